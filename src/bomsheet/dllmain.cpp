@@ -1,15 +1,16 @@
 // Module entry point and the platform's start-up and shut-down calls.
+#include "win/debug.h"
 #include "win/module.h"
 
-namespace {
 HMODULE gModule = nullptr;
-}
 
 extern "C" TRM_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID) {
-    if (reason == DLL_PROCESS_ATTACH)
+    if (reason == DLL_PROCESS_ATTACH) {
+        OutputDebugStringW(u"BOMSHEET.DLL process attach\n");
         gModule = module;
-    else if (reason == DLL_PROCESS_DETACH)
-        gModule = nullptr;
+    } else if (reason == DLL_PROCESS_DETACH) {
+        OutputDebugStringW(u"BOMSHEET.DLL process detach\n");
+    }
     return TRUE;
 }
 

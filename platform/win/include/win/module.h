@@ -33,14 +33,28 @@ struct ModuleExport {
 HMODULE RegisterPlatformModule(const char16_t* name, const void* anchor, std::vector<ModuleExport> exports);
 
 // Tests take a module out of the table and put it back, to provoke the "not loaded" paths.
+// A hidden module is found neither by name nor by address and cannot be loaded; a handle taken
+// before stays usable. trm::ResetPlatform puts every hidden module back.
 bool HideModule(const char16_t* name);
 bool RestoreModule(const char16_t* name);
 
 // The loaded module whose library holds `address`, or null.
 HMODULE ModuleFromAddress(const void* address);
 
-// The folder plug-ins are loaded from: TRM_MODULE_DIR, else "modules" beside the executable.
+// The folder plug-ins are loaded from: the folder set last, else TRM_MODULE_DIR, else the
+// "modules" folder beside the executable's folder (build/X/bin -> build/X/modules).
 std::string ModuleFolder();
 void SetModuleFolder(const std::string& posixPath);
+
+// A GetProcAddress result as the function type its caller knows it by.
+template <typename Function>
+Function ProcAs(FARPROC proc) {
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(proc));
+}
+
+// The dlopen handle of a plug-in (null for a platform module or an unknown handle).
+void* ModuleLibraryHandle(HMODULE module);
+// The Windows name a module is known by ("TrmPipe.dll"); empty for an unknown handle.
+std::u16string ModuleName(HMODULE module);
 
 }  // namespace trm
