@@ -1,0 +1,127 @@
+// The runtime's strings: `TrmStringW` holds UTF-16 text, `TrmStringA` narrow text in the ANSI
+// code page. A string is one pointer to its characters, which follow a shared, counted block;
+// the empty value is one block shared by all, so every string always has a buffer. Copies share
+// the block until one of them is written to. A string stays valid when its bytes are moved to
+// another address, as the containers move their elements.
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+#include <vector>
+
+#include "win/types.h"
+
+template <class C>
+class TrmStringT {
+public:
+    TrmStringT();
+    TrmStringT(const C* text);  // a null text gives the empty string
+    TrmStringT(const C* text, int length);
+    TrmStringT(const TrmStringT& other);
+    TrmStringT(TrmStringT&& other) noexcept;
+    ~TrmStringT();
+
+    TrmStringT& operator=(const TrmStringT& other);
+    TrmStringT& operator=(TrmStringT&& other) noexcept;
+    TrmStringT& operator=(const C* text);
+
+    int GetLength() const;
+    bool IsEmpty() const;
+    const C* GetString() const { return m_pchData; }
+    operator const C*() const { return m_pchData; }
+
+    // A writable buffer of at least `minLength` characters holding the current text; end the
+    // writing with ReleaseBuffer (-1: the text ends at its first zero).
+    C* GetBuffer(int minLength);
+    void ReleaseBuffer(int newLength = -1);
+
+    void Empty();
+    TrmStringT& operator+=(const C* text);
+    TrmStringT& operator+=(C ch);
+
+    // 1 when both texts are equal (case-sensitive, a null text counting as empty), else 0.
+    int Compare(const C* text) const;
+
+protected:
+    void Append(const C* text, int length);
+    void Assign(const C* text, int length);
+
+    C* m_pchData;
+};
+
+extern template class TrmStringT<WCHAR>;
+extern template class TrmStringT<char>;
+
+// Equality as the core expects it: the same buffer is equal at once; a null text is empty.
+template <class C>
+bool operator==(const TrmStringT<C>& a, const TrmStringT<C>& b);
+template <class C>
+bool operator==(const TrmStringT<C>& a, const C* b);
+template <class C>
+bool operator==(const C* a, const TrmStringT<C>& b) {
+    return b == a;
+}
+template <class C>
+bool operator!=(const TrmStringT<C>& a, const TrmStringT<C>& b) {
+    return !(a == b);
+}
+template <class C>
+bool operator!=(const TrmStringT<C>& a, const C* b) {
+    return !(a == b);
+}
+template <class C>
+bool operator!=(const C* a, const TrmStringT<C>& b) {
+    return !(b == a);
+}
+
+class TrmStringA;
+
+class TrmStringW : public TrmStringT<WCHAR> {
+public:
+    using TrmStringT::TrmStringT;
+    using TrmStringT::operator=;
+    TrmStringW() = default;
+    // Conversion from narrow text in the ANSI code page.
+    explicit TrmStringW(const char* ansiText);
+    // The text of string `id` from the string table of `module`; empty when there is none.
+    TrmStringW(UINT id, HINSTANCE module);
+
+    // Loads string `id` of `module` in the UI language; false (and empty) when it is missing.
+    bool LoadString(UINT id, HINSTANCE module);
+
+    // printf patterns: %s takes a wide text (%hs and %S a narrow one in the ANSI page), %c a
+    // wide character; %d %i %u %x %X %o take 32-bit integers (also with l, as long is 32-bit),
+    // ll and I64 64-bit ones; %e %f %g %a take a double (also with l or L).
+    void Format(LPCWSTR pattern, ...);
+    void FormatV(LPCWSTR pattern, va_list args);
+
+    // Case-insensitive equality; a null text counts as empty.
+    bool EqualsNoCase(LPCWSTR text) const;
+
+    // Removes every character of `chars` from both ends, or from the end only.
+    TrmStringW& Trim(LPCWSTR chars);
+    TrmStringW& TrimRight(LPCWSTR chars);
+    // Replaces every occurrence of `from` (not empty) by `to`; returns how many.
+    int Replace(LPCWSTR from, LPCWSTR to);
+    // The non-empty pieces between any of the `separators`.
+    std::vector<TrmStringW> Split(LPCWSTR separators) const;
+
+    // Plain conversions of the leading number (after blanks); 0 when there is none. The
+    // decimal separator of ToDouble is "."; ToInt saturates at the 32-bit limits.
+    double ToDouble() const;
+    int ToInt() const;
+    // As ToDouble, with any character of `separators` taken as the decimal separator.
+    double ParseDouble(LPCWSTR separators = u".,") const;
+    // True when the whole text is a decimal number: an optional sign, digits, and at most one
+    // "." followed by digits.
+    bool IsNumeric() const;
+};
+
+class TrmStringA : public TrmStringT<char> {
+public:
+    using TrmStringT::TrmStringT;
+    using TrmStringT::operator=;
+    TrmStringA() = default;
+    // Conversion of wide text to the ANSI code page.
+    explicit TrmStringA(LPCWSTR text);
+};

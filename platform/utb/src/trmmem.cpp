@@ -1,0 +1,320 @@
+#include "utb/trmmem.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <new>
+#include <string_view>
+#include <unordered_map>
+
+namespace {
+
+// Every block carries a header in front of it: the live blocks form a list (for the leak
+// report) and each knows its size, site and birth, so a free needs no look-up.
+struct alignas(16) BlockHeader {
+    BlockHeader* prev;
+    BlockHeader* next;
+    ULONGLONG size;
+    ULONGLONG serial;
+    std::uint32_t site;
+    BYTE flag;
+    std::uint32_t magic;
+};
+
+constexpr std::uint32_t kLiveMagic = 0x7E3B10C5;
+constexpr std::uint32_t kFreedMagic = 0xDEADF4EE;
+// Requests beyond 1 TiB fail at once: no real caller asks for that, and a negative size
+// passed by a caller arrives here as such a request.
+constexpr ULONGLONG kLargestRequest = ULONGLONG{1} << 40;
+constexpr std::size_t kRecordedCallsKept = 10000;
+
+struct Site {
+    std::string file;
+    INT line;
+    TrmMemUsage live;
+};
+
+struct PointerKey {
+    const char* file;
+    INT line;
+    bool operator==(const PointerKey&) const = default;
+};
+
+struct PointerKeyHash {
+    std::size_t operator()(const PointerKey& key) const {
+        return std::hash<const void*>()(key.file) ^ (static_cast<std::size_t>(key.line) * 0x9E3779B97F4A7C15ull);
+    }
+};
+
+std::string_view BaseName(std::string_view path) {
+    auto slash = path.find_last_of("/\\");
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+bool FileMatches(std::string_view file, std::string_view pattern) {
+    if (file == pattern)
+        return true;
+    std::string_view base = BaseName(file);
+    if (base == pattern)
+        return true;
+    return base.substr(0, base.find_last_of('.')) == pattern;
+}
+
+BlockHeader* HeaderOf(void* block) {
+    return static_cast<BlockHeader*>(block) - 1;
+}
+
+}  // namespace
+
+struct TrmMemTracker::State {
+    mutable std::mutex mutex;
+    BlockHeader head{&head, &head, 0, 0, 0, 0, 0};  // sentinel of the live list
+    ULONGLONG serial = 0;
+    TrmMemUsage total;
+    std::int64_t refusedFrees = 0;
+
+    std::vector<Site> sites;
+    std::unordered_map<PointerKey, std::uint32_t, PointerKeyHash> siteByPointer;
+    std::map<std::pair<std::string, INT>, std::uint32_t> siteByName;
+
+    bool recording = false;
+    std::deque<TrmMemCall> calls;
+
+    std::uint64_t failCountdown = 0;
+    std::vector<std::pair<std::string, INT>> failingSites;
+
+    std::uint32_t SiteIndex(const char* file, INT line) {
+        if (!file)
+            file = "";
+        auto byPointer = siteByPointer.find({file, line});
+        if (byPointer != siteByPointer.end() && sites[byPointer->second].file == file)
+            return byPointer->second;
+        auto [byName, added] = siteByName.try_emplace({file, line}, static_cast<std::uint32_t>(sites.size()));
+        if (added)
+            sites.push_back({file, line, {}});
+        siteByPointer[{file, line}] = byName->second;
+        return byName->second;
+    }
+
+    bool ShouldFail(const char* file, INT line) {
+        if (failCountdown > 0 && --failCountdown == 0)
+            return true;
+        std::string_view name = file ? file : "";
+        for (const auto& [pattern, failLine] : failingSites) {
+            if (failLine == line && FileMatches(name, pattern))
+                return true;
+        }
+        return false;
+    }
+
+    void Link(BlockHeader* header) {
+        header->prev = head.prev;
+        header->next = &head;
+        head.prev->next = header;
+        head.prev = header;
+        Count(header, +1);
+    }
+
+    void Unlink(BlockHeader* header) {
+        header->prev->next = header->next;
+        header->next->prev = header->prev;
+        Count(header, -1);
+    }
+
+    void Count(const BlockHeader* header, int direction) {
+        TrmMemUsage& site = sites[header->site].live;
+        site.blocks += direction;
+        total.blocks += direction;
+        if (direction > 0) {
+            site.bytes += header->size;
+            total.bytes += header->size;
+        } else {
+            site.bytes -= header->size;
+            total.bytes -= header->size;
+        }
+    }
+
+    void Record(TrmMemOp op, void* block, ULONGLONG size, const char* file, INT line, BYTE flag, void* result) {
+        if (!recording)
+            return;
+        if (calls.size() == kRecordedCallsKept)
+            calls.pop_front();
+        calls.push_back({op, block, size, file ? file : "", line, flag, result});
+    }
+
+    void* NewBlock(ULONGLONG size, const char* file, INT line, BYTE flag) {
+        if (ShouldFail(file, line) || size > kLargestRequest)
+            return nullptr;
+        auto* header = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + size));
+        if (!header)
+            return nullptr;
+        header->size = size;
+        header->serial = ++serial;
+        header->site = SiteIndex(file, line);
+        header->flag = flag;
+        header->magic = kLiveMagic;
+        Link(header);
+        return header + 1;
+    }
+
+    // Ends a block's life; false when the block is not one of ours (never made, or freed).
+    bool ReleaseBlock(void* block) {
+        BlockHeader* header = HeaderOf(block);
+        if (header->magic != kLiveMagic) {
+            ++refusedFrees;
+            return false;
+        }
+        header->magic = kFreedMagic;
+        Unlink(header);
+        std::free(header);
+        return true;
+    }
+
+    void* ResizeBlock(void* block, ULONGLONG size, const char* file, INT line) {
+        BlockHeader* header = HeaderOf(block);
+        if (header->magic != kLiveMagic) {
+            ++refusedFrees;
+            return nullptr;
+        }
+        if (ShouldFail(file, line) || size > kLargestRequest)
+            return nullptr;
+        Unlink(header);
+        auto* moved = static_cast<BlockHeader*>(std::realloc(header, sizeof(BlockHeader) + size));
+        if (!moved) {
+            Link(header);
+            return nullptr;
+        }
+        // A resized block belongs to the site that resized it; it keeps its birth.
+        moved->size = size;
+        moved->site = SiteIndex(file, line);
+        Link(moved);
+        return moved + 1;
+    }
+};
+
+TrmMemTracker& TrmMemTracker::Instance() {
+    // Never destroyed: modules unloaded at exit still free their blocks through it.
+    alignas(TrmMemTracker) static unsigned char storage[sizeof(TrmMemTracker)];
+    static TrmMemTracker* instance = new (storage) TrmMemTracker();
+    return *instance;
+}
+
+TrmMemTracker::TrmMemTracker() : m_state(new State) {}
+
+void* TrmMemTracker::Alloc(ULONGLONG size, LPCSTR file, INT line, BYTE flag) {
+    std::lock_guard lock(m_state->mutex);
+    void* block = m_state->NewBlock(size, file, line, flag);
+    m_state->Record(TrmMemOp::Alloc, nullptr, size, file, line, flag, block);
+    return block;
+}
+
+void* TrmMemTracker::Realloc(void* block, ULONGLONG size, LPCSTR file, INT line) {
+    std::lock_guard lock(m_state->mutex);
+    void* result = nullptr;
+    if (!block)
+        result = m_state->NewBlock(size, file, line, 0);
+    else if (size == 0)
+        m_state->ReleaseBlock(block);
+    else
+        result = m_state->ResizeBlock(block, size, file, line);
+    m_state->Record(TrmMemOp::Realloc, block, size, file, line, 0, result);
+    return result;
+}
+
+void TrmMemTracker::Free(void* block, LPCSTR file, INT line, BYTE flag) {
+    std::lock_guard lock(m_state->mutex);
+    if (block)
+        m_state->ReleaseBlock(block);
+    m_state->Record(TrmMemOp::Free, block, 0, file, line, flag, nullptr);
+}
+
+TrmMemUsage TrmMemTracker::Total() const {
+    std::lock_guard lock(m_state->mutex);
+    return m_state->total;
+}
+
+TrmMemUsage TrmMemTracker::Usage(const char* file, INT line) const {
+    std::lock_guard lock(m_state->mutex);
+    TrmMemUsage sum;
+    for (const Site& site : m_state->sites) {
+        if (site.line == line && FileMatches(site.file, file ? file : "")) {
+            sum.blocks += site.live.blocks;
+            sum.bytes += site.live.bytes;
+        }
+    }
+    return sum;
+}
+
+std::int64_t TrmMemTracker::RefusedFrees() const {
+    std::lock_guard lock(m_state->mutex);
+    return m_state->refusedFrees;
+}
+
+ULONGLONG TrmMemTracker::Mark() const {
+    std::lock_guard lock(m_state->mutex);
+    return m_state->serial;
+}
+
+std::string TrmMemTracker::LeakReport(ULONGLONG sinceMark) const {
+    std::lock_guard lock(m_state->mutex);
+    std::map<std::pair<std::string, INT>, TrmMemUsage> bySite;
+    for (const BlockHeader* h = m_state->head.next; h != &m_state->head; h = h->next) {
+        if (h->serial <= sinceMark)
+            continue;
+        const Site& site = m_state->sites[h->site];
+        TrmMemUsage& usage = bySite[{site.file, site.line}];
+        ++usage.blocks;
+        usage.bytes += h->size;
+    }
+    std::string report;
+    for (const auto& [site, usage] : bySite) {
+        report += site.first + ":" + std::to_string(site.second) + ": " + std::to_string(usage.blocks) + " blocks, " +
+                  std::to_string(usage.bytes) + " bytes\n";
+    }
+    return report;
+}
+
+void TrmMemTracker::StartRecording() {
+    std::lock_guard lock(m_state->mutex);
+    m_state->recording = true;
+}
+
+void TrmMemTracker::StopRecording() {
+    std::lock_guard lock(m_state->mutex);
+    m_state->recording = false;
+}
+
+std::vector<TrmMemCall> TrmMemTracker::Calls() const {
+    std::lock_guard lock(m_state->mutex);
+    return {m_state->calls.begin(), m_state->calls.end()};
+}
+
+void TrmMemTracker::ClearCalls() {
+    std::lock_guard lock(m_state->mutex);
+    m_state->calls.clear();
+}
+
+void TrmMemTracker::FailNthAllocation(std::uint64_t n) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->failCountdown = n;
+}
+
+void TrmMemTracker::FailAllocationsAt(const char* file, INT line) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->failingSites.emplace_back(file ? file : "", line);
+}
+
+void TrmMemTracker::ClearFaults() {
+    std::lock_guard lock(m_state->mutex);
+    m_state->failCountdown = 0;
+    m_state->failingSites.clear();
+}
+
+void TrmMemTracker::ResetForTest() {
+    ClearFaults();
+    std::lock_guard lock(m_state->mutex);
+    m_state->recording = false;
+    m_state->calls.clear();
+}
