@@ -1,6 +1,7 @@
 // printf formatting of wide strings. There is no printf for char16_t, so each conversion of a
 // number goes through the narrow snprintf and is widened, while texts and characters are
 // spliced in directly (a narrow one converted from the ANSI code page).
+#include <charconv>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -13,6 +14,10 @@ namespace {
 
 enum class ArgSize { Default, Char, Short, Long32, Long64, Pointer, Wide };
 
+struct NarrowPattern {
+    char text[48];
+};
+
 struct Directive {
     std::string flags;
     int width = -1;
@@ -23,13 +28,25 @@ struct Directive {
     bool LeftAligned() const { return flags.find('-') != std::string::npos; }
 
     // The narrow pattern of this directive with `lengthModifier` in place of the caller's.
-    std::string NarrowPattern(const char* lengthModifier) const {
-        std::string pattern = "%" + flags;
+    NarrowPattern Narrow(const char* lengthModifier) const {
+        NarrowPattern pattern{};
+        char* out = pattern.text;
+        char* const end = pattern.text + sizeof pattern.text - 4;
+        *out++ = '%';
+        for (char flag : flags) {
+            if (out < end)
+                *out++ = flag;
+        }
         if (width >= 0)
-            pattern += std::to_string(width);
-        if (precision >= 0)
-            pattern += "." + std::to_string(precision);
-        return pattern + lengthModifier + conversion;
+            out = std::to_chars(out, end, width).ptr;
+        if (precision >= 0 && out < end) {
+            *out++ = '.';
+            out = std::to_chars(out, end, precision).ptr;
+        }
+        while (*lengthModifier)
+            *out++ = *lengthModifier++;
+        *out = conversion;
+        return pattern;
     }
 };
 
@@ -141,7 +158,7 @@ private:
         case 'G':
         case 'a':
         case 'A':
-            AppendNarrow(d.NarrowPattern(""), va_arg(m_args, double));
+            AppendNarrow(d.Narrow(""), va_arg(m_args, double));
             break;
         case 'c':
         case 'C':
@@ -152,7 +169,7 @@ private:
             Text(d);
             break;
         case 'p':
-            AppendNarrow(d.NarrowPattern(""), va_arg(m_args, void*));
+            AppendNarrow(d.Narrow(""), va_arg(m_args, void*));
             break;
         case 'n':
             // Writing through a pointer taken from the pattern is never done.
@@ -184,7 +201,7 @@ private:
             value = va_arg(m_args, int);
             break;
         }
-        AppendNarrow(d.NarrowPattern("ll"), value);
+        AppendNarrow(d.Narrow("ll"), value);
     }
 
     void Unsigned(const Directive& d) {
@@ -206,7 +223,7 @@ private:
             value = va_arg(m_args, unsigned);
             break;
         }
-        AppendNarrow(d.NarrowPattern("ll"), value);
+        AppendNarrow(d.Narrow("ll"), value);
     }
 
     // %c and %lc take a wide character, %hc and %C a narrow one; %lC and %wC a wide one.
@@ -252,16 +269,16 @@ private:
     }
 
     template <class T>
-    void AppendNarrow(const std::string& pattern, T value) {
+    void AppendNarrow(const NarrowPattern& pattern, T value) {
         char small[128];
-        const int length = std::snprintf(small, sizeof small, pattern.c_str(), value);
+        const int length = std::snprintf(small, sizeof small, pattern.text, value);
         if (length <= 0)
             return;
         std::string large;
         const char* text = small;
         if (static_cast<std::size_t>(length) >= sizeof small) {
             large.resize(static_cast<std::size_t>(length) + 1);
-            std::snprintf(large.data(), large.size(), pattern.c_str(), value);
+            std::snprintf(large.data(), large.size(), pattern.text, value);
             text = large.data();
         }
         for (int i = 0; i < length; ++i)

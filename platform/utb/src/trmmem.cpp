@@ -85,9 +85,21 @@ struct TrmMemTracker::State {
     std::uint64_t failCountdown = 0;
     std::vector<std::pair<std::string, INT>> failingSites;
 
+    PointerKey lastKey{nullptr, 0};
+    std::uint32_t lastSite = 0;
+
     std::uint32_t SiteIndex(const char* file, INT line) {
         if (!file)
             file = "";
+        // Containers allocate from a few sites again and again: try the last one first.
+        if (lastKey == PointerKey{file, line} && sites[lastSite].file == file)
+            return lastSite;
+        lastKey = {file, line};
+        lastSite = LookUpSite(file, line);
+        return lastSite;
+    }
+
+    std::uint32_t LookUpSite(const char* file, INT line) {
         auto byPointer = siteByPointer.find({file, line});
         if (byPointer != siteByPointer.end() && sites[byPointer->second].file == file)
             return byPointer->second;
