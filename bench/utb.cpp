@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "utb/trmmem.h"
+#include "utb/memtracker.h"
 #include "utb/trmstring.h"
 
 namespace {

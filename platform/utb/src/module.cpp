@@ -1,5 +1,5 @@
 // Registers the runtime as the platform module "Utb.DLL" when its library is loaded.
-#include "utb/trmmem.h"
+#include "utb/memtracker.h"
 #include "utb/utb.h"
 #include "win/eventlog.h"
 #include "win/module.h"

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "utb/trmmem.h"
+#include "utb/memtracker.h"
 
 TrmPlex* TrmPlex::Create(TrmPlex*& head, std::uint64_t nodeCount, std::uint64_t nodeSize) {
     constexpr auto kMax = std::numeric_limits<std::uint64_t>::max();

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "utb/elements.h"
-#include "utb/trmmem.h"
+#include "utb/memtracker.h"
 #include "utb/trmplex.h"
 #include "utb/utb.h"
 #include "win/eventlog.h"

@@ -1,4 +1,4 @@
-#include "utb/trmmem.h"
+#include "utb/memtracker.h"
 
 #include <cstdlib>
 #include <cstring>
