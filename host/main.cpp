@@ -1,7 +1,15 @@
 // trmhost: plays the CAD host. Starts the platform, loads the plug-ins and runs a script.
-#include <cstdio>
+#include <iostream>
 
-int main(int, char**) {
-    std::puts("trmhost");
-    return 0;
+#include "trmhost/host.h"
+
+int main(int argc, char** argv) {
+    trm::host::HostOptions options;
+    std::string error;
+    if (!trm::host::ParseArguments({argv + 1, argv + argc}, options, error)) {
+        std::cerr << "trmhost: " << error << "\n" << trm::host::Usage();
+        return trm::host::kExitUsage;
+    }
+    trm::host::Host host(options, std::cin, std::cout, std::cerr);
+    return host.Run();
 }

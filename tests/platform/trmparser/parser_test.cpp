@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "trmparser/parser.h"
+#include "trmtest/fixture.h"
 #include "win/eventlog.h"
 #include "win/module.h"
 
@@ -30,10 +31,10 @@ Function ParserExport(const char* name) {
     return parser ? trm::ProcAs<Function>(GetProcAddress(parser, name)) : nullptr;
 }
 
-class ParserTest : public testing::Test {
+class ParserTest : public trm::test::PlatformTest {
 protected:
     void SetUp() override {
-        trm::ResetPlatform();
+        PlatformTest::SetUp();
         RegisterScriptModule();
     }
 };
@@ -49,7 +50,7 @@ TEST_F(ParserTest, RegisteredFunctionIsCalledWithTheItemArray) {
     auto* items = reinterpret_cast<TmParamItem*>(storage);
     int count = 3;
     EXPECT_EQ(function(&count, &items, reinterpret_cast<const trmWorkID*>(storage), nullptr), 3);
-    EXPECT_EQ(trm::EventsOf("trmparser"), Strings{"RegisterStdFunction Count SCRIPTED.DLL!CountItems"});
+    EXPECT_EQ(EventsOf("trmparser"), Strings{"RegisterStdFunction Count SCRIPTED.DLL!CountItems"});
 }
 
 TEST_F(ParserTest, FunctionOfAnAbsentModuleOrSymbolIsNotRegistered) {
@@ -66,7 +67,7 @@ TEST_F(ParserTest, FunctionOfAnAbsentModuleOrSymbolIsNotRegistered) {
         trm::ClearEvents();
         EXPECT_EQ(RegisterStdFunction(u"F", c.symbol, c.module), nullptr);
         EXPECT_EQ(trm::FindStdFunction(u"F"), nullptr);
-        EXPECT_EQ(trm::EventsOf("trmparser"), Strings{c.event});
+        EXPECT_EQ(EventsOf("trmparser"), Strings{c.event});
     }
     EXPECT_EQ(RegisterStdFunction(nullptr, u"CountItems", u"Scripted.dll"), nullptr);
 }
@@ -83,7 +84,7 @@ TEST_F(ParserTest, ConstantOutlivesTheParserThatDefinedIt) {
 
     EXPECT_EQ(trm::FindParserConstant(u"TRMCLC_UNDEFINED"), -7777777.0);
     EXPECT_EQ(trm::FindParserConstant(u"trmclc_undefined"), std::nullopt);
-    EXPECT_EQ(trm::EventsOf("trmparser"), Strings{"defineConstant TRMCLC_UNDEFINED = -7777777"});
+    EXPECT_EQ(EventsOf("trmparser"), Strings{"defineConstant TRMCLC_UNDEFINED = -7777777"});
     EXPECT_EQ(createParser(nullptr), E_POINTER);
 }
 

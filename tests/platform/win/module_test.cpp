@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "trmtest/fixture.h"
 #include "win/debug.h"
 #include "win/eventlog.h"
 #include "win/module.h"
@@ -32,13 +33,16 @@ std::u16string FileName(HMODULE module, DWORD size = 512) {
     return buffer.substr(0, length < size ? length : size - 1);
 }
 
-class ModuleTest : public testing::Test {
+class ModuleTest : public trm::test::PlatformTest {
 protected:
     void SetUp() override {
-        trm::ResetPlatform();
+        PlatformTest::SetUp();
         trm::SetModuleFolder(TRM_TEST_PLUGIN_DIR);
     }
-    void TearDown() override { trm::SetModuleFolder(""); }
+    void TearDown() override {
+        trm::SetModuleFolder("");
+        PlatformTest::TearDown();
+    }
 };
 
 TEST_F(ModuleTest, AbsentModuleIsNeitherFoundNorLoaded) {
@@ -52,7 +56,7 @@ TEST_F(ModuleTest, AbsentModuleIsNeitherFoundNorLoaded) {
 
 TEST_F(ModuleTest, GetModuleHandleNeverLoads) {
     EXPECT_EQ(GetModuleHandleW(u"TestPlugin.dll"), nullptr);
-    EXPECT_TRUE(trm::EventsOf("testplugin").empty());
+    EXPECT_TRUE(EventsOf("testplugin").empty());
 }
 
 TEST_F(ModuleTest, EntryPointAttachesBeforeStartUpAndDetachesAfterShutDown) {
@@ -62,7 +66,7 @@ TEST_F(ModuleTest, EntryPointAttachesBeforeStartUpAndDetachesAfterShutDown) {
     trm::ProcAs<void (*)()>(GetProcAddress(module, "TRMUnInit"))();
     EXPECT_EQ(trm::ProcAs<HMODULE (*)()>(GetProcAddress(module, "PluginModule"))(), module);
     EXPECT_TRUE(FreeLibrary(module));
-    EXPECT_EQ(trm::EventsOf("testplugin"), (Strings{"attach", "TRMInit", "TRMUnInit", "detach"}));
+    EXPECT_EQ(EventsOf("testplugin"), (Strings{"attach", "TRMInit", "TRMUnInit", "detach"}));
     EXPECT_EQ(GetModuleHandleW(u"TestPlugin.dll"), nullptr);
 }
 
@@ -79,10 +83,10 @@ TEST_F(ModuleTest, NamesMatchWithoutCaseExtensionOrFolder) {
     EXPECT_NE(trm::ModuleLibraryHandle(module), nullptr);
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(FreeLibrary(module));
-    EXPECT_EQ(trm::EventsOf("testplugin"), Strings{"attach"});
+    EXPECT_EQ(EventsOf("testplugin"), Strings{"attach"});
     EXPECT_EQ(GetModuleHandleW(u"testplugin"), module);
     EXPECT_TRUE(FreeLibrary(module));
-    EXPECT_EQ(trm::EventsOf("testplugin"), (Strings{"attach", "detach"}));
+    EXPECT_EQ(EventsOf("testplugin"), (Strings{"attach", "detach"}));
     EXPECT_EQ(GetModuleHandleW(u"testplugin"), nullptr);
     EXPECT_FALSE(FreeLibrary(module));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
@@ -103,7 +107,7 @@ TEST_F(ModuleTest, PluginExportsOnlyWhatItMarksVisible) {
 TEST_F(ModuleTest, RefusedAttachDetachesAndUnloads) {
     EXPECT_EQ(LoadLibraryW(u"RefusingPlugin.dll"), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_DLL_INIT_FAILED);
-    EXPECT_EQ(trm::EventsOf("refusingplugin"), (Strings{"attach", "detach"}));
+    EXPECT_EQ(EventsOf("refusingplugin"), (Strings{"attach", "detach"}));
     EXPECT_EQ(GetModuleHandleW(u"RefusingPlugin.dll"), nullptr);
 }
 

@@ -1,0 +1,66 @@
+// The host program: starts the platform, loads the plug-ins, plays the actions of a script or
+// of the terminal through the user driver, and runs the commands the actions name.
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "trmhost/options.h"
+#include "win/types.h"
+
+namespace trm {
+class ScriptDriver;
+}
+
+namespace trm::host {
+
+// Runs host commands by name. The platform's command registry plugs in here.
+class ICommandDispatcher {
+public:
+    virtual ~ICommandDispatcher() = default;
+    // The command's status, or none when this dispatcher knows no command of that name.
+    virtual std::optional<HRESULT> Run(const std::u16string& name, const std::vector<std::u16string>& args) = 0;
+};
+
+// Exit codes of the host program.
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;  // a plug-in did not load, a command failed or was unknown, a wait went unanswered
+constexpr int kExitUsage = 2;   // a bad command line or script
+
+class Host {
+public:
+    // Terminal mode reads actions from `in`; messages go to `err`, prompts to `out`.
+    Host(HostOptions options, std::istream& in, std::ostream& out, std::ostream& err);
+
+    // Dispatchers are asked in the order they were added.
+    void AddDispatcher(ICommandDispatcher& dispatcher);
+
+    const HostOptions& Options() const { return m_options; }
+
+    // The whole session; answers the exit code.
+    int Run();
+
+private:
+    struct Plugin {
+        std::u16string name;
+        HMODULE module = nullptr;
+    };
+
+    void ApplyOptions() const;
+    bool LoadPlugins();
+    void UnloadPlugins();
+    bool PlayActions(ScriptDriver& driver);
+    bool RunCommand(const std::u16string& name, const std::vector<std::u16string>& args);
+
+    HostOptions m_options;
+    std::istream& m_in;
+    std::ostream& m_out;
+    std::ostream& m_err;
+    std::vector<ICommandDispatcher*> m_dispatchers;
+    std::vector<Plugin> m_plugins;
+    bool m_failed = false;
+};
+
+}  // namespace trm::host

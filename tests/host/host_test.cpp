@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "trmhost/host.h"
+#include "trmtest/fixture.h"
+#include "win/text.h"
+
+namespace {
+
+using trm::host::HostOptions;
+using trm::host::Language;
+using Strings = std::vector<std::string>;
+
+TEST(HostArguments, OptionsAreReadAndFaultsNamed) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* error;  // null: accepted
+    };
+    const Case cases[] = {
+        {{}, nullptr},
+        {{"--host", "inventor", "--lang", "ru", "--doc", "a.tdoc", "--script", "s.trms", "--debug"}, nullptr},
+        {{"--host", "dwg", "--lang", "en"}, nullptr},
+        {{"--host", "acad"}, "--host takes dwg or inventor, not \"acad\""},
+        {{"--lang", "de"}, "--lang takes en or ru, not \"de\""},
+        {{"--script"}, "--script needs a value"},
+        {{"--doc", ""}, "--doc needs a value"},
+        {{"route"}, "unknown argument \"route\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        HostOptions options;
+        std::string error;
+        EXPECT_EQ(trm::host::ParseArguments(c.args, options, error), c.error == nullptr);
+        EXPECT_EQ(error, c.error ? c.error : "");
+    }
+    HostOptions options;
+    std::string error;
+    ASSERT_TRUE(trm::host::ParseArguments(cases[1].args, options, error));
+    EXPECT_EQ(options.host, trm::kInventorHost);
+    EXPECT_EQ(options.language, Language::Russian);
+    EXPECT_EQ(options.document, "a.tdoc");
+    EXPECT_EQ(options.script, "s.trms");
+    EXPECT_TRUE(options.debug);
+    EXPECT_EQ(HostOptions().host, trm::kDwgHost);
+}
+
+// Records the commands it is asked for and answers those it knows.
+class RecordingDispatcher : public trm::host::ICommandDispatcher {
+public:
+    std::optional<HRESULT> Run(const std::u16string& name, const std::vector<std::u16string>& args) override {
+        std::string call = trm::ToUtf8(name);
+        for (const auto& arg : args)
+            call += " " + trm::ToUtf8(arg);
+        calls.push_back(call);
+        hosts.push_back(trm::CurrentHost());
+        if (name == u"broken")
+            return E_FAIL;
+        return name == u"nosuch" ? std::nullopt : std::optional<HRESULT>(S_OK);
+    }
+    Strings calls;
+    std::vector<trm::HostIdentity> hosts;
+};
+
+class HostTest : public trm::test::PlatformTest {
+protected:
+    int RunScript(const std::string& text, HostOptions options = {}) {
+        options.script = TempDir() + "/session.trms";
+        std::ofstream(options.script) << text;
+        return RunHost(options);
+    }
+
+    int RunHost(const HostOptions& options) {
+        trm::host::Host host(options, m_in, m_out, m_err);
+        host.AddDispatcher(m_dispatcher);
+        return host.Run();
+    }
+
+    // The plug-ins' entry points write to the debug output.
+    static Strings EntryPointLines() { return EventsOf("debug"); }
+
+    std::istringstream m_in;
+    std::ostringstream m_out;
+    std::ostringstream m_err;
+    RecordingDispatcher m_dispatcher;
+};
+
+const Strings kLoadAndUnload = {
+    "TRMPIPE.DLL process attach\n", "BOMSHEET.DLL process attach\n", "INVOLCA.DLL process attach\n",
+    "INVOLCA.DLL process detach\n", "BOMSHEET.DLL process detach\n", "TRMPIPE.DLL process detach\n",
+};
+
+TEST_F(HostTest, LoadsThePluginsRunsTheCommandsAndUnloadsInReverse) {
+    HostOptions options;
+    options.host = trm::kInventorHost;
+    EXPECT_EQ(RunScript("# a session\ncommand route 1 \"two words\"\ncommand Specification\n", options), 0);
+    EXPECT_EQ(m_dispatcher.calls, (Strings{"route 1 two words", "Specification"}));
+    EXPECT_EQ(m_dispatcher.hosts[0], trm::kInventorHost);
+    EXPECT_EQ(EntryPointLines(), kLoadAndUnload);
+    EXPECT_EQ(m_err.str(), "");
+}
+
+TEST_F(HostTest, UnknownCommandStopsTheSessionWithAMessage) {
+    EXPECT_EQ(RunScript("command nosuch\ncommand route\n"), trm::host::kExitFailed);
+    EXPECT_EQ(m_err.str(), "trmhost: unknown command \"nosuch\"\n");
+    EXPECT_EQ(m_dispatcher.calls, Strings{"nosuch"});
+    EXPECT_EQ(EntryPointLines(), kLoadAndUnload);
+}
+
+TEST_F(HostTest, FailedCommandOrStrayActionFailsTheRun) {
+    EXPECT_EQ(RunScript("command broken\ncommand route\n"), trm::host::kExitFailed);
+    EXPECT_EQ(m_err.str(), "trmhost: command \"broken\" failed (0x80004005)\n");
+    EXPECT_EQ(m_dispatcher.calls, (Strings{"broken", "route"}));
+
+    m_err.str("");
+    EXPECT_EQ(RunScript("pick 1,2,3\n"), trm::host::kExitFailed);
+    EXPECT_NE(m_err.str().find("pick 1,2,3"), std::string::npos) << m_err.str();
+}
+
+TEST_F(HostTest, BadScriptIsRefusedBeforeAnythingLoads) {
+    EXPECT_EQ(RunScript("dialog 1118\n  click 1\n"), trm::host::kExitUsage);
+    HostOptions missing;
+    missing.script = TempDir() + "/absent.trms";
+    EXPECT_EQ(RunHost(missing), trm::host::kExitUsage);
+    EXPECT_NE(m_err.str().find("trmhost: cannot read the script"), std::string::npos) << m_err.str();
+    EXPECT_TRUE(EntryPointLines().empty());
+}
+
+TEST_F(HostTest, TerminalModeReadsActionsUntilTheInputEnds) {
+    m_in.str("command route\ncommand Involca\n");
+    EXPECT_EQ(RunHost(HostOptions()), 0);
+    EXPECT_EQ(m_dispatcher.calls, (Strings{"route", "Involca"}));
+}
+
+}  // namespace
