@@ -1,11 +1,13 @@
 #include "trmhost/host.h"
 
 #include <fstream>
-#include <iostream>
+#include <istream>
+#include <ostream>
 #include <sstream>
 
 #include "win/debug.h"
 #include "win/module.h"
+#include "win/resource.h"
 #include "win/script.h"
 #include "win/text.h"
 
@@ -89,6 +91,8 @@ int Host::Run() {
 
 void Host::ApplyOptions() const {
     SetCurrentHost(m_options.host);
+    const bool russian = m_options.language == Language::Russian;
+    SetUiLanguage(russian ? MAKELANGID(LANG_RUSSIAN, SUBLANG_RUSSIAN_RUSSIA) : MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
     SetDebugEcho(m_options.debug);
 }
 

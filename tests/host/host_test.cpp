@@ -7,6 +7,7 @@
 
 #include "trmhost/host.h"
 #include "trmtest/fixture.h"
+#include "win/resource.h"
 #include "win/text.h"
 
 namespace {
@@ -57,12 +58,14 @@ public:
             call += " " + trm::ToUtf8(arg);
         calls.push_back(call);
         hosts.push_back(trm::CurrentHost());
+        languages.push_back(trm::UiLanguage());
         if (name == u"broken")
             return E_FAIL;
         return name == u"nosuch" ? std::nullopt : std::optional<HRESULT>(S_OK);
     }
     Strings calls;
     std::vector<trm::HostIdentity> hosts;
+    std::vector<LANGID> languages;
 };
 
 class HostTest : public trm::test::PlatformTest {
@@ -96,9 +99,11 @@ const Strings kLoadAndUnload = {
 TEST_F(HostTest, LoadsThePluginsRunsTheCommandsAndUnloadsInReverse) {
     HostOptions options;
     options.host = trm::kInventorHost;
+    options.language = Language::Russian;
     EXPECT_EQ(RunScript("# a session\ncommand route 1 \"two words\"\ncommand Specification\n", options), 0);
     EXPECT_EQ(m_dispatcher.calls, (Strings{"route 1 two words", "Specification"}));
     EXPECT_EQ(m_dispatcher.hosts[0], trm::kInventorHost);
+    EXPECT_EQ(m_dispatcher.languages[0], 0x0419);
     EXPECT_EQ(EntryPointLines(), kLoadAndUnload);
     EXPECT_EQ(m_err.str(), "");
 }

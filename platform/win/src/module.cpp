@@ -6,7 +6,6 @@
 #include <dlfcn.h>
 #include <link.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -14,6 +13,7 @@
 
 #include "win/debug.h"
 #include "win/eventlog.h"
+#include "win/files.h"
 #include "win/text.h"
 
 namespace fs = std::filesystem;
@@ -217,15 +217,8 @@ std::string FolderOfLibrary(const void* anchor) {
     return fs::absolute(info.dli_fname).lexically_normal().parent_path().string();
 }
 
-// A POSIX path as Windows callers see it: the POSIX root is drive Z:.
-std::u16string ToWindowsPath(const std::string& posixPath) {
-    std::u16string path = u"Z:" + trm::FromUtf8(posixPath);
-    std::replace(path.begin(), path.end(), u'/', u'\\');
-    return path;
-}
-
 std::u16string WindowsFileName(const Module& module) {
-    std::u16string path = ToWindowsPath(module.folder);
+    std::u16string path = trm::ToWindowsPath(module.folder);
     if (path.empty() || path.back() != u'\\')
         path += u'\\';
     return path + module.name;
@@ -305,7 +298,7 @@ FARPROC GetProcAddress(HMODULE handle, WORD ordinal) {
 DWORD GetModuleFileNameW(HMODULE handle, LPWSTR fileName, DWORD size) {
     std::u16string path;
     if (!handle) {
-        path = ToWindowsPath(ExecutablePath().string());
+        path = trm::ToWindowsPath(ExecutablePath().string());
     } else if (const Module* module = FindByHandle(handle)) {
         path = WindowsFileName(*module);
     } else {
