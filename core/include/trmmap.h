@@ -1,0 +1,56 @@
+// The chained hash map `TrmMapEx`: a prime number of buckets, nodes handed out from blocks of
+// the runtime's node pool, ten-fold growth when a chain gets long. The platform shares this
+// definition (it takes and fills such maps), so the field order and widths are fixed.
+#pragma once
+
+#include "trmtempl.h"
+
+template <class KEY, class VALUE>
+struct TrmMapNode {
+    TrmMapNode* next;
+    INT bucket;  // -1 while the node is free
+    TrmSlot<KEY> key;
+    TrmSlot<VALUE> value;
+};
+
+template <class KEY, class ARG_KEY, class VALUE, class ARG_VALUE>
+class TrmMapEx : public TrmHashTableOps<TrmMapEx<KEY, ARG_KEY, VALUE, ARG_VALUE>, TrmMapNode<KEY, VALUE>, KEY,
+                                        ARG_KEY, VALUE, ARG_VALUE> {
+    using Node = TrmMapNode<KEY, VALUE>;
+    using Ops = TrmHashTableOps<TrmMapEx, Node, KEY, ARG_KEY, VALUE, ARG_VALUE>;
+    friend Ops;
+
+public:
+    static constexpr const char* kFile = __FILE__;
+    static constexpr INT kAllocLine = 557;
+    static constexpr INT kFreeLine = 600;
+    static constexpr INT kWarnLine = 690;
+
+    explicit TrmMapEx(INT_PTR blockSize = kTrmDefaultBlockSize) : m_blockSize(TrmHashBlockSize(blockSize)) {}
+    TrmMapEx(const TrmMapEx&) = delete;
+    TrmMapEx& operator=(const TrmMapEx&) = delete;
+    ~TrmMapEx() { RemoveAll(); }
+
+    void RemoveAll() {
+        if (m_buckets)
+            this->ReleaseAll([](Node*) {});
+    }
+
+private:
+    Node* NewAssoc() { return this->TakeNode(); }
+
+    void FreeAssoc(Node* node) {
+        this->ReturnNode(node);
+        if (m_count == 0)
+            RemoveAll();
+    }
+
+    Node** m_buckets = nullptr;
+    INT m_tableSize = 11;
+    INT m_count = 0;
+    Node* m_freeList = nullptr;
+    TrmPlex* m_blocks = nullptr;
+    INT m_blockSize;
+    BYTE m_warned = 0;
+    BYTE m_valuesNotOwned = 0;
+};
