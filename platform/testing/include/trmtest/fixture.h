@@ -1,0 +1,39 @@
+// The fresh platform every test starts from: a reset platform with an empty event list, a
+// scripted user driver whose unanswered waits fail the test, and a temporary settings folder.
+// Modules with more state (documents, database) extend it by deriving.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "win/eventlog.h"
+#include "win/script.h"
+
+namespace trm::test {
+
+class PlatformTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    // Fails the test when the script was not played out.
+    void TearDown() override;
+
+    // Queues the actions of a script; a parse error fails the test.
+    void Script(const std::string& text);
+    ScriptDriver& Driver() { return m_driver; }
+
+    // The settings folder of this test (a POSIX path), also in the environment as
+    // TRM_SETTINGS_DIR; removed with everything in it when the test ends.
+    const std::string& TempDir() const { return m_tempDir; }
+
+    static std::vector<Event> Events() { return trm::Events(); }
+    static std::vector<std::string> EventsOf(std::string_view source) { return trm::EventsOf(source); }
+
+private:
+    ScriptDriver m_driver;
+    std::string m_tempDir;
+};
+
+}  // namespace trm::test

@@ -1,0 +1,192 @@
+// The action language shared by tests and trmhost, and the driver that plays it.
+//
+//   command route                 # top level only: run by the script's owner (the host)
+//   dialog 1118                   # or dialog "Caption": the actions for that window
+//     set 1105 "250"
+//     choose 1106 2
+//     check 1107 on
+//     click 1
+//     answer 57703 yes            # blocks nest: a message box inside the dialog
+//   end
+//   pick 100,0,0                  # pick object 3, move x,y,z, keyword K, type "1.5", enter, esc
+//   clock +100                    # let 100 ms pass on the virtual clock
+//
+// Each wait takes the next action of the innermost block; an action that does not fit the
+// wait leaves it unanswered. A dialog block is entered when its window waits (or, for a modeless
+// window already open, when any other wait reaches it) and left when the window closes;
+// actions left in it then are an error. A modal window whose block is played out and that
+// still waits is an unanswered wait; a modeless window may outlive its block.
+#pragma once
+
+#include <functional>
+#include <istream>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "win/userdriver.h"
+
+namespace trm {
+
+struct ScriptAction {
+    enum class Kind {
+        Dialog,    // a block: `dialogId` or `text` (caption) selects the window, `body` holds its actions
+        Window,    // `window` is performed on the block's window
+        Answer,    // message box: `number` string id, or `text` part, or any (`any`); `button` the answer
+        File,      // `text` the path; `cancel`
+        Menu,      // `number` item id or `text` item text; `cancel`
+        Page,      // `cancel` false: OK
+        Monitor,   // `monitor` the answer
+        Clock,     // `number` ms
+        Command,   // `text` the name, `args`
+        Callback,  // a test's function in place of an action (see ScriptDriver::On...)
+    };
+    Kind kind = Kind::Command;
+    int line = 0;
+    std::string source;  // the line as written, for messages
+    UINT number = 0;
+    std::u16string text;
+    bool any = false;
+    bool cancel = false;
+    int button = 0;
+    DriverAction window;
+    MonitorAnswer monitor;
+    std::vector<std::u16string> args;
+    std::vector<ScriptAction> body;
+    std::function<void(IDriverTarget&)> onWindow;  // a Callback inside a dialog block, run as one action
+    std::function<int(const MessageBoxWait&)> onMessageBox;
+    std::function<std::optional<std::u16string>(const FileDialogWait&)> onFile;
+    std::function<UINT(const MenuWait&)> onMenu;
+    std::function<bool(const PageWait&)> onPage;
+    std::function<MonitorAnswer(const MonitorWait&)> onMonitor;
+};
+
+// Parses a whole script. On an error returns false with "line N: reason" in `error`.
+bool ParseScript(const std::string& text, std::vector<ScriptAction>& actions, std::string& error);
+
+// Parses line by line (the terminal's way): complete actions become available once every block
+// they open is closed. `topLevel` false parses the inside of a dialog block (no `command`).
+class ScriptParser {
+public:
+    explicit ScriptParser(bool topLevel = true, int firstLine = 1);
+    bool AddLine(const std::string& line, std::string& error);  // false: the line is refused
+    bool InBlock() const { return !m_open.empty(); }
+    std::vector<ScriptAction> Take();
+    bool Finish(std::string& error);  // false when a block is left open
+
+private:
+    std::string Read(const std::string& line, int number);  // the reason of a refusal, or empty
+    std::string CloseBlock();
+    void Append(ScriptAction action);
+
+    bool m_topLevel;
+    int m_line;
+    std::vector<ScriptAction> m_done;
+    std::vector<ScriptAction> m_open;  // the dialog blocks being read, outermost first
+};
+
+// Where the terminal mode gets its lines from: asked whenever a wait finds no action left.
+class IScriptFeed {
+public:
+    virtual ~IScriptFeed() = default;
+    // The next line, told what is waited for; none at the end of input.
+    virtual std::optional<std::string> ReadLine(const std::string& waiting) = 0;
+    // A line that could not be parsed; the feed is asked again.
+    virtual void Refused(const std::string& error) = 0;
+};
+
+// A feed reading lines from a stream, writing prompts and refusals to `out` (may be null).
+class StreamFeed : public IScriptFeed {
+public:
+    StreamFeed(std::istream& in, std::ostream* out) : m_in(in), m_out(out) {}
+    std::optional<std::string> ReadLine(const std::string& waiting) override;
+    void Refused(const std::string& error) override;
+
+private:
+    std::istream& m_in;
+    std::ostream* m_out;
+};
+
+// What the host does next when it is idle (see ScriptDriver::HostIdle).
+struct HostStep {
+    enum class Kind { Command, Pumped, End };
+    Kind kind = Kind::End;
+    std::u16string command;
+    std::vector<std::u16string> args;
+};
+
+class ScriptDriver : public IUserDriver {
+public:
+    ScriptDriver();
+    ~ScriptDriver() override;
+
+    // Queues the actions of a script after those already queued. A parse error is reported
+    // (errors and failure handler) and queues nothing.
+    bool Queue(const std::string& text);
+    void Queue(std::vector<ScriptAction> actions);
+
+    // Callbacks in place of actions, queued in order with the script's actions.
+    // OnDialog queues a block for the window holding one action: the function, run when the
+    // window first waits. It acts through the target (Perform) and should end the dialog.
+    void OnDialog(UINT templateId, std::function<void(IDriverTarget&)> fn);
+    void OnDialog(const std::u16string& caption, std::function<void(IDriverTarget&)> fn);
+    void OnMessageBox(std::function<int(const MessageBoxWait&)> fn);
+    void OnFileDialog(std::function<std::optional<std::u16string>(const FileDialogWait&)> fn);
+    void OnPopupMenu(std::function<UINT(const MenuWait&)> fn);
+    void OnSettingsPage(std::function<bool(const PageWait&)> fn);
+    void OnMonitorInput(std::function<MonitorAnswer(const MonitorWait&)> fn);
+
+    // Terminal mode: when the actions run out, lines are read from the feed (null: none).
+    // A window that waits with nothing queued for it then takes its actions from the feed
+    // without a `dialog` line.
+    void SetFeed(IScriptFeed* feed);
+
+    // Every fault is collected and passed to the handler (tests make it a test failure).
+    void SetFailureHandler(std::function<void(const std::string&)> handler);
+    const std::vector<std::string>& Errors() const { return m_errors; }
+
+    // The host's wait: runs the top-level actions up to the next `command`. Clock steps and
+    // actions on open modeless windows return Pumped (the host pumps its queue and asks again).
+    HostStep HostIdle();
+
+    // True when every queued action was taken (open blocks included).
+    bool PlayedOut() const;
+    // The actions not yet taken, one per line ("line 7: pick 1,2,3").
+    std::string Leftover() const;
+
+    void WindowOpened(IDriverTarget& window) override;
+    void WindowClosed(IDriverTarget& window) override;
+    IdleAnswer DialogIdle(const DialogWait& wait) override;
+    int MessageBox(const MessageBoxWait& wait) override;
+    std::optional<std::u16string> FileDialog(const FileDialogWait& wait) override;
+    UINT PopupMenu(const MenuWait& wait) override;
+    bool SettingsPage(const PageWait& wait) override;
+    MonitorAnswer MonitorInput(const MonitorWait& wait) override;
+    void ReportFailure(const std::string& text) override;
+
+private:
+    struct Frame;
+    struct Wait;
+    struct Resolution;
+
+    Resolution Resolve(const Wait& wait);
+    bool Take(const Wait& wait, Resolution& resolution);
+    bool Fits(const ScriptAction& action, const Wait& wait) const;
+    void Perform(const ScriptAction& action, IDriverTarget& window);
+    bool Refill(const Wait& wait);
+    void Unanswered(const Wait& wait, const Resolution& resolution);
+    bool IsBound(const IDriverTarget* window) const;
+    IDriverTarget* OpenWindowFor(const ScriptAction& block) const;
+
+    std::vector<std::unique_ptr<Frame>> m_frames;  // the top level first, then the entered blocks
+    std::vector<IDriverTarget*> m_openWindows;
+    std::vector<std::string> m_errors;
+    std::function<void(const std::string&)> m_onFailure;
+    IScriptFeed* m_feed = nullptr;
+    bool m_feedEnded = false;
+    int m_feedLine = 1;
+};
+
+}  // namespace trm

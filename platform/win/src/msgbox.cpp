@@ -1,0 +1,62 @@
+#include "win/msgbox.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "win/eventlog.h"
+#include "win/strings.h"
+#include "win/text.h"
+#include "win/userdriver.h"
+
+namespace trm {
+
+std::vector<int> MessageBoxButtons(UINT type) {
+    switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+        return {IDOK, IDCANCEL};
+    case MB_ABORTRETRYIGNORE:
+        return {IDABORT, IDRETRY, IDIGNORE};
+    case MB_YESNOCANCEL:
+        return {IDYES, IDNO, IDCANCEL};
+    case MB_YESNO:
+        return {IDYES, IDNO};
+    case MB_RETRYCANCEL:
+        return {IDRETRY, IDCANCEL};
+    default:
+        return {IDOK};
+    }
+}
+
+const char* ButtonName(int id) {
+    static const char* const names[] = {"?", "OK", "Cancel", "Abort", "Retry", "Ignore", "Yes", "No"};
+    return id >= IDOK && id <= IDNO ? names[id] : names[0];
+}
+
+int ShowMessageBox(HWND, std::u16string_view text, const WCHAR* caption, UINT type, UINT stringId) {
+    MessageBoxWait wait{std::u16string(text), caption ? std::u16string(View(caption)) : u"Error", type, stringId};
+    IUserDriver& driver = GetUserDriver();
+    int answer = driver.MessageBox(wait);
+    const std::vector<int> offered = MessageBoxButtons(type);
+    if (std::find(offered.begin(), offered.end(), answer) == offered.end()) {
+        driver.ReportFailure("answer " + std::to_string(answer) + " is not a button of the " + DescribeWait(wait));
+        answer = CancellingButton(type);
+    }
+    char style[16];
+    std::snprintf(style, sizeof style, "0x%X", type);
+    LogEvent("msgbox", "\"" + ToUtf8(wait.text) + "\" caption \"" + ToUtf8(wait.caption) + "\" style " + style +
+                           " -> " + ButtonName(answer));
+    return answer;
+}
+
+}  // namespace trm
+
+int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
+    return trm::ShowMessageBox(owner, trm::View(text), caption, type);
+}
+
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+    const std::u16string wideText = trm::FromCodePage(CP_ACP, text ? text : "");
+    const std::u16string wideCaption = caption ? trm::FromCodePage(CP_ACP, caption) : std::u16string();
+    return trm::ShowMessageBox(owner, wideText, caption ? wideCaption.c_str() : nullptr, type);
+}

@@ -1,0 +1,820 @@
+#include "win/script.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+#include "win/msgbox.h"
+#include "win/strings.h"
+#include "win/text.h"
+
+namespace trm {
+
+// ---- Parsing ----
+
+namespace {
+
+struct Token {
+    std::string text;
+    bool quoted = false;
+};
+
+bool Unescape(char c, std::string& out) {
+    switch (c) {
+    case '"':
+    case '\\':
+        out += c;
+        return true;
+    case 'n':
+        out += '\n';
+        return true;
+    case 't':
+        out += '\t';
+        return true;
+    case 'r':
+        out += '\r';
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Splits a line into words and quoted texts; `#` outside quotes starts a comment, and
+// `codeEnd` tells where.
+bool Tokenize(const std::string& line, std::vector<Token>& tokens, std::size_t& codeEnd, std::string& error) {
+    std::size_t i = 0;
+    while (i < line.size()) {
+        const char c = line[i];
+        if (c == ' ' || c == '\t' || c == '\r') {
+            ++i;
+        } else if (c == '#') {
+            break;
+        } else if (c == '"') {
+            Token token{"", true};
+            for (++i; i < line.size() && line[i] != '"'; ++i) {
+                if (line[i] != '\\') {
+                    token.text += line[i];
+                } else if (++i >= line.size() || !Unescape(line[i], token.text)) {
+                    error = "unknown escape in a quoted text";
+                    return false;
+                }
+            }
+            if (i >= line.size()) {
+                error = "a quoted text is not closed";
+                return false;
+            }
+            ++i;
+            tokens.push_back(std::move(token));
+        } else {
+            const std::size_t end = line.find_first_of(" \t\r#\"", i);
+            tokens.push_back({line.substr(i, end == std::string::npos ? std::string::npos : end - i), false});
+            i = end == std::string::npos ? line.size() : end;
+        }
+    }
+    codeEnd = i;
+    return true;
+}
+
+bool ParseNumber(const Token& token, UINT& value) {
+    if (token.quoted || token.text.empty() || token.text.size() > 10 ||
+        !std::all_of(token.text.begin(), token.text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    const unsigned long long n = std::strtoull(token.text.c_str(), nullptr, 10);
+    if (n > 0xFFFFFFFFull)
+        return false;
+    value = static_cast<UINT>(n);
+    return true;
+}
+
+bool IsWord(const Token& token, const char* word) {
+    return !token.quoted && token.text == word;
+}
+
+// "x,y,z", written in one word or spread over several ("100, 0, 0").
+bool ParsePoint(const std::vector<Token>& tokens, std::size_t first, MonitorAnswer& answer) {
+    std::string text;
+    for (std::size_t i = first; i < tokens.size(); ++i) {
+        if (tokens[i].quoted)
+            return false;
+        text += tokens[i].text;
+    }
+    double* const coordinates[] = {&answer.x, &answer.y, &answer.z};
+    const char* p = text.c_str();
+    for (std::size_t i = 0; i < 3; ++i) {
+        char* end = nullptr;
+        *coordinates[i] = std::strtod(p, &end);
+        if (end == p || *end != (i < 2 ? ',' : '\0'))
+            return false;
+        p = end + 1;
+    }
+    return true;
+}
+
+int ButtonId(const Token& token) {
+    static const std::pair<const char*, int> buttons[] = {{"ok", IDOK},       {"cancel", IDCANCEL}, {"yes", IDYES},
+                                                          {"no", IDNO},       {"retry", IDRETRY},   {"abort", IDABORT},
+                                                          {"ignore", IDIGNORE}};
+    for (const auto& [name, id] : buttons) {
+        if (IsWord(token, name))
+            return id;
+    }
+    return 0;
+}
+
+std::vector<DriverArg> ToArgs(const std::vector<Token>& tokens) {
+    std::vector<DriverArg> args;
+    for (std::size_t i = 1; i < tokens.size(); ++i)
+        args.push_back({FromUtf8(tokens[i].text), tokens[i].quoted});
+    return args;
+}
+
+using Kind = ScriptAction::Kind;
+
+// Fills `action` from the words of one line other than `end`; returns the reason of a refusal.
+std::string ParseAction(const std::vector<Token>& t, bool inBlock, ScriptAction& action) {
+    const std::string& verb = t[0].text;
+    const std::size_t argc = t.size() - 1;
+    auto needs = [&](std::size_t n) { return argc == n ? "" : verb + " takes " + std::to_string(n) + " argument(s)"; };
+
+    if (verb == "dialog") {
+        action.kind = Kind::Dialog;
+        if (argc == 1 && t[1].quoted) {
+            action.text = FromUtf8(t[1].text);
+            return "";
+        }
+        if (argc == 1 && ParseNumber(t[1], action.number) && action.number != 0)
+            return "";
+        return "dialog takes a template id or a quoted caption";
+    }
+    if (verb == "command") {
+        action.kind = Kind::Command;
+        if (inBlock)
+            return "command belongs to the top level, not to a dialog block";
+        if (argc == 0 || t[1].quoted)
+            return "command takes a command name";
+        action.text = FromUtf8(t[1].text);
+        for (std::size_t i = 2; i < t.size(); ++i)
+            action.args.push_back(FromUtf8(t[i].text));
+        return "";
+    }
+    if (verb == "answer") {
+        action.kind = Kind::Answer;
+        if (argc != 2)
+            return "answer takes a string id, a quoted text or *, and a button";
+        action.any = IsWord(t[1], "*");
+        if (t[1].quoted)
+            action.text = FromUtf8(t[1].text);
+        else if (!action.any && !ParseNumber(t[1], action.number))
+            return "answer takes a string id, a quoted text or * first";
+        action.button = ButtonId(t[2]);
+        return action.button ? "" : "unknown button '" + t[2].text + "'";
+    }
+    if (verb == "file") {
+        action.kind = Kind::File;
+        action.cancel = argc == 1 && IsWord(t[1], "cancel");
+        if (argc == 1 && t[1].quoted)
+            action.text = FromUtf8(t[1].text);
+        return argc == 1 && (action.cancel || t[1].quoted) ? "" : "file takes a quoted path or cancel";
+    }
+    if (verb == "menu") {
+        action.kind = Kind::Menu;
+        action.cancel = argc == 1 && IsWord(t[1], "cancel");
+        if (argc == 1 && t[1].quoted)
+            action.text = FromUtf8(t[1].text);
+        const bool valid = argc == 1 && (action.cancel || t[1].quoted || ParseNumber(t[1], action.number));
+        return valid ? "" : "menu takes an item id, a quoted item text or cancel";
+    }
+    if (verb == "page") {
+        action.kind = Kind::Page;
+        action.cancel = argc == 1 && IsWord(t[1], "cancel");
+        return argc == 1 && (action.cancel || IsWord(t[1], "ok")) ? "" : "page takes ok or cancel";
+    }
+    if (verb == "pick" || verb == "move") {
+        action.kind = Kind::Monitor;
+        auto& answer = action.monitor;
+        if (verb == "pick" && argc == 2 && IsWord(t[1], "object")) {
+            answer.kind = MonitorAnswer::Kind::Object;
+            UINT object = 0;
+            if (!ParseNumber(t[2], object) || object > 0x7FFFFFFF)
+                return "pick object takes an object number";
+            answer.object = static_cast<int>(object);
+            return "";
+        }
+        answer.kind = verb == "pick" ? MonitorAnswer::Kind::Point : MonitorAnswer::Kind::Move;
+        return argc > 0 && ParsePoint(t, 1, answer) ? "" : verb + " takes a point x,y,z";
+    }
+    if (verb == "keyword" || verb == "type") {
+        action.kind = Kind::Monitor;
+        action.monitor.kind = verb == "keyword" ? MonitorAnswer::Kind::Keyword : MonitorAnswer::Kind::Value;
+        if (argc == 1)
+            action.monitor.text = FromUtf8(t[1].text);
+        return needs(1);
+    }
+    if (verb == "enter" || verb == "esc") {
+        action.kind = Kind::Monitor;
+        action.monitor.kind = verb == "enter" ? MonitorAnswer::Kind::Enter : MonitorAnswer::Kind::Esc;
+        return needs(0);
+    }
+    if (verb == "clock") {
+        action.kind = Kind::Clock;
+        Token amount = argc == 1 ? t[1] : Token{};
+        if (!amount.text.empty() && amount.text[0] == '+')
+            amount.text.erase(0, 1);
+        return argc == 1 && ParseNumber(amount, action.number) ? "" : "clock takes +milliseconds";
+    }
+
+    // Everything else acts on the window of the enclosing dialog block; the window tells
+    // which verbs it knows when the action is performed.
+    static const std::pair<const char*, std::size_t> counted[] = {
+        {"set", 2}, {"choose", 2}, {"check", 2}, {"click", 1}, {"key", 1}};
+    for (const auto& [name, count] : counted) {
+        if (verb != name)
+            continue;
+        if (!inBlock)
+            return verb + " belongs in a dialog block";
+        if (argc != count)
+            return needs(count);
+    }
+    if (!inBlock)
+        return "unknown action '" + verb + "'";
+    action.kind = Kind::Window;
+    action.window = {verb, ToArgs(t)};
+    if (verb == "check" && !IsWord(t[2], "on") && !IsWord(t[2], "off"))
+        return "check takes on or off";
+    return "";
+}
+
+std::string Trim(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos)
+        return "";
+    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+}  // namespace
+
+ScriptParser::ScriptParser(bool topLevel, int firstLine) : m_topLevel(topLevel), m_line(firstLine) {}
+
+bool ScriptParser::AddLine(const std::string& line, std::string& error) {
+    const int number = m_line++;
+    const std::string reason = Read(line, number);
+    if (reason.empty())
+        return true;
+    error = "line " + std::to_string(number) + ": " + reason;
+    return false;
+}
+
+std::string ScriptParser::Read(const std::string& line, int number) {
+    std::vector<Token> tokens;
+    std::size_t codeEnd = 0;
+    std::string reason;
+    if (!Tokenize(line, tokens, codeEnd, reason))
+        return reason;
+    if (tokens.empty())
+        return "";
+    if (tokens[0].quoted)
+        return "a line begins with an action, not a quoted text";
+    if (IsWord(tokens[0], "end"))
+        return tokens.size() == 1 ? CloseBlock() : "end takes nothing";
+    ScriptAction action;
+    action.line = number;
+    action.source = Trim(line.substr(0, codeEnd));
+    reason = ParseAction(tokens, InBlock() || !m_topLevel, action);
+    if (!reason.empty())
+        return reason;
+    if (action.kind == Kind::Dialog)
+        m_open.push_back(std::move(action));
+    else
+        Append(std::move(action));
+    return "";
+}
+
+std::string ScriptParser::CloseBlock() {
+    if (m_open.empty())
+        return "end without a dialog block";
+    ScriptAction block = std::move(m_open.back());
+    m_open.pop_back();
+    Append(std::move(block));
+    return "";
+}
+
+void ScriptParser::Append(ScriptAction action) {
+    (m_open.empty() ? m_done : m_open.back().body).push_back(std::move(action));
+}
+
+std::vector<ScriptAction> ScriptParser::Take() {
+    return std::exchange(m_done, {});
+}
+
+bool ScriptParser::Finish(std::string& error) {
+    if (m_open.empty())
+        return true;
+    error = "line " + std::to_string(m_open.back().line) + ": the dialog block has no end";
+    return false;
+}
+
+bool ParseScript(const std::string& text, std::vector<ScriptAction>& actions, std::string& error) {
+    ScriptParser parser;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (!parser.AddLine(text.substr(start, end - start), error))
+            return false;
+        start = end + 1;
+    }
+    if (!parser.Finish(error))
+        return false;
+    actions = parser.Take();
+    return true;
+}
+
+// ---- The terminal feed ----
+
+std::optional<std::string> StreamFeed::ReadLine(const std::string& waiting) {
+    if (m_out)
+        *m_out << "[" << waiting << "] > " << std::flush;
+    std::string line;
+    if (!std::getline(m_in, line))
+        return std::nullopt;
+    return line;
+}
+
+void StreamFeed::Refused(const std::string& error) {
+    if (m_out)
+        *m_out << error << "\n";
+}
+
+// ---- Playing ----
+
+struct ScriptDriver::Frame {
+    std::vector<ScriptAction> actions;
+    std::size_t next = 0;
+    IDriverTarget* window = nullptr;  // null for the top level
+    int line = 0;                     // of the dialog block; 0 for the top level and typed blocks
+
+    bool Exhausted() const { return next >= actions.size(); }
+};
+
+struct ScriptDriver::Wait {
+    enum class Kind { Dialog, MessageBox, File, Menu, Page, Monitor, Host };
+    Kind kind;
+    std::string description;
+    IDriverTarget* window = nullptr;        // Dialog: the window that waits
+    const MessageBoxWait* box = nullptr;  // MessageBox: to match `answer`
+
+    bool Pumps() const { return kind == Kind::Dialog || kind == Kind::Monitor || kind == Kind::Host; }
+};
+
+struct ScriptDriver::Resolution {
+    enum class Outcome { Take, Acted, Unanswered };
+    Outcome outcome = Outcome::Unanswered;
+    bool hasAction = false;  // Take: the action taken; Unanswered: the next action, which did not fit
+    ScriptAction action;
+
+    static Resolution Of(Outcome outcome, const ScriptAction* action = nullptr) {
+        Resolution resolution;
+        resolution.outcome = outcome;
+        resolution.hasAction = action != nullptr;
+        if (action)
+            resolution.action = *action;
+        return resolution;
+    }
+};
+
+namespace {
+
+std::string Where(const ScriptAction& action) {
+    return action.line > 0 ? "line " + std::to_string(action.line) + ": " + action.source : action.source;
+}
+
+bool Matches(const ScriptAction& block, const IDriverTarget& window) {
+    return block.number != 0 ? window.TemplateId() == block.number : window.Caption() == block.text;
+}
+
+// A menu item's text as a person reads it: no accelerator marks, no shortcut column.
+std::u16string PlainMenuText(const std::u16string& text) {
+    std::u16string plain = text.substr(0, text.find(u'\t'));
+    std::erase(plain, u'&');
+    return plain;
+}
+
+MonitorAnswer PumpedAnswer() {
+    MonitorAnswer answer;
+    answer.kind = MonitorAnswer::Kind::Pumped;
+    return answer;
+}
+
+ScriptAction CallbackAction(const char* description) {
+    ScriptAction action;
+    action.kind = Kind::Callback;
+    action.source = description;
+    return action;
+}
+
+// A dialog block holding one action: the function.
+ScriptAction DialogCallback(ScriptAction block, std::function<void(IDriverTarget&)> fn) {
+    block.kind = Kind::Dialog;
+    block.body.push_back(CallbackAction("callback for the dialog"));
+    block.body.back().onWindow = std::move(fn);
+    return block;
+}
+
+}  // namespace
+
+ScriptDriver::ScriptDriver() {
+    m_frames.push_back(std::make_unique<Frame>());
+}
+
+ScriptDriver::~ScriptDriver() {
+    if (&GetUserDriver() == this)
+        SetUserDriver(nullptr);
+}
+
+bool ScriptDriver::Queue(const std::string& text) {
+    std::vector<ScriptAction> actions;
+    std::string error;
+    if (!ParseScript(text, actions, error)) {
+        ReportFailure("script: " + error);
+        return false;
+    }
+    Queue(std::move(actions));
+    return true;
+}
+
+void ScriptDriver::Queue(std::vector<ScriptAction> actions) {
+    auto& queued = m_frames.front()->actions;
+    std::move(actions.begin(), actions.end(), std::back_inserter(queued));
+}
+
+void ScriptDriver::OnDialog(UINT templateId, std::function<void(IDriverTarget&)> fn) {
+    ScriptAction block;
+    block.number = templateId;
+    block.source = "dialog " + std::to_string(templateId) + " (callback)";
+    Queue({DialogCallback(std::move(block), std::move(fn))});
+}
+
+void ScriptDriver::OnDialog(const std::u16string& caption, std::function<void(IDriverTarget&)> fn) {
+    ScriptAction block;
+    block.text = caption;
+    block.source = "dialog \"" + ToUtf8(caption) + "\" (callback)";
+    Queue({DialogCallback(std::move(block), std::move(fn))});
+}
+
+void ScriptDriver::OnMessageBox(std::function<int(const MessageBoxWait&)> fn) {
+    ScriptAction action = CallbackAction("callback for a message box");
+    action.onMessageBox = std::move(fn);
+    Queue({std::move(action)});
+}
+
+void ScriptDriver::OnFileDialog(std::function<std::optional<std::u16string>(const FileDialogWait&)> fn) {
+    ScriptAction action = CallbackAction("callback for a file dialog");
+    action.onFile = std::move(fn);
+    Queue({std::move(action)});
+}
+
+void ScriptDriver::OnPopupMenu(std::function<UINT(const MenuWait&)> fn) {
+    ScriptAction action = CallbackAction("callback for a popup menu");
+    action.onMenu = std::move(fn);
+    Queue({std::move(action)});
+}
+
+void ScriptDriver::OnSettingsPage(std::function<bool(const PageWait&)> fn) {
+    ScriptAction action = CallbackAction("callback for a settings page");
+    action.onPage = std::move(fn);
+    Queue({std::move(action)});
+}
+
+void ScriptDriver::OnMonitorInput(std::function<MonitorAnswer(const MonitorWait&)> fn) {
+    ScriptAction action = CallbackAction("callback for the monitor input");
+    action.onMonitor = std::move(fn);
+    Queue({std::move(action)});
+}
+
+void ScriptDriver::SetFeed(IScriptFeed* feed) {
+    m_feed = feed;
+    m_feedEnded = false;
+}
+
+void ScriptDriver::SetFailureHandler(std::function<void(const std::string&)> handler) {
+    m_onFailure = std::move(handler);
+}
+
+void ScriptDriver::ReportFailure(const std::string& text) {
+    m_errors.push_back(text);
+    if (m_onFailure)
+        m_onFailure(text);
+}
+
+bool ScriptDriver::PlayedOut() const {
+    return std::all_of(m_frames.begin(), m_frames.end(), [](const auto& frame) { return frame->Exhausted(); });
+}
+
+std::string ScriptDriver::Leftover() const {
+    std::string text;
+    for (const auto& frame : m_frames) {
+        for (std::size_t i = frame->next; i < frame->actions.size(); ++i)
+            text += Where(frame->actions[i]) + "\n";
+    }
+    return text;
+}
+
+bool ScriptDriver::IsBound(const IDriverTarget* window) const {
+    return std::any_of(m_frames.begin(), m_frames.end(), [window](const auto& frame) { return frame->window == window; });
+}
+
+IDriverTarget* ScriptDriver::OpenWindowFor(const ScriptAction& block) const {
+    for (auto it = m_openWindows.rbegin(); it != m_openWindows.rend(); ++it) {
+        if (Matches(block, **it))
+            return *it;
+    }
+    return nullptr;
+}
+
+void ScriptDriver::WindowOpened(IDriverTarget& window) {
+    m_openWindows.push_back(&window);
+}
+
+void ScriptDriver::WindowClosed(IDriverTarget& window) {
+    std::erase(m_openWindows, &window);
+    auto bound = std::find_if(m_frames.begin() + 1, m_frames.end(), [&](const auto& frame) { return frame->window == &window; });
+    // The window's block ends with it, and so do the blocks entered inside it.
+    for (std::size_t first = bound - m_frames.begin(); m_frames.size() > first;) {
+        const Frame& frame = *m_frames.back();
+        if (!frame.Exhausted()) {
+            std::string left;
+            for (std::size_t i = frame.next; i < frame.actions.size(); ++i)
+                left += "; " + Where(frame.actions[i]);
+            ReportFailure(DescribeWindow(*frame.window) + " closed with actions left" + left);
+        }
+        m_frames.pop_back();
+    }
+}
+
+bool ScriptDriver::Refill(const Wait& wait) {
+    const bool topLevel = m_frames.size() == 1;
+    ScriptParser parser(topLevel, m_feedLine);
+    for (;;) {
+        const std::string prompt = wait.description + (parser.InBlock() ? " (dialog block)" : "");
+        const std::optional<std::string> line = m_feed->ReadLine(prompt);
+        if (!line) {
+            m_feedEnded = true;
+            return false;
+        }
+        ++m_feedLine;
+        std::string error;
+        if (!parser.AddLine(*line, error)) {
+            m_feed->Refused(error);
+            continue;
+        }
+        std::vector<ScriptAction> actions = parser.InBlock() ? std::vector<ScriptAction>() : parser.Take();
+        if (actions.empty())
+            continue;
+        auto& queued = m_frames.back()->actions;
+        std::move(actions.begin(), actions.end(), std::back_inserter(queued));
+        return true;
+    }
+}
+
+// Runs the clock steps, enters blocks and performs window actions until the wait is answered
+// (Take), the waiting loop must pump (Acted), or the next action does not fit (Unanswered).
+ScriptDriver::Resolution ScriptDriver::Resolve(const Wait& wait) {
+    using Outcome = Resolution::Outcome;
+    for (;;) {
+        Frame& frame = *m_frames.back();
+        if (frame.Exhausted()) {
+            const bool topLevel = m_frames.size() == 1;
+            const bool feeding = m_feed && !m_feedEnded;
+            if (feeding && wait.kind == Wait::Kind::Host && !topLevel) {
+                m_frames.pop_back();
+                continue;
+            }
+            if (feeding && wait.kind == Wait::Kind::Dialog && frame.window != wait.window && !IsBound(wait.window)) {
+                // At the terminal a waiting window takes the typed actions without a `dialog` line.
+                m_frames.push_back(std::make_unique<Frame>());
+                m_frames.back()->window = wait.window;
+                continue;
+            }
+            if (feeding && Refill(wait))
+                continue;
+            if (topLevel || frame.window == wait.window)
+                return {};
+            m_frames.pop_back();  // a modeless window may outlive its block
+            continue;
+        }
+
+        const ScriptAction& next = frame.actions[frame.next];
+        if (next.kind == Kind::Clock) {
+            const ULONGLONG ms = next.number;
+            ++frame.next;
+            AdvanceClock(ms);
+            if (wait.Pumps())
+                return Resolution::Of(Outcome::Acted);
+            continue;
+        }
+        if (next.kind == Kind::Dialog) {
+            IDriverTarget* window = nullptr;
+            if (wait.kind == Wait::Kind::Dialog && Matches(next, *wait.window))
+                window = wait.window;
+            else if (wait.Pumps())
+                window = OpenWindowFor(next);
+            if (!window)
+                return Resolution::Of(Outcome::Unanswered, &next);
+            auto block = std::make_unique<Frame>();
+            block->actions = next.body;
+            block->window = window;
+            block->line = next.line;
+            ++frame.next;
+            m_frames.push_back(std::move(block));
+            continue;
+        }
+        if (next.kind == Kind::Window || (next.kind == Kind::Callback && next.onWindow)) {
+            if (!wait.Pumps())
+                return Resolution::Of(Outcome::Unanswered, &next);
+            // Perform may close the window and end this frame: work on copies from here.
+            const ScriptAction action = next;
+            IDriverTarget& window = *frame.window;
+            ++frame.next;
+            Perform(action, window);
+            return Resolution::Of(Outcome::Acted);
+        }
+        if (!Fits(next, wait))
+            return Resolution::Of(Outcome::Unanswered, &next);
+        Resolution taken = Resolution::Of(Outcome::Take, &next);
+        ++frame.next;
+        return taken;
+    }
+}
+
+bool ScriptDriver::Fits(const ScriptAction& action, const Wait& wait) const {
+    switch (wait.kind) {
+    case Wait::Kind::MessageBox:
+        if (action.kind == Kind::Callback)
+            return bool(action.onMessageBox);
+        return action.kind == Kind::Answer &&
+               (action.any || (action.number != 0 && action.number == wait.box->stringId) ||
+                (!action.text.empty() && wait.box->text.find(action.text) != std::u16string::npos));
+    case Wait::Kind::File:
+        return action.kind == Kind::File || (action.kind == Kind::Callback && action.onFile);
+    case Wait::Kind::Menu:
+        return action.kind == Kind::Menu || (action.kind == Kind::Callback && action.onMenu);
+    case Wait::Kind::Page:
+        return action.kind == Kind::Page || (action.kind == Kind::Callback && action.onPage);
+    case Wait::Kind::Monitor:
+        return action.kind == Kind::Monitor || (action.kind == Kind::Callback && action.onMonitor);
+    case Wait::Kind::Host:
+        return action.kind == Kind::Command;
+    case Wait::Kind::Dialog:
+        return false;
+    }
+    return false;
+}
+
+void ScriptDriver::Perform(const ScriptAction& action, IDriverTarget& window) {
+    if (action.kind == Kind::Callback) {
+        action.onWindow(window);
+        return;
+    }
+    const std::string target = DescribeWindow(window);
+    std::string error;
+    if (!window.Perform(action.window, error))
+        ReportFailure(Where(action) + ": " + target + " refused: " + error);
+}
+
+void ScriptDriver::Unanswered(const Wait& wait, const Resolution& resolution) {
+    std::string text = "unanswered: " + wait.description;
+    const Frame& frame = *m_frames.back();
+    if (resolution.hasAction)
+        text += "; the script's next action is " + Where(resolution.action);
+    else if (frame.window && frame.window == wait.window)
+        text += "; its block" + (frame.line ? " (line " + std::to_string(frame.line) + ")" : std::string()) +
+                " is played out";
+    else
+        text += "; the script is played out";
+    ReportFailure(text);
+}
+
+bool ScriptDriver::Take(const Wait& wait, Resolution& resolution) {
+    resolution = Resolve(wait);
+    if (resolution.outcome == Resolution::Outcome::Take)
+        return true;
+    Unanswered(wait, resolution);
+    return false;
+}
+
+IdleAnswer ScriptDriver::DialogIdle(const DialogWait& dialog) {
+    const Wait wait{Wait::Kind::Dialog, DescribeWait(dialog), &dialog.window};
+    const Resolution resolution = Resolve(wait);
+    if (resolution.outcome == Resolution::Outcome::Acted)
+        return IdleAnswer::Acted;
+    Unanswered(wait, resolution);
+    return IdleAnswer::Abandon;
+}
+
+int ScriptDriver::MessageBox(const MessageBoxWait& box) {
+    const Wait wait{Wait::Kind::MessageBox, DescribeWait(box), nullptr, &box};
+    Resolution resolution;
+    if (!Take(wait, resolution))
+        return CancellingButton(box.style);
+    const ScriptAction& action = resolution.action;
+    if (action.kind == Kind::Callback)
+        return action.onMessageBox(box);
+    const std::vector<int> offered = MessageBoxButtons(box.style);
+    if (std::find(offered.begin(), offered.end(), action.button) != offered.end())
+        return action.button;
+    ReportFailure(Where(action) + ": the " + wait.description + " has no " + ButtonName(action.button) + " button");
+    return CancellingButton(box.style);
+}
+
+std::optional<std::u16string> ScriptDriver::FileDialog(const FileDialogWait& dialog) {
+    const Wait wait{Wait::Kind::File, DescribeWait(dialog)};
+    Resolution resolution;
+    if (!Take(wait, resolution))
+        return std::nullopt;
+    const ScriptAction& action = resolution.action;
+    if (action.kind == Kind::Callback)
+        return action.onFile(dialog);
+    if (action.cancel)
+        return std::nullopt;
+    return action.text;
+}
+
+UINT ScriptDriver::PopupMenu(const MenuWait& menu) {
+    const Wait wait{Wait::Kind::Menu, DescribeWait(menu)};
+    Resolution resolution;
+    if (!Take(wait, resolution))
+        return 0;
+    const ScriptAction& action = resolution.action;
+    if (action.kind == Kind::Callback)
+        return action.onMenu(menu);
+    if (action.cancel)
+        return 0;
+    for (const MenuItemInfo& item : menu.items) {
+        if (action.text.empty() ? item.id == action.number : PlainMenuText(item.text) == action.text)
+            return item.id;
+    }
+    ReportFailure(Where(action) + ": the " + wait.description + " has no such item");
+    return 0;
+}
+
+bool ScriptDriver::SettingsPage(const PageWait& page) {
+    const Wait wait{Wait::Kind::Page, DescribeWait(page)};
+    Resolution resolution;
+    if (!Take(wait, resolution))
+        return false;
+    const ScriptAction& action = resolution.action;
+    if (action.kind == Kind::Callback)
+        return action.onPage(page);
+    return !action.cancel;
+}
+
+MonitorAnswer ScriptDriver::MonitorInput(const MonitorWait& input) {
+    const Wait wait{Wait::Kind::Monitor, DescribeWait(input)};
+    const Resolution resolution = Resolve(wait);
+    if (resolution.outcome == Resolution::Outcome::Acted)
+        return PumpedAnswer();
+    if (resolution.outcome == Resolution::Outcome::Unanswered) {
+        Unanswered(wait, resolution);
+        return EscAnswer();
+    }
+    const ScriptAction& action = resolution.action;
+    if (action.kind == Kind::Callback)
+        return action.onMonitor(input);
+    MonitorAnswer answer = action.monitor;
+    if (answer.kind != MonitorAnswer::Kind::Keyword)
+        return answer;
+    // A keyword is typed as a person likes it and handed on as the command spells it.
+    for (const std::u16string& keyword : input.keywords) {
+        if (lstrcmpiW(keyword.c_str(), answer.text.c_str()) == 0) {
+            answer.text = keyword;
+            return answer;
+        }
+    }
+    ReportFailure(Where(action) + ": the " + wait.description + " does not offer this keyword");
+    return EscAnswer();
+}
+
+HostStep ScriptDriver::HostIdle() {
+    const Wait wait{Wait::Kind::Host, "the host's next command"};
+    for (;;) {
+        const Resolution resolution = Resolve(wait);
+        HostStep step;
+        if (resolution.outcome == Resolution::Outcome::Acted) {
+            step.kind = HostStep::Kind::Pumped;
+            return step;
+        }
+        if (resolution.outcome == Resolution::Outcome::Take) {
+            step.kind = HostStep::Kind::Command;
+            step.command = resolution.action.text;
+            step.args = resolution.action.args;
+            return step;
+        }
+        if (!resolution.hasAction)
+            return {};
+        ReportFailure(Where(resolution.action) + ": nothing waits for this action");
+        ++m_frames.back()->next;
+    }
+}
+
+}  // namespace trm

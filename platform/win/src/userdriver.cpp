@@ -1,0 +1,177 @@
+#include "win/userdriver.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+#include "win/eventlog.h"
+#include "win/msgbox.h"
+#include "win/text.h"
+
+namespace trm {
+
+namespace {
+
+std::string Quoted(std::u16string_view text) {
+    return "\"" + ToUtf8(text) + "\"";
+}
+
+// Until a driver is installed nobody can answer: every wait is a fault, given its cancelling
+// answer so that the caller goes on.
+class DefaultDriver : public IUserDriver {
+public:
+    void WindowOpened(IDriverTarget&) override {}
+    void WindowClosed(IDriverTarget&) override {}
+    IdleAnswer DialogIdle(const DialogWait& wait) override {
+        Unanswered(DescribeWait(wait));
+        return IdleAnswer::Abandon;
+    }
+    int MessageBox(const MessageBoxWait& wait) override {
+        Unanswered(DescribeWait(wait));
+        return CancellingButton(wait.style);
+    }
+    std::optional<std::u16string> FileDialog(const FileDialogWait& wait) override {
+        Unanswered(DescribeWait(wait));
+        return std::nullopt;
+    }
+    UINT PopupMenu(const MenuWait& wait) override {
+        Unanswered(DescribeWait(wait));
+        return 0;
+    }
+    bool SettingsPage(const PageWait& wait) override {
+        Unanswered(DescribeWait(wait));
+        return false;
+    }
+    MonitorAnswer MonitorInput(const MonitorWait& wait) override {
+        Unanswered(DescribeWait(wait));
+        return EscAnswer();
+    }
+    void ReportFailure(const std::string& text) override {
+        LogEvent("driver", text);
+        std::fprintf(stderr, "user driver: %s\n", text.c_str());
+    }
+
+private:
+    void Unanswered(const std::string& what) { ReportFailure("unanswered: " + what); }
+};
+
+DefaultDriver gDefaultDriver;
+IUserDriver* gDriver = &gDefaultDriver;
+
+struct Clock {
+    ULONGLONG now = 0;
+    int nextId = 1;
+    std::vector<std::pair<int, ClockListener>> listeners;
+};
+
+Clock& TheClock() {
+    static Clock clock;
+    return clock;
+}
+
+// The clock starts again at every platform reset; listeners belong to their modules and stay.
+const bool gClockResets = [] {
+    AddResetHook([] { TheClock().now = 0; });
+    return true;
+}();
+
+}  // namespace
+
+void SetUserDriver(IUserDriver* driver) {
+    gDriver = driver ? driver : &gDefaultDriver;
+}
+
+IUserDriver& GetUserDriver() {
+    return *gDriver;
+}
+
+int CancellingButton(UINT messageBoxStyle) {
+    const std::vector<int> buttons = MessageBoxButtons(messageBoxStyle);
+    for (int id : {IDCANCEL, IDNO, IDABORT}) {
+        if (std::find(buttons.begin(), buttons.end(), id) != buttons.end())
+            return id;
+    }
+    return buttons.front();
+}
+
+MonitorAnswer EscAnswer() {
+    return MonitorAnswer{};
+}
+
+std::string DescribeWindow(const IDriverTarget& window) {
+    std::string text = "dialog";
+    if (window.TemplateId() != 0)
+        text += " " + std::to_string(window.TemplateId());
+    return text + " " + Quoted(window.Caption());
+}
+
+std::string DescribeWait(const DialogWait& wait) {
+    return DescribeWindow(wait.window) + (wait.modal ? "" : " (modeless)");
+}
+
+std::string DescribeWait(const MessageBoxWait& wait) {
+    std::string buttons;
+    for (int id : MessageBoxButtons(wait.style))
+        buttons += std::string(buttons.empty() ? "" : "/") + ButtonName(id);
+    std::string text = "message box " + Quoted(wait.text) + " (caption " + Quoted(wait.caption) + ", " + buttons;
+    if (wait.stringId != 0)
+        text += ", string " + std::to_string(wait.stringId);
+    return text + ")";
+}
+
+std::string DescribeWait(const FileDialogWait& wait) {
+    std::string text = std::string(wait.save ? "save" : "open") + " file dialog " + Quoted(wait.title);
+    if (!wait.defaultName.empty())
+        text += " (default " + Quoted(wait.defaultName) + ")";
+    return text;
+}
+
+std::string DescribeWait(const MenuWait& wait) {
+    std::string text = "popup menu [";
+    for (const MenuItemInfo& item : wait.items) {
+        if (&item != &wait.items.front())
+            text += ", ";
+        text += std::to_string(item.id) + " " + Quoted(item.text);
+    }
+    return text + "]";
+}
+
+std::string DescribeWait(const PageWait& wait) {
+    return "settings page " + Quoted(wait.title);
+}
+
+std::string DescribeWait(const MonitorWait& wait) {
+    std::string text = "monitor input " + Quoted(wait.prompt);
+    if (wait.keywords.empty())
+        return text;
+    text += " (keywords";
+    for (const std::u16string& keyword : wait.keywords)
+        text += " " + ToUtf8(keyword);
+    return text + ")";
+}
+
+ULONGLONG ClockNow() {
+    return TheClock().now;
+}
+
+void AdvanceClock(ULONGLONG ms) {
+    Clock& clock = TheClock();
+    clock.now += ms;
+    // A listener may add or remove listeners while it runs: call a copy.
+    const auto listeners = clock.listeners;
+    for (const auto& entry : listeners)
+        entry.second(clock.now);
+}
+
+int AddClockListener(ClockListener listener) {
+    Clock& clock = TheClock();
+    clock.listeners.emplace_back(clock.nextId, std::move(listener));
+    return clock.nextId++;
+}
+
+void RemoveClockListener(int id) {
+    auto& listeners = TheClock().listeners;
+    std::erase_if(listeners, [id](const auto& entry) { return entry.first == id; });
+}
+
+}  // namespace trm

@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "fakedialog.h"
+#include "trmtest/fixture.h"
+#include "win/msgbox.h"
+#include "win/script.h"
+
+namespace {
+
+using trm::test::FakeDialog;
+
+trm::MonitorWait Input(std::u16string prompt) {
+    trm::MonitorWait wait;
+    wait.prompt = std::move(prompt);
+    return wait;
+}
+
+class ScriptTest : public trm::test::PlatformTest {
+protected:
+    // Records the faults instead of failing, for the tests that provoke them.
+    void RecordFailures() {
+        Driver().SetFailureHandler([this](const std::string& text) { failures.push_back(text); });
+    }
+    std::vector<std::string> failures;
+};
+
+TEST(ScriptParse, ErrorsNameTheLineAndTheReason) {
+    struct Case {
+        const char* script;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"command route\nfrobnicate 3", "line 2: unknown action 'frobnicate'"},
+        {"click 1", "line 1: click belongs in a dialog block"},
+        {"# comment\n\nend", "line 3: end without a dialog block"},
+        {"pick 1,2,3\ndialog 1118\n  click 1\n", "line 2: the dialog block has no end"},
+        {"dialog 1118\n  set 1105 \"250\nend", "line 2: a quoted text is not closed"},
+        {"dialog 1118\n  set 1105 \"a\\q\"\nend", "line 2: unknown escape in a quoted text"},
+        {"answer 57703 maybe", "line 1: unknown button 'maybe'"},
+        {"answer yes", "line 1: answer takes a string id, a quoted text or *, and a button"},
+        {"dialog 1\n  check 1107 maybe\nend", "line 2: check takes on or off"},
+        {"dialog 1\n  click\nend", "line 2: click takes 1 argument(s)"},
+        {"dialog 1\n  command route\nend", "line 2: command belongs to the top level, not to a dialog block"},
+        {"dialog Options\nend", "line 1: dialog takes a template id or a quoted caption"},
+        {"pick 1,2", "line 1: pick takes a point x,y,z"},
+        {"pick object x", "line 1: pick object takes an object number"},
+        {"clock soon", "line 1: clock takes +milliseconds"},
+        {"file out.txt", "line 1: file takes a quoted path or cancel"},
+        {"page maybe", "line 1: page takes ok or cancel"},
+        {"\"route\"", "line 1: a line begins with an action, not a quoted text"},
+    };
+    for (const Case& c : cases) {
+        std::vector<trm::ScriptAction> actions;
+        std::string error;
+        EXPECT_FALSE(trm::ParseScript(c.script, actions, error)) << c.script;
+        EXPECT_EQ(error, c.error) << c.script;
+    }
+}
+
+TEST(ScriptParse, QuotedTextsKeepEscapesAndHashes) {
+    std::vector<trm::ScriptAction> actions;
+    std::string error;
+    ASSERT_TRUE(trm::ParseScript("dialog \"Pipe \\\"A\\\"\"\n"
+                                 "  set 1105 \"a # b\\\\c\\n\"   # a comment\n"
+                                 "  choose 1106 2\n"
+                                 "end\n"
+                                 "pick 100, 0.5, -2\n"
+                                 "clock +100\n",
+                                 actions, error))
+        << error;
+    ASSERT_EQ(actions.size(), 3u);
+    EXPECT_EQ(actions[0].text, u"Pipe \"A\"");
+    const auto& set = actions[0].body[0];
+    EXPECT_EQ(set.source, "set 1105 \"a # b\\\\c\\n\"");
+    EXPECT_EQ(set.window.verb, "set");
+    ASSERT_EQ(set.window.args.size(), 2u);
+    EXPECT_FALSE(set.window.args[0].quoted);
+    EXPECT_EQ(set.window.args[1].text, u"a # b\\c\n");
+    EXPECT_TRUE(set.window.args[1].quoted);
+    EXPECT_EQ(actions[1].monitor.kind, trm::MonitorAnswer::Kind::Point);
+    EXPECT_DOUBLE_EQ(actions[1].monitor.y, 0.5);
+    EXPECT_DOUBLE_EQ(actions[1].monitor.z, -2);
+    EXPECT_EQ(actions[2].number, 100u);
+}
+
+TEST(ScriptDriver, LeftoverNamesTheActionsNotTaken) {
+    trm::ScriptDriver driver;  // not installed: nothing plays it
+    ASSERT_TRUE(driver.Queue("pick 1,2,3\ndialog 5\n  click 1\nend\n"));
+    EXPECT_FALSE(driver.PlayedOut());
+    EXPECT_EQ(driver.Leftover(), "line 1: pick 1,2,3\nline 2: dialog 5\n");
+}
+
+TEST_F(ScriptTest, FixtureGivesAFreshSettingsFolder) {
+    EXPECT_TRUE(std::filesystem::is_directory(TempDir()));
+    EXPECT_EQ(std::getenv("TRM_SETTINGS_DIR"), TempDir());
+    EXPECT_EQ(&trm::GetUserDriver(), &Driver());
+}
+
+TEST_F(ScriptTest, NestedBlocksReachTheirWindows) {
+    FakeDialog pipe(1118, u"Pipe");
+    FakeDialog options(0, u"Options");
+    int boxAnswer = 0;
+    pipe.onAction = [&](const std::string& action) {
+        if (action == "click 1200")
+            options.RunModal();
+    };
+    options.onAction = [&](const std::string& action) {
+        if (action == "click 8")
+            boxAnswer = MessageBoxW(nullptr, u"Really delete?", u"Options", MB_YESNO);
+    };
+    Script(R"(
+        dialog 1118
+          set 1105 "250"
+          click 1200            # opens the options
+          dialog "Options"
+            check 7 on
+            click 8             # asks a question
+            answer "Really" yes
+            click 1
+          end
+          click 1
+        end
+    )");
+
+    EXPECT_EQ(pipe.RunModal(), 1);
+    EXPECT_EQ(pipe.performed, (std::vector<std::string>{"set 1105 \"250\"", "click 1200", "click 1"}));
+    EXPECT_EQ(options.performed, (std::vector<std::string>{"check 7 on", "click 8", "click 1"}));
+    EXPECT_EQ(boxAnswer, IDYES);
+    EXPECT_TRUE(Driver().PlayedOut());
+}
+
+TEST_F(ScriptTest, LeftoverActionsOfAClosedWindowAreReported) {
+    RecordFailures();
+    FakeDialog pipe(1118, u"Pipe");
+    Script("dialog 1118\n  click 1\n  set 5 \"x\"\nend\n");
+
+    EXPECT_EQ(pipe.RunModal(), 1);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0], "dialog 1118 \"Pipe\" closed with actions left; line 3: set 5 \"x\"");
+    EXPECT_TRUE(Driver().PlayedOut());  // the block went with its window
+}
+
+TEST_F(ScriptTest, AWindowStillWaitingAfterItsBlockIsGivenUp) {
+    RecordFailures();
+    FakeDialog pipe(1118, u"Pipe");
+    Script("dialog 1118\n  set 1 \"a\"\nend\n");
+
+    EXPECT_EQ(pipe.RunModal(), 2);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0], "unanswered: dialog 1118 \"Pipe\"; its block (line 1) is played out");
+}
+
+TEST_F(ScriptTest, AWindowNobodyScriptedIsGivenUpNamingTheNextAction) {
+    RecordFailures();
+    FakeDialog pipe(1118, u"Pipe");
+    Script("pick 1,2,3");
+
+    EXPECT_EQ(pipe.RunModal(), 2);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0], "unanswered: dialog 1118 \"Pipe\"; the script's next action is line 1: pick 1,2,3");
+    EXPECT_EQ(trm::GetUserDriver().MonitorInput(Input(u"Point")).kind, trm::MonitorAnswer::Kind::Point);
+}
+
+TEST_F(ScriptTest, ARefusedActionIsReported) {
+    RecordFailures();
+    FakeDialog pipe(1118, u"Pipe");
+    Script("dialog 1118\n  refuse 3\n  click 2\nend");
+
+    EXPECT_EQ(pipe.RunModal(), 2);
+    EXPECT_EQ(failures, (std::vector<std::string>{"line 2: refuse 3: dialog 1118 \"Pipe\" refused: no such control"}));
+}
+
+// The route wizard's way: a modeless window stays open while a pick loop runs; its buttons
+// are pressed while the loop waits for input.
+TEST_F(ScriptTest, ModelessWindowIsDrivenFromAPickLoop) {
+    FakeDialog wizard(3001, u"Route");
+    wizard.Open();
+    Script(R"(
+        dialog 3001
+          click 5
+          pick 1,2,3
+          clock +50
+          click 6
+        end
+        command next
+    )");
+
+    std::vector<trm::MonitorAnswer::Kind> answers;
+    trm::MonitorAnswer answer;
+    do {
+        answer = trm::GetUserDriver().MonitorInput(Input(u"Next point"));
+        answers.push_back(answer.kind);
+    } while (answer.kind == trm::MonitorAnswer::Kind::Pumped);
+    using K = trm::MonitorAnswer::Kind;
+    EXPECT_EQ(answers, (std::vector<K>{K::Pumped, K::Point}));
+    EXPECT_EQ(trm::GetUserDriver().MonitorInput(Input(u"Next point")).kind, K::Pumped);  // the clock step
+    EXPECT_EQ(trm::ClockNow(), 50u);
+    EXPECT_EQ(trm::GetUserDriver().MonitorInput(Input(u"Next point")).kind, K::Pumped);
+    EXPECT_EQ(wizard.performed, (std::vector<std::string>{"click 5", "click 6"}));
+
+    // The window outlives its block: the host goes on with the next command.
+    const trm::HostStep step = Driver().HostIdle();
+    EXPECT_EQ(step.kind, trm::HostStep::Kind::Command);
+    EXPECT_EQ(step.command, u"next");
+    EXPECT_TRUE(wizard.IsOpen());
+    wizard.Close();
+}
+
+TEST_F(ScriptTest, HostRunsCommandsAndClockSteps) {
+    RecordFailures();
+    Script(R"(
+        command route 1 "two words"
+        clock +100
+        answer * yes
+        command Specification
+    )");
+    using Kind = trm::HostStep::Kind;
+
+    trm::HostStep step = Driver().HostIdle();
+    EXPECT_EQ(step.kind, Kind::Command);
+    EXPECT_EQ(step.command, u"route");
+    EXPECT_EQ(step.args, (std::vector<std::u16string>{u"1", u"two words"}));
+    EXPECT_EQ(Driver().HostIdle().kind, Kind::Pumped);
+    EXPECT_EQ(trm::ClockNow(), 100u);
+    EXPECT_EQ(Driver().HostIdle().command, u"Specification");
+    EXPECT_EQ(failures, (std::vector<std::string>{"line 4: answer * yes: nothing waits for this action"}));
+    EXPECT_EQ(Driver().HostIdle().kind, Kind::End);
+}
+
+TEST_F(ScriptTest, CallbacksStandInForActions) {
+    FakeDialog pipe(1118, u"Pipe");
+    std::u16string seenText;
+    Driver().OnDialog(1118, [&](trm::IDriverTarget& window) {
+        EXPECT_EQ(window.Caption(), u"Pipe");
+        std::string error;
+        window.Perform({"click", {{u"1", false}}}, error);
+    });
+    Driver().OnMessageBox([&](const trm::MessageBoxWait& box) {
+        seenText = box.text;
+        return IDRETRY;
+    });
+
+    EXPECT_EQ(pipe.RunModal(), 1);
+    EXPECT_EQ(MessageBoxW(nullptr, u"Disk full", nullptr, MB_RETRYCANCEL), IDRETRY);
+    EXPECT_EQ(seenText, u"Disk full");
+}
+
+// Without --script the host reads the same actions from the terminal as the waits come; a
+// waiting window takes typed actions without a dialog line.
+TEST_F(ScriptTest, TerminalFeedAnswersWaitsAsTheyCome) {
+    RecordFailures();
+    std::istringstream in("frobnicate\n"
+                          "command route\n"
+                          "set 1105 \"250\"\n"
+                          "click 1\n"
+                          "answer * no\n");
+    std::ostringstream out;
+    trm::StreamFeed feed(in, &out);
+    Driver().SetFeed(&feed);
+    FakeDialog pipe(1118, u"Pipe");
+
+    EXPECT_EQ(Driver().HostIdle().command, u"route");
+    EXPECT_EQ(pipe.RunModal(), 1);
+    EXPECT_EQ(MessageBoxW(nullptr, u"Save?", u"Route", MB_YESNO), IDNO);
+    EXPECT_EQ(Driver().HostIdle().kind, trm::HostStep::Kind::End);
+
+    EXPECT_EQ(pipe.performed, (std::vector<std::string>{"set 1105 \"250\"", "click 1"}));
+    EXPECT_NE(out.str().find("line 1: unknown action 'frobnicate'"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("[dialog 1118 \"Pipe\"] > "), std::string::npos) << out.str();
+    EXPECT_TRUE(failures.empty()) << failures.front();
+    Driver().SetFeed(nullptr);
+}
+
+}  // namespace
