@@ -1,0 +1,36 @@
+// The platform's event list: every service call worth checking can be logged here, and tests
+// read it back (many call orders are part of the plug-ins' contract). Texts are UTF-8; the
+// UTF-16 overloads convert, so a module logs in whatever text it already holds.
+//
+// Reset hooks let each module drop its state when a test asks for a fresh platform.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace trm {
+
+struct Event {
+    std::string source;  // the service that logged it: "debug", "shell", "process", "com", ...
+    std::string text;
+    bool operator==(const Event&) const = default;
+};
+
+void LogEvent(std::string_view source, std::string text);
+void LogEvent(std::u16string_view source, std::u16string_view text);
+
+std::vector<Event> Events();
+// The texts logged by one source, in order.
+std::vector<std::string> EventsOf(std::string_view source);
+std::vector<std::u16string> EventsOf(std::u16string_view source);
+void ClearEvents();
+
+// Hooks run in the order they were added, each time ResetPlatform is called; a module adds
+// its hook once, usually while its library loads.
+void AddResetHook(std::function<void()> hook);
+// Gives every module its fresh state, then empties the event list.
+void ResetPlatform();
+
+}  // namespace trm

@@ -1,0 +1,36 @@
+#include <gtest/gtest.h>
+
+#include "win/eventlog.h"
+
+namespace {
+
+TEST(EventLog, KeepsOrderAndFiltersBySource) {
+    trm::ClearEvents();
+    trm::LogEvent("shell", "first");
+    trm::LogEvent(u"com", u"Создать");
+    trm::LogEvent("shell", "second");
+
+    const std::vector<trm::Event> expected = {{"shell", "first"}, {"com", "Создать"}, {"shell", "second"}};
+    EXPECT_EQ(trm::Events(), expected);
+    EXPECT_EQ(trm::EventsOf("shell"), (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(trm::EventsOf(u"com"), std::vector<std::u16string>{u"Создать"});
+    EXPECT_TRUE(trm::EventsOf("nobody").empty());
+
+    trm::ClearEvents();
+    EXPECT_TRUE(trm::Events().empty());
+}
+
+TEST(EventLog, ResetRunsEveryHookInOrderThenEmptiesTheLog) {
+    static std::vector<int> calls;
+    calls.clear();
+    // A hook that logs shows that the log is emptied after the hooks, not before.
+    trm::AddResetHook([] { calls.push_back(1); trm::LogEvent("test", "from hook"); });
+    trm::AddResetHook([] { calls.push_back(2); });
+
+    trm::ResetPlatform();
+
+    EXPECT_EQ(calls, (std::vector<int>{1, 2}));
+    EXPECT_TRUE(trm::Events().empty());
+}
+
+}  // namespace
