@@ -14,8 +14,9 @@
 // Each wait takes the next action of the innermost block; an action that does not fit the
 // wait leaves it unanswered. A dialog block is entered when its window waits (or, for a modeless
 // window already open, when any other wait reaches it) and left when the window closes;
-// actions left in it then are an error. A modal window whose block is played out and that
-// still waits is an unanswered wait; a modeless window may outlive its block.
+// actions left in it then are an error. A window that waits itself when its block is played
+// out is an unanswered wait; any other wait leaves the played-out block behind, so a modeless
+// window may outlive its block (a later block for it binds again).
 #pragma once
 
 #include <functional>
@@ -32,7 +33,7 @@ namespace trm {
 
 struct ScriptAction {
     enum class Kind {
-        Dialog,    // a block: `dialogId` or `text` (caption) selects the window, `body` holds its actions
+        Dialog,    // a block: `number` (template id) or `text` (caption) selects the window; `body`
         Window,    // `window` is performed on the block's window
         Answer,    // message box: `number` string id, or `text` part, or any (`any`); `button` the answer
         File,      // `text` the path; `cancel`
