@@ -293,18 +293,18 @@ inline void TrmReportHResult(DWORD code, const WCHAR* macro, const char* file, I
         TrmTraceW(u"ERRRET : ", kTrmKindError, kTrmColourError, __FILE__, __LINE__);    \
         return (code);                                                                  \
     } while (0)
-#define ERRBREAK                                                                        \
-    if (TrmTraceW(u"ERRBREAK : ", kTrmKindError, kTrmColourError, __FILE__, __LINE__), \
-        true)                                                                           \
-        break;                                                                          \
-    else                                                                                \
-        (void)0
-#define ERRCONTINUE                                                                        \
-    if (TrmTraceW(u"ERRCONTINUE : ", kTrmKindError, kTrmColourError, __FILE__, __LINE__), \
-        true)                                                                              \
-        continue;                                                                          \
-    else                                                                                   \
-        (void)0
+// The loop forms are expressions (a statement expression may leave the loop around it), so
+// that they read as one statement after an `if`, with or without an `else`.
+#define ERRBREAK                                                                     \
+    ({                                                                               \
+        TrmTraceW(u"ERRBREAK : ", kTrmKindError, kTrmColourError, __FILE__, __LINE__); \
+        break;                                                                       \
+    })
+#define ERRCONTINUE                                                                     \
+    ({                                                                                  \
+        TrmTraceW(u"ERRCONTINUE : ", kTrmKindError, kTrmColourError, __FILE__, __LINE__); \
+        continue;                                                                       \
+    })
 // Status reports of a failed call.
 #define ERRRET_VODOR(code)                                                             \
     do {                                                                               \
@@ -313,12 +313,11 @@ inline void TrmReportHResult(DWORD code, const WCHAR* macro, const char* file, I
                          __LINE__);                                                    \
         return trmFailedStatus;                                                        \
     } while (0)
-#define ERRBREAK_VODOR(code)                                                                   \
-    if (TrmReportHResult(static_cast<DWORD>(code), u"ERRBREAK vodor", __FILE__, __LINE__), \
-        true)                                                                                  \
-        break;                                                                                 \
-    else                                                                                       \
-        (void)0
+#define ERRBREAK_VODOR(code)                                                                  \
+    ({                                                                                        \
+        TrmReportHResult(static_cast<DWORD>(code), u"ERRBREAK vodor", __FILE__, __LINE__); \
+        break;                                                                                \
+    })
 
 // Exhausted memory is the one condition the core raises: reported, then thrown as a status.
 [[noreturn]] inline void TrmThrowOutOfMemory(const char* file, INT line) {
