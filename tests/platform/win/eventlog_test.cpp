@@ -22,10 +22,15 @@ TEST(EventLog, KeepsOrderAndFiltersBySource) {
 
 TEST(EventLog, ResetRunsEveryHookInOrderThenEmptiesTheLog) {
     static std::vector<int> calls;
+    // Hooks stay for the life of the process: add them once however often the test runs.
+    static const bool added = [] {
+        // A hook that logs shows that the log is emptied after the hooks, not before.
+        trm::AddResetHook([] { calls.push_back(1); trm::LogEvent("test", "from hook"); });
+        trm::AddResetHook([] { calls.push_back(2); });
+        return true;
+    }();
+    ASSERT_TRUE(added);
     calls.clear();
-    // A hook that logs shows that the log is emptied after the hooks, not before.
-    trm::AddResetHook([] { calls.push_back(1); trm::LogEvent("test", "from hook"); });
-    trm::AddResetHook([] { calls.push_back(2); });
 
     trm::ResetPlatform();
 
