@@ -1,5 +1,7 @@
 # Project build helpers.
 
+include(${CMAKE_CURRENT_LIST_DIR}/resources.cmake)
+
 # A platform stand-in module: a shared library from include/ and src/ of its folder.
 function(trm_platform_module name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})

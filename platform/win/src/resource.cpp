@@ -1,0 +1,221 @@
+// The resource tables of the modules and the look-ups over them: FindResourceW and friends,
+// LoadStringW and the UI language.
+#include "win/resource.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <map>
+#include <mutex>
+
+#include "win/eventlog.h"
+#include "win/module.h"
+#include "win/strings.h"
+
+static_assert(std::endian::native == std::endian::little, "resource texts are read in place as UTF-16LE");
+
+namespace {
+
+constexpr LANGID kEnglish = 0x0409;
+
+std::atomic<LANGID> gUiLanguage{kEnglish};
+
+struct Registry {
+    std::mutex lock;
+    std::map<std::u16string, const trm::ResourceTable*> tables;  // keyed by module name
+};
+
+Registry& Tables() {
+    static Registry registry;
+    return registry;
+}
+
+const bool gResetHooked = (trm::AddResetHook([] { gUiLanguage = kEnglish; }), true);
+
+const trm::ResourceTable* RegisteredTable(const std::u16string& moduleName) {
+    Registry& registry = Tables();
+    std::lock_guard<std::mutex> guard(registry.lock);
+    for (const auto& [name, table] : registry.tables) {
+        if (lstrcmpiW(name.c_str(), moduleName.c_str()) == 0)
+            return table;
+    }
+    return nullptr;
+}
+
+// A plug-in's table is in its library; a platform module's was registered by name.
+const trm::ResourceTable* TableOf(HMODULE module) {
+    if (void* library = trm::ModuleLibraryHandle(module)) {
+        if (void* symbol = dlsym(library, TRM_MODULE_RESOURCES_SYMBOL))
+            return reinterpret_cast<TrmModuleResourcesProc>(symbol)();
+    }
+    const std::u16string name = trm::ModuleName(module);
+    return name.empty() ? nullptr : RegisteredTable(name);
+}
+
+bool SameTextName(const char16_t* stored, LPCWSTR asked) {
+    for (;; ++stored, ++asked) {
+        char16_t a = *asked;
+        if (a >= u'a' && a <= u'z')
+            a = static_cast<char16_t>(a - u'a' + u'A');
+        if (*stored != a)
+            return false;
+        if (a == 0)
+            return true;
+    }
+}
+
+// A type or name asked for: an integer resource, "#123" (the same integer) or a name.
+bool Matches(const char16_t* storedName, WORD storedId, LPCWSTR asked) {
+    if (!asked)
+        return false;
+    if (IS_INTRESOURCE(asked))
+        return !storedName && storedId == LOWORD(reinterpret_cast<ULONG_PTR>(asked));
+    if (asked[0] == u'#') {
+        unsigned value = 0;
+        const WCHAR* p = asked + 1;
+        for (; *p >= u'0' && *p <= u'9' && value <= 0xFFFF; ++p)
+            value = value * 10 + (*p - u'0');
+        return *p == 0 && p != asked + 1 && !storedName && storedId == value;
+    }
+    return storedName && SameTextName(storedName, asked);
+}
+
+// Lower is better: the language asked for, its family, neutral, US English, any English, any.
+int LanguageRank(LANGID language, LANGID preferred) {
+    if (language == preferred)
+        return 0;
+    if (PRIMARYLANGID(language) == PRIMARYLANGID(preferred))
+        return 1;
+    if (PRIMARYLANGID(language) == LANG_NEUTRAL)
+        return 2;
+    if (language == kEnglish)
+        return 3;
+    if (PRIMARYLANGID(language) == LANG_ENGLISH)
+        return 4;
+    return 5;
+}
+
+// Every entry of the type and name, best language first.
+std::vector<const trm::ResourceEntry*> Candidates(HMODULE module, LPCWSTR type, LPCWSTR name, LANGID preferred) {
+    std::vector<const trm::ResourceEntry*> found;
+    const trm::ResourceTable* table = TableOf(module);
+    if (!table)
+        return found;
+    for (std::uint32_t i = 0; i < table->count; ++i) {
+        const trm::ResourceEntry& e = table->entries[i];
+        if (Matches(e.typeName, e.typeId, type) && Matches(e.name, e.nameId, name))
+            found.push_back(&e);
+    }
+    std::stable_sort(found.begin(), found.end(), [preferred](const auto* a, const auto* b) {
+        return LanguageRank(a->language, preferred) < LanguageRank(b->language, preferred);
+    });
+    return found;
+}
+
+const trm::ResourceEntry* Entry(HRSRC resource) {
+    return reinterpret_cast<const trm::ResourceEntry*>(resource);
+}
+
+// String `index` of a block (0..15), or an empty view when the block lacks it.
+std::u16string_view BlockString(const trm::ResourceEntry& block, unsigned index) {
+    std::size_t pos = 0;
+    for (unsigned i = 0;; ++i) {
+        if (pos + 2 > block.size)
+            return {};
+        const std::size_t length = block.data[pos] | (block.data[pos + 1] << 8);
+        pos += 2;
+        if (pos + 2 * length > block.size)
+            return {};
+        if (i == index)
+            return {reinterpret_cast<const char16_t*>(block.data + pos), length};
+        pos += 2 * length;
+    }
+}
+
+// A string is looked for language by language, so that a text missing from one language's
+// table comes from the next one rather than coming out empty.
+std::u16string_view FindString(HINSTANCE instance, UINT id) {
+    if (id > 0xFFFF)
+        return {};
+    const LPCWSTR block = MAKEINTRESOURCEW((id >> 4) + 1);
+    for (const trm::ResourceEntry* e : Candidates(instance, RT_STRING, block, gUiLanguage.load())) {
+        std::u16string_view text = BlockString(*e, id & 15);
+        if (!text.empty())
+            return text;
+    }
+    return {};
+}
+
+}  // namespace
+
+HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) {
+    return FindResourceExW(module, type, name, 0);
+}
+
+HRSRC FindResourceExW(HMODULE module, LPCWSTR type, LPCWSTR name, WORD language) {
+    const LANGID preferred = language ? language : gUiLanguage.load();
+    auto found = Candidates(module, type, name, preferred);
+    return found.empty() ? nullptr : reinterpret_cast<HRSRC>(const_cast<trm::ResourceEntry*>(found.front()));
+}
+
+HGLOBAL LoadResource(HMODULE, HRSRC resource) {
+    return resource ? const_cast<unsigned char*>(Entry(resource)->data) : nullptr;
+}
+
+DWORD SizeofResource(HMODULE, HRSRC resource) {
+    return resource ? Entry(resource)->size : 0;
+}
+
+LPVOID LockResource(HGLOBAL data) {
+    return data;
+}
+
+BOOL FreeResource(HGLOBAL) {
+    return FALSE;
+}
+
+int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int bufferMax) {
+    if (!buffer || bufferMax < 0)
+        return 0;
+    const std::u16string_view text = FindString(instance, id);
+    if (bufferMax == 0) {
+        *reinterpret_cast<LPCWSTR*>(buffer) = text.empty() ? nullptr : text.data();
+        return static_cast<int>(text.size());
+    }
+    const std::size_t copied = std::min(text.size(), static_cast<std::size_t>(bufferMax - 1));
+    std::copy_n(text.data(), copied, buffer);
+    buffer[copied] = 0;
+    return static_cast<int>(copied);
+}
+
+namespace trm {
+
+void RegisterModuleResources(const char16_t* moduleName, const ResourceTable* table) {
+    if (!moduleName || !table)
+        return;
+    UnregisterModuleResources(moduleName);
+    Registry& registry = Tables();
+    std::lock_guard<std::mutex> guard(registry.lock);
+    registry.tables[moduleName] = table;
+}
+
+void UnregisterModuleResources(const char16_t* moduleName) {
+    if (!moduleName)
+        return;
+    Registry& registry = Tables();
+    std::lock_guard<std::mutex> guard(registry.lock);
+    std::erase_if(registry.tables,
+                  [moduleName](const auto& item) { return lstrcmpiW(item.first.c_str(), moduleName) == 0; });
+}
+
+void SetUiLanguage(LANGID language) {
+    gUiLanguage = language;
+}
+
+LANGID UiLanguage() {
+    return gUiLanguage.load();
+}
+
+}  // namespace trm
