@@ -1,0 +1,4 @@
+// Resource ids of Involca.
+#define IDS_BEVEL_GEAR_GROUP 45065
+#define IDS_BEVEL_GEAR_STRENGTH 45066
+#define IDS_BEVEL_GEAR_GEOMETRY 45067

@@ -1,0 +1,2 @@
+// Resource ids of TRMPipe.
+#define IDS_ROUTE_CLASS_NAME 57794
