@@ -1,0 +1,100 @@
+#include "tmgel/entity3d.h"
+
+#include <cmath>
+
+#include "imp.h"
+
+TmGeEntity3d::TmGeEntity3d(TmGeImpEntity3d* imp) : m_imp(imp) {}
+
+TmGeEntity3d::TmGeEntity3d(const TmGeEntity3d& other) : m_imp(other.m_imp->clone()) {}
+
+TmGeEntity3d& TmGeEntity3d::operator=(const TmGeEntity3d& other) {
+    if (this == &other)
+        return *this;
+    TmGeImpEntity3d* fresh = other.m_imp->clone();
+    delete m_imp;
+    m_imp = fresh;
+    return *this;
+}
+
+TmGeEntity3d::~TmGeEntity3d() { delete m_imp; }
+
+TmGe::EntityId TmGeEntity3d::type() const { return m_imp->type(); }
+
+bool TmGeEntity3d::isKindOf(TmGe::EntityId id) const {
+    const TmGe::EntityId own = type();
+    switch (id) {
+    case TmGe::kEntity3d:
+        return true;
+    case TmGe::kCurve3d:
+        return own != TmGe::kPlane && own != TmGe::kNurbSurface;
+    case TmGe::kLinearEnt3d:
+        return own == TmGe::kLine3d || own == TmGe::kLineSeg3d || own == TmGe::kRay3d;
+    case TmGe::kSurface:
+        return own == TmGe::kPlane || own == TmGe::kNurbSurface;
+    default:
+        return own == id;
+    }
+}
+
+TmGeEntity3d& TmGeEntity3d::transformBy(const TmGeMatrix3d& m) {
+    m_imp->transformBy(m);
+    return *this;
+}
+
+TmGeEntity3d& TmGeEntity3d::translateBy(const TmGeVector3d& v) { return transformBy(TmGeMatrix3d::translation(v)); }
+
+TmGeEntity3d& TmGeEntity3d::mirror(const TmGePlane& plane) { return transformBy(TmGeMatrix3d::mirroring(plane)); }
+
+bool TmGeEntity3d::isEqualTo(const TmGeEntity3d& other, const TmGeTol& tol) const {
+    return type() == other.type() && m_imp->isEqualTo(*other.m_imp, tol);
+}
+
+void TmGeCurve3d::getInterval(TmGeInterval& interval) const {
+    interval = static_cast<const TmGeImpCurve3d*>(m_imp)->interval();
+}
+
+bool TmGeCurve3d::setInterval(const TmGeInterval& interval) {
+    return static_cast<TmGeImpCurve3d*>(m_imp)->setInterval(interval);
+}
+
+TmGeCurve3d& TmGeCurve3d::reverseParam() {
+    static_cast<TmGeImpCurve3d*>(m_imp)->reverseParam();
+    return *this;
+}
+
+namespace tmge {
+
+TmGeVector3d UnitOrZero(const TmGeVector3d& v) {
+    const double len = v.length();
+    return len > 0.0 ? v * (1.0 / len) : TmGeVector3d();
+}
+
+bool SpanPlane(const TmGePoint3d& p1, const TmGePoint3d& p2, const TmGePoint3d& p3, const TmGeTol& tol) {
+    if (p1.isEqualTo(p2, tol) || p1.isEqualTo(p3, tol) || p2.isEqualTo(p3, tol))
+        return false;
+    const TmGeVector3d u = p2 - p1;
+    const TmGeVector3d v = p3 - p1;
+    return u.crossProduct(v).length() > tol.equalVector() * u.length() * v.length();
+}
+
+int Orientation(const TmGeMatrix3d& m) {
+    const auto& e = m.entry;
+    const TmGeVector3d c0(e[0][0], e[1][0], e[2][0]);
+    const TmGeVector3d c1(e[0][1], e[1][1], e[2][1]);
+    const TmGeVector3d c2(e[0][2], e[1][2], e[2][2]);
+    const double det = c0.dotProduct(c1.crossProduct(c2));
+    return det > 0.0 ? 1 : det < 0.0 ? -1 : 0;
+}
+
+bool MatricesEqual(const TmGeMatrix3d& a, const TmGeMatrix3d& b, double tol) {
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            if (!(std::fabs(a.entry[i][j] - b.entry[i][j]) <= tol))
+                return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace tmge
