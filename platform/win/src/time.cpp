@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "win/eventlog.h"
+#include "win/userdriver.h"
 
 namespace {
 
@@ -77,3 +78,7 @@ void ClearFixedTime() {
 }
 
 }  // namespace trm
+
+DWORD GetTickCount() {
+    return static_cast<DWORD>(trm::ClockNow());
+}

@@ -28,6 +28,8 @@ using LPFILETIME = FILETIME*;
 
 void GetSystemTime(SYSTEMTIME* utc);
 void GetLocalTime(SYSTEMTIME* local);
+// Milliseconds of the user driver's virtual clock, so timed behaviour is reproducible.
+DWORD GetTickCount();
 
 namespace trm {
 
