@@ -1,6 +1,9 @@
 // A circular arc: centre, unit normal, unit reference vector in its plane, radius and the
 // angles of its ends, measured from the reference vector counter-clockwise about the normal.
 // The parameter is the angle; the end angle always lies 0 to 2 pi above the start angle.
+// A transformation carries the arc's frame along, so the angles stay; a mirroring turns the
+// normal over. Only similarity maps keep a circle: under any other the radius follows the
+// length of the transformed reference vector.
 #pragma once
 
 #include "tmgel/entity3d.h"
