@@ -1,0 +1,862 @@
+// The platform stream: a growable byte store with a position, typed values encoded field by
+// field (see stream.h), nested version blocks, a text rendering, file backing, logging and
+// fault injection.
+#include <bit>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "tmgel/point3d.h"
+#include "tmgel/vector3d.h"
+#include "tmtyp/stream.h"
+#include "win/eventlog.h"
+#include "win/files.h"
+#include "win/text.h"
+
+static_assert(std::endian::native == std::endian::little, "values are stored in host order");
+
+namespace {
+
+int gCreationFault = 0;
+int gWriteFault = 0;
+bool gLogNewStreams = false;
+int gStreamCount = 0;
+
+// Counts down to an injected fault; true when this is the refused call.
+bool Strikes(int& countdown) {
+    return countdown > 0 && --countdown == 0;
+}
+
+std::string Hex(HRESULT status) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(status));
+    return text;
+}
+
+std::string Describe(INT value) {
+    return std::to_string(value);
+}
+std::string Describe(UINT value) {
+    return std::to_string(value);
+}
+std::string Describe(LONGLONG value) {
+    return std::to_string(value);
+}
+std::string Describe(WORD value) {
+    return std::to_string(value);
+}
+std::string Describe(BYTE value) {
+    return std::to_string(value);
+}
+std::string Describe(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+std::string Describe(const char* text) {
+    return text;
+}
+std::string Describe(const TrmStringW& text) {
+    return "\"" + trm::ToUtf8(trm::View(text)) + "\"";
+}
+std::string Describe(const trmWorkID& id) {
+    return trm::ToUtf8(trm::View(id.ToString())) + "#" + std::to_string(id.index);
+}
+std::string Describe(const GUID& guid) {
+    return Describe(trmWorkID(guid));
+}
+std::string Describe(const TmGePoint3d& p) {
+    return "(" + Describe(p.x) + ", " + Describe(p.y) + ", " + Describe(p.z) + ")";
+}
+std::string Describe(const TmGeVector3d& v) {
+    return "(" + Describe(v.x) + ", " + Describe(v.y) + ", " + Describe(v.z) + ")";
+}
+std::string Describe(const TRMVariant& value) {
+    return "type " + std::to_string(value.GetType()) + " " + Describe(value.ToText());
+}
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+int HexValue(WCHAR c) {
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    return -1;
+}
+
+class TrmStream final : public ITrmStream {
+public:
+    TrmStream() : m_number(++gStreamCount), m_logged(gLogNewStreams) {}
+
+    static TrmStream* Of(ITrmStream* stream) { return dynamic_cast<TrmStream*>(stream); }
+
+    void SetLogged(bool on) { m_logged = on; }
+    void SetContent(std::vector<BYTE> bytes) {
+        m_bytes = std::move(bytes);
+        Rewind();
+    }
+    void BackWithFile(std::string path, bool readOnly) {
+        m_path = std::move(path);
+        m_readOnly = readOnly;
+        m_dirty = !readOnly;
+    }
+
+    HRESULT Commit() {
+        if (m_path.empty() || m_readOnly)
+            return S_FALSE;
+        const std::string temporary = m_path + ".tmp";
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(m_bytes.data()), static_cast<std::streamsize>(m_bytes.size()));
+        file.close();
+        if (!file || std::rename(temporary.c_str(), m_path.c_str()) != 0) {
+            std::remove(temporary.c_str());
+            return Done(STG_E_WRITEFAULT, "commit", m_path.c_str());
+        }
+        m_dirty = false;
+        return Done(S_OK, "commit", m_path.c_str());
+    }
+
+    // IUnknown
+    HRESULT QueryInterface(REFIID iid, void** object) override {
+        if (!object)
+            return E_POINTER;
+        if (iid != IID_IUnknown && iid != IID_ITrmStream) {
+            *object = nullptr;
+            return E_NOINTERFACE;
+        }
+        *object = static_cast<ITrmStream*>(this);
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++m_references; }
+    ULONG Release() override {
+        const ULONG left = --m_references;
+        if (left == 0) {
+            if (m_dirty)
+                Commit();
+            delete this;
+        }
+        return left;
+    }
+
+    // Blocks
+    HRESULT beginBlock(WORD major, WORD minor, WORD) override { return Done(BeginBlock(major, minor), "beginBlock", major, minor); }
+    HRESULT writeVersion(WORD major, WORD minor) override { return Done(BeginBlock(major, minor), "writeVersion", major, minor); }
+    HRESULT endBlock() override { return Done(EndBlock(), "endBlock"); }
+    HRESULT endWrite() override { return Done(EndBlock(), "endWrite"); }
+    HRESULT readBlockHeader(WORD& major, WORD& minor, WORD& reserved) override {
+        reserved = 0;
+        return Done(ReadBlockHeader(major, minor), "readBlockHeader", major, minor);
+    }
+    HRESULT readVersion(WORD& major, WORD& minor) override {
+        return Done(ReadBlockHeader(major, minor), "readVersion", major, minor);
+    }
+    HRESULT readBlockEnd() override { return Done(CloseReadBlock(), "readBlockEnd"); }
+
+    // Numbers
+    HRESULT writeInt(INT value) override { return Done(WriteValue(value), "writeInt", value); }
+    HRESULT readInt(INT& value) override { return Done(Take(&value, sizeof value), "readInt", value); }
+    HRESULT readInt(UINT& value) override { return Done(Take(&value, sizeof value), "readInt", value); }
+    HRESULT writeUInt(UINT value) override { return Done(WriteValue(value), "writeUInt", value); }
+    HRESULT readUInt(UINT& value) override { return Done(Take(&value, sizeof value), "readUInt", value); }
+    HRESULT writeInt64(LONGLONG value) override { return Done(WriteValue(value), "writeInt64", value); }
+    HRESULT readInt64(LONGLONG& value) override { return Done(Take(&value, sizeof value), "readInt64", value); }
+    HRESULT writeDouble(double value) override { return Done(WriteValue(value), "writeDouble", value); }
+    HRESULT readDouble(double& value) override { return Done(Take(&value, sizeof value), "readDouble", value); }
+    HRESULT writeByte(BYTE value) override { return Done(WriteValue(value), "writeByte", value); }
+    HRESULT readByte(BYTE& value) override { return Done(Take(&value, sizeof value), "readByte", value); }
+
+    // Texts and bytes
+    HRESULT writeString(const TrmStringW& text) override {
+        return Done(WriteUnits(text.GetString(), text.GetLength()), "writeString", text);
+    }
+    HRESULT readString(TrmStringW& text) override { return Done(ReadString(text), "readString", text); }
+    HRESULT writeText(LPCWSTR text, INT length) override {
+        const INT count = length < 0 ? static_cast<INT>(trm::StrLen(text)) : (text ? length : 0);
+        return Done(WriteUnits(text, count), "writeText", TrmStringW(text, count));
+    }
+    HRESULT writeBytes(const void* data, UINT count) override {
+        if (!data && count != 0)
+            return Done(E_POINTER, "writeBytes", count);
+        return Done(WriteCounted(data, count), "writeBytes", count);
+    }
+    HRESULT readBytes(TrmArray<BYTE>& data) override {
+        const HRESULT status = ReadBytes(data);
+        return Done(status, "readBytes", static_cast<UINT>(data.GetSize()));
+    }
+
+    // Ids and geometry
+    HRESULT writeGuid(const GUID& guid) override { return Done(Write(GuidHalves(guid)), "writeGuid", guid); }
+    HRESULT readGuid(GUID& guid) override { return Done(ReadGuid(guid), "readGuid", guid); }
+    HRESULT writeWorkID(const trmWorkID& id, bool indexMinusOne) override {
+        const trmWorkID stored(id.part1, id.part2, indexMinusOne ? -1 : id.index);
+        return Done(Write(WorkIDRecord(stored)), "writeWorkID", stored);
+    }
+    HRESULT readWorkID(trmWorkID& id) override { return Done(ReadWorkID(id), "readWorkID", id); }
+    HRESULT writeWorkIDArray(const trmWorkIDArray& ids) override {
+        return Done(WriteWorkIDArray(ids), "writeWorkIDArray", static_cast<UINT>(ids.GetSize()));
+    }
+    HRESULT readWorkIDArray(trmWorkIDArray& ids) override {
+        const HRESULT status = ReadWorkIDArray(ids);
+        return Done(status, "readWorkIDArray", static_cast<UINT>(ids.GetSize()));
+    }
+    HRESULT writePoint(const TmGePoint3d& point) override { return Done(WriteTriple(point.x, point.y, point.z), "writePoint", point); }
+    HRESULT readPoint(TmGePoint3d& point) override { return Done(ReadTriple(point.x, point.y, point.z), "readPoint", point); }
+    HRESULT writeVector(const TmGeVector3d& vector) override {
+        return Done(WriteTriple(vector.x, vector.y, vector.z), "writeVector", vector);
+    }
+    HRESULT readVector(TmGeVector3d& vector) override {
+        return Done(ReadTriple(vector.x, vector.y, vector.z), "readVector", vector);
+    }
+    HRESULT writeVariant(const TRMVariant& value) override { return Done(WriteVariant(value), "writeVariant", value); }
+    HRESULT readVariant(TRMVariant& value) override { return Done(ReadVariant(value), "readVariant", value); }
+    HRESULT writeStream(ITrmStream* nested) override { return Done(WriteStream(nested), "writeStream"); }
+    HRESULT readStream(ITrmStream* target) override { return Done(ReadStream(target), "readStream"); }
+
+    // Position, size, copy
+    HRESULT seek(LONGLONG offset, INT origin) override { return Done(Seek(offset, origin), "seek", offset, origin); }
+    HRESULT getPosition(ULONGLONG& position) override {
+        position = m_position;
+        return S_OK;
+    }
+    HRESULT getSize(ULONGLONG& size) override {
+        size = m_bytes.size();
+        return S_OK;
+    }
+    HRESULT setSize(ULONGLONG size) override { return Done(SetSize(size), "setSize", static_cast<LONGLONG>(size)); }
+    HRESULT copyTo(ITrmStream* target) override { return Done(CopyTo(target), "copyTo"); }
+    bool isEmpty() override { return m_bytes.empty(); }
+    bool isEnd() override { return m_position >= ReadLimit(); }
+
+    HRESULT toText(TrmStringW& text, INT) override {
+        WCHAR* buffer = text.GetBuffer(static_cast<int>(2 * m_bytes.size()));
+        for (BYTE byte : m_bytes) {
+            *buffer++ = static_cast<WCHAR>(kHexDigits[byte >> 4]);
+            *buffer++ = static_cast<WCHAR>(kHexDigits[byte & 0xF]);
+        }
+        text.ReleaseBuffer(static_cast<int>(2 * m_bytes.size()));
+        return Done(S_OK, "toText", static_cast<UINT>(m_bytes.size()));
+    }
+    HRESULT fromText(LPCWSTR text) override { return Done(FromText(text), "fromText"); }
+
+private:
+    ~TrmStream() = default;
+
+    template <class... Args>
+    HRESULT Done(HRESULT status, const char* operation, const Args&... args) {
+        if (!m_logged)
+            return status;
+        std::string line = std::to_string(m_number) + " " + operation;
+        ((line += " " + Describe(args)), ...);
+        line += " -> " + Hex(status);
+        trm::LogEvent("stream", std::move(line));
+        return status;
+    }
+
+    std::size_t ReadLimit() const { return m_readBlocks.empty() ? m_bytes.size() : m_readBlocks.back(); }
+    std::size_t Remaining() const { return m_position < ReadLimit() ? ReadLimit() - m_position : 0; }
+
+    void Rewind() {
+        m_position = 0;
+        m_readBlocks.clear();
+        m_writeBlocks.clear();
+    }
+
+    // Every write operation asks first: read-only streams and injected faults refuse it.
+    HRESULT MayWrite() {
+        if (m_readOnly)
+            return STG_E_ACCESSDENIED;
+        if (Strikes(gWriteFault))
+            return STG_E_WRITEFAULT;
+        return S_OK;
+    }
+
+    void Put(const void* data, std::size_t count) {
+        if (count == 0)
+            return;
+        if (m_position + count > m_bytes.size())
+            m_bytes.resize(m_position + count);
+        std::memcpy(m_bytes.data() + m_position, data, count);
+        m_position += count;
+        m_dirty = !m_path.empty();
+    }
+
+    template <class T>
+    void PutValue(const T& value) {
+        Put(&value, sizeof value);
+    }
+
+    // Writes a whole record in one write operation.
+    template <class Record>
+    HRESULT Write(const Record& record) {
+        const HRESULT status = MayWrite();
+        if (FAILED(status))
+            return status;
+        record.PutInto(*this);
+        return S_OK;
+    }
+
+    template <class T>
+    HRESULT WriteValue(T value) {
+        const HRESULT status = MayWrite();
+        if (FAILED(status))
+            return status;
+        PutValue(value);
+        return S_OK;
+    }
+
+    HRESULT Take(void* data, std::size_t count) {
+        if (Remaining() < count)
+            return STG_E_READFAULT;
+        std::memcpy(data, m_bytes.data() + m_position, count);
+        m_position += count;
+        return S_OK;
+    }
+
+    // Reads a count whose items of `itemSize` bytes must all lie within reach.
+    HRESULT TakeCount(UINT& count, std::size_t itemSize) {
+        const std::size_t start = m_position;
+        if (HRESULT status = Take(&count, sizeof count); FAILED(status))
+            return status;
+        if (Remaining() / itemSize < count) {
+            m_position = start;
+            return STG_E_READFAULT;
+        }
+        return S_OK;
+    }
+
+    // Blocks -----------------------------------------------------------------------------
+
+    HRESULT BeginBlock(WORD major, WORD minor) {
+        if (HRESULT status = MayWrite(); FAILED(status))
+            return status;
+        PutValue(major);
+        PutValue(minor);
+        m_writeBlocks.push_back(m_position);
+        PutValue(UINT{0});
+        return S_OK;
+    }
+
+    HRESULT EndBlock() {
+        if (m_writeBlocks.empty())
+            return E_UNEXPECTED;
+        if (HRESULT status = MayWrite(); FAILED(status))
+            return status;
+        const std::size_t lengthAt = m_writeBlocks.back();
+        m_writeBlocks.pop_back();
+        const auto length = static_cast<UINT>(m_position - lengthAt - sizeof(UINT));
+        std::memcpy(m_bytes.data() + lengthAt, &length, sizeof length);
+        return S_OK;
+    }
+
+    HRESULT ReadBlockHeader(WORD& major, WORD& minor) {
+        const std::size_t start = m_position;
+        WORD header[2];
+        UINT length = 0;
+        HRESULT status = Take(header, sizeof header);
+        if (SUCCEEDED(status))
+            status = Take(&length, sizeof length);
+        if (SUCCEEDED(status) && Remaining() < length)
+            status = STG_E_INVALIDHEADER;
+        if (FAILED(status)) {
+            m_position = start;
+            return status;
+        }
+        major = header[0];
+        minor = header[1];
+        m_readBlocks.push_back(m_position + length);
+        return S_OK;
+    }
+
+    HRESULT CloseReadBlock() {
+        if (m_readBlocks.empty())
+            return E_UNEXPECTED;
+        m_position = m_readBlocks.back();
+        m_readBlocks.pop_back();
+        return S_OK;
+    }
+
+    // Texts and bytes ---------------------------------------------------------------------
+
+    HRESULT WriteUnits(LPCWSTR text, INT count) {
+        if (HRESULT status = MayWrite(); FAILED(status))
+            return status;
+        PutValue(static_cast<UINT>(count));
+        Put(text, static_cast<std::size_t>(count) * sizeof(WCHAR));
+        return S_OK;
+    }
+
+    HRESULT ReadString(TrmStringW& text) {
+        UINT count = 0;
+        if (HRESULT status = TakeCount(count, sizeof(WCHAR)); FAILED(status))
+            return status;
+        if (count == 0) {
+            text.Empty();
+            return S_OK;
+        }
+        WCHAR* buffer = text.GetBuffer(static_cast<int>(count));
+        Take(buffer, count * sizeof(WCHAR));
+        text.ReleaseBuffer(static_cast<int>(count));
+        return S_OK;
+    }
+
+    HRESULT WriteCounted(const void* data, UINT count) {
+        if (HRESULT status = MayWrite(); FAILED(status))
+            return status;
+        PutValue(count);
+        Put(data, count);
+        return S_OK;
+    }
+
+    HRESULT ReadBytes(TrmArray<BYTE>& data) {
+        UINT count = 0;
+        if (HRESULT status = TakeCount(count, 1); FAILED(status))
+            return status;
+        data.SetSize(count);
+        Take(data.GetData(), count);
+        return S_OK;
+    }
+
+    // Ids ---------------------------------------------------------------------------------
+
+    struct GuidHalves {
+        explicit GuidHalves(const GUID& guid) : id(guid) {}
+        void PutInto(TrmStream& stream) const {
+            stream.PutValue(id.part1);
+            stream.PutValue(id.part2);
+        }
+        trmWorkID id;
+    };
+
+    struct WorkIDRecord {
+        explicit WorkIDRecord(const trmWorkID& workId) : id(workId) {}
+        void PutInto(TrmStream& stream) const {
+            stream.PutValue(id.part1);
+            stream.PutValue(id.part2);
+            stream.PutValue(id.index);
+        }
+        trmWorkID id;
+    };
+
+    HRESULT ReadGuid(GUID& guid) {
+        ULONGLONG halves[2];
+        if (HRESULT status = Take(halves, sizeof halves); FAILED(status))
+            return status;
+        guid = trmWorkID(halves[0], halves[1]).Guid();
+        return S_OK;
+    }
+
+    static constexpr std::size_t kWorkIDBytes = 20;
+
+    void TakeWorkID(trmWorkID& id) {
+        Take(&id.part1, sizeof id.part1);
+        Take(&id.part2, sizeof id.part2);
+        Take(&id.index, sizeof id.index);
+    }
+
+    HRESULT ReadWorkID(trmWorkID& id) {
+        if (Remaining() < kWorkIDBytes)
+            return STG_E_READFAULT;
+        TakeWorkID(id);
+        return S_OK;
+    }
+
+    HRESULT WriteWorkIDArray(const trmWorkIDArray& ids) {
+        if (HRESULT status = MayWrite(); FAILED(status))
+            return status;
+        PutWorkIDs(ids);
+        return S_OK;
+    }
+
+    void PutWorkIDs(const trmWorkIDArray& ids) {
+        PutValue(static_cast<UINT>(ids.GetSize()));
+        for (INT i = 0; i < ids.GetSize(); ++i)
+            WorkIDRecord(ids.GetData()[i]).PutInto(*this);
+    }
+
+    HRESULT ReadWorkIDArray(trmWorkIDArray& ids) {
+        UINT count = 0;
+        if (HRESULT status = TakeCount(count, kWorkIDBytes); FAILED(status))
+            return status;
+        ids.SetSize(count);
+        for (UINT i = 0; i < count; ++i)
+            TakeWorkID(ids.GetData()[i]);
+        return S_OK;
+    }
+
+    HRESULT WriteTriple(double x, double y, double z) {
+        if (HRESULT status = MayWrite(); FAILED(status))
+            return status;
+        const double values[3] = {x, y, z};
+        Put(values, sizeof values);
+        return S_OK;
+    }
+
+    HRESULT ReadTriple(double& x, double& y, double& z) {
+        double values[3];
+        if (HRESULT status = Take(values, sizeof values); FAILED(status))
+            return status;
+        x = values[0];
+        y = values[1];
+        z = values[2];
+        return S_OK;
+    }
+
+    // Values ------------------------------------------------------------------------------
+
+    void PutText(const TrmStringW& text) {
+        PutValue(static_cast<UINT>(text.GetLength()));
+        Put(text.GetString(), static_cast<std::size_t>(text.GetLength()) * sizeof(WCHAR));
+    }
+
+    template <class T>
+    void PutArray(const TrmArray<T>& values) {
+        PutValue(static_cast<UINT>(values.GetSize()));
+        Put(values.GetData(), static_cast<std::size_t>(values.GetSize()) * sizeof(T));
+    }
+
+    HRESULT WriteVariant(const TRMVariant& value) {
+        if (HRESULT status = MayWrite(); FAILED(status))
+            return status;
+        PutValue(value.GetType());
+        switch (value.GetType()) {
+        case TRMVT_INT:
+            PutValue(value.ToInt());
+            break;
+        case TRMVT_UINT:
+            PutValue(value.ToUInt());
+            break;
+        case TRMVT_INT64:
+            PutValue(value.ToInt64());
+            break;
+        case TRMVT_DOUBLE:
+            PutValue(value.ToDouble());
+            break;
+        case TRMVT_BOOL:
+            PutValue(static_cast<BYTE>(value.ToBool() ? 1 : 0));
+            break;
+        case TRMVT_TEXT:
+            PutText(value.Text());
+            break;
+        case TRMVT_WORKID:
+            WorkIDRecord(value.ToWorkID()).PutInto(*this);
+            break;
+        case TRMVT_INTARRAY:
+            PutArray(value.IntArray());
+            break;
+        case TRMVT_REALARRAY:
+            PutArray(value.RealArray());
+            break;
+        case TRMVT_UNKNOWNDATA:
+            PutArray(value.UnknownData());
+            break;
+        case TRMVT_TEXTARRAY:
+            PutValue(static_cast<UINT>(value.TextArray().GetSize()));
+            for (INT i = 0; i < value.TextArray().GetSize(); ++i)
+                PutText(value.TextArray().GetData()[i]);
+            break;
+        default:
+            break;
+        }
+        return S_OK;
+    }
+
+    template <class T>
+    HRESULT TakeArray(TrmArray<T>& values) {
+        UINT count = 0;
+        if (HRESULT status = TakeCount(count, sizeof(T)); FAILED(status))
+            return status;
+        values.SetSize(count);
+        return Take(values.GetData(), count * sizeof(T));
+    }
+
+    HRESULT TakeTexts(TrmArray<TrmStringW>& texts) {
+        UINT count = 0;
+        if (HRESULT status = TakeCount(count, sizeof(UINT)); FAILED(status))
+            return status;
+        texts.SetSize(count);
+        for (UINT i = 0; i < count; ++i) {
+            if (HRESULT status = ReadString(texts.GetData()[i]); FAILED(status))
+                return status;
+        }
+        return S_OK;
+    }
+
+    // Reads the value after its type code into `value`.
+    HRESULT TakeVariant(INT type, TRMVariant& value) {
+        if (!TRMVariant::IsKnownType(type))
+            return STG_E_INVALIDHEADER;
+        value.SetType(type);
+        switch (type) {
+        case TRMVT_INT: {
+            INT number = 0;
+            return TakeInto(number, value);
+        }
+        case TRMVT_UINT: {
+            UINT number = 0;
+            return TakeInto(number, value);
+        }
+        case TRMVT_INT64: {
+            LONGLONG number = 0;
+            return TakeInto(number, value);
+        }
+        case TRMVT_DOUBLE: {
+            double number = 0;
+            return TakeInto(number, value);
+        }
+        case TRMVT_BOOL: {
+            BYTE flag = 0;
+            const HRESULT status = Take(&flag, sizeof flag);
+            value.SetBool(flag != 0);
+            return status;
+        }
+        case TRMVT_TEXT: {
+            TrmStringW text;
+            const HRESULT status = ReadString(text);
+            value.SetText(text);
+            return status;
+        }
+        case TRMVT_WORKID: {
+            trmWorkID id;
+            const HRESULT status = ReadWorkID(id);
+            value.SetWorkID(id);
+            return status;
+        }
+        case TRMVT_INTARRAY:
+            return TakeArray(value.IntArray());
+        case TRMVT_REALARRAY:
+            return TakeArray(value.RealArray());
+        case TRMVT_UNKNOWNDATA:
+            return TakeArray(value.UnknownData());
+        case TRMVT_TEXTARRAY:
+            return TakeTexts(value.TextArray());
+        default:
+            return S_OK;
+        }
+    }
+
+    template <class T>
+    HRESULT TakeInto(T number, TRMVariant& value) {
+        const HRESULT status = Take(&number, sizeof number);
+        value = TRMVariant(number);
+        return status;
+    }
+
+    HRESULT ReadVariant(TRMVariant& value) {
+        const std::size_t start = m_position;
+        INT type = 0;
+        TRMVariant read;
+        HRESULT status = Take(&type, sizeof type);
+        if (SUCCEEDED(status))
+            status = TakeVariant(type, read);
+        if (FAILED(status)) {
+            m_position = start;
+            return status;
+        }
+        value = read;
+        return S_OK;
+    }
+
+    // Nested streams and copies -----------------------------------------------------------
+
+    HRESULT WriteStream(ITrmStream* nested) {
+        if (HRESULT status = MayWrite(); FAILED(status))
+            return status;
+        TrmStream* source = nested ? Of(nested) : nullptr;
+        if (nested && !source)
+            return E_INVALIDARG;
+        // A stream written into itself writes what it held before.
+        const std::vector<BYTE> content = source ? source->m_bytes : std::vector<BYTE>();
+        PutValue(static_cast<UINT>(content.size()));
+        Put(content.data(), content.size());
+        return S_OK;
+    }
+
+    HRESULT ReadStream(ITrmStream* target) {
+        TrmStream* into = target ? Of(target) : nullptr;
+        if (!into)
+            return target ? E_INVALIDARG : E_POINTER;
+        if (HRESULT status = into->MayWrite(); FAILED(status))
+            return status;
+        UINT count = 0;
+        if (HRESULT status = TakeCount(count, 1); FAILED(status))
+            return status;
+        std::vector<BYTE> content(m_bytes.begin() + static_cast<std::ptrdiff_t>(m_position),
+                                  m_bytes.begin() + static_cast<std::ptrdiff_t>(m_position + count));
+        m_position += count;
+        into->SetContent(std::move(content));
+        into->m_dirty = !into->m_path.empty();
+        return S_OK;
+    }
+
+    HRESULT CopyTo(ITrmStream* target) {
+        TrmStream* into = target ? Of(target) : nullptr;
+        if (!into)
+            return target ? E_INVALIDARG : E_POINTER;
+        if (HRESULT status = into->MayWrite(); FAILED(status))
+            return status;
+        const std::vector<BYTE> content = m_bytes;
+        into->Put(content.data(), content.size());
+        return S_OK;
+    }
+
+    HRESULT Seek(LONGLONG offset, INT origin) {
+        if (origin == kTrmSeekBlockEnd) {
+            if (offset != 0)
+                return E_INVALIDARG;
+            if (!m_readBlocks.empty())
+                return CloseReadBlock();
+            m_position = m_bytes.size();
+            return S_OK;
+        }
+        LONGLONG base = 0;
+        if (origin == kTrmSeekCurrent)
+            base = static_cast<LONGLONG>(m_position);
+        else if (origin == kTrmSeekEnd)
+            base = static_cast<LONGLONG>(m_bytes.size());
+        else if (origin != kTrmSeekStart && origin != 0)
+            return E_INVALIDARG;
+        const LONGLONG target = base + offset;
+        if (target < 0 || target > static_cast<LONGLONG>(m_bytes.size()))
+            return E_INVALIDARG;
+        Rewind();
+        m_position = static_cast<std::size_t>(target);
+        return S_OK;
+    }
+
+    HRESULT SetSize(ULONGLONG size) {
+        if (m_readOnly)
+            return STG_E_ACCESSDENIED;
+        if (size > 0x7FFFFFFFu)
+            return E_INVALIDARG;
+        const std::size_t position = m_position < size ? m_position : static_cast<std::size_t>(size);
+        m_bytes.resize(static_cast<std::size_t>(size));
+        Rewind();
+        m_position = position;
+        m_dirty = !m_path.empty();
+        return S_OK;
+    }
+
+    HRESULT FromText(LPCWSTR text) {
+        if (!text)
+            return E_INVALIDARG;
+        if (m_readOnly)
+            return STG_E_ACCESSDENIED;
+        const std::u16string_view digits = trm::View(text);
+        if (digits.size() % 2 != 0)
+            return E_INVALIDARG;
+        std::vector<BYTE> bytes(digits.size() / 2);
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            const int high = HexValue(digits[2 * i]);
+            const int low = HexValue(digits[2 * i + 1]);
+            if (high < 0 || low < 0)
+                return E_INVALIDARG;
+            bytes[i] = static_cast<BYTE>(high << 4 | low);
+        }
+        SetContent(std::move(bytes));
+        m_dirty = !m_path.empty();
+        return S_OK;
+    }
+
+    ULONG m_references = 1;
+    std::vector<BYTE> m_bytes;
+    std::size_t m_position = 0;
+    std::vector<std::size_t> m_writeBlocks;  // where the length of each open written block goes
+    std::vector<std::size_t> m_readBlocks;   // where each open block being read ends
+    std::string m_path;                      // POSIX path of a file stream
+    bool m_readOnly = false;
+    bool m_dirty = false;                    // a file stream of mode 1 not yet written
+    int m_number;
+    bool m_logged;
+};
+
+HRESULT NewStream(ITrmStream** stream, TrmStream*& created) {
+    created = nullptr;
+    if (!stream)
+        return E_POINTER;
+    *stream = nullptr;
+    if (Strikes(gCreationFault))
+        return E_OUTOFMEMORY;
+    created = new (std::nothrow) TrmStream();
+    if (!created)
+        return E_OUTOFMEMORY;
+    *stream = created;
+    return S_OK;
+}
+
+void ResetStreams() {
+    gCreationFault = 0;
+    gWriteFault = 0;
+    gLogNewStreams = false;
+    gStreamCount = 0;
+}
+
+const bool gResetHookAdded = [] {
+    trm::AddResetHook(ResetStreams);
+    return true;
+}();
+
+}  // namespace
+
+HRESULT trmCreateStream(ITrmStream** stream, DWORD flags) {
+    if (flags != 0)
+        return E_INVALIDARG;
+    TrmStream* created = nullptr;
+    return NewStream(stream, created);
+}
+
+HRESULT trmCreateFileStream(ITrmStream** stream, LPCWSTR windowsPath, DWORD mode) {
+    if (!windowsPath || !*windowsPath || mode > kTrmFileCreate)
+        return stream ? E_INVALIDARG : E_POINTER;
+    const std::string path = trm::ToPosixPath(trm::View(windowsPath));
+    std::vector<BYTE> content;
+    if (mode == kTrmFileRead) {
+        std::ifstream file(path, std::ios::binary);
+        if (!file)
+            return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+        content.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        if (file.bad())
+            return STG_E_READFAULT;
+    }
+    TrmStream* created = nullptr;
+    if (HRESULT status = NewStream(stream, created); FAILED(status))
+        return status;
+    created->SetContent(std::move(content));
+    created->BackWithFile(path, mode == kTrmFileRead);
+    return S_OK;
+}
+
+HRESULT trmCommitStream(ITrmStream* stream) {
+    TrmStream* own = stream ? TrmStream::Of(stream) : nullptr;
+    if (!own)
+        return E_INVALIDARG;
+    return own->Commit();
+}
+
+namespace trm {
+
+void FailNthStreamCreation(int n) {
+    gCreationFault = n > 0 ? n : 0;
+}
+
+void FailNthStreamWrite(int n) {
+    gWriteFault = n > 0 ? n : 0;
+}
+
+void SetStreamLogging(bool on) {
+    gLogNewStreams = on;
+}
+
+void LogStream(ITrmStream* stream, bool on) {
+    if (TrmStream* own = stream ? TrmStream::Of(stream) : nullptr)
+        own->SetLogged(on);
+}
+
+}  // namespace trm
