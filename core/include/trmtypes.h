@@ -6,6 +6,7 @@
 // variables, which stay private to a plug-in because plug-ins hide their symbols.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -560,3 +561,57 @@ public:
 private:
     static IUnknown* Unknown(I* object) { return object ? static_cast<IUnknown*>(object) : nullptr; }
 };
+
+// ---------------------------------------------------------------------------------------------
+// Tolerance comparisons of doubles. The boundaries (strict or inclusive) are relied on
+// throughout; a NaN operand makes the four base tests false and their negations true.
+
+inline bool IsEqualTol(double x, double y, double tol) {
+    return std::fabs(y - x) <= tol;
+}
+
+// y lies within tol of the centre x, bounds included.
+inline bool IsInRange(double x, double y, double tol) {
+    return x - tol <= y && y <= x + tol;
+}
+
+inline bool IsNotEqualTol(double x, double y, double tol) {
+    return !IsInRange(x, y, tol);
+}
+
+inline bool IsGreaterOrEqualTol(double x, double y, double tol) {
+    return x >= y - tol;
+}
+
+inline bool IsGreaterTol(double x, double y, double tol) {
+    return x - tol > y;
+}
+
+inline bool IsLessOrEqualTol(double x, double y, double tol) {
+    return !IsGreaterTol(x, y, tol);
+}
+
+inline bool IsLessTol(double x, double y, double tol) {
+    return !IsGreaterOrEqualTol(x, y, tol);
+}
+
+// The wall rings from p - 2q to p and from r - 2s to r overlap by more than 1e-4.
+inline bool IsOverlapTol(double p, double q, double r, double s) {
+    return p - 2 * q < r - 1e-4 && r - 2 * s < p - 1e-4;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Ids and kind codes
+
+inline bool GuidEquals(const GUID& a, const GUID& b) {
+    ULONGLONG halvesA[2];
+    ULONGLONG halvesB[2];
+    std::memcpy(halvesA, &a, sizeof halvesA);
+    std::memcpy(halvesB, &b, sizeof halvesB);
+    return halvesA[0] == halvesB[0] && halvesA[1] == halvesB[1];
+}
+
+// Connection codes of pipes with an external cone.
+inline bool IsExternalConeKind(INT code) {
+    return code == 1 || code == 3;
+}
