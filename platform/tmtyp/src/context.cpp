@@ -1,0 +1,442 @@
+// The host context.
+#include "tmtyp/context.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <numbers>
+
+#include "tmtyp/database.h"
+#include "tmtyp/events.h"
+#include "win/eventlog.h"
+#include "win/files.h"
+#include "win/hostidentity.h"
+#include "win/module.h"
+#include "win/msgbox.h"
+#include "win/resource.h"
+#include "win/text.h"
+#include "win/userdriver.h"
+
+// The build names the source tree's data folder; a build that does not looks beside the
+// working directory.
+#ifndef TRM_DATA_DIR
+#define TRM_DATA_DIR "data"
+#endif
+
+namespace trm {
+
+namespace {
+
+constexpr const WCHAR* kHostTitle = u"TRM Host";
+constexpr UINT kPlatformIcon = 101;
+
+std::string Quoted(std::u16string_view text) {
+    return "\"" + ToUtf8(text) + "\"";
+}
+
+void Log(const std::string& text) {
+    LogEvent("context", text);
+}
+
+// The string of `module`'s table (in the UI language) whose text is `text`; 0 when none is.
+UINT FindStringId(HMODULE module, std::u16string_view text) {
+    if (!module || text.empty())
+        return 0;
+    for (UINT block = 1; block <= 4096; ++block) {
+        HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(block), RT_STRING);
+        if (!found)
+            continue;
+        const auto* words = static_cast<const WORD*>(LockResource(LoadResource(module, found)));
+        const std::size_t count = SizeofResource(module, found) / sizeof(WORD);
+        std::size_t pos = 0;
+        for (UINT index = 0; index < 16 && pos < count; ++index) {
+            const std::size_t length = words[pos++];
+            if (length > count - pos)
+                break;
+            if (std::u16string_view(reinterpret_cast<const char16_t*>(words + pos), length) == text)
+                return (block - 1) * 16 + index;
+            pos += length;
+        }
+    }
+    return 0;
+}
+
+// Where the project keeps its data files: TRM_DATA_DIR, else the source tree's data folder.
+std::string DataFolder() {
+    if (const char* folder = std::getenv("TRM_DATA_DIR"); folder && *folder)
+        return folder;
+    return TRM_DATA_DIR;
+}
+
+const char* PlatformFile(INT number) {
+    switch (number) {
+    case 34: return "templates/spc_simple.xlsx";
+    case 35: return "templates/spc_form5.xlsx";
+    case 36: return "templates/spc_groupb.xlsx";
+    case 42: return "specification/docnames.txt";
+    case 102: return "templates/spc_plaz.xlsx";
+    default: return nullptr;
+    }
+}
+
+// A typed value: blanks around a decimal number with "." or "," as separator, nothing else.
+std::optional<double> ParseTyped(std::u16string_view typed) {
+    std::string text = ToUtf8(typed);
+    for (char& c : text)
+        if (c == ',')
+            c = '.';
+    const char* start = text.c_str();
+    char* end = nullptr;
+    const double value = std::strtod(start, &end);
+    if (end == start)
+        return std::nullopt;
+    while (*end == ' ' || *end == '\t')
+        ++end;
+    if (*end != '\0' || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+class Progress final : public ITmProgress {
+public:
+    void setRange(INT low, INT high) override { Log("progress range " + std::to_string(low) + " " + std::to_string(high)); }
+    void setPos(INT position) override { Log("progress position " + std::to_string(position)); }
+    void end() override { Log("progress end"); }
+};
+
+// Everything the context holds; a platform reset makes a fresh one.
+struct ContextState {
+    std::map<std::u16string, std::shared_ptr<trmCmd>> commands;
+    std::vector<std::u16string> running;
+    std::vector<std::u16string> hostRunning;
+    DWORD flagsWord = 0;
+    INT displayMode = 0;
+    int openDialogs = 0;
+    std::vector<std::unique_ptr<Progress>> progress;
+    std::shared_ptr<SettingsStore> settings;
+    std::map<INT, std::u16string> platformTexts;
+};
+
+ContextState& State() {
+    static ContextState state;
+    return state;
+}
+
+SettingsStore& Settings() {
+    ContextState& state = State();
+    if (state.settings)
+        return *state.settings;
+    state.settings = std::make_shared<SettingsStore>();
+    if (!state.settings->Load(SettingsFolder())) {
+        Log(state.settings->Error());
+        std::fprintf(stderr, "trm: %s\n", state.settings->Error().c_str());
+    }
+    return *state.settings;
+}
+
+// The host's own commands that plug-ins hear of through their event sinks; the stand-in's
+// drawing needs none of them to do anything more.
+bool IsHostCommand(std::u16string_view name) {
+    return name == u"update" || name == u"edit" || name == u"matchProperties";
+}
+
+TRMVariant ArgumentOf(const std::vector<std::u16string>& args) {
+    if (args.size() == 1)
+        return TRMVariant(args.front().c_str());
+    TrmArray<TrmStringW> texts;
+    for (const std::u16string& arg : args)
+        texts.Add(TrmStringW(arg.c_str()));
+    return TRMVariant(texts);
+}
+
+HRESULT RunCommand(trmCmd& command, std::u16string_view name, TRMVariant* argument) {
+    if (!command.isAvailable()) {
+        Log("command " + Quoted(name) + " is not available");
+        return E_ACCESSDENIED;
+    }
+    std::vector<std::u16string>& running = State().running;
+    running.emplace_back(name);
+    const HRESULT status = command.Execute(argument);
+    running.pop_back();
+    return status;
+}
+
+class TmContext final : public ITmContext {
+public:
+    HWND getMainWindow() override {
+        Log("getMainWindow");
+        return nullptr;
+    }
+
+    LONG getHostKind() override {
+        Log("getHostKind");
+        return CurrentHost().kind;
+    }
+
+    LONG getHostFlavour() override {
+        Log("getHostFlavour");
+        return CurrentHost().flavour;
+    }
+
+    DWORD getFlagsWord() override {
+        Log("getFlagsWord");
+        return State().flagsWord;
+    }
+
+    ITrmGraphics* getHostObject() override {
+        Log("getHostObject");
+        return nullptr;
+    }
+
+    LPCWSTR getHostTitle(INT) override {
+        Log("getHostTitle");
+        return kHostTitle;
+    }
+
+    INT getDisplayMode() override {
+        Log("getDisplayMode");
+        return State().displayMode;
+    }
+
+    HICON getIcon(UINT id) override {
+        Log("getIcon " + std::to_string(id));
+        static const char gIconImage = 0;  // the icon's identity; the window system draws none yet
+        return id == kPlatformIcon ? reinterpret_cast<HICON>(const_cast<char*>(&gIconImage)) : nullptr;
+    }
+
+    __attribute__((noinline)) void showMessage(LPCWSTR text, UINT flags) override {
+        Log("showMessage " + Quoted(View(text)) + " " + std::to_string(flags));
+        Ask(__builtin_return_address(0), text, MB_OK | (flags & MB_ICONMASK));
+    }
+
+    __attribute__((noinline)) INT messageBox(LPCWSTR text, UINT style) override {
+        const int answer = Ask(__builtin_return_address(0), text, style);
+        Log("messageBox " + Quoted(View(text)) + " " + std::to_string(style) + " -> " + ButtonName(answer));
+        return answer;
+    }
+
+    __attribute__((noinline)) INT askUser(LPCWSTR text, UINT style) override {
+        const UINT question = (style & ~MB_TYPEMASK) | MB_YESNO;
+        const int answer = Ask(__builtin_return_address(0), text, question);
+        Log("askUser " + Quoted(View(text)) + " " + std::to_string(style) + " -> " + ButtonName(answer));
+        return answer;
+    }
+
+    void showHelp(LPCWSTR topic, HWND owner) override {
+        Log("showHelp " + Quoted(View(topic)) + (owner ? " with owner" : ""));
+        LogEvent("help", ToUtf8(View(topic)));
+    }
+
+    ITmSettingsSection* getSettingsSection(LPCWSTR name) override {
+        Log("getSettingsSection " + Quoted(View(name)));
+        Settings();
+        return NewSettingsSection(State().settings, std::u16string(View(name)));
+    }
+
+    void enterDialog(INT) override {
+        Log("enterDialog");
+        ++State().openDialogs;
+    }
+
+    void leaveDialog() override {
+        int& open = State().openDialogs;
+        if (open == 0) {
+            Log("leaveDialog without enterDialog");
+            return;
+        }
+        Log("leaveDialog");
+        --open;
+    }
+
+    HRESULT readValueList(LPCWSTR section, LPCWSTR key, TrmArray<TrmStringW>& values) override {
+        Log("readValueList " + Quoted(View(section)) + " " + Quoted(View(key)));
+        values.RemoveAll();
+        const std::vector<std::u16string> list = Settings().ReadList(View(section), View(key));
+        for (const std::u16string& value : list)
+            values.Add(TrmStringW(value.c_str()));
+        return list.empty() ? S_FALSE : S_OK;
+    }
+
+    HRESULT writeValueList(LPCWSTR section, LPCWSTR key, LPCWSTR text, INT flags, INT limit) override {
+        Log("writeValueList " + Quoted(View(section)) + " " + Quoted(View(key)) + " " + Quoted(View(text)) + " " +
+            std::to_string(flags) + " " + std::to_string(limit));
+        if (!text)
+            return E_POINTER;
+        Settings().AddToList(View(section), View(key), View(text), flags & 1, limit);
+        return S_OK;
+    }
+
+    LPCWSTR getPlatformText(INT number) override {
+        Log("getPlatformText " + std::to_string(number));
+        const char* file = PlatformFile(number);
+        if (!file)
+            return nullptr;
+        std::u16string& text = State().platformTexts[number];
+        text = ToWindowsPath(DataFolder() + "/" + file);
+        return text.c_str();
+    }
+
+    ITmDatabase* getDatabase() override {
+        Log("getDatabase");
+        return trmPlatformDatabase();
+    }
+
+    TmDrawContextResult getDrawContext() override {
+        Log("getDrawContext");
+        return {};
+    }
+
+    ITmTempDisplay* createTempDisplay() override {
+        Log("createTempDisplay");
+        return nullptr;
+    }
+
+    HRESULT createTempDisplay(ITmTempDisplay** display) override {
+        if (!display)
+            return E_POINTER;
+        *display = createTempDisplay();
+        return *display ? S_OK : E_NOTIMPL;
+    }
+
+    HRESULT registerCommand(const trmCmd& command) override {
+        const std::u16string name(View(command.m_name));
+        Log("registerCommand " + Quoted(name) + " " + std::to_string(command.m_flags));
+        if (name.empty())
+            return E_INVALIDARG;
+        State().commands[name] = std::make_shared<trmCmd>(command);
+        return S_OK;
+    }
+
+    HRESULT addEventsSink(ITmEventsSink* sink, INT reserved, UINT mask) override {
+        Log("addEventsSink " + std::to_string(mask));
+        return TmAddEventsSink(sink, reserved, mask);
+    }
+
+    HRESULT removeEventsSink(ITmEventsSink* sink, INT reserved) override {
+        Log("removeEventsSink");
+        return TmRemoveEventsSink(sink, reserved);
+    }
+
+    __attribute__((noinline)) void reportNewerVersion(LPCWSTR name, DWORD version) override {
+        const std::string numbers = std::to_string(version >> 16) + "." + std::to_string(version & 0xFFFF);
+        Log("reportNewerVersion " + Quoted(View(name)) + " " + numbers);
+        const std::u16string text = u"\"" + std::u16string(View(name)) +
+                                    u"\" was saved by a newer version of the program (" + FromUtf8(numbers) +
+                                    u") and cannot be read.";
+        ShowMessageBox(nullptr, text, kHostTitle, MB_OK | MB_ICONWARNING);
+    }
+
+    ITmProgress* createProgress(INT a, INT b) override {
+        Log("createProgress " + std::to_string(a) + " " + std::to_string(b));
+        auto& meters = State().progress;
+        meters.push_back(std::make_unique<Progress>());
+        return meters.back().get();
+    }
+
+    HRESULT measureValue(double& value, LPCWSTR prompt, INT kind, INT) override {
+        Log("measureValue " + Quoted(View(prompt)) + " " + std::to_string(kind));
+        const std::optional<double> typed = TypedValue(View(prompt));
+        if (!typed) {
+            Log("measureValue cancelled");
+            return E_ABORT;
+        }
+        value = kind == kTmMeasureAngle ? *typed * std::numbers::pi / 180.0 : *typed;
+        Log("measureValue -> " + ToUtf8(TRMVariant(value).ToText().GetString()));
+        return S_OK;
+    }
+
+    HRESULT runCommand(LPCWSTR name, INT a, INT b, INT c, INT d) override {
+        const std::u16string command(View(name));
+        Log("runCommand " + Quoted(command) + " " + std::to_string(a) + " " + std::to_string(b) + " " +
+            std::to_string(c) + " " + std::to_string(d));
+        return RunRegisteredCommand(command, {}).value_or(E_INVALIDARG);
+    }
+
+    TrmArray<TrmStringW> getRunningCommands() override {
+        Log("getRunningCommands");
+        TrmArray<TrmStringW> names;
+        for (const std::u16string& name : State().hostRunning)
+            names.Add(TrmStringW(name.c_str()));
+        for (const std::u16string& name : State().running)
+            names.Add(TrmStringW(name.c_str()));
+        return names;
+    }
+
+private:
+    // A message box for the module at `caller`, with the string id of the text when the
+    // module's string table holds it.
+    static int Ask(const void* caller, LPCWSTR text, UINT style) {
+        const std::u16string_view view = View(text);
+        return ShowMessageBox(nullptr, view, kHostTitle, style, FindStringId(ModuleFromAddress(caller), view));
+    }
+
+    static std::optional<double> TypedValue(std::u16string_view prompt) {
+        IUserDriver& driver = GetUserDriver();
+        for (;;) {
+            const MonitorAnswer answer = driver.MonitorInput({std::u16string(prompt), {}});
+            if (answer.kind == MonitorAnswer::Kind::Pumped)
+                continue;
+            if (answer.kind != MonitorAnswer::Kind::Value)
+                return std::nullopt;
+            if (const std::optional<double> value = ParseTyped(answer.text))
+                return value;
+            driver.ReportFailure("the typed value \"" + ToUtf8(answer.text) + "\" is not a number");
+            return std::nullopt;
+        }
+    }
+};
+
+TmContext gContext;
+
+const bool gResetHookAdded = [] {
+    AddResetHook([] { State() = ContextState(); });
+    return true;
+}();
+
+}  // namespace
+
+std::optional<HRESULT> RunRegisteredCommand(std::u16string_view name, const std::vector<std::u16string>& args) {
+    const auto& commands = State().commands;
+    const auto found = commands.find(std::u16string(name));
+    const bool own = IsHostCommand(name);
+    if (found == commands.end() && !own)
+        return std::nullopt;
+    // Held here, so that the command may replace its own registration while it runs.
+    const std::shared_ptr<trmCmd> command = found == commands.end() ? nullptr : found->second;
+    Log("run " + Quoted(name));
+    const std::u16string terminated(name);
+    TmFireCommand(terminated.c_str(), false);
+    if (!command)
+        return S_OK;
+    if (args.empty())
+        return RunCommand(*command, name, nullptr);
+    TRMVariant argument = ArgumentOf(args);
+    return RunCommand(*command, name, &argument);
+}
+
+void SetFlagsWord(DWORD flags) {
+    State().flagsWord = flags;
+}
+
+void SetDisplayMode(INT mode) {
+    State().displayMode = mode;
+}
+
+void SetHostCommandsRunning(std::vector<std::u16string> names) {
+    State().hostRunning = std::move(names);
+}
+
+int OpenDialogCount() {
+    return State().openDialogs;
+}
+
+std::string SettingsError() {
+    const auto& settings = State().settings;
+    return settings ? settings->Error() : std::string();
+}
+
+}  // namespace trm
+
+ITmContext* gpTmContext = &trm::gContext;

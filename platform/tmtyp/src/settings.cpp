@@ -1,0 +1,388 @@
+// The settings file and its sections.
+#include "tmtyp/settings.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "win/eventlog.h"
+#include "win/text.h"
+#include "windowstate.h"
+
+namespace trm {
+
+namespace {
+
+constexpr const char* kHeader = "# TRM settings 1";
+
+// Reads one line of the settings file: a section head, an entry, or nothing.
+class LineReader {
+public:
+    explicit LineReader(std::string_view line) : m_line(line) {}
+
+    bool AtEnd() {
+        SkipBlanks();
+        return m_pos == m_line.size();
+    }
+
+    bool Take(char c) {
+        SkipBlanks();
+        if (m_pos == m_line.size() || m_line[m_pos] != c)
+            return false;
+        ++m_pos;
+        return true;
+    }
+
+    bool Peek(char c) {
+        SkipBlanks();
+        return m_pos < m_line.size() && m_line[m_pos] == c;
+    }
+
+    bool Quoted(std::u16string& out) {
+        if (!Take('"'))
+            return false;
+        std::string text;
+        while (m_pos < m_line.size()) {
+            const char c = m_line[m_pos++];
+            if (c == '"') {
+                out = FromUtf8(text);
+                return true;
+            }
+            if (c != '\\') {
+                text += c;
+                continue;
+            }
+            if (m_pos == m_line.size())
+                return false;
+            switch (m_line[m_pos++]) {
+            case '"': text += '"'; break;
+            case '\\': text += '\\'; break;
+            case 'n': text += '\n'; break;
+            case 'r': text += '\r'; break;
+            case 't': text += '\t'; break;
+            default: return false;
+            }
+        }
+        return false;
+    }
+
+private:
+    void SkipBlanks() {
+        while (m_pos < m_line.size() && (m_line[m_pos] == ' ' || m_line[m_pos] == '\t'))
+            ++m_pos;
+    }
+
+    std::string_view m_line;
+    std::size_t m_pos = 0;
+};
+
+std::string Quote(std::u16string_view text) {
+    std::string out = "\"";
+    for (const char c : ToUtf8(text)) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default: out += c;
+        }
+    }
+    return out + "\"";
+}
+
+bool ReadValues(LineReader& reader, std::vector<std::u16string>& values) {
+    if (reader.Take(']'))
+        return true;
+    do {
+        std::u16string value;
+        if (!reader.Quoted(value))
+            return false;
+        values.push_back(std::move(value));
+    } while (reader.Take(','));
+    return reader.Take(']');
+}
+
+bool IsValidUtf8(const std::string& text) {
+    return ToUtf8(FromUtf8(text)) == text;
+}
+
+}  // namespace
+
+std::string SettingsFolder() {
+    if (const char* folder = std::getenv("TRM_SETTINGS_DIR"); folder && *folder)
+        return folder;
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : ".") + "/.config/trm";
+}
+
+bool SettingsStore::Load(const std::string& folder) {
+    m_sections.clear();
+    m_error.clear();
+    m_refused = false;
+    m_path = folder + "/" + kSettingsFileName;
+    std::ifstream file(m_path, std::ios::binary);
+    if (!file)
+        return true;
+    std::ostringstream content;
+    content << file.rdbuf();
+    if (Parse(content.str()))
+        return true;
+    m_sections.clear();
+    m_refused = true;
+    m_error = "the settings file " + m_path + " is refused: " + m_error +
+              "; settings start empty and the file is left as it is";
+    return false;
+}
+
+bool SettingsStore::Parse(const std::string& text) {
+    if (!IsValidUtf8(text)) {
+        m_error = "it is not UTF-8 text";
+        return false;
+    }
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    Section* section = nullptr;
+    while (std::getline(lines, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (number == 1 && line != kHeader) {
+            m_error = std::string("line 1 is not \"") + kHeader + "\"";
+            return false;
+        }
+        LineReader reader(line);
+        if (reader.AtEnd() || reader.Peek('#'))
+            continue;
+        const std::string where = "line " + std::to_string(number);
+        if (reader.Take('[')) {
+            std::u16string name;
+            if (!reader.Quoted(name) || !reader.Take(']') || !reader.AtEnd()) {
+                m_error = where + ": a section head is [\"name\"]";
+                return false;
+            }
+            m_sections.push_back({std::move(name), {}});
+            section = &m_sections.back();
+            continue;
+        }
+        Entry entry;
+        if (!reader.Quoted(entry.key) || !reader.Take('=')) {
+            m_error = where + ": an entry is \"key\" = \"value\" or \"key\" = [\"value\", ...]";
+            return false;
+        }
+        entry.isList = reader.Take('[');
+        std::u16string value;
+        const bool read = entry.isList ? ReadValues(reader, entry.values) : reader.Quoted(value);
+        if (!read || !reader.AtEnd()) {
+            m_error = where + ": the value is not a quoted text or a list of them";
+            return false;
+        }
+        if (!section) {
+            m_error = where + ": an entry before the first section";
+            return false;
+        }
+        if (!entry.isList)
+            entry.values.push_back(std::move(value));
+        section->entries.push_back(std::move(entry));
+    }
+    if (number == 0) {
+        m_error = "the file is empty";
+        return false;
+    }
+    return true;
+}
+
+std::string SettingsStore::Serialise() const {
+    std::string text = std::string(kHeader) + "\n";
+    for (const Section& section : m_sections) {
+        text += "\n[" + Quote(section.name) + "]\n";
+        for (const Entry& entry : section.entries) {
+            text += Quote(entry.key) + " = ";
+            if (!entry.isList) {
+                text += Quote(entry.values.front()) + "\n";
+                continue;
+            }
+            text += "[";
+            for (std::size_t i = 0; i < entry.values.size(); ++i)
+                text += (i ? ", " : "") + Quote(entry.values[i]);
+            text += "]\n";
+        }
+    }
+    return text;
+}
+
+void SettingsStore::Save() {
+    if (m_refused || m_path.empty())
+        return;
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::create_directories(fs::path(m_path).parent_path(), error);
+    const std::string temporary = m_path + ".new";
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        file << Serialise();
+        if (!file.flush()) {
+            LogEvent("context", "the settings file " + m_path + " cannot be written");
+            return;
+        }
+    }
+    fs::rename(temporary, m_path, error);
+    if (error)
+        LogEvent("context", "the settings file " + m_path + " cannot be written: " + error.message());
+}
+
+const SettingsStore::Entry* SettingsStore::Find(std::u16string_view section, std::u16string_view key) const {
+    for (const Section& s : m_sections) {
+        if (s.name != section)
+            continue;
+        for (const Entry& entry : s.entries)
+            if (entry.key == key)
+                return &entry;
+    }
+    return nullptr;
+}
+
+SettingsStore::Entry& SettingsStore::Obtain(std::u16string_view section, std::u16string_view key) {
+    Section* found = nullptr;
+    for (Section& s : m_sections)
+        if (s.name == section)
+            found = &s;
+    if (!found) {
+        m_sections.push_back({std::u16string(section), {}});
+        found = &m_sections.back();
+    }
+    for (Entry& entry : found->entries)
+        if (entry.key == key)
+            return entry;
+    found->entries.push_back({std::u16string(key), false, {}});
+    return found->entries.back();
+}
+
+bool SettingsStore::Read(std::u16string_view section, std::u16string_view key, std::u16string& value) const {
+    const Entry* entry = Find(section, key);
+    if (!entry || entry->isList)
+        return false;
+    value = entry->values.front();
+    return true;
+}
+
+void SettingsStore::Write(std::u16string_view section, std::u16string_view key, std::u16string_view value) {
+    Entry& entry = Obtain(section, key);
+    entry.isList = false;
+    entry.values.assign(1, std::u16string(value));
+    Save();
+}
+
+std::vector<std::u16string> SettingsStore::ReadList(std::u16string_view section, std::u16string_view key) const {
+    const Entry* entry = Find(section, key);
+    return entry && entry->isList ? entry->values : std::vector<std::u16string>();
+}
+
+void SettingsStore::AddToList(std::u16string_view section, std::u16string_view key, std::u16string_view value,
+                              bool unique, int limit) {
+    Entry& entry = Obtain(section, key);
+    if (!entry.isList)
+        entry.values.clear();
+    entry.isList = true;
+    if (unique)
+        std::erase(entry.values, value);
+    entry.values.insert(entry.values.begin(), std::u16string(value));
+    if (limit > 0 && entry.values.size() > static_cast<std::size_t>(limit))
+        entry.values.resize(limit);
+    Save();
+}
+
+void SettingsStore::ClearList(std::u16string_view section, std::u16string_view key) {
+    Entry& entry = Obtain(section, key);
+    entry.isList = true;
+    entry.values.clear();
+    Save();
+}
+
+namespace {
+
+// Integers are kept as their decimal text; anything else under the key is not an integer.
+bool ParseInt(std::u16string_view text, INT& value) {
+    const std::string narrow = ToUtf8(text);
+    if (narrow.empty())
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const long long parsed = std::strtoll(narrow.c_str(), &end, 10);
+    if (*end != '\0' || errno == ERANGE || parsed < INT32_MIN || parsed > INT32_MAX)
+        return false;
+    value = static_cast<INT>(parsed);
+    return true;
+}
+
+class SettingsSection final : public ITmSettingsSection {
+public:
+    SettingsSection(std::shared_ptr<SettingsStore> store, std::u16string name)
+        : m_store(std::move(store)), m_name(std::move(name)) {}
+
+    BOOL restoreWindowPlacement(LPCWSTR key, HWND window) override {
+        std::u16string text;
+        return m_store->Read(m_name, View(key), text) && ApplyWindowPlacement(window, text);
+    }
+
+    BOOL saveWindowPlacement(LPCWSTR key, HWND window) override {
+        std::u16string text;
+        if (!ReadWindowPlacement(window, text))
+            return FALSE;
+        m_store->Write(m_name, View(key), text);
+        return TRUE;
+    }
+
+    BOOL restoreListLayout(LPCWSTR key, HWND list) override {
+        std::u16string text;
+        return m_store->Read(m_name, View(key), text) && ApplyListLayout(list, text);
+    }
+
+    BOOL saveListLayout(LPCWSTR key, HWND list) override {
+        std::u16string text;
+        if (!ReadListLayout(list, text))
+            return FALSE;
+        m_store->Write(m_name, View(key), text);
+        return TRUE;
+    }
+
+    BOOL readInt(LPCWSTR key, INT& value) override {
+        std::u16string text;
+        return m_store->Read(m_name, View(key), text) && ParseInt(text, value);
+    }
+
+    BOOL writeInt(LPCWSTR key, INT value) override {
+        m_store->Write(m_name, View(key), FromUtf8(std::to_string(value)));
+        return TRUE;
+    }
+
+    BOOL readString(LPCWSTR key, TrmStringW& value) override {
+        std::u16string text;
+        if (!m_store->Read(m_name, View(key), text))
+            return FALSE;
+        value = text.c_str();
+        return TRUE;
+    }
+
+    BOOL writeString(LPCWSTR key, LPCWSTR value) override {
+        m_store->Write(m_name, View(key), View(value));
+        return TRUE;
+    }
+
+private:
+    std::shared_ptr<SettingsStore> m_store;
+    std::u16string m_name;
+};
+
+}  // namespace
+
+ITmSettingsSection* NewSettingsSection(std::shared_ptr<SettingsStore> store, std::u16string name) {
+    return new SettingsSection(std::move(store), std::move(name));
+}
+
+}  // namespace trm

@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tmtyp/context.h"
+#include "tmtyp/settings.h"
+#include "trmtest/fixture.h"
+#include "win/text.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class SettingsTest : public trm::test::PlatformTest {
+protected:
+    std::string FilePath() const { return TempDir() + "/" + trm::kSettingsFileName; }
+
+    std::string FileText() const {
+        std::ifstream file(FilePath(), std::ios::binary);
+        std::ostringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    void WriteFile(const std::string& text) const { std::ofstream(FilePath(), std::ios::binary) << text; }
+
+    // A fresh context that reads the settings file anew.
+    static void NewContext() { trm::ResetPlatform(); }
+
+    static Strings List(LPCWSTR section, LPCWSTR key) {
+        TrmArray<TrmStringW> values;
+        gpTmContext->readValueList(section, key, values);
+        Strings out;
+        for (INT i = 0; i < values.GetSize(); ++i)
+            out.push_back(trm::ToUtf8(trm::View(values.ElementAt(i))));
+        return out;
+    }
+
+    ITmContext& m_context = *gpTmContext;
+};
+
+TEST_F(SettingsTest, ValuesPersistAndReadBackInANewContext) {
+    const std::u16string awkward = u"say \"hi\"\\ \nnext line\tДокументация";
+    ITmSettingsSection* section = m_context.getSettingsSection(u"Involca.dll");
+    EXPECT_TRUE(section->writeInt(u"CalculatorDebugMode", -7));
+    EXPECT_TRUE(section->writeString(u"RouteCaption", awkward.c_str()));
+    section->Release();
+    m_context.writeValueList(u"Specification", u"NameДокументация", u"first", 1, 20);
+    m_context.writeValueList(u"Specification", u"NameДокументация", u"second", 1, 20);
+
+    NewContext();
+    section = m_context.getSettingsSection(u"Involca.dll");
+    INT number = 0;
+    TrmStringW text;
+    EXPECT_TRUE(section->readInt(u"CalculatorDebugMode", number));
+    EXPECT_EQ(number, -7);
+    EXPECT_TRUE(section->readString(u"RouteCaption", text));
+    EXPECT_EQ(trm::View(text), awkward);
+    // A text is not an integer; an absent key leaves the value alone.
+    number = 5;
+    EXPECT_FALSE(section->readInt(u"RouteCaption", number));
+    EXPECT_FALSE(section->readInt(u"dlgSpurGearStatus", number));
+    EXPECT_FALSE(section->readString(u"PipelineSettings", text));
+    EXPECT_EQ(number, 5);
+    section->Release();
+
+    // Sections keep their keys apart.
+    section = m_context.getSettingsSection(u"TRM_TRMPipe");
+    EXPECT_FALSE(section->readInt(u"CalculatorDebugMode", number));
+    section->Release();
+    EXPECT_EQ(List(u"Specification", u"NameДокументация"), (Strings{"second", "first"}));
+    EXPECT_EQ(trm::SettingsError(), "");
+}
+
+TEST_F(SettingsTest, ValueListsKeepTheNewestFirstUpToTheLimit) {
+    for (int i = 1; i <= 25; ++i)
+        m_context.writeValueList(u"Specification", u"Name", trm::FromUtf8("n" + std::to_string(i)).c_str(), 1, 20);
+    Strings names = List(u"Specification", u"Name");
+    ASSERT_EQ(names.size(), 20u);
+    EXPECT_EQ(names.front(), "n25");
+    EXPECT_EQ(names.back(), "n6");
+
+    // Flag 1 moves an equal value to the front; flag 0 adds it again.
+    m_context.writeValueList(u"Specification", u"Name", u"n10", 1, 20);
+    names = List(u"Specification", u"Name");
+    EXPECT_EQ(names.size(), 20u);
+    EXPECT_EQ(names[0], "n10");
+    EXPECT_EQ(names[1], "n25");
+    m_context.writeValueList(u"Specification", u"Symbol", u"A", 0, 0);
+    m_context.writeValueList(u"Specification", u"Symbol", u"A", 0, 0);
+    EXPECT_EQ(List(u"Specification", u"Symbol"), (Strings{"A", "A"}));
+
+    TrmArray<TrmStringW> none;
+    EXPECT_EQ(m_context.readValueList(u"Specification", u"Mark", none), S_FALSE);
+    EXPECT_EQ(none.GetSize(), 0);
+}
+
+TEST_F(SettingsTest, ACorruptFileIsRefusedAndLeftAsItIs) {
+    const std::string header = "# TRM settings 1\n";
+    const std::string cases[] = {
+        "",
+        "[settings]\nkey=1\n",
+        header + "\"key\" = \"value\"\n",
+        header + "[\"Involca.dll\"]\n\"key\" = \"unterminated\n",
+        header + "[\"Involca.dll\"]\n\"key\" = [\"a\", \"b\"\n",
+        header + "[\"Involca.dll\"]\n\"key\" = \"bad \\q escape\"\n",
+        header + "[\"Involca.dll\"]\n\"key\" \"no equals\"\n",
+        header + "[\"Involca.dll\"]\n\"key\" = \"\xff\xfe\"\n",
+        std::string("\0\x01\x02 binary", 10),
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        WriteFile(text);
+        NewContext();
+        ITmSettingsSection* section = m_context.getSettingsSection(u"Involca.dll");
+        INT number = 0;
+        EXPECT_FALSE(section->readInt(u"key", number));
+        EXPECT_TRUE(section->writeInt(u"CalculatorDebugMode", 1));  // held for the session only
+        EXPECT_TRUE(section->readInt(u"CalculatorDebugMode", number));
+        section->Release();
+        EXPECT_NE(trm::SettingsError().find("is refused"), std::string::npos) << trm::SettingsError();
+        EXPECT_EQ(FileText(), text);
+    }
+}
+
+TEST_F(SettingsTest, TheWrittenFileReadsAsWritten) {
+    ITmSettingsSection* section = m_context.getSettingsSection(u"Gate");
+    section->writeInt(u"Mapping", 3);
+    section->Release();
+    m_context.writeValueList(u"Gate", u"Names", u"a\"b", 1, 0);
+    EXPECT_EQ(FileText(),
+              "# TRM settings 1\n"
+              "\n"
+              "[\"Gate\"]\n"
+              "\"Mapping\" = \"3\"\n"
+              "\"Names\" = [\"a\\\"b\"]\n");
+
+    // A person's comments and blank lines are fine.
+    WriteFile("# TRM settings 1\n# mine\n\n[\"Gate\"]\n  \"Mapping\"=\"4\"   \n");
+    NewContext();
+    section = m_context.getSettingsSection(u"Gate");
+    INT mapping = 0;
+    EXPECT_TRUE(section->readInt(u"Mapping", mapping));
+    EXPECT_EQ(mapping, 4);
+    section->Release();
+}
+
+}  // namespace
