@@ -35,7 +35,6 @@ inline constexpr IID IID_ITmDocument = trmMakeClassId(0x4, 0x0001);
 inline constexpr IID IID_ITmEntityPart = trmMakeClassId(0x5, 0x0001);
 
 // Bits of the runtime object's flag word.
-inline constexpr DWORD kTmObjectErasingFlag = 0x10;  // being erased by the platform
 inline constexpr DWORD kTmObjectInRequest = 0x40;    // a QueryInterface is passed on to the monitor
 inline constexpr DWORD kTmObjectReadOnly = 0x200;
 

@@ -1,0 +1,56 @@
+// `gpTmDefParamManager`: the platform's parameters by id. The global manager holds the values
+// plug-ins set at start-up and the user changed; each document has a set of its own (its
+// `getParams`) that answers its own values first and the global ones behind them.
+//
+// Scopes: 0x8000 reads the active document's set, then the global values; any other scope
+// reads the global values. Changes go through the event sinks: validated first (a refusal
+// leaves the value), reported after. Calls are logged under the source "defparams".
+#pragma once
+
+#include <map>
+
+#include "tmtyp/values.h"
+#include "utb/trmstring.h"
+#include "win/types.h"
+
+inline constexpr INT kTmScopeDocument = 0x8000;
+inline constexpr INT kTmScopeProperties = 8192;
+
+class ITmDefParamManager {
+public:
+    ITmDefParamManager() = default;
+    // A document's set answers its own values, then those of `fallback`.
+    explicit ITmDefParamManager(ITmDefParamManager* fallback) : m_fallback(fallback) {}
+    ITmDefParamManager(const ITmDefParamManager&) = delete;
+    ITmDefParamManager& operator=(const ITmDefParamManager&) = delete;
+    virtual ~ITmDefParamManager() = default;
+
+    // 0 with the value; S_FALSE (and the empty value) when the parameter has none.
+    virtual HRESULT getValue(TRMVariant& value, INT id, INT scope = kTmScopeDocument, INT reserved = 0);
+    // The value converted; false, "" or 0 when absent.
+    virtual bool getBool(INT id, INT scope = kTmScopeDocument, INT reserved = 0);
+    virtual TrmStringW getString(INT id, INT scope = kTmScopeDocument, INT reserved = 0);
+    virtual INT getInt(INT id, INT scope = kTmScopeDocument, INT reserved = 0);
+    virtual double getDouble(INT id, INT scope = kTmScopeDocument, INT reserved = 0);
+    // Asks the sinks, then stores and reports the change; a refusal answers the sinks' verdict.
+    virtual HRESULT setValue(INT id, const TRMVariant& value, INT scope = kTmScopeDocument, INT reserved = 0);
+    // A default from a plug-in's start-up: stored without asking the sinks.
+    virtual HRESULT setDefaultValue(INT id, const TRMVariant& value);
+    // Forgets the value held here (a document's set then answers the global one).
+    virtual HRESULT resetValue(INT id);
+    // Shows the settings page named by `pageId` ("15002") through the user driver: 1 when the
+    // person confirmed it, 0 when cancelled.
+    virtual INT showSettingsPage(HWND owner, LPCWSTR pageId, INT flags);
+
+    // The values held here (not those behind), by id.
+    const std::map<INT, TRMVariant>& values() const { return m_values; }
+    void clear() { m_values.clear(); }
+
+private:
+    bool Find(INT id, INT scope, TRMVariant& value);
+
+    ITmDefParamManager* m_fallback = nullptr;
+    std::map<INT, TRMVariant> m_values;
+};
+
+extern ITmDefParamManager* gpTmDefParamManager;

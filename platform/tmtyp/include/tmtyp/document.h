@@ -1,0 +1,141 @@
+// `gpTmDocManager` and `ITmDocument`: the open documents, each holding its objects by
+// `trmWorkID`, its named items, properties, parameter set and the place temporary graphics
+// attach to; and the document file.
+//
+// Document file: one version block (1.0) written through the platform stream:
+//   text "TRMDOC", document id,
+//   object count, then per object: class id (GUID), object id, its data as a nested stream
+//     (the entity's own Save; empty for an object that is no entity),
+//   item count, then per item: name, content as a nested stream,
+//   property count, then per property: name, value,
+//   parameter count, then per parameter: id, value.
+// Loading builds a new document and only then opens it: a truncated, corrupt or newer file is
+// refused with an error (logged under "document") and changes nothing already open. Objects of
+// a class nobody registered are kept as they were read and written back unchanged.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tmtyp/defparams.h"
+#include "tmtyp/objbase.h"
+#include "tmtyp/stream.h"
+#include "trmtypes.h"
+
+// A document written by a later version of the platform: refused.
+inline constexpr HRESULT kTmNewerVersion = static_cast<HRESULT>(0x8004BA10);
+inline constexpr WORD kTmDocumentMajor = 1;
+inline constexpr WORD kTmDocumentMinor = 0;
+
+class ITmDocument : public ITmObject {
+public:
+    static constexpr IID kIid = IID_ITmDocument;
+
+    explicit ITmDocument(const trmWorkID& id);
+    ~ITmDocument() override;
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
+
+    trmWorkID getId() { return getWorkID(); }
+    // The full path of the file (Windows form); empty for a document never saved.
+    virtual HRESULT getPath(TrmStringW& path);
+    virtual HRESULT close();
+    virtual bool isModelDocument();
+    virtual bool acceptsRoutes();
+
+    // Named items: contents kept as copies. readItem puts a copy into `stream` (its content
+    // replaced, rewound); S_FALSE for an unknown item. writeItem with a null stream erases it.
+    virtual HRESULT getItemNames(TrmArray<TrmStringW>& names, INT flags);
+    virtual HRESULT readItem(LPCWSTR name, ITrmStream* stream, INT flags);
+    virtual HRESULT writeItem(LPCWSTR name, ITrmStream* stream, INT flags);
+
+    // Properties by name (scope 8192); S_FALSE and the empty value for an unknown name.
+    virtual HRESULT getProperty(LPCWSTR name, TRMVariant& value, INT scope = kTmScopeProperties);
+    virtual HRESULT setProperty(LPCWSTR name, const TRMVariant& value, INT scope = kTmScopeProperties);
+    virtual HRESULT getPropertyNames(TrmArray<TrmStringW>& names, INT scope = kTmScopeProperties);
+
+    // The document's own parameter set (the global values behind it).
+    virtual ITmDefParamManager* getParams();
+    // Where temporary graphics attach; null until the display service sets it.
+    virtual IUnknown* getGraphicsContainer();
+
+    // Stand-in services: objects, flags and the file.
+    void setGraphicsContainer(IUnknown* container);
+    void setModelDocument(bool model) { m_model = model; }
+    void setAcceptsRoutes(bool accepts) { m_acceptsRoutes = accepts; }
+    void setPath(const TrmStringW& path) { m_path = path; }
+
+    // Takes a reference; binds the object to this document with `id` (null: a new id).
+    HRESULT addObject(ITmObject* object, const trmWorkID& id = trmWorkID::kNull);
+    // Unbinds the object and drops the document's reference; false for an id not held.
+    bool dropObject(const trmWorkID& id);
+    ITmObject* findObject(const trmWorkID& id) const;
+    ITmObject* objectByNumber(INT number) const;
+    // The ids in append order.
+    trmWorkIDArray objectIds() const;
+    INT objectCount() const { return static_cast<INT>(m_objects.size()); }
+
+    // The whole document into `stream` / a new document from `stream` (the format above).
+    HRESULT save(ITrmStream* stream);
+    static HRESULT load(ITrmStream* stream, TComPtr<ITmDocument>& document);
+
+private:
+    HRESULT SaveObjects(ITrmStream* stream);
+    HRESULT SaveItems(ITrmStream* stream);
+    HRESULT SaveValues(ITrmStream* stream);
+    HRESULT LoadObjects(ITrmStream* stream);
+    HRESULT LoadItems(ITrmStream* stream);
+    HRESULT LoadValues(ITrmStream* stream);
+
+    std::vector<TComPtr<ITmObject>> m_objects;
+    std::map<std::u16string, TComPtr<ITrmStream>> m_items;
+    std::map<std::u16string, TRMVariant> m_properties;
+    ITmDefParamManager m_params;
+    TComPtr<IUnknown> m_graphicsContainer;
+    TrmStringW m_path;
+    INT m_nextNumber = 1;
+    bool m_model = false;
+    bool m_acceptsRoutes = true;
+};
+
+// Options of chooseFile: with `relative` the path answered is relative to `basePath` when it
+// lies under it (`kind` 3 with a base path, else 2).
+struct TmChooseFileOptions {
+    BYTE relative = 0;
+    INT kind = 2;
+    TrmStringW basePath;
+};
+
+class ITmDocManager {
+public:
+    virtual ~ITmDocManager() = default;
+
+    // Borrowed pointers; null when there is none (callers answer E_POINTER).
+    virtual ITmDocument* getActiveDocument() = 0;
+    // The document the platform names as current: the one being loaded, else the active one.
+    virtual ITmDocument* getCurrentDocument() = 0;
+    virtual ITmDocument* getDocument() = 0;
+    // The document with that id or holding the object with that id.
+    virtual ITmDocument* getDocumentOf(const trmWorkID& id) = 0;
+
+    // Opens the file (a document of that path open already is answered as it is, S_FALSE);
+    // 0 when this call opened it. `*out` takes a reference. The opened document becomes active.
+    virtual HRESULT openDocument(ITmDocument** out, LPCWSTR path, INT reserved, INT activate) = 0;
+    // A path from the person (the driver's file dialog); S_FALSE and the path unchanged when
+    // cancelled.
+    virtual HRESULT chooseFile(TrmStringW& path, const TmChooseFileOptions& options) = 0;
+
+    // Stand-in services.
+    // A new empty document, made active.
+    virtual ITmDocument* newDocument() = 0;
+    // Writes the document to the file (Windows path); nothing is written when saving fails.
+    virtual HRESULT saveDocument(ITmDocument* document, LPCWSTR path) = 0;
+    virtual HRESULT closeDocument(ITmDocument* document) = 0;
+    virtual void setActiveDocument(ITmDocument* document) = 0;
+    virtual INT documentCount() = 0;
+    virtual ITmDocument* documentAt(INT index) = 0;
+};
+
+extern ITmDocManager* gpTmDocManager;

@@ -1,0 +1,105 @@
+// Platform parameters: the global values and each document's set in front of them.
+#include "tmtyp/defparams.h"
+
+#include <string>
+
+#include "tmtyp/document.h"
+#include "tmtyp/events.h"
+#include "win/eventlog.h"
+#include "win/text.h"
+#include "win/userdriver.h"
+
+namespace {
+
+ITmDefParamManager gGlobalParams;
+
+const bool gResetHooked = (trm::AddResetHook([] {
+                               gGlobalParams.clear();
+                               gpTmDefParamManager = &gGlobalParams;
+                           }),
+                           true);
+
+std::string ValueText(const TRMVariant& value) {
+    return trm::ToUtf8(trm::View(value.ToText().GetString()));
+}
+
+}  // namespace
+
+ITmDefParamManager* gpTmDefParamManager = &gGlobalParams;
+
+bool ITmDefParamManager::Find(INT id, INT scope, TRMVariant& value) {
+    if (m_fallback) {
+        auto own = m_values.find(id);
+        if (own != m_values.end()) {
+            value = own->second;
+            return true;
+        }
+        return m_fallback->Find(id, 0, value);
+    }
+    ITmDocument* document = gpTmDocManager ? gpTmDocManager->getActiveDocument() : nullptr;
+    if (scope == kTmScopeDocument && document && document->getParams() != this &&
+        document->getParams()->Find(id, scope, value))
+        return true;
+    auto found = m_values.find(id);
+    if (found == m_values.end())
+        return false;
+    value = found->second;
+    return true;
+}
+
+HRESULT ITmDefParamManager::getValue(TRMVariant& value, INT id, INT scope, INT) {
+    value.SetEmpty();
+    const bool found = Find(id, scope, value);
+    trm::LogEvent("defparams", "getValue " + std::to_string(id) + " " + std::to_string(scope) + " -> " +
+                                   (found ? ValueText(value) : std::string("absent")));
+    return found ? S_OK : S_FALSE;
+}
+
+bool ITmDefParamManager::getBool(INT id, INT scope, INT reserved) {
+    TRMVariant value;
+    return getValue(value, id, scope, reserved) == S_OK && value.ToBool();
+}
+
+TrmStringW ITmDefParamManager::getString(INT id, INT scope, INT reserved) {
+    TRMVariant value;
+    return getValue(value, id, scope, reserved) == S_OK ? value.ToText() : TrmStringW();
+}
+
+INT ITmDefParamManager::getInt(INT id, INT scope, INT reserved) {
+    TRMVariant value;
+    return getValue(value, id, scope, reserved) == S_OK ? value.ToInt() : 0;
+}
+
+double ITmDefParamManager::getDouble(INT id, INT scope, INT reserved) {
+    TRMVariant value;
+    return getValue(value, id, scope, reserved) == S_OK ? value.ToDouble() : 0.0;
+}
+
+HRESULT ITmDefParamManager::setValue(INT id, const TRMVariant& value, INT scope, INT) {
+    const TmParamKey key{id, scope};
+    const HRESULT verdict = TmFireParamValidate(key, value);
+    trm::LogEvent("defparams", "setValue " + std::to_string(id) + " " + ValueText(value) + " -> " +
+                                   std::to_string(verdict));
+    if (verdict != S_OK)
+        return verdict;
+    m_values[id] = value;
+    TmFireParamChanged(key, value);
+    return S_OK;
+}
+
+HRESULT ITmDefParamManager::setDefaultValue(INT id, const TRMVariant& value) {
+    m_values[id] = value;
+    return S_OK;
+}
+
+HRESULT ITmDefParamManager::resetValue(INT id) {
+    return m_values.erase(id) ? S_OK : S_FALSE;
+}
+
+INT ITmDefParamManager::showSettingsPage(HWND, LPCWSTR pageId, INT) {
+    trm::PageWait wait;
+    wait.title = trm::View(pageId);
+    const bool confirmed = trm::GetUserDriver().SettingsPage(wait);
+    trm::LogEvent("defparams", "showSettingsPage " + trm::ToUtf8(wait.title) + " -> " + (confirmed ? "OK" : "Cancel"));
+    return confirmed ? 1 : 0;
+}

@@ -1,0 +1,665 @@
+// Documents: objects by id, items, properties, the parameter set, and the document file.
+#include "tmtyp/document.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "tmtyp/events.h"
+#include "tmtyp/objmanager.h"
+#include "win/eventlog.h"
+#include "win/files.h"
+#include "win/text.h"
+#include "win/userdriver.h"
+
+namespace {
+
+constexpr const char16_t* kMagic = u"TRMDOC";
+
+std::u16string Key(LPCWSTR name) {
+    return std::u16string(trm::View(name));
+}
+
+std::string IdText(const trmWorkID& id) {
+    return trm::ToUtf8(trm::View(id.ToString().GetString()));
+}
+
+void LogDocument(const std::string& text) {
+    trm::LogEvent("document", text);
+}
+
+// A fresh memory stream holding a copy of `source` (whole content), rewound.
+HRESULT CopyStream(ITrmStream* source, TComPtr<ITrmStream>& copy) {
+    ITrmStream* made = nullptr;
+    HRESULT result = trmCreateStream(&made, 0);
+    if (FAILED(result))
+        return result;
+    copy = made;
+    made->Release();
+    result = source->copyTo(copy.Get());
+    if (FAILED(result))
+        return result;
+    return copy->seek(0, kTrmSeekStart);
+}
+
+// An object whose class nobody registered: its class id and data as they were read, written
+// back unchanged.
+class TmUnknownObject final : public ITmObject {
+public:
+    TmUnknownObject(const CLSID& classId, ITrmStream* data) : m_classId(classId), m_data(data) {}
+
+    const CLSID* getClassID() override { return &m_classId; }
+    ITrmStream* data() const { return m_data.Get(); }
+
+private:
+    CLSID m_classId;
+    TComPtr<ITrmStream> m_data;
+};
+
+// The data an object writes of itself into a fresh memory stream.
+HRESULT SaveObjectData(ITmObject* object, TComPtr<ITrmStream>& data) {
+    if (auto* unknown = dynamic_cast<TmUnknownObject*>(object))
+        return CopyStream(unknown->data(), data);
+    ITrmStream* made = nullptr;
+    HRESULT result = trmCreateStream(&made, 0);
+    if (FAILED(result))
+        return result;
+    data = made;
+    made->Release();
+    auto* entity = dynamic_cast<ITmEntity*>(object);
+    if (!entity)
+        return S_OK;
+    result = entity->Save(data.Get());
+    return result == E_NOTIMPL ? S_OK : result;
+}
+
+// A new object of the class loaded from its data; an unregistered class (or a creator that
+// made nothing) keeps the data as it was.
+TComPtr<ITmObject> LoadObject(const CLSID& classId, ITrmStream* data) {
+    TComPtr<ITmObject> object;
+    TmClassInfo info;
+    if (gpTmObjManager && gpTmObjManager->findClass(classId, info) && info.factory) {
+        ITmObject* made = nullptr;
+        info.factory(&made);
+        if (made) {
+            object = made;
+            made->Release();
+        }
+    }
+    auto* entity = object.Get() ? dynamic_cast<ITmEntity*>(object.Get()) : nullptr;
+    if (entity) {
+        const HRESULT result = entity->Load(data);
+        if (SUCCEEDED(result) || result == E_NOTIMPL)
+            return object;
+        LogDocument("object data refused " + std::to_string(result) + ", kept as read");
+        data->seek(0, kTrmSeekStart);
+    } else if (object.Get()) {
+        return object;
+    }
+    auto* unknown = new TmUnknownObject(classId, data);
+    if (!unknown)
+        return {};
+    object = unknown;
+    unknown->Release();
+    return object;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// ITmDocument
+
+ITmDocument::ITmDocument(const trmWorkID& id) : m_params(gpTmDefParamManager) {
+    attachPart(new TmObjectPart(*this, id, this, 0));
+}
+
+ITmDocument::~ITmDocument() {
+    for (auto& object : m_objects)
+        object->detachPart();
+}
+
+HRESULT ITmDocument::QueryInterface(REFIID iid, void** object) {
+    if (object && iid == IID_ITmDocument) {
+        *object = this;
+        AddRef();
+        return S_OK;
+    }
+    return ITmObject::QueryInterface(iid, object);
+}
+
+HRESULT ITmDocument::getPath(TrmStringW& path) {
+    path = m_path;
+    return S_OK;
+}
+
+HRESULT ITmDocument::close() {
+    return gpTmDocManager ? gpTmDocManager->closeDocument(this) : E_POINTER;
+}
+
+bool ITmDocument::isModelDocument() {
+    return m_model;
+}
+
+bool ITmDocument::acceptsRoutes() {
+    return m_acceptsRoutes;
+}
+
+HRESULT ITmDocument::getItemNames(TrmArray<TrmStringW>& names, INT) {
+    names.RemoveAll();
+    for (const auto& item : m_items)
+        names.Add(TrmStringW(item.first.c_str()));
+    return S_OK;
+}
+
+HRESULT ITmDocument::readItem(LPCWSTR name, ITrmStream* stream, INT) {
+    if (!name || !stream)
+        return E_POINTER;
+    auto found = m_items.find(Key(name));
+    if (found == m_items.end())
+        return S_FALSE;
+    HRESULT result = stream->setSize(0);
+    if (SUCCEEDED(result))
+        result = stream->seek(0, kTrmSeekStart);
+    if (SUCCEEDED(result))
+        result = found->second->copyTo(stream);
+    if (SUCCEEDED(result))
+        result = stream->seek(0, kTrmSeekStart);
+    return result;
+}
+
+HRESULT ITmDocument::writeItem(LPCWSTR name, ITrmStream* stream, INT) {
+    if (!name)
+        return E_POINTER;
+    LogDocument("writeItem " + trm::ToUtf8(trm::View(name)) + (stream ? "" : " erase"));
+    if (!stream)
+        return m_items.erase(Key(name)) ? S_OK : S_FALSE;
+    TComPtr<ITrmStream> copy;
+    const HRESULT result = CopyStream(stream, copy);
+    if (FAILED(result))
+        return result;
+    m_items[Key(name)] = copy;
+    return S_OK;
+}
+
+HRESULT ITmDocument::getProperty(LPCWSTR name, TRMVariant& value, INT) {
+    value.SetEmpty();
+    if (!name)
+        return E_POINTER;
+    auto found = m_properties.find(Key(name));
+    if (found == m_properties.end())
+        return S_FALSE;
+    value = found->second;
+    return S_OK;
+}
+
+HRESULT ITmDocument::setProperty(LPCWSTR name, const TRMVariant& value, INT) {
+    if (!name)
+        return E_POINTER;
+    m_properties[Key(name)] = value;
+    return S_OK;
+}
+
+HRESULT ITmDocument::getPropertyNames(TrmArray<TrmStringW>& names, INT) {
+    names.RemoveAll();
+    for (const auto& property : m_properties)
+        names.Add(TrmStringW(property.first.c_str()));
+    return S_OK;
+}
+
+ITmDefParamManager* ITmDocument::getParams() {
+    return &m_params;
+}
+
+IUnknown* ITmDocument::getGraphicsContainer() {
+    return m_graphicsContainer.Get();
+}
+
+void ITmDocument::setGraphicsContainer(IUnknown* container) {
+    m_graphicsContainer = container;
+}
+
+HRESULT ITmDocument::addObject(ITmObject* object, const trmWorkID& id) {
+    if (!object)
+        return E_POINTER;
+    if (object->platformPart())
+        return S_FALSE;
+    trmWorkID newId = id;
+    if (newId.IsNull())
+        newId.Generate();
+    if (findObject(newId))
+        return E_INVALIDARG;
+    object->attachPart(new TmObjectPart(*object, newId, this, m_nextNumber++));
+    m_objects.emplace_back(object);
+    return S_OK;
+}
+
+bool ITmDocument::dropObject(const trmWorkID& id) {
+    auto found = std::find_if(m_objects.begin(), m_objects.end(),
+                              [&id](const TComPtr<ITmObject>& object) { return object->getWorkID() == id; });
+    if (found == m_objects.end())
+        return false;
+    // The object may live on in other holders: it leaves the document with its part.
+    TComPtr<ITmObject> keep = *found;
+    m_objects.erase(found);
+    keep->detachPart();
+    return true;
+}
+
+ITmObject* ITmDocument::findObject(const trmWorkID& id) const {
+    if (id.IsNull())
+        return nullptr;
+    for (const auto& object : m_objects) {
+        if (object->platformPart()->id() == id)
+            return object.Get();
+    }
+    return nullptr;
+}
+
+ITmObject* ITmDocument::objectByNumber(INT number) const {
+    for (const auto& object : m_objects) {
+        if (object->platformPart()->number() == number)
+            return object.Get();
+    }
+    return nullptr;
+}
+
+trmWorkIDArray ITmDocument::objectIds() const {
+    trmWorkIDArray ids;
+    for (const auto& object : m_objects)
+        ids.Add(object->platformPart()->id());
+    return ids;
+}
+
+// ---- the file
+
+HRESULT ITmDocument::save(ITrmStream* stream) {
+    if (!stream)
+        return E_POINTER;
+    HRESULT result = stream->beginBlock(kTmDocumentMajor, kTmDocumentMinor, 0);
+    if (SUCCEEDED(result))
+        result = stream->writeText(kMagic, -1);
+    if (SUCCEEDED(result))
+        result = stream->writeWorkID(getWorkID());
+    if (SUCCEEDED(result))
+        result = SaveObjects(stream);
+    if (SUCCEEDED(result))
+        result = SaveItems(stream);
+    if (SUCCEEDED(result))
+        result = SaveValues(stream);
+    if (SUCCEEDED(result))
+        result = stream->endBlock();
+    return result;
+}
+
+HRESULT ITmDocument::SaveObjects(ITrmStream* stream) {
+    HRESULT result = stream->writeInt(static_cast<INT>(m_objects.size()));
+    for (auto& object : m_objects) {
+        TComPtr<ITrmStream> data;
+        if (SUCCEEDED(result))
+            result = SaveObjectData(object.Get(), data);
+        if (SUCCEEDED(result))
+            result = stream->writeGuid(*object->getClassID());
+        if (SUCCEEDED(result))
+            result = stream->writeWorkID(object->getWorkID());
+        if (SUCCEEDED(result))
+            result = stream->writeStream(data.Get());
+        if (FAILED(result)) {
+            LogDocument("save refused: object " + IdText(object->getWorkID()) + " failed " + std::to_string(result));
+            return result;
+        }
+    }
+    return result;
+}
+
+HRESULT ITmDocument::SaveItems(ITrmStream* stream) {
+    HRESULT result = stream->writeInt(static_cast<INT>(m_items.size()));
+    for (auto& item : m_items) {
+        if (SUCCEEDED(result))
+            result = stream->writeText(item.first.c_str(), static_cast<INT>(item.first.size()));
+        if (SUCCEEDED(result))
+            result = stream->writeStream(item.second.Get());
+    }
+    return result;
+}
+
+HRESULT ITmDocument::SaveValues(ITrmStream* stream) {
+    HRESULT result = stream->writeInt(static_cast<INT>(m_properties.size()));
+    for (auto& property : m_properties) {
+        if (SUCCEEDED(result))
+            result = stream->writeText(property.first.c_str(), static_cast<INT>(property.first.size()));
+        if (SUCCEEDED(result))
+            result = stream->writeVariant(property.second);
+    }
+    if (SUCCEEDED(result))
+        result = stream->writeInt(static_cast<INT>(m_params.values().size()));
+    for (auto& parameter : m_params.values()) {
+        if (SUCCEEDED(result))
+            result = stream->writeInt(parameter.first);
+        if (SUCCEEDED(result))
+            result = stream->writeVariant(parameter.second);
+    }
+    return result;
+}
+
+HRESULT ITmDocument::load(ITrmStream* stream, TComPtr<ITmDocument>& document) {
+    document.Release();
+    if (!stream)
+        return E_POINTER;
+    WORD major = 0;
+    WORD minor = 0;
+    WORD reserved = 0;
+    HRESULT result = stream->readBlockHeader(major, minor, reserved);
+    if (FAILED(result))
+        return result;
+    if (major > kTmDocumentMajor) {
+        LogDocument("load refused: document version " + std::to_string(major) + "." + std::to_string(minor) +
+                    " is newer than " + std::to_string(kTmDocumentMajor) + "." + std::to_string(kTmDocumentMinor));
+        return kTmNewerVersion;
+    }
+    TrmStringW magic;
+    result = stream->readString(magic);
+    if (SUCCEEDED(result) && !(magic == kMagic))
+        result = STG_E_INVALIDHEADER;
+    trmWorkID id;
+    if (SUCCEEDED(result))
+        result = stream->readWorkID(id);
+    if (FAILED(result))
+        return result;
+    TComPtr<ITmDocument> made;
+    auto* fresh = new ITmDocument(id);
+    if (!fresh)
+        return E_OUTOFMEMORY;
+    made = fresh;
+    fresh->Release();
+    result = made->LoadObjects(stream);
+    if (SUCCEEDED(result))
+        result = made->LoadItems(stream);
+    if (SUCCEEDED(result))
+        result = made->LoadValues(stream);
+    if (SUCCEEDED(result))
+        result = stream->readBlockEnd();
+    if (FAILED(result))
+        return result;
+    document = made;
+    return S_OK;
+}
+
+HRESULT ITmDocument::LoadObjects(ITrmStream* stream) {
+    INT count = 0;
+    HRESULT result = stream->readInt(count);
+    if (SUCCEEDED(result) && count < 0)
+        result = STG_E_INVALIDHEADER;
+    for (INT i = 0; SUCCEEDED(result) && i < count; ++i) {
+        GUID classId{};
+        trmWorkID id;
+        ITrmStream* made = nullptr;
+        result = stream->readGuid(classId);
+        if (SUCCEEDED(result))
+            result = stream->readWorkID(id);
+        if (SUCCEEDED(result))
+            result = trmCreateStream(&made, 0);
+        TComPtr<ITrmStream> data;
+        if (made) {
+            data = made;
+            made->Release();
+        }
+        if (SUCCEEDED(result))
+            result = stream->readStream(data.Get());
+        if (SUCCEEDED(result) && (id.IsNull() || findObject(id)))
+            result = STG_E_INVALIDHEADER;
+        if (FAILED(result))
+            break;
+        TComPtr<ITmObject> object = LoadObject(classId, data.Get());
+        result = object.Get() ? addObject(object.Get(), id) : E_OUTOFMEMORY;
+    }
+    return result;
+}
+
+HRESULT ITmDocument::LoadItems(ITrmStream* stream) {
+    INT count = 0;
+    HRESULT result = stream->readInt(count);
+    if (SUCCEEDED(result) && count < 0)
+        result = STG_E_INVALIDHEADER;
+    for (INT i = 0; SUCCEEDED(result) && i < count; ++i) {
+        TrmStringW name;
+        ITrmStream* made = nullptr;
+        result = stream->readString(name);
+        if (SUCCEEDED(result))
+            result = trmCreateStream(&made, 0);
+        if (FAILED(result))
+            break;
+        TComPtr<ITrmStream> content(made);
+        made->Release();
+        result = stream->readStream(content.Get());
+        if (SUCCEEDED(result))
+            m_items[Key(name.GetString())] = content;
+    }
+    return result;
+}
+
+HRESULT ITmDocument::LoadValues(ITrmStream* stream) {
+    INT count = 0;
+    HRESULT result = stream->readInt(count);
+    if (SUCCEEDED(result) && count < 0)
+        result = STG_E_INVALIDHEADER;
+    for (INT i = 0; SUCCEEDED(result) && i < count; ++i) {
+        TrmStringW name;
+        TRMVariant value;
+        result = stream->readString(name);
+        if (SUCCEEDED(result))
+            result = stream->readVariant(value);
+        if (SUCCEEDED(result))
+            m_properties[Key(name.GetString())] = value;
+    }
+    if (SUCCEEDED(result))
+        result = stream->readInt(count);
+    if (SUCCEEDED(result) && count < 0)
+        result = STG_E_INVALIDHEADER;
+    for (INT i = 0; SUCCEEDED(result) && i < count; ++i) {
+        INT id = 0;
+        TRMVariant value;
+        result = stream->readInt(id);
+        if (SUCCEEDED(result))
+            result = stream->readVariant(value);
+        if (SUCCEEDED(result))
+            m_params.setDefaultValue(id, value);
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The document manager
+
+namespace {
+
+class TmDocManager final : public ITmDocManager {
+public:
+    ITmDocument* getActiveDocument() override { return m_active; }
+
+    ITmDocument* getCurrentDocument() override { return m_loading ? m_loading : m_active; }
+
+    ITmDocument* getDocument() override { return m_active; }
+
+    ITmDocument* getDocumentOf(const trmWorkID& id) override {
+        for (auto& document : m_documents) {
+            if (document->getWorkID() == id || document->findObject(id))
+                return document.Get();
+        }
+        return nullptr;
+    }
+
+    HRESULT openDocument(ITmDocument** out, LPCWSTR path, INT, INT activate) override {
+        if (out)
+            *out = nullptr;
+        if (!path)
+            return E_POINTER;
+        trm::LogEvent("document", "openDocument " + trm::ToUtf8(trm::View(path)));
+        ITmDocument* open = FindByPath(path);
+        if (open) {
+            Hand(open, out, activate);
+            return S_FALSE;
+        }
+        TComPtr<ITmDocument> document;
+        const HRESULT result = ReadFile(path, document);
+        if (FAILED(result)) {
+            trm::LogEvent("document", "open refused: " + trm::ToUtf8(trm::View(path)) + " " + std::to_string(result));
+            return result;
+        }
+        document->setPath(path);
+        m_documents.push_back(document);
+        Hand(document.Get(), out, activate);
+        m_loading = document.Get();
+        TmFireObjectAppended(document.Get());
+        m_loading = nullptr;
+        return S_OK;
+    }
+
+    HRESULT chooseFile(TrmStringW& path, const TmChooseFileOptions& options) override {
+        trm::FileDialogWait wait;
+        wait.defaultName = trm::View(path.GetString());
+        auto answer = trm::GetUserDriver().FileDialog(wait);
+        trm::LogEvent("document", std::string("chooseFile -> ") + (answer ? trm::ToUtf8(*answer) : "cancel"));
+        if (!answer)
+            return S_FALSE;
+        std::u16string chosen = *answer;
+        const std::u16string base(trm::View(options.basePath.GetString()));
+        if (options.relative && !base.empty() && chosen.size() > base.size() && chosen.compare(0, base.size(), base) == 0) {
+            chosen.erase(0, base.size());
+            if (!chosen.empty() && chosen[0] == u'\\')
+                chosen.erase(0, 1);
+        }
+        path = chosen.c_str();
+        return S_OK;
+    }
+
+    ITmDocument* newDocument() override {
+        auto* document = new ITmDocument(trmWorkID().Generate());
+        if (!document)
+            return nullptr;
+        m_documents.emplace_back(document);
+        document->Release();
+        m_active = document;
+        trm::LogEvent("document", "newDocument " + IdText(document->getWorkID()));
+        TmFireObjectAppended(document);
+        return document;
+    }
+
+    HRESULT saveDocument(ITmDocument* document, LPCWSTR path) override {
+        if (!document || !path)
+            return E_POINTER;
+        ITrmStream* made = nullptr;
+        HRESULT result = trmCreateStream(&made, 0);
+        if (FAILED(result))
+            return result;
+        TComPtr<ITrmStream> content(made);
+        made->Release();
+        result = document->save(content.Get());
+        if (SUCCEEDED(result))
+            result = WriteFile(content.Get(), path);
+        trm::LogEvent("document", "saveDocument " + trm::ToUtf8(trm::View(path)) + " -> " + std::to_string(result));
+        if (SUCCEEDED(result))
+            document->setPath(path);
+        return result;
+    }
+
+    HRESULT closeDocument(ITmDocument* document) override {
+        auto found = std::find_if(m_documents.begin(), m_documents.end(),
+                                  [document](const TComPtr<ITmDocument>& d) { return d.Get() == document; });
+        if (found == m_documents.end())
+            return S_FALSE;
+        TComPtr<ITmDocument> keep = *found;
+        m_documents.erase(found);
+        if (m_active == document)
+            m_active = m_documents.empty() ? nullptr : m_documents.back().Get();
+        trm::LogEvent("document", "closeDocument " + IdText(document->getWorkID()));
+        TmFireObjectErased(document);
+        return S_OK;
+    }
+
+    void setActiveDocument(ITmDocument* document) override { m_active = document; }
+
+    INT documentCount() override { return static_cast<INT>(m_documents.size()); }
+
+    ITmDocument* documentAt(INT index) override {
+        return index >= 0 && index < documentCount() ? m_documents[static_cast<size_t>(index)].Get() : nullptr;
+    }
+
+    void Reset() {
+        m_active = nullptr;
+        m_loading = nullptr;
+        m_documents.clear();
+    }
+
+private:
+    ITmDocument* FindByPath(LPCWSTR path) {
+        for (auto& document : m_documents) {
+            TrmStringW held;
+            document->getPath(held);
+            if (!held.IsEmpty() && held == path)
+                return document.Get();
+        }
+        return nullptr;
+    }
+
+    void Hand(ITmDocument* document, ITmDocument** out, INT activate) {
+        if (activate)
+            m_active = document;
+        if (out) {
+            *out = document;
+            document->AddRef();
+        }
+    }
+
+    static HRESULT ReadFile(LPCWSTR path, TComPtr<ITmDocument>& document) {
+        ITrmStream* made = nullptr;
+        HRESULT result = trmCreateFileStream(&made, path, kTrmFileRead);
+        if (FAILED(result))
+            return result;
+        TComPtr<ITrmStream> file(made);
+        made->Release();
+        return ITmDocument::load(file.Get(), document);
+    }
+
+    // Written beside the file first and moved over it only when complete, so that a failed
+    // save leaves the file as it was.
+    static HRESULT WriteFile(ITrmStream* content, LPCWSTR path) {
+        const std::u16string partial = std::u16string(trm::View(path)) + u".partial";
+        HRESULT result = WritePartial(content, partial.c_str());
+        if (SUCCEEDED(result) && std::rename(trm::ToPosixPath(partial).c_str(), trm::ToPosixPath(trm::View(path)).c_str()) != 0)
+            result = STG_E_WRITEFAULT;
+        if (FAILED(result))
+            DeleteFileW(partial.c_str());
+        return result;
+    }
+
+    static HRESULT WritePartial(ITrmStream* content, LPCWSTR path) {
+        ITrmStream* made = nullptr;
+        HRESULT result = trmCreateFileStream(&made, path, kTrmFileCreate);
+        if (FAILED(result))
+            return result;
+        TComPtr<ITrmStream> file(made);
+        made->Release();
+        result = content->seek(0, kTrmSeekStart);
+        if (SUCCEEDED(result))
+            result = content->copyTo(file.Get());
+        if (SUCCEEDED(result))
+            result = trmCommitStream(file.Get());
+        return result;
+    }
+
+    std::vector<TComPtr<ITmDocument>> m_documents;
+    ITmDocument* m_active = nullptr;
+    ITmDocument* m_loading = nullptr;
+};
+
+TmDocManager gDocManager;
+
+const bool gResetHooked = (trm::AddResetHook([] {
+                               gDocManager.Reset();
+                               gpTmDocManager = &gDocManager;
+                           }),
+                           true);
+
+}  // namespace
+
+ITmDocManager* gpTmDocManager = &gDocManager;
