@@ -1,6 +1,7 @@
 // The platform stream: a growable byte store with a position, typed values encoded field by
 // field (see stream.h), nested version blocks, a text rendering, file backing, logging and
 // fault injection.
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -100,10 +101,12 @@ public:
     void SetLogged(bool on) { m_logged = on; }
     void SetContent(std::vector<BYTE> bytes) {
         m_bytes = std::move(bytes);
+        m_size = m_bytes.size();
         Rewind();
     }
     void BackWithFile(std::string path, bool readOnly) {
         m_path = std::move(path);
+        m_fileBacked = true;
         m_readOnly = readOnly;
         m_dirty = !readOnly;
     }
@@ -113,7 +116,7 @@ public:
             return S_FALSE;
         const std::string temporary = m_path + ".tmp";
         std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char*>(m_bytes.data()), static_cast<std::streamsize>(m_bytes.size()));
+        file.write(reinterpret_cast<const char*>(m_bytes.data()), static_cast<std::streamsize>(m_size));
         file.close();
         if (!file || std::rename(temporary.c_str(), m_path.c_str()) != 0) {
             std::remove(temporary.c_str());
@@ -180,7 +183,8 @@ public:
     HRESULT readString(TrmStringW& text) override { return Done(ReadString(text), "readString", text); }
     HRESULT writeText(LPCWSTR text, INT length) override {
         const INT count = length < 0 ? static_cast<INT>(trm::StrLen(text)) : (text ? length : 0);
-        return Done(WriteUnits(text, count), "writeText", TrmStringW(text, count));
+        const HRESULT status = WriteUnits(text, count);
+        return m_logged ? Done(status, "writeText", TrmStringW(text, count)) : status;
     }
     HRESULT writeBytes(const void* data, UINT count) override {
         if (!data && count != 0)
@@ -227,32 +231,36 @@ public:
         return S_OK;
     }
     HRESULT getSize(ULONGLONG& size) override {
-        size = m_bytes.size();
+        size = m_size;
         return S_OK;
     }
     HRESULT setSize(ULONGLONG size) override { return Done(SetSize(size), "setSize", static_cast<LONGLONG>(size)); }
     HRESULT copyTo(ITrmStream* target) override { return Done(CopyTo(target), "copyTo"); }
-    bool isEmpty() override { return m_bytes.empty(); }
+    bool isEmpty() override { return m_size == 0; }
     bool isEnd() override { return m_position >= ReadLimit(); }
 
     HRESULT toText(TrmStringW& text, INT) override {
-        WCHAR* buffer = text.GetBuffer(static_cast<int>(2 * m_bytes.size()));
-        for (BYTE byte : m_bytes) {
-            *buffer++ = static_cast<WCHAR>(kHexDigits[byte >> 4]);
-            *buffer++ = static_cast<WCHAR>(kHexDigits[byte & 0xF]);
+        WCHAR* buffer = text.GetBuffer(static_cast<int>(2 * m_size));
+        for (std::size_t i = 0; i < m_size; ++i) {
+            *buffer++ = static_cast<WCHAR>(kHexDigits[m_bytes[i] >> 4]);
+            *buffer++ = static_cast<WCHAR>(kHexDigits[m_bytes[i] & 0xF]);
         }
-        text.ReleaseBuffer(static_cast<int>(2 * m_bytes.size()));
-        return Done(S_OK, "toText", static_cast<UINT>(m_bytes.size()));
+        text.ReleaseBuffer(static_cast<int>(2 * m_size));
+        return Done(S_OK, "toText", static_cast<UINT>(m_size));
     }
     HRESULT fromText(LPCWSTR text) override { return Done(FromText(text), "fromText"); }
 
 private:
     ~TrmStream() = default;
 
+    // Every operation ends here; only a logged stream pays for more than a test.
     template <class... Args>
     HRESULT Done(HRESULT status, const char* operation, const Args&... args) {
-        if (!m_logged)
-            return status;
+        return m_logged ? Log(status, operation, args...) : status;
+    }
+
+    template <class... Args>
+    [[gnu::noinline]] HRESULT Log(HRESULT status, const char* operation, const Args&... args) {
         std::string line = std::to_string(m_number) + " " + operation;
         ((line += " " + Describe(args)), ...);
         line += " -> " + Hex(status);
@@ -260,13 +268,19 @@ private:
         return status;
     }
 
-    std::size_t ReadLimit() const { return m_readBlocks.empty() ? m_bytes.size() : m_readBlocks.back(); }
-    std::size_t Remaining() const { return m_position < ReadLimit() ? ReadLimit() - m_position : 0; }
+    std::size_t ReadLimit() const { return m_limit; }
+    std::vector<BYTE> Content() const {
+        return std::vector<BYTE>(m_bytes.begin(), m_bytes.begin() + static_cast<std::ptrdiff_t>(m_size));
+    }
+    std::size_t Remaining() const { return m_position < m_limit ? m_limit - m_position : 0; }
+    // Reads stop at the end of the innermost block being read, else at the end of the content.
+    void UpdateLimit() { m_limit = m_readBlocks.empty() ? m_size : m_readBlocks.back(); }
 
     void Rewind() {
         m_position = 0;
         m_readBlocks.clear();
         m_writeBlocks.clear();
+        UpdateLimit();
     }
 
     // Every write operation asks first: read-only streams and injected faults refuse it.
@@ -278,19 +292,40 @@ private:
         return S_OK;
     }
 
-    void Put(const void* data, std::size_t count) {
-        if (count == 0)
-            return;
-        if (m_position + count > m_bytes.size())
-            m_bytes.resize(m_position + count);
-        std::memcpy(m_bytes.data() + m_position, data, count);
+    // The next `count` bytes at the position, to be filled; the position moves past them.
+    BYTE* Room(std::size_t count) {
+        const std::size_t end = m_position + count;
+        if (end > m_size) {
+            // Bytes of the store past the content are not part of it (after a truncation).
+            if (end > m_bytes.size())
+                m_bytes.resize(end);
+            m_size = end;
+            if (m_readBlocks.empty())
+                m_limit = m_size;
+        }
+        BYTE* room = m_bytes.data() + m_position;
         m_position += count;
-        m_dirty = !m_path.empty();
+        m_dirty = m_fileBacked;
+        return room;
+    }
+
+    void Put(const void* data, std::size_t count) {
+        if (count != 0)
+            std::memcpy(Room(count), data, count);
     }
 
     template <class T>
     void PutValue(const T& value) {
-        Put(&value, sizeof value);
+        std::memcpy(Room(sizeof value), &value, sizeof value);
+    }
+
+    // A count and that many items of `itemSize` bytes, in one step.
+    void PutCounted(const void* items, UINT count, std::size_t itemSize) {
+        const std::size_t bytes = count * itemSize;
+        BYTE* room = Room(sizeof count + bytes);
+        std::memcpy(room, &count, sizeof count);
+        if (bytes != 0)
+            std::memcpy(room + sizeof count, items, bytes);
     }
 
     // Writes a whole record in one write operation.
@@ -313,7 +348,7 @@ private:
     }
 
     HRESULT Take(void* data, std::size_t count) {
-        if (Remaining() < count)
+        if (m_position + count > ReadLimit() || m_position + count < m_position)
             return STG_E_READFAULT;
         std::memcpy(data, m_bytes.data() + m_position, count);
         m_position += count;
@@ -325,7 +360,7 @@ private:
         const std::size_t start = m_position;
         if (HRESULT status = Take(&count, sizeof count); FAILED(status))
             return status;
-        if (Remaining() / itemSize < count) {
+        if (static_cast<ULONGLONG>(count) * itemSize > Remaining()) {
             m_position = start;
             return STG_E_READFAULT;
         }
@@ -372,6 +407,7 @@ private:
         major = header[0];
         minor = header[1];
         m_readBlocks.push_back(m_position + length);
+        UpdateLimit();
         return S_OK;
     }
 
@@ -380,6 +416,7 @@ private:
             return E_UNEXPECTED;
         m_position = m_readBlocks.back();
         m_readBlocks.pop_back();
+        UpdateLimit();
         return S_OK;
     }
 
@@ -388,8 +425,7 @@ private:
     HRESULT WriteUnits(LPCWSTR text, INT count) {
         if (HRESULT status = MayWrite(); FAILED(status))
             return status;
-        PutValue(static_cast<UINT>(count));
-        Put(text, static_cast<std::size_t>(count) * sizeof(WCHAR));
+        PutCounted(text, static_cast<UINT>(count), sizeof(WCHAR));
         return S_OK;
     }
 
@@ -410,8 +446,7 @@ private:
     HRESULT WriteCounted(const void* data, UINT count) {
         if (HRESULT status = MayWrite(); FAILED(status))
             return status;
-        PutValue(count);
-        Put(data, count);
+        PutCounted(data, count, 1);
         return S_OK;
     }
 
@@ -511,15 +546,11 @@ private:
 
     // Values ------------------------------------------------------------------------------
 
-    void PutText(const TrmStringW& text) {
-        PutValue(static_cast<UINT>(text.GetLength()));
-        Put(text.GetString(), static_cast<std::size_t>(text.GetLength()) * sizeof(WCHAR));
-    }
+    void PutText(const TrmStringW& text) { PutCounted(text.GetString(), static_cast<UINT>(text.GetLength()), sizeof(WCHAR)); }
 
     template <class T>
     void PutArray(const TrmArray<T>& values) {
-        PutValue(static_cast<UINT>(values.GetSize()));
-        Put(values.GetData(), static_cast<std::size_t>(values.GetSize()) * sizeof(T));
+        PutCounted(values.GetData(), static_cast<UINT>(values.GetSize()), sizeof(T));
     }
 
     HRESULT WriteVariant(const TRMVariant& value) {
@@ -673,9 +704,8 @@ private:
         if (nested && !source)
             return E_INVALIDARG;
         // A stream written into itself writes what it held before.
-        const std::vector<BYTE> content = source ? source->m_bytes : std::vector<BYTE>();
-        PutValue(static_cast<UINT>(content.size()));
-        Put(content.data(), content.size());
+        const std::vector<BYTE> content = source ? source->Content() : std::vector<BYTE>();
+        PutCounted(content.data(), static_cast<UINT>(content.size()), 1);
         return S_OK;
     }
 
@@ -692,7 +722,7 @@ private:
                                   m_bytes.begin() + static_cast<std::ptrdiff_t>(m_position + count));
         m_position += count;
         into->SetContent(std::move(content));
-        into->m_dirty = !into->m_path.empty();
+        into->m_dirty = into->m_fileBacked;
         return S_OK;
     }
 
@@ -702,7 +732,7 @@ private:
             return target ? E_INVALIDARG : E_POINTER;
         if (HRESULT status = into->MayWrite(); FAILED(status))
             return status;
-        const std::vector<BYTE> content = m_bytes;
+        const std::vector<BYTE> content = Content();
         into->Put(content.data(), content.size());
         return S_OK;
     }
@@ -713,18 +743,18 @@ private:
                 return E_INVALIDARG;
             if (!m_readBlocks.empty())
                 return CloseReadBlock();
-            m_position = m_bytes.size();
+            m_position = m_size;
             return S_OK;
         }
         LONGLONG base = 0;
         if (origin == kTrmSeekCurrent)
             base = static_cast<LONGLONG>(m_position);
         else if (origin == kTrmSeekEnd)
-            base = static_cast<LONGLONG>(m_bytes.size());
+            base = static_cast<LONGLONG>(m_size);
         else if (origin != kTrmSeekStart && origin != 0)
             return E_INVALIDARG;
         const LONGLONG target = base + offset;
-        if (target < 0 || target > static_cast<LONGLONG>(m_bytes.size()))
+        if (target < 0 || target > static_cast<LONGLONG>(m_size))
             return E_INVALIDARG;
         Rewind();
         m_position = static_cast<std::size_t>(target);
@@ -737,10 +767,15 @@ private:
         if (size > 0x7FFFFFFFu)
             return E_INVALIDARG;
         const std::size_t position = m_position < size ? m_position : static_cast<std::size_t>(size);
-        m_bytes.resize(static_cast<std::size_t>(size));
+        const auto newSize = static_cast<std::size_t>(size);
+        if (newSize > m_bytes.size())
+            m_bytes.resize(newSize);
+        if (newSize > m_size)
+            std::memset(m_bytes.data() + m_size, 0, newSize - m_size);
+        m_size = newSize;
         Rewind();
         m_position = position;
-        m_dirty = !m_path.empty();
+        m_dirty = m_fileBacked;
         return S_OK;
     }
 
@@ -761,16 +796,19 @@ private:
             bytes[i] = static_cast<BYTE>(high << 4 | low);
         }
         SetContent(std::move(bytes));
-        m_dirty = !m_path.empty();
+        m_dirty = m_fileBacked;
         return S_OK;
     }
 
     ULONG m_references = 1;
-    std::vector<BYTE> m_bytes;
+    std::vector<BYTE> m_bytes;               // the content is the first m_size bytes
+    std::size_t m_size = 0;
     std::size_t m_position = 0;
     std::vector<std::size_t> m_writeBlocks;  // where the length of each open written block goes
     std::vector<std::size_t> m_readBlocks;   // where each open block being read ends
+    std::size_t m_limit = 0;                 // where reads stop
     std::string m_path;                      // POSIX path of a file stream
+    bool m_fileBacked = false;
     bool m_readOnly = false;
     bool m_dirty = false;                    // a file stream of mode 1 not yet written
     int m_number;
