@@ -1,0 +1,523 @@
+// The platform database object: opening a file or memory database, seeding it from the
+// project's SQL, look-ups, choices through the user driver, and the database of the platform.
+#include <cinttypes>
+#include <cstdio>
+#include <vector>
+
+#include "dbinternal.h"
+#include "win/eventlog.h"
+#include "win/files.h"
+#include "win/text.h"
+#include "win/userdriver.h"
+
+namespace trm::db {
+
+// The SQL of data/db, joined in file-name order at build time.
+extern const char kSeedSql[];
+
+namespace {
+
+// "TRMD": marks a file as a platform database.
+constexpr int kApplicationId = 0x54524D44;
+// Version of the stored layout; a file of a later version is refused.
+constexpr int kSchemaVersion = 1;
+
+}  // namespace
+
+void Log(const std::string& text) {
+    LogEvent("database", text);
+}
+
+std::string KeyText(double key) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%016" PRIX64, static_cast<std::uint64_t>(KeyBits(key)));
+    return text;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Connection and statements
+
+Connection::~Connection() {
+    sqlite3_close_v2(m_handle);
+}
+
+bool Connection::Exec(const char* sql, std::string* error) {
+    char* message = nullptr;
+    const int result = sqlite3_exec(m_handle, sql, nullptr, nullptr, &message);
+    if (result != SQLITE_OK && error)
+        *error = message ? message : sqlite3_errstr(result);
+    sqlite3_free(message);
+    return result == SQLITE_OK;
+}
+
+Stmt::Stmt(const ConnectionPtr& connection, const char* sql) : m_db(connection->Handle()) {
+    if (sqlite3_prepare_v2(m_db, sql, -1, &m_stmt, nullptr) != SQLITE_OK) {
+        Log(std::string("statement refused: ") + sqlite3_errmsg(m_db));
+        m_stmt = nullptr;
+    }
+}
+
+Stmt::~Stmt() {
+    sqlite3_finalize(m_stmt);
+}
+
+Stmt& Stmt::Bind(int index, LONGLONG value) {
+    sqlite3_bind_int64(m_stmt, index, value);
+    return *this;
+}
+
+Stmt& Stmt::BindDouble(int index, double value) {
+    sqlite3_bind_double(m_stmt, index, value);
+    return *this;
+}
+
+Stmt& Stmt::BindText(int index, LPCWSTR text) {
+    static const WCHAR empty[] = u"";
+    sqlite3_bind_text16(m_stmt, index, text ? text : empty, -1, SQLITE_TRANSIENT);
+    return *this;
+}
+
+Stmt& Stmt::BindBlob(int index, const void* data, int size) {
+    sqlite3_bind_blob(m_stmt, index, data, size, SQLITE_TRANSIENT);
+    return *this;
+}
+
+Stmt& Stmt::BindNull(int index) {
+    sqlite3_bind_null(m_stmt, index);
+    return *this;
+}
+
+bool Stmt::Row() {
+    return m_stmt && sqlite3_step(m_stmt) == SQLITE_ROW;
+}
+
+bool Stmt::Run() {
+    if (!m_stmt)
+        return false;
+    int result = SQLITE_ROW;
+    while (result == SQLITE_ROW)
+        result = sqlite3_step(m_stmt);
+    if (result != SQLITE_DONE)
+        Log(std::string("statement failed: ") + sqlite3_errmsg(m_db));
+    return result == SQLITE_DONE;
+}
+
+LONGLONG Stmt::Int(int column) const {
+    return sqlite3_column_int64(m_stmt, column);
+}
+
+double Stmt::Double(int column) const {
+    return sqlite3_column_double(m_stmt, column);
+}
+
+TrmStringW Stmt::Text(int column) const {
+    const void* text = sqlite3_column_text16(m_stmt, column);
+    const int bytes = sqlite3_column_bytes16(m_stmt, column);
+    if (!text)
+        return TrmStringW();
+    return TrmStringW(static_cast<LPCWSTR>(text), bytes / static_cast<int>(sizeof(WCHAR)));
+}
+
+bool Stmt::IsNull(int column) const {
+    return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+}
+
+const void* Stmt::Blob(int column, int& size) const {
+    const void* data = sqlite3_column_blob(m_stmt, column);
+    size = sqlite3_column_bytes(m_stmt, column);
+    return data;
+}
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Pictures of the seed: trm_picture(width, height, colour) draws a catalogue pictogram (a
+// grey frame round a disc of the colour on white) as the stored picture bytes: int32 width,
+// int32 height, then the 0xAARRGGBB pixels, rows top down, little-endian.
+
+DWORD PixelAt(int x, int y, int width, int height, DWORD colour) {
+    if (x == 0 || y == 0 || x == width - 1 || y == height - 1)
+        return 0xFF808080u;
+    const double dx = x - (width - 1) / 2.0;
+    const double dy = y - (height - 1) / 2.0;
+    const double radius = (width < height ? width : height) / 3.0;
+    return dx * dx + dy * dy <= radius * radius ? (0xFF000000u | colour) : 0xFFFFFFFFu;
+}
+
+void AppendLe32(std::vector<unsigned char>& bytes, DWORD value) {
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes.push_back(static_cast<unsigned char>(value >> shift));
+}
+
+void PictureFunction(sqlite3_context* context, int, sqlite3_value** args) {
+    const int width = sqlite3_value_int(args[0]);
+    const int height = sqlite3_value_int(args[1]);
+    const DWORD colour = static_cast<DWORD>(sqlite3_value_int64(args[2])) & 0xFFFFFFu;
+    if (width <= 0 || height <= 0 || width > 1024 || height > 1024)
+        return sqlite3_result_null(context);
+    std::vector<unsigned char> bytes;
+    AppendLe32(bytes, static_cast<DWORD>(width));
+    AppendLe32(bytes, static_cast<DWORD>(height));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            AppendLe32(bytes, PixelAt(x, y, width, height, colour));
+    }
+    sqlite3_result_blob(context, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Opening
+
+struct OpenFailure {
+    HRESULT status;
+    std::string reason;
+};
+
+int PragmaInt(const ConnectionPtr& connection, const char* sql, bool& ok) {
+    Stmt query(connection, sql);
+    ok = query.Row();
+    return ok ? static_cast<int>(query.Int(0)) : 0;
+}
+
+bool Seed(const ConnectionPtr& connection, std::string& error) {
+    if (!connection->Exec("BEGIN", &error))
+        return false;
+    std::string stamp = "PRAGMA application_id = " + std::to_string(kApplicationId) +
+                        "; PRAGMA user_version = " + std::to_string(kSchemaVersion) + ";";
+    if (connection->Exec(kSeedSql, &error) && connection->Exec(stamp.c_str(), &error) &&
+        connection->Exec("COMMIT", &error))
+        return true;
+    connection->Exec("ROLLBACK");
+    return false;
+}
+
+// Checks an opened file (or seeds an empty one); a failure names the reason.
+bool Prepare(const ConnectionPtr& connection, OpenFailure& failure) {
+    connection->Exec("PRAGMA foreign_keys = ON");
+    bool ok = false;
+    const int tables = PragmaInt(connection, "SELECT count(*) FROM sqlite_schema", ok);
+    if (!ok) {
+        failure = {STG_E_DOCFILECORRUPT, std::string("damaged or not a database: ") +
+                                             sqlite3_errmsg(connection->Handle())};
+        return false;
+    }
+    std::string error;
+    if (tables == 0) {
+        if (Seed(connection, error))
+            return true;
+        failure = {E_FAIL, "the seed could not be written: " + error};
+        return false;
+    }
+    const int application = PragmaInt(connection, "PRAGMA application_id", ok);
+    const int version = PragmaInt(connection, "PRAGMA user_version", ok);
+    if (application != kApplicationId) {
+        failure = {STG_E_DOCFILECORRUPT, "not a platform database"};
+        return false;
+    }
+    if (version > kSchemaVersion) {
+        failure = {STG_E_OLDDLL, "written by a newer version (" + std::to_string(version) + ")"};
+        return false;
+    }
+    Stmt check(connection, "PRAGMA quick_check");
+    const TrmStringW verdict = check.Row() ? check.Text(0) : TrmStringW(u"no answer");
+    if (verdict != u"ok") {
+        failure = {STG_E_DOCFILECORRUPT, "damaged: " + trm::ToUtf8(verdict.GetString())};
+        return false;
+    }
+    return true;
+}
+
+HRESULT Refuse(const std::string& where, const OpenFailure& failure, TrmStringW* error) {
+    const std::string text = "database " + where + " refused: " + failure.reason;
+    Log(text);
+    if (error)
+        *error = TrmStringW(trm::FromUtf8(text).c_str());
+    return failure.status;
+}
+
+ITmDatabase* MakeDatabase(ConnectionPtr connection);
+
+HRESULT Open(const std::string& posixPath, const std::string& shown, ITmDatabase** database, TrmStringW* error) {
+    if (!database)
+        return E_POINTER;
+    *database = nullptr;
+    if (error)
+        error->Empty();
+    sqlite3* handle = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    const int result = sqlite3_open_v2(posixPath.c_str(), &handle, flags, nullptr);
+    if (result != SQLITE_OK) {
+        const std::string reason = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(result);
+        sqlite3_close_v2(handle);
+        return Refuse(shown, {STG_E_FILENOTFOUND, "cannot be opened: " + reason}, error);
+    }
+    auto connection = std::make_shared<Connection>(handle);
+    sqlite3_extended_result_codes(handle, 1);
+    sqlite3_create_function(handle, "trm_picture", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                            PictureFunction, nullptr, nullptr);
+    OpenFailure failure{S_OK, {}};
+    if (!Prepare(connection, failure))
+        return Refuse(shown, failure, error);
+    Log("open " + shown);
+    *database = MakeDatabase(std::move(connection));
+    return S_OK;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The database object
+
+class DbDatabase : public Counted<ITmDatabase, IDBBrowser> {
+public:
+    explicit DbDatabase(ConnectionPtr connection) : m_connection(std::move(connection)) {}
+
+    IDBElement* getElement(LONG reserved, double key, DWORD flags) override;
+    IDBElement* selectElement(PipeCommandStateBase& request) override;
+    IDBElementList* chooseElements(PipeCommandStateBase& request) override;
+    IDBElement* browseElements(IDBElement* start) override;
+    ITmDbNode* openNode(LPCWSTR name) override;
+    ITmDbNode* getNode(LONG id) override;
+    IDBTable* getTable(LONG id) override;
+    IDBElement* newElement() override;
+    HRESULT copyElement(IDBElement* target, IDBElement* source, IDBTable* table) override;
+    bool isElementValid(IDBElement* element) override;
+    HRESULT setNodeId(IDBElement* element, LONG nodeId) override;
+    HRESULT storeElement(IDBElement* element) override;
+    HRESULT deleteElement(double key) override;
+    HRESULT getName(double id, TrmStringW& name) override;
+    HRESULT selectObjects(LONG kind, LONG option, TrmArray<double>& ids, TrmArray<TrmStringW>& names) override;
+    ITmDbNode* getFolder(LPCWSTR name) override { return openNode(name); }
+
+private:
+    // Our own element of this database, or null.
+    DbElement* Own(IDBElement* element);
+    // The catalogue elements offered by a choice starting at `key` (0: all), at most `count`.
+    std::vector<LONGLONG> Offer(double key, INT count);
+    // The person picks one of `ids` from a menu; -1 when cancelled.
+    LONGLONG Pick(const std::vector<LONGLONG>& ids);
+
+    ConnectionPtr m_connection;
+};
+
+ITmDatabase* MakeDatabase(ConnectionPtr connection) {
+    return new DbDatabase(std::move(connection));
+}
+
+DbElement* DbDatabase::Own(IDBElement* element) {
+    auto* own = dynamic_cast<DbElement*>(element);
+    return own && own->ConnectionOf() == m_connection ? own : nullptr;
+}
+
+IDBElement* DbDatabase::getElement(LONG, double key, DWORD flags) {
+    IDBElement* element = MakeElement(m_connection, KeyBits(key));
+    Log("getElement " + KeyText(key) + " " + std::to_string(flags) + (element ? "" : " none"));
+    return element;
+}
+
+std::vector<LONGLONG> DbDatabase::Offer(double key, INT count) {
+    ElementRecord start;
+    const bool inFolder = key != 0 && LoadElement(m_connection, KeyBits(key), start) && start.nodeId != 0;
+    Stmt query(m_connection, inFolder ? "SELECT id FROM elements WHERE node_id = ? ORDER BY position, rowid"
+                                      : "SELECT e.id FROM elements e JOIN nodes n ON n.id = e.node_id "
+                                        "ORDER BY n.id, e.position, e.rowid");
+    if (inFolder)
+        query.Bind(1, start.nodeId);
+    std::vector<LONGLONG> ids;
+    while (query.Row() && (count <= 0 || static_cast<INT>(ids.size()) < count))
+        ids.push_back(query.Int(0));
+    return ids;
+}
+
+LONGLONG DbDatabase::Pick(const std::vector<LONGLONG>& ids) {
+    if (ids.empty())
+        return -1;
+    MenuWait menu;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        ElementRecord record;
+        LoadElement(m_connection, ids[i], record);
+        std::u16string text = record.texts[0].GetString();
+        if (!record.texts[1].IsEmpty())
+            text += u"\t" + std::u16string(record.texts[1].GetString());
+        menu.items.push_back({static_cast<UINT>(i + 1), text});
+    }
+    const UINT chosen = GetUserDriver().PopupMenu(menu);
+    if (chosen == 0 || chosen > ids.size())
+        return -1;
+    return ids[chosen - 1];
+}
+
+IDBElement* DbDatabase::selectElement(PipeCommandStateBase& request) {
+    const LONGLONG id = Pick(Offer(request.key, request.count));
+    Log("selectElement " + (id == -1 ? std::string("none") : KeyText(KeyValue(id))));
+    return id == -1 ? nullptr : MakeElement(m_connection, id);
+}
+
+IDBElementList* DbDatabase::chooseElements(PipeCommandStateBase& request) {
+    const LONGLONG id = Pick(Offer(request.key, request.count));
+    Log("chooseElements " + (id == -1 ? std::string("none") : KeyText(KeyValue(id))));
+    std::vector<LONGLONG> chosen;
+    if (id != -1)
+        chosen.push_back(id);
+    return new DbElementList(m_connection, std::move(chosen));
+}
+
+IDBElement* DbDatabase::browseElements(IDBElement* start) {
+    DbElement* own = Own(start);
+    const LONGLONG id = Pick(Offer(own ? own->getKey() : 0.0, 0));
+    Log("browseElements " + (id == -1 ? std::string("none") : KeyText(KeyValue(id))));
+    return id == -1 ? nullptr : MakeElement(m_connection, id);
+}
+
+ITmDbNode* DbDatabase::openNode(LPCWSTR name) {
+    Stmt query(m_connection, "SELECT id, name, caption FROM nodes WHERE parent IS NULL AND name = ? ORDER BY position, id");
+    query.BindText(1, name);
+    return MakeNode(m_connection, query);
+}
+
+ITmDbNode* DbDatabase::getNode(LONG id) {
+    Stmt query(m_connection, "SELECT id, name, caption FROM nodes WHERE id = ?");
+    query.Bind(1, id);
+    return MakeNode(m_connection, query);
+}
+
+IDBTable* DbDatabase::getTable(LONG id) {
+    return MakeTable(m_connection, id);
+}
+
+IDBElement* DbDatabase::newElement() {
+    return new DbElement(m_connection, ElementRecord());
+}
+
+HRESULT DbDatabase::copyElement(IDBElement* target, IDBElement* source, IDBTable* table) {
+    DbElement* to = Own(target);
+    DbElement* from = Own(source);
+    if (!to || !from || to->Record().stored)
+        return E_INVALIDARG;
+    ElementRecord& record = to->Record();
+    const ElementRecord& original = from->Record();
+    for (int i = 0; i < 3; ++i)
+        record.texts[i] = original.texts[i];
+    record.kind = original.kind;
+    record.className = original.className;
+    record.value = original.value;
+    record.script = original.script;
+    record.picture = original.picture;
+    record.tableId = 0;
+    if (table) {
+        record.tableId = CopyTable(m_connection, table->getId());
+        if (record.tableId == 0)
+            return E_FAIL;
+    }
+    record.filled = true;
+    Log("copyElement " + KeyText(from->getKey()));
+    return S_OK;
+}
+
+bool DbDatabase::isElementValid(IDBElement* element) {
+    DbElement* own = Own(element);
+    return own && (own->Record().stored || own->Record().filled);
+}
+
+HRESULT DbDatabase::setNodeId(IDBElement* element, LONG nodeId) {
+    DbElement* own = Own(element);
+    if (!own)
+        return E_INVALIDARG;
+    own->Record().nodeId = nodeId;
+    return S_OK;
+}
+
+HRESULT DbDatabase::storeElement(IDBElement* element) {
+    DbElement* own = Own(element);
+    return own ? own->commit() : E_INVALIDARG;
+}
+
+HRESULT DbDatabase::deleteElement(double key) {
+    return DeleteElement(m_connection, KeyBits(key));
+}
+
+HRESULT DbDatabase::getName(double id, TrmStringW& name) {
+    name.Empty();
+    Stmt query(m_connection, "SELECT name FROM elements WHERE id = ?");
+    if (!query.Bind(1, KeyBits(id)).Row())
+        return E_FAIL;
+    name = query.Text(0);
+    return S_OK;
+}
+
+HRESULT DbDatabase::selectObjects(LONG kind, LONG option, TrmArray<double>& ids, TrmArray<TrmStringW>& names) {
+    ids.RemoveAll();
+    names.RemoveAll();
+    Stmt query(m_connection, "SELECT id FROM elements WHERE kind = ? ORDER BY position, rowid");
+    query.Bind(1, kind);
+    std::vector<LONGLONG> offered;
+    while (query.Row())
+        offered.push_back(query.Int(0));
+    const LONGLONG id = Pick(offered);
+    Log("selectObjects " + std::to_string(kind) + " " + std::to_string(option) + " " +
+        (id == -1 ? std::string("none") : KeyText(KeyValue(id))));
+    if (id == -1)
+        return S_FALSE;
+    TrmStringW name;
+    getName(KeyValue(id), name);
+    ids.Add(KeyValue(id));
+    names.Add(name);
+    return S_OK;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The database of the platform
+
+struct PlatformDatabase {
+    ITmDatabase* database = nullptr;
+    bool none = false;  // set to none on purpose
+};
+
+PlatformDatabase& ThePlatformDatabase() {
+    static PlatformDatabase state;
+    return state;
+}
+
+void ResetPlatformDatabase() {
+    PlatformDatabase& state = ThePlatformDatabase();
+    if (state.database)
+        state.database->Release();
+    state = PlatformDatabase();
+}
+
+const bool gResetHooked = (trm::AddResetHook(ResetPlatformDatabase), true);
+
+}  // namespace
+}  // namespace trm::db
+
+HRESULT trmOpenDatabase(LPCWSTR path, ITmDatabase** database, TrmStringW* error) {
+    if (database)
+        *database = nullptr;
+    const std::u16string windowsPath = path ? path : u"";
+    if (windowsPath.empty())
+        return trm::db::Refuse("\"\"", {STG_E_FILENOTFOUND, "no file named"}, error);
+    const std::string posixPath = trm::ToPosixPath(windowsPath);
+    return trm::db::Open(posixPath, "\"" + posixPath + "\"", database, error);
+}
+
+HRESULT trmOpenMemoryDatabase(ITmDatabase** database, TrmStringW* error) {
+    return trm::db::Open(":memory:", "in memory", database, error);
+}
+
+ITmDatabase* trmPlatformDatabase() {
+    trm::db::PlatformDatabase& state = trm::db::ThePlatformDatabase();
+    if (state.none)
+        return nullptr;
+    if (!state.database && FAILED(trmOpenMemoryDatabase(&state.database)))
+        return nullptr;
+    state.database->AddRef();
+    return state.database;
+}
+
+void trmSetPlatformDatabase(ITmDatabase* database) {
+    trm::db::PlatformDatabase& state = trm::db::ThePlatformDatabase();
+    if (database)
+        database->AddRef();
+    if (state.database)
+        state.database->Release();
+    state.database = database;
+    state.none = database == nullptr;
+}

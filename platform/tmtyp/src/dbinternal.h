@@ -1,0 +1,208 @@
+// Inner pieces of the platform database shared by its source files: the connection, statements
+// with bound parameters, the element record and the object classes.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <bit>
+#include <memory>
+#include <string>
+
+#include "tmtyp/database.h"
+
+namespace trm::db {
+
+// Keys are stored as the 64-bit pattern of their double.
+inline LONGLONG KeyBits(double key) {
+    return std::bit_cast<LONGLONG>(key);
+}
+inline double KeyValue(LONGLONG bits) {
+    return std::bit_cast<double>(bits);
+}
+
+void Log(const std::string& text);
+std::string KeyText(double key);  // the 64-bit pattern in hexadecimal, as the log shows keys
+
+// One open SQLite database, shared by every object handed out from it.
+class Connection {
+public:
+    explicit Connection(sqlite3* handle) : m_handle(handle) {}
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    sqlite3* Handle() const { return m_handle; }
+    // Runs our own SQL text (never outside text).
+    bool Exec(const char* sql, std::string* error = nullptr);
+
+private:
+    sqlite3* m_handle;
+};
+using ConnectionPtr = std::shared_ptr<Connection>;
+
+// A prepared statement; every value goes in through a bound parameter (1-based).
+class Stmt {
+public:
+    Stmt(const ConnectionPtr& connection, const char* sql);
+    ~Stmt();
+    Stmt(const Stmt&) = delete;
+    Stmt& operator=(const Stmt&) = delete;
+
+    bool Ok() const { return m_stmt != nullptr; }
+    Stmt& Bind(int index, LONGLONG value);
+    Stmt& BindDouble(int index, double value);
+    Stmt& BindText(int index, LPCWSTR text);  // null binds the empty text
+    Stmt& BindBlob(int index, const void* data, int size);
+    Stmt& BindNull(int index);
+    // One step: true while a row is there.
+    bool Row();
+    // Runs to the end: true when it finished without error.
+    bool Run();
+
+    LONGLONG Int(int column) const;
+    double Double(int column) const;
+    TrmStringW Text(int column) const;
+    bool IsNull(int column) const;
+    const void* Blob(int column, int& size) const;
+
+private:
+    sqlite3_stmt* m_stmt = nullptr;
+    sqlite3* m_db = nullptr;
+};
+
+// The stored fields of an element.
+struct ElementRecord {
+    LONGLONG id = 0;
+    bool stored = false;  // the row exists (id is valid)
+    bool filled = false;  // a new element given contents by copyElement
+    LONG nodeId = 0;
+    LONGLONG parent = 0;
+    bool hasParent = false;
+    TrmStringW texts[3];
+    LONG kind = 0;
+    TrmStringW className;
+    TrmStringW value;
+    TrmStringW script;
+    std::string picture;  // the stored picture bytes
+    LONG tableId = 0;
+    ULONGLONG stamp = 0;
+};
+
+bool LoadElement(const ConnectionPtr& connection, LONGLONG id, ElementRecord& record);
+// Writes the record (a new one gets a fresh id and the next position of its owner).
+HRESULT StoreElement(const ConnectionPtr& connection, ElementRecord& record);
+HRESULT DeleteElement(const ConnectionPtr& connection, LONGLONG id);
+// A copy of table `tableId` with its columns, rows and cells; 0 on failure.
+LONG CopyTable(const ConnectionPtr& connection, LONG tableId);
+bool NodeExists(const ConnectionPtr& connection, LONG id);
+
+// Reference counting shared by the database objects.
+template <class... Interfaces>
+class Counted : public Interfaces... {
+public:
+    virtual ~Counted() = default;
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+        if (!object)
+            return E_POINTER;
+        *object = nullptr;
+        if (iid != IID_IUnknown)
+            return E_NOINTERFACE;
+        *object = Unknown();
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
+    ULONG STDMETHODCALLTYPE Release() override {
+        const ULONG left = --m_refs;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+
+private:
+    template <class First, class... Rest>
+    IUnknown* UnknownOf() { return static_cast<First*>(this); }
+    IUnknown* Unknown() { return UnknownOf<Interfaces...>(); }
+
+    ULONG m_refs = 1;
+};
+
+class DbElement : public Counted<IDBElement> {
+public:
+    DbElement(ConnectionPtr connection, ElementRecord record)
+        : m_connection(std::move(connection)), m_record(std::move(record)) {}
+
+    ElementRecord& Record() { return m_record; }
+    const ConnectionPtr& ConnectionOf() const { return m_connection; }
+
+    double getKey() override;
+    double getId() override;
+    HRESULT getName(TrmStringW& name) override;
+    HRESULT setName(LPCWSTR name) override;
+    HRESULT getText(LONG index, TrmStringW& text) override;
+    HRESULT getPicture(VxImage& picture) override;
+    ULONGLONG getStamp() override { return m_record.stamp; }
+    IDBTable* getTable(LONG a, LONG b, LONG c) override;
+    LONG getTableId() override { return m_record.tableId; }
+    LONG getNodeId() override { return m_record.nodeId; }
+    IDBElementList* getChildList(LONG level, LONG flags) override;
+    LONG getKind() override { return m_record.kind; }
+    HRESULT setKind(LONG kind) override;
+    HRESULT getClassName(TrmStringW& name) override;
+    HRESULT getValueText(TrmStringW& text) override;
+    HRESULT setValueText(LPCWSTR text) override;
+    HRESULT getScript(TrmStringW& script) override;
+    HRESULT fillRequest(PipeCommandStateBase& request) override;
+    HRESULT commit() override;
+    HRESULT erase() override;
+
+private:
+    ConnectionPtr m_connection;
+    ElementRecord m_record;
+};
+
+// Elements by id, in a fixed order; with an owner, new children can be added.
+class DbElementList : public Counted<IDBElementList> {
+public:
+    DbElementList(ConnectionPtr connection, std::vector<LONGLONG> ids, bool hasOwner = false, LONGLONG owner = 0)
+        : m_connection(std::move(connection)), m_ids(std::move(ids)), m_hasOwner(hasOwner), m_owner(owner) {}
+
+    LONG getCount() override;
+    IDBElement* getAt(LONG index) override;
+    IDBElement* newChild() override;
+
+private:
+    ConnectionPtr m_connection;
+    std::vector<LONGLONG> m_ids;
+    bool m_hasOwner;
+    LONGLONG m_owner;
+};
+
+class DbNode : public Counted<ITmDbNode> {
+public:
+    DbNode(ConnectionPtr connection, LONG id, TrmStringW name, TrmStringW caption)
+        : m_connection(std::move(connection)), m_id(id), m_name(std::move(name)), m_caption(std::move(caption)) {}
+
+    ITmDbNode* getChild(LPCWSTR name) override;
+    LONG getChildCount() override;
+    ITmDbNode* getChildAt(LONG index) override;
+    HRESULT getName(TrmStringW& name) override;
+    HRESULT setName(LPCWSTR name) override;
+    HRESULT getCaption(TrmStringW& caption) override;
+    LONG getId() override { return m_id; }
+    HRESULT update() override;
+    IDBElementList* getElements(LPCWSTR filter) override;
+
+private:
+    ConnectionPtr m_connection;
+    LONG m_id;
+    TrmStringW m_name;
+    TrmStringW m_caption;
+};
+
+// The folder read by `sql` (columns id, name, caption) with its parameters bound by `bind`.
+ITmDbNode* MakeNode(const ConnectionPtr& connection, Stmt& query);
+IDBElement* MakeElement(const ConnectionPtr& connection, LONGLONG id);
+IDBTable* MakeTable(const ConnectionPtr& connection, LONG id);
+
+}  // namespace trm::db
