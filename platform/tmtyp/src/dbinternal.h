@@ -200,7 +200,7 @@ private:
     TrmStringW m_caption;
 };
 
-// The folder read by `sql` (columns id, name, caption) with its parameters bound by `bind`.
+// The folder of the first row of `query` (columns id, name, caption); null when there is none.
 ITmDbNode* MakeNode(const ConnectionPtr& connection, Stmt& query);
 IDBElement* MakeElement(const ConnectionPtr& connection, LONGLONG id);
 IDBTable* MakeTable(const ConnectionPtr& connection, LONG id);
