@@ -142,8 +142,9 @@ public:
     ULONG Release() override {
         const ULONG left = --m_references;
         if (left == 0) {
-            if (m_dirty)
-                Commit();
+            // Nobody is left to hear a failed write: the event list keeps it.
+            if (m_dirty && FAILED(Commit()))
+                trm::LogEvent("stream", "file not written: " + m_path);
             delete this;
         }
         return left;

@@ -449,6 +449,15 @@ TEST_F(Streams, FileStreamsReadAndWriteTheirFile) {
     EXPECT_EQ(reader->writeInt(1), STG_E_ACCESSDENIED);
     EXPECT_EQ(reader->setSize(0), STG_E_ACCESSDENIED);
 
+    // A file that cannot be written is a failed commit, and an event when the stream goes.
+    const std::u16string unwritable = trm::ToWindowsPath(TempDir() + "/no/such/folder/route.bin");
+    ASSERT_EQ(trmCreateFileStream(&raw, unwritable.c_str(), kTrmFileCreate), S_OK);
+    raw->writeInt(1);
+    EXPECT_EQ(trmCommitStream(raw), STG_E_WRITEFAULT);
+    raw->Release();
+    ASSERT_EQ(EventsOf("stream").size(), 1u);
+    EXPECT_EQ(EventsOf("stream")[0].rfind("file not written: ", 0), 0u);
+
     const std::u16string missing = trm::ToWindowsPath(TempDir() + "/missing.bin");
     EXPECT_EQ(trmCreateFileStream(&raw, missing.c_str(), kTrmFileRead), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
     EXPECT_EQ(trmCommitStream(reader.get()), S_FALSE);

@@ -155,6 +155,11 @@ TEST_F(Values, WorkIdEqualityAndHashIgnoreTheIndex) {
     EXPECT_EQ(a.Guid(), kGuid);
     EXPECT_EQ(a.Hash(), 0x0000000Cu ^ 0xAAAA0001u ^ 0x0B05AAAAu ^ 0x01000000u);
 
+    trmWorkIDArray array;
+    array.SetSize(2);
+    EXPECT_EQ(array.GetData()[1].index, -1);  // elements are made as the null id
+    EXPECT_EQ(TrmHashKey(a), a.Hash());
+
     trmWorkID null;
     EXPECT_TRUE(null.IsNull());
     EXPECT_EQ(null.index, -1);
