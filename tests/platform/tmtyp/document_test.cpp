@@ -1,0 +1,281 @@
+// Documents: items, properties, the document file and its refusals; platform parameters.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "testentity.h"
+#include "tmtyp/events.h"
+#include "tmtyp/testfixture.h"
+#include "win/files.h"
+#include "win/text.h"
+
+namespace {
+
+TComPtr<ITrmStream> NewStream() {
+    ITrmStream* made = nullptr;
+    trmCreateStream(&made, 0);
+    TComPtr<ITrmStream> stream(made);
+    made->Release();
+    return stream;
+}
+
+TComPtr<ITrmStream> StreamWithInt(INT value) {
+    TComPtr<ITrmStream> stream = NewStream();
+    stream->writeInt(value);
+    stream->seek(0, kTrmSeekStart);
+    return stream;
+}
+
+class DocumentFileTest : public trm::test::DocumentTest {
+protected:
+    void SetUp() override {
+        DocumentTest::SetUp();
+        TestEntity::Register();
+        m_path = trm::ToWindowsPath(TempDir() + "/plant.trmdoc");
+    }
+
+    // A document with two entities, an item, a property and a parameter, saved to the file.
+    void SaveSample() {
+        AppendTestEntity(7, u"seven");
+        AppendTestEntity(8, u"eight");
+        Document()->writeItem(u"TRMSpecification", StreamWithInt(1234).Get(), 1);
+        Document()->setProperty(u"Designation", TRMVariant(u"AB.001"));
+        Document()->getParams()->setValue(5066, TRMVariant(true));
+        m_ids = Document()->objectIds();
+        ASSERT_EQ(gpTmDocManager->saveDocument(Document(), m_path.c_str()), S_OK);
+    }
+
+    std::string PosixPath() const { return trm::ToPosixPath(m_path); }
+
+    std::vector<char> FileBytes() const {
+        std::ifstream in(PosixPath(), std::ios::binary);
+        return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+    }
+
+    void WriteBytes(const std::vector<char>& bytes) const {
+        std::ofstream out(PosixPath(), std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    // Opening must fail and leave the open documents as they were.
+    void ExpectRefused(HRESULT expected) {
+        const INT before = gpTmDocManager->documentCount();
+        ITmDocument* active = gpTmDocManager->getActiveDocument();
+        ITmDocument* opened = nullptr;
+        const HRESULT result = gpTmDocManager->openDocument(&opened, m_path.c_str(), 0, 1);
+        if (expected != S_OK) {
+            EXPECT_EQ(result, expected);
+        }
+        EXPECT_TRUE(FAILED(result));
+        EXPECT_EQ(opened, nullptr);
+        EXPECT_EQ(gpTmDocManager->documentCount(), before);
+        EXPECT_EQ(gpTmDocManager->getActiveDocument(), active);
+        EXPECT_EQ(active->objectCount(), 2);
+    }
+
+    std::u16string m_path;
+    trmWorkIDArray m_ids;
+};
+
+TEST_F(DocumentFileTest, ItemsAreCopiesAndANullStreamErases) {
+    TComPtr<ITrmStream> written = StreamWithInt(5);
+    EXPECT_EQ(Document()->writeItem(u"TRMSpecification", written.Get(), 1), S_OK);
+    written->setSize(0);  // the document keeps its own copy
+
+    TComPtr<ITrmStream> read = StreamWithInt(99);
+    EXPECT_EQ(Document()->readItem(u"TRMSpecification", read.Get(), 1), S_OK);
+    INT value = 0;
+    EXPECT_EQ(read->readInt(value), S_OK);
+    EXPECT_EQ(value, 5);
+    EXPECT_TRUE(read->isEnd());
+
+    TrmArray<TrmStringW> names;
+    Document()->getItemNames(names, 1);
+    ASSERT_EQ(names.GetSize(), 1);
+    EXPECT_EQ(names.GetAt(0), u"TRMSpecification");
+    EXPECT_EQ(Document()->writeItem(u"TRMSpecification", nullptr, 1), S_OK);
+    EXPECT_EQ(Document()->readItem(u"TRMSpecification", read.Get(), 1), S_FALSE);
+}
+
+TEST_F(DocumentFileTest, DocumentIsSavedAndLoadedBackWithEverything) {
+    SaveSample();
+    const trmWorkID documentId = Document()->getId();
+    gpTmDocManager->closeDocument(Document());
+    ASSERT_EQ(gpTmDocManager->getActiveDocument(), nullptr);
+
+    ITmDocument* raw = nullptr;
+    ASSERT_EQ(gpTmDocManager->openDocument(&raw, m_path.c_str(), 0, 1), S_OK);
+    TComPtr<ITmDocument> loaded(raw);
+    raw->Release();
+    EXPECT_EQ(gpTmDocManager->getActiveDocument(), loaded.Get());
+    EXPECT_EQ(loaded->getId(), documentId);
+    ASSERT_EQ(loaded->objectCount(), 2);
+    auto* seven = dynamic_cast<TestEntity*>(gpTmObjManager->getObject(m_ids.GetAt(0)));
+    auto* eight = dynamic_cast<TestEntity*>(gpTmObjManager->getObject(m_ids.GetAt(1)));
+    ASSERT_TRUE(seven && eight);
+    EXPECT_EQ(seven->number, 7);
+    EXPECT_EQ(eight->name, u"eight");
+
+    TComPtr<ITrmStream> item = NewStream();
+    ASSERT_EQ(loaded->readItem(u"TRMSpecification", item.Get(), 1), S_OK);
+    INT value = 0;
+    item->readInt(value);
+    EXPECT_EQ(value, 1234);
+    TRMVariant property;
+    EXPECT_EQ(loaded->getProperty(u"Designation", property), S_OK);
+    EXPECT_EQ(property.ToText(), u"AB.001");
+    EXPECT_TRUE(loaded->getParams()->getBool(5066));
+
+    // Opening the same path again answers the open document.
+    EXPECT_EQ(gpTmDocManager->openDocument(&raw, m_path.c_str(), 0, 1), S_FALSE);
+    EXPECT_EQ(raw, loaded.Get());
+    raw->Release();
+}
+
+TEST_F(DocumentFileTest, ObjectsOfAnUnregisteredClassAreKeptAsRead) {
+    SaveSample();
+    gpTmDocManager->closeDocument(Document());
+    trm::ResetPlatform();  // no class registered any more
+    ITmDocument* raw = nullptr;
+    ASSERT_EQ(gpTmDocManager->openDocument(&raw, m_path.c_str(), 0, 1), S_OK);
+    raw->Release();
+    EXPECT_EQ(raw->objectCount(), 2);
+    const std::u16string again = trm::ToWindowsPath(TempDir() + "/again.trmdoc");
+    ASSERT_EQ(gpTmDocManager->saveDocument(raw, again.c_str()), S_OK);
+
+    TestEntity::Register();
+    gpTmDocManager->closeDocument(raw);
+    ASSERT_EQ(gpTmDocManager->openDocument(&raw, again.c_str(), 0, 1), S_OK);
+    raw->Release();
+    auto* seven = dynamic_cast<TestEntity*>(gpTmObjManager->getObject(m_ids.GetAt(0)));
+    ASSERT_NE(seven, nullptr);
+    EXPECT_EQ(seven->name, u"seven");
+}
+
+TEST_F(DocumentFileTest, TruncatedCorruptAndNewerFilesAreRefusedAndLoseNothing) {
+    SaveSample();
+    Document()->setPath(TrmStringW());  // so that opening the path reads the file
+    const std::vector<char> good = FileBytes();
+    ASSERT_GT(good.size(), 40u);
+
+    for (size_t cut : {size_t{0}, size_t{3}, good.size() / 2, good.size() - 1}) {
+        SCOPED_TRACE("cut at " + std::to_string(cut));
+        WriteBytes(std::vector<char>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut)));
+        ExpectRefused(S_OK);
+    }
+
+    std::vector<char> corrupt = good;
+    corrupt[8] ^= 0x5A;  // inside the magic text
+    WriteBytes(corrupt);
+    ExpectRefused(S_OK);
+
+    std::vector<char> newer = good;
+    newer[0] = 2;  // major version, first 16-bit word
+    WriteBytes(newer);
+    ExpectRefused(kTmNewerVersion);
+    EXPECT_FALSE(EventsOf("document").empty());
+}
+
+TEST_F(DocumentFileTest, AFailedSaveLeavesTheFileAsItWas) {
+    SaveSample();
+    const std::vector<char> before = FileBytes();
+    AppendTestEntity(9, u"nine");
+    trm::FailNthStreamWrite(5);
+    EXPECT_TRUE(FAILED(gpTmDocManager->saveDocument(Document(), m_path.c_str())));
+    trm::FailNthStreamWrite(0);
+    EXPECT_EQ(FileBytes(), before);
+}
+
+TEST_F(DocumentFileTest, ChooseFileAnswersTheDriverRelativeToTheBase) {
+    Driver().OnFileDialog([](const trm::FileDialogWait&) { return std::u16string(u"C:\\work\\sheets\\a.dwg"); });
+    TrmStringW path(u"old");
+    TmChooseFileOptions options;
+    options.relative = 1;
+    options.kind = 3;
+    options.basePath = u"C:\\work";
+    EXPECT_EQ(gpTmDocManager->chooseFile(path, options), S_OK);
+    EXPECT_EQ(path, u"sheets\\a.dwg");
+    Driver().OnFileDialog([](const trm::FileDialogWait&) { return std::optional<std::u16string>(); });
+    EXPECT_EQ(gpTmDocManager->chooseFile(path, options), S_FALSE);
+    EXPECT_EQ(path, u"sheets\\a.dwg");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Parameters
+
+class ParamsTest : public trm::test::DocumentTest {};
+
+TEST_F(ParamsTest, ScopesReadTheDocumentThenTheGlobalValues) {
+    gpTmDefParamManager->setDefaultValue(5047, TRMVariant(u"Layer0"));
+    gpTmDefParamManager->setDefaultValue(5064, TRMVariant(false));
+    Document()->getParams()->setValue(5064, TRMVariant(true));
+
+    struct Case {
+        INT id;
+        INT scope;
+        const char16_t* text;  // null: absent
+    };
+    const Case cases[] = {
+        {5064, kTmScopeDocument, u"1"},  // the document's own value first
+        {5064, 0, u"0"},                 // other scopes read the global values
+        {5047, kTmScopeDocument, u"Layer0"},
+        {9999, kTmScopeDocument, nullptr},
+    };
+    for (const Case& c : cases) {
+        TRMVariant value(1);
+        const HRESULT result = gpTmDefParamManager->getValue(value, c.id, c.scope, 0);
+        EXPECT_EQ(result, c.text ? S_OK : S_FALSE) << c.id;
+        EXPECT_EQ(value.ToText(), c.text ? c.text : u"") << c.id;
+    }
+    EXPECT_TRUE(Document()->getParams()->getBool(5064));
+    EXPECT_EQ(Document()->getParams()->getString(5047), u"Layer0");
+    EXPECT_EQ(gpTmDefParamManager->getInt(9999), 0);
+}
+
+TEST_F(ParamsTest, ChangesAreValidatedByTheSinksThenReported) {
+    struct Reactor : ITmEventsSink {
+        HRESULT onParamValidate(INT, const TmParamKey& key, INT, INT* verdict, const TRMVariant& value) override {
+            if (key.id != 16022)
+                return S_OK;
+            *verdict = E_FAIL;
+            if (value.GetType() != TRMVT_INT)
+                return E_INVALIDARG;
+            if (value.ToInt() < 1 || value.ToInt() > 255)
+                return E_FAIL;
+            *verdict = 0;
+            return S_OK;
+        }
+        HRESULT onParamChanged(INT, const TmParamKey& key, const TRMVariant& value) override {
+            changed.push_back(key.id * 1000 + value.ToInt());
+            return S_OK;
+        }
+        std::vector<int> changed;
+    } reactor;
+    TmAddEventsSink(&reactor, 0, TrmAllEventsMask);
+    gpTmDefParamManager->setDefaultValue(16022, TRMVariant(20));
+
+    EXPECT_EQ(gpTmDefParamManager->setValue(16022, TRMVariant(256), kTmScopeDocument, 0), E_FAIL);
+    EXPECT_EQ(gpTmDefParamManager->setValue(16022, TRMVariant(2.0), kTmScopeDocument, 0), E_INVALIDARG);
+    EXPECT_EQ(gpTmDefParamManager->getInt(16022, 0), 20);
+    EXPECT_EQ(gpTmDefParamManager->setValue(16022, TRMVariant(255), kTmScopeDocument, 0), S_OK);
+    EXPECT_EQ(gpTmDefParamManager->getInt(16022, 0), 255);
+    EXPECT_EQ(reactor.changed, std::vector<int>{16022255});
+    TmRemoveEventsSink(&reactor, 0);
+}
+
+TEST_F(ParamsTest, SettingsPageIsAnsweredByTheDriver) {
+    std::u16string shown;
+    Driver().OnSettingsPage([&shown](const trm::PageWait& wait) {
+        shown = wait.title;
+        return true;
+    });
+    EXPECT_EQ(gpTmDefParamManager->showSettingsPage(nullptr, u"15002", 0), 1);
+    EXPECT_EQ(shown, u"15002");
+    Driver().OnSettingsPage([](const trm::PageWait&) { return false; });
+    EXPECT_EQ(gpTmDefParamManager->showSettingsPage(nullptr, u"15003", 0), 0);
+}
+
+}  // namespace
