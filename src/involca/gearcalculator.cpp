@@ -1,0 +1,280 @@
+// The common base of the gear calculators.
+#include "gearcalculator.h"
+
+#include <cmath>
+
+#include "gearservices.h"
+#include "resource.h"
+#include "tmtyp/context.h"
+#include "tmtyp/objmanager.h"
+#include "win/msgbox.h"
+
+CTmGearCalculator::CTmGearCalculator() {
+    addInterface(IID_ITmCalculator, static_cast<ITmGearCalculator*>(this));
+    addInterface(IID_ITmGearCalculator, static_cast<ITmGearCalculator*>(this));
+}
+
+INT CTmGearCalculator::ShowInputDialog(HWND) {
+    return E_FAIL;
+}
+
+HRESULT CTmGearCalculator::QueryInterface(REFIID iid, void** object) {
+    if (!object)
+        return E_POINTER;
+    *object = nullptr;
+    if (IsEqualInterfaceId(iid, IID_ITmGearCalculator) || IsEqualInterfaceId(iid, IID_ITmCalculator)) {
+        *object = static_cast<ITmGearCalculator*>(this);
+        AddRef();
+        return S_OK;
+    }
+    return ITmObject::QueryInterface(iid, object);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dialog loops
+
+void CTmGearCalculator::ShowFailure(HWND parent, HRESULT status) {
+    TrmStringW text;
+    if (!GetErrorText(text, status))
+        text = LoadResourceText(IDS_GEAR_ERROR);
+    LPCWSTR caption = gpTmContext ? gpTmContext->getHostTitle() : u"Involca.dll";
+    MessageBoxW(parent, text, caption ? caption : u"Involca.dll", MB_OK | MB_ICONERROR);
+}
+
+HRESULT CTmGearCalculator::Run(HWND parent) {
+    for (;;) {
+        const INT input = ShowInputDialog(parent);
+        if (input != 0)
+            return input;
+        const HRESULT status = Calculate(0);
+        if (FAILED(status)) {
+            ShowFailure(parent, status);
+            if (!IsCalculatorDebugMode())
+                continue;
+        }
+        const INT result = ShowGearsResultDialog(this, parent);
+        if (result != kGearDialogBack)
+            return result;
+    }
+}
+
+HRESULT CTmGearCalculator::RestoreSnapshot(ITrmStream* snapshot, HRESULT status) {
+    snapshot->seek(0, kTrmSeekStart);
+    Load(snapshot);
+    return status;
+}
+
+HRESULT CTmGearCalculator::Edit(HWND parent) {
+    TComPtr<ITrmStream> snapshot;
+    ITrmStream* stream = nullptr;
+    if (FAILED(trmCreateStream(&stream, 0)) || !stream)
+        return E_FAIL;
+    snapshot.p = stream;
+    const HRESULT saved = Save(stream);
+    if (FAILED(saved))
+        return saved;
+    for (;;) {
+        const INT result = ShowGearsResultDialog(this, parent);
+        if (result == 0)
+            return 0;
+        if (result != kGearDialogBack)
+            return RestoreSnapshot(stream, result);
+        const INT input = ShowInputDialog(parent);
+        if (input == 1)
+            continue;
+        if (input != 0)
+            return RestoreSnapshot(stream, input);
+        const HRESULT status = Calculate(0);
+        if (FAILED(status)) {
+            ShowFailure(parent, status);
+            if (IsCalculatorDebugMode())
+                return RestoreSnapshot(stream, status);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The analysis stream: a block of version 1.1 holding the count and the (id, value) pairs of
+// every stored parameter.
+
+HRESULT CTmGearCalculator::Save(ITrmStream* stream) {
+    TrmArray<INT> ids;
+    if (!stream || !GetParamIds(ids, kGearParamsStored))
+        return E_FAIL;
+    stream->writeVersion(1, 1);
+    stream->writeInt(ids.GetSize());
+    for (INT i = 0; i < ids.GetSize(); ++i) {
+        TRMVariant value;
+        GetParam(value, ids.GetAt(i));
+        stream->writeInt(ids.GetAt(i));
+        stream->writeVariant(value);
+    }
+    stream->endWrite();
+    return S_OK;
+}
+
+HRESULT CTmGearCalculator::Load(ITrmStream* stream) {
+    if (!stream)
+        return E_POINTER;
+    WORD major = 0;
+    WORD minor = 0;
+    HRESULT status = stream->readVersion(major, minor);
+    if (FAILED(status))
+        return status;
+    if (major > 1)
+        return TRM_E_NEWER_VERSION;
+    // Every pair is read before anything is stored, so that a damaged or cut stream is refused
+    // whole and the analysis keeps the values it had.
+    INT count = 0;
+    status = stream->readInt(count);
+    if (FAILED(status))
+        return status;
+    if (count < 0)
+        return STG_E_INVALIDHEADER;
+    TrmArray<INT> ids;
+    TrmArray<TRMVariant> values;
+    for (INT i = 0; i < count; ++i) {
+        INT id = 0;
+        TRMVariant value;
+        status = stream->readInt(id);
+        if (SUCCEEDED(status))
+            status = stream->readVariant(value);
+        if (FAILED(status))
+            return status;
+        ids.Add(id);
+        values.Add(value);
+    }
+    for (INT i = 0; i < ids.GetSize(); ++i)
+        SetParam(values.GetAt(i), ids.GetAt(i));
+    stream->seek(0, kTrmSeekBlockEnd);
+    return S_OK;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Parameters
+
+HRESULT CTmGearCalculator::SetParam(const TRMVariant&, INT) {
+    return E_NOTIMPL;
+}
+
+HRESULT CTmGearCalculator::GetParam(TRMVariant&, INT) {
+    return E_NOTIMPL;
+}
+
+HRESULT CTmGearCalculator::SetParamByKey(const TRMVariant& value, LPCWSTR key) {
+    for (INT i = 0; key && i < m_paramCount; ++i) {
+        if (TrmStringW(m_params[i].key) == key)
+            return SetParam(value, m_params[i].id);
+    }
+    return E_INVALIDARG;
+}
+
+HRESULT CTmGearCalculator::GetParamByKey(TRMVariant& value, LPCWSTR key) {
+    for (INT i = 0; key && i < m_paramCount; ++i) {
+        if (TrmStringW(m_params[i].key) == key)
+            return GetParam(value, m_params[i].id);
+    }
+    return E_INVALIDARG;
+}
+
+void CTmGearCalculator::GetReportValues(ITmReportDictionary** dictionary) {
+    if (!dictionary)
+        return;
+    *dictionary = nullptr;
+    if (!gpTmObjManager)
+        return;
+    TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmReportDictionary);
+    if (!object.p)
+        return;
+    ITmReportDictionary* report = nullptr;
+    object->QueryInterface(IID_ITmReportDictionary, reinterpret_cast<void**>(&report));
+    if (!report)
+        return;
+    for (INT i = 0; i < m_paramCount; ++i) {
+        TRMVariant value;
+        GetDisplayValue(value, m_params[i].id);
+        TrmStringW text;
+        if (value.GetType() == TRMVT_INT)
+            text.Format(u"%d", value.ToInt());
+        else if (value.GetType() == TRMVT_DOUBLE)
+            text.Format(u"%g", value.ToDouble());
+        else
+            text = value.ToText();
+        report->setValue(m_params[i].key, text);
+    }
+    *dictionary = report;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Catalogue rows
+
+const GearParamDef* CTmGearCalculator::FindRow(INT id) const {
+    for (INT i = 0; i < m_paramCount; ++i) {
+        if (m_params[i].id == id)
+            return &m_params[i];
+    }
+    return nullptr;
+}
+
+bool CTmGearCalculator::GetSymbolImage(INT& image, INT id) {
+    image = 0;
+    const GearParamDef* row = FindRow(id);
+    if (!row)
+        return false;
+    image = row->symbol;
+    return true;
+}
+
+bool CTmGearCalculator::GetParamDescription(TrmStringW& text, INT id) {
+    const GearParamDef* row = FindRow(id);
+    text = LoadResourceText(row ? row->description : IDS_GEAR_UNKNOWN_PARAMETER);
+    return row != nullptr;
+}
+
+bool CTmGearCalculator::GetPairId(INT id, INT& partner) {
+    partner = 0;
+    const GearParamDef* row = FindRow(id);
+    if (!row)
+        return false;
+    partner = row->partner;
+    return partner != 0;
+}
+
+bool CTmGearCalculator::GetErrorText(TrmStringW& text, HRESULT status) {
+    text.Empty();
+    if (status >= 0)
+        return false;
+    if (status == TRM_E_NEWER_VERSION)
+        text = LoadResourceText(IDS_GEAR_NEWER_VERSION);
+    else if (status == E_INVALIDARG)
+        text = LoadResourceText(IDS_GEAR_INCORRECT_DATA);
+    else
+        text = LoadResourceText(IDS_GEAR_CHECK_DATA);
+    return true;
+}
+
+TrmStringW CTmGearCalculator::JoinedComment(UINT first, UINT second) {
+    TrmStringW text = LoadResourceText(first);
+    text += LoadResourceText(second);
+    text.Replace(u"\n", u"\r\n");
+    return text;
+}
+
+bool DisplayUndefinedOrError(TRMVariant& value) {
+    if (value.GetType() != TRMVT_DOUBLE)
+        return false;
+    const double number = value.ToDouble();
+    if (!std::isfinite(number)) {
+        value = LoadResourceText(IDS_GEAR_ERROR);
+        return true;
+    }
+    if (number == TRMCLC_UNDEFINED) {
+        value = LoadResourceText(IDS_GEAR_UNDEFINED);
+        return true;
+    }
+    return false;
+}
+
+TrmStringW EnumText(INT value, const UINT* ids, INT count, UINT fallback) {
+    return LoadResourceText(value >= 0 && value < count ? ids[value] : fallback);
+}

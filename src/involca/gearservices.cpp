@@ -1,0 +1,103 @@
+// The services the calculators take from the dialog side of the library.
+#include "gearservices.h"
+
+#include "tmtyp/context.h"
+#include "tmtyp/objmanager.h"
+#include "trmtypes.h"
+
+HINSTANCE gInvolcaModule = nullptr;
+
+namespace {
+
+INT Cancelled(ITmGearCalculator* calculator, HWND) {
+    return calculator ? 1 : E_POINTER;
+}
+
+GearDialogRunners& Runners() {
+    static GearDialogRunners runners{Cancelled, Cancelled, Cancelled, Cancelled, Cancelled};
+    return runners;
+}
+
+INT RunDialog(GearDialogRunner runner, ITmGearCalculator* calculator, HWND parent) {
+    if (!calculator)
+        return E_POINTER;
+    return (runner ? runner : Cancelled)(calculator, parent);
+}
+
+}  // namespace
+
+INT ShowBevelInitDialog(ITmGearCalculator* calculator, HWND parent) {
+    return RunDialog(Runners().bevelInit, calculator, parent);
+}
+
+INT ShowBevelGeomDialog(ITmGearCalculator* calculator, HWND parent) {
+    return RunDialog(Runners().bevelGeom, calculator, parent);
+}
+
+INT ShowSpurCalcInputDialog(ITmGearCalculator* calculator, HWND parent) {
+    return RunDialog(Runners().spurCalcInput, calculator, parent);
+}
+
+INT ShowSpurTestInputDialog(ITmGearCalculator* calculator, HWND parent) {
+    return RunDialog(Runners().spurTestInput, calculator, parent);
+}
+
+INT ShowGearsResultDialog(ITmGearCalculator* calculator, HWND parent) {
+    return RunDialog(Runners().results, calculator, parent);
+}
+
+GearDialogRunners SetGearDialogRunners(const GearDialogRunners& runners) {
+    const GearDialogRunners previous = Runners();
+    Runners() = runners;
+    return previous;
+}
+
+bool IsCalculatorDebugMode() {
+    if (!gpTmContext)
+        return false;
+    ITmSettingsSection* section = gpTmContext->getSettingsSection(u"Involca.dll");
+    if (!section)
+        return false;
+    INT value = 0;
+    if (!section->readInt(u"CalculatorDebugMode", value)) {
+        section->writeInt(u"CalculatorDebugMode", 0);
+        value = 0;
+    }
+    section->Release();
+    return value != 0;
+}
+
+TrmStringW LoadResourceText(UINT id) {
+    TrmStringW text;
+    text.LoadString(id, gInvolcaModule);
+    return text;
+}
+
+TrmStringW FormatDouble(double value) {
+    TrmStringW text;
+    text.Format(u"%g", value);
+    return text;
+}
+
+bool IsEqualInterfaceId(REFIID first, REFIID second) {
+    return first == second;
+}
+
+void MatchDefaultMaterials(GearMaterial& pinion, GearMaterial& gear) {
+    if (!gpTmObjManager)
+        return;
+    TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmGearMaterialManager);
+    if (!object)
+        return;
+    ITmGearMaterialManager* manager = nullptr;
+    if (FAILED(object->QueryInterface(CLSID_TmGearMaterialManager, reinterpret_cast<void**>(&manager))) || !manager)
+        return;
+    if (manager->Open() == 0 && manager->GetCount() > 0) {
+        INT index = 0;
+        if (manager->FindRecord(index, pinion, 0) != 0)
+            manager->GetRecord(pinion, 0);
+        if (manager->FindRecord(index, gear, 0) != 0)
+            manager->GetRecord(gear, 0);
+    }
+    manager->Release();
+}
