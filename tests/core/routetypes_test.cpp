@@ -26,7 +26,6 @@ protected:
         for (double value : {1.5, 2.5, 3.5})
             m_stream->writeDouble(value);
         m_stream->endWrite();
-        RewindStream(m_stream);
     }
     ITrmStream* m_stream = nullptr;
 };
@@ -51,6 +50,7 @@ TEST_F(JointStreamTest, Refusals) {
     TubeJointParams params;
     EXPECT_EQ(TubeJointParams::ReadFromStream(params, nullptr), E_FAIL);
     WriteJoint(2);
+    RewindStream(m_stream);
     EXPECT_EQ(TubeJointParams::ReadFromStream(params, m_stream), E_UNEXPECTED);
     EXPECT_EQ(params.jointKind, 0);  // nothing read into the record
 
