@@ -183,11 +183,13 @@ void TrmStringT<C>::ReleaseBuffer(int newLength) {
     StringData* data = DataOf(m_pchData);
     if (data->refs.load(std::memory_order_relaxed) != 1)
         return;
+    if (newLength >= 0) {
+        SetLength(m_pchData, std::min(newLength, data->capacity));
+        return;
+    }
     int length = 0;
     while (length < data->capacity && m_pchData[length])
         ++length;
-    if (newLength >= 0)
-        length = std::min(newLength, data->capacity);
     SetLength(m_pchData, length);
 }
 
