@@ -35,8 +35,7 @@ TEST_F(BevelGeom, StraightWorkedExample) {
     EXPECT_DOUBLE_EQ(g[50], g[2]);
     EXPECT_DOUBLE_EQ(g[54], g[22]);
     for (int id = 1; id <= 73; ++id) {
-        if (id != 13 && id != 14)
-            EXPECT_TRUE(std::isfinite(g[id]) && g[id] != kGearUndefined) << id;
+        EXPECT_TRUE(std::isfinite(g[id]) && g[id] != kGearUndefined) << id;
     }
     EXPECT_EQ(g[148], kGearUndefined);
     EXPECT_EQ(g[74], kGearUndefined);

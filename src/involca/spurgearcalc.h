@@ -1,0 +1,45 @@
+// CTmSpurGearCalc: the design calculation of a one-stage cylindrical pair with straight or
+// helical teeth: module, centre distance, tooth numbers, helix angle, shifts and widths, then the
+// strength checks.
+#pragma once
+
+#include "gearcalculator.h"
+#include "spurvalues.h"
+
+class CTmSpurGearCalc : public ITmSpurGearCalc, public CTmGearCalculator {
+public:
+    CTmSpurGearCalc();
+
+    INT ShowInputDialog(HWND parent) override;
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
+    const CLSID* getClassID() override { return &CLSID_TmSpurGearCalc; }
+
+    HRESULT SetParam(const TRMVariant& value, INT id) override;
+    HRESULT GetParam(TRMVariant& value, INT id) override;
+    void GetReportValues(ITmReportDictionary** dictionary) override;
+    HRESULT Calculate(INT fromId) override;
+    bool GetParamIds(TrmArray<INT>& ids, INT category) override;
+    bool SetDisplayValue(const TRMVariant& value, INT id) override;
+    bool GetDisplayValue(TRMVariant& value, INT id) override;
+    HRESULT CheckParamChange(INT id, const TRMVariant& value, const TRMVariant& partnerValue) override;
+    bool GetErrorText(TrmStringW& text, HRESULT status) override;
+    bool CanRecalculateFrom(INT id) override;
+
+    const SpurValues& Values() const { return m_values; }
+
+    // The working pressure angle and centre distance of a shift sum, tooth sum, helix angle and
+    // module.
+    static void CalcCentreDistance(double& workingAngle, double& distance, double xs, double z, double beta,
+                                   double m, double alpha);
+
+private:
+    bool DisplayById(TRMVariant& value, INT id) const;
+
+    SpurValues m_values;
+    TrmStringW m_name;
+    TrmStringW m_comment;
+};
+
+// The display and storage rules the two spur calculators share.
+bool SpurDisplayEnumeration(const SpurValues& g, TRMVariant& value, INT id);
+bool SpurIsTypedId(INT id, bool& isInt, bool& isBool);

@@ -1,0 +1,339 @@
+// The spur gear check calculator: its parameters, categories and display, and the geometry and
+// strength steps of its calculation; the control dimensions are in spurgeartestcontrol.
+#include "spurgeartest.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "gearformulas.h"
+#include "gearparams.h"
+#include "resource.h"
+#include "spurgearcalc.h"
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+using G = SpurValues;
+using Step = GearChainStep<G>;
+
+template <typename F>
+void Both(G& g, INT pinionId, F f) {
+    g[pinionId] = f(0);
+    g[pinionId + 1] = f(1);
+}
+
+void AccuracyByRule(G& g) {
+    g[83] = g.accuracy.kinematic;
+    if (g.Flag(kSpAutoAcc))
+        g[83] = AccuracyDegreeBySpeed(g.Helical(), g[82]);
+    g.fullAccuracy = g.accuracy;
+    g.fullAccuracy.kinematic = static_cast<signed char>(static_cast<int>(g[83]));
+}
+
+const Step kGeometry[] = {
+    {{{0, 0}}, [](G& g) { g[59] = g[kSpZ2] / g[kSpZ1]; }},
+    {{{59, 59}}, [](G& g) { g[60] = g[kSpN2] * g[59]; }},
+    {{{60, 60}}, [](G& g) { g[222] = g.Reversing() ? g[kSpNR2] * g[59] : 0; }},
+    {{{222, 222}}, SpurContactLimits},
+    {{{3, 4}}, [](G& g) { SpurStressCycles(g, 60, 222); }},
+    {{{5, 6}}, [](G& g) { SpurReverseCycles(g, 222); }},
+    {{{224, 225}}, SpurLimitCycles},
+    {{{7, 8}}, [](G& g) { g[9] = 4000000; }},
+    {{{9, 9}}, [](G& g) { g[10] = ContactRegimeFactor(g.Int(kSpRegime)); }},
+    {{{10, 10}}, SpurBendingExponents},
+    {{{11, 12}}, SpurBendingRegimes},
+    {{{13, 14}}, SpurEquivalentBendingCycles},
+    {{{15, 16}}, SpurEquivalentReverseCycles},
+    {{{17, 18}}, SpurEquivalentContactCycles},
+    {{{19, 20}}, SpurContactLifeFactors},
+    {{{21, 22}}, SpurContactSafety},
+    {{{23, 24}}, SpurBendingLifeFactors},
+    {{{28, 29}}, SpurReverseLifeFactors},
+    {{{215, 216}}, [](G& g) { g[220] = 0.3490658503988659; }},
+    {{{220, 220}}, [](G& g) { g[61] = g[kSpT2] / g[59]; }},
+    {{{61, 61}}, [](G& g) { g[227] = g.Reversing() ? g[kSpTR2] / g[59] : 0; }},
+    {{{227, 227}}, [](G& g) { g[51] = g[kSpX1] + g[kSpX2]; }},
+    {{{51, 51}}, [](G& g) { g[47] = g[kSpZ1] + g[kSpZ2]; }},
+    {{{47, 47}}, [](G& g) { g[53] = std::asin(std::sin(g[kSpBeta]) * std::cos(g[220])); }},
+    {{{53, 53}}, [](G& g) { g[56] = std::atan(std::tan(g[220]) / std::cos(g[kSpBeta])); }},
+    {{{56, 56}}, [](G& g) {
+         g[62] = 2 * g[kSpAw] / (g[59] + 1);
+         g[63] = g[62] * g[59];
+     }},
+    {{{62, 63}}, [](G& g) { g[64] = std::min(g[kSpB1], g[kSpB2]); }},
+    {{{64, 64}}, [](G& g) { g[65] = g[64] / g[62]; }},
+    {{{65, 65}}, [](G& g) { g[66] = g[64] * std::sin(g[kSpBeta]) / (kPi * g[kSpM]); }},
+    {{{66, 66}}, [](G& g) { Both(g, 69, [&](int i) { return g[kSpM] * g[kSpZ1 + i] / std::cos(g[kSpBeta]); }); }},
+    {{{69, 70}}, [](G& g) { g[48] = std::acos(std::cos(g[56]) * (g[69] + g[70]) * 0.5 / g[kSpAw]); }},
+    {{{48, 48}}, [](G& g) {
+         g[71] = g[51] - (std::cos(g[56]) / std::cos(g[48]) - 1) * g[47] / (2 * std::cos(g[kSpBeta]));
+     }},
+    {{{71, 71}}, [](G& g) { Both(g, 72, [&](int i) { return g[69 + i] + 2 * g[kSpM] * (1 + g[kSpX1 + i] - g[71]); }); }},
+    {{{72, 73}}, [](G& g) { Both(g, 74, [&](int i) { return g[69 + i] * std::cos(g[56]); }); }},
+    {{{74, 75}}, [](G& g) { Both(g, 76, [&](int i) { return std::acos(g[74 + i] / g[72 + i]); }); }},
+    {{{76, 77}}, [](G& g) {
+         const double t = std::tan(g[48]);
+         g[80] = (g[kSpZ1] * (std::tan(g[76]) - t) + g[kSpZ2] * (std::tan(g[77]) - t)) / (2 * kPi);
+     }},
+    {{{80, 80}}, [](G& g) { g[81] = g[66] + g[80]; }},
+    {{{81, 81}}, [](G& g) { g[82] = kPi * g[69] * g[60] / 60000; }},
+    {{{82, 82}}, AccuracyByRule},
+    {{{83, 83}}, [](G& g) { g[84] = 2000 * g[kSpT2] / g[63]; }},
+    {{{84, 84}}, [](G& g) { g[85] = g[84] * std::tan(g[48]) / std::cos(g[kSpBeta]); }},
+    {{{85, 85}}, [](G& g) { g[86] = g[84] * std::tan(g[kSpBeta]); }},
+};
+
+// The addendum coefficient follows the redesign estimates (row 99) and opens the control steps.
+const Step kAddendum[] = {
+    {{{158, 159}}, [](G& g) { g[309] = 1; }},
+};
+
+TRMVariant Text(UINT id) {
+    return TRMVariant(LoadResourceText(id));
+}
+
+bool InList(INT id, std::initializer_list<INT> list) {
+    return std::find(list.begin(), list.end(), id) != list.end();
+}
+
+bool HoldsId(INT id) {
+    for (INT i = 0; i < kSpurGearTestParamsCount; ++i) {
+        if (SpurGearTestParams[i].id == id)
+            return true;
+    }
+    return false;
+}
+
+bool IsAngleId(INT id) {
+    return InList(id, {48, 53, 56, 76, 77, 166, 220, 356, 357, 359, 360});
+}
+
+}  // namespace
+
+std::span<const GearChainStep<SpurValues>> SpurTestGeometrySteps() {
+    return kGeometry;
+}
+
+HRESULT CreateSpurGearTest(ITmObject** out) {
+    if (!out)
+        return E_POINTER;
+    CTmSpurGearTest* calculator = new CTmSpurGearTest();
+    *out = calculator ? static_cast<ITmGearCalculator*>(calculator) : nullptr;
+    return S_OK;
+}
+
+CTmSpurGearTest::CTmSpurGearTest() {
+    m_params = SpurGearTestParams;
+    m_paramCount = kSpurGearTestParamsCount;
+    addInterface(CLSID_TmSpurGearTest, static_cast<ITmSpurGearTest*>(this));
+    SpurValues& g = m_values;
+    g.geo = SpurGeometryIds{kSpM, kSpBeta, kSpAw, kSpX1, kSpZ1, kSpB1};
+    g[kSpHg] = 0.45;
+    g[kSpZ1] = 21;
+    g[kSpZ2] = 42;
+    g[kSpB1] = 55;
+    g[kSpB2] = 51;
+    g[kSpN2] = g[kSpNR2] = 200;
+    g[kSpT2] = g[kSpTR2] = 600;
+    g[kSpLh] = g[kSpLhR] = 10000;
+    g[kSpC1] = g[kSpC2] = 1;
+    g[kSpX1] = 0.17;
+    g[kSpX2] = 0;
+    g[kSpBeta] = 0.2617993877991494;
+    g[kSpM] = 3;
+    g[kSpAw] = 95;
+    g[kSpTmaxTnom] = 1;
+    g[kSpScheme] = 8;
+    g[kSpRegime] = 1;
+    g[kSpGearType] = 0;
+    ParseAccuracyGrade(u"7-B", g.accuracy);
+    g.fullAccuracy = g.accuracy;
+    g[kSpAutoAcc] = 1;
+    g[kSpReversing] = 0;
+    g[kSpModified] = 1;
+    for (INT id = kSpPolished; id <= kSpSweep + 1; ++id)
+        g[id] = 0;
+    GearMaterial pinion = DefaultSpurMaterial();
+    GearMaterial gear = DefaultSpurMaterial();
+    MatchDefaultMaterials(pinion, gear);
+    g.SetMaterial(0, pinion);
+    g.SetMaterial(1, gear);
+    m_name = LoadResourceText(IDS_ANALYSIS);
+    m_comment = JoinedComment(IDS_SPUR_TEST_COMMENT1, IDS_SPUR_TEST_COMMENT2);
+}
+
+INT CTmSpurGearTest::ShowInputDialog(HWND parent) {
+    return ShowSpurTestInputDialog(this, parent);
+}
+
+HRESULT CTmSpurGearTest::QueryInterface(REFIID iid, void** object) {
+    if (object && IsEqualInterfaceId(iid, CLSID_TmSpurGearTest)) {
+        *object = static_cast<ITmSpurGearTest*>(this);
+        AddRef();
+        return S_OK;
+    }
+    return CTmGearCalculator::QueryInterface(iid, object);
+}
+
+HRESULT CTmSpurGearTest::SetParam(const TRMVariant& value, INT id) {
+    if (!HoldsId(id) || id == kParamStringType)
+        return S_FALSE;
+    switch (id) {
+    case kParamVersion: m_values.version = value.ToDouble(); return S_OK;
+    case kParamName: m_name = value.ToText(); return S_OK;
+    case kParamComment: m_comment = value.ToText(); return S_OK;
+    case kParamParentId: m_values.parent = value.ToWorkID(); return S_OK;
+    case kSpAccuracy: return ParseAccuracyGrade(value.ToText(), m_values.accuracy) ? S_OK : S_FALSE;
+    case kSpFullAcc: return ParseAccuracyGrade(value.ToText(), m_values.fullAccuracy) ? S_OK : S_FALSE;
+    case kSpQuality: case kSpQuality + kSpMaterialStep: m_values.quality[(id - kSpQuality) / kSpMaterialStep] = value.ToText(); return S_OK;
+    case kSpMatComment: case kSpMatComment + 1: m_values.comment[id - kSpMatComment] = value.ToText(); return S_OK;
+    default: break;
+    }
+    bool isInt = false;
+    bool isBool = false;
+    SpurIsTypedId(id, isInt, isBool);
+    if (isBool)
+        m_values[id] = value.ToBool() ? 1.0 : 0.0;
+    else if (isInt)
+        m_values[id] = value.ToInt();
+    else
+        m_values[id] = value.ToDouble();
+    return S_OK;
+}
+
+HRESULT CTmSpurGearTest::GetParam(TRMVariant& value, INT id) {
+    if (!HoldsId(id))
+        return S_FALSE;
+    TrmStringW text;
+    switch (id) {
+    case kParamVersion: value = m_values.version; return S_OK;
+    case kParamName: value = m_name; return S_OK;
+    case kParamStringType: value = LoadResourceText(IDS_SPUR_GEAR_TEST); return S_OK;
+    case kParamComment: value = m_comment; return S_OK;
+    case kParamParentId: value = m_values.parent; return S_OK;
+    case kSpAccuracy: value = FormatAccuracyGrade(text, m_values.accuracy); return S_OK;
+    case kSpFullAcc: value = FormatAccuracyGrade(text, m_values.fullAccuracy); return S_OK;
+    case kSpQuality: case kSpQuality + kSpMaterialStep: value = m_values.quality[(id - kSpQuality) / kSpMaterialStep]; return S_OK;
+    case kSpMatComment: case kSpMatComment + 1: value = m_values.comment[id - kSpMatComment]; return S_OK;
+    default: break;
+    }
+    bool isInt = false;
+    bool isBool = false;
+    SpurIsTypedId(id, isInt, isBool);
+    if (isBool)
+        value = m_values.Flag(id);
+    else if (isInt)
+        value = m_values.Int(id);
+    else
+        value = m_values[id];
+    return S_OK;
+}
+
+HRESULT CTmSpurGearTest::Calculate(INT fromId) {
+    if (fromId == 0) {
+        TrmArray<INT> ids;
+        GetParamIds(ids, kGearParamsResetOnRun);
+        for (INT i = 0; i < ids.GetSize(); ++i)
+            m_values[ids.GetAt(i)] = TRMCLC_UNDEFINED;
+    }
+    m_values.version = 4.0;
+    m_values.from = fromId;
+    m_values.status = S_OK;
+    RunChains<SpurValues>({std::span<const GearChainStep<SpurValues>>(kGeometry), SpurStrengthSteps(),
+                           std::span<const GearChainStep<SpurValues>>(kAddendum), SpurTestControlSteps()},
+                          m_values, fromId);
+    TrmArray<INT> results;
+    GetParamIds(results, kGearParamsResults);
+    for (INT i = 0; i < results.GetSize(); ++i) {
+        TRMVariant value;
+        GetParam(value, results.GetAt(i));
+        if (value.GetType() == TRMVT_DOUBLE && !std::isfinite(value.ToDouble()))
+            return E_INVALIDARG;
+    }
+    return S_OK;
+}
+
+bool CTmSpurGearTest::GetParamIds(TrmArray<INT>& ids, INT category) {
+    static const std::initializer_list<INT> kIntermediates = {160, 161, 162, 163, 164, 334, 335, 344, 345, 361, 362};
+    static const std::initializer_list<INT> kReverseSide = {222, 224, 225, 17, 18, 215, 216, 227};
+    switch (category) {
+    case kGearParamsStored:
+        for (INT i = 0; i < m_paramCount; ++i)
+            ids.Add(m_params[i].id);
+        return true;
+    case kGearParamsInputs:
+        return true;
+    case kGearParamsResetOnRun:
+    case kGearParamsResults:
+        for (INT i = 0; i < m_paramCount && m_params[i].id != kSpHg; ++i) {
+            const INT id = m_params[i].id;
+            if (id == kSpFullAcc)
+                continue;
+            if (category == kGearParamsResults &&
+                (InList(id, kIntermediates) || (!m_values.Reversing() && InList(id, kReverseSide))))
+                continue;
+            ids.Add(id);
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CTmSpurGearTest::CanRecalculateFrom(INT id) {
+    if (IsCalculatorDebugMode())
+        return true;
+    return InList(id, {3, 4, 5, 6, 23, 24, 47, 83, 92, 104, 105, 113, 114, 115, 121, 135, 136, 139, 140, 150, 151,
+                       152, 153, 154, 155, 220, 224, 225, 302});
+}
+
+bool CTmSpurGearTest::DisplayById(TRMVariant& value, INT id) const {
+    if (IsAngleId(id)) {
+        value = value.ToDouble() * 180 / kPi;
+        return true;
+    }
+    if (InList(id, {336, 337, 352, 353, 363, 364})) {
+        value = Text(value.ToBool() ? IDS_RECOMMENDED : IDS_NOT_RECOMMENDED);
+        return true;
+    }
+    if (!m_values.Reversing() && InList(id, {17, 18, 175, 181, 182, 215, 216, 222, 224, 225, 227})) {
+        value = Text(IDS_GEAR_UNDEFINED);
+        return true;
+    }
+    if (id == kSpHg && !m_values.Flag(kSpModified)) {
+        value = Text(IDS_GEAR_UNDEFINED);
+        return true;
+    }
+    SpurDisplayEnumeration(m_values, value, id);
+    return true;
+}
+
+bool CTmSpurGearTest::GetDisplayValue(TRMVariant& value, INT id) {
+    if (GetParam(value, id) != S_OK)
+        return false;
+    if (DisplayUndefinedOrError(value))
+        return true;
+    return DisplayById(value, id);
+}
+
+bool CTmSpurGearTest::SetDisplayValue(const TRMVariant& value, INT id) {
+    if (IsAngleId(id))
+        return SetParam(TRMVariant(value.ToDouble() * kPi / 180), id) >= 0;
+    return SetParam(value, id) >= 0;
+}
+
+void CTmSpurGearTest::GetReportValues(ITmReportDictionary** dictionary) {
+    CTmGearCalculator::GetReportValues(dictionary);
+    ITmReportDictionary* report = dictionary ? *dictionary : nullptr;
+    if (!report)
+        return;
+    const double m = m_values[kSpM];
+    const bool surfaceHardened = (m_values.Flag(kSpSweep) && m_values.TT(0) == kTtHfHardening) ||
+                                 (m_values.Flag(kSpSweep + 1) && m_values.TT(1) == kTtHfHardening);
+    TrmStringW text;
+    if (m < 3.5 && surfaceHardened)
+        text.Format(LoadResourceText(IDS_TT_WARNING), m);
+    report->setValue(u"trm_IsTTValid", text);
+}
