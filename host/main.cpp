@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "trmhost/host.h"
+#include "trmhost/platformsession.h"
 
 int main(int argc, char** argv) {
     trm::host::HostOptions options;
@@ -11,5 +12,7 @@ int main(int argc, char** argv) {
         return trm::host::kExitUsage;
     }
     trm::host::Host host(options, std::cin, std::cout, std::cerr);
+    trm::host::PlatformSession platform;
+    platform.Attach(host);
     return host.Run();
 }

@@ -56,6 +56,10 @@ void Host::AddDispatcher(ICommandDispatcher& dispatcher) {
     m_dispatchers.push_back(&dispatcher);
 }
 
+void Host::SetDocumentSession(IDocumentSession& session) {
+    m_document = &session;
+}
+
 int Host::Run() {
     ApplyOptions();
     ScriptDriver driver;
@@ -76,16 +80,17 @@ int Host::Run() {
             return kExitUsage;
     }
     DriverInstalled installed(driver);
-    if (!LoadPlugins()) {
+    if (!LoadPlugins() || !OpenDocument()) {
         UnloadPlugins();
         return kExitFailed;
     }
     const bool finished = PlayActions(driver);
-    UnloadPlugins();
     if (finished && !driver.PlayedOut()) {
         m_err << "trmhost: actions left over:\n" << driver.Leftover();
         m_failed = true;
     }
+    SaveDocument();
+    UnloadPlugins();
     return m_failed ? kExitFailed : kExitOk;
 }
 
@@ -116,6 +121,28 @@ void Host::UnloadPlugins() {
         FreeLibrary(module);
         m_plugins.pop_back();
     }
+}
+
+bool Host::OpenDocument() {
+    if (m_options.document.empty() || !m_document)
+        return true;
+    std::string error;
+    if (m_document->Open(m_options.document, error))
+        return true;
+    m_err << "trmhost: cannot open the document " << m_options.document << ": " << error << "\n";
+    return false;
+}
+
+// Only a session that went through saves, so that a failed script leaves the document as it
+// found it and runs again from the same start.
+void Host::SaveDocument() {
+    if (m_options.document.empty() || !m_document || m_failed)
+        return;
+    std::string error;
+    if (m_document->Save(error))
+        return;
+    m_err << "trmhost: cannot save the document " << m_options.document << ": " << error << "\n";
+    m_failed = true;
 }
 
 // Plays the top-level actions; false when a command stopped the session.

@@ -24,6 +24,18 @@ public:
     virtual std::optional<HRESULT> Run(const std::u16string& name, const std::vector<std::u16string>& args) = 0;
 };
 
+// The document of --doc: opened once the plug-ins are loaded (their classes make its objects)
+// and saved before they are unloaded. The platform's document manager plugs in here.
+class IDocumentSession {
+public:
+    virtual ~IDocumentSession() = default;
+    // Opens the file, or starts a new document for it when there is none; false with the
+    // reason when the file cannot be read as a document.
+    virtual bool Open(const std::string& path, std::string& error) = 0;
+    // Writes the document back to its file; false with the reason.
+    virtual bool Save(std::string& error) = 0;
+};
+
 // Exit codes of the host program.
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;  // a plug-in did not load, a command failed or was unknown, a wait went unanswered
@@ -36,6 +48,8 @@ public:
 
     // Dispatchers are asked in the order they were added.
     void AddDispatcher(ICommandDispatcher& dispatcher);
+    // Without one, --doc names a document nobody opens.
+    void SetDocumentSession(IDocumentSession& session);
 
     const HostOptions& Options() const { return m_options; }
 
@@ -53,12 +67,15 @@ private:
     void UnloadPlugins();
     bool PlayActions(ScriptDriver& driver);
     bool RunCommand(const std::u16string& name, const std::vector<std::u16string>& args);
+    bool OpenDocument();
+    void SaveDocument();
 
     HostOptions m_options;
     std::istream& m_in;
     std::ostream& m_out;
     std::ostream& m_err;
     std::vector<ICommandDispatcher*> m_dispatchers;
+    IDocumentSession* m_document = nullptr;
     std::vector<Plugin> m_plugins;
     bool m_failed = false;
 };

@@ -18,6 +18,7 @@
 #include "win/resource.h"
 #include "win/text.h"
 #include "win/userdriver.h"
+#include "win/window.h"
 
 // The build names the source tree's data folder; a build that does not looks beside the
 // working directory.
@@ -30,6 +31,7 @@ namespace trm {
 namespace {
 
 constexpr const WCHAR* kHostTitle = u"TRM Host";
+constexpr const WCHAR* kMainWindowClass = u"TrmHostMainWindow";
 constexpr UINT kPlatformIcon = 101;
 
 std::string Quoted(std::u16string_view text) {
@@ -117,6 +119,7 @@ struct ContextState {
     std::vector<std::unique_ptr<Progress>> progress;
     std::shared_ptr<SettingsStore> settings;
     std::map<INT, std::u16string> platformTexts;
+    HWND mainWindow = nullptr;
 };
 
 ContextState& State() {
@@ -125,21 +128,32 @@ ContextState& State() {
 }
 
 SettingsStore& Settings() {
-    ContextState& state = State();
-    if (state.settings)
-        return *state.settings;
-    state.settings = std::make_shared<SettingsStore>();
-    if (!state.settings->Load(SettingsFolder())) {
-        Log(state.settings->Error());
-        std::fprintf(stderr, "trm: %s\n", state.settings->Error().c_str());
-    }
-    return *state.settings;
+    return *PlatformSettings();
 }
 
 // The host's own commands that plug-ins hear of through their event sinks; the stand-in's
 // drawing needs none of them to do anything more.
 bool IsHostCommand(std::u16string_view name) {
     return name == u"update" || name == u"edit" || name == u"matchProperties";
+}
+
+// The host's top-level window, made on first use (a platform reset drops every window).
+HWND MainWindow() {
+    HWND& window = State().mainWindow;
+    if (window && IsWindow(window))
+        return window;
+    static const ATOM windowClass = [] {
+        WNDCLASSEXW description{};
+        description.cbSize = sizeof description;
+        description.lpfnWndProc = DefWindowProcW;
+        description.lpszClassName = kMainWindowClass;
+        return RegisterSystemClass(description);
+    }();
+    if (!windowClass)
+        return nullptr;
+    window = CreateWindowExW(0, kMainWindowClass, kHostTitle, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1024, 768,
+                             nullptr, nullptr, nullptr, nullptr);
+    return window;
 }
 
 TRMVariant ArgumentOf(const std::vector<std::u16string>& args) {
@@ -167,7 +181,7 @@ class TmContext final : public ITmContext {
 public:
     HWND getMainWindow() override {
         Log("getMainWindow");
-        return nullptr;
+        return MainWindow();
     }
 
     LONG getHostKind() override {
@@ -231,8 +245,7 @@ public:
 
     ITmSettingsSection* getSettingsSection(LPCWSTR name) override {
         Log("getSettingsSection " + Quoted(View(name)));
-        Settings();
-        return NewSettingsSection(State().settings, std::u16string(View(name)));
+        return NewSettingsSection(PlatformSettings(), std::u16string(View(name)));
     }
 
     void enterDialog(INT) override {
@@ -396,6 +409,18 @@ const bool gResetHookAdded = [] {
 }();
 
 }  // namespace
+
+std::shared_ptr<SettingsStore> PlatformSettings() {
+    ContextState& state = State();
+    if (state.settings)
+        return state.settings;
+    state.settings = std::make_shared<SettingsStore>();
+    if (!state.settings->Load(SettingsFolder())) {
+        Log(state.settings->Error());
+        std::fprintf(stderr, "trm: %s\n", state.settings->Error().c_str());
+    }
+    return state.settings;
+}
 
 std::optional<HRESULT> RunRegisteredCommand(std::u16string_view name, const std::vector<std::u16string>& args) {
     const auto& commands = State().commands;

@@ -14,6 +14,7 @@
 #include "win/resource.h"
 #include "win/resourcetable.h"
 #include "win/text.h"
+#include "win/window.h"
 
 namespace {
 
@@ -211,7 +212,9 @@ TEST_F(ContextTest, DialogsHelpTextsIconsAndTheDatabase) {
     ITmDatabase* database = m_context.getDatabase();
     ASSERT_NE(database, nullptr);
     database->Release();
-    EXPECT_EQ(m_context.getMainWindow(), nullptr);
+    const HWND main = m_context.getMainWindow();
+    EXPECT_TRUE(IsWindow(main));
+    EXPECT_EQ(m_context.getMainWindow(), main);
 }
 
 TEST_F(ContextTest, EveryCallIsLoggedInOrder) {

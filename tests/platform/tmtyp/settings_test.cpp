@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "tmtyp/context.h"
+#include "tmtyp/objmanager.h"
 #include "tmtyp/settings.h"
 #include "trmtest/fixture.h"
 #include "win/text.h"
+#include "win/window.h"
 
 namespace {
 
@@ -145,6 +147,54 @@ TEST_F(SettingsTest, TheWrittenFileReadsAsWritten) {
     INT mapping = 0;
     EXPECT_TRUE(section->readInt(u"Mapping", mapping));
     EXPECT_EQ(mapping, 4);
+    section->Release();
+}
+
+TEST_F(SettingsTest, TheValueListStoreGivesTheLastAddedFirst) {
+    // A store per access, as its callers make them.
+    auto open = [](LPCWSTR key) {
+        ITmObject* object = nullptr;
+        EXPECT_EQ(gpTmObjManager->createObject(&object, CLSID_TmValueListStore, 0), S_OK);
+        ITmValueListStore* store = nullptr;
+        EXPECT_EQ(object->QueryInterface(CLSID_TmValueListStore, reinterpret_cast<void**>(&store)), S_OK);
+        object->Release();
+        EXPECT_EQ(store->openKey(u"Involca.dll", key), S_OK);
+        return store;
+    };
+    ITmValueListStore* store = open(u"SetsList_8");
+    store->addValue(u"first;1;2;", 0);
+    store->addValue(u"second;3;", 0);
+    store->Release();
+
+    NewContext();
+    store = open(u"SetsList_8");
+    TrmArray<TrmStringW> values;
+    EXPECT_EQ(store->readValues(values, -1, 0), S_OK);
+    ASSERT_EQ(values.GetSize(), 2);
+    EXPECT_EQ(trm::View(values.ElementAt(0)), u"second;3;");
+    EXPECT_EQ(trm::View(values.ElementAt(1)), u"first;1;2;");
+    EXPECT_EQ(store->clearValues(0), S_OK);
+    EXPECT_EQ(store->readValues(values, -1, 0), S_OK);
+    EXPECT_EQ(values.GetSize(), 0);
+    store->Release();
+}
+
+TEST_F(SettingsTest, WindowPlacementComesBackWithoutHidingTheWindow) {
+    const HWND window = gpTmContext->getMainWindow();
+    ASSERT_TRUE(IsWindow(window));
+    ITmSettingsSection* section = m_context.getSettingsSection(u"TRMSpecification");
+    MoveWindow(window, 10, 20, 300, 200, FALSE);
+    EXPECT_TRUE(section->saveWindowPlacement(u"SpcDlg", window));
+    ShowWindow(window, SW_HIDE);
+    MoveWindow(window, 0, 0, 50, 50, FALSE);
+    EXPECT_FALSE(section->restoreWindowPlacement(u"PosDlg", window));
+    EXPECT_TRUE(section->restoreWindowPlacement(u"SpcDlg", window));
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    EXPECT_EQ(rect.left, 10);
+    EXPECT_EQ(rect.bottom, 220);
+    EXPECT_FALSE(IsWindowVisible(window));  // the saved state does not show a hidden window
+    EXPECT_FALSE(section->saveWindowPlacement(u"SpcDlg", nullptr));
     section->Release();
 }
 

@@ -50,7 +50,7 @@ inline constexpr INT kTmMeasureAngle = 4;  // typed in degrees, answered in radi
 
 class ITmContext {
 public:
-    // The host's main window; null while the window system has no top-level windows.
+    // The host's main window, a visible top-level window "TRM Host".
     virtual HWND getMainWindow() = 0;
     // Kind and flavour of the host the host program plays (win/hostidentity.h).
     virtual LONG getHostKind() = 0;

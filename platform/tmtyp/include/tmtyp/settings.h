@@ -39,6 +39,25 @@ public:
     virtual BOOL writeString(LPCWSTR key, LPCWSTR value) = 0;
 };
 
+// The value lists of the settings as an object of the object manager: created by class id
+// CLSID_TmValueListStore (a new object per access) and queried for the interface of the same id.
+inline constexpr CLSID CLSID_TmValueListStore = {
+    0x3C20CAB2, 0x5FEA, 0x4B89, {0xB8, 0x1D, 0x87, 0xD3, 0x31, 0xDF, 0x82, 0x3E}};
+
+struct ITmValueListStore : virtual IUnknown {
+    static constexpr IID kIid = CLSID_TmValueListStore;
+    // Selects the list of `key` in `section`; 0, or E_INVALIDARG for a missing name.
+    virtual HRESULT openKey(LPCWSTR section, LPCWSTR key) = 0;
+    // Puts the value first in the selected list; E_FAIL when no list is selected.
+    virtual HRESULT addValue(LPCWSTR text, INT reserved) = 0;
+    // The selected list, the last added first; at most `count` values (-1: all).
+    virtual HRESULT readValues(TrmArray<TrmStringW>& values, INT count, INT reserved) = 0;
+    virtual HRESULT clearValues(INT reserved) = 0;
+
+protected:
+    ~ITmValueListStore() = default;
+};
+
 namespace trm {
 
 // The contents of one settings file. Not shared between threads.
@@ -88,6 +107,9 @@ private:
 std::string SettingsFolder();
 // The file name inside that folder.
 constexpr const char* kSettingsFileName = "settings.trm";
+
+// The store of the host context, read from the settings file on first use after each reset.
+std::shared_ptr<SettingsStore> PlatformSettings();
 
 // A section object over a store; the store lives as long as any section of it.
 ITmSettingsSection* NewSettingsSection(std::shared_ptr<SettingsStore> store, std::u16string name);

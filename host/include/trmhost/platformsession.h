@@ -1,0 +1,30 @@
+// The platform behind the host program: the context's registered commands answer the host's
+// command line, and the document manager keeps the document of --doc.
+#pragma once
+
+#include "trmhost/host.h"
+
+class ITmDocument;
+
+namespace trm::host {
+
+class PlatformSession final : public ICommandDispatcher, public IDocumentSession {
+public:
+    PlatformSession() = default;
+    ~PlatformSession() override;
+    PlatformSession(const PlatformSession&) = delete;
+    PlatformSession& operator=(const PlatformSession&) = delete;
+
+    // Plugs both parts into the host.
+    void Attach(Host& host);
+
+    std::optional<HRESULT> Run(const std::u16string& name, const std::vector<std::u16string>& args) override;
+    bool Open(const std::string& path, std::string& error) override;
+    bool Save(std::string& error) override;
+
+private:
+    ITmDocument* m_document = nullptr;  // one reference held
+    std::u16string m_path;              // Windows form
+};
+
+}  // namespace trm::host

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tmtyp/context.h"
+#include "tmtyp/document.h"
+#include "trmhost/host.h"
+#include "trmhost/platformsession.h"
+#include "trmtest/fixture.h"
+#include "win/text.h"
+
+namespace {
+
+using trm::host::HostOptions;
+using Strings = std::vector<std::string>;
+
+Strings gCalls;
+
+void RecordCall(TRMVariant* argument) {
+    gCalls.push_back(argument ? trm::ToUtf8(trm::View(argument->ToText())) : "(none)");
+}
+
+void AskAndRecord(TRMVariant*) {
+    gCalls.push_back(gpTmContext->askUser(u"Continue?", 36) == IDYES ? "yes" : "no");
+}
+
+class PlatformSessionTest : public trm::test::PlatformTest {
+protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        gCalls.clear();
+    }
+
+    int RunScript(const std::string& text, const std::string& document = "") {
+        HostOptions options;
+        options.script = TempDir() + "/session.trms";
+        options.document = document;
+        std::ofstream(options.script) << text;
+        trm::host::Host host(options, m_in, m_out, m_err);
+        trm::host::PlatformSession platform;
+        platform.Attach(host);
+        return host.Run();
+    }
+
+    static std::string FileText(const std::string& path) {
+        std::ifstream file(path, std::ios::binary);
+        std::ostringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    std::istringstream m_in;
+    std::ostringstream m_out;
+    std::ostringstream m_err;
+};
+
+TEST_F(PlatformSessionTest, ScriptCommandsRunTheRegisteredCommands) {
+    gpTmContext->registerCommand(trmCmd(RecordCall, u"record", 0));
+    gpTmContext->registerCommand(trmCmd(AskAndRecord, u"ask", 0));
+    EXPECT_EQ(RunScript("command record\ncommand record 12\ncommand ask\nanswer \"Continue\" no\n"),
+              trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_EQ(gCalls, (Strings{"(none)", "12", "no"}));
+
+    EXPECT_EQ(RunScript("command nosuch\ncommand record\n"), trm::host::kExitFailed);
+    EXPECT_EQ(m_err.str(), "trmhost: unknown command \"nosuch\"\n");
+    EXPECT_EQ(gCalls.size(), 3u);
+}
+
+TEST_F(PlatformSessionTest, TheDocumentIsOpenedAtTheStartAndSavedAtTheEnd) {
+    const std::string path = TempDir() + "/work.tdoc";
+    EXPECT_EQ(RunScript("", path), trm::host::kExitOk) << m_err.str();
+    ASSERT_TRUE(std::filesystem::exists(path));
+    const std::string saved = FileText(path);
+
+    // The saved file opens again and is written back as it was read.
+    EXPECT_EQ(RunScript("", path), trm::host::kExitOk) << m_err.str();
+    EXPECT_EQ(FileText(path), saved);
+
+    // A failed session leaves the file alone.
+    EXPECT_EQ(RunScript("command nosuch\n", path + ".new"), trm::host::kExitFailed);
+    EXPECT_FALSE(std::filesystem::exists(path + ".new"));
+}
+
+TEST_F(PlatformSessionTest, AFileThatIsNoDocumentIsRefusedAndKept) {
+    const std::string path = TempDir() + "/broken.tdoc";
+    std::ofstream(path, std::ios::binary) << "not a document";
+    gpTmContext->registerCommand(trmCmd(RecordCall, u"record", 0));
+    EXPECT_EQ(RunScript("command record\n", path), trm::host::kExitFailed);
+    EXPECT_NE(m_err.str().find("trmhost: cannot open the document " + path), std::string::npos) << m_err.str();
+    EXPECT_TRUE(gCalls.empty());
+    EXPECT_EQ(FileText(path), "not a document");
+}
+
+}  // namespace
