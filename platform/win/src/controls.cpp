@@ -247,7 +247,10 @@ void PaintButton(HWND button, ButtonState& state, HDC dc, RECT client) {
         SendMessageW(GetParent(button), WM_DRAWITEM, static_cast<WPARAM>(ControlId(button)), reinterpret_cast<LPARAM>(&item));
         return;
     }
-    FillRect(dc, &client, ParentBrush(button, dc, IsPush(type) ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC, COLOR_BTNFACE));
+    // A group box paints its frame and label only: the controls it frames show through.
+    HBRUSH background = ParentBrush(button, dc, IsPush(type) ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC, COLOR_BTNFACE);
+    if (type != BS_GROUPBOX)
+        FillRect(dc, &client, background);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
     std::u16string text = TextOf(button);
@@ -259,7 +262,7 @@ void PaintButton(HWND button, ButtonState& state, HDC dc, RECT client) {
         SIZE extent{};
         GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
         RECT label{8, 0, 8 + extent.cx + 4, kItemHeight};
-        FillRect(dc, &label, GetSysColorBrush(COLOR_BTNFACE));
+        FillRect(dc, &label, background);
         label.left += 2;
         DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &label, DT_LEFT | DT_SINGLELINE);
         return;

@@ -46,8 +46,11 @@ UINT DlgCode(HWND control, const MSG* msg = nullptr) {
     return static_cast<UINT>(SendMessageW(control, WM_GETDLGCODE, msg ? msg->wParam : 0, reinterpret_cast<LPARAM>(msg)));
 }
 
+// The dialog manager looks at the control's own style: a dialog not shown yet still has
+// its tab order.
 bool Usable(HWND control) {
-    return IsWindowVisible(control) && IsWindowEnabled(control);
+    const LONG_PTR style = GetWindowLongPtrW(control, GWL_STYLE);
+    return (style & WS_VISIBLE) && !(style & WS_DISABLED);
 }
 
 // The controls the dialog manager walks: children, and the children of WS_EX_CONTROLPARENT

@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "sampledialog.h"
+#include "win/msgbox.h"
+#include "win/text.h"
+
+namespace {
+
+using trm::test::CommandName;
+using trm::test::Sample;
+
+static_assert(WM_INITDIALOG == 0x110 && WM_COMMAND == 0x111 && WM_NOTIFY == 0x4E && WM_TIMER == 0x113 &&
+              WM_KICKIDLE == 0x36A && WM_CTLCOLOREDIT == 0x133 && WM_GETDLGCODE == 0x87 && WM_NEXTDLGCTL == 0x28);
+static_assert(DM_GETDEFID == 0x400 && DC_HASDEFID == 0x534B && DWLP_MSGRESULT == 0 && DWLP_USER == 16);
+static_assert(EN_CHANGE == 0x300 && EN_KILLFOCUS == 0x200 && CBN_SELCHANGE == 1 && LBN_DBLCLK == 2 &&
+              CB_ADDSTRING == 0x143 && LB_ADDSTRING == 0x180 && BM_GETCHECK == 0xF0 && EM_SETSEL == 0xB1);
+
+using DialogTest = trm::test::WindowTest;
+
+// A person's actions on the sample dialog give the notifications a real dialog gets, in the
+// order it gets them, and the result of the button that closed it.
+TEST_F(DialogTest, ScriptedActionsNotifyInTheOrderOfARealDialog) {
+    Script(R"(
+        dialog 500
+          set 1102 "Tube"
+          choose 1104 1
+          check 1106 on
+          check 1110 on
+          choose 1111 "three"
+          click ok
+        end
+    )");
+    EXPECT_EQ(RunSample(), IDOK);
+
+    const std::vector<std::string> expected = {
+        CommandName(IDC_S_NAME, EN_SETFOCUS),  // the first tab stop takes the focus
+        CommandName(IDC_S_NAME, EN_UPDATE),     CommandName(IDC_S_NAME, EN_CHANGE),
+        CommandName(IDC_S_NAME, EN_KILLFOCUS),  CommandName(IDC_S_KIND, CBN_SETFOCUS),
+        CommandName(IDC_S_KIND, CBN_DROPDOWN),  CommandName(IDC_S_KIND, CBN_SELENDOK),
+        CommandName(IDC_S_KIND, CBN_CLOSEUP),   CommandName(IDC_S_KIND, CBN_SELCHANGE),
+        CommandName(IDC_S_KIND, CBN_KILLFOCUS), CommandName(IDC_S_ENABLED, BN_CLICKED),
+        CommandName(IDC_S_SLOW, BN_CLICKED),    CommandName(IDC_S_LIST, LBN_SETFOCUS),
+        CommandName(IDC_S_LIST, LBN_SELCHANGE), CommandName(IDC_S_LIST, LBN_KILLFOCUS),
+        CommandName(IDOK, BN_CLICKED)};
+    EXPECT_EQ(Sample().commands, expected);
+    EXPECT_EQ(Sample().name, u"Tube");
+    EXPECT_EQ(Sample().kind, 1);
+    EXPECT_EQ(Sample().enabled, BST_CHECKED);
+    EXPECT_EQ(Sample().slow, BST_CHECKED);  // and the group's other radio button cleared
+    EXPECT_EQ(Sample().listItem, 2);
+}
+
+// The keyboard goes through the dialog manager: Tab moves on, Enter presses the default
+// button, Esc presses Cancel.
+TEST_F(DialogTest, KeysMoveTheFocusAndPressTheDefaultOrCancelButton) {
+    struct Case {
+        const char* keys;
+        INT_PTR result;
+        std::string last;
+    };
+    const Case cases[] = {
+        {"key Tab\n key Enter", IDOK, CommandName(IDOK, BN_CLICKED)},
+        {"key Esc", IDCANCEL, CommandName(IDCANCEL, BN_CLICKED)},
+        {"key Shift+Tab\n key Space", IDCANCEL, CommandName(IDCANCEL, BN_CLICKED)},  // back to Cancel
+    };
+    for (const Case& c : cases) {
+        Sample() = {};
+        Script(std::string("dialog 500\n ") + c.keys + "\nend\n");
+        EXPECT_EQ(RunSample(), c.result) << c.keys;
+        // The button's command; the focus then leaves the closing dialog.
+        const auto& commands = Sample().commands;
+        EXPECT_NE(std::find(commands.begin(), commands.end(), c.last), commands.end()) << c.keys;
+    }
+    // Tab went from the name to the count.
+    Sample() = {};
+    Script("dialog 500\n key Tab\n key Esc\nend\n");
+    RunSample();
+    EXPECT_EQ(Sample().commands[1], CommandName(IDC_S_NAME, EN_KILLFOCUS));
+    EXPECT_EQ(Sample().commands[2], CommandName(IDC_S_COUNT, EN_SETFOCUS));
+}
+
+// A message box and a second modal dialog opened from a button of a modal dialog are
+// answered from inside the dialog's block; the outer dialog is disabled meanwhile.
+TEST_F(DialogTest, NestedMessageBoxAndModalDialogInsideAModalDialog) {
+    Script(R"(
+        dialog 500
+          click 1114
+          answer "Continue?" yes
+          dialog 501
+            set 1120 "inner text"
+            key Enter
+          end
+          click cancel
+        end
+    )");
+    EXPECT_EQ(RunSample(), IDCANCEL);
+    EXPECT_EQ(Sample().nestedBox, IDYES);
+    EXPECT_EQ(Sample().nestedDialog, IDOK);
+    EXPECT_EQ(Sample().innerText, u"inner text");
+}
+
+// Nothing answers the modal loop: the failure names the dialog and the dialog ends as
+// cancelled instead of hanging.
+TEST_F(DialogTest, UnansweredModalDialogFailsAndEndsCancelled) {
+    RecordFailures();
+    EXPECT_EQ(RunSample(), IDCANCEL);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].find("unanswered: dialog 500 \"Sample\""), std::string::npos) << failures[0];
+}
+
+// Actions a person could not do fail with the dialog and the control named; the script goes on.
+TEST_F(DialogTest, ImpossibleActionsFailNamingDialogAndControl) {
+    RecordFailures();
+    Script(R"(
+        dialog 500
+          click 1115
+          click 1116
+          click 9999
+          set 1106 "x"
+          choose 1104 7
+          check 1109 off
+          set 1103 "12a"
+          click cancel
+        end
+    )");
+    EXPECT_EQ(RunSample(), IDCANCEL);
+    const char* const reasons[] = {"control 1115 is hidden",
+                                   "control 1116 is disabled",
+                                   "no control 9999",
+                                   "control 1106 (Button) does not take 'set'",
+                                   "control 1104: has no item 7 (3 items)",
+                                   "control 1109: a radio button is cleared by checking another one of its group",
+                                   "control 1103: takes digits only"};
+    ASSERT_EQ(failures.size(), std::size(reasons));
+    for (std::size_t i = 0; i < failures.size(); ++i) {
+        EXPECT_NE(failures[i].find("dialog 500 \"Sample\" refused: " + std::string(reasons[i])), std::string::npos)
+            << failures[i];
+    }
+}
+
+// A timer the dialog sets fires when the script lets the clock pass it, not before.
+TEST_F(DialogTest, TimerFiresWhenTheScriptAdvancesTheClock) {
+    Sample().startTimer = true;
+    Script(R"(
+        dialog 500
+          clock +60
+          clock +60
+          click ok
+        end
+    )");
+    EXPECT_EQ(RunSample(), IDOK);
+    EXPECT_EQ(Sample().timers, std::vector<int>{7});
+}
+
+// Modeless dialogs: created at once (WM_INITDIALOG done), reached by their controls, and
+// items of a drop-down combo and a check box read back through the dialog-item calls.
+TEST_F(DialogTest, ModelessDialogItemsAndDialogUnits) {
+    HWND dialog = CreateDialogParamW(trm::test::SampleModule(), MAKEINTRESOURCEW(IDD_SAMPLE), nullptr,
+                                     trm::test::SampleProc, 0);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(trm::DialogTemplateId(dialog), IDD_SAMPLE);
+    RECT client;
+    GetClientRect(dialog, &client);
+    EXPECT_EQ(client.right, 330);   // 220 units * 6 / 4
+    EXPECT_EQ(client.bottom, 244);  // 150 units * 13 / 8
+    RECT ok;
+    GetWindowRect(GetDlgItem(dialog, IDOK), &ok);
+    POINT corner{ok.left, ok.top};
+    ScreenToClient(dialog, &corner);
+    EXPECT_EQ(corner.x, 173);  // 115 * 1.5 rounded
+    EXPECT_EQ(corner.y, 210);  // 129 * 1.625 rounded
+
+    SetDlgItemInt(dialog, IDC_S_COUNT, static_cast<UINT>(-42), TRUE);
+    BOOL translated = FALSE;
+    EXPECT_EQ(static_cast<int>(GetDlgItemInt(dialog, IDC_S_COUNT, &translated, TRUE)), -42);
+    EXPECT_TRUE(translated);
+    GetDlgItemInt(dialog, IDC_S_COUNT, &translated, FALSE);
+    EXPECT_FALSE(translated);
+    EXPECT_EQ(IsDlgButtonChecked(dialog, IDC_S_FAST), BST_CHECKED);
+    CheckDlgButton(dialog, IDC_S_MIXED, BST_INDETERMINATE);
+    EXPECT_EQ(IsDlgButtonChecked(dialog, IDC_S_MIXED), BST_INDETERMINATE);
+    EXPECT_EQ(SendDlgItemMessageW(dialog, IDC_S_KIND, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                  reinterpret_cast<LPARAM>(u"elbow")),
+              1);
+    EXPECT_EQ(LOWORD(SendMessageW(dialog, DM_GETDEFID, 0, 0)), IDOK);
+    EXPECT_EQ(GetNextDlgTabItem(dialog, GetDlgItem(dialog, IDC_S_NAME), FALSE), GetDlgItem(dialog, IDC_S_COUNT));
+    EXPECT_EQ(GetNextDlgGroupItem(dialog, GetDlgItem(dialog, IDC_S_FAST), FALSE), GetDlgItem(dialog, IDC_S_SLOW));
+    EXPECT_TRUE(DestroyWindow(dialog));
+    EXPECT_FALSE(IsWindow(dialog));
+}
+
+}  // namespace
