@@ -24,7 +24,7 @@ std::vector<Registration>::iterator FindSink(const ITmEventsSink* sink) {
 }
 
 bool Selects(UINT mask, INT slot) {
-    return mask == TrmAllEventsMask || (mask & TmEventBit(slot)) != 0;
+    return mask == TrmAllEventsMask(0) || (mask & TmEventBit(slot)) != 0;
 }
 
 // Calls the sinks registered when the event began that are still registered, in order.

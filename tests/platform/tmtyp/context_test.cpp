@@ -117,7 +117,7 @@ TEST_F(ContextTest, CommandsRegisteredByNameRunWithTheirArgument) {
 
 TEST_F(ContextTest, SinksHearOfEveryCommandTheHostRuns) {
     CommandSink sink;
-    EXPECT_EQ(m_context.addEventsSink(&sink, 0, TrmAllEventsMask), S_OK);
+    EXPECT_EQ(m_context.addEventsSink(&sink, 0, TrmAllEventsMask(0)), S_OK);
     m_context.registerCommand(trmCmd(Record, u"route", 0));
     EXPECT_EQ(m_context.runCommand(u"update", 1, 0, 0, 0), S_OK);
     EXPECT_EQ(trm::RunRegisteredCommand(u"edit", {}), S_OK);

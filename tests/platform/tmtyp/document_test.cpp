@@ -254,7 +254,7 @@ TEST_F(ParamsTest, ChangesAreValidatedByTheSinksThenReported) {
         }
         std::vector<int> changed;
     } reactor;
-    TmAddEventsSink(&reactor, 0, TrmAllEventsMask);
+    TmAddEventsSink(&reactor, 0, TrmAllEventsMask(0));
     gpTmDefParamManager->setDefaultValue(16022, TRMVariant(20));
 
     EXPECT_EQ(gpTmDefParamManager->setValue(16022, TRMVariant(256), kTmScopeDocument, 0), E_FAIL);

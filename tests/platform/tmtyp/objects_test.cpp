@@ -217,10 +217,10 @@ TEST_F(EventsTest, SinksHearEventsInRegistrationOrderByMask) {
     RecordingSink all(m_log, "all");
     RecordingSink erasures(m_log, "erasures");
     RecordingSink late(m_log, "late");
-    EXPECT_EQ(TmAddEventsSink(&all, 0, TrmAllEventsMask), S_OK);
+    EXPECT_EQ(TmAddEventsSink(&all, 0, TrmAllEventsMask(0)), S_OK);
     TmAddEventsSink(&erasures, 0, TmEventBit(kTmEventObjectErasing) | TmEventBit(kTmEventObjectErased));
-    TmAddEventsSink(&late, 0, TrmAllEventsMask);
-    EXPECT_EQ(TmAddEventsSink(&all, 0, TrmAllEventsMask), S_FALSE);
+    TmAddEventsSink(&late, 0, TrmAllEventsMask(0));
+    EXPECT_EQ(TmAddEventsSink(&all, 0, TrmAllEventsMask(0)), S_FALSE);
 
     TComPtr<ITmObject> object = AppendTestEntity(1, u"a");
     EXPECT_EQ(TmRemoveEventsSink(&late, 0), S_OK);
@@ -245,8 +245,8 @@ TEST_F(EventsTest, SinkRemovedWhileAnEventIsFiredHearsNoMore) {
     } remover;
     RecordingSink victim(m_log, "victim");
     remover.other = &victim;
-    TmAddEventsSink(&remover, 0, TrmAllEventsMask);
-    TmAddEventsSink(&victim, 0, TrmAllEventsMask);
+    TmAddEventsSink(&remover, 0, TrmAllEventsMask(0));
+    TmAddEventsSink(&victim, 0, TrmAllEventsMask(0));
     AppendTestEntity(1, u"a");
     EXPECT_EQ(m_log, std::vector<std::string>{"victim appended"});
     TmRemoveEventsSink(&remover, 0);

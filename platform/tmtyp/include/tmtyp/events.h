@@ -23,7 +23,10 @@ enum TmEventSlot : INT {
 };
 
 inline constexpr INT kTmEventCount = 29;
-inline constexpr UINT TrmAllEventsMask = 0;
+// The mask of every event; plug-ins pass it as TrmAllEventsMask(0).
+constexpr UINT TrmAllEventsMask(INT = 0) {
+    return 0;
+}
 
 // The mask bit of the event in `slot` (1..29).
 constexpr UINT TmEventBit(INT slot) {
