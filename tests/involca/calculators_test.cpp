@@ -13,6 +13,7 @@
 #include "spurgearcalc.h"
 #include "spurgeartest.h"
 #include "tmtyp/stream.h"
+#include "win/resource.h"
 
 namespace involca::test {
 namespace {
@@ -212,6 +213,12 @@ TEST_F(Calculators, ErrorTexts) {
         EXPECT_TRUE(c.calculator->GetErrorText(text, c.status));
         EXPECT_EQ(Utf8(text), c.text);
     }
+    trm::SetUiLanguage(0x0419);
+    TrmStringW russian;
+    EXPECT_TRUE(geometry->GetErrorText(russian, E_INVALIDARG));
+    EXPECT_EQ(Utf8(russian), "Неверные данные.");
+    EXPECT_EQ(Display(geometry, kGeoFinishing), "Односторонний");
+    trm::SetUiLanguage(0x0409);
     for (HRESULT success : {S_OK, S_FALSE}) {
         TrmStringW text(u"x");
         EXPECT_FALSE(design->GetErrorText(text, success));
