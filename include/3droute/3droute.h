@@ -1,0 +1,121 @@
+// What the route model shares with its callers and with the host: the records exchanged with
+// the host's 3D sketch and its gate, the route entity's interface and the pipeline commander's
+// interface, with their ids.
+#pragma once
+
+#include "3droute/routetypes.h"
+#include "tmtyp/objbase.h"
+
+// ---------------------------------------------------------------------------------------------
+// Host sketch exchange
+
+struct RouteSketchItem {
+    INT elementId = -1;
+    INT flags = 0;
+    trmWorkID sketchIdA;
+    trmWorkID sketchIdB;
+
+    bool operator==(const RouteSketchItem& other) const { return elementId == other.elementId; }
+    bool operator<(const RouteSketchItem& other) const { return static_cast<UINT>(elementId) < static_cast<UINT>(other.elementId); }
+    bool operator>(const RouteSketchItem& other) const { return static_cast<UINT>(elementId) > static_cast<UINT>(other.elementId); }
+};
+
+// Flags word of an item: the element's bit 0x4 travels as the top bit; the host marks items
+// whose sketch ids it changed with 0x8.
+inline constexpr UINT kSketchItemLabelShown = 0x80000000;
+inline constexpr UINT kSketchItemIdsChanged = 0x8;
+
+struct RouteSketchPoint : RouteSketchItem {
+    TRM_DECLARE_TRMMEM_OPERATORS(kRouteTypesFile, __LINE__)
+
+    TmGePoint3d position;
+    TrmArray<INT> startingSegments;
+    TrmArray<INT> endingSegments;
+    INT pointFlags = 0;
+};
+
+struct RouteSketchSegment : RouteSketchItem {
+    TRM_DECLARE_TRMMEM_OPERATORS(kRouteTypesFile, __LINE__)
+
+    trmGeomEnt geometry;
+    INT startPointId = -1;
+    INT endPointId = -1;
+};
+
+inline constexpr IID IID_IRouteSketchGate = {0xF0EE0004, 0x0005, 0xAAAA, {0xAA, 0xAA, 0x05, 0x0B, 0x00, 0x00, 0x00, 0x00}};
+
+// The host's 3D sketch that mirrors the points of a route (host units are ten route units).
+struct IRouteSketchGate : IUnknown {
+    static constexpr IID kIid = IID_IRouteSketchGate;
+
+    // Applies the points to the sketch of the route object; `count` is the number of records
+    // handed back in `points`, whose flags carry 0x8 where the host changed their ids.
+    virtual HRESULT applyPoints(const trmWorkID& routeObject, TrmArray<RouteSketchPoint>& points, INT& count) = 0;
+    // The route changed as a whole (`header` is the route object).
+    virtual HRESULT notifyRouteChanged(const trmWorkID& header, INT kind) = 0;
+
+protected:
+    ~IRouteSketchGate() = default;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Route entity
+
+inline constexpr IID IID_ITmRouteEntity = trmMakeClassId(0x1, 0x0015);
+inline constexpr CLSID CLSID_TmRouteEntity = IID_ITmRouteEntity;
+
+// The route entity's block in the document, and what it answers to data of a newer version.
+inline constexpr WORD kRouteEntityMajor = 4;
+inline constexpr WORD kRouteEntityMinor = 1;
+inline constexpr HRESULT kRouteNewerVersion = static_cast<HRESULT>(0x8004BA10);
+
+class ITmRouteEntity : public virtual IUnknown {
+public:
+    static constexpr IID kIid = IID_ITmRouteEntity;
+
+    virtual TmStreamHolder& GetHeaderStream(TmStreamHolder& stream) = 0;
+    virtual TmStreamHolder& GetGeometryStream(TmStreamHolder& stream) = 0;
+    virtual TmStreamHolder& GetSettingsStream(TmStreamHolder& stream) = 0;
+    virtual TmStreamHolder& GetModelStream(TmStreamHolder& stream) = 0;
+    virtual TmStreamHolder& GetReferencesStream(TmStreamHolder& stream) = 0;
+    virtual HRESULT SetHeaderStream(ITrmStream* stream) = 0;
+    virtual HRESULT SetGeometryStream(ITrmStream* stream) = 0;
+    virtual HRESULT SetSettingsStream(ITrmStream* stream) = 0;
+    virtual HRESULT SetModelStream(ITrmStream* stream) = 0;
+    virtual HRESULT SetReferencesStream(ITrmStream* stream) = 0;
+    virtual HRESULT SetGeometryArray(const trmGeomEntArray& geometry) = 0;
+
+protected:
+    ~ITmRouteEntity() = default;
+};
+
+// The factory registered for the route entity class.
+HRESULT CreateRouteEntity(ITmObject** out);
+
+// ---------------------------------------------------------------------------------------------
+// Pipeline commander
+
+inline constexpr IID IID_ITmPipelineCommander = trmMakeClassId(0x2, 0x0015);
+inline constexpr CLSID CLSID_TmPipelineCommander = IID_ITmPipelineCommander;
+
+class ITmPipelineCommander : public virtual IUnknown {
+public:
+    static constexpr IID kIid = IID_ITmPipelineCommander;
+
+    virtual HRESULT NewPipelineFromStream(const PipelineParams& params, const trmWorkID& objectId, ITrmStream* stream) = 0;
+    virtual HRESULT NewPipeline(const PipelineParams& params) = 0;
+    virtual HRESULT SetEndPartData(const trmWorkID& routeId, INT dataValue, const trmWorkID& partId,
+                                   const trmWorkID& linkedId, INT pointId, INT segmentId, const trmWorkID& extraId,
+                                   TmStreamHolder stream) = 0;
+    virtual HRESULT RemoveEndPart(const trmWorkID& routeId, INT pointId) = 0;
+    virtual HRESULT SetPointPartLink(const trmWorkID& routeId, INT pointId, const trmWorkID& partId, INT linkValue,
+                                     const trmWorkID& linkedId, const trmWorkID& extraId, TmStreamHolder stream) = 0;
+    virtual HRESULT ClearPointPartLink(const trmWorkID& routeId, INT pointId) = 0;
+    virtual HRESULT GetRouteInfo(const trmWorkID& routeId, PipelineParams& params) = 0;
+    virtual HRESULT ChangePipelineSize(const trmWorkID& routeId, const PipelineParams& params) = 0;
+
+protected:
+    ~ITmPipelineCommander() = default;
+};
+
+HRESULT CreatePipelineCommander(ITmObject** out);

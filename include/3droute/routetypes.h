@@ -1,0 +1,548 @@
+// The value records of a pipeline route: points and segments with their common base, and what
+// the route hangs on them (fittings with their ports, tubes, equipment links, part records,
+// joints, assembled bends), the pipeline settings and the requests of the piping command.
+//
+// Every record here is kept in the core's arrays and maps, whose blocks move bitwise: no record
+// holds a pointer into itself. Drawn objects are held by reference only: copying shares them,
+// destroying releases them, and only EraseDrawnObjects takes them out of the document.
+#pragma once
+
+#include <routetypes.h>  // the core's share of the route records (TubeJointParams, tube keys)
+
+#include "tmtyp/drawable.h"
+#include "tmtyp/placement.h"
+#include "tmtyp/stream.h"
+#include "trmgeometry.h"
+#include "trmmap.h"
+
+inline constexpr const char* kRouteTypesFile = "routetypes";
+
+#define ROUTE_TRMMEM_OPERATORS TRM_DECLARE_TRMMEM_OPERATORS(kRouteTypesFile, __LINE__)
+
+using TmDrawnObject = TComQIPtr<ITmDrawable>;
+using TmStreamHolder = TComQIPtr<ITrmStream>;
+
+// Route element state bits that the route model itself uses.
+inline constexpr UINT kRouteElementEditMark1 = 0x1;
+inline constexpr UINT kRouteElementEditMark2 = 0x2;
+inline constexpr UINT kRouteElementLabelShown = 0x4;
+inline constexpr UINT kRouteElementSelected = 0x8;
+inline constexpr UINT kRouteElementHighlighted = 0x10;
+inline constexpr UINT kRouteSegmentDimensionSide = 0x20;
+inline constexpr UINT kRoutePointCheckLink = 0x4000;
+inline constexpr UINT kRoutePointPartLink = 0x8000;
+inline constexpr UINT kRoutePointPartData = 0x10000;
+inline constexpr UINT kRoutePointFittingBits = 0x23f40;
+inline constexpr UINT kRouteSketchPointMask = 0x3bf40;
+
+// Route state bits of the header that the route model sets, clears or tests.
+inline constexpr UINT kRouteStateGeometryChanged = 0x100;
+inline constexpr UINT kRouteStateSettingsRefreshed = 0x4c0;
+inline constexpr UINT kRouteStateBadDiameter = 0x80000000;
+inline constexpr UINT kRouteStateMisplaced = 0x10000000;
+inline constexpr UINT kRouteStateBlockedPoints = 0x8000000;
+inline constexpr UINT kRouteStateLongPaths = 0x4000000;
+
+// Releases a drawn object without erasing it; erasing takes it out of the document (when it was
+// appended there) and off the display.
+void ReleaseDrawn(TmDrawnObject& holder);
+void EraseDrawn(TmDrawnObject& holder, bool fromDocument);
+
+// ---------------------------------------------------------------------------------------------
+// Points and segments
+
+class TmRouteObject {
+public:
+    ROUTE_TRMMEM_OPERATORS
+
+    TmRouteObject() = default;
+    TmRouteObject(const TmRouteObject& source) { *this = source; }
+    TmRouteObject& operator=(const TmRouteObject& source);
+    virtual ~TmRouteObject();
+
+    virtual void EraseDrawnObjects();
+    virtual void ReleaseDrawnObjects();
+
+    INT id = -1;
+    trmWorkID drawnObjectId;
+    TmDrawnObject drawnObject;
+    trmGeomEnt geometry;
+    TmDrawnObject labelObject;
+    UINT flags = 0;
+    trmWorkID sketchIdA;
+    trmWorkID sketchIdB;
+};
+
+class TmRoutePoint : public TmRouteObject {
+public:
+    ROUTE_TRMMEM_OPERATORS
+
+    TmRoutePoint() = default;
+    TmRoutePoint(const TmRoutePoint& source) : TmRouteObject() { *this = source; }
+    TmRoutePoint& operator=(const TmRoutePoint& source);
+    ~TmRoutePoint() override;
+
+    void EraseDrawnObjects() override;
+    void ReleaseDrawnObjects() override;
+
+    // The position held in `geometry` (the origin when it holds no point).
+    TmGePoint3d Position() const;
+    void SetPosition(const TmGePoint3d& position) { geometry.SetPoint(position); }
+
+    // Points in a list are found by their id.
+    bool operator==(const TmRoutePoint& other) const { return id == other.id; }
+
+    TrmArray<INT> startingSegments;
+    TrmArray<INT> endingSegments;
+    TmGeVector3d axisX{1.0, 0.0, 0.0};
+    TmGeVector3d axisY{0.0, 1.0, 0.0};
+    TmGeVector3d axisZ{0.0, 0.0, 1.0};
+    trmWorkID axesObjectId;
+    TmDrawnObject axesObject;
+    TrmArray<UINT> partNumbers;
+    TmDrawnObject markerObject;
+    trmWorkID markerObjectId;
+};
+
+class TmRouteSegment : public TmRouteObject {
+public:
+    ROUTE_TRMMEM_OPERATORS
+
+    TmRouteSegment() = default;
+    TmRouteSegment(const TmRouteSegment& source) : TmRouteObject() { *this = source; }
+    TmRouteSegment& operator=(const TmRouteSegment& source);
+    ~TmRouteSegment() override;
+
+    void EraseDrawnObjects() override;
+    void ReleaseDrawnObjects() override;
+
+    // Segments are sorted by id as unsigned numbers, so that -1 comes last.
+    bool operator<(const TmRouteSegment& other) const { return static_cast<UINT>(id) < static_cast<UINT>(other.id); }
+    bool operator>(const TmRouteSegment& other) const { return static_cast<UINT>(id) > static_cast<UINT>(other.id); }
+
+    INT startPointId = -1;
+    INT endPointId = -1;
+    trmWorkID dimensionObjectId;
+    TmDrawnObject dimensionArrows;
+    TmDrawnObject dimensionLines;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Fittings, ports, tubes and links
+
+struct RouteObjectEntry {
+    trmWorkID objectId;
+    INT code = 0;
+
+    // Entries are the same when their fitting categories are.
+    bool operator==(const RouteObjectEntry& other) const { return code == other.code; }
+};
+
+struct RoutePort {
+    TmGePoint3d position;
+    TmGeVector3d direction{1.0, 0.0, 0.0};
+    double portDiameter = -1.0;
+    INT portSegmentId = -1;
+    TrmArray<RouteObjectEntry> attachedObjects;
+    trmWorkID tubeObjectId;
+};
+
+struct RoutePartRef {
+    trmWorkID objectId;
+    INT category = 0;
+    INT pointId = -1;
+
+    void Reset() { *this = RoutePartRef(); }
+};
+
+inline constexpr INT kFittingPortSlots = 4;
+
+struct FittingPlacement : RoutePartRef {
+    ROUTE_TRMMEM_OPERATORS
+
+    RoutePort ports[kFittingPortSlots];
+    trmWorkIDArray objectIds;
+};
+
+struct RoutePath {
+    ROUTE_TRMMEM_OPERATORS
+
+    TrmArray<INT> pointIds;
+    TrmArray<INT> segmentIds;
+};
+
+struct RouteTube {
+    ROUTE_TRMMEM_OPERATORS
+
+    trmWorkID objectId;
+    RouteTubeKey key;
+    trmWorkIDArray partIds;
+    RoutePath path;
+
+    // The text under which the route keeps the tube: "%d %d %d %d %d %d".
+    TrmStringW KeyText() const { return FormatLinkKey(key); }
+};
+
+struct RouteConnectionLink {
+    ROUTE_TRMMEM_OPERATORS
+
+    trmWorkID objectId;
+    INT kind = 0;
+    INT pointId = -1;
+    INT connectionIndex = -1;
+    RoutePort port;
+
+    // The route's links are searched by their point.
+    bool operator==(const RouteConnectionLink& other) const { return pointId == other.pointId; }
+};
+
+// A part whose data the route carries at a point. Copies share the data stream.
+struct RoutePartLink {
+    ROUTE_TRMMEM_OPERATORS
+
+    RoutePartLink();
+    RoutePartLink(const RoutePartLink& source) : RoutePartLink() { *this = source; }
+    RoutePartLink& operator=(const RoutePartLink& source);
+    ~RoutePartLink();
+
+    INT pointId = -1;
+    trmWorkID partId;
+    INT linkValue = -1;
+    trmWorkID linkedId;
+    trmWorkID extraId;
+    TmStreamHolder data;
+};
+
+// The data of the part at a route end. Every record keeps its own copy of the data.
+struct RoutePartData {
+    ROUTE_TRMMEM_OPERATORS
+
+    RoutePartData();
+    RoutePartData(const RoutePartData& source) : RoutePartData() { *this = source; }
+    RoutePartData& operator=(const RoutePartData& source);
+    ~RoutePartData();
+
+    INT dataValue = -1;
+    trmWorkID partId;
+    trmWorkID linkedId;
+    INT pointId = -1;
+    INT segmentId = -1;
+    trmWorkID extraId;
+    TmStreamHolder data;
+};
+
+struct RoutePartPlacement {
+    ROUTE_TRMMEM_OPERATORS
+
+    PartPlacement placement;
+    INT locationA = -1;
+    INT locationB = -1;
+    INT locationC = -1;
+};
+
+struct BendPiece {
+    trmWorkID partId;
+    trmWorkID secondId;
+    double value0 = 0.0;
+    double value1 = 0.0;
+    double value2 = 0.0;
+    double value3 = 0.0;
+    TmGePoint3d corner0;
+    TmGePoint3d corner1;
+    TmGePoint3d corner2;
+    TmGePoint3d corner3;
+    BYTE flag0 = 0;
+    BYTE flag1 = 0;
+    INT tail = 0;
+};
+
+struct AssembledBendSettings {
+    ROUTE_TRMMEM_OPERATORS
+
+    INT pointId = -1;
+    INT idB = -1;
+    INT idC = -1;
+    INT bendKind = 0;
+    trmWorkID partId;
+    TrmStringW name;
+    double value0 = 0.0;
+    double value1 = 0.0;
+    double value2 = 0.0;
+    double value3 = 0.0;
+    double value4 = 0.0;
+    double value5 = 0.0;
+    INT pieceCount = 0;
+    TrmArray<BendPiece> pieces;
+    trmWorkID firstObjectId;
+    trmWorkID secondObjectId;
+    TmGePlane plane0;
+    TmGePlane plane1;
+    trmWorkIDArray idList0;
+    trmWorkIDArray idList1;
+    INT work0 = 0;
+    ULONGLONG work1 = 0;
+    ULONGLONG work2 = 0;
+    ULONGLONG work3 = 0;
+    ULONGLONG work4 = 0;
+    INT work5 = 0;
+    INT work6 = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The fitting catalogue's share that the route model needs
+
+struct FittingReference {
+    FittingReference();
+
+    TrmStringW name;
+    TrmStringW secondText;
+    INT categoryCode = 0;
+    double value = 0.0;
+    INT kind = 0;
+    ULONG_PTR previewImage = 0;
+    TmStreamHolder data;
+    INT extra = 0;
+};
+
+struct FittingCategory {
+    TrmStringW name;
+    INT code = 0;
+    TrmArray<FittingReference> references;
+    INT extra = 0;
+
+    bool operator==(const FittingCategory& other) const { return code == other.code; }
+};
+
+// The fitting catalogue held by the route manager; filled by its owner from the database.
+struct FittingCatalogue {
+    TrmArray<FittingCategory> categories;
+};
+
+// Categories of fittings with a through passage, and how many ports a fitting of a category has.
+bool IsPassThroughCategory(const FittingCatalogue& catalogue, INT category);
+INT FittingPortCount(const FittingCatalogue& catalogue, INT category);
+
+// ---------------------------------------------------------------------------------------------
+// Pipeline settings and piping requests
+
+// A default size range of a connection type, as the catalogue gives it.
+struct ConnectionRange {
+    double from = 0.0;
+    double to = 0.0;
+    INT value = 0;
+};
+
+struct PipelineSettings {
+    INT kind = 0;
+    TrmStringW name;
+    TrmArray<UINT> allowedCategories;
+    TrmArray<FittingCategory> categories;
+    TrmArray<ConnectionRange> sizeRanges;
+    double B = 0.0;
+    double s = 0.0;
+    double minBendRadius = 0.0;
+    double minSegmentLength = 0.0;
+    double l_min = 0.0;
+    double Lmax = 0.0;
+    INT Tube_Type = 0;
+    INT Tube_Series = 0;
+    INT tubeInt2 = 0;
+    INT tubeInt3 = 0;
+    INT tubeInt4 = 0;
+    INT tubeInt5 = 0;
+    INT tubeInt6 = 0;
+    double Passage = 0.0;
+    TrmArray<double> threadValues;
+    TrmStringW Rezb;
+    double d = 0.0;
+    double l2 = 0.0;
+    double l2Second = 0.0;
+    INT tableValue = 0;
+    INT typeFlags = 0;
+
+    // The threaded type 9 is measured by its passage, every other type by B.
+    double GetMainSize() const { return kind == 9 ? Passage : B; }
+    // The block of the seven tube integers, Tube_Type to tubeInt6.
+    bool IsTubeBlockEqual(const PipelineSettings& other) const;
+    bool IsTubeBlockNotEqual(const PipelineSettings& other) const { return !IsTubeBlockEqual(other); }
+};
+
+struct PipelineParams {
+    INT kind = 0;
+    double mainSize = 0.0;
+    double wallThickness = 0.0;
+    double length = 0.0;
+    double nominalSize = 0.0;
+    TmGePoint3d origin;
+    TmGeVector3d axisX{1.0, 0.0, 0.0};
+    TmGeVector3d axisY{0.0, 1.0, 0.0};
+    trmWorkID touchObjectId;
+};
+
+inline constexpr INT kPipingNewOrEdit = 1;
+inline constexpr INT kPipingStraightFromStream = 2;
+inline constexpr INT kPipingNewFromParams = 3;
+
+// The request of one run of the piping command. Copies share the data stream.
+struct PipingStartArgs {
+    PipingStartArgs() = default;
+    PipingStartArgs(const PipingStartArgs& source) { *this = source; }
+    PipingStartArgs& operator=(const PipingStartArgs& source);
+
+    INT kind = kPipingNewOrEdit;
+    trmWorkID routeId;
+    trmWorkID nextRouteId;
+    PipelineParams params;
+    trmWorkID callerObjectId;
+    TmStreamHolder stream;
+    trmWorkID tubeObjectId;
+    trmWorkID routeEntityId;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Edit state, dimensions and change records
+
+struct RouteDimensionKey {
+    INT k0 = -1;
+    INT k1 = -1;
+    INT k2 = -1;
+
+    void Reset() { k0 = k1 = k2 = -1; }
+    // The third ids equal and the first two equal as an unordered pair.
+    bool operator==(const RouteDimensionKey& other) const {
+        return k2 == other.k2 && ((k0 == other.k0 && k1 == other.k1) || (k0 == other.k1 && k1 == other.k0));
+    }
+};
+
+// Hashes the first two ids in ascending order, so that keys equal with the two ids swapped land
+// in the same bucket.
+UINT TrmHashKey(const RouteDimensionKey& key);
+
+struct CompassState {
+    CompassState() = default;
+    CompassState(const CompassState& source) { *this = source; }
+    CompassState& operator=(const CompassState& source);
+
+    // The option bytes that show the axes of all points and the dimensions of all segments.
+    bool ShowsPointAxes() const { return options[3] != 0; }
+    bool ShowsSegmentDimensions() const { return options[4] != 0; }
+
+    INT mode = 0;
+    INT nextMode = 0;
+    INT state2 = 0;
+    INT state3 = 0;
+    TmGeVector3d direction{1.0, 0.0, 0.0};
+    TmGeVector3d axisX{1.0, 0.0, 0.0};
+    TmGeVector3d axisY{1.0, 0.0, 0.0};
+    TmGeVector3d axisZ{1.0, 0.0, 0.0};
+    TmGePoint3d origin;
+    TmGePoint3d trackPoint;
+    trmGeomEnt geometry0;
+    trmGeomEnt geometry1;
+    INT currentIds[6] = {-1, -1, -1, -1, -1, -1};
+    RouteDimensionKey selection;
+    RouteDimensionKey previousSelection;
+    FrameDisplaySettings frameDisplay;
+    BYTE options[6] = {0, 0, 0, 0, 0, 0};
+    double value = 0.0;
+};
+
+struct CompassChange {
+    ROUTE_TRMMEM_OPERATORS
+
+    CompassState before;
+    CompassState after;
+    INT countBefore = -1;
+    INT countAfter = -1;
+};
+
+struct RouteDimension {
+    RouteDimension() = default;
+    RouteDimension(const RouteDimension& source) { *this = source; }
+    RouteDimension& operator=(const RouteDimension& source);
+    ~RouteDimension();
+
+    // Takes the label out of the document and nulls its id.
+    void EraseLabel();
+
+    bool operator==(const RouteDimension& other) const { return key == other.key; }
+
+    RouteDimensionKey key;
+    INT dimensionFlags = 0;
+    TmGePoint3d point0;
+    TmGePoint3d point1;
+    TmGePoint3d point2;
+    TmGePoint3d point3;
+    trmWorkID labelId;
+    TmDrawnObject label;
+    double scale = 1.0;
+    UINT flags = 0;
+};
+
+inline constexpr UINT kRouteDimensionSelected = 0x10000;
+
+struct RouteElementRef {
+    INT elementId = -1;
+    INT drawnKind = 0;
+    RouteDimensionKey dimensionKey;
+};
+
+// A chain of elements re-fitted as one piece while a value is edited.
+struct Subroute {
+    TrmArray<TmRoutePoint> points;
+    TrmArray<TmRouteSegment> segments;
+    TrmArray<BYTE> pattern;
+    TrmArray<trmGeomEnt> shapes;
+    TrmStringW text;
+};
+
+struct RouteEditValue {
+    RouteEditValue() = default;
+    explicit RouteEditValue(const TmRoutePoint& point);
+    explicit RouteEditValue(const TmRouteSegment& segment);
+
+    bool operator==(const RouteEditValue& other) const { return elementId == other.elementId; }
+
+    INT elementId = -1;
+    INT startPointId = -1;
+    INT endPointId = -1;
+    trmGeomEnt geometry;
+    UINT flags = 0;
+};
+
+struct SavedGeometry {
+    bool operator==(const SavedGeometry& other) const { return elementId == other.elementId; }
+
+    INT elementId = -1;
+    trmGeomEnt before;
+    trmGeomEnt after;
+};
+
+struct RoutePointChange {
+    bool operator==(const RoutePointChange& other) const { return id == other.id; }
+
+    INT id = -1;
+    TmRoutePoint before;
+    TmRoutePoint after;
+};
+
+struct RouteSegmentChange {
+    bool operator==(const RouteSegmentChange& other) const { return id == other.id; }
+
+    INT id = -1;
+    TmRouteSegment before;
+    TmRouteSegment after;
+};
+
+struct RouteChangeSet {
+    bool HasChanges() const;
+    void Reset();
+
+    TrmArray<RoutePointChange> points;
+    TrmArray<RouteSegmentChange> segments;
+    TrmArray<SavedGeometry> pointGeometry;
+    TrmArray<SavedGeometry> segmentGeometry;
+};
+
+// The first character of the decimal point of the C runtime's current locale ('.' when none).
+WCHAR DecimalPointChar();

@@ -1,0 +1,605 @@
+// Drawing, selection and edit modes of the route manager: the drawing context and the drawn
+// objects of points and segments, the dimension check after changes, finding the element of a
+// drawn entity, selecting segments and dimensions.
+#include "routemgr.h"
+
+#include "tmtyp/objmanager.h"
+
+namespace {
+
+constexpr double kHalfTurnTolerance = 1e-4;
+constexpr double kPi = 3.14159265358979323846;
+
+// The pairs of dimension sides: a flag word holding `when` moves its active side.
+struct SideFlip {
+    UINT when;
+    UINT clear;
+    UINT set;
+};
+constexpr SideFlip kSideFlips[] = {
+    {0x102, 0x100, 0x200}, {0x201, 0x200, 0x100}, {0x408, 0x400, 0x800},
+    {0x804, 0x800, 0x400}, {0x1020, 0x1000, 0x2000}, {0x2010, 0x2000, 0x1000},
+};
+
+constexpr UINT kDimensionSideBits = 0x3f;
+constexpr UINT kDimensionActiveBits = 0xff00;
+
+UINT ElementColour(UINT flags) {
+    if (flags & kRouteElementHighlighted)
+        return gRouteHighlightColour;
+    if (flags & kRouteElementSelected)
+        return gRouteHighlightColour;
+    return gRouteColour;
+}
+
+void FindAgain(IRouteDrawContext* context, const trmWorkID& id, TmDrawnObject& holder) {
+    holder.Release();
+    ITmDrawable* drawable = nullptr;
+    if (id.IsNull() || context->findDrawable(id, &drawable) < 0 || !drawable) {
+        TrmTraceW(u"ERRCONTINUE : ", kTrmKindError, kTrmColourError, "routemgr", __LINE__);
+        return;
+    }
+    holder = drawable;
+    drawable->Release();
+}
+
+}  // namespace
+
+bool TmRouteManager::SetDrawContext(IUnknown* context) {
+    if (!context)
+        return false;
+    drawContext = context;
+    if (!drawContext)
+        return false;
+    ForEachEntry(geometry.points, [&](INT, TmRoutePoint& point) {
+        if (!point.drawnObject)
+            CreateDrawnObjects(point);
+    });
+    ForEachEntry(geometry.segments, [&](INT, TmRouteSegment& segment) {
+        if (!segment.drawnObject)
+            CreateDrawnObjects(segment);
+    });
+    return true;
+}
+
+bool TmRouteManager::AttachDrawContext(IUnknown* context) {
+    if (!context)
+        return false;
+    drawContext = context;
+    if (!drawContext)
+        return false;
+    ForEachEntry(geometry.points, [&](INT, TmRoutePoint& point) {
+        FindAgain(drawContext, point.drawnObjectId, point.drawnObject);
+        FindAgain(drawContext, point.axesObjectId, point.axesObject);
+        FindAgain(drawContext, point.markerObjectId, point.markerObject);
+    });
+    ForEachEntry(geometry.segments, [&](INT, TmRouteSegment& segment) {
+        FindAgain(drawContext, segment.drawnObjectId, segment.drawnObject);
+    });
+    return true;
+}
+
+bool TmRouteManager::EraseAllDrawnObjects() {
+    ForEachEntry(geometry.points, [](INT, TmRoutePoint& point) { point.EraseDrawnObjects(); });
+    ForEachEntry(geometry.segments, [](INT, TmRouteSegment& segment) { segment.EraseDrawnObjects(); });
+    ForEachEntry(dimensions, [](const RouteDimensionKey&, RouteDimension& dimension) { dimension.EraseLabel(); });
+    drawContext.Release();
+    return true;
+}
+
+bool TmRouteManager::RedrawPoint(INT id, bool shown) {
+    TmRoutePoint* point = id == -1 ? nullptr : geometry.points.PLookup(id);
+    if (!point || !drawContext)
+        return false;
+    DrawElement(*point, shown);
+    UpdatePointDimensions(id);
+    ShowAxesObject(*point, shown && compass.ShowsPointAxes());
+    return true;
+}
+
+bool TmRouteManager::RedrawSegment(INT id, bool shown) {
+    TmRouteSegment* segment = id == -1 ? nullptr : geometry.segments.PLookup(id);
+    if (!segment || !drawContext)
+        return false;
+    DrawElement(*segment, shown);
+    UpdateBendDimensions(id);
+    ShowSegmentDimension(*segment, shown && compass.ShowsSegmentDimensions());
+    return true;
+}
+
+bool TmRouteManager::RedrawAllPoints(bool shown) {
+    if (!drawContext)
+        return false;
+    TrmArray<INT> ids;
+    GetPointIds(ids);
+    for (INT i = 0; i < ids.GetSize(); ++i)
+        RedrawPoint(ids.GetData()[i], shown);
+    GetSegmentIds(ids);
+    for (INT i = 0; i < ids.GetSize(); ++i)
+        RedrawSegment(ids.GetData()[i], shown);
+    return true;
+}
+
+bool TmRouteManager::ShowPointAxes(bool shown, bool refresh) {
+    if (!drawContext)
+        return false;
+    ForEachEntry(geometry.points, [&](INT, TmRoutePoint& point) { ShowAxesObject(point, shown); });
+    if (refresh)
+        drawContext->refreshView();
+    return true;
+}
+
+bool TmRouteManager::ShowAnnotations(bool shown, bool refresh) {
+    if (!drawContext)
+        return false;
+    annotationsShown = shown;
+    if (dimensions.IsEmpty() && shown)
+        UpdateAllDimensions();
+    ForEachEntry(dimensions, [&](const RouteDimensionKey&, RouteDimension& dimension) {
+        if (!dimension.label)
+            return;
+        dimension.label->show(shown);
+        if (dimension.label->getEntityCount() > 1)
+            dimension.label->setHighlight(1, (dimension.flags & kRouteDimensionSelected) != 0);
+    });
+    ForEachEntry(geometry.segments, [&](INT, TmRouteSegment& segment) { ShowSegmentDimension(segment, shown); });
+    if (refresh)
+        drawContext->refreshView();
+    return true;
+}
+
+bool TmRouteManager::RefreshPointMarkers(bool state, bool refresh, INT mode) {
+    markerState = state;
+    if (!drawContext)
+        return false;
+    ForEachEntry(geometry.points, [&](INT, TmRoutePoint& point) { DrawPointMarker(point, state, mode); });
+    if (refresh)
+        drawContext->refreshView();
+    return true;
+}
+
+bool TmRouteManager::HighlightPoint(INT id, bool on) {
+    TmRoutePoint* point = id == -1 ? nullptr : geometry.points.PLookup(id);
+    if (!point || !drawContext)
+        return false;
+    if (point->markerObject)
+        point->markerObject->setColor(on ? gRouteHighlightColour : gRouteColour);
+    drawContext->refreshView();
+    return true;
+}
+
+bool TmRouteManager::RefreshAnnotations() {
+    const auto recolour = [](TmDrawnObject& drawn, UINT colour) {
+        if (drawn)
+            drawn->setColor(colour);
+    };
+    ForEachEntry(geometry.points, [&](INT, TmRoutePoint& point) {
+        recolour(point.drawnObject, ElementColour(point.flags));
+        recolour(point.labelObject, ElementColour(point.flags));
+        recolour(point.markerObject, ElementColour(point.flags));
+    });
+    ForEachEntry(geometry.segments, [&](INT, TmRouteSegment& segment) {
+        recolour(segment.drawnObject, ElementColour(segment.flags));
+        recolour(segment.labelObject, ElementColour(segment.flags));
+        recolour(segment.dimensionArrows, gRouteDimensionColour);
+    });
+    ForEachEntry(dimensions, [&](const RouteDimensionKey&, RouteDimension& dimension) {
+        recolour(dimension.label, gRouteDimensionColour);
+    });
+    return true;
+}
+
+bool TmRouteManager::UpdateAllDimensions() {
+    TrmArray<INT> ids;
+    GetPointIds(ids);
+    for (INT i = 0; i < ids.GetSize(); ++i)
+        UpdatePointDimensions(ids.GetData()[i]);
+    GetSegmentIds(ids);
+    for (INT i = 0; i < ids.GetSize(); ++i)
+        UpdateBendDimensions(ids.GetData()[i]);
+    return true;
+}
+
+bool TmRouteManager::CheckSegmentEnds() {
+    TrmArray<INT> pointIds;
+    TrmArray<INT> segmentIds;
+    for (TrmArray<INT>* list : {&addedSegments, &reshapedSegments}) {
+        for (INT i = 0; i < list->GetSize(); ++i) {
+            const TmRouteSegment* segment = geometry.segments.PLookup(list->GetData()[i]);
+            if (!segment)
+                continue;
+            for (const INT end : {segment->startPointId, segment->endPointId}) {
+                pointIds.AddUnique(end);
+                CollectDimensionSegments(end, segmentIds);
+            }
+        }
+    }
+    addedSegments.RemoveAll();
+    reshapedSegments.RemoveAll();
+    for (INT i = 0; i < erasedSegments.GetSize(); ++i)
+        RemoveSegmentDimensions(erasedSegments.GetData()[i]);
+    erasedSegments.RemoveAll();
+    for (INT i = 0; i < segmentIds.GetSize(); ++i) {
+        const TmRouteSegment* segment = geometry.segments.PLookup(segmentIds.GetData()[i]);
+        if (!segment)
+            continue;
+        UpdateBendDimensions(segment->id);
+        pointIds.AddUnique(segment->startPointId);
+        pointIds.AddUnique(segment->endPointId);
+    }
+    for (INT i = 0; i < pointIds.GetSize(); ++i) {
+        if (geometry.points.Contains(pointIds.GetData()[i]))
+            UpdatePointDimensions(pointIds.GetData()[i]);
+    }
+    return true;
+}
+
+bool TmRouteManager::FindElementByEntity(const trmWorkID& entity, RouteElementRef& element) {
+    return entityMap.Lookup(entity, element);
+}
+
+bool TmRouteManager::HighlightSelection(bool on) {
+    if (selection.GetSize() == 0)
+        return false;
+    const UINT colour = on ? gRouteHighlightColour : gRouteColour;
+    for (INT i = 0; i < selection.GetSize(); ++i) {
+        const INT id = selection.GetData()[i];
+        TmRouteObject* element = geometry.segments.PLookup(id);
+        if (!element)
+            element = geometry.points.PLookup(id);
+        if (element && element->drawnObject)
+            element->drawnObject->setColor(colour);
+    }
+    return true;
+}
+
+bool TmRouteManager::SelectSegment(INT id, bool on) {
+    TmRouteSegment* segment = id == -1 ? nullptr : geometry.segments.PLookup(id);
+    if (!segment || !drawContext)
+        return false;
+    if (on)
+        segment->flags |= kRouteElementSelected;
+    else
+        segment->flags &= ~kRouteElementSelected;
+    if (segment->dimensionArrows && segment->dimensionArrows->getEntityCount() > 1)
+        segment->dimensionArrows->setHighlight(1, on);
+    HighlightSelection(false);
+    if (on) {
+        const TmGeCircArc3d* arc = segment->geometry.AsArc();
+        if (segment->geometry.AsLineSeg())
+            editMode = kRouteEditLine;
+        else if (arc && IsEqualTol(arc->endAng() - arc->startAng(), kPi, kHalfTurnTolerance))
+            editMode = kRouteEditHalfArc;
+        else if (arc)
+            editMode = kRouteEditArc;
+        else
+            editMode = kRouteEditOther;
+        BeginSegmentEdit(id, false);
+        HighlightSelection(true);
+    }
+    if ((segment = geometry.segments.PLookup(id)) != nullptr) {
+        if (segment->drawnObject)
+            segment->drawnObject->setColor(ElementColour(segment->flags));
+        if (segment->dimensionArrows)
+            segment->dimensionArrows->setColor(gRouteDimensionColour);
+    }
+    drawContext->refreshView();
+    return true;
+}
+
+bool TmRouteManager::SelectDimension(const RouteDimensionKey& key, bool on) {
+    RouteDimension* dimension = dimensions.PLookup(key);
+    if (!dimension || !drawContext)
+        return false;
+    if (on)
+        dimension->flags |= kRouteDimensionSelected;
+    else
+        dimension->flags &= ~kRouteDimensionSelected;
+    if (dimension->label && dimension->label->getEntityCount() == 2)
+        dimension->label->setHighlight(1, on);
+    HighlightSelection(false);
+    if (on && BeginDimensionEdit(key, 0))
+        HighlightSelection(true);
+    drawContext->refreshView();
+    return true;
+}
+
+bool TmRouteManager::FlipSegmentDimension(INT id) {
+    TmRouteSegment* segment = id == -1 ? nullptr : geometry.segments.PLookup(id);
+    if (!segment || !drawContext)
+        return false;
+    if (segment->dimensionArrows && segment->dimensionArrows->getEntityCount() > 1) {
+        const TmRouteSegment before(*segment);
+        segment->flags ^= kRouteSegmentDimensionSide;
+        RebuildDimensionArrows(*segment);
+        RecordSegment(before, *segment);
+    }
+    BeginSegmentEdit(id, false);
+    drawContext->refreshView();
+    return true;
+}
+
+bool TmRouteManager::FlipDimensionSide(const RouteDimensionKey& key) {
+    RouteDimension* dimension = dimensions.PLookup(key);
+    if (!dimension || !drawContext)
+        return false;
+    if (dimension->label && dimension->label->getEntityCount() > 1) {
+        for (const SideFlip& flip : kSideFlips) {
+            if ((dimension->flags & flip.when) == flip.when) {
+                dimension->flags = (dimension->flags & ~flip.clear) | flip.set;
+                break;
+            }
+        }
+        UpdateDimension(*dimension);
+    }
+    BeginDimensionEdit(key, 0);
+    drawContext->refreshView();
+    return true;
+}
+
+bool TmRouteManager::SetEditMode(INT mode, INT id) {
+    if (mode == editMode)
+        return true;
+    if (!drawContext)
+        return false;
+    const INT oldMode = editMode;
+    editMode = mode;
+    if (BeginSegmentEdit(id, false))
+        return true;
+    editMode = oldMode;
+    BeginSegmentEdit(id, false);
+    return false;
+}
+
+bool TmRouteManager::SetDimensionEditMode(INT mode, const RouteDimensionKey& key) {
+    if (mode == editMode)
+        return true;
+    RouteDimension* dimension = drawContext ? dimensions.PLookup(key) : nullptr;
+    if (!dimension || !(dimension->flags & kDimensionSideBits) || mode < 6 || mode > 11)
+        return false;
+    const UINT needed = 1u << (mode - 6);
+    if (!(dimension->flags & needed))
+        return false;
+    dimension->flags = (dimension->flags & ~kDimensionActiveBits) | (needed << 8);
+    editMode = mode;
+    return BeginDimensionEdit(key, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drawn objects of single elements
+
+bool TmRouteManager::CreateDrawnObjects(TmRouteObject& element) {
+    if (!drawContext)
+        return false;
+    trmGeomEntArray shape;
+    shape.Add(element.geometry);
+    shape.transformBy(routeToWorld);
+    shape.setColor(ElementColour(element.flags));
+    ITmDrawable* drawable = nullptr;
+    if (drawContext->createDrawable(shape, true, &drawable) < 0 || !drawable)
+        return false;
+    element.drawnObject = drawable;
+    drawable->Release();
+    element.drawnObjectId = element.drawnObject->getId();
+    RouteElementRef entry;
+    entry.elementId = element.id;
+    entry.drawnKind = element.geometry.kind;
+    if (!element.drawnObjectId.IsNull())
+        entityMap.SetAt(element.drawnObjectId, entry);
+    return true;
+}
+
+bool TmRouteManager::DrawElement(TmRouteObject& element, bool shown) {
+    if (!drawContext)
+        return false;
+    if (!element.drawnObject && !CreateDrawnObjects(element))
+        return false;
+    element.drawnObject->show(shown);
+    element.drawnObject->setColor(ElementColour(element.flags));
+    if (element.labelObject)
+        element.labelObject->show(shown && (element.flags & kRouteElementLabelShown));
+    return true;
+}
+
+bool TmRouteManager::RebuildDrawnObject(TmRouteObject& element) {
+    if (!drawContext || !element.drawnObject)
+        return false;
+    trmGeomEntArray shape;
+    shape.Add(element.geometry);
+    shape.transformBy(routeToWorld);
+    shape.setColor(ElementColour(element.flags));
+    return element.drawnObject->setGeometry(shape) >= 0;
+}
+
+bool TmRouteManager::ShowAxesObject(TmRoutePoint& point, bool shown) {
+    if (!point.axesObject)
+        return false;
+    return point.axesObject->show(shown) >= 0;
+}
+
+bool TmRouteManager::ShowSegmentDimension(TmRouteSegment& segment, bool shown) {
+    if (segment.dimensionArrows)
+        segment.dimensionArrows->show(shown);
+    if (segment.dimensionLines)
+        segment.dimensionLines->show(shown);
+    return segment.dimensionArrows || segment.dimensionLines;
+}
+
+bool TmRouteManager::DrawPointMarker(TmRoutePoint& point, bool state, INT) {
+    if (!point.markerObject)
+        return false;
+    return point.markerObject->show(state) >= 0;
+}
+
+// The shapes of axes, markers and dimension arrows come with the route editing code; the model
+// only says when they are rebuilt.
+bool TmRouteManager::RebuildAxesObject(TmRoutePoint& point) {
+    return point.axesObject;
+}
+
+bool TmRouteManager::RebuildMarker(TmRoutePoint& point) {
+    return point.markerObject;
+}
+
+bool TmRouteManager::RebuildDimensionArrows(TmRouteSegment& segment) {
+    return segment.dimensionArrows;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dimensions tied to elements
+
+bool TmRouteManager::UpdateDimension(RouteDimension& dimension) {
+    return dimensions.Contains(dimension.key);
+}
+
+bool TmRouteManager::UpdatePointDimensions(INT pointId) {
+    return geometry.points.Contains(pointId);
+}
+
+bool TmRouteManager::UpdateBendDimensions(INT segmentId) {
+    return geometry.segments.Contains(segmentId);
+}
+
+bool TmRouteManager::CollectDimensionSegments(INT pointId, TrmArray<INT>& segmentIds) {
+    const TmRoutePoint* point = geometry.points.PLookup(pointId);
+    if (!point)
+        return false;
+    for (const TrmArray<INT>* list : {&point->startingSegments, &point->endingSegments}) {
+        for (INT i = 0; i < list->GetSize(); ++i)
+            segmentIds.AddUnique(list->GetData()[i]);
+    }
+    return true;
+}
+
+bool TmRouteManager::RemoveSegmentDimensions(INT segmentId) {
+    TrmArray<RouteDimensionKey> keys;
+    if (!segmentDimensions.Lookup(segmentId, keys))
+        return false;
+    for (INT i = 0; i < keys.GetSize(); ++i) {
+        const RouteDimensionKey& key = keys.GetData()[i];
+        if (RouteDimension* dimension = dimensions.PLookup(key))
+            dimension->EraseLabel();
+        dimensions.RemoveKey(key);
+        for (const INT element : {key.k0, key.k1, key.k2}) {
+            TrmArray<RouteDimensionKey>* listed = element == segmentId ? nullptr : segmentDimensions.PLookup(element);
+            INT index = -1;
+            if (listed && listed->Find(key, index))
+                listed->RemoveAt(index);
+        }
+    }
+    segmentDimensions.RemoveKey(segmentId);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Editing preparation
+
+bool TmRouteManager::BeginSegmentEdit(INT elementId, bool) {
+    if (elementId == -1)
+        return false;
+    HighlightSelection(false);
+    selection.RemoveAll();
+    subroutes.RemoveAll();
+    editedId = elementId;
+    const TmRouteSegment* segment = geometry.segments.PLookup(elementId);
+    if (!segment || !geometry.points.Contains(segment->startPointId) || !geometry.points.Contains(segment->endPointId))
+        return false;
+    selection.Add(elementId);
+    return true;
+}
+
+bool TmRouteManager::BeginDimensionEdit(const RouteDimensionKey& key, INT) {
+    HighlightSelection(false);
+    selection.RemoveAll();
+    subroutes.RemoveAll();
+    editedDimension = key;
+    return dimensions.Contains(key);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fittings and tubes
+
+bool TmRouteManager::RemoveFittingPlacement(INT pointId) {
+    FittingPlacement placement;
+    if (!references.fittings.Lookup(pointId, placement))
+        return false;
+    for (const RoutePort& port : placement.ports) {
+        for (INT i = 0; i < port.attachedObjects.GetSize(); ++i) {
+            if (gpTmObjManager && !port.attachedObjects.GetData()[i].objectId.IsNull())
+                gpTmObjManager->removeObject(port.attachedObjects.GetData()[i].objectId);
+        }
+        TrmStringW key;
+        if (!port.tubeObjectId.IsNull() && references.tubeKeys.Lookup(port.tubeObjectId, key))
+            RemoveTube(key);
+    }
+    references.parts.RemoveKey(placement.objectId);
+    references.fittings.RemoveKey(pointId);
+    return true;
+}
+
+bool TmRouteManager::FindTubesBySegments(const TrmArray<INT>& segmentIds, TrmArray<TrmStringW>& keys) {
+    ForEachEntry(references.tubes, [&](const TrmStringW& key, const RouteTube& tube) {
+        for (INT i = 0; i < segmentIds.GetSize(); ++i) {
+            if (tube.path.segmentIds.Contains(segmentIds.GetData()[i])) {
+                keys.Add(key);
+                return;
+            }
+        }
+    });
+    return keys.GetSize() > 0;
+}
+
+bool TmRouteManager::RemoveTube(const TrmStringW& key) {
+    RouteTube tube;
+    if (!references.tubes.Lookup(key, tube))
+        return false;
+    references.tubes.RemoveKey(key);
+    references.tubeKeys.RemoveKey(tube.objectId);
+    if (gpTmObjManager && !tube.objectId.IsNull())
+        gpTmObjManager->removeObject(tube.objectId);
+    return true;
+}
+
+bool TmRouteManager::RebuildTubePath(RouteTube& tube) const {
+    tube.path.pointIds.RemoveAll();
+    tube.path.segmentIds.RemoveAll();
+    const INT* key = tube.key.values;
+    if (key[0] == -1 || key[1] == -1 || key[2] == -1 || key[3] == -1)
+        return false;
+    auto& points = const_cast<RoutePointTable&>(geometry.points);
+    auto& segments = const_cast<RouteSegmentTable&>(geometry.segments);
+    INT pointId = key[0];
+    INT segmentId = key[2];
+    // A walk never takes more steps than the route has segments.
+    for (INT steps = 0; steps <= segments.GetCount(); ++steps) {
+        const TmRouteSegment* segment = segments.PLookup(segmentId);
+        if (!points.Contains(pointId) || !segment)
+            return false;
+        const INT next = segment->startPointId == pointId ? segment->endPointId
+                         : segment->endPointId == pointId ? segment->startPointId
+                                                          : -1;
+        if (next == -1)
+            return false;
+        tube.path.pointIds.Add(pointId);
+        tube.path.segmentIds.Add(segmentId);
+        pointId = next;
+        if (segmentId == key[3]) {
+            if (pointId != key[1])
+                return false;
+            tube.path.pointIds.Add(pointId);
+            return true;
+        }
+        const TmRoutePoint* point = points.PLookup(pointId);
+        if (!point)
+            return false;
+        INT following = -1;
+        for (const TrmArray<INT>* list : {&point->startingSegments, &point->endingSegments}) {
+            for (INT i = 0; i < list->GetSize() && following == -1; ++i) {
+                if (list->GetData()[i] != segmentId)
+                    following = list->GetData()[i];
+            }
+        }
+        segmentId = following;
+    }
+    return false;
+}

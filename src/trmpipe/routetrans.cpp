@@ -1,0 +1,269 @@
+// Edit transactions of the route manager: the change records of the open transaction, the undo
+// history, and the applying of recorded states during cancel, undo and redo.
+#include "routemgr.h"
+
+void TmRouteManager::TakeCompass(const CompassState& state) {
+    compass = state;
+    annotationsShown = compass.ShowsSegmentDimensions();
+}
+
+bool TmRouteManager::BeginEdit(const CompassState& state, bool geometryOnlyEdit) {
+    if (inTransaction || applying)
+        return false;
+    geometryOnly = geometryOnlyEdit;
+    if (geometryOnly)
+        savedSubroutes = subroutes;
+    else
+        savedSubroutes.RemoveAll();
+    current.Reset();
+    inTransaction = true;
+    TakeCompass(state);
+    return true;
+}
+
+bool TmRouteManager::CommitEdit() {
+    if (!inTransaction)
+        return false;
+    if (current.HasChanges()) {
+        if (historyIndex != history.GetSize())
+            history.SetSize(historyIndex);
+        ++historyIndex;
+        history.Add(current);
+    }
+    inTransaction = false;
+    return true;
+}
+
+bool TmRouteManager::CancelEdit(const CompassState& state) {
+    if (!inTransaction)
+        return false;
+    inTransaction = false;
+    if (!current.HasChanges()) {
+        geometryOnly = false;
+        return true;
+    }
+    applying = true;
+    TakeCompass(state);
+    if (geometryOnly) {
+        // From the last entry back, so that each element ends where the transaction found it.
+        for (INT i = current.pointGeometry.GetSize() - 1; i >= 0; --i) {
+            const SavedGeometry& saved = current.pointGeometry.GetData()[i];
+            if (TmRoutePoint* point = geometry.points.PLookup(saved.elementId))
+                point->geometry = saved.before;
+        }
+        for (INT i = current.segmentGeometry.GetSize() - 1; i >= 0; --i) {
+            const SavedGeometry& saved = current.segmentGeometry.GetData()[i];
+            if (TmRouteSegment* segment = geometry.segments.PLookup(saved.elementId))
+                segment->geometry = saved.before;
+        }
+    } else {
+        ApplyStep(current, false);
+    }
+    current.Reset();
+    applying = false;
+    if (geometryOnly) {
+        subroutes = savedSubroutes;
+        savedSubroutes.RemoveAll();
+        geometryOnly = false;
+    } else {
+        CheckSegmentEnds();
+    }
+    return true;
+}
+
+void TmRouteManager::ApplyStep(const RouteChangeSet& step, bool forward) {
+    // Points first: a point record restores whole segment-id lists, which the segment records
+    // then only complete.
+    for (INT i = 0; i < step.points.GetSize(); ++i) {
+        const RoutePointChange& change = step.points.GetData()[i];
+        ApplyPointChange(forward ? change.before : change.after, forward ? change.after : change.before);
+    }
+    for (INT i = 0; i < step.segments.GetSize(); ++i) {
+        const RouteSegmentChange& change = step.segments.GetData()[i];
+        ApplySegmentChange(forward ? change.before : change.after, forward ? change.after : change.before);
+    }
+}
+
+bool TmRouteManager::Undo(const CompassState& state) {
+    if (historyIndex <= 0 || applying)
+        return false;
+    if (inTransaction)
+        CancelEdit(state);
+    TakeCompass(state);
+    applying = true;
+    // The step is copied: applying may not touch the history, but it owns no reference into it.
+    const RouteChangeSet step(history.GetAt(historyIndex - 1));
+    ApplyStep(step, false);
+    --historyIndex;
+    applying = false;
+    CheckSegmentEnds();
+    return true;
+}
+
+bool TmRouteManager::Redo(const CompassState& state) {
+    if (historyIndex >= history.GetSize() || applying)
+        return false;
+    if (inTransaction)
+        CancelEdit(state);
+    TakeCompass(state);
+    applying = true;
+    const RouteChangeSet step(history.GetAt(historyIndex));
+    ApplyStep(step, true);
+    ++historyIndex;
+    applying = false;
+    CheckSegmentEnds();
+    return true;
+}
+
+bool TmRouteManager::ClearHistory() {
+    history.RemoveAll();
+    historyIndex = 0;
+    inTransaction = false;
+    applying = false;
+    current.Reset();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Recording
+
+bool TmRouteManager::RecordPointChange(RoutePointChange change) {
+    if (!inTransaction)
+        return false;
+    change.before.ReleaseDrawnObjects();
+    change.after.ReleaseDrawnObjects();
+    INT index = -1;
+    if (current.points.Find(change, index))
+        current.points.ElementAt(index).after = change.after;
+    else
+        current.points.Add(change);
+    return true;
+}
+
+bool TmRouteManager::RecordSegmentChange(RouteSegmentChange change) {
+    if (!inTransaction)
+        return false;
+    change.before.ReleaseDrawnObjects();
+    change.after.ReleaseDrawnObjects();
+    INT index = -1;
+    if (current.segments.Find(change, index))
+        current.segments.ElementAt(index).after = change.after;
+    else
+        current.segments.Add(change);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Applying
+
+void TmRouteManager::RefreshAppliedPoint(TmRoutePoint& point) {
+    point.flags &= ~(kRouteElementSelected | kRouteElementHighlighted);
+    if (!drawContext)
+        return;
+    if (!point.drawnObject)
+        CreateDrawnObjects(point);
+    RebuildDrawnObject(point);
+    RebuildAxesObject(point);
+    RebuildMarker(point);
+    DrawElement(point, true);
+}
+
+bool TmRouteManager::InsertAppliedPoint(const TmRoutePoint& point) {
+    geometry.points.SetAt(point.id, point);
+    MarkChanged();
+    RefreshAppliedPoint(*geometry.points.PLookup(point.id));
+    return true;
+}
+
+bool TmRouteManager::ApplyPointChange(const TmRoutePoint& from, const TmRoutePoint& to) {
+    if (!applying || inTransaction)
+        return false;
+    if (from.id == -1)
+        return to.id != -1 && InsertAppliedPoint(to);
+    if (to.id == -1) {
+        TmRoutePoint* stored = geometry.points.PLookup(from.id);
+        if (!stored)
+            return false;
+        ForgetDrawn(*stored);
+        geometry.points.RemoveKey(from.id);
+        MarkChanged();
+        return true;
+    }
+    if (from.id != to.id)
+        return false;
+    TmRoutePoint* stored = geometry.points.PLookup(from.id);
+    if (!stored)
+        return false;
+    const bool moved = !stored->Position().isEqualTo(to.Position(), TmGeTol());
+    stored->geometry = to.geometry;
+    stored->sketchIdA = to.sketchIdA;
+    stored->sketchIdB = to.sketchIdB;
+    stored->axisX = to.axisX;
+    stored->axisY = to.axisY;
+    stored->axisZ = to.axisZ;
+    stored->startingSegments = to.startingSegments;
+    stored->endingSegments = to.endingSegments;
+    stored->flags = to.flags;
+    if (moved)
+        MarkChanged();
+    RefreshAppliedPoint(*stored);
+    return true;
+}
+
+bool TmRouteManager::InsertAppliedSegment(const TmRouteSegment& segment) {
+    geometry.segments.SetAt(segment.id, segment);
+    TmRouteSegment& stored = *geometry.segments.PLookup(segment.id);
+    stored.flags &= ~(kRouteElementSelected | kRouteElementHighlighted);
+    LinkSegmentToPoints(stored);
+    addedSegments.Add(segment.id);
+    MarkChanged();
+    if (drawContext) {
+        CreateDrawnObjects(stored);
+        DrawElement(stored, true);
+    }
+    return true;
+}
+
+bool TmRouteManager::ApplySegmentChange(const TmRouteSegment& from, const TmRouteSegment& to) {
+    if (!applying || inTransaction)
+        return false;
+    if (from.id == -1)
+        return to.id != -1 && InsertAppliedSegment(to);
+    if (to.id == -1) {
+        TmRouteSegment* stored = geometry.segments.PLookup(from.id);
+        if (!stored)
+            return false;
+        UnlinkSegmentFromPoints(*stored);
+        ForgetDrawn(*stored);
+        erasedSegments.Add(from.id);
+        geometry.segments.RemoveKey(from.id);
+        MarkChanged();
+        return true;
+    }
+    if (from.id != to.id || from.geometry.kind != to.geometry.kind)
+        return false;
+    if (to.geometry.kind != kTrmGeomLineSeg && to.geometry.kind != kTrmGeomArc)
+        return false;
+    TmRouteSegment* stored = geometry.segments.PLookup(from.id);
+    if (!stored)
+        return false;
+    const TmGeEntity3d* before = stored->geometry.AsGeEntity();
+    const TmGeEntity3d* after = to.geometry.AsGeEntity();
+    const bool reshaped = stored->geometry.kind != to.geometry.kind || !before || !after ||
+                          !before->isEqualTo(*after, TmGeTol());
+    stored->geometry = to.geometry;
+    stored->sketchIdA = to.sketchIdA;
+    stored->sketchIdB = to.sketchIdB;
+    stored->startPointId = to.startPointId;
+    stored->endPointId = to.endPointId;
+    stored->flags = to.flags & ~(kRouteElementSelected | kRouteElementHighlighted);
+    if (reshaped) {
+        reshapedSegments.Add(from.id);
+        MarkChanged();
+    }
+    if (drawContext) {
+        RebuildDrawnObject(*stored);
+        DrawElement(*stored, true);
+    }
+    return true;
+}

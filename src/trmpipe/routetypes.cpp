@@ -1,0 +1,352 @@
+// Copy, release and erase rules of the route records.
+#include "3droute/3droute.h"
+
+#include <clocale>
+
+#include "tmtyp/objmanager.h"
+
+void ReleaseDrawn(TmDrawnObject& holder) {
+    holder.Release();
+}
+
+void EraseDrawn(TmDrawnObject& holder, bool fromDocument) {
+    ITmDrawable* drawable = holder.p;
+    if (!drawable)
+        return;
+    if (fromDocument && drawable->isAppended() && gpTmObjManager)
+        gpTmObjManager->removeObject(drawable->getId());
+    drawable->detach();
+    holder.Release();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TmRouteObject
+
+TmRouteObject& TmRouteObject::operator=(const TmRouteObject& source) {
+    if (this == &source)
+        return *this;
+    drawnObject.Release();
+    labelObject.Release();
+    id = source.id;
+    drawnObjectId = source.drawnObjectId;
+    drawnObject = source.drawnObject;
+    labelObject = source.labelObject;
+    geometry = source.geometry;
+    flags = source.flags;
+    sketchIdB = source.sketchIdB;
+    sketchIdA = source.sketchIdA;
+    return *this;
+}
+
+TmRouteObject::~TmRouteObject() {
+    ReleaseDrawn(drawnObject);
+    ReleaseDrawn(labelObject);
+}
+
+void TmRouteObject::EraseDrawnObjects() {
+    EraseDrawn(drawnObject, true);
+    EraseDrawn(labelObject, false);
+    drawnObjectId.setNull();
+}
+
+void TmRouteObject::ReleaseDrawnObjects() {
+    ReleaseDrawn(drawnObject);
+    ReleaseDrawn(labelObject);
+    drawnObjectId.setNull();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TmRoutePoint
+
+TmRoutePoint& TmRoutePoint::operator=(const TmRoutePoint& source) {
+    if (this == &source)
+        return *this;
+    TmRouteObject::operator=(source);
+    startingSegments = source.startingSegments;
+    endingSegments = source.endingSegments;
+    axisX = source.axisX;
+    axisY = source.axisY;
+    axisZ = source.axisZ;
+    axesObjectId = source.axesObjectId;
+    axesObject = source.axesObject;
+    // The marker is found again by its id when a drawing context is attached.
+    markerObject.Release();
+    markerObjectId = source.markerObjectId;
+    partNumbers = source.partNumbers;
+    return *this;
+}
+
+TmRoutePoint::~TmRoutePoint() {
+    ReleaseDrawn(axesObject);
+    ReleaseDrawn(markerObject);
+}
+
+void TmRoutePoint::EraseDrawnObjects() {
+    TmRouteObject::EraseDrawnObjects();
+    EraseDrawn(axesObject, false);
+    EraseDrawn(markerObject, true);
+    axesObjectId.setNull();
+    markerObjectId.setNull();
+}
+
+void TmRoutePoint::ReleaseDrawnObjects() {
+    TmRouteObject::ReleaseDrawnObjects();
+    ReleaseDrawn(axesObject);
+    ReleaseDrawn(markerObject);
+    axesObjectId.setNull();
+    markerObjectId.setNull();
+}
+
+TmGePoint3d TmRoutePoint::Position() const {
+    const TmGePoint3d* point = geometry.AsPointOrVector();
+    return point ? *point : TmGePoint3d();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TmRouteSegment
+
+TmRouteSegment& TmRouteSegment::operator=(const TmRouteSegment& source) {
+    if (this == &source)
+        return *this;
+    TmRouteObject::operator=(source);
+    startPointId = source.startPointId;
+    endPointId = source.endPointId;
+    dimensionObjectId = source.dimensionObjectId;
+    dimensionArrows = source.dimensionArrows;
+    dimensionLines = source.dimensionLines;
+    return *this;
+}
+
+TmRouteSegment::~TmRouteSegment() {
+    ReleaseDrawn(dimensionArrows);
+    ReleaseDrawn(dimensionLines);
+}
+
+void TmRouteSegment::EraseDrawnObjects() {
+    TmRouteObject::EraseDrawnObjects();
+    EraseDrawn(dimensionArrows, true);
+    EraseDrawn(dimensionLines, true);
+    dimensionObjectId.setNull();
+}
+
+void TmRouteSegment::ReleaseDrawnObjects() {
+    TmRouteObject::ReleaseDrawnObjects();
+    ReleaseDrawn(dimensionArrows);
+    ReleaseDrawn(dimensionLines);
+    dimensionObjectId.setNull();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Part records with streams
+
+namespace {
+
+TmStreamHolder NewStream() {
+    TmStreamHolder holder;
+    ITrmStream* stream = nullptr;
+    if (trmCreateStream(&stream, 0) >= 0 && stream) {
+        holder = stream;
+        stream->Release();
+    }
+    return holder;
+}
+
+}  // namespace
+
+RoutePartLink::RoutePartLink() : data(NewStream()) {}
+
+RoutePartLink& RoutePartLink::operator=(const RoutePartLink& source) {
+    if (this == &source)
+        return *this;
+    pointId = source.pointId;
+    partId = source.partId;
+    linkValue = source.linkValue;
+    linkedId = source.linkedId;
+    extraId = source.extraId;
+    data = source.data;
+    return *this;
+}
+
+RoutePartLink::~RoutePartLink() {
+    data.Release();
+}
+
+RoutePartData::RoutePartData() : data(NewStream()) {}
+
+RoutePartData& RoutePartData::operator=(const RoutePartData& source) {
+    if (this == &source)
+        return *this;
+    dataValue = source.dataValue;
+    partId = source.partId;
+    linkedId = source.linkedId;
+    pointId = source.pointId;
+    segmentId = source.segmentId;
+    extraId = source.extraId;
+    if (data)
+        data->setSize(0);
+    else
+        data = NewStream();
+    if (data && source.data) {
+        source.data->copyTo(data);
+        data->seek(0, kTrmSeekStart);
+    }
+    return *this;
+}
+
+RoutePartData::~RoutePartData() {
+    data.Release();
+}
+
+FittingReference::FittingReference() : data(NewStream()) {}
+
+// ---------------------------------------------------------------------------------------------
+// Catalogue, settings and requests
+
+bool IsPassThroughCategory(const FittingCatalogue&, INT category) {
+    switch (category) {
+    case 2: case 3: case 4: case 5: case 6:
+    case 25: case 26:
+    case 28: case 29: case 30:
+    case 38: case 39: case 40:
+        return true;
+    default:
+        return false;
+    }
+}
+
+INT FittingPortCount(const FittingCatalogue&, INT category) {
+    switch (category) {
+    case 2:
+        return 4;
+    case 3: case 28:
+        return 3;
+    case 4: case 5: case 6: case 25: case 26: case 29: case 38: case 39: case 40:
+        return 2;
+    case 30:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+bool PipelineSettings::IsTubeBlockEqual(const PipelineSettings& other) const {
+    return Tube_Type == other.Tube_Type && Tube_Series == other.Tube_Series && tubeInt2 == other.tubeInt2 &&
+           tubeInt3 == other.tubeInt3 && tubeInt4 == other.tubeInt4 && tubeInt5 == other.tubeInt5 &&
+           tubeInt6 == other.tubeInt6;
+}
+
+PipingStartArgs& PipingStartArgs::operator=(const PipingStartArgs& source) {
+    if (this == &source)
+        return *this;
+    kind = source.kind;
+    params = source.params;
+    callerObjectId = source.callerObjectId;
+    tubeObjectId = source.tubeObjectId;
+    routeEntityId = source.routeEntityId;
+    stream.Release();
+    if (source.stream)
+        stream = source.stream;
+    routeId = source.routeId;
+    nextRouteId = source.nextRouteId;
+    return *this;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Edit state and dimensions
+
+UINT TrmHashKey(const RouteDimensionKey& key) {
+    UINT first = static_cast<UINT>(key.k0);
+    UINT second = static_cast<UINT>(key.k1);
+    if (second < first)
+        std::swap(first, second);
+    return (static_cast<UINT>(key.k2) << 22) | (second << 11) | first;
+}
+
+CompassState& CompassState::operator=(const CompassState& source) {
+    if (this == &source)
+        return *this;
+    mode = source.mode;
+    nextMode = source.nextMode;
+    state2 = source.state2;
+    state3 = source.state3;
+    direction = source.direction;
+    axisX = source.axisX;
+    axisY = source.axisY;
+    axisZ = source.axisZ;
+    origin = source.origin;
+    trackPoint = source.trackPoint;
+    geometry0 = source.geometry0;
+    geometry1 = source.geometry1;
+    std::copy(std::begin(source.currentIds), std::end(source.currentIds), std::begin(currentIds));
+    selection = source.selection;
+    previousSelection = source.previousSelection;
+    // The frame display's list of angles stays the destination's own.
+    const FrameDisplaySettings& frame = source.frameDisplay;
+    frameDisplay.enabled = frame.enabled;
+    frameDisplay.showText = frame.showText;
+    frameDisplay.snap = frame.snap;
+    frameDisplay.color = frame.color;
+    frameDisplay.diameter = frame.diameter;
+    frameDisplay.tickStep = frame.tickStep;
+    frameDisplay.tickRadius = frame.tickRadius;
+    frameDisplay.origin = frame.origin;
+    frameDisplay.normal = frame.normal;
+    frameDisplay.refDirection = frame.refDirection;
+    std::copy(std::begin(source.options), std::end(source.options), std::begin(options));
+    value = source.value;
+    return *this;
+}
+
+RouteDimension& RouteDimension::operator=(const RouteDimension& source) {
+    if (this == &source)
+        return *this;
+    label.Release();
+    key = source.key;
+    dimensionFlags = source.dimensionFlags;
+    point0 = source.point0;
+    point1 = source.point1;
+    point2 = source.point2;
+    point3 = source.point3;
+    labelId = source.labelId;
+    label = source.label;
+    scale = source.scale;
+    flags = source.flags;
+    return *this;
+}
+
+RouteDimension::~RouteDimension() {
+    label.Release();
+}
+
+void RouteDimension::EraseLabel() {
+    if (label.p && gpTmObjManager)
+        gpTmObjManager->removeObject(label.p->getId());
+    label.Release();
+    labelId.setNull();
+}
+
+RouteEditValue::RouteEditValue(const TmRoutePoint& point)
+    : elementId(point.id), geometry(point.geometry), flags(point.flags) {}
+
+RouteEditValue::RouteEditValue(const TmRouteSegment& segment)
+    : elementId(segment.id), startPointId(segment.startPointId), endPointId(segment.endPointId),
+      geometry(segment.geometry), flags(segment.flags) {}
+
+bool RouteChangeSet::HasChanges() const {
+    return points.GetSize() > 0 || segments.GetSize() > 0 || pointGeometry.GetSize() > 0 ||
+           segmentGeometry.GetSize() > 0;
+}
+
+void RouteChangeSet::Reset() {
+    points.RemoveAll();
+    segments.RemoveAll();
+    pointGeometry.RemoveAll();
+    segmentGeometry.RemoveAll();
+}
+
+WCHAR DecimalPointChar() {
+    const std::lconv* conventions = std::localeconv();
+    if (!conventions || !conventions->decimal_point || !conventions->decimal_point[0])
+        return u'.';
+    return static_cast<WCHAR>(static_cast<unsigned char>(conventions->decimal_point[0]));
+}

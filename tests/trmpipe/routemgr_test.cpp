@@ -1,0 +1,366 @@
+// The route manager: ids, frame conversion, point and segment operations, and its transactions.
+#include <cmath>
+
+#include "route_test_support.h"
+
+using namespace routetest;
+
+namespace {
+
+class RouteManagerTest : public trm::test::DocumentTest {
+protected:
+    // An L-shaped route: points 0 (0,0,0), 1 (100,0,0), 3 (100,50,0); lines 2 (0-1), 4 (1-3).
+    void BuildL() {
+        EXPECT_EQ(AddPoint(m_route, 0, 0, 0), 0);
+        EXPECT_EQ(AddPoint(m_route, 100, 0, 0), 1);
+        EXPECT_EQ(AddLine(m_route, 0, 1), 2);
+        EXPECT_EQ(AddPoint(m_route, 100, 50, 0), 3);
+        EXPECT_EQ(AddLine(m_route, 1, 3), 4);
+    }
+
+    TmGePoint3d WorldPosition(INT id) {
+        TmRoutePoint point;
+        EXPECT_TRUE(m_route.GetPoint(id, point));
+        return point.Position();
+    }
+
+    TmRouteManager m_route;
+    CompassState m_state;
+};
+
+TEST_F(RouteManagerTest, OneCounterForPointsAndSegments) {
+    EXPECT_TRUE(m_route.IsEmpty());
+    BuildL();
+    TmRouteSegment orphan = MakeLine(TmGePoint3d(), TmGePoint3d(1, 0, 0), 0, 77);
+    EXPECT_FALSE(m_route.AddSegment(orphan));
+    EXPECT_EQ(AddPoint(m_route, 1, 1, 1), 5);
+    TmRoutePoint point;
+    EXPECT_TRUE(m_route.GetPoint(1, point));
+    EXPECT_EQ(point.startingSegments.GetAt(0), 4);
+    EXPECT_EQ(point.endingSegments.GetAt(0), 2);
+    EXPECT_TRUE(m_route.GetHeader().state & kRouteStateGeometryChanged);
+    for (const INT id : {-1, 99})
+        EXPECT_FALSE(m_route.GetPoint(id, point) || m_route.ErasePoint(id) || m_route.SetPointState4(id, true));
+}
+
+TEST_F(RouteManagerTest, MovingTheFrameKeepsWorldPositions) {
+    BuildL();
+    TmRouteSegment line;
+    ASSERT_TRUE(m_route.GetSegment(4, line));
+    const TmGePoint3d lineEnd = line.geometry.AsLineSeg()->endPoint();
+    const TmGeVector3d x(0, 1, 0), y(-1, 0, 0), z(0, 0, 1);
+    ASSERT_TRUE(m_route.SetCoordinateSystem(TmGePoint3d(10, 20, 30), x, y, z));
+    EXPECT_TRUE(SamePoint(WorldPosition(3), TmGePoint3d(100, 50, 0), 1e-9));
+    ASSERT_TRUE(m_route.GetSegment(4, line));
+    EXPECT_TRUE(SamePoint(line.geometry.AsLineSeg()->endPoint(), lineEnd, 1e-9));
+    // Held route-local: the stored position is the world one seen from the new frame.
+    const TmRoutePoint* stored = m_route.GetGeometry().points.PLookup(3);
+    EXPECT_TRUE(SamePoint(stored->Position(), TmGePoint3d(30, -90, -30), 1e-9));
+
+    trmGeomEnt value(TmGePoint3d(1, 2, 3));
+    EXPECT_FALSE(m_route.TransformPoint(value, 2));
+    EXPECT_TRUE(SamePoint(*value.AsPointOrVector(), TmGePoint3d(1, 2, 3)));
+    EXPECT_TRUE(m_route.TransformPoint(value, kWorldToRoute));
+    EXPECT_TRUE(m_route.TransformPoint(value, kRouteToWorld));
+    EXPECT_TRUE(SamePoint(*value.AsPointOrVector(), TmGePoint3d(1, 2, 3), 1e-9));
+}
+
+TEST_F(RouteManagerTest, JoinPointsKeepsTheMarkedOne) {
+    const INT a = AddPoint(m_route, 5, 5, 0);
+    const INT b = AddPoint(m_route, 5, 5, 0, kRouteElementEditMark2);
+    const INT far = AddPoint(m_route, 50, 5, 0);
+    const INT s1 = AddLine(m_route, a, far);
+    EXPECT_EQ(m_route.JoinPoints(a, far), -1);
+    EXPECT_EQ(m_route.JoinPoints(a, b), b);
+    TmRoutePoint survivor;
+    ASSERT_TRUE(m_route.GetPoint(b, survivor));
+    EXPECT_EQ(survivor.startingSegments.GetAt(0), s1);
+    TmRouteSegment segment;
+    ASSERT_TRUE(m_route.GetSegment(s1, segment));
+    EXPECT_EQ(segment.startPointId, b);
+    EXPECT_FALSE(m_route.GetPoint(a, survivor));
+
+    const INT c = AddPoint(m_route, 50, 5, 0, kRouteElementEditMark2);
+    EXPECT_EQ(m_route.JoinPoints(b, c), -1);
+}
+
+TEST_F(RouteManagerTest, SplitPointMovesTheNamedSegments) {
+    const INT p = AddPoint(m_route, 0, 0, 0);
+    const INT q = AddPoint(m_route, 10, 0, 0);
+    const INT r = AddPoint(m_route, 0, 10, 0);
+    const INT s7 = AddLine(m_route, p, q);
+    const INT s9 = AddLine(m_route, p, r);
+    TrmArray<INT> moved;
+    moved.Add(s9);
+    INT added = -1;
+    ASSERT_TRUE(m_route.SplitPoint(p, added, moved));
+    TmRoutePoint point, fresh;
+    ASSERT_TRUE(m_route.GetPoint(p, point));
+    ASSERT_TRUE(m_route.GetPoint(added, fresh));
+    EXPECT_EQ(point.startingSegments.GetSize(), 1);
+    EXPECT_EQ(point.startingSegments.GetAt(0), s7);
+    EXPECT_EQ(fresh.startingSegments.GetAt(0), s9);
+    EXPECT_TRUE(SamePoint(fresh.Position(), point.Position()));
+    TmRouteSegment segment;
+    ASSERT_TRUE(m_route.GetSegment(s9, segment));
+    EXPECT_EQ(segment.startPointId, added);
+
+    INT lonely = -1;
+    EXPECT_TRUE(m_route.SplitPoint(q, lonely, TrmArray<INT>()));
+    ASSERT_TRUE(m_route.GetPoint(lonely, fresh));
+    EXPECT_EQ(fresh.startingSegments.GetSize() + fresh.endingSegments.GetSize(), 0);
+}
+
+TEST_F(RouteManagerTest, UpdateSegmentRefusesAnotherKindOrMovedEnds) {
+    BuildL();
+    TmRouteSegment segment;
+    ASSERT_TRUE(m_route.GetSegment(2, segment));
+    TmRouteSegment arc = segment;
+    arc.geometry.SetArc(TmGeCircArc3d(TmGePoint3d(0, 0, 0), TmGePoint3d(50, 50, 0), TmGePoint3d(100, 0, 0)));
+    EXPECT_FALSE(m_route.UpdateSegment(2, arc));
+    TmRouteSegment moved = MakeLine(TmGePoint3d(0, 1, 0), TmGePoint3d(100, 0, 0), 0, 1);
+    EXPECT_FALSE(m_route.UpdateSegment(2, moved));
+    segment.flags = kRouteSegmentDimensionSide;
+    EXPECT_TRUE(m_route.UpdateSegment(2, segment));
+    ASSERT_TRUE(m_route.GetSegment(2, segment));
+    EXPECT_EQ(segment.flags, kRouteSegmentDimensionSide);
+}
+
+TEST_F(RouteManagerTest, State4StaysWhileEditMarkIsSet) {
+    BuildL();
+    TmRouteSegment segment;
+    ASSERT_TRUE(m_route.GetSegment(2, segment));
+    segment.flags = kRouteElementEditMark1 | kRouteElementLabelShown;
+    ASSERT_TRUE(m_route.UpdateSegment(2, segment));
+    m_route.GetHeader().state = 0;
+    ASSERT_TRUE(m_route.BeginEdit(m_state, false));
+    EXPECT_TRUE(m_route.SetSegmentState4(2, false));
+    ASSERT_TRUE(m_route.GetSegment(2, segment));
+    EXPECT_TRUE(segment.flags & kRouteElementLabelShown);
+    EXPECT_TRUE(m_route.GetHeader().state & kRouteStateGeometryChanged);
+    EXPECT_EQ(m_route.GetCurrentChanges().segments.GetSize(), 1);
+}
+
+TEST_F(RouteManagerTest, OpenEndsAndSketchData) {
+    BuildL();
+    TrmArray<TmRoutePoint> ends;
+    TrmArray<TmGeLineSeg3d> lines;
+    ASSERT_TRUE(m_route.GetOpenEnds(ends, lines));
+    ASSERT_EQ(ends.GetSize(), 2);
+    for (INT i = 0; i < ends.GetSize(); ++i)
+        EXPECT_TRUE(SamePoint(lines.GetAt(i).startPoint(), ends.GetAt(i).Position()));
+
+    TmRoutePoint point;
+    m_route.GetPoint(0, point);
+    point.flags = 0x7;
+    m_route.UpdatePoint(0, point);
+    TrmArray<RouteSketchPoint> points;
+    TrmArray<RouteSketchSegment> segments;
+    ASSERT_TRUE(m_route.GetSketchData(points, segments));
+    EXPECT_EQ(points.GetSize(), 3);
+    EXPECT_EQ(segments.GetSize(), 2);
+    EXPECT_EQ(static_cast<UINT>(points.GetAt(0).flags), 0x80000000u);
+    EXPECT_EQ(points.GetAt(0).pointFlags, 0);
+}
+
+TEST_F(RouteManagerTest, ProblemBitsClearOnlyWithEmptyLists) {
+    m_route.GetHeader().state = 0x80000000 | 0x10000000 | 0x8000000 | 0x4000000;
+    RouteObjectEntry entry;
+    m_route.GetProblemParts().diameterPortParts.Add(entry);
+    m_route.UpdateProblemFlags();
+    EXPECT_EQ(m_route.GetHeader().state, 0x80000000u | 0x8000000u);
+}
+
+// A sketch gate that hands new ids back for every point it is given.
+class FakeSketchGate : public IRouteSketchGate {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+        *object = GuidEquals(iid, IID_IRouteSketchGate) || GuidEquals(iid, IID_IUnknown) ? this : nullptr;
+        return *object ? S_OK : E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT applyPoints(const trmWorkID& route, TrmArray<RouteSketchPoint>& points, INT& count) override {
+        routeObject = route;
+        sent = points;
+        for (INT i = 0; i < points.GetSize(); ++i) {
+            points.ElementAt(i).flags |= kSketchItemIdsChanged;
+            points.ElementAt(i).sketchIdA = newId;
+        }
+        count = points.GetSize();
+        return S_OK;
+    }
+    HRESULT notifyRouteChanged(const trmWorkID&, INT) override { return S_OK; }
+
+    trmWorkID routeObject;
+    trmWorkID newId = trmWorkID().Generate();
+    TrmArray<RouteSketchPoint> sent;
+};
+
+TEST_F(RouteManagerTest, SyncSketchPointsScalesAndTakesBackIds) {
+    BuildL();
+    TrmArray<INT> ids;
+    ids.Add(3);
+    EXPECT_FALSE(m_route.SyncSketchPoints(ids));
+    FakeSketchGate gate;
+    ASSERT_TRUE(m_route.SetSketchGate(&gate));
+    m_route.GetHeader().objectId.Generate();
+    ASSERT_TRUE(m_route.SyncSketchPoints(ids));
+    EXPECT_EQ(gate.routeObject, m_route.GetHeader().objectId);
+    ASSERT_EQ(gate.sent.GetSize(), 1);
+    EXPECT_TRUE(SamePoint(gate.sent.GetAt(0).position, TmGePoint3d(10, 5, 0), 1e-12));
+    TmRoutePoint point;
+    m_route.GetPoint(3, point);
+    EXPECT_EQ(point.sketchIdA, gate.newId);
+    m_route.SetSketchGate(nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Transactions
+
+TEST_F(RouteManagerTest, ScriptedSessionRestoresExactTables) {
+    std::vector<std::string> states{DescribeTables(m_route)};
+    const auto commit = [&](auto&& changes) {
+        ASSERT_TRUE(m_route.BeginEdit(m_state, false));
+        changes();
+        ASSERT_TRUE(m_route.CommitEdit());
+        states.push_back(DescribeTables(m_route));
+    };
+    commit([&] { BuildL(); });
+    commit([&] {
+        TmRoutePoint point;
+        m_route.GetPoint(3, point);
+        point.SetPosition(TmGePoint3d(100, 80, 0));
+        point.flags = 0x40;
+        TmRouteSegment segment;
+        m_route.GetSegment(4, segment);
+        segment.geometry.SetLineSeg(TmGeLineSeg3d(TmGePoint3d(100, 0, 0), TmGePoint3d(100, 80, 0)));
+        EXPECT_TRUE(m_route.UpdatePoint(3, point));
+        EXPECT_TRUE(m_route.UpdateSegment(4, segment));
+    });
+    commit([&] {
+        TrmArray<INT> moved;
+        moved.Add(4);
+        INT added = -1;
+        EXPECT_TRUE(m_route.SplitPoint(1, added, moved));
+        EXPECT_EQ(m_route.JoinPoints(1, added), 1);
+    });
+    commit([&] {
+        EXPECT_TRUE(m_route.EraseSegment(4));
+        EXPECT_TRUE(m_route.ErasePoint(3));
+    });
+    // A cancelled transaction leaves the tables as they were.
+    ASSERT_TRUE(m_route.BeginEdit(m_state, false));
+    EXPECT_TRUE(m_route.EraseSegment(2));
+    EXPECT_EQ(AddPoint(m_route, 7, 7, 7), 6);
+    ASSERT_TRUE(m_route.CancelEdit(m_state));
+    EXPECT_EQ(DescribeTables(m_route), states.back());
+
+    for (INT step = static_cast<INT>(states.size()) - 1; step > 0; --step) {
+        ASSERT_TRUE(m_route.Undo(m_state));
+        EXPECT_EQ(DescribeTables(m_route), states[step - 1]) << "undo to " << step - 1;
+    }
+    EXPECT_FALSE(m_route.Undo(m_state));
+    for (size_t step = 1; step < states.size(); ++step) {
+        ASSERT_TRUE(m_route.Redo(m_state));
+        EXPECT_EQ(DescribeTables(m_route), states[step]) << "redo to " << step;
+    }
+    EXPECT_FALSE(m_route.Redo(m_state));
+}
+
+TEST_F(RouteManagerTest, HistoryRules) {
+    EXPECT_TRUE(m_route.BeginEdit(m_state, false));
+    EXPECT_FALSE(m_route.BeginEdit(m_state, false));
+    EXPECT_TRUE(m_route.CommitEdit());
+    EXPECT_EQ(m_route.GetHistorySize(), 0);
+    EXPECT_FALSE(m_route.CommitEdit());
+
+    for (int i = 0; i < 3; ++i) {
+        m_route.BeginEdit(m_state, false);
+        AddPoint(m_route, i, 0, 0);
+        m_route.CommitEdit();
+    }
+    m_route.Undo(m_state);
+    m_route.Undo(m_state);
+    m_route.BeginEdit(m_state, false);
+    AddPoint(m_route, 9, 9, 9);
+    m_route.CommitEdit();
+    EXPECT_EQ(m_route.GetHistorySize(), 2);
+    EXPECT_EQ(m_route.GetHistoryIndex(), 2);
+
+    // Undo with an open transaction cancels it first.
+    m_route.BeginEdit(m_state, false);
+    const INT extra = AddPoint(m_route, 1, 2, 3);
+    ASSERT_TRUE(m_route.Undo(m_state));
+    TmRoutePoint point;
+    EXPECT_FALSE(m_route.GetPoint(extra, point));
+    EXPECT_EQ(m_route.GetHistoryIndex(), 1);
+    EXPECT_FALSE(m_route.IsInTransaction());
+
+    m_route.BeginEdit(m_state, false);
+    EXPECT_TRUE(m_route.ClearHistory());
+    EXPECT_FALSE(m_route.IsInTransaction());
+    EXPECT_EQ(m_route.GetHistorySize(), 0);
+}
+
+TEST_F(RouteManagerTest, OneRecordPerElementFirstBeforeLastAfter) {
+    const INT id = AddPoint(m_route, 0, 0, 0);
+    m_route.BeginEdit(m_state, false);
+    for (const double x : {5.0, 9.0}) {
+        TmRoutePoint point;
+        m_route.GetPoint(id, point);
+        point.SetPosition(TmGePoint3d(x, 0, 0));
+        m_route.UpdatePoint(id, point);
+    }
+    const INT transient = AddPoint(m_route, 1, 1, 1);
+    m_route.ErasePoint(transient);
+    const RouteChangeSet& changes = m_route.GetCurrentChanges();
+    ASSERT_EQ(changes.points.GetSize(), 2);
+    EXPECT_TRUE(SamePoint(changes.points.GetAt(0).before.Position(), TmGePoint3d(0, 0, 0)));
+    EXPECT_TRUE(SamePoint(changes.points.GetAt(0).after.Position(), TmGePoint3d(9, 0, 0)));
+    EXPECT_EQ(changes.points.GetAt(1).before.id, -1);
+    EXPECT_EQ(changes.points.GetAt(1).after.id, -1);
+    m_route.CommitEdit();
+    ASSERT_TRUE(m_route.Undo(m_state));
+    EXPECT_TRUE(SamePoint(WorldPosition(id), TmGePoint3d(0, 0, 0)));
+}
+
+TEST_F(RouteManagerTest, GeometryOnlyTransactionPutsOldGeometryBack) {
+    const INT id = AddPoint(m_route, 0, 0, 0);
+    m_route.GetHeader().state = 0;
+    ASSERT_TRUE(m_route.BeginEdit(m_state, true));
+    for (const double x : {3.0, 4.0}) {
+        TmRoutePoint point;
+        m_route.GetPoint(id, point);
+        point.SetPosition(TmGePoint3d(x, 0, 0));
+        point.flags = 0x40;
+        ASSERT_TRUE(m_route.UpdatePoint(id, point));
+    }
+    EXPECT_EQ(m_route.GetCurrentChanges().points.GetSize(), 0);
+    EXPECT_EQ(m_route.GetCurrentChanges().pointGeometry.GetSize(), 2);
+    EXPECT_EQ(m_route.GetHeader().state, 0u);
+    TmRoutePoint point;
+    m_route.GetPoint(id, point);
+    EXPECT_EQ(point.flags, 0u);
+    ASSERT_TRUE(m_route.CancelEdit(m_state));
+    EXPECT_TRUE(SamePoint(WorldPosition(id), TmGePoint3d(0, 0, 0)));
+
+    // Committed, it is a step whose undo changes nothing but still moves the index.
+    m_route.BeginEdit(m_state, true);
+    point.SetPosition(TmGePoint3d(6, 0, 0));
+    m_route.UpdatePoint(id, point);
+    m_route.CommitEdit();
+    ASSERT_TRUE(m_route.Undo(m_state));
+    EXPECT_EQ(m_route.GetHistoryIndex(), 0);
+    EXPECT_TRUE(SamePoint(WorldPosition(id), TmGePoint3d(6, 0, 0)));
+}
+
+TEST_F(RouteManagerTest, ApplyingIsRefusedOutsideCancelUndoAndRedo) {
+    TmRoutePoint point = MakePoint(1, 1, 1);
+    point.id = 4;
+    EXPECT_FALSE(m_route.ApplyPointChange(TmRoutePoint(), point));
+    RoutePointChange change;
+    EXPECT_FALSE(m_route.RecordPointChange(change));
+}
+
+}  // namespace

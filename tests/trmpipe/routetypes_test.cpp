@@ -1,0 +1,307 @@
+// Route records, their containers, the pipeline settings and the edit-state records.
+#include <clocale>
+
+#include "route_test_support.h"
+
+using namespace routetest;
+
+namespace {
+
+class RouteRecordsTest : public trm::test::DocumentTest {};
+
+std::vector<INT> WalkOrder(const TrmMapEx<INT, INT, TmRoutePoint, const TmRoutePoint&>& table) {
+    std::vector<INT> ids;
+    ForEachEntry(table, [&](INT id, const TmRoutePoint&) { ids.push_back(id); });
+    return ids;
+}
+
+TEST_F(RouteRecordsTest, DefaultsOfPointsSegmentsAndFittings) {
+    const TmRoutePoint point;
+    EXPECT_EQ(point.id, -1);
+    EXPECT_TRUE(point.axisX.isEqualTo(TmGeVector3d(1, 0, 0)));
+    EXPECT_TRUE(point.axisY.isEqualTo(TmGeVector3d(0, 1, 0)));
+    EXPECT_TRUE(point.axisZ.isEqualTo(TmGeVector3d(0, 0, 1)));
+    EXPECT_EQ(point.startingSegments.GetSize() + point.endingSegments.GetSize(), 0);
+    const TmRouteSegment segment;
+    EXPECT_EQ(segment.startPointId, -1);
+    EXPECT_EQ(segment.endPointId, -1);
+    const FittingPlacement fitting;
+    for (const RoutePort& port : fitting.ports) {
+        EXPECT_EQ(port.portSegmentId, -1);
+        EXPECT_EQ(port.portDiameter, -1.0);
+    }
+    const PipingStartArgs request;
+    EXPECT_EQ(request.kind, kPipingNewOrEdit);
+    EXPECT_TRUE(request.routeId.IsNull());
+}
+
+TEST_F(RouteRecordsTest, CopiesShareDrawnObjectsButNotTheMarker) {
+    FakeDrawable drawn, marker, axes;
+    {
+        TmRoutePoint point;
+        point.drawnObject = &drawn;
+        point.axesObject = &axes;
+        point.markerObject = &marker;
+        point.markerObjectId = marker.getId();
+        TmRoutePoint copy(point);
+        EXPECT_EQ(copy.drawnObject.p, &drawn);
+        EXPECT_EQ(copy.axesObject.p, &axes);
+        EXPECT_EQ(copy.markerObject.p, nullptr);
+        EXPECT_EQ(copy.markerObjectId, marker.getId());
+        EXPECT_EQ(drawn.refs, 2u);
+        TmRouteSegment segment;
+        segment.dimensionArrows = &drawn;
+        const TmRouteSegment segmentCopy(segment);
+        EXPECT_EQ(segmentCopy.dimensionArrows.p, &drawn);
+    }
+    // Copies and destruction only release: nothing was detached or erased.
+    EXPECT_EQ(drawn.refs, 0u);
+    EXPECT_EQ(marker.refs, 0u);
+    EXPECT_EQ(drawn.detaches + marker.detaches + axes.detaches, 0);
+}
+
+TEST_F(RouteRecordsTest, EraseDrawnObjectsDetachesAndNullsTheIds) {
+    FakeDrawable drawn, label, marker;
+    TmRoutePoint point;
+    point.drawnObject = &drawn;
+    point.drawnObjectId = drawn.getId();
+    point.labelObject = &label;
+    point.markerObject = &marker;
+    point.markerObjectId = marker.getId();
+    point.EraseDrawnObjects();
+    EXPECT_EQ(drawn.detaches, 1);
+    EXPECT_EQ(label.detaches, 1);
+    EXPECT_EQ(marker.detaches, 1);
+    EXPECT_EQ(drawn.refs + label.refs + marker.refs, 0u);
+    EXPECT_TRUE(point.drawnObjectId.IsNull());
+    EXPECT_TRUE(point.markerObjectId.IsNull());
+}
+
+TEST_F(RouteRecordsTest, PartLinksShareTheirStreamPartDataCopiesIt) {
+    RoutePartLink link;
+    link.data->writeInt(7);
+    RoutePartLink linkCopy;
+    linkCopy = link;
+    EXPECT_EQ(linkCopy.data.p, link.data.p);
+    RoutePartLink empty;
+    empty.data.Release();
+    linkCopy = empty;
+    EXPECT_EQ(linkCopy.data.p, nullptr);
+
+    RoutePartData data;
+    data.data->writeInt(7);
+    RoutePartData dataCopy;
+    dataCopy.data->writeInt(1);
+    dataCopy.data->writeInt(2);
+    dataCopy = data;
+    EXPECT_NE(dataCopy.data.p, data.data.p);
+    EXPECT_EQ(Bytes(dataCopy.data), Bytes(data.data));
+}
+
+TEST_F(RouteRecordsTest, EqualitiesOfLinksEntriesAndDimensionKeys) {
+    RouteConnectionLink a, b;
+    a.pointId = b.pointId = 4;
+    a.objectId.Generate();
+    EXPECT_TRUE(a == b);
+    RouteObjectEntry first, second;
+    first.code = second.code = 3;
+    first.objectId.Generate();
+    EXPECT_TRUE(first == second);
+
+    const RouteDimensionKey key{3, 7, 12};
+    EXPECT_TRUE(key == (RouteDimensionKey{7, 3, 12}));
+    EXPECT_FALSE(key == (RouteDimensionKey{3, 7, -1}));
+    // Keys equal with their first ids swapped hash alike, so a look-up in either order finds them.
+    EXPECT_EQ(TrmHashKey(key), TrmHashKey(RouteDimensionKey{7, 3, 12}));
+    TrmMapEx<RouteDimensionKey, const RouteDimensionKey&, INT, INT> table;
+    table.InitHashTable(1021, false);
+    for (INT k = 0; k < 40; ++k)
+        table.SetAt(RouteDimensionKey{k, k + 100, k + 5}, k);
+    for (INT k = 0; k < 40; ++k) {
+        INT value = -1;
+        EXPECT_TRUE(table.Lookup(RouteDimensionKey{k + 100, k, k + 5}, value));
+        EXPECT_EQ(value, k);
+    }
+}
+
+TEST_F(RouteRecordsTest, TablesWalkByBucketWithTheirDocumentedSizes) {
+    TmRouteManager route;
+    RoutePointTable& points = route.GetGeometry().points;
+    for (const INT id : {3, 5, 2004})
+        points.SetAt(id, TmRoutePoint());
+    EXPECT_EQ(WalkOrder(points), (std::vector<INT>{3, 2004, 5}));
+
+    // The small tables have 199 buckets: 202 shares the bucket of 3 and, linked later, leads it.
+    auto& bends = route.GetReferences().bends;
+    for (const INT id : {3, 5, 202})
+        bends.SetAt(id, AssembledBendSettings());
+    std::vector<INT> order;
+    ForEachEntry(bends, [&](INT id, const AssembledBendSettings&) { order.push_back(id); });
+    EXPECT_EQ(order, (std::vector<INT>{202, 3, 5}));
+
+    // Emptied and filled again, the table keeps its bucket count.
+    for (const INT id : {3, 5, 2004})
+        points.RemoveKey(id);
+    EXPECT_TRUE(points.IsEmpty());
+    for (const INT id : {3, 5, 2004})
+        points.SetAt(id, TmRoutePoint());
+    EXPECT_EQ(WalkOrder(points), (std::vector<INT>{3, 2004, 5}));
+}
+
+TEST_F(RouteRecordsTest, ObjectIdKeysIgnoreTheIndex) {
+    trmWorkID first;
+    first.Generate();
+    first.index = 4;
+    trmWorkID second = first;
+    second.index = 9;
+    RouteReferences references;
+    RoutePartRef part;
+    part.category = 1;
+    references.parts.SetAt(first, part);
+    part.category = 2;
+    references.parts.SetAt(second, part);
+    EXPECT_EQ(references.parts.GetCount(), 1);
+    ForEachEntry(references.parts, [&](const trmWorkID& key, const RoutePartRef& value) {
+        EXPECT_EQ(key.index, 4);
+        EXPECT_EQ(value.category, 2);
+    });
+}
+
+TEST_F(RouteRecordsTest, SegmentsSortByUnsignedId) {
+    TrmArray<TmRouteSegment> segments;
+    for (const INT id : {5, -1, 2}) {
+        TmRouteSegment segment;
+        segment.id = id;
+        segments.Add(segment);
+    }
+    const auto ids = [&] {
+        std::vector<INT> result;
+        for (INT i = 0; i < segments.GetSize(); ++i)
+            result.push_back(segments.GetAt(i).id);
+        return result;
+    };
+    segments.Sort(true);
+    EXPECT_EQ(ids(), (std::vector<INT>{2, 5, -1}));
+    segments.Sort(false);
+    EXPECT_EQ(ids(), (std::vector<INT>{-1, 5, 2}));
+}
+
+TEST_F(RouteRecordsTest, SketchRecordsAreFoundInBothOrders) {
+    for (const INT count : {4, 5, 9}) {
+        TrmArray<RouteSketchPoint> points;
+        for (INT i = count; i > 0; --i) {
+            RouteSketchPoint record;
+            record.elementId = i * 10;
+            points.Add(record);
+        }
+        RouteSketchPoint key;
+        for (INT i = 1; i <= count; ++i) {
+            key.elementId = i * 10;
+            EXPECT_EQ(points.BinarySearch(key, false), count - i) << count;
+        }
+        key.elementId = 15;
+        EXPECT_EQ(points.BinarySearch(key, false), -1);
+        points.Sort(true);
+        key.elementId = 30;
+        EXPECT_EQ(points.BinarySearch(key, true), 2);
+    }
+}
+
+TEST_F(RouteRecordsTest, ChangeSetsAndSavedGeometryLists) {
+    RouteChangeSet changes;
+    EXPECT_FALSE(changes.HasChanges());
+    SavedGeometry saved;
+    saved.elementId = 4;
+    saved.before.SetPoint(TmGePoint3d(1, 0, 0));
+    EXPECT_TRUE(changes.pointGeometry.AddUnique(saved));
+    EXPECT_TRUE(changes.HasChanges());
+    SavedGeometry again;
+    again.elementId = 4;
+    again.before.SetPoint(TmGePoint3d(9, 0, 0));
+    EXPECT_FALSE(changes.pointGeometry.AddUnique(again));
+    EXPECT_EQ(changes.pointGeometry.GetSize(), 1);
+    EXPECT_TRUE(SamePoint(*changes.pointGeometry.GetAt(0).before.AsPointOrVector(), TmGePoint3d(1, 0, 0)));
+}
+
+TEST_F(RouteRecordsTest, EraseLabelNullsTheIdAndErasesOnlyAHeldLabel) {
+    RouteDimension dimension;
+    dimension.labelId.Generate();
+    dimension.EraseLabel();
+    EXPECT_TRUE(dimension.labelId.IsNull());
+
+    FakeDrawable label;
+    dimension.label = &label;
+    RouteDimension copy(dimension);
+    EXPECT_EQ(label.refs, 2u);
+    copy.EraseLabel();
+    EXPECT_EQ(copy.label.p, nullptr);
+    EXPECT_EQ(label.refs, 1u);
+}
+
+TEST_F(RouteRecordsTest, DecimalPointFollowsTheLocale) {
+    EXPECT_EQ(DecimalPointChar(), u'.');
+    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = previous ? previous : "C";
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "ru_RU.UTF-8"))
+        GTEST_SKIP() << "no locale with a decimal comma";
+    EXPECT_EQ(DecimalPointChar(), u',');
+    std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+TEST_F(RouteRecordsTest, SettingsMainSizeAndTubeBlock) {
+    PipelineSettings settings;
+    settings.kind = 9;
+    settings.B = 20.0;
+    EXPECT_EQ(settings.GetMainSize(), 0.0);
+    settings.kind = 4;
+    EXPECT_EQ(settings.GetMainSize(), 20.0);
+    PipelineSettings other = settings;
+    EXPECT_TRUE(settings.IsTubeBlockEqual(other));
+    other.tubeInt6 = 1;
+    EXPECT_TRUE(settings.IsTubeBlockNotEqual(other));
+}
+
+TEST_F(RouteRecordsTest, RequestsShareTheirStreamAndDropItWhenTheSourceHasNone) {
+    PipingStartArgs source;
+    source.kind = kPipingNewFromParams;
+    source.stream = NewStream();
+    PipingStartArgs copy;
+    copy = source;
+    EXPECT_EQ(copy.stream.p, source.stream.p);
+    EXPECT_EQ(copy.kind, kPipingNewFromParams);
+    copy = PipingStartArgs();
+    EXPECT_EQ(copy.stream.p, nullptr);
+    EXPECT_EQ(copy.kind, kPipingNewOrEdit);
+}
+
+TEST_F(RouteRecordsTest, CompassCopyKeepsTheDestinationsAngleList) {
+    CompassState source;
+    source.mode = 3;
+    source.options[4] = 1;
+    source.frameDisplay.diameter = 99.0;
+    source.frameDisplay.tickAngles.Add(1.0);
+    CompassState destination;
+    destination.frameDisplay.tickAngles.Add(5.0);
+    destination.frameDisplay.tickAngles.Add(6.0);
+    destination = source;
+    EXPECT_EQ(destination.mode, 3);
+    EXPECT_TRUE(destination.ShowsSegmentDimensions());
+    EXPECT_EQ(destination.frameDisplay.diameter, 99.0);
+    EXPECT_EQ(destination.frameDisplay.tickAngles.GetSize(), 2);
+}
+
+TEST_F(RouteRecordsTest, PortCountsOfTheCatalogue) {
+    const FittingCatalogue catalogue;
+    const struct {
+        INT category;
+        bool passThrough;
+        INT ports;
+    } cases[] = {{2, true, 4}, {3, true, 3}, {28, true, 3}, {4, true, 2}, {40, true, 2},
+                 {30, true, 1}, {1, false, 0}, {27, false, 0}, {41, false, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsPassThroughCategory(catalogue, c.category), c.passThrough) << c.category;
+        EXPECT_EQ(FittingPortCount(catalogue, c.category), c.ports) << c.category;
+    }
+}
+
+}  // namespace
