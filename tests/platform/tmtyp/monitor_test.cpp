@@ -1,0 +1,282 @@
+// The input monitor: scripted moves, picks, keywords, typed values, Enter and Esc reaching the
+// sink in order, the answers of both views, stopping a wait, and window messages pumped while
+// a pick waits.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testentity.h"
+#include "tmtyp/context.h"
+#include "tmtyp/monitor.h"
+#include "tmtyp/testfixture.h"
+#include "win/text.h"
+#include "win/window.h"
+
+namespace {
+
+std::string PointText(const TmGePoint3d& point) {
+    return std::to_string(static_cast<int>(point.x)) + "," + std::to_string(static_cast<int>(point.y)) + "," +
+           std::to_string(static_cast<int>(point.z));
+}
+
+// Records what the monitor tells it; may stop the wait from a keyword.
+class RecordingSink : public IUniEntMonitorSink {
+public:
+    HRESULT OnMonitorInput(PipeGeometryItem* input, BYTE* accept, void*) override {
+        calls.push_back("input " + std::to_string(input->kind) + " " + PointText(input->cursorPoint) +
+                        (input->objectId.IsNull() ? "" : " object"));
+        *accept = acceptAnswer;
+        return S_OK;
+    }
+
+    bool onKeyword(INT itemId, LPCWSTR text) override {
+        calls.push_back("keyword " + std::to_string(itemId) + " " + trm::ToUtf8(trm::View(text)));
+        if (stopOnKeyword)
+            stopOnKeyword->cancelInput();
+        return true;
+    }
+
+    std::vector<std::string> calls;
+    IEntityMonitor* stopOnKeyword = nullptr;
+    BYTE acceptAnswer = 1;
+};
+
+class MonitorTest : public trm::test::DocumentTest {
+protected:
+    IEntityMonitor* Monitor() { return trmPlatformDrawContext().monitor; }
+    ITmDrawContext* DrawContext() { return trmPlatformDrawContext().drawContext; }
+
+    // A test entity appended to the active document (number 1, 2, ... in append order).
+    TestEntity* AppendEntity() {
+        auto* entity = new TestEntity;
+        EXPECT_EQ(gpTmObjManager->appendObject(entity), S_OK);
+        entity->Release();
+        return entity;
+    }
+
+    RecordingSink m_sink;
+};
+
+constexpr const WCHAR* kPipeKeywords = u"1;301;303\nFitting\nF;304\nView\nV";
+
+TEST_F(MonitorTest, InputsReachTheSinkInOrderUntilThePick) {
+    Script("move 1,2,0\nmove 3,4,0\nkeyword f\ntype \"12.5\"\npick 5,6,0");
+    IEntityMonitor* monitor = Monitor();
+    ASSERT_NE(monitor, nullptr);
+    monitor->setSink(&m_sink);
+    monitor->setKeywords(640, kPipeKeywords);
+
+    PipeGeometryItem input;
+    INT kind = -7;
+    EXPECT_EQ(monitor->getInput(u"Select length", 1, &input, 0, &kind), kTmInputPicked);
+
+    EXPECT_EQ(kind, kTmInputPick);
+    EXPECT_EQ(m_sink.calls, (std::vector<std::string>{"input 0 1,2,0", "input 0 3,4,0", "keyword 303 Fitting",
+                                                      "keyword -1 12.5", "input 1 5,6,0"}));
+    EXPECT_EQ(input.kind, kTrmGeomPoint);
+    EXPECT_EQ(PointText(input.pickPoint), "5,6,0");
+    EXPECT_TRUE(input.objectId.IsNull());
+    EXPECT_EQ(EventsOf("monitor"),
+              (std::vector<std::string>{"setSink sink no options", "setKeywords 640 \"1;301;303\\nFitting\\nF;304\\nView\\nV\"",
+                                        "getInput \"Select length\" 0x1 0", "move 1,2,0", "move 3,4,0",
+                                        "keyword 303 \"Fitting\"", "type \"12.5\"", "pick 5,6,0", "getInput -> 0"}));
+}
+
+TEST_F(MonitorTest, EnterEscAndPickEndTheWaitWithTheirAnswers) {
+    struct Case {
+        const char* script;
+        INT result;
+        INT kind;
+    };
+    const Case cases[] = {
+        {"enter", kTmInputFinished, kTmInputEnter},
+        {"esc", kTmInputCancelled, kTmInputEsc},
+        {"pick 1,1,1", kTmInputPicked, kTmInputPick},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        Script(c.script);
+        INT kind = 0;
+        EXPECT_EQ(Monitor()->getInput(u"", 0, nullptr, 0, &kind), c.result);
+        EXPECT_EQ(kind, c.kind);
+    }
+    // Without a record, a kind or a sink the input is still answered.
+    Script("pick 2,2,2");
+    EXPECT_EQ(Monitor()->getInput(nullptr, 0, nullptr, 0, nullptr), kTmInputPicked);
+}
+
+TEST_F(MonitorTest, CancelInputFromTheSinkStopsOnlyThatWait) {
+    Script("keyword View\npick 1,0,0");
+    IEntityMonitor* monitor = Monitor();
+    EXPECT_EQ(monitor->cancelInput(), S_FALSE);  // nothing waits: nothing to stop later either
+    m_sink.stopOnKeyword = monitor;
+    monitor->setSink(&m_sink, nullptr);
+    monitor->setKeywords(128, kPipeKeywords);
+
+    INT kind = -1;
+    EXPECT_EQ(monitor->getInput(u"Select view", 1, nullptr, 0, &kind), kTmInputStopped);
+    EXPECT_EQ(kind, 0);
+    EXPECT_EQ(monitor->getInput(u"Select view", 1, nullptr, 0, &kind), kTmInputPicked);
+    EXPECT_EQ(m_sink.calls, (std::vector<std::string>{"keyword 304 View", "input 1 1,0,0"}));
+}
+
+TEST_F(MonitorTest, OptionsBlocksOfBothLayoutsAreTakenAndLogged) {
+    PipeEndFlags flags;
+    flags.flag1 = 0;
+    MonitorOptions options;
+    EXPECT_EQ(Monitor()->attachSink(&m_sink, flags), S_OK);
+    EXPECT_EQ(Monitor()->setSink(&m_sink, &options), S_OK);
+    EXPECT_EQ(EventsOf("monitor"), (std::vector<std::string>{"setSink sink options 0", "setSink sink options 1"}));
+
+    // The gear-table block: 20 bytes with the mode at byte 12 and the flags at 16 and 17.
+    const auto* bytes = reinterpret_cast<const BYTE*>(&options);
+    EXPECT_EQ(bytes[0], 0);
+    EXPECT_EQ(bytes[1], 1);
+    EXPECT_EQ(bytes[12], 1);
+    EXPECT_EQ(bytes[16], 1);
+    EXPECT_EQ(bytes[17], 1);
+}
+
+TEST_F(MonitorTest, ObjectPickCarriesTheObjectAndWhatItPresents) {
+    AppendEntity();
+    TestEntity* second = AppendEntity();
+    PipeGeometryItem plane;
+    plane.kind = kTrmGeomPlane;
+    plane.vector1 = TmGeVector3d(0, 0, 1);
+    trm::SetPickRecord(second->getWorkID(), plane);
+    Script("pick object 2\npick object 1\npick 3,3,0");
+    IEntityMonitor* monitor = Monitor();
+    monitor->setSink(&m_sink);
+    trmWorkIDArray work;
+    work.Add(second->getWorkID());
+    monitor->setWorkIds(work);
+
+    PipeGeometryItem input;
+    EXPECT_EQ(monitor->getInput(u"Select new XY-plane", 0x10000, &input, 0, nullptr), kTmInputPicked);
+    EXPECT_EQ(input.kind, kTrmGeomPlane);
+    EXPECT_EQ(input.objectId, second->getWorkID());
+    EXPECT_EQ(input.vector1.z, 1.0);
+    EXPECT_EQ(monitor->getPickedObject(), static_cast<ITmObject*>(second));
+
+    // An object that presents nothing is picked with kind 0; a point pick picks no object.
+    EXPECT_EQ(monitor->getInput(u"", 1, &input, 0, nullptr), kTmInputPicked);
+    EXPECT_EQ(input.kind, kTrmGeomNone);
+    EXPECT_FALSE(input.objectId.IsNull());
+    EXPECT_EQ(monitor->getInput(u"", 1, &input, 0, nullptr), kTmInputPicked);
+    EXPECT_EQ(monitor->getPickedObject(), nullptr);
+    EXPECT_EQ(trm::MonitorContextObjects().size(), 1u);
+}
+
+TEST_F(MonitorTest, DrawContextAnswersPointsKeywordsAndCancel) {
+    TestEntity* leader = AppendEntity();
+    TrmHashsetEx<trmWorkID> excluded;
+    excluded.SetAt(leader->getWorkID(), leader->getWorkID());
+    Script("move 1,1,0\nkeyword horizontal\npick object 1\nenter\nesc");
+    ITmDrawContext* context = DrawContext();
+    ASSERT_NE(context, nullptr);
+    SpcPickContext tracked;
+    context->setMonitor(&m_sink, &tracked);
+    context->setExcludedIds(excluded);
+    context->setKeywords(1, u"1;2;1\nVertical\nVertical;2\nHorizontal\nHorizontal;");
+
+    SpcPickContext record;
+    EXPECT_EQ(context->getPoint(u"Select first point", 1, &record, 0, 0), kTmKeywordTyped);
+    EXPECT_EQ(context->getKeyword(), 2);
+    EXPECT_EQ(PointText(tracked.cursorPoint), "1,1,0");
+
+    // The excluded object gives only its point.
+    EXPECT_EQ(context->getPoint(u"Select first point", 1, &record, 0, 0), 0);
+    EXPECT_TRUE(record.pointDelivered);
+    EXPECT_TRUE(record.objectId.IsNull());
+
+    EXPECT_EQ(context->getPoint(u"Select next point", 1, &record, 0, 0), kTmInputFinished);
+    EXPECT_FALSE(record.pointDelivered);
+    EXPECT_LT(context->getPoint(u"Select next point", 1, &record, 0, 0), 0);
+    EXPECT_EQ(m_sink.calls, (std::vector<std::string>{"input 0 1,1,0", "keyword 2 Horizontal", "input 1 0,0,0"}));
+}
+
+TEST_F(MonitorTest, TestStateReadsTheStateWord) {
+    EXPECT_FALSE(DrawContext()->testState(16));
+    trm::SetMonitorState(16);
+    EXPECT_TRUE(DrawContext()->testState(16));
+    EXPECT_FALSE(DrawContext()->testState(1));
+}
+
+TEST_F(MonitorTest, BothViewsAreOneObject) {
+    void* asContext = nullptr;
+    ASSERT_EQ(Monitor()->QueryInterface(IID_ITmDrawContext, &asContext), S_OK);
+    EXPECT_EQ(asContext, DrawContext());
+    DrawContext()->Release();
+    TObjPtr<IEntityMonitor> held;
+    held = static_cast<IUnknown*>(DrawContext());
+    EXPECT_EQ(held.Get(), Monitor());
+}
+
+TEST_F(MonitorTest, EntityMonitorRefreshesItsEntityAndPassesQuestionsOn) {
+    TestEntity* entity = AppendEntity();
+    IEntityMonitor* monitor = nullptr;
+    ASSERT_EQ(trmCreateEntityMonitor(entity, &monitor), S_OK);
+    EXPECT_EQ(entity->monitor(), static_cast<IUnknown*>(monitor));
+
+    EXPECT_EQ(monitor->refresh(), S_OK);
+    EXPECT_EQ(monitor->update(), S_OK);
+    EXPECT_EQ(entity->platformPart()->refreshCount(), 2);
+
+    void* asEntity = nullptr;
+    ASSERT_EQ(monitor->QueryInterface(IID_ITmEntity, &asEntity), S_OK);
+    EXPECT_EQ(asEntity, static_cast<ITmEntity*>(entity));
+    entity->Release();
+    // An id neither knows is refused without going round in circles.
+    void* unknown = nullptr;
+    EXPECT_EQ(monitor->QueryInterface(trmMakeClassId(0x4242, 0x0001), &unknown), E_NOINTERFACE);
+
+    monitor->Release();
+    EXPECT_EQ(entity->monitor(), nullptr);
+}
+
+// ---- Window messages pumped while a pick waits ----
+
+constexpr UINT kToolMessage = WM_APP + 1;
+IEntityMonitor* gStopTarget = nullptr;
+int gToolMessages = 0;
+
+LRESULT CALLBACK ToolWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != kToolMessage)
+        return DefWindowProcW(window, message, wParam, lParam);
+    ++gToolMessages;
+    if (wParam == 1 && gStopTarget)
+        gStopTarget->cancelInput();
+    return 0;
+}
+
+TEST_F(MonitorTest, PostedWindowMessagesRunInsideThePickLoop) {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = ToolWindowProc;
+    windowClass.lpszClassName = u"MonitorTestTool";
+    RegisterClassW(&windowClass);
+    HWND tool = CreateWindowExW(0, u"MonitorTestTool", u"Tool", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(tool, nullptr);
+    gStopTarget = Monitor();
+    gToolMessages = 0;
+
+    // The driver acts on the tool window twice: a message that only counts, then one whose
+    // handler stops the wait, as a modeless dialog's tool button does.
+    for (WPARAM stop : {0, 1}) {
+        Driver().OnMonitorInput([tool, stop](const trm::MonitorWait&) {
+            PostMessageW(tool, kToolMessage, stop, 0);
+            trm::MonitorAnswer answer;
+            answer.kind = trm::MonitorAnswer::Kind::Pumped;
+            return answer;
+        });
+    }
+    INT kind = -1;
+    EXPECT_EQ(Monitor()->getInput(u"Select fitting for connection", 0x7FFF03, nullptr, 0, &kind), kTmInputStopped);
+    EXPECT_EQ(gToolMessages, 2);
+    EXPECT_EQ(kind, 0);
+
+    DestroyWindow(tool);
+    gStopTarget = nullptr;
+}
+
+}  // namespace
