@@ -20,12 +20,11 @@ constexpr LANGID kEnglish = 0x0409;
 constexpr LANGID kRussian = 0x0419;
 constexpr LANGID kGerman = 0x0407;
 
-const char gAnchor = 0;
 
 // The test program plays a platform module named "ResTest.dll" that carries the test scripts.
 HMODULE TestModule() {
     static const HMODULE module = [] {
-        HMODULE handle = trm::RegisterPlatformModule(u"ResTest.dll", &gAnchor, {});
+        HMODULE handle = trm::RegisterPlatformModule(u"ResTest.dll", nullptr, {});
         trm::RegisterModuleResources(u"RESTEST.DLL", TrmModuleResources());
         return handle;
     }();
