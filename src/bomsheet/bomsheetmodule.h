@@ -1,0 +1,26 @@
+// The library's own module: its strings, its exports reached through the module table, and
+// the host mode it works in.
+#pragma once
+
+#include "utb/trmstring.h"
+#include "win/types.h"
+
+// The module that holds this code ("Bomsheet.dll"); null when it is not in the module table.
+HMODULE BomsheetModule();
+// A string of the library's string table (at most 511 characters); empty when missing.
+TrmStringW LoadModuleString(UINT id);
+// An export of the library, looked up in the module table only: the module that holds this
+// code, else an already loaded "Bomsheet.dll", else "Bomsheet.dll" from the host's module
+// folder. Never a file from the current folder. Null when there is none.
+FARPROC BomsheetExport(const char* name);
+// The specification lives in the drawing document (host flavour bits 0x10A000).
+bool IsDocumentSpecificationMode();
+// The platform flags word; 0 without a platform context.
+DWORD PlatformFlagsWord();
+// A message through the platform context (nothing without one); the button pressed.
+INT ShowSpcMessage(LPCWSTR text, UINT style);
+
+#include "tmtyp/ids.h"
+// Documents whose specification was read from a stream that predates the record contents: their
+// records are refreshed from the leaders when the document events come round.
+trmWorkIDArray& DocumentsAwaitingRecordRefresh();

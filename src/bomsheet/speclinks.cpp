@@ -1,0 +1,71 @@
+// The specification's ties to leaders in the drawing: the record contents brought up to date
+// with the records they name. The drawing-side updates come with the positions subsystem.
+#include "specvalues.h"
+#include "tmtyp/defparams.h"
+#include "trmspecification/specification.h"
+
+namespace {
+
+constexpr INT kLeaderCountsParameter = 5064;
+
+}  // namespace
+
+INT CSpecification::RefreshRecordContent(SpcRecordContent& content) {
+    TRMVariant itemCounts;
+    DefParamGet(itemCounts, kLeaderCountsParameter, kTmScopeDocument, 0);
+    for (INT i = 0; i < content.Items.GetSize();) {
+        SpcLeaderItem& item = content.Items.ElementAt(i);
+        if (item.RecordId == -1) {
+            ++i;
+            continue;
+        }
+        CRecord* record = Find(item.RecordId);
+        if (!record) {
+            content.Items.RemoveAt(i);
+            continue;
+        }
+        TRMVariant position, count, showCount, name, flags;
+        record->GetField(kSpcFieldPosition, position);
+        record->GetField(kSpcFieldCount, count);
+        record->GetField(kSpcFieldShowCount, showCount);
+        record->GetField(kSpcFieldName, name);
+        record->GetField(kSpcFieldFlags, flags);
+        item.Position = position.ToInt();
+        item.Label.Empty();
+        if (item.Position > 0) {
+            item.Label.Format(u"%d", item.Position);
+            if (showCount.ToBool()) {
+                TrmStringW shown;
+                shown.Format(u"(%s)", (itemCounts.ToBool() ? TRMVariant(item.Count) : count).ToText().GetString());
+                item.Label += shown.GetString();
+            }
+        }
+        item.Name = RemoveChar(name.ToText(), u'#');
+        record->SetField(kSpcFieldFlags, TRMVariant(flags.ToInt() | kSpcRecordOnLeader));
+        ++i;
+    }
+    SetRecordContent(content);
+    return 1;
+}
+
+INT CSpecification::UpdateRecordContent(const TRMVariant& leaderId) {
+    for (INT i = m_recordContents.GetSize() - 1; i >= 0; --i) {
+        if (m_recordContents.ElementAt(i)->LeaderId == leaderId) {
+            SpcRecordContent content = *m_recordContents.ElementAt(i);
+            return RefreshRecordContent(content);
+        }
+    }
+    return 0;
+}
+
+INT CSpecification::UpdateFromDrawing(INT) { return 1; }
+INT CSpecification::LinkFile(IRecord*) { return -2; }
+bool CSpecification::UpdateLinks(const trmWorkID& leaderId, const trmWorkID&) { return !leaderId.IsNull(); }
+
+bool CSpecification::UpdateLeaderItems(const TRMVariant& leaderId) {
+    return RecordContentIndex(leaderId) >= 0;
+}
+
+INT CSpecification::AddLeaderItem(const TRMVariant&, const TRMVariant& leaderId) {
+    return RecordContentIndex(leaderId) < 0 ? 1 : 0;
+}

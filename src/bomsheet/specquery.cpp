@@ -1,0 +1,481 @@
+// Queries, ordering, sorting and position numbering of the specification's records, in the
+// partition order of GOST 2.106 that the style's partitions follow.
+#include <cmath>
+
+#include "bomsheetmodule.h"
+#include "specsort.h"
+#include "specvalues.h"
+#include "tmtyp/objmanager.h"
+#include "trmspecification/spcleader.h"
+#include "trmspecification/specification.h"
+
+namespace {
+
+constexpr INT kParkStart = -10;
+constexpr UINT kNumberingMessage = 57749;
+
+INT IntField(IRecord* record, INT field, INT absent) {
+    TRMVariant value;
+    return record->GetField(field, value) ? value.ToInt() : absent;
+}
+
+TRMVariant Field(IRecord* record, INT field) {
+    TRMVariant value;
+    record->GetField(field, value);
+    return value;
+}
+
+bool HasOrder(IRecord* record, INT& order) {
+    TRMVariant value;
+    if (!record->GetField(kSpcFieldOrder, value))
+        return false;
+    order = value.ToInt();
+    return true;
+}
+
+bool IsHidden(IRecord* record) {
+    TRMVariant flags;
+    return record->GetField(kSpcFieldFlags, flags) && flags.GetType() == TRMVT_INT && (flags.ToInt() & kSpcRecordHidden);
+}
+
+void RefuseNumbering() {
+    ShowSpcMessage(LoadModuleString(kNumberingMessage), 0x30);
+    SetLastError(kSpcErrorNoNumbering);
+}
+
+}  // namespace
+
+INT CSpecification::QueryRecordIds(SpcIdList& out, INT kind, INT key) {
+    if (kind != 0) {
+        SpcIdList all;
+        QueryRecordIds(all, 0, 0);
+        return QueryRecords(out, all, kind, key);
+    }
+    out.RemoveAll();
+    out.SetSize(0, m_records.GetCount() + 1);
+    for (TrmPosition position = m_records.GetStartPosition(); position;) {
+        INT* id;
+        CRecord** record;
+        m_records.GetNextAssoc(position, id, record);
+        if (!IsHidden(*record))
+            out.Add(*id);
+    }
+    if (key != 0)
+        OrderRecords(out, 0);
+    return 1;
+}
+
+// A record's group: the signed execution half of the key matches records without an execution
+// (-1) in the groups that ask for none.
+bool CSpecification::RecordInGroup(CRecord* record, INT type, INT partition, INT execution) {
+    const INT recordPartition = IntField(record, kSpcFieldPartition, -1);
+    const INT performance = IntField(record, kSpcFieldPerformance, -1);
+    if (type == kSpcTypeWiring) {
+        TRMVariant additional;
+        record->GetField(kSpcFieldAdditionalPartition, additional);
+        const INT extra = additional.GetType() == TRMVT_INT ? additional.ToInt() : 0;
+        return recordPartition == partition && extra == execution;
+    }
+    if (partition == -1) {
+        if (FindPartition(recordPartition) < 0)
+            return true;
+        if (type == kSpcTypeSimple)
+            return performance > 0;
+        if (type == kSpcTypeGroupA)
+            return performance >= 0 && FindExecution(performance) < 0;
+        return false;
+    }
+    if (recordPartition != partition)
+        return false;
+    return performance == execution || (performance == 0 && type == kSpcTypeSimple) || type == kSpcTypeGroupB;
+}
+
+void CSpecification::SelectGroup(SpcIdList& out, const SpcIdList& in, INT key) {
+    const INT type = GetSpecificationType();
+    const INT partition = PartitionOfKey(key);
+    const INT execution = ExecutionOfKey(key);
+    for (INT i = 0; i < in.GetSize(); ++i) {
+        CRecord* record = Find(in.GetAt(i));
+        if (record && RecordInGroup(record, type, partition, execution))
+            out.Add(in.GetAt(i));
+    }
+}
+
+bool CSpecification::RecordsMatchForMerge(CRecord* a, CRecord* b) {
+    const TRMVariant position = Field(a, kSpcFieldPosition);
+    const TRMVariant other = Field(b, kSpcFieldPosition);
+    if (position != other || Field(a, kSpcFieldPartition) != Field(b, kSpcFieldPartition) ||
+        Field(a, kSpcFieldName) != Field(b, kSpcFieldName) || Field(a, kSpcFieldMark) != Field(b, kSpcFieldMark))
+        return false;
+    const bool unnumbered = position.IsEmpty() || (position.GetType() == TRMVT_INT && position.ToInt() == 0);
+    const TRMVariant first = Field(a, kSpcFieldPerformance);
+    const TRMVariant second = Field(b, kSpcFieldPerformance);
+    if (unnumbered && first.GetType() == TRMVT_INT && second.GetType() == TRMVT_INT)
+        return first.ToInt() == second.ToInt();
+    return true;
+}
+
+void CSpecification::SelectEqual(SpcIdList& out, const SpcIdList& in, INT key) {
+    CRecord* model = Find(key);
+    if (!model)
+        return;
+    for (INT i = 0; i < in.GetSize(); ++i) {
+        CRecord* record = Find(in.GetAt(i));
+        if (record && (record == model || RecordsMatchForMerge(record, model)))
+            out.Add(in.GetAt(i));
+    }
+}
+
+INT CSpecification::QueryRecords(SpcIdList& out, const SpcIdList& in, INT kind, INT key) {
+    out.RemoveAll();
+    out.SetSize(0, 30);
+    switch (kind) {
+    case 0:
+        out = in;
+        return 1;
+    case 1:
+        SelectGroup(out, in, key);
+        OrderRecords(out, 0);
+        return 1;
+    case 2: {
+        TrmArray<INT> numbers;
+        for (INT i = 0; i < in.GetSize(); ++i) {
+            CRecord* record = Find(in.GetAt(i));
+            const TRMVariant position = record ? Field(record, kSpcFieldPosition) : TRMVariant();
+            if (position.GetType() != TRMVT_INT || position.ToInt() <= 0)
+                continue;
+            if (key != 0 && !numbers.AddUnique(position.ToInt()))
+                continue;
+            out.Add(in.GetAt(i));
+        }
+        return 1;
+    }
+    case 3:
+        if (key == 0)
+            return 1;
+        for (INT i = 0; i < in.GetSize(); ++i) {
+            CRecord* record = Find(in.GetAt(i));
+            if (record && IntField(record, kSpcFieldPosition, 0) == key)
+                out.Add(in.GetAt(i));
+        }
+        OrderRecords(out, 0);
+        return 1;
+    case 4:
+        SelectEqual(out, in, key);
+        return 1;
+    default:
+        SetLastError(kSpcErrorUnsupportedKind);
+        return 0;
+    }
+}
+
+void CSpecification::BubbleByOrder(SpcIdList& list) {
+    const INT count = list.GetSize();
+    bool anyOrder = false;
+    for (bool swapped = true; swapped;) {
+        swapped = false;
+        for (INT j = 0; j + 1 < count; ++j) {
+            CRecord* first = Find(list.GetAt(j));
+            CRecord* second = Find(list.GetAt(j + 1));
+            if (!first || !second)
+                continue;
+            INT a = 0, b = 0;
+            const bool hasA = HasOrder(first, a);
+            const bool hasB = HasOrder(second, b);
+            anyOrder = anyOrder || hasA || hasB;
+            if ((!hasA && hasB) || (hasA && hasB && a > b)) {
+                const INT id = list.GetAt(j);
+                list.SetAt(j, list.GetAt(j + 1));
+                list.SetAt(j + 1, id);
+                swapped = true;
+            }
+        }
+    }
+    if (!anyOrder)
+        OrderRecords(list, 1);
+}
+
+INT CSpecification::OrderRecords(SpcIdList& list, INT mode) {
+    if (mode == 0) {
+        BubbleByOrder(list);
+        return 1;
+    }
+    const bool merged = GetSpecificationType() == kSpcTypeGroupB;
+    TrmMapEx<INT, INT, BYTE, BYTE> handled;
+    SpcIdList all, equal;
+    if (merged)
+        QueryRecordIds(all, 0, 0);
+    for (INT i = 0; i < list.GetSize(); ++i) {
+        const INT id = list.GetAt(i);
+        if (!Find(id) || handled.Contains(id))
+            continue;
+        if (merged) {
+            QueryRecords(equal, all, 4, id);
+            for (INT j = 0; j < equal.GetSize(); ++j) {
+                SetRecordField(equal.GetAt(j), kSpcFieldOrder, TRMVariant(i + 1));
+                handled[equal.GetAt(j)] = 1;
+            }
+        }
+        SetRecordField(id, kSpcFieldOrder, TRMVariant(i + 1));
+        handled[id] = 1;
+    }
+    return 1;
+}
+
+INT CSpecification::RemoveRepeatedRecords(SpcIdList& list) {
+    for (INT i = 0; i < list.GetSize(); ++i) {
+        CRecord* model = Find(list.GetAt(i));
+        if (!model)
+            continue;
+        const TRMVariant position = Field(model, kSpcFieldPosition);
+        const TrmStringW name = Field(model, kSpcFieldName).ToText();
+        const TrmStringW mark = Field(model, kSpcFieldMark).ToText();
+        if (name.IsEmpty() && mark.IsEmpty() && position.ToInt() < 1)
+            continue;
+        for (INT j = i + 1; j < list.GetSize();) {
+            CRecord* other = Find(list.GetAt(j));
+            const TRMVariant otherPosition = other ? Field(other, kSpcFieldPosition) : TRMVariant();
+            const TRMVariant performance = other ? Field(other, kSpcFieldPerformance) : TRMVariant();
+            const bool keepUnnumbered = otherPosition.IsEmpty() && performance.GetType() == TRMVT_INT && performance.ToInt() >= 0;
+            const bool bothZero = otherPosition.GetType() == TRMVT_INT && otherPosition.ToInt() == 0 &&
+                                  position.GetType() == TRMVT_INT && position.ToInt() == 0;
+            const bool repeat = other && !keepUnnumbered && !bothZero && otherPosition.ToInt() == position.ToInt() &&
+                                Field(other, kSpcFieldName).ToText() == name && Field(other, kSpcFieldMark).ToText() == mark;
+            if (repeat)
+                list.RemoveAt(j);
+            else
+                ++j;
+        }
+    }
+    return list.GetSize();
+}
+
+INT CSpecification::SortPartition(INT partition, INT execution) {
+    SpcIdList list;
+    QueryRecordIds(list, 1, MakePartitionKey(partition, execution));
+    const INT count = list.GetSize();
+    const auto compare = partition == 4 ? CompareStandardParts : CompareByMarkAndName;
+    for (INT i = 0; i + 1 < count; ++i) {
+        for (INT j = 0; j + 1 < count - i; ++j) {
+            CRecord* a = Find(list.GetAt(j));
+            CRecord* b = Find(list.GetAt(j + 1));
+            if (a && b && compare(a, b) > 0) {
+                const INT id = list.GetAt(j);
+                list.SetAt(j, list.GetAt(j + 1));
+                list.SetAt(j + 1, id);
+            }
+        }
+    }
+    OrderRecords(list, 1);
+    return count;
+}
+
+INT CSpecification::SortAll() {
+    const INT type = GetSpecificationType();
+    INT last = 0;
+    const INT partitions = GetPartitionCount();
+    if (type == kSpcTypeSimple || type == kSpcTypeGroupB) {
+        for (INT p = 0; p < partitions; ++p)
+            last = SortPartition(GetPartitionId(p), -1);
+    } else if (type == kSpcTypeGroupA || type == kSpcTypeWiring) {
+        const INT groups = type == kSpcTypeGroupA ? GetExecutionCount() : 2;
+        for (INT e = 0; e < groups; ++e) {
+            for (INT p = 0; p < partitions; ++p)
+                last = SortPartition(GetPartitionId(p), e);
+        }
+    }
+    return last;
+}
+
+void CSpecification::SetPositionOfAll(INT from, INT to) {
+    for (TrmPosition position = m_records.GetStartPosition(); position;) {
+        INT* id;
+        CRecord** record;
+        m_records.GetNextAssoc(position, id, record);
+        if (!IsHidden(*record) && IntField(*record, kSpcFieldPosition, 0) == from)
+            (*record)->SetField(kSpcFieldPosition, TRMVariant(to));
+    }
+}
+
+// Numbers already given move to park values below -9, records that shared a number sharing
+// one, so that the renumbering keeps them together.
+void CSpecification::ParkPositions() {
+    SpcIdList list;
+    QueryRecordIds(list, 0, 1);
+    INT park = kParkStart;
+    for (INT i = 0; i < list.GetSize(); ++i) {
+        const INT position = IntField(Find(list.GetAt(i)), kSpcFieldPosition, 0);
+        park = position < park ? position : park;
+    }
+    --park;
+    for (INT i = 0; i < list.GetSize(); ++i) {
+        const INT position = IntField(Find(list.GetAt(i)), kSpcFieldPosition, 0);
+        if (position > 0)
+            SetPositionOfAll(position, park--);
+    }
+}
+
+bool CSpecification::NumberGroup(INT key, const SpcNumberingRule& rule, INT& next, INT& last) {
+    SpcIdList list;
+    QueryRecordIds(list, 1, key);
+    if (GetSpecificationType() == kSpcTypeGroupB)
+        RemoveRepeatedRecords(list);
+    INT given = 0;
+    for (INT i = 0; i < list.GetSize(); ++i) {
+        CRecord* record = Find(list.GetAt(i));
+        if (!record)
+            continue;
+        const INT position = IntField(record, kSpcFieldPosition, 0);
+        if (position <= kParkStart)
+            SetPositionOfAll(position, next);
+        else if (position == 0)
+            record->SetField(kSpcFieldPosition, TRMVariant(next));
+        else
+            continue;
+        if (rule.continuousCount == 0) {
+            RefuseNumbering();
+            return false;
+        }
+        ++given;
+        last = next;
+        next = given % rule.continuousCount == 0 ? next + rule.increaseBy : next + 1;
+    }
+    if (list.GetSize() > 0)
+        next = last + rule.increaseAfterPartition;
+    return true;
+}
+
+INT CSpecification::Renumber() {
+    const INT start = m_style ? m_style->GetStartNumber() : 0;
+    if (start <= 0) {
+        RefuseNumbering();
+        return 0;
+    }
+    ParkPositions();
+    const INT type = GetSpecificationType();
+    const INT groups = type == kSpcTypeGroupA ? GetExecutionCount() : (type == kSpcTypeWiring ? 1 : 0);
+    INT next = start, last = start;
+    for (INT k = 0; k <= groups; ++k) {
+        for (INT i = k == 0 ? -1 : 0; i < GetPartitionCount(); ++i) {
+            const INT id = i == -1 ? -1 : GetPartitionId(i);
+            if (id != -1 && !IsPartitionNumbered(id))
+                continue;
+            SpcNumberingRule rule, stored;
+            if (m_style->GetNumberingRule(id, stored))
+                rule = stored;
+            INT key = -1;
+            if (!(k == 0 && i == -1))
+                key = type == kSpcTypeWiring ? MakePartitionKey(id, k) : MakePartitionKey(id, k - 1);
+            if (!NumberGroup(key, rule, next, last))
+                return 0;
+        }
+    }
+    SyncLeaders();
+    return 1;
+}
+
+// Leaders still in the drawing show the new numbers.
+void CSpecification::SyncLeaders() {
+    if (!gpTmObjManager)
+        return;
+    for (INT i = m_recordContents.GetSize() - 1; i >= 0; --i) {
+        const TRMVariant leaderId = m_recordContents.ElementAt(i)->LeaderId;
+        ITmObject* object = gpTmObjManager->getObject(leaderId.ToWorkID());
+        if (!object)
+            continue;
+        UpdateRecordContent(leaderId);
+        ITmSpcLeader* leader = nullptr;
+        if (SUCCEEDED(object->QueryInterface(IID_ITmSpcLeader, reinterpret_cast<void**>(&leader))) && leader) {
+            leader->SyncWithSpecification(this, 0);
+            leader->UpdateGraphics();
+            leader->Release();
+        }
+    }
+}
+
+double CSpecification::GetTotalMass() {
+    SpcIdList list;
+    QueryRecordIds(list, 0, 0);
+    double sum = 0;
+    for (INT i = 0; i < list.GetSize(); ++i) {
+        CRecord* record = Find(list.GetAt(i));
+        TRMVariant count;
+        record->GetField(kSpcFieldCount, count);
+        sum += Field(record, kSpcFieldMass).ToDouble() * (count.IsEmpty() ? 1.0 : count.ToDouble());
+    }
+    if (m_style) {
+        const INT digits = ReadStyleSettings(m_style).MassDigits;
+        if (digits >= 0)
+            sum = RoundToDigits(sum, digits);
+    }
+    return sum;
+}
+
+INT CSpecification::GetMaxExecution() {
+    SpcIdList list;
+    QueryRecordIds(list, 0, 0);
+    INT largest = -1;
+    for (INT i = 0; i < list.GetSize(); ++i) {
+        CRecord* record = Find(list.GetAt(i));
+        TRMVariant count;
+        if (!record->GetField(kSpcFieldCount, count) || (count.GetType() != TRMVT_INT && count.GetType() != TRMVT_DOUBLE) ||
+            count.ToInt() <= 0)
+            continue;
+        const TRMVariant performance = Field(record, kSpcFieldPerformance);
+        const INT number = performance.GetType() == TRMVT_INT ? performance.ToInt() : -1;
+        largest = number > largest ? number : largest;
+    }
+    return largest;
+}
+
+INT CSpecification::FindRecordByNameMark(LPCWSTR name, LPCWSTR mark, INT execution, INT linkedOnly, INT partition) {
+    const TrmStringW wanted = RemoveChar(TrmStringW(name), u'#');
+    const TrmStringW wantedMark(mark);
+    for (TrmPosition position = m_records.GetStartPosition(); position;) {
+        INT* id;
+        CRecord** slot;
+        m_records.GetNextAssoc(position, id, slot);
+        CRecord* record = *slot;
+        if (RemoveChar(Field(record, kSpcFieldName).ToText(), u'#') != wanted || Field(record, kSpcFieldMark).ToText() != wantedMark ||
+            IntField(record, kSpcFieldPerformance, -1) != execution)
+            continue;
+        if (partition != -2 && IntField(record, kSpcFieldPartition, -1) != partition)
+            continue;
+        if (!linkedOnly || IsRecordLinked(*id) || (IntField(record, kSpcFieldFlags, 0) & kSpcRecordFromObject))
+            return *id;
+    }
+    return -1;
+}
+
+INT CSpecification::FindRecordAnyPartition(LPCWSTR name, LPCWSTR mark, INT execution) {
+    return FindRecordByNameMark(name, mark, execution, 1, -2);
+}
+
+bool CSpecification::AreRecordsEqual(IRecord* a, IRecord* b) {
+    bool compared = false;
+    for (INT i = 0; m_style && i < m_style->GetColumnCount(); ++i) {
+        const INT field = m_style->GetColumnId(i);
+        if (field == kSpcFieldFormat || field == kSpcFieldZone || field == kSpcFieldPosition || field == kSpcFieldGost ||
+            field == kSpcFieldKod || field == kSpcFieldParam || field == kSpcFieldKpxId)
+            continue;
+        const TRMVariant first = Field(a, field);
+        const TRMVariant second = Field(b, field);
+        if (first != second)
+            return false;
+        compared = compared || (!first.IsEmpty() && !second.IsEmpty());
+    }
+    return compared;
+}
+
+INT CSpecification::FindEqualRecord(IRecord* record) {
+    if (!record)
+        return -1;
+    for (TrmPosition position = m_records.GetStartPosition(); position;) {
+        INT* id;
+        CRecord** candidate;
+        m_records.GetNextAssoc(position, id, candidate);
+        if (AreRecordsEqual(*candidate, record))
+            return *id;
+    }
+    return -1;
+}

@@ -1,0 +1,92 @@
+// The record of a specification and the small value holders around it.
+#include "trmspecification/specification.h"
+
+CRecord& CRecord::operator=(const CRecord& other) {
+    m_fields = other.m_fields;
+    m_id = other.m_id;
+    return *this;
+}
+
+INT CRecord::IndexOf(INT id) const {
+    for (INT i = 0; i < m_fields.GetSize(); ++i) {
+        if (m_fields.ElementAt(i).id == id)
+            return i;
+    }
+    return -1;
+}
+
+bool CRecord::GetField(INT id, TRMVariant& value) {
+    const INT index = IndexOf(id);
+    if (index < 0)
+        return false;
+    value = m_fields.ElementAt(index).value;
+    return true;
+}
+
+bool CRecord::SetField(INT id, const TRMVariant& value) {
+    const INT index = IndexOf(id);
+    if (index >= 0) {
+        if (value.IsEmpty())
+            m_fields.RemoveAt(index);
+        else
+            m_fields.ElementAt(index).value = value;
+        return true;
+    }
+    if (!value.IsEmpty())
+        m_fields.Add(TRMFIELDCONT{id, value});
+    return true;
+}
+
+bool CRecord::GetNextField(INT& id, TRMVariant& value) {
+    const INT next = id == -1 ? 0 : (IndexOf(id) < 0 ? m_fields.GetSize() : IndexOf(id) + 1);
+    if (next >= m_fields.GetSize()) {
+        id = -1;
+        return false;
+    }
+    id = m_fields.ElementAt(next).id;
+    value = m_fields.ElementAt(next).value;
+    return true;
+}
+
+CRecord* NewSpcRecord() {
+    return new CRecord;
+}
+
+bool SpcLinkEntry::GetField(INT id, TRMVariant& value) const {
+    INT index;
+    if (!FieldIds.Find(id, index) || index >= Values.GetSize())
+        return false;
+    value = Values.ElementAt(index);
+    return true;
+}
+
+bool SpcLinkEntry::SetField(INT id, const TRMVariant& value) {
+    if (FieldIds.GetSize() != Values.GetSize())
+        return false;
+    INT index;
+    if (FieldIds.Find(id, index)) {
+        Values.ElementAt(index) = value;
+        return true;
+    }
+    FieldIds.Add(id);
+    Values.Add(value);
+    return true;
+}
+
+void SpcRecordContent::SetZone(INT item, const TrmStringW& zone) {
+    INT index;
+    if (ZoneKeys.Find(item, index)) {
+        ZoneTexts.ElementAt(index) = zone;
+        return;
+    }
+    ZoneKeys.Add(item);
+    ZoneTexts.Add(zone);
+}
+
+bool SpcRecordContent::GetZone(INT item, TrmStringW& zone) const {
+    INT index;
+    if (!ZoneKeys.Find(item, index))
+        return false;
+    zone = ZoneTexts.ElementAt(index);
+    return true;
+}

@@ -1,0 +1,38 @@
+// Named styles in the platform database, their two value texts, style files, and the way code
+// reaches the library's own style exports.
+#pragma once
+
+#include <vector>
+
+#include "tmtyp/database.h"
+#include "trmspecification/specstyle.h"
+
+inline constexpr ULONGLONG kDefaultStylesObjectId = 0x4EB7C0045C6353C2ull;
+
+ULONGLONG GetStylesObjectId();
+// The style record of that name (created when asked), with one reference; null when none.
+IDBElement* OpenStyleRecord(LPCWSTR name, bool create);
+void ListStyleNames(TrmArray<TrmStringW>& names, TrmStringW& defaultName, bool all);
+bool SaveStyle(LPCWSTR name, ISpecificationStyle* style);
+// The stored style of that name as a new style (the body of the export LoadStyle).
+ISpecificationStyle* LoadStoredStyle(LPCWSTR name);
+bool IsStyleKindCompatible(LONG current, LONG stored);
+// The style kind records are created with; the platform has no style manager yet, so every
+// record belongs to the one kind 0.
+LONG CurrentStyleKind();
+
+// Through the library's exports "CreateSpcStyle" and "LoadStyle" (module table look-up; the
+// module argument is accepted for the callers that pass theirs).
+ISpecificationStyle* CreateStyleObject(HMODULE module);
+ISpecificationStyle* LoadStyleByName(LPCWSTR name, HMODULE module);
+
+// The older value text: three characters skipped, a decimal count, a blank, two hexadecimal
+// digits a byte and one more character. False for text that does not hold what it announces.
+bool DecodeHexStyleText(LPCWSTR text, std::vector<BYTE>& bytes);
+
+// Style files: "SSF!@", a 32-bit count and the buffer form.
+inline constexpr char kStyleFileMagic[5] = {'S', 'S', 'F', '!', '@'};
+bool ReadStyleFileBytes(const std::vector<BYTE>& file, ISpecificationStyle* style);
+std::vector<BYTE> MakeStyleFileBytes(ISpecificationStyle* style);
+bool LoadStyleFile(LPCWSTR path, ISpecificationStyle* style);
+bool SaveStyleFile(LPCWSTR path, ISpecificationStyle* style);

@@ -1,0 +1,59 @@
+#include "bomsheettest.h"
+
+#include "stylestorage.h"
+#include "win/module.h"
+#include "win/resource.h"
+
+extern "C" const trm::ResourceTable* TrmModuleResources();
+
+namespace bomsheet::test {
+
+namespace {
+
+int gAnchor;
+
+ISpecificationStyle* CreateSpcStyleForTest() { return NewSpcStyle(); }
+ISpecificationStyle* LoadStyleForTest(LPCWSTR name) { return LoadStoredStyle(name); }
+CRecord* CreateSpcRecordForTest() { return NewSpcRecord(); }
+
+}  // namespace
+
+void RegisterBomsheetModule() {
+    static const bool registered = [] {
+        trm::RegisterPlatformModule(u"Bomsheet.dll", &gAnchor,
+                                    {{"CreateSpcStyle", 0, reinterpret_cast<void*>(&CreateSpcStyleForTest)},
+                                     {"LoadStyle", 0, reinterpret_cast<void*>(&LoadStyleForTest)},
+                                     {"CreateSpcRecord", 0, reinterpret_cast<void*>(&CreateSpcRecordForTest)}});
+        trm::RegisterModuleResources(u"Bomsheet.dll", TrmModuleResources());
+        return true;
+    }();
+    (void)registered;
+}
+
+CSpecification* SpecTest::NewSpec(INT type) {
+    auto* spec = new CSpecification;
+    EXPECT_EQ(spec->CreateDefaultStyle(type), 1);
+    m_specs.push_back(spec);
+    return spec;
+}
+
+INT SpecTest::Add(CSpecification* spec, std::initializer_list<std::pair<INT, TRMVariant>> fields) {
+    const INT id = spec->AddRecord(-1);
+    for (const auto& [field, value] : fields)
+        spec->GetRecord(id)->SetField(field, value);
+    return id;
+}
+
+TRMVariant SpecTest::Get(CSpecification* spec, INT id, INT field) {
+    TRMVariant value;
+    spec->GetRecord(id)->GetField(field, value);
+    return value;
+}
+
+void SpecTest::TearDown() {
+    for (CSpecification* spec : m_specs)
+        spec->Release();
+    DocumentTest::TearDown();
+}
+
+}  // namespace bomsheet::test

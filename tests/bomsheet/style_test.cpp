@@ -1,0 +1,445 @@
+// The specification style: defaults, columns and partitions, blocks, the stream and buffer
+// forms, stored styles and style files.
+#include <gtest/gtest.h>
+
+#include "bomsheettest.h"
+#include "flatbuffer.h"
+#include "stylestorage.h"
+#include "tmtyp/context.h"
+#include "win/text.h"
+
+namespace bomsheet::test {
+namespace {
+
+std::string Utf8(const TrmStringW& text) { return trm::ToUtf8(text.GetString()); }
+
+struct StyleTest : SpecTest {
+    CSpecificationStyle* Style(INT type) {
+        auto* style = new CSpecificationStyle;
+        style->CreateDefault(type);
+        m_styles.push_back(style);
+        return style;
+    }
+    void TearDown() override {
+        for (auto* style : m_styles)
+            style->Release();
+        SpecTest::TearDown();
+    }
+    std::vector<CSpecificationStyle*> m_styles;
+};
+
+std::vector<INT> ColumnIds(ISpecificationStyle* style) {
+    std::vector<INT> ids;
+    for (INT i = 0; i < style->GetColumnCount(); ++i)
+        ids.push_back(style->GetColumnId(i));
+    return ids;
+}
+
+// Every member of two styles, in a comparable text.
+std::string Describe(CSpecificationStyle* s) {
+    std::string text = Utf8(s->GetName()) + "|" + std::to_string(s->GetType()) + "|" + std::to_string(s->GetStartNumber()) +
+                       "|" + Utf8(s->GetReferenceText()) + "\n";
+    for (INT i = 0; i < s->Columns().GetSize(); ++i) {
+        const SpcColumn& c = *s->Columns().GetAt(i);
+        text += "C" + std::to_string(c.id) + Utf8(c.name) + std::to_string(c.type) + std::to_string(c.kind) +
+                std::to_string(c.shownInSpecification) + std::to_string(c.shownInLeader) + std::to_string(c.widthInSpecification) +
+                "," + std::to_string(c.widthInLeader) + "\n";
+    }
+    for (INT i = 0; i < s->Partitions().GetSize(); ++i) {
+        const SpcPartition& p = *s->Partitions().GetAt(i);
+        text += "P" + std::to_string(p.id) + Utf8(p.name) + std::to_string(p.numbered) + Utf8(p.quantitySymbol) + "\n";
+    }
+    for (INT i = 0; i < s->Executions().GetSize(); ++i)
+        text += "E" + std::to_string(s->Executions().GetAt(i).number) + "/" + std::to_string(s->Executions().GetAt(i).letter) + "\n";
+    for (INT key : {0, 4, 7}) {
+        BYTE bytes[100] = {};
+        const INT length = s->GetDataBlock(key, bytes, 100);
+        text += "D" + std::to_string(key) + ":" + std::to_string(length) + ":" + std::string(bytes, bytes + length) + "\n";
+    }
+    BYTE named[10] = {};
+    text += "N" + std::to_string(s->GetNamedBlock(u"Grid", named, 10)) + std::string(named, named + 3) + "\n";
+    for (INT id : {3, 4, 101}) {
+        SpcNumberingRule rule;
+        const bool stored = s->GetNumberingRule(id, rule);
+        text += "R" + std::to_string(stored) + std::to_string(rule.continuousCount) + std::to_string(rule.increaseBy) +
+                std::to_string(rule.increaseAfterPartition) + "\n";
+    }
+    return text;
+}
+
+// A style with something in every member.
+void Fill(CSpecificationStyle* s) {
+    s->InsertColumn(-1, -1, u".Weight class", 9, 0);
+    s->SetColumnWidth(1001, 1, -1);
+    s->InsertPartition(99, -1, u"Kits", 1);
+    s->SetQuantitySymbol(3, u"pcs");
+    const SpcExecution lettered{7, u'Б'};
+    s->InsertExecution(3, &lettered);
+    s->SetDataBlock(0, "table export settings", 21);
+    s->SetDataBlock(7, "x", 1);
+    s->SetNamedBlock(u"Grid", "abc", 3);
+    s->SetStartNumber(5);
+    const SpcNumberingRule rule{2, 5, 4};
+    s->SetNumberingRule(3, &rule);
+    s->SetReferenceText(u"by ABCD.123");
+    s->SetName(u"Mine");
+}
+
+TEST_F(StyleTest, DefaultsOfEachType) {
+    CSpecificationStyle* simple = Style(kSpcTypeSimple);
+    EXPECT_EQ(ColumnIds(simple), (std::vector<INT>{0, 1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(Utf8(simple->GetName()), "Simple");
+    EXPECT_EQ(Utf8(simple->GetColumnName(0)), "Partition");
+    std::vector<INT> numbered;
+    for (INT i = 0; i < simple->GetPartitionCount(); ++i)
+        numbered.push_back(simple->IsPartitionNumbered(simple->GetPartitionId(i)));
+    EXPECT_EQ(numbered, (std::vector<INT>{0, 1, 1, 1, 1, 1, 1, 0}));
+    EXPECT_EQ(simple->GetExecutionCount(), 3);
+    EXPECT_EQ(simple->GetStartNumber(), 1);
+
+    CSpecificationStyle* groupB = Style(kSpcTypeGroupB);
+    EXPECT_EQ(ColumnIds(groupB).back(), 11);
+    EXPECT_EQ(groupB->GetColumnShown(11, kSpcInSpecification), 0);
+    EXPECT_EQ(groupB->GetColumnShown(11, kSpcInLeader), 1);
+    EXPECT_EQ(groupB->GetColumnWidth(11, kSpcInSpecification), 100);
+    EXPECT_EQ(ColumnIds(Style(kSpcTypeWiring)).back(), 27);
+    CSpecificationStyle* other = Style(3);
+    EXPECT_EQ(other->GetColumnCount(), 8);
+    EXPECT_EQ(other->GetType(), 3);
+    EXPECT_TRUE(other->GetName().IsEmpty());
+    CSpecificationStyle* empty = Style(-1);
+    EXPECT_EQ(empty->GetColumnCount(), 0);
+    EXPECT_EQ(empty->GetType(), -1);
+}
+
+TEST_F(StyleTest, ColumnsPartitionsAndKeys) {
+    CSpecificationStyle* s = Style(kSpcTypeSimple);
+    EXPECT_EQ(s->InsertColumn(0, -1, u"A", 9, 0), 1001);
+    EXPECT_EQ(s->InsertColumn(0, 1005, u"B", 9, 0), 1005);
+    EXPECT_EQ(s->InsertColumn(0, -1, u"C", 9, 0), 1006);
+    EXPECT_EQ(s->InsertColumn(0, 3, u"Again", 9, 0), -1);
+    EXPECT_EQ(s->InsertPartition(100, -1, u".Kits", 1), 101);
+    EXPECT_EQ(s->FindPartitionByName(u".Kits"), 101);
+    EXPECT_TRUE(s->SetColumnName(7, u".Note"));
+    EXPECT_EQ(Utf8(s->GetColumnName(7)), "Note");
+    EXPECT_EQ(s->FindColumnByName(u".Note"), 7);
+    EXPECT_EQ(Utf8(s->GetColumnKey(1001)), "UserField1001");
+    EXPECT_TRUE(GetFieldKey(1001).IsEmpty());
+    EXPECT_EQ(Utf8(GetFieldKey(18)), "SortOrder");
+    EXPECT_TRUE(LookupFieldCaption(18).IsEmpty());
+    EXPECT_EQ(Utf8(LookupFieldCaption(8)), ".Mass");
+}
+
+TEST_F(StyleTest, MoveColumnTable) {
+    struct Case {
+        INT to, from, result;
+        std::vector<INT> order;
+    };
+    const Case cases[] = {{2, 2, 2, {0, 1, 2, 3, 4, 5}}, {3, 2, 3, {0, 1, 2, 3, 4, 5}}, {0, 3, 0, {3, 0, 1, 2, 4, 5}},
+                          {5, 2, 4, {0, 1, 3, 4, 2, 5}}, {7, 2, -1, {0, 1, 2, 3, 4, 5}}, {0, 6, -1, {0, 1, 2, 3, 4, 5}}};
+    for (const Case& c : cases) {
+        CSpecificationStyle* s = Style(-1);
+        for (INT id = 0; id < 6; ++id)
+            s->InsertColumn(id, id, u"x", 9, 0);
+        EXPECT_EQ(s->MoveColumn(c.to, c.from), c.result) << c.to << "," << c.from;
+        EXPECT_EQ(ColumnIds(s), c.order) << c.to << "," << c.from;
+    }
+}
+
+TEST_F(StyleTest, BlocksAndRules) {
+    CSpecificationStyle* s = Style(kSpcTypeSimple);
+    BYTE block[60];
+    for (int i = 0; i < 60; ++i)
+        block[i] = static_cast<BYTE>(i);
+    s->SetDataBlock(0, block, 60);
+    BYTE out[60] = {};
+    EXPECT_EQ(s->GetDataBlock(0, out, 40), 60);
+    EXPECT_EQ(out[39], 39);
+    EXPECT_EQ(out[40], 0);
+    EXPECT_EQ(s->GetDataBlock(0, out, -1), 60);
+    EXPECT_EQ(out[59], 59);
+    EXPECT_EQ(s->GetDataBlock(5, out, 60), 0);
+    SpcNumberingRule rule;
+    EXPECT_FALSE(s->GetNumberingRule(3, rule));
+    EXPECT_EQ(rule.increaseAfterPartition, 1);
+    trm::SetFlagsWord(0x20000000);
+    EXPECT_FALSE(s->GetNumberingRule(3, rule));
+    EXPECT_EQ(rule.increaseAfterPartition, 3);
+}
+
+TEST_F(StyleTest, SettingsBlockBytes) {
+    SpcStyleSettings settings;
+    BYTE bytes[SpcStyleSettings::kSize];
+    settings.ToBytes(bytes);
+    const INT defaults[] = {3, 0, 0, 1, 0, 1, 1, 1, 1, -1, 1, 1, 1, 0, 1, 0, 0};
+    for (int i = 0; i < 17; ++i)
+        EXPECT_EQ(GetLe32(bytes + 4 * i), defaults[i]) << i;
+    EXPECT_EQ(bytes[36], 0xFF);
+    settings.MassDigits = 2;
+    settings.ShowZoneLocationSheet = 0x01020304;
+    CSpecificationStyle* s = Style(kSpcTypeSimple);
+    WriteStyleSettings(s, settings);
+    BYTE stored[68];
+    EXPECT_EQ(s->GetDataBlock(kSpcBlockSettings, stored, 68), 68);
+    EXPECT_EQ(stored[36], 2);
+    EXPECT_EQ(stored[64], 4);
+    EXPECT_EQ(stored[67], 1);
+    EXPECT_EQ(ReadStyleSettings(s).ShowZoneLocationSheet, 0x01020304);
+
+    SpcTableExportSettings table;
+    table.firstSheetTemplateId = 0x1122334455667788;
+    BYTE tableBytes[SpcTableExportSettings::kSize];
+    table.ToBytes(tableBytes);
+    EXPECT_EQ(tableBytes[0], 0x88);
+    EXPECT_EQ(tableBytes[7], 0x11);
+    EXPECT_EQ(GetLe32(tableBytes + 28), 1);
+    SpcTableExportSettings back;
+    back.FromBytes(tableBytes);
+    EXPECT_EQ(back.firstSheetTemplateId, table.firstSheetTemplateId);
+}
+
+TEST_F(StyleTest, StreamRoundTripAndOlderVersions) {
+    CSpecificationStyle* source = Style(kSpcTypeGroupA);
+    Fill(source);
+    TObjPtr<ITrmStream> stream;
+    ASSERT_EQ(trmCreateStream(&stream.p, 0), S_OK);
+    ASSERT_EQ(source->Save(stream), S_OK);
+    CSpecificationStyle* target = Style(-1);
+    stream->seek(0, kTrmSeekStart);
+    ASSERT_EQ(target->Load(stream), S_OK);
+    EXPECT_EQ(Describe(target), Describe(source));
+
+    // Hand-built 2.0 and 2.1 blocks: no reference text or quantity symbols, then the text only.
+    for (WORD minor : {0, 1}) {
+        TObjPtr<ITrmStream> old;
+        trmCreateStream(&old.p, 0);
+        old->beginBlock(2, minor, 0);
+        old->writeString(u"Old");
+        old->writeInt(0);
+        old->writeInt(1);
+        old->beginBlock(1, 0, 0);
+        for (INT v : {5})
+            old->writeInt(v);
+        old->writeString(u".Name");
+        for (INT v : {9, 4, 1, 1, 240, 240})
+            old->writeInt(v);
+        old->endBlock();
+        old->writeInt(1);
+        old->beginBlock(1, 0, 0);
+        old->writeInt(3);
+        old->writeString(u"Parts");
+        old->writeInt(1);
+        old->endBlock();
+        old->writeInt(1);
+        old->beginBlock(1, 0, 0);
+        old->writeInt(2);
+        old->writeString(u"");
+        old->endBlock();
+        for (INT v : {0, 0, 1})
+            old->writeInt(v);
+        old->writeInt(1);
+        old->beginBlock(1, 0, 0);
+        old->writeInt(3);
+        const BYTE rule[8] = {2, 0, 0, 0, 7, 0, 0, 0};
+        old->writeBytes(rule, 8);
+        old->endBlock();
+        if (minor == 1)
+            old->writeString(u"by OLD");
+        old->endBlock();
+        CSpecificationStyle* loaded = Style(-1);
+        loaded->SetReferenceText(u"kept");
+        old->seek(0, kTrmSeekStart);
+        ASSERT_EQ(loaded->Load(old), S_OK) << minor;
+        EXPECT_EQ(Utf8(loaded->GetColumnName(5)), "Name");
+        EXPECT_EQ(Utf8(loaded->GetReferenceText()), minor == 1 ? "by OLD" : "kept");
+        EXPECT_TRUE(loaded->GetQuantitySymbol(3).IsEmpty());
+        SpcExecution execution;
+        loaded->GetExecution(0, execution);
+        EXPECT_EQ(execution.letter, 0);
+        SpcNumberingRule read;
+        loaded->GetNumberingRule(3, read);
+        EXPECT_EQ(read.continuousCount, 2);
+        EXPECT_EQ(read.increaseBy, 7);
+        EXPECT_EQ(read.increaseAfterPartition, 3);
+    }
+
+    TObjPtr<ITrmStream> newer;
+    trmCreateStream(&newer.p, 0);
+    newer->beginBlock(3, 0, 0);
+    newer->endBlock();
+    newer->seek(0, kTrmSeekStart);
+    EXPECT_EQ(source->Load(newer), static_cast<HRESULT>(0x8004BA1C));
+    EXPECT_EQ(source->GetColumnCount(), 10);
+}
+
+TEST_F(StyleTest, TruncatedStreamIsRefused) {
+    CSpecificationStyle* source = Style(kSpcTypeSimple);
+    TObjPtr<ITrmStream> stream;
+    trmCreateStream(&stream.p, 0);
+    source->Save(stream);
+    ULONGLONG size = 0;
+    stream->getSize(size);
+    for (ULONGLONG cut : {size / 3, size / 2, size - 1}) {
+        TObjPtr<ITrmStream> part;
+        trmCreateStream(&part.p, 0);
+        stream->copyTo(part);
+        part->setSize(cut);
+        part->seek(0, kTrmSeekStart);
+        EXPECT_TRUE(FAILED(Style(-1)->Load(part))) << cut;
+    }
+}
+
+TEST_F(StyleTest, BufferFormBytesAndRoundTrip) {
+    CSpecificationStyle* source = Style(kSpcTypeGroupA);
+    Fill(source);
+    const TrmArray<BYTE> buffer = WriteStyleBuffer(source);
+    const BYTE* b = buffer.GetData();
+    EXPECT_EQ(GetLe32(b), kStyleBufferVersion);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(b + 4)), "Mine");
+    const BYTE* columns = b + 4 + 5 + 4;
+    EXPECT_EQ(GetLe32(columns), 10);
+    EXPECT_EQ(GetLe32(columns + 4), kStyleColumnRecordSize);
+    // The user column inserted first: id, name without its dot, type, kind, flags, widths.
+    EXPECT_EQ(GetLe32(columns + 8), 1001);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(columns + 12)), "Weight class");
+    EXPECT_EQ(columns[12 + 12], 0);
+    EXPECT_EQ(GetLe32(columns + 8 + 260), 9);
+    EXPECT_EQ(GetLe32(columns + 8 + 276), -1);
+    EXPECT_EQ(GetLe32(columns + 8 + 280), 100);
+    EXPECT_EQ(GetLe32(columns + 8 + 284), kStyleColumnRecordSize);
+    EXPECT_EQ(GetLe32(columns + 8 + 288), 0);
+
+    CSpecificationStyle* target = Style(-1);
+    target->SetReferenceText(u"by ABCD.123");
+    EXPECT_EQ(target->LoadFromBuffer(buffer.GetData(), buffer.GetSize()), buffer.GetSize());
+    // The buffer form holds no quantity symbols.
+    source->SetQuantitySymbol(3, u"");
+    EXPECT_EQ(Describe(target), Describe(source));
+    // Every shorter buffer is refused without reading past its end.
+    for (INT cut = 0; cut < buffer.GetSize(); cut += 7)
+        EXPECT_LT(Style(-1)->LoadFromBuffer(buffer.GetData(), cut), 1) << cut;
+}
+
+TEST_F(StyleTest, BufferVersionsAndShortRecords) {
+    FlatWriter w;
+    w.PutInt(19);
+    w.PutText(u"Old");
+    w.PutInt(0);
+    w.PutInt(1);
+    BYTE column[8] = {};
+    PutLe32(column, 6);
+    w.PutBytes(column, 8);  // a short record: name empty, widths 100
+    w.PutInt(0);
+    w.PutInt(1);
+    BYTE execution[8] = {4, 0, 0, 0, 'A', 0, 0, 0};
+    w.PutBytes(execution, 8);
+    w.PutInt(0);
+    w.PutInt(0);
+    w.PutInt(1);
+    w.PutInt(1);
+    const BYTE rule[16] = {2, 0, 0, 0, 3, 0, 0, 0, 9, 0, 0, 0, 1, 1, 1, 1};
+    w.PutInt(3);
+    w.PutBytes(rule, 16);
+    CSpecificationStyle* s = Style(kSpcTypeSimple);
+    EXPECT_EQ(s->LoadFromBuffer(w.Bytes().data(), static_cast<INT>(w.Bytes().size())), static_cast<INT>(w.Bytes().size()));
+    EXPECT_EQ(s->GetColumnWidth(6, 1), 100);
+    EXPECT_EQ(Utf8(s->GetColumnName(6)), ".Count");
+    SpcExecution letter;
+    s->GetExecution(0, letter);
+    EXPECT_EQ(letter.letter, u'A');
+    SpcNumberingRule read;
+    s->GetNumberingRule(3, read);
+    EXPECT_EQ(read.increaseAfterPartition, 9);
+
+    std::vector<BYTE> newer = w.Bytes();
+    newer[0] = 20;
+    EXPECT_EQ(s->LoadFromBuffer(newer.data(), static_cast<INT>(newer.size())), -1);
+    EXPECT_EQ(s->GetColumnCount(), 0);
+    EXPECT_EQ(s->GetPartitionCount(), 0);
+    EXPECT_EQ(s->GetExecutionCount(), 0);
+
+    FlatWriter forged;
+    forged.PutInt(10);
+    forged.PutText(u"x");
+    forged.PutInt(0);
+    forged.PutInt(1);
+    forged.PutInt(0x7FFFFFF0);  // a record longer than the buffer
+    EXPECT_EQ(s->LoadFromBuffer(forged.Bytes().data(), static_cast<INT>(forged.Bytes().size())), 0);
+}
+
+TEST_F(StyleTest, StoredStylesByName) {
+    CSpecificationStyle* mine = Style(kSpcTypeSimple);
+    Fill(mine);
+    mine->SetName(u"Group type A");
+    ASSERT_TRUE(SaveStyle(u"Group type A", mine));
+    CSpecificationStyle* fromStore = Style(kSpcTypeGroupA);
+    EXPECT_EQ(Describe(fromStore), Describe(mine));
+
+    EXPECT_EQ(LoadStoredStyle(u"group type a"), nullptr);
+    TrmArray<TrmStringW> names;
+    TrmStringW defaultName;
+    ListStyleNames(names, defaultName, true);
+    EXPECT_EQ(Utf8(defaultName), "Simple");
+    ASSERT_EQ(names.GetSize(), 1);
+    EXPECT_EQ(Utf8(names.GetAt(0)), "Group type A");
+
+    EXPECT_TRUE(SaveStyle(u"Group type A", nullptr));
+    EXPECT_EQ(LoadStoredStyle(u"Group type A"), nullptr);
+}
+
+TEST_F(StyleTest, OlderValueTexts) {
+    std::vector<BYTE> bytes;
+    EXPECT_TRUE(DecodeHexStyleText(u"abc3 414243z", bytes));
+    EXPECT_EQ(bytes, (std::vector<BYTE>{0x41, 0x42, 0x43}));
+    EXPECT_TRUE(DecodeHexStyleText(u"abc2 zz41z", bytes));
+    EXPECT_EQ(bytes, (std::vector<BYTE>{0, 0x41}));
+    for (LPCWSTR bad : {u"abc", u"abc3", u"abc3 4142", u"abc-1 ", u"abc99999999999999999999999999999999 00"})
+        EXPECT_FALSE(DecodeHexStyleText(bad, bytes)) << trm::ToUtf8(bad);
+
+    // A record of a newer stream version gives an empty style.
+    TObjPtr<IDBElement> record;
+    record.Attach(OpenStyleRecord(u"Future", true));
+    record->setValueText(u"TMSTREAM:010003000000000000");
+    record->commit();
+    ISpecificationStyle* future = LoadStoredStyle(u"Future");
+    ASSERT_NE(future, nullptr);
+    EXPECT_EQ(future->GetColumnCount(), 0);
+    future->Release();
+}
+
+TEST_F(StyleTest, KindCompatibility) {
+    struct Case {
+        LONG current, stored;
+        bool listed;
+    };
+    for (const Case& c : {Case{1, 1, true}, Case{1, 0x10000, true}, Case{1, 0, false}, Case{1, 2, false}, Case{5, 5, true},
+                          Case{5, 0, true}, Case{5, 2, true}, Case{5, 0x10000, false}})
+        EXPECT_EQ(IsStyleKindCompatible(c.current, c.stored), c.listed) << c.current << "," << c.stored;
+}
+
+TEST_F(StyleTest, StyleFiles) {
+    CSpecificationStyle* source = Style(kSpcTypeWiring);
+    Fill(source);
+    const std::string path = TempDir() + "/mine.ssf";
+    const TrmStringW windowsPath(trm::FromUtf8(path).c_str());
+    ASSERT_TRUE(SaveStyleFile(windowsPath, source));
+    CSpecificationStyle* target = Style(-1);
+    target->SetReferenceText(u"by ABCD.123");
+    ASSERT_TRUE(LoadStyleFile(windowsPath, target));
+    source->SetQuantitySymbol(3, u"");
+    EXPECT_EQ(Describe(target), Describe(source));
+
+    std::vector<BYTE> file = MakeStyleFileBytes(source);
+    EXPECT_EQ(std::string(file.begin(), file.begin() + 5), "SSF!@");
+    EXPECT_EQ(GetLe32(file.data() + 5), static_cast<INT>(file.size()) - 9);
+    std::vector<BYTE> longer = file;
+    PutLe32(longer.data() + 5, static_cast<INT>(file.size()));
+    EXPECT_FALSE(ReadStyleFileBytes(longer, target));
+    PutLe32(longer.data() + 5, -4);
+    EXPECT_FALSE(ReadStyleFileBytes(longer, target));
+    file[0] = 'X';
+    EXPECT_FALSE(ReadStyleFileBytes(file, target));
+}
+
+}  // namespace
+}  // namespace bomsheet::test
