@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "win/shell.h"
 #include "win/types.h"
 
 // ---- Structures ----
@@ -358,20 +359,7 @@ struct HELPINFO {
 
 #define CW_USEDEFAULT (static_cast<int>(0x80000000))
 
-// ShowWindow.
-#define SW_HIDE 0
-#define SW_SHOWNORMAL 1
-#define SW_NORMAL 1
-#define SW_SHOWMINIMIZED 2
-#define SW_SHOWMAXIMIZED 3
-#define SW_MAXIMIZE 3
-#define SW_SHOWNOACTIVATE 4
-#define SW_SHOW 5
-#define SW_MINIMIZE 6
-#define SW_SHOWMINNOACTIVE 7
-#define SW_SHOWNA 8
-#define SW_RESTORE 9
-#define SW_SHOWDEFAULT 10
+// ShowWindow: the SW_* values live with ShellExecuteW, which takes them too.
 
 // SetWindowPos.
 #define SWP_NOSIZE 0x0001
