@@ -437,6 +437,43 @@ TEST_F(Calculators, BevelStrengthDefaultsRestartsAndDisplay) {
     EXPECT_FALSE(calculator->CanRecalculateFrom(61));
 }
 
+TEST_F(Calculators, BevelStrengthToothNumbersAndReport) {
+    ITmGearCalculator* calculator = Make(CreateBevelGearCalc);
+    ASSERT_EQ(calculator->Calculate(0), S_OK);
+    // A pinion design below the minimum takes the minimum rounded down, never fewer than 12.
+    Set(calculator, 59, 5.0);
+    ASSERT_EQ(calculator->Calculate(59), S_OK);
+    const double minimum = Number(calculator, 60);
+    EXPECT_EQ(Display(calculator, 61), "not executed");
+    EXPECT_EQ(Number(calculator, 62), std::max(std::floor(minimum), 12.0));
+    // 18 teeth need no check of the gear's minimum.
+    Set(calculator, 62, 18.0);
+    ASSERT_EQ(calculator->Calculate(62), S_OK);
+    EXPECT_EQ(Display(calculator, 65), "not required");
+    EXPECT_EQ(Display(calculator, 64), "not limited");
+    EXPECT_EQ(Display(calculator, 66), "-");
+
+    Set(calculator, 58, 10.5);
+    ITmReportDictionary* report = nullptr;
+    calculator->GetReportValues(&report);
+    ASSERT_NE(report, nullptr);
+    TrmStringW text;
+    report->getValue(u"trm_K_bm_test", text);
+    EXPECT_EQ(Utf8(text), "Ratio of gear ring width to pitch exceeds recommended maximum.\n");
+    report->getValue(u"trm_GearType_i", text);
+    EXPECT_EQ(Utf8(text), "Straight-teeth");
+    report->getValue(u"trm_Scheme_i", text);
+    EXPECT_EQ(Utf8(text), "3");
+    report->Release();
+
+    // Reverse load below 0.6 of the torque leaves the reverse factor at 1.
+    Set(calculator, 323, true);
+    Set(calculator, 308, 100.0);
+    ASSERT_EQ(calculator->Calculate(0), S_OK);
+    EXPECT_EQ(Number(calculator, 153), 1.0);
+    EXPECT_NE(Display(calculator, 2), "-");
+}
+
 TEST_F(Calculators, SpurDesignSizingRestartsAndEditChecks) {
     ITmGearCalculator* calculator = Make(CreateSpurGearCalc);
     ASSERT_EQ(calculator->Calculate(0), S_OK);
