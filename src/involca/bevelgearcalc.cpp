@@ -201,7 +201,11 @@ const Step kChain[] = {
          g[62] = std::max(g.Flag(61) ? g[59] : std::floor(g[60]), 12.0);
      }},
     {{{62, 62}}, [](G& g) { g[63] = std::floor(g[kU] * g[62] + 0.5); }},
-    {{{63, 63}}, [](G& g) { g[64] = MinBevelGearTeeth(g.Int(kGearType), static_cast<INT>(g[62]), g[kBeta]); }},
+    {{{63, 63}}, [](G& g) {
+         // A tooth count beyond any table entry (or not a number) allows no pair.
+         const double z1 = g[62];
+         g[64] = z1 >= 0 && z1 <= 100 ? MinBevelGearTeeth(g.Int(kGearType), static_cast<INT>(z1), g[kBeta]) : 0;
+     }},
     {{{64, 64}}, TeethNumbers},
     {{{66, 67}}, [](G& g) { g[68] = g[66]; g[69] = g[67]; }},
     {{{68, 69}}, [](G& g) { g[70] = g[69] / g[68]; }},

@@ -402,8 +402,13 @@ int DynamicRow(double m) {
     return m > 10 ? 2 : 1;
 }
 
+// The column of an accuracy degree; degrees beyond the table (or not numbers) take its ends.
 int DegreeColumn(double degree, int first, int count) {
-    return Clamp(static_cast<int>(degree) - first, 0, count - 1);
+    if (!(degree >= first))
+        return 0;
+    if (degree >= first + count - 1)
+        return count - 1;
+    return static_cast<int>(degree) - first;
 }
 
 }  // namespace

@@ -162,8 +162,9 @@ const Step kControl[] = {
              if (!g.Flag(363 + i))
                  return g[367 + i];
              const double roller = i == 0 ? g[358] : g[371];
-             const long teeth = static_cast<long>(Z(g, i));
-             return teeth % 2 == 0 ? roller + g[365 + i] : roller + g[365 + i] * std::cos(kPi / (2 * teeth));
+             const double teeth = std::trunc(Z(g, i));
+             const bool even = std::fmod(teeth, 2.0) == 0;
+             return even ? roller + g[365 + i] : roller + g[365 + i] * std::cos(kPi / (2 * teeth));
          });
      }},
     {{{367, 368}}, [](G& g) { RollerLimits(g, 0); }},
