@@ -243,7 +243,8 @@ const Step kStageA[] = {
              g[83] = g[77] / OuterModuleSpan(g, g[75]) / std::cos(g[kGeoBetaN]) - kPi / 2 + K(g);
      }},
     {{{83, 83}}, [](G& g) {
-         g[136] = g[137] = 1;
+         // Without two-side finishing no saw-setting is used, so nothing can need correcting.
+         g[136] = g[137] = TwoSide(g) ? 1 : 0;
          if (!(TwoSide(g) && NoParent(g)))
              return;
          if (std::fabs(g[83] - g[148]) <= 0.05) {

@@ -389,6 +389,22 @@ TEST_F(Calculators, BevelGeometryReportsModuleVariants) {
     report->getValue(u"trm_Acc_i", text);
     EXPECT_EQ(Utf8(text), "9-B");
     report->Release();
+
+    // The outer module given: its values go under "(m_te)"; one-side finishing needs no saw setting.
+    Set(calculator, kGeoMn, TRMCLC_UNDEFINED);
+    Set(calculator, kGeoMte, 3.5);
+    Set(calculator, kGeoFinishing, 0);
+    ASSERT_EQ(calculator->Calculate(0), S_OK);
+    calculator->GetReportValues(&report);
+    ASSERT_NE(report, nullptr);
+    report->getValue(u"trm_R_e(m_te)", text);
+    EXPECT_EQ(Utf8(text), Utf8(FormatDouble(Number(calculator, 2))));
+    report->getValue(u"trm_m_n(m_n)", text);
+    EXPECT_EQ(Utf8(text), "-");
+    report->getValue(u"trm_W2_Test", text);
+    EXPECT_TRUE(text.IsEmpty());
+    EXPECT_EQ(Display(calculator, 82), "-");
+    report->Release();
 }
 
 TEST_F(Calculators, BevelStrengthDefaultsRestartsAndDisplay) {
