@@ -137,8 +137,13 @@ INT CSpecification::CreateDefaultStyle(INT type) {
     return m_style->CreateDefault(type);
 }
 
+// A style already held (made by default, set or loaded) is kept: only a specification without
+// one gets the default style.
 void CSpecification::InitializeStyle() {
     if (m_initialised)
+        return;
+    m_initialised = 1;
+    if (m_style)
         return;
     TRMVariant name;
     if (gpTmDefParamManager)
@@ -150,7 +155,6 @@ void CSpecification::InitializeStyle() {
         SetStyle(style);
         style->Release();
     }
-    m_initialised = 1;
 }
 
 TrmStringW CSpecification::GetStyleName() { return m_style ? m_style->GetName() : TrmStringW(); }

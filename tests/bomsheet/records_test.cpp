@@ -1,0 +1,237 @@
+// Records, fields, title fields, link entries, leader contents and data blocks of a specification.
+#include <gtest/gtest.h>
+
+#include "bomsheettest.h"
+#include "win/text.h"
+
+namespace bomsheet::test {
+namespace {
+
+std::string Utf8(const TrmStringW& text) { return trm::ToUtf8(text.GetString()); }
+
+using RecordTest = SpecTest;
+
+TEST_F(RecordTest, FieldsOfARecord) {
+    CRecord* record = NewSpcRecord();
+    EXPECT_TRUE(record->SetField(7, TRMVariant()));
+    EXPECT_EQ(record->GetFieldCount(), 0);
+    INT id = -1;
+    TRMVariant value;
+    EXPECT_FALSE(record->GetNextField(id, value));
+    EXPECT_EQ(id, -1);
+    record->SetField(5, TRMVariant(u"Bolt"));
+    record->SetField(3, TRMVariant(2));
+    record->SetField(5, TRMVariant(u"Nut"));
+    std::vector<INT> order;
+    for (id = -1; record->GetNextField(id, value);)
+        order.push_back(id);
+    EXPECT_EQ(order, (std::vector<INT>{5, 3}));
+    EXPECT_FALSE(record->GetNextField(id = 3, value));
+    EXPECT_EQ(id, -1);
+    record->SetField(5, TRMVariant());
+    EXPECT_FALSE(record->GetField(5, value));
+    CRecord copy(*record);
+    EXPECT_EQ(copy.GetFieldCount(), 1);
+    record->Release();
+}
+
+TEST_F(RecordTest, RecordIds) {
+    CSpecification* spec = NewSpec();
+    EXPECT_EQ(spec->AddRecord(-1), 1);
+    EXPECT_EQ(spec->AddRecord(-1), 2);
+    EXPECT_EQ(spec->AddRecord(1), -1);
+    EXPECT_EQ(spec->GetRecordCount(), 2);
+    EXPECT_TRUE(spec->RemoveRecord(2));
+    EXPECT_EQ(spec->AddRecord(-1), 3);
+    EXPECT_EQ(spec->GetRecord(-1), nullptr);
+
+    CRecord* inserted = NewSpcRecord();
+    EXPECT_EQ(spec->InsertRecord(inserted), 4);
+    EXPECT_EQ(Get(spec, 4, kSpcFieldOrder).ToInt(), 4);
+    CRecord* clash = NewSpcRecord();
+    clash->SetId(1);
+    clash->SetField(kSpcFieldOrder, TRMVariant(9));
+    EXPECT_EQ(spec->InsertRecord(clash), 5);
+    EXPECT_EQ(Get(spec, 5, kSpcFieldOrder).ToInt(), 9);
+    inserted->Release();
+    clash->Release();
+    spec->RemoveAllRecords();
+    EXPECT_EQ(spec->AddRecord(-1), 1);
+}
+
+TEST_F(RecordTest, PartitionFieldAndFieldsByKeyAndText) {
+    CSpecification* spec = NewSpec();
+    const INT id = spec->AddRecord(-1);
+    spec->SetRecordField(id, kSpcFieldPartition, TRMVariant(3));
+    EXPECT_EQ(Get(spec, id, kSpcFieldPartition).ToInt(), 3);
+    TRMVariant value;
+    spec->GetRecordField(id, kSpcFieldPartition, value);
+    EXPECT_EQ(Utf8(value.ToText()), "Parts");
+    spec->SetRecordField(id, kSpcFieldPartition, TRMVariant(u"Standart parts"));
+    EXPECT_EQ(Get(spec, id, kSpcFieldPartition).ToInt(), 4);
+    spec->SetRecordField(id, kSpcFieldPartition, TRMVariant(2.5));
+    EXPECT_EQ(Get(spec, id, kSpcFieldPartition).ToInt(), -1);
+
+    EXPECT_EQ(spec->SetRecordFieldByKey(id, u"Mark", TRMVariant(u"AB.01")), 1);
+    EXPECT_EQ(spec->SetRecordFieldByKey(id, u"Mass", TRMVariant(1.0)), 0);
+    EXPECT_EQ(spec->SetRecordFieldText(id, u"Count", u"2,5"), 1);
+    EXPECT_EQ(Get(spec, id, kSpcFieldCount).ToDouble(), 2.5);
+    WCHAR buffer[4];
+    EXPECT_EQ(spec->GetRecordFieldText(id, u"Mark", buffer, 4), 1);
+    EXPECT_EQ(trm::ToUtf8(buffer), "AB.");
+    EXPECT_EQ(spec->GetRecordFieldText(id, u"Nothing", buffer, 4), 0);
+}
+
+TEST_F(RecordTest, CopyFieldsAcrossStyles) {
+    CSpecification* spec = NewSpec();
+    ISpecificationStyle* style = spec->GetStyle();
+    style->InsertColumn(99, 1001, u"Coating", 9, 0);
+    style->InsertColumn(99, 1002, u"Lost", 9, 0);
+    const INT id = Add(spec, {{5, TRMVariant(u"Bolt")}, {1001, TRMVariant(u"Zn")}, {1002, TRMVariant(u"x")}});
+    CSpecificationStyle other;
+    other.CreateDefault(kSpcTypeSimple);
+    other.InsertColumn(99, 1007, u"Coating", 9, 0);
+    CRecord* target = NewSpcRecord();
+    EXPECT_EQ(spec->CopyRecordFields(target, id, &other), 1);
+    TRMVariant value;
+    EXPECT_TRUE(target->GetField(1007, value));
+    EXPECT_EQ(target->GetFieldCount(), 2);
+    EXPECT_EQ(spec->CopyRecordFields(target, 77, nullptr), 0);
+    SetLastError(0);
+    EXPECT_EQ(spec->CopyFields(nullptr, target), 0);
+    EXPECT_EQ(GetLastError(), kSpcErrorMissingArgument);
+    target->Release();
+    style->Release();
+}
+
+TEST_F(RecordTest, SetStyleKeepsOrDropsUserValues) {
+    CSpecification* spec = NewSpec();
+    ISpecificationStyle* style = spec->GetStyle();
+    style->InsertColumn(99, 1001, u"Coating", 9, 0);
+    style->InsertPartition(99, 150, u"Kits", 1);
+    const INT known = Add(spec, {{0, TRMVariant(3)}, {1001, TRMVariant(u"Zn")}});
+    const INT inKits = Add(spec, {{0, TRMVariant(150)}, {1001, TRMVariant(u"Cr")}});
+    auto* renamed = new CSpecificationStyle;
+    renamed->CreateDefault(kSpcTypeSimple);
+    renamed->InsertColumn(99, 1001, u"Finish", 9, 0);
+    spec->SetStyle(renamed);
+    TRMVariant value;
+    EXPECT_FALSE(spec->GetRecord(known)->GetField(1001, value));
+    EXPECT_EQ(Get(spec, inKits, kSpcFieldPartition).ToInt(), -1);
+    EXPECT_TRUE(spec->GetRecord(inKits)->GetField(1001, value));
+    renamed->Release();
+    style->Release();
+}
+
+TEST_F(RecordTest, TitleFieldsLinkEntriesAndContents) {
+    CSpecification* spec = NewSpec();
+    for (LPCWSTR key : {u"A", u"B", u"A"}) {
+        SpcTitleField field;
+        field.Key = key;
+        field.Value = key;
+        spec->SetTitleField(field);
+    }
+    std::string keys;
+    SpcTitleField field;
+    for (INT position = spec->HasTitleFields(); position;) {
+        spec->GetNextTitleField(position, field);
+        keys += Utf8(field.Key);
+    }
+    EXPECT_EQ(keys, "AB");
+    EXPECT_EQ(spec->GetTitleField(u"C", field), 0);
+    EXPECT_TRUE(field.Key.IsEmpty());
+
+    for (INT i = 0; i < 3; ++i) {
+        SpcLinkEntry entry;
+        entry.ObjectId = TRMVariant(trmWorkID(i + 1, 0));
+        entry.RecordId = 10 + i;
+        EXPECT_EQ(spec->SetLinkEntry(entry), 1);
+    }
+    SpcLinkEntry entry;
+    entry.ObjectId = TRMVariant(trmWorkID(2, 0));
+    entry.RecordId = 7;
+    EXPECT_EQ(spec->SetLinkEntry(entry), 0);
+    std::vector<INT> visited;
+    for (INT position = spec->GetFirstLinkEntryPosition(); position;) {
+        spec->GetNextLinkEntry(position, entry);
+        visited.push_back(entry.RecordId);
+    }
+    EXPECT_EQ(visited, (std::vector<INT>{12, 7, 10}));
+    EXPECT_TRUE(spec->IsRecordLinked(7));
+    EXPECT_EQ(spec->GetRecordRefCount(7), 1);
+
+    SpcRecordContent content;
+    content.LeaderId = TRMVariant(trmWorkID(9, 9));
+    SpcLeaderItem direct;
+    direct.RecordId = 7;
+    direct.Count = 2;
+    SpcLeaderItem viaObject;
+    viaObject.ObjectId = TRMVariant(trmWorkID(3, 0));
+    viaObject.RecordId = 1;
+    viaObject.Count = 5;
+    content.Items.Add(direct);
+    content.Items.Add(viaObject);
+    spec->SetRecordContent(content);
+    EXPECT_EQ(spec->GetItemRecordId(content, 1), 12);
+    EXPECT_EQ(spec->GetItemRecordId(content, 2), -1);
+    EXPECT_EQ(spec->CountRecordRefs(7, true), 1);
+    EXPECT_EQ(spec->GetRecordRefCount(7), 2);
+    const INT record = spec->AddRecord(7 + 0 * spec->AddRecord(-1));
+    (void)record;
+    spec->SumItemCounts(7);
+    EXPECT_EQ(Get(spec, 7, kSpcFieldCount).ToInt(), 2);
+}
+
+TEST_F(RecordTest, DataBlocksAndOpenedGroups) {
+    CSpecification* spec = NewSpec();
+    BYTE block[200] = {1, 2, 3, 4, 5};
+    spec->SetDataBlock(u"Bomsheet.OpenedPartitions", block, 200);
+    BYTE out[4] = {9, 9, 9, 9};
+    EXPECT_EQ(spec->GetDataBlock(u"Bomsheet.OpenedPartitions", out, 4), 200);
+    EXPECT_EQ(out[3], 4);
+    BYTE untouched[4] = {9, 9, 9, 9};
+    EXPECT_EQ(spec->GetDataBlock(u"Specification.bUpdateMass", untouched, 4), 0);
+    EXPECT_EQ(untouched[0], 9);
+
+    spec->SetOpenedByKey(MakePartitionKey(3, -1), true);
+    spec->SetOpenedByKey(MakePartitionKey(3, -1), true);
+    spec->SetOpenedByName(u"Kits", true);
+    EXPECT_TRUE(spec->IsOpenedByKey(0xFFFF0003));
+    spec->SetOpenedByKey(0xFFFF0003, false);
+    EXPECT_FALSE(spec->IsOpenedByKey(0xFFFF0003));
+    EXPECT_TRUE(spec->IsOpenedByName(u"Kits"));
+    spec->ClearOpened();
+    EXPECT_FALSE(spec->IsOpenedByName(u"Kits"));
+}
+
+TEST_F(RecordTest, ForwardingWithoutAStyle) {
+    auto* spec = new CSpecification;
+    EXPECT_EQ(spec->GetSpecificationType(), -1);
+    EXPECT_EQ(spec->FindFieldByName(u"Name"), -1);
+    EXPECT_EQ(spec->GetPartitionId(0), -1);
+    EXPECT_EQ(spec->GetExecutionCount(), 0);
+    EXPECT_EQ(spec->FindExecution(1), -1);
+    INT type = 5;
+    EXPECT_FALSE(spec->GetFieldType(5, type));
+    TRMVariant value;
+    EXPECT_EQ(spec->GetRecordFieldByKey(1, u"Name", value), 0);
+    EXPECT_EQ(spec->Save(nullptr), kSpcNoStyle);
+    // The first style request makes a style.
+    ISpecificationStyle* style = spec->GetStyle();
+    ASSERT_NE(style, nullptr);
+    style->Release();
+    spec->Release();
+}
+
+TEST_F(RecordTest, ExportKinds) {
+    CSpecification* spec = NewSpec();
+    const INT expected[] = {1, 1, 0, 1, 0, 0, 0};
+    for (INT kind = 0; kind < 7; ++kind)
+        EXPECT_EQ(spec->IsExportAvailable(kind), expected[kind]) << kind;
+    SetLastError(0);
+    EXPECT_EQ(spec->Export(9), 0);
+    EXPECT_EQ(GetLastError(), kSpcErrorUnsupportedKind);
+}
+
+}  // namespace
+}  // namespace bomsheet::test
