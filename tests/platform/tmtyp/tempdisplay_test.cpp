@@ -1,0 +1,206 @@
+// The temporary display: containers, attaching, items created, found, transformed and dropped
+// under every name their callers use; and the host's markers.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tmtyp/graphics.h"
+#include "tmtyp/tempdisplay.h"
+#include "tmtyp/testfixture.h"
+#include "win/window.h"
+
+namespace {
+
+class TempDisplayTest : public trm::test::DocumentTest {
+protected:
+    void SetUp() override {
+        DocumentTest::SetUp();
+        m_display = trmCreateTempDisplay();
+        ASSERT_NE(m_display, nullptr);
+    }
+    void TearDown() override {
+        m_display->Release();
+        DocumentTest::TearDown();
+    }
+
+    ITmTempDisplay* Display() const { return m_display; }
+
+    static trmGeomEntArray TwoLines() {
+        trmGeomEntArray lines;
+        lines.init(2, kTrmGeomLineSeg);
+        lines.GetData()[0].SetLineSeg(TmGeLineSeg3d(TmGePoint3d(0, 0, 0), TmGePoint3d(10, 0, 0)));
+        lines.GetData()[1].SetLineSeg(TmGeLineSeg3d(TmGePoint3d(0, 0, 0), TmGePoint3d(0, 10, 0)));
+        return lines;
+    }
+
+private:
+    ITmTempDisplay* m_display = nullptr;
+};
+
+TEST_F(TempDisplayTest, AttachesToTheDocumentsContainerWhileTheDocumentIsOpen) {
+    ITmGraphicsContainer* container = trmGraphicsContainerOf(Document());
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(trmGraphicsContainerOf(Document()), container);
+    EXPECT_EQ(Document()->getGraphicsContainer(), static_cast<IUnknown*>(container));
+
+    EXPECT_EQ(Display()->attach(static_cast<IUnknown*>(nullptr), -1, -1), E_POINTER);
+    EXPECT_EQ(Display()->attach(static_cast<IUnknown*>(Document()), -1, -1), E_INVALIDARG);
+    EXPECT_FALSE(Display()->isAlive());
+    EXPECT_EQ(Display()->attach(container, 1, 1), S_OK);
+    EXPECT_TRUE(Display()->isAttached());
+    EXPECT_EQ(container->getDisplayCount(), 1);
+    EXPECT_EQ(Display()->getWindow(), nullptr);
+
+    // Another container is another key; attaching there moves the display.
+    ITmDocument* second = gpTmDocManager->newDocument();
+    ITmGraphicsContainer* other = trmGraphicsContainerOf(second);
+    EXPECT_NE(other->getKey(), container->getKey());
+    EXPECT_EQ(Display()->attach(other, -1, -1), S_OK);
+    EXPECT_EQ(container->getDisplayCount(), 0);
+
+    EXPECT_EQ(gpTmDocManager->closeDocument(second), S_OK);
+    EXPECT_FALSE(Display()->isAlive());
+    EXPECT_EQ(Display()->detach(), S_OK);
+    EXPECT_EQ(Display()->detach(), S_FALSE);
+}
+
+TEST_F(TempDisplayTest, ItemsAreCreatedFoundAndTransformed) {
+    ITmTempDisplayItem* lines = nullptr;
+    ASSERT_EQ(Display()->createEntityArray(kTrmGeomLineSeg, &lines), S_OK);
+    *lines->getGeometry(true) = TwoLines();
+    ITmTempDisplayItem* texts = Display()->createItem(kTrmGeomText);
+    ASSERT_NE(texts, nullptr);
+    EXPECT_EQ(Display()->getItemCount(), 2);
+    EXPECT_EQ(lines->getKind(), kTrmGeomLineSeg);
+    EXPECT_EQ(lines->getDisplay(), Display());
+
+    ITmTempDisplayItem* found = nullptr;
+    ASSERT_EQ(Display()->getEntityArray(&found, lines->getWorkID()), S_OK);
+    EXPECT_EQ(found, lines);
+    found->Release();
+    EXPECT_EQ(Display()->findItem(texts->getWorkID()), texts);
+    EXPECT_EQ(Display()->findItem(trmWorkID().Generate()), nullptr);
+    EXPECT_EQ(Display()->getEntityArray(&found, trmWorkID()), E_FAIL);
+    EXPECT_EQ(found, nullptr);
+
+    lines->setAnchor(TmGePoint3d(1, 1, 0));
+    EXPECT_EQ(lines->transformBy(TmGeMatrix3d::translation(TmGeVector3d(0, 0, 5))), S_OK);
+    const trmGeomEntArray& moved = *lines->getGeometry(false);
+    EXPECT_EQ(moved.GetData()[0].AsLineSeg()->endPoint().z, 5.0);
+    EXPECT_EQ(moved.GetData()[1].AsLineSeg()->startPoint().z, 5.0);
+    EXPECT_EQ(lines->getAnchor().z, 5.0);
+
+    EXPECT_EQ(lines->setColor(255), S_OK);
+    EXPECT_EQ(moved.GetData()[1].color, 255u);
+    EXPECT_EQ(lines->setHighlight(1, true), S_OK);
+    EXPECT_TRUE(lines->isHighlighted(1));
+    EXPECT_EQ(lines->setHighlight(2, true), E_INVALIDARG);
+    EXPECT_EQ(lines->hide(), S_OK);
+    EXPECT_FALSE(lines->isVisible());
+    EXPECT_EQ(lines->setPickable(true), S_OK);
+    EXPECT_TRUE(lines->isPickable());
+    lines->Release();
+}
+
+TEST_F(TempDisplayTest, DrawnObjectOfTheRouteIsTheSameItem) {
+    IRouteDrawContext* context = nullptr;
+    ASSERT_EQ(Display()->QueryInterface(IID_IRouteDrawContext, reinterpret_cast<void**>(&context)), S_OK);
+    EXPECT_EQ(context, static_cast<IRouteDrawContext*>(Display()));
+
+    ITmDrawable* drawable = nullptr;
+    ASSERT_EQ(context->createDrawable(TwoLines(), true, &drawable), S_OK);
+    EXPECT_TRUE(drawable->isAppended());
+    EXPECT_EQ(drawable->getEntityCount(), 2);
+    EXPECT_EQ(Document()->objectCount(), 1);
+    const trmWorkID documentId = drawable->getId();
+    EXPECT_NE(Document()->findObject(documentId), nullptr);
+
+    void* asItem = nullptr;
+    ASSERT_EQ(drawable->QueryInterface(IID_ITmTempDisplayItem, &asItem), S_OK);
+    EXPECT_EQ(asItem, static_cast<void*>(drawable));
+    static_cast<ITmTempDisplayItem*>(asItem)->Release();
+
+    ITmDrawable* again = nullptr;
+    ASSERT_EQ(context->findDrawable(documentId, &again), S_OK);
+    EXPECT_EQ(again, drawable);
+    again->Release();
+
+    // Dropping as the route does: out of the document, then detached from the display.
+    EXPECT_EQ(gpTmObjManager->removeObject(documentId), S_OK);
+    EXPECT_FALSE(drawable->isAppended());
+    EXPECT_EQ(drawable->detach(), S_OK);
+    EXPECT_EQ(drawable->detach(), S_FALSE);
+    EXPECT_EQ(Display()->getItemCount(), 0);
+    drawable->Release();
+    context->Release();
+}
+
+TEST_F(TempDisplayTest, ClearForgetsTheItemsAndUpdatesAreCountedAndLogged) {
+    ITmTempDisplayItem* item = nullptr;
+    ASSERT_EQ(Display()->createEntityArray(kTrmGeomArrow, &item), S_OK);
+    EXPECT_EQ(Display()->update(0, 1), S_OK);
+    EXPECT_EQ(Display()->redraw(0, true), S_OK);
+    EXPECT_EQ(Display()->refreshView(), S_OK);
+    EXPECT_EQ(trm::TempDisplayUpdates(), 3);
+
+    EXPECT_EQ(Display()->clear(), S_OK);
+    EXPECT_EQ(Display()->getItemCount(), 0);
+    EXPECT_EQ(item->getDisplay(), nullptr);
+    EXPECT_EQ(item->detach(), S_FALSE);
+    item->Release();
+
+    EXPECT_EQ(EventsOf("tempdisplay"),
+              (std::vector<std::string>{"createTempDisplay -> display 1", "createEntityArray display 1 134217728 -> item 2",
+                                        "update display 1 0 1", "update display 1 0 1", "update display 1 0 1",
+                                        "clear display 1", "detach item 2"}));
+}
+
+TEST_F(TempDisplayTest, PictureDisplayAttachesToAWindowAndKeepsItsView) {
+    HWND window = CreateWindowExW(0, u"Static", u"Preview", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(Display()->attach(reinterpret_cast<HWND>(0x7777), 3, 6, false), E_INVALIDARG);
+    EXPECT_EQ(Display()->attach(window, 3, 6, false), S_OK);
+    EXPECT_EQ(Display()->getWindow(), window);
+    EXPECT_EQ(Display()->setBackgroundColors(0xFFFFFF, 0xEE010101), S_OK);
+    EXPECT_EQ(Display()->fit(2, -1, -1), S_OK);
+    EXPECT_EQ(Display()->resize(300, 150), S_OK);
+
+    const TmGeMatrix3d view = TmGeMatrix3d::translation(TmGeVector3d(1, 2, 3));
+    EXPECT_EQ(Display()->setViewMatrix(view), S_OK);
+    TmGeMatrix3d read;
+    EXPECT_EQ(Display()->getViewMatrix(read), S_OK);
+    EXPECT_EQ(read.entry[1][3], 2.0);
+
+    EXPECT_TRUE(Display()->isAlive());
+    DestroyWindow(window);
+    EXPECT_FALSE(Display()->isAlive());
+}
+
+TEST_F(TempDisplayTest, ObjectManagerMakesADisplayOfItsClass) {
+    TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmTempDisplay, 1);
+    ASSERT_NE(object.Get(), nullptr);
+    TComQIPtr<ITmTempDisplay> display(static_cast<IUnknown*>(object.Get()));
+    ASSERT_NE(display.p, nullptr);
+    EXPECT_EQ(display->getWorkID(), object->getWorkID());
+    EXPECT_FALSE(object->getWorkID().IsNull());
+}
+
+TEST_F(TempDisplayTest, HostMarkersAreAddedAndCleared) {
+    TObjPtr<ITrmGraphics> graphics;
+    graphics.Attach(trmHostGraphics());
+    ASSERT_NE(graphics.Get(), nullptr);
+    const INT style[4] = {static_cast<INT>(0x80000000), 0, 0, 0};
+    EXPECT_EQ(graphics->addMarker(TmGePoint3d(1, 2, 0), TmGeVector3d(1, 0, 0), 0x20000000, style, 255), S_OK);
+    EXPECT_EQ(graphics->addMarker(TmGePoint3d(3, 4, 0), TmGeVector3d(0, 1, 0), 0x20000000, style, 255), S_OK);
+    ASSERT_EQ(trm::HostMarkers().size(), 2u);
+    EXPECT_EQ(trm::HostMarkers()[1].point.y, 4.0);
+    EXPECT_EQ(trm::HostMarkers()[0].style, 0x80000000u);
+    EXPECT_EQ(graphics->clearMarkers(), S_OK);
+    EXPECT_TRUE(trm::HostMarkers().empty());
+    EXPECT_EQ(EventsOf("graphics"),
+              (std::vector<std::string>{"addMarker 1,2,0 1,0,0 0x20000000 0x80000000 255",
+                                        "addMarker 3,4,0 0,1,0 0x20000000 0x80000000 255", "clearMarkers 2"}));
+}
+
+}  // namespace
