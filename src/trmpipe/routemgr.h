@@ -150,6 +150,7 @@ public:
     bool FillSketchPointFlags(TrmArray<RouteSketchPoint>& points) const;
     bool RefreshPointFlags(TrmArray<RouteSketchPoint>& points) const { return FillSketchPointFlags(points); }
     bool SetSketchGate(IUnknown* gate);
+    IRouteSketchGate* GetSketchGate() const { return sketchGate.p; }
     bool SyncSketchPoints(const TrmArray<INT>& pointIds);
     INT GetHistorySize() const { return history.GetSize(); }
     INT GetHistoryIndex() const { return historyIndex; }

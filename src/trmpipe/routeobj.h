@@ -1,0 +1,58 @@
+// CTmRouteEntity: the document object that stores one pipeline route as its five route streams,
+// the drawable geometry of the route and a name.
+#pragma once
+
+#include "3droute/3droute.h"
+
+class CTmRouteEntity : public ITmRouteEntity, public ITmEntity {
+public:
+    CTmRouteEntity();
+
+    // IUnknown and ITmObject.
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
+    ULONG STDMETHODCALLTYPE AddRef() override { return ITmObject::AddRef(); }
+    ULONG STDMETHODCALLTYPE Release() override { return ITmObject::Release(); }
+    const CLSID* getClassID() override { return &CLSID_TmRouteEntity; }
+
+    // ITmRouteEntity.
+    TmStreamHolder& GetHeaderStream(TmStreamHolder& stream) override { return CopyOut(headerStream, stream); }
+    TmStreamHolder& GetGeometryStream(TmStreamHolder& stream) override { return CopyOut(geometryStream, stream); }
+    TmStreamHolder& GetSettingsStream(TmStreamHolder& stream) override { return CopyOut(settingsStream, stream); }
+    TmStreamHolder& GetModelStream(TmStreamHolder& stream) override { return CopyOut(modelStream, stream); }
+    TmStreamHolder& GetReferencesStream(TmStreamHolder& stream) override { return CopyOut(referencesStream, stream); }
+    HRESULT SetHeaderStream(ITrmStream* stream) override { return Store(headerStream, stream); }
+    HRESULT SetGeometryStream(ITrmStream* stream) override { return Store(geometryStream, stream); }
+    HRESULT SetSettingsStream(ITrmStream* stream) override { return Store(settingsStream, stream); }
+    HRESULT SetModelStream(ITrmStream* stream) override { return Store(modelStream, stream); }
+    HRESULT SetReferencesStream(ITrmStream* stream) override { return Store(referencesStream, stream); }
+    HRESULT SetGeometryArray(const trmGeomEntArray& array) override;
+
+    // ITmEntity.
+    const IID* getEntityType() override { return &IID_ITmEntity; }
+    HRESULT RefreshGeometry() override;
+    HRESULT Save(ITrmStream* stream) override;
+    HRESULT Load(ITrmStream* stream) override;
+    HRESULT onEdit(const TmGePoint3d& point, DWORD flags) override;
+    HRESULT GetProperty(LPCWSTR name, TRMVariant& value) override;
+    HRESULT SetProperty(LPCWSTR name, const TRMVariant& value) override;
+
+    const trmGeomEntArray& DisplayGeometry() const { return displayGeometry; }
+    const TrmStringW& Name() const { return name; }
+
+private:
+    static TmStreamHolder& CopyOut(const TmStreamHolder& stored, TmStreamHolder& stream);
+    HRESULT Store(TmStreamHolder& stored, ITrmStream* stream);
+
+    TmStreamHolder headerStream;
+    TmStreamHolder geometryStream;
+    TmStreamHolder settingsStream;
+    TmStreamHolder modelStream;
+    TmStreamHolder referencesStream;
+    trmGeomEntArray geometry;
+    TrmStringW name;
+    // What the platform draws; the entity base of this platform keeps none of its own.
+    trmGeomEntArray displayGeometry;
+};
+
+// The text of TRMPipe's string table with that id.
+void LoadResString(TrmStringW& text, UINT id);

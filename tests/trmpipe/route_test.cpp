@@ -1,0 +1,334 @@
+// The pipeline commander, on route entities of the active document and a piping session double.
+#include "route.h"
+
+#include "route_test_support.h"
+#include "routeobj.h"
+#include "routestart.h"
+
+using namespace routetest;
+
+namespace {
+
+// A piping command of the commander's own, as the route editing code would build it: the
+// route manager is real, the editing steps answer as the test sets them.
+class FakeSession : public IPipingSession {
+public:
+    TmRouteManager& RouteManager() override { return route; }
+    CompassState& Compass() override { return compass; }
+    HRESULT LoadRoute(ITrmStream*, ITrmStream*, ITrmStream*, ITrmStream*, ITrmStream*) override { return S_OK; }
+    HRESULT LoadPipelineTables() override { return S_OK; }
+    bool RefreshPipelineSettings() override { return true; }
+    double GetPipelineKey() override { return 15.0; }
+    INT FindPipelineEntry(double) override { return 0; }
+    bool PrepareSketchLists(const TmGeMatrix3d&) override { return true; }
+    HRESULT CommitToSketch() override { return S_OK; }
+    // Stretches segment 2 along its line from its start, as the editing code would.
+    bool ApplySegmentValue(INT segmentId, double value) override {
+        ++gLengthRequests;
+        if (!gLengthApplies)
+            return false;
+        TmRouteSegment segment;
+        TmRoutePoint end;
+        route.GetSegment(segmentId, segment);
+        route.GetPoint(segment.endPointId, end);
+        const TmGeLineSeg3d& line = *segment.geometry.AsLineSeg();
+        const TmGePoint3d to = line.startPoint() + (line.endPoint() - line.startPoint()).normal() * value;
+        end.SetPosition(to);
+        route.UpdatePoint(end.id, end);
+        segment.geometry.SetLineSeg(TmGeLineSeg3d(line.startPoint(), to));
+        return route.UpdateSegment(segmentId, segment);
+    }
+    bool RebuildPointLinks() override { return true; }
+    bool BuildTubes() override { return true; }
+    void LinkTubes() override {}
+    void ApplyNewDiameter(bool) override { ++gDiameterUpdates; }
+    void ApplyParametersToFittings() override {}
+
+    TmRouteManager route;
+    CompassState compass;
+
+    static inline bool gLengthApplies = true;
+    static inline int gLengthRequests = 0;
+    static inline int gDiameterUpdates = 0;
+};
+
+std::vector<PipingStartArgs> gRuns;
+
+class PipelineCommanderTest : public trm::test::DocumentTest {
+protected:
+    void SetUp() override {
+        DocumentTest::SetUp();
+        gRuns.clear();
+        FakeSession::gLengthApplies = true;
+        FakeSession::gLengthRequests = 0;
+        FakeSession::gDiameterUpdates = 0;
+        SetPipingCommandBody([](PipingStartArgs& request) { gRuns.push_back(request); });
+        SetPipingSessionFactory([]() -> IPipingSession* { return new FakeSession(); });
+        gpTmObjManager->registerClass(CLSID_TmRouteEntity, CreateRouteEntity, u"Route", -1, nullptr, 0);
+        m_commander = new CTmPipelineCommander();
+    }
+    void TearDown() override {
+        m_commander->Release();
+        SetPipingCommandBody(nullptr);
+        SetPipingSessionFactory(nullptr);
+        DocumentTest::TearDown();
+    }
+
+    // A straight pipeline as the piping command builds it from parameters: points 0 and 1,
+    // segment 2, the frame at its start.
+    trmWorkID StraightRoute(const TmGePoint3d& origin, double length, bool arc = false) {
+        TmRouteManager route;
+        route.SetCoordinateSystem(origin, TmGeVector3d(1, 0, 0), TmGeVector3d(0, 1, 0), TmGeVector3d(0, 0, 1));
+        AddPoint(route, origin.x, origin.y, origin.z);
+        AddPoint(route, origin.x + length, origin.y, origin.z);
+        TmRouteSegment segment = MakeLine(origin, TmGePoint3d(origin.x + length, origin.y, origin.z), 0, 1);
+        if (arc)
+            segment.geometry.SetArc(TmGeCircArc3d(origin, TmGePoint3d(origin.x + length / 2, length / 2, origin.z),
+                                                  TmGePoint3d(origin.x + length, origin.y, origin.z)));
+        route.AddSegment(segment);
+        PipelineSettings& settings = route.GetPipelineSettings();
+        settings.kind = 4;
+        settings.B = 20;
+        settings.s = 2;
+        TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmRouteEntity);
+        EXPECT_GE(gpTmObjManager->appendObject(object.p), 0);
+        TComQIPtr<ITmRouteEntity> entity(static_cast<IUnknown*>(object.p));
+        route.GetHeader().objectId = object.p->getWorkID();
+        TmStreamHolder streams[5] = {NewStream(), NewStream(), NewStream(), NewStream(), NewStream()};
+        trmGeomEntArray drawables;
+        route.SaveHeader(streams[0]);
+        route.SaveGeometry(streams[1], drawables);
+        route.SaveSettings(streams[2]);
+        route.SaveModel(streams[3]);
+        route.SaveReferences(streams[4]);
+        entity->SetHeaderStream(streams[0]);
+        entity->SetGeometryStream(streams[1]);
+        entity->SetSettingsStream(streams[2]);
+        entity->SetModelStream(streams[3]);
+        entity->SetReferencesStream(streams[4]);
+        entity->SetGeometryArray(drawables);
+        return object.p->getWorkID();
+    }
+
+    // The stored route read back through the entity's streams.
+    void Read(const trmWorkID& routeId, TmRouteManager& route) {
+        TComQIPtr<ITmRouteEntity> entity(static_cast<IUnknown*>(gpTmObjManager->getObject(routeId)));
+        ASSERT_TRUE(entity);
+        TmStreamHolder header, geometry, settings, model, references;
+        route.LoadHeader(entity->GetHeaderStream(header));
+        route.LoadGeometry(entity->GetGeometryStream(geometry));
+        route.LoadSettings(entity->GetSettingsStream(settings));
+        route.LoadModel(entity->GetModelStream(model));
+        route.LoadReferences(entity->GetReferencesStream(references));
+    }
+
+    std::string Stored(const trmWorkID& routeId) {
+        TComQIPtr<ITmRouteEntity> entity(static_cast<IUnknown*>(gpTmObjManager->getObject(routeId)));
+        TmStreamHolder header, geometry, settings, model;
+        return Bytes(entity->GetGeometryStream(geometry)) + Bytes(entity->GetSettingsStream(settings)) +
+               Bytes(entity->GetModelStream(model));
+    }
+
+    trmWorkID Existing() {
+        TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmPlacementService);
+        gpTmObjManager->appendObject(object.p);
+        return object.p->getWorkID();
+    }
+
+    static PipelineParams Params(const TmGePoint3d& origin, double length) {
+        PipelineParams params;
+        params.kind = 4;
+        params.mainSize = 20;
+        params.wallThickness = 2;
+        params.length = length;
+        params.origin = origin;
+        return params;
+    }
+
+    CTmPipelineCommander* m_commander = nullptr;
+};
+
+TEST_F(PipelineCommanderTest, CreateRequestsAreCheckedAndCopied) {
+    TmStreamHolder data = NewStream();
+    data->writeInt(42);
+    const struct {
+        INT kind;
+        double mainSize, wall, length;
+        HRESULT fromStream, plain;
+    } cases[] = {
+        {4, 20, 2, 100, S_OK, S_OK},
+        {0, 20, 2, 100, E_INVALIDARG, E_INVALIDARG},
+        {11, 20, 2, 100, E_INVALIDARG, E_INVALIDARG},
+        {4, 0.00005, 2, 100, E_INVALIDARG, E_INVALIDARG},
+        {4, 20, 0.0001, 100, E_INVALIDARG, E_INVALIDARG},
+        {4, 20, 2, 2.00005, E_INVALIDARG, S_OK},
+    };
+    for (const auto& c : cases) {
+        PipelineParams params;
+        params.kind = c.kind;
+        params.mainSize = c.mainSize;
+        params.wallThickness = c.wall;
+        params.length = c.length;
+        EXPECT_EQ(m_commander->NewPipelineFromStream(params, trmWorkID(), data), c.fromStream) << c.kind << c.length;
+        EXPECT_EQ(m_commander->NewPipeline(params), c.plain) << c.kind << c.length;
+    }
+    EXPECT_EQ(m_commander->NewPipelineFromStream(Params(TmGePoint3d(), 100), trmWorkID(), nullptr), E_INVALIDARG);
+
+    gRuns.clear();
+    const trmWorkID caller = trmWorkID().Generate();
+    ASSERT_EQ(m_commander->NewPipelineFromStream(Params(TmGePoint3d(), 100), caller, data), S_OK);
+    ASSERT_EQ(gRuns.size(), 1u);
+    EXPECT_EQ(gRuns[0].kind, kPipingStraightFromStream);
+    EXPECT_EQ(gRuns[0].callerObjectId, caller);
+    EXPECT_NE(gRuns[0].stream.p, data.p);
+    EXPECT_EQ(Bytes(gRuns[0].stream), Bytes(data));
+}
+
+TEST_F(PipelineCommanderTest, CreateRequestsFailWhileAPipingCommandRuns) {
+    static CTmPipelineCommander* commander = nullptr;
+    static HRESULT nested = S_OK;
+    commander = m_commander;
+    SetPipingCommandBody([](PipingStartArgs&) { nested = commander->NewPipeline(Params(TmGePoint3d(), 10)); });
+    EXPECT_EQ(m_commander->NewPipeline(Params(TmGePoint3d(), 10)), S_OK);
+    EXPECT_EQ(nested, E_FAIL);
+    EXPECT_EQ(m_commander->LastRequest().kind, kPipingNewFromParams);
+}
+
+TEST_F(PipelineCommanderTest, UnknownRoutesAreRefused) {
+    const trmWorkID gone = trmWorkID().Generate();
+    PipelineParams params;
+    EXPECT_EQ(m_commander->GetRouteInfo(gone, params), E_INVALIDARG);
+    EXPECT_EQ(m_commander->ChangePipelineSize(Existing(), params), E_INVALIDARG);
+    EXPECT_EQ(m_commander->ClearPointPartLink(gone, 0), E_INVALIDARG);
+    EXPECT_EQ(m_commander->RemoveEndPart(gone, 0), E_INVALIDARG);
+}
+
+TEST_F(PipelineCommanderTest, EndPartDataAndPartLinksAreStored) {
+    const trmWorkID routeId = StraightRoute(TmGePoint3d(), 100);
+    const trmWorkID linked = Existing();
+    TmStreamHolder data = NewStream();
+    data->writeInt(9);
+    ASSERT_EQ(m_commander->SetEndPartData(routeId, 3, Existing(), linked, 1, 2, trmWorkID(), data), S_OK);
+    const trmWorkID newPart = Existing();
+    TmStreamHolder other = NewStream();
+    other->writeInt(10);
+    ASSERT_EQ(m_commander->SetEndPartData(routeId, 7, newPart, trmWorkID(), 1, 5, trmWorkID(), other), S_OK);
+    TmRouteManager route;
+    Read(routeId, route);
+    RoutePartData stored;
+    ASSERT_TRUE(route.GetPartData(1, stored));
+    EXPECT_EQ(stored.partId, newPart);
+    EXPECT_EQ(stored.dataValue, 3);
+    EXPECT_EQ(stored.segmentId, 2);
+    EXPECT_EQ(Bytes(stored.data), Bytes(other));
+
+    const trmWorkID extra = Existing();
+    ASSERT_EQ(m_commander->SetPointPartLink(routeId, 0, Existing(), 4, linked, extra, data), S_OK);
+    ASSERT_EQ(m_commander->SetPointPartLink(routeId, 0, Existing(), 8, newPart, trmWorkID(), other), S_OK);
+    TmRouteManager linkedRoute;
+    Read(routeId, linkedRoute);
+    RoutePartLink link;
+    ASSERT_TRUE(linkedRoute.GetPartLink(0, link));
+    EXPECT_EQ(link.linkValue, 4);
+    EXPECT_EQ(link.linkedId, newPart);
+    EXPECT_EQ(link.extraId, extra);
+
+    ASSERT_EQ(m_commander->ClearPointPartLink(routeId, 0), S_OK);
+    TmRouteManager cleared;
+    Read(routeId, cleared);
+    EXPECT_FALSE(cleared.GetPartLink(0, link));
+}
+
+TEST_F(PipelineCommanderTest, RemoveEndPart) {
+    const trmWorkID routeId = StraightRoute(TmGePoint3d(), 100);
+    EXPECT_EQ(m_commander->RemoveEndPart(routeId, 1), 1);
+    TmStreamHolder data = NewStream();
+    ASSERT_EQ(m_commander->SetEndPartData(routeId, 3, Existing(), Existing(), 1, 2, trmWorkID(), data), S_OK);
+    // A one-segment route goes as a whole.
+    EXPECT_EQ(m_commander->RemoveEndPart(routeId, 1), S_OK);
+    EXPECT_EQ(gpTmObjManager->getObject(routeId), nullptr);
+}
+
+TEST_F(PipelineCommanderTest, RouteInfoOfAStraightPipeline) {
+    const trmWorkID routeId = StraightRoute(TmGePoint3d(5, 6, 7), 120);
+    PipelineParams params;
+    ASSERT_EQ(m_commander->GetRouteInfo(routeId, params), S_OK);
+    EXPECT_EQ(params.kind, 4);
+    EXPECT_EQ(params.mainSize, 20.0);
+    EXPECT_EQ(params.wallThickness, 2.0);
+    EXPECT_EQ(params.nominalSize, 15.0);
+    EXPECT_NEAR(params.length, 120.0, 1e-9);
+    EXPECT_TRUE(SamePoint(params.origin, TmGePoint3d(5, 6, 7)));
+
+    const trmWorkID arcRoute = StraightRoute(TmGePoint3d(), 50, true);
+    ASSERT_EQ(m_commander->GetRouteInfo(arcRoute, params), S_OK);
+    EXPECT_EQ(params.length, 0.0);
+}
+
+TEST_F(PipelineCommanderTest, ChangePipelineSize) {
+    const trmWorkID routeId = StraightRoute(TmGePoint3d(), 100);
+    EXPECT_EQ(m_commander->ChangePipelineSize(routeId, Params(TmGePoint3d(), 100)), 1);
+
+    // Moved: world positions follow, and the same request afterwards finds nothing to do.
+    ASSERT_EQ(m_commander->ChangePipelineSize(routeId, Params(TmGePoint3d(0, 50, 0), 100)), S_OK);
+    TmRouteManager moved;
+    Read(routeId, moved);
+    TmRoutePoint end;
+    ASSERT_TRUE(moved.GetPoint(1, end));
+    EXPECT_TRUE(SamePoint(end.Position(), TmGePoint3d(100, 50, 0), 1e-9));
+    EXPECT_EQ(m_commander->ChangePipelineSize(routeId, Params(TmGePoint3d(0, 50, 0), 100)), 1);
+
+    ASSERT_EQ(m_commander->ChangePipelineSize(routeId, Params(TmGePoint3d(0, 50, 0), 150)), S_OK);
+    TmRouteManager longer;
+    Read(routeId, longer);
+    ASSERT_TRUE(longer.GetPoint(1, end));
+    EXPECT_TRUE(SamePoint(end.Position(), TmGePoint3d(150, 50, 0), 1e-9));
+
+    PipelineParams thicker = Params(TmGePoint3d(0, 50, 0), 150);
+    thicker.mainSize = 25;
+    ASSERT_EQ(m_commander->ChangePipelineSize(routeId, thicker), S_OK);
+    EXPECT_EQ(FakeSession::gDiameterUpdates, 1);
+    TmRouteManager resized;
+    Read(routeId, resized);
+    EXPECT_EQ(resized.GetPipelineSettings().B, 25.0);
+}
+
+TEST_F(PipelineCommanderTest, ChangePipelineSizeReportsAFailedLength) {
+    const trmWorkID routeId = StraightRoute(TmGePoint3d(), 100);
+    const std::string before = Stored(routeId);
+    FakeSession::gLengthApplies = false;
+    EXPECT_EQ(m_commander->ChangePipelineSize(routeId, Params(TmGePoint3d(), 180)), E_FAIL);
+    EXPECT_EQ(FakeSession::gLengthRequests, 1);
+    EXPECT_EQ(Stored(routeId), before);
+
+    const trmWorkID arcRoute = StraightRoute(TmGePoint3d(), 50, true);
+    TComQIPtr<ITmRouteEntity> entity(static_cast<IUnknown*>(gpTmObjManager->getObject(arcRoute)));
+    TmRouteManager empty;
+    TmStreamHolder geometry = NewStream();
+    trmGeomEntArray drawables;
+    empty.SaveGeometry(geometry, drawables);
+    entity->SetGeometryStream(geometry);
+    EXPECT_EQ(m_commander->ChangePipelineSize(arcRoute, Params(TmGePoint3d(), 60)), E_FAIL);
+}
+
+TEST_F(PipelineCommanderTest, WithoutTheEditingCodeSessionsFail) {
+    SetPipingSessionFactory(nullptr);
+    const trmWorkID routeId = StraightRoute(TmGePoint3d(), 100);
+    PipelineParams params;
+    EXPECT_EQ(m_commander->GetRouteInfo(routeId, params), E_FAIL);
+    EXPECT_EQ(m_commander->ChangePipelineSize(routeId, params), E_FAIL);
+}
+
+TEST_F(PipelineCommanderTest, AnswersItsInterfaceAndIsNoDocumentObject) {
+    void* answer = nullptr;
+    ASSERT_EQ(m_commander->QueryInterface(IID_ITmPipelineCommander, &answer), S_OK);
+    static_cast<ITmPipelineCommander*>(answer)->Release();
+    EXPECT_TRUE(m_commander->getWorkID().IsNull());
+    EXPECT_EQ(m_commander->_onResetGrpPtrs(), E_NOTIMPL);
+    ITmObject* created = nullptr;
+    ASSERT_EQ(CreatePipelineCommander(&created), S_OK);
+    EXPECT_TRUE(GuidEquals(*created->getClassID(), CLSID_TmPipelineCommander));
+    created->Release();
+}
+
+}  // namespace

@@ -1,0 +1,252 @@
+// The route entity: its streams, its document block of every version, its name and its edit.
+#include "routeobj.h"
+
+#include "route_test_support.h"
+#include "routestart.h"
+#include "win/eventlog.h"
+#include "win/module.h"
+#include "win/resource.h"
+
+extern "C" const trm::ResourceTable* TrmModuleResources();
+
+using namespace routetest;
+
+namespace {
+
+const char gAnchor = 0;
+
+// The test program plays "TrmPipe.dll" with the plug-in's own string tables.
+void RegisterTrmPipeModule() {
+    static const bool registered = [] {
+        trm::RegisterPlatformModule(u"TrmPipe.dll", &gAnchor, {});
+        trm::RegisterModuleResources(u"TrmPipe.dll", TrmModuleResources());
+        return true;
+    }();
+    (void)registered;
+}
+
+std::vector<PipingStartArgs> gRuns;
+bool gRunNested = false;
+
+void RecordRun(PipingStartArgs& request) {
+    gRuns.push_back(request);
+    if (gRunNested) {
+        CTmRouteEntity nested;
+        EXPECT_EQ(nested.onEdit(TmGePoint3d(), 0), 1);
+    }
+}
+
+class RouteEntityTest : public trm::test::DocumentTest {
+protected:
+    void SetUp() override {
+        DocumentTest::SetUp();
+        RegisterTrmPipeModule();
+        gRuns.clear();
+        gRunNested = false;
+        SetPipingCommandBody(RecordRun);
+    }
+    void TearDown() override {
+        SetPipingCommandBody(nullptr);
+        DocumentTest::TearDown();
+    }
+
+    // Gives the entity a small route through its set operations.
+    static void Fill(CTmRouteEntity& entity) {
+        TmRouteManager route;
+        AddLine(route, AddPoint(route, 0, 0, 0), AddPoint(route, 10, 0, 0));
+        TmStreamHolder header = NewStream(), geometry = NewStream(), model = NewStream();
+        trmGeomEntArray drawables;
+        route.SaveHeader(header);
+        route.SaveGeometry(geometry, drawables);
+        route.SaveModel(model);
+        entity.SetHeaderStream(header);
+        entity.SetGeometryStream(geometry);
+        entity.SetModelStream(model);
+        entity.SetGeometryArray(drawables);
+    }
+
+    static std::string Content(CTmRouteEntity& entity) {
+        TmStreamHolder header, geometry, settings, model, references;
+        return Bytes(entity.GetHeaderStream(header)) + "|" + Bytes(entity.GetGeometryStream(geometry)) + "|" +
+               Bytes(entity.GetSettingsStream(settings)) + "|" + Bytes(entity.GetModelStream(model)) + "|" +
+               Bytes(entity.GetReferencesStream(references)) + "|" + std::to_string(entity.DisplayGeometry().GetSize());
+    }
+};
+
+TEST_F(RouteEntityTest, NewEntityHasEmptyStreamsAndTheRouteName) {
+    CTmRouteEntity entity;
+    EXPECT_EQ(entity.Name(), u"Route");
+    TmStreamHolder stream;
+    EXPECT_TRUE(entity.GetModelStream(stream)->isEmpty());
+    TRMVariant value;
+    EXPECT_EQ(entity.GetProperty(u"Name", value), S_OK);
+    EXPECT_EQ(value.ToText(), u"Route");
+    EXPECT_EQ(entity.GetProperty(u"name", value), E_NOTIMPL);
+    EXPECT_TRUE(value.IsEmpty());
+    EXPECT_EQ(entity.SetProperty(u"Name", TRMVariant(u"Main line")), S_OK);
+    EXPECT_EQ(entity.Name(), u"Main line");
+    EXPECT_EQ(entity.SetProperty(u"Colour", TRMVariant(1)), E_NOTIMPL);
+    EXPECT_TRUE(GuidEquals(*entity.getEntityType(), IID_ITmEntity));
+    EXPECT_TRUE(GuidEquals(*entity.getClassID(), CLSID_TmRouteEntity));
+}
+
+TEST_F(RouteEntityTest, StreamsAreHandedOutAsIndependentRewoundCopies) {
+    CTmRouteEntity entity;
+    Fill(entity);
+    TmStreamHolder first, second;
+    entity.GetGeometryStream(first);
+    entity.GetGeometryStream(second);
+    EXPECT_NE(first.p, second.p);
+    EXPECT_EQ(Bytes(first), Bytes(second));
+    ULONGLONG position = 1;
+    second->getPosition(position);
+    EXPECT_EQ(position, 0u);
+    first->writeInt(5);
+    TmStreamHolder third;
+    EXPECT_EQ(Bytes(entity.GetGeometryStream(third)), Bytes(second));
+    EXPECT_EQ(entity.SetHeaderStream(nullptr), E_INVALIDARG);
+}
+
+TEST_F(RouteEntityTest, AFailedCopyKeepsTheStoredStream) {
+    CTmRouteEntity entity;
+    Fill(entity);
+    const std::string before = Content(entity);
+    TmStreamHolder replacement = NewStream();
+    replacement->writeInt(1);
+    trm::FailNthStreamWrite(1);
+    EXPECT_LT(entity.SetModelStream(replacement), 0);
+    EXPECT_EQ(Content(entity), before);
+}
+
+TEST_F(RouteEntityTest, SaveAndLoadRoundTrip) {
+    CTmRouteEntity entity;
+    Fill(entity);
+    entity.SetProperty(u"Name", TRMVariant(u"Line 7"));
+    TmStreamHolder document = NewStream();
+    ASSERT_EQ(entity.Save(document), S_OK);
+    CTmRouteEntity loaded;
+    document->seek(0, kTrmSeekStart);
+    ASSERT_EQ(loaded.Load(document), S_OK);
+    EXPECT_EQ(Content(loaded), Content(entity));
+    EXPECT_EQ(loaded.Name(), u"Line 7");
+    EXPECT_EQ(loaded.DisplayGeometry().GetSize(), 1);
+}
+
+TEST_F(RouteEntityTest, VersionThreeHasNoReferencesStream) {
+    TmStreamHolder document = NewStream();
+    document->beginBlock(3, 0);
+    for (int i = 0; i < 4; ++i) {
+        TmStreamHolder nested = NewStream();
+        nested->writeInt(i);
+        document->writeStream(nested);
+    }
+    trmWriteGeomEntArray(document, trmGeomEntArray());
+    document->writeString(TrmStringW(u"Old"));
+    document->endBlock();
+    document->seek(0, kTrmSeekStart);
+    CTmRouteEntity entity;
+    ASSERT_EQ(entity.Load(document), S_OK);
+    TmStreamHolder references, model;
+    EXPECT_TRUE(entity.GetReferencesStream(references)->isEmpty());
+    EXPECT_FALSE(entity.GetModelStream(model)->isEmpty());
+    EXPECT_EQ(entity.Name(), u"Old");
+}
+
+TEST_F(RouteEntityTest, NewerDataIsRefusedAndTheRouteKept) {
+    CTmRouteEntity entity;
+    Fill(entity);
+    const std::string before = Content(entity);
+    TmStreamHolder document = NewStream();
+    document->beginBlock(5, 2);
+    document->endBlock();
+    document->seek(0, kTrmSeekStart);
+    Script("answer * ok");
+    EXPECT_EQ(entity.Load(document), static_cast<HRESULT>(0x8004BA10));
+    EXPECT_EQ(Content(entity), before);
+    const auto events = trm::EventsOf("context");
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), "reportNewerVersion \"Route\" 5.2");
+}
+
+TEST_F(RouteEntityTest, BrokenDataIsRefusedAndTheRouteKept) {
+    CTmRouteEntity source;
+    Fill(source);
+    TmStreamHolder document = NewStream();
+    ASSERT_EQ(source.Save(document), S_OK);
+    ULONGLONG size = 0;
+    document->getSize(size);
+    for (const ULONGLONG cut : {size - 3, size / 2, ULONGLONG{6}}) {
+        TmStreamHolder broken = NewStream();
+        document->copyTo(broken);
+        broken->setSize(cut);
+        broken->seek(0, kTrmSeekStart);
+        CTmRouteEntity entity;
+        Fill(entity);
+        entity.SetProperty(u"Name", TRMVariant(u"Kept"));
+        const std::string before = Content(entity);
+        EXPECT_LT(entity.Load(broken), 0) << cut;
+        EXPECT_EQ(Content(entity), before) << cut;
+        EXPECT_EQ(entity.Name(), u"Kept");
+    }
+}
+
+TEST_F(RouteEntityTest, DebugVersionDataIsDroppedWithAMessage) {
+    CTmRouteEntity entity;
+    Fill(entity);
+    TmStreamHolder document = NewStream();
+    document->beginBlock(2, 0);
+    document->writeInt(1);
+    document->endBlock();
+    document->seek(0, kTrmSeekStart);
+    Script("answer * ok");
+    EXPECT_EQ(entity.Load(document), E_FAIL);
+    TmStreamHolder header;
+    EXPECT_TRUE(entity.GetHeaderStream(header)->isEmpty());
+    const auto events = trm::EventsOf("context");
+    ASSERT_FALSE(events.empty());
+    EXPECT_NE(events.back().find("showMessage"), std::string::npos);
+}
+
+TEST_F(RouteEntityTest, EditStartsThePipingCommandOnItsOwnRoute) {
+    CTmRouteEntity entity;
+    EXPECT_EQ(entity.onEdit(TmGePoint3d(), 0), S_OK);
+    ASSERT_EQ(gRuns.size(), 1u);
+    EXPECT_EQ(gRuns[0].kind, kPipingNewOrEdit);
+    EXPECT_EQ(gRuns[0].routeId, entity.getWorkID());
+    gRunNested = true;
+    entity.onEdit(TmGePoint3d(), 0);
+    EXPECT_EQ(gRuns.size(), 2u);
+}
+
+TEST_F(RouteEntityTest, RunsAgainOnTheRouteHandedBack) {
+    const trmWorkID next = trmWorkID().Generate();
+    SetPipingCommandBody([](PipingStartArgs& request) {
+        gRuns.push_back(request);
+        if (gRuns.size() == 1)
+            request.nextRouteId = gRuns.front().params.touchObjectId;
+    });
+    PipingStartArgs request;
+    request.kind = kPipingNewFromParams;
+    request.params.touchObjectId = next;
+    RunPipingCommand(TRMVariant(static_cast<LONGLONG>(reinterpret_cast<INT_PTR>(&request))));
+    ASSERT_EQ(gRuns.size(), 2u);
+    EXPECT_EQ(gRuns[1].kind, kPipingNewOrEdit);
+    EXPECT_EQ(gRuns[1].routeId, next);
+    EXPECT_TRUE(request.nextRouteId.IsNull());
+}
+
+TEST_F(RouteEntityTest, AnswersItsOwnInterfacesOnly) {
+    ITmObject* object = nullptr;
+    ASSERT_EQ(CreateRouteEntity(&object), S_OK);
+    ASSERT_NE(object, nullptr);
+    void* answer = nullptr;
+    EXPECT_EQ(object->QueryInterface(IID_ITmRouteEntity, &answer), S_OK);
+    static_cast<ITmRouteEntity*>(answer)->Release();
+    EXPECT_EQ(object->QueryInterface(IID_ITmEntity, &answer), S_OK);
+    static_cast<ITmEntity*>(answer)->Release();
+    EXPECT_EQ(object->QueryInterface(IID_IRouteSketchGate, &answer), E_NOINTERFACE);
+    EXPECT_EQ(answer, nullptr);
+    object->Release();
+}
+
+}  // namespace
