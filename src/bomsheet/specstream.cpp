@@ -328,7 +328,9 @@ struct CSpecification::Stream {
 
     static bool ReadFlatValueAt(FlatReader& in, TRMVariant& value) {
         INT consumed = 0;
-        return ReadFlatValue(value, in.Current(), in.Remaining(), consumed) && in.Skip(consumed);
+        if (!in.Ok() || !ReadFlatValue(value, in.Current(), in.Remaining(), consumed))
+            return in.Fail();
+        return in.Skip(consumed);
     }
 
     static INT ReadFlat(CSpecification& s, const BYTE* buffer, INT size) {
