@@ -1,13 +1,19 @@
 // Records of the pipeline route that the core's operations read: the tube joint, the tube's
-// link key, the kind test of tube parts and the transformation of a port set. The route model
-// adds its own records and fields here.
+// link key, the kind test of tube parts, the transformation of a port set, the part caches of
+// the fitting code and the branches of the PDMS import. The route model adds its own records
+// and fields here.
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
+#include "tmtyp/database.h"
+#include "tmtyp/objbase.h"
+#include "tmtyp/objmanager.h"
 #include "trmgeometry.h"
+#include "trmmap.h"
 #include "win/text.h"
 
 inline constexpr const char* kTrmRouteTypesFile = "routetypes";
@@ -113,3 +119,261 @@ inline INT TransformPortSet(const TmGeMatrix3d& matrix, TmGePoint3d& point, TmGe
     }
     return points.GetSize();
 }
+
+// ---------------------------------------------------------------------------------------------
+// Part caches of the fitting code: the pipeline entries and the part choices read from the
+// catalogue, each keyed by the bit pattern of a catalogue element key.
+
+// The template part an entry makes from its catalogue element, held through its object
+// interface so that the cache can take it out of the document.
+using TmPartHolder = TComQIPtr<ITmObject>;
+
+// A part choice: a catalogue element turned into a template part for one fitting category.
+struct PartChoice {
+    PartChoice() = default;
+    PartChoice(const PartChoice& source) { *this = source; }
+
+    PartChoice& operator=(const PartChoice& source) {
+        if (this == &source)
+            return *this;
+        stamp = source.stamp;
+        key = source.key;
+        elementId = source.elementId;
+        element.Release();
+        element = source.element.p;
+        table.Release();
+        table = source.table.p;
+        part.Release();
+        part.Assign(source.part.p);
+        parameters = source.parameters;
+        category = source.category;
+        fits = source.fits;
+        angles = source.angles;
+        return *this;
+    }
+
+    ULONGLONG stamp = 0;
+    double key = 0.0;
+    double elementId = 0.0;
+    TObjPtr<IDBElement> element;
+    TObjPtr<IDBTable> table;
+    TmPartHolder part;
+    TmParamList parameters;
+    INT category = 0;
+    INT fits = 0;
+    // Bend angles in degrees; the single value 360 stands for any angle.
+    TrmArray<double> angles;
+};
+
+// A pipeline entry: the tube sizes of a catalogue element, row by row in its four lists.
+struct PartSelection {
+    PartSelection() = default;
+    PartSelection(const PartSelection& source) { *this = source; }
+
+    PartSelection& operator=(const PartSelection& source) {
+        if (this == &source)
+            return *this;
+        stamp = source.stamp;
+        key = source.key;
+        elementId = source.elementId;
+        passages = source.passages;
+        diameters = source.diameters;
+        walls = source.walls;
+        lines = source.lines;
+        element.Release();
+        element = source.element.p;
+        table.Release();
+        table = source.table.p;
+        part.Release();
+        part.Assign(source.part.p);
+        parameters = source.parameters;
+        return *this;
+    }
+
+    ULONGLONG stamp = 0;
+    double key = 0.0;
+    double elementId = 0.0;
+    TrmArray<double> passages;
+    TrmArray<double> diameters;
+    TrmArray<double> walls;
+    TrmArray<LONG> lines;
+    TObjPtr<IDBElement> element;
+    TObjPtr<IDBTable> table;
+    TmPartHolder part;
+    TmParamList parameters;
+};
+
+// Keys are compared by their bit pattern, so 0.0 and -0.0 are two keys and a NaN finds itself.
+inline LONGLONG TrmKeyBits(double key) {
+    return std::bit_cast<LONGLONG>(key);
+}
+
+// The entries in the order they were added and an index from both keys of an entry (its key
+// and its element id) to its position. Removing a key blanks the entry but keeps its place, so
+// the positions held under the other key stay valid.
+template <class ENTRY>
+class TrmPartTable {
+public:
+    explicit TrmPartTable(ULONGLONG buckets) { m_index.InitHashTable(buckets, true); }
+    TrmPartTable(const TrmPartTable&) = delete;
+    TrmPartTable& operator=(const TrmPartTable&) = delete;
+    ~TrmPartTable() { Clear(); }
+
+    INT GetSize() const { return m_entries.GetSize(); }
+
+    INT Add(const ENTRY& entry) {
+        const INT position = m_entries.Add(entry);
+        m_index.SetAt(TrmKeyBits(entry.key), position);
+        m_index.SetAt(TrmKeyBits(entry.elementId), position);
+        return position;
+    }
+
+    // -1 for a key not held or held with a position the entries no longer reach.
+    INT IndexOf(double key) {
+        INT position;
+        if (!m_index.Lookup(TrmKeyBits(key), position))
+            return -1;
+        return position >= 0 && position < m_entries.GetSize() ? position : -1;
+    }
+
+    bool GetAt(INT position, ENTRY& entry) const {
+        if (position < 0 || position >= m_entries.GetSize())
+            return false;
+        entry = m_entries.GetData()[position];
+        return true;
+    }
+
+    bool RemoveKey(double key) {
+        const INT position = IndexOf(key);
+        if (position >= 0)
+            m_entries.GetData()[position] = ENTRY();
+        return m_index.RemoveKey(TrmKeyBits(key));
+    }
+
+    // The template parts were made for the cache alone: they leave the document with it.
+    void Clear() {
+        m_index.RemoveAll();
+        for (INT i = 0; i < m_entries.GetSize(); ++i) {
+            ITmObject* part = m_entries.GetData()[i].part;
+            if (part)
+                gpTmObjManager->eraseObject(part);
+        }
+        m_entries.RemoveAll();
+    }
+
+    TrmArray<ENTRY> m_entries;
+    TrmMapEx<LONGLONG, LONGLONG, INT, INT> m_index;
+};
+
+inline constexpr ULONGLONG kPartChoiceBuckets = 499;
+inline constexpr ULONGLONG kPartSelectionBuckets = 199;
+
+class PartChoiceTable : public TrmPartTable<PartChoice> {
+public:
+    explicit PartChoiceTable(ULONGLONG buckets = kPartChoiceBuckets) : TrmPartTable(buckets) {}
+};
+
+class PartSelectionTable : public TrmPartTable<PartSelection> {
+public:
+    explicit PartSelectionTable(ULONGLONG buckets = kPartSelectionBuckets) : TrmPartTable(buckets) {}
+};
+
+// ---------------------------------------------------------------------------------------------
+// Pipeline settings
+
+// A named list of values (the thread block of a threaded pipeline). The name goes first when
+// the list is destroyed, then the values.
+struct NamedValueList {
+    TrmArray<double> values;
+    TrmStringW name;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Branches read from a PDMS file
+
+inline constexpr double kPdmsPointTolerance = 1e-4;
+
+// What every part of a branch has: its kind (0 to 7) and its two ends.
+struct PdmsPart {
+    INT kind = 0;
+    TmGePoint3d start;
+    TmGePoint3d end;
+};
+
+struct PdmsTubi : PdmsPart {
+    double diameter = 0.0;
+    double wall = 0.0;
+};
+
+struct PdmsValve : PdmsTubi {};
+
+struct PdmsOlet : PdmsTubi {};
+
+struct PdmsBend : PdmsPart {
+    // Where the two tangents of the bend meet.
+    TmGePoint3d corner;
+    double diameter = 0.0;
+    double wall = 0.0;
+    double radius = 0.0;
+};
+
+struct PdmsTee : PdmsPart {
+    TmGePoint3d outletPosition;
+    double diameter = 0.0;
+    double wall = 0.0;
+    double outletDiameter = 0.0;
+    double outletWall = 0.0;
+};
+
+struct PdmsCap : PdmsPart {
+    double diameter = 0.0;
+};
+
+struct PdmsRedu : PdmsPart {
+    double inletDiameter = 0.0;
+    double inletWall = 0.0;
+    double outletDiameter = 0.0;
+    double outletWall = 0.0;
+};
+
+// A part of a branch: its kind and its index in the branch's list of that kind.
+struct PdmsPartRef {
+    INT kind = 0;
+    INT index = 0;
+};
+using PdmsRef8 = PdmsPartRef;
+
+// A point where part ends meet.
+struct PdmsNode {
+    TmGePoint3d point;
+    TrmArray<PdmsPartRef> parts;
+    INT routePointId = -1;
+
+    // Nodes are the same place when the other point lies within the tolerance of this one on
+    // every axis, bounds included; the parts are not compared.
+    bool operator==(const PdmsNode& other) const {
+        return IsInRange(point.x, other.point.x, kPdmsPointTolerance) &&
+               IsInRange(point.y, other.point.y, kPdmsPointTolerance) &&
+               IsInRange(point.z, other.point.z, kPdmsPointTolerance);
+    }
+};
+
+struct PdmsBranch {
+    TrmStringW name;
+    TrmArray<PdmsTubi> tubes;
+    TrmArray<PdmsBend> bends;
+    TrmArray<PdmsValve> valves;
+    TrmArray<PdmsTee> tees;
+    TrmArray<PdmsCap> caps;
+    TrmArray<PdmsOlet> olets;
+    TrmArray<PdmsRedu> reducers;
+    TrmArray<PdmsNode> nodes;
+
+    // The first node at the point; `index` is -1 when there is none.
+    bool FindNode(const TmGePoint3d& point, INT& index) const {
+        index = -1;
+        PdmsNode probe;
+        probe.point = point;
+        return nodes.Find(probe, index);
+    }
+};

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "tmgel/tmgel.h"
+#include "tmtyp/database.h"
 #include "tmtyp/ids.h"
 #include "tmtyp/primitives.h"
 #include "tmtyp/stream.h"
@@ -1517,13 +1518,8 @@ struct ParamKey {
     explicit ParamKey(INT keyId = 0) : id(keyId) {}
 };
 
-// The platform database's selection request.
-struct PipeCommandStateBase {
-    ULONGLONG head = 0;  // its first 32 bits: the request kind
-    TrmArray<long> list;
-    ULONGLONG words[5] = {0, 0, 0, 0, 0};  // the first 32 bits: the count
-};
-
+// The platform database's selection request: the platform's own head (`PipeCommandStateBase`),
+// then the state of the command that asks.
 struct PipeStatePathEntry {
     BYTE bytes[108];
 };
