@@ -537,6 +537,9 @@ struct RouteSegmentChange {
 struct RouteChangeSet {
     bool HasChanges() const;
     void Reset();
+    // Takes over the lists of `source`, which is left empty; nothing is copied (the lists'
+    // blocks move bitwise, as every array element of the route does).
+    void TakeFrom(RouteChangeSet& source);
 
     TrmArray<RoutePointChange> points;
     TrmArray<RouteSegmentChange> segments;

@@ -200,17 +200,42 @@ bool TmRouteManager::UpdateAllDimensions() {
     return true;
 }
 
+namespace {
+
+// A list of ids in the order they were first added, each once.
+class IdCollector {
+public:
+    IdCollector() { m_seen.InitHashTable(1021, false); }
+
+    void Add(INT id) {
+        if (m_seen.Contains(id))
+            return;
+        m_seen.SetAt(id, 1);
+        m_ids.Add(id);
+    }
+    TrmArray<INT>& Ids() { return m_ids; }
+
+private:
+    TrmMapEx<INT, INT, BYTE, BYTE> m_seen{10};
+    TrmArray<INT> m_ids;
+};
+
+}  // namespace
+
 bool TmRouteManager::CheckSegmentEnds() {
-    TrmArray<INT> pointIds;
-    TrmArray<INT> segmentIds;
+    IdCollector points;
+    IdCollector segments;
     for (TrmArray<INT>* list : {&addedSegments, &reshapedSegments}) {
         for (INT i = 0; i < list->GetSize(); ++i) {
             const TmRouteSegment* segment = geometry.segments.PLookup(list->GetData()[i]);
             if (!segment)
                 continue;
             for (const INT end : {segment->startPointId, segment->endPointId}) {
-                pointIds.AddUnique(end);
-                CollectDimensionSegments(end, segmentIds);
+                points.Add(end);
+                TrmArray<INT> around;
+                CollectDimensionSegments(end, around);
+                for (INT k = 0; k < around.GetSize(); ++k)
+                    segments.Add(around.GetData()[k]);
             }
         }
     }
@@ -219,17 +244,17 @@ bool TmRouteManager::CheckSegmentEnds() {
     for (INT i = 0; i < erasedSegments.GetSize(); ++i)
         RemoveSegmentDimensions(erasedSegments.GetData()[i]);
     erasedSegments.RemoveAll();
-    for (INT i = 0; i < segmentIds.GetSize(); ++i) {
-        const TmRouteSegment* segment = geometry.segments.PLookup(segmentIds.GetData()[i]);
+    for (INT i = 0; i < segments.Ids().GetSize(); ++i) {
+        const TmRouteSegment* segment = geometry.segments.PLookup(segments.Ids().GetData()[i]);
         if (!segment)
             continue;
         UpdateBendDimensions(segment->id);
-        pointIds.AddUnique(segment->startPointId);
-        pointIds.AddUnique(segment->endPointId);
+        points.Add(segment->startPointId);
+        points.Add(segment->endPointId);
     }
-    for (INT i = 0; i < pointIds.GetSize(); ++i) {
-        if (geometry.points.Contains(pointIds.GetData()[i]))
-            UpdatePointDimensions(pointIds.GetData()[i]);
+    for (INT i = 0; i < points.Ids().GetSize(); ++i) {
+        if (geometry.points.Contains(points.Ids().GetData()[i]))
+            UpdatePointDimensions(points.Ids().GetData()[i]);
     }
     return true;
 }

@@ -47,6 +47,17 @@ bool ObjectExists(const trmWorkID& id) {
     return !id.IsNull() && gpTmObjManager && gpTmObjManager->getObject(id);
 }
 
+// The state of an element that does not exist, as change records hold it.
+const TmRoutePoint& NoPoint() {
+    static const TmRoutePoint none;
+    return none;
+}
+
+const TmRouteSegment& NoSegment() {
+    static const TmRouteSegment none;
+    return none;
+}
+
 void RemoveId(TrmArray<INT>& ids, INT id) {
     INT index = -1;
     if (ids.Find(id, index))
@@ -178,19 +189,15 @@ void TmRouteManager::ToRoute(TmRoutePoint& point) const {
 // Recording helpers
 
 void TmRouteManager::RecordPoint(const TmRoutePoint& before, const TmRoutePoint& after) {
-    RoutePointChange change;
-    change.id = before.id != -1 ? before.id : after.id;
-    change.before = before;
-    change.after = after;
-    RecordPointChange(change);
+    if (!inTransaction)
+        return;
+    RecordChange(current.points, currentPointIndex, before.id != -1 ? before.id : after.id, before, after);
 }
 
 void TmRouteManager::RecordSegment(const TmRouteSegment& before, const TmRouteSegment& after) {
-    RouteSegmentChange change;
-    change.id = before.id != -1 ? before.id : after.id;
-    change.before = before;
-    change.after = after;
-    RecordSegmentChange(change);
+    if (!inTransaction)
+        return;
+    RecordChange(current.segments, currentSegmentIndex, before.id != -1 ? before.id : after.id, before, after);
 }
 
 void TmRouteManager::ForgetDrawn(TmRouteObject& element) {
@@ -206,10 +213,10 @@ void TmRouteManager::ForgetDrawn(TmRouteObject& element) {
 
 bool TmRouteManager::AddPoint(TmRoutePoint& point) {
     point.id = geometry.nextId++;
-    TmRoutePoint stored(point);
+    geometry.points.SetAt(point.id, point);
+    TmRoutePoint& stored = *geometry.points.PLookup(point.id);
     ToRoute(stored);
-    geometry.points.SetAt(stored.id, stored);
-    RecordPoint(TmRoutePoint(), stored);
+    RecordPoint(NoPoint(), stored);
     MarkChanged();
     return true;
 }
@@ -290,7 +297,7 @@ bool TmRouteManager::ErasePoint(INT id) {
     TmRoutePoint* stored = id == -1 ? nullptr : geometry.points.PLookup(id);
     if (!stored)
         return false;
-    RecordPoint(*stored, TmRoutePoint());
+    RecordPoint(*stored, NoPoint());
     ForgetDrawn(*stored);
     geometry.points.RemoveKey(id);
     MarkChanged();
@@ -372,8 +379,8 @@ INT TmRouteManager::JoinPoints(INT idA, INT idB) {
     geometry.points.RemoveKey(absorbedId);
     // Both addresses may be gone now; the survivor is looked up again.
     const TmRoutePoint& kept = *geometry.points.PLookup(survivorId);
-    RecordPoint(beforeA, idA == survivorId ? kept : TmRoutePoint());
-    RecordPoint(beforeB, idB == survivorId ? kept : TmRoutePoint());
+    RecordPoint(beforeA, idA == survivorId ? kept : NoPoint());
+    RecordPoint(beforeB, idB == survivorId ? kept : NoPoint());
     MarkChanged();
     return survivorId;
 }
@@ -410,7 +417,7 @@ bool TmRouteManager::SplitPoint(INT id, INT& newId, const TrmArray<INT>& segment
     const TmRoutePoint after(*stored);
     geometry.points.SetAt(newId, added);
     RecordPoint(before, after);
-    RecordPoint(TmRoutePoint(), added);
+    RecordPoint(NoPoint(), added);
     MarkChanged();
     return true;
 }
@@ -464,10 +471,10 @@ bool TmRouteManager::AddSegment(TmRouteSegment& segment) {
     if (!start || !end)
         return false;
     segment.id = geometry.nextId++;
-    TmRouteSegment stored(segment);
+    geometry.segments.SetAt(segment.id, segment);
+    TmRouteSegment& stored = *geometry.segments.PLookup(segment.id);
     TransformPoint(stored.geometry, kWorldToRoute);
-    geometry.segments.SetAt(stored.id, stored);
-    RecordSegment(TmRouteSegment(), stored);
+    RecordSegment(NoSegment(), stored);
     for (const bool atStart : {true, false}) {
         TmRoutePoint* point = geometry.points.PLookup(atStart ? segment.startPointId : segment.endPointId);
         if (!point)
@@ -546,7 +553,7 @@ bool TmRouteManager::EraseSegment(INT id) {
     TmRouteSegment* stored = id == -1 ? nullptr : geometry.segments.PLookup(id);
     if (!stored)
         return false;
-    RecordSegment(*stored, TmRouteSegment());
+    RecordSegment(*stored, NoSegment());
     ForgetDrawn(*stored);
     for (const bool atStart : {true, false}) {
         TmRoutePoint* point = geometry.points.PLookup(atStart ? stored->startPointId : stored->endPointId);

@@ -163,11 +163,12 @@ public:
     bool Redo(const CompassState& state);
     bool ClearHistory();
     bool IsInTransaction() const { return inTransaction; }
-    const RouteChangeSet& GetCurrentChanges() const { return current; }
+    // The changes of the open transaction, or of the one committed last until the next opens.
+    const RouteChangeSet& GetCurrentChanges() const;
 
     // Recording and applying single changes (route-local records).
-    bool RecordPointChange(RoutePointChange change);
-    bool RecordSegmentChange(RouteSegmentChange change);
+    bool RecordPointChange(const RoutePointChange& change);
+    bool RecordSegmentChange(const RouteSegmentChange& change);
     bool ApplyPointChange(const TmRoutePoint& from, const TmRoutePoint& to);
     bool ApplySegmentChange(const TmRouteSegment& from, const TmRouteSegment& to);
 
@@ -248,11 +249,33 @@ private:
     void ToWorld(TmRoutePoint& point) const;
     void ToRoute(TmRoutePoint& point) const;
     void TakeCompass(const CompassState& state);
+    // Keeps the first before and the last after of an element in the open transaction; the
+    // copies hold no drawn objects.
+    template <class Change, class Element>
+    void RecordChange(TrmArray<Change>& changes, TrmMapEx<INT, INT, INT, INT>& index, INT id, const Element& before,
+                      const Element& after) {
+        if (const INT* at = index.PLookup(id)) {
+            Change& merged = changes.ElementAt(*at);
+            merged.after = after;
+            merged.after.ReleaseDrawnObjects();
+            return;
+        }
+        const INT at = changes.GetSize();
+        changes.SetSize(at + 1);
+        Change& added = changes.ElementAt(at);
+        added.id = id;
+        added.before = before;
+        added.after = after;
+        added.before.ReleaseDrawnObjects();
+        added.after.ReleaseDrawnObjects();
+        index.SetAt(id, at);
+    }
     void RecordPoint(const TmRoutePoint& before, const TmRoutePoint& after);
     void RecordSegment(const TmRouteSegment& before, const TmRouteSegment& after);
     void ForgetDrawn(TmRouteObject& element);
     void RedrawDimensionsOf(INT segmentId);
     void ApplyStep(const RouteChangeSet& step, bool forward);
+    void ResetCurrent();
     bool InsertAppliedPoint(const TmRoutePoint& point);
     bool InsertAppliedSegment(const TmRouteSegment& segment);
     void LinkSegmentToPoints(const TmRouteSegment& segment);
@@ -312,6 +335,11 @@ private:
     bool applying = false;
     INT historyIndex = 0;
     RouteChangeSet current;
+    // The history step that the last committed transaction's changes were moved into (-1: none).
+    INT committedStep = -1;
+    // Where each element's record stands in `current`, so that merging a change costs no search.
+    TrmMapEx<INT, INT, INT, INT> currentPointIndex{10};
+    TrmMapEx<INT, INT, INT, INT> currentSegmentIndex{10};
     TrmArray<RouteChangeSet> history;
     CompassState compass;
 

@@ -2,6 +2,13 @@
 // history, and the applying of recorded states during cancel, undo and redo.
 #include "routemgr.h"
 
+void TmRouteManager::ResetCurrent() {
+    current.Reset();
+    committedStep = -1;
+    currentPointIndex.RemoveAll();
+    currentSegmentIndex.RemoveAll();
+}
+
 void TmRouteManager::TakeCompass(const CompassState& state) {
     compass = state;
     annotationsShown = compass.ShowsSegmentDimensions();
@@ -15,7 +22,7 @@ bool TmRouteManager::BeginEdit(const CompassState& state, bool geometryOnlyEdit)
         savedSubroutes = subroutes;
     else
         savedSubroutes.RemoveAll();
-    current.Reset();
+    ResetCurrent();
     inTransaction = true;
     TakeCompass(state);
     return true;
@@ -28,10 +35,16 @@ bool TmRouteManager::CommitEdit() {
         if (historyIndex != history.GetSize())
             history.SetSize(historyIndex);
         ++historyIndex;
-        history.Add(current);
+        history.SetSize(historyIndex);
+        history.ElementAt(historyIndex - 1).TakeFrom(current);
+        committedStep = historyIndex - 1;
     }
     inTransaction = false;
     return true;
+}
+
+const RouteChangeSet& TmRouteManager::GetCurrentChanges() const {
+    return committedStep >= 0 && committedStep < history.GetSize() ? history.ElementAt(committedStep) : current;
 }
 
 bool TmRouteManager::CancelEdit(const CompassState& state) {
@@ -59,7 +72,7 @@ bool TmRouteManager::CancelEdit(const CompassState& state) {
     } else {
         ApplyStep(current, false);
     }
-    current.Reset();
+    ResetCurrent();
     applying = false;
     if (geometryOnly) {
         subroutes = savedSubroutes;
@@ -91,9 +104,8 @@ bool TmRouteManager::Undo(const CompassState& state) {
         CancelEdit(state);
     TakeCompass(state);
     applying = true;
-    // The step is copied: applying may not touch the history, but it owns no reference into it.
-    const RouteChangeSet step(history.GetAt(historyIndex - 1));
-    ApplyStep(step, false);
+    // Applying never changes the history, so the step is used where it stands.
+    ApplyStep(history.ElementAt(historyIndex - 1), false);
     --historyIndex;
     applying = false;
     CheckSegmentEnds();
@@ -107,8 +119,7 @@ bool TmRouteManager::Redo(const CompassState& state) {
         CancelEdit(state);
     TakeCompass(state);
     applying = true;
-    const RouteChangeSet step(history.GetAt(historyIndex));
-    ApplyStep(step, true);
+    ApplyStep(history.ElementAt(historyIndex), true);
     ++historyIndex;
     applying = false;
     CheckSegmentEnds();
@@ -120,36 +131,24 @@ bool TmRouteManager::ClearHistory() {
     historyIndex = 0;
     inTransaction = false;
     applying = false;
-    current.Reset();
+    ResetCurrent();
     return true;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Recording
 
-bool TmRouteManager::RecordPointChange(RoutePointChange change) {
+bool TmRouteManager::RecordPointChange(const RoutePointChange& change) {
     if (!inTransaction)
         return false;
-    change.before.ReleaseDrawnObjects();
-    change.after.ReleaseDrawnObjects();
-    INT index = -1;
-    if (current.points.Find(change, index))
-        current.points.ElementAt(index).after = change.after;
-    else
-        current.points.Add(change);
+    RecordChange(current.points, currentPointIndex, change.id, change.before, change.after);
     return true;
 }
 
-bool TmRouteManager::RecordSegmentChange(RouteSegmentChange change) {
+bool TmRouteManager::RecordSegmentChange(const RouteSegmentChange& change) {
     if (!inTransaction)
         return false;
-    change.before.ReleaseDrawnObjects();
-    change.after.ReleaseDrawnObjects();
-    INT index = -1;
-    if (current.segments.Find(change, index))
-        current.segments.ElementAt(index).after = change.after;
-    else
-        current.segments.Add(change);
+    RecordChange(current.segments, currentSegmentIndex, change.id, change.before, change.after);
     return true;
 }
 

@@ -2,6 +2,8 @@
 #include "3droute/3droute.h"
 
 #include <clocale>
+#include <cstring>
+#include <new>
 
 #include "tmtyp/objmanager.h"
 
@@ -342,6 +344,26 @@ void RouteChangeSet::Reset() {
     segments.RemoveAll();
     pointGeometry.RemoveAll();
     segmentGeometry.RemoveAll();
+}
+
+namespace {
+
+template <class T>
+void MoveList(TrmArray<T>& to, TrmArray<T>& from) {
+    if (&to == &from)
+        return;
+    to.RemoveAll();
+    std::memcpy(static_cast<void*>(&to), static_cast<const void*>(&from), sizeof to);
+    ::new (static_cast<void*>(&from)) TrmArray<T>();
+}
+
+}  // namespace
+
+void RouteChangeSet::TakeFrom(RouteChangeSet& source) {
+    MoveList(points, source.points);
+    MoveList(segments, source.segments);
+    MoveList(pointGeometry, source.pointGeometry);
+    MoveList(segmentGeometry, source.segmentGeometry);
 }
 
 WCHAR DecimalPointChar() {
