@@ -10,6 +10,9 @@
 
 #include "tmtyp/database.h"
 #include "tmtyp/events.h"
+#include "tmtyp/graphics.h"
+#include "tmtyp/monitor.h"
+#include "tmtyp/tempdisplay.h"
 #include "win/eventlog.h"
 #include "win/files.h"
 #include "win/hostidentity.h"
@@ -201,7 +204,7 @@ public:
 
     ITrmGraphics* getHostObject() override {
         Log("getHostObject");
-        return nullptr;
+        return trmHostGraphics();
     }
 
     LPCWSTR getHostTitle(INT) override {
@@ -298,19 +301,22 @@ public:
 
     TmDrawContextResult getDrawContext() override {
         Log("getDrawContext");
-        return {};
+        return trmPlatformDrawContext();
     }
 
     ITmTempDisplay* createTempDisplay() override {
         Log("createTempDisplay");
-        return nullptr;
+        return trmContextTempDisplay();
     }
 
     HRESULT createTempDisplay(ITmTempDisplay** display) override {
         if (!display)
             return E_POINTER;
         *display = createTempDisplay();
-        return *display ? S_OK : E_NOTIMPL;
+        if (!*display)
+            return E_OUTOFMEMORY;
+        (*display)->AddRef();
+        return S_OK;
     }
 
     HRESULT registerCommand(const trmCmd& command) override {

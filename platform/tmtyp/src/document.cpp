@@ -7,6 +7,7 @@
 
 #include "tmtyp/events.h"
 #include "tmtyp/objmanager.h"
+#include "tmtyp/tempdisplay.h"
 #include "win/eventlog.h"
 #include "win/files.h"
 #include "win/text.h"
@@ -211,6 +212,13 @@ ITmDefParamManager* ITmDocument::getParams() {
 }
 
 IUnknown* ITmDocument::getGraphicsContainer() {
+    // Every document has one; the display service makes it on first use.
+    if (!m_graphicsContainer) {
+        IUnknown* made = trmNewGraphicsContainer(this);
+        m_graphicsContainer = made;
+        if (made)
+            made->Release();
+    }
     return m_graphicsContainer.Get();
 }
 

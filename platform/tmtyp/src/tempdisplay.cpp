@@ -482,9 +482,35 @@ HRESULT CreateDisplayObject(ITmObject** out) {
     return display ? S_OK : E_OUTOFMEMORY;
 }
 
+// The displays the context made: the platform's references, dropped at a reset.
+class HeldDisplays {
+public:
+    ~HeldDisplays() { Drop(); }
+
+    void Add(ITmTempDisplay* display) { m_displays.push_back(display); }
+
+    void Drop() {
+        std::vector<ITmTempDisplay*> displays;
+        displays.swap(m_displays);
+        for (ITmTempDisplay* display : displays)
+            display->Release();
+    }
+
+private:
+    std::vector<ITmTempDisplay*> m_displays;
+};
+
+HeldDisplays& Held() {
+    static HeldDisplays held;
+    return held;
+}
+
 const bool gRegistered = [] {
     trm::RegisterPlatformClass(CLSID_TmTempDisplay, CreateDisplayObject, u"Temporary display");
-    trm::AddResetHook([] { State() = Counters(); });
+    trm::AddResetHook([] {
+        Held().Drop();
+        State() = Counters();
+    });
     return true;
 }();
 
@@ -511,18 +537,25 @@ ITmTempDisplay* trmCreateTempDisplay() {
     return NewDisplay();
 }
 
+ITmTempDisplay* trmContextTempDisplay() {
+    TmTempDisplay* display = NewDisplay();
+    if (display)
+        Held().Add(display);
+    return display;
+}
+
 ITmGraphicsContainer* trmGraphicsContainerOf(ITmDocument* document) {
     if (!document)
         return nullptr;
-    TComQIPtr<ITmGraphicsContainer> held(document->getGraphicsContainer());
-    if (held)
-        return held.p;
-    auto* container = new TmGraphicsContainer(document);
-    if (!container)
-        return nullptr;
-    document->setGraphicsContainer(container);
-    container->Release();
-    Log("graphics container " + std::to_string(container->getKey()));
+    TComQIPtr<ITmGraphicsContainer> container(document->getGraphicsContainer());
+    // The document keeps its reference.
+    return container.p;
+}
+
+IUnknown* trmNewGraphicsContainer(ITmDocument* document) {
+    auto* container = document ? new TmGraphicsContainer(document) : nullptr;
+    if (container)
+        Log("graphics container " + std::to_string(container->getKey()));
     return container;
 }
 

@@ -10,6 +10,8 @@
 #include "tmtyp/context.h"
 #include "tmtyp/monitor.h"
 #include "tmtyp/testfixture.h"
+#include "win/controls.h"
+#include "win/dialog.h"
 #include "win/text.h"
 #include "win/window.h"
 
@@ -204,6 +206,9 @@ TEST_F(MonitorTest, TestStateReadsTheStateWord) {
 }
 
 TEST_F(MonitorTest, BothViewsAreOneObject) {
+    const TmDrawContextResult fromHost = gpTmContext->getDrawContext();
+    EXPECT_EQ(fromHost.monitor, Monitor());
+    EXPECT_EQ(fromHost.drawContext, DrawContext());
     void* asContext = nullptr;
     ASSERT_EQ(Monitor()->QueryInterface(IID_ITmDrawContext, &asContext), S_OK);
     EXPECT_EQ(asContext, DrawContext());
@@ -276,6 +281,60 @@ TEST_F(MonitorTest, PostedWindowMessagesRunInsideThePickLoop) {
     EXPECT_EQ(kind, 0);
 
     DestroyWindow(tool);
+    gStopTarget = nullptr;
+}
+
+// A modeless tool dialog whose button stops the pending pick, as the 3D pipe dialogs do.
+constexpr int kPlaneTool = 1001;
+
+INT_PTR CALLBACK ToolDialogProc(HWND, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_INITDIALOG)
+        return TRUE;
+    if (message != WM_COMMAND || LOWORD(wParam) != kPlaneTool)
+        return FALSE;
+    ++gToolMessages;
+    if (gStopTarget)
+        gStopTarget->cancelInput();
+    return TRUE;
+}
+
+HWND CreateToolDialog() {
+    trm::DialogTemplate dialog;
+    dialog.style = WS_POPUP | WS_VISIBLE | DS_MODALFRAME;
+    dialog.cx = 100;
+    dialog.cy = 40;
+    dialog.caption = u"Pipe tools";
+    trm::DialogControlTemplate button;
+    button.style = WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON;
+    button.x = 10;
+    button.y = 10;
+    button.cx = 50;
+    button.cy = 14;
+    button.id = kPlaneTool;
+    button.className = u"Button";
+    button.text.name = u"Plane";
+    dialog.controls.push_back(button);
+    return trm::CreateDialogFromTemplate(nullptr, dialog, nullptr, ToolDialogProc, 0);
+}
+
+TEST_F(MonitorTest, ModelessDialogActsInsideThePickLoop) {
+    HWND tools = CreateToolDialog();
+    ASSERT_NE(tools, nullptr);
+    gStopTarget = Monitor();
+    gToolMessages = 0;
+    m_sink.stopOnKeyword = nullptr;
+    Monitor()->setSink(&m_sink);
+
+    // The person moves the cursor, then presses the dialog's tool button: the wait ends as
+    // stopped; the next prompt takes the pick.
+    Script("move 1,1,0\ndialog \"Pipe tools\"\n  click 1001\nend\npick 2,2,0");
+    INT kind = -1;
+    EXPECT_EQ(Monitor()->getInput(u" ", 1, nullptr, 0, &kind), kTmInputStopped);
+    EXPECT_EQ(gToolMessages, 1);
+    EXPECT_EQ(Monitor()->getInput(u"Select new XY-plane", 0x10000, nullptr, 0, &kind), kTmInputPicked);
+    EXPECT_EQ(m_sink.calls, (std::vector<std::string>{"input 0 1,1,0", "input 1 2,2,0"}));
+
+    DestroyWindow(tools);
     gStopTarget = nullptr;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tmtyp/context.h"
 #include "tmtyp/graphics.h"
 #include "tmtyp/tempdisplay.h"
 #include "tmtyp/testfixture.h"
@@ -177,6 +178,27 @@ TEST_F(TempDisplayTest, PictureDisplayAttachesToAWindowAndKeepsItsView) {
     EXPECT_FALSE(Display()->isAlive());
 }
 
+// The preview of a command: the context's display, attached to the active document's container
+// and held by the command; the platform's own reference goes at the next reset.
+TEST_F(TempDisplayTest, ContextDisplaysAttachToTheActiveDocumentsContainer) {
+    TComQIPtr<ITmIface0000000D> view(gpTmDocManager->getActiveDocument()->getGraphicsContainer());
+    ASSERT_NE(view.p, nullptr);
+    TComQIPtr<ITmIface0000000E> preview;
+    preview = gpTmContext->createTempDisplay();
+    ASSERT_NE(preview.p, nullptr);
+    EXPECT_EQ(preview->attach(view, -1, -1), S_OK);
+    EXPECT_EQ(view->getDisplayCount(), 1);
+    EXPECT_EQ(view->getDocument(), Document());
+
+    ITmTempDisplay* owned = nullptr;
+    ASSERT_EQ(gpTmContext->createTempDisplay(&owned), S_OK);
+    EXPECT_NE(owned, preview.p);
+    owned->Release();
+
+    trm::ResetPlatform();
+    EXPECT_EQ(preview->getItemCount(), 0);  // still held by the command
+}
+
 TEST_F(TempDisplayTest, ObjectManagerMakesADisplayOfItsClass) {
     TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmTempDisplay, 1);
     ASSERT_NE(object.Get(), nullptr);
@@ -188,7 +210,7 @@ TEST_F(TempDisplayTest, ObjectManagerMakesADisplayOfItsClass) {
 
 TEST_F(TempDisplayTest, HostMarkersAreAddedAndCleared) {
     TObjPtr<ITrmGraphics> graphics;
-    graphics.Attach(trmHostGraphics());
+    graphics.Attach(gpTmContext->getHostObject());
     ASSERT_NE(graphics.Get(), nullptr);
     const INT style[4] = {static_cast<INT>(0x80000000), 0, 0, 0};
     EXPECT_EQ(graphics->addMarker(TmGePoint3d(1, 2, 0), TmGeVector3d(1, 0, 0), 0x20000000, style, 255), S_OK);

@@ -35,8 +35,9 @@ protected:
     ~ITmProgress() = default;
 };
 
-// What getDrawContext gives: the input monitor, which some callers hold as an IEntityMonitor and
-// others as an ITmDrawContext. Null until the platform has an input monitor to give.
+// What getDrawContext gives: the platform's input monitor (tmtyp/monitor.h), which some callers
+// hold as an IEntityMonitor and others as an ITmDrawContext. Borrowed: it lives as long as the
+// platform.
 struct TmDrawContextResult {
     IEntityMonitor* monitor = nullptr;
     ITmDrawContext* drawContext = nullptr;
@@ -57,7 +58,8 @@ public:
     virtual LONG getHostFlavour() = 0;
     // The platform flags word: bit 0x400000 the drafting variant, 0x20000000 the second variant.
     virtual DWORD getFlagsWord() = 0;
-    // The host's graphics object for temporary markers; null until the platform has one.
+    // The host's graphics object for temporary markers (tmtyp/graphics.h), with a new reference
+    // for the caller.
     virtual ITrmGraphics* getHostObject() = 0;
     virtual LPCWSTR getHostTitle(INT reserved = 0) = 0;
     virtual INT getDisplayMode() = 0;
@@ -88,6 +90,8 @@ public:
     // The platform database with a reference for the caller; null when there is none.
     virtual ITmDatabase* getDatabase() = 0;
     virtual TmDrawContextResult getDrawContext() = 0;
+    // A new temporary display (tmtyp/tempdisplay.h). Borrowed: the platform holds it until it is
+    // reset and the caller keeps its own reference. The second form gives the caller one.
     virtual ITmTempDisplay* createTempDisplay() = 0;
     virtual HRESULT createTempDisplay(ITmTempDisplay** display) = 0;
 

@@ -58,7 +58,7 @@ public:
 
     // The document's own parameter set (the global values behind it).
     virtual ITmDefParamManager* getParams();
-    // Where temporary graphics attach; null until the display service sets it.
+    // Where temporary graphics attach (tmtyp/tempdisplay.h): made on first use.
     virtual IUnknown* getGraphicsContainer();
 
     // Stand-in services: objects, flags and the file.

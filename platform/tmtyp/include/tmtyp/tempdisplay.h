@@ -138,9 +138,14 @@ using ITmIface10000FFF = ITmTempDisplayItem;
 // A new display with one reference for the caller (what createTempDisplay gives; createObject
 // of class {0000000E-0001} gives the same object as ITmObject).
 ITmTempDisplay* trmCreateTempDisplay();
-// The document's graphics container, made on first use (not add-referenced; null for no
-// document).
+// A new display the platform holds until it is reset (what the context's createTempDisplay
+// gives): borrowed, a caller keeps it with its own reference. Null when no memory was given.
+ITmTempDisplay* trmContextTempDisplay();
+// The document's graphics container (borrowed; null for no document).
 ITmGraphicsContainer* trmGraphicsContainerOf(ITmDocument* document);
+// A new container for the document with one reference for the caller (the document makes its
+// own with it); null when no memory was given.
+IUnknown* trmNewGraphicsContainer(ITmDocument* document);
 
 namespace trm {
 
