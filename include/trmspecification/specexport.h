@@ -22,5 +22,3 @@ public:
 
 // Starts a new page unless the exporter caps its rows.
 void BreakPage(ISpecificationExport* exporter, bool extra);
-
-class ILinkedFileManager : public ITObject {};

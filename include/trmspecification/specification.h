@@ -14,6 +14,7 @@
 
 class ISpecificationExport;
 class ILinkedFileManager;
+class ISpcDlgReactor;
 
 // Standard field ids.
 inline constexpr INT kSpcFieldPartition = 0;
@@ -228,8 +229,8 @@ public:
     virtual HRESULT Load(ITrmStream* stream, WORD* major = nullptr, WORD* minor = nullptr);
     virtual INT LoadFromBuffer(const BYTE* buffer, INT size);
     virtual HRESULT Save(ITrmStream* stream);
-    virtual HRESULT StoreInDocument();
-    virtual HRESULT ShowEditor(SpcEditorParams* params);
+    virtual HRESULT StoreInDocument(INT flag);
+    virtual HRESULT ShowEditor(const TRMVariant& objectId, INT mode);
     virtual ILinkedFileManager* GetLinkedFileManager();
     virtual void SetId(const TRMVariant& id);
     virtual TRMVariant GetId();
@@ -314,6 +315,15 @@ private:
     void SyncLeaders();
     void ApplyStyleToRecords(ISpecificationStyle* newStyle);
     INT LinkEntryIndex(const TRMVariant& objectId) const;
+    bool SyncLinkEntry(SpcLinkEntry entry);
+    INT ApplyLinkEntry(INT recordId, const SpcLinkEntry& entry);
+    INT StoreRecordInLinkEntry(SpcLinkEntry& entry);
+    void ResolveLinkName(INT recordId, TrmStringW& name, TrmStringW& mark, INT& execution);
+    void AddLeaderZones(const SpcRecordContent& content, bool zonesFromLeaders, bool withSheet);
+    void PrepareRecordForUpdate(CRecord* record, bool zonesFromLeaders, bool onlyLeaderZones);
+    bool RemoveLostRecords();
+    void NormalizeZones(const SpcIdList* only);
+    void CountFromLeaderItems();
     INT RecordContentIndex(const TRMVariant& leaderId) const;
 
     INT m_lastRecordId = 0;

@@ -6,6 +6,7 @@
 
 #include "bomsheetmodule.h"
 #include "specvalues.h"
+#include "trmspecification/spcservices.h"
 #include "stylestorage.h"
 #include "tmtyp/defparams.h"
 #include "tmtyp/objmanager.h"
@@ -711,6 +712,6 @@ ISpecificationExport* CSpecification::GetTableExport() {
     return m_tableExport;
 }
 
-HRESULT CSpecification::StoreInDocument() { return E_NOTIMPL; }
-HRESULT CSpecification::ShowEditor(SpcEditorParams*) { return E_NOTIMPL; }
+HRESULT CSpecification::StoreInDocument(INT) { return E_NOTIMPL; }
+HRESULT CSpecification::ShowEditor(const TRMVariant&, INT) { return E_NOTIMPL; }
 ILinkedFileManager* CSpecification::GetLinkedFileManager() { return nullptr; }

@@ -57,15 +57,3 @@ INT CSpecification::UpdateRecordContent(const TRMVariant& leaderId) {
     }
     return 0;
 }
-
-INT CSpecification::UpdateFromDrawing(INT) { return 1; }
-INT CSpecification::LinkFile(IRecord*) { return -2; }
-bool CSpecification::UpdateLinks(const trmWorkID& leaderId, const trmWorkID&) { return !leaderId.IsNull(); }
-
-bool CSpecification::UpdateLeaderItems(const TRMVariant& leaderId) {
-    return RecordContentIndex(leaderId) >= 0;
-}
-
-INT CSpecification::AddLeaderItem(const TRMVariant&, const TRMVariant& leaderId) {
-    return RecordContentIndex(leaderId) < 0 ? 1 : 0;
-}

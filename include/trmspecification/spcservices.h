@@ -1,0 +1,90 @@
+// The services the specification model reaches in the drawing and in other subsystems: the
+// linked-file manager, the editor's dialog reactor, the project-interaction object, and the
+// questions and text rules of the positions subsystem, which a later subsystem provides and
+// tests replace.
+#pragma once
+
+#include "tmtyp/ids.h"
+#include "tmtyp/objbase.h"
+#include "tmtyp/values.h"
+#include "trmtempl.h"
+#include "utb/trmstring.h"
+#include "win/com.h"
+
+class CSpecification;
+class IRecord;
+struct SpcEditorParams;
+
+class ILinkedFileManager : public ITObject {
+public:
+    // 0 opened, 1 unchanged, -2 failed. `time` (in/out) is the file's last-write time that a
+    // record keeps as its link id.
+    virtual INT OpenFile(LPCWSTR path, ULONGLONG* time, const trmWorkID& formatId, INT useMainFormat) = 0;
+    virtual INT LinkFile(TrmStringW& path) = 0;
+    virtual void CloseFile() = 0;
+    virtual INT GetFileTime(ULONGLONG* time) = 0;
+    virtual TrmStringW GetPath() = 0;
+    virtual INT CheckFormat() = 0;
+    virtual INT SetMass(double mass) = 0;
+    virtual INT GetFileProperty(LPCWSTR key, TRMVariant& value) = 0;
+    virtual INT GetFormatProperty(LPCWSTR caption, TRMVariant& value) = 0;
+    virtual INT GetPropertyNames(TrmArray<TrmStringW>& names) = 0;
+    virtual TrmStringW GetPropertyCaption(LPCWSTR key) = 0;
+    virtual INT CountLeaders() = 0;
+    virtual TrmStringW GetFormatNames(bool all) = 0;
+    virtual INT CallFormatOrStyle(INT a, INT b, INT c) = 0;
+};
+
+// The editor's way into the drawing. The requests no reactor answers give -1.
+class ISpcDlgReactor : public ITObject {
+public:
+    virtual INT PickLeader(CSpecification* specification, INT reserved, TRMVariant& leaderId, INT mode) = 0;
+    virtual INT RecordImage(IRecord*) { return -1; }
+    virtual INT Unanswered2() { return -1; }
+    virtual INT ShowRecordLeader(CSpecification* specification, IRecord* record, TRMVariant& current) = 0;
+    virtual INT Unanswered4() { return -1; }
+    virtual INT ApplyToDrawing(CSpecification* specification) = 0;
+    virtual INT Unanswered6() { return -1; }
+    virtual INT AddStandardParts(CSpecification* specification, const TRMVariant& leaderId) = 0;
+    virtual INT Unanswered8() { return -1; }
+};
+
+// The outside object that holds the specification of a project outside document mode.
+inline constexpr IID IID_IProjectInteraction = {0x780380E0, 0x05FC, 0x4F48, {0xB0, 0xBA, 0x10, 0x0C, 0xE8, 0xBE, 0x0C, 0xBA}};
+
+struct IProjectInteraction : IUnknown {
+    static constexpr IID kIid = IID_IProjectInteraction;
+    virtual HRESULT getSpecificationEntity(trmWorkID& entityId, INT flags) = 0;
+    virtual HRESULT recordAdded(const trmWorkID& ownerId, INT recordId) = 0;
+    virtual HRESULT recordRemoved(const trmWorkID& entityId, INT recordId) = 0;
+
+protected:
+    ~IProjectInteraction() = default;
+};
+
+// The editor window's entry (an export of the library, reached through the module table):
+// 1 when the user closed it with OK.
+using EditBomsheetProc = INT (*)(CSpecification* specification, SpcEditorParams* params, ISpcDlgReactor* reactor);
+
+// Questions and text rules of the positions subsystem. Until it installs its own, the questions
+// take the cancelling answer and zone texts stay as they are.
+struct SpcPositionServices {
+    // The remove-item question: 0 remove, 1 remove the same (don't ask), 2 keep and break the
+    // link, 3 keep the same (don't ask), 4 cancelled; starts on `start`.
+    INT (*askRemoveItem)(LPCWSTR text, INT start);
+    // The broken-link question: 0 break, 1 leave, 2 leave and don't ask again.
+    INT (*askBrokenLink)(LPCWSTR path);
+    // A comma-separated zone list regrouped by sheet; false when there is nothing to change.
+    bool (*normalizeZoneText)(const TrmStringW& text, TrmStringW& result);
+    // The document of the entity that owns the specification; the null id when none.
+    trmWorkID (*ownerDocumentId)(CSpecification* specification);
+};
+
+SpcPositionServices& PositionServices();
+// Back to the defaults.
+void ResetPositionServices();
+
+// Text rules of the positions subsystem that the model applies to linked values.
+TrmStringW MergeMarkedName(const TrmStringW& newName, const TrmStringW& oldName, INT keepOld);
+INT FieldIdOfDocumentProperty(const TrmStringW& name);
+TrmStringW MakeAbsolutePath(const TrmStringW& path, const TrmStringW& basePath);
