@@ -42,6 +42,15 @@ struct RouteSketchSegment : RouteSketchItem {
     INT endPointId = -1;
 };
 
+// The sketch exchange lists of the piping command.
+struct SketchExchangeLists {
+    TrmArray<RouteSketchPoint> points0;
+    TrmArray<RouteSketchPoint> points1;
+    TrmArray<RouteSketchSegment> segments0;
+    TrmArray<RouteSketchSegment> segments1;
+    TrmArray<INT> ids0, ids1, ids2, ids3, ids4, ids5;
+};
+
 inline constexpr IID IID_IRouteSketchGate = {0xF0EE0004, 0x0005, 0xAAAA, {0xAA, 0xAA, 0x05, 0x0B, 0x00, 0x00, 0x00, 0x00}};
 
 // The host's 3D sketch that mirrors the points of a route (host units are ten route units).

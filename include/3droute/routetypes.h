@@ -14,6 +14,7 @@
 #include "tmtyp/stream.h"
 #include "trmgeometry.h"
 #include "trmmap.h"
+#include "win/window.h"
 
 inline constexpr const char* kRouteTypesFile = "routetypes";
 
@@ -545,6 +546,122 @@ struct RouteChangeSet {
     TrmArray<RouteSegmentChange> segments;
     TrmArray<SavedGeometry> pointGeometry;
     TrmArray<SavedGeometry> segmentGeometry;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Small records of the route editing
+
+// A list of ids allocated as one object.
+class IdList : public TrmArray<INT> {
+public:
+    ROUTE_TRMMEM_OPERATORS
+};
+
+// Two id lists are the same list when they hold the same ids in the same order.
+bool operator==(const TrmArray<INT>& a, const TrmArray<INT>& b);
+
+struct IdListPair {
+    TrmArray<INT> first;
+    TrmArray<INT> second;
+};
+
+// A point with two axes; equal at the module's tolerance of 1e-4.
+struct PointWithAxes {
+    TmGePoint3d point;
+    TmGeVector3d axis0;
+    TmGeVector3d axis1;
+
+    bool operator==(const PointWithAxes& other) const;
+};
+
+struct RouteProblemItem {
+    ULONGLONG word0 = 0;
+    ULONGLONG word1 = 0;
+    trmWorkID objectId;
+    TrmArray<INT> ids;
+};
+
+// A corner the piping command can replace by a bend.
+struct MakeBendingData {
+    INT pointId = -1;
+    ULONGLONG words[2] = {0, 0};
+    INT ids[4] = {-1, -1, -1, -1};
+    TmGePoint3d points[4];
+    TmGeCircArc3d arc;
+};
+
+// An arc that can be replaced by its corner point.
+struct RemoveBendingData {
+    INT segmentId = -1;
+    INT ids[6] = {-1, -1, -1, -1, -1, -1};
+    TmGePoint3d points[5];
+};
+
+// A connection point offered by a touched object.
+struct ConnectionPick {
+    trmWorkID objectId;
+    TmGePoint3d point;
+    INT int0 = 0;
+    INT int1 = 0;
+    ULONGLONG values[3] = {0, 0, 0};
+    TmGePoint3d point2;
+    TmGeVector3d direction{1.0, 0.0, 0.0};
+    INT index = -1;
+};
+
+// Holds the default parameters 22607 and 22604 off while the piping command runs, and turns
+// back on only those that were on.
+class DefaultFlagsGuard {
+public:
+    static constexpr INT kFirstParam = 22607;
+    static constexpr INT kSecondParam = 22604;
+
+    DefaultFlagsGuard();
+    DefaultFlagsGuard(const DefaultFlagsGuard&) = delete;
+    DefaultFlagsGuard& operator=(const DefaultFlagsGuard&) = delete;
+    ~DefaultFlagsGuard();
+
+private:
+    BYTE m_first = 0;
+    BYTE m_second = 0;
+    BYTE m_spare[2] = {0, 0};
+};
+
+// Shows the wait cursor while it lives.
+class WaitCursor {
+public:
+    WaitCursor();
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+    ~WaitCursor();
+
+private:
+    HCURSOR m_previous = nullptr;
+};
+
+// The geometry of a small preview picture.
+struct PreviewFigure {
+    ~PreviewFigure() { geometry.RemoveAll(); }
+
+    trmGeomEntArray geometry;
+};
+
+// An entry of the pipe toolkit's list; a new entry has an id of its own.
+struct ManipulationEntry {
+    ManipulationEntry() { entryId.Generate(); }
+    ManipulationEntry(const ManipulationEntry& source) { *this = source; }
+    ManipulationEntry& operator=(const ManipulationEntry& source);
+    ~ManipulationEntry();
+
+    INT value0 = 0;
+    INT value1 = 0;
+    trmWorkID objectIdA;
+    trmWorkID objectIdB;
+    trmWorkID entryId;
+    TrmStringW text0;
+    TrmStringW text1;
+    TrmStringW text2;
+    INT active = 1;
 };
 
 // The first character of the decimal point of the C runtime's current locale ('.' when none).

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "tmtyp/defparams.h"
 #include "tmtyp/objmanager.h"
 
 void ReleaseDrawn(TmDrawnObject& holder) {
@@ -344,6 +345,66 @@ void RouteChangeSet::Reset() {
     segments.RemoveAll();
     pointGeometry.RemoveAll();
     segmentGeometry.RemoveAll();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Small records of the route editing
+
+bool operator==(const TrmArray<INT>& a, const TrmArray<INT>& b) {
+    if (a.GetSize() != b.GetSize())
+        return false;
+    return a.GetSize() == 0 || std::memcmp(a.GetData(), b.GetData(), sizeof(INT) * a.GetSize()) == 0;
+}
+
+bool PointWithAxes::operator==(const PointWithAxes& other) const {
+    const TmGeTol tolerance(1e-4, 1e-4);
+    return point.isEqualTo(other.point, tolerance) && axis0.isEqualTo(other.axis0, tolerance) &&
+           axis1.isEqualTo(other.axis1, tolerance);
+}
+
+DefaultFlagsGuard::DefaultFlagsGuard() {
+    if (!gpTmDefParamManager)
+        return;
+    m_first = gpTmDefParamManager->getBool(kFirstParam, kTmScopeDocument) ? 1 : 0;
+    m_second = gpTmDefParamManager->getBool(kSecondParam, kTmScopeDocument) ? 1 : 0;
+    if (m_first)
+        gpTmDefParamManager->setValue(kFirstParam, TRMVariant(false), kTmScopeDocument);
+    if (m_second)
+        gpTmDefParamManager->setValue(kSecondParam, TRMVariant(false), kTmScopeDocument);
+}
+
+DefaultFlagsGuard::~DefaultFlagsGuard() {
+    if (!gpTmDefParamManager)
+        return;
+    if (m_first)
+        gpTmDefParamManager->setValue(kFirstParam, TRMVariant(true), kTmScopeDocument);
+    if (m_second)
+        gpTmDefParamManager->setValue(kSecondParam, TRMVariant(true), kTmScopeDocument);
+}
+
+WaitCursor::WaitCursor() : m_previous(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {}
+
+WaitCursor::~WaitCursor() {
+    SetCursor(m_previous);
+}
+
+ManipulationEntry& ManipulationEntry::operator=(const ManipulationEntry& source) {
+    if (this == &source)
+        return *this;
+    value0 = source.value0;
+    value1 = source.value1;
+    objectIdA = source.objectIdA;
+    objectIdB = source.objectIdB;
+    entryId = source.entryId;
+    text0 = source.text0.GetString();
+    text1 = source.text1;
+    text2 = source.text2;
+    active = source.active;
+    return *this;
+}
+
+ManipulationEntry::~ManipulationEntry() {
+    text0.Empty();
 }
 
 namespace {

@@ -304,4 +304,46 @@ TEST_F(RouteRecordsTest, PortCountsOfTheCatalogue) {
     }
 }
 
+TEST_F(RouteRecordsTest, DefaultFlagsGuardRestoresOnlyWhatWasOn) {
+    gpTmDefParamManager->setValue(DefaultFlagsGuard::kFirstParam, TRMVariant(true));
+    gpTmDefParamManager->setValue(DefaultFlagsGuard::kSecondParam, TRMVariant(false));
+    {
+        const DefaultFlagsGuard guard;
+        EXPECT_FALSE(gpTmDefParamManager->getBool(DefaultFlagsGuard::kFirstParam));
+        gpTmDefParamManager->setValue(DefaultFlagsGuard::kSecondParam, TRMVariant(false));
+    }
+    EXPECT_TRUE(gpTmDefParamManager->getBool(DefaultFlagsGuard::kFirstParam));
+    EXPECT_FALSE(gpTmDefParamManager->getBool(DefaultFlagsGuard::kSecondParam));
+}
+
+TEST_F(RouteRecordsTest, ManipulationEntriesHaveTheirOwnIdUntilCopied) {
+    const ManipulationEntry first, second;
+    EXPECT_FALSE(first.entryId.IsNull());
+    EXPECT_NE(first.entryId, second.entryId);
+    ManipulationEntry copy;
+    copy = first;
+    EXPECT_EQ(copy.entryId, first.entryId);
+    EXPECT_EQ(copy.active, 1);
+}
+
+TEST_F(RouteRecordsTest, AddUniqueOnPointsWithAxesAndIdLists) {
+    TrmArray<PointWithAxes> points;
+    PointWithAxes point{TmGePoint3d(1, 2, 3), TmGeVector3d(1, 0, 0), TmGeVector3d(0, 1, 0)};
+    EXPECT_TRUE(points.AddUnique(point));
+    point.point = TmGePoint3d(1, 2, 3.00005);
+    EXPECT_FALSE(points.AddUnique(point));
+    point.axis1 = TmGeVector3d(0, 0, 1);
+    EXPECT_TRUE(points.AddUnique(point));
+    EXPECT_FALSE(points.AddUnique(points.ElementAt(0)));
+
+    TrmArray<TrmArray<INT>> lists;
+    TrmArray<INT> ids;
+    ids.Add(1);
+    ids.Add(2);
+    EXPECT_TRUE(lists.AddUnique(ids));
+    EXPECT_FALSE(lists.AddUnique(ids));
+    ids.Reverse();
+    EXPECT_TRUE(lists.AddUnique(ids));
+}
+
 }  // namespace
