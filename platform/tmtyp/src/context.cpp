@@ -299,7 +299,7 @@ public:
         return trmPlatformDatabase();
     }
 
-    TmDrawContextResult getDrawContext() override {
+    ITmDrawContext* getDrawContext() override {
         Log("getDrawContext");
         return trmPlatformDrawContext();
     }

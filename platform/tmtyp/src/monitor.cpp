@@ -127,19 +127,19 @@ void PumpMessages() {
 
 // ---------------------------------------------------------------------------------------------
 
-class TmMonitor final : public IEntityMonitor, public ITmDrawContext {
+class TmMonitor final : public ITmDrawContext {
 public:
     // The platform's monitor is never freed; a monitor hosting an entity goes with its last
     // reference.
     explicit TmMonitor(bool counted) : m_counted(counted) {}
     ~TmMonitor() {
-        if (m_entity && m_entity->monitor() == static_cast<IEntityMonitor*>(this))
+        if (m_entity && m_entity->monitor() == static_cast<IUnknown*>(this))
             m_entity->setMonitor(nullptr);
     }
 
     void Host(ITmEntity* entity) {
         m_entity = entity;
-        entity->setMonitor(static_cast<IEntityMonitor*>(this));
+        entity->setMonitor(this);
     }
 
     void Reset() {
@@ -160,12 +160,9 @@ public:
         if (!object)
             return E_POINTER;
         *object = nullptr;
-        if (iid == IID_IUnknown || iid == IID_IEntityMonitor)
-            *object = static_cast<IEntityMonitor*>(this);
-        else if (iid == IID_ITmDrawContext)
-            *object = static_cast<ITmDrawContext*>(this);
-        else
+        if (iid != IID_IUnknown && iid != IID_IEntityMonitor && iid != IID_ITmDrawContext)
             return AskEntity(iid, object);
+        *object = static_cast<ITmDrawContext*>(this);
         AddRef();
         return S_OK;
     }
@@ -505,9 +502,8 @@ const bool gResetHookAdded = [] {
 
 }  // namespace
 
-TmDrawContextResult trmPlatformDrawContext() {
-    TmMonitor& monitor = PlatformMonitor();
-    return {static_cast<IEntityMonitor*>(&monitor), static_cast<ITmDrawContext*>(&monitor)};
+ITmDrawContext* trmPlatformDrawContext() {
+    return &PlatformMonitor();
 }
 
 HRESULT trmCreateEntityMonitor(ITmEntity* entity, IEntityMonitor** out) {

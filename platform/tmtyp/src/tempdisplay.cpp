@@ -552,6 +552,10 @@ ITmGraphicsContainer* trmGraphicsContainerOf(ITmDocument* document) {
     return container.p;
 }
 
+ITmGraphicsContainer* ITmDocument::getDrawingSpace() {
+    return trmGraphicsContainerOf(this);
+}
+
 IUnknown* trmNewGraphicsContainer(ITmDocument* document) {
     auto* container = document ? new TmGraphicsContainer(document) : nullptr;
     if (container)

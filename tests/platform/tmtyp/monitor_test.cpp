@@ -46,8 +46,8 @@ public:
 
 class MonitorTest : public trm::test::DocumentTest {
 protected:
-    IEntityMonitor* Monitor() { return trmPlatformDrawContext().monitor; }
-    ITmDrawContext* DrawContext() { return trmPlatformDrawContext().drawContext; }
+    IEntityMonitor* Monitor() { return gpTmContext->getDrawContext(); }
+    ITmDrawContext* DrawContext() { return gpTmContext->getDrawContext(); }
 
     // A test entity appended to the active document (number 1, 2, ... in append order).
     TestEntity* AppendEntity() {
@@ -205,17 +205,17 @@ TEST_F(MonitorTest, TestStateReadsTheStateWord) {
     EXPECT_FALSE(DrawContext()->testState(1));
 }
 
-TEST_F(MonitorTest, BothViewsAreOneObject) {
-    const TmDrawContextResult fromHost = gpTmContext->getDrawContext();
-    EXPECT_EQ(fromHost.monitor, Monitor());
-    EXPECT_EQ(fromHost.drawContext, DrawContext());
+TEST_F(MonitorTest, BothViewsAreOneObjectHeldAsCallersHoldIt) {
+    TObjPtr<IEntityMonitor> monitor;
+    monitor = gpTmContext->getDrawContext();
+    ASSERT_NE(monitor.Get(), nullptr);
+    TComQIPtr<ITmDrawContext> context(gpTmContext->getDrawContext());
+    ASSERT_NE(context.p, nullptr);
     void* asContext = nullptr;
-    ASSERT_EQ(Monitor()->QueryInterface(IID_ITmDrawContext, &asContext), S_OK);
-    EXPECT_EQ(asContext, DrawContext());
-    DrawContext()->Release();
-    TObjPtr<IEntityMonitor> held;
-    held = static_cast<IUnknown*>(DrawContext());
-    EXPECT_EQ(held.Get(), Monitor());
+    ASSERT_EQ(monitor->QueryInterface(IID_ITmDrawContext, &asContext), S_OK);
+    EXPECT_EQ(asContext, context.p);
+    context->Release();
+    EXPECT_EQ(static_cast<IEntityMonitor*>(context.p), monitor.Get());
 }
 
 TEST_F(MonitorTest, EntityMonitorRefreshesItsEntityAndPassesQuestionsOn) {

@@ -44,6 +44,7 @@ TEST_F(TempDisplayTest, AttachesToTheDocumentsContainerWhileTheDocumentIsOpen) {
     ASSERT_NE(container, nullptr);
     EXPECT_EQ(trmGraphicsContainerOf(Document()), container);
     EXPECT_EQ(Document()->getGraphicsContainer(), static_cast<IUnknown*>(container));
+    EXPECT_EQ(Document()->getDrawingSpace(), container);
 
     EXPECT_EQ(Display()->attach(static_cast<IUnknown*>(nullptr), -1, -1), E_POINTER);
     EXPECT_EQ(Display()->attach(static_cast<IUnknown*>(Document()), -1, -1), E_INVALIDARG);

@@ -35,16 +35,6 @@ protected:
     ~ITmProgress() = default;
 };
 
-// What getDrawContext gives: the platform's input monitor (tmtyp/monitor.h), which some callers
-// hold as an IEntityMonitor and others as an ITmDrawContext. Borrowed: it lives as long as the
-// platform.
-struct TmDrawContextResult {
-    IEntityMonitor* monitor = nullptr;
-    ITmDrawContext* drawContext = nullptr;
-    operator IEntityMonitor*() const { return monitor; }
-    operator ITmDrawContext*() const { return drawContext; }
-};
-
 // Kinds of measureValue.
 inline constexpr INT kTmMeasureDistance = 1;
 inline constexpr INT kTmMeasureAngle = 4;  // typed in degrees, answered in radians
@@ -89,7 +79,9 @@ public:
 
     // The platform database with a reference for the caller; null when there is none.
     virtual ITmDatabase* getDatabase() = 0;
-    virtual TmDrawContextResult getDrawContext() = 0;
+    // The platform's input monitor (tmtyp/monitor.h): an ITmDrawContext that is also the
+    // IEntityMonitor other callers hold. Borrowed: it lives as long as the platform.
+    virtual ITmDrawContext* getDrawContext() = 0;
     // A new temporary display (tmtyp/tempdisplay.h). Borrowed: the platform holds it until it is
     // reset and the caller keeps its own reference. The second form gives the caller one.
     virtual ITmTempDisplay* createTempDisplay() = 0;

@@ -25,6 +25,8 @@
 #include "trmtypes.h"
 
 // A document written by a later version of the platform: refused.
+class ITmGraphicsContainer;
+
 inline constexpr HRESULT kTmNewerVersion = static_cast<HRESULT>(0x8004BA10);
 inline constexpr WORD kTmDocumentMajor = 1;
 inline constexpr WORD kTmDocumentMinor = 0;
@@ -60,6 +62,8 @@ public:
     virtual ITmDefParamManager* getParams();
     // Where temporary graphics attach (tmtyp/tempdisplay.h): made on first use.
     virtual IUnknown* getGraphicsContainer();
+    // The same container as the document's drawing space (borrowed; tmtyp/tempdisplay.h).
+    ITmGraphicsContainer* getDrawingSpace();
 
     // Stand-in services: objects, flags and the file.
     void setGraphicsContainer(IUnknown* container);

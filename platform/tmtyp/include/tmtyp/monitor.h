@@ -1,8 +1,9 @@
 // The input monitor: how a command asks the person for a point, an object, a keyword or a
 // typed value while the cursor is tracked. Two views of one object are served: `IEntityMonitor`
 // (prompts with pick filters, the command's sink called on every move and pick) and
-// `ITmDrawContext` (points into a pick record, keywords answered by option id). The context's
-// getDrawContext gives both views of the platform's one monitor.
+// `ITmDrawContext` (points into a pick record, keywords answered by option id), which extends
+// the first so that one pointer serves both. The context's getDrawContext gives the platform's
+// one monitor.
 //
 // Every wait asks the user driver (MonitorInput). While the driver answers "Pumped" (it acted on
 // an open window), the window messages are pumped and the wait goes on, unless a handler
@@ -113,9 +114,10 @@ protected:
 };
 
 // ---------------------------------------------------------------------------------------------
-// ITmDrawContext: the same monitor as piece of the drawing context.
+// ITmDrawContext: the same monitor as the drawing context. Slots after those of IEntityMonitor:
+// setMonitor, setExcludedIds, getPoint, getKeyword, testState (setKeywords is the monitor's).
 
-class ITmDrawContext : public IUnknown {
+class ITmDrawContext : public IEntityMonitor {
 public:
     static constexpr IID kIid = IID_ITmDrawContext;
 
@@ -124,7 +126,6 @@ public:
     // Objects that cannot be picked: a pick on one of them delivers only its point.
     virtual HRESULT setExcludedIds(const TrmHashsetEx<trmWorkID>& ids) = 0;
     virtual INT getPoint(LPCWSTR prompt, INT flags, SpcPickContext* record, INT a, INT b) = 0;
-    virtual HRESULT setKeywords(INT flags, LPCWSTR text) = 0;
     // The option id of the last keyword; -1 when none was chosen.
     virtual INT getKeyword() = 0;
     // Whether the bits are set in the state word of the input (see trm::SetMonitorState).
@@ -134,8 +135,8 @@ protected:
     ~ITmDrawContext() = default;
 };
 
-// The platform's monitor (both views, not add-referenced: it lives as long as the platform).
-TmDrawContextResult trmPlatformDrawContext();
+// The platform's monitor (not add-referenced: it lives as long as the platform).
+ITmDrawContext* trmPlatformDrawContext();
 // A monitor hosting `entity`: refresh asks the entity's platform part to redraw, and interface
 // ids the monitor does not know are asked of the entity. A new reference in `*out`.
 HRESULT trmCreateEntityMonitor(ITmEntity* entity, IEntityMonitor** out);
