@@ -318,9 +318,8 @@ private:
             case MonitorAnswer::Kind::Pumped:
                 continue;
             case MonitorAnswer::Kind::Move:
-                Log("move " + PointText({answer.x, answer.y, answer.z}));
-                FillPoint(input, {answer.x, answer.y, answer.z}, kTrmGeomNone);
-                Track(input);
+                if (Hover(answer, input))
+                    Track(input);
                 continue;
             case MonitorAnswer::Kind::Point:
                 Log("pick " + PointText({answer.x, answer.y, answer.z}));
@@ -354,25 +353,52 @@ private:
     // "pick object N": the N-th object of the active document at the point given (the origin
     // when none was). An excluded object gives only its point.
     bool PickObject(const MonitorAnswer& answer, PipeGeometryItem& input) {
-        ITmDocument* document = gpTmDocManager ? gpTmDocManager->getActiveDocument() : nullptr;
-        ITmObject* object = document ? document->objectByNumber(answer.object) : nullptr;
-        const TmGePoint3d point(answer.x, answer.y, answer.z);
-        if (!object) {
-            trm::GetUserDriver().ReportFailure("pick object " + std::to_string(answer.object) +
-                                               ": the active document has no such object");
+        const trmWorkID id = ObjectUnder(answer, "pick");
+        if (id.IsNull())
             return false;
-        }
-        const trmWorkID id = object->getWorkID();
+        const TmGePoint3d point(answer.x, answer.y, answer.z);
         if (IsExcluded(id)) {
-            Log("pick object " + std::to_string(answer.object) + " (excluded) " + PointText(point));
             FillPoint(input, point, kTrmGeomPoint);
             m_picked = trmWorkID();
             return true;
         }
-        Log("pick object " + std::to_string(answer.object) + " " + PointText(point));
         FillObject(input, point, id);
         m_picked = id;
         return true;
+    }
+
+    // A move, over the N-th object of the active document when the answer names one (a test's
+    // answer may; an excluded object is not seen).
+    bool Hover(const MonitorAnswer& answer, PipeGeometryItem& input) {
+        const TmGePoint3d point(answer.x, answer.y, answer.z);
+        if (answer.object <= 0) {
+            Log("move " + PointText(point));
+            FillPoint(input, point, kTrmGeomNone);
+            return true;
+        }
+        const trmWorkID id = ObjectUnder(answer, "move");
+        if (id.IsNull())
+            return false;
+        if (IsExcluded(id))
+            FillPoint(input, point, kTrmGeomNone);
+        else
+            FillObject(input, point, id);
+        return true;
+    }
+
+    // The id of the object an answer names, logged with the verb; null (a failure reported to
+    // the driver) when the active document has no such object.
+    trmWorkID ObjectUnder(const MonitorAnswer& answer, const std::string& verb) {
+        ITmDocument* document = gpTmDocManager ? gpTmDocManager->getActiveDocument() : nullptr;
+        ITmObject* object = document ? document->objectByNumber(answer.object) : nullptr;
+        const std::string named = verb + " object " + std::to_string(answer.object);
+        if (!object) {
+            trm::GetUserDriver().ReportFailure(named + ": the active document has no such object");
+            return trmWorkID();
+        }
+        const trmWorkID id = object->getWorkID();
+        Log(named + (IsExcluded(id) ? " (excluded) " : " ") + PointText({answer.x, answer.y, answer.z}));
+        return id;
     }
 
     bool IsExcluded(const trmWorkID& id) const {

@@ -196,7 +196,10 @@ public:
         return std::find(m_highlighted.begin(), m_highlighted.end(), entity) != m_highlighted.end();
     }
 
-    INT getEntityCount() override { return m_geometry.GetSize(); }
+    INT getEntityCount() override {
+        Log("getEntityCount " + Name() + " -> " + std::to_string(m_geometry.GetSize()));
+        return m_geometry.GetSize();
+    }
 
     ITmTempDisplay* getDisplay() override;
 
@@ -379,6 +382,7 @@ public:
     }
 
     HRESULT getViewMatrix(TmGeMatrix3d& matrix) override {
+        Log("getViewMatrix " + Name());
         matrix = m_view;
         return S_OK;
     }
@@ -389,7 +393,10 @@ public:
         return S_OK;
     }
 
-    HWND getWindow() override { return m_window; }
+    HWND getWindow() override {
+        Log("getWindow " + Name());
+        return m_window;
+    }
 
     HRESULT resize(INT width, INT height) override {
         Log("resize " + Name() + " " + std::to_string(width) + " " + std::to_string(height));

@@ -198,6 +198,31 @@ TEST_F(MonitorTest, DrawContextAnswersPointsKeywordsAndCancel) {
     EXPECT_EQ(m_sink.calls, (std::vector<std::string>{"input 0 1,1,0", "keyword 2 Horizontal", "input 1 0,0,0"}));
 }
 
+TEST_F(MonitorTest, MovesOverObjectsShowTheObjectUnderTheCursorUnlessExcluded) {
+    TestEntity* part = AppendEntity();
+    for (int pass = 0; pass < 2; ++pass) {
+        Driver().OnMonitorInput([](const trm::MonitorWait&) {
+            trm::MonitorAnswer hover;
+            hover.kind = trm::MonitorAnswer::Kind::Move;
+            hover.object = 1;
+            hover.x = 2;
+            return hover;
+        });
+        Script("esc");
+    }
+    ITmDrawContext* context = DrawContext();
+    context->setMonitor(&m_sink, nullptr);
+    SpcPickContext record;
+    EXPECT_LT(context->getPoint(u"Select first point", 1, &record, 0, 0), 0);
+
+    TrmHashsetEx<trmWorkID> excluded;
+    excluded.SetAt(part->getWorkID(), part->getWorkID());
+    context->setExcludedIds(excluded);
+    EXPECT_LT(context->getPoint(u"Select first point", 1, &record, 0, 0), 0);
+    EXPECT_EQ(m_sink.calls, (std::vector<std::string>{"input 0 2,0,0 object", "input 0 2,0,0"}));
+    EXPECT_EQ(context->getPickedObject(), nullptr);
+}
+
 TEST_F(MonitorTest, TestStateReadsTheStateWord) {
     EXPECT_FALSE(DrawContext()->testState(16));
     trm::SetMonitorState(16);

@@ -14,6 +14,9 @@
 // getPoint answers:   a point (or object) picked 0, Enter 1, Esc -1, a keyword kTmKeywordTyped,
 //                     stopped 2.
 //
+// "pick object N" picks the N-th object of the active document; a move answer that names an
+// object (a test's callback may give one) moves the cursor over it.
+//
 // Every call is recorded in the event log under the source "monitor".
 #pragma once
 
