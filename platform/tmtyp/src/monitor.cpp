@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "tmtyp/document.h"
+#include "tmtyp/tempdisplay.h"
 #include "win/eventlog.h"
 #include "win/strings.h"
 #include "win/text.h"
@@ -421,7 +422,11 @@ private:
         input.cursorPoint = point;
     }
 
+    // What the object presents: the record set for it, else the first entity of a display item
+    // appended to the document, else nothing known (kind 0).
     static void FillObject(PipeGeometryItem& input, const TmGePoint3d& point, const trmWorkID& id) {
+        TComQIPtr<ITmTempDisplayItem> item(ObjectById(id));
+        const trmGeomEntArray* shown = item ? item->getGeometry(false) : nullptr;
         if (const PipeGeometryItem* record = PickRecordOf(id)) {
             input.kind = record->kind;
             input.geometry = record->geometry;
@@ -431,6 +436,10 @@ private:
             input.plane = record->plane;
             input.param = record->param;
             input.flag = record->flag;
+        } else if (shown && shown->GetSize() > 0) {
+            input.kind = shown->GetData()[0].kind;
+            input.geometry = shown->GetData()[0];
+            input.secondId = trmWorkID();
         } else {
             input.kind = kTrmGeomNone;
             input.geometry.Destroy();

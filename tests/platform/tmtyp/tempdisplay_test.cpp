@@ -7,6 +7,7 @@
 
 #include "tmtyp/context.h"
 #include "tmtyp/graphics.h"
+#include "tmtyp/monitor.h"
 #include "tmtyp/tempdisplay.h"
 #include "tmtyp/testfixture.h"
 #include "win/window.h"
@@ -122,6 +123,14 @@ TEST_F(TempDisplayTest, DrawnObjectOfTheRouteIsTheSameItem) {
     ASSERT_EQ(drawable->QueryInterface(IID_ITmTempDisplayItem, &asItem), S_OK);
     EXPECT_EQ(asItem, static_cast<void*>(drawable));
     static_cast<ITmTempDisplayItem*>(asItem)->Release();
+
+    // Appended, it is picked with the geometry it shows.
+    Script("pick object 1");
+    PipeGeometryItem picked;
+    EXPECT_EQ(gpTmContext->getDrawContext()->getInput(u"", 256, &picked, 0, nullptr), kTmInputPicked);
+    EXPECT_EQ(picked.kind, kTrmGeomLineSeg);
+    EXPECT_EQ(picked.objectId, documentId);
+    EXPECT_EQ(picked.geometry.AsLineSeg()->endPoint().x, 10.0);
 
     ITmDrawable* again = nullptr;
     ASSERT_EQ(context->findDrawable(documentId, &again), S_OK);

@@ -147,8 +147,9 @@ HRESULT trmCreateEntityMonitor(ITmEntity* entity, IEntityMonitor** out);
 namespace trm {
 
 // What "pick object N" delivers for the object with that id: the record's kind, geometry,
-// second id, vectors and plane (the monitor fills the object id and the points). Without one
-// the pick has kind 0 (nothing known of its geometry). Cleared by a platform reset.
+// second id, vectors and plane (the monitor fills the object id and the points). Without one,
+// a display item appended to the document presents its first entity, and any other object
+// kind 0 (nothing known of its geometry). Cleared by a platform reset.
 void SetPickRecord(const trmWorkID& id, const PipeGeometryItem& record);
 // The state word testState reads; 0 after a reset.
 void SetMonitorState(DWORD state);
