@@ -88,3 +88,4 @@ void ResetPositionServices();
 TrmStringW MergeMarkedName(const TrmStringW& newName, const TrmStringW& oldName, INT keepOld);
 INT FieldIdOfDocumentProperty(const TrmStringW& name);
 TrmStringW MakeAbsolutePath(const TrmStringW& path, const TrmStringW& basePath);
+TrmStringW MakeRelativePath(const TrmStringW& path, const TrmStringW& basePath);

@@ -1,7 +1,11 @@
 // The library's exports that other modules and the library itself reach by name.
+#include "drawingrecord.h"
 #include "specstyle.h"
 #include "stylestorage.h"
-#include "trmspecification/specification.h"
+#include "tmspecification.h"
+
+// The exported names are those of the model's own functions; the C forms live apart from them.
+namespace exported {
 
 extern "C" TRM_EXPORT ISpecificationStyle* CreateSpcStyle() {
     return NewSpcStyle();
@@ -14,3 +18,25 @@ extern "C" TRM_EXPORT ISpecificationStyle* LoadStyle(LPCWSTR name) {
 extern "C" TRM_EXPORT CRecord* CreateSpcRecord() {
     return NewSpcRecord();
 }
+
+extern "C" TRM_EXPORT CTmSpecification* TRM_GetDocSpecification(ITmDocument* document) {
+    return ::TRM_GetDocSpecification(document);
+}
+
+extern "C" TRM_EXPORT CTmSpecification* TRM_GetDocSpecificationWithoutCreate(ITmDocument* document) {
+    return ::TRM_GetDocSpecificationWithoutCreate(document);
+}
+
+extern "C" TRM_EXPORT HRESULT TRM_EraseDocSpecification(ITmDocument* document) {
+    return ::TRM_EraseDocSpecification(document);
+}
+
+extern "C" TRM_EXPORT CTmSpecification* CreateTmSpecification() {
+    return ::CreateTmSpecification();
+}
+
+extern "C" TRM_EXPORT INT UpdateSpcLinks(ISpcBase* specification, INT mode) {
+    return ::UpdateSpcLinks(specification, mode);
+}
+
+}  // namespace exported

@@ -95,3 +95,26 @@ TrmStringW MakeAbsolutePath(const TrmStringW& path, const TrmStringW& basePath) 
     result += text;
     return result;
 }
+
+TrmStringW MakeRelativePath(const TrmStringW& path, const TrmStringW& basePath) {
+    if (path.IsEmpty())
+        return TrmStringW();
+    std::vector<TrmStringW> target = path.Split(u"\\");
+    std::vector<TrmStringW> base = basePath.Split(u"\\");
+    if (!base.empty())
+        base.pop_back();
+    if (base.empty() || target.empty() || !target.front().EqualsNoCase(base.front()))
+        return path;
+    size_t common = 0;
+    while (common < base.size() && common + 1 < target.size() && target[common].EqualsNoCase(base[common]))
+        ++common;
+    TrmStringW result;
+    for (size_t i = common; i < base.size(); ++i)
+        result += u"..\\";
+    for (size_t i = common; i < target.size(); ++i) {
+        result += target[i].GetString();
+        if (i + 1 < target.size())
+            result += u'\\';
+    }
+    return result;
+}

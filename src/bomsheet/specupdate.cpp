@@ -1,6 +1,7 @@
 // Bringing records and drawing in step: the update before and after the editor, the update of
 // one leader, file links and the copying of values between link entries and records.
 #include "bomsheetmodule.h"
+#include "linkedfiles.h"
 #include "specvalues.h"
 #include "tmtyp/defparams.h"
 #include "tmtyp/document.h"
@@ -35,19 +36,6 @@ void SetFlags(IRecord* record, INT flags) {
     record->SetField(kSpcFieldFlags, TRMVariant(flags));
 }
 
-// A value that says something: not null, and for text more than blanks and line breaks.
-bool HasValue(const TRMVariant& value) {
-    if (value.IsEmpty())
-        return false;
-    if (value.GetType() != TRMVT_TEXT)
-        return true;
-    for (const WCHAR* c = value.Text().GetString(); *c; ++c) {
-        if (*c != u' ' && *c != u'\t' && *c != u'\r' && *c != u'\n')
-            return true;
-    }
-    return false;
-}
-
 bool BlockFlag(CSpecification& spec, LPCWSTR name, bool absent) {
     BYTE bytes[4] = {};
     return spec.GetDataBlock(name, bytes, 4) == 0 ? absent : (bytes[0] | bytes[1] | bytes[2] | bytes[3]) != 0;
@@ -62,13 +50,6 @@ bool DocumentParameter(INT id) {
     TRMVariant value;
     DefParamGet(value, id, kTmScopeDocument, 0);
     return value.ToBool();
-}
-
-TrmStringW ActiveDocumentPath() {
-    TrmStringW path;
-    if (ITmDocument* document = gpTmDocManager ? gpTmDocManager->getActiveDocument() : nullptr)
-        document->getPath(path);
-    return path;
 }
 
 }  // namespace
@@ -479,7 +460,7 @@ INT CSpecification::LinkFile(IRecord* record) {
     if (opened < 0 && ask) {
         TrmStringW path = files->GetPath();
         if (path.IsEmpty())
-            path = MakeAbsolutePath(file.ToText(), ActiveDocumentPath());
+            path = MakeAbsolutePath(file.ToText(), GetActiveDocumentPath());
         if (!path.IsEmpty()) {
             const INT answer = PositionServices().askBrokenLink(path);
             if (answer == 0)

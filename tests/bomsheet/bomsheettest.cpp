@@ -8,6 +8,8 @@ extern "C" const trm::ResourceTable* TrmModuleResources();
 
 namespace bomsheet::test {
 
+std::function<INT(CSpecification*, SpcEditorParams*, ISpcDlgReactor*)> gEditBomsheet;
+
 namespace {
 
 int gAnchor;
@@ -15,6 +17,9 @@ int gAnchor;
 ISpecificationStyle* CreateSpcStyleForTest() { return NewSpcStyle(); }
 ISpecificationStyle* LoadStyleForTest(LPCWSTR name) { return LoadStoredStyle(name); }
 CRecord* CreateSpcRecordForTest() { return NewSpcRecord(); }
+INT EditBomsheetForTest(CSpecification* specification, SpcEditorParams* params, ISpcDlgReactor* reactor) {
+    return gEditBomsheet ? gEditBomsheet(specification, params, reactor) : 0;
+}
 
 }  // namespace
 
@@ -23,7 +28,8 @@ void RegisterBomsheetModule() {
         trm::RegisterPlatformModule(u"Bomsheet.dll", &gAnchor,
                                     {{"CreateSpcStyle", 0, reinterpret_cast<void*>(&CreateSpcStyleForTest)},
                                      {"LoadStyle", 0, reinterpret_cast<void*>(&LoadStyleForTest)},
-                                     {"CreateSpcRecord", 0, reinterpret_cast<void*>(&CreateSpcRecordForTest)}});
+                                     {"CreateSpcRecord", 0, reinterpret_cast<void*>(&CreateSpcRecordForTest)},
+                                     {"EditBomsheet", 0, reinterpret_cast<void*>(&EditBomsheetForTest)}});
         trm::RegisterModuleResources(u"Bomsheet.dll", TrmModuleResources());
         return true;
     }();
@@ -51,6 +57,7 @@ TRMVariant SpecTest::Get(CSpecification* spec, INT id, INT field) {
 }
 
 void SpecTest::TearDown() {
+    gEditBomsheet = nullptr;
     for (CSpecification* spec : m_specs)
         spec->Release();
     DocumentTest::TearDown();

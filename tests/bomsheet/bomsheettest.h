@@ -2,13 +2,18 @@
 // the library's exports and strings, on a fresh platform with an active document.
 #pragma once
 
+#include <functional>
+
 #include "specstyle.h"
+#include "trmspecification/spcservices.h"
 #include "tmtyp/testfixture.h"
 #include "trmspecification/specification.h"
 
 namespace bomsheet::test {
 
 void RegisterBomsheetModule();
+// What the double of the editor's export "EditBomsheet" does (none: it answers 0).
+extern std::function<INT(CSpecification*, SpcEditorParams*, ISpcDlgReactor*)> gEditBomsheet;
 
 class SpecTest : public trm::test::DocumentTest {
 protected:

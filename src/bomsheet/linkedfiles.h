@@ -1,0 +1,63 @@
+// The linked-file manager, which opens a drawing (a file or the active document) so that its
+// title-block fields and properties can be read and written, the editor's dialog reactor, and
+// the small value rules shared with them.
+#pragma once
+
+#include "tmtyp/document.h"
+#include "trmspecification/specification.h"
+#include "trmspecification/spcservices.h"
+
+class CLinkedFileManager : public ILinkedFileManager {
+public:
+    CLinkedFileManager() = default;
+    ~CLinkedFileManager() override;
+
+    INT OpenFile(LPCWSTR path, ULONGLONG* time, const trmWorkID& formatId, INT useMainFormat) override;
+    INT LinkFile(TrmStringW& path) override;
+    void CloseFile() override;
+    INT GetFileTime(ULONGLONG* time) override;
+    TrmStringW GetPath() override { return m_path; }
+    INT CheckFormat() override;
+    INT SetMass(double mass) override;
+    INT GetFileProperty(LPCWSTR key, TRMVariant& value) override;
+    INT GetFormatProperty(LPCWSTR caption, TRMVariant& value) override;
+    INT GetPropertyNames(TrmArray<TrmStringW>& names) override;
+    TrmStringW GetPropertyCaption(LPCWSTR key) override;
+    INT CountLeaders() override;
+    TrmStringW GetFormatNames(bool all) override;
+    INT CallFormatOrStyle(INT a, INT b, INT c) override;
+
+private:
+    TrmStringW m_path;
+    ULONGLONG m_fileTime = 0;
+    INT m_openedHere = 0;
+    ITmDocument* m_document = nullptr;
+    // The platform has no sheet formats yet: the manager never holds one, and the operations on
+    // a format answer as they do without one.
+    IUnknown* m_format = nullptr;
+};
+
+class CSpcDlgReactor : public ISpcDlgReactor {
+public:
+    INT PickLeader(CSpecification* specification, INT reserved, TRMVariant& leaderId, INT mode) override;
+    INT ShowRecordLeader(CSpecification* specification, IRecord* record, TRMVariant& current) override;
+    INT ApplyToDrawing(CSpecification* specification) override;
+    INT AddStandardParts(CSpecification* specification, const TRMVariant& leaderId) override;
+
+private:
+    TRMVariant m_value;
+};
+
+// A value that says something: not null, and for text more than blanks, tabs and line breaks.
+bool HasValue(const TRMVariant& value);
+TrmStringW StripLineBreaks(const TrmStringW& text);
+TrmStringW StripLeadingDot(const TrmStringW& text);
+// Text values lose their line breaks.
+INT NormaliseLinkValue(ILinkedFileManager* manager, TRMVariant& value);
+// The path of the active document; empty without one.
+TrmStringW GetActiveDocumentPath();
+// The user chooses the file to link; `relative` (in/out) asks for a path relative to the active
+// document's folder.
+bool ChooseLinkedFile(TrmStringW& path, INT& relative);
+// Fills a link entry from a standard part of the drawing; false for an object that is none.
+bool FillLinkEntryFromPart(SpcLinkEntry& entry, const trmWorkID& objectId);

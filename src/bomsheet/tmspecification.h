@@ -1,0 +1,48 @@
+// The specification bound to a document: kept in the document item "TRMSpecification" and shared
+// in memory through the document-to-specification map while somebody uses it.
+#pragma once
+
+#include "tmtyp/document.h"
+#include "trmspecification/specification.h"
+
+inline constexpr const WCHAR* kSpecificationItem = u"TRMSpecification";
+
+class CTmSpecification : public CSpecification {
+public:
+    ~CTmSpecification() override;
+    ULONG Release() override;
+    INT UpdateFromDrawing(INT mode) override;
+    // 1 saves into the document item, 0 loads from it. A specification whose stored item could
+    // not be read never writes over it.
+    HRESULT StoreInDocument(INT flag) override;
+    HRESULT ShowEditor(const TRMVariant& objectId, INT mode) override;
+    ILinkedFileManager* GetLinkedFileManager() override;
+
+    const trmWorkID& DocumentId() const { return m_documentId; }
+    void SetDocumentId(const trmWorkID& id) { m_documentId = id; }
+    // The failure of the last load from the document item; S_OK when it was read or absent.
+    HRESULT LoadFailure() const { return m_loadFailure; }
+
+private:
+    trmWorkID m_documentId;
+    HRESULT m_loadFailure = S_OK;
+};
+
+CTmSpecification* CreateTmSpecification();
+CTmSpecification* TRM_GetDocSpecification(ITmDocument* document);
+CTmSpecification* TRM_GetDocSpecificationWithoutCreate(ITmDocument* document);
+HRESULT TRM_EraseDocSpecification(ITmDocument* document);
+
+// The editor through the library's export "EditBomsheet": 0 OK, -2 cancelled, -1 not reachable.
+INT RunEditorDialog(CSpecification* specification, SpcEditorParams* params, ISpcDlgReactor* reactor, HMODULE module);
+CRecord* CreateSpcRecordThroughLibrary(HMODULE module);
+
+// Older specifications of the active document converted once per document (the user is asked).
+void ConvertOldSpecifications();
+void MarkDrawingRecordTwins(CSpecification* specification);
+SpcIdList ConvertOldRecords(CSpecification* specification, bool& ask, bool& answer);
+bool AskConvertOldSpecifications();
+// The documents examined for older specifications; an erased document leaves the set.
+void ForgetExaminedDocument(const trmWorkID& id);
+// Drops every map entry and examined document (library unload, platform reset).
+void ResetDocumentSpecifications();
