@@ -20,9 +20,9 @@
 // Every call is recorded in the event log under the source "monitor".
 #pragma once
 
+#include <string>
 #include <vector>
 
-#include "tmtyp/context.h"
 #include "tmtyp/objbase.h"
 #include "trmgeometry.h"
 #include "trmtypes.h"
