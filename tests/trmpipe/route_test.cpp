@@ -184,6 +184,18 @@ TEST_F(PipelineCommanderTest, CreateRequestsAreCheckedAndCopied) {
     EXPECT_EQ(Bytes(gRuns[0].stream), Bytes(data));
 }
 
+TEST_F(PipelineCommanderTest, AStreamThatCannotBeCopiedFailsTheRequest) {
+    TmStreamHolder data = NewStream();
+    data->writeInt(42);
+    gRuns.clear();
+    trm::FailNthStreamWrite(1);
+    EXPECT_LT(m_commander->NewPipelineFromStream(Params(TmGePoint3d(), 100), trmWorkID(), data), 0);
+    EXPECT_TRUE(gRuns.empty());
+    trm::FailNthStreamCreation(1);
+    EXPECT_EQ(m_commander->NewPipelineFromStream(Params(TmGePoint3d(), 100), trmWorkID(), data), E_OUTOFMEMORY);
+    EXPECT_TRUE(gRuns.empty());
+}
+
 TEST_F(PipelineCommanderTest, CreateRequestsFailWhileAPipingCommandRuns) {
     static CTmPipelineCommander* commander = nullptr;
     static HRESULT nested = S_OK;

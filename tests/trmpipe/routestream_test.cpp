@@ -467,19 +467,27 @@ TEST_F(RouteStreamTest, ProblemListsOfOlderVersionsAndEmptyStreams) {
     ASSERT_EQ(route.LoadReferences(empty), S_OK);
     EXPECT_EQ(route.GetProblemParts().blockedPoints.GetSize(), 0);
 
-    TmStreamHolder s = NewStream();
-    s->beginBlock(1, 1);
     const trmWorkID kept = Existing();
-    for (int list = 0; list < 3; ++list) {
-        s->writeInt(1);
-        s->writeWorkID(kept);
-        s->writeInt(list);
+    for (const WORD minor : {1, 2}) {
+        TmStreamHolder s = NewStream();
+        s->beginBlock(1, minor);
+        for (int list = 0; list < 3; ++list) {
+            s->writeInt(2);
+            s->writeWorkID(kept);
+            s->writeInt(list);
+            s->writeWorkID(Gone());
+            s->writeInt(list);
+        }
+        if (minor == 2) {
+            s->writeInt(1);
+            s->writeInt(7);
+        }
+        s->endBlock();
+        ASSERT_EQ(route.LoadReferences(s), S_OK);
+        EXPECT_EQ(route.GetProblemParts().misplacedParts.GetSize(), 1);
+        EXPECT_EQ(route.GetProblemParts().blockedPoints.GetSize(), minor == 2 ? 1 : 0);
+        EXPECT_EQ(route.GetProblemParts().longPaths.GetSize(), 0);
     }
-    s->endBlock();
-    ASSERT_EQ(route.LoadReferences(s), S_OK);
-    EXPECT_EQ(route.GetProblemParts().misplacedParts.GetSize(), 1);
-    EXPECT_EQ(route.GetProblemParts().blockedPoints.GetSize(), 0);
-    EXPECT_EQ(route.GetProblemParts().longPaths.GetSize(), 0);
 }
 
 TEST_F(RouteStreamTest, MajorZeroReadsAsEmptyAndNewerMajorsAreRefused) {
