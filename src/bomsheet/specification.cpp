@@ -714,4 +714,3 @@ ISpecificationExport* CSpecification::GetTableExport() {
 
 HRESULT CSpecification::StoreInDocument(INT) { return E_NOTIMPL; }
 HRESULT CSpecification::ShowEditor(const TRMVariant&, INT) { return E_NOTIMPL; }
-ILinkedFileManager* CSpecification::GetLinkedFileManager() { return nullptr; }

@@ -11,6 +11,7 @@ public:
     bool Ok() const { return SUCCEEDED(m_status); }
     void Int(INT& value) { Step(m_stream->readInt(value)); }
     void Byte(BYTE& value) { Step(m_stream->readByte(value)); }
+    void Double(double& value) { Step(m_stream->readDouble(value)); }
     void String(TrmStringW& text) { Step(m_stream->readString(text)); }
     void Bytes(TrmArray<BYTE>& bytes) { Step(m_stream->readBytes(bytes)); }
     void Variant(TRMVariant& value) { Step(m_stream->readVariant(value)); }
@@ -53,6 +54,7 @@ public:
     bool Ok() const { return SUCCEEDED(m_status); }
     void Int(INT value) { Step(m_stream->writeInt(value)); }
     void Byte(BYTE value) { Step(m_stream->writeByte(value)); }
+    void Double(double value) { Step(m_stream->writeDouble(value)); }
     void String(const TrmStringW& text) { Step(m_stream->writeString(text)); }
     void Bytes(const TrmArray<BYTE>& bytes) {
         Step(m_stream->writeBytes(bytes.GetData(), static_cast<UINT>(bytes.GetSize())));
