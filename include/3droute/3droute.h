@@ -1,46 +1,14 @@
 // What the route model shares with its callers and with the host: the records exchanged with
-// the host's 3D sketch and its gate, the route entity's interface and the pipeline commander's
-// interface, with their ids.
+// the host's 3D sketch and its gate (declared with the host's stand-in, tmtyp/sketchgate.h), the
+// route entity's interface and the pipeline commander's interface, with their ids.
 #pragma once
 
 #include "3droute/routetypes.h"
 #include "tmtyp/objbase.h"
+#include "tmtyp/sketchgate.h"
 
 // ---------------------------------------------------------------------------------------------
 // Host sketch exchange
-
-struct RouteSketchItem {
-    INT elementId = -1;
-    INT flags = 0;
-    trmWorkID sketchIdA;
-    trmWorkID sketchIdB;
-
-    bool operator==(const RouteSketchItem& other) const { return elementId == other.elementId; }
-    bool operator<(const RouteSketchItem& other) const { return static_cast<UINT>(elementId) < static_cast<UINT>(other.elementId); }
-    bool operator>(const RouteSketchItem& other) const { return static_cast<UINT>(elementId) > static_cast<UINT>(other.elementId); }
-};
-
-// Flags word of an item: the element's bit 0x4 travels as the top bit; the host marks items
-// whose sketch ids it changed with 0x8.
-inline constexpr UINT kSketchItemLabelShown = 0x80000000;
-inline constexpr UINT kSketchItemIdsChanged = 0x8;
-
-struct RouteSketchPoint : RouteSketchItem {
-    TRM_DECLARE_TRMMEM_OPERATORS(kRouteTypesFile, __LINE__)
-
-    TmGePoint3d position;
-    TrmArray<INT> startingSegments;
-    TrmArray<INT> endingSegments;
-    INT pointFlags = 0;
-};
-
-struct RouteSketchSegment : RouteSketchItem {
-    TRM_DECLARE_TRMMEM_OPERATORS(kRouteTypesFile, __LINE__)
-
-    trmGeomEnt geometry;
-    INT startPointId = -1;
-    INT endPointId = -1;
-};
 
 // The sketch exchange lists of the piping command.
 struct SketchExchangeLists {
@@ -49,22 +17,6 @@ struct SketchExchangeLists {
     TrmArray<RouteSketchSegment> segments0;
     TrmArray<RouteSketchSegment> segments1;
     TrmArray<INT> ids0, ids1, ids2, ids3, ids4, ids5;
-};
-
-inline constexpr IID IID_IRouteSketchGate = {0xF0EE0004, 0x0005, 0xAAAA, {0xAA, 0xAA, 0x05, 0x0B, 0x00, 0x00, 0x00, 0x00}};
-
-// The host's 3D sketch that mirrors the points of a route (host units are ten route units).
-struct IRouteSketchGate : IUnknown {
-    static constexpr IID kIid = IID_IRouteSketchGate;
-
-    // Applies the points to the sketch of the route object; `count` is the number of records
-    // handed back in `points`, whose flags carry 0x8 where the host changed their ids.
-    virtual HRESULT applyPoints(const trmWorkID& routeObject, TrmArray<RouteSketchPoint>& points, INT& count) = 0;
-    // The route changed as a whole (`header` is the route object).
-    virtual HRESULT notifyRouteChanged(const trmWorkID& header, INT kind) = 0;
-
-protected:
-    ~IRouteSketchGate() = default;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -171,48 +171,31 @@ TEST_F(RouteManagerTest, ProblemBitsClearOnlyWithEmptyLists) {
     EXPECT_EQ(m_route.GetHeader().state, 0x80000000u | 0x8000000u);
 }
 
-// A sketch gate that hands new ids back for every point it is given.
-class FakeSketchGate : public IRouteSketchGate {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-        *object = GuidEquals(iid, IID_IRouteSketchGate) || GuidEquals(iid, IID_IUnknown) ? this : nullptr;
-        return *object ? S_OK : E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    HRESULT applyPoints(const trmWorkID& route, TrmArray<RouteSketchPoint>& points, INT& count) override {
-        routeObject = route;
-        sent = points;
-        for (INT i = 0; i < points.GetSize(); ++i) {
-            points.ElementAt(i).flags |= kSketchItemIdsChanged;
-            points.ElementAt(i).sketchIdA = newId;
-        }
-        count = points.GetSize();
-        return S_OK;
-    }
-    HRESULT notifyRouteChanged(const trmWorkID&, INT) override { return S_OK; }
-
-    trmWorkID routeObject;
-    trmWorkID newId = trmWorkID().Generate();
-    TrmArray<RouteSketchPoint> sent;
-};
-
 TEST_F(RouteManagerTest, SyncSketchPointsScalesAndTakesBackIds) {
     BuildL();
     TrmArray<INT> ids;
     ids.Add(3);
+    ids.Add(42);
     EXPECT_FALSE(m_route.SyncSketchPoints(ids));
-    FakeSketchGate gate;
-    ASSERT_TRUE(m_route.SetSketchGate(&gate));
+    IRouteSketchGate* gate = nullptr;
+    ASSERT_EQ(trm::CreateRecordingSketchGate(&gate), S_OK);
+    ASSERT_TRUE(m_route.SetSketchGate(gate));
+    gate->Release();
     m_route.GetHeader().objectId.Generate();
     ASSERT_TRUE(m_route.SyncSketchPoints(ids));
-    EXPECT_EQ(gate.routeObject, m_route.GetHeader().objectId);
-    ASSERT_EQ(gate.sent.GetSize(), 1);
-    EXPECT_TRUE(SamePoint(gate.sent.GetAt(0).position, TmGePoint3d(10, 5, 0), 1e-12));
+    TmGePoint3d applied;
+    ASSERT_TRUE(trm::SketchPointPosition(m_route.GetHeader().objectId, 3, applied));
+    EXPECT_TRUE(SamePoint(applied, TmGePoint3d(10, 5, 0), 1e-12));
+    EXPECT_FALSE(trm::SketchPointPosition(m_route.GetHeader().objectId, 42, applied));
     TmRoutePoint point;
     m_route.GetPoint(3, point);
-    EXPECT_EQ(point.sketchIdA, gate.newId);
-    m_route.SetSketchGate(nullptr);
+    EXPECT_FALSE(point.sketchIdA.IsNull());
+    EXPECT_FALSE(point.sketchIdB.IsNull());
+    // Sent again, the point keeps the ids it has.
+    const trmWorkID first = point.sketchIdA;
+    ASSERT_TRUE(m_route.SyncSketchPoints(ids));
+    m_route.GetPoint(3, point);
+    EXPECT_EQ(point.sketchIdA, first);
 }
 
 // ---------------------------------------------------------------------------------------------
