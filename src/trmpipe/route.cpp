@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "routestart.h"
+#include "tmtyp/monitor.h"
 #include "tmtyp/objmanager.h"
 
 namespace {
@@ -78,6 +79,16 @@ struct WrittenRoute {
                    references = NewStream();
     trmGeomEntArray drawables;
 };
+
+// The monitor that hosts the entity redraws it.
+void UpdateMonitor(ITmRouteEntity* route) {
+    TComQIPtr<ITmEntity> entity(static_cast<IUnknown*>(route));
+    if (!entity || !entity->monitor())
+        return;
+    TComQIPtr<IEntityMonitor> monitor(entity->monitor());
+    if (monitor)
+        monitor->update();
+}
 
 TmGeMatrix3d SketchScale() {
     TmGeMatrix3d scale;
@@ -225,6 +236,7 @@ HRESULT CTmPipelineCommander::ClearPointPartLink(const trmWorkID& routeId, INT p
     COMMANDER_CHECK(entity->SetHeaderStream(written.header));
     COMMANDER_CHECK(entity->SetGeometryStream(written.geometry));
     COMMANDER_CHECK(entity->SetModelStream(written.model));
+    UpdateMonitor(entity);
     return S_OK;
 }
 
@@ -279,7 +291,9 @@ HRESULT CTmPipelineCommander::RemoveEndPart(const trmWorkID& routeId, INT pointI
     COMMANDER_CHECK(entity->SetHeaderStream(written.header));
     COMMANDER_CHECK(entity->SetGeometryStream(written.geometry));
     COMMANDER_CHECK(entity->SetModelStream(written.model));
-    return entity->SetGeometryArray(written.drawables);
+    COMMANDER_CHECK(entity->SetGeometryArray(written.drawables));
+    UpdateMonitor(entity);
+    return S_OK;
 }
 
 HRESULT CTmPipelineCommander::GetRouteInfo(const trmWorkID& routeId, PipelineParams& params) {

@@ -4,6 +4,7 @@
 #include "route_test_support.h"
 #include "routeobj.h"
 #include "routestart.h"
+#include "tmtyp/monitor.h"
 
 using namespace routetest;
 
@@ -53,6 +54,29 @@ public:
 };
 
 std::vector<PipingStartArgs> gRuns;
+
+// The monitor hosting a route entity: counts its redraws.
+class FakeMonitor : public IEntityMonitor {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+        *object = GuidEquals(iid, IID_IEntityMonitor) || GuidEquals(iid, IID_IUnknown) ? this : nullptr;
+        return *object ? S_OK : E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT setSink(IUniEntMonitorSink*, const PipeEndFlags*) override { return S_OK; }
+    HRESULT setContextObjects(const trmWorkIDArray&) override { return S_OK; }
+    INT getInput(LPCWSTR, DWORD, PipeGeometryItem*, INT, INT*) override { return 0; }
+    HRESULT cancelInput() override { return S_OK; }
+    HRESULT setKeywords(INT, LPCWSTR) override { return S_OK; }
+    HRESULT refresh() override {
+        ++refreshes;
+        return S_OK;
+    }
+    ITmObject* getPickedObject() override { return nullptr; }
+
+    int refreshes = 0;
+};
 
 class PipelineCommanderTest : public trm::test::DocumentTest {
 protected:
@@ -245,7 +269,12 @@ TEST_F(PipelineCommanderTest, EndPartDataAndPartLinksAreStored) {
     EXPECT_EQ(link.linkedId, newPart);
     EXPECT_EQ(link.extraId, extra);
 
+    FakeMonitor monitor;
+    TComQIPtr<ITmEntity> entity(static_cast<IUnknown*>(gpTmObjManager->getObject(routeId)));
+    entity->setMonitor(&monitor);
     ASSERT_EQ(m_commander->ClearPointPartLink(routeId, 0), S_OK);
+    EXPECT_EQ(monitor.refreshes, 1);
+    entity->setMonitor(nullptr);
     TmRouteManager cleared;
     Read(routeId, cleared);
     EXPECT_FALSE(cleared.GetPartLink(0, link));
