@@ -8,7 +8,8 @@
 #include "trmgeometry.h"
 #include "win/com.h"
 
-inline constexpr IID IID_ITmDrawable = trmMakeClassId(0xD, 0x0001);
+// The drawn object is the platform's display item (ITmIface10000FFF).
+inline constexpr IID IID_ITmDrawable = trmMakeClassId(0x10000FFF, 0x0001);
 inline constexpr IID IID_IRouteDrawContext = trmMakeClassId(0xE, 0x0001);
 
 struct ITmDrawable : IUnknown {
