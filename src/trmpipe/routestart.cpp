@@ -17,7 +17,7 @@ void SetPipingCommandBody(PipingCommandBody body) {
     gPipingCommandBody = body;
 }
 
-void RunPipingCommand(const TRMVariant& argument) {
+void RunPipingCommand(TRMVariant argument) {
     if (gPipingCommandRunning)
         return;
     PipingStartArgs request;

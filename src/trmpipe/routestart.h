@@ -10,9 +10,9 @@
 bool IsPipingCommandRunning();
 
 // Runs the piping command with the request whose address `argument` holds as a 64-bit integer
-// (a default request without one). Does nothing while one runs; the caller's request is copied
+// (a default request without one); the callback of the host command "route". Does nothing while one runs; the caller's request is copied
 // at once and never written. A run that hands back a route to continue with runs again on it.
-void RunPipingCommand(const TRMVariant& argument);
+void RunPipingCommand(TRMVariant argument);
 
 // The body of one run: builds a piping command on its own copy of the request and runs it.
 using PipingCommandBody = void (*)(PipingStartArgs& request);
