@@ -9,9 +9,10 @@
 // The running piping command: set while one runs.
 bool IsPipingCommandRunning();
 
-// Runs the piping command with the request whose address `argument` holds as a 64-bit integer
-// (a default request without one); the callback of the host command "route". Does nothing while one runs; the caller's request is copied
-// at once and never written. A run that hands back a route to continue with runs again on it.
+// The callback of the host command "route": runs the piping command with the request whose
+// address `argument` holds as a 64-bit integer (a default request without one). Does nothing
+// while one runs; the caller's request is copied at once and never written. A run that hands
+// back a route to continue with runs again on it.
 void RunPipingCommand(TRMVariant argument);
 
 // The body of one run: builds a piping command on its own copy of the request and runs it.
