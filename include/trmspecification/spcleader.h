@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tmtyp/ids.h"
+#include "tmtyp/objbase.h"
 #include "win/com.h"
 #include "win/types.h"
 
@@ -24,7 +25,24 @@ struct ITmSpcLeader : IUnknown {
     virtual trmWorkID GetAttachedObjectId() = 0;
     // The leader's drawing follows its items.
     virtual void UpdateGraphics() = 0;
+    // The leader it was copied from (itself after it was last added to a specification).
+    virtual trmWorkID GetSourceLeaderId() = 0;
+    // The one-shot flag that keeps the next object-added event from adding the leader again.
+    virtual bool GetAddSuppressed() = 0;
+    virtual void SetAddSuppressed(bool suppressed) = 0;
 
 protected:
     ~ITmSpcLeader() = default;
 };
+
+// The factory registered for the leader class; the leader itself comes with the positions
+// subsystem, which installs its creator here. Until then no leader is made.
+using SpcLeaderFactory = HRESULT (*)(ITmObject** out);
+HRESULT CreateSpcLeaderObject(ITmObject** out);
+void SetSpcLeaderFactory(SpcLeaderFactory factory);
+
+// The bookkeeping of leaders loaded with a document (stored data of versions 7 to 11) and of
+// leaders copied within one (notification 2048); the document events rebind them.
+trmWorkIDArray& DocumentsWithLoadedLeaders();
+void AddLoadedLeader(const trmWorkID& document, const trmWorkID& leader);
+void AddCopiedLeader(const trmWorkID& document, const trmWorkID& leader);

@@ -78,10 +78,26 @@ struct SpcPositionServices {
     bool (*normalizeZoneText)(const TrmStringW& text, TrmStringW& result);
     // The document of the entity that owns the specification; the null id when none.
     trmWorkID (*ownerDocumentId)(CSpecification* specification);
+    // The bodies of the commands "Position" and "PosAlign".
+    void (*positionCommand)(TRMVariant* argument);
+    void (*posAlignCommand)(TRMVariant* argument);
 };
 
 SpcPositionServices& PositionServices();
-// Back to the defaults.
+
+class ISpecificationStyle;
+
+// Dialogs of the editor window subsystem that the model opens. Until it installs its own, they
+// answer as cancelled (IDCANCEL).
+struct SpcWindowServices {
+    // The template chooser, preset with `name`; IDOK with the chosen name in `name`.
+    INT (*selectSpecTemplate)(HWND parent, TrmStringW& name);
+    // The style dialog on a copy of `style`; IDOK with the edited style (a new reference).
+    INT (*editStyle)(HWND parent, ISpecificationStyle* style, ISpecificationStyle** edited);
+};
+
+SpcWindowServices& WindowServices();
+// Back to the defaults (both service tables).
 void ResetPositionServices();
 
 // Text rules of the positions subsystem that the model applies to linked values.

@@ -46,8 +46,3 @@ DWORD PlatformFlagsWord() {
 INT ShowSpcMessage(LPCWSTR text, UINT style) {
     return gpTmContext ? gpTmContext->messageBox(text, style) : 0;
 }
-
-trmWorkIDArray& DocumentsAwaitingRecordRefresh() {
-    static trmWorkIDArray documents;
-    return documents;
-}

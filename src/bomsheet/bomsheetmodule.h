@@ -20,7 +20,3 @@ DWORD PlatformFlagsWord();
 // A message through the platform context (nothing without one); the button pressed.
 INT ShowSpcMessage(LPCWSTR text, UINT style);
 
-#include "tmtyp/ids.h"
-// Documents whose specification was read from a stream that predates the record contents: their
-// records are refreshed from the leaders when the document events come round.
-trmWorkIDArray& DocumentsAwaitingRecordRefresh();

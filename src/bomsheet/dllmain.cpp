@@ -1,4 +1,5 @@
 // Module entry point and the platform's start-up and shut-down calls.
+#include "startup.h"
 #include "win/debug.h"
 #include "win/module.h"
 
@@ -14,6 +15,10 @@ extern "C" TRM_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID) {
     return TRUE;
 }
 
-extern "C" TRM_EXPORT void TRMInit() {}
+extern "C" TRM_EXPORT HRESULT TRMInit() {
+    return BomsheetInit();
+}
 
-extern "C" TRM_EXPORT void TRMUnInit() {}
+extern "C" TRM_EXPORT HRESULT TRMUnInit() {
+    return BomsheetUnInit();
+}

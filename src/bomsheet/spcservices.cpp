@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "win/msgbox.h"
 #include "win/text.h"
 
 namespace {
@@ -10,8 +11,17 @@ INT CancelRemoval(LPCWSTR, INT) { return 4; }
 INT LeaveLink(LPCWSTR) { return 1; }
 bool KeepZones(const TrmStringW&, TrmStringW&) { return false; }
 trmWorkID NoOwnerDocument(CSpecification*) { return trmWorkID(); }
+void NoCommand(TRMVariant*) {}
 
-constexpr SpcPositionServices kDefaults{CancelRemoval, LeaveLink, KeepZones, NoOwnerDocument};
+constexpr SpcPositionServices kDefaults{CancelRemoval, LeaveLink, KeepZones, NoOwnerDocument, NoCommand, NoCommand};
+
+INT CancelTemplate(HWND, TrmStringW&) { return IDCANCEL; }
+INT CancelStyle(HWND, ISpecificationStyle*, ISpecificationStyle** edited) {
+    *edited = nullptr;
+    return IDCANCEL;
+}
+
+constexpr SpcWindowServices kWindowDefaults{CancelTemplate, CancelStyle};
 
 // The texts between pairs of '#' marks, in order.
 std::vector<TrmStringW> MarkedParts(const TrmStringW& name) {
@@ -34,8 +44,14 @@ SpcPositionServices& PositionServices() {
     return services;
 }
 
+SpcWindowServices& WindowServices() {
+    static SpcWindowServices services = kWindowDefaults;
+    return services;
+}
+
 void ResetPositionServices() {
     PositionServices() = kDefaults;
+    WindowServices() = kWindowDefaults;
 }
 
 TrmStringW MergeMarkedName(const TrmStringW& newName, const TrmStringW& oldName, INT keepOld) {

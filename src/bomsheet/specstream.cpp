@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "bomsheetmodule.h"
+#include "trmspecification/spcleader.h"
 #include "flatbuffer.h"
 #include "specvalues.h"
 #include "streamio.h"
@@ -535,7 +536,7 @@ HRESULT CSpecification::Load(ITrmStream* stream, WORD* majorOut, WORD* minorOut)
     Stream::Adopt(*this, staged);
     if (major >= 5 && minor >= 1 && minor <= 4 && gpTmDocManager) {
         if (ITmDocument* document = gpTmDocManager->getCurrentDocument())
-            DocumentsAwaitingRecordRefresh().AddUnique(document->getId());
+            DocumentsWithLoadedLeaders().AddUnique(document->getId());
     }
     return S_OK;
 }

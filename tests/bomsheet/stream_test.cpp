@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "bomsheetmodule.h"
+#include "trmspecification/spcleader.h"
 #include "bomsheettest.h"
 #include "flatbuffer.h"
 #include "specvalues.h"
@@ -258,7 +259,7 @@ TObjPtr<ITrmStream> OldStream(WORD major, WORD minor, LPCWSTR titleName) {
 }
 
 TEST_F(StreamTest, OlderStreamVersions) {
-    DocumentsAwaitingRecordRefresh().RemoveAll();
+    DocumentsWithLoadedLeaders().RemoveAll();
     for (WORD major : {0, 2, 3, 4, 5}) {
         CSpecification* spec = NewSpec(kSpcTypeSimple);
         spec->SetOwnerId(trmWorkID(3, 3));
@@ -279,8 +280,8 @@ TEST_F(StreamTest, OlderStreamVersions) {
         EXPECT_EQ(spec->GetRecordContentCount(), 1);
     }
     // Only (5, 1) .. (5, 4) streams, which had no leader contents, ask for a refresh.
-    ASSERT_EQ(DocumentsAwaitingRecordRefresh().GetSize(), 1);
-    EXPECT_EQ(DocumentsAwaitingRecordRefresh().GetAt(0), Document()->getId());
+    ASSERT_EQ(DocumentsWithLoadedLeaders().GetSize(), 1);
+    EXPECT_EQ(DocumentsWithLoadedLeaders().GetAt(0), Document()->getId());
 
     // A field whose name has no key keeps its name as key and caption; none at all is dropped.
     CSpecification* spec = NewSpec(kSpcTypeSimple);

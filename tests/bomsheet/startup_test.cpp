@@ -1,0 +1,322 @@
+// Start-up registrations, the commands, the event sinks and the rebinding of leaders, with a
+// position leader and a project-interaction object played by test doubles of their contracts.
+#include <gtest/gtest.h>
+
+#include "bomsheettest.h"
+#include "specentity.h"
+#include "specevents.h"
+#include "startup.h"
+#include "tmspecification.h"
+#include "tmtyp/context.h"
+#include "tmtyp/events.h"
+#include "tmtyp/objmanager.h"
+#include "trmspecification/spcleader.h"
+#include "win/hostidentity.h"
+#include "win/text.h"
+
+namespace bomsheet::test {
+namespace {
+
+std::string Utf8(const TrmStringW& text) { return trm::ToUtf8(text.GetString()); }
+
+// A position leader as the positions subsystem will give it.
+class FakeLeader : public ITmObject, public ITmSpcLeader {
+public:
+    FakeLeader() { addInterface(IID_ITmSpcLeader, static_cast<ITmSpcLeader*>(this)); }
+    const CLSID* getClassID() override { return &IID_ITmSpcLeader; }
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override { return ITmObject::QueryInterface(iid, object); }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ITmObject::AddRef(); }
+    ULONG STDMETHODCALLTYPE Release() override { return ITmObject::Release(); }
+
+    bool SyncWithSpecification(CSpecification* specification, INT mode) override {
+        syncs.push_back(mode);
+        SpcRecordContent stored;
+        if (mode == 0 && specification->GetRecordContent(TRMVariant(getWorkID()), stored)) {
+            items.clear();
+            for (INT i = 0; i < stored.Items.GetSize(); ++i)
+                items.push_back(stored.Items.GetAt(i));
+        }
+        if (mode == 1) {
+            SpcRecordContent content;
+            content.LeaderId = TRMVariant(getWorkID());
+            for (const SpcLeaderItem& item : items)
+                content.Items.Add(item);
+            specification->SetRecordContent(content);
+        }
+        return true;
+    }
+    trmWorkID GetOwnerObjectId() override { return owner; }
+    void SetOwnerObjectId(const trmWorkID& id) override { owner = id; }
+    bool ChangeRecordId(CSpecification* specification) override {
+        owner = specification->GetOwnerId();
+        ++added;
+        return SyncWithSpecification(specification, 1);
+    }
+    INT GetItemCount() override { return static_cast<INT>(items.size()); }
+    bool GetItem(INT index, SpcLeaderItem& item) override {
+        item = items.at(static_cast<size_t>(index));
+        return true;
+    }
+    trmWorkID GetAttachedObjectId() override { return attached; }
+    void UpdateGraphics() override { ++redraws; }
+    trmWorkID GetSourceLeaderId() override { return source; }
+    bool GetAddSuppressed() override { return suppressed; }
+    void SetAddSuppressed(bool value) override { suppressed = value; }
+
+    std::vector<SpcLeaderItem> items;
+    std::vector<INT> syncs;
+    trmWorkID owner, attached, source;
+    bool suppressed = false;
+    int added = 0;
+    int redraws = 0;
+};
+
+// The project-interaction object: what it was told.
+std::vector<std::string> gProjectCalls;
+trmWorkID gProjectEntity;
+
+class FakeProject : public ITmObject, public IProjectInteraction {
+public:
+    FakeProject() { addInterface(IID_IProjectInteraction, static_cast<IProjectInteraction*>(this)); }
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override { return ITmObject::QueryInterface(iid, object); }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ITmObject::AddRef(); }
+    ULONG STDMETHODCALLTYPE Release() override { return ITmObject::Release(); }
+    HRESULT getSpecificationEntity(trmWorkID& id, INT) override {
+        id = gProjectEntity;
+        return S_OK;
+    }
+    HRESULT recordAdded(const trmWorkID&, INT record) override {
+        gProjectCalls.push_back("added " + std::to_string(record));
+        return S_OK;
+    }
+    HRESULT recordRemoved(const trmWorkID&, INT record) override {
+        gProjectCalls.push_back("removed " + std::to_string(record));
+        return S_OK;
+    }
+};
+
+HRESULT CreateFakeProject(ITmObject** out) {
+    *out = new FakeProject;
+    return S_OK;
+}
+
+class StartupTest : public SpecTest {
+protected:
+    void SetUp() override {
+        SpecTest::SetUp();
+        ResetDocumentSpecifications();
+        ResetLeaderBookkeeping();
+        ResetPositionServices();
+        gProjectCalls.clear();
+        gpTmObjManager->registerClass(CLSID_SpcEntity, CreateSpcEntityObject, u"Specification entity", -1, u"SpcEntity", 0);
+        gpTmObjManager->registerClass(IID_IProjectInteraction, CreateFakeProject, u"Project", -1, u"Project", 0);
+        gpTmObjManager->registerClass(CLSID_SpecUtilities, CreateSpecUtilitiesObject, nullptr, -1, nullptr, 0);
+    }
+    void TearDown() override {
+        BomsheetUnInit();
+        ResetDocumentSpecifications();
+        ResetLeaderBookkeeping();
+        ResetPositionServices();
+        SpecTest::TearDown();
+    }
+    FakeLeader* NewLeader(std::initializer_list<std::pair<INT, INT>> items) {
+        auto* leader = new FakeLeader;
+        for (const auto& [record, count] : items) {
+            SpcLeaderItem item;
+            item.RecordId = record;
+            item.Count = count;
+            leader->items.push_back(item);
+        }
+        gpTmObjManager->appendObject(static_cast<ITmObject*>(leader));
+        leader->ITmObject::Release();
+        return leader;
+    }
+    CTmSpecificationObject* NewEntity() {
+        ITmObject* object = nullptr;
+        CreateSpcEntityObject(&object);
+        gpTmObjManager->appendObject(object);
+        object->Release();
+        auto* entity = dynamic_cast<CTmSpecificationObject*>(object);
+        CSpecification* specification = entity->GetSpecification();
+        specification->CreateDefaultStyle(kSpcTypeSimple);
+        specification->Release();
+        return entity;
+    }
+    static std::vector<std::string> Commands() {
+        std::vector<std::string> names;
+        for (const std::string& line : EventsOf("context")) {
+            if (line.rfind("registerCommand", 0) == 0)
+                names.push_back(line.substr(16, line.find(' ', 17) - 16));
+        }
+        return names;
+    }
+};
+
+TEST_F(StartupTest, RegistrationsOfEachMode) {
+    ASSERT_EQ(BomsheetInit(), S_OK);
+    EXPECT_EQ(Commands(), (std::vector<std::string>{"\"Specification\"", "\"Position\"", "\"PosAlign\""}));
+    TmClassInfo info;
+    ASSERT_TRUE(gpTmObjManager->findClass(IID_ITmSpcLeader, info));
+    EXPECT_EQ(Utf8(info.displayName), "Specification leader");
+    EXPECT_EQ(info.group, 240);
+    EXPECT_TRUE(gpTmObjManager->findClass(CLSID_SpecUtilities, info));
+    ASSERT_TRUE(gpTmObjManager->findClass(CLSID_SpcEntity, info));
+    EXPECT_EQ(Utf8(info.internalName), "SpcEntity");
+    EXPECT_EQ(Utf8(EnumerationTexts()[0]), "Horizontal");
+    EXPECT_EQ(Utf8(EnumerationTexts()[6]), "Descending");
+    EXPECT_TRUE(TmIsEventsSinkRegistered(&EventsSink()));
+    EXPECT_TRUE(TmIsEventsSinkRegistered(&ParamEvents()));
+
+    // Shut down and start again: the parameter sink is registered on the first start only.
+    BomsheetUnInit();
+    EXPECT_FALSE(TmIsEventsSinkRegistered(&EventsSink()));
+    trm::SetCurrentHost(trm::kInventorHost);
+    trm::ClearEvents();
+    ASSERT_EQ(BomsheetInit(), S_OK);
+    EXPECT_EQ(Commands(), (std::vector<std::string>{"\"Specification\"", "\"specsettings\"", "\"Position\"", "\"PosAlign\""}));
+    EXPECT_TRUE(TmIsEventsSinkRegistered(&EventsSink()));
+    EXPECT_FALSE(TmIsEventsSinkRegistered(&ParamEvents()));
+}
+
+TEST_F(StartupTest, SpecificationCommandOpensTheEditorAndStores) {
+    trm::SetCurrentHost(trm::kInventorHost);
+    BomsheetInit();
+    INT calls = 0;
+    gEditBomsheet = [&](CSpecification* specification, SpcEditorParams*, ISpcDlgReactor*) {
+        ++calls;
+        specification->AddRecord(-1);
+        return 1;
+    };
+    ASSERT_EQ(gpTmContext->runCommand(u"Specification", 0, 0, 0, 0), S_OK);
+    EXPECT_EQ(calls, 1);
+    CTmSpecification* stored = TRM_GetDocSpecificationWithoutCreate(nullptr);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->GetRecordCount(), 1);
+    stored->Release();
+}
+
+TEST_F(StartupTest, SpecSettingsReplacesTheStyle) {
+    trm::SetCurrentHost(trm::kInventorHost);
+    CTmSpecification* specification = TRM_GetDocSpecification(nullptr);
+    specification->CreateDefaultStyle(kSpcTypeSimple);
+    specification->SetOpenedByKey(3, true);
+    WindowServices().editStyle = [](HWND, ISpecificationStyle*, ISpecificationStyle** edited) {
+        auto* style = new CSpecificationStyle;
+        style->CreateDefault(kSpcTypeWiring);
+        *edited = style;
+        return IDOK;
+    };
+    OnSpecSettingsCommand(nullptr);
+    EXPECT_EQ(specification->GetSpecificationType(), kSpcTypeWiring);
+    EXPECT_FALSE(specification->IsOpenedByKey(3));
+    EXPECT_TRUE(specification->IsOpenedByKey(0x1FFFF));
+    specification->Release();
+}
+
+TEST_F(StartupTest, ErasingALeaderOutsideDocumentMode) {
+    CTmSpecificationObject* entity = NewEntity();
+    CSpecification* specification = entity->GetSpecification();
+    const INT shared = Add(specification, {{5, TRMVariant(u"Bolt")}, {6, TRMVariant(9)}});
+    const INT own = Add(specification, {{5, TRMVariant(u"Nut")}});
+    FakeLeader* erased = NewLeader({{shared, 2}, {own, 1}});
+    FakeLeader* other = NewLeader({{shared, 3}});
+    for (FakeLeader* leader : {erased, other}) {
+        leader->owner = entity->getWorkID();
+        leader->SyncWithSpecification(specification, 1);
+    }
+    EXPECT_EQ(EventsSink().onObjectErasing(erased->getWorkID(), 0, 0), S_OK);
+    EXPECT_EQ(specification->GetRecord(own), nullptr);
+    EXPECT_EQ(gProjectCalls, (std::vector<std::string>{"removed " + std::to_string(own)}));
+    EXPECT_EQ(Get(specification, shared, kSpcFieldCount).ToInt(), 9);
+    EXPECT_EQ(specification->GetRecordContentCount(), 1);
+
+    gpTmDefParamManager->setDefaultValue(5066, TRMVariant(true));
+    EXPECT_EQ(EventsSink().onObjectErasing(other->getWorkID(), 0, 0), S_OK);
+    EXPECT_EQ(specification->GetRecord(shared), nullptr);
+    specification->Release();
+
+    trm::SetCurrentHost(trm::kInventorHost);
+    EXPECT_EQ(EventsSink().onObjectErasing(erased->getWorkID(), 0, 0), S_OK);
+    EXPECT_EQ(EventsSink().onObjectErasing(entity->getWorkID(), 0, 0), 1);
+}
+
+TEST_F(StartupTest, CountsFromRecordsWhenTheSwitchComesOn) {
+    CTmSpecificationObject* entity = NewEntity();
+    CSpecification* specification = entity->GetSpecification();
+    const INT record = Add(specification, {{6, TRMVariant(7)}});
+    FakeLeader* leader = NewLeader({{record, 1}});
+    leader->owner = entity->getWorkID();
+    leader->SyncWithSpecification(specification, 1);
+    TmParamKey key;
+    key.id = 5066;
+    EventsSink().onParamChanged(0, key, TRMVariant(true));
+    SpcRecordContent content;
+    ASSERT_TRUE(specification->GetRecordContent(TRMVariant(leader->getWorkID()), content));
+    EXPECT_EQ(content.Items.GetAt(0).Count, 7);
+    specification->Release();
+}
+
+TEST_F(StartupTest, AddedLeadersJoinTheDocumentSpecification) {
+    trm::SetCurrentHost(trm::kInventorHost);
+    CTmSpecification* specification = TRM_GetDocSpecification(nullptr);
+    const INT record = specification->AddRecord(-1);
+    FakeLeader* leader = NewLeader({{record, 1}});
+    leader->suppressed = true;
+    EventsSink().onObjectAdded(leader->getWorkID());
+    EXPECT_FALSE(leader->suppressed);
+    EXPECT_EQ(leader->added, 0);
+    EventsSink().onObjectAdded(leader->getWorkID());
+    EXPECT_EQ(leader->added, 1);
+    EXPECT_EQ(specification->GetRecordContentCount(), 1);
+    specification->Release();
+}
+
+TEST_F(StartupTest, LoadedAndCopiedLeadersAreRebound) {
+    CTmSpecificationObject* entity = NewEntity();
+    FakeLeader* bound = NewLeader({});
+    CSpecification* specification = entity->GetSpecification();
+    bound->SyncWithSpecification(specification, 1);
+    FakeLeader* loose = NewLeader({});
+    const trmWorkID document = Document()->getId();
+    AddLoadedLeader(document, loose->getWorkID());
+    EventsSink().onObjectAppended(Document());
+    EXPECT_EQ(bound->owner, entity->getWorkID());
+    EXPECT_EQ(loose->added, 1);
+    EXPECT_TRUE(DocumentsWithLoadedLeaders().GetSize() == 0);
+
+    FakeLeader* copy = NewLeader({});
+    copy->source = bound->getWorkID();
+    AddCopiedLeader(document, copy->getWorkID());
+    FakeLeader* stray = NewLeader({});
+    gProjectEntity = entity->getWorkID();
+    AddCopiedLeader(document, stray->getWorkID());
+    EventsSink().onDocumentEvent(13, nullptr, nullptr);
+    EXPECT_EQ(copy->owner, entity->getWorkID());
+    EXPECT_EQ(stray->added, 1);
+    EXPECT_FALSE(copy->syncs.empty());
+    EXPECT_EQ(copy->syncs.back(), 0);
+    specification->Release();
+}
+
+TEST_F(StartupTest, TemplateParameterEditedWithTheChooser) {
+    static std::string preset;
+    WindowServices().selectSpecTemplate = [](HWND, TrmStringW& name) {
+        preset = Utf8(name);
+        name = u"Group type A";
+        return IDOK;
+    };
+    TmParamEditRecord record;
+    record.id = 5042;
+    record.value = TRMVariant(u"Simple");
+    EXPECT_EQ(ParamEvents().onDocumentEvent(22, &record, nullptr), S_OK);
+    EXPECT_EQ(preset, "Simple");
+    EXPECT_EQ(Utf8(record.value.ToText()), "Group type A");
+    ResetPositionServices();
+    EXPECT_EQ(ParamEvents().onDocumentEvent(22, &record, nullptr), 1);
+    EXPECT_EQ(Utf8(record.value.ToText()), "Group type A");
+    record.id = 5043;
+    EXPECT_EQ(ParamEvents().onDocumentEvent(22, &record, nullptr), S_OK);
+}
+
+}  // namespace
+}  // namespace bomsheet::test
