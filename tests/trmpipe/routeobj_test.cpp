@@ -3,6 +3,8 @@
 
 #include "route_test_support.h"
 #include "routestart.h"
+#include "tmtyp/objmanager.h"
+#include "win/files.h"
 #include "win/eventlog.h"
 #include "win/module.h"
 #include "win/resource.h"
@@ -247,6 +249,29 @@ TEST_F(RouteEntityTest, AnswersItsOwnInterfacesOnly) {
     EXPECT_EQ(object->QueryInterface(IID_IRouteSketchGate, &answer), E_NOINTERFACE);
     EXPECT_EQ(answer, nullptr);
     object->Release();
+}
+
+TEST_F(RouteEntityTest, TheRouteTravelsWithItsDocument) {
+    gpTmObjManager->registerClass(CLSID_TmRouteEntity, CreateRouteEntity, u"Route", -1, nullptr, 0);
+    TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmRouteEntity);
+    ASSERT_NE(object.p, nullptr);
+    auto* entity = dynamic_cast<CTmRouteEntity*>(object.p);
+    ASSERT_NE(entity, nullptr);
+    Fill(*entity);
+    ASSERT_GE(gpTmObjManager->appendObject(object.p), 0);
+    const trmWorkID id = object.p->getWorkID();
+    const std::string saved = Content(*entity);
+    const std::u16string path = trm::ToWindowsPath(TempDir() + "/route.trmdoc");
+    ASSERT_EQ(gpTmDocManager->saveDocument(Document(), path.c_str()), S_OK);
+    object.Release();
+    ASSERT_EQ(gpTmDocManager->closeDocument(Document()), S_OK);
+
+    ITmDocument* opened = nullptr;
+    ASSERT_EQ(gpTmDocManager->openDocument(&opened, path.c_str(), 0, 1), S_OK);
+    auto* loaded = dynamic_cast<CTmRouteEntity*>(gpTmObjManager->getObject(id));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(Content(*loaded), saved);
+    opened->Release();
 }
 
 }  // namespace
