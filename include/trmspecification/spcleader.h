@@ -12,7 +12,9 @@ struct SpcLeaderItem;
 
 inline constexpr IID IID_ITmSpcLeader = trmMakeClassId(0x1, 0x0012);
 
-struct ITmSpcLeader : IUnknown {
+// The leader is an entity of the drawing; its interface is entered in its object's table.
+class ITmSpcLeader : public ITmEntity {
+public:
     static constexpr IID kIid = IID_ITmSpcLeader;
 
     // Mode 1 writes the leader's items into its record content; 0 rebuilds them from it.
@@ -31,8 +33,6 @@ struct ITmSpcLeader : IUnknown {
     virtual bool GetAddSuppressed() = 0;
     virtual void SetAddSuppressed(bool suppressed) = 0;
 
-protected:
-    ~ITmSpcLeader() = default;
 };
 
 // The factory registered for the leader class; the leader itself comes with the positions

@@ -297,6 +297,7 @@ public:
 protected:
     INT NewRecordId();
     void Clear();
+    void StoreRecord(INT id, CRecord* record);
     ISpecificationStyle* Style() const { return m_style; }
     CRecord* Find(INT id);
 
@@ -309,9 +310,10 @@ private:
     void SelectGroup(SpcIdList& out, const SpcIdList& in, INT key);
     void SelectEqual(SpcIdList& out, const SpcIdList& in, INT key);
     void BubbleByOrder(SpcIdList& list);
-    void ParkPositions();
-    bool NumberGroup(INT key, const SpcNumberingRule& rule, INT& next, INT& last);
-    void SetPositionOfAll(INT from, INT to);
+    void ParkPositions(TrmMapEx<INT, INT, SpcIdList, const SpcIdList&>& parked);
+    bool NumberGroup(INT key, const SpcNumberingRule& rule, INT& next, INT& last,
+                     TrmMapEx<INT, INT, SpcIdList, const SpcIdList&>& parked);
+    bool SortStably(SpcIdList& list, bool (*less)(IRecord*, IRecord*));
     void SyncLeaders();
     void ApplyStyleToRecords(ISpecificationStyle* newStyle);
     INT LinkEntryIndex(const TRMVariant& objectId) const;
@@ -327,6 +329,9 @@ private:
     INT RecordContentIndex(const TRMVariant& leaderId) const;
 
     INT m_lastRecordId = 0;
+    // The largest id in the record map, kept up to date while it is known.
+    INT m_largestId = 0;
+    bool m_largestKnown = true;
     ISpecificationStyle* m_style = nullptr;
     TrmMapEx<INT, INT, CRecord*, CRecord*> m_records;
     TrmMapEx<TrmStringW, const TrmStringW&, TrmArray<BYTE>, const TrmArray<BYTE>&> m_dataBlocks;

@@ -53,15 +53,24 @@ void CSpecification::Clear() {
 }
 
 INT CSpecification::NewRecordId() {
-    INT largest = 0;
-    for (TrmPosition position = m_records.GetStartPosition(); position;) {
-        INT* id;
-        CRecord** record;
-        m_records.GetNextAssoc(position, id, record);
-        largest = *id > largest ? *id : largest;
+    if (!m_largestKnown) {
+        m_largestId = 0;
+        for (TrmPosition position = m_records.GetStartPosition(); position;) {
+            INT* id;
+            CRecord** record;
+            m_records.GetNextAssoc(position, id, record);
+            m_largestId = *id > m_largestId ? *id : m_largestId;
+        }
+        m_largestKnown = true;
     }
-    m_lastRecordId = (largest > m_lastRecordId ? largest : m_lastRecordId) + 1;
+    m_lastRecordId = (m_largestId > m_lastRecordId ? m_largestId : m_lastRecordId) + 1;
     return m_lastRecordId;
+}
+
+void CSpecification::StoreRecord(INT id, CRecord* record) {
+    m_records[id] = record;
+    if (m_largestKnown && id > m_largestId)
+        m_largestId = id;
 }
 
 CRecord* CSpecification::Find(INT id) {
@@ -292,7 +301,7 @@ INT CSpecification::AddRecord(INT id) {
     if (id == -1)
         id = NewRecordId();
     record->SetId(id);
-    m_records[id] = record;
+    StoreRecord(id, record);
     return id;
 }
 
@@ -308,7 +317,7 @@ INT CSpecification::InsertRecord(IRecord* record) {
         own->SetField(kSpcFieldOrder, TRMVariant(own->GetId()));
     if (Find(own->GetId()))
         own->SetId(NewRecordId());
-    m_records[own->GetId()] = own;
+    StoreRecord(own->GetId(), own);
     return own->GetId();
 }
 
@@ -318,6 +327,8 @@ bool CSpecification::RemoveRecord(INT id) {
         return false;
     m_records.RemoveKey(id);
     record->Release();
+    if (id == m_largestId)
+        m_largestKnown = false;
     return true;
 }
 
@@ -330,6 +341,8 @@ void CSpecification::RemoveAllRecords() {
     }
     m_records.RemoveAll();
     m_lastRecordId = 0;
+    m_largestId = 0;
+    m_largestKnown = true;
 }
 
 IRecord* CSpecification::GetRecord(INT id) { return Find(id); }

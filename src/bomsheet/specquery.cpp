@@ -1,6 +1,8 @@
 // Queries, ordering, sorting and position numbering of the specification's records, in the
 // partition order of GOST 2.106 that the style's partitions follow.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "bomsheetmodule.h"
 #include "specsort.h"
@@ -169,7 +171,52 @@ INT CSpecification::QueryRecords(SpcIdList& out, const SpcIdList& in, INT kind, 
     }
 }
 
+// The records in the order of a comparator, equal ones keeping their order: what passes of
+// adjacent swaps give, in n log n. A list naming a missing record is left to the caller, as
+// such a record stops the swaps that would pass it.
+bool CSpecification::SortStably(SpcIdList& list, bool (*less)(IRecord*, IRecord*)) {
+    std::vector<std::pair<INT, CRecord*>> entries;
+    entries.reserve(static_cast<size_t>(list.GetSize()));
+    for (INT i = 0; i < list.GetSize(); ++i) {
+        CRecord* record = Find(list.GetAt(i));
+        if (!record)
+            return false;
+        entries.emplace_back(list.GetAt(i), record);
+    }
+    std::stable_sort(entries.begin(), entries.end(), [less](const auto& a, const auto& b) { return less(a.second, b.second); });
+    for (INT i = 0; i < list.GetSize(); ++i)
+        list.SetAt(i, entries[static_cast<size_t>(i)].first);
+    return true;
+}
+
+namespace {
+
+// Records with an order first, ascending; those without after them.
+bool OrderedBefore(IRecord* a, IRecord* b) {
+    INT first = 0, second = 0;
+    const bool hasFirst = HasOrder(a, first);
+    const bool hasSecond = HasOrder(b, second);
+    return hasFirst && (!hasSecond || first < second);
+}
+
+bool AnyOrder(CSpecification& spec, const SpcIdList& list) {
+    for (INT i = 0; i < list.GetSize(); ++i) {
+        INT order;
+        IRecord* record = spec.GetRecord(list.GetAt(i));
+        if (record && HasOrder(record, order))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void CSpecification::BubbleByOrder(SpcIdList& list) {
+    if (list.GetSize() > 1 && SortStably(list, OrderedBefore)) {
+        if (!AnyOrder(*this, list))
+            OrderRecords(list, 1);
+        return;
+    }
     const INT count = list.GetSize();
     bool anyOrder = false;
     for (bool swapped = true; swapped;) {
@@ -255,6 +302,12 @@ INT CSpecification::SortPartition(INT partition, INT execution) {
     QueryRecordIds(list, 1, MakePartitionKey(partition, execution));
     const INT count = list.GetSize();
     const auto compare = partition == 4 ? CompareStandardParts : CompareByMarkAndName;
+    const auto less = partition == 4 ? [](IRecord* a, IRecord* b) { return CompareStandardParts(a, b) < 0; }
+                                     : [](IRecord* a, IRecord* b) { return CompareByMarkAndName(a, b) < 0; };
+    if (SortStably(list, less)) {
+        OrderRecords(list, 1);
+        return count;
+    }
     for (INT i = 0; i + 1 < count; ++i) {
         for (INT j = 0; j + 1 < count - i; ++j) {
             CRecord* a = Find(list.GetAt(j));
@@ -287,35 +340,41 @@ INT CSpecification::SortAll() {
     return last;
 }
 
-void CSpecification::SetPositionOfAll(INT from, INT to) {
-    for (TrmPosition position = m_records.GetStartPosition(); position;) {
-        INT* id;
-        CRecord** record;
-        m_records.GetNextAssoc(position, id, record);
-        if (!IsHidden(*record) && IntField(*record, kSpcFieldPosition, 0) == from)
-            (*record)->SetField(kSpcFieldPosition, TRMVariant(to));
-    }
-}
-
 // Numbers already given move to park values below -9, records that shared a number sharing
-// one, so that the renumbering keeps them together.
-void CSpecification::ParkPositions() {
+// one, so that the renumbering keeps them together. `parked` tells which records hold each
+// park value.
+void CSpecification::ParkPositions(TrmMapEx<INT, INT, SpcIdList, const SpcIdList&>& parked) {
     SpcIdList list;
     QueryRecordIds(list, 0, 1);
+    TrmMapEx<INT, INT, SpcIdList, const SpcIdList&> holders(10);
     INT park = kParkStart;
     for (INT i = 0; i < list.GetSize(); ++i) {
         const INT position = IntField(Find(list.GetAt(i)), kSpcFieldPosition, 0);
         park = position < park ? position : park;
+        if (position > 0)
+            holders[position].Add(list.GetAt(i));
+        else if (position <= kParkStart)
+            parked[position].Add(list.GetAt(i));
     }
     --park;
     for (INT i = 0; i < list.GetSize(); ++i) {
-        const INT position = IntField(Find(list.GetAt(i)), kSpcFieldPosition, 0);
-        if (position > 0)
-            SetPositionOfAll(position, park--);
+        CRecord* record = Find(list.GetAt(i));
+        const INT position = IntField(record, kSpcFieldPosition, 0);
+        const SpcIdList* sharing = position > 0 ? holders.PLookup(position) : nullptr;
+        if (!sharing)
+            continue;
+        SpcIdList& parkedHere = parked[park];
+        for (INT k = 0; k < sharing->GetSize(); ++k) {
+            Find(sharing->GetAt(k))->SetField(kSpcFieldPosition, TRMVariant(park));
+            parkedHere.Add(sharing->GetAt(k));
+        }
+        holders.RemoveKey(position);
+        --park;
     }
 }
 
-bool CSpecification::NumberGroup(INT key, const SpcNumberingRule& rule, INT& next, INT& last) {
+bool CSpecification::NumberGroup(INT key, const SpcNumberingRule& rule, INT& next, INT& last,
+                                 TrmMapEx<INT, INT, SpcIdList, const SpcIdList&>& parked) {
     SpcIdList list;
     QueryRecordIds(list, 1, key);
     if (GetSpecificationType() == kSpcTypeGroupB)
@@ -326,12 +385,18 @@ bool CSpecification::NumberGroup(INT key, const SpcNumberingRule& rule, INT& nex
         if (!record)
             continue;
         const INT position = IntField(record, kSpcFieldPosition, 0);
-        if (position <= kParkStart)
-            SetPositionOfAll(position, next);
-        else if (position == 0)
+        const SpcIdList* sharing = position <= kParkStart ? parked.PLookup(position) : nullptr;
+        if (sharing) {
+            for (INT k = 0; k < sharing->GetSize(); ++k) {
+                if (CRecord* holder = Find(sharing->GetAt(k)))
+                    holder->SetField(kSpcFieldPosition, TRMVariant(next));
+            }
+            parked.RemoveKey(position);
+        } else if (position == 0) {
             record->SetField(kSpcFieldPosition, TRMVariant(next));
-        else
+        } else {
             continue;
+        }
         if (rule.continuousCount == 0) {
             RefuseNumbering();
             return false;
@@ -351,7 +416,8 @@ INT CSpecification::Renumber() {
         RefuseNumbering();
         return 0;
     }
-    ParkPositions();
+    TrmMapEx<INT, INT, SpcIdList, const SpcIdList&> parked(10);
+    ParkPositions(parked);
     const INT type = GetSpecificationType();
     const INT groups = type == kSpcTypeGroupA ? GetExecutionCount() : (type == kSpcTypeWiring ? 1 : 0);
     INT next = start, last = start;
@@ -366,7 +432,7 @@ INT CSpecification::Renumber() {
             INT key = -1;
             if (!(k == 0 && i == -1))
                 key = type == kSpcTypeWiring ? MakePartitionKey(id, k) : MakePartitionKey(id, k - 1);
-            if (!NumberGroup(key, rule, next, last))
+            if (!NumberGroup(key, rule, next, last, parked))
                 return 0;
         }
     }

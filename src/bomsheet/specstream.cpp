@@ -82,6 +82,7 @@ struct CSpecification::Stream {
         }
         staged.m_records.RemoveAll();
         to.m_lastRecordId = staged.m_lastRecordId;
+        to.m_largestKnown = false;
         for (TrmPosition position = staged.m_dataBlocks.GetStartPosition(); position;) {
             TrmStringW* name;
             TrmArray<BYTE>* block;

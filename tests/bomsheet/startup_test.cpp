@@ -20,13 +20,10 @@ namespace {
 std::string Utf8(const TrmStringW& text) { return trm::ToUtf8(text.GetString()); }
 
 // A position leader as the positions subsystem will give it.
-class FakeLeader : public ITmObject, public ITmSpcLeader {
+class FakeLeader : public ITmSpcLeader {
 public:
     FakeLeader() { addInterface(IID_ITmSpcLeader, static_cast<ITmSpcLeader*>(this)); }
     const CLSID* getClassID() override { return &IID_ITmSpcLeader; }
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override { return ITmObject::QueryInterface(iid, object); }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ITmObject::AddRef(); }
-    ULONG STDMETHODCALLTYPE Release() override { return ITmObject::Release(); }
 
     bool SyncWithSpecification(CSpecification* specification, INT mode) override {
         syncs.push_back(mode);
@@ -127,8 +124,8 @@ protected:
             item.Count = count;
             leader->items.push_back(item);
         }
-        gpTmObjManager->appendObject(static_cast<ITmObject*>(leader));
-        leader->ITmObject::Release();
+        gpTmObjManager->appendObject(leader);
+        leader->Release();
         return leader;
     }
     CTmSpecificationObject* NewEntity() {
