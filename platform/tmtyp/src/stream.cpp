@@ -351,6 +351,8 @@ private:
     HRESULT Take(void* data, std::size_t count) {
         if (m_position + count > ReadLimit() || m_position + count < m_position)
             return STG_E_READFAULT;
+        if (count == 0)
+            return S_OK;  // an empty array may come with no buffer at all
         std::memcpy(data, m_bytes.data() + m_position, count);
         m_position += count;
         return S_OK;
