@@ -86,7 +86,7 @@ public:
 class CRecord : public IRecord {
 public:
     CRecord() = default;
-    CRecord(const CRecord& other) : IRecord(), m_fields(other.m_fields), m_id(other.m_id) {}
+    CRecord(const CRecord& other) : IRecord(), m_fields(other.m_fields), m_ids(other.m_ids), m_id(other.m_id) {}
     CRecord& operator=(const CRecord& other);
 
     bool GetField(INT id, TRMVariant& value) override;
@@ -96,10 +96,18 @@ public:
     bool GetNextField(INT& id, TRMVariant& value) override;
     INT GetFieldCount() override { return m_fields.GetSize(); }
 
+    // The stored value of a field without a copy; null when the record has none.
+    const TRMVariant* FieldValue(INT id) const {
+        const INT index = IndexOf(id);
+        return index < 0 ? nullptr : &m_fields.GetData()[index].value;
+    }
+
 private:
     INT IndexOf(INT id) const;
 
     TrmArray<TRMFIELDCONT> m_fields;
+    // The field ids in list order, apart from the values, so that a look-up stays in cache.
+    TrmArray<INT> m_ids;
     INT m_id = -1;
 };
 
@@ -305,15 +313,18 @@ private:
     struct Stream;
 
     bool AreRecordsEqual(IRecord* a, IRecord* b);
-    bool RecordInGroup(CRecord* record, INT type, INT partition, INT execution);
+    struct GroupIndex;
     bool RecordsMatchForMerge(CRecord* a, CRecord* b);
-    void SelectGroup(SpcIdList& out, const SpcIdList& in, INT key);
+    void IndexGroups(GroupIndex& index, const SpcIdList& in);
+    void SelectGroup(SpcIdList& out, const GroupIndex& index, INT key);
+    void QueryGroup(SpcIdList& out, const GroupIndex& index, INT key);
+    INT SortGroup(INT partition, INT execution, const GroupIndex& index);
     void SelectEqual(SpcIdList& out, const SpcIdList& in, INT key);
     void BubbleByOrder(SpcIdList& list);
     void ParkPositions(TrmMapEx<INT, INT, SpcIdList, const SpcIdList&>& parked);
     bool NumberGroup(INT key, const SpcNumberingRule& rule, INT& next, INT& last,
-                     TrmMapEx<INT, INT, SpcIdList, const SpcIdList&>& parked);
-    bool SortStably(SpcIdList& list, bool (*less)(IRecord*, IRecord*));
+                     TrmMapEx<INT, INT, SpcIdList, const SpcIdList&>& parked, const GroupIndex& index);
+    void SetOrder(INT id, INT order);
     void SyncLeaders();
     void ApplyStyleToRecords(ISpecificationStyle* newStyle);
     INT LinkEntryIndex(const TRMVariant& objectId) const;

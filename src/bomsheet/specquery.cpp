@@ -16,28 +16,32 @@ namespace {
 constexpr INT kParkStart = -10;
 constexpr UINT kNumberingMessage = 57749;
 
+// Records of a specification are CRecords: their values are read in place.
+const TRMVariant* ValueOf(IRecord* record, INT field) {
+    return static_cast<CRecord*>(record)->FieldValue(field);
+}
+
 INT IntField(IRecord* record, INT field, INT absent) {
-    TRMVariant value;
-    return record->GetField(field, value) ? value.ToInt() : absent;
+    const TRMVariant* value = ValueOf(record, field);
+    return value ? value->ToInt() : absent;
 }
 
 TRMVariant Field(IRecord* record, INT field) {
-    TRMVariant value;
-    record->GetField(field, value);
-    return value;
+    const TRMVariant* value = ValueOf(record, field);
+    return value ? *value : TRMVariant();
 }
 
 bool HasOrder(IRecord* record, INT& order) {
-    TRMVariant value;
-    if (!record->GetField(kSpcFieldOrder, value))
+    const TRMVariant* value = ValueOf(record, kSpcFieldOrder);
+    if (!value)
         return false;
-    order = value.ToInt();
+    order = value->ToInt();
     return true;
 }
 
 bool IsHidden(IRecord* record) {
-    TRMVariant flags;
-    return record->GetField(kSpcFieldFlags, flags) && flags.GetType() == TRMVT_INT && (flags.ToInt() & kSpcRecordHidden);
+    const TRMVariant* flags = ValueOf(record, kSpcFieldFlags);
+    return flags && flags->GetType() == TRMVT_INT && (flags->ToInt() & kSpcRecordHidden);
 }
 
 void RefuseNumbering() {
@@ -67,40 +71,63 @@ INT CSpecification::QueryRecordIds(SpcIdList& out, INT kind, INT key) {
     return 1;
 }
 
-// A record's group: the signed execution half of the key matches records without an execution
-// (-1) in the groups that ask for none.
-bool CSpecification::RecordInGroup(CRecord* record, INT type, INT partition, INT execution) {
-    const INT recordPartition = IntField(record, kSpcFieldPartition, -1);
-    const INT performance = IntField(record, kSpcFieldPerformance, -1);
-    if (type == kSpcTypeWiring) {
-        TRMVariant additional;
-        record->GetField(kSpcFieldAdditionalPartition, additional);
-        const INT extra = additional.GetType() == TRMVT_INT ? additional.ToInt() : 0;
-        return recordPartition == partition && extra == execution;
-    }
-    if (partition == -1) {
-        if (FindPartition(recordPartition) < 0)
-            return true;
-        if (type == kSpcTypeSimple)
-            return performance > 0;
-        if (type == kSpcTypeGroupA)
-            return performance >= 0 && FindExecution(performance) < 0;
-        return false;
-    }
-    if (recordPartition != partition)
-        return false;
-    return performance == execution || (performance == 0 && type == kSpcTypeSimple) || type == kSpcTypeGroupB;
-}
+// What the partition queries read of each record, read once per query or numbering.
+struct CSpecification::GroupIndex {
+    struct Entry {
+        INT id;
+        INT partition;
+        INT performance;
+        INT additional;
+        bool knownPartition;
+        bool knownExecution;
+    };
+    INT type = -1;
+    std::vector<Entry> entries;
+};
 
-void CSpecification::SelectGroup(SpcIdList& out, const SpcIdList& in, INT key) {
-    const INT type = GetSpecificationType();
-    const INT partition = PartitionOfKey(key);
-    const INT execution = ExecutionOfKey(key);
+void CSpecification::IndexGroups(GroupIndex& index, const SpcIdList& in) {
+    index.type = GetSpecificationType();
+    index.entries.clear();
+    index.entries.reserve(static_cast<size_t>(in.GetSize()));
     for (INT i = 0; i < in.GetSize(); ++i) {
         CRecord* record = Find(in.GetAt(i));
-        if (record && RecordInGroup(record, type, partition, execution))
-            out.Add(in.GetAt(i));
+        if (!record)
+            continue;
+        const INT partition = IntField(record, kSpcFieldPartition, -1);
+        const INT performance = IntField(record, kSpcFieldPerformance, -1);
+        const TRMVariant* additional = ValueOf(record, kSpcFieldAdditionalPartition);
+        index.entries.push_back({in.GetAt(i), partition, performance,
+                                 additional && additional->GetType() == TRMVT_INT ? additional->ToInt() : 0,
+                                 FindPartition(partition) >= 0, FindExecution(performance) >= 0});
     }
+}
+
+// A record's group: the signed execution half of the key matches records without an execution
+// (-1) in the groups that ask for none.
+void CSpecification::SelectGroup(SpcIdList& out, const GroupIndex& index, INT key) {
+    const INT partition = PartitionOfKey(key);
+    const INT execution = ExecutionOfKey(key);
+    const INT type = index.type;
+    for (const GroupIndex::Entry& e : index.entries) {
+        bool selected;
+        if (type == kSpcTypeWiring)
+            selected = e.partition == partition && e.additional == execution;
+        else if (partition == -1)
+            selected = !e.knownPartition || (type == kSpcTypeSimple && e.performance > 0) ||
+                       (type == kSpcTypeGroupA && e.performance >= 0 && !e.knownExecution);
+        else
+            selected = e.partition == partition && (e.performance == execution || (e.performance == 0 && type == kSpcTypeSimple) ||
+                                                    type == kSpcTypeGroupB);
+        if (selected)
+            out.Add(e.id);
+    }
+}
+
+void CSpecification::QueryGroup(SpcIdList& out, const GroupIndex& index, INT key) {
+    out.RemoveAll();
+    out.SetSize(0, 30);
+    SelectGroup(out, index, key);
+    OrderRecords(out, 0);
 }
 
 bool CSpecification::RecordsMatchForMerge(CRecord* a, CRecord* b) {
@@ -135,10 +162,12 @@ INT CSpecification::QueryRecords(SpcIdList& out, const SpcIdList& in, INT kind, 
     case 0:
         out = in;
         return 1;
-    case 1:
-        SelectGroup(out, in, key);
-        OrderRecords(out, 0);
+    case 1: {
+        GroupIndex index;
+        IndexGroups(index, in);
+        QueryGroup(out, index, key);
         return 1;
+    }
     case 2: {
         TrmArray<INT> numbers;
         for (INT i = 0; i < in.GetSize(); ++i) {
@@ -171,32 +200,46 @@ INT CSpecification::QueryRecords(SpcIdList& out, const SpcIdList& in, INT kind, 
     }
 }
 
-// The records in the order of a comparator, equal ones keeping their order: what passes of
+namespace {
+
+// The records in the order their keys give, equal ones keeping their order: what passes of
 // adjacent swaps give, in n log n. A list naming a missing record is left to the caller, as
 // such a record stops the swaps that would pass it.
-bool CSpecification::SortStably(SpcIdList& list, bool (*less)(IRecord*, IRecord*)) {
-    std::vector<std::pair<INT, CRecord*>> entries;
+template <class Key, class MakeKey, class Less>
+bool SortByKeys(CSpecification& spec, SpcIdList& list, MakeKey makeKey, Less less) {
+    std::vector<std::pair<INT, Key>> entries;
     entries.reserve(static_cast<size_t>(list.GetSize()));
+    bool sorted = true;
     for (INT i = 0; i < list.GetSize(); ++i) {
-        CRecord* record = Find(list.GetAt(i));
+        IRecord* record = spec.GetRecord(list.GetAt(i));
         if (!record)
             return false;
-        entries.emplace_back(list.GetAt(i), record);
+        Key key = makeKey(record);
+        sorted = sorted && (entries.empty() || !less(key, entries.back().second));
+        entries.emplace_back(list.GetAt(i), key);
     }
-    std::stable_sort(entries.begin(), entries.end(), [less](const auto& a, const auto& b) { return less(a.second, b.second); });
+    if (sorted)
+        return true;
+    std::stable_sort(entries.begin(), entries.end(), [&](const auto& a, const auto& b) { return less(a.second, b.second); });
     for (INT i = 0; i < list.GetSize(); ++i)
         list.SetAt(i, entries[static_cast<size_t>(i)].first);
     return true;
 }
 
-namespace {
-
 // Records with an order first, ascending; those without after them.
-bool OrderedBefore(IRecord* a, IRecord* b) {
-    INT first = 0, second = 0;
-    const bool hasFirst = HasOrder(a, first);
-    const bool hasSecond = HasOrder(b, second);
-    return hasFirst && (!hasSecond || first < second);
+struct OrderKey {
+    bool has;
+    INT order;
+};
+
+OrderKey OrderOf(IRecord* record) {
+    OrderKey key{false, 0};
+    key.has = HasOrder(record, key.order);
+    return key;
+}
+
+bool OrderedBefore(const OrderKey& a, const OrderKey& b) {
+    return a.has && (!b.has || a.order < b.order);
 }
 
 bool AnyOrder(CSpecification& spec, const SpcIdList& list) {
@@ -212,7 +255,7 @@ bool AnyOrder(CSpecification& spec, const SpcIdList& list) {
 }  // namespace
 
 void CSpecification::BubbleByOrder(SpcIdList& list) {
-    if (list.GetSize() > 1 && SortStably(list, OrderedBefore)) {
+    if (list.GetSize() > 1 && SortByKeys<OrderKey>(*this, list, OrderOf, OrderedBefore)) {
         if (!AnyOrder(*this, list))
             OrderRecords(list, 1);
         return;
@@ -242,6 +285,14 @@ void CSpecification::BubbleByOrder(SpcIdList& list) {
         OrderRecords(list, 1);
 }
 
+// Writes an order unless the record holds it already.
+void CSpecification::SetOrder(INT id, INT order) {
+    CRecord* record = Find(id);
+    const TRMVariant* current = record ? record->FieldValue(kSpcFieldOrder) : nullptr;
+    if (record && !(current && current->GetType() == TRMVT_INT && current->ToInt() == order))
+        record->SetField(kSpcFieldOrder, TRMVariant(order));
+}
+
 INT CSpecification::OrderRecords(SpcIdList& list, INT mode) {
     if (mode == 0) {
         BubbleByOrder(list);
@@ -259,11 +310,11 @@ INT CSpecification::OrderRecords(SpcIdList& list, INT mode) {
         if (merged) {
             QueryRecords(equal, all, 4, id);
             for (INT j = 0; j < equal.GetSize(); ++j) {
-                SetRecordField(equal.GetAt(j), kSpcFieldOrder, TRMVariant(i + 1));
+                SetOrder(equal.GetAt(j), i + 1);
                 handled[equal.GetAt(j)] = 1;
             }
         }
-        SetRecordField(id, kSpcFieldOrder, TRMVariant(i + 1));
+        SetOrder(id, i + 1);
         handled[id] = 1;
     }
     return 1;
@@ -298,13 +349,23 @@ INT CSpecification::RemoveRepeatedRecords(SpcIdList& list) {
 }
 
 INT CSpecification::SortPartition(INT partition, INT execution) {
+    SpcIdList all;
+    QueryRecordIds(all, 0, 0);
+    GroupIndex index;
+    IndexGroups(index, all);
+    return SortGroup(partition, execution, index);
+}
+
+INT CSpecification::SortGroup(INT partition, INT execution, const GroupIndex& index) {
     SpcIdList list;
-    QueryRecordIds(list, 1, MakePartitionKey(partition, execution));
+    QueryGroup(list, index, MakePartitionKey(partition, execution));
     const INT count = list.GetSize();
     const auto compare = partition == 4 ? CompareStandardParts : CompareByMarkAndName;
-    const auto less = partition == 4 ? [](IRecord* a, IRecord* b) { return CompareStandardParts(a, b) < 0; }
-                                     : [](IRecord* a, IRecord* b) { return CompareByMarkAndName(a, b) < 0; };
-    if (SortStably(list, less)) {
+    const auto keyOf = [](IRecord* record) { return record; };
+    const bool sorted = partition == 4
+        ? SortByKeys<IRecord*>(*this, list, keyOf, [](IRecord* a, IRecord* b) { return CompareStandardParts(a, b) < 0; })
+        : SortByKeys<IRecord*>(*this, list, keyOf, [](IRecord* a, IRecord* b) { return CompareByMarkAndName(a, b) < 0; });
+    if (sorted) {
         OrderRecords(list, 1);
         return count;
     }
@@ -327,14 +388,18 @@ INT CSpecification::SortAll() {
     const INT type = GetSpecificationType();
     INT last = 0;
     const INT partitions = GetPartitionCount();
+    SpcIdList all;
+    QueryRecordIds(all, 0, 0);
+    GroupIndex index;
+    IndexGroups(index, all);
     if (type == kSpcTypeSimple || type == kSpcTypeGroupB) {
         for (INT p = 0; p < partitions; ++p)
-            last = SortPartition(GetPartitionId(p), -1);
+            last = SortGroup(GetPartitionId(p), -1, index);
     } else if (type == kSpcTypeGroupA || type == kSpcTypeWiring) {
         const INT groups = type == kSpcTypeGroupA ? GetExecutionCount() : 2;
         for (INT e = 0; e < groups; ++e) {
             for (INT p = 0; p < partitions; ++p)
-                last = SortPartition(GetPartitionId(p), e);
+                last = SortGroup(GetPartitionId(p), e, index);
         }
     }
     return last;
@@ -374,9 +439,9 @@ void CSpecification::ParkPositions(TrmMapEx<INT, INT, SpcIdList, const SpcIdList
 }
 
 bool CSpecification::NumberGroup(INT key, const SpcNumberingRule& rule, INT& next, INT& last,
-                                 TrmMapEx<INT, INT, SpcIdList, const SpcIdList&>& parked) {
+                                 TrmMapEx<INT, INT, SpcIdList, const SpcIdList&>& parked, const GroupIndex& index) {
     SpcIdList list;
-    QueryRecordIds(list, 1, key);
+    QueryGroup(list, index, key);
     if (GetSpecificationType() == kSpcTypeGroupB)
         RemoveRepeatedRecords(list);
     INT given = 0;
@@ -418,6 +483,10 @@ INT CSpecification::Renumber() {
     }
     TrmMapEx<INT, INT, SpcIdList, const SpcIdList&> parked(10);
     ParkPositions(parked);
+    SpcIdList all;
+    QueryRecordIds(all, 0, 0);
+    GroupIndex index;
+    IndexGroups(index, all);
     const INT type = GetSpecificationType();
     const INT groups = type == kSpcTypeGroupA ? GetExecutionCount() : (type == kSpcTypeWiring ? 1 : 0);
     INT next = start, last = start;
@@ -432,7 +501,7 @@ INT CSpecification::Renumber() {
             INT key = -1;
             if (!(k == 0 && i == -1))
                 key = type == kSpcTypeWiring ? MakePartitionKey(id, k) : MakePartitionKey(id, k - 1);
-            if (!NumberGroup(key, rule, next, last, parked))
+            if (!NumberGroup(key, rule, next, last, parked, index))
                 return 0;
         }
     }

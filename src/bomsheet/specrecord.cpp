@@ -3,13 +3,15 @@
 
 CRecord& CRecord::operator=(const CRecord& other) {
     m_fields = other.m_fields;
+    m_ids = other.m_ids;
     m_id = other.m_id;
     return *this;
 }
 
 INT CRecord::IndexOf(INT id) const {
-    for (INT i = 0; i < m_fields.GetSize(); ++i) {
-        if (m_fields.ElementAt(i).id == id)
+    const INT* ids = m_ids.GetData();
+    for (INT i = 0; i < m_ids.GetSize(); ++i) {
+        if (ids[i] == id)
             return i;
     }
     return -1;
@@ -26,14 +28,21 @@ bool CRecord::GetField(INT id, TRMVariant& value) {
 bool CRecord::SetField(INT id, const TRMVariant& value) {
     const INT index = IndexOf(id);
     if (index >= 0) {
-        if (value.IsEmpty())
+        if (value.IsEmpty()) {
             m_fields.RemoveAt(index);
-        else
+            m_ids.RemoveAt(index);
+        } else {
             m_fields.ElementAt(index).value = value;
+        }
         return true;
     }
-    if (!value.IsEmpty())
-        m_fields.Add(TRMFIELDCONT{id, value});
+    if (!value.IsEmpty()) {
+        const INT at = m_fields.GetSize();
+        m_fields.SetSize(at + 1);
+        m_fields.ElementAt(at).id = id;
+        m_fields.ElementAt(at).value = value;
+        m_ids.Add(id);
+    }
     return true;
 }
 

@@ -159,9 +159,9 @@ struct CSpecification::Stream {
             if (added == -1)
                 return in.Fail(E_NOINTERFACE);
             CRecord* record = s.Find(added);
+            TRMVariant value;
             for (INT f = 0; f < fields && in.Ok(); ++f) {
                 INT field = 0;
-                TRMVariant value;
                 in.Int(field);
                 in.Variant(value);
                 if (in.Ok())

@@ -111,6 +111,14 @@ TEST_F(QueryTest, Ordering) {
     spec->OrderRecords(list, 1);
     EXPECT_EQ(Get(spec, d, 18).ToInt(), 4);
 
+    // A missing record stops the swaps that would pass it.
+    SpcIdList gap;
+    for (INT id : {a, 999, c})
+        gap.Add(id);
+    spec->GetRecord(a)->SetField(18, TRMVariant(5));
+    spec->OrderRecords(gap, 0);
+    EXPECT_EQ(Ids(gap), (std::vector<INT>{a, 999, c}));
+
     SpcIdList single;
     single.Add(Add(spec, {}));
     spec->OrderRecords(single, 0);
@@ -162,11 +170,15 @@ TEST_F(QueryTest, RenumberSharesParkedNumbers) {
     const INT next = Add(spec, {{0, TRMVariant(4)}});
     const INT kept = Add(spec, {{0, TRMVariant(4)}, {3, TRMVariant(-3)}});
     const INT documentation = Add(spec, {{0, TRMVariant(0)}});
+    const INT farFirst = Add(spec, {{0, TRMVariant(5)}, {3, TRMVariant(-15)}});
+    const INT farSecond = Add(spec, {{0, TRMVariant(5)}, {3, TRMVariant(-15)}});
     ASSERT_EQ(spec->Renumber(), 1);
     EXPECT_EQ(Positions(spec, {a, b, c, next, kept, documentation}), (std::vector<INT>{1, 1, 2, 5, -3, 0}));
+    // Records that share a low number are numbered together, as parked ones are.
+    EXPECT_EQ(Positions(spec, {farFirst, farSecond}), (std::vector<INT>{8, 8}));
     // A second run gives the same numbers and leaves nothing parked.
     ASSERT_EQ(spec->Renumber(), 1);
-    EXPECT_EQ(Positions(spec, {a, b, c, next, kept, documentation}), (std::vector<INT>{1, 1, 2, 5, -3, 0}));
+    EXPECT_EQ(Positions(spec, {a, b, c, next, kept, documentation, farFirst}), (std::vector<INT>{1, 1, 2, 5, -3, 0, 8}));
 }
 
 TEST_F(QueryTest, RenumberOfGroupsAndUnnumberedPartitions) {

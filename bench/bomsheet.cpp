@@ -1,0 +1,84 @@
+// A specification of 10,000 records in the standard partitions: sorting and position numbering,
+// and the specification stream written and read back.
+#include <benchmark/benchmark.h>
+
+#include "specstyle.h"
+#include "stylestorage.h"
+#include "trmspecification/specification.h"
+#include "win/module.h"
+
+namespace {
+
+constexpr int kRecords = 10000;
+int gAnchor;
+
+ISpecificationStyle* CreateStyle() { return NewSpcStyle(); }
+ISpecificationStyle* StoredStyle(LPCWSTR name) { return LoadStoredStyle(name); }
+
+// The benchmark program plays the module "Bomsheet.dll", whose exports the model reaches.
+void RegisterModule() {
+    static const bool registered = [] {
+        trm::RegisterPlatformModule(u"Bomsheet.dll", &gAnchor,
+                                    {{"CreateSpcStyle", 0, reinterpret_cast<void*>(&CreateStyle)},
+                                     {"LoadStyle", 0, reinterpret_cast<void*>(&StoredStyle)}});
+        return true;
+    }();
+    (void)registered;
+}
+
+CSpecification* Filled() {
+    RegisterModule();
+    auto* specification = new CSpecification;
+    specification->CreateDefaultStyle(kSpcTypeSimple);
+    for (int i = 0; i < kRecords; ++i) {
+        IRecord* record = specification->GetRecord(specification->AddRecord(-1));
+        TrmStringW mark, name;
+        mark.Format(u"АБВГ.%06d", (i * 7919) % kRecords);
+        name.Format(u"Part %d", i % 97);
+        record->SetField(kSpcFieldPartition, TRMVariant(1 + i % 6));
+        record->SetField(kSpcFieldMark, TRMVariant(mark));
+        record->SetField(kSpcFieldName, TRMVariant(name));
+        record->SetField(kSpcFieldCount, TRMVariant(1 + i % 4));
+        record->SetField(kSpcFieldMass, TRMVariant(0.25 * (i % 13)));
+        record->SetField(kSpcFieldPosition, TRMVariant(i % 5 == 0 ? 0 : i));
+    }
+    return specification;
+}
+
+void SortAndRenumber(benchmark::State& state) {
+    CSpecification* specification = Filled();
+    for (auto _ : state) {
+        specification->SortAll();
+        benchmark::DoNotOptimize(specification->Renumber());
+    }
+    specification->Release();
+}
+BENCHMARK(SortAndRenumber)->Unit(benchmark::kMillisecond);
+
+void Save(benchmark::State& state) {
+    CSpecification* specification = Filled();
+    for (auto _ : state) {
+        ITrmStream* stream = nullptr;
+        trmCreateStream(&stream, 0);
+        benchmark::DoNotOptimize(specification->Save(stream));
+        stream->Release();
+    }
+    specification->Release();
+}
+BENCHMARK(Save)->Unit(benchmark::kMillisecond);
+
+void Load(benchmark::State& state) {
+    CSpecification* specification = Filled();
+    ITrmStream* stream = nullptr;
+    trmCreateStream(&stream, 0);
+    specification->Save(stream);
+    for (auto _ : state) {
+        stream->seek(0, kTrmSeekStart);
+        benchmark::DoNotOptimize(specification->Load(stream));
+    }
+    stream->Release();
+    specification->Release();
+}
+BENCHMARK(Load)->Unit(benchmark::kMillisecond);
+
+}  // namespace
