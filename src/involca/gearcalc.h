@@ -1,6 +1,6 @@
-// The interface family of the gear calculators: ITmCalculator, ITmGearCalculator and one
-// interface per calculator class, the catalogue row GearParamDef, the id categories and the
-// status codes the family answers.
+// The interface family of the gear calculators: ITmGearCalculator (over the platform's
+// ITmCalculator, calccatalog.h) and one interface per calculator class, the catalogue row
+// GearParamDef, the id categories and the status codes the family answers.
 #pragma once
 
 #include "tmtyp/calccatalog.h"
@@ -10,9 +10,6 @@
 #include "utb/trmstring.h"
 #include "win/types.h"
 
-struct ITrmStream;
-
-inline constexpr IID IID_ITmCalculator = trmMakeClassId(0x1, 0x000A);
 inline constexpr IID IID_ITmGearCalculator = trmMakeClassId(0x2, 0x000A);
 inline constexpr CLSID CLSID_TmGearMaterialManager = trmMakeClassId(0x4, 0x000A);
 inline constexpr CLSID CLSID_TmBevelGearCalc = trmMakeClassId(0x6, 0x000A);
@@ -56,21 +53,6 @@ struct GearParamDef {
     INT description;
     INT symbol;
     INT partner;
-};
-
-class ITmCalculator : public ITmObject {
-public:
-    virtual HRESULT Run(HWND parent) = 0;
-    virtual HRESULT Edit(HWND parent) = 0;
-    virtual HRESULT Load(ITrmStream* stream) = 0;
-    virtual HRESULT Save(ITrmStream* stream) = 0;
-    virtual HRESULT SetParamByKey(const TRMVariant& value, LPCWSTR key) = 0;
-    virtual HRESULT SetParam(const TRMVariant& value, INT id) = 0;
-    virtual HRESULT GetParamByKey(TRMVariant& value, LPCWSTR key) = 0;
-    virtual HRESULT GetParam(TRMVariant& value, INT id) = 0;
-    // The report dictionary (one reference) in `*dictionary`, null when none could be made.
-    virtual void GetReportValues(ITmReportDictionary** dictionary) = 0;
-    virtual bool IsAvailable() = 0;
 };
 
 class ITmGearCalculator : public ITmCalculator {

@@ -1,7 +1,9 @@
 // The calculation catalogue and the report dictionary of the object library.
 #include "tmtyp/calccatalog.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "tmtyp/objmanager.h"
 #include "win/eventlog.h"
@@ -91,6 +93,79 @@ public:
         Entries().push_back(entry);
         return S_OK;
     }
+
+    HRESULT createCalculator(double catalogueId, ITmCalculator** out) override {
+        if (!out)
+            return E_POINTER;
+        *out = nullptr;
+        const trm::CalculatorEntry* entry = FindById(trm::CatalogueIdBits(catalogueId));
+        return entry ? Create(*entry, out) : E_INVALIDARG;
+    }
+
+    HRESULT runCalculator(double catalogueId, HWND parent) override {
+        const trm::CalculatorEntry* entry = FindById(trm::CatalogueIdBits(catalogueId));
+        return entry ? Run(*entry, parent) : E_INVALIDARG;
+    }
+
+    HRESULT runCalculator(LPCWSTR name, HWND parent) override {
+        const trm::CalculatorEntry* entry = FindByName(name);
+        return entry ? Run(*entry, parent) : E_INVALIDARG;
+    }
+
+private:
+    static const trm::CalculatorEntry* FindById(std::uint64_t bits) {
+        for (const trm::CalculatorEntry& entry : Entries()) {
+            if (entry.catalogueId == bits)
+                return &entry;
+        }
+        return nullptr;
+    }
+
+    static const trm::CalculatorEntry* FindByName(LPCWSTR name) {
+        if (!name)
+            return nullptr;
+        for (const trm::CalculatorEntry& entry : Entries()) {
+            if (entry.hasName && entry.name == name)
+                return &entry;
+        }
+        return nullptr;
+    }
+
+    static HRESULT Create(const trm::CalculatorEntry& entry, ITmCalculator** out) {
+        ITmObject* object = nullptr;
+        const HRESULT created = gpTmObjManager->createObject(&object, entry.classId, 0);
+        if (FAILED(created))
+            return created;
+        const HRESULT asked = object->QueryInterface(IID_ITmCalculator, reinterpret_cast<void**>(out));
+        object->Release();
+        return SUCCEEDED(asked) && *out ? S_OK : E_NOINTERFACE;
+    }
+
+    static HRESULT Run(const trm::CalculatorEntry& entry, HWND parent) {
+        trm::LogEvent("calccatalog", "run " + IdText(entry.catalogueId));
+        ITmCalculator* calculator = nullptr;
+        const HRESULT created = Create(entry, &calculator);
+        if (FAILED(created)) {
+            trm::LogEvent("calccatalog", "not created " + StatusText(created));
+            return created;
+        }
+        const HRESULT result = calculator->Run(parent);
+        calculator->Release();
+        trm::LogEvent("calccatalog", "ran " + StatusText(result));
+        return result;
+    }
+
+    static std::string IdText(std::uint64_t bits) {
+        char text[24];
+        std::snprintf(text, sizeof text, "%016llX", static_cast<unsigned long long>(bits));
+        return text;
+    }
+
+    static std::string StatusText(HRESULT status) {
+        char text[16];
+        std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(status));
+        return text;
+    }
 };
 
 template <typename T>
@@ -122,6 +197,12 @@ const bool gClassesRegistered = (trm::RegisterPlatformClass(CLSID_TmReportDictio
 }  // namespace
 
 namespace trm {
+
+HRESULT RunCalculatorByName(LPCWSTR name, HWND parent) {
+    TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmAnalysisManager);
+    ITmAnalysisManager* manager = object ? dynamic_cast<ITmAnalysisManager*>(object.Get()) : nullptr;
+    return manager ? manager->runCalculator(name, parent) : E_FAIL;
+}
 
 const std::vector<CalculatorEntry>& CalculatorEntries() {
     return Entries();

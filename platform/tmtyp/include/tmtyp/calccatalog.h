@@ -1,11 +1,13 @@
 // The platform's calculation catalogue (`ITmAnalysisManager`, class and interface
-// {00000005-000A-AAAA-AAAA-050B00000000}) and report dictionary (`ITmReportDictionary`, class
+// {00000005-000A-AAAA-AAAA-050B00000000}), report dictionary (`ITmReportDictionary`, class
 // and interface {00000003-000A-AAAA-AAAA-050B00000000}), both created through the object
-// manager like any platform object.
+// manager like any platform object, and the calculator interface (`ITmCalculator`,
+// {00000001-000A-AAAA-AAAA-050B00000000}) the catalogue drives.
 //
 // The catalogue keeps the calculators registered with it (group and name texts, the 64-bit
 // catalogue id carried as the bit pattern of a double, the class id) for the whole process;
-// it starts one on request by creating an object of its class and calling its run operation.
+// it starts one on request by creating an object of its class through the object manager and
+// calling its run operation. Starting a calculator is logged under the source "calccatalog".
 // The report dictionary holds key to text pairs in the order they were first set.
 #pragma once
 
@@ -20,6 +22,9 @@ inline constexpr CLSID CLSID_TmReportDictionary = trmMakeClassId(0x3, 0x000A);
 inline constexpr IID IID_ITmReportDictionary = CLSID_TmReportDictionary;
 inline constexpr CLSID CLSID_TmAnalysisManager = trmMakeClassId(0x5, 0x000A);
 inline constexpr IID IID_ITmAnalysisManager = CLSID_TmAnalysisManager;
+inline constexpr IID IID_ITmCalculator = trmMakeClassId(0x1, 0x000A);
+
+struct ITrmStream;
 
 class ITmReportDictionary : public ITmObject {
 public:
@@ -33,12 +38,39 @@ public:
     virtual HRESULT getAt(INT index, TrmStringW& key, TrmStringW& text) = 0;
 };
 
+// A calculation: its operations follow those of ITmObject.
+class ITmCalculator : public ITmObject {
+public:
+    static constexpr IID kIid = IID_ITmCalculator;
+
+    virtual HRESULT Run(HWND parent) = 0;
+    virtual HRESULT Edit(HWND parent) = 0;
+    virtual HRESULT Load(ITrmStream* stream) = 0;
+    virtual HRESULT Save(ITrmStream* stream) = 0;
+    virtual HRESULT SetParamByKey(const TRMVariant& value, LPCWSTR key) = 0;
+    virtual HRESULT SetParam(const TRMVariant& value, INT id) = 0;
+    virtual HRESULT GetParamByKey(TRMVariant& value, LPCWSTR key) = 0;
+    virtual HRESULT GetParam(TRMVariant& value, INT id) = 0;
+    // The report dictionary (one reference) in `*dictionary`, null when none could be made.
+    virtual void GetReportValues(ITmReportDictionary** dictionary) = 0;
+    virtual bool IsAvailable() = 0;
+};
+
 class ITmAnalysisManager : public ITmObject {
 public:
     static constexpr IID kIid = IID_ITmAnalysisManager;
 
     // `group` and `name` may be null. Registering a catalogue id again replaces its entry.
     virtual HRESULT registerCalculator(LPCWSTR group, LPCWSTR name, double catalogueId, REFCLSID classId) = 0;
+    // A new calculator of the registered catalogue id with one reference in `*out`:
+    // E_INVALIDARG for an id never registered, REGDB_E_CLASSNOTREG when its class is unknown
+    // to the object manager, E_NOINTERFACE when the object is no calculator.
+    virtual HRESULT createCalculator(double catalogueId, ITmCalculator** out) = 0;
+    // Creates the calculator and runs it under `parent`; the run's own answer, or the failure
+    // of creating it.
+    virtual HRESULT runCalculator(double catalogueId, HWND parent) = 0;
+    // The same for the calculator registered under `name` (the first registered of that name).
+    virtual HRESULT runCalculator(LPCWSTR name, HWND parent) = 0;
 };
 
 // The platform's own factories of the two classes (the object manager knows them).
@@ -55,6 +87,10 @@ struct CalculatorEntry {
     std::uint64_t catalogueId = 0;
     CLSID classId{};
 };
+
+// Runs the calculator registered under `name` through a fresh catalogue object (the host's
+// way of starting a calculation by name).
+HRESULT RunCalculatorByName(LPCWSTR name, HWND parent);
 
 // Every registration made since the platform was last reset, in order.
 const std::vector<CalculatorEntry>& CalculatorEntries();
