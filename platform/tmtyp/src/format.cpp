@@ -1,0 +1,325 @@
+// Drawing formats and the format manager, recorded.
+#include "tmtyp/format.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "tmtyp/document.h"
+#include "tmtyp/objmanager.h"
+#include "tmtyp/stream.h"
+#include "win/eventlog.h"
+#include "win/text.h"
+
+namespace {
+
+constexpr double kZoneSize = 50.0;
+constexpr WORD kFormatVersion = 1;
+
+void Log(const std::string& text) {
+    trm::LogEvent("format", text);
+}
+
+std::string Text(LPCWSTR text) {
+    return text ? trm::ToUtf8(text) : std::string("null");
+}
+
+struct SheetSize {
+    const char16_t* name;
+    double width;
+    double height;
+};
+
+constexpr SheetSize kSheets[] = {
+    {u"A0", 1189, 841}, {u"A1", 841, 594}, {u"A2", 594, 420}, {u"A3", 420, 297}, {u"A4", 210, 297},
+};
+
+const SheetSize& SheetOf(const TrmStringW& text) {
+    for (const SheetSize& sheet : kSheets) {
+        if (text == sheet.name)
+            return sheet;
+    }
+    return kSheets[4];
+}
+
+class TmFormat final : public ITmFormat {
+public:
+    TmFormat() {
+        addInterface(IID_ITmFormat, static_cast<ITmFormat*>(this));
+        for (const char16_t* key : {u"DrawingName", u"Designation", u"Format", u"Mass"})
+            setField(key, key, TRMVariant());
+        setField(u"Format", u"Format", TRMVariant(u"A4"));
+    }
+
+    const CLSID* getClassID() override { return &CLSID_TmFormat; }
+
+    HRESULT getFieldNames(TrmArray<TrmStringW>& names) override {
+        names.RemoveAll();
+        for (INT i = 0; i < m_keys.GetSize(); ++i)
+            names.Add(m_keys.ElementAt(i));
+        return S_OK;
+    }
+
+    HRESULT getFieldInfo(LPCWSTR key, FormatFieldInfo& info) override {
+        const INT index = Find(key);
+        if (index < 0)
+            return E_INVALIDARG;
+        info = FormatFieldInfo();
+        info.value = m_values.ElementAt(index);
+        info.caption = m_captions.ElementAt(index);
+        return S_OK;
+    }
+
+    HRESULT getName(TrmStringW& name) override {
+        name = m_name;
+        return S_OK;
+    }
+
+    TrmStringW getText() override { return m_values.ElementAt(Find(u"Format")).ToText(); }
+    INT getNumber() override { return m_number; }
+
+    void setSheet(LPCWSTR name, INT number, const TmGePoint3d& origin) override {
+        m_name = name ? name : u"";
+        m_number = number;
+        m_origin = origin;
+    }
+
+    void setField(LPCWSTR key, LPCWSTR caption, const TRMVariant& value) override {
+        INT index = Find(key);
+        if (index < 0) {
+            index = m_keys.Add(TrmStringW(key));
+            m_captions.Add(TrmStringW());
+            m_values.Add(TRMVariant());
+        }
+        m_captions.ElementAt(index) = caption ? caption : key;
+        m_values.ElementAt(index) = value;
+    }
+
+    bool zoneAt(const TmGePoint3d& point, TrmStringW& zone) override {
+        zone.Empty();
+        const SheetSize& sheet = SheetOf(getText());
+        const double x = point.x - m_origin.x;
+        const double y = point.y - m_origin.y;
+        if (x < 0 || y < 0 || x > sheet.width || y > sheet.height)
+            return false;
+        const INT rows = static_cast<INT>(std::ceil(sheet.height / kZoneSize));
+        const INT columns = static_cast<INT>(std::ceil(sheet.width / kZoneSize));
+        const INT row = std::min(static_cast<INT>((sheet.height - y) / kZoneSize), rows - 1);
+        const INT column = std::min(static_cast<INT>((sheet.width - x) / kZoneSize), columns - 1);
+        zone.Format(u"%c%d", static_cast<WCHAR>(u'A' + row), column + 1);
+        return true;
+    }
+
+    HRESULT GetPropertyNames(TrmArray<TrmStringW>& names) override { return getFieldNames(names); }
+
+    HRESULT GetProperty(LPCWSTR name, TRMVariant& value) override {
+        value.SetEmpty();
+        const INT index = Find(name);
+        if (index < 0)
+            return E_INVALIDARG;
+        value = m_values.ElementAt(index);
+        return S_OK;
+    }
+
+    HRESULT SetProperty(LPCWSTR name, const TRMVariant& value) override {
+        Log("setProperty " + Text(name) + " " + trm::ToUtf8(value.ToText().GetString()));
+        const INT index = Find(name);
+        if (index < 0)
+            return E_INVALIDARG;
+        m_values.ElementAt(index) = value;
+        return S_OK;
+    }
+
+    HRESULT onEdit(const TmGePoint3d& point, DWORD flags) override {
+        char text[64];
+        std::snprintf(text, sizeof text, "onEdit %g %g 0x%X", point.x, point.y, static_cast<unsigned>(flags));
+        Log(text);
+        return S_OK;
+    }
+
+    HRESULT Save(ITrmStream* stream) override {
+        HRESULT result = stream->beginBlock(kFormatVersion, 0, 0);
+        if (SUCCEEDED(result))
+            result = stream->writeString(m_name);
+        if (SUCCEEDED(result))
+            result = stream->writeInt(m_number);
+        if (SUCCEEDED(result))
+            result = stream->writePoint(m_origin);
+        if (SUCCEEDED(result))
+            result = stream->writeInt(m_keys.GetSize());
+        for (INT i = 0; SUCCEEDED(result) && i < m_keys.GetSize(); ++i) {
+            result = stream->writeString(m_keys.ElementAt(i));
+            if (SUCCEEDED(result))
+                result = stream->writeString(m_captions.ElementAt(i));
+            if (SUCCEEDED(result))
+                result = stream->writeVariant(m_values.ElementAt(i));
+        }
+        return SUCCEEDED(result) ? stream->endBlock() : result;
+    }
+
+    HRESULT Load(ITrmStream* stream) override {
+        WORD major = 0;
+        WORD minor = 0;
+        WORD reserved = 0;
+        HRESULT result = stream->readBlockHeader(major, minor, reserved);
+        if (SUCCEEDED(result) && major > kFormatVersion)
+            return E_FAIL;
+        TmFormat loaded;
+        INT count = 0;
+        if (SUCCEEDED(result))
+            result = stream->readString(loaded.m_name);
+        if (SUCCEEDED(result))
+            result = stream->readInt(loaded.m_number);
+        if (SUCCEEDED(result))
+            result = stream->readPoint(loaded.m_origin);
+        if (SUCCEEDED(result))
+            result = stream->readInt(count);
+        for (INT i = 0; SUCCEEDED(result) && i < count; ++i) {
+            TrmStringW key;
+            TrmStringW caption;
+            TRMVariant value;
+            result = stream->readString(key);
+            if (SUCCEEDED(result))
+                result = stream->readString(caption);
+            if (SUCCEEDED(result))
+                result = stream->readVariant(value);
+            if (SUCCEEDED(result))
+                loaded.setField(key, caption, value);
+        }
+        if (SUCCEEDED(result))
+            result = stream->seek(0, kTrmSeekBlockEnd);
+        if (FAILED(result))
+            return result;
+        m_name = loaded.m_name;
+        m_number = loaded.m_number;
+        m_origin = loaded.m_origin;
+        m_keys = loaded.m_keys;
+        m_captions = loaded.m_captions;
+        m_values = loaded.m_values;
+        return S_OK;
+    }
+
+    static HRESULT Create(ITmObject** out) {
+        *out = new TmFormat;
+        return S_OK;
+    }
+
+private:
+    INT Find(LPCWSTR key) const {
+        for (INT i = 0; key && i < m_keys.GetSize(); ++i) {
+            if (m_keys.ElementAt(i) == key)
+                return i;
+        }
+        return -1;
+    }
+
+    TrmStringW m_name;
+    INT m_number = 1;
+    TmGePoint3d m_origin;
+    TrmArray<TrmStringW> m_keys;
+    TrmArray<TrmStringW> m_captions;
+    TrmArray<TRMVariant> m_values;
+};
+
+TrmArray<ITmFormat*> FormatsOf(ITmDocument* document) {
+    TrmArray<ITmFormat*> formats;
+    const trmWorkIDArray ids = document->objectIds();
+    for (INT i = 0; i < ids.GetSize(); ++i) {
+        if (auto* format = dynamic_cast<ITmFormat*>(document->findObject(ids.ElementAt(i))))
+            formats.Add(format);
+    }
+    return formats;
+}
+
+INT IndexOf(const TrmArray<ITmFormat*>& formats, ITmFormat* format) {
+    for (INT i = 0; i < formats.GetSize(); ++i) {
+        if (formats.ElementAt(i) == format)
+            return i;
+    }
+    return -1;
+}
+
+class TmFormatManager final : public ITmFormatManager {
+public:
+    HRESULT getNextFormat(ITmFormat*& current, ITmDocument* document, INT mode) override {
+        Log("getNextFormat " + std::to_string(mode));
+        return Step(current, document, +1);
+    }
+
+    HRESULT getPrevFormat(ITmFormat*& current, ITmDocument* document, INT mode) override {
+        Log("getPrevFormat " + std::to_string(mode));
+        return Step(current, document, -1);
+    }
+
+    HRESULT getAllFormats(TrmArray<ITmFormat*>& formats, ITmDocument* document, INT mode,
+                          const TmFormatListOptions& options) override {
+        Log("getAllFormats " + std::to_string(mode) + " " + std::to_string(options.allSheets));
+        formats.RemoveAll();
+        if (!document)
+            return E_INVALIDARG;
+        formats = FormatsOf(document);
+        return S_OK;
+    }
+
+    ITmFormat* getFormatAtPoint(const TmGePoint3d& point, TrmStringW& zone, ITmDocument* document, INT mode) override {
+        char text[64];
+        std::snprintf(text, sizeof text, "getFormatAtPoint %g %g %d", point.x, point.y, mode);
+        Log(text);
+        zone.Empty();
+        if (!document)
+            return nullptr;
+        const TrmArray<ITmFormat*> formats = FormatsOf(document);
+        for (INT i = 0; i < formats.GetSize(); ++i) {
+            if (formats.ElementAt(i)->zoneAt(point, zone))
+                return formats.ElementAt(i);
+        }
+        return nullptr;
+    }
+
+private:
+    static HRESULT Step(ITmFormat*& current, ITmDocument* document, INT direction) {
+        if (!document)
+            return E_INVALIDARG;
+        const TrmArray<ITmFormat*> formats = FormatsOf(document);
+        INT index = -1;
+        if (!current)
+            index = direction > 0 ? 0 : formats.GetSize() - 1;
+        else if (const INT at = IndexOf(formats, current); at >= 0)
+            index = at + direction;
+        if (index < 0 || index >= formats.GetSize())
+            return S_FALSE;
+        current = formats.ElementAt(index);
+        return S_OK;
+    }
+};
+
+TmFormatManager gFormatManager;
+
+const bool gRegistered = [] {
+    trm::AddResetHook([] { gpTmFormatManager = &gFormatManager; });
+    trm::RegisterPlatformClass(CLSID_TmFormat, &TmFormat::Create, u"Format");
+    return true;
+}();
+
+}  // namespace
+
+ITmFormatManager* gpTmFormatManager = &gFormatManager;
+
+namespace trm {
+
+ITmFormat* AddFormat(ITmDocument* document, LPCWSTR name, INT number, LPCWSTR size, const TmGePoint3d& origin) {
+    if (!document)
+        return nullptr;
+    TmFormat* format = new TmFormat;
+    format->setSheet(name, number, origin);
+    format->setField(u"Format", u"Format", TRMVariant(size ? size : u"A4"));
+    const HRESULT added = document->addObject(format);
+    format->Release();
+    return SUCCEEDED(added) ? format : nullptr;
+}
+
+ITmFormatManager* PlatformFormatManager() {
+    return &gFormatManager;
+}
+
+}  // namespace trm

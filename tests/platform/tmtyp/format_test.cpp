@@ -1,0 +1,114 @@
+// Drawing formats: stepping through the sheets of a document, the list of them, the format and
+// zone under a point, the title-block fields, and a format saved with its document.
+#include <gtest/gtest.h>
+
+#include "tmtyp/format.h"
+#include "tmtyp/stream.h"
+#include "tmtyp/testfixture.h"
+#include "win/eventlog.h"
+
+namespace {
+
+class FormatTest : public trm::test::DocumentTest {
+protected:
+    void SetUp() override {
+        DocumentTest::SetUp();
+        m_first = trm::AddFormat(Document(), u"Sheet 1", 1, u"A3", TmGePoint3d(0, 0, 0));
+        m_second = trm::AddFormat(Document(), u"Sheet 2", 2, u"A4", TmGePoint3d(500, 0, 0));
+        ASSERT_NE(m_first, nullptr);
+        ASSERT_NE(m_second, nullptr);
+        trm::ClearEvents();
+    }
+
+    ITmFormat* m_first = nullptr;
+    ITmFormat* m_second = nullptr;
+};
+
+TEST_F(FormatTest, StepsThroughTheSheetsBothWaysAndListsThem) {
+    ITmFormat* current = nullptr;
+    EXPECT_EQ(gpTmFormatManager->getNextFormat(current, Document(), 0), S_OK);
+    EXPECT_EQ(current, m_first);
+    EXPECT_EQ(gpTmFormatManager->getNextFormat(current, Document(), 1), S_OK);
+    EXPECT_EQ(current, m_second);
+    EXPECT_EQ(gpTmFormatManager->getNextFormat(current, Document(), 1), S_FALSE);
+    EXPECT_EQ(current, m_second);
+    EXPECT_EQ(gpTmFormatManager->getPrevFormat(current, Document(), 1), S_OK);
+    EXPECT_EQ(current, m_first);
+    EXPECT_EQ(gpTmFormatManager->getPrevFormat(current, Document(), 1), S_FALSE);
+    EXPECT_EQ(gpTmFormatManager->getNextFormat(current, nullptr, 0), E_INVALIDARG);
+
+    TrmArray<ITmFormat*> all;
+    EXPECT_EQ(gpTmFormatManager->getAllFormats(all, Document(), 0, TmFormatListOptions{}), S_OK);
+    ASSERT_EQ(all.GetSize(), 2);
+    EXPECT_EQ(all.ElementAt(0), m_first);
+    EXPECT_EQ(all.ElementAt(1), m_second);
+
+    const std::vector<std::string> expected = {"getNextFormat 0", "getNextFormat 1", "getNextFormat 1", "getPrevFormat 1",
+                                               "getPrevFormat 1", "getNextFormat 0", "getAllFormats 0 1"};
+    EXPECT_EQ(trm::EventsOf("format"), expected);
+}
+
+TEST_F(FormatTest, FindsTheSheetAndZoneUnderAPoint) {
+    struct Case {
+        TmGePoint3d point;
+        ITmFormat* format;
+        const char16_t* zone;
+    };
+    const Case cases[] = {
+        {TmGePoint3d(419, 296, 0), m_first, u"A1"},   // upper right corner of the A3 sheet
+        {TmGePoint3d(1, 1, 0), m_first, u"F9"},       // lower left: last row, last column
+        {TmGePoint3d(420, 0, 0), m_first, u"F1"},     // on the right edge
+        {TmGePoint3d(600, 200, 0), m_second, u"B3"},  // on the A4 sheet
+        {TmGePoint3d(450, 100, 0), nullptr, u""},     // between the sheets
+    };
+    for (const Case& each : cases) {
+        TrmStringW zone(u"old");
+        EXPECT_EQ(gpTmFormatManager->getFormatAtPoint(each.point, zone, Document(), 0), each.format) << each.point.x;
+        EXPECT_EQ(zone, each.zone) << each.point.x;
+    }
+    EXPECT_EQ(m_first->getText(), u"A3");
+    EXPECT_EQ(m_second->getNumber(), 2);
+}
+
+TEST_F(FormatTest, FieldsAreThePropertiesOfTheFormatAndTravelWithTheDocument) {
+    TrmArray<TrmStringW> names;
+    m_first->getFieldNames(names);
+    ASSERT_EQ(names.GetSize(), 4);
+    EXPECT_EQ(names.ElementAt(0), u"DrawingName");
+    EXPECT_EQ(names.ElementAt(3), u"Mass");
+
+    m_first->setField(u"Author", u"Developed", TRMVariant(u"Ivanov"));
+    EXPECT_EQ(m_first->setProperty(u"Designation", TRMVariant(u"АБВГ.123")), S_OK);
+    EXPECT_EQ(m_first->setProperty(u"Nothing", TRMVariant(1)), E_INVALIDARG);
+    FormatFieldInfo info;
+    ASSERT_EQ(m_first->getFieldInfo(u"Author", info), S_OK);
+    EXPECT_EQ(info.caption, u"Developed");
+    EXPECT_EQ(info.value.ToText(), u"Ivanov");
+    EXPECT_EQ(info.word2, -1);
+    EXPECT_EQ(info.word4, 255);
+    EXPECT_EQ(m_first->getFieldInfo(u"Nothing", info), E_INVALIDARG);
+    EXPECT_EQ(m_first->onEdit(TmGePoint3d(), 0x80000000), S_OK);
+
+    ITrmStream* stream = nullptr;
+    ASSERT_EQ(trmCreateStream(&stream, 0), S_OK);
+    ASSERT_EQ(Document()->save(stream), S_OK);
+    stream->seek(0, kTrmSeekStart);
+    TComPtr<ITmDocument> loaded;
+    const HRESULT read = ITmDocument::load(stream, loaded);
+    stream->Release();
+    ASSERT_EQ(read, S_OK);
+    auto* copy = dynamic_cast<ITmFormat*>(loaded->findObject(m_first->getWorkID()));
+    ASSERT_NE(copy, nullptr);
+    TRMVariant value;
+    EXPECT_EQ(copy->getProperty(u"Designation", value), S_OK);
+    EXPECT_EQ(value.ToText(), u"АБВГ.123");
+    EXPECT_EQ(copy->getText(), u"A3");
+    TrmStringW zone;
+    EXPECT_TRUE(copy->zoneAt(TmGePoint3d(419, 296, 0), zone));
+    EXPECT_EQ(zone, u"A1");
+
+    const std::vector<std::string> expected = {"setProperty Designation АБВГ.123", "setProperty Nothing 1", "onEdit 0 0 0x80000000"};
+    EXPECT_EQ(trm::EventsOf("format"), expected);
+}
+
+}  // namespace
