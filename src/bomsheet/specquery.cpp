@@ -408,7 +408,8 @@ INT CSpecification::SortAll() {
 // Numbers already given move to park values below -9, records that shared a number sharing
 // one, so that the renumbering keeps them together. `parked` tells which records hold each
 // park value.
-void CSpecification::ParkPositions(TrmMapEx<INT, INT, SpcIdList, const SpcIdList&>& parked) {
+void CSpecification::ParkPositions(TrmMapEx<INT, INT, SpcIdList, const SpcIdList&>& parked,
+                                   TrmMapEx<INT, INT, INT, INT>& origins) {
     SpcIdList list;
     QueryRecordIds(list, 0, 1);
     TrmMapEx<INT, INT, SpcIdList, const SpcIdList&> holders(10);
@@ -429,6 +430,7 @@ void CSpecification::ParkPositions(TrmMapEx<INT, INT, SpcIdList, const SpcIdList
         if (!sharing)
             continue;
         SpcIdList& parkedHere = parked[park];
+        origins[park] = position;
         for (INT k = 0; k < sharing->GetSize(); ++k) {
             Find(sharing->GetAt(k))->SetField(kSpcFieldPosition, TRMVariant(park));
             parkedHere.Add(sharing->GetAt(k));
@@ -482,7 +484,8 @@ INT CSpecification::Renumber() {
         return 0;
     }
     TrmMapEx<INT, INT, SpcIdList, const SpcIdList&> parked(10);
-    ParkPositions(parked);
+    TrmMapEx<INT, INT, INT, INT> origins(10);
+    ParkPositions(parked, origins);
     SpcIdList all;
     QueryRecordIds(all, 0, 0);
     GroupIndex index;
@@ -501,12 +504,34 @@ INT CSpecification::Renumber() {
             INT key = -1;
             if (!(k == 0 && i == -1))
                 key = type == kSpcTypeWiring ? MakePartitionKey(id, k) : MakePartitionKey(id, k - 1);
-            if (!NumberGroup(key, rule, next, last, parked, index))
+            if (!NumberGroup(key, rule, next, last, parked, index)) {
+                RestoreParked(parked, origins);
                 return 0;
+            }
         }
     }
+    RestoreParked(parked, origins);
     SyncLeaders();
     return 1;
+}
+
+// Records that no group numbered (a partition without numbering, a numbering stopped early)
+// get back the number they had, or none: a park value never outlives the renumbering.
+void CSpecification::RestoreParked(TrmMapEx<INT, INT, SpcIdList, const SpcIdList&>& parked,
+                                   TrmMapEx<INT, INT, INT, INT>& origins) {
+    for (TrmPosition position = parked.GetStartPosition(); position;) {
+        INT* park;
+        SpcIdList* ids;
+        parked.GetNextAssoc(position, park, ids);
+        INT origin = 0;
+        origins.Lookup(*park, origin);
+        for (INT i = 0; i < ids->GetSize(); ++i) {
+            CRecord* record = Find(ids->GetAt(i));
+            if (record && IntField(record, kSpcFieldPosition, 0) == *park)
+                record->SetField(kSpcFieldPosition, TRMVariant(origin > 0 ? origin : 0));
+        }
+    }
+    parked.RemoveAll();
 }
 
 // Leaders still in the drawing show the new numbers.

@@ -176,6 +176,11 @@ TEST_F(QueryTest, RenumberSharesParkedNumbers) {
     EXPECT_EQ(Positions(spec, {a, b, c, next, kept, documentation}), (std::vector<INT>{1, 1, 2, 5, -3, 0}));
     // Records that share a low number are numbered together, as parked ones are.
     EXPECT_EQ(Positions(spec, {farFirst, farSecond}), (std::vector<INT>{8, 8}));
+    // A record of a partition without numbering keeps its number instead of a park value.
+    const INT documented = Add(spec, {{0, TRMVariant(0)}, {3, TRMVariant(12)}});
+    const INT userParked = Add(spec, {{0, TRMVariant(7)}, {3, TRMVariant(-20)}});
+    ASSERT_EQ(spec->Renumber(), 1);
+    EXPECT_EQ(Positions(spec, {documented, userParked}), (std::vector<INT>{12, 0}));
     // A second run gives the same numbers and leaves nothing parked.
     ASSERT_EQ(spec->Renumber(), 1);
     EXPECT_EQ(Positions(spec, {a, b, c, next, kept, documentation, farFirst}), (std::vector<INT>{1, 1, 2, 5, -3, 0, 8}));
@@ -212,6 +217,12 @@ TEST_F(QueryTest, RenumberRules) {
     EXPECT_EQ(spec->Renumber(), 0);
     EXPECT_EQ(GetLastError(), kSpcErrorNoNumbering);
     EXPECT_EQ(Positions(spec, ids), (std::vector<INT>{1, 0, 0, 0, 0}));
+    // Numbers parked when the numbering stops come back.
+    for (INT id : ids)
+        spec->GetRecord(id)->SetField(kSpcFieldPosition, TRMVariant(id + 40));
+    Script("answer 57749 ok\n");
+    EXPECT_EQ(spec->Renumber(), 0);
+    EXPECT_EQ(Positions(spec, ids), (std::vector<INT>{1, ids[1] + 40, ids[2] + 40, ids[3] + 40, ids[4] + 40}));
 
     style->SetStartNumber(0);
     Script("answer 57749 ok\n");
