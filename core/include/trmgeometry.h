@@ -9,7 +9,9 @@
 #include <new>
 
 #include "tmgel/tmgel.h"
+#include "tmtyp/context.h"
 #include "tmtyp/database.h"
+#include "tmtyp/defparams.h"
 #include "tmtyp/ids.h"
 #include "tmtyp/primitives.h"
 #include "tmtyp/stream.h"
@@ -1275,6 +1277,28 @@ inline bool IsNullObjectId(const trmWorkID& id) {
 
 inline HRESULT RewindStream(ITrmStream* stream) {
     return stream->seek(0, kTrmSeekStart);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Platform wrappers
+
+// The host's main window; null once the host has none left.
+inline HWND GetHostMainWindow() {
+    const HWND window = gpTmContext->getMainWindow();
+    return IsWindow(window) ? window : nullptr;
+}
+
+inline bool DefParamGetBool(INT id, INT scope, INT reserved) {
+    return gpTmDefParamManager->getBool(id, scope, reserved);
+}
+
+inline HRESULT DefParamPut(INT id, const TRMVariant& value, INT scope, INT reserved) {
+    return gpTmDefParamManager->setValue(id, value, scope, reserved);
+}
+
+// 1 when the user confirmed the page ("15002" pipe options, "15003" route options).
+inline INT ShowSettingsPage(HWND owner, LPCWSTR pageId, INT flags) {
+    return gpTmDefParamManager->showSettingsPage(owner, pageId, flags);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "tmtyp/calccatalog.h"
 #include "tmtyp/objmanager.h"
 #include "trmparser/parser.h"
+#include "trmstdfunc.h"
 #include "win/debug.h"
 #include "win/module.h"
 
@@ -18,14 +19,6 @@ namespace {
 // Looks the expression parser up among the loaded modules only: Involca never loads it.
 HMODULE ParserModule() {
     return GetModuleHandleW(u"trmparser.dll");
-}
-
-StdFunctionProc RegisterParserFunction(LPCWSTR name, LPCWSTR symbol, LPCWSTR module) {
-    const HMODULE parser = ParserModule();
-    if (!parser)
-        return nullptr;
-    const auto proc = trm::ProcAs<RegisterStdFunctionProc>(GetProcAddress(parser, "RegisterStdFunction"));
-    return proc ? proc(name, symbol, module) : nullptr;
 }
 
 void CreateParserObject(IParser** parser) {
