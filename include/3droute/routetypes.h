@@ -292,17 +292,29 @@ struct AssembledBendSettings {
 // ---------------------------------------------------------------------------------------------
 // The fitting catalogue's share that the route model needs
 
+// A fitting of a category with its saved parameters. A copy made by assignment (and so every
+// copy an array makes) has a data stream of its own with the source's content; ShareFrom makes
+// the copy that holds the source's stream itself, for lists whose rows stand for the same part.
 struct FittingReference {
     FittingReference();
+    FittingReference(const FittingReference& source) : FittingReference() { *this = source; }
+    FittingReference& operator=(const FittingReference& source);
+    // The stream goes first, then the picture and the texts.
+    ~FittingReference() { data.Release(); }
+
+    void ShareFrom(const FittingReference& source);
 
     TrmStringW name;
     TrmStringW secondText;
     INT categoryCode = 0;
     double value = 0.0;
     INT kind = 0;
-    ULONG_PTR previewImage = 0;
+    VxImage previewImage;
     TmStreamHolder data;
     INT extra = 0;
+
+private:
+    void CopyFields(const FittingReference& source);
 };
 
 struct FittingCategory {
@@ -328,12 +340,17 @@ INT FittingPortCount(const FittingCatalogue& catalogue, INT category);
 
 // A default size range of a connection type, as the catalogue gives it.
 struct ConnectionRange {
-    double from = 0.0;
-    double to = 0.0;
-    INT value = 0;
+    TrmArray<UINT> values;
 };
 
 struct PipelineSettings {
+    PipelineSettings() = default;
+    PipelineSettings(const PipelineSettings&) = default;
+    PipelineSettings& operator=(const PipelineSettings&) = default;
+    // The elements of the three lists go first, then the threaded block, then the lists' blocks
+    // and last the name.
+    ~PipelineSettings();
+
     INT kind = 0;
     TrmStringW name;
     TrmArray<UINT> allowedCategories;
@@ -352,6 +369,7 @@ struct PipelineSettings {
     INT tubeInt4 = 0;
     INT tubeInt5 = 0;
     INT tubeInt6 = 0;
+    // The threaded block: its first value, the passage, is the main size of type 9.
     double Passage = 0.0;
     TrmArray<double> threadValues;
     TrmStringW Rezb;

@@ -202,6 +202,36 @@ RoutePartData::~RoutePartData() {
 
 FittingReference::FittingReference() : data(NewStream()) {}
 
+void FittingReference::CopyFields(const FittingReference& source) {
+    name = source.name;
+    secondText = source.secondText;
+    categoryCode = source.categoryCode;
+    value = source.value;
+    kind = source.kind;
+    previewImage = source.previewImage;
+    extra = source.extra;
+}
+
+FittingReference& FittingReference::operator=(const FittingReference& source) {
+    if (this == &source)
+        return *this;
+    CopyFields(source);
+    if (data)
+        data->setSize(0);
+    else
+        data = NewStream();
+    if (data && source.data)
+        source.data->copyTo(data);
+    return *this;
+}
+
+void FittingReference::ShareFrom(const FittingReference& source) {
+    if (this == &source)
+        return;
+    CopyFields(source);
+    data = source.data;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Catalogue, settings and requests
 
@@ -230,6 +260,12 @@ INT FittingPortCount(const FittingCatalogue&, INT category) {
     default:
         return 0;
     }
+}
+
+PipelineSettings::~PipelineSettings() {
+    allowedCategories.SetSize(0);
+    categories.SetSize(0);
+    sizeRanges.SetSize(0);
 }
 
 bool PipelineSettings::IsTubeBlockEqual(const PipelineSettings& other) const {

@@ -1,5 +1,8 @@
 // Route records, their containers, the pipeline settings and the edit-state records.
+#include <algorithm>
 #include <clocale>
+
+#include "utb/memtracker.h"
 
 #include "route_test_support.h"
 
@@ -259,6 +262,119 @@ TEST_F(RouteRecordsTest, SettingsMainSizeAndTubeBlock) {
     EXPECT_TRUE(settings.IsTubeBlockEqual(other));
     other.tubeInt6 = 1;
     EXPECT_TRUE(settings.IsTubeBlockNotEqual(other));
+}
+
+// A reference row with a picture, texts and saved data.
+FittingReference ReferenceWithData(INT saved) {
+    FittingReference row;
+    row.name = u"GOST 8734";
+    row.secondText = u"Seamless";
+    row.categoryCode = 1;
+    row.value = 25.0;
+    row.kind = 1;
+    const DWORD pixels[2] = {0xFF0000FF, 0xFF00FF00};
+    row.previewImage.setPixels(2, 1, pixels);
+    row.extra = 3;
+    row.data->writeInt(saved);
+    return row;
+}
+
+TEST_F(RouteRecordsTest, ReferenceAssignmentCopiesTheStreamContent) {
+    const FittingReference source = ReferenceWithData(7);
+    FittingReference target;
+    target.data->writeInt(99);
+    target.data->writeInt(100);
+    ITrmStream* own = target.data.p;
+
+    target = source;
+    EXPECT_EQ(target.data.p, own) << "the target keeps its stream, cut and refilled";
+    EXPECT_EQ(Bytes(target.data), Bytes(source.data));
+    EXPECT_EQ(target.name, u"GOST 8734");
+    EXPECT_EQ(target.secondText, u"Seamless");
+    EXPECT_EQ(target.value, 25.0);
+    EXPECT_EQ(target.extra, 3);
+    EXPECT_TRUE(target.previewImage == source.previewImage);
+    source.data->writeInt(8);
+    EXPECT_NE(Bytes(target.data), Bytes(source.data));
+
+    // Arrays copy through assignment: every copied row has its own stream.
+    TrmArray<FittingReference> rows;
+    rows.Add(source);
+    const TrmArray<FittingReference> copies = rows;
+    EXPECT_NE(copies.GetAt(0).data.p, source.data.p);
+    EXPECT_EQ(Bytes(copies.GetAt(0).data), Bytes(source.data));
+
+    FittingReference empty;
+    empty.data.Release();
+    target = empty;
+    ASSERT_TRUE(target.data);
+    ULONGLONG size = 1;
+    target.data->getSize(size);
+    EXPECT_EQ(size, 0u);
+    empty = source;
+    ASSERT_TRUE(empty.data) << "a row without a stream gets a fresh one";
+    EXPECT_EQ(Bytes(empty.data), Bytes(source.data));
+
+    const std::string before = Bytes(empty.data);
+    empty = *&empty;
+    EXPECT_EQ(Bytes(empty.data), before);
+}
+
+TEST_F(RouteRecordsTest, SharedReferenceHoldsTheSourceStream) {
+    const FittingReference source = ReferenceWithData(7);
+    FittingReference shared;
+    shared.ShareFrom(source);
+    EXPECT_EQ(shared.data.p, source.data.p);
+    EXPECT_EQ(shared.name, u"GOST 8734");
+    EXPECT_EQ(shared.kind, 1);
+    EXPECT_TRUE(shared.previewImage == source.previewImage);
+}
+
+TEST_F(RouteRecordsTest, ConnectionRangeCopiesItsList) {
+    ConnectionRange range;
+    range.values.Add(10u);
+    range.values.Add(20u);
+    ConnectionRange copy;
+    copy.values.Add(5u);
+    copy = range;
+    ASSERT_EQ(copy.values.GetSize(), 2);
+    EXPECT_EQ(copy.values.GetAt(1), 20u);
+    copy = *&copy;
+    EXPECT_EQ(copy.values.GetSize(), 2);
+}
+
+TEST_F(RouteRecordsTest, SettingsDropListElementsBeforeTheThreadedBlock) {
+    TrmMemTracker& memory = TrmMemTracker::Instance();
+    std::vector<void*> freed;
+    void* elementBlock = nullptr;
+    void* threadBlock = nullptr;
+    void* listBlocks[3] = {};
+    {
+        PipelineSettings settings;
+        settings.allowedCategories.Add(2u);
+        ConnectionRange range;
+        range.values.Add(1u);
+        settings.sizeRanges.Add(range);
+        settings.threadValues.Add(1.5);
+        settings.Rezb = u"M20x1.5";
+        elementBlock = settings.sizeRanges.GetData()[0].values.GetData();
+        threadBlock = settings.threadValues.GetData();
+        listBlocks[0] = settings.sizeRanges.GetData();
+        listBlocks[1] = settings.allowedCategories.GetData();
+        memory.StartRecording();
+        memory.ClearCalls();
+    }
+    for (const TrmMemCall& call : memory.Calls()) {
+        if (call.op == TrmMemOp::Free)
+            freed.push_back(call.block);
+    }
+    memory.StopRecording();
+    const auto position = [&](void* block) { return std::find(freed.begin(), freed.end(), block) - freed.begin(); };
+    ASSERT_LT(position(elementBlock), static_cast<long>(freed.size()));
+    EXPECT_LT(position(elementBlock), position(threadBlock));
+    EXPECT_LT(position(threadBlock), position(listBlocks[0]));
+    EXPECT_LT(position(threadBlock), position(listBlocks[1]));
+    EXPECT_LT(position(listBlocks[1]), static_cast<long>(freed.size()));
 }
 
 TEST_F(RouteRecordsTest, RequestsShareTheirStreamAndDropItWhenTheSourceHasNone) {
