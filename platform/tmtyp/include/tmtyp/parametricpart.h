@@ -1,0 +1,122 @@
+// The parametric library part (class and interface {EB98CA4F-8D76-4D9C-B792-C7A589D93EC5}):
+// an instance of one element of the standard-parts database, placed at an origin with two axes
+// and driven by the element's part script through named parameters. Pipes, pipe ends, kit
+// parts and fittings are such parts.
+//
+// Giving the part its element key reads the element (its names, its three texts and its part
+// script; the script's statements are in database.h) and sets the part's parameters from the
+// script. The script's "event" statement names the part behaviour that answers the part's
+// script events and functions: behaviours are C++ callbacks that tests and the host register
+// by name. Without a behaviour, or when the behaviour leaves an event alone (S_FALSE), the part
+// answers by itself: "OnChangeParameters" takes the values of the list's items whose names the
+// part has, "RemoveCalcConstraints" drops the constraint entries marked 0x400, and every other
+// event and function succeeds doing nothing.
+//
+// Links: linking to objects makes the part their dependent (when both are in a document), so
+// that the part hears of their changes. The part's properties are its parameters. Saving keeps
+// everything but the display arrays, which the part's behaviour rebuilds. Every event,
+// function, link and parameter write is logged under the source "part".
+#pragma once
+
+#include <functional>
+
+#include "tmtyp/objbase.h"
+#include "trmgeometry.h"
+#include "utb/trmstring.h"
+#include "win/types.h"
+
+inline constexpr CLSID CLSID_TmParametricPart = {0xEB98CA4F, 0x8D76, 0x4D9C, {0xB7, 0x92, 0xC7, 0xA5, 0x89, 0xD9, 0x3E, 0xC5}};
+inline constexpr IID IID_ITmIfaceEB98CA4F = CLSID_TmParametricPart;
+
+// Bits of the part's flags word.
+inline constexpr DWORD kPartInScriptEvent = 0x200;
+// The mark of a constraint entry that a calculation may drop.
+inline constexpr DWORD kPartEntryCalcConstraint = 0x400;
+
+// A constraint entry: two object ids and a flag word.
+struct TmPartEntry {
+    trmWorkID first;
+    trmWorkID second;
+    DWORD flags = 0;
+};
+
+class ITmIfaceEB98CA4F : public ITmEntity {
+public:
+    static constexpr IID kIid = IID_ITmIfaceEB98CA4F;
+
+    ITmIfaceEB98CA4F() : stateFlags(flags) {}
+
+    // The operations in the order of the part's interface.
+    // Copies the part's parameters into the list (its items replaced).
+    virtual HRESULT getParameters(TmParamList& list, INT mode) = 0;
+    // Records the element key and reads the element's names, texts and script (the script's
+    // parameters replace the part's). E_FAIL when no element has the key (the key is kept).
+    virtual HRESULT setElementKey(double key) = 0;
+    // Runs the named script event with the list (or none); negative on failure.
+    virtual HRESULT fireEvent(LPCWSTR name, TmParamList* list) = 0;
+    // Links the part to the objects (added once each) with the connection parameters.
+    virtual HRESULT linkTo(const trmWorkIDArray& ids, INT flag, TmParamList* params) = 0;
+    // S_FALSE when the part had no link to the object.
+    virtual HRESULT unlink(const trmWorkID& id) = 0;
+    // Writes the list's values into the parameters of the same names; the behaviour is asked
+    // first (event "SetParameters") and may change the list or refuse, leaving the part as it was.
+    virtual HRESULT setParameters(const TmParamList& list, INT mode) = 0;
+    // Unlinks every linked object.
+    virtual HRESULT releaseConnections() = 0;
+    virtual HRESULT getLinkedIds(trmWorkIDArray& ids) = 0;
+    // Replaces the link list (dependents follow).
+    virtual HRESULT setLinkedIds(const trmWorkIDArray& ids) = 0;
+    // Sets the parameter of the item's name, adding it when the part has none.
+    virtual HRESULT setParam(const TmParamItem& item) = 0;
+    virtual HRESULT callFunction(LPCWSTR name, INT argument) = 0;
+    virtual HRESULT addLinks(const trmWorkIDArray& ids, INT a, INT b) = 0;
+    virtual HRESULT getComponentIds(trmWorkIDArray& ids) = 0;
+
+    // The names other callers give the same operations.
+    HRESULT runScriptEvent(LPCWSTR name, TmParamList* list) { return fireEvent(name, list); }
+    HRESULT connectTo(const trmWorkIDArray& ids, INT flag, TmParamList* params) { return linkTo(ids, flag, params); }
+
+    // Members read and written directly.
+    TmGePoint3d origin;
+    TmGeVector3d xAxis = TmGeVector3d(1, 0, 0);
+    TmGeVector3d yAxis = TmGeVector3d(0, 1, 0);
+    DWORD flags = 0;
+    DWORD& stateFlags;  // the same word under its other name
+    DWORD flags2 = 0;
+    TmParamList parameters;
+    // Values the part keeps beside its parameters ("bNotified").
+    TmParamList stateList;
+    trmWorkIDArray links;
+    trmWorkIDArray components;
+    double elementKey = 0.0;
+    TrmStringW behaviour;
+    TrmStringW viewName;
+    INT viewDirection = 0;
+    TrmArray<unsigned char> exData;
+    TrmArray<TmPartEntry> entries;
+    TrmArray<TmGePoint3d> gripPoints;
+    trmGeomEntArray outline;
+    trmGeomEntArray ownGeometry;
+    trmGeomEntArray drawGeometry;
+    TmGeMatrix3d placement;
+    double scaleFactor = 1.0;
+    // The element's names: the designation first, then the name.
+    TrmStringW designation;
+    TrmStringW name;
+    // The element's three texts (name, second text, third text).
+    TrmStringW elementTexts[3];
+};
+
+// A part behaviour: answers an event or function of a part (S_FALSE: left to the part).
+using TmPartBehaviour = std::function<HRESULT(ITmIfaceEB98CA4F& part, LPCWSTR event, TmParamList* list)>;
+
+namespace trm {
+
+// Registers the behaviour under the name a part script's "event" statement gives; a reset of
+// the platform forgets every behaviour.
+void RegisterPartBehaviour(LPCWSTR name, TmPartBehaviour behaviour);
+// Parses part-script text into parameters and the behaviour name; false (nothing changed) at
+// the first statement that cannot be read.
+bool ParsePartScript(LPCWSTR script, TmParamList& parameters, TrmStringW& behaviour);
+
+}  // namespace trm

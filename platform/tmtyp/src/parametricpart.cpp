@@ -1,0 +1,608 @@
+// The parametric library part, recorded.
+#include "tmtyp/parametricpart.h"
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tmtyp/context.h"
+#include "tmtyp/database.h"
+#include "tmtyp/objmanager.h"
+#include "tmtyp/stream.h"
+#include "win/eventlog.h"
+#include "win/text.h"
+
+namespace {
+
+constexpr WORD kPartVersion = 1;
+
+void Log(const std::string& text) {
+    trm::LogEvent("part", text);
+}
+
+std::string Utf8(LPCWSTR text) {
+    return text ? trm::ToUtf8(text) : std::string("null");
+}
+
+std::string KeyText(double key) {
+    unsigned long long bits = 0;
+    std::memcpy(&bits, &key, sizeof bits);
+    char text[24];
+    std::snprintf(text, sizeof text, "%016llX", bits);
+    return text;
+}
+
+std::map<std::u16string, TmPartBehaviour>& Behaviours() {
+    static std::map<std::u16string, TmPartBehaviour> behaviours;
+    return behaviours;
+}
+
+bool ReadNumbers(const std::vector<TrmStringW>& words, size_t first, size_t count, double* values) {
+    if (words.size() != first + count)
+        return false;
+    for (size_t i = 0; i < count; ++i) {
+        if (!words[first + i].IsNumeric())
+            return false;
+        values[i] = words[first + i].ToDouble();
+    }
+    return true;
+}
+
+// One statement into `item`; false when it cannot be read.
+bool ParseStatement(const TrmStringW& line, TmParamItem& item, TrmStringW& behaviour, bool& isBehaviour) {
+    const std::vector<TrmStringW> words = line.Split(u" \t");
+    isBehaviour = false;
+    if (words.size() < 2)
+        return false;
+    const TrmStringW& kind = words[0];
+    if (kind == u"event") {
+        isBehaviour = words.size() == 2;
+        behaviour = words[1];
+        return isBehaviour;
+    }
+    item = TmParamItem();
+    item.SetName(words[1]);
+    double values[6] = {};
+    if (kind == u"number" && ReadNumbers(words, 2, 1, values)) {
+        item.SetDouble(values[0]);
+        return true;
+    }
+    if (kind == u"text") {
+        // The text runs from after the name to the end of the line, blanks included.
+        const std::u16string whole(line.GetString());
+        const size_t nameAt = whole.find(words[1].GetString(), whole.find(kind.GetString()) + kind.GetLength());
+        const size_t textAt = whole.find_first_not_of(u" \t", nameAt + words[1].GetLength());
+        item.SetText(textAt == std::u16string::npos ? TrmStringW() : TrmStringW(whole.substr(textAt).c_str()));
+        return true;
+    }
+    if ((kind == u"point" || kind == u"vector") && ReadNumbers(words, 2, 3, values)) {
+        if (kind == u"point") {
+            item.SetPoint(TmGePoint3d(values[0], values[1], values[2]));
+        } else {
+            item.vector = TmGeVector3d(values[0], values[1], values[2]);
+            item.kind = kTmParamVector;
+        }
+        return true;
+    }
+    if (kind == u"workpoint" && ReadNumbers(words, 2, 6, values)) {
+        item.point = TmGePoint3d(values[0], values[1], values[2]);
+        item.vector = TmGeVector3d(values[3], values[4], values[5]);
+        item.kind = kTmParamPointVector;
+        return true;
+    }
+    return false;
+}
+
+HRESULT WriteList(ITrmStream* stream, const TmParamList& list) {
+    HRESULT result = stream->writeString(list.listName);
+    if (SUCCEEDED(result))
+        result = stream->writeInt(list.items.GetSize());
+    for (INT i = 0; SUCCEEDED(result) && i < list.items.GetSize(); ++i) {
+        const TmParamItem& item = list.items.ElementAt(i);
+        result = stream->writeString(item.name);
+        if (SUCCEEDED(result))
+            result = stream->writeInt(item.kind);
+        if (SUCCEEDED(result))
+            result = stream->writePoint(item.point);
+        if (SUCCEEDED(result))
+            result = stream->writeVector(item.vector);
+        if (SUCCEEDED(result))
+            result = stream->writeDouble(item.number);
+        if (SUCCEEDED(result))
+            result = stream->writeString(item.text);
+        if (SUCCEEDED(result))
+            result = stream->writeInt(item.extra);
+    }
+    return result;
+}
+
+HRESULT ReadCount(ITrmStream* stream, INT& count) {
+    const HRESULT result = stream->readInt(count);
+    return SUCCEEDED(result) && count < 0 ? E_FAIL : result;
+}
+
+HRESULT ReadList(ITrmStream* stream, TmParamList& list) {
+    INT count = 0;
+    HRESULT result = stream->readString(list.listName);
+    if (SUCCEEDED(result))
+        result = ReadCount(stream, count);
+    list.items.RemoveAll();
+    for (INT i = 0; SUCCEEDED(result) && i < count; ++i) {
+        TmParamItem item;
+        result = stream->readString(item.name);
+        if (SUCCEEDED(result))
+            result = stream->readInt(item.kind);
+        if (SUCCEEDED(result))
+            result = stream->readPoint(item.point);
+        if (SUCCEEDED(result))
+            result = stream->readVector(item.vector);
+        if (SUCCEEDED(result))
+            result = stream->readDouble(item.number);
+        if (SUCCEEDED(result))
+            result = stream->readString(item.text);
+        if (SUCCEEDED(result))
+            result = stream->readInt(item.extra);
+        if (SUCCEEDED(result))
+            list.Add(item);
+    }
+    return result;
+}
+
+// The values of the list's items whose names the target has.
+void TakeKnownValues(TmParamList& target, const TmParamList& source) {
+    for (INT i = 0; i < source.items.GetSize(); ++i) {
+        const TmParamItem& item = source.items.ElementAt(i);
+        if (INT index = -1; target.FindIndex(index, item.name))
+            target.items.ElementAt(index) = item;
+    }
+}
+
+class TmParametricPart final : public ITmIfaceEB98CA4F {
+public:
+    TmParametricPart() { addInterface(IID_ITmIfaceEB98CA4F, static_cast<ITmIfaceEB98CA4F*>(this)); }
+
+    const CLSID* getClassID() override { return &CLSID_TmParametricPart; }
+
+    HRESULT getParameters(TmParamList& list, INT mode) override {
+        Log("getParameters " + std::to_string(mode));
+        list = parameters;
+        return S_OK;
+    }
+
+    HRESULT setElementKey(double key) override {
+        Log("setElementKey " + KeyText(key));
+        elementKey = key;
+        ITmDatabase* database = gpTmContext ? gpTmContext->getDatabase() : nullptr;
+        IDBElement* element = database ? database->getElement(0, key, kDbLoadFull) : nullptr;
+        if (database)
+            database->Release();
+        if (!element)
+            return E_FAIL;
+        const HRESULT result = TakeElement(*element);
+        element->Release();
+        return result;
+    }
+
+    HRESULT fireEvent(LPCWSTR event, TmParamList* list) override {
+        Log("fireEvent " + Utf8(event));
+        if (!event)
+            return E_INVALIDARG;
+        const HRESULT result = RunBehaviour(event, list);
+        if (result != S_FALSE)
+            return result;
+        if (list && std::u16string_view(event) == u"OnChangeParameters")
+            TakeKnownValues(parameters, *list);
+        return S_OK;
+    }
+
+    HRESULT linkTo(const trmWorkIDArray& ids, INT flag, TmParamList* params) override {
+        std::string names;
+        for (INT i = 0; params && i < params->items.GetSize(); ++i)
+            names += " " + Utf8(params->items.ElementAt(i).name);
+        Log("linkTo " + std::to_string(ids.GetSize()) + " " + std::to_string(flag) + names);
+        for (INT i = 0; i < ids.GetSize(); ++i)
+            Link(ids.ElementAt(i));
+        return S_OK;
+    }
+
+    HRESULT unlink(const trmWorkID& id) override {
+        Log("unlink");
+        for (INT i = 0; i < links.GetSize(); ++i) {
+            if (links.ElementAt(i) == id) {
+                links.RemoveAt(i);
+                Depend(id, false);
+                return S_OK;
+            }
+        }
+        return S_FALSE;
+    }
+
+    HRESULT setParameters(const TmParamList& list, INT mode) override {
+        Log("setParameters " + std::to_string(list.items.GetSize()) + " " + std::to_string(mode));
+        TmParamList proposed(list);
+        const HRESULT asked = RunBehaviour(u"SetParameters", &proposed);
+        if (FAILED(asked))
+            return asked;
+        TakeKnownValues(parameters, proposed);
+        return S_OK;
+    }
+
+    HRESULT releaseConnections() override {
+        Log("releaseConnections");
+        while (links.GetSize() > 0) {
+            const trmWorkID id = links.ElementAt(links.GetSize() - 1);
+            links.RemoveAt(links.GetSize() - 1);
+            Depend(id, false);
+        }
+        return S_OK;
+    }
+
+    HRESULT getLinkedIds(trmWorkIDArray& ids) override {
+        ids = links;
+        return S_OK;
+    }
+
+    HRESULT setLinkedIds(const trmWorkIDArray& ids) override {
+        Log("setLinkedIds " + std::to_string(ids.GetSize()));
+        const trmWorkIDArray old = links;
+        links.RemoveAll();
+        for (INT i = 0; i < old.GetSize(); ++i)
+            Depend(old.ElementAt(i), false);
+        for (INT i = 0; i < ids.GetSize(); ++i)
+            Link(ids.ElementAt(i));
+        return S_OK;
+    }
+
+    HRESULT setParam(const TmParamItem& item) override {
+        Log("setParam " + Utf8(item.name));
+        if (item.name.IsEmpty())
+            return E_INVALIDARG;
+        if (!parameters.SetItem(item.name, item))
+            parameters.Add(item);
+        return S_OK;
+    }
+
+    HRESULT callFunction(LPCWSTR function, INT argument) override {
+        Log("callFunction " + Utf8(function) + " " + std::to_string(argument));
+        if (!function)
+            return E_INVALIDARG;
+        const HRESULT result = RunBehaviour(function, nullptr);
+        if (result != S_FALSE)
+            return result;
+        if (std::u16string_view(function) == u"RemoveCalcConstraints")
+            DropCalcConstraints();
+        return S_OK;
+    }
+
+    HRESULT addLinks(const trmWorkIDArray& ids, INT a, INT b) override {
+        Log("addLinks " + std::to_string(ids.GetSize()) + " " + std::to_string(a) + " " + std::to_string(b));
+        for (INT i = 0; i < ids.GetSize(); ++i)
+            Link(ids.ElementAt(i));
+        return S_OK;
+    }
+
+    HRESULT getComponentIds(trmWorkIDArray& ids) override {
+        ids = components;
+        return S_OK;
+    }
+
+    // Entity side.
+    HRESULT RefreshGeometry() override {
+        Log("refresh");
+        const HRESULT result = RunBehaviour(u"Refresh", nullptr);
+        return result == S_FALSE ? S_OK : result;
+    }
+
+    HRESULT TransformBy(const TmGeMatrix3d& matrix) override {
+        Log("transformBy");
+        origin.transformBy(matrix);
+        xAxis.transformBy(matrix);
+        yAxis.transformBy(matrix);
+        placement = matrix * placement;
+        return S_OK;
+    }
+
+    HRESULT GetPropertyNames(TrmArray<TrmStringW>& names) override {
+        names.RemoveAll();
+        for (INT i = 0; i < parameters.items.GetSize(); ++i) {
+            const TrmStringW& each = parameters.items.ElementAt(i).name;
+            if (INT index = -1; parameters.FindIndex(index, each) && index == i)
+                names.Add(each);
+        }
+        return S_OK;
+    }
+
+    HRESULT GetProperty(LPCWSTR property, TRMVariant& value) override {
+        value.SetEmpty();
+        TmParamItem item;
+        if (!parameters.Find(property, item))
+            return E_INVALIDARG;
+        if (item.kind == kTmParamNumber)
+            value.SetDouble(item.number);
+        else if (item.kind == kTmParamText)
+            value.SetText(item.text);
+        else
+            return E_NOTIMPL;
+        return S_OK;
+    }
+
+    HRESULT SetProperty(LPCWSTR property, const TRMVariant& value) override {
+        Log("setProperty " + Utf8(property));
+        TmParamItem item;
+        if (!parameters.Find(property, item))
+            return E_INVALIDARG;
+        if (item.kind == kTmParamNumber)
+            return parameters.SetDouble(property, value.ToDouble()) ? S_OK : E_FAIL;
+        if (item.kind == kTmParamText)
+            return parameters.SetText(property, value.ToText()) ? S_OK : E_FAIL;
+        return E_NOTIMPL;
+    }
+
+    HRESULT Save(ITrmStream* stream) override {
+        HRESULT result = stream->beginBlock(kPartVersion, 0, 0);
+        if (SUCCEEDED(result))
+            result = stream->writeDouble(elementKey);
+        if (SUCCEEDED(result))
+            result = stream->writePoint(origin);
+        if (SUCCEEDED(result))
+            result = stream->writeVector(xAxis);
+        if (SUCCEEDED(result))
+            result = stream->writeVector(yAxis);
+        if (SUCCEEDED(result))
+            result = stream->writeUInt(flags);
+        if (SUCCEEDED(result))
+            result = stream->writeUInt(flags2);
+        for (const TrmStringW* text : {&behaviour, &viewName, &designation, &name, &elementTexts[0], &elementTexts[1],
+                                       &elementTexts[2]}) {
+            if (SUCCEEDED(result))
+                result = stream->writeString(*text);
+        }
+        if (SUCCEEDED(result))
+            result = stream->writeInt(viewDirection);
+        if (SUCCEEDED(result))
+            result = stream->writeDouble(scaleFactor);
+        for (INT row = 0; row < 4; ++row) {
+            for (INT column = 0; column < 4; ++column) {
+                if (SUCCEEDED(result))
+                    result = stream->writeDouble(placement.entry[row][column]);
+            }
+        }
+        if (SUCCEEDED(result))
+            result = WriteList(stream, parameters);
+        if (SUCCEEDED(result))
+            result = WriteList(stream, stateList);
+        if (SUCCEEDED(result))
+            result = stream->writeWorkIDArray(links);
+        if (SUCCEEDED(result))
+            result = stream->writeWorkIDArray(components);
+        if (SUCCEEDED(result))
+            result = SaveEntries(stream);
+        if (SUCCEEDED(result))
+            result = stream->writeBytes(exData.GetData(), static_cast<UINT>(exData.GetSize()));
+        if (SUCCEEDED(result))
+            result = stream->writeInt(gripPoints.GetSize());
+        for (INT i = 0; SUCCEEDED(result) && i < gripPoints.GetSize(); ++i)
+            result = stream->writePoint(gripPoints.ElementAt(i));
+        return SUCCEEDED(result) ? stream->endBlock() : result;
+    }
+
+    HRESULT Load(ITrmStream* stream) override {
+        WORD major = 0;
+        WORD minor = 0;
+        WORD reserved = 0;
+        HRESULT result = stream->readBlockHeader(major, minor, reserved);
+        if (SUCCEEDED(result) && major > kPartVersion)
+            return E_FAIL;
+        TmParametricPart read;
+        if (SUCCEEDED(result))
+            result = read.LoadFields(stream);
+        if (SUCCEEDED(result))
+            result = stream->seek(0, kTrmSeekBlockEnd);
+        if (FAILED(result))
+            return result;
+        TakeFields(read);
+        return S_OK;
+    }
+
+    static HRESULT Create(ITmObject** out) {
+        *out = new TmParametricPart;
+        return S_OK;
+    }
+
+private:
+    HRESULT TakeElement(IDBElement& element) {
+        TrmStringW script;
+        element.getScript(script);
+        TmParamList scripted;
+        TrmStringW handler;
+        if (!trm::ParsePartScript(script, scripted, handler))
+            return E_FAIL;
+        for (INT i = 0; i < 3; ++i)
+            element.getText(i, elementTexts[i]);
+        name = elementTexts[0];
+        designation = elementTexts[1];
+        parameters.items = scripted.items;
+        behaviour = handler;
+        return S_OK;
+    }
+
+    HRESULT RunBehaviour(LPCWSTR event, TmParamList* list) {
+        const auto found = Behaviours().find(std::u16string(behaviour.GetString()));
+        if (found == Behaviours().end())
+            return S_FALSE;
+        // The behaviour may drop the last outside reference to the part.
+        AddRef();
+        const HRESULT result = found->second(*this, event, list);
+        Release();
+        return result;
+    }
+
+    void Link(const trmWorkID& id) {
+        for (INT i = 0; i < links.GetSize(); ++i) {
+            if (links.ElementAt(i) == id)
+                return;
+        }
+        links.Add(id);
+        Depend(id, true);
+    }
+
+    // Makes this part a dependent of the object (or no longer one), when both are in a document.
+    void Depend(const trmWorkID& id, bool add) {
+        ITmObject* leader = gpTmObjManager->getObject(id);
+        TmObjectPart* part = leader ? leader->platformPart() : nullptr;
+        if (!part || !platformPart())
+            return;
+        if (add)
+            part->addDependent(getWorkID(), 1);
+        else
+            part->removeDependent(getWorkID(), 1);
+    }
+
+    void DropCalcConstraints() {
+        for (INT i = entries.GetSize() - 1; i >= 0; --i) {
+            if (entries.ElementAt(i).flags & kPartEntryCalcConstraint)
+                entries.RemoveAt(i);
+        }
+    }
+
+    HRESULT SaveEntries(ITrmStream* stream) {
+        HRESULT result = stream->writeInt(entries.GetSize());
+        for (INT i = 0; SUCCEEDED(result) && i < entries.GetSize(); ++i) {
+            const TmPartEntry& entry = entries.ElementAt(i);
+            result = stream->writeWorkID(entry.first);
+            if (SUCCEEDED(result))
+                result = stream->writeWorkID(entry.second);
+            if (SUCCEEDED(result))
+                result = stream->writeUInt(entry.flags);
+        }
+        return result;
+    }
+
+    HRESULT LoadFields(ITrmStream* stream) {
+        HRESULT result = stream->readDouble(elementKey);
+        if (SUCCEEDED(result))
+            result = stream->readPoint(origin);
+        if (SUCCEEDED(result))
+            result = stream->readVector(xAxis);
+        if (SUCCEEDED(result))
+            result = stream->readVector(yAxis);
+        if (SUCCEEDED(result))
+            result = stream->readUInt(flags);
+        if (SUCCEEDED(result))
+            result = stream->readUInt(flags2);
+        for (TrmStringW* text : {&behaviour, &viewName, &designation, &name, &elementTexts[0], &elementTexts[1],
+                                 &elementTexts[2]}) {
+            if (SUCCEEDED(result))
+                result = stream->readString(*text);
+        }
+        if (SUCCEEDED(result))
+            result = stream->readInt(viewDirection);
+        if (SUCCEEDED(result))
+            result = stream->readDouble(scaleFactor);
+        for (INT row = 0; row < 4; ++row) {
+            for (INT column = 0; column < 4; ++column) {
+                if (SUCCEEDED(result))
+                    result = stream->readDouble(placement.entry[row][column]);
+            }
+        }
+        if (SUCCEEDED(result))
+            result = ReadList(stream, parameters);
+        if (SUCCEEDED(result))
+            result = ReadList(stream, stateList);
+        if (SUCCEEDED(result))
+            result = stream->readWorkIDArray(links);
+        if (SUCCEEDED(result))
+            result = stream->readWorkIDArray(components);
+        INT count = 0;
+        if (SUCCEEDED(result))
+            result = ReadCount(stream, count);
+        for (INT i = 0; SUCCEEDED(result) && i < count; ++i) {
+            TmPartEntry entry;
+            result = stream->readWorkID(entry.first);
+            if (SUCCEEDED(result))
+                result = stream->readWorkID(entry.second);
+            if (SUCCEEDED(result))
+                result = stream->readUInt(entry.flags);
+            if (SUCCEEDED(result))
+                entries.Add(entry);
+        }
+        TrmArray<BYTE> bytes;
+        if (SUCCEEDED(result))
+            result = stream->readBytes(bytes);
+        for (INT i = 0; SUCCEEDED(result) && i < bytes.GetSize(); ++i)
+            exData.Add(bytes.ElementAt(i));
+        if (SUCCEEDED(result))
+            result = ReadCount(stream, count);
+        for (INT i = 0; SUCCEEDED(result) && i < count; ++i) {
+            TmGePoint3d point;
+            result = stream->readPoint(point);
+            if (SUCCEEDED(result))
+                gripPoints.Add(point);
+        }
+        return result;
+    }
+
+    void TakeFields(const TmParametricPart& read) {
+        elementKey = read.elementKey;
+        origin = read.origin;
+        xAxis = read.xAxis;
+        yAxis = read.yAxis;
+        flags = read.flags;
+        flags2 = read.flags2;
+        behaviour = read.behaviour;
+        viewName = read.viewName;
+        designation = read.designation;
+        name = read.name;
+        for (INT i = 0; i < 3; ++i)
+            elementTexts[i] = read.elementTexts[i];
+        viewDirection = read.viewDirection;
+        scaleFactor = read.scaleFactor;
+        placement = read.placement;
+        parameters = read.parameters;
+        stateList = read.stateList;
+        links = read.links;
+        components = read.components;
+        entries = read.entries;
+        exData = read.exData;
+        gripPoints = read.gripPoints;
+    }
+};
+
+const bool gRegistered = [] {
+    trm::AddResetHook([] { Behaviours().clear(); });
+    trm::RegisterPlatformClass(CLSID_TmParametricPart, &TmParametricPart::Create, u"Parametric part");
+    return true;
+}();
+
+}  // namespace
+
+namespace trm {
+
+void RegisterPartBehaviour(LPCWSTR name, TmPartBehaviour behaviour) {
+    if (name)
+        Behaviours()[name] = std::move(behaviour);
+}
+
+bool ParsePartScript(LPCWSTR script, TmParamList& parameters, TrmStringW& behaviour) {
+    if (!script)
+        return false;
+    TmParamList parsed;
+    TrmStringW handler;
+    for (const TrmStringW& line : TrmStringW(script).Split(u"\r\n")) {
+        if (line.Split(u" \t").empty())
+            continue;
+        TmParamItem item;
+        bool isBehaviour = false;
+        if (!ParseStatement(line, item, handler, isBehaviour))
+            return false;
+        if (!isBehaviour)
+            parsed.Add(item);
+    }
+    parameters.items = parsed.items;
+    behaviour = handler;
+    return true;
+}
+
+}  // namespace trm

@@ -1,0 +1,249 @@
+// The parametric library part: parameters from the element's part script, script events through
+// registered behaviours (and the part's own answers without one), links that make the part a
+// dependent, constraint entries, properties, placement and the part saved with its document.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "tmtyp/objmanager.h"
+#include "tmtyp/parametricpart.h"
+#include "tmtyp/stream.h"
+#include "tmtyp/testfixture.h"
+#include "win/eventlog.h"
+#include "win/text.h"
+
+namespace {
+
+constexpr ULONGLONG k2ExtCone = 0x42B1593E995E0100;
+constexpr ULONGLONG kPipe = 0x42B1C58F08700A00;
+
+double Key(ULONGLONG bits) {
+    double key = 0;
+    std::memcpy(&key, &bits, sizeof key);
+    return key;
+}
+
+double Number(const TmParamList& list, LPCWSTR name) {
+    TmParamItem item;
+    return list.Find(name, item) ? item.number : -1.0;
+}
+
+TmParamItem NumberItem(LPCWSTR name, double value) {
+    TmParamItem item;
+    item.SetName(name);
+    item.SetDouble(value);
+    return item;
+}
+
+class ParametricPartTest : public trm::test::DocumentTest {
+protected:
+    // A new part of the element, appended to the document (held by the document).
+    ITmIfaceEB98CA4F* NewPart(ULONGLONG element) {
+        TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmParametricPart);
+        auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(object.Get());
+        if (!part || FAILED(part->setElementKey(Key(element))) || FAILED(gpTmObjManager->appendObject(part)))
+            return nullptr;
+        return part;
+    }
+};
+
+TEST_F(ParametricPartTest, TakesItsParametersNamesAndBehaviourFromTheElement) {
+    ITmIfaceEB98CA4F* part = NewPart(k2ExtCone);
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->behaviour, u"node");
+    EXPECT_EQ(part->name, u"2ExtCone");
+    EXPECT_EQ(part->designation, u"GOST 16054-70");
+    EXPECT_EQ(part->elementTexts[2], u"Angle with two external cones");
+    TmParamList list;
+    ASSERT_EQ(part->getParameters(list, 1), S_OK);
+    TmParamItem item;
+    ASSERT_TRUE(list.Find(u"strTheType", item));
+    EXPECT_EQ(item.text, u"2Angle");
+    ASSERT_TRUE(list.Find(u"WP2", item));
+    EXPECT_EQ(item.kind, kTmParamPointVector);
+    EXPECT_DOUBLE_EQ(item.point.x, 20);
+    EXPECT_DOUBLE_EQ(item.vector.y, 1);
+    EXPECT_DOUBLE_EQ(Number(list, u"rLE1"), 20);
+
+    TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmParametricPart);
+    auto* lost = dynamic_cast<ITmIfaceEB98CA4F*>(object.Get());
+    EXPECT_EQ(lost->setElementKey(Key(0x1234)), E_FAIL);
+    EXPECT_TRUE(lost->parameters.items.GetSize() == 0);
+}
+
+TEST_F(ParametricPartTest, ScriptEventsGoToTheBehaviourOrToThePartsOwnAnswers) {
+    std::vector<std::u16string> heard;
+    trm::RegisterPartBehaviour(u"pipe", [&heard](ITmIfaceEB98CA4F& part, LPCWSTR event, TmParamList* list) -> HRESULT {
+        heard.emplace_back(event);
+        const std::u16string_view name(event);
+        if (name == u"OnChangeParameters" && list) {
+            // The pipe recomputes its length from the given ends.
+            part.parameters.SetDouble(u"D", Number(*list, u"B") + 2 * Number(*list, u"s"));
+            return S_OK;
+        }
+        if (name == u"SetParameters") {
+            // "Dn" is restricted to the catalogue's 16: other values are turned back.
+            list->SetDouble(u"Dn", 16);
+            return Number(*list, u"s") < 0 ? E_FAIL : S_OK;
+        }
+        return name == u"OnTouchObject" ? E_ACCESSDENIED : S_FALSE;
+    });
+    ITmIfaceEB98CA4F* pipe = NewPart(kPipe);
+    ASSERT_NE(pipe, nullptr);
+
+    TmParamList given;
+    given.Add(NumberItem(u"B", 30));
+    given.Add(NumberItem(u"s", 3));
+    EXPECT_EQ(pipe->fireEvent(u"OnChangeParameters", &given), S_OK);
+    EXPECT_DOUBLE_EQ(Number(pipe->parameters, u"D"), 36);
+    EXPECT_EQ(pipe->runScriptEvent(u"OnTouchObject", nullptr), E_ACCESSDENIED);
+    EXPECT_EQ(pipe->fireEvent(u"OnMakeParameters", nullptr), S_OK);  // left to the part
+
+    TmParamList edited;
+    pipe->getParameters(edited, 3);
+    edited.SetDouble(u"Dn", 25);
+    edited.SetDouble(u"s", 2.5);
+    EXPECT_EQ(pipe->setParameters(edited, 3), S_OK);
+    TmParamList back;
+    pipe->getParameters(back, 3);
+    EXPECT_DOUBLE_EQ(Number(back, u"Dn"), 16);
+    EXPECT_DOUBLE_EQ(Number(back, u"s"), 2.5);
+    edited.SetDouble(u"s", -1);
+    EXPECT_EQ(pipe->setParameters(edited, 3), E_FAIL);
+    EXPECT_DOUBLE_EQ(Number(pipe->parameters, u"s"), 2.5);
+
+    EXPECT_EQ(heard, (std::vector<std::u16string>{u"OnChangeParameters", u"OnTouchObject", u"OnMakeParameters",
+                                                  u"SetParameters", u"SetParameters"}));
+    const std::vector<std::string> log = trm::EventsOf("part");
+    const std::vector<std::string> tail(log.end() - 7, log.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"fireEvent OnChangeParameters", "fireEvent OnTouchObject",
+                                              "fireEvent OnMakeParameters", "getParameters 3", "setParameters 7 3",
+                                              "getParameters 3", "setParameters 7 3"}));
+}
+
+TEST_F(ParametricPartTest, WithoutABehaviourThePartTakesKnownValuesOnly) {
+    ITmIfaceEB98CA4F* node = NewPart(k2ExtCone);
+    ASSERT_NE(node, nullptr);
+    TmParamList given;
+    given.Add(NumberItem(u"rLE1", 33));
+    given.Add(NumberItem(u"unknown", 1));
+    EXPECT_EQ(node->fireEvent(u"OnChangeParameters", &given), S_OK);
+    EXPECT_DOUBLE_EQ(Number(node->parameters, u"rLE1"), 33);
+    EXPECT_EQ(Number(node->parameters, u"unknown"), -1.0);
+    EXPECT_EQ(node->fireEvent(nullptr, nullptr), E_INVALIDARG);
+
+    // setParam adds what the part has not.
+    TmParamItem gear = NumberItem(u"isGear", 1);
+    EXPECT_EQ(node->setParam(gear), S_OK);
+    EXPECT_DOUBLE_EQ(Number(node->parameters, u"isGear"), 1);
+
+    node->entries.Add(TmPartEntry{trmWorkID().Generate(), trmWorkID().Generate(), kPartEntryCalcConstraint});
+    node->entries.Add(TmPartEntry{trmWorkID().Generate(), trmWorkID().Generate(), 0x1});
+    EXPECT_EQ(node->callFunction(u"RemoveCalcConstraints", 0), S_OK);
+    ASSERT_EQ(node->entries.GetSize(), 1);
+    EXPECT_EQ(node->entries.ElementAt(0).flags, 0x1u);
+
+    TRMVariant value;
+    EXPECT_EQ(node->getProperty(u"strTheName", value), S_OK);
+    EXPECT_EQ(value.ToText(), u"2ExtCone");
+    EXPECT_EQ(node->setProperty(u"rLE2", TRMVariant(12.5)), S_OK);
+    EXPECT_DOUBLE_EQ(Number(node->parameters, u"rLE2"), 12.5);
+    EXPECT_EQ(node->getProperty(u"WP1", value), E_NOTIMPL);
+    EXPECT_EQ(node->getProperty(u"none", value), E_INVALIDARG);
+}
+
+TEST_F(ParametricPartTest, LinksMakeThePartADependentOfItsObjects) {
+    ITmIfaceEB98CA4F* pipe = NewPart(kPipe);
+    ITmIfaceEB98CA4F* start = NewPart(k2ExtCone);
+    ITmIfaceEB98CA4F* end = NewPart(k2ExtCone);
+    ASSERT_TRUE(pipe && start && end);
+
+    trmWorkIDArray ids;
+    ids.Add(start->getWorkID());
+    ids.Add(end->getWorkID());
+    ids.Add(start->getWorkID());
+    TmParamList connection;
+    connection.Add(NumberItem(u"rPart", 0));
+    EXPECT_EQ(pipe->linkTo(ids, 0, &connection), S_OK);
+    EXPECT_EQ(pipe->links.GetSize(), 2);
+    EXPECT_EQ(start->platformPart()->dependents().GetSize(), 1);
+    EXPECT_EQ(start->platformPart()->dependents().ElementAt(0), pipe->getWorkID());
+
+    EXPECT_EQ(pipe->unlink(start->getWorkID()), S_OK);
+    EXPECT_EQ(pipe->unlink(start->getWorkID()), S_FALSE);
+    EXPECT_EQ(start->platformPart()->dependents().GetSize(), 0);
+    EXPECT_EQ(pipe->releaseConnections(), S_OK);
+    EXPECT_EQ(pipe->links.GetSize(), 0);
+    EXPECT_EQ(end->platformPart()->dependents().GetSize(), 0);
+
+    trmWorkIDArray replaced;
+    replaced.Add(end->getWorkID());
+    EXPECT_EQ(pipe->setLinkedIds(replaced), S_OK);
+    trmWorkIDArray linked;
+    pipe->getLinkedIds(linked);
+    ASSERT_EQ(linked.GetSize(), 1);
+    EXPECT_EQ(end->platformPart()->dependents().GetSize(), 1);
+
+    const std::vector<std::string> log = trm::EventsOf("part");
+    EXPECT_NE(std::find(log.begin(), log.end(), "linkTo 3 0 rPart"), log.end());
+}
+
+TEST_F(ParametricPartTest, APartMovesAndTravelsWithItsDocument) {
+    ITmIfaceEB98CA4F* part = NewPart(k2ExtCone);
+    ASSERT_NE(part, nullptr);
+    part->origin = TmGePoint3d(1, 2, 3);
+    part->flags |= 0x2021;
+    part->viewName = u"Front";
+    part->exData.Add(7);
+    part->stateList.Add(NumberItem(u"bNotified", 1));
+    part->entries.Add(TmPartEntry{trmWorkID().Generate(), trmWorkID(), kPartEntryCalcConstraint});
+    part->gripPoints.Add(TmGePoint3d(4, 5, 6));
+    part->TransformBy(TmGeMatrix3d::translation(TmGeVector3d(10, 0, 0)));
+    EXPECT_DOUBLE_EQ(part->origin.x, 11);
+    EXPECT_DOUBLE_EQ(part->xAxis.x, 1);
+
+    ITrmStream* stream = nullptr;
+    ASSERT_EQ(trmCreateStream(&stream, 0), S_OK);
+    ASSERT_EQ(Document()->save(stream), S_OK);
+    stream->seek(0, kTrmSeekStart);
+    TComPtr<ITmDocument> loaded;
+    const HRESULT read = ITmDocument::load(stream, loaded);
+    stream->Release();
+    ASSERT_EQ(read, S_OK);
+    auto* copy = dynamic_cast<ITmIfaceEB98CA4F*>(loaded->findObject(part->getWorkID()));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_DOUBLE_EQ(copy->origin.x, 11);
+    EXPECT_EQ(copy->flags, 0x2021u);
+    EXPECT_EQ(copy->stateFlags, 0x2021u);
+    EXPECT_EQ(copy->viewName, u"Front");
+    EXPECT_EQ(copy->behaviour, u"node");
+    EXPECT_EQ(copy->exData.GetSize(), 1);
+    EXPECT_DOUBLE_EQ(Number(copy->stateList, u"bNotified"), 1);
+    EXPECT_EQ(copy->entries.GetSize(), 1);
+    EXPECT_DOUBLE_EQ(copy->placement.entry[0][3], 10);
+    EXPECT_DOUBLE_EQ(Number(copy->parameters, u"rLE1"), 20);
+    EXPECT_EQ(copy->elementKey, Key(k2ExtCone));
+}
+
+TEST(PartScriptTest, ReadsEveryStatementAndRefusesWhatItCannotRead) {
+    TmParamList list;
+    TrmStringW behaviour;
+    ASSERT_TRUE(trm::ParsePartScript(u"event kit\r\nnumber rLE1 -2.5\n\ntext strName Nut  M16 x 1.5\nvector V 0 0 1",
+                                     list, behaviour));
+    EXPECT_EQ(behaviour, u"kit");
+    ASSERT_EQ(list.items.GetSize(), 3);
+    EXPECT_DOUBLE_EQ(list.items.ElementAt(0).number, -2.5);
+    EXPECT_EQ(list.items.ElementAt(1).text, u"Nut  M16 x 1.5");
+    EXPECT_EQ(list.items.ElementAt(2).kind, kTmParamVector);
+
+    for (const char16_t* bad : {u"number a", u"number a x", u"point p 1 2", u"workpoint w 1 2 3 4 5", u"colour c 1",
+                                u"event", u"event a b", u"number a 1 2"}) {
+        TrmStringW kept(u"old");
+        EXPECT_FALSE(trm::ParsePartScript(bad, list, kept)) << trm::ToUtf8(bad);
+        EXPECT_EQ(kept, u"old");
+        EXPECT_EQ(list.items.GetSize(), 3);
+    }
+}
+
+}  // namespace
