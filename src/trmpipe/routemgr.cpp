@@ -17,10 +17,6 @@ bool Coincide(const TmGePoint3d& a, const TmGePoint3d& b) {
     return a.isEqualTo(b, TmGeTol());
 }
 
-bool IsCurveKind(INT kind) {
-    return kind == kTrmGeomLineSeg || kind == kTrmGeomArc;
-}
-
 bool CurveEnds(const trmGeomEnt& curve, TmGePoint3d& start, TmGePoint3d& end) {
     if (const TmGeLineSeg3d* line = curve.AsLineSeg()) {
         start = line->startPoint();
@@ -33,14 +29,6 @@ bool CurveEnds(const trmGeomEnt& curve, TmGePoint3d& start, TmGePoint3d& end) {
         return true;
     }
     return false;
-}
-
-bool SameCurve(const trmGeomEnt& a, const trmGeomEnt& b) {
-    if (a.kind != b.kind)
-        return false;
-    const TmGeEntity3d* first = a.AsGeEntity();
-    const TmGeEntity3d* second = b.AsGeEntity();
-    return first && second && first->isEqualTo(*second, TmGeTol());
 }
 
 bool ObjectExists(const trmWorkID& id) {
@@ -62,6 +50,44 @@ void RemoveId(TrmArray<INT>& ids, INT id) {
     INT index = -1;
     if (ids.Find(id, index))
         ids.RemoveAt(index);
+}
+
+// An edit of geometry alone keeps the shapes before and after, not whole change records.
+void KeepGeometryStep(TrmArray<SavedGeometry>& steps, INT id, trmGeomEnt& stored, const trmGeomEnt& local) {
+    SavedGeometry saved;
+    saved.elementId = id;
+    saved.before = stored;
+    saved.after = local;
+    steps.Add(saved);
+    stored = local;
+}
+
+bool SetSketchIds(TmRouteObject* stored, const trmWorkID& a, const trmWorkID& b) {
+    if (!stored)
+        return false;
+    stored->sketchIdA = a;
+    stored->sketchIdB = b;
+    return true;
+}
+
+// Shows the label when `on`; an element under edit mark 1 keeps its label shown.
+void ShowLabel(TmRouteObject& element, bool on) {
+    if (on)
+        element.flags |= kRouteElementLabelShown;
+    else if (!(element.flags & kRouteElementEditMark1))
+        element.flags &= ~kRouteElementLabelShown;
+    if (element.labelObject)
+        element.labelObject->show((element.flags & kRouteElementLabelShown) != 0);
+}
+
+// Replaces the record kept under the point; false when there is none.
+template <class Table, class Record>
+bool ReplaceRecord(Table& table, INT pointId, const Record& record) {
+    Record* stored = table.PLookup(pointId);
+    if (!stored)
+        return false;
+    *stored = record;
+    return true;
 }
 
 }  // namespace
@@ -99,6 +125,21 @@ TmRouteManager::~TmRouteManager() {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Curves
+
+bool TmRouteManager::IsCurveKind(INT kind) {
+    return kind == kTrmGeomLineSeg || kind == kTrmGeomArc;
+}
+
+bool TmRouteManager::SameCurve(const trmGeomEnt& a, const trmGeomEnt& b) {
+    if (a.kind != b.kind)
+        return false;
+    const TmGeEntity3d* first = a.AsGeEntity();
+    const TmGeEntity3d* second = b.AsGeEntity();
+    return first && second && first->isEqualTo(*second, TmGeTol());
+}
+
+// ---------------------------------------------------------------------------------------------
 // Frame and conversion
 
 bool TmRouteManager::SetCoordinateSystem(const TmGePoint3d& origin, const TmGeVector3d& x, const TmGeVector3d& y,
@@ -133,56 +174,60 @@ bool TmRouteManager::RebuildFrameMatrices() {
 }
 
 bool TmRouteManager::TransformAllElements(INT direction) {
-    ForEachEntry(geometry.points, [&](INT, TmRoutePoint& point) {
-        TransformPoint(point.geometry, direction);
-        TransformVector(point.axisX, direction);
-        TransformVector(point.axisY, direction);
-        TransformVector(point.axisZ, direction);
-    });
+    ForEachEntry(geometry.points, [&](INT, TmRoutePoint& point) { ConvertPoint(point, direction); });
     ForEachEntry(geometry.segments, [&](INT, TmRouteSegment& segment) { TransformPoint(segment.geometry, direction); });
     return true;
 }
 
+const TmGeMatrix3d* TmRouteManager::ConversionMatrix(INT direction) const {
+    if (direction == kRouteToWorld)
+        return &routeToWorld;
+    return direction == kWorldToRoute ? &worldToRoute : nullptr;
+}
+
 bool TmRouteManager::TransformPoint(trmGeomEnt& value, INT direction) const {
-    if (direction != kRouteToWorld && direction != kWorldToRoute)
-        return false;
-    value.TransformBy(direction == kRouteToWorld ? routeToWorld : worldToRoute);
-    return true;
+    const TmGeMatrix3d* matrix = ConversionMatrix(direction);
+    if (matrix)
+        value.TransformBy(*matrix);
+    return matrix != nullptr;
 }
 
 bool TmRouteManager::TransformPointCopy(TmGePoint3d& point, INT direction) const {
-    if (direction != kRouteToWorld && direction != kWorldToRoute)
-        return false;
-    point.transformBy(direction == kRouteToWorld ? routeToWorld : worldToRoute);
-    return true;
+    const TmGeMatrix3d* matrix = ConversionMatrix(direction);
+    if (matrix)
+        point.transformBy(*matrix);
+    return matrix != nullptr;
 }
 
 bool TmRouteManager::TransformVector(TmGeVector3d& vector, INT direction) const {
-    if (direction != kRouteToWorld && direction != kWorldToRoute)
-        return false;
-    vector.transformBy(direction == kRouteToWorld ? routeToWorld : worldToRoute);
-    return true;
+    const TmGeMatrix3d* matrix = ConversionMatrix(direction);
+    if (matrix)
+        vector.transformBy(*matrix);
+    return matrix != nullptr;
 }
 
 bool TmRouteManager::TransformEntity(TmGeEntity3d& curve, INT direction) const {
-    if (direction != kRouteToWorld && direction != kWorldToRoute)
-        return false;
-    curve.transformBy(direction == kRouteToWorld ? routeToWorld : worldToRoute);
-    return true;
+    const TmGeMatrix3d* matrix = ConversionMatrix(direction);
+    if (matrix)
+        curve.transformBy(*matrix);
+    return matrix != nullptr;
 }
 
-void TmRouteManager::ToWorld(TmRoutePoint& point) const {
-    TransformPoint(point.geometry, kRouteToWorld);
-    TransformVector(point.axisX, kRouteToWorld);
-    TransformVector(point.axisY, kRouteToWorld);
-    TransformVector(point.axisZ, kRouteToWorld);
+void TmRouteManager::ConvertPoint(TmRoutePoint& point, INT direction) const {
+    TransformPoint(point.geometry, direction);
+    TransformVector(point.axisX, direction);
+    TransformVector(point.axisY, direction);
+    TransformVector(point.axisZ, direction);
 }
 
-void TmRouteManager::ToRoute(TmRoutePoint& point) const {
-    TransformPoint(point.geometry, kWorldToRoute);
-    TransformVector(point.axisX, kWorldToRoute);
-    TransformVector(point.axisY, kWorldToRoute);
-    TransformVector(point.axisZ, kWorldToRoute);
+void TmRouteManager::SetWorldAxes(TmRoutePoint& stored, const TmGeVector3d& x, const TmGeVector3d& y,
+                                  const TmGeVector3d& z) const {
+    stored.axisX = x;
+    stored.axisY = y;
+    stored.axisZ = z;
+    TransformVector(stored.axisX, kWorldToRoute);
+    TransformVector(stored.axisY, kWorldToRoute);
+    TransformVector(stored.axisZ, kWorldToRoute);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -215,44 +260,34 @@ bool TmRouteManager::AddPoint(TmRoutePoint& point) {
     point.id = geometry.nextId++;
     geometry.points.SetAt(point.id, point);
     TmRoutePoint& stored = *geometry.points.PLookup(point.id);
-    ToRoute(stored);
+    ConvertPoint(stored, kWorldToRoute);
     RecordPoint(NoPoint(), stored);
     MarkChanged();
     return true;
 }
 
 bool TmRouteManager::GetPoint(INT id, TmRoutePoint& point) const {
-    const TmRoutePoint* stored = const_cast<RoutePointTable&>(geometry.points).PLookup(id);
-    if (id == -1 || !stored)
+    const TmRoutePoint* stored = FindPoint(id);
+    if (!stored)
         return false;
     point = *stored;
-    ToWorld(point);
+    ConvertPoint(point, kRouteToWorld);
     return true;
 }
 
 bool TmRouteManager::UpdatePoint(INT id, const TmRoutePoint& point) {
-    TmRoutePoint* stored = id == -1 ? nullptr : geometry.points.PLookup(id);
+    TmRoutePoint* stored = FindPoint(id);
     if (!stored)
         return false;
     trmGeomEnt local(point.geometry);
     TransformPoint(local, kWorldToRoute);
     if (geometryOnly && inTransaction) {
-        SavedGeometry saved;
-        saved.elementId = id;
-        saved.before = stored->geometry;
-        saved.after = local;
-        current.pointGeometry.Add(saved);
-        stored->geometry = local;
+        KeepGeometryStep(current.pointGeometry, id, stored->geometry, local);
         return true;
     }
     const TmRoutePoint before(*stored);
     stored->geometry = local;
-    stored->axisX = point.axisX;
-    stored->axisY = point.axisY;
-    stored->axisZ = point.axisZ;
-    TransformVector(stored->axisX, kWorldToRoute);
-    TransformVector(stored->axisY, kWorldToRoute);
-    TransformVector(stored->axisZ, kWorldToRoute);
+    SetWorldAxes(*stored, point.axisX, point.axisY, point.axisZ);
     stored->startingSegments = point.startingSegments;
     stored->endingSegments = point.endingSegments;
     stored->flags = point.flags;
@@ -267,16 +302,11 @@ bool TmRouteManager::UpdatePoint(INT id, const TmRoutePoint& point) {
 }
 
 bool TmRouteManager::SetPointAxes(INT id, const TmGeVector3d& x, const TmGeVector3d& y, const TmGeVector3d& z) {
-    TmRoutePoint* stored = id == -1 ? nullptr : geometry.points.PLookup(id);
+    TmRoutePoint* stored = FindPoint(id);
     if (!stored)
         return false;
     const TmRoutePoint before(*stored);
-    stored->axisX = x;
-    stored->axisY = y;
-    stored->axisZ = z;
-    TransformVector(stored->axisX, kWorldToRoute);
-    TransformVector(stored->axisY, kWorldToRoute);
-    TransformVector(stored->axisZ, kWorldToRoute);
+    SetWorldAxes(*stored, x, y, z);
     RecordPoint(before, *stored);
     RebuildAxesObject(*stored);
     if (compass.ShowsPointAxes())
@@ -285,16 +315,11 @@ bool TmRouteManager::SetPointAxes(INT id, const TmGeVector3d& x, const TmGeVecto
 }
 
 bool TmRouteManager::SetPointSketchIds(INT id, const trmWorkID& a, const trmWorkID& b) {
-    TmRoutePoint* stored = id == -1 ? nullptr : geometry.points.PLookup(id);
-    if (!stored)
-        return false;
-    stored->sketchIdA = a;
-    stored->sketchIdB = b;
-    return true;
+    return SetSketchIds(FindPoint(id), a, b);
 }
 
 bool TmRouteManager::ErasePoint(INT id) {
-    TmRoutePoint* stored = id == -1 ? nullptr : geometry.points.PLookup(id);
+    TmRoutePoint* stored = FindPoint(id);
     if (!stored)
         return false;
     RecordPoint(*stored, NoPoint());
@@ -305,16 +330,11 @@ bool TmRouteManager::ErasePoint(INT id) {
 }
 
 bool TmRouteManager::SetPointState4(INT id, bool on) {
-    TmRoutePoint* stored = id == -1 ? nullptr : geometry.points.PLookup(id);
+    TmRoutePoint* stored = FindPoint(id);
     if (!stored)
         return false;
     const TmRoutePoint before(*stored);
-    if (on)
-        stored->flags |= kRouteElementLabelShown;
-    else if (!(stored->flags & kRouteElementEditMark1))
-        stored->flags &= ~kRouteElementLabelShown;
-    if (stored->labelObject)
-        stored->labelObject->show((stored->flags & kRouteElementLabelShown) != 0);
+    ShowLabel(*stored, on);
     MarkChanged();
     RecordPoint(before, *stored);
     const TrmArray<INT> starting(stored->startingSegments);
@@ -345,8 +365,8 @@ bool TmRouteManager::GetPointWithSegments(INT id, TmRoutePoint& point, TrmArray<
 }
 
 INT TmRouteManager::JoinPoints(INT idA, INT idB) {
-    TmRoutePoint* a = idA == -1 ? nullptr : geometry.points.PLookup(idA);
-    TmRoutePoint* b = idB == -1 ? nullptr : geometry.points.PLookup(idB);
+    TmRoutePoint* a = FindPoint(idA);
+    TmRoutePoint* b = FindPoint(idB);
     if (!a || !b || a == b)
         return -1;
     if ((a->flags & kRouteElementEditMark2) && (b->flags & kRouteElementEditMark2))
@@ -386,7 +406,7 @@ INT TmRouteManager::JoinPoints(INT idA, INT idB) {
 }
 
 bool TmRouteManager::SplitPoint(INT id, INT& newId, const TrmArray<INT>& segmentIds) {
-    TmRoutePoint* stored = id == -1 ? nullptr : geometry.points.PLookup(id);
+    TmRoutePoint* stored = FindPoint(id);
     if (!stored)
         return false;
     const TmRoutePoint before(*stored);
@@ -441,7 +461,7 @@ bool TmRouteManager::GetOpenEnds(TrmArray<TmRoutePoint>& ends, TrmArray<TmGeLine
             return;
         const TmGeLineSeg3d& line = *segment.geometry.AsLineSeg();
         TmRoutePoint end(point);
-        ToWorld(end);
+        ConvertPoint(end, kRouteToWorld);
         ends.Add(end);
         lines.Add(starting ? line : TmGeLineSeg3d(line.endPoint(), line.startPoint()));
     });
@@ -466,9 +486,7 @@ void TmRouteManager::UnlinkSegmentFromPoints(const TmRouteSegment& segment) {
 }
 
 bool TmRouteManager::AddSegment(TmRouteSegment& segment) {
-    TmRoutePoint* start = segment.startPointId == -1 ? nullptr : geometry.points.PLookup(segment.startPointId);
-    TmRoutePoint* end = segment.endPointId == -1 ? nullptr : geometry.points.PLookup(segment.endPointId);
-    if (!start || !end)
+    if (!FindPoint(segment.startPointId) || !FindPoint(segment.endPointId))
         return false;
     segment.id = geometry.nextId++;
     geometry.segments.SetAt(segment.id, segment);
@@ -489,8 +507,8 @@ bool TmRouteManager::AddSegment(TmRouteSegment& segment) {
 }
 
 bool TmRouteManager::GetSegment(INT id, TmRouteSegment& segment) const {
-    const TmRouteSegment* stored = const_cast<RouteSegmentTable&>(geometry.segments).PLookup(id);
-    if (id == -1 || !stored)
+    const TmRouteSegment* stored = FindSegment(id);
+    if (!stored)
         return false;
     segment = *stored;
     TransformPoint(segment.geometry, kRouteToWorld);
@@ -498,7 +516,7 @@ bool TmRouteManager::GetSegment(INT id, TmRouteSegment& segment) const {
 }
 
 bool TmRouteManager::UpdateSegment(INT id, const TmRouteSegment& segment) {
-    TmRouteSegment* stored = id == -1 ? nullptr : geometry.segments.PLookup(id);
+    TmRouteSegment* stored = FindSegment(id);
     if (!stored)
         return false;
     const TmRoutePoint* start = geometry.points.PLookup(stored->startPointId);
@@ -511,12 +529,7 @@ bool TmRouteManager::UpdateSegment(INT id, const TmRouteSegment& segment) {
     if (!CurveEnds(local, from, to) || !Coincide(from, start->Position()) || !Coincide(to, end->Position()))
         return false;
     if (geometryOnly && inTransaction) {
-        SavedGeometry saved;
-        saved.elementId = id;
-        saved.before = stored->geometry;
-        saved.after = local;
-        current.segmentGeometry.Add(saved);
-        stored->geometry = local;
+        KeepGeometryStep(current.segmentGeometry, id, stored->geometry, local);
         return true;
     }
     const TmRouteSegment before(*stored);
@@ -541,16 +554,11 @@ bool TmRouteManager::UpdateSegment(INT id, const TmRouteSegment& segment) {
 }
 
 bool TmRouteManager::SetSegmentSketchIds(INT id, const trmWorkID& a, const trmWorkID& b) {
-    TmRouteSegment* stored = id == -1 ? nullptr : geometry.segments.PLookup(id);
-    if (!stored)
-        return false;
-    stored->sketchIdA = a;
-    stored->sketchIdB = b;
-    return true;
+    return SetSketchIds(FindSegment(id), a, b);
 }
 
 bool TmRouteManager::EraseSegment(INT id) {
-    TmRouteSegment* stored = id == -1 ? nullptr : geometry.segments.PLookup(id);
+    TmRouteSegment* stored = FindSegment(id);
     if (!stored)
         return false;
     RecordSegment(*stored, NoSegment());
@@ -571,16 +579,11 @@ bool TmRouteManager::EraseSegment(INT id) {
 }
 
 bool TmRouteManager::SetSegmentState4(INT id, bool on) {
-    TmRouteSegment* stored = id == -1 ? nullptr : geometry.segments.PLookup(id);
+    TmRouteSegment* stored = FindSegment(id);
     if (!stored)
         return false;
     const TmRouteSegment before(*stored);
-    if (on)
-        stored->flags |= kRouteElementLabelShown;
-    else if (!(stored->flags & kRouteElementEditMark1))
-        stored->flags &= ~kRouteElementLabelShown;
-    if (stored->labelObject)
-        stored->labelObject->show((stored->flags & kRouteElementLabelShown) != 0);
+    ShowLabel(*stored, on);
     MarkChanged();
     RecordSegment(before, *stored);
     RedrawDimensionsOf(id);
@@ -721,11 +724,7 @@ bool TmRouteManager::GetPartData(INT pointId, RoutePartData& data) {
 }
 
 bool TmRouteManager::SetPartData(INT pointId, const RoutePartData& data) {
-    RoutePartData* stored = references.partData.PLookup(pointId);
-    if (!stored)
-        return false;
-    *stored = data;
-    return true;
+    return ReplaceRecord(references.partData, pointId, data);
 }
 
 bool TmRouteManager::RemovePartData(INT pointId) {
@@ -742,11 +741,7 @@ bool TmRouteManager::GetPartLink(INT pointId, RoutePartLink& link) {
 }
 
 bool TmRouteManager::SetPartLink(INT pointId, const RoutePartLink& link) {
-    RoutePartLink* stored = references.partLinks.PLookup(pointId);
-    if (!stored)
-        return false;
-    *stored = link;
-    return true;
+    return ReplaceRecord(references.partLinks, pointId, link);
 }
 
 bool TmRouteManager::RemovePartLink(INT pointId) {

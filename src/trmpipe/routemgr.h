@@ -246,8 +246,20 @@ public:
 
 private:
     void MarkChanged() { header.state |= kRouteStateGeometryChanged; }
-    void ToWorld(TmRoutePoint& point) const;
-    void ToRoute(TmRoutePoint& point) const;
+    // The stored element of that id; none for the id -1 that names no element.
+    TmRoutePoint* FindPoint(INT id) { return id == -1 ? nullptr : geometry.points.PLookup(id); }
+    TmRouteSegment* FindSegment(INT id) { return id == -1 ? nullptr : geometry.segments.PLookup(id); }
+    const TmRoutePoint* FindPoint(INT id) const { return const_cast<TmRouteManager*>(this)->FindPoint(id); }
+    const TmRouteSegment* FindSegment(INT id) const { return const_cast<TmRouteManager*>(this)->FindSegment(id); }
+    // A segment's curve is a line or an arc.
+    static bool IsCurveKind(INT kind);
+    // Two curves of one kind, equal within the tolerance.
+    static bool SameCurve(const trmGeomEnt& a, const trmGeomEnt& b);
+    // The matrix of a conversion; none for a direction that is neither.
+    const TmGeMatrix3d* ConversionMatrix(INT direction) const;
+    void ConvertPoint(TmRoutePoint& point, INT direction) const;
+    // Takes axes given in world coordinates into a stored point.
+    void SetWorldAxes(TmRoutePoint& stored, const TmGeVector3d& x, const TmGeVector3d& y, const TmGeVector3d& z) const;
     void TakeCompass(const CompassState& state);
     // Keeps the first before and the last after of an element in the open transaction; the
     // copies hold no drawn objects.

@@ -32,6 +32,15 @@ UINT ElementColour(UINT flags) {
     return gRouteColour;
 }
 
+// What the drawn object of an element shows: its geometry in world coordinates, in its colour.
+trmGeomEntArray DrawnShape(const TmRouteObject& element, const TmGeMatrix3d& routeToWorld) {
+    trmGeomEntArray shape;
+    shape.Add(element.geometry);
+    shape.transformBy(routeToWorld);
+    shape.setColor(ElementColour(element.flags));
+    return shape;
+}
+
 void FindAgain(IRouteDrawContext* context, const trmWorkID& id, TmDrawnObject& holder) {
     holder.Release();
     ITmDrawable* drawable = nullptr;
@@ -88,7 +97,7 @@ bool TmRouteManager::EraseAllDrawnObjects() {
 }
 
 bool TmRouteManager::RedrawPoint(INT id, bool shown) {
-    TmRoutePoint* point = id == -1 ? nullptr : geometry.points.PLookup(id);
+    TmRoutePoint* point = FindPoint(id);
     if (!point || !drawContext)
         return false;
     DrawElement(*point, shown);
@@ -98,7 +107,7 @@ bool TmRouteManager::RedrawPoint(INT id, bool shown) {
 }
 
 bool TmRouteManager::RedrawSegment(INT id, bool shown) {
-    TmRouteSegment* segment = id == -1 ? nullptr : geometry.segments.PLookup(id);
+    TmRouteSegment* segment = FindSegment(id);
     if (!segment || !drawContext)
         return false;
     DrawElement(*segment, shown);
@@ -159,7 +168,7 @@ bool TmRouteManager::RefreshPointMarkers(bool state, bool refresh, INT mode) {
 }
 
 bool TmRouteManager::HighlightPoint(INT id, bool on) {
-    TmRoutePoint* point = id == -1 ? nullptr : geometry.points.PLookup(id);
+    TmRoutePoint* point = FindPoint(id);
     if (!point || !drawContext)
         return false;
     if (point->markerObject)
@@ -279,7 +288,7 @@ bool TmRouteManager::HighlightSelection(bool on) {
 }
 
 bool TmRouteManager::SelectSegment(INT id, bool on) {
-    TmRouteSegment* segment = id == -1 ? nullptr : geometry.segments.PLookup(id);
+    TmRouteSegment* segment = FindSegment(id);
     if (!segment || !drawContext)
         return false;
     if (on)
@@ -330,7 +339,7 @@ bool TmRouteManager::SelectDimension(const RouteDimensionKey& key, bool on) {
 }
 
 bool TmRouteManager::FlipSegmentDimension(INT id) {
-    TmRouteSegment* segment = id == -1 ? nullptr : geometry.segments.PLookup(id);
+    TmRouteSegment* segment = FindSegment(id);
     if (!segment || !drawContext)
         return false;
     if (segment->dimensionArrows && segment->dimensionArrows->getEntityCount() > 1) {
@@ -396,12 +405,8 @@ bool TmRouteManager::SetDimensionEditMode(INT mode, const RouteDimensionKey& key
 bool TmRouteManager::CreateDrawnObjects(TmRouteObject& element) {
     if (!drawContext)
         return false;
-    trmGeomEntArray shape;
-    shape.Add(element.geometry);
-    shape.transformBy(routeToWorld);
-    shape.setColor(ElementColour(element.flags));
     ITmDrawable* drawable = nullptr;
-    if (drawContext->createDrawable(shape, true, &drawable) < 0 || !drawable)
+    if (drawContext->createDrawable(DrawnShape(element, routeToWorld), true, &drawable) < 0 || !drawable)
         return false;
     element.drawnObject = drawable;
     drawable->Release();
@@ -429,11 +434,7 @@ bool TmRouteManager::DrawElement(TmRouteObject& element, bool shown) {
 bool TmRouteManager::RebuildDrawnObject(TmRouteObject& element) {
     if (!drawContext || !element.drawnObject)
         return false;
-    trmGeomEntArray shape;
-    shape.Add(element.geometry);
-    shape.transformBy(routeToWorld);
-    shape.setColor(ElementColour(element.flags));
-    return element.drawnObject->setGeometry(shape) >= 0;
+    return element.drawnObject->setGeometry(DrawnShape(element, routeToWorld)) >= 0;
 }
 
 bool TmRouteManager::ShowAxesObject(TmRoutePoint& point, bool shown) {

@@ -2,6 +2,8 @@
 // problem lists 1.3, each one version block; readers take every older version they know.
 #include "routemgr.h"
 
+#include <optional>
+
 #include "tmtyp/objmanager.h"
 #include "win/time.h"
 
@@ -72,6 +74,18 @@ HRESULT ReadTime(ITrmStream* s, SYSTEMTIME& time) {
     for (int i = 0; i < 8; ++i)
         words[i] = static_cast<WORD>(bytes.GetAt(2 * i) | (bytes.GetAt(2 * i + 1) << 8));
     time = SYSTEMTIME{words[0], words[1], words[2], words[3], words[4], words[5], words[6], words[7]};
+    return status;
+}
+
+// The count of a table, then each of its records as `write` puts it, up to the first failure.
+template <class K, class AK, class V, class AV, class Write>
+HRESULT WriteTable(ITrmStream* s, const TrmMapEx<K, AK, V, AV>& table, Write&& write) {
+    ROUTE_IO(s->writeInt(table.GetCount()));
+    HRESULT status = S_OK;
+    ForEachEntry(table, [&](const K&, const V& record) {
+        if (status >= 0)
+            status = write(record);
+    });
     return status;
 }
 
@@ -237,45 +251,31 @@ HRESULT TmRouteManager::SaveGeometry(ITrmStream* stream, trmGeomEntArray& drawab
     ROUTE_IO(stream->writeVector(geometry.axisY));
     ROUTE_IO(stream->writeVector(geometry.axisZ));
     ROUTE_IO(stream->writeInt(geometry.nextId));
-    ROUTE_IO(stream->writeInt(geometry.points.GetCount()));
-    HRESULT status = S_OK;
-    ForEachEntry(geometry.points, [&](INT, const TmRoutePoint& point) {
-        if (status < 0)
-            return;
-        status = [&]() -> HRESULT {
-            ROUTE_IO(stream->writeInt(point.id));
-            ROUTE_IO(trmWriteGeomEnt(stream, point.geometry));
-            ROUTE_IO(stream->writeInt(static_cast<INT>(point.flags)));
-            ROUTE_IO(stream->writeVector(point.axisX));
-            ROUTE_IO(stream->writeVector(point.axisY));
-            ROUTE_IO(stream->writeVector(point.axisZ));
-            ROUTE_IO(WriteId(stream, point.sketchIdB));
-            return WriteId(stream, point.sketchIdA);
-        }();
-    });
-    if (status < 0)
-        return Failed(status, __LINE__);
-    ROUTE_IO(stream->writeInt(geometry.segments.GetCount()));
-    ForEachEntry(geometry.segments, [&](INT, const TmRouteSegment& segment) {
-        if (status < 0)
-            return;
-        status = [&]() -> HRESULT {
-            ROUTE_IO(stream->writeInt(segment.id));
-            ROUTE_IO(trmWriteGeomEnt(stream, segment.geometry));
-            ROUTE_IO(stream->writeInt(static_cast<INT>(segment.flags)));
-            ROUTE_IO(stream->writeInt(segment.startPointId));
-            ROUTE_IO(stream->writeInt(segment.endPointId));
-            ROUTE_IO(WriteId(stream, segment.sketchIdB));
-            return WriteId(stream, segment.sketchIdA);
-        }();
-        if (status >= 0) {
+    ROUTE_IO(WriteTable(stream, geometry.points, [&](const TmRoutePoint& point) -> HRESULT {
+        ROUTE_IO(stream->writeInt(point.id));
+        ROUTE_IO(trmWriteGeomEnt(stream, point.geometry));
+        ROUTE_IO(stream->writeInt(static_cast<INT>(point.flags)));
+        ROUTE_IO(stream->writeVector(point.axisX));
+        ROUTE_IO(stream->writeVector(point.axisY));
+        ROUTE_IO(stream->writeVector(point.axisZ));
+        ROUTE_IO(WriteId(stream, point.sketchIdB));
+        return WriteId(stream, point.sketchIdA);
+    }));
+    ROUTE_IO(WriteTable(stream, geometry.segments, [&](const TmRouteSegment& segment) -> HRESULT {
+        ROUTE_IO(stream->writeInt(segment.id));
+        ROUTE_IO(trmWriteGeomEnt(stream, segment.geometry));
+        ROUTE_IO(stream->writeInt(static_cast<INT>(segment.flags)));
+        ROUTE_IO(stream->writeInt(segment.startPointId));
+        ROUTE_IO(stream->writeInt(segment.endPointId));
+        ROUTE_IO(WriteId(stream, segment.sketchIdB));
+        const HRESULT written = WriteId(stream, segment.sketchIdA);
+        if (written >= 0) {
             trmGeomEnt world(segment.geometry);
             TransformPoint(world, kRouteToWorld);
             drawables.Add(world);
         }
-    });
-    if (status < 0)
-        return Failed(status, __LINE__);
+        return written;
+    }));
     drawables.setColor(gRouteColour);
     ROUTE_IO(stream->endBlock());
     return S_OK;
@@ -448,41 +448,27 @@ HRESULT TmRouteManager::SaveModel(ITrmStream* stream) {
 }
 
 HRESULT TmRouteManager::WriteFittings(ITrmStream* s) {
-    ROUTE_IO(s->writeInt(references.fittings.GetCount()));
-    HRESULT status = S_OK;
-    ForEachEntry(references.fittings, [&](INT, const FittingPlacement& fitting) {
-        if (status < 0)
-            return;
-        status = [&]() -> HRESULT {
-            ROUTE_IO(WriteId(s, fitting.objectId));
-            ROUTE_IO(s->writeInt(fitting.pointId));
-            ROUTE_IO(s->writeInt(fitting.category));
-            INT ports = kFittingPortSlots;
-            if (IsPassThroughCategory(catalogue, fitting.category))
-                ports = std::min(FittingPortCount(catalogue, fitting.category), kFittingPortSlots);
-            ROUTE_IO(s->writeInt(ports));
-            for (INT i = 0; i < ports; ++i)
-                ROUTE_IO(WritePort(s, fitting.ports[i], true));
-            return s->writeWorkIDArray(fitting.objectIds);
-        }();
+    return WriteTable(s, references.fittings, [&](const FittingPlacement& fitting) -> HRESULT {
+        ROUTE_IO(WriteId(s, fitting.objectId));
+        ROUTE_IO(s->writeInt(fitting.pointId));
+        ROUTE_IO(s->writeInt(fitting.category));
+        INT ports = kFittingPortSlots;
+        if (IsPassThroughCategory(catalogue, fitting.category))
+            ports = std::min(FittingPortCount(catalogue, fitting.category), kFittingPortSlots);
+        ROUTE_IO(s->writeInt(ports));
+        for (INT i = 0; i < ports; ++i)
+            ROUTE_IO(WritePort(s, fitting.ports[i], true));
+        return s->writeWorkIDArray(fitting.objectIds);
     });
-    return status;
 }
 
 HRESULT TmRouteManager::WriteTubes(ITrmStream* s) {
-    ROUTE_IO(s->writeInt(references.tubes.GetCount()));
-    HRESULT status = S_OK;
-    ForEachEntry(references.tubes, [&](const TrmStringW&, const RouteTube& tube) {
-        if (status < 0)
-            return;
-        status = [&]() -> HRESULT {
-            ROUTE_IO(WriteId(s, tube.objectId));
-            for (const INT value : tube.key.values)
-                ROUTE_IO(s->writeInt(value));
-            return s->writeWorkIDArray(tube.partIds);
-        }();
+    return WriteTable(s, references.tubes, [&](const RouteTube& tube) -> HRESULT {
+        ROUTE_IO(WriteId(s, tube.objectId));
+        for (const INT value : tube.key.values)
+            ROUTE_IO(s->writeInt(value));
+        return s->writeWorkIDArray(tube.partIds);
     });
-    return status;
 }
 
 HRESULT TmRouteManager::WriteLinks(ITrmStream* s) {
@@ -499,119 +485,85 @@ HRESULT TmRouteManager::WriteLinks(ITrmStream* s) {
 }
 
 HRESULT TmRouteManager::WriteBends(ITrmStream* s) {
-    ROUTE_IO(s->writeInt(references.bends.GetCount()));
-    HRESULT status = S_OK;
-    ForEachEntry(references.bends, [&](INT, const AssembledBendSettings& bend) {
-        if (status < 0)
-            return;
-        status = [&]() -> HRESULT {
-            for (const INT value : {bend.pointId, bend.idB, bend.idC, bend.bendKind})
-                ROUTE_IO(s->writeInt(value));
-            ROUTE_IO(WriteId(s, bend.partId));
-            ROUTE_IO(s->writeString(bend.name));
-            for (const double value : {bend.value0, bend.value1, bend.value2, bend.value3, bend.value4, bend.value5})
-                ROUTE_IO(s->writeDouble(value));
-            ROUTE_IO(s->writeInt(bend.pieceCount));
-            ROUTE_IO(WriteId(s, bend.firstObjectId));
-            ROUTE_IO(WriteId(s, bend.secondObjectId));
-            ROUTE_IO(WritePlane(s, bend.plane0));
-            ROUTE_IO(WritePlane(s, bend.plane1));
-            ROUTE_IO(s->writeWorkIDArray(bend.idList0));
-            ROUTE_IO(s->writeWorkIDArray(bend.idList1));
-            for (INT i = 0; i < bend.pieceCount; ++i) {
-                const BendPiece piece = bend.pieces.GetAt(i);
-                ROUTE_IO(WriteId(s, piece.partId));
-                ROUTE_IO(s->writeDouble(piece.value0));
-                ROUTE_IO(s->writeDouble(piece.value1));
-            }
-            return S_OK;
-        }();
+    return WriteTable(s, references.bends, [&](const AssembledBendSettings& bend) -> HRESULT {
+        for (const INT value : {bend.pointId, bend.idB, bend.idC, bend.bendKind})
+            ROUTE_IO(s->writeInt(value));
+        ROUTE_IO(WriteId(s, bend.partId));
+        ROUTE_IO(s->writeString(bend.name));
+        for (const double value : {bend.value0, bend.value1, bend.value2, bend.value3, bend.value4, bend.value5})
+            ROUTE_IO(s->writeDouble(value));
+        ROUTE_IO(s->writeInt(bend.pieceCount));
+        ROUTE_IO(WriteId(s, bend.firstObjectId));
+        ROUTE_IO(WriteId(s, bend.secondObjectId));
+        ROUTE_IO(WritePlane(s, bend.plane0));
+        ROUTE_IO(WritePlane(s, bend.plane1));
+        ROUTE_IO(s->writeWorkIDArray(bend.idList0));
+        ROUTE_IO(s->writeWorkIDArray(bend.idList1));
+        for (INT i = 0; i < bend.pieceCount; ++i) {
+            const BendPiece piece = bend.pieces.GetAt(i);
+            ROUTE_IO(WriteId(s, piece.partId));
+            ROUTE_IO(s->writeDouble(piece.value0));
+            ROUTE_IO(s->writeDouble(piece.value1));
+        }
+        return S_OK;
     });
-    return status;
 }
 
 HRESULT TmRouteManager::WriteJoints(ITrmStream* s) {
-    ROUTE_IO(s->writeInt(references.joints.GetCount()));
-    HRESULT status = S_OK;
-    ForEachEntry(references.joints, [&](INT, const TubeJointParams& joint) {
-        if (status < 0)
-            return;
-        status = [&]() -> HRESULT {
-            for (const INT value : {joint.pointId, joint.idB, joint.idC, joint.jointKind})
-                ROUTE_IO(s->writeInt(value));
-            ROUTE_IO(WriteId(s, joint.partId));
-            for (const double value : {joint.value0, joint.value1, joint.value2})
-                ROUTE_IO(s->writeDouble(value));
-            ROUTE_IO(s->writeWorkIDArray(joint.partIds));
-            return s->writeWorkIDArray(joint.extraIds);
-        }();
+    return WriteTable(s, references.joints, [&](const TubeJointParams& joint) -> HRESULT {
+        for (const INT value : {joint.pointId, joint.idB, joint.idC, joint.jointKind})
+            ROUTE_IO(s->writeInt(value));
+        ROUTE_IO(WriteId(s, joint.partId));
+        for (const double value : {joint.value0, joint.value1, joint.value2})
+            ROUTE_IO(s->writeDouble(value));
+        ROUTE_IO(s->writeWorkIDArray(joint.partIds));
+        return s->writeWorkIDArray(joint.extraIds);
     });
-    return status;
 }
 
+// The placement service is made only for a table that has records to write.
 HRESULT TmRouteManager::WritePartPlacements(ITrmStream* s) {
-    ROUTE_IO(s->writeInt(references.partPlacements.GetCount()));
-    if (references.partPlacements.IsEmpty())
+    std::optional<PlacementTools> tools;
+    return WriteTable(s, references.partPlacements, [&](const RoutePartPlacement& record) -> HRESULT {
+        if (!tools)
+            tools.emplace();
+        if (tools->service && tools->memory) {
+            TrmArray<PartPlacement> one;
+            one.Add(record.placement);
+            ROUTE_IO(tools->memory->setSize(0));
+            ROUTE_IO(tools->service->writePlacements(one, tools->memory));
+            ROUTE_IO(tools->memory->seek(0, kTrmSeekStart));
+            ROUTE_IO(s->writeStream(tools->memory));
+        } else {
+            ROUTE_IO(s->writeStream(nullptr));
+        }
+        for (const INT value : {record.locationA, record.locationB, record.locationC})
+            ROUTE_IO(s->writeInt(value));
         return S_OK;
-    PlacementTools tools;
-    HRESULT status = S_OK;
-    ForEachEntry(references.partPlacements, [&](INT, const RoutePartPlacement& record) {
-        if (status < 0)
-            return;
-        status = [&]() -> HRESULT {
-            if (tools.service && tools.memory) {
-                TrmArray<PartPlacement> one;
-                one.Add(record.placement);
-                ROUTE_IO(tools.memory->setSize(0));
-                ROUTE_IO(tools.service->writePlacements(one, tools.memory));
-                ROUTE_IO(tools.memory->seek(0, kTrmSeekStart));
-                ROUTE_IO(s->writeStream(tools.memory));
-            } else {
-                ROUTE_IO(s->writeStream(nullptr));
-            }
-            for (const INT value : {record.locationA, record.locationB, record.locationC})
-                ROUTE_IO(s->writeInt(value));
-            return S_OK;
-        }();
     });
-    return status;
 }
 
 HRESULT TmRouteManager::WritePartData(ITrmStream* s) {
-    ROUTE_IO(s->writeInt(references.partData.GetCount()));
-    HRESULT status = S_OK;
-    ForEachEntry(references.partData, [&](INT, const RoutePartData& data) {
-        if (status < 0)
-            return;
-        status = [&]() -> HRESULT {
-            ROUTE_IO(s->writeInt(data.pointId));
-            ROUTE_IO(s->writeInt(data.segmentId));
-            ROUTE_IO(WriteId(s, data.partId));
-            ROUTE_IO(WriteId(s, data.extraId));
-            ROUTE_IO(s->writeStream(data.data));
-            ROUTE_IO(s->writeInt(data.dataValue));
-            return WriteId(s, data.linkedId);
-        }();
+    return WriteTable(s, references.partData, [&](const RoutePartData& data) -> HRESULT {
+        ROUTE_IO(s->writeInt(data.pointId));
+        ROUTE_IO(s->writeInt(data.segmentId));
+        ROUTE_IO(WriteId(s, data.partId));
+        ROUTE_IO(WriteId(s, data.extraId));
+        ROUTE_IO(s->writeStream(data.data));
+        ROUTE_IO(s->writeInt(data.dataValue));
+        return WriteId(s, data.linkedId);
     });
-    return status;
 }
 
 HRESULT TmRouteManager::WritePartLinks(ITrmStream* s) {
-    ROUTE_IO(s->writeInt(references.partLinks.GetCount()));
-    HRESULT status = S_OK;
-    ForEachEntry(references.partLinks, [&](INT, const RoutePartLink& link) {
-        if (status < 0)
-            return;
-        status = [&]() -> HRESULT {
-            ROUTE_IO(s->writeInt(link.pointId));
-            ROUTE_IO(WriteId(s, link.partId));
-            ROUTE_IO(WriteId(s, link.linkedId));
-            ROUTE_IO(s->writeStream(link.data));
-            ROUTE_IO(s->writeInt(link.linkValue));
-            return WriteId(s, link.extraId);
-        }();
+    return WriteTable(s, references.partLinks, [&](const RoutePartLink& link) -> HRESULT {
+        ROUTE_IO(s->writeInt(link.pointId));
+        ROUTE_IO(WriteId(s, link.partId));
+        ROUTE_IO(WriteId(s, link.linkedId));
+        ROUTE_IO(s->writeStream(link.data));
+        ROUTE_IO(s->writeInt(link.linkValue));
+        return WriteId(s, link.extraId);
     });
-    return status;
 }
 
 HRESULT TmRouteManager::LoadModel(ITrmStream* stream) {

@@ -239,17 +239,12 @@ bool TmRouteManager::ApplySegmentChange(const TmRouteSegment& from, const TmRout
         MarkChanged();
         return true;
     }
-    if (from.id != to.id || from.geometry.kind != to.geometry.kind)
-        return false;
-    if (to.geometry.kind != kTrmGeomLineSeg && to.geometry.kind != kTrmGeomArc)
+    if (from.id != to.id || from.geometry.kind != to.geometry.kind || !IsCurveKind(to.geometry.kind))
         return false;
     TmRouteSegment* stored = geometry.segments.PLookup(from.id);
     if (!stored)
         return false;
-    const TmGeEntity3d* before = stored->geometry.AsGeEntity();
-    const TmGeEntity3d* after = to.geometry.AsGeEntity();
-    const bool reshaped = stored->geometry.kind != to.geometry.kind || !before || !after ||
-                          !before->isEqualTo(*after, TmGeTol());
+    const bool reshaped = !SameCurve(stored->geometry, to.geometry);
     stored->geometry = to.geometry;
     stored->sketchIdA = to.sketchIdA;
     stored->sketchIdB = to.sketchIdB;
