@@ -5,18 +5,24 @@
 #include <memory>
 
 #include "routemgr.h"
+#include "routeobj.h"
 
 namespace {
 
 constexpr int kPoints = 10000;
 
-TmStreamHolder NewStream() {
-    ITrmStream* stream = nullptr;
-    trmCreateStream(&stream, 0);
-    TmStreamHolder holder;
-    holder = stream;
-    stream->Release();
-    return holder;
+struct RouteStreams {
+    TmStreamHolder header = NewRouteStream(), geometry = NewRouteStream(), settings = NewRouteStream(),
+                   model = NewRouteStream(), references = NewRouteStream();
+};
+
+void SaveRoute(TmRouteManager& route, RouteStreams& streams) {
+    trmGeomEntArray drawables;
+    route.SaveHeader(streams.header);
+    route.SaveGeometry(streams.geometry, drawables);
+    route.SaveSettings(streams.settings);
+    route.SaveModel(streams.model);
+    route.SaveReferences(streams.references);
 }
 
 // Builds the chain inside one transaction and commits it.
@@ -69,13 +75,8 @@ void SaveFiveStreams(benchmark::State& state) {
     TmRouteManager route;
     BuildRoute(route);
     for (auto _ : state) {
-        TmStreamHolder streams[5] = {NewStream(), NewStream(), NewStream(), NewStream(), NewStream()};
-        trmGeomEntArray drawables;
-        route.SaveHeader(streams[0]);
-        route.SaveGeometry(streams[1], drawables);
-        route.SaveSettings(streams[2]);
-        route.SaveModel(streams[3]);
-        route.SaveReferences(streams[4]);
+        RouteStreams streams;
+        SaveRoute(route, streams);
     }
 }
 BENCHMARK(SaveFiveStreams)->Unit(benchmark::kMillisecond);
@@ -83,20 +84,15 @@ BENCHMARK(SaveFiveStreams)->Unit(benchmark::kMillisecond);
 void LoadFiveStreams(benchmark::State& state) {
     TmRouteManager route;
     BuildRoute(route);
-    TmStreamHolder streams[5] = {NewStream(), NewStream(), NewStream(), NewStream(), NewStream()};
-    trmGeomEntArray drawables;
-    route.SaveHeader(streams[0]);
-    route.SaveGeometry(streams[1], drawables);
-    route.SaveSettings(streams[2]);
-    route.SaveModel(streams[3]);
-    route.SaveReferences(streams[4]);
+    RouteStreams streams;
+    SaveRoute(route, streams);
     for (auto _ : state) {
         TmRouteManager loaded;
-        loaded.LoadHeader(streams[0]);
-        loaded.LoadGeometry(streams[1]);
-        loaded.LoadSettings(streams[2]);
-        loaded.LoadModel(streams[3]);
-        loaded.LoadReferences(streams[4]);
+        loaded.LoadHeader(streams.header);
+        loaded.LoadGeometry(streams.geometry);
+        loaded.LoadSettings(streams.settings);
+        loaded.LoadModel(streams.model);
+        loaded.LoadReferences(streams.references);
         benchmark::DoNotOptimize(loaded.IsEmpty());
     }
 }

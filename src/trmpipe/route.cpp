@@ -5,41 +5,19 @@
 
 #include <memory>
 
+#include "routeobj.h"
 #include "routestart.h"
 #include "tmtyp/monitor.h"
 #include "tmtyp/objmanager.h"
 
 namespace {
 
-constexpr const char* kSource = "routeobj";
 constexpr double kSizeTolerance = 1e-4;
 constexpr INT kStraightStart = 0;
 constexpr INT kStraightEnd = 1;
 constexpr INT kStraightSegment = 2;
 constexpr INT kNoPipelineKind = 0;
 constexpr INT kUnknownPipelineKind = 11;
-
-HRESULT Failed(HRESULT status, INT line) {
-    TrmTraceW(u"ERRRET : ", kTrmKindError, kTrmColourError, kSource, line);
-    return status;
-}
-
-#define COMMANDER_CHECK(call)                          \
-    do {                                               \
-        const HRESULT commanderStatus = (call);        \
-        if (commanderStatus < 0)                       \
-            return Failed(commanderStatus, __LINE__);  \
-    } while (0)
-
-TmStreamHolder NewStream() {
-    TmStreamHolder holder;
-    ITrmStream* stream = nullptr;
-    if (trmCreateStream(&stream, 0) >= 0 && stream) {
-        holder = stream;
-        stream->Release();
-    }
-    return holder;
-}
 
 // True when the value is above the bound by more than the tolerance.
 bool Exceeds(double value, double bound) {
@@ -57,8 +35,20 @@ TComQIPtr<ITmRouteEntity> OpenRoute(const trmWorkID& routeId) {
     if (object)
         entity = static_cast<IUnknown*>(object);
     if (!entity)
-        TrmTraceW(u"ERRRET : ", kTrmKindError, kTrmColourError, kSource, __LINE__);
+        RouteObjectFailed(E_INVALIDARG, __LINE__);
     return entity;
+}
+
+// The route entity named by the id, with its header and model loaded into `route`; false when
+// there is none.
+bool OpenHeaderAndModel(const trmWorkID& routeId, TComQIPtr<ITmRouteEntity>& entity, TmRouteManager& route) {
+    entity = OpenRoute(routeId);
+    if (!entity)
+        return false;
+    TmStreamHolder header, model;
+    route.LoadHeader(entity->GetHeaderStream(header));
+    route.LoadModel(entity->GetModelStream(model));
+    return true;
 }
 
 struct RouteCopies {
@@ -75,10 +65,22 @@ struct RouteCopies {
 
 // New streams written from the route, handed to the entity only once all of them are written.
 struct WrittenRoute {
-    TmStreamHolder header = NewStream(), geometry = NewStream(), settings = NewStream(), model = NewStream(),
-                   references = NewStream();
+    TmStreamHolder header = NewRouteStream(), geometry = NewRouteStream(), settings = NewRouteStream(),
+                   model = NewRouteStream(), references = NewRouteStream();
     trmGeomEntArray drawables;
 };
+
+// Writes the header, geometry and model of an edited route and hands them to the entity; the
+// drawable geometry stays in `written`.
+HRESULT StoreEditedRoute(ITmRouteEntity* entity, TmRouteManager& route, WrittenRoute& written) {
+    ROUTE_OBJECT_CHECK(route.SaveHeader(written.header));
+    ROUTE_OBJECT_CHECK(route.SaveGeometry(written.geometry, written.drawables));
+    ROUTE_OBJECT_CHECK(route.SaveModel(written.model));
+    ROUTE_OBJECT_CHECK(entity->SetHeaderStream(written.header));
+    ROUTE_OBJECT_CHECK(entity->SetGeometryStream(written.geometry));
+    ROUTE_OBJECT_CHECK(entity->SetModelStream(written.model));
+    return S_OK;
+}
 
 // The monitor that hosts the entity redraws it.
 void UpdateMonitor(ITmRouteEntity* route) {
@@ -116,7 +118,7 @@ HRESULT CTmPipelineCommander::QueryInterface(REFIID iid, void** object) {
 // A create request is refused when a piping command runs: the request would start nothing.
 HRESULT CTmPipelineCommander::StartPiping() {
     if (IsPipingCommandRunning())
-        return Failed(E_FAIL, __LINE__);
+        return RouteObjectFailed(E_FAIL, __LINE__);
     RunPipingCommand(TRMVariant(static_cast<LONGLONG>(reinterpret_cast<INT_PTR>(&request))));
     return S_OK;
 }
@@ -130,11 +132,11 @@ HRESULT CTmPipelineCommander::NewPipelineFromStream(const PipelineParams& params
     request.kind = kPipingStraightFromStream;
     request.params = params;
     request.callerObjectId = objectId;
-    request.stream = NewStream();
+    request.stream = NewRouteStream();
     if (!request.stream)
-        return Failed(E_OUTOFMEMORY, __LINE__);
+        return RouteObjectFailed(E_OUTOFMEMORY, __LINE__);
     request.stream->setSize(0);
-    COMMANDER_CHECK(stream->copyTo(request.stream));
+    ROUTE_OBJECT_CHECK(stream->copyTo(request.stream));
     request.stream->seek(0, kTrmSeekStart);
     return StartPiping();
 }
@@ -151,13 +153,10 @@ HRESULT CTmPipelineCommander::NewPipeline(const PipelineParams& params) {
 HRESULT CTmPipelineCommander::SetEndPartData(const trmWorkID& routeId, INT dataValue, const trmWorkID& partId,
                                              const trmWorkID& linkedId, INT pointId, INT segmentId,
                                              const trmWorkID& extraId, TmStreamHolder stream) {
-    TComQIPtr<ITmRouteEntity> entity = OpenRoute(routeId);
-    if (!entity)
-        return E_INVALIDARG;
+    TComQIPtr<ITmRouteEntity> entity;
     TmRouteManager route;
-    TmStreamHolder header, model;
-    route.LoadHeader(entity->GetHeaderStream(header));
-    route.LoadModel(entity->GetModelStream(model));
+    if (!OpenHeaderAndModel(routeId, entity, route))
+        return E_INVALIDARG;
     RoutePartData data;
     if (route.GetPartData(pointId, data)) {
         data.partId = partId;
@@ -179,13 +178,10 @@ HRESULT CTmPipelineCommander::SetEndPartData(const trmWorkID& routeId, INT dataV
 HRESULT CTmPipelineCommander::SetPointPartLink(const trmWorkID& routeId, INT pointId, const trmWorkID& partId,
                                                INT linkValue, const trmWorkID& linkedId, const trmWorkID& extraId,
                                                TmStreamHolder stream) {
-    TComQIPtr<ITmRouteEntity> entity = OpenRoute(routeId);
-    if (!entity)
-        return E_INVALIDARG;
+    TComQIPtr<ITmRouteEntity> entity;
     TmRouteManager route;
-    TmStreamHolder header, model;
-    route.LoadHeader(entity->GetHeaderStream(header));
-    route.LoadModel(entity->GetModelStream(model));
+    if (!OpenHeaderAndModel(routeId, entity, route))
+        return E_INVALIDARG;
     RoutePartLink link;
     if (route.GetPartLink(pointId, link)) {
         link.linkedId = linkedId;
@@ -205,12 +201,12 @@ HRESULT CTmPipelineCommander::SetPointPartLink(const trmWorkID& routeId, INT poi
 
 HRESULT CTmPipelineCommander::StoreHeaderAndModel(ITmRouteEntity* entity, TmRouteManager& route) {
     WrittenRoute written;
-    COMMANDER_CHECK(route.SaveHeader(written.header));
+    ROUTE_OBJECT_CHECK(route.SaveHeader(written.header));
     const HRESULT modelStatus = route.SaveModel(written.model);
     if (modelStatus < 0)
-        return Failed(modelStatus, __LINE__);
-    COMMANDER_CHECK(entity->SetHeaderStream(written.header));
-    COMMANDER_CHECK(entity->SetModelStream(written.model));
+        return RouteObjectFailed(modelStatus, __LINE__);
+    ROUTE_OBJECT_CHECK(entity->SetHeaderStream(written.header));
+    ROUTE_OBJECT_CHECK(entity->SetModelStream(written.model));
     return modelStatus;
 }
 
@@ -230,12 +226,9 @@ HRESULT CTmPipelineCommander::ClearPointPartLink(const trmWorkID& routeId, INT p
         route.UpdatePoint(pointId, point);
     }
     WrittenRoute written;
-    COMMANDER_CHECK(route.SaveHeader(written.header));
-    COMMANDER_CHECK(route.SaveGeometry(written.geometry, written.drawables));
-    COMMANDER_CHECK(route.SaveModel(written.model));
-    COMMANDER_CHECK(entity->SetHeaderStream(written.header));
-    COMMANDER_CHECK(entity->SetGeometryStream(written.geometry));
-    COMMANDER_CHECK(entity->SetModelStream(written.model));
+    const HRESULT stored = StoreEditedRoute(entity, route, written);
+    if (stored < 0)
+        return stored;
     UpdateMonitor(entity);
     return S_OK;
 }
@@ -246,7 +239,7 @@ HRESULT CTmPipelineCommander::RemoveEndPart(const trmWorkID& routeId, INT pointI
         return E_INVALIDARG;
     const std::unique_ptr<IPipingSession> session(CreatePipingSession());
     if (!session)
-        return Failed(E_FAIL, __LINE__);
+        return RouteObjectFailed(E_FAIL, __LINE__);
     TmRouteManager& route = session->RouteManager();
     const RouteCopies copies(entity);
     route.LoadHeader(copies.header);
@@ -285,13 +278,10 @@ HRESULT CTmPipelineCommander::RemoveEndPart(const trmWorkID& routeId, INT pointI
     if (IRouteSketchGate* gate = route.GetSketchGate())
         gate->notifyRouteChanged(route.GetHeader().objectId, 1);
     WrittenRoute written;
-    COMMANDER_CHECK(route.SaveHeader(written.header));
-    COMMANDER_CHECK(route.SaveGeometry(written.geometry, written.drawables));
-    COMMANDER_CHECK(route.SaveModel(written.model));
-    COMMANDER_CHECK(entity->SetHeaderStream(written.header));
-    COMMANDER_CHECK(entity->SetGeometryStream(written.geometry));
-    COMMANDER_CHECK(entity->SetModelStream(written.model));
-    COMMANDER_CHECK(entity->SetGeometryArray(written.drawables));
+    const HRESULT stored = StoreEditedRoute(entity, route, written);
+    if (stored < 0)
+        return stored;
+    ROUTE_OBJECT_CHECK(entity->SetGeometryArray(written.drawables));
     UpdateMonitor(entity);
     return S_OK;
 }
@@ -302,7 +292,7 @@ HRESULT CTmPipelineCommander::GetRouteInfo(const trmWorkID& routeId, PipelinePar
         return E_INVALIDARG;
     const std::unique_ptr<IPipingSession> session(CreatePipingSession());
     if (!session)
-        return Failed(E_FAIL, __LINE__);
+        return RouteObjectFailed(E_FAIL, __LINE__);
     TmRouteManager& route = session->RouteManager();
     const RouteCopies copies(entity);
     route.LoadGeometry(copies.geometry);
@@ -330,7 +320,7 @@ HRESULT CTmPipelineCommander::ChangePipelineSize(const trmWorkID& routeId, const
         return E_INVALIDARG;
     const std::unique_ptr<IPipingSession> session(CreatePipingSession());
     if (!session)
-        return Failed(E_FAIL, __LINE__);
+        return RouteObjectFailed(E_FAIL, __LINE__);
     TmRouteManager& route = session->RouteManager();
     const RouteCopies copies(entity);
     route.LoadHeader(copies.header);
@@ -338,8 +328,8 @@ HRESULT CTmPipelineCommander::ChangePipelineSize(const trmWorkID& routeId, const
     route.LoadSettings(copies.settings);
     route.LoadReferences(copies.references);
     route.LoadModel(copies.model);
-    COMMANDER_CHECK(session->LoadPipelineTables());
-    COMMANDER_CHECK(session->LoadRoute(copies.header, copies.geometry, copies.settings, copies.model,
+    ROUTE_OBJECT_CHECK(session->LoadPipelineTables());
+    ROUTE_OBJECT_CHECK(session->LoadRoute(copies.header, copies.geometry, copies.settings, copies.model,
                                        copies.references));
 
     PipelineSettings& settings = route.GetPipelineSettings();
@@ -350,7 +340,7 @@ HRESULT CTmPipelineCommander::ChangePipelineSize(const trmWorkID& routeId, const
     TmRouteSegment straight;
     if (!route.GetPoint(kStraightStart, start) || !route.GetPoint(kStraightEnd, end) ||
         !route.GetSegment(kStraightSegment, straight))
-        return Failed(E_FAIL, __LINE__);
+        return RouteObjectFailed(E_FAIL, __LINE__);
     const double length = straight.geometry.AsLineSeg()  ? straight.geometry.AsLineSeg()->length()
                           : straight.geometry.AsArc()    ? straight.geometry.AsArc()->length()
                                                          : 0.0;
@@ -365,15 +355,15 @@ HRESULT CTmPipelineCommander::ChangePipelineSize(const trmWorkID& routeId, const
         return 1;
 
     if (positionChanged)
-        COMMANDER_CHECK(MovePipeline(route, copies.geometry, origin, params.origin));
+        ROUTE_OBJECT_CHECK(MovePipeline(route, copies.geometry, origin, params.origin));
     if (lengthChanged)
-        COMMANDER_CHECK(ChangeLength(*session, params.length));
+        ROUTE_OBJECT_CHECK(ChangeLength(*session, params.length));
     if (positionChanged || lengthChanged) {
-        COMMANDER_CHECK(session->CommitToSketch());
+        ROUTE_OBJECT_CHECK(session->CommitToSketch());
         session->FindPipelineEntry(session->GetPipelineKey());
         session->RebuildPointLinks();
         if (!session->BuildTubes())
-            return Failed(E_FAIL, __LINE__);
+            return RouteObjectFailed(E_FAIL, __LINE__);
         gpTmObjManager->regenAll();
         session->LinkTubes();
         if (IRouteSketchGate* gate = route.GetSketchGate())
@@ -422,7 +412,7 @@ HRESULT CTmPipelineCommander::MovePipeline(TmRouteManager& route, ITrmStream* lo
         route.GetSegment(kStraightSegment, straight);
         straight.geometry.SetLineSeg(TmGeLineSeg3d(to, end.Position()));
         if (!route.UpdatePoint(kStraightStart, start) || !route.UpdateSegment(kStraightSegment, straight))
-            return Failed(E_FAIL, __LINE__);
+            return RouteObjectFailed(E_FAIL, __LINE__);
     }
     TmGePoint3d origin;
     TmGeVector3d x, y, z;
@@ -446,22 +436,22 @@ HRESULT CTmPipelineCommander::ChangeLength(IPipingSession& session, double lengt
     if (session.ApplySegmentValue(kStraightSegment, length))
         return S_OK;
     route.CancelEdit(session.Compass());
-    return Failed(E_FAIL, __LINE__);
+    return RouteObjectFailed(E_FAIL, __LINE__);
 }
 
 HRESULT CTmPipelineCommander::StoreWholeRoute(ITmRouteEntity* entity, TmRouteManager& route) {
     WrittenRoute written;
-    COMMANDER_CHECK(route.SaveHeader(written.header));
-    COMMANDER_CHECK(route.SaveGeometry(written.geometry, written.drawables));
-    COMMANDER_CHECK(route.SaveSettings(written.settings));
-    COMMANDER_CHECK(route.SaveModel(written.model));
-    COMMANDER_CHECK(route.SaveReferences(written.references));
-    COMMANDER_CHECK(entity->SetHeaderStream(written.header));
-    COMMANDER_CHECK(entity->SetGeometryStream(written.geometry));
-    COMMANDER_CHECK(entity->SetSettingsStream(written.settings));
-    COMMANDER_CHECK(entity->SetModelStream(written.model));
-    COMMANDER_CHECK(entity->SetReferencesStream(written.references));
-    COMMANDER_CHECK(entity->SetGeometryArray(written.drawables));
+    ROUTE_OBJECT_CHECK(route.SaveHeader(written.header));
+    ROUTE_OBJECT_CHECK(route.SaveGeometry(written.geometry, written.drawables));
+    ROUTE_OBJECT_CHECK(route.SaveSettings(written.settings));
+    ROUTE_OBJECT_CHECK(route.SaveModel(written.model));
+    ROUTE_OBJECT_CHECK(route.SaveReferences(written.references));
+    ROUTE_OBJECT_CHECK(entity->SetHeaderStream(written.header));
+    ROUTE_OBJECT_CHECK(entity->SetGeometryStream(written.geometry));
+    ROUTE_OBJECT_CHECK(entity->SetSettingsStream(written.settings));
+    ROUTE_OBJECT_CHECK(entity->SetModelStream(written.model));
+    ROUTE_OBJECT_CHECK(entity->SetReferencesStream(written.references));
+    ROUTE_OBJECT_CHECK(entity->SetGeometryArray(written.drawables));
     return S_OK;
 }
 

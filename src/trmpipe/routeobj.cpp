@@ -13,19 +13,13 @@ constexpr WORD kRouteEntityVersion3 = 3;
 // What the route entity of a debug build wrote: it cannot be read any more.
 constexpr const WCHAR* kDebugRouteMessage = u"Трасса создана в отладочной версии. Отныне недоступна!";
 
-HRESULT Failed(HRESULT status, INT line) {
-    TrmTraceW(u"ERRRET : ", kTrmKindError, kTrmColourError, kSource, line);
-    return status;
+}  // namespace
+
+void LoadResString(TrmStringW& text, UINT id) {
+    text.LoadString(id, GetModuleHandleW(u"TrmPipe.dll"));
 }
 
-#define ENTITY_IO(call)                             \
-    do {                                            \
-        const HRESULT entityIoStatus = (call);      \
-        if (entityIoStatus < 0)                     \
-            return Failed(entityIoStatus, __LINE__); \
-    } while (0)
-
-TmStreamHolder NewStream() {
+TmStreamHolder NewRouteStream() {
     TmStreamHolder holder;
     ITrmStream* stream = nullptr;
     if (trmCreateStream(&stream, 0) >= 0 && stream) {
@@ -35,15 +29,14 @@ TmStreamHolder NewStream() {
     return holder;
 }
 
-}  // namespace
-
-void LoadResString(TrmStringW& text, UINT id) {
-    text.LoadString(id, GetModuleHandleW(u"TrmPipe.dll"));
+HRESULT RouteObjectFailed(HRESULT status, INT line) {
+    TrmTraceW(u"ERRRET : ", kTrmKindError, kTrmColourError, kSource, line);
+    return status;
 }
 
 CTmRouteEntity::CTmRouteEntity()
-    : headerStream(NewStream()), geometryStream(NewStream()), settingsStream(NewStream()), modelStream(NewStream()),
-      referencesStream(NewStream()) {
+    : headerStream(NewRouteStream()), geometryStream(NewRouteStream()), settingsStream(NewRouteStream()),
+      modelStream(NewRouteStream()), referencesStream(NewRouteStream()) {
     LoadResString(name, IDS_ROUTE_CLASS_NAME);
 }
 
@@ -63,7 +56,7 @@ HRESULT CTmRouteEntity::QueryInterface(REFIID iid, void** object) {
 }
 
 TmStreamHolder& CTmRouteEntity::CopyOut(const TmStreamHolder& stored, TmStreamHolder& stream) {
-    stream = NewStream();
+    stream = NewRouteStream();
     if (stream && stored) {
         stored->copyTo(stream);
         stream->seek(0, kTrmSeekStart);
@@ -77,10 +70,10 @@ HRESULT CTmRouteEntity::Store(TmStreamHolder& stored, ITrmStream* stream) {
     writeEnabled();
     if (!stream)
         return E_INVALIDARG;
-    TmStreamHolder copy = NewStream();
+    TmStreamHolder copy = NewRouteStream();
     if (!copy)
-        return Failed(E_OUTOFMEMORY, __LINE__);
-    ENTITY_IO(stream->copyTo(copy));
+        return RouteObjectFailed(E_OUTOFMEMORY, __LINE__);
+    ROUTE_OBJECT_CHECK(stream->copyTo(copy));
     copy->seek(0, kTrmSeekStart);
     stored = copy;
     return S_OK;
@@ -100,13 +93,13 @@ HRESULT CTmRouteEntity::RefreshGeometry() {
 
 HRESULT CTmRouteEntity::Save(ITrmStream* stream) {
     if (!stream)
-        return Failed(E_INVALIDARG, __LINE__);
-    ENTITY_IO(stream->beginBlock(kRouteEntityMajor, kRouteEntityMinor));
+        return RouteObjectFailed(E_INVALIDARG, __LINE__);
+    ROUTE_OBJECT_CHECK(stream->beginBlock(kRouteEntityMajor, kRouteEntityMinor));
     for (ITrmStream* stored : {headerStream.p, geometryStream.p, settingsStream.p, modelStream.p, referencesStream.p})
-        ENTITY_IO(stream->writeStream(stored));
-    ENTITY_IO(trmWriteGeomEntArray(stream, geometry));
-    ENTITY_IO(stream->writeString(name));
-    ENTITY_IO(stream->endBlock());
+        ROUTE_OBJECT_CHECK(stream->writeStream(stored));
+    ROUTE_OBJECT_CHECK(trmWriteGeomEntArray(stream, geometry));
+    ROUTE_OBJECT_CHECK(stream->writeString(name));
+    ROUTE_OBJECT_CHECK(stream->endBlock());
     return S_OK;
 }
 
@@ -115,9 +108,9 @@ HRESULT CTmRouteEntity::Save(ITrmStream* stream) {
 HRESULT CTmRouteEntity::Load(ITrmStream* stream) {
     writeEnabled();
     if (!stream)
-        return Failed(E_INVALIDARG, __LINE__);
+        return RouteObjectFailed(E_INVALIDARG, __LINE__);
     WORD major = 0, minor = 0;
-    ENTITY_IO(stream->readVersion(major, minor));
+    ROUTE_OBJECT_CHECK(stream->readVersion(major, minor));
     if (major > kRouteEntityMajor) {
         TrmStringW routeName;
         LoadResString(routeName, IDS_ROUTE_CLASS_NAME);
@@ -137,17 +130,17 @@ HRESULT CTmRouteEntity::Load(ITrmStream* stream) {
     TmStreamHolder read[5];
     const INT nested = major == kRouteEntityVersion3 ? 4 : 5;
     for (INT i = 0; i < 5; ++i) {
-        read[i] = NewStream();
+        read[i] = NewRouteStream();
         if (!read[i])
-            return Failed(E_OUTOFMEMORY, __LINE__);
+            return RouteObjectFailed(E_OUTOFMEMORY, __LINE__);
         if (i < nested)
-            ENTITY_IO(stream->readStream(read[i]));
+            ROUTE_OBJECT_CHECK(stream->readStream(read[i]));
     }
     trmGeomEntArray readGeometry;
     TrmStringW readName;
-    ENTITY_IO(trmReadGeomEntArray(stream, readGeometry));
-    ENTITY_IO(stream->readString(readName));
-    ENTITY_IO(stream->readBlockEnd());
+    ROUTE_OBJECT_CHECK(trmReadGeomEntArray(stream, readGeometry));
+    ROUTE_OBJECT_CHECK(stream->readString(readName));
+    ROUTE_OBJECT_CHECK(stream->readBlockEnd());
     headerStream = read[0];
     geometryStream = read[1];
     settingsStream = read[2];

@@ -56,3 +56,18 @@ private:
 
 // The text of TRMPipe's string table with that id.
 void LoadResString(TrmStringW& text, UINT id);
+
+// A new empty memory stream; empty when none can be made.
+TmStreamHolder NewRouteStream();
+
+// Reports a failed call of the route entity or the pipeline commander at that line and gives
+// its status back.
+HRESULT RouteObjectFailed(HRESULT status, INT line);
+
+// Returns from the calling function at the first failed call, with the report.
+#define ROUTE_OBJECT_CHECK(call)                                   \
+    do {                                                           \
+        const HRESULT routeObjectStatus = (call);                  \
+        if (routeObjectStatus < 0)                                 \
+            return RouteObjectFailed(routeObjectStatus, __LINE__); \
+    } while (0)
