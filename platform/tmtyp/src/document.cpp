@@ -29,18 +29,42 @@ void LogDocument(const std::string& text) {
     trm::LogEvent("document", text);
 }
 
+// Takes over the reference of a stream just made, when making it succeeded.
+HRESULT Hold(HRESULT status, ITrmStream* stream, TComPtr<ITrmStream>& holder) {
+    if (FAILED(status))
+        return status;
+    holder = stream;
+    stream->Release();
+    return status;
+}
+
+HRESULT NewMemoryStream(TComPtr<ITrmStream>& stream) {
+    ITrmStream* made = nullptr;
+    const HRESULT result = trmCreateStream(&made, 0);
+    return Hold(result, made, stream);
+}
+
+HRESULT OpenFileStream(LPCWSTR path, DWORD mode, TComPtr<ITrmStream>& stream) {
+    ITrmStream* made = nullptr;
+    const HRESULT result = trmCreateFileStream(&made, path, mode);
+    return Hold(result, made, stream);
+}
+
 // A fresh memory stream holding a copy of `source` (whole content), rewound.
 HRESULT CopyStream(ITrmStream* source, TComPtr<ITrmStream>& copy) {
-    ITrmStream* made = nullptr;
-    HRESULT result = trmCreateStream(&made, 0);
+    HRESULT result = NewMemoryStream(copy);
     if (FAILED(result))
         return result;
-    copy = made;
-    made->Release();
     result = source->copyTo(copy.Get());
     if (FAILED(result))
         return result;
     return copy->seek(0, kTrmSeekStart);
+}
+
+// The count of a list that follows; a negative count is a broken file.
+HRESULT ReadCount(ITrmStream* stream, INT& count) {
+    const HRESULT result = stream->readInt(count);
+    return SUCCEEDED(result) && count < 0 ? STG_E_INVALIDHEADER : result;
 }
 
 // An object whose class nobody registered: its class id and data as they were read, written
@@ -61,12 +85,9 @@ private:
 HRESULT SaveObjectData(ITmObject* object, TComPtr<ITrmStream>& data) {
     if (auto* unknown = dynamic_cast<TmUnknownObject*>(object))
         return CopyStream(unknown->data(), data);
-    ITrmStream* made = nullptr;
-    HRESULT result = trmCreateStream(&made, 0);
+    HRESULT result = NewMemoryStream(data);
     if (FAILED(result))
         return result;
-    data = made;
-    made->Release();
     auto* entity = dynamic_cast<ITmEntity*>(object);
     if (!entity)
         return S_OK;
@@ -394,23 +415,16 @@ HRESULT ITmDocument::load(ITrmStream* stream, TComPtr<ITmDocument>& document) {
 
 HRESULT ITmDocument::LoadObjects(ITrmStream* stream) {
     INT count = 0;
-    HRESULT result = stream->readInt(count);
-    if (SUCCEEDED(result) && count < 0)
-        result = STG_E_INVALIDHEADER;
+    HRESULT result = ReadCount(stream, count);
     for (INT i = 0; SUCCEEDED(result) && i < count; ++i) {
         GUID classId{};
         trmWorkID id;
-        ITrmStream* made = nullptr;
+        TComPtr<ITrmStream> data;
         result = stream->readGuid(classId);
         if (SUCCEEDED(result))
             result = stream->readWorkID(id);
         if (SUCCEEDED(result))
-            result = trmCreateStream(&made, 0);
-        TComPtr<ITrmStream> data;
-        if (made) {
-            data = made;
-            made->Release();
-        }
+            result = NewMemoryStream(data);
         if (SUCCEEDED(result))
             result = stream->readStream(data.Get());
         if (SUCCEEDED(result) && (id.IsNull() || findObject(id)))
@@ -425,19 +439,15 @@ HRESULT ITmDocument::LoadObjects(ITrmStream* stream) {
 
 HRESULT ITmDocument::LoadItems(ITrmStream* stream) {
     INT count = 0;
-    HRESULT result = stream->readInt(count);
-    if (SUCCEEDED(result) && count < 0)
-        result = STG_E_INVALIDHEADER;
+    HRESULT result = ReadCount(stream, count);
     for (INT i = 0; SUCCEEDED(result) && i < count; ++i) {
         TrmStringW name;
-        ITrmStream* made = nullptr;
+        TComPtr<ITrmStream> content;
         result = stream->readString(name);
         if (SUCCEEDED(result))
-            result = trmCreateStream(&made, 0);
+            result = NewMemoryStream(content);
         if (FAILED(result))
             break;
-        TComPtr<ITrmStream> content(made);
-        made->Release();
         result = stream->readStream(content.Get());
         if (SUCCEEDED(result))
             m_items[Key(name.GetString())] = content;
@@ -447,9 +457,7 @@ HRESULT ITmDocument::LoadItems(ITrmStream* stream) {
 
 HRESULT ITmDocument::LoadValues(ITrmStream* stream) {
     INT count = 0;
-    HRESULT result = stream->readInt(count);
-    if (SUCCEEDED(result) && count < 0)
-        result = STG_E_INVALIDHEADER;
+    HRESULT result = ReadCount(stream, count);
     for (INT i = 0; SUCCEEDED(result) && i < count; ++i) {
         TrmStringW name;
         TRMVariant value;
@@ -460,9 +468,7 @@ HRESULT ITmDocument::LoadValues(ITrmStream* stream) {
             m_properties[Key(name.GetString())] = value;
     }
     if (SUCCEEDED(result))
-        result = stream->readInt(count);
-    if (SUCCEEDED(result) && count < 0)
-        result = STG_E_INVALIDHEADER;
+        result = ReadCount(stream, count);
     for (INT i = 0; SUCCEEDED(result) && i < count; ++i) {
         INT id = 0;
         TRMVariant value;
@@ -555,12 +561,10 @@ public:
     HRESULT saveDocument(ITmDocument* document, LPCWSTR path) override {
         if (!document || !path)
             return E_POINTER;
-        ITrmStream* made = nullptr;
-        HRESULT result = trmCreateStream(&made, 0);
+        TComPtr<ITrmStream> content;
+        HRESULT result = NewMemoryStream(content);
         if (FAILED(result))
             return result;
-        TComPtr<ITrmStream> content(made);
-        made->Release();
         result = document->save(content.Get());
         if (SUCCEEDED(result))
             result = WriteFile(content.Get(), path);
@@ -619,12 +623,10 @@ private:
     }
 
     static HRESULT ReadFile(LPCWSTR path, TComPtr<ITmDocument>& document) {
-        ITrmStream* made = nullptr;
-        HRESULT result = trmCreateFileStream(&made, path, kTrmFileRead);
+        TComPtr<ITrmStream> file;
+        const HRESULT result = OpenFileStream(path, kTrmFileRead, file);
         if (FAILED(result))
             return result;
-        TComPtr<ITrmStream> file(made);
-        made->Release();
         return ITmDocument::load(file.Get(), document);
     }
 
@@ -641,12 +643,10 @@ private:
     }
 
     static HRESULT WritePartial(ITrmStream* content, LPCWSTR path) {
-        ITrmStream* made = nullptr;
-        HRESULT result = trmCreateFileStream(&made, path, kTrmFileCreate);
+        TComPtr<ITrmStream> file;
+        HRESULT result = OpenFileStream(path, kTrmFileCreate, file);
         if (FAILED(result))
             return result;
-        TComPtr<ITrmStream> file(made);
-        made->Release();
         result = content->seek(0, kTrmSeekStart);
         if (SUCCEEDED(result))
             result = content->copyTo(file.Get());

@@ -326,30 +326,16 @@ public:
         : m_store(std::move(store)), m_name(std::move(name)) {}
 
     BOOL restoreWindowPlacement(LPCWSTR key, HWND window) override {
-        std::u16string text;
-        return m_store->Read(m_name, View(key), text) && ApplyWindowPlacement(window, text);
+        return RestoreLayout(key, window, ApplyWindowPlacement);
     }
 
     BOOL saveWindowPlacement(LPCWSTR key, HWND window) override {
-        std::u16string text;
-        if (!ReadWindowPlacement(window, text))
-            return FALSE;
-        m_store->Write(m_name, View(key), text);
-        return TRUE;
+        return SaveLayout(key, window, ReadWindowPlacement);
     }
 
-    BOOL restoreListLayout(LPCWSTR key, HWND list) override {
-        std::u16string text;
-        return m_store->Read(m_name, View(key), text) && ApplyListLayout(list, text);
-    }
+    BOOL restoreListLayout(LPCWSTR key, HWND list) override { return RestoreLayout(key, list, ApplyListLayout); }
 
-    BOOL saveListLayout(LPCWSTR key, HWND list) override {
-        std::u16string text;
-        if (!ReadListLayout(list, text))
-            return FALSE;
-        m_store->Write(m_name, View(key), text);
-        return TRUE;
-    }
+    BOOL saveListLayout(LPCWSTR key, HWND list) override { return SaveLayout(key, list, ReadListLayout); }
 
     BOOL readInt(LPCWSTR key, INT& value) override {
         std::u16string text;
@@ -375,6 +361,20 @@ public:
     }
 
 private:
+    // A window layout is kept as the text its reader gives and its applier takes.
+    BOOL RestoreLayout(LPCWSTR key, HWND window, bool (*apply)(HWND, const std::u16string&)) {
+        std::u16string text;
+        return m_store->Read(m_name, View(key), text) && apply(window, text);
+    }
+
+    BOOL SaveLayout(LPCWSTR key, HWND window, bool (*read)(HWND, std::u16string&)) {
+        std::u16string text;
+        if (!read(window, text))
+            return FALSE;
+        m_store->Write(m_name, View(key), text);
+        return TRUE;
+    }
+
     std::shared_ptr<SettingsStore> m_store;
     std::u16string m_name;
 };

@@ -120,6 +120,18 @@ std::vector<std::u16string_view> SplitList(std::u16string_view text) {
     }
 }
 
+// The values of a ";" list, each read by `parse`; false when any piece is not one.
+template <class T, class Parse>
+bool ParseList(std::u16string_view text, TrmArray<T>& values, Parse parse) {
+    bool parsed = true;
+    for (const auto piece : SplitList(text)) {
+        T value{};
+        parsed = parsed && parse(piece, value);
+        values.Add(value);
+    }
+    return parsed;
+}
+
 template <class T>
 bool SameArrays(const TrmArray<T>& a, const TrmArray<T>& b) {
     if (a.GetSize() != b.GetSize())
@@ -436,25 +448,14 @@ bool TRMVariant::ParseText(INT type, LPCWSTR text) {
     }
     case TRMVT_INTARRAY: {
         TrmArray<INT> values;
-        parsed = true;
-        for (const auto piece : SplitList(view)) {
-            INT value = 0;
-            parsed = parsed && ParseWhole(piece, value);
-            values.Add(value);
-        }
-        if (parsed)
+        const auto parseInt = [](std::u16string_view piece, INT& value) { return ParseWhole(piece, value); };
+        if ((parsed = ParseList(view, values, parseInt)))
             SetIntArray(values);
         break;
     }
     case TRMVT_REALARRAY: {
         TrmArray<double> values;
-        parsed = true;
-        for (const auto piece : SplitList(view)) {
-            double value = 0.0;
-            parsed = parsed && ParseDouble(piece, value);
-            values.Add(value);
-        }
-        if (parsed)
+        if ((parsed = ParseList(view, values, ParseDouble)))
             SetRealArray(values);
         break;
     }
