@@ -5,7 +5,9 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <type_traits>
 #include <unordered_map>
+#include <utility>
 
 #include "gdiimpl.h"
 #include "win/files.h"
@@ -136,6 +138,38 @@ Dc* DcOf(HDC dc) {
     return it == G().dcs.end() ? nullptr : it->second.get();
 }
 
+// Counts the objects a saved or current state holds as selected once more (or once less).
+void CountSelections(const DcState& state, int change) {
+    for (HGDIOBJ object : {state.pen, state.brush, state.font, state.bitmap}) {
+        if (GdiObject* found = Object(object))
+            found->selected += change;
+    }
+}
+
+// Sets one value of a device context's state and gives the old one; `none` for no context.
+template <class T>
+T ReplaceState(HDC handle, T DcState::*field, std::type_identity_t<T> value, std::type_identity_t<T> none) {
+    Dc* dc = DcOf(handle);
+    return dc ? std::exchange(dc->state.*field, value) : none;
+}
+
+template <class T>
+T StateOf(HDC handle, T DcState::*field, std::type_identity_t<T> none) {
+    Dc* dc = DcOf(handle);
+    return dc ? dc->state.*field : none;
+}
+
+// Moves one point of a device context's state, giving the old one where asked.
+BOOL MoveStatePoint(HDC handle, POINT DcState::*field, int x, int y, LPPOINT old) {
+    Dc* dc = DcOf(handle);
+    if (!dc)
+        return FALSE;
+    if (old)
+        *old = dc->state.*field;
+    dc->state.*field = {x, y};
+    return TRUE;
+}
+
 HDC NewDc(std::unique_ptr<Dc> dc) {
     HDC handle = reinterpret_cast<HDC>(G().next);
     G().next += 0x10;
@@ -143,8 +177,7 @@ HDC NewDc(std::unique_ptr<Dc> dc) {
     dc->state.pen = g.stock[BLACK_PEN];
     dc->state.brush = g.stock[WHITE_BRUSH];
     dc->state.font = g.stock[SYSTEM_FONT];
-    for (HGDIOBJ object : {dc->state.pen, dc->state.brush, dc->state.font})
-        ++Object(object)->selected;
+    CountSelections(dc->state, 1);
     g.dcs.emplace(handle, std::move(dc));
     return handle;
 }
@@ -683,10 +716,7 @@ BOOL DeleteDC(HDC handle) {
     Dc* dc = DcOf(handle);
     if (!dc)
         return FALSE;
-    for (HGDIOBJ object : {dc->state.pen, dc->state.brush, dc->state.font, dc->state.bitmap}) {
-        if (GdiObject* found = Object(object))
-            --found->selected;
-    }
+    CountSelections(dc->state, -1);
     G().dcs.erase(handle);
     return TRUE;
 }
@@ -696,10 +726,7 @@ int SaveDC(HDC handle) {
     if (!dc)
         return 0;
     dc->saved.push_back(dc->state);
-    for (HGDIOBJ object : {dc->state.pen, dc->state.brush, dc->state.font, dc->state.bitmap}) {
-        if (GdiObject* found = Object(object))
-            ++found->selected;
-    }
+    CountSelections(dc->state, 1);
     return static_cast<int>(dc->saved.size());
 }
 
@@ -711,16 +738,10 @@ BOOL RestoreDC(HDC handle, int saved) {
     const int level = saved < 0 ? count + saved + 1 : saved;
     if (level < 1 || level > count)
         return FALSE;
-    for (HGDIOBJ object : {dc->state.pen, dc->state.brush, dc->state.font, dc->state.bitmap}) {
-        if (GdiObject* found = Object(object))
-            --found->selected;
-    }
+    CountSelections(dc->state, -1);
     dc->state = dc->saved[static_cast<std::size_t>(level - 1)];
     for (int i = count; i > level; --i) {
-        for (HGDIOBJ object : {dc->saved.back().pen, dc->saved.back().brush, dc->saved.back().font, dc->saved.back().bitmap}) {
-            if (GdiObject* found = Object(object))
-                --found->selected;
-        }
+        CountSelections(dc->saved.back(), -1);
         dc->saved.pop_back();
     }
     dc->saved.pop_back();
@@ -764,55 +785,31 @@ int GetDeviceCaps(HDC, int index) {
 }
 
 COLORREF SetTextColor(HDC handle, COLORREF color) {
-    Dc* dc = DcOf(handle);
-    if (!dc)
-        return CLR_INVALID;
-    const COLORREF old = dc->state.text;
-    dc->state.text = color;
-    return old;
+    return ReplaceState(handle, &DcState::text, color, CLR_INVALID);
 }
 
 COLORREF GetTextColor(HDC handle) {
-    Dc* dc = DcOf(handle);
-    return dc ? dc->state.text : CLR_INVALID;
+    return StateOf(handle, &DcState::text, CLR_INVALID);
 }
 
 COLORREF SetBkColor(HDC handle, COLORREF color) {
-    Dc* dc = DcOf(handle);
-    if (!dc)
-        return CLR_INVALID;
-    const COLORREF old = dc->state.bk;
-    dc->state.bk = color;
-    return old;
+    return ReplaceState(handle, &DcState::bk, color, CLR_INVALID);
 }
 
 COLORREF GetBkColor(HDC handle) {
-    Dc* dc = DcOf(handle);
-    return dc ? dc->state.bk : CLR_INVALID;
+    return StateOf(handle, &DcState::bk, CLR_INVALID);
 }
 
 int SetBkMode(HDC handle, int mode) {
-    Dc* dc = DcOf(handle);
-    if (!dc)
-        return 0;
-    const int old = dc->state.bkMode;
-    dc->state.bkMode = mode;
-    return old;
+    return ReplaceState(handle, &DcState::bkMode, mode, 0);
 }
 
 int GetBkMode(HDC handle) {
-    Dc* dc = DcOf(handle);
-    return dc ? dc->state.bkMode : 0;
+    return StateOf(handle, &DcState::bkMode, 0);
 }
 
 BOOL SetViewportOrgEx(HDC handle, int x, int y, LPPOINT old) {
-    Dc* dc = DcOf(handle);
-    if (!dc)
-        return FALSE;
-    if (old)
-        *old = dc->state.origin;
-    dc->state.origin = {x, y};
-    return TRUE;
+    return MoveStatePoint(handle, &DcState::origin, x, y, old);
 }
 
 BOOL GetViewportOrgEx(HDC handle, LPPOINT origin) {
@@ -866,13 +863,7 @@ int GetClipBox(HDC handle, LPRECT rect) {
 // ---- Drawing ----
 
 BOOL MoveToEx(HDC handle, int x, int y, LPPOINT old) {
-    Dc* dc = DcOf(handle);
-    if (!dc)
-        return FALSE;
-    if (old)
-        *old = dc->state.position;
-    dc->state.position = {x, y};
-    return TRUE;
+    return MoveStatePoint(handle, &DcState::position, x, y, old);
 }
 
 BOOL LineTo(HDC handle, int x, int y) {
@@ -886,22 +877,25 @@ BOOL LineTo(HDC handle, int x, int y) {
     return TRUE;
 }
 
-BOOL Polyline(HDC handle, const POINT* points, int count) {
+namespace {
+
+BOOL PointRun(HDC handle, trm::DrawItem::Kind kind, const POINT* points, int count) {
     if (!DcOf(handle) || !points || count < 2)
         return FALSE;
-    trm::DrawItem item = Styled(handle, trm::DrawItem::Kind::Polyline);
+    trm::DrawItem item = Styled(handle, kind);
     item.points.assign(points, points + count);
     Record(handle, std::move(item));
     return TRUE;
 }
 
+}  // namespace
+
+BOOL Polyline(HDC handle, const POINT* points, int count) {
+    return PointRun(handle, trm::DrawItem::Kind::Polyline, points, count);
+}
+
 BOOL Polygon(HDC handle, const POINT* points, int count) {
-    if (!DcOf(handle) || !points || count < 2)
-        return FALSE;
-    trm::DrawItem item = Styled(handle, trm::DrawItem::Kind::Polygon);
-    item.points.assign(points, points + count);
-    Record(handle, std::move(item));
-    return TRUE;
+    return PointRun(handle, trm::DrawItem::Kind::Polygon, points, count);
 }
 
 namespace {

@@ -76,6 +76,34 @@ Location Locate(HMENU handle, UINT item, bool byPosition) {
     return {};
 }
 
+// Puts the item at a position of this menu (the end for one past it), or before the item of
+// that command in this menu or its sub-menus (the end of this menu when there is none).
+void InsertItem(HMENU handle, Menu& menu, UINT position, bool byPosition, MenuItem item) {
+    std::size_t index = menu.items.size();
+    Menu* target = &menu;
+    if (byPosition) {
+        index = std::min<std::size_t>(position, menu.items.size());
+    } else if (Location at = Locate(handle, position, false); at.menu) {
+        target = at.menu;
+        index = at.index;
+    }
+    target->items.insert(target->items.begin() + static_cast<std::ptrdiff_t>(index), std::move(item));
+}
+
+// The parts of an item that the mask of an item info names, text aside.
+void TakeItemInfo(MenuItem& entry, const MENUITEMINFOW& info) {
+    if (info.fMask & (MIIM_FTYPE | MIIM_TYPE))
+        entry.type = info.fType;
+    if (info.fMask & MIIM_STATE)
+        entry.state = info.fState;
+    if (info.fMask & MIIM_ID)
+        entry.id = info.wID;
+    if (info.fMask & MIIM_SUBMENU)
+        entry.subMenu = info.hSubMenu;
+    if (info.fMask & MIIM_DATA)
+        entry.data = info.dwItemData;
+}
+
 MenuItem FromFlags(UINT flags, UINT_PTR item, LPCWSTR newItem) {
     MenuItem entry;
     entry.type = flags & (MF_SEPARATOR | MF_OWNERDRAW | MF_BITMAP | MF_MENUBREAK | MF_MENUBARBREAK | MF_RIGHTJUSTIFY);
@@ -205,16 +233,7 @@ BOOL InsertMenuW(HMENU menu, UINT position, UINT flags, UINT_PTR item, LPCWSTR n
     Menu* found = Find(menu);
     if (!found)
         return FALSE;
-    std::size_t index = found->items.size();
-    Menu* target = found;
-    if (flags & MF_BYPOSITION) {
-        if (position != static_cast<UINT>(-1) && position < found->items.size())
-            index = position;
-    } else if (Location at = Locate(menu, position, false); at.menu) {
-        target = at.menu;
-        index = at.index;
-    }
-    target->items.insert(target->items.begin() + static_cast<std::ptrdiff_t>(index), FromFlags(flags, item, newItem));
+    InsertItem(menu, *found, position, (flags & MF_BYPOSITION) != 0, FromFlags(flags, item, newItem));
     return TRUE;
 }
 
@@ -254,28 +273,11 @@ BOOL InsertMenuItemW(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFOW in
     if (!found || !info)
         return FALSE;
     MenuItem entry;
-    if (info->fMask & (MIIM_FTYPE | MIIM_TYPE))
-        entry.type = info->fType;
-    if (info->fMask & MIIM_STATE)
-        entry.state = info->fState;
-    if (info->fMask & MIIM_ID)
-        entry.id = info->wID;
-    if (info->fMask & MIIM_SUBMENU)
-        entry.subMenu = info->hSubMenu;
-    if (info->fMask & MIIM_DATA)
-        entry.data = info->dwItemData;
+    TakeItemInfo(entry, *info);
     if (((info->fMask & MIIM_STRING) || ((info->fMask & MIIM_TYPE) && !(info->fType & (MFT_SEPARATOR | MFT_OWNERDRAW)))) &&
         info->dwTypeData)
         entry.text = trm::View(info->dwTypeData);
-    std::size_t index = found->items.size();
-    Menu* target = found;
-    if (byPosition) {
-        index = std::min<std::size_t>(item, found->items.size());
-    } else if (Location at = Locate(menu, item, false); at.menu) {
-        target = at.menu;
-        index = at.index;
-    }
-    target->items.insert(target->items.begin() + static_cast<std::ptrdiff_t>(index), entry);
+    InsertItem(menu, *found, item, byPosition != 0, std::move(entry));
     return TRUE;
 }
 
@@ -310,16 +312,7 @@ BOOL SetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFOW i
     if (!at.menu || !info)
         return FALSE;
     MenuItem& entry = at.menu->items[at.index];
-    if (info->fMask & (MIIM_FTYPE | MIIM_TYPE))
-        entry.type = info->fType;
-    if (info->fMask & MIIM_STATE)
-        entry.state = info->fState;
-    if (info->fMask & MIIM_ID)
-        entry.id = info->wID;
-    if (info->fMask & MIIM_SUBMENU)
-        entry.subMenu = info->hSubMenu;
-    if (info->fMask & MIIM_DATA)
-        entry.data = info->dwItemData;
+    TakeItemInfo(entry, *info);
     if ((info->fMask & (MIIM_STRING | MIIM_TYPE)) && info->dwTypeData)
         entry.text = trm::View(info->dwTypeData);
     return TRUE;
