@@ -121,24 +121,33 @@ std::uint16_t ReadWord(const std::vector<std::uint8_t>& b, std::size_t at) {
     return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
 }
 
+// The position and size of a dialog or a control, in dialog units.
+template <class Placed>
+void WriteBox(ByteWriter& w, const Placed& box) {
+    for (const std::int16_t value : {box.x, box.y, box.cx, box.cy})
+        w.Word(static_cast<std::uint16_t>(value));
+}
+
 }  // namespace
 
-struct Compiler::Control {
+struct Compiler::Box {
+    std::int16_t x = 0, y = 0, cx = 0, cy = 0;
+};
+
+struct Compiler::Control : Box {
     std::uint32_t helpId = 0;
     std::uint32_t exStyle = 0;
     std::uint32_t style = 0;
-    std::int16_t x = 0, y = 0, cx = 0, cy = 0;
     std::uint32_t id = 0;
     NameOrOrdinal cls;
     NameOrOrdinal text;
 };
 
-struct Compiler::Dialog {
+struct Compiler::Dialog : Box {
     std::uint32_t helpId = 0;
     std::uint32_t exStyle = 0;
     std::uint32_t style = 0;
     bool hasStyle = false;
-    std::int16_t x = 0, y = 0, cx = 0, cy = 0;
     NameOrOrdinal menu;
     NameOrOrdinal cls;
     std::u16string caption;
@@ -312,6 +321,17 @@ std::int16_t Compiler::Coordinate() {
     return static_cast<std::int16_t>(v);
 }
 
+// "x, y, cx, cy".
+void Compiler::ReadBox(Box& box) {
+    box.x = Coordinate();
+    Expect(',', "','");
+    box.y = Coordinate();
+    Expect(',', "','");
+    box.cx = Coordinate();
+    Expect(',', "','");
+    box.cy = Coordinate();
+}
+
 std::uint32_t Compiler::StyleValue(std::uint32_t defaults) {
     Style s = Expression();
     return (defaults | s.set) & ~s.cleared;
@@ -461,13 +481,7 @@ void Compiler::DialogResource(const NameOrOrdinal& name, bool extended) {
     Dialog d;
     std::uint16_t language = m_language;
     SkipMemoryOptions();
-    d.x = Coordinate();
-    Expect(',', "','");
-    d.y = Coordinate();
-    Expect(',', "','");
-    d.cx = Coordinate();
-    Expect(',', "','");
-    d.cy = Coordinate();
+    ReadBox(d);
     if (extended && Accept(','))
         d.helpId = Number();
     while (Ok() && !IsBegin()) {
@@ -522,10 +536,7 @@ void Compiler::DialogResource(const NameOrOrdinal& name, bool extended) {
     w.Dword(d.exStyle);
     w.Dword(d.style);
     w.Word(static_cast<std::uint16_t>(d.controls.size()));
-    w.Word(static_cast<std::uint16_t>(d.x));
-    w.Word(static_cast<std::uint16_t>(d.y));
-    w.Word(static_cast<std::uint16_t>(d.cx));
-    w.Word(static_cast<std::uint16_t>(d.cy));
+    WriteBox(w, d);
     w.Name(d.menu);
     w.Name(d.cls);
     w.Text(d.caption);
@@ -541,10 +552,7 @@ void Compiler::DialogResource(const NameOrOrdinal& name, bool extended) {
         w.Dword(c.helpId);
         w.Dword(c.exStyle);
         w.Dword(c.style);
-        w.Word(static_cast<std::uint16_t>(c.x));
-        w.Word(static_cast<std::uint16_t>(c.y));
-        w.Word(static_cast<std::uint16_t>(c.cx));
-        w.Word(static_cast<std::uint16_t>(c.cy));
+        WriteBox(w, c);
         w.Dword(c.id);
         w.Name(c.cls);
         w.Name(c.text);
@@ -621,13 +629,7 @@ bool Compiler::DialogControl(Dialog& dialog, bool extended) {
         c.style = implied | form->style;
     }
     if (!rectDone) {
-        c.x = Coordinate();
-        Expect(',', "','");
-        c.y = Coordinate();
-        Expect(',', "','");
-        c.cx = Coordinate();
-        Expect(',', "','");
-        c.cy = Coordinate();
+        ReadBox(c);
         if (keyword.text != "CONTROL" && Accept(','))
             c.style = StyleValue(c.style);
     }

@@ -36,6 +36,7 @@ private:
         std::uint32_t set = 0;
         std::uint32_t cleared = 0;
     };
+    struct Box;
     struct Control;
     struct Dialog;
     struct MenuItem;
@@ -59,6 +60,7 @@ private:
     std::uint32_t Number();
     std::uint16_t Word(const char* what);
     std::int16_t Coordinate();
+    void ReadBox(Box& box);
     std::uint32_t StyleValue(std::uint32_t defaults);
     std::u16string QuotedText(const char* what);
     NameOrOrdinal ResourceName();
