@@ -86,7 +86,7 @@ public:
 class CRecord : public IRecord {
 public:
     CRecord() = default;
-    CRecord(const CRecord& other) : IRecord(), m_fields(other.m_fields), m_ids(other.m_ids), m_id(other.m_id) {}
+    CRecord(const CRecord& other) : IRecord() { *this = other; }
     CRecord& operator=(const CRecord& other);
 
     bool GetField(INT id, TRMVariant& value) override;
@@ -103,12 +103,15 @@ public:
     }
 
 private:
+    static constexpr INT kNearIds = 16;
+
     INT IndexOf(INT id) const;
 
     TrmArray<TRMFIELDCONT> m_fields;
-    // The field ids in list order, apart from the values, so that a look-up stays in cache.
-    TrmArray<INT> m_ids;
     INT m_id = -1;
+    // The ids of the first fields, kept beside the record so that a look-up stays in its cache
+    // lines; fields beyond them are found in the list itself.
+    INT m_nearIds[kNearIds] = {};
 };
 
 struct SpcTitleField {

@@ -1,17 +1,25 @@
 // The record of a specification and the small value holders around it.
 #include "trmspecification/specification.h"
 
+#include <cstring>
+
 CRecord& CRecord::operator=(const CRecord& other) {
     m_fields = other.m_fields;
-    m_ids = other.m_ids;
     m_id = other.m_id;
+    std::memcpy(m_nearIds, other.m_nearIds, sizeof m_nearIds);
     return *this;
 }
 
 INT CRecord::IndexOf(INT id) const {
-    const INT* ids = m_ids.GetData();
-    for (INT i = 0; i < m_ids.GetSize(); ++i) {
-        if (ids[i] == id)
+    const INT count = m_fields.GetSize();
+    const INT near = count < kNearIds ? count : kNearIds;
+    for (INT i = 0; i < near; ++i) {
+        if (m_nearIds[i] == id)
+            return i;
+    }
+    const TRMFIELDCONT* fields = m_fields.GetData();
+    for (INT i = near; i < count; ++i) {
+        if (fields[i].id == id)
             return i;
     }
     return -1;
@@ -30,7 +38,8 @@ bool CRecord::SetField(INT id, const TRMVariant& value) {
     if (index >= 0) {
         if (value.IsEmpty()) {
             m_fields.RemoveAt(index);
-            m_ids.RemoveAt(index);
+            for (INT i = index; i < kNearIds; ++i)
+                m_nearIds[i] = i < m_fields.GetSize() ? m_fields.GetData()[i].id : 0;
         } else {
             m_fields.ElementAt(index).value = value;
         }
@@ -41,7 +50,8 @@ bool CRecord::SetField(INT id, const TRMVariant& value) {
         m_fields.SetSize(at + 1);
         m_fields.ElementAt(at).id = id;
         m_fields.ElementAt(at).value = value;
-        m_ids.Add(id);
+        if (at < kNearIds)
+            m_nearIds[at] = id;
     }
     return true;
 }
