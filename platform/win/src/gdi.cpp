@@ -888,18 +888,6 @@ BOOL PointRun(HDC handle, trm::DrawItem::Kind kind, const POINT* points, int cou
     return TRUE;
 }
 
-}  // namespace
-
-BOOL Polyline(HDC handle, const POINT* points, int count) {
-    return PointRun(handle, trm::DrawItem::Kind::Polyline, points, count);
-}
-
-BOOL Polygon(HDC handle, const POINT* points, int count) {
-    return PointRun(handle, trm::DrawItem::Kind::Polygon, points, count);
-}
-
-namespace {
-
 BOOL Shape(HDC handle, trm::DrawItem::Kind kind, RECT rect) {
     if (!DcOf(handle))
         return FALSE;
@@ -909,7 +897,27 @@ BOOL Shape(HDC handle, trm::DrawItem::Kind kind, RECT rect) {
     return TRUE;
 }
 
+// An edge or a frame control: its rectangle with the kind and state bits it is drawn with.
+BOOL StyledFrame(HDC handle, trm::DrawItem::Kind kind, const RECT* rect, UINT type, UINT state) {
+    if (!DcOf(handle) || !rect)
+        return FALSE;
+    trm::DrawItem item = Styled(handle, kind);
+    item.rect = *rect;
+    item.type = type;
+    item.state = state;
+    Record(handle, std::move(item));
+    return TRUE;
+}
+
 }  // namespace
+
+BOOL Polyline(HDC handle, const POINT* points, int count) {
+    return PointRun(handle, trm::DrawItem::Kind::Polyline, points, count);
+}
+
+BOOL Polygon(HDC handle, const POINT* points, int count) {
+    return PointRun(handle, trm::DrawItem::Kind::Polygon, points, count);
+}
 
 BOOL Rectangle(HDC handle, int left, int top, int right, int bottom) {
     return Shape(handle, trm::DrawItem::Kind::Rectangle, {left, top, right, bottom});
@@ -953,13 +961,8 @@ BOOL DrawFocusRect(HDC handle, const RECT* rect) {
 }
 
 BOOL DrawEdge(HDC handle, LPRECT rect, UINT edge, UINT flags) {
-    if (!DcOf(handle) || !rect)
+    if (!StyledFrame(handle, trm::DrawItem::Kind::Edge, rect, edge, flags))
         return FALSE;
-    trm::DrawItem item = Styled(handle, trm::DrawItem::Kind::Edge);
-    item.rect = *rect;
-    item.type = edge;
-    item.state = flags;
-    Record(handle, std::move(item));
     if (flags & BF_ADJUST) {
         const int width = ((edge & 0x3) ? 1 : 0) + ((edge & 0xC) ? 1 : 0);
         InflateRect(rect, -width, -width);
@@ -968,14 +971,7 @@ BOOL DrawEdge(HDC handle, LPRECT rect, UINT edge, UINT flags) {
 }
 
 BOOL DrawFrameControl(HDC handle, LPRECT rect, UINT type, UINT state) {
-    if (!DcOf(handle) || !rect)
-        return FALSE;
-    trm::DrawItem item = Styled(handle, trm::DrawItem::Kind::FrameControl);
-    item.rect = *rect;
-    item.type = type;
-    item.state = state;
-    Record(handle, std::move(item));
-    return TRUE;
+    return StyledFrame(handle, trm::DrawItem::Kind::FrameControl, rect, type, state);
 }
 
 BOOL SetPixel(HDC handle, int x, int y, COLORREF color) {
