@@ -81,6 +81,9 @@ struct SpcPositionServices {
     // The bodies of the commands "Position" and "PosAlign".
     void (*positionCommand)(TRMVariant* argument);
     void (*posAlignCommand)(TRMVariant* argument);
+    // The exports: 0 drawing table, 1 spreadsheet, 2 the project system's DBF, 3 DBF file,
+    // 5 document tree; each answers its own status.
+    INT (*exportSpecification)(CSpecification* specification, INT kind);
 };
 
 SpcPositionServices& PositionServices();

@@ -12,8 +12,9 @@ INT LeaveLink(LPCWSTR) { return 1; }
 bool KeepZones(const TrmStringW&, TrmStringW&) { return false; }
 trmWorkID NoOwnerDocument(CSpecification*) { return trmWorkID(); }
 void NoCommand(TRMVariant*) {}
+INT NoExport(CSpecification*, INT) { return 0; }
 
-constexpr SpcPositionServices kDefaults{CancelRemoval, LeaveLink, KeepZones, NoOwnerDocument, NoCommand, NoCommand};
+constexpr SpcPositionServices kDefaults{CancelRemoval, LeaveLink, KeepZones, NoOwnerDocument, NoCommand, NoCommand, NoExport};
 
 INT CancelTemplate(HWND, TrmStringW&) { return IDCANCEL; }
 INT CancelStyle(HWND, ISpecificationStyle*, ISpecificationStyle** edited) {

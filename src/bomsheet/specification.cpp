@@ -706,9 +706,12 @@ INT CSpecification::IsExportAvailable(INT kind) {
     return 1;
 }
 
-INT CSpecification::Export(INT) {
-    SetLastError(kSpcErrorUnsupportedKind);
-    return 0;
+INT CSpecification::Export(INT kind) {
+    if (kind < 0 || kind > 5 || kind == 4) {
+        SetLastError(kSpcErrorUnsupportedKind);
+        return 0;
+    }
+    return PositionServices().exportSpecification(this, kind);
 }
 
 void CSpecification::SetTableExport(ISpecificationExport* exporter) {

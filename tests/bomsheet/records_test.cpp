@@ -231,6 +231,16 @@ TEST_F(RecordTest, ExportKinds) {
     SetLastError(0);
     EXPECT_EQ(spec->Export(9), 0);
     EXPECT_EQ(GetLastError(), kSpcErrorUnsupportedKind);
+    static std::vector<INT> kinds;
+    PositionServices().exportSpecification = [](CSpecification*, INT kind) {
+        kinds.push_back(kind);
+        return 7;
+    };
+    for (INT kind : {0, 1, 2, 3, 4, 5})
+        spec->Export(kind);
+    EXPECT_EQ(kinds, (std::vector<INT>{0, 1, 2, 3, 5}));
+    EXPECT_EQ(spec->Export(2), 7);
+    ResetPositionServices();
 }
 
 }  // namespace
