@@ -215,3 +215,47 @@ TEST(LinkValues, HasValueAndStrips) {
 
 }  // namespace
 }  // namespace bomsheet::test
+
+namespace bomsheet::test {
+namespace {
+
+TEST_F(DocumentSpecTest, ReactorCyclesThroughTheLeadersOfARecord) {
+    CSpecification* spec = NewSpec();
+    const INT record = spec->AddRecord(-1);
+    for (ULONGLONG leader : {1, 2, 3}) {
+        SpcRecordContent content;
+        content.LeaderId = TRMVariant(trmWorkID(leader, 0));
+        SpcLeaderItem item;
+        item.RecordId = record;
+        content.Items.Add(item);
+        spec->SetRecordContent(content);
+    }
+    CSpcDlgReactor reactor;
+    struct Case {
+        ULONGLONG current, next;
+    };
+    for (const Case& c : {Case{1, 2}, Case{3, 1}, Case{9, 1}}) {
+        TRMVariant current(trmWorkID(c.current, 0));
+        EXPECT_EQ(reactor.ShowRecordLeader(spec, spec->GetRecord(record), current), 0);
+        EXPECT_EQ(current.ToWorkID(), trmWorkID(c.next, 0)) << c.current;
+    }
+    TRMVariant current;
+    EXPECT_EQ(reactor.ShowRecordLeader(spec, nullptr, current), -1);
+    EXPECT_EQ(reactor.ShowRecordLeader(nullptr, spec->GetRecord(record), current), -2);
+}
+
+TEST_F(DocumentSpecTest, LinkedFilesInDocumentMode) {
+    CLinkedFileManager files;
+    EXPECT_EQ(files.OpenFile(u"C:\\parts\\a.doc", nullptr, trmWorkID(), 1), 1);
+    EXPECT_EQ(files.OpenFile(nullptr, nullptr, trmWorkID(), 1), 0);
+    Document()->setProperty(u"Designation", TRMVariant(u"АБВГ\r\n.001"));
+    TRMVariant value;
+    EXPECT_EQ(files.GetFileProperty(u"Designation", value), 1);
+    EXPECT_EQ(Utf8(value.ToText()), "АБВГ.001");
+    EXPECT_EQ(files.GetFileProperty(u"Nothing", value), 0);
+    files.CloseFile();
+    EXPECT_EQ(files.GetFileProperty(u"Designation", value), 0);
+}
+
+}  // namespace
+}  // namespace bomsheet::test
