@@ -63,16 +63,6 @@ bool CountsFromLeaders() {
     return parameters && parameters->getBool(kCountsFromLeadersParameter, kTmScopeDocument);
 }
 
-IProjectInteraction* ProjectInteraction() {
-    if (!gpTmObjManager)
-        return nullptr;
-    TComPtr<ITmObject> object = gpTmObjManager->createObject(IID_IProjectInteraction);
-    IProjectInteraction* project = nullptr;
-    if (object.Get())
-        object->QueryInterface(IID_IProjectInteraction, reinterpret_cast<void**>(&project));
-    return project;
-}
-
 // The leaders that were copied take the owner of the leader they were copied from, or the
 // project's specification entity.
 void BindCopiedLeader(const trmWorkID& leaderId, const trmWorkID& documentId, trmWorkIDArray& touched) {
@@ -94,7 +84,7 @@ void BindCopiedLeader(const trmWorkID& leaderId, const trmWorkID& documentId, tr
         leader->Release();
         return;
     }
-    IProjectInteraction* project = ProjectInteraction();
+    IProjectInteraction* project = CreateProjectInteraction();
     trmWorkID entityId;
     ITmSpecificationObject* entity = nullptr;
     CSpecification* specification = nullptr;
@@ -324,7 +314,7 @@ HRESULT CTmEventsSink::onObjectErasing(const trmWorkID& id, INT a, INT b) {
     const trmWorkID ownerId = leader->GetOwnerObjectId();
     ITmSpecificationObject* owner = GetSpcEntity(ownerId);
     CSpecification* specification = owner ? owner->GetSpecification() : nullptr;
-    IProjectInteraction* project = specification ? ProjectInteraction() : nullptr;
+    IProjectInteraction* project = specification ? CreateProjectInteraction() : nullptr;
     if (!project) {
         if (specification)
             specification->Release();

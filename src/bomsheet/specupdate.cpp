@@ -2,6 +2,7 @@
 // one leader, file links and the copying of values between link entries and records.
 #include "bomsheetmodule.h"
 #include "linkedfiles.h"
+#include "tmspecification.h"
 #include "specvalues.h"
 #include "tmtyp/defparams.h"
 #include "tmtyp/document.h"
@@ -19,7 +20,6 @@ constexpr INT kParts = 3;
 constexpr UINT kItemNotFound = 9;
 constexpr UINT kItemNotFoundWithPosition = 10;
 constexpr UINT kSheetWord = 57698;
-const CLSID kProjectInteractionClass = IID_IProjectInteraction;
 
 TRMVariant FieldOf(IRecord* record, INT field) {
     TRMVariant value;
@@ -127,10 +127,10 @@ bool CSpecification::SyncLinkEntry(SpcLinkEntry entry) {
     }
     ApplyLinkEntry(g, entry);
     if (changed && !IsDocumentSpecificationMode() && gpTmObjManager) {
-        TComQIPtr<IProjectInteraction> project(gpTmObjManager->createObject(kProjectInteractionClass).Get());
-        if (project)
+        if (IProjectInteraction* project = CreateProjectInteraction()) {
             project->recordAdded(GetOwnerId(), g);
-        else
+            project->Release();
+        } else
             TrmTraceA("Error: cant create specification project interact object.", kTrmKindError, kTrmColourError, __FILE__, __LINE__);
     }
     return true;

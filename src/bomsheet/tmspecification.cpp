@@ -4,6 +4,8 @@
 #include "drawingrecord.h"
 #include "linkedfiles.h"
 #include "tmtyp/context.h"
+#include "tmtyp/objmanager.h"
+#include "trmspecification/spcentity.h"
 #include "trmtypes.h"
 
 namespace {
@@ -313,7 +315,46 @@ void ConvertOldSpecifications() {
         ConvertOldRecords(specification, ask, answer);
         specification->StoreInDocument(1);
         specification->Release();
+        if (ask && !answer)
+            return;
     }
+    if (IsDocumentSpecificationMode() || !gpTmObjManager)
+        return;
+    IProjectInteraction* project = CreateProjectInteraction();
+    trmWorkIDArray entities;
+    if (SUCCEEDED(gpTmObjManager->getObjectsByClass(DocViewRequest(kDocViewDrawing, CLSID_SpcEntity), entities))) {
+        for (INT i = 0; i < entities.GetSize(); ++i) {
+            ITmSpecificationObject* entity = GetSpcEntity(entities.GetAt(i));
+            CSpecification* specification = entity ? entity->GetSpecification() : nullptr;
+            if (specification) {
+                entity->writeEnabled();
+                MarkDrawingRecordTwins(specification);
+                const SpcIdList removed = ConvertOldRecords(specification, ask, answer);
+                const bool declined = ask && !answer;
+                for (INT k = 0; project && !declined && k < removed.GetSize(); ++k)
+                    project->recordRemoved(entities.GetAt(i), removed.GetAt(k));
+                specification->Release();
+                if (declined) {
+                    entity->Release();
+                    break;
+                }
+            }
+            if (entity)
+                entity->Release();
+        }
+    }
+    if (project)
+        project->Release();
+}
+
+IProjectInteraction* CreateProjectInteraction() {
+    if (!gpTmObjManager)
+        return nullptr;
+    TComPtr<ITmObject> object = gpTmObjManager->createObject(IID_IProjectInteraction);
+    IProjectInteraction* project = nullptr;
+    if (object.Get())
+        object->QueryInterface(IID_IProjectInteraction, reinterpret_cast<void**>(&project));
+    return project;
 }
 
 void ForgetExaminedDocument(const trmWorkID& id) {

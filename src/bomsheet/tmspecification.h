@@ -4,6 +4,7 @@
 
 #include "tmtyp/document.h"
 #include "trmspecification/specification.h"
+#include "trmspecification/spcservices.h"
 
 inline constexpr const WCHAR* kSpecificationItem = u"TRMSpecification";
 
@@ -42,6 +43,8 @@ void ConvertOldSpecifications();
 void MarkDrawingRecordTwins(CSpecification* specification);
 SpcIdList ConvertOldRecords(CSpecification* specification, bool& ask, bool& answer);
 bool AskConvertOldSpecifications();
+// The project-interaction object, with a reference; null when it cannot be created.
+IProjectInteraction* CreateProjectInteraction();
 // The documents examined for older specifications; an erased document leaves the set.
 void ForgetExaminedDocument(const trmWorkID& id);
 // Drops every map entry and examined document (library unload, platform reset).

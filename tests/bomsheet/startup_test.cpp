@@ -295,6 +295,22 @@ TEST_F(StartupTest, LoadedAndCopiedLeadersAreRebound) {
     specification->Release();
 }
 
+TEST_F(StartupTest, OldEntitySpecificationsConvertedAndReported) {
+    CTmSpecificationObject* entity = NewEntity();
+    CSpecification* specification = entity->GetSpecification();
+    std::vector<INT> group;
+    for (INT performance : {1, 2, -1})
+        group.push_back(Add(specification, {{3, TRMVariant(2)}, {0, TRMVariant(3)}, {5, TRMVariant(u"Pin")}, {11, TRMVariant(performance)}}));
+    ResetDocumentSpecifications();
+    Script("answer 38 yes\n");
+    ConvertOldSpecifications();
+    EXPECT_EQ(specification->GetRecordCount(), 1);
+    EXPECT_EQ(gProjectCalls, (std::vector<std::string>{"removed " + std::to_string(group[0]), "removed " + std::to_string(group[1])}));
+    // The document is examined once.
+    ConvertOldSpecifications();
+    specification->Release();
+}
+
 TEST_F(StartupTest, TemplateParameterEditedWithTheChooser) {
     static std::string preset;
     WindowServices().selectSpecTemplate = [](HWND, TrmStringW& name) {
