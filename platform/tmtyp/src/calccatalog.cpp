@@ -5,8 +5,11 @@
 #include <cstring>
 #include <string>
 
+#include "tmtyp/document.h"
 #include "tmtyp/objmanager.h"
+#include "tmtyp/stream.h"
 #include "win/eventlog.h"
+#include "win/text.h"
 
 namespace {
 
@@ -16,6 +19,102 @@ std::vector<trm::CalculatorEntry>& Entries() {
 }
 
 const bool gResetHooked = (trm::AddResetHook([] { Entries().clear(); }), true);
+
+void Log(const std::string& text) {
+    trm::LogEvent("calccatalog", text);
+}
+
+std::string IdText(const trmWorkID& id) {
+    return trm::ToUtf8(id.ToString().GetString());
+}
+
+// One analysis of a document: the calculator, saved as its class id and its own snapshot.
+class TmAnalysis final : public ITmEntity {
+public:
+    ~TmAnalysis() override { Take(nullptr); }
+
+    const CLSID* getClassID() override { return &CLSID_TmAnalysis; }
+
+    ITmCalculator* calculator() const { return m_calculator; }
+
+    // Holds the calculator (one reference of its own).
+    void Take(ITmCalculator* calculator) {
+        if (calculator)
+            calculator->AddRef();
+        if (m_calculator)
+            m_calculator->Release();
+        m_calculator = calculator;
+    }
+
+    HRESULT Save(ITrmStream* stream) override {
+        if (!m_calculator)
+            return E_UNEXPECTED;
+        ITrmStream* snapshot = nullptr;
+        HRESULT result = trmCreateStream(&snapshot, 0);
+        if (SUCCEEDED(result))
+            result = m_calculator->Save(snapshot);
+        if (SUCCEEDED(result))
+            result = stream->beginBlock(1, 0, 0);
+        if (SUCCEEDED(result))
+            result = stream->writeGuid(*m_calculator->getClassID());
+        if (SUCCEEDED(result))
+            result = stream->writeStream(snapshot);
+        if (SUCCEEDED(result))
+            result = stream->endBlock();
+        if (snapshot)
+            snapshot->Release();
+        return result;
+    }
+
+    HRESULT Load(ITrmStream* stream) override {
+        WORD major = 0;
+        WORD minor = 0;
+        WORD reserved = 0;
+        HRESULT result = stream->readBlockHeader(major, minor, reserved);
+        if (SUCCEEDED(result) && major > 1)
+            return E_FAIL;
+        GUID classId{};
+        if (SUCCEEDED(result))
+            result = stream->readGuid(classId);
+        ITrmStream* snapshot = nullptr;
+        if (SUCCEEDED(result))
+            result = trmCreateStream(&snapshot, 0);
+        if (SUCCEEDED(result))
+            result = stream->readStream(snapshot);
+        if (SUCCEEDED(result))
+            result = snapshot->seek(0, kTrmSeekStart);
+        if (SUCCEEDED(result))
+            result = LoadCalculator(classId, snapshot);
+        if (snapshot)
+            snapshot->Release();
+        if (SUCCEEDED(result))
+            result = stream->seek(0, kTrmSeekBlockEnd);
+        return result;
+    }
+
+    static HRESULT Create(ITmObject** out) {
+        *out = new TmAnalysis;
+        return S_OK;
+    }
+
+private:
+    HRESULT LoadCalculator(const GUID& classId, ITrmStream* snapshot) {
+        TComPtr<ITmObject> object = gpTmObjManager->createObject(classId);
+        auto* calculator = object ? dynamic_cast<ITmCalculator*>(object.Get()) : nullptr;
+        if (!calculator)
+            return REGDB_E_CLASSNOTREG;
+        const HRESULT result = calculator->Load(snapshot);
+        if (SUCCEEDED(result))
+            Take(calculator);
+        return result;
+    }
+
+    ITmCalculator* m_calculator = nullptr;
+};
+
+TmAnalysis* AnalysisOf(const trmWorkID& id) {
+    return id.IsNull() ? nullptr : dynamic_cast<TmAnalysis*>(gpTmObjManager->getObject(id));
+}
 
 class TmReportDictionary final : public ITmReportDictionary {
 public:
@@ -94,6 +193,80 @@ public:
         return S_OK;
     }
 
+    HRESULT addClassFilter(REFCLSID classId, INT flag) override {
+        Log("addClassFilter " + IdText(trmWorkID(classId)) + " " + std::to_string(flag));
+        m_filters.push_back(classId);
+        return S_OK;
+    }
+
+    HRESULT getAnalysisIds(trmWorkIDArray& ids) override {
+        Log("getAnalysisIds");
+        ids.RemoveAll();
+        ITmDocument* document = gpTmDocManager->getActiveDocument();
+        if (!document)
+            return S_FALSE;
+        const trmWorkIDArray all = document->objectIds();
+        for (INT i = 0; i < all.GetSize(); ++i) {
+            const TmAnalysis* analysis = AnalysisOf(all.ElementAt(i));
+            if (analysis && analysis->calculator() && Listed(*analysis->calculator()->getClassID()))
+                ids.Add(all.ElementAt(i));
+        }
+        return S_OK;
+    }
+
+    HRESULT getAnalysis(ITmCalculator** analysis, const trmWorkID& id) override {
+        Log("getAnalysis " + IdText(id));
+        if (!analysis)
+            return E_POINTER;
+        const TmAnalysis* held = AnalysisOf(id);
+        *analysis = held ? held->calculator() : nullptr;
+        if (!*analysis)
+            return E_INVALIDARG;
+        (*analysis)->AddRef();
+        return S_OK;
+    }
+
+    HRESULT runWizard(trmWorkID& id, HWND owner) override {
+        Log("runWizard " + IdText(id));
+        if (const TmAnalysis* held = AnalysisOf(id))
+            return held->calculator() ? held->calculator()->Edit(owner) : E_UNEXPECTED;
+        if (m_filters.empty())
+            return E_FAIL;
+        TComPtr<ITmObject> object = gpTmObjManager->createObject(m_filters.front());
+        auto* calculator = object ? dynamic_cast<ITmCalculator*>(object.Get()) : nullptr;
+        if (!calculator)
+            return E_FAIL;
+        const HRESULT ran = calculator->Run(owner);
+        if (ran != S_OK)
+            return ran;
+        trmWorkID added;
+        const HRESULT result = addAnalysis(calculator, added);
+        if (SUCCEEDED(result))
+            id = added;
+        return result;
+    }
+
+    HRESULT addAnalysis(ITmCalculator* calculator, trmWorkID& id) override {
+        Log("addAnalysis " + IdText(id));
+        if (!calculator)
+            return E_POINTER;
+        if (TmAnalysis* held = AnalysisOf(id)) {
+            held->Take(calculator);
+            return gpTmObjManager->updateObject(held);
+        }
+        if (!gpTmDocManager->getActiveDocument())
+            return E_FAIL;
+        TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmAnalysis);
+        auto* analysis = object ? dynamic_cast<TmAnalysis*>(object.Get()) : nullptr;
+        if (!analysis)
+            return E_OUTOFMEMORY;
+        analysis->Take(calculator);
+        const HRESULT result = gpTmObjManager->appendObject(analysis);
+        if (SUCCEEDED(result))
+            id = analysis->getWorkID();
+        return result;
+    }
+
     HRESULT createCalculator(double catalogueId, ITmCalculator** out) override {
         if (!out)
             return E_POINTER;
@@ -113,6 +286,16 @@ public:
     }
 
 private:
+    bool Listed(const CLSID& classId) const {
+        if (m_filters.empty())
+            return true;
+        for (const CLSID& filter : m_filters) {
+            if (filter == classId)
+                return true;
+        }
+        return false;
+    }
+
     static const trm::CalculatorEntry* FindById(std::uint64_t bits) {
         for (const trm::CalculatorEntry& entry : Entries()) {
             if (entry.catalogueId == bits)
@@ -142,20 +325,20 @@ private:
     }
 
     static HRESULT Run(const trm::CalculatorEntry& entry, HWND parent) {
-        trm::LogEvent("calccatalog", "run " + IdText(entry.catalogueId));
+        Log("run " + CatalogueIdText(entry.catalogueId));
         ITmCalculator* calculator = nullptr;
         const HRESULT created = Create(entry, &calculator);
         if (FAILED(created)) {
-            trm::LogEvent("calccatalog", "not created " + StatusText(created));
+            Log("not created " + StatusText(created));
             return created;
         }
         const HRESULT result = calculator->Run(parent);
         calculator->Release();
-        trm::LogEvent("calccatalog", "ran " + StatusText(result));
+        Log("ran " + StatusText(result));
         return result;
     }
 
-    static std::string IdText(std::uint64_t bits) {
+    static std::string CatalogueIdText(std::uint64_t bits) {
         char text[24];
         std::snprintf(text, sizeof text, "%016llX", static_cast<unsigned long long>(bits));
         return text;
@@ -166,6 +349,8 @@ private:
         std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(status));
         return text;
     }
+
+    std::vector<CLSID> m_filters;
 };
 
 template <typename T>
@@ -192,6 +377,7 @@ namespace {
 // Both are platform classes: they stay registered through every reset of the platform.
 const bool gClassesRegistered = (trm::RegisterPlatformClass(CLSID_TmReportDictionary, trmCreateReportDictionary, nullptr),
                                  trm::RegisterPlatformClass(CLSID_TmAnalysisManager, trmCreateAnalysisManager, nullptr),
+                                 trm::RegisterPlatformClass(CLSID_TmAnalysis, &TmAnalysis::Create, u"Analysis"),
                                  true);
 
 }  // namespace

@@ -1,12 +1,15 @@
 // The calculation catalogue starts a registered calculator on request: created by its class
-// through the object manager, then run; failures of creation reach the caller.
+// through the object manager, then run; failures of creation reach the caller. Analyses are
+// calculators kept in the document, listed through class filters, run by the wizard and saved
+// with the document.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "tmtyp/calccatalog.h"
 #include "tmtyp/objmanager.h"
-#include "trmtest/fixture.h"
+#include "tmtyp/stream.h"
+#include "tmtyp/testfixture.h"
 #include "win/eventlog.h"
 
 namespace {
@@ -23,15 +26,29 @@ public:
 
     HRESULT Run(HWND parent) override {
         trm::LogEvent("testcalc", parent ? "Run with parent" : "Run");
-        return static_cast<HRESULT>(0x4BA04);
+        m_name = u"run";
+        return gRunAnswer;
     }
-    HRESULT Edit(HWND) override { return E_NOTIMPL; }
-    HRESULT Load(ITrmStream*) override { return E_NOTIMPL; }
-    HRESULT Save(ITrmStream*) override { return E_NOTIMPL; }
+    HRESULT Edit(HWND) override {
+        trm::LogEvent("testcalc", "Edit");
+        return S_OK;
+    }
+    HRESULT Load(ITrmStream* stream) override { return stream->readString(m_name); }
+    HRESULT Save(ITrmStream* stream) override { return stream->writeString(m_name); }
     HRESULT SetParamByKey(const TRMVariant&, LPCWSTR) override { return E_NOTIMPL; }
-    HRESULT SetParam(const TRMVariant&, INT) override { return E_NOTIMPL; }
+    HRESULT SetParam(const TRMVariant& value, INT id) override {
+        if (id != 1001)
+            return E_INVALIDARG;
+        m_name = value.ToText();
+        return S_OK;
+    }
     HRESULT GetParamByKey(TRMVariant&, LPCWSTR) override { return E_NOTIMPL; }
-    HRESULT GetParam(TRMVariant&, INT) override { return E_NOTIMPL; }
+    HRESULT GetParam(TRMVariant& value, INT id) override {
+        if (id != 1001)
+            return E_INVALIDARG;
+        value.SetText(m_name);
+        return S_OK;
+    }
     void GetReportValues(ITmReportDictionary** dictionary) override { *dictionary = nullptr; }
     bool IsAvailable() override { return true; }
 
@@ -39,6 +56,11 @@ public:
         *out = new TestCalculator;
         return S_OK;
     }
+
+    static inline HRESULT gRunAnswer = static_cast<HRESULT>(0x4BA04);
+
+private:
+    TrmStringW m_name;
 };
 
 HRESULT CreatePlainObject(ITmObject** out) {
@@ -52,10 +74,11 @@ double IdOf(std::uint64_t bits) {
     return id;
 }
 
-class CalcCatalogTest : public trm::test::PlatformTest {
+class CalcCatalogTest : public trm::test::DocumentTest {
 protected:
     void SetUp() override {
-        PlatformTest::SetUp();
+        DocumentTest::SetUp();
+        TestCalculator::gRunAnswer = static_cast<HRESULT>(0x4BA04);
         gpTmObjManager->registerClass(kTestCalculatorClass, &TestCalculator::Create, nullptr, -1, nullptr, 0);
         gpTmObjManager->registerClass(kNotCalculatorClass, &CreatePlainObject, nullptr, -1, nullptr, 0);
         m_object = gpTmObjManager->createObject(CLSID_TmAnalysisManager);
@@ -65,6 +88,23 @@ protected:
         m_manager->registerCalculator(nullptr, nullptr, IdOf(0x1111), kNotCalculatorClass);
         m_manager->registerCalculator(nullptr, u"Lost", IdOf(0x2222), kUnknownClass);
         trm::ClearEvents();
+    }
+
+    // A new calculator of the test class named `name`.
+    TComPtr<ITmObject> NewCalculator(LPCWSTR name) {
+        TComPtr<ITmObject> object = gpTmObjManager->createObject(kTestCalculatorClass);
+        dynamic_cast<ITmCalculator*>(object.Get())->SetParam(TRMVariant(name), 1001);
+        return object;
+    }
+
+    TrmStringW NameOf(const trmWorkID& id) {
+        ITmCalculator* calculator = nullptr;
+        if (FAILED(m_manager->getAnalysis(&calculator, id)))
+            return u"none";
+        TRMVariant name;
+        calculator->GetParam(name, 1001);
+        calculator->Release();
+        return name.ToText();
     }
 
     TComPtr<ITmObject> m_object;
@@ -109,6 +149,70 @@ TEST_F(CalcCatalogTest, HandsOutACalculatorForTheCallerToDrive) {
     EXPECT_EQ(m_manager->createCalculator(IdOf(0x1111), &calculator), E_NOINTERFACE);
     EXPECT_EQ(calculator, nullptr);
     EXPECT_EQ(m_manager->createCalculator(IdOf(0x1111), nullptr), E_POINTER);
+}
+
+TEST_F(CalcCatalogTest, AnalysesAreKeptInTheDocumentAndListedThroughTheFilters) {
+    gpTmObjManager->registerClass(kNotCalculatorClass, &TestCalculator::Create, nullptr, -1, nullptr, 0);
+    TComPtr<ITmObject> first = NewCalculator(u"first");
+    TComPtr<ITmObject> other = NewCalculator(u"other");
+    trmWorkID firstId;
+    trmWorkID otherId;
+    ASSERT_EQ(m_manager->addAnalysis(dynamic_cast<ITmCalculator*>(first.Get()), firstId), S_OK);
+    ASSERT_EQ(m_manager->addAnalysis(dynamic_cast<ITmCalculator*>(other.Get()), otherId), S_OK);
+    EXPECT_FALSE(firstId.IsNull());
+    EXPECT_NE(firstId, otherId);
+
+    trmWorkIDArray ids;
+    EXPECT_EQ(m_manager->getAnalysisIds(ids), S_OK);
+    EXPECT_EQ(ids.GetSize(), 2);  // no filter: every analysis
+    m_manager->addClassFilter(kNotCalculatorClass, 1);
+    m_manager->getAnalysisIds(ids);
+    EXPECT_EQ(ids.GetSize(), 0);  // both are of the test class
+    m_manager->addClassFilter(kTestCalculatorClass, 1);
+    m_manager->getAnalysisIds(ids);
+    ASSERT_EQ(ids.GetSize(), 2);
+    EXPECT_EQ(NameOf(ids.ElementAt(0)), u"first");
+
+    // Adding under an existing id replaces that analysis's calculator.
+    TComPtr<ITmObject> replacement = NewCalculator(u"replaced");
+    ASSERT_EQ(m_manager->addAnalysis(dynamic_cast<ITmCalculator*>(replacement.Get()), firstId), S_OK);
+    EXPECT_EQ(NameOf(firstId), u"replaced");
+    EXPECT_EQ(NameOf(trmWorkID()), u"none");
+
+    // The analyses are saved with the document and come back with their calculators.
+    ITrmStream* stream = nullptr;
+    ASSERT_EQ(trmCreateStream(&stream, 0), S_OK);
+    ASSERT_EQ(Document()->save(stream), S_OK);
+    stream->seek(0, kTrmSeekStart);
+    TComPtr<ITmDocument> loaded;
+    const HRESULT read = ITmDocument::load(stream, loaded);
+    stream->Release();
+    ASSERT_EQ(read, S_OK);
+    gpTmDocManager->setActiveDocument(loaded.Get());
+    EXPECT_EQ(NameOf(firstId), u"replaced");
+    EXPECT_EQ(NameOf(otherId), u"other");
+
+    gpTmDocManager->setActiveDocument(nullptr);
+    trmWorkID none;
+    EXPECT_EQ(m_manager->addAnalysis(dynamic_cast<ITmCalculator*>(first.Get()), none), E_FAIL);
+}
+
+TEST_F(CalcCatalogTest, WizardEditsAnAnalysisOrAddsTheNewOneThePersonFinished) {
+    trmWorkID id;
+    EXPECT_EQ(m_manager->runWizard(id, nullptr), E_FAIL);  // no class to offer
+    m_manager->addClassFilter(kTestCalculatorClass, 1);
+
+    EXPECT_EQ(m_manager->runWizard(id, nullptr), static_cast<HRESULT>(0x4BA04));  // not finished
+    EXPECT_TRUE(id.IsNull());
+    TestCalculator::gRunAnswer = S_OK;
+    ASSERT_EQ(m_manager->runWizard(id, nullptr), S_OK);
+    ASSERT_FALSE(id.IsNull());
+    EXPECT_EQ(NameOf(id), u"run");
+
+    const trmWorkID kept = id;
+    EXPECT_EQ(m_manager->runWizard(id, nullptr), S_OK);
+    EXPECT_EQ(id, kept);
+    EXPECT_EQ(trm::EventsOf("testcalc"), (std::vector<std::string>{"Run", "Run", "Edit"}));
 }
 
 }  // namespace

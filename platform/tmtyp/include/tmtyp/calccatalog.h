@@ -7,7 +7,8 @@
 // The catalogue keeps the calculators registered with it (group and name texts, the 64-bit
 // catalogue id carried as the bit pattern of a double, the class id) for the whole process;
 // it starts one on request by creating an object of its class through the object manager and
-// calling its run operation. Starting a calculator is logged under the source "calccatalog".
+// calling its run operation. Analyses are calculators kept in a document. Starting a
+// calculator and every analysis call are logged under the source "calccatalog".
 // The report dictionary holds key to text pairs in the order they were first set.
 #pragma once
 
@@ -23,6 +24,8 @@ inline constexpr IID IID_ITmReportDictionary = CLSID_TmReportDictionary;
 inline constexpr CLSID CLSID_TmAnalysisManager = trmMakeClassId(0x5, 0x000A);
 inline constexpr IID IID_ITmAnalysisManager = CLSID_TmAnalysisManager;
 inline constexpr IID IID_ITmCalculator = trmMakeClassId(0x1, 0x000A);
+// The document object that keeps one analysis (the stand-in's own class).
+inline constexpr CLSID CLSID_TmAnalysis = trmMakeClassId(0x10, 0x000A);
 
 struct ITrmStream;
 
@@ -62,6 +65,25 @@ public:
 
     // `group` and `name` may be null. Registering a catalogue id again replaces its entry.
     virtual HRESULT registerCalculator(LPCWSTR group, LPCWSTR name, double catalogueId, REFCLSID classId) = 0;
+
+    // Analyses: calculators kept in the active document (as analysis objects of the class
+    // CLSID_TmAnalysis, saved with the document). The filters of this catalogue object choose
+    // which calculator classes it lists (none: every class).
+    virtual HRESULT addClassFilter(REFCLSID classId, INT flag) = 0;
+    // The ids of the listed analyses in the order they were added.
+    virtual HRESULT getAnalysisIds(trmWorkIDArray& ids) = 0;
+    // The calculator of the analysis with one reference; E_INVALIDARG (null) for an id that is
+    // no analysis.
+    virtual HRESULT getAnalysis(ITmCalculator** analysis, const trmWorkID& id) = 0;
+    // The analysis wizard: an existing analysis is edited (`Edit`), for the null id a new
+    // calculator of the first filtered class is run and, when it finished (0), added; `id`
+    // names the analysis afterwards. 0 when the person finished the wizard.
+    virtual HRESULT runWizard(trmWorkID& id, HWND owner) = 0;
+    // Takes the calculator into the active document: as the analysis `id` names when there is
+    // one (its calculator replaced), else as a new analysis whose id goes to `id`. E_FAIL
+    // without a document.
+    virtual HRESULT addAnalysis(ITmCalculator* calculator, trmWorkID& id) = 0;
+
     // A new calculator of the registered catalogue id with one reference in `*out`:
     // E_INVALIDARG for an id never registered, REGDB_E_CLASSNOTREG when its class is unknown
     // to the object manager, E_NOINTERFACE when the object is no calculator.
