@@ -324,10 +324,11 @@ private:
     INT SortGroup(INT partition, INT execution, const GroupIndex& index);
     void SelectEqual(SpcIdList& out, const SpcIdList& in, INT key);
     void BubbleByOrder(SpcIdList& list);
-    void ParkPositions(TrmMapEx<INT, INT, SpcIdList, const SpcIdList&>& parked, TrmMapEx<INT, INT, INT, INT>& origins);
-    void RestoreParked(TrmMapEx<INT, INT, SpcIdList, const SpcIdList&>& parked, TrmMapEx<INT, INT, INT, INT>& origins);
-    bool NumberGroup(INT key, const SpcNumberingRule& rule, INT& next, INT& last,
-                     TrmMapEx<INT, INT, SpcIdList, const SpcIdList&>& parked, const GroupIndex& index);
+    struct ParkState;
+    void ParkPositions(ParkState& parked);
+    void SetParked(ParkState& parked, INT park, INT position);
+    void RestoreParked(ParkState& parked);
+    bool NumberGroup(INT key, const SpcNumberingRule& rule, INT& next, INT& last, ParkState& parked, const GroupIndex& index);
     void SetOrder(INT id, INT order);
     void SyncLeaders();
     void ApplyStyleToRecords(ISpecificationStyle* newStyle);

@@ -285,6 +285,16 @@ void CSpecification::BubbleByOrder(SpcIdList& list) {
         OrderRecords(list, 1);
 }
 
+namespace {
+
+bool HasRepeatedIds(const SpcIdList& list) {
+    std::vector<INT> ids(list.GetData(), list.GetData() + list.GetSize());
+    std::sort(ids.begin(), ids.end());
+    return std::adjacent_find(ids.begin(), ids.end()) != ids.end();
+}
+
+}  // namespace
+
 // Writes an order unless the record holds it already.
 void CSpecification::SetOrder(INT id, INT order) {
     CRecord* record = Find(id);
@@ -299,6 +309,11 @@ INT CSpecification::OrderRecords(SpcIdList& list, INT mode) {
         return 1;
     }
     const bool merged = GetSpecificationType() == kSpcTypeGroupB;
+    if (!merged && !HasRepeatedIds(list)) {
+        for (INT i = 0; i < list.GetSize(); ++i)
+            SetOrder(list.GetAt(i), i + 1);
+        return 1;
+    }
     TrmMapEx<INT, INT, BYTE, BYTE> handled;
     SpcIdList all, equal;
     if (merged)
@@ -405,43 +420,63 @@ INT CSpecification::SortAll() {
     return last;
 }
 
-// Numbers already given move to park values below -9, records that shared a number sharing
-// one, so that the renumbering keeps them together. `parked` tells which records hold each
-// park value.
-void CSpecification::ParkPositions(TrmMapEx<INT, INT, SpcIdList, const SpcIdList&>& parked,
-                                   TrmMapEx<INT, INT, INT, INT>& origins) {
+// The records that share a park value, chained in list order through `next`, and the number
+// each park value stands for.
+struct CSpecification::ParkState {
     SpcIdList list;
-    QueryRecordIds(list, 0, 1);
-    TrmMapEx<INT, INT, SpcIdList, const SpcIdList&> holders(10);
+    std::vector<INT> next;
+    TrmMapEx<INT, INT, INT, INT> heads{10};
+    TrmMapEx<INT, INT, INT, INT> origins{10};
+};
+
+// Numbers already given move to park values below -9, records that shared a number sharing
+// one, so that the renumbering keeps them together.
+void CSpecification::ParkPositions(ParkState& parked) {
+    QueryRecordIds(parked.list, 0, 1);
+    const INT count = parked.list.GetSize();
+    parked.next.assign(static_cast<size_t>(count), -1);
+    TrmMapEx<INT, INT, INT, INT> holders(10);
     INT park = kParkStart;
-    for (INT i = 0; i < list.GetSize(); ++i) {
-        const INT position = IntField(Find(list.GetAt(i)), kSpcFieldPosition, 0);
+    for (INT i = count - 1; i >= 0; --i) {
+        const INT position = IntField(Find(parked.list.GetAt(i)), kSpcFieldPosition, 0);
         park = position < park ? position : park;
-        if (position > 0)
-            holders[position].Add(list.GetAt(i));
-        else if (position <= kParkStart)
-            parked[position].Add(list.GetAt(i));
+        TrmMapEx<INT, INT, INT, INT>& chains = position > 0 ? holders : parked.heads;
+        if (position > 0 || position <= kParkStart) {
+            INT head = -1;
+            chains.Lookup(position, head);
+            parked.next[static_cast<size_t>(i)] = head;
+            chains[position] = i;
+            if (position <= kParkStart)
+                parked.origins[position] = position;
+        }
     }
     --park;
-    for (INT i = 0; i < list.GetSize(); ++i) {
-        CRecord* record = Find(list.GetAt(i));
-        const INT position = IntField(record, kSpcFieldPosition, 0);
-        const SpcIdList* sharing = position > 0 ? holders.PLookup(position) : nullptr;
-        if (!sharing)
+    for (INT i = 0; i < count; ++i) {
+        const INT position = IntField(Find(parked.list.GetAt(i)), kSpcFieldPosition, 0);
+        INT head = -1;
+        if (position <= 0 || !holders.Lookup(position, head))
             continue;
-        SpcIdList& parkedHere = parked[park];
-        origins[park] = position;
-        for (INT k = 0; k < sharing->GetSize(); ++k) {
-            Find(sharing->GetAt(k))->SetField(kSpcFieldPosition, TRMVariant(park));
-            parkedHere.Add(sharing->GetAt(k));
-        }
+        parked.heads[park] = head;
+        parked.origins[park] = position;
+        SetParked(parked, park, park);
         holders.RemoveKey(position);
         --park;
     }
 }
 
-bool CSpecification::NumberGroup(INT key, const SpcNumberingRule& rule, INT& next, INT& last,
-                                 TrmMapEx<INT, INT, SpcIdList, const SpcIdList&>& parked, const GroupIndex& index) {
+// Every record of the chain of `park` that still holds it gets `position`.
+void CSpecification::SetParked(ParkState& parked, INT park, INT position) {
+    INT index = -1;
+    parked.heads.Lookup(park, index);
+    for (; index >= 0; index = parked.next[static_cast<size_t>(index)]) {
+        CRecord* record = Find(parked.list.GetAt(index));
+        if (record && (position == park || IntField(record, kSpcFieldPosition, 0) == park))
+            record->SetField(kSpcFieldPosition, TRMVariant(position));
+    }
+}
+
+bool CSpecification::NumberGroup(INT key, const SpcNumberingRule& rule, INT& next, INT& last, ParkState& parked,
+                                 const GroupIndex& index) {
     SpcIdList list;
     QueryGroup(list, index, key);
     if (GetSpecificationType() == kSpcTypeGroupB)
@@ -452,14 +487,10 @@ bool CSpecification::NumberGroup(INT key, const SpcNumberingRule& rule, INT& nex
         if (!record)
             continue;
         const INT position = IntField(record, kSpcFieldPosition, 0);
-        const SpcIdList* sharing = position <= kParkStart ? parked.PLookup(position) : nullptr;
-        if (sharing) {
-            for (INT k = 0; k < sharing->GetSize(); ++k) {
-                if (CRecord* holder = Find(sharing->GetAt(k)))
-                    holder->SetField(kSpcFieldPosition, TRMVariant(next));
-            }
-            parked.RemoveKey(position);
-        } else if (position == 0) {
+        if (position <= kParkStart && parked.heads.Contains(position)) {
+            SetParked(parked, position, next);
+            parked.heads.RemoveKey(position);
+        } else if (position <= kParkStart || position == 0) {
             record->SetField(kSpcFieldPosition, TRMVariant(next));
         } else {
             continue;
@@ -483,9 +514,8 @@ INT CSpecification::Renumber() {
         RefuseNumbering();
         return 0;
     }
-    TrmMapEx<INT, INT, SpcIdList, const SpcIdList&> parked(10);
-    TrmMapEx<INT, INT, INT, INT> origins(10);
-    ParkPositions(parked, origins);
+    ParkState parked;
+    ParkPositions(parked);
     SpcIdList all;
     QueryRecordIds(all, 0, 0);
     GroupIndex index;
@@ -505,33 +535,32 @@ INT CSpecification::Renumber() {
             if (!(k == 0 && i == -1))
                 key = type == kSpcTypeWiring ? MakePartitionKey(id, k) : MakePartitionKey(id, k - 1);
             if (!NumberGroup(key, rule, next, last, parked, index)) {
-                RestoreParked(parked, origins);
+                RestoreParked(parked);
                 return 0;
             }
         }
     }
-    RestoreParked(parked, origins);
+    RestoreParked(parked);
     SyncLeaders();
     return 1;
 }
 
 // Records that no group numbered (a partition without numbering, a numbering stopped early)
 // get back the number they had, or none: a park value never outlives the renumbering.
-void CSpecification::RestoreParked(TrmMapEx<INT, INT, SpcIdList, const SpcIdList&>& parked,
-                                   TrmMapEx<INT, INT, INT, INT>& origins) {
-    for (TrmPosition position = parked.GetStartPosition(); position;) {
+void CSpecification::RestoreParked(ParkState& parked) {
+    for (TrmPosition position = parked.heads.GetStartPosition(); position;) {
         INT* park;
-        SpcIdList* ids;
-        parked.GetNextAssoc(position, park, ids);
+        INT* head;
+        parked.heads.GetNextAssoc(position, park, head);
         INT origin = 0;
-        origins.Lookup(*park, origin);
-        for (INT i = 0; i < ids->GetSize(); ++i) {
-            CRecord* record = Find(ids->GetAt(i));
+        parked.origins.Lookup(*park, origin);
+        for (INT index = *head; index >= 0; index = parked.next[static_cast<size_t>(index)]) {
+            CRecord* record = Find(parked.list.GetAt(index));
             if (record && IntField(record, kSpcFieldPosition, 0) == *park)
                 record->SetField(kSpcFieldPosition, TRMVariant(origin > 0 ? origin : 0));
         }
     }
-    parked.RemoveAll();
+    parked.heads.RemoveAll();
 }
 
 // Leaders still in the drawing show the new numbers.
