@@ -197,6 +197,30 @@ TEST_F(QueryTest, RenumberOfGroupsAndUnnumberedPartitions) {
     EXPECT_EQ(Positions(spec, {outside, none, e0, e1}), (std::vector<INT>{1, 4, 7, 10}));
 }
 
+TEST_F(QueryTest, RenumberOfMergedGroups) {
+    CSpecification* spec = NewSpec(kSpcTypeGroupB);
+    const INT first = Add(spec, {{0, TRMVariant(3)}, {3, TRMVariant(5)}, {5, TRMVariant(u"Pin")}, {11, TRMVariant(0)}});
+    const INT twin = Add(spec, {{0, TRMVariant(3)}, {3, TRMVariant(5)}, {5, TRMVariant(u"Pin")}, {11, TRMVariant(1)}});
+    const INT other = Add(spec, {{0, TRMVariant(3)}, {5, TRMVariant(u"Nut")}, {11, TRMVariant(0)}});
+    ASSERT_EQ(spec->Renumber(), 1);
+    EXPECT_EQ(Positions(spec, {first, twin, other}), (std::vector<INT>{1, 1, 2}));
+    EXPECT_EQ(Get(spec, twin, 18).ToInt(), Get(spec, first, 18).ToInt());
+}
+
+TEST_F(QueryTest, SortAllOfEachExecution) {
+    CSpecification* spec = NewSpec(kSpcTypeGroupA);
+    const INT b1 = Add(spec, {{0, TRMVariant(3)}, {4, TRMVariant(u"B")}, {11, TRMVariant(1)}});
+    const INT a1 = Add(spec, {{0, TRMVariant(3)}, {4, TRMVariant(u"A")}, {11, TRMVariant(1)}});
+    const INT b0 = Add(spec, {{0, TRMVariant(3)}, {4, TRMVariant(u"B")}, {11, TRMVariant(0)}});
+    const INT a0 = Add(spec, {{0, TRMVariant(3)}, {4, TRMVariant(u"A")}, {11, TRMVariant(0)}});
+    spec->SortAll();
+    SpcIdList list;
+    spec->QueryRecordIds(list, 1, MakePartitionKey(3, 1));
+    EXPECT_EQ(Ids(list), (std::vector<INT>{a1, b1}));
+    spec->QueryRecordIds(list, 1, MakePartitionKey(3, 0));
+    EXPECT_EQ(Ids(list), (std::vector<INT>{a0, b0}));
+}
+
 TEST_F(QueryTest, RenumberRules) {
     CSpecification* spec = NewSpec(kSpcTypeSimple);
     ISpecificationStyle* style = spec->GetStyle();
