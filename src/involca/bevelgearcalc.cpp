@@ -49,12 +49,6 @@ double Mc(const G& g) { return Straight(g) ? g[77] : g[55]; }
 double SinSum(const G& g) { return std::sin(g[kSum]); }
 
 // Writes f(0) to `pinionId` and f(1) to `pinionId` + 1.
-template <typename F>
-void Both(G& g, INT pinionId, F f) {
-    g[pinionId] = f(0);
-    g[pinionId + 1] = f(1);
-}
-
 void PitchConeAngles(G& g, double u, INT first, INT second) {
     g[first] = std::atan(SinSum(g) / (std::cos(g[kSum]) + u));
     g[second] = g[kSum] - g[first];
@@ -361,25 +355,16 @@ bool ShownInDegrees(INT id) {
     return id == 36 || id == 47 || id == 48 || id == 71 || id == 72 || id == kBeta || id == kSum;
 }
 
-bool IsBoolId(INT id) {
-    return id == 61 || id == 65 || (id >= kPolished && id <= kReducing);
-}
-
-bool IsIntId(INT id) {
-    return (id >= kGearType && id <= kScheme) || (id >= kBM && id <= kHKU + 1);
+GearValueType ValueType(INT id) {
+    if (id == 61 || id == 65 || (id >= kPolished && id <= kReducing))
+        return GearValueType::Flag;
+    if ((id >= kGearType && id <= kScheme) || (id >= kBM && id <= kHKU + 1))
+        return GearValueType::Int;
+    return GearValueType::Real;
 }
 
 bool IsNumericId(INT id) {
     return (id >= 1 && id <= 186) || (id >= kBeta && id <= kReducing) || (id >= kH0 && id <= kHKU + 1);
-}
-
-TRMVariant Text(UINT id) {
-    return TRMVariant(LoadResourceText(id));
-}
-
-void AddRange(TrmArray<INT>& ids, INT first, INT last) {
-    for (INT id = first; id <= last; ++id)
-        ids.Add(id);
 }
 
 }  // namespace
@@ -446,16 +431,11 @@ void BevelStrengthChain(BevelCalcValues& g, INT fromId) {
 // The calculator
 
 HRESULT CreateBevelGearCalc(ITmObject** out) {
-    if (!out)
-        return E_POINTER;
-    CTmBevelGearCalc* calculator = new CTmBevelGearCalc();
-    *out = calculator ? static_cast<ITmGearCalculator*>(calculator) : nullptr;
-    return S_OK;
+    return CreateGearCalculator<CTmBevelGearCalc>(out);
 }
 
-CTmBevelGearCalc::CTmBevelGearCalc() {
-    m_params = BevelGearCalcParams;
-    m_paramCount = kBevelGearCalcParamsCount;
+CTmBevelGearCalc::CTmBevelGearCalc()
+    : CTmGearCalculator(BevelGearCalcParams, kBevelGearCalcParamsCount, IDS_BEVEL_CALC_COMMENT1, IDS_BEVEL_CALC_COMMENT2) {
     addInterface(CLSID_TmBevelGearCalc, static_cast<ITmBevelGearCalc*>(this));
     BevelCalcValues& g = m_values;
     g[kBeta] = 0.6108652381980153;
@@ -500,84 +480,50 @@ CTmBevelGearCalc::CTmBevelGearCalc() {
     MatchDefaultMaterials(pinion, gear);
     g.SetMaterial(0, pinion);
     g.SetMaterial(1, gear);
-
-    m_name = LoadResourceText(IDS_ANALYSIS);
-    m_comment = JoinedComment(IDS_BEVEL_CALC_COMMENT1, IDS_BEVEL_CALC_COMMENT2);
 }
 
 INT CTmBevelGearCalc::ShowInputDialog(HWND parent) {
     return ShowBevelInitDialog(this, parent);
 }
 
-HRESULT CTmBevelGearCalc::QueryInterface(REFIID iid, void** object) {
-    if (object && IsEqualInterfaceId(iid, CLSID_TmBevelGearCalc)) {
-        *object = static_cast<ITmBevelGearCalc*>(this);
-        AddRef();
-        return S_OK;
-    }
-    return CTmGearCalculator::QueryInterface(iid, object);
-}
-
 HRESULT CTmBevelGearCalc::SetParam(const TRMVariant& value, INT id) {
+    if (SetNameOrComment(value, id))
+        return S_OK;
     switch (id) {
     case kParamVersion: m_values.version = value.ToDouble(); return S_OK;
-    case kParamName: m_name = value.ToText(); return S_OK;
-    case kParamComment: m_comment = value.ToText(); return S_OK;
     case kQuality: case kQuality + 1: m_values.quality[id - kQuality] = value.ToText(); return S_OK;
     case kMatComment: case kMatComment + 1: m_values.comment[id - kMatComment] = value.ToText(); return S_OK;
     default: break;
     }
     if (!IsNumericId(id))
         return S_FALSE;
-    if (IsBoolId(id))
-        m_values[id] = value.ToBool() ? 1.0 : 0.0;
-    else if (IsIntId(id))
-        m_values[id] = value.ToInt();
-    else
-        m_values[id] = value.ToDouble();
+    StoreTypedValue(m_values[id], value, ValueType(id));
     return S_OK;
 }
 
 HRESULT CTmBevelGearCalc::GetParam(TRMVariant& value, INT id) {
+    if (GetNameOrComment(value, id))
+        return S_OK;
     switch (id) {
     case kParamVersion: value = m_values.version; return S_OK;
-    case kParamName: value = m_name; return S_OK;
     case kParamStringType: value = LoadResourceText(IDS_BEVEL_GEAR_STRENGTH); return S_OK;
-    case kParamComment: value = m_comment; return S_OK;
     case kQuality: case kQuality + 1: value = m_values.quality[id - kQuality]; return S_OK;
     case kMatComment: case kMatComment + 1: value = m_values.comment[id - kMatComment]; return S_OK;
     default: break;
     }
     if (!IsNumericId(id))
         return S_FALSE;
-    if (IsBoolId(id))
-        value = m_values.Flag(id);
-    else if (IsIntId(id))
-        value = m_values.Int(id);
-    else
-        value = m_values[id];
+    value = TypedValue(m_values[id], ValueType(id));
     return S_OK;
 }
 
 HRESULT CTmBevelGearCalc::Calculate(INT fromId) {
     if (fromId == 0) {
-        TrmArray<INT> ids;
-        GetParamIds(ids, kGearParamsResults);
-        ids.Add(53);
-        ids.Add(55);
-        for (INT i = 0; i < ids.GetSize(); ++i)
-            m_values[ids.GetAt(i)] = TRMCLC_UNDEFINED;
+        MarkUndefined(m_values, kGearParamsResults);
+        m_values[53] = m_values[55] = TRMCLC_UNDEFINED;
     }
     BevelStrengthChain(m_values, fromId);
-    TrmArray<INT> results;
-    GetParamIds(results, kGearParamsResults);
-    for (INT i = 0; i < results.GetSize(); ++i) {
-        TRMVariant value;
-        GetParam(value, results.GetAt(i));
-        if (value.GetType() == TRMVT_DOUBLE && !std::isfinite(value.ToDouble()))
-            return E_INVALIDARG;
-    }
-    return S_OK;
+    return CheckResults();
 }
 
 bool CTmBevelGearCalc::CanRecalculateFrom(INT id) {
@@ -594,48 +540,45 @@ bool CTmBevelGearCalc::GetParamIds(TrmArray<INT>& ids, INT category) {
     const bool straight = m_values.Int(kGearType) == 0;
     switch (category) {
     case kGearParamsStored:
-        for (INT i = 0; i < m_paramCount; ++i)
-            ids.Add(m_params[i].id);
+        AddCatalogueIds(ids);
         return true;
     case kGearParamsInputs:
-        AddRange(ids, kBeta, kQuality);
+        AddIdRange(ids, kBeta, kQuality);
         for (INT id = kH0; id <= kMatComment; id += 2)
             ids.Add(id);
         for (INT id = kQuality + 1; id <= kMatComment + 1; id += 2)
             ids.Add(id);
-        for (INT id : {kParamVersion, kParamName, kParamStringType, kParamComment})
-            ids.Add(id);
+        AddIds(ids, {kParamVersion, kParamName, kParamStringType, kParamComment});
         return true;
     case kGearParamsResults:
         ids.Add(1);
         if (reverse) ids.Add(2);
-        AddRange(ids, 3, 6);
-        if (reverse) AddRange(ids, 7, 8);
-        AddRange(ids, 9, 18);
-        if (reverse) AddRange(ids, 19, 20);
-        AddRange(ids, 21, 31);
-        if (reverse) AddRange(ids, 32, 33);
-        AddRange(ids, 34, 50);
+        AddIdRange(ids, 3, 6);
+        if (reverse) AddIdRange(ids, 7, 8);
+        AddIdRange(ids, 9, 18);
+        if (reverse) AddIdRange(ids, 19, 20);
+        AddIdRange(ids, 21, 31);
+        if (reverse) AddIdRange(ids, 32, 33);
+        AddIdRange(ids, 34, 50);
         if (straight) {
             ids.Add(51);
             ids.Add(53);
         } else {
             ids.Add(52);
-            AddRange(ids, 54, 56);
+            AddIdRange(ids, 54, 56);
         }
-        AddRange(ids, 58, 65);
-        for (INT id : {67, 66, 69, 68})
-            ids.Add(id);
-        AddRange(ids, 70, 76);
+        AddIdRange(ids, 58, 65);
+        AddIds(ids, {67, 66, 69, 68});
+        AddIdRange(ids, 70, 76);
         ids.Add(straight ? 77 : 57);
-        AddRange(ids, 78, 82);
-        if (straight) AddRange(ids, 83, 84);
-        else AddRange(ids, 85, 86);
-        AddRange(ids, 87, 90);
+        AddIdRange(ids, 78, 82);
+        if (straight) AddIdRange(ids, 83, 84);
+        else AddIdRange(ids, 85, 86);
+        AddIdRange(ids, 87, 90);
         if (reverse) ids.Add(91);
-        AddRange(ids, 92, 94);
-        if (straight) AddRange(ids, 95, 98);
-        AddRange(ids, 115, 181);
+        AddIdRange(ids, 92, 94);
+        if (straight) AddIdRange(ids, 95, 98);
+        AddIdRange(ids, 115, 181);
         return true;
     default:
         return false;
@@ -649,7 +592,7 @@ bool CTmBevelGearCalc::DisplayById(TRMVariant& value, INT id) const {
     const BevelCalcValues& g = m_values;
     const bool reverse = g.Flag(kReversing);
     const INT gearType = g.Int(kGearType);
-    const TRMVariant dash = Text(IDS_GEAR_UNDEFINED);
+    const TRMVariant dash = TextValue(IDS_GEAR_UNDEFINED);
     if (ShownInDegrees(id)) {
         value = value.ToDouble() * 180 / kPi;
         return true;
@@ -669,14 +612,14 @@ bool CTmBevelGearCalc::DisplayById(TRMVariant& value, INT id) const {
     const bool bigPinion = g[66] > 17;
     switch (id) {
     case 61:
-        value = Text(value.ToBool() ? IDS_EXECUTED : IDS_NOT_EXECUTED);
+        value = TextValue(value.ToBool() ? IDS_EXECUTED : IDS_NOT_EXECUTED);
         return true;
     case 65:
-        value = bigPinion ? Text(IDS_NOT_REQUIRED) : Text(value.ToBool() ? IDS_EXECUTED : IDS_NOT_EXECUTED);
+        value = bigPinion ? TextValue(IDS_NOT_REQUIRED) : TextValue(value.ToBool() ? IDS_EXECUTED : IDS_NOT_EXECUTED);
         return true;
     case 64:
         if (bigPinion)
-            value = Text(IDS_NOT_LIMITED);
+            value = TextValue(IDS_NOT_LIMITED);
         return true;
     case 66: case 67:
         if (bigPinion || g.Flag(65))
@@ -717,7 +660,7 @@ bool CTmBevelGearCalc::DisplayById(TRMVariant& value, INT id) const {
         value = value.ToInt() + 1;
         return true;
     case kClean: case kClean + 1:
-        value = g[kYg + id - kClean] == 1 ? Text(IDS_WITHOUT_GRINDING) : Text(value.ToBool() ? IDS_FINISHING : IDS_ROUGHING);
+        value = g[kYg + id - kClean] == 1 ? TextValue(IDS_WITHOUT_GRINDING) : TextValue(value.ToBool() ? IDS_FINISHING : IDS_ROUGHING);
         return true;
     case kParamVersion: {
         TrmStringW text;
@@ -727,17 +670,9 @@ bool CTmBevelGearCalc::DisplayById(TRMVariant& value, INT id) const {
     }
     default:
         if (id == kPolished || id == kPolished + 1 || (id >= kSweep && id <= kReducing))
-            value = Text(value.ToBool() ? IDS_YES : IDS_NO);
+            value = TextValue(value.ToBool() ? IDS_YES : IDS_NO);
         return true;
     }
-}
-
-bool CTmBevelGearCalc::GetDisplayValue(TRMVariant& value, INT id) {
-    if (GetParam(value, id) != S_OK)
-        return false;
-    if (DisplayUndefinedOrError(value))
-        return true;
-    return DisplayById(value, id);
 }
 
 bool CTmBevelGearCalc::SetDisplayValue(const TRMVariant& value, INT id) {
@@ -746,10 +681,6 @@ bool CTmBevelGearCalc::SetDisplayValue(const TRMVariant& value, INT id) {
     return SetParam(value, id) >= 0;
 }
 
-void CTmBevelGearCalc::GetReportValues(ITmReportDictionary** dictionary) {
-    CTmGearCalculator::GetReportValues(dictionary);
-    ITmReportDictionary* report = dictionary ? *dictionary : nullptr;
-    if (!report)
-        return;
-    report->setValue(u"trm_K_bm_test", m_values[58] > 10 ? LoadResourceText(IDS_KBM_TEST) : TrmStringW());
+void CTmBevelGearCalc::AddReportValues(ITmReportDictionary& report) {
+    report.setValue(u"trm_K_bm_test", m_values[58] > 10 ? LoadResourceText(IDS_KBM_TEST) : TrmStringW());
 }

@@ -32,25 +32,20 @@ public:
     CTmBevelGearCalc();
 
     INT ShowInputDialog(HWND parent) override;
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
     const CLSID* getClassID() override { return &CLSID_TmBevelGearCalc; }
 
     HRESULT SetParam(const TRMVariant& value, INT id) override;
     HRESULT GetParam(TRMVariant& value, INT id) override;
-    void GetReportValues(ITmReportDictionary** dictionary) override;
     HRESULT Calculate(INT fromId) override;
     bool GetParamIds(TrmArray<INT>& ids, INT category) override;
     bool SetDisplayValue(const TRMVariant& value, INT id) override;
-    bool GetDisplayValue(TRMVariant& value, INT id) override;
-    HRESULT CheckParamChange(INT, const TRMVariant&, const TRMVariant&) override { return S_OK; }
     bool CanRecalculateFrom(INT id) override;
 
     const BevelCalcValues& Values() const { return m_values; }
 
 private:
-    bool DisplayById(TRMVariant& value, INT id) const;
+    bool DisplayById(TRMVariant& value, INT id) const override;
+    void AddReportValues(ITmReportDictionary& report) override;
 
     BevelCalcValues m_values;
-    TrmStringW m_name;
-    TrmStringW m_comment;
 };

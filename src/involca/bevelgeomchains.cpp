@@ -45,6 +45,18 @@ void EquivalentPinionTeeth(G& g) {
     g[12] = g.RightShaftAngle() ? g[kGeoZ1] : g[11] * g[kGeoZ1] / (std::sqrt(Sq(g[11]) + 1) * std::cos(g[9]));
 }
 
+// Outer tip diameters from the outer pitch diameters and addenda.
+void OuterTipDiameters(G& g) {
+    g[34] = g[32] + 2 * g[17] * std::cos(g[9]);
+    g[35] = g[33] + 2 * g[18] * std::cos(g[10]);
+}
+
+// Distances from the cone apex to the planes of the outer tip circles.
+void TipCircleDistances(G& g) {
+    g[36] = g[2] * std::cos(g[9]) - g[17] * std::sin(g[9]);
+    g[37] = g[2] * std::cos(g[10]) - g[18] * std::sin(g[10]);
+}
+
 // Distance of the measured section from the outer face, from the tip diameters after facing.
 double FacedSectionDistance(double dae, double daeFaced, double deltaA, double delta) {
     return 0.5 * (dae - daeFaced) * (1 / std::tan(deltaA) + std::tan(delta)) * std::cos(delta);
@@ -110,14 +122,8 @@ const Step kStraight[] = {
     {{{26, 27}}, [](G& g) { g[28] = g[9] + g[26]; g[29] = g[10] + g[27]; }},
     {{{28, 29}}, [](G& g) { g[30] = g[9] - g[24]; g[31] = g[10] - g[25]; }},
     {{{30, 31}}, [](G& g) { g[32] = g[kGeoMe] * g[kGeoZ1]; g[33] = g[kGeoMe] * g[kGeoZ2]; }},
-    {{{32, 33}}, [](G& g) {
-         g[34] = g[32] + 2 * g[17] * std::cos(g[9]);
-         g[35] = g[33] + 2 * g[18] * std::cos(g[10]);
-     }},
-    {{{34, 35}}, [](G& g) {
-         g[36] = g[2] * std::cos(g[9]) - g[17] * std::sin(g[9]);
-         g[37] = g[2] * std::cos(g[10]) - g[18] * std::sin(g[10]);
-     }},
+    {{{32, 33}}, OuterTipDiameters},
+    {{{34, 35}}, TipCircleDistances},
     {{{36, 37}}, [](G& g) {
          g[38] = R3(g[22] * Sq(std::cos(g[kGeoAlpha])));
          g[39] = R3(g[23] * Sq(std::cos(g[kGeoAlpha])));
@@ -514,14 +520,8 @@ const Step kStage3[] = {
          g[6] = g[74] * g[kGeoZ2] / std::cos(g[85]);
      }},
     {{{5, 6}}, [](G& g) { g[32] = g[82] * g[kGeoZ1]; g[33] = g[82] * g[kGeoZ2]; }},
-    {{{32, 33}}, [](G& g) {
-         g[34] = g[32] + 2 * g[17] * std::cos(g[9]);
-         g[35] = g[33] + 2 * g[18] * std::cos(g[10]);
-     }},
-    {{{34, 35}}, [](G& g) {
-         g[36] = g[2] * std::cos(g[9]) - g[17] * std::sin(g[9]);
-         g[37] = g[2] * std::cos(g[10]) - g[18] * std::sin(g[10]);
-     }},
+    {{{32, 33}}, OuterTipDiameters},
+    {{{34, 35}}, TipCircleDistances},
     {{{36, 37}}, [](G& g) {
          g[105] = g[91] * Sq(std::cos(g[kGeoAlpha]));
          g[106] = g[92] * Sq(std::cos(g[kGeoAlpha]));

@@ -9,7 +9,23 @@
 #include "tmtyp/objmanager.h"
 #include "win/msgbox.h"
 
-CTmGearCalculator::CTmGearCalculator() {
+namespace {
+
+// The default comment: two string-table texts joined, every "\n" made "\r\n".
+TrmStringW JoinedComment(UINT first, UINT second) {
+    TrmStringW text = LoadResourceText(first);
+    text += LoadResourceText(second);
+    text.Replace(u"\n", u"\r\n");
+    return text;
+}
+
+}  // namespace
+
+CTmGearCalculator::CTmGearCalculator(const GearParamDef* params, INT paramCount, UINT comment1, UINT comment2)
+    : m_params(params),
+      m_paramCount(paramCount),
+      m_name(LoadResourceText(IDS_ANALYSIS)),
+      m_comment(JoinedComment(comment1, comment2)) {
     addInterface(IID_ITmCalculator, static_cast<ITmGearCalculator*>(this));
     addInterface(IID_ITmGearCalculator, static_cast<ITmGearCalculator*>(this));
 }
@@ -177,6 +193,27 @@ HRESULT CTmGearCalculator::GetParamByKey(TRMVariant& value, LPCWSTR key) {
     return E_INVALIDARG;
 }
 
+HRESULT CTmGearCalculator::CheckResults() {
+    TrmArray<INT> results;
+    GetParamIds(results, kGearParamsResults);
+    // One value serves the whole walk: GetParam sets it for every result id.
+    TRMVariant value;
+    for (INT i = 0; i < results.GetSize(); ++i) {
+        GetParam(value, results.GetAt(i));
+        if (value.GetType() == TRMVT_DOUBLE && !std::isfinite(value.ToDouble()))
+            return E_INVALIDARG;
+    }
+    return S_OK;
+}
+
+bool CTmGearCalculator::GetDisplayValue(TRMVariant& value, INT id) {
+    if (GetParam(value, id) != S_OK)
+        return false;
+    if (DisplayUndefinedOrError(value))
+        return true;
+    return DisplayById(value, id);
+}
+
 void CTmGearCalculator::GetReportValues(ITmReportDictionary** dictionary) {
     if (!dictionary)
         return;
@@ -202,11 +239,17 @@ void CTmGearCalculator::GetReportValues(ITmReportDictionary** dictionary) {
             text = value.ToText();
         report->setValue(m_params[i].key, text);
     }
+    AddReportValues(*report);
     *dictionary = report;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Catalogue rows
+
+void CTmGearCalculator::AddCatalogueIds(TrmArray<INT>& ids) const {
+    for (INT i = 0; i < m_paramCount; ++i)
+        ids.Add(m_params[i].id);
+}
 
 const GearParamDef* CTmGearCalculator::FindRow(INT id) const {
     for (INT i = 0; i < m_paramCount; ++i) {
@@ -253,13 +296,6 @@ bool CTmGearCalculator::GetErrorText(TrmStringW& text, HRESULT status) {
     return true;
 }
 
-TrmStringW CTmGearCalculator::JoinedComment(UINT first, UINT second) {
-    TrmStringW text = LoadResourceText(first);
-    text += LoadResourceText(second);
-    text.Replace(u"\n", u"\r\n");
-    return text;
-}
-
 bool DisplayUndefinedOrError(TRMVariant& value) {
     if (value.GetType() != TRMVT_DOUBLE)
         return false;
@@ -277,4 +313,17 @@ bool DisplayUndefinedOrError(TRMVariant& value) {
 
 TrmStringW EnumText(INT value, const UINT* ids, INT count, UINT fallback) {
     return LoadResourceText(value >= 0 && value < count ? ids[value] : fallback);
+}
+
+TRMVariant TextValue(UINT id) {
+    return TRMVariant(LoadResourceText(id));
+}
+
+void StoreTypedValue(double& slot, const TRMVariant& value, GearValueType type) {
+    if (type == GearValueType::Flag)
+        slot = value.ToBool() ? 1.0 : 0.0;
+    else if (type == GearValueType::Int)
+        slot = value.ToInt();
+    else
+        slot = value.ToDouble();
 }

@@ -10,6 +10,13 @@
 
 #include "win/types.h"
 
+// Writes f(0) to `pinionId` and f(1) to `pinionId` + 1: a value of the pinion and of the gear.
+template <typename Values, typename F>
+void Both(Values& g, INT pinionId, F f) {
+    g[pinionId] = f(0);
+    g[pinionId + 1] = f(1);
+}
+
 template <typename Owner>
 struct GearChainStep {
     // Entry ids as closed ranges {first, last}.

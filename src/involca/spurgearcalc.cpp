@@ -152,12 +152,6 @@ void FaceWidths(G& g) {
     g[70] = g[55] * g[41] / std::cos(g[52]);
 }
 
-template <typename F>
-void Both(G& g, INT pinionId, F f) {
-    g[pinionId] = f(0);
-    g[pinionId + 1] = f(1);
-}
-
 const Step kSizing[] = {
     {{{0, 0}}, [](G& g) { g[1] = g[kSpU] * g[kSpN2]; }},
     {{{1, 1}}, [](G& g) { g[221] = g.Reversing() ? g[kSpU] * g[kSpNR2] : 0; }},
@@ -264,22 +258,25 @@ const Step kSizing[] = {
     {{{85, 85}}, [](G& g) { g[86] = g[84] * std::tan(g[52]); }},
 };
 
-void AddRange(TrmArray<INT>& ids, INT first, INT last) {
-    for (INT id = first; id <= last; ++id)
-        ids.Add(id);
+GearValueType SpurValueType(INT id) {
+    if ((id >= kSpPolished && id <= kSpSweep + 1) || id == kSpModified || id == kSpReversing || id == kSpAutoAcc ||
+        IdInList(id, {336, 337, 352, 353, 363, 364}))
+        return GearValueType::Flag;
+    if (IdInList(id, {kSpGearType, kSpRegime, kSpScheme, kSpTT, kSpTT + kSpMaterialStep, kSpH0U, kSpH0U + kSpMaterialStep,
+                      kSpHKU, kSpHKU + kSpMaterialStep, kSpBM, kSpBM + kSpMaterialStep}))
+        return GearValueType::Int;
+    return GearValueType::Real;
 }
 
-void AddList(TrmArray<INT>& ids, std::initializer_list<INT> list) {
-    for (INT id : list)
-        ids.Add(id);
-}
-
-TRMVariant Text(UINT id) {
-    return TRMVariant(LoadResourceText(id));
-}
-
-bool InList(INT id, std::initializer_list<INT> list) {
-    return std::find(list.begin(), list.end(), id) != list.end();
+// The strength ids of a design's results, in their order; the last of them is `last`.
+void AddStrengthIds(TrmArray<INT>& ids, INT last) {
+    AddIdRange(ids, 62, 94);
+    AddIds(ids, {300, 301});
+    AddIdRange(ids, 95, 104);
+    ids.Add(302);
+    AddIdRange(ids, 105, 117);
+    AddIds(ids, {303, 304});
+    AddIdRange(ids, 118, last);
 }
 
 }  // namespace
@@ -287,12 +284,34 @@ bool InList(INT id, std::initializer_list<INT> list) {
 // ---------------------------------------------------------------------------------------------
 // Shared by both spur calculators
 
-bool SpurIsTypedId(INT id, bool& isInt, bool& isBool) {
-    isInt = InList(id, {kSpGearType, kSpRegime, kSpScheme, kSpTT, kSpTT + kSpMaterialStep, kSpH0U,
-                        kSpH0U + kSpMaterialStep, kSpHKU, kSpHKU + kSpMaterialStep, kSpBM, kSpBM + kSpMaterialStep});
-    isBool = (id >= kSpPolished && id <= kSpSweep + 1) || id == kSpModified || id == kSpReversing || id == kSpAutoAcc ||
-             InList(id, {336, 337, 352, 353, 363, 364});
-    return isInt || isBool;
+void SpurSetValue(SpurValues& g, const TRMVariant& value, INT id) {
+    if (id == kParamVersion)
+        g.version = value.ToDouble();
+    else if (id == kSpQuality || id == kSpQuality + kSpMaterialStep)
+        g.quality[(id - kSpQuality) / kSpMaterialStep] = value.ToText();
+    else if (id == kSpMatComment || id == kSpMatComment + 1)
+        g.comment[id - kSpMatComment] = value.ToText();
+    else
+        StoreTypedValue(g[id], value, SpurValueType(id));
+}
+
+TRMVariant SpurGetValue(const SpurValues& g, INT id) {
+    if (id == kParamVersion)
+        return TRMVariant(g.version);
+    if (id == kSpQuality || id == kSpQuality + kSpMaterialStep)
+        return TRMVariant(g.quality[(id - kSpQuality) / kSpMaterialStep]);
+    if (id == kSpMatComment || id == kSpMatComment + 1)
+        return TRMVariant(g.comment[id - kSpMatComment]);
+    return TypedValue(g[id], SpurValueType(id));
+}
+
+TrmStringW SpurHardeningWarning(const SpurValues& g, double module) {
+    const bool surfaceHardened = (g.Flag(kSpSweep) && g.TT(0) == kTtHfHardening) ||
+                                 (g.Flag(kSpSweep + 1) && g.TT(1) == kTtHfHardening);
+    TrmStringW text;
+    if (module < 3.5 && surfaceHardened)
+        text.Format(LoadResourceText(IDS_TT_WARNING), module);
+    return text;
 }
 
 bool SpurDisplayEnumeration(const SpurValues& g, TRMVariant& value, INT id) {
@@ -314,15 +333,15 @@ bool SpurDisplayEnumeration(const SpurValues& g, TRMVariant& value, INT id) {
         value = EnumText(n, kTreatments, 7, IDS_GEAR_UNDEFINED);
     else if (id == kSpBM || id == kSpBM + kSpMaterialStep)
         value = EnumText(n, kHalfProducts, 4, IDS_GEAR_UNDEFINED);
-    else if (InList(id, {kSpH0U, kSpHKU, kSpH0U + kSpMaterialStep, kSpHKU + kSpMaterialStep}))
+    else if (IdInList(id, {kSpH0U, kSpHKU, kSpH0U + kSpMaterialStep, kSpHKU + kSpMaterialStep}))
         value = EnumText(n, kUnits, 3, IDS_GEAR_UNDEFINED);
     else if (id == kSpScheme)
         value = n + 1;
-    else if (InList(id, {kSpModified, kSpReversing, kSpPolished, kSpPolished + 1, kSpSweep, kSpSweep + 1}))
-        value = Text(value.ToBool() ? IDS_YES : IDS_NO);
+    else if (IdInList(id, {kSpModified, kSpReversing, kSpPolished, kSpPolished + 1, kSpSweep, kSpSweep + 1}))
+        value = TextValue(value.ToBool() ? IDS_YES : IDS_NO);
     else if (id == kSpClean || id == kSpClean + 1)
-        value = g.Mat(kSpYg, id - kSpClean) == 1.0 ? Text(IDS_WITHOUT_GRINDING)
-                                                   : Text(value.ToBool() ? IDS_FINISHING : IDS_ROUGHING);
+        value = g.Mat(kSpYg, id - kSpClean) == 1.0 ? TextValue(IDS_WITHOUT_GRINDING)
+                                                   : TextValue(value.ToBool() ? IDS_FINISHING : IDS_ROUGHING);
     else if (id == kParamVersion) {
         TrmStringW text;
         text.Format(u"%.2f", value.ToDouble());
@@ -336,54 +355,21 @@ bool SpurDisplayEnumeration(const SpurValues& g, TRMVariant& value, INT id) {
 // The calculator
 
 HRESULT CreateSpurGearCalc(ITmObject** out) {
-    if (!out)
-        return E_POINTER;
-    CTmSpurGearCalc* calculator = new CTmSpurGearCalc();
-    *out = calculator ? static_cast<ITmGearCalculator*>(calculator) : nullptr;
-    return S_OK;
+    return CreateGearCalculator<CTmSpurGearCalc>(out);
 }
 
-CTmSpurGearCalc::CTmSpurGearCalc() {
-    m_params = SpurGearCalcParams;
-    m_paramCount = kSpurGearCalcParamsCount;
+CTmSpurGearCalc::CTmSpurGearCalc()
+    : CTmGearCalculator(SpurGearCalcParams, kSpurGearCalcParamsCount, IDS_SPUR_CALC_COMMENT1, IDS_SPUR_CALC_COMMENT2) {
     addInterface(CLSID_TmSpurGearCalc, static_cast<ITmSpurGearCalc*>(this));
     SpurValues& g = m_values;
     g.geo = SpurGeometryIds{41, 52, 45, 49, 54, 67};
+    SetSpurDefaults(g);
     g[kSpU] = 2.0;
-    g[kSpN2] = g[kSpNR2] = 200.0;
-    g[kSpT2] = g[kSpTR2] = 600.0;
-    g[kSpLh] = g[kSpLhR] = 10000.0;
-    g[kSpC1] = g[kSpC2] = 1.0;
-    g[kSpX1] = g[kSpX2] = 0.0;
-    g[kSpBeta] = 0.2617993877991494;
-    g[kSpTmaxTnom] = 1.0;
-    g[kSpRegime] = 1;
-    g[kSpGearType] = 0;
-    g[kSpScheme] = 8;
-    g[kSpReversing] = 0;
-    g[kSpModified] = 1;
-    for (INT id = kSpPolished; id <= kSpSweep + 1; ++id)
-        g[id] = 0;
-    GearMaterial pinion = DefaultSpurMaterial();
-    GearMaterial gear = DefaultSpurMaterial();
-    MatchDefaultMaterials(pinion, gear);
-    g.SetMaterial(0, pinion);
-    g.SetMaterial(1, gear);
-    m_name = LoadResourceText(IDS_ANALYSIS);
-    m_comment = JoinedComment(IDS_SPUR_CALC_COMMENT1, IDS_SPUR_CALC_COMMENT2);
+    g[kSpX1] = 0.0;
 }
 
 INT CTmSpurGearCalc::ShowInputDialog(HWND parent) {
     return ShowSpurCalcInputDialog(this, parent);
-}
-
-HRESULT CTmSpurGearCalc::QueryInterface(REFIID iid, void** object) {
-    if (object && IsEqualInterfaceId(iid, CLSID_TmSpurGearCalc)) {
-        *object = static_cast<ITmSpurGearCalc*>(this);
-        AddRef();
-        return S_OK;
-    }
-    return CTmGearCalculator::QueryInterface(iid, object);
 }
 
 void CTmSpurGearCalc::CalcCentreDistance(double& workingAngle, double& distance, double xs, double z, double beta,
@@ -409,23 +395,8 @@ bool HoldsId(INT id) {
 HRESULT CTmSpurGearCalc::SetParam(const TRMVariant& value, INT id) {
     if (!HoldsId(id))
         return S_FALSE;
-    switch (id) {
-    case kParamVersion: m_values.version = value.ToDouble(); return S_OK;
-    case kParamName: m_name = value.ToText(); return S_OK;
-    case kParamComment: m_comment = value.ToText(); return S_OK;
-    case kSpQuality: case kSpQuality + kSpMaterialStep: m_values.quality[(id - kSpQuality) / kSpMaterialStep] = value.ToText(); return S_OK;
-    case kSpMatComment: case kSpMatComment + 1: m_values.comment[id - kSpMatComment] = value.ToText(); return S_OK;
-    default: break;
-    }
-    bool isInt = false;
-    bool isBool = false;
-    SpurIsTypedId(id, isInt, isBool);
-    if (isBool)
-        m_values[id] = value.ToBool() ? 1.0 : 0.0;
-    else if (isInt)
-        m_values[id] = value.ToInt();
-    else
-        m_values[id] = value.ToDouble();
+    if (!SetNameOrComment(value, id))
+        SpurSetValue(m_values, value, id);
     return S_OK;
 }
 
@@ -436,105 +407,63 @@ HRESULT CTmSpurGearCalc::GetParam(TRMVariant& value, INT id) {
     }
     if (!HoldsId(id))
         return S_FALSE;
-    switch (id) {
-    case kParamVersion: value = m_values.version; return S_OK;
-    case kParamName: value = m_name; return S_OK;
-    case kParamComment: value = m_comment; return S_OK;
-    case kSpQuality: case kSpQuality + kSpMaterialStep: value = m_values.quality[(id - kSpQuality) / kSpMaterialStep]; return S_OK;
-    case kSpMatComment: case kSpMatComment + 1: value = m_values.comment[id - kSpMatComment]; return S_OK;
-    default: break;
-    }
-    bool isInt = false;
-    bool isBool = false;
-    SpurIsTypedId(id, isInt, isBool);
-    if (isBool)
-        value = m_values.Flag(id);
-    else if (isInt)
-        value = m_values.Int(id);
-    else
-        value = m_values[id];
+    if (!GetNameOrComment(value, id))
+        value = SpurGetValue(m_values, id);
     return S_OK;
 }
 
 HRESULT CTmSpurGearCalc::Calculate(INT fromId) {
-    if (fromId == 0) {
-        TrmArray<INT> ids;
-        GetParamIds(ids, kGearParamsResetOnRun);
-        for (INT i = 0; i < ids.GetSize(); ++i)
-            m_values[ids.GetAt(i)] = TRMCLC_UNDEFINED;
-    }
-    m_values.version = 4.0;
-    m_values.from = fromId;
-    m_values.status = S_OK;
+    if (fromId == 0)
+        MarkUndefined(m_values, kGearParamsResetOnRun);
+    m_values.Start(fromId);
     RunChains<SpurValues>({std::span<const Step>(kSizing), SpurStrengthSteps()}, m_values, fromId);
     if (FAILED(m_values.status))
         return m_values.status;
-    TrmArray<INT> results;
-    GetParamIds(results, kGearParamsResults);
-    for (INT i = 0; i < results.GetSize(); ++i) {
-        TRMVariant value;
-        GetParam(value, results.GetAt(i));
-        if (value.GetType() == TRMVT_DOUBLE && !std::isfinite(value.ToDouble()))
-            return E_INVALIDARG;
-    }
-    return S_OK;
+    return CheckResults();
 }
 
 bool CTmSpurGearCalc::GetParamIds(TrmArray<INT>& ids, INT category) {
     const bool reverse = m_values.Reversing();
     switch (category) {
     case kGearParamsStored:
-        for (INT i = 0; i < m_paramCount; ++i)
-            ids.Add(m_params[i].id);
+        AddCatalogueIds(ids);
         return true;
     case kGearParamsResults:
         ids.Add(1);
         if (reverse) ids.Add(221);
-        AddRange(ids, 3, 6);
-        if (reverse) AddList(ids, {224, 225});
-        AddRange(ids, 7, 16);
-        if (reverse) AddList(ids, {17, 18});
-        AddRange(ids, 19, 29);
-        if (reverse) AddList(ids, {215, 216});
-        AddList(ids, {30, 31, 220, 32, 34, 35, 36, 37, 38});
+        AddIdRange(ids, 3, 6);
+        if (reverse) AddIds(ids, {224, 225});
+        AddIdRange(ids, 7, 16);
+        if (reverse) AddIds(ids, {17, 18});
+        AddIdRange(ids, 19, 29);
+        if (reverse) AddIds(ids, {215, 216});
+        AddIds(ids, {30, 31, 220, 32, 34, 35, 36, 37, 38});
         if (reverse) ids.Add(226);
-        AddList(ids, {39, 40, 41});
-        if (m_values.Helical()) AddList(ids, {42, 43});
-        AddList(ids, {44, 45, 46, 47, 48, 52, 53, 49, 50, 51});
-        AddRange(ids, 54, 60);
+        AddIds(ids, {39, 40, 41});
+        if (m_values.Helical()) AddIds(ids, {42, 43});
+        AddIds(ids, {44, 45, 46, 47, 48, 52, 53, 49, 50, 51});
+        AddIdRange(ids, 54, 60);
         if (reverse) ids.Add(222);
         ids.Add(61);
         if (reverse) ids.Add(227);
-        AddRange(ids, 62, 94);
-        AddList(ids, {300, 301});
-        AddRange(ids, 95, 104);
-        ids.Add(302);
-        AddRange(ids, 105, 117);
-        AddList(ids, {303, 304});
-        AddRange(ids, 118, 159);
+        AddStrengthIds(ids, 159);
         return true;
     case kGearParamsInputs:
-        AddList(ids, {167, 168, 181, 173, 175, 169, 182, 178, 179, 176, 177, 166, 180, 172, 165, 174, 171, 170,
+        AddIds(ids, {167, 168, 181, 173, 175, 169, 182, 178, 179, 176, 177, 166, 180, 172, 165, 174, 171, 170,
                       187, 188, 183, 184, 185, 186});
         for (INT id = kSpQuality; id <= kSpSigT; ++id) {
             ids.Add(id);
             ids.Add(id + kSpMaterialStep);
         }
-        AddList(ids, {305, 306});
+        AddIds(ids, {305, 306});
         return true;
     case kGearParamsResetOnRun:
-        AddList(ids, {1, 221, 3, 4, 5, 6, 224, 225});
-        AddRange(ids, 7, 29);
-        AddList(ids, {215, 216, 30, 31, 220, 32, 34, 35, 36, 37, 38, 226});
-        AddRange(ids, 39, 60);
-        AddList(ids, {222, 61, 227});
-        AddRange(ids, 62, 94);
-        AddList(ids, {300, 301});
-        AddRange(ids, 95, 104);
-        ids.Add(302);
-        AddRange(ids, 105, 117);
-        AddList(ids, {303, 304});
-        AddRange(ids, 118, 164);
+        AddIds(ids, {1, 221, 3, 4, 5, 6, 224, 225});
+        AddIdRange(ids, 7, 29);
+        AddIds(ids, {215, 216, 30, 31, 220, 32, 34, 35, 36, 37, 38, 226});
+        AddIdRange(ids, 39, 60);
+        AddIds(ids, {222, 61, 227});
+        AddStrengthIds(ids, 164);
         return true;
     default:
         return false;
@@ -544,7 +473,7 @@ bool CTmSpurGearCalc::GetParamIds(TrmArray<INT>& ids, INT category) {
 bool CTmSpurGearCalc::CanRecalculateFrom(INT id) {
     if (IsCalculatorDebugMode())
         return true;
-    return InList(id, {3, 4, 5, 6, 23, 24, 34, 41, 43, 45, 47, 49, 50, 54, 55, 67, 68, 83, 92, 104, 105, 113, 114,
+    return IdInList(id, {3, 4, 5, 6, 23, 24, 34, 41, 43, 45, 47, 49, 50, 54, 55, 67, 68, 83, 92, 104, 105, 113, 114,
                        115, 121, 135, 136, 139, 140, 150, 151, 152, 153, 154, 155, 220, 224, 225, 302});
 }
 
@@ -553,37 +482,29 @@ bool CTmSpurGearCalc::CanRecalculateFrom(INT id) {
 
 bool CTmSpurGearCalc::DisplayById(TRMVariant& value, INT id) const {
     const bool helical = m_values.Helical();
-    if (InList(id, {48, 52, 53, 56, 76, 77, 166, 220}) || (id == 43 && helical)) {
+    if (IdInList(id, {48, 52, 53, 56, 76, 77, 166, 220}) || (id == 43 && helical)) {
         value = value.ToDouble() * 180 / kPi;
         return true;
     }
     if ((id == 43 || id == 42) && !helical) {
-        value = Text(IDS_GEAR_UNDEFINED);
+        value = TextValue(IDS_GEAR_UNDEFINED);
         return true;
     }
-    if (!m_values.Reversing() && InList(id, {17, 18, 175, 181, 182, 215, 216, 221, 222, 224, 225, 226, 227})) {
-        value = Text(IDS_GEAR_UNDEFINED);
+    if (!m_values.Reversing() && IdInList(id, {17, 18, 175, 181, 182, 215, 216, 221, 222, 224, 225, 226, 227})) {
+        value = TextValue(IDS_GEAR_UNDEFINED);
         return true;
     }
     SpurDisplayEnumeration(m_values, value, id);
     return true;
 }
 
-bool CTmSpurGearCalc::GetDisplayValue(TRMVariant& value, INT id) {
-    if (GetParam(value, id) != S_OK)
-        return false;
-    if (DisplayUndefinedOrError(value))
-        return true;
-    return DisplayById(value, id);
-}
-
 bool CTmSpurGearCalc::SetDisplayValue(const TRMVariant& value, INT id) {
     if (id == kParamVersion)
         return false;
     TRMVariant stored = value;
-    if (InList(id, {43, 48, 52, 53, 56, 76, 77, 166, 220}))
+    if (IdInList(id, {43, 48, 52, 53, 56, 76, 77, 166, 220}))
         stored = value.ToDouble() * kPi / 180;
-    else if (InList(id, {170, 171, 183, 184, 187, 188}))
+    else if (IdInList(id, {170, 171, 183, 184, 187, 188}))
         stored = value.ToText() == LoadResourceText(IDS_YES);
     return SetParam(stored, id) >= 0;
 }
@@ -620,21 +541,12 @@ bool CTmSpurGearCalc::GetErrorText(TrmStringW& text, HRESULT status) {
     return true;
 }
 
-void CTmSpurGearCalc::GetReportValues(ITmReportDictionary** dictionary) {
-    CTmGearCalculator::GetReportValues(dictionary);
-    ITmReportDictionary* report = dictionary ? *dictionary : nullptr;
-    if (!report)
-        return;
+void CTmSpurGearCalc::AddReportValues(ITmReportDictionary& report) {
     const double m = m_values[41];
     TrmStringW text;
     text.Format(u"%g", 0.25 * m);
-    report->setValue(u"trm_0.25m", text);
+    report.setValue(u"trm_0.25m", text);
     text.Format(u"%g", 0.4 * m);
-    report->setValue(u"trm_0.4m", text);
-    const bool surfaceHardened = (m_values.Flag(kSpSweep) && m_values.TT(0) == kTtHfHardening) ||
-                                 (m_values.Flag(kSpSweep + 1) && m_values.TT(1) == kTtHfHardening);
-    text.Empty();
-    if (m < 3.5 && surfaceHardened)
-        text.Format(LoadResourceText(IDS_TT_WARNING), m);
-    report->setValue(u"trm_IsTTValid", text);
+    report.setValue(u"trm_0.4m", text);
+    report.setValue(u"trm_IsTTValid", SpurHardeningWarning(m_values, m));
 }

@@ -11,16 +11,13 @@ public:
     CTmSpurGearCalc();
 
     INT ShowInputDialog(HWND parent) override;
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
     const CLSID* getClassID() override { return &CLSID_TmSpurGearCalc; }
 
     HRESULT SetParam(const TRMVariant& value, INT id) override;
     HRESULT GetParam(TRMVariant& value, INT id) override;
-    void GetReportValues(ITmReportDictionary** dictionary) override;
     HRESULT Calculate(INT fromId) override;
     bool GetParamIds(TrmArray<INT>& ids, INT category) override;
     bool SetDisplayValue(const TRMVariant& value, INT id) override;
-    bool GetDisplayValue(TRMVariant& value, INT id) override;
     HRESULT CheckParamChange(INT id, const TRMVariant& value, const TRMVariant& partnerValue) override;
     bool GetErrorText(TrmStringW& text, HRESULT status) override;
     bool CanRecalculateFrom(INT id) override;
@@ -33,13 +30,17 @@ public:
                                    double m, double alpha);
 
 private:
-    bool DisplayById(TRMVariant& value, INT id) const;
+    bool DisplayById(TRMVariant& value, INT id) const override;
+    void AddReportValues(ITmReportDictionary& report) override;
 
     SpurValues m_values;
-    TrmStringW m_name;
-    TrmStringW m_comment;
 };
 
 // The display and storage rules the two spur calculators share.
 bool SpurDisplayEnumeration(const SpurValues& g, TRMVariant& value, INT id);
-bool SpurIsTypedId(INT id, bool& isInt, bool& isBool);
+// The version, the material names and comments and every number, which both spur calculators
+// keep alike.
+void SpurSetValue(SpurValues& g, const TRMVariant& value, INT id);
+TRMVariant SpurGetValue(const SpurValues& g, INT id);
+// The warning of the report on surface-hardened teeth of a small module.
+TrmStringW SpurHardeningWarning(const SpurValues& g, double module);

@@ -18,12 +18,6 @@ constexpr double kPi = std::numbers::pi;
 using G = SpurValues;
 using Step = GearChainStep<G>;
 
-template <typename F>
-void Both(G& g, INT pinionId, F f) {
-    g[pinionId] = f(0);
-    g[pinionId + 1] = f(1);
-}
-
 void AccuracyByRule(G& g) {
     g[83] = g.accuracy.kinematic;
     if (g.Flag(kSpAutoAcc))
@@ -90,14 +84,6 @@ const Step kAddendum[] = {
     {{{158, 159}}, [](G& g) { g[309] = 1; }},
 };
 
-TRMVariant Text(UINT id) {
-    return TRMVariant(LoadResourceText(id));
-}
-
-bool InList(INT id, std::initializer_list<INT> list) {
-    return std::find(list.begin(), list.end(), id) != list.end();
-}
-
 bool HoldsId(INT id) {
     for (INT i = 0; i < kSpurGearTestParamsCount; ++i) {
         if (SpurGearTestParams[i].id == id)
@@ -107,7 +93,7 @@ bool HoldsId(INT id) {
 }
 
 bool IsAngleId(INT id) {
-    return InList(id, {48, 53, 56, 76, 77, 166, 220, 356, 357, 359, 360});
+    return IdInList(id, {48, 53, 56, 76, 77, 166, 220, 356, 357, 359, 360});
 }
 
 }  // namespace
@@ -117,142 +103,68 @@ std::span<const GearChainStep<SpurValues>> SpurTestGeometrySteps() {
 }
 
 HRESULT CreateSpurGearTest(ITmObject** out) {
-    if (!out)
-        return E_POINTER;
-    CTmSpurGearTest* calculator = new CTmSpurGearTest();
-    *out = calculator ? static_cast<ITmGearCalculator*>(calculator) : nullptr;
-    return S_OK;
+    return CreateGearCalculator<CTmSpurGearTest>(out);
 }
 
-CTmSpurGearTest::CTmSpurGearTest() {
-    m_params = SpurGearTestParams;
-    m_paramCount = kSpurGearTestParamsCount;
+CTmSpurGearTest::CTmSpurGearTest()
+    : CTmGearCalculator(SpurGearTestParams, kSpurGearTestParamsCount, IDS_SPUR_TEST_COMMENT1, IDS_SPUR_TEST_COMMENT2) {
     addInterface(CLSID_TmSpurGearTest, static_cast<ITmSpurGearTest*>(this));
     SpurValues& g = m_values;
     g.geo = SpurGeometryIds{kSpM, kSpBeta, kSpAw, kSpX1, kSpZ1, kSpB1};
+    SetSpurDefaults(g);
     g[kSpHg] = 0.45;
     g[kSpZ1] = 21;
     g[kSpZ2] = 42;
     g[kSpB1] = 55;
     g[kSpB2] = 51;
-    g[kSpN2] = g[kSpNR2] = 200;
-    g[kSpT2] = g[kSpTR2] = 600;
-    g[kSpLh] = g[kSpLhR] = 10000;
-    g[kSpC1] = g[kSpC2] = 1;
     g[kSpX1] = 0.17;
-    g[kSpX2] = 0;
-    g[kSpBeta] = 0.2617993877991494;
     g[kSpM] = 3;
     g[kSpAw] = 95;
-    g[kSpTmaxTnom] = 1;
-    g[kSpScheme] = 8;
-    g[kSpRegime] = 1;
-    g[kSpGearType] = 0;
     ParseAccuracyGrade(u"7-B", g.accuracy);
     g.fullAccuracy = g.accuracy;
     g[kSpAutoAcc] = 1;
-    g[kSpReversing] = 0;
-    g[kSpModified] = 1;
-    for (INT id = kSpPolished; id <= kSpSweep + 1; ++id)
-        g[id] = 0;
-    GearMaterial pinion = DefaultSpurMaterial();
-    GearMaterial gear = DefaultSpurMaterial();
-    MatchDefaultMaterials(pinion, gear);
-    g.SetMaterial(0, pinion);
-    g.SetMaterial(1, gear);
-    m_name = LoadResourceText(IDS_ANALYSIS);
-    m_comment = JoinedComment(IDS_SPUR_TEST_COMMENT1, IDS_SPUR_TEST_COMMENT2);
 }
 
 INT CTmSpurGearTest::ShowInputDialog(HWND parent) {
     return ShowSpurTestInputDialog(this, parent);
 }
 
-HRESULT CTmSpurGearTest::QueryInterface(REFIID iid, void** object) {
-    if (object && IsEqualInterfaceId(iid, CLSID_TmSpurGearTest)) {
-        *object = static_cast<ITmSpurGearTest*>(this);
-        AddRef();
-        return S_OK;
-    }
-    return CTmGearCalculator::QueryInterface(iid, object);
-}
-
 HRESULT CTmSpurGearTest::SetParam(const TRMVariant& value, INT id) {
     if (!HoldsId(id) || id == kParamStringType)
         return S_FALSE;
+    if (SetNameOrComment(value, id))
+        return S_OK;
     switch (id) {
-    case kParamVersion: m_values.version = value.ToDouble(); return S_OK;
-    case kParamName: m_name = value.ToText(); return S_OK;
-    case kParamComment: m_comment = value.ToText(); return S_OK;
     case kParamParentId: m_values.parent = value.ToWorkID(); return S_OK;
     case kSpAccuracy: return ParseAccuracyGrade(value.ToText(), m_values.accuracy) ? S_OK : S_FALSE;
     case kSpFullAcc: return ParseAccuracyGrade(value.ToText(), m_values.fullAccuracy) ? S_OK : S_FALSE;
-    case kSpQuality: case kSpQuality + kSpMaterialStep: m_values.quality[(id - kSpQuality) / kSpMaterialStep] = value.ToText(); return S_OK;
-    case kSpMatComment: case kSpMatComment + 1: m_values.comment[id - kSpMatComment] = value.ToText(); return S_OK;
-    default: break;
+    default: SpurSetValue(m_values, value, id); return S_OK;
     }
-    bool isInt = false;
-    bool isBool = false;
-    SpurIsTypedId(id, isInt, isBool);
-    if (isBool)
-        m_values[id] = value.ToBool() ? 1.0 : 0.0;
-    else if (isInt)
-        m_values[id] = value.ToInt();
-    else
-        m_values[id] = value.ToDouble();
-    return S_OK;
 }
 
 HRESULT CTmSpurGearTest::GetParam(TRMVariant& value, INT id) {
     if (!HoldsId(id))
         return S_FALSE;
+    if (GetNameOrComment(value, id))
+        return S_OK;
     TrmStringW text;
     switch (id) {
-    case kParamVersion: value = m_values.version; return S_OK;
-    case kParamName: value = m_name; return S_OK;
     case kParamStringType: value = LoadResourceText(IDS_SPUR_GEAR_TEST); return S_OK;
-    case kParamComment: value = m_comment; return S_OK;
     case kParamParentId: value = m_values.parent; return S_OK;
     case kSpAccuracy: value = FormatAccuracyGrade(text, m_values.accuracy); return S_OK;
     case kSpFullAcc: value = FormatAccuracyGrade(text, m_values.fullAccuracy); return S_OK;
-    case kSpQuality: case kSpQuality + kSpMaterialStep: value = m_values.quality[(id - kSpQuality) / kSpMaterialStep]; return S_OK;
-    case kSpMatComment: case kSpMatComment + 1: value = m_values.comment[id - kSpMatComment]; return S_OK;
-    default: break;
+    default: value = SpurGetValue(m_values, id); return S_OK;
     }
-    bool isInt = false;
-    bool isBool = false;
-    SpurIsTypedId(id, isInt, isBool);
-    if (isBool)
-        value = m_values.Flag(id);
-    else if (isInt)
-        value = m_values.Int(id);
-    else
-        value = m_values[id];
-    return S_OK;
 }
 
 HRESULT CTmSpurGearTest::Calculate(INT fromId) {
-    if (fromId == 0) {
-        TrmArray<INT> ids;
-        GetParamIds(ids, kGearParamsResetOnRun);
-        for (INT i = 0; i < ids.GetSize(); ++i)
-            m_values[ids.GetAt(i)] = TRMCLC_UNDEFINED;
-    }
-    m_values.version = 4.0;
-    m_values.from = fromId;
-    m_values.status = S_OK;
-    RunChains<SpurValues>({std::span<const GearChainStep<SpurValues>>(kGeometry), SpurStrengthSteps(),
-                           std::span<const GearChainStep<SpurValues>>(kAddendum), SpurTestControlSteps()},
+    if (fromId == 0)
+        MarkUndefined(m_values, kGearParamsResetOnRun);
+    m_values.Start(fromId);
+    RunChains<SpurValues>({std::span<const Step>(kGeometry), SpurStrengthSteps(), std::span<const Step>(kAddendum),
+                           SpurTestControlSteps()},
                           m_values, fromId);
-    TrmArray<INT> results;
-    GetParamIds(results, kGearParamsResults);
-    for (INT i = 0; i < results.GetSize(); ++i) {
-        TRMVariant value;
-        GetParam(value, results.GetAt(i));
-        if (value.GetType() == TRMVT_DOUBLE && !std::isfinite(value.ToDouble()))
-            return E_INVALIDARG;
-    }
-    return S_OK;
+    return CheckResults();
 }
 
 bool CTmSpurGearTest::GetParamIds(TrmArray<INT>& ids, INT category) {
@@ -260,8 +172,7 @@ bool CTmSpurGearTest::GetParamIds(TrmArray<INT>& ids, INT category) {
     static const std::initializer_list<INT> kReverseSide = {222, 224, 225, 17, 18, 215, 216, 227};
     switch (category) {
     case kGearParamsStored:
-        for (INT i = 0; i < m_paramCount; ++i)
-            ids.Add(m_params[i].id);
+        AddCatalogueIds(ids);
         return true;
     case kGearParamsInputs:
         return true;
@@ -272,7 +183,7 @@ bool CTmSpurGearTest::GetParamIds(TrmArray<INT>& ids, INT category) {
             if (id == kSpFullAcc)
                 continue;
             if (category == kGearParamsResults &&
-                (InList(id, kIntermediates) || (!m_values.Reversing() && InList(id, kReverseSide))))
+                (IdInList(id, kIntermediates) || (!m_values.Reversing() && IdInList(id, kReverseSide))))
                 continue;
             ids.Add(id);
         }
@@ -285,7 +196,7 @@ bool CTmSpurGearTest::GetParamIds(TrmArray<INT>& ids, INT category) {
 bool CTmSpurGearTest::CanRecalculateFrom(INT id) {
     if (IsCalculatorDebugMode())
         return true;
-    return InList(id, {3, 4, 5, 6, 23, 24, 47, 83, 92, 104, 105, 113, 114, 115, 121, 135, 136, 139, 140, 150, 151,
+    return IdInList(id, {3, 4, 5, 6, 23, 24, 47, 83, 92, 104, 105, 113, 114, 115, 121, 135, 136, 139, 140, 150, 151,
                        152, 153, 154, 155, 220, 224, 225, 302});
 }
 
@@ -294,28 +205,20 @@ bool CTmSpurGearTest::DisplayById(TRMVariant& value, INT id) const {
         value = value.ToDouble() * 180 / kPi;
         return true;
     }
-    if (InList(id, {336, 337, 352, 353, 363, 364})) {
-        value = Text(value.ToBool() ? IDS_RECOMMENDED : IDS_NOT_RECOMMENDED);
+    if (IdInList(id, {336, 337, 352, 353, 363, 364})) {
+        value = TextValue(value.ToBool() ? IDS_RECOMMENDED : IDS_NOT_RECOMMENDED);
         return true;
     }
-    if (!m_values.Reversing() && InList(id, {17, 18, 175, 181, 182, 215, 216, 222, 224, 225, 227})) {
-        value = Text(IDS_GEAR_UNDEFINED);
+    if (!m_values.Reversing() && IdInList(id, {17, 18, 175, 181, 182, 215, 216, 222, 224, 225, 227})) {
+        value = TextValue(IDS_GEAR_UNDEFINED);
         return true;
     }
     if (id == kSpHg && !m_values.Flag(kSpModified)) {
-        value = Text(IDS_GEAR_UNDEFINED);
+        value = TextValue(IDS_GEAR_UNDEFINED);
         return true;
     }
     SpurDisplayEnumeration(m_values, value, id);
     return true;
-}
-
-bool CTmSpurGearTest::GetDisplayValue(TRMVariant& value, INT id) {
-    if (GetParam(value, id) != S_OK)
-        return false;
-    if (DisplayUndefinedOrError(value))
-        return true;
-    return DisplayById(value, id);
 }
 
 bool CTmSpurGearTest::SetDisplayValue(const TRMVariant& value, INT id) {
@@ -324,16 +227,6 @@ bool CTmSpurGearTest::SetDisplayValue(const TRMVariant& value, INT id) {
     return SetParam(value, id) >= 0;
 }
 
-void CTmSpurGearTest::GetReportValues(ITmReportDictionary** dictionary) {
-    CTmGearCalculator::GetReportValues(dictionary);
-    ITmReportDictionary* report = dictionary ? *dictionary : nullptr;
-    if (!report)
-        return;
-    const double m = m_values[kSpM];
-    const bool surfaceHardened = (m_values.Flag(kSpSweep) && m_values.TT(0) == kTtHfHardening) ||
-                                 (m_values.Flag(kSpSweep + 1) && m_values.TT(1) == kTtHfHardening);
-    TrmStringW text;
-    if (m < 3.5 && surfaceHardened)
-        text.Format(LoadResourceText(IDS_TT_WARNING), m);
-    report->setValue(u"trm_IsTTValid", text);
+void CTmSpurGearTest::AddReportValues(ITmReportDictionary& report) {
+    report.setValue(u"trm_IsTTValid", SpurHardeningWarning(m_values, m_values[kSpM]));
 }

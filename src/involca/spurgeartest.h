@@ -10,27 +10,22 @@ public:
     CTmSpurGearTest();
 
     INT ShowInputDialog(HWND parent) override;
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
     const CLSID* getClassID() override { return &CLSID_TmSpurGearTest; }
 
     HRESULT SetParam(const TRMVariant& value, INT id) override;
     HRESULT GetParam(TRMVariant& value, INT id) override;
-    void GetReportValues(ITmReportDictionary** dictionary) override;
     HRESULT Calculate(INT fromId) override;
     bool GetParamIds(TrmArray<INT>& ids, INT category) override;
     bool SetDisplayValue(const TRMVariant& value, INT id) override;
-    bool GetDisplayValue(TRMVariant& value, INT id) override;
-    HRESULT CheckParamChange(INT, const TRMVariant&, const TRMVariant&) override { return S_OK; }
     bool CanRecalculateFrom(INT id) override;
 
     const SpurValues& Values() const { return m_values; }
 
 private:
-    bool DisplayById(TRMVariant& value, INT id) const;
+    bool DisplayById(TRMVariant& value, INT id) const override;
+    void AddReportValues(ITmReportDictionary& report) override;
 
     SpurValues m_values;
-    TrmStringW m_name;
-    TrmStringW m_comment;
 };
 
 // The steps of the check: geometry and strength of the given pair, then tooth thickness and

@@ -17,12 +17,6 @@ using Step = GearChainStep<G>;
 double Nearest3(double v) { return std::floor(v / 0.001 + 0.5) * 0.001; }
 double Sq(double v) { return v * v; }
 
-template <typename F>
-void Both(G& g, INT pinionId, F f) {
-    g[pinionId] = f(0);
-    g[pinionId + 1] = f(1);
-}
-
 double M(const G& g) { return g[kSpM]; }
 double Z(const G& g, int i) { return g[kSpZ1 + i]; }
 double X(const G& g, int i) { return g[kSpX1 + i]; }

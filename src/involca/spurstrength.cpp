@@ -18,12 +18,6 @@ using Step = GearChainStep<G>;
 double Sq(double v) { return v * v; }
 double Cube(double v) { return v * v * v; }
 
-template <typename F>
-void Both(G& g, INT pinionId, F f) {
-    g[pinionId] = f(0);
-    g[pinionId + 1] = f(1);
-}
-
 // The id of the module the strength steps use.
 INT M(const G& g) { return g.geo.m; }
 double Beta(const G& g) { return g[g.geo.beta]; }
@@ -252,6 +246,28 @@ GearMaterial DefaultSpurMaterial() {
     m.BM = 0;
     m.TT = kTtCarburizing;
     return m;
+}
+
+void SetSpurDefaults(SpurValues& g) {
+    g[kSpN2] = g[kSpNR2] = 200.0;
+    g[kSpT2] = g[kSpTR2] = 600.0;
+    g[kSpLh] = g[kSpLhR] = 10000.0;
+    g[kSpC1] = g[kSpC2] = 1.0;
+    g[kSpX2] = 0.0;
+    g[kSpBeta] = 0.2617993877991494;
+    g[kSpTmaxTnom] = 1.0;
+    g[kSpRegime] = 1;
+    g[kSpGearType] = 0;
+    g[kSpScheme] = 8;
+    g[kSpReversing] = 0;
+    g[kSpModified] = 1;
+    for (INT id = kSpPolished; id <= kSpSweep + 1; ++id)
+        g[id] = 0;
+    GearMaterial pinion = DefaultSpurMaterial();
+    GearMaterial gear = DefaultSpurMaterial();
+    MatchDefaultMaterials(pinion, gear);
+    g.SetMaterial(0, pinion);
+    g.SetMaterial(1, gear);
 }
 
 std::span<const GearChainStep<SpurValues>> SpurStrengthSteps() {

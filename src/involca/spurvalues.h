@@ -51,6 +51,12 @@ struct SpurValues {
     double operator[](INT id) const { return v[id >= 0 && id < kCount ? id : 0]; }
     INT Int(INT id) const { return static_cast<INT>((*this)[id]); }
     bool Flag(INT id) const { return (*this)[id] != 0; }
+    // A run entered at `fromId`: the version of this library, no failure so far.
+    void Start(INT fromId) {
+        version = 4.0;
+        from = fromId;
+        status = S_OK;
+    }
     bool Proceed() const { return SUCCEEDED(status); }
     bool Helical() const { return Int(kSpGearType) != 0; }
     bool Reversing() const { return Flag(kSpReversing); }
@@ -66,6 +72,9 @@ struct SpurValues {
 
 // The default material of both spur calculators.
 GearMaterial DefaultSpurMaterial();
+// The inputs both spur calculators start with: load, life, helix angle, regime and scheme,
+// flags and the default materials.
+void SetSpurDefaults(SpurValues& g);
 
 // The strength steps shared by both calculators (entry 86 to the redesign estimates).
 std::span<const GearChainStep<SpurValues>> SpurStrengthSteps();
