@@ -426,7 +426,8 @@ BOOL CListCtrl::GetItemRect(int index, LPRECT rect, UINT area) const {
 BOOL CListCtrl::GetSubItemRect(int index, int subItem, int area, CRect& rect) const {
     rect.top = subItem;
     rect.left = area;
-    return static_cast<BOOL>(Send(this, LVM_GETSUBITEMRECT, static_cast<WPARAM>(index), Param(static_cast<RECT*>(&rect))));
+    RECT* bounds = &rect;
+    return static_cast<BOOL>(Send(this, LVM_GETSUBITEMRECT, static_cast<WPARAM>(index), Param(bounds)));
 }
 
 BOOL CListCtrl::Scroll(CSize size) {

@@ -326,7 +326,9 @@ void DDX_Text(CDataExchange* dx, int id, CString& value) {
 void DDX_Text(CDataExchange* dx, int id, int& value) {
     ExchangeNumberText(
         dx, id, u"%d", std::ref(value),
-        [&](const CString& text) { return ReadNumber(text, value, [](const char* s, char** e) { return std::strtoll(s, e, 10); }); },
+        [&](const CString& text) {
+            return ReadNumber(text, value, [](const char* s, char** e) { return std::strtoll(s, e, 10); });
+        },
         u"Please enter an integer.");
 }
 
@@ -343,7 +345,9 @@ void DDX_Text(CDataExchange* dx, int id, UINT& value) {
 void DDX_Text(CDataExchange* dx, int id, double& value) {
     ExchangeNumberText(
         dx, id, u"%.15g", std::ref(value),
-        [&](const CString& text) { return ReadNumber(text, value, [](const char* s, char** e) { return std::strtod(s, e); }); },
+        [&](const CString& text) {
+            return ReadNumber(text, value, [](const char* s, char** e) { return std::strtod(s, e); });
+        },
         u"Please enter a number.");
 }
 

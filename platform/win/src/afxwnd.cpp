@@ -756,7 +756,8 @@ CFont* CWnd::GetFont() const {
 }
 
 HICON CWnd::SetIcon(HICON icon, BOOL big) {
-    return reinterpret_cast<HICON>(SendMessage(WM_SETICON, big ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon)));
+    const LRESULT old = SendMessage(WM_SETICON, big ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    return reinterpret_cast<HICON>(old);
 }
 
 CMenu* CWnd::GetMenu() const {
@@ -788,12 +789,6 @@ int CWnd::MessageBox(LPCWSTR text, LPCWSTR caption, UINT type) {
     if (!caption && app)
         caption = app->m_pszAppName;
     return MessageBoxW(m_hWnd, text, caption, type);
-}
-
-BOOL CWnd::EnableToolTips(BOOL enable) {
-    const bool before = m_toolTips;
-    m_toolTips = enable;
-    return before;
 }
 
 // ---- CWnd: default handlers ----

@@ -83,7 +83,8 @@ TEST(AfxArrayTest, GrowsInsertsAndRemoves) {
     EXPECT_EQ(numbers.GetSize(), 5);
     EXPECT_EQ(numbers[3], 0);
     numbers.RemoveAt(3);
-    EXPECT_EQ((std::vector<int>{numbers.GetData(), numbers.GetData() + numbers.GetSize()}), (std::vector<int>{1, 2, 3, 5}));
+    const std::vector<int> held(numbers.GetData(), numbers.GetData() + numbers.GetSize());
+    EXPECT_EQ(held, (std::vector<int>{1, 2, 3, 5}));
 
     CStringArray texts;
     texts.Add(u"a");
@@ -289,6 +290,69 @@ TEST_F(AfxTest, MissingTemplateGivesMinusOneWithoutAWindow) {
     EXPECT_EQ(dialog.DoModal(), -1);
 }
 
+// A template built in memory in the older form, without a font: the dialog procedure's first
+// message is WM_INITDIALOG itself.
+class TemplateWriter {
+public:
+    TemplateWriter(DWORD style, const char16_t* caption, WORD controls, short cx, short cy) {
+        Dword(style);
+        Dword(0);
+        m_words.push_back(controls);
+        for (short value : {short{0}, short{0}, cx, cy})
+            m_words.push_back(static_cast<WORD>(value));
+        m_words.push_back(0);  // no menu
+        m_words.push_back(0);  // the dialog class
+        Text(caption);
+    }
+    void Button(WORD id, DWORD style, const char16_t* text, short x, short y) {
+        if (m_words.size() % 2)
+            m_words.push_back(0);  // items are DWORD aligned
+        Dword(WS_CHILD | WS_VISIBLE | WS_TABSTOP | style);
+        Dword(0);
+        for (short value : {x, y, short{50}, short{14}})
+            m_words.push_back(static_cast<WORD>(value));
+        m_words.push_back(id);
+        m_words.push_back(0xFFFF);
+        m_words.push_back(0x0080);
+        Text(text);
+        m_words.push_back(0);  // no creation data
+    }
+    LPCDLGTEMPLATEW Get() const { return reinterpret_cast<LPCDLGTEMPLATEW>(m_words.data()); }
+
+private:
+    void Dword(DWORD value) {
+        m_words.push_back(LOWORD(value));
+        m_words.push_back(HIWORD(value));
+    }
+    void Text(const char16_t* text) {
+        for (; *text; ++text)
+            m_words.push_back(*text);
+        m_words.push_back(0);
+    }
+    std::vector<WORD> m_words;
+};
+
+TEST_F(AfxTest, ModalDialogFromAnInMemoryTemplate) {
+    TemplateWriter writer(DS_MODALFRAME | WS_POPUP | WS_CAPTION, u"Built", 2, 120, 40);
+    writer.Button(IDOK, BS_DEFPUSHBUTTON, u"OK", 5, 20);
+    writer.Button(IDCANCEL, BS_PUSHBUTTON, u"Cancel", 60, 20);
+    struct Probe : CDialog {
+        BOOL OnInitDialog() override {
+            initialised = CWnd::FromHandlePermanent(m_hWnd) == this;
+            return CDialog::OnInitDialog();
+        }
+        bool initialised = false;
+    } dialog;
+    ASSERT_TRUE(dialog.InitModalIndirect(writer.Get()));
+    Script(R"(
+        dialog "Built"
+          click cancel
+        end
+    )");
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_TRUE(dialog.initialised);
+}
+
 // ---- Modeless ----
 
 class CInnerDialog : public CDialog {
@@ -408,7 +472,8 @@ public:
             if (m_nFlags & WF_CONTINUEMODAL)
                 RunLoops(MLF_SHOWONIDLE | ((GetStyle() & DS_NOIDLEMSG) ? MLF_NOIDLEMSG : 0));
             if (m_hWnd)
-                SetWindowPos(nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
+                SetWindowPos(nullptr, 0, 0, 0, 0,
+                             SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
         }
         if (m_bOwnerDisabled)
             ::EnableWindow(m_hOwner, TRUE);
@@ -675,7 +740,8 @@ TEST_F(AfxTest, FileDialogReturnsTheChosenPath) {
         file "C:\\Specs\\sheet.dbf"
         file cancel
     )");
-    CFileDialog save(FALSE, u"dbf", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, u"Specification files(*.dbf)|*.dbf||");
+    CFileDialog save(FALSE, u"dbf", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                     u"Specification files(*.dbf)|*.dbf||");
     ASSERT_EQ(save.DoModal(), IDOK);
     EXPECT_EQ(save.GetPathName(), u"C:\\Specs\\sheet.dbf");
     EXPECT_EQ(save.GetFileName(), u"sheet.dbf");

@@ -25,8 +25,6 @@
 // by SubclassDlgItem, DDX_Control or Attach, never by casting GetDlgItem's result.
 #pragma once
 
-#include <memory>
-
 #include "win/afxstr.h"
 #include "win/commdlg.h"
 #include "win/controls.h"
@@ -229,8 +227,9 @@ protected:                                           \
         [[maybe_unused]] ThisClass* self = static_cast<ThisClass*>(afxTarget);                               \
         __VA_ARGS__                                                                                          \
     }
-#define AFX_MSG_ROW(message, code, id, lastId, ...) \
-    {static_cast<UINT>(message), static_cast<UINT>(code), static_cast<UINT>(id), static_cast<UINT>(lastId), AFX_MSG_FN(__VA_ARGS__)},
+#define AFX_MSG_ROW(message, code, id, lastId, ...)                                                  \
+    {static_cast<UINT>(message), static_cast<UINT>(code), static_cast<UINT>(id), static_cast<UINT>(lastId), \
+     AFX_MSG_FN(__VA_ARGS__)},
 
 // Commands and control notifications (WM_COMMAND).
 #define ON_COMMAND(id, fn) AFX_MSG_ROW(WM_COMMAND, 0, id, id, self->fn(); return TRUE;)
@@ -284,21 +283,24 @@ protected:                                           \
 #define ON_WM_PAINT() AFX_MSG_ROW(WM_PAINT, 0, 0, 0, self->OnPaint(); return TRUE;)
 #define ON_WM_SIZE() \
     AFX_MSG_ROW(WM_SIZE, 0, 0, 0, self->OnSize(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam)); return TRUE;)
-#define ON_WM_SIZING() \
-    AFX_MSG_ROW(WM_SIZING, 0, 0, 0, self->OnSizing(static_cast<UINT>(wParam), reinterpret_cast<LPRECT>(lParam)); return TRUE;)
+#define ON_WM_SIZING()                                                                          \
+    AFX_MSG_ROW(WM_SIZING, 0, 0, 0, self->OnSizing(static_cast<UINT>(wParam), reinterpret_cast<LPRECT>(lParam)); \
+                return TRUE;)
 #define ON_WM_MOVE() \
     AFX_MSG_ROW(WM_MOVE, 0, 0, 0, self->OnMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return TRUE;)
 #define ON_WM_GETMINMAXINFO() \
     AFX_MSG_ROW(WM_GETMINMAXINFO, 0, 0, 0, self->OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lParam)); return TRUE;)
-#define ON_WM_SHOWWINDOW() \
-    AFX_MSG_ROW(WM_SHOWWINDOW, 0, 0, 0, self->OnShowWindow(static_cast<BOOL>(wParam), static_cast<UINT>(lParam)); return TRUE;)
+#define ON_WM_SHOWWINDOW()                                                                                   \
+    AFX_MSG_ROW(WM_SHOWWINDOW, 0, 0, 0, self->OnShowWindow(static_cast<BOOL>(wParam), static_cast<UINT>(lParam)); \
+                return TRUE;)
 #define ON_WM_TIMER() AFX_MSG_ROW(WM_TIMER, 0, 0, 0, self->OnTimer(static_cast<UINT_PTR>(wParam)); return TRUE;)
 #define ON_WM_HELPINFO() \
     AFX_MSG_ROW(WM_HELP, 0, 0, 0, *afxResult = self->OnHelpInfo(reinterpret_cast<HELPINFO*>(lParam)); return TRUE;)
 #define ON_WM_SETFOCUS() \
     AFX_MSG_ROW(WM_SETFOCUS, 0, 0, 0, self->OnSetFocus(CWnd::FromHandle(reinterpret_cast<HWND>(wParam))); return TRUE;)
-#define ON_WM_KILLFOCUS() \
-    AFX_MSG_ROW(WM_KILLFOCUS, 0, 0, 0, self->OnKillFocus(CWnd::FromHandle(reinterpret_cast<HWND>(wParam))); return TRUE;)
+#define ON_WM_KILLFOCUS()                                                                                  \
+    AFX_MSG_ROW(WM_KILLFOCUS, 0, 0, 0, self->OnKillFocus(CWnd::FromHandle(reinterpret_cast<HWND>(wParam))); \
+                return TRUE;)
 #define AFX_KEY_ROW(message, fn) \
     AFX_MSG_ROW(message, 0, 0, 0, self->fn(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam)); return TRUE;)
 #define ON_WM_KEYDOWN() AFX_KEY_ROW(WM_KEYDOWN, OnKeyDown)
@@ -326,9 +328,9 @@ protected:                                           \
                 self->OnContextMenu(CWnd::FromHandle(reinterpret_cast<HWND>(wParam)), CPoint(lParam)); return TRUE;)
 #define ON_WM_CTLCOLOR()                                                                                  \
     AFX_MSG_ROW(WM_CTLCOLOR, 0, 0, 0,                                                                    \
-                *afxResult = reinterpret_cast<LRESULT>(self->OnCtlColor(CDC::FromHandle(reinterpret_cast<HDC>(wParam)), \
-                                                                        CWnd::FromHandle(reinterpret_cast<HWND>(lParam)), \
-                                                                        CWnd::CurrentCtlColor()));        \
+                *afxResult = reinterpret_cast<LRESULT>(                                                \
+                    self->OnCtlColor(CDC::FromHandle(reinterpret_cast<HDC>(wParam)),                  \
+                                     CWnd::FromHandle(reinterpret_cast<HWND>(lParam)), CWnd::CurrentCtlColor())); \
                 return TRUE;)
 #define ON_WM_DRAWITEM()                                                                                   \
     AFX_MSG_ROW(WM_DRAWITEM, 0, 0, 0,                                                                      \
@@ -498,10 +500,6 @@ public:
     BOOL KillTimer(UINT_PTR id);
     CWnd* GetNextDlgTabItem(CWnd* control, BOOL previous = FALSE) const;
     int MessageBox(LPCWSTR text, LPCWSTR caption = nullptr, UINT type = MB_OK);
-    // Tool tips of child controls through TTN_NEEDTEXTW to this window: recorded only, the
-    // framework shows no tip of its own.
-    BOOL EnableToolTips(BOOL enable = TRUE);
-    BOOL ToolTipsEnabled() const { return m_toolTips; }
 
 protected:
     virtual void PreSubclassWindow();
@@ -546,7 +544,6 @@ private:
     friend LRESULT CALLBACK AfxWndProc(HWND, UINT, WPARAM, LPARAM);
     friend INT_PTR CALLBACK AfxDlgProc(HWND, UINT, WPARAM, LPARAM);
     void FinishNcDestroy();
-    bool m_toolTips = false;
 };
 
 class CScrollBar : public CWnd {};
