@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -660,6 +661,67 @@ TEST_F(AfxTest, SubclassedEditHandlesItsOwnMessagesFirst) {
     EXPECT_EQ(dialog.m_notes.size(), 4u);   // the dialog's ON_EN_CHANGE too
     EXPECT_EQ(dialog.m_name, u"xyz");
     EXPECT_EQ(dialog.m_edit.m_hWnd, nullptr);
+}
+
+// An edit with fixed colours answers its own control-colour message; the dialog sees those
+// of the other controls only.
+class CColourEdit : public CEdit {
+public:
+    CColourEdit() : m_brush(RGB(240, 240, 240)) {}
+    std::vector<UINT> m_asked;
+
+protected:
+    HBRUSH CtlColor(CDC* dc, UINT ctlColor) {
+        m_asked.push_back(ctlColor);
+        dc->SetTextColor(GetSysColor(COLOR_WINDOWTEXT));
+        dc->SetBkColor(RGB(240, 240, 240));
+        return m_brush;
+    }
+    CBrush m_brush;
+
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CColourEdit, CEdit)
+    ON_WM_CTLCOLOR_REFLECT()
+END_MESSAGE_MAP()
+
+class CColourDialog : public CDialog {
+public:
+    CColourEdit m_edit;
+    std::vector<UINT> m_asked;
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override { DDX_Control(dx, IDC_S_INNER_TEXT, m_edit); }
+    HBRUSH OnCtlColor(CDC* dc, CWnd* window, UINT ctlColor) {
+        m_asked.push_back(ctlColor);
+        return CDialog::OnCtlColor(dc, window, ctlColor);
+    }
+
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CColourDialog, CDialog)
+    ON_WM_CTLCOLOR()
+END_MESSAGE_MAP()
+
+TEST_F(AfxTest, ControlColourIsAnsweredByTheControlItself) {
+    CColourDialog dialog;
+    ASSERT_TRUE(dialog.Create(IDD_SAMPLE_INNER));
+    dialog.ShowWindow(SW_SHOW);
+    dialog.m_edit.Invalidate();
+    dialog.m_edit.UpdateWindow();
+    EXPECT_EQ(dialog.m_edit.m_asked, (std::vector<UINT>{CTLCOLOR_EDIT}));
+    const trm::DisplayList* picture = trm::WindowPicture(dialog.m_edit);
+    ASSERT_NE(picture, nullptr);
+    const bool filled = std::any_of(picture->begin(), picture->end(), [](const trm::DrawItem& item) {
+        return item.kind == trm::DrawItem::Kind::Fill && item.brushColor == RGB(240, 240, 240);
+    });
+    EXPECT_TRUE(filled);
+
+    dialog.GetDlgItem(IDOK)->Invalidate();
+    dialog.GetDlgItem(IDOK)->UpdateWindow();
+    EXPECT_EQ(dialog.m_asked, (std::vector<UINT>{CTLCOLOR_BTN}));
 }
 
 TEST_F(AfxTest, TemporaryObjectsStandForWindowsNoObjectHolds) {
