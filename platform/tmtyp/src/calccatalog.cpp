@@ -9,6 +9,7 @@
 #include "tmtyp/objmanager.h"
 #include "tmtyp/stream.h"
 #include "win/eventlog.h"
+#include "win/msgbox.h"
 #include "win/text.h"
 
 namespace {
@@ -151,6 +152,22 @@ public:
             return E_INVALIDARG;
         key = m_keys.ElementAt(index);
         text = m_texts.ElementAt(index);
+        return S_OK;
+    }
+
+    HRESULT showReport(HWND window, INT a, INT b) override {
+        Log("showReport " + std::to_string(m_keys.GetSize()) + " " + std::to_string(a) + " " + std::to_string(b));
+        if (m_keys.GetSize() == 0)
+            return S_FALSE;
+        TrmStringW report;
+        for (INT i = 0; i < m_keys.GetSize(); ++i) {
+            if (i > 0)
+                report += u"\n";
+            report += m_keys.ElementAt(i);
+            report += u": ";
+            report += m_texts.ElementAt(i);
+        }
+        MessageBoxW(window, report, u"Report", MB_OK);
         return S_OK;
     }
 

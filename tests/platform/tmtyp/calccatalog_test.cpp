@@ -215,4 +215,24 @@ TEST_F(CalcCatalogTest, WizardEditsAnAnalysisOrAddsTheNewOneThePersonFinished) {
     EXPECT_EQ(trm::EventsOf("testcalc"), (std::vector<std::string>{"Run", "Run", "Edit"}));
 }
 
+TEST_F(CalcCatalogTest, ReportDictionaryKeepsTheFirstOrderAndShowsItsLines) {
+    TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmReportDictionary);
+    auto* report = dynamic_cast<ITmReportDictionary*>(object.Get());
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->showReport(nullptr, 0, 0), S_FALSE);  // nothing to show
+    report->setValue(u"trm_z1", u"20");
+    report->setValue(u"trm_m", u"2.5");
+    report->setValue(u"trm_z1", u"21");
+    ASSERT_EQ(report->getCount(), 2);
+    TrmStringW key;
+    TrmStringW text;
+    report->getAt(0, key, text);
+    EXPECT_EQ(key, u"trm_z1");
+    EXPECT_EQ(text, u"21");
+
+    Script("answer \"trm_m: 2.5\" ok");
+    EXPECT_EQ(report->showReport(nullptr, 0, 0), S_OK);
+    EXPECT_EQ(trm::EventsOf("calccatalog"), (std::vector<std::string>{"showReport 0 0 0", "showReport 2 0 0"}));
+}
+
 }  // namespace

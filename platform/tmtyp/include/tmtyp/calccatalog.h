@@ -39,6 +39,9 @@ public:
     virtual HRESULT getValue(LPCWSTR key, TrmStringW& text) = 0;
     virtual INT getCount() = 0;
     virtual HRESULT getAt(INT index, TrmStringW& key, TrmStringW& text) = 0;
+    // Shows the report of the values for the window: a message box listing "key: text" lines
+    // (S_FALSE, nothing shown, when the dictionary is empty).
+    virtual HRESULT showReport(HWND window, INT a, INT b) = 0;
 };
 
 // A calculation: its operations follow those of ITmObject.
