@@ -116,13 +116,8 @@ HRESULT CTmBevelGearGeom::GetParam(TRMVariant& value, INT id) {
 // Calculation
 
 HRESULT CTmBevelGearGeom::Calculate(INT fromId) {
-    if (fromId == 0) {
-        TrmArray<INT> ids;
-        GetParamIds(ids, kGearParamsResetOnRun);
-        const TRMVariant undefined(TRMCLC_UNDEFINED);
-        for (INT i = 0; i < ids.GetSize(); ++i)
-            SetParam(undefined, ids.GetAt(i));
-    }
+    if (fromId == 0)
+        MarkUndefined(m_values, kGearParamsResetOnRun);
     const INT status = Straight() ? CalcStraight(fromId) : CalcCircular(fromId);
     if (status != 0)
         return status;
