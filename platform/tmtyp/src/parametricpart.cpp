@@ -159,11 +159,43 @@ void TakeKnownValues(TmParamList& target, const TmParamList& source) {
     }
 }
 
-class TmParametricPart final : public ITmIfaceEB98CA4F {
+class TmParametricPart final : public ITmIface00000012, public ITmIface00000002 {
 public:
-    TmParametricPart() { addInterface(IID_ITmIfaceEB98CA4F, static_cast<ITmIfaceEB98CA4F*>(this)); }
+    explicit TmParametricPart(const CLSID& classId = CLSID_TmParametricPart) : m_classId(classId) {
+        addInterface(IID_ITmIfaceEB98CA4F, static_cast<ITmIfaceEB98CA4F*>(this));
+        addInterface(IID_ITmIface00000002, static_cast<ITmIface00000002*>(this));
+        if (classId == CLSID_TmSubAssemblyHolder)
+            addInterface(IID_ITmIface00000012, static_cast<ITmIface00000012*>(this));
+    }
 
-    const CLSID* getClassID() override { return &CLSID_TmParametricPart; }
+    const CLSID* getClassID() override { return &m_classId; }
+
+    HRESULT setPointProperty(INT id, const TmGePoint3d& point) override {
+        Log("setPointProperty " + std::to_string(id));
+        if (id != kPartPropertyOrigin)
+            return E_INVALIDARG;
+        origin = point;
+        return S_OK;
+    }
+
+    HRESULT getPointProperty(INT id, TmGePoint3d& point) override {
+        if (id != kPartPropertyOrigin)
+            return E_INVALIDARG;
+        point = origin;
+        return S_OK;
+    }
+
+    DWORD getFlags() override { return objectFlags(); }
+
+    HRESULT addDependent(const trmWorkID& leader, INT kind) override {
+        Log("addDependent " + std::to_string(kind));
+        return platformPart() ? platformPart()->addDependent(leader, kind) : E_UNEXPECTED;
+    }
+
+    HRESULT removeDependent(const trmWorkID& leader, INT kind) override {
+        Log("removeDependent " + std::to_string(kind));
+        return platformPart() ? platformPart()->removeDependent(leader, kind) : E_UNEXPECTED;
+    }
 
     HRESULT getParameters(TmParamList& list, INT mode) override {
         Log("getParameters " + std::to_string(mode));
@@ -395,7 +427,7 @@ public:
         HRESULT result = stream->readBlockHeader(major, minor, reserved);
         if (SUCCEEDED(result) && major > kPartVersion)
             return E_FAIL;
-        TmParametricPart read;
+        TmParametricPart read(m_classId);
         if (SUCCEEDED(result))
             result = read.LoadFields(stream);
         if (SUCCEEDED(result))
@@ -408,6 +440,11 @@ public:
 
     static HRESULT Create(ITmObject** out) {
         *out = new TmParametricPart;
+        return S_OK;
+    }
+
+    static HRESULT CreateHolder(ITmObject** out) {
+        *out = new TmParametricPart(CLSID_TmSubAssemblyHolder);
         return S_OK;
     }
 
@@ -544,6 +581,8 @@ private:
         return result;
     }
 
+    CLSID m_classId;
+
     void TakeFields(const TmParametricPart& read) {
         elementKey = read.elementKey;
         origin = read.origin;
@@ -573,6 +612,7 @@ private:
 const bool gRegistered = [] {
     trm::AddResetHook([] { Behaviours().clear(); });
     trm::RegisterPlatformClass(CLSID_TmParametricPart, &TmParametricPart::Create, u"Parametric part");
+    trm::RegisterPlatformClass(CLSID_TmSubAssemblyHolder, &TmParametricPart::CreateHolder, u"Sub-assembly holder");
     return true;
 }();
 

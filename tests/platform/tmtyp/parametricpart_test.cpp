@@ -226,6 +226,50 @@ TEST_F(ParametricPartTest, APartMovesAndTravelsWithItsDocument) {
     EXPECT_EQ(copy->elementKey, Key(k2ExtCone));
 }
 
+TEST_F(ParametricPartTest, ComponentsTakeLeadersAsDependentsAndHoldersKeepTheirOrigin) {
+    ITmIfaceEB98CA4F* section = NewPart(kPipe);
+    ITmIfaceEB98CA4F* leader = NewPart(k2ExtCone);
+    ASSERT_TRUE(section && leader);
+    void* view = nullptr;
+    ASSERT_EQ(section->QueryInterface(IID_ITmIface00000002, &view), S_OK);
+    auto* flagged = static_cast<ITmIface00000002*>(view);
+    EXPECT_EQ(flagged->getFlags() & kTmObjectReadOnly, 0u);
+    section->objectFlags() |= kTmObjectReadOnly;
+    EXPECT_NE(flagged->getFlags() & kTmObjectReadOnly, 0u);
+    EXPECT_EQ(flagged->addDependent(leader->getWorkID(), 1), S_OK);
+    ASSERT_EQ(section->platformPart()->dependents().GetSize(), 1);
+    EXPECT_EQ(section->platformPart()->dependents().ElementAt(0), leader->getWorkID());
+    EXPECT_EQ(flagged->removeDependent(leader->getWorkID(), 1), S_OK);
+    EXPECT_EQ(section->platformPart()->dependents().GetSize(), 0);
+    flagged->Release();
+    EXPECT_EQ(section->QueryInterface(IID_ITmIface00000012, &view), E_NOINTERFACE);
+
+    TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmSubAssemblyHolder);
+    ASSERT_TRUE(object);
+    ASSERT_EQ(object->QueryInterface(IID_ITmIface00000012, &view), S_OK);
+    auto* holder = static_cast<ITmIface00000012*>(view);
+    EXPECT_EQ(*holder->getClassID(), CLSID_TmSubAssemblyHolder);
+    ASSERT_EQ(object->QueryInterface(IID_ITmIface00000002, &view), S_OK);
+    EXPECT_EQ(static_cast<ITmIface00000002*>(view)->addDependent(leader->getWorkID(), 1), E_UNEXPECTED);  // no document yet
+    object->Release();
+    EXPECT_EQ(holder->setPointProperty(kPartPropertyOrigin, TmGePoint3d(5, 6, 7)), S_OK);
+    EXPECT_EQ(holder->setPointProperty(7, TmGePoint3d()), E_INVALIDARG);
+    holder->components.Add(section->getWorkID());
+    TmParamList list;
+    TmParamItem subasm;
+    subasm.SetName(u"subasm");
+    subasm.SetText(u"\"Assembled Bend1.iam\" pSubAsmCO:0x0");
+    holder->setParam(subasm);
+    EXPECT_EQ(holder->setParameters(holder->parameters, 3), S_OK);
+    trmWorkIDArray components;
+    holder->getComponentIds(components);
+    EXPECT_EQ(components.GetSize(), 1);
+    TmGePoint3d origin;
+    EXPECT_EQ(holder->getPointProperty(kPartPropertyOrigin, origin), S_OK);
+    EXPECT_DOUBLE_EQ(origin.z, 7);
+    holder->Release();
+}
+
 TEST(PartScriptTest, ReadsEveryStatementAndRefusesWhatItCannotRead) {
     TmParamList list;
     TrmStringW behaviour;

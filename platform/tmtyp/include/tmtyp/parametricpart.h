@@ -12,6 +12,9 @@
 // part has, "RemoveCalcConstraints" drops the constraint entries marked 0x400, and every other
 // event and function succeeds doing nothing.
 //
+// Every part answers `ITmIface00000002` too; parts made as sub-assembly holders answer
+// `ITmIface00000012` as well.
+//
 // Links: linking to objects makes the part their dependent (when both are in a document), so
 // that the part hears of their changes. The part's properties are its parameters. Saving keeps
 // everything but the display arrays, which the part's behaviour rebuilds. Every event,
@@ -105,6 +108,35 @@ public:
     TrmStringW name;
     // The element's three texts (name, second text, third text).
     TrmStringW elementTexts[3];
+};
+
+// The sub-assembly holder (class and interface {00000012-0001-AAAA-AAAA-050B00000000}): a part
+// whose components are the sections it holds and whose property 6 is its origin.
+inline constexpr CLSID CLSID_TmSubAssemblyHolder = trmMakeClassId(0x12, 0x0001);
+inline constexpr IID IID_ITmIface00000012 = CLSID_TmSubAssemblyHolder;
+inline constexpr INT kPartPropertyOrigin = 6;
+
+class ITmIface00000012 : public ITmIfaceEB98CA4F {
+public:
+    static constexpr IID kIid = IID_ITmIface00000012;
+    // Point properties by number (6 the origin); E_INVALIDARG for another number.
+    virtual HRESULT setPointProperty(INT id, const TmGePoint3d& point) = 0;
+    virtual HRESULT getPointProperty(INT id, TmGePoint3d& point) = 0;
+};
+
+// The entity's flag word and its dependents as the parts' users see them ({00000002-0001}).
+class ITmIface00000002 : public virtual IUnknown {
+public:
+    static constexpr IID kIid = IID_ITmIface00000002;
+    // The entity flag word (0x200: read-only).
+    virtual DWORD getFlags() = 0;
+    // The leader becomes (or stops being) a dependent of this entity; E_UNEXPECTED while the
+    // entity is in no document.
+    virtual HRESULT addDependent(const trmWorkID& leader, INT kind) = 0;
+    virtual HRESULT removeDependent(const trmWorkID& leader, INT kind) = 0;
+
+protected:
+    ~ITmIface00000002() = default;
 };
 
 // A part behaviour: answers an event or function of a part (S_FALSE: left to the part).
