@@ -29,8 +29,6 @@ enum : INT {
 using G = BevelCalcValues;
 using Step = GearChainStep<G>;
 
-double Sq(double v) { return v * v; }
-double Cube(double v) { return v * v * v; }
 double Round2(double v) { return std::floor(v / 0.01 + 0.5) * 0.01; }
 
 bool Straight(const G& g) { return g.Int(kGearType) == 0; }

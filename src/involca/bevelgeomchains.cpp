@@ -24,14 +24,6 @@ double R2(double v) {
     return std::floor(v / 0.01 + 0.5) * 0.01;
 }
 
-double Sq(double v) {
-    return v * v;
-}
-
-double Cube(double v) {
-    return v * v * v;
-}
-
 double ConeTeeth(const G& g) {
     return std::sqrt(Sq(g[kGeoZ1]) + Sq(g[kGeoZ2]) + 2 * g[kGeoZ1] * g[kGeoZ2] * std::cos(g[kGeoSum])) /
            std::sin(g[kGeoSum]);

@@ -22,6 +22,9 @@ enum GearHardnessUnit : INT { kHrc = 0, kHb = 1, kHv = 2 };
 
 inline constexpr double kGearUndefined = -7777777.0;
 
+inline constexpr double Sq(double v) { return v * v; }
+inline constexpr double Cube(double v) { return v * v * v; }
+
 inline constexpr int kStandardModuleCount = 21;
 inline constexpr int kSecondModuleCount = 20;
 inline constexpr int kCutterPointWidthCount = 36;

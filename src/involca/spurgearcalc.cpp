@@ -351,6 +351,13 @@ bool SpurDisplayEnumeration(const SpurValues& g, TRMVariant& value, INT id) {
     return true;
 }
 
+bool SpurDisplayReverseOnly(const SpurValues& g, TRMVariant& value, INT id) {
+    if (g.Reversing() || !IdInList(id, {17, 18, 175, 181, 182, 215, 216, 221, 222, 224, 225, 226, 227}))
+        return false;
+    value = TextValue(IDS_GEAR_UNDEFINED);
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The calculator
 
@@ -490,11 +497,8 @@ bool CTmSpurGearCalc::DisplayById(TRMVariant& value, INT id) const {
         value = TextValue(IDS_GEAR_UNDEFINED);
         return true;
     }
-    if (!m_values.Reversing() && IdInList(id, {17, 18, 175, 181, 182, 215, 216, 221, 222, 224, 225, 226, 227})) {
-        value = TextValue(IDS_GEAR_UNDEFINED);
-        return true;
-    }
-    SpurDisplayEnumeration(m_values, value, id);
+    if (!SpurDisplayReverseOnly(m_values, value, id))
+        SpurDisplayEnumeration(m_values, value, id);
     return true;
 }
 

@@ -38,6 +38,8 @@ private:
 
 // The display and storage rules the two spur calculators share.
 bool SpurDisplayEnumeration(const SpurValues& g, TRMVariant& value, INT id);
+// The dash for a value of reverse loading when the drive does not reverse.
+bool SpurDisplayReverseOnly(const SpurValues& g, TRMVariant& value, INT id);
 // The version, the material names and comments and every number, which both spur calculators
 // keep alike.
 void SpurSetValue(SpurValues& g, const TRMVariant& value, INT id);

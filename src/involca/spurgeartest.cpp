@@ -209,10 +209,8 @@ bool CTmSpurGearTest::DisplayById(TRMVariant& value, INT id) const {
         value = TextValue(value.ToBool() ? IDS_RECOMMENDED : IDS_NOT_RECOMMENDED);
         return true;
     }
-    if (!m_values.Reversing() && IdInList(id, {17, 18, 175, 181, 182, 215, 216, 222, 224, 225, 227})) {
-        value = TextValue(IDS_GEAR_UNDEFINED);
+    if (SpurDisplayReverseOnly(m_values, value, id))
         return true;
-    }
     if (id == kSpHg && !m_values.Flag(kSpModified)) {
         value = TextValue(IDS_GEAR_UNDEFINED);
         return true;

@@ -15,7 +15,6 @@ using G = SpurValues;
 using Step = GearChainStep<G>;
 
 double Nearest3(double v) { return std::floor(v / 0.001 + 0.5) * 0.001; }
-double Sq(double v) { return v * v; }
 
 double M(const G& g) { return g[kSpM]; }
 double Z(const G& g, int i) { return g[kSpZ1 + i]; }

@@ -15,9 +15,6 @@ constexpr double kPi = std::numbers::pi;
 using G = SpurValues;
 using Step = GearChainStep<G>;
 
-double Sq(double v) { return v * v; }
-double Cube(double v) { return v * v * v; }
-
 // The id of the module the strength steps use.
 INT M(const G& g) { return g.geo.m; }
 double Beta(const G& g) { return g[g.geo.beta]; }
