@@ -4,12 +4,12 @@
 #pragma once
 
 #include "trmtypes.h"
-#include "win/module.h"
+#include "win/afxwin.h"
 #include "win/window.h"
 
-// The module whose resources this code loads: the module that holds it.
+// The resources of the module state in force: the caller's, once it has made its state current.
 inline HINSTANCE GetModuleResourceHandle() {
-    return trm::ModuleFromAddress(&gTrmMemIniFlags);
+    return AfxGetResourceHandle();
 }
 
 // What the tool bar control answers about one button, by command id.

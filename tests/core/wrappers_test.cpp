@@ -117,11 +117,25 @@ int ScriptFunction(int* count, TmParamItem**, const trmWorkID*, void*) {
     return *count;
 }
 
-void RegisterScriptModule() {
+HMODULE RegisterScriptModule() {
     static const HMODULE module = trm::RegisterPlatformModule(
         u"CoreScripted.dll", reinterpret_cast<const void*>(&ScriptFunction),
         {{"ScriptFunction", 0, reinterpret_cast<void*>(&ScriptFunction)}});
-    (void)module;
+    return module;
+}
+
+TEST_F(WrapperTest, ResourcesAreThoseOfTheModuleStateInForce) {
+    const HMODULE module = RegisterScriptModule();
+    const HINSTANCE outside = GetModuleResourceHandle();
+    ASSERT_NE(outside, module);
+    {
+        AFX_MANAGE_STATE(AfxModuleStateOf(module));
+        EXPECT_EQ(GetModuleResourceHandle(), module);
+        AfxSetResourceHandle(outside);
+        EXPECT_EQ(GetModuleResourceHandle(), outside);
+        AfxSetResourceHandle(module);
+    }
+    EXPECT_EQ(GetModuleResourceHandle(), outside);
 }
 
 TEST_F(WrapperTest, ParserFunctionsAreRegisteredOnlyWithALoadedParser) {
