@@ -113,7 +113,8 @@ TEST_F(MonitorTest, RecordReachesTheMonitorWithItsFields) {
     EXPECT_TRUE(client.Send(u"ERRRET : ", "routetypes", 1987, kTrmKindError, 0x7F0000FF));
     EXPECT_TRUE(client.Send(u"ALERT!", nullptr, 55, kTrmKindWarning, kTrmColourWarning));
     EXPECT_TRUE(client.SendA("E_CHECK_OUT_OF_MEMORY", "trmtempl.h", 12, kTrmKindWarning, kTrmColourSelfInsert));
-    ASSERT_EQ(MonitorWindow::received.size(), 3u);
+    EXPECT_TRUE(client.SendA("\xC0\xE1", nullptr, 0, kTrmKindError, kTrmColourError));  // the ANSI code page 1251
+    ASSERT_EQ(MonitorWindow::received.size(), 4u);
 
     const std::u16string exeName = ExecutableName();
     ASSERT_FALSE(exeName.empty());
@@ -147,6 +148,7 @@ TEST_F(MonitorTest, RecordReachesTheMonitorWithItsFields) {
     EXPECT_EQ(narrow.text, u"E_CHECK_OUT_OF_MEMORY");
     EXPECT_EQ(narrow.file, "trmtempl.h");
     EXPECT_EQ(narrow.colour, 25790);
+    EXPECT_EQ(MonitorWindow::received[3].text, u"\u0410\u0431");
 }
 
 // A monitor closed and started again is found on the next report; a report made while none
