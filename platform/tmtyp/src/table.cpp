@@ -382,6 +382,39 @@ public:
 
     TmGePoint3d getInsertionPoint() override { return m_insertion; }
 
+    HRESULT getObjectProperty(LPCWSTR name, TRMVariant& value, DWORD) override {
+        value.SetEmpty();
+        for (const auto& [key, held] : m_properties) {
+            if (name && key == name) {
+                value = held;
+                return S_OK;
+            }
+        }
+        return E_INVALIDARG;
+    }
+
+    HRESULT setObjectProperty(LPCWSTR name, const TRMVariant& value, DWORD access) override {
+        char text[16];
+        std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(access));
+        Log("setObjectProperty " + Utf8(name) + " " + trm::ToUtf8(value.ToText().GetString()) + " " + text);
+        if (!name || !*name)
+            return E_INVALIDARG;
+        std::erase_if(m_properties, [name](const auto& property) { return property.first == name; });
+        if (!value.IsEmpty())
+            m_properties.emplace_back(TrmStringW(name), value);
+        return S_OK;
+    }
+
+    HRESULT GetProperty(LPCWSTR name, TRMVariant& value) override { return getObjectProperty(name, value, 0); }
+    HRESULT SetProperty(LPCWSTR name, const TRMVariant& value) override { return setObjectProperty(name, value, 0); }
+
+    HRESULT GetPropertyNames(TrmArray<TrmStringW>& names) override {
+        names.RemoveAll();
+        for (const auto& property : m_properties)
+            names.Add(property.first);
+        return S_OK;
+    }
+
     // ITmTableGeometry.
     double getScale() override { return m_scale; }
 
@@ -464,6 +497,14 @@ public:
                     result = stream->writeInt(value);
             }
         }
+        if (SUCCEEDED(result))
+            result = stream->writeInt(static_cast<INT>(m_properties.size()));
+        for (const auto& [name, value] : m_properties) {
+            if (SUCCEEDED(result))
+                result = stream->writeString(name);
+            if (SUCCEEDED(result))
+                result = stream->writeVariant(value);
+        }
         return SUCCEEDED(result) ? stream->endBlock() : result;
     }
 
@@ -507,6 +548,18 @@ public:
             }
             loaded.m_merges.push_back(merge);
         }
+        INT properties = 0;
+        if (SUCCEEDED(result))
+            result = ReadCount(stream, properties);
+        for (INT i = 0; SUCCEEDED(result) && i < properties; ++i) {
+            TrmStringW name;
+            TRMVariant value;
+            result = stream->readString(name);
+            if (SUCCEEDED(result))
+                result = stream->readVariant(value);
+            if (SUCCEEDED(result))
+                loaded.m_properties.emplace_back(name, value);
+        }
         if (SUCCEEDED(result))
             result = stream->seek(0, kTrmSeekBlockEnd);
         if (FAILED(result))
@@ -517,6 +570,7 @@ public:
         m_heights = loaded.m_heights;
         m_cells = loaded.m_cells;
         m_merges = loaded.m_merges;
+        m_properties = loaded.m_properties;
         return S_OK;
     }
 
@@ -648,6 +702,7 @@ private:
     std::vector<double> m_heights;
     std::vector<double> m_widths;
     std::vector<Merge> m_merges;
+    std::vector<std::pair<TrmStringW, TRMVariant>> m_properties;
     TmGePoint3d m_insertion;
     double m_scale = 1.0;
 };

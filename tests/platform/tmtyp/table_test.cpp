@@ -188,6 +188,10 @@ TEST_F(TableTest, TableTravelsWithItsDocument) {
     m_table->mergeCells(1, 1, 2, 1);
     m_table->setCellBorder(2, 3, kCellEdgeRight, 1, 25);
     m_geometry->setInsertionPoint(0, 5, 6, 0);
+    EXPECT_EQ(m_table->setObjectProperty(u"Specification table template UID", TRMVariant(12.5), 0x4000), S_OK);
+    EXPECT_EQ(m_table->setObjectProperty(u"Specification Sheet Number", TRMVariant(2), 0x4000), S_OK);
+    EXPECT_EQ(m_table->setObjectProperty(u"Specification Sheet Number", TRMVariant(), 0x4000), S_OK);  // removed
+    EXPECT_EQ(m_table->setObjectProperty(nullptr, TRMVariant(1), 0x4000), E_INVALIDARG);
     ASSERT_EQ(gpTmObjManager->appendObject(m_object.Get()), S_OK);
 
     ITrmStream* stream = nullptr;
@@ -212,6 +216,11 @@ TEST_F(TableTest, TableTravelsWithItsDocument) {
     EXPECT_TRUE(copy->getCellBorder(2, 3, kCellEdgeRight, type, weight));
     EXPECT_EQ(type, 1);
     EXPECT_DOUBLE_EQ(copy->getInsertionPoint().x, 5);
+    TRMVariant value;
+    EXPECT_EQ(copy->getObjectProperty(u"Specification table template UID", value, 0x4000), S_OK);
+    EXPECT_DOUBLE_EQ(value.ToDouble(), 12.5);
+    EXPECT_EQ(copy->getProperty(u"Specification Sheet Number", value), E_INVALIDARG);
+    EXPECT_TRUE(value.IsEmpty());
 }
 
 using TextConverterTest = trm::test::PlatformTest;

@@ -14,7 +14,8 @@
 //   document it draws in (the active document until it is appended) and the `record` member
 //   whose `getId` is the table's id (null until it is in a document).
 //
-// Every change is logged under the source "table".
+// The entity's own GetProperty/SetProperty reach the same named values as getObjectProperty and
+// setObjectProperty. Every change is logged under the source "table".
 #pragma once
 
 #include "tmtyp/objbase.h"
@@ -132,4 +133,9 @@ public:
     // The table's corners, from the insertion point (upper left) down and to the right.
     virtual HRESULT getExtents(TmGePoint3d& lowerLeft, TmGePoint3d& upperRight) = 0;
     virtual TmGePoint3d getInsertionPoint() = 0;
+    // Named values the table keeps for its users (saved with it); `access` is the property
+    // access flag the callers give (0x4000). E_INVALIDARG (value empty) for a name never set.
+    virtual HRESULT getObjectProperty(LPCWSTR name, TRMVariant& value, DWORD access) = 0;
+    // An empty value removes the property.
+    virtual HRESULT setObjectProperty(LPCWSTR name, const TRMVariant& value, DWORD access) = 0;
 };
