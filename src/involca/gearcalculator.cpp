@@ -26,6 +26,14 @@ CTmGearCalculator::CTmGearCalculator(const GearParamDef* params, INT paramCount,
       m_paramCount(paramCount),
       m_name(LoadResourceText(IDS_ANALYSIS)),
       m_comment(JoinedComment(comment1, comment2)) {
+    for (INT i = 0; i < paramCount; ++i) {
+        const INT id = params[i].id;
+        if (id < 0)
+            continue;
+        if (id >= static_cast<INT>(m_catalogued.size()))
+            m_catalogued.resize(id + 1);
+        m_catalogued[id] = true;
+    }
     addInterface(IID_ITmCalculator, static_cast<ITmGearCalculator*>(this));
     addInterface(IID_ITmGearCalculator, static_cast<ITmGearCalculator*>(this));
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <vector>
 
 #include "gearcalc.h"
 #include "tmtyp/stream.h"
@@ -43,6 +44,10 @@ public:
 
 protected:
     const GearParamDef* FindRow(INT id) const;
+    // Whether the catalogue lists the id; by an index, as every access by id asks.
+    bool InCatalogue(INT id) const {
+        return id >= 0 && id < static_cast<INT>(m_catalogued.size()) && m_catalogued[id];
+    }
     // Every catalogue id, in the catalogue's order.
     void AddCatalogueIds(TrmArray<INT>& ids) const;
     // The name and comment rows; false for any other id. Inline, as every access by id asks.
@@ -79,6 +84,8 @@ protected:
     TrmStringW m_comment;
 
 private:
+    std::vector<bool> m_catalogued;
+
     void ShowFailure(HWND parent, HRESULT status);
     HRESULT RestoreSnapshot(ITrmStream* snapshot, HRESULT status);
 };

@@ -259,6 +259,9 @@ const Step kSizing[] = {
 };
 
 GearValueType SpurValueType(INT id) {
+    // Every flag and enumeration is an input or a check flag, none numbered below the gear type.
+    if (id < kSpGearType)
+        return GearValueType::Real;
     if ((id >= kSpPolished && id <= kSpSweep + 1) || id == kSpModified || id == kSpReversing || id == kSpAutoAcc ||
         IdInList(id, {336, 337, 352, 353, 363, 364}))
         return GearValueType::Flag;
@@ -386,21 +389,8 @@ void CTmSpurGearCalc::CalcCentreDistance(double& workingAngle, double& distance,
     distance = z * m * std::cos(at) / (2 * std::cos(beta) * std::cos(workingAngle));
 }
 
-namespace {
-
-// Whether the design calculator holds the id (a catalogue id other than the read-only type).
-bool HoldsId(INT id) {
-    for (INT i = 0; i < kSpurGearCalcParamsCount; ++i) {
-        if (SpurGearCalcParams[i].id == id)
-            return id != kParamStringType;
-    }
-    return false;
-}
-
-}  // namespace
-
 HRESULT CTmSpurGearCalc::SetParam(const TRMVariant& value, INT id) {
-    if (!HoldsId(id))
+    if (!InCatalogue(id) || id == kParamStringType)
         return S_FALSE;
     if (!SetNameOrComment(value, id))
         SpurSetValue(m_values, value, id);
@@ -412,7 +402,7 @@ HRESULT CTmSpurGearCalc::GetParam(TRMVariant& value, INT id) {
         value = LoadResourceText(IDS_SPUR_GEAR_CALC);
         return S_OK;
     }
-    if (!HoldsId(id))
+    if (!InCatalogue(id))
         return S_FALSE;
     if (!GetNameOrComment(value, id))
         value = SpurGetValue(m_values, id);

@@ -84,14 +84,6 @@ const Step kAddendum[] = {
     {{{158, 159}}, [](G& g) { g[309] = 1; }},
 };
 
-bool HoldsId(INT id) {
-    for (INT i = 0; i < kSpurGearTestParamsCount; ++i) {
-        if (SpurGearTestParams[i].id == id)
-            return true;
-    }
-    return false;
-}
-
 bool IsAngleId(INT id) {
     return IdInList(id, {48, 53, 56, 76, 77, 166, 220, 356, 357, 359, 360});
 }
@@ -130,7 +122,7 @@ INT CTmSpurGearTest::ShowInputDialog(HWND parent) {
 }
 
 HRESULT CTmSpurGearTest::SetParam(const TRMVariant& value, INT id) {
-    if (!HoldsId(id) || id == kParamStringType)
+    if (!InCatalogue(id) || id == kParamStringType)
         return S_FALSE;
     if (SetNameOrComment(value, id))
         return S_OK;
@@ -143,7 +135,7 @@ HRESULT CTmSpurGearTest::SetParam(const TRMVariant& value, INT id) {
 }
 
 HRESULT CTmSpurGearTest::GetParam(TRMVariant& value, INT id) {
-    if (!HoldsId(id))
+    if (!InCatalogue(id))
         return S_FALSE;
     if (GetNameOrComment(value, id))
         return S_OK;
