@@ -374,16 +374,29 @@ private:
     IRouteSketchGate* m_gate = nullptr;
 };
 
+class TmCuttingIn final : public ITmObject {
+public:
+    const CLSID* getClassID() override { return &CLSID_TmCuttingIn; }
+
+    static HRESULT Create(ITmObject** out) {
+        *out = new TmCuttingIn;
+        return S_OK;
+    }
+};
+
 Tm3dServer g3dServer;
 Tm3dSite g3dSite;
 
-const bool gResetHooked = (trm::AddResetHook([] {
-                               g3dServer.Reset();
-                               g3dSite.Reset();
-                               gp3dServer = &g3dServer;
-                               gp3dSite = &g3dSite;
-                           }),
-                           true);
+const bool gRegistered = [] {
+    trm::AddResetHook([] {
+        g3dServer.Reset();
+        g3dSite.Reset();
+        gp3dServer = &g3dServer;
+        gp3dSite = &g3dSite;
+    });
+    trm::RegisterPlatformClass(CLSID_TmCuttingIn, &TmCuttingIn::Create, u"Cutting-in object");
+    return true;
+}();
 
 }  // namespace
 

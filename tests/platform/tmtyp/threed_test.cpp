@@ -179,6 +179,10 @@ TEST_F(ThreeDTest, ReadOnlyPartsAreThoseWithTheReadOnlyFlag) {
     entity->objectFlags() |= kTmObjectReadOnly;
     EXPECT_TRUE(gp3dSite->isReadOnly(entity->getWorkID()));
     EXPECT_FALSE(gp3dSite->isReadOnly(trmWorkID()));
+
+    TComPtr<ITmObject> cuttingIn = gpTmObjManager->createObject(CLSID_TmCuttingIn);
+    ASSERT_TRUE(cuttingIn);
+    EXPECT_TRUE(cuttingIn->isKindOf(CLSID_TmCuttingIn));
 }
 
 }  // namespace

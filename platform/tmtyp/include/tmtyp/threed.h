@@ -95,5 +95,9 @@ public:
     virtual void setGeneratedBody(const trmWorkID& objectId, IUnknown* body) = 0;
 };
 
+// The host's cutting-in object (class {1000000C-0017-AAAA-AAAA-050B00000000}) a piping command
+// holds for cutting fittings into tubes; the stand-in object only answers for its class.
+inline constexpr CLSID CLSID_TmCuttingIn = trmMakeClassId(0x1000000C, 0x0017);
+
 extern I3dServer* gp3dServer;
 extern I3dSite* gp3dSite;
