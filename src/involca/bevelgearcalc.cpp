@@ -29,8 +29,6 @@ enum : INT {
 using G = BevelCalcValues;
 using Step = GearChainStep<G>;
 
-double Round2(double v) { return std::floor(v / 0.01 + 0.5) * 0.01; }
-
 bool Straight(const G& g) { return g.Int(kGearType) == 0; }
 bool Circular(const G& g) { return !Straight(g); }
 bool Reverse(const G& g) { return g.Flag(kReversing); }

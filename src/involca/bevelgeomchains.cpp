@@ -16,14 +16,6 @@ constexpr double kDeg = kPi / 180.0;
 using G = BevelGeomValues;
 using Step = GearChainStep<G>;
 
-double R3(double v) {
-    return std::floor(v / 0.001 + 0.5) * 0.001;
-}
-
-double R2(double v) {
-    return std::floor(v / 0.01 + 0.5) * 0.01;
-}
-
 double ConeTeeth(const G& g) {
     return std::sqrt(Sq(g[kGeoZ1]) + Sq(g[kGeoZ2]) + 2 * g[kGeoZ1] * g[kGeoZ2] * std::cos(g[kGeoSum])) /
            std::sin(g[kGeoSum]);
@@ -64,14 +56,14 @@ void StraightDeviations(G& g) {
     BevelChordThicknessDeviation(e2, g.accuracy, g[kGeoMe], g[6], g[10]);
     BevelChordThicknessTolerance(t2, g.accuracy, g[kGeoMe], g[6]);
     const double outer = g[2] / g[3];
-    g[62] = g[66] = R3(-e1 * outer);
-    g[63] = g[67] = R3(-(e1 + t1) * outer);
-    g[70] = R3(-e1 * g[50] / g[3]);
-    g[71] = R3(-(e1 + t1) * g[50] / g[3]);
-    g[64] = g[68] = R3(-e2 * outer);
-    g[65] = g[69] = R3(-(e2 + t2) * outer);
-    g[72] = g[146] = R3(-e2 * g[51] / g[3]);
-    g[73] = g[147] = R3(-(e2 + t2) * g[51] / g[3]);
+    g[62] = g[66] = Round3(-e1 * outer);
+    g[63] = g[67] = Round3(-(e1 + t1) * outer);
+    g[70] = Round3(-e1 * g[50] / g[3]);
+    g[71] = Round3(-(e1 + t1) * g[50] / g[3]);
+    g[64] = g[68] = Round3(-e2 * outer);
+    g[65] = g[69] = Round3(-(e2 + t2) * outer);
+    g[72] = g[146] = Round3(-e2 * g[51] / g[3]);
+    g[73] = g[147] = Round3(-(e2 + t2) * g[51] / g[3]);
 }
 
 const Step kStraight[] = {
@@ -117,24 +109,24 @@ const Step kStraight[] = {
     {{{32, 33}}, OuterTipDiameters},
     {{{34, 35}}, TipCircleDistances},
     {{{36, 37}}, [](G& g) {
-         g[38] = R3(g[22] * Sq(std::cos(g[kGeoAlpha])));
-         g[39] = R3(g[23] * Sq(std::cos(g[kGeoAlpha])));
+         g[38] = Round3(g[22] * Sq(std::cos(g[kGeoAlpha])));
+         g[39] = Round3(g[23] * Sq(std::cos(g[kGeoAlpha])));
      }},
     {{{38, 39}}, [](G& g) {
-         g[40] = R3(g[17] - 0.25 * g[22] * std::sin(2 * g[kGeoAlpha]));
-         g[41] = R3(g[18] - 0.25 * g[23] * std::sin(2 * g[kGeoAlpha]));
+         g[40] = Round3(g[17] - 0.25 * g[22] * std::sin(2 * g[kGeoAlpha]));
+         g[41] = Round3(g[18] - 0.25 * g[23] * std::sin(2 * g[kGeoAlpha]));
      }},
     {{{40, 41}}, [](G& g) {
          g[42] = g[22] * std::cos(g[9]) / g[32];
          g[43] = g[23] * std::cos(g[10]) / g[33];
      }},
     {{{42, 43}}, [](G& g) {
-         g[44] = R3(g[32] * std::sin(g[42]) / std::cos(g[9]));
-         g[45] = R3(g[33] * std::sin(g[43]) / std::cos(g[10]));
+         g[44] = Round3(g[32] * std::sin(g[42]) / std::cos(g[9]));
+         g[45] = Round3(g[33] * std::sin(g[43]) / std::cos(g[10]));
      }},
     {{{44, 45}}, [](G& g) {
-         g[46] = R3(g[17] + 0.25 * g[22] * g[42]);
-         g[47] = R3(g[18] + 0.25 * g[23] * g[43]);
+         g[46] = Round3(g[17] + 0.25 * g[22] * g[42]);
+         g[47] = Round3(g[18] + 0.25 * g[23] * g[43]);
      }},
     {{{46, 47}}, [](G& g) { g[210] = g[33] - g[kGeoMe] * std::cos(g[10]); }},
     {{{210, 210}}, [](G& g) {
@@ -160,16 +152,16 @@ const Step kStraight[] = {
      }},
     {{{50, 51}}, [](G& g) { g[54] = g[22] * g[50] / g[2]; g[55] = g[23] * g[51] / g[2]; }},
     {{{54, 55}}, [](G& g) {
-         g[56] = R3((g[32] / std::cos(g[9])) * (g[50] / g[2]) * std::sin(g[42]));
-         g[57] = R3((g[33] / std::cos(g[10])) * (g[51] / g[2]) * std::sin(g[43]));
+         g[56] = Round3((g[32] / std::cos(g[9])) * (g[50] / g[2]) * std::sin(g[42]));
+         g[57] = Round3((g[33] / std::cos(g[10])) * (g[51] / g[2]) * std::sin(g[43]));
      }},
     {{{56, 57}}, [](G& g) {
-         g[58] = R3(g[17] + 0.25 * g[54] * g[42] - g[52] * std::tan(g[26]));
-         g[59] = R3(g[18] + 0.25 * g[55] * g[43] - g[53] * std::tan(g[27]));
+         g[58] = Round3(g[17] + 0.25 * g[54] * g[42] - g[52] * std::tan(g[26]));
+         g[59] = Round3(g[18] + 0.25 * g[55] * g[43] - g[53] * std::tan(g[27]));
      }},
     {{{58, 59}}, [](G& g) { g[212] = g[33] * g[51] / g[2] - g[kGeoMe] * std::cos(g[10]); }},
     {{{212, 212}}, [](G& g) {
-         g[60] = R3((g[33] / std::cos(g[10])) * (g[51] / g[2]) * std::sin(g[43]) + g[kGeoMe] * std::tan(g[kGeoAlpha]));
+         g[60] = Round3((g[33] / std::cos(g[10])) * (g[51] / g[2]) * std::sin(g[43]) + g[kGeoMe] * std::tan(g[kGeoAlpha]));
      }},
     {{{60, 60}}, [](G& g) {
          g[61] = g[18] + 0.25 * g[55] * g[43] - g[53] * std::tan(g[27]) + 0.5 * g[kGeoMe];
@@ -252,8 +244,8 @@ const Step kStageA[] = {
              g[15] = g[83] > g[148] ? g[148] + 0.05 : g[148] - 0.05;
          }
          g[16] = -g[15];
-         g[15] = R2(g[15]);
-         g[16] = R2(g[16]);
+         g[15] = Round2(g[15]);
+         g[16] = Round2(g[16]);
      }},
     {{{15, 16}}, [](G& g) {
          g[85] = g[kGeoBetaN];
@@ -287,7 +279,7 @@ const Step kStageA[] = {
              g[87] = 0;
      }},
     {{{88, 88}}, [](G& g) {
-         g[74] = R3(OuterModuleSpan(g, NoParent(g) ? g[88] : 1.0) * std::cos(g[85]));
+         g[74] = Round3(OuterModuleSpan(g, NoParent(g) ? g[88] : 1.0) * std::cos(g[85]));
      }},
     {{{74, 74}}, [](G& g) { g[2] = 0.5 * g[1] * g[kGeoMte]; }},
     {{{2, 2}}, [](G& g) { g[3] = g[74] * g[1] / (2 * std::cos(g[85])); }},
@@ -416,14 +408,14 @@ void CircularDeviations(G& g) {
     BevelChordThicknessTolerance(t1, g.accuracy, g[74], g[5]);
     BevelChordThicknessDeviation(e2, g.accuracy, g[74], g[6], g[10]);
     BevelChordThicknessTolerance(t2, g.accuracy, g[74], g[6]);
-    g[138] = g[142] = R3(-e1);
-    g[139] = g[143] = R3(-(e1 + t1));
-    g[70] = R3(-e1 * g[50] / g[3]);
-    g[71] = R3(-(e1 + t1) * g[50] / g[3]);
-    g[140] = g[144] = g[204] = R3(-e2);
-    g[141] = g[145] = g[205] = R3(-(e2 + t2));
-    g[72] = g[206] = R3(-e2 * g[51] / g[3]);
-    g[73] = g[207] = R3(-(e2 + t2) * g[51] / g[3]);
+    g[138] = g[142] = Round3(-e1);
+    g[139] = g[143] = Round3(-(e1 + t1));
+    g[70] = Round3(-e1 * g[50] / g[3]);
+    g[71] = Round3(-(e1 + t1) * g[50] / g[3]);
+    g[140] = g[144] = g[204] = Round3(-e2);
+    g[141] = g[145] = g[205] = Round3(-(e2 + t2));
+    g[72] = g[206] = Round3(-e2 * g[51] / g[3]);
+    g[73] = g[207] = Round3(-(e2 + t2) * g[51] / g[3]);
 }
 
 const Step kStage3[] = {
@@ -521,8 +513,8 @@ const Step kStage3[] = {
     {{{105, 106}}, [](G& g) {
          // The constant chord lies below the tip by a quarter of the chord's projection, as at
          // the outer face of straight teeth.
-         g[107] = R3(g[101] - 0.25 * g[91] * std::sin(2 * g[kGeoAlpha]));
-         g[108] = R3(g[102] - 0.25 * g[92] * std::sin(2 * g[kGeoAlpha]));
+         g[107] = Round3(g[101] - 0.25 * g[91] * std::sin(2 * g[kGeoAlpha]));
+         g[108] = Round3(g[102] - 0.25 * g[92] * std::sin(2 * g[kGeoAlpha]));
      }},
     {{{107, 108}}, [](G& g) {
          const double c3 = Cube(std::cos(g[85]));
@@ -530,7 +522,7 @@ const Step kStage3[] = {
          g[110] = g[92] * std::cos(g[10]) * c3 / (g[74] * g[kGeoZ2]);
      }},
     {{{109, 110}}, [](G& g) { g[111] = 1 - Sq(g[109]) / 6; g[112] = 1 - Sq(g[110]) / 6; }},
-    {{{111, 112}}, [](G& g) { g[113] = R3(g[111] * g[91]); g[114] = R3(g[112] * g[92]); }},
+    {{{111, 112}}, [](G& g) { g[113] = Round3(g[111] * g[91]); g[114] = Round3(g[112] * g[92]); }},
     {{{113, 114}}, [](G& g) {
          g[115] = g[101] + 0.25 * g[91] * g[109];
          g[116] = g[102] + 0.25 * g[92] * g[110];
@@ -584,8 +576,8 @@ const Step kStage3[] = {
      }},
     {{{129, 130}}, [](G& g) { g[131] = 1 - Sq(g[129]) / 6; g[132] = 1 - Sq(g[130]) / 6; }},
     {{{131, 132}}, [](G& g) {
-         g[56] = R3(g[131] * g[127] * std::cos(g[125]));
-         g[57] = R3(g[132] * g[128] * std::cos(g[126]));
+         g[56] = Round3(g[131] * g[127] * std::cos(g[125]));
+         g[57] = Round3(g[132] * g[128] * std::cos(g[126]));
      }},
     {{{56, 57}}, [](G& g) { g[133] = 0.25 * std::cos(g[125]); g[134] = 0.25 * std::cos(g[126]); }},
     {{{133, 134}}, [](G& g) {

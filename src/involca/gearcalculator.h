@@ -1,8 +1,8 @@
 // CTmGearCalculator: the common base of the four gear calculators. It implements, once, every
 // operation that can be expressed through the parameter catalogue and the per-class operations:
 // the run and edit dialog loops, the analysis stream, access by key, report values, the
-// catalogue row queries and the failure messages, and the name, comment, display and report
-// rows every calculator shares.
+// catalogue row queries, the failure messages, the name and comment rows, the display of
+// undefined values and the check of a run's results.
 #pragma once
 
 #include <initializer_list>

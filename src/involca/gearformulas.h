@@ -3,6 +3,8 @@
 // angles in radians, speeds in m/s.
 #pragma once
 
+#include <cmath>
+
 #include "utb/trmstring.h"
 #include "win/types.h"
 
@@ -24,6 +26,9 @@ inline constexpr double kGearUndefined = -7777777.0;
 
 inline constexpr double Sq(double v) { return v * v; }
 inline constexpr double Cube(double v) { return v * v * v; }
+// Rounded to the nearest thousandth and hundredth.
+inline double Round3(double v) { return std::floor(v / 0.001 + 0.5) * 0.001; }
+inline double Round2(double v) { return std::floor(v / 0.01 + 0.5) * 0.01; }
 
 inline constexpr int kStandardModuleCount = 21;
 inline constexpr int kSecondModuleCount = 20;

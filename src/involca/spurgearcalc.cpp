@@ -23,7 +23,6 @@ using G = SpurValues;
 using Step = GearChainStep<G>;
 
 double Round(double v) { return std::floor(v + 0.5); }
-double Round3(double v) { return std::floor(v / 0.001 + 0.5) * 0.001; }
 
 double Distance(const G& g, double z, double beta, double xs) {
     double angle = 0;

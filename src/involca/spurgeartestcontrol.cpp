@@ -14,8 +14,6 @@ constexpr int kMaxNormalSteps = 1000;
 using G = SpurValues;
 using Step = GearChainStep<G>;
 
-double Nearest3(double v) { return std::floor(v / 0.001 + 0.5) * 0.001; }
-
 double M(const G& g) { return g[kSpM]; }
 double Z(const G& g, int i) { return g[kSpZ1 + i]; }
 double X(const G& g, int i) { return g[kSpX1 + i]; }
@@ -64,8 +62,8 @@ void RollerLimits(G& g, int i) {
     double a = 0, b = 0, c = 0, d = 0;
     CommonNormalDeviations(a, b, c, d, g.fullAccuracy, M(g), D(g, i));
     const double k = std::sin(g[359 + i]) * std::cos(g[53]);
-    g[386 + 2 * i + 1] = Nearest3(-(a + b) / k);
-    g[386 + 2 * i] = Nearest3(-(a + b + d) / k);
+    g[386 + 2 * i + 1] = Round3(-(a + b) / k);
+    g[386 + 2 * i] = Round3(-(a + b + d) / k);
 }
 
 const Step kControl[] = {
@@ -91,12 +89,12 @@ const Step kControl[] = {
          g[318] = base - 0.5 * Db(g, 1) * std::tan(g[77]);
          g[319] = base - 0.5 * Db(g, 0) * std::tan(g[76]);
      }},
-    {{{318, 319}}, [](G& g) { Both(g, 320, [&](int i) { return Nearest3(ChordThickness(g, i)); }); }},
+    {{{318, 319}}, [](G& g) { Both(g, 320, [&](int i) { return Round3(ChordThickness(g, i)); }); }},
     {{{320, 321}}, [](G& g) { ChordLimits(g, 0); }},
     {{{372, 373}}, [](G& g) { ChordLimits(g, 1); }},
     {{{374, 375}}, [](G& g) {
-         g[322] = Nearest3((g[72] - D(g, 0) - g[320] * TanA(g)) * 0.5);
-         g[333] = Nearest3((g[73] - D(g, 1) - g[321] * TanA(g)) * 0.5);
+         g[322] = Round3((g[72] - D(g, 0) - g[320] * TanA(g)) * 0.5);
+         g[333] = Round3((g[73] - D(g, 1) - g[321] * TanA(g)) * 0.5);
      }},
     {{{322, 322}, {333, 333}}, [](G& g) {
          Both(g, 334, [&](int i) {
