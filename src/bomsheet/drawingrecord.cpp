@@ -1,10 +1,18 @@
 #include "drawingrecord.h"
 
+#include <map>
+#include <vector>
+
 #include "bomsheetmodule.h"
 #include "linkedfiles.h"
+#include "specvalues.h"
 #include "titlefields.h"
+#include "tmtyp/context.h"
 #include "tmtyp/objmanager.h"
+#include "tmtyp/threed.h"
+#include "trmspecification/spcentity.h"
 #include "trmspecification/spcleader.h"
+#include "win/text.h"
 
 namespace {
 
@@ -42,6 +50,19 @@ void ForEachOwnedLeader(CSpecification* specification, INT mode) {
         }
         leader->Release();
     }
+}
+
+// The sheet format the owning specification entity keeps; the null id without one.
+trmWorkID OwnerFormatId(CSpecification* specification) {
+    const trmWorkID ownerId = specification->GetOwnerId();
+    if (ownerId.IsNull())
+        return trmWorkID();
+    ITmSpecificationObject* entity = GetSpcEntity(ownerId);
+    if (!entity)
+        return trmWorkID();
+    const trmWorkID formatId = entity->GetFormatObjectId();
+    entity->Release();
+    return formatId;
 }
 
 // The fields of the title block that have a column of the same caption.
@@ -95,7 +116,7 @@ bool UpdateDrawingRecord(CSpecification* specification) {
     if (!files)
         return false;
     const bool documentMode = IsDocumentSpecificationMode();
-    if (files->OpenFile(nullptr, nullptr, trmWorkID(), documentMode ? 1 : 0) != 0) {
+    if (files->OpenFile(nullptr, nullptr, documentMode ? trmWorkID() : OwnerFormatId(specification), documentMode ? 1 : 0) != 0) {
         files->Release();
         return false;
     }
@@ -166,9 +187,232 @@ bool UpdateDrawingRecord(CSpecification* specification) {
     return true;
 }
 
-// The platform's native gate offers no bill of materials yet: there is none to read or write.
-bool SyncWithHostBom(CSpecification*, INT) {
-    return false;
+namespace {
+
+constexpr INT kHostKindStandard = 1;
+constexpr const WCHAR* kStemEndings = u"аеёийыоэуюяь";
+constexpr INT kPartitionAssemblies = 2;
+constexpr INT kPartitionParts = 3;
+constexpr INT kPartitionStandardProducts = 4;
+constexpr INT kPartitionOtherProducts = 5;
+
+bool Cell(IHostBom* bom, INT row, INT column, TrmStringW& text) {
+    return bom->getCell(row, column, text) == S_OK;
+}
+
+// The words of a caption between single blanks; two blanks in a row give an empty word.
+std::vector<TrmStringW> CaptionWords(const TrmStringW& caption) {
+    std::vector<TrmStringW> words(1);
+    for (const WCHAR* c = caption.GetString(); *c; ++c) {
+        if (*c == u' ')
+            words.emplace_back();
+        else
+            words.back() += *c;
+    }
+    return words;
+}
+
+// The partition whose numbered caption has a stem of each word in the category, else the last
+// one with a stem of some word in it.
+bool PartitionOfCategory(CSpecification* specification, const TrmStringW& category, INT& partition) {
+    const std::u16string_view text = trm::View(category.GetString());
+    bool found = false;
+    for (INT i = 0; i < specification->GetPartitionCount(); ++i) {
+        const INT id = specification->GetPartitionId(i);
+        if (!specification->IsPartitionNumbered(id))
+            continue;
+        bool everyWord = true;
+        for (TrmStringW word : CaptionWords(specification->GetPartitionName(id))) {
+            if (word.IsEmpty()) {
+                everyWord = false;
+                continue;
+            }
+            word.TrimRight(kStemEndings);
+            if (text.find(trm::View(word.GetString())) == std::u16string_view::npos) {
+                everyWord = false;
+                continue;
+            }
+            partition = id;
+            found = true;
+        }
+        if (everyWord)
+            break;
+    }
+    return found;
+}
+
+INT PartitionOfKind(INT kind) {
+    switch (kind) {
+    case 0: return kPartitionOtherProducts;
+    case 1: return kPartitionStandardProducts;
+    case 2: return kPartitionParts;
+    case 3: return kPartitionAssemblies;
+    default: return -1;
+    }
+}
+
+INT KindOfPartition(INT partition, INT kind) {
+    switch (partition) {
+    case kPartitionAssemblies: return 3;
+    case kPartitionParts: return 2;
+    case kPartitionStandardProducts: return 1;
+    default: return kind;
+    }
+}
+
+// The host object whose bill belongs to the specification; the null id for the host's own.
+trmWorkID HostObjectOf(CSpecification* specification) {
+    const TRMVariant reference = specification->GetId();
+    if (reference.GetType() != TRMVT_WORKID || !gp3dServer)
+        return trmWorkID();
+    const trmWorkID id = reference.ToWorkID();
+    return gp3dServer->getObject(id) ? id : trmWorkID();
+}
+
+void AppendField(SpcLinkEntry& entry, INT field, const TRMVariant& value) {
+    entry.FieldIds.Add(field);
+    entry.Values.Add(value);
+}
+
+TrmStringW NameFromHost(const TrmStringW& name, INT kind) {
+    return kind == kHostKindStandard ? name : RemoveChar(name, u'#');
+}
+
+void ReadHostRow(IHostBom* bom, INT row, CSpecification* specification, std::map<std::u16string, double>& totals) {
+    TrmStringW key;
+    Cell(bom, row, kHostBomKey, key);
+    SpcLinkEntry entry;
+    specification->GetLinkEntry(TRMVariant(key), entry);
+    entry.ObjectId = TRMVariant(key);
+    entry.FieldIds.RemoveAll();
+    entry.Values.RemoveAll();
+    INT kind = 0;
+    TRMVariant partition;
+    PartitionFromHostKind(bom, row, specification, kind, partition);
+    AppendField(entry, kSpcFieldPartition, partition);
+    TrmStringW text;
+    if (Cell(bom, row, kHostBomPosition, text))
+        AppendField(entry, kSpcFieldPosition, TRMVariant(text));
+    if (Cell(bom, row, kHostBomQuantity, text)) {
+        AppendField(entry, kSpcFieldCount, TRMVariant(text));
+        if (!text.IsEmpty())
+            totals[std::u16string(trm::View(key.GetString()))] += text.ParseDouble();
+    }
+    if (Cell(bom, row, kHostBomMass, text))
+        AppendField(entry, kSpcFieldMass, TRMVariant(text));
+    if (Cell(bom, row, kHostBomMark, text))
+        AppendField(entry, kSpcFieldMark, TRMVariant(text));
+    if (Cell(bom, row, kHostBomName, text))
+        AppendField(entry, kSpcFieldName, TRMVariant(NameFromHost(text, kind)));
+    if (Cell(bom, row, kHostBomNote, text))
+        AppendField(entry, kSpcFieldNote, TRMVariant(text));
+    AppendField(entry, kSpcFieldFile, TRMVariant(key));
+    specification->SetLinkEntry(entry);
+}
+
+// Rows of one key add their quantities; entries left without fields go.
+void ApplyHostTotals(CSpecification* specification, const std::map<std::u16string, double>& totals) {
+    TrmArray<SpcLinkEntry> entries;
+    for (INT position = specification->GetFirstLinkEntryPosition(); position;) {
+        SpcLinkEntry entry;
+        specification->GetNextLinkEntry(position, entry);
+        entries.Add(entry);
+    }
+    for (INT i = 0; i < entries.GetSize(); ++i) {
+        SpcLinkEntry& entry = entries.ElementAt(i);
+        if (entry.FieldIds.GetSize() == 0) {
+            specification->RemoveLinkEntry(entry.ObjectId);
+            continue;
+        }
+        const auto total = totals.find(std::u16string(trm::View(entry.ObjectId.ToText().GetString())));
+        if (total == totals.end())
+            continue;
+        entry.SetField(kSpcFieldCount, TRMVariant(total->second));
+        specification->SetLinkEntry(entry);
+    }
+}
+
+void ReadHostBom(IHostBom* bom, CSpecification* specification) {
+    std::map<std::u16string, double> totals;
+    for (INT row = 0; row < bom->getRowCount(); ++row)
+        ReadHostRow(bom, row, specification, totals);
+    ApplyHostTotals(specification, totals);
+    TRMVariant reference;
+    bom->getReference(reference);
+    specification->SetId(reference);
+    UpdateDrawingRecord(specification);
+}
+
+void WriteHostRow(IHostBom* bom, INT row, CSpecification* specification) {
+    TrmStringW key;
+    Cell(bom, row, kHostBomKey, key);
+    SpcLinkEntry entry;
+    if (!specification->GetLinkEntry(TRMVariant(key), entry))
+        return;
+    TRMVariant position, value;
+    if (entry.GetField(kSpcFieldPosition, position)) {
+        TRMVariant count, showCount;
+        entry.GetField(kSpcFieldCount, count);
+        entry.GetField(kSpcFieldShowCount, showCount);
+        bom->setCell(row, kHostBomPosition, MakePositionText(position.ToInt(), count, showCount.ToBool()));
+    }
+    if (entry.GetField(kSpcFieldMark, value))
+        bom->setCell(row, kHostBomMark, value.ToText());
+    if (entry.GetField(kSpcFieldName, value)) {
+        INT kind = 0;
+        TRMVariant partition;
+        PartitionFromHostKind(bom, row, specification, kind, partition);
+        if (kind != kHostKindStandard)
+            bom->setCell(row, kHostBomName, RemoveChar(value.ToText(), u'#'));
+    }
+    if (entry.GetField(kSpcFieldNote, value))
+        bom->setCell(row, kHostBomNote, value.ToText());
+}
+
+void WriteHostBom(IHostBom* bom, CSpecification* specification) {
+    bom->beginUpdate();
+    const INT rows = bom->getRowCount();
+    ITmProgress* progress = gpTmContext ? gpTmContext->createProgress(0, 0) : nullptr;
+    if (progress)
+        progress->setRange(0, rows);
+    for (INT row = 0; row < rows; ++row) {
+        if (progress)
+            progress->setPos(row);
+        WriteHostRow(bom, row, specification);
+    }
+    if (progress)
+        progress->end();
+    bom->endUpdate();
+}
+
+}  // namespace
+
+void PartitionFromHostKind(IHostBom* bom, INT row, CSpecification* specification, INT& kind, TRMVariant& partition) {
+    TrmStringW category;
+    bom->getRowKind(row, kind, category);
+    if (category.IsEmpty()) {
+        if (const INT id = PartitionOfKind(kind); id >= 0)
+            partition = TRMVariant(id);
+        return;
+    }
+    INT id = -1;
+    if (PartitionOfCategory(specification, category, id))
+        partition = TRMVariant(id);
+    kind = KindOfPartition(partition.IsEmpty() ? -1 : partition.ToInt(), kind);
+}
+
+bool SyncWithHostBom(CSpecification* specification, INT mode) {
+    if (!specification || !gpTmNativeGate)
+        return false;
+    IHostBom* bom = nullptr;
+    if (FAILED(gpTmNativeGate->getBillOfMaterials(&bom, HostObjectOf(specification))) || !bom)
+        return false;
+    if (mode != 0)
+        ReadHostBom(bom, specification);
+    else
+        WriteHostBom(bom, specification);
+    bom->Release();
+    return true;
 }
 
 INT UpdateSpcLinks(ISpcBase* base, INT mode) {

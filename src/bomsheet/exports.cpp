@@ -1,5 +1,6 @@
 // The library's exports that other modules and the library itself reach by name.
 #include "drawingrecord.h"
+#include "mainformat.h"
 #include "specstyle.h"
 #include "stylestorage.h"
 #include "tmspecification.h"
@@ -33,6 +34,13 @@ extern "C" TRM_EXPORT HRESULT TRM_EraseDocSpecification(ITmDocument* document) {
 
 extern "C" TRM_EXPORT CTmSpecification* CreateTmSpecification() {
     return ::CreateTmSpecification();
+}
+
+// The main sheet format of the active document, with a reference for the caller; null without
+// a document or a format.
+extern "C" TRM_EXPORT ITmFormat* GetMainFormat() {
+    ITmDocument* document = gpTmDocManager ? gpTmDocManager->getActiveDocument() : nullptr;
+    return document ? ::GetMainFormat(document, nullptr) : nullptr;
 }
 
 extern "C" TRM_EXPORT INT UpdateSpcLinks(ISpcBase* specification, INT mode) {

@@ -1,7 +1,11 @@
 #include "linkedfiles.h"
 
 #include "bomsheetmodule.h"
+#include "mainformat.h"
+#include "tmtyp/nativegate.h"
 #include "tmtyp/objmanager.h"
+#include "tmtyp/parametricpart.h"
+#include "tmtyp/textconverter.h"
 #include "trmspecification/spcleader.h"
 #include "trmtypes.h"
 #include "win/files.h"
@@ -14,7 +18,13 @@ constexpr UINT kCantLinkFile = 57780;
 constexpr UINT kCantViewFile = 57781;
 constexpr UINT kSelectLeader = 57790;
 constexpr UINT kSelectStandardParts = 57789;
-const CLSID kStandardPartClass = {0xEB98CA4F, 0x8D76, 0x4D9C, {0xB7, 0x92, 0xC7, 0xA5, 0x89, 0xD9, 0x3E, 0xC5}};
+constexpr DWORD kEditFormatFlag = 0x80000000;
+constexpr DWORD kPartHidden = 0x10;
+constexpr DWORD kPartShownAnyway = 0x2;
+constexpr DWORD kPartFromAssembly = 0x40000000;
+constexpr DWORD kObjectOutsideSpecification = 0x8000000;
+constexpr INT kPartitionParts = 3;
+constexpr INT kPartitionStandardProducts = 4;
 
 bool LastWriteTime(const TrmStringW& path, ULONGLONG& time) {
     HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -25,6 +35,16 @@ bool LastWriteTime(const TrmStringW& path, ULONGLONG& time) {
     CloseHandle(file);
     time = (static_cast<ULONGLONG>(written.dwHighDateTime) << 32) | written.dwLowDateTime;
     return ok != 0;
+}
+
+// In document mode the host's assembly document says the designation of the assembly.
+void ReadAssemblyDesignation(TRMVariant& value) {
+    trmWorkID assemblyId;
+    if (!gpTmNativeGate || gpTmNativeGate->getAssemblyId(assemblyId) != S_OK)
+        return;
+    ITmDocument* assembly = gpTmDocManager ? gpTmDocManager->getDocumentOf(assemblyId) : nullptr;
+    if (assembly && SUCCEEDED(assembly->getProperty(u"Designation", value, kPropertyScope)))
+        NormaliseLinkValue(nullptr, value);
 }
 
 void NoFormat() {
@@ -58,9 +78,34 @@ TrmStringW StripLeadingDot(const TrmStringW& text) {
     return text.GetString()[0] == u'.' ? TrmStringW(text.GetString() + 1) : text;
 }
 
+namespace {
+
+bool IsFormattedText(const TrmStringW& text) {
+    const WCHAR* c = text.GetString();
+    while (*c == u' ')
+        ++c;
+    return *c == u'{';
+}
+
+// The plain text of a formatted text through the platform's text converter; false without one.
+bool ConvertFormattedText(const TrmStringW& formatted, TrmStringW& plain) {
+    if (!gpTmObjManager)
+        return false;
+    TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmTextConverter);
+    TComQIPtr<ITmTextConverter> converter(static_cast<IUnknown*>(object.Get()));
+    return converter && SUCCEEDED(converter->setFormattedText(formatted)) && SUCCEEDED(converter->getPlainText(plain));
+}
+
+}  // namespace
+
 INT NormaliseLinkValue(ILinkedFileManager*, TRMVariant& value) {
-    if (value.GetType() == TRMVT_TEXT)
-        value = TRMVariant(StripLineBreaks(value.Text()));
+    if (value.GetType() != TRMVT_TEXT)
+        return 1;
+    TrmStringW text = StripLineBreaks(value.Text());
+    TrmStringW plain;
+    if (IsFormattedText(text) && ConvertFormattedText(text, plain))
+        text = plain;
+    value = TRMVariant(text);
     return 1;
 }
 
@@ -94,8 +139,38 @@ bool ChooseLinkedFile(TrmStringW& path, INT& relative) {
     return true;
 }
 
-bool FillLinkEntryFromPart(SpcLinkEntry&, const trmWorkID&) {
-    return false;
+namespace {
+
+bool PartProperty(ITmIfaceEB98CA4F* part, LPCWSTR name, TRMVariant& value) {
+    return SUCCEEDED(part->getProperty(name, value)) && !value.IsEmpty();
+}
+
+}  // namespace
+
+bool FillLinkEntryFromPart(SpcLinkEntry& entry, const trmWorkID& objectId) {
+    ITmObject* object = gpTmObjManager ? gpTmObjManager->getObject(objectId) : nullptr;
+    TComQIPtr<ITmIfaceEB98CA4F> part(static_cast<IUnknown*>(object));
+    if (!part)
+        return false;
+    const DWORD state = part->flags;
+    if ((state & kPartHidden) || ((object->objectFlags() & kObjectOutsideSpecification) && !(state & kPartShownAnyway)))
+        return false;
+    entry.ObjectId = TRMVariant(objectId);
+    TRMVariant value;
+    if (PartProperty(part, u"strPartDescription", value) && value.GetType() == TRMVT_TEXT)
+        entry.SetField(kSpcFieldMark, value);
+    entry.SetField(kSpcFieldName, TRMVariant(part->name));
+    entry.SetField(kSpcFieldGost, TRMVariant(part->elementKey));
+    entry.SetField(kSpcFieldKod, TRMVariant(0));
+    if (PartProperty(part, u"massa", value) && value.GetType() == TRMVT_DOUBLE)
+        entry.SetField(kSpcFieldMass, value);
+    if (PartProperty(part, u"material", value) && value.GetType() == TRMVT_TEXT)
+        entry.SetField(kSpcFieldMaterial, value);
+    if (PartProperty(part, u"SpecPartition", value) && HasValue(value))
+        entry.SetField(kSpcFieldPartition, value);
+    else
+        entry.SetField(kSpcFieldPartition, TRMVariant((state & kPartFromAssembly) ? kPartitionParts : kPartitionStandardProducts));
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -105,24 +180,24 @@ CLinkedFileManager::~CLinkedFileManager() {
     CloseFile();
 }
 
-INT CLinkedFileManager::OpenFile(LPCWSTR path, ULONGLONG* time, const trmWorkID&, INT) {
+INT CLinkedFileManager::OpenFile(LPCWSTR path, ULONGLONG* time, const trmWorkID& formatId, INT useMainFormat) {
     if (!gpTmDocManager)
         return -2;
     INT result = -2;
     ITmDocument* document = nullptr;
     INT openedHere = 0;
     ULONGLONG fileTime = 0;
+    TrmStringW absolute;
     if (path) {
         if (IsDocumentSpecificationMode())
             return 1;
-        const TrmStringW absolute = MakeAbsolutePath(path, GetActiveDocumentPath());
+        absolute = MakeAbsolutePath(path, GetActiveDocumentPath());
         if (!m_path.IsEmpty() && m_path == absolute && time && *time == m_fileTime && m_document && m_format)
             return 0;
         if (!absolute.IsEmpty() && LastWriteTime(absolute, fileTime)) {
             if (time && *time == fileTime)
                 return 1;
             openedHere = gpTmDocManager->openDocument(&document, absolute, 0, 1) == S_OK ? 1 : 0;
-            m_path = absolute;
         }
     } else {
         document = gpTmDocManager->getActiveDocument();
@@ -133,6 +208,18 @@ INT CLinkedFileManager::OpenFile(LPCWSTR path, ULONGLONG* time, const trmWorkID&
     CloseFile();
     if (!document)
         return -2;
+    ITmFormat* format = FindFormat(document, formatId, useMainFormat);
+    if (format) {
+        if (time)
+            *time = fileTime;
+        m_path = absolute;
+        m_fileTime = fileTime;
+        m_document = document;
+        m_format = format;
+        format->Release();
+        m_openedHere = openedHere;
+        return 0;
+    }
     if (!path && IsDocumentSpecificationMode()) {
         m_document = document;
         m_openedHere = openedHere;
@@ -142,6 +229,17 @@ INT CLinkedFileManager::OpenFile(LPCWSTR path, ULONGLONG* time, const trmWorkID&
         document->close();
     document->Release();
     return result;
+}
+
+ITmFormat* CLinkedFileManager::FindFormat(ITmDocument* document, const trmWorkID& formatId, INT useMainFormat) {
+    if (!formatId.IsNull() && gpTmObjManager) {
+        TComQIPtr<ITmFormat> format(static_cast<IUnknown*>(gpTmObjManager->getObject(formatId)));
+        if (format) {
+            format->AddRef();
+            return format;
+        }
+    }
+    return useMainFormat ? GetMainFormat(document, nullptr) : nullptr;
 }
 
 INT CLinkedFileManager::LinkFile(TrmStringW& path) {
@@ -162,6 +260,7 @@ void CLinkedFileManager::CloseFile() {
     m_openedHere = 0;
     m_path.Empty();
     m_fileTime = 0;
+    m_format.Release();
     if (m_document)
         m_document->Release();
     m_document = nullptr;
@@ -179,39 +278,69 @@ INT CLinkedFileManager::CheckFormat() {
         NoFormat();
         return 0;
     }
+    if (SUCCEEDED(m_format->onEdit(TmGePoint3d(), kEditFormatFlag)))
+        return 1;
     ShowSpcMessage(LoadModuleString(kCantViewFile), 48);
     return 0;
 }
 
-INT CLinkedFileManager::SetMass(double) {
+INT CLinkedFileManager::SetMass(double mass) {
     if (!m_format) {
         NoFormat();
         return 0;
     }
+    TRMVariant previous;
+    m_format->getProperty(u"Mass", previous);
+    m_format->setProperty(u"Mass", TRMVariant(mass));
     return 1;
 }
 
 INT CLinkedFileManager::GetFileProperty(LPCWSTR key, TRMVariant& value) {
     value.SetEmpty();
-    if (!m_document)
-        return 0;
-    if (FAILED(m_document->getProperty(key, value, kPropertyScope)) || value.IsEmpty())
+    HRESULT read = E_FAIL;
+    if (m_format) {
+        read = m_format->getProperty(key, value);
+    } else if (m_document) {
+        if (IsDocumentSpecificationMode() && TrmStringW(key) == u"Assembly Designation") {
+            ReadAssemblyDesignation(value);
+            return 0;
+        }
+        read = m_document->getProperty(key, value, kPropertyScope);
+    }
+    if (FAILED(read) || value.IsEmpty())
         return 0;
     NormaliseLinkValue(this, value);
     return 1;
 }
 
-INT CLinkedFileManager::GetFormatProperty(LPCWSTR, TRMVariant& value) {
+INT CLinkedFileManager::GetFormatProperty(LPCWSTR caption, TRMVariant& value) {
     value.SetEmpty();
+    TrmArray<TrmStringW> keys;
+    if (!m_format || FAILED(m_format->getFieldNames(keys)))
+        return 0;
+    for (INT i = 0; i < keys.GetSize(); ++i) {
+        FormatFieldInfo info;
+        if (FAILED(m_format->getFieldInfo(keys.GetAt(i), info)) || info.caption != caption)
+            continue;
+        if (FAILED(m_format->getProperty(keys.GetAt(i), value)))
+            return 0;
+        NormaliseLinkValue(this, value);
+        return 1;
+    }
     return 0;
 }
 
 INT CLinkedFileManager::GetPropertyNames(TrmArray<TrmStringW>& names) {
+    if (m_format)
+        return SUCCEEDED(m_format->getFieldNames(names)) ? 1 : 0;
     return m_document && SUCCEEDED(m_document->getPropertyNames(names, kPropertyScope)) ? 1 : 0;
 }
 
-TrmStringW CLinkedFileManager::GetPropertyCaption(LPCWSTR) {
-    return TrmStringW();
+TrmStringW CLinkedFileManager::GetPropertyCaption(LPCWSTR key) {
+    FormatFieldInfo info;
+    if (!m_format || FAILED(m_format->getFieldInfo(key, info)))
+        return TrmStringW();
+    return info.caption;
 }
 
 INT CLinkedFileManager::CountLeaders() {
@@ -222,10 +351,43 @@ INT CLinkedFileManager::CountLeaders() {
     return ids.GetSize();
 }
 
-TrmStringW CLinkedFileManager::GetFormatNames(bool) {
-    return TrmStringW();
+TrmArray<ITmFormat*> CLinkedFileManager::FormatsAroundHeld() {
+    TrmArray<ITmFormat*> formats;
+    ITmFormat* last = m_format.Get();
+    for (ITmFormat* next = last; gpTmFormatManager->getNextFormat(next, m_document, 1) == S_OK && next;)
+        last = next;
+    for (ITmFormat* format = last; format;) {
+        formats.Add(format);
+        if (gpTmFormatManager->getPrevFormat(format, m_document, 1) != S_OK)
+            break;
+    }
+    return formats;
 }
 
+TrmStringW CLinkedFileManager::GetFormatNames(bool all) {
+    if (!m_document || !gpTmFormatManager)
+        return TrmStringW();
+    TrmArray<ITmFormat*> formats;
+    if (all)
+        gpTmFormatManager->getAllFormats(formats, m_document, 1, TmFormatListOptions());
+    else if (m_format)
+        formats = FormatsAroundHeld();
+    TrmArray<TrmStringW> seen;
+    TrmStringW names;
+    for (INT i = 0; i < formats.GetSize(); ++i) {
+        TrmStringW name;
+        if (FAILED(formats.GetAt(i)->getName(name)) || seen.Contains(name))
+            continue;
+        seen.Add(name);
+        if (!names.IsEmpty())
+            names += u",";
+        names += name.GetString();
+    }
+    return names;
+}
+
+// Neither the format object nor the style manager of this platform has the operation a caller
+// would reach through here, so nothing is forwarded.
 INT CLinkedFileManager::CallFormatOrStyle(INT, INT, INT) {
     return 0;
 }
@@ -289,7 +451,7 @@ INT CSpcDlgReactor::AddStandardParts(CSpecification* specification, const TRMVar
         return -1;
     trmWorkIDArray picked;
     TmSelectFilter filter;
-    filter.classId = kStandardPartClass;
+    filter.classId = CLSID_TmParametricPart;
     if (gpTmObjManager)
         gpTmObjManager->selectObject(picked, 0, LoadModuleString(kSelectStandardParts), filter);
     for (INT i = 0; i < picked.GetSize(); ++i) {

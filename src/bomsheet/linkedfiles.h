@@ -4,6 +4,8 @@
 #pragma once
 
 #include "tmtyp/document.h"
+#include "tmtyp/format.h"
+#include "trmtypes.h"
 #include "trmspecification/specification.h"
 #include "trmspecification/spcservices.h"
 
@@ -28,13 +30,16 @@ public:
     INT CallFormatOrStyle(INT a, INT b, INT c) override;
 
 private:
+    // The format of that id, else the document's main format when asked for; null for none.
+    ITmFormat* FindFormat(ITmDocument* document, const trmWorkID& formatId, INT useMainFormat);
+    // The held format and the formats around it, from the last sheet back to the first.
+    TrmArray<ITmFormat*> FormatsAroundHeld();
+
     TrmStringW m_path;
     ULONGLONG m_fileTime = 0;
     INT m_openedHere = 0;
     ITmDocument* m_document = nullptr;
-    // The platform has no sheet formats yet: the manager never holds one, and the operations on
-    // a format answer as they do without one.
-    IUnknown* m_format = nullptr;
+    TComPtr<ITmFormat> m_format;
 };
 
 class CSpcDlgReactor : public ISpcDlgReactor {

@@ -31,15 +31,7 @@ INT CSpecification::RefreshRecordContent(SpcRecordContent& content) {
         record->GetField(kSpcFieldName, name);
         record->GetField(kSpcFieldFlags, flags);
         item.Position = position.ToInt();
-        item.Label.Empty();
-        if (item.Position > 0) {
-            item.Label.Format(u"%d", item.Position);
-            if (showCount.ToBool()) {
-                TrmStringW shown;
-                shown.Format(u"(%s)", (itemCounts.ToBool() ? TRMVariant(item.Count) : count).ToText().GetString());
-                item.Label += shown.GetString();
-            }
-        }
+        item.Label = MakePositionText(item.Position, itemCounts.ToBool() ? TRMVariant(item.Count) : count, showCount.ToBool());
         item.Name = RemoveChar(name.ToText(), u'#');
         record->SetField(kSpcFieldFlags, TRMVariant(flags.ToInt() | kSpcRecordOnLeader));
         ++i;

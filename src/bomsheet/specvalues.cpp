@@ -159,6 +159,19 @@ HRESULT DefParamGet(TRMVariant& value, INT id, INT scope, INT extra) {
     return gpTmDefParamManager->getValue(value, id, scope, extra);
 }
 
+TrmStringW MakePositionText(INT position, const TRMVariant& count, bool showCount) {
+    TrmStringW text;
+    if (position <= 0)
+        return text;
+    text.Format(u"%d", position);
+    if (showCount) {
+        TrmStringW shown;
+        shown.Format(u"(%s)", count.ToText().GetString());
+        text += shown.GetString();
+    }
+    return text;
+}
+
 TrmStringW RemoveChar(const TrmStringW& text, WCHAR character) {
     TrmStringW result;
     for (const WCHAR* c = text.GetString(); *c; ++c) {

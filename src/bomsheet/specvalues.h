@@ -21,3 +21,6 @@ void TrmReportWarning(UINT code, const WCHAR* text, const char* file, INT line);
 HRESULT DefParamGet(TRMVariant& value, INT id, INT scope, INT extra);
 // A copy of `text` without the character.
 TrmStringW RemoveChar(const TrmStringW& text, WCHAR character);
+// The text of a position on a leader or in the host's bill: the number, and the count in
+// brackets when it is shown; empty for a position that is not positive.
+TrmStringW MakePositionText(INT position, const TRMVariant& count, bool showCount);

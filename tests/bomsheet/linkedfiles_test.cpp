@@ -1,0 +1,197 @@
+// The drawing's main sheet format and the linked-file manager over sheet formats: title-block
+// fields, captions, mass, the format names of a drawing, and linked drawing files.
+#include <gtest/gtest.h>
+
+#include "bomsheettest.h"
+#include "linkedfiles.h"
+#include "mainformat.h"
+#include "tmspecification.h"
+#include "tmtyp/objmanager.h"
+#include "tmtyp/nativegate.h"
+#include "win/eventlog.h"
+#include "win/files.h"
+#include "win/hostidentity.h"
+#include "win/text.h"
+
+namespace bomsheet::test {
+namespace {
+
+std::string Utf8(const TrmStringW& text) { return trm::ToUtf8(text.GetString()); }
+
+class LinkedFileTest : public SpecTest {
+protected:
+    void SetUp() override {
+        SpecTest::SetUp();
+        ResetDocumentSpecifications();
+        trm::SetCurrentHost(trm::kInventorHost);
+    }
+    void TearDown() override {
+        ResetDocumentSpecifications();
+        SpecTest::TearDown();
+    }
+    // A sheet of the active document; `signature` adds the field "Author" to its title block.
+    ITmFormat* Sheet(LPCWSTR name, bool signature, ITmDocument* document = nullptr) {
+        const INT number = ++m_sheets;
+        ITmFormat* format = trm::AddFormat(document ? document : Document(), name, number, u"A3", TmGePoint3d(500.0 * number, 0, 0));
+        if (signature)
+            format->setField(u"Author", u"Developed", TRMVariant(u"Petrov"));
+        return format;
+    }
+    static TrmStringW Name(ITmFormat* format) {
+        TrmStringW name;
+        if (format)
+            format->getName(name);
+        return name;
+    }
+    // The main format's name, its reference given back.
+    TrmStringW MainName(ITmFormat* start = nullptr) {
+        ITmFormat* main = GetMainFormat(Document(), start);
+        const TrmStringW name = Name(main);
+        if (main)
+            main->Release();
+        return name;
+    }
+
+private:
+    INT m_sheets = 0;
+};
+
+TEST_F(LinkedFileTest, MainFormatIsTheFirstSignedSheet) {
+    EXPECT_EQ(MainName(), TrmStringW());
+    ITmFormat* first = Sheet(u"first", false);
+    Sheet(u"second", true);
+    ITmFormat* third = Sheet(u"third", true);
+    EXPECT_EQ(Utf8(MainName()), "second");
+    EXPECT_EQ(Utf8(MainName(third)), "third");
+    EXPECT_EQ(Utf8(MainName(first)), "second");
+    EXPECT_TRUE(HasSignatureFields(third));
+    EXPECT_FALSE(HasSignatureFields(first));
+    EXPECT_FALSE(HasSignatureFields(nullptr));
+}
+
+TEST_F(LinkedFileTest, MainFormatWithoutSignedSheets) {
+    ITmFormat* first = Sheet(u"first", false);
+    ITmFormat* last = Sheet(u"last", false);
+    // Stepping ends on the last sheet; a start on the last sheet steps nowhere and stays.
+    EXPECT_EQ(Utf8(MainName()), "last");
+    EXPECT_EQ(Utf8(MainName(last)), "last");
+    const LONG before = first->refCount();
+    ITmFormat* main = GetMainFormat(Document(), first);
+    EXPECT_EQ(main, last);
+    EXPECT_EQ(last->refCount(), before + 1);
+    main->Release();
+}
+
+TEST_F(LinkedFileTest, TitleBlockThroughTheMainFormat) {
+    Sheet(u"A1", false);
+    ITmFormat* main = Sheet(u"A2", true);
+    main->setField(u"Designation", u"Designation", TRMVariant(u"АБВГ\r\n.001"));
+    main->setField(u"Mass", u".Mass", TRMVariant(1.5));
+    Sheet(u"A3", false);
+    Sheet(u"A2", false);
+    CLinkedFileManager files;
+    ASSERT_EQ(files.OpenFile(nullptr, nullptr, trmWorkID(), 1), 0);
+    TRMVariant value;
+    EXPECT_EQ(files.GetFileProperty(u"Designation", value), 1);
+    EXPECT_EQ(Utf8(value.ToText()), "АБВГ.001");
+    EXPECT_EQ(files.GetFileProperty(u"Nothing", value), 0);
+    EXPECT_TRUE(value.IsEmpty());
+    EXPECT_EQ(files.GetFormatProperty(u"Developed", value), 1);
+    EXPECT_EQ(Utf8(value.ToText()), "Petrov");
+    EXPECT_EQ(files.GetFormatProperty(u"Author", value), 0);
+    EXPECT_EQ(Utf8(files.GetPropertyCaption(u"Mass")), ".Mass");
+    EXPECT_EQ(files.GetPropertyCaption(u"Nothing"), TrmStringW());
+    TrmArray<TrmStringW> names;
+    ASSERT_EQ(files.GetPropertyNames(names), 1);
+    EXPECT_EQ(names.GetSize(), 5);
+    EXPECT_EQ(files.SetMass(2.25), 1);
+    main->getProperty(u"Mass", value);
+    EXPECT_DOUBLE_EQ(value.ToDouble(), 2.25);
+    trm::ClearEvents();
+    EXPECT_EQ(files.CheckFormat(), 1);
+    EXPECT_FALSE(trm::EventsOf("format").empty());
+    // Every sheet once in sheet order; from the held sheet, the last sheet back to the first.
+    EXPECT_EQ(Utf8(files.GetFormatNames(true)), "A1,A2,A3");
+    EXPECT_EQ(Utf8(files.GetFormatNames(false)), "A2,A3,A1");
+    files.CloseFile();
+    EXPECT_EQ(files.GetFormatNames(true), TrmStringW());
+    EXPECT_EQ(files.SetMass(1.0), 0);
+    EXPECT_EQ(files.CheckFormat(), 0);
+    EXPECT_EQ(files.GetPropertyCaption(u"Mass"), TrmStringW());
+}
+
+TEST_F(LinkedFileTest, FormatOfAGivenId) {
+    Sheet(u"A1", true);
+    ITmFormat* second = Sheet(u"A2", false);
+    CLinkedFileManager files;
+    ASSERT_EQ(files.OpenFile(nullptr, nullptr, second->getWorkID(), 0), 0);
+    EXPECT_EQ(Utf8(files.GetFormatNames(false)), "A2,A1");
+    // An id that names no format falls back to the main one only when asked to.
+    ASSERT_EQ(files.OpenFile(nullptr, nullptr, trmWorkID(77, 0), 1), 0);
+    EXPECT_EQ(Utf8(files.GetFormatNames(false)), "A2,A1");
+    TRMVariant value;
+    EXPECT_EQ(files.GetFormatProperty(u"Developed", value), 1);
+    trm::SetCurrentHost(trm::kDwgHost);
+    EXPECT_EQ(files.OpenFile(nullptr, nullptr, trmWorkID(77, 0), 0), 0);
+    EXPECT_EQ(files.GetFormatProperty(u"Developed", value), 0);
+    EXPECT_EQ(files.CountLeaders(), 0);
+}
+
+TEST_F(LinkedFileTest, LinkedDrawingFiles) {
+    trm::SetCurrentHost(trm::kDwgHost);
+    ITmDocument* drawing = gpTmDocManager->newDocument();
+    Sheet(u"A1", true, drawing);
+    drawing->setProperty(u"Material", TRMVariant(u"Steel"));
+    const std::u16string path = trm::ToWindowsPath(TempDir() + "/linked.trmdoc");
+    ASSERT_EQ(gpTmDocManager->saveDocument(drawing, path.c_str()), S_OK);
+    ASSERT_EQ(gpTmDocManager->closeDocument(drawing), S_OK);
+    gpTmDocManager->setActiveDocument(Document());
+
+    CLinkedFileManager files;
+    ULONGLONG time = 0;
+    ASSERT_EQ(files.OpenFile(path.c_str(), &time, trmWorkID(), 1), 0);
+    EXPECT_NE(time, 0u);
+    EXPECT_EQ(Utf8(files.GetPath()), trm::ToUtf8(path));
+    TRMVariant value;
+    EXPECT_EQ(files.GetFormatProperty(u"Developed", value), 1);
+    // The held file at its stored time stays as it is; another manager knowing that time
+    // has nothing to read.
+    EXPECT_EQ(files.OpenFile(path.c_str(), &time, trmWorkID(), 1), 0);
+    CLinkedFileManager other;
+    EXPECT_EQ(other.OpenFile(path.c_str(), &time, trmWorkID(), 1), 1);
+    EXPECT_EQ(other.GetPath(), TrmStringW());
+    // A drawing without a format is no linked file; what was held is dropped.
+    EXPECT_EQ(files.OpenFile(path.c_str(), nullptr, trmWorkID(), 0), -2);
+    EXPECT_EQ(files.GetPath(), TrmStringW());
+    EXPECT_EQ(files.GetFormatProperty(u"Developed", value), 0);
+    const std::u16string missing = trm::ToWindowsPath(TempDir() + "/missing.trmdoc");
+    EXPECT_EQ(files.OpenFile(missing.c_str(), nullptr, trmWorkID(), 1), -2);
+}
+
+TEST_F(LinkedFileTest, AssemblyDesignationFromTheHostAssembly) {
+    ITmDocument* assembly = gpTmDocManager->newDocument();
+    assembly->setProperty(u"Designation", TRMVariant(u"АБВГ.100\r\n"));
+    gpTmNativeGate->setAssemblyId(assembly->getId());
+    gpTmDocManager->setActiveDocument(Document());
+    CLinkedFileManager files;
+    ASSERT_EQ(files.OpenFile(nullptr, nullptr, trmWorkID(), 0), 0);
+    TRMVariant value;
+    // Read, yet answered as not found: the drawing's own designation is what counts as found.
+    EXPECT_EQ(files.GetFileProperty(u"Assembly Designation", value), 0);
+    EXPECT_EQ(Utf8(value.ToText()), "АБВГ.100");
+    gpTmNativeGate->setAssemblyId(trmWorkID());
+    EXPECT_EQ(files.GetFileProperty(u"Assembly Designation", value), 0);
+    EXPECT_TRUE(value.IsEmpty());
+}
+
+TEST_F(LinkedFileTest, FormattedTextThroughTheTextConverter) {
+    TRMVariant value(u" {\\U+03B1\\S2^3;}\r\n");
+    EXPECT_EQ(NormaliseLinkValue(nullptr, value), 1);
+    EXPECT_EQ(Utf8(value.ToText()), " {α2 3}");
+    value = TRMVariant(u"plain\\S2^3;");
+    NormaliseLinkValue(nullptr, value);
+    EXPECT_EQ(Utf8(value.ToText()), "plain\\S2^3;");
+}
+
+}  // namespace
+}  // namespace bomsheet::test
