@@ -1,0 +1,13 @@
+// Ids of the controls library's test dialog.
+#define IDD_UXTEST 300
+#define IDR_UXTEST_BAR 301
+#define IDB_UXTEST_BUTTONS 302
+#define IDB_UXTEST_SECOND 303
+
+#define IDC_UXTEST_LIST 3004
+#define IDC_UXTEST_BARPLACE 9306
+#define IDC_UXTEST_OTHER 3005
+
+#define ID_UXTEST_ADD 32775
+#define ID_UXTEST_SORT 32800
+#define ID_UXTEST_HELP 57670
