@@ -8,6 +8,8 @@
 #include "tmspecification.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/nativegate.h"
+#include "tmtyp/objmanager.h"
+#include "tmtyp/parametricpart.h"
 #include "win/eventlog.h"
 #include "win/files.h"
 #include "win/hostidentity.h"
@@ -191,6 +193,103 @@ TEST_F(LinkedFileTest, FormattedTextThroughTheTextConverter) {
     value = TRMVariant(u"plain\\S2^3;");
     NormaliseLinkValue(nullptr, value);
     EXPECT_EQ(Utf8(value.ToText()), "plain\\S2^3;");
+}
+
+struct PartSpec {
+    DWORD state = 0;
+    DWORD objectFlags = 0;
+    const WCHAR* partition = nullptr;
+};
+
+// A standard part appended to the active document: a shaft of 1.25 kg in steel.
+trmWorkID AppendPart(const PartSpec& spec) {
+    TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmParametricPart);
+    TComQIPtr<ITmIfaceEB98CA4F> part(static_cast<IUnknown*>(object.Get()));
+    EXPECT_TRUE(part);
+    auto param = [&](LPCWSTR name, const TRMVariant& value) {
+        TmParamItem item;
+        item.name = name;
+        if (value.GetType() == TRMVT_TEXT)
+            item.SetText(value.Text());
+        else
+            item.SetDouble(value.ToDouble());
+        part->setParam(item);
+    };
+    param(u"strPartDescription", TRMVariant(u"ГОСТ 7798-70"));
+    param(u"massa", TRMVariant(1.25));
+    param(u"material", TRMVariant(u"Steel"));
+    if (spec.partition)
+        param(u"SpecPartition", TRMVariant(spec.partition));
+    part->name = u"Bolt M8";
+    part->elementKey = 42.5;
+    part->flags = spec.state;
+    object->objectFlags() |= spec.objectFlags;
+    gpTmObjManager->appendObject(object.Get());
+    return object->getWorkID();
+}
+
+TEST_F(LinkedFileTest, LinkEntriesFromStandardParts) {
+    struct Case {
+        PartSpec part;
+        bool filled;
+        const char* partition;
+    };
+    const Case cases[] = {
+        {{}, true, "4"},
+        {{0x40000000}, true, "3"},
+        {{0, 0, u"6"}, true, "6"},
+        {{0x40000000, 0, u" \r\n"}, true, "3"},
+        {{0x10}, false, ""},
+        {{0, 0x8000000}, false, ""},
+        {{0x2, 0x8000000}, true, "4"},
+    };
+    for (const Case& c : cases) {
+        const trmWorkID id = AppendPart(c.part);
+        SpcLinkEntry entry;
+        ASSERT_EQ(FillLinkEntryFromPart(entry, id), c.filled) << c.part.state << " " << c.part.objectFlags;
+        if (!c.filled) {
+            EXPECT_TRUE(entry.ObjectId.IsEmpty());
+            continue;
+        }
+        EXPECT_EQ(entry.ObjectId.ToWorkID(), id);
+        TRMVariant value;
+        entry.GetField(kSpcFieldPartition, value);
+        EXPECT_EQ(Utf8(value.ToText()), c.partition) << c.part.state;
+        entry.GetField(kSpcFieldMark, value);
+        EXPECT_EQ(Utf8(value.ToText()), "ГОСТ 7798-70");
+        entry.GetField(kSpcFieldName, value);
+        EXPECT_EQ(Utf8(value.ToText()), "Bolt M8");
+        entry.GetField(kSpcFieldMass, value);
+        EXPECT_DOUBLE_EQ(value.ToDouble(), 1.25);
+        entry.GetField(kSpcFieldMaterial, value);
+        EXPECT_EQ(Utf8(value.ToText()), "Steel");
+        entry.GetField(kSpcFieldGost, value);
+        EXPECT_DOUBLE_EQ(value.ToDouble(), 42.5);
+        entry.GetField(kSpcFieldKod, value);
+        EXPECT_EQ(value.ToInt(), 0);
+    }
+    SpcLinkEntry entry;
+    EXPECT_FALSE(FillLinkEntryFromPart(entry, Sheet(u"A1", false)->getWorkID()));
+    EXPECT_FALSE(FillLinkEntryFromPart(entry, trmWorkID(99, 0)));
+}
+
+TEST_F(LinkedFileTest, StandardPartsAddedToALeader) {
+    AppendPart({});
+    AppendPart({0x10});
+    CSpecification* spec = NewSpec();
+    const TRMVariant leader(trmWorkID(500, 0));
+    SpcRecordContent content;
+    content.LeaderId = leader;
+    spec->SetRecordContent(content);
+    CSpcDlgReactor reactor;
+    Script("pick object 1\npick object 2\nenter\n");
+    EXPECT_EQ(reactor.AddStandardParts(spec, leader), 0);
+    EXPECT_EQ(spec->GetLinkEntryCount(), 1);
+    ASSERT_EQ(spec->GetRecordContent(leader, content), 1);
+    EXPECT_EQ(content.Items.GetSize(), 1);
+    Script("esc\n");
+    EXPECT_EQ(reactor.AddStandardParts(spec, leader), -2);
+    EXPECT_EQ(reactor.AddStandardParts(nullptr, leader), -1);
 }
 
 }  // namespace
