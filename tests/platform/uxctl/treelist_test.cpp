@@ -254,4 +254,46 @@ TEST_F(TreeListTest, DialogKeysReachTheDialogOnlyWhenEnabled) {
     EXPECT_FALSE(m_list.IsDlgKey(9));
 }
 
+bool gEnableKeys = false;
+
+INT_PTR CALLBACK ModalProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_INITDIALOG) {
+        gList->SubclassDlgItem(kList, CWnd::FromHandle(dialog));
+        if (gEnableKeys)
+            gList->EnableDlgKey(27, 13);
+        return TRUE;
+    }
+    if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+        EndDialog(dialog, LOWORD(wParam));
+        return TRUE;
+    }
+    return FALSE;
+}
+
+class ModalTreeListTest : public uxtest::DialogTest {
+protected:
+    INT_PTR Run(bool enableKeys) {
+        VxTreeListCtrl list;
+        gList = &list;
+        gEnableKeys = enableKeys;
+        const INT_PTR result = DialogBoxParamW(uxtest::TestModule(), MAKEINTRESOURCEW(300), nullptr, ModalProc, 0);
+        gList = nullptr;
+        return result;
+    }
+};
+
+TEST_F(ModalTreeListTest, EnterPressesTheDefaultButtonOnlyWhenGivenToTheDialog) {
+    Script(R"(dialog 300
+  focus 3004
+  key Enter
+  click 2
+end
+dialog 300
+  focus 3004
+  key Enter
+end)");
+    EXPECT_EQ(Run(false), IDCANCEL);
+    EXPECT_EQ(Run(true), IDOK);
+}
+
 }  // namespace
