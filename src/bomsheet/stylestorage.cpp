@@ -6,6 +6,7 @@
 #include "flatbuffer.h"
 #include "specstyle.h"
 #include "tmtyp/context.h"
+#include "tmtyp/stylemanager.h"
 #include "trmtypes.h"
 #include "win/files.h"
 
@@ -50,7 +51,7 @@ ULONGLONG GetStylesObjectId() {
 }
 
 LONG CurrentStyleKind() {
-    return 0;
+    return gpTmStyleManager ? gpTmStyleManager->getCurrentKind() : 0;
 }
 
 IDBElement* OpenStyleRecord(LPCWSTR name, bool create) {

@@ -17,8 +17,8 @@ bool SaveStyle(LPCWSTR name, ISpecificationStyle* style);
 // The stored style of that name as a new style (the body of the export LoadStyle).
 ISpecificationStyle* LoadStoredStyle(LPCWSTR name);
 bool IsStyleKindCompatible(LONG current, LONG stored);
-// The style kind records are created with; the platform has no style manager yet, so every
-// record belongs to the one kind 0.
+// The style kind records are created with and listed for: the style manager's current kind,
+// 0 without a style manager.
 LONG CurrentStyleKind();
 
 // Through the library's exports "CreateSpcStyle" and "LoadStyle" (module table look-up; the

@@ -6,6 +6,7 @@
 #include "flatbuffer.h"
 #include "stylestorage.h"
 #include "tmtyp/context.h"
+#include "tmtyp/stylemanager.h"
 #include "win/text.h"
 
 namespace bomsheet::test {
@@ -385,6 +386,41 @@ TEST_F(StyleTest, StoredStylesByName) {
 
     EXPECT_TRUE(SaveStyle(u"Group type A", nullptr));
     EXPECT_EQ(LoadStoredStyle(u"Group type A"), nullptr);
+}
+
+TEST_F(StyleTest, StoredStylesOfTheCurrentKind) {
+    auto store = [](LPCWSTR name, INT kind) {
+        gpTmStyleManager->setCurrent(kind, u"", 1.0, 0);
+        TObjPtr<IDBElement> record;
+        record.Attach(OpenStyleRecord(name, true));
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->getKind(), kind);
+        record->commit();
+    };
+    store(u"drawing", 1);
+    store(u"sheet", 0x10000);
+    store(u"model", 5);
+    store(u"plain", 0);
+    struct Case {
+        INT current;
+        std::vector<std::string> listed;
+    };
+    for (const Case& c : {Case{1, {"drawing", "sheet"}}, Case{5, {"model", "plain"}}}) {
+        gpTmStyleManager->setCurrent(c.current, u"", 1.0, 0);
+        TrmArray<TrmStringW> names;
+        TrmStringW defaultName;
+        ListStyleNames(names, defaultName, false);
+        std::vector<std::string> listed;
+        for (INT i = 0; i < names.GetSize(); ++i)
+            listed.push_back(Utf8(names.GetAt(i)));
+        EXPECT_EQ(listed, c.listed) << c.current;
+        ListStyleNames(names, defaultName, true);
+        EXPECT_EQ(names.GetSize(), 4);
+    }
+    // A record found by name keeps the kind it was made with.
+    TObjPtr<IDBElement> record;
+    record.Attach(OpenStyleRecord(u"drawing", true));
+    EXPECT_EQ(record->getKind(), 1);
 }
 
 TEST_F(StyleTest, OlderValueTexts) {
