@@ -531,7 +531,7 @@ LRESULT VxTreeListCtrl::EditInPlace(int index, int column, const void* arg, bool
 LRESULT VxTreeListCtrl::DriverAction(WPARAM wParam, LPARAM lParam) {
     const auto& action = *reinterpret_cast<const trm::DriverAction*>(wParam);
     std::string& error = *reinterpret_cast<std::string*>(lParam);
-    const bool choice = action.verb == "pick";
+    const bool choice = action.verb == "choice";
     if (!choice && !(action.verb == "edit" && action.args.size() == 4))
         return TRM_ACTION_NOTUNDERSTOOD;
     if (action.args.size() != 4)

@@ -213,16 +213,16 @@ TEST_F(TreeListTest, TextEditorReportsTheCellAndTheParentDecides) {
 TEST_F(TreeListTest, ChoiceEditorAsksTheParentForItsChoices) {
     AddRows(1);
     m_list.SetColumnEditKind(4, VXTL_EDIT_CHOICE);
-    ASSERT_TRUE(uxtest::Act(m_dialog, "pick", {{u"3004"}, {u"0"}, {u"4"}, {u"1"}}));
-    ASSERT_TRUE(uxtest::Act(m_dialog, "pick", {{u"3004"}, {u"0"}, {u"4"}, {u"inch", true}}));  // typed in
+    ASSERT_TRUE(uxtest::Act(m_dialog, "choice", {{u"3004"}, {u"0"}, {u"4"}, {u"1"}}));
+    ASSERT_TRUE(uxtest::Act(m_dialog, "choice", {{u"3004"}, {u"0"}, {u"4"}, {u"inch", true}}));  // typed in
     EXPECT_EQ(Text(m_list.GetItemText(m_list.GetItemByIndex(0), 4)), "inch");
     EXPECT_EQ(gNotes, (std::vector<Note>{{1121, 0, 4, ""}, {1120, 0, 4, "cm"}, {1121, 0, 4, ""}, {1120, 0, 4, "inch"}}));
 
     std::string error;
-    EXPECT_FALSE(uxtest::Act(m_dialog, "pick", {{u"3004"}, {u"0"}, {u"4"}, {u"3"}}, &error));
+    EXPECT_FALSE(uxtest::Act(m_dialog, "choice", {{u"3004"}, {u"0"}, {u"4"}, {u"3"}}, &error));
     EXPECT_NE(error.find("no choice 3"), std::string::npos) << error;
     gGiveChoices = false;
-    EXPECT_FALSE(uxtest::Act(m_dialog, "pick", {{u"3004"}, {u"0"}, {u"4"}, {u"0"}}, &error));
+    EXPECT_FALSE(uxtest::Act(m_dialog, "choice", {{u"3004"}, {u"0"}, {u"4"}, {u"0"}}, &error));
     EXPECT_NE(error.find("gave no choices"), std::string::npos) << error;
 }
 
@@ -256,13 +256,20 @@ TEST_F(TreeListTest, DialogKeysReachTheDialogOnlyWhenEnabled) {
 
 bool gEnableKeys = false;
 
-INT_PTR CALLBACK ModalProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK ModalProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
         gList->SubclassDlgItem(kList, CWnd::FromHandle(dialog));
         if (gEnableKeys)
             gList->EnableDlgKey(27, 13);
+        gList->InsertColumn(0, u"Units");
+        gList->SetColumnEditKind(0, VXTL_EDIT_CHOICE);
+        gList->InsertColumn(1, u"Value");
+        gList->SetColumnEditKind(1, VXTL_EDIT_TEXT);
+        gList->InsertItem();
         return TRUE;
     }
+    if (message == WM_NOTIFY)
+        return TreeListProc(dialog, message, wParam, lParam);
     if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
         EndDialog(dialog, LOWORD(wParam));
         return TRUE;
@@ -272,6 +279,12 @@ INT_PTR CALLBACK ModalProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 
 class ModalTreeListTest : public uxtest::DialogTest {
 protected:
+    void SetUp() override {
+        DialogTest::SetUp();
+        gNotes.clear();
+        gEditAnswer = 0;
+        gGiveChoices = true;
+    }
     INT_PTR Run(bool enableKeys) {
         VxTreeListCtrl list;
         gList = &list;
@@ -294,6 +307,16 @@ dialog 300
 end)");
     EXPECT_EQ(Run(false), IDCANCEL);
     EXPECT_EQ(Run(true), IDOK);
+}
+
+TEST_F(ModalTreeListTest, ScriptsEditCellsInPlace) {
+    Script(R"(dialog 300
+  choice 3004 0 0 2
+  edit 3004 0 1 "2,5"
+  click 1
+end)");
+    EXPECT_EQ(Run(true), IDOK);
+    EXPECT_EQ(gNotes, (std::vector<Note>{{1121, 0, 0, ""}, {1120, 0, 0, "m"}, {1120, 0, 1, "2,5"}}));
 }
 
 }  // namespace

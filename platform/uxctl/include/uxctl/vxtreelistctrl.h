@@ -16,7 +16,7 @@
 // The driver's verbs (besides the list view's "choose", "cell", "dblclick", "rclick"; a "cell"
 // click toggles):
 //   edit ID ROW COL "text"      the cell's in-place text editor: the text typed, then Enter
-//   pick ID ROW COL N|"text"    the cell's in-place choice editor: item N or that text
+//   choice ID ROW COL N|"text"  the cell's in-place choice editor: item N or that text
 #pragma once
 
 #include <memory>
@@ -54,9 +54,10 @@ public:
     ~VxTreeListCtrl() override;
 
     // ---- Columns ----
-    // The further arguments are the header's sub-item (-2: the column's own), image and tip.
+    // The further arguments are the header's sub-item (-2: the column's own), its image and a
+    // reserved text (null).
     int InsertColumn(int column, LPCWSTR caption, int format = LVCFMT_LEFT, int width = -1, int subItem = -2,
-                     int image = 0, LPCWSTR tip = nullptr);
+                     int image = 0, LPCWSTR reserved = nullptr);
     int GetColumnCount() const;
     void SetColumnEditKind(int column, int kind);
     int GetColumnEditKind(int column) const;
@@ -102,7 +103,7 @@ public:
     DWORD_PTR GetItemData(HTREEITEM item) const;
     BOOL SetItemImage(HTREEITEM item, int image);
     int GetItemImage(HTREEITEM item) const;
-    // A check box in the cell (the cell's text is not shown); RemoveCheck takes it away.
+    // A check box in the cell, shown in place of the cell's text.
     BOOL SetCheck(HTREEITEM item, int column, BOOL checked);
     BOOL GetCheck(HTREEITEM item, int column) const;
     BOOL HasCheck(HTREEITEM item, int column) const;
