@@ -45,7 +45,10 @@ void ForEachOwnedLeader(CSpecification* specification, INT mode) {
             continue;
         if (leader->GetOwnerObjectId() == specification->GetOwnerId()) {
             leader->SyncWithSpecification(specification, mode);
-            if (mode == 0)
+            // A leader that points at nothing any more leaves the drawing.
+            if (mode == 0 && leader->GetItemCount() == 0)
+                gpTmObjManager->eraseObject(object);
+            else if (mode == 0)
                 leader->UpdateGraphics();
         }
         leader->Release();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "bomsheettest.h"
+#include "drawingrecord.h"
 #include "specentity.h"
 #include "specevents.h"
 #include "startup.h"
@@ -235,6 +236,33 @@ TEST_F(StartupTest, ErasingALeaderOutsideDocumentMode) {
     trm::SetCurrentHost(trm::kInventorHost);
     EXPECT_EQ(EventsSink().onObjectErasing(erased->getWorkID(), 0, 0), S_OK);
     EXPECT_EQ(EventsSink().onObjectErasing(entity->getWorkID(), 0, 0), 1);
+}
+
+TEST_F(StartupTest, LeadersFollowTheSpecificationAndEmptyOnesGo) {
+    CTmSpecificationObject* entity = NewEntity();
+    CSpecification* specification = entity->GetSpecification();
+    const INT record = Add(specification, {{5, TRMVariant(u"Bolt")}});
+    FakeLeader* kept = NewLeader({{record, 1}});
+    FakeLeader* emptied = NewLeader({{record, 1}});
+    FakeLeader* foreign = NewLeader({});
+    for (FakeLeader* leader : {kept, emptied}) {
+        leader->owner = entity->getWorkID();
+        leader->SyncWithSpecification(specification, 1);
+    }
+    SpcRecordContent content;
+    content.LeaderId = TRMVariant(emptied->getWorkID());
+    specification->SetRecordContent(content);
+    const trmWorkID keptId = kept->getWorkID(), emptiedId = emptied->getWorkID(), foreignId = foreign->getWorkID();
+
+    EXPECT_EQ(UpdateSpcLinks(specification, 0), 1);
+    EXPECT_NE(gpTmObjManager->getObject(keptId), nullptr);
+    EXPECT_EQ(kept->redraws, 1);
+    EXPECT_EQ(gpTmObjManager->getObject(emptiedId), nullptr);
+    // A leader of another owner is not touched, even without items.
+    EXPECT_NE(gpTmObjManager->getObject(foreignId), nullptr);
+    EXPECT_TRUE(foreign->syncs.empty());
+    EXPECT_EQ(UpdateSpcLinks(nullptr, 0), 0);
+    specification->Release();
 }
 
 TEST_F(StartupTest, CountsFromRecordsWhenTheSwitchComesOn) {
