@@ -68,6 +68,27 @@ trmWorkID OwnerFormatId(CSpecification* specification) {
     return formatId;
 }
 
+// The owning entity keeps the format text, and so does the record that stands for its drawing
+// in the parent specification.
+void HandFormatToOwner(CSpecification* specification, const TrmStringW& format) {
+    const trmWorkID ownerId = specification->GetOwnerId();
+    ITmSpecificationObject* entity = ownerId.IsNull() ? nullptr : GetSpcEntity(ownerId);
+    if (!entity)
+        return;
+    entity->SetFormat(format, false, false);
+    const INT recordId = entity->GetParentRecordId();
+    ITmSpecificationObject* parent = recordId >= 0 ? GetSpcEntity(entity->GetParentEntityId()) : nullptr;
+    entity->Release();
+    if (!parent)
+        return;
+    if (CSpecification* parentSpecification = parent->GetSpecification()) {
+        if (IRecord* record = parentSpecification->GetRecord(recordId))
+            record->SetField(kSpcFieldFormat, TRMVariant(format));
+        parentSpecification->Release();
+    }
+    parent->Release();
+}
+
 // The fields of the title block that have a column of the same caption.
 void CopyTitleBlockFields(CSpecification* specification, ILinkedFileManager* files, const TrmArray<IRecord*>& records) {
     const TrmStringW mass = StripLeadingDot(LoadModuleString(kMassCaption));
@@ -174,7 +195,10 @@ bool UpdateDrawingRecord(CSpecification* specification) {
     value = Property(files, u"Material");
     if (HasValue(value))
         SetFieldOnRecords(records, kSpcFieldMaterial, value);
-    SetFieldOnRecords(records, kSpcFieldFormat, TRMVariant(files->GetFormatNames(documentMode)));
+    const TrmStringW formats = files->GetFormatNames(documentMode);
+    SetFieldOnRecords(records, kSpcFieldFormat, TRMVariant(formats));
+    if (!documentMode)
+        HandFormatToOwner(specification, formats);
     for (LPCWSTR name : kCopiedTitleFields) {
         specification->RemoveTitleField(name);
         value = Property(files, name);

@@ -10,6 +10,7 @@
 #include "tmspecification.h"
 #include "tmtyp/context.h"
 #include "tmtyp/events.h"
+#include "tmtyp/format.h"
 #include "tmtyp/objmanager.h"
 #include "trmspecification/spcleader.h"
 #include "win/hostidentity.h"
@@ -263,6 +264,38 @@ TEST_F(StartupTest, LeadersFollowTheSpecificationAndEmptyOnesGo) {
     EXPECT_TRUE(foreign->syncs.empty());
     EXPECT_EQ(UpdateSpcLinks(nullptr, 0), 0);
     specification->Release();
+}
+
+TEST_F(StartupTest, DrawingRecordOfAnEntityFromItsFormat) {
+    CTmSpecificationObject* parent = NewEntity();
+    CSpecification* parentSpecification = parent->GetSpecification();
+    const INT parentRecord = Add(parentSpecification, {{5, TRMVariant(u"Gear box")}});
+    CTmSpecificationObject* entity = NewEntity();
+    entity->SetParentEntityId(parent->getWorkID());
+    entity->SetParentRecordId(parentRecord);
+    trm::AddFormat(Document(), u"A1", 1, u"A1", TmGePoint3d());
+    ITmFormat* format = trm::AddFormat(Document(), u"A3", 2, u"A3", TmGePoint3d(1000, 0, 0));
+    format->setField(u"Designation", u"Designation", TRMVariant(u"АБВГ.200 СБ"));
+    format->setField(u"Author", u"Developed", TRMVariant(u"Petrov"));
+    entity->SetFormatObjectId(format->getWorkID(), false);
+    CSpecification* specification = entity->GetSpecification();
+
+    EXPECT_EQ(UpdateSpcLinks(specification, 1), 1);
+    const TrmArray<IRecord*> records = ListDrawingRecords(specification);
+    ASSERT_EQ(records.GetSize(), 1);
+    TRMVariant value;
+    records.GetAt(0)->GetField(kSpcFieldMark, value);
+    EXPECT_EQ(Utf8(value.ToText()), "АБВГ.200 СБ");
+    // The sheets around the entity's format, from the last one back.
+    records.GetAt(0)->GetField(kSpcFieldFormat, value);
+    EXPECT_EQ(Utf8(value.ToText()), "A3,A1");
+    EXPECT_EQ(Utf8(entity->GetFormat()), "A3,A1");
+    EXPECT_EQ(Utf8(Get(parentSpecification, parentRecord, kSpcFieldFormat).ToText()), "A3,A1");
+    SpcTitleField field;
+    ASSERT_EQ(specification->GetTitleField(u"Author", field), 1);
+    EXPECT_EQ(Utf8(field.Value), "Petrov");
+    specification->Release();
+    parentSpecification->Release();
 }
 
 TEST_F(StartupTest, CountsFromRecordsWhenTheSwitchComesOn) {
