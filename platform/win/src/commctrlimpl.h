@@ -1,0 +1,71 @@
+// Helpers the common controls share: their state, notifications, fonts and the driver's
+// actions. Not part of the platform's interface.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "win/commctrl.h"
+#include "win/dialog.h"
+#include "win/userdriver.h"
+
+namespace trm::detail {
+
+// The state of a control, made on first use and kept with the window.
+template <class T>
+T& ControlState(HWND window) {
+    if (T* state = trm::StateOf<T>(window))
+        return *state;
+    auto state = std::make_unique<T>();
+    T& ref = *state;
+    trm::SetWindowState(window, std::move(state));
+    return ref;
+}
+
+inline DWORD StyleOf(HWND window) {
+    return static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
+}
+
+// Fills the header (from, id, code) and sends WM_NOTIFY to the control's parent; its answer.
+LRESULT SendNotify(HWND control, UINT code, NMHDR& header);
+inline LRESULT SendNotify(HWND control, UINT code) {
+    NMHDR header{};
+    return SendNotify(control, code, header);
+}
+
+// The font a control draws with: its WM_SETFONT font or the stock GUI font.
+HGDIOBJ FontOrDefault(HFONT font);
+
+inline const trm::DriverAction& ActionOf(WPARAM wParam) {
+    return *reinterpret_cast<const trm::DriverAction*>(wParam);
+}
+inline LRESULT RefuseAction(LPARAM lParam, const std::string& reason) {
+    *reinterpret_cast<std::string*>(lParam) = reason;
+    return TRM_ACTION_REFUSED;
+}
+// The width of a text in a font (null: the stock GUI font) with the fixed metric.
+int TextWidthOfFont(const std::u16string& text, HFONT font);
+
+// An unquoted integer argument.
+bool ArgNumber(const trm::DriverArg& arg, int& value);
+
+// Posts a mouse click (or a double click) at a point of the control's client area, as a
+// person's click arrives.
+void PostClickAt(HWND control, POINT point, UINT down, UINT up, bool twice = false);
+
+// Copies a text into a caller's buffer of `size` characters (terminated, cut to fit); the
+// characters copied.
+int CopyText(const std::u16string& text, LPWSTR buffer, int size);
+
+// The window procedures of the common control classes.
+LRESULT CALLBACK HeaderProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK ListViewProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK TreeViewProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK ToolbarProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK ToolTipProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK TabProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK UpDownProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK ProgressProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK RichEditProc(HWND, UINT, WPARAM, LPARAM);
+
+}  // namespace trm::detail
