@@ -33,6 +33,8 @@ public:
     virtual INT CountLeaders() = 0;
     virtual TrmStringW GetFormatNames(bool all) = 0;
     virtual INT CallFormatOrStyle(INT a, INT b, INT c) = 0;
+    // The drafting mode the title-field step of an export asks for (1: it shows its dialog).
+    virtual INT GetDraftingMode() = 0;
 };
 
 // The editor's way into the drawing. The requests no reactor answers give -1.

@@ -5,6 +5,7 @@
 #include "tmtyp/nativegate.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/parametricpart.h"
+#include "tmtyp/stylemanager.h"
 #include "tmtyp/textconverter.h"
 #include "trmspecification/spcleader.h"
 #include "trmtypes.h"
@@ -390,6 +391,12 @@ TrmStringW CLinkedFileManager::GetFormatNames(bool all) {
 // would reach through here, so nothing is forwarded.
 INT CLinkedFileManager::CallFormatOrStyle(INT, INT, INT) {
     return 0;
+}
+
+// A document of this platform keeps no drafting mode of its own: the style manager answers for
+// the linked one as for the active one.
+INT CLinkedFileManager::GetDraftingMode() {
+    return gpTmStyleManager ? gpTmStyleManager->getDraftingMode() : 0;
 }
 
 // ---------------------------------------------------------------------------------------------

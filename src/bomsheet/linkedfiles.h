@@ -28,6 +28,7 @@ public:
     INT CountLeaders() override;
     TrmStringW GetFormatNames(bool all) override;
     INT CallFormatOrStyle(INT a, INT b, INT c) override;
+    INT GetDraftingMode() override;
 
 private:
     // The format of that id, else the document's main format when asked for; null for none.

@@ -10,6 +10,7 @@
 #include "tmtyp/nativegate.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/parametricpart.h"
+#include "tmtyp/stylemanager.h"
 #include "win/eventlog.h"
 #include "win/files.h"
 #include "win/hostidentity.h"
@@ -184,6 +185,14 @@ TEST_F(LinkedFileTest, AssemblyDesignationFromTheHostAssembly) {
     gpTmNativeGate->setAssemblyId(trmWorkID());
     EXPECT_EQ(files.GetFileProperty(u"Assembly Designation", value), 0);
     EXPECT_TRUE(value.IsEmpty());
+}
+
+TEST_F(LinkedFileTest, DraftingModeOfTheStyleManager) {
+    CLinkedFileManager files;
+    gpTmStyleManager->setCurrent(1, u"ESKD", 1.0, 1);
+    EXPECT_EQ(files.GetDraftingMode(), 1);
+    gpTmStyleManager->setCurrent(1, u"ISO", 1.0, 0);
+    EXPECT_EQ(files.GetDraftingMode(), 0);
 }
 
 TEST_F(LinkedFileTest, FormattedTextThroughTheTextConverter) {

@@ -53,6 +53,7 @@ public:
     INT CountLeaders() override { return leaders; }
     TrmStringW GetFormatNames(bool) override { return TrmStringW(); }
     INT CallFormatOrStyle(INT, INT, INT) override { return 0; }
+    INT GetDraftingMode() override { return 0; }
 
     INT result = 0;
     INT leaders = 0;
