@@ -43,6 +43,12 @@ inline constexpr INT kSpcFieldAdditionalPartition = 27;
 inline constexpr INT kSpcFieldKpxId = 999;
 inline constexpr INT kSpcFirstUserField = 1000;
 
+// The GOST partitions (Partition, field 0) the model sets by itself.
+inline constexpr INT kSpcPartitionAssemblies = 2;
+inline constexpr INT kSpcPartitionParts = 3;
+inline constexpr INT kSpcPartitionStandardProducts = 4;
+inline constexpr INT kSpcPartitionOtherProducts = 5;
+
 // Record flags (field 19).
 inline constexpr INT kSpcRecordFromObject = 2;
 inline constexpr INT kSpcRecordIsDrawing = 0x20;

@@ -218,10 +218,6 @@ namespace {
 
 constexpr INT kHostKindStandard = 1;
 constexpr const WCHAR* kStemEndings = u"аеёийыоэуюяь";
-constexpr INT kPartitionAssemblies = 2;
-constexpr INT kPartitionParts = 3;
-constexpr INT kPartitionStandardProducts = 4;
-constexpr INT kPartitionOtherProducts = 5;
 
 bool Cell(IHostBom* bom, INT row, INT column, TrmStringW& text) {
     return bom->getCell(row, column, text) == S_OK;
@@ -270,19 +266,19 @@ bool PartitionOfCategory(CSpecification* specification, const TrmStringW& catego
 
 INT PartitionOfKind(INT kind) {
     switch (kind) {
-    case 0: return kPartitionOtherProducts;
-    case 1: return kPartitionStandardProducts;
-    case 2: return kPartitionParts;
-    case 3: return kPartitionAssemblies;
+    case 0: return kSpcPartitionOtherProducts;
+    case 1: return kSpcPartitionStandardProducts;
+    case 2: return kSpcPartitionParts;
+    case 3: return kSpcPartitionAssemblies;
     default: return -1;
     }
 }
 
 INT KindOfPartition(INT partition, INT kind) {
     switch (partition) {
-    case kPartitionAssemblies: return 3;
-    case kPartitionParts: return 2;
-    case kPartitionStandardProducts: return 1;
+    case kSpcPartitionAssemblies: return 3;
+    case kSpcPartitionParts: return 2;
+    case kSpcPartitionStandardProducts: return 1;
     default: return kind;
     }
 }

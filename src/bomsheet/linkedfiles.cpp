@@ -24,8 +24,6 @@ constexpr DWORD kPartHidden = 0x10;
 constexpr DWORD kPartShownAnyway = 0x2;
 constexpr DWORD kPartFromAssembly = 0x40000000;
 constexpr DWORD kObjectOutsideSpecification = 0x8000000;
-constexpr INT kPartitionParts = 3;
-constexpr INT kPartitionStandardProducts = 4;
 
 bool LastWriteTime(const TrmStringW& path, ULONGLONG& time) {
     HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -170,7 +168,7 @@ bool FillLinkEntryFromPart(SpcLinkEntry& entry, const trmWorkID& objectId) {
     if (PartProperty(part, u"SpecPartition", value) && HasValue(value))
         entry.SetField(kSpcFieldPartition, value);
     else
-        entry.SetField(kSpcFieldPartition, TRMVariant((state & kPartFromAssembly) ? kPartitionParts : kPartitionStandardProducts));
+        entry.SetField(kSpcFieldPartition, TRMVariant((state & kPartFromAssembly) ? kSpcPartitionParts : kSpcPartitionStandardProducts));
     return true;
 }
 
