@@ -56,7 +56,7 @@ struct RecordingToolbar {
     static inline std::vector<DWORD> infoMasks;
 
     static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-        if (message != kTrmTbGetState && message != kTrmTbGetButtonInfoW)
+        if (message != TB_GETSTATE && message != TB_GETBUTTONINFOW)
             return DefWindowProcW(window, message, wParam, lParam);
         messages.push_back(message);
         INT index = 0;
@@ -67,12 +67,12 @@ struct RecordingToolbar {
         }
         if (index == static_cast<INT>(buttons.size()))
             return -1;
-        if (message == kTrmTbGetState)
+        if (message == TB_GETSTATE)
             return buttons[index].state;
-        auto* info = reinterpret_cast<TrmToolbarButtonInfo*>(lParam);
+        auto* info = reinterpret_cast<TBBUTTONINFOW*>(lParam);
         infoSizes.push_back(info->cbSize);
         infoMasks.push_back(info->dwMask);
-        if (info->dwMask & kTrmTbifStyle)
+        if (info->dwMask & TBIF_STYLE)
             info->fsStyle = buttons[index].style;
         return index;
     }
