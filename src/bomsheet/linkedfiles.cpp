@@ -86,7 +86,8 @@ bool IsFormattedText(const TrmStringW& text) {
     return *c == u'{';
 }
 
-// The plain text of a formatted text through the platform's text converter; false without one.
+}  // namespace
+
 bool ConvertFormattedText(const TrmStringW& formatted, TrmStringW& plain) {
     if (!gpTmObjManager)
         return false;
@@ -94,8 +95,6 @@ bool ConvertFormattedText(const TrmStringW& formatted, TrmStringW& plain) {
     TComQIPtr<ITmTextConverter> converter(static_cast<IUnknown*>(object.Get()));
     return converter && SUCCEEDED(converter->setFormattedText(formatted)) && SUCCEEDED(converter->getPlainText(plain));
 }
-
-}  // namespace
 
 INT NormaliseLinkValue(ILinkedFileManager*, TRMVariant& value) {
     if (value.GetType() != TRMVT_TEXT)
@@ -288,8 +287,6 @@ INT CLinkedFileManager::SetMass(double mass) {
         NoFormat();
         return 0;
     }
-    TRMVariant previous;
-    m_format->getProperty(u"Mass", previous);
     m_format->setProperty(u"Mass", TRMVariant(mass));
     return 1;
 }

@@ -58,6 +58,8 @@ private:
 bool HasValue(const TRMVariant& value);
 TrmStringW StripLineBreaks(const TrmStringW& text);
 TrmStringW StripLeadingDot(const TrmStringW& text);
+// The plain text of a formatted text through the platform's text converter; false without one.
+bool ConvertFormattedText(const TrmStringW& formatted, TrmStringW& plain);
 // Text values lose their line breaks.
 INT NormaliseLinkValue(ILinkedFileManager* manager, TRMVariant& value);
 // The path of the active document; empty without one.

@@ -8,6 +8,7 @@
 #include "tmtyp/context.h"
 #include "tmtyp/defparams.h"
 #include "tmtyp/document.h"
+#include "tmtyp/format.h"
 #include "tmtyp/objmanager.h"
 #include "trmspecification/spcleader.h"
 #include "trmtypes.h"
@@ -446,16 +447,40 @@ void CTmSpecificationObject::RefreshFromParentRecord() {
     SetMass(mass.GetType() == TRMVT_DOUBLE ? mass.ToDouble() : 0.0, false);
 }
 
+namespace {
+
+// A title text of a format object, as plain text when the text converter can make it so.
+void ReadTitleText(ITmEntity* object, LPCWSTR name, TrmStringW& text) {
+    TRMVariant value;
+    if (FAILED(object->GetProperty(name, value)) || value.GetType() != TRMVT_TEXT)
+        return;
+    text = value.Text();
+    TrmStringW plain;
+    if (!text.IsEmpty() && ConvertFormattedText(text, plain))
+        text = plain;
+}
+
+// The last sheet format of the document, stepping on from the format of that id.
+trmWorkID LastFormatFrom(const trmWorkID& id) {
+    TComQIPtr<ITmFormat> start(static_cast<IUnknown*>(gpTmObjManager->getObject(id)));
+    ITmDocument* document = start && start->platformPart() ? start->platformPart()->getDocument() : nullptr;
+    if (!start || !document || !gpTmFormatManager)
+        return id;
+    ITmFormat* last = start;
+    for (ITmFormat* next = last; gpTmFormatManager->getNextFormat(next, document, 1) == S_OK && next;)
+        last = next;
+    return last->getWorkID();
+}
+
+}  // namespace
+
 bool CTmSpecificationObject::ReadTitleProperties(ITmObject* object, TrmStringW& designation, TrmStringW& drawingName,
                                                  TrmStringW& format) {
     auto* entity = object ? dynamic_cast<ITmEntity*>(object) : nullptr;
     if (!entity)
         return false;
-    TRMVariant value;
-    if (SUCCEEDED(entity->GetProperty(u"DrawingName", value)) && value.GetType() == TRMVT_TEXT)
-        drawingName = value.Text();
-    if (SUCCEEDED(entity->GetProperty(u"Designation", value)) && value.GetType() == TRMVT_TEXT)
-        designation = value.Text();
+    ReadTitleText(entity, u"DrawingName", drawingName);
+    ReadTitleText(entity, u"Designation", designation);
     if (ILinkedFileManager* files = CreateLinkedFileManager()) {
         if (files->OpenFile(nullptr, nullptr, m_formatObjectId, 0) == 0)
             format = files->GetFormatNames(false);
@@ -527,12 +552,12 @@ bool CTmSpecificationObject::TitleWritesToObject() {
     return parameters && parameters->getBool(kTitleToObjectOption, kTmScopeDocument);
 }
 
-// The platform has no sheet formats to step through: the format object is the one given.
+// The entity watches the last sheet of the drawing, reached from the format given.
 INT CTmSpecificationObject::SetFormatObjectId(trmWorkID id, bool exchangeTitle) {
     writeEnabled();
     LeaveDependents(m_formatObjectId);
     if (!id.IsNull() && gpTmObjManager && gpTmObjManager->getObject(id))
-        m_formatObjectId = id;
+        m_formatObjectId = LastFormatFrom(id);
     else
         m_formatObjectId = trmWorkID();
     if (exchangeTitle) {

@@ -273,11 +273,15 @@ TEST_F(StartupTest, DrawingRecordOfAnEntityFromItsFormat) {
     CTmSpecificationObject* entity = NewEntity();
     entity->SetParentEntityId(parent->getWorkID());
     entity->SetParentRecordId(parentRecord);
-    trm::AddFormat(Document(), u"A1", 1, u"A1", TmGePoint3d());
+    ITmFormat* first = trm::AddFormat(Document(), u"A1", 1, u"A1", TmGePoint3d());
     ITmFormat* format = trm::AddFormat(Document(), u"A3", 2, u"A3", TmGePoint3d(1000, 0, 0));
     format->setField(u"Designation", u"Designation", TRMVariant(u"АБВГ.200 СБ"));
+    format->setField(u"DrawingName", u"DrawingName", TRMVariant(u"\\U+03B1-gear"));
     format->setField(u"Author", u"Developed", TRMVariant(u"Petrov"));
-    entity->SetFormatObjectId(format->getWorkID(), false);
+    // The entity watches the last sheet whichever sheet it is given; its title texts are plain.
+    entity->SetFormatObjectId(first->getWorkID(), true);
+    EXPECT_EQ(entity->GetFormatObjectId(), format->getWorkID());
+    EXPECT_EQ(Utf8(entity->GetDrawingName()), "α-gear");
     CSpecification* specification = entity->GetSpecification();
 
     EXPECT_EQ(UpdateSpcLinks(specification, 1), 1);
