@@ -112,6 +112,25 @@ TEST_F(WrapperTest, ToolbarButtonsAreAskedByTheirMessages) {
     EXPECT_EQ(GetToolbarButtonStyle(toolbar, 7), 0);
 }
 
+TEST_F(WrapperTest, ToolbarControlAnswersByCommand) {
+    InitCommonControls();
+    const HWND toolbar = CreateWindowExW(0, TOOLBARCLASSNAMEW, u"", WS_CHILD, 0, 0, 200, 24,
+                                         GetHostMainWindow(), nullptr, nullptr, nullptr);
+    ASSERT_NE(toolbar, nullptr);
+    SendMessageW(toolbar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+    TBBUTTON buttons[2] = {};
+    buttons[0].idCommand = 1086;
+    buttons[0].fsState = TBSTATE_ENABLED;
+    buttons[0].fsStyle = BTNS_CHECK;
+    buttons[1].idCommand = 1087;
+    SendMessageW(toolbar, TB_ADDBUTTONSW, 2, reinterpret_cast<LPARAM>(buttons));
+
+    EXPECT_EQ(GetToolbarButtonStyle(toolbar, 1086), BTNS_CHECK);
+    EXPECT_TRUE(IsToolbarButtonEnabled(toolbar, 1086));
+    EXPECT_EQ(GetToolbarButtonStyle(toolbar, 1087), 0);
+    EXPECT_FALSE(IsToolbarButtonEnabled(toolbar, 1087));
+}
+
 // A module of script functions, standing in for a plug-in.
 int ScriptFunction(int* count, TmParamItem**, const trmWorkID*, void*) {
     return *count;
