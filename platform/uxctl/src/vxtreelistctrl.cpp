@@ -446,6 +446,14 @@ BOOL VxTreeListCtrl::EnsureVisible(HTREEITEM item) {
 
 // ---- Notifications and messages ----
 
+// The rows and columns belong to the window: an object bound again (a dialog run twice) starts
+// empty, as its new list does.
+void VxTreeListCtrl::Forget() {
+    m_rows.clear();
+    m_columns.clear();
+    m_selectedSerial = 0;
+}
+
 LRESULT VxTreeListCtrl::Notify(UINT code, Row* row, int column, LPCWSTR text, HWND editor) {
     NMVXTREELIST note{};
     note.hdr.hwndFrom = m_hWnd;
@@ -562,6 +570,8 @@ LRESULT VxTreeListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (done != TRM_ACTION_NOTUNDERSTOOD)
             return done;
     }
+    if (message == WM_NCDESTROY)
+        Forget();
     const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
     if (message == WM_LBUTTONDOWN) {
         CheckSelection();  // the click selected its row before it acts on the cell

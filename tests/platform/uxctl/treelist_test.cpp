@@ -244,6 +244,17 @@ TEST_F(TreeListTest, ColumnsSelectionRecordAndExtendedStyle) {
     EXPECT_TRUE(SendMessageW(m_list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_LABELTIP);
 }
 
+TEST_F(TreeListTest, BindingToANewListStartsEmpty) {
+    AddRows(2);
+    DestroyWindow(m_dialog);
+    EXPECT_EQ(m_list.GetSafeHwnd(), nullptr);
+    OpenDialog(TreeListProc);
+    ASSERT_TRUE(m_list.SubclassDlgItem(kList, CWnd::FromHandle(m_dialog)));
+    EXPECT_EQ(m_list.GetItemCount(), 0);
+    EXPECT_EQ(m_list.GetColumnCount(), 0);
+    EXPECT_EQ(m_list.GetChildItem(TVI_ROOT), nullptr);
+}
+
 // Enter in the list: kept by the list until it is given to the dialog, which then presses OK.
 TEST_F(TreeListTest, DialogKeysReachTheDialogOnlyWhenEnabled) {
     MSG enter{m_list, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}};

@@ -132,6 +132,7 @@ private:
     void ShowCell(int index, int column);
     void MoveBlock(int first, int end, int to);
     void CheckSelection();
+    void Forget();
     LRESULT Notify(UINT code, Row* row, int column, LPCWSTR text = nullptr, HWND editor = nullptr);
     void OnClick(LPARAM point);
     LRESULT DriverAction(WPARAM wParam, LPARAM lParam);
