@@ -52,7 +52,7 @@ public:
 };
 
 // The outside object that holds the specification of a project outside document mode.
-inline constexpr IID IID_IProjectInteraction = {0x780380E0, 0x05FC, 0x4F48, {0xB0, 0xBA, 0x10, 0x0C, 0xE8, 0xBE, 0x0C, 0xBA}};
+inline constexpr IID IID_IProjectInteraction = {0x780380E0, 0x05FC, 0x4F48, {0xB0, 0xBC, 0x10, 0x0C, 0xE8, 0xBE, 0x0C, 0xBA}};
 
 struct IProjectInteraction : virtual IUnknown {
     static constexpr IID kIid = IID_IProjectInteraction;
