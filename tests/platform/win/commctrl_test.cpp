@@ -106,6 +106,10 @@ std::string Describe(const NMHDR& header, LPARAM lParam) {
     } else if (code == TVN_ITEMEXPANDINGW || code == TVN_ITEMEXPANDEDW) {
         const auto& note = *reinterpret_cast<const NMTREEVIEWW*>(lParam);
         text += " " + std::to_string(note.itemNew.lParam);
+    } else if (code == LVN_BEGINDRAG) {
+        const auto& note = *reinterpret_cast<const NMLISTVIEW*>(lParam);
+        text += " " + std::to_string(note.iItem) + " at " + std::to_string(note.ptAction.x) + "," +
+                std::to_string(note.ptAction.y);
     } else if (code == LVN_COLUMNCLICK) {
         text += " " + std::to_string(reinterpret_cast<const NMLISTVIEW*>(lParam)->iSubItem);
     } else if (code == TBN_DROPDOWN) {
@@ -330,6 +334,21 @@ TEST_F(CommCtrlTest, ListViewCheckBoxesLabelsAndHeader) {
                                                   "0 HDN_ITEMCHANGED"};
     EXPECT_EQ(Notes(), headerNotes);
     EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0), 99);
+    DestroyWindow(dialog);
+}
+
+// A press on a row that moves past the drag distance begins a drag instead of a click.
+TEST_F(CommCtrlTest, ListViewDragBeginsInsteadOfAClick) {
+    HWND dialog = Open();
+    HWND list = GetDlgItem(dialog, IDC_C_LIST);
+    const int y = 19 + 17 + 5;  // row 1
+    SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, y));
+    SendMessageW(list, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(21, y + 1));  // within the drag distance
+    SendMessageW(list, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(20, y + 12));
+    SendMessageW(list, WM_LBUTTONUP, 0, MAKELPARAM(20, y + 12));
+    const std::vector<std::string> expected = {"LVN_ITEMCHANGING 1 0>3", "LVN_ITEMCHANGED 1 0>3",
+                                               "LVN_BEGINDRAG 1 at 20," + std::to_string(y)};
+    EXPECT_EQ(NotesOf(IDC_C_LIST), expected);
     DestroyWindow(dialog);
 }
 
