@@ -220,6 +220,8 @@ INT_PTR CALLBACK SampleProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
         Notes().push_back(Describe(header, lParam));
         if (header.code == LVN_ENDLABELEDITW)
             SetWindowLongPtrW(dialog, DWLP_MSGRESULT, TRUE);
+        if (header.code == TTN_GETDISPINFOW && header.idFrom == 203)
+            reinterpret_cast<NMTTDISPINFOW*>(lParam)->lpszText = const_cast<LPWSTR>(u"Bends");
         return header.code == LVN_ENDLABELEDITW;
     }
     case WM_VSCROLL:
@@ -672,10 +674,21 @@ TEST_F(CommCtrlTest, ToolTipsRelayedAndTracking) {
     EXPECT_FALSE(IsWindowVisible(tips));
     trm::AdvanceClock(100);
     trm::PumpMessages();
-    // The tool bar's parent was asked for the text of command 202 (and answered nothing).
+    // The tool bar's parent was asked for the text of command 202 and answered nothing: no tip.
     ASSERT_FALSE(Notes().empty());
     EXPECT_EQ(Notes()[0], "202 TTN_GETDISPINFO");
     EXPECT_FALSE(IsWindowVisible(tips));
+    // Moving on to command 203, whose text the parent gives, shows it.
+    SendMessageW(bar, WM_MOUSEMOVE, 0, MAKELPARAM(2 * kButtonWidth + 5, 5));
+    trm::AdvanceClock(500);
+    trm::PumpMessages();
+    EXPECT_TRUE(IsWindowVisible(tips));
+    WCHAR tipText[32] = {};
+    GetWindowTextW(tips, tipText, 32);
+    EXPECT_EQ(std::u16string(tipText), u"Bends");
+    SendMessageW(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2 * kButtonWidth + 5, 5));  // a press hides it
+    EXPECT_FALSE(IsWindowVisible(tips));
+    SendMessageW(bar, WM_LBUTTONUP, 0, MAKELPARAM(2 * kButtonWidth + 5, 5));
 
     // A tool with its own text, relayed by hand, shown and hidden by a press.
     TTTOOLINFOW tool{sizeof tool, TTF_IDISHWND, dialog, reinterpret_cast<UINT_PTR>(GetDlgItem(dialog, IDC_C_LIST)),
