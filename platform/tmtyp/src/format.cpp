@@ -8,6 +8,7 @@
 #include "tmtyp/document.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/stream.h"
+#include "blockread.h"
 #include "win/eventlog.h"
 #include "win/text.h"
 
@@ -158,36 +159,9 @@ public:
     }
 
     HRESULT Load(ITrmStream* stream) override {
-        WORD major = 0;
-        WORD minor = 0;
-        WORD reserved = 0;
-        HRESULT result = stream->readBlockHeader(major, minor, reserved);
-        if (SUCCEEDED(result) && major > kFormatVersion)
-            return E_FAIL;
         TmFormat loaded;
-        INT count = 0;
-        if (SUCCEEDED(result))
-            result = stream->readString(loaded.m_name);
-        if (SUCCEEDED(result))
-            result = stream->readInt(loaded.m_number);
-        if (SUCCEEDED(result))
-            result = stream->readPoint(loaded.m_origin);
-        if (SUCCEEDED(result))
-            result = stream->readInt(count);
-        for (INT i = 0; SUCCEEDED(result) && i < count; ++i) {
-            TrmStringW key;
-            TrmStringW caption;
-            TRMVariant value;
-            result = stream->readString(key);
-            if (SUCCEEDED(result))
-                result = stream->readString(caption);
-            if (SUCCEEDED(result))
-                result = stream->readVariant(value);
-            if (SUCCEEDED(result))
-                loaded.setField(key, caption, value);
-        }
-        if (SUCCEEDED(result))
-            result = stream->seek(0, kTrmSeekBlockEnd);
+        const HRESULT result =
+            trm::detail::ReadVersionBlock(stream, kFormatVersion, [&] { return loaded.LoadFields(stream); });
         if (FAILED(result))
             return result;
         m_name = loaded.m_name;
@@ -205,6 +179,30 @@ public:
     }
 
 private:
+    HRESULT LoadFields(ITrmStream* stream) {
+        INT count = 0;
+        HRESULT result = stream->readString(m_name);
+        if (SUCCEEDED(result))
+            result = stream->readInt(m_number);
+        if (SUCCEEDED(result))
+            result = stream->readPoint(m_origin);
+        if (SUCCEEDED(result))
+            result = stream->readInt(count);
+        for (INT i = 0; SUCCEEDED(result) && i < count; ++i) {
+            TrmStringW key;
+            TrmStringW caption;
+            TRMVariant value;
+            result = stream->readString(key);
+            if (SUCCEEDED(result))
+                result = stream->readString(caption);
+            if (SUCCEEDED(result))
+                result = stream->readVariant(value);
+            if (SUCCEEDED(result))
+                setField(key, caption, value);
+        }
+        return result;
+    }
+
     INT Find(LPCWSTR key) const {
         for (INT i = 0; key && i < m_keys.GetSize(); ++i) {
             if (m_keys.ElementAt(i) == key)

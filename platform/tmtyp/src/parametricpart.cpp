@@ -11,6 +11,7 @@
 #include "tmtyp/database.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/stream.h"
+#include "blockread.h"
 #include "win/eventlog.h"
 #include "win/text.h"
 
@@ -421,17 +422,9 @@ public:
     }
 
     HRESULT Load(ITrmStream* stream) override {
-        WORD major = 0;
-        WORD minor = 0;
-        WORD reserved = 0;
-        HRESULT result = stream->readBlockHeader(major, minor, reserved);
-        if (SUCCEEDED(result) && major > kPartVersion)
-            return E_FAIL;
         TmParametricPart read(m_classId);
-        if (SUCCEEDED(result))
-            result = read.LoadFields(stream);
-        if (SUCCEEDED(result))
-            result = stream->seek(0, kTrmSeekBlockEnd);
+        const HRESULT result =
+            trm::detail::ReadVersionBlock(stream, kPartVersion, [&] { return read.LoadFields(stream); });
         if (FAILED(result))
             return result;
         TakeFields(read);

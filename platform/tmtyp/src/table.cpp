@@ -11,6 +11,7 @@
 #include "tmtyp/document.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/stream.h"
+#include "blockread.h"
 #include "win/eventlog.h"
 #include "win/text.h"
 
@@ -177,21 +178,11 @@ public:
     }
 
     HRESULT setCellText(INT row, INT column, LPCWSTR text) override {
-        Log(Cell("setCellText", row, column) + " " + Utf8(text));
-        TableCell* cell = At(row, column);
-        if (!cell)
-            return E_INVALIDARG;
-        cell->text = text ? text : u"";
-        return S_OK;
+        return SetCell("setCellText", row, column, Utf8(text), &TableCell::text, TrmStringW(text ? text : u""));
     }
 
     HRESULT setCellLineWeight(INT row, INT column, INT weight) override {
-        Log(Cell("setCellLineWeight", row, column) + " " + std::to_string(weight));
-        TableCell* cell = At(row, column);
-        if (!cell)
-            return E_INVALIDARG;
-        cell->lineWeight = weight;
-        return S_OK;
+        return SetCell("setCellLineWeight", row, column, std::to_string(weight), &TableCell::lineWeight, weight);
     }
 
     HRESULT setCellBorder(INT row, INT column, INT edges, INT lineType, INT lineWeight) override {
@@ -208,39 +199,20 @@ public:
     }
 
     HRESULT setCellTextStyle(INT row, INT column, LPCWSTR style) override {
-        Log(Cell("setCellTextStyle", row, column) + " " + Utf8(style));
-        TableCell* cell = At(row, column);
-        if (!cell)
-            return E_INVALIDARG;
-        cell->style = style ? style : u"";
-        return S_OK;
+        return SetCell("setCellTextStyle", row, column, Utf8(style), &TableCell::style,
+                       TrmStringW(style ? style : u""));
     }
 
     HRESULT setCellTextHeight(INT row, INT column, double height) override {
-        Log(Cell("setCellTextHeight", row, column) + " " + Number(height));
-        TableCell* cell = At(row, column);
-        if (!cell || height <= 0)
-            return E_INVALIDARG;
-        cell->textHeight = height;
-        return S_OK;
+        return SetCell("setCellTextHeight", row, column, Number(height), &TableCell::textHeight, height, height > 0);
     }
 
     HRESULT setCellAlignment(INT row, INT column, INT alignment) override {
-        Log(Cell("setCellAlignment", row, column) + " " + std::to_string(alignment));
-        TableCell* cell = At(row, column);
-        if (!cell)
-            return E_INVALIDARG;
-        cell->alignment = alignment;
-        return S_OK;
+        return SetCell("setCellAlignment", row, column, std::to_string(alignment), &TableCell::alignment, alignment);
     }
 
     HRESULT setCellFlag(INT row, INT column, INT flag) override {
-        Log(Cell("setCellFlag", row, column) + " " + std::to_string(flag));
-        TableCell* cell = At(row, column);
-        if (!cell)
-            return E_INVALIDARG;
-        cell->flag = flag;
-        return S_OK;
+        return SetCell("setCellFlag", row, column, std::to_string(flag), &TableCell::flag, flag);
     }
 
     HRESULT mergeCells(INT column0, INT row0, INT column1, INT row1) override {
@@ -444,12 +416,7 @@ public:
     }
 
     HRESULT setCellMode(INT row, INT column, INT mode) override {
-        Log(Cell("setCellMode", row, column) + " " + std::to_string(mode));
-        TableCell* cell = At(row, column);
-        if (!cell)
-            return E_INVALIDARG;
-        cell->mode = mode;
-        return S_OK;
+        return SetCell("setCellMode", row, column, std::to_string(mode), &TableCell::mode, mode);
     }
 
     INT insertRowCopy(INT row) override {
@@ -509,59 +476,9 @@ public:
     }
 
     HRESULT Load(ITrmStream* stream) override {
-        WORD major = 0;
-        WORD minor = 0;
-        WORD reserved = 0;
-        HRESULT result = stream->readBlockHeader(major, minor, reserved);
-        if (SUCCEEDED(result) && major > kTableVersion)
-            return E_FAIL;
         TmTable loaded;
-        INT columns = 0;
-        INT rows = 0;
-        INT merges = 0;
-        if (SUCCEEDED(result))
-            result = stream->readPoint(loaded.m_insertion);
-        if (SUCCEEDED(result))
-            result = stream->readDouble(loaded.m_scale);
-        if (SUCCEEDED(result))
-            result = ReadCount(stream, columns);
-        for (INT column = 0; SUCCEEDED(result) && column < columns; ++column) {
-            loaded.m_widths.push_back(0.0);
-            result = stream->readDouble(loaded.m_widths.back());
-        }
-        if (SUCCEEDED(result))
-            result = ReadCount(stream, rows);
-        for (INT row = 0; SUCCEEDED(result) && row < rows; ++row) {
-            loaded.m_heights.push_back(0.0);
-            loaded.m_cells.emplace_back(columns);
-            result = stream->readDouble(loaded.m_heights.back());
-            for (INT column = 0; SUCCEEDED(result) && column < columns; ++column)
-                result = LoadCell(stream, loaded.m_cells.back()[column]);
-        }
-        if (SUCCEEDED(result))
-            result = ReadCount(stream, merges);
-        for (INT i = 0; SUCCEEDED(result) && i < merges; ++i) {
-            Merge merge{};
-            for (INT* value : {&merge.left, &merge.top, &merge.right, &merge.bottom}) {
-                if (SUCCEEDED(result))
-                    result = stream->readInt(*value);
-            }
-            loaded.m_merges.push_back(merge);
-        }
-        INT properties = 0;
-        if (SUCCEEDED(result))
-            result = ReadCount(stream, properties);
-        for (INT i = 0; SUCCEEDED(result) && i < properties; ++i) {
-            TrmStringW name;
-            TRMVariant value;
-            result = stream->readString(name);
-            if (SUCCEEDED(result))
-                result = stream->readVariant(value);
-            if (SUCCEEDED(result))
-                loaded.m_properties.emplace_back(name, value);
-        }
-        if (SUCCEEDED(result))
-            result = stream->seek(0, kTrmSeekBlockEnd);
+        const HRESULT result =
+            trm::detail::ReadVersionBlock(stream, kTableVersion, [&] { return loaded.LoadFields(stream); });
         if (FAILED(result))
             return result;
         m_insertion = loaded.m_insertion;
@@ -580,6 +497,53 @@ public:
     }
 
 private:
+    HRESULT LoadFields(ITrmStream* stream) {
+        INT columns = 0;
+        INT rows = 0;
+        INT merges = 0;
+        HRESULT result = stream->readPoint(m_insertion);
+        if (SUCCEEDED(result))
+            result = stream->readDouble(m_scale);
+        if (SUCCEEDED(result))
+            result = ReadCount(stream, columns);
+        for (INT column = 0; SUCCEEDED(result) && column < columns; ++column) {
+            m_widths.push_back(0.0);
+            result = stream->readDouble(m_widths.back());
+        }
+        if (SUCCEEDED(result))
+            result = ReadCount(stream, rows);
+        for (INT row = 0; SUCCEEDED(result) && row < rows; ++row) {
+            m_heights.push_back(0.0);
+            m_cells.emplace_back(columns);
+            result = stream->readDouble(m_heights.back());
+            for (INT column = 0; SUCCEEDED(result) && column < columns; ++column)
+                result = LoadCell(stream, m_cells.back()[column]);
+        }
+        if (SUCCEEDED(result))
+            result = ReadCount(stream, merges);
+        for (INT i = 0; SUCCEEDED(result) && i < merges; ++i) {
+            Merge merge{};
+            for (INT* value : {&merge.left, &merge.top, &merge.right, &merge.bottom}) {
+                if (SUCCEEDED(result))
+                    result = stream->readInt(*value);
+            }
+            m_merges.push_back(merge);
+        }
+        INT properties = 0;
+        if (SUCCEEDED(result))
+            result = ReadCount(stream, properties);
+        for (INT i = 0; SUCCEEDED(result) && i < properties; ++i) {
+            TrmStringW name;
+            TRMVariant value;
+            result = stream->readString(name);
+            if (SUCCEEDED(result))
+                result = stream->readVariant(value);
+            if (SUCCEEDED(result))
+                m_properties.emplace_back(name, value);
+        }
+        return result;
+    }
+
     // A count read from a stream: a negative one is a damaged stream.
     static HRESULT ReadCount(ITrmStream* stream, INT& count) {
         const HRESULT result = stream->readInt(count);
@@ -642,6 +606,19 @@ private:
 
     bool ValidRow(INT row) const { return row >= 0 && row < static_cast<INT>(m_cells.size()); }
     bool ValidColumn(INT column) const { return column >= 0 && column < static_cast<INT>(m_widths.size()); }
+
+    // A cell setter: logs the call and stores the value unless the cell is outside the table or
+    // the value is refused.
+    template <class Value>
+    HRESULT SetCell(const char* call, INT row, INT column, const std::string& detail, Value TableCell::*field,
+                    Value value, bool valid = true) {
+        Log(Cell(call, row, column) + " " + detail);
+        TableCell* cell = At(row, column);
+        if (!cell || !valid)
+            return E_INVALIDARG;
+        cell->*field = std::move(value);
+        return S_OK;
+    }
 
     TableCell* At(INT row, INT column) {
         return ValidRow(row) && ValidColumn(column) ? &m_cells[row][column] : nullptr;
