@@ -2,6 +2,7 @@
 // zone under a point, the title-block fields, and a format saved with its document.
 #include <gtest/gtest.h>
 
+#include "reload.h"
 #include "tmtyp/format.h"
 #include "tmtyp/stream.h"
 #include "tmtyp/testfixture.h"
@@ -89,14 +90,8 @@ TEST_F(FormatTest, FieldsAreThePropertiesOfTheFormatAndTravelWithTheDocument) {
     EXPECT_EQ(m_first->getFieldInfo(u"Nothing", info), E_INVALIDARG);
     EXPECT_EQ(m_first->onEdit(TmGePoint3d(), 0x80000000), S_OK);
 
-    ITrmStream* stream = nullptr;
-    ASSERT_EQ(trmCreateStream(&stream, 0), S_OK);
-    ASSERT_EQ(Document()->save(stream), S_OK);
-    stream->seek(0, kTrmSeekStart);
     TComPtr<ITmDocument> loaded;
-    const HRESULT read = ITmDocument::load(stream, loaded);
-    stream->Release();
-    ASSERT_EQ(read, S_OK);
+    ASSERT_EQ(ReloadDocument(Document(), loaded), S_OK);
     auto* copy = dynamic_cast<ITmFormat*>(loaded->findObject(m_first->getWorkID()));
     ASSERT_NE(copy, nullptr);
     TRMVariant value;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "reload.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/parametricpart.h"
 #include "tmtyp/stream.h"
@@ -203,14 +204,8 @@ TEST_F(ParametricPartTest, APartMovesAndTravelsWithItsDocument) {
     EXPECT_DOUBLE_EQ(part->origin.x, 11);
     EXPECT_DOUBLE_EQ(part->xAxis.x, 1);
 
-    ITrmStream* stream = nullptr;
-    ASSERT_EQ(trmCreateStream(&stream, 0), S_OK);
-    ASSERT_EQ(Document()->save(stream), S_OK);
-    stream->seek(0, kTrmSeekStart);
     TComPtr<ITmDocument> loaded;
-    const HRESULT read = ITmDocument::load(stream, loaded);
-    stream->Release();
-    ASSERT_EQ(read, S_OK);
+    ASSERT_EQ(ReloadDocument(Document(), loaded), S_OK);
     auto* copy = dynamic_cast<ITmIfaceEB98CA4F*>(loaded->findObject(part->getWorkID()));
     ASSERT_NE(copy, nullptr);
     EXPECT_DOUBLE_EQ(copy->origin.x, 11);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "reload.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/stream.h"
 #include "tmtyp/table.h"
@@ -194,14 +195,8 @@ TEST_F(TableTest, TableTravelsWithItsDocument) {
     EXPECT_EQ(m_table->setObjectProperty(nullptr, TRMVariant(1), 0x4000), E_INVALIDARG);
     ASSERT_EQ(gpTmObjManager->appendObject(m_object.Get()), S_OK);
 
-    ITrmStream* stream = nullptr;
-    ASSERT_EQ(trmCreateStream(&stream, 0), S_OK);
-    ASSERT_EQ(Document()->save(stream), S_OK);
-    stream->seek(0, kTrmSeekStart);
     TComPtr<ITmDocument> loaded;
-    const HRESULT read = ITmDocument::load(stream, loaded);
-    stream->Release();
-    ASSERT_EQ(read, S_OK);
+    ASSERT_EQ(ReloadDocument(Document(), loaded), S_OK);
     auto* copy = dynamic_cast<ITmTable*>(loaded->findObject(m_object->getWorkID()));
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->getRowCount(), 3);
