@@ -162,19 +162,11 @@ public:
     }
 
     HRESULT setRowHeight(INT row, double height) override {
-        Log("setRowHeight " + std::to_string(row) + " " + Number(height));
-        if (!ValidRow(row) || height <= 0)
-            return E_INVALIDARG;
-        m_heights[row] = height;
-        return S_OK;
+        return SetSize("setRowHeight", row, height, ValidRow(row), m_heights);
     }
 
     HRESULT setColumnWidth(INT column, double width) override {
-        Log("setColumnWidth " + std::to_string(column) + " " + Number(width));
-        if (!ValidColumn(column) || width <= 0)
-            return E_INVALIDARG;
-        m_widths[column] = width;
-        return S_OK;
+        return SetSize("setColumnWidth", column, width, ValidColumn(column), m_widths);
     }
 
     HRESULT setCellText(INT row, INT column, LPCWSTR text) override {
@@ -606,6 +598,15 @@ private:
 
     bool ValidRow(INT row) const { return row >= 0 && row < static_cast<INT>(m_cells.size()); }
     bool ValidColumn(INT column) const { return column >= 0 && column < static_cast<INT>(m_widths.size()); }
+
+    // A row height or column width: logs the call and stores a positive size at a valid index.
+    static HRESULT SetSize(const char* call, INT index, double size, bool valid, std::vector<double>& sizes) {
+        Log(std::string(call) + " " + std::to_string(index) + " " + Number(size));
+        if (!valid || size <= 0)
+            return E_INVALIDARG;
+        sizes[index] = size;
+        return S_OK;
+    }
 
     // A cell setter: logs the call and stores the value unless the cell is outside the table or
     // the value is refused.
