@@ -65,18 +65,24 @@ int CopyText(const std::u16string& text, LPWSTR buffer, int size) {
     return count;
 }
 
+void RegisterControlClasses(std::span<const ControlClass> classes) {
+    for (const ControlClass& each : classes) {
+        WNDCLASSEXW info{};
+        info.cbSize = sizeof info;
+        info.style = each.style | CS_GLOBALCLASS;
+        info.lpfnWndProc = each.proc;
+        info.lpszClassName = each.name;
+        RegisterSystemClass(info);
+    }
+}
+
 }  // namespace trm::detail
 
 namespace trm {
 
 void RegisterCommonControls() {
     using namespace trm::detail;
-    struct Entry {
-        const char16_t* name;
-        WNDPROC proc;
-        UINT style;
-    };
-    const Entry entries[] = {
+    const ControlClass classes[] = {
         {WC_HEADERW, HeaderProc, CS_DBLCLKS},
         {WC_LISTVIEWW, ListViewProc, CS_DBLCLKS},
         {WC_TABCONTROLW, TabProc, CS_DBLCLKS},
@@ -87,14 +93,7 @@ void RegisterCommonControls() {
         {WC_TREEVIEWW, TreeViewProc, CS_DBLCLKS},
         {u"RichEdit", RichEditProc, CS_DBLCLKS},
     };
-    for (const Entry& entry : entries) {
-        WNDCLASSEXW info{};
-        info.cbSize = sizeof info;
-        info.style = entry.style | CS_GLOBALCLASS;
-        info.lpfnWndProc = entry.proc;
-        info.lpszClassName = entry.name;
-        RegisterSystemClass(info);
-    }
+    RegisterControlClasses(classes);
 }
 
 }  // namespace trm

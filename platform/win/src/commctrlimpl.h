@@ -1,8 +1,9 @@
-// Helpers the common controls share: their state, notifications, fonts and the driver's
-// actions. Not part of the platform's interface.
+// Helpers the controls share (the common controls and the basic ones): their state,
+// notifications, fonts, class registration and the driver's actions. Not part of the platform's interface.
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 
 #include "win/commctrl.h"
@@ -25,6 +26,14 @@ T& ControlState(HWND window) {
 inline DWORD StyleOf(HWND window) {
     return static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
 }
+
+// A control class the platform registers for every module.
+struct ControlClass {
+    const char16_t* name;
+    WNDPROC proc;
+    UINT style;
+};
+void RegisterControlClasses(std::span<const ControlClass> classes);
 
 // Fills the header (from, id, code) and sends WM_NOTIFY to the control's parent; its answer.
 LRESULT SendNotify(HWND control, UINT code, NMHDR& header);

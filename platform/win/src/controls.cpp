@@ -7,6 +7,7 @@
 #include "win/dialog.h"
 #include "win/gdi.h"
 #include "win/text.h"
+#include "commctrlimpl.h"
 #include "windowimpl.h"
 
 using namespace trm::detail;
@@ -16,24 +17,10 @@ namespace {
 constexpr int kItemHeight = 13;
 constexpr LPARAM kDefaultLimit = 30000;
 
-struct ControlState : trm::WindowState {
+struct BasicState : trm::WindowState {
     HFONT font = nullptr;
     bool focused = false;
 };
-
-template <class T>
-T& StateFor(HWND window) {
-    if (T* state = trm::StateOf<T>(window))
-        return *state;
-    auto state = std::make_unique<T>();
-    T& ref = *state;
-    trm::SetWindowState(window, std::move(state));
-    return ref;
-}
-
-DWORD Style(HWND window) {
-    return static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
-}
 
 std::u16string TextOf(HWND window) {
     Window* w = Get(window);
@@ -64,7 +51,7 @@ HBRUSH ParentBrush(HWND control, HDC dc, UINT message, int fallback) {
 }
 
 template <class Paint>
-LRESULT PaintWith(HWND window, ControlState& state, Paint paint) {
+LRESULT PaintWith(HWND window, BasicState& state, Paint paint) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(window, &ps);
     HGDIOBJ oldFont = SelectObject(dc, state.font ? state.font : GetStockObject(DEFAULT_GUI_FONT));
@@ -77,7 +64,7 @@ LRESULT PaintWith(HWND window, ControlState& state, Paint paint) {
 }
 
 // Messages every control answers the same way; true when handled.
-bool Common(HWND window, ControlState& state, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+bool Common(HWND window, BasicState& state, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     switch (message) {
     case WM_SETFONT:
         state.font = reinterpret_cast<HFONT>(wParam);
@@ -98,15 +85,6 @@ bool Common(HWND window, ControlState& state, UINT message, WPARAM wParam, LPARA
     default:
         return false;
     }
-}
-
-const trm::DriverAction& ActionOf(WPARAM wParam) {
-    return *reinterpret_cast<const trm::DriverAction*>(wParam);
-}
-
-LRESULT Refuse(LPARAM lParam, const std::string& reason) {
-    *reinterpret_cast<std::string*>(lParam) = reason;
-    return TRM_ACTION_REFUSED;
 }
 
 void DrawImage(HDC dc, HGDIOBJ image, const RECT& box, bool center) {
@@ -130,7 +108,7 @@ void DrawImage(HDC dc, HGDIOBJ image, const RECT& box, bool center) {
 
 // ---- Button ----
 
-struct ButtonState : ControlState {
+struct ButtonState : BasicState {
     UINT check = BST_UNCHECKED;
     bool pushed = false;
     HGDIOBJ image = nullptr;
@@ -138,7 +116,7 @@ struct ButtonState : ControlState {
 };
 
 DWORD ButtonType(HWND button) {
-    return Style(button) & BS_TYPEMASK;
+    return StyleOf(button) & BS_TYPEMASK;
 }
 
 bool Checkable(DWORD type) {
@@ -156,7 +134,7 @@ bool IsPush(DWORD type) {
 }
 
 void SetCheck(HWND button, UINT check) {
-    ButtonState& state = StateFor<ButtonState>(button);
+    ButtonState& state = ControlState<ButtonState>(button);
     const DWORD type = ButtonType(button);
     if (!Checkable(type))
         return;
@@ -180,10 +158,10 @@ void CheckInGroup(HWND button) {
         siblings.push_back(w);
     const auto at = std::find(siblings.begin(), siblings.end(), button);
     auto start = at;
-    while (start != siblings.begin() && !(Style(*start) & WS_GROUP))
+    while (start != siblings.begin() && !(StyleOf(*start) & WS_GROUP))
         --start;
     auto end = at + 1;
-    while (end != siblings.end() && !(Style(*end) & WS_GROUP))
+    while (end != siblings.end() && !(StyleOf(*end) & WS_GROUP))
         ++end;
     for (auto it = start; it != end; ++it) {
         if (*it != button && IsButton(*it) && ButtonType(*it) == BS_AUTORADIOBUTTON)
@@ -193,7 +171,7 @@ void CheckInGroup(HWND button) {
 }
 
 void Click(HWND button) {
-    ButtonState& state = StateFor<ButtonState>(button);
+    ButtonState& state = ControlState<ButtonState>(button);
     switch (ButtonType(button)) {
     case BS_AUTOCHECKBOX:
         SetCheck(button, state.check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
@@ -223,15 +201,15 @@ LRESULT ButtonAction(HWND button, WPARAM wParam, LPARAM lParam) {
     const trm::DriverAction& action = ActionOf(wParam);
     const DWORD type = ButtonType(button);
     if (action.verb == "click" && type == BS_GROUPBOX)
-        return Refuse(lParam, "a group box takes no clicks");
+        return RefuseAction(lParam, "a group box takes no clicks");
     if (action.verb != "check")
         return TRM_ACTION_NOTUNDERSTOOD;
     if (!Checkable(type))
-        return Refuse(lParam, "is not a check box or radio button");
+        return RefuseAction(lParam, "is not a check box or radio button");
     const bool on = action.args.size() > 1 && action.args[1].text == u"on";
-    const UINT current = StateFor<ButtonState>(button).check;
+    const UINT current = ControlState<ButtonState>(button).check;
     if (IsRadio(type) && !on && current != BST_UNCHECKED)
-        return Refuse(lParam, "a radio button is cleared by checking another one of its group");
+        return RefuseAction(lParam, "a radio button is cleared by checking another one of its group");
     for (int i = ClicksToReach(type, current, on); i > 0; --i)
         PostClick(button, WM_LBUTTONDOWN, WM_LBUTTONUP);
     return TRM_ACTION_DONE;
@@ -269,7 +247,7 @@ void PaintButton(HWND button, ButtonState& state, HDC dc, RECT client) {
     }
     if (IsPush(type)) {
         RECT face = client;
-        const bool isDefault = (Style(button) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+        const bool isDefault = (StyleOf(button) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
         if (isDefault) {
             FrameRect(dc, &face, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
             InflateRect(&face, -1, -1);
@@ -307,7 +285,7 @@ void PaintButton(HWND button, ButtonState& state, HDC dc, RECT client) {
 }
 
 LRESULT CALLBACK ButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam) {
-    ButtonState& state = StateFor<ButtonState>(button);
+    ButtonState& state = ControlState<ButtonState>(button);
     LRESULT result = 0;
     if (Common(button, state, message, wParam, lParam, result))
         return result;
@@ -335,7 +313,7 @@ LRESULT CALLBACK ButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lPa
         InvalidateRect(button, nullptr, TRUE);
         return 0;
     case BM_SETSTYLE:
-        SetWindowLongPtrW(button, GWL_STYLE, static_cast<LONG_PTR>((Style(button) & ~0xFFFFu) | LOWORD(wParam)));
+        SetWindowLongPtrW(button, GWL_STYLE, static_cast<LONG_PTR>((StyleOf(button) & ~0xFFFFu) | LOWORD(wParam)));
         if (lParam)
             InvalidateRect(button, nullptr, TRUE);
         return 0;
@@ -391,14 +369,14 @@ LRESULT CALLBACK ButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lPa
     case WM_SETFOCUS:
         state.focused = true;
         InvalidateRect(button, nullptr, TRUE);
-        if (Style(button) & BS_NOTIFY)
+        if (StyleOf(button) & BS_NOTIFY)
             NotifyParent(button, BN_SETFOCUS);
         return 0;
     case WM_KILLFOCUS:
         state.focused = false;
         state.pushed = false;
         InvalidateRect(button, nullptr, TRUE);
-        if (Style(button) & BS_NOTIFY)
+        if (StyleOf(button) & BS_NOTIFY)
             NotifyParent(button, BN_KILLFOCUS);
         return 0;
     case WM_SETTEXT:
@@ -415,7 +393,7 @@ LRESULT CALLBACK ButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lPa
 
 // ---- Static ----
 
-struct StaticState : ControlState {
+struct StaticState : BasicState {
     HGDIOBJ image = nullptr;
     WPARAM imageType = IMAGE_BITMAP;
 };
@@ -425,14 +403,14 @@ LRESULT SetStaticImage(HWND control, StaticState& state, WPARAM type, HGDIOBJ im
     state.image = image;
     state.imageType = type;
     const trm::Image* pixels = trm::ImageOf(image);
-    if (pixels && !(Style(control) & SS_CENTERIMAGE))
+    if (pixels && !(StyleOf(control) & SS_CENTERIMAGE))
         SetWindowPos(control, nullptr, 0, 0, pixels->width, pixels->height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     InvalidateRect(control, nullptr, TRUE);
     return reinterpret_cast<LRESULT>(old);
 }
 
 void PaintStatic(HWND control, StaticState& state, HDC dc, RECT client) {
-    const DWORD style = Style(control);
+    const DWORD style = StyleOf(control);
     const DWORD type = style & SS_TYPEMASK;
     if (type == SS_OWNERDRAW) {
         DRAWITEMSTRUCT item{ODT_STATIC, static_cast<UINT>(ControlId(control)), 0, ODA_DRAWENTIRE, 0, control, dc, client, 0};
@@ -490,11 +468,11 @@ void PaintStatic(HWND control, StaticState& state, HDC dc, RECT client) {
 }
 
 LRESULT CALLBACK StaticProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
-    StaticState& state = StateFor<StaticState>(control);
+    StaticState& state = ControlState<StaticState>(control);
     LRESULT result = 0;
     if (message != WM_ENABLE && Common(control, state, message, wParam, lParam, result))
         return result;
-    const bool notify = (Style(control) & SS_NOTIFY) != 0;
+    const bool notify = (StyleOf(control) & SS_NOTIFY) != 0;
     switch (message) {
     case WM_GETDLGCODE:
         return DLGC_STATIC;
@@ -530,7 +508,7 @@ LRESULT CALLBACK StaticProc(HWND control, UINT message, WPARAM wParam, LPARAM lP
 
 // ---- Edit ----
 
-struct EditState : ControlState {
+struct EditState : BasicState {
     std::size_t selStart = 0;
     std::size_t selEnd = 0;
     std::size_t limit = kDefaultLimit;
@@ -549,7 +527,7 @@ void Changed(HWND edit) {
 // Replaces the selection as typing or pasting does: within the limit (EN_MAXTEXT when it
 // cuts), undoable, notified.
 void ReplaceSelection(HWND edit, std::u16string text, bool undoable) {
-    EditState& state = StateFor<EditState>(edit);
+    EditState& state = ControlState<EditState>(edit);
     std::u16string current = TextOf(edit);
     const std::size_t start = std::min(state.selStart, current.size());
     const std::size_t end = std::min(state.selEnd, current.size());
@@ -571,7 +549,7 @@ void ReplaceSelection(HWND edit, std::u16string text, bool undoable) {
 }
 
 std::u16string Selected(HWND edit) {
-    EditState& state = StateFor<EditState>(edit);
+    EditState& state = ControlState<EditState>(edit);
     const std::u16string text = TextOf(edit);
     const std::size_t start = std::min(state.selStart, text.size());
     return text.substr(start, std::min(state.selEnd, text.size()) - start);
@@ -604,7 +582,7 @@ std::u16string FromClipboard(HWND edit) {
 }
 
 bool ReadOnly(HWND edit) {
-    return (Style(edit) & ES_READONLY) != 0;
+    return (StyleOf(edit) & ES_READONLY) != 0;
 }
 
 bool AllDigits(std::u16string_view text) {
@@ -612,7 +590,7 @@ bool AllDigits(std::u16string_view text) {
 }
 
 std::u16string Cased(HWND edit, std::u16string text) {
-    const DWORD style = Style(edit);
+    const DWORD style = StyleOf(edit);
     for (char16_t& c : text) {
         if ((style & ES_UPPERCASE) && c >= u'a' && c <= u'z')
             c = static_cast<char16_t>(c - 32);
@@ -623,7 +601,7 @@ std::u16string Cased(HWND edit, std::u16string text) {
 }
 
 void Undo(HWND edit) {
-    EditState& state = StateFor<EditState>(edit);
+    EditState& state = ControlState<EditState>(edit);
     if (!state.canUndo)
         return;
     std::u16string previous = state.undoText;
@@ -634,8 +612,8 @@ void Undo(HWND edit) {
 }
 
 void TypeChar(HWND edit, WCHAR c) {
-    EditState& state = StateFor<EditState>(edit);
-    const bool multiLine = (Style(edit) & ES_MULTILINE) != 0;
+    EditState& state = ControlState<EditState>(edit);
+    const bool multiLine = (StyleOf(edit) & ES_MULTILINE) != 0;
     switch (c) {
     case 1:  // Ctrl+A
         state.selStart = 0;
@@ -674,7 +652,7 @@ void TypeChar(HWND edit, WCHAR c) {
     }
     if (c < 0x20)
         return;
-    if ((Style(edit) & ES_NUMBER) && !(c >= u'0' && c <= u'9')) {
+    if ((StyleOf(edit) & ES_NUMBER) && !(c >= u'0' && c <= u'9')) {
         MessageBeep(0);
         return;
     }
@@ -682,7 +660,7 @@ void TypeChar(HWND edit, WCHAR c) {
 }
 
 void EditKey(HWND edit, WPARAM key) {
-    EditState& state = StateFor<EditState>(edit);
+    EditState& state = ControlState<EditState>(edit);
     const std::size_t size = TextOf(edit).size();
     const bool shift = GetKeyState(VK_SHIFT) < 0;
     std::size_t caret = state.selEnd;
@@ -746,9 +724,9 @@ LRESULT EditAction(HWND edit, WPARAM wParam, LPARAM lParam) {
         return TRM_ACTION_NOTUNDERSTOOD;
     const std::u16string& text = action.args.size() > 1 ? action.args[1].text : std::u16string();
     if (ReadOnly(edit))
-        return Refuse(lParam, "is read-only");
-    if ((Style(edit) & ES_NUMBER) && !AllDigits(text))
-        return Refuse(lParam, "takes digits only");
+        return RefuseAction(lParam, "is read-only");
+    if ((StyleOf(edit) & ES_NUMBER) && !AllDigits(text))
+        return RefuseAction(lParam, "takes digits only");
     SetFocus(edit);
     SendMessageW(edit, EM_SETSEL, 0, -1);
     ReplaceSelection(edit, Cased(edit, text), true);
@@ -757,7 +735,7 @@ LRESULT EditAction(HWND edit, WPARAM wParam, LPARAM lParam) {
 
 UINT EditDlgCode(HWND edit, LPARAM lParam) {
     UINT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-    const DWORD style = Style(edit);
+    const DWORD style = StyleOf(edit);
     if (!(style & ES_MULTILINE))
         return code;
     const auto* msg = reinterpret_cast<const MSG*>(lParam);
@@ -775,9 +753,9 @@ void PaintEdit(HWND edit, EditState& state, HDC dc, RECT client) {
     if (!enabled)
         SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
     std::u16string text = TextOf(edit);
-    if (state.passwordChar || (Style(edit) & ES_PASSWORD))
+    if (state.passwordChar || (StyleOf(edit) & ES_PASSWORD))
         text.assign(text.size(), state.passwordChar ? state.passwordChar : u'*');
-    const DWORD style = Style(edit);
+    const DWORD style = StyleOf(edit);
     UINT format = (style & ES_CENTER) ? DT_CENTER : (style & ES_RIGHT) ? DT_RIGHT : DT_LEFT;
     format |= DT_NOPREFIX | ((style & ES_MULTILINE) ? DT_WORDBREAK : DT_SINGLELINE);
     RECT box = client;
@@ -835,7 +813,7 @@ LRESULT EditMessage(HWND edit, EditState& state, UINT message, WPARAM wParam, LP
     case EM_GETLIMITTEXT:
         return static_cast<LRESULT>(state.limit);
     case EM_SETREADONLY:
-        SetWindowLongPtrW(edit, GWL_STYLE, wParam ? (Style(edit) | ES_READONLY) : (Style(edit) & ~ES_READONLY));
+        SetWindowLongPtrW(edit, GWL_STYLE, wParam ? (StyleOf(edit) | ES_READONLY) : (StyleOf(edit) & ~ES_READONLY));
         InvalidateRect(edit, nullptr, TRUE);
         return TRUE;
     case EM_CANUNDO:
@@ -898,7 +876,7 @@ LRESULT EditMessage(HWND edit, EditState& state, UINT message, WPARAM wParam, LP
 }
 
 LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
-    EditState& state = StateFor<EditState>(edit);
+    EditState& state = ControlState<EditState>(edit);
     LRESULT result = 0;
     if (Common(edit, state, message, wParam, lParam, result))
         return result;
@@ -925,14 +903,14 @@ LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
         ReplaceSelection(edit, u"", true);
         return 0;
     case WM_COPY:
-        if (!(Style(edit) & ES_PASSWORD))
+        if (!(StyleOf(edit) & ES_PASSWORD))
             CopyToClipboard(edit);
         return 0;
     case WM_PASTE: {
         if (ReadOnly(edit))
             return 0;
         std::u16string pasted = FromClipboard(edit);
-        if (!(Style(edit) & ES_MULTILINE)) {
+        if (!(StyleOf(edit) & ES_MULTILINE)) {
             const std::size_t lineEnd = pasted.find_first_of(u"\r\n");
             if (lineEnd != std::u16string::npos)
                 pasted.resize(lineEnd);
@@ -1116,12 +1094,12 @@ void DrawItems(HWND control, const ItemList& list, HDC dc, RECT client, UINT own
 
 // ---- List box ----
 
-struct ListBoxState : ControlState {
+struct ListBoxState : BasicState {
     ItemList list;
 };
 
 bool MultiSelect(HWND listBox) {
-    return (Style(listBox) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0;
+    return (StyleOf(listBox) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0;
 }
 
 void SelectOnly(ItemList& list, int index) {
@@ -1133,7 +1111,7 @@ void SelectOnly(ItemList& list, int index) {
 }
 
 void NotifyIfAsked(HWND listBox, UINT code) {
-    if (Style(listBox) & LBS_NOTIFY)
+    if (StyleOf(listBox) & LBS_NOTIFY)
         NotifyParent(listBox, code);
 }
 
@@ -1165,7 +1143,7 @@ int ItemAt(const ItemList& list, int y) {
 
 void ListBoxKey(HWND listBox, ListBoxState& state, WPARAM key) {
     ItemList& list = state.list;
-    if (Style(listBox) & LBS_WANTKEYBOARDINPUT) {
+    if (StyleOf(listBox) & LBS_WANTKEYBOARDINPUT) {
         const LRESULT answer = SendMessageW(GetParent(listBox), WM_VKEYTOITEM, MAKEWPARAM(key, list.current),
                                             reinterpret_cast<LPARAM>(listBox));
         if (answer == -2)
@@ -1303,7 +1281,7 @@ LRESULT ListBoxMessage(HWND listBox, ListBoxState& state, UINT message, WPARAM w
         list.top = static_cast<int>(index);
         return 0;
     case LB_SETITEMHEIGHT:
-        if (Style(listBox) & LBS_OWNERDRAWVARIABLE) {
+        if (StyleOf(listBox) & LBS_OWNERDRAWVARIABLE) {
             if (!list.Valid(index))
                 return LB_ERR;
             list.items[wParam].height = LOWORD(lParam);
@@ -1354,20 +1332,20 @@ LRESULT ListBoxAction(HWND listBox, ListBoxState& state, WPARAM wParam, LPARAM l
     int index = -1;
     std::string error;
     if (!ChoiceOf(action, state.list, index, error))
-        return Refuse(lParam, error);
+        return RefuseAction(lParam, error);
     SetFocus(listBox);
     UserSelect(listBox, state, index);
     return TRM_ACTION_DONE;
 }
 
 LRESULT CALLBACK ListBoxProc(HWND listBox, UINT message, WPARAM wParam, LPARAM lParam) {
-    ListBoxState& state = StateFor<ListBoxState>(listBox);
+    ListBoxState& state = ControlState<ListBoxState>(listBox);
     LRESULT result = 0;
     if (Common(listBox, state, message, wParam, lParam, result))
         return result;
     if (message >= LB_ADDSTRING && message <= LB_ITEMFROMPOINT)
         return ListBoxMessage(listBox, state, message, wParam, lParam);
-    const DWORD style = Style(listBox);
+    const DWORD style = StyleOf(listBox);
     switch (message) {
     case WM_CREATE:
         state.list.sorted = (style & LBS_SORT) != 0;
@@ -1412,7 +1390,7 @@ LRESULT CALLBACK ListBoxProc(HWND listBox, UINT message, WPARAM wParam, LPARAM l
 
 // ---- Combo box ----
 
-struct ComboState : ControlState {
+struct ComboState : BasicState {
     ItemList list;
     bool dropped = false;
     bool extendedUi = false;
@@ -1423,7 +1401,7 @@ struct ComboState : ControlState {
 };
 
 bool Editable(HWND combo) {
-    return (Style(combo) & 0x3) != CBS_DROPDOWNLIST;
+    return (StyleOf(combo) & 0x3) != CBS_DROPDOWNLIST;
 }
 
 void ShowSelection(HWND combo, ComboState& state) {
@@ -1483,7 +1461,7 @@ LRESULT ComboAction(HWND combo, ComboState& state, WPARAM wParam, LPARAM lParam)
         int index = -1;
         std::string error;
         if (!ChoiceOf(action, state.list, index, error))
-            return Refuse(lParam, error);
+            return RefuseAction(lParam, error);
         UserChoose(combo, state, index);
         return TRM_ACTION_DONE;
     }
@@ -1497,7 +1475,7 @@ LRESULT ComboAction(HWND combo, ComboState& state, WPARAM wParam, LPARAM lParam)
     }
     const int index = state.list.Find(-1, text, true);
     if (index < 0)
-        return Refuse(lParam, "is a drop-down list without the item \"" + trm::ToUtf8(text) + "\"");
+        return RefuseAction(lParam, "is a drop-down list without the item \"" + trm::ToUtf8(text) + "\"");
     UserChoose(combo, state, index);
     return TRM_ACTION_DONE;
 }
@@ -1639,7 +1617,7 @@ void PaintCombo(HWND combo, ComboState& state, HDC dc, RECT client) {
     RECT arrow{field.right - 19, field.top + 2, field.right - 2, field.bottom - 2};
     DrawFrameControl(dc, &arrow, DFC_SCROLL, DFCS_SCROLLCOMBOBOX | (enabled ? 0u : DFCS_INACTIVE));
     RECT text{field.left + 3, field.top + 2, arrow.left - 1, field.bottom - 2};
-    const DWORD style = Style(combo);
+    const DWORD style = StyleOf(combo);
     if ((style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) && !editable) {
         const ItemList& list = state.list;
         DRAWITEMSTRUCT draw{ODT_COMBOBOX, static_cast<UINT>(ControlId(combo)), static_cast<UINT>(list.current), ODA_DRAWENTIRE,
@@ -1666,13 +1644,13 @@ void PaintCombo(HWND combo, ComboState& state, HDC dc, RECT client) {
 }
 
 LRESULT CALLBACK ComboProc(HWND combo, UINT message, WPARAM wParam, LPARAM lParam) {
-    ComboState& state = StateFor<ComboState>(combo);
+    ComboState& state = ControlState<ComboState>(combo);
     LRESULT result = 0;
     if (Common(combo, state, message, wParam, lParam, result))
         return result;
     if (message >= CB_GETEDITSEL && message <= CB_SETDROPPEDWIDTH)
         return ComboMessage(combo, state, message, wParam, lParam);
-    const DWORD style = Style(combo);
+    const DWORD style = StyleOf(combo);
     switch (message) {
     case WM_CREATE:
         state.list.sorted = (style & CBS_SORT) != 0;
@@ -1750,12 +1728,12 @@ LRESULT CALLBACK ComboProc(HWND combo, UINT message, WPARAM wParam, LPARAM lPara
 
 // ---- Scroll bar ----
 
-struct ScrollState : ControlState {
+struct ScrollState : BasicState {
     ScrollBarState bar;
 };
 
 bool Vertical(HWND bar) {
-    return (Style(bar) & SBS_VERT) != 0;
+    return (StyleOf(bar) & SBS_VERT) != 0;
 }
 
 void SendScroll(HWND bar, WORD code, int pos) {
@@ -1769,11 +1747,11 @@ LRESULT ScrollAction(HWND bar, ScrollState& state, WPARAM wParam, LPARAM lParam)
     if (action.verb != "scroll" && action.verb != "set")
         return TRM_ACTION_NOTUNDERSTOOD;
     if (action.args.size() < 2)
-        return Refuse(lParam, "scroll needs a position");
+        return RefuseAction(lParam, "scroll needs a position");
     const int pos = std::atoi(trm::ToUtf8(action.args[1].text).c_str());
     if (pos < state.bar.min || pos > state.bar.max)
-        return Refuse(lParam, "position " + std::to_string(pos) + " is outside " + std::to_string(state.bar.min) + ".." +
-                                  std::to_string(state.bar.max));
+        return RefuseAction(lParam, "position " + std::to_string(pos) + " is outside " +
+                                        std::to_string(state.bar.min) + ".." + std::to_string(state.bar.max));
     SendScroll(bar, SB_THUMBTRACK, pos);
     SendScroll(bar, SB_THUMBPOSITION, pos);
     SendScroll(bar, SB_ENDSCROLL, 0);
@@ -1781,7 +1759,7 @@ LRESULT ScrollAction(HWND bar, ScrollState& state, WPARAM wParam, LPARAM lParam)
 }
 
 void PaintScroll(HWND bar, ScrollState& state, HDC dc, RECT client) {
-    if (Style(bar) & (SBS_SIZEGRIP | SBS_SIZEBOX)) {
+    if (StyleOf(bar) & (SBS_SIZEGRIP | SBS_SIZEBOX)) {
         FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
         DrawFrameControl(dc, &client, DFC_SCROLL, DFCS_SCROLLSIZEGRIP);
         return;
@@ -1805,7 +1783,7 @@ void PaintScroll(HWND bar, ScrollState& state, HDC dc, RECT client) {
 }
 
 LRESULT CALLBACK ScrollProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) {
-    ScrollState& state = StateFor<ScrollState>(bar);
+    ScrollState& state = ControlState<ScrollState>(bar);
     LRESULT result = 0;
     if (Common(bar, state, message, wParam, lParam, result))
         return result;
@@ -1974,24 +1952,12 @@ BOOL ShowScrollBar(HWND window, int bar, BOOL show) {
 namespace trm {
 
 void RegisterBasicControls() {
-    struct Entry {
-        const char16_t* name;
-        WNDPROC proc;
-        UINT style;
-    };
-    const Entry entries[] = {
+    const ControlClass classes[] = {
         {WC_BUTTONW, ButtonProc, CS_DBLCLKS | CS_PARENTDC}, {WC_STATICW, StaticProc, CS_DBLCLKS | CS_PARENTDC},
         {WC_EDITW, EditProc, CS_DBLCLKS | CS_PARENTDC},     {WC_LISTBOXW, ListBoxProc, CS_DBLCLKS | CS_PARENTDC},
         {WC_COMBOBOXW, ComboProc, CS_DBLCLKS | CS_PARENTDC}, {WC_SCROLLBARW, ScrollProc, CS_DBLCLKS | CS_PARENTDC},
     };
-    for (const Entry& entry : entries) {
-        WNDCLASSEXW info{};
-        info.cbSize = sizeof info;
-        info.style = entry.style | CS_GLOBALCLASS;
-        info.lpfnWndProc = entry.proc;
-        info.lpszClassName = entry.name;
-        RegisterSystemClass(info);
-    }
+    RegisterControlClasses(classes);
 }
 
 }  // namespace trm
