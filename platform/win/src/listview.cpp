@@ -345,20 +345,25 @@ bool SortedBefore(HWND list, const std::u16string& a, const std::u16string& b) {
                                                  : lstrcmpiW(a.c_str(), b.c_str()) < 0;
 }
 
+// The item's own fields that a caller's mask names: its text, image, data and indent.
+void SetItemFields(Item& item, const LVITEMW& in) {
+    if (in.mask & LVIF_TEXT)
+        SetText(item, 0, in.pszText);
+    if (in.mask & LVIF_IMAGE)
+        item.images[0] = in.iImage;
+    if (in.mask & LVIF_PARAM)
+        item.param = in.lParam;
+    if (in.mask & LVIF_INDENT)
+        item.indent = in.iIndent;
+}
+
 LRESULT InsertItem(HWND list, ListState& state, const LVITEMW* in) {
     if (!in || in->iSubItem != 0)
         return -1;
     Item item;
     Grow(item, 0);
     item.images[0] = 0;
-    if (in->mask & LVIF_TEXT)
-        SetText(item, 0, in->pszText);
-    if (in->mask & LVIF_IMAGE)
-        item.images[0] = in->iImage;
-    if (in->mask & LVIF_PARAM)
-        item.param = in->lParam;
-    if (in->mask & LVIF_INDENT)
-        item.indent = in->iIndent;
+    SetItemFields(item, *in);
     if (in->mask & LVIF_STATE)
         item.state = in->state & in->stateMask;
     if (state.exStyle & LVS_EX_CHECKBOXES && !(item.state & LVIS_STATEIMAGEMASK))
@@ -395,14 +400,7 @@ BOOL SetItem(HWND list, ListState& state, const LVITEMW* in) {
     if (changed) {
         if (NotifyList(list, LVN_ITEMCHANGING, in->iItem, 0, 0, 0, changed))
             return FALSE;
-        if (in->mask & LVIF_TEXT)
-            SetText(item, 0, in->pszText);
-        if (in->mask & LVIF_IMAGE)
-            item.images[0] = in->iImage;
-        if (in->mask & LVIF_PARAM)
-            item.param = in->lParam;
-        if (in->mask & LVIF_INDENT)
-            item.indent = in->iIndent;
+        SetItemFields(item, *in);
         InvalidateRow(list, state, in->iItem);
         NotifyList(list, LVN_ITEMCHANGED, in->iItem, 0, 0, 0, changed);
     }
