@@ -20,6 +20,7 @@ SelectMaterialDlgProc Chooser() {
 TEST_F(ServicesTest, MaterialChooserIsFoundByNameAndReturnsTheChoice) {
     SelectMaterialDlgProc choose = Chooser();
     ASSERT_EQ(choose, &SelectMaterialDlg);
+    EXPECT_EQ(LoadLibraryW(u"Uxctl.dll"), GetModuleHandleW(u"Uxctl.dll"));
     Script(R"(dialog 101
   set 1011 "Steel 45"
   set 1013 "Bar 20"
