@@ -6,6 +6,12 @@
 
 namespace trm::detail {
 
+// A count read from a stream: a negative one is a damaged stream.
+inline HRESULT ReadCount(ITrmStream* stream, INT& count) {
+    const HRESULT result = stream->readInt(count);
+    return SUCCEEDED(result) && count < 0 ? E_FAIL : result;
+}
+
 // Opens a block written at `version` or older, reads its body and moves past the block's end;
 // a newer block is refused, for its layout is unknown here. The body reads into a fresh copy
 // of the object, so that a damaged stream leaves the object as it was.

@@ -17,6 +17,9 @@
 
 namespace {
 
+using trm::detail::ReadCount;
+using trm::detail::ReadVersionBlock;
+
 constexpr WORD kPartVersion = 1;
 
 void Log(const std::string& text) {
@@ -117,11 +120,6 @@ HRESULT WriteList(ITrmStream* stream, const TmParamList& list) {
             result = stream->writeInt(item.extra);
     }
     return result;
-}
-
-HRESULT ReadCount(ITrmStream* stream, INT& count) {
-    const HRESULT result = stream->readInt(count);
-    return SUCCEEDED(result) && count < 0 ? E_FAIL : result;
 }
 
 HRESULT ReadList(ITrmStream* stream, TmParamList& list) {
@@ -423,8 +421,7 @@ public:
 
     HRESULT Load(ITrmStream* stream) override {
         TmParametricPart read(m_classId);
-        const HRESULT result =
-            trm::detail::ReadVersionBlock(stream, kPartVersion, [&] { return read.LoadFields(stream); });
+        const HRESULT result = ReadVersionBlock(stream, kPartVersion, [&] { return read.LoadFields(stream); });
         if (FAILED(result))
             return result;
         TakeFields(read);

@@ -17,6 +17,9 @@
 
 namespace {
 
+using trm::detail::ReadCount;
+using trm::detail::ReadVersionBlock;
+
 constexpr double kDefaultRowHeight = 8.0;
 constexpr double kDefaultColumnWidth = 20.0;
 constexpr double kDefaultTextHeight = 2.5;
@@ -226,12 +229,7 @@ public:
     INT getColumnCount() override { return static_cast<INT>(m_widths.size()); }
 
     HRESULT getCellText(INT row, INT column, TrmStringW& text) override {
-        text.Empty();
-        const TableCell* cell = At(row, column);
-        if (!cell)
-            return E_INVALIDARG;
-        text = cell->text;
-        return S_OK;
+        return GetCellString(row, column, &TableCell::text, text);
     }
 
     HRESULT findText(LPCWSTR text, INT& row, INT& column, INT flags) override {
@@ -389,12 +387,7 @@ public:
     }
 
     HRESULT getCellTextStyle(INT row, INT column, TrmStringW& name) override {
-        name.Empty();
-        const TableCell* cell = At(row, column);
-        if (!cell)
-            return E_INVALIDARG;
-        name = cell->style;
-        return S_OK;
+        return GetCellString(row, column, &TableCell::style, name);
     }
 
     double getCellWidthFactor(INT row, INT column) override {
@@ -469,8 +462,7 @@ public:
 
     HRESULT Load(ITrmStream* stream) override {
         TmTable loaded;
-        const HRESULT result =
-            trm::detail::ReadVersionBlock(stream, kTableVersion, [&] { return loaded.LoadFields(stream); });
+        const HRESULT result = ReadVersionBlock(stream, kTableVersion, [&] { return loaded.LoadFields(stream); });
         if (FAILED(result))
             return result;
         m_insertion = loaded.m_insertion;
@@ -536,12 +528,6 @@ private:
         return result;
     }
 
-    // A count read from a stream: a negative one is a damaged stream.
-    static HRESULT ReadCount(ITrmStream* stream, INT& count) {
-        const HRESULT result = stream->readInt(count);
-        return SUCCEEDED(result) && count < 0 ? E_FAIL : result;
-    }
-
     static HRESULT SaveCell(ITrmStream* stream, const TableCell& cell) {
         HRESULT result = stream->writeString(cell.text);
         if (SUCCEEDED(result))
@@ -605,6 +591,16 @@ private:
         if (!valid || size <= 0)
             return E_INVALIDARG;
         sizes[index] = size;
+        return S_OK;
+    }
+
+    // A cell's text or style name; empty for a cell outside the table.
+    HRESULT GetCellString(INT row, INT column, TrmStringW TableCell::*field, TrmStringW& value) {
+        value.Empty();
+        const TableCell* cell = At(row, column);
+        if (!cell)
+            return E_INVALIDARG;
+        value = cell->*field;
         return S_OK;
     }
 
