@@ -286,9 +286,13 @@ LRESULT ToolMessage(HWND tip, TipState& state, UINT message, WPARAM wParam, LPAR
             return 0;
         {
             Tool& tool = state.tools[static_cast<std::size_t>(index)];
+            // Only the text (and the module of a string id) changes; the caller's text is the new
+            // one and must not be overwritten with the old.
             TTTOOLINFOW changed = *info;
+            changed.lpszText = nullptr;
             Give(tool, changed);
             changed.lpszText = info->lpszText;
+            changed.hinst = info->hinst;
             Take(tool, changed);
             if (state.shown == index) {
                 state.showing = TextOf(tip, tool);

@@ -722,6 +722,13 @@ TEST_F(CommCtrlTest, ToolTipsRelayedAndTracking) {
     SendMessageW(own, TTM_TRACKPOSITION, 0, MAKELPARAM(320, 210));
     GetWindowRect(own, &where);
     EXPECT_EQ(where.left, 320);
+    // A new text for the shown tip replaces the old one and leaves the caller's text alone.
+    const std::u16string newer = u"130 mm";
+    track.lpszText = const_cast<LPWSTR>(newer.c_str());
+    SendMessageW(own, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&track));
+    GetWindowTextW(own, shown, 64);
+    EXPECT_EQ(std::u16string(shown), u"130 mm");
+    EXPECT_EQ(newer, u"130 mm");
     SendMessageW(own, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&track));
     EXPECT_FALSE(IsWindowVisible(own));
     DestroyWindow(dialog);
