@@ -16,6 +16,12 @@ LRESULT SendNotify(HWND control, UINT code, NMHDR& header) {
     return parent ? SendMessageW(parent, WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header)) : 0;
 }
 
+void FocusChanged(HWND control, bool& focused, bool gained) {
+    focused = gained;
+    InvalidateRect(control, nullptr, TRUE);
+    SendNotify(control, gained ? NM_SETFOCUS : NM_KILLFOCUS);
+}
+
 HGDIOBJ FontOrDefault(HFONT font) {
     return font ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT);
 }

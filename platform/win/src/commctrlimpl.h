@@ -42,6 +42,9 @@ inline LRESULT SendNotify(HWND control, UINT code) {
     return SendNotify(control, code, header);
 }
 
+// A control taking (or losing) the focus: redraws its selection and tells its parent.
+void FocusChanged(HWND control, bool& focused, bool gained);
+
 // The font a control draws with: its WM_SETFONT font or the stock GUI font.
 HGDIOBJ FontOrDefault(HFONT font);
 

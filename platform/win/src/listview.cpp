@@ -1427,14 +1427,8 @@ LRESULT CALLBACK ListViewProc(HWND list, UINT message, WPARAM wParam, LPARAM lPa
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(state.font);
     case WM_SETFOCUS:
-        state.focused = true;
-        InvalidateRect(list, nullptr, TRUE);
-        SendNotify(list, NM_SETFOCUS);
-        return 0;
     case WM_KILLFOCUS:
-        state.focused = false;
-        InvalidateRect(list, nullptr, TRUE);
-        SendNotify(list, NM_KILLFOCUS);
+        FocusChanged(list, state.focused, message == WM_SETFOCUS);
         return 0;
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_WANTCHARS;

@@ -735,14 +735,8 @@ LRESULT CALLBACK TreeViewProc(HWND tree, UINT message, WPARAM wParam, LPARAM lPa
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(state.font);
     case WM_SETFOCUS:
-        state.focused = true;
-        InvalidateRect(tree, nullptr, TRUE);
-        SendNotify(tree, NM_SETFOCUS);
-        return 0;
     case WM_KILLFOCUS:
-        state.focused = false;
-        InvalidateRect(tree, nullptr, TRUE);
-        SendNotify(tree, NM_KILLFOCUS);
+        FocusChanged(tree, state.focused, message == WM_SETFOCUS);
         return 0;
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
