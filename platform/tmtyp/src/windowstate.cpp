@@ -1,8 +1,11 @@
 // Window placement and list layout for the settings.
 #include "windowstate.h"
 
+#include <algorithm>
 #include <sstream>
+#include <vector>
 
+#include "win/commctrl.h"
 #include "win/text.h"
 #include "win/window.h"
 
@@ -41,14 +44,39 @@ bool ApplyWindowPlacement(HWND window, const std::u16string& text) {
     return SetWindowPlacement(window, &placement);
 }
 
-// The window system has no list-view columns yet: nothing is read or applied, and the list
-// keeps the layout its dialog gave it.
-bool ReadListLayout(HWND, std::u16string&) {
-    return false;
+namespace {
+
+int ColumnCount(HWND list) {
+    HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    return header ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
 }
 
-bool ApplyListLayout(HWND, const std::u16string&) {
-    return false;
+}  // namespace
+
+// The column widths, left to right, separated by spaces.
+bool ReadListLayout(HWND list, std::u16string& text) {
+    const int columns = ColumnCount(list);
+    if (columns <= 0)
+        return false;
+    std::ostringstream out;
+    for (int column = 0; column < columns; ++column)
+        out << (column ? " " : "") << SendMessageW(list, LVM_GETCOLUMNWIDTH, column, 0);
+    text = FromUtf8(out.str());
+    return true;
+}
+
+// A layout saved for another set of columns is not applied: the list keeps its own.
+bool ApplyListLayout(HWND list, const std::u16string& text) {
+    const int columns = ColumnCount(list);
+    std::istringstream in(ToUtf8(text));
+    std::vector<int> widths;
+    for (int width = 0; in >> width;)
+        widths.push_back(width);
+    if (!in.eof() || columns <= 0 || static_cast<int>(widths.size()) != columns)
+        return false;
+    for (int column = 0; column < columns; ++column)
+        SendMessageW(list, LVM_SETCOLUMNWIDTH, column, MAKELPARAM(std::max(widths[column], 0), 0));
+    return true;
 }
 
 }  // namespace trm

@@ -9,6 +9,7 @@
 #include "tmtyp/objmanager.h"
 #include "tmtyp/settings.h"
 #include "trmtest/fixture.h"
+#include "win/commctrl.h"
 #include "win/text.h"
 #include "win/window.h"
 
@@ -195,6 +196,34 @@ TEST_F(SettingsTest, WindowPlacementComesBackWithoutHidingTheWindow) {
     EXPECT_EQ(rect.bottom, 220);
     EXPECT_FALSE(IsWindowVisible(window));  // the saved state does not show a hidden window
     EXPECT_FALSE(section->saveWindowPlacement(u"SpcDlg", nullptr));
+    section->Release();
+}
+
+TEST_F(SettingsTest, ListLayoutKeepsColumnWidthsForTheSameColumns) {
+    const HWND owner = gpTmContext->getMainWindow();
+    auto makeList = [owner](int columns) {
+        HWND list = CreateWindowExW(0, WC_LISTVIEWW, nullptr, WS_CHILD | LVS_REPORT, 0, 0, 300, 100, owner, nullptr,
+                                    nullptr, nullptr);
+        for (int i = 0; i < columns; ++i) {
+            LVCOLUMNW column{};
+            column.mask = LVCF_WIDTH;
+            column.cx = 50;
+            SendMessageW(list, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
+        }
+        return list;
+    };
+    ITmSettingsSection* section = m_context.getSettingsSection(u"Involca.dll");
+    HWND list = makeList(2);
+    SendMessageW(list, LVM_SETCOLUMNWIDTH, 0, 80);
+    SendMessageW(list, LVM_SETCOLUMNWIDTH, 1, 120);
+    EXPECT_TRUE(section->saveListLayout(u"dlgMaterialsList", list));
+    HWND again = makeList(2);
+    EXPECT_TRUE(section->restoreListLayout(u"dlgMaterialsList", again));
+    EXPECT_EQ(SendMessageW(again, LVM_GETCOLUMNWIDTH, 0, 0), 80);
+    EXPECT_EQ(SendMessageW(again, LVM_GETCOLUMNWIDTH, 1, 0), 120);
+    HWND wider = makeList(3);  // another set of columns keeps its own widths
+    EXPECT_FALSE(section->restoreListLayout(u"dlgMaterialsList", wider));
+    EXPECT_EQ(SendMessageW(wider, LVM_GETCOLUMNWIDTH, 0, 0), 50);
     section->Release();
 }
 
