@@ -14,6 +14,8 @@
 
 namespace {
 
+using trm::detail::ReadVersionBlock;
+
 constexpr double kZoneSize = 50.0;
 constexpr WORD kFormatVersion = 1;
 
@@ -160,8 +162,7 @@ public:
 
     HRESULT Load(ITrmStream* stream) override {
         TmFormat loaded;
-        const HRESULT result =
-            trm::detail::ReadVersionBlock(stream, kFormatVersion, [&] { return loaded.LoadFields(stream); });
+        const HRESULT result = ReadVersionBlock(stream, kFormatVersion, [&] { return loaded.LoadFields(stream); });
         if (FAILED(result))
             return result;
         m_name = loaded.m_name;
