@@ -6,6 +6,7 @@
 #include "core_test_support.h"
 #include "tmtyp/context.h"
 #include "trmgeometry.h"
+#include "trminputtext.h"
 #include "trmstdfunc.h"
 #include "trmwinui.h"
 #include "win/window.h"
@@ -41,6 +42,28 @@ TEST_F(WrapperTest, SettingsPageAnswersOneWhenConfirmed) {
         EXPECT_EQ(ShowSettingsPage(nullptr, confirm ? u"15002" : u"15003", 0), confirm ? 1 : 0);
     }
     EXPECT_EQ(shown, (std::vector<std::u16string>{u"15002", u"15003"}));
+}
+
+TEST_F(WrapperTest, InputTextReplacesTheStringOnlyWhenConfirmed) {
+    Script(R"(dialog 100
+  click 1
+end
+dialog 100
+  set 1002 "12,5"
+  click 1
+end
+dialog 100
+  set 1002 "99"
+  click 2
+end)");
+    TrmStringW text(u"250");
+    const LPCWSTR prompt = u"Enter the precision value";
+    EXPECT_EQ(InputText(text, prompt, u"", nullptr, nullptr), 0);
+    EXPECT_TRUE(text == u"250");
+    EXPECT_EQ(InputText(text, prompt, u"", GetHostMainWindow(), u"Distance"), 0);
+    EXPECT_TRUE(text == u"12,5");
+    EXPECT_EQ(InputText(text, prompt, u"", nullptr, nullptr), 1);
+    EXPECT_TRUE(text == u"12,5");
 }
 
 // A tool bar that answers from fixed button records and keeps what it was asked.
