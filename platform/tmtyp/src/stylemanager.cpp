@@ -46,21 +46,11 @@ public:
 
     double getHeight() override { return m_height; }
 
-    HRESULT setHeight(double height) override {
-        if (height <= 0)
-            return E_INVALIDARG;
-        m_height = height;
-        return S_OK;
-    }
+    HRESULT setHeight(double height) override { return SetPositive(m_height, height); }
 
     double getWidthFactor() override { return m_widthFactor; }
 
-    HRESULT setWidthFactor(double factor) override {
-        if (factor <= 0)
-            return E_INVALIDARG;
-        m_widthFactor = factor;
-        return S_OK;
-    }
+    HRESULT setWidthFactor(double factor) override { return SetPositive(m_widthFactor, factor); }
 
     double getTextWidth(LPCWSTR text) override {
         return text ? static_cast<double>(trm::StrLen(text)) * kCharAdvance * m_height : 0.0;
@@ -69,6 +59,14 @@ public:
     bool Named(LPCWSTR name) const { return name && m_name == name; }
 
 private:
+    // A height or a width factor: a style takes only a positive one.
+    static HRESULT SetPositive(double& field, double value) {
+        if (value <= 0)
+            return E_INVALIDARG;
+        field = value;
+        return S_OK;
+    }
+
     TrmStringW m_name;
     TrmStringW m_font = u"txt";
     double m_height;
