@@ -10,6 +10,7 @@
 #include "win/gdi.h"
 #include "win/menu.h"
 #include "win/text.h"
+#include "commctrlimpl.h"
 #include "windowimpl.h"
 
 using namespace trm::detail;
@@ -226,16 +227,14 @@ bool ParseId(const trm::DriverArg& arg, int& id) {
 void trm::detail::PostClick(HWND control, UINT down, UINT up, bool twice) {
     RECT client;
     GetClientRect(control, &client);
-    POINT center{client.right / 2, client.bottom / 2};
-    POINT screen = center;
-    ClientToScreen(control, &screen);
-    trm::SetCursorPoint(screen);
-    const LPARAM at = MAKELPARAM(center.x, center.y);
-    const WPARAM buttons = down == WM_RBUTTONDOWN ? MK_RBUTTON : MK_LBUTTON;
-    PostMessageW(control, down, buttons, at);
-    PostMessageW(control, up, 0, at);
+    const POINT center{client.right / 2, client.bottom / 2};
+    PostClickAt(control, center, down, up);
     if (!twice)
         return;
+    // The second press is a double click only where the window's class asks for double clicks;
+    // elsewhere it arrives as a second plain press, as on the system.
+    const LPARAM at = MAKELPARAM(center.x, center.y);
+    const WPARAM buttons = down == WM_RBUTTONDOWN ? MK_RBUTTON : MK_LBUTTON;
     const bool doubleClicks = GetClassLongPtrW(control, GCL_STYLE) & CS_DBLCLKS;
     PostMessageW(control, doubleClicks ? WM_LBUTTONDBLCLK : down, buttons, at);
     PostMessageW(control, up, 0, at);
