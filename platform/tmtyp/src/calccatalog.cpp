@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "blockread.h"
 #include "tmtyp/document.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/stream.h"
@@ -68,15 +69,19 @@ public:
     }
 
     HRESULT Load(ITrmStream* stream) override {
-        WORD major = 0;
-        WORD minor = 0;
-        WORD reserved = 0;
-        HRESULT result = stream->readBlockHeader(major, minor, reserved);
-        if (SUCCEEDED(result) && major > 1)
-            return E_FAIL;
+        return trm::detail::ReadVersionBlock(stream, 1, [&] { return LoadBody(stream); });
+    }
+
+    static HRESULT Create(ITmObject** out) {
+        *out = new TmAnalysis;
+        return S_OK;
+    }
+
+private:
+    // The calculator's class and its own snapshot.
+    HRESULT LoadBody(ITrmStream* stream) {
         GUID classId{};
-        if (SUCCEEDED(result))
-            result = stream->readGuid(classId);
+        HRESULT result = stream->readGuid(classId);
         ITrmStream* snapshot = nullptr;
         if (SUCCEEDED(result))
             result = trmCreateStream(&snapshot, 0);
@@ -88,17 +93,9 @@ public:
             result = LoadCalculator(classId, snapshot);
         if (snapshot)
             snapshot->Release();
-        if (SUCCEEDED(result))
-            result = stream->seek(0, kTrmSeekBlockEnd);
         return result;
     }
 
-    static HRESULT Create(ITmObject** out) {
-        *out = new TmAnalysis;
-        return S_OK;
-    }
-
-private:
     HRESULT LoadCalculator(const GUID& classId, ITrmStream* snapshot) {
         TComPtr<ITmObject> object = gpTmObjManager->createObject(classId);
         auto* calculator = object ? dynamic_cast<ITmCalculator*>(object.Get()) : nullptr;

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "reload.h"
 #include "tmtyp/calccatalog.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/stream.h"
@@ -180,14 +181,8 @@ TEST_F(CalcCatalogTest, AnalysesAreKeptInTheDocumentAndListedThroughTheFilters) 
     EXPECT_EQ(NameOf(trmWorkID()), u"none");
 
     // The analyses are saved with the document and come back with their calculators.
-    ITrmStream* stream = nullptr;
-    ASSERT_EQ(trmCreateStream(&stream, 0), S_OK);
-    ASSERT_EQ(Document()->save(stream), S_OK);
-    stream->seek(0, kTrmSeekStart);
     TComPtr<ITmDocument> loaded;
-    const HRESULT read = ITmDocument::load(stream, loaded);
-    stream->Release();
-    ASSERT_EQ(read, S_OK);
+    ASSERT_EQ(ReloadDocument(Document(), loaded), S_OK);
     gpTmDocManager->setActiveDocument(loaded.Get());
     EXPECT_EQ(NameOf(firstId), u"replaced");
     EXPECT_EQ(NameOf(otherId), u"other");
