@@ -14,6 +14,7 @@
 #include "tmtyp/stream.h"
 #include "trmgeometry.h"
 #include "trmmap.h"
+#include "utb/services.h"  // DecimalPointChar
 #include "win/window.h"
 
 inline constexpr const char* kRouteTypesFile = "routetypes";
@@ -682,5 +683,3 @@ struct ManipulationEntry {
     INT active = 1;
 };
 
-// The first character of the decimal point of the C runtime's current locale ('.' when none).
-WCHAR DecimalPointChar();

@@ -1,7 +1,6 @@
 // Copy, release and erase rules of the route records.
 #include "3droute/3droute.h"
 
-#include <clocale>
 #include <cstring>
 #include <new>
 
@@ -463,9 +462,3 @@ void RouteChangeSet::TakeFrom(RouteChangeSet& source) {
     MoveList(segmentGeometry, source.segmentGeometry);
 }
 
-WCHAR DecimalPointChar() {
-    const std::lconv* conventions = std::localeconv();
-    if (!conventions || !conventions->decimal_point || !conventions->decimal_point[0])
-        return u'.';
-    return static_cast<WCHAR>(static_cast<unsigned char>(conventions->decimal_point[0]));
-}
