@@ -13,6 +13,7 @@
 #include "tmtyp/graphics.h"
 #include "tmtyp/monitor.h"
 #include "tmtyp/tempdisplay.h"
+#include "utb/services.h"
 #include "win/eventlog.h"
 #include "win/files.h"
 #include "win/hostidentity.h"
@@ -411,6 +412,25 @@ TmContext gContext;
 
 const bool gResetHookAdded = [] {
     AddResetHook([] { State() = ContextState(); });
+    return true;
+}();
+
+// The runtime's integer switches are the host's settings.
+bool ReadIntSwitch(std::u16string_view section, std::u16string_view key, INT& value) {
+    std::u16string text;
+    if (!PlatformSettings()->Read(section, key, text))
+        return false;
+    const std::string digits = ToUtf8(text);
+    char* end = nullptr;
+    const long number = std::strtol(digits.c_str(), &end, 10);
+    if (digits.empty() || *end != '\0')
+        return false;
+    value = static_cast<INT>(number);
+    return true;
+}
+
+const bool gIntSwitchReaderSet = [] {
+    SetIntSwitchReader(ReadIntSwitch);
     return true;
 }();
 

@@ -9,6 +9,7 @@
 #include "tmtyp/objmanager.h"
 #include "tmtyp/settings.h"
 #include "trmtest/fixture.h"
+#include "utb/services.h"
 #include "win/commctrl.h"
 #include "win/text.h"
 #include "win/window.h"
@@ -225,6 +226,16 @@ TEST_F(SettingsTest, ListLayoutKeepsColumnWidthsForTheSameColumns) {
     EXPECT_FALSE(section->restoreListLayout(u"dlgMaterialsList", wider));
     EXPECT_EQ(SendMessageW(wider, LVM_GETCOLUMNWIDTH, 0, 0), 50);
     section->Release();
+}
+
+TEST_F(SettingsTest, RuntimeSwitchesReadTheHostSettings) {
+    EXPECT_EQ(TrmGetIntSwitch(u"TrmPipe", u"EnableSetFittingCode", 0), 0);
+    ITmSettingsSection* section = m_context.getSettingsSection(u"TrmPipe");
+    section->writeInt(u"EnableSetFittingCode", 1);
+    section->writeString(u"Caption", u"not a number");
+    section->Release();
+    EXPECT_EQ(TrmGetIntSwitch(u"TrmPipe", u"EnableSetFittingCode", 0), 1);
+    EXPECT_EQ(TrmGetIntSwitch(u"TrmPipe", u"Caption", 7), 7);
 }
 
 }  // namespace
