@@ -50,10 +50,14 @@ struct Record {
     int set;
     int untouched;
     Record() : set(7) { ++live; }
+    // `untouched` holds whatever the array's storage held: copying it is what the test watches.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
     Record(const Record& other) : set(other.set), untouched(other.untouched) {
         ++live;
         ++copies;
     }
+#pragma GCC diagnostic pop
     Record& operator=(const Record&) = default;
     ~Record() { --live; }
 };
