@@ -11,10 +11,21 @@
 #include "tmtyp/context.h"
 #include "tmtyp/objmanager.h"
 #include "win/eventlog.h"
+#include "win/module.h"
 #include "win/hostidentity.h"
 #include "win/text.h"
 
 namespace {
+
+// What the Inventor host layer's transaction reactor makes of a removal: quiet while a plug-in
+// holds its byte set, else it takes the removal for a change; nothing when the layer is absent.
+std::string ReactorState() {
+    const HMODULE layer = GetModuleHandleW(u"TRM4I.DLL");
+    const FARPROC flag = layer ? GetProcAddress(layer, "g_fInTransactionReactor") : nullptr;
+    if (!flag)
+        return {};
+    return *trm::ProcAs<const BYTE*>(flag) ? " (reactor quiet)" : " (reactor reacts)";
+}
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr INT kMinSteps = 8;
@@ -177,7 +188,7 @@ public:
     }
 
     HRESULT removeTempGraphics(const trmWorkID& displayId) override {
-        Log("removeTempGraphics " + IdText(displayId));
+        Log("removeTempGraphics " + IdText(displayId) + ReactorState());
         const INT index = Find(displayId);
         if (index < 0)
             return S_FALSE;
@@ -186,7 +197,7 @@ public:
     }
 
     HRESULT removeTempGraphics(const trmWorkIDArray& displays) override {
-        Log("removeTempGraphics set " + std::to_string(displays.GetSize()));
+        Log("removeTempGraphics set " + std::to_string(displays.GetSize()) + ReactorState());
         for (INT i = 0; i < displays.GetSize(); ++i) {
             if (const INT index = Find(displays.ElementAt(i)); index >= 0)
                 m_displays.RemoveAt(index);
