@@ -21,14 +21,16 @@ INSERT INTO nodes (id, parent, position, name, caption) VALUES
     (31, 30, 1, '1', 'Pipes'),
     (40, 2, 4, '4', 'Weld joint'),
     (41, 40, 1, '1', 'Pipes'),
-    (42, 40, 2, '26', 'Bends');
+    (42, 40, 2, '26', 'Bends'),
+    (43, 40, 3, '3', 'Tees');
 
 -- Size tables of the catalogue elements (ids 1 to 30).
 INSERT INTO dbtables (id, name) VALUES
     (1, 'PipeWithExternalCone'), (2, '2ExtCone'), (3, '4ExtCone'), (4, 'Nipple'), (5, 'SleeveNut'),
     (6, 'PipeWithInternalCone'), (7, '2IntCone'), (8, 'Nipple 16040'), (9, 'Nipple 16042'),
     (10, 'Nipple 16041'), (11, 'Nipple 16043'), (12, 'Ring 16048'), (13, 'Sleeve Nut 16046'),
-    (14, 'Sleeve Nut 16047'), (15, 'Expanded tube'), (16, 'Tube'), (17, 'Bend');
+    (14, 'Sleeve Nut 16047'), (15, 'Expanded tube'), (16, 'Tube'), (17, 'Bend'),
+    (18, 'PDMS tube'), (19, 'PDMS tee'), (20, 'PDMS bend');
 
 INSERT INTO dbcolumns (table_id, col, name, type) VALUES
     (1, 0, 'Dn', 'N'), (1, 1, 'B', 'N'), (1, 2, 's', 'N'),
@@ -38,7 +40,10 @@ INSERT INTO dbcolumns (table_id, col, name, type) VALUES
     (12, 0, 'Dn', 'N'), (13, 0, 'Dn', 'N'), (14, 0, 'Dn', 'N'),
     (15, 0, 'Dn', 'N'), (15, 1, 'B', 'N'), (15, 2, 's', 'N'),
     (16, 0, 'B', 'N'), (16, 1, 's', 'N'), (16, 2, 'line', 'N'), (16, 3, 'Passage', 'N'),
-    (17, 0, 'B', 'N'), (17, 1, 's', 'N'), (17, 2, 'Ug', 'N');
+    (17, 0, 'B', 'N'), (17, 1, 's', 'N'), (17, 2, 'Ug', 'N'),
+    (18, 0, 'B', 'N'), (18, 1, 's', 'N'),
+    (19, 0, 'B', 'N'), (19, 1, 's', 'N'),
+    (20, 0, 'B', 'N'), (20, 1, 's', 'N'), (20, 2, 'Ug', 'N');
 
 INSERT INTO dbrows (id, table_id) VALUES
     (101, 1), (102, 1), (103, 1),
@@ -47,7 +52,8 @@ INSERT INTO dbrows (id, table_id) VALUES
     (701, 7), (801, 8), (901, 9), (1001, 10), (1101, 11), (1201, 12), (1301, 13), (1401, 14),
     (1501, 15), (1502, 15),
     (1601, 16), (1602, 16), (1603, 16), (1604, 16),
-    (1701, 17), (1702, 17), (1703, 17);
+    (1701, 17), (1702, 17), (1703, 17),
+    (1801, 18), (1802, 18), (1901, 19), (1902, 19), (2001, 20), (2002, 20);
 
 INSERT INTO dbcells (row_id, col, value) VALUES
     (101, 0, 10.0), (101, 1, 14.0), (101, 2, 2.0),
@@ -66,7 +72,10 @@ INSERT INTO dbcells (row_id, col, value) VALUES
     (1604, 0, 57.0), (1604, 1, 3.5), (1604, 2, 2.0), (1604, 3, 50.0),
     (1701, 0, 25.0), (1701, 1, 2.5), (1701, 2, 90.0),
     (1702, 0, 25.0), (1702, 1, 2.5), (1702, 2, 45.0),
-    (1703, 0, 32.0), (1703, 1, 3.0), (1703, 2, 90.0);
+    (1703, 0, 32.0), (1703, 1, 3.0), (1703, 2, 90.0),
+    (1801, 0, 57.0), (1801, 1, 3.5), (1802, 0, 89.0), (1802, 1, 4.0),
+    (1901, 0, 57.0), (1901, 1, 3.5), (1902, 0, 89.0), (1902, 1, 4.0),
+    (2001, 0, 57.0), (2001, 1, 3.5), (2001, 2, 90.0), (2002, 0, 89.0), (2002, 1, 4.0), (2002, 2, 90.0);
 
 -- Catalogue elements. The part script of each is read by the parametric part (see the database
 -- header for its statements).
@@ -216,7 +225,42 @@ number B 25
 number s 2.5
 number Ug 90
 number rDnE1 25
-number rDnE2 25', trm_picture(32, 32, 0x993366), 17);
+number rDnE2 25', trm_picture(32, 32, 0x993366), 17),
+    -- Weld joint: the parts the PDMS import chooses, the tube (8.632695789596001e+87), the tee
+    -- (8.6326908146339995e+40) and the bend (8.632687860634e+71).
+    (0x52315BBAD8F3CE21, 41, 2, 'Tube', 'GOST 10704-91', 'Electric-welded steel tube',
+'event pipe
+text strTheName Tube
+text strTheType Tube
+text strTheSubType Round
+number B 57
+number s 3.5
+number Lmax 12000
+number l_min 100
+number Tube_Type 3
+number Tube_Series 2
+number R_isg 85', trm_picture(32, 32, 0x336666), 18),
+    (0x486FB624B7B2817D, 43, 1, 'Tee', 'GOST 17376-2001', 'Seamless steel equal tee',
+'event node
+text strTheName Tee
+text strTheType Tee
+number B 57
+number s 3.5
+number rDnE1 57
+number rDnE2 57
+number rDnE3 57
+workpoint WP1 0 0 0 -1 0 0
+workpoint WP2 100 0 0 1 0 0
+workpoint WP3 50 50 0 0 1 0', trm_picture(32, 32, 0x663399), 19),
+    (0x4EDF451ACF6A545A, 42, 2, 'Bend', 'GOST 17375-2001', 'Seamless steel bend 90 degrees',
+'event kit
+text strTheName Bend
+text strTheType Bend
+number B 57
+number s 3.5
+number Ug 90
+number rDnE1 57
+number rDnE2 57', trm_picture(32, 32, 0x996633), 20);
 
 -- Library elements outside the folders.
 INSERT INTO elements (id, position, name, text2, text3, script, picture) VALUES

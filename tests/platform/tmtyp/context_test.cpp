@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -8,11 +9,13 @@
 #include "tmtyp/database.h"
 #include "tmtyp/events.h"
 #include "trmtest/fixture.h"
+#include "win/files.h"
 #include "win/hostidentity.h"
 #include "win/module.h"
 #include "win/msgbox.h"
 #include "win/resource.h"
 #include "win/resourcetable.h"
+#include "win/strings.h"
 #include "win/text.h"
 #include "win/window.h"
 
@@ -215,6 +218,19 @@ TEST_F(ContextTest, DialogsHelpTextsIconsAndTheDatabase) {
     const HWND main = m_context.getMainWindow();
     EXPECT_TRUE(IsWindow(main));
     EXPECT_EQ(m_context.getMainWindow(), main);
+}
+
+// The names file of text 42 is in the host's ANSI page, one name a line.
+TEST_F(ContextTest, DocumentNamesFileHoldsTheSixteenDocumentKinds) {
+    std::ifstream file(trm::ToPosixPath(trm::View(m_context.getPlatformText(42))), std::ios::binary);
+    ASSERT_TRUE(file.is_open());
+    std::vector<std::string> names;
+    for (std::string line; std::getline(file, line);)
+        names.push_back(trm::ToUtf8(trm::FromCodePage(1251, line)));
+    ASSERT_EQ(names.size(), 16u);
+    EXPECT_EQ(names.front(), "Ведомость держателей подлинников");
+    EXPECT_EQ(names[9], "Сборочный чертеж");
+    EXPECT_EQ(names.back(), "Электромонтажный чертеж");
 }
 
 TEST_F(ContextTest, EveryCallIsLoggedInOrder) {

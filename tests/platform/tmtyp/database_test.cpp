@@ -471,7 +471,7 @@ TEST_F(DatabaseTest, ChooserStartsAtTheFolderOfTheRequestKey) {
     });
     TObjPtr<IDBElementList> chosen;
     chosen.Attach(m_db->chooseElements(request));
-    EXPECT_EQ(offered, 1u) << "the weld pipes folder holds one tube";
+    EXPECT_EQ(offered, 2u) << "the weld pipes folder holds two tubes";
     ASSERT_EQ(chosen->getCount(), 1);
     TObjPtr<IDBElement> first;
     first.Attach(chosen->getAt(0));
@@ -480,6 +480,40 @@ TEST_F(DatabaseTest, ChooserStartsAtTheFolderOfTheRequestKey) {
     Script("menu cancel");
     chosen.Attach(m_db->chooseElements(request));
     EXPECT_EQ(chosen->getCount(), 0);
+}
+
+// The weld-joint parts a PDMS import chooses, each in its category folder of connection type 4.
+TEST_F(DatabaseTest, WeldJointPartsOfTheImportAreInTheirCategories) {
+    struct Case {
+        ULONGLONG key;
+        const char16_t* category;
+        const char16_t* type;
+    };
+    const Case cases[] = {
+        {0x52315BBAD8F3CE21, u"1", u"Tube"}, {0x486FB624B7B2817D, u"3", u"Tee"}, {0x4EDF451ACF6A545A, u"26", u"Bend"}};
+    for (const Case& c : cases) {
+        TObjPtr<IDBElement> element = Element(Key(c.key));
+        ASSERT_TRUE(element.Get()) << std::hex << c.key;
+        TObjPtr<ITmDbNode> folder;
+        folder.Attach(m_db->getNode(element->getNodeId()));
+        TrmStringW name;
+        folder->getName(name);
+        EXPECT_EQ(U16(name), c.category);
+        TrmStringW script;
+        element->getScript(script);
+        EXPECT_NE(U16(script).find(std::u16string(u"strTheType ") + c.type), std::u16string::npos);
+        TObjPtr<IDBTable> sizes;
+        sizes.Attach(element->getTable(0, 0, 0));
+        ASSERT_TRUE(sizes.Get());
+        EXPECT_EQ(sizes->getNumber(0, sizes->getColumnIndex(u"B")), 57.0);
+    }
+    // The tee's category is new to the weld joint.
+    TObjPtr<ITmDbNode> tees;
+    tees.Attach(m_db->getNode(43));
+    ASSERT_TRUE(tees.Get());
+    TrmStringW caption;
+    tees->getCaption(caption);
+    EXPECT_EQ(U16(caption), u"Tees");
 }
 
 TEST_F(DatabaseTest, BrowserOpensAtTheStartElementsFolder) {
@@ -567,7 +601,7 @@ TEST_F(DatabaseTest, CopyIntoAFolderStoreAndDelete) {
     folder.Attach(m_db->getNode(kWeldPipesFolder));
     TObjPtr<IDBElementList> elements;
     elements.Attach(folder->getElements(u""));
-    EXPECT_EQ(elements->getCount(), 2);
+    EXPECT_EQ(elements->getCount(), 3) << "two tubes and the copy";
 
     ASSERT_EQ(m_db->deleteElement(key), S_OK);
     EXPECT_FALSE(Element(key).Get());
