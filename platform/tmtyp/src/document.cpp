@@ -67,6 +67,33 @@ HRESULT ReadCount(ITrmStream* stream, INT& count) {
     return SUCCEEDED(result) && count < 0 ? STG_E_INVALIDHEADER : result;
 }
 
+// The values an entity set itself, by parameter id.
+HRESULT SaveEntityParams(ITrmStream* stream, const TmEntityParamSet& params) {
+    HRESULT result = stream->writeInt(static_cast<INT>(params.values().size()));
+    for (const auto& [id, value] : params.values()) {
+        if (SUCCEEDED(result))
+            result = stream->writeInt(id);
+        if (SUCCEEDED(result))
+            result = stream->writeVariant(value);
+    }
+    return result;
+}
+
+HRESULT LoadEntityParams(ITrmStream* stream, TmEntityParamSet& params) {
+    INT count = 0;
+    HRESULT result = ReadCount(stream, count);
+    for (INT i = 0; SUCCEEDED(result) && i < count; ++i) {
+        INT id = 0;
+        TRMVariant value;
+        result = stream->readInt(id);
+        if (SUCCEEDED(result))
+            result = stream->readVariant(value);
+        if (SUCCEEDED(result))
+            params.setValue(id, value);
+    }
+    return result;
+}
+
 // An object whose class nobody registered: its class id and data as they were read, written
 // back unchanged.
 class TmUnknownObject final : public ITmObject {
@@ -332,6 +359,8 @@ HRESULT ITmDocument::SaveObjects(ITrmStream* stream) {
             result = stream->writeWorkID(object->getWorkID());
         if (SUCCEEDED(result))
             result = stream->writeStream(data.Get());
+        if (SUCCEEDED(result))
+            result = SaveEntityParams(stream, object->platformPart()->params());
         if (FAILED(result)) {
             LogDocument("save refused: object " + IdText(object->getWorkID()) + " failed " + std::to_string(result));
             return result;
@@ -400,7 +429,7 @@ HRESULT ITmDocument::load(ITrmStream* stream, TComPtr<ITmDocument>& document) {
         return E_OUTOFMEMORY;
     made = fresh;
     fresh->Release();
-    result = made->LoadObjects(stream);
+    result = made->LoadObjects(stream, minor);
     if (SUCCEEDED(result))
         result = made->LoadItems(stream);
     if (SUCCEEDED(result))
@@ -413,7 +442,7 @@ HRESULT ITmDocument::load(ITrmStream* stream, TComPtr<ITmDocument>& document) {
     return S_OK;
 }
 
-HRESULT ITmDocument::LoadObjects(ITrmStream* stream) {
+HRESULT ITmDocument::LoadObjects(ITrmStream* stream, WORD minor) {
     INT count = 0;
     HRESULT result = ReadCount(stream, count);
     for (INT i = 0; SUCCEEDED(result) && i < count; ++i) {
@@ -433,6 +462,9 @@ HRESULT ITmDocument::LoadObjects(ITrmStream* stream) {
             break;
         TComPtr<ITmObject> object = LoadObject(classId, data.Get());
         result = object.Get() ? addObject(object.Get(), id) : E_OUTOFMEMORY;
+        // Files of version 1.0 carry no entity parameters.
+        if (SUCCEEDED(result) && minor >= 1)
+            result = LoadEntityParams(stream, object->platformPart()->params());
     }
     return result;
 }

@@ -1,6 +1,8 @@
 // The base objects' default answers, the runtime object base and the platform part.
 #include "tmtyp/objbase.h"
 
+#include "tmtyp/objmanager.h"
+
 // ---------------------------------------------------------------------------------------------
 // ITObject
 
@@ -133,7 +135,7 @@ void ITmObject::detachPart() {
 // TmObjectPart
 
 TmObjectPart::TmObjectPart(ITmObject& owner, const trmWorkID& id, ITmDocument* document, INT number)
-    : m_owner(owner), m_id(id), m_document(document), m_number(number) {}
+    : m_owner(owner), m_id(id), m_document(document), m_number(number), m_params(document) {}
 
 HRESULT TmObjectPart::QueryInterface(REFIID iid, void** object) {
     if (!object)
@@ -197,6 +199,10 @@ HRESULT TmObjectPart::setScale(double scale) {
 HRESULT TmObjectPart::getScale(double& scale) {
     scale = m_scale;
     return S_OK;
+}
+
+HRESULT TmObjectPart::update() {
+    return gpTmObjManager ? gpTmObjManager->updateObject(&m_owner, 0) : E_POINTER;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -374,12 +380,15 @@ HRESULT ITmEntity::SetProperty(LPCWSTR, const TRMVariant&) {
     return E_NOTIMPL;
 }
 
-HRESULT ITmEntity::GetPropertyInfo(LPCWSTR, void*) {
+HRESULT ITmEntity::GetPropertyInfo(LPCWSTR, TmPropertyInfo* info) {
+    if (info)
+        info->notHandled = 1;
     return E_NOTIMPL;
 }
 
 ITmEntityParams* ITmEntity::getParams() {
-    return nullptr;
+    ITmEntityHost* host = entityHost();
+    return host ? host->getParams() : nullptr;
 }
 
 HRESULT ITmEntity::GetPropertyIds(TrmArray<INT>& ids) {
@@ -514,6 +523,10 @@ HRESULT ITmEntity::getCriticalAllDependsOn(trmWorkIDArray&) {
 }
 
 ITmEntityPart* ITmEntity::entityPart() const {
+    return platformPart();
+}
+
+ITmEntityHost* ITmEntity::entityHost() const {
     return platformPart();
 }
 

@@ -7,6 +7,7 @@
 
 #include "tmtyp/document.h"
 #include "tmtyp/events.h"
+#include "tmtyp/parametricpart.h"
 #include "win/eventlog.h"
 #include "win/text.h"
 #include "win/userdriver.h"
@@ -305,8 +306,29 @@ private:
         return documents;
     }
 
+    // Where an object lies for a box query: a part's origin and every grip point.
+    static bool InBox(const _trmBoundBlock& box, ITmObject* object) {
+        auto* entity = dynamic_cast<ITmEntity*>(object);
+        if (!entity)
+            return false;
+        TrmArray<TmGePoint3d> points;
+        entity->GetGripPoints(points, 0);
+        if (auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(object)) {
+            points.Add(part->origin);
+            for (INT i = 0; i < part->gripPoints.GetSize(); ++i)
+                points.Add(part->gripPoints.GetAt(i));
+        }
+        for (INT i = 0; i < points.GetSize(); ++i) {
+            if (box.contains(points.GetAt(i)))
+                return true;
+        }
+        return false;
+    }
+
     static bool Wanted(const DocViewRequest& request, ITmObject* object) {
         if (!object)
+            return false;
+        if (request.code == kDocViewActiveInBox && !request.bounds.isEmpty() && !InBox(request.bounds, object))
             return false;
         if (request.classes.GetSize() == 0)
             return true;

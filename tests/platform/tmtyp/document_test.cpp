@@ -135,6 +135,61 @@ TEST_F(DocumentFileTest, DocumentIsSavedAndLoadedBackWithEverything) {
     raw->Release();
 }
 
+// An entity's own parameters sit in front of its document's and travel with the document file.
+TEST_F(DocumentFileTest, EntityParametersAreSavedWithTheDocument) {
+    TComPtr<ITmObject> detached = gpTmObjManager->createObject(kTestEntityClass, 0);
+    EXPECT_EQ(dynamic_cast<ITmEntity*>(detached.Get())->getParams(), nullptr) << "no host outside a document";
+
+    TComPtr<ITmObject> object = AppendTestEntity(1, u"leader");
+    auto* entity = dynamic_cast<ITmEntity*>(object.Get());
+    ITmEntityHost* host = entity->entityHost();
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host->getDocument(), Document());
+    EXPECT_EQ(host->getId(), object->getWorkID());
+    const int updates = gpTmObjManager->counters().updated;
+    EXPECT_EQ(host->update(), S_OK);
+    EXPECT_EQ(gpTmObjManager->counters().updated, updates + 1);
+
+    gpTmDefParamManager->setDefaultValue(5055, TRMVariant(2));
+    Document()->getParams()->setDefaultValue(5044, TRMVariant(3.5));
+    ITmEntityParams* params = entity->getParams();
+    ASSERT_NE(params, nullptr);
+    EXPECT_EQ(params->getInt(5055), 2) << "the platform default";
+    EXPECT_EQ(params->getDouble(5044), 3.5) << "the document's value";
+    params->setInt(5055, 1);
+    params->setDouble(5044, 5.0);
+    params->setString(5051, u", ");
+    params->setInt(5063, 1);
+    params->setInt(5045, 7);
+    EXPECT_EQ(params->resetValue(5045), S_OK);
+    EXPECT_EQ(params->resetValue(5045), S_FALSE);
+    EXPECT_EQ(gpTmDefParamManager->getInt(5055), 2) << "the default stays";
+
+    const trmWorkID id = object->getWorkID();
+    object.Release();
+    ASSERT_EQ(gpTmDocManager->saveDocument(Document(), m_path.c_str()), S_OK);
+    gpTmDocManager->closeDocument(Document());
+    ITmDocument* raw = nullptr;
+    ASSERT_EQ(gpTmDocManager->openDocument(&raw, m_path.c_str(), 0, 1), S_OK);
+    raw->Release();
+    auto* loaded = dynamic_cast<ITmEntity*>(gpTmObjManager->getObject(id));
+    ASSERT_NE(loaded, nullptr);
+    params = loaded->getParams();
+    EXPECT_EQ(params->getInt(5055), 1);
+    EXPECT_EQ(params->getDouble(5044), 5.0);
+    EXPECT_TRUE(params->getBool(5063));
+    TrmStringW separator;
+    EXPECT_EQ(params->getString(separator, 5051), S_OK);
+    EXPECT_EQ(separator, u", ");
+    EXPECT_EQ(params->getInt(5045), 0) << "the reset value was not kept";
+    EXPECT_EQ(params->getString(separator, 5099), S_FALSE);
+    EXPECT_TRUE(separator.IsEmpty());
+
+    TmPropertyInfo info;
+    EXPECT_EQ(loaded->GetPropertyInfo(u"Anything", &info), E_NOTIMPL);
+    EXPECT_EQ(info.notHandled, 1);
+}
+
 TEST_F(DocumentFileTest, ObjectsOfAnUnregisteredClassAreKeptAsRead) {
     SaveSample();
     gpTmDocManager->closeDocument(Document());

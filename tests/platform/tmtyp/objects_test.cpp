@@ -6,6 +6,7 @@
 
 #include "testentity.h"
 #include "tmtyp/events.h"
+#include "tmtyp/parametricpart.h"
 #include "tmtyp/testfixture.h"
 #include "tmtyp/transactions.h"
 #include "utb/memtracker.h"
@@ -331,6 +332,44 @@ TEST_F(EventsTest, QueriesByClassAndDependentsAreTold) {
     auto* entity = dynamic_cast<TestEntity*>(watcher.Get());
     EXPECT_EQ(entity->changedBy, watched->getWorkID());
     EXPECT_EQ(entity->changedKind, 1);
+}
+
+// A search box around a route end finds the parts whose origin or grip points lie in it.
+TEST_F(EventsTest, BoxQueryKeepsThePartsInTheBox) {
+    auto place = [](const TmGePoint3d& origin, const TmGePoint3d* grip) {
+        TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmParametricPart);
+        auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(object.Get());
+        part->origin = origin;
+        if (grip)
+            part->gripPoints.Add(*grip);
+        gpTmObjManager->appendObject(object.Get());
+        return object->getWorkID();
+    };
+    const TmGePoint3d farGrip(5, 5, 5);
+    const trmWorkID inside = place(TmGePoint3d(10, 0, 0), nullptr);
+    const trmWorkID byGrip = place(TmGePoint3d(300, 0, 0), &farGrip);
+    place(TmGePoint3d(100, 0, 0), nullptr);
+    AppendTestEntity(1, u"no part");
+
+    DocViewRequest request(kDocViewActiveInBox, CLSID_TmParametricPart);
+    trmWorkIDArray ids;
+    gpTmObjManager->getObjectsByClass(request, ids);
+    EXPECT_EQ(ids.GetSize(), 3) << "an empty box keeps every part";
+    request.bounds.set(TmGePoint3d(-20, -20, -20), TmGePoint3d(20, 20, 20));
+    gpTmObjManager->getObjectsByClass(request, ids);
+    ASSERT_EQ(ids.GetSize(), 2);
+    EXPECT_EQ(ids.GetAt(0), inside);
+    EXPECT_EQ(ids.GetAt(1), byGrip);
+    request.code = kDocViewDrawing;
+    gpTmObjManager->getObjectsByClass(request, ids);
+    EXPECT_EQ(ids.GetSize(), 3) << "only code 19 applies the box";
+
+    ITmView* view = Document()->getActiveView();
+    EXPECT_EQ(view, Document()->getActiveView());
+    EXPECT_EQ(view->zoomToObject(inside, 0.4), S_OK);
+    EXPECT_EQ(view->zoomedObject(), inside);
+    EXPECT_EQ(view->zoomFactor(), 0.4);
+    EXPECT_EQ(view->zoomToObject(trmWorkID(999, 0), 0.4), E_INVALIDARG);
 }
 
 TEST_F(EventsTest, SelectionIsAnsweredByPicksOfTheDriver) {

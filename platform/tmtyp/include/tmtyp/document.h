@@ -2,10 +2,11 @@
 // `trmWorkID`, its named items, properties, parameter set and the place temporary graphics
 // attach to; and the document file.
 //
-// Document file: one version block (1.0) written through the platform stream:
+// Document file: one version block (1.1) written through the platform stream:
 //   text "TRMDOC", document id,
 //   object count, then per object: class id (GUID), object id, its data as a nested stream
-//     (the entity's own Save; empty for an object that is no entity),
+//     (the entity's own Save; empty for an object that is no entity), and (since 1.1) the
+//     entity's parameter count, then per parameter: id, value,
 //   item count, then per item: name, content as a nested stream,
 //   property count, then per property: name, value,
 //   parameter count, then per parameter: id, value.
@@ -29,7 +30,20 @@ class ITmGraphicsContainer;
 
 inline constexpr HRESULT kTmNewerVersion = static_cast<HRESULT>(0x8004BA10);
 inline constexpr WORD kTmDocumentMajor = 1;
-inline constexpr WORD kTmDocumentMinor = 0;
+inline constexpr WORD kTmDocumentMinor = 1;
+
+// The view a document is shown in. Zooming is recorded for tests to read back.
+class ITmView {
+public:
+    virtual ~ITmView() = default;
+    // Fits the object into the view with `factor` of the view's size (0.4 leaves room around
+    // it). The request is recorded in any case; E_INVALIDARG for an id the document lacks.
+    virtual HRESULT zoomToObject(const trmWorkID& id, double factor) = 0;
+
+    // Stand-in: the last zoom (the null id and 0 before any).
+    virtual trmWorkID zoomedObject() = 0;
+    virtual double zoomFactor() = 0;
+};
 
 class ITmDocument : public ITmObject {
 public:
@@ -60,6 +74,8 @@ public:
 
     // The document's own parameter set (the global values behind it).
     virtual ITmDefParamManager* getParams();
+    // The view showing the document (borrowed; made on first use, lives with the document).
+    virtual ITmView* getActiveView();
     // Where temporary graphics attach (tmtyp/tempdisplay.h): made on first use.
     virtual IUnknown* getGraphicsContainer();
     // The same container as the document's drawing space (borrowed; tmtyp/tempdisplay.h).
@@ -89,7 +105,7 @@ private:
     HRESULT SaveObjects(ITrmStream* stream);
     HRESULT SaveItems(ITrmStream* stream);
     HRESULT SaveValues(ITrmStream* stream);
-    HRESULT LoadObjects(ITrmStream* stream);
+    HRESULT LoadObjects(ITrmStream* stream, WORD minor);
     HRESULT LoadItems(ITrmStream* stream);
     HRESULT LoadValues(ITrmStream* stream);
 
@@ -98,6 +114,7 @@ private:
     std::map<std::u16string, TRMVariant> m_properties;
     ITmDefParamManager m_params;
     TComPtr<IUnknown> m_graphicsContainer;
+    std::unique_ptr<ITmView> m_view;
     TrmStringW m_path;
     INT m_nextNumber = 1;
     bool m_model = false;

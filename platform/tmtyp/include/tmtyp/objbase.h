@@ -8,6 +8,7 @@
 // dynamic_cast, across module boundaries too.
 #pragma once
 
+#include "tmtyp/entityparams.h"
 #include "tmtyp/ids.h"
 #include "tmtyp/values.h"
 #include "trmtempl.h"
@@ -17,7 +18,6 @@
 
 struct ITrmStream;
 struct ITmGraphics;
-struct ITmEntityParams;
 struct PipeGeometryItem;
 class ITmDocument;
 class TmGeMatrix3d;
@@ -33,6 +33,7 @@ inline constexpr IID IID_ITmIface00000002 = trmMakeClassId(0x2, 0x0001);
 inline constexpr IID IID_ITmEntity = trmMakeClassId(0x3, 0x0001);
 inline constexpr IID IID_ITmDocument = trmMakeClassId(0x4, 0x0001);
 inline constexpr IID IID_ITmEntityPart = trmMakeClassId(0x5, 0x0001);
+inline constexpr IID IID_ITmNamedObject = trmMakeClassId(0x14, 0x0001);
 
 // Bits of the runtime object's flag word.
 inline constexpr DWORD kTmObjectInRequest = 0x40;    // a QueryInterface is passed on to the monitor
@@ -133,7 +134,8 @@ private:
 
 // ---------------------------------------------------------------------------------------------
 // The platform part of a document object: its id, the document holding it, its dependents and
-// the values the platform keeps for it. Interface id {00000005-0001}.
+// the values the platform keeps for it. Interface id {00000005-0001}. It is also the entity's
+// host, holding the entity's parameter set.
 
 struct ITmEntityPart : IUnknown {
     static constexpr IID kIid = IID_ITmEntityPart;
@@ -153,7 +155,7 @@ protected:
     ~ITmEntityPart() = default;
 };
 
-class TmObjectPart final : public ITmEntityPart {
+class TmObjectPart final : public ITmEntityPart, public ITmEntityHost {
 public:
     TmObjectPart(ITmObject& owner, const trmWorkID& id, ITmDocument* document, INT number);
 
@@ -172,7 +174,12 @@ public:
     HRESULT setScale(double scale) override;
     HRESULT getScale(double& scale) override;
 
+    trmWorkID getId() override { return m_id; }
+    HRESULT update() override;
+    ITmEntityParams* getParams() override { return &m_params; }
+
     const trmWorkID& id() const { return m_id; }
+    TmEntityParamSet& params() { return m_params; }
     // The number a script picks the object by ("pick object N"): its place in append order.
     INT number() const { return m_number; }
     const trmWorkIDArray& dependents() const { return m_dependents; }
@@ -190,6 +197,7 @@ private:
     double m_scale = 1.0;
     double m_displayFactor = 1.0;
     INT m_refreshes = 0;
+    TmEntityParamSet m_params;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -244,7 +252,9 @@ public:
     virtual HRESULT GetProperty(LPCWSTR name, TRMVariant& value);
     virtual HRESULT SetProperty(LPCWSTR name, const TRMVariant& value);
     // 31-40
-    virtual HRESULT GetPropertyInfo(LPCWSTR name, void* info);
+    // The base knows no property: E_NOTIMPL with the descriptor marked not handled.
+    virtual HRESULT GetPropertyInfo(LPCWSTR name, TmPropertyInfo* info);
+    // The host's parameter set; null while the entity is in no document.
     virtual ITmEntityParams* getParams();
     virtual HRESULT GetPropertyIds(TrmArray<INT>& ids);
     virtual HRESULT _entity34();
@@ -290,6 +300,8 @@ public:
 
     // Entity base services, not slots.
     ITmEntityPart* entityPart() const;
+    // The platform host of the entity (its platform part); null while in no document.
+    ITmEntityHost* entityHost() const;
     IUnknown* monitor() const { return m_monitor; }
     // The monitor hosting the entity (not add-referenced; it outlives the binding).
     void setMonitor(IUnknown* monitor) { m_monitor = monitor; }
@@ -300,6 +312,17 @@ private:
 
     IUnknown* m_monitor = nullptr;
     INT m_writeEnabled = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+// ITmNamedObject: an object that tells its name, as hover tips show it.
+
+struct ITmNamedObject : virtual IUnknown {
+    static constexpr IID kIid = IID_ITmNamedObject;
+    virtual HRESULT getName(TrmStringW& name) = 0;
+
+protected:
+    ~ITmNamedObject() = default;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "tmtyp/objbase.h"
+#include "tmtyp/primitives.h"
 #include "trmtypes.h"
 
 // A class creator: a new object with one reference in `*out` and 0; `*out` stays null when no
@@ -27,15 +28,18 @@ struct TmClassInfo {
 // Codes of a document query.
 inline constexpr INT kDocViewDrawing = 24;         // the active document, objects of the classes
 inline constexpr INT kDocViewDocument = 17;        // the document whose id is objectIds[0]
-inline constexpr INT kDocViewActiveInBox = 19;     // the active document (the box is not applied)
+inline constexpr INT kDocViewActiveInBox = 19;     // the active document, objects in `bounds`
 inline constexpr INT kDocViewAllDocuments = 32;    // every open document
 
 // A query of the documents' objects by class: `classes` holds the class ids looked for (none:
-// every class); the other members are carried for the callers that fill them.
+// every class). Code 19 with a box keeps the objects that lie in it: a part by its origin or a
+// grip point, another entity by a grip point. The other members are carried for the callers
+// that fill them.
 struct DocViewRequest {
     INT code = kDocViewAllDocuments;
     TrmArray<GUID> classes;
     BYTE flags[2] = {1, 1};
+    _trmBoundBlock bounds;
     trmWorkIDArray objectIds;
     TrmArray<TrmStringW> names;
     ULONGLONG word = 0;
