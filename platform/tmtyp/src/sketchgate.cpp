@@ -1,28 +1,170 @@
-// The stand-in of the host's 3D sketch: remembers the points applied to each route object and
-// hands out sketch ids to points that have none.
+// The stand-in of the host's 3D sketch: the sketches of routes with their points and segments,
+// the constraints, trims and fixes that hold parts to them, and sub-assembly occurrences.
+//
+// Sections: the host's state; sketch writing; the gate (sketches, then constraints, then
+// sub-assemblies); the read-back services.
 #include "tmtyp/sketchgate.h"
 
 #include <map>
 #include <string>
 #include <utility>
 
+#include "tmtyp/document.h"
+#include "tmtyp/objmanager.h"
+#include "tmtyp/parametricpart.h"
 #include "win/eventlog.h"
 #include "win/text.h"
 
 namespace {
 
+// ---------------------------------------------------------------------------------------------
+// The host's state
+
+using IdKey = std::pair<ULONGLONG, ULONGLONG>;
 using SketchKey = std::pair<std::string, INT>;
 
-std::map<SketchKey, TmGePoint3d>& Sketch() {
-    static std::map<SketchKey, TmGePoint3d> sketch;
-    return sketch;
+IdKey KeyOf(const trmWorkID& id) {
+    return {id.part1, id.part2};
 }
 
-const bool gSketchResetHook = (trm::AddResetHook([] { Sketch().clear(); }), true);
+struct Sketch {
+    trm::HostSketchState head;
+    std::map<INT, RouteSketchPoint> points;
+    std::map<INT, RouteSketchSegment> segments;
+};
+
+struct Face {
+    _trmBoundBlock bounds;
+    TmGeVector3d normal;
+};
+
+struct HostState {
+    std::map<SketchKey, TmGePoint3d> appliedPoints;
+    std::map<IdKey, Sketch> sketches;
+    // Constraint id -> what it holds, as logged.
+    std::map<IdKey, std::string> constraints;
+    std::map<IdKey, trmWorkID> trims;
+    std::map<IdKey, trmWorkID> occurrences;
+    std::map<IdKey, TrmStringW> subAssemblyNames;
+    std::map<IdKey, Face> faces;
+};
+
+HostState& Host() {
+    static HostState state;
+    return state;
+}
+
+const bool gSketchResetHook = (trm::AddResetHook([] { Host() = HostState(); }), true);
 
 std::string IdText(const trmWorkID& id) {
     return trm::ToUtf8(trm::View(id.ToString()));
 }
+
+void Log(const std::string& text) {
+    trm::LogEvent("sketch", text);
+}
+
+Sketch* FindSketch(const trmWorkID& id) {
+    if (id.IsNull())
+        return nullptr;
+    const auto found = Host().sketches.find(KeyOf(id));
+    return found == Host().sketches.end() ? nullptr : &found->second;
+}
+
+// A host id for something the host makes.
+trmWorkID NewHostId() {
+    trmWorkID id;
+    id.Generate();
+    return id;
+}
+
+void GiveHostIds(RouteSketchItem& item) {
+    if (!item.sketchIdA.IsNull())
+        return;
+    item.sketchIdA = NewHostId();
+    item.sketchIdB = NewHostId();
+}
+
+trmWorkID AddConstraint(const std::string& holds) {
+    const trmWorkID id = NewHostId();
+    Host().constraints[KeyOf(id)] = holds;
+    return id;
+}
+
+ITmObject* DocumentObject(const trmWorkID& id) {
+    return id.IsNull() || !gpTmObjManager ? nullptr : gpTmObjManager->getObject(id);
+}
+
+// The bounds of an entity that is no host face: its grip points and a part's origin.
+bool EntityBounds(ITmObject* object, _trmBoundBlock& bounds) {
+    auto* entity = dynamic_cast<ITmEntity*>(object);
+    if (!entity)
+        return false;
+    TrmArray<TmGePoint3d> points;
+    entity->GetGripPoints(points, 0);
+    if (auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(object))
+        points.Add(part->origin);
+    bounds.reset();
+    for (INT i = 0; i < points.GetSize(); ++i)
+        bounds.extend(points.GetAt(i));
+    return !bounds.isEmpty();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sketch writing
+
+template <class Record>
+const Record* FindRecord(const TrmArray<Record>& records, INT elementId) {
+    for (INT i = 0; i < records.GetSize(); ++i) {
+        if (records.GetAt(i).elementId == elementId)
+            return &records.GetAt(i);
+    }
+    return nullptr;
+}
+
+bool Listed(const TrmArray<INT>& ids, INT id) {
+    for (INT i = 0; i < ids.GetSize(); ++i) {
+        if (ids.GetAt(i) == id)
+            return true;
+    }
+    return false;
+}
+
+// Brings the sketch's records of one kind in step: removed ones go, changed ones take the new
+// record, added ones come in with host ids of their own (written back into the difference).
+template <class Record>
+void ApplyRecords(std::map<INT, Record>& held, TrmArray<Record>& now, const TrmArray<INT>& removed,
+                  const TrmArray<INT>& changed, const TrmArray<INT>& added) {
+    for (INT i = 0; i < removed.GetSize(); ++i)
+        held.erase(removed.GetAt(i));
+    for (INT i = 0; i < now.GetSize(); ++i) {
+        Record& record = now.ElementAt(i);
+        if (Listed(added, record.elementId)) {
+            GiveHostIds(record);
+            held[record.elementId] = record;
+        } else if (Listed(changed, record.elementId)) {
+            held[record.elementId] = record;
+        }
+    }
+}
+
+Sketch& SketchOfHeader(trmWorkID& header) {
+    if (Sketch* sketch = FindSketch(header))
+        return *sketch;
+    header = NewHostId();
+    Log("sketch made " + IdText(header));
+    return Host().sketches[KeyOf(header)];
+}
+
+template <class Record>
+void CopyOut(const std::map<INT, Record>& held, TrmArray<Record>& records) {
+    records.RemoveAll();
+    for (const auto& entry : held)
+        records.Add(entry.second);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The gate
 
 class RecordingSketchGate final : public IRouteSketchGate {
 public:
@@ -45,14 +187,13 @@ public:
     }
 
     HRESULT applyPoints(const trmWorkID& routeObject, TrmArray<RouteSketchPoint>& points, INT& count) override {
-        trm::LogEvent("sketch", "applyPoints " + IdText(routeObject) + " " + std::to_string(points.GetSize()));
+        Log("applyPoints " + IdText(routeObject) + " " + std::to_string(points.GetSize()));
         for (INT i = 0; i < points.GetSize(); ++i) {
             RouteSketchPoint& point = points.ElementAt(i);
-            Sketch()[{IdText(routeObject), point.elementId}] = point.position;
+            Host().appliedPoints[{IdText(routeObject), point.elementId}] = point.position;
             if (!point.sketchIdA.IsNull())
                 continue;
-            point.sketchIdA.Generate();
-            point.sketchIdB.Generate();
+            GiveHostIds(point);
             point.flags |= kSketchItemIdsChanged;
         }
         count = points.GetSize();
@@ -60,15 +201,247 @@ public:
     }
 
     HRESULT notifyRouteChanged(const trmWorkID& header, INT kind) override {
-        trm::LogEvent("sketch", "notifyRouteChanged " + IdText(header) + " " + std::to_string(kind));
+        Log("notifyRouteChanged " + IdText(header) + " " + std::to_string(kind));
         return S_OK;
+    }
+
+    bool acceptsDocument(ITmDocument* document) override {
+        const bool accepts = document && document->isModelDocument();
+        Log(std::string("acceptsDocument -> ") + (accepts ? "true" : "false"));
+        return accepts;
+    }
+
+    HRESULT getObjectBounds(const trmWorkID& objectId, _trmBoundBlock& bounds) override {
+        Log("getObjectBounds " + IdText(objectId));
+        if (const auto face = Host().faces.find(KeyOf(objectId)); face != Host().faces.end()) {
+            bounds = face->second.bounds;
+            return S_OK;
+        }
+        return EntityBounds(DocumentObject(objectId), bounds) ? S_OK : E_FAIL;
+    }
+
+    HRESULT getObjectNormal(const trmWorkID& objectId, const TmGePoint3d&, TmGeVector3d& normal) override {
+        Log("getObjectNormal " + IdText(objectId));
+        const auto face = Host().faces.find(KeyOf(objectId));
+        if (face == Host().faces.end())
+            return S_FALSE;
+        normal = face->second.normal;
+        return S_OK;
+    }
+
+    HRESULT writeDifference(HWND parent, const TmGeMatrix3d& matrix, SketchDiff& diff, trmWorkID& header,
+                            LPCWSTR caption) override {
+        Sketch& sketch = SketchOfHeader(header);
+        sketch.head.matrix = matrix;
+        sketch.head.parent = parent;
+        if (caption)
+            sketch.head.caption = caption;
+        ApplyRecords(sketch.segments, diff.newSegments, diff.removedSegments, diff.changedSegments, diff.addedSegments);
+        ApplyRecords(sketch.points, diff.newPoints, diff.removedPoints, diff.changedPoints, diff.addedPoints);
+        Log("writeDifference " + IdText(header) + " points -" + std::to_string(diff.removedPoints.GetSize()) + " ~" +
+            std::to_string(diff.changedPoints.GetSize()) + " +" + std::to_string(diff.addedPoints.GetSize()) +
+            " segments -" + std::to_string(diff.removedSegments.GetSize()) + " ~" +
+            std::to_string(diff.changedSegments.GetSize()) + " +" + std::to_string(diff.addedSegments.GetSize()));
+        return S_OK;
+    }
+
+    bool findSketch(const trmWorkID& sketchId) override {
+        Log("findSketch " + IdText(sketchId));
+        return FindSketch(sketchId) != nullptr;
+    }
+
+    HRESULT showSketch(const trmWorkID& sketchId, INT show) override {
+        Log("showSketch " + IdText(sketchId) + " " + std::to_string(show));
+        Sketch* sketch = FindSketch(sketchId);
+        if (!sketch)
+            return E_FAIL;
+        sketch->head.shown = show != 0;
+        return S_OK;
+    }
+
+    bool isSketchShown(const trmWorkID& sketchId) override {
+        const Sketch* sketch = FindSketch(sketchId);
+        return sketch && sketch->head.shown;
+    }
+
+    bool getFittingsSuppressed(const trmWorkID& sketchId) override {
+        const Sketch* sketch = FindSketch(sketchId);
+        return sketch && sketch->head.fittingsSuppressed;
+    }
+
+    HRESULT applyFittingsSuppression(const trmWorkID& sketchId, const trmWorkIDArray& linkIds,
+                                     const trmWorkIDArray& tubeIds, bool suppress) override {
+        Log("applyFittingsSuppression " + IdText(sketchId) + " " + std::to_string(linkIds.GetSize()) + " " +
+            std::to_string(tubeIds.GetSize()) + " " + (suppress ? "1" : "0"));
+        Sketch* sketch = FindSketch(sketchId);
+        if (!sketch)
+            return E_FAIL;
+        sketch->head.fittingsSuppressed = suppress;
+        sketch->head.suppressedParts.RemoveAll();
+        for (const trmWorkIDArray* list : {&linkIds, &tubeIds}) {
+            for (INT i = 0; suppress && i < list->GetSize(); ++i)
+                sketch->head.suppressedParts.Add(list->GetAt(i));
+        }
+        return S_OK;
+    }
+
+    HRESULT readSketch(const trmWorkID& sketchObject, TmGeMatrix3d& matrix, TrmArray<RouteSketchPoint>& points,
+                       TrmArray<RouteSketchSegment>& segments, TrmStringW& text) override {
+        Log("readSketch " + IdText(sketchObject));
+        const Sketch* sketch = FindSketch(sketchObject);
+        if (!sketch)
+            return E_FAIL;
+        matrix = sketch->head.matrix;
+        CopyOut(sketch->points, points);
+        CopyOut(sketch->segments, segments);
+        text = sketch->head.caption;
+        return S_OK;
+    }
+
+    HRESULT buildFittingConstraints(const trmWorkID& partId, INT pointId, const trmWorkID& header,
+                                    const TrmArray<RouteSketchSegment>& segments,
+                                    trmWorkIDArray& constraintIds) override {
+        Log("buildFittingConstraints " + IdText(partId) + " " + std::to_string(pointId) + " " + IdText(header) + " " +
+            std::to_string(segments.GetSize()));
+        if (partId.IsNull())
+            return E_INVALIDARG;
+        for (INT i = 0; i < segments.GetSize(); ++i)
+            constraintIds.Add(AddConstraint("fitting " + IdText(partId) + " segment " +
+                                            std::to_string(segments.GetAt(i).elementId)));
+        return S_OK;
+    }
+
+    HRESULT buildTubeConstraints(const trmWorkID& tubeId, const trmWorkID& header,
+                                 const TrmArray<RouteSketchSegment>& segments, const TrmArray<RouteSketchPoint>& points,
+                                 trmWorkIDArray& constraintIds) override {
+        Log("buildTubeConstraints " + IdText(tubeId) + " " + IdText(header) + " " +
+            std::to_string(segments.GetSize()) + " " + std::to_string(points.GetSize()));
+        if (tubeId.IsNull())
+            return E_INVALIDARG;
+        for (INT i = 0; i < segments.GetSize(); ++i)
+            constraintIds.Add(AddConstraint("tube segment " + std::to_string(segments.GetAt(i).elementId)));
+        for (INT i = 0; i < points.GetSize(); ++i)
+            constraintIds.Add(AddConstraint("tube point " + std::to_string(points.GetAt(i).elementId)));
+        return S_OK;
+    }
+
+    HRESULT deleteConstraint(const trmWorkID& constraintId) override {
+        Log("deleteConstraint " + IdText(constraintId));
+        return Host().constraints.erase(KeyOf(constraintId)) ? S_OK : S_FALSE;
+    }
+
+    HRESULT deleteConstraints(const trmWorkIDArray& constraintIds) override {
+        for (INT i = 0; i < constraintIds.GetSize(); ++i)
+            deleteConstraint(constraintIds.GetAt(i));
+        return S_OK;
+    }
+
+    bool testConstraint(const trmWorkID& constraintId) override {
+        return Host().constraints.count(KeyOf(constraintId)) != 0;
+    }
+
+    HRESULT trimByPlane(const trmWorkID& tubeId, trmWorkID& trimId, const TmGePlane&) override {
+        Log("trimByPlane " + IdText(tubeId));
+        if (!DocumentObject(tubeId))
+            return E_FAIL;
+        trimId = NewHostId();
+        Host().trims[KeyOf(trimId)] = tubeId;
+        return S_OK;
+    }
+
+    HRESULT removeTrim(const trmWorkID& trimId) override {
+        Log("removeTrim " + IdText(trimId));
+        return Host().trims.erase(KeyOf(trimId)) ? S_OK : E_FAIL;
+    }
+
+    HRESULT fixObjects(const trmWorkID& first, const trmWorkID& second, trmWorkIDArray& constraintIds) override {
+        Log("fixObjects " + IdText(first) + " " + IdText(second));
+        if (!DocumentObject(first) || !DocumentObject(second))
+            return E_FAIL;
+        constraintIds.RemoveAll();
+        for (const char* axis : {"mate", "flush", "angle"})
+            constraintIds.Add(AddConstraint(std::string("fix ") + axis));
+        return S_OK;
+    }
+
+    HRESULT removeFix(const trmWorkIDArray& constraintIds) override {
+        Log("removeFix " + std::to_string(constraintIds.GetSize()));
+        HRESULT result = S_OK;
+        for (INT i = 0; i < constraintIds.GetSize(); ++i) {
+            if (!Host().constraints.erase(KeyOf(constraintIds.GetAt(i))))
+                result = E_FAIL;
+        }
+        return result;
+    }
+
+    HRESULT findTubeObject(const trmWorkID& tubeId, const TmGePoint3d& point, const TmGeLineSeg3d& line,
+                           trmWorkID& hostObject) override {
+        Log("findTubeObject " + IdText(tubeId));
+        hostObject = trmWorkID();
+        if (!DocumentObject(tubeId) || !line.isOn(point))
+            return E_FAIL;
+        hostObject = tubeId;
+        return S_OK;
+    }
+
+    HRESULT listOccurrences(const trmWorkID& subAssemblyId, TrmArray<TmOccurrence>& occurrences) override;
+    HRESULT resolveOccurrence(const trmWorkID& occurrenceId, trmWorkID& partId) override {
+        Log("resolveOccurrence " + IdText(occurrenceId));
+        const auto found = Host().occurrences.find(KeyOf(occurrenceId));
+        if (found == Host().occurrences.end())
+            return E_FAIL;
+        partId = found->second;
+        return S_OK;
+    }
+
+    HRESULT setSubAssemblyName(const trmWorkID& subAssemblyId, LPCWSTR name) override {
+        Log("setSubAssemblyName " + IdText(subAssemblyId) + " " + trm::ToUtf8(trm::View(name)));
+        if (!DocumentObject(subAssemblyId) || !name)
+            return E_FAIL;
+        Host().subAssemblyNames[KeyOf(subAssemblyId)] = name;
+        return S_OK;
+    }
+
+    HRESULT tieFirstOccurrence(const trmWorkID& subAssemblyId) override {
+        Log("tieFirstOccurrence " + IdText(subAssemblyId));
+        return DocumentObject(subAssemblyId) ? S_OK : E_FAIL;
     }
 
 private:
     ULONG m_refs = 1;
 };
 
+// The occurrence of a part: one per part, kept while the host lives.
+trmWorkID OccurrenceOf(const trmWorkID& partId) {
+    for (const auto& [occurrence, part] : Host().occurrences) {
+        if (part == partId)
+            return trmWorkID(occurrence.first, occurrence.second);
+    }
+    const trmWorkID occurrence = NewHostId();
+    Host().occurrences[KeyOf(occurrence)] = partId;
+    return occurrence;
+}
+
+HRESULT RecordingSketchGate::listOccurrences(const trmWorkID& subAssemblyId, TrmArray<TmOccurrence>& occurrences) {
+    Log("listOccurrences " + IdText(subAssemblyId));
+    occurrences.RemoveAll();
+    auto* holder = dynamic_cast<ITmIfaceEB98CA4F*>(DocumentObject(subAssemblyId));
+    if (!holder)
+        return E_FAIL;
+    for (INT i = 0; i < holder->components.GetSize(); ++i) {
+        const trmWorkID partId = holder->components.GetAt(i);
+        auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(DocumentObject(partId));
+        if (part)
+            occurrences.Add({OccurrenceOf(partId), partId, part->origin});
+    }
+    occurrences.Add({OccurrenceOf(subAssemblyId), subAssemblyId, holder->origin});
+    return S_OK;
+}
+
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Read-back services
 
 namespace trm {
 
@@ -80,11 +453,30 @@ HRESULT CreateRecordingSketchGate(IRouteSketchGate** gate) {
 }
 
 bool SketchPointPosition(const trmWorkID& routeObject, INT elementId, TmGePoint3d& position) {
-    const auto found = Sketch().find({IdText(routeObject), elementId});
-    if (found == Sketch().end())
+    const auto found = Host().appliedPoints.find({IdText(routeObject), elementId});
+    if (found == Host().appliedPoints.end())
         return false;
     position = found->second;
     return true;
+}
+
+bool ReadHostSketch(const trmWorkID& sketchId, HostSketchState& state) {
+    const Sketch* sketch = FindSketch(sketchId);
+    if (!sketch)
+        return false;
+    state = sketch->head;
+    CopyOut(sketch->points, state.points);
+    CopyOut(sketch->segments, state.segments);
+    return true;
+}
+
+void SetHostFace(const trmWorkID& objectId, const _trmBoundBlock& bounds, const TmGeVector3d& normal) {
+    Host().faces[KeyOf(objectId)] = {bounds, normal};
+}
+
+TrmStringW SubAssemblyName(const trmWorkID& subAssemblyId) {
+    const auto found = Host().subAssemblyNames.find(KeyOf(subAssemblyId));
+    return found == Host().subAssemblyNames.end() ? TrmStringW() : found->second;
 }
 
 }  // namespace trm
