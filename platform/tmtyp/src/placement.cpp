@@ -1,9 +1,15 @@
-// The placement service: one version block 1.0 holding the count and each placement field by
-// field.
+// The placement service: one version block 1.1 holding the count and each placement field by
+// field (the tube's diameter and wall since 1.1); and the flange editor.
 #include "tmtyp/placement.h"
 
+#include <string>
+#include <utility>
+
+#include "tmtyp/document.h"
 #include "tmtyp/objmanager.h"
+#include "tmtyp/parametricpart.h"
 #include "trmgeometry.h"
+#include "win/eventlog.h"
 
 namespace {
 
@@ -30,7 +36,9 @@ HRESULT WritePlacement(ITrmStream* s, const PartPlacement& p) {
     TRM_PLACEMENT_IO(s->writeInt64(static_cast<LONGLONG>(p.tail0)));
     TRM_PLACEMENT_IO(s->writeInt64(static_cast<LONGLONG>(p.tail1)));
     TRM_PLACEMENT_IO(s->writeByte(p.flag0));
-    return s->writeByte(p.flag1);
+    TRM_PLACEMENT_IO(s->writeByte(p.flag1));
+    TRM_PLACEMENT_IO(s->writeDouble(p.diameter));
+    return s->writeDouble(p.wall);
 }
 
 HRESULT ReadWord(ITrmStream* s, ULONGLONG& word) {
@@ -40,7 +48,7 @@ HRESULT ReadWord(ITrmStream* s, ULONGLONG& word) {
     return S_OK;
 }
 
-HRESULT ReadPlacement(ITrmStream* s, PartPlacement& p) {
+HRESULT ReadPlacement(ITrmStream* s, WORD minor, PartPlacement& p) {
     TRM_PLACEMENT_IO(ReadWord(s, p.head0));
     TRM_PLACEMENT_IO(ReadWord(s, p.head1));
     TRM_PLACEMENT_IO(trmgeomio::ReadMatrix(s, p.matrix));
@@ -56,7 +64,51 @@ HRESULT ReadPlacement(ITrmStream* s, PartPlacement& p) {
     TRM_PLACEMENT_IO(ReadWord(s, p.tail0));
     TRM_PLACEMENT_IO(ReadWord(s, p.tail1));
     TRM_PLACEMENT_IO(s->readByte(p.flag0));
-    return s->readByte(p.flag1);
+    TRM_PLACEMENT_IO(s->readByte(p.flag1));
+    if (minor < 1)
+        return S_OK;
+    TRM_PLACEMENT_IO(s->readDouble(p.diameter));
+    return s->readDouble(p.wall);
+}
+
+// Half the gasket between the two flanges.
+constexpr double kGasketHalf = 1.0;
+
+// One flange of the pair: a part whose work planes lie on its face at `face`, facing `toward`.
+trmWorkID PlaceFlange(const PartPlacement& record, const TmGePoint3d& face, const TmGeVector3d& toward) {
+    TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmParametricPart);
+    auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(object.Get());
+    if (!part)
+        return trmWorkID();
+    part->origin = face;
+    part->xAxis = toward;
+    part->yAxis = toward.perpVector();
+    for (LPCWSTR plane : {u"WP1", u"WP2"}) {
+        TmParamItem item;
+        item.SetName(plane);
+        item.point = face;
+        item.vector = toward;
+        item.kind = kTmParamPointVector;
+        part->setParam(item);
+    }
+    for (const auto& [name, value] : {std::pair{u"B", record.diameter}, std::pair{u"s", record.wall}}) {
+        TmParamItem item;
+        item.SetName(name);
+        item.SetDouble(value);
+        part->setParam(item);
+    }
+    return SUCCEEDED(gpTmObjManager->appendObject(object.Get())) ? object->getWorkID() : trmWorkID();
+}
+
+HRESULT PlaceFlangePair(PartPlacement& record) {
+    if (record.direction.isZeroLength())
+        return E_INVALIDARG;
+    if (!gpTmDocManager || !gpTmDocManager->getActiveDocument())
+        return E_FAIL;
+    const TmGeVector3d d0 = record.direction.normal();
+    record.objectIds[0] = PlaceFlange(record, record.origin + d0 * kGasketHalf, d0);
+    record.objectIds[1] = PlaceFlange(record, record.origin - d0 * kGasketHalf, -d0);
+    return record.objectIds[0].IsNull() || record.objectIds[1].IsNull() ? E_FAIL : S_OK;
 }
 
 class TmPlacementService final : public ITmPlacementService {
@@ -68,7 +120,7 @@ public:
     HRESULT writePlacements(const TrmArray<PartPlacement>& placements, ITrmStream* stream) override {
         if (!stream)
             return E_INVALIDARG;
-        TRM_PLACEMENT_IO(stream->beginBlock(1, 0));
+        TRM_PLACEMENT_IO(stream->beginBlock(1, 1));
         TRM_PLACEMENT_IO(stream->writeInt(placements.GetSize()));
         for (INT i = 0; i < placements.GetSize(); ++i)
             TRM_PLACEMENT_IO(WritePlacement(stream, placements.GetData()[i]));
@@ -85,10 +137,24 @@ public:
         TRM_PLACEMENT_IO(stream->readInt(count));
         for (INT i = 0; i < count; ++i) {
             PartPlacement placement;
-            TRM_PLACEMENT_IO(ReadPlacement(stream, placement));
+            TRM_PLACEMENT_IO(ReadPlacement(stream, minor, placement));
             placements.Add(placement);
         }
         return stream->readBlockEnd();
+    }
+
+    HRESULT doPlacement(PartPlacement& record, bool oneSided, HWND) override {
+        trm::LogEvent("placement", std::string("doPlacement ") + (oneSided ? "one-sided" : "two-sided"));
+        return PlaceFlangePair(record);
+    }
+
+    HRESULT editCopy(PartPlacement& copy, bool oneSegment, INT) override {
+        trm::LogEvent("placement", std::string("editCopy ") + (oneSegment ? "one segment" : "two segments"));
+        for (const trmWorkID& flange : {copy.objectIds[0], copy.objectIds[1]}) {
+            if (!flange.IsNull() && gpTmObjManager->getObject(flange))
+                gpTmObjManager->removeObject(flange);
+        }
+        return PlaceFlangePair(copy);
     }
 };
 

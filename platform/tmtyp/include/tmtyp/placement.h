@@ -1,6 +1,13 @@
 // The platform's placement service (class and interface {00000019-0017-AAAA-AAAA-050B00000000},
 // created through the object manager): writes a list of part placements into a stream and reads
 // one back. What it writes is its own affair; callers only keep the stream and hand it back.
+//
+// The same object is the host's flange and work-plane editor: given a placement record with the
+// joint's point (`origin`), the direction into the first segment, the tube's diameter and wall,
+// it places a pair of flange parts, one on each side of the joint plane, and writes their ids
+// into objectIds[0] and [1]. Each flange is a parametric part whose work planes "WP1" and "WP2"
+// lie on its face, one gasket half (1 unit) off the joint plane. Editing a copy puts a new pair in
+// place of the old one (the person chose other flanges). Calls are logged under "placement".
 #pragma once
 
 #include "tmgel/tmgel.h"
@@ -29,6 +36,9 @@ struct PartPlacement {
     ULONGLONG tail1 = 0;
     BYTE flag0 = 0;
     BYTE flag1 = 0;
+    // The tube the flanges are placed on.
+    double diameter = 0.0;
+    double wall = 0.0;
 };
 
 class ITmPlacementService : public ITmObject {
@@ -39,6 +49,11 @@ public:
     virtual HRESULT writePlacements(const TrmArray<PartPlacement>& placements, ITrmStream* stream) = 0;
     // Reads a list written by writePlacements from the stream's position.
     virtual HRESULT readPlacements(ITrmStream* stream, TrmArray<PartPlacement>& placements) = 0;
+    // Places the flange pair of the record (`oneSided` at a route end; `parent` owns the host's
+    // dialog). E_INVALIDARG for a record without direction, E_FAIL without an active document.
+    virtual HRESULT doPlacement(PartPlacement& record, bool oneSided, HWND parent) = 0;
+    // Edits the flanges of a copy of a stored record (`oneSegment` at a route end).
+    virtual HRESULT editCopy(PartPlacement& copy, bool oneSegment, INT reserved) = 0;
 };
 
 HRESULT trmCreatePlacementService(ITmObject** out);
