@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "displaypicture.h"
 #include "tmtyp/document.h"
 #include "tmtyp/objmanager.h"
+#include "tmtyp/threed.h"
 #include "win/eventlog.h"
+#include "win/text.h"
 #include "win/window.h"
 
 namespace {
@@ -360,8 +363,47 @@ public:
         ++m_updates;
         ++State().updates;
         Log("update " + Name() + " " + std::to_string(reserved) + " " + std::to_string(all));
+        if (m_window && !m_image.isEmpty())
+            trm::detail::ShowPictureInWindow(m_window, m_image, m_background[0]);
         return S_OK;
     }
+
+    HRESULT setImage(const VxImage& image) override {
+        Log("setImage " + Name() + " " + std::to_string(image.width()) + "x" + std::to_string(image.height()));
+        m_image = image;
+        return S_OK;
+    }
+
+    HRESULT showImage(const VxImage& image) override {
+        Log("showImage " + Name());
+        m_image = image;
+        return trm::detail::ShowPictureInWindow(m_window, m_image, m_background[0]) ? S_OK : E_FAIL;
+    }
+
+    HRESULT addImage(const Tm3dImages& image) override {
+        trmGeomEntArray triangles;
+        HRESULT result = image.getAsGeomEntArray(triangles);
+        if (SUCCEEDED(result))
+            result = AddItem(kTrmGeomThreePoints, triangles);
+        Log("addImage " + Name() + " " + std::to_string(image.triangleCount()));
+        return result;
+    }
+
+    HRESULT addLabel(const trmDimArrow& label, COLORREF colour) override {
+        trmGeomEnt entity;
+        entity.Create(kTrmGeomDimArrow);
+        trmDimArrow* arrow = entity.AsDimArrow();
+        if (!arrow)
+            return E_OUTOFMEMORY;
+        *arrow = label;
+        entity.color = colour;
+        trmGeomEntArray geometry;
+        geometry.Add(entity);
+        Log("addLabel " + Name() + " \"" + trm::ToUtf8(trm::View(label.text.GetString())) + "\"");
+        return AddItem(kTrmGeomDimArrow, geometry);
+    }
+
+    const VxImage& image() override { return m_image; }
 
     HRESULT setBackgroundColors(COLORREF first, COLORREF second) override {
         Log("setBackgroundColors " + Name() + " " + std::to_string(first) + " " + std::to_string(second));
@@ -423,6 +465,16 @@ public:
     }
 
 private:
+    HRESULT AddItem(INT kind, const trmGeomEntArray& geometry) {
+        ITmTempDisplayItem* item = nullptr;
+        const HRESULT result = createEntityArray(kind, &item);
+        if (FAILED(result))
+            return result;
+        item->setGeometry(geometry);
+        item->Release();
+        return S_OK;
+    }
+
     TmTempItem* Find(const trmWorkID& id) {
         for (TmTempItem* item : m_items) {
             if (item->HasId(id))
@@ -452,6 +504,7 @@ private:
     std::vector<TmTempItem*> m_items;
     COLORREF m_background[2] = {0xFFFFFF, 0xFFFFFF};
     TmGeMatrix3d m_view;
+    VxImage m_image;
     INT m_width = 0;
     INT m_height = 0;
     int m_updates = 0;

@@ -10,6 +10,9 @@
 #include "tmtyp/monitor.h"
 #include "tmtyp/tempdisplay.h"
 #include "tmtyp/testfixture.h"
+#include "tmtyp/threed.h"
+#include "win/controls.h"
+#include "win/gdi.h"
 #include "win/window.h"
 
 namespace {
@@ -186,6 +189,62 @@ TEST_F(TempDisplayTest, PictureDisplayAttachesToAWindowAndKeepsItsView) {
     EXPECT_TRUE(Display()->isAlive());
     DestroyWindow(window);
     EXPECT_FALSE(Display()->isAlive());
+}
+
+// The armature preview: a catalogue picture centred in the window on the first background.
+TEST_F(TempDisplayTest, PictureOfADisplayIsDrawnInItsWindow) {
+    HWND window = CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE | SS_BITMAP | SS_CENTERIMAGE, 0, 0, 60, 40,
+                                  nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    VxImage picture;
+    const std::vector<DWORD> red(100, 0xFFFF0000);
+    ASSERT_TRUE(picture.setPixels(10, 10, red.data()));
+    EXPECT_EQ(Display()->showImage(picture), E_FAIL) << "no window to show it in";
+
+    ASSERT_EQ(Display()->attach(window, 3, 6, false), S_OK);
+    Display()->setBackgroundColors(RGB(0, 0, 255), 0xEE010101);
+    ASSERT_EQ(Display()->setImage(picture), S_OK);
+    ASSERT_EQ(Display()->showImage(picture), S_OK);
+    Display()->fit(2, -1, -1);
+    Display()->update(0, 1);
+    const trm::Image shot = trm::RenderWindow(window);
+    ASSERT_EQ(shot.width, 60);
+    EXPECT_EQ(shot.At(30, 20), 0xFFFF0000u) << "the picture in the middle";
+    EXPECT_EQ(shot.At(2, 2), 0xFF0000FFu) << "the background around it";
+    EXPECT_TRUE(trm::RenderWindowToPng(window, TempDir() + "/preview.png"));
+    EXPECT_TRUE(Display()->image() == picture);
+
+    // An empty picture clears the window to the background.
+    ASSERT_EQ(Display()->showImage(VxImage()), S_OK);
+    EXPECT_EQ(trm::RenderWindow(window).At(30, 20), 0xFF0000FFu);
+    DestroyWindow(window);
+}
+
+// The bend dialog's preview: bodies as triangles and angle labels, each an item of its own.
+TEST_F(TempDisplayTest, ImagesAndLabelsBecomeItemsOfTheDisplay) {
+    Tm3dImages body;
+    body.setColour(0x0000FF);
+    body.addTriangle(TmGePoint3d(0, 0, 0), TmGePoint3d(1, 0, 0), TmGePoint3d(0, 1, 0));
+    body.addTriangle(TmGePoint3d(1, 0, 0), TmGePoint3d(1, 1, 0), TmGePoint3d(0, 1, 0));
+    ASSERT_EQ(Display()->addImage(body), S_OK);
+    trmDimArrow label;
+    label.setLine(TmGeLineSeg3d(TmGePoint3d(0, 0, 0), TmGePoint3d(10, 0, 0)));
+    label.text = u"45\u00B0";
+    label.textSize = 20;
+    ASSERT_EQ(Display()->addLabel(label, 0x00FF00), S_OK);
+
+    ASSERT_EQ(Display()->getItemCount(), 2);
+    ITmTempDisplayItem* triangles = Display()->getItem(0);
+    EXPECT_EQ(triangles->getKind(), kTrmGeomThreePoints);
+    ASSERT_EQ(triangles->getGeometry(false)->GetSize(), 2);
+    EXPECT_EQ(triangles->getGeometry(false)->GetAt(1).color, 0x0000FFu);
+    ITmTempDisplayItem* angle = Display()->getItem(1);
+    EXPECT_EQ(angle->getKind(), kTrmGeomDimArrow);
+    const trmGeomEnt& entity = angle->getGeometry(false)->GetAt(0);
+    EXPECT_EQ(entity.color, 0x00FF00u);
+    EXPECT_EQ(const_cast<trmGeomEnt&>(entity).AsDimArrow()->text, u"45\u00B0");
+    Display()->clear();
+    EXPECT_EQ(Display()->getItemCount(), 0);
 }
 
 // The preview of a command: the context's display, attached to the active document's container

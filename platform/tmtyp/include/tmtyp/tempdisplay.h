@@ -24,6 +24,7 @@ inline constexpr CLSID CLSID_TmTempDisplay = IID_ITmTempDisplay;
 inline constexpr IID IID_ITmTempDisplayItem = trmMakeClassId(0x10000FFF, 0x0001);
 
 class ITmTempDisplay;
+class Tm3dImages;
 
 // ---------------------------------------------------------------------------------------------
 // An item. Slots after those of the drawn object (getId, isAppended, detach, show, setGeometry,
@@ -80,9 +81,14 @@ public:
 // The display. Slots after those of the route's drawing context (createDrawable, findDrawable,
 // refreshView): getWorkID, attach, attach (window), detach, isAlive, createEntityArray,
 // getEntityArray, update, setBackgroundColors, clear, fit, getViewMatrix, setViewMatrix,
-// getWindow, resize, getItemCount, getItem. createDrawable makes an item of the first entity's
-// kind showing a copy of the geometry (`append`: into the active document too); findDrawable is
-// getEntityArray; refreshView is update(0, 1).
+// getWindow, resize, getItemCount, getItem, setImage, showImage, addImage, addLabel.
+// createDrawable makes an item of the first entity's kind showing a copy of the geometry
+// (`append`: into the active document too); findDrawable is getEntityArray; refreshView is
+// update(0, 1).
+//
+// A display attached to a window shows a picture there: the window's client area in the first
+// background colour with the picture centred on it (the window draws it as its bitmap, so a
+// picture of the window shows it). 3D images and labels become items of their own.
 
 class ITmTempDisplay : public IRouteDrawContext {
 public:
@@ -117,6 +123,16 @@ public:
     virtual INT getItemCount() = 0;
     // Borrowed; null outside 0..count-1.
     virtual ITmTempDisplayItem* getItem(INT index) = 0;
+    // The picture the display keeps (an empty one: none); shown at the next update.
+    virtual HRESULT setImage(const VxImage& image) = 0;
+    // Keeps the picture and shows it in the attached window at once; E_FAIL without a window.
+    virtual HRESULT showImage(const VxImage& image) = 0;
+    // The image's triangles as an item of the three-point kind in the image's colour.
+    virtual HRESULT addImage(const Tm3dImages& image) = 0;
+    // A dimension primitive (an arc or a line with its text) as an item of the label kind.
+    virtual HRESULT addLabel(const trmDimArrow& label, COLORREF colour) = 0;
+    // The picture kept (stand-in).
+    virtual const VxImage& image() = 0;
 
     // The names other callers give the same operations.
     bool isAttached() { return isAlive(); }
