@@ -1471,6 +1471,8 @@ private:
 
 // What the platform's input fills for a point, a plane or another piece of geometry. Laid out
 // naturally, as the geometry value it holds.
+class ITmInputView;
+
 struct PipeGeometryItem {
     INT kind = kTrmGeomNone;  // the kind of a fresh geometry value
     trmGeomEnt geometry;
@@ -1480,7 +1482,8 @@ struct PipeGeometryItem {
     TmGePoint3d cursorPoint;
     TmGeVector3d vector1;
     TmGeVector3d vector2;
-    ULONGLONG reserved = 0;
+    // The view the input was given in (the monitor's, valid while the monitor lives).
+    ITmInputView* view = nullptr;
     TmGePlane plane;
     TmGeometryParam param;
     BYTE flag = 0;

@@ -128,6 +128,13 @@ void PumpMessages() {
 
 // ---------------------------------------------------------------------------------------------
 
+class InputView final : public ITmInputView {
+public:
+    TmGeVector3d getViewDirection() override { return direction; }
+
+    TmGeVector3d direction{0, 0, -1};
+};
+
 class TmMonitor final : public ITmDrawContext {
 public:
     // The platform's monitor is never freed; a monitor hosting an entity goes with its last
@@ -315,6 +322,8 @@ private:
             if (stopped)
                 return End::Stopped;
             const MonitorAnswer answer = driver.MonitorInput({std::u16string(prompt), KeywordNames()});
+            m_view.direction = TmGeVector3d(answer.viewX, answer.viewY, answer.viewZ);
+            input.view = &m_view;
             switch (answer.kind) {
             case MonitorAnswer::Kind::Pumped:
                 continue;
@@ -520,6 +529,7 @@ private:
     BYTE m_lastAccept = 1;
     trmWorkID m_picked;
     std::vector<bool*> m_waits;
+    InputView m_view;
 };
 
 TmMonitor& PlatformMonitor() {

@@ -110,6 +110,24 @@ bool ParsePoint(const std::vector<Token>& tokens, std::size_t first, MonitorAnsw
     return true;
 }
 
+// "pick 1,2,3 view 0,-1,0": the words from "view" on give the direction the view looks along;
+// they are taken off the line. Without them the view looks along (0, 0, -1).
+std::string TakeViewDirection(std::vector<Token>& tokens, MonitorAnswer& answer) {
+    for (std::size_t i = 1; i < tokens.size(); ++i) {
+        if (!IsWord(tokens[i], "view"))
+            continue;
+        MonitorAnswer view;
+        if (!ParsePoint(tokens, i + 1, view) || (view.x == 0 && view.y == 0 && view.z == 0))
+            return "view takes a direction dx,dy,dz";
+        answer.viewX = view.x;
+        answer.viewY = view.y;
+        answer.viewZ = view.z;
+        tokens.resize(i);
+        break;
+    }
+    return "";
+}
+
 int ButtonId(const Token& token) {
     static const std::pair<const char*, int> buttons[] = {{"ok", IDOK},       {"cancel", IDCANCEL}, {"yes", IDYES},
                                                           {"no", IDNO},       {"retry", IDRETRY},   {"abort", IDABORT},
@@ -192,16 +210,20 @@ std::string ParseAction(const std::vector<Token>& t, bool inBlock, ScriptAction&
     if (verb == "pick" || verb == "move") {
         action.kind = Kind::Monitor;
         auto& answer = action.monitor;
-        if (verb == "pick" && argc == 2 && IsWord(t[1], "object")) {
+        std::vector<Token> words = t;
+        if (const std::string refused = TakeViewDirection(words, answer); !refused.empty())
+            return refused;
+        const std::size_t count = words.size() - 1;
+        if (verb == "pick" && count == 2 && IsWord(words[1], "object")) {
             answer.kind = MonitorAnswer::Kind::Object;
             UINT object = 0;
-            if (!ParseNumber(t[2], object) || object > 0x7FFFFFFF)
+            if (!ParseNumber(words[2], object) || object > 0x7FFFFFFF)
                 return "pick object takes an object number";
             answer.object = static_cast<int>(object);
             return "";
         }
         answer.kind = verb == "pick" ? MonitorAnswer::Kind::Point : MonitorAnswer::Kind::Move;
-        return argc > 0 && ParsePoint(t, 1, answer) ? "" : verb + " takes a point x,y,z";
+        return count > 0 && ParsePoint(words, 1, answer) ? "" : verb + " takes a point x,y,z";
     }
     if (verb == "keyword" || verb == "type") {
         action.kind = Kind::Monitor;

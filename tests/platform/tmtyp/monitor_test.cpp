@@ -9,9 +9,11 @@
 #include "testentity.h"
 #include "tmtyp/context.h"
 #include "tmtyp/monitor.h"
+#include "tmtyp/parametricpart.h"
 #include "tmtyp/testfixture.h"
 #include "win/controls.h"
 #include "win/dialog.h"
+#include "win/script.h"
 #include "win/text.h"
 #include "win/window.h"
 
@@ -221,6 +223,38 @@ TEST_F(MonitorTest, MovesOverObjectsShowTheObjectUnderTheCursorUnlessExcluded) {
     EXPECT_LT(context->getPoint(u"Select first point", 1, &record, 0, 0), 0);
     EXPECT_EQ(m_sink.calls, (std::vector<std::string>{"input 0 2,0,0 object", "input 0 2,0,0"}));
     EXPECT_EQ(context->getPickedObject(), nullptr);
+}
+
+// Each input tells the view it was given in; a part under the cursor tells its name.
+TEST_F(MonitorTest, InputsCarryTheirViewDirectionAndPartsTheirName) {
+    struct ViewSink : IUniEntMonitorSink {
+        HRESULT OnMonitorInput(PipeGeometryItem* input, BYTE*, void*) override {
+            directions.push_back(input->view ? input->view->getViewDirection() : TmGeVector3d());
+            TComQIPtr<ITmNamedObject> named(static_cast<IUnknown*>(gpTmObjManager->getObject(input->objectId)));
+            if (named)
+                named->getName(hovered);
+            return S_OK;
+        }
+        std::vector<TmGeVector3d> directions;
+        TrmStringW hovered;
+    } sink;
+    TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmParametricPart);
+    dynamic_cast<ITmIfaceEB98CA4F*>(object.Get())->name = u"Flange";
+    gpTmObjManager->appendObject(object.Get());
+
+    Script("move 1,2,0\nmove 1,2,0 view 0,-1,0\npick object 1 view 1, 0, 0");
+    Monitor()->setSink(&sink);
+    PipeGeometryItem input;
+    EXPECT_EQ(Monitor()->getInput(u"Select point", 1, &input, 0, nullptr), kTmInputPicked);
+    EXPECT_EQ(sink.directions, (std::vector<TmGeVector3d>{TmGeVector3d(0, 0, -1), TmGeVector3d(0, -1, 0),
+                                                          TmGeVector3d(1, 0, 0)}));
+    EXPECT_EQ(sink.hovered, u"Flange");
+
+    std::vector<trm::ScriptAction> actions;
+    std::string error;
+    EXPECT_FALSE(trm::ParseScript("move 1,2,0 view 0,0,0", actions, error)) << "a view needs a direction";
+    EXPECT_NE(error.find("view takes a direction"), std::string::npos) << error;
+    EXPECT_FALSE(trm::ParseScript("pick 1,2,0 view", actions, error));
 }
 
 TEST_F(MonitorTest, TestStateReadsTheStateWord) {

@@ -41,6 +41,16 @@ inline constexpr INT kTmInputCancelled = -1;
 inline constexpr INT kTmInputStopped = 2;
 inline constexpr INT kTmKeywordTyped = 0x4BA01;
 
+// The view an input was given in: the monitor's input record points to it while the sink is
+// called. Its direction is the script's "view dx,dy,dz" of the move or pick, else (0, 0, -1).
+class ITmInputView {
+public:
+    virtual TmGeVector3d getViewDirection() = 0;
+
+protected:
+    ~ITmInputView() = default;
+};
+
 // The monitor options of the gear-table placement: 20 bytes, packed on 4. The same bytes as the
 // core's PipeEndFlags carry (the word 256, a null pointer, the mode 1 and two flag bytes).
 #pragma pack(push, 4)

@@ -9,6 +9,7 @@
 //     answer 57703 yes            # blocks nest: a message box inside the dialog
 //   end
 //   pick 100,0,0                  # pick object 3, move x,y,z, keyword K, type "1.5", enter, esc
+//   move 0,50,0 view 0,-1,0       # a pick or move seen along a view direction (default 0,0,-1)
 //   clock +100                    # let 100 ms pass on the virtual clock
 //
 // Each wait takes the next action of the innermost block; an action that does not fit the

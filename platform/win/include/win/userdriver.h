@@ -95,6 +95,8 @@ struct MonitorAnswer {
     double x = 0, y = 0, z = 0;
     int object = 0;
     std::u16string text;
+    // The direction the view looks along at a point, a pick or a move (into the screen).
+    double viewX = 0, viewY = 0, viewZ = -1;
 };
 
 // Answers every wait for a person. A wait nothing answers is reported through ReportFailure
