@@ -158,11 +158,12 @@ void TakeKnownValues(TmParamList& target, const TmParamList& source) {
     }
 }
 
-class TmParametricPart final : public ITmIface00000012, public ITmIface00000002 {
+class TmParametricPart final : public ITmIface00000012, public ITmIface00000002, public ITmNamedObject {
 public:
     explicit TmParametricPart(const CLSID& classId = CLSID_TmParametricPart) : m_classId(classId) {
         addInterface(IID_ITmIfaceEB98CA4F, static_cast<ITmIfaceEB98CA4F*>(this));
         addInterface(IID_ITmIface00000002, static_cast<ITmIface00000002*>(this));
+        addInterface(IID_ITmNamedObject, static_cast<ITmNamedObject*>(this));
         if (classId == CLSID_TmSubAssemblyHolder)
             addInterface(IID_ITmIface00000012, static_cast<ITmIface00000012*>(this));
     }
@@ -317,6 +318,17 @@ public:
     HRESULT getComponentIds(trmWorkIDArray& ids) override {
         ids = components;
         return S_OK;
+    }
+
+    // The hover tip of a part: the element's name.
+    HRESULT getName(TrmStringW& text) override {
+        text = name;
+        return S_OK;
+    }
+
+    INT getParameterRow(INT query) override {
+        Log("getParameterRow " + std::to_string(query));
+        return query == 0 ? trm::FindParameterRow(elementKey, parameters) : -1;
     }
 
     // Entity side.

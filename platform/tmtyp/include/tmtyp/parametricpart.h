@@ -74,6 +74,10 @@ public:
     virtual HRESULT callFunction(LPCWSTR name, INT argument) = 0;
     virtual HRESULT addLinks(const trmWorkIDArray& ids, INT a, INT b) = 0;
     virtual HRESULT getComponentIds(trmWorkIDArray& ids) = 0;
+    // The row of the element's size table that the part's parameters name (query 0): the first
+    // row whose numeric cells equal the part's number parameters of the same column names; -1
+    // when no row fits, the element has no table, or for another query.
+    virtual INT getParameterRow(INT query) = 0;
 
     // The names other callers give the same operations.
     HRESULT runScriptEvent(LPCWSTR name, TmParamList* list) { return fireEvent(name, list); }
@@ -150,5 +154,7 @@ void RegisterPartBehaviour(LPCWSTR name, TmPartBehaviour behaviour);
 // Parses part-script text into parameters and the behaviour name; false (nothing changed) at
 // the first statement that cannot be read.
 bool ParsePartScript(LPCWSTR script, TmParamList& parameters, TrmStringW& behaviour);
+// The size-table row of the element `key` that the parameters fit, or -1.
+INT FindParameterRow(double key, const TmParamList& parameters);
 
 }  // namespace trm
