@@ -160,6 +160,7 @@ bool FillLinkEntryFromPart(SpcLinkEntry& entry, const trmWorkID& objectId) {
     entry.SetField(kSpcFieldName, TRMVariant(part->name));
     entry.SetField(kSpcFieldGost, TRMVariant(part->elementKey));
     entry.SetField(kSpcFieldKod, TRMVariant(0));
+    entry.SetField(kSpcFieldParam, TRMVariant(part->getParameterRow(0)));
     if (PartProperty(part, u"massa", value) && value.GetType() == TRMVT_DOUBLE)
         entry.SetField(kSpcFieldMass, value);
     if (PartProperty(part, u"material", value) && value.GetType() == TRMVT_TEXT)
@@ -435,6 +436,9 @@ INT CSpcDlgReactor::ShowRecordLeader(CSpecification* specification, IRecord* rec
         afterCurrent = content.LeaderId == current;
     }
     current = result;
+    ITmDocument* document = gpTmDocManager ? gpTmDocManager->getActiveDocument() : nullptr;
+    if (!result.IsEmpty() && document)
+        document->getActiveView()->zoomToObject(result.ToWorkID(), 0.4);
     return 0;
 }
 

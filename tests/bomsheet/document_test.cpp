@@ -238,6 +238,9 @@ TEST_F(DocumentSpecTest, ReactorCyclesThroughTheLeadersOfARecord) {
         TRMVariant current(trmWorkID(c.current, 0));
         EXPECT_EQ(reactor.ShowRecordLeader(spec, spec->GetRecord(record), current), 0);
         EXPECT_EQ(current.ToWorkID(), trmWorkID(c.next, 0)) << c.current;
+        ITmView* view = gpTmDocManager->getActiveDocument()->getActiveView();
+        EXPECT_EQ(view->zoomedObject(), trmWorkID(c.next, 0)) << "the view shows the leader";
+        EXPECT_EQ(view->zoomFactor(), 0.4);
     }
     TRMVariant current;
     EXPECT_EQ(reactor.ShowRecordLeader(spec, nullptr, current), -1);

@@ -2,6 +2,8 @@
 // fields, captions, mass, the format names of a drawing, and linked drawing files.
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include "bomsheettest.h"
 #include "linkedfiles.h"
 #include "mainformat.h"
@@ -276,10 +278,34 @@ TEST_F(LinkedFileTest, LinkEntriesFromStandardParts) {
         EXPECT_DOUBLE_EQ(value.ToDouble(), 42.5);
         entry.GetField(kSpcFieldKod, value);
         EXPECT_EQ(value.ToInt(), 0);
+        entry.GetField(kSpcFieldParam, value);
+        EXPECT_EQ(value.ToInt(), -1) << "no catalogue element has the key";
     }
     SpcLinkEntry entry;
     EXPECT_FALSE(FillLinkEntryFromPart(entry, Sheet(u"A1", false)->getWorkID()));
     EXPECT_FALSE(FillLinkEntryFromPart(entry, trmWorkID(99, 0)));
+}
+
+// The weld-joint tube of the catalogue, whose size table lists B and s: 25/2.5, 32/3, 38/3, 57/3.5.
+TEST_F(LinkedFileTest, LinkEntryNamesTheSizeRowThePartIsMadeOf) {
+    struct Case {
+        double b, s;
+        INT row;
+    };
+    const Case cases[] = {{25, 2.5, 0}, {32, 3, 1}, {38, 3, 2}, {38, 3.5, -1}};
+    for (const Case& c : cases) {
+        const trmWorkID id = AppendPart({});
+        TComQIPtr<ITmIfaceEB98CA4F> part(static_cast<IUnknown*>(gpTmObjManager->getObject(id)));
+        ASSERT_EQ(part->setElementKey(std::bit_cast<double>(0x52645C4596D2EF80ULL)), S_OK);
+        part->parameters.SetDouble(u"B", c.b);
+        part->parameters.SetDouble(u"s", c.s);
+        SpcLinkEntry entry;
+        ASSERT_TRUE(FillLinkEntryFromPart(entry, id));
+        TRMVariant value;
+        ASSERT_TRUE(entry.GetField(kSpcFieldParam, value));
+        EXPECT_EQ(value.GetType(), TRMVT_INT);
+        EXPECT_EQ(value.ToInt(), c.row) << c.b << "x" << c.s;
+    }
 }
 
 TEST_F(LinkedFileTest, StandardPartsAddedToALeader) {
