@@ -90,6 +90,9 @@ extern UINT gRouteColour;
 extern UINT gRouteHighlightColour;
 extern UINT gRouteDimensionColour;
 
+// A dimension found at a point before it is made (the route editing code's own record).
+struct RouteDimensionCandidate;
+
 class TmRouteManager {
 public:
     TmRouteManager();
@@ -242,6 +245,98 @@ public:
     bool SetPartLink(INT pointId, const RoutePartLink& link);
     bool RemovePartLink(INT pointId);
 
+    // Part references: the part set, the records at points, fitting ports and tubes.
+    bool AddPart(const RoutePartRef& part);
+    bool LookupPart(const trmWorkID& objectId, RoutePartRef& part) const;
+    bool FindPart(const trmWorkID& objectId, RoutePartRef& part) const { return LookupPart(objectId, part); }
+    bool ErasePart(const trmWorkID& objectId);
+    bool ListParts(trmWorkIDArray& objectIds) const;
+    bool ListParts(TrmArray<RoutePartRef>& parts) const;
+    bool ClearPointPartBits();
+    bool ClearPointFittingStates() { return ClearPointPartBits(); }
+    bool AddFittingPlacement(FittingPlacement& placement);
+    bool GetFittingPlacement(INT pointId, FittingPlacement& placement) const;
+    bool SetFittingPlacement(INT pointId, const FittingPlacement& placement);
+    bool AddAssembledBend(const AssembledBendSettings& bend);
+    bool GetAssembledBend(INT pointId, AssembledBendSettings& bend) const;
+    bool SetAssembledBend(INT pointId, const AssembledBendSettings& bend);
+    bool RemoveAssembledBend(INT pointId);
+    bool AddTubeJoint(const TubeJointParams& joint);
+    bool GetTubeJoint(INT pointId, TubeJointParams& joint) const;
+    bool SetTubeJoint(INT pointId, const TubeJointParams& joint);
+    bool RemoveTubeJoint(INT pointId);
+    bool AddPlaneFitting(const RoutePartPlacement& fitting);
+    bool GetPlaneFitting(INT pointId, RoutePartPlacement& fitting) const;
+    bool SetPlaneFitting(INT pointId, const RoutePartPlacement& fitting);
+    bool RemovePlaneFitting(INT pointId);
+    bool ClearFittingPorts(INT pointId);
+    bool ClearPortObjects(INT pointId, INT port);
+    bool AddTube(const TrmStringW& key, const RouteTube& tube);
+    bool SetTubeByKey(const TrmStringW& key, const RouteTube& tube) { return AddTube(key, tube); }
+    bool GetTube(const TrmStringW& key, RouteTube& tube) const;
+    bool HasTube(const TrmStringW& key) const;
+    bool SetTubeKey(const trmWorkID& tubeId, const TrmStringW& key);
+    bool GetTubeKey(const trmWorkID& tubeId, TrmStringW& key) const;
+    bool RemoveTubeOfObject(const trmWorkID& tubeId);
+    bool FindTubesFromPoint(INT pointId, TrmArray<RouteTube>& tubes) const;
+    bool FindTubesToPoint(INT pointId, TrmArray<RouteTube>& tubes) const;
+    bool GetTubesStartingAt(INT pointId, TrmArray<RouteTube>& tubes) const { return FindTubesFromPoint(pointId, tubes); }
+    bool GetTubesEndingAt(INT pointId, TrmArray<RouteTube>& tubes) const { return FindTubesToPoint(pointId, tubes); }
+    bool ListTubeObjects(trmWorkIDArray& objectIds) const;
+
+    // Analyses of the skeleton that the placement of parts rests on.
+    bool RebuildPointLinks();
+    bool FindStartSegment(INT& segmentId, INT& startId, INT& endId) const;
+    bool CollectTubePaths(TrmArray<RoutePath>& runs) const;
+    bool CollectFittingPoints(TrmArray<INT>& pointIds) const;
+
+    // Segment and dimension editing: the chains that move with an edited element and the
+    // typed values applied to them.
+    bool BuildSubroutePatterns(bool forward);
+    bool ApplySegmentValue(INT segmentId, double value);
+    bool ApplyDimensionValue(const RouteDimensionKey& key, double value);
+    bool ValidateRefit(const TrmArray<RouteEditValue>& before, const TrmArray<RouteEditValue>& after) const;
+    bool CanMovePointAlong(INT pointId, INT segmentId) const;
+    bool EraseArcSegments();
+    bool GetDimension(const RouteDimensionKey& key, RouteDimension& dimension);
+    bool CollectElementObjects(INT kind, trmWorkIDArray& objectIds) const;
+    bool CollectSubroutes(INT depth, INT pointId, bool followStarting, bool followEnding, INT chain);
+    bool CollectAdjacentSubroutes(INT pointId, bool followStarting, bool followEnding, INT chain);
+    bool ExtendSubrouteThroughBend(INT pointId, INT chain);
+    bool SetElementValue(const TmRouteSegment& segment, double value);
+    bool SetBendRadius(const TmRouteSegment& bend, double radius);
+    bool SetSegmentLength(const TmRouteSegment& line, double length);
+    bool SetDimensionAngle(const RouteDimension& dimension, double degrees);
+    const TrmArray<Subroute>& GetSubroutes() const { return subroutes; }
+    const TrmArray<RouteEditValue>& GetValuePoints() const { return valuePoints; }
+    const TrmArray<RouteEditValue>& GetValueSegments() const { return valueSegments; }
+    bool IsPreviewEdit() const { return geometryOnly && inTransaction; }
+
+    // Dimension records and labels, and the drawn annotations of elements.
+    bool UpdateSegmentAnnotation(TmRouteSegment& segment);
+    bool BuildSegmentLabel(TmRouteSegment& segment);
+    bool DrawDimensionArc(RouteDimension& dimension);
+    bool UpdatePointMarker(TmRoutePoint& point);
+    bool BuildDimensionLabel(RouteDimension& dimension);
+    bool RegisterDimension(const RouteDimension& dimension, const RouteDimensionKey& key);
+    bool EraseElementDimensions(INT elementId);
+    bool EraseDimensionsAtPoint(INT pointId, TrmArray<INT>& segmentIds);
+    bool DimensionLabelText(const RouteDimension& dimension, TrmStringW& text) const;
+    bool RefreshDimensionPoints(RouteDimension& dimension) const;
+
+    // Connection links and the queries of the route's parts.
+    bool CheckConnectionLinks();
+    double GetConnectionTolerance() const;
+    double GetEndSearchSize() const { return GetConnectionTolerance(); }
+    bool CollectPartObjects(trmWorkIDArray& objectIds) const;
+    bool ListAllPartObjects(trmWorkIDArray& objectIds) const { return CollectPartObjects(objectIds); }
+    bool HasReferences() const;
+    bool HasLinks() const;
+    bool ResetPendingLists(IdListPair& lists);
+    bool CollectRouteEnds(TrmArray<TmRoutePoint>& ends, TrmArray<TmGeLineSeg3d>& lines) const {
+        return GetOpenEnds(ends, lines);
+    }
+
     FittingCatalogue catalogue;
 
 private:
@@ -293,6 +388,68 @@ private:
     void LinkSegmentToPoints(const TmRouteSegment& segment);
     void UnlinkSegmentFromPoints(const TmRouteSegment& segment);
     void RefreshAppliedPoint(TmRoutePoint& point);
+
+    // Part references.
+    INT PlacementPortCount(const FittingPlacement& placement) const;
+    void ConvertPorts(FittingPlacement& placement, INT direction) const;
+    void ClearFarPort(INT pointId, const trmWorkID& tubeId);
+    void SyncTubeEnds(const RouteTubeKey& key);
+    INT PassOnSegment(const TmRoutePoint& point, INT from) const;
+    void AppendPointLinks(TmRoutePoint& point) const;
+    bool ExtendRun(RoutePath& run, TrmArray<RoutePath>& work, TrmArray<RoutePath>& runs,
+                   TrmMapEx<INT, INT, BYTE, BYTE>& visited) const;
+    bool SeedRun(TrmArray<RoutePath>& work, TrmMapEx<INT, INT, BYTE, BYTE>& visited) const;
+    bool TrimRun(RoutePath& run) const;
+
+    // Segment editing and re-fitting.
+    INT GatherAtPoint(INT pointId, bool followStarting, bool followEnding, INT chain, TrmArray<TmRouteSegment>& gathered,
+                      INT& fromStarting);
+    bool MoveChainPoint(const TmRoutePoint& copy, const TmGeVector3d& offset);
+    bool MovePointTo(INT pointId, const TmGePoint3d& position);
+    bool WriteLine(INT segmentId, const TmGePoint3d& from, const TmGePoint3d& to, bool forward);
+    bool WriteArc(INT segmentId, const TmGeCircArc3d& arc);
+    bool TranslateChainSegment(const TmRouteSegment& copy, const TmGeVector3d& offset);
+    bool RefitChain(INT chain, const TmGePoint3d& fixedEnd, const TmGePoint3d& moved, const TmGeVector3d& offset);
+    bool RefitMoveEnd(const Subroute& chain, const TmGePoint3d& fixedEnd, const TmGePoint3d& moved,
+                      const TmGeVector3d& offset);
+    bool RefitParallel(const Subroute& chain, const TmGePoint3d& fixedEnd, const TmGePoint3d& moved,
+                       const TmGeVector3d& offset);
+    bool RefitBranch(const Subroute& chain, const TmGeVector3d& offset);
+    bool TranslateChainTail(const Subroute& chain, const TmGeVector3d& offset);
+    bool RefitTangentBend(const Subroute& chain, const TmGePoint3d& fixedEnd, const TmGePoint3d& moved,
+                          const TmGeVector3d& offset);
+    bool RefitTwoBends(const Subroute& chain, const TmGePoint3d& fixedEnd, const TmGePoint3d& moved,
+                       const TmGeVector3d& offset);
+    bool RefitFillet(const Subroute& chain, INT bend, const TmGePoint3d& from, const TmGePoint3d& corner,
+                     const TmGePoint3d& to, TmGeCircArc3d& arc);
+    bool RefilletBend(const TmRouteSegment& bend, double radius);
+    bool PrepareDimensionChain(const RouteDimension& dimension);
+    bool ReplaceBendByCorner(INT bendId);
+    bool ReplaceBendByLine(INT bendId);
+    void MarkChainCopies(bool includeFirst);
+    void RefreshChainCopies();
+    void TakeSnapshots(TrmArray<RouteEditValue>& points, TrmArray<RouteEditValue>& segments) const;
+    void RefuseValue() const;
+    void DropDimension(const RouteDimension& dimension);
+    bool SlideVertex(const RouteDimension& copy, double turn, double tangent, const TmGePoint3d& vertex,
+                     const TrmStringW& pattern);
+    bool TurnOneLine(const RouteDimension& copy, double target, double tangent, double centre, const TmGePoint3d& vertex,
+                     const TrmStringW& pattern);
+    bool TurnLineAlone(const RouteDimension& copy, const TmGeVector3d& direction, const TmGePoint3d& vertex);
+    bool TurnBendPair(const RouteDimension& copy, const TmGeVector3d& direction, const TmGePoint3d& vertex,
+                      double tangent, double centre, double target, const TmGeVector3d& m);
+    bool TurnAlongFarLine(const RouteDimension& copy, const TmGeVector3d& direction, const TmGePoint3d& vertex,
+                          double target);
+    bool TurnBranch(const RouteDimension& copy, double target, double turn, const TmGePoint3d& vertex);
+
+    bool LinkStillHolds(const RouteConnectionLink& link, const TmRoutePoint& point) const;
+    // Dimensions.
+    bool PartnerAngle(const TrmArray<RouteDimensionCandidate>& candidates, const RouteDimensionKey& key,
+                      double& angle) const;
+    bool IsSumOfOthers(const TrmArray<RouteDimensionCandidate>& candidates, INT index, const TrmArray<INT>& lines,
+                       INT pointId) const;
+    bool DimensionLocks(const RouteDimension& dimension, bool (&locks)[6]) const;
+    trmGeomEnt ActiveSideMark(const RouteDimension& dimension, const TmGeCircArc3d& arc, const TmGeVector3d& normal) const;
 
     HRESULT ReadGeometryBlock(ITrmStream* stream, WORD major);
     HRESULT ReadSettingsBlock(ITrmStream* stream, WORD major);

@@ -149,7 +149,8 @@ TEST_F(RouteDrawTest, SelectingASegmentPicksTheEditMode) {
         TmRouteSegment selected;
         route.GetSegment(c.id, selected);
         EXPECT_TRUE(selected.flags & kRouteElementSelected);
-        EXPECT_EQ(route.GetSelection().GetAt(0), c.id);
+        // The edited segment is not among the elements that move with it.
+        EXPECT_FALSE(route.GetSelection().Contains(c.id));
     }
     EXPECT_FALSE(route.SelectSegment(99, true));
     EXPECT_TRUE(route.SetEditMode(route.GetEditMode(), -1));
@@ -181,7 +182,8 @@ TEST_F(RouteDrawTest, DimensionSidesMoveWithinTheirPairs) {
     dimension.flags = 0x4 | 0x100;
     TmRouteManagerInspector::AddDimension(route, dimension);
     EXPECT_FALSE(route.SetDimensionEditMode(6, dimension.key));
-    EXPECT_TRUE(route.SetDimensionEditMode(8, dimension.key));
+    // The side moves; preparing the edit fails, as the dimension names no segments of the route.
+    EXPECT_FALSE(route.SetDimensionEditMode(8, dimension.key));
     EXPECT_EQ(TmRouteManagerInspector::Dimension(route, dimension.key)->flags, 0x4u | 0x400u);
     EXPECT_EQ(route.GetEditMode(), 8);
     EXPECT_TRUE(route.SetDimensionEditMode(8, RouteDimensionKey{7, 7, 7}));

@@ -1,0 +1,115 @@
+// Connection links and the queries of a route's parts: links from route ends to equipment are
+// checked when a route is loaded, and the piping command asks for the route's part objects and
+// whether it has parts or tubes.
+#include "routemgr.h"
+
+#include "tmtyp/objmanager.h"
+#include "tmtyp/parametricpart.h"
+
+namespace {
+
+// The equipment's connection point that a link names: "WP" and the work point's number, which
+// counts from 11 for the connections of pipeline kinds 5 and 6.
+TrmStringW ConnectionPointName(const RouteConnectionLink& link, INT pipelineKind) {
+    const bool shifted = (pipelineKind == 5 || pipelineKind == 6) && link.kind >= 2 && link.kind <= 6;
+    TrmStringW name;
+    name.Format(u"WP%d", (shifted ? 11 : 1) + link.connectionIndex);
+    return name;
+}
+
+bool ZeroOrParallel(const TmGeVector3d& a, const TmGeVector3d& b) {
+    return a.isZeroLength() || b.isZeroLength() || a.isParallelTo(b);
+}
+
+}  // namespace
+
+double TmRouteManager::GetConnectionTolerance() const {
+    return 2.0 * settings.GetMainSize();
+}
+
+// A link stays while its equipment is there, its connection point lies at the route point, and a
+// route end's line runs along the connection's axis.
+bool TmRouteManager::LinkStillHolds(const RouteConnectionLink& link, const TmRoutePoint& point) const {
+    if (point.startingSegments.GetSize() + point.endingSegments.GetSize() > 1 || !gpTmObjManager)
+        return false;
+    auto* equipment = dynamic_cast<ITmIfaceEB98CA4F*>(gpTmObjManager->getObject(link.objectId));
+    TmParamList parameters;
+    TmParamItem connection;
+    if (!equipment || equipment->getParameters(parameters, 0) < 0 ||
+        !parameters.Find(ConnectionPointName(link, settings.kind), connection) || connection.kind != kTmParamPoint)
+        return false;
+    TmGePoint3d position = point.Position();
+    TransformPointCopy(position, kRouteToWorld);
+    if (IsGreaterTol(connection.point.distanceTo(position), GetConnectionTolerance(), 1e-4))
+        return false;
+    const TrmArray<INT>& own = point.startingSegments.GetSize() ? point.startingSegments : point.endingSegments;
+    TmRouteSegment segment;
+    if (own.GetSize() == 0)
+        return true;
+    if (!GetSegment(own.ElementAt(0), segment) || !segment.geometry.AsLineSeg())
+        return false;
+    const TmGeLineSeg3d& line = *segment.geometry.AsLineSeg();
+    return (line.endPoint() - line.startPoint()).isParallelTo(connection.vector) &&
+           ZeroOrParallel(connection.point - line.startPoint(), connection.point - line.endPoint());
+}
+
+bool TmRouteManager::CheckConnectionLinks() {
+    ForEachEntry(geometry.points, [&](INT id, TmRoutePoint& point) {
+        if (!(point.flags & kRoutePointCheckLink))
+            return;
+        RouteConnectionLink probe;
+        probe.pointId = id;
+        INT index = -1;
+        if (references.links.Find(probe, index) && LinkStillHolds(references.links.ElementAt(index), point))
+            return;
+        if (index >= 0)
+            references.links.RemoveAt(index);
+        point.flags &= ~kRoutePointCheckLink;
+    });
+    return true;
+}
+
+bool TmRouteManager::CollectPartObjects(trmWorkIDArray& objectIds) const {
+    objectIds.RemoveAll();
+    const auto take = [&](const trmWorkID& id) {
+        if (!id.IsNull())
+            objectIds.Add(id);
+    };
+    ForEachEntry(references.fittings, [&](INT, const FittingPlacement& placement) {
+        take(placement.objectId);
+        for (const RoutePort& port : placement.ports) {
+            for (INT i = 0; i < port.attachedObjects.GetSize(); ++i)
+                take(port.attachedObjects.ElementAt(i).objectId);
+        }
+    });
+    ForEachEntry(references.bends, [&](INT, const AssembledBendSettings& bend) {
+        for (INT i = 0; i < std::min(bend.pieceCount, bend.pieces.GetSize()); ++i)
+            take(bend.pieces.ElementAt(i).partId);
+    });
+    ForEachEntry(references.partPlacements, [&](INT, const RoutePartPlacement& fitting) {
+        take(fitting.placement.objectIds[1]);
+        for (const trmWorkIDArray* list : {&fitting.placement.idList0, &fitting.placement.idList1}) {
+            for (INT i = 0; i < list->GetSize(); ++i)
+                take(list->GetAt(i));
+        }
+        take(fitting.placement.baseObjectId);
+    });
+    ForEachEntry(references.tubes, [&](const TrmStringW&, const RouteTube& tube) { take(tube.objectId); });
+    return objectIds.GetSize() > 0;
+}
+
+bool TmRouteManager::HasReferences() const {
+    return !references.parts.IsEmpty();
+}
+
+// Answers whether the route has tubes: the callers that ask it before building read it so.
+bool TmRouteManager::HasLinks() const {
+    return !references.tubes.IsEmpty();
+}
+
+bool TmRouteManager::ResetPendingLists(IdListPair& lists) {
+    lists.first.RemoveAll();
+    lists.second.RemoveAll();
+    header.state &= ~0x40000000u;
+    return true;
+}

@@ -1,0 +1,314 @@
+// Analyses of a route's skeleton for the placement of parts: the fitting categories each point
+// can take, the segment a route is walked from, the tube runs between parts and the points
+// that still need a fitting.
+#include "routemgr.h"
+
+#include "routegeom.h"
+
+namespace {
+
+using routegeom::kPi;
+
+constexpr double kAngleTolerance = 1e-4;
+constexpr UINT kEndCategories[] = {6, 5, 4, 26, 25, 40, 3, 2};
+constexpr UINT kStraightCategories[] = {6, 3, 2, 39, 40, 41, 27};
+constexpr UINT kTurn45Categories[] = {5, 26, 38, 27};
+constexpr UINT kTurn90Categories[] = {4, 26, 38, 3, 2, 27};
+constexpr UINT kOtherTurnCategories[] = {26, 38, 27};
+constexpr UINT kTeeCategories[] = {3, 2, 27};
+constexpr UINT kCrossCategories[] = {2, 27};
+constexpr UINT kBreakCategories[] = {27};
+constexpr UINT kAdaptorCategory = 6;
+constexpr UINT kTubeJointCategory = 39;
+
+template <size_t N>
+void Append(TrmArray<UINT>& list, const UINT (&codes)[N]) {
+    for (const UINT code : codes)
+        list.Add(code);
+}
+
+bool Near(double angle, double target) {
+    return IsInRange(target, angle, kAngleTolerance);
+}
+
+INT SegmentCount(const TmRoutePoint& point) {
+    return point.startingSegments.GetSize() + point.endingSegments.GetSize();
+}
+
+// A straight pass that an adaptor or a tube joint can take: no fitting is needed there.
+bool IsJoinablePass(const TmRoutePoint& point) {
+    return SegmentCount(point) == 2 &&
+           (point.partNumbers.Contains(kAdaptorCategory) || point.partNumbers.Contains(kTubeJointCategory));
+}
+
+// Pairs of lines at right angles and pairs on one line.
+void CountPairs(const TrmArray<TmGeVector3d>& lines, INT& square, INT& collinear) {
+    square = collinear = 0;
+    for (INT i = 0; i < lines.GetSize(); ++i) {
+        for (INT j = i + 1; j < lines.GetSize(); ++j) {
+            const double angle = lines.ElementAt(i).angleTo(lines.ElementAt(j));
+            square += Near(angle, kPi / 2) ? 1 : 0;
+            collinear += routegeom::IsStraightAngle(angle, kAngleTolerance) ? 1 : 0;
+        }
+    }
+}
+
+// One of the three cross products vanishes and the other two are parallel.
+bool CrossesInOnePlane(const TmGeVector3d (&crosses)[3]) {
+    for (INT zero = 0; zero < 3; ++zero) {
+        if (!crosses[zero].isZeroLength())
+            continue;
+        const TmGeVector3d& a = crosses[(zero + 1) % 3];
+        const TmGeVector3d& b = crosses[(zero + 2) % 3];
+        return a.isParallelTo(b);
+    }
+    return false;
+}
+
+bool InOnePlane(const TrmArray<TmGeVector3d>& lines) {
+    const TmGeVector3d& t = lines.ElementAt(0);
+    if (lines.GetSize() == 3) {
+        const TmGeVector3d crosses[3] = {t.crossProduct(lines.ElementAt(1)), t.crossProduct(lines.ElementAt(2)),
+                                         lines.ElementAt(1).crossProduct(lines.ElementAt(2))};
+        return CrossesInOnePlane(crosses);
+    }
+    const TmGeVector3d crosses[3] = {t.crossProduct(lines.ElementAt(1)), t.crossProduct(lines.ElementAt(2)),
+                                     t.crossProduct(lines.ElementAt(3))};
+    return CrossesInOnePlane(crosses);
+}
+
+// Two lines, both taken away from the point: a straight pass is half a turn between them.
+void AppendTwoLineCategories(const TrmArray<TmGeVector3d>& lines, TrmArray<UINT>& list) {
+    const double angle = lines.ElementAt(0).angleTo(lines.ElementAt(1));
+    if (Near(angle, kPi))
+        Append(list, kStraightCategories);
+    else if (Near(angle, 3 * kPi / 4))
+        Append(list, kTurn45Categories);
+    else if (Near(angle, kPi / 2))
+        Append(list, kTurn90Categories);
+    else
+        Append(list, kOtherTurnCategories);
+}
+
+void AppendJunctionCategories(const TrmArray<TmGeVector3d>& lines, TrmArray<UINT>& list) {
+    INT square = 0, collinear = 0;
+    CountPairs(lines, square, collinear);
+    const bool tee = lines.GetSize() == 3 && square == 2 && collinear == 1;
+    const bool cross = lines.GetSize() == 4 && square == 4 && collinear == 2;
+    if (tee && InOnePlane(lines))
+        Append(list, kTeeCategories);
+    else if (cross && InOnePlane(lines))
+        Append(list, kCrossCategories);
+    else
+        Append(list, kBreakCategories);
+}
+
+void AppendRun(TrmArray<RoutePath>& work, INT from, INT to, INT segmentId) {
+    RoutePath run;
+    run.pointIds.Add(from);
+    run.pointIds.Add(to);
+    run.segmentIds.Add(segmentId);
+    work.Add(run);
+}
+
+}  // namespace
+
+// The stored directions of the lines at a point, each turned to run away from it.
+void TmRouteManager::AppendPointLinks(TmRoutePoint& point) const {
+    TrmArray<TmGeVector3d> lines;
+    for (const TrmArray<INT>* list : {&point.startingSegments, &point.endingSegments}) {
+        const bool starting = list == &point.startingSegments;
+        for (INT i = 0; i < list->GetSize(); ++i) {
+            const TmRouteSegment* segment = FindSegment(list->GetData()[i]);
+            if (segment && segment->geometry.AsArc())
+                return;
+            const TmGeLineSeg3d* line = segment ? segment->geometry.AsLineSeg() : nullptr;
+            if (!line)
+                continue;
+            const TmGeVector3d along = (line->endPoint() - line->startPoint()).normal();
+            lines.Add(starting ? along : -along);
+        }
+    }
+    TrmArray<UINT>& list = point.partNumbers;
+    if (lines.GetSize() == 1 && !(point.flags & (kRoutePointCheckLink | kRoutePointPartData)))
+        Append(list, kEndCategories);
+    else if (lines.GetSize() == 2)
+        AppendTwoLineCategories(lines, list);
+    else if (lines.GetSize() == 3 || lines.GetSize() == 4)
+        AppendJunctionCategories(lines, list);
+}
+
+bool TmRouteManager::RebuildPointLinks() {
+    ForEachEntry(geometry.points, [&](INT, TmRoutePoint& point) {
+        point.partNumbers.RemoveAll();
+        AppendPointLinks(point);
+        for (INT i = point.partNumbers.GetSize() - 1; i >= 0; --i) {
+            FittingCategory probe;
+            probe.code = static_cast<INT>(point.partNumbers.ElementAt(i));
+            if (!settings.categories.Contains(probe))
+                point.partNumbers.RemoveAt(i);
+        }
+    });
+    return true;
+}
+
+bool TmRouteManager::FindStartSegment(INT& segmentId, INT& startId, INT& endId) const {
+    segmentId = startId = endId = -1;
+    const TmRouteSegment* found = FindSegment(2);
+    const TmRoutePoint* first = FindPoint(0);
+    if (!found || found->startPointId != 0 || found->endPointId != 1 || !first || SegmentCount(*first) != 1) {
+        found = nullptr;
+        const TmRouteSegment* firstLine = nullptr;
+        ForEachEntry(geometry.segments, [&](INT, const TmRouteSegment& segment) {
+            if (found || !segment.geometry.AsLineSeg())
+                return;
+            if (!firstLine)
+                firstLine = &segment;
+            const TmRoutePoint* start = FindPoint(segment.startPointId);
+            const TmRoutePoint* end = FindPoint(segment.endPointId);
+            if ((start && SegmentCount(*start) == 1) || (end && SegmentCount(*end) == 1))
+                found = &segment;
+        });
+        if (!found)
+            found = firstLine;
+    }
+    if (!found)
+        return false;
+    segmentId = found->id;
+    startId = found->startPointId;
+    endId = found->endPointId;
+    return true;
+}
+
+bool TmRouteManager::CollectTubePaths(TrmArray<RoutePath>& runs) const {
+    runs.RemoveAll();
+    if (IsEmpty())
+        return false;
+    // Point and segment ids come from one counter, so one set marks both.
+    TrmMapEx<INT, INT, BYTE, BYTE> visited{10};
+    visited.InitHashTable(1021, false);
+    INT segmentId = -1, startId = -1, endId = -1;
+    if (!FindStartSegment(segmentId, startId, endId))
+        return false;
+    TrmArray<RoutePath> work;
+    AppendRun(work, startId, endId, segmentId);
+    for (const INT id : {startId, endId, segmentId})
+        visited.SetAt(id, 1);
+    do {
+        while (work.GetSize() > 0) {
+            RoutePath run = work.ElementAt(0);
+            work.RemoveAt(0);
+            ExtendRun(run, work, runs, visited);
+        }
+    } while (SeedRun(work, visited));
+    for (INT i = runs.GetSize() - 1; i >= 0; --i) {
+        if (!TrimRun(runs.ElementAt(i)))
+            runs.RemoveAt(i);
+    }
+    return runs.GetSize() > 0;
+}
+
+// Walks the run on until it meets a part, a junction or the end of the route, then moves it to
+// the finished runs; every segment leaving a part or a junction starts a run of its own.
+bool TmRouteManager::ExtendRun(RoutePath& run, TrmArray<RoutePath>& work, TrmArray<RoutePath>& runs,
+                               TrmMapEx<INT, INT, BYTE, BYTE>& visited) const {
+    for (;;) {
+        const INT pointId = run.pointIds.ElementAt(run.pointIds.GetSize() - 1);
+        const TmRoutePoint* point = FindPoint(pointId);
+        if (!point) {
+            runs.Add(run);
+            return false;
+        }
+        TrmArray<INT> open;
+        for (const TrmArray<INT>* list : {&point->startingSegments, &point->endingSegments}) {
+            for (INT i = 0; i < list->GetSize(); ++i) {
+                if (!visited.Contains(list->GetData()[i]) && FindSegment(list->GetData()[i]))
+                    open.Add(list->GetData()[i]);
+            }
+        }
+        const bool atPart = (point->flags & kRoutePointFittingBits) != 0;
+        if (!atPart && open.GetSize() == 1) {
+            const TmRouteSegment* segment = FindSegment(open.ElementAt(0));
+            const INT next = segment->startPointId == pointId ? segment->endPointId : segment->startPointId;
+            // A run that comes back to a point it passed closes a loop: it ends there.
+            const bool closing = visited.Contains(next);
+            run.pointIds.Add(next);
+            run.segmentIds.Add(segment->id);
+            visited.SetAt(next, 1);
+            visited.SetAt(segment->id, 1);
+            if (!closing && FindPoint(next))
+                continue;
+        } else if (!atPart && open.GetSize() > 1) {
+            TrmTraceW(u"Alert! No RPFitting at this point!", kTrmKindWarning, kTrmColourWarning, __FILE__, __LINE__);
+        }
+        if (open.GetSize() > 1 || (atPart && open.GetSize() == 1)) {
+            for (INT i = 0; i < open.GetSize(); ++i) {
+                const TmRouteSegment* segment = FindSegment(open.ElementAt(i));
+                AppendRun(work, segment->startPointId, segment->endPointId, segment->id);
+                for (const INT id : {segment->startPointId, segment->endPointId, segment->id})
+                    visited.SetAt(id, 1);
+            }
+        }
+        runs.Add(run);
+        return true;
+    }
+}
+
+bool TmRouteManager::SeedRun(TrmArray<RoutePath>& work, TrmMapEx<INT, INT, BYTE, BYTE>& visited) const {
+    bool open = false;
+    ForEachEntry(geometry.segments, [&](INT id, const TmRouteSegment&) { open = open || !visited.Contains(id); });
+    if (!open)
+        return false;
+    for (const bool endsOnly : {true, false}) {
+        INT seedPoint = -1, seedSegment = -1;
+        ForEachEntry(geometry.points, [&](INT id, const TmRoutePoint& point) {
+            if (seedPoint != -1 || visited.Contains(id) || (endsOnly ? SegmentCount(point) != 1 : IsJoinablePass(point)))
+                return;
+            for (const TrmArray<INT>* list : {&point.startingSegments, &point.endingSegments}) {
+                for (INT i = 0; i < list->GetSize() && seedSegment == -1; ++i) {
+                    if (!visited.Contains(list->GetData()[i]) && FindSegment(list->GetData()[i]))
+                        seedSegment = list->GetData()[i];
+                }
+            }
+            seedPoint = seedSegment == -1 ? -1 : id;
+        });
+        if (seedPoint == -1)
+            continue;
+        const TmRouteSegment* segment = FindSegment(seedSegment);
+        const INT other = segment->startPointId == seedPoint ? segment->endPointId : segment->startPointId;
+        AppendRun(work, seedPoint, other, seedSegment);
+        for (const INT id : {seedPoint, other, seedSegment})
+            visited.SetAt(id, 1);
+        return true;
+    }
+    return false;
+}
+
+// Arcs at either end of a run are left to the fittings there; the first segment stays.
+bool TmRouteManager::TrimRun(RoutePath& run) const {
+    const auto isArc = [&](INT id) {
+        const TmRouteSegment* segment = FindSegment(id);
+        return segment && segment->geometry.AsArc();
+    };
+    while (run.segmentIds.GetSize() > 0 && isArc(run.segmentIds.ElementAt(0))) {
+        run.segmentIds.RemoveAt(0);
+        run.pointIds.RemoveAt(0);
+    }
+    while (run.segmentIds.GetSize() > 1 && isArc(run.segmentIds.ElementAt(run.segmentIds.GetSize() - 1))) {
+        run.segmentIds.RemoveAt(run.segmentIds.GetSize() - 1);
+        run.pointIds.RemoveAt(run.pointIds.GetSize() - 1);
+    }
+    return run.segmentIds.GetSize() > 0;
+}
+
+bool TmRouteManager::CollectFittingPoints(TrmArray<INT>& pointIds) const {
+    pointIds.RemoveAll();
+    ForEachEntry(geometry.points, [&](INT id, const TmRoutePoint& point) {
+        if (point.flags & kRoutePointFittingBits)
+            return;
+        if (point.partNumbers.GetSize() == 0 || SegmentCount(point) == 1 || IsJoinablePass(point))
+            return;
+        pointIds.Add(id);
+    });
+    return pointIds.GetSize() > 0;
+}

@@ -1,0 +1,118 @@
+// Connection links of route ends to equipment, checked when a route is loaded, and the queries of
+// a route's parts.
+#include "routeedit_test_support.h"
+
+#include "tmtyp/parametricpart.h"
+
+using namespace routeedit;
+
+namespace {
+
+using P = TmGePoint3d;
+using V = TmGeVector3d;
+
+class RouteLinksTest : public RouteEditTest {
+protected:
+    // Equipment with one connection point of that name.
+    trmWorkID Equipment(const char16_t* name, const P& at, const V& along) {
+        TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmParametricPart);
+        auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(object.Get());
+        EXPECT_NE(part, nullptr);
+        gpTmObjManager->appendObject(part);
+        TmParamItem item;
+        item.name = name;
+        item.SetPoint(at);
+        item.vector = along;
+        part->setParam(item);
+        return part->getWorkID();
+    }
+
+    bool LinkSurvives(INT pointId, const trmWorkID& equipment, INT kind = 1) {
+        RouteConnectionLink link;
+        link.objectId = equipment;
+        link.kind = kind;
+        link.pointId = pointId;
+        link.connectionIndex = 0;
+        Route().GetReferences().links.Add(link);
+        Route().CheckConnectionLinks();
+        TmRoutePoint point;
+        Route().GetPoint(pointId, point);
+        const bool kept = Route().GetReferences().links.GetSize() == 1;
+        EXPECT_EQ(kept, (point.flags & kRoutePointCheckLink) != 0);
+        return kept;
+    }
+};
+
+TEST_F(RouteLinksTest, LinksOfRouteEnds) {
+    const struct {
+        const char* name;
+        const char16_t* parameter;
+        P at;
+        V along;
+        INT pipelineKind, linkKind;
+        bool kept;
+    } cases[] = {
+        {"at the end along the line", u"WP1", P(0, 0, 0), V(1, 0, 0), 4, 1, true},
+        {"within twice the size", u"WP1", P(-30, 0, 0), V(-1, 0, 0), 4, 1, true},
+        {"two and a half sizes away", u"WP1", P(-50, 0, 0), V(1, 0, 0), 4, 1, false},
+        {"across the line", u"WP1", P(0, 0, 0), V(0, 1, 0), 4, 1, false},
+        {"off the line's axis", u"WP1", P(0, 10, 0), V(1, 0, 0), 4, 1, false},
+        {"no such connection", u"WP2", P(0, 0, 0), V(1, 0, 0), 4, 1, false},
+        {"counted from 11", u"WP11", P(0, 0, 0), V(1, 0, 0), 5, 3, true},
+        {"not counted from 11", u"WP11", P(0, 0, 0), V(1, 0, 0), 5, 1, false},
+    };
+    for (const auto& c : cases) {
+        m_route = std::make_unique<TmRouteManager>();
+        Route().GetPipelineSettings().kind = c.pipelineKind;
+        Route().GetPipelineSettings().B = 20;
+        const INT end = Point(P(0, 0, 0), kRoutePointCheckLink);
+        Line(end, Point(P(100, 0, 0)));
+        EXPECT_EQ(LinkSurvives(end, Equipment(c.parameter, c.at, c.along), c.linkKind), c.kept) << c.name;
+    }
+}
+
+TEST_F(RouteLinksTest, LinksAwayFromEndsOrEquipmentAreDropped) {
+    Route().GetPipelineSettings().B = 20;
+    const INT a = Point(P(-100, 0, 0)), middle = Point(P(0, 0, 0), kRoutePointCheckLink);
+    Line(a, middle);
+    Line(middle, Point(P(100, 0, 0)));
+    EXPECT_FALSE(LinkSurvives(middle, Equipment(u"WP1", P(0, 0, 0), V(1, 0, 0))));
+
+    const INT lone = Point(P(500, 0, 0), kRoutePointCheckLink);
+    const trmWorkID gone = Equipment(u"WP1", P(500, 0, 0), V(1, 0, 0));
+    gpTmObjManager->removeObject(gone);
+    EXPECT_FALSE(LinkSurvives(lone, gone));
+    const INT other = Point(P(600, 0, 0), kRoutePointCheckLink);
+    EXPECT_TRUE(LinkSurvives(other, Equipment(u"WP1", P(600, 0, 0), V(1, 0, 0)))) << "a point without segments";
+}
+
+TEST_F(RouteLinksTest, PartQueries) {
+    EXPECT_FALSE(Route().HasReferences());
+    EXPECT_FALSE(Route().HasLinks());
+    RouteTube tube;
+    tube.objectId = trmWorkID().Generate();
+    Route().AddTube(tube.KeyText(), tube);
+    // Callers read "has links" as "has tubes".
+    EXPECT_TRUE(Route().HasLinks());
+    RoutePartRef part;
+    part.objectId = trmWorkID().Generate();
+    Route().AddPart(part);
+    EXPECT_TRUE(Route().HasReferences());
+    FittingPlacement placement;
+    placement.pointId = 1;
+    placement.objectId = trmWorkID().Generate();
+    placement.ports[3].attachedObjects.Add(RouteObjectEntry{trmWorkID().Generate(), 0});
+    Route().AddFittingPlacement(placement);
+    trmWorkIDArray objects;
+    ASSERT_TRUE(Route().CollectPartObjects(objects));
+    EXPECT_EQ(objects.GetSize(), 3);
+    EXPECT_DOUBLE_EQ(Route().GetEndSearchSize(), 0.0);
+    IdListPair lists;
+    lists.first.Add(1);
+    Route().GetHeader().state = 0x40000100;
+    EXPECT_TRUE(Route().ResetPendingLists(lists));
+    EXPECT_EQ(lists.first.GetSize(), 0);
+    EXPECT_EQ(Route().GetHeader().state, 0x100u);
+}
+
+}  // namespace
