@@ -1,8 +1,9 @@
-// The services the calculators take from the dialog side of the library.
+// The services the calculators and the dialogs share.
 #include "gearservices.h"
 
 #include "tmtyp/context.h"
 #include "tmtyp/objmanager.h"
+#include "trmgeometry.h"
 #include "trmtypes.h"
 
 HINSTANCE gInvolcaModule = nullptr;
@@ -67,16 +68,49 @@ bool IsCalculatorDebugMode() {
     return value != 0;
 }
 
+TrmStringW& LoadResourceText(TrmStringW& text, UINT id) {
+    text.LoadString(id, gInvolcaModule);
+    return text;
+}
+
 TrmStringW LoadResourceText(UINT id) {
     TrmStringW text;
-    text.LoadString(id, gInvolcaModule);
+    return LoadResourceText(text, id);
+}
+
+TrmStringW& FormatDouble(TrmStringW& text, double value) {
+    text.Format(u"%g", value);
     return text;
 }
 
 TrmStringW FormatDouble(double value) {
     TrmStringW text;
-    text.Format(u"%g", value);
-    return text;
+    return FormatDouble(text, value);
+}
+
+double ParseDouble(LPCWSTR text) {
+    return TrmStringW(text).ParseDouble(u".,");
+}
+
+INT ParseInt(LPCWSTR text) {
+    return TrmStringW(text).ToInt();
+}
+
+void ParamItemToText(TrmStringW& text, const TmParamItem& item) {
+    text.Empty();
+    if (item.kind == kTmParamNumber)
+        FormatDouble(text, item.number);
+    else if (item.kind == kTmParamText)
+        text = item.text;
+}
+
+void SetParamItemFromText(LPCWSTR text, TmParamItem& item) {
+    if (item.kind == kTmParamNumber)
+        item.SetDouble(ParseDouble(text));
+    else if (item.kind == kTmParamText)
+        item.SetText(TrmStringW(text));
+    else
+        item.SetDouble(kTmParamUnset);
 }
 
 bool IsEqualInterfaceId(REFIID first, REFIID second) {

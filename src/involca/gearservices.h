@@ -1,9 +1,10 @@
-// What the calculators use of the gear dialogs, settings and texts (the dialogs themselves
-// belong to the dialog side of the library): the entry points of the input and result dialogs,
-// the debug switch, string loading and number formatting, and the material records.
+// The services the calculators and the dialogs of the library share: the entry points of the
+// input and result dialogs, the debug switch, texts of the string table, number texts in both
+// decimal separators, parser items as texts, and the material records with their database.
 #pragma once
 
 #include "gearcalc.h"
+#include "gearmaterialmanager.h"
 #include "utb/trmstring.h"
 #include "win/types.h"
 
@@ -34,43 +35,23 @@ GearDialogRunners SetGearDialogRunners(const GearDialogRunners& runners);
 
 // "CalculatorDebugMode" of the settings section "Involca.dll"; written as 0 when absent.
 bool IsCalculatorDebugMode();
+// The text of `id` from this library's string table, in the language of the user interface.
+TrmStringW& LoadResourceText(TrmStringW& text, UINT id);
 TrmStringW LoadResourceText(UINT id);
+// The number with "%g": 2.5, 100, 1e-06.
+TrmStringW& FormatDouble(TrmStringW& text, double value);
 TrmStringW FormatDouble(double value);
+// A number typed with "." or "," as the decimal separator; text that is no number reads as 0.
+double ParseDouble(LPCWSTR text);
+INT ParseInt(LPCWSTR text);
 bool IsEqualInterfaceId(REFIID first, REFIID second);
 
-// A gear material record.
-struct GearMaterial {
-    TrmStringW Quality;
-    double H_0 = 0;
-    double H_K = 0;
-    double SIG_Flimb = 0;
-    double Y_g = 1;
-    double Y_d = 1;
-    double S_F = 0;
-    double SIG_FSt = 0;
-    double SIG_T = 0;
-    INT BM = 0;
-    INT TT = 0;
-    INT H_0U = 0;
-    INT H_KU = 0;
-    TrmStringW Comment;
-};
-
-// The material database (class 4).
-class ITmGearMaterialManager : public ITmObject {
-public:
-    static constexpr IID kIid = CLSID_TmGearMaterialManager;
-    // 0 when the material table opened; E_FAIL without a database or when already open.
-    virtual HRESULT Open() = 0;
-    virtual INT GetCount() = 0;
-    // The index of the first record from `start` equal to `material` in name, numbers and
-    // enumerations (the comment is not compared); E_FAIL when none.
-    virtual HRESULT FindRecord(INT& index, const GearMaterial& material, INT start) = 0;
-    // E_FAIL for an index out of range.
-    virtual HRESULT GetRecord(GearMaterial& material, INT index) = 0;
-};
-
-HRESULT CreateGearMaterialManager(ITmObject** out);
+struct TmParamItem;
+// A number item as "%g", a text item as its text, any other kind as an empty text.
+void ParamItemToText(TrmStringW& text, const TmParamItem& item);
+// A number item takes the text as a number, a text item the text; any other item becomes the
+// unset number.
+void SetParamItemFromText(LPCWSTR text, TmParamItem& item);
 
 // A calculator's default materials checked against the database: each one the database does
 // not hold exactly is replaced by its first record; without a database they stay.

@@ -2,7 +2,10 @@
 // from its string tables, and small helpers to create calculators and read their values.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "gearcalc.h"
 #include "gearservices.h"
@@ -23,6 +26,15 @@ protected:
     static std::string Display(ITmGearCalculator* calculator, INT id);
     static void Set(ITmGearCalculator* calculator, INT id, const TRMVariant& value);
 
+    // One step of a dialog block: a line of the action language, or a check run with the
+    // dialog's window when the dialog waits at that point.
+    using DialogStep = std::variant<std::string, std::function<void(HWND)>>;
+    // Queues the block of dialog `templateId` made of these steps.
+    void PlayDialog(UINT templateId, const std::vector<DialogStep>& steps);
+    // Renders the open dialog to a PNG in the test's folder (kept in TRM_KEEP_DIALOG_PNG when
+    // set) and checks the file is a picture of the window's size.
+    void ExpectPicture(HWND dialog, const std::string& name);
+
     HMODULE m_module = nullptr;
 
 private:
@@ -32,5 +44,10 @@ private:
 inline std::string Utf8(const TrmStringW& text) {
     return trm::ToUtf8(text.GetString());
 }
+
+// The window text of a dialog's control.
+std::string ItemText(HWND dialog, int id);
+// The top-level dialog built from template `templateId`; null when none is open.
+HWND FindDialog(UINT templateId);
 
 }  // namespace involca::test

@@ -1,93 +1,80 @@
-// The calculators take their default materials from the material database when it has them,
-// through a stand-in of the material manager's contract.
+// The calculators take their default materials from the material database when it has them.
 #include <gtest/gtest.h>
-
-#include <vector>
 
 #include "bevelgearcalc.h"
 #include "involcatest.h"
 #include "spurgearcalc.h"
+#include "tmtyp/database.h"
 #include "tmtyp/objmanager.h"
 
 namespace involca::test {
 namespace {
 
-std::vector<GearMaterial> gRecords;
-bool gOpens = true;
-
-bool SameMaterial(const GearMaterial& a, const GearMaterial& b) {
-    return a.Quality == b.Quality && a.H_0 == b.H_0 && a.H_K == b.H_K && a.SIG_Flimb == b.SIG_Flimb &&
-           a.Y_g == b.Y_g && a.Y_d == b.Y_d && a.S_F == b.S_F && a.SIG_FSt == b.SIG_FSt && a.SIG_T == b.SIG_T &&
-           a.BM == b.BM && a.TT == b.TT && a.H_0U == b.H_0U && a.H_KU == b.H_KU;
-}
-
-class FakeMaterialManager final : public ITmGearMaterialManager {
-public:
-    FakeMaterialManager() { addInterface(CLSID_TmGearMaterialManager, static_cast<ITmGearMaterialManager*>(this)); }
-    const CLSID* getClassID() override { return &CLSID_TmGearMaterialManager; }
-    HRESULT Open() override { return gOpens ? S_OK : E_FAIL; }
-    INT GetCount() override { return gOpens ? static_cast<INT>(gRecords.size()) : 0; }
-    HRESULT FindRecord(INT& index, const GearMaterial& material, INT start) override {
-        for (INT i = start; i < GetCount(); ++i) {
-            if (SameMaterial(gRecords[i], material)) {
-                index = i;
-                return S_OK;
-            }
-        }
-        return E_FAIL;
-    }
-    HRESULT GetRecord(GearMaterial& material, INT index) override {
-        if (index < 0 || index >= GetCount())
-            return E_FAIL;
-        material = gRecords[index];
-        return S_OK;
-    }
-};
-
-HRESULT CreateFake(ITmObject** out) {
-    *out = new FakeMaterialManager();
-    return S_OK;
-}
-
 class Materials : public InvolcaTest {
 protected:
     void SetUp() override {
         InvolcaTest::SetUp();
-        gpTmObjManager->registerClass(CLSID_TmGearMaterialManager, CreateFake, nullptr, -1, nullptr, 0);
-        GearMaterial other;
-        other.Quality = u"45";
-        other.H_0 = 200;
-        other.H_0U = 1;
-        other.TT = 0;
-        gRecords = {other};
-        gOpens = true;
+        gpTmObjManager->registerClass(CLSID_TmGearMaterialManager, CreateGearMaterialManager, nullptr, -1, nullptr, 0);
+        ITmObject* object = nullptr;
+        CreateGearMaterialManager(&object);
+        m_manager = dynamic_cast<ITmGearMaterialManager*>(object);
+        ASSERT_EQ(m_manager->Open(), S_OK);
     }
     void TearDown() override {
-        gRecords.clear();
+        m_manager->Release();
         InvolcaTest::TearDown();
     }
+
+    ITmGearMaterialManager* m_manager = nullptr;
 };
 
 TEST_F(Materials, DefaultsNotInTheDatabaseGiveWayToItsFirstRecord) {
+    GearMaterial other;
+    other.Quality = u"45";
+    other.H_0 = 200;
+    other.H_0U = 1;
+    ASSERT_EQ(m_manager->SetRecord(other, 0), S_OK);  // the seeded spur steel
     ITmGearCalculator* calculator = Make(CreateSpurGearCalc);
     EXPECT_EQ(Display(calculator, kSpQuality), "45");
     EXPECT_EQ(Number(calculator, kSpH0 + kSpMaterialStep), 200.0);
 }
 
 TEST_F(Materials, DefaultsFoundInTheDatabaseStay) {
-    GearMaterial spur = DefaultSpurMaterial();
+    GearMaterial spur;
+    ASSERT_EQ(m_manager->GetRecord(spur, 0), S_OK);
     spur.Comment = u"comments are not compared";
-    gRecords.push_back(spur);
+    ASSERT_EQ(m_manager->SetRecord(spur, 0), S_OK);
+    INT row = -1;
+    ASSERT_EQ(m_manager->AppendRecord(spur, row), S_OK);  // found, but not in the first row
+    GearMaterial first = spur;
+    first.Quality = u"45";
+    ASSERT_EQ(m_manager->SetRecord(first, 0), S_OK);
     ITmGearCalculator* calculator = Make(CreateSpurGearCalc);
     EXPECT_EQ(Number(calculator, kSpH0), 58.0);
     EXPECT_EQ(Display(calculator, kSpMatComment), "");
+    ITmGearCalculator* bevel = Make(CreateBevelGearCalc);
+    EXPECT_EQ(Number(bevel, 329), 54.0);
+    EXPECT_EQ(Number(bevel, 330), 245.0);
 }
 
-TEST_F(Materials, AClosedOrEmptyDatabaseLeavesTheDefaults) {
-    gOpens = false;
+TEST_F(Materials, NoOrAnEmptyDatabaseLeavesTheDefaults) {
+    GearMaterial other;
+    other.Quality = u"45";
+    for (INT row = m_manager->GetCount() - 1; row >= 0; --row)
+        m_manager->SetRecord(other, row);
+    trmSetPlatformDatabase(nullptr);
     EXPECT_EQ(Number(Make(CreateBevelGearCalc), 329), 54.0);
-    gOpens = true;
-    gRecords.clear();
+    ITmDatabase* database = nullptr;
+    ASSERT_EQ(trmOpenMemoryDatabase(&database), S_OK);
+    trmSetPlatformDatabase(database);
+    database->Release();
+    ITmObject* object = nullptr;
+    CreateGearMaterialManager(&object);
+    auto* fresh = dynamic_cast<ITmGearMaterialManager*>(object);
+    ASSERT_EQ(fresh->Open(), S_OK);
+    while (fresh->GetCount() > 0)
+        fresh->DeleteRecord(0);
+    fresh->Release();
     EXPECT_EQ(Number(Make(CreateBevelGearCalc), 329), 54.0);
 }
 

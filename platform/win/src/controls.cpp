@@ -1184,6 +1184,18 @@ void ListBoxKey(HWND listBox, ListBoxState& state, WPARAM key) {
     }
 }
 
+// A list whose items have heights of their own asks its parent for each new item's height.
+LRESULT MeasureVariable(HWND listBox, ItemList& list, LRESULT index) {
+    if (index < 0 || !(StyleOf(listBox) & LBS_OWNERDRAWVARIABLE) || !list.Valid(static_cast<int>(index)))
+        return index;
+    Item& item = list.items[static_cast<std::size_t>(index)];
+    MEASUREITEMSTRUCT measure{ODT_LISTBOX, static_cast<UINT>(ControlId(listBox)), static_cast<UINT>(index), 0,
+                              item.height, item.data};
+    SendMessageW(GetParent(listBox), WM_MEASUREITEM, static_cast<WPARAM>(ControlId(listBox)), reinterpret_cast<LPARAM>(&measure));
+    item.height = measure.itemHeight;
+    return index;
+}
+
 LRESULT ListBoxMessage(HWND listBox, ListBoxState& state, UINT message, WPARAM wParam, LPARAM lParam) {
     ItemList& list = state.list;
     const auto index = static_cast<INT_PTR>(static_cast<INT>(wParam));
@@ -1192,13 +1204,13 @@ LRESULT ListBoxMessage(HWND listBox, ListBoxState& state, UINT message, WPARAM w
     InvalidateRect(listBox, nullptr, TRUE);
     switch (message) {
     case LB_ADDSTRING:
-        return list.Insert(-1, textOf(), dataOf());
+        return MeasureVariable(listBox, list, list.Insert(-1, textOf(), dataOf()));
     case LB_INSERTSTRING: {
         const bool sorted = list.sorted;
         list.sorted = false;
         const int at = list.Insert(index, textOf(), dataOf());
         list.sorted = sorted;
-        return at;
+        return MeasureVariable(listBox, list, at);
     }
     case LB_DELETESTRING:
         return list.Delete(index);

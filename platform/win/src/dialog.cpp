@@ -306,8 +306,7 @@ private:
             return true;
         }
         std::string reason;
-        const LRESULT answer = SendMessageW(control, WM_TRM_DRIVERACTION, reinterpret_cast<WPARAM>(&action),
-                                            reinterpret_cast<LPARAM>(&reason));
+        const LRESULT answer = OfferAction(control, action, reason);
         if (answer == TRM_ACTION_DONE)
             return true;
         if (answer == TRM_ACTION_REFUSED)
@@ -327,6 +326,22 @@ private:
         WCHAR className[64];
         GetClassNameW(control, className, 64);
         return Refuse(error, name + " (" + trm::ToUtf8(className) + ") does not take '" + action.verb + "'");
+    }
+
+    // A control that does not take the action hands it to the controls placed in it (a tool
+    // bar put over a placeholder static, for example).
+    static LRESULT OfferAction(HWND control, const trm::DriverAction& action, std::string& reason) {
+        const LRESULT answer = SendMessageW(control, WM_TRM_DRIVERACTION, reinterpret_cast<WPARAM>(&action),
+                                            reinterpret_cast<LPARAM>(&reason));
+        if (answer != TRM_ACTION_NOTUNDERSTOOD)
+            return answer;
+        for (HWND child = GetWindow(control, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            const LRESULT inner = SendMessageW(child, WM_TRM_DRIVERACTION, reinterpret_cast<WPARAM>(&action),
+                                               reinterpret_cast<LPARAM>(&reason));
+            if (inner != TRM_ACTION_NOTUNDERSTOOD)
+                return inner;
+        }
+        return answer;
     }
 
     HWND m_window;

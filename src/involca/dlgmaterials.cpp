@@ -1,0 +1,298 @@
+// The materials list dialog. Row n of the list always shows row n of the table: rows are
+// filled in table order, new ones appended, deleted ones removed from both, never re-sorted.
+#include "dlgmaterials.h"
+
+#include <new>
+
+#include "dlgmatprop.h"
+#include "dlgservices.h"
+#include "gearmaterialmanager.h"
+#include "gearservices.h"
+#include "resource.h"
+#include "tmtyp/context.h"
+#include "utb/services.h"
+#include "win/afxcmn.h"
+
+namespace {
+
+constexpr int kColumnWidth = 80;
+constexpr int kCellBorder = 30;
+constexpr UINT kFirstHeaderText = 40004;  // Steel sort; the others follow from 40026
+constexpr UINT kSecondHeaderText = 40026;
+constexpr double kLabelTipVersion = 5.8;
+
+enum MaterialColumn : int {
+    kColQuality,
+    kColBM,
+    kColTT,
+    kColH0,
+    kColH0U,
+    kColHK,
+    kColHKU,
+    kColSigFlimb,
+    kColSF,
+    kColSigFSt,
+    kColSigT,
+    kColYg,
+    kColYd,
+    kColumnCount
+};
+
+struct NumberColumn {
+    int column;
+    double GearMaterial::*field;
+};
+constexpr NumberColumn kNumberColumns[] = {
+    {kColH0, &GearMaterial::H_0},       {kColHK, &GearMaterial::H_K},     {kColSigFlimb, &GearMaterial::SIG_Flimb},
+    {kColSF, &GearMaterial::S_F},       {kColSigFSt, &GearMaterial::SIG_FSt}, {kColSigT, &GearMaterial::SIG_T},
+    {kColYg, &GearMaterial::Y_g},       {kColYd, &GearMaterial::Y_d},
+};
+
+struct CodeColumn {
+    int column;
+    INT GearMaterial::*field;
+    TrmStringW (*text)(INT code);
+    INT (*code)(const TrmStringW& text);
+    UINT firstText;
+    int count;
+};
+const CodeColumn kCodeColumns[] = {
+    {kColBM, &GearMaterial::BM, HalfProductText, HalfProductCode, kHalfProductTextId, kHalfProductCount},
+    {kColTT, &GearMaterial::TT, HeatTreatmentText, HeatTreatmentCode, kHeatTreatmentTextId, kHeatTreatmentCount},
+    {kColH0U, &GearMaterial::H_0U, HardnessUnitText, HardnessUnitCode, kHardnessUnitTextId, kHardnessUnitCount},
+    {kColHKU, &GearMaterial::H_KU, HardnessUnitText, HardnessUnitCode, kHardnessUnitTextId, kHardnessUnitCount},
+};
+
+const CodeColumn* CodeColumnOf(int column) {
+    for (const CodeColumn& each : kCodeColumns) {
+        if (each.column == column)
+            return &each;
+    }
+    return nullptr;
+}
+
+const NumberColumn* NumberColumnOf(int column) {
+    for (const NumberColumn& each : kNumberColumns) {
+        if (each.column == column)
+            return &each;
+    }
+    return nullptr;
+}
+
+UINT HeaderText(int column) {
+    return column == kColQuality ? kFirstHeaderText : kSecondHeaderText + static_cast<UINT>(column) - 1;
+}
+
+// The one field of a column set from its text; a code keeps its value when no text equals it.
+void SetField(GearMaterial& material, int column, LPCWSTR text) {
+    if (column == kColQuality) {
+        material.Quality = text;
+    } else if (const CodeColumn* code = CodeColumnOf(column)) {
+        const INT value = code->code(TrmStringW(text));
+        if (value >= 0)
+            material.*code->field = value;
+    } else if (const NumberColumn* number = NumberColumnOf(column)) {
+        material.*number->field = ParseDouble(text);
+    }
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CdlgMaterials, CDialog)
+    ON_COMMAND(ID_MAT_EDIT, OnEditMaterial)
+    ON_COMMAND(ID_MAT_NEW, OnNewMaterial)
+    ON_COMMAND(ID_MAT_DELETE, OnDeleteMaterial)
+    ON_COMMAND(ID_GEAR_HELP, OnHelp)
+    ON_WM_HELPINFO()
+    ON_WM_DESTROY()
+    ON_NOTIFY(VXTLN_ENDEDIT, IDC_MAT_LIST, OnEndEdit)
+    ON_NOTIFY(VXTLN_GETCHOICES, IDC_MAT_LIST, OnGetChoices)
+    ON_NOTIFY(VXTLN_SELCHANGED, IDC_MAT_LIST, OnSelChanged)
+END_MESSAGE_MAP()
+
+CdlgMaterials::CdlgMaterials(ITmGearMaterialManager* manager, INT& index, CWnd* parent)
+    : CDialog(IDD_MATERIALS, parent), m_pManager(manager), m_index(index) {}
+
+CdlgMaterials::~CdlgMaterials() = default;
+
+void CdlgMaterials::DoDataExchange(CDataExchange* dx) {
+    DDX_Control(dx, IDC_MAT_LIST, m_list);
+}
+
+BOOL CdlgMaterials::OnInitDialog() {
+    CDialog::OnInitDialog();
+    SetWindowText(LoadResourceText(IDS_MATERIALS_TITLE));
+    m_pHelpBar = NewDialogToolBar(*this, IDC_MAT_HELPBAR, 0, ID_GEAR_HELP, "dlgmaterials", __LINE__);
+    const int images[] = {8, 9, 0, 6};
+    const UINT commands[] = {ID_MAT_NEW, ID_MAT_DELETE, 0, ID_MAT_EDIT};
+    void* memory = GetTrmMem()->Alloc(sizeof(CToolBar), "dlgmaterials", __LINE__, 0);
+    if (memory) {
+        m_pMaterialBar = new (memory) CToolBar();
+        if (!CreateDialogToolBar(*m_pMaterialBar, *this, IDC_MAT_TOOLBAR, 4, images, commands))
+            FreeDialogToolBar(m_pMaterialBar);
+    }
+    InsertColumns();
+    OpenGearDialog(*this, u"Materials", IDD_MATERIALS);
+    RestoreGearListLayout(u"Materials", m_list.m_hWnd);
+    FillRows();
+    HTREEITEM preselected = m_list.GetItemByIndex(m_index);
+    if (m_index >= 0 && preselected) {
+        m_list.SelectItem(preselected);
+        m_list.EnsureVisible(preselected);
+    }
+    UpdateOkButton();
+    return TRUE;
+}
+
+void CdlgMaterials::InsertColumns() {
+    for (int column = 0; column < kColumnCount; ++column) {
+        m_list.InsertColumn(column, LoadResourceText(HeaderText(column)), LVCFMT_LEFT, kColumnWidth);
+        const bool choice = CodeColumnOf(column) != nullptr;
+        m_list.SetColumnEditKind(column, choice ? VXTL_EDIT_CHOICE : VXTL_EDIT_TEXT);
+        m_list.SetColumnBorder(column, kCellBorder);
+    }
+    m_list.SetSelectionType(1, GetSysColor(COLOR_HIGHLIGHT));
+    if (TrmGetFileVersion(u"comctl32.dll") >= kLabelTipVersion)
+        m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_LABELTIP);
+}
+
+void CdlgMaterials::FillRows() {
+    const INT count = m_pManager->GetCount();
+    for (INT row = 0; row < count; ++row) {
+        GearMaterial material;
+        m_pManager->GetRecord(material, row);
+        ShowRecord(m_list.InsertItem(), material);
+    }
+}
+
+void CdlgMaterials::ShowRecord(HTREEITEM item, const GearMaterial& material) {
+    m_list.SetItemText(item, kColQuality, material.Quality);
+    for (const CodeColumn& code : kCodeColumns)
+        m_list.SetItemText(item, code.column, code.text(material.*code.field));
+    for (const NumberColumn& number : kNumberColumns)
+        m_list.SetItemText(item, number.column, FormatDouble(material.*number.field));
+}
+
+int CdlgMaterials::SelectedRow() const {
+    HTREEITEM item = m_list.GetSelectedItem();
+    return item ? m_list.GetItemIndex(item) : -1;
+}
+
+// Without a chosen row there is nothing to hand back: OK waits for one.
+void CdlgMaterials::UpdateOkButton() {
+    if (CWnd* ok = GetDlgItem(IDOK))
+        ok->EnableWindow(SelectedRow() >= 0);
+}
+
+void CdlgMaterials::OnSelChanged(NMHDR*, LRESULT* result) {
+    UpdateOkButton();
+    *result = 0;
+}
+
+void CdlgMaterials::OnEditMaterial() {
+    const int row = SelectedRow();
+    GearMaterial material;
+    if (row < 0 || FAILED(m_pManager->GetRecord(material, row)))
+        return;
+    CdlgMatProp* dialog = new CdlgMatProp(&material, this);
+    if (!dialog)
+        return;
+    const INT_PTR result = dialog->DoModal();
+    delete dialog;
+    if (result == IDOK && SUCCEEDED(m_pManager->SetRecord(material, row)))
+        ShowRecord(m_list.GetItemByIndex(row), material);
+}
+
+void CdlgMaterials::OnNewMaterial() {
+    GearMaterial material;
+    const int row = SelectedRow();
+    if (row >= 0)
+        m_pManager->GetRecord(material, row);
+    CdlgMatProp* dialog = new CdlgMatProp(&material, this);
+    if (!dialog)
+        return;
+    const INT_PTR result = dialog->DoModal();
+    delete dialog;
+    INT added = -1;
+    if (result != IDOK || FAILED(m_pManager->AppendRecord(material, added)))
+        return;
+    ShowRecord(m_list.InsertItem(), material);
+}
+
+// The list row goes only with the table row, so that the two stay aligned.
+void CdlgMaterials::OnDeleteMaterial() {
+    const int row = SelectedRow();
+    if (row < 0)
+        return;
+    if (GearMessageBox(this, IDS_DELETE_MATERIAL, MB_ICONQUESTION | MB_YESNO) != IDYES)
+        return;
+    if (SUCCEEDED(m_pManager->DeleteRecord(row)))
+        m_list.DeleteItem(m_list.GetItemByIndex(row));
+    UpdateOkButton();
+}
+
+LRESULT CdlgMaterials::ApplyCellEdit(HTREEITEM item, int column, LPCWSTR text) {
+    const int row = item ? m_list.GetItemIndex(item) : -1;
+    if (row < 0)
+        return 1;
+    GearMaterial material;
+    if (SUCCEEDED(m_pManager->GetRecord(material, row))) {
+        SetField(material, column, text);
+        m_pManager->SetRecord(material, row);
+    }
+    return 0;
+}
+
+LRESULT CdlgMaterials::FillCellChoices(int column, HWND editor) {
+    if (const CodeColumn* code = CodeColumnOf(column)) {
+        for (int value = 0; value < code->count; ++value)
+            SendMessageW(editor, CB_ADDSTRING, 0,
+                         reinterpret_cast<LPARAM>(LoadResourceText(code->firstText + static_cast<UINT>(value)).GetString()));
+    }
+    return 1;
+}
+
+void CdlgMaterials::OnEndEdit(NMHDR* header, LRESULT* result) {
+    const auto* edit = reinterpret_cast<const NMVXTREELIST*>(header);
+    *result = ApplyCellEdit(edit->hItem, edit->iColumn, edit->pszText);
+}
+
+void CdlgMaterials::OnGetChoices(NMHDR* header, LRESULT* result) {
+    const auto* edit = reinterpret_cast<const NMVXTREELIST*>(header);
+    *result = FillCellChoices(edit->iColumn, edit->hwndEditor);
+}
+
+void CdlgMaterials::OnOK() {
+    const int row = SelectedRow();
+    if (row < 0)
+        return;
+    m_index = row;
+    SaveLayout();
+    EndDialog(IDOK);
+}
+
+void CdlgMaterials::OnCancel() {
+    SaveLayout();
+    EndDialog(IDCANCEL);
+}
+
+void CdlgMaterials::SaveLayout() {
+    if (gpTmContext)
+        SaveGearListLayout(u"Materials", m_list.m_hWnd);
+    CloseGearDialog(*this, u"Materials");
+}
+
+void CdlgMaterials::OnHelp() {
+    ShowGearHelp(u"TRM_HELP_GEARS_MATERIALS", this);
+}
+
+BOOL CdlgMaterials::OnHelpInfo(HELPINFO*) {
+    OnHelp();
+    return TRUE;
+}
+
+void CdlgMaterials::OnDestroy() {
+    FreeDialogToolBar(m_pMaterialBar);
+    FreeDialogToolBar(m_pHelpBar);
+    CDialog::OnDestroy();
+}

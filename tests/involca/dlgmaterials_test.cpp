@@ -1,0 +1,212 @@
+// The materials list: choosing a row, cell edits written through to the table, new, edited and
+// deleted materials, and the list kept row for row with the table.
+#include <gtest/gtest.h>
+
+#include "gearmaterialmanager.h"
+#include "involcatest.h"
+#include "resource.h"
+#include "win/commctrl.h"
+#include "win/dialog.h"
+
+namespace involca::test {
+namespace {
+
+std::string Cell(HWND dialog, int row, int column) {
+    WCHAR text[256] = {};
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = 256;
+    SendDlgItemMessageW(dialog, IDC_MAT_LIST, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    return trm::ToUtf8(text);
+}
+
+int Rows(HWND dialog) {
+    return static_cast<int>(SendDlgItemMessageW(dialog, IDC_MAT_LIST, LVM_GETITEMCOUNT, 0, 0));
+}
+
+int SelectedRow(HWND dialog) {
+    return static_cast<int>(SendDlgItemMessageW(dialog, IDC_MAT_LIST, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+}
+
+class MaterialsDialog : public InvolcaTest {
+protected:
+    void SetUp() override {
+        InvolcaTest::SetUp();
+        m_manager = NewManager();
+    }
+    void TearDown() override {
+        m_manager->Release();
+        InvolcaTest::TearDown();
+    }
+    static ITmGearMaterialManager* NewManager() {
+        ITmObject* object = nullptr;
+        CreateGearMaterialManager(&object);
+        auto* manager = dynamic_cast<ITmGearMaterialManager*>(object);
+        EXPECT_EQ(manager->Open(), S_OK);
+        return manager;
+    }
+    GearMaterial Row(INT row) {
+        GearMaterial material;
+        EXPECT_EQ(m_manager->GetRecord(material, row), S_OK) << row;
+        return material;
+    }
+    void FillToTen() {
+        for (int i = m_manager->GetCount(); i < 10; ++i) {
+            GearMaterial material;
+            material.Quality = std::u16string(u"steel ").append(1, static_cast<char16_t>(u'0' + i)).c_str();
+            INT row = -1;
+            m_manager->AppendRecord(material, row);
+        }
+    }
+
+    ITmGearMaterialManager* m_manager = nullptr;
+};
+
+TEST_F(MaterialsDialog, OkHandsTheChosenRowBackAndCancelKeepsTheIndex) {
+    INT index = 1;
+    PlayDialog(IDD_MATERIALS, {
+        [](HWND dialog) {
+            EXPECT_EQ(Rows(dialog), 3);
+            EXPECT_EQ(SelectedRow(dialog), 1);
+            EXPECT_EQ(Cell(dialog, 1, 0), "40Х");
+            EXPECT_EQ(Cell(dialog, 1, 1), "Rolled products");
+            EXPECT_EQ(Cell(dialog, 1, 2), "Hardening by high frequency current");
+            EXPECT_EQ(Cell(dialog, 1, 4), "HRC");
+            EXPECT_EQ(Cell(dialog, 1, 7), "580");
+            EXPECT_EQ(Cell(dialog, 1, 12), "1");
+        },
+        "choose 1334 2",
+        "click ok",
+    });
+    EXPECT_EQ(m_manager->ChooseRecord(index, nullptr), S_OK);
+    EXPECT_EQ(index, 2);
+
+    Script("dialog 119\n choose 1334 0\n click cancel\nend\n");
+    EXPECT_EQ(m_manager->ChooseRecord(index, nullptr), S_FALSE);
+    EXPECT_EQ(index, 2);
+}
+
+// Without a chosen row OK has nothing to hand back: it is disabled and Enter does not end the
+// dialog (it used to end with success and the caller's stale index).
+TEST_F(MaterialsDialog, WithoutASelectedRowOkIsNotOffered) {
+    for (INT preset : {-1, 3}) {
+        INT index = preset;
+        PlayDialog(IDD_MATERIALS, {
+            [](HWND dialog) {
+                EXPECT_EQ(SelectedRow(dialog), -1);
+                EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDOK)));
+            },
+            "key enter",
+            "choose 1334 0",
+            [](HWND dialog) { EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDOK))); },
+            "click cancel",
+        });
+        EXPECT_EQ(m_manager->ChooseRecord(index, nullptr), S_FALSE) << preset;
+        EXPECT_EQ(index, preset);
+    }
+}
+
+// Cell edits reach the table at once and stay after Cancel; a unit cell given a text that is
+// no unit shows it but keeps the stored code.
+TEST_F(MaterialsDialog, CellEditsAreWrittenThroughToTheTable) {
+    INT index = 0;
+    PlayDialog(IDD_MATERIALS, {
+        "edit 1334 0 3 \"2,5\"",
+        "choice 1334 0 4 1",
+        "choice 1334 0 6 \"Brinell\"",
+        "choice 1334 1 2 \"Carburizing\"",
+        "edit 1334 1 0 \"40ХН\"",
+        [](HWND dialog) { EXPECT_EQ(Cell(dialog, 0, 6), "Brinell"); },
+        "click cancel",
+    });
+    EXPECT_EQ(m_manager->ChooseRecord(index, nullptr), S_FALSE);
+    EXPECT_EQ(Row(0).H_0, 2.5);
+    EXPECT_EQ(Row(0).H_0U, 1);
+    EXPECT_EQ(Row(0).H_KU, 1);
+    EXPECT_EQ(Row(1).TT, 3);
+    EXPECT_EQ(Utf8(Row(1).Quality), "40ХН");
+}
+
+TEST_F(MaterialsDialog, NewMaterialStartsFromTheSelectedRowOrFromTheDefaults) {
+    INT index = 1;
+    PlayDialog(IDD_MATERIALS, {
+        "press 1335 35008",
+        "dialog 152\n set 1348 \"40Х copy\"\n click ok\nend",
+        [](HWND dialog) {
+            EXPECT_EQ(Rows(dialog), 4);
+            EXPECT_EQ(Cell(dialog, 3, 0), "40Х copy");
+            EXPECT_EQ(Cell(dialog, 3, 7), "580");
+            EXPECT_EQ(SelectedRow(dialog), 1);
+        },
+        "click cancel",
+    });
+    EXPECT_EQ(m_manager->ChooseRecord(index, nullptr), S_FALSE);
+    index = -1;
+    Script("dialog 119\n press 1335 35008\n dialog 152\n  click ok\n end\n click cancel\nend\n");
+    EXPECT_EQ(m_manager->ChooseRecord(index, nullptr), S_FALSE);
+    ASSERT_EQ(m_manager->GetCount(), 5);
+    EXPECT_EQ(Utf8(Row(3).Quality), "40Х copy");
+    EXPECT_EQ(Row(3).SIG_Flimb, 580);
+    EXPECT_EQ(Utf8(Row(4).Quality), "");
+    EXPECT_EQ(Row(4).Y_g, 1);
+    EXPECT_EQ(Row(4).SIG_Flimb, 0);
+}
+
+TEST_F(MaterialsDialog, EditWritesTheMaterialBackToItsRow) {
+    INT index = -1;
+    PlayDialog(IDD_MATERIALS, {
+        "press 1335 35006",  // nothing selected: nothing to edit
+        "choose 1334 2",
+        "press 1335 35006",
+        "dialog 152\n set 1358 \"777\"\n click ok\nend",
+        [](HWND dialog) { EXPECT_EQ(Cell(dialog, 2, 10), "777"); },
+        "click ok",
+    });
+    EXPECT_EQ(m_manager->ChooseRecord(index, nullptr), S_OK);
+    EXPECT_EQ(index, 2);
+    EXPECT_EQ(Row(2).SIG_T, 777);
+}
+
+TEST_F(MaterialsDialog, DeletingARowRemovesItFromListAndTable) {
+    FillToTen();
+    INT index = -1;
+    PlayDialog(IDD_MATERIALS, {
+        "choose 1334 3",
+        "press 1335 35009",
+        "answer 45610 no",
+        "press 1335 35009",
+        "answer 45610 yes",
+        [](HWND dialog) {
+            EXPECT_EQ(Rows(dialog), 9);
+            EXPECT_EQ(Cell(dialog, 3, 0), "steel 4");
+            EXPECT_EQ(Cell(dialog, 8, 0), "steel 9");
+        },
+        "click cancel",
+    });
+    EXPECT_EQ(m_manager->ChooseRecord(index, nullptr), S_FALSE);
+    EXPECT_EQ(m_manager->GetCount(), 9);
+    EXPECT_EQ(Utf8(Row(3).Quality), "steel 4");
+}
+
+// A delete the table refuses leaves the list row, so that list row n stays table row n.
+TEST_F(MaterialsDialog, ARefusedDeleteKeepsTheListRow) {
+    FillToTen();
+    INT index = -1;
+    PlayDialog(IDD_MATERIALS, {"choose 1334 9", "press 1335 35009"});
+    Driver().OnMessageBox([this](const trm::MessageBoxWait&) {
+        ITmGearMaterialManager* other = NewManager();  // someone else shortens the table meanwhile
+        other->DeleteRecord(0);
+        other->Release();
+        return IDYES;
+    });
+    PlayDialog(IDD_MATERIALS, {
+        [](HWND dialog) { EXPECT_EQ(Rows(dialog), 10); },
+        "click cancel",
+    });
+    EXPECT_EQ(m_manager->ChooseRecord(index, nullptr), S_FALSE);
+    EXPECT_EQ(m_manager->GetCount(), 9);
+}
+
+}  // namespace
+}  // namespace involca::test

@@ -1,0 +1,154 @@
+// The material properties dialog: the record shown and read back, the coefficient check
+// boxes, the typing filter, "Clear", the generated description and "Select...".
+#include <gtest/gtest.h>
+
+#include "dlgmatprop.h"
+#include "dlgservices.h"
+#include "involcatest.h"
+#include "resource.h"
+
+namespace involca::test {
+namespace {
+
+GearMaterial Steel40X() {
+    GearMaterial m;
+    m.Quality = u"40Х";
+    m.H_0 = 245;
+    m.H_0U = 1;
+    m.H_K = 30;
+    m.H_KU = 0;
+    m.SIG_Flimb = 430;
+    m.Y_g = 1;
+    m.Y_d = 1.2;
+    m.S_F = 1.7;
+    m.SIG_FSt = 1590;
+    m.SIG_T = 550;
+    m.BM = 2;
+    m.TT = 1;
+    return m;
+}
+
+bool Enabled(HWND dialog, int id) {
+    return IsWindowEnabled(GetDlgItem(dialog, id));
+}
+
+class MatPropDialog : public InvolcaTest {
+protected:
+    INT_PTR Run(GearMaterial& material) {
+        InvolcaResourceScope resources;
+        CdlgMatProp dialog(&material, nullptr);
+        return dialog.DoModal();
+    }
+};
+
+TEST_F(MatPropDialog, ShowsTheRecordAndReadsTheEditsBackOnOk) {
+    GearMaterial material = Steel40X();
+    PlayDialog(IDD_MATPROP, {
+        [](HWND dialog) {
+            EXPECT_EQ(ItemText(dialog, IDC_MP_QUALITY), "40Х");
+            EXPECT_EQ(ItemText(dialog, IDC_MP_TT), "Martempering");
+            EXPECT_EQ(ItemText(dialog, IDC_MP_BM), "Rolled products");
+            EXPECT_EQ(ItemText(dialog, IDC_MP_H0U), "HB");
+            EXPECT_EQ(ItemText(dialog, IDC_MP_COMMENT),
+                      "Method of heat treatment: Martempering\r\nHardness of surface: 245 HB\r\n"
+                      "Hardness of heart: 30 HRC\r\nHalf-product making: Rolled products");
+            // Y_g of exactly 1 means "without grinding": the box is on and the edit shows 1, locked.
+            EXPECT_EQ(IsDlgButtonChecked(dialog, IDC_MP_NO_GRINDING), static_cast<UINT>(BST_CHECKED));
+            EXPECT_FALSE(Enabled(dialog, IDC_MP_YG));
+            EXPECT_EQ(IsDlgButtonChecked(dialog, IDC_MP_NO_TREATMENT), static_cast<UINT>(BST_UNCHECKED));
+            EXPECT_TRUE(Enabled(dialog, IDC_MP_YD));
+        },
+        "check 1427 off",
+        [](HWND dialog) {
+            EXPECT_TRUE(Enabled(dialog, IDC_MP_YG));
+            EXPECT_EQ(ItemText(dialog, IDC_MP_YG), "1");
+        },
+        "set 1018 \"0,9\"",
+        "set 1358 \"600\"",
+        "choose 1349 3",
+        "set 1356 \"typed by hand\"",
+        "click ok",
+    });
+    ASSERT_EQ(Run(material), IDOK);
+    EXPECT_EQ(material.Y_g, 0.9);
+    EXPECT_EQ(material.SIG_T, 600);
+    EXPECT_EQ(material.TT, 3);
+    EXPECT_EQ(Utf8(material.Comment), "typed by hand");
+    EXPECT_EQ(material.H_0, 245);
+    EXPECT_EQ(material.BM, 2);
+}
+
+// Letters and signs stay out of the number edits; the steel grade and the commentary take any.
+TEST_F(MatPropDialog, NumberEditsTakeOnlyDigitsAndTheDecimalPoint) {
+    GearMaterial material = Steel40X();
+    PlayDialog(IDD_MATPROP, {
+        "set 1354 \"\"", "focus 1354", "key a", "key minus", "key 5", "key period", "key 2",
+        "set 1348 \"\"", "focus 1348", "key a", "key minus", "key 5",
+        [](HWND dialog) {
+            EXPECT_EQ(ItemText(dialog, IDC_MP_SIGFLIMB), "5.2");
+            EXPECT_EQ(ItemText(dialog, IDC_MP_QUALITY), "a-5");
+        },
+        "click cancel",
+    });
+    EXPECT_EQ(Run(material), IDCANCEL);
+    EXPECT_EQ(material.SIG_Flimb, 430);  // Cancel leaves the record alone
+}
+
+// "Automatic" makes the commentary the generated description, which OK then does not keep.
+TEST_F(MatPropDialog, AGeneratedDescriptionIsNotStoredAsAComment) {
+    GearMaterial material = Steel40X();
+    material.Comment = u"old comment";
+    PlayDialog(IDD_MATPROP, {
+        [](HWND dialog) { EXPECT_EQ(ItemText(dialog, IDC_MP_COMMENT), "old comment"); },
+        "press 1429 35001",
+        [](HWND dialog) { EXPECT_EQ(ItemText(dialog, IDC_MP_COMMENT).rfind("Method of heat treatment", 0), 0u); },
+        "click ok",
+    });
+    ASSERT_EQ(Run(material), IDOK);
+    EXPECT_TRUE(material.Comment.IsEmpty());
+}
+
+TEST_F(MatPropDialog, ClearResetsTheFieldsButNotTheCheckBoxes) {
+    GearMaterial material = Steel40X();
+    PlayDialog(IDD_MATPROP, {
+        "click 1022",
+        [](HWND dialog) {
+            EXPECT_EQ(ItemText(dialog, IDC_MP_QUALITY), "Steel sort");
+            for (int id : {IDC_MP_H0, IDC_MP_HK, IDC_MP_SF, IDC_MP_SIGFLIMB, IDC_MP_SIGFST, IDC_MP_SIGT})
+                EXPECT_EQ(ItemText(dialog, id), "0") << id;
+            EXPECT_EQ(ItemText(dialog, IDC_MP_YG), "1");
+            EXPECT_EQ(ItemText(dialog, IDC_MP_YD), "1");
+            EXPECT_EQ(ItemText(dialog, IDC_MP_COMMENT), "");
+            EXPECT_EQ(ItemText(dialog, IDC_MP_TT), "Normalizing");
+            EXPECT_EQ(IsDlgButtonChecked(dialog, IDC_MP_NO_TREATMENT), static_cast<UINT>(BST_UNCHECKED));
+        },
+        "click cancel",
+    });
+    EXPECT_EQ(Run(material), IDCANCEL);
+}
+
+// "Select..." proposes from the hardnesses shown: a nitrided steel with a 30 HRC core gets 650.
+TEST_F(MatPropDialog, SelectTakesTheRecommendedValuesOnlyOnOk) {
+    GearMaterial material = Steel40X();
+    PlayDialog(IDD_MATPROP, {
+        "click 1386",
+        "dialog 165\n click cancel\nend",
+        [](HWND dialog) { EXPECT_EQ(ItemText(dialog, IDC_MP_SIGFLIMB), "430"); },
+        "click 1386",
+        "dialog 165\n choose 1387 2\n choose 1388 5\n check 1395 on\n click ok\nend",
+        [](HWND dialog) {
+            EXPECT_EQ(ItemText(dialog, IDC_MP_SIGFLIMB), "650");
+            EXPECT_EQ(ItemText(dialog, IDC_MP_SIGFST), "2000");
+            EXPECT_EQ(ItemText(dialog, IDC_MP_YD), "1");
+            EXPECT_EQ(IsDlgButtonChecked(dialog, IDC_MP_NO_TREATMENT), static_cast<UINT>(BST_CHECKED));
+            EXPECT_FALSE(Enabled(dialog, IDC_MP_YD));
+        },
+        "click ok",
+    });
+    ASSERT_EQ(Run(material), IDOK);
+    EXPECT_EQ(material.SIG_Flimb, 650);
+    EXPECT_EQ(material.Y_d, 1);
+}
+
+}  // namespace
+}  // namespace involca::test
