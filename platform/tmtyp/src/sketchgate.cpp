@@ -113,15 +113,6 @@ bool EntityBounds(ITmObject* object, _trmBoundBlock& bounds) {
 // ---------------------------------------------------------------------------------------------
 // Sketch writing
 
-template <class Record>
-const Record* FindRecord(const TrmArray<Record>& records, INT elementId) {
-    for (INT i = 0; i < records.GetSize(); ++i) {
-        if (records.GetAt(i).elementId == elementId)
-            return &records.GetAt(i);
-    }
-    return nullptr;
-}
-
 bool Listed(const TrmArray<INT>& ids, INT id) {
     for (INT i = 0; i < ids.GetSize(); ++i) {
         if (ids.GetAt(i) == id)
