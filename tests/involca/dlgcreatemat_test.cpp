@@ -6,6 +6,8 @@
 #include "dlgservices.h"
 #include "involcatest.h"
 #include "resource.h"
+#include "tmtyp/context.h"
+#include "win/dialog.h"
 
 namespace involca::test {
 namespace {
@@ -136,7 +138,13 @@ TEST_F(CreateMatDialog, AutomaticFillingCopiesTheRecommendationsIntoTheEdits) {
 
 TEST_F(CreateMatDialog, CancelLeavesTheRecordAndHelpOpensItsTopic) {
     GearMaterial material = Hardness(200, kHb, 30, kHrc);
-    PlayDialog(IDD_CREATEMAT, {"check 1395 on", "press 1432 35000", "click cancel"});
+    trm::SetDisplayMode(2);  // the other one of each pair of hint pictures
+    PlayDialog(IDD_CREATEMAT, {
+        [](HWND dialog) {
+            EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, IDC_CM_HINT_FIRST_DARK)));
+            EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, IDC_CM_HINT_FIRST)));
+        },
+        "check 1395 on", "press 1432 35000", "click cancel"});
     EXPECT_EQ(Run(material), IDCANCEL);
     EXPECT_EQ(material.SIG_Flimb, 0);
     EXPECT_EQ(material.Y_g, 1);

@@ -6,6 +6,7 @@
 #include "dlgservices.h"
 #include "involcatest.h"
 #include "resource.h"
+#include "tmtyp/context.h"
 
 namespace involca::test {
 namespace {
@@ -70,6 +71,12 @@ TEST_F(MatPropDialog, ShowsTheRecordAndReadsTheEditsBackOnOk) {
         "click ok",
     });
     ASSERT_EQ(Run(material), IDOK);
+    // Closed, the dialog leaves the open-dialog count as it was and keeps its placement.
+    EXPECT_EQ(trm::OpenDialogCount(), 0);
+    ITmSettingsSection* section = gpTmContext->getSettingsSection(u"Involca.dll");
+    TrmStringW placement;
+    EXPECT_TRUE(section->readString(u"dlgMatProp", placement));
+    section->Release();
     EXPECT_EQ(material.Y_g, 0.9);
     EXPECT_EQ(material.SIG_T, 600);
     EXPECT_EQ(material.TT, 3);
