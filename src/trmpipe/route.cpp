@@ -29,14 +29,13 @@ bool IsCreatableKind(INT kind) {
     return kind != kNoPipelineKind && kind != kUnknownPipelineKind;
 }
 
-// The route entity named by the id; E_INVALIDARG (reported) when there is none.
+// The route entity named by the id; E_INVALIDARG when there is none. The helpers that open and
+// read a route leave the report to the operation that called them, so each failure is traced once.
 HRESULT OpenRoute(const trmWorkID& routeId, TComQIPtr<ITmRouteEntity>& entity) {
     ITmObject* object = gpTmObjManager ? gpTmObjManager->getObject(routeId) : nullptr;
     if (object)
         entity = static_cast<IUnknown*>(object);
-    if (!entity)
-        ERRRET(E_INVALIDARG);
-    return S_OK;
+    return entity ? S_OK : E_INVALIDARG;
 }
 
 struct RouteCopies {
@@ -57,9 +56,7 @@ enum RouteStreams : UINT { kHeader = 1, kGeometry = 2, kSettings = 4, kModel = 8
 // entity reports it, any other with the reader's status.
 HRESULT RefusedStream(HRESULT status, INT number, ITrmStream* stream) {
     DWORD version = 0;
-    if (TmRouteManager::IsNewerStream(number, stream, version))
-        ERRRET(ReportNewerRoute(version));
-    ERRRET(status);
+    return TmRouteManager::IsNewerStream(number, stream, version) ? ReportNewerRoute(version) : status;
 }
 
 // Reads the chosen copies into the route, the references before the model (an old model
@@ -214,8 +211,7 @@ HRESULT CTmPipelineCommander::SetEndPartData(const trmWorkID& routeId, INT dataV
                                              const trmWorkID& extraId, TmStreamHolder stream) {
     TComQIPtr<ITmRouteEntity> entity;
     TmRouteManager route;
-    if (const HRESULT opened = OpenHeaderAndModel(routeId, entity, route); FAILED(opened))
-        return opened;
+    ROUTE_CHECK(OpenHeaderAndModel(routeId, entity, route));
     RoutePartData data;
     if (route.GetPartData(pointId, data)) {
         data.partId = partId;
@@ -239,8 +235,7 @@ HRESULT CTmPipelineCommander::SetPointPartLink(const trmWorkID& routeId, INT poi
                                                TmStreamHolder stream) {
     TComQIPtr<ITmRouteEntity> entity;
     TmRouteManager route;
-    if (const HRESULT opened = OpenHeaderAndModel(routeId, entity, route); FAILED(opened))
-        return opened;
+    ROUTE_CHECK(OpenHeaderAndModel(routeId, entity, route));
     RoutePartLink link;
     if (route.GetPartLink(pointId, link)) {
         link.linkedId = linkedId;

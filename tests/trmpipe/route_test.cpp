@@ -1,11 +1,18 @@
 // The pipeline commander, on route entities of the active document and a piping session double.
 #include "route.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "route_test_support.h"
 #include "routeobj.h"
 #include "routestart.h"
 #include "tmtyp/monitor.h"
 #include "win/eventlog.h"
+#include "win/window.h"
 
 using namespace routetest;
 
@@ -420,6 +427,54 @@ TEST_F(PipelineCommanderTest, RoutesThatDoNotReadAreLeftAsStored) {
             }
         }
     }
+}
+
+// The debug monitor's window: keeps the text and the file of each report it is sent.
+std::vector<std::pair<std::u16string, std::string>> gReports;
+
+LRESULT CALLBACK MonitorProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != 0x5002)
+        return DefWindowProcW(window, message, wParam, lParam);
+    const BYTE* record = reinterpret_cast<const BYTE*>(wParam);
+    const WCHAR* text = nullptr;
+    const char* file = nullptr;
+    std::memcpy(&text, record + 16, sizeof text);
+    std::memcpy(&file, record + 32, sizeof file);
+    gReports.emplace_back(text ? text : u"", file ? file : "");
+    return 0;
+}
+
+// Failures of the route code reach the monitor through the core's reporter, naming the source
+// file of the failed step. A report made while no monitor runs silences the reporter for the
+// rest of its process, so the check runs in a fresh copy of this program.
+TEST_F(PipelineCommanderTest, FailuresAreReportedThroughTheCoreReporter) {
+    const std::string output = TempDir() + "/reporter.txt";
+    const std::string command = "TRM_ROUTE_REPORTER_CHILD=1 '" + std::filesystem::read_symlink("/proc/self/exe").string() +
+                                "' --gtest_filter='ReporterChild.*' > '" + output + "' 2>&1";
+    const int status = std::system(command.c_str());
+    std::stringstream text;
+    text << std::ifstream(output).rdbuf();
+    EXPECT_EQ(status, 0) << text.str();
+    EXPECT_NE(text.str().find("[  PASSED  ] 1 test."), std::string::npos) << text.str();
+}
+
+// Run only as the copy started above.
+class ReporterChild : public PipelineCommanderTest {};
+
+TEST_F(ReporterChild, AnUnknownRouteIsReportedOnce) {
+    if (!std::getenv("TRM_ROUTE_REPORTER_CHILD"))
+        GTEST_SKIP() << "started by FailuresAreReportedThroughTheCoreReporter";
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = MonitorProc;
+    windowClass.lpszClassName = u"_indebmon";
+    RegisterClassW(&windowClass);
+    ASSERT_TRUE(CreateWindowExW(0, u"_indebmon", u"Debug monitor", 0, 0, 0, 200, 100, nullptr, nullptr, nullptr,
+                                nullptr));
+    PipelineParams params;
+    EXPECT_EQ(m_commander->GetRouteInfo(trmWorkID().Generate(), params), E_INVALIDARG);
+    ASSERT_EQ(gReports.size(), 1u);
+    EXPECT_EQ(gReports[0].first, u"ERRRET : ");
+    EXPECT_TRUE(gReports[0].second.ends_with("trmpipe/route.cpp")) << gReports[0].second;
 }
 
 TEST_F(PipelineCommanderTest, WithoutTheEditingCodeSessionsFail) {
