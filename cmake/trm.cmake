@@ -32,6 +32,7 @@ function(trm_test name)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} trmtesting)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+  # Suites named *Child run only inside a copy of the program that another test starts.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-*Child.*"
     PROPERTIES ENVIRONMENT "TRM_MODULE_DIR=${TRM_MODULE_DIR}")
 endfunction()

@@ -253,10 +253,11 @@ struct CSpecification::Stream {
             GUID owner;
             in.Guid(owner);
         }
-        if (From(major, minor, 5, 2)) {
-            s.RemoveAllRecordContents();
+        // Contents held before the load are dropped whatever the version: an older stream had
+        // none, and its leaders are refreshed from the drawing instead.
+        s.RemoveAllRecordContents();
+        if (From(major, minor, 5, 2))
             ReadRecordContents(s, in, major, minor);
-        }
         if (From(major, minor, 5, 4)) {
             INT count = 0;
             in.Count(count);

@@ -118,6 +118,8 @@ public:
     void AppendExecution(const SpcExecution& execution) { m_executions.Add(execution); }
 
 private:
+    // The content of a stream block of that version, read into this style from scratch.
+    HRESULT ReadStreamBlock(ITrmStream* stream, WORD major, WORD minor);
     SpcColumn* ColumnOf(INT id);
     SpcPartition* PartitionOf(INT id);
     void AppendStandardColumn(INT row);

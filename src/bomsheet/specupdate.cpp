@@ -244,7 +244,9 @@ void CSpecification::PrepareRecordForUpdate(CRecord* record, bool zonesFromLeade
     LinkFile(record);
     if (zonesFromLeaders && (m_behaviour & 2) && (!onlyLeaderZones || (flags & kSpcRecordOnLeader)))
         record->SetField(kSpcFieldZone, TRMVariant());
-    if ((m_behaviour & 4) && (flags & kSpcRecordFromObject))
+    // Every link entry adds its object's count again, so a linked record is recounted from zero
+    // in both modes; otherwise each update would add the same objects once more.
+    if (flags & kSpcRecordFromObject)
         record->SetField(kSpcFieldCount, TRMVariant());
 }
 

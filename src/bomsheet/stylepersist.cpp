@@ -1,5 +1,6 @@
 // The two persisted forms of a style: the versioned stream (2.2) and the older flat buffer.
 #include <cstring>
+#include <type_traits>
 
 #include "flatbuffer.h"
 #include "specstyle.h"
@@ -49,6 +50,62 @@ BYTE AnsiOfLetter(WCHAR letter) {
     const WCHAR text[2] = {letter, 0};
     TrmStringA ansi(text);
     return ansi.IsEmpty() ? 0 : static_cast<BYTE>(ansi.GetString()[0]);
+}
+
+// A count, then that many entries, each in a block of its own; an entry is kept only when it
+// was read whole.
+template <typename Entry, typename Read, typename Keep>
+void ReadCountedBlocks(StreamReader& in, Read read, Keep keep) {
+    INT count = 0;
+    in.Count(count);
+    for (INT i = 0; i < count && in.Ok(); ++i) {
+        Entry entry{};
+        in.Begin();
+        read(in, entry);
+        in.End();
+        if (in.Ok())
+            keep(entry);
+    }
+}
+
+void ReadColumn(StreamReader& in, SpcColumn& column) {
+    in.Int(column.id);
+    in.String(column.name);
+    in.Int(column.type);
+    in.Int(column.kind);
+    in.Int(column.shownInSpecification);
+    in.Int(column.shownInLeader);
+    in.Int(column.widthInSpecification);
+    in.Int(column.widthInLeader);
+}
+
+void ReadPartition(StreamReader& in, SpcPartition& partition) {
+    in.Int(partition.id);
+    in.String(partition.name);
+    in.Int(partition.numbered);
+}
+
+void ReadExecution(StreamReader& in, SpcExecution& execution) {
+    TrmStringW letter;
+    in.Int(execution.number);
+    in.String(letter);
+    execution.letter = letter.IsEmpty() ? 0 : letter.GetString()[0];
+}
+
+// A data block, a named block or a numbering rule: a key and its bytes.
+template <typename Key>
+struct KeyedBlock {
+    Key key{};
+    TrmArray<BYTE> bytes;
+};
+
+template <typename Key>
+void ReadKeyedBlock(StreamReader& in, KeyedBlock<Key>& block) {
+    if constexpr (std::is_same_v<Key, INT>)
+        in.Int(block.key);
+    else
+        in.String(block.key);
+    in.Bytes(block.bytes);
 }
 
 }  // namespace
@@ -138,84 +195,33 @@ HRESULT CSpecificationStyle::Load(ITrmStream* stream) {
         return status;
     if (major > kStyleMajor)
         return kStyleNewerVersion;
+    // Read into a copy and take it over only whole: a cut or damaged stream leaves the style
+    // as it was, never half filled.
+    CSpecificationStyle staged;
+    // A block older than 2.1 has no reference text: the style keeps its own.
+    staged.m_referenceText = m_referenceText;
+    if (const HRESULT status = staged.ReadStreamBlock(stream, major, minor); FAILED(status))
+        return status;
+    CopyFrom(&staged);
+    return S_OK;
+}
+
+HRESULT CSpecificationStyle::ReadStreamBlock(ITrmStream* stream, WORD major, WORD minor) {
     Clear();
     StreamReader in(stream);
     in.String(m_name);
     in.Int(m_type);
-    INT count = 0;
-    in.Count(count);
-    for (INT i = 0; i < count && in.Ok(); ++i) {
-        SpcColumn column;
-        in.Begin();
-        in.Int(column.id);
-        in.String(column.name);
-        in.Int(column.type);
-        in.Int(column.kind);
-        in.Int(column.shownInSpecification);
-        in.Int(column.shownInLeader);
-        in.Int(column.widthInSpecification);
-        in.Int(column.widthInLeader);
-        in.End();
-        if (in.Ok())
-            AppendColumn(column);
-    }
-    in.Count(count);
-    for (INT i = 0; i < count && in.Ok(); ++i) {
-        SpcPartition partition;
-        in.Begin();
-        in.Int(partition.id);
-        in.String(partition.name);
-        in.Int(partition.numbered);
-        in.End();
-        if (in.Ok())
-            AppendPartition(partition);
-    }
-    in.Count(count);
-    for (INT i = 0; i < count && in.Ok(); ++i) {
-        SpcExecution execution;
-        TrmStringW letter;
-        in.Begin();
-        in.Int(execution.number);
-        in.String(letter);
-        in.End();
-        execution.letter = letter.IsEmpty() ? 0 : letter.GetString()[0];
-        if (in.Ok())
-            m_executions.Add(execution);
-    }
-    in.Count(count);
-    for (INT i = 0; i < count && in.Ok(); ++i) {
-        INT key = 0;
-        TrmArray<BYTE> block;
-        in.Begin();
-        in.Int(key);
-        in.Bytes(block);
-        in.End();
-        if (in.Ok())
-            m_dataBlocks[key] = block;
-    }
-    in.Count(count);
-    for (INT i = 0; i < count && in.Ok(); ++i) {
-        TrmStringW name;
-        TrmArray<BYTE> block;
-        in.Begin();
-        in.String(name);
-        in.Bytes(block);
-        in.End();
-        if (in.Ok())
-            m_namedBlocks[name] = block;
-    }
+    ReadCountedBlocks<SpcColumn>(in, ReadColumn, [this](const SpcColumn& column) { AppendColumn(column); });
+    ReadCountedBlocks<SpcPartition>(in, ReadPartition, [this](const SpcPartition& p) { AppendPartition(p); });
+    ReadCountedBlocks<SpcExecution>(in, ReadExecution, [this](const SpcExecution& e) { m_executions.Add(e); });
+    ReadCountedBlocks<KeyedBlock<INT>>(in, ReadKeyedBlock<INT>,
+                                       [this](const KeyedBlock<INT>& b) { m_dataBlocks[b.key] = b.bytes; });
+    ReadCountedBlocks<KeyedBlock<TrmStringW>>(in, ReadKeyedBlock<TrmStringW>,
+                                              [this](const KeyedBlock<TrmStringW>& b) { m_namedBlocks[b.key] = b.bytes; });
     in.Int(m_startNumber);
-    in.Count(count);
-    for (INT i = 0; i < count && in.Ok(); ++i) {
-        INT partitionId = 0;
-        TrmArray<BYTE> block;
-        in.Begin();
-        in.Int(partitionId);
-        in.Bytes(block);
-        in.End();
-        if (in.Ok())
-            m_rules[partitionId] = RuleFromBytes(block.GetData(), block.GetSize());
-    }
+    ReadCountedBlocks<KeyedBlock<INT>>(in, ReadKeyedBlock<INT>, [this](const KeyedBlock<INT>& b) {
+        m_rules[b.key] = RuleFromBytes(b.bytes.GetData(), b.bytes.GetSize());
+    });
     if (major >= 2 && minor >= 1)
         in.String(m_referenceText);
     if (major >= 2 && minor >= 2) {

@@ -513,7 +513,7 @@ HRESULT CTmBevelGearCalc::GetParam(TRMVariant& value, INT id) {
     return S_OK;
 }
 
-HRESULT CTmBevelGearCalc::Calculate(INT fromId) {
+HRESULT CTmBevelGearCalc::RunCalculation(INT fromId) {
     if (fromId == 0) {
         MarkUndefined(m_values, kGearParamsResults);
         m_values[53] = m_values[55] = TRMCLC_UNDEFINED;

@@ -36,7 +36,7 @@ public:
 
     HRESULT SetParam(const TRMVariant& value, INT id) override;
     HRESULT GetParam(TRMVariant& value, INT id) override;
-    HRESULT Calculate(INT fromId) override;
+    HRESULT RunCalculation(INT fromId) override;
     bool GetParamIds(TrmArray<INT>& ids, INT category) override;
     bool SetDisplayValue(const TRMVariant& value, INT id) override;
     bool CanRecalculateFrom(INT id) override;

@@ -115,7 +115,7 @@ HRESULT CTmBevelGearGeom::GetParam(TRMVariant& value, INT id) {
 // ---------------------------------------------------------------------------------------------
 // Calculation
 
-HRESULT CTmBevelGearGeom::Calculate(INT fromId) {
+HRESULT CTmBevelGearGeom::RunCalculation(INT fromId) {
     if (fromId == 0)
         MarkUndefined(m_values, kGearParamsResetOnRun);
     const INT status = Straight() ? CalcStraight(fromId) : CalcCircular(fromId);

@@ -1,4 +1,9 @@
-// Accuracy grades after GOST 1643-81 (cylindrical) and GOST 1758-81 (bevel gears).
+// Accuracy grades and tolerances of cylindrical and bevel gears (GOST 1643-81, GOST 1758-81).
+//
+// Of the four large cylindrical tolerance tables below, only some rows are the standard's own:
+// the first and last rows of E_cs, E_Ws and T_c, and row h of T_Wm and E_Wms. Every other row of
+// those tables is reconstructed around them, not taken from the printed standard; check them
+// before relying on those tolerances.
 #include "gearaccuracy.h"
 
 #include <algorithm>

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "gearservices.h"
+#include "trmtypes.h"
 #include "resource.h"
 #include "tmtyp/context.h"
 #include "tmtyp/objmanager.h"
@@ -63,6 +64,14 @@ void CTmGearCalculator::ShowFailure(HWND parent, HRESULT status) {
         text = LoadResourceText(IDS_GEAR_ERROR);
     LPCWSTR caption = gpTmContext ? gpTmContext->getHostTitle() : u"Involca.dll";
     MessageBoxW(parent, text, caption ? caption : u"Involca.dll", MB_OK | MB_ICONERROR);
+}
+
+HRESULT CTmGearCalculator::Calculate(INT fromId) {
+    try {
+        return RunCalculation(fromId);
+    } catch (...) {
+        ERRRET(E_FAIL);
+    }
 }
 
 HRESULT CTmGearCalculator::Run(HWND parent) {
@@ -125,15 +134,21 @@ HRESULT CTmGearCalculator::Save(ITrmStream* stream) {
     TrmArray<INT> ids;
     if (!stream || !GetParamIds(ids, kGearParamsStored))
         return E_FAIL;
-    stream->writeVersion(1, 1);
-    stream->writeInt(ids.GetSize());
-    for (INT i = 0; i < ids.GetSize(); ++i) {
+    // The first write that fails ends the save: an analysis reported saved must be whole.
+    HRESULT status = stream->writeVersion(1, 1);
+    if (SUCCEEDED(status))
+        status = stream->writeInt(ids.GetSize());
+    for (INT i = 0; i < ids.GetSize() && SUCCEEDED(status); ++i) {
         TRMVariant value;
         GetParam(value, ids.GetAt(i));
-        stream->writeInt(ids.GetAt(i));
-        stream->writeVariant(value);
+        status = stream->writeInt(ids.GetAt(i));
+        if (SUCCEEDED(status))
+            status = stream->writeVariant(value);
     }
-    stream->endWrite();
+    if (SUCCEEDED(status))
+        status = stream->endWrite();
+    if (FAILED(status))
+        ERRRET(status);
     return S_OK;
 }
 

@@ -24,6 +24,9 @@ public:
     HRESULT _onAppendGrpObjPtrs() override { return E_NOTIMPL; }
     trmWorkID getWorkID() override { return trmWorkID::kNull; }
 
+    // The calculator's steps through RunCalculation; an exception a step raises (exhausted
+    // memory) ends the run with E_FAIL, the values computed before it kept.
+    HRESULT Calculate(INT fromId) override;
     HRESULT Run(HWND parent) override;
     HRESULT Edit(HWND parent) override;
     HRESULT Load(ITrmStream* stream) override;
@@ -73,6 +76,8 @@ protected:
     }
     // The end of every run: E_INVALIDARG when a result came out not finite.
     HRESULT CheckResults();
+    // One run of the calculator's steps from the id, with the final check.
+    virtual HRESULT RunCalculation(INT fromId) = 0;
     // The display of a value that is neither undefined nor an error (GetDisplayValue).
     virtual bool DisplayById(TRMVariant& value, INT id) const = 0;
     // The calculator's own report values, after the catalogue's.

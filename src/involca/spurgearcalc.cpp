@@ -408,7 +408,7 @@ HRESULT CTmSpurGearCalc::GetParam(TRMVariant& value, INT id) {
     return S_OK;
 }
 
-HRESULT CTmSpurGearCalc::Calculate(INT fromId) {
+HRESULT CTmSpurGearCalc::RunCalculation(INT fromId) {
     if (fromId == 0)
         MarkUndefined(m_values, kGearParamsResetOnRun);
     m_values.Start(fromId);

@@ -15,7 +15,7 @@ public:
 
     HRESULT SetParam(const TRMVariant& value, INT id) override;
     HRESULT GetParam(TRMVariant& value, INT id) override;
-    HRESULT Calculate(INT fromId) override;
+    HRESULT RunCalculation(INT fromId) override;
     bool GetParamIds(TrmArray<INT>& ids, INT category) override;
     bool SetDisplayValue(const TRMVariant& value, INT id) override;
     HRESULT CheckParamChange(INT id, const TRMVariant& value, const TRMVariant& partnerValue) override;

@@ -149,7 +149,7 @@ HRESULT CTmSpurGearTest::GetParam(TRMVariant& value, INT id) {
     }
 }
 
-HRESULT CTmSpurGearTest::Calculate(INT fromId) {
+HRESULT CTmSpurGearTest::RunCalculation(INT fromId) {
     if (fromId == 0)
         MarkUndefined(m_values, kGearParamsResetOnRun);
     m_values.Start(fromId);

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "routecheck.h"
 #include "routeobj.h"
 #include "routestart.h"
 #include "tmtyp/monitor.h"
@@ -28,27 +29,13 @@ bool IsCreatableKind(INT kind) {
     return kind != kNoPipelineKind && kind != kUnknownPipelineKind;
 }
 
-// The route entity named by the id; empty (with the report) when there is none.
-TComQIPtr<ITmRouteEntity> OpenRoute(const trmWorkID& routeId) {
-    TComQIPtr<ITmRouteEntity> entity;
+// The route entity named by the id; E_INVALIDARG when there is none. The helpers that open and
+// read a route leave the report to the operation that called them, so each failure is traced once.
+HRESULT OpenRoute(const trmWorkID& routeId, TComQIPtr<ITmRouteEntity>& entity) {
     ITmObject* object = gpTmObjManager ? gpTmObjManager->getObject(routeId) : nullptr;
     if (object)
         entity = static_cast<IUnknown*>(object);
-    if (!entity)
-        RouteObjectFailed(E_INVALIDARG, __LINE__);
-    return entity;
-}
-
-// The route entity named by the id, with its header and model loaded into `route`; false when
-// there is none.
-bool OpenHeaderAndModel(const trmWorkID& routeId, TComQIPtr<ITmRouteEntity>& entity, TmRouteManager& route) {
-    entity = OpenRoute(routeId);
-    if (!entity)
-        return false;
-    TmStreamHolder header, model;
-    route.LoadHeader(entity->GetHeaderStream(header));
-    route.LoadModel(entity->GetModelStream(model));
-    return true;
+    return entity ? S_OK : E_INVALIDARG;
 }
 
 struct RouteCopies {
@@ -63,6 +50,46 @@ struct RouteCopies {
     TmStreamHolder header, geometry, settings, model, references;
 };
 
+enum RouteStreams : UINT { kHeader = 1, kGeometry = 2, kSettings = 4, kModel = 8, kReferences = 16, kAllStreams = 31 };
+
+// A stream that does not read stops the operation: a newer one is reported to the user as the
+// entity reports it, any other with the reader's status.
+HRESULT RefusedStream(HRESULT status, INT number, ITrmStream* stream) {
+    DWORD version = 0;
+    return TmRouteManager::IsNewerStream(number, stream, version) ? ReportNewerRoute(version) : status;
+}
+
+// Reads the chosen copies into the route, the references before the model (an old model
+// empties some of the problem lists). An operation never goes on from a half-read model: it
+// would write it back over the stored route.
+HRESULT LoadCopies(const RouteCopies& copies, TmRouteManager& route, UINT streams) {
+    using Reader = HRESULT (TmRouteManager::*)(ITrmStream*);
+    const struct {
+        UINT bit;
+        INT number;
+        ITrmStream* stream;
+        Reader read;
+    } steps[] = {{kHeader, 1, copies.header, &TmRouteManager::LoadHeader},
+                 {kGeometry, 2, copies.geometry, &TmRouteManager::LoadGeometry},
+                 {kSettings, 3, copies.settings, &TmRouteManager::LoadSettings},
+                 {kReferences, 5, copies.references, &TmRouteManager::LoadReferences},
+                 {kModel, 4, copies.model, &TmRouteManager::LoadModel}};
+    for (const auto& step : steps) {
+        if (!(streams & step.bit))
+            continue;
+        if (const HRESULT status = (route.*step.read)(step.stream); FAILED(status))
+            return RefusedStream(status, step.number, step.stream);
+    }
+    return S_OK;
+}
+
+// The route entity named by the id, with its header and model loaded into `route`.
+HRESULT OpenHeaderAndModel(const trmWorkID& routeId, TComQIPtr<ITmRouteEntity>& entity, TmRouteManager& route) {
+    if (const HRESULT status = OpenRoute(routeId, entity); FAILED(status))
+        return status;
+    return LoadCopies(RouteCopies(entity), route, kHeader | kModel);
+}
+
 // New streams written from the route, handed to the entity only once all of them are written.
 struct WrittenRoute {
     TmStreamHolder header = NewRouteStream(), geometry = NewRouteStream(), settings = NewRouteStream(),
@@ -73,12 +100,12 @@ struct WrittenRoute {
 // Writes the header, geometry and model of an edited route and hands them to the entity; the
 // drawable geometry stays in `written`.
 HRESULT StoreEditedRoute(ITmRouteEntity* entity, TmRouteManager& route, WrittenRoute& written) {
-    ROUTE_OBJECT_CHECK(route.SaveHeader(written.header));
-    ROUTE_OBJECT_CHECK(route.SaveGeometry(written.geometry, written.drawables));
-    ROUTE_OBJECT_CHECK(route.SaveModel(written.model));
-    ROUTE_OBJECT_CHECK(entity->SetHeaderStream(written.header));
-    ROUTE_OBJECT_CHECK(entity->SetGeometryStream(written.geometry));
-    ROUTE_OBJECT_CHECK(entity->SetModelStream(written.model));
+    ROUTE_CHECK(route.SaveHeader(written.header));
+    ROUTE_CHECK(route.SaveGeometry(written.geometry, written.drawables));
+    ROUTE_CHECK(route.SaveModel(written.model));
+    ROUTE_CHECK(entity->SetHeaderStream(written.header));
+    ROUTE_CHECK(entity->SetGeometryStream(written.geometry));
+    ROUTE_CHECK(entity->SetModelStream(written.model));
     return S_OK;
 }
 
@@ -90,6 +117,35 @@ void UpdateMonitor(ITmRouteEntity* route) {
     TComQIPtr<IEntityMonitor> monitor(entity->monitor());
     if (monitor)
         monitor->update();
+}
+
+// The length of a straight pipeline's segment 2; E_FAIL (reported) when its points 0 and 1 or
+// the segment itself are missing.
+HRESULT StraightLength(TmRouteManager& route, double& length) {
+    TmRoutePoint start, end;
+    TmRouteSegment straight;
+    if (!route.GetPoint(kStraightStart, start) || !route.GetPoint(kStraightEnd, end) ||
+        !route.GetSegment(kStraightSegment, straight))
+        ERRRET(E_FAIL);
+    length = straight.geometry.AsLineSeg() ? straight.geometry.AsLineSeg()->length()
+             : straight.geometry.AsArc()   ? straight.geometry.AsArc()->length()
+                                           : 0.0;
+    return S_OK;
+}
+
+// A moved or stretched route goes into the host sketch, and its tubes are built anew.
+HRESULT RebuildMovedRoute(IPipingSession& session) {
+    TmRouteManager& route = session.RouteManager();
+    ROUTE_CHECK(session.CommitToSketch());
+    session.FindPipelineEntry(session.GetPipelineKey());
+    session.RebuildPointLinks();
+    if (!session.BuildTubes())
+        ERRRET(E_FAIL);
+    gpTmObjManager->regenAll();
+    session.LinkTubes();
+    if (IRouteSketchGate* gate = route.GetSketchGate())
+        gate->notifyRouteChanged(route.GetHeader().objectId, 1);
+    return S_OK;
 }
 
 TmGeMatrix3d SketchScale() {
@@ -118,7 +174,7 @@ HRESULT CTmPipelineCommander::QueryInterface(REFIID iid, void** object) {
 // A create request is refused when a piping command runs: the request would start nothing.
 HRESULT CTmPipelineCommander::StartPiping() {
     if (IsPipingCommandRunning())
-        return RouteObjectFailed(E_FAIL, __LINE__);
+        ERRRET(E_FAIL);
     RunPipingCommand(TRMVariant(static_cast<LONGLONG>(reinterpret_cast<INT_PTR>(&request))));
     return S_OK;
 }
@@ -134,9 +190,9 @@ HRESULT CTmPipelineCommander::NewPipelineFromStream(const PipelineParams& params
     request.callerObjectId = objectId;
     request.stream = NewRouteStream();
     if (!request.stream)
-        return RouteObjectFailed(E_OUTOFMEMORY, __LINE__);
+        ERRRET(E_OUTOFMEMORY);
     request.stream->setSize(0);
-    ROUTE_OBJECT_CHECK(stream->copyTo(request.stream));
+    ROUTE_CHECK(stream->copyTo(request.stream));
     request.stream->seek(0, kTrmSeekStart);
     return StartPiping();
 }
@@ -155,8 +211,7 @@ HRESULT CTmPipelineCommander::SetEndPartData(const trmWorkID& routeId, INT dataV
                                              const trmWorkID& extraId, TmStreamHolder stream) {
     TComQIPtr<ITmRouteEntity> entity;
     TmRouteManager route;
-    if (!OpenHeaderAndModel(routeId, entity, route))
-        return E_INVALIDARG;
+    ROUTE_CHECK(OpenHeaderAndModel(routeId, entity, route));
     RoutePartData data;
     if (route.GetPartData(pointId, data)) {
         data.partId = partId;
@@ -180,8 +235,7 @@ HRESULT CTmPipelineCommander::SetPointPartLink(const trmWorkID& routeId, INT poi
                                                TmStreamHolder stream) {
     TComQIPtr<ITmRouteEntity> entity;
     TmRouteManager route;
-    if (!OpenHeaderAndModel(routeId, entity, route))
-        return E_INVALIDARG;
+    ROUTE_CHECK(OpenHeaderAndModel(routeId, entity, route));
     RoutePartLink link;
     if (route.GetPartLink(pointId, link)) {
         link.linkedId = linkedId;
@@ -201,24 +255,18 @@ HRESULT CTmPipelineCommander::SetPointPartLink(const trmWorkID& routeId, INT poi
 
 HRESULT CTmPipelineCommander::StoreHeaderAndModel(ITmRouteEntity* entity, TmRouteManager& route) {
     WrittenRoute written;
-    ROUTE_OBJECT_CHECK(route.SaveHeader(written.header));
-    const HRESULT modelStatus = route.SaveModel(written.model);
-    if (modelStatus < 0)
-        return RouteObjectFailed(modelStatus, __LINE__);
-    ROUTE_OBJECT_CHECK(entity->SetHeaderStream(written.header));
-    ROUTE_OBJECT_CHECK(entity->SetModelStream(written.model));
-    return modelStatus;
+    ROUTE_CHECK(route.SaveHeader(written.header));
+    ROUTE_CHECK(route.SaveModel(written.model));
+    ROUTE_CHECK(entity->SetHeaderStream(written.header));
+    ROUTE_CHECK(entity->SetModelStream(written.model));
+    return S_OK;
 }
 
 HRESULT CTmPipelineCommander::ClearPointPartLink(const trmWorkID& routeId, INT pointId) {
-    TComQIPtr<ITmRouteEntity> entity = OpenRoute(routeId);
-    if (!entity)
-        return E_INVALIDARG;
+    TComQIPtr<ITmRouteEntity> entity;
+    ROUTE_CHECK(OpenRoute(routeId, entity));
     TmRouteManager route;
-    const RouteCopies copies(entity);
-    route.LoadHeader(copies.header);
-    route.LoadGeometry(copies.geometry);
-    route.LoadModel(copies.model);
+    ROUTE_CHECK(LoadCopies(RouteCopies(entity), route, kHeader | kGeometry | kModel));
     route.RemovePartLink(pointId);
     TmRoutePoint point;
     if (route.GetPoint(pointId, point)) {
@@ -234,19 +282,13 @@ HRESULT CTmPipelineCommander::ClearPointPartLink(const trmWorkID& routeId, INT p
 }
 
 HRESULT CTmPipelineCommander::RemoveEndPart(const trmWorkID& routeId, INT pointId) {
-    TComQIPtr<ITmRouteEntity> entity = OpenRoute(routeId);
-    if (!entity)
-        return E_INVALIDARG;
+    TComQIPtr<ITmRouteEntity> entity;
+    ROUTE_CHECK(OpenRoute(routeId, entity));
     const std::unique_ptr<IPipingSession> session(CreatePipingSession());
     if (!session)
-        return RouteObjectFailed(E_FAIL, __LINE__);
+        ERRRET(E_FAIL);
     TmRouteManager& route = session->RouteManager();
-    const RouteCopies copies(entity);
-    route.LoadHeader(copies.header);
-    route.LoadGeometry(copies.geometry);
-    route.LoadSettings(copies.settings);
-    route.LoadReferences(copies.references);
-    const HRESULT modelStatus = route.LoadModel(copies.model);
+    ROUTE_CHECK(LoadCopies(RouteCopies(entity), route, kAllStreams));
     session->LoadPipelineTables();
     const bool wholeRoute = route.GetGeometry().segments.GetCount() == 1;
     if (!wholeRoute)
@@ -269,7 +311,7 @@ HRESULT CTmPipelineCommander::RemoveEndPart(const trmWorkID& routeId, INT pointI
         entity.Release();
         gpTmObjManager->eraseObjectById(headerObject);
         gpTmObjManager->eraseObjectById(routeId);
-        return modelStatus;
+        return S_OK;
     }
     route.RemovePartData(pointId);
     route.EraseSegment(data.segmentId);
@@ -281,23 +323,19 @@ HRESULT CTmPipelineCommander::RemoveEndPart(const trmWorkID& routeId, INT pointI
     const HRESULT stored = StoreEditedRoute(entity, route, written);
     if (stored < 0)
         return stored;
-    ROUTE_OBJECT_CHECK(entity->SetGeometryArray(written.drawables));
+    ROUTE_CHECK(entity->SetGeometryArray(written.drawables));
     UpdateMonitor(entity);
     return S_OK;
 }
 
 HRESULT CTmPipelineCommander::GetRouteInfo(const trmWorkID& routeId, PipelineParams& params) {
-    TComQIPtr<ITmRouteEntity> entity = OpenRoute(routeId);
-    if (!entity)
-        return E_INVALIDARG;
+    TComQIPtr<ITmRouteEntity> entity;
+    ROUTE_CHECK(OpenRoute(routeId, entity));
     const std::unique_ptr<IPipingSession> session(CreatePipingSession());
     if (!session)
-        return RouteObjectFailed(E_FAIL, __LINE__);
+        ERRRET(E_FAIL);
     TmRouteManager& route = session->RouteManager();
-    const RouteCopies copies(entity);
-    route.LoadGeometry(copies.geometry);
-    route.LoadSettings(copies.settings);
-    route.LoadModel(copies.model);
+    ROUTE_CHECK(LoadCopies(RouteCopies(entity), route, kGeometry | kSettings | kModel));
     session->LoadPipelineTables();
     session->RefreshPipelineSettings();
     params = PipelineParams();
@@ -315,36 +353,24 @@ HRESULT CTmPipelineCommander::GetRouteInfo(const trmWorkID& routeId, PipelinePar
 }
 
 HRESULT CTmPipelineCommander::ChangePipelineSize(const trmWorkID& routeId, const PipelineParams& params) {
-    TComQIPtr<ITmRouteEntity> entity = OpenRoute(routeId);
-    if (!entity)
-        return E_INVALIDARG;
+    TComQIPtr<ITmRouteEntity> entity;
+    ROUTE_CHECK(OpenRoute(routeId, entity));
     const std::unique_ptr<IPipingSession> session(CreatePipingSession());
     if (!session)
-        return RouteObjectFailed(E_FAIL, __LINE__);
+        ERRRET(E_FAIL);
     TmRouteManager& route = session->RouteManager();
     const RouteCopies copies(entity);
-    route.LoadHeader(copies.header);
-    route.LoadGeometry(copies.geometry);
-    route.LoadSettings(copies.settings);
-    route.LoadReferences(copies.references);
-    route.LoadModel(copies.model);
-    ROUTE_OBJECT_CHECK(session->LoadPipelineTables());
-    ROUTE_OBJECT_CHECK(session->LoadRoute(copies.header, copies.geometry, copies.settings, copies.model,
-                                       copies.references));
-
-    PipelineSettings& settings = route.GetPipelineSettings();
+    ROUTE_CHECK(LoadCopies(copies, route, kAllStreams));
+    ROUTE_CHECK(session->LoadPipelineTables());
+    ROUTE_CHECK(session->LoadRoute(copies.header, copies.geometry, copies.settings, copies.model,
+                                   copies.references));
     TmGePoint3d origin;
     TmGeVector3d axisX, axisY, axisZ;
     route.GetCoordinateSystem(origin, axisX, axisY, axisZ);
-    TmRoutePoint start, end;
-    TmRouteSegment straight;
-    if (!route.GetPoint(kStraightStart, start) || !route.GetPoint(kStraightEnd, end) ||
-        !route.GetSegment(kStraightSegment, straight))
-        return RouteObjectFailed(E_FAIL, __LINE__);
-    const double length = straight.geometry.AsLineSeg()  ? straight.geometry.AsLineSeg()->length()
-                          : straight.geometry.AsArc()    ? straight.geometry.AsArc()->length()
-                                                         : 0.0;
+    double length = 0.0;
+    ROUTE_CHECK(StraightLength(route, length));
 
+    PipelineSettings& settings = route.GetPipelineSettings();
     const TmGeTol tolerance(kSizeTolerance, kSizeTolerance);
     const bool positionChanged = !origin.isEqualTo(params.origin, tolerance);
     const bool directionChanged = !axisX.isEqualTo(params.axisX, tolerance);
@@ -355,20 +381,12 @@ HRESULT CTmPipelineCommander::ChangePipelineSize(const trmWorkID& routeId, const
         return 1;
 
     if (positionChanged)
-        ROUTE_OBJECT_CHECK(MovePipeline(route, copies.geometry, origin, params.origin));
-    if (lengthChanged)
-        ROUTE_OBJECT_CHECK(ChangeLength(*session, params.length));
-    if (positionChanged || lengthChanged) {
-        ROUTE_OBJECT_CHECK(session->CommitToSketch());
-        session->FindPipelineEntry(session->GetPipelineKey());
-        session->RebuildPointLinks();
-        if (!session->BuildTubes())
-            return RouteObjectFailed(E_FAIL, __LINE__);
-        gpTmObjManager->regenAll();
-        session->LinkTubes();
-        if (IRouteSketchGate* gate = route.GetSketchGate())
-            gate->notifyRouteChanged(route.GetHeader().objectId, 1);
-    }
+        ROUTE_CHECK(MovePipeline(route, copies.geometry, origin, params.origin));
+    // A refused length leaves the route at its old length; the rest of the request is still
+    // applied and stored, and the refusal is what the call answers.
+    const HRESULT lengthStatus = lengthChanged ? ChangeLength(*session, params.length) : S_OK;
+    if (positionChanged || lengthChanged)
+        ROUTE_CHECK(RebuildMovedRoute(*session));
     if (diameterChanged) {
         settings.B = params.mainSize;
         settings.s = params.wallThickness;
@@ -378,7 +396,8 @@ HRESULT CTmPipelineCommander::ChangePipelineSize(const trmWorkID& routeId, const
         settings.s = params.wallThickness;
         session->ApplyParametersToFittings();
     }
-    return StoreWholeRoute(entity, route);
+    ROUTE_CHECK(StoreWholeRoute(entity, route));
+    return lengthStatus;
 }
 
 // Moves every point and segment by the translation between the origins, and the frame with
@@ -412,7 +431,7 @@ HRESULT CTmPipelineCommander::MovePipeline(TmRouteManager& route, ITrmStream* lo
         route.GetSegment(kStraightSegment, straight);
         straight.geometry.SetLineSeg(TmGeLineSeg3d(to, end.Position()));
         if (!route.UpdatePoint(kStraightStart, start) || !route.UpdateSegment(kStraightSegment, straight))
-            return RouteObjectFailed(E_FAIL, __LINE__);
+            ERRRET(E_FAIL);
     }
     TmGePoint3d origin;
     TmGeVector3d x, y, z;
@@ -421,8 +440,8 @@ HRESULT CTmPipelineCommander::MovePipeline(TmRouteManager& route, ITrmStream* lo
     return S_OK;
 }
 
-// A length the editing cannot apply is a failure: the route keeps its old length and nothing
-// is stored.
+// A length the editing cannot apply is a failure: the transaction is cancelled, so the route
+// keeps its old length.
 HRESULT CTmPipelineCommander::ChangeLength(IPipingSession& session, double length) {
     TmRouteManager& route = session.RouteManager();
     TmRouteSegment straight;
@@ -436,22 +455,22 @@ HRESULT CTmPipelineCommander::ChangeLength(IPipingSession& session, double lengt
     if (session.ApplySegmentValue(kStraightSegment, length))
         return S_OK;
     route.CancelEdit(session.Compass());
-    return RouteObjectFailed(E_FAIL, __LINE__);
+    ERRRET(E_FAIL);
 }
 
 HRESULT CTmPipelineCommander::StoreWholeRoute(ITmRouteEntity* entity, TmRouteManager& route) {
     WrittenRoute written;
-    ROUTE_OBJECT_CHECK(route.SaveHeader(written.header));
-    ROUTE_OBJECT_CHECK(route.SaveGeometry(written.geometry, written.drawables));
-    ROUTE_OBJECT_CHECK(route.SaveSettings(written.settings));
-    ROUTE_OBJECT_CHECK(route.SaveModel(written.model));
-    ROUTE_OBJECT_CHECK(route.SaveReferences(written.references));
-    ROUTE_OBJECT_CHECK(entity->SetHeaderStream(written.header));
-    ROUTE_OBJECT_CHECK(entity->SetGeometryStream(written.geometry));
-    ROUTE_OBJECT_CHECK(entity->SetSettingsStream(written.settings));
-    ROUTE_OBJECT_CHECK(entity->SetModelStream(written.model));
-    ROUTE_OBJECT_CHECK(entity->SetReferencesStream(written.references));
-    ROUTE_OBJECT_CHECK(entity->SetGeometryArray(written.drawables));
+    ROUTE_CHECK(route.SaveHeader(written.header));
+    ROUTE_CHECK(route.SaveGeometry(written.geometry, written.drawables));
+    ROUTE_CHECK(route.SaveSettings(written.settings));
+    ROUTE_CHECK(route.SaveModel(written.model));
+    ROUTE_CHECK(route.SaveReferences(written.references));
+    ROUTE_CHECK(entity->SetHeaderStream(written.header));
+    ROUTE_CHECK(entity->SetGeometryStream(written.geometry));
+    ROUTE_CHECK(entity->SetSettingsStream(written.settings));
+    ROUTE_CHECK(entity->SetModelStream(written.model));
+    ROUTE_CHECK(entity->SetReferencesStream(written.references));
+    ROUTE_CHECK(entity->SetGeometryArray(written.drawables));
     return S_OK;
 }
 

@@ -281,7 +281,7 @@ bool TmRouteManager::UpdatePoint(INT id, const TmRoutePoint& point) {
         return false;
     trmGeomEnt local(point.geometry);
     TransformPoint(local, kWorldToRoute);
-    if (geometryOnly && inTransaction) {
+    if (geometryOnly) {
         KeepGeometryStep(current.pointGeometry, id, stored->geometry, local);
         return true;
     }
@@ -528,7 +528,7 @@ bool TmRouteManager::UpdateSegment(INT id, const TmRouteSegment& segment) {
     TmGePoint3d from, to;
     if (!CurveEnds(local, from, to) || !Coincide(from, start->Position()) || !Coincide(to, end->Position()))
         return false;
-    if (geometryOnly && inTransaction) {
+    if (geometryOnly) {
         KeepGeometryStep(current.segmentGeometry, id, stored->geometry, local);
         return true;
     }

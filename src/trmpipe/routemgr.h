@@ -186,6 +186,9 @@ public:
     HRESULT LoadSettings(ITrmStream* stream);
     HRESULT LoadModel(ITrmStream* stream);
     HRESULT LoadReferences(ITrmStream* stream);
+    // True when the stream (1 header .. 5 problem lists) is of a major version newer than its
+    // reader takes; `version` is then the stream's major shifted left 16 bits or-ed with minor.
+    static bool IsNewerStream(INT number, ITrmStream* stream, DWORD& version);
 
     // Drawing, selection and edit modes.
     bool SetDrawContext(IUnknown* context);

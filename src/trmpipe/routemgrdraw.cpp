@@ -3,7 +3,10 @@
 // drawn entity, selecting segments and dimensions.
 #include "routemgr.h"
 
+#include <initializer_list>
+
 #include "tmtyp/objmanager.h"
+#include "trmtypes.h"
 
 namespace {
 
@@ -41,15 +44,21 @@ trmGeomEntArray DrawnShape(const TmRouteObject& element, const TmGeMatrix3d& rou
     return shape;
 }
 
-void FindAgain(IRouteDrawContext* context, const trmWorkID& id, TmDrawnObject& holder) {
-    holder.Release();
-    ITmDrawable* drawable = nullptr;
-    if (id.IsNull() || context->findDrawable(id, &drawable) < 0 || !drawable) {
-        TrmTraceW(u"ERRCONTINUE : ", kTrmKindError, kTrmColourError, "routemgr", __LINE__);
-        return;
+struct DrawnLink {
+    const trmWorkID& id;
+    TmDrawnObject& holder;
+};
+
+// Looks the drawn objects up again by their stored ids; one that is gone leaves its holder empty.
+void FindAgain(IRouteDrawContext* context, std::initializer_list<DrawnLink> links) {
+    for (const DrawnLink& link : links) {
+        link.holder.Release();
+        ITmDrawable* drawable = nullptr;
+        if (link.id.IsNull() || context->findDrawable(link.id, &drawable) < 0 || !drawable)
+            ERRCONTINUE;
+        link.holder = drawable;
+        drawable->Release();
     }
-    holder = drawable;
-    drawable->Release();
 }
 
 }  // namespace
@@ -78,12 +87,11 @@ bool TmRouteManager::AttachDrawContext(IUnknown* context) {
     if (!drawContext)
         return false;
     ForEachEntry(geometry.points, [&](INT, TmRoutePoint& point) {
-        FindAgain(drawContext, point.drawnObjectId, point.drawnObject);
-        FindAgain(drawContext, point.axesObjectId, point.axesObject);
-        FindAgain(drawContext, point.markerObjectId, point.markerObject);
+        FindAgain(drawContext, {{point.drawnObjectId, point.drawnObject}, {point.axesObjectId, point.axesObject},
+                                {point.markerObjectId, point.markerObject}});
     });
     ForEachEntry(geometry.segments, [&](INT, TmRouteSegment& segment) {
-        FindAgain(drawContext, segment.drawnObjectId, segment.drawnObject);
+        FindAgain(drawContext, {{segment.drawnObjectId, segment.drawnObject}});
     });
     return true;
 }

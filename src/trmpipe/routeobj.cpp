@@ -1,14 +1,16 @@
 // The route entity: five route streams, the drawable geometry and the name of a route.
 #include "routeobj.h"
 
+#include "routecheck.h"
+#include "routemgr.h"
 #include "routestart.h"
 #include "resource.h"
 #include "tmtyp/context.h"
+#include "tmtyp/threed.h"
 #include "win/module.h"
 
 namespace {
 
-constexpr const char* kSource = "routeobj";
 constexpr WORD kRouteEntityVersion3 = 3;
 // What the route entity of a debug build wrote: it cannot be read any more.
 constexpr const WCHAR* kDebugRouteMessage = u"Трасса создана в отладочной версии. Отныне недоступна!";
@@ -29,9 +31,12 @@ TmStreamHolder NewRouteStream() {
     return holder;
 }
 
-HRESULT RouteObjectFailed(HRESULT status, INT line) {
-    TrmTraceW(u"ERRRET : ", kTrmKindError, kTrmColourError, kSource, line);
-    return status;
+HRESULT ReportNewerRoute(DWORD version) {
+    TrmStringW routeName;
+    LoadResString(routeName, IDS_ROUTE_CLASS_NAME);
+    if (gpTmContext)
+        gpTmContext->reportNewerVersion(routeName.GetString(), version);
+    return kRouteNewerVersion;
 }
 
 CTmRouteEntity::CTmRouteEntity()
@@ -51,7 +56,27 @@ HRESULT CTmRouteEntity::QueryInterface(REFIID iid, void** object) {
     }
     if (ITmEntity::QueryInterface(iid, object) >= 0 && *object)
         return S_OK;
-    // The solid body the host builds for a route would answer here; this platform has none.
+    return QueryGeneratedBody(iid, object);
+}
+
+// The solid body the host built for the route answers for the route: it is found by the
+// object id of the route's header.
+HRESULT CTmRouteEntity::QueryGeneratedBody(REFIID iid, void** object) {
+    ULONGLONG size = 0;
+    if (!headerStream || FAILED(headerStream->getSize(size)) || size == 0)
+        return E_NOINTERFACE;
+    TmRouteManager route;
+    TmStreamHolder header;
+    if (FAILED(route.LoadHeader(CopyOut(headerStream, header))) || route.GetHeader().objectId.IsNull())
+        return E_NOINTERFACE;
+    ITmGeneratedBody* body = nullptr;
+    if (!gp3dSite || FAILED(gp3dSite->getGeneratedBody(&body)) || !body)
+        return E_NOINTERFACE;
+    const HRESULT answer = body->getObjectInterface(route.GetHeader().objectId, iid, object);
+    body->Release();
+    if (SUCCEEDED(answer) && *object)
+        return S_OK;
+    *object = nullptr;
     return E_NOINTERFACE;
 }
 
@@ -72,8 +97,8 @@ HRESULT CTmRouteEntity::Store(TmStreamHolder& stored, ITrmStream* stream) {
         return E_INVALIDARG;
     TmStreamHolder copy = NewRouteStream();
     if (!copy)
-        return RouteObjectFailed(E_OUTOFMEMORY, __LINE__);
-    ROUTE_OBJECT_CHECK(stream->copyTo(copy));
+        ERRRET(E_OUTOFMEMORY);
+    ROUTE_CHECK(stream->copyTo(copy));
     copy->seek(0, kTrmSeekStart);
     stored = copy;
     return S_OK;
@@ -93,13 +118,13 @@ HRESULT CTmRouteEntity::RefreshGeometry() {
 
 HRESULT CTmRouteEntity::Save(ITrmStream* stream) {
     if (!stream)
-        return RouteObjectFailed(E_INVALIDARG, __LINE__);
-    ROUTE_OBJECT_CHECK(stream->beginBlock(kRouteEntityMajor, kRouteEntityMinor));
+        ERRRET(E_INVALIDARG);
+    ROUTE_CHECK(stream->beginBlock(kRouteEntityMajor, kRouteEntityMinor));
     for (ITrmStream* stored : {headerStream.p, geometryStream.p, settingsStream.p, modelStream.p, referencesStream.p})
-        ROUTE_OBJECT_CHECK(stream->writeStream(stored));
-    ROUTE_OBJECT_CHECK(trmWriteGeomEntArray(stream, geometry));
-    ROUTE_OBJECT_CHECK(stream->writeString(name));
-    ROUTE_OBJECT_CHECK(stream->endBlock());
+        ROUTE_CHECK(stream->writeStream(stored));
+    ROUTE_CHECK(trmWriteGeomEntArray(stream, geometry));
+    ROUTE_CHECK(stream->writeString(name));
+    ROUTE_CHECK(stream->endBlock());
     return S_OK;
 }
 
@@ -108,16 +133,11 @@ HRESULT CTmRouteEntity::Save(ITrmStream* stream) {
 HRESULT CTmRouteEntity::Load(ITrmStream* stream) {
     writeEnabled();
     if (!stream)
-        return RouteObjectFailed(E_INVALIDARG, __LINE__);
+        ERRRET(E_INVALIDARG);
     WORD major = 0, minor = 0;
-    ROUTE_OBJECT_CHECK(stream->readVersion(major, minor));
-    if (major > kRouteEntityMajor) {
-        TrmStringW routeName;
-        LoadResString(routeName, IDS_ROUTE_CLASS_NAME);
-        if (gpTmContext)
-            gpTmContext->reportNewerVersion(routeName.GetString(), (static_cast<DWORD>(major) << 16) | minor);
-        return kRouteNewerVersion;
-    }
+    ROUTE_CHECK(stream->readVersion(major, minor));
+    if (major > kRouteEntityMajor)
+        return ReportNewerRoute((static_cast<DWORD>(major) << 16) | minor);
     if (major < kRouteEntityVersion3) {
         geometry.RemoveAll();
         for (TmStreamHolder* stored : {&headerStream, &geometryStream, &settingsStream, &modelStream, &referencesStream})
@@ -132,15 +152,15 @@ HRESULT CTmRouteEntity::Load(ITrmStream* stream) {
     for (INT i = 0; i < 5; ++i) {
         read[i] = NewRouteStream();
         if (!read[i])
-            return RouteObjectFailed(E_OUTOFMEMORY, __LINE__);
+            ERRRET(E_OUTOFMEMORY);
         if (i < nested)
-            ROUTE_OBJECT_CHECK(stream->readStream(read[i]));
+            ROUTE_CHECK(stream->readStream(read[i]));
     }
     trmGeomEntArray readGeometry;
     TrmStringW readName;
-    ROUTE_OBJECT_CHECK(trmReadGeomEntArray(stream, readGeometry));
-    ROUTE_OBJECT_CHECK(stream->readString(readName));
-    ROUTE_OBJECT_CHECK(stream->readBlockEnd());
+    ROUTE_CHECK(trmReadGeomEntArray(stream, readGeometry));
+    ROUTE_CHECK(stream->readString(readName));
+    ROUTE_CHECK(stream->readBlockEnd());
     headerStream = read[0];
     geometryStream = read[1];
     settingsStream = read[2];

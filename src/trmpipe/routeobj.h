@@ -41,6 +41,7 @@ public:
 
 private:
     static TmStreamHolder& CopyOut(const TmStreamHolder& stored, TmStreamHolder& stream);
+    HRESULT QueryGeneratedBody(REFIID iid, void** object);
     HRESULT Store(TmStreamHolder& stored, ITrmStream* stream);
 
     TmStreamHolder headerStream;
@@ -60,14 +61,6 @@ void LoadResString(TrmStringW& text, UINT id);
 // A new empty memory stream; empty when none can be made.
 TmStreamHolder NewRouteStream();
 
-// Reports a failed call of the route entity or the pipeline commander at that line and gives
-// its status back.
-HRESULT RouteObjectFailed(HRESULT status, INT line);
-
-// Returns from the calling function at the first failed call, with the report.
-#define ROUTE_OBJECT_CHECK(call)                                   \
-    do {                                                           \
-        const HRESULT routeObjectStatus = (call);                  \
-        if (routeObjectStatus < 0)                                 \
-            return RouteObjectFailed(routeObjectStatus, __LINE__); \
-    } while (0)
+// Tells the user that the route was written by a newer version (major << 16 | minor) and gives
+// the status of such a route, 0x8004BA10.
+HRESULT ReportNewerRoute(DWORD version);

@@ -277,7 +277,7 @@ TEST_F(StreamTest, OlderStreamVersions) {
         EXPECT_EQ(spec->GetOwnerId(), trmWorkID(3, 3));
         EXPECT_EQ(spec->GetEditMode(), 4);
         EXPECT_TRUE(spec->IsOpenedByKey(7));
-        EXPECT_EQ(spec->GetRecordContentCount(), 1);
+        EXPECT_EQ(spec->GetRecordContentCount(), 0) << major;
     }
     // Only (5, 1) .. (5, 4) streams, which had no leader contents, ask for a refresh.
     ASSERT_EQ(DocumentsWithLoadedLeaders().GetSize(), 1);

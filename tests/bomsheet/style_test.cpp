@@ -273,20 +273,24 @@ TEST_F(StyleTest, StreamRoundTripAndOlderVersions) {
     EXPECT_EQ(source->GetColumnCount(), 10);
 }
 
-TEST_F(StyleTest, TruncatedStreamIsRefused) {
+TEST_F(StyleTest, TruncatedStreamIsRefusedAndTheStyleKept) {
     CSpecificationStyle* source = Style(kSpcTypeSimple);
+    Fill(source);
     TObjPtr<ITrmStream> stream;
     trmCreateStream(&stream.p, 0);
     source->Save(stream);
     ULONGLONG size = 0;
     stream->getSize(size);
-    for (ULONGLONG cut : {size / 3, size / 2, size - 1}) {
+    CSpecificationStyle* target = Style(kSpcTypeGroupA);
+    const std::string before = Describe(target);
+    for (ULONGLONG cut = 8; cut < size; cut += 5) {
         TObjPtr<ITrmStream> part;
         trmCreateStream(&part.p, 0);
         stream->copyTo(part);
         part->setSize(cut);
         part->seek(0, kTrmSeekStart);
-        EXPECT_TRUE(FAILED(Style(-1)->Load(part))) << cut;
+        EXPECT_TRUE(FAILED(target->Load(part))) << cut;
+        EXPECT_EQ(Describe(target), before) << cut;
     }
 }
 

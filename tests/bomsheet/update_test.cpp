@@ -141,6 +141,24 @@ TEST_F(UpdateTest, EqualStandardPartsShareOneRecord) {
     EXPECT_TRUE(Get(m_spec, RecordOf(1), kSpcFieldFlags).ToInt() & kSpcRecordFromObject);
 }
 
+// Outside document mode the behaviour flags lack 4; the count must still not grow per update.
+TEST_F(UpdateTest, RepeatedUpdatesRecountLinkedRecords) {
+    ASSERT_EQ(m_spec->GetBehaviourFlags() & 4, 0);
+    Link(1, -1, {{5, TRMVariant(u"Pin")}, {6, TRMVariant(2)}});
+    for (int update = 0; update < 3; ++update) {
+        ASSERT_EQ(m_spec->UpdateFromDrawing(1), 1);
+        EXPECT_EQ(Get(m_spec, RecordOf(1), kSpcFieldCount).ToDouble(), 2.0) << update;
+    }
+    // The update of one leader recounts the records of its items the same way.
+    SpcRecordContent content = Leader(9, {{RecordOf(1), 1}});
+    content.Items.ElementAt(0).ObjectId = TRMVariant(trmWorkID(1, 0));
+    m_spec->SetRecordContent(content);
+    for (int update = 0; update < 3; ++update) {
+        ASSERT_TRUE(m_spec->UpdateLinks(trmWorkID(9, 0), trmWorkID()));
+        EXPECT_EQ(Get(m_spec, RecordOf(1), kSpcFieldCount).ToDouble(), 2.0) << update;
+    }
+}
+
 TEST_F(UpdateTest, LostObjectsAndTheRemovalQuestion) {
     const INT quiet = Add(m_spec, {{5, TRMVariant(u"Washer")}, {19, TRMVariant(kSpcRecordFromObject)}});
     const INT shown = Add(m_spec, {{5, TRMVariant(u"Bolt #M8#")}, {3, TRMVariant(4)}, {19, TRMVariant(kSpcRecordFromObject)}});

@@ -257,11 +257,19 @@ TEST_F(ArrayTest, ReverseAndJumpMoveTheElementsToANewBlock) {
     EXPECT_EQ(Capacity(array), 3);
 
     array.JumpArr();
-    EXPECT_NE(array.GetData(), before);
     EXPECT_EQ(Texts(array), (std::vector<std::u16string>{u"c", u"b", u"a"}));
     EXPECT_EQ(Capacity(array), 3);
-    EXPECT_EQ(LinesOf(CallsFrom("trmtempl.h", TrmMemOp::Alloc)), (std::vector<INT>{1879, 1123}));
-    EXPECT_EQ(LinesOf(CallsFrom("trmtempl.h", TrmMemOp::Free)), (std::vector<INT>{1888, 1131}));
+    // Each switch takes a new block of the same capacity from the allocator and gives back the
+    // one it left; the allocator may hand out a freed address again, so addresses prove nothing.
+    const auto allocs = CallsFrom("trmtempl.h", TrmMemOp::Alloc);
+    const auto frees = CallsFrom("trmtempl.h", TrmMemOp::Free);
+    ASSERT_EQ(LinesOf(allocs), (std::vector<INT>{1879, 1123}));
+    ASSERT_EQ(LinesOf(frees), (std::vector<INT>{1888, 1131}));
+    for (const auto& alloc : allocs)
+        EXPECT_EQ(alloc.size, 3 * sizeof(TrmStringW));
+    EXPECT_EQ(frees[0].block, before);
+    EXPECT_EQ(frees[1].block, allocs[0].result);
+    EXPECT_EQ(array.GetData(), allocs[1].result);
 
     Mem().ClearCalls();
     StringArray empty;

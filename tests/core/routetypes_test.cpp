@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "core_test_support.h"
 #include "routetypes.h"
@@ -101,19 +102,25 @@ TEST(RouteTypesTest, TubeKinds) {
     }
 }
 
-TEST(RouteTypesTest, PortSetMovesPointsButNotDirections) {
-    const TmGeMatrix3d move = TmGeMatrix3d::translation(TmGeVector3d(1, 0, 0));
-    TmGePoint3d point;
+// A quarter turn about Z, then a shift along X: points take both, vectors only the turn.
+TEST(RouteTypesTest, PortSetMovesPointsAndTurnsDirections) {
+    const TmGeMatrix3d move = TmGeMatrix3d::translation(TmGeVector3d(1, 0, 0)) *
+                              TmGeMatrix3d::rotation(std::numbers::pi / 2, TmGeVector3d(0, 0, 1));
+    TmGePoint3d point(2, 0, 0);
     TmGeVector3d x(1, 0, 0), y(0, 1, 0);
     TrmArray<TmGePoint3d> points;
     TrmArray<TmGeVector3d> directions;
-    points.Add(TmGePoint3d(0, 0, 5));
-    directions.Add(TmGeVector3d(0, 0, 1));
-    EXPECT_EQ(TransformPortSet(move, point, x, y, points, directions), 1);
-    EXPECT_EQ(point, TmGePoint3d(1, 0, 0));
-    EXPECT_EQ(x, TmGeVector3d(1, 0, 0));
-    EXPECT_EQ(points.GetData()[0], TmGePoint3d(1, 0, 5));
-    EXPECT_EQ(directions.GetData()[0], TmGeVector3d(0, 0, 1));
+    points.Add(TmGePoint3d(3, 0, 5));
+    points.Add(TmGePoint3d(0, 0, 0));
+    directions.Add(TmGeVector3d(1, 0, 0));
+    EXPECT_EQ(TransformPortSet(move, point, x, y, points, directions), 2);
+    EXPECT_TRUE(point.isEqualTo(TmGePoint3d(1, 2, 0)));
+    EXPECT_TRUE(x.isEqualTo(TmGeVector3d(0, 1, 0)));
+    EXPECT_TRUE(y.isEqualTo(TmGeVector3d(-1, 0, 0)));
+    EXPECT_TRUE(points.GetData()[0].isEqualTo(TmGePoint3d(1, 3, 5)));
+    EXPECT_TRUE(points.GetData()[1].isEqualTo(TmGePoint3d(1, 0, 0)));
+    ASSERT_EQ(directions.GetSize(), 1);
+    EXPECT_TRUE(directions.GetData()[0].isEqualTo(TmGeVector3d(0, 1, 0)));
 }
 
 }  // namespace routetypes_test

@@ -13,6 +13,7 @@
 #include "spurgearcalc.h"
 #include "spurgeartest.h"
 #include "tmtyp/stream.h"
+#include "utb/memtracker.h"
 #include "win/resource.h"
 
 namespace involca::test {
@@ -247,6 +248,18 @@ TEST_F(Calculators, SaveAndLoadGiveBackEveryStoredValue) {
     }
 }
 
+// Every write is checked: the save answers the first refused write, whichever it is.
+TEST_F(Calculators, SaveAnswersTheFirstRefusedWrite) {
+    ITmGearCalculator* calculator = Make(CreateSpurGearCalc);
+    for (const int failing : {1, 2, 3, 4, 100}) {
+        TComPtr<ITrmStream> stream;
+        stream.p = NewStream();
+        trm::FailNthStreamWrite(failing);
+        EXPECT_EQ(calculator->Save(stream.p), STG_E_WRITEFAULT) << failing;
+        trm::FailNthStreamWrite(0);
+    }
+}
+
 TEST_F(Calculators, LoadRefusesNewerVersionsAndDamagedStreamsKeepingTheValues) {
     ITmGearCalculator* source = Make(CreateBevelGearGeom);
     Set(source, kGeoZ1, 17.0);
@@ -333,6 +346,59 @@ TEST_F(Calculators, EveryCalculatorRunsFromItsDefaultsToFiniteResults) {
                 EXPECT_TRUE(std::isfinite(value.ToDouble())) << factory.name << " " << results.GetAt(i);
             }
         }
+    }
+}
+
+// Exhausted memory at any allocation of a run ends the run with E_FAIL instead of leaving it
+// through an exception.
+TEST_F(Calculators, ExhaustedMemoryEndsARunWithFailure) {
+    TrmMemTracker& memory = TrmMemTracker::Instance();
+    for (const Factory& factory : kFactories) {
+        ITmGearCalculator* calculator = Make(factory.make);
+        HRESULT status = E_FAIL;
+        int failing = 1;
+        for (; failing < 1000 && status != S_OK; ++failing) {
+            memory.FailNthAllocation(failing);
+            status = calculator->Calculate(0);
+            memory.ClearFaults();
+            EXPECT_TRUE(status == E_FAIL || status == S_OK) << factory.name << " " << failing;
+        }
+        EXPECT_EQ(status, S_OK) << factory.name;
+        EXPECT_GT(failing, 2) << factory.name;
+    }
+}
+
+// Worked independently from the calculators' defaults: the main results of a bevel strength
+// run and a spur design run, and the first strength steps of a spur check run (carburized
+// 58 HRC on both gears: sigma_Hlim = 23 HRC; n1 = 400 1/min; N_Hlim capped at 1.2e8).
+TEST_F(Calculators, DefaultRunsGiveTheWorkedResults) {
+    const struct {
+        const char* name;
+        HRESULT (*make)(ITmObject**);
+        INT id;
+        double expected, tolerance;
+    } cases[] = {
+        {"bevel sigma_Hlim1", CreateBevelGearCalc, 3, 1118, 0.5},
+        {"bevel sigma_Hlim2", CreateBevelGearCalc, 4, 560, 0.5},
+        {"bevel d_e1'", CreateBevelGearCalc, 43, 130.01, 0.005},
+        {"bevel b", CreateBevelGearCalc, 50, 41, 0},
+        {"bevel z1", CreateBevelGearCalc, 68, 52, 0},
+        {"bevel z2", CreateBevelGearCalc, 69, 104, 0},
+        {"spur z1", CreateSpurGearCalc, 54, 22, 0},
+        {"spur z2", CreateSpurGearCalc, 55, 44, 0},
+        {"spur m", CreateSpurGearCalc, 41, 2.5, 0},
+        {"spur a_w", CreateSpurGearCalc, 45, 85, 0},
+        {"spur x1", CreateSpurGearCalc, 49, 1.104, 1e-9},
+        {"check sigma_Hlim1", CreateSpurGearTest, 3, 23 * 58, 1e-9},
+        {"check sigma_Hlim2", CreateSpurGearTest, 4, 23 * 58, 1e-9},
+        {"check N_K1", CreateSpurGearTest, 5, 60 * 400 * 10000, 1e-3},
+        {"check N_K2", CreateSpurGearTest, 6, 60 * 200 * 10000, 1e-3},
+        {"check N_Hlim1", CreateSpurGearTest, 7, 1.2e8, 1e-3},
+    };
+    for (const auto& c : cases) {
+        ITmGearCalculator* calculator = Make(c.make);
+        ASSERT_EQ(calculator->Calculate(0), S_OK) << c.name;
+        EXPECT_NEAR(Number(calculator, c.id), c.expected, c.tolerance) << c.name;
     }
 }
 

@@ -86,6 +86,71 @@ TEST(GearFormulas, TablesClampOutOfRangeArguments) {
     EXPECT_EQ(p1, 0.0);
 }
 
+// One cell inside each table, away from its clamps, so that a shifted row or column shows.
+TEST(GearFormulas, TablesAtAnInnerCell) {
+    const auto cubic = [](double c3, double c2, double c1, double c0, double x) {
+        return ((c3 * x + c2) * x + c1) * x + c0;
+    };
+    const struct {
+        const char* table;
+        double value, expected;
+    } cases[] = {
+        {"mu_H", ContactRegimeFactor(2), 0.18},
+        {"mu_F, q_F 6", BendingRegimeFactor(2, 6), 0.065},
+        {"mu_F, other q_F", BendingRegimeFactor(3, 9), 0.016},
+        {"bevel K_Hbeta hard, circular, roller", BevelContactConcentrationFactor(0.3, 3, 1, 1, 400, 400),
+         cubic(-0.0530417, 0.1842315, 0.1576009, 1.0022756, 0.3)},
+        {"bevel K_Hbeta soft, ball", BevelContactConcentrationFactor(0.3, 0, 2, 0, 300, 300),
+         cubic(0.0651215, 0.0735477, 0.3173177, 1.0001412, 0.3)},
+        {"bevel K_Fbeta", BevelBendingConcentrationFactor(0.3, 3, 2, 1, 400, 400),
+         cubic(0.1069024, 0.0310245, 0.3382528, 0.9984949, 0.3)},
+        {"K_Hbeta soft", ContactConcentrationFactor(5, 0.8, 300, 300),
+         cubic(0.0146911, -0.0179335, 0.0364357, 0.9992738, 0.8)},
+        {"K_Hbeta hard", ContactConcentrationFactor(3, 0.8, 400, 400),
+         cubic(-0.0400707, 0.1750278, 0.0573566, 1.0002366, 0.8)},
+        {"theta_H", BevelContactTypeFactor(3, 2, 600, 300), 1.13 + 0.13 * 2},
+        {"theta_F", BevelBendingTypeFactor(3, 2, 600, 300), 0.85 + 0.043 * 2},
+        {"degree by speed, spur", AccuracyDegreeBySpeed(false, 8), 7},
+        {"degree by speed, helical", AccuracyDegreeBySpeed(true, 15), 7},
+        {"bevel degree by speed", BevelAccuracyDegreeBySpeed(true, 6), 8},
+        {"delta, hard modified", ToothKindDeltaFactor(0, true, 400, 400), 0.10},
+        {"g_0", PitchErrorFactorG0(5, 7), 5.3},
+        {"w_vmax", MaxSpecificDynamicForce(5, 8), 410},
+        {"f_pt", PitchDeviationLimit(200, 4, 7), 20},
+        {"K_Halpha", ContactLoadSharingFactor(8, 10, true), 0.008 * 10 + 1.052},
+        {"modules", NearestStandardModule(6.9), 6},
+        {"cutter widths", RoundCutterSawSetting(2.45), 2.6},
+        {"roller diameters", static_cast<double>(NearestRollerDiameterIndex(5.2)), 24},
+        {"minimum gear teeth", static_cast<double>(MinBevelGearTeeth(3, 13, 20 * kDeg)), 24},
+        {"x_tau", BevelTangentialCorrection(3, 3.0, 20 * kDeg, true), 0.07 + 0.01 * 0.5},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(c.value, c.expected, 1e-12) << c.table;
+
+    double k1 = 0, k2 = 0;
+    EXPECT_TRUE(BevelCorrectionCoefficients(k1, k2, 2.0, 20 * kDeg, 15));  // row 9, u band 3
+    EXPECT_DOUBLE_EQ(k1, 0.8);
+    EXPECT_DOUBLE_EQ(k2, 0.9);
+    double psi1 = 0, psi2 = 0;
+    RecommendedWidthRatio(psi1, psi2, 3, 300, 300);
+    EXPECT_DOUBLE_EQ(psi1, 0.55);
+    EXPECT_DOUBLE_EQ(psi2, 0.8);
+    RecommendedWidthRatio(psi1, psi2, 4, 400, 400);
+    EXPECT_DOUBLE_EQ(psi1, 0.8);
+    EXPECT_DOUBLE_EQ(psi2, 1.25);
+
+    // The runout tables part from each other at degree 9.
+    const AccuracyGrade grade{9, 9, 9, u'C', u'c'};
+    EXPECT_DOUBLE_EQ(RadialRunoutTolerance(grade, 5, 200), 100);
+    double t = 0;
+    EXPECT_EQ(BevelChordThicknessTolerance(t, grade, 5, 200), 0);  // bevel F_r 90: limit 100
+    EXPECT_DOUBLE_EQ(t, 0.140);
+    double e = 0;
+    const AccuracyGrade eighth{8, 8, 8, u'C', u'c'};
+    EXPECT_EQ(BevelChordThicknessDeviation(e, eighth, 5, 200, 30 * kDeg), 0);
+    EXPECT_DOUBLE_EQ(e, 32 * 3.0 / 1000);
+}
+
 TEST(AccuracyGrade, TextForms) {
     AccuracyGrade grade;
     ASSERT_TRUE(ParseAccuracyGrade(u"7-8-9-Ab", grade));
@@ -137,9 +202,9 @@ TEST(AccuracyGrade, CylindricalTolerancesMatchTheStandardsFirstAndLastRows) {
     ASSERT_TRUE(ParseAccuracyGrade(u"4-H", grade));
     EXPECT_DOUBLE_EQ(RadialRunoutTolerance(grade, 2, 50), 10);
     double eCs = 0, tC = 0;
-    ConstantChordDeviations(eCs, tC, grade, 2, 50);  // F_r 10
+    // F_r is at least 10, past T_c's first row (up to 8): its T_c row is a reconstructed one.
+    ConstantChordDeviations(eCs, tC, grade, 2, 50);
     EXPECT_DOUBLE_EQ(eCs, 0.009);
-    EXPECT_DOUBLE_EQ(tC, 0.022);
     ConstantChordDeviations(eCs, tC, grade, 2, 700);
     EXPECT_DOUBLE_EQ(eCs, 0.022);
     double eWs = 0, tW = 0, eWms = 0, tWm = 0;

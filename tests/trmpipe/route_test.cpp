@@ -1,10 +1,18 @@
 // The pipeline commander, on route entities of the active document and a piping session double.
 #include "route.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "route_test_support.h"
 #include "routeobj.h"
 #include "routestart.h"
 #include "tmtyp/monitor.h"
+#include "win/eventlog.h"
+#include "win/window.h"
 
 using namespace routetest;
 
@@ -82,6 +90,7 @@ class PipelineCommanderTest : public trm::test::DocumentTest {
 protected:
     void SetUp() override {
         DocumentTest::SetUp();
+        RegisterTrmPipeModule();
         gRuns.clear();
         FakeSession::gLengthApplies = true;
         FakeSession::gLengthRequests = 0;
@@ -220,6 +229,8 @@ TEST_F(PipelineCommanderTest, AStreamThatCannotBeCopiedFailsTheRequest) {
     EXPECT_TRUE(gRuns.empty());
 }
 
+// Only one piping command runs at a time, so a nested request would start nothing: it is
+// answered E_FAIL rather than success, though the request itself is still taken.
 TEST_F(PipelineCommanderTest, CreateRequestsFailWhileAPipingCommandRuns) {
     static CTmPipelineCommander* commander = nullptr;
     static HRESULT nested = S_OK;
@@ -334,13 +345,23 @@ TEST_F(PipelineCommanderTest, ChangePipelineSize) {
     EXPECT_EQ(resized.GetPipelineSettings().B, 25.0);
 }
 
+// A refused length fails the call, but the move asked for with it is still made and stored.
 TEST_F(PipelineCommanderTest, ChangePipelineSizeReportsAFailedLength) {
     const trmWorkID routeId = StraightRoute(TmGePoint3d(), 100);
-    const std::string before = Stored(routeId);
     FakeSession::gLengthApplies = false;
-    EXPECT_EQ(m_commander->ChangePipelineSize(routeId, Params(TmGePoint3d(), 180)), E_FAIL);
+    EXPECT_EQ(m_commander->ChangePipelineSize(routeId, Params(TmGePoint3d(0, 50, 0), 180)), E_FAIL);
     EXPECT_EQ(FakeSession::gLengthRequests, 1);
-    EXPECT_EQ(Stored(routeId), before);
+    TmRouteManager moved;
+    Read(routeId, moved);
+    TmRoutePoint end;
+    ASSERT_TRUE(moved.GetPoint(1, end));
+    EXPECT_TRUE(SamePoint(end.Position(), TmGePoint3d(100, 50, 0), 1e-9));
+
+    EXPECT_EQ(m_commander->ChangePipelineSize(routeId, Params(TmGePoint3d(0, 50, 0), 180)), E_FAIL);
+    TmRouteManager kept;
+    Read(routeId, kept);
+    ASSERT_TRUE(kept.GetPoint(1, end));
+    EXPECT_TRUE(SamePoint(end.Position(), TmGePoint3d(100, 50, 0), 1e-9));
 
     const trmWorkID arcRoute = StraightRoute(TmGePoint3d(), 50, true);
     TComQIPtr<ITmRouteEntity> entity(static_cast<IUnknown*>(gpTmObjManager->getObject(arcRoute)));
@@ -350,6 +371,110 @@ TEST_F(PipelineCommanderTest, ChangePipelineSizeReportsAFailedLength) {
     empty.SaveGeometry(geometry, drawables);
     entity->SetGeometryStream(geometry);
     EXPECT_EQ(m_commander->ChangePipelineSize(arcRoute, Params(TmGePoint3d(), 60)), E_FAIL);
+}
+
+// A route is never edited from a half-read model: each operation stops with the reader's
+// status and the entity keeps every stream it had. A newer stream is also told to the user.
+TEST_F(PipelineCommanderTest, RoutesThatDoNotReadAreLeftAsStored) {
+    using Operation = HRESULT (*)(CTmPipelineCommander*, const trmWorkID&);
+    const struct {
+        const char* name;
+        Operation run;
+    } operations[] = {
+        {"SetEndPartData", [](CTmPipelineCommander* c, const trmWorkID& id) {
+             return c->SetEndPartData(id, 3, trmWorkID(), trmWorkID(), 1, 2, trmWorkID(), NewStream());
+         }},
+        {"SetPointPartLink", [](CTmPipelineCommander* c, const trmWorkID& id) {
+             return c->SetPointPartLink(id, 0, trmWorkID(), 4, trmWorkID(), trmWorkID(), NewStream());
+         }},
+        {"ClearPointPartLink", [](CTmPipelineCommander* c, const trmWorkID& id) { return c->ClearPointPartLink(id, 0); }},
+        {"RemoveEndPart", [](CTmPipelineCommander* c, const trmWorkID& id) { return c->RemoveEndPart(id, 1); }},
+        {"ChangePipelineSize", [](CTmPipelineCommander* c, const trmWorkID& id) {
+             return c->ChangePipelineSize(id, Params(TmGePoint3d(0, 50, 0), 100));
+         }},
+    };
+    for (const auto& operation : operations) {
+        for (const bool newer : {true, false}) {
+            const trmWorkID routeId = StraightRoute(TmGePoint3d(), 100);
+            TComQIPtr<ITmRouteEntity> entity(static_cast<IUnknown*>(gpTmObjManager->getObject(routeId)));
+            TmStreamHolder model, header;
+            entity->GetModelStream(model);
+            TmStreamHolder damaged = NewStream();
+            if (newer) {
+                damaged->beginBlock(3, 0);
+                damaged->endBlock();
+            } else {
+                model->copyTo(damaged);
+                ULONGLONG size = 0;
+                damaged->getSize(size);
+                damaged->setSize(size / 2);
+            }
+            entity->SetModelStream(damaged);
+            const std::string before = Bytes(entity->GetHeaderStream(header)) + Stored(routeId);
+            if (newer)
+                Script("answer * ok");
+            trm::ClearEvents();
+            const HRESULT status = operation.run(m_commander, routeId);
+            ASSERT_TRUE(gpTmObjManager->getObject(routeId)) << operation.name;
+            EXPECT_EQ(Bytes(entity->GetHeaderStream(header)) + Stored(routeId), before) << operation.name;
+            if (newer) {
+                EXPECT_EQ(status, kRouteNewerVersion) << operation.name;
+                EXPECT_EQ(trm::EventsOf("context"), std::vector<std::string>{"reportNewerVersion \"Route\" 3.0"})
+                    << operation.name;
+            } else {
+                EXPECT_LT(status, 0) << operation.name;
+                EXPECT_TRUE(trm::EventsOf("context").empty()) << operation.name;
+            }
+        }
+    }
+}
+
+// The debug monitor's window: keeps the text and the file of each report it is sent.
+std::vector<std::pair<std::u16string, std::string>> gReports;
+
+LRESULT CALLBACK MonitorProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != 0x5002)
+        return DefWindowProcW(window, message, wParam, lParam);
+    const BYTE* record = reinterpret_cast<const BYTE*>(wParam);
+    const WCHAR* text = nullptr;
+    const char* file = nullptr;
+    std::memcpy(&text, record + 16, sizeof text);
+    std::memcpy(&file, record + 32, sizeof file);
+    gReports.emplace_back(text ? text : u"", file ? file : "");
+    return 0;
+}
+
+// Failures of the route code reach the monitor through the core's reporter, naming the source
+// file of the failed step. A report made while no monitor runs silences the reporter for the
+// rest of its process, so the check runs in a fresh copy of this program.
+TEST_F(PipelineCommanderTest, FailuresAreReportedThroughTheCoreReporter) {
+    const std::string output = TempDir() + "/reporter.txt";
+    const std::string command = "TRM_ROUTE_REPORTER_CHILD=1 '" + std::filesystem::read_symlink("/proc/self/exe").string() +
+                                "' --gtest_filter='ReporterChild.*' > '" + output + "' 2>&1";
+    const int status = std::system(command.c_str());
+    std::stringstream text;
+    text << std::ifstream(output).rdbuf();
+    EXPECT_EQ(status, 0) << text.str();
+    EXPECT_NE(text.str().find("[  PASSED  ] 1 test."), std::string::npos) << text.str();
+}
+
+// Run only as the copy started above.
+class ReporterChild : public PipelineCommanderTest {};
+
+TEST_F(ReporterChild, AnUnknownRouteIsReportedOnce) {
+    if (!std::getenv("TRM_ROUTE_REPORTER_CHILD"))
+        GTEST_SKIP() << "started by FailuresAreReportedThroughTheCoreReporter";
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = MonitorProc;
+    windowClass.lpszClassName = u"_indebmon";
+    RegisterClassW(&windowClass);
+    ASSERT_TRUE(CreateWindowExW(0, u"_indebmon", u"Debug monitor", 0, 0, 0, 200, 100, nullptr, nullptr, nullptr,
+                                nullptr));
+    PipelineParams params;
+    EXPECT_EQ(m_commander->GetRouteInfo(trmWorkID().Generate(), params), E_INVALIDARG);
+    ASSERT_EQ(gReports.size(), 1u);
+    EXPECT_EQ(gReports[0].first, u"ERRRET : ");
+    EXPECT_TRUE(gReports[0].second.ends_with("trmpipe/route.cpp")) << gReports[0].second;
 }
 
 TEST_F(PipelineCommanderTest, WithoutTheEditingCodeSessionsFail) {

@@ -3,9 +3,16 @@
 #include <cstdio>
 #include <map>
 
+#include "win/module.h"
+#include "win/resource.h"
+
+extern "C" const trm::ResourceTable* TrmModuleResources();
+
 namespace routetest {
 
 namespace {
+
+const char gAnchor = 0;
 
 std::string Format(const char* format, double x, double y, double z) {
     char text[128];
@@ -60,6 +67,15 @@ std::string DescribeTables(TmRouteManager& route) {
     for (const auto& [id, line] : lines)
         text += line + "\n";
     return text;
+}
+
+void RegisterTrmPipeModule() {
+    static const bool registered = [] {
+        trm::RegisterPlatformModule(u"TrmPipe.dll", &gAnchor, {});
+        trm::RegisterModuleResources(u"TrmPipe.dll", TrmModuleResources());
+        return true;
+    }();
+    (void)registered;
 }
 
 }  // namespace routetest

@@ -116,6 +116,9 @@ inline bool SamePoint(const TmGePoint3d& a, const TmGePoint3d& b, double toleran
     return a.isEqualTo(b, TmGeTol(tolerance, tolerance));
 }
 
+// The test program plays "TrmPipe.dll" with the plug-in's own string tables.
+void RegisterTrmPipeModule();
+
 // A one-line text of a point's stored state (route-local), for comparing whole tables.
 std::string Describe(const TmRoutePoint& point);
 std::string Describe(const TmRouteSegment& segment);

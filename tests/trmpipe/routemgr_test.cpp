@@ -338,6 +338,31 @@ TEST_F(RouteManagerTest, GeometryOnlyTransactionPutsOldGeometryBack) {
     EXPECT_TRUE(SamePoint(WorldPosition(id), TmGePoint3d(6, 0, 0)));
 }
 
+// The flag lasts until the next BeginEdit or CancelEdit, so a change right after the commit of a
+// trial only moves the point again.
+TEST_F(RouteManagerTest, GeometryOnlyOutlivesItsCommit) {
+    const INT id = AddPoint(m_route, 0, 0, 0);
+    m_route.GetHeader().state = 0;
+    ASSERT_TRUE(m_route.BeginEdit(m_state, true));
+    ASSERT_TRUE(m_route.CommitEdit());
+    TmRoutePoint point;
+    m_route.GetPoint(id, point);
+    point.SetPosition(TmGePoint3d(7, 0, 0));
+    point.flags = 0x40;
+    ASSERT_TRUE(m_route.UpdatePoint(id, point));
+    EXPECT_TRUE(SamePoint(WorldPosition(id), TmGePoint3d(7, 0, 0)));
+    m_route.GetPoint(id, point);
+    EXPECT_EQ(point.flags, 0u);
+    EXPECT_EQ(m_route.GetHeader().state, 0u);
+    EXPECT_EQ(m_route.GetCurrentChanges().pointGeometry.GetSize(), 1);
+
+    // The next ordinary transaction ends it.
+    ASSERT_TRUE(m_route.BeginEdit(m_state, false));
+    point.flags = 0x40;
+    ASSERT_TRUE(m_route.UpdatePoint(id, point));
+    EXPECT_EQ(m_route.GetCurrentChanges().points.GetSize(), 1);
+}
+
 TEST_F(RouteManagerTest, ApplyingIsRefusedOutsideCancelUndoAndRedo) {
     TmRoutePoint point = MakePoint(1, 1, 1);
     point.id = 4;

@@ -4,28 +4,17 @@
 #include "route_test_support.h"
 #include "routestart.h"
 #include "tmtyp/objmanager.h"
+#include "tmtyp/threed.h"
+#include "tmtyp/transactions.h"
+#include "win/hostidentity.h"
 #include "win/files.h"
 #include "win/eventlog.h"
 #include "win/module.h"
 #include "win/resource.h"
 
-extern "C" const trm::ResourceTable* TrmModuleResources();
-
 using namespace routetest;
 
 namespace {
-
-const char gAnchor = 0;
-
-// The test program plays "TrmPipe.dll" with the plug-in's own string tables.
-void RegisterTrmPipeModule() {
-    static const bool registered = [] {
-        trm::RegisterPlatformModule(u"TrmPipe.dll", &gAnchor, {});
-        trm::RegisterModuleResources(u"TrmPipe.dll", TrmModuleResources());
-        return true;
-    }();
-    (void)registered;
-}
 
 std::vector<PipingStartArgs> gRuns;
 bool gRunNested = false;
@@ -53,8 +42,9 @@ protected:
     }
 
     // Gives the entity a small route through its set operations.
-    static void Fill(CTmRouteEntity& entity) {
+    static void Fill(CTmRouteEntity& entity, const trmWorkID& routeObject = trmWorkID()) {
         TmRouteManager route;
+        route.GetHeader().objectId = routeObject;
         AddLine(route, AddPoint(route, 0, 0, 0), AddPoint(route, 10, 0, 0));
         TmStreamHolder header = NewStream(), geometry = NewStream(), model = NewStream();
         trmGeomEntArray drawables;
@@ -237,7 +227,7 @@ TEST_F(RouteEntityTest, RunsAgainOnTheRouteHandedBack) {
     EXPECT_TRUE(request.nextRouteId.IsNull());
 }
 
-TEST_F(RouteEntityTest, AnswersItsOwnInterfacesOnly) {
+TEST_F(RouteEntityTest, AnswersItsOwnInterfacesAndThoseOfItsRoutesBody) {
     ITmObject* object = nullptr;
     ASSERT_EQ(CreateRouteEntity(&object), S_OK);
     ASSERT_NE(object, nullptr);
@@ -246,9 +236,41 @@ TEST_F(RouteEntityTest, AnswersItsOwnInterfacesOnly) {
     static_cast<ITmRouteEntity*>(answer)->Release();
     EXPECT_EQ(object->QueryInterface(IID_ITmEntity, &answer), S_OK);
     static_cast<ITmEntity*>(answer)->Release();
-    EXPECT_EQ(object->QueryInterface(IID_IRouteSketchGate, &answer), E_NOINTERFACE);
-    EXPECT_EQ(answer, nullptr);
+    // A new entity has no header, and the 3D site is not asked.
+    trm::ClearEvents();
+    EXPECT_EQ(object->QueryInterface(IID_ITmIface00000013, &answer), E_NOINTERFACE);
+    EXPECT_TRUE(trm::EventsOf("3d").empty());
     object->Release();
+
+    // A route whose header names the object the host built a body for.
+    trm::SetCurrentHost(trm::kInventorHost);
+    const trmWorkID routeObject = trmWorkID().Generate();
+    TComPtr<ITmObject> body = gpTmObjManager->createObject(IID_ITmIface00000013);
+    ASSERT_TRUE(body);
+    gp3dSite->setGeneratedBody(routeObject, body.Get());
+    CTmRouteEntity entity, unnamed;
+    Fill(entity, routeObject);
+    Fill(unnamed, trmWorkID());
+    const struct {
+        const char* name;
+        CTmRouteEntity* entity;
+        REFIID iid;
+        HRESULT status;
+    } cases[] = {
+        {"the body's interface", &entity, IID_ITmIface00000013, S_OK},
+        {"an interface the body lacks", &entity, IID_IRouteSketchGate, E_NOINTERFACE},
+        {"a header without an object", &unnamed, IID_ITmIface00000013, E_NOINTERFACE},
+    };
+    for (const auto& c : cases) {
+        answer = reinterpret_cast<void*>(1);
+        EXPECT_EQ(static_cast<ITmRouteEntity*>(c.entity)->QueryInterface(c.iid, &answer), c.status) << c.name;
+        EXPECT_EQ(answer, c.status == S_OK ? static_cast<void*>(body.Get()) : nullptr) << c.name;
+        if (answer)
+            static_cast<IUnknown*>(answer)->Release();
+    }
+    // The DWG-type host has no route bodies.
+    trm::SetCurrentHost(trm::kDwgHost);
+    EXPECT_EQ(static_cast<ITmRouteEntity*>(&entity)->QueryInterface(IID_ITmIface00000013, &answer), E_NOINTERFACE);
 }
 
 TEST_F(RouteEntityTest, TheRouteTravelsWithItsDocument) {

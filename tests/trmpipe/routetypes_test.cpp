@@ -245,8 +245,8 @@ TEST_F(RouteRecordsTest, DecimalPointFollowsTheLocale) {
     EXPECT_EQ(DecimalPointChar(), u'.');
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);
     const std::string saved = previous ? previous : "C";
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "ru_RU.UTF-8"))
-        GTEST_SKIP() << "no locale with a decimal comma";
+    // `./run test` generates this locale; without it the test cannot show anything.
+    ASSERT_TRUE(std::setlocale(LC_NUMERIC, "ru_RU.UTF-8")) << "the locale ru_RU.UTF-8 is not generated";
     EXPECT_EQ(DecimalPointChar(), u',');
     std::setlocale(LC_NUMERIC, saved.c_str());
 }
