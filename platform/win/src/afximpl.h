@@ -18,4 +18,7 @@ BOOL ReflectOwnerDraw(Control& control, UINT message, LPARAM lParam, LRESULT* re
     return TRUE;
 }
 
+// The tool tips of windows with EnableToolTips see a mouse message before it is handled.
+void FilterToolTipMessage(const MSG& msg);
+
 }  // namespace trm::detail

@@ -6,6 +6,7 @@
 #include "win/afxwin.h"
 #include "win/eventlog.h"
 #include "win/text.h"
+#include "afximpl.h"
 
 namespace {
 
@@ -372,13 +373,21 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
     return OnCmdMsg(LOWORD(wParam), HIWORD(wParam), nullptr, nullptr);
 }
 
+// The tables are keyed by the id of the control the notification comes from: a tip over a
+// whole window carries that window's handle as its idFrom, and the tip window has id 0.
+UINT AfxNotifyId(const NMHDR* header) {
+    if (::IsWindow(header->hwndFrom))
+        return static_cast<UINT>(::GetDlgCtrlID(header->hwndFrom));
+    return static_cast<UINT>(header->idFrom);
+}
+
 BOOL CWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
     const auto* header = reinterpret_cast<const NMHDR*>(lParam);
     if (!header)
         return FALSE;
     if (header->hwndFrom && ReflectTo(this, header->hwndFrom, WM_NOTIFY, wParam, lParam, result))
         return TRUE;
-    const AFX_MSGMAP_ENTRY* entry = FindMessageEntry(WM_NOTIFY, header->code, static_cast<UINT>(header->idFrom));
+    const AFX_MSGMAP_ENTRY* entry = FindMessageEntry(WM_NOTIFY, header->code, AfxNotifyId(header));
     if (!entry)
         return FALSE;
     *result = 0;
@@ -408,6 +417,7 @@ BOOL CWnd::PreTranslateMessage(MSG*) {
 }
 
 BOOL CWnd::WalkPreTranslateTree(HWND stop, MSG* msg) {
+    trm::detail::FilterToolTipMessage(*msg);
     for (HWND window = msg->hwnd; window; window = ::GetParent(window)) {
         CWnd* object = FromHandlePermanent(window);
         if (object && object->PreTranslateMessage(msg))

@@ -62,6 +62,70 @@ void PostClickAt(HWND control, POINT point, UINT down, UINT up, bool twice) {
     PostMessageW(control, up, 0, at);
 }
 
+bool ArgPoint(const trm::DriverArg& arg, POINT& point) {
+    if (arg.quoted)
+        return false;
+    const std::string text = trm::ToUtf8(arg.text);
+    char* end = nullptr;
+    const long x = std::strtol(text.c_str(), &end, 10);
+    if (end == text.c_str() || *end != ',')
+        return false;
+    const char* rest = end + 1;
+    const long y = std::strtol(rest, &end, 10);
+    if (end == rest || *end)
+        return false;
+    point = {static_cast<LONG>(x), static_cast<LONG>(y)};
+    return true;
+}
+
+HWND MouseTarget(HWND control, POINT& point) {
+    HWND target = control;
+    // The mouse over a disabled window speaks to its enabled parent.
+    while (!IsWindowEnabled(target) && GetParent(target)) {
+        MapWindowPoints(target, GetParent(target), &point, 1);
+        target = GetParent(target);
+    }
+    for (;;) {
+        HWND child = ChildWindowFromPointEx(target, point, CWP_SKIPINVISIBLE | CWP_SKIPDISABLED);
+        if (!child || child == target)
+            return target;
+        MapWindowPoints(target, child, &point, 1);
+        target = child;
+    }
+}
+
+void PostMouseAt(HWND control, POINT point, UINT message, WPARAM keys) {
+    HWND target = MouseTarget(control, point);
+    POINT screen = point;
+    ClientToScreen(target, &screen);
+    trm::SetCursorPoint(screen);
+    PostMessageW(target, message, keys, MAKELPARAM(point.x, point.y));
+}
+
+void PostDragAt(HWND control, POINT from, POINT to, bool right) {
+    HWND target = MouseTarget(control, from);
+    MapWindowPoints(control, target, &to, 1);
+    const WPARAM button = right ? MK_RBUTTON : MK_LBUTTON;
+    POINT screen = to;
+    ClientToScreen(target, &screen);
+    trm::SetCursorPoint(screen);
+    // The window that takes the press keeps the mouse until the release, as a capture does.
+    PostMessageW(target, right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, button, MAKELPARAM(from.x, from.y));
+    PostMessageW(target, WM_MOUSEMOVE, button, MAKELPARAM(to.x, to.y));
+    PostMessageW(target, right ? WM_RBUTTONUP : WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+}
+
+void PostWheel(HWND control, int notches) {
+    RECT client;
+    GetClientRect(control, &client);
+    POINT screen{client.right / 2, client.bottom / 2};
+    ClientToScreen(control, &screen);
+    trm::SetCursorPoint(screen);
+    // The wheel's message carries screen coordinates.
+    PostMessageW(control, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(notches * WHEEL_DELTA)),
+                 MAKELPARAM(screen.x, screen.y));
+}
+
 int CopyText(const std::u16string& text, LPWSTR buffer, int size) {
     if (!buffer || size <= 0)
         return 0;

@@ -65,6 +65,21 @@ bool ArgNumber(const trm::DriverArg& arg, int& value);
 // person's click arrives.
 void PostClickAt(HWND control, POINT point, UINT down, UINT up, bool twice = false);
 
+// An unquoted point "x,y" of a control's client area.
+bool ArgPoint(const trm::DriverArg& arg, POINT& point);
+
+// The innermost visible, enabled window under a point of the control's client area (a list's
+// header over the list, the dialog under a disabled control); `point` becomes that window's.
+HWND MouseTarget(HWND control, POINT& point);
+// Moves the cursor to a point of the control and posts a mouse message there to the window
+// under it, as the mouse sends it.
+void PostMouseAt(HWND control, POINT point, UINT message, WPARAM keys);
+// A drag with the left or right button: pressed at `from`, moved to `to` with the button held
+// and released there.
+void PostDragAt(HWND control, POINT from, POINT to, bool right);
+// Turns the wheel over the control by notches (positive: away from the user).
+void PostWheel(HWND control, int notches);
+
 // Copies a text into a caller's buffer of `size` characters (terminated, cut to fit); the
 // characters copied.
 int CopyText(const std::u16string& text, LPWSTR buffer, int size);

@@ -264,6 +264,8 @@ public:
         }
         if (action.verb == "key")
             return Key(action, error);
+        if (action.verb == "picture")
+            return Picture(action, error);
         if (action.args.empty())
             return Refuse(error, action.verb + " needs a control id");
         int id = 0;
@@ -275,7 +277,8 @@ public:
             return Refuse(error, "no " + name);
         if (!IsWindowVisible(control))
             return Refuse(error, name + " is hidden");
-        for (HWND w = control; w && w != m_window; w = GetParent(w)) {
+        // A disabled control takes no input, but the mouse may still rest on it (its tool tip).
+        for (HWND w = control; w && w != m_window && action.verb != "hover"; w = GetParent(w)) {
             if (!IsWindowEnabled(w))
                 return Refuse(error, name + " is disabled");
         }
@@ -297,6 +300,15 @@ private:
         if (!trm::ParseKeyName(action.args[0].text, key, modifiers, count))
             return Refuse(error, "unknown key '" + trm::ToUtf8(action.args[0].text) + "'");
         trm::PostKeyPress(m_window, key, modifiers, count);
+        return true;
+    }
+
+    bool Picture(const trm::DriverAction& action, std::string& error) {
+        if (action.args.size() != 1 || !action.args[0].quoted)
+            return Refuse(error, "picture takes a quoted file name");
+        const std::string path = trm::ToUtf8(action.args[0].text);
+        if (!trm::RenderWindowToPng(m_window, path))
+            return Refuse(error, "its picture cannot be written to " + path);
         return true;
     }
 
@@ -323,6 +335,8 @@ private:
             PostClick(control, WM_RBUTTONDOWN, WM_RBUTTONUP, false);
             return true;
         }
+        if (action.verb == "hover" || action.verb == "drag" || action.verb == "rdrag" || action.verb == "wheel")
+            return Mouse(control, action, error);
         WCHAR className[64];
         GetClassNameW(control, className, 64);
         return Refuse(error, name + " (" + trm::ToUtf8(className) + ") does not take '" + action.verb + "'");
@@ -342,6 +356,34 @@ private:
                 return inner;
         }
         return answer;
+    }
+
+    // The mouse verbs any control takes, with points of its client area ("x,y"); controls with
+    // rows (lists) take rows in their place and answer before this.
+    static bool Mouse(HWND control, const trm::DriverAction& action, std::string& error) {
+        const auto& args = action.args;
+        if (action.verb == "wheel") {
+            int notches = 0;
+            if (args.size() != 2 || !ArgNumber(args[1], notches) || notches == 0)
+                return Refuse(error, "wheel takes a number of notches, negative towards the user");
+            PostWheel(control, notches);
+            return true;
+        }
+        if (action.verb == "hover") {
+            RECT client;
+            GetClientRect(control, &client);
+            POINT at{client.right / 2, client.bottom / 2};
+            if (args.size() > 2 || (args.size() == 2 && !ArgPoint(args[1], at)))
+                return Refuse(error, "hover takes a point x,y of the control or nothing");
+            PostMouseAt(control, at, WM_MOUSEMOVE, 0);
+            return true;
+        }
+        POINT from{};
+        POINT to{};
+        if (args.size() != 3 || !ArgPoint(args[1], from) || !ArgPoint(args[2], to))
+            return Refuse(error, action.verb + " takes two points x,y of the control");
+        PostDragAt(control, from, to, action.verb == "rdrag");
+        return true;
     }
 
     HWND m_window;
@@ -566,6 +608,15 @@ void SetDialogTemplateId(HWND dialog, UINT templateId) {
 UINT DialogTemplateId(HWND dialog) {
     DialogData* data = DataOf(dialog);
     return data ? data->templateId : 0;
+}
+
+bool PictureOfTemplate(HMODULE module, UINT templateId, const std::string& path) {
+    HWND dialog = CreateDialogParamW(module, MAKEINTRESOURCEW(templateId), nullptr, nullptr, 0);
+    if (!dialog)
+        return false;
+    const bool written = RenderWindowToPng(dialog, path);
+    DestroyWindow(dialog);
+    return written;
 }
 
 bool DialogEnded(HWND dialog, INT_PTR* result) {

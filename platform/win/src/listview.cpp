@@ -1108,10 +1108,82 @@ LRESULT ClickCheckBox(HWND list, ListState& state, int row, bool on) {
     return TRM_ACTION_DONE;
 }
 
+// The centre of a column's item in the header, in the list's coordinates.
+bool HeaderPoint(HWND list, ListState& state, int column, POINT& point) {
+    RECT item{};
+    if (!state.header || !IsWindowVisible(state.header) ||
+        !SendMessageW(state.header, HDM_GETITEMRECT, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&item)))
+        return false;
+    point = {(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+    MapWindowPoints(state.header, list, &point, 1);
+    return true;
+}
+
+// The centre of a row's cell, the row scrolled into view unless `scroll` is false; false when
+// there is no such cell.
+bool RowPoint(HWND list, ListState& state, const trm::DriverArg& arg, int column, POINT& point, std::string& why,
+              bool scroll = true) {
+    const int row = RowOfArgument(list, state, arg);
+    if (!ValidRow(state, row)) {
+        why = "has no row '" + trm::ToUtf8(arg.text) + "'";
+        return false;
+    }
+    if (column < 0 || column >= static_cast<int>(std::max<std::size_t>(state.columns.size(), 1))) {
+        why = "has no column " + std::to_string(column);
+        return false;
+    }
+    if (scroll)
+        EnsureVisible(list, state, row);
+    point = CellPoint(list, state, row, column);
+    return true;
+}
+
+// hover ROW [COLUMN] or hover header [COLUMN]: the mouse rests on a cell or a column's header.
+LRESULT HoverAction(HWND list, ListState& state, const trm::DriverAction& action, LPARAM lParam) {
+    const auto& args = action.args;
+    int column = 0;
+    if (args.size() > 3 || (args.size() == 3 && !ArgNumber(args[2], column)))
+        return RefuseAction(lParam, "hover takes a row (or header) and a column");
+    POINT point{};
+    std::string why;
+    if (!args[1].quoted && args[1].text == u"header") {
+        if (!HeaderPoint(list, state, column, point))
+            return RefuseAction(lParam, "has no header column " + std::to_string(column));
+    } else if (!RowPoint(list, state, args[1], column, point, why)) {
+        return RefuseAction(lParam, why);
+    }
+    PostMouseAt(list, point, WM_MOUSEMOVE, 0);
+    return TRM_ACTION_DONE;
+}
+
+// drag ROW ROW, rdrag ROW ROW: a row pressed, carried onto another and dropped there.
+LRESULT DragAction(HWND list, ListState& state, const trm::DriverAction& action, LPARAM lParam) {
+    if (action.args.size() != 3)
+        return RefuseAction(lParam, action.verb + " takes the dragged row and the row it is dropped on");
+    POINT from{};
+    POINT to{};
+    std::string why;
+    if (!RowPoint(list, state, action.args[1], 0, from, why) || !RowPoint(list, state, action.args[2], 0, to, why))
+        return RefuseAction(lParam, why);
+    // Scrolling the target into view may have moved the dragged row: its point is taken again.
+    RowPoint(list, state, action.args[1], 0, from, why, false);
+    PostDragAt(list, from, to, action.verb == "rdrag");
+    return TRM_ACTION_DONE;
+}
+
+bool TakesRows(const trm::DriverAction& action) {
+    // Points ("x,y") are for any control; rows are the list's own.
+    const bool verb = action.verb == "hover" || action.verb == "drag" || action.verb == "rdrag";
+    POINT point{};
+    return verb && action.args.size() > 1 && !ArgPoint(action.args[1], point);
+}
+
 LRESULT Action(HWND list, ListState& state, WPARAM wParam, LPARAM lParam) {
     const trm::DriverAction& action = ActionOf(wParam);
     const std::string& verb = action.verb;
     const std::size_t argc = action.args.size();
+    if (TakesRows(action))
+        return verb == "hover" ? HoverAction(list, state, action, lParam) : DragAction(list, state, action, lParam);
     if (verb == "check") {
         if (!(state.exStyle & LVS_EX_CHECKBOXES))
             return RefuseAction(lParam, "has no check boxes");

@@ -1,7 +1,9 @@
 // The rich edit control "RichEdit": a superclass of the edit control (text, selection,
 // limits, read-only, undo and the clipboard keys come from it) with the rich edit's own
 // messages. The OLE callback it is given is held (AddRef) until another replaces it or the
-// control is destroyed, and builds the context menu of a right click.
+// control is destroyed, and builds the context menu of a right click and of a selection
+// dragged and dropped with the right button (GCM_RIGHTMOUSEDROP).
+#include <cstdlib>
 #include <map>
 #include <utility>
 
@@ -23,6 +25,9 @@ struct RichState {
     DWORD eventMask = 0;
     COLORREF background = CLR_DEFAULT;
     IRichEditOleCallback* callback = nullptr;
+    bool rightPressed = false;  // on a selection: the press may start a drag
+    bool rightDragging = false;
+    POINT rightPress{};
 };
 
 std::map<HWND, RichState>& Extras() {
@@ -126,13 +131,16 @@ void SetCallback(RichState& extra, IRichEditOleCallback* callback) {
         old->Release();
 }
 
-// The callback builds the menu; its commands go to the control's parent.
-void ContextMenu(HWND edit, RichState& extra, LPARAM lParam) {
+// The callback builds the menu; its commands go to the control's parent. `dropped` adds
+// GCM_RIGHTMOUSEDROP to the selection type: the menu of a right-button drop, where no menu
+// means the drop is let go.
+void ContextMenu(HWND edit, RichState& extra, LPARAM lParam, WORD dropped = 0) {
     if (!extra.callback)
         return;
     CHARRANGE range = Selection(edit);
     HMENU menu = nullptr;
-    if (FAILED(extra.callback->GetContextMenu(SelectionType(edit), nullptr, &range, &menu)) || !menu)
+    const WORD type = static_cast<WORD>(SelectionType(edit) | dropped);
+    if (FAILED(extra.callback->GetContextMenu(type, nullptr, &range, &menu)) || !menu)
         return;
     POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     if (lParam == -1) {
@@ -141,6 +149,36 @@ void ContextMenu(HWND edit, RichState& extra, LPARAM lParam) {
     }
     TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, GetParent(edit), nullptr);
     DestroyMenu(menu);
+}
+
+// A right press on a selection that moves beyond the drag distance drags the selection; its
+// release is a drop and asks the callback for the drop's menu instead of the context menu.
+bool RightDrag(HWND edit, RichState& extra, UINT message, WPARAM wParam, LPARAM lParam) {
+    const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    switch (message) {
+    case WM_RBUTTONDOWN:
+        extra.rightPressed = SelectionType(edit) != SEL_EMPTY;
+        extra.rightDragging = false;
+        extra.rightPress = point;
+        return false;
+    case WM_MOUSEMOVE:
+        if (extra.rightPressed && (wParam & MK_RBUTTON) &&
+            (std::abs(point.x - extra.rightPress.x) >= GetSystemMetrics(SM_CXDRAG) ||
+             std::abs(point.y - extra.rightPress.y) >= GetSystemMetrics(SM_CYDRAG)))
+            extra.rightDragging = true;
+        return false;
+    case WM_RBUTTONUP: {
+        extra.rightPressed = false;
+        if (!std::exchange(extra.rightDragging, false))
+            return false;
+        POINT screen = point;
+        ClientToScreen(edit, &screen);
+        ContextMenu(edit, extra, MAKELPARAM(screen.x, screen.y), GCM_RIGHTMOUSEDROP);
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 LRESULT RichMessage(HWND edit, RichState& extra, UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
@@ -231,6 +269,8 @@ LRESULT CALLBACK RichEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lPa
     const LRESULT result = RichMessage(edit, extra, message, wParam, lParam, handled);
     if (handled)
         return result;
+    if (RightDrag(edit, extra, message, wParam, lParam))
+        return 0;
     switch (message) {
     case WM_CONTEXTMENU:
         ContextMenu(edit, extra, lParam);

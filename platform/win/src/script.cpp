@@ -4,7 +4,10 @@
 #include <cstdlib>
 #include <utility>
 
+#include "win/dialog.h"
+#include "win/module.h"
 #include "win/msgbox.h"
+#include "win/resource.h"
 #include "win/strings.h"
 #include "win/text.h"
 
@@ -237,6 +240,17 @@ std::string ParseAction(const std::vector<Token>& t, bool inBlock, ScriptAction&
         action.monitor.kind = verb == "enter" ? MonitorAnswer::Kind::Enter : MonitorAnswer::Kind::Esc;
         return needs(0);
     }
+    if (verb == "picture" && !inBlock) {
+        action.kind = Kind::Picture;
+        const bool language = argc == 4 && (IsWord(t[4], "en") || IsWord(t[4], "ru"));
+        if ((argc != 3 && !language) || !t[1].quoted || !ParseNumber(t[2], action.number) || !t[3].quoted)
+            return "picture takes a quoted module name, a dialog template id, a quoted file and en or ru";
+        action.text = FromUtf8(t[1].text);
+        action.args.push_back(FromUtf8(t[3].text));
+        if (language)
+            action.args.push_back(FromUtf8(t[4].text));
+        return "";
+    }
     if (verb == "clock") {
         action.kind = Kind::Clock;
         Token amount = argc == 1 ? t[1] : Token{};
@@ -248,7 +262,7 @@ std::string ParseAction(const std::vector<Token>& t, bool inBlock, ScriptAction&
     // Everything else acts on the window of the enclosing dialog block; the window tells
     // which verbs it knows when the action is performed.
     static const std::pair<const char*, std::size_t> counted[] = {
-        {"set", 2}, {"choose", 2}, {"check", 2}, {"click", 1}, {"key", 1}};
+        {"set", 2}, {"choose", 2}, {"check", 2}, {"click", 1}, {"key", 1}, {"drag", 3}, {"rdrag", 3}, {"wheel", 2}};
     for (const auto& [name, count] : counted) {
         if (verb != name)
             continue;
@@ -635,6 +649,14 @@ ScriptDriver::Resolution ScriptDriver::Resolve(const Wait& wait) {
                 return Resolution::Of(Outcome::Acted);
             continue;
         }
+        if (next.kind == Kind::Picture) {
+            const ScriptAction picture = next;
+            ++frame.next;
+            TakePicture(picture);
+            if (wait.Pumps())
+                return Resolution::Of(Outcome::Acted);
+            continue;
+        }
         if (next.kind == Kind::Dialog) {
             IDriverTarget* window = nullptr;
             if (wait.kind == Wait::Kind::Dialog && Matches(next, *wait.window))
@@ -702,6 +724,24 @@ void ScriptDriver::Perform(const ScriptAction& action, IDriverTarget& window) {
     std::string error;
     if (!window.Perform(action.window, error))
         ReportFailure(Where(action) + ": " + target + " refused: " + error);
+}
+
+void ScriptDriver::TakePicture(const ScriptAction& action) {
+    HMODULE module = GetModuleHandleW(action.text.c_str());
+    const std::string path = ToUtf8(action.args.front());
+    if (!module) {
+        ReportFailure(Where(action) + ": no module " + ToUtf8(action.text) + " is loaded");
+        return;
+    }
+    // The dialog speaks the language asked for while its picture is taken.
+    const LANGID language = UiLanguage();
+    if (action.args.size() > 1)
+        SetUiLanguage(action.args[1] == u"ru" ? MAKELANGID(LANG_RUSSIAN, SUBLANG_RUSSIAN_RUSSIA)
+                                              : MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
+    const bool written = PictureOfTemplate(module, action.number, path);
+    SetUiLanguage(language);
+    if (!written)
+        ReportFailure(Where(action) + ": no picture of dialog " + std::to_string(action.number) + " written to " + path);
 }
 
 void ScriptDriver::Unanswered(const Wait& wait, const Resolution& resolution) {

@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 
@@ -223,6 +227,78 @@ BOOL CharToOemBuffW(LPCWSTR text, LPSTR oem, DWORD length) {
     std::string out = trm::ToCodePage(kOemPage, std::u16string_view(text, length));
     std::memcpy(oem, out.data(), out.size());
     return TRUE;
+}
+
+// ---- Numbers in wide text ----
+
+namespace {
+
+bool IsTextConversion(char c) {
+    return c == 's' || c == 'S' || c == 'c' || c == 'C' || c == '[' || c == 'n';
+}
+
+// The pattern for the C library: long is 32-bit here, so "l" of an integer conversion goes and
+// "I64" becomes "ll"; the pattern ends before a text conversion, which is not served.
+std::string NarrowPattern(std::u16string_view pattern) {
+    const std::string wide = trm::ToUtf8(pattern);
+    std::string out;
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+        out += wide[i];
+        if (wide[i] != '%')
+            continue;
+        std::size_t j = i + 1;
+        if (j < wide.size() && wide[j] == '%') {
+            out += '%';
+            i = j;
+            continue;
+        }
+        std::string spec;
+        while (j < wide.size() && (wide[j] == '*' || (wide[j] >= '0' && wide[j] <= '9')))
+            spec += wide[j++];
+        if (wide.compare(j, 3, "I64") == 0) {
+            spec += "ll";
+            j += 3;
+        } else if (wide.compare(j, 2, "ll") == 0 || wide.compare(j, 2, "hh") == 0) {
+            spec += wide.substr(j, 2);
+            j += 2;
+        } else if (j < wide.size() && (wide[j] == 'l' || wide[j] == 'h' || wide[j] == 'L')) {
+            const bool integer = j + 1 < wide.size() && std::strchr("diuxXo", wide[j + 1]);
+            if (!(wide[j] == 'l' && integer))
+                spec += wide[j];
+            ++j;
+        }
+        if (j >= wide.size() || IsTextConversion(wide[j])) {
+            out.pop_back();
+            return out;
+        }
+        out += spec + wide[j];
+        i = j;
+    }
+    return out;
+}
+
+}  // namespace
+
+int _wtoi(LPCWSTR text) {
+    // Numbers are ASCII: the UTF-8 bytes of any other character end them as they end the text.
+    const long long value = std::strtoll(trm::ToUtf8(trm::View(text)).c_str(), nullptr, 10);
+    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+}
+
+double _wtof(LPCWSTR text) {
+    return std::strtod(trm::ToUtf8(trm::View(text)).c_str(), nullptr);
+}
+
+int swscanf(LPCWSTR text, LPCWSTR format, ...) {
+    if (!text || !format)
+        return -1;
+    const std::string narrow = trm::ToUtf8(trm::View(text));
+    const std::string pattern = NarrowPattern(trm::View(format));
+    va_list args;
+    va_start(args, format);
+    const int stored = std::vsscanf(narrow.c_str(), pattern.c_str(), args);
+    va_end(args);
+    return stored;
 }
 
 namespace trm {

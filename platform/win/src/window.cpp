@@ -702,6 +702,7 @@ LRESULT CALLBACK DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM
     }
     case WM_CONTEXTMENU:
     case WM_HELP:
+    case WM_MOUSEWHEEL:  // a wheel a window leaves goes on to its parent
         if (child && w->parent)
             return SendMessageW(w->parent, message, wParam, lParam);
         return message == WM_HELP ? TRUE : 0;

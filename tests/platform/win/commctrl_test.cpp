@@ -224,6 +224,9 @@ INT_PTR CALLBACK SampleProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
             reinterpret_cast<NMTTDISPINFOW*>(lParam)->lpszText = const_cast<LPWSTR>(u"Bends");
         return header.code == LVN_ENDLABELEDITW;
     }
+    case WM_MOUSEWHEEL:  // a wheel its control left to its parent
+        Notes().push_back("dialog WM_MOUSEWHEEL " + std::to_string(GET_WHEEL_DELTA_WPARAM(wParam)));
+        return TRUE;
     case WM_VSCROLL:
         if (reinterpret_cast<HWND>(lParam) == GetDlgItem(dialog, IDC_C_SPIN))
             Notes().push_back("spin WM_VSCROLL " + std::to_string(LOWORD(wParam)) + " " + std::to_string(HIWORD(wParam)));
@@ -351,6 +354,77 @@ TEST_F(CommCtrlTest, ListViewDragBeginsInsteadOfAClick) {
     const std::vector<std::string> expected = {"LVN_ITEMCHANGING 1 0>3", "LVN_ITEMCHANGED 1 0>3",
                                                "LVN_BEGINDRAG 1 at 20," + std::to_string(y)};
     EXPECT_EQ(NotesOf(IDC_C_LIST), expected);
+    DestroyWindow(dialog);
+}
+
+// The list's own drop handling, as a grid that moves rows has it: the row under the release.
+WNDPROC gListProc = nullptr;
+LRESULT CALLBACK DropRecorder(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_LBUTTONUP) {
+        LVHITTESTINFO hit{};
+        hit.pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        SendMessageW(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+        Notes().push_back(std::to_string(IDC_C_LIST) + " dropped on " + std::to_string(hit.iItem));
+    }
+    return CallWindowProcW(gListProc, list, message, wParam, lParam);
+}
+
+// The driver's drag: pressed on one row (chosen by index or text), carried past the drag
+// distance onto another and released there.
+TEST_F(CommCtrlTest, DriverDragsARowOntoAnother) {
+    HWND dialog = Open();
+    HWND list = GetDlgItem(dialog, IDC_C_LIST);
+    gListProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DropRecorder)));
+    Act(dialog, {"drag", {{u"1601"}, {u"Pipe", true}, {u"2"}}});
+    const std::vector<std::string> notes = NotesOf(IDC_C_LIST);
+    ASSERT_EQ(notes.size(), 4u);
+    EXPECT_EQ(notes[0], "LVN_ITEMCHANGING 0 0>3");
+    EXPECT_EQ(notes[1], "LVN_ITEMCHANGED 0 0>3");
+    EXPECT_EQ(notes[2].rfind("LVN_BEGINDRAG 0 at ", 0), 0u) << notes[2];
+    EXPECT_EQ(notes[3], "dropped on 2");
+    DestroyWindow(dialog);
+}
+
+// The wheel scrolls a list three rows a notch; a control that leaves the wheel passes it on
+// to its parent.
+TEST_F(CommCtrlTest, DriverWheelScrollsAndPassesOn) {
+    HWND dialog = Open();
+    HWND list = GetDlgItem(dialog, IDC_C_LIST);
+    for (int row = 3; row < 30; ++row) {
+        LVITEMW item{LVIF_TEXT, row, 0, 0, 0, const_cast<LPWSTR>(u"Bend"), 0, 0, 0, 0};
+        SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    }
+    Act(dialog, {"wheel", {{u"1601"}, {u"-2"}}});
+    EXPECT_EQ(SendMessageW(list, LVM_GETTOPINDEX, 0, 0), 6);
+    Act(dialog, {"wheel", {{u"1601"}, {u"1"}}});
+    EXPECT_EQ(SendMessageW(list, LVM_GETTOPINDEX, 0, 0), 3);
+    Notes().clear();
+    Act(dialog, {"wheel", {{u"1606"}, {u"-1"}}});
+    EXPECT_EQ(Notes(), std::vector<std::string>{"dialog WM_MOUSEWHEEL -120"});
+    DestroyWindow(dialog);
+}
+
+// Mouse verbs the control cannot do are refused with the reason.
+TEST_F(CommCtrlTest, DriverRefusesMouseVerbsItCannotDo) {
+    HWND dialog = Open();
+    const struct {
+        trm::DriverAction action;
+        const char* reason;
+    } cases[] = {
+        {{"wheel", {{u"1601"}, {u"0"}}}, "wheel takes a number of notches"},
+        {{"drag", {{u"1601"}, {u"0"}, {u"9"}}}, "has no row '9'"},
+        {{"hover", {{u"1601"}, {u"header"}, {u"7"}}}, "has no header column 7"},
+        {{"hover", {{u"1601"}, {u"1"}, {u"5"}}}, "has no column 5"},
+        {{"rdrag", {{u"1605"}, {u"1,1"}}}, "rdrag takes two points x,y"},
+        {{"hover", {{u"1605"}, {u"left"}}}, "hover takes a point x,y"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(trm::DriverTargetOf(dialog).Perform(c.action, error)) << c.action.verb;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+    trm::PumpMessages();
     DestroyWindow(dialog);
 }
 
@@ -811,6 +885,8 @@ public:
     HRESULT STDMETHODCALLTYPE GetContextMenu(WORD type, LPOLEOBJECT, CHARRANGE* range, HMENU* menu) override {
         selectionType = type;
         selection = *range;
+        if (type & GCM_RIGHTMOUSEDROP)
+            return S_FALSE;  // no menu for a drop, as the tube editor answers
         *menu = CreatePopupMenu();
         AppendMenuW(*menu, MF_STRING, 50001, u"Cut");
         AppendMenuW(*menu, MF_STRING, 50002, u"Copy");
@@ -871,6 +947,29 @@ TEST_F(CommCtrlTest, RichEditMessagesAndOleCallback) {
 
     DestroyWindow(dialog);
     EXPECT_EQ(callback.references, 1u);  // the control let its reference go
+}
+
+// A selection dragged with the right button and dropped asks the callback for the drop's
+// menu (GCM_RIGHTMOUSEDROP); without one nothing moves and no context menu follows. A right
+// click that does not move is the context menu.
+TEST_F(CommCtrlTest, RichEditRightDropAsksForTheDropMenu) {
+    HWND dialog = Open();
+    HWND rich = GetDlgItem(dialog, IDC_C_RICH);
+    Callback callback;
+    SendMessageW(rich, EM_SETOLECALLBACK, 0, reinterpret_cast<LPARAM>(&callback));
+    SendMessageW(rich, EM_SETSEL, 3, 5);  // "50"
+    Act(dialog, {"rdrag", {{u"1605"}, {u"30,6"}, {u"80,6"}}});
+    EXPECT_EQ(callback.selectionType, SEL_TEXT | SEL_MULTICHAR | GCM_RIGHTMOUSEDROP);
+    EXPECT_EQ(callback.selection.cpMin, 3);
+    EXPECT_EQ(callback.selection.cpMax, 5);
+    WCHAR text[16] = {};
+    GetWindowTextW(rich, text, 16);
+    EXPECT_EQ(std::u16string(text), u"DN 50");
+
+    Script("menu cancel");
+    Act(dialog, {"rclick", {{u"1605"}}});
+    EXPECT_EQ(callback.selectionType, SEL_TEXT | SEL_MULTICHAR);
+    DestroyWindow(dialog);
 }
 
 // Up-down and progress: an arrow asks UDN_DELTAPOS, moves, shows the number in the buddy and

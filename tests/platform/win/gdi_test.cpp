@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <utility>
+#include <vector>
 
 #include "sampledialog.h"
 #include "win/gdi.h"
+#include "win/resource.h"
 #include "win/text.h"
 
 namespace {
@@ -104,9 +110,9 @@ TEST_F(GdiTest, DialogRendersToPngWithItsControlsInPlace) {
     EXPECT_EQ(at(IDC_S_ENABLED, 4, 8), 0x000000u);    // the tick in the checked box
     EXPECT_EQ(at(IDC_S_LIST, 2, 2), 0xFFFFFFu);       // the list's white field
     EXPECT_EQ(image.At(window.right - window.left - 20, 10) & 0xFFFFFF, 0xBFCDDBu);  // the caption, inactive: never shown
-    bool textInLabel = false;
+    bool textInLabel = false;  // dark ink: the glyphs' edges are smoothed, their stems nearly black
     for (int x = 0; x < 30; ++x)
-        textInLabel = textInLabel || at(IDC_S_LABEL, x, 5) == 0;
+        textInLabel = textInLabel || (at(IDC_S_LABEL, x, 5) & 0xC0C0C0u) == 0;
     EXPECT_TRUE(textInLabel);
 
     const trm::DisplayList* ok = trm::WindowPicture(GetDlgItem(dialog, IDOK));
@@ -120,6 +126,148 @@ TEST_F(GdiTest, DialogRendersToPngWithItsControlsInPlace) {
     EXPECT_TRUE(pushFrame);
     EXPECT_TRUE(caption);
     DestroyWindow(dialog);
+}
+
+using Pixels = std::vector<std::pair<int, int>>;
+
+// Where the dialog's picture changes when the control's text is taken away: the ink of that
+// text, in the dialog's picture coordinates.
+Pixels InkOf(HWND dialog, int id) {
+    HWND control = GetDlgItem(dialog, id);
+    WCHAR text[64] = {};
+    GetWindowTextW(control, text, 64);
+    const trm::Image with = trm::RenderWindow(dialog);
+    SetWindowTextW(control, u"");
+    const trm::Image without = trm::RenderWindow(dialog);
+    SetWindowTextW(control, text);
+    Pixels ink;
+    for (int y = 0; y < with.height; ++y) {
+        for (int x = 0; x < with.width; ++x) {
+            if (with.At(x, y) != without.At(x, y))
+                ink.emplace_back(x, y);
+        }
+    }
+    return ink;
+}
+
+RECT PlaceOf(HWND dialog, int id) {
+    RECT window;
+    RECT control;
+    GetWindowRect(dialog, &window);
+    GetWindowRect(GetDlgItem(dialog, id), &control);
+    OffsetRect(&control, -window.left, -window.top);
+    return control;
+}
+
+// Every text of the sample dialog, English and Russian, is painted inside its own control and
+// nowhere else: a caption too long for its button is cut at its edges. The two pictures differ
+// where the texts do; the glyphs are smoothed (grey edges), not a bitmap font's.
+TEST_F(GdiTest, TextsInkTheirOwnControlsInEnglishAndRussian) {
+    const int texts[] = {IDC_S_LABEL, IDC_S_ENABLED, IDC_S_MIXED, IDC_S_GROUP,  IDC_S_FAST,
+                         IDC_S_SLOW,  IDC_S_OFF,     IDC_S_NESTED, IDOK, IDCANCEL};
+    const struct {
+        LANGID language;
+        const char16_t* longCaption;
+        const char* keep;
+    } languages[] = {{0x0409, u"Nested pipe parts...", "TRM_KEEP_PNG_EN"},
+                     {0x0419, u"Вложенные детали трубы...", "TRM_KEEP_PNG_RU"}};
+    std::map<int, Pixels> inks[2];
+    for (int i = 0; i < 2; ++i) {
+        trm::SetUiLanguage(languages[i].language);
+        HWND dialog = CreateDialogParamW(trm::test::SampleModule(), MAKEINTRESOURCEW(IDD_SAMPLE), nullptr,
+                                         trm::test::SampleProc, 0);
+        ASSERT_TRUE(dialog);
+        SetDlgItemTextW(dialog, IDC_S_NESTED, languages[i].longCaption);
+        for (int id : texts) {
+            inks[i][id] = InkOf(dialog, id);
+            EXPECT_FALSE(inks[i][id].empty()) << id;
+            const RECT place = PlaceOf(dialog, id);
+            int outside = 0;
+            for (const auto& [x, y] : inks[i][id])
+                outside += PtInRect(&place, {x, y}) ? 0 : 1;
+            EXPECT_EQ(outside, 0) << "control " << id << ", language " << languages[i].language;
+        }
+        const trm::Image picture = trm::RenderWindow(dialog);
+        const RECT button = PlaceOf(dialog, IDC_S_NESTED);
+        int left = button.right;
+        int right = 0;
+        for (const auto& [x, y] : inks[i][IDC_S_NESTED]) {
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+        EXPECT_LT(left, button.left + 6);  // the long caption, centred, runs up to both edges
+        EXPECT_GT(right, button.right - 6);
+        int grey = 0;
+        for (const auto& [x, y] : inks[i][IDC_S_LABEL]) {
+            const DWORD pixel = picture.At(x, y) & 0xFFFFFF;
+            grey += pixel != 0 && pixel != 0xF0F0F0u ? 1 : 0;
+        }
+        EXPECT_GT(grey, 0);
+        if (const char* keep = std::getenv(languages[i].keep))
+            trm::WritePng(picture, keep);
+        DestroyWindow(dialog);
+    }
+    for (int id : {IDC_S_LABEL, IDC_S_ENABLED, IDC_S_MIXED, IDC_S_GROUP, IDC_S_FAST, IDC_S_SLOW, IDC_S_NESTED, IDCANCEL})
+        EXPECT_NE(inks[0][id], inks[1][id]) << id;
+}
+
+// The symbols the plug-ins' texts use are drawn as themselves, not as the box of a missing
+// glyph; drawings on any DC (here a bitmap) paint text the same way.
+TEST_F(GdiTest, SymbolsAndCyrillicHaveGlyphsOfTheirOwn) {
+    auto drawn = [](const std::u16string& text) {
+        trm::Image white;
+        white.width = 24;
+        white.height = 16;
+        white.pixels.assign(static_cast<std::size_t>(white.width) * white.height, 0xFFFFFFFFu);
+        HBITMAP bitmap = trm::CreateBitmapFromImage(white);
+        HDC screen = GetDC(nullptr);
+        HDC memory = CreateCompatibleDC(screen);
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        SelectObject(memory, GetStockObject(DEFAULT_GUI_FONT));
+        TextOutW(memory, 2, 1, text.c_str(), static_cast<int>(text.size()));
+        const std::vector<DWORD> pixels = trm::ImageOf(bitmap)->pixels;
+        SelectObject(memory, old);
+        DeleteDC(memory);
+        ReleaseDC(nullptr, screen);
+        DeleteObject(bitmap);
+        return pixels;
+    };
+    const std::vector<DWORD> missing = drawn(u"\uE000");  // a private-use character no font has
+    const std::vector<DWORD> blank = drawn(u" ");
+    for (const char16_t* symbol : {u"°", u"±", u"×", u"Ø", u"№", u"«", u"»", u"Ж", u"ё", u"Щ", u"ß"}) {
+        const std::vector<DWORD> pixels = drawn(symbol);
+        EXPECT_NE(pixels, missing) << trm::ToUtf8(symbol);
+        EXPECT_NE(pixels, blank) << trm::ToUtf8(symbol);
+    }
+}
+
+std::vector<char> FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A script takes pictures (a module that is not loaded is reported): of a module's dialog template in a language it names (the UI
+// language is the same afterwards), and of the window of a dialog block.
+TEST_F(GdiTest, ScriptTakesPicturesOfTemplatesAndOpenDialogs) {
+    trm::test::SampleModule();
+    RecordFailures();
+    const std::string dir = TempDir();
+    Script("picture \"Nowhere.dll\" 500 \"" + dir + "/none.png\"\n"
+           "picture \"WinUi.dll\" 500 \"" + dir + "/en.png\" en\n" +
+           "picture \"WinUi.dll\" 500 \"" + dir + "/ru.png\" ru\n" +
+           "dialog 500\n  picture \"" + dir + "/open.png\"\n  click cancel\nend\n");
+    EXPECT_EQ(RunSample(), IDCANCEL);
+    EXPECT_EQ(trm::UiLanguage(), 0x0409);
+    const std::vector<char> english = FileBytes(dir + "/en.png");
+    const std::vector<char> russian = FileBytes(dir + "/ru.png");
+    const std::vector<char> open = FileBytes(dir + "/open.png");
+    for (const auto* bytes : {&english, &russian, &open}) {
+        ASSERT_GT(bytes->size(), 8u);
+        EXPECT_EQ(std::string(bytes->begin() + 1, bytes->begin() + 4), "PNG");
+    }
+    EXPECT_NE(english, russian);
+    EXPECT_EQ(failures, std::vector<std::string>{"line 1: picture \"Nowhere.dll\" 500 \"" + dir +
+                                                 "/none.png\": no module Nowhere.dll is loaded"});
 }
 
 }  // namespace

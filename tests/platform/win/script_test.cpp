@@ -52,6 +52,10 @@ TEST(ScriptParse, ErrorsNameTheLineAndTheReason) {
         {"file out.txt", "line 1: file takes a quoted path or cancel"},
         {"page maybe", "line 1: page takes ok or cancel"},
         {"\"route\"", "line 1: a line begins with an action, not a quoted text"},
+        {"dialog 1\n  drag 1601 0\nend", "line 2: drag takes 3 argument(s)"},
+        {"dialog 1\n  wheel 1601\nend", "line 2: wheel takes 2 argument(s)"},
+        {"picture \"Uxctl.dll\" 101 \"m.png\" de",
+         "line 1: picture takes a quoted module name, a dialog template id, a quoted file and en or ru"},
     };
     for (const Case& c : cases) {
         std::vector<trm::ScriptAction> actions;

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
+#include "trmtest/fixture.h"
 #include "win/debug.h"
+#include "win/resource.h"
 #include "win/strings.h"
+#include "win/text.h"
 
 namespace {
 
@@ -137,6 +141,108 @@ TEST(Strings, CharToOemWritesCp866) {
     char buffer[3] = {'x', 'x', 'x'};
     ASSERT_TRUE(CharToOemBuffW(u"Яяя", buffer, 2));
     EXPECT_EQ(std::string(buffer, 3), "\x9F\xEFx");
+}
+
+TEST(Strings, WideNumbersReadAsTheRuntimeReadsThem) {
+    const struct {
+        const char16_t* text;
+        int integer;
+        double real;
+    } cases[] = {
+        {u"  42abc", 42, 42.0},
+        {u"-17", -17, -17.0},
+        {u"+5", 5, 5.0},
+        {u" 3.9", 3, 3.9},
+        {u"2,5", 2, 2.0},  // the "C" locale's decimal point only
+        {u"2.5e1x", 2, 25.0},
+        {u"1.5мм", 1, 1.5},
+        {u"99999999999", INT_MAX, 99999999999.0},
+        {u"-99999999999", INT_MIN, -99999999999.0},
+        {u"abc", 0, 0.0},
+        {u"", 0, 0.0},
+        {nullptr, 0, 0.0},
+    };
+    for (const auto& c : cases) {
+        const std::string name = c.text ? trm::ToUtf8(c.text) : "(null)";
+        EXPECT_EQ(_wtoi(c.text), c.integer) << name;
+        EXPECT_DOUBLE_EQ(_wtof(c.text), c.real) << name;
+    }
+}
+
+TEST(Strings, ScanfReadsNumbersFromWideText) {
+    double value = -1;
+    EXPECT_EQ(swscanf(u" 12.75", u"%lf", &value), 1);
+    EXPECT_DOUBLE_EQ(value, 12.75);
+    EXPECT_EQ(swscanf(u"12,75", u"%lf", &value), 1);
+    EXPECT_DOUBLE_EQ(value, 12.0);
+    EXPECT_EQ(swscanf(u"abc", u"%lf", &value), 0);
+    EXPECT_EQ(swscanf(u"", u"%lf", &value), -1);
+
+    // long is 32-bit here: %ld must not write past a LONG.
+    struct {
+        LONG number;
+        LONG guard;
+    } longs{0, 77};
+    EXPECT_EQ(swscanf(u"-5", u"%ld", &longs.number), 1);
+    EXPECT_EQ(longs.number, -5);
+    EXPECT_EQ(longs.guard, 77);
+    long long big = 0;
+    EXPECT_EQ(swscanf(u"8589934592", u"%I64d", &big), 1);
+    EXPECT_EQ(big, 8589934592LL);
+
+    int count = 0;
+    EXPECT_EQ(swscanf(u"Ø 7 x 3.5", u"Ø %d x %lf", &count, &value), 2);  // literal text, Cyrillic or not
+    EXPECT_EQ(count, 7);
+    EXPECT_DOUBLE_EQ(value, 3.5);
+    EXPECT_EQ(swscanf(u"9 pipes", u"%d %s", &count, nullptr), 1);  // a text conversion ends the scan
+    EXPECT_EQ(count, 9);
+}
+
+class Collation : public trm::test::PlatformTest {};
+
+TEST_F(Collation, OrdersRussianAndEnglishWordsAsTheirReadersDo) {
+    const LCID russian = MAKELCID(MAKELANGID(LANG_RUSSIAN, SUBLANG_RUSSIAN_RUSSIA), 0);
+    const LCID english = MAKELCID(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), 0);
+    const struct {
+        const char16_t* a;
+        const char16_t* b;
+        DWORD flags;
+        int english;
+        int russian;
+    } cases[] = {
+        {u"ёлка", u"жук", 0, CSTR_LESS_THAN, CSTR_LESS_THAN},  // ё is a kind of е; in code order it follows я
+        {u"ёж", u"ель", 0, CSTR_LESS_THAN, CSTR_LESS_THAN},
+        {u"яблоко", u"Яблоко", 0, CSTR_LESS_THAN, CSTR_LESS_THAN},  // case weighs last, lower first
+        {u"яблоко", u"Яблоко", NORM_IGNORECASE, CSTR_EQUAL, CSTR_EQUAL},
+        {u"apple", u"Banana", 0, CSTR_LESS_THAN, CSTR_LESS_THAN},  // ordinally "B" < "a"
+        {u"zebra", u"абрикос", 0, CSTR_LESS_THAN, CSTR_GREATER_THAN},  // each reader's own alphabet first
+        {u"résumé", u"resume", 0, CSTR_GREATER_THAN, CSTR_GREATER_THAN},
+        {u"résumé", u"resume", NORM_IGNORENONSPACE, CSTR_EQUAL, CSTR_EQUAL},
+        {u"Ёлка", u"елка", NORM_IGNORENONSPACE, CSTR_GREATER_THAN, CSTR_GREATER_THAN},  // case still counts
+        {u"co-op", u"coop", NORM_IGNORESYMBOLS, CSTR_EQUAL, CSTR_EQUAL},
+        {u"item10", u"item9", SORT_STRINGSORT, CSTR_LESS_THAN, CSTR_LESS_THAN},
+        {u"Труба 57", u"Труба 57", 0, CSTR_EQUAL, CSTR_EQUAL},
+    };
+    for (const auto& c : cases) {
+        const std::string name = trm::ToUtf8(c.a) + " / " + trm::ToUtf8(c.b);
+        EXPECT_EQ(CompareStringW(english, c.flags, c.a, -1, c.b, -1), c.english) << name;
+        EXPECT_EQ(CompareStringW(russian, c.flags, c.a, -1, c.b, -1), c.russian) << name;
+        EXPECT_EQ(CompareStringW(russian, c.flags, c.b, -1, c.a, -1), 4 - c.russian) << name;
+    }
+}
+
+TEST_F(Collation, DefaultLocaleSpeaksTheUiLanguageAndLengthsCount) {
+    EXPECT_EQ(CompareStringW(LOCALE_USER_DEFAULT, 0, u"zebra", -1, u"абрикос", -1), CSTR_LESS_THAN);
+    trm::SetUiLanguage(MAKELANGID(LANG_RUSSIAN, SUBLANG_RUSSIAN_RUSSIA));
+    EXPECT_EQ(CompareStringW(LOCALE_USER_DEFAULT, 0, u"zebra", -1, u"абрикос", -1), CSTR_GREATER_THAN);
+    EXPECT_EQ(CompareStringW(LOCALE_SYSTEM_DEFAULT, 0, u"zebra", -1, u"абрикос", -1), CSTR_GREATER_THAN);
+    EXPECT_EQ(CompareStringW(LOCALE_USER_DEFAULT, 0, u"трубопровод", 4, u"труба", 4), CSTR_EQUAL);
+
+    SetLastError(0);
+    EXPECT_EQ(CompareStringW(LOCALE_USER_DEFAULT, 0, nullptr, -1, u"a", -1), 0);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(CompareStringW(LOCALE_USER_DEFAULT, 0, u"a", -2, u"a", -1), 0);
+    EXPECT_EQ(CompareStringW(LOCALE_USER_DEFAULT, 0x80000000u, u"a", -1, u"a", -1), 0);
 }
 
 }  // namespace

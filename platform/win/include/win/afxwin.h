@@ -172,6 +172,9 @@ class CUserException : public CException {};
 // ---- Command targets and message maps ----
 
 class CCmdTarget;
+// The id a notification is looked up by in the tables: that of the control it comes from (0
+// for a tip window), or its idFrom when it names no window.
+UINT AfxNotifyId(const NMHDR* header);
 // Unpacks the message and calls the handler; FALSE when the handler declined it (the _EX forms).
 using AFX_PMSG = BOOL (*)(CCmdTarget* target, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
@@ -255,6 +258,13 @@ protected:                                           \
     AFX_MSG_ROW(WM_NOTIFY, code, id, lastId, self->fn(static_cast<UINT>(wParam), reinterpret_cast<NMHDR*>(lParam), \
                                                       afxResult);                                               \
                 return TRUE;)
+// The _EX forms: BOOL fn(UINT id, NMHDR*, LRESULT*), FALSE leaves the notification unhandled
+// (a tip without text). The id is the one the table was searched with (AfxNotifyId).
+#define ON_NOTIFY_EX(code, id, fn) ON_NOTIFY_EX_RANGE(code, id, id, fn)
+#define ON_NOTIFY_EX_RANGE(code, id, lastId, fn)                                                             \
+    AFX_MSG_ROW(WM_NOTIFY, code, id, lastId,                                                                  \
+                return self->fn(AfxNotifyId(reinterpret_cast<const NMHDR*>(lParam)), reinterpret_cast<NMHDR*>(lParam), \
+                                afxResult);)
 // A control's own notifications, before its parent: fn(NMHDR*, LRESULT*) or fn(); the _EX
 // forms answer TRUE to keep the notification from the parent.
 #define ON_NOTIFY_REFLECT(code, fn)                                                                         \
@@ -354,6 +364,7 @@ protected:                                           \
 // ---- Windows ----
 
 // CWnd::m_nFlags.
+#define WF_TOOLTIPS 0x0001       // tool tips for the child controls are on
 #define WF_CONTINUEMODAL 0x0004  // the modal loop goes on
 #define WF_MODALLOOP 0x0008      // a modal loop runs
 // RunModalLoop flags.
@@ -417,8 +428,14 @@ public:
     BOOL ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
     // Called by framework loops for every message meant for this window or a child of it.
     virtual BOOL PreTranslateMessage(MSG* msg);
-    // Offers `msg` to PreTranslateMessage of its window and every parent up to `stop`.
+    // Offers `msg` to PreTranslateMessage of its window and every parent up to `stop`; the
+    // tool tips of those windows see its mouse messages first.
     static BOOL WalkPreTranslateTree(HWND stop, MSG* msg);
+    // Tool tips over the child controls: resting the mouse on a visible child with an id (not
+    // a group box) shows a tip whose text the window gives on TTN_NEEDTEXTW: the notification
+    // carries TTF_IDISHWND and the child's handle as its id. A window inside another with tips
+    // on (a list's header) shows its parent's tip for the control it belongs to.
+    BOOL EnableToolTips(BOOL enable = TRUE);
 
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
     BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;

@@ -136,6 +136,10 @@ namespace trm {
 //                     "F1", "Down", "Ctrl+V", "A"); the loop pumps it
 //   focus ID          gives the control the focus
 //   close             the close box (WM_SYSCOMMAND SC_CLOSE)
+//   hover ID [x,y]    the mouse moved onto the control (its centre) and resting there
+//   drag ID x,y x,y   pressed, moved and released with the left button (rdrag: the right one)
+//   wheel ID N        the wheel turned by N notches over the control (WM_MOUSEWHEEL)
+//   picture "file"    the window's picture written as a PNG file
 // "ok"/"cancel" may stand for ids 1 and 2. An action on a missing, hidden or disabled control
 // fails with a message naming the dialog and the control. A control class extends the verbs
 // by answering WM_TRM_DRIVERACTION (below).
@@ -151,6 +155,10 @@ void HideFromDriver(HWND window);
 // here, before it first waits.
 void SetDialogTemplateId(HWND dialog, UINT templateId);
 UINT DialogTemplateId(HWND dialog);
+// Shows dialog `templateId` of the module as it is laid out (without its dialog procedure),
+// writes its picture as a PNG file and destroys it; false when there is no such template or
+// the file cannot be written.
+bool PictureOfTemplate(HMODULE module, UINT templateId, const std::string& path);
 // Whether EndDialog was called for the dialog, and with which result.
 bool DialogEnded(HWND dialog, INT_PTR* result = nullptr);
 // Builds a dialog from a template read by the resource reader; the modeless creation path.

@@ -18,6 +18,62 @@
 // actions left in it then are an error. A window that waits itself when its block is played
 // out is an unanswered wait; any other wait leaves the played-out block behind, so a modeless
 // window may outlive its block (a later block for it binds again).
+//
+// Every action, one example each. Ids are control ids ("ok" and "cancel" stand for 1 and 2);
+// a row is an index from 0 or the text of its first column; points "x,y" are in the control's
+// client area.
+//
+//   At the top level:
+//     command route                  run a host command (its arguments follow the name)
+//     picture "Uxctl.dll" 101 "m.png" ru   a module's dialog template shown as laid out, in
+//                                    Russian (en: English; left out: the UI language), and
+//                                    written as a PNG picture
+//   Answers to the waits, in a block or at the top level:
+//     dialog 1118 ... end            the actions for the window of that template (or "Caption")
+//     answer 57703 yes               a message box by string id, quoted text part or *: ok,
+//                                    cancel, yes, no, retry, abort or ignore
+//     file "C:\out\pipe.xls"        a file dialog's path; file cancel
+//     menu 32771                     a popup menu's item by id or quoted text; menu cancel
+//     page ok                        a settings page; page cancel
+//     pick 100,0,0                   the entity monitor: a point picked
+//     pick object 3                  an object picked
+//     move 10,20,0                   the cursor moved
+//     keyword Length                 a keyword of the prompt
+//     type "120.5"                   a value typed
+//     enter                          Enter
+//     esc                            Esc
+//     clock +500                     let time pass: timers fire (a tip shows after 500 ms)
+//   On the block's window:
+//     close                          the window's close box
+//     picture "build/demo/pipe.png"  the window's picture written as a PNG file
+//     key ctrl+c                     a key (with shift, ctrl, alt) pressed on the window
+//     focus 1105                     the focus to a control
+//     set 1105 "250"                 an edit's text (a combo's edit, a scroll bar's position)
+//     choose 1106 2                  an item of a combo, list box, list, tree or tab
+//     check 1107 on                  a check box or radio button (a list's focused row): on, off
+//     click 1                        a left click on a control
+//     dblclick 1106 3                a double click (on a list's row or a tree's item)
+//     rclick 1106 3                  a right click (on a list's row or a tree's item)
+//     cell 1106 3 2                  a click on a list's cell: row, column
+//     tick 1106 3 on                 a list row's check box: on, off
+//     edit 1106 3 "new name"         a list row's label edited in place
+//     expand 1201 "Tubes"            a tree item opened or closed
+//     tab 1300 1                     a tab chosen by index or text
+//     spin 1108 up                   an up-down control's arrow: up, down
+//     scroll 1109 40                 a scroll bar moved to a position
+//     press 1440 35000               a tool bar's button by command id
+//     dropdown 1440 35002            a tool bar button's drop-down arrow
+//     hover 1105                     the mouse rests on a control (or at a point: hover 1105 4,4);
+//                                    tool tips show once the clock passes their delay
+//     hover 1106 2 1                 on a list's cell: row, column (0 when left out)
+//     hover 1106 header 1            on a list header's column
+//     drag 1106 1 4                  a list's row dragged with the left button and dropped on
+//                                    another (any other control: two points, drag 1105 2,2 40,2)
+//     rdrag 1700 4,4 40,4            the same with the right button (a right drop)
+//     wheel 1106 -2                  the mouse wheel over a control by notches, negative
+//                                    towards the user (the list scrolls down)
+//     choice 1699 3 2 "Steel"        a tree list's cell chosen from its list: row, column, text
+//     edit 1699 3 2 "45"             a tree list's cell edited: row, column, text
 #pragma once
 
 #include <functional>
@@ -44,6 +100,7 @@ struct ScriptAction {
         Clock,     // `number` ms
         Command,   // `text` the name, `args`
         Callback,  // a test's function in place of an action (see ScriptDriver::On...)
+        Picture,   // `text` the module, `number` the dialog template, `args` the PNG file, the language
     };
     Kind kind = Kind::Command;
     int line = 0;
@@ -177,6 +234,7 @@ private:
     bool Take(const Wait& wait, Resolution& resolution);
     bool Fits(const ScriptAction& action, const Wait& wait) const;
     void Perform(const ScriptAction& action, IDriverTarget& window);
+    void TakePicture(const ScriptAction& action);
     bool Refill(const Wait& wait);
     void Unanswered(const Wait& wait, const Resolution& resolution);
     bool IsBound(const IDriverTarget* window) const;

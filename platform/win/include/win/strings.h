@@ -5,6 +5,8 @@
 // begins, so "B" < "a" and equality means identical texts. The result is only ever read as
 // <0, 0 or >0. lstrcmpiW folds the Latin and Cyrillic letters (with Ё/ё and the Latin-1
 // letters) to lower case first and then compares the same way. A null text counts as empty.
+// CompareStringW is the locale-aware comparison: it orders texts as a reader of the locale's
+// language does (accents and case weigh less than letters), through ICU's collator.
 #pragma once
 
 #include <string>
@@ -41,6 +43,45 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int textLength,
 // A character the page lacks becomes `defaultChar` ('?' when null) and sets *usedDefaultChar.
 int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int textLength, LPSTR narrow, int narrowSize,
                         LPCSTR defaultChar, BOOL* usedDefaultChar);
+
+// ---- Locale-aware comparison ----
+
+#define LOCALE_NEUTRAL 0x0000u
+#define LOCALE_INVARIANT 0x007Fu
+#define LOCALE_USER_DEFAULT 0x0400u
+#define LOCALE_SYSTEM_DEFAULT 0x0800u
+#define MAKELCID(language, sort) (static_cast<LCID>(static_cast<WORD>(language)) | (static_cast<LCID>(sort) << 16))
+
+#define NORM_IGNORECASE 0x00000001u
+#define NORM_IGNORENONSPACE 0x00000002u
+#define NORM_IGNORESYMBOLS 0x00000004u
+#define SORT_STRINGSORT 0x00001000u
+
+#define CSTR_LESS_THAN 1
+#define CSTR_EQUAL 2
+#define CSTR_GREATER_THAN 3
+
+// CSTR_LESS_THAN, CSTR_EQUAL or CSTR_GREATER_THAN; 0 with ERROR_INVALID_PARAMETER for a null
+// text, a length below -1 or an unknown flag. A length of -1 reads up to the terminator. The
+// user and system defaults are the UI language (trm::UiLanguage); Russian and English have
+// their own orders, every other locale (and LOCALE_INVARIANT) the common Unicode order.
+// NORM_IGNORECASE ignores case, NORM_IGNORENONSPACE accents (and the Russian Ё's dots),
+// NORM_IGNORESYMBOLS blanks and punctuation; SORT_STRINGSORT is accepted and changes nothing.
+int CompareStringW(LCID locale, DWORD flags, LPCWSTR a, int aLength, LPCWSTR b, int bLength);
+
+// ---- Numbers in wide text, as the C runtime reads them ----
+
+// Leading blanks, a sign and decimal digits; 0 when no number starts the text. A value beyond
+// the range of int gives INT_MAX or INT_MIN.
+int _wtoi(LPCWSTR text);
+// Leading blanks and a number as strtod reads it in the "C" locale ("." is the only decimal
+// sign, so "2,5" reads as 2); 0 when no number starts the text.
+double _wtof(LPCWSTR text);
+// The numeric conversions of scanf over wide text: %d %i %u %x %o (l and h as on Windows,
+// where long is 32-bit; ll and I64 for 64 bits), %f %e %g (with l: double), %*, widths, %%,
+// blanks and literal characters. Returns the conversions stored, or -1 (EOF) when the text
+// ends before the first one. A text conversion (%s %c %[ %n) is not served: the scan stops there.
+int swscanf(LPCWSTR text, LPCWSTR format, ...);
 
 // Wide text to the OEM page (CP866), for DOS-era file formats. CharToOemW writes the whole
 // text with its terminator; CharToOemBuffW exactly `length` characters.

@@ -1,0 +1,185 @@
+// The glyphs of the pictures: a line of text rasterized with FreeType from the DejaVu fonts
+// (Sans, and Sans Mono for the fixed-pitch faces; bold and oblique as the font asks),
+// anti-aliased, and fitted into the box the fixed text metric laid the line out in, so that
+// layout and measuring stay what dialogs and tests rely on.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <map>
+#include <string>
+
+#include "gdiimpl.h"
+#include "win/strings.h"
+
+namespace trm::detail {
+
+namespace {
+
+constexpr const char* kFontFolder = "/usr/share/fonts/truetype/dejavu/";
+
+// The font files, opened once and kept for the life of the process.
+class Faces {
+public:
+    static Faces& Get() {
+        static Faces faces;
+        return faces;
+    }
+
+    // Null when the file (or FreeType) is missing.
+    FT_Face Face(const std::string& file) {
+        if (!m_library)
+            return nullptr;
+        auto found = m_faces.find(file);
+        if (found != m_faces.end())
+            return found->second;
+        FT_Face face = nullptr;
+        if (FT_New_Face(m_library, (std::string(kFontFolder) + file).c_str(), 0, &face) != 0)
+            face = nullptr;
+        return m_faces.emplace(file, face).first->second;
+    }
+
+private:
+    Faces() {
+        if (FT_Init_FreeType(&m_library) != 0)
+            m_library = nullptr;
+    }
+    ~Faces() {
+        for (auto& [file, face] : m_faces) {
+            if (face)
+                FT_Done_Face(face);
+        }
+        if (m_library)
+            FT_Done_FreeType(m_library);
+    }
+    Faces(const Faces&) = delete;
+    Faces& operator=(const Faces&) = delete;
+
+    FT_Library m_library = nullptr;
+    std::map<std::string, FT_Face> m_faces;
+};
+
+bool IsFixedPitch(const std::u16string& face) {
+    static const char16_t* const fixed[] = {u"Courier", u"Courier New", u"Consolas", u"Lucida Console", u"Fixedsys",
+                                            u"Terminal", u"System"};
+    for (const char16_t* name : fixed) {
+        if (lstrcmpiW(face.c_str(), name) == 0)
+            return true;
+    }
+    return false;
+}
+
+std::string FontFile(const FontInfo& font) {
+    std::string name = IsFixedPitch(font.face) ? "DejaVuSansMono" : "DejaVuSans";
+    const bool bold = font.weight >= FW_SEMIBOLD;
+    if (bold || font.italic)
+        name += std::string("-") + (bold ? "Bold" : "") + (font.italic ? "Oblique" : "");
+    return name + ".ttf";
+}
+
+// The code points of a UTF-16 line, a pair of surrogates read as one.
+std::u32string CodePoints(std::u16string_view text) {
+    std::u32string points;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char32_t unit = text[i];
+        const bool pair = unit >= 0xD800 && unit < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+                          text[i + 1] < 0xE000;
+        points += pair ? 0x10000 + ((unit - 0xD800) << 10) + (text[++i] - 0xDC00) : unit;
+    }
+    return points;
+}
+
+// The hinted advance of a character in 26.6 pixels (whole pixels).
+FT_Pos Advance(FT_Face face, char32_t c) {
+    if (FT_Load_Char(face, c, FT_LOAD_DEFAULT) != 0)
+        return 0;
+    return face->glyph->advance.x;
+}
+
+// Where the line starts in its box: glyphs narrower than the box are aligned in it as the
+// text was; wider ones are squeezed into it (`scale` < 1, 16.16).
+FT_Pos StartIn(int boxWidth, FT_Pos natural, UINT format, FT_Fixed& scale) {
+    const FT_Pos box = static_cast<FT_Pos>(boxWidth) * 64;
+    scale = natural > box ? static_cast<FT_Fixed>(box * 65536 / natural) : 65536;
+    if (natural >= box)
+        return 0;
+    if (format & DT_CENTER)
+        return (box - natural) / 2;
+    return (format & DT_RIGHT) ? box - natural : 0;
+}
+
+void Blit(TextMask& mask, const FT_Bitmap& bitmap, int left, int top) {
+    for (unsigned row = 0; row < bitmap.rows; ++row) {
+        const int y = top + static_cast<int>(row) - mask.top;
+        if (y < 0 || y >= mask.height)
+            continue;
+        for (unsigned col = 0; col < bitmap.width; ++col) {
+            const int x = left + static_cast<int>(col) - mask.left;
+            if (x < 0 || x >= mask.width)
+                continue;
+            BYTE& cell = mask.coverage[static_cast<std::size_t>(y) * mask.width + x];
+            cell = std::max(cell, bitmap.buffer[row * static_cast<unsigned>(bitmap.pitch) + col]);
+        }
+    }
+}
+
+// Without the font a character shows as a hollow box in its cell, so the picture still tells
+// where text is.
+void Boxes(TextMask& mask, std::size_t count, const FontInfo& font) {
+    const int cell = CharWidth(font);
+    const int bottom = (font.height * 10 + 6) / 13;
+    for (std::size_t i = 0; i <= count; ++i)
+        mask.starts.push_back(static_cast<int>(i) * cell);
+    for (std::size_t i = 0; i < count; ++i) {
+        const int x0 = static_cast<int>(i) * cell + 1 - mask.left;
+        const int x1 = x0 + cell - 3;
+        for (int y = bottom - 7 - mask.top; y <= bottom - mask.top; ++y) {
+            for (int x = x0; x <= x1; ++x) {
+                const bool edge = y == bottom - 7 - mask.top || y == bottom - mask.top || x == x0 || x == x1;
+                if (edge && x >= 0 && x < mask.width && y >= 0 && y < mask.height)
+                    mask.coverage[static_cast<std::size_t>(y) * mask.width + x] = 255;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+TextMask MaskLine(std::u16string_view text, const FontInfo& font, int boxWidth, UINT format) {
+    TextMask mask;
+    mask.left = -2;
+    mask.top = -2;
+    mask.width = std::max(boxWidth, 0) + 4;
+    mask.height = font.height + 4;
+    mask.coverage.assign(static_cast<std::size_t>(mask.width) * mask.height, 0);
+    FT_Face face = Faces::Get().Face(FontFile(font));
+    const std::u32string points = CodePoints(text);
+    if (!face) {
+        Boxes(mask, points.size(), font);
+        return mask;
+    }
+    // The cell height of the fixed metric holds DejaVu's ascent and descent at 11/13 of it.
+    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(std::max(1, (font.height * 11 + 6) / 13)));
+    FT_Pos natural = 0;
+    for (char32_t c : points)
+        natural += Advance(face, c);
+    FT_Fixed scale = 65536;
+    FT_Pos pen = StartIn(boxWidth, natural, format, scale);
+    const int baseline = (font.height * 10 + 6) / 13;
+    // Hinted glyphs on whole pixels keep small text crisp; a squeezed line is drawn narrower.
+    FT_Matrix squeeze{scale, 0, 0, 65536};
+    FT_Set_Transform(face, scale < 65536 ? &squeeze : nullptr, nullptr);
+    for (char32_t c : points) {
+        const int x = static_cast<int>((pen + 32) >> 6);
+        mask.starts.push_back(x);
+        if (FT_Load_Char(face, c, FT_LOAD_RENDER) != 0)
+            continue;
+        Blit(mask, face->glyph->bitmap, x + face->glyph->bitmap_left, baseline - face->glyph->bitmap_top);
+        pen += face->glyph->advance.x;  // squeezed with the glyph
+    }
+    FT_Set_Transform(face, nullptr, nullptr);
+    mask.starts.push_back(static_cast<int>((pen + 32) >> 6));
+    return mask;
+}
+
+}  // namespace trm::detail
