@@ -28,11 +28,13 @@ void ResetOffice() {
 // The stand-in's own class ids, in the platform's form.
 constexpr CLSID kXmlDocumentClass{0x00000001, 0x0F0D, 0xAAAA, {0xAA, 0xAA, 0x05, 0x0B, 0x00, 0x00, 0x00, 0x00}};
 constexpr CLSID kConnectionClass{0x00000002, 0x0F0D, 0xAAAA, {0xAA, 0xAA, 0x05, 0x0B, 0x00, 0x00, 0x00, 0x00}};
+constexpr CLSID kExcelClass{0x00000003, 0x0F0D, 0xAAAA, {0xAA, 0xAA, 0x05, 0x0B, 0x00, 0x00, 0x00, 0x00}};
 
 const bool gRegistered = [] {
     RegisterPlatformModule(u"Office.dll", reinterpret_cast<const void*>(&ResetOffice), {});
     RegisterProgId(u"Microsoft.xmldom", kXmlDocumentClass, office::CreateXmlDocument);
     RegisterProgId(u"ADODB.Connection", kConnectionClass, office::CreateAdoConnection);
+    RegisterProgId(u"Excel.Application", kExcelClass, office::CreateExcelApplication);
     AddResetHook(ResetOffice);
     return true;
 }();

@@ -5,6 +5,7 @@
 #include <minizip/unzip.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <string>
@@ -54,6 +55,13 @@ std::u16string ItemText(const pugi::xml_node& item) {
     for (const pugi::xpath_node& t : item.select_nodes("t | r/t"))
         text += t.node().child_value();
     return FromUtf8(text);
+}
+
+// A width as a file stores it (with the cell padding) in characters of the standard font as
+// Excel shows them, the inverse of what the writer does.
+double ShownWidth(double stored) {
+    const double pixels = std::trunc(stored * 7 + 0.5);
+    return pixels <= 12 ? pixels / 12 : std::round((pixels - 5) / 7 * 100) / 100;
 }
 
 class TemplateReader {
@@ -191,11 +199,12 @@ private:
         const pugi::xml_node root = document.child("worksheet");
         Sheet& sheet = *m_workbook.sheets.emplace_back(std::make_shared<Sheet>());
         sheet.name = std::move(name);
-        sheet.defaultWidth = root.child("sheetFormatPr").attribute("defaultColWidth").as_double(kDefaultColumnWidth);
+        if (const auto width = root.child("sheetFormatPr").attribute("defaultColWidth"))
+            sheet.defaultWidth = ShownWidth(width.as_double());
         for (const pugi::xml_node& col : root.child("cols").children("col")) {
             const LONG last = std::min<LONG>(col.attribute("max").as_int(), kMaxColumns);
             for (LONG column = col.attribute("min").as_int(); column >= 1 && column <= last; ++column)
-                sheet.columnWidths[column] = col.attribute("width").as_double(sheet.defaultWidth);
+                sheet.columnWidths[column] = col.attribute("width") ? ShownWidth(col.attribute("width").as_double()) : sheet.defaultWidth;
         }
         for (const pugi::xml_node& row : root.child("sheetData").children("row")) {
             for (const pugi::xml_node& c : row.children("c"))

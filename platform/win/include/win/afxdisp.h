@@ -16,6 +16,8 @@ public:
     COleVariant(const CString& text);
     // VT_I4, or VT_ERROR when `type` says so (an omitted argument is DISP_E_PARAMNOTFOUND).
     COleVariant(LONG value, VARTYPE type = VT_I4);
+    // A literal such as 1L: the value as VT_I4, as the framework's 32-bit long is.
+    COleVariant(long value) : COleVariant(static_cast<LONG>(value)) {}
     COleVariant(double value);
     ~COleVariant();
 

@@ -58,6 +58,8 @@ public:
     _variant_t(const _variant_t& value);
     // VT_I4, or VT_ERROR when `type` says so (an omitted argument is DISP_E_PARAMNOTFOUND).
     _variant_t(LONG value, VARTYPE type = VT_I4);
+    // A literal such as 1L: the value as VT_I4, as the compiler's 32-bit long is.
+    _variant_t(long value) : _variant_t(static_cast<LONG>(value)) {}
     _variant_t(double value);
     _variant_t(bool value);
     _variant_t(const OLECHAR* text);
