@@ -33,6 +33,9 @@ struct CellStyle {
     std::u16string numberFormat = u"General";
     LONG horizontalAlignment = kAlignGeneral;
     LONG indentLevel = 0;
+    // Lines of the left, right, top and bottom edges: 0 none, 1 thin, 2 medium, 3 dashed,
+    // 4 dotted, 5 thick, 6 double, 7 hair (the order of the file format's names).
+    std::uint8_t borders[4] = {0, 0, 0, 0};
     bool operator==(const CellStyle&) const = default;
 };
 

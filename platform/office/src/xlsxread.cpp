@@ -141,6 +141,22 @@ private:
         return kAlignGeneral;
     }
 
+    static std::uint8_t BorderLine(const pugi::xml_node& edge) {
+        static const char* const kLines[] = {"thin", "medium", "dashed", "dotted", "thick", "double", "hair"};
+        const std::string line = edge.attribute("style").value();
+        for (std::uint8_t index = 0; index < std::size(kLines); ++index) {
+            if (line == kLines[index])
+                return index + 1;
+        }
+        return 0;
+    }
+
+    static void ReadBorder(const pugi::xml_node& border, CellStyle& style) {
+        const char* const edges[] = {"left", "right", "top", "bottom"};
+        for (std::size_t index = 0; index < std::size(edges); ++index)
+            style.borders[index] = BorderLine(border.child(edges[index]));
+    }
+
     void ReadStyles() {
         pugi::xml_document styles;
         if (!ParsePart(m_zip, "xl/styles.xml", styles))
@@ -152,9 +168,14 @@ private:
         std::vector<pugi::xml_node> fonts;
         for (const pugi::xml_node& font : sheet.child("fonts").children("font"))
             fonts.push_back(font);
+        std::vector<pugi::xml_node> borders;
+        for (const pugi::xml_node& border : sheet.child("borders").children("border"))
+            borders.push_back(border);
         for (const pugi::xml_node& xf : sheet.child("cellXfs").children("xf")) {
             const std::size_t fontId = xf.attribute("fontId").as_uint();
             CellStyle style = fontId < fonts.size() ? FontStyle(fonts[fontId]) : CellStyle{};
+            if (const std::size_t borderId = xf.attribute("borderId").as_uint(); borderId < borders.size())
+                ReadBorder(borders[borderId], style);
             const int formatId = xf.attribute("numFmtId").as_int();
             style.numberFormat = formats.count(formatId) ? formats[formatId] : BuiltInFormat(formatId);
             style.horizontalAlignment = Alignment(xf.child("alignment").attribute("horizontal").value());

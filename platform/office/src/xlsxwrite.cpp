@@ -38,6 +38,11 @@ lxw_format* MakeFormat(lxw_workbook* book, const CellStyle& style) {
         format_set_align(format, LXW_ALIGN_RIGHT);
     if (style.indentLevel > 0)
         format_set_indent(format, static_cast<uint8_t>(style.indentLevel));
+    // The model keeps the file format's line numbers, which are also libxlsxwriter's.
+    format_set_left(format, style.borders[0]);
+    format_set_right(format, style.borders[1]);
+    format_set_top(format, style.borders[2]);
+    format_set_bottom(format, style.borders[3]);
     return format;
 }
 

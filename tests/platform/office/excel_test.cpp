@@ -146,6 +146,7 @@ TEST_F(ExcelTest, FormFilledOverTwoSheetsIsWrittenWhenShown) {
              "cell Лист2!AG6 s Гайка М12", "cell Лист2!BG63 n 2.0", "cell Лист1!E3 s Формат",
              "format Лист1!L6 @|general|0", "format Лист1!AG8 General|center|0",
              "font Лист1!AG8 Arial|10|0|1|single", "font Лист1!Z58 Arial|14|0|1|none",
+             "border Лист1!AG6 thin|thin|thin|thin",
              "merged Лист1!AG6:AY7", "merged Лист2!AG60:AY61", "merged Лист1!E3:F5"})
         EXPECT_TRUE(read.Has(line)) << line;
     // Widths come back as the template stored them.

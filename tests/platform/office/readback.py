@@ -7,6 +7,7 @@ tests compare, one fact a line:
   width <sheet>!<column letters> <width as stored>
   font <sheet>!<ref> <name>|<size>|<bold>|<italic>|<underline>
   format <sheet>!<ref> <number format>|<horizontal alignment>|<indent>
+  border <sheet>!<ref> <left>|<right>|<top>|<bottom>      (line styles, "none" for none)
 """
 import sys
 
@@ -29,6 +30,9 @@ def main(path):
                                                     bool(font.b), bool(font.i), font.u or "none"))
                 print("format %s!%s %s|%s|%d" % (sheet.title, cell.coordinate, cell.number_format,
                                                  cell.alignment.horizontal or "general", cell.alignment.indent or 0))
+                edges = (cell.border.left, cell.border.right, cell.border.top, cell.border.bottom)
+                print("border %s!%s %s" % (sheet.title, cell.coordinate,
+                                           "|".join((edge.style if edge else None) or "none" for edge in edges)))
         for merged in sorted(str(r) for r in sheet.merged_cells.ranges):
             print("merged %s!%s" % (sheet.title, merged))
         for letters, dimension in sorted(sheet.column_dimensions.items()):
