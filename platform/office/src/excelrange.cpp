@@ -35,25 +35,29 @@ bool ReadsAsNumber(const std::u16string& text, double& value) {
     return end == narrow.c_str() + narrow.size() && std::isfinite(value);
 }
 
-void AssignText(Cell& cell, const std::u16string& text, bool textFormat) {
+// Takes the text already in `cell.text` as Excel takes a typed entry.
+void ClassifyText(Cell& cell, bool textFormat) {
+    std::u16string& text = cell.text;
     double number = 0;
     if (text.empty()) {
         cell.kind = Cell::Kind::Empty;
-        cell.text.clear();
     } else if (text.front() == u'\'') {
         cell.kind = Cell::Kind::Text;
-        cell.text = text.substr(1);
+        text.erase(0, 1);
     } else if (!textFormat && text.front() == u'=') {
         cell.kind = Cell::Kind::Formula;
-        cell.text = text;
     } else if (!textFormat && ReadsAsNumber(text, number)) {
         cell.kind = Cell::Kind::Number;
         cell.number = number;
-        cell.text.clear();
+        text.clear();
     } else {
         cell.kind = Cell::Kind::Text;
-        cell.text = text;
     }
+}
+
+void AssignText(Cell& cell, std::u16string_view text, bool textFormat) {
+    cell.text.assign(text);
+    ClassifyText(cell, textFormat);
 }
 
 void AssignValue(const Workbook& book, Cell& cell, const VARIANT& value) {
@@ -67,7 +71,7 @@ void AssignValue(const Workbook& book, Cell& cell, const VARIANT& value) {
         return;
     case VT_BOOL: AssignText(cell, value.boolVal ? u"TRUE" : u"FALSE", true); return;
     case VT_BSTR:
-        AssignText(cell, std::u16string(value.bstrVal, SysStringLen(value.bstrVal)),
+        AssignText(cell, std::u16string_view(value.bstrVal, SysStringLen(value.bstrVal)),
                    book.styles[cell.style].numberFormat == u"@");
         return;
     default: RaiseExcelError(u"A cell takes a number, a text or nothing.");

@@ -7,8 +7,12 @@ namespace trm::office {
 
 Cell& Sheet::At(LONG row, LONG column) {
     std::vector<Cell>& cells = rows[row];
-    if (cells.size() < static_cast<std::size_t>(column))
+    if (cells.size() < static_cast<std::size_t>(column)) {
+        // Rows fill from the left a cell at a time: grow in steps, not by one.
+        if (cells.capacity() < static_cast<std::size_t>(column))
+            cells.reserve(std::max<std::size_t>(static_cast<std::size_t>(column), 2 * cells.capacity() + 8));
         cells.resize(static_cast<std::size_t>(column));
+    }
     return cells[static_cast<std::size_t>(column - 1)];
 }
 
