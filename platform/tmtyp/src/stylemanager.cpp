@@ -5,12 +5,22 @@
 #include <string>
 #include <vector>
 
+#include "office/office.h"
 #include "win/eventlog.h"
 #include "win/text.h"
 
 namespace {
 
 constexpr double kCharAdvance = 0.7;
+
+// The host's style settings as its XML holds them; the settings node is the drafting element,
+// and the specification's styles object is found beside it.
+constexpr const char* kStyleSettings = R"(<StyleSettings>
+  <Drafting Standard="ESKD"/>
+  <Specification>
+    <SpecificationStylesObject UID="4EB7C0045C6353C2"/>
+  </Specification>
+</StyleSettings>)";
 
 void Log(const std::string& text) {
     trm::LogEvent("style", text);
@@ -86,7 +96,11 @@ public:
         m_name = u"Standard";
         m_scale = 1.0;
         m_draftingMode = 0;
-        setSettingsNode(nullptr);
+        IUnknown* node = nullptr;
+        trm::LoadXmlNode(kStyleSettings, u"/StyleSettings/Drafting", &node);
+        setSettingsNode(node);
+        if (node)
+            node->Release();
     }
 
     ITmTextStyle* ensureStyle(LPCWSTR name) override {

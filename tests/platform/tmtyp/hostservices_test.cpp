@@ -63,7 +63,12 @@ TEST_F(HostServicesTest, TextStyleMeasuresAtItsHeightAndCurrentValuesAreTheHosts
     EXPECT_DOUBLE_EQ(gpTmStyleManager->getScale(true), 2.0);
     EXPECT_EQ(gpTmStyleManager->getDraftingMode(), 1);
 
-    IUnknown* node = reinterpret_cast<IUnknown*>(1);
+    IUnknown* node = nullptr;
+    ASSERT_EQ(gpTmStyleManager->getSettingsNode(&node, 1), S_OK);
+    ASSERT_NE(node, nullptr);
+    node->Release();
+    gpTmStyleManager->setSettingsNode(nullptr);
+    node = reinterpret_cast<IUnknown*>(1);
     EXPECT_EQ(gpTmStyleManager->getSettingsNode(&node, 1), S_FALSE);
     EXPECT_EQ(node, nullptr);
 

@@ -55,7 +55,9 @@ public:
     // Line values of a kind (1 main, 2 thin); -1 for another kind.
     virtual INT getLineType(INT kind, ITmDocument* document) = 0;
     virtual INT getLineWeight(INT kind, ITmDocument* document) = 0;
-    // The settings node with one reference in `*node`; S_FALSE and null when the host has none.
+    // The settings node (an IXMLDOMNode of the host's style settings; after a reset the
+    // drafting node, whose "../Specification/SpecificationStylesObject" holds the styles
+    // object's "UID") with one reference in `*node`; S_FALSE and null when the host has none.
     virtual HRESULT getSettingsNode(IUnknown** node, INT which) = 0;
     virtual INT getCurrentKind() = 0;
     virtual HRESULT getCurrentName(TrmStringW& name) = 0;

@@ -1,0 +1,266 @@
+// Excel automation as the specification's Excel export drives it: a form from a template
+// workbook, cells, ranges, fonts, widths and AutoFit, sheet copy and delete, and the workbook
+// written when Excel is made visible, read back with openpyxl; and the errors Excel raises.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "office/excel.h"
+#include "office/office.h"
+#include "readback.h"
+#include "trmtest/fixture.h"
+#include "win/com.h"
+#include "win/files.h"
+#include "win/text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+COleVariant Text(const char16_t* text) {
+    return COleVariant(text);
+}
+
+const COleVariant kOmitted(static_cast<LONG>(DISP_E_PARAMNOTFOUND), VT_ERROR);
+
+std::u16string Template(const char* name) {
+    return trm::ToWindowsPath(std::string(TEMPLATE_DIR) + "/" + name);
+}
+
+class ExcelTest : public trm::test::PlatformTest {
+protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        trm::SetDocumentsFolder(TempDir());
+        ASSERT_TRUE(m_excel.CreateDispatch(u"Excel.Application"));
+    }
+
+    // The message of the automation error `call` raises, after the error report shows it.
+    template <class Call>
+    std::u16string Raised(Call call) {
+        try {
+            call();
+        } catch (COleDispatchException* error) {
+            const std::u16string text = error->m_strDescription.Str();
+            error->Delete();
+            return text;
+        }
+        ADD_FAILURE() << "no error raised";
+        return {};
+    }
+
+    Excel::Application m_excel;
+};
+
+TEST_F(ExcelTest, ExcelThatIsNotInstalledCannotBeStarted) {
+    trm::HideProgId(u"Excel.Application");
+    Excel::Application excel;
+    EXPECT_FALSE(excel.CreateDispatch(u"Excel.Application"));
+    EXPECT_FALSE(Raised([&] { excel.GetWorkbooks(); }).empty());
+}
+
+// The export's column measurement: HH1 takes the reference cell's font and 29 zeros as text,
+// is auto-fitted and measured, then emptied and given its width back.
+TEST_F(ExcelTest, ColumnMeasurementIsDeterministicAndLeavesNoTrace) {
+    Excel::Workbook book = m_excel.GetWorkbooks().Add(Text(Template("spc_simple.xlsx").c_str()));
+    Excel::Worksheet sheet = book.GetWorksheets().GetItem(COleVariant(1L));
+    sheet.Activate();
+    Excel::Range hh1 = sheet.GetRange(Text(u"HH1"), kOmitted);
+    const double saved = hh1.GetColumnWidth().dblVal;
+
+    const COleVariant reference = m_excel.ConvertFormula(Text(u"R6C33"), Excel::xlR1C1, COleVariant(Excel::xlA1));
+    EXPECT_EQ(std::u16string(reference.bstrVal), u"$AG$6");
+    Excel::Range cell = sheet.GetRange(Text(u"AG6"), kOmitted);
+    Excel::Font font = hh1.GetFont();
+    font.SetName(cell.GetFont().GetName());
+    font.SetFontStyle(cell.GetFont().GetFontStyle());
+    font.SetSize(cell.GetFont().GetSize());
+    EXPECT_EQ(std::u16string(font.GetFontStyle().bstrVal), u"Italic");
+    hh1.SetFormula(Text(u"'00000000000000000000000000000"));
+    hh1.SetIndentLevel(COleVariant(0L));
+    EXPECT_EQ(std::u16string(hh1.GetValue2().bstrVal), u"00000000000000000000000000000");
+    hh1.GetEntireColumn().AutoFit();
+    // 29 characters at 10 points: 26.36 characters, 190 pixels, 142.5 points.
+    EXPECT_DOUBLE_EQ(hh1.GetWidth().dblVal, 142.5);
+    hh1.SetFormula(Text(u""));
+    hh1.SetColumnWidth(COleVariant(saved));
+    EXPECT_EQ(hh1.GetValue2().vt, VT_EMPTY);
+    EXPECT_DOUBLE_EQ(hh1.GetColumnWidth().dblVal, saved);
+
+    // The name column spans AG..AY; its width in points is its columns' together.
+    Excel::Range cells = sheet.GetCells();
+    Excel::Range name = sheet.GetRange(Text(cells.GetItem(COleVariant(6L), COleVariant(33L)).GetAddress()),
+                                       Text(cells.GetItem(COleVariant(6L), COleVariant(51L)).GetAddress()));
+    double expected = 0;
+    for (LONG column = 33; column <= 51; ++column) {
+        const double width = cells.GetItem(COleVariant(1L), COleVariant(column)).GetColumnWidth().dblVal;
+        expected += (std::trunc(width * 7 + 0.5) + 5) * 0.75;
+    }
+    EXPECT_DOUBLE_EQ(name.GetWidth().dblVal, expected);
+}
+
+// Layout 1 with 27 lines: line 27 goes to a fresh copy of the later-sheets form; at the end
+// the spare copy is deleted and the sheet numbers are written.
+TEST_F(ExcelTest, FormFilledOverTwoSheetsIsWrittenWhenShown) {
+    Excel::Workbook book = m_excel.GetWorkbooks().Add(Text(Template("spc_simple.xlsx").c_str()));
+    Excel::Worksheets sheets = book.GetWorksheets();
+    Excel::Worksheet first = sheets.GetItem(COleVariant(1L));
+    first.Activate();
+    first.GetRange(Text(u"Z58"), kOmitted).SetValue2(Text(u"АБВГ.123456.001"));
+    Excel::Range cells = first.GetCells();
+    cells.GetItem(COleVariant(6L), COleVariant(12L)).SetNumberFormat(Text(u"@"));
+    cells.SetItem(COleVariant(6L), COleVariant(12L), Text(u"12"));  // a mark stays text
+    cells.SetItem(COleVariant(6L), COleVariant(52L), Text(u"12"));  // a count becomes a number
+    cells.SetItem(COleVariant(6L), COleVariant(33L), Text(u"Болт М12"));
+    Excel::Range heading = first.GetRange(Text(u"AG8"), Text(u"AY9"));
+    cells.SetItem(COleVariant(8L), COleVariant(33L), Text(u"Детали"));
+    heading.SetHorizontalAlignment(COleVariant(Excel::xlCenter));
+    heading.GetFont().SetUnderline(COleVariant(Excel::xlUnderlineStyleSingle));
+
+    Excel::Worksheet second = sheets.GetItem(COleVariant(2L));
+    second.Activate();
+    second.Copy(nullptr, &second);
+    EXPECT_EQ(sheets.GetCount(), 3);
+    EXPECT_EQ(sheets.GetItem(COleVariant(3L)).GetName(), CString(u"Лист2 (2)"));
+    second.GetCells().SetItem(COleVariant(6L), COleVariant(33L), Text(u"Гайка М12"));
+    second.GetRange(Text(u"BG63"), kOmitted).SetValue2(COleVariant(2L));
+
+    m_excel.SetDisplayAlerts(FALSE);
+    sheets.GetItem(COleVariant(3L)).Delete();  // no question while alerts are off
+    m_excel.SetDisplayAlerts(TRUE);
+    first.Activate();
+    first.GetRange(Text(u"AY62"), kOmitted).SetValue2(COleVariant(1L));
+    first.GetRange(Text(u"BD62"), kOmitted).SetValue2(COleVariant(2L));
+    EXPECT_FALSE(fs::exists(TempDir() + "/spc_simple1.xlsx"));
+    m_excel.SetVisible(TRUE);
+
+    const trm::test::ReadBack read = trm::test::ReadWorkbook(TempDir() + "/spc_simple1.xlsx");
+    ASSERT_TRUE(read.opened) << read.error;
+    EXPECT_EQ(read.Starting("sheet "), (std::set<std::string>{"sheet Лист1", "sheet Лист2"}));
+    for (const char* line : {
+             "cell Лист1!Z58 s АБВГ.123456.001", "cell Лист1!L6 s 12", "cell Лист1!AZ6 n 12.0",
+             "cell Лист1!AG6 s Болт М12", "cell Лист1!AY62 n 1.0", "cell Лист1!BD62 n 2.0",
+             "cell Лист2!AG6 s Гайка М12", "cell Лист2!BG63 n 2.0", "cell Лист1!E3 s Формат",
+             "format Лист1!L6 @|general|0", "format Лист1!AG8 General|center|0",
+             "font Лист1!AG8 Arial|10|0|1|single", "font Лист1!Z58 Arial|14|0|1|none",
+             "border Лист1!AG6 thin|thin|thin|thin",
+             "merged Лист1!AG6:AY7", "merged Лист2!AG60:AY61", "merged Лист1!E3:F5"})
+        EXPECT_TRUE(read.Has(line)) << line;
+    // Widths come back as the template stored them.
+    const trm::test::ReadBack form = trm::test::ReadWorkbook(std::string(TEMPLATE_DIR) + "/spc_simple.xlsx");
+    ASSERT_TRUE(form.opened) << form.error;
+    EXPECT_EQ(read.Starting("width Лист1!AG "), form.Starting("width Лист1!AG "));
+    EXPECT_EQ(read.Starting("merged Лист1!"), form.Starting("merged Лист1!"));
+    EXPECT_EQ(trm::EventsOf("excel").back(), "saved " + TempDir() + "/spc_simple1.xlsx");
+}
+
+TEST_F(ExcelTest, ValuesTakeTheKindExcelGivesThem) {
+    Excel::Worksheet sheet = m_excel.GetWorkbooks().Add(kOmitted).GetActiveSheet();
+    Excel::Range cell = sheet.GetRange(Text(u"B2"), kOmitted);
+    struct Case {
+        COleVariant value;
+        VARTYPE kind;  // of Value2 read back
+        const char16_t* formula;
+    };
+    const Case cases[] = {
+        {Text(u"12.5"), VT_R8, u"12.5"},
+        {Text(u"'007"), VT_BSTR, u"007"},
+        {Text(u"=A1+1"), VT_EMPTY, u"=A1+1"},
+        {COleVariant(3L), VT_R8, u"3"},
+        {Text(u"Труба"), VT_BSTR, u"Труба"},
+        {Text(u""), VT_EMPTY, u""},
+    };
+    for (const Case& c : cases) {
+        cell.SetValue2(c.value);
+        EXPECT_EQ(cell.GetValue2().vt, c.kind) << trm::ToUtf8(c.formula);
+        EXPECT_EQ(std::u16string(cell.GetFormula().bstrVal), c.formula);
+    }
+    cell.SetNumberFormat(Text(u"@"));
+    cell.SetValue2(Text(u"=A1+1"));
+    EXPECT_EQ(std::u16string(cell.GetValue2().bstrVal), u"=A1+1");  // a text cell keeps it as typed
+}
+
+TEST_F(ExcelTest, BadRequestsRaiseAutomationErrors) {
+    const std::string notBook = TempDir() + "/notes.xlsx";
+    std::ofstream(notBook) << "plain text";
+    Excel::Workbooks books = m_excel.GetWorkbooks();
+    EXPECT_NE(Raised([&] { books.Add(Text(trm::ToWindowsPath(notBook).c_str())); }).find(u"not a workbook"),
+              std::u16string::npos);
+    EXPECT_EQ(books.GetCount(), 0);
+
+    Excel::Workbook book = books.Add(Text(Template("spc_plaz.xlsx").c_str()));
+    Excel::Worksheets sheets = book.GetWorksheets();
+    Excel::Worksheet sheet = sheets.GetItem(COleVariant(1L));
+    Excel::Range cells = sheet.GetCells();
+    const std::u16string raised[] = {
+        Raised([&] { sheets.GetItem(COleVariant(3L)); }),
+        Raised([&] { sheets.GetItem(Text(u"Лист9")); }),
+        Raised([&] { sheet.GetRange(Text(u"X422A"), kOmitted); }),
+        Raised([&] { cells.GetItem(COleVariant(0L), COleVariant(1L)); }),
+        Raised([&] { cells.SetValue2(Text(u"everywhere")); }),
+        Raised([&] { cells.GetItem(COleVariant(1L), COleVariant(1L)).SetHorizontalAlignment(COleVariant(77L)); }),
+        Raised([&] { cells.GetItem(COleVariant(Text(u"one")), COleVariant(1L)); }),
+        Raised([&] { m_excel.ConvertFormula(Text(u"X5"), Excel::xlR1C1, COleVariant(Excel::xlA1)); }),
+    };
+    for (const std::u16string& text : raised)
+        EXPECT_FALSE(text.empty());
+}
+
+TEST_F(ExcelTest, DeletingASheetAsksWhileAlertsAreOn) {
+    Excel::Workbook book = m_excel.GetWorkbooks().Add(Text(Template("spc_groupb.xlsx").c_str()));
+    Excel::Worksheets sheets = book.GetWorksheets();
+    Script("answer \"Лист2\" cancel\nanswer \"Лист2\" ok");
+    sheets.GetItem(COleVariant(2L)).Delete();
+    EXPECT_EQ(sheets.GetCount(), 2);
+    sheets.GetItem(COleVariant(2L)).Delete();
+    EXPECT_EQ(sheets.GetCount(), 1);
+    EXPECT_FALSE(Raised([&] { sheets.GetItem(COleVariant(1L)).Delete(); }).empty());
+}
+
+TEST_F(ExcelTest, FailedWriteLeavesNoFileAndRaises) {
+    m_excel.GetWorkbooks().Add(kOmitted);
+    trm::SetDocumentsFolder(TempDir() + "/missing");
+    EXPECT_FALSE(Raised([&] { m_excel.SetVisible(TRUE); }).empty());
+    EXPECT_FALSE(fs::exists(TempDir() + "/missing"));
+
+    trm::SetDocumentsFolder(TempDir());
+    Excel::Workbook book = m_excel.GetActiveWorkbook();
+    book.GetActiveSheet().SetName(u"a/b");  // a name no workbook may hold
+    EXPECT_FALSE(Raised([&] { book.SaveAs(Text(u"named")); }).empty());
+    for (const auto& entry : fs::directory_iterator(TempDir()))
+        EXPECT_EQ(entry.path().filename().string().find("named"), std::string::npos) << entry.path();
+}
+
+TEST_F(ExcelTest, EveryFormTemplateHoldsItsLayoutsCells) {
+    struct Form {
+        const char* file;
+        const char16_t* designation;
+        const char16_t* sheetNumber;
+        LONG firstRow;
+        LONG nameColumn;
+    };
+    const Form forms[] = {
+        {"spc_simple.xlsx", u"Z58", u"BG63", 6, 33},
+        {"spc_form5.xlsx", u"Z58", u"BG63", 6, 33},
+        {"spc_groupb.xlsx", u"AY36", u"CF42", 7, 29},
+        {"spc_plaz.xlsx", u"Q38", u"Z42", 6, 8},
+    };
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.file);
+        Excel::Workbook book = m_excel.GetWorkbooks().Add(Text(Template(form.file).c_str()));
+        Excel::Worksheets sheets = book.GetWorksheets();
+        ASSERT_EQ(sheets.GetCount(), 2);
+        const COleVariant designationFont =
+            sheets.GetItem(COleVariant(1L)).GetRange(Text(form.designation), kOmitted).GetFont().GetName();
+        EXPECT_EQ(std::u16string(designationFont.bstrVal), u"Arial");
+        Excel::Range data = sheets.GetItem(COleVariant(1L)).GetCells().GetItem(COleVariant(form.firstRow),
+                                                                                COleVariant(form.nameColumn));
+        EXPECT_EQ(std::u16string(data.GetFont().GetName().bstrVal), u"Arial");
+        EXPECT_EQ(sheets.GetItem(COleVariant(2L)).GetRange(Text(form.sheetNumber), kOmitted).GetValue2().vt, VT_EMPTY);
+    }
+}
+
+}  // namespace
