@@ -295,34 +295,39 @@ bool TmRouteManager::TurnAlongFarLine(const RouteDimension& copy, const TmGeVect
     return done;
 }
 
-bool TmRouteManager::TurnBranch(const RouteDimension& copy, double target, double turn, const TmGePoint3d& vertex) {
+// The bend is built from the second line's side: it keeps its radius and the tangent point on
+// the second line and sweeps what the new angle leaves. The branch moves with the bend's other
+// end, then turns about it.
+bool TmRouteManager::TurnBendOfBranch(const RouteDimension& copy, double target, double turn, const TmGeVector3d& n,
+                                      TmGeCircArc3d& bendArc, TmGeMatrix3d& move) const {
     const Subroute& first = subroutes.ElementAt(0);
+    const TmGeCircArc3d* old = first.segments.GetSize() > 1 ? first.segments.ElementAt(1).geometry.AsArc() : nullptr;
+    if (!old)
+        return false;
+    const bool fromB = old->startPoint().isEqualTo(copy.point2);
+    TmGeCircArc3d arc = fromB ? *old : routegeom::ReversedArc(*old);
+    double angle = target;
+    if (IsLessTol(target, 0.0, kAngleTolerance)) {
+        arc.transformBy(TmGeMatrix3d::mirroring(TmGePlane(copy.point2, copy.point3, copy.point2 + n)));
+        angle = -target;
+    }
+    arc.setAngles(arc.startAng(), arc.startAng() + kPi - angle);
+    const TmGePoint3d oldEnd = fromB ? old->endPoint() : old->startPoint();
+    const TmGePoint3d newEnd = arc.endPoint();
+    bendArc = fromB ? arc : routegeom::ReversedArc(arc);
+    move = TmGeMatrix3d::rotation(turn, n, newEnd) * TmGeMatrix3d::translation(newEnd - oldEnd);
+    return true;
+}
+
+bool TmRouteManager::TurnBranch(const RouteDimension& copy, double target, double turn, const TmGePoint3d& vertex) {
     const TmGeVector3d n = (copy.point1 - copy.point0).crossProduct(copy.point3 - copy.point2).normal();
     TmGeMatrix3d move = TmGeMatrix3d::rotation(turn, n, vertex);
-    INT firstPoint = 0, firstSegment = 0;
     TmGeCircArc3d bendArc;
     const bool bendAnchor = copy.dimensionFlags == 2;
-    if (bendAnchor) {
-        const TmGeCircArc3d* old = first.segments.GetSize() > 1 ? first.segments.ElementAt(1).geometry.AsArc() : nullptr;
-        if (!old)
-            return false;
-        // The bend is built from the second line's side: it keeps its radius and the tangent
-        // point on the second line, and sweeps what the new angle leaves.
-        const bool fromB = old->startPoint().isEqualTo(copy.point2);
-        TmGeCircArc3d arc = fromB ? *old : routegeom::ReversedArc(*old);
-        double angle = target;
-        if (IsLessTol(target, 0.0, kAngleTolerance)) {
-            arc.transformBy(TmGeMatrix3d::mirroring(TmGePlane(copy.point2, copy.point3, copy.point2 + n)));
-            angle = -target;
-        }
-        arc.setAngles(arc.startAng(), arc.startAng() + kPi - angle);
-        const TmGePoint3d oldEnd = fromB ? old->endPoint() : old->startPoint();
-        const TmGePoint3d newEnd = arc.endPoint();
-        bendArc = fromB ? arc : routegeom::ReversedArc(arc);
-        move = TmGeMatrix3d::rotation(turn, n, newEnd) * TmGeMatrix3d::translation(newEnd - oldEnd);
-        firstPoint = 1;
-        firstSegment = 2;
-    }
+    if (bendAnchor && !TurnBendOfBranch(copy, target, turn, n, bendArc, move))
+        return false;
+    // Chain 0 of a bend anchor begins with the other line and the bend, which stay.
+    const INT firstPoint = bendAnchor ? 1 : 0, firstSegment = bendAnchor ? 2 : 0;
     TrmArray<INT> written;
     for (INT c = 0; c < subroutes.GetSize(); ++c) {
         const Subroute& chain = subroutes.ElementAt(c);

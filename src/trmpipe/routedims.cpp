@@ -73,47 +73,55 @@ bool IsLocked(const TmRouteObject& element) {
 // ---------------------------------------------------------------------------------------------
 // Angle dimensions
 
+// The line of a stored segment in world coordinates; false for anything else.
+bool TmRouteManager::WorldLine(INT segmentId, TmGeLineSeg3d& line) const {
+    const TmRouteSegment* stored = FindSegment(segmentId);
+    const TmGeLineSeg3d* local = stored ? stored->geometry.AsLineSeg() : nullptr;
+    if (!local)
+        return false;
+    line = *local;
+    TransformEntity(line, kRouteToWorld);
+    return true;
+}
+
 // The corner and far points of both lines as the route stands now.
 bool TmRouteManager::RefreshDimensionPoints(RouteDimension& dimension) const {
-    TmRouteSegment first, second;
-    if (!GetSegment(dimension.key.k0, first) || !GetSegment(dimension.key.k1, second))
-        return false;
-    const TmGeLineSeg3d* a = first.geometry.AsLineSeg();
-    const TmGeLineSeg3d* b = second.geometry.AsLineSeg();
-    if (!a || !b)
+    TmGeLineSeg3d a, b;
+    if (!WorldLine(dimension.key.k0, a) || !WorldLine(dimension.key.k1, b))
         return false;
     TmGePoint3d corner;
     if (dimension.dimensionFlags == 2 &&
-        !routegeom::IntersectLines(a->startPoint(), a->endPoint(), b->startPoint(), b->endPoint(), corner))
+        !routegeom::IntersectLines(a.startPoint(), a.endPoint(), b.startPoint(), b.endPoint(), corner))
         return false;
-    const auto cornerAtStart = [&](const TmRouteSegment& line, const TmGeLineSeg3d& shape) {
+    const auto cornerAtStart = [&](INT segmentId, const TmGeLineSeg3d& shape) {
         if (dimension.dimensionFlags == 1)
-            return line.startPointId == dimension.key.k2;
+            return FindSegment(segmentId)->startPointId == dimension.key.k2;
         return shape.startPoint().distanceTo(corner) < shape.endPoint().distanceTo(corner);
     };
-    const bool firstAtStart = cornerAtStart(first, *a), secondAtStart = cornerAtStart(second, *b);
-    dimension.point0 = firstAtStart ? a->startPoint() : a->endPoint();
-    dimension.point1 = firstAtStart ? a->endPoint() : a->startPoint();
-    dimension.point2 = secondAtStart ? b->startPoint() : b->endPoint();
-    dimension.point3 = secondAtStart ? b->endPoint() : b->startPoint();
+    const bool firstAtStart = cornerAtStart(dimension.key.k0, a), secondAtStart = cornerAtStart(dimension.key.k1, b);
+    dimension.point0 = firstAtStart ? a.startPoint() : a.endPoint();
+    dimension.point1 = firstAtStart ? a.endPoint() : a.startPoint();
+    dimension.point2 = secondAtStart ? b.startPoint() : b.endPoint();
+    dimension.point3 = secondAtStart ? b.endPoint() : b.startPoint();
     return true;
 }
 
 // Locks of both lines, of their ends at the vertex (k) and of their far ends (f).
 bool TmRouteManager::DimensionLocks(const RouteDimension& dimension, bool (&locks)[6]) const {
-    TmRouteSegment lines[2];
-    if (!GetSegment(dimension.key.k0, lines[0]) || !GetSegment(dimension.key.k1, lines[1]))
-        return false;
+    const TmRouteSegment* lines[2] = {FindSegment(dimension.key.k0), FindSegment(dimension.key.k1)};
     const TmGePoint3d* farPoints[2] = {&dimension.point1, &dimension.point3};
     for (INT i = 0; i < 2; ++i) {
-        TmRoutePoint start, end;
-        if (!GetPoint(lines[i].startPointId, start) || !GetPoint(lines[i].endPointId, end))
+        const TmRoutePoint* start = lines[i] ? FindPoint(lines[i]->startPointId) : nullptr;
+        const TmRoutePoint* end = lines[i] ? FindPoint(lines[i]->endPointId) : nullptr;
+        if (!start || !end)
             return false;
-        const bool vertexAtStart = dimension.dimensionFlags == 1 ? dimension.key.k2 == start.id
-                                                                 : end.Position().isEqualTo(*farPoints[i]);
-        locks[i] = IsLocked(lines[i]);
-        locks[2 + 2 * i] = IsLocked(vertexAtStart ? start : end);
-        locks[3 + 2 * i] = IsLocked(vertexAtStart ? end : start);
+        TmGePoint3d endPosition = end->Position();
+        TransformPointCopy(endPosition, kRouteToWorld);
+        const bool vertexAtStart = dimension.dimensionFlags == 1 ? dimension.key.k2 == start->id
+                                                                 : endPosition.isEqualTo(*farPoints[i]);
+        locks[i] = IsLocked(*lines[i]);
+        locks[2 + 2 * i] = IsLocked(vertexAtStart ? *start : *end);
+        locks[3 + 2 * i] = IsLocked(vertexAtStart ? *end : *start);
     }
     return true;
 }
@@ -258,8 +266,8 @@ bool TmRouteManager::BuildDimensionLabel(RouteDimension& dimension) {
     entry.dimensionKey = dimension.key;
     if (!dimension.labelId.IsNull())
         entityMap.SetAt(dimension.labelId, entry);
-    UpdateDimension(dimension);
-    return DrawDimensionArc(dimension);
+    // The state is recomputed and the label drawn in one pass.
+    return UpdateDimension(dimension);
 }
 
 bool TmRouteManager::RegisterDimension(const RouteDimension& dimension, const RouteDimensionKey& key) {
@@ -320,28 +328,30 @@ bool TmRouteManager::IsSumOfOthers(const TrmArray<RouteDimensionCandidate>& cand
 }
 
 bool TmRouteManager::UpdatePointDimensions(INT pointId) {
-    TmRoutePoint point;
-    TrmArray<TmRouteSegment> around;
-    if (!GetPointWithSegments(pointId, point, around) || around.GetSize() < 2)
+    const TmRoutePoint* point = FindPoint(pointId);
+    if (!point || point->startingSegments.GetSize() + point->endingSegments.GetSize() < 2)
         return false;
-    TrmArray<TmRouteSegment> lines;
-    for (INT i = 0; i < around.GetSize(); ++i) {
-        if (around.ElementAt(i).geometry.AsLineSeg())
-            lines.Add(around.ElementAt(i));
-    }
-    if (lines.GetSize() < 2 || lines.GetSize() > 4)
-        return false;
-    std::sort(lines.GetData(), lines.GetData() + lines.GetSize(),
-              [](const TmRouteSegment& x, const TmRouteSegment& y) { return x.id < y.id; });
-    TrmArray<RouteDimensionCandidate> candidates;
+    // The lines at the point by id; the stored shapes are enough to tell their angles.
     TrmArray<INT> lineIds;
-    for (INT i = 0; i < lines.GetSize(); ++i) {
-        lineIds.Add(lines.ElementAt(i).id);
-        for (INT j = i + 1; j < lines.GetSize(); ++j) {
-            const TmGeLineSeg3d& a = *lines.ElementAt(i).geometry.AsLineSeg();
-            const TmGeLineSeg3d& b = *lines.ElementAt(j).geometry.AsLineSeg();
-            const double between = (a.endPoint() - a.startPoint()).angleTo(b.endPoint() - b.startPoint());
-            const RouteDimensionKey key{lines.ElementAt(i).id, lines.ElementAt(j).id, pointId};
+    for (const TrmArray<INT>* list : {&point->startingSegments, &point->endingSegments}) {
+        for (INT i = 0; i < list->GetSize(); ++i) {
+            const TmRouteSegment* segment = FindSegment(list->ElementAt(i));
+            if (segment && segment->geometry.AsLineSeg())
+                lineIds.Add(segment->id);
+        }
+    }
+    if (lineIds.GetSize() < 2 || lineIds.GetSize() > 4)
+        return false;
+    std::sort(lineIds.GetData(), lineIds.GetData() + lineIds.GetSize());
+    TrmArray<RouteDimensionCandidate> candidates;
+    const auto direction = [&](INT id) {
+        const TmGeLineSeg3d& line = *FindSegment(id)->geometry.AsLineSeg();
+        return line.endPoint() - line.startPoint();
+    };
+    for (INT i = 0; i < lineIds.GetSize(); ++i) {
+        for (INT j = i + 1; j < lineIds.GetSize(); ++j) {
+            const RouteDimensionKey key{lineIds.ElementAt(i), lineIds.ElementAt(j), pointId};
+            const double between = direction(key.k0).angleTo(direction(key.k1));
             if (routegeom::IsStraightAngle(between, kAngleTolerance) || dimensions.Contains(key))
                 continue;
             RouteDimensionCandidate candidate;
@@ -352,7 +362,7 @@ bool TmRouteManager::UpdatePointDimensions(INT pointId) {
             candidates.Add(candidate);
         }
     }
-    for (INT i = 0; lines.GetSize() > 2 && i < candidates.GetSize();) {
+    for (INT i = 0; lineIds.GetSize() > 2 && i < candidates.GetSize();) {
         if (IsSumOfOthers(candidates, i, lineIds, pointId))
             candidates.RemoveAt(i);
         else

@@ -417,6 +417,12 @@ private:
                       const TmGeVector3d& offset);
     bool RefitParallel(const Subroute& chain, const TmGePoint3d& fixedEnd, const TmGePoint3d& moved,
                        const TmGeVector3d& offset);
+    bool RefitParallelLines(const Subroute& chain, const TmGePoint3d& moved);
+    bool RefitParallelCorner(const Subroute& chain, const TmGePoint3d& moved);
+    bool RefitParallelBends(const Subroute& chain, const TmGePoint3d& fixedEnd, const TmGePoint3d& moved,
+                            const TmGeVector3d& offset);
+    bool RefitParallelBendLine(const Subroute& chain, const TmGePoint3d& fixedEnd, const TmGePoint3d& moved,
+                               const TmGeVector3d& offset);
     bool RefitBranch(const Subroute& chain, const TmGeVector3d& offset);
     bool TranslateChainTail(const Subroute& chain, const TmGeVector3d& offset);
     bool RefitTangentBend(const Subroute& chain, const TmGePoint3d& fixedEnd, const TmGePoint3d& moved,
@@ -426,7 +432,11 @@ private:
     bool RefitFillet(const Subroute& chain, INT bend, const TmGePoint3d& from, const TmGePoint3d& corner,
                      const TmGePoint3d& to, TmGeCircArc3d& arc);
     bool RefilletBend(const TmRouteSegment& bend, double radius);
+    bool RefilletBetweenLines(const TmRouteSegment& bend, double radius, const TmRoutePoint& start,
+                              const TmRoutePoint& end, TmRouteSegment& first, TmRouteSegment& second);
     bool PrepareDimensionChain(const RouteDimension& dimension);
+    bool PrepareBendEdit(const TmRouteSegment& segment, const TmRoutePoint& start, const TmRoutePoint& end);
+    bool PrepareLineEdit(const TmRouteSegment& segment, const TmRoutePoint& start, const TmRoutePoint& end);
     bool ReplaceBendByCorner(INT bendId);
     bool ReplaceBendByLine(INT bendId);
     void MarkChainCopies(bool includeFirst);
@@ -444,6 +454,8 @@ private:
     bool TurnAlongFarLine(const RouteDimension& copy, const TmGeVector3d& direction, const TmGePoint3d& vertex,
                           double target);
     bool TurnBranch(const RouteDimension& copy, double target, double turn, const TmGePoint3d& vertex);
+    bool TurnBendOfBranch(const RouteDimension& copy, double target, double turn, const TmGeVector3d& n,
+                          TmGeCircArc3d& bendArc, TmGeMatrix3d& move) const;
 
     bool LinkStillHolds(const RouteConnectionLink& link, const TmRoutePoint& point) const;
     // Dimensions.
@@ -452,6 +464,7 @@ private:
     bool IsSumOfOthers(const TrmArray<RouteDimensionCandidate>& candidates, INT index, const TrmArray<INT>& lines,
                        INT pointId) const;
     bool DimensionLocks(const RouteDimension& dimension, bool (&locks)[6]) const;
+    bool WorldLine(INT segmentId, TmGeLineSeg3d& line) const;
     trmGeomEnt ActiveSideMark(const RouteDimension& dimension, const TmGeCircArc3d& arc, const TmGeVector3d& normal) const;
 
     HRESULT ReadGeometryBlock(ITrmStream* stream, WORD major);

@@ -96,49 +96,65 @@ bool TmRouteManager::BeginSegmentEdit(INT elementId, bool toggle) {
             return false;
         editMode = next;
     }
-    const INT allElements = geometry.points.GetCount() + geometry.segments.GetCount();
-    const bool reversed = (segment.flags & kRouteSegmentDimensionSide) != 0;
-    if (editMode == 1 || editMode == 2) {
-        if (TmRouteSegment* stored = FindSegment(elementId))
-            UpdateSegmentAnnotation(*stored);
-        if (editMode == 1 && IsHalfTurn(segment.geometry))
-            return false;
-        if (editMode == 1 && !((segment.flags | start.flags | end.flags) & kLocked)) {
-            for (const TmRoutePoint* point : {&start, &end}) {
-                selection.AddUnique(point->id);
-                for (const TrmArray<INT>* list : {&point->startingSegments, &point->endingSegments}) {
-                    for (INT i = 0; i < list->GetSize(); ++i) {
-                        if (list->GetAt(i) != elementId)
-                            selection.AddUnique(list->GetAt(i));
-                    }
+    const bool prepared = editMode == 1 || editMode == 2 ? PrepareBendEdit(segment, start, end)
+                          : editMode >= 3 && editMode <= 5 ? PrepareLineEdit(segment, start, end)
+                                                           : true;
+    if (!prepared)
+        return false;
+    HighlightSelection(true);
+    MarkChainCopies(false);
+    BuildSubroutePatterns(!(segment.flags & kRouteSegmentDimensionSide));
+    return true;
+}
+
+// Mode 1 takes the bend's points and neighbours into the edit; mode 2 the whole branch beyond
+// its moving end.
+bool TmRouteManager::PrepareBendEdit(const TmRouteSegment& segment, const TmRoutePoint& start, const TmRoutePoint& end) {
+    if (TmRouteSegment* stored = FindSegment(segment.id))
+        UpdateSegmentAnnotation(*stored);
+    if (editMode == 1 && IsHalfTurn(segment.geometry))
+        return false;
+    if (editMode == 1 && !((segment.flags | start.flags | end.flags) & kLocked)) {
+        for (const TmRoutePoint* point : {&start, &end}) {
+            selection.AddUnique(point->id);
+            for (const TrmArray<INT>* list : {&point->startingSegments, &point->endingSegments}) {
+                for (INT i = 0; i < list->GetSize(); ++i) {
+                    if (list->ElementAt(i) != segment.id)
+                        selection.AddUnique(list->ElementAt(i));
                 }
             }
         }
-        if (editMode == 2 && !(segment.flags & kLocked)) {
-            subroutes.SetSize(1);
-            subroutes.ElementAt(0).segments.Add(segment);
-            subroutes.ElementAt(0).points.Add(reversed ? start : end);
-            CollectSubroutes(allElements, reversed ? start.id : end.id, true, true, 0);
-        }
-    } else if (editMode >= 3 && editMode <= 5) {
-        if (!segment.geometry.AsLineSeg())
-            return false;
-        const INT depth = editMode == 3 ? 0 : editMode == 4 ? 1 : allElements;
-        const TmRoutePoint& staying = reversed ? end : start;
-        const TmRoutePoint& moving = reversed ? start : end;
+    }
+    if (editMode == 2 && !(segment.flags & kLocked)) {
+        const bool reversed = (segment.flags & kRouteSegmentDimensionSide) != 0;
         subroutes.SetSize(1);
         subroutes.ElementAt(0).segments.Add(segment);
-        subroutes.ElementAt(0).points.Add(moving);
-        // The staying point keeps the collection from passing through it.
-        selection.Add(staying.id);
-        CollectSubroutes(depth, moving.id, true, true, 0);
-        INT index = -1;
-        if (selection.Find(staying.id, index))
-            selection.RemoveAt(index);
+        subroutes.ElementAt(0).points.Add(reversed ? start : end);
+        CollectSubroutes(geometry.points.GetCount() + geometry.segments.GetCount(), reversed ? start.id : end.id, true,
+                         true, 0);
     }
-    HighlightSelection(true);
-    MarkChainCopies(false);
-    BuildSubroutePatterns(!reversed);
+    return true;
+}
+
+// The line modes collect from the moving end: one bend and line deep in mode 3, one line more in
+// mode 4, the whole branch in mode 5.
+bool TmRouteManager::PrepareLineEdit(const TmRouteSegment& segment, const TmRoutePoint& start, const TmRoutePoint& end) {
+    if (!segment.geometry.AsLineSeg())
+        return false;
+    const INT allElements = geometry.points.GetCount() + geometry.segments.GetCount();
+    const INT depth = editMode == 3 ? 0 : editMode == 4 ? 1 : allElements;
+    const bool reversed = (segment.flags & kRouteSegmentDimensionSide) != 0;
+    const TmRoutePoint& staying = reversed ? end : start;
+    const TmRoutePoint& moving = reversed ? start : end;
+    subroutes.SetSize(1);
+    subroutes.ElementAt(0).segments.Add(segment);
+    subroutes.ElementAt(0).points.Add(moving);
+    // The staying point keeps the collection from passing through it.
+    selection.Add(staying.id);
+    CollectSubroutes(depth, moving.id, true, true, 0);
+    INT index = -1;
+    if (selection.Find(staying.id, index))
+        selection.RemoveAt(index);
     return true;
 }
 

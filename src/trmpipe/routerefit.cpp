@@ -338,39 +338,11 @@ bool TmRouteManager::RefilletBend(const TmRouteSegment& bend, double radius) {
     TmRouteSegment first, second;
     const bool hasFirst = GetSegment(BendNeighbour(start, bend.id), first);
     const bool hasSecond = GetSegment(BendNeighbour(end, bend.id), second);
-    if (hasFirst && hasSecond) {
-        const TmGeLineSeg3d* a = first.geometry.AsLineSeg();
-        const TmGeLineSeg3d* b = second.geometry.AsLineSeg();
-        TmGePoint3d corner;
-        if (!a || !b || !routegeom::IntersectLines(a->startPoint(), a->endPoint(), b->startPoint(), b->endPoint(), corner))
-            return false;
-        const TmGePoint3d farA = FartherEnd(*a, corner), farB = FartherEnd(*b, corner);
-        double tangent = 0.0;
-        TmGePoint3d t1, t2;
-        if (!routegeom::FilletTangentLength(farA, corner, farB, radius, settings.minSegmentLength, tangent) ||
-            !routegeom::MakeFilletArc(farA, corner, farB, radius, 1, t1) ||
-            !routegeom::MakeFilletArc(farA, corner, farB, radius, 2, t2))
-            return false;
-        if (!MovePointTo(start.id, t1) || !MovePointTo(end.id, t2))
-            return false;
-        first.geometry.SetLineSeg(MovedEnd(*a, start.Position(), t1));
-        second.geometry.SetLineSeg(MovedEnd(*b, end.Position(), t2));
-        if (!UpdateSegment(first.id, first) || !UpdateSegment(second.id, second))
-            return false;
-        TmGeVector3d n1 = (a->endPoint() - a->startPoint()).normal(), n2 = (b->endPoint() - b->startPoint()).normal();
-        n1.rotateBy(kPi / 2, old->normal());
-        n2.rotateBy(kPi / 2, old->normal());
-        TmGePoint3d centre;
-        if (!routegeom::IntersectRays(t1, n1, t2, t2 + n2, centre))
-            return false;
-        const TmGePoint3d middle = centre + (corner - old->center()).normal() * radius;
-        TmGe::ErrorCondition error = TmGe::kOk;
-        TmGeCircArc3d arc;
-        arc.set(t1, middle, t2, error);
-        return error == TmGe::kOk && WriteArc(bend.id, arc);
-    }
+    if (hasFirst && hasSecond)
+        return RefilletBetweenLines(bend, radius, start, end, first, second);
     if (hasFirst == hasSecond)
         return false;
+    // One line only: the bend keeps its end at the line and its other end follows the radius.
     const TmGeLineSeg3d* line = (hasFirst ? first : second).geometry.AsLineSeg();
     if (!line)
         return false;
@@ -382,6 +354,43 @@ bool TmRouteManager::RefilletBend(const TmRouteSegment& bend, double radius) {
     if (!MovePointTo(fixedAtStart ? end.id : start.id, fixedAtStart ? arc.endPoint() : arc.startPoint()))
         return false;
     return WriteArc(bend.id, arc);
+}
+
+bool TmRouteManager::RefilletBetweenLines(const TmRouteSegment& bend, double radius, const TmRoutePoint& start,
+                                          const TmRoutePoint& end, TmRouteSegment& first, TmRouteSegment& second) {
+    const TmGeCircArc3d* old = bend.geometry.AsArc();
+    const TmGeLineSeg3d* a = first.geometry.AsLineSeg();
+    const TmGeLineSeg3d* b = second.geometry.AsLineSeg();
+    TmGePoint3d corner;
+    if (!a || !b || !routegeom::IntersectLines(a->startPoint(), a->endPoint(), b->startPoint(), b->endPoint(), corner))
+        return false;
+    const TmGeLineSeg3d lineA(*a), lineB(*b);
+    const TmGePoint3d farA = FartherEnd(lineA, corner), farB = FartherEnd(lineB, corner);
+    double tangent = 0.0;
+    TmGePoint3d t1, t2;
+    if (!routegeom::FilletTangentLength(farA, corner, farB, radius, settings.minSegmentLength, tangent) ||
+        !routegeom::MakeFilletArc(farA, corner, farB, radius, 1, t1) ||
+        !routegeom::MakeFilletArc(farA, corner, farB, radius, 2, t2))
+        return false;
+    if (!MovePointTo(start.id, t1) || !MovePointTo(end.id, t2))
+        return false;
+    first.geometry.SetLineSeg(MovedEnd(lineA, start.Position(), t1));
+    second.geometry.SetLineSeg(MovedEnd(lineB, end.Position(), t2));
+    if (!UpdateSegment(first.id, first) || !UpdateSegment(second.id, second))
+        return false;
+    // The centre lies on the perpendiculars to both lines at their tangent points.
+    TmGeVector3d n1 = (lineA.endPoint() - lineA.startPoint()).normal();
+    TmGeVector3d n2 = (lineB.endPoint() - lineB.startPoint()).normal();
+    n1.rotateBy(kPi / 2, old->normal());
+    n2.rotateBy(kPi / 2, old->normal());
+    TmGePoint3d centre;
+    if (!routegeom::IntersectRays(t1, n1, t2, t2 + n2, centre))
+        return false;
+    const TmGePoint3d middle = centre + (corner - old->center()).normal() * radius;
+    TmGe::ErrorCondition error = TmGe::kOk;
+    TmGeCircArc3d arc;
+    arc.set(t1, middle, t2, error);
+    return error == TmGe::kOk && WriteArc(bend.id, arc);
 }
 
 bool TmRouteManager::SetSegmentLength(const TmRouteSegment& line, double length) {
@@ -523,7 +532,6 @@ bool TmRouteManager::RefitTwoBends(const Subroute& chain, const TmGePoint3d& fix
 
 bool TmRouteManager::RefitParallel(const Subroute& chain, const TmGePoint3d& fixedEnd, const TmGePoint3d& moved,
                                    const TmGeVector3d& offset) {
-    const auto d = [&](INT k) { return Direction(chain, k); };
     if (IsPattern(chain, {u"LL", u"LBL", u"LB", u"LT"}))
         return TranslateChainTail(chain, offset);
     if (IsPattern(chain, {u"LTL", u"LTLL", u"LTLBL"})) {
@@ -531,69 +539,90 @@ bool TmRouteManager::RefitParallel(const Subroute& chain, const TmGePoint3d& fix
         return MovePointTo(chain.points.ElementAt(1).id, p1) && TranslateChainSegment(chain.segments.ElementAt(1), offset) &&
                WriteLine(chain.segments.ElementAt(2).id, p1, FarEnd(chain, 2), Forward(chain, 2));
     }
-    if (IsPattern(chain, {u"LLL"})) {
-        if (IsInRange(kPi / 2, d(0).angleTo(d(2)), 1e-4))
-            return false;
-        const TmGePoint3d p0 = chain.points.ElementAt(0).Position(), p1 = chain.points.ElementAt(1).Position();
-        const TmGePlane through(p0, p1, p0 + d(0).crossProduct(d(1)));
-        const TmGePlane shifted(moved, through.normal());
-        TmGePoint3d y;
-        if (!shifted.intersectWith(TmGeLine3d(NearEnd(chain, 2), FarEnd(chain, 2)), y))
-            return false;
-        return MovePointTo(chain.points.ElementAt(1).id, y) &&
-               WriteLine(chain.segments.ElementAt(1).id, moved, y, Forward(chain, 1)) &&
-               WriteLine(chain.segments.ElementAt(2).id, y, FarEnd(chain, 2), Forward(chain, 2));
-    }
-    if (IsPattern(chain, {u"LLBL"})) {
-        TmGePoint3d corner, fresh;
-        TmGeCircArc3d arc;
-        if (!CrossesParallel(d(0), d(1), d(1), d(3)) ||
-            !routegeom::IntersectLines(NearEnd(chain, 1), FarEnd(chain, 1), NearEnd(chain, 3), FarEnd(chain, 3), corner) ||
-            !routegeom::IntersectRays(moved, d(1), NearEnd(chain, 3), FarEnd(chain, 3), fresh) ||
-            !RefitFillet(chain, 2, moved, fresh, FarEnd(chain, 3), arc))
-            return false;
-        const bool forward = Forward(chain, 2);
-        const TmGePoint3d t1 = forward ? arc.startPoint() : arc.endPoint();
-        const TmGePoint3d t2 = forward ? arc.endPoint() : arc.startPoint();
-        return MovePointTo(chain.points.ElementAt(1).id, t1) && MovePointTo(chain.points.ElementAt(2).id, t2) &&
-               WriteArc(chain.segments.ElementAt(2).id, arc) &&
-               WriteLine(chain.segments.ElementAt(1).id, moved, t1, Forward(chain, 1)) &&
-               WriteLine(chain.segments.ElementAt(3).id, t2, FarEnd(chain, 3), Forward(chain, 3));
-    }
-    if (IsPattern(chain, {u"LBLBL"})) {
-        TmGePoint3d k1, k3, c1, c3;
-        const TmGePoint3d a = NearEnd(chain, 2) + offset, b = FarEnd(chain, 2) + offset, far = FarEnd(chain, 4);
-        TmGeCircArc3d arc1, arc3;
-        if (!CrossesParallel(d(0), d(2), d(2), d(4)) ||
-            !routegeom::IntersectLines(fixedEnd, moved, NearEnd(chain, 2), FarEnd(chain, 2), k1) ||
-            !routegeom::IntersectLines(NearEnd(chain, 2), FarEnd(chain, 2), NearEnd(chain, 4), far, k3) ||
-            !routegeom::IntersectLines(a, b, fixedEnd, moved, c1) ||
-            !routegeom::IntersectLines(a, b, NearEnd(chain, 4), far, c3) ||
-            !RefitFillet(chain, 1, fixedEnd, c1, c3, arc1) || !RefitFillet(chain, 3, c1, c3, far, arc3))
-            return false;
-        const TmGePoint3d t1 = Forward(chain, 1) ? arc1.endPoint() : arc1.startPoint();
-        const TmGePoint3d t2 = Forward(chain, 3) ? arc3.startPoint() : arc3.endPoint();
-        const TmGePoint3d t3 = Forward(chain, 3) ? arc3.endPoint() : arc3.startPoint();
-        return MovePointTo(chain.points.ElementAt(1).id, t1) && MovePointTo(chain.points.ElementAt(2).id, t2) &&
-               MovePointTo(chain.points.ElementAt(3).id, t3) && WriteArc(chain.segments.ElementAt(1).id, arc1) &&
-               WriteArc(chain.segments.ElementAt(3).id, arc3) &&
-               WriteLine(chain.segments.ElementAt(2).id, t1, t2, Forward(chain, 2)) &&
-               WriteLine(chain.segments.ElementAt(4).id, t3, far, Forward(chain, 4));
-    }
-    if (IsPattern(chain, {u"LBLL"})) {
-        TmGePoint3d meet, x;
-        if (!CrossesParallel(d(0), d(2), d(2), d(3)) ||
-            !routegeom::IntersectLines(fixedEnd, moved, NearEnd(chain, 2), FarEnd(chain, 2), meet))
-            return false;
-        const TmGePoint3d y = chain.points.ElementAt(1).Position() + offset;
-        if (!routegeom::IntersectRays(y, d(2), NearEnd(chain, 3), FarEnd(chain, 3), x))
-            return false;
-        return MovePointTo(chain.points.ElementAt(1).id, y) && MovePointTo(chain.points.ElementAt(2).id, x) &&
-               TranslateChainSegment(chain.segments.ElementAt(1), offset) &&
-               WriteLine(chain.segments.ElementAt(2).id, y, x, Forward(chain, 2)) &&
-               WriteLine(chain.segments.ElementAt(3).id, x, FarEnd(chain, 3), Forward(chain, 3));
-    }
+    if (IsPattern(chain, {u"LLL"}))
+        return RefitParallelLines(chain, moved);
+    if (IsPattern(chain, {u"LLBL"}))
+        return RefitParallelCorner(chain, moved);
+    if (IsPattern(chain, {u"LBLBL"}))
+        return RefitParallelBends(chain, fixedEnd, moved, offset);
+    if (IsPattern(chain, {u"LBLL"}))
+        return RefitParallelBendLine(chain, fixedEnd, moved, offset);
     return false;
+}
+
+// "LLL": the middle line moves parallel to itself and meets the third line anew.
+bool TmRouteManager::RefitParallelLines(const Subroute& chain, const TmGePoint3d& moved) {
+    const TmGeVector3d d0 = Direction(chain, 0), d1 = Direction(chain, 1), d2 = Direction(chain, 2);
+    if (IsInRange(kPi / 2, d0.angleTo(d2), 1e-4))
+        return false;
+    const TmGePoint3d p0 = chain.points.ElementAt(0).Position(), p1 = chain.points.ElementAt(1).Position();
+    const TmGePlane through(p0, p1, p0 + d0.crossProduct(d1));
+    const TmGePlane shifted(moved, through.normal());
+    TmGePoint3d y;
+    if (!shifted.intersectWith(TmGeLine3d(NearEnd(chain, 2), FarEnd(chain, 2)), y))
+        return false;
+    return MovePointTo(chain.points.ElementAt(1).id, y) &&
+           WriteLine(chain.segments.ElementAt(1).id, moved, y, Forward(chain, 1)) &&
+           WriteLine(chain.segments.ElementAt(2).id, y, FarEnd(chain, 2), Forward(chain, 2));
+}
+
+// "LLBL": the middle line moves parallel and the bend is filleted again at its new corner.
+bool TmRouteManager::RefitParallelCorner(const Subroute& chain, const TmGePoint3d& moved) {
+    const TmGeVector3d d0 = Direction(chain, 0), d1 = Direction(chain, 1), d3 = Direction(chain, 3);
+    TmGePoint3d corner, fresh;
+    TmGeCircArc3d arc;
+    if (!CrossesParallel(d0, d1, d1, d3) ||
+        !routegeom::IntersectLines(NearEnd(chain, 1), FarEnd(chain, 1), NearEnd(chain, 3), FarEnd(chain, 3), corner) ||
+        !routegeom::IntersectRays(moved, d1, NearEnd(chain, 3), FarEnd(chain, 3), fresh) ||
+        !RefitFillet(chain, 2, moved, fresh, FarEnd(chain, 3), arc))
+        return false;
+    const bool forward = Forward(chain, 2);
+    const TmGePoint3d t1 = forward ? arc.startPoint() : arc.endPoint();
+    const TmGePoint3d t2 = forward ? arc.endPoint() : arc.startPoint();
+    return MovePointTo(chain.points.ElementAt(1).id, t1) && MovePointTo(chain.points.ElementAt(2).id, t2) &&
+           WriteArc(chain.segments.ElementAt(2).id, arc) &&
+           WriteLine(chain.segments.ElementAt(1).id, moved, t1, Forward(chain, 1)) &&
+           WriteLine(chain.segments.ElementAt(3).id, t2, FarEnd(chain, 3), Forward(chain, 3));
+}
+
+// "LBLBL": the middle line moves parallel; both bends are filleted again at its new corners.
+bool TmRouteManager::RefitParallelBends(const Subroute& chain, const TmGePoint3d& fixedEnd, const TmGePoint3d& moved,
+                                        const TmGeVector3d& offset) {
+    const TmGeVector3d d0 = Direction(chain, 0), d2 = Direction(chain, 2), d4 = Direction(chain, 4);
+    TmGePoint3d k1, k3, c1, c3;
+    const TmGePoint3d a = NearEnd(chain, 2) + offset, b = FarEnd(chain, 2) + offset, far = FarEnd(chain, 4);
+    TmGeCircArc3d arc1, arc3;
+    if (!CrossesParallel(d0, d2, d2, d4) ||
+        !routegeom::IntersectLines(fixedEnd, moved, NearEnd(chain, 2), FarEnd(chain, 2), k1) ||
+        !routegeom::IntersectLines(NearEnd(chain, 2), FarEnd(chain, 2), NearEnd(chain, 4), far, k3) ||
+        !routegeom::IntersectLines(a, b, fixedEnd, moved, c1) || !routegeom::IntersectLines(a, b, NearEnd(chain, 4), far, c3) ||
+        !RefitFillet(chain, 1, fixedEnd, c1, c3, arc1) || !RefitFillet(chain, 3, c1, c3, far, arc3))
+        return false;
+    const TmGePoint3d t1 = Forward(chain, 1) ? arc1.endPoint() : arc1.startPoint();
+    const TmGePoint3d t2 = Forward(chain, 3) ? arc3.startPoint() : arc3.endPoint();
+    const TmGePoint3d t3 = Forward(chain, 3) ? arc3.endPoint() : arc3.startPoint();
+    return MovePointTo(chain.points.ElementAt(1).id, t1) && MovePointTo(chain.points.ElementAt(2).id, t2) &&
+           MovePointTo(chain.points.ElementAt(3).id, t3) && WriteArc(chain.segments.ElementAt(1).id, arc1) &&
+           WriteArc(chain.segments.ElementAt(3).id, arc3) &&
+           WriteLine(chain.segments.ElementAt(2).id, t1, t2, Forward(chain, 2)) &&
+           WriteLine(chain.segments.ElementAt(4).id, t3, far, Forward(chain, 4));
+}
+
+// "LBLL": the bend moves with the end, the line behind it parallel, the last line follows.
+bool TmRouteManager::RefitParallelBendLine(const Subroute& chain, const TmGePoint3d& fixedEnd, const TmGePoint3d& moved,
+                                           const TmGeVector3d& offset) {
+    const TmGeVector3d d0 = Direction(chain, 0), d2 = Direction(chain, 2), d3 = Direction(chain, 3);
+    TmGePoint3d meet, x;
+    if (!CrossesParallel(d0, d2, d2, d3) ||
+        !routegeom::IntersectLines(fixedEnd, moved, NearEnd(chain, 2), FarEnd(chain, 2), meet))
+        return false;
+    const TmGePoint3d y = chain.points.ElementAt(1).Position() + offset;
+    if (!routegeom::IntersectRays(y, d2, NearEnd(chain, 3), FarEnd(chain, 3), x))
+        return false;
+    return MovePointTo(chain.points.ElementAt(1).id, y) && MovePointTo(chain.points.ElementAt(2).id, x) &&
+           TranslateChainSegment(chain.segments.ElementAt(1), offset) &&
+           WriteLine(chain.segments.ElementAt(2).id, y, x, Forward(chain, 2)) &&
+           WriteLine(chain.segments.ElementAt(3).id, x, FarEnd(chain, 3), Forward(chain, 3));
 }
 
 // ---------------------------------------------------------------------------------------------
