@@ -80,14 +80,7 @@ number Dn 16
 number B 20
 number s 2
 number D 20
-number rDn 16
-text strTheSubType Round
-number rW 2
-number rD 20
-number rIOitem1 0
-number rIOitem2 0
-point pntEnd 100 0 0
-vector vecEnd -1 0 0', trm_picture(32, 32, 0x3366CC), 1),
+number rDn 16', trm_picture(32, 32, 0x3366CC), 1),
     (0x42B1593E995E0100, 12, 1, '2ExtCone', 'GOST 16054-70', 'Angle with two external cones',
 'event node
 text strTheName 2ExtCone
@@ -145,13 +138,7 @@ number rManualConnect 0
 point pntKit1 0 0 0
 vector vecKit1 1 0 0
 point pntKit2 0 0 0
-vector vecKit2 -1 0 0
-text strTheSubType Round
-number rW 2.5
-number rIOitem1 0
-number rIOitem2 0
-point pntEnd 100 0 0
-vector vecEnd -1 0 0', trm_picture(32, 32, 0x3399CC), 6),
+vector vecKit2 -1 0 0', trm_picture(32, 32, 0x3399CC), 6),
     (0x42B1593E995E0400, 22, 1, '2IntCone', 'GOST 16054-70', 'Angle with two internal cones',
 'event node
 text strTheName 2IntCone

@@ -132,6 +132,7 @@ private:
     bool HasVersionWord() const { return m_viewM1V || m_viewM2; }
     bool IsValidRecord();
     bool EndRadiiAreZero(UINT count);
+    bool EntriesAreFinite(UINT count);
 
     BYTE* m_record = nullptr;
     BYTE* m_viewM1 = nullptr;
@@ -287,6 +288,18 @@ bool TRMPipeExDataManager::EndRadiiAreZero(UINT count) {
     return IsEqualTol(start.bulge, 0.0, 1e-4) && IsEqualTol(end.bulge, 0.0, 1e-4);
 }
 
+bool TRMPipeExDataManager::EntriesAreFinite(UINT count) {
+    for (UINT i = 0; i < count; ++i) {
+        TmPathPointM1 m1;
+        TmPathPointM2 m2;
+        if (GetEntryM1(i, m1) == S_OK && !IsFinitePoint(m1.x, m1.y, m1.z))
+            return false;
+        if (GetEntryM2(i, m2) == S_OK && (!IsFinitePoint(m2.x, m2.y, m2.z) || !IsFinitePoint(m2.cx, m2.cy, m2.cz)))
+            return false;
+    }
+    return true;
+}
+
 bool TRMPipeExDataManager::IsValidRecord() {
     INT version = 0, startKind = 0, endKind = 0, size = 0;
     UINT count = 0;
@@ -306,7 +319,7 @@ bool TRMPipeExDataManager::IsValidRecord() {
     // A NaN or infinite size is no size.
     if (!std::isfinite(diameter) || !std::isfinite(wall) || diameter < 0 || wall < 0)
         return false;
-    return EndRadiiAreZero(count);
+    return EndRadiiAreZero(count) && EntriesAreFinite(count);
 }
 
 bool TRMPipeExDataManager::IsValid() {
