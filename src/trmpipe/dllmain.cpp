@@ -1,4 +1,8 @@
-// Module entry point and the platform's start-up and shut-down calls.
+// Module entry point, the platform's start-up and shut-down calls, and the functions TRMPipe
+// exports by name: the ex-data manager's factory and the parser functions of pipes and routes.
+#include "commands.h"
+#include "pipeexdata.h"
+#include "pipestartup.h"
 #include "win/debug.h"
 #include "win/module.h"
 
@@ -15,6 +19,56 @@ extern "C" TRM_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID) {
     return TRUE;
 }
 
-extern "C" TRM_EXPORT void TRMInit() {}
+extern "C" TRM_EXPORT void TRMInit() {
+    PipeModuleInit();
+}
 
-extern "C" TRM_EXPORT void TRMUnInit() {}
+extern "C" TRM_EXPORT void TRMUnInit() {
+    PipeModuleUnInit();
+}
+
+extern "C" TRM_EXPORT HRESULT CreateIExDataManager(ITRMPipeExDataManager** out) {
+    return CreateIExDataManagerImpl(out);
+}
+
+extern "C" TRM_EXPORT int ResetPipePathEnd(int* count, TmParamItem** items, const trmWorkID* id, void* extra) {
+    return PipeResetPathEnd(count, items, id, extra);
+}
+
+extern "C" TRM_EXPORT int GetPipeEnd(int* count, TmParamItem** items, const trmWorkID* id, void* extra) {
+    return PipeGetEnd(count, items, id, extra);
+}
+
+extern "C" TRM_EXPORT int MovePipePathPoint(int* count, TmParamItem** items, const trmWorkID* id, void* extra) {
+    return PipeMovePathPoint(count, items, id, extra);
+}
+
+extern "C" TRM_EXPORT int UpdatePipeDraw(int* count, TmParamItem** items, const trmWorkID* id, void* extra) {
+    return PipeUpdateDraw(count, items, id, extra);
+}
+
+extern "C" TRM_EXPORT int ChooseICEquipmentKit(int* count, TmParamItem** items, const trmWorkID* id, void* extra) {
+    return PipeChooseICEquipmentKit(count, items, id, extra);
+}
+
+// The create-pipe function and the route functions come with their own commands; until then
+// they do not concern any call.
+extern "C" TRM_EXPORT int ExecuteCreatePipeDialog(int*, TmParamItem**, const trmWorkID*, void*) {
+    return 0;
+}
+
+extern "C" TRM_EXPORT int URP_ChangeParametersEx(int*, TmParamItem**, const trmWorkID*, void*) {
+    return 0;
+}
+
+extern "C" TRM_EXPORT int URP_MakeParameters(int*, TmParamItem**, const trmWorkID*, void*) {
+    return 0;
+}
+
+extern "C" TRM_EXPORT int URP_IsExternalCone(int*, TmParamItem**, const trmWorkID*, void*) {
+    return 0;
+}
+
+extern "C" TRM_EXPORT int URP_ModifyRoute(int*, TmParamItem**, const trmWorkID*, void*) {
+    return 0;
+}

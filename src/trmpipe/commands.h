@@ -1,0 +1,26 @@
+// The pipe functions that parts' scripts call through the expression parser, in the parser's
+// calling form. Results: 1 handled, 0 not concerned (or refused with a message), a negative
+// status on failure.
+#pragma once
+
+#include "trmgeometry.h"
+
+using PipeParserFunction = int (*)(int* count, TmParamItem** items, const trmWorkID* objectId, void* extra);
+
+int PipeResetPathEnd(int* count, TmParamItem** items, const trmWorkID* objectId, void* extra);
+int PipeGetEnd(int* count, TmParamItem** items, const trmWorkID* objectId, void* extra);
+int PipeMovePathPoint(int* count, TmParamItem** items, const trmWorkID* objectId, void* extra);
+int PipeUpdateDraw(int* count, TmParamItem** items, const trmWorkID* objectId, void* extra);
+int PipeChooseICEquipmentKit(int* count, TmParamItem** items, const trmWorkID* objectId, void* extra);
+
+// The kit chooser's outcome: the dialog result (IDOK 1) and, on OK, its three choices.
+struct KitChoice {
+    INT result = 2;
+    INT aggressive = 0;
+    INT spherical = 0;
+    INT secondEnd = 0;
+};
+// The kit chooser dialog comes with the kit connection; until it installs its runner the
+// choice is cancelled.
+using KitChooserRunner = KitChoice (*)();
+void SetKitChooserRunner(KitChooserRunner runner);

@@ -1,0 +1,74 @@
+// The module-wide objects of TRMPipe that live from start-up to shut-down: the graphics holder,
+// the fitting caches of the route side, the route event sink and notification reactor, and
+// the start-up and shut-down steps themselves (the exports in dllmain.cpp call them).
+#pragma once
+
+#include "routetypes.h"
+#include "tmtyp/graphics.h"
+#include "tmtyp/objbase.h"
+#include "trmtypes.h"
+
+// One connection type of the fitting catalogue, filled by the catalogue reader of the route side.
+struct FittingConnectionType {
+    INT kind = 0;
+    TrmStringW name;
+    TrmArray<INT> categories;
+    TrmArray<double> values;
+};
+
+// The fitting caches: one set for the module, created by the start-up and named once.
+using FittingCatalogueCache = TrmArray<FittingConnectionType>;
+extern FittingCatalogueCache* gConnectionTypes;
+extern PartChoiceTable* gPartChoices;
+extern PartSelectionTable* gPartSelections;
+
+// The route event sink; its handlers (an erased object, the host's commands) are the route
+// side's and answer the defaults until it installs them.
+class TmRouteEvents final : public ITmEventsSink {
+public:
+    using ErasedHandler = HRESULT (*)(ITmObject* object, INT_PTR a, INT_PTR b);
+    using CommandHandler = INT (*)(const WCHAR* command, bool flag);
+    static ErasedHandler sOnErased;
+    static CommandHandler sOnCommand;
+
+    HRESULT onObjectErased(ITmObject* object, INT_PTR a, INT_PTR b) override;
+    INT onCommand(const WCHAR* command, bool flag) override;
+};
+
+// The route notification reactor: starts with one reference, kept by the module.
+class TmRouteNotificationReactor : public ITmNotifyReactor {};
+
+// The sink part of the Inventor-type pipe command, registered at start-up.
+class CPipeCommandSink : public ITmEventsSink {};
+
+extern TObjPtr<ITrmGraphics>* gPipeGraphics;
+extern TmRouteEvents* gRouteEvents;
+extern TObjPtr<TmRouteNotificationReactor> gRouteReactor;
+extern CPipeCommandSink gInvPipeCommandSink;
+// The layout spacing of the route wizard windows.
+extern INT gWizardSpacing;
+
+// The parser functions TRMPipe registers on every host, then those of DWG-type hosts only.
+inline constexpr LPCWSTR kPipeParserFunctions[] = {u"ExecuteCreatePipeDialog", u"ResetPipePathEnd", u"GetPipeEnd",
+                                                   u"ChooseICEquipmentKit"};
+inline constexpr LPCWSTR kDwgPipeParserFunctions[] = {u"UpdatePipeDraw", u"MovePipePathPoint"};
+inline constexpr LPCWSTR kRouteParserFunctions[] = {u"URP_ChangeParametersEx", u"URP_MakeParameters",
+                                                    u"URP_IsExternalCone", u"URP_ModifyRoute"};
+
+// The command callbacks of the start-up whose bodies belong to other parts of the module.
+void RunInsertNodeCommand(TRMVariant argument);
+void RunTestStartPL(TRMVariant argument);
+void RunImportPdms(TRMVariant argument);
+
+// The start-up and shut-down of the module, in their fixed order.
+void PipeModuleInit();
+void PipeModuleUnInit();
+
+// Kit-name tests: which parts a pipe end can be connected to (case-sensitive).
+bool IsExtConeKitName(const TrmStringW& name);
+bool IsPlainExtConeKitName(const TrmStringW& name);
+bool IsIntConeKitName(const TrmStringW& name);
+bool IsPlainIntConeKitName(const TrmStringW& name);
+bool IsIntConeNipplePair(const TrmStringW& type, const TrmStringW& name);
+bool IsAngleKitType(const TrmStringW& type);
+bool IsUniversalAdapterType(const TrmStringW& type);

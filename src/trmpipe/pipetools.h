@@ -1,0 +1,219 @@
+// CManipulationTools: the working model of one parametric pipe object. It binds the pipe part,
+// derives its working sizes and limits from the part's parameters, keeps its placement, reads
+// the path out of the part's ex-data record into working arrays in model coordinates and
+// writes it back. The rebuild, drawing, editing, bend fitting and end snapping operations work
+// on the same members (pipefit.cpp, piperebuild.cpp, pipedraw.cpp, pipeedit.cpp, pipesnap.cpp).
+//
+// Operations answer 1 when there is nothing to do, 0 on success, a negative status on failure.
+#pragma once
+
+#include "pipeexdata.h"
+#include "pipegeom.h"
+#include "tmtyp/parametricpart.h"
+#include "trmgeometry.h"
+
+using PipePart = TComQIPtr<ITmIfaceEB98CA4F>;
+
+// Start direction, end direction, start point and end point; both directions point into the pipe.
+struct PipeEnds {
+    TmGeVector3d startDir;
+    TmGeVector3d endDir;
+    TmGePoint3d startPoint;
+    TmGePoint3d endPoint;
+};
+
+// Bits of a path row's flags.
+inline constexpr INT kRowEndOrFree = 0x02;
+inline constexpr INT kRowSharpEnd = 0x40;
+
+// One row of the working path of a point-and-radius path.
+struct PathSectionRow {
+    INT number = 0;
+    INT attribute = 0;
+    TmGePoint3d point;
+    double distance = 0.0;
+    double radius = 0.0;
+    INT flags = 0;
+};
+
+// Pipe kinds.
+inline constexpr INT kPipeKindNone = 0;
+inline constexpr INT kPipeKindExtCone = 1;
+inline constexpr INT kPipeKindIntCone = 2;
+inline constexpr INT kPipeKindVoss = 4;
+inline constexpr INT kPipeKindReference = 5;
+
+// End-kind codes of the record's header.
+inline constexpr INT kEndPlain = 1;
+inline constexpr INT kEndExtCone = 2;
+inline constexpr INT kEndExtConeDownZ = 4;
+inline constexpr INT kEndPlainDownZ = 5;
+inline constexpr INT kEndExtConeUpZ = 6;
+inline constexpr INT kEndPlainUpZ = 7;
+
+// Bits of the part's flags and view directions the toolkit writes.
+inline constexpr DWORD kPartChanged = 0x2000;
+inline constexpr INT kViewAlongPlusZ = 0x40000;
+inline constexpr INT kViewAlongMinusZ = 0x80000;
+
+// Sources and forms of WritePath.
+inline constexpr INT kWriteRows = 0;
+inline constexpr INT kWritePoints = 1;
+inline constexpr INT kWritePathM1 = 2;
+inline constexpr INT kWritePathM2 = 3;
+inline constexpr INT kFormM1 = 0;
+inline constexpr INT kFormM2 = 1;
+
+// The radius request of MovePathPoint: a new radius for the first (1) or second (2) bend.
+struct PathRadiusRequest {
+    double radius = 0.0;
+    INT which = 1;
+};
+
+// The texts of m_Texts in their order.
+enum PipeText : INT {
+    kTextFoundType,
+    kTextFoundSubType,
+    kTextFoundName,
+    kTextName,
+    kTextType,
+    kTextSubType,
+    kTextSeries,
+    kTextFoundSeries,
+    kTextCount
+};
+
+class CManipulationTools : public ITObject {
+public:
+    explicit CManipulationTools(PipePart object);
+    ~CManipulationTools() override;
+
+    void ClearPath();
+    // Each override 0 keeps the object's value.
+    HRESULT LoadPipeParameters(const double* dn, const double* coneD, const double* wall);
+    HRESULT LoadPipeParameters(double dn = 0.0, double coneD = 0.0, double wall = 0.0);
+    HRESULT CalcPlaneNormal();
+    void InitCoordSystem();
+    void TransformPoint(INT mode, TmGePoint3d* point) const;
+    void TransformPathItems(INT mode, TrmArray<PathSectionRow>* rows) const;
+    void TransformPoints(INT mode, TrmArray<TmGePoint3d>* points) const;
+    void TransformEntriesM1(INT mode, TrmArray<TmPathPointM1>* entries) const;
+    void TransformEntriesM2(INT mode, TrmArray<TmPathPointM2>* entries) const;
+    HRESULT ReadPath();
+    // The record is built aside and replaces the part's ex-data only when it is complete and
+    // valid: a failure keeps the old record.
+    HRESULT WritePath(INT source, INT form);
+    HRESULT GetPathEnd(TmGePoint3d& point, TmGeVector3d& direction);
+    HRESULT BuildPlanPath();
+    double WeightedSum() const { return 2 * m_MinStraight + 3 * m_MinBendRadius; }
+    double WeightedSumPlus() const { return WeightedSum() + m_MinStraight + m_MinBendRadius; }
+
+    // Bend fitting and end chains (pipefit.cpp). FitTwoBends keeps its contract: false on
+    // success, true on failure.
+    bool FitTwoBends(PipeEndPair& block, TrmArray<TmPathPointM2>& out) const;
+    HRESULT BuildRiser(const PipeEndPair& block, TrmArray<TmPathPointM2>& out) const;
+    HRESULT BuildElbow(const PipeEndPair& block, TrmArray<TmPathPointM2>& out) const;
+    HRESULT BuildRaisedEndRiser(const PipeEndPair& block, TrmArray<TmPathPointM2>& out) const;
+    HRESULT BuildPathFromPlan();
+
+    // Path rebuild (piperebuild.cpp).
+    HRESULT RebuildPath(INT kind, const TmGePoint3d& point, const TmGeVector3d& direction);
+
+    // Drawing geometry (pipedraw.cpp).
+    HRESULT BuildGraphics(INT mode);
+    HRESULT BuildAxis(trmGeomEntArray& axis);
+    HRESULT OffsetContour(const double* angle, const double* distance, const trmGeomEntArray& axis,
+                          trmGeomEntArray& out);
+    HRESULT BuildEndCaps(INT end, INT mode, const trmGeomEntArray& axis, trmGeomEntArray& out);
+    HRESULT BuildOutline(const trmGeomEntArray& first, const trmGeomEntArray& second, trmPline3d& out);
+    HRESULT BuildGripPoints(TrmArray<TmGePoint3d>& points);
+
+    // Path editing (pipeedit.cpp).
+    HRESULT FindPathPoint(INT grip, INT& segment, INT& kind);
+    HRESULT MovePathPoint(INT grip, const TmGeVector3d& drag, const PathRadiusRequest* request);
+
+    // End snapping (pipesnap.cpp).
+    HRESULT SnapToPart(const PipeGeometryItem& input, bool& snapped);
+    bool IsReversedTwoConePart(ITmIfaceEB98CA4F* part) const;
+
+    // The route side's entry points.
+    HRESULT MovePathEnds(bool startMoved, const TmGePoint3d& start, const TmGeVector3d& startDir, bool endMoved,
+                         const TmGePoint3d& end);
+    HRESULT SetPathEnds(bool startMoved, const TmGePoint3d& start, const TmGeVector3d& startDir, bool endMoved,
+                        const TmGePoint3d& end) {
+        return MovePathEnds(startMoved, start, startDir, endMoved, end);
+    }
+
+    TObjPtr<ITRMPipeExDataManager> m_pExDataMgr;
+    PipePart m_pObject;
+    TmParamList m_Params;
+    TrmArray<PathSectionRow> m_Rows;
+    TrmArray<TmGePoint3d> m_Points;
+    TrmArray<TmPathPointM2> m_PathM2;
+    TrmArray<TmPathPointM2> m_PlanPathM2;
+    TrmArray<TmPathPointM1> m_PathM1;
+    PipeEnds m_Ends;
+    INT m_ViewMode = 0;
+    INT m_DialogExit = 0;
+    TmGeMatrix3d m_ToModel;
+    TmGeMatrix3d m_ToLocal;
+    TmGePoint3d m_SnapPoint;
+    TmGeVector3d m_SnapDir;
+    TmGeVector3d m_PlaneNormal;
+    INT m_EditAction = 0;
+    INT m_SnapWorkPoint = 0;
+    INT m_SelIndex = -1;
+    INT m_SelCount = 0;
+    double m_TotalLength = 0.0;
+    double m_Dn = 0.0;
+    double m_Wall = 0.0;
+    double m_ConeD = 0.0;
+    double m_ConeInset = 0.0;
+    double m_ConeLength = 0.0;
+    double m_ConeShoulder = 0.0;
+    double m_ConeSlant = 0.0;
+    double m_PartDn = 0.0;
+    double m_MinStraight = 0.0;
+    double m_MinBendExcess = 0.0;
+    double m_MinBendRadius = 0.0;
+    INT m_StartKind = kEndPlain;
+    INT m_EndKind = kEndPlain;
+    INT m_PipeKind = kPipeKindNone;
+    INT m_PipelineType = 0;
+    trmWorkID m_StartPartId;
+    trmWorkID m_EndPartId;
+    TrmStringW m_Texts[kTextCount];
+    bool m_DnOverridden = false;
+    double m_ObjectDn = 0.0;
+    INT m_Version = -1;
+
+private:
+    HRESULT ReadSizes();
+    void ReadViewMode();
+    void CalcExtConeSizes();
+    bool IsConePipe() const;
+    INT EndKindFor(const TmGeVector3d& direction, bool cone) const;
+    HRESULT ReadEntriesM1(UINT count);
+    HRESULT ReadEntriesM2(UINT count);
+    HRESULT FillRecord(TrmArray<unsigned char>& bytes, INT count, INT form);
+    void PrepareEntriesForWrite(INT source, INT form, INT& count);
+};
+
+// Host kinds read once by the start-up.
+extern LONG gHostKind;
+extern LONG gHostFlavour;
+bool IsDwgHost();
+bool IsInventorHost();
+
+// Reads another pipe's path by its id: both entry forms and the part at its start.
+HRESULT ReadPipePathById(const trmWorkID& id, TrmArray<TmPathPointM1>& pathM1, TrmArray<TmPathPointM2>& pathM2,
+                         trmWorkID& startPart);
+
+// Parametric parts: a new part of a database element, placed and scripted once; an exact copy
+// of a part moved to a new frame. A failed call leaves no object behind.
+HRESULT CreateParametricPart(IDBElement* element, const TmGePoint3d& origin, const TmGeVector3d& xAxis,
+                             const TmGeVector3d& yAxis, TmParamList* params, PipePart& part, INT options);
+HRESULT CreateParametricPart(double elementKey, const TmGePoint3d& origin, const TmGeVector3d& xAxis,
+                             const TmGeVector3d& yAxis, TmParamList* params, PipePart& part, INT options);
+HRESULT CopyParametricPart(PipePart source, const TmGePoint3d& origin, const TmGeVector3d& xAxis,
+                           const TmGeVector3d& yAxis, PipePart& copy);
