@@ -130,7 +130,32 @@ HRESULT CSpecificationStyle::Save(ITrmStream* stream) {
     return out.Status();
 }
 
+void CSpecificationStyle::SeedStaged(CSpecificationStyle& staged) const {
+    staged.m_name = m_name;
+    staged.m_type = m_type;
+    staged.m_startNumber = m_startNumber;
+    staged.m_referenceText = m_referenceText;
+}
+
 HRESULT CSpecificationStyle::Load(ITrmStream* stream) {
+    CSpecificationStyle staged;
+    SeedStaged(staged);
+    const HRESULT status = staged.ReadStream(stream);
+    if (SUCCEEDED(status))
+        CopyFrom(&staged);
+    return status;
+}
+
+INT CSpecificationStyle::LoadFromBuffer(const BYTE* buffer, INT size) {
+    CSpecificationStyle staged;
+    SeedStaged(staged);
+    const INT result = staged.ReadBuffer(buffer, size);
+    if (result > 0)
+        CopyFrom(&staged);
+    return result;
+}
+
+HRESULT CSpecificationStyle::ReadStream(ITrmStream* stream) {
     if (!stream)
         return E_POINTER;
     WORD major = 0, minor = 0, reserved = 0;
@@ -226,7 +251,7 @@ HRESULT CSpecificationStyle::Load(ITrmStream* stream) {
     return in.Status();
 }
 
-INT CSpecificationStyle::LoadFromBuffer(const BYTE* buffer, INT size) {
+INT CSpecificationStyle::ReadBuffer(const BYTE* buffer, INT size) {
     Clear();
     FlatReader in(buffer, size);
     INT version = 0;
