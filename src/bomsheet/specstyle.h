@@ -118,8 +118,15 @@ public:
     void AppendExecution(const SpcExecution& execution) { m_executions.Add(execution); }
 
 private:
+    // The loads read into a staged style seeded with what a read keeps (name, type, start number
+    // and reference text, which older layouts do not all carry) and adopt it only when the read
+    // succeeded: a cut or damaged input leaves this style as it was.
+    void SeedStaged(CSpecificationStyle& staged) const;
+    HRESULT ReadStream(ITrmStream* stream);
     // The content of a stream block of that version, read into this style from scratch.
     HRESULT ReadStreamBlock(ITrmStream* stream, WORD major, WORD minor);
+    INT ReadBuffer(const BYTE* buffer, INT size);
+
     SpcColumn* ColumnOf(INT id);
     SpcPartition* PartitionOf(INT id);
     void AppendStandardColumn(INT row);

@@ -187,7 +187,32 @@ HRESULT CSpecificationStyle::Save(ITrmStream* stream) {
     return out.Status();
 }
 
+void CSpecificationStyle::SeedStaged(CSpecificationStyle& staged) const {
+    staged.m_name = m_name;
+    staged.m_type = m_type;
+    staged.m_startNumber = m_startNumber;
+    staged.m_referenceText = m_referenceText;
+}
+
 HRESULT CSpecificationStyle::Load(ITrmStream* stream) {
+    CSpecificationStyle staged;
+    SeedStaged(staged);
+    const HRESULT status = staged.ReadStream(stream);
+    if (SUCCEEDED(status))
+        CopyFrom(&staged);
+    return status;
+}
+
+INT CSpecificationStyle::LoadFromBuffer(const BYTE* buffer, INT size) {
+    CSpecificationStyle staged;
+    SeedStaged(staged);
+    const INT result = staged.ReadBuffer(buffer, size);
+    if (result > 0)
+        CopyFrom(&staged);
+    return result;
+}
+
+HRESULT CSpecificationStyle::ReadStream(ITrmStream* stream) {
     if (!stream)
         return E_POINTER;
     WORD major = 0, minor = 0, reserved = 0;
@@ -195,15 +220,7 @@ HRESULT CSpecificationStyle::Load(ITrmStream* stream) {
         return status;
     if (major > kStyleMajor)
         return kStyleNewerVersion;
-    // Read into a copy and take it over only whole: a cut or damaged stream leaves the style
-    // as it was, never half filled.
-    CSpecificationStyle staged;
-    // A block older than 2.1 has no reference text: the style keeps its own.
-    staged.m_referenceText = m_referenceText;
-    if (const HRESULT status = staged.ReadStreamBlock(stream, major, minor); FAILED(status))
-        return status;
-    CopyFrom(&staged);
-    return S_OK;
+    return ReadStreamBlock(stream, major, minor);
 }
 
 HRESULT CSpecificationStyle::ReadStreamBlock(ITrmStream* stream, WORD major, WORD minor) {
@@ -232,7 +249,7 @@ HRESULT CSpecificationStyle::ReadStreamBlock(ITrmStream* stream, WORD major, WOR
     return in.Status();
 }
 
-INT CSpecificationStyle::LoadFromBuffer(const BYTE* buffer, INT size) {
+INT CSpecificationStyle::ReadBuffer(const BYTE* buffer, INT size) {
     Clear();
     FlatReader in(buffer, size);
     INT version = 0;

@@ -356,12 +356,16 @@ TEST_F(StyleTest, BufferVersionsAndShortRecords) {
     s->GetNumberingRule(3, read);
     EXPECT_EQ(read.increaseAfterPartition, 9);
 
+    // A refused buffer (here a newer version) leaves the style as the last load made it.
+    const INT columns = s->GetColumnCount();
+    const INT partitions = s->GetPartitionCount();
+    const INT executions = s->GetExecutionCount();
     std::vector<BYTE> newer = w.Bytes();
     newer[0] = 20;
     EXPECT_EQ(s->LoadFromBuffer(newer.data(), static_cast<INT>(newer.size())), -1);
-    EXPECT_EQ(s->GetColumnCount(), 0);
-    EXPECT_EQ(s->GetPartitionCount(), 0);
-    EXPECT_EQ(s->GetExecutionCount(), 0);
+    EXPECT_EQ(s->GetColumnCount(), columns);
+    EXPECT_EQ(s->GetPartitionCount(), partitions);
+    EXPECT_EQ(s->GetExecutionCount(), executions);
 
     FlatWriter forged;
     forged.PutInt(10);

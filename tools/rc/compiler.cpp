@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "constants.h"
+#include "files.h"
 #include "win/text.h"
 
 namespace rc {
@@ -818,12 +817,12 @@ bool Compiler::ReadReferencedFile(std::vector<std::uint8_t>& bytes) {
     }
     namespace fs = std::filesystem;
     fs::path path = fs::path(m_files[t.file]).parent_path() / name;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string content;
+    if (!ReadWholeFile(path, content)) {
         Fail(t, "cannot open file '" + name + "'");
         return false;
     }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    bytes.assign(content.begin(), content.end());
     m_referenced.push_back(path.lexically_normal().string());
     return true;
 }

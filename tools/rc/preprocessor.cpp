@@ -1,9 +1,9 @@
 #include "preprocessor.h"
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
+#include "files.h"
 #include "win/text.h"
 
 namespace rc {
@@ -153,14 +153,11 @@ bool Preprocessor::Run(const std::string& path, std::vector<Token>& out) {
 }
 
 bool Preprocessor::ReadFile(const std::string& path, int depth) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string content;
+    if (!ReadWholeFile(path, content)) {
         m_diagnostics.Fail(path, 0, "cannot open file");
         return false;
     }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    std::string content = buffer.str();
     if (content.rfind("\xEF\xBB\xBF", 0) == 0)
         content.erase(0, 3);  // a UTF-8 byte-order mark
     const int file = static_cast<int>(m_files.size());

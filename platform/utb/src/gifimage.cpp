@@ -9,7 +9,8 @@
 
 namespace {
 
-// A screen larger than this is refused rather than allocated.
+// A screen larger than this is refused rather than allocated; so is a frame larger than its
+// screen, before its indices are allocated.
 constexpr std::size_t kMaxPixels = std::size_t{1} << 24;
 constexpr int kMaxCodes = 4096;
 
@@ -206,10 +207,13 @@ int InterlacedRow(int n, int height) {
     return 0;
 }
 
-bool ReadFrame(ByteReader& reader, Palette& palette, Frame& frame) {
+// `screenWidth` × `screenHeight` is within the pixel cap, and so the frame is once it fits.
+bool ReadFrame(ByteReader& reader, WORD screenWidth, WORD screenHeight, Palette& palette, Frame& frame) {
     BYTE packed = 0;
     if (!reader.Word(frame.left) || !reader.Word(frame.top) || !reader.Word(frame.width) ||
         !reader.Word(frame.height) || !reader.Byte(packed))
+        return false;
+    if (frame.width > screenWidth || frame.height > screenHeight)
         return false;
     if ((packed & 0x80) && !ReadPalette(reader, packed, palette))
         return false;
@@ -286,7 +290,7 @@ bool DecodeGif(const void* data, std::size_t size, Image& out) {
             return false;  // the trailer, or garbage, before any image
         Palette palette = global;
         Frame frame;
-        if (!ReadFrame(reader, palette, frame))
+        if (!ReadFrame(reader, width, height, palette, frame))
             return false;
         Image canvas;
         canvas.width = width;

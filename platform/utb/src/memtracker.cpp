@@ -82,6 +82,7 @@ struct TrmMemTracker::State {
     bool recording = false;
     std::deque<TrmMemCall> calls;
 
+    std::uint64_t requests = 0;
     std::uint64_t failCountdown = 0;
     std::vector<std::pair<std::string, INT>> failingSites;
 
@@ -111,6 +112,7 @@ struct TrmMemTracker::State {
     }
 
     bool ShouldFail(const char* file, INT line) {
+        ++requests;
         if (failCountdown > 0 && --failCountdown == 0)
             return true;
         std::string_view name = file ? file : "";
@@ -267,6 +269,11 @@ std::int64_t TrmMemTracker::RefusedFrees() const {
 ULONGLONG TrmMemTracker::Mark() const {
     std::lock_guard lock(m_state->mutex);
     return m_state->serial;
+}
+
+std::uint64_t TrmMemTracker::Requests() const {
+    std::lock_guard lock(m_state->mutex);
+    return m_state->requests;
 }
 
 std::string TrmMemTracker::LeakReport(ULONGLONG sinceMark) const {

@@ -1,10 +1,11 @@
+// The GIF decoder: every pixel of large and framed pictures, refused malformed data, and GIF
+// pictures of a module's raw-data resources as bitmaps.
 #include <gtest/gtest.h>
 
-#include <map>
-#include <utility>
 #include <vector>
 
 #include "trmtest/fixture.h"
+#include "trmtest/gifencode.h"
 #include "utb/gifimage.h"
 #include "win/module.h"
 #include "win/resource.h"
@@ -12,143 +13,16 @@
 namespace {
 
 using Bytes = std::vector<BYTE>;
-
-// LSB-first packing of variable-width codes, as GIF stores them.
-class BitWriter {
-public:
-    void Put(int code, int bits) {
-        for (int i = 0; i < bits; ++i, ++m_bits) {
-            if (m_bits % 8 == 0)
-                m_bytes.push_back(0);
-            m_bytes.back() |= static_cast<BYTE>(((code >> i) & 1) << (m_bits % 8));
-        }
-    }
-    const Bytes& BytesOut() const { return m_bytes; }
-
-private:
-    Bytes m_bytes;
-    int m_bits = 0;
-};
-
-// A plain LZW encoder, enough to give the decoder real table codes (and the case of a code
-// that is defined by its own use) and a clear when the table fills.
-Bytes Lzw(const Bytes& indices, int minCodeSize) {
-    const int clear = 1 << minCodeSize;
-    BitWriter out;
-    std::map<std::pair<int, int>, int> table;
-    int codeSize = minCodeSize + 1;
-    int next = clear + 2;
-    auto reset = [&] {
-        table.clear();
-        codeSize = minCodeSize + 1;
-        next = clear + 2;
-    };
-    out.Put(clear, codeSize);
-    int prefix = indices[0];
-    for (std::size_t i = 1; i < indices.size(); ++i) {
-        const int k = indices[i];
-        if (auto found = table.find({prefix, k}); found != table.end()) {
-            prefix = found->second;
-            continue;
-        }
-        out.Put(prefix, codeSize);
-        if (next < 4096) {
-            table[{prefix, k}] = next;
-            if (next++ == (1 << codeSize))
-                ++codeSize;
-        } else {
-            out.Put(clear, codeSize);
-            reset();
-        }
-        prefix = k;
-    }
-    out.Put(prefix, codeSize);
-    out.Put(clear + 1, codeSize);
-    return out.BytesOut();
-}
-
-void PutWord(Bytes& out, int value) {
-    out.push_back(static_cast<BYTE>(value & 0xFF));
-    out.push_back(static_cast<BYTE>(value >> 8));
-}
-
-void PutSubBlocks(Bytes& out, const Bytes& data) {
-    for (std::size_t at = 0; at < data.size(); at += 255) {
-        const std::size_t length = std::min<std::size_t>(255, data.size() - at);
-        out.push_back(static_cast<BYTE>(length));
-        out.insert(out.end(), data.begin() + static_cast<long>(at), data.begin() + static_cast<long>(at + length));
-    }
-    out.push_back(0);
-}
-
-struct GifSpec {
-    int screenWidth = 0, screenHeight = 0;
-    Bytes globalRgb;  // 3 bytes a colour, a power of two of them
-    int left = 0, top = 0, width = 0, height = 0;
-    Bytes localRgb;
-    bool interlaced = false;
-    int transparent = -1;
-    Bytes rows;  // the frame's indices row by row from the top, in display order
-    int minCodeSize = 2;
-};
-
-int TableBits(const Bytes& rgb) {
-    int bits = 0;
-    while ((2 << bits) * 3 < static_cast<int>(rgb.size()))
-        ++bits;
-    return bits;
-}
-
-Bytes InterlaceOrder(const GifSpec& spec) {
-    Bytes ordered;
-    for (auto [start, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
-        for (int row = start; row < spec.height; row += step)
-            ordered.insert(ordered.end(), spec.rows.begin() + row * spec.width,
-                           spec.rows.begin() + (row + 1) * spec.width);
-    return ordered;
-}
-
-Bytes MakeGif(const GifSpec& spec) {
-    Bytes gif = {'G', 'I', 'F', '8', '9', 'a'};
-    PutWord(gif, spec.screenWidth);
-    PutWord(gif, spec.screenHeight);
-    gif.push_back(spec.globalRgb.empty() ? 0 : static_cast<BYTE>(0x80 | TableBits(spec.globalRgb)));
-    gif.insert(gif.end(), {0, 0});
-    gif.insert(gif.end(), spec.globalRgb.begin(), spec.globalRgb.end());
-    if (spec.transparent >= 0)
-        gif.insert(gif.end(), {0x21, 0xF9, 4, 1, 0, 0, static_cast<BYTE>(spec.transparent), 0});
-    gif.insert(gif.end(), {0x21, 0xFE, 3, 'a', 'b', 'c', 0});  // a comment to be skipped
-    gif.push_back(0x2C);
-    PutWord(gif, spec.left);
-    PutWord(gif, spec.top);
-    PutWord(gif, spec.width);
-    PutWord(gif, spec.height);
-    BYTE packed = spec.interlaced ? 0x40 : 0;
-    if (!spec.localRgb.empty())
-        packed |= static_cast<BYTE>(0x80 | TableBits(spec.localRgb));
-    gif.push_back(packed);
-    gif.insert(gif.end(), spec.localRgb.begin(), spec.localRgb.end());
-    gif.push_back(static_cast<BYTE>(spec.minCodeSize));
-    PutSubBlocks(gif, Lzw(spec.interlaced ? InterlaceOrder(spec) : spec.rows, spec.minCodeSize));
-    gif.push_back(0x3B);
-    return gif;
-}
+using trm::test::GifSpec;
+using trm::test::MakeGif;
 
 constexpr DWORD kOpaque = 0xFF000000;
-const Bytes kFourColours = {0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+const Bytes kFourColours = trm::test::GifFourColours();
 constexpr DWORD kColours[] = {kOpaque | 0xFF0000, kOpaque | 0x00FF00, kOpaque | 0x0000FF, kOpaque | 0xFFFFFF};
 
-// A 205 x 205 picture of the kit chooser's size: bands and runs that fill the LZW table more
-// than once.
+// A 205 x 205 picture of the kit chooser's size.
 GifSpec KitPicture() {
-    GifSpec spec;
-    spec.screenWidth = spec.width = 205;
-    spec.screenHeight = spec.height = 205;
-    spec.globalRgb = kFourColours;
-    for (int y = 0; y < 205; ++y)
-        for (int x = 0; x < 205; ++x)
-            spec.rows.push_back(static_cast<BYTE>((x / 7 + y / 5 + (x * y) % 3) % 4));
-    return spec;
+    return trm::test::SamplePicture(205, 205);
 }
 
 TEST(GifDecode, DecodesEveryPixelOfALargeImage) {
@@ -213,6 +87,13 @@ TEST(GifDecode, RefusesMalformedData) {
     noPalette.globalRgb.clear();
     GifSpec badCodeSize = small;
     badCodeSize.minCodeSize = 12;
+    GifSpec frameWiderThanScreen = small;
+    frameWiderThanScreen.width = 4;
+    frameWiderThanScreen.height = 1;
+    frameWiderThanScreen.rows = {0, 1, 2, 3};
+    GifSpec frameTallerThanScreen = small;
+    frameTallerThanScreen.width = 2;
+    frameTallerThanScreen.height = 3;
     Bytes badSignature = good;
     badSignature[3] = '7';
     badSignature[4] = '0';
@@ -224,7 +105,8 @@ TEST(GifDecode, RefusesMalformedData) {
     const std::size_t codeSizeAt = 13 + 12 + 7 + 10;
     ASSERT_EQ(good[codeSizeAt], 2);
     firstCodeNotLiteral[codeSizeAt + 2] = 0x3C;  // clear (4), then 7, not yet in the table
-    for (const Bytes& bad : {MakeGif(badIndex), MakeGif(noPalette), MakeGif(badCodeSize), badSignature, emptyScreen,
+    for (const Bytes& bad : {MakeGif(badIndex), MakeGif(noPalette), MakeGif(badCodeSize), MakeGif(frameWiderThanScreen),
+                             MakeGif(frameTallerThanScreen), badSignature, emptyScreen,
                              firstCodeNotLiteral, Bytes{0x3B}}) {
         EXPECT_FALSE(trm::DecodeGif(bad.data(), bad.size(), image));
     }

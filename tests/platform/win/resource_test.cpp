@@ -335,6 +335,8 @@ TEST_F(ResourceTest, MalformedScriptsFailWithFileLineAndReason) {
         {"STRINGTABLE\nBEGIN\n  1 \"a\"\n", "bad.rc:3: STRINGTABLE without END"},
         {"\n#include \"missing.h\"\n", "bad.rc:2: cannot find include file 'missing.h'"},
         {"1 BITMAP \"missing.bmp\"\n", "bad.rc:1: cannot open file 'missing.bmp'"},
+        {"1 RCDATA \".\"\n", "bad.rc:1: cannot open file '.'"},
+        {"\n1 RCDATA \"\"\n", "bad.rc:2: cannot open file ''"},
         {"1 DIALOGEX 0, 0, 10, 10\nBEGIN\n  LTEXT \"a\", 1, 0, 0, 70000, 8\nEND\n",
          "bad.rc:3: coordinate 70000 out of range"},
         {"1 DIALOGEX 0, 0, 10, 10\nBEGIN\n  SLIDER 1, 0, 0, 1, 1\nEND\n", "bad.rc:3: unknown control statement 'SLIDER'"},

@@ -15,8 +15,8 @@ namespace trm {
 // Decodes the first image of a GIF (87a or 89a; global or local palette, interlaced or not,
 // a transparent index of its graphic control) onto a canvas of the screen size: pixels the
 // image does not cover and transparent ones have alpha 0. False, without reading past
-// `size`, for data that is not such a GIF, is cut short or holds a code or colour index out
-// of range.
+// `size`, for data that is not such a GIF, is cut short, holds a code or colour index out
+// of range, or has a screen over 16M pixels or a frame wider or taller than its screen.
 bool DecodeGif(const void* data, std::size_t size, Image& out);
 
 }  // namespace trm

@@ -48,6 +48,9 @@ public:
 
     // Serial number of the most recent allocation; blocks made later count as new.
     ULONGLONG Mark() const;
+    // Allocation requests so far, counted as fault injection counts them: every Alloc and every
+    // Realloc to a non-zero size, granted or not.
+    std::uint64_t Requests() const;
     // Live blocks made after `sinceMark`, one line per site: "file:line: N blocks, M bytes".
     // Empty when there are none.
     std::string LeakReport(ULONGLONG sinceMark = 0) const;
