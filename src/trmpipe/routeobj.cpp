@@ -54,6 +54,11 @@ HRESULT CTmRouteEntity::QueryInterface(REFIID iid, void** object) {
         AddRef();
         return S_OK;
     }
+    if (GuidEquals(iid, IID_ITmNamedObject)) {
+        *object = static_cast<ITmNamedObject*>(this);
+        AddRef();
+        return S_OK;
+    }
     if (ITmEntity::QueryInterface(iid, object) >= 0 && *object)
         return S_OK;
     return QueryGeneratedBody(iid, object);

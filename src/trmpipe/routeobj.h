@@ -4,7 +4,7 @@
 
 #include "3droute/3droute.h"
 
-class CTmRouteEntity : public ITmRouteEntity, public ITmEntity {
+class CTmRouteEntity : public ITmRouteEntity, public ITmEntity, public ITmNamedObject {
 public:
     CTmRouteEntity();
 
@@ -35,6 +35,12 @@ public:
     HRESULT onEdit(const TmGePoint3d& point, DWORD flags) override;
     HRESULT GetProperty(LPCWSTR name, TRMVariant& value) override;
     HRESULT SetProperty(LPCWSTR name, const TRMVariant& value) override;
+
+    // ITmNamedObject: the name a hover tip shows.
+    HRESULT getName(TrmStringW& text) override {
+        text = name;
+        return S_OK;
+    }
 
     const trmGeomEntArray& DisplayGeometry() const { return displayGeometry; }
     const TrmStringW& Name() const { return name; }

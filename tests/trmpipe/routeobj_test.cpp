@@ -77,6 +77,12 @@ TEST_F(RouteEntityTest, NewEntityHasEmptyStreamsAndTheRouteName) {
     EXPECT_TRUE(value.IsEmpty());
     EXPECT_EQ(entity.SetProperty(u"Name", TRMVariant(u"Main line")), S_OK);
     EXPECT_EQ(entity.Name(), u"Main line");
+    // Hover tips ask the route for its name through the named-object interface.
+    TComQIPtr<ITmNamedObject> named(static_cast<IUnknown*>(static_cast<ITmEntity*>(&entity)));
+    ASSERT_TRUE(named);
+    TrmStringW hovered;
+    EXPECT_EQ(named->getName(hovered), S_OK);
+    EXPECT_EQ(hovered, u"Main line");
     EXPECT_EQ(entity.SetProperty(u"Colour", TRMVariant(1)), E_NOTIMPL);
     EXPECT_TRUE(GuidEquals(*entity.getEntityType(), IID_ITmEntity));
     EXPECT_TRUE(GuidEquals(*entity.getClassID(), CLSID_TmRouteEntity));
