@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "pipegeom.h"
 #include "routegeom.h"
 #include "routemgr.h"
 
@@ -91,7 +92,7 @@ INT BuildStaircase(TmRouteManager& route) {
             continue;
         }
         TmGeCircArc3d arc;
-        routegeom::FilletTangentPoints(corners[i - 1], corners[i], corners[i + 1], 20.0, arc);
+        FilletTangentPoints(corners[i - 1], corners[i], corners[i + 1], 20.0, arc);
         const INT t1 = LineTo(route, previous, arc.startPoint());
         const INT t2 = AddPoint(route, arc.endPoint());
         AddCurve(route, t1, t2, trmGeomEnt(arc));

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "pipegeom.h"
 #include "routegeom.h"
 
 namespace {
@@ -43,7 +44,7 @@ bool BuildFrame(const TmRouteManager& route, const RouteDimension& dimension, IN
     frame.ua = (c.point1 - c.point0).normal();
     frame.ub = (c.point3 - c.point2).normal();
     frame.vertex = c.point0;
-    return !frame.bendAnchor || routegeom::IntersectLines(c.point0, c.point1, c.point2, c.point3, frame.vertex);
+    return !frame.bendAnchor || IntersectLines(c.point0, c.point1, c.point2, c.point3, frame.vertex, kIntersectLines);
 }
 
 INT ActiveMode(UINT flags) {
@@ -139,7 +140,7 @@ bool TmRouteManager::SlideVertex(const RouteDimension& copy, double turn, double
         TmGePoint3d si, ei, sj, ej;
         routegeom::CurveEnds(chain.shapes.ElementAt(i), si, ei);
         routegeom::CurveEnds(chain.shapes.ElementAt(j), sj, ej);
-        return routegeom::IntersectLines(si, ei, sj, ej, pivot);
+        return IntersectLines(si, ei, sj, ej, pivot, kIntersectLines);
     };
     if (lineBehind && (chain.shapes.GetSize() != 4 || !corner(1, 3)))
         return false;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "pipegeom.h"
 #include "routegeom.h"
 
 struct RouteDimensionCandidate {
@@ -91,7 +92,7 @@ bool TmRouteManager::RefreshDimensionPoints(RouteDimension& dimension) const {
         return false;
     TmGePoint3d corner;
     if (dimension.dimensionFlags == 2 &&
-        !routegeom::IntersectLines(a.startPoint(), a.endPoint(), b.startPoint(), b.endPoint(), corner))
+        !IntersectLines(a.startPoint(), a.endPoint(), b.startPoint(), b.endPoint(), corner, kIntersectLines))
         return false;
     const auto cornerAtStart = [&](INT segmentId, const TmGeLineSeg3d& shape) {
         if (dimension.dimensionFlags == 1)
@@ -190,7 +191,7 @@ bool TmRouteManager::DrawDimensionArc(RouteDimension& dimension) {
     double radius = std::min(d1.length(), d2.length()) * 0.25 * dimension.scale;
     TmGePoint3d centre = dimension.point0, meet;
     if (dimension.dimensionFlags == 2 &&
-        routegeom::IntersectLines(dimension.point0, dimension.point1, dimension.point2, dimension.point3, meet)) {
+        IntersectLines(dimension.point0, dimension.point1, dimension.point2, dimension.point3, meet, kIntersectLines)) {
         radius += dimension.point0.distanceTo(meet);
         centre = meet;
     }

@@ -4,6 +4,7 @@
 #include "routemgr.h"
 
 #include "resource.h"
+#include "pipegeom.h"
 #include "routegeom.h"
 #include "routeobj.h"
 #include "tmtyp/context.h"
@@ -579,7 +580,7 @@ bool TmRouteManager::ReplaceBendByCorner(INT bendId) {
     const TmGeLineSeg3d a = *lines[0].geometry.AsLineSeg(), b = *lines[1].geometry.AsLineSeg();
     TmGePoint3d corner;
     if (lines[0].id == lines[1].id ||
-        !routegeom::IntersectLines(a.startPoint(), a.endPoint(), b.startPoint(), b.endPoint(), corner))
+        !IntersectLines(a.startPoint(), a.endPoint(), b.startPoint(), b.endPoint(), corner, kIntersectLines))
         return false;
     if (!EraseSegment(bendId) || !MovePointTo(ends[0].id, corner) || !MovePointTo(ends[1].id, corner))
         return false;

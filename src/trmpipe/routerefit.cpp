@@ -8,6 +8,7 @@
 #include "routemgr.h"
 
 #include "resource.h"
+#include "pipegeom.h"
 #include "routegeom.h"
 #include "routeobj.h"
 #include "tmtyp/context.h"
@@ -54,8 +55,8 @@ bool ChooseTangent(const TmGePoint3d& from, const TmGePoint3d& first, const TmGe
                    const TmGePoint3d& fixedEnd, const TmGePoint3d& moved, TmGePoint3d& chosen) {
     const TmGeVector3d along = moved - fixedEnd;
     TmGePoint3d hitFirst, hitSecond;
-    if (!routegeom::IntersectLines(from, first, fixedEnd, moved, hitFirst) ||
-        !routegeom::IntersectLines(from, second, fixedEnd, moved, hitSecond))
+    if (!IntersectLines(from, first, fixedEnd, moved, hitFirst, kIntersectLines) ||
+        !IntersectLines(from, second, fixedEnd, moved, hitSecond, kIntersectLines))
         return false;
     const bool firstAhead = (hitFirst - fixedEnd).isCodirectionalTo(along);
     const bool secondAhead = (hitSecond - fixedEnd).isCodirectionalTo(along);
@@ -241,8 +242,8 @@ bool TmRouteManager::RefitFillet(const Subroute& chain, INT bend, const TmGePoin
     const TmGeCircArc3d* old = chain.segments.ElementAt(bend).geometry.AsArc();
     if (!old)
         return false;
-    return Forward(chain, bend) ? routegeom::FilletTangentPoints(from, corner, to, old->radius(), arc)
-                                : routegeom::FilletTangentPoints(to, corner, from, old->radius(), arc);
+    return Forward(chain, bend) ? FilletTangentPoints(from, corner, to, old->radius(), arc)
+                                : FilletTangentPoints(to, corner, from, old->radius(), arc);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -362,15 +363,17 @@ bool TmRouteManager::RefilletBetweenLines(const TmRouteSegment& bend, double rad
     const TmGeLineSeg3d* a = first.geometry.AsLineSeg();
     const TmGeLineSeg3d* b = second.geometry.AsLineSeg();
     TmGePoint3d corner;
-    if (!a || !b || !routegeom::IntersectLines(a->startPoint(), a->endPoint(), b->startPoint(), b->endPoint(), corner))
+    if (!a || !b || !IntersectLines(a->startPoint(), a->endPoint(), b->startPoint(), b->endPoint(), corner, kIntersectLines))
         return false;
     const TmGeLineSeg3d lineA(*a), lineB(*b);
     const TmGePoint3d farA = FartherEnd(lineA, corner), farB = FartherEnd(lineB, corner);
     double tangent = 0.0;
     TmGePoint3d t1, t2;
-    if (!routegeom::FilletTangentLength(farA, corner, farB, radius, settings.minSegmentLength, tangent) ||
-        !routegeom::MakeFilletArc(farA, corner, farB, radius, 1, t1) ||
-        !routegeom::MakeFilletArc(farA, corner, farB, radius, 2, t2))
+    // MakeFilletArc reports success even where no fillet fits: the arc check comes first.
+    TmGeCircArc3d fillet;
+    if (!FilletTangentLength(farA, corner, farB, radius, settings.minSegmentLength, tangent) ||
+        !FilletTangentPoints(farA, corner, farB, radius, fillet) ||
+        MakeFilletArc(farA, corner, farB, radius, 1, t1) != 0 || MakeFilletArc(farA, corner, farB, radius, 2, t2) != 0)
         return false;
     if (!MovePointTo(start.id, t1) || !MovePointTo(end.id, t2))
         return false;
@@ -446,8 +449,8 @@ bool TmRouteManager::RefitMoveEnd(const Subroute& chain, const TmGePoint3d& fixe
         return RefitTangentBend(chain, fixedEnd, moved, offset);
     if (IsPattern(chain, {u"LLBL"})) {
         TmGePoint3d corner, fresh;
-        if (!routegeom::IntersectLines(NearEnd(chain, 1), FarEnd(chain, 1), NearEnd(chain, 3), FarEnd(chain, 3), corner) ||
-            !routegeom::IntersectLines(moved, corner, NearEnd(chain, 3), FarEnd(chain, 3), fresh))
+        if (!IntersectLines(NearEnd(chain, 1), FarEnd(chain, 1), NearEnd(chain, 3), FarEnd(chain, 3), corner, kIntersectLines) ||
+            !IntersectLines(moved, corner, NearEnd(chain, 3), FarEnd(chain, 3), fresh, kIntersectLines))
             return false;
         TmGeCircArc3d arc;
         if (!RefitFillet(chain, 2, moved, fresh, FarEnd(chain, 3), arc))
@@ -483,14 +486,14 @@ bool TmRouteManager::RefitTangentBend(const Subroute& chain, const TmGePoint3d& 
     circle.transformBy(TmGeMatrix3d::translation(offset));
     const TmGePoint3d far = FarEnd(chain, 2);
     TmGePoint3d first, second, tangent, corner;
-    if (routegeom::TangentPointsFromPoint(circle, far, first, second) != 0 ||
+    if (TangentPointsFromPoint(circle, far, first, second) != 0 ||
         !ChooseTangent(far, first, second, fixedEnd, moved, tangent))
         return false;
     if (!MovePointTo(chain.points.ElementAt(1).id, tangent) ||
         !WriteLine(chain.segments.ElementAt(2).id, tangent, far, Forward(chain, 2)))
         return false;
     TmGeCircArc3d arc;
-    if (!routegeom::IntersectLines(fixedEnd, moved, tangent, far, corner) ||
+    if (!IntersectLines(fixedEnd, moved, tangent, far, corner, kIntersectLines) ||
         !RefitFillet(chain, 1, fixedEnd, corner, far, arc))
         return false;
     return WriteArc(chain.segments.ElementAt(1).id, arc);
@@ -501,20 +504,20 @@ bool TmRouteManager::RefitTangentBend(const Subroute& chain, const TmGePoint3d& 
 bool TmRouteManager::RefitTwoBends(const Subroute& chain, const TmGePoint3d& fixedEnd, const TmGePoint3d& moved,
                                    const TmGeVector3d& offset) {
     TmGePoint3d k1, k3;
-    if (!routegeom::IntersectLines(fixedEnd, moved, NearEnd(chain, 2), FarEnd(chain, 2), k1) ||
-        !routegeom::IntersectLines(NearEnd(chain, 2), FarEnd(chain, 2), NearEnd(chain, 4), FarEnd(chain, 4), k3))
+    if (!IntersectLines(fixedEnd, moved, NearEnd(chain, 2), FarEnd(chain, 2), k1, kIntersectLines) ||
+        !IntersectLines(NearEnd(chain, 2), FarEnd(chain, 2), NearEnd(chain, 4), FarEnd(chain, 4), k3, kIntersectLines))
         return false;
     TmGeCircArc3d circle(*chain.segments.ElementAt(1).geometry.AsArc());
     circle.transformBy(TmGeMatrix3d::translation(offset));
     TmGePoint3d first, second, tangent, c1, c3;
-    if (routegeom::TangentPointsFromPoint(circle, k3, first, second) != 0 ||
+    if (TangentPointsFromPoint(circle, k3, first, second) != 0 ||
         !ChooseTangent(k3, first, second, fixedEnd, moved, tangent))
         return false;
     const TmGePoint3d far = FarEnd(chain, 4);
     TmGeCircArc3d arc1, arc3;
-    if (!routegeom::IntersectLines(fixedEnd, moved, k3, tangent, c1) ||
+    if (!IntersectLines(fixedEnd, moved, k3, tangent, c1, kIntersectLines) ||
         !RefitFillet(chain, 1, fixedEnd, c1, k3, arc1) ||
-        !routegeom::IntersectLines(tangent, k3, NearEnd(chain, 4), far, c3) ||
+        !IntersectLines(tangent, k3, NearEnd(chain, 4), far, c3, kIntersectLines) ||
         !RefitFillet(chain, 3, tangent, c3, far, arc3))
         return false;
     const bool forward = Forward(chain, 3);
@@ -572,7 +575,7 @@ bool TmRouteManager::RefitParallelCorner(const Subroute& chain, const TmGePoint3
     TmGePoint3d corner, fresh;
     TmGeCircArc3d arc;
     if (!CrossesParallel(d0, d1, d1, d3) ||
-        !routegeom::IntersectLines(NearEnd(chain, 1), FarEnd(chain, 1), NearEnd(chain, 3), FarEnd(chain, 3), corner) ||
+        !IntersectLines(NearEnd(chain, 1), FarEnd(chain, 1), NearEnd(chain, 3), FarEnd(chain, 3), corner, kIntersectLines) ||
         !routegeom::IntersectRays(moved, d1, NearEnd(chain, 3), FarEnd(chain, 3), fresh) ||
         !RefitFillet(chain, 2, moved, fresh, FarEnd(chain, 3), arc))
         return false;
@@ -593,9 +596,9 @@ bool TmRouteManager::RefitParallelBends(const Subroute& chain, const TmGePoint3d
     const TmGePoint3d a = NearEnd(chain, 2) + offset, b = FarEnd(chain, 2) + offset, far = FarEnd(chain, 4);
     TmGeCircArc3d arc1, arc3;
     if (!CrossesParallel(d0, d2, d2, d4) ||
-        !routegeom::IntersectLines(fixedEnd, moved, NearEnd(chain, 2), FarEnd(chain, 2), k1) ||
-        !routegeom::IntersectLines(NearEnd(chain, 2), FarEnd(chain, 2), NearEnd(chain, 4), far, k3) ||
-        !routegeom::IntersectLines(a, b, fixedEnd, moved, c1) || !routegeom::IntersectLines(a, b, NearEnd(chain, 4), far, c3) ||
+        !IntersectLines(fixedEnd, moved, NearEnd(chain, 2), FarEnd(chain, 2), k1, kIntersectLines) ||
+        !IntersectLines(NearEnd(chain, 2), FarEnd(chain, 2), NearEnd(chain, 4), far, k3, kIntersectLines) ||
+        !IntersectLines(a, b, fixedEnd, moved, c1, kIntersectLines) || !IntersectLines(a, b, NearEnd(chain, 4), far, c3, kIntersectLines) ||
         !RefitFillet(chain, 1, fixedEnd, c1, c3, arc1) || !RefitFillet(chain, 3, c1, c3, far, arc3))
         return false;
     const TmGePoint3d t1 = Forward(chain, 1) ? arc1.endPoint() : arc1.startPoint();
@@ -614,7 +617,7 @@ bool TmRouteManager::RefitParallelBendLine(const Subroute& chain, const TmGePoin
     const TmGeVector3d d0 = Direction(chain, 0), d2 = Direction(chain, 2), d3 = Direction(chain, 3);
     TmGePoint3d meet, x;
     if (!CrossesParallel(d0, d2, d2, d3) ||
-        !routegeom::IntersectLines(fixedEnd, moved, NearEnd(chain, 2), FarEnd(chain, 2), meet))
+        !IntersectLines(fixedEnd, moved, NearEnd(chain, 2), FarEnd(chain, 2), meet, kIntersectLines))
         return false;
     const TmGePoint3d y = chain.points.ElementAt(1).Position() + offset;
     if (!routegeom::IntersectRays(y, d2, NearEnd(chain, 3), FarEnd(chain, 3), x))

@@ -77,6 +77,25 @@ TEST(PipeGeometry, FilletTangentPointsAndArcEnds) {
     EXPECT_EQ(MakeFilletArc(P(100, 0, 0), P(), P(0, 100, 0), 10, 3, point), -1);
 }
 
+// The route editing takes selector 1 as the arc's start on p0's leg and 2 as its end on p2's,
+// for sharp and flat corners alike and with the legs given either way round.
+TEST(PipeGeometry, FilletSelectorsPickTheArcEndOnEachLeg) {
+    for (const double angle : {5.0, 30.0, 90.0, 150.0, 175.0}) {
+        for (const bool swapped : {false, true}) {
+            const P p0 = swapped ? LegAt(angle, 2000) : P(2000, 0, 0);
+            const P p2 = swapped ? P(2000, 0, 0) : LegAt(angle, 2000);
+            TmGeCircArc3d arc;
+            ASSERT_TRUE(FilletTangentPoints(p0, P(), p2, 40, arc)) << angle;
+            P first, second;
+            ASSERT_EQ(MakeFilletArc(p0, P(), p2, 40, 1, first), 0);
+            ASSERT_EQ(MakeFilletArc(p0, P(), p2, 40, 2, second), 0);
+            EXPECT_TRUE(first.isEqualTo(arc.startPoint())) << angle << " " << swapped;
+            EXPECT_TRUE(second.isEqualTo(arc.endPoint())) << angle << " " << swapped;
+            EXPECT_NEAR(first.distanceTo(P()), second.distanceTo(P()), 1e-9) << angle;
+        }
+    }
+}
+
 TEST(PipeGeometry, LineIntersectionsByMode) {
     P out;
     EXPECT_FALSE(IntersectLines(P(0, 0, 0), P(10, 0, 0), P(0, 5, 0), P(10, 5, 0), out, kIntersectLines));

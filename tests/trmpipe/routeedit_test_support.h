@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "route_test_support.h"
+#include "pipegeom.h"
 #include "routegeom.h"
 #include "win/module.h"
 #include "win/resource.h"
@@ -100,7 +101,7 @@ protected:
                 continue;
             }
             TmGeCircArc3d arc;
-            EXPECT_TRUE(routegeom::FilletTangentPoints(corners[i - 1], corners[i], corners[i + 1], radii[i], arc));
+            EXPECT_TRUE(FilletTangentPoints(corners[i - 1], corners[i], corners[i + 1], radii[i], arc));
             const INT t1 = Point(arc.startPoint()), t2 = Point(arc.endPoint());
             built.segments.push_back(Line(previous, t1));
             built.segments.push_back(Arc(t1, t2, arc));
