@@ -53,7 +53,6 @@ protected:
 };
 
 TEST_F(SpecAllocationTest, LoadFailsCleanlyAtEveryRefusedAllocation) {
-    GTEST_SKIP() << "open fault: a load refused at the map's node allocation leaks a block";
     CSpecification* source = Sample();
     TObjPtr<ITrmStream> saved = NewStream();
     ASSERT_EQ(source->Save(saved), S_OK);
