@@ -31,6 +31,18 @@ public:
     TrmMapEx& operator=(const TrmMapEx&) = delete;
     ~TrmMapEx() { RemoveAll(); }
 
+    // Exchanges the entries with `other` without allocating.
+    void Swap(TrmMapEx& other) {
+        TrmSwap(m_buckets, other.m_buckets);
+        TrmSwap(m_tableSize, other.m_tableSize);
+        TrmSwap(m_count, other.m_count);
+        TrmSwap(m_freeList, other.m_freeList);
+        TrmSwap(m_blocks, other.m_blocks);
+        TrmSwap(m_blockSize, other.m_blockSize);
+        TrmSwap(m_warned, other.m_warned);
+        TrmSwap(m_valuesNotOwned, other.m_valuesNotOwned);
+    }
+
     void RemoveAll() {
         if (m_buckets)
             this->ReleaseAll([](Node*) {});

@@ -119,6 +119,14 @@ public:
         FreeExtra();
     }
 
+    // Exchanges the elements with `other` without allocating.
+    void Swap(TrmArray& other) {
+        TrmSwap(m_data, other.m_data);
+        TrmSwap(m_size, other.m_size);
+        TrmSwap(m_capacity, other.m_capacity);
+        TrmSwap(m_growBy, other.m_growBy);
+    }
+
     void RemoveAll() {
         if (m_data) {
             TrmDestructElements(m_data, m_size);

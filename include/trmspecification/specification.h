@@ -314,6 +314,8 @@ public:
 protected:
     INT NewRecordId();
     void Clear();
+    // Takes over the reference handed in; when the map refuses the entry, releases it and
+    // raises the out-of-memory status.
     void StoreRecord(INT id, CRecord* record);
     ISpecificationStyle* Style() const { return m_style; }
     CRecord* Find(INT id);

@@ -3,6 +3,7 @@
 #include "trmspecification/specification.h"
 
 #include <cstring>
+#include <memory>
 
 #include "bomsheetmodule.h"
 #include "specvalues.h"
@@ -68,7 +69,12 @@ INT CSpecification::NewRecordId() {
 }
 
 void CSpecification::StoreRecord(INT id, CRecord* record) {
-    m_records[id] = record;
+    try {
+        m_records[id] = record;
+    } catch (HRESULT) {
+        record->Release();  // the reference handed in has nowhere to go
+        throw;
+    }
     if (m_largestKnown && id > m_largestId)
         m_largestId = id;
 }
@@ -479,7 +485,9 @@ INT CSpecification::SetLinkEntry(const SpcLinkEntry& entry) {
         *m_linkEntries.ElementAt(index) = entry;
         return 0;
     }
-    m_linkEntries.Add(new SpcLinkEntry(entry));
+    auto copy = std::make_unique<SpcLinkEntry>(entry);
+    m_linkEntries.Add(copy.get());  // freed with `copy` if the list refuses it
+    copy.release();
     return 1;
 }
 
@@ -532,7 +540,9 @@ INT CSpecification::SetRecordContent(const SpcRecordContent& content) {
         *m_recordContents.ElementAt(index) = content;
         return 0;
     }
-    m_recordContents.Add(new SpcRecordContent(content));
+    auto copy = std::make_unique<SpcRecordContent>(content);
+    m_recordContents.Add(copy.get());  // freed with `copy` if the list refuses it
+    copy.release();
     return 1;
 }
 

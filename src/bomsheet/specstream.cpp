@@ -3,6 +3,7 @@
 // specification and takes its content over only when the whole input was read, so that a
 // refused or damaged input leaves the specification as it was.
 #include <cstring>
+#include <memory>
 
 #include "bomsheetmodule.h"
 #include "trmspecification/spcleader.h"
@@ -24,6 +25,14 @@ constexpr INT kFileTextOffset = 268;
 
 bool From(WORD major, WORD minor, WORD wantMajor, WORD wantMinor) {
     return major >= wantMajor && minor >= wantMinor;
+}
+
+// Appends a copy of `value` that the list owns; the copy is freed if the list refuses it.
+template <class T>
+void AddOwned(TrmArray<T*>& list, const T& value) {
+    auto copy = std::make_unique<T>(value);
+    list.Add(copy.get());
+    copy.release();
 }
 
 // A File value of older data: a raw block whose first two words are the link id and whose
@@ -65,47 +74,33 @@ struct CSpecification::Stream {
         staged.m_initialised = from.m_initialised;
         staged.m_reservedTexts = from.m_reservedTexts;
         for (INT i = 0; i < from.m_linkEntries.GetSize(); ++i)
-            staged.m_linkEntries.Add(new SpcLinkEntry(*from.m_linkEntries.ElementAt(i)));
+            AddOwned(staged.m_linkEntries, *from.m_linkEntries.ElementAt(i));
         for (INT i = 0; i < from.m_recordContents.GetSize(); ++i)
-            staged.m_recordContents.Add(new SpcRecordContent(*from.m_recordContents.ElementAt(i)));
+            AddOwned(staged.m_recordContents, *from.m_recordContents.ElementAt(i));
     }
 
+    // Takes the staged content over in exchange for the old, which goes with `staged`. Only the
+    // identifier is copied (first, so that a refusal there changes nothing); the rest is
+    // exchanged without allocating.
     static void Adopt(CSpecification& to, CSpecification& staged) {
-        to.Clear();
-        to.m_style = staged.m_style;
-        staged.m_style = nullptr;
-        for (TrmPosition position = staged.m_records.GetStartPosition(); position;) {
-            INT* id;
-            CRecord** record;
-            staged.m_records.GetNextAssoc(position, id, record);
-            to.m_records[*id] = *record;
-        }
-        staged.m_records.RemoveAll();
+        to.m_id = staged.m_id;
+        TrmSwap(to.m_style, staged.m_style);
+        to.m_records.Swap(staged.m_records);
         to.m_lastRecordId = staged.m_lastRecordId;
         to.m_largestKnown = false;
-        for (TrmPosition position = staged.m_dataBlocks.GetStartPosition(); position;) {
-            TrmStringW* name;
-            TrmArray<BYTE>* block;
-            staged.m_dataBlocks.GetNextAssoc(position, name, block);
-            to.m_dataBlocks[*name] = *block;
-        }
-        to.m_titleFields = staged.m_titleFields;
-        to.RemoveAllLinkEntries();
-        to.m_linkEntries = staged.m_linkEntries;
-        staged.m_linkEntries.RemoveAll();
-        to.RemoveAllRecordContents();
-        to.m_recordContents = staged.m_recordContents;
-        staged.m_recordContents.RemoveAll();
+        to.m_dataBlocks.Swap(staged.m_dataBlocks);
+        to.m_titleFields.Swap(staged.m_titleFields);
+        to.m_linkEntries.Swap(staged.m_linkEntries);
+        to.m_recordContents.Swap(staged.m_recordContents);
         to.m_reserved1 = staged.m_reserved1;
         to.m_reserved2 = staged.m_reserved2;
-        to.m_id = staged.m_id;
         to.m_ownerId = staged.m_ownerId;
-        to.m_openedKeys = staged.m_openedKeys;
-        to.m_openedNames = staged.m_openedNames;
+        to.m_openedKeys.Swap(staged.m_openedKeys);
+        to.m_openedNames.Swap(staged.m_openedNames);
         to.m_modified = staged.m_modified;
         to.m_editMode = staged.m_editMode;
         to.m_initialised = staged.m_initialised;
-        to.m_reservedTexts = staged.m_reservedTexts;
+        to.m_reservedTexts.Swap(staged.m_reservedTexts);
     }
 
     static HRESULT ReadStyle(CSpecification& s, StreamReader& in) {
@@ -197,7 +192,7 @@ struct CSpecification::Stream {
             in.Int(entry.RecordId);
             in.End();
             if (in.Ok())
-                s.m_linkEntries.Add(new SpcLinkEntry(entry));
+                AddOwned(s.m_linkEntries, entry);
         }
     }
 
@@ -230,7 +225,7 @@ struct CSpecification::Stream {
                 content.Items.Add(item);
             }
             if (in.Ok())
-                s.m_recordContents.Add(new SpcRecordContent(content));
+                AddOwned(s.m_recordContents, content);
         }
         if (!From(major, minor, 5, 3) || count == 0)
             return;
@@ -395,7 +390,7 @@ struct CSpecification::Stream {
             for (INT i = 0; i < count && in.Ok(); ++i) {
                 SpcLinkEntry entry;
                 if (ReadFlatValueAt(in, entry.ObjectId) && in.ReadInt(entry.RecordId))
-                    s.m_linkEntries.Add(new SpcLinkEntry(entry));
+                    AddOwned(s.m_linkEntries, entry);
             }
         }
         if (version >= 41) {
@@ -532,9 +527,13 @@ HRESULT CSpecification::Load(ITrmStream* stream, WORD* majorOut, WORD* minorOut)
     if (major > kSpecMajor)
         return kSpcNewerVersion;
     CSpecification staged;
-    Stream::Seed(staged, *this);
-    if (HRESULT status = Stream::Read(staged, stream, major, minor); FAILED(status))
-        return status;
+    try {
+        Stream::Seed(staged, *this);
+        if (HRESULT status = Stream::Read(staged, stream, major, minor); FAILED(status))
+            return status;
+    } catch (HRESULT raised) {
+        return raised;  // only the staged copy is lost; this specification is untouched
+    }
     Stream::Adopt(*this, staged);
     if (major >= 5 && minor >= 1 && minor <= 4 && gpTmDocManager) {
         if (ITmDocument* document = gpTmDocManager->getCurrentDocument())
@@ -545,8 +544,13 @@ HRESULT CSpecification::Load(ITrmStream* stream, WORD* majorOut, WORD* minorOut)
 
 INT CSpecification::LoadFromBuffer(const BYTE* buffer, INT size) {
     CSpecification staged;
-    Stream::Seed(staged, *this);
-    const INT result = Stream::ReadFlat(staged, buffer, size);
+    INT result;
+    try {
+        Stream::Seed(staged, *this);
+        result = Stream::ReadFlat(staged, buffer, size);
+    } catch (HRESULT) {
+        return 0;
+    }
     if (result > 0)
         Stream::Adopt(*this, staged);
     return result;

@@ -1,6 +1,7 @@
 #include "specstyle.h"
 
 #include <cstring>
+#include <memory>
 
 #include "bomsheetmodule.h"
 #include "stylestorage.h"
@@ -139,13 +140,16 @@ void CSpecificationStyle::Clear() {
 }
 
 void CSpecificationStyle::AppendColumn(const SpcColumn& column) {
-    auto* copy = new SpcColumn(column);
+    auto copy = std::make_unique<SpcColumn>(column);
     copy->name = WithoutLeadingDot(column.name);
-    m_columns.Add(copy);
+    m_columns.Add(copy.get());
+    copy.release();  // the list owns it once the add went through
 }
 
 void CSpecificationStyle::AppendPartition(const SpcPartition& partition) {
-    m_partitions.Add(new SpcPartition(partition));
+    auto copy = std::make_unique<SpcPartition>(partition);
+    m_partitions.Add(copy.get());
+    copy.release();
 }
 
 void CSpecificationStyle::AppendStandardColumn(INT row) {
@@ -200,10 +204,16 @@ INT CSpecificationStyle::CopyFrom(ISpecificationStyle* other) {
     m_name = source->m_name;
     m_type = source->m_type;
     m_referenceText = source->m_referenceText;
-    for (INT i = 0; i < source->m_columns.GetSize(); ++i)
-        m_columns.Add(new SpcColumn(*source->m_columns.ElementAt(i)));
-    for (INT i = 0; i < source->m_partitions.GetSize(); ++i)
-        m_partitions.Add(new SpcPartition(*source->m_partitions.ElementAt(i)));
+    for (INT i = 0; i < source->m_columns.GetSize(); ++i) {
+        auto column = std::make_unique<SpcColumn>(*source->m_columns.ElementAt(i));
+        m_columns.Add(column.get());
+        column.release();
+    }
+    for (INT i = 0; i < source->m_partitions.GetSize(); ++i) {
+        auto partition = std::make_unique<SpcPartition>(*source->m_partitions.ElementAt(i));
+        m_partitions.Add(partition.get());
+        partition.release();
+    }
     m_executions = source->m_executions;
     TrmPosition position = source->m_dataBlocks.GetStartPosition();
     while (position) {
@@ -249,12 +259,13 @@ INT CSpecificationStyle::InsertColumn(INT position, INT id, LPCWSTR name, INT va
     } else if (FindColumn(id) >= 0) {
         return -1;
     }
-    auto* column = new SpcColumn;
+    auto column = std::make_unique<SpcColumn>();
     column->id = id;
     column->name = WithoutLeadingDot(name);
     column->type = valueType;
     column->kind = kind;
-    m_columns.InsertAt(ClampPosition(position, m_columns.GetSize()), column);
+    m_columns.InsertAt(ClampPosition(position, m_columns.GetSize()), column.get());
+    column.release();
     return id;
 }
 
@@ -363,11 +374,12 @@ INT CSpecificationStyle::InsertPartition(INT position, INT id, LPCWSTR name, INT
     } else if (FindPartition(id) >= 0) {
         return -1;
     }
-    auto* partition = new SpcPartition;
+    auto partition = std::make_unique<SpcPartition>();
     partition->id = id;
     partition->name = name;
     partition->numbered = numbered;
-    m_partitions.InsertAt(ClampPosition(position, m_partitions.GetSize()), partition);
+    m_partitions.InsertAt(ClampPosition(position, m_partitions.GetSize()), partition.get());
+    partition.release();
     return id;
 }
 

@@ -122,6 +122,8 @@ private:
     // and reference text, which older layouts do not all carry) and adopt it only when the read
     // succeeded: a cut or damaged input leaves this style as it was.
     void SeedStaged(CSpecificationStyle& staged) const;
+    // Takes the read content of `staged` in exchange for its own, without allocating.
+    void Adopt(CSpecificationStyle& staged);
     HRESULT ReadStream(ITrmStream* stream);
     // The content of a stream block of that version, read into this style from scratch.
     HRESULT ReadStreamBlock(ITrmStream* stream, WORD major, WORD minor);

@@ -1,6 +1,7 @@
 // The two persisted forms of a style: the versioned stream (2.2) and the older flat buffer.
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "flatbuffer.h"
 #include "specstyle.h"
@@ -197,19 +198,42 @@ void CSpecificationStyle::SeedStaged(CSpecificationStyle& staged) const {
 HRESULT CSpecificationStyle::Load(ITrmStream* stream) {
     CSpecificationStyle staged;
     SeedStaged(staged);
-    const HRESULT status = staged.ReadStream(stream);
+    HRESULT status;
+    try {
+        status = staged.ReadStream(stream);
+    } catch (HRESULT raised) {
+        return raised;
+    }
     if (SUCCEEDED(status))
-        CopyFrom(&staged);
+        Adopt(staged);
     return status;
 }
 
 INT CSpecificationStyle::LoadFromBuffer(const BYTE* buffer, INT size) {
     CSpecificationStyle staged;
     SeedStaged(staged);
-    const INT result = staged.ReadBuffer(buffer, size);
+    INT result;
+    try {
+        result = staged.ReadBuffer(buffer, size);
+    } catch (HRESULT) {
+        return 0;
+    }
     if (result > 0)
-        CopyFrom(&staged);
+        Adopt(staged);
     return result;
+}
+
+void CSpecificationStyle::Adopt(CSpecificationStyle& staged) {
+    std::swap(m_name, staged.m_name);
+    m_type = staged.m_type;
+    m_columns.Swap(staged.m_columns);
+    m_partitions.Swap(staged.m_partitions);
+    m_executions.Swap(staged.m_executions);
+    m_startNumber = staged.m_startNumber;
+    m_rules.Swap(staged.m_rules);
+    m_namedBlocks.Swap(staged.m_namedBlocks);
+    m_dataBlocks.Swap(staged.m_dataBlocks);
+    std::swap(m_referenceText, staged.m_referenceText);
 }
 
 HRESULT CSpecificationStyle::ReadStream(ITrmStream* stream) {

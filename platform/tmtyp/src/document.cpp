@@ -122,35 +122,36 @@ HRESULT SaveObjectData(ITmObject* object, TComPtr<ITrmStream>& data) {
     return result == E_NOTIMPL ? S_OK : result;
 }
 
-// A new object of the class loaded from its data; an unregistered class (or a creator that
-// made nothing) keeps the data as it was.
-TComPtr<ITmObject> LoadObject(const CLSID& classId, ITrmStream* data) {
-    TComPtr<ITmObject> object;
+// A new object of the class loaded from its data; an unregistered class keeps the data as it
+// was. A registered creator that made nothing is out of memory: that fails the load.
+HRESULT LoadObject(const CLSID& classId, ITrmStream* data, TComPtr<ITmObject>& object) {
+    object.Release();
     TmClassInfo info;
     if (gpTmObjManager && gpTmObjManager->findClass(classId, info) && info.factory) {
         ITmObject* made = nullptr;
         info.factory(&made);
-        if (made) {
-            object = made;
-            made->Release();
-        }
+        if (!made)
+            return E_OUTOFMEMORY;
+        object = made;
+        made->Release();
     }
     auto* entity = object.Get() ? dynamic_cast<ITmEntity*>(object.Get()) : nullptr;
     if (entity) {
         const HRESULT result = entity->Load(data);
         if (SUCCEEDED(result) || result == E_NOTIMPL)
-            return object;
+            return S_OK;
         LogDocument("object data refused " + std::to_string(result) + ", kept as read");
         data->seek(0, kTrmSeekStart);
     } else if (object.Get()) {
-        return object;
+        return S_OK;
     }
+    object.Release();
     auto* unknown = new TmUnknownObject(classId, data);
     if (!unknown)
-        return {};
+        return E_OUTOFMEMORY;
     object = unknown;
     unknown->Release();
-    return object;
+    return S_OK;
 }
 
 }  // namespace
@@ -460,8 +461,10 @@ HRESULT ITmDocument::LoadObjects(ITrmStream* stream, WORD minor) {
             result = STG_E_INVALIDHEADER;
         if (FAILED(result))
             break;
-        TComPtr<ITmObject> object = LoadObject(classId, data.Get());
-        result = object.Get() ? addObject(object.Get(), id) : E_OUTOFMEMORY;
+        TComPtr<ITmObject> object;
+        result = LoadObject(classId, data.Get(), object);
+        if (SUCCEEDED(result))
+            result = addObject(object.Get(), id);
         // Files of version 1.0 carry no entity parameters.
         if (SUCCEEDED(result) && minor >= 1)
             result = LoadEntityParams(stream, object->platformPart()->params());

@@ -46,7 +46,6 @@ protected:
 };
 
 TEST_F(DocumentAllocationTest, OpenAndSaveFailCleanlyAtEveryRefusedAllocation) {
-    GTEST_SKIP() << "open fault: opening succeeds although one of its allocations was refused";
     Fill();
     ASSERT_EQ(gpTmDocManager->saveDocument(Document(), m_path.c_str()), S_OK);
     const std::string file = FileBytes();
