@@ -46,15 +46,9 @@ void CTrmDialog::RunModalLoops(DWORD flags) {
 }
 
 INT_PTR CTrmDialog::DoModal() {
-    LPCDLGTEMPLATEW dialogTemplate = m_lpDialogTemplate;
-    HGLOBAL templateHandle = m_hDialogTemplate;
-    HINSTANCE instance = AfxGetResourceHandle();
-    if (m_lpszTemplateName) {
-        instance = AfxFindResourceHandle(m_lpszTemplateName, RT_DIALOG);
-        templateHandle = LoadResource(instance, FindResourceW(instance, m_lpszTemplateName, RT_DIALOG));
-    }
-    if (templateHandle)
-        dialogTemplate = static_cast<LPCDLGTEMPLATEW>(LockResource(templateHandle));
+    HINSTANCE instance = nullptr;
+    HGLOBAL templateHandle = nullptr;
+    LPCDLGTEMPLATEW dialogTemplate = LoadModalTemplate(instance, templateHandle);
     if (!dialogTemplate)
         return -1;
 

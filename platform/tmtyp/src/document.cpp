@@ -79,7 +79,9 @@ HRESULT SaveEntityParams(ITrmStream* stream, const TmEntityParamSet& params) {
     return result;
 }
 
-HRESULT LoadEntityParams(ITrmStream* stream, TmEntityParamSet& params) {
+// A counted list of (parameter id, value) pairs, each handed to `store` as it is read.
+template <class Store>
+HRESULT ReadParamValues(ITrmStream* stream, Store store) {
     INT count = 0;
     HRESULT result = ReadCount(stream, count);
     for (INT i = 0; SUCCEEDED(result) && i < count; ++i) {
@@ -89,9 +91,13 @@ HRESULT LoadEntityParams(ITrmStream* stream, TmEntityParamSet& params) {
         if (SUCCEEDED(result))
             result = stream->readVariant(value);
         if (SUCCEEDED(result))
-            params.setValue(id, value);
+            store(id, value);
     }
     return result;
+}
+
+HRESULT LoadEntityParams(ITrmStream* stream, TmEntityParamSet& params) {
+    return ReadParamValues(stream, [&](INT id, const TRMVariant& value) { params.setValue(id, value); });
 }
 
 // An object whose class nobody registered: its class id and data as they were read, written
@@ -502,18 +508,9 @@ HRESULT ITmDocument::LoadValues(ITrmStream* stream) {
         if (SUCCEEDED(result))
             m_properties[Key(name.GetString())] = value;
     }
-    if (SUCCEEDED(result))
-        result = ReadCount(stream, count);
-    for (INT i = 0; SUCCEEDED(result) && i < count; ++i) {
-        INT id = 0;
-        TRMVariant value;
-        result = stream->readInt(id);
-        if (SUCCEEDED(result))
-            result = stream->readVariant(value);
-        if (SUCCEEDED(result))
-            m_params.setDefaultValue(id, value);
-    }
-    return result;
+    if (FAILED(result))
+        return result;
+    return ReadParamValues(stream, [this](INT id, const TRMVariant& value) { m_params.setDefaultValue(id, value); });
 }
 
 // ---------------------------------------------------------------------------------------------

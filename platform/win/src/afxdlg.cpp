@@ -109,16 +109,23 @@ void CDialog::PostModal() {
         app->EnableModeless(TRUE);
 }
 
-INT_PTR CDialog::DoModal() {
+LPCDLGTEMPLATEW CDialog::LoadModalTemplate(HINSTANCE& instance, HGLOBAL& resource) {
     LPCDLGTEMPLATEW dialogTemplate = m_lpDialogTemplate;
-    HGLOBAL templateHandle = m_hDialogTemplate;
-    HINSTANCE instance = AfxGetResourceHandle();
+    resource = m_hDialogTemplate;
+    instance = AfxGetResourceHandle();
     if (m_lpszTemplateName) {
         instance = AfxFindResourceHandle(m_lpszTemplateName, RT_DIALOG);
-        templateHandle = LoadResource(instance, FindResourceW(instance, m_lpszTemplateName, RT_DIALOG));
+        resource = LoadResource(instance, FindResourceW(instance, m_lpszTemplateName, RT_DIALOG));
     }
-    if (templateHandle)
-        dialogTemplate = static_cast<LPCDLGTEMPLATEW>(LockResource(templateHandle));
+    if (resource)
+        dialogTemplate = static_cast<LPCDLGTEMPLATEW>(LockResource(resource));
+    return dialogTemplate;
+}
+
+INT_PTR CDialog::DoModal() {
+    HINSTANCE instance = nullptr;
+    HGLOBAL templateHandle = nullptr;
+    LPCDLGTEMPLATEW dialogTemplate = LoadModalTemplate(instance, templateHandle);
     if (!dialogTemplate)
         return -1;
 

@@ -614,6 +614,9 @@ public:
     // Creates the dialog window from the template for this object; the modal loop is due
     // (WF_CONTINUEMODAL) unless OnInitDialog ended the dialog.
     BOOL CreateDlgIndirect(LPCDLGTEMPLATEW dialogTemplate, CWnd* parent, HINSTANCE instance);
+    // The template a modal run uses: the resource m_lpszTemplateName names (its handle goes to
+    // `resource`, to be freed after the run) or the in-memory one; null when there is none.
+    LPCDLGTEMPLATEW LoadModalTemplate(HINSTANCE& instance, HGLOBAL& resource);
 
 protected:
     LRESULT HandleInitDialog(WPARAM wParam, LPARAM lParam);
