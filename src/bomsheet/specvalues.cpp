@@ -180,33 +180,3 @@ TrmStringW RemoveChar(const TrmStringW& text, WCHAR character) {
     }
     return result;
 }
-
-INT ISpecificationExport::FitLines(INT lines, bool extra) {
-    INT current = 0, last = 0;
-    GetLayout(current, last);
-    if (current + lines - (extra ? 0 : 1) <= last)
-        return current;
-    INT line;
-    while ((line = NextLine()) != 1) {
-    }
-    if (extra)
-        line = NextLine();
-    return line;
-}
-
-bool ISpecificationExport::IsNearPageStart(bool extra) {
-    INT current = 0, last = 0;
-    GetLayout(current, last);
-    return current <= (extra ? 2 : 1);
-}
-
-void BreakPage(ISpecificationExport* exporter, bool extra) {
-    if (!exporter || exporter->GetRowLimit() >= 0)
-        return;
-    INT current = 0, last = 0;
-    exporter->GetLayout(current, last);
-    while (exporter->NextLine() != 1) {
-    }
-    if (extra)
-        exporter->NextLine();
-}
