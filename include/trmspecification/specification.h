@@ -14,6 +14,7 @@
 
 class ISpecificationExport;
 class ILinkedFileManager;
+class SpcLineCache;
 class ISpcDlgReactor;
 
 // Standard field ids.
@@ -312,8 +313,9 @@ public:
     // the line records of one record, the title-field step and the Group type B filter.
     bool ExportTo(ISpecificationExport* exporter);
     bool PrepareRecordLines(ISpecificationExport* exporter, IRecord* record, TrmArray<CRecord*>& lines,
-                            const SpcStyleSettings& settings);
-    bool WrapRecordLines(ISpecificationExport* exporter, TrmArray<CRecord*>& lines, const SpcStyleSettings& settings);
+                            const SpcStyleSettings& settings, SpcLineCache* cache = nullptr);
+    bool WrapRecordLines(ISpecificationExport* exporter, TrmArray<CRecord*>& lines, const SpcStyleSettings& settings,
+                         SpcLineCache* cache = nullptr);
     bool ChooseTitleFields(TrmArray<TrmStringW>& names, bool withVersion);
     bool ExportTitleFields(ISpecificationExport* exporter, const TrmArray<TrmStringW>& names);
     void FilterExecutionGroup(SpcIdList& list, INT low, INT high, bool sameItem, bool dropUnassigned);

@@ -74,7 +74,7 @@ bool SameStandard(const TrmStringW& a, const TrmStringW& b) {
 
 class ExportRun {
 public:
-    ExportRun(CSpecification& spec, ISpecificationExport* exporter) : m_spec(spec), m_exporter(exporter) {}
+    ExportRun(CSpecification& spec, ISpecificationExport* exporter) : m_spec(spec), m_exporter(exporter), m_cache(&spec) {}
     ~ExportRun() { ReleaseLines(m_lines); }
     bool Run();
 
@@ -118,6 +118,7 @@ private:
     TrmStringW m_nameKey, m_nameCaption, m_designation;
     SpcNumberingRule m_rule;
     TrmArray<CRecord*> m_lines;
+    SpcLineCache m_cache;
 
     bool m_spacingSuppressed = true;
     bool m_inGroup = false;
@@ -200,8 +201,8 @@ bool ExportRun::Run() {
     const HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     m_spec.ExportTitleFields(m_exporter, titleFields);
     m_lastPass = LastPass();
-    m_nameKey = m_spec.GetFieldKeyName(kSpcFieldName);
-    m_nameCaption = m_spec.GetFieldName(kSpcFieldName);
+    m_nameKey = m_cache.Key(kSpcFieldName);
+    m_nameCaption = m_cache.Caption(kSpcFieldName);
     SkipLines(1, 0);
     m_spacingSuppressed = true;
     for (INT pass = 0; pass <= m_lastPass; ++pass)
@@ -288,13 +289,13 @@ void ExportRun::NewPageIfOpened(bool opened) {
 }
 
 INT ExportRun::Prepare(IRecord* record) {
-    m_spec.PrepareRecordLines(m_exporter, record, m_lines, m_settings);
+    m_spec.PrepareRecordLines(m_exporter, record, m_lines, m_settings, &m_cache);
     return m_lines.GetSize();
 }
 
 void ExportRun::EmitLines(INT pass) {
     for (INT i = 0; i < m_lines.GetSize(); ++i)
-        EmitRecordLine(m_exporter, &m_spec, m_lines.GetAt(i), &m_settings, pass, nullptr);
+        EmitRecordLine(m_exporter, &m_spec, m_lines.GetAt(i), &m_settings, pass, nullptr, m_cache);
 }
 
 void ExportRun::EmitHeadingRecord(const TrmStringW& name, INT pass) {
@@ -303,10 +304,10 @@ void ExportRun::EmitHeadingRecord(const TrmStringW& name, INT pass) {
         return;
     heading->SetField(kSpcFieldName, TRMVariant(name));
     TrmArray<CRecord*> lines;
-    m_spec.PrepareRecordLines(m_exporter, heading, lines, m_settings);
+    m_spec.PrepareRecordLines(m_exporter, heading, lines, m_settings, &m_cache);
     heading->Release();
     for (INT i = 0; i < lines.GetSize(); ++i)
-        EmitRecordLine(m_exporter, &m_spec, lines.GetAt(i), &m_settings, pass, nullptr);
+        EmitRecordLine(m_exporter, &m_spec, lines.GetAt(i), &m_settings, pass, nullptr, m_cache);
     ReleaseLines(lines);
 }
 
@@ -315,8 +316,7 @@ void ExportRun::Record(const SpcIdList& list, INT j, INT partitionId, INT pass) 
     CRecord* line = stored ? CreateSpcRecord() : nullptr;
     if (!line)
         return;
-    m_spec.CopyFields(line, stored);
-    line->SetId(stored->GetId());
+    CopyLineRecord(&m_spec, line, stored);
     const INT pos = IntField(line, kSpcFieldPosition);
     const TrmStringW mark = TextField(line, kSpcFieldMark);
     if (m_markPending) {

@@ -179,6 +179,38 @@ SpcTableExportSettings ReadTableExportSettings(ISpecificationStyle* style) {
     return settings;
 }
 
+SpcLineCache::SpcLineCache(CSpecification* specification) : m_spec(specification) {
+    ISpecificationStyle* style = specification->GetStyle();
+    m_materialOnlyForWd = style && ReadTableExportSettings(style).materialOnlyForWd != 0;
+    if (m_materialOnlyForWd)
+        m_wdFormat = LoadModuleString(IDS_EXPORT_WD);
+}
+
+const SpcLineCache::FieldNames& SpcLineCache::Names(INT id) {
+    const auto known = m_names.find(id);
+    if (known != m_names.end())
+        return known->second;
+    return m_names[id] = FieldNames{m_spec->GetFieldKeyName(id), m_spec->GetFieldName(id)};
+}
+
+INT SpcLineCache::MaxExecution() {
+    if (!m_maxExecutionKnown) {
+        m_maxExecution = m_spec->GetMaxExecution();
+        m_maxExecutionKnown = true;
+    }
+    return m_maxExecution;
+}
+
+void CopyLineRecord(CSpecification* specification, CRecord* line, IRecord* source) {
+    // The records of the model copy whole; others field by field.
+    if (const auto* stored = dynamic_cast<const CRecord*>(source)) {
+        *line = *stored;
+        return;
+    }
+    specification->CopyFields(line, source);
+    line->SetId(source->GetId());
+}
+
 CRecord* CreateSpcRecord() {
     // The record's allocator answers null when it has no memory.
     return new CRecord;
@@ -191,15 +223,13 @@ void ReleaseLines(TrmArray<CRecord*>& lines) {
 }
 
 bool CSpecification::PrepareRecordLines(ISpecificationExport* exporter, IRecord* record, TrmArray<CRecord*>& lines,
-                                        const SpcStyleSettings& settings) {
+                                        const SpcStyleSettings& settings, SpcLineCache* cache) {
     ReleaseLines(lines);
     CRecord* line = CreateSpcRecord();
     if (!line)
         return false;
-    if (record) {
-        CopyFields(line, record);
-        line->SetId(record->GetId());
-    }
+    if (record)
+        CopyLineRecord(this, line, record);
     lines.Add(line);
     if (settings.FormatExportTarget == 1 || settings.ZoneExportTarget == 1)
         AddFootnotes(line, settings);
@@ -208,17 +238,17 @@ bool CSpecification::PrepareRecordLines(ISpecificationExport* exporter, IRecord*
     if (settings.ZoneExportTarget == 0)
         line->SetField(kSpcFieldZone, TRMVariant());
     if (settings.WrapToNextLine)
-        WrapRecordLines(exporter, lines, settings);
+        WrapRecordLines(exporter, lines, settings, cache);
     return lines.GetSize() > 1;
 }
 
 namespace {
 
 // Splits the Name of `last` into `next`; false when it stays on one line.
-bool SplitName(CSpecification& spec, ISpecificationExport* exporter, IRecord* last, IRecord* next,
+bool SplitName(SpcLineCache& cache, ISpecificationExport* exporter, IRecord* last, IRecord* next,
                const SpcStyleSettings& settings) {
     TrmStringW name = RemoveChar(FieldText(last, kSpcFieldName), u'#');
-    const INT width = exporter->GetFitLength(spec.GetFieldKeyName(kSpcFieldName), spec.GetFieldName(kSpcFieldName), name);
+    const INT width = exporter->GetFitLength(cache.Key(kSpcFieldName), cache.Caption(kSpcFieldName), name);
     const INT mark = IndexOf(name, u"\\n");
     if ((name.GetLength() <= width && mark < 0) || Contains(name, u'|'))
         return false;
@@ -278,9 +308,9 @@ INT TextSplitPoint(const TrmStringW& text, INT fit) {
     return -1;
 }
 
-bool SplitTextField(CSpecification& spec, ISpecificationExport* exporter, IRecord* last, IRecord* next, INT id,
+bool SplitTextField(SpcLineCache& cache, ISpecificationExport* exporter, IRecord* last, IRecord* next, INT id,
                     TrmStringW text) {
-    INT fit = exporter->GetFitLength(spec.GetFieldKeyName(id), spec.GetFieldName(id), text);
+    INT fit = exporter->GetFitLength(cache.Key(id), cache.Caption(id), text);
     fit = TextFitLength(text, fit);
     if (text.GetLength() <= fit && IndexOf(text, u"\n") < 0)
         return false;
@@ -294,7 +324,8 @@ bool SplitTextField(CSpecification& spec, ISpecificationExport* exporter, IRecor
     return true;
 }
 
-bool SplitTextFields(CSpecification& spec, ISpecificationExport* exporter, IRecord* last, IRecord* next) {
+bool SplitTextFields(CSpecification& spec, SpcLineCache& cache, ISpecificationExport* exporter, IRecord* last,
+                     IRecord* next) {
     ISpecificationStyle* style = spec.GetStyle();
     if (!style)
         return false;
@@ -305,7 +336,7 @@ bool SplitTextFields(CSpecification& spec, ISpecificationExport* exporter, IReco
             continue;
         if (style->FindColumn(id) < 0)
             continue;
-        split = SplitTextField(spec, exporter, last, next, id, value.Text()) || split;
+        split = SplitTextField(cache, exporter, last, next, id, value.Text()) || split;
     }
     return split;
 }
@@ -313,21 +344,25 @@ bool SplitTextFields(CSpecification& spec, ISpecificationExport* exporter, IReco
 }  // namespace
 
 bool CSpecification::WrapRecordLines(ISpecificationExport* exporter, TrmArray<CRecord*>& lines,
-                                     const SpcStyleSettings& settings) {
+                                     const SpcStyleSettings& settings, SpcLineCache* cache) {
+    if (!cache) {
+        SpcLineCache own(this);
+        return WrapRecordLines(exporter, lines, settings, &own);
+    }
     if (lines.GetSize() >= kSpcMaxRecordLines || lines.GetSize() == 0)
         return false;
     CRecord* last = lines.GetAt(lines.GetSize() - 1);
     CRecord* next = CreateSpcRecord();
     if (!next)
         return false;
-    bool split = SplitName(*this, exporter, last, next, settings);
-    split = SplitTextFields(*this, exporter, last, next) || split;
+    bool split = SplitName(*cache, exporter, last, next, settings);
+    split = SplitTextFields(*this, *cache, exporter, last, next) || split;
     if (!split) {
         next->Release();
         return false;
     }
     lines.Add(next);
-    WrapRecordLines(exporter, lines, settings);
+    WrapRecordLines(exporter, lines, settings, cache);
     return true;
 }
 
@@ -337,8 +372,8 @@ struct LineContext {
     CSpecification* spec;
     ISpecificationExport* exporter;
     const SpcStyleSettings* settings;
+    SpcLineCache& cache;
     TrmStringW partitionCode;
-    bool materialOnlyForWd = false;
 };
 
 bool IntValue(IRecord* record, INT id, INT& value) {
@@ -356,6 +391,16 @@ TrmStringW Formatted(LPCWSTR pattern, ...) {
     text.FormatV(pattern, args);
     va_end(args);
     return text;
+}
+
+// "%i" of a positive number, without the formatter: positions are written on every line.
+TrmStringW DecimalText(INT number) {
+    WCHAR digits[12];
+    WCHAR* end = digits + 12;
+    WCHAR* at = end;
+    for (UINT rest = static_cast<UINT>(number); at == end || rest; rest /= 10)
+        *--at = static_cast<WCHAR>(u'0' + rest % 10);
+    return TrmStringW(at, static_cast<int>(end - at));
 }
 
 TrmStringW PlainText(const TRMVariant& value) {
@@ -379,14 +424,14 @@ TrmStringW MassText(const TRMVariant& value, const SpcStyleSettings* settings) {
 }
 
 // Material is written for WD details only, when the style asks for it.
-bool IsWdDetail(IRecord* line) {
+bool IsWdDetail(IRecord* line, const TrmStringW& wdFormat) {
     INT partition = -1;
     return IntValue(line, kSpcFieldPartition, partition) && partition == kSpcPartitionParts &&
-           FieldText(line, kSpcFieldFormat) == LoadModuleString(IDS_EXPORT_WD);
+           FieldText(line, kSpcFieldFormat) == wdFormat;
 }
 
 void Cell(const LineContext& c, INT id, const TrmStringW& text, INT alignment) {
-    c.exporter->SetCell(c.spec->GetFieldKeyName(id), c.spec->GetFieldName(id), text, alignment);
+    c.exporter->SetCell(c.cache.Key(id), c.cache.Caption(id), text, alignment);
 }
 
 void WriteField(const LineContext& c, IRecord* line, INT id, const TRMVariant& value, LPCWSTR prefix) {
@@ -395,7 +440,7 @@ void WriteField(const LineContext& c, IRecord* line, INT id, const TRMVariant& v
         return Cell(c, id, c.spec->GetPartitionName(value.ToInt()), kSpcAlignTemplate);
     case kSpcFieldPosition:
         if (value.ToInt() >= 1)
-            Cell(c, id, Formatted(u"%i", value.ToInt()), kSpcAlignTemplate);
+            Cell(c, id, DecimalText(value.ToInt()), kSpcAlignTemplate);
         return;
     case kSpcFieldName: {
         TrmStringW name = prefix && *prefix ? Formatted(u"%ls. ", prefix) : TrmStringW();
@@ -407,7 +452,7 @@ void WriteField(const LineContext& c, IRecord* line, INT id, const TRMVariant& v
     case kSpcFieldMass:
         return Cell(c, id, MassText(value, c.settings), kSpcAlignTemplate);
     case kSpcFieldMaterial:
-        if (c.materialOnlyForWd && !IsWdDetail(line))
+        if (c.cache.MaterialOnlyForWd() && !IsWdDetail(line, c.cache.WdFormat()))
             return;
         break;
     default:
@@ -452,7 +497,7 @@ void WriteExecutionCounts(const LineContext& c, IRecord* line, INT group) {
             continue;
         }
         // An item common to all executions counts in each of them.
-        const INT largest = std::max(c.spec->GetMaxExecution(), 0);
+        const INT largest = std::max(c.cache.MaxExecution(), 0);
         for (INT execution = low; execution <= std::min(largest, low + 9); ++execution)
             ExecutionCell(c, execution - low, count);
     }
@@ -462,13 +507,16 @@ void WriteExecutionCounts(const LineContext& c, IRecord* line, INT group) {
 
 void EmitRecordLine(ISpecificationExport* exporter, CSpecification* specification, IRecord* line,
                     const SpcStyleSettings* settings, INT executionGroup, LPCWSTR prefix) {
-    LineContext c{specification, exporter, settings, TrmStringW()};
-    if (ISpecificationStyle* style = specification->GetStyle()) {
-        INT partition = -1;
-        if (IntValue(line, kSpcFieldPartition, partition))
-            c.partitionCode = style->GetQuantitySymbol(partition);
-        c.materialOnlyForWd = ReadTableExportSettings(style).materialOnlyForWd != 0;
-    }
+    SpcLineCache cache(specification);
+    EmitRecordLine(exporter, specification, line, settings, executionGroup, prefix, cache);
+}
+
+void EmitRecordLine(ISpecificationExport* exporter, CSpecification* specification, IRecord* line,
+                    const SpcStyleSettings* settings, INT executionGroup, LPCWSTR prefix, SpcLineCache& cache) {
+    LineContext c{specification, exporter, settings, cache, TrmStringW()};
+    INT partition = -1;
+    if (ISpecificationStyle* style = specification->GetStyle(); style && IntValue(line, kSpcFieldPartition, partition))
+        c.partitionCode = style->GetQuantitySymbol(partition);
     TRMVariant value;
     for (INT id = -1; line->GetNextField(id, value);)
         WriteField(c, line, id, value, prefix);

@@ -146,7 +146,7 @@ bool CSpecification::ExportTitleFields(ISpecificationExport* exporter, const Trm
     for (INT i = 0; i < names.GetSize(); ++i) {
         SpcTitleField field;
         GetTitleField(names.GetAt(i), field);
-        exporter->SetTitleField(names.GetAt(i), TitleFieldCaption(names.GetAt(i)), field.Value);
+        exporter->SetTitleField(names.GetAt(i), field.Name, field.Value);
     }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "flatbuffer.h"
 #include "tmtyp/defparams.h"
@@ -173,10 +174,11 @@ TrmStringW MakePositionText(INT position, const TRMVariant& count, bool showCoun
 }
 
 TrmStringW RemoveChar(const TrmStringW& text, WCHAR character) {
-    TrmStringW result;
+    std::u16string kept;
+    kept.reserve(static_cast<size_t>(text.GetLength()));
     for (const WCHAR* c = text.GetString(); *c; ++c) {
         if (*c != character)
-            result += *c;
+            kept += *c;
     }
-    return result;
+    return TrmStringW(kept.c_str(), static_cast<int>(kept.size()));
 }

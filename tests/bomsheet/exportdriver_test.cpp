@@ -95,15 +95,20 @@ TEST_F(ExportDriverTest, BlankLinesBetweenPartitionsAndPageEdges) {
 
 TEST_F(ExportDriverTest, NumberingBreaks) {
     struct Case {
-        INT skip, throughLine;
+        INT skip, throughLine, increaseBy;
         size_t blanks;
-    } cases[] = {{-1, 0, 3}, {1, 0, 1}, {0, 0, 0}, {-1, 1, 1}};
+    } cases[] = {{-1, 0, 1, 3}, {1, 0, 1, 1}, {0, 0, 1, 0}, {-1, 1, 1, 1}, {-1, 0, 2, 1},
+                 // A numbering step of 0 counts as 1 for the missing positions.
+                 {-1, 0, 0, 3}};
     for (const Case& c : cases) {
         Spec();
         Change([&](SpcStyleSettings& s) {
             s.SkipLineOnNumberingBreak = c.skip;
             s.OutputThroughLine = c.throughLine;
         });
+        SpcNumberingRule rule;
+        rule.increaseBy = c.increaseBy;
+        m_spec->GetStyle()->SetNumberingRule(3, &rule);
         // Only records with a position and a mark are looked ahead of.
         Part(3, 3, u"A", u"M1");
         Part(3, 7, u"B", u"M2");
@@ -113,7 +118,7 @@ TEST_F(ExportDriverTest, NumberingBreaks) {
         const auto second = std::find(lines.begin(), lines.end(), "Position=7 Mark=M2 Name=B");
         ASSERT_LT(first, second);
         // With an empty line after every record the break adds none of its own.
-        EXPECT_EQ(static_cast<size_t>(second - first - 1), c.blanks) << c.skip << " " << c.throughLine;
+        EXPECT_EQ(static_cast<size_t>(second - first - 1), c.blanks) << c.skip << " " << c.throughLine << " " << c.increaseBy;
     }
 }
 

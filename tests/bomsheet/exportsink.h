@@ -29,9 +29,12 @@ public:
     }
     void SetMaxExecution(INT execution) override { m_calls.push_back("max " + std::to_string(execution)); }
     INT SetCell(LPCWSTR key, LPCWSTR, LPCWSTR text, INT alignment) override {
+        // A key without a column is refused, as a drawing template without it does; the
+        // export goes on.
         const std::string name = U(key);
-        if (m_shown.count(name) || name[0] == '0')
-            Put(name + "=" + U(text) + (alignment == kSpcAlignCentred ? "@c" : ""));
+        if (!m_shown.count(name) && name[0] != '0')
+            return -1;
+        Put(name + "=" + U(text) + (alignment == kSpcAlignCentred ? "@c" : ""));
         return 0;
     }
     INT NextLine() override {
