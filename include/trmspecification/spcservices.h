@@ -108,5 +108,7 @@ void ResetPositionServices();
 // Text rules of the positions subsystem that the model applies to linked values.
 TrmStringW MergeMarkedName(const TrmStringW& newName, const TrmStringW& oldName, INT keepOld);
 INT FieldIdOfDocumentProperty(const TrmStringW& name);
-TrmStringW MakeAbsolutePath(const TrmStringW& path, const TrmStringW& basePath);
-TrmStringW MakeRelativePath(const TrmStringW& path, const TrmStringW& basePath);
+// A record's file path against the document's path (either may be null): the absolute form of
+// a path relative to the document's folder, and back.
+TrmStringW MakeAbsolutePath(LPCWSTR path, LPCWSTR basePath);
+TrmStringW MakeRelativePath(LPCWSTR path, LPCWSTR basePath);

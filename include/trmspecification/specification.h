@@ -14,6 +14,7 @@
 
 class ISpecificationExport;
 class ILinkedFileManager;
+class SpcLineCache;
 class ISpcDlgReactor;
 
 // Standard field ids.
@@ -307,6 +308,17 @@ public:
     void GetOwnerId(trmWorkID& id) { id = GetOwnerId(); }
     // The leader content refreshed from the records it names.
     INT RefreshRecordContent(SpcRecordContent& content);
+
+    // Export: the driver that lays the specification out into an exporter's pages and lines,
+    // the line records of one record, the title-field step and the Group type B filter.
+    bool ExportTo(ISpecificationExport* exporter);
+    bool PrepareRecordLines(ISpecificationExport* exporter, IRecord* record, TrmArray<CRecord*>& lines,
+                            const SpcStyleSettings& settings, SpcLineCache* cache = nullptr);
+    bool WrapRecordLines(ISpecificationExport* exporter, TrmArray<CRecord*>& lines, const SpcStyleSettings& settings,
+                         SpcLineCache* cache = nullptr);
+    bool ChooseTitleFields(TrmArray<TrmStringW>& names, bool withVersion);
+    bool ExportTitleFields(ISpecificationExport* exporter, const TrmArray<TrmStringW>& names);
+    void FilterExecutionGroup(SpcIdList& list, INT low, INT high, bool sameItem, bool dropUnassigned);
 
     INT GetBehaviourFlags() const { return m_behaviour; }
     void SetBehaviourFlags(INT flags) { m_behaviour = flags; }

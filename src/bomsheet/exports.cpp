@@ -1,5 +1,6 @@
 // The library's exports that other modules and the library itself reach by name.
 #include "drawingrecord.h"
+#include "exportlines.h"
 #include "mainformat.h"
 #include "specstyle.h"
 #include "stylestorage.h"
@@ -17,7 +18,7 @@ extern "C" TRM_EXPORT ISpecificationStyle* LoadStyle(LPCWSTR name) {
 }
 
 extern "C" TRM_EXPORT CRecord* CreateSpcRecord() {
-    return NewSpcRecord();
+    return ::CreateSpcRecord();
 }
 
 extern "C" TRM_EXPORT CTmSpecification* TRM_GetDocSpecification(ITmDocument* document) {

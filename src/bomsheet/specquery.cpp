@@ -377,9 +377,10 @@ INT CSpecification::SortGroup(INT partition, INT execution, const GroupIndex& in
     const INT count = list.GetSize();
     const auto compare = partition == 4 ? CompareStandardParts : CompareByMarkAndName;
     const auto keyOf = [](IRecord* record) { return record; };
-    const bool sorted = partition == 4
-        ? SortByKeys<IRecord*>(*this, list, keyOf, [](IRecord* a, IRecord* b) { return CompareStandardParts(a, b) < 0; })
-        : SortByKeys<IRecord*>(*this, list, keyOf, [](IRecord* a, IRecord* b) { return CompareByMarkAndName(a, b) < 0; });
+    // The standard-part order is not a strict order, so only the neighbour swaps below keep
+    // its result defined.
+    const bool sorted = partition != 4 &&
+        SortByKeys<IRecord*>(*this, list, keyOf, [](IRecord* a, IRecord* b) { return CompareByMarkAndName(a, b) < 0; });
     if (sorted) {
         OrderRecords(list, 1);
         return count;

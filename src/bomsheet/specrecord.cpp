@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "exportlines.h"
+
 CRecord& CRecord::operator=(const CRecord& other) {
     m_fields = other.m_fields;
     m_id = other.m_id;
@@ -68,7 +70,7 @@ bool CRecord::GetNextField(INT& id, TRMVariant& value) {
 }
 
 CRecord* NewSpcRecord() {
-    return new CRecord;
+    return CreateSpcRecord();
 }
 
 bool SpcLinkEntry::GetField(INT id, TRMVariant& value) const {

@@ -28,7 +28,3 @@ INT CompareByMarkAndName(IRecord* a, IRecord* b) {
     const INT mark = CompareFields(a, b, kSpcFieldMark);
     return mark != 0 ? mark : CompareFields(a, b, kSpcFieldName);
 }
-
-INT CompareStandardParts(IRecord* a, IRecord* b) {
-    return CompareByMarkAndName(a, b);
-}

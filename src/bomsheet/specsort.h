@@ -5,6 +5,7 @@
 
 // Mark texts, then Name texts, compared exactly; absent fields read as empty.
 INT CompareByMarkAndName(IRecord* a, IRecord* b);
-// The order of standard parts; until the positions subsystem brings its designation rules
-// this is the Mark and Name order.
+// The order of standard parts: parts with a GOST or OST designation first, then by kind (the
+// first word of the name), standard and sizes. Not antisymmetric for some pairs of standards,
+// so it is used only by neighbour swaps.
 INT CompareStandardParts(IRecord* a, IRecord* b);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "flatbuffer.h"
 #include "tmtyp/defparams.h"
@@ -173,40 +174,11 @@ TrmStringW MakePositionText(INT position, const TRMVariant& count, bool showCoun
 }
 
 TrmStringW RemoveChar(const TrmStringW& text, WCHAR character) {
-    TrmStringW result;
+    std::u16string kept;
+    kept.reserve(static_cast<size_t>(text.GetLength()));
     for (const WCHAR* c = text.GetString(); *c; ++c) {
         if (*c != character)
-            result += *c;
+            kept += *c;
     }
-    return result;
-}
-
-INT ISpecificationExport::FitLines(INT lines, bool extra) {
-    INT current = 0, last = 0;
-    GetLayout(current, last);
-    if (current + lines - (extra ? 0 : 1) <= last)
-        return current;
-    INT line;
-    while ((line = NextLine()) != 1) {
-    }
-    if (extra)
-        line = NextLine();
-    return line;
-}
-
-bool ISpecificationExport::IsNearPageStart(bool extra) {
-    INT current = 0, last = 0;
-    GetLayout(current, last);
-    return current <= (extra ? 2 : 1);
-}
-
-void BreakPage(ISpecificationExport* exporter, bool extra) {
-    if (!exporter || exporter->GetRowLimit() >= 0)
-        return;
-    INT current = 0, last = 0;
-    exporter->GetLayout(current, last);
-    while (exporter->NextLine() != 1) {
-    }
-    if (extra)
-        exporter->NextLine();
+    return TrmStringW(kept.c_str(), static_cast<int>(kept.size()));
 }

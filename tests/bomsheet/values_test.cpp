@@ -107,9 +107,15 @@ TEST(SpecValues, LinkIdsRoundingAndTexts) {
 class FakeExport : public ISpecificationExport {
 public:
     FakeExport(INT current, INT last) : m_current(current), m_last(last) {}
-    void GetLayout(INT& current, INT& last) override {
-        current = m_current;
-        last = m_last;
+    INT BeginExport(LPCWSTR, LPCWSTR, INT, LPCWSTR) override { return 0; }
+    INT EndExport() override { return 0; }
+    INT SetCell(LPCWSTR, LPCWSTR, LPCWSTR, INT) override { return 0; }
+    INT AddHeaderLine(LPCWSTR, LPCWSTR, LPCWSTR) override { return 0; }
+    INT SetTitleField(LPCWSTR, LPCWSTR, LPCWSTR) override { return 0; }
+    INT GetLinePosition(INT* current, INT* last) override {
+        *current = m_current;
+        *last = m_last;
+        return 0;
     }
     INT NextLine() override {
         m_current = m_current >= m_last ? 1 : m_current + 1;
@@ -122,20 +128,20 @@ public:
 
 TEST(PageFitting, FitsOrBreaks) {
     FakeExport fits(40, 42);
-    EXPECT_EQ(fits.FitLines(3, false), 40);
+    EXPECT_EQ(fits.ReserveLines(3, false), 40);
     EXPECT_EQ(fits.m_steps, 0);
     FakeExport breaks(40, 42);
-    EXPECT_EQ(breaks.FitLines(3, true), 2);
+    EXPECT_EQ(breaks.ReserveLines(3, true), 2);
     EXPECT_EQ(breaks.m_steps, 4);
     FakeExport second(2, 42);
-    EXPECT_FALSE(second.IsNearPageStart(false));
-    EXPECT_TRUE(second.IsNearPageStart(true));
+    EXPECT_FALSE(second.IsAtPageTop(false));
+    EXPECT_TRUE(second.IsAtPageTop(true));
     FakeExport capped(5, 10);
     capped.m_limit = 0;
-    BreakPage(&capped, false);
+    capped.StartNewPage(false);
     EXPECT_EQ(capped.m_steps, 0);
     capped.m_limit = -1;
-    BreakPage(&capped, true);
+    capped.StartNewPage(true);
     EXPECT_EQ(capped.m_current, 2);
 }
 

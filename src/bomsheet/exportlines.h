@@ -1,0 +1,53 @@
+// The output lines of one specification record: the line records an export writes, their
+// footnotes and wrapping (CSpecification::PrepareRecordLines) and the cells of one line.
+#pragma once
+
+#include <map>
+
+#include "trmspecification/specification.h"
+
+class ISpecificationExport;
+
+// A record never yields more lines than this.
+inline constexpr INT kSpcMaxRecordLines = 40;
+
+// A new empty record (no fields, id -1); null when no memory is given.
+CRecord* CreateSpcRecord();
+// Releases every line record and empties the list.
+void ReleaseLines(TrmArray<CRecord*>& lines);
+
+// What the lines of one export look up once: the key and caption of each field, the style's
+// table settings and the largest execution.
+class SpcLineCache {
+public:
+    explicit SpcLineCache(CSpecification* specification);
+    const TrmStringW& Key(INT id) { return Names(id).key; }
+    const TrmStringW& Caption(INT id) { return Names(id).caption; }
+    bool MaterialOnlyForWd() const { return m_materialOnlyForWd; }
+    const TrmStringW& WdFormat() const { return m_wdFormat; }
+    INT MaxExecution();
+
+private:
+    struct FieldNames {
+        TrmStringW key, caption;
+    };
+    const FieldNames& Names(INT id);
+
+    CSpecification* m_spec;
+    std::map<INT, FieldNames> m_names;
+    bool m_materialOnlyForWd = false;
+    TrmStringW m_wdFormat;
+    INT m_maxExecution = 0;
+    bool m_maxExecutionKnown = false;
+};
+
+// Writes the cells of one line and moves to the next line. Without settings the Mass is not
+// rounded and the page edges are not kept empty.
+void EmitRecordLine(ISpecificationExport* exporter, CSpecification* specification, IRecord* line,
+                    const SpcStyleSettings* settings, INT executionGroup, LPCWSTR prefix);
+void EmitRecordLine(ISpecificationExport* exporter, CSpecification* specification, IRecord* line,
+                    const SpcStyleSettings* settings, INT executionGroup, LPCWSTR prefix, SpcLineCache& cache);
+// A copy of every field of a record and its id in an empty line record.
+void CopyLineRecord(CSpecification* specification, CRecord* line, IRecord* source);
+// The style's drawing-table settings (block 0) over the cleared ones; cleared without a style.
+SpcTableExportSettings ReadTableExportSettings(ISpecificationStyle* style);
