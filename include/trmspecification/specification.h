@@ -305,8 +305,8 @@ public:
     bool GetFieldKind(INT id, INT& kind);
     INT RemoveGroupRepeats(SpcIdList& list) { return RemoveRepeatedRecords(list); }
     void GetOwnerId(trmWorkID& id) { id = GetOwnerId(); }
-    // The leader content refreshed from the records it names.
-    INT RefreshRecordContent(SpcRecordContent& content);
+    // The leader content refreshed from the records it names; always 1.
+    INT RefreshContentItems(SpcRecordContent& content);
 
     INT GetBehaviourFlags() const { return m_behaviour; }
     void SetBehaviourFlags(INT flags) { m_behaviour = flags; }
