@@ -76,10 +76,6 @@ struct SpcPositionServices {
     INT (*askRemoveItem)(LPCWSTR text, INT start);
     // The broken-link question: 0 break, 1 leave, 2 leave and don't ask again.
     INT (*askBrokenLink)(LPCWSTR path);
-    // A comma-separated zone list regrouped by sheet; false when there is nothing to change.
-    bool (*normalizeZoneText)(const TrmStringW& text, TrmStringW& result);
-    // The document of the entity that owns the specification; the null id when none.
-    trmWorkID (*ownerDocumentId)(CSpecification* specification);
     // The bodies of the commands "Position" and "PosAlign".
     void (*positionCommand)(TRMVariant* argument);
     void (*posAlignCommand)(TRMVariant* argument);
@@ -106,7 +102,17 @@ SpcWindowServices& WindowServices();
 void ResetPositionServices();
 
 // Text rules of the positions subsystem that the model applies to linked values.
-TrmStringW MergeMarkedName(const TrmStringW& newName, const TrmStringW& oldName, INT keepOld);
+// The new name with the texts the old one kept between its '#' marks; the old name unchanged
+// when `keepOld` is set (a record tied to a Kordapex item).
+TrmStringW MergeMarkedText(const TrmStringW& newName, const TrmStringW& oldName, INT keepOld);
+// The position text a leader shows for a record: "P", or "P(C)" with a count shown; empty for
+// a position of 0 or less.
+TrmStringW FormatLeaderItemText(INT position, const TRMVariant& count, const TRMVariant& showCount);
+// A comma-separated zone list made distinct, sorted and grouped by sheet; false (the result
+// untouched) for a text of one zone.
+bool CompactZoneList(const TrmStringW& text, TrmStringW& result);
+// The id the entity owning the specification reports; the null id when there is none.
+trmWorkID GetOwnerEntityId(CSpecification* specification);
 INT FieldIdOfDocumentProperty(const TrmStringW& name);
 // A record's file path against the document's path (either may be null): the absolute form of
 // a path relative to the document's folder, and back.

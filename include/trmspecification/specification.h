@@ -306,8 +306,8 @@ public:
     bool GetFieldKind(INT id, INT& kind);
     INT RemoveGroupRepeats(SpcIdList& list) { return RemoveRepeatedRecords(list); }
     void GetOwnerId(trmWorkID& id) { id = GetOwnerId(); }
-    // The leader content refreshed from the records it names.
-    INT RefreshRecordContent(SpcRecordContent& content);
+    // The leader content refreshed from the records it names; always 1.
+    INT RefreshContentItems(SpcRecordContent& content);
 
     // Export: the driver that lays the specification out into an exporter's pages and lines,
     // the line records of one record, the title-field step and the Group type B filter.

@@ -37,7 +37,7 @@ void ForEachOwnedLeader(CSpecification* specification, INT mode) {
     if (!gpTmObjManager)
         return;
     trmWorkIDArray ids;
-    gpTmObjManager->getObjectsByClass(DocViewRequest(kDocViewDrawing, IID_ITmSpcLeader), ids);
+    gpTmObjManager->getObjectsByClass(DocViewRequest(kDocViewDrawing, CLSID_SpcLeader), ids);
     for (INT i = 0; i < ids.GetSize(); ++i) {
         ITmObject* object = gpTmObjManager->getObject(ids.GetAt(i));
         ITmSpcLeader* leader = nullptr;

@@ -1,5 +1,7 @@
 #include "linkedfiles.h"
 
+#include "trmspcleader.h"
+
 #include "bomsheetmodule.h"
 #include "mainformat.h"
 #include "tmtyp/nativegate.h"
@@ -7,6 +9,7 @@
 #include "tmtyp/parametricpart.h"
 #include "tmtyp/stylemanager.h"
 #include "tmtyp/textconverter.h"
+#include "trmspcleader.h"
 #include "trmspecification/spcleader.h"
 #include "trmtypes.h"
 #include "win/files.h"
@@ -344,7 +347,7 @@ INT CLinkedFileManager::CountLeaders() {
     if (!m_document || !gpTmObjManager)
         return 0;
     trmWorkIDArray ids;
-    gpTmObjManager->getObjectsByClass(DocViewRequest(kDocViewDrawing, IID_ITmSpcLeader), ids);
+    gpTmObjManager->getObjectsByClass(DocViewRequest(kDocViewDrawing, CLSID_SpcLeader), ids);
     return ids.GetSize();
 }
 
@@ -398,16 +401,37 @@ INT CLinkedFileManager::GetDraftingMode() {
 // ---------------------------------------------------------------------------------------------
 // CSpcDlgReactor
 
-INT CSpcDlgReactor::PickLeader(CSpecification*, INT, TRMVariant& leaderId, INT mode) {
-    // Making a new leader belongs to the positions subsystem; until it comes nothing is made.
-    if (mode == 1 || !gpTmObjManager)
+INT CSpcDlgReactor::PickLeader(CSpecification* specification, INT, TRMVariant& leaderId, INT mode) {
+    if (!gpTmObjManager)
         return -1;
+    if (mode == 1)
+        return PlaceLeaderForRecord(specification, leaderId);
     trmWorkIDArray picked;
     TmSelectFilter filter;
-    filter.classId = IID_ITmSpcLeader;
+    filter.classId = CLSID_SpcLeader;
     if (FAILED(gpTmObjManager->selectObject(picked, 1, LoadModuleString(kSelectLeader), filter)) || picked.GetSize() == 0)
         return -1;
     leaderId = TRMVariant(picked.GetAt(0));
+    return 0;
+}
+
+// A new leader placed by the user, or an existing one picked, that gets a record content in
+// the specification when it has none yet.
+INT CSpcDlgReactor::PlaceLeaderForRecord(CSpecification* specification, TRMVariant& leaderId) {
+    CSpcLeaderMaker maker{trmWorkID()};
+    if (!maker.PlaceLeader(1) || maker.GetLeaderId().IsNull())
+        return -1;
+    const trmWorkID id = maker.GetLeaderId();
+    SpcRecordContent content;
+    if (specification && !specification->GetRecordContent(TRMVariant(id), content)) {
+        ITmSpcLeader* leader = GetSpcLeader(id);
+        const INT synced = leader ? leader->SyncWithSpecification(specification, 1) : 0;
+        if (leader)
+            leader->Release();
+        if (!synced)
+            return -1;
+    }
+    leaderId = TRMVariant(id);
     return 0;
 }
 

@@ -51,6 +51,8 @@ public:
     INT AddStandardParts(CSpecification* specification, const TRMVariant& leaderId) override;
 
 private:
+    INT PlaceLeaderForRecord(CSpecification* specification, TRMVariant& leaderId);
+
     TRMVariant m_value;
 };
 

@@ -9,12 +9,10 @@ namespace {
 
 INT CancelRemoval(LPCWSTR, INT) { return 4; }
 INT LeaveLink(LPCWSTR) { return 1; }
-bool KeepZones(const TrmStringW&, TrmStringW&) { return false; }
-trmWorkID NoOwnerDocument(CSpecification*) { return trmWorkID(); }
 void NoCommand(TRMVariant*) {}
 INT NoExport(CSpecification*, INT) { return 0; }
 
-constexpr SpcPositionServices kDefaults{CancelRemoval, LeaveLink, KeepZones, NoOwnerDocument, NoCommand, NoCommand, NoExport};
+constexpr SpcPositionServices kDefaults{CancelRemoval, LeaveLink, NoCommand, NoCommand, NoExport};
 
 INT CancelTemplate(HWND, TrmStringW&) { return IDCANCEL; }
 INT CancelStyle(HWND, ISpecificationStyle*, ISpecificationStyle** edited) {
@@ -55,7 +53,7 @@ void ResetPositionServices() {
     WindowServices() = kWindowDefaults;
 }
 
-TrmStringW MergeMarkedName(const TrmStringW& newName, const TrmStringW& oldName, INT keepOld) {
+TrmStringW MergeMarkedText(const TrmStringW& newName, const TrmStringW& oldName, INT keepOld) {
     if (keepOld)
         return oldName;
     const std::vector<TrmStringW> kept = MarkedParts(oldName);

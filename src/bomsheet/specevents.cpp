@@ -70,7 +70,7 @@ void BindCopiedLeader(const trmWorkID& leaderId, const trmWorkID& documentId, tr
     if (!leader)
         return;
     ITmSpecificationObject* owner = nullptr;
-    const trmWorkID sourceId = leader->GetSourceLeaderId();
+    const trmWorkID sourceId = leader->GetBoundLeaderId();
     if (ITmSpcLeader* source = LeaderOf(sourceId)) {
         if (DocumentOf(sourceId) == documentId)
             owner = GetSpcEntity(source->GetOwnerObjectId());
@@ -96,7 +96,7 @@ void BindCopiedLeader(const trmWorkID& leaderId, const trmWorkID& documentId, tr
         Report("Error: null specification pointer.");
     if (specification) {
         entity->writeEnabled();
-        if (!leader->ChangeRecordId(specification))
+        if (!leader->AddToSpecification(specification))
             Report("Error: cant add leader to spec.");
         touched.AddUnique(entityId);
         specification->Release();
@@ -147,27 +147,7 @@ void ItemCountsFromRecords(CSpecification* specification) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-// Leader bookkeeping and factory
-
-namespace {
-
-SpcLeaderFactory& LeaderFactory() {
-    static SpcLeaderFactory factory = nullptr;
-    return factory;
-}
-
-}  // namespace
-
-HRESULT CreateSpcLeaderObject(ITmObject** out) {
-    if (LeaderFactory())
-        return LeaderFactory()(out);
-    *out = nullptr;
-    return E_NOTIMPL;
-}
-
-void SetSpcLeaderFactory(SpcLeaderFactory factory) {
-    LeaderFactory() = factory;
-}
+// Leader bookkeeping
 
 trmWorkIDArray& DocumentsWithLoadedLeaders() {
     static trmWorkIDArray documents;
@@ -237,7 +217,7 @@ bool CTmSpecNativeCodeUtilities::RefreshObjectRecords(const trmWorkID& documentI
             if (bound.Contains(loaded->GetAt(i)))
                 continue;
             if (ITmSpcLeader* leader = LeaderOf(loaded->GetAt(i))) {
-                leader->ChangeRecordId(specification);
+                leader->AddToSpecification(specification);
                 leader->Release();
             }
         }
@@ -288,10 +268,10 @@ HRESULT CTmEventsSink::onObjectAdded(const trmWorkID& id) {
     const trmWorkID document = DocumentOf(id);
     ITmDocument* active = gpTmDocManager ? gpTmDocManager->getActiveDocument() : nullptr;
     if (!document.IsNull() && active && document == active->getId() && IsDocumentSpecificationMode()) {
-        if (leader->GetAddSuppressed()) {
-            leader->SetAddSuppressed(false);
+        if (leader->GetNewLeaderFlag()) {
+            leader->SetNewLeaderFlag(0);
         } else if (CTmSpecification* specification = TRM_GetDocSpecification(nullptr)) {
-            if (!leader->ChangeRecordId(specification))
+            if (!leader->AddToSpecification(specification))
                 Report("Error: cant add leader to spec.");
             specification->StoreInDocument(1);
             specification->Release();
@@ -304,7 +284,7 @@ HRESULT CTmEventsSink::onObjectAdded(const trmWorkID& id) {
 HRESULT CTmEventsSink::onObjectErasing(const trmWorkID& id, INT a, INT b) {
     if (!gpTmObjManager || (gpTmObjManager->getObjectFlags(id, a, b) & kObjectFlagNoEvents))
         return 1;
-    ITmSpcLeader* leader = gpTmObjManager->isObjectOfClass(id, IID_ITmSpcLeader, 0) ? LeaderOf(id) : nullptr;
+    ITmSpcLeader* leader = gpTmObjManager->isObjectOfClass(id, CLSID_SpcLeader, 0) ? LeaderOf(id) : nullptr;
     if (!leader)
         return 1;
     if (IsDocumentSpecificationMode()) {

@@ -1,7 +1,8 @@
 // The specification's ties to leaders in the drawing: the record contents brought up to date
-// with the records they name. The drawing-side updates come with the positions subsystem.
+// with the records they name.
 #include "specvalues.h"
 #include "tmtyp/defparams.h"
+#include "trmspecification/spcservices.h"
 #include "trmspecification/specification.h"
 
 namespace {
@@ -10,20 +11,21 @@ constexpr INT kLeaderCountsParameter = 5064;
 
 }  // namespace
 
-INT CSpecification::RefreshRecordContent(SpcRecordContent& content) {
+INT CSpecification::RefreshContentItems(SpcRecordContent& content) {
     TRMVariant itemCounts;
     DefParamGet(itemCounts, kLeaderCountsParameter, kTmScopeDocument, 0);
     for (INT i = 0; i < content.Items.GetSize();) {
-        SpcLeaderItem& item = content.Items.ElementAt(i);
-        if (item.RecordId == -1) {
+        const INT recordId = GetItemRecordId(content, i);
+        if (recordId == -1) {
             ++i;
             continue;
         }
-        CRecord* record = Find(item.RecordId);
+        CRecord* record = Find(recordId);
         if (!record) {
             content.Items.RemoveAt(i);
             continue;
         }
+        SpcLeaderItem& item = content.Items.ElementAt(i);
         TRMVariant position, count, showCount, name, flags;
         record->GetField(kSpcFieldPosition, position);
         record->GetField(kSpcFieldCount, count);
@@ -31,7 +33,7 @@ INT CSpecification::RefreshRecordContent(SpcRecordContent& content) {
         record->GetField(kSpcFieldName, name);
         record->GetField(kSpcFieldFlags, flags);
         item.Position = position.ToInt();
-        item.Label = MakePositionText(item.Position, itemCounts.ToBool() ? TRMVariant(item.Count) : count, showCount.ToBool());
+        item.Label = FormatLeaderItemText(item.Position, itemCounts.ToBool() ? TRMVariant(item.Count) : count, showCount);
         item.Name = RemoveChar(name.ToText(), u'#');
         record->SetField(kSpcFieldFlags, TRMVariant(flags.ToInt() | kSpcRecordOnLeader));
         ++i;
@@ -44,7 +46,7 @@ INT CSpecification::UpdateRecordContent(const TRMVariant& leaderId) {
     for (INT i = m_recordContents.GetSize() - 1; i >= 0; --i) {
         if (m_recordContents.ElementAt(i)->LeaderId == leaderId) {
             SpcRecordContent content = *m_recordContents.ElementAt(i);
-            return RefreshRecordContent(content);
+            return RefreshContentItems(content);
         }
     }
     return 0;

@@ -60,12 +60,12 @@ bool DocumentParameter(INT id) {
 void CSpecification::ResolveLinkName(INT recordId, TrmStringW& name, TrmStringW& mark, INT& execution) {
     CRecord* record = Find(recordId);
     if (!record) {
-        name = MergeMarkedName(name, TrmStringW(), 0);
+        name = MergeMarkedText(name, TrmStringW(), 0);
     } else {
         const TrmStringW lastLinked = FieldOf(record, kSpcFieldLinkedName).ToText();
         const TrmStringW current = FieldOf(record, kSpcFieldName).ToText();
         if (lastLinked != name && name != current)
-            name = MergeMarkedName(name, current, FieldOf(record, kSpcFieldKpxId).ToInt());
+            name = MergeMarkedText(name, current, FieldOf(record, kSpcFieldKpxId).ToInt());
         else if (lastLinked == name)
             name = current;
     }
@@ -146,7 +146,7 @@ INT CSpecification::ApplyLinkEntry(INT recordId, const SpcLinkEntry& entry) {
         if (FieldOf(record, kSpcFieldLinkedName).ToText() != offered) {
             const TrmStringW current = FieldOf(record, kSpcFieldName).ToText();
             if (offered != current)
-                record->SetField(kSpcFieldName, TRMVariant(MergeMarkedName(offered, current, FieldOf(record, kSpcFieldKpxId).ToInt())));
+                record->SetField(kSpcFieldName, TRMVariant(MergeMarkedText(offered, current, FieldOf(record, kSpcFieldKpxId).ToInt())));
             record->SetField(kSpcFieldLinkedName, value);
         }
     }
@@ -298,7 +298,7 @@ void CSpecification::NormalizeZones(const SpcIdList* only) {
         const TRMVariant zone = FieldOf(record, kSpcFieldZone);
         TrmStringW result;
         if (record && (FlagsOf(record) & kSpcRecordOnLeader) && zone.GetType() == TRMVT_TEXT &&
-            PositionServices().normalizeZoneText(zone.Text(), result))
+            CompactZoneList(zone.Text(), result))
             record->SetField(kSpcFieldZone, TRMVariant(result));
     }
 }
@@ -323,7 +323,7 @@ INT CSpecification::UpdateFromDrawing(INT mode) {
     if (mode == 0) {
         for (INT i = m_recordContents.GetSize() - 1; i >= 0; --i) {
             SpcRecordContent content = *m_recordContents.ElementAt(i);
-            RefreshRecordContent(content);
+            RefreshContentItems(content);
         }
         for (INT i = m_linkEntries.GetSize() - 1; i >= 0; --i) {
             SpcLinkEntry entry = *m_linkEntries.ElementAt(i);
@@ -334,7 +334,7 @@ INT CSpecification::UpdateFromDrawing(INT mode) {
             return 1;
         if (ILinkedFileManager* files = GetLinkedFileManager()) {
             const bool documentMode = IsDocumentSpecificationMode();
-            const trmWorkID document = documentMode ? trmWorkID() : PositionServices().ownerDocumentId(this);
+            const trmWorkID document = documentMode ? trmWorkID() : GetOwnerEntityId(this);
             if (files->OpenFile(nullptr, nullptr, document, documentMode ? 1 : 0) == 0) {
                 files->SetMass(GetTotalMass());
                 files->CloseFile();

@@ -54,7 +54,7 @@ HRESULT BomsheetInit() {
     if (gpTmObjManager) {
         gpTmObjManager->registerClass(CLSID_SpecUtilities, CreateSpecUtilitiesObject, nullptr, -1, nullptr, 0);
         const TrmStringW leaderName = LoadModuleString(kLeaderClassName);
-        gpTmObjManager->registerClass(IID_ITmSpcLeader, CreateSpcLeaderObject, leaderName, 240, u"SpcLeader", 0);
+        gpTmObjManager->registerClass(CLSID_SpcLeader, CreateSpcLeaderObject, leaderName, 240, u"SpcLeader", 0);
         gpTmObjManager->registerClass(CLSID_SpcEntity, CreateSpcEntityObject, u"Specification entity", -1, u"SpcEntity", 0);
     }
     gpTmContext->registerCommand(SpecificationCommand());

@@ -12,6 +12,7 @@
 #include "tmtyp/events.h"
 #include "tmtyp/format.h"
 #include "tmtyp/objmanager.h"
+#include "trmspcleader.h"
 #include "trmspecification/spcleader.h"
 #include "win/hostidentity.h"
 #include "win/text.h"
@@ -21,53 +22,20 @@ namespace {
 
 std::string Utf8(const TrmStringW& text) { return trm::ToUtf8(text.GetString()); }
 
-// A position leader as the positions subsystem will give it.
-class FakeLeader : public ITmSpcLeader {
+// A position leader that tells how it was synchronised and bound.
+class FakeLeader : public CTmSpcLeader {
 public:
-    FakeLeader() { addInterface(IID_ITmSpcLeader, static_cast<ITmSpcLeader*>(this)); }
-    const CLSID* getClassID() override { return &IID_ITmSpcLeader; }
-
-    bool SyncWithSpecification(CSpecification* specification, INT mode) override {
+    INT SyncWithSpecification(CSpecification* specification, INT mode) override {
         syncs.push_back(mode);
-        SpcRecordContent stored;
-        if (mode == 0 && specification->GetRecordContent(TRMVariant(getWorkID()), stored)) {
-            items.clear();
-            for (INT i = 0; i < stored.Items.GetSize(); ++i)
-                items.push_back(stored.Items.GetAt(i));
-        }
-        if (mode == 1) {
-            SpcRecordContent content;
-            content.LeaderId = TRMVariant(getWorkID());
-            for (const SpcLeaderItem& item : items)
-                content.Items.Add(item);
-            specification->SetRecordContent(content);
-        }
-        return true;
+        return CTmSpcLeader::SyncWithSpecification(specification, mode);
     }
-    trmWorkID GetOwnerObjectId() override { return owner; }
-    void SetOwnerObjectId(const trmWorkID& id) override { owner = id; }
-    bool ChangeRecordId(CSpecification* specification) override {
-        owner = specification->GetOwnerId();
+    bool AddToSpecification(CSpecification* specification) override {
         ++added;
-        return SyncWithSpecification(specification, 1);
+        return CTmSpcLeader::AddToSpecification(specification);
     }
-    INT GetItemCount() override { return static_cast<INT>(items.size()); }
-    bool GetItem(INT index, SpcLeaderItem& item) override {
-        item = items.at(static_cast<size_t>(index));
-        return true;
-    }
-    trmWorkID GetAttachedObjectId() override { return attached; }
-    void UpdateGraphics() override { ++redraws; }
-    trmWorkID GetSourceLeaderId() override { return source; }
-    bool GetAddSuppressed() override { return suppressed; }
-    void SetAddSuppressed(bool value) override { suppressed = value; }
 
-    std::vector<SpcLeaderItem> items;
     std::vector<INT> syncs;
-    trmWorkID owner, attached, source;
-    bool suppressed = false;
     int added = 0;
-    int redraws = 0;
 };
 
 // The project-interaction object: what it was told.
@@ -124,7 +92,7 @@ protected:
             SpcLeaderItem item;
             item.RecordId = record;
             item.Count = count;
-            leader->items.push_back(item);
+            leader->AddItem(item);
         }
         gpTmObjManager->appendObject(leader);
         leader->Release();
@@ -155,7 +123,7 @@ TEST_F(StartupTest, RegistrationsOfEachMode) {
     ASSERT_EQ(BomsheetInit(), S_OK);
     EXPECT_EQ(Commands(), (std::vector<std::string>{"\"Specification\"", "\"Position\"", "\"PosAlign\""}));
     TmClassInfo info;
-    ASSERT_TRUE(gpTmObjManager->findClass(IID_ITmSpcLeader, info));
+    ASSERT_TRUE(gpTmObjManager->findClass(CLSID_SpcLeader, info));
     EXPECT_EQ(Utf8(info.displayName), "Specification leader");
     EXPECT_EQ(info.group, 240);
     EXPECT_TRUE(gpTmObjManager->findClass(CLSID_SpecUtilities, info));
@@ -220,7 +188,7 @@ TEST_F(StartupTest, ErasingALeaderOutsideDocumentMode) {
     FakeLeader* erased = NewLeader({{shared, 2}, {own, 1}});
     FakeLeader* other = NewLeader({{shared, 3}});
     for (FakeLeader* leader : {erased, other}) {
-        leader->owner = entity->getWorkID();
+        leader->SetOwnerObjectId(entity->getWorkID());
         leader->SyncWithSpecification(specification, 1);
     }
     EXPECT_EQ(EventsSink().onObjectErasing(erased->getWorkID(), 0, 0), S_OK);
@@ -247,7 +215,7 @@ TEST_F(StartupTest, LeadersFollowTheSpecificationAndEmptyOnesGo) {
     FakeLeader* emptied = NewLeader({{record, 1}});
     FakeLeader* foreign = NewLeader({});
     for (FakeLeader* leader : {kept, emptied}) {
-        leader->owner = entity->getWorkID();
+        leader->SetOwnerObjectId(entity->getWorkID());
         leader->SyncWithSpecification(specification, 1);
     }
     SpcRecordContent content;
@@ -257,7 +225,7 @@ TEST_F(StartupTest, LeadersFollowTheSpecificationAndEmptyOnesGo) {
 
     EXPECT_EQ(UpdateSpcLinks(specification, 0), 1);
     EXPECT_NE(gpTmObjManager->getObject(keptId), nullptr);
-    EXPECT_EQ(kept->redraws, 1);
+    EXPECT_EQ(kept->platformPart()->refreshCount(), 1);
     EXPECT_EQ(gpTmObjManager->getObject(emptiedId), nullptr);
     // A leader of another owner is not touched, even without items.
     EXPECT_NE(gpTmObjManager->getObject(foreignId), nullptr);
@@ -307,7 +275,7 @@ TEST_F(StartupTest, CountsFromRecordsWhenTheSwitchComesOn) {
     CSpecification* specification = entity->GetSpecification();
     const INT record = Add(specification, {{6, TRMVariant(7)}});
     FakeLeader* leader = NewLeader({{record, 1}});
-    leader->owner = entity->getWorkID();
+    leader->SetOwnerObjectId(entity->getWorkID());
     leader->SyncWithSpecification(specification, 1);
     TmParamKey key;
     key.id = 5066;
@@ -323,9 +291,9 @@ TEST_F(StartupTest, AddedLeadersJoinTheDocumentSpecification) {
     CTmSpecification* specification = TRM_GetDocSpecification(nullptr);
     const INT record = specification->AddRecord(-1);
     FakeLeader* leader = NewLeader({{record, 1}});
-    leader->suppressed = true;
+    leader->SetNewLeaderFlag(1);
     EventsSink().onObjectAdded(leader->getWorkID());
-    EXPECT_FALSE(leader->suppressed);
+    EXPECT_EQ(leader->GetNewLeaderFlag(), 0);
     EXPECT_EQ(leader->added, 0);
     EventsSink().onObjectAdded(leader->getWorkID());
     EXPECT_EQ(leader->added, 1);
@@ -342,18 +310,18 @@ TEST_F(StartupTest, LoadedAndCopiedLeadersAreRebound) {
     const trmWorkID document = Document()->getId();
     AddLoadedLeader(document, loose->getWorkID());
     EventsSink().onObjectAppended(Document());
-    EXPECT_EQ(bound->owner, entity->getWorkID());
+    EXPECT_EQ(bound->GetOwnerObjectId(), entity->getWorkID());
     EXPECT_EQ(loose->added, 1);
     EXPECT_TRUE(DocumentsWithLoadedLeaders().GetSize() == 0);
 
     FakeLeader* copy = NewLeader({});
-    copy->source = bound->getWorkID();
+    copy->SetBoundLeaderId(bound->getWorkID());
     AddCopiedLeader(document, copy->getWorkID());
     FakeLeader* stray = NewLeader({});
     gProjectEntity = entity->getWorkID();
     AddCopiedLeader(document, stray->getWorkID());
     EventsSink().onDocumentEvent(13, nullptr, nullptr);
-    EXPECT_EQ(copy->owner, entity->getWorkID());
+    EXPECT_EQ(copy->GetOwnerObjectId(), entity->getWorkID());
     EXPECT_EQ(stray->added, 1);
     EXPECT_FALSE(copy->syncs.empty());
     EXPECT_EQ(copy->syncs.back(), 0);

@@ -290,9 +290,9 @@ TEST_F(UpdateTest, FileLinksAndMassAfterEditing) {
 }
 
 TEST(PositionTexts, MergeMarkedNamesAndPaths) {
-    EXPECT_EQ(Utf8(MergeMarkedName(u"Screw #M8# x #20#", u"Bolt #M10# x #30#", 0)), "Screw #M10# x #30#");
-    EXPECT_EQ(Utf8(MergeMarkedName(u"Screw #M8#", u"Bolt", 0)), "Screw #M8#");
-    EXPECT_EQ(Utf8(MergeMarkedName(u"Screw", u"Bolt", 1)), "Bolt");
+    EXPECT_EQ(Utf8(MergeMarkedText(u"Screw #M8# x #20#", u"Bolt #M10# x #30#", 0)), "Screw #M10# x #30#");
+    EXPECT_EQ(Utf8(MergeMarkedText(u"Screw #M8#", u"Bolt", 0)), "Screw #M8#");
+    EXPECT_EQ(Utf8(MergeMarkedText(u"Screw", u"Bolt", 1)), "Bolt");
     EXPECT_EQ(FieldIdOfDocumentProperty(u"Designation"), 4);
     EXPECT_EQ(FieldIdOfDocumentProperty(u"Author"), -1);
     EXPECT_EQ(Utf8(MakeAbsolutePath(u"..\\parts\\a.doc", u"C:\\work\\asm\\main.doc")), "C:\\work\\parts\\a.doc");

@@ -129,8 +129,11 @@ HRESULT SaveObjectData(ITmObject* object, TComPtr<ITrmStream>& data) {
 }
 
 // A new object of the class loaded from its data; an unregistered class keeps the data as it
-// was. A registered creator that made nothing is out of memory: that fails the load.
-HRESULT LoadObject(const CLSID& classId, ITrmStream* data, TComPtr<ITmObject>& object) {
+// was. A registered creator that made nothing is out of memory: that fails the load. The object
+// is in the document under its id while it reads itself, as entities expect of a load (their
+// document, id and parameters are there); one that refuses its data leaves it again.
+HRESULT LoadObject(const CLSID& classId, ITrmStream* data, TComPtr<ITmObject>& object, ITmDocument& document,
+                   const trmWorkID& id) {
     object.Release();
     TmClassInfo info;
     if (gpTmObjManager && gpTmObjManager->findClass(classId, info) && info.factory) {
@@ -143,9 +146,11 @@ HRESULT LoadObject(const CLSID& classId, ITrmStream* data, TComPtr<ITmObject>& o
     }
     auto* entity = object.Get() ? dynamic_cast<ITmEntity*>(object.Get()) : nullptr;
     if (entity) {
+        document.addObject(entity, id);
         const HRESULT result = entity->Load(data);
         if (SUCCEEDED(result) || result == E_NOTIMPL)
             return S_OK;
+        document.dropObject(id);
         LogDocument("object data refused " + std::to_string(result) + ", kept as read");
         data->seek(0, kTrmSeekStart);
     } else if (object.Get()) {
@@ -468,7 +473,7 @@ HRESULT ITmDocument::LoadObjects(ITrmStream* stream, WORD minor) {
         if (FAILED(result))
             break;
         TComPtr<ITmObject> object;
-        result = LoadObject(classId, data.Get(), object);
+        result = LoadObject(classId, data.Get(), object, *this, id);
         if (SUCCEEDED(result))
             result = addObject(object.Get(), id);
         // Files of version 1.0 carry no entity parameters.

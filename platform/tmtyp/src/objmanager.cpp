@@ -254,6 +254,7 @@ private:
         if (!held)
             return E_INVALIDARG;
         TComPtr<ITmObject> object(held);
+        TellDependents(held, kLinkedObjectErased);
         TmFireObjectErasing(id, 0, 0);
         m_highlighted.erase(IdText(id));
         TmFireObjectErased(object.Get());
@@ -262,16 +263,21 @@ private:
         return S_OK;
     }
 
-    // Every entity that named this object as one it depends on is told it changed.
-    void TellDependents(ITmObject* object) {
+    // Every entity that named this object as one it depends on is told it changed (kind 1) or
+    // that it ends (kind 2). Each is held while it is told, so it may leave the document itself.
+    void TellDependents(ITmObject* object, INT kind = kLinkedObjectChanged) {
         TmObjectPart* part = object->platformPart();
         if (!part)
             return;
         const trmWorkIDArray dependents = part->dependents();
         for (INT i = 0; i < dependents.GetSize(); ++i) {
             auto* entity = dynamic_cast<ITmEntity*>(Lookup(dependents.GetAt(i)));
-            if (entity)
-                entity->OnObjectChanged(object, 1);
+            if (!entity)
+                continue;
+            TComPtr<ITmObject> held(entity);
+            if (kind == kLinkedObjectChanged)
+                entity->OnObjectChanged(object, kind);
+            entity->OnLinkedObjectEvent(object, kind);
         }
     }
 

@@ -49,6 +49,10 @@ struct DocViewRequest {
     DocViewRequest(INT requestCode, const CLSID& classId) : code(requestCode) { classes.Add(classId); }
 };
 
+// What OnLinkedObjectEvent tells a dependent of the object.
+inline constexpr INT kLinkedObjectChanged = 1;
+inline constexpr INT kLinkedObjectErased = 2;
+
 // The filter of a selection: objects of one class (a null class id: any class).
 struct TmSelectFilter {
     CLSID classId{};
@@ -84,9 +88,10 @@ public:
     // Null when no open document holds the id.
     virtual ITmObject* getObject(const trmWorkID& id, INT extra = 0) = 0;
     // The object changed: appended first when it is in no document; then every entity that
-    // depends on it is told (OnObjectChanged with kind 1).
+    // depends on it is told (OnObjectChanged and OnLinkedObjectEvent with kind 1).
     virtual HRESULT updateObject(ITmObject* object, INT flags = 0) = 0;
-    // Out of its document: objectErasing, then the removal, then objectErased.
+    // Out of its document: its dependents told (OnLinkedObjectEvent with kind 2; each may remove
+    // itself), objectErasing, then the removal, then objectErased.
     virtual HRESULT eraseObject(ITmObject* object) = 0;
     virtual HRESULT removeObject(const trmWorkID& id) = 0;
     HRESULT eraseObjectById(const trmWorkID& id) { return removeObject(id); }
