@@ -140,6 +140,18 @@ struct DiameterChangeRequest {
     double passage = 0.0;
 };
 
+// Which groups of the preview the current mode shows.
+struct PreviewVisibility {
+    bool segmentHandles = false;
+    bool guideMarkers = false;
+    bool axisGuides = false;
+    bool planeTargets = false;
+    bool segmentPreview = false;
+    bool compass = false;
+    bool dial = false;
+    bool startMarker = false;
+};
+
 // A corner to be replaced by a bend; the point, radius and minimum length go in.
 struct BendRequest {
     INT pointId = -1;
@@ -259,6 +271,13 @@ public:
     TrmArray<trmGeomEnt>& PreviewLines() { return m_previewLines; }
     TrmArray<trmGeomEnt>& PreviewArcs() { return m_previewArcs; }
     void SetStartTouch(const TouchResult& touch) { m_startTouch = touch; }
+
+    // The preview: the groups the mode shows, and the rotation dial.
+    void ApplyModeVisibility();
+    const PreviewVisibility& PreviewShown() const { return m_previewShown; }
+    void BuildDial();
+    void ToggleDial(bool toggle);
+    const TrmArray<trmGeomEnt>& DialLabels() const { return m_dialLabels; }
 
     // Loading and the host sketch.
     HRESULT LoadRoute(ITrmStream* header, ITrmStream* geometry, ITrmStream* settings, ITrmStream* model,
@@ -399,6 +418,8 @@ private:
     // The segment preview: its lines and arcs.
     TrmArray<trmGeomEnt> m_previewLines;
     TrmArray<trmGeomEnt> m_previewArcs;
+    PreviewVisibility m_previewShown;
+    TrmArray<trmGeomEnt> m_dialLabels;
 
     // Edit history.
     TrmArray<CompassChange> m_history;

@@ -161,6 +161,8 @@ bool trmCmdPiping::ApplyEditState() {
     NoteShownSwitches();
     StoreCurrentAxes();
     m_wizard->RefreshRoutingPage(m_editState.mode);
+    if (m_editState.mode == kModeBranchDirection)
+        BuildDial();
     // The mode loop prompts again in the restored mode.
     m_interrupted = 1;
     if (gpTmContext && gpTmContext->getDrawContext())
@@ -393,6 +395,7 @@ void trmCmdPiping::PrepareSplitDial(const TmGePoint3d& splitPoint, const TmGePoi
         if (projected[i].length() > kGeneralTolerance)
             zero = &projected[i];
     dial.refDirection = zero ? zero->normal() : dial.normal.perpVector().normal();
+    BuildDial();
     // Undoing the split keeps the dial.
     m_pendingStep.before.frameDisplay = dial;
 }

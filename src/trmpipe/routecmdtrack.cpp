@@ -124,6 +124,7 @@ void trmCmdPiping::UpdateSegmentPreview() {
         m_previewLines.ElementAt(i).SetLineSeg(TmGeLineSeg3d(m_editState.origin, m_editState.origin));
     for (INT i = 0; i < arcs; ++i)
         MakePlaceholderBend(m_previewArcs.ElementAt(i));
+    ApplyModeVisibility();
 }
 
 bool trmCmdPiping::GetSegmentEnd(TmGePoint3d& point, TmGeVector3d& direction) const {
