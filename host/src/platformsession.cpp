@@ -6,6 +6,7 @@
 #include "tmtyp/context.h"
 #include "tmtyp/document.h"
 #include "win/files.h"
+#include "win/hostidentity.h"
 #include "win/text.h"
 
 namespace trm::host {
@@ -16,6 +17,12 @@ std::string StatusText(HRESULT status) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(status));
     return text;
+}
+
+// The documents of the Inventor-type host are parts and assemblies: model documents.
+void MarkModelDocument(ITmDocument* document) {
+    if (document && CurrentHost() == kInventorHost)
+        document->setModelDocument(true);
 }
 
 }  // namespace
@@ -45,11 +52,14 @@ bool PlatformSession::Open(const std::string& path, std::string& error) {
             return false;
         }
         m_document->AddRef();
+        MarkModelDocument(m_document);
         return true;
     }
     const HRESULT status = gpTmDocManager->openDocument(&m_document, m_path.c_str(), 0, 1);
-    if (SUCCEEDED(status) && m_document)
+    if (SUCCEEDED(status) && m_document) {
+        MarkModelDocument(m_document);
         return true;
+    }
     error = "it is not a document this platform can read (" + StatusText(status) + ")";
     return false;
 }

@@ -453,8 +453,8 @@ struct CompassState {
     INT state3 = 0;
     TmGeVector3d direction{1.0, 0.0, 0.0};
     TmGeVector3d axisX{1.0, 0.0, 0.0};
-    TmGeVector3d axisY{1.0, 0.0, 0.0};
-    TmGeVector3d axisZ{1.0, 0.0, 0.0};
+    TmGeVector3d axisY{0.0, 1.0, 0.0};
+    TmGeVector3d axisZ{0.0, 0.0, 1.0};
     TmGePoint3d origin;
     TmGePoint3d trackPoint;
     trmGeomEnt geometry0;
@@ -639,6 +639,9 @@ public:
     DefaultFlagsGuard(const DefaultFlagsGuard&) = delete;
     DefaultFlagsGuard& operator=(const DefaultFlagsGuard&) = delete;
     ~DefaultFlagsGuard();
+
+    // Either was on when the guard switched them off.
+    bool AnyWasOn() const { return m_first || m_second; }
 
 private:
     BYTE m_first = 0;

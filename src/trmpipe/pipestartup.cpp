@@ -6,6 +6,7 @@
 #include "3droute/3droute.h"
 #include "pipeoptions.h"
 #include "pipetools.h"
+#include "routecmd.h"
 #include "routeobj.h"
 #include "routestart.h"
 #include "resource.h"
@@ -104,6 +105,7 @@ void PipeModuleInit() {
     LoadResString(routeName, IDS_ROUTE_CLASS_NAME);
     gpTmObjManager->registerClass(CLSID_TmRouteEntity, CreateRouteEntity, routeName, -1, nullptr, 0);
     RegisterCommand(RunPipingCommand, u"route", 0);
+    InstallPipingCommand();
     RegisterCommand(RunTestStartPL, u"testStartPL", kFlagsTestStartPL);
     RegisterCommand(RunImportPdms, u"ImportPDMStubes", 0);
     gpTmObjManager->registerClass(CLSID_TmPipelineCommander, CreatePipelineCommander, nullptr, -1, nullptr, 0);

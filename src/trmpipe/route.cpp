@@ -175,7 +175,7 @@ HRESULT CTmPipelineCommander::QueryInterface(REFIID iid, void** object) {
 HRESULT CTmPipelineCommander::StartPiping() {
     if (IsPipingCommandRunning())
         ERRRET(E_FAIL);
-    RunPipingCommand(TRMVariant(static_cast<LONGLONG>(reinterpret_cast<INT_PTR>(&request))));
+    StartPipingCommand(request);
     return S_OK;
 }
 

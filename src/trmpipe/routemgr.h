@@ -89,6 +89,18 @@ inline constexpr INT kWorldToRoute = 0;
 extern UINT gRouteColour;
 extern UINT gRouteHighlightColour;
 extern UINT gRouteDimensionColour;
+extern UINT gRouteSelectedColour;
+extern UINT gRouteLockedColour;
+extern UINT gFittingMarkerColour;
+extern UINT gFittingMarkerLinkedColour;
+// The height of route labels and lock glyphs.
+extern double gRouteLabelHeight;
+
+// The colour of an element's curve and lock glyph: moving with the edit, else highlighted, else
+// locked, else plain.
+UINT RouteElementColour(UINT flags);
+// The colour of a point's fitting marker: fitting placed, else linked, else plain.
+UINT FittingMarkerColour(UINT flags);
 
 // A dimension found at a point before it is made (the route editing code's own record).
 struct RouteDimensionCandidate;
@@ -326,6 +338,15 @@ public:
     bool EraseDimensionsAtPoint(INT pointId, TrmArray<INT>& segmentIds);
     bool DimensionLabelText(const RouteDimension& dimension, TrmStringW& text) const;
     bool RefreshDimensionPoints(RouteDimension& dimension) const;
+
+    // The lock glyph of an element and the fitting marker of a point.
+    trmGeomEntArray LockGlyphShape(const TmRouteObject& element) const;
+    bool BuildLockGlyph(TmRouteObject& element);
+    bool PlaceLockGlyph(TmRouteObject& element);
+    bool ColourElementMarkers(TmRouteObject& element);
+    bool BuildFittingMarker(TmRoutePoint& point);
+    // Shows the marker for a fitting insert mode (kind 1-5) where that fitting fits the point.
+    bool SetFittingMarkerVisible(INT pointId, bool visible, INT kind);
 
     // Connection links and the queries of the route's parts.
     bool CheckConnectionLinks();

@@ -28,11 +28,7 @@ constexpr UINT kDimensionSideBits = 0x3f;
 constexpr UINT kDimensionActiveBits = 0xff00;
 
 UINT ElementColour(UINT flags) {
-    if (flags & kRouteElementHighlighted)
-        return gRouteHighlightColour;
-    if (flags & kRouteElementSelected)
-        return gRouteHighlightColour;
-    return gRouteColour;
+    return RouteElementColour(flags);
 }
 
 // What the drawn object of an element shows: its geometry in world coordinates, in its colour.
@@ -424,6 +420,7 @@ bool TmRouteManager::CreateDrawnObjects(TmRouteObject& element) {
     entry.drawnKind = element.geometry.kind;
     if (!element.drawnObjectId.IsNull())
         entityMap.SetAt(element.drawnObjectId, entry);
+    BuildLockGlyph(element);
     return true;
 }
 
@@ -433,7 +430,7 @@ bool TmRouteManager::DrawElement(TmRouteObject& element, bool shown) {
     if (!element.drawnObject && !CreateDrawnObjects(element))
         return false;
     element.drawnObject->show(shown);
-    element.drawnObject->setColor(ElementColour(element.flags));
+    ColourElementMarkers(element);
     if (element.labelObject)
         element.labelObject->show(shown && (element.flags & kRouteElementLabelShown));
     return true;
@@ -442,6 +439,7 @@ bool TmRouteManager::DrawElement(TmRouteObject& element, bool shown) {
 bool TmRouteManager::RebuildDrawnObject(TmRouteObject& element) {
     if (!drawContext || !element.drawnObject)
         return false;
+    PlaceLockGlyph(element);
     return element.drawnObject->setGeometry(DrawnShape(element, routeToWorld)) >= 0;
 }
 

@@ -183,7 +183,7 @@ HRESULT CTmRouteEntity::onEdit(const TmGePoint3d&, DWORD) {
     PipingStartArgs request;
     request.kind = kPipingNewOrEdit;
     request.routeId = getWorkID();
-    RunPipingCommand(TRMVariant(static_cast<LONGLONG>(reinterpret_cast<INT_PTR>(&request))));
+    StartPipingCommand(request);
     return S_OK;
 }
 

@@ -1,6 +1,10 @@
 // The starter of the piping command and the factory of piping sessions.
 #include "routestart.h"
 
+#include "resource.h"
+#include "routeobj.h"
+#include "tmtyp/context.h"
+
 namespace {
 
 PipingCommandBody gPipingCommandBody = nullptr;
@@ -18,11 +22,20 @@ void SetPipingCommandBody(PipingCommandBody body) {
 }
 
 void RunPipingCommand(TRMVariant argument) {
+    if (argument.GetType() != TRMVT_EMPTY) {
+        TrmStringW text;
+        LoadResString(text, IDS_ROUTE_TAKES_NO_ARGUMENT);
+        if (gpTmContext)
+            gpTmContext->showMessage(text);
+        return;
+    }
+    StartPipingCommand(PipingStartArgs());
+}
+
+void StartPipingCommand(const PipingStartArgs& caller) {
     if (gPipingCommandRunning)
         return;
-    PipingStartArgs request;
-    if (argument.GetType() == TRMVT_INT64 && argument.ToInt64() != 0)
-        request = *reinterpret_cast<const PipingStartArgs*>(static_cast<INT_PTR>(argument.ToInt64()));
+    PipingStartArgs request = caller;
     for (;;) {
         if (!gPipingCommandBody)
             return;

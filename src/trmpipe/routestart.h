@@ -9,11 +9,15 @@
 // The running piping command: set while one runs.
 bool IsPipingCommandRunning();
 
-// The callback of the host command "route": runs the piping command with the request whose
-// address `argument` holds as a 64-bit integer (a default request without one). Does nothing
-// while one runs; the caller's request is copied at once and never written. A run that hands
-// back a route to continue with runs again on it.
+// The callback of the host command "route": runs the piping command on a new route. It takes no
+// argument: a value given on the command line or by a script is refused with a message, since
+// a request of the library's own never travels through the host.
 void RunPipingCommand(TRMVariant argument);
+
+// Runs the piping command on a request of the library's own (the route entity's edit, the
+// pipeline commander). Does nothing while one runs; the request is copied at once and never
+// written. A run that hands back a route to continue with runs again on it.
+void StartPipingCommand(const PipingStartArgs& request);
 
 // The body of one run: builds a piping command on its own copy of the request and runs it.
 using PipingCommandBody = void (*)(PipingStartArgs& request);

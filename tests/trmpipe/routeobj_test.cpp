@@ -226,11 +226,29 @@ TEST_F(RouteEntityTest, RunsAgainOnTheRouteHandedBack) {
     PipingStartArgs request;
     request.kind = kPipingNewFromParams;
     request.params.touchObjectId = next;
-    RunPipingCommand(TRMVariant(static_cast<LONGLONG>(reinterpret_cast<INT_PTR>(&request))));
+    StartPipingCommand(request);
     ASSERT_EQ(gRuns.size(), 2u);
     EXPECT_EQ(gRuns[1].kind, kPipingNewOrEdit);
     EXPECT_EQ(gRuns[1].routeId, next);
     EXPECT_TRUE(request.nextRouteId.IsNull());
+}
+
+// A request of the library's own never travels through the host: the host command takes no
+// argument, and a number given to it (once the address of a request) starts nothing.
+TEST_F(RouteEntityTest, TheHostCommandRefusesAnyArgument) {
+    SetPipingCommandBody([](PipingStartArgs& request) { gRuns.push_back(request); });
+    PipingStartArgs request;
+    request.kind = kPipingNewFromParams;
+    Script("answer * ok\nanswer * ok");
+    RunPipingCommand(TRMVariant(static_cast<LONGLONG>(reinterpret_cast<INT_PTR>(&request))));
+    RunPipingCommand(TRMVariant(u"12345"));
+    EXPECT_TRUE(gRuns.empty());
+    EXPECT_EQ(trm::EventsOf("context"), (std::vector<std::string>{"showMessage \"The route command takes no argument.\" 0",
+                                                                   "showMessage \"The route command takes no argument.\" 0"}));
+    RunPipingCommand(TRMVariant());
+    ASSERT_EQ(gRuns.size(), 1u);
+    EXPECT_EQ(gRuns[0].kind, kPipingNewOrEdit);
+    EXPECT_TRUE(gRuns[0].routeId.IsNull());
 }
 
 TEST_F(RouteEntityTest, AnswersItsOwnInterfacesAndThoseOfItsRoutesBody) {

@@ -1,0 +1,434 @@
+// trmCmdPiping: one run of the piping command that builds or edits a pipeline route. It owns the
+// route model, the edit state with its undo history of edit steps, the preview of the next step,
+// the record of what was last written into the host 3D sketch, and talks to its route wizard
+// through IPipingWizard. The command's parts live in routecmd*.cpp: the run (routecmd.cpp), the
+// edit history and edit operations (routecmdhistory.cpp, routecmdbend.cpp), loading and the host
+// sketch (routecmdsketch.cpp), tracking and the preview (routecmdtrack.cpp), finishing
+// (routecmdfinish.cpp) and the mode loop (routecmdloop.cpp).
+#pragma once
+
+#include "routemgr.h"
+#include "tmtyp/monitor.h"
+
+// Editing modes of the piping command.
+enum PipingMode : INT {
+    kModeIdle = 0,
+    kModeRouteStart = 5,
+    kModeSerialBuilding = 6,
+    kModeBuildToPoint = 7,
+    kModeMoveAlongAxis = 8,
+    kModePlanePick = 9,
+    kModePlaneOffset = 10,
+    kModeBuildToPlane = 11,
+    kModeTurnAngle = 12,
+    kModeBranchSegment = 13,
+    kModeBranchDirection = 14,
+    kModeContinueFromPoint = 15,
+    kModeEraseSubroute = 16,
+    kModeLockSubroute = 17,
+    kModeUnlockSubroute = 18,
+    kModeMakeBending = 19,
+    kModeRemoveBending = 20,
+    kModeCombineCollinear = 21,
+    kModeSeparateSegment = 22,
+    kModeImportSketch3D = 23,
+    kModeEditDimensions = 28,
+};
+
+// The ids and option bytes of the edit state by their meaning.
+enum CompassId : INT {
+    kCurrentPoint = 0,
+    kCurrentSegment = 1,
+    kPickedPoint = 2,
+    kPickedSegment = 3,
+    kPreviousSegment = 4,
+    kTargetPoint = 5,
+};
+enum CompassOption : INT {
+    kOrthogonalInput = 0,
+    kPolarInput = 1,
+    kBendingEnabled = 2,
+    kShowAllUcs = 3,
+    kShowAllDimensions = 4,
+    kMeasureFromStart = 5,
+};
+
+// The lock buttons of the routing page's typed coordinates (X, Y, Z; distance and angle).
+enum RoutingLock : INT {
+    kLockX = 1285,
+    kLockY = 1286,
+    kLockZ = 1287,
+    kLockDistance = 1288,
+    kLockAngle = 1289,
+};
+
+// What a touched object answered: its connection point and direction, port and sizes.
+struct TouchResult {
+    trmWorkID objectId;
+    TmGePoint3d testPoint;
+    INT pipelineKind = 0;
+    double B = 0.0;
+    double passage = 0.0;
+    double s = 0.0;
+    TmGePoint3d point;
+    TmGeVector3d direction{1.0, 0.0, 0.0};
+    INT portIndex = -1;
+};
+
+// A typed number with "." or "," as the decimal separator; 0 for text that is no number.
+double ReadTypedNumber(const TrmStringW& text);
+
+// What the piping command asks of its route wizard: whether its window is shown, the window,
+// the step it shows, and the refreshes of its buttons and routing page.
+class IPipingWizard {
+public:
+    virtual ~IPipingWizard() = default;
+
+    virtual bool IsVisible() = 0;
+    virtual HWND Window() = 0;
+    virtual INT CurrentStep() = 0;
+    virtual void UpdateWarningButton() = 0;
+    // The Undo and Redo buttons of the routing page.
+    virtual void RefreshHistoryButtons(bool canUndo, bool canRedo) = 0;
+    // The routing page's tools and toggles for the mode.
+    virtual void RefreshRoutingPage(INT mode) = 0;
+    // True while the lock button is pressed, with the text of its edit field (empty when the
+    // field is disabled).
+    virtual bool LockedText(INT lockButton, TrmStringW& text) = 0;
+    // Shows the wizard at a step, and ends it with the run.
+    virtual void Show(INT step) = 0;
+    virtual void Destroy() = 0;
+    // A keyword of the mode prompt that is not the command's own; true when taken.
+    virtual bool OnKeyword(INT /*id*/, LPCWSTR /*text*/) { return false; }
+};
+
+// Puts the piping command behind the route command (at start-up).
+void InstallPipingCommand();
+
+class trmCmdPiping;
+
+// What the piping command asks of the fitting and tube builders: the pipeline types of the
+// database, the route display settings, and the builds along the route.
+class IPipingFittings {
+public:
+    virtual ~IPipingFittings() = default;
+
+    virtual HRESULT LoadPipelineTypes(TrmArray<PipelineSettings>& types) = 0;
+    virtual bool ReloadRouteSettings() = 0;
+    // Propagates a changed B (and s) to the route's fittings and tubes.
+    virtual bool ApplyNewDiameter(trmCmdPiping& command) = 0;
+    virtual void ReapplyPipelineParameters(trmCmdPiping& command) = 0;
+    virtual void SetRoutePartsState(trmCmdPiping& command, INT state) = 0;
+    virtual bool BuildTubes(trmCmdPiping& command) = 0;
+    virtual void UpdateAfterChange(trmCmdPiping& command) = 0;
+};
+
+// The "Name" of an object of the document (a route entity, a part).
+HRESULT GetObjectName(ITmObject* object, TrmStringW& name);
+HRESULT SetObjectName(ITmObject* object, const TrmStringW& name);
+
+// The builders the piping command uses; none: no pipeline types, nothing built.
+void SetPipingFittings(IPipingFittings* fittings);
+IPipingFittings* PipingFittings();
+
+// A pipe diameter changed from outside (the route event sink's request).
+struct DiameterChangeRequest {
+    trmWorkID routeId;
+    UINT flags = 0;
+    double B = 0.0;
+    double s = 0.0;
+    double passage = 0.0;
+};
+
+// Which groups of the preview the current mode shows.
+struct PreviewVisibility {
+    bool segmentHandles = false;
+    bool guideMarkers = false;
+    bool axisGuides = false;
+    bool planeTargets = false;
+    bool segmentPreview = false;
+    bool compass = false;
+    bool dial = false;
+    bool startMarker = false;
+};
+
+// A corner to be replaced by a bend; the point, radius and minimum length go in.
+struct BendRequest {
+    INT pointId = -1;
+    double radius = 0.0;
+    double minLength = 0.0;
+    INT lineIds[2] = {-1, -1};
+    INT farEndIds[2] = {-1, -1};
+    TmGePoint3d farEnds[2];
+    TmGePoint3d tangents[2];
+    TmGeCircArc3d arc;
+};
+
+// A bend to be replaced by its corner; the arc id goes in, line ids -1 are looked up.
+struct UnbendRequest {
+    INT arcId = -1;
+    INT lineIds[2] = {-1, -1};
+    INT arcEndIds[2] = {-1, -1};
+    INT farEndIds[2] = {-1, -1};
+    TmGePoint3d farEnds[2];
+    TmGePoint3d arcEnds[2];
+    TmGePoint3d corner;
+};
+
+class trmCmdPiping : public IUniEntMonitorSink {
+public:
+    trmCmdPiping();
+    trmCmdPiping(const trmCmdPiping&) = delete;
+    trmCmdPiping& operator=(const trmCmdPiping&) = delete;
+    ~trmCmdPiping();
+
+    // The run: request kinds 1 (new or edit), 2 (straight route), 3 (new from parameters).
+    HRESULT Start(const PipingStartArgs* request);
+    HRESULT ApplyOutsideDiameterChange(const DiameterChangeRequest& change);
+    HRESULT LoadPipelineTables();
+    HRESULT NotInThisDocument();
+    HRESULT RunInteractive();
+    HRESULT BuildStraightRoute();
+    // Set by the wizard: the run ends, and is committed.
+    void RequestFinish(bool commit) {
+        m_finishRequested = 1;
+        m_commitRequested = commit ? 1 : m_commitRequested;
+    }
+    bool CommitRequested() const { return m_commitRequested != 0; }
+    // Writes the five streams, the drawable geometry and the caption into the route entity.
+    HRESULT CommitRun();
+    // The entity a commit writes into (a run finds or creates its own); null for none.
+    void AttachRouteEntity(ITmObject* object);
+
+    // IUniEntMonitorSink: the cursor tracked in the current mode.
+    HRESULT OnMonitorInput(PipeGeometryItem* input, BYTE* accept, void* reserved) override;
+    // The keywords of the prompt: the two display toggles are the command's, the rest the
+    // wizard's.
+    bool onKeyword(INT itemId, LPCWSTR text) override;
+    // The routing page's mode switch: a one-shot mode never becomes the mode to return to.
+    void SwitchMode(INT mode);
+    // A window changed the mode or state while a prompt waits: the loop prompts again.
+    void Interrupt();
+    void ToggleBending();
+    // A value typed in the value panel for the current mode.
+    bool ApplyTypedValue(double value);
+
+    // Finishing.
+    bool FinishEditing();
+    HRESULT CancelEditing();
+    bool ApplySettingChanges();
+    bool RebuildChangedRoute(bool force);
+    bool ClearFittingKeyChange();
+    bool UpdateChangedParts();
+    bool SaveSettingsSnapshot();
+    void ReportBuildProblems();
+    void ReportBuildProblem(UINT bit);
+    const TrmArray<RouteProblemItem>& ProblemItems() const { return m_problemItems; }
+
+    // The wizard the command reports to; none: every edit operation refuses.
+    void SetWizard(IPipingWizard* wizard) { m_wizard = wizard; }
+    TmRouteManager& Route() { return m_route; }
+    CompassState& EditState() { return m_editState; }
+    SketchDiff& Sketch() { return m_sketchDiff; }
+    PipingStartArgs& Request() { return m_request; }
+    void SetBendRadius(double radius) { m_bendRadius = radius; }
+
+    // Edit history.
+    INT GetHistoryCount();
+    INT GetHistoryPosition();
+    bool BeginEdit();
+    bool CommitEdit();
+    bool CancelEdit();
+    bool Undo();
+    bool Redo();
+    bool ClearEditHistory();
+    bool ApplyEditState();
+
+    // Edit operations, each one undoable step.
+    bool SetDimensionValue(double value);
+    bool EraseSubroute(const TrmArray<INT>& pointIds, const TrmArray<INT>& segmentIds);
+    bool LockSubroute(bool lock, const TrmArray<INT>& pointIds, const TrmArray<INT>& segmentIds);
+    bool SetDirection();
+    bool SetCompassFrame(const TmGePoint3d& origin, const TmGeVector3d& x, const TmGeVector3d& y,
+                         const TmGeVector3d& z);
+    bool MakeBending(INT pointId);
+    bool RemoveBending(INT arcId);
+    bool CombineCollinearSegments(INT pointId);
+    bool SeparateSegment(INT segmentId, const TmGePoint3d& splitPoint, bool dial);
+    bool ImportSketch3D();
+    bool PrepareBending(BendRequest& request);
+    bool PrepareUnbending(UnbendRequest& request);
+
+    // Tracking and the preview of the next step.
+    void UpdateSegmentPreview();
+    bool TrackPoint(const TmGePoint3d& cursor, const TmGeVector3d& view, const trmWorkID& picked);
+    bool BuildSegmentPreview(const TmGePoint3d& p, TmGePoint3d& q);
+    void ProjectOnConstraint(bool first, const TmGePoint3d& p, TmGePoint3d& q) const;
+    bool GetSegmentEnd(TmGePoint3d& point, TmGeVector3d& direction) const;
+    bool CheckPreviewLimits();
+    bool ApplyPreviewToRoute();
+    bool ApplyTrackedStep();
+    TrmArray<trmGeomEnt>& PreviewLines() { return m_previewLines; }
+    TrmArray<trmGeomEnt>& PreviewArcs() { return m_previewArcs; }
+    void SetStartTouch(const TouchResult& touch) { m_startTouch = touch; }
+
+    // The preview: the groups the mode shows, and the rotation dial.
+    void ApplyModeVisibility();
+    const PreviewVisibility& PreviewShown() const { return m_previewShown; }
+    void BuildDial();
+    void ToggleDial(bool toggle);
+    const TrmArray<trmGeomEnt>& DialLabels() const { return m_dialLabels; }
+
+    // Loading and the host sketch.
+    HRESULT LoadRoute(ITrmStream* header, ITrmStream* geometry, ITrmStream* settings, ITrmStream* model,
+                      ITrmStream* references);
+    bool SyncPipelineType();
+    HRESULT CommitToSketch();
+    bool DiffSketchRecords();
+    static void ScaleSketchRecords(const TmGeMatrix3d& matrix, TrmArray<RouteSketchPoint>& points,
+                                   TrmArray<RouteSketchSegment>& segments);
+
+private:
+    // Edit history helpers.
+    bool WizardShown();
+    void RefreshHistoryButtons();
+    void ResetPendingStep();
+    void NoteShownSwitches();
+    bool ReplayEntry(INT index, bool undo);
+    bool FinishStep(bool ok);
+    void ClearCurrentPointIf(INT pointId);
+    void TakeCurrentFromRoute();
+    // Writes the axes of the edit state into the current point.
+    void StoreCurrentAxes();
+    bool RebuildLine(INT lineId, INT farEndId, const TmGePoint3d& farEnd, const TmGePoint3d& newEnd);
+    bool SeparateSteps(INT segmentId, const TmGePoint3d& splitPoint, TmGePoint3d& oldEnd);
+    void PrepareSplitDial(const TmGePoint3d& splitPoint, const TmGePoint3d& oldEnd);
+    bool ImportSketchSteps();
+    bool MakeBendingSteps(const BendRequest& request);
+    bool RemoveBendingSteps(const UnbendRequest& request);
+    bool CombineSteps(INT pointId);
+
+    // Loop helpers.
+    HRESULT StartMonitor();
+    HRESULT PromptRouteStart();
+    INT Prompt(LPCWSTR text, DWORD filter);
+    INT PromptAndAct();
+    void BeforePrompt(INT mode);
+    void ActOnPick(INT mode);
+    void ActOnCancel(INT mode);
+    void GoBack(INT promptedMode);
+    void CorrectPreviousMode();
+    void SplitAtPick(INT mode);
+    void ContinueFromPickedPoint();
+    INT SelectSubroute(INT mode);
+    bool RouteElementUnder(const PipeGeometryItem& input, RouteElementRef* element);
+    void TrackRouteStart(const PipeGeometryItem& input);
+    bool TrackSplitPoint(const PipeGeometryItem& input, const TmGeVector3d& view);
+    bool AcceptPoint(const PipeGeometryItem& input);
+    bool AcceptArc(const PipeGeometryItem& input);
+
+    // Finishing helpers.
+    HRESULT StopMonitor();
+    bool ApplySettingConsequences(bool dropBends);
+    ULONGLONG Notify(const TrmStringW& text, INT level, ULONGLONG parent);
+    void AddProblemItem(ULONGLONG handle, UINT bit, INT code, const trmWorkID& objectId);
+    TrmStringW PartText(const trmWorkID& objectId, bool idWhenGone);
+    void ReportDiameterProblems();
+    TrmStringW CategoryName(INT code);
+
+    // Tracking helpers.
+    bool MakePlaceholderBend(trmGeomEnt& value) const;
+    bool FitBend(const TmGePoint3d& a, const TmGePoint3d& corner, const TmGePoint3d& b, bool atLeast,
+                 trmGeomEnt& bend);
+    bool RefusesDirection(const TmGeVector3d& d, const TmGePoint3d& p, TmGePoint3d& q);
+    bool BuildTwoLinePreview(const TmGePoint3d& p, TmGePoint3d& q);
+    bool BuildOneLinePreview(const TmGePoint3d& p);
+    bool RefuseLimit(UINT textId, double limit);
+    TmRoutePoint NewPointAt(const TmGePoint3d& position, UINT flags) const;
+    bool StartRouteFromPreview();
+    void AddConnectionLink(const TouchResult& touch, INT pointId, INT segmentId);
+    bool AppendSegment(const trmGeomEnt& geometry, const TmGePoint3d& end, UINT flags);
+    bool AppendSegmentTo(const trmGeomEnt& geometry, INT endId, UINT flags);
+    bool AppendBend(const TmGeCircArc3d& bend, UINT flags);
+    bool FinishAppliedPreview();
+    bool TrackOnConstraint(const TmGePoint3d& cursor, const TmGeVector3d& view, TmGePoint3d& t);
+    TmGePoint3d OnDial(const TmGePoint3d& t) const;
+    void ApplyInputLocks(TmGePoint3d& t) const;
+    bool LockedValue(INT lockButton, double& value) const;
+
+    // Run helpers.
+    void TakeRequest(const PipingStartArgs* request, TmStreamHolder (&streams)[5]);
+    void FetchEntityStreams(TmStreamHolder (&streams)[5]);
+    HRESULT PrepareExistingRoute(bool& sketchHidden);
+    HRESULT CreateRouteEntity();
+    HRESULT RunRequest();
+    void DropNewEntity();
+    HRESULT RememberSettings();
+    HRESULT UpdateSuppression();
+    HRESULT CollectSuppressedParts(trmWorkIDArray& linkIds, trmWorkIDArray& tubeIds);
+    HRESULT ApplyNewSizes(const DiameterChangeRequest& change);
+
+    // Loading and sketch helpers.
+    void TakeRequestSettings();
+    void PlaceEditStateAtLoad();
+    void CheckSketchAtLoad();
+    static void CarryChoices(const TrmArray<FittingCategory>& old, TrmArray<FittingCategory>& fresh);
+    bool CollectSketchRecords(TrmArray<RouteSketchPoint>& points, TrmArray<RouteSketchSegment>& segments);
+    void DiffPoints();
+    void DiffSegments();
+    void StoreAddedSketchIds();
+
+    // Preview helpers used by the edit operations.
+    bool FirstPreviewLine(TmGeLineSeg3d& line) const;
+
+    IPipingWizard* m_wizard = nullptr;
+    UINT m_hostKind = 0;
+    UINT m_hostFlavour = 0;
+    TmRouteManager m_route;
+    TComQIPtr<ITmRouteEntity> m_routeEntity;
+    // The entity's object interface (its "Name"); held by the document while the run lasts.
+    ITmObject* m_entityObject = nullptr;
+    BYTE m_startCancelled = 0;
+    BYTE m_finishRequested = 0;
+    BYTE m_commitRequested = 0;
+    BYTE m_suppressedAtStart = 0;
+    BYTE m_partsActive = 1;
+    TComQIPtr<IRouteSketchGate> m_sketchGate;
+    BYTE m_newRoute = 1;
+    SketchDiff m_sketchDiff;
+    PipingStartArgs m_request;
+    TrmStringW m_caption;
+    CompassState m_editState;
+    double m_bendRadius = 0.0;
+    BYTE m_interrupted = 0;
+    IdListPair m_selectionLists;
+    TrmArray<PipelineSettings> m_pipelineTypes;
+    IEntityMonitor* m_monitor = nullptr;
+    PipeEndFlags m_monitorOptions;
+    PipeGeometryItem m_inputResult;
+    BYTE m_valueAccepted = 0;
+    BYTE m_splitValid = 0;
+    TmGePoint3d m_startPoint;
+    TmGeVector3d m_startDirection{1.0, 0.0, 0.0};
+    BYTE m_startDirectionKnown = 0;
+    PipelineSettings m_snapshot;
+    TrmArray<RouteProblemItem> m_problemItems;
+    BYTE m_onTargetSphere = 0;
+    TouchResult m_startTouch;
+    // The segment preview: its lines and arcs.
+    TrmArray<trmGeomEnt> m_previewLines;
+    TrmArray<trmGeomEnt> m_previewArcs;
+    PreviewVisibility m_previewShown;
+    TrmArray<trmGeomEnt> m_dialLabels;
+
+    // Edit history.
+    TrmArray<CompassChange> m_history;
+    INT m_historyPosition = 0;
+    CompassChange m_pendingStep;
+    BYTE m_stepOpen = 0;
+    BYTE m_replaying = 0;
+    BYTE m_shownAllUcs = 0;
+    BYTE m_shownAllDimensions = 0;
+
+    friend class PipingCommandInspector;
+};

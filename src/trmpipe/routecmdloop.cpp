@@ -1,0 +1,556 @@
+// The interactive mode loop of the piping command and its straight route: the command tracks
+// the cursor as the input monitor's sink, prompts once per pass in the current mode and carries
+// out each pick as an edit step, until the wizard (or the monitor's Enter) finishes the run.
+#include <cmath>
+
+#include "pipegeom.h"
+#include "resource.h"
+#include "routecheck.h"
+#include "routecmd.h"
+#include "routeobj.h"
+#include "tmtyp/context.h"
+#include "tmtyp/defparams.h"
+#include "tmtyp/document.h"
+#include "tmtyp/objmanager.h"
+
+namespace {
+
+constexpr INT kFinishAnswer = 1;
+constexpr INT kFinishAnswerAlt = 0x80000;
+constexpr INT kMonitorFlagParam = 1051;
+constexpr INT kRouteScope = 0x8000;
+constexpr double kTolerance = 1e-4;
+constexpr UINT kStartPointFlags = 0x10004;
+constexpr UINT kLockedElement = 0x4;
+constexpr INT kRoutingStep = 2;
+constexpr INT kPointKind = 1;
+constexpr INT kToolShowAllUcs = 1645;
+constexpr INT kToolShowAllDimensions = 1658;
+
+struct ModePrompt {
+    INT mode;
+    UINT textId;
+    DWORD filter;
+};
+
+// The prompt and pick filter of each mode that prompts; other modes prompt " " for a point.
+constexpr ModePrompt kPrompts[] = {
+    {kModeSerialBuilding, IDS_PROMPT_SELECT_LENGTH, 0x1},
+    {kModeTurnAngle, IDS_PROMPT_TURN_ANGLE, 0x1},
+    {kModeBranchSegment, IDS_PROMPT_STRAIGHT_SEGMENT, 0x101},
+    {kModeBranchDirection, IDS_PROMPT_DIRECTION, 0x1},
+    {kModeContinueFromPoint, IDS_PROMPT_ROUTE_POINT, 0x1},
+    {kModeMakeBending, IDS_PROMPT_ROUTE_POINT, 0x1},
+    {kModeRemoveBending, IDS_PROMPT_ARC_SEGMENT, 0x201},
+    {kModeCombineCollinear, IDS_PROMPT_ROUTE_POINT, 0x1},
+    {kModeSeparateSegment, IDS_PROMPT_STRAIGHT_SEGMENT, 0x101},
+    {kModeImportSketch3D, IDS_PROMPT_SKETCH3D, 0xF01},
+};
+
+bool IsOneShot(INT mode) {
+    return (mode >= kModeEraseSubroute && mode <= kModeSeparateSegment) || mode == 25 || mode == 27 ||
+           mode == kModeEditDimensions;
+}
+
+ITmDocument* ActiveDocument() {
+    return gpTmDocManager ? gpTmDocManager->getActiveDocument() : nullptr;
+}
+
+// A route point is joinable with its segments no arcs and at most three lines, or one arc alone.
+bool IsJoinable(const TrmArray<TmRouteSegment>& segments) {
+    INT lines = 0, arcs = 0;
+    for (INT i = 0; i < segments.GetSize(); ++i)
+        (segments.GetAt(i).geometry.AsArc() ? arcs : lines) += 1;
+    return (arcs == 0 && lines <= 3) || (arcs == 1 && lines == 0);
+}
+
+}  // namespace
+
+void trmCmdPiping::SwitchMode(INT mode) {
+    if (mode == m_editState.mode)
+        return;
+    if (!IsOneShot(m_editState.mode))
+        m_editState.nextMode = m_editState.mode;
+    m_editState.mode = mode;
+    UpdateSegmentPreview();
+    if (m_wizard)
+        m_wizard->RefreshRoutingPage(mode);
+}
+
+void trmCmdPiping::Interrupt() {
+    m_interrupted = 1;
+    if (m_monitor)
+        m_monitor->abortInput();
+}
+
+void trmCmdPiping::ToggleBending() {
+    m_editState.options[kBendingEnabled] = m_editState.options[kBendingEnabled] ? 0 : 1;
+    UpdateSegmentPreview();
+}
+
+// The two display toggles of the routing page belong to the command; every other keyword is the
+// wizard's.
+bool trmCmdPiping::onKeyword(INT itemId, LPCWSTR text) {
+    if (itemId == kToolShowAllUcs || itemId == kToolShowAllDimensions) {
+        BYTE& option = m_editState.options[itemId == kToolShowAllUcs ? kShowAllUcs : kShowAllDimensions];
+        option = option ? 0 : 1;
+        if (itemId == kToolShowAllUcs)
+            m_route.ShowPointAxes(option != 0, true);
+        else
+            m_route.ShowAnnotations(option != 0, true);
+        NoteShownSwitches();
+        return false;
+    }
+    return m_wizard ? m_wizard->OnKeyword(itemId, text) : false;
+}
+
+// Back to the mode before a one-shot mode or a cancelled prompt.
+void trmCmdPiping::GoBack(INT promptedMode) {
+    SwitchMode(m_editState.mode == promptedMode ? m_editState.nextMode : m_editState.mode);
+}
+
+// A cancelled selection returns to a mode that can go on from where the route stands.
+void trmCmdPiping::CorrectPreviousMode() {
+    if (m_editState.nextMode == kModeMoveAlongAxis && m_editState.currentIds[kTargetPoint] == -1)
+        m_editState.nextMode = kModeSerialBuilding;
+    if (m_editState.currentIds[kCurrentPoint] == -1)
+        m_editState.nextMode = kModeContinueFromPoint;
+}
+
+HRESULT trmCmdPiping::StartMonitor() {
+    m_monitor = gpTmContext ? static_cast<IEntityMonitor*>(gpTmContext->getDrawContext()) : nullptr;
+    if (!m_monitor)
+        return E_POINTER;
+    m_monitorOptions = PipeEndFlags();
+    m_monitorOptions.options = 0x0101;
+    m_monitorOptions.mode = 1;
+    m_monitorOptions.flag1 = 1;
+    if (gpTmDefParamManager && gpTmDefParamManager->getBool(kMonitorFlagParam, kRouteScope))
+        m_monitorOptions.options |= 0x10;
+    return m_monitor->attachSink(this, m_monitorOptions);
+}
+
+INT trmCmdPiping::Prompt(LPCWSTR text, DWORD filter) {
+    const INT option = text && text[0] == u' ' && text[1] == 0 ? 0 : 1;
+    INT kind = 0;
+    return m_monitor->getInput(text, filter, &m_inputResult, option, &kind);
+}
+
+HRESULT trmCmdPiping::PromptRouteStart() {
+    if (!m_monitor)
+        ERRRET(E_FAIL);
+    m_editState.mode = kModeRouteStart;
+    TmGeVector3d x = TmGeVector3d::kXAxis, y = TmGeVector3d::kYAxis;
+    if (m_request.kind == kPipingNewOrEdit) {
+        TrmStringW select, ctrl, text;
+        LoadResString(select, IDS_SELECT_ROUTE_START);
+        LoadResString(ctrl, IDS_CTRL_REVERSES_DIRECTION);
+        text.Format(u"%s (%s)", select.GetString(), ctrl.GetString());
+        if (Prompt(text, 0x7FFF03) != 0) {
+            m_startCancelled = 1;
+            return 1;
+        }
+        if (m_startDirectionKnown) {
+            x = m_startDirection.normal();
+            y = x.perpVector().normal();
+        }
+    } else {
+        m_startDirectionKnown = 1;
+        m_startPoint = m_request.params.origin;
+        x = m_request.params.axisX.normal();
+        y = m_request.params.axisY.normal();
+    }
+    const TmGeVector3d z = x.crossProduct(y);
+    m_editState.origin = m_startPoint;
+    m_editState.direction = x;
+    m_editState.axisX = x;
+    m_editState.axisY = y;
+    m_editState.axisZ = z;
+    m_route.SetCoordinateSystem(m_startPoint, x, y, z);
+    SwitchMode(kModeSerialBuilding);
+    UpdateSegmentPreview();
+    return S_OK;
+}
+
+HRESULT trmCmdPiping::RunInteractive() {
+    ITmDocument* document = ActiveDocument();
+    if (!m_sketchGate)
+        ERRRET(E_FAIL);
+    if (!document)
+        ERRRET(E_POINTER);
+    if (!document->acceptsRoutes() || (m_hostFlavour == 0x2000 && !m_sketchGate->acceptsDocument(document)))
+        return E_NOTIMPL;
+    ROUTE_CHECK(StartMonitor());
+    const RouteHeader& header = m_route.GetHeader();
+    const bool neverStored = header.created.wYear == 0 && header.created.wMonth == 0 && header.created.wDay == 0;
+    if (m_route.IsEmpty() && neverStored && PromptRouteStart() != S_OK) {
+        m_monitor->attachSink(nullptr, m_monitorOptions);
+        return 1;
+    }
+    // The routing step opens in serial building.
+    if (m_editState.mode == kModeIdle)
+        SwitchMode(kModeSerialBuilding);
+    if (m_wizard)
+        m_wizard->Show(header.wizardPage);
+    if (!m_route.IsEmpty())
+        m_route.RedrawAllPoints(true);
+    INT last = 0;
+    while (!m_finishRequested) {
+        m_interrupted = 0;
+        if (last == kFinishAnswer || last == kFinishAnswerAlt) {
+            FinishEditing();
+            break;
+        }
+        last = PromptAndAct();
+    }
+    if (m_wizard)
+        m_wizard->Destroy();
+    m_monitor->attachSink(nullptr, m_monitorOptions);
+    return S_OK;
+}
+
+// One pass of the loop: the mode's prompt, then what a pick or a cancel does in that mode.
+INT trmCmdPiping::PromptAndAct() {
+    const INT mode = m_editState.mode;
+    if (mode >= kModeEraseSubroute && mode <= kModeUnlockSubroute)
+        return SelectSubroute(mode);
+    BeforePrompt(mode);
+    TrmStringW text(u" ");
+    DWORD filter = 0x1;
+    for (const ModePrompt& prompt : kPrompts)
+        if (prompt.mode == mode) {
+            LoadResString(text, prompt.textId);
+            filter = prompt.filter;
+        }
+    const INT status = Prompt(text, filter);
+    if (status == kFinishAnswer || status == kFinishAnswerAlt)
+        return status;
+    const bool taken = m_valueAccepted && (mode == kModeBranchSegment || mode == kModeBranchDirection ||
+                                           mode == kModeSeparateSegment || mode == kModeImportSketch3D);
+    if (taken)
+        m_valueAccepted = m_interrupted = 0;
+    if (m_interrupted)
+        return 0;
+    if (status == 0 || taken)
+        ActOnPick(mode);
+    else if (status < 0)
+        ActOnCancel(mode);
+    return 0;
+}
+
+void trmCmdPiping::BeforePrompt(INT mode) {
+    switch (mode) {
+    case kModeBranchSegment:
+    case kModeSeparateSegment:
+        m_editState.currentIds[kPreviousSegment] = m_editState.currentIds[kPickedSegment];
+        m_editState.currentIds[kPickedSegment] = -1;
+        m_editState.geometry1 = trmGeomEnt();
+        m_editState.value = 0.0;
+        break;
+    case kModeContinueFromPoint:
+    case kModeMakeBending:
+    case kModeCombineCollinear:
+        m_editState.currentIds[kPickedPoint] = -1;
+        break;
+    case kModeRemoveBending: m_editState.currentIds[kPickedSegment] = -1; break;
+    default: break;
+    }
+}
+
+void trmCmdPiping::ActOnPick(INT mode) {
+    switch (mode) {
+    case kModeSerialBuilding: ApplyTrackedStep(); break;
+    case kModeTurnAngle:
+        if (ApplyTrackedStep())
+            SwitchMode(kModeSerialBuilding);
+        break;
+    case kModeBranchSegment:
+    case kModeSeparateSegment: SplitAtPick(mode); break;
+    case kModeBranchDirection:
+        SetDirection();
+        SwitchMode(kModeSerialBuilding);
+        break;
+    case kModeContinueFromPoint: ContinueFromPickedPoint(); break;
+    case kModeMakeBending: MakeBending(m_editState.currentIds[kPickedPoint]); break;
+    case kModeCombineCollinear: CombineCollinearSegments(m_editState.currentIds[kPickedPoint]); break;
+    case kModeRemoveBending: RemoveBending(m_editState.currentIds[kPickedSegment]); break;
+    case kModeImportSketch3D:
+        ImportSketch3D();
+        SwitchMode(kModeSerialBuilding);
+        break;
+    default: break;
+    }
+}
+
+void trmCmdPiping::ActOnCancel(INT mode) {
+    switch (mode) {
+    case kModeSerialBuilding:
+    case kModePlaneOffset:
+    case kModeBuildToPlane: break;
+    case kModeImportSketch3D:
+        CorrectPreviousMode();
+        GoBack(mode);
+        break;
+    default: GoBack(mode); break;
+    }
+}
+
+// The split point tracked on the picked line; in a branch the dial follows for the direction.
+void trmCmdPiping::SplitAtPick(INT mode) {
+    const INT segmentId = m_editState.currentIds[kPickedSegment];
+    if (segmentId == -1 || !m_splitValid)
+        return;
+    if (!SeparateSegment(segmentId, m_editState.trackPoint, mode == kModeBranchSegment))
+        return;
+    if (mode == kModeBranchSegment)
+        SwitchMode(kModeBranchDirection);
+    else
+        GoBack(mode);
+}
+
+void trmCmdPiping::ContinueFromPickedPoint() {
+    TmRoutePoint point;
+    TrmArray<TmRouteSegment> segments;
+    if (!m_route.GetPointWithSegments(m_editState.currentIds[kPickedPoint], point, segments))
+        return;
+    m_editState.currentIds[kCurrentPoint] = point.id;
+    m_editState.currentIds[kCurrentSegment] = segments.GetSize() > 0 ? segments.GetAt(0).id : -1;
+    m_editState.geometry0 = segments.GetSize() > 0 ? segments.GetAt(0).geometry : trmGeomEnt();
+    m_editState.origin = point.Position();
+    m_editState.axisX = point.axisX;
+    m_editState.axisY = point.axisY;
+    m_editState.axisZ = point.axisZ;
+    SwitchMode(kModeSerialBuilding);
+}
+
+// Modes 16 to 18 select the subroute with the object manager, not with the monitor.
+INT trmCmdPiping::SelectSubroute(INT mode) {
+    TrmStringW prompt;
+    LoadResString(prompt, IDS_PROMPT_SUBROUTE);
+    trmWorkIDArray picked;
+    if (FAILED(gpTmObjManager->selectWithFilter(picked, prompt, nullptr)) || picked.GetSize() == 0) {
+        CorrectPreviousMode();
+        GoBack(mode);
+        return 0;
+    }
+    TrmArray<INT> points, segments;
+    for (INT i = 0; i < picked.GetSize(); ++i) {
+        RouteElementRef element;
+        if (!m_route.FindElementByEntity(picked.GetAt(i), element))
+            continue;
+        if (element.drawnKind == kPointKind)
+            points.Add(element.elementId);
+        else if (element.drawnKind == 256 || element.drawnKind == 512)
+            segments.Add(element.elementId);
+    }
+    if (mode == kModeEraseSubroute)
+        EraseSubroute(points, segments);
+    else
+        LockSubroute(mode == kModeLockSubroute, points, segments);
+    return 0;
+}
+
+HRESULT trmCmdPiping::BuildStraightRoute() {
+    ITmDocument* document = ActiveDocument();
+    if (!m_sketchGate)
+        ERRRET(E_FAIL);
+    if (!document)
+        ERRRET(E_POINTER);
+    if (!m_sketchGate->acceptsDocument(document))
+        return E_NOTIMPL;
+    PipelineSettings& settings = m_route.GetPipelineSettings();
+    settings.minBendRadius = std::max(settings.minBendRadius, settings.GetMainSize());
+    if (IsLessTol(settings.minSegmentLength, settings.minBendRadius, kTolerance))
+        settings.minSegmentLength = settings.minBendRadius;
+    const TmGeVector3d x = m_request.params.axisX.normal(), y = m_request.params.axisY.normal();
+    const TmGeVector3d z = x.crossProduct(y);
+    const TmGePoint3d start = m_request.params.origin, end = start + x * m_request.params.length;
+    m_editState.origin = start;
+    m_editState.axisX = x;
+    m_editState.axisY = y;
+    m_editState.axisZ = z;
+    m_route.SetCoordinateSystem(start, x, y, z);
+    TmRoutePoint first = NewPointAt(start, kStartPointFlags), second = NewPointAt(end, 0);
+    if (!m_route.AddPoint(first) || !m_route.AddPoint(second))
+        ERRRET(E_FAIL);
+    TmRouteSegment line;
+    line.geometry.SetLineSeg(TmGeLineSeg3d(start, end));
+    line.startPointId = first.id;
+    line.endPointId = second.id;
+    line.flags = kLockedElement;
+    if (!m_route.AddSegment(line))
+        ERRRET(E_FAIL);
+    ROUTE_CHECK(CommitToSketch());
+    m_route.RebuildPointLinks();
+    if (PipingFittings() && !PipingFittings()->BuildTubes(*this))
+        return E_FAIL;
+    if (m_routeEntity)
+        m_request.routeEntityId = m_entityObject->getWorkID();
+    RouteHeader& header = m_route.GetHeader();
+    header.wizardPage = kRoutingStep;
+    header.activePointId = second.id;
+    header.activeSegmentId = line.id;
+    gpTmObjManager->regenAll();
+    m_commitRequested = 1;
+    return S_OK;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Monitor input
+
+HRESULT trmCmdPiping::OnMonitorInput(PipeGeometryItem* input, BYTE* accept, void*) {
+    if (!input)
+        return S_OK;
+    BYTE ignored = 1;
+    BYTE& accepted = accept ? *accept : ignored;
+    const TmGeVector3d view = input->view ? input->view->getViewDirection() : TmGeVector3d(0, 0, -1);
+    switch (m_editState.mode) {
+    case kModeRouteStart: TrackRouteStart(*input); break;
+    case kModeSerialBuilding:
+        if (RouteElementUnder(*input, nullptr)) {
+            accepted = 0;
+            break;
+        }
+        [[fallthrough]];
+    case kModeTurnAngle:
+    case kModeBranchDirection: TrackPoint(input->cursorPoint, view, input->objectId); break;
+    case kModeBranchSegment:
+    case kModeSeparateSegment: accepted = TrackSplitPoint(*input, view) ? 1 : 0; break;
+    case kModeContinueFromPoint:
+    case kModeMakeBending:
+    case kModeCombineCollinear: accepted = AcceptPoint(*input) ? 1 : 0; break;
+    case kModeRemoveBending: accepted = AcceptArc(*input) ? 1 : 0; break;
+    default: break;
+    }
+    return S_OK;
+}
+
+bool trmCmdPiping::RouteElementUnder(const PipeGeometryItem& input, RouteElementRef* element) {
+    RouteElementRef found;
+    if (input.objectId.IsNull() || !m_route.FindElementByEntity(input.objectId, found))
+        return false;
+    if (element)
+        *element = found;
+    return true;
+}
+
+// The start of a new route: a point (with the host object's normal as direction), an arc's
+// centre and normal, or the nearer end of a line.
+void trmCmdPiping::TrackRouteStart(const PipeGeometryItem& input) {
+    if (const TmGeCircArc3d* arc = input.geometry.AsArc()) {
+        m_startPoint = arc->center();
+        m_startDirection = arc->normal();
+        m_startDirectionKnown = 1;
+        return;
+    }
+    if (const TmGeLineSeg3d* line = input.geometry.AsLineSeg()) {
+        const bool nearStart =
+            (line->startPoint() - input.cursorPoint).length() + kTolerance < (line->endPoint() - input.cursorPoint).length();
+        m_startPoint = nearStart ? line->startPoint() : line->endPoint();
+        m_startDirection = nearStart ? line->startPoint() - line->endPoint() : line->endPoint() - line->startPoint();
+        m_startDirectionKnown = 1;
+        return;
+    }
+    m_startPoint = input.cursorPoint;
+    TmGeVector3d normal;
+    if (!input.objectId.IsNull() && m_sketchGate &&
+        m_sketchGate->getObjectNormal(input.objectId, input.cursorPoint, normal) == S_OK) {
+        m_startDirection = normal;
+        m_startDirectionKnown = 1;
+    }
+}
+
+// The split point on the line under the cursor, kept at least Lmin from both ends.
+bool trmCmdPiping::TrackSplitPoint(const PipeGeometryItem& input, const TmGeVector3d&) {
+    RouteElementRef element;
+    TmRouteSegment segment;
+    if (RouteElementUnder(input, &element) && element.drawnKind == 256 &&
+        m_route.GetSegment(element.elementId, segment)) {
+        m_editState.currentIds[kPickedSegment] = segment.id;
+        m_editState.geometry1 = segment.geometry;
+    }
+    const TmGeLineSeg3d* line = m_editState.geometry1.AsLineSeg();
+    m_splitValid = 0;
+    if (m_editState.currentIds[kPickedSegment] == -1 || !line)
+        return false;
+    const TmGePoint3d s = line->startPoint(), e = line->endPoint();
+    const double length = line->length();
+    const double minLength = m_route.GetPipelineSettings().minSegmentLength;
+    const TmGeVector3d u = (e - s).normal();
+    double v = (input.cursorPoint - s).dotProduct(u);
+    v = std::min(std::max(v, minLength), length - minLength);
+    if (v < minLength - kTolerance)
+        return false;
+    m_editState.trackPoint = s + u * v;
+    m_editState.value = v;
+    m_splitValid = 1;
+    return true;
+}
+
+// A value typed in the value panel: in the split modes the distance of the split point, kept as
+// typed (never read back from a rounded text); in the dimension mode the dimension's value.
+bool trmCmdPiping::ApplyTypedValue(double value) {
+    const INT mode = m_editState.mode;
+    if (mode == kModeEditDimensions)
+        return SetDimensionValue(value);
+    if (mode != kModeBranchSegment && mode != kModeSeparateSegment)
+        return false;
+    const TmGeLineSeg3d* line = m_editState.geometry1.AsLineSeg();
+    if (m_editState.currentIds[kPickedSegment] == -1 || !line)
+        return false;
+    const TmGeVector3d d = (line->endPoint() - line->startPoint()).normal();
+    const bool fromStart = m_editState.options[kMeasureFromStart] != 0;
+    PipeGeometryItem input;
+    input.kind = kTrmGeomPoint;
+    input.cursorPoint = fromStart ? line->startPoint() + d * value : line->endPoint() - d * value;
+    input.pickPoint = input.cursorPoint;
+    input.geometry.SetPoint(input.cursorPoint);
+    BYTE accept = 1;
+    OnMonitorInput(&input, &accept, nullptr);
+    m_valueAccepted = 1;
+    StopMonitor();
+    return m_splitValid != 0;
+}
+
+// A route point the mode can work on becomes the picked point.
+bool trmCmdPiping::AcceptPoint(const PipeGeometryItem& input) {
+    RouteElementRef element;
+    TmRoutePoint point;
+    TrmArray<TmRouteSegment> segments;
+    if (!RouteElementUnder(input, &element) || element.drawnKind != kPointKind ||
+        !m_route.GetPointWithSegments(element.elementId, point, segments))
+        return false;
+    bool accepted = false;
+    switch (m_editState.mode) {
+    case kModeContinueFromPoint:
+        accepted = !(point.flags & kRoutePointCheckLink) && (segments.GetSize() == 0 || IsJoinable(segments));
+        break;
+    case kModeMakeBending: {
+        BendRequest request;
+        request.pointId = point.id;
+        request.radius = m_bendRadius;
+        request.minLength = m_route.GetPipelineSettings().minSegmentLength;
+        accepted = PrepareBending(request);
+        break;
+    }
+    case kModeCombineCollinear:
+        accepted = segments.GetSize() == 2 && segments.GetAt(0).geometry.AsLineSeg() && segments.GetAt(1).geometry.AsLineSeg();
+        break;
+    default: break;
+    }
+    if (accepted)
+        m_editState.currentIds[kPickedPoint] = point.id;
+    return accepted;
+}
+
+bool trmCmdPiping::AcceptArc(const PipeGeometryItem& input) {
+    RouteElementRef element;
+    if (!RouteElementUnder(input, &element) || element.drawnKind != 512)
+        return false;
+    UnbendRequest request;
+    request.arcId = element.elementId;
+    if (!PrepareUnbending(request))
+        return false;
+    m_editState.currentIds[kPickedSegment] = element.elementId;
+    return true;
+}

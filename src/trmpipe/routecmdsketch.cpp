@@ -1,0 +1,369 @@
+// Loading a route into the piping command and mirroring it into the host 3D sketch: the five
+// streams read into the route model (a stream that does not read stops the run), the pipeline
+// type brought in step with the database, the edit state placed where the last run ended, and the
+// difference against the records last written to the sketch, which is all a commit sends.
+#include "resource.h"
+#include "routecheck.h"
+#include "routecmd.h"
+#include "routeobj.h"
+#include "tmtyp/context.h"
+#include "tmtyp/document.h"
+
+namespace {
+
+constexpr double kSketchScale = 0.1;
+constexpr double kSketchTolerance = 1e-4;
+constexpr INT kLineKind = 256;
+constexpr INT kArcKind = 512;
+constexpr UINT kTopFlag = 0x80000000u;
+// The selection lists of the command are out of date.
+constexpr UINT kRouteStateSelectionStale = 0x40000000u;
+constexpr INT kMessageKind = 0x8040002;
+constexpr INT kChosen = 1;
+
+TmGeMatrix3d ScaleMatrix() {
+    TmGeMatrix3d scale;
+    for (int i = 0; i < 3; ++i)
+        scale.entry[i][i] = kSketchScale;
+    return scale;
+}
+
+bool SameTopFlag(INT a, INT b) {
+    return (static_cast<UINT>(a) & kTopFlag) == (static_cast<UINT>(b) & kTopFlag);
+}
+
+bool SameCurve(const trmGeomEnt& a, const trmGeomEnt& b) {
+    const TmGeTol tolerance(kSketchTolerance, kSketchTolerance);
+    if (a.AsLineSeg() && b.AsLineSeg())
+        return a.AsLineSeg()->isEqualTo(*b.AsLineSeg(), tolerance);
+    if (a.AsArc() && b.AsArc())
+        return a.AsArc()->isEqualTo(*b.AsArc(), tolerance);
+    return false;
+}
+
+void Trace(const TrmStringW& text) {
+    TrmTraceS(text, kMessageKind, kTrmColourSelfInsert, __FILE__, __LINE__);
+}
+
+// A stream that does not read stops the load: a newer one is reported as the entity reports it,
+// a damaged one with the reader's status. Either way nothing is written back over the route.
+HRESULT RefusedStream(HRESULT status, INT number, ITrmStream* stream) {
+    DWORD version = 0;
+    if (TmRouteManager::IsNewerStream(number, stream, version))
+        return ReportNewerRoute(version);
+    ERRRET(status);
+}
+
+}  // namespace
+
+HRESULT trmCmdPiping::LoadRoute(ITrmStream* header, ITrmStream* geometry, ITrmStream* settings, ITrmStream* model,
+                                ITrmStream* references) {
+    WaitCursor wait;
+    m_route.SetSketchGate(m_sketchGate);
+    using Reader = HRESULT (TmRouteManager::*)(ITrmStream*);
+    // The problem parts go before the model: an old model empties two of their lists.
+    const struct {
+        INT number;
+        ITrmStream* stream;
+        Reader read;
+    } steps[] = {{1, header, &TmRouteManager::LoadHeader},
+                 {2, geometry, &TmRouteManager::LoadGeometry},
+                 {3, settings, &TmRouteManager::LoadSettings},
+                 {5, references, &TmRouteManager::LoadReferences},
+                 {4, model, &TmRouteManager::LoadModel}};
+    // A stream the entity does not have leaves the route's defaults.
+    for (const auto& step : steps) {
+        if (!step.stream)
+            continue;
+        if (const HRESULT status = (m_route.*step.read)(step.stream); FAILED(status))
+            return RefusedStream(status, step.number, step.stream);
+    }
+    m_route.CheckConnectionLinks();
+    m_route.GetSketchRecords(m_sketchDiff.writtenPoints, m_sketchDiff.writtenSegments);
+    TakeRequestSettings();
+    SyncPipelineType();
+    PlaceEditStateAtLoad();
+    CheckSketchAtLoad();
+    // Finishing compares the settings with these to see what the wizard changed.
+    SaveSettingsSnapshot();
+    return S_OK;
+}
+
+// A new route of a straight or parameter request takes its settings from the request.
+void trmCmdPiping::TakeRequestSettings() {
+    if (m_routeEntity && !m_newRoute)
+        return;
+    if (m_request.kind != kPipingStraightFromStream && m_request.kind != kPipingNewFromParams)
+        return;
+    PipelineSettings& settings = m_route.GetPipelineSettings();
+    settings.kind = m_request.params.kind;
+    if (settings.kind == 9)
+        settings.Passage = m_request.params.mainSize;
+    else
+        settings.B = m_request.params.mainSize;
+    settings.s = m_request.params.wallThickness;
+    settings.minBendRadius = settings.GetMainSize();
+    settings.minSegmentLength = settings.GetMainSize();
+}
+
+// The edit state starts at the route frame, or where the last run of an existing route ended.
+void trmCmdPiping::PlaceEditStateAtLoad() {
+    m_route.GetCoordinateSystem(m_editState.origin, m_editState.axisX, m_editState.axisY, m_editState.axisZ);
+    m_editState.direction = m_editState.axisX;
+    if (m_newRoute)
+        return;
+    const RouteHeader& header = m_route.GetHeader();
+    m_editState.currentIds[kCurrentPoint] = header.activePointId;
+    m_editState.currentIds[kCurrentSegment] = header.activeSegmentId;
+    TmRoutePoint point;
+    if (m_route.GetPoint(header.activePointId, point)) {
+        m_editState.origin = point.Position();
+        m_editState.axisX = point.axisX;
+        m_editState.axisY = point.axisY;
+        m_editState.axisZ = point.axisZ;
+        m_editState.direction = point.axisX;
+    }
+    TmRouteSegment segment;
+    if (m_route.GetSegment(header.activeSegmentId, segment))
+        m_editState.geometry0 = segment.geometry;
+}
+
+// The written records are kept in sketch units; a sketch deleted in the host is forgotten, so
+// that the next commit builds a new one from the whole route.
+void trmCmdPiping::CheckSketchAtLoad() {
+    ITmDocument* document = gpTmDocManager ? gpTmDocManager->getActiveDocument() : nullptr;
+    if (!document || !document->acceptsRoutes())
+        return;
+    ScaleSketchRecords(ScaleMatrix(), m_sketchDiff.writtenPoints, m_sketchDiff.writtenSegments);
+    m_sketchDiff.writtenPoints.Sort(true);
+    m_sketchDiff.writtenSegments.Sort(true);
+    RouteHeader& header = m_route.GetHeader();
+    if (header.objectId.IsNull() || !m_sketchGate || m_sketchGate->findSketch(header.objectId))
+        return;
+    header.objectId = trmWorkID();
+    TrmStringW text;
+    LoadResString(text, IDS_SKETCH_IS_LOST);
+    gpTmContext->showMessage(text);
+}
+
+bool trmCmdPiping::SyncPipelineType() {
+    PipelineSettings& settings = m_route.GetPipelineSettings();
+    if (settings.kind == 0)
+        return false;
+    m_route.GetHeader().state |= kRouteStateSettingsRefreshed;
+    for (INT i = 0; i < m_pipelineTypes.GetSize(); ++i) {
+        if (m_pipelineTypes.GetAt(i).kind != settings.kind)
+            continue;
+        const PipelineSettings& type = m_pipelineTypes.GetData()[i];
+        settings.allowedCategories = type.allowedCategories;
+        settings.sizeRanges = type.sizeRanges;
+        settings.name = type.name;
+        settings.tableValue = type.tableValue;
+        settings.typeFlags = type.typeFlags;
+        const TrmArray<FittingCategory> old = settings.categories;
+        settings.categories = type.categories;
+        CarryChoices(old, settings.categories);
+        break;
+    }
+    m_route.UpdateProblemFlags();
+    if (m_route.GetHeader().state & kRouteStateSelectionStale) {
+        m_selectionLists.first.RemoveAll();
+        m_selectionLists.second.RemoveAll();
+        m_route.GetHeader().state &= ~kRouteStateSelectionStale;
+    }
+    return true;
+}
+
+// The user's choices survive a refresh of the categories: a new reference of the same nominal
+// diameter takes the old chosen flag (only the first chosen keeps it) and the old parameters.
+void trmCmdPiping::CarryChoices(const TrmArray<FittingCategory>& old, TrmArray<FittingCategory>& fresh) {
+    for (INT c = 0; c < fresh.GetSize(); ++c) {
+        FittingCategory& category = fresh.ElementAt(c);
+        const FittingCategory* previous = nullptr;
+        for (INT k = 0; k < old.GetSize() && !previous; ++k)
+            if (old.GetAt(k).code == category.code)
+                previous = &old.GetData()[k];
+        if (!previous)
+            continue;
+        bool carried = false;
+        for (INT r = 0; r < category.references.GetSize(); ++r)
+            category.references.ElementAt(r).kind = 0;
+        for (INT o = 0; o < previous->references.GetSize(); ++o) {
+            const FittingReference& was = previous->references.GetData()[o];
+            for (INT r = 0; r < category.references.GetSize(); ++r) {
+                FittingReference& now = category.references.ElementAt(r);
+                if (now.value != was.value)
+                    continue;
+                if (was.kind && !carried) {
+                    now.kind = was.kind;
+                    carried = true;
+                }
+                ULONGLONG size = 0;
+                if (was.data && SUCCEEDED(was.data->getSize(size)) && size > 0) {
+                    now.data->setSize(0);
+                    was.data->seek(0, kTrmSeekStart);
+                    was.data->copyTo(now.data);
+                }
+            }
+        }
+        if (!carried && category.references.GetSize() > 0)
+            category.references.ElementAt(0).kind = kChosen;
+    }
+}
+
+void trmCmdPiping::ScaleSketchRecords(const TmGeMatrix3d& matrix, TrmArray<RouteSketchPoint>& points,
+                                      TrmArray<RouteSketchSegment>& segments) {
+    for (INT i = 0; i < points.GetSize(); ++i)
+        points.ElementAt(i).position.transformBy(matrix);
+    for (INT i = 0; i < segments.GetSize(); ++i)
+        segments.ElementAt(i).geometry.TransformBy(matrix);
+}
+
+HRESULT trmCmdPiping::CommitToSketch() {
+    ITmDocument* document = gpTmDocManager ? gpTmDocManager->getActiveDocument() : nullptr;
+    if (!m_sketchGate || !document)
+        ERRRET(E_FAIL);
+    m_route.GetSketchRecords(m_sketchDiff.newPoints, m_sketchDiff.newSegments);
+    ScaleSketchRecords(ScaleMatrix(), m_sketchDiff.newPoints, m_sketchDiff.newSegments);
+    m_sketchDiff.newPoints.Sort(true);
+    m_sketchDiff.newSegments.Sort(true);
+    DiffSketchRecords();
+    TmGePoint3d origin;
+    TmGeVector3d x, y, z;
+    m_route.GetCoordinateSystem(origin, x, y, z);
+    origin.transformBy(ScaleMatrix());
+    const TmGeMatrix3d frame = TmGeMatrix3d::alignCoordSys(TmGePoint3d::kOrigin, TmGeVector3d::kXAxis, TmGeVector3d::kYAxis,
+                                                           TmGeVector3d::kZAxis, origin, x, y, x.crossProduct(y));
+    const HWND parent = m_request.kind == kPipingStraightFromStream || !m_wizard ? gpTmContext->getMainWindow()
+                                                                                 : m_wizard->Window();
+    TrmStringW routeName;
+    LoadResString(routeName, IDS_ROUTE_CLASS_NAME);
+    const LPCWSTR caption = m_caption == routeName ? nullptr : m_caption.GetString();
+    const HRESULT status =
+        m_sketchGate->writeDifference(parent, frame, m_sketchDiff, m_route.GetHeader().objectId, caption);
+    if (FAILED(status))
+        return status;
+    StoreAddedSketchIds();
+    m_sketchGate->showSketch(m_route.GetHeader().objectId, 0);
+    ClearEditHistory();
+    m_sketchDiff.writtenPoints = m_sketchDiff.newPoints;
+    m_sketchDiff.writtenSegments = m_sketchDiff.newSegments;
+    return status;
+}
+
+// Every added element keeps the host ids the gate gave it, not only the trailing run of points
+// (which is all new points while ids only grow, but need not stay so).
+void trmCmdPiping::StoreAddedSketchIds() {
+    for (INT i = 0; i < m_sketchDiff.newPoints.GetSize(); ++i) {
+        const RouteSketchPoint& point = m_sketchDiff.newPoints.GetData()[i];
+        if (point.flags & kSketchItemAdded)
+            m_route.SetPointSketchIds(point.elementId, point.sketchIdA, point.sketchIdB);
+    }
+    for (INT i = 0; i < m_sketchDiff.newSegments.GetSize(); ++i) {
+        const RouteSketchSegment& segment = m_sketchDiff.newSegments.GetData()[i];
+        if (segment.flags & kSketchItemAdded)
+            m_route.SetSegmentSketchIds(segment.elementId, segment.sketchIdA, segment.sketchIdB);
+    }
+}
+
+bool trmCmdPiping::DiffSketchRecords() {
+    SketchDiff& diff = m_sketchDiff;
+    for (TrmArray<INT>* list : {&diff.removedPoints, &diff.changedPoints, &diff.addedPoints, &diff.removedSegments,
+                                &diff.changedSegments, &diff.addedSegments})
+        list->RemoveAll();
+    const bool nothingWritten = diff.writtenPoints.GetSize() == 0 && diff.writtenSegments.GetSize() == 0;
+    if (nothingWritten || m_route.GetHeader().objectId.IsNull()) {
+        for (INT i = 0; i < diff.newPoints.GetSize(); ++i) {
+            diff.newPoints.ElementAt(i).flags |= kSketchItemAdded;
+            diff.addedPoints.Add(diff.newPoints.GetAt(i).elementId);
+        }
+        for (INT i = 0; i < diff.newSegments.GetSize(); ++i) {
+            diff.newSegments.ElementAt(i).flags |= kSketchItemAdded;
+            diff.addedSegments.Add(diff.newSegments.GetAt(i).elementId);
+        }
+        return true;
+    }
+    DiffPoints();
+    DiffSegments();
+    return true;
+}
+
+void trmCmdPiping::DiffPoints() {
+    SketchDiff& diff = m_sketchDiff;
+    const TmGeTol tolerance(kSketchTolerance, kSketchTolerance);
+    for (INT i = 0; i < diff.writtenPoints.GetSize(); ++i) {
+        const RouteSketchPoint& written = diff.writtenPoints.GetData()[i];
+        const INT at = diff.newPoints.BinarySearch(written, true);
+        if (at < 0) {
+            diff.removedPoints.Add(written.elementId);
+            continue;
+        }
+        RouteSketchPoint& now = diff.newPoints.ElementAt(at);
+        if (!now.position.isEqualTo(written.position, tolerance)) {
+            now.flags |= kSketchItemMoved;
+            diff.changedPoints.Add(now.elementId);
+        } else if (!SameTopFlag(now.flags, written.flags)) {
+            now.flags |= kSketchItemStateChanged;
+            diff.changedPoints.Add(now.elementId);
+        }
+    }
+    for (INT i = 0; i < diff.newPoints.GetSize(); ++i) {
+        RouteSketchPoint& now = diff.newPoints.ElementAt(i);
+        if (diff.writtenPoints.BinarySearch(now, true) >= 0)
+            continue;
+        now.flags |= kSketchItemAdded;
+        diff.addedPoints.Add(now.elementId);
+    }
+}
+
+void trmCmdPiping::DiffSegments() {
+    SketchDiff& diff = m_sketchDiff;
+    for (INT i = 0; i < diff.writtenSegments.GetSize(); ++i) {
+        const RouteSketchSegment& written = diff.writtenSegments.GetData()[i];
+        const INT at = diff.newSegments.BinarySearch(written, true);
+        if (at < 0) {
+            diff.removedSegments.Add(written.elementId);
+            continue;
+        }
+        RouteSketchSegment& now = diff.newSegments.ElementAt(at);
+        const INT writtenKind = written.geometry.GetKind(), newKind = now.geometry.GetKind();
+        TrmStringW text;
+        if (writtenKind != newKind) {
+            text.Format(u"Segment [%d] has been change geometry type from [%d] to [%d]", now.elementId, writtenKind,
+                        newKind);
+            Trace(text);
+            continue;
+        }
+        if (newKind != kLineKind && newKind != kArcKind) {
+            text.Format(u"Segment [%d] has unsupported geometry type [%d]", now.elementId, newKind);
+            Trace(text);
+            continue;
+        }
+        if (!SameCurve(now.geometry, written.geometry)) {
+            now.flags |= kSketchItemMoved;
+            diff.changedSegments.Add(now.elementId);
+        } else if (!SameTopFlag(now.flags, written.flags)) {
+            now.flags |= kSketchItemStateChanged;
+            diff.changedSegments.Add(now.elementId);
+        }
+    }
+    for (INT i = 0; i < diff.newSegments.GetSize(); ++i) {
+        RouteSketchSegment& now = diff.newSegments.ElementAt(i);
+        const INT at = diff.writtenSegments.BinarySearch(now, true);
+        if (at < 0) {
+            now.flags |= kSketchItemAdded;
+            diff.addedSegments.Add(now.elementId);
+            continue;
+        }
+        const RouteSketchSegment& written = diff.writtenSegments.GetData()[at];
+        if (written.startPointId == now.startPointId && written.endPointId == now.endPointId)
+            continue;
+        // Other end points: the host sketch gets the segment anew.
+        INT changed = -1;
+        if (diff.changedSegments.Find(now.elementId, changed))
+            diff.changedSegments.RemoveAt(changed);
+        now.flags = (now.flags & ~kSketchItemMoved) | kSketchItemAdded;
+        diff.removedSegments.Add(now.elementId);
+        diff.addedSegments.Add(now.elementId);
+    }
+}

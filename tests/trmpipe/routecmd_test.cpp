@@ -1,0 +1,430 @@
+// Tests of a run of the piping command: new, edited, cancelled and committed routes with the five
+// streams the entity receives, the remembered settings, the questions and refusals of a run, a
+// diameter changed from outside with its rollback, and the difference sent to the host sketch.
+#include "routecmd_test_support.h"
+
+#include "routeobj.h"
+#include "tmtyp/context.h"
+#include "tmtyp/objmanager.h"
+#include "tmtyp/settings.h"
+#include "tmtyp/stream.h"
+#include "win/eventlog.h"
+
+namespace {
+
+using routecmdtest::PipingCommandTest;
+
+TrmArray<INT> Ids(std::initializer_list<INT> ids) {
+    TrmArray<INT> list;
+    for (const INT id : ids)
+        list.Add(id);
+    return list;
+}
+
+// The fitting builders as the command sees them: pipeline types, and a diameter change that
+// fails as often as asked.
+class FakeFittings : public IPipingFittings {
+public:
+    HRESULT LoadPipelineTypes(TrmArray<PipelineSettings>& out) override {
+        out = types;
+        return S_OK;
+    }
+    bool ReloadRouteSettings() override { return false; }
+    bool ApplyNewDiameter(trmCmdPiping& command) override {
+        applied.push_back(command.Route().GetPipelineSettings().B);
+        return failures-- <= 0;
+    }
+    void ReapplyPipelineParameters(trmCmdPiping&) override { ++reapplied; }
+    void SetRoutePartsState(trmCmdPiping&, INT) override {}
+    bool BuildTubes(trmCmdPiping&) override { return true; }
+    void UpdateAfterChange(trmCmdPiping&) override {}
+
+    TrmArray<PipelineSettings> types;
+    std::vector<double> applied;
+    int failures = 0;
+    int reapplied = 0;
+};
+
+class PipingRunTest : public PipingCommandTest {
+protected:
+    void SetUp() override {
+        PipingCommandTest::SetUp();
+        SetPipingFittings(&m_fittings);
+    }
+    void TearDown() override {
+        SetPipingFittings(nullptr);
+        PipingCommandTest::TearDown();
+    }
+
+    // A stored route entity holding the route `build` makes.
+    trmWorkID StoredRoute(double length, INT kind = 0) {
+        TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmRouteEntity);
+        EXPECT_TRUE(SUCCEEDED(gpTmObjManager->updateObject(object, 0)));
+        TComQIPtr<ITmRouteEntity> entity(static_cast<IUnknown*>(object.p));
+        TmRouteManager route;
+        const INT a = routetest::AddPoint(route, 0, 0, 0), b = routetest::AddPoint(route, length, 0, 0);
+        routetest::AddLine(route, a, b);
+        route.GetPipelineSettings().kind = kind;
+        route.GetPipelineSettings().B = 20.0;
+        route.GetHeader().activePointId = b;
+        TmStreamHolder streams[5];
+        trmGeomEntArray drawables;
+        for (TmStreamHolder& stream : streams)
+            stream = routetest::NewStream();
+        EXPECT_EQ(route.SaveHeader(streams[0]), S_OK);
+        EXPECT_EQ(route.SaveGeometry(streams[1], drawables), S_OK);
+        EXPECT_EQ(route.SaveSettings(streams[2]), S_OK);
+        EXPECT_EQ(route.SaveModel(streams[3]), S_OK);
+        EXPECT_EQ(route.SaveReferences(streams[4]), S_OK);
+        entity->SetHeaderStream(streams[0]);
+        entity->SetGeometryStream(streams[1]);
+        entity->SetSettingsStream(streams[2]);
+        entity->SetModelStream(streams[3]);
+        entity->SetReferencesStream(streams[4]);
+        return object->getWorkID();
+    }
+
+    // The entity's five streams as text, to see that nothing reached it.
+    std::string EntityStreams(const trmWorkID& id) {
+        TComQIPtr<ITmRouteEntity> entity(static_cast<IUnknown*>(gpTmObjManager->getObject(id)));
+        std::string all;
+        TmStreamHolder stream;
+        all += routetest::Bytes(entity->GetHeaderStream(stream)) + "|";
+        all += routetest::Bytes(entity->GetGeometryStream(stream)) + "|";
+        all += routetest::Bytes(entity->GetSettingsStream(stream)) + "|";
+        all += routetest::Bytes(entity->GetModelStream(stream)) + "|";
+        all += routetest::Bytes(entity->GetReferencesStream(stream));
+        return all;
+    }
+
+    INT RouteEntityCount() {
+        DocViewRequest query;
+        query.classes.Add(CLSID_TmRouteEntity);
+        trmWorkIDArray ids;
+        gpTmObjManager->getObjectsByClass(query, ids);
+        return ids.GetSize();
+    }
+
+    TrmStringW Remembered(LPCWSTR key) {
+        TComPtr<ITmSettingsSection> section(gpTmContext->getSettingsSection(u"TRM_TRMPipe"));
+        TrmStringW value;
+        section->readString(key, value);
+        return value;
+    }
+
+    FakeFittings m_fittings;
+};
+
+TEST_F(PipingRunTest, AnotherHostKindIsRefusedBeforeAnything) {
+    trm::SetCurrentHost({16, 0});
+    trmCmdPiping command;
+    trm::ClearEvents();
+    EXPECT_EQ(command.Start(nullptr), E_NOTIMPL);
+    EXPECT_EQ(command.ApplyOutsideDiameterChange(DiameterChangeRequest()), E_NOTIMPL);
+    EXPECT_TRUE(trm::EventsOf("objmanager").empty());
+}
+
+TEST_F(PipingRunTest, ANewRouteIsBuiltAndCommittedWithItsFiveStreams) {
+    Script("pick 0,0,0\npick 100,0,0\npick 100,80,0\nenter");
+    ASSERT_EQ(Command().Start(nullptr), S_OK);
+    ASSERT_EQ(RouteEntityCount(), 1);
+    DocViewRequest query;
+    query.classes.Add(CLSID_TmRouteEntity);
+    trmWorkIDArray ids;
+    gpTmObjManager->getObjectsByClass(query, ids);
+    TComQIPtr<ITmRouteEntity> entity(static_cast<IUnknown*>(gpTmObjManager->getObject(ids.GetAt(0))));
+    TmStreamHolder header, geometry, settings, model, references;
+    TmRouteManager stored;
+    ASSERT_EQ(stored.LoadHeader(entity->GetHeaderStream(header)), S_OK);
+    ASSERT_EQ(stored.LoadGeometry(entity->GetGeometryStream(geometry)), S_OK);
+    EXPECT_EQ(stored.GetGeometry().points.GetCount(), 3);
+    EXPECT_EQ(stored.GetGeometry().segments.GetCount(), 2);
+    EXPECT_EQ(stored.GetHeader().activePointId, Command().EditState().currentIds[kCurrentPoint]);
+    EXPECT_FALSE(Remembered(u"PipelineSettings").IsEmpty());
+    EXPECT_TRUE(Remembered(u"RouteCaption") == u"Route");
+}
+
+// A new-route run answers the status of remembering its settings, also when it was cancelled.
+TEST_F(PipingRunTest, ACancelledNewRouteLeavesNoEntityButRemembersItsSettings) {
+    Script("esc");
+    EXPECT_EQ(Command().Start(nullptr), S_OK);
+    EXPECT_EQ(m_wizard.shownAt, -1);
+    EXPECT_EQ(RouteEntityCount(), 0);
+    EXPECT_FALSE(Remembered(u"PipelineSettings").IsEmpty());
+    // The start prompt was cancelled: no platform transaction to end.
+    for (const std::string& event : trm::EventsOf("transactions"))
+        EXPECT_EQ(event.find("endTransaction"), std::string::npos);
+}
+
+TEST_F(PipingRunTest, ANewRouteTakesTheRememberedSettingsAndCaption) {
+    TComPtr<ITmSettingsSection> section(gpTmContext->getSettingsSection(u"TRM_TRMPipe"));
+    TmRouteManager source;
+    source.GetPipelineSettings().B = 42.5;
+    TmStreamHolder stream = routetest::NewStream();
+    ASSERT_EQ(source.SaveSettings(stream), S_OK);
+    TrmStringW text;
+    stream->toText(text);
+    section->writeString(u"PipelineSettings", text);
+    section->writeString(u"RouteCaption", u"Steam");
+    Script("esc");
+    Command().Start(nullptr);
+    EXPECT_DOUBLE_EQ(Route().GetPipelineSettings().B, 42.5);
+    EXPECT_TRUE(Remembered(u"RouteCaption") == u"Steam");
+}
+
+// A damaged remembered text is refused whole: the new route starts from the defaults.
+TEST_F(PipingRunTest, ACorruptRememberedSettingsTextGivesTheDefaults) {
+    TComPtr<ITmSettingsSection> section(gpTmContext->getSettingsSection(u"TRM_TRMPipe"));
+    TmRouteManager source;
+    source.GetPipelineSettings().B = 42.5;
+    TmStreamHolder stream = routetest::NewStream();
+    ASSERT_EQ(source.SaveSettings(stream), S_OK);
+    TrmStringW text;
+    stream->toText(text);
+    for (const LPCWSTR corrupt : {u"not a stream", u"0A0B"}) {
+        section->writeString(u"PipelineSettings", corrupt);
+        trmCmdPiping command;
+        command.SetWizard(&m_wizard);
+        Script("esc");
+        EXPECT_EQ(command.Start(nullptr), S_OK);
+        EXPECT_DOUBLE_EQ(command.Route().GetPipelineSettings().B, 0.0);
+    }
+    // A text cut in half reads nothing either.
+    section->writeString(u"PipelineSettings", TrmStringW(text.GetString(), text.GetLength() / 2));
+    Script("esc");
+    EXPECT_EQ(Command().Start(nullptr), S_OK);
+    EXPECT_DOUBLE_EQ(Route().GetPipelineSettings().B, 0.0);
+}
+
+TEST_F(PipingRunTest, ARunThatCommitsNothingLeavesAStoredRouteAlone) {
+    const trmWorkID id = StoredRoute(100.0);
+    const std::string before = EntityStreams(id);
+    PipingStartArgs request;
+    request.kind = 7;  // a kind no run acts on
+    request.routeId = id;
+    PipelineSettings none;
+    m_fittings.types.Add(none);
+    EXPECT_EQ(Command().Start(&request), S_OK);
+    EXPECT_EQ(EntityStreams(id), before);
+    EXPECT_EQ(RouteEntityCount(), 1);
+}
+
+TEST_F(PipingRunTest, AnEditedRouteIsCommittedOverItsEntity) {
+    const trmWorkID id = StoredRoute(100.0);
+    m_fittings.types.Add(PipelineSettings());
+    PipingStartArgs request;
+    request.routeId = id;
+    Script("pick 100,50,0\nenter");
+    ASSERT_EQ(Command().Start(&request), S_OK);
+    TComQIPtr<ITmRouteEntity> entity(static_cast<IUnknown*>(gpTmObjManager->getObject(id)));
+    TmStreamHolder geometry;
+    TmRouteManager stored;
+    ASSERT_EQ(stored.LoadGeometry(entity->GetGeometryStream(geometry)), S_OK);
+    EXPECT_EQ(stored.GetGeometry().segments.GetCount(), 2);
+    EXPECT_EQ(RouteEntityCount(), 1);
+}
+
+TEST_F(PipingRunTest, AnUnknownPipelineTypeIsAskedAbout) {
+    const trmWorkID id = StoredRoute(100.0, 5);
+    const std::string before = EntityStreams(id);
+    PipingStartArgs request;
+    request.routeId = id;
+    Script("answer 57795 no");
+    EXPECT_EQ(Command().Start(&request), 1);
+    EXPECT_EQ(EntityStreams(id), before);
+
+    trmCmdPiping command;
+    command.SetWizard(&m_wizard);
+    Script("answer 57795 yes\nenter");
+    EXPECT_EQ(command.Start(&request), S_OK);
+    EXPECT_EQ(command.Route().GetPipelineSettings().kind, 0);
+}
+
+// A stream the reader refuses stops the run: nothing is committed over the stored route.
+TEST_F(PipingRunTest, ADamagedStreamStopsTheRunAndKeepsTheEntity) {
+    const trmWorkID id = StoredRoute(100.0);
+    TComQIPtr<ITmRouteEntity> entity(static_cast<IUnknown*>(gpTmObjManager->getObject(id)));
+    TmStreamHolder model;
+    entity->GetModelStream(model);
+    ULONGLONG size = 0;
+    model->getSize(size);
+    model->setSize(size / 2);
+    entity->SetModelStream(model);
+    const std::string before = EntityStreams(id);
+    PipingStartArgs request;
+    request.routeId = id;
+    EXPECT_LT(Command().Start(&request), 0);
+    EXPECT_EQ(EntityStreams(id), before);
+}
+
+// A writer that fails during the commit: no stream reaches the entity, the new entity goes.
+TEST_F(PipingRunTest, AFailedCommitWritesNothingAndDropsTheNewEntity) {
+    Script("pick 0,0,0\npick 100,0,0\nenter");
+    trm::FailNthStreamWrite(3);
+    EXPECT_LT(Command().Start(nullptr), 0);
+    trm::FailNthStreamWrite(0);
+    EXPECT_EQ(RouteEntityCount(), 0);
+    EXPECT_FALSE(Remembered(u"PipelineSettings").IsEmpty());
+}
+
+TEST_F(PipingRunTest, AnOutsideDiameterChangeIsStoredWhole) {
+    const trmWorkID id = StoredRoute(100.0);
+    DiameterChangeRequest change;
+    change.routeId = id;
+    change.flags = 0x1;
+    change.B = 33.0;
+    change.s = 2.0;
+    EXPECT_EQ(Command().ApplyOutsideDiameterChange(change), S_OK);
+    TComQIPtr<ITmRouteEntity> entity(static_cast<IUnknown*>(gpTmObjManager->getObject(id)));
+    TmStreamHolder settings;
+    TmRouteManager stored;
+    ASSERT_EQ(stored.LoadSettings(entity->GetSettingsStream(settings)), S_OK);
+    EXPECT_DOUBLE_EQ(stored.GetPipelineSettings().B, 33.0);
+}
+
+TEST_F(PipingRunTest, AFailedOutsideDiameterChangeRollsBack) {
+    const trmWorkID id = StoredRoute(100.0);
+    const std::string before = EntityStreams(id);
+    DiameterChangeRequest change;
+    change.routeId = id;
+    change.flags = 0x1;
+    change.B = 33.0;
+    m_fittings.failures = 1;
+    EXPECT_EQ(Command().ApplyOutsideDiameterChange(change), 1);
+    EXPECT_EQ(m_fittings.applied, (std::vector<double>{33.0, 20.0}));
+    EXPECT_DOUBLE_EQ(Route().GetPipelineSettings().B, 20.0);
+    EXPECT_EQ(EntityStreams(id), before);
+
+    // A rollback that fails too is a failure, not "rolled back".
+    trmCmdPiping command;
+    m_fittings.failures = 2;
+    EXPECT_LT(command.ApplyOutsideDiameterChange(change), 0);
+
+    trmCmdPiping reapply;
+    change.flags = 0x2;
+    EXPECT_EQ(reapply.ApplyOutsideDiameterChange(change), S_OK);
+    EXPECT_EQ(m_fittings.reapplied, 1);
+    EXPECT_EQ(EntityStreams(id), before);
+}
+
+TEST_F(PipingRunTest, AStraightRouteIsTwoPointsAndALineCommitted) {
+    PipingStartArgs request;
+    request.kind = kPipingStraightFromStream;
+    request.params.kind = 4;
+    request.params.mainSize = 20.0;
+    request.params.wallThickness = 2.0;
+    request.params.origin = TmGePoint3d(10, 20, 30);
+    request.params.axisX = TmGeVector3d(0, 2, 0);
+    request.params.axisY = TmGeVector3d(-1, 0, 0);
+    request.params.length = 250.0;
+    ASSERT_EQ(Command().Start(&request), S_OK);
+    EXPECT_EQ(Route().GetGeometry().points.GetCount(), 2);
+    EXPECT_EQ(Route().GetGeometry().segments.GetCount(), 1);
+    const RouteHeader& header = Route().GetHeader();
+    EXPECT_EQ(header.activePointId, 1);
+    EXPECT_EQ(header.activeSegmentId, 2);
+    EXPECT_EQ(header.wizardPage, 2);
+    EXPECT_TRUE(Position(1).isEqualTo(TmGePoint3d(10, 270, 30)));
+    EXPECT_FALSE(header.objectId.IsNull()) << "written to the host sketch";
+    EXPECT_EQ(RouteEntityCount(), 1);
+    EXPECT_FALSE(Command().Request().routeEntityId.IsNull());
+}
+
+TEST_F(PipingRunTest, AStoredRouteOpensAtItsWizardStepWithoutAStartPrompt) {
+    const trmWorkID id = StoredRoute(100.0);
+    m_fittings.types.Add(PipelineSettings());
+    PipingStartArgs request;
+    request.routeId = id;
+    Script("enter");
+    ASSERT_EQ(Command().Start(&request), S_OK);
+    EXPECT_EQ(m_wizard.shownAt, 1);
+    EXPECT_EQ(State().mode, kModeSerialBuilding);
+    EXPECT_TRUE(State().origin.isEqualTo(TmGePoint3d(100, 0, 0)));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The difference sent to the host sketch
+
+class SketchDiffTest : public PipingCommandTest {
+protected:
+    static RouteSketchPoint SketchPoint(INT id, double x, INT flags = 0) {
+        RouteSketchPoint point;
+        point.elementId = id;
+        point.position = TmGePoint3d(x, 0, 0);
+        point.flags = flags;
+        return point;
+    }
+    static RouteSketchSegment SketchLine(INT id, INT from, INT to, double length) {
+        RouteSketchSegment segment;
+        segment.elementId = id;
+        segment.startPointId = from;
+        segment.endPointId = to;
+        segment.geometry.SetLineSeg(TmGeLineSeg3d(TmGePoint3d(), TmGePoint3d(length, 0, 0)));
+        return segment;
+    }
+};
+
+TEST_F(SketchDiffTest, WithoutWrittenRecordsOrSketchEverythingIsAdded) {
+    SketchDiff& diff = Command().Sketch();
+    diff.newPoints.Add(SketchPoint(0, 0));
+    diff.newPoints.Add(SketchPoint(1, 10));
+    diff.newSegments.Add(SketchLine(2, 0, 1, 10));
+    ASSERT_TRUE(Command().DiffSketchRecords());
+    EXPECT_EQ(diff.addedPoints.GetSize(), 2);
+    EXPECT_EQ(diff.addedSegments.GetSize(), 1);
+    EXPECT_EQ(diff.newSegments.GetAt(0).flags & kSketchItemAdded, kSketchItemAdded);
+    // Written records without a sketch id: still everything.
+    diff.writtenPoints = diff.newPoints;
+    ASSERT_TRUE(Command().DiffSketchRecords());
+    EXPECT_EQ(diff.addedPoints.GetSize(), 2);
+}
+
+TEST_F(SketchDiffTest, EachChangeIsSentAsItsKind) {
+    Route().GetHeader().objectId = trmWorkID().Generate();
+    SketchDiff& diff = Command().Sketch();
+    diff.writtenPoints.Add(SketchPoint(0, 0));
+    diff.writtenPoints.Add(SketchPoint(1, 10));
+    diff.writtenPoints.Add(SketchPoint(3, 20));
+    diff.writtenPoints.Add(SketchPoint(4, 30));
+    diff.writtenSegments.Add(SketchLine(2, 0, 1, 10));
+    diff.writtenSegments.Add(SketchLine(5, 3, 4, 10));
+    diff.writtenSegments.Add(SketchLine(6, 1, 3, 10));
+    // 0 only locked, moved by less than the tolerance; 1 moved; 3 gone; 7 new.
+    diff.newPoints.Add(SketchPoint(0, 0.00005, static_cast<INT>(0x80000000u)));
+    diff.newPoints.Add(SketchPoint(1, 12));
+    diff.newPoints.Add(SketchPoint(4, 30));
+    diff.newPoints.Add(SketchPoint(7, 40));
+    // 2 reshaped; 5 with its ends exchanged; 6 gone; 8 new; 9 an arc where a line was.
+    diff.newSegments.Add(SketchLine(2, 0, 1, 12));
+    diff.newSegments.Add(SketchLine(5, 4, 3, 10));
+    diff.newSegments.Add(SketchLine(8, 4, 7, 10));
+    ASSERT_TRUE(Command().DiffSketchRecords());
+    EXPECT_EQ(diff.changedPoints, Ids({0, 1}));
+    EXPECT_EQ(diff.newPoints.GetAt(0).flags & 0xF, kSketchItemStateChanged);
+    EXPECT_EQ(diff.newPoints.GetAt(1).flags & 0xF, kSketchItemMoved);
+    EXPECT_EQ(diff.removedPoints, Ids({3}));
+    EXPECT_EQ(diff.addedPoints, Ids({7}));
+    EXPECT_EQ(diff.changedSegments, Ids({2}));
+    EXPECT_EQ(diff.removedSegments, Ids({6, 5}));
+    EXPECT_EQ(diff.addedSegments, Ids({5, 8}));
+    EXPECT_EQ(diff.newSegments.GetAt(1).flags & 0xF, kSketchItemAdded);
+}
+
+// A segment whose kind changed is only traced: the host sketch does not hear of it.
+TEST_F(SketchDiffTest, AChangedGeometryKindIsSkipped) {
+    Route().GetHeader().objectId = trmWorkID().Generate();
+    SketchDiff& diff = Command().Sketch();
+    diff.writtenPoints.Add(SketchPoint(0, 0));
+    diff.writtenPoints.Add(SketchPoint(1, 10));
+    diff.writtenSegments.Add(SketchLine(2, 0, 1, 10));
+    diff.newPoints = diff.writtenPoints;
+    RouteSketchSegment arc = SketchLine(2, 0, 1, 10);
+    arc.geometry.SetArc(TmGeCircArc3d(TmGePoint3d(0, 0, 0), TmGePoint3d(5, 5, 0), TmGePoint3d(10, 0, 0)));
+    diff.newSegments.Add(arc);
+    ASSERT_TRUE(Command().DiffSketchRecords());
+    EXPECT_EQ(diff.changedSegments.GetSize(), 0);
+    EXPECT_EQ(diff.removedSegments.GetSize(), 0);
+    EXPECT_EQ(diff.addedSegments.GetSize(), 0);
+}
+
+}  // namespace

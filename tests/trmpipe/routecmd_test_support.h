@@ -1,0 +1,126 @@
+// Helpers of the piping command tests: a command on a drawing context that keeps what it draws,
+// a wizard double that answers the command's questions and counts its refreshes, and builders
+// of small routes in the command's route model.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "routecmd.h"
+#include "routeedit_test_support.h"
+#include "tmtyp/objmanager.h"
+#include "win/hostidentity.h"
+
+namespace routecmdtest {
+
+// The route wizard as the piping command sees it.
+class FakeWizard : public IPipingWizard {
+public:
+    bool IsVisible() override { return visible; }
+    HWND Window() override { return window; }
+    INT CurrentStep() override { return step; }
+    void UpdateWarningButton() override { ++warningUpdates; }
+    void RefreshHistoryButtons(bool undo, bool redo) override {
+        canUndo = undo;
+        canRedo = redo;
+    }
+    void RefreshRoutingPage(INT mode) override { refreshedMode = mode; }
+    bool LockedText(INT button, TrmStringW& text) override {
+        const auto found = locks.find(button);
+        if (found == locks.end())
+            return false;
+        text = TrmStringW(found->second.c_str());
+        return true;
+    }
+
+    void Show(INT shownStep) override {
+        visible = true;
+        shownAt = shownStep;
+    }
+    void Destroy() override { visible = false; }
+
+    std::map<INT, std::u16string> locks;
+    INT shownAt = -1;
+
+    bool visible = true;
+    HWND window = nullptr;
+    INT step = 3;
+    INT warningUpdates = 0;
+    bool canUndo = false;
+    bool canRedo = false;
+    INT refreshedMode = -1;
+};
+
+class PipingCommandTest : public trm::test::DocumentTest {
+protected:
+    void SetUp() override {
+        DocumentTest::SetUp();
+        static const char anchor = 0;
+        trm::RegisterPlatformModule(u"TrmPipe.dll", &anchor, {});
+        trm::RegisterModuleResources(u"TrmPipe.dll", TrmModuleResources());
+        // The host with a 3D sketch, on a model document: where routes are built.
+        trm::SetCurrentHost(trm::kInventorHost);
+        Document()->setModelDocument(true);
+        gpTmObjManager->registerClass(CLSID_TmRouteEntity, CreateRouteEntity, u"Route", -1, nullptr, 0);
+        m_command = std::make_unique<trmCmdPiping>();
+        m_command->SetWizard(&m_wizard);
+        Route().SetDrawContext(&m_context);
+        PipelineSettings& settings = Route().GetPipelineSettings();
+        settings.minSegmentLength = 5.0;
+        settings.minBendRadius = 10.0;
+    }
+    void TearDown() override {
+        m_command.reset();
+        DocumentTest::TearDown();
+    }
+
+    trmCmdPiping& Command() { return *m_command; }
+    TmRouteManager& Route() { return m_command->Route(); }
+    CompassState& State() { return m_command->EditState(); }
+
+    INT Point(double x, double y, double z = 0.0, UINT flags = 0) {
+        return routetest::AddPoint(Route(), x, y, z, flags);
+    }
+    INT Line(INT from, INT to, UINT flags = 0) { return routetest::AddLine(Route(), from, to, flags); }
+    TmGePoint3d Position(INT id) {
+        TmRoutePoint point;
+        EXPECT_TRUE(Route().GetPoint(id, point));
+        return point.Position();
+    }
+    TmRouteSegment Segment(INT id) {
+        TmRouteSegment segment;
+        EXPECT_TRUE(Route().GetSegment(id, segment));
+        return segment;
+    }
+    bool HasPoint(INT id) {
+        TmRoutePoint point;
+        return Route().GetPoint(id, point);
+    }
+    bool HasSegment(INT id) {
+        TmRouteSegment segment;
+        return Route().GetSegment(id, segment);
+    }
+    std::string Tables() { return routetest::DescribeTables(Route()); }
+
+    // An L of two lines: (0,0) - (100,0) - (100,100); the ids in route order.
+    struct Corner {
+        INT start, corner, end, first, second;
+    };
+    Corner BuildCorner() {
+        Corner c{};
+        c.start = Point(0, 0);
+        c.corner = Point(100, 0);
+        c.end = Point(100, 100);
+        c.first = Line(c.start, c.corner);
+        c.second = Line(c.corner, c.end);
+        Route().ClearHistory();
+        return c;
+    }
+
+    routeedit::KeepingDrawContext m_context;
+    FakeWizard m_wizard;
+    std::unique_ptr<trmCmdPiping> m_command;
+};
+
+}  // namespace routecmdtest

@@ -1,0 +1,93 @@
+// The shipped route session (data/examples/route.trms) played against the piping command as the
+// route command runs it: the route is built with bends, edited, undone and redone, committed,
+// and the saved document shows the same route when it is opened again.
+#include "routecmd_test_support.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "routestart.h"
+#include "tmtyp/document.h"
+#include "win/files.h"
+#include "win/text.h"
+
+namespace {
+
+using routecmdtest::PipingCommandTest;
+
+class RouteSessionTest : public PipingCommandTest {
+protected:
+    // The example's actions after its "command route" line, which this test plays itself.
+    static std::string ExampleActions() {
+        std::ifstream file(std::string(TRM_SOURCE_DIR) + "/data/examples/route.trms");
+        std::ostringstream actions;
+        std::string line;
+        bool started = false;
+        while (std::getline(file, line)) {
+            if (line.rfind("command route", 0) == 0) {
+                started = true;
+                continue;
+            }
+            if (started)
+                actions << line << "\n";
+        }
+        return actions.str();
+    }
+
+    static TmRouteManager& LoadEntity(ITmRouteEntity* entity, TmRouteManager& route) {
+        TmStreamHolder header, geometry, settings;
+        EXPECT_EQ(route.LoadHeader(entity->GetHeaderStream(header)), S_OK);
+        EXPECT_EQ(route.LoadGeometry(entity->GetGeometryStream(geometry)), S_OK);
+        EXPECT_EQ(route.LoadSettings(entity->GetSettingsStream(settings)), S_OK);
+        return route;
+    }
+};
+
+TEST_F(RouteSessionTest, TheExampleBuildsEditsAndStoresARouteThatReopens) {
+    const std::string actions = ExampleActions();
+    ASSERT_FALSE(actions.empty());
+    trmWorkID routeId;
+    Script(actions);
+    // The route command's own body, with the stand-in routing page whose keywords the example
+    // uses.
+    InstallPipingCommand();
+    RunPipingCommand(TRMVariant());
+    SetPipingCommandBody(nullptr);
+
+    DocViewRequest query;
+    query.classes.Add(CLSID_TmRouteEntity);
+    trmWorkIDArray ids;
+    gpTmObjManager->getObjectsByClass(query, ids);
+    ASSERT_EQ(ids.GetSize(), 1);
+    routeId = ids.GetAt(0);
+    TComQIPtr<ITmRouteEntity> entity(static_cast<IUnknown*>(gpTmObjManager->getObject(routeId)));
+    TmRouteManager built;
+    LoadEntity(entity, built);
+    // Three lines and two bends of radius 30.
+    EXPECT_EQ(built.GetGeometry().segments.GetCount(), 5);
+    EXPECT_EQ(built.GetGeometry().points.GetCount(), 6);
+    INT bends = 0;
+    ForEachEntry(built.GetGeometry().segments, [&](INT, const TmRouteSegment& segment) {
+        if (segment.geometry.AsArc()) {
+            ++bends;
+            EXPECT_NEAR(segment.geometry.AsArc()->radius(), 30.0, 1e-9);
+        }
+    });
+    EXPECT_EQ(bends, 2);
+    const std::string tables = routetest::DescribeTables(built);
+
+    const std::u16string path = trm::ToWindowsPath(TempDir() + "/route.trmdoc");
+    ASSERT_EQ(gpTmDocManager->saveDocument(Document(), path.c_str()), S_OK);
+    entity.Release();
+    ASSERT_EQ(gpTmDocManager->closeDocument(Document()), S_OK);
+    ITmDocument* opened = nullptr;
+    ASSERT_EQ(gpTmDocManager->openDocument(&opened, path.c_str(), 0, 1), S_OK);
+    TComQIPtr<ITmRouteEntity> reopened(static_cast<IUnknown*>(gpTmObjManager->getObject(routeId)));
+    ASSERT_TRUE(reopened);
+    TmRouteManager loaded;
+    EXPECT_EQ(routetest::DescribeTables(LoadEntity(reopened, loaded)), tables);
+    reopened.Release();
+    opened->Release();
+}
+
+}  // namespace

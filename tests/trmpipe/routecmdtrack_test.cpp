@@ -1,0 +1,247 @@
+// Tests of the building modes' geometry: the tracked point under each plane and axis
+// constraint, the dial, the grid and locked values; the preview against the pipeline limits;
+// applying the preview to the route; the mode switch and the straight route.
+#include "routecmd_test_support.h"
+
+#include <cmath>
+
+#include "tmtyp/defparams.h"
+#include "win/eventlog.h"
+
+namespace {
+
+using routecmdtest::PipingCommandTest;
+
+constexpr INT kRouteScope = 0x8000;
+
+class PipingTrackTest : public PipingCommandTest {
+protected:
+    // The compass at the origin with the world axes, in a mode, under a constraint.
+    void Compass(INT mode, INT axisDirection, INT basePlane = 0) {
+        State().mode = mode;
+        State().state2 = axisDirection;
+        State().state3 = basePlane;
+        State().axisX = TmGeVector3d(1, 0, 0);
+        State().axisY = TmGeVector3d(0, 1, 0);
+        State().axisZ = TmGeVector3d(0, 0, 1);
+        Command().UpdateSegmentPreview();
+    }
+    // Where the last preview line ends.
+    TmGePoint3d Tracked() {
+        const TrmArray<trmGeomEnt>& lines = Command().PreviewLines();
+        return lines.GetAt(lines.GetSize() - 1).AsLineSeg()->endPoint();
+    }
+    TmGePoint3d Corner() { return Command().PreviewLines().GetAt(0).AsLineSeg()->endPoint(); }
+    bool Track(const TmGePoint3d& cursor, const TmGeVector3d& view = TmGeVector3d(0, 0, -1)) {
+        return Command().TrackPoint(cursor, view, trmWorkID());
+    }
+    void Grid(double step) {
+        gpTmDefParamManager->setValue(14155, TRMVariant(true), kRouteScope);
+        gpTmDefParamManager->setValue(14154, TRMVariant(step), kRouteScope);
+    }
+};
+
+TEST_F(PipingTrackTest, TheTrackedPointFollowsEachConstraint) {
+    struct Case {
+        const char* name;
+        INT axisDirection, basePlane;
+        TmGeVector3d view;
+        TmGePoint3d expected;
+    };
+    const TmGePoint3d cursor(30, 40, 50);
+    const Case cases[] = {
+        {"free in XY", 0, 1, TmGeVector3d(0, 0, -1), TmGePoint3d(30, 40, 0)},
+        {"free in XZ", 0, 2, TmGeVector3d(0, -1, 0), TmGePoint3d(30, 0, 50)},
+        {"free in YZ", 0, 3, TmGeVector3d(-1, 0, 0), TmGePoint3d(0, 40, 50)},
+        {"along X", 1, 0, TmGeVector3d(0, 0, -1), TmGePoint3d(30, 0, 0)},
+        {"along Y", 2, 0, TmGeVector3d(0, 0, -1), TmGePoint3d(0, 40, 0)},
+        {"along Z", 3, 0, TmGeVector3d(0, 0, -1), TmGePoint3d(0, 0, 50)},
+        {"X and Y", 4, 0, TmGeVector3d(0, 0, -1), TmGePoint3d(30, 40, 0)},
+        {"X and Z", 5, 0, TmGeVector3d(0, -1, 0), TmGePoint3d(30, 0, 50)},
+    };
+    State().options[kOrthogonalInput] = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Compass(kModeSerialBuilding, c.axisDirection, c.basePlane);
+        ASSERT_TRUE(Track(cursor, c.view));
+        EXPECT_TRUE(Tracked().isEqualTo(c.expected)) << Tracked().x << " " << Tracked().y << " " << Tracked().z;
+    }
+    // A view along the base plane meets it nowhere.
+    Compass(kModeSerialBuilding, 0, 1);
+    EXPECT_FALSE(Track(cursor, TmGeVector3d(1, 0, 0)));
+}
+
+// The first leg of a two-axis move runs along the compass axis the move leans to, measured in
+// the compass frame: turned by 90 degrees, compass X is world Y.
+TEST_F(PipingTrackTest, ATwoAxisMoveLeansOnTheCompassAxes) {
+    Compass(kModeSerialBuilding, 4);
+    ASSERT_TRUE(Track(TmGePoint3d(30, 40, 0)));
+    EXPECT_TRUE(Corner().isEqualTo(TmGePoint3d(0, 40, 0)));
+
+    Compass(kModeSerialBuilding, 4);
+    State().axisX = TmGeVector3d(0, 1, 0);
+    State().axisY = TmGeVector3d(-1, 0, 0);
+    ASSERT_TRUE(Track(TmGePoint3d(30, 40, 0)));
+    EXPECT_TRUE(Corner().isEqualTo(TmGePoint3d(0, 40, 0)));
+    ASSERT_TRUE(Track(TmGePoint3d(40, 30, 0)));
+    EXPECT_TRUE(Corner().isEqualTo(TmGePoint3d(40, 0, 0)));
+}
+
+TEST_F(PipingTrackTest, TheGridTruncatesFreeCoordinatesTowardsZero) {
+    Grid(10.0);
+    State().options[kOrthogonalInput] = 1;
+    Compass(kModeSerialBuilding, 0, 1);
+    ASSERT_TRUE(Track(TmGePoint3d(-17, 19.9, 0)));
+    EXPECT_TRUE(Tracked().isEqualTo(TmGePoint3d(-10, 10, 0)));
+    // A locked coordinate takes its typed value, with "." or "," as the separator.
+    m_wizard.locks[kLockX] = u"2,5";
+    ASSERT_TRUE(Track(TmGePoint3d(-17, 19.9, 0)));
+    EXPECT_TRUE(Tracked().isEqualTo(TmGePoint3d(2.5, 10, 0)));
+}
+
+TEST_F(PipingTrackTest, PolarInputSnapsToTheDialAndTakesLockedValues) {
+    State().options[kPolarInput] = 1;
+    FrameDisplaySettings& dial = State().frameDisplay;
+    dial.snap = 1;
+    dial.tickAngles.RemoveAll();
+    for (INT i = 0; i < 24; ++i)
+        dial.tickAngles.Add(i * M_PI / 12);
+    Compass(kModeSerialBuilding, 1, 1);
+    // 80 degrees snaps to the division at 75.
+    const double a = 80.0 * M_PI / 180.0;
+    ASSERT_TRUE(Track(TmGePoint3d(100 * std::cos(a), 100 * std::sin(a), 0)));
+    const double b = 75.0 * M_PI / 180.0;
+    EXPECT_TRUE(Tracked().isEqualTo(TmGePoint3d(100 * std::cos(b), 100 * std::sin(b), 0)));
+
+    m_wizard.locks[kLockDistance] = u"2,5";
+    m_wizard.locks[kLockAngle] = u"90";
+    ASSERT_TRUE(Track(TmGePoint3d(100, 5, 0)));
+    EXPECT_TRUE(Tracked().isEqualTo(TmGePoint3d(0, 2.5, 0)));
+}
+
+TEST_F(PipingTrackTest, LimitsOfThePreview) {
+    const INT a = Point(0, 0), b = Point(100, 0);
+    State().currentIds[kCurrentPoint] = b;
+    State().currentIds[kCurrentSegment] = Line(a, b);
+    State().origin = TmGePoint3d(100, 0, 0);
+    Compass(kModeSerialBuilding, 0, 1);
+    TrmArray<trmGeomEnt>& lines = Command().PreviewLines();
+    lines.ElementAt(0).SetLineSeg(TmGeLineSeg3d(TmGePoint3d(100, 0, 0), TmGePoint3d(100, 5.0 - 0.00005, 0)));
+    EXPECT_TRUE(Command().CheckPreviewLimits());
+    trm::ClearEvents();
+    Script("answer * ok\nanswer * ok");
+    lines.ElementAt(0).SetLineSeg(TmGeLineSeg3d(TmGePoint3d(100, 0, 0), TmGePoint3d(100, 5.0 - 0.0002, 0)));
+    EXPECT_FALSE(Command().CheckPreviewLimits());
+    lines.ElementAt(0).SetLineSeg(TmGeLineSeg3d(TmGePoint3d(100, 0, 0), TmGePoint3d(100, 50, 0)));
+    // A placeholder bend stands for no bend; a real one under Rmin is refused.
+    State().options[kBendingEnabled] = 1;
+    Command().UpdateSegmentPreview();
+    lines.ElementAt(0).SetLineSeg(TmGeLineSeg3d(TmGePoint3d(100, 0, 0), TmGePoint3d(100, 50, 0)));
+    EXPECT_TRUE(Command().CheckPreviewLimits());
+    Command().PreviewArcs().ElementAt(0).SetArc(
+        TmGeCircArc3d(TmGePoint3d(0, 0, 0), TmGePoint3d(10 - 0.0002, 10 - 0.0002, 0), TmGePoint3d(2 * (10 - 0.0002), 0, 0)));
+    EXPECT_FALSE(Command().CheckPreviewLimits());
+    EXPECT_EQ(trm::EventsOf("context"),
+              (std::vector<std::string>{"showMessage \"The length of segment must be not less than 5.0000 .\" 0",
+                                        "showMessage \"Bend radius must be not less than 10.0000 .\" 0"}));
+}
+
+TEST_F(PipingTrackTest, NoPreviewStraightBackExceptForABranch) {
+    const INT a = Point(0, 0), b = Point(100, 0);
+    State().currentIds[kCurrentPoint] = b;
+    State().currentIds[kCurrentSegment] = Line(a, b);
+    State().geometry0 = Segment(State().currentIds[kCurrentSegment]).geometry;
+    State().origin = TmGePoint3d(100, 0, 0);
+    Compass(kModeSerialBuilding, 0, 1);
+    EXPECT_FALSE(Track(TmGePoint3d(50, 0, 0)));
+    EXPECT_TRUE(Track(TmGePoint3d(100, 50, 0)));
+    State().frameDisplay.normal = TmGeVector3d(0, 0, 1);
+    State().frameDisplay.snap = 0;
+    State().frameDisplay.origin = TmGePoint3d(100, 0, 0);
+    Compass(kModeBranchDirection, 1, 1);
+    EXPECT_TRUE(Track(TmGePoint3d(50, 0, 0)));
+}
+
+// Serial building with bends: each step rounds the corner it makes, and the route stays joined.
+TEST_F(PipingTrackTest, AppliedStepsBuildLinesAndBends) {
+    State().options[kBendingEnabled] = 1;
+    Command().SetBendRadius(20.0);
+    Compass(kModeSerialBuilding, 0, 1);
+    for (const TmGePoint3d& p : {TmGePoint3d(200, 0, 0), TmGePoint3d(200, 150, 0), TmGePoint3d(400, 150, 0)}) {
+        ASSERT_TRUE(Track(p));
+        ASSERT_TRUE(Command().ApplyTrackedStep());
+    }
+    EXPECT_EQ(Route().GetGeometry().segments.GetCount(), 5);
+    EXPECT_EQ(Route().GetGeometry().points.GetCount(), 6);
+    EXPECT_EQ(Command().GetHistoryCount(), 3);
+    TmRoutePoint end;
+    ASSERT_TRUE(Route().GetPoint(State().currentIds[kCurrentPoint], end));
+    EXPECT_TRUE(end.Position().isEqualTo(TmGePoint3d(400, 150, 0)));
+    INT arcs = 0;
+    ForEachEntry(Route().GetGeometry().segments, [&](INT, const TmRouteSegment& s) {
+        if (s.geometry.AsArc()) {
+            ++arcs;
+            EXPECT_NEAR(s.geometry.AsArc()->radius(), 20.0, 1e-9);
+        }
+    });
+    EXPECT_EQ(arcs, 2);
+    ASSERT_TRUE(Command().Undo());
+    EXPECT_EQ(Route().GetGeometry().segments.GetCount(), 3);
+}
+
+// The first step of a touched start links the route to the touched object by the ids the route
+// model gave the new elements, also when its id counter no longer starts at 0.
+TEST_F(PipingTrackTest, ATouchedStartLinksTheElementsItAdded) {
+    const INT gone = Point(0, 0);
+    Route().ErasePoint(gone);
+    TouchResult touch;
+    touch.objectId = trmWorkID().Generate();
+    touch.point = TmGePoint3d();
+    touch.portIndex = 1;
+    Command().SetStartTouch(touch);
+    Compass(kModeSerialBuilding, 0, 1);
+    ASSERT_TRUE(Track(TmGePoint3d(100, 0, 0)));
+    ASSERT_TRUE(Command().ApplyTrackedStep());
+    const TrmArray<RouteConnectionLink>& links = Route().GetReferences().links;
+    ASSERT_EQ(links.GetSize(), 1);
+    const RouteConnectionLink& link = links.GetAt(0);
+    TmRoutePoint start;
+    ASSERT_TRUE(Route().GetPoint(link.pointId, start));
+    EXPECT_EQ(start.flags & 0x4004u, 0x4004u);
+    EXPECT_NE(link.pointId, 0);
+    ASSERT_TRUE(HasSegment(link.port.portSegmentId));
+    EXPECT_EQ(Segment(link.port.portSegmentId).startPointId, link.pointId);
+}
+
+// A typed split distance is kept as typed, from either end, and the split distance always set.
+TEST_F(PipingTrackTest, ATypedValueSplitsWhereItSays) {
+    const INT a = Point(0, 0), b = Point(100, 0);
+    const INT line = Line(a, b);
+    for (const bool fromStart : {true, false}) {
+        SCOPED_TRACE(fromStart);
+        State().mode = kModeSeparateSegment;
+        State().currentIds[kPickedSegment] = line;
+        State().geometry1 = Segment(line).geometry;
+        State().options[kMeasureFromStart] = fromStart ? 1 : 0;
+        ASSERT_TRUE(Command().ApplyTypedValue(12.345));
+        const double expected = fromStart ? 12.345 : 100.0 - 12.345;
+        EXPECT_TRUE(State().trackPoint.isEqualTo(TmGePoint3d(expected, 0, 0)));
+        EXPECT_NEAR(State().value, expected, 1e-12);
+    }
+    State().currentIds[kPickedSegment] = -1;
+    EXPECT_FALSE(Command().ApplyTypedValue(12.0));
+}
+
+TEST_F(PipingTrackTest, OneShotModesReturnToTheModeBeforeThem) {
+    State().mode = kModeSerialBuilding;
+    Command().SwitchMode(kModeMakeBending);
+    EXPECT_EQ(State().nextMode, kModeSerialBuilding);
+    Command().SwitchMode(kModeRemoveBending);
+    EXPECT_EQ(State().nextMode, kModeSerialBuilding);
+    Command().SwitchMode(kModeBranchSegment);
+    EXPECT_EQ(State().nextMode, kModeSerialBuilding);
+    Command().SwitchMode(kModeContinueFromPoint);
+    EXPECT_EQ(State().nextMode, kModeBranchSegment);
+}
+
+}  // namespace
