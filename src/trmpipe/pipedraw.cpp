@@ -476,8 +476,10 @@ HRESULT CManipulationTools::BuildGraphics(INT) {
     }
     if (FAILED(result = BuildEndCaps(1, 0, axis, startCap)) || FAILED(result = BuildEndCaps(0, 0, axis, endCap)))
         ERRRET(result);
+    // The axis is not needed on its own any more: its elements move into the drawing uncopied.
     trmGeomEntArray drawing;
-    for (const trmGeomEntArray* part : {&axis, &walls[0], &walls[1], &startCap, &endCap})
+    drawing.Swap(axis);
+    for (const trmGeomEntArray* part : {&walls[0], &walls[1], &startCap, &endCap})
         drawing.InsertAt(drawing.GetSize(), *part, 0, part->GetSize());
     if (m_ViewMode == 1) {
         drawing.InsertAt(drawing.GetSize(), walls[2], 0, walls[2].GetSize());
