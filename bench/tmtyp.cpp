@@ -30,11 +30,16 @@ std::vector<TrmStringW> ShortTexts() {
     return texts;
 }
 
+// Appends at the end and lets the vector grow geometrically, as a byte store written value by
+// value should: a resize per value would measure the growth step, not the store.
+void AppendBytes(std::vector<char>& bytes, const void* data, std::size_t count) {
+    const char* first = static_cast<const char*>(data);
+    bytes.insert(bytes.end(), first, first + count);
+}
+
 template <class T>
 void Append(std::vector<char>& bytes, const T& value) {
-    const std::size_t at = bytes.size();
-    bytes.resize(at + sizeof value);
-    std::memcpy(bytes.data() + at, &value, sizeof value);
+    AppendBytes(bytes, &value, sizeof value);
 }
 
 template <class T>
@@ -123,9 +128,7 @@ void WriteTextsVector(benchmark::State& state) {
         for (const TrmStringW& text : texts) {
             const auto count = static_cast<unsigned>(text.GetLength());
             Append(bytes, count);
-            const std::size_t at = bytes.size();
-            bytes.resize(at + count * sizeof(WCHAR));
-            std::memcpy(bytes.data() + at, text.GetString(), count * sizeof(WCHAR));
+            AppendBytes(bytes, text.GetString(), count * sizeof(WCHAR));
         }
         benchmark::DoNotOptimize(bytes.data());
     }
@@ -157,9 +160,7 @@ void ReadTextsVector(benchmark::State& state) {
     for (const TrmStringW& text : ShortTexts()) {
         const auto count = static_cast<unsigned>(text.GetLength());
         Append(bytes, count);
-        const std::size_t at = bytes.size();
-        bytes.resize(at + count * sizeof(WCHAR));
-        std::memcpy(bytes.data() + at, text.GetString(), count * sizeof(WCHAR));
+        AppendBytes(bytes, text.GetString(), count * sizeof(WCHAR));
     }
     for (auto _ : state) {
         std::size_t at = 0;

@@ -71,6 +71,12 @@ bool IsFinite(const TmGePoint3d& p) {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
+// The offset an OffsetContour call is asked for: a side and a distance, on a path of two points
+// at least.
+bool IsOffsetValid(const double* angle, const double* distance, INT pathSize) {
+    return angle && distance && *angle != 0 && *distance != 0 && pathSize >= 2;
+}
+
 void Colour(trmGeomEntArray& elements, INT first, INT count, UINT colour) {
     for (INT i = std::max(first, 0); first >= 0 && i < first + count && i < elements.GetSize(); ++i)
         elements.GetData()[i].color = colour;
@@ -93,6 +99,7 @@ HRESULT CManipulationTools::BuildAxis(trmGeomEntArray& axis) {
     const INT view = m_pObject->viewDirection;
     const bool vertical = view == kViewAlongPlusZ || view == kViewAlongMinusZ;
     const double z = m_Ends.startPoint.z;
+    axis.SetSize(0, n);
     for (INT i = 0; i + 1 < n; ++i) {
         const TmPathPointM2& entry = m_PlanPathM2.GetData()[i];
         TmGePoint3d p = PointOf(entry), q = PointOf(m_PlanPathM2.GetData()[i + 1]);
@@ -103,7 +110,10 @@ HRESULT CManipulationTools::BuildAxis(trmGeomEntArray& axis) {
             q.transformBy(m_ToLocal);
             c.transformBy(m_ToLocal);
         }
-        trmGeomEnt element = Line(p, q, kStyleAxis);
+        // Built where it is kept, so that the element is not copied once more.
+        axis.SetSize(i + 1);
+        trmGeomEnt& element = axis.ElementAt(i);
+        element.SetLineSeg(TmGeLineSeg3d(p, q));
         if (!IsEqualTol(entry.bulge, 0.0, 1e-4)) {
             const double a = std::atan(entry.bulge);
             const TmGeVector3d u1 = (p - c).normal(), u2 = (q - c).normal();
@@ -131,7 +141,6 @@ HRESULT CManipulationTools::BuildAxis(trmGeomEntArray& axis) {
             element.TransformBy(m_ToLocal);
         element.color = kAxisColour;
         element.drawStyle = kStyleAxis;
-        axis.Add(element);
     }
     if (m_SelIndex >= 0)
         Colour(axis, m_SelIndex, m_SelCount, static_cast<UINT>(gPipeOptions.editHighlightColor));
@@ -140,28 +149,31 @@ HRESULT CManipulationTools::BuildAxis(trmGeomEntArray& axis) {
 
 HRESULT CManipulationTools::OffsetContour(const double* angle, const double* distance, const trmGeomEntArray& axis,
                                           trmGeomEntArray& out) {
-    if (!angle || !distance || *angle == 0 || *distance == 0 || m_PlanPathM2.GetSize() < 2)
+    if (!IsOffsetValid(angle, distance, m_PlanPathM2.GetSize()))
         return E_INVALIDARG;
     out.RemoveAll();
+    out.SetSize(0, axis.GetSize());
     TmGeVector3d normal = m_PlaneNormal;
     normal.transformBy(m_ToLocal);
     normal = normal.normal();
     const double d = *distance;
+    // Each element is copied once from the axis and offset where it lies.
     for (INT i = 0; i < axis.GetSize(); ++i) {
-        trmGeomEnt element = axis.GetData()[i];
-        if (const TmGeLineSeg3d* line = element.AsLineSeg()) {
+        const trmGeomEnt& source = axis.GetData()[i];
+        if (!source.AsLineSeg() && !source.AsArc())
+            continue;  // a trailing point is not offset
+        const INT at = out.Add(source);
+        trmGeomEnt& element = out.ElementAt(at);
+        if (TmGeLineSeg3d* line = element.AsLineSeg()) {
             const TmGeVector3d shift = Turned(line->direction(), *angle, normal) * d;
-            element.SetLineSeg(TmGeLineSeg3d(line->startPoint() + shift, line->endPoint() + shift));
+            line->set(line->startPoint() + shift, line->endPoint() + shift);
         } else if (TmGeCircArc3d* arc = element.AsArc()) {
             const TmGeVector3d side = Turned(Tangent(element, false), *angle, arc->normal());
             const bool inside = side.dotProduct(arc->center() - arc->startPoint()) > 0;
             arc->setRadius(inside ? std::max(1e-4, arc->radius() - d) : arc->radius() + d);
-        } else {
-            continue;  // a trailing point is not offset
         }
         element.drawStyle = kStyleWall;
         element.color = 0;
-        out.Add(element);
     }
     // Straights meeting at a corner without a bend are cut back or extended to each other.
     for (INT i = 0; i + 1 < out.GetSize(); ++i) {
@@ -453,13 +465,21 @@ HRESULT CManipulationTools::BuildGraphics(INT) {
     trmGeomEntArray walls[4], startCap, endCap;
     const double* sides[4][2] = {{&plus, &outer}, {&minus, &outer}, {&plus, &inner}, {&minus, &inner}};
     for (INT i = 0; i < 4; ++i) {
-        if (FAILED(result = OffsetContour(sides[i][0], sides[i][1], axis, walls[i])))
+        // Only the section view draws the inner walls; their sizes are checked all the same.
+        const bool drawn = i < 2 || m_ViewMode == 1;
+        if (drawn)
+            result = OffsetContour(sides[i][0], sides[i][1], axis, walls[i]);
+        else
+            result = IsOffsetValid(sides[i][0], sides[i][1], m_PlanPathM2.GetSize()) ? S_OK : E_INVALIDARG;
+        if (FAILED(result))
             ERRRET(result);
     }
     if (FAILED(result = BuildEndCaps(1, 0, axis, startCap)) || FAILED(result = BuildEndCaps(0, 0, axis, endCap)))
         ERRRET(result);
+    // The axis is not needed on its own any more: its elements move into the drawing uncopied.
     trmGeomEntArray drawing;
-    for (const trmGeomEntArray* part : {&axis, &walls[0], &walls[1], &startCap, &endCap})
+    drawing.Swap(axis);
+    for (const trmGeomEntArray* part : {&walls[0], &walls[1], &startCap, &endCap})
         drawing.InsertAt(drawing.GetSize(), *part, 0, part->GetSize());
     if (m_ViewMode == 1) {
         drawing.InsertAt(drawing.GetSize(), walls[2], 0, walls[2].GetSize());
@@ -483,7 +503,7 @@ HRESULT CManipulationTools::BuildGraphics(INT) {
         ERRRET(result);
     m_pObject->gripPoints = grips;
     m_pObject->drawGeometry = drawing;
-    m_pObject->ownGeometry = drawing;
+    m_pObject->ownGeometry.Swap(drawing);
     m_pObject->outline.RemoveAll();
     m_pObject->outline.Add(trmGeomEnt(outline));
     m_pObject->invalidate(-1);

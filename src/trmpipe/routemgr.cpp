@@ -54,11 +54,13 @@ void RemoveId(TrmArray<INT>& ids, INT id) {
 
 // An edit of geometry alone keeps the shapes before and after, not whole change records.
 void KeepGeometryStep(TrmArray<SavedGeometry>& steps, INT id, trmGeomEnt& stored, const trmGeomEnt& local) {
-    SavedGeometry saved;
+    // Filled in place and grown by doubling: a re-fit of a long branch keeps a step per element.
+    const INT at = steps.GetSize();
+    steps.SetSize(at + 1, at < 16 ? 16 : at);
+    SavedGeometry& saved = steps.ElementAt(at);
     saved.elementId = id;
     saved.before = stored;
     saved.after = local;
-    steps.Add(saved);
     stored = local;
 }
 
@@ -485,6 +487,20 @@ void TmRouteManager::UnlinkSegmentFromPoints(const TmRouteSegment& segment) {
         RemoveId(end->endingSegments, segment.id);
 }
 
+// The point's state before is copied only when the transaction holds no record of the point
+// yet: an existing record keeps its first state and takes the new one as its last.
+void TmRouteManager::AddSegmentToPoint(TmRoutePoint& point, INT segmentId, bool atStart) {
+    TrmArray<INT>& list = atStart ? point.startingSegments : point.endingSegments;
+    if (!inTransaction || currentPointIndex.PLookup(point.id)) {
+        list.Add(segmentId);
+        RecordPoint(point, point);
+        return;
+    }
+    const TmRoutePoint before(point);
+    list.Add(segmentId);
+    RecordPoint(before, point);
+}
+
 bool TmRouteManager::AddSegment(TmRouteSegment& segment) {
     if (!FindPoint(segment.startPointId) || !FindPoint(segment.endPointId))
         return false;
@@ -495,11 +511,8 @@ bool TmRouteManager::AddSegment(TmRouteSegment& segment) {
     RecordSegment(NoSegment(), stored);
     for (const bool atStart : {true, false}) {
         TmRoutePoint* point = geometry.points.PLookup(atStart ? segment.startPointId : segment.endPointId);
-        if (!point)
-            continue;
-        const TmRoutePoint before(*point);
-        (atStart ? point->startingSegments : point->endingSegments).Add(segment.id);
-        RecordPoint(before, *point);
+        if (point)
+            AddSegmentToPoint(*point, segment.id, atStart);
     }
     MarkChanged();
     addedSegments.Add(segment.id);

@@ -392,7 +392,9 @@ private:
             return;
         }
         const INT at = changes.GetSize();
-        changes.SetSize(at + 1);
+        // The list doubles when full: a transaction may record thousands of elements, and a
+        // fixed step would copy all the records again every few hundred of them.
+        changes.SetSize(at + 1, at < kFirstRecordBlock ? kFirstRecordBlock : at);
         Change& added = changes.ElementAt(at);
         added.id = id;
         added.before = before;
@@ -401,8 +403,10 @@ private:
         added.after.ReleaseDrawnObjects();
         index.SetAt(id, at);
     }
+    static constexpr INT kFirstRecordBlock = 16;
     void RecordPoint(const TmRoutePoint& before, const TmRoutePoint& after);
     void RecordSegment(const TmRouteSegment& before, const TmRouteSegment& after);
+    void AddSegmentToPoint(TmRoutePoint& point, INT segmentId, bool atStart);
     void ForgetDrawn(TmRouteObject& element);
     void RedrawDimensionsOf(INT segmentId);
     void ApplyStep(const RouteChangeSet& step, bool forward);

@@ -325,14 +325,21 @@ void TmRouteManager::RefuseValue() const {
     gpTmContext->showMessage(text.GetString());
 }
 
+// The states of the selected elements in world coordinates, taken from the stored elements
+// without copying them whole.
 void TmRouteManager::TakeSnapshots(TrmArray<RouteEditValue>& points, TrmArray<RouteEditValue>& segments) const {
+    const auto take = [this](TrmArray<RouteEditValue>& list, const auto& element) {
+        const INT at = list.GetSize();
+        list.SetSize(at + 1, at < 16 ? 16 : at);
+        RouteEditValue& value = list.ElementAt(at);
+        value = RouteEditValue(element);
+        TransformPoint(value.geometry, kRouteToWorld);
+    };
     for (INT i = 0; i < selection.GetSize(); ++i) {
-        TmRoutePoint point;
-        TmRouteSegment segment;
-        if (GetSegment(selection.ElementAt(i), segment))
-            segments.Add(RouteEditValue(segment));
-        else if (GetPoint(selection.ElementAt(i), point))
-            points.Add(RouteEditValue(point));
+        if (const TmRouteSegment* segment = FindSegment(selection.ElementAt(i)))
+            take(segments, *segment);
+        else if (const TmRoutePoint* point = FindPoint(selection.ElementAt(i)))
+            take(points, *point);
     }
 }
 
@@ -465,13 +472,26 @@ void TmRouteManager::DropDimension(const RouteDimension& dimension) {
 
 namespace {
 
-const RouteEditValue* FindSnapshot(const TrmArray<RouteEditValue>& list, INT id) {
-    for (INT i = 0; i < list.GetSize(); ++i) {
-        if (list.ElementAt(i).elementId == id)
-            return &list.GetData()[i];
+// The states of a list by element id: a re-fit checks every element of a long branch against
+// its state before, and a search of the list for each would grow with the square of the branch.
+class SnapshotIndex {
+public:
+    explicit SnapshotIndex(const TrmArray<RouteEditValue>& list) : m_list(list) {
+        m_index.InitHashTable(static_cast<ULONGLONG>(list.GetSize()) * 2, false);
+        // The first state of an id is the one found, as a search from the front would find it.
+        for (INT i = list.GetSize() - 1; i >= 0; --i)
+            m_index.SetAt(list.ElementAt(i).elementId, i);
     }
-    return nullptr;
-}
+
+    const RouteEditValue* Find(INT id) {
+        const INT* at = m_index.PLookup(id);
+        return at ? &m_list.GetData()[*at] : nullptr;
+    }
+
+private:
+    const TrmArray<RouteEditValue>& m_list;
+    TrmMapEx<INT, INT, INT, INT> m_index;
+};
 
 bool ZeroOrParallel(const TmGeVector3d& v, const TmGeVector3d& direction) {
     return v.isZeroLength() || v.isParallelTo(direction);
@@ -508,16 +528,20 @@ bool ArcFits(const TmGeCircArc3d& arc, const RouteEditValue* before, double minR
 bool TmRouteManager::ValidateRefit(const TrmArray<RouteEditValue>& before, const TrmArray<RouteEditValue>& after) const {
     if (before.GetSize() == 0 || after.GetSize() == 0)
         return before.GetSize() == after.GetSize();
+    SnapshotIndex states(before);
     for (INT i = 0; i < after.GetSize(); ++i) {
         const RouteEditValue& state = after.ElementAt(i);
-        TmRoutePoint start, end;
+        const TmRoutePoint* start = FindPoint(state.startPointId);
+        const TmRoutePoint* end = FindPoint(state.endPointId);
         TmGePoint3d from, to;
-        if (!GetPoint(state.startPointId, start) || !GetPoint(state.endPointId, end) ||
-            !routegeom::CurveEnds(state.geometry, from, to))
+        if (!start || !end || !routegeom::CurveEnds(state.geometry, from, to))
             return false;
-        if (!from.isEqualTo(start.Position()) || !to.isEqualTo(end.Position()))
+        TmGePoint3d startPosition = start->Position(), endPosition = end->Position();
+        TransformPointCopy(startPosition, kRouteToWorld);
+        TransformPointCopy(endPosition, kRouteToWorld);
+        if (!from.isEqualTo(startPosition) || !to.isEqualTo(endPosition))
             return false;
-        const RouteEditValue* old = FindSnapshot(before, state.elementId);
+        const RouteEditValue* old = states.Find(state.elementId);
         if (const TmGeLineSeg3d* line = state.geometry.AsLineSeg(); line && !LineFits(*line, old, settings.minSegmentLength))
             return false;
         if (const TmGeCircArc3d* arc = state.geometry.AsArc(); arc && !ArcFits(*arc, old, settings.minBendRadius))

@@ -75,7 +75,7 @@ bool TmRouteManager::CancelEdit(const CompassState& state) {
     ResetCurrent();
     applying = false;
     if (geometryOnly) {
-        subroutes = savedSubroutes;
+        subroutes.Swap(savedSubroutes);
         savedSubroutes.RemoveAll();
         geometryOnly = false;
     } else {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -92,6 +93,46 @@ int HexValue(WCHAR c) {
     return -1;
 }
 
+// The bytes of a stream: a block that doubles through realloc when it fills (a large block then
+// moves without a copy) and never clears what it adds; the stream knows which bytes hold content.
+class ByteStore {
+public:
+    ByteStore() = default;
+    ByteStore(const ByteStore&) = delete;
+    ByteStore& operator=(const ByteStore&) = delete;
+    ~ByteStore() { std::free(m_data); }
+
+    BYTE* data() { return m_data; }
+    const BYTE* data() const { return m_data; }
+    std::size_t capacity() const { return m_capacity; }
+
+    // Room for `size` bytes at least; what the block holds is kept.
+    void Reserve(std::size_t size) {
+        if (size > m_capacity)
+            Grow(size);
+    }
+
+    void Assign(const std::vector<BYTE>& bytes) {
+        Reserve(bytes.size());
+        if (!bytes.empty())
+            std::memcpy(m_data, bytes.data(), bytes.size());
+    }
+
+private:
+    [[gnu::noinline]] void Grow(std::size_t size) {
+        constexpr std::size_t kFirstBlock = 256;
+        const std::size_t capacity = std::max({size, 2 * m_capacity, kFirstBlock});
+        void* grown = std::realloc(m_data, capacity);
+        if (!grown)
+            throw std::bad_alloc();
+        m_data = static_cast<BYTE*>(grown);
+        m_capacity = capacity;
+    }
+
+    BYTE* m_data = nullptr;
+    std::size_t m_capacity = 0;
+};
+
 class TrmStream final : public ITrmStream {
 public:
     TrmStream() : m_number(++gStreamCount), m_logged(gLogNewStreams) {}
@@ -99,9 +140,9 @@ public:
     static TrmStream* Of(ITrmStream* stream) { return dynamic_cast<TrmStream*>(stream); }
 
     void SetLogged(bool on) { m_logged = on; }
-    void SetContent(std::vector<BYTE> bytes) {
-        m_bytes = std::move(bytes);
-        m_size = m_bytes.size();
+    void SetContent(const std::vector<BYTE>& bytes) {
+        m_bytes.Assign(bytes);
+        m_size = bytes.size();
         Rewind();
     }
     void BackWithFile(std::string path, bool readOnly) {
@@ -243,8 +284,8 @@ public:
     HRESULT toText(TrmStringW& text, INT) override {
         WCHAR* buffer = text.GetBuffer(static_cast<int>(2 * m_size));
         for (std::size_t i = 0; i < m_size; ++i) {
-            *buffer++ = static_cast<WCHAR>(kHexDigits[m_bytes[i] >> 4]);
-            *buffer++ = static_cast<WCHAR>(kHexDigits[m_bytes[i] & 0xF]);
+            *buffer++ = static_cast<WCHAR>(kHexDigits[m_bytes.data()[i] >> 4]);
+            *buffer++ = static_cast<WCHAR>(kHexDigits[m_bytes.data()[i] & 0xF]);
         }
         text.ReleaseBuffer(static_cast<int>(2 * m_size));
         return Done(S_OK, "toText", static_cast<UINT>(m_size));
@@ -271,7 +312,7 @@ private:
 
     std::size_t ReadLimit() const { return m_limit; }
     std::vector<BYTE> Content() const {
-        return std::vector<BYTE>(m_bytes.begin(), m_bytes.begin() + static_cast<std::ptrdiff_t>(m_size));
+        return std::vector<BYTE>(m_bytes.data(), m_bytes.data() + m_size);
     }
     std::size_t Remaining() const { return m_position < m_limit ? m_limit - m_position : 0; }
     // Reads stop at the end of the innermost block being read, else at the end of the content.
@@ -298,8 +339,7 @@ private:
         const std::size_t end = m_position + count;
         if (end > m_size) {
             // Bytes of the store past the content are not part of it (after a truncation).
-            if (end > m_bytes.size())
-                m_bytes.resize(end);
+            m_bytes.Reserve(end);
             m_size = end;
             if (m_readBlocks.empty())
                 m_limit = m_size;
@@ -721,10 +761,9 @@ private:
         UINT count = 0;
         if (HRESULT status = TakeCount(count, 1); FAILED(status))
             return status;
-        std::vector<BYTE> content(m_bytes.begin() + static_cast<std::ptrdiff_t>(m_position),
-                                  m_bytes.begin() + static_cast<std::ptrdiff_t>(m_position + count));
+        const std::vector<BYTE> content(m_bytes.data() + m_position, m_bytes.data() + m_position + count);
         m_position += count;
-        into->SetContent(std::move(content));
+        into->SetContent(content);
         into->m_dirty = into->m_fileBacked;
         return S_OK;
     }
@@ -771,8 +810,7 @@ private:
             return E_INVALIDARG;
         const std::size_t position = m_position < size ? m_position : static_cast<std::size_t>(size);
         const auto newSize = static_cast<std::size_t>(size);
-        if (newSize > m_bytes.size())
-            m_bytes.resize(newSize);
+        m_bytes.Reserve(newSize);
         if (newSize > m_size)
             std::memset(m_bytes.data() + m_size, 0, newSize - m_size);
         m_size = newSize;
@@ -798,13 +836,13 @@ private:
                 return E_INVALIDARG;
             bytes[i] = static_cast<BYTE>(high << 4 | low);
         }
-        SetContent(std::move(bytes));
+        SetContent(bytes);
         m_dirty = m_fileBacked;
         return S_OK;
     }
 
     ULONG m_references = 1;
-    std::vector<BYTE> m_bytes;               // the content is the first m_size bytes
+    ByteStore m_bytes;                       // the content is the first m_size bytes
     std::size_t m_size = 0;
     std::size_t m_position = 0;
     std::vector<std::size_t> m_writeBlocks;  // where the length of each open written block goes
@@ -869,7 +907,7 @@ HRESULT trmCreateFileStream(ITrmStream** stream, LPCWSTR windowsPath, DWORD mode
     TrmStream* created = nullptr;
     if (HRESULT status = NewStream(stream, created); FAILED(status))
         return status;
-    created->SetContent(std::move(content));
+    created->SetContent(content);
     created->BackWithFile(path, mode == kTrmFileRead);
     return S_OK;
 }

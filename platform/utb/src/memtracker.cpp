@@ -1,5 +1,10 @@
+// The tracked allocator: a header in front of every block, the live list, per-site accounting,
+// the call recorder and fault injection.
 #include "utb/memtracker.h"
 
+#include <sys/single_threaded.h>
+
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -8,6 +13,8 @@
 #include <new>
 #include <string_view>
 #include <unordered_map>
+
+#include "win/unloads.h"
 
 namespace {
 
@@ -48,6 +55,39 @@ struct PointerKeyHash {
     }
 };
 
+// A site already seen, found again by its file pointer and line alone. The cache is emptied when
+// a module is unloaded, since another text may then come to live at a remembered address.
+struct CachedSite {
+    const char* file = nullptr;
+    INT line = 0;
+    std::uint32_t site = 0;
+};
+constexpr std::size_t kSiteCacheSize = 256;
+
+std::size_t SiteSlot(const char* file, INT line) {
+    const auto bits = reinterpret_cast<std::uintptr_t>(file) ^ (static_cast<std::uintptr_t>(line) * 0x9E3779B9u);
+    return (bits ^ (bits >> 9)) % kSiteCacheSize;
+}
+
+// Takes the lock only once the process has more than one thread: until then nobody can race
+// the tracker, and the lock would cost as much as the allocation it guards.
+class StateLock {
+public:
+    explicit StateLock(std::mutex& mutex) : m_mutex(__libc_single_threaded ? nullptr : &mutex) {
+        if (m_mutex)
+            m_mutex->lock();
+    }
+    ~StateLock() {
+        if (m_mutex)
+            m_mutex->unlock();
+    }
+    StateLock(const StateLock&) = delete;
+    StateLock& operator=(const StateLock&) = delete;
+
+private:
+    std::mutex* m_mutex;
+};
+
 std::string_view BaseName(std::string_view path) {
     auto slash = path.find_last_of("/\\");
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
@@ -72,7 +112,6 @@ struct TrmMemTracker::State {
     mutable std::mutex mutex;
     BlockHeader head{&head, &head, 0, 0, 0, 0, 0};  // sentinel of the live list
     ULONGLONG serial = 0;
-    TrmMemUsage total;
     std::int64_t refusedFrees = 0;
 
     std::vector<Site> sites;
@@ -86,21 +125,28 @@ struct TrmMemTracker::State {
     std::uint64_t failCountdown = 0;
     std::vector<std::pair<std::string, INT>> failingSites;
 
-    PointerKey lastKey{nullptr, 0};
-    std::uint32_t lastSite = 0;
+    std::array<CachedSite, kSiteCacheSize> siteCache{};
+    const std::atomic<std::uint64_t>& unloads = trm::ModuleUnloadCount();
+    std::uint64_t siteCacheUnloads = 0;
 
     std::uint32_t SiteIndex(const char* file, INT line) {
         if (!file)
             file = "";
-        // Containers allocate from a few sites again and again: try the last one first.
-        if (lastKey == PointerKey{file, line} && sites[lastSite].file == file)
-            return lastSite;
-        lastKey = {file, line};
-        lastSite = LookUpSite(file, line);
-        return lastSite;
+        if (unloads.load(std::memory_order_relaxed) != siteCacheUnloads) [[unlikely]]
+            ForgetCachedSites();
+        // Containers allocate from a few sites again and again: a cached site costs no search.
+        CachedSite& cached = siteCache[SiteSlot(file, line)];
+        if (cached.file != file || cached.line != line) [[unlikely]]
+            cached = {file, line, LookUpSite(file, line)};
+        return cached.site;
     }
 
-    std::uint32_t LookUpSite(const char* file, INT line) {
+    [[gnu::noinline]] void ForgetCachedSites() {
+        siteCache.fill({});
+        siteCacheUnloads = unloads.load(std::memory_order_relaxed);
+    }
+
+    [[gnu::noinline]] std::uint32_t LookUpSite(const char* file, INT line) {
         auto byPointer = siteByPointer.find({file, line});
         if (byPointer != siteByPointer.end() && sites[byPointer->second].file == file)
             return byPointer->second;
@@ -113,8 +159,12 @@ struct TrmMemTracker::State {
 
     bool ShouldFail(const char* file, INT line) {
         ++requests;
-        if (failCountdown > 0 && --failCountdown == 0)
+        if (failCountdown > 0 && --failCountdown == 0) [[unlikely]]
             return true;
+        return !failingSites.empty() && FailsAtSite(file, line);
+    }
+
+    [[gnu::noinline]] bool FailsAtSite(const char* file, INT line) const {
         std::string_view name = file ? file : "";
         for (const auto& [pattern, failLine] : failingSites) {
             if (failLine == line && FileMatches(name, pattern))
@@ -137,22 +187,23 @@ struct TrmMemTracker::State {
         Count(header, -1);
     }
 
+    // Only the site's figures move: the total is summed over the sites when asked for.
     void Count(const BlockHeader* header, int direction) {
         TrmMemUsage& site = sites[header->site].live;
         site.blocks += direction;
-        total.blocks += direction;
-        if (direction > 0) {
+        if (direction > 0)
             site.bytes += header->size;
-            total.bytes += header->size;
-        } else {
+        else
             site.bytes -= header->size;
-            total.bytes -= header->size;
-        }
     }
 
     void Record(TrmMemOp op, void* block, ULONGLONG size, const char* file, INT line, BYTE flag, void* result) {
-        if (!recording)
-            return;
+        if (recording) [[unlikely]]
+            Keep(op, block, size, file, line, flag, result);
+    }
+
+    [[gnu::noinline]] void Keep(TrmMemOp op, void* block, ULONGLONG size, const char* file, INT line, BYTE flag,
+                                void* result) {
         if (calls.size() == kRecordedCallsKept)
             calls.pop_front();
         calls.push_back({op, block, size, file ? file : "", line, flag, result});
@@ -218,14 +269,14 @@ TrmMemTracker& TrmMemTracker::Instance() {
 TrmMemTracker::TrmMemTracker() : m_state(new State) {}
 
 void* TrmMemTracker::Alloc(ULONGLONG size, LPCSTR file, INT line, BYTE flag) {
-    std::lock_guard lock(m_state->mutex);
+    StateLock lock(m_state->mutex);
     void* block = m_state->NewBlock(size, file, line, flag);
     m_state->Record(TrmMemOp::Alloc, nullptr, size, file, line, flag, block);
     return block;
 }
 
 void* TrmMemTracker::Realloc(void* block, ULONGLONG size, LPCSTR file, INT line) {
-    std::lock_guard lock(m_state->mutex);
+    StateLock lock(m_state->mutex);
     void* result = nullptr;
     if (!block)
         result = m_state->NewBlock(size, file, line, 0);
@@ -238,19 +289,24 @@ void* TrmMemTracker::Realloc(void* block, ULONGLONG size, LPCSTR file, INT line)
 }
 
 void TrmMemTracker::Free(void* block, LPCSTR file, INT line, BYTE flag) {
-    std::lock_guard lock(m_state->mutex);
+    StateLock lock(m_state->mutex);
     if (block)
         m_state->ReleaseBlock(block);
     m_state->Record(TrmMemOp::Free, block, 0, file, line, flag, nullptr);
 }
 
 TrmMemUsage TrmMemTracker::Total() const {
-    std::lock_guard lock(m_state->mutex);
-    return m_state->total;
+    StateLock lock(m_state->mutex);
+    TrmMemUsage sum;
+    for (const Site& site : m_state->sites) {
+        sum.blocks += site.live.blocks;
+        sum.bytes += site.live.bytes;
+    }
+    return sum;
 }
 
 TrmMemUsage TrmMemTracker::Usage(const char* file, INT line) const {
-    std::lock_guard lock(m_state->mutex);
+    StateLock lock(m_state->mutex);
     TrmMemUsage sum;
     for (const Site& site : m_state->sites) {
         if (site.line == line && FileMatches(site.file, file ? file : "")) {
@@ -262,22 +318,22 @@ TrmMemUsage TrmMemTracker::Usage(const char* file, INT line) const {
 }
 
 std::int64_t TrmMemTracker::RefusedFrees() const {
-    std::lock_guard lock(m_state->mutex);
+    StateLock lock(m_state->mutex);
     return m_state->refusedFrees;
 }
 
 ULONGLONG TrmMemTracker::Mark() const {
-    std::lock_guard lock(m_state->mutex);
+    StateLock lock(m_state->mutex);
     return m_state->serial;
 }
 
 std::uint64_t TrmMemTracker::Requests() const {
-    std::lock_guard lock(m_state->mutex);
+    StateLock lock(m_state->mutex);
     return m_state->requests;
 }
 
 std::string TrmMemTracker::LeakReport(ULONGLONG sinceMark) const {
-    std::lock_guard lock(m_state->mutex);
+    StateLock lock(m_state->mutex);
     std::map<std::pair<std::string, INT>, TrmMemUsage> bySite;
     for (const BlockHeader* h = m_state->head.next; h != &m_state->head; h = h->next) {
         if (h->serial <= sinceMark)
@@ -296,44 +352,44 @@ std::string TrmMemTracker::LeakReport(ULONGLONG sinceMark) const {
 }
 
 void TrmMemTracker::StartRecording() {
-    std::lock_guard lock(m_state->mutex);
+    StateLock lock(m_state->mutex);
     m_state->recording = true;
 }
 
 void TrmMemTracker::StopRecording() {
-    std::lock_guard lock(m_state->mutex);
+    StateLock lock(m_state->mutex);
     m_state->recording = false;
 }
 
 std::vector<TrmMemCall> TrmMemTracker::Calls() const {
-    std::lock_guard lock(m_state->mutex);
+    StateLock lock(m_state->mutex);
     return {m_state->calls.begin(), m_state->calls.end()};
 }
 
 void TrmMemTracker::ClearCalls() {
-    std::lock_guard lock(m_state->mutex);
+    StateLock lock(m_state->mutex);
     m_state->calls.clear();
 }
 
 void TrmMemTracker::FailNthAllocation(std::uint64_t n) {
-    std::lock_guard lock(m_state->mutex);
+    StateLock lock(m_state->mutex);
     m_state->failCountdown = n;
 }
 
 void TrmMemTracker::FailAllocationsAt(const char* file, INT line) {
-    std::lock_guard lock(m_state->mutex);
+    StateLock lock(m_state->mutex);
     m_state->failingSites.emplace_back(file ? file : "", line);
 }
 
 void TrmMemTracker::ClearFaults() {
-    std::lock_guard lock(m_state->mutex);
+    StateLock lock(m_state->mutex);
     m_state->failCountdown = 0;
     m_state->failingSites.clear();
 }
 
 void TrmMemTracker::ResetForTest() {
     ClearFaults();
-    std::lock_guard lock(m_state->mutex);
+    StateLock lock(m_state->mutex);
     m_state->recording = false;
     m_state->calls.clear();
 }

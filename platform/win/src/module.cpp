@@ -6,6 +6,8 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <array>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -15,6 +17,7 @@
 #include "win/eventlog.h"
 #include "win/files.h"
 #include "win/text.h"
+#include "win/unloads.h"
 
 namespace fs = std::filesystem;
 
@@ -107,9 +110,38 @@ void Remove(const Module* module) {
     std::erase_if(table, [module](const auto& entry) { return entry.get() == module; });
 }
 
+std::atomic<std::uint64_t> gUnloads{0};
+
+// Unloads a plug-in's library; addresses inside it may come to mean another library later.
+void CloseLibrary(void* library) {
+    dlclose(library);
+    gUnloads.fetch_add(1, std::memory_order_release);
+}
+
 const void* LibraryBase(const void* address) {
     Dl_info info{};
     return address && dladdr(address, &info) ? info.dli_fbase : nullptr;
+}
+
+// LibraryBase for the few addresses asked again and again (the anchors of the modules' string
+// look-ups and module states), without a dladdr each time. Per thread, so that it needs no lock.
+const void* CachedLibraryBase(const void* address) {
+    struct Entry {
+        const void* address = nullptr;
+        const void* base = nullptr;
+    };
+    constexpr std::size_t kEntries = 64;
+    thread_local std::array<Entry, kEntries> cache{};
+    thread_local std::uint64_t cachedUnloads = 0;
+    if (const std::uint64_t unloads = gUnloads.load(std::memory_order_acquire); unloads != cachedUnloads) {
+        cache.fill({});
+        cachedUnloads = unloads;
+    }
+    const auto bits = reinterpret_cast<std::uintptr_t>(address);
+    Entry& entry = cache[(bits ^ (bits >> 12)) % kEntries];
+    if (entry.address != address || !entry.base)
+        entry = {address, LibraryBase(address)};
+    return entry.base;
 }
 
 const void* LoadedBase(void* library) {
@@ -176,7 +208,7 @@ HMODULE LoadPlugin(const std::u16string& requested) {
     if (!CallEntryPoint(*entry, DLL_PROCESS_ATTACH)) {
         CallEntryPoint(*entry, DLL_PROCESS_DETACH);
         Remove(entry);
-        dlclose(library);
+        CloseLibrary(library);
         SetLastError(ERROR_DLL_INIT_FAILED);
         return nullptr;
     }
@@ -263,7 +295,7 @@ BOOL FreeLibrary(HMODULE handle) {
     CallEntryPoint(*module, DLL_PROCESS_DETACH);
     void* library = module->library;
     Remove(module);
-    dlclose(library);
+    CloseLibrary(library);
     return TRUE;
 }
 
@@ -364,7 +396,7 @@ bool RestoreModule(const char16_t* name) {
 }
 
 HMODULE ModuleFromAddress(const void* address) {
-    const void* base = LibraryBase(address);
+    const void* base = CachedLibraryBase(address);
     if (!base)
         return nullptr;
     for (const auto& module : Table()) {
@@ -384,6 +416,10 @@ std::string ModuleFolder() {
 
 void SetModuleFolder(const std::string& posixPath) {
     FolderOverride() = posixPath;
+}
+
+const std::atomic<std::uint64_t>& ModuleUnloadCount() {
+    return gUnloads;
 }
 
 void* ModuleLibraryHandle(HMODULE handle) {

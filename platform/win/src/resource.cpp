@@ -13,6 +13,7 @@
 #include "win/eventlog.h"
 #include "win/module.h"
 #include "win/strings.h"
+#include "win/unloads.h"
 
 static_assert(std::endian::native == std::endian::little, "resource texts are read in place as UTF-16LE");
 
@@ -21,6 +22,8 @@ namespace {
 constexpr LANGID kEnglish = 0x0409;
 
 std::atomic<LANGID> gUiLanguage{kEnglish};
+// Registrations and removals of tables so far: a remembered table is good until this changes.
+std::atomic<std::uint64_t> gTableChanges{0};
 
 struct Registry {
     std::mutex lock;
@@ -45,13 +48,31 @@ const trm::ResourceTable* RegisteredTable(const std::u16string& moduleName) {
 }
 
 // A plug-in's table is in its library; a platform module's was registered by name.
-const trm::ResourceTable* TableOf(HMODULE module) {
+const trm::ResourceTable* LookUpTable(HMODULE module) {
     if (void* library = trm::ModuleLibraryHandle(module)) {
         if (void* symbol = dlsym(library, TRM_MODULE_RESOURCES_SYMBOL))
             return reinterpret_cast<TrmModuleResourcesProc>(symbol)();
     }
     const std::u16string name = trm::ModuleName(module);
     return name.empty() ? nullptr : RegisteredTable(name);
+}
+
+// Look-ups come in runs from one module (a dialog's controls, a loader's captions): the table
+// found last is kept, per thread, until a table is registered or removed or a library unloads.
+const trm::ResourceTable* TableOf(HMODULE module) {
+    struct Found {
+        HMODULE module = nullptr;
+        const trm::ResourceTable* table = nullptr;
+        std::uint64_t unloads = 0;
+        std::uint64_t tableChanges = 0;
+        bool known = false;
+    };
+    thread_local Found found;
+    const std::uint64_t unloads = trm::ModuleUnloadCount().load(std::memory_order_acquire);
+    const std::uint64_t tableChanges = gTableChanges.load(std::memory_order_acquire);
+    if (!found.known || found.module != module || found.unloads != unloads || found.tableChanges != tableChanges)
+        found = {module, LookUpTable(module), unloads, tableChanges, true};
+    return found.table;
 }
 
 bool SameTextName(const char16_t* stored, LPCWSTR asked) {
@@ -199,6 +220,7 @@ void RegisterModuleResources(const char16_t* moduleName, const ResourceTable* ta
     Registry& registry = Tables();
     std::lock_guard<std::mutex> guard(registry.lock);
     registry.tables[moduleName] = table;
+    gTableChanges.fetch_add(1, std::memory_order_release);
 }
 
 void UnregisterModuleResources(const char16_t* moduleName) {
@@ -208,6 +230,7 @@ void UnregisterModuleResources(const char16_t* moduleName) {
     std::lock_guard<std::mutex> guard(registry.lock);
     std::erase_if(registry.tables,
                   [moduleName](const auto& item) { return lstrcmpiW(item.first.c_str(), moduleName) == 0; });
+    gTableChanges.fetch_add(1, std::memory_order_release);
 }
 
 void SetUiLanguage(LANGID language) {
