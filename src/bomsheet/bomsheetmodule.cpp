@@ -1,6 +1,7 @@
 #include "bomsheetmodule.h"
 
 #include "tmtyp/context.h"
+#include "win/afxwin.h"
 #include "win/module.h"
 
 namespace {
@@ -45,4 +46,12 @@ DWORD PlatformFlagsWord() {
 
 INT ShowSpcMessage(LPCWSTR text, UINT style) {
     return gpTmContext ? gpTmContext->messageBox(text, style) : 0;
+}
+
+BomsheetResourceScope::BomsheetResourceScope() : m_previous(AfxGetResourceHandle()) {
+    AfxSetResourceHandle(BomsheetModule());
+}
+
+BomsheetResourceScope::~BomsheetResourceScope() {
+    AfxSetResourceHandle(m_previous);
 }

@@ -20,3 +20,16 @@ DWORD PlatformFlagsWord();
 // A message through the platform context (nothing without one); the button pressed.
 INT ShowSpcMessage(LPCWSTR text, UINT style);
 
+
+// The framework's resources are the library's own for the life of the scope (its dialogs run
+// inside one).
+class BomsheetResourceScope {
+public:
+    BomsheetResourceScope();
+    ~BomsheetResourceScope();
+    BomsheetResourceScope(const BomsheetResourceScope&) = delete;
+    BomsheetResourceScope& operator=(const BomsheetResourceScope&) = delete;
+
+private:
+    HINSTANCE m_previous;
+};

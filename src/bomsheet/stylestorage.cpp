@@ -171,6 +171,22 @@ bool DecodeHexStyleText(LPCWSTR text, std::vector<BYTE>& bytes) {
     return true;
 }
 
+namespace {
+
+// Reads a record's value text into `style`: the stream form, or the older hexadecimal form.
+bool ReadStyleValue(const TrmStringW& value, ISpecificationStyle* style) {
+    if (value.GetLength() >= kStreamPrefixLength &&
+        std::memcmp(value.GetString(), kStreamPrefix, sizeof(WCHAR) * kStreamPrefixLength) == 0) {
+        TObjPtr<ITrmStream> stream;
+        return SUCCEEDED(trmCreateStream(&stream.p, 0)) && stream &&
+               SUCCEEDED(stream->fromText(value.GetString() + kStreamPrefixLength)) && SUCCEEDED(style->Load(stream));
+    }
+    std::vector<BYTE> bytes;
+    return DecodeHexStyleText(value, bytes) && style->LoadFromBuffer(bytes.data(), static_cast<INT>(bytes.size())) > 0;
+}
+
+}  // namespace
+
 ISpecificationStyle* LoadStoredStyle(LPCWSTR name) {
     TObjPtr<IDBElement> record;
     record.Attach(OpenStyleRecord(name, false));
@@ -181,15 +197,13 @@ ISpecificationStyle* LoadStoredStyle(LPCWSTR name) {
     ISpecificationStyle* style = CreateStyleObject(nullptr);
     if (!style)
         return nullptr;
-    if (value.GetLength() >= kStreamPrefixLength && std::memcmp(value.GetString(), kStreamPrefix, sizeof(WCHAR) * kStreamPrefixLength) == 0) {
-        TObjPtr<ITrmStream> stream;
-        if (SUCCEEDED(trmCreateStream(&stream.p, 0)) && stream && SUCCEEDED(stream->fromText(value.GetString() + kStreamPrefixLength)))
-            style->Load(stream);
-        return style;
+    // A record this version cannot read (a newer one, say) is no style: handed on empty, it
+    // would clear the user fields of every record it is applied to, or be saved back over it.
+    if (!ReadStyleValue(value, style)) {
+        style->Release();
+        TrmReportHResult(static_cast<DWORD>(E_FAIL), u"Error: cant read stored style.", __FILE__, __LINE__);
+        return nullptr;
     }
-    std::vector<BYTE> bytes;
-    if (DecodeHexStyleText(value, bytes))
-        style->LoadFromBuffer(bytes.data(), static_cast<INT>(bytes.size()));
     return style;
 }
 

@@ -440,15 +440,15 @@ TEST_F(StyleTest, OlderValueTexts) {
     for (LPCWSTR bad : {u"abc", u"abc3", u"abc3 4142", u"abc-1 ", u"abc99999999999999999999999999999999 00"})
         EXPECT_FALSE(DecodeHexStyleText(bad, bytes)) << trm::ToUtf8(bad);
 
-    // A record of a newer stream version gives an empty style.
-    TObjPtr<IDBElement> record;
-    record.Attach(OpenStyleRecord(u"Future", true));
-    record->setValueText(u"TMSTREAM:010003000000000000");
-    record->commit();
-    ISpecificationStyle* future = LoadStoredStyle(u"Future");
-    ASSERT_NE(future, nullptr);
-    EXPECT_EQ(future->GetColumnCount(), 0);
-    future->Release();
+    // A record this version cannot read (a newer stream, a count beyond the digits) is no
+    // style at all, never an empty one.
+    for (LPCWSTR value : {u"TMSTREAM:010003000000000000", u"abc9 4142z"}) {
+        TObjPtr<IDBElement> record;
+        record.Attach(OpenStyleRecord(u"Future", true));
+        record->setValueText(value);
+        record->commit();
+        EXPECT_EQ(LoadStoredStyle(u"Future"), nullptr) << trm::ToUtf8(value);
+    }
 }
 
 TEST_F(StyleTest, KindCompatibility) {

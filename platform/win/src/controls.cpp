@@ -1416,10 +1416,29 @@ bool Editable(HWND combo) {
     return (StyleOf(combo) & 0x3) != CBS_DROPDOWNLIST;
 }
 
+// The caret of the edit field goes after the text whenever the text is set as a whole.
+void SetComboText(HWND combo, ComboState& state, const std::u16string& text, std::size_t caret = std::u16string::npos) {
+    SetTextOf(combo, text);
+    const auto at = static_cast<WORD>(std::min(caret, text.size()));
+    state.editSel = MAKELONG(at, at);
+}
+
 void ShowSelection(HWND combo, ComboState& state) {
     const ItemList& list = state.list;
-    SetTextOf(combo, list.Valid(list.current) ? list.items[static_cast<std::size_t>(list.current)].text : std::u16string());
+    SetComboText(combo, state, list.Valid(list.current) ? list.items[static_cast<std::size_t>(list.current)].text : std::u16string());
     InvalidateRect(combo, nullptr, TRUE);
+}
+
+// The selection of the edit field as [start, end) within `size` characters; a start of -1
+// selects nothing (the caret at the end), an end of -1 runs to the end.
+std::pair<std::size_t, std::size_t> EditSelection(const ComboState& state, std::size_t size) {
+    const auto start = static_cast<SHORT>(LOWORD(state.editSel));
+    const auto end = static_cast<SHORT>(HIWORD(state.editSel));
+    if (start < 0)
+        return {size, size};
+    const std::size_t from = std::min<std::size_t>(static_cast<std::size_t>(start), size);
+    const std::size_t to = end < 0 ? size : std::min<std::size_t>(static_cast<std::size_t>(end), size);
+    return {std::min(from, to), std::max(from, to)};
 }
 
 void SetCurrent(HWND combo, ComboState& state, int index) {
@@ -1457,10 +1476,10 @@ void UserChoose(HWND combo, ComboState& state, int index) {
         NotifyParent(combo, CBN_SELCHANGE);
 }
 
-void UserEdit(HWND combo, ComboState& state, std::u16string text) {
+void UserEdit(HWND combo, ComboState& state, std::u16string text, std::size_t caret = std::u16string::npos) {
     if (text.size() > state.limit)
         text.resize(state.limit);
-    SetTextOf(combo, text);
+    SetComboText(combo, state, text, caret);
     state.list.current = state.list.Find(-1, text, true);
     InvalidateRect(combo, nullptr, TRUE);
     NotifyParent(combo, CBN_EDITUPDATE);
@@ -1565,8 +1584,10 @@ LRESULT ComboMessage(HWND combo, ComboState& state, UINT message, WPARAM wParam,
     case CB_LIMITTEXT:
         state.limit = wParam ? wParam : 0x7FFFFFFE;
         return TRUE;
-    case CB_GETEDITSEL:
-        return state.editSel;
+    case CB_GETEDITSEL: {
+        const auto [from, to] = EditSelection(state, TextOf(combo).size());
+        return MAKELONG(static_cast<WORD>(from), static_cast<WORD>(to));
+    }
     case CB_SETEDITSEL:
         state.editSel = static_cast<DWORD>(lParam);
         return Editable(combo) ? TRUE : CB_ERR;
@@ -1675,7 +1696,7 @@ LRESULT CALLBACK ComboProc(HWND combo, UINT message, WPARAM wParam, LPARAM lPara
     case WM_SETTEXT: {
         const std::u16string text(trm::View(reinterpret_cast<LPCWSTR>(lParam)));
         if (Editable(combo)) {
-            SetTextOf(combo, text);
+            SetComboText(combo, state, text);
             InvalidateRect(combo, nullptr, TRUE);
             return TRUE;
         }
@@ -1695,14 +1716,15 @@ LRESULT CALLBACK ComboProc(HWND combo, UINT message, WPARAM wParam, LPARAM lPara
     case WM_CHAR: {
         const auto c = static_cast<WCHAR>(wParam);
         if (Editable(combo)) {
+            // Typing replaces the selection of the edit field (a completed tail, say).
             std::u16string text = TextOf(combo);
-            if (c == 8 && !text.empty())
-                text.pop_back();
-            else if (c >= 0x20)
-                text += c;
-            else
+            auto [from, to] = EditSelection(state, text.size());
+            if (c == 8 && from == to && from > 0)
+                --from;
+            else if (c < 0x20 && c != 8)
                 return 0;
-            UserEdit(combo, state, text);
+            text.replace(from, to - from, c == 8 ? std::u16string() : std::u16string(1, c));
+            UserEdit(combo, state, text, from + (c == 8 ? 0 : 1));
             return 0;
         }
         const int found = state.list.Find(state.list.current, std::u16string(1, c), false);

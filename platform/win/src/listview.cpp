@@ -1156,15 +1156,29 @@ LRESULT HoverAction(HWND list, ListState& state, const trm::DriverAction& action
     return TRM_ACTION_DONE;
 }
 
-// drag ROW ROW, rdrag ROW ROW: a row pressed, carried onto another and dropped there.
+// The drop point moved into the upper or lower half of the target row ("upper", "lower").
+bool DropHalf(HWND list, ListState& state, const trm::DriverArg& half, int row, POINT& to) {
+    if (half.quoted || (half.text != u"upper" && half.text != u"lower"))
+        return false;
+    const RECT bounds = Cell(list, state, row, 0).bounds;
+    const LONG quarter = (bounds.bottom - bounds.top) / 4;
+    to.y = half.text == u"upper" ? bounds.top + quarter : bounds.bottom - 1 - quarter;
+    return true;
+}
+
+// drag ROW ROW [upper|lower], rdrag ...: a row pressed, carried onto another and dropped there
+// (on its middle, or on the half named).
 LRESULT DragAction(HWND list, ListState& state, const trm::DriverAction& action, LPARAM lParam) {
-    if (action.args.size() != 3)
-        return RefuseAction(lParam, action.verb + " takes the dragged row and the row it is dropped on");
+    if (action.args.size() != 3 && action.args.size() != 4)
+        return RefuseAction(lParam, action.verb + " takes the dragged row, the row it is dropped on and upper or lower");
     POINT from{};
     POINT to{};
     std::string why;
     if (!RowPoint(list, state, action.args[1], 0, from, why) || !RowPoint(list, state, action.args[2], 0, to, why))
         return RefuseAction(lParam, why);
+    if (action.args.size() == 4 &&
+        !DropHalf(list, state, action.args[3], RowOfArgument(list, state, action.args[2]), to))
+        return RefuseAction(lParam, "drops on the upper or lower half of a row, not '" + trm::ToUtf8(action.args[3].text) + "'");
     // Scrolling the target into view may have moved the dragged row: its point is taken again.
     RowPoint(list, state, action.args[1], 0, from, why, false);
     PostDragAt(list, from, to, action.verb == "rdrag");

@@ -268,7 +268,9 @@ std::string ParseAction(const std::vector<Token>& t, bool inBlock, ScriptAction&
             continue;
         if (!inBlock)
             return verb + " belongs in a dialog block";
-        if (argc != count)
+        // A list's drag may name the half of the row it drops on.
+        const bool dropHalf = (verb == "drag" || verb == "rdrag") && argc == count + 1;
+        if (argc != count && !dropHalf)
             return needs(count);
     }
     if (!inBlock)

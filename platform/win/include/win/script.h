@@ -69,6 +69,7 @@
 //     hover 1106 header 1            on a list header's column
 //     drag 1106 1 4                  a list's row dragged with the left button and dropped on
 //                                    another (any other control: two points, drag 1105 2,2 40,2)
+//     drag 1106 1 4 lower            ... dropped on the lower (or upper) half of the row
 //     rdrag 1700 4,4 40,4            the same with the right button (a right drop)
 //     wheel 1106 -2                  the mouse wheel over a control by notches, negative
 //                                    towards the user (the list scrolls down)

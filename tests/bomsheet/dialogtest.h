@@ -1,0 +1,28 @@
+// Helpers of the tests that run Bomsheet's dialogs: a dialog block made of script lines and
+// checks, the open dialog of a template, its controls' texts and its PNG picture.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "trmtest/fixture.h"
+#include "win/window.h"
+
+namespace bomsheet::test {
+
+// One step of a dialog block: a line of the action language, or a check run with the dialog's
+// window when the dialog waits at that point.
+using DialogStep = std::variant<std::string, std::function<void(HWND)>>;
+
+// Queues on `driver` the block of dialog `templateId` made of these steps.
+void PlayDialog(trm::ScriptDriver& driver, UINT templateId, const std::vector<DialogStep>& steps);
+// The visible top-level dialog built from template `templateId`; null when none is open.
+HWND FindDialog(UINT templateId);
+std::string ItemText(HWND window, int id);
+// Renders the window to a PNG in `folder` (kept in TRM_KEEP_DIALOG_PNG when set) and checks the
+// file is a picture of the window's size.
+void ExpectPicture(HWND window, const std::string& folder, const std::string& name);
+
+}  // namespace bomsheet::test
