@@ -78,7 +78,7 @@ INT CInsertField::GetChosenId(INT index) const {
 }
 
 LPCWSTR CInsertField::GetChosenName(INT index) const {
-    return Chosen(index) ? m_chosen.GetAt(index).name : u"";
+    return Chosen(index) ? m_chosen.ElementAt(index).name : u"";
 }
 
 INT CInsertField::GetChosenType(INT index) const {
