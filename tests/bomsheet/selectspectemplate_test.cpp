@@ -75,6 +75,7 @@ TEST_F(SelectStyleTest, PresetNameIsSelectedAndReturned) {
                                EXPECT_EQ(ListedNames(window), (std::vector<std::string>{"Simple", "Group type B", "Mine"}));
                                EXPECT_TRUE(Enabled(window, 27728));
                                EXPECT_FALSE(Enabled(window, 27701)) << "a built-in name";
+                               EXPECT_TRUE(IsWindowVisible(GetDlgItem(window, 30033))) << "the help tool bar";
                            },
                            "click ok"}),
               IDOK);
