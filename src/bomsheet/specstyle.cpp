@@ -152,6 +152,24 @@ void CSpecificationStyle::AppendPartition(const SpcPartition& partition) {
     copy.release();
 }
 
+INT GetStandardFieldCount() {
+    return static_cast<INT>(std::size(kStandardFields));
+}
+
+SpcStandardField GetStandardField(INT index) {
+    const StandardField& f = kStandardFields[index];
+    return {f.id, f.caption, f.type, f.kind, f.shownInSpecification, f.shownInLeader, f.width};
+}
+
+INT GetStandardPartitionCount() {
+    return static_cast<INT>(std::size(kStandardPartitions));
+}
+
+SpcStandardPartition GetStandardPartition(INT index) {
+    const StandardPartition& p = kStandardPartitions[index];
+    return {p.id, p.caption, p.numbered};
+}
+
 void CSpecificationStyle::AppendStandardColumn(INT row) {
     const StandardField& field = kStandardFields[row];
     InsertColumn(m_columns.GetSize(), field.id, LoadModuleString(field.caption), field.type, field.kind);

@@ -145,6 +145,26 @@ private:
     TrmStringW m_referenceText;
 };
 
+// The standard fields and partitions a style is made of, in table order.
+struct SpcStandardField {
+    INT id;
+    UINT caption;
+    INT type;
+    INT kind;
+    INT shownInSpecification;
+    INT shownInLeader;
+    INT width;
+};
+struct SpcStandardPartition {
+    INT id;
+    UINT caption;
+    INT numbered;
+};
+INT GetStandardFieldCount();
+SpcStandardField GetStandardField(INT index);
+INT GetStandardPartitionCount();
+SpcStandardPartition GetStandardPartition(INT index);
+
 // Field keys and captions of the standard and special field ids.
 TrmStringW GetFieldKey(INT id);
 TrmStringW LookupFieldCaption(INT id);

@@ -1,0 +1,162 @@
+// The select style dialog: stored style names of the current kind (or of every kind), the
+// chosen one returned on OK; Edit runs the style editor on a stored style and stores it back.
+#include "selectspectemplate.h"
+
+#include "bomsheetmodule.h"
+#include "resource.h"
+#include "stylestorage.h"
+#include "tmtyp/context.h"
+#include "trmtypes.h"
+#include "win/controls.h"
+#include "win/msgbox.h"
+
+namespace {
+
+constexpr int kList = 30040;
+constexpr int kEdit = 27728;
+constexpr int kDelete = 27701;
+constexpr int kToolBarPlace = 9306;
+constexpr int kShowAll = 27765;
+constexpr UINT kToolBar = 30033;
+constexpr UINT kHelpCommand = 57670;
+constexpr DWORD kOwnBomVariant = 0x400000;
+constexpr COLORREF kToolBarMask = RGB(192, 192, 192);
+// 57775 is a second "Group type A": the Wiring default style is not among them.
+constexpr UINT kBuiltInNames[] = {IDS_TYPE_SIMPLE, IDS_TYPE_GROUP_A, IDS_TYPE_GROUP_B, IDS_TYPE_GROUP_A_AGAIN};
+
+StyleEditorRunner gStyleEditorRunner = nullptr;
+
+bool OwnBomVariant() {
+    return (PlatformFlagsWord() & kOwnBomVariant) != 0;
+}
+
+}  // namespace
+
+void SetStyleEditorRunner(StyleEditorRunner runner) {
+    gStyleEditorRunner = runner;
+}
+
+bool IsBuiltInStyleName(const TrmStringW& name) {
+    for (UINT id : kBuiltInNames)
+        if (LoadModuleString(id) == name)
+            return true;
+    return false;
+}
+
+CSelectSpecTemplate::CSelectSpecTemplate(CWnd* parent) : CDialog(IDD_SELECTSTYLE, parent) {}
+
+BOOL CSelectSpecTemplate::OnInitDialog() {
+    CDialog::OnInitDialog();
+    if (!GetDlgItem(kToolBarPlace) || !m_toolBar.Create(this, kToolBarPlace, kToolBar))
+        return FALSE;
+    if (m_toolBar.LoadIDR(kToolBar, kToolBarMask))
+        m_toolBar.UpdatePosition();
+    if (OwnBomVariant()) {
+        GetDlgItem(kShowAll)->ShowWindow(SW_HIDE);
+        m_toolBar.ShowWindow(SW_HIDE);
+    }
+    FillList();
+    UpdateButtons();
+    return TRUE;
+}
+
+void CSelectSpecTemplate::FillList() {
+    SendDlgItemMessage(kList, LB_RESETCONTENT);
+    TrmArray<TrmStringW> names;
+    TrmStringW defaultName;
+    ListStyleNames(names, defaultName, IsDlgButtonChecked(kShowAll) == BST_CHECKED);
+    for (INT i = 0; i < names.GetSize(); ++i)
+        SendDlgItemMessage(kList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(names.GetAt(i).GetString()));
+    const LRESULT preset = SendDlgItemMessage(kList, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                              reinterpret_cast<LPARAM>(m_name.GetString()));
+    if (preset >= 0)
+        SendDlgItemMessage(kList, LB_SETCURSEL, static_cast<WPARAM>(preset));
+}
+
+TrmStringW CSelectSpecTemplate::SelectedName() const {
+    const LRESULT item = SendDlgItemMessage(kList, LB_GETCURSEL);
+    if (item < 0)
+        return TrmStringW();
+    CString text;
+    static_cast<CListBox*>(GetDlgItem(kList))->GetText(static_cast<int>(item), text);
+    return TrmStringW(text.GetString());
+}
+
+void CSelectSpecTemplate::UpdateButtons() {
+    const TrmStringW name = SelectedName();
+    const bool selected = SendDlgItemMessage(kList, LB_GETCURSEL) >= 0;
+    GetDlgItem(kEdit)->EnableWindow(selected);
+    GetDlgItem(kDelete)->EnableWindow(selected && !IsBuiltInStyleName(name));
+}
+
+void CSelectSpecTemplate::OnDelete() {
+    if (SendDlgItemMessage(kList, LB_GETCURSEL) < 0)
+        return UpdateButtons();
+    const TrmStringW name = SelectedName();
+    if (IsBuiltInStyleName(name)) {
+        ShowSpcMessage(LoadModuleString(IDS_SYSTEM_TYPE_UNDELETABLE), MB_ICONWARNING);
+        return;
+    }
+    TrmStringW question;
+    question.Format(LoadModuleString(IDS_REMOVE_STYLE_QUESTION).GetString(), name.GetString());
+    if (ShowSpcMessage(question, MB_YESNO | MB_ICONQUESTION) == IDNO)
+        return;
+    SaveStyle(name, nullptr);
+    SendDlgItemMessage(kList, LB_DELETESTRING, static_cast<WPARAM>(SendDlgItemMessage(kList, LB_GETCURSEL)));
+    UpdateButtons();
+}
+
+void CSelectSpecTemplate::OnEdit() {
+    const TrmStringW name = SelectedName();
+    if (name.IsEmpty() || !gStyleEditorRunner)
+        return;
+    // A style this version cannot read is neither edited nor stored back over the record.
+    ISpecificationStyle* style = LoadStyleByName(name, nullptr);
+    if (!style)
+        return;
+    if (gStyleEditorRunner(style))
+        SaveStyle(name, style);
+    style->Release();
+}
+
+void CSelectSpecTemplate::OnHelp() {
+    if (!OwnBomVariant() && gpTmContext)
+        gpTmContext->showHelp(u"TRM_HELP_SPECIFICATION_SELECTSTYLE", m_hWnd);
+}
+
+BOOL CSelectSpecTemplate::OnCommand(WPARAM wParam, LPARAM lParam) {
+    const UINT id = LOWORD(wParam);
+    const UINT code = HIWORD(wParam);
+    if (id == kList && code == LBN_SELCHANGE)
+        UpdateButtons();
+    else if (id == kShowAll && code == BN_CLICKED) {
+        FillList();
+        UpdateButtons();
+    } else if (id == kDelete && code == BN_CLICKED)
+        OnDelete();
+    else if (id == kEdit && code == BN_CLICKED)
+        OnEdit();
+    else if (id == kHelpCommand)
+        OnHelp();
+    else
+        return CDialog::OnCommand(wParam, lParam);
+    return TRUE;
+}
+
+BOOL CSelectSpecTemplate::PreTranslateMessage(MSG* msg) {
+    // F1 is help before the dialog manager sees it.
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_F1) {
+        OnHelp();
+        return TRUE;
+    }
+    return CDialog::PreTranslateMessage(msg);
+}
+
+void CSelectSpecTemplate::OnOK() {
+    if (SendDlgItemMessage(kList, LB_GETCURSEL) < 0) {
+        ShowSpcMessage(LoadModuleString(IDS_SELECT_STYLE_TYPE), MB_ICONWARNING);
+        return;
+    }
+    m_name = SelectedName();
+    EndDialog(IDOK);
+}

@@ -1,0 +1,40 @@
+// `CSelectSpecTemplate`: "Select specification template", the choice of a stored style by name,
+// with the stored styles edited or deleted on the way.
+#pragma once
+
+#include "uxctl/vxtoolbar.h"
+#include "trmspecification/specstyle.h"
+#include "utb/trmstring.h"
+#include "win/afxwin.h"
+
+// Runs the style editor on `style`; true when it ended with OK and the style holds the edit.
+using StyleEditorRunner = bool (*)(ISpecificationStyle* style);
+void SetStyleEditorRunner(StyleEditorRunner runner);
+
+class CSelectSpecTemplate : public CDialog {
+public:
+    explicit CSelectSpecTemplate(CWnd* parent);
+
+    void SetStyleName(LPCWSTR name) { m_name = name; }
+    TrmStringW GetStyleName() const { return m_name; }
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+
+private:
+    void FillList();
+    void UpdateButtons();
+    TrmStringW SelectedName() const;
+    void OnDelete();
+    void OnEdit();
+    void OnHelp();
+
+    TrmStringW m_name;
+    VxToolBar m_toolBar;
+};
+
+// The names of the built-in styles, which cannot be deleted.
+bool IsBuiltInStyleName(const TrmStringW& name);
