@@ -259,7 +259,8 @@ HRESULT CTmSpcLeader::SetAttachedObjectId(const trmWorkID& id) {
 }
 
 // The items follow the attached part and its components: pending items find their part by
-// name, and every component shown in the drawing that no item holds gets an item.
+// name, and every component shown in the drawing that no item holds gets an item. The second
+// flag word of a part is its object flag word.
 INT CTmSpcLeader::ResolveItemObjects(CSpecification*, INT) {
     bool pending = false;
     for (INT i = 0; i < m_items.GetSize() && !pending; ++i)
@@ -277,7 +278,7 @@ INT CTmSpcLeader::ResolveItemObjects(CSpecification*, INT) {
         ITmIfaceEB98CA4F* part = PartOf(id);
         if (!part)
             continue;
-        if (pending && !(part->flags & kPartIsPlaceholder) && !(part->flags2 & kPartHidden)) {
+        if (pending && !(part->flags & kPartIsPlaceholder) && !(part->objectFlags() & kPartHidden)) {
             for (INT i = 0; i < m_items.GetSize(); ++i) {
                 SpcLeaderItem& item = m_items.ElementAt(i);
                 if (item.Name == part->name && item.ObjectId.IsEmpty()) {
@@ -292,7 +293,7 @@ INT CTmSpcLeader::ResolveItemObjects(CSpecification*, INT) {
             continue;
         if (part->flags & kPartIsPlaceholder)
             m_attachedId = id;
-        else if (!(part->flags2 & kPartHidden) || (part->flags & kPartShownAnyway))
+        else if (!(part->objectFlags() & kPartHidden) || (part->flags & kPartShownAnyway))
             shown.Add(id);
     }
     for (INT s = 0; s < shown.GetSize(); ++s) {
