@@ -258,6 +258,18 @@ HRESULT CTmSpcLeader::SetAttachedObjectId(const trmWorkID& id) {
     return S_OK;
 }
 
+// The first item still waiting for a part of that name takes the part.
+void CTmSpcLeader::MatchPendingItem(const TrmStringW& name, const trmWorkID& id) {
+    for (INT i = 0; i < m_items.GetSize(); ++i) {
+        SpcLeaderItem& item = m_items.ElementAt(i);
+        if (item.Name == name && item.ObjectId.IsEmpty()) {
+            item.ObjectId = TRMVariant(id);
+            item.Pending = 0;
+            return;
+        }
+    }
+}
+
 // The items follow the attached part and its components: pending items find their part by
 // name, and every component shown in the drawing that no item holds gets an item. The second
 // flag word of a part is its object flag word.
@@ -278,16 +290,8 @@ INT CTmSpcLeader::ResolveItemObjects(CSpecification*, INT) {
         ITmIfaceEB98CA4F* part = PartOf(id);
         if (!part)
             continue;
-        if (pending && !(part->flags & kPartIsPlaceholder) && !(part->objectFlags() & kPartHidden)) {
-            for (INT i = 0; i < m_items.GetSize(); ++i) {
-                SpcLeaderItem& item = m_items.ElementAt(i);
-                if (item.Name == part->name && item.ObjectId.IsEmpty()) {
-                    item.ObjectId = TRMVariant(id);
-                    item.Pending = 0;
-                    break;
-                }
-            }
-        }
+        if (pending && !(part->flags & kPartIsPlaceholder) && !(part->objectFlags() & kPartHidden))
+            MatchPendingItem(part->name, id);
         INT index;
         if (shown.Find(id, index))
             continue;

@@ -1,3 +1,4 @@
+// The position leader fixture: leaders, parts and specification entities in the active document.
 #include "leadertest.h"
 
 #include "specentity.h"

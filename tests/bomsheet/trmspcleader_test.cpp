@@ -171,6 +171,32 @@ TEST_F(LeaderEntityTest, SynchronisationBothWays) {
     EXPECT_EQ(leader->SyncWithSpecification(nullptr, 0), 0);
 }
 
+// The items follow the attached assembly: a pending item finds its component by name, every
+// other component shown in the drawing gets an item, a hidden one none.
+TEST_F(LeaderEntityTest, ItemsFollowTheComponentsOfTheAttachedPart) {
+    ITmIfaceEB98CA4F* pin = NewPart(u"Pin");
+    ITmIfaceEB98CA4F* plate = NewPart(u"Plate");
+    ITmIfaceEB98CA4F* hidden = NewPart(u"Hidden");
+    hidden->objectFlags() |= 0x8000000;
+    ITmIfaceEB98CA4F* assembly = NewPart(u"Assembly");
+    for (ITmIfaceEB98CA4F* part : {pin, plate, hidden})
+        assembly->components.Add(part->getWorkID());
+    CTmSpcLeader* leader = NewLeader();
+    SpcLeaderItem waiting = Item(-1);
+    waiting.Name = u"Pin";
+    waiting.Pending = 1;
+    leader->AddItem(waiting);
+    leader->SetAttachedObjectId(assembly->getWorkID());
+    EXPECT_EQ(leader->ResolveItemObjects(nullptr, 0), 1);
+    ASSERT_EQ(leader->GetItemCount(), 2);
+    SpcLeaderItem item;
+    leader->GetItem(0, item);
+    EXPECT_EQ(item.ObjectId.ToWorkID(), pin->getWorkID());
+    EXPECT_EQ(item.Pending, 0);
+    leader->GetItem(1, item);
+    EXPECT_EQ(item.ObjectId.ToWorkID(), plate->getWorkID());
+}
+
 // A copied leader brings snapshots of its records: a free id is recreated with the snapshot
 // (Position 0), a taken id is matched by name, mark and performance and left as it is, and
 // the project hears of both.
