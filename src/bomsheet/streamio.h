@@ -17,6 +17,7 @@ public:
     void Variant(TRMVariant& value) { Step(m_stream->readVariant(value)); }
     void Guid(GUID& guid) { Step(m_stream->readGuid(guid)); }
     void WorkID(trmWorkID& id) { Step(m_stream->readWorkID(id)); }
+    void Point(TmGePoint3d& point) { Step(m_stream->readPoint(point)); }
     void Nested(ITrmStream* target) { Step(m_stream->readStream(target)); }
     void Begin(WORD& major, WORD& minor) {
         WORD reserved = 0;
@@ -62,6 +63,7 @@ public:
     void Variant(const TRMVariant& value) { Step(m_stream->writeVariant(value)); }
     void Guid(const GUID& guid) { Step(m_stream->writeGuid(guid)); }
     void WorkID(const trmWorkID& id) { Step(m_stream->writeWorkID(id)); }
+    void Point(const TmGePoint3d& point) { Step(m_stream->writePoint(point)); }
     void Nested(ITrmStream* nested) { Step(m_stream->writeStream(nested)); }
     void Begin(WORD major, WORD minor) { Step(m_stream->beginBlock(major, minor, 0)); }
     void End() { Step(m_stream->endBlock()); }

@@ -453,8 +453,12 @@ void CTmSpcLeader::BindSnapshot(CSpecification* specification, INT recordId, Spc
     INT target = specification->AddRecord(recordId);
     bool found = false;
     if (target == -1) {
-        const TrmStringW name = values[kSpcFieldName].ToText();
-        const TrmStringW mark = values[kSpcFieldMark].ToText();
+        const auto text = [&values](INT field) {
+            const auto found = values.find(field);
+            return found == values.end() ? TrmStringW() : found->second.ToText();
+        };
+        const TrmStringW name = text(kSpcFieldName);
+        const TrmStringW mark = text(kSpcFieldMark);
         const auto performance = values.find(kSpcFieldPerformance);
         const INT execution = performance == values.end() ? -1 : performance->second.ToInt();
         const auto partition = values.find(kSpcFieldPartition);

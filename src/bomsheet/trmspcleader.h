@@ -171,6 +171,7 @@ private:
     void TellOwnerOfMove();
     bool StoreRecordSnapshot(CSpecification* specification, INT recordId);
     void ComputeItemZones(SpcRecordContent& content, const TrmStringW& zone);
+    void MatchPendingItem(const TrmStringW& name, const trmWorkID& id);
     void WriteRecordContent(CSpecification* specification);
     void ReadRecordContent(CSpecification* specification);
     void RemoveLinkedRecords(CSpecification* specification);

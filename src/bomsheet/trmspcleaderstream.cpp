@@ -124,8 +124,8 @@ HRESULT CTmSpcLeader::Save(ITrmStream* stream) {
     StreamWriter out(stream);
     out.Begin(kMajor, kMinor);
     out.Guid(m_savedDocumentId.Guid());
-    stream->writePoint(m_origin);
-    stream->writePoint(m_shelf);
+    out.Point(m_origin);
+    out.Point(m_shelf);
     out.Double(GetOriginPointSize());
     out.String(TrmStringW());
     out.Double(GetTextOblique());
@@ -161,10 +161,8 @@ HRESULT CTmSpcLeader::Save(ITrmStream* stream) {
 // Fields 2 to 14, which every version has; the items are sized by a checked count.
 static void ReadCommonFields(StreamReader& in, ITrmStream* stream, CTmSpcLeader::LoadedBlock& block) {
     in.Guid(block.documentGuid);
-    if (in.Ok())
-        in.Fail(stream->readPoint(block.origin));
-    if (in.Ok())
-        in.Fail(stream->readPoint(block.shelf));
+    in.Point(block.origin);
+    in.Point(block.shelf);
     TrmStringW dropped;
     in.Double(block.pointSize);
     in.String(dropped);

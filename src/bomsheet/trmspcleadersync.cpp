@@ -258,8 +258,21 @@ HRESULT CTmSpcLeader::SetAttachedObjectId(const trmWorkID& id) {
     return S_OK;
 }
 
+// The first item still waiting for a part of that name takes the part.
+void CTmSpcLeader::MatchPendingItem(const TrmStringW& name, const trmWorkID& id) {
+    for (INT i = 0; i < m_items.GetSize(); ++i) {
+        SpcLeaderItem& item = m_items.ElementAt(i);
+        if (item.Name == name && item.ObjectId.IsEmpty()) {
+            item.ObjectId = TRMVariant(id);
+            item.Pending = 0;
+            return;
+        }
+    }
+}
+
 // The items follow the attached part and its components: pending items find their part by
-// name, and every component shown in the drawing that no item holds gets an item.
+// name, and every component shown in the drawing that no item holds gets an item. The second
+// flag word of a part is its object flag word.
 INT CTmSpcLeader::ResolveItemObjects(CSpecification*, INT) {
     bool pending = false;
     for (INT i = 0; i < m_items.GetSize() && !pending; ++i)
@@ -277,22 +290,14 @@ INT CTmSpcLeader::ResolveItemObjects(CSpecification*, INT) {
         ITmIfaceEB98CA4F* part = PartOf(id);
         if (!part)
             continue;
-        if (pending && !(part->flags & kPartIsPlaceholder) && !(part->flags2 & kPartHidden)) {
-            for (INT i = 0; i < m_items.GetSize(); ++i) {
-                SpcLeaderItem& item = m_items.ElementAt(i);
-                if (item.Name == part->name && item.ObjectId.IsEmpty()) {
-                    item.ObjectId = TRMVariant(id);
-                    item.Pending = 0;
-                    break;
-                }
-            }
-        }
+        if (pending && !(part->flags & kPartIsPlaceholder) && !(part->objectFlags() & kPartHidden))
+            MatchPendingItem(part->name, id);
         INT index;
         if (shown.Find(id, index))
             continue;
         if (part->flags & kPartIsPlaceholder)
             m_attachedId = id;
-        else if (!(part->flags2 & kPartHidden) || (part->flags & kPartShownAnyway))
+        else if (!(part->objectFlags() & kPartHidden) || (part->flags & kPartShownAnyway))
             shown.Add(id);
     }
     for (INT s = 0; s < shown.GetSize(); ++s) {

@@ -181,7 +181,7 @@ TEST_F(DocumentFileTest, EntityParametersAreSavedWithTheDocument) {
     TrmStringW separator;
     EXPECT_EQ(params->getString(separator, 5051), S_OK);
     EXPECT_EQ(separator, u", ");
-    EXPECT_EQ(params->getInt(5045), 0) << "the reset value was not kept";
+    EXPECT_EQ(params->getInt(5045), gpTmDefParamManager->getInt(5045)) << "the reset value was not kept";
     EXPECT_EQ(params->getString(separator, 5099), S_FALSE);
     EXPECT_TRUE(separator.IsEmpty());
 

@@ -71,5 +71,10 @@ namespace trm {
 
 // A new recording drawing context with one reference in `*graphics`.
 HRESULT CreateRecordingGraphics(ITmGraphics** graphics);
+// What was drawn, painted on a white sheet (`pixelsPerUnit` pixels per drawing unit, y up) and
+// written as a PNG file; false when there is nothing drawn or the file cannot be written.
+bool WriteDrawingPng(const std::vector<TmDrawnItem>& items, const std::string& path, double pixelsPerUnit = 4.0);
+// Every entity of the document drawn into one recording context and written the same way.
+bool WriteDocumentDrawingPng(ITmDocument* document, const std::string& path, double pixelsPerUnit = 4.0);
 
 }  // namespace trm

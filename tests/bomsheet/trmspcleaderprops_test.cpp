@@ -1,0 +1,208 @@
+// The leader's named properties: names, values and descriptors, the choice texts, and the
+// position edit that renumbers a record and sets its count.
+#include <gtest/gtest.h>
+
+#include "leadertest.h"
+#include "tmspecification.h"
+#include "win/hostidentity.h"
+
+namespace bomsheet::test {
+namespace {
+
+class LeaderPropertiesTest : public LeaderTest {
+protected:
+    void SetUp() override {
+        LeaderTest::SetUp();
+        // The document keeps the specification.
+        trm::SetCurrentHost(trm::kInventorHost);
+        m_spec = TRM_GetDocSpecification(nullptr);
+        m_spec->CreateDefaultStyle(kSpcTypeSimple);
+    }
+    void TearDown() override {
+        m_spec->Release();
+        LeaderTest::TearDown();
+    }
+    // A leader showing the records, brought in step with the specification.
+    CTmSpcLeader* Showing(std::initializer_list<INT> records) {
+        CTmSpcLeader* leader = NewLeader(records);
+        leader->SyncWithSpecification(m_spec, 1);
+        m_spec->UpdateRecordContent(TRMVariant(leader->getWorkID()));
+        leader->SyncWithSpecification(m_spec, 0);
+        return leader;
+    }
+    std::string Position(CTmSpcLeader* leader, INT record) {
+        TRMVariant value;
+        const HRESULT result = leader->GetProperty(PositionName(record).GetString(), value);
+        return result == S_OK ? Utf8(value.ToText()) : "E_NOTIMPL";
+    }
+    static TrmStringW PositionName(INT record) {
+        TrmStringW name;
+        name.Format(u"TmPropLeaderPos%d", record);
+        return name;
+    }
+
+    CTmSpecification* m_spec = nullptr;
+};
+
+TEST_F(LeaderPropertiesTest, NamesValuesAndChoices) {
+    const INT record = Add(m_spec, {{kSpcFieldPosition, TRMVariant(3)}});
+    const INT unnumbered = Add(m_spec, {});
+    CTmSpcLeader* leader = Showing({record, unnumbered});
+    TrmArray<TrmStringW> names;
+    leader->GetPropertyNames(names);
+    std::string joined;
+    for (INT i = 0; i < names.GetSize(); ++i)
+        joined += Utf8(names.GetAt(i)) + ";";
+    EXPECT_EQ(joined, "Origin point size;Text style;Text height;Text oblique;Text color;Baloon orientation;"
+                      "Items orientation;Number orientation;TmPropLeaderPos" + std::to_string(unnumbered) +
+                      ";TmPropLeaderPos" + std::to_string(record) + ";");
+    TrmArray<INT> ids;
+    leader->GetPropertyIds(ids);
+    ASSERT_EQ(ids.GetSize(), 12);
+    EXPECT_EQ(ids.GetAt(0), 5055);
+    EXPECT_EQ(ids.GetAt(11), 5065);
+
+    EXPECT_EQ(Position(leader, record), "3");
+    EXPECT_EQ(Position(leader, unnumbered), "x");
+    EXPECT_EQ(Position(leader, 999), "E_NOTIMPL");
+
+    struct Case {
+        LPCWSTR name;
+        LPCWSTR value;
+        HRESULT result;
+        const char* after;
+    };
+    const Case cases[] = {
+        {u"Baloon orientation", u"Vertical", S_OK, "Vertical"},
+        {u"Baloon orientation", u"Diagonal", E_INVALIDARG, "Vertical"},
+        {u"Items orientation", u"Top/Left", S_OK, "Top/Left"},
+        {u"Number orientation", u"Descending", S_OK, "Descending"},
+        {u"Number orientation", u"descending", E_INVALIDARG, "Descending"},
+        {u"Text style", u"Narrow", S_OK, "Narrow"},
+        {u"Text height", u"7", S_OK, "7"},
+        {u"Text colour", u"1", E_NOTIMPL, "E_NOTIMPL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf8(c.name) + "=" + Utf8(c.value));
+        EXPECT_EQ(leader->SetProperty(c.name, TRMVariant(c.value)), c.result);
+        TRMVariant value;
+        const HRESULT read = leader->GetProperty(c.name, value);
+        EXPECT_EQ(read == S_OK ? Utf8(value.ToText()) : "E_NOTIMPL", c.after);
+    }
+    // The number order changed alone.
+    EXPECT_EQ(leader->GetNumberOrder(), 2);
+    EXPECT_EQ(leader->GetTextPosition(), 2);
+    // A text style given as a number is not taken.
+    EXPECT_EQ(leader->SetProperty(u"Text style", TRMVariant(3)), E_NOTIMPL);
+
+    TrmStringW name;
+    EXPECT_EQ(leader->GetIndexedPropertyName(999, name), S_OK);
+    EXPECT_EQ(Utf8(name), "TmPropLeaderPos999");
+    EXPECT_EQ(leader->GetIndexedPropertyName(1000, name), E_INVALIDARG);
+}
+
+TEST_F(LeaderPropertiesTest, Descriptors) {
+    const INT first = Add(m_spec, {});
+    const INT second = Add(m_spec, {});
+    CTmSpcLeader* leader = Showing({first, second});
+    const TrmStringW secondName = PositionName(second);
+    struct Case {
+        LPCWSTR name;
+        HRESULT result;
+        INT kind;
+        const char* caption;
+        INT choices;
+    };
+    const Case cases[] = {
+        {u"Text style", S_OK, 8, "Text style", 0},
+        {u"Origin point size", S_OK, 2, "Origin point size", 0},
+        {u"Text height", S_OK, 43, "Text height", 0},
+        {u"Text color", S_OK, 5, "Text color", 0},
+        {u"Baloon orientation", S_OK, 22, "Multi-balloon orientation", 2},
+        {u"Items orientation", S_OK, 22, "Text position", 3},
+        {u"Number orientation", S_OK, 22, "Sort order", 3},
+        {secondName.GetString(), S_OK, 3, "Position 2", 0},
+        {u"TmPropLeaderPos12", S_OK, 0, "", 0},
+        {u"TmPropLeaderPosX", E_FAIL, 0, "", 0},
+        {u"Colour", E_NOTIMPL, 0, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf8(c.name));
+        TmPropertyInfo info;
+        EXPECT_EQ(leader->GetPropertyInfo(c.name, &info), c.result);
+        EXPECT_EQ(info.kind, c.kind);
+        EXPECT_EQ(Utf8(info.caption), c.caption);
+        EXPECT_EQ(info.choices.TextArray().GetSize(), c.choices);
+        EXPECT_EQ(info.notHandled, c.result == E_NOTIMPL ? 1 : 0);
+    }
+    TmPropertyInfo info;
+    leader->GetPropertyInfo(secondName.GetString(), &info);
+    EXPECT_EQ(info.recordId, second);
+    leader->GetPropertyInfo(u"Items orientation", &info);
+    EXPECT_EQ(Utf8(info.choices.TextArray().GetAt(1)), "Bottom/Right");
+}
+
+// The position edit: "P(C)" renumbers and sets the count and shows it; "P" alone keeps the
+// count (only a shown count stops showing); a taken position, a bad text or a text still being
+// typed change no record.
+TEST_F(LeaderPropertiesTest, PositionEdit) {
+    const INT record = Add(m_spec, {{kSpcFieldPosition, TRMVariant(1)}, {kSpcFieldCount, TRMVariant(1)}});
+    const INT other = Add(m_spec, {{kSpcFieldPosition, TRMVariant(13)}});
+    CTmSpcLeader* leader = Showing({record});
+    const TrmStringW name = PositionName(record);
+    struct Case {
+        LPCWSTR text;
+        HRESULT result;
+        INT position;
+        INT count;
+        bool showCount;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {u"12(3)", S_OK, 12, 3, true, "12(3)"},
+        {u"12", S_OK, 12, 3, false, "12"},
+        {u"14", S_OK, 14, 3, false, "14"},
+        {u"13", S_FALSE, 14, 3, false, "14"},
+        {u"(3)", S_FALSE, 14, 3, false, "14"},
+        {u"15)(2", S_FALSE, 14, 3, false, "14"},
+        {u"15(-2)", S_FALSE, 14, 3, false, "14"},
+        {u"a", S_FALSE, 14, 3, false, "14"},
+        {u"16\x0E", S_FALSE, 14, 3, false, "14"},
+        {u"0(2)", S_OK, 0, 2, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf8(c.text));
+        EXPECT_EQ(leader->SetProperty(name, TRMVariant(c.text)), c.result);
+        EXPECT_EQ(Get(m_spec, record, kSpcFieldPosition).ToInt(), c.position);
+        EXPECT_EQ(Get(m_spec, record, kSpcFieldCount).ToInt(), c.count);
+        EXPECT_EQ(Get(m_spec, record, kSpcFieldShowCount).ToBool(), c.showCount);
+        SpcLeaderItem item;
+        leader->GetItem(0, item);
+        EXPECT_EQ(Utf8(item.Label), c.shown);
+    }
+    EXPECT_EQ(Get(m_spec, other, kSpcFieldPosition).ToInt(), 13);
+    EXPECT_EQ(leader->SetProperty(name, TRMVariant(u"0(2.5)")), S_OK);
+    EXPECT_DOUBLE_EQ(Get(m_spec, record, kSpcFieldCount).ToDouble(), 2.5);
+    // The text being typed is what the leader shows while the in-place edit runs.
+    ASSERT_EQ(InPlaceEditItems().GetSize(), 0);
+    leader->SetProperty(name, TRMVariant(u"16\x0E"));
+    ASSERT_EQ(InPlaceEditItems().GetSize(), 1);
+    EXPECT_EQ(Utf8(InPlaceEditItems().GetAt(0).Label), "16\x0E");
+    EXPECT_EQ(leader->SetProperty(u"TmPropLeaderPos77", TRMVariant(u"5")), S_FALSE);
+}
+
+// With counts kept in the leader, "P(C)" sets the item's count.
+TEST_F(LeaderPropertiesTest, PositionEditWithCountsInTheLeader) {
+    Document()->getParams()->setDefaultValue(kLeaderItemCounts, TRMVariant(true));
+    const INT record = Add(m_spec, {{kSpcFieldPosition, TRMVariant(1)}, {kSpcFieldCount, TRMVariant(8)}});
+    CTmSpcLeader* leader = Showing({record});
+    EXPECT_EQ(leader->SetProperty(PositionName(record), TRMVariant(u"4(2)")), S_OK);
+    SpcLeaderItem item;
+    leader->GetItem(0, item);
+    EXPECT_EQ(item.Count, 2);
+    EXPECT_EQ(Utf8(item.Label), "4(2)");
+    EXPECT_EQ(Get(m_spec, record, kSpcFieldCount).ToInt(), 8);
+}
+
+}  // namespace
+}  // namespace bomsheet::test
