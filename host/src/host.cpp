@@ -90,6 +90,8 @@ int Host::Run() {
         m_failed = true;
     }
     SaveDocument();
+    if (m_document)
+        m_document->Close();
     UnloadPlugins();
     return m_failed ? kExitFailed : kExitOk;
 }

@@ -76,4 +76,13 @@ bool PlatformSession::Save(std::string& error) {
     return false;
 }
 
+// The objects of plug-ins go with the document before their code is unloaded.
+void PlatformSession::Close() {
+    if (!m_document)
+        return;
+    gpTmDocManager->closeDocument(m_document);
+    m_document->Release();
+    m_document = nullptr;
+}
+
 }  // namespace trm::host

@@ -64,6 +64,15 @@ bool IsJoinable(const TrmArray<TmRouteSegment>& segments) {
     return (arcs == 0 && lines <= 3) || (arcs == 1 && lines == 0);
 }
 
+// Exactly two segments, both lines, parallel or anti-parallel.
+bool AreTwoParallelLines(const TrmArray<TmRouteSegment>& segments) {
+    if (segments.GetSize() != 2)
+        return false;
+    const TmGeLineSeg3d* a = segments.GetData()[0].geometry.AsLineSeg();
+    const TmGeLineSeg3d* b = segments.GetData()[1].geometry.AsLineSeg();
+    return a && b && (a->endPoint() - a->startPoint()).isParallelTo(b->endPoint() - b->startPoint());
+}
+
 }  // namespace
 
 void trmCmdPiping::SwitchMode(INT mode) {
@@ -533,9 +542,7 @@ bool trmCmdPiping::AcceptPoint(const PipeGeometryItem& input) {
         accepted = PrepareBending(request);
         break;
     }
-    case kModeCombineCollinear:
-        accepted = segments.GetSize() == 2 && segments.GetAt(0).geometry.AsLineSeg() && segments.GetAt(1).geometry.AsLineSeg();
-        break;
+    case kModeCombineCollinear: accepted = AreTwoParallelLines(segments); break;
     default: break;
     }
     if (accepted)

@@ -81,6 +81,9 @@ TEST_F(PlatformSessionTest, TheDocumentIsOpenedAtTheStartAndSavedAtTheEnd) {
     EXPECT_EQ(RunScript("", path), trm::host::kExitOk) << m_err.str();
     EXPECT_EQ(FileText(path), saved);
 
+    // The document is closed before the plug-ins whose objects it holds are unloaded.
+    EXPECT_EQ(gpTmDocManager->documentCount(), 0);
+
     // A failed session leaves the file alone.
     EXPECT_EQ(RunScript("command nosuch\n", path + ".new"), trm::host::kExitFailed);
     EXPECT_FALSE(std::filesystem::exists(path + ".new"));

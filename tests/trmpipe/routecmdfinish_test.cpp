@@ -48,6 +48,30 @@ TEST_F(PipingFinishTest, FinishingKeepsThePositionAndEndsTheRunWithACommit) {
     EXPECT_TRUE(header.objectId.IsNull());
 }
 
+// Builders whose diameter change always fails.
+class RefusingFittings : public IPipingFittings {
+public:
+    HRESULT LoadPipelineTypes(TrmArray<PipelineSettings>&) override { return S_OK; }
+    bool ReloadRouteSettings() override { return false; }
+    bool ApplyNewDiameter(trmCmdPiping&) override { return false; }
+    void ReapplyPipelineParameters(trmCmdPiping&) override {}
+    void SetRoutePartsState(trmCmdPiping&, INT) override {}
+    bool BuildTubes(trmCmdPiping&) override { return true; }
+    void UpdateAfterChange(trmCmdPiping&) override {}
+};
+
+// A consequence that fails does not stop the finish: the run still commits, the change bit stays
+// set with the route, and the problems are reported.
+TEST_F(PipingFinishTest, AFailedConsequenceStillFinishesWithACommit) {
+    RefusingFittings fittings;
+    SetPipingFittings(&fittings);
+    Route().GetPipelineSettings().B = 48.0;
+    EXPECT_TRUE(Command().FinishEditing());
+    SetPipingFittings(nullptr);
+    EXPECT_TRUE(Command().CommitRequested());
+    EXPECT_EQ(StateWord() & 0x8, 0x8u);
+}
+
 TEST_F(PipingFinishTest, ALimitChangeLeavesItsRederiveBits) {
     StateWord() |= 0x8000000 | 0x400;
     Route().GetPipelineSettings().Lmax = 6000.0;

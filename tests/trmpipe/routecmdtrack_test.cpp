@@ -232,6 +232,60 @@ TEST_F(PipingTrackTest, ATypedValueSplitsWhereItSays) {
     EXPECT_FALSE(Command().ApplyTypedValue(12.0));
 }
 
+// What a mode accepts under the cursor: a table of route elements by mode.
+TEST_F(PipingTrackTest, EachModeAcceptsItsElementsUnderTheCursor) {
+    // A corner between two lines, a straight run through a point, and a bend.
+    const INT a = Point(0, 0), corner = Point(100, 0), b = Point(100, 100);
+    const INT first = Line(a, corner);
+    Line(corner, b);
+    const INT c = Point(0, 300), through = Point(50, 300), d = Point(100, 300);
+    Line(c, through);
+    Line(through, d);
+    Command().SetBendRadius(20.0);
+    State().mode = kModeMakeBending;
+    const INT e = Point(0, 600), f = Point(100, 600), g = Point(100, 700);
+    Line(e, f);
+    Line(f, g);
+    ASSERT_TRUE(Command().MakeBending(f));
+    TmRoutePoint bent;
+    Route().GetPoint(f, bent);
+    const INT arc = bent.startingSegments.GetAt(0);
+    ASSERT_TRUE(Route().RedrawAllPoints(true));
+    const auto objectOf = [&](INT id, bool point) {
+        if (point)
+            return Route().GetGeometry().points.PLookup(id)->drawnObjectId;
+        return Route().GetGeometry().segments.PLookup(id)->drawnObjectId;
+    };
+    const struct {
+        INT mode;
+        INT element;
+        bool isPoint;
+        BYTE accepted;
+    } cases[] = {
+        {kModeMakeBending, corner, true, 1},         {kModeMakeBending, through, true, 0},
+        {kModeMakeBending, a, true, 0},              {kModeCombineCollinear, through, true, 1},
+        {kModeCombineCollinear, a, true, 0},         {kModeCombineCollinear, corner, true, 0},
+        {kModeRemoveBending, arc, false, 1},
+        {kModeRemoveBending, first, false, 0},       {kModeContinueFromPoint, a, true, 1},
+        {kModeContinueFromPoint, corner, true, 1},   {kModeSerialBuilding, corner, true, 0},
+        {kModeSerialBuilding, first, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " element " << c.element);
+        State().mode = c.mode;
+        State().currentIds[kPickedPoint] = State().currentIds[kPickedSegment] = -1;
+        PipeGeometryItem input;
+        input.objectId = objectOf(c.element, c.isPoint);
+        BYTE accept = 1;
+        ASSERT_EQ(Command().OnMonitorInput(&input, &accept, nullptr), S_OK);
+        EXPECT_EQ(accept, c.accepted);
+        if (c.accepted) {
+            const INT picked = State().currentIds[c.isPoint ? kPickedPoint : kPickedSegment];
+            EXPECT_EQ(picked, c.element);
+        }
+    }
+}
+
 TEST_F(PipingTrackTest, OneShotModesReturnToTheModeBeforeThem) {
     State().mode = kModeSerialBuilding;
     Command().SwitchMode(kModeMakeBending);

@@ -34,6 +34,8 @@ public:
     virtual bool Open(const std::string& path, std::string& error) = 0;
     // Writes the document back to its file; false with the reason.
     virtual bool Save(std::string& error) = 0;
+    // Closes the document while the plug-ins whose objects it holds are still loaded.
+    virtual void Close() {}
 };
 
 // Exit codes of the host program.
