@@ -1,7 +1,8 @@
-// A specification of 10,000 records in the standard partitions: sorting and position numbering,
-// and the specification stream written and read back.
+// A caption from the module's string table; a specification of 10,000 records in the standard
+// partitions: sorting and position numbering, and the specification stream written and read back.
 #include <benchmark/benchmark.h>
 
+#include "bomsheetmodule.h"
 #include "specstyle.h"
 #include "stylestorage.h"
 #include "trmspecification/specification.h"
@@ -44,6 +45,14 @@ CSpecification* Filled() {
     }
     return specification;
 }
+
+// One caption from the module's string table, as the loaders take every title field's caption.
+void LoadCaption(benchmark::State& state) {
+    RegisterModule();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(LoadModuleString(57707));
+}
+BENCHMARK(LoadCaption);
 
 void SortAndRenumber(benchmark::State& state) {
     CSpecification* specification = Filled();

@@ -123,8 +123,10 @@ HRESULT CManipulationTools::BuildAxis(trmGeomEntArray& axis) {
             } candidates[] = {{u1, 4 * a}, {u1, 4 * std::fabs(a)}, {u2, 4 * a}, {u2, 4 * std::fabs(a)}};
             bool found = false;
             for (const auto& candidate : candidates) {
+                if (candidate.sweep <= 0)
+                    continue;
                 const TmGeCircArc3d arc(c, m_PlaneNormal, candidate.from, entry.radius, 0, candidate.sweep);
-                if (candidate.sweep > 0 && ArcMatchesBulge(p, q, entry.bulge, arc)) {
+                if (ArcMatchesBulge(p, q, entry.bulge, arc)) {
                     element.SetArc(arc);
                     found = true;
                     break;

@@ -480,8 +480,10 @@ private:
             text.Empty();
             return S_OK;
         }
-        WCHAR* buffer = text.GetBuffer(static_cast<int>(count));
-        Take(buffer, count * sizeof(WCHAR));
+        // TakeCount has checked that the units lie within reach.
+        const std::size_t bytes = std::size_t{count} * sizeof(WCHAR);
+        std::memcpy(text.GetBuffer(static_cast<int>(count)), m_bytes.data() + m_position, bytes);
+        m_position += bytes;
         text.ReleaseBuffer(static_cast<int>(count));
         return S_OK;
     }

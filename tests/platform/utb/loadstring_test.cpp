@@ -51,6 +51,15 @@ TEST_F(LoadStringTest, MissingIdLeavesTheTextEmpty) {
     EXPECT_TRUE(TrmStringW(57713, nullptr).IsEmpty());
 }
 
+// Look-ups keep the table they found last: a table taken away or put back must be seen at once.
+TEST_F(LoadStringTest, ATableRemovedOrRegisteredAgainIsSeenByTheNextLookUp) {
+    EXPECT_EQ(Utf8(TrmStringW(57713, m_module)), "Enter the precision value");
+    trm::UnregisterModuleResources(u"UtbTest.dll");
+    EXPECT_TRUE(TrmStringW(57713, m_module).IsEmpty());
+    trm::RegisterModuleResources(u"UtbTest.dll", TrmModuleResources());
+    EXPECT_EQ(Utf8(TrmStringW(57713, m_module)), "Enter the precision value");
+}
+
 TEST_F(LoadStringTest, LoadsLongTextsWhole) {
     const TrmStringW text(57714, m_module);
     EXPECT_EQ(text.GetLength(), 611);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "utb/elements.h"
 #include "utb/memtracker.h"
@@ -44,6 +46,34 @@ TEST_F(TrmMemTest, AccountsLiveBlocksPerSiteAndReportsLeaks) {
     EXPECT_EQ(mem.LeakReport(mark), "");
     EXPECT_EQ(mem.Total().blocks, before.blocks);
     EXPECT_EQ(mem.Total().bytes, before.bytes);
+}
+
+// A process with one thread takes no lock; once it has more, the accounting must still add up.
+TEST_F(TrmMemTest, AccountsBlocksOfSeveralThreadsAtOnce) {
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 2000;
+    std::vector<std::vector<void*>> kept(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&kept, t, this] {
+            for (int i = 0; i < kRounds; ++i) {
+                void* block = mem.Alloc(24, "threaded", 1, 0);
+                if (i % 100 == 0)
+                    kept[t].push_back(block);
+                else
+                    mem.Free(mem.Realloc(block, 48, "threaded", 2), "threaded", 3, 0);
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(mem.Usage("threaded", 1).blocks, kThreads * kRounds / 100);
+    EXPECT_EQ(mem.Usage("threaded", 2).blocks, 0);
+    for (const std::vector<void*>& blocks : kept) {
+        for (void* block : blocks)
+            mem.Free(block, "threaded", 3, 0);
+    }
+    EXPECT_EQ(mem.Usage("threaded", 1).bytes, 0u);
 }
 
 TEST_F(TrmMemTest, ReallocKeepsContentsUpToTheSmallerSize) {

@@ -9,6 +9,7 @@
 #include "win/eventlog.h"
 #include "win/module.h"
 #include "win/text.h"
+#include "win/unloads.h"
 
 namespace {
 
@@ -195,6 +196,22 @@ TEST_F(ModuleTest, ModuleFromAddressFindsTheLibraryHoldingIt) {
     EXPECT_EQ(trm::ModuleFromAddress(&onStack), nullptr);
     EXPECT_EQ(trm::ModuleFromAddress(nullptr), nullptr);
     FreeLibrary(module);
+}
+
+// Look-ups by address remember libraries until one is unloaded; a load count dropped is not that.
+TEST_F(ModuleTest, UnloadCountMovesWhenALibraryLeavesMemoryOnly) {
+    const std::uint64_t before = trm::ModuleUnloadCount().load();
+    const HMODULE module = LoadLibraryW(u"TestPlugin.dll");
+    ASSERT_EQ(LoadLibraryW(u"TestPlugin.dll"), module);
+    const void* inside = trm::ProcAs<const void* (*)()>(GetProcAddress(module, "PluginAddress"))();
+    EXPECT_EQ(trm::ModuleFromAddress(inside), module);
+    EXPECT_TRUE(FreeLibrary(module));
+    EXPECT_EQ(trm::ModuleUnloadCount().load(), before);
+    EXPECT_EQ(trm::ModuleFromAddress(inside), module);
+    EXPECT_TRUE(FreeLibrary(module));
+    EXPECT_EQ(trm::ModuleUnloadCount().load(), before + 1);
+    EXPECT_EQ(LoadLibraryW(u"NoSuchPlugin.dll"), nullptr);
+    EXPECT_EQ(trm::ModuleUnloadCount().load(), before + 1);
 }
 
 }  // namespace
