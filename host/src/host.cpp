@@ -90,6 +90,9 @@ int Host::Run() {
         m_failed = true;
     }
     SaveDocument();
+    // The document goes first: objects of a plug-in cannot outlive its code.
+    if (m_document)
+        m_document->Close();
     UnloadPlugins();
     return m_failed ? kExitFailed : kExitOk;
 }

@@ -66,4 +66,12 @@ bool PlatformSession::Save(std::string& error) {
     return false;
 }
 
+void PlatformSession::Close() {
+    if (!m_document)
+        return;
+    gpTmDocManager->closeDocument(m_document);
+    m_document->Release();
+    m_document = nullptr;
+}
+
 }  // namespace trm::host

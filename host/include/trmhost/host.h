@@ -34,6 +34,8 @@ public:
     virtual bool Open(const std::string& path, std::string& error) = 0;
     // Writes the document back to its file; false with the reason.
     virtual bool Save(std::string& error) = 0;
+    // Closes the document, so that the objects plug-ins keep in it go before the plug-ins do.
+    virtual void Close() = 0;
 };
 
 // Exit codes of the host program.

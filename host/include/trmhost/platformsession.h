@@ -21,6 +21,7 @@ public:
     std::optional<HRESULT> Run(const std::u16string& name, const std::vector<std::u16string>& args) override;
     bool Open(const std::string& path, std::string& error) override;
     bool Save(std::string& error) override;
+    void Close() override;
 
 private:
     ITmDocument* m_document = nullptr;  // one reference held
