@@ -90,6 +90,7 @@ int Host::Run() {
         m_failed = true;
     }
     SaveDocument();
+    // The document goes first: objects of a plug-in cannot outlive its code.
     if (m_document)
         m_document->Close();
     UnloadPlugins();

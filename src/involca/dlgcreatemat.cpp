@@ -6,6 +6,7 @@
 #include "dlgcreatemat.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "dlgservices.h"
 #include "gearformulas.h"
@@ -15,6 +16,9 @@
 #include "win/afxcmn.h"
 
 namespace {
+
+constexpr GearTip kTips[] = {{IDC_CM_PIC_SIGFLIMB, 40067}, {IDC_CM_PIC_YG, 40068}, {IDC_CM_PIC_YD, 40069},
+                             {IDC_CM_PIC_SF, 40070},       {IDC_CM_PIC_SIGFST, 45638}, {ID_GEAR_HELP, IDS_TIP_HELP}};
 
 constexpr double kSteelTable[kSteelRowCount][11] = {
     {950, 0.75, 0.6, 1, 1.05, 1.1, 1.3, 1.55, 1, 1.2, 2800},
@@ -120,6 +124,7 @@ BEGIN_MESSAGE_MAP(CdlgCreateMat, CDialog)
     ON_WM_HELPINFO()
     ON_WM_MEASUREITEM()
     ON_WM_DRAWITEM()
+    ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTW, 0, 0xFFFF, OnToolTipText)
 END_MESSAGE_MAP()
 
 CdlgCreateMat::CdlgCreateMat(GearMaterial* material, CWnd* parent)
@@ -130,6 +135,7 @@ CdlgCreateMat::~CdlgCreateMat() = default;
 BOOL CdlgCreateMat::OnInitDialog() {
     CDialog::OnInitDialog();
     SetWindowText(LoadResourceText(IDS_CREATEMAT_TITLE));
+    EnableToolTips(TRUE);
     OpenGearDialog(*this, u"CreateMat", IDD_CREATEMAT);
     for (int group = 0; group < kSteelGroupCount; ++group)
         SendDlgItemMessage(IDC_CM_GROUPS, LB_ADDSTRING, 0,
@@ -307,4 +313,9 @@ void CdlgCreateMat::OnDrawItem(int id, LPDRAWITEMSTRUCT draw) {
         dc->LineTo(item.right - kSeparatorInset, item.bottom - kSeparatorInset);
     }
     dc->RestoreDC(saved);
+}
+
+BOOL CdlgCreateMat::OnToolTipText(UINT, NMHDR* header, LRESULT* result) {
+    *result = 0;
+    return GearToolTipText(header, kTips, static_cast<int>(std::size(kTips)));
 }

@@ -50,6 +50,7 @@ protected:
     void OnRowChange();
     void OnAutoFill();
     void OnDestroy();
+    BOOL OnToolTipText(UINT id, NMHDR* header, LRESULT* result);
     BOOL OnHelpInfo(HELPINFO* info);
     void OnMeasureItem(int id, LPMEASUREITEMSTRUCT measure);
     void OnDrawItem(int id, LPDRAWITEMSTRUCT draw);

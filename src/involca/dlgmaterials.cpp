@@ -2,6 +2,7 @@
 // filled in table order, new ones appended, deleted ones removed from both, never re-sorted.
 #include "dlgmaterials.h"
 
+#include <iterator>
 #include <new>
 
 #include "dlgmatprop.h"
@@ -14,6 +15,11 @@
 #include "win/afxcmn.h"
 
 namespace {
+
+constexpr GearTip kTips[] = {{ID_MAT_NEW, IDS_TIP_NEW_MATERIAL},
+                             {ID_MAT_DELETE, IDS_TIP_DELETE_MATERIAL},
+                             {ID_MAT_EDIT, IDS_TIP_EDIT},
+                             {ID_GEAR_HELP, IDS_TIP_HELP}};
 
 constexpr int kColumnWidth = 80;
 constexpr int kCellBorder = 30;
@@ -108,6 +114,7 @@ BEGIN_MESSAGE_MAP(CdlgMaterials, CDialog)
     ON_NOTIFY(VXTLN_ENDEDIT, IDC_MAT_LIST, OnEndEdit)
     ON_NOTIFY(VXTLN_GETCHOICES, IDC_MAT_LIST, OnGetChoices)
     ON_NOTIFY(VXTLN_SELCHANGED, IDC_MAT_LIST, OnSelChanged)
+    ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTW, 0, 0xFFFF, OnToolTipText)
 END_MESSAGE_MAP()
 
 CdlgMaterials::CdlgMaterials(ITmGearMaterialManager* manager, INT& index, CWnd* parent)
@@ -122,6 +129,7 @@ void CdlgMaterials::DoDataExchange(CDataExchange* dx) {
 BOOL CdlgMaterials::OnInitDialog() {
     CDialog::OnInitDialog();
     SetWindowText(LoadResourceText(IDS_MATERIALS_TITLE));
+    EnableToolTips(TRUE);
     m_pHelpBar = NewDialogToolBar(*this, IDC_MAT_HELPBAR, 0, ID_GEAR_HELP, "dlgmaterials", __LINE__);
     const int images[] = {8, 9, 0, 6};
     const UINT commands[] = {ID_MAT_NEW, ID_MAT_DELETE, 0, ID_MAT_EDIT};
@@ -295,4 +303,9 @@ void CdlgMaterials::OnDestroy() {
     FreeDialogToolBar(m_pMaterialBar);
     FreeDialogToolBar(m_pHelpBar);
     CDialog::OnDestroy();
+}
+
+BOOL CdlgMaterials::OnToolTipText(UINT, NMHDR* header, LRESULT* result) {
+    *result = 0;
+    return GearToolTipText(header, kTips, static_cast<int>(std::size(kTips)));
 }

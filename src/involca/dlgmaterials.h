@@ -36,6 +36,7 @@ protected:
     void OnHelp();
     BOOL OnHelpInfo(HELPINFO* info);
     void OnDestroy();
+    BOOL OnToolTipText(UINT id, NMHDR* header, LRESULT* result);
     void OnEndEdit(NMHDR* header, LRESULT* result);
     void OnGetChoices(NMHDR* header, LRESULT* result);
     void OnSelChanged(NMHDR* header, LRESULT* result);

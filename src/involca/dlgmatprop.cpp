@@ -3,6 +3,8 @@
 // filter that keeps letters out of the number edits.
 #include "dlgmatprop.h"
 
+#include <iterator>
+
 #include "dlgcreatemat.h"
 #include "dlgservices.h"
 #include "gearservices.h"
@@ -11,6 +13,8 @@
 #include "win/afxcmn.h"
 
 namespace {
+
+constexpr GearTip kTips[] = {{ID_GEAR_AUTOMATIC, IDS_TIP_AUTOMATIC}, {ID_GEAR_HELP, IDS_TIP_HELP}};
 
 constexpr UINT kAutomaticImage = 1;
 constexpr UINT kHelpImage = 0;
@@ -53,6 +57,7 @@ BEGIN_MESSAGE_MAP(CdlgMatProp, CDialog)
     ON_BN_CLICKED(IDC_MP_NO_TREATMENT, OnNoTreatment)
     ON_WM_DESTROY()
     ON_WM_HELPINFO()
+    ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTW, 0, 0xFFFF, OnToolTipText)
 END_MESSAGE_MAP()
 
 CdlgMatProp::CdlgMatProp(GearMaterial* material, CWnd* parent) : CDialog(IDD_MATPROP, parent), m_pMaterial(material) {}
@@ -62,6 +67,7 @@ CdlgMatProp::~CdlgMatProp() = default;
 BOOL CdlgMatProp::OnInitDialog() {
     CDialog::OnInitDialog();
     SetWindowText(LoadResourceText(IDS_MATPROP_TITLE));
+    EnableToolTips(TRUE);
     m_pHelpBar = NewDialogToolBar(*this, IDC_MP_HELPBAR, kHelpImage, ID_GEAR_HELP, "dlgmatprop", __LINE__);
     m_pAutoBar = NewDialogToolBar(*this, IDC_MP_AUTOBAR, kAutomaticImage, ID_GEAR_AUTOMATIC, "dlgmatprop", __LINE__);
     OpenGearDialog(*this, u"MatProp", IDD_MATPROP);
@@ -228,4 +234,9 @@ void CdlgMatProp::OnDestroy() {
     FreeDialogToolBar(m_pAutoBar);
     FreeDialogToolBar(m_pHelpBar);
     CDialog::OnDestroy();
+}
+
+BOOL CdlgMatProp::OnToolTipText(UINT, NMHDR* header, LRESULT* result) {
+    *result = 0;
+    return GearToolTipText(header, kTips, static_cast<int>(std::size(kTips)));
 }

@@ -27,6 +27,7 @@ protected:
     void OnNoGrinding();
     void OnNoTreatment();
     void OnDestroy();
+    BOOL OnToolTipText(UINT id, NMHDR* header, LRESULT* result);
     BOOL OnHelpInfo(HELPINFO* info);
 
     DECLARE_MESSAGE_MAP()

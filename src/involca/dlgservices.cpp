@@ -5,11 +5,13 @@
 #include <string>
 
 #include "gearservices.h"
+#include "resource.h"
+#include "trmdialog.h"
 #include "tmtyp/context.h"
 #include "trmtypes.h"
 #include "utb/dlgcenter.h"
 #include "win/afxcmn.h"
-#include "win/eventlog.h"
+#include "win/resetgeneration.h"
 
 namespace {
 
@@ -20,11 +22,15 @@ constexpr UINT kSmallIconId = 101;
 constexpr SIZE kButtonImage = {16, 15};
 
 // The shared strip of button images: made on the first tool bar, let go when the platform
-// starts afresh (its handles go with it) and destroyed when the library unloads.
+// started afresh since (its handles went with it) and destroyed when the library unloads. No
+// reset hook: a hook of an unloaded library would be left behind in the platform.
 CImageList& ButtonImages() {
     static CImageList images;
-    static const bool hooked = (trm::AddResetHook([] { images.Detach(); }), true);
-    (void)hooked;
+    static unsigned generation = trm::ResetGeneration();
+    if (generation != trm::ResetGeneration()) {
+        images.Detach();
+        generation = trm::ResetGeneration();
+    }
     return images;
 }
 
@@ -108,6 +114,27 @@ void OpenGearDialog(CDialog& dialog, LPCWSTR name, UINT templateId) {
         gpSmartDlgCenter->activateDialog(dialog.m_hWnd, templateId);
 }
 
+void ActivateGearDialog(CDialog& dialog, UINT templateId) {
+    if (gpSmartDlgCenter)
+        gpSmartDlgCenter->activateDialog(dialog.m_hWnd, templateId);
+}
+
+bool ReadGearDialogInt(LPCWSTR name, INT& value) {
+    ITmSettingsSection* section = GearSection();
+    if (!section)
+        return false;
+    const bool read = section->readInt(DialogKey(name).c_str(), value);
+    section->Release();
+    return read;
+}
+
+void WriteGearDialogInt(LPCWSTR name, INT value) {
+    if (ITmSettingsSection* section = GearSection()) {
+        section->writeInt(DialogKey(name).c_str(), value);
+        section->Release();
+    }
+}
+
 void CloseGearDialog(CDialog& dialog, LPCWSTR name) {
     if (!gpTmContext)
         return;
@@ -133,9 +160,19 @@ void SaveGearListLayout(LPCWSTR name, HWND list) {
 }
 
 int GearMessageBox(CWnd* owner, UINT textId, UINT style) {
-    const TrmStringW text = LoadResourceText(textId);
+    return GearMessageBoxText(owner, LoadResourceText(textId), style, textId);
+}
+
+int GearMessageBoxText(CWnd* owner, LPCWSTR text, UINT style, UINT textId) {
     const WCHAR* caption = gpTmContext ? gpTmContext->getHostTitle(0) : u"Involca.dll";
-    return trm::ShowMessageBox(owner ? owner->m_hWnd : nullptr, text.GetString(), caption, style, textId);
+    return trm::ShowMessageBox(owner ? owner->m_hWnd : nullptr, text ? text : u"", caption, style, textId);
+}
+
+int GearFailureBox(CWnd* owner, ITmGearCalculator& calculator, HRESULT status) {
+    TrmStringW text;
+    if (!calculator.GetErrorText(text, status))
+        return GearMessageBox(owner, IDS_GEAR_ERROR, MB_OK | MB_ICONERROR);
+    return GearMessageBoxText(owner, text, MB_OK | MB_ICONERROR);
 }
 
 void ShowGearHelp(LPCWSTR topic, CWnd* owner) {
@@ -183,4 +220,159 @@ void FreeDialogToolBar(CToolBar*& bar) {
     bar->~CToolBar();
     GetTrmMem()->Free(bar, kSourceName, __LINE__, 0);
     bar = nullptr;
+}
+
+BOOL GearToolTipText(NMHDR* header, const GearTip* tips, int count) {
+    auto* info = reinterpret_cast<NMTTDISPINFOW*>(header);
+    UINT_PTR id = header->idFrom;
+    if (info->uFlags & TTF_IDISHWND)
+        id = static_cast<UINT_PTR>(::GetDlgCtrlID(reinterpret_cast<HWND>(id)));
+    for (int i = 0; i < count; ++i) {
+        if (tips[i].id != id)
+            continue;
+        const TrmStringW text = LoadResourceText(tips[i].textId);
+        constexpr int kTipMax = 80;
+        const int length = text.GetLength() < kTipMax ? text.GetLength() : kTipMax - 1;
+        std::copy(text.GetString(), text.GetString() + length, info->szText);
+        info->szText[length] = 0;
+        info->lpszText = info->szText;
+        return TRUE;
+    }
+    return FALSE;
+}
+
+CStandardMenu* NewStandardMenu(const char* file, int line) {
+    void* memory = GetTrmMem()->Alloc(sizeof(CStandardMenu), file, line, 0);
+    if (!memory)
+        return nullptr;
+    auto* menu = new (memory) CStandardMenu();
+    menu->Create(gInvolcaModule);
+    return menu;
+}
+
+void FreeStandardMenu(CStandardMenu*& menu) {
+    if (!menu)
+        return;
+    menu->~CStandardMenu();
+    GetTrmMem()->Free(menu, kSourceName, __LINE__, 0);
+    menu = nullptr;
+}
+
+void InsertSeriesMenu(CMenu& menu, UINT position, UINT textId, const double* values, int count, UINT firstCommand,
+                      int column) {
+    CMenu popup;
+    popup.CreatePopupMenu();
+    for (int i = 0; i < count; ++i) {
+        const UINT flags = MF_STRING | (i % column == 0 ? MF_MENUBREAK : 0);
+        popup.AppendMenu(flags, firstCommand + static_cast<UINT>(i), FormatDouble(values[i]));
+    }
+    menu.InsertMenu(position, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(popup.Detach()),
+                    LoadResourceText(textId));
+}
+
+bool SeriesItemText(CMenu& menu, UINT command, TrmStringW& text) {
+    CString found;
+    if (menu.GetMenuString(command, found, MF_BYCOMMAND) <= 0)
+        return false;
+    text = found.GetString();
+    return true;
+}
+
+void FitDialogToControl(CDialog& dialog, int controlId) {
+    CWnd* control = dialog.GetDlgItem(controlId);
+    if (!control)
+        return;
+    CRect window;
+    CRect client;
+    CRect bottom;
+    dialog.GetWindowRect(&window);
+    dialog.GetClientRect(&client);
+    control->GetWindowRect(&bottom);
+    dialog.ScreenToClient(&bottom);
+    const int frame = window.Height() - client.Height();
+    dialog.MoveWindow(window.left, window.top, window.Width(), frame + bottom.bottom + 4, TRUE);
+}
+
+TrmStringW DialogItemText(CWnd& dialog, int id) {
+    CWnd* item = dialog.GetDlgItem(id);
+    if (!item)
+        return TrmStringW();
+    CString text;
+    item->GetWindowText(text);
+    return TrmStringW(text.GetString());
+}
+
+void SetDialogItemNumber(CWnd& dialog, int id, double value) {
+    dialog.SetDlgItemText(id, FormatDouble(value));
+}
+
+double DialogItemNumber(CWnd& dialog, int id) {
+    return ParseDouble(DialogItemText(dialog, id));
+}
+
+bool IsDialogItemChecked(CWnd& dialog, int id) {
+    return dialog.IsDlgButtonChecked(id) == BST_CHECKED;
+}
+
+void CheckDialogItem(CWnd& dialog, int id, bool on) {
+    dialog.CheckDlgButton(id, on ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void EnableDialogItem(CWnd& dialog, int id, bool enable) {
+    if (CWnd* item = dialog.GetDlgItem(id))
+        item->EnableWindow(enable ? TRUE : FALSE);
+}
+
+bool CheckNumberItems(CDialog& dialog, const int* ids, int count) {
+    for (int i = 0; i < count; ++i) {
+        const TrmStringW text = DialogItemText(dialog, ids[i]);
+        if (IsNumberText(text))
+            continue;
+        TrmStringW message;
+        message.Format(LoadResourceText(IDS_NOT_A_NUMBER), text.GetString());
+        GearMessageBoxText(&dialog, message, MB_OK | MB_ICONERROR, IDS_NOT_A_NUMBER);
+        if (CWnd* item = dialog.GetDlgItem(ids[i]))
+            dialog.GotoDlgCtrl(item);
+        return false;
+    }
+    return true;
+}
+
+void SetToolBarImage(CToolBar* bar, UINT command, int image) {
+    if (!bar)
+        return;
+    TBBUTTONINFOW info{};
+    info.cbSize = sizeof info;
+    info.dwMask = TBIF_IMAGE;
+    info.iImage = image;
+    bar->SetButtonInfo(static_cast<int>(command), &info);
+}
+
+int ToolBarImage(CToolBar* bar, UINT command) {
+    if (!bar)
+        return 0;
+    TBBUTTONINFOW info{};
+    info.cbSize = sizeof info;
+    info.dwMask = TBIF_IMAGE;
+    return bar->GetButtonInfo(static_cast<int>(command), &info) ? info.iImage : 0;
+}
+
+CToolBar* NewSchemeToolBar(CDialog& dialog, UINT placeholderId, CImageList& images, UINT bitmapId, int width,
+                           UINT command, const char* file, int line) {
+    if (!images.GetSafeHandle() && !images.Create(bitmapId, width, 1, kTransparent))
+        return nullptr;
+    void* memory = GetTrmMem()->Alloc(sizeof(CToolBar), file, line, 0);
+    if (!memory)
+        return nullptr;
+    CToolBar* bar = new (memory) CToolBar();
+    if (!CreateDialogToolBar(*bar, dialog, placeholderId, 0, command, &images)) {
+        FreeDialogToolBar(bar);
+        return nullptr;
+    }
+    CWnd* placeholder = dialog.GetDlgItem(static_cast<int>(placeholderId));
+    CRect place;
+    placeholder->GetWindowRect(&place);
+    dialog.ScreenToClient(&place);
+    placeholder->SetWindowPos(nullptr, 0, 0, place.Width() + 2, place.Height() + 2, SWP_NOMOVE | SWP_NOZORDER);
+    return bar;
 }

@@ -7,9 +7,14 @@
 #include "win/types.h"
 
 class CDialog;
+class ITmGearCalculator;
 class CImageList;
+class CMenu;
+class CStandardMenu;
 class CToolBar;
 class CWnd;
+struct NMHDR;
+class TrmStringW;
 
 // The framework's resources switched to this library for a scope, the previous ones back after.
 class InvolcaResourceScope {
@@ -26,6 +31,12 @@ private:
 // Opening of a dialog: the platform's small icon, the open-dialog count, the placement kept
 // under "dlg" + name in the section "Involca.dll", and (with a template id) the layout service.
 void OpenGearDialog(CDialog& dialog, LPCWSTR name, UINT templateId);
+// The dialog handed to the platform's layout service with its template id.
+void ActivateGearDialog(CDialog& dialog, UINT templateId);
+// An integer of the dialog kept under "dlg" + name in the section "Involca.dll" (the state of a
+// "More..." block); false when none is stored.
+bool ReadGearDialogInt(LPCWSTR name, INT& value);
+void WriteGearDialogInt(LPCWSTR name, INT value);
 // Closing: the open-dialog count and the placement saved under "dlg" + name.
 void CloseGearDialog(CDialog& dialog, LPCWSTR name);
 // The column layout of a list kept under "dlg" + name + "List".
@@ -35,6 +46,10 @@ void SaveGearListLayout(LPCWSTR name, HWND list);
 // A message box owned by `owner`, captioned with the host's title ("Involca.dll" without a
 // platform context), its text string `textId` of this library.
 int GearMessageBox(CWnd* owner, UINT textId, UINT style);
+// The same with a text made by the caller (`textId` names the string it was made from).
+int GearMessageBoxText(CWnd* owner, LPCWSTR text, UINT style, UINT textId = 0);
+// A calculator's failure: its error text for the status, or "Error" when it has none.
+int GearFailureBox(CWnd* owner, ITmGearCalculator& calculator, HRESULT status);
 // Opens the help topic of the library's key (TRM_HELP_GEARS_...).
 void ShowGearHelp(LPCWSTR topic, CWnd* owner);
 
@@ -51,3 +66,48 @@ BOOL CreateDialogToolBar(CToolBar& bar, CDialog& dialog, UINT placeholderId, int
 // not be made; FreeDialogToolBar destroys and frees it and clears the pointer.
 CToolBar* NewDialogToolBar(CDialog& dialog, UINT placeholderId, int image, UINT command, const char* file, int line);
 void FreeDialogToolBar(CToolBar*& bar);
+
+// The tip of a tool: a control's id (or a tool-bar button's command) and the text shown for it.
+struct GearTip {
+    UINT id;
+    UINT textId;
+};
+// Answers a tool tip's text request (TTN_NEEDTEXTW) from `tips`: the tool is the control of
+// the window the request names, else the id it carries. The text is cut to 80 characters.
+// FALSE, no tip, for a tool without an entry.
+BOOL GearToolTipText(NMHDR* header, const GearTip* tips, int count);
+
+// The edit menu of a dialog, allocated through the runtime's allocator with the dialog's
+// source tag; null when it could not be made. FreeStandardMenu destroys it and clears it.
+CStandardMenu* NewStandardMenu(const char* file, int line);
+void FreeStandardMenu(CStandardMenu*& menu);
+// A pop-up of a standard series inserted by position: each item the value with "%g", the
+// commands firstCommand + i, a new column of the pop-up at every `column` items.
+void InsertSeriesMenu(CMenu& menu, UINT position, UINT textId, const double* values, int count, UINT firstCommand,
+                      int column);
+// The text of a menu item found by command, anywhere in the menu's pop-ups.
+bool SeriesItemText(CMenu& menu, UINT command, TrmStringW& text);
+
+// The dialog keeps its top and its bottom goes 4 pixels below the control (the collapsed and
+// expanded forms of the dialogs with a "More..." block).
+void FitDialogToControl(CDialog& dialog, int controlId);
+
+// Texts and numbers of controls.
+TrmStringW DialogItemText(CWnd& dialog, int id);
+void SetDialogItemNumber(CWnd& dialog, int id, double value);
+double DialogItemNumber(CWnd& dialog, int id);
+bool IsDialogItemChecked(CWnd& dialog, int id);
+void CheckDialogItem(CWnd& dialog, int id, bool on);
+void EnableDialogItem(CWnd& dialog, int id, bool enable);
+// The first of the edits whose text is no number gets the focus and a message naming the
+// text; false then. Numbers are never read from a text that is none.
+bool CheckNumberItems(CDialog& dialog, const int* ids, int count);
+
+// The picture of a one-button tool bar (the scheme buttons): its image index, command kept.
+void SetToolBarImage(CToolBar* bar, UINT command, int image);
+int ToolBarImage(CToolBar* bar, UINT command);
+// The scheme button of an input dialog: a one-button bar over the placeholder whose images are
+// the scheme pictures of `bitmapId`, `width` pixels each; the placeholder grows by 2 pixels
+// each way around it. Null when it could not be made.
+CToolBar* NewSchemeToolBar(CDialog& dialog, UINT placeholderId, CImageList& images, UINT bitmapId, int width,
+                           UINT command, const char* file, int line);

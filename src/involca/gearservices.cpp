@@ -1,6 +1,12 @@
 // The services the calculators and the dialogs share.
 #include "gearservices.h"
 
+#include "dlgbevelgeom.h"
+#include "dlgbevelinit.h"
+#include "dlggearsresult.h"
+#include "dlgspurcalc.h"
+#include "dlgspurtest.h"
+
 #include "tmtyp/context.h"
 #include "tmtyp/objmanager.h"
 #include "trmgeometry.h"
@@ -10,41 +16,38 @@ HINSTANCE gInvolcaModule = nullptr;
 
 namespace {
 
-INT Cancelled(ITmGearCalculator* calculator, HWND) {
-    return calculator ? 1 : E_POINTER;
-}
-
 GearDialogRunners& Runners() {
-    static GearDialogRunners runners{Cancelled, Cancelled, Cancelled, Cancelled, Cancelled};
+    static GearDialogRunners runners;
     return runners;
 }
 
-INT RunDialog(GearDialogRunner runner, ITmGearCalculator* calculator, HWND parent) {
+// A runner left unset is the library's own dialog.
+INT RunDialog(GearDialogRunner runner, GearDialogRunner dialog, ITmGearCalculator* calculator, HWND parent) {
     if (!calculator)
         return E_POINTER;
-    return (runner ? runner : Cancelled)(calculator, parent);
+    return (runner ? runner : dialog)(calculator, parent);
 }
 
 }  // namespace
 
 INT ShowBevelInitDialog(ITmGearCalculator* calculator, HWND parent) {
-    return RunDialog(Runners().bevelInit, calculator, parent);
+    return RunDialog(Runners().bevelInit, RunBevelInitDialog, calculator, parent);
 }
 
 INT ShowBevelGeomDialog(ITmGearCalculator* calculator, HWND parent) {
-    return RunDialog(Runners().bevelGeom, calculator, parent);
+    return RunDialog(Runners().bevelGeom, RunBevelGeomDialog, calculator, parent);
 }
 
 INT ShowSpurCalcInputDialog(ITmGearCalculator* calculator, HWND parent) {
-    return RunDialog(Runners().spurCalcInput, calculator, parent);
+    return RunDialog(Runners().spurCalcInput, RunSpurCalcInputDialog, calculator, parent);
 }
 
 INT ShowSpurTestInputDialog(ITmGearCalculator* calculator, HWND parent) {
-    return RunDialog(Runners().spurTestInput, calculator, parent);
+    return RunDialog(Runners().spurTestInput, RunSpurTestInputDialog, calculator, parent);
 }
 
 INT ShowGearsResultDialog(ITmGearCalculator* calculator, HWND parent) {
-    return RunDialog(Runners().results, calculator, parent);
+    return RunDialog(Runners().results, RunGearsResultDialog, calculator, parent);
 }
 
 GearDialogRunners SetGearDialogRunners(const GearDialogRunners& runners) {
@@ -94,6 +97,45 @@ double ParseDouble(LPCWSTR text) {
 
 INT ParseInt(LPCWSTR text) {
     return TrmStringW(text).ToInt();
+}
+
+namespace {
+
+bool IsDigit(WCHAR c) {
+    return c >= u'0' && c <= u'9';
+}
+
+// Skips a run of digits; answers how many there were.
+int SkipDigits(const WCHAR*& at) {
+    int count = 0;
+    for (; IsDigit(*at); ++at)
+        ++count;
+    return count;
+}
+
+}  // namespace
+
+bool IsNumberText(LPCWSTR text) {
+    TrmStringW trimmed(text ? text : u"");
+    trimmed.Trim(u" \t");
+    const WCHAR* at = trimmed.GetString();
+    if (*at == u'+' || *at == u'-')
+        ++at;
+    int digits = SkipDigits(at);
+    if (*at == u'.' || *at == u',') {
+        ++at;
+        digits += SkipDigits(at);
+    }
+    if (digits == 0)
+        return false;
+    if (*at == u'e' || *at == u'E') {
+        ++at;
+        if (*at == u'+' || *at == u'-')
+            ++at;
+        if (SkipDigits(at) == 0)
+            return false;
+    }
+    return *at == 0;
 }
 
 void ParamItemToText(TrmStringW& text, const TmParamItem& item) {

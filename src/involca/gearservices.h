@@ -19,9 +19,8 @@ INT ShowSpurTestInputDialog(ITmGearCalculator* calculator, HWND parent);
 // Results dialog: 0 on OK, kGearDialogBack for Back, 1 otherwise, E_POINTER without a calculator.
 INT ShowGearsResultDialog(ITmGearCalculator* calculator, HWND parent);
 
-// The runners the dialog entry points call. Until the dialogs are attached, every input dialog
-// answers "cancelled" (1) and the results dialog "closed" (1); the dialog side of the library
-// (and tests) install their own runners.
+// The runners the dialog entry points call: a runner left null is the library's own dialog;
+// tests install their own in its place.
 using GearDialogRunner = INT (*)(ITmGearCalculator* calculator, HWND parent);
 struct GearDialogRunners {
     GearDialogRunner bevelInit = nullptr;
@@ -44,6 +43,9 @@ TrmStringW FormatDouble(double value);
 // A number typed with "." or "," as the decimal separator; text that is no number reads as 0.
 double ParseDouble(LPCWSTR text);
 INT ParseInt(LPCWSTR text);
+// True when the whole text, blanks around it aside, is a number in either decimal separator:
+// a sign, digits with at most one "." or ",", and an exponent ("1e-06", as "%g" writes it).
+bool IsNumberText(LPCWSTR text);
 bool IsEqualInterfaceId(REFIID first, REFIID second);
 
 struct TmParamItem;

@@ -5,7 +5,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "gearmaterialmanager.h"
+#include "tmtyp/objmanager.h"
 #include "win/dialog.h"
+#include "win/eventlog.h"
 #include "win/gdi.h"
 #include "win/window.h"
 
@@ -23,10 +26,25 @@ void InvolcaTest::TearDown() {
         m_made.GetAt(i)->Release();
     m_made.RemoveAll();
     SetGearDialogRunners(GearDialogRunners{});
+    // What the started plug-in made (analyses of documents, classes) goes while its code is
+    // still loaded.
+    if (m_started)
+        trm::ResetPlatform();
     gInvolcaModule = nullptr;
     if (m_module)
         FreeLibrary(m_module);
     PlatformTest::TearDown();
+}
+
+void InvolcaTest::RegisterMaterialDatabase() {
+    gpTmObjManager->registerClass(CLSID_TmGearMaterialManager, CreateGearMaterialManager, nullptr, -1, nullptr, 0);
+}
+
+void InvolcaTest::StartPlugin() {
+    const auto start = trm::ProcAs<void (*)()>(GetProcAddress(m_module, "TRMInit"));
+    ASSERT_NE(start, nullptr);
+    start();
+    m_started = true;
 }
 
 ITmGearCalculator* InvolcaTest::Make(HRESULT (*factory)(ITmObject**)) {

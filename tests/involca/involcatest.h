@@ -20,6 +20,12 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // The material database as the object manager gives it (the plug-in's start-up registers
+    // it; most tests do without).
+    static void RegisterMaterialDatabase();
+    // The plug-in's start-up: its classes and the calculators of the catalogue.
+    void StartPlugin();
+
     // A new calculator of a factory, held by the fixture.
     ITmGearCalculator* Make(HRESULT (*factory)(ITmObject**));
     static double Number(ITmGearCalculator* calculator, INT id);
@@ -36,6 +42,7 @@ protected:
     void ExpectPicture(HWND dialog, const std::string& name);
 
     HMODULE m_module = nullptr;
+    bool m_started = false;
 
 private:
     TrmArray<ITmGearCalculator*> m_made;

@@ -147,8 +147,10 @@ TEST_F(RunLoop, EditWithoutAStreamFails) {
     EXPECT_TRUE(m_script.calls.empty());
 }
 
-TEST_F(RunLoop, DialogsWithoutRunnersCancel) {
+// Without a runner of its own the library shows its dialog, from its template.
+TEST_F(RunLoop, DialogsWithoutRunnersAreTheLibrarysOwn) {
     SetGearDialogRunners(GearDialogRunners{});
+    PlayDialog(199, {"click cancel"});
     EXPECT_EQ(m_calculator->Run(nullptr), 1);
     EXPECT_EQ(ShowGearsResultDialog(nullptr, nullptr), E_POINTER);
     EXPECT_EQ(ShowSpurTestInputDialog(nullptr, nullptr), E_POINTER);

@@ -404,6 +404,30 @@ HRESULT RunCalculatorByName(LPCWSTR name, HWND parent) {
     return manager ? manager->runCalculator(name, parent) : E_FAIL;
 }
 
+HRESULT RunAnalysisCommand(const std::vector<std::u16string>& args) {
+    if (args.empty())
+        return E_INVALIDARG;
+    const CalculatorEntry* found = nullptr;
+    for (const CalculatorEntry& entry : Entries()) {
+        char hex[24];
+        std::snprintf(hex, sizeof hex, "%016llX", static_cast<unsigned long long>(entry.catalogueId));
+        if ((entry.hasName && entry.name == args.front()) || FromUtf8(hex) == args.front()) {
+            found = &entry;
+            break;
+        }
+    }
+    if (!found)
+        return E_INVALIDARG;
+    Log("analysis " + ToUtf8(args.front()));
+    TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmAnalysisManager);
+    ITmAnalysisManager* manager = object ? dynamic_cast<ITmAnalysisManager*>(object.Get()) : nullptr;
+    if (!manager)
+        return E_FAIL;
+    manager->addClassFilter(found->classId, 1);
+    trmWorkID id;
+    return manager->runWizard(id, GetActiveWindow());
+}
+
 const std::vector<CalculatorEntry>& CalculatorEntries() {
     return Entries();
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <numbers>
 
+#include "tmtyp/calccatalog.h"
 #include "tmtyp/database.h"
 #include "tmtyp/events.h"
 #include "tmtyp/graphics.h"
@@ -449,6 +450,9 @@ std::shared_ptr<SettingsStore> PlatformSettings() {
 }
 
 std::optional<HRESULT> RunRegisteredCommand(std::u16string_view name, const std::vector<std::u16string>& args) {
+    // The calculation catalogue is the platform's own: "analysis NAME" runs a calculator.
+    if (name == u"analysis")
+        return RunAnalysisCommand(args);
     const auto& commands = State().commands;
     const auto found = commands.find(std::u16string(name));
     const bool own = IsHostCommand(name);

@@ -1,7 +1,9 @@
 #include "win/eventlog.h"
 
+#include <atomic>
 #include <mutex>
 
+#include "win/resetgeneration.h"
 #include "win/text.h"
 
 namespace trm {
@@ -78,7 +80,18 @@ void AddResetHook(std::function<void()> hook) {
     hooks.hooks.push_back(std::move(hook));
 }
 
+namespace {
+
+std::atomic<unsigned> gResetGeneration{0};
+
+}  // namespace
+
+unsigned ResetGeneration() {
+    return gResetGeneration.load();
+}
+
 void ResetPlatform() {
+    ++gResetGeneration;
     std::vector<std::function<void()>> hooks;
     {
         auto& registered = Hooks();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <utility>
 
 #include "win/dialog.h"
@@ -289,6 +291,21 @@ std::string Trim(const std::string& text) {
     return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
+// The actions of the script file a top-level "play" names, parsed whole.
+std::string ReadPlayedFile(const std::vector<Token>& t, std::vector<ScriptAction>& actions) {
+    if (t.size() != 2 || !t[1].quoted)
+        return "play takes a quoted file name";
+    std::ifstream in(t[1].text, std::ios::binary);
+    if (!in)
+        return "play cannot read '" + t[1].text + "'";
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string error;
+    if (!ParseScript(text.str(), actions, error))
+        return t[1].text + ", " + error;
+    return "";
+}
+
 }  // namespace
 
 ScriptParser::ScriptParser(bool topLevel, int firstLine) : m_topLevel(topLevel), m_line(firstLine) {}
@@ -314,6 +331,15 @@ std::string ScriptParser::Read(const std::string& line, int number) {
         return "a line begins with an action, not a quoted text";
     if (IsWord(tokens[0], "end"))
         return tokens.size() == 1 ? CloseBlock() : "end takes nothing";
+    if (IsWord(tokens[0], "play")) {
+        if (InBlock() || !m_topLevel)
+            return "play belongs to the top level, not to a dialog block";
+        std::vector<ScriptAction> played;
+        const std::string refused = ReadPlayedFile(tokens, played);
+        for (ScriptAction& each : played)
+            Append(std::move(each));
+        return refused;
+    }
     ScriptAction action;
     action.line = number;
     action.source = Trim(line.substr(0, codeEnd));

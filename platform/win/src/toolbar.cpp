@@ -466,8 +466,22 @@ void Paint(HWND bar, ToolbarState& state) {
 
 // ---- The driver ----
 
+// "hover ID COMMAND": the mouse rests on the button of that command (its tip shows once the
+// clock passes the delay); any other hover is the placeholder's or the bar's own point.
+LRESULT HoverButton(HWND bar, ToolbarState& state, const trm::DriverAction& action) {
+    int command = 0;
+    const int index = action.args.size() == 2 && ArgNumber(action.args[1], command) ? IndexOf(state, command) : -1;
+    if (index < 0)
+        return TRM_ACTION_NOTUNDERSTOOD;
+    const RECT box = Layout(bar, state)[static_cast<std::size_t>(index)];
+    PostMouseAt(bar, {(box.left + box.right) / 2, (box.top + box.bottom) / 2}, WM_MOUSEMOVE, 0);
+    return TRM_ACTION_DONE;
+}
+
 LRESULT Action(HWND bar, ToolbarState& state, WPARAM wParam, LPARAM lParam) {
     const trm::DriverAction& action = ActionOf(wParam);
+    if (action.verb == "hover")
+        return HoverButton(bar, state, action);
     if (action.verb != "press" && action.verb != "dropdown")
         return TRM_ACTION_NOTUNDERSTOOD;
     int command = 0;

@@ -31,6 +31,17 @@ FONT = {
     's': [".....", ".XXXX", "X..X.", "X...X", "X...X", "X...X", ".XXX."],
     '?': [".XXX.", "X...X", "....X", "..XX.", "..X..", ".....", "..X.."],
     'A': [".XXX.", "X...X", "X...X", "XXXXX", "X...X", "X...X", "X...X"],
+    '1': ["..X..", ".XX..", "..X..", "..X..", "..X..", "..X..", ".XXX."],
+    '2': [".XXX.", "X...X", "....X", "...X.", "..X..", ".X...", "XXXXX"],
+    '3': ["XXXX.", "....X", "....X", ".XXX.", "....X", "....X", "XXXX."],
+    '4': ["...X.", "..XX.", ".X.X.", "X..X.", "XXXXX", "...X.", "...X."],
+    '5': ["XXXXX", "X....", "XXXX.", "....X", "....X", "X...X", ".XXX."],
+    '6': [".XXX.", "X....", "X....", "XXXX.", "X...X", "X...X", ".XXX."],
+    '7': ["XXXXX", "....X", "...X.", "..X..", ".X...", ".X...", ".X..."],
+    '8': [".XXX.", "X...X", "X...X", ".XXX.", "X...X", "X...X", ".XXX."],
+    '9': [".XXX.", "X...X", "X...X", ".XXXX", "....X", "....X", ".XXX."],
+    'p': [".....", ".....", "XXXX.", "X...X", "XXXX.", "X....", "X...."],
+    '#': [".X.X.", ".X.X.", "XXXXX", ".X.X.", "XXXXX", ".X.X.", ".X.X."],
 }
 
 
@@ -199,6 +210,45 @@ def marker(name, colour):
     p.save(name)
 
 
+# The symbol strips of the result parameters, in the order the results dialog appends them;
+# image n of the whole list is picture n mod 40 of strip n div 40.
+SYMBOL_STRIPS = [('symbols0.bmp', 0), ('symbols1.bmp', 1), ('symbols2.bmp', 2), ('symbols3.bmp', 3),
+                 ('symbols4.bmp', 4), ('symbols5.bmp', 5), ('symbols6.bmp', 6)]
+
+
+def symbol_strip(strip):
+    """Bitmaps 142, 143, 144, 197, 205, 206, 210: 40 symbol pictures of 50 by 22 each, white
+    transparent; each shows a small gear mark and the picture's index in the whole list."""
+    p = Picture(2000, 22, WHITE)
+    for i in range(40):
+        x0 = i * 50
+        p.circle(x0 + 8, 11, 5, NAVY)
+        p.circle(x0 + 8, 11, 2, NAVY)
+        p.text(x0 + 17, 7, 'p' + str(strip * 40 + i), BLACK)
+    return p
+
+
+def move_buttons():
+    """Bitmap 228: the set editor's six buttons of 40 by 18 (add all, add, remove, remove all,
+    up, down), light grey transparent."""
+    p = Picture(240, 18)
+    def arrow(x, tip, left):
+        d = -1 if left else 1
+        p.line(x, 9, x + d * 8, 9, NAVY)
+        for k in range(5):
+            p.line(x + d * (8 - k), 9 - k, x + d * (8 - k), 9 + k, NAVY)
+    arrow(8, 0, False); arrow(18, 0, False)
+    arrow(60, 0, False)
+    arrow(100, 0, True)
+    arrow(142, 0, True); arrow(132, 0, True)
+    for x0, up in ((160, True), (200, False)):
+        cx = x0 + 20
+        for k in range(7):
+            y = (3 + k) if up else (15 - k)
+            p.line(cx - k, y, cx + k, y, NAVY)
+    return p
+
+
 if __name__ == '__main__':
     button_strip().save('buttons.bmp')
     spur_schemes().save('spurschemes.bmp')
@@ -213,3 +263,6 @@ if __name__ == '__main__':
     symbol('yd.bmp', 'Y', 'd')
     marker('hint.bmp', NAVY)
     marker('hintdark.bmp', DGREEN)
+    for name, strip in SYMBOL_STRIPS:
+        symbol_strip(strip).save(name)
+    move_buttons().save('movebuttons.bmp')

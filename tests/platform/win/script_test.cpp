@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "fakedialog.h"
@@ -89,6 +90,36 @@ TEST(ScriptParse, QuotedTextsKeepEscapesAndHashes) {
     EXPECT_DOUBLE_EQ(actions[1].monitor.y, 0.5);
     EXPECT_DOUBLE_EQ(actions[1].monitor.z, -2);
     EXPECT_EQ(actions[2].number, 100u);
+}
+
+// "play" puts another file's actions in its place; it is refused inside a block, without a
+// readable file and with the played file's own error.
+TEST(ScriptParse, PlayTakesAnotherFilesActionsInPlace) {
+    const std::string folder = testing::TempDir();
+    const std::string good = folder + "/played.trms";
+    const std::string bad = folder + "/broken.trms";
+    std::ofstream(good) << "dialog 1118\n  click 1\nend\nclock +5\n";
+    std::ofstream(bad) << "dialog 1118\n";
+    std::vector<trm::ScriptAction> actions;
+    std::string error;
+    ASSERT_TRUE(trm::ParseScript("clock +1\nplay \"" + good + "\"\nclock +2\n", actions, error)) << error;
+    ASSERT_EQ(actions.size(), 4u);
+    EXPECT_EQ(actions[1].kind, trm::ScriptAction::Kind::Dialog);
+    EXPECT_EQ(actions[2].number, 5u);
+    EXPECT_EQ(actions[3].number, 2u);
+    const struct {
+        std::string script;
+        std::string error;
+    } refused[] = {
+        {"dialog 1\nplay \"" + good + "\"\nend\n", "line 2: play belongs to the top level, not to a dialog block"},
+        {"play \"" + folder + "/none.trms\"\n", "line 1: play cannot read '" + folder + "/none.trms'"},
+        {"play \"" + bad + "\"\n", "line 1: " + bad + ", line 1: the dialog block has no end"},
+        {"play none\n", "line 1: play takes a quoted file name"},
+    };
+    for (const auto& c : refused) {
+        EXPECT_FALSE(trm::ParseScript(c.script, actions, error)) << c.script;
+        EXPECT_EQ(error, c.error) << c.script;
+    }
 }
 
 TEST(ScriptDriver, LeftoverNamesTheActionsNotTaken) {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "tmtyp/objbase.h"
@@ -116,6 +117,12 @@ struct CalculatorEntry {
 // Runs the calculator registered under `name` through a fresh catalogue object (the host's
 // way of starting a calculation by name).
 HRESULT RunCalculatorByName(LPCWSTR name, HWND parent);
+
+// The host's "analysis" command: the calculator registered under the name, or under the
+// catalogue id written as 16 hexadecimal digits, is run through the analysis wizard and, when
+// the person finished it, kept as an analysis of the active document. E_INVALIDARG for a
+// calculator never registered; otherwise the wizard's answer.
+HRESULT RunAnalysisCommand(const std::vector<std::u16string>& args);
 
 // Every registration made since the platform was last reset, in order.
 const std::vector<CalculatorEntry>& CalculatorEntries();

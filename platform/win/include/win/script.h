@@ -28,6 +28,7 @@
 //     picture "Uxctl.dll" 101 "m.png" ru   a module's dialog template shown as laid out, in
 //                                    Russian (en: English; left out: the UI language), and
 //                                    written as a PNG picture
+//     play "data/examples/gears.trms"  the actions of another script file, played in its place
 //   Answers to the waits, in a block or at the top level:
 //     dialog 1118 ... end            the actions for the window of that template (or "Caption")
 //     answer 57703 yes               a message box by string id, quoted text part or *: ok,
@@ -67,6 +68,7 @@
 //                                    tool tips show once the clock passes their delay
 //     hover 1106 2 1                 on a list's cell: row, column (0 when left out)
 //     hover 1106 header 1            on a list header's column
+//     hover 1440 35000               on a tool bar's button by command id
 //     drag 1106 1 4                  a list's row dragged with the left button and dropped on
 //                                    another (any other control: two points, drag 1105 2,2 40,2)
 //     drag 1106 1 4 lower            ... dropped on the lower (or upper) half of the row

@@ -1,0 +1,572 @@
+// The spur check input dialog. Sections: opening; the link with a design analysis and the
+// wizard; the other handlers; "Analysis" (its checks in order) and closing.
+#include "dlgspurtest.h"
+
+#include <cmath>
+#include <iterator>
+
+#include "dlgservices.h"
+#include "dlgspurinittest.h"
+#include "dlgtoolbar.h"
+#include "gearaccuracy.h"
+#include "gearmaterialmanager.h"
+#include "gearseries.h"
+#include "gearservices.h"
+#include "resource.h"
+#include "spurdialogs.h"
+#include "tmtyp/calccatalog.h"
+#include "tmtyp/objmanager.h"
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr int kEditLimit = 10;
+
+// Results of the spur design analysis a check may be linked with.
+enum SpurDesignResult : INT {
+    kDesignM = 41, kDesignAw = 45, kDesignX1 = 49, kDesignX2 = 50, kDesignBeta = 52,
+    kDesignZ1 = 54, kDesignZ2 = 55, kDesignB1 = 67, kDesignB2 = 68,
+};
+
+struct NumberEdit {
+    int control;
+    INT id;        // the check calculator's input
+    INT designId;  // where a linked design analysis keeps it
+};
+// The number edits in the order they are filled (the helix angle apart).
+constexpr NumberEdit kNumberEdits[] = {
+    {IDC_ST_Z1, kSpZ1, kDesignZ1},     {IDC_ST_Z2, kSpZ2, kDesignZ2},       {IDC_ST_B1, kSpB1, kDesignB1},
+    {IDC_ST_B2, kSpB2, kDesignB2},     {IDC_ST_MODULE, kSpM, kDesignM},     {IDC_ST_DISTANCE, kSpAw, kDesignAw},
+    {IDC_ST_N2, kSpN2, kSpN2},         {IDC_ST_T2, kSpT2, kSpT2},           {IDC_ST_LH, kSpLh, kSpLh},
+    {IDC_ST_X1, kSpX1, kDesignX1},     {IDC_ST_X2, kSpX2, kDesignX2},       {IDC_ST_C1, kSpC1, kSpC1},
+    {IDC_ST_C2, kSpC2, kSpC2},         {IDC_ST_TR2, kSpTR2, kSpTR2},        {IDC_ST_LHR, kSpLhR, kSpLhR},
+    {IDC_ST_NR2, kSpNR2, kSpNR2},      {IDC_ST_TMAX, kSpTmaxTnom, kSpTmaxTnom},
+};
+// The check boxes a design analysis also holds.
+constexpr NumberEdit kChecks[] = {
+    {IDC_ST_REVERSE, kSpReversing, kSpReversing}, {IDC_ST_MODIFIED, kSpModified, kSpModified},
+    {IDC_ST_SWEEP1, kSpSweep, kSpSweep},          {IDC_ST_SWEEP2, kSpSweep + 1, kSpSweep + 1},
+    {IDC_ST_POLISHED1, kSpPolished, kSpPolished}, {IDC_ST_POLISHED2, kSpPolished + 1, kSpPolished + 1},
+};
+// What a link locks besides the number edits and check boxes.
+constexpr int kLockedControls[] = {IDC_ST_PINION_MAT, IDC_ST_GEAR_MAT, IDC_ST_PINION_DB, IDC_ST_GEAR_DB,
+                                   IDC_ST_SCHEME,     IDC_ST_GEARTYPE, IDC_ST_REGIME,    IDC_ST_CLEAN1,
+                                   IDC_ST_CLEAN2};
+
+constexpr GearTip kTips[] = {{ID_GEAR_HELP, IDS_TIP_HELP},
+                             {ID_GEAR_WIZARD, IDS_TIP_WIZARD},
+                             {ID_PINION_DB, IDS_TIP_FROM_DATABASE},
+                             {ID_GEAR_DB, IDS_TIP_FROM_DATABASE}};
+
+double Number(ITmCalculator& calculator, INT id) {
+    TRMVariant value;
+    calculator.GetParam(value, id);
+    return value.ToDouble();
+}
+
+CComboBox* Combo(CWnd& dialog, int id) {
+    return static_cast<CComboBox*>(dialog.GetDlgItem(id));
+}
+
+bool InRange(UINT command, UINT first, size_t count) {
+    return command >= first && command < first + count;
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CdlgSpurTest, CTrmDialog)
+    ON_WM_DESTROY()
+    ON_WM_HELPINFO()
+    ON_CBN_SELCHANGE(IDC_ST_PINION_MAT, OnPinionMaterialChange)
+    ON_CBN_SELCHANGE(IDC_ST_GEAR_MAT, OnGearMaterialChange)
+    ON_CBN_SELCHANGE(IDC_ST_GEARTYPE, OnGearTypeChange)
+    ON_CBN_SELCHANGE(IDC_ST_LINK, OnLinkAnalysisChange)
+    ON_BN_CLICKED(ID_SPUR_SCHEME_FIRST, OnSchemePicture)
+    ON_BN_CLICKED(IDC_ST_MORE, OnMoreLess)
+    ON_BN_CLICKED(IDC_ST_REVERSE, OnReverse)
+    ON_BN_CLICKED(IDC_ST_MODIFIED, OnModification)
+    ON_BN_CLICKED(ID_GEAR_WIZARD, OnAnalysisWizard)
+    ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTW, 0, 0xFFFF, OnToolTipText)
+END_MESSAGE_MAP()
+
+CdlgSpurTest::CdlgSpurTest(ITmGearCalculator* calculator, CWnd* parent)
+    : CTrmDialog(IDD_SPUR_TEST, parent),
+      m_pCalc(calculator),
+      m_pinion(*this, IDC_ST_PINION_MAT, IDC_ST_PINION_DESC, IDC_ST_CLEAN1),
+      m_gear(*this, IDC_ST_GEAR_MAT, IDC_ST_GEAR_DESC, IDC_ST_CLEAN2) {}
+
+CdlgSpurTest::~CdlgSpurTest() {
+    if (m_pMaterials)
+        m_pMaterials->Release();
+    if (m_pAnalyses)
+        m_pAnalyses->Release();
+}
+
+BOOL CdlgSpurTest::OnInitDialog() {
+    CDialog::OnInitDialog();
+    SetWindowText(LoadResourceText(IDS_SPUR_TEST_TITLE));
+    EnableToolTips(TRUE);
+    m_pMaterials = OpenGearMaterialDatabase();
+    if (!m_pMaterials) {
+        GearMessageBox(this, IDS_NO_MATERIAL_DB, MB_OK | MB_ICONERROR);
+        EndDialog(IDCANCEL);
+        return FALSE;
+    }
+    m_pinion.Attach(m_pMaterials);
+    m_gear.Attach(m_pMaterials);
+    OpenGearDialog(*this, u"SpurGearTestInit", 0);
+    INT status = 0;
+    if (ReadGearDialogInt(u"SpurGearTestInitStatus", status))
+        m_bExpanded = status != 0;
+    CreateToolBars();
+    ActivateGearDialog(*this, IDD_SPUR_TEST);
+    if (gpTmObjManager) {
+        TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmAnalysisManager);
+        if (object && SUCCEEDED(object->QueryInterface(IID_ITmAnalysisManager, reinterpret_cast<void**>(&m_pAnalyses))) &&
+            m_pAnalyses)
+            m_pAnalyses->addClassFilter(CLSID_TmSpurGearCalc, 1);
+    }
+    FillAnalysisCombo();
+    FillLists();
+    BuildEditMenus();
+    m_bExpanded = !m_bExpanded;
+    OnMoreLess();
+    SetToolBarImage(m_pSchemeBar, ID_SPUR_SCHEME_FIRST, static_cast<int>(Number(*m_pCalc, kSpScheme)));
+    SelectMaterials(*m_pCalc);
+    LoadValues();
+    UpdateControlStates();
+    TRMVariant parent;
+    m_pCalc->GetParam(parent, kParamParentId);
+    if (parent.ToWorkID() != trmWorkID::kNull) {
+        SelectLinked(parent.ToWorkID());
+        OnLinkAnalysisChange();
+    }
+    return TRUE;
+}
+
+void CdlgSpurTest::FillLists() {
+    auto fill = [this](int id, std::initializer_list<UINT> texts) {
+        CComboBox* list = Combo(*this, id);
+        list->ResetContent();
+        for (UINT text : texts)
+            list->AddString(LoadResourceText(text));
+    };
+    fill(IDC_ST_GEARTYPE, {IDS_GEAR_TYPE_STRAIGHT, IDS_GEAR_TYPE_HELICAL, IDS_GEAR_TYPE_HERRINGBONE});
+    fill(IDC_ST_REGIME, {IDS_REGIME_HARD, IDS_REGIME_EQUAL_PROBABLE, IDS_REGIME_NORMAL, IDS_REGIME_LIGHT,
+                         IDS_REGIME_VERY_LIGHT});
+    FillGrindingList(*this, IDC_ST_CLEAN1);
+    FillGrindingList(*this, IDC_ST_CLEAN2);
+}
+
+void CdlgSpurTest::CreateToolBars() {
+    m_pHelpBar = NewDialogToolBar(*this, IDC_ST_HELPBAR, 0, ID_GEAR_HELP, "dlgspurtest", __LINE__);
+    m_pPinionDbBar = NewDialogToolBar(*this, IDC_ST_PINION_DB, 11, ID_PINION_DB, "dlgspurtest", __LINE__);
+    m_pGearDbBar = NewDialogToolBar(*this, IDC_ST_GEAR_DB, 11, ID_GEAR_DB, "dlgspurtest", __LINE__);
+    m_pSchemeBar = NewSchemeToolBar(*this, IDC_ST_SCHEME, m_imgSchemes, IDB_SPUR_SCHEMES, 45, ID_SPUR_SCHEME_FIRST,
+                                    "dlgspurtest", __LINE__);
+    m_pWizardBar = NewDialogToolBar(*this, IDC_ST_WIZARDBAR, 2, ID_GEAR_WIZARD, "dlgspurtest", __LINE__);
+}
+
+void CdlgSpurTest::BuildEditMenus() {
+    m_pModuleMenu = NewStandardMenu("dlgspurtest", __LINE__);
+    if (m_pModuleMenu) {
+        InsertSeriesMenu(*m_pModuleMenu, 2, IDS_FIRST_SERIES, kModuleSeries1,
+                         static_cast<int>(std::size(kModuleSeries1)), ID_MODULE_FIRST, kSeriesColumn);
+        InsertSeriesMenu(*m_pModuleMenu, 3, IDS_SECOND_SERIES, kModuleSeries2,
+                         static_cast<int>(std::size(kModuleSeries2)), ID_MODULE_SECOND, kSeriesColumn);
+        m_pModuleMenu->InsertMenu(4, MF_BYPOSITION | MF_SEPARATOR);
+    }
+    m_pDistanceMenu = NewStandardMenu("dlgspurtest", __LINE__);
+    if (m_pDistanceMenu) {
+        InsertSeriesMenu(*m_pDistanceMenu, 2, IDS_STANDARD_SERIES, kCentreDistances,
+                         static_cast<int>(std::size(kCentreDistances)), ID_DISTANCE_FIRST, kDistanceColumn);
+        m_pDistanceMenu->InsertMenu(3, MF_BYPOSITION | MF_SEPARATOR);
+    }
+}
+
+void CdlgSpurTest::SelectMaterials(ITmCalculator& source) {
+    m_pinion.Fill();
+    m_gear.Fill();
+    GearMaterial material;
+    ReadGearMaterial(source, kSpurPinionMaterial, material);
+    m_pinion.Select(material);
+    ReadGearMaterial(source, kSpurGearMaterial, material);
+    m_gear.Select(material);
+    OnPinionMaterialChange();
+    OnGearMaterialChange();
+}
+
+void CdlgSpurTest::LoadValues() {
+    for (const NumberEdit& edit : kNumberEdits) {
+        static_cast<CEdit*>(GetDlgItem(edit.control))->LimitText(kEditLimit);
+        SetDialogItemNumber(*this, edit.control, Number(*m_pCalc, edit.id));
+    }
+    TRMVariant accuracy;
+    m_pCalc->GetParam(accuracy, kSpAccuracy);
+    SetDlgItemText(IDC_ST_ACCURACY, accuracy.ToText());
+    m_strBeta = FormatDouble(Number(*m_pCalc, kSpBeta) * 180 / kPi);
+    static_cast<CEdit*>(GetDlgItem(IDC_ST_BETA))->LimitText(kEditLimit);
+    const bool helical = static_cast<INT>(Number(*m_pCalc, kSpGearType)) != 0;
+    SetDlgItemText(IDC_ST_BETA, helical ? m_strBeta.GetString() : u"0");
+    EnableDialogItem(*this, IDC_ST_BETA, helical);
+    m_strModHeight = FormatDouble(Number(*m_pCalc, kSpHg));
+    static_cast<CEdit*>(GetDlgItem(IDC_ST_MODHEIGHT))->LimitText(kEditLimit);
+    const bool modified = Number(*m_pCalc, kSpModified) != 0;
+    SetDlgItemText(IDC_ST_MODHEIGHT, modified ? m_strModHeight.GetString() : u"0");
+    EnableDialogItem(*this, IDC_ST_MODHEIGHT, modified);
+    Combo(*this, IDC_ST_GEARTYPE)->SetCurSel(static_cast<int>(Number(*m_pCalc, kSpGearType)));
+    Combo(*this, IDC_ST_REGIME)->SetCurSel(static_cast<int>(Number(*m_pCalc, kSpRegime)));
+    CheckDialogItem(*this, IDC_ST_AUTOACC, Number(*m_pCalc, kSpAutoAcc) != 0);
+    for (const NumberEdit& check : kChecks)
+        CheckDialogItem(*this, check.control, Number(*m_pCalc, check.id) != 0);
+    m_pinion.ShowGrinding(Number(*m_pCalc, kSpClean) != 0);
+    m_gear.ShowGrinding(Number(*m_pCalc, kSpClean + 1) != 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The link with a design analysis and the wizard.
+
+void CdlgSpurTest::FillAnalysisCombo() {
+    CComboBox* combo = Combo(*this, IDC_ST_LINK);
+    combo->ResetContent();
+    m_analysisIds.clear();
+    const int none = combo->AddString(LoadResourceText(IDS_NO_ANALYSIS));
+    combo->SetItemData(none, static_cast<DWORD_PTR>(-1));
+    combo->SetCurSel(none);
+    if (!m_pAnalyses)
+        return;
+    trmWorkIDArray ids;
+    m_pAnalyses->getAnalysisIds(ids);
+    for (INT i = ids.GetSize() - 1; i >= 0; --i) {
+        ITmCalculator* analysis = nullptr;
+        m_pAnalyses->getAnalysis(&analysis, ids.GetAt(i));
+        if (!analysis)
+            continue;
+        TRMVariant name;
+        analysis->GetParam(name, kParamName);
+        analysis->Release();
+        combo->SetItemData(combo->AddString(name.ToText()), m_analysisIds.size());
+        m_analysisIds.push_back(ids.GetAt(i));
+    }
+}
+
+trmWorkID CdlgSpurTest::LinkedId() const {
+    CComboBox* combo = Combo(const_cast<CdlgSpurTest&>(*this), IDC_ST_LINK);
+    const int entry = combo->GetCurSel();
+    const auto index = entry == CB_ERR ? -1 : static_cast<INT>(combo->GetItemData(entry));
+    return index < 0 ? trmWorkID::kNull : m_analysisIds[static_cast<size_t>(index)];
+}
+
+void CdlgSpurTest::SelectLinked(const trmWorkID& id) {
+    CComboBox* combo = Combo(*this, IDC_ST_LINK);
+    for (int entry = combo->GetCount() - 1; entry >= 0; --entry) {
+        const auto index = static_cast<INT>(combo->GetItemData(entry));
+        if (index >= 0 && m_analysisIds[static_cast<size_t>(index)] == id) {
+            combo->SetCurSel(entry);
+            return;
+        }
+    }
+}
+
+void CdlgSpurTest::OnLinkAnalysisChange() {
+    const trmWorkID id = LinkedId();
+    if (id == trmWorkID::kNull) {
+        LockLinkedInputs(false);
+        UpdateControlStates();
+        return;
+    }
+    ITmCalculator* analysis = nullptr;
+    if (m_pAnalyses)
+        m_pAnalyses->getAnalysis(&analysis, id);
+    if (!analysis)
+        return;
+    LoadFromAnalysis(*analysis);
+    const bool modified = Number(*analysis, kSpModified) != 0;
+    analysis->Release();
+    LockLinkedInputs(true);
+    if (!modified) {
+        SetDlgItemText(IDC_ST_MODHEIGHT, u"");
+        EnableDialogItem(*this, IDC_ST_MODHEIGHT, false);
+    }
+}
+
+void CdlgSpurTest::LoadFromAnalysis(ITmCalculator& analysis) {
+    SetToolBarImage(m_pSchemeBar, ID_SPUR_SCHEME_FIRST, static_cast<int>(Number(analysis, kSpScheme)));
+    SelectMaterials(analysis);
+    for (const NumberEdit& edit : kNumberEdits)
+        SetDialogItemNumber(*this, edit.control, Number(analysis, edit.designId));
+    SetDialogItemNumber(*this, IDC_ST_BETA, Number(analysis, kDesignBeta) * 180 / kPi);
+    Combo(*this, IDC_ST_GEARTYPE)->SetCurSel(static_cast<int>(Number(analysis, kSpGearType)));
+    Combo(*this, IDC_ST_REGIME)->SetCurSel(static_cast<int>(Number(analysis, kSpRegime)));
+    for (const NumberEdit& check : kChecks)
+        CheckDialogItem(*this, check.control, Number(analysis, check.designId) != 0);
+    m_pinion.ShowGrinding(Number(analysis, kSpClean) != 0);
+    m_gear.ShowGrinding(Number(analysis, kSpClean + 1) != 0);
+}
+
+// What a design analysis gives is locked while the link stands; unlocking leaves the values.
+void CdlgSpurTest::LockLinkedInputs(bool locked) {
+    for (int id : kLockedControls)
+        EnableDialogItem(*this, id, !locked);
+    for (const NumberEdit& edit : kNumberEdits)
+        EnableDialogItem(*this, edit.control, !locked);
+    for (const NumberEdit& check : kChecks)
+        EnableDialogItem(*this, check.control, !locked);
+    const bool helical = Combo(*this, IDC_ST_GEARTYPE)->GetCurSel() != 0;
+    EnableDialogItem(*this, IDC_ST_BETA, !locked && helical);
+}
+
+void CdlgSpurTest::OnAnalysisWizard() {
+    if (!m_pAnalyses)
+        return;
+    trmWorkID id = LinkedId();
+    const trmWorkID before = id;
+    BeginPick();
+    ShowWindow(SW_HIDE);
+    const HRESULT finished = m_pAnalyses->runWizard(id, m_hWnd);
+    ShowWindow(SW_SHOW);
+    EndPick();
+    if (finished != S_OK)
+        return;
+    FillAnalysisCombo();
+    SelectLinked(id);
+    if (!(id == before))
+        OnLinkAnalysisChange();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The other handlers.
+
+void CdlgSpurTest::UpdateControlStates() {
+    const bool linked = !(LinkedId() == trmWorkID::kNull);
+    for (int id : {IDC_ST_POLISHED1, IDC_ST_POLISHED2, IDC_ST_SWEEP1, IDC_ST_SWEEP2})
+        EnableDialogItem(*this, id, !linked && m_bExpanded);
+    const bool reverse = !linked && m_bExpanded && IsDialogItemChecked(*this, IDC_ST_REVERSE);
+    for (int id : {IDC_ST_NR2, IDC_ST_TR2, IDC_ST_LHR})
+        EnableDialogItem(*this, id, reverse);
+    EnableDialogItem(*this, IDC_ST_CLEAN1, !linked && m_bExpanded && m_pinion.GrindingApplies());
+    EnableDialogItem(*this, IDC_ST_CLEAN2, !linked && m_bExpanded && m_gear.GrindingApplies());
+}
+
+void CdlgSpurTest::OnMoreLess() {
+    m_bExpanded = !m_bExpanded;
+    FitDialogToControl(*this, m_bExpanded ? IDC_ST_CLEAN2 : IDOK);
+    UpdateControlStates();
+    SetDlgItemText(IDC_ST_MORE, LoadResourceText(m_bExpanded ? IDS_LESS : IDS_MORE));
+}
+
+void CdlgSpurTest::OnModification() {
+    if (IsDialogItemChecked(*this, IDC_ST_MODIFIED)) {
+        SetDlgItemText(IDC_ST_MODHEIGHT, m_strModHeight);
+        EnableDialogItem(*this, IDC_ST_MODHEIGHT, true);
+        return;
+    }
+    m_strModHeight = DialogItemText(*this, IDC_ST_MODHEIGHT);
+    SetDlgItemText(IDC_ST_MODHEIGHT, u"0");
+    EnableDialogItem(*this, IDC_ST_MODHEIGHT, false);
+}
+
+void CdlgSpurTest::OnGearTypeChange() {
+    if (Combo(*this, IDC_ST_GEARTYPE)->GetCurSel() != 0) {
+        EnableDialogItem(*this, IDC_ST_BETA, true);
+        SetDlgItemText(IDC_ST_BETA, m_strBeta);
+        return;
+    }
+    m_strBeta = DialogItemText(*this, IDC_ST_BETA);
+    SetDlgItemText(IDC_ST_BETA, u"0");
+    EnableDialogItem(*this, IDC_ST_BETA, false);
+}
+
+void CdlgSpurTest::OnReverse() {
+    UpdateControlStates();
+}
+
+void CdlgSpurTest::OnPinionMaterialChange() {
+    m_pinion.OnChange();
+    UpdateControlStates();
+}
+
+void CdlgSpurTest::OnGearMaterialChange() {
+    m_gear.OnChange();
+    UpdateControlStates();
+}
+
+void CdlgSpurTest::OnSchemePicture() {
+    const int current = ToolBarImage(m_pSchemeBar, ID_SPUR_SCHEME_FIRST);
+    SetToolBarImage(m_pSchemeBar, ID_SPUR_SCHEME_FIRST, ChoosePicture(kPaletteSpurSchemes, this, current));
+}
+
+BOOL CdlgSpurTest::PreTranslateMessage(MSG* msg) {
+    if (msg->message == WM_RBUTTONDOWN) {
+        for (int id : {IDC_ST_DISTANCE, IDC_ST_MODULE}) {
+            CWnd* edit = GetDlgItem(id);
+            CStandardMenu* menu = id == IDC_ST_DISTANCE ? m_pDistanceMenu : m_pModuleMenu;
+            if (!edit || msg->hwnd != edit->m_hWnd || !menu)
+                continue;
+            m_nMenuEdit = id;
+            edit->SetFocus();
+            menu->UpdateItems(edit);
+            menu->TrackPopupMenu(TPM_LEFTBUTTON, msg->pt.x, msg->pt.y, this);
+            return TRUE;
+        }
+    }
+    return CTrmDialog::PreTranslateMessage(msg);
+}
+
+BOOL CdlgSpurTest::OnCommand(WPARAM wParam, LPARAM lParam) {
+    const UINT command = LOWORD(wParam);
+    CStandardMenu* menu = m_nMenuEdit == IDC_ST_DISTANCE ? m_pDistanceMenu : m_pModuleMenu;
+    if (m_nMenuEdit && menu && menu->Execute(command, GetDlgItem(m_nMenuEdit))) {
+        m_nMenuEdit = 0;
+        return TRUE;
+    }
+    const bool module = InRange(command, ID_MODULE_FIRST, std::size(kModuleSeries1)) ||
+                        InRange(command, ID_MODULE_SECOND, std::size(kModuleSeries2));
+    const bool distance = InRange(command, ID_DISTANCE_FIRST, std::size(kCentreDistances));
+    if (module || distance) {
+        TrmStringW text;
+        CStandardMenu* source = module ? m_pModuleMenu : m_pDistanceMenu;
+        if (source && SeriesItemText(*source, command, text) && GetDlgItem(m_nMenuEdit))
+            SetDlgItemText(m_nMenuEdit, text);
+        m_nMenuEdit = 0;
+        return TRUE;
+    }
+    if (command == ID_GEAR_HELP) {
+        ShowGearHelp(u"TRM_HELP_GEARS_SPURTEST_INIT", nullptr);
+        return TRUE;
+    }
+    if (command == ID_PINION_DB || command == ID_GEAR_DB) {
+        if ((command == ID_PINION_DB ? m_pinion : m_gear).ChooseFromDatabase()) {
+            OnPinionMaterialChange();
+            OnGearMaterialChange();
+        }
+        return TRUE;
+    }
+    return CTrmDialog::OnCommand(wParam, lParam);
+}
+
+BOOL CdlgSpurTest::OnHelpInfo(HELPINFO*) {
+    ShowGearHelp(u"TRM_HELP_GEARS_SPURTEST_INIT", this);
+    return TRUE;
+}
+
+BOOL CdlgSpurTest::OnToolTipText(UINT, NMHDR* header, LRESULT* result) {
+    *result = 0;
+    return GearToolTipText(header, kTips, static_cast<int>(std::size(kTips)));
+}
+
+// ---------------------------------------------------------------------------------------------
+// "Analysis": materials, numbers, teeth, accuracy and the centre distance are checked in this
+// order; the first refusal keeps the dialog open with nothing written.
+
+bool CdlgSpurTest::CheckTeeth() {
+    const INT z1 = ParseInt(DialogItemText(*this, IDC_ST_Z1));
+    const INT z2 = ParseInt(DialogItemText(*this, IDC_ST_Z2));
+    if (z1 != 0 && z2 != 0 && z1 < z2)
+        return true;
+    GearMessageBox(this, IDS_BAD_TOOTH_NUMBERS, MB_OK | MB_ICONERROR);
+    return false;
+}
+
+bool CdlgSpurTest::CheckCentreDistance() {
+    SpurPairGeometry pair;
+    pair.z1 = DialogItemNumber(*this, IDC_ST_Z1);
+    pair.z2 = DialogItemNumber(*this, IDC_ST_Z2);
+    pair.module = DialogItemNumber(*this, IDC_ST_MODULE);
+    pair.x1 = DialogItemNumber(*this, IDC_ST_X1);
+    pair.x2 = DialogItemNumber(*this, IDC_ST_X2);
+    double entered = DialogItemNumber(*this, IDC_ST_DISTANCE);
+    const double beta = DialogItemNumber(*this, IDC_ST_BETA) * kPi / 180;
+    const double computed = SpurCentreDistance(pair, beta);
+    if (IsEqualTol(entered, computed, 0.001))
+        return true;
+    const bool straight = Combo(*this, IDC_ST_GEARTYPE)->GetCurSel() == 0;
+    CdlgSpurInitTest conflict(entered, computed, straight ? 1 : 0, this);
+    if (conflict.DoModal() != IDOK)
+        return false;
+    if (conflict.m_nChoice == kConflictTakeDistance)
+        SetDialogItemNumber(*this, IDC_ST_DISTANCE, std::floor(computed / 0.01 + 0.5) * 0.01);
+    if (conflict.m_nChoice != kConflictCorrectAngle)
+        return true;
+    double found = 0;
+    int steps = 0;
+    if (!FindHelixAngle(pair, entered, beta, found, steps)) {
+        GearMessageBox(this, IDS_ANGLE_NOT_FOUND, MB_OK);
+        return false;
+    }
+    SetDialogItemNumber(*this, IDC_ST_BETA, found * 180 / kPi);
+    return true;
+}
+
+void CdlgSpurTest::OnOK() {
+    if (m_pinion.SelectedRow() < 0 || m_gear.SelectedRow() < 0) {
+        GearMessageBox(this, IDS_MATERIAL_NOT_SELECTED, MB_OK | MB_ICONERROR);
+        return;
+    }
+    int numbers[std::size(kNumberEdits) + 2] = {IDC_ST_BETA, IDC_ST_MODHEIGHT};
+    for (size_t i = 0; i < std::size(kNumberEdits); ++i)
+        numbers[i + 2] = kNumberEdits[i].control;
+    if (!CheckNumberItems(*this, numbers, static_cast<int>(std::size(numbers))) || !CheckTeeth())
+        return;
+    AccuracyGrade grade;
+    if (!ParseAccuracyGrade(DialogItemText(*this, IDC_ST_ACCURACY), grade)) {
+        GearMessageBox(this, IDS_BAD_ACCURACY, MB_OK | MB_ICONERROR);
+        return;
+    }
+    if (!CheckCentreDistance())
+        return;
+    WriteInputs();
+    SaveDialogState();
+    CDialog::OnOK();
+}
+
+void CdlgSpurTest::WriteInputs() {
+    for (const NumberEdit& edit : kNumberEdits)
+        m_pCalc->SetParam(TRMVariant(DialogItemNumber(*this, edit.control)), edit.id);
+    m_pCalc->SetParam(TRMVariant(DialogItemNumber(*this, IDC_ST_BETA) * kPi / 180), kSpBeta);
+    m_pCalc->SetParam(TRMVariant(DialogItemText(*this, IDC_ST_ACCURACY)), kSpAccuracy);
+    m_pCalc->SetParam(TRMVariant(DialogItemNumber(*this, IDC_ST_MODHEIGHT)), kSpHg);
+    m_pCalc->SetParam(TRMVariant(static_cast<INT>(Combo(*this, IDC_ST_GEARTYPE)->GetCurSel())), kSpGearType);
+    m_pCalc->SetParam(TRMVariant(static_cast<INT>(Combo(*this, IDC_ST_REGIME)->GetCurSel())), kSpRegime);
+    m_pCalc->SetParam(TRMVariant(static_cast<INT>(ToolBarImage(m_pSchemeBar, ID_SPUR_SCHEME_FIRST))), kSpScheme);
+    for (const NumberEdit& check : kChecks)
+        m_pCalc->SetParam(TRMVariant(IsDialogItemChecked(*this, check.control)), check.id);
+    m_pCalc->SetParam(TRMVariant(IsDialogItemChecked(*this, IDC_ST_AUTOACC)), kSpAutoAcc);
+    m_pCalc->SetParam(TRMVariant(m_pinion.Finishing()), kSpClean);
+    m_pCalc->SetParam(TRMVariant(m_gear.Finishing()), kSpClean + 1);
+    GearMaterial material;
+    if (m_pinion.Read(material))
+        WriteGearMaterial(*m_pCalc, kSpurPinionMaterial, material);
+    if (m_gear.Read(material))
+        WriteGearMaterial(*m_pCalc, kSpurGearMaterial, material);
+    m_pCalc->SetParam(TRMVariant(LinkedId()), kParamParentId);
+}
+
+void CdlgSpurTest::SaveDialogState() {
+    CloseGearDialog(*this, u"SpurGearTestInit");
+    WriteGearDialogInt(u"SpurGearTestInitStatus", m_bExpanded);
+}
+
+void CdlgSpurTest::OnCancel() {
+    SaveDialogState();
+    CDialog::OnCancel();
+}
+
+void CdlgSpurTest::OnDestroy() {
+    CDialog::OnDestroy();
+    FreeDialogToolBar(m_pHelpBar);
+    FreeDialogToolBar(m_pPinionDbBar);
+    FreeDialogToolBar(m_pGearDbBar);
+    FreeDialogToolBar(m_pSchemeBar);
+    FreeDialogToolBar(m_pWizardBar);
+    FreeStandardMenu(m_pModuleMenu);
+    FreeStandardMenu(m_pDistanceMenu);
+}
+
+INT RunSpurTestInputDialog(ITmGearCalculator* calculator, HWND parent) {
+    if (!calculator)
+        return E_POINTER;
+    InvolcaResourceScope resources;
+    CdlgSpurTest dialog(calculator, IsWindow(parent) ? CWnd::FromHandle(parent) : nullptr);
+    return dialog.DoModal() == IDOK ? 0 : 1;
+}

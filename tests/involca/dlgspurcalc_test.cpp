@@ -1,0 +1,270 @@
+// The spur design input dialog: what "Analysis" writes (ids and types), the reverse run that
+// follows the forward values while collapsed, the kept expanded state, the helix angle of
+// straight teeth, the steels and their grinding, the ratio menu and refused input.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "dlgmaterialchoice.h"
+#include "gearmaterialmanager.h"
+#include "involcatest.h"
+#include "resource.h"
+#include "win/controls.h"
+#include "win/dialog.h"
+#include "spurdialogs.h"
+#include "tmtyp/context.h"
+
+namespace involca::test {
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+bool Enabled(HWND dialog, int id) {
+    return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE;
+}
+
+int Selection(HWND dialog, int id) {
+    return static_cast<int>(SendDlgItemMessageW(dialog, id, CB_GETCURSEL, 0, 0));
+}
+
+class SpurCalcDialog : public InvolcaTest {
+protected:
+    void SetUp() override {
+        InvolcaTest::SetUp();
+        RegisterMaterialDatabase();
+        m_calc = Make(CreateSpurGearCalc);
+    }
+    INT Run() { return ShowSpurCalcInputDialog(m_calc, nullptr); }
+    TRMVariant Param(INT id) {
+        TRMVariant value;
+        m_calc->GetParam(value, id);
+        return value;
+    }
+
+    ITmGearCalculator* m_calc = nullptr;
+};
+
+TEST_F(SpurCalcDialog, AnalysisWritesEveryInputWithItsType) {
+    Set(m_calc, kSpScheme, TRMVariant(INT(8)));
+    PlayDialog(IDD_SPUR_CALC, {
+        "choose 1606 1",
+        "set 1607 \"15\"",
+        "set 1608 \"3,15\"",
+        "set 1609 \"100\"",
+        "set 1610 \"250\"",
+        "set 1611 \"12000\"",
+        "set 1612 \"2.2\"",
+        "choose 1614 3",
+        "check 1615 on",
+        "check 1616 on",
+        "set 1617 \"0,1\"",
+        "set 1618 \"-0.1\"",
+        "set 1619 \"1\"",
+        "set 1620 \"2\"",
+        "click 1628",
+        "set 1629 \"90\"",
+        "set 1630 \"200\"",
+        "set 1631 \"5000\"",
+        "check 1632 on",
+        "check 1635 on",
+        "choose 1637 2",
+        "click ok",
+    });
+    EXPECT_EQ(Run(), 0);
+    const struct {
+        INT id;
+        INT type;
+        double value;
+    } expected[] = {
+        {kSpGearType, TRMVT_INT, 1},     {kSpBeta, TRMVT_DOUBLE, 15 * kPi / 180}, {kSpU, TRMVT_DOUBLE, 3.15},
+        {kSpN2, TRMVT_DOUBLE, 100},      {kSpT2, TRMVT_DOUBLE, 250},     {kSpLh, TRMVT_DOUBLE, 12000},
+        {kSpTmaxTnom, TRMVT_DOUBLE, 2.2}, {kSpRegime, TRMVT_INT, 3},     {kSpModified, TRMVT_BOOL, 1},
+        {kSpReversing, TRMVT_BOOL, 1},   {kSpX1, TRMVT_DOUBLE, 0.1},     {kSpX2, TRMVT_DOUBLE, -0.1},
+        {kSpC1, TRMVT_DOUBLE, 1},        {kSpC2, TRMVT_DOUBLE, 2},       {kSpNR2, TRMVT_DOUBLE, 90},
+        {kSpTR2, TRMVT_DOUBLE, 200},     {kSpLhR, TRMVT_DOUBLE, 5000},   {kSpPolished, TRMVT_BOOL, 1},
+        {kSpPolished + 1, TRMVT_BOOL, 0}, {kSpSweep, TRMVT_BOOL, 0},      {kSpSweep + 1, TRMVT_BOOL, 1},
+        {kSpClean, TRMVT_BOOL, 0},       {kSpClean + 1, TRMVT_BOOL, 1},  {kSpScheme, TRMVT_INT, 8},
+        {kSpYg, TRMVT_DOUBLE, 0.75},     {kSpH0U, TRMVT_INT, 0},
+    };
+    for (const auto& e : expected) {
+        const TRMVariant value = Param(e.id);
+        EXPECT_EQ(value.GetType(), e.type) << e.id;
+        EXPECT_NEAR(value.ToDouble(), e.value, 1e-12) << e.id;
+    }
+    EXPECT_EQ(Utf8(Param(kSpQuality).ToText()), "12Х2Н4ВА");
+}
+
+// Collapsed, the hidden reverse run copies the forward values as they are left; once the
+// dialog was expanded they are the user's own, also when collapsed again.
+TEST_F(SpurCalcDialog, ReverseRunFollowsOnlyWhileNeverExpanded) {
+    PlayDialog(IDD_SPUR_CALC, {
+        "focus 1610",
+        "set 1610 \"250\"",
+        "focus 1609",
+        [](HWND dialog) { EXPECT_EQ(ItemText(dialog, IDC_SC_TR2), "250"); },
+        "click 1628",
+        "click 1628",
+        "focus 1610",
+        "set 1610 \"300\"",
+        "focus 1609",
+        [](HWND dialog) { EXPECT_EQ(ItemText(dialog, IDC_SC_TR2), "250"); },
+        "click ok",
+    });
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Param(kSpT2).ToDouble(), 300);
+    EXPECT_EQ(Param(kSpTR2).ToDouble(), 250);
+}
+
+TEST_F(SpurCalcDialog, TheExpandedStateIsKeptBetweenRuns) {
+    PlayDialog(IDD_SPUR_CALC, {
+        [](HWND dialog) {
+            EXPECT_EQ(ItemText(dialog, IDC_SC_MORE), "More...");
+            EXPECT_FALSE(Enabled(dialog, IDC_SC_POLISHED1));
+        },
+        "click 1628",
+        "click cancel",
+    });
+    EXPECT_EQ(Run(), 1);
+    PlayDialog(IDD_SPUR_CALC, {
+        [](HWND dialog) {
+            EXPECT_EQ(ItemText(dialog, IDC_SC_MORE), "Less...");
+            EXPECT_TRUE(Enabled(dialog, IDC_SC_POLISHED1));
+            EXPECT_FALSE(Enabled(dialog, IDC_SC_TR2));  // no reverse run
+        },
+        // Opened expanded, nothing follows.
+        "focus 1610",
+        "set 1610 \"777\"",
+        "focus 1609",
+        [](HWND dialog) { EXPECT_NE(ItemText(dialog, IDC_SC_TR2), "777"); },
+        "click ok",
+    });
+    EXPECT_EQ(Run(), 0);
+    INT status = 0;
+    ITmSettingsSection* section = gpTmContext->getSettingsSection(u"Involca.dll");
+    EXPECT_TRUE(section->readInt(u"dlgSpurGearCalcStatus", status));
+    section->Release();
+    EXPECT_EQ(status, 1);
+}
+
+TEST_F(SpurCalcDialog, StraightTeethShowNoAngleAndKeepTheLastTyped) {
+    Set(m_calc, kSpGearType, TRMVariant(INT(1)));
+    Set(m_calc, kSpBeta, TRMVariant(0.2617993877991494));
+    PlayDialog(IDD_SPUR_CALC, {
+        [](HWND dialog) { EXPECT_EQ(ItemText(dialog, IDC_SC_BETA), "15"); },
+        "set 1607 \"12\"",
+        "choose 1606 0",
+        [](HWND dialog) {
+            EXPECT_EQ(ItemText(dialog, IDC_SC_BETA), "0");
+            EXPECT_FALSE(Enabled(dialog, IDC_SC_BETA));
+        },
+        "choose 1606 1",
+        [](HWND dialog) { EXPECT_EQ(ItemText(dialog, IDC_SC_BETA), "12"); },
+        "choose 1606 0",
+        "click ok",
+    });
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Param(kSpBeta).ToDouble(), 0);
+    EXPECT_EQ(Param(kSpGearType).ToInt(), 0);
+}
+
+// A steel with Y_g = 1 allows no grinding: its list is disabled. A stored "Finishing" then
+// opens on "Roughing" and "Analysis" stores false, as the stored flag is read.
+TEST_F(SpurCalcDialog, GrindingFollowsTheSteel) {
+    ITmGearMaterialManager* manager = OpenGearMaterialDatabase();
+    ASSERT_TRUE(manager);
+    GearMaterial noGrinding;
+    manager->GetRecord(noGrinding, 1);
+    manager->Release();
+    WriteGearMaterial(*m_calc, kSpurPinionMaterial, noGrinding);
+    Set(m_calc, kSpClean, TRMVariant(true));
+    Set(m_calc, kSpClean + 1, TRMVariant(true));
+    PlayDialog(IDD_SPUR_CALC, {
+        "click 1628",
+        [](HWND dialog) {
+            EXPECT_EQ(Selection(dialog, IDC_SC_CLEAN1), 1);
+            EXPECT_FALSE(Enabled(dialog, IDC_SC_CLEAN1));
+            EXPECT_EQ(Selection(dialog, IDC_SC_CLEAN2), 2);
+            EXPECT_TRUE(Enabled(dialog, IDC_SC_CLEAN2));
+        },
+        "choose 1637 0",
+        "choose 1623 \"40Х\"",
+        [](HWND dialog) {
+            EXPECT_EQ(Selection(dialog, IDC_SC_CLEAN2), 0);
+            EXPECT_FALSE(Enabled(dialog, IDC_SC_CLEAN2));
+        },
+        "choose 1623 \"12Х2Н4ВА\"",
+        [](HWND dialog) { EXPECT_EQ(Selection(dialog, IDC_SC_CLEAN2), 1); },
+        "click ok",
+    });
+    EXPECT_EQ(Run(), 0);
+    EXPECT_FALSE(Param(kSpClean).ToBool());
+    EXPECT_FALSE(Param(kSpClean + 1).ToBool());
+}
+
+// A steel the database lacks is offered for adding; refused, the list stays on "not
+// selected" and "Analysis" is refused until one is chosen.
+TEST_F(SpurCalcDialog, AMissingSteelIsAddedOnlyWhenTheUserAgrees) {
+    Set(m_calc, kSpQuality + kSpMaterialStep, TRMVariant(u"Steel 45"));
+    Script("answer 45609 no\n");  // asked while the dialog opens
+    PlayDialog(IDD_SPUR_CALC, {
+        [](HWND dialog) { EXPECT_EQ(ItemText(dialog, IDC_SC_GEAR_MAT), "-= Not selected =-"); },
+        "click ok",
+        "answer 45003 ok",
+        "choose 1623 \"12Х2Н4ВА\"",
+        "click ok",
+    });
+    EXPECT_EQ(Run(), 0);
+    Set(m_calc, kSpQuality, TRMVariant(u"Steel 45"));
+    Script("answer 45609 yes\n");
+    PlayDialog(IDD_SPUR_CALC, {
+        [](HWND dialog) { EXPECT_EQ(ItemText(dialog, IDC_SC_PINION_MAT), "Steel 45"); },
+        "click cancel",
+    });
+    EXPECT_EQ(Run(), 1);
+    ITmGearMaterialManager* manager = OpenGearMaterialDatabase();
+    EXPECT_EQ(manager->GetCount(), 4);
+    manager->Release();
+}
+
+// The ratio edit's menu offers both standard series; a text that is no number is refused
+// with a message instead of being read as 0.
+TEST_F(SpurCalcDialog, RatioSeriesMenuAndRefusedNumbers) {
+    PlayDialog(IDD_SPUR_CALC, {
+        "rclick 1608",
+        "menu 26305",
+        [](HWND dialog) { EXPECT_EQ(ItemText(dialog, IDC_SC_RATIO), "3.15"); },
+        "rclick 1608",
+        "menu 26401",
+        [](HWND dialog) { EXPECT_EQ(ItemText(dialog, IDC_SC_RATIO), "1.4"); },
+        "set 1609 \"fast\"",
+        "click ok",
+        "answer 46001 ok",
+        "set 1609 \"1e2\"",
+        "click ok",
+    });
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Param(kSpU).ToDouble(), 1.4);
+    EXPECT_EQ(Param(kSpN2).ToDouble(), 100);
+}
+
+// The scheme palette closed without a choice keeps the scheme the calculator had.
+TEST_F(SpurCalcDialog, ThePaletteChoosesTheSchemeAndKeepsItWhenClosedWithoutAChoice) {
+    Set(m_calc, kSpScheme, TRMVariant(INT(4)));
+    PlayDialog(IDD_SPUR_CALC, {
+        "press 1613 35105",
+        "dialog 129\n key esc\nend",
+        "click ok",
+    });
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Param(kSpScheme).ToInt(), 4);
+    PlayDialog(IDD_SPUR_CALC, {
+        "press 1613 35105",
+        "dialog 129\n press 1343 35107\nend",
+        "click ok",
+    });
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Param(kSpScheme).ToInt(), 2);
+}
+
+}  // namespace
+}  // namespace involca::test

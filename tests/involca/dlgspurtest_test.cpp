@@ -1,0 +1,299 @@
+// The spur check input dialog and its centre-distance conflict: the worked distances and the
+// helix angle search, the checks of "Analysis" in their order, the link with a design analysis
+// and the analysis wizard.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "dlgservices.h"
+#include "dlgspurinittest.h"
+#include "involcatest.h"
+#include "resource.h"
+#include "win/controls.h"
+#include "win/dialog.h"
+#include "spurvalues.h"
+#include "tmtyp/calccatalog.h"
+#include "tmtyp/document.h"
+#include "tmtyp/objmanager.h"
+
+namespace involca::test {
+namespace {
+
+constexpr double kDegree = 3.141592653589793 / 180;
+
+bool Enabled(HWND dialog, int id) {
+    return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE;
+}
+
+TEST(CentreDistance, WorkedDistancesAndAngles) {
+    const SpurPairGeometry pair{20, 40, 2, 0, 0};
+    EXPECT_NEAR(SpurCentreDistance(pair, 0), 60, 1e-6);
+    EXPECT_NEAR(SpurCentreDistance(pair, 10 * kDegree), 60.9256, 5e-5);
+    EXPECT_NEAR(SpurCentreDistance(pair, 8 * kDegree), 60.59, 5e-3);
+    EXPECT_NEAR(SpurCentreDistance(pair, 40 * kDegree), 78.32, 5e-3);
+
+    double found = 0;
+    int steps = 0;
+    ASSERT_TRUE(FindHelixAngle(pair, 62, 10 * kDegree, found, steps));
+    EXPECT_EQ(steps, 12);
+    EXPECT_NEAR(found / kDegree, 14.5923, 5e-5);
+    EXPECT_NEAR(SpurCentreDistance(pair, found), 62, 1e-4);
+    // No angle between 8 and 40 degrees gives 100 mm: the search gives up after its steps.
+    EXPECT_FALSE(FindHelixAngle(pair, 100, 10 * kDegree, found, steps));
+    EXPECT_EQ(steps, 100000);
+}
+
+// An entered angle of 8 degrees or less starts the search at 24 degrees with the deviation of
+// 24 degrees: the root below 24 degrees is found (the entered angle's deviation used to send
+// the first step upwards, away from it, and the search failed).
+TEST(CentreDistance, ASearchFromASmallAngleFindsARootBelowItsStart) {
+    const SpurPairGeometry pair{20, 40, 2, 0, 0};
+    for (double entered : {0.0, 5.0, 8.0}) {
+        double found = 0;
+        int steps = 0;
+        ASSERT_TRUE(FindHelixAngle(pair, 62, entered * kDegree, found, steps)) << entered;
+        EXPECT_NEAR(found / kDegree, 14.592, 1e-3) << entered;
+    }
+}
+
+class SpurTestDialog : public InvolcaTest {
+protected:
+    void SetUp() override {
+        InvolcaTest::SetUp();
+        RegisterMaterialDatabase();
+        m_calc = Make(CreateSpurGearTest);
+        Set(m_calc, kSpGearType, TRMVariant(INT(0)));
+        Set(m_calc, kSpBeta, TRMVariant(0.0));
+        for (auto [id, value] : {std::pair{kSpZ1, 20.0}, {kSpZ2, 40.0}, {kSpM, 2.0}, {kSpX1, 0.0}, {kSpX2, 0.0},
+                                 {kSpAw, 60.0}})
+            Set(m_calc, id, TRMVariant(value));
+        Set(m_calc, kSpAccuracy, TRMVariant(u"7-8-9-Ab"));
+    }
+    INT Run() { return ShowSpurTestInputDialog(m_calc, nullptr); }
+
+    ITmGearCalculator* m_calc = nullptr;
+};
+
+// Each check refuses with its own message and keeps the dialog open; they run in the order
+// materials, numbers, teeth, accuracy, centre distance.
+TEST_F(SpurTestDialog, AnalysisChecksInOrder) {
+    Set(m_calc, kSpQuality, TRMVariant(u"Steel 45"));
+    Script("answer 45609 no\n");  // asked while the dialog opens
+    PlayDialog(IDD_SPUR_TEST, {
+        "set 1638 \"x\"",
+        "set 1658 \"7-8\"",
+        "click ok",
+        "answer 45003 ok",
+        "choose 1660 \"12Х2Н4ВА\"",
+        "click ok",
+        "answer 46001 ok",
+        "set 1638 \"20\"",
+        "set 1639 \"20\"",
+        "click ok",
+        "answer 45064 ok",
+        "set 1638 \"0\"",
+        "set 1639 \"40\"",
+        "click ok",
+        "answer 45064 ok",
+        "set 1638 \"19\"",
+        "set 1639 \"80\"",
+        "click ok",
+        "answer 45488 ok",
+        "set 1658 \"9-B\"",
+        "set 1648 \"99\"",
+        "click ok",
+    });
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Number(m_calc, kSpZ1), 19);
+    EXPECT_EQ(Number(m_calc, kSpZ2), 80);
+    EXPECT_EQ(Display(m_calc, kSpAccuracy), "9-B");
+}
+
+TEST_F(SpurTestDialog, ADistanceWithinAThousandthPassesWithoutAQuestion) {
+    for (const char* distance : {"60", "60.0005", "60,0005"}) {
+        PlayDialog(IDD_SPUR_TEST, {"set 1648 \"" + std::string(distance) + "\"", "click ok"});
+        EXPECT_EQ(Run(), 0) << distance;
+    }
+}
+
+// The conflict dialog: both distances in its message; straight teeth cannot have their angle
+// corrected, so the second way is preselected.
+TEST_F(SpurTestDialog, TheConflictDialogOffersTheWaysTheTeethAllow) {
+    const struct {
+        BYTE straight;
+        double entered, computed;
+        const char* message;
+        const char* action;
+        INT choice;
+    } cases[] = {
+        {1, 60.01, 60, "Entered distance between axes - 60.01 mm, calculated - 60 mm.", "", kConflictTakeDistance},
+        {0, 62, 60.92563, "Entered distance between axes - 62 mm, calculated - 60.9256 mm.", "", kConflictCorrectAngle},
+        {0, 62, 60.92563, "", "check 1702 on", kConflictKeepData},
+    };
+    InvolcaResourceScope resources;
+    for (const auto& c : cases) {
+        std::vector<DialogStep> steps = {[&c](HWND dialog) {
+            EXPECT_NE(ItemText(dialog, IDC_IT_MESSAGE).find(c.message), std::string::npos) << ItemText(dialog, IDC_IT_MESSAGE);
+            EXPECT_EQ(Enabled(dialog, IDC_IT_CORRECT_ANGLE), !c.straight);
+        }};
+        if (*c.action)
+            steps.push_back(c.action);
+        steps.push_back("click ok");
+        PlayDialog(IDD_SPUR_INIT_TEST, steps);
+        double entered = c.entered;
+        CdlgSpurInitTest conflict(entered, c.computed, c.straight, nullptr);
+        EXPECT_EQ(conflict.DoModal(), IDOK);
+        EXPECT_EQ(conflict.m_nChoice, c.choice) << c.message;
+    }
+}
+
+// Cancel in the conflict keeps the check dialog open and writes nothing; the computed
+// distance is taken rounded to hundredths; the corrected angle is the one that gives the
+// entered distance.
+TEST_F(SpurTestDialog, TheConflictTakesTheDistanceOrCorrectsTheAngle) {
+    PlayDialog(IDD_SPUR_TEST, {
+        "set 1648 \"60.01\"",
+        "click ok",
+        "dialog 221\n click cancel\nend",
+        [](HWND dialog) { EXPECT_EQ(ItemText(dialog, IDC_ST_DISTANCE), "60.01"); },
+        "click ok",
+        "dialog 221\n click ok\nend",
+    });
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Number(m_calc, kSpAw), 60);
+
+    Set(m_calc, kSpGearType, TRMVariant(INT(1)));
+    Set(m_calc, kSpBeta, TRMVariant(10 * kDegree));
+    const struct {
+        const char* choice;
+        double distance;
+        double beta;
+    } cases[] = {
+        {"check 1701 on", 60.93, 10},
+        {"check 1700 on", 62, 14.5923},
+        {"check 1702 on", 62, 10},
+    };
+    for (const auto& c : cases) {
+        Set(m_calc, kSpBeta, TRMVariant(10 * kDegree));
+        PlayDialog(IDD_SPUR_TEST, {
+            "set 1648 \"62\"",
+            "click ok",
+            std::string("dialog 221\n ") + c.choice + "\n click ok\nend",
+        });
+        EXPECT_EQ(Run(), 0) << c.choice;
+        EXPECT_NEAR(Number(m_calc, kSpAw), c.distance, 1e-9) << c.choice;
+        EXPECT_NEAR(Number(m_calc, kSpBeta) / kDegree, c.beta, 5e-5) << c.choice;
+    }
+}
+
+// Linking a design analysis takes its geometry and loads and locks them; "no analysis"
+// unlocks them with the values left; OK writes the link.
+TEST_F(SpurTestDialog, ALinkedDesignAnalysisFillsAndLocksItsInputs) {
+    ASSERT_TRUE(gpTmDocManager->newDocument());
+    ITmGearCalculator* design = Make(CreateSpurGearCalc);
+    ASSERT_EQ(design->Calculate(0), S_OK);
+    Set(design, kParamName, TRMVariant(u"Design A"));
+    TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmAnalysisManager);
+    auto* analyses = dynamic_cast<ITmAnalysisManager*>(object.Get());
+    trmWorkID id;
+    ASSERT_EQ(analyses->addAnalysis(design, id), S_OK);
+    PlayDialog(IDD_SPUR_TEST, {
+        "choose 1705 \"Design A\"",
+        [](HWND dialog) {
+            EXPECT_EQ(ItemText(dialog, IDC_ST_Z1), "22");
+            EXPECT_EQ(ItemText(dialog, IDC_ST_Z2), "44");
+            EXPECT_EQ(ItemText(dialog, IDC_ST_MODULE), "2.5");
+            EXPECT_EQ(ItemText(dialog, IDC_ST_DISTANCE), "85");
+            for (int id : {IDC_ST_Z1, IDC_ST_MODULE, IDC_ST_DISTANCE, IDC_ST_PINION_MAT, IDC_ST_GEARTYPE})
+                EXPECT_FALSE(Enabled(dialog, id)) << id;
+            EXPECT_TRUE(Enabled(dialog, IDC_ST_ACCURACY));
+            EXPECT_TRUE(Enabled(dialog, IDC_ST_AUTOACC));
+        },
+        "choose 1705 \"-= No analysis =-\"",
+        [](HWND dialog) {
+            EXPECT_EQ(ItemText(dialog, IDC_ST_Z1), "22");
+            EXPECT_TRUE(Enabled(dialog, IDC_ST_Z1));
+            EXPECT_TRUE(Enabled(dialog, IDC_ST_PINION_MAT));
+        },
+        "choose 1705 \"Design A\"",
+        "click ok",
+    });
+    EXPECT_EQ(Run(), 0);
+    TRMVariant parent;
+    m_calc->GetParam(parent, kParamParentId);
+    EXPECT_TRUE(parent.ToWorkID() == id);
+    EXPECT_EQ(Number(m_calc, kSpZ1), 22);
+
+    // Opened again, the link is shown and the inputs locked at once.
+    PlayDialog(IDD_SPUR_TEST, {
+        [](HWND dialog) {
+            EXPECT_EQ(ItemText(dialog, IDC_ST_LINK), "Design A");
+            EXPECT_FALSE(Enabled(dialog, IDC_ST_Z1));
+        },
+        "click cancel",
+    });
+    EXPECT_EQ(Run(), 1);
+}
+
+// The wizard runs a new design analysis while the dialog stands aside; the analysis it made
+// is listed, linked and loaded.
+TEST_F(SpurTestDialog, TheWizardMakesAndLinksANewDesignAnalysis) {
+    StartPlugin();
+    ASSERT_TRUE(gpTmDocManager->newDocument());
+    PlayDialog(IDD_SPUR_TEST, {
+        "press 1706 35002",
+        "dialog 211\n click ok\nend",
+        "dialog 105\n set 1430 \"Wizard design\"\n click ok\nend",
+        [](HWND dialog) {
+            EXPECT_NE(ItemText(dialog, IDC_ST_LINK), "-= No analysis =-");
+            EXPECT_NE(ItemText(dialog, IDC_ST_Z1), "20");  // the design's teeth, not the check's
+            EXPECT_FALSE(Enabled(dialog, IDC_ST_Z1));
+        },
+        "click ok",
+    });
+    EXPECT_EQ(Run(), 0);
+    TRMVariant parent;
+    m_calc->GetParam(parent, kParamParentId);
+    EXPECT_FALSE(parent.ToWorkID() == trmWorkID::kNull);
+}
+
+// The module and distance edits offer their standard series.
+TEST_F(SpurTestDialog, ModuleAndDistanceMenus) {
+    PlayDialog(IDD_SPUR_TEST, {
+        "rclick 1649",
+        "menu 26105",
+        "rclick 1648",
+        "menu 26205",
+        [](HWND dialog) {
+            EXPECT_EQ(ItemText(dialog, IDC_ST_MODULE), "3.5");
+            EXPECT_EQ(ItemText(dialog, IDC_ST_DISTANCE), "125");
+        },
+        "click cancel",
+    });
+    EXPECT_EQ(Run(), 1);
+}
+
+// Tip modification off shows "0" and keeps the coefficient typed, on gives it back; OK
+// writes 0 while it is off.
+TEST_F(SpurTestDialog, TipModificationKeepsItsCoefficient) {
+    Set(m_calc, kSpModified, TRMVariant(true));
+    Set(m_calc, kSpHg, TRMVariant(0.45));
+    PlayDialog(IDD_SPUR_TEST, {
+        [](HWND dialog) { EXPECT_EQ(ItemText(dialog, IDC_ST_MODHEIGHT), "0.45"); },
+        "check 1653 off",
+        [](HWND dialog) {
+            EXPECT_EQ(ItemText(dialog, IDC_ST_MODHEIGHT), "0");
+            EXPECT_FALSE(Enabled(dialog, IDC_ST_MODHEIGHT));
+        },
+        "check 1653 on",
+        [](HWND dialog) { EXPECT_EQ(ItemText(dialog, IDC_ST_MODHEIGHT), "0.45"); },
+        "check 1653 off",
+        "click ok",
+    });
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Number(m_calc, kSpHg), 0);
+    EXPECT_FALSE(Number(m_calc, kSpModified) != 0);
+}
+
+}  // namespace
+}  // namespace involca::test
