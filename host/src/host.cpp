@@ -80,6 +80,7 @@ int Host::Run() {
             return kExitUsage;
     }
     DriverInstalled installed(driver);
+    m_driver = &driver;
     if (!LoadPlugins() || !OpenDocument()) {
         UnloadPlugins();
         return kExitFailed;
@@ -91,6 +92,7 @@ int Host::Run() {
     }
     SaveDocument();
     UnloadPlugins();
+    m_driver = nullptr;
     return m_failed ? kExitFailed : kExitOk;
 }
 
@@ -157,7 +159,24 @@ bool Host::PlayActions(ScriptDriver& driver) {
     }
 }
 
+// "play FILE": the actions of another script are played next, so that one script can play
+// the scripts of several commands.
+bool Host::PlayScript(const std::vector<std::u16string>& args) {
+    std::string text;
+    const std::string path = args.size() == 1 ? ToUtf8(args[0]) : std::string();
+    if (path.empty() || !ReadFile(path, text)) {
+        m_err << "trmhost: play takes a script file it can read\n";
+        m_failed = true;
+        return true;
+    }
+    if (!m_driver || !m_driver->QueueNext(text))
+        m_failed = true;
+    return true;
+}
+
 bool Host::RunCommand(const std::u16string& name, const std::vector<std::u16string>& args) {
+    if (name == u"play")
+        return PlayScript(args);
     for (ICommandDispatcher* dispatcher : m_dispatchers) {
         const std::optional<HRESULT> status = dispatcher->Run(name, args);
         if (!status)

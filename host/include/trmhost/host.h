@@ -1,5 +1,6 @@
 // The host program: starts the platform, loads the plug-ins, plays the actions of a script or
-// of the terminal through the user driver, and runs the commands the actions name.
+// of the terminal through the user driver, and runs the commands the actions name. Its own
+// command "play FILE" plays the actions of another script next.
 #pragma once
 
 #include <iosfwd>
@@ -67,6 +68,7 @@ private:
     void UnloadPlugins();
     bool PlayActions(ScriptDriver& driver);
     bool RunCommand(const std::u16string& name, const std::vector<std::u16string>& args);
+    bool PlayScript(const std::vector<std::u16string>& args);
     bool OpenDocument();
     void SaveDocument();
 
@@ -78,6 +80,7 @@ private:
     IDocumentSession* m_document = nullptr;
     std::vector<Plugin> m_plugins;
     bool m_failed = false;
+    ScriptDriver* m_driver = nullptr;  // while Run plays
 };
 
 }  // namespace trm::host

@@ -37,6 +37,8 @@
 //     page ok                        a settings page; page cancel
 //     pick 100,0,0                   the entity monitor: a point picked
 //     pick object 3                  an object picked
+//     pick object last               the object appended last to the active document
+//                                    (last-1 the one before it)
 //     move 10,20,0                   the cursor moved
 //     keyword Length                 a keyword of the prompt
 //     type "120.5"                   a value typed
@@ -185,6 +187,9 @@ public:
     // (errors and failure handler) and queues nothing.
     bool Queue(const std::string& text);
     void Queue(std::vector<ScriptAction> actions);
+    // Queues the actions of a script to be played next, before the top level's remaining ones
+    // (a script that plays another); a parse error is reported and queues nothing.
+    bool QueueNext(const std::string& text);
 
     // Callbacks in place of actions, queued in order with the script's actions.
     // OnDialog queues a block for the window holding one action: the function, run when the
