@@ -85,15 +85,21 @@ INSERT INTO elements (id, node_id, position, name, text2, text3, script, picture
 'event pipe
 text strTheName PipeWithExternalCone
 text strTheType Pipe
+text strTheSubType
 number Dn 16
 number B 20
 number s 2
 number D 20
-number rDn 16', trm_picture(32, 32, 0x3366CC), 1),
+number rDn 16
+number rW 2
+number rD 20
+point pntEnd 0 0 0
+vector vecEnd -1 0 0', trm_picture(32, 32, 0x3366CC), 1),
     (0x42B1593E995E0100, 12, 1, '2ExtCone', 'GOST 16054-70', 'Angle with two external cones',
 'event node
 text strTheName 2ExtCone
 text strTheType 2Angle
+text strTheSubType
 number rDnE1 16
 number rDnE2 16
 number rLE1 20
@@ -105,6 +111,7 @@ workpoint WP2 20 20 0 0 1 0', trm_picture(32, 32, 0xCC6633), 2),
 'event node
 text strTheName 4ExtCone
 text strTheType 4Angle
+text strTheSubType
 number rDnE1 16
 number rDnE2 16
 number rDnE3 16
@@ -133,10 +140,14 @@ number rDn 16', trm_picture(32, 32, 0x996633), 5),
 'event pipe
 text strTheName PipeWithInternalCone
 text strTheType Pipe
+text strTheSubType
 number Dn 16
 number B 20
 number s 2.5
 number rDn 16
+number rW 2.5
+point pntEnd 0 0 0
+vector vecEnd -1 0 0
 number KitSelected 0
 number KitTypeEnv1 0
 number KitTypeHead1 0
@@ -152,6 +163,7 @@ vector vecKit2 -1 0 0', trm_picture(32, 32, 0x3399CC), 6),
 'event node
 text strTheName 2IntCone
 text strTheType 2Angle
+text strTheSubType
 number rDnE1 16
 number rDnE2 16
 number rLE1 20

@@ -5,6 +5,8 @@
 
 #include "tmtyp/context.h"
 #include "tmtyp/document.h"
+#include "tmtyp/objmanager.h"
+#include "tmtyp/parametricpart.h"
 #include "win/files.h"
 #include "win/hostidentity.h"
 #include "win/text.h"
@@ -25,6 +27,30 @@ void MarkModelDocument(ITmDocument* document) {
         document->setModelDocument(true);
 }
 
+// Reads "x,y,z"; false when it is not three numbers.
+bool ReadPoint(const std::u16string& text, TmGePoint3d& point) {
+    return std::sscanf(ToUtf8(text).c_str(), "%lf,%lf,%lf", &point.x, &point.y, &point.z) == 3;
+}
+
+// "insertPart KEY [x,y,z]": a part of the library element with that key placed in the
+// document, as a person inserts a library part in the CAD host.
+HRESULT InsertPart(const std::vector<std::u16string>& args) {
+    double key = 0;
+    TmGePoint3d origin;
+    if (args.empty() || std::sscanf(ToUtf8(args[0]).c_str(), "%lf", &key) != 1 ||
+        (args.size() > 1 && !ReadPoint(args[1], origin)))
+        return E_INVALIDARG;
+    TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmParametricPart);
+    auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(object.Get());
+    if (!part)
+        return E_FAIL;
+    HRESULT status = part->setElementKey(key);
+    if (FAILED(status))
+        return status;
+    part->origin = origin;
+    return gpTmObjManager->appendObject(part);
+}
+
 }  // namespace
 
 PlatformSession::~PlatformSession() {
@@ -38,6 +64,8 @@ void PlatformSession::Attach(Host& host) {
 }
 
 std::optional<HRESULT> PlatformSession::Run(const std::u16string& name, const std::vector<std::u16string>& args) {
+    if (name == u"insertPart")
+        return InsertPart(args);
     return RunRegisteredCommand(name, args);
 }
 

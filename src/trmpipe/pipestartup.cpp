@@ -4,6 +4,9 @@
 #include "pipestartup.h"
 
 #include "3droute/3droute.h"
+#include "commands.h"
+#include "pipehostcmds.h"
+#include "pipekitdlg.h"
 #include "pipeoptions.h"
 #include "pipetools.h"
 #include "routecmd.h"
@@ -96,6 +99,7 @@ void PipeModuleInit() {
     if (IsDwgHost())
         RegisterFunctions(kDwgPipeParserFunctions, std::size(kDwgPipeParserFunctions));
     InitPipeOptions();
+    SetKitChooserRunner(RunKitChooser);
     // Registered once: a repeated start-up must not have every event delivered twice.
     if (!gCommandSinkRegistered)
         gpTmContext->addEventsSink(&gInvPipeCommandSink, 0, TrmAllEventsMask(0));
@@ -112,6 +116,10 @@ void PipeModuleInit() {
     RegisterFunctions(kRouteParserFunctions, std::size(kRouteParserFunctions));
     CreateCaches();
     CreateRouteSinks();
+    if (IsDwgHost()) {
+        RegisterCommand(RunDwgPipeCommand, u"pipe", 0);
+        RegisterCommand(RunExportBendingCommand, u"exportBendingData", 0);
+    }
 }
 
 // Freeing the part caches erases the part objects they hold from the document.

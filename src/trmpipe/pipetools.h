@@ -136,6 +136,19 @@ public:
     HRESULT SnapToPart(const PipeGeometryItem& input, bool& snapped);
     bool IsReversedTwoConePart(ITmIfaceEB98CA4F* part) const;
 
+    // Kits of an internal-cone pipe at the parts of its ends (pipekits.cpp): 0 built, 1 nothing
+    // to do, E_UNEXPECTED when the database, an element or a kit parameter is missing, E_FAIL when
+    // a kit could not be made (its parts are erased and the pipe is as it was).
+    HRESULT ConnectKits(const trmWorkID& startId, const trmWorkID& endId, INT options, INT preset);
+    // The pipe's end point, the direction from it back into the pipe and the developed length
+    // of its axis (pipekits.cpp).
+    HRESULT MakeUrpParameters(TmGePoint3d& endPoint, TmGeVector3d& endDir, double& length);
+
+    // Bending-machine data of the point path, written where the user chooses (pipebendexport.cpp):
+    // 1 when the dialog is cancelled (or the workbook has no driver, which the user is told),
+    // 0 after an export, a negative status when it failed.
+    HRESULT ExportBendingData(HWND parent, INT source);
+
     // The route side's entry points.
     HRESULT MovePathEnds(bool startMoved, const TmGePoint3d& start, const TmGeVector3d& startDir, bool endMoved,
                          const TmGePoint3d& end);

@@ -125,6 +125,16 @@ TEST_F(HostTest, FailedCommandOrStrayActionFailsTheRun) {
     EXPECT_NE(m_err.str().find("pick 1,2,3"), std::string::npos) << m_err.str();
 }
 
+TEST_F(HostTest, PlayRunsAnotherScriptsActionsNext) {
+    std::ofstream(TempDir() + "/inner.trms") << "command route 2\ncommand route 3\n";
+    EXPECT_EQ(RunScript("command route 1\nplay \"" + TempDir() + "/inner.trms\"\ncommand route 4\n"), 0)
+        << m_err.str();
+    EXPECT_EQ(m_dispatcher.calls, (Strings{"route 1", "route 2", "route 3", "route 4"}));
+
+    EXPECT_EQ(RunScript("play \"" + TempDir() + "/absent.trms\"\n"), trm::host::kExitUsage);
+    EXPECT_NE(m_err.str().find("play cannot read"), std::string::npos) << m_err.str();
+}
+
 TEST_F(HostTest, BadScriptIsRefusedBeforeAnythingLoads) {
     EXPECT_EQ(RunScript("dialog 1118\n  click 1\n"), trm::host::kExitUsage);
     HostOptions missing;

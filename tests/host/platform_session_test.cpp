@@ -8,6 +8,7 @@
 
 #include "tmtyp/context.h"
 #include "tmtyp/document.h"
+#include "tmtyp/parametricpart.h"
 #include "trmhost/host.h"
 #include "trmhost/platformsession.h"
 #include "trmtest/fixture.h"
@@ -97,6 +98,22 @@ TEST_F(PlatformSessionTest, AFileThatIsNoDocumentIsRefusedAndKept) {
     EXPECT_NE(m_err.str().find("trmhost: cannot open the document " + path), std::string::npos) << m_err.str();
     EXPECT_TRUE(gCalls.empty());
     EXPECT_EQ(FileText(path), "not a document");
+}
+
+TEST_F(PlatformSessionTest, InsertPartPlacesALibraryPart) {
+    ITmDocument* document = gpTmDocManager->newDocument();
+    ASSERT_NE(document, nullptr);
+    // The two-cone angle of the catalogue at (0, 5, 0).
+    EXPECT_EQ(RunScript("command insertPart 19075000000001.0 0,5,0\n"), trm::host::kExitOk) << m_err.str();
+    ASSERT_EQ(document->objectCount(), 1);
+    auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(document->findObject(document->objectIds().GetData()[0]));
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->name, u"2ExtCone");
+    EXPECT_TRUE(part->origin.isEqualTo(TmGePoint3d(0, 5, 0)));
+
+    for (const char* bad : {"command insertPart\n", "command insertPart 1.5\n", "command insertPart 19075000000001.0 x\n"})
+        EXPECT_EQ(RunScript(bad), trm::host::kExitFailed) << bad;
+    EXPECT_EQ(document->objectCount(), 1);
 }
 
 }  // namespace

@@ -76,6 +76,8 @@ std::vector<std::string> Expected(bool dwg, bool parser, bool sinks) {
     }
     if (sinks)
         out.push_back("sink");
+    if (dwg)
+        out.insert(out.end(), {"cmd \"pipe\" 0", "cmd \"exportBendingData\" 0"});
     return out;
 }
 

@@ -95,6 +95,18 @@ bool IsWord(const Token& token, const char* word) {
     return !token.quoted && token.text == word;
 }
 
+// "last" or "last-N": the last object of the active document, or the N-th before it.
+bool ParseFromLast(const Token& token, int& object) {
+    if (token.quoted || token.text.rfind("last", 0) != 0)
+        return false;
+    const std::string rest = token.text.substr(4);
+    UINT before = 0;
+    if (!rest.empty() && (rest[0] != '-' || !ParseNumber(Token{rest.substr(1)}, before) || before > 0x7FFFFFFE))
+        return false;
+    object = MonitorAnswer::kLastObject - static_cast<int>(before);
+    return true;
+}
+
 // "x,y,z", written in one word or spread over several ("100, 0, 0").
 bool ParsePoint(const std::vector<Token>& tokens, std::size_t first, MonitorAnswer& answer) {
     std::string text;
@@ -221,9 +233,11 @@ std::string ParseAction(const std::vector<Token>& t, bool inBlock, ScriptAction&
         const std::size_t count = words.size() - 1;
         if (verb == "pick" && count == 2 && IsWord(words[1], "object")) {
             answer.kind = MonitorAnswer::Kind::Object;
+            if (ParseFromLast(words[2], answer.object))
+                return "";
             UINT object = 0;
             if (!ParseNumber(words[2], object) || object > 0x7FFFFFFF)
-                return "pick object takes an object number";
+                return "pick object takes an object number, last or last-N";
             answer.object = static_cast<int>(object);
             return "";
         }

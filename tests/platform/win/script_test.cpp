@@ -48,7 +48,7 @@ TEST(ScriptParse, ErrorsNameTheLineAndTheReason) {
         {"dialog 1\n  command route\nend", "line 2: command belongs to the top level, not to a dialog block"},
         {"dialog Options\nend", "line 1: dialog takes a template id or a quoted caption"},
         {"pick 1,2", "line 1: pick takes a point x,y,z"},
-        {"pick object x", "line 1: pick object takes an object number"},
+        {"pick object x", "line 1: pick object takes an object number, last or last-N"},
         {"clock soon", "line 1: clock takes +milliseconds"},
         {"file out.txt", "line 1: file takes a quoted path or cancel"},
         {"page maybe", "line 1: page takes ok or cancel"},

@@ -38,6 +38,8 @@
 //     page ok                        a settings page; page cancel
 //     pick 100,0,0                   the entity monitor: a point picked
 //     pick object 3                  an object picked
+//     pick object last               the object appended last to the active document
+//                                    (last-1 the one before it)
 //     move 10,20,0                   the cursor moved
 //     keyword Length                 a keyword of the prompt
 //     type "120.5"                   a value typed

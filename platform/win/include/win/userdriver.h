@@ -91,6 +91,10 @@ struct MonitorAnswer {
         Esc,
         Pumped,   // the driver acted on an open window; see whether the input was cancelled, then ask again
     };
+    // `object` of "pick object last": the object appended last to the active document;
+    // "last-N" is kLastObject - N, the N-th object before it.
+    static constexpr int kLastObject = -1;
+
     Kind kind = Kind::Esc;
     double x = 0, y = 0, z = 0;
     int object = 0;
