@@ -536,6 +536,10 @@ void ExportRun::SetHeading() {
 bool CSpecification::ExportTo(ISpecificationExport* exporter) {
     if (!exporter)
         return false;
+    const bool held = HoldQueries();
     ExportRun run(*this, exporter);
-    return run.Run();
+    const bool done = run.Run();
+    if (held)
+        ReleaseQueries();
+    return done;
 }
