@@ -108,6 +108,8 @@ public:
         const INT index = IndexOf(id);
         return index < 0 ? nullptr : &m_fields.GetData()[index].value;
     }
+    // The field at `index` (below GetFieldCount()) in the order GetNextField walks, in place.
+    const TRMFIELDCONT& FieldAt(INT index) const { return m_fields.GetData()[index]; }
 
 private:
     static constexpr INT kNearIds = 16;
