@@ -108,6 +108,8 @@ public:
         const INT index = IndexOf(id);
         return index < 0 ? nullptr : &m_fields.GetData()[index].value;
     }
+    // The field at `index` (below GetFieldCount()) in the order GetNextField walks, in place.
+    const TRMFIELDCONT& FieldAt(INT index) const { return m_fields.GetData()[index]; }
 
 private:
     static constexpr INT kNearIds = 16;
@@ -337,6 +339,10 @@ private:
 
     bool AreRecordsEqual(IRecord* a, IRecord* b);
     struct GroupIndex;
+    struct HeldQueries;
+    bool HoldQueries();
+    void ReleaseQueries();
+    INT QueryHeld(SpcIdList& out, INT kind, INT key);
     bool RecordsMatchForMerge(CRecord* a, CRecord* b);
     void IndexGroups(GroupIndex& index, const SpcIdList& in);
     void SelectGroup(SpcIdList& out, const GroupIndex& index, INT key);
@@ -386,6 +392,9 @@ private:
     BYTE m_modified = 0;
     INT m_editMode = 0;
     BYTE m_initialised = 0;
+    // The visible records and their partition index while an export lays them out: the
+    // export changes none of what they hold, and every partition of every pass queries them.
+    HeldQueries* m_heldQueries = nullptr;
 };
 
 // The export that allocates a new, empty record (null when no memory is given).

@@ -26,15 +26,17 @@ DWORD HostFlavour() {
 }
 
 TrmStringW TextField(IRecord* record, INT id) {
-    TRMVariant value;
-    if (!record || !record->GetField(id, value))
+    TRMVariant scratch;
+    const TRMVariant* value = record ? LineFieldValue(record, id, scratch) : nullptr;
+    if (!value)
         return TrmStringW();
-    return value.GetType() == TRMVT_TEXT ? value.Text() : value.ToText();
+    return value->GetType() == TRMVT_TEXT ? value->Text() : value->ToText();
 }
 
 INT IntField(IRecord* record, INT id) {
-    TRMVariant value;
-    return record && record->GetField(id, value) ? value.ToInt() : 0;
+    TRMVariant scratch;
+    const TRMVariant* value = record ? LineFieldValue(record, id, scratch) : nullptr;
+    return value ? value->ToInt() : 0;
 }
 
 TrmStringW Joined(const TrmStringW& a, const TrmStringW& b) {
@@ -101,6 +103,7 @@ private:
     void SetHeading();
     void HeadingSpacing();
     INT Prepare(IRecord* record);
+    INT PrepareOwn(CRecord* line);
     void EmitLines(INT pass);
     void EmitHeadingRecord(const TrmStringW& name, INT pass);
     void Heading(LPCWSTR text) { m_exporter->AddHeaderLine(text, m_nameKey, m_nameCaption); }
@@ -293,6 +296,12 @@ INT ExportRun::Prepare(IRecord* record) {
     return m_lines.GetSize();
 }
 
+// The lines of the run's own copy of a record, which becomes the first of them.
+INT ExportRun::PrepareOwn(CRecord* line) {
+    PrepareOwnLines(&m_spec, m_exporter, line, m_lines, m_settings, &m_cache);
+    return m_lines.GetSize();
+}
+
 void ExportRun::EmitLines(INT pass) {
     for (INT i = 0; i < m_lines.GetSize(); ++i)
         EmitRecordLine(m_exporter, &m_spec, m_lines.GetAt(i), &m_settings, pass, nullptr, m_cache);
@@ -304,7 +313,7 @@ void ExportRun::EmitHeadingRecord(const TrmStringW& name, INT pass) {
         return;
     heading->SetField(kSpcFieldName, TRMVariant(name));
     TrmArray<CRecord*> lines;
-    m_spec.PrepareRecordLines(m_exporter, heading, lines, m_settings, &m_cache);
+    PrepareOwnLines(&m_spec, m_exporter, heading, lines, m_settings, &m_cache);
     heading->Release();
     for (INT i = 0; i < lines.GetSize(); ++i)
         EmitRecordLine(m_exporter, &m_spec, lines.GetAt(i), &m_settings, pass, nullptr, m_cache);
@@ -422,7 +431,7 @@ void ExportRun::GroupMember(CRecord* line, const TrmStringW& heading, bool start
             SkipLines(1, 0);
         m_inGroup = true;
     }
-    const INT lines = Prepare(line);
+    const INT lines = PrepareOwn(line);
     m_exporter->ReserveLines(lines + (started ? 1 : 0), m_edges);
     if (started || m_exporter->IsAtPageTop(m_edges)) {
         EmitHeadingRecord(heading, pass);
@@ -438,12 +447,15 @@ void ExportRun::PlainRecord(CRecord* line, INT pass) {
     if (m_inGroup && !m_settings.OutputThroughLine && m_settings.SkipLineAfterGroup)
         SkipLines(1, 0);
     m_inGroup = false;
-    const INT lines = Prepare(line);
+    // Read before the line becomes the first output line, which footnotes and wrapping change.
+    const bool named = m_settings.OutputThroughLine &&
+                       (!TextField(line, kSpcFieldName).IsEmpty() || !TextField(line, kSpcFieldMark).IsEmpty());
+    const INT lines = PrepareOwn(line);
     m_exporter->ReserveLines(lines, m_edges);
     EmitLines(pass);
     if (!m_settings.OutputThroughLine)
         return;
-    if (lines >= 2 || !TextField(line, kSpcFieldName).IsEmpty() || !TextField(line, kSpcFieldMark).IsEmpty())
+    if (lines >= 2 || named)
         SkipLines(1, 0);
 }
 
@@ -536,6 +548,10 @@ void ExportRun::SetHeading() {
 bool CSpecification::ExportTo(ISpecificationExport* exporter) {
     if (!exporter)
         return false;
+    const bool held = HoldQueries();
     ExportRun run(*this, exporter);
-    return run.Run();
+    const bool done = run.Run();
+    if (held)
+        ReleaseQueries();
+    return done;
 }

@@ -14,10 +14,26 @@
 namespace {
 
 TrmStringW FieldText(IRecord* record, INT id) {
-    TRMVariant value;
-    if (!record->GetField(id, value))
+    TRMVariant scratch;
+    const TRMVariant* value = LineFieldValue(record, id, scratch);
+    if (!value)
         return TrmStringW();
-    return value.GetType() == TRMVT_TEXT ? value.Text() : value.ToText();
+    return value->GetType() == TRMVT_TEXT ? value->Text() : value->ToText();
+}
+
+// Calls `visit(id, value)` for each field of a record in its order; a model record lends its
+// values in place. `visit` may set the field it is given to another non-empty value, and
+// change nothing else of the record.
+template <class Visit>
+void ForEachField(IRecord* record, Visit visit) {
+    if (auto* stored = dynamic_cast<CRecord*>(record)) {
+        for (INT i = 0; i < stored->GetFieldCount(); ++i)
+            visit(stored->FieldAt(i).id, stored->FieldAt(i).value);
+        return;
+    }
+    TRMVariant value;
+    for (INT id = -1; record->GetNextField(id, value);)
+        visit(id, static_cast<const TRMVariant&>(value));
 }
 
 bool Contains(const TrmStringW& text, WCHAR c) {
@@ -187,6 +203,12 @@ SpcLineCache::SpcLineCache(CSpecification* specification) : m_spec(specification
 }
 
 const SpcLineCache::FieldNames& SpcLineCache::Names(INT id) {
+    if (id >= 0 && id < kNearIds) {
+        if (!m_nearKnown[id])
+            m_nearNames[id] = FieldNames{m_spec->GetFieldKeyName(id), m_spec->GetFieldName(id)};
+        m_nearKnown[id] = true;
+        return m_nearNames[id];
+    }
     const auto known = m_names.find(id);
     if (known != m_names.end())
         return known->second;
@@ -222,6 +244,12 @@ void ReleaseLines(TrmArray<CRecord*>& lines) {
     lines.RemoveAll();
 }
 
+const TRMVariant* LineFieldValue(IRecord* record, INT id, TRMVariant& scratch) {
+    if (const auto* stored = dynamic_cast<const CRecord*>(record))
+        return stored->FieldValue(id);
+    return record->GetField(id, scratch) ? &scratch : nullptr;
+}
+
 bool CSpecification::PrepareRecordLines(ISpecificationExport* exporter, IRecord* record, TrmArray<CRecord*>& lines,
                                         const SpcStyleSettings& settings, SpcLineCache* cache) {
     ReleaseLines(lines);
@@ -230,6 +258,15 @@ bool CSpecification::PrepareRecordLines(ISpecificationExport* exporter, IRecord*
         return false;
     if (record)
         CopyLineRecord(this, line, record);
+    const bool wrapped = PrepareOwnLines(this, exporter, line, lines, settings, cache);
+    line->Release();
+    return wrapped;
+}
+
+bool PrepareOwnLines(CSpecification* specification, ISpecificationExport* exporter, CRecord* line,
+                     TrmArray<CRecord*>& lines, const SpcStyleSettings& settings, SpcLineCache* cache) {
+    ReleaseLines(lines);
+    line->AddRef();
     lines.Add(line);
     if (settings.FormatExportTarget == 1 || settings.ZoneExportTarget == 1)
         AddFootnotes(line, settings);
@@ -238,7 +275,7 @@ bool CSpecification::PrepareRecordLines(ISpecificationExport* exporter, IRecord*
     if (settings.ZoneExportTarget == 0)
         line->SetField(kSpcFieldZone, TRMVariant());
     if (settings.WrapToNextLine)
-        WrapRecordLines(exporter, lines, settings, cache);
+        specification->WrapRecordLines(exporter, lines, settings, cache);
     return lines.GetSize() > 1;
 }
 
@@ -330,14 +367,14 @@ bool SplitTextFields(CSpecification& spec, SpcLineCache& cache, ISpecificationEx
     if (!style)
         return false;
     bool split = false;
-    TRMVariant value;
-    for (INT id = -1; last->GetNextField(id, value);) {
+    // A split writes a text of the same field again: the walk goes on as it was.
+    ForEachField(last, [&](INT id, const TRMVariant& value) {
         if (id == kSpcFieldName || id == kSpcFieldFormat || id == kSpcFieldZone || value.GetType() != TRMVT_TEXT)
-            continue;
+            return;
         if (style->FindColumn(id) < 0)
-            continue;
+            return;
         split = SplitTextField(cache, exporter, last, next, id, value.Text()) || split;
-    }
+    });
     return split;
 }
 
@@ -377,10 +414,11 @@ struct LineContext {
 };
 
 bool IntValue(IRecord* record, INT id, INT& value) {
-    TRMVariant field;
-    if (!record->GetField(id, field) || field.GetType() != TRMVT_INT)
+    TRMVariant scratch;
+    const TRMVariant* field = LineFieldValue(record, id, scratch);
+    if (!field || field->GetType() != TRMVT_INT)
         return false;
-    value = field.ToInt();
+    value = field->ToInt();
     return true;
 }
 
@@ -517,9 +555,7 @@ void EmitRecordLine(ISpecificationExport* exporter, CSpecification* specificatio
     INT partition = -1;
     if (ISpecificationStyle* style = specification->GetStyle(); style && IntValue(line, kSpcFieldPartition, partition))
         c.partitionCode = style->GetQuantitySymbol(partition);
-    TRMVariant value;
-    for (INT id = -1; line->GetNextField(id, value);)
-        WriteField(c, line, id, value, prefix);
+    ForEachField(line, [&](INT id, const TRMVariant& value) { WriteField(c, line, id, value, prefix); });
     WriteFixedForms(c, line);
     if (specification->GetSpecificationType() == kSpcTypeGroupB && line->GetId() != -1)
         WriteExecutionCounts(c, line, executionGroup);

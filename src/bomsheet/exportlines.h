@@ -15,6 +15,13 @@ inline constexpr INT kSpcMaxRecordLines = 40;
 CRecord* CreateSpcRecord();
 // Releases every line record and empties the list.
 void ReleaseLines(TrmArray<CRecord*>& lines);
+// The lines of `line`, a record of the caller's own that may change: it becomes the first of
+// them as it is, without the copy PrepareRecordLines makes. True when the record wraps.
+bool PrepareOwnLines(CSpecification* specification, ISpecificationExport* exporter, CRecord* line,
+                     TrmArray<CRecord*>& lines, const SpcStyleSettings& settings, SpcLineCache* cache);
+// The stored value of a field: in place for a model record, else copied into `scratch`; null
+// when the record has none.
+const TRMVariant* LineFieldValue(IRecord* record, INT id, TRMVariant& scratch);
 
 // What the lines of one export look up once: the key and caption of each field, the style's
 // table settings and the largest execution.
@@ -32,8 +39,12 @@ private:
         TrmStringW key, caption;
     };
     const FieldNames& Names(INT id);
+    // Every cell asks for names: the ids of the standard fields find theirs by index.
+    static constexpr INT kNearIds = 32;
 
     CSpecification* m_spec;
+    FieldNames m_nearNames[kNearIds];
+    bool m_nearKnown[kNearIds] = {};
     std::map<INT, FieldNames> m_names;
     bool m_materialOnlyForWd = false;
     TrmStringW m_wdFormat;

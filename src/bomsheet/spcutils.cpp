@@ -61,7 +61,8 @@ constexpr DesignationHead kHeads[] = {
 // The length of the head of a designation at `at`; 0 when none begins there.
 INT HeadAt(LPCWSTR at, bool& withDash) {
     for (const DesignationHead& head : kHeads) {
-        if (!StartsWith(at, head.keyword))
+        // Most characters of a name begin no keyword: their first letter rules them out.
+        if (*at != head.keyword[0] || !StartsWith(at, head.keyword))
             continue;
         withDash = head.withDash;
         if (head.longest && StartsWith(at, head.longest))

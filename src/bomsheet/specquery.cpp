@@ -2,6 +2,7 @@
 // partition order of GOST 2.106 that the style's partitions follow.
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <vector>
 
 #include "bomsheetmodule.h"
@@ -52,6 +53,8 @@ void RefuseNumbering() {
 }  // namespace
 
 INT CSpecification::QueryRecordIds(SpcIdList& out, INT kind, INT key) {
+    if (kind != 0 && m_heldQueries)
+        return QueryHeld(out, kind, key);
     if (kind != 0) {
         SpcIdList all;
         QueryRecordIds(all, 0, 0);
@@ -128,6 +131,40 @@ void CSpecification::QueryGroup(SpcIdList& out, const GroupIndex& index, INT key
     out.SetSize(0, 30);
     SelectGroup(out, index, key);
     OrderRecords(out, 0);
+}
+
+struct CSpecification::HeldQueries {
+    bool built = false;
+    SpcIdList all;
+    GroupIndex groups;
+};
+
+// True when this call holds the queries and so must release them; an export within an export
+// keeps the outer one's.
+bool CSpecification::HoldQueries() {
+    if (m_heldQueries)
+        return false;
+    m_heldQueries = new (std::nothrow) HeldQueries;
+    return m_heldQueries != nullptr;
+}
+
+void CSpecification::ReleaseQueries() {
+    delete m_heldQueries;
+    m_heldQueries = nullptr;
+}
+
+// The queries of QueryRecordIds over the records as the first of them found them.
+INT CSpecification::QueryHeld(SpcIdList& out, INT kind, INT key) {
+    HeldQueries& held = *m_heldQueries;
+    if (!held.built) {
+        QueryRecordIds(held.all, 0, 0);
+        IndexGroups(held.groups, held.all);
+        held.built = true;
+    }
+    if (kind != 1)
+        return QueryRecords(out, held.all, kind, key);
+    QueryGroup(out, held.groups, key);
+    return 1;
 }
 
 bool CSpecification::RecordsMatchForMerge(CRecord* a, CRecord* b) {

@@ -174,6 +174,12 @@ TrmStringW MakePositionText(INT position, const TRMVariant& count, bool showCoun
 }
 
 TrmStringW RemoveChar(const TrmStringW& text, WCHAR character) {
+    // Most texts hold none: they come back as they are, unless a zero ends them early.
+    const WCHAR* at = text.GetString();
+    while (*at && *at != character)
+        ++at;
+    if (!*at && at - text.GetString() == text.GetLength())
+        return text;
     std::u16string kept;
     kept.reserve(static_cast<size_t>(text.GetLength()));
     for (const WCHAR* c = text.GetString(); *c; ++c) {

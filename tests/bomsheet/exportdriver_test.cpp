@@ -93,6 +93,26 @@ TEST_F(ExportDriverTest, BlankLinesBetweenPartitionsAndPageEdges) {
                                     "Position=6 Name=M"}));
 }
 
+// An export reads the records once for all its partitions: what changes after it shows in the
+// next export and in the partition queries.
+TEST_F(ExportDriverTest, ChangesAfterAnExportShowInTheNext) {
+    Spec();
+    Part(3, 1, u"Plate");
+    const INT rib = Part(3, 2, u"Rib");
+    const INT motor = Part(5, 3, u"Motor");
+    RecordingExport first;
+    Export(first);
+    m_spec->GetRecord(rib)->SetField(kSpcFieldPartition, TRMVariant(5));
+    m_spec->GetRecord(motor)->SetField(kSpcFieldFlags, TRMVariant(kSpcRecordHidden));
+    SpcIdList others;
+    m_spec->QueryRecordIds(others, 1, MakePartitionKey(5, -1));
+    ASSERT_EQ(others.GetSize(), 1);
+    EXPECT_EQ(others.GetAt(0), rib);
+    RecordingExport second;
+    EXPECT_EQ(Export(second), (Lines{"", "# Parts", "", "Position=1 Name=Plate", "", "", "", "# Others", "",
+                                     "Position=2 Name=Rib"}));
+}
+
 TEST_F(ExportDriverTest, NumberingBreaks) {
     struct Case {
         INT skip, throughLine, increaseBy;
