@@ -12,47 +12,7 @@
 
 namespace bomsheet::test {
 
-void PlayDialog(trm::ScriptDriver& driver, UINT templateId, const std::vector<DialogStep>& steps) {
-    trm::ScriptAction block;
-    block.kind = trm::ScriptAction::Kind::Dialog;
-    block.number = templateId;
-    block.source = "dialog " + std::to_string(templateId);
-    for (const DialogStep& step : steps) {
-        if (const auto* check = std::get_if<std::function<void(HWND)>>(&step)) {
-            trm::ScriptAction action;
-            action.kind = trm::ScriptAction::Kind::Callback;
-            action.source = "check";
-            action.onWindow = [templateId, fn = *check](trm::IDriverTarget&) { fn(FindDialog(templateId)); };
-            block.body.push_back(std::move(action));
-            continue;
-        }
-        std::vector<trm::ScriptAction> parsed;
-        std::string error;
-        const std::string text = "dialog " + std::to_string(templateId) + "\n" + std::get<std::string>(step) + "\nend\n";
-        ASSERT_TRUE(trm::ParseScript(text, parsed, error)) << error;
-        for (trm::ScriptAction& action : parsed.front().body)
-            block.body.push_back(std::move(action));
-    }
-    driver.Queue(std::vector<trm::ScriptAction>{block});
-}
 
-namespace {
-
-BOOL CALLBACK MatchTemplate(HWND window, LPARAM param) {
-    auto* wanted = reinterpret_cast<std::pair<UINT, HWND>*>(param);
-    if (trm::DialogTemplateId(window) != wanted->first || !IsWindowVisible(window))
-        return TRUE;
-    wanted->second = window;
-    return FALSE;
-}
-
-}  // namespace
-
-HWND FindDialog(UINT templateId) {
-    std::pair<UINT, HWND> wanted{templateId, nullptr};
-    EnumWindows(MatchTemplate, reinterpret_cast<LPARAM>(&wanted));
-    return wanted.second;
-}
 
 std::string ItemText(HWND window, int id) {
     WCHAR text[1024] = {};

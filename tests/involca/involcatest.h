@@ -2,6 +2,8 @@
 // from its string tables, and small helpers to create calculators and read their values.
 #pragma once
 
+#include "trmtest/dialogscript.h"
+
 #include <functional>
 #include <string>
 #include <variant>
@@ -34,7 +36,7 @@ protected:
 
     // One step of a dialog block: a line of the action language, or a check run with the
     // dialog's window when the dialog waits at that point.
-    using DialogStep = std::variant<std::string, std::function<void(HWND)>>;
+    using DialogStep = trm::test::DialogStep;
     // Queues the block of dialog `templateId` made of these steps.
     void PlayDialog(UINT templateId, const std::vector<DialogStep>& steps);
     // Renders the open dialog to a PNG in the test's folder (kept in TRM_KEEP_DIALOG_PNG when
@@ -55,6 +57,6 @@ inline std::string Utf8(const TrmStringW& text) {
 // The window text of a dialog's control.
 std::string ItemText(HWND dialog, int id);
 // The top-level dialog built from template `templateId`; null when none is open.
-HWND FindDialog(UINT templateId);
+using trm::test::FindDialog;
 
 }  // namespace involca::test
