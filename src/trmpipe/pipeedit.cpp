@@ -27,6 +27,11 @@ double PlanarAngle(const TmGePoint3d& from, const TmGePoint3d& to) {
     return std::atan2(to.y - from.y, to.x - from.x);
 }
 
+// Planar angles of one direction: -pi and pi are the same.
+bool SameDirectionAngle(double a, double b) {
+    return std::fabs(std::remainder(a - b, 2 * kPi)) <= 1e-4;
+}
+
 TmGePoint3d AtPlanarAngle(const TmGePoint3d& from, double angle, double distance) {
     return from + TmGeVector3d(std::cos(angle), std::sin(angle), 0) * distance;
 }
@@ -94,14 +99,26 @@ EditLimits LimitsFor(const CManipulationTools& t, INT segment) {
     return limits;
 }
 
+// The guide of a middle straight's midpoint p: at the mean planar angle of the directions away
+// from the straight at both of its bends, turned by `turn`.
+TmGePoint3d MiddleGuide(const TrmArray<TmPathPointM2>& plan, INT g, const TmGePoint3d& p, double turn) {
+    const TmPathPointM2* e = plan.GetData();
+    const double a = PointOf(e[g - 1]).distanceTo(PointOf(e[g - 2]));
+    const double b = PointOf(e[g + 1]).distanceTo(PointOf(e[g + 2]));
+    const double mean = (PlanarAngle(PointOf(e[g - 1]), PointOf(e[g - 2])) +
+                         PlanarAngle(PointOf(e[g + 1]), PointOf(e[g + 2]))) / 2;
+    return AtPlanarAngle(p, mean + turn, std::max(a, b));
+}
+
 // The grip point and the guide point whose direction it may move along.
 bool GripAndGuide(const TrmArray<TmPathPointM2>& plan, INT g, INT kind, TmGePoint3d& p, TmGePoint3d& q) {
     const INT n = plan.GetSize();
     const TmPathPointM2* e = plan.GetData();
     if (kind == kGripEndOfBend) {
+        // The last grip stands for the end of the last bend: it moves along the last straight.
         const INT at = g >= n - 1 ? n - 2 : g;
-        p = PointOf(e[g >= n - 1 ? n - 1 : g]);
-        q = PointOf(e[g >= n - 1 ? n - 2 : at + 1]);
+        p = PointOf(e[at]);
+        q = PointOf(e[at + 1]);
         return true;
     }
     if (kind == kGripStartOfBend) {
@@ -114,11 +131,7 @@ bool GripAndGuide(const TrmArray<TmPathPointM2>& plan, INT g, INT kind, TmGePoin
     if (g < 2 || g + 2 >= n)
         return false;
     p = MidPoint(PointOf(e[g]), PointOf(e[g + 1]));
-    const double a = PointOf(e[g - 1]).distanceTo(PointOf(e[g - 2]));
-    const double b = PointOf(e[g + 1]).distanceTo(PointOf(e[g + 2]));
-    const double mean = (PlanarAngle(PointOf(e[g - 1]), PointOf(e[g - 2])) +
-                         PlanarAngle(PointOf(e[g + 1]), PointOf(e[g + 2]))) / 2;
-    q = AtPlanarAngle(p, mean, std::max(a, b));
+    q = MiddleGuide(plan, g, p, 0.0);
     return true;
 }
 
@@ -194,37 +207,56 @@ bool GroupOf(INT g, INT kind, INT n, bool lastGrip, INT& v, INT& takes) {
 
 }  // namespace
 
+// The middle straight of group v moved by the drag: its ends slide along the outer straights.
+// In an S group it moves across the mean direction of its bends; in a C group the outer
+// straights may not come to cross.
+static bool MoveMiddleStraight(const CManipulationTools& t, INT g, const TmGePoint3d& p, const TmGePoint3d& target,
+                               const TmGeVector3d& drag, TmGePoint3d (&group)[4]) {
+    TmGePoint3d& pa = group[0];
+    TmGePoint3d& pb = group[1];
+    TmGePoint3d& pc = group[2];
+    TmGePoint3d& pd = group[3];
+    TrmArray<TmGePoint3d> four;
+    for (const TmGePoint3d& q : group)
+        four.Add(q);
+    INT same = -1;
+    if (TurnsSameWay(four, same) != S_OK)
+        same = -1;
+    TmGeVector3d m = target - p;
+    if (same == 0) {
+        const TmGeVector3d across = (MiddleGuide(t.m_PlanPathM2, g, p, kPi / 2) - p).normal();
+        m = across * drag.dotProduct(across);
+    }
+    TmGePoint3d nb, nc, crossing;
+    if (!IntersectLines(pb + m, pc + m, pa, pb, nb, kIntersectLines) ||
+        !IntersectLines(pb + m, pc + m, pd, pc, nc, kIntersectLines))
+        return false;
+    if (same == 1 && IntersectLines(pa, nb, pd, nc, crossing, kIntersectSegments))
+        return false;
+    pb = nb;
+    pc = nc;
+    return true;
+}
+
 static HRESULT MoveInGroup(CManipulationTools& t, INT g, INT kind, bool lastGrip, const TmGePoint3d& p,
-                           const TmGePoint3d& target, const PathRadiusRequest* request, const EditLimits& limits) {
+                           const TmGePoint3d& target, const TmGeVector3d& drag, const PathRadiusRequest* request,
+                           const EditLimits& limits) {
     const INT n = t.m_PlanPathM2.GetSize();
     INT v = 0, takes = 0;
     if (!GroupOf(g, kind, n, lastGrip, v, takes))
         return 1;
     TmPathPointM2* e = t.m_PlanPathM2.GetData();
-    TmGePoint3d pa = PointOf(e[v]), pb = PointOf(e[v + 1]), pc = PointOf(e[v + 4]), pd = PointOf(e[v + 5]);
-    const double angleAB = PlanarAngle(pa, pb), angleDC = PlanarAngle(pd, pc);
+    TmGePoint3d group[4] = {PointOf(e[v]), PointOf(e[v + 1]), PointOf(e[v + 4]), PointOf(e[v + 5])};
+    const double angleAB = PlanarAngle(group[0], group[1]), angleDC = PlanarAngle(group[3], group[2]);
     if (kind == kGripMidStraight) {
-        const TmGeVector3d m = target - p;
-        TmGePoint3d nb, nc;
-        if (!IntersectLines(pb + m, pc + m, pa, pb, nb, kIntersectLines) ||
-            !IntersectLines(pb + m, pc + m, pd, pc, nc, kIntersectLines))
+        if (!MoveMiddleStraight(t, g, p, target, drag, group))
             return 1;
-        TrmArray<TmGePoint3d> four;
-        for (const TmGePoint3d* q : {&pa, &pb, &pc, &pd})
-            four.Add(*q);
-        INT same = 0;
-        TmGePoint3d crossing;
-        if (TurnsSameWay(four, same) == S_OK && same == 1 &&
-            IntersectLines(pa, nb, pd, nc, crossing, kIntersectSegments))
-            return 1;
-        pb = nb;
-        pc = nc;
     } else {
-        TmGePoint3d* taken[] = {&pa, &pb, nullptr, nullptr, &pc, &pd};
-        if (taken[takes])
-            *taken[takes] = target;
+        const INT slot[] = {0, 1, -1, -1, 2, 3};
+        group[slot[takes]] = target;
     }
-    if (!IsEqualTol(PlanarAngle(pa, pb), angleAB, 1e-4) || !IsEqualTol(PlanarAngle(pd, pc), angleDC, 1e-4))
+    const TmGePoint3d &pa = group[0], &pb = group[1], &pc = group[2], &pd = group[3];
+    if (!SameDirectionAngle(PlanarAngle(pa, pb), angleAB) || !SameDirectionAngle(PlanarAngle(pd, pc), angleDC))
         return 1;
     PipeEndPair block;
     block.startPoint = pa;
@@ -233,14 +265,13 @@ static HRESULT MoveInGroup(CManipulationTools& t, INT g, INT kind, bool lastGrip
     block.endDir = (pc - pd).normal();
     block.startLength = std::max(limits.hs, pa.distanceTo(pb));
     block.endLength = std::max(limits.he, pc.distanceTo(pd));
-    block.startRadius = e[v + 1].radius;
-    block.endRadius = e[v + 3].radius;
-    block.startBulge = e[v + 1].bulge;
-    block.endBulge = e[v + 3].bulge;
-    if (request && request->which == 1)
-        block.startRadius = request->radius;
-    if (request && request->which == 2)
-        block.endRadius = request->radius;
+    block.startRadius = request && request->which == 1 ? request->radius : double(e[v + 1].radius);
+    block.endRadius = request && request->which == 2 ? request->radius : double(e[v + 3].radius);
+    // The fit reads each bend's turning sense from its bulge sign, which a converted path lacks.
+    TrmArray<TmPathPointM2> signedPlan = t.m_PlanPathM2;
+    SignBulgesByTurn(signedPlan, t.m_PlaneNormal);
+    block.startBulge = signedPlan.GetData()[v + 1].bulge;
+    block.endBulge = signedPlan.GetData()[v + 3].bulge;
     TrmArray<TmPathPointM2> fit;
     if (t.FitTwoBends(block, fit))
         return 1;
@@ -272,5 +303,5 @@ HRESULT CManipulationTools::MovePathPoint(INT grip, const TmGeVector3d& drag, co
         return MoveOneBend(*this, request ? TmGeVector3d() : target - p, request, limits);
     TrmArray<TmGePoint3d> grips;
     BuildGripPoints(grips);
-    return MoveInGroup(*this, g, kind, grip == grips.GetSize() - 1, p, target, request, limits);
+    return MoveInGroup(*this, g, kind, grip == grips.GetSize() - 1, p, target, drag, request, limits);
 }

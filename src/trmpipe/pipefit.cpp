@@ -92,6 +92,20 @@ bool BulgeInRange(double bulge) {
 
 }  // namespace
 
+void SignBulgesByTurn(TrmArray<TmPathPointM2>& path, const TmGeVector3d& normal) {
+    TmPathPointM2* e = path.GetData();
+    for (INT i = 1; i + 1 < path.GetSize(); ++i) {
+        TmPathPointM2& arc = e[i];
+        if (arc.bulge == 0.0)
+            continue;
+        const TmGePoint3d previous = PointOf(e[i - 1]);
+        const TmGePoint3d centre(arc.cx, arc.cy, arc.cz);
+        const double sign = (PointOf(arc) - previous).angleTo(centre - previous, normal) < kPi ? 1 : -1;
+        if (arc.bulge * sign < 0)
+            arc.bulge = -arc.bulge;
+    }
+}
+
 bool CManipulationTools::FitTwoBends(PipeEndPair& block, TrmArray<TmPathPointM2>& out) const {
     const bool kFailed = true;
     const TmGePoint3d& a = block.startPoint;

@@ -195,19 +195,6 @@ static HRESULT RebuildTwoBendsM1(CManipulationTools& t, INT kind, const TmGePoin
 
 namespace {
 
-// Bulge signs follow the turning sense of each arc about the plane normal.
-void ConsistentBulges(CManipulationTools& t) {
-    TmPathPointM2* e = t.m_PathM2.GetData();
-    for (INT i = 2; i < t.m_PathM2.GetSize(); i += 2) {
-        TmPathPointM2& arc = e[i - 1];
-        const TmGePoint3d previous = PointOf(e[i - 2]);
-        const TmGePoint3d centre(arc.cx, arc.cy, arc.cz);
-        const double sign = (PointOf(arc) - previous).angleTo(centre - previous, t.m_PlaneNormal) < kPi ? 1 : -1;
-        if (arc.bulge * sign < 0)
-            arc.bulge = -arc.bulge;
-    }
-}
-
 // Where a re-fitted group starts at a vertical or raised end on DWG-type hosts: the end's point
 // in the plane, moved along the in-plane direction past the riser.
 void AdjustForRiser(const CManipulationTools& t, INT kind, const TmGePoint3d& p, TmGePoint3d& point,
@@ -429,7 +416,7 @@ HRESULT CManipulationTools::RebuildPath(INT kind, const TmGePoint3d& point, cons
         return n == 3 ? RebuildOneBendM1(*this, kind, point, direction)
                       : RebuildTwoBendsM1(*this, kind, point, direction);
     if (n > 3)
-        ConsistentBulges(*this);
+        SignBulgesByTurn(m_PathM2, m_PlaneNormal);
     const INT group = OneBendGroup(*this);
     if (group == -2)
         return E_NOTIMPL;

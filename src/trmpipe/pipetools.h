@@ -218,6 +218,10 @@ extern LONG gHostFlavour;
 bool IsDwgHost();
 bool IsInventorHost();
 
+// Gives every arc entry of a version-3 path the sign of its turning sense about `normal`: the
+// M1 -> M2 conversion stores unsigned bulges, while the bend fits read the sense from the sign.
+void SignBulgesByTurn(TrmArray<TmPathPointM2>& path, const TmGeVector3d& normal);
+
 // Reads another pipe's path by its id: both entry forms and the part at its start.
 HRESULT ReadPipePathById(const trmWorkID& id, TrmArray<TmPathPointM1>& pathM1, TrmArray<TmPathPointM2>& pathM2,
                          trmWorkID& startPart);

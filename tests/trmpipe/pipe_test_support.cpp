@@ -1,6 +1,8 @@
 // The pipe tests' fixture and part helpers.
 #include "pipe_test_support.h"
 
+#include <cmath>
+
 #include "pipeoptions.h"
 #include "tmtyp/objmanager.h"
 #include "win/hostidentity.h"
@@ -38,6 +40,24 @@ void SetText(ITmIfaceEB98CA4F& part, LPCWSTR name, LPCWSTR value) {
 }
 
 }  // namespace
+
+::testing::AssertionResult IsTangentChain(const TrmArray<TmPathPointM2>& path) {
+    const TmPathPointM2* e = path.GetData();
+    const auto point = [&](INT i) { return P(e[i].x, e[i].y, e[i].z); };
+    for (INT i = 1; i + 2 < path.GetSize(); ++i) {
+        if (e[i].radius == 0.0)
+            continue;
+        const P c(e[i].cx, e[i].cy, e[i].cz);
+        const double r = e[i].radius;
+        const V in = point(i) - point(i - 1), out = point(i + 2) - point(i + 1);
+        if (std::fabs(point(i).distanceTo(c) - r) > 1e-6 || std::fabs(point(i + 1).distanceTo(c) - r) > 1e-6)
+            return ::testing::AssertionFailure() << "bend " << i << " leaves its circle";
+        if (std::fabs(in.normal().dotProduct(point(i) - c)) > 1e-6 ||
+            std::fabs(out.normal().dotProduct(point(i + 1) - c)) > 1e-6)
+            return ::testing::AssertionFailure() << "bend " << i << " is not tangent to its straights";
+    }
+    return ::testing::AssertionSuccess();
+}
 
 void PipeTest::SetUp() {
     DocumentTest::SetUp();

@@ -2,6 +2,8 @@
 // and its ex-data export, pipe parts made from parameter lists, and paths written as records.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <initializer_list>
 
 #include "pipetools.h"
@@ -16,6 +18,10 @@ using V = TmGeVector3d;
 struct Corner {
     double x, y, z, radius;
 };
+
+// Whether a version-3 path is a chain of straights and bends: each bend's two entries lie on
+// its circle and the straights on both sides touch it there.
+::testing::AssertionResult IsTangentChain(const TrmArray<TmPathPointM2>& path);
 
 class PipeTest : public trm::test::DocumentTest {
 protected:
