@@ -266,7 +266,11 @@ INT CPipe2DModifyDialog::RecomputePath() {
     const double v = e[k + 1].radius, w = e[k - 1].radius;
     if (!IsEqualTol(w, v, 1e-4))
         target2 = PolarPoint(target2, PlanarAngle(q, r), (w - v) / n);
-    if ((e[k - 1].bulge < 0) != (e[k + 1].bulge < 0))
+    // Bends turning opposite ways put the moving centre a diameter of the bend across; the sense
+    // comes from the geometry, as a converted path stores unsigned bulges.
+    TrmArray<TmPathPointM2> signedPlan = path;
+    SignBulgesByTurn(signedPlan, tools.m_PlaneNormal);
+    if ((signedPlan.GetData()[k - 1].bulge < 0) != (signedPlan.GetData()[k + 1].bulge < 0))
         target2 = PolarPoint(target2, PlanarAngle(q, r), 2 * v / n);
     INT point = -1;
     const TmGeVector3d move = target2 - (fixStart ? c2 : c1);

@@ -51,17 +51,20 @@ TmGeVector3d Turned(const TmGeVector3d& v, double angle, const TmGeVector3d& axi
 }
 
 // The two bend circles of a fit and the quarter turn that leads from a radius to the running
-// direction on the first one.
+// direction on the first one; `sense` is the first bulge's sign, which the turn carries as the
+// centre does (without it a first bend turning clockwise would run backwards).
 struct BendCircles {
     TmGePoint3d c1, c2;
     TmGeVector3d n1, n2;
     double turn = kPi / 2;
+    double sense = 1;
 };
 
 BendCircles CirclesOf(const PipeEndPair& block, const TmGePoint3d& a1, const TmGePoint3d& b1, double s1,
                       double s2, bool same) {
     BendCircles c;
     c.turn = s1 > 0 ? kPi / 2 : -kPi / 2;
+    c.sense = s1;
     c.n1 = ThreePointNormal(block.startPoint, a1, b1);
     c.n2 = ThreePointNormal(block.endPoint, b1, a1);
     const double turn2 = same ? (c.turn > 0 ? c.turn - kPi : c.turn + kPi) : c.turn;
@@ -75,7 +78,7 @@ bool PickTangent(const BendCircles& c, const TmGeLineSeg3d& first, const TmGeLin
                  TmGePoint3d& t2) {
     bool found = false;
     for (const TmGeLineSeg3d* s : {&first, &second}) {
-        const TmGeVector3d expected = Turned((s->startPoint() - c.c1).normal(), c.turn, -c.n1);
+        const TmGeVector3d expected = Turned((s->startPoint() - c.c1).normal(), c.turn, -c.n1) * c.sense;
         if (VectorsEqualTol(s->direction(), expected, 1e-4)) {
             t1 = s->startPoint();
             t2 = s->endPoint();

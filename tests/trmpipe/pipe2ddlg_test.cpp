@@ -11,6 +11,7 @@
 #include "pipedlg_test_support.h"
 #include "resource.h"
 #include "tmtyp/monitor.h"
+#include "tmtyp/parametricpart.h"
 #include "tmtyp/nativegate.h"
 #include "tmtyp/objmanager.h"
 #include "win/eventlog.h"
@@ -56,6 +57,27 @@ protected:
         if (angle < 0)
             angle += 2 * kPi;
         return angle > kPi ? angle - kPi : angle;
+    }
+
+    // A line object that "pick object" delivers as a line from `a` to `b`; its script number.
+    static INT LineObject(const P& a, const P& b) {
+        TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmParametricPart);
+        EXPECT_EQ(gpTmObjManager->appendObject(object.Get()), S_OK);
+        PipeGeometryItem record;
+        record.kind = kTrmGeomLineSeg;
+        record.geometry.SetLineSeg(TmGeLineSeg3d(a, b));
+        trm::SetPickRecord(object->getWorkID(), record);
+        return PipePart(static_cast<IUnknown*>(object.Get()))->platformPart()->number();
+    }
+
+    // The plan path after the dialog: still a tangent chain with the pipe's ends.
+    void ExpectChainWithEnds(const P& start, const P& end) const {
+        const TrmArray<TmPathPointM2>& plan = m_tools->m_PlanPathM2;
+        ASSERT_GE(plan.GetSize(), 2);
+        const TmPathPointM2 &first = plan.GetData()[0], &last = plan.GetData()[plan.GetSize() - 1];
+        EXPECT_TRUE(P(first.x, first.y, first.z).isEqualTo(start));
+        EXPECT_TRUE(P(last.x, last.y, last.z).isEqualTo(end));
+        EXPECT_TRUE(IsTangentChain(plan));
     }
 
     TObjPtr<CManipulationTools> m_tools;
@@ -173,6 +195,74 @@ TEST_F(Pipe2DDialog, ShowsInEnglishAndRussian) {
                    },
                    "click cancel"});
     }
+}
+
+// Each alignment turns the middle straight (segment 2) of a two-bend pipe: along X with its
+// middle straight leaning at atan(100/30), or (for the horizontal alignment) along Y leaning at
+// atan(30/100). "Fix beginning of segment" keeps the first bend, the other radio button the
+// second. The picked line for modes 2 and 3 leans at 45 degrees.
+TEST_F(Pipe2DDialog, AlignmentsTurnTheStraightAndUndoRestoresIt) {
+    const double lineAngle = kPi / 4;
+    const struct Case {
+        const char* name;
+        const char* action;
+        bool pick;
+        bool fixEnd;
+        bool alongY;
+        double target;
+    } cases[] = {
+        {"vertical", "press 1098 1597", false, false, false, kPi / 2},
+        {"vertical, end fixed", "press 1098 1597", false, true, false, kPi / 2},
+        {"horizontal", "press 1098 1596", false, false, true, 0},
+        {"perpendicular", "press 1098 1593", true, false, false, lineAngle + kPi / 2},
+        {"parallel", "press 1098 1594", true, false, false, lineAngle},
+        {"parallel, end fixed", "press 1098 1594", true, true, false, lineAngle},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const P end = c.alongY ? P(100, 250, 0) : P(250, 100, 0);
+        PipePart pipe = MakePipe(P(), c.alongY ? V(0, 1, 0) : V(1, 0, 0), end, c.alongY ? V(0, -1, 0) : V(-1, 0, 0));
+        if (c.alongY)
+            WritePath(pipe, 3, {{0, 0, 0, 0}, {0, 100, 0, 25}, {100, 130, 0, 25}, {100, 250, 0, 0}});
+        else
+            WritePath(pipe, 3, {{0, 0, 0, 0}, {100, 0, 0, 25}, {130, 100, 0, 25}, {250, 100, 0, 0}});
+        const double before = c.alongY ? std::atan2(30, 100) : std::atan2(100, 30);
+        const INT line = LineObject(P(), P(100, 100, 0));
+        std::string steps = "press 1100 1599\npress 1100 1599\n";
+        if (c.fixEnd)
+            steps += "check 1214 on\n";
+        steps += c.action;
+        if (c.pick)
+            steps += "\npick object " + std::to_string(line);
+        Run(pipe, {steps,
+                   [&](HWND) {
+                       // Line angles: 0 and pi are one direction.
+                       EXPECT_NEAR(std::remainder(StraightAngle(2) - c.target, kPi), 0, 1e-4);
+                       ExpectChainWithEnds(P(), end);
+                   },
+                   "press 1098 1619",  // refused by the driver unless the alignment enabled it
+                   [&](HWND) {
+                       EXPECT_NEAR(StraightAngle(2), before, 1e-6);
+                       ExpectChainWithEnds(P(), end);
+                   },
+                   "click cancel"});
+    }
+}
+
+// At a distance: the straight becomes parallel to the picked vertical line x = 160 with its
+// wall the typed distance off the line (its axis a half diameter further).
+TEST_F(Pipe2DDialog, AlignmentAtADistanceKeepsTheWallOffTheLine) {
+    PipePart pipe = StoredPipe(P(130, 100, 0), P(250, 100, 0));
+    const INT line = LineObject(P(160, -50, 0), P(160, 200, 0));
+    Run(pipe, {"press 1100 1599\npress 1100 1599\npress 1098 1595\npick object " + std::to_string(line) +
+                   "\ntype \"10\"",
+               [&](HWND) {
+                   EXPECT_NEAR(StraightAngle(2), kPi / 2, 1e-4);
+                   const TmPathPointM2* e = m_tools->m_PlanPathM2.GetData();
+                   EXPECT_NEAR(std::fabs(e[2].x - 160), 15, 1e-4);
+                   ExpectChainWithEnds(P(), P(250, 100, 0));
+               },
+               "click cancel"});
 }
 
 }  // namespace

@@ -63,8 +63,8 @@ TEST_F(PipeFit, ElbowTurnsAnEndOutOfThePlane) {
     EXPECT_EQ(raised.GetSize(), 10);
 }
 
-// Two bends turning the same way (a U) and opposite ways (an S); the fitted straights leave
-// and meet the ends in their own directions.
+// Two bends turning the same way (a U) and opposite ways (an S, either way round); the fitted
+// straights leave and meet the ends in their own directions.
 TEST_F(PipeFit, TwoBendsJoinTwoEnds) {
     PipePart part = MakePipe(P(), V(1, 0, 0), P(300, 0, 0), V(-1, 0, 0));
     TObjPtr<CManipulationTools> tools = Open(part);
@@ -74,7 +74,9 @@ TEST_F(PipeFit, TwoBendsJoinTwoEnds) {
         V endDir;
         double bulge1, bulge2;
     };
-    const Case cases[] = {{"U", P(0, 200, 0), V(1, 0, 0), 1, 1}, {"S", P(300, 200, 0), V(-1, 0, 0), 1, -1}};
+    const Case cases[] = {{"U", P(0, 200, 0), V(1, 0, 0), 1, 1},
+                          {"S", P(300, 200, 0), V(-1, 0, 0), 1, -1},
+                          {"S turning clockwise first", P(300, -200, 0), V(-1, 0, 0), -1, 1}};
     for (const Case& c : cases) {
         PipeEndPair block;
         block.startPoint = P();
@@ -90,7 +92,7 @@ TEST_F(PipeFit, TwoBendsJoinTwoEnds) {
         ASSERT_EQ(fit.GetSize(), 4);
         EXPECT_TRUE(PointOf(fit.ElementAt(0)).isEqualTo(P(50, 0, 0))) << c.name;
         EXPECT_TRUE(PointOf(fit.ElementAt(3)).isEqualTo(c.end + c.endDir * 50)) << c.name;
-        EXPECT_GT(block.startBulge, 0) << c.name;
+        EXPECT_EQ(block.startBulge > 0, c.bulge1 > 0) << c.name;
         EXPECT_EQ(block.endBulge > 0, c.bulge2 > 0) << c.name;
         // The middle straight touches both bend circles.
         const P t1 = PointOf(fit.ElementAt(1)), t2 = PointOf(fit.ElementAt(2));
