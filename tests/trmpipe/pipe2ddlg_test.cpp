@@ -151,7 +151,13 @@ TEST_F(Pipe2DDialog, ATypedRadiusBelowTheMinimumIsRaisedToIt) {
 TEST_F(Pipe2DDialog, CancelRestoresThePath) {
     PipePart pipe = StoredPipe();
     const std::vector<unsigned char> before = Record(pipe);
-    Run(pipe, {"focus 1095\nset 1095 \"40\"\nkey enter\nclick cancel"});
+    // The first straight of the two-bend path shortened from 75 to 40: the first bend re-fits.
+    Run(pipe, {"focus 1095\nset 1095 \"40\"\nkey enter",
+               [&](HWND d) {
+                   EXPECT_EQ(ItemText(d, IDC_P2D_LENGTH), "40.000");
+                   EXPECT_TRUE(IsTangentChain(m_tools->m_PlanPathM2));
+               },
+               "click cancel"});
     EXPECT_EQ(m_tools->m_EditAction, 2);
     EXPECT_EQ(Record(pipe), before);
     EXPECT_NEAR(std::hypot(m_tools->m_PlanPathM2.GetData()[1].x, m_tools->m_PlanPathM2.GetData()[1].y), 75, 1e-6);
