@@ -5,6 +5,7 @@
 
 #include "tmtyp/context.h"
 #include "tmtyp/document.h"
+#include "tmtyp/drawcontext.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/parametricpart.h"
 #include "win/files.h"
@@ -51,6 +52,26 @@ HRESULT InsertPart(const std::vector<std::u16string>& args) {
     return gpTmObjManager->appendObject(part);
 }
 
+// "drawingPicture FILE [last]": what the active document draws (or only the object appended
+// last), written as a PNG picture.
+HRESULT DrawingPicture(const std::vector<std::u16string>& args) {
+    ITmDocument* document = gpTmDocManager->getActiveDocument();
+    if (args.empty() || !document)
+        return E_INVALIDARG;
+    const std::string path = ToUtf8(args[0]);
+    if (args.size() < 2 || args[1] != u"last")
+        return WriteDocumentDrawingPng(document, path) ? S_OK : E_FAIL;
+    const trmWorkIDArray ids = document->objectIds();
+    auto* entity = ids.GetSize() > 0 ? dynamic_cast<ITmEntity*>(document->findObject(ids.GetAt(ids.GetSize() - 1))) : nullptr;
+    ITmGraphics* graphics = nullptr;
+    if (!entity || FAILED(CreateRecordingGraphics(&graphics)))
+        return E_FAIL;
+    entity->Draw(graphics);
+    const bool written = WriteDrawingPng(graphics->drawn(), path);
+    graphics->Release();
+    return written ? S_OK : E_FAIL;
+}
+
 }  // namespace
 
 PlatformSession::~PlatformSession() {
@@ -66,6 +87,8 @@ void PlatformSession::Attach(Host& host) {
 std::optional<HRESULT> PlatformSession::Run(const std::u16string& name, const std::vector<std::u16string>& args) {
     if (name == u"insertPart")
         return InsertPart(args);
+    if (name == u"drawingPicture")
+        return DrawingPicture(args);
     return RunRegisteredCommand(name, args);
 }
 

@@ -82,12 +82,7 @@ BEGIN_MESSAGE_MAP(CdlgBevelGeom, CTrmDialog)
 END_MESSAGE_MAP()
 
 CdlgBevelGeom::CdlgBevelGeom(ITmGearCalculator* calculator, CWnd* parent)
-    : CTrmDialog(IDD_BEVEL_GEOM, parent), m_pCalc(calculator) {}
-
-CdlgBevelGeom::~CdlgBevelGeom() {
-    if (m_pAnalyses)
-        m_pAnalyses->Release();
-}
+    : CTrmDialog(IDD_BEVEL_GEOM, parent), m_pCalc(calculator), m_link(*this, IDC_BG_ANALYSIS) {}
 
 BOOL CdlgBevelGeom::OnInitDialog() {
     CDialog::OnInitDialog();
@@ -99,13 +94,8 @@ BOOL CdlgBevelGeom::OnInitDialog() {
         m_bExpanded = status != 0;
     m_pWizardBar = NewDialogToolBar(*this, IDC_BG_WIZARDBAR, 2, ID_GEAR_WIZARD, "dlgbevelgeom", __LINE__);
     m_pHelpBar = NewDialogToolBar(*this, IDC_BG_HELPBAR, 0, ID_GEAR_HELP, "dlgbevelgeom", __LINE__);
-    if (gpTmObjManager) {
-        TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmAnalysisManager);
-        if (object && SUCCEEDED(object->QueryInterface(IID_ITmAnalysisManager, reinterpret_cast<void**>(&m_pAnalyses))) &&
-            m_pAnalyses)
-            m_pAnalyses->addClassFilter(CLSID_TmBevelGearCalc, 1);
-    }
-    FillAnalysisCombo();
+    m_link.Open(CLSID_TmBevelGearCalc);
+    m_link.Fill();
     for (UINT text : {IDS_GEAR_TYPE_STRAIGHT, IDS_GEAR_TYPE_CIRCULAR})
         Combo(*this, IDC_BG_GEARTYPE)->AddString(LoadResourceText(text));
     for (UINT text : {IDS_FINISH_ONE_SIDE, IDS_FINISH_TWO_SIDE, IDS_FINISH_ROTARY})
@@ -120,7 +110,7 @@ BOOL CdlgBevelGeom::OnInitDialog() {
     TRMVariant parent;
     m_pCalc->GetParam(parent, kGeoParentId);
     if (parent.ToWorkID() != trmWorkID::kNull) {
-        SelectAnalysis(parent.ToWorkID());
+        m_link.Select(parent.ToWorkID());
         OnTakeFromAnalysis();
     }
     return TRUE;
@@ -346,49 +336,6 @@ void CdlgBevelGeom::EnableMeasuredSection() {
 // ---------------------------------------------------------------------------------------------
 // The analysis link and the wizard.
 
-void CdlgBevelGeom::FillAnalysisCombo() {
-    CComboBox* combo = Combo(*this, IDC_BG_ANALYSIS);
-    combo->ResetContent();
-    m_analysisIds.clear();
-    const int none = combo->AddString(LoadResourceText(IDS_NO_ANALYSIS));
-    combo->SetItemData(none, static_cast<DWORD_PTR>(-1));
-    combo->SetCurSel(none);
-    if (!m_pAnalyses)
-        return;
-    trmWorkIDArray ids;
-    m_pAnalyses->getAnalysisIds(ids);
-    for (INT i = 0; i < ids.GetSize(); ++i)
-        m_analysisIds.push_back(ids.GetAt(i));
-    for (INT i = ids.GetSize() - 1; i >= 0; --i) {
-        ITmCalculator* analysis = nullptr;
-        m_pAnalyses->getAnalysis(&analysis, ids.GetAt(i));
-        if (!analysis)
-            continue;
-        TRMVariant name;
-        analysis->GetParam(name, kParamName);
-        analysis->Release();
-        combo->SetItemData(combo->AddString(name.ToText()), static_cast<DWORD_PTR>(i));
-    }
-}
-
-trmWorkID CdlgBevelGeom::ChosenAnalysis() const {
-    CComboBox* combo = Combo(const_cast<CdlgBevelGeom&>(*this), IDC_BG_ANALYSIS);
-    const int entry = combo->GetCurSel();
-    const auto index = entry == CB_ERR ? -1 : static_cast<INT>(combo->GetItemData(entry));
-    return index < 0 ? trmWorkID::kNull : m_analysisIds[static_cast<size_t>(index)];
-}
-
-void CdlgBevelGeom::SelectAnalysis(const trmWorkID& id) {
-    CComboBox* combo = Combo(*this, IDC_BG_ANALYSIS);
-    for (int entry = combo->GetCount() - 1; entry >= 0; --entry) {
-        const auto index = static_cast<INT>(combo->GetItemData(entry));
-        if (index >= 0 && m_analysisIds[static_cast<size_t>(index)] == id) {
-            combo->SetCurSel(entry);
-            return;
-        }
-    }
-}
-
 void CdlgBevelGeom::UnlockAnalysisControls() {
     if (IsCircular()) {
         for (int id : {IDC_BG_BETA, IDC_BG_PITCH_NORMAL, IDC_BG_PITCH_FACE})
@@ -407,14 +354,12 @@ void CdlgBevelGeom::UnlockAnalysisControls() {
 }
 
 void CdlgBevelGeom::OnTakeFromAnalysis() {
-    const trmWorkID id = ChosenAnalysis();
+    const trmWorkID id = m_link.Chosen();
     if (id == trmWorkID::kNull) {
         UnlockAnalysisControls();
         return;
     }
-    ITmCalculator* analysis = nullptr;
-    if (m_pAnalyses)
-        m_pAnalyses->getAnalysis(&analysis, id);
+    ITmCalculator* analysis = m_link.Get(id);
     if (!analysis)
         return;
     LoadFromAnalysis(*analysis);
@@ -457,20 +402,7 @@ void CdlgBevelGeom::LoadFromAnalysis(ITmCalculator& analysis) {
 }
 
 void CdlgBevelGeom::OnAnalysisWizard() {
-    if (!m_pAnalyses)
-        return;
-    trmWorkID id = ChosenAnalysis();
-    const trmWorkID before = id;
-    BeginPick();
-    ShowWindow(SW_HIDE);
-    const HRESULT finished = m_pAnalyses->runWizard(id, m_hWnd);
-    ShowWindow(SW_SHOW);
-    EndPick();
-    if (finished != S_OK)
-        return;
-    FillAnalysisCombo();
-    SelectAnalysis(id);
-    if (!(id == before))
+    if (m_link.RunWizard(*this))
         OnTakeFromAnalysis();
 }
 
@@ -609,7 +541,7 @@ void CdlgBevelGeom::WriteInputs() {
         WritePair(IDC_BG_D_AE1, IDC_BG_D_AE2, kGeoDae1, !r);
         WritePair(IDC_BG_R_X1, IDC_BG_R_X2, kGeoRx1, r);
     }
-    m_pCalc->SetParam(TRMVariant(ChosenAnalysis()), kGeoParentId);
+    m_pCalc->SetParam(TRMVariant(m_link.Chosen()), kGeoParentId);
 }
 
 void CdlgBevelGeom::SaveLayout() {

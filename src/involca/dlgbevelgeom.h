@@ -4,16 +4,13 @@
 // analysis; the analysis wizard runs while the dialog stands aside.
 #pragma once
 
-#include <vector>
-
-#include "tmtyp/ids.h"
+#include "gearinputparts.h"
 #include "trmdialog.h"
 #include "trmtypes.h"
 #include "win/afxcmn.h"
 
 class CStandardMenu;
 class CToolBar;
-class ITmAnalysisManager;
 class ITmCalculator;
 class ITmGearCalculator;
 
@@ -22,7 +19,6 @@ public:
     TRM_DECLARE_TRMMEM_OPERATORS("dlgbevelgeom", 1)
 
     CdlgBevelGeom(ITmGearCalculator* calculator, CWnd* parent);
-    ~CdlgBevelGeom() override;
 
 protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -49,9 +45,6 @@ protected:
 
 private:
     void BuildEditMenu();
-    void FillAnalysisCombo();
-    trmWorkID ChosenAnalysis() const;
-    void SelectAnalysis(const trmWorkID& id);
     void LoadValues();
     void LoadFromAnalysis(ITmCalculator& analysis);
     void UnlockAnalysisControls();
@@ -78,8 +71,7 @@ private:
     INT m_nAxialForm = 0;
     CStandardMenu* m_pEditMenu = nullptr;
     INT m_nMenuEdit = 0;
-    ITmAnalysisManager* m_pAnalyses = nullptr;  // one reference
-    std::vector<trmWorkID> m_analysisIds;
+    GearAnalysisLink m_link;
 };
 
 // Runs the dialog: 0 after "Analysis", 1 otherwise, E_POINTER without a calculator.

@@ -77,26 +77,15 @@ END_MESSAGE_MAP()
 CdlgBevelInit::CdlgBevelInit(ITmGearCalculator* calculator, CWnd* parent)
     : CDialog(IDD_BEVEL_INIT, parent),
       m_pCalc(calculator),
-      m_pinion(*this, IDC_BI_PINION_MAT, IDC_BI_PINION_DESC, IDC_BI_CLEAN1),
-      m_gear(*this, IDC_BI_GEAR_MAT, IDC_BI_GEAR_DESC, IDC_BI_CLEAN2) {}
-
-CdlgBevelInit::~CdlgBevelInit() {
-    if (m_pMaterials)
-        m_pMaterials->Release();
-}
+      m_materials(*this, {IDC_BI_PINION_MAT, IDC_BI_PINION_DESC, IDC_BI_CLEAN1, IDC_BI_PINION_DB},
+                  {IDC_BI_GEAR_MAT, IDC_BI_GEAR_DESC, IDC_BI_CLEAN2, IDC_BI_GEAR_DB}) {}
 
 BOOL CdlgBevelInit::OnInitDialog() {
     CDialog::OnInitDialog();
     SetWindowText(LoadResourceText(IDS_BEVEL_INIT_TITLE));
     EnableToolTips(TRUE);
-    m_pMaterials = OpenGearMaterialDatabase();
-    if (!m_pMaterials) {
-        GearMessageBox(this, IDS_NO_MATERIAL_DB, MB_OK | MB_ICONERROR);
-        EndDialog(IDCANCEL);
+    if (!m_materials.Open())
         return FALSE;
-    }
-    m_pinion.Attach(m_pMaterials);
-    m_gear.Attach(m_pMaterials);
     OpenGearDialog(*this, u"BevelGearInit", IDD_BEVEL_INIT);
     INT status = 0;
     if (ReadGearDialogInt(u"BevelGearInitStatus", status))
@@ -114,8 +103,7 @@ BOOL CdlgBevelInit::OnInitDialog() {
 }
 
 void CdlgBevelInit::CreateToolBars() {
-    m_pPinionDbBar = NewDialogToolBar(*this, IDC_BI_PINION_DB, 11, ID_PINION_DB, "dlgbevelinit", __LINE__);
-    m_pGearDbBar = NewDialogToolBar(*this, IDC_BI_GEAR_DB, 11, ID_GEAR_DB, "dlgbevelinit", __LINE__);
+    m_materials.CreateButtons("dlgbevelinit");
     m_pHelpBar = NewDialogToolBar(*this, IDC_BI_HELPBAR, 0, ID_GEAR_HELP, "dlgbevelinit", __LINE__);
     m_pSchemeBar = NewSchemeToolBar(*this, IDC_BI_SCHEME, m_imgSchemes, IDB_BEVEL_SCHEMES, 75, ID_BEVEL_SCHEME_FIRST,
                                     "dlgbevelinit", __LINE__);
@@ -137,13 +125,7 @@ void CdlgBevelInit::FillLists() {
 }
 
 void CdlgBevelInit::LoadMaterials() {
-    m_pinion.Fill();
-    m_gear.Fill();
-    GearMaterial material;
-    ReadGearMaterial(*m_pCalc, kPinionIds, material);
-    m_pinion.Select(material);
-    ReadGearMaterial(*m_pCalc, kGearIds, material);
-    m_gear.Select(material);
+    m_materials.Select(*m_pCalc, kPinionIds, kGearIds);
     OnPinionMaterialChange();
     OnGearMaterialChange();
 }
@@ -165,8 +147,8 @@ void CdlgBevelInit::LoadValues() {
     Combo(*this, IDC_BI_REGIME)->SetCurSel(static_cast<int>(Number(*m_pCalc, kBiRegime)));
     for (const ControlParam& check : kChecks)
         CheckDialogItem(*this, check.control, Number(*m_pCalc, check.id) != 0);
-    m_pinion.ShowGrinding(Number(*m_pCalc, kBiClean1) != 0);
-    m_gear.ShowGrinding(Number(*m_pCalc, kBiClean2) != 0);
+    m_materials.m_pinion.ShowGrinding(Number(*m_pCalc, kBiClean1) != 0);
+    m_materials.m_gear.ShowGrinding(Number(*m_pCalc, kBiClean2) != 0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -178,8 +160,8 @@ void CdlgBevelInit::UpdateControlStates() {
     const bool reverse = m_bExpanded && IsDialogItemChecked(*this, IDC_BI_REVERSE);
     for (int id : {IDC_BI_NR2, IDC_BI_TR2, IDC_BI_LHR})
         EnableDialogItem(*this, id, reverse);
-    EnableDialogItem(*this, IDC_BI_CLEAN1, m_bExpanded && m_pinion.GrindingApplies());
-    EnableDialogItem(*this, IDC_BI_CLEAN2, m_bExpanded && m_gear.GrindingApplies());
+    EnableDialogItem(*this, IDC_BI_CLEAN1, m_bExpanded && m_materials.m_pinion.GrindingApplies());
+    EnableDialogItem(*this, IDC_BI_CLEAN2, m_bExpanded && m_materials.m_gear.GrindingApplies());
 }
 
 void CdlgBevelInit::OnMoreLess() {
@@ -213,12 +195,12 @@ void CdlgBevelInit::OnReverse() {
 }
 
 void CdlgBevelInit::OnPinionMaterialChange() {
-    m_pinion.OnChange();
+    m_materials.m_pinion.OnChange();
     UpdateControlStates();
 }
 
 void CdlgBevelInit::OnGearMaterialChange() {
-    m_gear.OnChange();
+    m_materials.m_gear.OnChange();
     UpdateControlStates();
 }
 
@@ -233,8 +215,9 @@ BOOL CdlgBevelInit::OnCommand(WPARAM wParam, LPARAM lParam) {
         ShowGearHelp(u"TRM_HELP_GEARS_BEVELCALC_INIT", this);
         return TRUE;
     }
-    if (command == ID_PINION_DB || command == ID_GEAR_DB) {
-        if ((command == ID_PINION_DB ? m_pinion : m_gear).ChooseFromDatabase()) {
+    bool chosen = false;
+    if (m_materials.OnCommand(command, chosen)) {
+        if (chosen) {
             OnPinionMaterialChange();
             OnGearMaterialChange();
         }
@@ -257,10 +240,8 @@ BOOL CdlgBevelInit::OnToolTipText(UINT, NMHDR* header, LRESULT* result) {
 // "Analysis" and closing.
 
 void CdlgBevelInit::OnOK() {
-    if (m_pinion.SelectedRow() < 0 || m_gear.SelectedRow() < 0) {
-        GearMessageBox(this, IDS_MATERIAL_NOT_SELECTED, MB_OK | MB_ICONERROR);
+    if (!m_materials.CheckSelected())
         return;
-    }
     int numbers[std::size(kNumberEdits) + 2] = {IDC_BI_BETA, IDC_BI_SUM};
     for (size_t i = 0; i < std::size(kNumberEdits); ++i)
         numbers[i + 2] = kNumberEdits[i].control;
@@ -283,13 +264,9 @@ void CdlgBevelInit::WriteInputs() {
     m_pCalc->SetParam(TRMVariant(static_cast<INT>(ToolBarImage(m_pSchemeBar, ID_BEVEL_SCHEME_FIRST))), kBiScheme);
     for (const ControlParam& check : kChecks)
         m_pCalc->SetParam(TRMVariant(IsDialogItemChecked(*this, check.control)), check.id);
-    m_pCalc->SetParam(TRMVariant(m_pinion.Finishing()), kBiClean1);
-    m_pCalc->SetParam(TRMVariant(m_gear.Finishing()), kBiClean2);
-    GearMaterial material;
-    if (m_pinion.Read(material))
-        WriteGearMaterial(*m_pCalc, kPinionIds, material);
-    if (m_gear.Read(material))
-        WriteGearMaterial(*m_pCalc, kGearIds, material);
+    m_pCalc->SetParam(TRMVariant(m_materials.m_pinion.Finishing()), kBiClean1);
+    m_pCalc->SetParam(TRMVariant(m_materials.m_gear.Finishing()), kBiClean2);
+    m_materials.Write(*m_pCalc, kPinionIds, kGearIds);
 }
 
 void CdlgBevelInit::SaveLayout() {
@@ -303,8 +280,7 @@ void CdlgBevelInit::OnCancel() {
 }
 
 void CdlgBevelInit::OnDestroy() {
-    FreeDialogToolBar(m_pPinionDbBar);
-    FreeDialogToolBar(m_pGearDbBar);
+    m_materials.FreeButtons();
     FreeDialogToolBar(m_pHelpBar);
     FreeDialogToolBar(m_pSchemeBar);
     CDialog::OnDestroy();

@@ -3,20 +3,18 @@
 // block (reverse run, root finishing) on demand. "Analysis" writes them into the calculator.
 #pragma once
 
-#include "dlgmaterialchoice.h"
+#include "gearinputparts.h"
 #include "trmtypes.h"
 #include "win/afxcmn.h"
 
 class CToolBar;
 class ITmGearCalculator;
-class ITmGearMaterialManager;
 
 class CdlgBevelInit : public CDialog {
 public:
     TRM_DECLARE_TRMMEM_OPERATORS("dlgbevelinit", 1)
 
     CdlgBevelInit(ITmGearCalculator* calculator, CWnd* parent);
-    ~CdlgBevelInit() override;
 
 protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -47,17 +45,13 @@ private:
     void SaveLayout();
 
     ITmGearCalculator* m_pCalc;
-    ITmGearMaterialManager* m_pMaterials = nullptr;  // one reference
-    CToolBar* m_pPinionDbBar = nullptr;
-    CToolBar* m_pGearDbBar = nullptr;
     CToolBar* m_pHelpBar = nullptr;
     CToolBar* m_pSchemeBar = nullptr;
     TrmStringW m_strBeta;
     BYTE m_bExpanded = 0;
     BYTE m_bReverseFollows = 1;
     CImageList m_imgSchemes;
-    GearMaterialChoice m_pinion;
-    GearMaterialChoice m_gear;
+    GearMaterialPair m_materials;
 };
 
 // Runs the dialog: 0 after "Analysis", 1 otherwise (a missing database included), E_POINTER

@@ -64,26 +64,15 @@ END_MESSAGE_MAP()
 CdlgSpurCalc::CdlgSpurCalc(ITmGearCalculator* calculator, CWnd* parent)
     : CDialog(IDD_SPUR_CALC, parent),
       m_pCalc(calculator),
-      m_pinion(*this, IDC_SC_PINION_MAT, IDC_SC_PINION_DESC, IDC_SC_CLEAN1),
-      m_gear(*this, IDC_SC_GEAR_MAT, IDC_SC_GEAR_DESC, IDC_SC_CLEAN2) {}
-
-CdlgSpurCalc::~CdlgSpurCalc() {
-    if (m_pMaterials)
-        m_pMaterials->Release();
-}
+      m_materials(*this, {IDC_SC_PINION_MAT, IDC_SC_PINION_DESC, IDC_SC_CLEAN1, IDC_SC_PINION_DB},
+                  {IDC_SC_GEAR_MAT, IDC_SC_GEAR_DESC, IDC_SC_CLEAN2, IDC_SC_GEAR_DB}) {}
 
 BOOL CdlgSpurCalc::OnInitDialog() {
     CDialog::OnInitDialog();
     SetWindowText(LoadResourceText(IDS_SPUR_CALC_TITLE));
     EnableToolTips(TRUE);
-    m_pMaterials = OpenGearMaterialDatabase();
-    if (!m_pMaterials) {
-        GearMessageBox(this, IDS_NO_MATERIAL_DB, MB_OK | MB_ICONERROR);
-        EndDialog(IDCANCEL);
+    if (!m_materials.Open())
         return FALSE;
-    }
-    m_pinion.Attach(m_pMaterials);
-    m_gear.Attach(m_pMaterials);
     OpenGearDialog(*this, u"SpurGearCalc", 0);
     INT status = 0;
     if (ReadGearDialogInt(u"SpurGearCalcStatus", status))
@@ -118,8 +107,7 @@ void CdlgSpurCalc::FillLists() {
 
 void CdlgSpurCalc::CreateToolBars() {
     m_pHelpBar = NewDialogToolBar(*this, IDC_SC_HELPBAR, 0, ID_GEAR_HELP, "dlgspurcalc", __LINE__);
-    m_pPinionDbBar = NewDialogToolBar(*this, IDC_SC_PINION_DB, 11, ID_PINION_DB, "dlgspurcalc", __LINE__);
-    m_pGearDbBar = NewDialogToolBar(*this, IDC_SC_GEAR_DB, 11, ID_GEAR_DB, "dlgspurcalc", __LINE__);
+    m_materials.CreateButtons("dlgspurcalc");
     m_pSchemeBar = NewSchemeToolBar(*this, IDC_SC_SCHEME, m_imgSchemes, IDB_SPUR_SCHEMES, 45, ID_SPUR_SCHEME_FIRST,
                                     "dlgspurcalc", __LINE__);
 }
@@ -136,13 +124,7 @@ void CdlgSpurCalc::BuildEditMenu() {
 }
 
 void CdlgSpurCalc::LoadMaterials() {
-    m_pinion.Fill();
-    m_gear.Fill();
-    GearMaterial material;
-    ReadGearMaterial(*m_pCalc, kSpurPinionMaterial, material);
-    m_pinion.Select(material);
-    ReadGearMaterial(*m_pCalc, kSpurGearMaterial, material);
-    m_gear.Select(material);
+    m_materials.Select(*m_pCalc, kSpurPinionMaterial, kSpurGearMaterial);
     OnPinionMaterialChange();
     OnGearMaterialChange();
 }
@@ -161,8 +143,8 @@ void CdlgSpurCalc::LoadValues() {
     static_cast<CComboBox*>(GetDlgItem(IDC_SC_REGIME))->SetCurSel(static_cast<int>(Number(*m_pCalc, kSpRegime)));
     for (const NumberEdit& check : kChecks)
         CheckDialogItem(*this, check.control, Number(*m_pCalc, check.id) != 0);
-    m_pinion.ShowGrinding(Number(*m_pCalc, kSpClean) != 0);
-    m_gear.ShowGrinding(Number(*m_pCalc, kSpClean + 1) != 0);
+    m_materials.m_pinion.ShowGrinding(Number(*m_pCalc, kSpClean) != 0);
+    m_materials.m_gear.ShowGrinding(Number(*m_pCalc, kSpClean + 1) != 0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -174,8 +156,8 @@ void CdlgSpurCalc::UpdateControlStates() {
     const bool reverse = m_bExpanded && IsDialogItemChecked(*this, IDC_SC_REVERSE);
     for (int id : {IDC_SC_NR2, IDC_SC_TR2, IDC_SC_LHR})
         EnableDialogItem(*this, id, reverse);
-    EnableDialogItem(*this, IDC_SC_CLEAN1, m_bExpanded && m_pinion.GrindingApplies());
-    EnableDialogItem(*this, IDC_SC_CLEAN2, m_bExpanded && m_gear.GrindingApplies());
+    EnableDialogItem(*this, IDC_SC_CLEAN1, m_bExpanded && m_materials.m_pinion.GrindingApplies());
+    EnableDialogItem(*this, IDC_SC_CLEAN2, m_bExpanded && m_materials.m_gear.GrindingApplies());
 }
 
 void CdlgSpurCalc::OnMoreLess() {
@@ -211,12 +193,12 @@ void CdlgSpurCalc::OnReverse() {
 }
 
 void CdlgSpurCalc::OnPinionMaterialChange() {
-    m_pinion.OnChange();
+    m_materials.m_pinion.OnChange();
     UpdateControlStates();
 }
 
 void CdlgSpurCalc::OnGearMaterialChange() {
-    m_gear.OnChange();
+    m_materials.m_gear.OnChange();
     UpdateControlStates();
 }
 
@@ -257,8 +239,9 @@ BOOL CdlgSpurCalc::OnCommand(WPARAM wParam, LPARAM lParam) {
         ShowGearHelp(u"TRM_HELP_GEARS_SPURCALC_INIT", nullptr);
         return TRUE;
     }
-    if (command == ID_PINION_DB || command == ID_GEAR_DB) {
-        if ((command == ID_PINION_DB ? m_pinion : m_gear).ChooseFromDatabase()) {
+    bool chosen = false;
+    if (m_materials.OnCommand(command, chosen)) {
+        if (chosen) {
             OnPinionMaterialChange();
             OnGearMaterialChange();
         }
@@ -281,10 +264,8 @@ BOOL CdlgSpurCalc::OnToolTipText(UINT, NMHDR* header, LRESULT* result) {
 // "Analysis" and closing.
 
 void CdlgSpurCalc::OnOK() {
-    if (m_pinion.SelectedRow() < 0 || m_gear.SelectedRow() < 0) {
-        GearMessageBox(this, IDS_MATERIAL_NOT_SELECTED, MB_OK | MB_ICONERROR);
+    if (!m_materials.CheckSelected())
         return;
-    }
     int numbers[std::size(kNumberEdits) + 1] = {IDC_SC_BETA};
     for (size_t i = 0; i < std::size(kNumberEdits); ++i)
         numbers[i + 1] = kNumberEdits[i].control;
@@ -306,13 +287,9 @@ void CdlgSpurCalc::WriteInputs() {
     m_pCalc->SetParam(TRMVariant(static_cast<INT>(ToolBarImage(m_pSchemeBar, ID_SPUR_SCHEME_FIRST))), kSpScheme);
     for (const NumberEdit& check : kChecks)
         m_pCalc->SetParam(TRMVariant(IsDialogItemChecked(*this, check.control)), check.id);
-    m_pCalc->SetParam(TRMVariant(m_pinion.Finishing()), kSpClean);
-    m_pCalc->SetParam(TRMVariant(m_gear.Finishing()), kSpClean + 1);
-    GearMaterial material;
-    if (m_pinion.Read(material))
-        WriteGearMaterial(*m_pCalc, kSpurPinionMaterial, material);
-    if (m_gear.Read(material))
-        WriteGearMaterial(*m_pCalc, kSpurGearMaterial, material);
+    m_pCalc->SetParam(TRMVariant(m_materials.m_pinion.Finishing()), kSpClean);
+    m_pCalc->SetParam(TRMVariant(m_materials.m_gear.Finishing()), kSpClean + 1);
+    m_materials.Write(*m_pCalc, kSpurPinionMaterial, kSpurGearMaterial);
 }
 
 void CdlgSpurCalc::SaveDialogState() {
@@ -328,8 +305,7 @@ void CdlgSpurCalc::OnCancel() {
 void CdlgSpurCalc::OnDestroy() {
     CDialog::OnDestroy();
     FreeDialogToolBar(m_pHelpBar);
-    FreeDialogToolBar(m_pPinionDbBar);
-    FreeDialogToolBar(m_pGearDbBar);
+    m_materials.FreeButtons();
     FreeDialogToolBar(m_pSchemeBar);
     FreeStandardMenu(m_pEditMenu);
 }

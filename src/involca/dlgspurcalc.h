@@ -3,21 +3,19 @@
 // calculator. A lower block (reverse run, root finishing) is shown on demand.
 #pragma once
 
-#include "dlgmaterialchoice.h"
+#include "gearinputparts.h"
 #include "trmtypes.h"
 #include "win/afxcmn.h"
 
 class CStandardMenu;
 class CToolBar;
 class ITmGearCalculator;
-class ITmGearMaterialManager;
 
 class CdlgSpurCalc : public CDialog {
 public:
     TRM_DECLARE_TRMMEM_OPERATORS("dlgspurcalc", 1)
 
     CdlgSpurCalc(ITmGearCalculator* calculator, CWnd* parent);
-    ~CdlgSpurCalc() override;
 
 protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -51,18 +49,14 @@ private:
 
     ITmGearCalculator* m_pCalc;
     CToolBar* m_pHelpBar = nullptr;
-    CToolBar* m_pPinionDbBar = nullptr;
-    CToolBar* m_pGearDbBar = nullptr;
     CToolBar* m_pSchemeBar = nullptr;
     CStandardMenu* m_pEditMenu = nullptr;
-    ITmGearMaterialManager* m_pMaterials = nullptr;  // one reference
     BYTE m_bExpanded = 0;
     BYTE m_bReverseFollows = 1;
     TrmStringW m_strBeta;
     INT m_nMenuEdit = 0;
     CImageList m_imgSchemes;
-    GearMaterialChoice m_pinion;
-    GearMaterialChoice m_gear;
+    GearMaterialPair m_materials;
 };
 
 // Runs the dialog for the calculator: 0 after "Analysis", 1 otherwise, E_POINTER without one.

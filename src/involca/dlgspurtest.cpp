@@ -92,41 +92,24 @@ END_MESSAGE_MAP()
 CdlgSpurTest::CdlgSpurTest(ITmGearCalculator* calculator, CWnd* parent)
     : CTrmDialog(IDD_SPUR_TEST, parent),
       m_pCalc(calculator),
-      m_pinion(*this, IDC_ST_PINION_MAT, IDC_ST_PINION_DESC, IDC_ST_CLEAN1),
-      m_gear(*this, IDC_ST_GEAR_MAT, IDC_ST_GEAR_DESC, IDC_ST_CLEAN2) {}
-
-CdlgSpurTest::~CdlgSpurTest() {
-    if (m_pMaterials)
-        m_pMaterials->Release();
-    if (m_pAnalyses)
-        m_pAnalyses->Release();
-}
+      m_link(*this, IDC_ST_LINK),
+      m_materials(*this, {IDC_ST_PINION_MAT, IDC_ST_PINION_DESC, IDC_ST_CLEAN1, IDC_ST_PINION_DB},
+                  {IDC_ST_GEAR_MAT, IDC_ST_GEAR_DESC, IDC_ST_CLEAN2, IDC_ST_GEAR_DB}) {}
 
 BOOL CdlgSpurTest::OnInitDialog() {
     CDialog::OnInitDialog();
     SetWindowText(LoadResourceText(IDS_SPUR_TEST_TITLE));
     EnableToolTips(TRUE);
-    m_pMaterials = OpenGearMaterialDatabase();
-    if (!m_pMaterials) {
-        GearMessageBox(this, IDS_NO_MATERIAL_DB, MB_OK | MB_ICONERROR);
-        EndDialog(IDCANCEL);
+    if (!m_materials.Open())
         return FALSE;
-    }
-    m_pinion.Attach(m_pMaterials);
-    m_gear.Attach(m_pMaterials);
     OpenGearDialog(*this, u"SpurGearTestInit", 0);
     INT status = 0;
     if (ReadGearDialogInt(u"SpurGearTestInitStatus", status))
         m_bExpanded = status != 0;
     CreateToolBars();
     ActivateGearDialog(*this, IDD_SPUR_TEST);
-    if (gpTmObjManager) {
-        TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmAnalysisManager);
-        if (object && SUCCEEDED(object->QueryInterface(IID_ITmAnalysisManager, reinterpret_cast<void**>(&m_pAnalyses))) &&
-            m_pAnalyses)
-            m_pAnalyses->addClassFilter(CLSID_TmSpurGearCalc, 1);
-    }
-    FillAnalysisCombo();
+    m_link.Open(CLSID_TmSpurGearCalc);
+    m_link.Fill();
     FillLists();
     BuildEditMenus();
     m_bExpanded = !m_bExpanded;
@@ -138,7 +121,7 @@ BOOL CdlgSpurTest::OnInitDialog() {
     TRMVariant parent;
     m_pCalc->GetParam(parent, kParamParentId);
     if (parent.ToWorkID() != trmWorkID::kNull) {
-        SelectLinked(parent.ToWorkID());
+        m_link.Select(parent.ToWorkID());
         OnLinkAnalysisChange();
     }
     return TRUE;
@@ -160,8 +143,7 @@ void CdlgSpurTest::FillLists() {
 
 void CdlgSpurTest::CreateToolBars() {
     m_pHelpBar = NewDialogToolBar(*this, IDC_ST_HELPBAR, 0, ID_GEAR_HELP, "dlgspurtest", __LINE__);
-    m_pPinionDbBar = NewDialogToolBar(*this, IDC_ST_PINION_DB, 11, ID_PINION_DB, "dlgspurtest", __LINE__);
-    m_pGearDbBar = NewDialogToolBar(*this, IDC_ST_GEAR_DB, 11, ID_GEAR_DB, "dlgspurtest", __LINE__);
+    m_materials.CreateButtons("dlgspurtest");
     m_pSchemeBar = NewSchemeToolBar(*this, IDC_ST_SCHEME, m_imgSchemes, IDB_SPUR_SCHEMES, 45, ID_SPUR_SCHEME_FIRST,
                                     "dlgspurtest", __LINE__);
     m_pWizardBar = NewDialogToolBar(*this, IDC_ST_WIZARDBAR, 2, ID_GEAR_WIZARD, "dlgspurtest", __LINE__);
@@ -185,13 +167,7 @@ void CdlgSpurTest::BuildEditMenus() {
 }
 
 void CdlgSpurTest::SelectMaterials(ITmCalculator& source) {
-    m_pinion.Fill();
-    m_gear.Fill();
-    GearMaterial material;
-    ReadGearMaterial(source, kSpurPinionMaterial, material);
-    m_pinion.Select(material);
-    ReadGearMaterial(source, kSpurGearMaterial, material);
-    m_gear.Select(material);
+    m_materials.Select(source, kSpurPinionMaterial, kSpurGearMaterial);
     OnPinionMaterialChange();
     OnGearMaterialChange();
 }
@@ -219,65 +195,21 @@ void CdlgSpurTest::LoadValues() {
     CheckDialogItem(*this, IDC_ST_AUTOACC, Number(*m_pCalc, kSpAutoAcc) != 0);
     for (const NumberEdit& check : kChecks)
         CheckDialogItem(*this, check.control, Number(*m_pCalc, check.id) != 0);
-    m_pinion.ShowGrinding(Number(*m_pCalc, kSpClean) != 0);
-    m_gear.ShowGrinding(Number(*m_pCalc, kSpClean + 1) != 0);
+    m_materials.m_pinion.ShowGrinding(Number(*m_pCalc, kSpClean) != 0);
+    m_materials.m_gear.ShowGrinding(Number(*m_pCalc, kSpClean + 1) != 0);
 }
 
 // ---------------------------------------------------------------------------------------------
 // The link with a design analysis and the wizard.
 
-void CdlgSpurTest::FillAnalysisCombo() {
-    CComboBox* combo = Combo(*this, IDC_ST_LINK);
-    combo->ResetContent();
-    m_analysisIds.clear();
-    const int none = combo->AddString(LoadResourceText(IDS_NO_ANALYSIS));
-    combo->SetItemData(none, static_cast<DWORD_PTR>(-1));
-    combo->SetCurSel(none);
-    if (!m_pAnalyses)
-        return;
-    trmWorkIDArray ids;
-    m_pAnalyses->getAnalysisIds(ids);
-    for (INT i = ids.GetSize() - 1; i >= 0; --i) {
-        ITmCalculator* analysis = nullptr;
-        m_pAnalyses->getAnalysis(&analysis, ids.GetAt(i));
-        if (!analysis)
-            continue;
-        TRMVariant name;
-        analysis->GetParam(name, kParamName);
-        analysis->Release();
-        combo->SetItemData(combo->AddString(name.ToText()), m_analysisIds.size());
-        m_analysisIds.push_back(ids.GetAt(i));
-    }
-}
-
-trmWorkID CdlgSpurTest::LinkedId() const {
-    CComboBox* combo = Combo(const_cast<CdlgSpurTest&>(*this), IDC_ST_LINK);
-    const int entry = combo->GetCurSel();
-    const auto index = entry == CB_ERR ? -1 : static_cast<INT>(combo->GetItemData(entry));
-    return index < 0 ? trmWorkID::kNull : m_analysisIds[static_cast<size_t>(index)];
-}
-
-void CdlgSpurTest::SelectLinked(const trmWorkID& id) {
-    CComboBox* combo = Combo(*this, IDC_ST_LINK);
-    for (int entry = combo->GetCount() - 1; entry >= 0; --entry) {
-        const auto index = static_cast<INT>(combo->GetItemData(entry));
-        if (index >= 0 && m_analysisIds[static_cast<size_t>(index)] == id) {
-            combo->SetCurSel(entry);
-            return;
-        }
-    }
-}
-
 void CdlgSpurTest::OnLinkAnalysisChange() {
-    const trmWorkID id = LinkedId();
+    const trmWorkID id = m_link.Chosen();
     if (id == trmWorkID::kNull) {
         LockLinkedInputs(false);
         UpdateControlStates();
         return;
     }
-    ITmCalculator* analysis = nullptr;
-    if (m_pAnalyses)
-        m_pAnalyses->getAnalysis(&analysis, id);
+    ITmCalculator* analysis = m_link.Get(id);
     if (!analysis)
         return;
     LoadFromAnalysis(*analysis);
@@ -300,8 +232,8 @@ void CdlgSpurTest::LoadFromAnalysis(ITmCalculator& analysis) {
     Combo(*this, IDC_ST_REGIME)->SetCurSel(static_cast<int>(Number(analysis, kSpRegime)));
     for (const NumberEdit& check : kChecks)
         CheckDialogItem(*this, check.control, Number(analysis, check.designId) != 0);
-    m_pinion.ShowGrinding(Number(analysis, kSpClean) != 0);
-    m_gear.ShowGrinding(Number(analysis, kSpClean + 1) != 0);
+    m_materials.m_pinion.ShowGrinding(Number(analysis, kSpClean) != 0);
+    m_materials.m_gear.ShowGrinding(Number(analysis, kSpClean + 1) != 0);
 }
 
 // What a design analysis gives is locked while the link stands; unlocking leaves the values.
@@ -317,20 +249,7 @@ void CdlgSpurTest::LockLinkedInputs(bool locked) {
 }
 
 void CdlgSpurTest::OnAnalysisWizard() {
-    if (!m_pAnalyses)
-        return;
-    trmWorkID id = LinkedId();
-    const trmWorkID before = id;
-    BeginPick();
-    ShowWindow(SW_HIDE);
-    const HRESULT finished = m_pAnalyses->runWizard(id, m_hWnd);
-    ShowWindow(SW_SHOW);
-    EndPick();
-    if (finished != S_OK)
-        return;
-    FillAnalysisCombo();
-    SelectLinked(id);
-    if (!(id == before))
+    if (m_link.RunWizard(*this))
         OnLinkAnalysisChange();
 }
 
@@ -338,14 +257,14 @@ void CdlgSpurTest::OnAnalysisWizard() {
 // The other handlers.
 
 void CdlgSpurTest::UpdateControlStates() {
-    const bool linked = !(LinkedId() == trmWorkID::kNull);
+    const bool linked = !(m_link.Chosen() == trmWorkID::kNull);
     for (int id : {IDC_ST_POLISHED1, IDC_ST_POLISHED2, IDC_ST_SWEEP1, IDC_ST_SWEEP2})
         EnableDialogItem(*this, id, !linked && m_bExpanded);
     const bool reverse = !linked && m_bExpanded && IsDialogItemChecked(*this, IDC_ST_REVERSE);
     for (int id : {IDC_ST_NR2, IDC_ST_TR2, IDC_ST_LHR})
         EnableDialogItem(*this, id, reverse);
-    EnableDialogItem(*this, IDC_ST_CLEAN1, !linked && m_bExpanded && m_pinion.GrindingApplies());
-    EnableDialogItem(*this, IDC_ST_CLEAN2, !linked && m_bExpanded && m_gear.GrindingApplies());
+    EnableDialogItem(*this, IDC_ST_CLEAN1, !linked && m_bExpanded && m_materials.m_pinion.GrindingApplies());
+    EnableDialogItem(*this, IDC_ST_CLEAN2, !linked && m_bExpanded && m_materials.m_gear.GrindingApplies());
 }
 
 void CdlgSpurTest::OnMoreLess() {
@@ -382,12 +301,12 @@ void CdlgSpurTest::OnReverse() {
 }
 
 void CdlgSpurTest::OnPinionMaterialChange() {
-    m_pinion.OnChange();
+    m_materials.m_pinion.OnChange();
     UpdateControlStates();
 }
 
 void CdlgSpurTest::OnGearMaterialChange() {
-    m_gear.OnChange();
+    m_materials.m_gear.OnChange();
     UpdateControlStates();
 }
 
@@ -435,8 +354,9 @@ BOOL CdlgSpurTest::OnCommand(WPARAM wParam, LPARAM lParam) {
         ShowGearHelp(u"TRM_HELP_GEARS_SPURTEST_INIT", nullptr);
         return TRUE;
     }
-    if (command == ID_PINION_DB || command == ID_GEAR_DB) {
-        if ((command == ID_PINION_DB ? m_pinion : m_gear).ChooseFromDatabase()) {
+    bool chosen = false;
+    if (m_materials.OnCommand(command, chosen)) {
+        if (chosen) {
             OnPinionMaterialChange();
             OnGearMaterialChange();
         }
@@ -499,14 +419,15 @@ bool CdlgSpurTest::CheckCentreDistance() {
 }
 
 void CdlgSpurTest::OnOK() {
-    if (m_pinion.SelectedRow() < 0 || m_gear.SelectedRow() < 0) {
-        GearMessageBox(this, IDS_MATERIAL_NOT_SELECTED, MB_OK | MB_ICONERROR);
+    if (!m_materials.CheckSelected())
         return;
-    }
+    // The modification height counts only while the modification is on: a linked analysis
+    // without one leaves its edit empty.
     int numbers[std::size(kNumberEdits) + 2] = {IDC_ST_BETA, IDC_ST_MODHEIGHT};
-    for (size_t i = 0; i < std::size(kNumberEdits); ++i)
-        numbers[i + 2] = kNumberEdits[i].control;
-    if (!CheckNumberItems(*this, numbers, static_cast<int>(std::size(numbers))) || !CheckTeeth())
+    int count = IsDialogItemChecked(*this, IDC_ST_MODIFIED) ? 2 : 1;
+    for (const NumberEdit& edit : kNumberEdits)
+        numbers[count++] = edit.control;
+    if (!CheckNumberItems(*this, numbers, count) || !CheckTeeth())
         return;
     AccuracyGrade grade;
     if (!ParseAccuracyGrade(DialogItemText(*this, IDC_ST_ACCURACY), grade)) {
@@ -525,21 +446,18 @@ void CdlgSpurTest::WriteInputs() {
         m_pCalc->SetParam(TRMVariant(DialogItemNumber(*this, edit.control)), edit.id);
     m_pCalc->SetParam(TRMVariant(DialogItemNumber(*this, IDC_ST_BETA) * kPi / 180), kSpBeta);
     m_pCalc->SetParam(TRMVariant(DialogItemText(*this, IDC_ST_ACCURACY)), kSpAccuracy);
-    m_pCalc->SetParam(TRMVariant(DialogItemNumber(*this, IDC_ST_MODHEIGHT)), kSpHg);
+    const bool modified = IsDialogItemChecked(*this, IDC_ST_MODIFIED);
+    m_pCalc->SetParam(TRMVariant(modified ? DialogItemNumber(*this, IDC_ST_MODHEIGHT) : 0.0), kSpHg);
     m_pCalc->SetParam(TRMVariant(static_cast<INT>(Combo(*this, IDC_ST_GEARTYPE)->GetCurSel())), kSpGearType);
     m_pCalc->SetParam(TRMVariant(static_cast<INT>(Combo(*this, IDC_ST_REGIME)->GetCurSel())), kSpRegime);
     m_pCalc->SetParam(TRMVariant(static_cast<INT>(ToolBarImage(m_pSchemeBar, ID_SPUR_SCHEME_FIRST))), kSpScheme);
     for (const NumberEdit& check : kChecks)
         m_pCalc->SetParam(TRMVariant(IsDialogItemChecked(*this, check.control)), check.id);
     m_pCalc->SetParam(TRMVariant(IsDialogItemChecked(*this, IDC_ST_AUTOACC)), kSpAutoAcc);
-    m_pCalc->SetParam(TRMVariant(m_pinion.Finishing()), kSpClean);
-    m_pCalc->SetParam(TRMVariant(m_gear.Finishing()), kSpClean + 1);
-    GearMaterial material;
-    if (m_pinion.Read(material))
-        WriteGearMaterial(*m_pCalc, kSpurPinionMaterial, material);
-    if (m_gear.Read(material))
-        WriteGearMaterial(*m_pCalc, kSpurGearMaterial, material);
-    m_pCalc->SetParam(TRMVariant(LinkedId()), kParamParentId);
+    m_pCalc->SetParam(TRMVariant(m_materials.m_pinion.Finishing()), kSpClean);
+    m_pCalc->SetParam(TRMVariant(m_materials.m_gear.Finishing()), kSpClean + 1);
+    m_materials.Write(*m_pCalc, kSpurPinionMaterial, kSpurGearMaterial);
+    m_pCalc->SetParam(TRMVariant(m_link.Chosen()), kParamParentId);
 }
 
 void CdlgSpurTest::SaveDialogState() {
@@ -555,8 +473,7 @@ void CdlgSpurTest::OnCancel() {
 void CdlgSpurTest::OnDestroy() {
     CDialog::OnDestroy();
     FreeDialogToolBar(m_pHelpBar);
-    FreeDialogToolBar(m_pPinionDbBar);
-    FreeDialogToolBar(m_pGearDbBar);
+    m_materials.FreeButtons();
     FreeDialogToolBar(m_pSchemeBar);
     FreeDialogToolBar(m_pWizardBar);
     FreeStandardMenu(m_pModuleMenu);

@@ -4,9 +4,7 @@
 // analysis; the analysis wizard runs while the dialog stands aside.
 #pragma once
 
-#include <vector>
-
-#include "dlgmaterialchoice.h"
+#include "gearinputparts.h"
 #include "tmtyp/ids.h"
 #include "trmdialog.h"
 #include "trmtypes.h"
@@ -14,17 +12,14 @@
 
 class CStandardMenu;
 class CToolBar;
-class ITmAnalysisManager;
 class ITmCalculator;
 class ITmGearCalculator;
-class ITmGearMaterialManager;
 
 class CdlgSpurTest : public CTrmDialog {
 public:
     TRM_DECLARE_TRMMEM_OPERATORS("dlgspurtest", 1)
 
     CdlgSpurTest(ITmGearCalculator* calculator, CWnd* parent);
-    ~CdlgSpurTest() override;
 
 protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -52,10 +47,6 @@ private:
     void CreateToolBars();
     void BuildEditMenus();
     void FillLists();
-    void FillAnalysisCombo();
-    // The listed analysis of the link list's selection; the null id for none.
-    trmWorkID LinkedId() const;
-    void SelectLinked(const trmWorkID& id);
     void LoadValues();
     void LoadFromAnalysis(ITmCalculator& analysis);
     void SelectMaterials(ITmCalculator& source);
@@ -68,22 +59,17 @@ private:
 
     ITmGearCalculator* m_pCalc;
     CToolBar* m_pHelpBar = nullptr;
-    CToolBar* m_pPinionDbBar = nullptr;
-    CToolBar* m_pGearDbBar = nullptr;
     CToolBar* m_pSchemeBar = nullptr;
     CToolBar* m_pWizardBar = nullptr;
     CStandardMenu* m_pModuleMenu = nullptr;
     CStandardMenu* m_pDistanceMenu = nullptr;
-    ITmGearMaterialManager* m_pMaterials = nullptr;  // one reference
-    ITmAnalysisManager* m_pAnalyses = nullptr;       // one reference
     BYTE m_bExpanded = 0;
     INT m_nMenuEdit = 0;
     TrmStringW m_strBeta;
     TrmStringW m_strModHeight;
-    std::vector<trmWorkID> m_analysisIds;
+    GearAnalysisLink m_link;
     CImageList m_imgSchemes;
-    GearMaterialChoice m_pinion;
-    GearMaterialChoice m_gear;
+    GearMaterialPair m_materials;
 };
 
 // Runs the dialog for the calculator: 0 after "Analysis", 1 otherwise, E_POINTER without one.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "gearcalc.h"
+#include "geartablecmd.h"
 #include "gearservices.h"
 #include "resource.h"
 #include "tmtyp/calccatalog.h"
@@ -109,6 +110,7 @@ extern "C" TRM_EXPORT void TRMInit() {
     RegisterClasses();
     RegisterCalculators();
     DefineUndefinedConstant();
+    RegisterGearTableCommands();
 }
 
 // What TRMInit registered stays registered.

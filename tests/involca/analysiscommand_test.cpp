@@ -1,7 +1,7 @@
 // Gear calculations run from the host: the "analysis" command starts a calculator of the
 // catalogue, its input dialog is filled, the calculation runs, the results dialog shows the
 // values and the analysis is kept in the document; and the example script, played as the
-// host plays it.
+// host plays it, down to the spur gear table it places in the drawing.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,6 +15,7 @@
 #include "tmtyp/calccatalog.h"
 #include "tmtyp/context.h"
 #include "tmtyp/document.h"
+#include "tmtyp/drawcontext.h"
 #include "tmtyp/objmanager.h"
 #include "win/commctrl.h"
 #include "win/script.h"
@@ -121,13 +122,19 @@ TEST_F(AnalysisCommand, TheExampleScriptKeepsBothAnalyses) {
         const trm::HostStep step = Driver().HostIdle();
         if (step.kind == trm::HostStep::Kind::End)
             break;
-        if (step.kind == trm::HostStep::Kind::Command) {
+        // The drawing's picture is the host's own command (here of the whole drawing).
+        if (step.kind == trm::HostStep::Kind::Command && step.command == u"drawingPicture") {
+            EXPECT_TRUE(trm::WriteDocumentDrawingPng(gpTmDocManager->getActiveDocument(), trm::ToUtf8(step.args.at(0).c_str())));
+        } else if (step.kind == trm::HostStep::Kind::Command) {
             EXPECT_EQ(trm::RunRegisteredCommand(step.command, step.args), S_OK);
         }
     }
     std::filesystem::current_path(previous);
-    EXPECT_EQ(AnalysisNames(), (std::vector<std::string>{"Mixer drive", "Conveyor bevel pair"}));
+    EXPECT_EQ(AnalysisNames(), (std::vector<std::string>{"Mixer drive", "Conveyor bevel pair", "Mixer drive check",
+                                                "Conveyor bevel geometry"}));
     EXPECT_TRUE(std::filesystem::exists(TempDir() + "/build/demo/gear_spur_results.png"));
+    for (const char* table : {"gear_spur_table.png", "gear_bevel_table.png"})
+        EXPECT_TRUE(std::filesystem::exists(TempDir() + "/build/demo/" + table)) << table;
 }
 
 }  // namespace

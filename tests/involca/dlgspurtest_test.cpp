@@ -235,6 +235,32 @@ TEST_F(SpurTestDialog, ALinkedDesignAnalysisFillsAndLocksItsInputs) {
     EXPECT_EQ(Run(), 1);
 }
 
+// A design analysis without tip modification empties the height; "Analysis" still goes
+// through and writes the modification off with height 0.
+TEST_F(SpurTestDialog, ALinkedAnalysisWithoutTipModificationIsAccepted) {
+    ASSERT_TRUE(gpTmDocManager->newDocument());
+    Set(m_calc, kSpModified, TRMVariant(true));
+    Set(m_calc, kSpHg, TRMVariant(0.45));
+    ITmGearCalculator* design = Make(CreateSpurGearCalc);
+    Set(design, kSpModified, TRMVariant(false));
+    ASSERT_EQ(design->Calculate(0), S_OK);
+    Set(design, kParamName, TRMVariant(u"Plain"));
+    TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmAnalysisManager);
+    trmWorkID id;
+    ASSERT_EQ(dynamic_cast<ITmAnalysisManager*>(object.Get())->addAnalysis(design, id), S_OK);
+    PlayDialog(IDD_SPUR_TEST, {
+        "choose 1705 \"Plain\"",
+        [](HWND dialog) {
+            EXPECT_EQ(ItemText(dialog, IDC_ST_MODHEIGHT), "");
+            EXPECT_FALSE(Enabled(dialog, IDC_ST_MODHEIGHT));
+        },
+        "click ok",
+    });
+    EXPECT_EQ(Run(), 0);
+    EXPECT_FALSE(Number(m_calc, kSpModified) != 0);
+    EXPECT_EQ(Number(m_calc, kSpHg), 0);
+}
+
 // The wizard runs a new design analysis while the dialog stands aside; the analysis it made
 // is listed, linked and loaded.
 TEST_F(SpurTestDialog, TheWizardMakesAndLinksANewDesignAnalysis) {

@@ -12,6 +12,7 @@
 #include "tmtyp/objmanager.h"
 #include "tmtyp/stream.h"
 #include "blockread.h"
+#include "tabledraw.h"
 #include "win/eventlog.h"
 #include "win/text.h"
 
@@ -343,6 +344,9 @@ public:
     }
 
     TmGePoint3d getInsertionPoint() override { return m_insertion; }
+
+    // The table as it shows on the sheet (its borders and texts), for the drawing's picture.
+    HRESULT Draw(ITmGraphics* graphics) override { return trm::DrawTable(*this, graphics); }
 
     HRESULT getObjectProperty(LPCWSTR name, TRMVariant& value, DWORD) override {
         value.SetEmpty();

@@ -275,7 +275,15 @@ void PaintButton(HWND button, ButtonState& state, HDC dc, RECT client) {
         look |= DFCS_INACTIVE;
     DrawFrameControl(dc, &box, DFC_BUTTON, look);
     textBox.left = 17;
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textBox, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    if (StyleOf(button) & BS_MULTILINE) {
+        // A multi-line label wraps at the button's width and stands centred in its height.
+        RECT measure = textBox;
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &measure, DT_LEFT | DT_WORDBREAK | DT_CALCRECT);
+        textBox.top = std::max<LONG>(0, (client.bottom - (measure.bottom - measure.top)) / 2);
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textBox, DT_LEFT | DT_WORDBREAK);
+    } else {
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textBox, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    }
     if (state.focused) {
         SIZE extent{};
         GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);

@@ -1,0 +1,170 @@
+// The steels of pinion and gear with their database buttons, and the analysis link list with
+// the wizard, as the gear input dialogs share them.
+#include "gearinputparts.h"
+
+#include "dlgservices.h"
+#include "gearcalc.h"
+#include "gearmaterialmanager.h"
+#include "gearservices.h"
+#include "resource.h"
+#include "tmtyp/calccatalog.h"
+#include "tmtyp/objmanager.h"
+#include "trmdialog.h"
+
+namespace {
+
+CComboBox* Combo(CDialog& dialog, int id) {
+    return static_cast<CComboBox*>(dialog.GetDlgItem(id));
+}
+
+}  // namespace
+
+GearMaterialPair::GearMaterialPair(CDialog& dialog, const GearMaterialControls& pinion,
+                                   const GearMaterialControls& gear)
+    : m_pinion(dialog, pinion.combo, pinion.description, pinion.grinding),
+      m_gear(dialog, gear.combo, gear.description, gear.grinding),
+      m_dialog(dialog),
+      m_pinionButton(pinion.databaseButton),
+      m_gearButton(gear.databaseButton) {}
+
+GearMaterialPair::~GearMaterialPair() {
+    FreeButtons();
+    if (m_pMaterials)
+        m_pMaterials->Release();
+}
+
+bool GearMaterialPair::Open() {
+    m_pMaterials = OpenGearMaterialDatabase();
+    if (!m_pMaterials) {
+        GearMessageBox(&m_dialog, IDS_NO_MATERIAL_DB, MB_OK | MB_ICONERROR);
+        m_dialog.EndDialog(IDCANCEL);
+        return false;
+    }
+    m_pinion.Attach(m_pMaterials);
+    m_gear.Attach(m_pMaterials);
+    return true;
+}
+
+void GearMaterialPair::CreateButtons(const char* file) {
+    m_pPinionDbBar = NewDialogToolBar(m_dialog, m_pinionButton, 11, ID_PINION_DB, file, __LINE__);
+    m_pGearDbBar = NewDialogToolBar(m_dialog, m_gearButton, 11, ID_GEAR_DB, file, __LINE__);
+}
+
+void GearMaterialPair::FreeButtons() {
+    FreeDialogToolBar(m_pPinionDbBar);
+    FreeDialogToolBar(m_pGearDbBar);
+}
+
+void GearMaterialPair::Select(ITmCalculator& source, const GearMaterialIds& pinion, const GearMaterialIds& gear) {
+    m_pinion.Fill();
+    m_gear.Fill();
+    GearMaterial material;
+    ReadGearMaterial(source, pinion, material);
+    m_pinion.Select(material);
+    ReadGearMaterial(source, gear, material);
+    m_gear.Select(material);
+}
+
+bool GearMaterialPair::CheckSelected() {
+    if (m_pinion.SelectedRow() >= 0 && m_gear.SelectedRow() >= 0)
+        return true;
+    GearMessageBox(&m_dialog, IDS_MATERIAL_NOT_SELECTED, MB_OK | MB_ICONERROR);
+    return false;
+}
+
+void GearMaterialPair::Write(ITmGearCalculator& calculator, const GearMaterialIds& pinion,
+                             const GearMaterialIds& gear) {
+    GearMaterial material;
+    if (m_pinion.Read(material))
+        WriteGearMaterial(calculator, pinion, material);
+    if (m_gear.Read(material))
+        WriteGearMaterial(calculator, gear, material);
+}
+
+bool GearMaterialPair::OnCommand(UINT command, bool& chosen) {
+    if (command != ID_PINION_DB && command != ID_GEAR_DB)
+        return false;
+    chosen = (command == ID_PINION_DB ? m_pinion : m_gear).ChooseFromDatabase();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+GearAnalysisLink::~GearAnalysisLink() {
+    if (m_pAnalyses)
+        m_pAnalyses->Release();
+}
+
+void GearAnalysisLink::Open(REFCLSID classId) {
+    if (!gpTmObjManager)
+        return;
+    TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmAnalysisManager);
+    if (object && SUCCEEDED(object->QueryInterface(IID_ITmAnalysisManager, reinterpret_cast<void**>(&m_pAnalyses))) &&
+        m_pAnalyses)
+        m_pAnalyses->addClassFilter(classId, 1);
+}
+
+void GearAnalysisLink::Fill() {
+    CComboBox* combo = Combo(m_dialog, m_combo);
+    combo->ResetContent();
+    m_ids.clear();
+    const int none = combo->AddString(LoadResourceText(IDS_NO_ANALYSIS));
+    combo->SetItemData(none, static_cast<DWORD_PTR>(-1));
+    combo->SetCurSel(none);
+    if (!m_pAnalyses)
+        return;
+    trmWorkIDArray ids;
+    m_pAnalyses->getAnalysisIds(ids);
+    for (INT i = ids.GetSize() - 1; i >= 0; --i) {
+        ITmCalculator* analysis = Get(ids.GetAt(i));
+        if (!analysis)
+            continue;
+        TRMVariant name;
+        analysis->GetParam(name, kParamName);
+        analysis->Release();
+        combo->SetItemData(combo->AddString(name.ToText()), m_ids.size());
+        m_ids.push_back(ids.GetAt(i));
+    }
+}
+
+trmWorkID GearAnalysisLink::Chosen() const {
+    CComboBox* combo = Combo(m_dialog, m_combo);
+    const int entry = combo->GetCurSel();
+    const auto index = entry == CB_ERR ? -1 : static_cast<INT>(combo->GetItemData(entry));
+    return index < 0 ? trmWorkID::kNull : m_ids[static_cast<size_t>(index)];
+}
+
+void GearAnalysisLink::Select(const trmWorkID& id) {
+    CComboBox* combo = Combo(m_dialog, m_combo);
+    for (int entry = combo->GetCount() - 1; entry >= 0; --entry) {
+        const auto index = static_cast<INT>(combo->GetItemData(entry));
+        if (index >= 0 && m_ids[static_cast<size_t>(index)] == id) {
+            combo->SetCurSel(entry);
+            return;
+        }
+    }
+}
+
+ITmCalculator* GearAnalysisLink::Get(const trmWorkID& id) {
+    ITmCalculator* analysis = nullptr;
+    if (m_pAnalyses)
+        m_pAnalyses->getAnalysis(&analysis, id);
+    return analysis;
+}
+
+bool GearAnalysisLink::RunWizard(CTrmDialog& dialog) {
+    if (!m_pAnalyses)
+        return false;
+    trmWorkID id = Chosen();
+    const trmWorkID before = id;
+    dialog.BeginPick();
+    dialog.ShowWindow(SW_HIDE);
+    const HRESULT finished = m_pAnalyses->runWizard(id, dialog.m_hWnd);
+    dialog.ShowWindow(SW_SHOW);
+    dialog.EndPick();
+    if (finished != S_OK)
+        return false;
+    Fill();
+    Select(id);
+    return !(id == before);
+}

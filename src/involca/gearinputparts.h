@@ -1,0 +1,86 @@
+// What the gear input dialogs share: the steels of pinion and gear with their database
+// buttons (GearMaterialPair), and the list of analyses a dialog can be linked with and the
+// analysis wizard (GearAnalysisLink).
+#pragma once
+
+#include <vector>
+
+#include "dlgmaterialchoice.h"
+#include "tmtyp/ids.h"
+#include "trmtypes.h"
+
+class CDialog;
+class CToolBar;
+class CTrmDialog;
+class ITmAnalysisManager;
+class ITmCalculator;
+
+// The controls of one wheel's steel: drop-down, description, grinding list, database button.
+struct GearMaterialControls {
+    int combo, description, grinding, databaseButton;
+};
+
+class GearMaterialPair {
+public:
+    GearMaterialPair(CDialog& dialog, const GearMaterialControls& pinion, const GearMaterialControls& gear);
+    ~GearMaterialPair();
+    GearMaterialPair(const GearMaterialPair&) = delete;
+    GearMaterialPair& operator=(const GearMaterialPair&) = delete;
+
+    // Opens the database for both wheels. Without one the user is told and the dialog ends
+    // with IDCANCEL: false.
+    bool Open();
+    // The two database buttons in place of their placeholders.
+    void CreateButtons(const char* file);
+    void FreeButtons();
+    // Fills both drop-downs and selects the materials the parameters hold.
+    void Select(ITmCalculator& source, const GearMaterialIds& pinion, const GearMaterialIds& gear);
+    // Both wheels have a steel; else the user is told: false.
+    bool CheckSelected();
+    // The selected records into the parameters (a wheel without one is left as it is).
+    void Write(ITmGearCalculator& calculator, const GearMaterialIds& pinion, const GearMaterialIds& gear);
+    // The database buttons' commands: true when `command` is one of them, `chosen` then tells
+    // whether the user picked a material there.
+    bool OnCommand(UINT command, bool& chosen);
+
+    GearMaterialChoice m_pinion;
+    GearMaterialChoice m_gear;
+
+private:
+    CDialog& m_dialog;
+    int m_pinionButton;
+    int m_gearButton;
+    ITmGearMaterialManager* m_pMaterials = nullptr;  // one reference
+    CToolBar* m_pPinionDbBar = nullptr;
+    CToolBar* m_pGearDbBar = nullptr;
+};
+
+// A drop-down of the analyses of one class, "none" first (item data -1, else the index into
+// the ids), with the analysis manager that lists them.
+class GearAnalysisLink {
+public:
+    GearAnalysisLink(CDialog& dialog, int comboId) : m_dialog(dialog), m_combo(comboId) {}
+    ~GearAnalysisLink();
+    GearAnalysisLink(const GearAnalysisLink&) = delete;
+    GearAnalysisLink& operator=(const GearAnalysisLink&) = delete;
+
+    // The analysis manager, listing only analyses of `classId`; none when it cannot be had.
+    void Open(REFCLSID classId);
+    // The list anew, "none" selected; the newest analysis first.
+    void Fill();
+    // The analysis of the selection; the null id for none.
+    trmWorkID Chosen() const;
+    void Select(const trmWorkID& id);
+    // The analysis with one reference, null when there is none.
+    ITmCalculator* Get(const trmWorkID& id);
+    // Runs the wizard while the dialog stands aside, starting at the chosen analysis; after
+    // it the list is filled anew with the wizard's analysis selected. True when that analysis
+    // differs from the one chosen before.
+    bool RunWizard(CTrmDialog& dialog);
+
+private:
+    CDialog& m_dialog;
+    int m_combo;
+    ITmAnalysisManager* m_pAnalyses = nullptr;  // one reference
+    std::vector<trmWorkID> m_ids;
+};
