@@ -13,6 +13,7 @@
 #include "utb/trmstring.h"
 
 class ISpecificationExport;
+class IKpxDocument;
 class ILinkedFileManager;
 class SpcLineCache;
 class ISpcDlgReactor;
@@ -321,6 +322,23 @@ public:
     bool ChooseTitleFields(TrmArray<TrmStringW>& names, bool withVersion);
     bool ExportTitleFields(ISpecificationExport* exporter, const TrmArray<TrmStringW>& names);
     void FilterExecutionGroup(SpcIdList& list, INT low, INT high, bool sameItem, bool dropUnassigned);
+
+    // The destinations of an export (1 done, 0 failed or cancelled): the DBF file (mode 1) or
+    // Kordapex documents (mode 0), the project's document tree.
+    INT ExportToDbf(INT mode);
+    INT ExportToDocumentTree();
+    INT ExportToExcel();
+    INT ExportToDrawing();
+    // One record as an item of the open Kordapex document; its keys join the two lists.
+    bool ExportRecord(IKpxDocument* document, TrmArray<TrmStringW>& marks, TrmArray<TrmStringW>& names,
+                      LPCWSTR partitionName, IRecord* record, LPCWSTR prefix);
+    // The Kordapex document the specification was last exported to, kept with it.
+    void SetKordapexDocument(INT number, INT version) {
+        m_reserved1 = number;
+        m_reserved2 = version;
+    }
+    INT GetKordapexDocumentNumber() const { return m_reserved1; }
+    INT GetKordapexDocumentVersion() const { return m_reserved2; }
 
     INT GetBehaviourFlags() const { return m_behaviour; }
     void SetBehaviourFlags(INT flags) { m_behaviour = flags; }

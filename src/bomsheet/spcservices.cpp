@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "exportkinds.h"
 #include "win/msgbox.h"
 #include "win/text.h"
 
@@ -10,9 +11,8 @@ namespace {
 INT CancelRemoval(LPCWSTR, INT) { return 4; }
 INT LeaveLink(LPCWSTR) { return 1; }
 void NoCommand(TRMVariant*) {}
-INT NoExport(CSpecification*, INT) { return 0; }
 
-constexpr SpcPositionServices kDefaults{CancelRemoval, LeaveLink, NoCommand, NoCommand, NoExport};
+constexpr SpcPositionServices kDefaults{CancelRemoval, LeaveLink, NoCommand, NoCommand, RunSpecificationExport};
 
 INT CancelTemplate(HWND, TrmStringW&) { return IDCANCEL; }
 INT CancelStyle(HWND, ISpecificationStyle*, ISpecificationStyle** edited) {

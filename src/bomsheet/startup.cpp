@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "bomsheetmodule.h"
+#include "exportcommand.h"
 #include "linkedfiles.h"
 #include "specentity.h"
 #include "specevents.h"
@@ -67,6 +68,10 @@ HRESULT BomsheetInit() {
     {
         const trmCmd align(OnPosAlignCommand, u"PosAlign", kCommandFlags);
         gpTmContext->registerCommand(align);
+    }
+    {
+        const trmCmd exports(OnSpecExportCommand, u"specexport", kCommandFlags);
+        gpTmContext->registerCommand(exports);
     }
     return gpTmContext->addEventsSink(&EventsSink(), 0, TrmAllEventsMask(0));
 }

@@ -121,7 +121,7 @@ protected:
 
 TEST_F(StartupTest, RegistrationsOfEachMode) {
     ASSERT_EQ(BomsheetInit(), S_OK);
-    EXPECT_EQ(Commands(), (std::vector<std::string>{"\"Specification\"", "\"Position\"", "\"PosAlign\""}));
+    EXPECT_EQ(Commands(), (std::vector<std::string>{"\"Specification\"", "\"Position\"", "\"PosAlign\"", "\"specexport\""}));
     TmClassInfo info;
     ASSERT_TRUE(gpTmObjManager->findClass(CLSID_SpcLeader, info));
     EXPECT_EQ(Utf8(info.displayName), "Specification leader");
@@ -140,7 +140,7 @@ TEST_F(StartupTest, RegistrationsOfEachMode) {
     trm::SetCurrentHost(trm::kInventorHost);
     trm::ClearEvents();
     ASSERT_EQ(BomsheetInit(), S_OK);
-    EXPECT_EQ(Commands(), (std::vector<std::string>{"\"Specification\"", "\"specsettings\"", "\"Position\"", "\"PosAlign\""}));
+    EXPECT_EQ(Commands(), (std::vector<std::string>{"\"Specification\"", "\"specsettings\"", "\"Position\"", "\"PosAlign\"", "\"specexport\""}));
     EXPECT_TRUE(TmIsEventsSinkRegistered(&EventsSink()));
     EXPECT_FALSE(TmIsEventsSinkRegistered(&ParamEvents()));
 }

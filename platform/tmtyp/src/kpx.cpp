@@ -391,6 +391,8 @@ public:
         return index >= 0 && index < getChildCount() ? m_children[index] : nullptr;
     }
     bool isStored() override { return m_stored; }
+    TrmStringW getKindName() override { return m_kindName; }
+    void setKindName(LPCWSTR kind) { m_kindName = Text(kind); }
 
     // The node of the designation in this subtree.
     TreeNode* Find(LPCWSTR designation) {
@@ -413,6 +415,7 @@ private:
     std::vector<TreeNode*> m_children;
     TreeNode* m_parent = nullptr;
     bool m_stored = false;
+    TrmStringW m_kindName;
 };
 
 TreeNode* NewNode(INT kind) {
@@ -441,6 +444,13 @@ public:
     IKpxTreeNode* createNode(INT kind) override {
         Log("tree createNode " + std::to_string(kind));
         return NewNode(kind);
+    }
+
+    IKpxTreeNode* createNode(LPCWSTR kind) override {
+        Log("tree createNode " + Utf8(kind));
+        TreeNode* node = NewNode(0);
+        node->setKindName(kind);
+        return node;
     }
 
     bool isAttributeKnown(LPCWSTR key) override {

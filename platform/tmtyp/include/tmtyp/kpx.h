@@ -170,10 +170,13 @@ public:
     virtual INT getChildCount() = 0;
     virtual IKpxTreeNode* getChild(INT index) = 0;
     virtual bool isStored() = 0;
+    // The kind text the node was made with (empty for a node made by number).
+    virtual TrmStringW getKindName() = 0;
 };
 
 // The attribute keys the tree knows.
-inline constexpr const char16_t* kKpxTreeAttributes[] = {u"Designation", u"Name", u"Format", u"Mass", u"Note"};
+inline constexpr const char16_t* kKpxTreeAttributes[] = {u"Designation", u"Name", u"Format", u"Mass", u"Note",
+                                                         u"Position", u"Zone", u"Mark", u"Count"};
 
 class IKpxDocumentTree : public ITmObject {
 public:
@@ -186,6 +189,8 @@ public:
     virtual IKpxTreeNode* getRoot() = 0;
     // A new node of the kind, not yet in the tree.
     virtual IKpxTreeNode* createNode(INT kind) = 0;
+    // A new node of a kind named by text ("_SPECIFICATION_", "_SECTION_", ...).
+    virtual IKpxTreeNode* createNode(LPCWSTR kind) = 0;
     virtual bool isAttributeKnown(LPCWSTR key) = 0;
     virtual HRESULT commit() = 0;
 

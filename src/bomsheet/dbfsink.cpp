@@ -1,0 +1,280 @@
+// The dBASE III sink of a specification export and the writer of its file.
+#include "dbfsink.h"
+
+#include <cstring>
+
+#include "bomsheetmodule.h"
+#include "resource.h"
+#include "win/afxwin.h"
+#include "win/files.h"
+#include "win/strings.h"
+#include "win/time.h"
+
+namespace {
+
+constexpr INT kFieldCount = 17;
+constexpr INT kFieldOffset[kFieldCount] = {0, 10, 20, 30, 40, 50, 70, 120, 270, 300, 320, 340, 390, 410, 560, 590, 740};
+constexpr INT kFieldLength[kFieldCount] = {10, 10, 10, 10, 10, 20, 50, 150, 30, 20, 20, 50, 20, 150, 30, 150, 150};
+constexpr WORD kHeaderLength = 32 + 32 * kFieldCount + 1;
+constexpr WORD kRecordLength = kDbfRowSize + 1;
+// dBASE III without memo; the language byte that tells readers the text is CP866.
+constexpr BYTE kDbfVersion = 3;
+constexpr BYTE kLanguageCp866 = 0x65;
+constexpr INT kLanguageOffset = 29;
+// The last line the sink reports; the rows themselves are not limited.
+constexpr INT kReportedLastLine = 2048;
+
+enum DbfField { S1 = 1, S2, S3, S4, S5, S6, S7, S8, S9, S10, S11, S12, S13, S16 = 16 };
+
+// Text goes to the host's ANSI page first and from there to the OEM page, as the importing
+// systems expect it: what neither page holds is lost on purpose.
+std::string OemBytes(LPCWSTR text) {
+    if (!text)
+        return std::string();
+    const std::string ansi = trm::ToCodePage(GetACP(), text);
+    return trm::ToCodePage(GetOEMCP(), trm::FromCodePage(GetACP(), ansi));
+}
+
+struct KindCode {
+    UINT partition;
+    const char16_t* code;
+};
+
+constexpr KindCode kKindCodes[] = {
+    {IDS_PARTITION_DOCUMENTATION, u"ДОК"}, {IDS_PARTITION_COMPLEXES, u"КОМПЛЕКСЫ"}, {IDS_PARTITION_ASSEMBLY, u"СБ"},
+    {IDS_PARTITION_PARTS, u"ДЕ"},          {IDS_PARTITION_STANDARD, u"СТД"},        {IDS_PARTITION_OTHERS, u"Прочие"},
+    {IDS_PARTITION_MATERIALS, u"КМ"},      {IDS_PARTITION_SETS, u"КОМПЛЕКТЫ"},
+};
+
+TrmStringW DocumentKindCode(LPCWSTR partitionName) {
+    const TrmStringW name(partitionName ? partitionName : u"");
+    for (const KindCode& kind : kKindCodes) {
+        if (name == LoadModuleString(kind.partition))
+            return TrmStringW(kind.code);
+    }
+    return name;
+}
+
+void PutWord(BYTE* at, WORD value) {
+    at[0] = static_cast<BYTE>(value & 0xFF);
+    at[1] = static_cast<BYTE>(value >> 8);
+}
+
+void PutDword(BYTE* at, DWORD value) {
+    for (INT i = 0; i < 4; ++i)
+        at[i] = static_cast<BYTE>(value >> (8 * i));
+}
+
+std::vector<BYTE> DbfHeader(INT count) {
+    std::vector<BYTE> header(kHeaderLength, 0);
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    header[0] = kDbfVersion;
+    header[1] = static_cast<BYTE>(now.wYear < 2000 ? now.wYear % 100 : now.wYear % 100 + 100);
+    header[2] = static_cast<BYTE>(now.wMonth);
+    header[3] = static_cast<BYTE>(now.wDay);
+    PutDword(&header[4], static_cast<DWORD>(count));
+    PutWord(&header[8], kHeaderLength);
+    PutWord(&header[10], kRecordLength);
+    header[kLanguageOffset] = kLanguageCp866;
+    for (INT field = 0; field < kFieldCount; ++field) {
+        BYTE* descriptor = &header[32 + 32 * field];
+        const std::string name = "S" + std::to_string(field);
+        std::memcpy(descriptor, name.data(), name.size());
+        descriptor[11] = 'C';
+        descriptor[16] = static_cast<BYTE>(kFieldLength[field]);
+    }
+    header[kHeaderLength - 1] = 0x0D;
+    return header;
+}
+
+bool WriteAll(HANDLE file, const void* bytes, size_t size) {
+    DWORD written = 0;
+    return WriteFile(file, bytes, static_cast<DWORD>(size), &written, nullptr) && written == size;
+}
+
+// The rows as they go into the file: the blank deletion mark first, a blank row for a line
+// that was closed without values.
+std::vector<BYTE> DbfBody(const DbfRows& rows, INT count) {
+    std::vector<BYTE> body(static_cast<size_t>(count) * kRecordLength + 1, ' ');
+    for (INT i = 0; i < count && i < static_cast<INT>(rows.size()); ++i) {
+        if (rows[static_cast<size_t>(i)])
+            std::memcpy(&body[static_cast<size_t>(i) * kRecordLength + 1], rows[static_cast<size_t>(i)]->data(), kDbfRowSize);
+    }
+    body.back() = 0x1A;
+    return body;
+}
+
+}  // namespace
+
+bool WriteDbfFile(LPCWSTR path, const DbfRows& rows, INT count) {
+    if (!path || count < 0)
+        return false;
+    const HANDLE file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    const std::vector<BYTE> header = DbfHeader(count);
+    const std::vector<BYTE> body = DbfBody(rows, count);
+    const bool written = WriteAll(file, header.data(), header.size()) && WriteAll(file, body.data(), body.size());
+    CloseHandle(file);
+    return written;
+}
+
+bool CExportSpcDbf::AskForFile() {
+    BomsheetResourceScope resources;
+    CFileDialog dialog(FALSE, u"dbf", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, u"Файлы спецификации(*.dbf)|*.dbf||");
+    if (dialog.DoModal() != IDOK)
+        return false;
+    m_path = TrmStringW(dialog.GetPathName().GetString());
+    m_rows.clear();
+    m_count = 0;
+    m_askForFile = false;
+    return true;
+}
+
+INT CExportSpcDbf::BeginExport(LPCWSTR drawingName, LPCWSTR designation, INT, LPCWSTR version) {
+    if (m_askForFile && !AskForFile())
+        return kSpcExportCancelled;
+    ForgetReferences();
+    Put(S1, u"ZGL");
+    Put(S2, u"СБ");
+    Put(S6, designation);
+    Put(S7, drawingName);
+    Put(S10, u"шт");
+    Put(S16, version);
+    CloseRow();
+    return kSpcExportOk;
+}
+
+INT CExportSpcDbf::EndExport() {
+    m_askForFile = true;
+    return WriteDbfFile(m_path, m_rows, m_count) ? kSpcExportOk : kSpcExportFailed;
+}
+
+INT CExportSpcDbf::SetTitleField(LPCWSTR name, LPCWSTR lookupName, LPCWSTR value) {
+    Put(S1, u"AWT");
+    Put(S6, name && TrmStringW(name) == u"Approve" ? u"Утвердил" : lookupName);
+    Put(S7, value);
+    CloseRow();
+    return kSpcExportOk;
+}
+
+INT CExportSpcDbf::AddHeaderLine(LPCWSTR text, LPCWSTR, LPCWSTR) {
+    m_documentKind = DocumentKindCode(text);
+    return kSpcExportOk;
+}
+
+INT CExportSpcDbf::SetCell(LPCWSTR key, LPCWSTR, LPCWSTR text, INT) {
+    if (!key || !*key)
+        return kSpcExportOk;
+    static constexpr struct {
+        const char16_t* key;
+        INT field;
+    } kPlainFields[] = {{u"Format", S3}, {u"Zone", S4},  {u"Position", S5}, {u"Mark", S6},      {u"Name", S7},
+                        {u"KPXID", S8},  {u"Note", S11}, {u"Mass", S12},    {u"Material", S13}, {u"File", S16}};
+    const TrmStringW name(key);
+    CurrentRow();
+    for (const auto& plain : kPlainFields) {
+        if (name == plain.key) {
+            Put(plain.field, text);
+            return kSpcExportOk;
+        }
+    }
+    if (name == u"Partition") {
+        Put(S1, u"RZD");
+        Put(S2, m_documentKind);
+    } else if (name == u"Count") {
+        Put(S9, text);
+        Put(S10, u"шт");
+    } else if (name == u"TRMGost") {
+        m_gost = text;
+    } else if (name == u"TRMKod") {
+        m_code = text;
+    } else if (name == u"TRMParam") {
+        m_param = text;
+    }
+    return kSpcExportOk;
+}
+
+INT CExportSpcDbf::NextLine() {
+    if (!m_gost.IsEmpty() && !m_code.IsEmpty())
+        WriteReferenceRows();
+    return CloseRow();
+}
+
+void CExportSpcDbf::WriteReferenceRows() {
+    CloseRow();
+    static constexpr const char16_t* kReference[2][2] = {{u"TRM_GOST", u"Гост программы Tormeld"},
+                                                         {u"TRM_KOD", u"Код геометрии Tormeld"}};
+    const TrmStringW values[2] = {m_gost, m_code};
+    for (INT i = 0; i < 2; ++i) {
+        Put(S1, u"PAR");
+        Put(S2, m_documentKind);
+        Put(S6, kReference[i][0]);
+        Put(S7, kReference[i][1]);
+        Put(S9, values[i]);
+        Put(S16, u"Tormeld");
+        CloseRow();
+    }
+    ForgetReferences();
+}
+
+void CExportSpcDbf::AddExecutionCount(INT execution, INT count) {
+    if (RowStarted())
+        CloseRow();
+    TrmStringW suffix(u"--");
+    if (execution > 0)
+        suffix.Format(u"-%02i", execution);
+    TrmStringW text(u"Основное исполнение");
+    if (execution > 0) {
+        text = u"Исполнение ";
+        text += suffix.GetString();
+    }
+    TrmStringW number;
+    if (count > 0)
+        number.Format(u"%i", count);
+    Put(S1, u"ISP");
+    Put(S6, suffix);
+    Put(S7, text);
+    Put(S9, number);
+    CloseRow();
+}
+
+INT CExportSpcDbf::GetLinePosition(INT* line, INT* lastLine) {
+    *line = m_count;
+    *lastLine = kReportedLastLine;
+    return kSpcExportOk;
+}
+
+DbfRow& CExportSpcDbf::CurrentRow() {
+    if (m_rows.size() <= static_cast<size_t>(m_count))
+        m_rows.resize(static_cast<size_t>(m_count) + 1);
+    std::unique_ptr<DbfRow>& row = m_rows[static_cast<size_t>(m_count)];
+    if (!row)
+        row = std::make_unique<DbfRow>(DbfRow{});
+    return *row;
+}
+
+bool CExportSpcDbf::RowStarted() const {
+    return static_cast<size_t>(m_count) < m_rows.size() && m_rows[static_cast<size_t>(m_count)];
+}
+
+INT CExportSpcDbf::CloseRow() {
+    return ++m_count;
+}
+
+// Blank-padded and cut at the field's width in bytes of the OEM page.
+void CExportSpcDbf::Put(INT field, LPCWSTR text) {
+    BYTE* at = CurrentRow().data() + kFieldOffset[field];
+    const INT width = kFieldLength[field];
+    std::memset(at, ' ', static_cast<size_t>(width));
+    const std::string bytes = OemBytes(text);
+    const size_t length = std::min(bytes.size(), std::min(static_cast<size_t>(width), std::strlen(bytes.c_str())));
+    std::memcpy(at, bytes.data(), length);
+}
+
+void CExportSpcDbf::ForgetReferences() {
+    m_gost.Empty();
+    m_code.Empty();
+    m_param.Empty();
+}

@@ -1,0 +1,265 @@
+// The drawing-table sink over the template fixtures of the seed database: the END and REPEAT
+// markers, values, headings and markup, execution numbers, sheets and their properties, the
+// update of an earlier export, the list of execution sheets and a picture of a filled sheet.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <filesystem>
+#include <fstream>
+
+#include "bomsheettest.h"
+#include "tablesink.h"
+#include "tmtyp/drawcontext.h"
+#include "tmtyp/table.h"
+#include "win/text.h"
+
+namespace bomsheet::test {
+namespace {
+
+constexpr ULONGLONG kFirstForm = 0x42B1593E995E0C00;
+constexpr ULONGLONG kNextForm = 0x42B1593E995E0D00;
+constexpr ULONGLONG kShortForm = 0x42B1593E995E0E00;
+constexpr ULONGLONG kGrowingForm = 0x42B1593E995E0F00;
+constexpr ULONGLONG kExecutionForm = 0x42B1593E995E1000;
+
+const trmWorkID kSpecId(0x1234, 0x5678);
+
+std::string Cell(ITmTable* table, INT row, INT column) {
+    TrmStringW text;
+    table->getCellText(row, column, text);
+    return trm::ToUtf8(text.GetString());
+}
+
+class TableSinkTest : public SpecTest {
+protected:
+    TRMTableSpcExport* Sink(ULONGLONG first, ULONGLONG next = 0, INT update = 0) {
+        m_settings.Clear();
+        m_settings.firstSheetTemplateId = static_cast<LONGLONG>(first);
+        m_settings.nextSheetTemplateId = static_cast<LONGLONG>(next);
+        m_settings.updateExportedSheets = update;
+        auto* sink = new TRMTableSpcExport(kSpecId, 0);
+        sink->SetTableSettings(&m_settings, u"");
+        m_sinks.push_back(sink);
+        return sink;
+    }
+    void TearDown() override {
+        for (TRMTableSpcExport* sink : m_sinks)
+            sink->Release();
+        SpecTest::TearDown();
+    }
+    static void Lines(TRMTableSpcExport* sink, INT count, const char* prefix = "Line ") {
+        for (INT i = 1; i <= count; ++i) {
+            const std::u16string name = trm::FromUtf8(prefix + std::to_string(i));
+            sink->SetCell(u"Name", u"Name", name.c_str(), 4);
+            sink->NextLine();
+        }
+    }
+    static std::vector<trmWorkID> TableIds() {
+        trmWorkIDArray ids;
+        gpTmObjManager->getObjectsByClass(DocViewRequest(24, CLSID_TmTable), ids);
+        return std::vector<trmWorkID>(ids.GetData(), ids.GetData() + ids.GetSize());
+    }
+
+    SpcTableExportSettings m_settings;
+    std::vector<TRMTableSpcExport*> m_sinks;
+};
+
+TEST_F(TableSinkTest, EndMarkerLimitsTheSheetAndFurtherLinesTakeANewOne) {
+    TRMTableSpcExport* sink = Sink(kShortForm);
+    ASSERT_EQ(sink->BeginExport(u"", u"", 0, nullptr), 0);
+    INT line = 0, last = 0;
+    sink->GetLinePosition(&line, &last);
+    EXPECT_EQ(last, 4);
+    sink->SetTitleField(u"Name", u"Name", u"Pump");
+    EXPECT_EQ(sink->AddHeaderLine(u"Parts", nullptr, nullptr), 0);
+    sink->SetCell(u"Position", u"", u"1", -1);
+    sink->SetCell(u"Note", u"", u"M|12|1,5|x", -1);
+    // A data column needs its HEADER_ marker: a key the template lacks finds no cell.
+    EXPECT_EQ(sink->SetCell(u"Mass", u"", u"2", -1), -1);
+    EXPECT_EQ(sink->GetFitLength(u"Mass", u"", u"2"), 100000);
+    Lines(sink, 4);
+    EXPECT_EQ(sink->GetSheetCount(), 2);
+    ASSERT_EQ(sink->EndExport(), 0);
+
+    ITmTable* first = sink->GetSheetTable(0);
+    ITmTable* second = sink->GetSheetTable(1);
+    EXPECT_EQ(Cell(first, 1, 1), "\\LParts\\l");
+    EXPECT_EQ(first->getCellAlignment(1, 1), 5);
+    EXPECT_EQ(Cell(first, 2, 0), "1");
+    EXPECT_EQ(Cell(first, 2, 3), "M\\S12^1,5;x");
+    EXPECT_EQ(Cell(first, 2, 1), "Line 1");
+    EXPECT_EQ(first->getCellAlignment(2, 1), 4);
+    EXPECT_EQ(Cell(first, 4, 1), "Line 3");
+    EXPECT_EQ(Cell(second, 1, 1), "Line 4");
+    // Title block, sheet numbers and count; markers left without values are cleared.
+    EXPECT_EQ(Cell(first, 7, 1), "Pump");
+    EXPECT_EQ(Cell(second, 7, 1), "Pump");
+    EXPECT_EQ(Cell(first, 7, 0), "1");
+    EXPECT_EQ(Cell(second, 7, 0), "2");
+    EXPECT_EQ(Cell(first, 7, 2), "2");
+    EXPECT_EQ(Cell(first, 5, 1), "");
+    EXPECT_EQ(Cell(second, 1, 0), "");
+
+    TRMVariant value;
+    second->getObjectProperty(u"Specification Sheet Number", value, kTableAccess);
+    EXPECT_EQ(value.ToInt(), 2);
+    second->getObjectProperty(u"Specification object ID", value, kTableAccess);
+    EXPECT_TRUE(value.ToWorkID() == kSpecId);
+    first->getObjectProperty(u"Specification table template UID", value, kTableAccess);
+    EXPECT_EQ(value.ToDouble(), std::bit_cast<double>(kShortForm));
+    first->getObjectProperty(u"Table was exported from specification", value, kTableAccess);
+    EXPECT_EQ(value.GetType(), TRMVT_BOOL);
+    EXPECT_EQ(TableIds().size(), 2u);
+}
+
+TEST_F(TableSinkTest, RepeatRowGrowsOneSheet) {
+    TRMTableSpcExport* sink = Sink(kGrowingForm);
+    ASSERT_EQ(sink->BeginExport(u"", u"", 0, nullptr), 0);
+    Lines(sink, 40);
+    ASSERT_EQ(sink->EndExport(), 0);
+    EXPECT_EQ(sink->GetSheetCount(), 1);
+    ITmTable* table = sink->GetSheetTable(0);
+    // Heading row, 40 lines, the stamp row: the repeat row itself is gone.
+    ASSERT_EQ(table->getRowCount(), 42);
+    EXPECT_EQ(Cell(table, 40, 1), "Line 40");
+    EXPECT_DOUBLE_EQ(table->getRowHeight(40), 8);
+    EXPECT_EQ(Cell(table, 41, 0), "");
+}
+
+TEST_F(TableSinkTest, ExecutionNumbersAboveTheirColumns) {
+    struct Case {
+        INT group, largest;
+        std::vector<std::string> numbers;
+    } cases[] = {
+        {1, 14, {"10", "11", "12", "13", "14", "", "", "", "", ""}},
+        {0, 12, {"-", "01", "02", "03", "04", "05", "06", "07", "08", "09"}},
+    };
+    for (const Case& c : cases) {
+        TRMTableSpcExport* sink = Sink(kExecutionForm);
+        sink->SetExecutionGroup(nullptr, c.group);
+        sink->SetMaxExecution(c.largest);
+        ASSERT_EQ(sink->BeginExport(u"", u"", 0, nullptr), 0);
+        sink->SetCell(u"03", u"03", u"2", -1);
+        sink->NextLine();
+        ASSERT_EQ(sink->EndExport(), 0);
+        ITmTable* table = sink->GetSheetTable(0);
+        for (INT i = 0; i < 10; ++i)
+            EXPECT_EQ(Cell(table, 1, 1 + i), c.numbers[static_cast<size_t>(i)]) << c.group << " " << i;
+        EXPECT_EQ(Cell(table, 2, 4), "2");
+    }
+}
+
+TEST_F(TableSinkTest, ExecutionSheetListNamesTheSheetsOfEachGroup) {
+    // Groups 1 and 2 begin on sheets 1 and 2; group 2 runs to the end.
+    struct Case {
+        INT sheets;
+        const char* second;
+    } cases[] = {{3, "20...29 - see sheets 2, 3"}, {4, "20...29 - see sheets 2, 3, 4"}, {5, "20...29 - see sheets 2...5"}};
+    for (const Case& c : cases) {
+        TRMTableSpcExport* sink = Sink(kExecutionForm);
+        sink->SetMaxExecution(29);
+        SpcStyleSettings settings;
+        settings.SkipFirstAndLastLines = 0;
+        sink->SetExecutionGroup(&settings, 1);
+        ASSERT_EQ(sink->BeginExport(u"", u"", 0, nullptr), 0);
+        Lines(sink, 4);
+        sink->SetExecutionGroup(&settings, 2);
+        Lines(sink, 4 * (c.sheets - 1) - 1);
+        ASSERT_EQ(sink->EndExport(), 0);
+        ASSERT_EQ(sink->GetSheetCount(), c.sheets);
+        ITmTable* first = sink->GetSheetTable(0);
+        EXPECT_EQ(Cell(first, 2, 11), "Performances");
+        EXPECT_EQ(Cell(first, 2, 12), "10...19 - see sheet 1");
+        EXPECT_EQ(Cell(first, 3, 12), c.second) << c.sheets;
+    }
+}
+
+TEST_F(TableSinkTest, UpdateReusesSheetsWhileTheirTemplatesStay) {
+    // The next-sheets template left at 0 means the first one: the old sheets are kept.
+    TRMTableSpcExport* sink = Sink(kShortForm, 0, 1);
+    ASSERT_EQ(sink->BeginExport(u"", u"", 0, nullptr), 0);
+    Lines(sink, 6);
+    ASSERT_EQ(sink->EndExport(), 0);
+    const std::vector<trmWorkID> before = TableIds();
+    ASSERT_EQ(before.size(), 2u);
+    for (INT i = 0; i < 2; ++i) {
+        ITmTableGeometry* geometry = nullptr;
+        sink->GetSheetTable(i)->QueryInterface(IID_ITmTableGeometry, reinterpret_cast<void**>(&geometry));
+        geometry->setInsertionPoint(0, 100.0 * (i + 1), 50, 0);
+        geometry->Release();
+    }
+
+    ASSERT_EQ(sink->BeginExport(u"", u"", 0, nullptr), 0);
+    Lines(sink, 5, "Again ");
+    ASSERT_EQ(sink->EndExport(), 0);
+    EXPECT_EQ(TableIds(), before);
+    ITmTable* second = sink->GetSheetTable(1);
+    EXPECT_EQ(Cell(second, 1, 1), "Again 5");
+    EXPECT_EQ(Cell(second, 2, 1), "");  // the old "Line 6" was emptied
+    EXPECT_DOUBLE_EQ(second->getInsertionPoint().x, 200.0);
+
+    // Another next-sheets template: every old sheet is erased and new ones are made.
+    m_settings.nextSheetTemplateId = static_cast<LONGLONG>(kNextForm);
+    sink->SetTableSettings(&m_settings, u"");
+    ASSERT_EQ(sink->BeginExport(u"", u"", 0, nullptr), 0);
+    Lines(sink, 6);
+    ASSERT_EQ(sink->EndExport(), 0);
+    const std::vector<trmWorkID> after = TableIds();
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_TRUE(std::find(after.begin(), after.end(), before[0]) == after.end());
+    EXPECT_EQ(sink->GetRecreateTables(), 1);
+
+    // Fewer sheets: the surplus old sheet goes.
+    sink->SetRecreateTables(0);
+    ASSERT_EQ(sink->BeginExport(u"", u"", 0, nullptr), 0);
+    Lines(sink, 2);
+    ASSERT_EQ(sink->EndExport(), 0);
+    EXPECT_EQ(TableIds(), std::vector<trmWorkID>{after[0]});
+}
+
+TEST_F(TableSinkTest, NameWalkEndsAtTheLastRowOfTheTable) {
+    // A data column on the last row leaves no rows below it: the lines stop at the table's end.
+    TComPtr<ITmObject> holder = gpTmObjManager->createObject(CLSID_TmTable);
+    ITmTable* table = nullptr;
+    holder->QueryInterface(IID_ITmTable, reinterpret_cast<void**>(&table));
+    table->Release();
+    table->setRowCount(3);
+    table->setColumnCount(2);
+    table->setCellText(2, 0, u"$HEADER_Position");
+    table->setCellText(2, 1, u"$HEADER_Name");
+    TRMTableSpcExport* sink = Sink(kShortForm);
+    sink->ScanTemplate(table, true, nullptr, false);
+    INT line = 0, last = 0;
+    sink->GetLinePosition(&line, &last);
+    EXPECT_EQ(last, 1);
+}
+
+TEST_F(TableSinkTest, MissingTemplatesAndThePictureOfAFilledSheet) {
+    Script("answer 57696 ok\n");
+    EXPECT_EQ(Sink(0)->BeginExport(u"", u"", 0, nullptr), -1);
+    Script("answer 57697 ok\n");
+    EXPECT_EQ(Sink(0x1234)->BeginExport(u"", u"", 0, nullptr), -1);
+
+    TRMTableSpcExport* sink = Sink(kFirstForm);
+    ASSERT_EQ(sink->BeginExport(u"", u"", 0, nullptr), 0);
+    sink->SetTitleField(u"Mark", u"Designation", u"АБВГ.123456.001");
+    sink->SetTitleField(u"Name", u"Name", u"Pump");
+    sink->AddHeaderLine(u"Детали", nullptr, nullptr);
+    sink->SetCell(u"Position", u"", u"1", -1);
+    sink->SetCell(u"Mark", u"", u"АБВГ.123456.002", -1);
+    sink->SetCell(u"Count", u"", u"2", -1);
+    Lines(sink, 1, "Корпус ");
+    ASSERT_EQ(sink->EndExport(), 0);
+    const std::string path = TempDir() + "/sheet.png";
+    ASSERT_TRUE(trm::WriteDocumentDrawingPng(Document(), path));
+    if (const char* keep = std::getenv("TRM_KEEP_DIALOG_PNG")) {
+        std::filesystem::create_directories(keep);
+        std::filesystem::copy_file(path, std::string(keep) + "/spec_sheet.png", std::filesystem::copy_options::overwrite_existing);
+    }
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_GT(bytes.size(), 1000u);
+}
+
+}  // namespace
+}  // namespace bomsheet::test
