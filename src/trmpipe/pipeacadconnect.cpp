@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "pipeacadcmd.h"
+#include "pipeendcheck.h"
 #include "pipestartup.h"
 #include "resource.h"
 #include "routeobj.h"
@@ -110,38 +111,12 @@ private:
 
     trmCmd4Acad_Pipe& m_cmd;
     CManipulationTools& m_tools;
-    bool m_intCone = false;
-    bool m_kitSelected = false;
+    EndPartCheck m_check;
 };
 
 INT AcadConnection::CheckPart(PipePart& part) {
-    const TrmStringW& type = m_tools.m_Texts[kTextFoundType];
-    const TrmStringW& name = m_tools.m_Texts[kTextFoundName];
-    const bool isPipe = type == u"Pipe";
-    if (!IsAngleKitType(type) && !IsIntConeNipplePair(type, name) && !isPipe && !IsUniversalAdapterType(type))
-        return 1;
-    const bool extCone = m_tools.m_PipeKind == kPipeKindExtCone && IsExtConeKitName(name);
-    m_intCone = m_tools.m_PipeKind == kPipeKindIntCone && IsIntConeNipplePair(type, name);
-    if (m_tools.m_PipeKind == kPipeKindIntCone) {
-        TmParamList params;
-        m_tools.m_pObject->getParameters(params, 1);
-        TmParamItem item;
-        const double selected = params.Find(u"KitSelected", item) ? item.number : -1;
-        const double action = params.Find(u"KitAction2", item) ? item.number : -1;
-        m_kitSelected = selected == 1;
-        if (m_kitSelected && (action == 0 || action == 1))
-            m_intCone = IsIntConeKitName(name) && IsAngleKitType(type);
-    }
-    if (IsAngleKitType(type) && !extCone && !m_intCone)
-        return 1;
-    if (!isPipe && m_tools.m_SnapWorkPoint == 0)
-        return Refuse(IDS_NO_WORKING_PLANES);
-    if (!IsNullObjectId(m_tools.m_StartPartId)) {
-        if (!IsEqualTol(m_tools.m_PartDn, m_tools.m_Dn, 1e-4))
-            return Refuse(IDS_DIFFERENT_DIAMETER);
-        if (m_tools.m_PipeKind == kPipeKindVoss && !(m_tools.m_Texts[kTextFoundSeries] == m_tools.m_Texts[kTextSeries]))
-            return Refuse(IDS_DIFFERENT_SERIES);
-    }
+    if (CheckEndPart(m_tools, m_check) != 0)
+        return m_check.refusal ? Refuse(m_check.refusal) : 1;
     part = PipePart(gpTmObjManager->getObject(m_tools.m_EndPartId));
     if (!part)
         return E_FAIL;
@@ -363,18 +338,7 @@ HRESULT AcadConnection::MergePipe(trmWorkID& merged) {
 
 // The kit of an internal-cone pipe is made only once the connection is sure to be built.
 HRESULT AcadConnection::BuildKitIfChosen() {
-    if (!m_intCone || !m_kitSelected)
-        return S_OK;
-    TmParamItem item;
-    item.SetName(u"pntKit2");
-    item.SetPoint(m_tools.m_SnapPoint);
-    m_tools.m_pObject->setParam(item);
-    item.SetName(u"vecKit2");
-    item.vector = m_tools.m_SnapDir;
-    item.kind = kTmParamVector;
-    m_tools.m_pObject->setParam(item);
-    const HRESULT kits = m_tools.ConnectKits(trmWorkID(), m_tools.m_EndPartId, kKitAtSecondNode, -1);
-    return FAILED(kits) ? kits : S_OK;
+    return BuildEndKit(m_tools, m_check, kKitAtSecondNode);
 }
 
 HRESULT AcadConnection::Store(const trmWorkID& merged) {

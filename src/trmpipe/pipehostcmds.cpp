@@ -1,9 +1,10 @@
-// The host commands of DWG-type hosts that reach a single pipe from the command line: "pipe"
-// draws a new pipe from a picked start point and direction (or edits a picked pipe) with the
-// DWG-type pipe command, and "exportBendingData" writes the bending data of a picked pipe.
+// The host commands that reach a single pipe from the command line: "pipe" draws a new pipe
+// from a picked start point and direction (or edits a picked pipe) with the pipe command of the
+// host's kind, and "exportBendingData" writes the bending data of a picked pipe.
 #include "pipehostcmds.h"
 
 #include "pipeacadcmd.h"
+#include "pipeinvcmd.h"
 #include "pipestartup.h"
 #include "resource.h"
 #include "routeobj.h"
@@ -62,14 +63,25 @@ void StoreEnds(PipePart& pipe, const CManipulationTools& tools) {
     gpTmObjManager->updateObject(pipe, 0);
 }
 
+HRESULT RunCommandOn(const TObjPtr<CManipulationTools>& tools) {
+    if (IsInventorHost()) {
+        gInvPipeCommand.tools = tools;
+        const HRESULT result = gInvPipeCommand.Execute();
+        gInvPipeCommand.tools = TObjPtr<CManipulationTools>();
+        return result;
+    }
+    gAcadPipeCommand.tools = tools;
+    const HRESULT result = gAcadPipeCommand.Run();
+    gAcadPipeCommand.tools = TObjPtr<CManipulationTools>();
+    return result;
+}
+
 HRESULT EditPipe(PipePart& pipe, bool created) {
     TObjPtr<CManipulationTools> tools;
     HRESULT result = OpenTools(pipe, tools);
     if (FAILED(result))
         ERRRET(result);
-    gAcadPipeCommand.tools = tools;
-    result = gAcadPipeCommand.Run();
-    gAcadPipeCommand.tools = TObjPtr<CManipulationTools>();
+    result = RunCommandOn(tools);
     if (tools->m_EditAction == 1) {
         StoreEnds(pipe, *tools);
         return S_OK;
@@ -82,7 +94,7 @@ HRESULT EditPipe(PipePart& pipe, bool created) {
 
 }  // namespace
 
-void RunDwgPipeCommand(TRMVariant) {
+void RunPipeCommand(TRMVariant) {
     PipeGeometryItem start;
     if (!Pick(IDS_PIPE_START_PROMPT, start))
         return;
@@ -91,16 +103,26 @@ void RunDwgPipeCommand(TRMVariant) {
         EditPipe(picked, false);
         return;
     }
+    // On Inventor-type hosts a pipe started on a part starts at the part and is linked to it.
+    PipePart startPart;
+    if (IsInventorHost() && !IsNullObjectId(start.objectId))
+        startPart = PipePart(gpTmObjManager->getObject(start.objectId));
+    const TmGePoint3d origin = startPart ? startPart->origin : start.pickPoint;
     PipeGeometryItem toward;
     if (!Pick(IDS_PIPE_DIRECTION_PROMPT, toward))
         return;
-    TmGeVector3d direction = toward.pickPoint - start.pickPoint;
+    TmGeVector3d direction = toward.pickPoint - origin;
     if (direction.isZeroLength())
         direction = TmGeVector3d(1, 0, 0);
     direction = direction.normal();
     PipePart pipe;
-    if (FAILED(CreateParametricPart(kNewPipeKey, start.pickPoint, direction, direction.perpVector(), nullptr, pipe, 0)))
+    if (FAILED(CreateParametricPart(kNewPipeKey, origin, direction, direction.perpVector(), nullptr, pipe, 0)))
         return;
+    if (startPart) {
+        trmWorkIDArray ids;
+        ids.Add(start.objectId);
+        pipe->linkTo(ids, 0, nullptr);
+    }
     EditPipe(pipe, true);
 }
 

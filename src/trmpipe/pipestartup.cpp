@@ -6,6 +6,7 @@
 #include "3droute/3droute.h"
 #include "commands.h"
 #include "pipehostcmds.h"
+#include "pipeinvcmd.h"
 #include "pipekitdlg.h"
 #include "pipeoptions.h"
 #include "pipetools.h"
@@ -25,7 +26,7 @@ PartSelectionTable* gPartSelections = nullptr;
 TObjPtr<ITrmGraphics>* gPipeGraphics = nullptr;
 TmRouteEvents* gRouteEvents = nullptr;
 TObjPtr<TmRouteNotificationReactor> gRouteReactor;
-CPipeCommandSink gInvPipeCommandSink;
+ITmEventsSink& gInvPipeCommandSink = gInvPipeCommand;
 INT gWizardSpacing = 2 * 4;
 
 TmRouteEvents::ErasedHandler TmRouteEvents::sOnErased = nullptr;
@@ -116,10 +117,10 @@ void PipeModuleInit() {
     RegisterFunctions(kRouteParserFunctions, std::size(kRouteParserFunctions));
     CreateCaches();
     CreateRouteSinks();
-    if (IsDwgHost()) {
-        RegisterCommand(RunDwgPipeCommand, u"pipe", 0);
+    if (IsDwgHost() || IsInventorHost())
+        RegisterCommand(RunPipeCommand, u"pipe", 0);
+    if (IsDwgHost())
         RegisterCommand(RunExportBendingCommand, u"exportBendingData", 0);
-    }
 }
 
 // Freeing the part caches erases the part objects they hold from the document.

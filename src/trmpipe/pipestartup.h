@@ -39,12 +39,11 @@ public:
 class TmRouteNotificationReactor : public ITmNotifyReactor {};
 
 // The sink part of the Inventor-type pipe command, registered at start-up.
-class CPipeCommandSink : public ITmEventsSink {};
-
 extern TObjPtr<ITrmGraphics>* gPipeGraphics;
 extern TmRouteEvents* gRouteEvents;
 extern TObjPtr<TmRouteNotificationReactor> gRouteReactor;
-extern CPipeCommandSink gInvPipeCommandSink;
+// The events sink of the Inventor-type pipe command, registered by the start-up.
+extern ITmEventsSink& gInvPipeCommandSink;
 // The layout spacing of the route wizard windows.
 extern INT gWizardSpacing;
 

@@ -78,6 +78,8 @@ std::vector<std::string> Expected(bool dwg, bool parser, bool sinks) {
         out.push_back("sink");
     if (dwg)
         out.insert(out.end(), {"cmd \"pipe\" 0", "cmd \"exportBendingData\" 0"});
+    else
+        out.push_back("cmd \"pipe\" 0");
     return out;
 }
 

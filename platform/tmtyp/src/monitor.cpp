@@ -8,6 +8,7 @@
 
 #include "tmtyp/document.h"
 #include "tmtyp/tempdisplay.h"
+#include "win/afxwin.h"
 #include "win/eventlog.h"
 #include "win/strings.h"
 #include "win/text.h"
@@ -117,10 +118,14 @@ ITmObject* ObjectById(const trmWorkID& id) {
     return document ? document->findObject(id) : nullptr;
 }
 
-// The messages posted while a wait was answered by acting on a window.
+// The messages posted while a wait was answered by acting on a window. As in the host's own
+// loop, the framework's windows see each message first, so that a modeless dialog's keys reach
+// it while a command waits.
 void PumpMessages() {
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (CWnd::WalkPreTranslateTree(nullptr, &message))
+            continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
