@@ -313,6 +313,9 @@ struct FittingReference {
     VxImage previewImage;
     TmStreamHolder data;
     INT extra = 0;
+    // The element's change stamp when it was read: a cached catalogue row is trusted only while
+    // the database reports the same stamp.
+    ULONGLONG stamp = 0;
 
 private:
     void CopyFields(const FittingReference& source);
@@ -327,9 +330,22 @@ struct FittingCategory {
     bool operator==(const FittingCategory& other) const { return code == other.code; }
 };
 
-// The fitting catalogue held by the route manager; filled by its owner from the database.
+struct PipelineSettings;
+
+// The fitting catalogue held by the route manager and by the piping command. Load fills the
+// caller's array of connection types from the platform database (see fitcatalog.h).
 struct FittingCatalogue {
+    ~FittingCatalogue();
+
+    HRESULT Load(TrmArray<PipelineSettings>* target);
+    HRESULT Read();
+    // The element keys of the rows of a category that carry the mark, in row order.
+    bool CollectValues(const PipelineSettings& settings, INT category, INT mark, TrmArray<double>* out) const;
+
     TrmArray<FittingCategory> categories;
+    TObjPtr<IDBBrowser> database;
+    // Owned by the caller of Load.
+    TrmArray<PipelineSettings>* entries = nullptr;
 };
 
 // Categories of fittings with a through passage, and how many ports a fitting of a category has.

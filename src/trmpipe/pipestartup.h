@@ -3,21 +3,16 @@
 // the start-up and shut-down steps themselves (the exports in dllmain.cpp call them).
 #pragma once
 
+#include <3droute/routetypes.h>
+
 #include "routetypes.h"
 #include "tmtyp/graphics.h"
 #include "tmtyp/objbase.h"
 #include "trmtypes.h"
 
-// One connection type of the fitting catalogue, filled by the catalogue reader of the route side.
-struct FittingConnectionType {
-    INT kind = 0;
-    TrmStringW name;
-    TrmArray<INT> categories;
-    TrmArray<double> values;
-};
-
-// The fitting caches: one set for the module, created by the start-up and named once.
-using FittingCatalogueCache = TrmArray<FittingConnectionType>;
+// The fitting caches: one set for the module, created by the start-up and named once. The
+// catalogue cache is a copy of the last catalogue read (fitcatalog.h).
+using FittingCatalogueCache = TrmArray<PipelineSettings>;
 extern FittingCatalogueCache* gConnectionTypes;
 extern PartChoiceTable* gPartChoices;
 extern PartSelectionTable* gPartSelections;

@@ -9,6 +9,7 @@
 
 #include "routemgr.h"
 #include "tmtyp/monitor.h"
+#include "tmtyp/parametricpart.h"
 
 // Editing modes of the piping command.
 enum PipingMode : INT {
@@ -429,6 +430,67 @@ private:
     BYTE m_replaying = 0;
     BYTE m_shownAllUcs = 0;
     BYTE m_shownAllDimensions = 0;
+
+    // ---- Fittings and tubes along the route (fit*.cpp): the fitting catalogue, the pipeline
+    // entries of the tube elements, the part choices of the fittings, fitting ports and their
+    // orientation, standard fittings at route points, and the trims, fixes and touch test.
+public:
+    using FitPart = TComQIPtr<ITmIfaceEB98CA4F>;
+
+    FittingCatalogue& Catalogue() { return m_catalogue; }
+    PartSelectionTable& PipelineEntries() { return m_pipelineEntries; }
+    double GetPipelineKey();
+    INT FindPipelineEntry(double key);
+    bool ApplyTubeParameters(PartSelection& entry);
+    bool ReadTubeParameters(PartSelection& entry);
+    bool GetEntryPassages(double key, TrmArray<double>& out);
+    bool GetEntryDiameters(double key, TrmArray<double>& out);
+    bool GetEntryWallThicknesses(double key, TrmArray<double>& out);
+    double GetReferenceTubeDiameter(INT type, double dn);
+    bool CreatePipelineTube(const TmGePoint3d& point, const TmGeVector3d& direction, FitPart& part);
+    bool CreateReferencePipe(double key, TObjPtr<IDBElement>& element, FitPart& part, INT type, INT tubeType,
+                             INT tubeSeries, double B, double s, double passage, TmParamList& params);
+    TrmStringW GetReferencePipeName(FitPart part);
+
+    bool GetFittingPorts(const TmParamList& params, INT category, TrmArray<TmGePoint3d>& points,
+                         TrmArray<TmGeVector3d>& directions);
+    bool GetPortSizes(const TmParamList& params, INT category, TrmArray<double>& diameters, TrmArray<double>& walls);
+    // Turns a new fitting so that every segment at the point leaves through a port of the
+    // pipeline's size; RepositionFitting only moves a fitting back onto its point.
+    bool OrientFitting(FitPart part, TmParamList& params, INT category, const TrmArray<trmGeomEnt>& curves,
+                       const TmGePoint3d& point);
+    bool RepositionFitting(FitPart part, TmParamList& params, INT category, const TrmArray<trmGeomEnt>& curves,
+                           const TmGePoint3d& point);
+    bool SizeMatches(double diameter, double wall);
+    bool SetBendAngle(FitPart part, TmParamList& params, const TrmArray<trmGeomEnt>& curves, const TmGePoint3d& point);
+    // Set when no orientation with matching port sizes exists; the placement reads and clears it.
+    static bool s_sizeMismatch;
+
+    PartChoiceTable& PartChoices() { return m_partChoices; }
+    INT LoadPartChoices();
+    INT LoadPartChoice(double key, INT category, bool check);
+    bool CheckPartChoiceFit(PartChoice& choice);
+    bool SelectCategoryDefault(FittingCategory& category);
+    INT CheckFittingCategories(bool update);
+
+    bool PlaceStandardFitting(double partId, INT category, INT pointId, bool interactive);
+    bool FitsPoint(INT category, INT pointId, double partId);
+    bool ApplyPipelineParameters(FitPart part, TmParamList& params, INT category, INT pass);
+    bool RemoveTubesAtPoint(INT pointId);
+
+private:
+    INT AddPipelineEntry(const PartSelection& entry);
+    bool ReadEntrySizes(PartSelection& entry);
+    bool AdoptCachedEntry(double key, INT& index);
+    FitPart& ReferenceTube(INT type);
+    bool AdoptCachedChoice(double key, INT category, INT& index);
+    bool FillPlacement(const FitPart& part, INT category, const TmRoutePoint& point,
+                       const TrmArray<TmRouteSegment>& segments, FittingPlacement& placement);
+
+    FittingCatalogue m_catalogue;
+    PartSelectionTable m_pipelineEntries;
+    PartChoiceTable m_partChoices;
+    FitPart m_referenceTubes[2];
 
     friend class PipingCommandInspector;
 };

@@ -352,6 +352,9 @@ public:
     bool CheckConnectionLinks();
     double GetConnectionTolerance() const;
     double GetEndSearchSize() const { return GetConnectionTolerance(); }
+    // Loads `part` from the copy of a catalogue element that the route's settings keep under the
+    // category, then writes and reads its parameters; false when the route keeps no such copy.
+    bool RestoreReferencePart(double key, INT category, ITmObject* part, TmParamList& parameters);
     bool CollectPartObjects(trmWorkIDArray& objectIds) const;
     bool ListAllPartObjects(trmWorkIDArray& objectIds) const { return CollectPartObjects(objectIds); }
     bool HasReferences() const;

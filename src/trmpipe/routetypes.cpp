@@ -209,6 +209,7 @@ void FittingReference::CopyFields(const FittingReference& source) {
     kind = source.kind;
     previewImage = source.previewImage;
     extra = source.extra;
+    stamp = source.stamp;
 }
 
 FittingReference& FittingReference::operator=(const FittingReference& source) {

@@ -344,6 +344,14 @@ public:
         xAxis.transformBy(matrix);
         yAxis.transformBy(matrix);
         placement = matrix * placement;
+        // The work planes are the part's connection ports in the model: they move with it.
+        for (INT i = 0; i < parameters.items.GetSize(); ++i) {
+            TmParamItem& item = parameters.items.ElementAt(i);
+            if (item.kind != kTmParamPointVector)
+                continue;
+            item.point.transformBy(matrix);
+            item.vector.transformBy(matrix);
+        }
         return S_OK;
     }
 

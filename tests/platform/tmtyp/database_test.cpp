@@ -164,15 +164,17 @@ TEST_F(DatabaseTest, CatalogueFoldersByNameIndexAndId) {
     TObjPtr<ITmDbNode> table;
     table.Attach(system->getChild(u"Pipe_Route_Fittings_References"));
     ASSERT_TRUE(table.Get());
-    ASSERT_EQ(table->getChildCount(), 4);
-    const char16_t* captions[] = {u"External cone", u"Internal cone", u"Expanded joint", u"Weld joint"};
-    for (LONG i = 0; i < 4; ++i) {
+    ASSERT_EQ(table->getChildCount(), 6);
+    const char16_t* captions[] = {u"External cone", u"Internal cone", u"Expanded joint",
+                                  u"Weld joint",    u"Cutting ring",  u"Cylinder thread"};
+    const char16_t* names[] = {u"1", u"2", u"3", u"4", u"5", u"9"};
+    for (LONG i = 0; i < 6; ++i) {
         TObjPtr<ITmDbNode> type;
         type.Attach(table->getChildAt(i));
         TrmStringW name, caption;
         type->getName(name);
         type->getCaption(caption);
-        EXPECT_EQ(U16(name), std::u16string(1, static_cast<char16_t>(u'1' + i)));
+        EXPECT_EQ(U16(name), names[i]);
         EXPECT_EQ(U16(caption), captions[i]);
         TObjPtr<ITmDbNode> byId;
         byId.Attach(m_db->getNode(type->getId()));
@@ -180,7 +182,7 @@ TEST_F(DatabaseTest, CatalogueFoldersByNameIndexAndId) {
         byId->getCaption(caption);
         EXPECT_EQ(U16(caption), captions[i]);
     }
-    EXPECT_EQ(table->getChildAt(4), nullptr);
+    EXPECT_EQ(table->getChildAt(6), nullptr);
     EXPECT_EQ(m_db->getNode(9999), nullptr);
 
     // The browser view of the same object finds the same folder.

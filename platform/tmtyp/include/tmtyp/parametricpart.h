@@ -17,7 +17,8 @@
 //
 // Links: linking to objects makes the part their dependent (when both are in a document), so
 // that the part hears of their changes. The part's properties are its parameters. Saving keeps
-// everything but the display arrays, which the part's behaviour rebuilds. Every event,
+// everything but the display arrays, which the part's behaviour rebuilds. Transforming the part
+// moves its work planes (the plane parameters, its connection ports) with it. Every event,
 // function, link and parameter write is logged under the source "part".
 #pragma once
 

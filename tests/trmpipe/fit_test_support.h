@@ -1,0 +1,90 @@
+// What the fitting tests share: a piping command whose fitting catalogue is read from the seed
+// database, with the module-wide caches in place, a route of a chosen connection type, parts
+// made from catalogue elements, and the curves that meet at a route point.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "fitcatalog.h"
+#include "pipestartup.h"
+#include "pipetools.h"
+#include "routecmd_test_support.h"
+
+namespace fittest {
+
+inline double Key(std::uint64_t bits) {
+    return std::bit_cast<double>(bits);
+}
+
+class FittingCommandTest : public routecmdtest::PipingCommandTest {
+protected:
+    void SetUp() override {
+        PipingCommandTest::SetUp();
+        m_ownCaches = !gPartSelections;
+        if (m_ownCaches) {
+            gPartSelections = new PartSelectionTable;
+            gPartChoices = new PartChoiceTable;
+            gConnectionTypes = new FittingCatalogueCache;
+        }
+        ASSERT_EQ(Command().Catalogue().Load(&m_types), S_OK);
+        UseType(Command(), 4);
+        trmCmdPiping::s_sizeMismatch = false;
+    }
+    void TearDown() override {
+        m_others.clear();
+        if (m_ownCaches) {
+            delete gPartSelections;
+            delete gPartChoices;
+            delete gConnectionTypes;
+            gPartSelections = nullptr;
+            gPartChoices = nullptr;
+            gConnectionTypes = nullptr;
+        }
+        PipingCommandTest::TearDown();
+    }
+
+    // The route takes the catalogue's settings of the connection type.
+    void UseType(trmCmdPiping& command, INT kind) {
+        for (INT i = 0; i < m_types.GetSize(); ++i)
+            if (m_types.GetAt(i).kind == kind)
+                command.Route().GetPipelineSettings() = m_types.GetAt(i);
+    }
+
+    // Another run of the piping command in the same process.
+    trmCmdPiping& Another() {
+        m_others.push_back(std::make_unique<trmCmdPiping>());
+        trmCmdPiping& command = *m_others.back();
+        TrmArray<PipelineSettings> types;
+        EXPECT_EQ(command.Catalogue().Load(&types), S_OK);
+        UseType(command, 4);
+        return command;
+    }
+
+    // A part of the catalogue element at the origin, axes X and Y.
+    trmCmdPiping::FitPart MakePart(double key) {
+        trmCmdPiping::FitPart part;
+        EXPECT_EQ(CreateParametricPart(key, TmGePoint3d(), TmGeVector3d(1, 0, 0), TmGeVector3d(0, 1, 0), nullptr,
+                                       part, 0),
+                  S_OK);
+        return part;
+    }
+
+    TrmArray<trmGeomEnt> CurvesAt(INT pointId) {
+        TmRoutePoint point;
+        TrmArray<TmRouteSegment> segments;
+        EXPECT_TRUE(Route().GetPointWithSegments(pointId, point, segments));
+        TrmArray<trmGeomEnt> curves;
+        for (INT i = 0; i < segments.GetSize(); ++i)
+            curves.Add(segments.GetAt(i).geometry);
+        return curves;
+    }
+
+    TrmArray<PipelineSettings> m_types;
+    std::vector<std::unique_ptr<trmCmdPiping>> m_others;
+    bool m_ownCaches = false;
+};
+
+}  // namespace fittest
