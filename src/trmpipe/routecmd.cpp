@@ -86,7 +86,11 @@ trmCmdPiping::trmCmdPiping() {
     }
 }
 
-trmCmdPiping::~trmCmdPiping() = default;
+// The pickable preview items live in the document: they go with the command.
+trmCmdPiping::~trmCmdPiping() {
+    if (m_display)
+        ClearGraphics();
+}
 
 HRESULT trmCmdPiping::LoadPipelineTables() {
     WaitCursor wait;

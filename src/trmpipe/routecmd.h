@@ -7,13 +7,17 @@
 // (routecmdfinish.cpp) and the mode loop (routecmdloop.cpp).
 #pragma once
 
+#include <initializer_list>
+
 #include "routemgr.h"
 #include "tmtyp/monitor.h"
 #include "tmtyp/parametricpart.h"
+#include "tmtyp/tempdisplay.h"
 
 // Editing modes of the piping command.
 enum PipingMode : INT {
     kModeIdle = 0,
+    kModePlaceFittingsStep = 4,
     kModeRouteStart = 5,
     kModeSerialBuilding = 6,
     kModeBuildToPoint = 7,
@@ -33,7 +37,51 @@ enum PipingMode : INT {
     kModeCombineCollinear = 21,
     kModeSeparateSegment = 22,
     kModeImportSketch3D = 23,
+    kModeCoilSegment = 24,
+    kModeUcsPlane = 25,
+    kModeUcsXAxis = 26,
+    kModeUcsFromPoint = 27,
     kModeEditDimensions = 28,
+    kModeUpdateFittingMarkers = 29,
+    kModeInsertPointFitting = 30,
+    kModeInsertAssembledBend = 31,
+    kModeInsertTubeJoint = 32,
+    kModeInsertFlangeJoint = 33,
+    kModeInsertCuttingIn = 34,
+    kModeSelectPointFitting = 35,
+};
+
+// The items of the preview display, in the order they are created.
+enum PreviewItem : INT {
+    kItemPreviewLines,
+    kItemPreviewArcs,
+    kItemStartArrow,
+    kItemStartMarker,
+    kItemCompassX,
+    kItemCompassY,
+    kItemCompassZ,
+    kItemPatchXY,
+    kItemPatchXZ,
+    kItemPatchYZ,
+    kItemReferenceSphere,
+    kItemGuideMarkerX,
+    kItemGuideMarkerY,
+    kItemGuideMarkerZ,
+    kItemGuideLine1,
+    kItemGuideLine2,
+    kItemGuideLine3,
+    kItemTargetPlane,
+    kItemDialRing,
+    kItemDialTicks,
+    kItemDialLabels,
+    kItemHandleLines,
+    kItemHandleArrows,
+    kItemHandlePoint,
+    kItemValueLines,
+    kItemValueArcs,
+    kItemValuePoints,
+    kItemPlaneFitting,
+    kPreviewItemCount
 };
 
 // The ids and option bytes of the edit state by their meaning.
@@ -101,6 +149,20 @@ public:
     virtual void Destroy() = 0;
     // A keyword of the mode prompt that is not the command's own; true when taken.
     virtual bool OnKeyword(INT /*id*/, LPCWSTR /*text*/) { return false; }
+    // The routing page's plane (1061-1063) and axis (1064-1066) tool buttons: enabled, pressed,
+    // whether the bar of a first button is a check group, and a press with its handler.
+    virtual bool ToolEnabled(INT /*id*/) { return true; }
+    virtual bool ToolPressed(INT /*id*/) { return false; }
+    virtual bool ToolsGrouped(INT /*firstId*/) { return false; }
+    virtual void PressTool(INT /*id*/, bool /*pressed*/) {}
+    virtual void RunTool(INT /*id*/) {}
+    // The value panel: shows a text (false when it could not be shown), or hides.
+    virtual bool ShowValueText(const TrmStringW& /*text*/) { return false; }
+    virtual void HideValuePanel() {}
+    // The place-fittings page: the fitting chosen for a route point (category code and
+    // reference key; false for none), and the return to mode 4 with or without a selection.
+    virtual bool ChoosePointFitting(INT /*pointId*/, INT& /*code*/, INT& /*key*/) { return false; }
+    virtual void EndFittingSelection(bool /*selected*/) {}
 };
 
 // Puts the piping command behind the route command (at start-up).
@@ -122,6 +184,14 @@ public:
     virtual void SetRoutePartsState(trmCmdPiping& command, INT state) = 0;
     virtual bool BuildTubes(trmCmdPiping& command) = 0;
     virtual void UpdateAfterChange(trmCmdPiping& command) = 0;
+    // The fittings inserted at a route point by the fitting modes; false when nothing was built.
+    virtual bool BuildAssembledBend(trmCmdPiping& /*command*/, INT /*pointId*/) { return false; }
+    virtual bool BuildTubeJoint(trmCmdPiping& /*command*/, INT /*pointId*/) { return false; }
+    virtual bool BuildWorkPlaneFitting(trmCmdPiping& /*command*/, INT /*pointId*/) { return false; }
+    virtual bool InsertCuttingIn(trmCmdPiping& /*command*/, INT /*pointId*/) { return false; }
+    virtual bool PlaceStandardFitting(trmCmdPiping& /*command*/, INT /*pointId*/, INT /*code*/, INT /*key*/) {
+        return false;
+    }
 };
 
 // The "Name" of an object of the document (a route entity, a part).
@@ -276,9 +346,54 @@ public:
     // The preview: the groups the mode shows, and the rotation dial.
     void ApplyModeVisibility();
     const PreviewVisibility& PreviewShown() const { return m_previewShown; }
-    void BuildDial();
-    void ToggleDial(bool toggle);
+    void BuildDial(bool update = false);
+    void ToggleDial(bool toggle, bool update = false);
     const TrmArray<trmGeomEnt>& DialLabels() const { return m_dialLabels; }
+
+    // The preview display in the platform's temporary display (routecmdgraphics.cpp).
+    HRESULT CreateGraphics();
+    HRESULT ClearGraphics();
+    HRESULT ReattachGraphics();
+    HRESULT InitSegmentHandles();
+    HRESULT ShowAllGraphics(bool show);
+    HRESULT ShowSegmentPreview(bool show, bool update);
+    HRESULT ShowCompass(bool show, bool update);
+    HRESULT ShowStartMarker(bool show, bool update);
+    HRESULT ShowDial(bool show, bool update);
+    HRESULT ShowAxisGuides(bool show, bool update);
+    HRESULT ShowPlaneTargets(bool show, bool update);
+    HRESULT ShowGuideMarkers(bool show, bool update);
+    HRESULT ShowSegmentHandles(bool show, bool update);
+    HRESULT ShowValuePreview(bool show, bool update);
+    HRESULT UpdateCompass(bool update);
+    HRESULT SetTargetPlane(double offset, bool update);
+    HRESULT ApplyColours();
+    HRESULT ApplyHandleColours();
+    HRESULT SetGuidesPickable(bool pickable);
+    ITmTempDisplayItem* PreviewItem(INT item) const { return m_items[item]; }
+    ITmTempDisplay* PreviewDisplay() const { return m_display; }
+    // The item (compass arrow or plane patch) whose object has that id; -1 for none.
+    INT CompassHandleOf(const trmWorkID& id) const;
+
+    // The compass moved onto the route, a route point, or a picked plane and line.
+    bool AlignCompassToSegment(bool update);
+    bool AlignCompassToPoint(bool usePointPosition);
+    bool AlignCompassToPlaneAndLine();
+    // A pick on a hovered compass handle switches the routing page's plane or axis.
+    bool HandleCompassPick();
+    // The value panel's trial of a typed dimension value, and its side switch.
+    bool PreviewTypedValue(double value);
+    bool ReverseTypedValue();
+    // The routing page's typed coordinates, applied as a step.
+    bool ApplyTypedCoordinates(double x, double y, double z, double distance, double angle);
+    void SetPickedPlane(const TmGePlane& plane, const _trmBoundBlock& bounds) {
+        m_pickedPlane = plane;
+        m_pickedBounds = bounds;
+        m_planePicked = 1;
+    }
+    const TmGePlane& PreviewPlane() const { return m_previewPlane; }
+    INT MarkerUnderCursor() const { return m_markerUnderCursor; }
+    INT SelectedFittingPoint() const { return m_selectedFittingPoint; }
 
     // Loading and the host sketch.
     HRESULT LoadRoute(ITrmStream* header, ITrmStream* geometry, ITrmStream* settings, ITrmStream* model,
@@ -382,6 +497,35 @@ private:
     // Preview helpers used by the edit operations.
     bool FirstPreviewLine(TmGeLineSeg3d& line) const;
 
+    // Display helpers.
+    HRESULT CreateItems();
+    void InitItemGeometry();
+    HRESULT ShowItems(std::initializer_list<INT> items, bool show);
+    HRESULT Redraw(bool update);
+    void SetItemColour(INT item, UINT colour);
+    void PlaceSphere(INT item, const TmGePoint3d& centre, double radius);
+    void LayLine(INT item, const TmGePoint3d& from, const TmGePoint3d& to);
+    bool IsPickableItem(INT item) const;
+
+    // Monitor input of the target, plane, frame, dimension and fitting modes.
+    void TrackTarget(const PipeGeometryItem& input, BYTE& accept);
+    bool TargetFromGeometry(const PipeGeometryItem& input, TmGePoint3d& target, TmGeVector3d& axis);
+    void ShowTarget(bool onRoutePoint);
+    void TrackMoveAlongAxis(const PipeGeometryItem& input, const TmGeVector3d& view, BYTE& accept);
+    void TrackPlaneOffset(const PipeGeometryItem& input);
+    void TrackBuildToPlane(const PipeGeometryItem& input, const TmGeVector3d& view, BYTE& accept);
+    bool AcceptAnyPoint(const PipeGeometryItem& input);
+    bool AcceptDimension(const PipeGeometryItem& input);
+    bool AcceptFittingMarker(const PipeGeometryItem& input);
+    bool AcceptPointFitting(const PipeGeometryItem& input);
+    bool SnapToGuide(const trmWorkID& picked, TmGePoint3d& t);
+    void ActOnFramePick(INT mode);
+    void ActOnMovePick();
+    void ActOnPlanePick();
+    bool ActOnDimensionPick(bool picked);
+    void InsertFittingAt(INT mode);
+    bool SetFrameFromPoint();
+
     IPipingWizard* m_wizard = nullptr;
     UINT m_hostKind = 0;
     UINT m_hostFlavour = 0;
@@ -421,6 +565,37 @@ private:
     TrmArray<trmGeomEnt> m_previewArcs;
     PreviewVisibility m_previewShown;
     TrmArray<trmGeomEnt> m_dialLabels;
+
+    // The preview display: the temporary display, the drawing space it is attached to, its
+    // items and the ids that find them again in a display that survived.
+    TComQIPtr<ITmTempDisplay> m_display;
+    TComQIPtr<ITmGraphicsContainer> m_drawingSpace;
+    TComQIPtr<ITmTempDisplayItem> m_items[kPreviewItemCount];
+    trmWorkID m_itemIds[kPreviewItemCount];
+    trmWorkID m_displayId;
+    trmWorkID m_documentId;
+    trmWorkID m_hoveredHandle;
+
+    // The target, plane and frame modes.
+    TmGePoint3d m_targetPoint;
+    TmGeVector3d m_targetAxes[3];
+    BYTE m_targetValid = 0;
+    BYTE m_targetIsRoutePoint = 0;
+    TouchResult m_targetTouch;
+    INT m_moveAxis = -1;
+    TmGeVector3d m_moveDirection{1.0, 0.0, 0.0};
+    BYTE m_planePicked = 0;
+    TmGePlane m_pickedPlane;
+    TmGePlane m_previewPlane;
+    _trmBoundBlock m_pickedBounds{false};
+    TmGeVector3d m_newPlaneNormal{0.0, 0.0, 1.0};
+    TmGeVector3d m_newXAxis{1.0, 0.0, 0.0};
+    BYTE m_targetPending = 0;
+    BYTE m_typedValueActive = 0;
+    double m_nearestDistance = 1e308;
+    INT m_markerUnderCursor = -1;
+    INT m_selectedFittingPoint = -1;
+    trmWorkID m_hoveredFitting;
 
     // Edit history.
     TrmArray<CompassChange> m_history;

@@ -45,7 +45,26 @@ constexpr ModePrompt kPrompts[] = {
     {kModeCombineCollinear, IDS_PROMPT_ROUTE_POINT, 0x1},
     {kModeSeparateSegment, IDS_PROMPT_STRAIGHT_SEGMENT, 0x101},
     {kModeImportSketch3D, IDS_PROMPT_SKETCH3D, 0xF01},
+    {kModeBuildToPoint, IDS_PROMPT_TARGET_POINT, 0x7F0201},
+    {kModeMoveAlongAxis, IDS_PROMPT_MOVE_ALONG_AXIS, 0x101},
+    {kModePlanePick, IDS_PROMPT_SELECT_PLANE, 0x10001},
+    {kModePlaneOffset, IDS_PROMPT_PLANE_OFFSET, 0x1},
+    {kModeBuildToPlane, IDS_PROMPT_BUILD_TO_PLANE, 0x10001},
+    {kModeUcsPlane, IDS_PROMPT_XY_PLANE, 0x10000},
+    {kModeUcsXAxis, IDS_PROMPT_X_AXIS, 0x100},
+    {kModeUcsFromPoint, IDS_PROMPT_ROUTE_POINT, 0x1},
+    {kModeEditDimensions, IDS_PROMPT_DIMENSION, 0x2000001},
+    {kModeInsertPointFitting, IDS_PROMPT_FITTING_MARKER, 0x1},
+    {kModeInsertAssembledBend, IDS_PROMPT_FITTING_MARKER, 0x1},
+    {kModeInsertTubeJoint, IDS_PROMPT_FITTING_MARKER, 0x1},
+    {kModeInsertFlangeJoint, IDS_PROMPT_FITTING_MARKER, 0x1},
+    {kModeInsertCuttingIn, IDS_PROMPT_FITTING_MARKER, 0x1},
+    {kModeSelectPointFitting, IDS_PROMPT_POINT_FITTING, 0x1},
 };
+
+bool IsFittingInsert(INT mode) {
+    return mode >= kModeInsertPointFitting && mode <= kModeInsertCuttingIn;
+}
 
 bool IsOneShot(INT mode) {
     return (mode >= kModeEraseSubroute && mode <= kModeSeparateSegment) || mode == 25 || mode == 27 ||
@@ -190,9 +209,12 @@ HRESULT trmCmdPiping::RunInteractive() {
     if (!document->acceptsRoutes() || (m_hostFlavour == 0x2000 && !m_sketchGate->acceptsDocument(document)))
         return E_NOTIMPL;
     ROUTE_CHECK(StartMonitor());
+    ROUTE_CHECK(CreateGraphics());
     const RouteHeader& header = m_route.GetHeader();
     const bool neverStored = header.created.wYear == 0 && header.created.wMonth == 0 && header.created.wDay == 0;
     if (m_route.IsEmpty() && neverStored && PromptRouteStart() != S_OK) {
+        ShowAllGraphics(false);
+        ClearGraphics();
         m_monitor->attachSink(nullptr, m_monitorOptions);
         return 1;
     }
@@ -214,6 +236,8 @@ HRESULT trmCmdPiping::RunInteractive() {
     }
     if (m_wizard)
         m_wizard->Destroy();
+    ShowAllGraphics(false);
+    ClearGraphics();
     m_monitor->attachSink(nullptr, m_monitorOptions);
     return S_OK;
 }
@@ -234,12 +258,25 @@ INT trmCmdPiping::PromptAndAct() {
     const INT status = Prompt(text, filter);
     if (status == kFinishAnswer || status == kFinishAnswerAlt)
         return status;
+    // A pick on a compass handle switches the routing page's plane or axis and builds nothing.
+    if (status == 0 && !m_interrupted && HandleCompassPick()) {
+        if (mode == kModeEditDimensions)
+            ActOnDimensionPick(false);
+        return 0;
+    }
     const bool taken = m_valueAccepted && (mode == kModeBranchSegment || mode == kModeBranchDirection ||
                                            mode == kModeSeparateSegment || mode == kModeImportSketch3D);
     if (taken)
         m_valueAccepted = m_interrupted = 0;
-    if (m_interrupted)
+    if (m_interrupted) {
+        if (mode == kModeBranchSegment || mode == kModeSeparateSegment) {
+            if (m_wizard)
+                m_wizard->HideValuePanel();
+        } else if (mode == kModeEditDimensions) {
+            ActOnDimensionPick(false);
+        }
         return 0;
+    }
     if (status == 0 || taken)
         ActOnPick(mode);
     else if (status < 0)
@@ -262,7 +299,47 @@ void trmCmdPiping::BeforePrompt(INT mode) {
         m_editState.currentIds[kPickedPoint] = -1;
         break;
     case kModeRemoveBending: m_editState.currentIds[kPickedSegment] = -1; break;
-    default: break;
+    case kModeBuildToPoint:
+        m_targetTouch = TouchResult();
+        m_editState.currentIds[kPickedPoint] = m_editState.currentIds[kTargetPoint] = -1;
+        m_targetValid = 0;
+        ShowTarget(false);
+        break;
+    case kModeMoveAlongAxis:
+        if (m_display) {
+            InitSegmentHandles();
+            SetGuidesPickable(true);
+            ShowAxisGuides(true, true);
+        }
+        break;
+    case kModePlanePick:
+        m_planePicked = 0;
+        m_targetValid = 0;
+        ShowTarget(false);
+        break;
+    case kModeBuildToPlane:
+        if (m_display) {
+            SetGuidesPickable(true);
+            ShowPlaneTargets(true, true);
+        }
+        break;
+    case kModeUcsFromPoint: m_editState.currentIds[kPickedPoint] = -1; break;
+    case kModeEditDimensions:
+        m_editState.currentIds[kPreviousSegment] = m_editState.currentIds[kPickedSegment];
+        m_editState.previousSelection = m_editState.selection;
+        m_editState.currentIds[kPickedSegment] = -1;
+        m_editState.selection = RouteDimensionKey();
+        break;
+    case kModeSelectPointFitting:
+        if (!m_hoveredFitting.IsNull())
+            gpTmObjManager->unhighlightObject(m_hoveredFitting);
+        m_hoveredFitting = trmWorkID();
+        m_selectedFittingPoint = -1;
+        break;
+    default:
+        if (IsFittingInsert(mode))
+            m_markerUnderCursor = -1;
+        break;
     }
 }
 
@@ -287,7 +364,52 @@ void trmCmdPiping::ActOnPick(INT mode) {
         ImportSketch3D();
         SwitchMode(kModeSerialBuilding);
         break;
-    default: break;
+    case kModeBuildToPoint:
+        if (m_targetValid)
+            SwitchMode(kModeMoveAlongAxis);
+        break;
+    case kModeMoveAlongAxis: ActOnMovePick(); break;
+    case kModePlanePick: ActOnPlanePick(); break;
+    case kModePlaneOffset: SwitchMode(kModeBuildToPlane); break;
+    case kModeBuildToPlane: ApplyTrackedStep(); break;
+    default: ActOnFramePick(mode); break;
+    }
+}
+
+// The frame, dimension and fitting modes.
+void trmCmdPiping::ActOnFramePick(INT mode) {
+    trmGeomEnt& picked = m_inputResult.geometry;
+    switch (mode) {
+    case kModeUcsPlane:
+        if (const TmGePlane* plane = picked.AsPlane()) {
+            m_newPlaneNormal = plane->normal();
+            m_editState.mode = kModeUcsXAxis;
+        }
+        break;
+    case kModeUcsXAxis:
+        if (const TmGeLineSeg3d* line = picked.AsLineSeg()) {
+            m_newXAxis = (line->endPoint() - line->startPoint()).normal();
+            if (AlignCompassToPlaneAndLine())
+                GoBack(mode);
+        }
+        break;
+    case kModeUcsFromPoint:
+        if (m_editState.currentIds[kPickedPoint] != -1 && AlignCompassToPoint(false))
+            GoBack(mode);
+        break;
+    case kModeEditDimensions:
+        if (!ActOnDimensionPick(true))
+            GoBack(mode);
+        break;
+    case kModeSelectPointFitting:
+        SwitchMode(kModePlaceFittingsStep);
+        if (m_wizard)
+            m_wizard->EndFittingSelection(m_selectedFittingPoint != -1 || !m_hoveredFitting.IsNull());
+        break;
+    default:
+        if (IsFittingInsert(mode))
+            InsertFittingAt(mode);
+        break;
     }
 }
 
@@ -300,7 +422,22 @@ void trmCmdPiping::ActOnCancel(INT mode) {
         CorrectPreviousMode();
         GoBack(mode);
         break;
-    default: GoBack(mode); break;
+    case kModeMoveAlongAxis: break;
+    case kModeEditDimensions:
+        ActOnDimensionPick(false);
+        GoBack(mode);
+        break;
+    case kModeSelectPointFitting:
+        SwitchMode(kModePlaceFittingsStep);
+        if (m_wizard)
+            m_wizard->EndFittingSelection(false);
+        break;
+    default:
+        if (IsFittingInsert(mode))
+            SwitchMode(kModePlaceFittingsStep);
+        else
+            GoBack(mode);
+        break;
     }
 }
 
@@ -412,8 +549,35 @@ HRESULT trmCmdPiping::OnMonitorInput(PipeGeometryItem* input, BYTE* accept, void
         return S_OK;
     BYTE ignored = 1;
     BYTE& accepted = accept ? *accept : ignored;
+    m_hoveredHandle = trmWorkID();
+    if (CompassHandleOf(input->objectId) >= 0) {
+        m_hoveredHandle = input->objectId;
+        accepted = 1;
+        return S_OK;
+    }
     const TmGeVector3d view = input->view ? input->view->getViewDirection() : TmGeVector3d(0, 0, -1);
     switch (m_editState.mode) {
+    case kModeBuildToPoint: TrackTarget(*input, accepted); break;
+    case kModeMoveAlongAxis: TrackMoveAlongAxis(*input, view, accepted); break;
+    case kModePlanePick: {
+        const TmGePlane* plane = input->geometry.AsPlane();
+        m_planePicked = plane ? 1 : 0;
+        if (plane) {
+            m_pickedPlane = *plane;
+            accepted = 1;
+        }
+        break;
+    }
+    case kModePlaneOffset: TrackPlaneOffset(*input); break;
+    case kModeBuildToPlane: TrackBuildToPlane(*input, view, accepted); break;
+    case kModeUcsFromPoint: accepted = AcceptAnyPoint(*input) ? 1 : 0; break;
+    case kModeEditDimensions: accepted = AcceptDimension(*input) ? 1 : 0; break;
+    case kModeInsertPointFitting:
+    case kModeInsertAssembledBend:
+    case kModeInsertTubeJoint:
+    case kModeInsertFlangeJoint:
+    case kModeInsertCuttingIn: accepted = AcceptFittingMarker(*input) ? 1 : 0; break;
+    case kModeSelectPointFitting: accepted = AcceptPointFitting(*input) ? 1 : 0; break;
     case kModeRouteStart: TrackRouteStart(*input); break;
     case kModeSerialBuilding:
         if (RouteElementUnder(*input, nullptr)) {
@@ -431,6 +595,9 @@ HRESULT trmCmdPiping::OnMonitorInput(PipeGeometryItem* input, BYTE* accept, void
     case kModeRemoveBending: accepted = AcceptArc(*input) ? 1 : 0; break;
     default: break;
     }
+    const INT mode = m_editState.mode;
+    if (m_display && (mode == kModeRouteStart || mode == kModeBuildToPoint))
+        m_display->redraw(0, true);
     return S_OK;
 }
 

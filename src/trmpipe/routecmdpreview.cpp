@@ -1,6 +1,5 @@
-// The preview of the piping command as a model: which groups of the preview each mode shows,
-// and the rotation dial (its divisions, degree labels and orientation) built from the route
-// display settings.
+// The rotation dial of the piping command's preview: its divisions, degree labels and
+// orientation, built from the route display settings.
 #include <cmath>
 
 #include "pipeoptions.h"
@@ -11,30 +10,11 @@ namespace {
 constexpr double kTolerance = 1e-4;
 constexpr LPCWSTR kRoutingTextStyle = u"tmRouting_TextStyle_Drawing";
 
-bool IsBuildingMode(INT mode) {
-    return mode == kModeSerialBuilding || mode == kModeMoveAlongAxis || mode == kModeBuildToPlane ||
-           mode == kModeTurnAngle;
-}
-
 }  // namespace
-
-void trmCmdPiping::ApplyModeVisibility() {
-    const INT m = m_editState.mode;
-    PreviewVisibility& shown = m_previewShown;
-    shown.segmentHandles = m == kModeBranchSegment || m == kModeSeparateSegment;
-    shown.guideMarkers = false;
-    shown.axisGuides = m == kModeMoveAlongAxis;
-    shown.planeTargets = m == kModeBuildToPlane;
-    shown.segmentPreview = IsBuildingMode(m);
-    shown.compass = IsBuildingMode(m) || (m >= 25 && m <= 27);
-    const bool dialOn = m_editState.frameDisplay.enabled != 0;
-    shown.dial = m == kModeBranchDirection ? dialOn : dialOn && IsBuildingMode(m);
-    shown.startMarker = (m == 1 || m == 2) && m_route.IsEmpty();
-}
 
 // The divisions start at the zero direction and go round the normal by the step; a label above
 // 180 degrees reads as its negative.
-void trmCmdPiping::BuildDial() {
+void trmCmdPiping::BuildDial(bool update) {
     FrameDisplaySettings& dial = m_editState.frameDisplay;
     dial.color = static_cast<UINT>(gPipeOptions.compassColor);
     dial.diameter = gPipeOptions.compassDiameter;
@@ -44,6 +24,8 @@ void trmCmdPiping::BuildDial() {
     const INT count = static_cast<INT>(360.0 / dial.tickStep);
     dial.tickAngles.RemoveAll();
     m_dialLabels.RemoveAll();
+    trmGeomEntArray ticks;
+    ticks.SetSize(count);
     TmGeVector3d r = dial.refDirection.normal();
     const double t = dial.tickRadius;
     const double height = gRouteDisplay.Get(kOptRouteTextHeight) > 0 ? gRouteDisplay.Get(kOptRouteTextHeight) : 20.0;
@@ -60,13 +42,25 @@ void trmCmdPiping::BuildDial() {
         trmGeomEnt value;
         value.SetText(label);
         m_dialLabels.Add(value);
+        ticks.ElementAt(i).Create(kTrmGeomCylinder);
+        ticks.ElementAt(i).AsCylinder()->setData(base, r, t, 6 * t);
         r.rotateBy(dial.tickStep * M_PI / 180.0, dial.normal);
     }
+    if (!m_items[kItemDialRing] || !m_items[kItemDialTicks] || !m_items[kItemDialLabels])
+        return;
+    trmGeomEntArray* ring = m_items[kItemDialRing]->getGeometry(true);
+    ring->init(1, kTrmGeomTorus);
+    ring->ElementAt(0).AsTorus()->setData(dial.origin, dial.normal, dial.diameter / 2, t);
+    *m_items[kItemDialTicks]->getGeometry(true) = ticks;
+    *m_items[kItemDialLabels]->getGeometry(true) = m_dialLabels;
+    for (const INT item : {kItemDialRing, kItemDialTicks, kItemDialLabels})
+        m_items[item]->setColor(dial.color);
+    ShowDial(dial.enabled != 0, update);
 }
 
 // The dial lies in the base plane about the compass origin, its zero on the plane's first axis
 // unless that is the one chosen to build along.
-void trmCmdPiping::ToggleDial(bool toggle) {
+void trmCmdPiping::ToggleDial(bool toggle, bool update) {
     CompassState& s = m_editState;
     FrameDisplaySettings& dial = s.frameDisplay;
     if (toggle)
@@ -87,5 +81,5 @@ void trmCmdPiping::ToggleDial(bool toggle) {
         break;
     default: break;
     }
-    BuildDial();
+    BuildDial(update);
 }

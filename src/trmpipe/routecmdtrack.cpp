@@ -541,12 +541,17 @@ void trmCmdPiping::ApplyInputLocks(TmGePoint3d& t) const {
     t = dial.origin + u * distance;
 }
 
-bool trmCmdPiping::TrackPoint(const TmGePoint3d& cursor, const TmGeVector3d& view, const trmWorkID& /*picked*/) {
+bool trmCmdPiping::TrackPoint(const TmGePoint3d& cursor, const TmGeVector3d& view, const trmWorkID& picked) {
     m_onTargetSphere = 0;
-    TmGePoint3d t;
+    TmGePoint3d t = cursor;
     if (!TrackOnConstraint(cursor, view, t))
         return false;
-    ApplyInputLocks(t);
+    if (!SnapToGuide(picked, t))
+        ApplyInputLocks(t);
     TmGePoint3d q;
-    return BuildSegmentPreview(t, q);
+    if (!BuildSegmentPreview(t, q))
+        return false;
+    if (m_display)
+        ShowSegmentPreview(true, true);
+    return true;
 }

@@ -5,7 +5,9 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "routecmd.h"
 #include "routeedit_test_support.h"
@@ -39,8 +41,30 @@ public:
         shownAt = shownStep;
     }
     void Destroy() override { visible = false; }
+    bool ToolEnabled(INT id) override { return !disabled.contains(id); }
+    bool ToolPressed(INT id) override { return pressed.contains(id); }
+    bool ToolsGrouped(INT) override { return grouped; }
+    void PressTool(INT id, bool on) override {
+        if (on)
+            pressed.insert(id);
+        else
+            pressed.erase(id);
+    }
+    void RunTool(INT id) override { ran.push_back(id); }
+    bool ShowValueText(const TrmStringW& text) override {
+        valueText = std::u16string(text.GetString());
+        valueShown = true;
+        return true;
+    }
+    void HideValuePanel() override { valueShown = false; }
 
     std::map<INT, std::u16string> locks;
+    std::set<INT> disabled;
+    std::set<INT> pressed;
+    bool grouped = false;
+    std::vector<INT> ran;
+    std::u16string valueText;
+    bool valueShown = false;
     INT shownAt = -1;
 
     bool visible = true;

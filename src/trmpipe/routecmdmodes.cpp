@@ -1,0 +1,620 @@
+// The target, plane, frame, dimension and fitting modes of the piping command: what the cursor
+// tracks in them, what a pick does, the compass moved onto the route or a picked frame, the
+// compass handles that switch the routing page's plane and axis, and the value panel's trial and
+// side switch of a typed value.
+#include <cmath>
+
+#include "pipegeom.h"
+#include "resource.h"
+#include "routecmd.h"
+#include "routeobj.h"
+#include "tmtyp/context.h"
+#include "tmtyp/defparams.h"
+#include "tmtyp/objmanager.h"
+#include "tmtyp/sketchgate.h"
+
+namespace {
+
+constexpr double kTolerance = 1e-4;
+constexpr double kGuideReach = 5000.0;
+constexpr double kTargetRadius = 10.0;
+constexpr INT kGridStepParam = 14154;
+constexpr INT kGridSnapParam = 14155;
+constexpr INT kRouteScope = 0x8000;
+constexpr INT kValuePanelLock = 57842;
+constexpr INT kMarkerKind = 0x100000;
+constexpr INT kPlaneTools[3] = {1061, 1062, 1063};
+constexpr INT kAxisTools[3] = {1064, 1065, 1066};
+constexpr UINT kFittingPointBits = 0x540 | 0x8000;
+constexpr INT kAssembledBendCategory = 38;
+constexpr INT kTubeJointCategory = 39;
+constexpr INT kWorkPlaneCategory = 40;
+constexpr INT kCuttingInCategory = 41;
+constexpr INT kAssembledBendChoice = 26;
+
+double GridSnapped(double value) {
+    if (!gpTmDefParamManager || !gpTmDefParamManager->getBool(kGridSnapParam, kRouteScope))
+        return value;
+    const double step = gpTmDefParamManager->getDouble(kGridStepParam, kRouteScope);
+    return IsGreaterTol(step, kTolerance, kTolerance) ? std::trunc(value / step) * step : value;
+}
+
+// A route point is joinable with its segments no arcs and at most three lines, or one arc alone.
+bool IsJoinable(const TrmArray<TmRouteSegment>& segments) {
+    INT lines = 0, arcs = 0;
+    for (INT i = 0; i < segments.GetSize(); ++i)
+        (segments.GetData()[i].geometry.AsArc() ? arcs : lines) += 1;
+    return (arcs == 0 && lines <= 3) || (arcs == 1 && lines == 0);
+}
+
+// The end of a line, cylinder or cone nearer to the cursor, seen along the view; the direction
+// runs from the other end to it. The first end wins only when clearly nearer.
+bool NearerEnd(trmGeomEnt& geometry, const TmGePoint3d& cursor, const TmGeVector3d& view, TmGePoint3d& end,
+               TmGeVector3d& direction) {
+    TmGePoint3d a, b;
+    if (const TmGeLineSeg3d* line = geometry.AsLineSeg()) {
+        a = line->startPoint(), b = line->endPoint();
+    } else if (const trmCylinder* cylinder = geometry.AsCylinder()) {
+        a = cylinder->baseCenter(), b = a + cylinder->axis() * cylinder->height();
+    } else if (const trmCone* cone = geometry.AsCone()) {
+        a = cone->baseCenter(), b = a + cone->axis() * cone->height();
+    } else {
+        return false;
+    }
+    const TmGeVector3d v = view.normal();
+    const auto seen = [&](const TmGePoint3d& p) { return ((p - cursor) - v * (p - cursor).dotProduct(v)).length(); };
+    const bool firstWins = seen(a) + kTolerance < seen(b);
+    end = firstWins ? a : b;
+    direction = firstWins ? a - b : b - a;
+    return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// BuildToPoint: the target a route is built to, shown by a sphere and axis lines.
+
+bool trmCmdPiping::TargetFromGeometry(const PipeGeometryItem& input, TmGePoint3d& target, TmGeVector3d& axis) {
+    trmGeomEnt g = input.geometry;
+    const TmGeVector3d view = input.view ? input.view->getViewDirection() : TmGeVector3d(0, 0, -1);
+    if (g.kind == kTrmGeomPoint) {
+        RouteElementRef element;
+        if (input.objectId.IsNull() || m_route.FindElementByEntity(input.objectId, element))
+            return false;
+        target = *g.AsPointOrVector();
+        axis = TmGeVector3d(1, 0, 0);
+        TmGeVector3d normal;
+        if (m_sketchGate && m_sketchGate->getObjectNormal(input.objectId, target, normal) == S_OK)
+            axis = normal;
+        return true;
+    }
+    if (const TmGeCircArc3d* arc = g.AsArc()) {
+        target = arc->center();
+        axis = arc->normal();
+        return true;
+    }
+    if (const TmGePlane* plane = g.AsPlane())
+        return plane->intersectWith(TmGeLine3d(input.cursorPoint, view), target) &&
+               ((axis = plane->normal()), true);
+    return NearerEnd(g, input.cursorPoint, view, target, axis);
+}
+
+void trmCmdPiping::TrackTarget(const PipeGeometryItem& input, BYTE& accept) {
+    m_targetValid = m_targetIsRoutePoint = 0;
+    TmGeVector3d axis;
+    if (TargetFromGeometry(input, m_targetPoint, axis)) {
+        m_targetValid = 1;
+        m_targetAxes[0] = axis.normal();
+        ShowTarget(false);
+        return;
+    }
+    accept = 0;
+    RouteElementRef element;
+    TmRoutePoint point;
+    TrmArray<TmRouteSegment> segments;
+    INT* ids = m_editState.currentIds;
+    if (!input.objectId.IsNull() && m_route.FindElementByEntity(input.objectId, element) && element.drawnKind == 1 &&
+        element.elementId != ids[kCurrentPoint] && m_route.GetPointWithSegments(element.elementId, point, segments)) {
+        if (element.elementId == ids[kPickedPoint] || IsJoinable(segments)) {
+            ids[kPickedPoint] = point.id;
+            accept = 1;
+            m_targetPoint = point.Position();
+            m_targetAxes[0] = point.axisX, m_targetAxes[1] = point.axisY, m_targetAxes[2] = point.axisZ;
+        }
+    }
+    m_targetValid = m_targetIsRoutePoint = accept;
+    ShowTarget(accept != 0);
+}
+
+// A route point shows all three of its axes; any other target only its own direction.
+void trmCmdPiping::ShowTarget(bool onRoutePoint) {
+    INT* ids = m_editState.currentIds;
+    const INT lines[3] = {kItemGuideLine1, kItemGuideLine2, kItemGuideLine3};
+    if (!m_targetValid) {
+        for (const INT item : {kItemReferenceSphere, kItemGuideLine1, kItemGuideLine2, kItemGuideLine3})
+            if (m_items[item])
+                m_items[item]->show(false);
+        return;
+    }
+    if (onRoutePoint) {
+        ids[kTargetPoint] = ids[kPickedPoint];
+    } else {
+        ids[kPickedPoint] = ids[kTargetPoint] = -1;
+    }
+    PlaceSphere(kItemReferenceSphere, m_targetPoint, kTargetRadius);
+    if (m_items[kItemReferenceSphere])
+        m_items[kItemReferenceSphere]->show(true);
+    for (INT i = 0; i < 3; ++i) {
+        const bool shown = onRoutePoint || i == 0;
+        if (shown)
+            LayLine(lines[i], m_targetPoint - m_targetAxes[i] * kGuideReach, m_targetPoint + m_targetAxes[i] * kGuideReach);
+        if (m_items[lines[i]])
+            m_items[lines[i]]->show(shown);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// MoveAlongAxis: the target moved along one of its axis lines, or the route built freely.
+
+void trmCmdPiping::TrackMoveAlongAxis(const PipeGeometryItem& input, const TmGeVector3d& view, BYTE& accept) {
+    accept = 0;
+    m_onTargetSphere = 0;
+    const CompassState& s = m_editState;
+    const trmWorkID& id = input.objectId;
+    const auto is = [&](INT item) { return m_items[item] && !id.IsNull() && m_items[item]->getId() == id; };
+    const bool onSphere = is(kItemReferenceSphere);
+    m_moveAxis = -1;
+    if (s.state3 != 0) {
+        const bool singleAxis = s.state2 >= 1 && s.state2 <= 3;
+        accept = singleAxis ? onSphere : CompassHandleOf(id) >= 0;
+    } else {
+        for (INT i = 0; i < 3; ++i)
+            if (is(kItemGuideLine1 + i))
+                m_moveAxis = i + 1;
+        accept = onSphere || m_moveAxis != -1;
+    }
+    if (onSphere && s.currentIds[kPickedPoint] != -1)
+        m_onTargetSphere = 1;
+    accept = accept || id.IsNull();
+    if (m_moveAxis == -1) {
+        if (m_wizard)
+            m_wizard->HideValuePanel();
+        ShowSegmentHandles(false, false);
+        TrackPoint(input.cursorPoint, view, id);
+        return;
+    }
+    trmGeomEntArray* line = m_items[kItemGuideLine1 + m_moveAxis - 1]->getGeometry(false);
+    const TmGeLineSeg3d* guide = line->GetSize() > 0 ? line->ElementAt(0).AsLineSeg() : nullptr;
+    if (!guide)
+        return;
+    const TmGeVector3d a = (guide->endPoint() - guide->startPoint()).normal();
+    const TmGePoint3d centre = m_targetPoint;
+    TmGePoint3d met;
+    const TmGePlane plane(centre, a.crossProduct(view));
+    if (!plane.intersectWith(TmGeLine3d(input.cursorPoint, view), met))
+        met = input.cursorPoint;
+    double d = (met - centre).dotProduct(a);
+    double locked = 0.0;
+    d = LockedValue(kValuePanelLock, locked) ? locked : GridSnapped(d);
+    const double minLength = m_route.GetPipelineSettings().minSegmentLength;
+    if (IsLessTol(std::fabs(d), minLength, kTolerance))
+        d = d < 0.0 ? -minLength : minLength;
+    m_moveDirection = d < 0.0 ? -a : a;
+    const TmGePoint3d moved = centre + a * d;
+    TrmStringW text;
+    text.Format(u"%.1lf", d);
+    LayLine(kItemHandleLines, centre + a.perpVector().normal() * (0.1 * d), moved + a.perpVector().normal() * (0.1 * d));
+    if (m_wizard)
+        m_wizard->ShowValueText(text);
+    TrackPoint(moved, view, trmWorkID());
+}
+
+// ---------------------------------------------------------------------------------------------
+// PlaneOffset and BuildToPlane.
+
+void trmCmdPiping::TrackPlaneOffset(const PipeGeometryItem& input) {
+    if (!m_planePicked)
+        return;
+    double distance = 0.0;
+    const bool locked = LockedValue(kValuePanelLock, distance);
+    if (!locked)
+        distance = GridSnapped(m_pickedPlane.signedDistanceTo(input.cursorPoint));
+    SetTargetPlane(distance, true);
+    if (locked || !m_wizard)
+        return;
+    TrmStringW text;
+    text.Format(u"%.3lf", distance);
+    m_wizard->ShowValueText(text);
+}
+
+void trmCmdPiping::TrackBuildToPlane(const PipeGeometryItem& input, const TmGeVector3d& view, BYTE& accept) {
+    const bool onPlane = m_items[kItemTargetPlane] && !input.objectId.IsNull() &&
+                         m_items[kItemTargetPlane]->getId() == input.objectId;
+    accept = onPlane ? 0 : 1;
+    TrackPoint(input.cursorPoint, view, input.objectId);
+}
+
+// A picked guide gives the tracked point: a marker its centre, the reference sphere the spot
+// level with it along the chosen axis, a guide line the cursor's foot on it.
+bool trmCmdPiping::SnapToGuide(const trmWorkID& picked, TmGePoint3d& t) {
+    const INT mode = m_editState.mode;
+    if (picked.IsNull() || (mode != kModeMoveAlongAxis && mode != kModeBuildToPlane))
+        return false;
+    INT item = -1;
+    for (INT i = kItemReferenceSphere; i <= kItemTargetPlane; ++i)
+        if (m_items[i] && m_items[i]->getId() == picked)
+            item = i;
+    const auto centre = [&](INT sphere) {
+        trmGeomEntArray* g = m_items[sphere]->getGeometry(false);
+        const trmSphere* found = g->GetSize() > 0 ? g->ElementAt(0).AsSphere() : nullptr;
+        return found ? found->center() : m_editState.origin;
+    };
+    if (mode == kModeBuildToPlane) {
+        if (item == kItemTargetPlane || item == kItemGuideMarkerX)
+            t = centre(kItemGuideMarkerX);
+        else if (item == kItemGuideMarkerY || item == kItemGuideMarkerZ)
+            t = centre(item);
+        else
+            return false;
+        return m_onTargetSphere = 1, true;
+    }
+    const CompassState& s = m_editState;
+    if (item >= kItemGuideMarkerX && item <= kItemGuideMarkerZ) {
+        t = centre(item);
+    } else if (item == kItemReferenceSphere) {
+        const TmGeVector3d axes[3] = {s.axisX, s.axisY, s.axisZ};
+        if (s.state2 >= 1 && s.state2 <= 3) {
+            const TmGeVector3d& a = axes[s.state2 - 1];
+            t = s.origin + a * (centre(item) - s.origin).dotProduct(a);
+        } else if (s.state2 == 0 && s.state3 == 0) {
+            t = centre(item);
+        } else {
+            return false;
+        }
+    } else if (item >= kItemGuideLine1 && item <= kItemGuideLine3) {
+        const TmGeLineSeg3d* line = m_items[item]->getGeometry(false)->ElementAt(0).AsLineSeg();
+        ProjectPointOnRay(line->startPoint(), line->endPoint() - line->startPoint(), t, t);
+    } else {
+        return false;
+    }
+    m_onTargetSphere = 1;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Points, dimensions and fittings under the cursor.
+
+bool trmCmdPiping::AcceptAnyPoint(const PipeGeometryItem& input) {
+    RouteElementRef element;
+    if (input.objectId.IsNull() || !m_route.FindElementByEntity(input.objectId, element) || element.drawnKind != 1)
+        return false;
+    m_editState.currentIds[kPickedPoint] = element.elementId;
+    return true;
+}
+
+bool trmCmdPiping::AcceptDimension(const PipeGeometryItem& input) {
+    CompassState& s = m_editState;
+    RouteElementRef element;
+    if (input.objectId.IsNull()) {
+        s.currentIds[kPickedSegment] = -1;
+        s.selection = RouteDimensionKey();
+        return true;
+    }
+    if (!m_route.FindElementByEntity(input.objectId, element) || element.drawnKind != kTrmGeomDimArrow)
+        return false;
+    TmRouteSegment segment;
+    if (element.elementId != -1 && m_route.GetSegment(element.elementId, segment)) {
+        s.currentIds[kPickedSegment] = segment.id;
+        s.geometry1 = segment.geometry;
+        s.selection = RouteDimensionKey();
+        return true;
+    }
+    s.selection = element.dimensionKey;
+    s.currentIds[kPickedSegment] = -1;
+    return true;
+}
+
+bool trmCmdPiping::AcceptFittingMarker(const PipeGeometryItem& input) {
+    RouteElementRef element;
+    TmRoutePoint point;
+    TrmArray<TmRouteSegment> segments;
+    if (input.objectId.IsNull() || !m_route.FindElementByEntity(input.objectId, element) ||
+        element.drawnKind != kMarkerKind || !m_route.GetPointWithSegments(element.elementId, point, segments))
+        return false;
+    if (point.id == m_markerUnderCursor)
+        return true;
+    const INT count = segments.GetSize();
+    const auto has = [&](UINT category) { return point.partNumbers.Contains(category); };
+    bool accepted = false;
+    switch (m_editState.mode) {
+    case kModeInsertPointFitting: accepted = true; break;
+    case kModeInsertAssembledBend: accepted = count == 2 && has(kAssembledBendChoice); break;
+    case kModeInsertTubeJoint: accepted = count == 2 && has(kTubeJointCategory); break;
+    case kModeInsertFlangeJoint: accepted = (count == 2 || count == 1) && has(kWorkPlaneCategory); break;
+    case kModeInsertCuttingIn: accepted = count == 2 && has(kCuttingInCategory); break;
+    default: break;
+    }
+    if (accepted)
+        m_markerUnderCursor = point.id;
+    return accepted;
+}
+
+// A part of the route, or the marker of a point that carries a fitting, is highlighted as the
+// fitting under the cursor.
+bool trmCmdPiping::AcceptPointFitting(const PipeGeometryItem& input) {
+    if (input.objectId.IsNull()) {
+        if (!m_hoveredFitting.IsNull())
+            gpTmObjManager->unhighlightObject(m_hoveredFitting);
+        m_hoveredFitting = trmWorkID();
+        m_selectedFittingPoint = -1;
+        return false;
+    }
+    if (input.objectId == m_hoveredFitting)
+        return true;
+    bool accepted = false;
+    trmWorkID shown = input.objectId;
+    RoutePartRef part;
+    RouteElementRef element;
+    TmRoutePoint point;
+    if (m_route.LookupPart(input.objectId, part)) {
+        accepted = true;
+        m_selectedFittingPoint = -1;
+        if (part.category == kAssembledBendCategory)
+            shown = trmWorkID();
+    } else if (m_route.FindElementByEntity(input.objectId, element) && element.drawnKind == kMarkerKind &&
+               m_route.GetPoint(element.elementId, point) && (point.flags & kFittingPointBits)) {
+        accepted = true;
+        m_selectedFittingPoint = point.id;
+    }
+    if (!accepted)
+        return false;
+    if (!m_hoveredFitting.IsNull() && m_hoveredFitting != shown)
+        gpTmObjManager->unhighlightObject(m_hoveredFitting);
+    if (!shown.IsNull())
+        gpTmObjManager->highlightObject(shown, 0);
+    m_hoveredFitting = shown;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// What a pick does in these modes.
+
+void trmCmdPiping::ActOnMovePick() {
+    CompassState& s = m_editState;
+    if (ApplyTrackedStep() && m_onTargetSphere && s.currentIds[kTargetPoint] != -1)
+        SwitchMode(kModeSerialBuilding);
+    if (s.mode != kModeMoveAlongAxis || (m_onTargetSphere && s.currentIds[kPickedPoint] == s.currentIds[kTargetPoint])) {
+        m_onTargetSphere = 0;
+        s.currentIds[kTargetPoint] = -1;
+    }
+}
+
+// The picked plane becomes the target plane at distance 0, sized by the picked object's bounds.
+void trmCmdPiping::ActOnPlanePick() {
+    if (!m_planePicked || !m_sketchGate)
+        return;
+    if (m_sketchGate->getObjectBounds(m_inputResult.objectId, m_pickedBounds) != S_OK)
+        return;
+    SetTargetPlane(0.0, true);
+    m_editState.mode = kModePlaneOffset;
+    if (m_wizard)
+        m_wizard->RefreshRoutingPage(kModePlaneOffset);
+}
+
+// The picked segment's or dimension's label goes into the value panel; true when it was shown.
+bool trmCmdPiping::ActOnDimensionPick(bool picked) {
+    CompassState& s = m_editState;
+    m_route.SelectSegment(s.currentIds[kPreviousSegment], false);
+    m_route.SelectDimension(s.previousSelection, false);
+    if (picked && !m_interrupted && m_wizard) {
+        TrmStringW text;
+        RouteDimension dimension;
+        TmRouteSegment segment;
+        if (s.currentIds[kPickedSegment] != -1 && m_route.GetSegment(s.currentIds[kPickedSegment], segment)) {
+            text.Format(u"%g", segment.geometry.AsArc() ? segment.geometry.AsArc()->radius()
+                                                       : segment.geometry.AsLineSeg()->length());
+            if (m_wizard->ShowValueText(text)) {
+                m_route.SelectSegment(segment.id, true);
+                s.currentIds[kPreviousSegment] = segment.id;
+                return true;
+            }
+        } else if (s.selection.k0 != -1 && m_route.GetDimension(s.selection, dimension) &&
+                   m_route.DimensionLabelText(dimension, text)) {
+            if (text.GetLength() > 1)
+                text = TrmStringW(text.GetString(), text.GetLength() - 1);
+            if (m_wizard->ShowValueText(text)) {
+                m_route.SelectDimension(s.selection, true);
+                s.previousSelection = s.selection;
+                return true;
+            }
+        }
+    }
+    s.currentIds[kPreviousSegment] = -1;
+    s.previousSelection = RouteDimensionKey();
+    if (m_wizard)
+        m_wizard->HideValuePanel();
+    return false;
+}
+
+void trmCmdPiping::InsertFittingAt(INT mode) {
+    const INT point = m_markerUnderCursor;
+    IPipingFittings* fittings = PipingFittings();
+    if (point == -1 || !fittings)
+        return;
+    INT code = 0, key = 0;
+    switch (mode) {
+    case kModeInsertAssembledBend: fittings->BuildAssembledBend(*this, point); return;
+    case kModeInsertTubeJoint: fittings->BuildTubeJoint(*this, point); return;
+    case kModeInsertFlangeJoint: fittings->BuildWorkPlaneFitting(*this, point); return;
+    case kModeInsertCuttingIn: fittings->InsertCuttingIn(*this, point); return;
+    default: break;
+    }
+    if (!m_wizard || !m_wizard->ChoosePointFitting(point, code, key))
+        return;
+    switch (code) {
+    case kAssembledBendCategory: fittings->BuildAssembledBend(*this, point); break;
+    case kTubeJointCategory: fittings->BuildTubeJoint(*this, point); break;
+    case kWorkPlaneCategory: fittings->BuildWorkPlaneFitting(*this, point); break;
+    case kCuttingInCategory: fittings->InsertCuttingIn(*this, point); break;
+    default: fittings->PlaceStandardFitting(*this, point, code, key); break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The compass and its handles.
+
+bool trmCmdPiping::HandleCompassPick() {
+    if (m_hoveredHandle.IsNull())
+        return false;
+    const INT item = CompassHandleOf(m_hoveredHandle);
+    if (!m_wizard || item < 0)
+        return true;
+    if (item >= kItemPatchXY) {
+        const INT tool = kPlaneTools[item - kItemPatchXY];
+        if (m_wizard->ToolPressed(tool) && m_wizard->ToolsGrouped(kPlaneTools[0]))
+            return true;
+        const bool pressed = !m_wizard->ToolPressed(tool);
+        for (const INT other : kPlaneTools)
+            if (other != tool)
+                m_wizard->PressTool(other, false);
+        m_wizard->PressTool(tool, pressed);
+        m_wizard->RunTool(tool);
+        return true;
+    }
+    const INT tool = kAxisTools[item - kItemCompassX];
+    if (m_wizard->ToolPressed(tool) && m_wizard->ToolsGrouped(kAxisTools[0]))
+        return true;
+    m_wizard->PressTool(tool, !m_wizard->ToolPressed(tool));
+    m_wizard->RunTool(tool);
+    return true;
+}
+
+bool trmCmdPiping::AlignCompassToSegment(bool update) {
+    TmGePoint3d p;
+    TmGeVector3d d;
+    GetSegmentEnd(p, d);
+    const TmGeVector3d y = d.perpVector().normal();
+    SetCompassFrame(p, d, y, d.crossProduct(y));
+    UpdateSegmentPreview();
+    UpdateCompass(update);
+    return true;
+}
+
+bool trmCmdPiping::AlignCompassToPoint(bool usePointPosition) {
+    TmRoutePoint point;
+    const INT id = m_editState.currentIds[kPickedPoint];
+    if (id == -1 || !m_route.GetPoint(id, point))
+        return false;
+    const TmGePoint3d origin = usePointPosition ? point.Position() : m_editState.origin;
+    SetCompassFrame(origin, point.axisX, point.axisY, point.axisZ);
+    UpdateSegmentPreview();
+    UpdateCompass(true);
+    return true;
+}
+
+bool trmCmdPiping::AlignCompassToPlaneAndLine() {
+    const TmGeVector3d l = m_newXAxis.normal(), n = m_newPlaneNormal.normal();
+    if (!IsEqualTol(l.angleTo(n), M_PI / 2, kTolerance)) {
+        TrmStringW text;
+        LoadResString(text, IDS_SELECTED_LINE_OUT_OF_PLANE);
+        gpTmContext->showMessage(text);
+        return false;
+    }
+    TmGeVector3d y = l;
+    y.rotateBy(M_PI / 2, n);
+    SetCompassFrame(m_editState.origin, l, y, n);
+    UpdateSegmentPreview();
+    UpdateCompass(true);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The value panel.
+
+// The typed value tried in a transaction that is cancelled again; what it would move is shown.
+bool trmCmdPiping::PreviewTypedValue(double value) {
+    CompassState& s = m_editState;
+    if (!m_items[kItemValueLines] || s.mode != kModeEditDimensions || !m_wizard || !m_wizard->IsVisible())
+        return false;
+    const bool onRecord = s.selection.k0 != -1 && s.selection.k1 != -1;
+    if (!onRecord && s.currentIds[kPreviousSegment] == -1)
+        return false;
+    if (!m_route.BeginEdit(s, true))
+        return false;
+    const bool accepted = onRecord ? m_route.ApplyDimensionValue(s.selection, value)
+                                   : m_route.ApplySegmentValue(s.currentIds[kPreviousSegment], value);
+    if (accepted) {
+        const RouteChangeSet& changes = m_route.GetCurrentChanges();
+        trmGeomEntArray* lines = m_items[kItemValueLines]->getGeometry(true);
+        trmGeomEntArray* arcs = m_items[kItemValueArcs]->getGeometry(true);
+        trmGeomEntArray* points = m_items[kItemValuePoints]->getGeometry(true);
+        lines->RemoveAll(), arcs->RemoveAll(), points->RemoveAll();
+        for (INT i = 0; i < changes.points.GetSize(); ++i)
+            points->Add(changes.points.GetData()[i].after.geometry);
+        for (INT i = 0; i < changes.segments.GetSize(); ++i) {
+            const trmGeomEnt& g = changes.segments.GetData()[i].after.geometry;
+            if (g.AsLineSeg())
+                lines->Add(g);
+            else if (g.AsArc())
+                arcs->Add(g);
+        }
+    }
+    m_route.CancelEdit(s);
+    ShowValuePreview(accepted, true);
+    return accepted;
+}
+
+bool trmCmdPiping::ReverseTypedValue() {
+    CompassState& s = m_editState;
+    if (s.mode == kModeEditDimensions) {
+        if (s.currentIds[kPreviousSegment] != -1)
+            m_route.FlipSegmentDimension(s.currentIds[kPreviousSegment]);
+        else if (s.selection.k0 != -1 && s.selection.k1 != -1)
+            m_route.FlipDimensionSide(s.selection);
+        return true;
+    }
+    if (s.mode != kModeBranchSegment && s.mode != kModeSeparateSegment)
+        return false;
+    const TmGeLineSeg3d* line = s.geometry1.AsLineSeg();
+    if (s.currentIds[kPickedSegment] == -1 || !line)
+        return false;
+    s.options[kMeasureFromStart] = s.options[kMeasureFromStart] ? 0 : 1;
+    // The distance shown on the start side stays where it is; only the side the panel edits
+    // changes, so the point is handed back at the same distance from the start.
+    const double x = m_splitValid ? s.value : 1.0;
+    PipeGeometryItem input;
+    input.kind = kTrmGeomPoint;
+    input.cursorPoint = line->startPoint() + (line->endPoint() - line->startPoint()).normal() * x;
+    input.pickPoint = input.cursorPoint;
+    input.geometry.SetPoint(input.cursorPoint);
+    BYTE accept = 1;
+    OnMonitorInput(&input, &accept, nullptr);
+    return true;
+}
+
+bool trmCmdPiping::ApplyTypedCoordinates(double x, double y, double z, double distance, double angle) {
+    const CompassState& s = m_editState;
+    TmGePoint3d point;
+    if (s.options[kOrthogonalInput]) {
+        point = s.origin + s.axisX * x + s.axisY * y + s.axisZ * z;
+    } else if (s.options[kPolarInput]) {
+        TmGeVector3d u = s.frameDisplay.refDirection.normal();
+        u.rotateBy(angle, s.frameDisplay.normal);
+        point = s.origin + u * distance;
+    } else {
+        return false;
+    }
+    const TrmArray<trmGeomEnt> lines = m_previewLines, arcs = m_previewArcs;
+    TmGePoint3d q;
+    const bool applied = BuildSegmentPreview(point, q) && ApplyTrackedStep();
+    if (!applied) {
+        m_previewLines = lines;
+        m_previewArcs = arcs;
+    } else if (s.mode == kModeTurnAngle && m_wizard) {
+        m_wizard->RefreshRoutingPage(kModeSerialBuilding);
+    }
+    if (m_wizard)
+        m_wizard->RefreshRoutingPage(m_editState.mode);
+    ShowSegmentPreview(true, true);
+    return applied;
+}
