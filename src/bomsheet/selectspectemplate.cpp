@@ -4,6 +4,7 @@
 
 #include "bomsheetmodule.h"
 #include "resource.h"
+#include "styledlg.h"
 #include "stylestorage.h"
 #include "tmtyp/context.h"
 #include "trmtypes.h"
@@ -24,7 +25,7 @@ constexpr COLORREF kToolBarMask = RGB(192, 192, 192);
 // 57775 is a second "Group type A": the Wiring default style is not among them.
 constexpr UINT kBuiltInNames[] = {IDS_TYPE_SIMPLE, IDS_TYPE_GROUP_A, IDS_TYPE_GROUP_B, IDS_TYPE_GROUP_A_AGAIN};
 
-StyleEditorRunner gStyleEditorRunner = nullptr;
+StyleEditorRunner gStyleEditorRunner = EditStoredStyle;
 
 bool OwnBomVariant() {
     return (PlatformFlagsWord() & kOwnBomVariant) != 0;
@@ -33,7 +34,7 @@ bool OwnBomVariant() {
 }  // namespace
 
 void SetStyleEditorRunner(StyleEditorRunner runner) {
-    gStyleEditorRunner = runner;
+    gStyleEditorRunner = runner ? runner : EditStoredStyle;
 }
 
 bool IsBuiltInStyleName(const TrmStringW& name) {

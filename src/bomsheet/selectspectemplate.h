@@ -8,6 +8,7 @@
 #include "win/afxwin.h"
 
 // Runs the style editor on `style`; true when it ended with OK and the style holds the edit.
+// Null puts the style editor itself back.
 using StyleEditorRunner = bool (*)(ISpecificationStyle* style);
 void SetStyleEditorRunner(StyleEditorRunner runner);
 

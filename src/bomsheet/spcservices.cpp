@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "exportkinds.h"
+#include "styledlg.h"
 #include "win/msgbox.h"
 #include "win/text.h"
 
@@ -15,12 +16,7 @@ void NoCommand(TRMVariant*) {}
 constexpr SpcPositionServices kDefaults{CancelRemoval, LeaveLink, NoCommand, NoCommand, RunSpecificationExport};
 
 INT CancelTemplate(HWND, TrmStringW&) { return IDCANCEL; }
-INT CancelStyle(HWND, ISpecificationStyle*, ISpecificationStyle** edited) {
-    *edited = nullptr;
-    return IDCANCEL;
-}
-
-constexpr SpcWindowServices kWindowDefaults{CancelTemplate, CancelStyle};
+constexpr SpcWindowServices kWindowDefaults{CancelTemplate, RunStyleEditor};
 
 // The texts between pairs of '#' marks, in order.
 std::vector<TrmStringW> MarkedParts(const TrmStringW& name) {

@@ -22,9 +22,8 @@ using trm::test::DialogStep;
 using trm::test::PlayDialog;
 // The visible top-level dialog built from template `templateId`; null when none is open.
 using trm::test::FindDialog;
+// Renders the dialog to a PNG in the test's folder and checks it.
+using trm::test::ExpectDialogPicture;
 std::string ItemText(HWND window, int id);
-// Renders the window to a PNG in `folder` (kept in TRM_KEEP_DIALOG_PNG when set) and checks the
-// file is a picture of the window's size.
-void ExpectPicture(HWND window, const std::string& folder, const std::string& name);
 
 }  // namespace bomsheet::test

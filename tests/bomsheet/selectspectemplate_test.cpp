@@ -148,11 +148,11 @@ TEST_F(SelectStyleTest, ShowsInEnglishAndRussian) {
         trm::SetUiLanguage(language.id);
         CSelectSpecTemplate dialog(nullptr);
         dialog.SetStyleName(u"Mine");
-        Run(dialog, {[this, language](HWND window) {
+        Run(dialog, {[language](HWND window) {
                          WCHAR text[128] = {};
                          GetWindowTextW(window, text, 128);
                          EXPECT_EQ(trm::ToUtf8(text), language.caption);
-                         ExpectPicture(window, TempDir(), std::string("selectstyle_") + language.suffix);
+                         trm::test::ExpectDialogPicture(window, std::string("selectstyle_") + language.suffix);
                      },
                      "click cancel"});
     }

@@ -169,11 +169,11 @@ TEST_F(SmallDialogTest, DialogsShowInEnglishAndRussian) {
         trm::SetUiLanguage(kLanguages[l].id);
         const std::string suffix = kLanguages[l].suffix;
         auto picture = [&](const std::string& name, const char* caption, const char* close = "click cancel") {
-            return std::vector<DialogStep>{[this, name, caption](HWND window) {
+            return std::vector<DialogStep>{[name, caption](HWND window) {
                                                WCHAR text[128] = {};
                                                GetWindowTextW(window, text, 128);
                                                EXPECT_EQ(trm::ToUtf8(text), caption);
-                                               ExpectPicture(window, TempDir(), name);
+                                               trm::test::ExpectDialogPicture(window, name);
                                            },
                                            close};
         };

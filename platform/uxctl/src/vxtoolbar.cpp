@@ -53,6 +53,9 @@ BOOL VxToolBar::Create(CWnd* parent, UINT placeholderId, UINT resourceId, BOOL s
                         CCS_NOPARENTALIGN | CCS_NORESIZE;
     if (!CToolBarCtrl::Create(style, place, parent, resourceId))
         return FALSE;
+    // A new child goes below its siblings: the placeholder must go behind the bar, or its blank
+    // face covers the buttons.
+    ::SetWindowPos(m_placeholder, m_hWnd, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     m_image = {bar.buttonWidth, bar.buttonHeight};
     SendMessage(TB_SETBITMAPSIZE, 0, MAKELPARAM(bar.buttonWidth, bar.buttonHeight));
     std::vector<TBBUTTON> buttons = Buttons(bar);

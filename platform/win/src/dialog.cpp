@@ -194,14 +194,23 @@ const bool gDialogClass = [] {
     return true;
 }();
 
-HWND DescendantById(HWND parent, int id) {
-    if (HWND direct = GetDlgItem(parent, id))
+HWND DescendantById(HWND parent, int id, bool visibleOnly) {
+    if (HWND direct = GetDlgItem(parent, id); direct && (!visibleOnly || IsWindowVisible(direct)))
         return direct;
     for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (HWND deep = DescendantById(child, id))
+        if (visibleOnly && !IsWindowVisible(child))
+            continue;
+        if (HWND deep = DescendantById(child, id, visibleOnly))
             return deep;
     }
     return nullptr;
+}
+
+// Pages of a tab control reuse control ids: the control of the page shown is the one meant.
+HWND DescendantById(HWND parent, int id) {
+    if (HWND shown = DescendantById(parent, id, true))
+        return shown;
+    return DescendantById(parent, id, false);
 }
 
 bool ParseId(const trm::DriverArg& arg, int& id) {

@@ -1,0 +1,299 @@
+// The style editor: the pages a host variant shows, tab switching through the style, saving the
+// style under a name, style files, help and tool tips.
+#include "styledlg.h"
+
+#include "bomsheetmodule.h"
+#include "resource.h"
+#include "stylestorage.h"
+#include "tmtyp/context.h"
+#include "trmtypes.h"
+#include "win/commctrl.h"
+#include "win/commdlg.h"
+#include "win/window.h"
+
+namespace {
+
+constexpr int kTabControl = 27708;
+constexpr int kSave = 27713;
+constexpr int kLoadFile = 27710;
+constexpr int kSaveFile = 27712;
+constexpr int kToolBarPlace = 9306;
+constexpr UINT kHelpCommand = 57670;
+constexpr COLORREF kToolBarMask = RGB(192, 192, 192);
+constexpr DWORD kOwnBomVariant = 0x400000;
+constexpr DWORD kSecondDraftingVariant = 0x20000000;
+constexpr int kPageMargin = 4;
+constexpr int kTipTextLength = 79;
+constexpr UINT kTabCaptions[] = {IDS_STYLE_TAB_DOCUMENT,  IDS_STYLE_TAB_PARTITIONS, IDS_STYLE_TAB_HEADER,
+                                 IDS_STYLE_TAB_NUMBERING, IDS_STYLE_TAB_EXPORT,     IDS_STYLE_TAB_TABLES,
+                                 IDS_STYLE_TAB_MAPPING};
+
+enum class Variant { kNormal, kSecondDrafting, kOwnBom };
+
+// With both bits set the second drafting variant wins: it is the narrower one.
+Variant CurrentVariant() {
+    const DWORD flags = PlatformFlagsWord();
+    if (flags & kSecondDraftingVariant)
+        return Variant::kSecondDrafting;
+    return (flags & kOwnBomVariant) ? Variant::kOwnBom : Variant::kNormal;
+}
+
+}  // namespace
+
+CSpcStyleDlg::CSpcStyleDlg(CWnd* parent)
+    : CDialog(IDD_SPCSTYLE, parent),
+      m_pages{&m_document, &m_partitions, &m_header, &m_numbering, &m_export, &m_tables, &m_mapping} {}
+
+CSpcStyleDlg::~CSpcStyleDlg() {
+    for (CSpcStylePage* page : m_pages)
+        page->SetStyle(nullptr);
+    if (m_style)
+        m_style->Release();
+}
+
+bool CSpcStyleDlg::PageExists(int page) const {
+    switch (CurrentVariant()) {
+    case Variant::kSecondDrafting:
+        return page == kNumbering || page == kExport || page == kTables;
+    case Variant::kOwnBom:
+        return page != kDocument && page != kHeader;
+    default:
+        return page != kMapping;
+    }
+}
+
+int CSpcStyleDlg::PageOfTab(int tab) const {
+    switch (CurrentVariant()) {
+    case Variant::kSecondDrafting:
+        return tab + kNumbering;
+    case Variant::kOwnBom:
+        return tab == 0 ? kPartitions : tab + 2;
+    default:
+        return tab;
+    }
+}
+
+void CSpcStyleDlg::SetStyle(ISpecificationStyle* style) {
+    ExchangeAll(1);
+    if (m_style)
+        m_style->Release();
+    m_style = CreateStyleObject(nullptr);
+    if (m_style && style)
+        m_style->CopyFrom(style);
+    for (int page = 0; page < kPageCount; ++page)
+        m_pages[page]->SetStyle(PageExists(page) ? m_style : nullptr);
+    // The partitions page counts user partition ids from the style it is given.
+    if (PageExists(kPartitions))
+        m_partitions.SetStyle(m_style);
+    ExchangeAll(0);
+}
+
+ISpecificationStyle* CSpcStyleDlg::GetStyle() {
+    ExchangeAll(1);
+    if (m_style)
+        m_style->AddRef();
+    return m_style;
+}
+
+void CSpcStyleDlg::ExchangeAll(int direction) {
+    for (CSpcStylePage* page : m_pages)
+        if (page->GetSafeHwnd())
+            page->Exchange(direction);
+}
+
+BOOL CSpcStyleDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    if (!m_toolBar.Create(this, kToolBarPlace, IDR_STYLE_TOOLBAR))
+        return FALSE;
+    if (m_toolBar.LoadIDR(IDR_STYLE_TOOLBAR, kToolBarMask))
+        m_toolBar.UpdatePosition();
+    SetWindowText(LoadModuleString(IDS_STYLE_CAPTION).GetString());
+    m_tab.SubclassDlgItem(kTabControl, this);
+    if (CurrentVariant() == Variant::kSecondDrafting)
+        GetDlgItem(kSave)->ShowWindow(SW_HIDE);
+    CreatePages();
+    m_shownPage = -1;
+    m_tab.SetCurSel(0);
+    OnSelChangeTab();
+    ExchangeAll(0);
+    return TRUE;
+}
+
+void CSpcStyleDlg::CreatePages() {
+    m_tab.DeleteAllItems();
+    int tab = 0;
+    for (int page = 0; page < kPageCount; ++page)
+        if (PageExists(page))
+            m_tab.InsertItem(tab++, LoadModuleString(kTabCaptions[page]).GetString());
+    CRect area;
+    m_tab.GetClientRect(&area);
+    CRect first;
+    if (m_tab.GetItemRect(0, &first))
+        area.top += first.Height();
+    area.DeflateRect(kPageMargin, kPageMargin);
+    for (int page = 0; page < kPageCount; ++page) {
+        if (!PageExists(page))
+            continue;
+        m_pages[page]->Create(m_pages[page]->TemplateId(), &m_tab);
+        m_pages[page]->MoveWindow(&area);
+    }
+}
+
+void CSpcStyleDlg::OnSelChangeTab() {
+    if (m_shownPage >= 0) {
+        m_pages[m_shownPage]->Exchange(1);
+        m_pages[m_shownPage]->ShowWindow(SW_HIDE);
+    }
+    const int tab = m_tab.GetCurSel();
+    if (tab < 0)
+        return;
+    const int page = PageOfTab(tab);
+    if (page < 0 || page >= kPageCount || !m_pages[page]->GetSafeHwnd())
+        return;
+    m_pages[page]->Exchange(0);
+    m_pages[page]->ShowWindow(SW_SHOW);
+    m_shownPage = page;
+}
+
+void CSpcStyleDlg::OnHelp() {
+    if (gpTmContext)
+        gpTmContext->showHelp(u"TRM_HELP_SPECIFICATION_STYLE", m_hWnd);
+}
+
+void CSpcStyleDlg::OnSave() {
+    ExchangeAll(1);
+    SpcNameRequest request;
+    if (m_style)
+        request.name = m_style->GetName();
+    if (RunNameDialog(request) != IDOK || request.name.IsEmpty() || !m_style)
+        return;
+    TrmArray<TrmStringW> names;
+    TrmStringW defaultName;
+    ListStyleNames(names, defaultName, true);
+    for (INT i = 0; i < names.GetSize(); ++i) {
+        if (names.GetAt(i) != request.name)
+            continue;
+        TrmStringW question;
+        question.Format(LoadModuleString(IDS_STYLE_EXISTS_OVERWRITE).GetString(), request.name.GetString());
+        if (ShowSpcMessage(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return;
+        break;
+    }
+    m_style->SetName(request.name.GetString());
+    TrmStringW caption = LoadModuleString(IDS_STYLE_TYPE_CAPTION);
+    caption += request.name.GetString();
+    SetWindowText(caption.GetString());
+    // A save that did not reach the database must not look like one that did.
+    if (!SaveStyle(request.name.GetString(), m_style)) {
+        TrmReportHResult(E_FAIL, u"SaveStyle", __FILE__, __LINE__);
+        ShowSpcMessage(LoadModuleString(IDS_STYLE_NOT_SAVED), MB_ICONWARNING);
+    }
+}
+
+void CSpcStyleDlg::OnLoadFile() {
+    if (!m_style)
+        return;
+    CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, nullptr, this);
+    if (dialog.DoModal() != IDOK)
+        return;
+    // A file that is not a style file, or is cut short, leaves the style as it was.
+    if (LoadStyleFile(dialog.GetPathName().GetString(), m_style))
+        ExchangeAll(0);
+}
+
+void CSpcStyleDlg::OnSaveFile() {
+    if (!m_style)
+        return;
+    ExchangeAll(1);
+    CFileDialog dialog(FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, nullptr, this);
+    if (dialog.DoModal() != IDOK)
+        return;
+    if (!SaveStyleFile(dialog.GetPathName().GetString(), m_style))
+        TrmReportHResult(E_FAIL, u"SaveStyleFile", __FILE__, __LINE__);
+}
+
+BOOL CSpcStyleDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+    switch (LOWORD(wParam)) {
+    case kHelpCommand:
+        OnHelp();
+        return TRUE;
+    case kSave:
+        OnSave();
+        return TRUE;
+    case kLoadFile:
+        OnLoadFile();
+        return TRUE;
+    case kSaveFile:
+        OnSaveFile();
+        return TRUE;
+    default:
+        return CDialog::OnCommand(wParam, lParam);
+    }
+}
+
+BOOL CSpcStyleDlg::OnToolTipNeedText(NMHDR* header) {
+    auto* tip = reinterpret_cast<NMTTDISPINFOW*>(header);
+    const UINT id = static_cast<UINT>(header->idFrom);
+    if (id != 0) {
+        const TrmStringW text = LoadModuleString(id);
+        INT length = 0;
+        for (; length < kTipTextLength && text[length]; ++length)
+            tip->szText[length] = text[length];
+        tip->szText[length] = 0;
+    }
+    ::SetWindowPos(header->hwndFrom, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    return TRUE;
+}
+
+BOOL CSpcStyleDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    auto* header = reinterpret_cast<NMHDR*>(lParam);
+    if (header->idFrom == kTabControl && header->code == TCN_SELCHANGE) {
+        OnSelChangeTab();
+        return TRUE;
+    }
+    if (header->code == TTN_NEEDTEXTW)
+        return OnToolTipNeedText(header);
+    return CDialog::OnNotify(wParam, lParam, result);
+}
+
+LRESULT CSpcStyleDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_HELP)
+        return 0;
+    return CDialog::WindowProc(message, wParam, lParam);
+}
+
+BOOL CSpcStyleDlg::PreTranslateMessage(MSG* msg) {
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_F1) {
+        OnHelp();
+        TranslateMessage(msg);
+        DispatchMessageW(msg);
+        return TRUE;
+    }
+    return CDialog::PreTranslateMessage(msg);
+}
+
+void CSpcStyleDlg::OnOK() {
+    ExchangeAll(1);
+    CDialog::OnOK();
+}
+
+INT RunStyleEditor(HWND parent, ISpecificationStyle* style, ISpecificationStyle** edited) {
+    if (edited)
+        *edited = nullptr;
+    BomsheetResourceScope resources;
+    CSpcStyleDlg dialog(parent ? CWnd::FromHandle(parent) : nullptr);
+    dialog.SetStyle(style);
+    const INT result = static_cast<INT>(dialog.DoModal());
+    if (result == IDOK && edited)
+        *edited = dialog.GetStyle();
+    return result;
+}
+
+bool EditStoredStyle(ISpecificationStyle* style) {
+    ISpecificationStyle* edited = nullptr;
+    if (RunStyleEditor(nullptr, style, &edited) != IDOK || !edited)
+        return false;
+    style->CopyFrom(edited);
+    edited->Release();
+    return true;
+}

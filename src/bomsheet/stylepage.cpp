@@ -1,0 +1,68 @@
+// The style editor's page base and the runners of the name and performance dialogs.
+#include "stylepage.h"
+
+#include "win/window.h"
+
+namespace {
+
+INT_PTR CancelName(SpcNameRequest&) {
+    return IDCANCEL;
+}
+
+INT_PTR CancelPerformance(SpcPerformanceRequest&) {
+    return IDCANCEL;
+}
+
+SpcNameDialogRunner gNameRunner = CancelName;
+SpcPerformanceDialogRunner gPerformanceRunner = CancelPerformance;
+
+}  // namespace
+
+void SetStyleDialogRunners(SpcNameDialogRunner name, SpcPerformanceDialogRunner performance) {
+    gNameRunner = name ? name : CancelName;
+    gPerformanceRunner = performance ? performance : CancelPerformance;
+}
+
+INT_PTR RunNameDialog(SpcNameRequest& request) {
+    return gNameRunner(request);
+}
+
+INT_PTR RunPerformanceDialog(SpcPerformanceRequest& request) {
+    return gPerformanceRunner(request);
+}
+
+CSpcStylePage::~CSpcStylePage() {
+    SetStyle(nullptr);
+}
+
+void CSpcStylePage::SetStyle(ISpecificationStyle* style) {
+    if (style)
+        style->AddRef();
+    if (m_style)
+        m_style->Release();
+    m_style = style;
+}
+
+BOOL CSpcStylePage::PreTranslateMessage(MSG* msg) {
+    // Enter, Escape and F1 reach the focused control and then the editor, which takes them as
+    // OK, Cancel and help: the page's own dialog manager must not eat them.
+    if (msg->message == WM_KEYDOWN &&
+        (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE || msg->wParam == VK_F1)) {
+        return FALSE;
+    }
+    return CDialog::PreTranslateMessage(msg);
+}
+
+INT CSpcStylePage::ItemInt(int id) const {
+    return static_cast<INT>(GetDlgItemInt(id, nullptr, TRUE));
+}
+
+void CSpcStylePage::ShowItem(int id, bool shown) {
+    if (CWnd* item = GetDlgItem(id))
+        item->ShowWindow(shown ? SW_SHOW : SW_HIDE);
+}
+
+void CSpcStylePage::EnableItem(int id, bool enabled) {
+    if (CWnd* item = GetDlgItem(id))
+        item->EnableWindow(enabled);
+}

@@ -1,0 +1,60 @@
+// `CSpcStylePage`: what every page of the style editor shares (the held style, the exchange
+// with its controls, the keys left to the editor), and the runners of the name and performance
+// dialogs the pages ask.
+#pragma once
+
+#include "trmspecification/specstyle.h"
+#include "trmtempl.h"
+#include "utb/trmstring.h"
+#include "win/afxwin.h"
+
+class CSpcStylePage : public CDialog {
+public:
+    explicit CSpcStylePage(UINT templateId) : m_templateId(templateId) {}
+    ~CSpcStylePage() override;
+
+    UINT TemplateId() const { return m_templateId; }
+    // Releases the style held and holds `style` (null: none).
+    void SetStyle(ISpecificationStyle* style);
+    // 1: controls to style, 0: style to controls.
+    virtual void Exchange(int direction) = 0;
+
+protected:
+    BOOL PreTranslateMessage(MSG* msg) override;
+    // Enter and Escape belong to the editor, not to the page.
+    void OnOK() override {}
+    void OnCancel() override {}
+    INT ItemInt(int id) const;
+    void ShowItem(int id, bool shown);
+    void EnableItem(int id, bool enabled);
+    bool Checked(int id) const { return IsDlgButtonChecked(id) == BST_CHECKED; }
+    void Check(int id, bool checked) { CheckDlgButton(id, checked ? BST_CHECKED : BST_UNCHECKED); }
+
+    ISpecificationStyle* m_style = nullptr;
+
+private:
+    UINT m_templateId;
+};
+
+// What "Change name" and the partition/field rename ask: the caption, the label, the name (in and
+// out) and the names that are refused.
+struct SpcNameRequest {
+    TrmStringW caption;
+    TrmStringW label;
+    TrmStringW name;
+    TrmArray<TrmStringW> taken;
+};
+// What adding or changing an execution asks: the numbers in use (empty when one is changed), the
+// number text (in: preset, out: two digits) and the letter text.
+struct SpcPerformanceRequest {
+    TrmArray<INT> used;
+    TrmStringW number;
+    TrmStringW letter;
+};
+using SpcNameDialogRunner = INT_PTR (*)(SpcNameRequest& request);
+using SpcPerformanceDialogRunner = INT_PTR (*)(SpcPerformanceRequest& request);
+// The name and performance dialogs belong to the export side; until it hands them in, both
+// answer IDCANCEL. Null puts that answer back.
+void SetStyleDialogRunners(SpcNameDialogRunner name, SpcPerformanceDialogRunner performance);
+INT_PTR RunNameDialog(SpcNameRequest& request);
+INT_PTR RunPerformanceDialog(SpcPerformanceRequest& request);
