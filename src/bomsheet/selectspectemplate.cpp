@@ -36,6 +36,10 @@ void SetStyleEditorRunner(StyleEditorRunner runner) {
     gStyleEditorRunner = runner;
 }
 
+bool RunStyleEditor(ISpecificationStyle* style) {
+    return gStyleEditorRunner && style && gStyleEditorRunner(style);
+}
+
 bool IsBuiltInStyleName(const TrmStringW& name) {
     for (UINT id : kBuiltInNames)
         if (LoadModuleString(id) == name)

@@ -10,6 +10,8 @@
 // Runs the style editor on `style`; true when it ended with OK and the style holds the edit.
 using StyleEditorRunner = bool (*)(ISpecificationStyle* style);
 void SetStyleEditorRunner(StyleEditorRunner runner);
+// Runs the installed style editor; false without one or when it was cancelled.
+bool RunStyleEditor(ISpecificationStyle* style);
 
 class CSelectSpecTemplate : public CDialog {
 public:
