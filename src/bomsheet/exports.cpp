@@ -1,5 +1,6 @@
 // The library's exports that other modules and the library itself reach by name.
 #include "drawingrecord.h"
+#include "editbomsheet.h"
 #include "exportlines.h"
 #include "mainformat.h"
 #include "specstyle.h"
@@ -46,6 +47,10 @@ extern "C" TRM_EXPORT ITmFormat* GetMainFormat() {
 
 extern "C" TRM_EXPORT INT UpdateSpcLinks(ISpcBase* specification, INT mode) {
     return ::UpdateSpcLinks(specification, mode);
+}
+
+extern "C" TRM_EXPORT INT EditBomsheet(CSpecification* specification, SpcEditorParams* params, ISpcDlgReactor* reactor) {
+    return ::EditBomsheet(specification, params, reactor);
 }
 
 }  // namespace exported

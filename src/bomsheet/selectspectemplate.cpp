@@ -37,6 +37,10 @@ void SetStyleEditorRunner(StyleEditorRunner runner) {
     gStyleEditorRunner = runner ? runner : EditStoredStyle;
 }
 
+bool RunStyleEditor(ISpecificationStyle* style) {
+    return gStyleEditorRunner && style && gStyleEditorRunner(style);
+}
+
 bool IsBuiltInStyleName(const TrmStringW& name) {
     for (UINT id : kBuiltInNames)
         if (LoadModuleString(id) == name)

@@ -11,6 +11,8 @@
 // Null puts the style editor itself back.
 using StyleEditorRunner = bool (*)(ISpecificationStyle* style);
 void SetStyleEditorRunner(StyleEditorRunner runner);
+// Runs the installed style editor; false without one or when it was cancelled.
+bool RunStyleEditor(ISpecificationStyle* style);
 
 class CSelectSpecTemplate : public CDialog {
 public:

@@ -123,6 +123,13 @@ void CTableCtrl::RemoveHeader() {
     m_editors.RemoveAll();
 }
 
+BOOL CTableCtrl::RemoveColumn(int column) {
+    if (column < 0 || column >= m_editors.GetSize() || !DeleteColumn(column))
+        return FALSE;
+    m_editors.RemoveAt(column, 1);
+    return TRUE;
+}
+
 int CTableCtrl::GetColumn(int column, int& image, LPWSTR caption, int& width, CInPlaceEdit*& editor) {
     LVCOLUMNW info{};
     info.mask = LVCF_IMAGE | LVCF_TEXT | LVCF_WIDTH;

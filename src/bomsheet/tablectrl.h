@@ -56,6 +56,8 @@ public:
     int AddColumn(int image, LPCWSTR caption, int width, CInPlaceEdit* editor, unsigned long subItem);
     int InsertColumn(int position, int image, LPCWSTR caption, int width, CInPlaceEdit* editor, unsigned long subItem);
     void RemoveHeader();
+    // Deletes one column with its editor slot.
+    BOOL RemoveColumn(int column);
     int GetColumn(int column, int& image, LPWSTR caption, int& width, CInPlaceEdit*& editor);
     int GetColumnName(int column, LPWSTR buffer, int size);
     int GetColByName(LPCWSTR caption);
@@ -78,6 +80,11 @@ public:
     void SetLengthLimit(int limit) { m_nLengthLimit = static_cast<unsigned int>(limit); }
     unsigned int GetLengthLimit() const { return m_nLengthLimit; }
     int ClipboardIsEmpty() const { return !m_bClipboardFilled; }
+    // The copied row's text of a column; empty past the copied columns.
+    TrmStringW GetClipboardText(int column) const {
+        return column >= 0 && column < m_clipboardTexts.GetSize() ? m_clipboardTexts.GetAt(column) : TrmStringW();
+    }
+    int GetClipboardColumnCount() const { return m_clipboardTexts.GetSize(); }
     void OnInsertRecordCmd();
     void OnEndDrag(CPoint point, int cancel);
     LRESULT OnEndEditProperty(WPARAM endCode, LPARAM text);

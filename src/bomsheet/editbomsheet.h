@@ -1,0 +1,25 @@
+// `EditBomsheet`, the interactive edit of a specification: the update from the drawing, the
+// position dialog of one leader or the editor window, and the write-back through the
+// specification, its owning entity and the leader. The position dialog is reached through a
+// factory that its own subsystem installs.
+#pragma once
+
+#include "specgrid.h"
+
+// The position dialog of one leader as the entry drives it.
+class IPositionDialog {
+public:
+    virtual ~IPositionDialog() = default;
+    virtual CSpecificationTable& Grid() = 0;
+    virtual INT_PTR DoModal() = 0;
+    // The "Specification dialog" and "Add standart parts" commands closed it.
+    virtual bool OpenEditorRequested() = 0;
+    virtual bool AddStandardPartsRequested() = 0;
+    // The leader whose record content the dialog holds.
+    virtual TRMVariant ContentLeaderId() = 0;
+};
+using PositionDialogFactory = IPositionDialog* (*)(CWnd* parent);
+// Null: the position dialog cannot be shown and counts as cancelled.
+void SetPositionDialogFactory(PositionDialogFactory factory);
+
+INT EditBomsheet(CSpecification* specification, SpcEditorParams* params, ISpcDlgReactor* reactor);

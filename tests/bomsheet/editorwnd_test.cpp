@@ -1,0 +1,151 @@
+// The specification editor window: it always closes with OK, its menu and tool-bar states follow
+// the selection, the drafting variant hides the mass, the "Change Partition" popup lists the
+// partitions, its owner-drawn grid is checked through the recording device context, and the
+// window shows in English and Russian.
+#include <gtest/gtest.h>
+
+#include "gridtest.h"
+#include "tmtyp/context.h"
+#include "win/gdi.h"
+#include "win/resource.h"
+
+namespace bomsheet::test {
+namespace {
+
+class EditorWindowTest : public GridTest {
+protected:
+    void SetUp() override {
+        GridTest::SetUp();
+        CSpecification* spec = Spec(kSpcTypeSimple);
+        m_bolt = Add(spec, {{kSpcFieldPartition, TRMVariant(3)}, {kSpcFieldName, TRMVariant(u"Bolt")},
+                            {kSpcFieldPosition, TRMVariant(1)}, {kSpcFieldPerformance, TRMVariant(-1)}});
+        // Doubtful: its drawing object names another partition.
+        m_red = Add(spec, {{kSpcFieldPartition, TRMVariant(3)}, {kSpcFieldName, TRMVariant(u"Odd")},
+                           {kSpcFieldProposedPartition, TRMVariant(4)}, {kSpcFieldPerformance, TRMVariant(-1)}});
+        spec->SetDataBlock(kOpenedHeadersBlock, "\x03\x00\xFF\xFF\xFE\xFF\xFE\xFF", 8);
+    }
+    void TearDown() override {
+        trm::SetFlagsWord(0);
+        trm::SetUiLanguage(0x0409);
+        GridTest::TearDown();
+    }
+    UINT ItemState(HWND window, UINT id) { return GetMenuState(GetMenu(window), id, MF_BYCOMMAND); }
+    bool Grayed(HWND window, UINT id) { return (ItemState(window, id) & MF_GRAYED) != 0; }
+
+    INT m_bolt = -1;
+    INT m_red = -1;
+};
+
+TEST_F(EditorWindowTest, EveryWayOutEndsInOk) {
+    const std::vector<DialogStep> closes = {"key escape", "close",
+                                            [](HWND window) { SendMessageW(window, WM_COMMAND, 32785, 0); }};
+    for (const DialogStep& close : closes)
+        EXPECT_EQ(Run({}, close), IDOK);
+    EXPECT_EQ(trm::OpenDialogCount(), 0);
+}
+
+TEST_F(EditorWindowTest, MenuStatesFollowTheSelection) {
+    Run({[&](HWND window) {
+             CSpecificationTable& grid = m_window->Grid();
+             grid.SelectItem(-1, -1);
+             SendMessageW(window, kMsgTableChanged, 0, 0);
+             for (UINT id : {32781u, 32782u, 32783u, 32776u})
+                 EXPECT_TRUE(Grayed(window, id)) << id;
+             grid.SelectItem(RowOf(grid, "Documentation"), 1);
+             SendMessageW(window, kMsgTableChanged, 0, 0);
+             for (UINT id : {32781u, 32782u, 32776u})
+                 EXPECT_TRUE(Grayed(window, id)) << "a header row: " << id;
+             EXPECT_FALSE(Grayed(window, 32914)) << "a header may start a new sheet";
+             grid.SelectItem(RowOf(grid, "Bolt"), 1);
+             SendMessageW(window, kMsgTableChanged, 0, 0);
+             for (UINT id : {32781u, 32782u, 32776u})
+                 EXPECT_FALSE(Grayed(window, id)) << "a record row: " << id;
+             EXPECT_TRUE(Grayed(window, 32783)) << "nothing copied yet";
+             EXPECT_TRUE(Grayed(window, 32914));
+             EXPECT_NE(ItemState(window, 33000 + static_cast<UINT>(m_spec->FindPartition(3))) & MF_CHECKED, 0u)
+                 << "the row's partition is checked in Change Partition";
+         }});
+}
+
+TEST_F(EditorWindowTest, MenuVariantsAndTheMassFollowTheFlagsWord) {
+    struct Case {
+        DWORD flags;
+        bool massShown;
+        bool sortInMenu;
+    };
+    for (const Case& c : {Case{0, true, true}, Case{0x400000, false, false}, Case{0x400001, true, false}}) {
+        SCOPED_TRACE(c.flags);
+        trm::SetFlagsWord(c.flags);
+        Run({[&](HWND window) {
+            EXPECT_EQ(IsWindowVisible(GetDlgItem(window, IDC_SPCED_MASS)) != 0, c.massShown);
+            EXPECT_EQ(ItemState(window, 32800) != 0xFFFFFFFFu, c.sortInMenu);
+            EXPECT_EQ(ItemState(window, 32786), 0xFFFFFFFFu) << "Refresh is never offered";
+            EXPECT_EQ(ItemState(window, 32810), 0xFFFFFFFFu) << "nor the project export";
+        }});
+    }
+}
+
+TEST_F(EditorWindowTest, ChangePartitionListsThePartitionsOfTheStyle) {
+    Run({[&](HWND window) {
+        HMENU edit = GetSubMenu(GetMenu(window), 1);
+        HMENU partitions = nullptr;
+        for (int i = 0; i < GetMenuItemCount(edit) && !partitions; ++i) {
+            WCHAR text[64] = {};
+            GetMenuStringW(edit, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
+            if (trm::ToUtf8(text) == "Change Partition")
+                partitions = GetSubMenu(edit, i);
+        }
+        ASSERT_NE(partitions, nullptr);
+        EXPECT_EQ(GetMenuItemCount(partitions), m_spec->GetPartitionCount());
+        WCHAR first[64] = {};
+        GetMenuStringW(partitions, 33000, first, 64, MF_BYCOMMAND);
+        EXPECT_EQ(trm::ToUtf8(first), "Documentation");
+    }});
+}
+
+// Headers are shaded, a doubtful record is red in every column, a Boolean cell shows a box.
+TEST_F(EditorWindowTest, RowsAreDrawnWithTheirColoursAndRules) {
+    Run({[&](HWND) {
+        CSpecificationTable& grid = m_window->Grid();
+        UpdateWindow(grid.m_hWnd);
+        const trm::DisplayList* picture = trm::WindowPicture(grid.m_hWnd);
+        ASSERT_NE(picture, nullptr);
+        bool headerFill = false;
+        bool redOdd = false;
+        bool blackBolt = false;
+        for (const trm::DrawItem& item : *picture) {
+            headerFill = headerFill || (item.kind == trm::DrawItem::Kind::Fill && item.brushColor == RGB(228, 228, 224));
+            if (item.kind != trm::DrawItem::Kind::Text)
+                continue;
+            redOdd = redOdd || (item.text == u"Odd" && item.textColor == RGB(255, 0, 0));
+            blackBolt = blackBolt || (item.text == u"Bolt" && item.textColor == GetSysColor(COLOR_WINDOWTEXT));
+            if (item.text == u"Parts") {
+                EXPECT_TRUE(item.font.underline);
+                EXPECT_EQ(item.font.weight, FW_BOLD);
+            }
+        }
+        EXPECT_TRUE(headerFill);
+        EXPECT_TRUE(redOdd);
+        EXPECT_TRUE(blackBolt);
+    }});
+}
+
+TEST_F(EditorWindowTest, WindowShowsInEnglishAndRussian) {
+    const struct {
+        LANGID id;
+        const char* suffix;
+        const char* caption;
+    } languages[] = {{0x0409, "en", "Specification edit"}, {0x0419, "ru", "Редактирование спецификации"}};
+    for (const auto& language : languages) {
+        trm::SetUiLanguage(language.id);
+        Run({[&](HWND window) {
+            WCHAR text[128] = {};
+            GetWindowTextW(window, text, 128);
+            EXPECT_EQ(trm::ToUtf8(text), language.caption);
+            ExpectPicture(window, TempDir(), std::string("speceditor_") + language.suffix);
+        }});
+    }
+}
+
+}  // namespace
+}  // namespace bomsheet::test

@@ -1,0 +1,160 @@
+// The specification grid in the editor window, driven through the user driver: the outline of
+// each view mode, opening and closing headers and keeping the opened ones, cell edits and their
+// refusals, record operations, the owner-drawn rows and the commands the grid handles itself.
+#include <gtest/gtest.h>
+
+#include "gridtest.h"
+
+namespace bomsheet::test {
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Outline
+
+TEST_F(GridTest, ViewModesBuildTheirHeaderRows) {
+    struct Case {
+        INT type;
+        std::vector<std::string> firstRows;
+        BYTE firstAttributes;
+        UINT firstKey;
+    };
+    const Case cases[] = {
+        {kSpcTypeSimple, {"Documentation", "Complexes"}, 7, 0xFFFF0000u},
+        {kSpcTypeGroupB, {"Documentation", "Complexes"}, 7, 0xFFFF0000u},
+        {kSpcTypeGroupA, {"Permanent perfomance data", "Alternating performace data", "AB.1-05 Lit. \"A\""}, 15, 0xFFFFFFFFu},
+        {kSpcTypeWiring, {"Documentation", "Complexes"}, 7, 0x0000u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        CSpecification* spec = Spec(c.type);
+        SpcExecution execution;
+        spec->InsertExecution(0, 5);
+        ISpecificationStyle* style = spec->GetStyle();
+        execution.number = 5;
+        execution.letter = u'A';
+        style->SetExecution(0, &execution);
+        style->Release();
+        SpcTitleField designation;
+        designation.Key = u"Designation";
+        designation.Value = u"AB.1";
+        spec->SetTitleField(designation);
+        Run({Check([&](CSpecificationTable& grid) {
+            EXPECT_EQ(grid.GetViewMode(), c.type);
+            const auto names = Names(grid);
+            ASSERT_GE(names.size(), c.firstRows.size());
+            EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + c.firstRows.size()), c.firstRows);
+            EXPECT_EQ(grid.GetRecordAttributes(0), c.firstAttributes);
+            EXPECT_EQ(grid.GetRecordLinkedData(0), c.firstKey);
+            EXPECT_EQ(grid.GetColumnField(0), 0) << "the Special symbol column";
+            if (c.type == kSpcTypeGroupB) {
+                EXPECT_EQ(grid.GetColumnField(grid.FindColumnByField(kGridCountColumnBase)), kGridCountColumnBase);
+            }
+            if (c.type == kSpcTypeWiring) {
+                EXPECT_EQ(grid.GetRecordLinkedData(grid.GetItemCount() - 1), 0x1FFFFu) << "the Set header comes last";
+            }
+        })});
+    }
+}
+
+TEST_F(GridTest, HeadersOpenAndCloseAndStayOpenAcrossEditors) {
+    CSpecification* spec = Spec(kSpcTypeSimple);
+    Add(spec, {{kSpcFieldPartition, TRMVariant(3)}, {kSpcFieldName, TRMVariant(u"Bolt")}, {kSpcFieldPerformance, TRMVariant(-1)}});
+    Add(spec, {{kSpcFieldPartition, TRMVariant(4)}, {kSpcFieldName, TRMVariant(u"Nut")}, {kSpcFieldPerformance, TRMVariant(-1)}});
+    Run({Check([&](CSpecificationTable& grid) {
+        const int parts = RowOf(grid, "Parts");
+        EXPECT_EQ(grid.GetItemImage(parts), kImageClosed);
+        EXPECT_EQ(grid.GetItemImage(RowOf(grid, "Documentation")), kImageEmpty);
+        grid.RecordAction(parts, -1, 109);  // minus on a closed header: nothing
+        EXPECT_EQ(RowOf(grid, "Bolt"), -1);
+        grid.RecordAction(parts, -1, 107);
+        EXPECT_EQ(RowOf(grid, "Bolt"), parts + 1);
+        const int rows = grid.GetItemCount();
+        grid.RecordAction(parts, -1, 107);  // plus on an open header inserts nothing
+        EXPECT_EQ(grid.GetItemCount(), rows);
+        grid.RecordAction(RowOf(grid, "Standart parts"), -1, -1);
+        grid.RecordAction(parts, -1, 109);
+        EXPECT_EQ(RowOf(grid, "Bolt"), -1);
+        EXPECT_EQ(grid.GetItemImage(parts), kImageClosed);
+    })});
+    Run({Check([&](CSpecificationTable& grid) {
+        EXPECT_EQ(RowOf(grid, "Bolt"), -1);
+        EXPECT_EQ(RowOf(grid, "Nut"), RowOf(grid, "Standart parts") + 1) << "the header left open is open again";
+    })});
+}
+
+// A stored block may hold 50 keys and no terminator, or garbage: the grid reads at most 49 keys
+// and never past the block.
+TEST_F(GridTest, OpenedHeadersAreReadWithinTheirBound) {
+    CSpecification* spec = Spec(kSpcTypeSimple);
+    Add(spec, {{kSpcFieldPartition, TRMVariant(3)}, {kSpcFieldName, TRMVariant(u"Bolt")}, {kSpcFieldPerformance, TRMVariant(-1)}});
+    BYTE block[200];
+    for (int i = 0; i < 50; ++i) {
+        const UINT key = i == 0 ? 0xFFFF0003u : 0x12345678u;
+        for (int b = 0; b < 4; ++b)
+            block[i * 4 + b] = static_cast<BYTE>(key >> (8 * b));
+    }
+    spec->SetDataBlock(kOpenedHeadersBlock, block, sizeof(block));
+    Run({Check([&](CSpecificationTable& grid) { EXPECT_EQ(RowOf(grid, "Bolt"), RowOf(grid, "Parts") + 1); })});
+    BYTE stored[200] = {};
+    const INT size = spec->GetDataBlock(kOpenedHeadersBlock, stored, sizeof(stored));
+    EXPECT_EQ(size, 8) << "one key and the terminator";
+    EXPECT_EQ(stored[4] | stored[5] << 8 | stored[6] << 16 | static_cast<UINT>(stored[7]) << 24, kOpenedTerminator);
+}
+
+TEST_F(GridTest, GroupBCountsShowUpToTheLargestUsedExecution) {
+    CSpecification* spec = Spec(kSpcTypeGroupB);
+    while (spec->GetExecutionCount() > 0)
+        spec->RemoveExecution(0);
+    for (INT number : {0, 1, 2})
+        spec->InsertExecution(number, number);
+    Add(spec, {{kSpcFieldPartition, TRMVariant(3)}, {kSpcFieldName, TRMVariant(u"Common")}, {kSpcFieldCount, TRMVariant(4)},
+               {kSpcFieldPerformance, TRMVariant(-1)}, {kSpcFieldPosition, TRMVariant(1)}});
+    Add(spec, {{kSpcFieldPartition, TRMVariant(3)}, {kSpcFieldName, TRMVariant(u"Own")}, {kSpcFieldCount, TRMVariant(2)},
+               {kSpcFieldPerformance, TRMVariant(1)}, {kSpcFieldPosition, TRMVariant(2)}});
+    Run({Check([&](CSpecificationTable& grid) {
+        grid.RecordAction(RowOf(grid, "Parts"), -1, 107);
+        const int common = RowOf(grid, "Common");
+        auto counts = [&](int row) {
+            std::string text;
+            for (int column = 0; column < grid.CountColumns(); ++column) {
+                if (grid.GetColumnField(column) >= kGridCountColumnBase && grid.GetColumnField(column) < kGridLeaderCountColumn)
+                    text += "[" + GridText(grid.GetItemText(row, column)) + "]";
+            }
+            return text;
+        };
+        EXPECT_EQ(grid.GetShownExecutionLimit(), 1);
+        EXPECT_EQ(counts(common), "[4][4][]");
+        EXPECT_EQ(counts(RowOf(grid, "Own")), "[][2][]");
+    })});
+}
+
+TEST_F(GridTest, ColumnCaptionIsOwnedAndCut) {
+    CSpecification* spec = Spec(kSpcTypeSimple);
+    SpcColumnCaption first;
+    SpcColumnCaption second;
+    ASSERT_EQ(GetFieldColumnCaption(spec, kSpcFieldName, first), 1);
+    ASSERT_EQ(GetFieldColumnCaption(spec, kSpcFieldMark, second), 1);
+    EXPECT_EQ(trm::ToUtf8(first.caption.GetString()), "Name") << "the next call leaves it alone";
+    EXPECT_EQ(first.width, 240);
+    std::u16string longName(400, u'x');
+    ISpecificationStyle* style = spec->GetStyle();
+    style->SetColumnName(kSpcFieldNote, longName.c_str());
+    style->Release();
+    ASSERT_EQ(GetFieldColumnCaption(spec, kSpcFieldNote, first), 1);
+    EXPECT_EQ(first.caption.GetLength(), 255);
+    EXPECT_EQ(GetFieldColumnCaption(spec, 4711, first), 0);
+    EXPECT_EQ(GetFieldColumnCaption(nullptr, kSpcFieldName, first), 0);
+}
+
+TEST_F(GridTest, MaterialTextsJoinWithEmptyPlacesKept) {
+    struct Case {
+        const char16_t *a, *b, *c;
+        const char* joined;
+    };
+    for (const Case& c : {Case{u"a", u"b", u"c", "a|b|c"}, Case{u"a", u"", u"c", "a||c"}, Case{u"a", u"b", u"", "a|b|"},
+                          Case{u"a", u"", u"", "a"}})
+        EXPECT_EQ(trm::ToUtf8(JoinMaterialName(c.a, c.b, c.c).GetString()), c.joined);
+}
+
+}  // namespace
+}  // namespace bomsheet::test

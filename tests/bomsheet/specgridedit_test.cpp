@@ -1,0 +1,190 @@
+// Cell edits and record operations of the specification grid in the editor window: refused and
+// shared positions, the main-performance question, value lists, Boolean clicks, insert, delete,
+// cut, copy and paste, moves between partitions and the two per-record switches.
+#include <gtest/gtest.h>
+
+#include "gridtest.h"
+#include "tmtyp/context.h"
+
+namespace bomsheet::test {
+namespace {
+
+class GridEditTest : public GridTest {
+protected:
+    // Parts (3) with Bolt at position 1, Nut and Washer sharing position 2; Standart parts (4)
+    // with Screw.
+    void SetUp() override {
+        GridTest::SetUp();
+        CSpecification* spec = Spec(kSpcTypeSimple);
+        m_bolt = Record(spec, 3, u"Bolt", u"B-1", 1);
+        m_nut = Record(spec, 3, u"Nut", u"", 2);
+        m_washer = Record(spec, 3, u"Washer", u"", 2);
+        m_screw = Record(spec, 4, u"Screw", u"S-9", -1);
+    }
+    INT Record(CSpecification* spec, INT partition, const char16_t* name, const char16_t* mark, INT position) {
+        return Add(spec, {{kSpcFieldPartition, TRMVariant(partition)}, {kSpcFieldName, TRMVariant(name)},
+                          {kSpcFieldMark, TRMVariant(mark)}, {kSpcFieldPosition, TRMVariant(position)},
+                          {kSpcFieldPerformance, TRMVariant(-1)}});
+    }
+    static void OpenAll(CSpecificationTable& grid) {
+        for (int row = grid.GetItemCount() - 1; row >= 0; --row) {
+            if (grid.GetItemImage(row) == kImageClosed)
+                grid.RecordAction(row, -1, 107);
+        }
+    }
+    INT Position(INT id) { return Get(m_spec, id, kSpcFieldPosition).ToInt(); }
+
+    INT m_bolt = -1, m_nut = -1, m_washer = -1, m_screw = -1;
+};
+
+TEST_F(GridEditTest, PositionEditsAreRefusedOrMoveTheWholePosition) {
+    Run({Check([&](CSpecificationTable& grid) {
+             OpenAll(grid);
+             Edit(grid, RowOf(grid, "Bolt"), kSpcFieldPosition, u"0");
+         }),
+         "answer \"Set positive position number\" ok",
+         Check([&](CSpecificationTable& grid) {
+             const int bolt = RowOf(grid, "Bolt");
+             EXPECT_EQ(GridText(grid.GetItemText(bolt, grid.FindColumnByField(kSpcFieldPosition))), "1") << "the old number is back";
+             Edit(grid, bolt, kSpcFieldPosition, u"2");
+         }),
+         "answer \"Record with such position number already exist\" ok",
+         Check([&](CSpecificationTable& grid) {
+             EXPECT_EQ(Position(m_bolt), 1);
+             Edit(grid, RowOf(grid, "Nut"), kSpcFieldPosition, u"7");
+             EXPECT_EQ(GridText(grid.GetItemText(RowOf(grid, "Washer"), grid.FindColumnByField(kSpcFieldPosition))), "7");
+         })});
+    EXPECT_EQ(Position(m_nut), 7);
+    EXPECT_EQ(Position(m_washer), 7) << "a shared position moves as one";
+}
+
+TEST_F(GridEditTest, SwitchingToTheMainPerformanceAsksFirst) {
+    m_spec->InsertExecution(0, 1);
+    m_spec->GetRecord(m_washer)->SetField(kSpcFieldPerformance, TRMVariant(1));
+    ISpecificationStyle* style = m_spec->GetStyle();
+    if (style->FindColumn(kSpcFieldPerformance) < 0)
+        style->InsertColumn(style->GetColumnCount(), kSpcFieldPerformance, u"Performance", TRMVT_INT, 0);
+    style->SetColumnShown(kSpcFieldPerformance, kSpcInSpecification, 1);
+    style->Release();
+    Run({Check([&](CSpecificationTable& grid) {
+             OpenAll(grid);
+             ASSERT_GE(grid.FindColumnByField(kSpcFieldPerformance), 0);
+             Edit(grid, RowOf(grid, "Washer"), kSpcFieldPerformance, u"Base perf.");
+         }),
+         "answer 37 no", Check([&](CSpecificationTable&) {
+             EXPECT_NE(m_spec->GetRecord(m_nut), nullptr);
+             EXPECT_EQ(Get(m_spec, m_washer, kSpcFieldPerformance).ToInt(), 1) << "No leaves the record as it was";
+         })});
+}
+
+TEST_F(GridEditTest, NamesOutsideDocumentationAndEveryMarkJoinTheValueLists) {
+    Run({Check([&](CSpecificationTable& grid) {
+        OpenAll(grid);
+        Edit(grid, RowOf(grid, "Bolt"), kSpcFieldName, u"Bolt M8");
+        Edit(grid, RowOf(grid, "Bolt M8"), kSpcFieldMark, u"B-8");
+        grid.SelectItem(RowOf(grid, "Documentation"), -1);
+        const int row = grid.InsertNewRecord();
+        ASSERT_EQ(row, -2) << "a closed header takes the record without a row";
+    })});
+    TrmArray<TrmStringW> names;
+    gpTmContext->readValueList(u"Specification", u"NameParts", names);
+    ASSERT_EQ(names.GetSize(), 1);
+    EXPECT_EQ(trm::ToUtf8(names.GetAt(0).GetString()), "Bolt M8");
+    gpTmContext->readValueList(u"Specification", u"SymbolParts", names);
+    EXPECT_EQ(names.GetSize(), 1);
+}
+
+TEST_F(GridEditTest, DeleteAsksWithTheRecordsTextsAndEmptiesTheHeader) {
+    const INT blank = m_spec->AddRecord(-1);
+    m_spec->GetRecord(blank)->SetField(kSpcFieldPartition, TRMVariant(5));
+    Run({Check([&](CSpecificationTable& grid) {
+             OpenAll(grid);
+             grid.SelectItem(RowOf(grid, "Bolt"), 1);
+             grid.DeleteRecord();
+         }),
+         "answer \"Delete record pos. 1  (B-1,Bolt)?\" no",
+         Check([&](CSpecificationTable& grid) {
+             EXPECT_NE(m_spec->GetRecord(m_bolt), nullptr);
+             grid.SelectItem(RowOf(grid, "Screw"), 1);
+             grid.DeleteRecord();
+         }),
+         "answer \"Delete record  (S-9,Screw)?\" yes",
+         Check([&](CSpecificationTable& grid) {
+             EXPECT_EQ(m_spec->GetRecord(m_screw), nullptr);
+             EXPECT_EQ(grid.GetItemImage(RowOf(grid, "Standart parts")), kImageEmpty);
+             grid.SelectItem(RowOf(grid, "Others") + 1, 1);
+             grid.DeleteRecord();  // nothing to name: no question
+             EXPECT_EQ(m_spec->GetRecord(blank), nullptr);
+         })});
+}
+
+TEST_F(GridEditTest, CutAndPasteMovesTheRecordAndASecondCutDropsTheFirst) {
+    Run({Check([&](CSpecificationTable& grid) {
+        OpenAll(grid);
+        grid.SelectItem(RowOf(grid, "Screw"), 1);
+        grid.OnCutRecord();
+        EXPECT_EQ(grid.GetPendingCutRecord(), m_screw);
+        grid.SelectItem(RowOf(grid, "Others"), 1);
+        grid.OnPasteRecord();
+        EXPECT_EQ(Get(m_spec, m_screw, kSpcFieldPartition).ToInt(), 5) << "the same record, now in Others";
+        EXPECT_EQ(grid.GetPendingCutRecord(), -1);
+        grid.SelectItem(RowOf(grid, "Bolt"), 1);
+        grid.OnCutRecord();
+        grid.SelectItem(RowOf(grid, "Nut"), 1);
+        grid.OnCutRecord();
+        EXPECT_EQ(m_spec->GetRecord(m_bolt), nullptr) << "the first cut went for good";
+    })});
+    EXPECT_EQ(m_spec->GetRecord(m_nut), nullptr) << "a cut never pasted goes with the window";
+}
+
+// Only columns of known fields carry over: Position stays behind, and the numbers of special
+// columns never become fields.
+TEST_F(GridEditTest, CopyAndPasteMakesANewRecordOfKnownFieldsOnly) {
+    const INT before = m_spec->GetRecordCount();
+    Run({Check([&](CSpecificationTable& grid) {
+        OpenAll(grid);
+        grid.SelectItem(RowOf(grid, "Bolt"), 1);
+        grid.OnCopyRecord();
+        grid.OnPasteRecord();
+        ASSERT_GE(grid.GetInsertedRecord(), 0);
+        IRecord* copy = m_spec->GetRecord(grid.GetInsertedRecord());
+        TRMVariant value;
+        EXPECT_TRUE(copy->GetField(kSpcFieldName, value));
+        EXPECT_EQ(trm::ToUtf8(value.ToText().GetString()), "Bolt");
+        EXPECT_EQ(Get(m_spec, grid.GetInsertedRecord(), kSpcFieldPosition).ToInt(), -1);
+        auto* fields = static_cast<CRecord*>(copy);
+        for (INT i = 0; i < fields->GetFieldCount(); ++i)
+            EXPECT_LT(fields->FieldAt(i).id, kGridHideColumn);
+    })});
+    EXPECT_EQ(m_spec->GetRecordCount(), before + 1);
+}
+
+TEST_F(GridEditTest, ChangePartitionMovesTheRecordAndTellsTheWindow) {
+    Run({Check([&](CSpecificationTable& grid) {
+        OpenAll(grid);
+        grid.SelectItem(RowOf(grid, "Screw"), 1);
+        const INT others = m_spec->FindPartition(5);
+        grid.ChangePartition(33000 + static_cast<UINT>(others));
+        EXPECT_EQ(Get(m_spec, m_screw, kSpcFieldPartition).ToInt(), 5);
+        EXPECT_EQ(RowOf(grid, "Screw"), -1) << "Others was closed: the record went in without its row";
+        EXPECT_EQ(grid.GetItemImage(RowOf(grid, "Others")), kImageClosed);
+        grid.RecordAction(RowOf(grid, "Others"), -1, 107);
+        grid.SelectItem(RowOf(grid, "Screw"), 1);
+        grid.ChangePartition(33000 + static_cast<UINT>(m_spec->FindPartition(3)));
+        EXPECT_EQ(RowOf(grid, "Screw"), RowOf(grid, "Standart parts") - 1) << "to the end of the open Parts";
+    })});
+}
+
+TEST_F(GridEditTest, NewSheetMarksTheSelectedHeader) {
+    Run({Check([&](CSpecificationTable& grid) {
+        const int parts = RowOf(grid, "Parts");
+        grid.SelectItem(parts, 1);
+        grid.SetNewSheet(true);
+        EXPECT_TRUE(m_spec->IsOpenedByKey(static_cast<INT>(grid.GetRecordLinkedData(parts))));
+        grid.SetNewSheet(false);
+        EXPECT_FALSE(m_spec->IsOpenedByKey(static_cast<INT>(grid.GetRecordLinkedData(parts))));
+    })});
+}
+
+}  // namespace
+}  // namespace bomsheet::test
