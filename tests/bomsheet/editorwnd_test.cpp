@@ -142,7 +142,7 @@ TEST_F(EditorWindowTest, WindowShowsInEnglishAndRussian) {
             WCHAR text[128] = {};
             GetWindowTextW(window, text, 128);
             EXPECT_EQ(trm::ToUtf8(text), language.caption);
-            ExpectPicture(window, TempDir(), std::string("speceditor_") + language.suffix);
+            ExpectDialogPicture(window, std::string("speceditor_") + language.suffix);
         }});
     }
 }

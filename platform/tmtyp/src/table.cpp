@@ -347,7 +347,7 @@ public:
     TmGePoint3d getInsertionPoint() override { return m_insertion; }
 
     // The table as it shows on the sheet (its borders and texts), for the drawing's picture.
-    HRESULT Draw(ITmGraphics* graphics) override { return trm::DrawTable(*this, graphics); }
+    HRESULT Draw(ITmGraphics* graphics) override { return trm::DrawTable(*this, m_scale, graphics); }
 
     HRESULT getObjectProperty(LPCWSTR name, TRMVariant& value, DWORD) override {
         value.SetEmpty();
@@ -674,64 +674,6 @@ private:
         }
         source.close();
         return true;
-    }
-
-    // ---- Drawing: the cells' frames and texts, as a sheet of the specification export shows ----
-
-    HRESULT Draw(ITmGraphics* graphics) override {
-        if (!graphics)
-            return E_POINTER;
-        double top = m_insertion.y;
-        for (INT row = 0; row < static_cast<INT>(m_heights.size()); ++row) {
-            double left = m_insertion.x;
-            for (INT column = 0; column < static_cast<INT>(m_widths.size()); ++column) {
-                DrawCell(graphics, row, column, left, top);
-                left += m_widths[column] * m_scale;
-            }
-            top -= m_heights[row] * m_scale;
-        }
-        return S_OK;
-    }
-
-    // A merged range is drawn once, from its top left cell.
-    void DrawCell(ITmGraphics* graphics, INT row, INT column, double left, double top) {
-        INT first = column, upper = row, last = column, lower = row;
-        getMergedRange(row, column, first, upper, last, lower);
-        if (first != column || upper != row)
-            return;
-        double width = 0, height = 0;
-        for (INT c = first; c <= last; ++c)
-            width += m_widths[c] * m_scale;
-        for (INT r = upper; r <= lower; ++r)
-            height += m_heights[r] * m_scale;
-        const TmGePoint3d corners[] = {{left, top, 0}, {left + width, top, 0}, {left + width, top - height, 0},
-                                       {left, top - height, 0}};
-        for (INT edge = 0; edge < 4; ++edge)
-            graphics->drawLine(corners[edge], corners[(edge + 1) % 4], 0.0, 0);
-        const TableCell& cell = m_cells[row][column];
-        const std::u16string text = ShownText(cell.text);
-        if (text.empty())
-            return;
-        graphics->setTextHeight(cell.textHeight * m_scale);
-        const TmGePoint3d at(left + cell.margin * m_scale, top - height / 2 - cell.textHeight * m_scale / 2, 0);
-        graphics->drawText(at, TmGeVector3d(1, 0, 0), text.c_str(), 0, 0, 0, 0, false);
-    }
-
-    // A formatted text as read: underline marks dropped, a stacked element as "upper/lower".
-    static std::u16string ShownText(const TrmStringW& formatted) {
-        std::u16string shown;
-        for (const WCHAR* c = formatted.GetString(); *c; ++c) {
-            if (*c == u';')
-                continue;
-            if (*c != u'\\' || !c[1]) {
-                shown += *c == u'^' ? u'/' : *c;
-                continue;
-            }
-            ++c;
-            if (*c == u'\\' || *c == u'^' || *c == u';')
-                shown += *c;
-        }
-        return shown;
     }
 
     TmDrawView m_drawView;

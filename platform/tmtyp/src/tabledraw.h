@@ -9,6 +9,7 @@ struct ITmGraphics;
 
 namespace trm {
 
-HRESULT DrawTable(ITmTable& table, ITmGraphics* graphics);
+// Sizes are multiplied by the table's scale.
+HRESULT DrawTable(ITmTable& table, double scale, ITmGraphics* graphics);
 
 }  // namespace trm
