@@ -113,6 +113,11 @@ private:
     // Joins (pipecreatejoin.cpp).
     bool StartOfJoin(PipeEndPair& pair, bool& adjustStart);
     void PutBackSecondTentative(bool taken);
+    INT RefuseJoin(bool taken, UINT button, UINT message);
+    INT ReadOtherPipe(bool taken, TrmArray<TmPathPointM1>& path, trmWorkID& otherStart);
+    void JoinRows(const PipeEndPair& pair, bool single);
+    void MergeOtherPipe(const TrmArray<TmPathPointM1>& other, const trmWorkID& otherStart, trmWorkID& merged);
+    HRESULT LinkJoinedEnd(const trmWorkID& merged);
 
     HWND m_bars[7] = {};
     HIMAGELIST m_images[9] = {};

@@ -75,109 +75,80 @@ bool CUniCreatePipe3DDialog::StartOfJoin(PipeEndPair& pair, bool& adjustStart) {
     return true;
 }
 
-INT CUniCreatePipe3DDialog::ConnectToPart() {
+// A refused join: the rows are as they were, the button released and the reason shown.
+INT CUniCreatePipe3DDialog::RefuseJoin(bool taken, UINT button, UINT message) {
+    PutBackSecondTentative(taken);
+    Press(m_bars[kCreateBarMain], button, false);
+    ShowMessageText(message);
+    return 1;
+}
+
+// The path of the other pipe whose free end was picked, in model coordinates: 0 read, 1 refused
+// (too many points for layout 2), or a failure.
+INT CUniCreatePipe3DDialog::ReadOtherPipe(bool taken, TrmArray<TmPathPointM1>& path, trmWorkID& otherStart) {
     CManipulationTools& tools = Tools();
-    HWND main = m_bars[kCreateBarMain];
-    EndPartCheck check;
-    if (CheckEndPart(tools, check) != 0) {
-        if (check.refusal == IDS_NO_WORKING_PLANES || check.refusal == IDS_DIFFERENT_DIAMETER)
-            Press(main, ID_PC_CONNECT, false);
-        if (check.refusal)
-            ShowMessageText(check.refusal);
+    TrmArray<TmPathPointM2> otherM2;
+    const HRESULT read = ReadPipePathById(tools.m_EndPartId, path, otherM2, otherStart);
+    if (FAILED(read) || path.GetSize() <= 0)
+        PutBackSecondTentative(taken);
+    if (FAILED(read))
+        ERRRET(read);
+    if (path.GetSize() <= 0)
+        ERRRET(E_FAIL);
+    if (tools.m_Version == 2 && path.GetSize() + Rows() > kLayout2PointLimit) {
+        PutBackSecondTentative(taken);
+        ShowMessageInt(IDS_TOO_MANY_POINTS, kLayout2PointLimit);
+        Press(m_bars[kCreateBarMain], ID_PC_CONNECT, false);
         return 1;
     }
-    const bool taken = TwoSegmentMode();
-    if (taken)
-        RemoveLastPoint();
-    PipeEndPair pair;
-    bool adjustStart = false;
-    StartOfJoin(pair, adjustStart);
-    pair.endPoint = tools.m_SnapPoint;
-    pair.endDir = tools.m_SnapDir;
-    INT kind = 0;
-    const double lmin = tools.m_MinStraight;
-    if (!pair.BuildPath(lmin, adjustStart, kind)) {
-        PutBackSecondTentative(taken);
-        Press(main, ID_PC_CONNECT, false);
-        ShowMessageText(IDS_AUTO_CONNECT_IMPOSSIBLE);
-        return 1;
-    }
-    TrmArray<TmPathPointM1> otherPath;
-    trmWorkID otherStart;
-    if (check.isPipe) {
-        TrmArray<TmPathPointM2> otherM2;
-        const HRESULT read = ReadPipePathById(tools.m_EndPartId, otherPath, otherM2, otherStart);
-        if (FAILED(read)) {
-            PutBackSecondTentative(taken);
-            ERRRET(read);
-        }
-        if (otherPath.GetSize() <= 0) {
-            PutBackSecondTentative(taken);
-            ERRRET(E_FAIL);
-        }
-        if (tools.m_Version == 2 && otherPath.GetSize() + Rows() > kLayout2PointLimit) {
-            PutBackSecondTentative(taken);
-            ShowMessageInt(IDS_TOO_MANY_POINTS, kLayout2PointLimit);
-            Press(main, ID_PC_CONNECT, false);
-            return 1;
-        }
-    }
-    const TmGePoint3d v1 = pair.startPoint + pair.startDir * pair.startLength;
-    const TmGePoint3d v2 = pair.endPoint + pair.endDir * pair.endLength;
-    const bool single = kind == 1;
-    const double straight = single ? pair.startPoint.distanceTo(tools.m_SnapPoint) : v1.distanceTo(v2);
-    if (straight < lmin) {
-        PutBackSecondTentative(taken);
-        Press(main, ID_PC_CONNECT, false);
-        TrmStringW text;
-        LoadResString(text, IDS_LINEAR_SEGMENT_TOO_SHORT);
-        if (single)
-            TrmMessageBox(m_hWnd, text, MB_ICONWARNING | MB_OK);
-        gpTmContext->showMessage(text);
-        return 1;
-    }
-    // The end kit is built only now that nothing can refuse the join any more.
-    const HRESULT kit = BuildEndKit(tools, check, kKitAtSecondNode);
-    if (FAILED(kit)) {
-        PutBackSecondTentative(taken);
-        return kit;
-    }
-    TrmArray<PathSectionRow>& rows = tools.m_Rows;
+    return 0;
+}
+
+// The last committed segment is replaced by the joining path: one straight onto the port, or
+// two bends before it.
+void CUniCreatePipe3DDialog::JoinRows(const PipeEndPair& pair, bool single) {
+    CManipulationTools& tools = Tools();
     const double r0 = tools.m_MinBendRadius;
     if (Rows() > 2) {
         if (!single)
             RowAt(Rows() - 2).radius = r0;
-        rows.RemoveAt(Rows() - 1);
+        tools.m_Rows.RemoveAt(Rows() - 1);
     }
+    const TmGePoint3d v1 = pair.startPoint + pair.startDir * pair.startLength;
+    const TmGePoint3d v2 = pair.endPoint + pair.endDir * pair.endLength;
     if (single) {
         RowAt(Rows() - 1) = RowWith(tools.m_SnapPoint, 0);
         LastDir = tools.m_SnapPoint - pair.startPoint;
     } else {
         RowAt(Rows() - 1) = RowWith(v1, r0);
-        rows.Add(RowWith(v2, r0));
-        rows.Add(RowWith(tools.m_SnapPoint, 0));
+        tools.m_Rows.Add(RowWith(v2, r0));
+        tools.m_Rows.Add(RowWith(tools.m_SnapPoint, 0));
         LastDir = tools.m_SnapPoint - v2;
     }
     PointCount = Rows();
     CurrentPoint = tools.m_SnapPoint;
-    trmWorkID merged;
-    if (check.isPipe) {
-        rows.RemoveAt(Rows() - 1);
-        for (INT i = otherPath.GetSize() - 2; i >= 0; --i) {
-            const TmPathPointM1& entry = otherPath.GetData()[i];
-            rows.Add(RowWith(TmGePoint3d(entry.x, entry.y, entry.z), entry.radius));
-        }
-        PointCount = Rows();
-        tools.m_SnapPoint = RowAt(PointCount - 1).point;
-        merged = tools.m_EndPartId;
-        tools.m_EndPartId = otherStart;
-        LastDir = tools.m_SnapPoint - RowAt(PointCount - 2).point;
-        CurrentPoint = tools.m_SnapPoint;
+}
+
+// The other pipe's points follow from its end (the picked port, which is dropped) to its start,
+// where the joined path now ends; the part at its start is the one this pipe is linked to.
+void CUniCreatePipe3DDialog::MergeOtherPipe(const TrmArray<TmPathPointM1>& other, const trmWorkID& otherStart,
+                                            trmWorkID& merged) {
+    CManipulationTools& tools = Tools();
+    tools.m_Rows.RemoveAt(Rows() - 1);
+    for (INT i = other.GetSize() - 2; i >= 0; --i) {
+        const TmPathPointM1& entry = other.GetData()[i];
+        tools.m_Rows.Add(RowWith(TmGePoint3d(entry.x, entry.y, entry.z), entry.radius));
     }
-    LastDir = LastDir.normal();
-    SetFrameFrom(LastDir);
-    ShowWorkFrame(-1);
-    RefreshPreview();
+    PointCount = Rows();
+    tools.m_SnapPoint = RowAt(PointCount - 1).point;
+    merged = tools.m_EndPartId;
+    tools.m_EndPartId = otherStart;
+    LastDir = tools.m_SnapPoint - RowAt(PointCount - 2).point;
+    CurrentPoint = tools.m_SnapPoint;
+}
+
+HRESULT CUniCreatePipe3DDialog::LinkJoinedEnd(const trmWorkID& merged) {
+    CManipulationTools& tools = Tools();
     trmWorkIDArray ids;
     ids.Add(tools.m_EndPartId);
     TmParamList params;
@@ -196,12 +167,70 @@ INT CUniCreatePipe3DDialog::ConnectToPart() {
     tools.m_pObject->flags |= kPartChanged;
     if (!IsNullObjectId(merged) && FAILED(result = gpTmObjManager->removeObject(merged)))
         ERRRET(result);
-    Press(main, ID_PC_CONNECT, false);
+    return S_OK;
+}
+
+INT CUniCreatePipe3DDialog::ConnectToPart() {
+    CManipulationTools& tools = Tools();
+    EndPartCheck check;
+    if (CheckEndPart(tools, check) != 0) {
+        if (check.refusal == IDS_NO_WORKING_PLANES || check.refusal == IDS_DIFFERENT_DIAMETER)
+            Press(m_bars[kCreateBarMain], ID_PC_CONNECT, false);
+        if (check.refusal)
+            ShowMessageText(check.refusal);
+        return 1;
+    }
+    const bool taken = TwoSegmentMode();
+    if (taken)
+        RemoveLastPoint();
+    PipeEndPair pair;
+    bool adjustStart = false;
+    StartOfJoin(pair, adjustStart);
+    pair.endPoint = tools.m_SnapPoint;
+    pair.endDir = tools.m_SnapDir;
+    INT kind = 0;
+    if (!pair.BuildPath(tools.m_MinStraight, adjustStart, kind))
+        return RefuseJoin(taken, ID_PC_CONNECT, IDS_AUTO_CONNECT_IMPOSSIBLE);
+    TrmArray<TmPathPointM1> otherPath;
+    trmWorkID otherStart;
+    const INT read = check.isPipe ? ReadOtherPipe(taken, otherPath, otherStart) : 0;
+    if (read != 0)
+        return read;
+    const bool single = kind == 1;
+    const TmGePoint3d v1 = pair.startPoint + pair.startDir * pair.startLength;
+    const TmGePoint3d v2 = pair.endPoint + pair.endDir * pair.endLength;
+    if ((single ? pair.startPoint.distanceTo(tools.m_SnapPoint) : v1.distanceTo(v2)) < tools.m_MinStraight) {
+        // A single straight too short for the port is also shown in a box.
+        if (single) {
+            TrmStringW text;
+            LoadResString(text, IDS_LINEAR_SEGMENT_TOO_SHORT);
+            TrmMessageBox(m_hWnd, text, MB_ICONWARNING | MB_OK);
+        }
+        return RefuseJoin(taken, ID_PC_CONNECT, IDS_LINEAR_SEGMENT_TOO_SHORT);
+    }
+    // The end kit is built only now that nothing can refuse the join any more.
+    const HRESULT kit = BuildEndKit(tools, check, kKitAtSecondNode);
+    if (FAILED(kit)) {
+        PutBackSecondTentative(taken);
+        return kit;
+    }
+    JoinRows(pair, single);
+    trmWorkID merged;
+    if (check.isPipe)
+        MergeOtherPipe(otherPath, otherStart, merged);
+    LastDir = LastDir.normal();
+    SetFrameFrom(LastDir);
+    ShowWorkFrame(-1);
+    RefreshPreview();
+    const HRESULT linked = LinkJoinedEnd(merged);
+    if (FAILED(linked))
+        return linked;
+    Press(m_bars[kCreateBarMain], ID_PC_CONNECT, false);
     ShowMessageText(IDS_CONNECTION_DONE);
     // The copies are the tentative rows Commit takes off, leaving the joined end last.
-    rows.Add(PathSectionRow(RowAt(Rows() - 1)));
+    tools.m_Rows.Add(PathSectionRow(RowAt(Rows() - 1)));
     if (TwoSegmentMode())
-        rows.Add(PathSectionRow(RowAt(Rows() - 1)));
+        tools.m_Rows.Add(PathSectionRow(RowAt(Rows() - 1)));
     PointCount = Rows();
     EndConnected = true;
     if (!Commit())
@@ -226,9 +255,7 @@ INT CUniCreatePipe3DDialog::ExtendToAxis(const TmGeVector3d& d, const TmGePoint3
     const TmGePoint3d v1 = pair.startPoint + pair.startDir * pair.startLength;
     const TmGePoint3d v2 = pair.endPoint + pair.endDir * pair.endLength;
     if (!found || v1.distanceTo(v2) < tools.m_MinStraight) {
-        PutBackSecondTentative(taken);
-        Press(main, ID_PC_EXTEND_AXIS, false);
-        ShowMessageText(found ? IDS_LINEAR_SEGMENT_TOO_SHORT : IDS_AUTO_CONNECT_IMPOSSIBLE);
+        RefuseJoin(taken, ID_PC_EXTEND_AXIS, found ? IDS_LINEAR_SEGMENT_TOO_SHORT : IDS_AUTO_CONNECT_IMPOSSIBLE);
         return 0;
     }
     const double r0 = tools.m_MinBendRadius;

@@ -1,6 +1,6 @@
 // The 3D modify dialog's alignment tools on an Inventor-type host: the segment choice and its
 // wrap, the tools of a path of fewer than four points, the moved-end button, the alignments to
-// a picked face or edge, and the distance typed after a face pick.
+// a picked face or edge, and the distance tracked from the cursor or typed after a face pick.
 #include <gtest/gtest.h>
 
 #include "pipe3d_test_support.h"
@@ -172,10 +172,16 @@ TEST_F(Pipe3DAlign, ATypedDistanceMovesTheSegmentParallelToTheFace) {
                    EXPECT_TRUE(IsEnabled(d, IDC_P3D_OFFSET));
                    EXPECT_EQ(gInvPipeCommand.distanceFacePicked, 1);
                },
+               "move 200,50,0",  // the cursor drags the segment along its neighbours
+               [](HWND d) {
+                   EXPECT_EQ(ItemText(d, IDC_P3D_OFFSET), "100.0000");
+                   EXPECT_TRUE(Point(1).isEqualTo(P(200, 0, 0), TmGeTol(1e-6, 1e-6)));
+                   EXPECT_TRUE(Point(2).isEqualTo(P(200, 100, 0), TmGeTol(1e-6, 1e-6)));
+               },
                "focus 1253\nset 1253 \"-50\"\nkey enter",  // beyond the face: D's bend has no room
                [](HWND d) {
                    EXPECT_TRUE(IsEnabled(d, IDC_P3D_OFFSET));
-                   EXPECT_TRUE(Point(1).isEqualTo(P(100, 0, 0)));
+                   EXPECT_TRUE(Point(1).isEqualTo(P(200, 0, 0), TmGeTol(1e-6, 1e-6)));
                },
                "set 1253 \"150\"\nkey enter",
                [](HWND d) {

@@ -27,6 +27,16 @@ TEST_F(PipeInvCommand, WithoutADocumentNothingOpens) {
     EXPECT_EQ(gPipe3DModifyDialog, nullptr);
 }
 
+// A preview that cannot be hidden at the end is reported, but the dialog and the monitor are
+// given back all the same.
+TEST_F(PipeInvCommand, AFailedPreviewStillClosesTheDialog) {
+    PipePart pipe = LinkedPipe({{0, 0, 0, 0}, {100, 0, 0, 25}, {100, 100, 0, 25}, {200, 100, 0, 0}});
+    EXPECT_EQ(Run(pipe, {[](HWND) { gInvPipeCommand.ClearGraphics(); }, "click cancel"}), E_POINTER);
+    EXPECT_EQ(gPipe3DModifyDialog, nullptr);
+    EXPECT_EQ(gInvPipeCommand.monitor.Get(), nullptr);
+    EXPECT_EQ(m_tools->m_EditAction, 2);
+}
+
 TEST_F(PipeInvCommand, ThePreviewArraysAreMadeOnceAndFoundAgain) {
     ASSERT_EQ(gInvPipeCommand.PrepareGraphics(), S_OK);
     const trmWorkID display = gInvPipeCommand.displayId;
