@@ -203,18 +203,13 @@ void CdlgBevelSTable::OfferMethods() {
 // ---------------------------------------------------------------------------------------------
 // Handlers.
 
-// The method radios stand apart in the template (labels between them), so one is kept
-// checked here.
 BOOL CdlgBevelSTable::OnCommand(WPARAM wParam, LPARAM lParam) {
-    const UINT command = LOWORD(wParam);
-    for (const Method& method : kMethods) {
-        if (HIWORD(wParam) != BN_CLICKED || command != static_cast<UINT>(method.radio))
-            continue;
-        for (const Method& each : kMethods)
-            CheckDialogItem(*this, each.radio, each.radio == method.radio);
+    int radios[std::size(kMethods)];
+    for (size_t i = 0; i < std::size(kMethods); ++i)
+        radios[i] = kMethods[i].radio;
+    if (CheckClickedRadio(*this, wParam, radios, static_cast<int>(std::size(radios))))
         return TRUE;
-    }
-    if (command == ID_GEAR_HELP) {
+    if (LOWORD(wParam) == ID_GEAR_HELP) {
         ShowGearHelp(u"TRM_HELP_GEARS_BEVELSTABLE", nullptr);
         return TRUE;
     }

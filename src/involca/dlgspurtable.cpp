@@ -1,7 +1,6 @@
 // The spur gear table dialog. Sections: opening; the handlers; the table built on OK.
 #include "dlgspurtable.h"
 
-#include <algorithm>
 #include <iterator>
 
 #include "dlgservices.h"
@@ -191,16 +190,10 @@ void CdlgSpurTable::OnListToggled(NMHDR* header, LRESULT* result) {
     m_list.SetItemText(notice->hItem, notice->iColumn, marked ? u"" : u"X");
 }
 
-// The method radios stand apart in the template (labels between them), so one is kept
-// checked here.
 BOOL CdlgSpurTable::OnCommand(WPARAM wParam, LPARAM lParam) {
     const int radios[] = {IDC_TS_CHORD_RADIO, IDC_TS_MEAN_NORMAL_RADIO, IDC_TS_NORMAL_RADIO, IDC_TS_ROLLERS_RADIO};
-    const bool radio = std::find(std::begin(radios), std::end(radios), LOWORD(wParam)) != std::end(radios);
-    if (HIWORD(wParam) == BN_CLICKED && radio) {
-        for (int each : radios)
-            CheckDialogItem(*this, each, each == LOWORD(wParam));
+    if (CheckClickedRadio(*this, wParam, radios, static_cast<int>(std::size(radios))))
         return TRUE;
-    }
     if (LOWORD(wParam) == ID_GEAR_HELP) {
         ShowGearHelp(u"TRM_HELP_GEARS_SPURTABLE", this);
         return TRUE;

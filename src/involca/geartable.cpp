@@ -1,5 +1,8 @@
-// The building steps every gear table shares and the placement of a built table.
+// The building steps every gear table shares, the placement of a built table and the check
+// method radios of the table dialogs.
 #include "geartable.h"
+
+#include <algorithm>
 
 #include "dlgservices.h"
 #include "gearservices.h"
@@ -214,4 +217,13 @@ HRESULT InsertGearTable(ITmObject* table) {
         gpTmObjManager->regenAll();
     }
     return result;
+}
+
+bool CheckClickedRadio(CWnd& dialog, WPARAM command, const int* radios, int count) {
+    const int clicked = LOWORD(command);
+    if (HIWORD(command) != BN_CLICKED || std::find(radios, radios + count, clicked) == radios + count)
+        return false;
+    for (int i = 0; i < count; ++i)
+        CheckDialogItem(dialog, radios[i], radios[i] == clicked);
+    return true;
 }

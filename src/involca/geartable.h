@@ -45,6 +45,10 @@ private:
     INT m_mainType = 0, m_mainWeight = 0, m_thinType = 0, m_thinWeight = 0;
 };
 
+// The table dialogs' check methods: a click on one of `radios` checks it alone, as their radio
+// buttons stand apart in the templates (labels between them). False for any other command.
+bool CheckClickedRadio(CWnd& dialog, WPARAM command, const int* radios, int count);
+
 // Puts the table in the document when it is not yet, then lets the user place it: the table
 // follows the cursor with its right edge until a place is picked. A placement given up takes
 // the table out of the drawing again. E_POINTER without a table, E_FAIL without the entity

@@ -1,6 +1,6 @@
 // "SpurGearTable [gear]" and "BevelGearTable [gear]": the table dialog on the newest spur check
-// or straight-tooth bevel geometry analysis of the document (the pinion's ring unless "gear" is
-// given), then the table placed at the cursor.
+// analysis, or the straight-tooth table on the newest bevel geometry analysis, of the document
+// (the pinion's ring unless "gear" is given), then the table placed at the cursor.
 #include "geartablecmd.h"
 
 #include "dlgservices.h"

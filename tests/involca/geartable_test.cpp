@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -58,6 +59,19 @@ protected:
     bool ThickBottom(INT row) {
         INT type = 0, weight = 0;
         return Table()->getCellBorder(row, 1, kCellEdgeBottom, type, weight) && weight == 50;
+    }
+
+    // The dialog `templateId` pictured as `name` + "_en" and "_ru", closed by `close`; `run`
+    // opens it and answers its result.
+    void Pictures(UINT templateId, const std::string& name, const std::string& close, INT closed,
+                  const std::function<INT()>& run) {
+        for (const auto& [language, suffix] : {std::pair<LANGID, const char*>{0x0409, "_en"}, {0x0419, "_ru"}}) {
+            trm::SetUiLanguage(language);
+            const std::string picture = name + suffix;
+            PlayDialog(templateId, {[this, picture](HWND dialog) { ExpectPicture(dialog, picture); }, close});
+            EXPECT_EQ(run(), closed) << picture;
+        }
+        trm::SetUiLanguage(0x0409);
     }
 
     ITmObject* m_table = nullptr;  // the holder the dialogs and the builder hand the table to
@@ -248,17 +262,7 @@ TEST_F(SpurTable, CancelBuildsNothing) {
 // The dialog in both languages, and the placed table drawn: its frame 110 wide in columns of
 // 65, 10 and 35 and its rows 7 high.
 TEST_F(SpurTable, DialogAndPlacedTablePictures) {
-    const struct {
-        LANGID language;
-        const char* name;
-    } languages[] = {{0x0409, "spur_table_en"}, {0x0419, "spur_table_ru"}};
-    for (const auto& language : languages) {
-        trm::SetUiLanguage(language.language);
-        PlayDialog(IDD_SPUR_TABLE, {[this, &language](HWND dialog) { ExpectPicture(dialog, language.name); },
-                                    "click ok"});
-        ASSERT_EQ(Run(true), IDOK);
-    }
-    trm::SetUiLanguage(0x0409);
+    Pictures(IDD_SPUR_TABLE, "spur_table", "click ok", IDOK, [this] { return Run(true); });
     Script("pick 200,100,0\n");
     ASSERT_EQ(InsertGearTable(m_table), 0);
     ITmGraphics* graphics = nullptr;
@@ -392,16 +396,7 @@ TEST_F(BevelSTable, MethodsOfferedBySideAndTheConcentricCircleRows) {
 }
 
 TEST_F(BevelSTable, DialogPicturesInEnglishAndRussian) {
-    const struct {
-        LANGID language;
-        const char* name;
-    } languages[] = {{0x0409, "bevel_stable_en"}, {0x0419, "bevel_stable_ru"}};
-    for (const auto& language : languages) {
-        trm::SetUiLanguage(language.language);
-        PlayDialog(IDD_BEVEL_STABLE, {[this, &language](HWND dialog) { ExpectPicture(dialog, language.name); },
-                                      "click cancel"});
-        EXPECT_EQ(Run(true), IDCANCEL);
-    }
+    Pictures(IDD_BEVEL_STABLE, "bevel_stable", "click cancel", IDCANCEL, [this] { return Run(true); });
 }
 
 }  // namespace
