@@ -360,6 +360,18 @@ struct ConnectionRange {
     TrmArray<UINT> values;
 };
 
+// A cached parameter set of a pipeline table: the part data of one nominal diameter.
+struct PipelineParamSet {
+    double diameter = 0.0;
+    TmStreamHolder data;
+};
+
+// The cached parameter sets of one table kind.
+struct PipelineParamTable {
+    INT kind = 0;
+    TrmArray<PipelineParamSet> sets;
+};
+
 struct PipelineSettings {
     PipelineSettings() = default;
     PipelineSettings(const PipelineSettings&) = default;
@@ -395,6 +407,9 @@ struct PipelineSettings {
     double l2Second = 0.0;
     INT tableValue = 0;
     INT typeFlags = 0;
+    // The pipeline-table parameter sets fetched so far, by table kind and nominal diameter; a
+    // set whose stream is emptied is fetched from the database again.
+    TrmArray<PipelineParamTable> paramSets;
 
     // The threaded type 9 is measured by its passage, every other type by B.
     double GetMainSize() const { return kind == 9 ? Passage : B; }

@@ -81,6 +81,8 @@ TmPathPointM2 FilletArcEntry(const TmGeCircArc3d& arc, const TmGePoint3d& start,
 struct ConnectionPlan {
     TmGePoint3d start, end;
     TmGeVector3d startDir, endDir;
+    // With a pending bend: the straight before it, which keeps its length as the first corner.
+    double startLength = 0.0;
     INT kind = 0;  // 1 straight, 2 one bend, 3 two bends
     TmGeCircArc3d arc1, arc2;
     TmGePoint3d corner1, corner2;
@@ -153,6 +155,7 @@ INT AcadConnection::PlanStart(ConnectionPlan& plan) {
     const TmGePoint3d b = PointOf(full.GetData()[k - 1]);
     plan.start = a;
     plan.startDir = (b - a).normal();
+    plan.startLength = a.distanceTo(b);
     return 0;
 }
 
@@ -215,6 +218,7 @@ INT AcadConnection::PlanWay5(ConnectionPlan& plan) {
     block.startPoint = plan.start;
     block.endPoint = plan.end;
     block.startRadius = block.endRadius = m_tools.m_MinBendRadius;
+    block.startLength = plan.startLength;
     INT kind = 0;
     if (!block.BuildPath(m_tools.m_MinStraight, m_cmd.returnState == kStateLength, kind))
         return Refuse(IDS_AUTO_CONNECT_IMPOSSIBLE);

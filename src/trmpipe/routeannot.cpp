@@ -107,6 +107,47 @@ bool TmRouteManager::HasLinks() const {
     return !references.tubes.IsEmpty();
 }
 
+namespace {
+
+PipelineParamSet* FindParamSet(PipelineSettings& settings, double diameter, INT kind) {
+    for (INT i = 0; i < settings.paramSets.GetSize(); ++i) {
+        PipelineParamTable& table = settings.paramSets.ElementAt(i);
+        if (table.kind != kind)
+            continue;
+        for (INT j = 0; j < table.sets.GetSize(); ++j) {
+            if (table.sets.ElementAt(j).diameter == diameter)
+                return &table.sets.ElementAt(j);
+        }
+        return nullptr;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool TmRouteManager::LoadPipelineParameters(double diameter, INT kind, ITmIfaceEB98CA4F* part,
+                                            TmParamList& target) {
+    if (!part)
+        return false;
+    PipelineParamSet* set = FindParamSet(settings, diameter, kind);
+    if (!set || !set->data || set->data->isEmpty())
+        return false;
+    bool loaded = false;
+    do {
+        if (FAILED(set->data->seek(0, kTrmSeekStart)))
+            ERRBREAK;
+        if (FAILED(part->load(set->data)))
+            ERRBREAK;
+        if (FAILED(part->getParameters(target, 1)))
+            ERRBREAK;
+        loaded = true;
+    } while (false);
+    // A set that cannot be read is fetched from the database next time.
+    if (!loaded)
+        set->data.Release();
+    return loaded;
+}
+
 bool TmRouteManager::ResetPendingLists(IdListPair& lists) {
     lists.first.RemoveAll();
     lists.second.RemoveAll();

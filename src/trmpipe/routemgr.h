@@ -104,6 +104,7 @@ UINT FittingMarkerColour(UINT flags);
 
 // A dimension found at a point before it is made (the route editing code's own record).
 struct RouteDimensionCandidate;
+class ITmIfaceEB98CA4F;
 
 class TmRouteManager {
 public:
@@ -360,6 +361,10 @@ public:
     bool HasReferences() const;
     bool HasLinks() const;
     bool ResetPendingLists(IdListPair& lists);
+    // The parameters of the cached pipeline-table set of `kind` and exactly `diameter`, read
+    // through `part` into `target`; false when none is cached or a step fails (the set is then
+    // dropped from the cache).
+    bool LoadPipelineParameters(double diameter, INT kind, ITmIfaceEB98CA4F* part, TmParamList& target);
     bool CollectRouteEnds(TrmArray<TmRoutePoint>& ends, TrmArray<TmGeLineSeg3d>& lines) const {
         return GetOpenEnds(ends, lines);
     }

@@ -316,6 +316,24 @@ TEST_F(AcadPipeConnection, AnotherPipeIsMergedWithItsBendsOnTheRightEntries) {
 }
 
 
+// Way 5 started while a turn is pending (after a typed length of 100): the straight before the
+// pending bend keeps its length up to the first corner, the pending bend goes and the path joins
+// the port as one tangent chain.
+TEST_F(AcadPipeConnection, WayFiveWithAPendingBendKeepsTheTypedStraight) {
+    PipePart angle = NewAngle();
+    PipePart pipe = NewPipe(P(-300, 200, 0));
+    EXPECT_EQ(Run(pipe, "type \"100\"\nkeyword C\npick object " + std::to_string(Number(angle)) + "\nkeyword 5\n"), 0);
+    EXPECT_EQ(m_tools->m_EditAction, 1);
+    const TrmArray<TmPathPointM2> path = Stored(pipe);
+    ASSERT_GE(path.GetSize(), 6);
+    const TmPathPointM2 &first = path.GetData()[0], &last = path.GetData()[path.GetSize() - 1];
+    EXPECT_TRUE(P(first.x, first.y, first.z).isEqualTo(P(-300, 200, 0)));
+    EXPECT_NEAR(+path.GetData()[1].y, 200, 1e-6) << "leaves along the start direction";
+    EXPECT_LT(+path.GetData()[1].x, -200 + 1e-6) << "the first bend starts by the typed corner";
+    EXPECT_TRUE(P(last.x, last.y, last.z).isEqualTo(m_tools->m_SnapPoint));
+    EXPECT_TRUE(IsTangentChain(path));
+}
+
 // Another pipe's path as the merge reads it: its polyline with the arc, its part at the start;
 // a pipe without a record gives nothing, an object that is no part fails.
 TEST_F(AcadPipeConnection, ReadPipePathByIdGivesThePathAndTheStartPart) {

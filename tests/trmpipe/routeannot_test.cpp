@@ -2,7 +2,10 @@
 // a route's parts.
 #include "routeedit_test_support.h"
 
+#include <cmath>
+
 #include "tmtyp/parametricpart.h"
+#include "tmtyp/stream.h"
 
 using namespace routeedit;
 
@@ -113,6 +116,52 @@ TEST_F(RouteLinksTest, PartQueries) {
     EXPECT_TRUE(Route().ResetPendingLists(lists));
     EXPECT_EQ(lists.first.GetSize(), 0);
     EXPECT_EQ(Route().GetHeader().state, 0x100u);
+}
+
+// The cached pipeline-table sets: a part reads the set of its kind and exact diameter and hands
+// its parameters on; a set it cannot read is dropped so that it is fetched again.
+TEST_F(RouteLinksTest, PipelineParametersComeFromTheCachedSet) {
+    const auto newPart = [] {
+        TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmParametricPart);
+        TComQIPtr<ITmIfaceEB98CA4F> part(static_cast<IUnknown*>(object.Get()));
+        gpTmObjManager->appendObject(part);
+        return part;
+    };
+    TComQIPtr<ITmIfaceEB98CA4F> source = newPart();
+    TmParamItem wall;
+    wall.SetName(u"s");
+    wall.SetDouble(2.5);
+    source->setParam(wall);
+    TmStreamHolder saved;
+    ASSERT_EQ(trmCreateStream(&saved.p, 0), S_OK);
+    ASSERT_EQ(source->save(saved), S_OK);
+    TmStreamHolder garbage;
+    ASSERT_EQ(trmCreateStream(&garbage.p, 0), S_OK);
+    garbage->writeInt(7);
+
+    PipelineParamTable table;
+    table.kind = 4;
+    table.sets.Add(PipelineParamSet{20.0, saved});
+    table.sets.Add(PipelineParamSet{25.0, garbage});
+    table.sets.Add(PipelineParamSet{32.0, TmStreamHolder()});
+    Route().GetPipelineSettings().paramSets.Add(PipelineParamTable{9, {}});
+    Route().GetPipelineSettings().paramSets.Add(table);
+
+    TComQIPtr<ITmIfaceEB98CA4F> part = newPart();
+    TmParamList list;
+    ASSERT_TRUE(Route().LoadPipelineParameters(20.0, 4, part, list));
+    TmParamItem found;
+    ASSERT_TRUE(list.Find(u"s", found));
+    EXPECT_DOUBLE_EQ(found.number, 2.5);
+    // Read again from the start of the same stream.
+    EXPECT_TRUE(Route().LoadPipelineParameters(20.0, 4, part, list));
+
+    EXPECT_FALSE(Route().LoadPipelineParameters(20.0, 4, nullptr, list));
+    EXPECT_FALSE(Route().LoadPipelineParameters(std::nextafter(20.0, 21.0), 4, part, list)) << "diameters match exactly";
+    EXPECT_FALSE(Route().LoadPipelineParameters(20.0, 9, part, list)) << "the kind's own table";
+    EXPECT_FALSE(Route().LoadPipelineParameters(32.0, 4, part, list)) << "nothing cached";
+    EXPECT_FALSE(Route().LoadPipelineParameters(25.0, 4, part, list));
+    EXPECT_FALSE(Route().GetPipelineSettings().paramSets.ElementAt(1).sets.ElementAt(1).data) << "dropped";
 }
 
 }  // namespace
