@@ -653,6 +653,15 @@ public:
     bool ApplyPipelineParameters(FitPart part, TmParamList& params, INT category, INT pass);
     bool RemoveTubesAtPoint(INT pointId);
 
+    // Trims the tubes at an assembled bend and fixes them to it (or undoes both); fixes the tubes
+    // at a joint; does both for every bend and joint of the route.
+    bool TrimTubeAtFitting(AssembledBendSettings* bend, bool trim);
+    bool FixTubesAtJoint(TubeJointParams* joint, bool fix);
+    bool LinkTubes();
+    // What pipeline the object touched at the route's start (mode 5) or end (mode 7) belongs
+    // to; at the end, whether it can join the route.
+    bool TestTouch(const trmWorkID& objectId, const TmGePoint3d& point);
+
 private:
     INT AddPipelineEntry(const PartSelection& entry);
     bool ReadEntrySizes(PartSelection& entry);
@@ -666,6 +675,8 @@ private:
     PartSelectionTable m_pipelineEntries;
     PartChoiceTable m_partChoices;
     FitPart m_referenceTubes[2];
+    TouchResult m_endTouch;
+    FitPart m_touchProbe;
 
     friend class PipingCommandInspector;
 };

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "fitcatalog.h"
@@ -14,6 +15,21 @@
 #include "routecmd_test_support.h"
 
 namespace fittest {
+
+// Catalogue parts come in fixed sizes: their size parameters refuse any other value. Registered
+// as the behaviour of a part script's "event" name.
+inline HRESULT FixedSizes(ITmIfaceEB98CA4F& part, LPCWSTR event, TmParamList* list) {
+    if (!list || TrmStringW(event) != u"SetParameters")
+        return S_FALSE;
+    for (INT i = 0; i < list->items.GetSize(); ++i) {
+        TmParamItem& item = list->items.ElementAt(i);
+        const std::u16string name(item.name.GetString());
+        TmParamItem own;
+        if ((name.rfind(u"rdE", 0) == 0 || name.rfind(u"rDn", 0) == 0) && part.parameters.Find(item.name, own))
+            item.number = own.number;
+    }
+    return S_FALSE;
+}
 
 inline double Key(std::uint64_t bits) {
     return std::bit_cast<double>(bits);

@@ -23,8 +23,10 @@ namespace {
 using IdKey = std::pair<ULONGLONG, ULONGLONG>;
 using SketchKey = std::pair<std::string, INT>;
 
+// The id's parts are read by value: an id packed inside a record may sit off their alignment.
 IdKey KeyOf(const trmWorkID& id) {
-    return {id.part1, id.part2};
+    const ULONGLONG part1 = id.part1, part2 = id.part2;
+    return {part1, part2};
 }
 
 struct Sketch {
