@@ -1,9 +1,11 @@
 // The piping command on a route of 1,000 points: one tracked cursor move in the busiest building
-// mode (two axes, two lines and two automatic bends), and the commit that writes the route's five
-// streams and its drawable geometry into its entity.
+// modes (two axes, two lines and two automatic bends; and the same dragged along a target's axis
+// with the preview display redrawn), and the commit that writes the route's five streams and its
+// drawable geometry into its entity.
 #include <benchmark/benchmark.h>
 
 #include "routecmd.h"
+#include "tmtyp/document.h"
 
 namespace {
 
@@ -59,6 +61,41 @@ void BM_TrackedMoveTwoAxesWithBends(benchmark::State& state) {
     state.counters["points"] = command.Route().GetGeometry().points.GetCount();
 }
 BENCHMARK(BM_TrackedMoveTwoAxesWithBends)->Unit(benchmark::kMicrosecond);
+
+// The move along a target's axis line: the guide, the value text, the two-axis preview with its
+// bends and the redraw of the temporary display, per cursor move.
+void BM_TrackedMoveAlongTargetAxis(benchmark::State& state) {
+    ITmDocument* document = gpTmDocManager->newDocument();
+    trmCmdPiping command;
+    BuildRoute(command);
+    if (command.CreateGraphics() != S_OK) {
+        state.SkipWithError("no preview display");
+        return;
+    }
+    CompassState& compass = command.EditState();
+    compass.mode = kModeBuildToPoint;
+    PipeGeometryItem target;
+    target.geometry.SetArc(TmGeCircArc3d(compass.origin + TmGeVector3d(300, 300, 0), TmGeVector3d(0, 0, 1), 10.0));
+    BYTE accept = 1;
+    command.OnMonitorInput(&target, &accept, nullptr);
+    command.SwitchMode(kModeMoveAlongAxis);
+    compass.state2 = 4;
+    compass.options[kBendingEnabled] = 1;
+    command.SetBendRadius(10.0);
+    command.UpdateSegmentPreview();
+    PipeGeometryItem input;
+    input.objectId = command.PreviewItem(kItemGuideLine1)->getId();
+    double offset = 0.0;
+    for (auto _ : state) {
+        input.cursorPoint = compass.origin + TmGeVector3d(300, 250, 40.0 + offset);
+        benchmark::DoNotOptimize(command.OnMonitorInput(&input, &accept, nullptr));
+        offset = offset > 50.0 ? 0.0 : offset + 1.0;
+    }
+    state.counters["points"] = command.Route().GetGeometry().points.GetCount();
+    command.ClearGraphics();
+    gpTmDocManager->closeDocument(document);
+}
+BENCHMARK(BM_TrackedMoveAlongTargetAxis)->Unit(benchmark::kMicrosecond);
 
 void BM_CommitIntoEntity(benchmark::State& state) {
     trmCmdPiping command;

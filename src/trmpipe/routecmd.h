@@ -391,6 +391,11 @@ public:
         m_pickedBounds = bounds;
         m_planePicked = 1;
     }
+    // The face normal picked in mode 25 and the edge direction picked in mode 26.
+    void SetPickedFrame(const TmGeVector3d& normal, const TmGeVector3d& xAxis) {
+        m_newPlaneNormal = normal;
+        m_newXAxis = xAxis;
+    }
     const TmGePlane& PreviewPlane() const { return m_previewPlane; }
     INT MarkerUnderCursor() const { return m_markerUnderCursor; }
     INT SelectedFittingPoint() const { return m_selectedFittingPoint; }
@@ -520,6 +525,7 @@ private:
     bool AcceptPointFitting(const PipeGeometryItem& input);
     bool SnapToGuide(const trmWorkID& picked, TmGePoint3d& t);
     void ActOnFramePick(INT mode);
+    void ApplyTypedMove(double value);
     void ActOnMovePick();
     void ActOnPlanePick();
     bool ActOnDimensionPick(bool picked);

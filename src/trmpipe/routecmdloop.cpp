@@ -100,6 +100,7 @@ void trmCmdPiping::SwitchMode(INT mode) {
     if (!IsOneShot(m_editState.mode))
         m_editState.nextMode = m_editState.mode;
     m_editState.mode = mode;
+    m_markerUnderCursor = -1;
     UpdateSegmentPreview();
     if (m_wizard)
         m_wizard->RefreshRoutingPage(mode);
@@ -669,6 +670,20 @@ bool trmCmdPiping::ApplyTypedValue(double value) {
     const INT mode = m_editState.mode;
     if (mode == kModeEditDimensions)
         return SetDimensionValue(value);
+    if (mode == kModeMoveAlongAxis) {
+        m_nearestDistance = value;
+        m_typedValueActive = 1;
+        ApplyTypedMove(value);
+        m_nearestDistance = 1e308;
+        m_typedValueActive = 0;
+        return true;
+    }
+    if (mode == kModePlaneOffset) {
+        SetTargetPlane(value, true);
+        SwitchMode(kModeBuildToPlane);
+        Interrupt();
+        return true;
+    }
     if (mode != kModeBranchSegment && mode != kModeSeparateSegment)
         return false;
     const TmGeLineSeg3d* line = m_editState.geometry1.AsLineSeg();
@@ -686,6 +701,20 @@ bool trmCmdPiping::ApplyTypedValue(double value) {
     m_valueAccepted = 1;
     StopMonitor();
     return m_splitValid != 0;
+}
+
+// The target moved by a typed distance along the last tracked axis direction, built as a step;
+// the preview comes back as it was when the step fails.
+void trmCmdPiping::ApplyTypedMove(double value) {
+    const TrmArray<trmGeomEnt> lines = m_previewLines, arcs = m_previewArcs;
+    TmGePoint3d q;
+    const TmGePoint3d point = m_targetPoint + m_moveDirection * value;
+    if (!BuildSegmentPreview(point, q) || !ApplyTrackedStep()) {
+        m_previewLines = lines;
+        m_previewArcs = arcs;
+    }
+    if (m_display)
+        ShowSegmentPreview(true, true);
 }
 
 // A route point the mode can work on becomes the picked point.

@@ -544,15 +544,16 @@ bool trmCmdPiping::PreviewTypedValue(double value) {
     const bool accepted = onRecord ? m_route.ApplyDimensionValue(s.selection, value)
                                    : m_route.ApplySegmentValue(s.currentIds[kPreviousSegment], value);
     if (accepted) {
+        // A trial records geometry only, in its saved-geometry lists.
         const RouteChangeSet& changes = m_route.GetCurrentChanges();
         trmGeomEntArray* lines = m_items[kItemValueLines]->getGeometry(true);
         trmGeomEntArray* arcs = m_items[kItemValueArcs]->getGeometry(true);
         trmGeomEntArray* points = m_items[kItemValuePoints]->getGeometry(true);
         lines->RemoveAll(), arcs->RemoveAll(), points->RemoveAll();
-        for (INT i = 0; i < changes.points.GetSize(); ++i)
-            points->Add(changes.points.GetData()[i].after.geometry);
-        for (INT i = 0; i < changes.segments.GetSize(); ++i) {
-            const trmGeomEnt& g = changes.segments.GetData()[i].after.geometry;
+        for (INT i = 0; i < changes.pointGeometry.GetSize(); ++i)
+            points->Add(changes.pointGeometry.GetData()[i].after);
+        for (INT i = 0; i < changes.segmentGeometry.GetSize(); ++i) {
+            const trmGeomEnt& g = changes.segmentGeometry.GetData()[i].after;
             if (g.AsLineSeg())
                 lines->Add(g);
             else if (g.AsArc())

@@ -27,11 +27,15 @@ constexpr INT kButtonFinish = 3;
 constexpr INT kButtonCancel = 4;
 constexpr INT kButtonRadius = 5;
 constexpr INT kTypedValue = -1;
+constexpr INT kToolPlaneXY = 1061;
+constexpr INT kToolAxisZ = 1066;
+constexpr INT kButtonAlign = 6;
 
 constexpr LPCWSTR kToolMenu =
     u"1;Route;1647\nSerial\nS;1649\nTurn\nT;1652\nBranch\nBR;1654\nContinue\nCO;1662\nErase\nE;1750\nBend\nB;"
     u"1751\nUnbend\nUN;1752\nCombine\nCM;1754\nSeparate\nSE;1247\nBending\nBE;5\nRadius\nR;1\nUndo\nZ;2\nRedo\n"
-    u"Y;3\nFinish\nF;4\nCancel\nX;";
+    u"Y;3\nFinish\nF;4\nCancel\nX;1061\nXY\nXY;1062\nXZ\nXZ;1063\nYZ\nYZ;1064\nAlongX\nAX;1065\nAlongY\nAY;"
+    u"1066\nAlongZ\nAZ;6\nAlign\nAL;";
 
 struct ToolMode {
     INT tool;
@@ -75,6 +79,8 @@ public:
     bool OnKeyword(INT id, LPCWSTR text) override;
 
 private:
+    bool OnPlaneOrAxisTool(INT id);
+
     trmCmdPiping& m_command;
     bool m_visible = false;
     bool m_awaitingRadius = false;
@@ -93,7 +99,12 @@ bool KeywordRoutingPage::OnKeyword(INT id, LPCWSTR text) {
             m_command.Interrupt();
             return true;
         }
+    if (id == kTypedValue)
+        return m_command.ApplyTypedValue(ReadTypedNumber(TrmStringW(text)));
+    if (id >= kToolPlaneXY && id <= kToolAxisZ)
+        return OnPlaneOrAxisTool(id);
     switch (id) {
+    case kButtonAlign: return m_command.AlignCompassToSegment(true);
     case kButtonBending: m_command.ToggleBending(); return true;
     case kButtonRadius: m_awaitingRadius = true; return true;
     case kButtonUndo: return m_command.Undo();
@@ -102,6 +113,20 @@ bool KeywordRoutingPage::OnKeyword(INT id, LPCWSTR text) {
     case kButtonCancel: return SUCCEEDED(m_command.CancelEditing());
     default: return false;
     }
+}
+
+// The plane tools choose the base plane, the axis tools the direction to build along; a tool
+// chosen again switches its choice off.
+bool KeywordRoutingPage::OnPlaneOrAxisTool(INT id) {
+    CompassState& state = m_command.EditState();
+    const bool plane = id < kToolPlaneXY + 3;
+    INT& choice = plane ? state.state3 : state.state2;
+    const INT chosen = plane ? id - kToolPlaneXY + 1 : id - kToolPlaneXY - 2;
+    choice = choice == chosen ? 0 : chosen;
+    m_command.UpdateSegmentPreview();
+    m_command.UpdateCompass(true);
+    m_command.Interrupt();
+    return true;
 }
 
 void RunPipingBody(PipingStartArgs& request) {

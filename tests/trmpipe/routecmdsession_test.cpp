@@ -63,9 +63,14 @@ TEST_F(RouteSessionTest, TheExampleBuildsEditsAndStoresARouteThatReopens) {
     TComQIPtr<ITmRouteEntity> entity(static_cast<IUnknown*>(gpTmObjManager->getObject(routeId)));
     TmRouteManager built;
     LoadEntity(entity, built);
-    // Three lines and two bends of radius 30.
-    EXPECT_EQ(built.GetGeometry().segments.GetCount(), 5);
-    EXPECT_EQ(built.GetGeometry().points.GetCount(), 6);
+    // Four lines and three bends of radius 30; the last line rises to 300 in the XZ base plane.
+    EXPECT_EQ(built.GetGeometry().segments.GetCount(), 7);
+    EXPECT_EQ(built.GetGeometry().points.GetCount(), 8);
+    bool rises = false;
+    ForEachEntry(built.GetGeometry().points, [&](INT, const TmRoutePoint& point) {
+        rises = rises || point.Position().isEqualTo(TmGePoint3d(600, 200, 300));
+    });
+    EXPECT_TRUE(rises);
     INT bends = 0;
     ForEachEntry(built.GetGeometry().segments, [&](INT, const TmRouteSegment& segment) {
         if (segment.geometry.AsArc()) {
@@ -73,7 +78,7 @@ TEST_F(RouteSessionTest, TheExampleBuildsEditsAndStoresARouteThatReopens) {
             EXPECT_NEAR(segment.geometry.AsArc()->radius(), 30.0, 1e-9);
         }
     });
-    EXPECT_EQ(bends, 2);
+    EXPECT_EQ(bends, 3);
     const std::string tables = routetest::DescribeTables(built);
 
     const std::u16string path = trm::ToWindowsPath(TempDir() + "/route.trmdoc");

@@ -1,0 +1,242 @@
+// Tests of the target, plane, frame, dimension and fitting modes: what each accepts under the
+// cursor, the move along a target axis with its limit and signed value, snapping to the guides,
+// the compass handles and alignments, and the value panel's trial and side switch.
+#include "routecmd_test_support.h"
+
+#include <cmath>
+
+#include "win/eventlog.h"
+#include "win/text.h"
+
+namespace {
+
+using routecmdtest::PipingCommandTest;
+
+class PipingModesTest : public PipingCommandTest {
+protected:
+    trmWorkID PointObject(INT id) { return Route().GetGeometry().points.PLookup(id)->drawnObjectId; }
+    trmWorkID MarkerObject(INT id) { return Route().GetGeometry().points.PLookup(id)->markerObjectId; }
+    trmWorkID ItemObject(INT item) { return Command().PreviewItem(item)->getId(); }
+
+    BYTE Input(const PipeGeometryItem& input) {
+        BYTE accept = 7;
+        EXPECT_EQ(Command().OnMonitorInput(const_cast<PipeGeometryItem*>(&input), &accept, nullptr), S_OK);
+        return accept;
+    }
+    BYTE Hover(const trmWorkID& object, const TmGePoint3d& cursor = TmGePoint3d()) {
+        PipeGeometryItem input;
+        input.objectId = object;
+        input.cursorPoint = cursor;
+        input.geometry.SetPoint(cursor);
+        return Input(input);
+    }
+    // A target on a host arc: its centre, its normal as the target's axis.
+    void TargetOnArc(const TmGePoint3d& centre) {
+        State().mode = kModeBuildToPoint;
+        PipeGeometryItem input;
+        input.geometry.SetArc(TmGeCircArc3d(centre, TmGeVector3d(0, 0, 1), 10.0));
+        input.cursorPoint = centre;
+        Input(input);
+    }
+    std::string Messages() {
+        std::string all;
+        for (const std::string& text : trm::EventsOf("context"))
+            if (text.starts_with("showMessage"))
+                all += text + "\n";
+        return all;
+    }
+};
+
+TEST_F(PipingModesTest, EachModeAcceptsItsObjectsUnderTheCursor) {
+    ASSERT_EQ(Command().CreateGraphics(), S_OK);
+    // A start with four lines, a corner of two lines, a point between an arc and a line.
+    const INT hub = Point(0, 0), a = Point(100, 0), b = Point(-100, 0), c = Point(0, 100), d = Point(0, -100);
+    Line(hub, a), Line(hub, b), Line(hub, c), Line(hub, d);
+    const INT corner = Point(100, 100);
+    Line(a, corner);
+    const INT lone = Point(500, 500);
+    Route().RedrawAllPoints(true);
+    State().currentIds[kCurrentPoint] = corner;
+    const struct {
+        const char* name;
+        INT mode;
+        trmWorkID object;
+        BYTE accepted;
+        INT picked;
+    } cases[] = {
+        {"a compass handle in serial building", kModeSerialBuilding, ItemObject(kItemPatchXY), 1, -1},
+        {"a compass handle while fittings are chosen", kModeSelectPointFitting, ItemObject(kItemCompassZ), 1, -1},
+        {"a target point with four lines", kModeBuildToPoint, PointObject(hub), 0, -1},
+        {"a target point of two lines", kModeBuildToPoint, PointObject(a), 1, a},
+        {"the current point as target", kModeBuildToPoint, PointObject(corner), 0, -1},
+        {"a frame from any point", kModeUcsFromPoint, PointObject(hub), 1, hub},
+        {"a frame from a lone point", kModeUcsFromPoint, PointObject(lone), 1, lone},
+        {"a frame from nothing", kModeUcsFromPoint, trmWorkID(), 0, -1},
+        {"a dimension pick on nothing", kModeEditDimensions, trmWorkID(), 1, -1},
+        {"a dimension pick on a point", kModeEditDimensions, PointObject(a), 0, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        State().mode = c.mode;
+        State().currentIds[kPickedPoint] = -1;
+        EXPECT_EQ(Hover(c.object), c.accepted);
+        EXPECT_EQ(State().currentIds[kPickedPoint], c.picked);
+    }
+    // A hovered handle takes the pick: nothing else happens in the mode.
+    State().mode = kModeSerialBuilding;
+    Hover(ItemObject(kItemCompassY));
+    EXPECT_TRUE(Command().HandleCompassPick());
+    Hover(trmWorkID());
+    EXPECT_FALSE(Command().HandleCompassPick());
+}
+
+TEST_F(PipingModesTest, FittingModesAcceptTheMarkersOfPointsTheirFittingFits) {
+    const INT end = Point(0, 0), middle = Point(100, 0), last = Point(200, 0);
+    Line(end, middle);
+    Line(middle, last);
+    const struct {
+        const char* name;
+        INT mode, point;
+        UINT category;
+        BYTE accepted;
+    } cases[] = {
+        {"any fitting anywhere", kModeInsertPointFitting, end, 26, 1},
+        {"an assembled bend between two", kModeInsertAssembledBend, middle, 26, 1},
+        {"an assembled bend at an end", kModeInsertAssembledBend, end, 26, 0},
+        {"a tube joint between two", kModeInsertTubeJoint, middle, 39, 1},
+        {"a tube joint without its category", kModeInsertTubeJoint, middle, 41, 0},
+        {"a work plane at an end", kModeInsertFlangeJoint, end, 40, 1},
+        {"a cutting-in between two", kModeInsertCuttingIn, middle, 41, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TmRoutePoint& point = *Route().GetGeometry().points.PLookup(c.point);
+        point.partNumbers.RemoveAll();
+        point.partNumbers.Add(c.category);
+        ASSERT_TRUE(Route().SetFittingMarkerVisible(c.point, true, 1));
+        State().mode = c.mode;
+        Command().SwitchMode(kModeSerialBuilding);
+        Command().SwitchMode(c.mode);
+        EXPECT_EQ(Hover(MarkerObject(c.point)), c.accepted);
+        EXPECT_EQ(Command().MarkerUnderCursor(), c.accepted ? c.point : -1);
+        Command().SwitchMode(kModePlaceFittingsStep);
+        State().mode = kModeSerialBuilding;
+    }
+}
+
+// The target's axis line drags the point: short moves are raised to Lmin, and the value reads
+// negative against the axis.
+TEST_F(PipingModesTest, AMoveAlongTheTargetAxisKeepsLminAndItsSign) {
+    ASSERT_EQ(Command().CreateGraphics(), S_OK);
+    TargetOnArc(TmGePoint3d(100, 0, 0));
+    ASSERT_TRUE(Command().PreviewItem(kItemReferenceSphere)->isVisible());
+    Command().SwitchMode(kModeMoveAlongAxis);
+    EXPECT_EQ(State().mode, kModeMoveAlongAxis);
+    State().currentIds[kCurrentPoint] = Point(0, 0);
+    PipeGeometryItem input;
+    input.objectId = ItemObject(kItemGuideLine1);
+    const struct {
+        double z;
+        const char* shown;
+    } cases[] = {{3.0, "5.0"}, {-2.0, "-5.0"}, {-20.25, "-20.2"}, {40.0, "40.0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.z);
+        input.cursorPoint = TmGePoint3d(100, -30, c.z);
+        EXPECT_EQ(Input(input), 1);
+        EXPECT_EQ(trm::ToUtf8(m_wizard.valueText), c.shown);
+        EXPECT_TRUE(m_wizard.valueShown);
+    }
+}
+
+TEST_F(PipingModesTest, APickedGuideGivesTheTrackedPoint) {
+    ASSERT_EQ(Command().CreateGraphics(), S_OK);
+    TargetOnArc(TmGePoint3d(100, 50, 0));
+    State().mode = kModeMoveAlongAxis;
+    State().state2 = 1;
+    State().state3 = 0;
+    State().options[kOrthogonalInput] = 1;
+    Command().UpdateSegmentPreview();
+    // The sphere along compass X: level with its centre on the X axis.
+    ASSERT_TRUE(Command().TrackPoint(TmGePoint3d(30, 0, 0), TmGeVector3d(0, 0, -1), ItemObject(kItemReferenceSphere)));
+    const TrmArray<trmGeomEnt>& lines = Command().PreviewLines();
+    EXPECT_TRUE(lines.GetAt(lines.GetSize() - 1).AsLineSeg()->endPoint().isEqualTo(TmGePoint3d(100, 0, 0)));
+    // Without a guide the cursor is tracked along X as it is.
+    ASSERT_TRUE(Command().TrackPoint(TmGePoint3d(30, 0, 0), TmGeVector3d(0, 0, -1), trmWorkID()));
+    EXPECT_TRUE(lines.GetAt(lines.GetSize() - 1).AsLineSeg()->endPoint().isEqualTo(TmGePoint3d(30, 0, 0)));
+}
+
+TEST_F(PipingModesTest, ACompassHandleSwitchesTheRoutingPageTool) {
+    ASSERT_EQ(Command().CreateGraphics(), S_OK);
+    State().mode = kModeSerialBuilding;
+    m_wizard.pressed = {1061};
+    Hover(ItemObject(kItemPatchXZ));
+    EXPECT_TRUE(Command().HandleCompassPick());
+    EXPECT_EQ(m_wizard.pressed, (std::set<INT>{1062})) << "one plane at a time";
+    EXPECT_EQ(m_wizard.ran, (std::vector<INT>{1062}));
+    // A pressed button of a check group stays as it is, and the pick is still taken.
+    m_wizard.grouped = true;
+    m_wizard.ran.clear();
+    EXPECT_TRUE(Command().HandleCompassPick());
+    EXPECT_EQ(m_wizard.pressed, (std::set<INT>{1062}));
+    EXPECT_TRUE(m_wizard.ran.empty());
+    // An axis arrow toggles its own button only.
+    Hover(ItemObject(kItemCompassY));
+    EXPECT_TRUE(Command().HandleCompassPick());
+    EXPECT_EQ(m_wizard.pressed, (std::set<INT>{1062, 1065}));
+}
+
+TEST_F(PipingModesTest, TheCompassAlignsToAPlaneAndALineInIt) {
+    State().origin = TmGePoint3d(1, 2, 3);
+    const double tilt = 0.01 * M_PI / 180.0;
+    Command().SetPickedFrame(TmGeVector3d(0, 0, 1), TmGeVector3d(0, std::cos(tilt), std::sin(tilt)));
+    Script("answer * ok");
+    EXPECT_FALSE(Command().AlignCompassToPlaneAndLine());
+    EXPECT_NE(Messages().find("The selected line is out of the selected plane."), std::string::npos);
+    EXPECT_TRUE(State().axisX.isEqualTo(TmGeVector3d(1, 0, 0))) << "nothing changes";
+
+    Command().SetPickedFrame(TmGeVector3d(0, 0, 1), TmGeVector3d(0, 1, 0));
+    ASSERT_TRUE(Command().AlignCompassToPlaneAndLine());
+    EXPECT_TRUE(State().origin.isEqualTo(TmGePoint3d(1, 2, 3)));
+    EXPECT_TRUE(State().axisX.isEqualTo(TmGeVector3d(0, 1, 0)));
+    EXPECT_TRUE(State().axisY.isEqualTo(TmGeVector3d(-1, 0, 0))) << "X turned a quarter about the normal";
+    EXPECT_TRUE(State().axisZ.isEqualTo(TmGeVector3d(0, 0, 1)));
+}
+
+TEST_F(PipingModesTest, ATypedValueIsTriedWithoutChangingTheRoute) {
+    ASSERT_EQ(Command().CreateGraphics(), S_OK);
+    const Corner c = BuildCorner();
+    State().mode = kModeEditDimensions;
+    State().currentIds[kPreviousSegment] = c.first;
+    const std::string before = Tables();
+    EXPECT_TRUE(Command().PreviewTypedValue(150.0));
+    EXPECT_EQ(Tables(), before) << "the trial is cancelled";
+    const trmGeomEntArray& lines = *Command().PreviewItem(kItemValueLines)->getGeometry(false);
+    ASSERT_GT(lines.GetSize(), 0);
+    EXPECT_TRUE(Command().PreviewItem(kItemValueLines)->isVisible());
+    bool lengthened = false;
+    for (INT i = 0; i < lines.GetSize(); ++i)
+        lengthened = lengthened || std::fabs(lines.GetData()[i].AsLineSeg()->length() - 150.0) < 1e-6;
+    EXPECT_TRUE(lengthened);
+    m_wizard.visible = false;
+    EXPECT_FALSE(Command().PreviewTypedValue(150.0)) << "only while the wizard shows";
+}
+
+// Switching the edited side keeps the split point where it is: the value is kept as a number,
+// never read back from the rounded text.
+TEST_F(PipingModesTest, ReversingTheEditedSideKeepsTheSplitPoint) {
+    const Corner c = BuildCorner();
+    State().mode = kModeSeparateSegment;
+    Route().RedrawAllPoints(true);
+    PipeGeometryItem input;
+    input.objectId = Route().GetGeometry().segments.PLookup(c.first)->drawnObjectId;
+    input.cursorPoint = TmGePoint3d(30.25, 0, 0);
+    ASSERT_EQ(Input(input), 1);
+    State().options[kMeasureFromStart] = 1;
+    ASSERT_TRUE(Command().ReverseTypedValue());
+    EXPECT_EQ(State().options[kMeasureFromStart], 0);
+    EXPECT_TRUE(State().trackPoint.isEqualTo(TmGePoint3d(30.25, 0, 0)));
+    State().mode = kModeSerialBuilding;
+    EXPECT_FALSE(Command().ReverseTypedValue());
+}
+
+}  // namespace
