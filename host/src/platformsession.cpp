@@ -5,6 +5,7 @@
 
 #include "tmtyp/context.h"
 #include "tmtyp/document.h"
+#include "tmtyp/drawcontext.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/parametricpart.h"
 #include "win/files.h"
@@ -51,6 +52,15 @@ HRESULT InsertPart(const std::vector<std::u16string>& args) {
     return gpTmObjManager->appendObject(part);
 }
 
+// "drawingPicture FILE": the active document's drawing written as a PNG picture, as a person
+// looks at the drawing after a command.
+HRESULT DrawingPicture(const std::vector<std::u16string>& args) {
+    ITmDocument* document = gpTmDocManager->getActiveDocument();
+    if (args.empty() || !document)
+        return E_INVALIDARG;
+    return WriteDocumentDrawingPng(document, ToUtf8(args[0])) ? S_OK : E_FAIL;
+}
+
 }  // namespace
 
 PlatformSession::~PlatformSession() {
@@ -66,6 +76,8 @@ void PlatformSession::Attach(Host& host) {
 std::optional<HRESULT> PlatformSession::Run(const std::u16string& name, const std::vector<std::u16string>& args) {
     if (name == u"insertPart")
         return InsertPart(args);
+    if (name == u"drawingPicture")
+        return DrawingPicture(args);
     return RunRegisteredCommand(name, args);
 }
 
