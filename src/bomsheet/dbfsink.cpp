@@ -26,13 +26,36 @@ constexpr INT kReportedLastLine = 2048;
 
 enum DbfField { S1 = 1, S2, S3, S4, S5, S6, S7, S8, S9, S10, S11, S12, S13, S16 = 16 };
 
+// The OEM byte of every ANSI byte, made once.
+const std::array<char, 256>& AnsiToOem() {
+    static const std::array<char, 256> table = [] {
+        std::array<char, 256> made{};
+        for (int byte = 0; byte < 256; ++byte) {
+            const char ansi = static_cast<char>(byte);
+            const std::string oem = trm::ToCodePage(GetOEMCP(), trm::FromCodePage(GetACP(), std::string_view(&ansi, 1)));
+            made[static_cast<size_t>(byte)] = oem.size() == 1 ? oem[0] : '?';
+        }
+        return made;
+    }();
+    return table;
+}
+
 // Text goes to the host's ANSI page first and from there to the OEM page, as the importing
-// systems expect it: what neither page holds is lost on purpose.
+// systems expect it: what neither page holds is lost on purpose. Plain ASCII is the same in
+// every page.
 std::string OemBytes(LPCWSTR text) {
     if (!text)
         return std::string();
-    const std::string ansi = trm::ToCodePage(GetACP(), text);
-    return trm::ToCodePage(GetOEMCP(), trm::FromCodePage(GetACP(), ansi));
+    std::string bytes;
+    const WCHAR* c = text;
+    for (; *c && *c < 0x80; ++c)
+        bytes += static_cast<char>(*c);
+    if (!*c)
+        return bytes;
+    std::string ansi = trm::ToCodePage(GetACP(), text);
+    for (char& byte : ansi)
+        byte = AnsiToOem()[static_cast<unsigned char>(byte)];
+    return ansi;
 }
 
 struct KindCode {

@@ -41,8 +41,11 @@ TEST_F(ExcelSinkTest, TwentySevenLinesOfTheSimpleFormTakeTwoSheets) {
     Begin(sink, 1);
     sink.SetTitleField(u"Author", u"Developer", u"Smith");
     sink.SetTitleField(u"Colour", u"", u"red");
-    for (int i = 1; i <= 26; ++i)
+    for (int i = 1; i <= 25; ++i)
         Line(sink, u"Line " + trm::FromUtf8(std::to_string(i)));
+    // A heading on the last line leaves the line past the sheet: asking for the position turns
+    // to the next sheet.
+    sink.AddHeaderLine(u"Others", nullptr, nullptr);
     INT line = 0, last = 0;
     sink.GetLinePosition(&line, &last);
     EXPECT_EQ(line, 1);
@@ -56,7 +59,7 @@ TEST_F(ExcelSinkTest, TwentySevenLinesOfTheSimpleFormTakeTwoSheets) {
     EXPECT_EQ(read.Starting("sheet "), (std::set<std::string>{"sheet Лист1", "sheet Лист2"}));
     for (const char* expected :
          {"cell Лист1!Z58 s AB.001", "cell Лист1!Z61 s Pump", "cell Лист1!K61 s Smith", "cell Лист1!AG6 s Line 1",
-          "cell Лист1!AG56 s Line 26", "cell Лист1!AY62 n 1.0", "cell Лист1!BD62 n 2.0", "cell Лист2!BG63 n 2.0",
+          "cell Лист1!AG56 s Others", "cell Лист1!AY62 n 1.0", "cell Лист1!BD62 n 2.0", "cell Лист2!BG63 n 2.0",
           "cell Лист2!AG6 s Line 27   end", "cell Лист2!I6 n 7.0", "cell Лист2!L6 s 12", "cell Лист2!AZ6 n 3.0",
           "format Лист2!AG6 @|center|0"})
         EXPECT_TRUE(read.Has(expected)) << expected;

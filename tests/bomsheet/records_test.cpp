@@ -225,7 +225,7 @@ TEST_F(RecordTest, ForwardingWithoutAStyle) {
 
 TEST_F(RecordTest, ExportKinds) {
     CSpecification* spec = NewSpec();
-    const INT expected[] = {1, 1, 0, 1, 0, 0, 0};
+    const INT expected[] = {1, 1, 0, 1, 0, 1, 0};
     for (INT kind = 0; kind < 7; ++kind)
         EXPECT_EQ(spec->IsExportAvailable(kind), expected[kind]) << kind;
     SetLastError(0);

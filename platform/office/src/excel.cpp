@@ -43,10 +43,24 @@ std::u16string BaseName(const std::string& path) {
     return FromUtf8(std::filesystem::path(path).stem().string());
 }
 
-// A name of no sheet of the book: "<name> (2)", "<name> (3)", ...
+// The name without the " (n)" that an earlier copy added.
+std::u16string CopiedFrom(const std::u16string& name) {
+    const std::size_t open = name.rfind(u" (");
+    if (open == std::u16string::npos || name.size() < open + 4 || name.back() != u')')
+        return name;
+    for (std::size_t i = open + 2; i + 1 < name.size(); ++i) {
+        if (name[i] < u'0' || name[i] > u'9')
+            return name;
+    }
+    return name.substr(0, open);
+}
+
+// A name of no sheet of the book: "<name> (2)", "<name> (3)", ...; a copy of a copy counts on
+// from the first name, as Excel does, so that names stay short however many copies are made.
 std::u16string CopyName(const Workbook& book, const std::u16string& name) {
+    const std::u16string base = CopiedFrom(name);
     for (int number = 2;; ++number) {
-        std::u16string candidate = name + u" (" + FromUtf8(std::to_string(number)) + u")";
+        std::u16string candidate = base + u" (" + FromUtf8(std::to_string(number)) + u")";
         const bool taken = std::any_of(book.sheets.begin(), book.sheets.end(),
                                        [&](const auto& sheet) { return sheet->name == candidate; });
         if (!taken)

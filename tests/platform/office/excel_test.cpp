@@ -125,6 +125,13 @@ TEST_F(ExcelTest, FormFilledOverTwoSheetsIsWrittenWhenShown) {
     second.Copy(nullptr, &second);
     EXPECT_EQ(sheets.GetCount(), 3);
     EXPECT_EQ(sheets.GetItem(COleVariant(3L)).GetName(), CString(u"Лист2 (2)"));
+    // A copy of the copy counts on from the first name.
+    Excel::Worksheet copy = sheets.GetItem(COleVariant(3L));
+    copy.Copy(nullptr, &copy);
+    EXPECT_EQ(sheets.GetItem(COleVariant(4L)).GetName(), CString(u"Лист2 (3)"));
+    m_excel.SetDisplayAlerts(FALSE);
+    sheets.GetItem(COleVariant(4L)).Delete();
+    m_excel.SetDisplayAlerts(TRUE);
     second.GetCells().SetItem(COleVariant(6L), COleVariant(33L), Text(u"Гайка М12"));
     second.GetRange(Text(u"BG63"), kOmitted).SetValue2(COleVariant(2L));
 

@@ -1,0 +1,161 @@
+// 10,000 specification records written through the DBF and Excel sinks, each beside a plain
+// writer of the same output: the same DBF bytes with fwrite, the same cells with libxlsxwriter
+// alone. The texts are made before the clock starts.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <xlsxwriter.h>
+
+#include "dbfsink.h"
+#include "excelsink.h"
+#include "office/office.h"
+#include "tmtyp/tmtyp.h"
+#include "win/files.h"
+#include "win/script.h"
+#include "win/strings.h"
+#include "win/text.h"
+#include "win/userdriver.h"
+
+namespace {
+
+constexpr int kRecords = 10000;
+
+struct Record {
+    std::u16string position, mark, name, count;
+};
+
+const std::vector<Record>& Records() {
+    static const std::vector<Record> records = [] {
+        std::vector<Record> made;
+        for (int i = 0; i < kRecords; ++i) {
+            char mark[32], name[64];
+            std::snprintf(mark, sizeof mark, "ABVG.%06d-%02d", i / 3, i % 3);
+            std::snprintf(name, sizeof name, "Part %d of the pump body", i % 97);
+            made.push_back({trm::FromUtf8(std::to_string(i + 1)), trm::FromUtf8(mark), trm::FromUtf8(name),
+                            trm::FromUtf8(std::to_string(1 + i % 4))});
+        }
+        return made;
+    }();
+    return records;
+}
+
+std::string Target(const char* name) {
+    return (std::filesystem::temp_directory_path() / name).string();
+}
+
+void Feed(ISpecificationExport& sink) {
+    for (const Record& record : Records()) {
+        sink.SetCell(u"Partition", u"", u"Parts", -1);
+        sink.SetCell(u"Position", u"", record.position.c_str(), -1);
+        sink.SetCell(u"Mark", u"", record.mark.c_str(), -1);
+        sink.SetCell(u"Name", u"", record.name.c_str(), 4);
+        sink.SetCell(u"Count", u"", record.count.c_str(), -1);
+        sink.NextLine();
+    }
+}
+
+void DbfSink(benchmark::State& state) {
+    trm::ScriptDriver driver;
+    trm::SetUserDriver(&driver);
+    const std::string path = Target("bench_sink.dbf");
+    for (auto _ : state) {
+        driver.Queue("file \"" + path + "\"\n");
+        auto* sink = new CExportSpcDbf;
+        sink->BeginExport(u"Pump", u"ABVG.000000", 0, u"1");
+        Feed(*sink);
+        benchmark::DoNotOptimize(sink->EndExport());
+        sink->Release();
+    }
+    trm::SetUserDriver(nullptr);
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+// The same rows put together by hand and written with fwrite: the sink's share is the rest.
+void DbfFwrite(benchmark::State& state) {
+    const std::string path = Target("bench_plain.dbf");
+    std::vector<std::string> oem;
+    for (const Record& record : Records())
+        oem.push_back(trm::ToCodePage(866, record.name));
+    for (auto _ : state) {
+        std::vector<char> header(577, 0);
+        header[0] = 3;
+        const int rows = kRecords + 1;
+        std::memcpy(&header[4], &rows, 4);
+        header[576] = 0x0D;
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        std::fwrite(header.data(), 1, header.size(), file);
+        std::vector<char> row(891, ' ');
+        std::fwrite(row.data(), 1, row.size(), file);
+        for (int i = 0; i < kRecords; ++i) {
+            std::memset(row.data(), ' ', row.size());
+            const Record& record = Records()[static_cast<size_t>(i)];
+            std::memcpy(&row[11], "RZD", 3);
+            std::memcpy(&row[21], "\x84\x85", 2);
+            for (size_t c = 0; c < record.position.size(); ++c)
+                row[51 + c] = static_cast<char>(record.position[c]);
+            for (size_t c = 0; c < record.mark.size(); ++c)
+                row[71 + c] = static_cast<char>(record.mark[c]);
+            std::memcpy(&row[121], oem[static_cast<size_t>(i)].data(), oem[static_cast<size_t>(i)].size());
+            for (size_t c = 0; c < record.count.size(); ++c)
+                row[301 + c] = static_cast<char>(record.count[c]);
+            std::memcpy(&row[321], "\xE8\xE2", 2);
+            std::fwrite(row.data(), 1, row.size(), file);
+        }
+        std::fputc(0x1A, file);
+        std::fclose(file);
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+void ExcelSink(benchmark::State& state) {
+    const std::string folder = std::filesystem::temp_directory_path().string();
+    trm::SetDocumentsFolder(folder);
+    for (auto _ : state) {
+        CExcelSpecificationExport sink;
+        SpcTableExportSettings settings;
+        sink.SetTableSettings(&settings, nullptr);
+        sink.BeginExport(u"Pump", u"ABVG.000000", 0, nullptr);
+        Feed(sink);
+        benchmark::DoNotOptimize(sink.EndExport());
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+// The same cells, one form of 28 lines a sheet, with libxlsxwriter alone.
+void ExcelLibxlsxwriter(benchmark::State& state) {
+    const std::string path = Target("bench_plain.xlsx");
+    std::vector<std::string> texts[4];
+    for (const Record& record : Records()) {
+        texts[0].push_back(trm::ToUtf8(record.position));
+        texts[1].push_back(trm::ToUtf8(record.mark));
+        texts[2].push_back(trm::ToUtf8(record.name));
+        texts[3].push_back(trm::ToUtf8(record.count));
+    }
+    for (auto _ : state) {
+        lxw_workbook* book = workbook_new(path.c_str());
+        lxw_worksheet* sheet = nullptr;
+        for (int i = 0; i < kRecords; ++i) {
+            if (i % 28 == 0)
+                sheet = workbook_add_worksheet(book, nullptr);
+            const auto row = static_cast<lxw_row_t>(5 + 2 * (i % 28));
+            worksheet_write_number(sheet, row, 8, std::stod(texts[0][static_cast<size_t>(i)]), nullptr);
+            worksheet_write_string(sheet, row, 11, texts[1][static_cast<size_t>(i)].c_str(), nullptr);
+            worksheet_write_string(sheet, row, 32, texts[2][static_cast<size_t>(i)].c_str(), nullptr);
+            worksheet_write_number(sheet, row, 51, std::stod(texts[3][static_cast<size_t>(i)]), nullptr);
+        }
+        workbook_close(book);
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+BENCHMARK(DbfSink)->Unit(benchmark::kMillisecond);
+BENCHMARK(DbfFwrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(ExcelSink)->Unit(benchmark::kMillisecond);
+BENCHMARK(ExcelLibxlsxwriter)->Unit(benchmark::kMillisecond);
+
+}  // namespace
