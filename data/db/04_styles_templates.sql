@@ -42,3 +42,15 @@ INSERT INTO dbcells (row_id, col, value) VALUES
 INSERT INTO elements (id, position, name, text3, kind, class_name, table_id) VALUES
     (0x42B1593E995E0C00, 30, 'Specification, first sheet', 'GOST 2.106 form 1', 601, 'TableTemplate', 200),
     (0x42B1593E995E0D00, 31, 'Specification, next sheets', 'GOST 2.106 form 1a', 601, 'TableTemplate', 201);
+
+-- A continuous table: a heading row and one repeat row that the export copies for every line,
+-- so the table grows without pages and has no title block.
+INSERT INTO dbtables (id, name) VALUES (202, 'Specification, continuous table');
+INSERT INTO dbcolumns (table_id, col, name, type, width) VALUES
+    (202, 0, 'Position', 'T', 10), (202, 1, 'Mark', 'T', 70), (202, 2, 'Name', 'T', 63), (202, 3, 'Count', 'T', 10);
+INSERT INTO dbrows (id, table_id, height) VALUES (20201, 202, 10), (20202, 202, 8);
+INSERT INTO dbcells (row_id, col, value) VALUES
+    (20201, 0, '$HEADER_Position'), (20201, 1, '$HEADER_Mark'), (20201, 2, '$HEADER_Name'),
+    (20201, 3, '$HEADER_Count'), (20202, 0, '$REPEAT');
+INSERT INTO elements (id, position, name, text3, kind, class_name, table_id) VALUES
+    (0x42B1593E995E0E00, 32, 'Specification, continuous table', 'Continuous list', 601, 'TableTemplate', 202);

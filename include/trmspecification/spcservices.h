@@ -113,7 +113,8 @@ TrmStringW FormatLeaderItemText(INT position, const TRMVariant& count, const TRM
 bool CompactZoneList(const TrmStringW& text, TrmStringW& result);
 // The id the entity owning the specification reports; the null id when there is none.
 trmWorkID GetOwnerEntityId(CSpecification* specification);
-INT FieldIdOfDocumentProperty(const TrmStringW& name);
+// The record field a title field mirrors: Mark for "Designation", Name for "DrawingName", else -1.
+INT TitleFieldRecordField(const TrmStringW& name);
 // A record's file path against the document's path (either may be null): the absolute form of
 // a path relative to the document's folder, and back.
 TrmStringW MakeAbsolutePath(LPCWSTR path, LPCWSTR basePath);

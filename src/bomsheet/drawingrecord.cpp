@@ -6,7 +6,7 @@
 #include "bomsheetmodule.h"
 #include "linkedfiles.h"
 #include "specvalues.h"
-#include "titlefields.h"
+#include "exporttitles.h"
 #include "tmtyp/context.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/threed.h"
@@ -130,7 +130,9 @@ SpcTitleField MakeTitleField(const TrmStringW& name, const TRMVariant& value) {
     SpcTitleField field;
     field.Key = name;
     field.Name = name;
-    field.Caption = TitleFieldCaptionOfKey(name);
+    field.Caption = TitleFieldCaption(name.GetString());
+    if (field.Caption.IsEmpty())
+        field.Caption = name;
     field.Value = value.ToText();
     return field;
 }

@@ -2,11 +2,16 @@
 // of standard designations and standard parts, and the Group type B execution filter.
 #include "exporttitles.h"
 
+#include <bit>
 #include <cmath>
 #include <set>
 #include <vector>
 
 #include "bomsheetmodule.h"
+#include "exportlines.h"
+#include "specnamedlg.h"
+#include "tmtyp/objmanager.h"
+#include "tmtyp/table.h"
 #include "resource.h"
 #include "specsort.h"
 #include "spcutils.h"
@@ -58,8 +63,45 @@ const TitleCaptions* FindCaptions(LPCWSTR name) {
     return nullptr;
 }
 
-ISpcTitleDialog* NoTitleDialog() {
-    return nullptr;
+// The title-block dialog of the library behind the export's view of it.
+class SpecNameTitleDialog : public ISpcTitleDialog {
+public:
+    void SetField(const SpcTitleField& field, INT checked) override { m_dialog.SetField(field, checked); }
+    INT GetFirstFieldPosition() override { return m_dialog.GetFirstFieldPosition(); }
+    void GetNextField(INT& position, SpcTitleField& field, INT& checked) override {
+        m_dialog.GetNextField(position, field, checked);
+    }
+    INT DoModal() override {
+        BomsheetResourceScope resources;
+        return static_cast<INT>(m_dialog.DoModal());
+    }
+
+private:
+    CSpecNameDlg m_dialog{nullptr};
+};
+
+ISpcTitleDialog* MakeSpecNameDialog() {
+    return new SpecNameTitleDialog;
+}
+
+// A first-sheet template with a repeating row grows without pages, so it has no title block.
+bool FirstSheetIsContinuous(ISpecificationStyle* style) {
+    const SpcTableExportSettings settings = ReadTableExportSettings(style);
+    if (settings.firstSheetTemplateId == 0 || !gpTmObjManager)
+        return false;
+    TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmTable);
+    TComQIPtr<ITmTable, IID_ITmTable> table(object.Get());
+    if (!table || !table->loadTemplate(std::bit_cast<double>(settings.firstSheetTemplateId)))
+        return false;
+    INT row = -1;
+    INT column = -1;
+    while (table->findText(u"$REPEAT", row, column, 1) == S_OK) {
+        TrmStringW text;
+        table->getCellText(row, column, text);
+        if (text == u"$REPEAT")
+            return true;
+    }
+    return false;
 }
 
 bool IsExcluded(const TrmArray<TrmStringW>& excluded, const TrmStringW& name) {
@@ -82,7 +124,7 @@ TrmStringW OfferedDesignation(const TrmStringW& value) {
 }  // namespace
 
 SpcTitleDialogMaker& TitleDialogMaker() {
-    static SpcTitleDialogMaker maker = NoTitleDialog;
+    static SpcTitleDialogMaker maker = MakeSpecNameDialog;
     return maker;
 }
 
@@ -98,12 +140,26 @@ TrmStringW TitleFieldAltCaption(LPCWSTR name) {
     return LoadModuleString(entry->altCaption ? entry->altCaption : entry->caption);
 }
 
+TrmStringW TitleFieldNameFromCaption(LPCWSTR caption) {
+    for (const TitleCaptions& entry : kTitleCaptions) {
+        if (caption && LoadModuleString(entry.caption) == caption)
+            return entry.name;
+    }
+    return TrmStringW();
+}
+
 SpcTitleField MakeTitleField(LPCWSTR name, LPCWSTR value) {
     return SpcTitleField{TrmStringW(name), TitleFieldCaption(name), TitleFieldAltCaption(name), TrmStringW(value)};
 }
 
 bool CSpecification::ChooseTitleFields(TrmArray<TrmStringW>& names, bool withVersion) {
     names.RemoveAll();
+    ISpecificationStyle* style = GetStyle();
+    const bool continuous = FirstSheetIsContinuous(style);
+    if (style)
+        style->Release();
+    if (continuous)
+        return true;
     ILinkedFileManager* files = GetLinkedFileManager();
     const INT mode = files ? files->GetDraftingMode() : 0;
     if (files)

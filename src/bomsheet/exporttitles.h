@@ -19,14 +19,16 @@ public:
     virtual INT DoModal() = 0;
 };
 
-// Makes the title-block dialog of an export; until the editor window's dialog is installed
-// there is none, and the fields go out as offered.
+// Makes the title-block dialog of an export (the library's "Document header" dialog; tests put
+// their own in its place).
 using SpcTitleDialogMaker = ISpcTitleDialog* (*)();
 SpcTitleDialogMaker& TitleDialogMaker();
 
 TrmStringW TitleFieldCaption(LPCWSTR name);
 TrmStringW TitleFieldAltCaption(LPCWSTR name);
 SpcTitleField MakeTitleField(LPCWSTR name, LPCWSTR value);
+// The name whose first caption is `caption` (older documents store captions); empty when none.
+TrmStringW TitleFieldNameFromCaption(LPCWSTR caption);
 
 // A name with '$' marks: the text before the variable part, the variable part, the text after.
 bool SplitGroupName(LPCWSTR text, TrmStringW& prefix, TrmStringW& variable, TrmStringW& suffix);

@@ -74,7 +74,7 @@ TrmStringW MergeMarkedText(const TrmStringW& newName, const TrmStringW& oldName,
     return result;
 }
 
-INT FieldIdOfDocumentProperty(const TrmStringW& name) {
+INT TitleFieldRecordField(const TrmStringW& name) {
     if (name == u"Designation")
         return 4;
     if (name == u"DrawingName")

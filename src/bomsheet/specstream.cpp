@@ -7,11 +7,11 @@
 
 #include "bomsheetmodule.h"
 #include "trmspecification/spcleader.h"
+#include "exporttitles.h"
 #include "flatbuffer.h"
 #include "specvalues.h"
 #include "streamio.h"
 #include "stylestorage.h"
-#include "titlefields.h"
 #include "tmtyp/document.h"
 #include "trmspecification/specification.h"
 #include "trmtypes.h"
@@ -129,8 +129,8 @@ struct CSpecification::Stream {
                 in.String(field.Key);
                 in.String(field.Caption);
             } else {
-                field.Key = TitleFieldKeyOfCaption(field.Name);
-                field.Caption = TitleFieldCaptionOfKey(field.Key);
+                field.Key = TitleFieldNameFromCaption(field.Name.GetString());
+                field.Caption = TitleFieldCaption(field.Key.GetString());
                 if (field.Key.IsEmpty())
                     field.Key = field.Name;
                 if (field.Caption.IsEmpty())
@@ -352,8 +352,8 @@ struct CSpecification::Stream {
             SpcTitleField field;
             if (!in.ReadText(field.Name) || !in.ReadText(field.Value))
                 break;
-            field.Key = TitleFieldKeyOfCaption(field.Name);
-            field.Caption = TitleFieldCaptionOfKey(field.Key);
+            field.Key = TitleFieldNameFromCaption(field.Name.GetString());
+            field.Caption = TitleFieldCaption(field.Key.GetString());
             if (!field.Key.IsEmpty() && !field.Caption.IsEmpty())
                 s.SetTitleField(field);
         }

@@ -480,7 +480,7 @@ INT CSpecification::LinkFile(IRecord* record) {
             files->GetFileProperty(names.GetAt(i), value);
             if (!HasValue(value))
                 continue;
-            INT field = FieldIdOfDocumentProperty(names.GetAt(i));
+            INT field = TitleFieldRecordField(names.GetAt(i));
             if (field == -1)
                 field = FindFieldByName(files->GetPropertyCaption(names.GetAt(i)));
             if (field == -1 || field == kSpcFieldFormat)

@@ -4,7 +4,9 @@
 
 #include "bomsheettest.h"
 #include "exportsink.h"
+#include "dialogtest.h"
 #include "exporttitles.h"
+#include "resource.h"
 #include "trmspecification/spcservices.h"
 #include "win/msgbox.h"
 
@@ -188,6 +190,7 @@ protected:
         TitleDialogDouble::uncheck.clear();
         TitleDialogDouble::edits.clear();
         TitleDialogDouble::answer = IDOK;
+        m_realDialog = TitleDialogMaker();
         TitleDialogMaker() = [] { return static_cast<ISpcTitleDialog*>(new TitleDialogDouble); };
         m_owned = new TitledSpec;
         m_owned->CreateDefaultStyle(kSpcTypeSimple);
@@ -196,10 +199,20 @@ protected:
             m_owned->SetTitleField(MakeTitleField(name, value));
     }
     void TearDown() override {
-        TitleDialogMaker() = [] { return static_cast<ISpcTitleDialog*>(nullptr); };
+        TitleDialogMaker() = m_realDialog;
         m_owned->Release();
         SpecTest::TearDown();
     }
+    void UseTemplate(LONGLONG firstSheet) {
+        SpcTableExportSettings settings;
+        settings.firstSheetTemplateId = firstSheet;
+        BYTE bytes[SpcTableExportSettings::kSize];
+        settings.ToBytes(bytes);
+        ISpecificationStyle* style = m_owned->GetStyle();
+        style->SetDataBlock(kSpcBlockTableExport, bytes, SpcTableExportSettings::kSize);
+        style->Release();
+    }
+    SpcTitleDialogMaker m_realDialog = nullptr;
     TitledSpec* m_owned = nullptr;
     TitledSpec& Spec() { return *m_owned; }
 };
@@ -247,6 +260,29 @@ TEST_F(TitleFieldTest, CancelOrNoDraftingModeSkipsTheDialog) {
     EXPECT_EQ(plain.m_calls, (Lines{"begin Gear box|ABC.123456.001 СБ|0", "group 0", "end"}));
 }
 
+TEST_F(TitleFieldTest, AContinuousFirstSheetHasNoTitleBlock) {
+    TrmArray<TrmStringW> names;
+    UseTemplate(0x42B1593E995E0E00);  // the seed's table with a repeat row
+    ASSERT_TRUE(Spec().ChooseTitleFields(names, false));
+    EXPECT_EQ(names.GetSize(), 0);
+    EXPECT_TRUE(TitleDialogDouble::offered.empty());
+    UseTemplate(0x42B1593E995E0C00);  // a paged first sheet
+    ASSERT_TRUE(Spec().ChooseTitleFields(names, false));
+    EXPECT_EQ(TitleDialogDouble::offered.size(), 3u);
+}
+
+TEST_F(TitleFieldTest, TheDocumentHeaderDialogChoosesTheFields) {
+    TitleDialogMaker() = m_realDialog;
+    PlayDialog(Driver(), IDD_SPECNAME, {"check 27790 off", "set 30024 \"Gear box 3\"", "click ok"});
+    RecordingExport sink;
+    ASSERT_TRUE(Spec().ExportTo(&sink));
+    EXPECT_EQ(sink.m_calls, (Lines{"begin Gear box 3|ABC.123456.001|0", "title Designation|Mark|ABC.123456.001",
+                                   "title DrawingName|Name|Gear box 3", "group 0", "end"}));
+    PlayDialog(Driver(), IDD_SPECNAME, {"close"});
+    RecordingExport cancelled;
+    EXPECT_FALSE(Spec().ExportTo(&cancelled));
+}
+
 TEST(ExportNames, TitleFieldCaptions) {
     RegisterBomsheetModule();
     EXPECT_EQ(Utf8(TitleFieldCaption(u"TechControl")), "T_control");
@@ -257,6 +293,11 @@ TEST(ExportNames, TitleFieldCaptions) {
     const SpcTitleField field = MakeTitleField(u"Reference#", u"12");
     EXPECT_EQ(Utf8(field.Name), "Reference#");
     EXPECT_EQ(Utf8(field.Value), "12");
+    // Older documents keep captions: the name comes back from the first caption only.
+    EXPECT_EQ(Utf8(TitleFieldNameFromCaption(u"Mark")), "Designation");
+    EXPECT_EQ(Utf8(TitleFieldNameFromCaption(u"Developed")), "Author");
+    EXPECT_TRUE(TitleFieldNameFromCaption(u"T.contr.").IsEmpty());
+    EXPECT_TRUE(TitleFieldNameFromCaption(u"Drawing name").IsEmpty());
 }
 
 }  // namespace

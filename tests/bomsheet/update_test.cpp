@@ -293,8 +293,8 @@ TEST(PositionTexts, MergeMarkedNamesAndPaths) {
     EXPECT_EQ(Utf8(MergeMarkedText(u"Screw #M8# x #20#", u"Bolt #M10# x #30#", 0)), "Screw #M10# x #30#");
     EXPECT_EQ(Utf8(MergeMarkedText(u"Screw #M8#", u"Bolt", 0)), "Screw #M8#");
     EXPECT_EQ(Utf8(MergeMarkedText(u"Screw", u"Bolt", 1)), "Bolt");
-    EXPECT_EQ(FieldIdOfDocumentProperty(u"Designation"), 4);
-    EXPECT_EQ(FieldIdOfDocumentProperty(u"Author"), -1);
+    EXPECT_EQ(TitleFieldRecordField(u"Designation"), 4);
+    EXPECT_EQ(TitleFieldRecordField(u"Author"), -1);
     EXPECT_EQ(Utf8(MakeAbsolutePath(u"..\\parts\\a.doc", u"C:\\work\\asm\\main.doc")), "C:\\work\\parts\\a.doc");
     EXPECT_EQ(Utf8(MakeAbsolutePath(u"a.doc", u"C:\\work\\main.doc")), "C:\\work\\a.doc");
     EXPECT_EQ(Utf8(MakeAbsolutePath(u"D:\\a.doc", u"C:\\work\\main.doc")), "D:\\a.doc");

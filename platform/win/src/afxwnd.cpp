@@ -18,6 +18,13 @@ struct Framework {
     std::unordered_map<HWND, std::unique_ptr<CWnd>> temporary;
     CWnd* hook = nullptr;
     const MSG* message = nullptr;  // the message being handled now
+
+    // A temporary object only wraps a window someone else owns: at exit it goes without
+    // destroying that window (whose message queue may already be gone).
+    ~Framework() {
+        for (auto& [window, object] : temporary)
+            object->m_hWnd = nullptr;
+    }
 };
 
 void ResetFramework();
