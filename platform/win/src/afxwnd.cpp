@@ -18,6 +18,12 @@ struct Framework {
     std::unordered_map<HWND, std::unique_ptr<CWnd>> temporary;
     CWnd* hook = nullptr;
     const MSG* message = nullptr;  // the message being handled now
+
+    // Temporary objects never own their windows: at exit they go without destroying them.
+    ~Framework() {
+        for (auto& [window, object] : temporary)
+            object->m_hWnd = nullptr;
+    }
 };
 
 void ResetFramework();
