@@ -245,9 +245,14 @@ void CSpecificationTable::AddLeadingColumns() {
 void CSpecificationTable::BuildColumns() {
     if (!m_pSpecification)
         return;
-    if (CountColumns() == 0)
-        AddLeadingColumns();
     const int fixed = m_nViewMode == kViewLeader ? 2 : 1;
+    // The leading columns belong to the view: a grid that changes view starts them anew.
+    if (CountColumns() == 0 || (GetColumnField(1) == kGridHideColumn) != (fixed == 2)) {
+        for (int column = CountColumns() - 1; column >= 0; --column)
+            RemoveColumn(column);
+        m_columnFields.RemoveAll();
+        AddLeadingColumns();
+    }
     for (int column = CountColumns() - 1; column >= fixed; --column) {
         RemoveColumn(column);
         m_columnFields.RemoveAt(column, 1);

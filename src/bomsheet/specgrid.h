@@ -225,6 +225,8 @@ private:
     void PasteCutRecord(int row);
     void MoveIntoHeader(int from, int header, INT partition, INT execution);
     int AddLeaderItemRow(INT recordId);
+    bool AddFreeExecution(SpcIdList& free);
+    void AddChosenToLeader(INT recordId);
 
     // Command helpers.
     void RefreshPositions();

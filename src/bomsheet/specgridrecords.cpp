@@ -8,6 +8,7 @@
 #include "resource.h"
 #include "tmtyp/context.h"
 #include "tmtyp/projectlink.h"
+#include "win/module.h"
 
 namespace {
 
@@ -16,6 +17,17 @@ constexpr int kMaxExecutionNumber = 99;
 INT IntField(IRecord* record, INT field, INT absent) {
     TRMVariant value;
     return record && record->GetField(field, value) ? value.ToInt() : absent;
+}
+
+TrmStringW TextField(IRecord* record, INT field) {
+    TRMVariant value;
+    return record && record->GetField(field, value) ? value.ToText() : TrmStringW();
+}
+
+// A record nothing was entered in yet: no partition, no name, no mark.
+bool IsBlank(IRecord* record) {
+    return IntField(record, kSpcFieldPartition, -1) == -1 && TextField(record, kSpcFieldName).IsEmpty() &&
+           TextField(record, kSpcFieldMark).IsEmpty();
 }
 
 }  // namespace
@@ -467,22 +479,17 @@ void CSpecificationTable::SetNewSheet(bool yes) {
 // ---------------------------------------------------------------------------------------------
 // Leader view: a position or a performance
 
-void CSpecificationTable::AddPositionOrPerformance() {
-    if (m_nViewMode != kViewLeader || !m_pSpecification)
-        return;
-    SpcIdList free;
-    for (INT index = 0; index < m_pSpecification->GetExecutionCount(); ++index) {
+// The executions no record of the position uses yet.
+static void FreeExecutions(CSpecification* specification, INT position, SpcIdList& free) {
+    free.RemoveAll();
+    for (INT index = 0; index < specification->GetExecutionCount(); ++index) {
         SpcExecution execution;
-        m_pSpecification->GetExecution(index, execution);
+        specification->GetExecution(index, execution);
         free.Add(execution.number);
     }
-    IRecord* chosen = RowRecord(GetSelectedItem());
-    if (!chosen)
-        return;
-    const INT position = IntField(chosen, kSpcFieldPosition, -1);
-    for (TrmPosition pos = m_pSpecification->GetFirstRecordPosition(); pos;) {
+    for (TrmPosition pos = specification->GetFirstRecordPosition(); pos;) {
         IRecord* other = nullptr;
-        m_pSpecification->GetNextRecord(pos, other);
+        specification->GetNextRecord(pos, other);
         if (!other || IntField(other, kSpcFieldPosition, -2) != position)
             continue;
         for (INT i = free.GetSize() - 1; i >= 0; --i) {
@@ -490,17 +497,20 @@ void CSpecificationTable::AddPositionOrPerformance() {
                 free.RemoveAt(i, 1);
         }
     }
-    if (free.GetSize() > 0)
-        return;
+}
+
+// A new execution for the position: the smallest number not yet used, in order. Execution
+// numbers are two digits everywhere they are keyed, chosen and shown, so with 00 to 99 all
+// used the user is told and nothing is added.
+bool CSpecificationTable::AddFreeExecution(SpcIdList& free) {
     if (ShowSpcMessage(LoadModuleString(IDS_GRID_ALL_PERFORMANCES_EXIST), MB_YESNO | MB_ICONQUESTION) != IDYES)
-        return;
+        return false;
     INT number = 0;
     while (number <= kMaxExecutionNumber && m_pSpecification->FindExecution(number) >= 0)
         ++number;
-    // Execution numbers are two digits everywhere they are keyed, chosen and shown.
     if (number > kMaxExecutionNumber) {
         ShowSpcMessage(LoadModuleString(IDS_GRID_PERFORMANCES_FULL), MB_ICONEXCLAMATION);
-        return;
+        return false;
     }
     INT index = 0;
     SpcExecution execution;
@@ -508,4 +518,81 @@ void CSpecificationTable::AddPositionOrPerformance() {
            execution.number < number)
         ++index;
     m_pSpecification->InsertExecution(index, number);
+    free.Add(number);
+    return true;
+}
+
+void CSpecificationTable::AddPositionOrPerformance() {
+    if (m_nViewMode != kViewLeader || !m_pSpecification)
+        return;
+    using SelectProc = BOOL (*)(CSpecification*, INT*, INT*);
+    FARPROC proc = BomsheetExport("SelectPositionRecordFromDlg");
+    INT chosen = -1;
+    INT performance = -1;
+    if (!proc || !trm::ProcAs<SelectProc>(proc)(m_pSpecification, &chosen, &performance))
+        return;
+    IRecord* record = m_pSpecification->GetRecord(chosen);
+    if (!record)
+        return;
+    if (m_pSpecification->GetSpecificationType() == kSpcTypeSimple || performance >= 0) {
+        AddChosenToLeader(performance >= 0 ? performance : chosen);
+        return;
+    }
+    SpcIdList free;
+    FreeExecutions(m_pSpecification, IntField(record, kSpcFieldPosition, -1), free);
+    if (free.GetSize() == 0 && !AddFreeExecution(free))
+        return;
+    IRecord* target = RowRecord(GetSelectedItem());
+    if (!target || !IsBlank(target)) {
+        OnInsertRecord();
+        target = m_nInsertedRecord >= 0 ? m_pSpecification->GetRecord(m_nInsertedRecord) : nullptr;
+    }
+    if (!target)
+        return;
+    TRMVariant value;
+    for (INT field : {kSpcFieldPosition, kSpcFieldPartition, kSpcFieldName, kSpcFieldMark}) {
+        if (record->GetField(field, value))
+            target->SetField(field, value);
+    }
+    target->SetField(kSpcFieldPerformance, TRMVariant(free.ElementAt(0)));
+    UpdateRow(GetSelectedItem());
+    for (INT field : {kSpcFieldPosition, kSpcFieldPartition, kSpcFieldName, kSpcFieldMark, kSpcFieldPerformance}) {
+        if (m_pProject)
+            m_pProject->OnRecordFieldChanged(m_pSpecification->GetOwnerId(), target->GetId(), field);
+        else if (!IsDocumentSpecificationMode())
+            TrmTraceA("Error: cant create specification project interact object.", kTrmKindError, kTrmColourError, __FILE__, __LINE__);
+    }
+}
+
+// The chosen record joins the leader: in place of a blank selected record, or as a new item.
+void CSpecificationTable::AddChosenToLeader(INT recordId) {
+    const int row = GetSelectedItem();
+    IRecord* selected = RowRecord(row);
+    SpcRecordContent content;
+    if (!selected || !LeaderContent(content))
+        return;
+    if (IsBlank(selected)) {
+        const INT blank = selected->GetId();
+        m_pSpecification->RemoveRecord(blank);
+        for (INT item = 0; item < content.Items.GetSize(); ++item) {
+            if (content.Items.ElementAt(item).RecordId == blank) {
+                content.Items.ElementAt(item) = SpcLeaderItem();
+                content.Items.ElementAt(item).RecordId = recordId;
+            }
+        }
+        m_pSpecification->SetRecordContent(content);
+        SetItemData(row, static_cast<DWORD_PTR>(recordId));
+        UpdateRow(row);
+        return;
+    }
+    SpcLeaderItem item;
+    item.RecordId = recordId;
+    const INT index = content.Items.Add(item);
+    m_pSpecification->SetRecordContent(content);
+    const int inserted = InsertRecord(1);
+    if (inserted < 0)
+        return;
+    SetItemData(inserted, static_cast<DWORD_PTR>(recordId));
+    SetRecordLinkedData(inserted, static_cast<UINT>(recordId), new LeaderItemLink(index));
+    UpdateRow(inserted);
 }

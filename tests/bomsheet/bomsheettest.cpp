@@ -9,6 +9,7 @@ extern "C" const trm::ResourceTable* TrmModuleResources();
 namespace bomsheet::test {
 
 std::function<INT(CSpecification*, SpcEditorParams*, ISpcDlgReactor*)> gEditBomsheet;
+std::function<BOOL(CSpecification*, INT*, INT*)> gSelectPositionRecord;
 
 namespace {
 
@@ -21,6 +22,10 @@ INT EditBomsheetForTest(CSpecification* specification, SpcEditorParams* params, 
     return gEditBomsheet ? gEditBomsheet(specification, params, reactor) : 0;
 }
 
+BOOL SelectPositionRecordForTest(CSpecification* specification, INT* record, INT* performance) {
+    return gSelectPositionRecord ? gSelectPositionRecord(specification, record, performance) : FALSE;
+}
+
 }  // namespace
 
 void RegisterBomsheetModule() {
@@ -29,7 +34,8 @@ void RegisterBomsheetModule() {
                                     {{"CreateSpcStyle", 0, reinterpret_cast<void*>(&CreateSpcStyleForTest)},
                                      {"LoadStyle", 0, reinterpret_cast<void*>(&LoadStyleForTest)},
                                      {"CreateSpcRecord", 0, reinterpret_cast<void*>(&CreateSpcRecordForTest)},
-                                     {"EditBomsheet", 0, reinterpret_cast<void*>(&EditBomsheetForTest)}});
+                                     {"EditBomsheet", 0, reinterpret_cast<void*>(&EditBomsheetForTest)},
+                                     {"SelectPositionRecordFromDlg", 0, reinterpret_cast<void*>(&SelectPositionRecordForTest)}});
         trm::RegisterModuleResources(u"Bomsheet.dll", TrmModuleResources());
         return true;
     }();
@@ -58,6 +64,7 @@ TRMVariant SpecTest::Get(CSpecification* spec, INT id, INT field) {
 
 void SpecTest::TearDown() {
     gEditBomsheet = nullptr;
+    gSelectPositionRecord = nullptr;
     for (CSpecification* spec : m_specs)
         spec->Release();
     DocumentTest::TearDown();

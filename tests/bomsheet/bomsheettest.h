@@ -15,6 +15,9 @@ void RegisterBomsheetModule();
 // What the double of the editor's export "EditBomsheet" does (none: it answers 0).
 extern std::function<INT(CSpecification*, SpcEditorParams*, ISpcDlgReactor*)> gEditBomsheet;
 
+// What the double of "SelectPositionRecordFromDlg" answers (none: cancelled).
+extern std::function<BOOL(CSpecification*, INT*, INT*)> gSelectPositionRecord;
+
 class SpecTest : public trm::test::DocumentTest {
 protected:
     void SetUp() override {

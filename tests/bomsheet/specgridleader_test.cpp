@@ -1,0 +1,128 @@
+// The grid's leader view, as the position dialog shows one leader: rows keep the leader item they
+// stand for past records that are left out, the row limit is checked before a record is made,
+// and a position whose executions 00 to 99 are all used gets no hundredth.
+#include <gtest/gtest.h>
+
+#include "gridtest.h"
+
+namespace bomsheet::test {
+namespace {
+
+class LeaderViewTest : public GridTest {
+protected:
+    void SetUp() override {
+        GridTest::SetUp();
+        trmWorkID leader;
+        m_params.LeaderId = TRMVariant(leader.Generate());
+    }
+    // A leader whose items refer to the records, in this order.
+    void Leader(const std::vector<INT>& records) {
+        SpcRecordContent content;
+        content.LeaderId = m_params.LeaderId;
+        for (INT id : records) {
+            SpcLeaderItem item;
+            item.RecordId = id;
+            content.Items.Add(item);
+        }
+        m_spec->SetRecordContent(content);
+    }
+    SpcRecordContent Content() {
+        SpcRecordContent content;
+        m_spec->GetRecordContent(m_params.LeaderId, content);
+        return content;
+    }
+    DialogStep LeaderView() {
+        return Check([this](CSpecificationTable& grid) {
+            grid.SetEditorParams(&m_params);
+            grid.SetViewMode(kViewLeader);
+        });
+    }
+    INT Named(const char16_t* name, INT flags = 0) {
+        return Add(m_spec, {{kSpcFieldName, TRMVariant(name)}, {kSpcFieldPartition, TRMVariant(3)},
+                            {kSpcFieldFlags, TRMVariant(flags)}, {kSpcFieldPosition, TRMVariant(1)}});
+    }
+
+    SpcEditorParams m_params;
+};
+
+// The hidden record's item is not shown; a click on the last row's "Hide" cell switches the last
+// item, not the one that a count of rows would give.
+TEST_F(LeaderViewTest, RowsKeepTheirItemPastLeftOutRecords) {
+    Spec(kSpcTypeSimple);
+    const INT hidden = Named(u"Hidden", kSpcRecordHidden);
+    const INT shown = Named(u"Shown");
+    const INT last = Named(u"Last");
+    Leader({hidden, shown, last});
+    Run({LeaderView(), Check([&](CSpecificationTable& grid) {
+             ASSERT_EQ(grid.GetItemCount(), 2);
+             EXPECT_EQ(grid.GetRowLeaderItem(1), 2);
+         }),
+         "cell 3004 1 1", Check([&](CSpecificationTable&) {
+             const SpcRecordContent content = Content();
+             EXPECT_EQ(content.Items.ElementAt(2).Shown, 0) << "the item of the clicked row";
+             EXPECT_EQ(content.Items.ElementAt(1).Shown, 1);
+         })});
+}
+
+TEST_F(LeaderViewTest, AFullLeaderMakesNoRecord) {
+    Spec(kSpcTypeSimple);
+    std::vector<INT> records;
+    for (int i = 0; i < 30; ++i)
+        records.push_back(Named(u"Item"));
+    Leader(records);
+    const INT before = m_spec->GetRecordCount();
+    Run({LeaderView(), Check([&](CSpecificationTable& grid) {
+        ASSERT_EQ(grid.GetItemCount(), 30);
+        grid.SelectItem(0, 2);
+        EXPECT_EQ(grid.InsertNewRecord(), -1);
+    })});
+    EXPECT_EQ(m_spec->GetRecordCount(), before) << "no record without a row";
+    EXPECT_EQ(Content().Items.GetSize(), 30);
+}
+
+TEST_F(LeaderViewTest, NewItemsGoWhereTheirRowGoes) {
+    Spec(kSpcTypeSimple);
+    const INT first = Named(u"First");
+    const INT second = Named(u"Second");
+    Leader({first, second});
+    Run({LeaderView(), Check([&](CSpecificationTable& grid) {
+        grid.SelectItem(0, 2);
+        const int row = grid.InsertNewRecord();
+        ASSERT_EQ(row, 1) << "the row goes after the selection";
+        EXPECT_EQ(grid.GetRowLeaderItem(row), 2) << "its item is appended";
+        EXPECT_EQ(grid.GetRowLeaderItem(2), 1);
+        grid.SwapRecords(1, 2);
+        const SpcRecordContent content = Content();
+        ASSERT_EQ(content.Items.GetSize(), 3);
+        EXPECT_EQ(content.Items.ElementAt(1).RecordId, second) << "the items follow the rows";
+        EXPECT_EQ(content.Items.ElementAt(2).RecordId, grid.GetInsertedRecord());
+    })});
+}
+
+TEST_F(LeaderViewTest, NoExecutionBeyondNinetyNine) {
+    CSpecification* spec = Spec(kSpcTypeGroupA);
+    while (spec->GetExecutionCount() > 0)
+        spec->RemoveExecution(0);
+    INT chosen = -1;
+    for (INT number = 0; number < 100; ++number) {
+        spec->InsertExecution(number, number);
+        chosen = Add(spec, {{kSpcFieldName, TRMVariant(u"Gear")}, {kSpcFieldPosition, TRMVariant(4)},
+                            {kSpcFieldPerformance, TRMVariant(number)}, {kSpcFieldPartition, TRMVariant(3)}});
+    }
+    Leader({chosen});
+    gSelectPositionRecord = [&](CSpecification*, INT* record, INT* performance) {
+        *record = chosen;
+        *performance = -1;
+        return TRUE;
+    };
+    Run({LeaderView(), Check([&](CSpecificationTable& grid) {
+             grid.SelectItem(0, 2);
+             grid.AddPositionOrPerformance();
+         }),
+         "answer 57766 yes", "answer 57831 ok"});
+    EXPECT_EQ(spec->GetExecutionCount(), 100);
+    EXPECT_LT(spec->FindExecution(100), 0);
+}
+
+}  // namespace
+}  // namespace bomsheet::test
