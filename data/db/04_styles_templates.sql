@@ -53,4 +53,4 @@ INSERT INTO dbcells (row_id, col, value) VALUES
     (20201, 0, '$HEADER_Position'), (20201, 1, '$HEADER_Mark'), (20201, 2, '$HEADER_Name'),
     (20201, 3, '$HEADER_Count'), (20202, 0, '$REPEAT');
 INSERT INTO elements (id, position, name, text3, kind, class_name, table_id) VALUES
-    (0x42B1593E995E0E00, 32, 'Specification, continuous table', 'Continuous list', 601, 'TableTemplate', 202);
+    (0x42B1593E995E1100, 35, 'Specification, continuous table', 'Continuous list', 601, 'TableTemplate', 202);
