@@ -7,10 +7,14 @@
 #include "fitcatalog.h"
 #include "pipegeom.h"
 #include "routecmd.h"
+#include "routegeom.h"
 
 bool trmCmdPiping::s_sizeMismatch = false;
 
 namespace {
+
+using routegeom::CurveEnds;
+using routegeom::CurveDirection;
 
 using FitPart = trmCmdPiping::FitPart;
 
@@ -20,26 +24,6 @@ const TmGeTol kModuleTol(1e-4, 1e-4);
 
 void Trace(LPCWSTR text, INT line) {
     TrmTraceW(text, kTrmKindError, kTrmColourError, __FILE__, line);
-}
-
-bool CurveEnds(const trmGeomEnt& curve, TmGePoint3d& start, TmGePoint3d& end) {
-    if (const TmGeLineSeg3d* line = curve.AsLineSeg()) {
-        start = line->startPoint();
-        end = line->endPoint();
-        return true;
-    }
-    if (const TmGeCircArc3d* arc = curve.AsArc()) {
-        start = arc->startPoint();
-        end = arc->endPoint();
-        return true;
-    }
-    return false;
-}
-
-// The curve's own direction, start to end.
-TmGeVector3d CurveDirection(const trmGeomEnt& curve) {
-    TmGePoint3d start, end;
-    return CurveEnds(curve, start, end) ? (end - start).normal() : TmGeVector3d();
 }
 
 // The curve's direction leaving the point.

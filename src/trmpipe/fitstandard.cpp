@@ -10,8 +10,12 @@
 #include "tmtyp/context.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/sketchgate.h"
+#include "routegeom.h"
 
 namespace {
+
+using routegeom::CurveEnds;
+using routegeom::CurveDirection;
 
 using FitPart = trmCmdPiping::FitPart;
 
@@ -25,25 +29,6 @@ const TmGeTol kModuleTol(1e-4, 1e-4);
 
 void Trace(LPCWSTR text, INT line) {
     TrmTraceW(text, kTrmKindError, kTrmColourError, __FILE__, line);
-}
-
-bool CurveEnds(const trmGeomEnt& curve, TmGePoint3d& start, TmGePoint3d& end) {
-    if (const TmGeLineSeg3d* line = curve.AsLineSeg()) {
-        start = line->startPoint();
-        end = line->endPoint();
-        return true;
-    }
-    if (const TmGeCircArc3d* arc = curve.AsArc()) {
-        start = arc->startPoint();
-        end = arc->endPoint();
-        return true;
-    }
-    return false;
-}
-
-TmGeVector3d CurveDirection(const trmGeomEnt& curve) {
-    TmGePoint3d start, end;
-    return CurveEnds(curve, start, end) ? (end - start).normal() : TmGeVector3d();
 }
 
 // The angle the route turns by at a point of two segments, in degrees (0 for a straight run).

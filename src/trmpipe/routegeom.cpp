@@ -30,6 +30,11 @@ bool CurveEnds(const trmGeomEnt& curve, TmGePoint3d& start, TmGePoint3d& end) {
     return false;
 }
 
+TmGeVector3d CurveDirection(const trmGeomEnt& curve) {
+    TmGePoint3d start, end;
+    return CurveEnds(curve, start, end) ? (end - start).normal() : TmGeVector3d();
+}
+
 bool IsStraightAngle(double angle, double tolerance) {
     return IsInRange(0.0, angle, tolerance) || IsInRange(kPi, angle, tolerance);
 }

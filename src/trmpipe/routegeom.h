@@ -17,6 +17,8 @@ bool IntersectRays(const TmGePoint3d& p, const TmGeVector3d& u, const TmGePoint3
 TmGeCircArc3d ReversedArc(const TmGeCircArc3d& arc);
 // Both curves of a segment: a line or an arc; false for any other value.
 bool CurveEnds(const trmGeomEnt& curve, TmGePoint3d& start, TmGePoint3d& end);
+// The curve's own direction, start to end; zero for any other value.
+TmGeVector3d CurveDirection(const trmGeomEnt& curve);
 // The angle between two directions is 0 or pi within the tolerance.
 bool IsStraightAngle(double angle, double tolerance = 1e-4);
 

@@ -2,6 +2,7 @@
 #include "routemgr.h"
 
 #include "tmtyp/objmanager.h"
+#include "routegeom.h"
 
 UINT gRouteColour = 0x404080;
 UINT gRouteHighlightColour = 0x4080FF;
@@ -9,26 +10,14 @@ UINT gRouteDimensionColour = 0x404080;
 
 namespace {
 
+using routegeom::CurveEnds;
+
 constexpr INT kLargeTable = 1021;
 constexpr INT kSmallTable = 101;
 constexpr double kHostSketchScale = 0.1;
 
 bool Coincide(const TmGePoint3d& a, const TmGePoint3d& b) {
     return a.isEqualTo(b, TmGeTol());
-}
-
-bool CurveEnds(const trmGeomEnt& curve, TmGePoint3d& start, TmGePoint3d& end) {
-    if (const TmGeLineSeg3d* line = curve.AsLineSeg()) {
-        start = line->startPoint();
-        end = line->endPoint();
-        return true;
-    }
-    if (const TmGeCircArc3d* arc = curve.AsArc()) {
-        start = arc->startPoint();
-        end = arc->endPoint();
-        return true;
-    }
-    return false;
 }
 
 bool ObjectExists(const trmWorkID& id) {
