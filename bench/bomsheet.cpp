@@ -2,6 +2,7 @@
 // partitions: sorting and position numbering, and the specification stream written and read back.
 #include <benchmark/benchmark.h>
 
+#include "support/bomsheetbench.h"
 #include "bomsheetmodule.h"
 #include "specstyle.h"
 #include "stylestorage.h"
@@ -11,24 +12,8 @@
 namespace {
 
 constexpr int kRecords = 10000;
-int gAnchor;
-
-ISpecificationStyle* CreateStyle() { return NewSpcStyle(); }
-ISpecificationStyle* StoredStyle(LPCWSTR name) { return LoadStoredStyle(name); }
-
-// The benchmark program plays the module "Bomsheet.dll", whose exports the model reaches.
-void RegisterModule() {
-    static const bool registered = [] {
-        trm::RegisterPlatformModule(u"Bomsheet.dll", &gAnchor,
-                                    {{"CreateSpcStyle", 0, reinterpret_cast<void*>(&CreateStyle)},
-                                     {"LoadStyle", 0, reinterpret_cast<void*>(&StoredStyle)}});
-        return true;
-    }();
-    (void)registered;
-}
-
 CSpecification* Filled() {
-    RegisterModule();
+    benchsupport::RegisterBomsheetModule();
     auto* specification = new CSpecification;
     specification->CreateDefaultStyle(kSpcTypeSimple);
     for (int i = 0; i < kRecords; ++i) {
@@ -48,7 +33,7 @@ CSpecification* Filled() {
 
 // One caption from the module's string table, as the loaders take every title field's caption.
 void LoadCaption(benchmark::State& state) {
-    RegisterModule();
+    benchsupport::RegisterBomsheetModule();
     for (auto _ : state)
         benchmark::DoNotOptimize(LoadModuleString(57707));
 }

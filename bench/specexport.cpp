@@ -2,6 +2,7 @@
 // 40-line pages with a narrow Name column, grouping standard parts.
 #include <benchmark/benchmark.h>
 
+#include "support/bomsheetbench.h"
 #include "specstyle.h"
 #include "stylestorage.h"
 #include "trmspecification/specexport.h"
@@ -11,21 +12,6 @@
 namespace {
 
 constexpr int kRecords = 10000;
-int gAnchor;
-
-ISpecificationStyle* CreateStyle() { return NewSpcStyle(); }
-ISpecificationStyle* StoredStyle(LPCWSTR name) { return LoadStoredStyle(name); }
-
-void RegisterModule() {
-    static const bool registered = [] {
-        trm::RegisterPlatformModule(u"Bomsheet.dll", &gAnchor,
-                                    {{"CreateSpcStyle", 0, reinterpret_cast<void*>(&CreateStyle)},
-                                     {"LoadStyle", 0, reinterpret_cast<void*>(&StoredStyle)}});
-        return true;
-    }();
-    (void)registered;
-}
-
 // Keeps what a real sink would: the cells of the current line and the page arithmetic.
 class CountingExport : public ISpecificationExport {
 public:
@@ -56,7 +42,7 @@ public:
 };
 
 CSpecification* Filled() {
-    RegisterModule();
+    benchsupport::RegisterBomsheetModule();
     auto* specification = new CSpecification;
     specification->CreateDefaultStyle(kSpcTypeSimple);
     SpcStyleSettings settings = ReadStyleSettings(specification->GetStyle());

@@ -2,6 +2,7 @@
 // open (as an editor reopened on a stored outline does), and one edit of a Name cell.
 #include <benchmark/benchmark.h>
 
+#include "support/bomsheetbench.h"
 #include "specgrid.h"
 #include "specstyle.h"
 #include "stylestorage.h"
@@ -12,23 +13,8 @@ namespace {
 
 constexpr int kRecords = 10000;
 constexpr int kPartitions = 6;
-int gAnchor;
-
-ISpecificationStyle* CreateStyle() { return NewSpcStyle(); }
-ISpecificationStyle* StoredStyle(LPCWSTR name) { return LoadStoredStyle(name); }
-
-void RegisterModule() {
-    static const bool registered = [] {
-        trm::RegisterPlatformModule(u"Bomsheet.dll", &gAnchor,
-                                    {{"CreateSpcStyle", 0, reinterpret_cast<void*>(&CreateStyle)},
-                                     {"LoadStyle", 0, reinterpret_cast<void*>(&StoredStyle)}});
-        return true;
-    }();
-    (void)registered;
-}
-
 CSpecification* Filled() {
-    RegisterModule();
+    benchsupport::RegisterBomsheetModule();
     auto* specification = new CSpecification;
     specification->CreateDefaultStyle(kSpcTypeSimple);
     BYTE opened[(kPartitions + 1) * 4] = {};
