@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "dlgspurgear.h"
 #include "gearcalc.h"
 #include "geartablecmd.h"
 #include "gearservices.h"
@@ -111,6 +112,11 @@ extern "C" TRM_EXPORT void TRMInit() {
     RegisterCalculators();
     DefineUndefinedConstant();
     RegisterGearTableCommands();
+}
+
+// The gear part dialogs the parts' scripts call through the expression parser.
+extern "C" TRM_EXPORT int TRMSpurGearDlg(int* count, TmParamItem** items, const trmWorkID* partId, void*) {
+    return RunSpurGearDialog(count, items, partId);
 }
 
 // What TRMInit registered stays registered.

@@ -1,0 +1,181 @@
+// The gear part dialogs as a part's script calls them through the exported functions: refused
+// item arrays, the items shown and written back by kind, the values taken from an analysis
+// for either side, the pitch menu's modules, and the part linked to the chosen analysis or
+// unlinked.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gearcalc.h"
+#include "involcatest.h"
+#include "resource.h"
+#include "tmtyp/calccatalog.h"
+#include "tmtyp/document.h"
+#include "tmtyp/objmanager.h"
+#include "tmtyp/parametricpart.h"
+#include "trmparser/parser.h"
+#include "win/afxwin.h"
+#include "win/eventlog.h"
+#include "win/resource.h"
+
+namespace involca::test {
+namespace {
+
+class GearPart : public InvolcaTest {
+protected:
+    void SetUp() override {
+        InvolcaTest::SetUp();
+        StartPlugin();
+        ASSERT_TRUE(gpTmDocManager->newDocument());
+        TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmParametricPart);
+        m_part = dynamic_cast<ITmIfaceEB98CA4F*>(object.Get());
+        ASSERT_NE(m_part, nullptr);
+        ASSERT_EQ(gpTmObjManager->appendObject(m_part), S_OK);
+        m_partId = m_part->getId();
+    }
+
+    // An analysis of the document, calculated and named.
+    trmWorkID AddAnalysis(HRESULT (*factory)(ITmObject**), const char16_t* name) {
+        ITmGearCalculator* analysis = Make(factory);
+        EXPECT_EQ(analysis->Calculate(0), S_OK);
+        Set(analysis, kParamName, TRMVariant(name));
+        TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmAnalysisManager);
+        trmWorkID id;
+        EXPECT_EQ(dynamic_cast<ITmAnalysisManager*>(object.Get())->addAnalysis(analysis, id), S_OK);
+        return id;
+    }
+
+    int Call(const char* function, std::vector<TmParamItem>& items) {
+        const auto proc = trm::ProcAs<StdFunctionProc>(GetProcAddress(m_module, function));
+        EXPECT_NE(proc, nullptr);
+        int count = static_cast<int>(items.size());
+        TmParamItem* first = items.data();
+        return proc(&count, &first, &m_partId, nullptr);
+    }
+
+    static std::vector<TmParamItem> Numbers(const std::vector<double>& values) {
+        std::vector<TmParamItem> items(values.size());
+        for (size_t i = 0; i < values.size(); ++i)
+            items[i].SetDouble(values[i]);
+        return items;
+    }
+    static bool ReadOnly(HWND dialog, int id) {
+        return (GetWindowLongW(GetDlgItem(dialog, id), GWL_STYLE) & ES_READONLY) != 0;
+    }
+    static bool Checked(HWND dialog, int id) {
+        return SendMessageW(GetDlgItem(dialog, id), BM_GETCHECK, 0, 0) == BST_CHECKED;
+    }
+
+    ITmIfaceEB98CA4F* m_part = nullptr;
+    trmWorkID m_partId;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Spur gear part.
+
+TEST_F(GearPart, SpurRefusesShortOrOddArraysAndWritesItemsBackByKind) {
+    for (size_t count : {7u, 9u}) {
+        std::vector<TmParamItem> items = Numbers(std::vector<double>(count, 3));
+        EXPECT_EQ(Call("TRMSpurGearDlg", items), IDCANCEL) << count;
+        EXPECT_EQ(items[0].number, 3) << count;
+    }
+    // Items 0 to 6 in their fields, one further parameter as a row; an item of another kind
+    // becomes the unset number, a text item takes the text.
+    std::vector<TmParamItem> items = Numbers({2.5, 30, 40, 12, 20, 0.1, 80, 1, 7, 0});
+    items[4].SetText(u"20");
+    items[5].kind = kTmParamPoint;
+    items[9].SetText(u"Chamfer");
+    PlayDialog(IDD_SPUR_GEAR, {
+        [](HWND dialog) {
+            EXPECT_EQ(ItemText(dialog, IDC_SG_MODULE), "2.5");
+            EXPECT_EQ(ItemText(dialog, IDC_SG_TEETH), "40");
+            EXPECT_EQ(ItemText(dialog, IDC_SG_MATE_SHIFT), "");
+            EXPECT_FALSE(ReadOnly(dialog, IDC_SG_MODULE));
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_SG_PINION)));
+        },
+        "set 1300 \"3,5\"",
+        "set 1310 \"25\"",
+        "click ok",
+    });
+    ASSERT_EQ(Call("TRMSpurGearDlg", items), IDOK);
+    EXPECT_EQ(items[0].number, 3.5);
+    EXPECT_EQ(items[4].kind, kTmParamText);
+    EXPECT_EQ(Utf8(items[4].text), "25");
+    EXPECT_EQ(items[5].kind, kTmParamNumber);
+    EXPECT_EQ(items[5].number, kTmParamUnset);
+    EXPECT_EQ(items[7].number, 1.0);  // no side chosen: the pinion
+    EXPECT_EQ(items[8].number, 7);
+    EXPECT_EQ(Utf8(items[9].text), "Chamfer");
+}
+
+// A linked check analysis fills the fields read-only for the side the items name (a text pinion
+// flag means the gear); OK relinks the part with the side; "none" unlinks it.
+TEST_F(GearPart, SpurTakesTheLinkedAnalysisAndRelinksOrUnlinksThePart) {
+    const trmWorkID check = AddAnalysis(CreateSpurGearTest, u"Check");
+    AddAnalysis(CreateSpurGearCalc, u"Design");
+    m_part->links.Add(check);
+    std::vector<TmParamItem> items = Numbers({1, 1, 1, 1, 1, 1, 1, 0});
+    items[7].SetText(u"1");
+    std::string gearTeeth;
+    PlayDialog(IDD_SPUR_GEAR, {
+        [&gearTeeth](HWND dialog) {
+            EXPECT_EQ(ItemText(dialog, IDC_SG_ANALYSIS), "Check");
+            EXPECT_TRUE(Checked(dialog, IDC_SG_GEAR));
+            EXPECT_TRUE(ReadOnly(dialog, IDC_SG_TEETH));
+            gearTeeth = ItemText(dialog, IDC_SG_TEETH);
+        },
+        "click 1301",
+        [&gearTeeth](HWND dialog) {
+            EXPECT_NE(ItemText(dialog, IDC_SG_TEETH), gearTeeth);
+            EXPECT_EQ(ItemText(dialog, IDC_SG_MATE_TEETH), gearTeeth);
+        },
+        "click ok",
+    });
+    trm::ClearEvents();
+    ASSERT_EQ(Call("TRMSpurGearDlg", items), IDOK);
+    EXPECT_EQ(items[7].kind, kTmParamText);
+    EXPECT_EQ(items[7].number, 1.0);
+    const std::vector<std::string> partEvents = trm::EventsOf("part");
+    ASSERT_FALSE(partEvents.empty());
+    EXPECT_NE(partEvents.front().find("RemoveCalcConstraints"), std::string::npos);
+    EXPECT_TRUE(m_part->stateFlags & 0x2000);
+    EXPECT_EQ(m_part->links.GetAt(0), check);
+
+    m_part->stateFlags = 0;
+    PlayDialog(IDD_SPUR_GEAR, {"choose 1431 \"-= No analysis =-\"", "click ok"});
+    ASSERT_EQ(Call("TRMSpurGearDlg", items), IDOK);
+    EXPECT_TRUE(m_part->links.GetAt(0).IsNull());
+    EXPECT_TRUE(m_part->stateFlags & 0x2000);
+}
+
+// The pitch's menu writes a module of a series; "Table..." without a check analysis only tells.
+TEST_F(GearPart, SpurModuleSeriesAndTableNeedingACheck) {
+    std::vector<TmParamItem> items = Numbers({1, 1, 1, 1, 1, 1, 1, 1});
+    PlayDialog(IDD_SPUR_GEAR, {
+        "rclick 1300",
+        "menu 19000",
+        [](HWND dialog) { EXPECT_EQ(ItemText(dialog, IDC_SG_MODULE), "1.125"); },
+        "click 1424",
+        "answer 45620 ok",
+        "click cancel",
+    });
+    EXPECT_EQ(Call("TRMSpurGearDlg", items), IDCANCEL);
+    EXPECT_EQ(items[0].number, 1);
+}
+
+TEST_F(GearPart, SpurPicturesInEnglishAndRussian) {
+    AddAnalysis(CreateSpurGearTest, u"Check");
+    std::vector<TmParamItem> items = Numbers({2, 20, 30, 0, 20, 0, 60, 1, 5, 0});
+    items[9].SetText(u"Hub length");
+    for (const auto& [language, suffix] : {std::pair<LANGID, const char*>{0x0409, "_en"}, {0x0419, "_ru"}}) {
+        trm::SetUiLanguage(language);
+        const std::string name = std::string("spur_gear_part") + suffix;
+        PlayDialog(IDD_SPUR_GEAR, {[this, name](HWND dialog) { ExpectPicture(dialog, name); }, "click cancel"});
+        EXPECT_EQ(Call("TRMSpurGearDlg", items), IDCANCEL);
+    }
+    trm::SetUiLanguage(0x0409);
+}
+
+}  // namespace
+}  // namespace involca::test
