@@ -188,13 +188,9 @@ void CdlgSpurGear::OnTable() {
 // The runner.
 
 int RunSpurGearDialog(int* count, TmParamItem** items, const trmWorkID* partId) {
-    if (!count || !items || !partId)
-        return -1;
-    InvolcaResourceScope resources;
-    const HWND main = gpTmContext ? gpTmContext->getMainWindow() : nullptr;
-    CWnd* parent = IsWindow(main) ? CWnd::FromHandle(main) : nullptr;
-    auto* dialog = new CdlgSpurGear(*count, *items, *partId, parent);
-    const INT_PTR result = dialog->DoModal();
-    delete dialog;
-    return static_cast<int>(result);
+    return RunGearPartDialog(
+        [](int itemCount, TmParamItem* first, const trmWorkID& id, CWnd* parent) -> CGearPartDlg* {
+            return new CdlgSpurGear(itemCount, first, id, parent);
+        },
+        count, items, partId);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "dlgbevelgear.h"
 #include "dlgspurgear.h"
 #include "gearcalc.h"
 #include "geartablecmd.h"
@@ -117,6 +118,10 @@ extern "C" TRM_EXPORT void TRMInit() {
 // The gear part dialogs the parts' scripts call through the expression parser.
 extern "C" TRM_EXPORT int TRMSpurGearDlg(int* count, TmParamItem** items, const trmWorkID* partId, void*) {
     return RunSpurGearDialog(count, items, partId);
+}
+
+extern "C" TRM_EXPORT int TRMBevelGearDlg(int* count, TmParamItem** items, const trmWorkID* partId, void*) {
+    return RunBevelGearDialog(count, items, partId);
 }
 
 // What TRMInit registered stays registered.

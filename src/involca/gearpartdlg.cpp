@@ -313,3 +313,14 @@ void CGearPartDlg::OnDestroy() {
     FreeDialogToolBar(m_pWizardBar);
     FreeStandardMenu(m_pMenu);
 }
+
+int RunGearPartDialog(GearPartMaker make, int* count, TmParamItem** items, const trmWorkID* partId) {
+    if (!count || !items || !partId)
+        return -1;
+    InvolcaResourceScope resources;
+    const HWND main = gpTmContext ? gpTmContext->getMainWindow() : nullptr;
+    CGearPartDlg* dialog = make(*count, *items, *partId, IsWindow(main) ? CWnd::FromHandle(main) : nullptr);
+    const INT_PTR result = dialog->DoModal();
+    delete dialog;
+    return static_cast<int>(result);
+}

@@ -95,3 +95,9 @@ private:
     CStandardMenu* m_pMenu = nullptr;
     int m_nMenuCtrl = 0;
 };
+
+// Makes a part dialog of one kind (through the runtime's allocator).
+using GearPartMaker = CGearPartDlg* (*)(int count, TmParamItem* items, const trmWorkID& partId, CWnd* parent);
+// Runs the dialog `make` gives on the script's items, with this library's resources and the
+// host's main window as parent: IDOK, IDCANCEL, or -1 when it cannot be shown.
+int RunGearPartDialog(GearPartMaker make, int* count, TmParamItem** items, const trmWorkID* partId);
