@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "dlgbevelgear.h"
+#include "dlgspurgear.h"
 #include "gearcalc.h"
 #include "geartablecmd.h"
 #include "gearservices.h"
@@ -111,6 +113,15 @@ extern "C" TRM_EXPORT void TRMInit() {
     RegisterCalculators();
     DefineUndefinedConstant();
     RegisterGearTableCommands();
+}
+
+// The gear part dialogs the parts' scripts call through the expression parser.
+extern "C" TRM_EXPORT int TRMSpurGearDlg(int* count, TmParamItem** items, const trmWorkID* partId, void*) {
+    return RunSpurGearDialog(count, items, partId);
+}
+
+extern "C" TRM_EXPORT int TRMBevelGearDlg(int* count, TmParamItem** items, const trmWorkID* partId, void*) {
+    return RunBevelGearDialog(count, items, partId);
 }
 
 // What TRMInit registered stays registered.

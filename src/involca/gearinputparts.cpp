@@ -104,6 +104,11 @@ void GearAnalysisLink::Open(REFCLSID classId) {
         m_pAnalyses->addClassFilter(classId, 1);
 }
 
+void GearAnalysisLink::AlsoList(REFCLSID classId) {
+    if (m_pAnalyses)
+        m_pAnalyses->addClassFilter(classId, 1);
+}
+
 void GearAnalysisLink::Fill() {
     CComboBox* combo = Combo(m_dialog, m_combo);
     combo->ResetContent();
@@ -134,15 +139,16 @@ trmWorkID GearAnalysisLink::Chosen() const {
     return index < 0 ? trmWorkID::kNull : m_ids[static_cast<size_t>(index)];
 }
 
-void GearAnalysisLink::Select(const trmWorkID& id) {
+bool GearAnalysisLink::Select(const trmWorkID& id) {
     CComboBox* combo = Combo(m_dialog, m_combo);
-    for (int entry = combo->GetCount() - 1; entry >= 0; --entry) {
+    for (int entry = 0; entry < combo->GetCount(); ++entry) {
         const auto index = static_cast<INT>(combo->GetItemData(entry));
         if (index >= 0 && m_ids[static_cast<size_t>(index)] == id) {
             combo->SetCurSel(entry);
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 ITmCalculator* GearAnalysisLink::Get(const trmWorkID& id) {

@@ -66,11 +66,15 @@ public:
 
     // The analysis manager, listing only analyses of `classId`; none when it cannot be had.
     void Open(REFCLSID classId);
+    // Lists the analyses of one more class.
+    void AlsoList(REFCLSID classId);
+    ITmAnalysisManager* Manager() const { return m_pAnalyses; }
     // The list anew, "none" selected; the newest analysis first.
     void Fill();
     // The analysis of the selection; the null id for none.
     trmWorkID Chosen() const;
-    void Select(const trmWorkID& id);
+    // False, the selection unchanged, when no entry holds the analysis.
+    bool Select(const trmWorkID& id);
     // The analysis with one reference, null when there is none.
     ITmCalculator* Get(const trmWorkID& id);
     // Runs the wizard while the dialog stands aside, starting at the chosen analysis; after

@@ -74,13 +74,14 @@ GearTableBuilder::~GearTableBuilder() {
     ReleaseOf(m_pEntity);
 }
 
-bool GearTableBuilder::Create(CWnd* owner) {
-    if (!gpTmObjManager)
-        return false;
-    TComPtr<ITmObject> entity = gpTmObjManager->createObject(CLSID_TmTable);
+bool GearTableBuilder::Create(CWnd* owner, bool sayMissingTable) {
+    TComPtr<ITmObject> entity = gpTmObjManager ? gpTmObjManager->createObject(CLSID_TmTable) : nullptr;
     m_pTable = Query<ITmTable>(entity.Get(), IID_ITmTable);
-    if (!m_pTable)
+    if (!m_pTable) {
+        if (sayMissingTable)
+            GearMessageBox(owner, IDS_TABLE_CREATION_ERROR, MB_OK);
         return false;
+    }
     m_pEntity = entity.Get();
     m_pEntity->AddRef();
     TComPtr<ITmObject> converter = gpTmObjManager->createObject(CLSID_TmTextConverter);

@@ -17,9 +17,10 @@ public:
     GearTableBuilder(const GearTableBuilder&) = delete;
     GearTableBuilder& operator=(const GearTableBuilder&) = delete;
 
-    // The table entity and the text converter. Without the table class: false, nothing said;
-    // without the converter: "Error of table creation" over `owner`, false.
-    bool Create(CWnd* owner);
+    // The table entity and the text converter. Without the converter, or without the table class
+    // when `sayMissingTable`: "Error of table creation" over `owner`, false; without the table
+    // class otherwise: false, nothing said.
+    bool Create(CWnd* owner, bool sayMissingTable = false);
     // The columns and `rows` rows, every cell in the common format.
     void Format(INT rows);
     void SetText(INT row, INT column, LPCWSTR text);

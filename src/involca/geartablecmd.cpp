@@ -1,9 +1,11 @@
 // "SpurGearTable [gear]" and "BevelGearTable [gear]": the table dialog on the newest spur check
-// analysis, or the straight-tooth table on the newest bevel geometry analysis, of the document
-// (the pinion's ring unless "gear" is given), then the table placed at the cursor.
+// analysis, or the bevel table of the newest bevel geometry analysis's tooth kind (straight or
+// circular), of the document (the pinion's ring unless "gear" is given), then the table placed
+// at the cursor.
 #include "geartablecmd.h"
 
 #include "dlgservices.h"
+#include "dlgbevelctable.h"
 #include "dlgbevelstable.h"
 #include "dlgspurtable.h"
 #include "gearcalc.h"
@@ -17,6 +19,7 @@
 namespace {
 
 constexpr INT kCommandFlags = 4;
+constexpr INT kBevelToothKind = 320;  // 0: straight teeth
 
 // The newest analysis of the class with one reference; null when the document has none.
 ITmCalculator* NewestAnalysis(REFCLSID classId) {
@@ -69,7 +72,12 @@ void OnBevelGearTable(TRMVariant* argument) {
     ITmCalculator* analysis = NewestAnalysis(CLSID_TmBevelGearGeom);
     if (!analysis)
         return;
-    BuildAndPlace<CdlgBevelSTable>(analysis, PinionSide(argument), MainWindow());
+    TRMVariant toothKind;
+    analysis->GetParam(toothKind, kBevelToothKind);
+    if (toothKind.ToDouble() == 0)
+        BuildAndPlace<CdlgBevelSTable>(analysis, PinionSide(argument), MainWindow());
+    else
+        BuildAndPlace<CdlgBevelCTable>(analysis, PinionSide(argument), MainWindow());
     analysis->Release();
 }
 

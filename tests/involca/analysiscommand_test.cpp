@@ -131,9 +131,9 @@ TEST_F(AnalysisCommand, TheExampleScriptKeepsBothAnalyses) {
     }
     std::filesystem::current_path(previous);
     EXPECT_EQ(AnalysisNames(), (std::vector<std::string>{"Mixer drive", "Conveyor bevel pair", "Mixer drive check",
-                                                "Conveyor bevel geometry"}));
+                                                "Conveyor bevel geometry", "Conveyor circular bevel geometry"}));
     EXPECT_TRUE(std::filesystem::exists(TempDir() + "/build/demo/gear_spur_results.png"));
-    for (const char* table : {"gear_spur_table.png", "gear_bevel_table.png"})
+    for (const char* table : {"gear_spur_table.png", "gear_bevel_table.png", "gear_bevel_ctable.png"})
         EXPECT_TRUE(std::filesystem::exists(TempDir() + "/build/demo/" + table)) << table;
 }
 

@@ -1,6 +1,7 @@
 // Gear tables in the drawing: the format every gear table shares as the table records it, the
 // placement at the cursor (given up: the table goes again), and the spur gear table dialog's
-// rows for each control method, its sides and its picture; the straight-tooth bevel table.
+// rows for each control method, its sides and its picture; the straight- and circular-tooth
+// bevel tables.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "dlgbevelctable.h"
 #include "dlgbevelstable.h"
 #include "dlgspurtable.h"
 #include "dlgservices.h"
@@ -397,6 +399,127 @@ TEST_F(BevelSTable, MethodsOfferedBySideAndTheConcentricCircleRows) {
 
 TEST_F(BevelSTable, DialogPicturesInEnglishAndRussian) {
     Pictures(IDD_BEVEL_STABLE, "bevel_stable", "click cancel", IDCANCEL, [this] { return Run(true); });
+}
+
+// ---------------------------------------------------------------------------------------------
+
+class BevelCTable : public GearTable {
+protected:
+    void SetUp() override {
+        GearTable::SetUp();
+        m_calc = Make(CreateBevelGearGeom);
+        const std::pair<INT, double> values[] = {
+            {74, 2.5}, {302, 20}, {303, 40}, {319, 2}, {85, 0.610865}, {13, 0.2}, {14, -0.2}, {15, 0.03}, {16, -0.03},
+            {9, 0.5}, {10, 1.07}, {336, 100}, {300, 1.5707963267948966}, {82, 3.2}, {2, 12.34567}, {3, 50}, {5, 46.8},
+            {6, 93.6}, {30, 0.4}, {31, 1}, {103, 6.6}, {104, 5.5},
+            {105, 4.1}, {106, 4.0}, {138, -0.05}, {140, -0.06}, {139, -0.1}, {141, -0.11}, {107, 2.2}, {108, 1.8},
+            {56, 3.5}, {57, 3.4}, {70, -0.04}, {72, -0.05}, {71, -0.09}, {73, -0.1}, {58, 1.9}, {59, 1.5},
+            {117, 3.9}, {144, -0.07}, {145, -0.12}, {118, 2.5}, {211, 150.5}, {212, 70}, {52, 10}, {53, 10},
+        };
+        for (auto [id, value] : values)
+            Set(m_calc, id, TRMVariant(value));
+    }
+    INT Run(bool pinion) {
+        InvolcaResourceScope resources;
+        CdlgBevelCTable dialog(m_table, m_calc, pinion, nullptr);
+        return static_cast<INT>(dialog.DoModal());
+    }
+    static bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
+    static bool Checked(HWND dialog, int id) {
+        return SendMessageW(GetDlgItem(dialog, id), BM_GETCHECK, 0, 0) == BST_CHECKED;
+    }
+
+    ITmGearCalculator* m_calc = nullptr;
+};
+
+// The constant chord gives 23 rows: the general block to row 11 (the axial form and the
+// direction as their lists show them), the check rows 12 and 13, the obligatory block from row
+// 14 and the part number merged over rows 21 and 22; every label up to row 13 is flagged.
+TEST_F(BevelCTable, ConstantChordTableRowsAndBlocks) {
+    PlayDialog(IDD_BEVEL_CTABLE, {
+        [](HWND dialog) { EXPECT_FALSE(Enabled(dialog, IDC_BC_AXIAL_FORM)); },
+        "set 1762 \"ABC.123\"",
+        "click ok",
+    });
+    ASSERT_EQ(Run(true), IDOK);
+    ASSERT_EQ(Table()->getRowCount(), 23);
+    TrmStringW beta;
+    FormatAngleDegMinSec(beta, 0.610865, 0);
+    const std::vector<std::tuple<INT, std::string, std::string, std::string>> rows = {
+        {0, "Average normal pitch", "m\\S^n;", "2.5"},
+        {2, "Type of tooth", "-", "Circular"},
+        {3, "Axial form of tooth by GOST 19325-81", "-", "II"},
+        {4, "Average angle of tooth inclination", "\\U+03B2\\S^n;", Utf8(beta)},
+        {5, "Direction of tooth line", "-", "right"},
+        {6, "Initial contour", "-", "GOST 16202-81"},
+        {10, "Nominal diameter of tooth-cutting head", "d\\S^0;", "100"},
+        {12, "Constant tooth chord", "s\\S^c;", "4.1 \\S-0.05^-0.1;"},
+        {13, "Height to constant chord", "h\\S^c;", "2.2"},
+        {14, "Angle between axes of transmission", "\\U+03A3", "90\u00B0"},
+        {15, "Outer tangent pitch", "m\\S^te;", "3.2"},
+        {16, "Outer cone distance", "R\\S^e;", "12.346"},
+        {17, "Average cone distance", "R", "50"},
+        {20, "Outer tooth height", "h\\S^e;", "6.6"},
+        {21, "Part number of adjacent gear drawing", "ABC.123", ""},
+    };
+    for (const auto& [row, label, symbol, value] : rows) {
+        EXPECT_EQ(Text(row, 0), label) << row;
+        EXPECT_EQ(Text(row, 1), symbol) << row;
+        EXPECT_EQ(Text(row, 2), value) << row;
+    }
+    INT left, top, right, bottom;
+    Table()->getMergedRange(22, 2, left, top, right, bottom);
+    EXPECT_EQ((std::vector<INT>{left, top, right, bottom}), (std::vector<INT>{1, 21, 2, 22}));
+    for (INT row : {11, 22})
+        EXPECT_TRUE(ThickBottom(row)) << row;
+    INT type = 0, weight = 0;
+    EXPECT_TRUE(Table()->getCellBorder(14, 0, kCellEdgeTop, type, weight) && weight == 50);
+    for (INT row = 0; row <= 13; ++row)
+        EXPECT_EQ(Table()->getCellFlag(row, 0), 0) << row;
+    EXPECT_EQ(Table()->getCellFlag(21, 1), 1);
+}
+
+// The pinion is never offered the concentric circles, nor the measured section when its
+// distance is within 0.001 of 0. The gear of a pinion shifted above 0.4 is offered only the
+// circles and stands on the first, whose rows carry the diameter in their labels; at 0.4 the
+// constant chord stands checked.
+TEST_F(BevelCTable, MethodsOfferedBySide) {
+    const std::vector<std::tuple<bool, double, double, std::vector<int>, int>> cases = {
+        {true, 0.2, 0.0005, {IDC_BC_METHOD0, IDC_BC_METHOD1}, IDC_BC_METHOD0},
+        {true, 0.2, 0.002, {IDC_BC_METHOD0, IDC_BC_METHOD1, IDC_BC_METHOD2}, IDC_BC_METHOD0},
+        {false, 0.4, 10, {IDC_BC_METHOD0, IDC_BC_METHOD1, IDC_BC_METHOD2, IDC_BC_METHOD3, IDC_BC_METHOD4}, IDC_BC_METHOD0},
+        {false, 0.41, 10, {IDC_BC_METHOD3, IDC_BC_METHOD4}, IDC_BC_METHOD3},
+        {false, 0.41, 0, {IDC_BC_METHOD3}, IDC_BC_METHOD3},
+    };
+    for (const auto& [pinion, shift, section, offered, checked] : cases) {
+        Set(m_calc, 13, TRMVariant(shift));
+        Set(m_calc, pinion ? 52 : 53, TRMVariant(section));
+        PlayDialog(IDD_BEVEL_CTABLE, {
+            [&offered, &checked](HWND dialog) {
+                for (int id : {IDC_BC_METHOD0, IDC_BC_METHOD1, IDC_BC_METHOD2, IDC_BC_METHOD3, IDC_BC_METHOD4}) {
+                    const bool shown = std::find(offered.begin(), offered.end(), id) != offered.end();
+                    EXPECT_EQ(Enabled(dialog, id), shown) << id;
+                    EXPECT_EQ(Checked(dialog, id), id == checked) << id;
+                }
+            },
+            "click cancel",
+        });
+        EXPECT_EQ(Run(pinion), IDCANCEL);
+        EXPECT_EQ(m_table, nullptr);
+    }
+
+    PlayDialog(IDD_BEVEL_CTABLE, {"click ok"});
+    ASSERT_EQ(Run(false), IDOK);
+    ASSERT_EQ(Table()->getRowCount(), 23);
+    EXPECT_EQ(Text(12, 0), "Thickness of gear tooth by chord on concentric circle of diameter 150.5");
+    EXPECT_EQ(Text(12, 2), "3.9 \\S-0.07^-0.12;");
+    EXPECT_EQ(Text(13, 0), "Height to gear tooth chord on concentric circle of diameter 150.5");
+    EXPECT_EQ(Text(13, 2), "2.5");
+    EXPECT_EQ(Text(14, 0), "Angle between axes of transmission");
+}
+
+TEST_F(BevelCTable, DialogPicturesInEnglishAndRussian) {
+    Pictures(IDD_BEVEL_CTABLE, "bevel_ctable", "click cancel", IDCANCEL, [this] { return Run(false); });
 }
 
 }  // namespace

@@ -1,0 +1,326 @@
+// The gear part dialogs' shared work. Sections: opening; the analyses and the sides; the
+// pitch menu and the commands; OK, Cancel and closing.
+#include "gearpartdlg.h"
+
+#include <iterator>
+
+#include "dlgservices.h"
+#include "gearcalc.h"
+#include "gearseries.h"
+#include "gearservices.h"
+#include "resource.h"
+#include "tmtyp/calccatalog.h"
+#include "tmtyp/context.h"
+#include "tmtyp/objmanager.h"
+#include "tmtyp/parametricpart.h"
+#include "utb/services.h"
+
+namespace {
+
+constexpr int kColHidden = 0, kColName = 1, kColValue = 2;
+constexpr int kCellBorder = 30;
+constexpr int kValueEditKind = 301;
+constexpr double kLabelTipVersion = 5.8;
+constexpr DWORD kHostFlavourNoTable = 0x2000;
+constexpr DWORD kPartRecalculate = 0x2000;
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CGearPartDlg, CTrmDialog)
+    ON_WM_DESTROY()
+    ON_WM_HELPINFO()
+    ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTW, 0, 0xFFFF, OnToolTipText)
+END_MESSAGE_MAP()
+
+CGearPartDlg::CGearPartDlg(const GearPartKind& kind, int count, TmParamItem* items, const trmWorkID& partId,
+                           CWnd* parent)
+    : CTrmDialog(kind.templateId, parent),
+      m_kind(kind),
+      m_nItems(count),
+      m_pItems(items),
+      m_partId(partId),
+      m_link(*this, kind.analyses) {}
+
+CGearPartDlg::~CGearPartDlg() = default;
+
+void CGearPartDlg::DoDataExchange(CDataExchange* dx) {
+    DDX_Control(dx, m_kind.list, m_list);
+}
+
+// A refused item array (too few, or an odd count) ends the dialog at once.
+BOOL CGearPartDlg::OnInitDialog() {
+    CTrmDialog::OnInitDialog();
+    SetWindowText(LoadResourceText(m_kind.titleId));
+    if (m_nItems < m_kind.minItems || m_nItems % 2 != 0 || !m_pItems) {
+        EndDialog(IDCANCEL);
+        return FALSE;
+    }
+    EnableToolTips(TRUE);
+    m_link.Open(m_kind.analysisClasses[0]);
+    m_link.AlsoList(m_kind.analysisClasses[1]);
+    InsertColumns();
+    LoadFields();
+    const TmParamItem& pinion = m_pItems[m_kind.pinionItem];
+    CheckDialogItem(*this, pinion.kind == kTmParamNumber && pinion.number == 1.0 ? m_kind.pinion : m_kind.gear, true);
+    FillList();
+    m_link.Fill();
+    AfterFill();
+    OpenGearDialog(*this, m_kind.layoutKey, m_kind.templateId);
+    RestoreGearListLayout(m_kind.layoutKey, m_list.m_hWnd);
+    trmWorkID linked;
+    if (ITmIfaceEB98CA4F* part = Part()) {
+        if (part->links.GetSize() > 0)
+            linked = part->links.GetAt(0);
+        part->Release();
+    }
+    SelectAnalysis(linked);
+    CreateToolBars();
+    BuildMenu();
+    if (gpTmContext && gpTmContext->getHostFlavour() == kHostFlavourNoTable)
+        EnableDialogItem(*this, m_kind.table, false);
+    return TRUE;
+}
+
+void CGearPartDlg::InsertColumns() {
+    m_list.InsertColumn(kColHidden, u"", LVCFMT_LEFT, 0);
+    m_list.InsertColumn(kColName, LoadResourceText(IDS_PART_COL_PARAMETER), LVCFMT_LEFT, 250);
+    m_list.InsertColumn(kColValue, LoadResourceText(IDS_PART_COL_VALUE), LVCFMT_LEFT, 80);
+    for (int column = kColHidden; column <= kColValue; ++column)
+        m_list.SetColumnBorder(column, kCellBorder);
+    m_list.EnableDlgKey(VK_ESCAPE, VK_RETURN);
+    m_list.SetColumnEditKind(kColValue, kValueEditKind);
+    m_list.SetSelectionType(1, GetSysColor(COLOR_HIGHLIGHT));
+    if (TrmGetFileVersion(u"comctl32.dll") >= kLabelTipVersion)
+        m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_LABELTIP);
+}
+
+// One row a (value, name) pair.
+void CGearPartDlg::FillList() {
+    for (int i = m_kind.minItems; i < m_nItems - 1; i += 2) {
+        HTREEITEM row = m_list.InsertItem(TVI_ROOT, VXTL_INSERT_LAST, 0, 0);
+        TrmStringW text;
+        ParamItemToText(text, m_pItems[i + 1]);
+        m_list.SetItemText(row, kColName, text);
+        ParamItemToText(text, m_pItems[i]);
+        m_list.SetItemText(row, kColValue, text);
+    }
+}
+
+void CGearPartDlg::ItemToField(int item, int control) {
+    TrmStringW text;
+    ParamItemToText(text, m_pItems[item]);
+    SetDlgItemText(control, text);
+}
+
+void CGearPartDlg::FieldToItem(int control, int item) {
+    SetParamItemFromText(DialogItemText(*this, control), m_pItems[item]);
+}
+
+void CGearPartDlg::SetReadOnly(int control, bool readOnly) {
+    SendDlgItemMessage(control, EM_SETREADONLY, readOnly ? TRUE : FALSE);
+}
+
+ITmIfaceEB98CA4F* CGearPartDlg::Part() {
+    if (!gpTmObjManager)
+        return nullptr;
+    TComPtr<ITmObject> object = gpTmObjManager->getObject(m_partId);
+    void* part = nullptr;
+    if (!object || FAILED(object->QueryInterface(IID_ITmIfaceEB98CA4F, &part)))
+        return nullptr;
+    return static_cast<ITmIfaceEB98CA4F*>(part);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The analyses and the sides.
+
+ITmCalculator* CGearPartDlg::ChosenAnalysis() {
+    const trmWorkID id = m_link.Chosen();
+    return id == trmWorkID::kNull ? nullptr : m_link.Get(id);
+}
+
+// The analysis the part is linked to, else "none".
+void CGearPartDlg::SelectAnalysis(const trmWorkID& id) {
+    const bool found = !(id == trmWorkID::kNull) && m_link.Select(id);
+    OnTakeFromAnalysis();
+    if (!found)
+        AfterNoAnalysis();
+}
+
+// Without an analysis the fields are the user's and the side means nothing; with one, the
+// checked side (the pinion when none is) fills them.
+void CGearPartDlg::OnTakeFromAnalysis() {
+    const bool chosen = AnalysisChosen();
+    EnableDialogItem(*this, m_kind.pinion, chosen);
+    EnableDialogItem(*this, m_kind.gear, chosen);
+    if (!chosen) {
+        UnlockFields();
+        CheckDialogItem(*this, m_kind.pinion, false);
+        CheckDialogItem(*this, m_kind.gear, false);
+        return;
+    }
+    if (IsDialogItemChecked(*this, m_kind.gear) && !IsDialogItemChecked(*this, m_kind.pinion))
+        return OnGear();
+    CheckDialogItem(*this, m_kind.pinion, true);
+    OnPinion();
+}
+
+void CGearPartDlg::OnPinion() {
+    if (ITmCalculator* analysis = ChosenAnalysis()) {
+        TakeSide(*analysis, true);
+        analysis->Release();
+    }
+}
+
+void CGearPartDlg::OnGear() {
+    if (ITmCalculator* analysis = ChosenAnalysis()) {
+        TakeSide(*analysis, false);
+        analysis->Release();
+    }
+}
+
+void CGearPartDlg::RunAnalysisWizard() {
+    m_link.RunWizard(*this);
+    OnTakeFromAnalysis();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The pitch menu and the commands.
+
+void CGearPartDlg::BuildMenu() {
+    m_pMenu = NewStandardMenu("gearpartdlg", __LINE__);
+    if (!m_pMenu)
+        return;
+    InsertSeriesMenu(*m_pMenu, 2, IDS_FIRST_SERIES, kModuleSeries1, static_cast<int>(std::size(kModuleSeries1)),
+                     ID_BEVEL_MODULE_FIRST, kSeriesColumn);
+    InsertSeriesMenu(*m_pMenu, 3, IDS_SECOND_SERIES, kModuleSeries2, static_cast<int>(std::size(kModuleSeries2)),
+                     ID_BEVEL_MODULE_SECOND, kSeriesColumn);
+    m_pMenu->InsertMenu(4, MF_BYPOSITION | MF_SEPARATOR);
+}
+
+BOOL CGearPartDlg::PreTranslateMessage(MSG* msg) {
+    CWnd* pitch = GetDlgItem(m_kind.pitch);
+    if (msg->message != WM_RBUTTONDOWN || !m_pMenu || !pitch || msg->hwnd != pitch->m_hWnd)
+        return CTrmDialog::PreTranslateMessage(msg);
+    m_nMenuCtrl = m_kind.pitch;
+    pitch->SetFocus();
+    m_pMenu->UpdateItems(pitch);
+    m_pMenu->TrackPopupMenu(TPM_LEFTBUTTON, msg->pt.x, msg->pt.y, this);
+    return TRUE;
+}
+
+// The edit commands of the menu on the pitch, then a module of a series into it.
+bool CGearPartDlg::OnMenuCommand(UINT command) {
+    if (m_nMenuCtrl && m_pMenu && m_pMenu->Execute(command, GetDlgItem(m_nMenuCtrl))) {
+        m_nMenuCtrl = 0;
+        return true;
+    }
+    const bool series = (command >= ID_BEVEL_MODULE_FIRST && command < ID_BEVEL_MODULE_FIRST + std::size(kModuleSeries1)) ||
+                        (command >= ID_BEVEL_MODULE_SECOND && command < ID_BEVEL_MODULE_SECOND + std::size(kModuleSeries2));
+    if (!series)
+        return false;
+    TrmStringW text;
+    if (m_pMenu && SeriesItemText(*m_pMenu, command, text) && m_nMenuCtrl && GetDlgItem(m_nMenuCtrl))
+        SetDlgItemText(m_nMenuCtrl, text);
+    m_nMenuCtrl = 0;
+    return true;
+}
+
+BOOL CGearPartDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+    const UINT command = LOWORD(wParam);
+    if (OnMenuCommand(command))
+        return TRUE;
+    if (command == ID_GEAR_HELP) {
+        ShowGearHelp(m_kind.helpTopic, nullptr);
+        return TRUE;
+    }
+    if (command == ID_GEAR_WIZARD) {
+        RunAnalysisWizard();
+        return TRUE;
+    }
+    if (OnKindCommand(command))
+        return TRUE;
+    return CTrmDialog::OnCommand(wParam, lParam);
+}
+
+BOOL CGearPartDlg::OnHelpInfo(HELPINFO*) {
+    ShowGearHelp(m_kind.helpTopic, this);
+    return TRUE;
+}
+
+BOOL CGearPartDlg::OnToolTipText(UINT, NMHDR* header, LRESULT* result) {
+    *result = 0;
+    int count = 0;
+    const GearTip* tips = Tips(count);
+    return GearToolTipText(header, tips, count);
+}
+
+// ---------------------------------------------------------------------------------------------
+// OK, Cancel and closing.
+
+// The values go back into the items (the names of the further parameters stay), then the part
+// follows the chosen analysis.
+void CGearPartDlg::OnOK() {
+    WriteFields();
+    TmParamItem& pinion = m_pItems[m_kind.pinionItem];
+    pinion.number = IsDialogItemChecked(*this, m_kind.gear) ? 0.0 : 1.0;
+    int i = m_kind.minItems;
+    for (HTREEITEM row = m_list.GetChildItem(TVI_ROOT); row && i < m_nItems - 1; row = m_list.GetNextSiblingItem(row), i += 2)
+        SetParamItemFromText(m_list.GetItemText(row, kColValue), m_pItems[i]);
+    LinkPart();
+    SaveLayout();
+    CTrmDialog::OnOK();
+}
+
+// Only a part already holding links is relinked: its constraints of the old analysis go, and
+// it is linked to the chosen one (told which side it is) or left without one.
+void CGearPartDlg::LinkPart() {
+    const trmWorkID chosen = m_link.Chosen();
+    ITmIfaceEB98CA4F* part = Part();
+    if (!part)
+        return;
+    if (part->links.GetSize() > 0) {
+        if (!(part->links.GetAt(0) == trmWorkID::kNull))
+            part->callFunction(u"RemoveCalcConstraints", 0);
+        if (chosen == trmWorkID::kNull) {
+            part->links.SetAt(0, trmWorkID::kNull);
+        } else {
+            TmParamItem isGear;
+            isGear.name = u"isGear";
+            isGear.SetDouble(IsDialogItemChecked(*this, m_kind.pinion) ? 1.0 : 0.0);
+            part->setParam(isGear);
+            trmWorkIDArray ids;
+            ids.Add(chosen);
+            part->addLinks(ids, 0, 0);
+        }
+        part->stateFlags |= kPartRecalculate;
+    }
+    part->Release();
+}
+
+void CGearPartDlg::SaveLayout() {
+    CloseGearDialog(*this, m_kind.layoutKey);
+    SaveGearListLayout(m_kind.layoutKey, m_list.m_hWnd);
+}
+
+void CGearPartDlg::OnCancel() {
+    SaveLayout();
+    CTrmDialog::OnCancel();
+}
+
+void CGearPartDlg::OnDestroy() {
+    CTrmDialog::OnDestroy();
+    FreeDialogToolBar(m_pHelpBar);
+    FreeDialogToolBar(m_pWizardBar);
+    FreeStandardMenu(m_pMenu);
+}
+
+int RunGearPartDialog(GearPartMaker make, int* count, TmParamItem** items, const trmWorkID* partId) {
+    if (!count || !items || !partId)
+        return -1;
+    InvolcaResourceScope resources;
+    const HWND main = gpTmContext ? gpTmContext->getMainWindow() : nullptr;
+    CGearPartDlg* dialog = make(*count, *items, *partId, IsWindow(main) ? CWnd::FromHandle(main) : nullptr);
+    const INT_PTR result = dialog->DoModal();
+    delete dialog;
+    return static_cast<int>(result);
+}

@@ -1,0 +1,103 @@
+// What the spur and bevel gear part dialogs share: the part's argument items shown in fields
+// and in a list of further parameters, the analyses of the document the values can be taken
+// from (pinion or gear side), the pitch field's menu of standard modules, the analysis wizard,
+// and on OK the items written back and the part linked to the chosen analysis or unlinked.
+#pragma once
+
+#include "gearinputparts.h"
+#include "tmtyp/ids.h"
+#include "trmdialog.h"
+#include "trmtypes.h"
+#include "uxctl/vxtreelistctrl.h"
+#include "win/afxcmn.h"
+
+class CStandardMenu;
+class CToolBar;
+class ITmCalculator;
+class ITmIfaceEB98CA4F;
+struct GearTip;
+struct TmParamItem;
+
+struct GearPartKind {
+    UINT templateId, titleId;
+    LPCWSTR layoutKey, helpTopic;
+    int minItems;     // the least count; the further parameters start at this item
+    int pinionItem;   // the pinion flag: 1.0 is the pinion
+    int list, analyses, pitch, pinion, gear, table;
+    CLSID analysisClasses[2];
+};
+
+class CGearPartDlg : public CTrmDialog {
+public:
+    CGearPartDlg(const GearPartKind& kind, int count, TmParamItem* items, const trmWorkID& partId, CWnd* parent);
+    ~CGearPartDlg() override;
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override;
+    BOOL OnInitDialog() override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void OnOK() override;
+    void OnCancel() override;
+
+    void OnTakeFromAnalysis();
+    void OnPinion();
+    void OnGear();
+    BOOL OnHelpInfo(HELPINFO* info);
+    void OnDestroy();
+    BOOL OnToolTipText(UINT id, NMHDR* header, LRESULT* result);
+
+    // What each kind does itself.
+    virtual void LoadFields() = 0;
+    virtual void WriteFields() = 0;
+    // The fields an analysis fills, editable again without one.
+    virtual void UnlockFields() = 0;
+    // Fills the fields from the analysis for one side.
+    virtual void TakeSide(ITmCalculator& analysis, bool pinion) = 0;
+    virtual void CreateToolBars() = 0;
+    virtual const GearTip* Tips(int& count) const = 0;
+    // After the list of analyses is set up; after a selection that found no analysis.
+    virtual void AfterFill() {}
+    virtual void AfterNoAnalysis() {}
+    // A command of the kind's own; false when it is none.
+    virtual bool OnKindCommand(UINT) { return false; }
+
+    // The analysis of the selected entry with one reference; null for none.
+    ITmCalculator* ChosenAnalysis();
+    bool AnalysisChosen() const { return !(m_link.Chosen() == trmWorkID::kNull); }
+    void SelectAnalysis(const trmWorkID& id);
+    void RunAnalysisWizard();
+    void ItemToField(int item, int control);
+    void FieldToItem(int control, int item);
+    // The part of the dialog with one reference; null when it has no part interface.
+    ITmIfaceEB98CA4F* Part();
+    void SetReadOnly(int control, bool readOnly);
+
+    const GearPartKind& m_kind;
+    int m_nItems;
+    TmParamItem* m_pItems;
+    trmWorkID m_partId;
+    VxTreeListCtrl m_list;
+    GearAnalysisLink m_link;
+    CToolBar* m_pHelpBar = nullptr;
+    CToolBar* m_pWizardBar = nullptr;
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void InsertColumns();
+    void FillList();
+    void BuildMenu();
+    bool OnMenuCommand(UINT command);
+    void LinkPart();
+    void SaveLayout();
+
+    CStandardMenu* m_pMenu = nullptr;
+    int m_nMenuCtrl = 0;
+};
+
+// Makes a part dialog of one kind (through the runtime's allocator).
+using GearPartMaker = CGearPartDlg* (*)(int count, TmParamItem* items, const trmWorkID& partId, CWnd* parent);
+// Runs the dialog `make` gives on the script's items, with this library's resources and the
+// host's main window as parent: IDOK, IDCANCEL, or -1 when it cannot be shown.
+int RunGearPartDialog(GearPartMaker make, int* count, TmParamItem** items, const trmWorkID* partId);

@@ -1,0 +1,339 @@
+// The gear part dialogs as a part's script calls them through the exported functions: refused
+// item arrays, the items shown and written back by kind, the values taken from an analysis
+// for either side, the pitch menu's modules, and the part linked to the chosen analysis or
+// unlinked.
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "gearcalc.h"
+#include "involcatest.h"
+#include "resource.h"
+#include "tmtyp/calccatalog.h"
+#include "tmtyp/document.h"
+#include "tmtyp/objmanager.h"
+#include "tmtyp/parametricpart.h"
+#include "trmparser/parser.h"
+#include "win/afxwin.h"
+#include "win/eventlog.h"
+#include "win/resource.h"
+
+namespace involca::test {
+namespace {
+
+class GearPart : public InvolcaTest {
+protected:
+    void SetUp() override {
+        InvolcaTest::SetUp();
+        StartPlugin();
+        ASSERT_TRUE(gpTmDocManager->newDocument());
+        TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmParametricPart);
+        m_part = dynamic_cast<ITmIfaceEB98CA4F*>(object.Get());
+        ASSERT_NE(m_part, nullptr);
+        ASSERT_EQ(gpTmObjManager->appendObject(m_part), S_OK);
+        m_partId = m_part->getId();
+    }
+
+    // An analysis of the document, calculated and named.
+    trmWorkID AddAnalysis(HRESULT (*factory)(ITmObject**), const char16_t* name) {
+        ITmGearCalculator* analysis = Make(factory);
+        EXPECT_EQ(analysis->Calculate(0), S_OK);
+        Set(analysis, kParamName, TRMVariant(name));
+        TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmAnalysisManager);
+        trmWorkID id;
+        EXPECT_EQ(dynamic_cast<ITmAnalysisManager*>(object.Get())->addAnalysis(analysis, id), S_OK);
+        return id;
+    }
+
+    int Call(const char* function, std::vector<TmParamItem>& items) {
+        const auto proc = trm::ProcAs<StdFunctionProc>(GetProcAddress(m_module, function));
+        EXPECT_NE(proc, nullptr);
+        int count = static_cast<int>(items.size());
+        TmParamItem* first = items.data();
+        return proc(&count, &first, &m_partId, nullptr);
+    }
+
+    static std::vector<TmParamItem> Numbers(const std::vector<double>& values) {
+        std::vector<TmParamItem> items(values.size());
+        for (size_t i = 0; i < values.size(); ++i)
+            items[i].SetDouble(values[i]);
+        return items;
+    }
+    static bool ReadOnly(HWND dialog, int id) {
+        return (GetWindowLongW(GetDlgItem(dialog, id), GWL_STYLE) & ES_READONLY) != 0;
+    }
+    static bool Checked(HWND dialog, int id) {
+        return SendMessageW(GetDlgItem(dialog, id), BM_GETCHECK, 0, 0) == BST_CHECKED;
+    }
+
+    ITmIfaceEB98CA4F* m_part = nullptr;
+    trmWorkID m_partId;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Spur gear part.
+
+TEST_F(GearPart, SpurRefusesShortOrOddArraysAndWritesItemsBackByKind) {
+    for (size_t count : {7u, 9u}) {
+        std::vector<TmParamItem> items = Numbers(std::vector<double>(count, 3));
+        EXPECT_EQ(Call("TRMSpurGearDlg", items), IDCANCEL) << count;
+        EXPECT_EQ(items[0].number, 3) << count;
+    }
+    // Items 0 to 6 in their fields, one further parameter as a row; an item of another kind
+    // becomes the unset number, a text item takes the text.
+    std::vector<TmParamItem> items = Numbers({2.5, 30, 40, 12, 20, 0.1, 80, 1, 7, 0});
+    items[4].SetText(u"20");
+    items[5].kind = kTmParamPoint;
+    items[9].SetText(u"Chamfer");
+    PlayDialog(IDD_SPUR_GEAR, {
+        [](HWND dialog) {
+            EXPECT_EQ(ItemText(dialog, IDC_SG_MODULE), "2.5");
+            EXPECT_EQ(ItemText(dialog, IDC_SG_TEETH), "40");
+            EXPECT_EQ(ItemText(dialog, IDC_SG_MATE_SHIFT), "");
+            EXPECT_FALSE(ReadOnly(dialog, IDC_SG_MODULE));
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_SG_PINION)));
+        },
+        "set 1300 \"3,5\"",
+        "set 1310 \"25\"",
+        "click ok",
+    });
+    ASSERT_EQ(Call("TRMSpurGearDlg", items), IDOK);
+    EXPECT_EQ(items[0].number, 3.5);
+    EXPECT_EQ(items[4].kind, kTmParamText);
+    EXPECT_EQ(Utf8(items[4].text), "25");
+    EXPECT_EQ(items[5].kind, kTmParamNumber);
+    EXPECT_EQ(items[5].number, kTmParamUnset);
+    EXPECT_EQ(items[7].number, 1.0);  // no side chosen: the pinion
+    EXPECT_EQ(items[8].number, 7);
+    EXPECT_EQ(Utf8(items[9].text), "Chamfer");
+}
+
+// A linked check analysis fills the fields read-only for the side the items name (a text pinion
+// flag means the gear); OK relinks the part with the side; "none" unlinks it.
+TEST_F(GearPart, SpurTakesTheLinkedAnalysisAndRelinksOrUnlinksThePart) {
+    const trmWorkID check = AddAnalysis(CreateSpurGearTest, u"Check");
+    AddAnalysis(CreateSpurGearCalc, u"Design");
+    m_part->links.Add(check);
+    std::vector<TmParamItem> items = Numbers({1, 1, 1, 1, 1, 1, 1, 0});
+    items[7].SetText(u"1");
+    std::string gearTeeth;
+    PlayDialog(IDD_SPUR_GEAR, {
+        [&gearTeeth](HWND dialog) {
+            EXPECT_EQ(ItemText(dialog, IDC_SG_ANALYSIS), "Check");
+            EXPECT_TRUE(Checked(dialog, IDC_SG_GEAR));
+            EXPECT_TRUE(ReadOnly(dialog, IDC_SG_TEETH));
+            gearTeeth = ItemText(dialog, IDC_SG_TEETH);
+        },
+        "click 1301",
+        [&gearTeeth](HWND dialog) {
+            EXPECT_NE(ItemText(dialog, IDC_SG_TEETH), gearTeeth);
+            EXPECT_EQ(ItemText(dialog, IDC_SG_MATE_TEETH), gearTeeth);
+        },
+        "click ok",
+    });
+    trm::ClearEvents();
+    ASSERT_EQ(Call("TRMSpurGearDlg", items), IDOK);
+    EXPECT_EQ(items[7].kind, kTmParamText);
+    EXPECT_EQ(items[7].number, 1.0);
+    const std::vector<std::string> partEvents = trm::EventsOf("part");
+    ASSERT_FALSE(partEvents.empty());
+    EXPECT_NE(partEvents.front().find("RemoveCalcConstraints"), std::string::npos);
+    EXPECT_TRUE(m_part->stateFlags & 0x2000);
+    EXPECT_EQ(m_part->links.GetAt(0), check);
+
+    m_part->stateFlags = 0;
+    PlayDialog(IDD_SPUR_GEAR, {"choose 1431 \"-= No analysis =-\"", "click ok"});
+    ASSERT_EQ(Call("TRMSpurGearDlg", items), IDOK);
+    EXPECT_TRUE(m_part->links.GetAt(0).IsNull());
+    EXPECT_TRUE(m_part->stateFlags & 0x2000);
+}
+
+// The pitch's menu writes a module of a series; "Table..." without a check analysis only tells.
+TEST_F(GearPart, SpurModuleSeriesAndTableNeedingACheck) {
+    std::vector<TmParamItem> items = Numbers({1, 1, 1, 1, 1, 1, 1, 1});
+    PlayDialog(IDD_SPUR_GEAR, {
+        "rclick 1300",
+        "menu 19000",
+        [](HWND dialog) { EXPECT_EQ(ItemText(dialog, IDC_SG_MODULE), "1.125"); },
+        "click 1424",
+        "answer 45620 ok",
+        "click cancel",
+    });
+    EXPECT_EQ(Call("TRMSpurGearDlg", items), IDCANCEL);
+    EXPECT_EQ(items[0].number, 1);
+}
+
+TEST_F(GearPart, SpurPicturesInEnglishAndRussian) {
+    AddAnalysis(CreateSpurGearTest, u"Check");
+    std::vector<TmParamItem> items = Numbers({2, 20, 30, 0, 20, 0, 60, 1, 5, 0});
+    items[9].SetText(u"Hub length");
+    for (const auto& [language, suffix] : {std::pair<LANGID, const char*>{0x0409, "_en"}, {0x0419, "_ru"}}) {
+        trm::SetUiLanguage(language);
+        const std::string name = std::string("spur_gear_part") + suffix;
+        PlayDialog(IDD_SPUR_GEAR, {[this, name](HWND dialog) { ExpectPicture(dialog, name); }, "click cancel"});
+        EXPECT_EQ(Call("TRMSpurGearDlg", items), IDCANCEL);
+    }
+    trm::SetUiLanguage(0x0409);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bevel gear part.
+
+std::vector<TmParamItem> BevelItems(size_t count = 12) {
+    std::vector<TmParamItem> items(count);
+    const double values[] = {2, 90, 35, 3, 20, 30, 0.1, 40, -0.1, 1.2, 150, 1};
+    for (size_t i = 0; i < count; ++i)
+        items[i].SetDouble(i < std::size(values) ? values[i] : 0);
+    return items;
+}
+
+TEST_F(GearPart, BevelRefusesBadCountsAndShowsFurtherParameters) {
+    for (size_t count : {11u, 13u}) {
+        std::vector<TmParamItem> items = BevelItems(count);
+        EXPECT_EQ(Call("TRMBevelGearDlg", items), IDCANCEL) << count;
+    }
+    // A form code that is none of 1, 2, 4 shows form I and is written back as 1; the row of the
+    // further parameter is (item 13, item 12).
+    std::vector<TmParamItem> items = BevelItems(14);
+    items[0].SetDouble(3);
+    items[12].SetDouble(4.5);
+    items[13].SetText(u"Bore");
+    PlayDialog(IDD_BEVEL_GEAR, {
+        [](HWND dialog) {
+            EXPECT_EQ(ItemText(dialog, IDC_BP_FORM), "I");
+            EXPECT_EQ(ItemText(dialog, IDC_BP_HEAD_ANGLE), "-");
+            EXPECT_EQ(ItemText(dialog, IDC_BP_PITCH), "3");
+        },
+        "click ok",
+    });
+    ASSERT_EQ(Call("TRMBevelGearDlg", items), IDOK);
+    EXPECT_EQ(items[0].number, 1);
+    EXPECT_EQ(items[9].number, 1.2);  // form I: the form-II items stay
+    EXPECT_EQ(items[12].number, 4.5);
+    EXPECT_EQ(Utf8(items[13].text), "Bore");
+}
+
+// A helix of 0 forces form I; form II brings back the texts typed before; the second module of
+// the second series is 1.375.
+TEST_F(GearPart, BevelAxialFormHelixAndPitchMenu) {
+    std::vector<TmParamItem> items = BevelItems();
+    items[0].SetDouble(2);
+    PlayDialog(IDD_BEVEL_GEAR, {
+        [](HWND dialog) {
+            EXPECT_EQ(ItemText(dialog, IDC_BP_FORM), "II");
+            EXPECT_EQ(ItemText(dialog, IDC_BP_HEAD_ANGLE), "1.2");
+            EXPECT_EQ(ItemText(dialog, IDC_BP_CUTTER), "150");
+        },
+        "choose 1682 \"I\"",
+        [](HWND dialog) {
+            EXPECT_EQ(ItemText(dialog, IDC_BP_CUTTER), "-");
+            EXPECT_TRUE(ReadOnly(dialog, IDC_BP_CUTTER));
+        },
+        "choose 1682 \"II\"",
+        [](HWND dialog) { EXPECT_EQ(ItemText(dialog, IDC_BP_CUTTER), "150"); },
+        "set 1684 \"0\"",
+        "focus 1683",
+        [](HWND dialog) {
+            EXPECT_EQ(ItemText(dialog, IDC_BP_FORM), "I");
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_BP_FORM)));
+        },
+        "set 1684 \"10\"",
+        "focus 1683",
+        [](HWND dialog) { EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_BP_FORM))); },
+        "rclick 1699",
+        "menu 19001",
+        [](HWND dialog) { EXPECT_EQ(ItemText(dialog, IDC_BP_PITCH), "1.375"); },
+        "click ok",
+    });
+    ASSERT_EQ(Call("TRMBevelGearDlg", items), IDOK);
+    EXPECT_EQ(items[0].number, 1);
+    EXPECT_EQ(items[2].number, 10);
+    EXPECT_EQ(items[3].number, 1.375);
+}
+
+// A linked geometry analysis of form II shows its own head angle and cutter, and OK writes
+// those, not the part's older texts. "Table..." on it opens the table of its tooth kind at once.
+TEST_F(GearPart, BevelGeometryAnalysisValuesAndItsTable) {
+    ITmGearCalculator* geometry = Make(CreateBevelGearGeom);
+    Set(geometry, 320, TRMVariant(INT(3)));
+    Set(geometry, 319, TRMVariant(INT(2)));
+    Set(geometry, 333, TRMVariant(3.0));
+    Set(geometry, 301, TRMVariant(0.5));
+    Set(geometry, 336, TRMVariant(200.0));
+    ASSERT_EQ(geometry->Calculate(0), S_OK);
+    Set(geometry, kParamName, TRMVariant(u"Geometry"));
+    TComPtr<ITmObject> manager = gpTmObjManager->createObject(CLSID_TmAnalysisManager);
+    trmWorkID id;
+    ASSERT_EQ(dynamic_cast<ITmAnalysisManager*>(manager.Get())->addAnalysis(geometry, id), S_OK);
+    m_part->links.Add(id);
+    std::vector<TmParamItem> items = BevelItems();
+    items[0].SetDouble(2);
+    std::string cutter;
+    PlayDialog(IDD_BEVEL_GEAR, {
+        [&cutter](HWND dialog) {
+            EXPECT_EQ(ItemText(dialog, IDC_BP_FORM), "II");
+            cutter = ItemText(dialog, IDC_BP_CUTTER);
+            EXPECT_EQ(cutter, "200");
+            EXPECT_TRUE(ReadOnly(dialog, IDC_BP_CUTTER));
+        },
+        "click 1696",
+        "dialog 224\n  click cancel\nend",
+        "click ok",
+    });
+    ASSERT_EQ(Call("TRMBevelGearDlg", items), IDOK);
+    EXPECT_EQ(items[10].number, 200);
+}
+
+// From a strength analysis "Table..." asks first; with more teeth than the mate the geometry
+// analysis made for the table takes the part as the gear of the pair.
+TEST_F(GearPart, BevelTableFromAStrengthAnalysisMakesTheGeometry) {
+    const trmWorkID strength = AddAnalysis(CreateBevelGearCalc, u"Strength");
+    m_part->links.Add(strength);
+    std::vector<TmParamItem> items = BevelItems();
+    items[11].SetDouble(1);
+    PlayDialog(IDD_BEVEL_GEAR, {
+        "choose 1692 \"-= No analysis =-\"",
+        "click 1696",
+        "choose 1692 \"Strength\"",
+        "click 1696",
+        "answer 45621 no",
+        "click cancel",
+    });
+    ASSERT_EQ(Call("TRMBevelGearDlg", items), IDCANCEL);
+
+    // The gear side has 104 teeth against the pinion's 52: the new analysis keeps 52 as z1 and
+    // the dialog stands on "Gear" with it.
+    PlayDialog(IDD_BEVEL_GEAR, {
+        "click 1695",
+        "click 1696",
+        "answer 45621 yes",
+        "dialog 199\n  click ok\nend",
+        "dialog 105\n  set 1430 \"Made for the table\"\n  click ok\nend",
+        "dialog 223\n  click cancel\nend",
+        [](HWND dialog) {
+            EXPECT_EQ(ItemText(dialog, IDC_BP_ANALYSIS), "Made for the table");
+            EXPECT_TRUE(Checked(dialog, IDC_BP_GEAR));
+            EXPECT_EQ(ItemText(dialog, IDC_BP_TEETH), "104");
+        },
+        "click cancel",
+    });
+    ASSERT_EQ(Call("TRMBevelGearDlg", items), IDCANCEL);
+}
+
+TEST_F(GearPart, BevelPicturesInEnglishAndRussian) {
+    AddAnalysis(CreateBevelGearCalc, u"Strength");
+    std::vector<TmParamItem> items = BevelItems(14);
+    items[13].SetText(u"Hub length");
+    for (const auto& [language, suffix] : {std::pair<LANGID, const char*>{0x0409, "_en"}, {0x0419, "_ru"}}) {
+        trm::SetUiLanguage(language);
+        const std::string name = std::string("bevel_gear_part") + suffix;
+        PlayDialog(IDD_BEVEL_GEAR, {[this, name](HWND dialog) { ExpectPicture(dialog, name); }, "click cancel"});
+        EXPECT_EQ(Call("TRMBevelGearDlg", items), IDCANCEL);
+    }
+    trm::SetUiLanguage(0x0409);
+}
+
+}  // namespace
+}  // namespace involca::test
