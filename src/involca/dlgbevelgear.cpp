@@ -10,7 +10,6 @@
 #include "dlgbevelstable.h"
 #include "dlgservices.h"
 #include "gearcalc.h"
-#include "geartable.h"
 #include "gearservices.h"
 #include "resource.h"
 #include "tmtyp/calccatalog.h"
@@ -323,15 +322,7 @@ void CdlgBevelGear::PlaceTable(ITmCalculator& source) {
         CdlgBevelSTable dialog(table, &source, pinion, this);
         result = dialog.DoModal();
     }
-    if (result == IDOK && table) {
-        BeginPick();
-        ShowWindow(SW_HIDE);
-        InsertGearTable(table);
-        ShowWindow(SW_SHOW);
-        EndPick();
-    }
-    if (table)
-        table->Release();
+    PlaceBuiltTable(result, table);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -8,7 +8,6 @@
 #include "dlgservices.h"
 #include "dlgspurtable.h"
 #include "gearcalc.h"
-#include "geartable.h"
 #include "gearservices.h"
 #include "resource.h"
 #include "tmtyp/calccatalog.h"
@@ -168,19 +167,12 @@ void CdlgSpurGear::OnTable() {
         return;
     }
     ITmObject* table = nullptr;
+    INT_PTR result;
     {
         CdlgSpurTable dialog(table, analysis, IsDialogItemChecked(*this, IDC_SG_PINION), this);
-        const INT_PTR result = dialog.DoModal();
-        if (result == IDOK && table) {
-            BeginPick();
-            ShowWindow(SW_HIDE);
-            InsertGearTable(table);
-            ShowWindow(SW_SHOW);
-            EndPick();
-        }
+        result = dialog.DoModal();
     }
-    if (table)
-        table->Release();
+    PlaceBuiltTable(result, table);
     analysis->Release();
 }
 

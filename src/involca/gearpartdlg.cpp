@@ -7,6 +7,7 @@
 #include "dlgservices.h"
 #include "gearcalc.h"
 #include "gearseries.h"
+#include "geartable.h"
 #include "gearservices.h"
 #include "resource.h"
 #include "tmtyp/calccatalog.h"
@@ -128,6 +129,19 @@ ITmIfaceEB98CA4F* CGearPartDlg::Part() {
     if (!object || FAILED(object->QueryInterface(IID_ITmIfaceEB98CA4F, &part)))
         return nullptr;
     return static_cast<ITmIfaceEB98CA4F*>(part);
+}
+
+void CGearPartDlg::PlaceBuiltTable(INT_PTR result, ITmObject*& table) {
+    if (result == IDOK && table) {
+        BeginPick();
+        ShowWindow(SW_HIDE);
+        InsertGearTable(table);
+        ShowWindow(SW_SHOW);
+        EndPick();
+    }
+    if (table)
+        table->Release();
+    table = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -15,6 +15,7 @@ class CStandardMenu;
 class CToolBar;
 class ITmCalculator;
 class ITmIfaceEB98CA4F;
+class ITmObject;
 struct GearTip;
 struct TmParamItem;
 
@@ -72,6 +73,9 @@ protected:
     // The part of the dialog with one reference; null when it has no part interface.
     ITmIfaceEB98CA4F* Part();
     void SetReadOnly(int control, bool readOnly);
+    // After a table dialog: the table it built (if `result` is IDOK) placed in the drawing while
+    // this dialog stands aside; the holder is let go either way.
+    void PlaceBuiltTable(INT_PTR result, ITmObject*& table);
 
     const GearPartKind& m_kind;
     int m_nItems;

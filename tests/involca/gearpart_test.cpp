@@ -169,13 +169,7 @@ TEST_F(GearPart, SpurPicturesInEnglishAndRussian) {
     AddAnalysis(CreateSpurGearTest, u"Check");
     std::vector<TmParamItem> items = Numbers({2, 20, 30, 0, 20, 0, 60, 1, 5, 0});
     items[9].SetText(u"Hub length");
-    for (const auto& [language, suffix] : {std::pair<LANGID, const char*>{0x0409, "_en"}, {0x0419, "_ru"}}) {
-        trm::SetUiLanguage(language);
-        const std::string name = std::string("spur_gear_part") + suffix;
-        PlayDialog(IDD_SPUR_GEAR, {[this, name](HWND dialog) { ExpectPicture(dialog, name); }, "click cancel"});
-        EXPECT_EQ(Call("TRMSpurGearDlg", items), IDCANCEL);
-    }
-    trm::SetUiLanguage(0x0409);
+    Pictures(IDD_SPUR_GEAR, "spur_gear_part", "click cancel", IDCANCEL, [this, &items] { return Call("TRMSpurGearDlg", items); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -326,13 +320,7 @@ TEST_F(GearPart, BevelPicturesInEnglishAndRussian) {
     AddAnalysis(CreateBevelGearCalc, u"Strength");
     std::vector<TmParamItem> items = BevelItems(14);
     items[13].SetText(u"Hub length");
-    for (const auto& [language, suffix] : {std::pair<LANGID, const char*>{0x0409, "_en"}, {0x0419, "_ru"}}) {
-        trm::SetUiLanguage(language);
-        const std::string name = std::string("bevel_gear_part") + suffix;
-        PlayDialog(IDD_BEVEL_GEAR, {[this, name](HWND dialog) { ExpectPicture(dialog, name); }, "click cancel"});
-        EXPECT_EQ(Call("TRMBevelGearDlg", items), IDCANCEL);
-    }
-    trm::SetUiLanguage(0x0409);
+    Pictures(IDD_BEVEL_GEAR, "bevel_gear_part", "click cancel", IDCANCEL, [this, &items] { return Call("TRMBevelGearDlg", items); });
 }
 
 }  // namespace

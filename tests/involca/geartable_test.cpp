@@ -63,19 +63,6 @@ protected:
         return Table()->getCellBorder(row, 1, kCellEdgeBottom, type, weight) && weight == 50;
     }
 
-    // The dialog `templateId` pictured as `name` + "_en" and "_ru", closed by `close`; `run`
-    // opens it and answers its result.
-    void Pictures(UINT templateId, const std::string& name, const std::string& close, INT closed,
-                  const std::function<INT()>& run) {
-        for (const auto& [language, suffix] : {std::pair<LANGID, const char*>{0x0409, "_en"}, {0x0419, "_ru"}}) {
-            trm::SetUiLanguage(language);
-            const std::string picture = name + suffix;
-            PlayDialog(templateId, {[this, picture](HWND dialog) { ExpectPicture(dialog, picture); }, close});
-            EXPECT_EQ(run(), closed) << picture;
-        }
-        trm::SetUiLanguage(0x0409);
-    }
-
     ITmObject* m_table = nullptr;  // the holder the dialogs and the builder hand the table to
 };
 

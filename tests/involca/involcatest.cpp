@@ -7,6 +7,7 @@
 #include "win/dialog.h"
 #include "win/eventlog.h"
 #include "win/gdi.h"
+#include "win/resource.h"
 #include "win/window.h"
 
 namespace involca::test {
@@ -17,6 +18,17 @@ void InvolcaTest::PlayDialog(UINT templateId, const std::vector<DialogStep>& ste
 
 void InvolcaTest::ExpectPicture(HWND dialog, const std::string& name) {
     trm::test::ExpectDialogPicture(dialog, name);
+}
+
+void InvolcaTest::Pictures(UINT templateId, const std::string& name, const std::string& close, INT closed,
+                           const std::function<INT()>& run) {
+    for (const auto& [language, suffix] : {std::pair<LANGID, const char*>{0x0409, "_en"}, {0x0419, "_ru"}}) {
+        trm::SetUiLanguage(language);
+        const std::string picture = name + suffix;
+        PlayDialog(templateId, {[this, picture](HWND dialog) { ExpectPicture(dialog, picture); }, close});
+        EXPECT_EQ(run(), closed) << picture;
+    }
+    trm::SetUiLanguage(0x0409);
 }
 
 void InvolcaTest::SetUp() {

@@ -42,6 +42,10 @@ protected:
     // Renders the open dialog to a PNG in the test's folder (kept in TRM_KEEP_DIALOG_PNG when
     // set) and checks the file is a picture of the window's size.
     void ExpectPicture(HWND dialog, const std::string& name);
+    // The dialog `templateId` pictured as `name` + "_en" and "_ru", closed by `close`; `run`
+    // opens it and answers its result, which must be `closed`.
+    void Pictures(UINT templateId, const std::string& name, const std::string& close, INT closed,
+                  const std::function<INT()>& run);
 
     HMODULE m_module = nullptr;
     bool m_started = false;
