@@ -1,0 +1,396 @@
+// Reading a PDMS XML file into branch records. The file comes from outside: its size is
+// bounded, it is parsed without document types or external entities, every number is checked,
+// and a file that is not well-formed XML is refused as a whole (nothing of it is kept).
+#include "routepdms.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "routetypes.h"
+#include "trmtypes.h"
+#include "win/commdlg.h"
+#include "win/files.h"
+#include "win/text.h"
+
+namespace {
+
+// The part kinds by type text, matched without regard to case.
+constexpr const char* kTypeNames[] = {"TUBI", "BEND", "VALVE", "TEE", "CAP", "OLET", "REDU"};
+
+void Trace(const TrmStringW& text) {
+    TrmTraceS(text, kTrmKindError, kTrmColourError, __FILE__, __LINE__);
+}
+
+TrmStringW Wide(const char* text) {
+    return TrmStringW(trm::FromUtf8(text).c_str());
+}
+
+INT CreatePdmsPart(const char* type) {
+    if (!type)
+        return kPdmsUnknown;
+    for (INT kind = 0; kind < static_cast<INT>(std::size(kTypeNames)); ++kind)
+        if (strcasecmp(type, kTypeNames[kind]) == 0)
+            return kind + 1;
+    return kPdmsUnknown;
+}
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// A decimal number with "." or "," as separator and nothing else around it but blanks; false
+// for anything that is no finite number (or longer than any number needs to be).
+bool ParseNumber(const char* text, double& value) {
+    while (IsBlank(*text))
+        ++text;
+    size_t length = std::strlen(text);
+    while (length > 0 && IsBlank(text[length - 1]))
+        --length;
+    char number[64];
+    if (length == 0 || length >= sizeof number)
+        return false;
+    for (size_t i = 0; i < length; ++i)
+        number[i] = text[i] == ',' ? '.' : text[i];
+    const char* begin = number[0] == '+' ? number + 1 : number;
+    const char* end = number + length;
+    const auto [stop, error] = std::from_chars(begin, end, value);
+    return error == std::errc() && stop == end && std::isfinite(value);
+}
+
+// The first child of that name and its numeric attributes.
+bool ReadChildAttributes(pugi::xml_node element, const char* child, std::initializer_list<const char*> names,
+                         double* values) {
+    const pugi::xml_node node = element.child(child);
+    if (!node)
+        return false;
+    for (const char* name : names) {
+        const pugi::xml_attribute attribute = node.attribute(name);
+        if (!attribute || !ParseNumber(attribute.value(), *values++))
+            return false;
+    }
+    return true;
+}
+
+bool ReadPoint(pugi::xml_node element, const char* child, TmGePoint3d& point) {
+    double xyz[3];
+    if (!ReadChildAttributes(element, child, {"X", "Y", "Z"}, xyz))
+        return false;
+    point = TmGePoint3d(xyz[0], xyz[1], xyz[2]);
+    return true;
+}
+
+bool ReadValue(pugi::xml_node element, const char* child, const char* name, double& value) {
+    return ReadChildAttributes(element, child, {name}, &value);
+}
+
+bool ReadSizes(pugi::xml_node element, PdmsTubi& part) {
+    return ReadValue(element, "dia", "d", part.diameter) && ReadValue(element, "thk", "s", part.wall);
+}
+
+bool ReadBend(pugi::xml_node element, PdmsBend& bend) {
+    return ReadPoint(element, "Pos", bend.corner) && ReadValue(element, "dia", "d", bend.diameter) &&
+           ReadValue(element, "thk", "s", bend.wall) && ReadValue(element, "radi", "R", bend.radius);
+}
+
+bool ReadTee(pugi::xml_node element, PdmsTee& tee) {
+    return ReadValue(element, "dia", "d", tee.diameter) && ReadValue(element, "thk", "s", tee.wall) &&
+           ReadValue(element, "diaOut", "d", tee.outletDiameter) && ReadValue(element, "thkOut", "s", tee.outletWall) &&
+           ReadPoint(element, "PosOut", tee.outletPosition);
+}
+
+// The reducer has no child of its outlet diameter; it is left 0 (not the inlet's again), so
+// that the size check does not take the inlet for the outlet.
+bool ReadRedu(pugi::xml_node element, PdmsRedu& reducer) {
+    return ReadValue(element, "india", "d", reducer.inletDiameter) && ReadValue(element, "inthk", "s", reducer.inletWall) &&
+           ReadValue(element, "outthk", "s", reducer.outletWall);
+}
+
+template <class Part>
+INT Append(TrmArray<Part>& parts, const Part& part) {
+    return parts.Add(part);
+}
+
+// A part of `kind` read with its sizes (a tube, a valve or an olet).
+template <class Part>
+INT ReadSized(pugi::xml_node element, const PdmsPart& head, TrmArray<Part>& parts) {
+    Part part;
+    static_cast<PdmsPart&>(part) = head;
+    return ReadSizes(element, part) ? Append(parts, part) : -1;
+}
+
+// Reads the part of `kind` into its list of the branch: its index there, -1 when a child is
+// missing or not a number.
+INT ReadPdmsPart(pugi::xml_node element, INT kind, PdmsBranch& branch) {
+    PdmsPart head;
+    head.kind = kind;
+    if (!ReadPoint(element, "start", head.start) || !ReadPoint(element, "end", head.end))
+        return -1;
+    switch (kind) {
+    case kPdmsTubi:
+        return ReadSized(element, head, branch.tubes);
+    case kPdmsValve:
+        return ReadSized(element, head, branch.valves);
+    case kPdmsOlet:
+        return ReadSized(element, head, branch.olets);
+    case kPdmsBend: {
+        PdmsBend part;
+        static_cast<PdmsPart&>(part) = head;
+        return ReadBend(element, part) ? Append(branch.bends, part) : -1;
+    }
+    case kPdmsTee: {
+        PdmsTee part;
+        static_cast<PdmsPart&>(part) = head;
+        return ReadTee(element, part) ? Append(branch.tees, part) : -1;
+    }
+    case kPdmsCap: {
+        PdmsCap part;
+        static_cast<PdmsPart&>(part) = head;
+        return ReadValue(element, "dia", "d", part.diameter) ? Append(branch.caps, part) : -1;
+    }
+    case kPdmsRedu: {
+        PdmsRedu part;
+        static_cast<PdmsPart&>(part) = head;
+        return ReadRedu(element, part) ? Append(branch.reducers, part) : -1;
+    }
+    default:
+        return -1;
+    }
+}
+
+// The nodes of a branch being read, found by their place: cells twice as wide as the tolerance,
+// so that the nodes within the tolerance of a point lie in at most two cells on each axis. The
+// cells are an open hash table of the first node of each cell, the further nodes of a cell
+// chained behind it.
+class NodeGrid {
+public:
+    NodeGrid(PdmsBranch& branch, size_t expectedNodes) : m_branch(branch) {
+        size_t size = 64;
+        while (size < 2 * expectedNodes)
+            size *= 2;
+        m_slots.assign(size, Slot{});
+        m_next.reserve(expectedNodes);
+    }
+
+    // The part joins the first node at its point (as PdmsBranch::FindNode takes it), or a new
+    // node there.
+    void Add(const TmGePoint3d& point, const PdmsPartRef& ref) {
+        m_probe.point = point;
+        const INT found = Find(point);
+        if (found >= 0) {
+            m_branch.nodes.ElementAt(found).parts.Add(ref);
+            return;
+        }
+        const INT index = m_branch.nodes.Add(m_probe);
+        m_branch.nodes.ElementAt(index).parts.Add(ref);
+        Insert(CellOf(point), index);
+    }
+
+private:
+    static constexpr double kCell = 2 * kPdmsPointTolerance;
+    struct CellKey {
+        long long x = 0, y = 0, z = 0;
+        bool operator==(const CellKey&) const = default;
+    };
+    struct Slot {
+        CellKey key;
+        INT first = -1;  // -1: an empty slot
+    };
+
+    static long long Cell(double coordinate) { return static_cast<long long>(std::floor(coordinate / kCell)); }
+    static CellKey CellOf(const TmGePoint3d& point) { return {Cell(point.x), Cell(point.y), Cell(point.z)}; }
+    size_t SlotOf(const CellKey& key) const {
+        const unsigned long long hash = (static_cast<unsigned long long>(key.x) * 73856093ull) ^
+                                        (static_cast<unsigned long long>(key.y) * 19349663ull) ^
+                                        (static_cast<unsigned long long>(key.z) * 83492791ull);
+        size_t slot = static_cast<size_t>(hash) & (m_slots.size() - 1);
+        while (m_slots[slot].first >= 0 && !(m_slots[slot].key == key))
+            slot = (slot + 1) & (m_slots.size() - 1);
+        return slot;
+    }
+
+    void Insert(const CellKey& key, INT index) {
+        if (2 * (m_next.size() + 1) > m_slots.size())
+            Grow();
+        Slot& slot = m_slots[SlotOf(key)];
+        m_next.push_back(slot.first);  // the new node goes in front of its cell's chain
+        slot.key = key;
+        slot.first = index;
+    }
+
+    void Grow() {
+        std::vector<Slot> old(m_slots.size() * 2, Slot{});
+        old.swap(m_slots);
+        for (const Slot& slot : old)
+            if (slot.first >= 0)
+                m_slots[SlotOf(slot.key)] = slot;
+    }
+
+    INT Find(const TmGePoint3d& point) const {
+        const long long x[] = {Cell(point.x - kPdmsPointTolerance), Cell(point.x + kPdmsPointTolerance)};
+        const long long y[] = {Cell(point.y - kPdmsPointTolerance), Cell(point.y + kPdmsPointTolerance)};
+        const long long z[] = {Cell(point.z - kPdmsPointTolerance), Cell(point.z + kPdmsPointTolerance)};
+        INT first = -1;
+        for (int i = 0; i < 8; ++i) {
+            // Each axis's second cell only where it differs from the first.
+            if (((i & 1) && x[1] == x[0]) || ((i & 2) && y[1] == y[0]) || ((i & 4) && z[1] == z[0]))
+                continue;
+            const Slot& slot = m_slots[SlotOf({x[i & 1], y[(i >> 1) & 1], z[(i >> 2) & 1]})];
+            for (INT index = slot.first; index >= 0; index = m_next[static_cast<size_t>(index)])
+                if ((first < 0 || index < first) && m_branch.nodes.ElementAt(index) == m_probe)
+                    first = index;
+        }
+        return first;
+    }
+
+    PdmsBranch& m_branch;
+    PdmsNode m_probe;
+    std::vector<Slot> m_slots;
+    std::vector<INT> m_next;  // by node index: the next node of the same cell
+};
+
+void ReadElement(pugi::xml_node element, PdmsBranch& branch, NodeGrid& nodes) {
+    const pugi::xml_attribute type = element.attribute("type");
+    if (!type) {
+        Trace(u"ERRCONTINUE : ");
+        return;
+    }
+    const INT kind = CreatePdmsPart(type.value());
+    if (kind == kPdmsUnknown) {
+        TrmStringW text;
+        text.Format(u"Unknown PDMS-part : <%s>!", Wide(type.value()).GetString());
+        Trace(text);
+        return;
+    }
+    const INT index = ReadPdmsPart(element, kind, branch);
+    if (index < 0) {
+        Trace(u"ERRRET : ");
+        Trace(u"ERRCONTINUE : ");
+        return;
+    }
+    const PdmsPartRef ref{kind, index};
+    TmGePoint3d start, end;
+    PdmsPartEnds(branch, ref, start, end);
+    nodes.Add(start, ref);
+    nodes.Add(end, ref);
+}
+
+// The whole file, or false with the reason.
+bool ReadWholeFile(const TrmStringW& name, std::string& content, TrmStringW& reason) {
+    const HANDLE file = CreateFileW(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        reason = u"The file cannot be opened.";
+        return false;
+    }
+    DWORD high = 0;
+    const DWORD low = GetFileSize(file, &high);
+    const long long size = (static_cast<long long>(high) << 32) | low;
+    bool read = size <= kPdmsMaxFileBytes;
+    if (!read) {
+        reason = u"The file is larger than 64 MB.";
+    } else {
+        content.resize(static_cast<size_t>(size));
+        DWORD got = 0;
+        read = size == 0 || (ReadFile(file, content.data(), static_cast<DWORD>(size), &got, nullptr) && got == size);
+        if (!read)
+            reason = u"The file cannot be read.";
+    }
+    CloseHandle(file);
+    return read;
+}
+
+long LineOf(const std::string& content, ptrdiff_t offset) {
+    const auto end = content.begin() + std::min<ptrdiff_t>(std::max<ptrdiff_t>(offset, 0), content.size());
+    return 1 + static_cast<long>(std::count(content.begin(), end, '\n'));
+}
+
+}  // namespace
+
+bool PdmsPartEnds(const PdmsBranch& branch, const PdmsPartRef& ref, TmGePoint3d& start, TmGePoint3d& end) {
+    const auto take = [&](const auto& parts) {
+        if (ref.index < 0 || ref.index >= parts.GetSize())
+            return false;
+        start = parts.ElementAt(ref.index).start;
+        end = parts.ElementAt(ref.index).end;
+        return true;
+    };
+    switch (ref.kind) {
+    case kPdmsTubi: return take(branch.tubes);
+    case kPdmsBend: return take(branch.bends);
+    case kPdmsValve: return take(branch.valves);
+    case kPdmsTee: return take(branch.tees);
+    case kPdmsCap: return take(branch.caps);
+    case kPdmsOlet: return take(branch.olets);
+    case kPdmsRedu: return take(branch.reducers);
+    default: return false;
+    }
+}
+
+CTmPDMSTool::CTmPDMSTool() : tolerance(1e-4, 1e-4) {}
+
+CTmPDMSTool::~CTmPDMSTool() = default;
+
+bool CTmPDMSTool::ChooseFile(HWND owner) {
+    static WCHAR chosen[1024];
+    static const WCHAR kFilter[] = u"XML files\0*.xml\0";
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = owner;
+    dialog.lpstrFilter = kFilter;
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = chosen;
+    dialog.nMaxFile = static_cast<DWORD>(std::size(chosen));
+    dialog.Flags = OFN_ENABLESIZING | OFN_LONGNAMES | OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
+    if (!GetOpenFileNameW(&dialog)) {
+        fileName.Empty();
+        return false;
+    }
+    fileName = chosen;
+    return true;
+}
+
+INT CTmPDMSTool::Parse() {
+    branches.RemoveAll();
+    errorText.Empty();
+    if (fileName.IsEmpty())
+        return E_UNEXPECTED;
+    std::string content;
+    if (!ReadWholeFile(fileName, content, errorText)) {
+        TrmStringW text;
+        text.Format(u"PDMS ERROR : %s", errorText.GetString());
+        Trace(text);
+        return E_FAIL;
+    }
+    pugi::xml_document document;
+    const pugi::xml_parse_result parsed = document.load_buffer(content.data(), content.size(), pugi::parse_default);
+    if (!parsed) {
+        errorText.Format(u"%s (line %ld)", Wide(parsed.description()).GetString(), LineOf(content, parsed.offset));
+        TrmStringW text;
+        text.Format(u"PDMS ERROR : %s; SOURCE = line %ld.", Wide(parsed.description()).GetString(),
+                    LineOf(content, parsed.offset));
+        Trace(text);
+        return E_FAIL;
+    }
+    for (pugi::xml_node pipe : document.children("Pipe")) {
+        for (pugi::xml_node branchNode : pipe.children("Branch")) {
+            const pugi::xml_attribute name = branchNode.attribute("name");
+            if (!name)
+                ERRCONTINUE;
+            PdmsBranch& branch = branches.ElementAt(branches.Add(PdmsBranch()));
+            branch.name = Wide(name.value());
+            size_t elements = 0;
+            for (pugi::xml_node element : branchNode.children("element"))
+                elements += element ? 1 : 0;
+            branch.nodes.SetSize(0, static_cast<INT>(elements + 1));
+            NodeGrid nodes(branch, elements + 1);
+            for (pugi::xml_node element : branchNode.children("element"))
+                ReadElement(element, branch, nodes);
+        }
+    }
+    return 1;
+}

@@ -1,0 +1,188 @@
+// The PDMS import's reading and branch geometry: the example files, part types without regard
+// to case, comma decimals, nodes merged within 1e-4, files refused as a whole (malformed, too
+// large, not numbers), the sizes check, the branch frame, bend arcs and the route made of a
+// branch.
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <string>
+
+#include "route_test_support.h"
+#include "routepdms.h"
+#include "win/files.h"
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+class PdmsImport : public trm::test::DocumentTest {
+protected:
+    // Reads the XML text through a file of the test's folder.
+    INT Read(const std::string& xml) {
+        const std::string path = TempDir() + "/pdms.xml";
+        std::ofstream(path, std::ios::binary) << xml;
+        return ReadFile(path);
+    }
+    INT ReadFile(const std::string& posixPath) {
+        m_tool.fileName = trm::ToWindowsPath(posixPath).c_str();
+        return m_tool.Parse();
+    }
+    static std::string Tube(const char* type, const char* start, const char* end, const char* d = "57") {
+        return std::string("<element type=\"") + type + "\"><start " + start + "/><end " + end + "/><dia d=\"" + d +
+               "\"/><thk s=\"3\"/></element>";
+    }
+    static std::string Pipe(const std::string& elements) {
+        return "<?xml version=\"1.0\"?><Pipe><Branch name=\"B\">" + elements + "</Branch></Pipe>";
+    }
+    const PdmsBranch& Branch(INT index = 0) { return m_tool.branches.ElementAt(index); }
+
+    CTmPDMSTool m_tool;
+};
+
+// The small example: two branches with every part type, each part end shared by the next part.
+TEST_F(PdmsImport, TheSmallExampleReadsEveryPartType) {
+    ASSERT_EQ(ReadFile(std::string(TRM_SOURCE_DIR) + "/data/examples/pdms_small.xml"), 1);
+    ASSERT_EQ(m_tool.branches.GetSize(), 2);
+    const PdmsBranch& first = Branch(0);
+    EXPECT_EQ(trm::ToUtf8(first.name.GetString()), "/PL-100/B1");
+    EXPECT_EQ(first.tubes.GetSize(), 4);
+    EXPECT_EQ(first.bends.GetSize(), 1);
+    EXPECT_EQ(first.valves.GetSize(), 1);
+    EXPECT_EQ(first.tees.GetSize(), 1);
+    EXPECT_EQ(first.caps.GetSize(), 1);
+    EXPECT_EQ(first.nodes.GetSize(), 9);  // eight parts in a row
+    EXPECT_EQ(first.bends.ElementAt(0).radius, 85.5);
+    const PdmsBranch& second = Branch(1);
+    EXPECT_EQ(second.olets.GetSize(), 1);
+    ASSERT_EQ(second.reducers.GetSize(), 1);
+    EXPECT_EQ(second.reducers.ElementAt(0).inletDiameter, 89);
+    EXPECT_EQ(second.reducers.ElementAt(0).outletWall, 3);
+}
+
+// "tubi" is a tube; "PIPE" is no part; a comma separates decimals; ends 0.00005 apart meet in
+// one node, 0.001 apart they do not.
+TEST_F(PdmsImport, TypesCommasAndNodeTolerance) {
+    const std::string xml = Pipe(Tube("tubi", R"(X="0" Y="0" Z="0")", R"(X="100,5" Y="0" Z="0")") +
+                                 Tube("PIPE", R"(X="0" Y="0" Z="0")", R"(X="1" Y="0" Z="0")") +
+                                 Tube("Tubi", R"(X="100.50005" Y="0.00005" Z="-0.00005")", R"(X="200" Y="0" Z="0")") +
+                                 Tube("TUBI", R"(X="200.001" Y="0" Z="0")", R"(X="300" Y="0" Z="0")"));
+    ASSERT_EQ(Read(xml), 1);
+    const PdmsBranch& branch = Branch();
+    ASSERT_EQ(branch.tubes.GetSize(), 3);
+    EXPECT_EQ(branch.tubes.ElementAt(0).end.x, 100.5);
+    EXPECT_EQ(branch.nodes.GetSize(), 5);
+    EXPECT_EQ(branch.nodes.ElementAt(1).parts.GetSize(), 2);
+}
+
+// A part whose numbers are no numbers, or whose child is missing, is left out with its points.
+TEST_F(PdmsImport, PartsWithBadNumbersAreLeftOut) {
+    const std::string xml =
+        Pipe(Tube("TUBI", R"(X="0" Y="0" Z="0")", R"(X="10" Y="0" Z="0")", "5x7") +
+             Tube("TUBI", R"(X="0" Y="0" Z="0")", R"(X="10" Y="0" Z="nan")") +
+             Tube("TUBI", R"(X="0" Y="0" Z="0")", R"(X="1e999" Y="0" Z="0")") +
+             "<element type=\"CAP\"><start X=\"0\" Y=\"0\" Z=\"0\"/><end X=\"1\" Y=\"0\" Z=\"0\"/></element>" +
+             Tube("TUBI", R"(X="0" Y="0" Z="0")", R"(X=" 10 " Y="0" Z="0")"));
+    ASSERT_EQ(Read(xml), 1);
+    EXPECT_EQ(Branch().tubes.GetSize(), 1);
+    EXPECT_EQ(Branch().caps.GetSize(), 0);
+    EXPECT_EQ(Branch().nodes.GetSize(), 2);
+}
+
+// Files refused as a whole: nothing of them is kept, and the reason names the line of a
+// syntax error. A document element other than "Pipe" reads as empty.
+TEST_F(PdmsImport, RefusedFilesKeepNothing) {
+    const std::string truncated = Pipe(Tube("TUBI", R"(X="0" Y="0" Z="0")", R"(X="10" Y="0" Z="0")"));
+    ASSERT_EQ(Read(truncated), 1);
+    ASSERT_EQ(m_tool.branches.GetSize(), 1);
+    EXPECT_LT(Read("<?xml version=\"1.0\"?>\n<Pipe>\n<Branch name=\"B\">\n<element type=\"TUBI\"><start X=\"0\""), 0);
+    EXPECT_EQ(m_tool.branches.GetSize(), 0);
+    EXPECT_NE(trm::ToUtf8(m_tool.errorText.GetString()).find("line 4"), std::string::npos);
+
+    // An entity of a document type is never expanded: its reference stays as written.
+    const std::string entity = "<?xml version=\"1.0\"?><!DOCTYPE Pipe [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
+                               "<Pipe><Branch name=\"&x;\"/></Pipe>";
+    ASSERT_EQ(Read(entity), 1);
+    ASSERT_EQ(m_tool.branches.GetSize(), 1);
+    EXPECT_EQ(trm::ToUtf8(Branch().name.GetString()), "&x;");
+
+    ASSERT_EQ(Read("<Pipes><Branch name=\"B\"/></Pipes>"), 1);
+    EXPECT_EQ(m_tool.branches.GetSize(), 0);
+
+    const std::string large = TempDir() + "/large.xml";
+    std::ofstream(large) << "<Pipe/>";
+    std::filesystem::resize_file(large, kPdmsMaxFileBytes + 1);
+    EXPECT_LT(ReadFile(large), 0);
+    EXPECT_NE(trm::ToUtf8(m_tool.errorText.GetString()).find("64 MB"), std::string::npos);
+    m_tool.fileName = u"C:\\no\\such\\file.xml";
+    EXPECT_LT(m_tool.Parse(), 0);
+}
+
+// Sizes: one diameter and one wall throughout; a second diameter is reported, the first kept.
+TEST_F(PdmsImport, SizesOfABranch) {
+    ASSERT_EQ(ReadFile(std::string(TRM_SOURCE_DIR) + "/data/examples/pdms_small.xml"), 1);
+    const PdmsBranchSizes first = CheckTubeSizes(Branch(0));
+    EXPECT_TRUE(first.uniform);
+    EXPECT_EQ(first.diameter, 57);
+    EXPECT_EQ(first.wall, 3);
+    const PdmsBranchSizes second = CheckTubeSizes(Branch(1));
+    EXPECT_FALSE(second.uniform);  // a reducer to a smaller wall
+    EXPECT_EQ(second.diameter, 89);
+}
+
+// The frame of a one-tube branch starts at the tube's start with X along it; a tube whose
+// start is joined to another part starts the frame at its free end, X pointing into it.
+TEST_F(PdmsImport, TheBranchFrameStartsAtAFreeTubeEnd) {
+    ASSERT_EQ(Read(Pipe(Tube("TUBI", R"(X="10" Y="20" Z="30")", R"(X="10" Y="20" Z="130")"))), 1);
+    PdmsFrame frame = ComputeBranchFrame(Branch(), m_tool.tolerance);
+    EXPECT_EQ(frame.origin, TmGePoint3d(10, 20, 30));
+    EXPECT_EQ(frame.x, TmGeVector3d(0, 0, 1));
+    EXPECT_NEAR(frame.x.dotProduct(frame.y), 0, 1e-12);
+    EXPECT_NEAR((frame.z - frame.x.crossProduct(frame.y)).length(), 0, 1e-12);
+
+    const std::string valveFirst =
+        "<element type=\"VALVE\"><start X=\"0\" Y=\"0\" Z=\"0\"/><end X=\"50\" Y=\"0\" Z=\"0\"/><dia d=\"57\"/>"
+        "<thk s=\"3\"/></element>" +
+        Tube("TUBI", R"(X="150" Y="0" Z="0")", R"(X="50" Y="0" Z="0")");
+    ASSERT_EQ(Read(Pipe(valveFirst)), 1);
+    frame = ComputeBranchFrame(Branch(), m_tool.tolerance);
+    EXPECT_EQ(frame.origin, TmGePoint3d(150, 0, 0));
+    EXPECT_EQ(frame.x, TmGeVector3d(-1, 0, 0));
+}
+
+// A 90 degree bend: the centre where the normals at its ends meet, the bend's radius, a
+// quarter turn from the start.
+TEST_F(PdmsImport, BendArcsTurnAboutTheirCentre) {
+    PdmsBend bend;
+    bend.start = TmGePoint3d(1000, 0, 0);
+    bend.corner = TmGePoint3d(1085.5, 0, 0);
+    bend.end = TmGePoint3d(1085.5, 85.5, 0);
+    bend.radius = 85.5;
+    TmGeCircArc3d arc;
+    ASSERT_TRUE(PdmsBendArc(bend, arc));
+    EXPECT_NEAR((arc.center() - TmGePoint3d(1000, 85.5, 0)).length(), 0, 1e-9);
+    EXPECT_NEAR(arc.endAng() - arc.startAng(), kPi / 2, 1e-9);
+    EXPECT_NEAR((arc.startPoint() - bend.start).length(), 0, 1e-6);
+    EXPECT_NEAR((arc.endPoint() - bend.end).length(), 0, 1e-6);
+    bend.end = TmGePoint3d(1171, 0, 0);
+    EXPECT_FALSE(PdmsBendArc(bend, arc));
+}
+
+// A branch becomes route points at its nodes and segments for its tubes and bends.
+TEST_F(PdmsImport, ABranchBecomesRoutePointsAndSegments) {
+    ASSERT_EQ(ReadFile(std::string(TRM_SOURCE_DIR) + "/data/examples/pdms_small.xml"), 1);
+    PdmsBranch branch = Branch(0);
+    TmRouteManager route;
+    const PdmsFrame frame = ComputeBranchFrame(branch, m_tool.tolerance);
+    ASSERT_TRUE(route.SetCoordinateSystem(frame.origin, frame.x, frame.y, frame.z));
+    EXPECT_EQ(BuildBranchGeometry(branch, route), 5);  // four tubes and the bend
+    TrmArray<INT> points, segments;
+    route.GetPointIds(points);
+    route.GetSegmentIds(segments);
+    EXPECT_EQ(points.GetSize(), 9);
+    EXPECT_EQ(segments.GetSize(), 5);
+    for (INT i = 0; i < branch.nodes.GetSize(); ++i)
+        EXPECT_GE(branch.nodes.ElementAt(i).routePointId, 0) << i;
+}
+
+}  // namespace
