@@ -126,6 +126,8 @@ public:
                           trmGeomEntArray& out);
     HRESULT BuildEndCaps(INT end, INT mode, const trmGeomEntArray& axis, trmGeomEntArray& out);
     HRESULT BuildOutline(const trmGeomEntArray& first, const trmGeomEntArray& second, trmPline3d& out);
+    HRESULT BuildSectionBoundary(INT side, const trmGeomEntArray& outer, const trmGeomEntArray& inner,
+                                 trmPline3d& out);
     HRESULT BuildGripPoints(TrmArray<TmGePoint3d>& points);
 
     // Path editing (pipeedit.cpp).
