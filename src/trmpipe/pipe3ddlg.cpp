@@ -4,6 +4,7 @@
 // script dialog. The segment choice and the alignment tools are in pipe3dalign.cpp.
 #include "pipe3ddlg.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "pipeacadcmd.h"
@@ -15,6 +16,7 @@
 #include "tmtyp/context.h"
 #include "tmtyp/settings.h"
 #include "utb/dlgcenter.h"
+#include "win/afxcmn.h"
 #include "win/commctrl.h"
 #include "win/controls.h"
 #include "win/window.h"
@@ -127,9 +129,55 @@ BOOL CPipe3DModifyDialog::OnInitDialog() {
     m_pathList->SetActiveRows(1, 2);
     SetDlgItemText(IDC_P3D_OFFSET, u"0.0");
     ::EnableWindow(::GetDlgItem(m_hWnd, IDC_P3D_OFFSET), FALSE);
+    CreateTips();
     Ready = true;
+    if (gpSmartDlgCenter)
+        gpSmartDlgCenter->activateDialog(m_hWnd, IDD_PIPE3D_MODIFY);
     PlaceToolbars();
     return TRUE;
+}
+
+// The length picture and edit share one tip, the offset label and edit another; the tools are
+// rectangles of the dialog, which relays its mouse messages to them.
+void CPipe3DModifyDialog::CreateTips() {
+    m_tips = new CToolTipCtrl;
+    if (!m_tips->Create(this)) {
+        delete m_tips;
+        m_tips = nullptr;
+        return;
+    }
+    const struct {
+        UINT control, text;
+    } tools[] = {{IDC_P3D_LENGTH_ICON, IDS_PIPE_LENGTH},
+                 {IDC_P3D_LENGTH, IDS_PIPE_LENGTH},
+                 {IDC_P3D_OFFSET_LABEL, IDS_ALIGN_OFFSET},
+                 {IDC_P3D_OFFSET, IDS_ALIGN_OFFSET}};
+    for (const auto& tool : tools) {
+        RECT rect;
+        MapWindowRectToClient(m_hWnd, ::GetDlgItem(m_hWnd, static_cast<INT>(tool.control)), &rect);
+        m_tips->AddTool(this, tool.text, &rect, tool.control);
+    }
+    m_tips->Activate(TRUE);
+}
+
+HWND CPipe3DModifyDialog::TipWindow() const {
+    return m_tips ? m_tips->m_hWnd : nullptr;
+}
+
+// A mouse message over the dialog or one of its controls, seen by the tips as the dialog's.
+void CPipe3DModifyDialog::RelayToTips(const MSG& msg) {
+    static const UINT relayed[] = {WM_MOUSEMOVE,   WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN,
+                                   WM_RBUTTONUP,   WM_MBUTTONDOWN, WM_MBUTTONUP};
+    if (!m_tips || std::find(std::begin(relayed), std::end(relayed), msg.message) == std::end(relayed))
+        return;
+    if (msg.hwnd != m_hWnd && !::IsChild(m_hWnd, msg.hwnd))
+        return;
+    MSG mine = msg;
+    POINT at{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
+    ::MapWindowPoints(msg.hwnd, m_hWnd, &at, 1);
+    mine.hwnd = m_hWnd;
+    mine.lParam = MAKELPARAM(at.x, at.y);
+    m_tips->RelayEvent(&mine);
 }
 
 void CPipe3DModifyDialog::CreateToolbars() {
@@ -418,6 +466,7 @@ LRESULT CPipe3DModifyDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
 }
 
 BOOL CPipe3DModifyDialog::PreTranslateMessage(MSG* msg) {
+    RelayToTips(*msg);
     if (msg->message != WM_KEYDOWN)
         return CDialog::PreTranslateMessage(msg);
     if (msg->wParam == VK_F2 || msg->wParam == VK_F3 || msg->wParam == VK_F4) {
@@ -563,6 +612,11 @@ void CPipe3DModifyDialog::OnScriptDialog() {
 }
 
 void CPipe3DModifyDialog::OnDestroyWindow() {
+    if (m_tips) {
+        m_tips->DestroyWindow();
+        delete m_tips;
+        m_tips = nullptr;
+    }
     if (m_pathList) {
         m_pathList->Clear();
         m_pathList->UnsubclassWindow();

@@ -9,6 +9,8 @@
 #include "pipepathlist.h"
 #include "pipetools.h"
 
+class CToolTipCtrl;
+
 // Alignment modes of the mode bar.
 enum Pipe3DAlignMode : INT {
     kAlign3DPerpendicular = 0,
@@ -32,6 +34,9 @@ public:
     INT StorePath();
     // Whether the alignment tools can work: they need a segment with a neighbour on each side.
     bool CanAlign() const { return VertexCount >= 4; }
+
+    // The window of the length and offset tips (null before the dialog opens).
+    HWND TipWindow() const;
 
     TmGePoint3d ToUcs(const TmGePoint3d& p) const;
     TmGePoint3d FromUcs(const TmGePoint3d& p) const;
@@ -61,6 +66,8 @@ protected:
 private:
     CManipulationTools& Tools() const;
     void CreateToolbars();
+    void CreateTips();
+    void RelayToTips(const MSG& msg);
     void PlaceToolbars();
     bool BuildJoiningPath(const PipeEnds& ends);
     void InitUcs();
@@ -100,7 +107,8 @@ private:
     HWND m_placeholders[6] = {};
     HIMAGELIST m_images[7] = {};
     HICON m_lengthIcon = nullptr;
-    HWND m_tooltip = nullptr;
+    // The tips of the length and offset controls (rectangles of the dialog itself).
+    CToolTipCtrl* m_tips = nullptr;
     INT m_minWidth = 0;
     INT m_minHeight = 0;
 };

@@ -346,28 +346,21 @@ HRESULT AcadConnection::BuildKitIfChosen() {
 }
 
 HRESULT AcadConnection::Store(const trmWorkID& merged) {
+    // The path's real end, taken while the path is in model coordinates: a raised or vertical
+    // port's chain is split off the plan path by it when the path is read back.
+    const TrmArray<TmPathPointM2>& full = m_tools.m_PathM2;
+    const INT n = full.GetSize();
+    if (n < 2)
+        return E_FAIL;
+    const TmGePoint3d end = PointOf(full.GetData()[n - 1]);
+    const TmGeVector3d endDir = PointOf(full.GetData()[n - 2]) - end;
     HRESULT result = m_tools.WritePath(kWritePathM2, kFormM2);
     if (FAILED(result))
         ERRRET(result);
     m_tools.m_pObject->flags |= kPartChanged;
-    trmWorkIDArray ids;
-    ids.Add(m_tools.m_EndPartId);
-    TmParamList params;
-    TmParamItem item;
-    item.SetName(u"rPart");
-    item.SetDouble(1.0);
-    params.Add(item);
-    item.SetName(u"bConnect");
-    params.Add(item);
-    item.SetName(u"pntConnect");
-    item.SetPoint(m_tools.m_SnapPoint);
-    params.Add(item);
-    result = m_tools.m_pObject->linkTo(ids, 0, &params);
-    if (FAILED(result))
-        ERRRET(result);
-    m_tools.m_pObject->flags |= kPartChanged;
-    if (!IsNullObjectId(merged) && FAILED(result = gpTmObjManager->removeObject(merged)))
-        ERRRET(result);
+    if (FAILED(result = LinkEndToPart(m_tools, merged)))
+        return result;
+    SetPipeEndParams(*m_tools.m_pObject, end, endDir);
     if (FAILED(result = m_tools.LoadPipeParameters()))
         ERRRET(result);
     if (FAILED(result = m_tools.ReadPath()))

@@ -117,7 +117,6 @@ private:
     INT ReadOtherPipe(bool taken, TrmArray<TmPathPointM1>& path, trmWorkID& otherStart);
     void JoinRows(const PipeEndPair& pair, bool single);
     void MergeOtherPipe(const TrmArray<TmPathPointM1>& other, const trmWorkID& otherStart, trmWorkID& merged);
-    HRESULT LinkJoinedEnd(const trmWorkID& merged);
 
     HWND m_bars[7] = {};
     HIMAGELIST m_images[9] = {};

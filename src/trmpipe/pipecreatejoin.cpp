@@ -147,29 +147,6 @@ void CUniCreatePipe3DDialog::MergeOtherPipe(const TrmArray<TmPathPointM1>& other
     CurrentPoint = tools.m_SnapPoint;
 }
 
-HRESULT CUniCreatePipe3DDialog::LinkJoinedEnd(const trmWorkID& merged) {
-    CManipulationTools& tools = Tools();
-    trmWorkIDArray ids;
-    ids.Add(tools.m_EndPartId);
-    TmParamList params;
-    TmParamItem item;
-    item.SetName(u"rPart");
-    item.SetDouble(1.0);
-    params.Add(item);
-    item.SetName(u"bConnect");
-    params.Add(item);
-    item.SetName(u"pntConnect");
-    item.SetPoint(tools.m_SnapPoint);
-    params.Add(item);
-    HRESULT result = tools.m_pObject->linkTo(ids, 0, &params);
-    if (FAILED(result))
-        ERRRET(result);
-    tools.m_pObject->flags |= kPartChanged;
-    if (!IsNullObjectId(merged) && FAILED(result = gpTmObjManager->removeObject(merged)))
-        ERRRET(result);
-    return S_OK;
-}
-
 INT CUniCreatePipe3DDialog::ConnectToPart() {
     CManipulationTools& tools = Tools();
     EndPartCheck check;
@@ -222,7 +199,7 @@ INT CUniCreatePipe3DDialog::ConnectToPart() {
     SetFrameFrom(LastDir);
     ShowWorkFrame(-1);
     RefreshPreview();
-    const HRESULT linked = LinkJoinedEnd(merged);
+    const HRESULT linked = LinkEndToPart(tools, merged);
     if (FAILED(linked))
         return linked;
     Press(m_bars[kCreateBarMain], ID_PC_CONNECT, false);

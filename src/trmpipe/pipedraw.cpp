@@ -82,6 +82,60 @@ void Colour(trmGeomEntArray& elements, INT first, INT count, UINT colour) {
         elements.GetData()[i].color = colour;
 }
 
+// An arc's offset lies inside it when the moved end of the element before it is nearer to its
+// centre than its radius.
+bool EndsInside(const trmGeomEnt& previous, const TmGeCircArc3d& arc) {
+    TmGePoint3d s, e;
+    return Ends(previous, s, e) && e.distanceTo(arc.center()) < arc.radius();
+}
+
+// The angle from a to b about the normal, in (-pi, pi].
+double SignedAngle(const TmGeVector3d& a, const TmGeVector3d& b, const TmGeVector3d& normal) {
+    const double angle = a.angleTo(b, normal);
+    return angle > kPi ? angle - 2 * kPi : angle;
+}
+
+// Moves the end of an arc nearer to `shared` round its centre to `point`. A bend that turns
+// clockwise runs from its end angle to its start angle, so the end is chosen by position.
+void MoveArcEnd(TmGeCircArc3d& arc, const TmGePoint3d& shared, const TmGePoint3d& point) {
+    const TmGePoint3d start = arc.startPoint(), end = arc.endPoint();
+    const bool atStart = shared.distanceTo(start) <= shared.distanceTo(end);
+    const TmGePoint3d& old = atStart ? start : end;
+    const double delta = SignedAngle(old - arc.center(), point - arc.center(), arc.normal());
+    if (atStart)
+        arc.setAngles(arc.startAng() + delta, arc.endAng());
+    else
+        arc.setAngles(arc.startAng(), arc.endAng() + delta);
+}
+
+// Offset neighbours meet again: two straights at their crossing, a straight and an arc where
+// the straight's line cuts the arc's circle (nearest to their shared end).
+void JoinNeighbours(trmGeomEnt& first, trmGeomEnt& second) {
+    TmGeLineSeg3d* a = first.AsLineSeg();
+    TmGeLineSeg3d* b = second.AsLineSeg();
+    TmGePoint3d meet;
+    if (a && b) {
+        if (IntersectLines(a->startPoint(), a->endPoint(), b->startPoint(), b->endPoint(), meet, 0)) {
+            a->set(a->startPoint(), meet);
+            b->set(meet, b->endPoint());
+        }
+        return;
+    }
+    if (TmGeCircArc3d* arc = second.AsArc(); a && arc) {
+        if (IntersectCircleWithLine(*arc, false, a->startPoint(), a->endPoint(), meet, kIntersectLines)) {
+            MoveArcEnd(*arc, a->endPoint(), meet);
+            a->set(a->startPoint(), meet);
+        }
+        return;
+    }
+    if (TmGeCircArc3d* arc = first.AsArc(); arc && b) {
+        if (IntersectCircleWithLine(*arc, true, b->startPoint(), b->endPoint(), meet, kIntersectLines)) {
+            MoveArcEnd(*arc, b->startPoint(), meet);
+            b->set(meet, b->endPoint());
+        }
+    }
+}
+
 // The external-cone profile at an end: the flank out to the cone diameter (A) and the front
 // chamfer (B) on the + and - sides.
 struct ConeProfile {
@@ -170,23 +224,16 @@ HRESULT CManipulationTools::OffsetContour(const double* angle, const double* dis
             const TmGeVector3d shift = Turned(line->direction(), *angle, normal) * d;
             line->set(line->startPoint() + shift, line->endPoint() + shift);
         } else if (TmGeCircArc3d* arc = element.AsArc()) {
-            const TmGeVector3d side = Turned(Tangent(element, false), *angle, arc->normal());
-            const bool inside = side.dotProduct(arc->center() - arc->startPoint()) > 0;
+            const bool inside = at > 0 ? EndsInside(out.GetData()[at - 1], *arc)
+                                       : Turned(Tangent(element, false), *angle, arc->normal())
+                                                 .dotProduct(arc->center() - arc->startPoint()) > 0;
             arc->setRadius(inside ? std::max(1e-4, arc->radius() - d) : arc->radius() + d);
         }
         element.drawStyle = kStyleWall;
         element.color = 0;
     }
-    // Straights meeting at a corner without a bend are cut back or extended to each other.
-    for (INT i = 0; i + 1 < out.GetSize(); ++i) {
-        TmGeLineSeg3d* a = out.GetData()[i].AsLineSeg();
-        TmGeLineSeg3d* b = out.GetData()[i + 1].AsLineSeg();
-        TmGePoint3d meet;
-        if (a && b && IntersectLines(a->startPoint(), a->endPoint(), b->startPoint(), b->endPoint(), meet, 0)) {
-            a->set(a->startPoint(), meet);
-            b->set(meet, b->endPoint());
-        }
-    }
+    for (INT i = 0; i + 1 < out.GetSize(); ++i)
+        JoinNeighbours(out.ElementAt(i), out.ElementAt(i + 1));
     if (m_SelIndex >= 0)
         Colour(out, m_SelIndex, m_SelCount, static_cast<UINT>(gPipeOptions.editHighlightColor));
     return S_OK;
@@ -212,14 +259,30 @@ EndFrame FrameAt(const trmGeomEntArray& axis, bool start, const TmGeVector3d& no
     return f;
 }
 
+// The flank point A and the chamfer point B of one side of an external-cone end, from the
+// outer wall's end point O and the outward direction u; `turn` is +1 for the side u turned by
+// +90 degrees.
+void FlankAt(const TmGePoint3d& o, const TmGeVector3d& u, double turn, const TmGeVector3d& normal, double slant,
+             double wall, TmGePoint3d& a, TmGePoint3d& b) {
+    a = o + Turned(u, turn * 33 * kDegree, normal) * slant;
+    b = a + Turned(u, -turn * 57 * kDegree, normal) * (0.77 * wall);
+}
+
 ConeProfile ProfileAt(const EndFrame& f, const TmGeVector3d& normal, double dn, double slant, double wall) {
     ConeProfile p;
-    const TmGePoint3d oPlus = f.e + f.nPlus * (dn / 2), oMinus = f.e + f.nMinus * (dn / 2);
-    p.aPlus = oPlus + Turned(f.u, 33 * kDegree, normal) * slant;
-    p.bPlus = p.aPlus + Turned(f.u, -57 * kDegree, normal) * (0.77 * wall);
-    p.aMinus = oMinus + Turned(f.u, -33 * kDegree, normal) * slant;
-    p.bMinus = p.aMinus + Turned(f.u, 57 * kDegree, normal) * (0.77 * wall);
+    FlankAt(f.e + f.nPlus * (dn / 2), f.u, 1, normal, slant, wall, p.aPlus, p.bPlus);
+    FlankAt(f.e + f.nMinus * (dn / 2), f.u, -1, normal, slant, wall, p.aMinus, p.bMinus);
     return p;
+}
+
+// One side's section at an external-cone end: A, B and the bore point M where the bore line
+// leaves B at 37 degrees and meets the inner wall's line.
+bool ConeSectionAt(const TmGePoint3d& o, const TmGeVector3d& u, double turn, const TmGeVector3d& normal,
+                   double slant, double wall, TmGePoint3d (&points)[3]) {
+    const TmGePoint3d inner = o - Turned(u, turn * kPi / 2, normal) * wall;
+    FlankAt(o, u, turn, normal, slant, wall, points[0], points[1]);
+    const TmGePoint3d& b = points[1];
+    return IntersectLines(b, b + Turned(u, turn * 37 * kDegree, normal), inner, inner + u, points[2], 0);
 }
 
 }  // namespace
@@ -263,10 +326,11 @@ HRESULT CManipulationTools::BuildEndCaps(INT end, INT, const trmGeomEntArray& ax
         return S_OK;
     const double inner = m_Dn / 2 - m_Wall;
     const TmGePoint3d iPlus = f.e + f.nPlus * inner, iMinus = f.e + f.nMinus * inner;
-    TmGePoint3d mPlus, mMinus;
-    if (!IntersectLines(p.bPlus, p.bPlus + Turned(f.u, 37 * kDegree, normal), iPlus, iPlus + f.u, mPlus, 0) ||
-        !IntersectLines(p.bMinus, p.bMinus + Turned(f.u, -37 * kDegree, normal), iMinus, iMinus + f.u, mMinus, 0))
+    TmGePoint3d plusSide[3], minusSide[3];
+    if (!ConeSectionAt(oPlus, f.u, 1, normal, m_ConeSlant, m_Wall, plusSide) ||
+        !ConeSectionAt(oMinus, f.u, -1, normal, m_ConeSlant, m_Wall, minusSide))
         return 1;
+    const TmGePoint3d &mPlus = plusSide[2], &mMinus = minusSide[2];
     const TmGePoint3d bore[][2] = {{p.bPlus, mPlus}, {mPlus, mMinus}, {mMinus, p.bMinus}, {iPlus, mPlus},
                                    {iMinus, mMinus}};
     for (const auto& segment : bore)
@@ -433,19 +497,47 @@ HRESULT CheckDrawing(const trmGeomEntArray& drawing) {
 
 }  // namespace
 
-// Builds the section hatch boundary of one side: the outer wall forward, the inner wall back.
-static HRESULT SectionBoundary(const trmGeomEntArray& outer, const trmGeomEntArray& inner, trmPline3d& out) {
+// The closed section of one side's wall: along the outer wall, round the end (through the cone
+// profile and the bore at an external-cone end, straight across at a plain one), back along
+// the inner wall and round the start.
+HRESULT CManipulationTools::BuildSectionBoundary(INT side, const trmGeomEntArray& outer, const trmGeomEntArray& inner,
+                                                 trmPline3d& out) {
+    out.reset();
+    if (m_ViewMode != 1 || IsVerticalEnd(m_StartKind) || IsVerticalEnd(m_EndKind))
+        return S_OK;
     if (outer.GetSize() != inner.GetSize() || outer.GetSize() == 0)
         return E_FAIL;
-    out.reset();
+    TmGeVector3d normal = m_PlaneNormal;
+    normal.transformBy(m_ToLocal);
+    normal = normal.normal();
+    const double pathSide = side == 1 ? 1.0 : -1.0;
     out.setNormal(TmGeVector3d(0, 0, 1));
     AppendContour(out, outer, true);
     TmGePoint3d s, e;
-    Ends(outer.GetData()[outer.GetSize() - 1], s, e);
+    const trmGeomEnt& last = outer.GetData()[outer.GetSize() - 1];
+    Ends(last, s, e);
     out.appendVertex(e, 0.0);
+    TmGePoint3d cone[3];
+    if (m_EndKind == kEndExtCone) {
+        if (!last.AsLineSeg() ||
+            !ConeSectionAt(e, Tangent(last, true), pathSide, normal, m_ConeSlant, m_Wall, cone))
+            return 1;
+        for (const TmGePoint3d& point : cone)
+            out.appendVertex(point, 0.0);
+    }
     AppendContour(out, inner, false);
     Ends(inner.GetData()[0], s, e);
     out.appendVertex(s, 0.0);
+    if (m_StartKind == kEndExtCone) {
+        const trmGeomEnt& first = outer.GetData()[0];
+        Ends(first, s, e);
+        // At the start the outward direction runs against the path: the side turns the other way.
+        if (!first.AsLineSeg() ||
+            !ConeSectionAt(s, -Tangent(first, false), -pathSide, normal, m_ConeSlant, m_Wall, cone))
+            return 1;
+        for (INT k = 2; k >= 0; --k)
+            out.appendVertex(cone[k], 0.0);
+    }
     out.setClosed(true);
     return S_OK;
 }
@@ -487,8 +579,8 @@ HRESULT CManipulationTools::BuildGraphics(INT) {
         drawing.InsertAt(drawing.GetSize(), walls[2], 0, walls[2].GetSize());
         drawing.InsertAt(drawing.GetSize(), walls[3], 0, walls[3].GetSize());
         trmPline3d first, second;
-        if (FAILED(result = SectionBoundary(walls[0], walls[2], first)) ||
-            FAILED(result = SectionBoundary(walls[1], walls[3], second)))
+        if (FAILED(result = BuildSectionBoundary(1, walls[0], walls[2], first)) ||
+            FAILED(result = BuildSectionBoundary(2, walls[1], walls[3], second)))
             ERRRET(result);
         drawing.InsertAt(0, Hatch(second, kSectionHatchSecond, true));
         drawing.InsertAt(0, Hatch(first, kSectionHatchFirst, true));

@@ -3,6 +3,7 @@
 
 #include "pipestartup.h"
 #include "resource.h"
+#include "tmtyp/objmanager.h"
 
 namespace {
 
@@ -59,4 +60,26 @@ HRESULT BuildEndKit(CManipulationTools& tools, const EndPartCheck& check, INT op
     tools.m_pObject->setParam(item);
     const HRESULT kits = tools.ConnectKits(trmWorkID(), tools.m_EndPartId, options, -1);
     return FAILED(kits) ? kits : S_OK;
+}
+
+HRESULT LinkEndToPart(CManipulationTools& tools, const trmWorkID& merged) {
+    trmWorkIDArray ids;
+    ids.Add(tools.m_EndPartId);
+    TmParamList params;
+    TmParamItem item;
+    item.SetName(u"rPart");
+    item.SetDouble(1.0);
+    params.Add(item);
+    item.SetName(u"bConnect");
+    params.Add(item);
+    item.SetName(u"pntConnect");
+    item.SetPoint(tools.m_SnapPoint);
+    params.Add(item);
+    HRESULT result = tools.m_pObject->linkTo(ids, 0, &params);
+    if (FAILED(result))
+        ERRRET(result);
+    tools.m_pObject->flags |= kPartChanged;
+    if (!IsNullObjectId(merged) && FAILED(result = gpTmObjManager->removeObject(merged)))
+        ERRRET(result);
+    return S_OK;
 }

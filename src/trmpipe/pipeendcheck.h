@@ -20,3 +20,6 @@ INT CheckEndPart(CManipulationTools& tools, EndPartCheck& check);
 // The end kit of an internal-cone pipe with a chosen kit at the snapped port; S_OK when
 // there is none to build.
 HRESULT BuildEndKit(CManipulationTools& tools, const EndPartCheck& check, INT options);
+// Links the pipe's end to the snapped part (`m_EndPartId`) as a connection at the snapped
+// point, marks the pipe changed and removes a pipe merged into it (`merged`, when set).
+HRESULT LinkEndToPart(CManipulationTools& tools, const trmWorkID& merged);

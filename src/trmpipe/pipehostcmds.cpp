@@ -52,14 +52,7 @@ HRESULT OpenTools(PipePart& pipe, TObjPtr<CManipulationTools>& tools) {
 
 // The pipe's end after the command, as its script reads it.
 void StoreEnds(PipePart& pipe, const CManipulationTools& tools) {
-    TmParamItem item;
-    item.SetName(u"pntEnd");
-    item.SetPoint(tools.m_Ends.endPoint);
-    pipe->setParam(item);
-    item.SetName(u"vecEnd");
-    item.vector = tools.m_Ends.endDir.normal();
-    item.kind = kTmParamVector;
-    pipe->setParam(item);
+    SetPipeEndParams(*pipe, tools.m_Ends.endPoint, tools.m_Ends.endDir);
     gpTmObjManager->updateObject(pipe, 0);
 }
 

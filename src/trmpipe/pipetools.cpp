@@ -569,6 +569,17 @@ HRESULT CManipulationTools::BuildPlanPath() {
 // ---------------------------------------------------------------------------------------------
 // Another pipe's path
 
+void SetPipeEndParams(ITmIfaceEB98CA4F& pipe, const TmGePoint3d& point, const TmGeVector3d& direction) {
+    TmParamItem item;
+    item.SetName(u"pntEnd");
+    item.SetPoint(point);
+    pipe.setParam(item);
+    item.SetName(u"vecEnd");
+    item.vector = direction.normal();
+    item.kind = kTmParamVector;
+    pipe.setParam(item);
+}
+
 HRESULT ReadPipePathById(const trmWorkID& id, TrmArray<TmPathPointM1>& pathM1, TrmArray<TmPathPointM2>& pathM2,
                          trmWorkID& startPart) {
     PipePart part(gpTmObjManager->getObject(id));

@@ -126,6 +126,8 @@ public:
                           trmGeomEntArray& out);
     HRESULT BuildEndCaps(INT end, INT mode, const trmGeomEntArray& axis, trmGeomEntArray& out);
     HRESULT BuildOutline(const trmGeomEntArray& first, const trmGeomEntArray& second, trmPline3d& out);
+    HRESULT BuildSectionBoundary(INT side, const trmGeomEntArray& outer, const trmGeomEntArray& inner,
+                                 trmPline3d& out);
     HRESULT BuildGripPoints(TrmArray<TmGePoint3d>& points);
 
     // Path editing (pipeedit.cpp).
@@ -221,6 +223,10 @@ bool IsInventorHost();
 // Gives every arc entry of a version-3 path the sign of its turning sense about `normal`: the
 // M1 -> M2 conversion stores unsigned bulges, while the bend fits read the sense from the sign.
 void SignBulgesByTurn(TrmArray<TmPathPointM2>& path, const TmGeVector3d& normal);
+
+// The pipe's end as its parameters "pntEnd" and "vecEnd" hold it: the end point and the unit
+// direction pointing back into the pipe. The plan path splits the end chain off by them.
+void SetPipeEndParams(ITmIfaceEB98CA4F& pipe, const TmGePoint3d& point, const TmGeVector3d& direction);
 
 // Reads another pipe's path by its id: both entry forms and the part at its start.
 HRESULT ReadPipePathById(const trmWorkID& id, TrmArray<TmPathPointM1>& pathM1, TrmArray<TmPathPointM2>& pathM2,

@@ -3,6 +3,7 @@
 // dialog open, Cancel, the joining path of a new pipe, and the pictures in English and Russian.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -190,6 +191,36 @@ TEST_F(Pipe3DDialog, ANewPipeGetsItsJoiningPath) {
                    },
                    "click cancel"});
     }
+}
+
+// Resting the mouse on the length picture or edit shows "Pipe Length", on the offset label or
+// edit "Offset for alignment"; elsewhere no tip. The dialog is laid out by the dialog centre.
+TEST_F(Pipe3DDialog, LengthAndOffsetControlsShowTheirTips) {
+    PipePart pipe = LinkedPipe({{0, 0, 0, 0}, {100, 0, 0, 25}, {100, 100, 0, 25}, {200, 100, 0, 0}});
+    auto tip = [](const char* expected) {
+        return [expected](HWND) {
+            HWND window = gPipe3DModifyDialog->TipWindow();
+            ASSERT_NE(window, nullptr);
+            WCHAR text[64] = {};
+            GetWindowTextW(window, text, 64);
+            EXPECT_EQ(IsWindowVisible(window) ? trm::ToUtf8(text) : std::string(), expected);
+        };
+    };
+    std::vector<DialogStep> steps;
+    const struct {
+        const char* control;
+        const char* text;
+    } cases[] = {{"1053", "Pipe Length"},          {"1054", "Pipe Length"}, {"1044", ""},
+                 {"1032", "Offset for alignment"}, {"1253", "Offset for alignment"}};
+    for (const auto& c : cases) {
+        steps.push_back(std::string("hover ") + c.control + "\nclock +600");
+        steps.push_back(tip(c.text));
+    }
+    steps.push_back("click cancel");
+    Run(pipe, steps);
+    const std::vector<std::string> centre = trm::EventsOf("dlgcenter");
+    EXPECT_TRUE(std::any_of(centre.begin(), centre.end(),
+                            [](const std::string& e) { return e.rfind("activateDialog 1000", 0) == 0; }));
 }
 
 TEST_F(Pipe3DDialog, ShowsInEnglishAndRussian) {

@@ -190,6 +190,16 @@ TEST_F(AcadPipeCommand, ViewAndRadiusKeywords) {
 
 class AcadPipeConnection : public AcadPipeCommand {
 protected:
+    PipePart NewCataloguePart(ULONGLONG bits) {
+        TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmParametricPart);
+        PipePart part(static_cast<IUnknown*>(object.Get()));
+        double key = 0;
+        std::memcpy(&key, &bits, sizeof key);
+        EXPECT_EQ(part->setElementKey(key), S_OK);
+        EXPECT_EQ(gpTmObjManager->appendObject(part), S_OK);
+        return part;
+    }
+
     // A two-cone angle of the catalogue; its port WP1 at the origin looks along -X.
     PipePart NewAngle() {
         TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmParametricPart);
@@ -332,6 +342,86 @@ TEST_F(AcadPipeConnection, WayFiveWithAPendingBendKeepsTheTypedStraight) {
     EXPECT_LT(+path.GetData()[1].x, -200 + 1e-6) << "the first bend starts by the typed corner";
     EXPECT_TRUE(P(last.x, last.y, last.z).isEqualTo(m_tools->m_SnapPoint));
     EXPECT_TRUE(IsTangentChain(path));
+}
+
+// A port raised 50 above the plane and a port looking up the plane normal: the path keeps the
+// end chain that reaches the port, also once the pipe is opened again and its plan path, which
+// drops the chain, is built into the full path again.
+TEST_F(AcadPipeConnection, WayFiveToARaisedOrVerticalPortKeepsTheEndChain) {
+    struct Case {
+        const char* what;
+        TmGeMatrix3d placement;
+        P start;
+        V direction;
+        const char* answer;  // the vertical port's question for the direction in the plane
+        INT chain;
+    };
+    const Case cases[] = {
+        {"raised", TmGeMatrix3d::translation(V(0, 0, 50)), P(-600, 200, 0), V(1, 0, 0), "", 9},
+        {"vertical", TmGeMatrix3d::rotation(kPi / 2, V(0, 1, 0)), P(600, 200, 0), V(-1, 0, 0), "pick 500,0,0\n", 7},
+    };
+    for (const Case& c : cases) {
+        PipePart angle = NewAngle();
+        angle->transformBy(c.placement);
+        PipePart pipe = NewPipe(c.start, c.direction);
+        const std::string script =
+            "keyword C\npick object " + std::to_string(Number(angle)) + "\nkeyword 5\n" + c.answer;
+        EXPECT_EQ(Run(pipe, script), 0) << c.what;
+        EXPECT_EQ(m_tools->m_EditAction, 1) << c.what;
+        const P port = m_tools->m_SnapPoint;
+        TObjPtr<CManipulationTools> reopened = Open(pipe);
+        ASSERT_EQ(reopened->ReadPath(), S_OK) << c.what;
+        const TrmArray<TmPathPointM2> stored = reopened->m_PathM2;
+        ASSERT_GT(stored.GetSize(), c.chain + 1) << c.what;
+        const TmPathPointM2& last = stored.GetData()[stored.GetSize() - 1];
+        EXPECT_TRUE(P(last.x, last.y, last.z).isEqualTo(port)) << c.what;
+        EXPECT_GT(std::fabs(port.z), 1) << c.what;
+        EXPECT_TRUE(IsTangentChain(stored)) << c.what;
+        EXPECT_EQ(reopened->m_PlanPathM2.GetSize(), stored.GetSize() - c.chain + 1) << c.what;
+        ASSERT_EQ(reopened->BuildPathFromPlan(), S_OK) << c.what;
+        ASSERT_EQ(reopened->m_PathM2.GetSize(), stored.GetSize()) << c.what;
+        for (INT i = 0; i < stored.GetSize(); ++i) {
+            const TmPathPointM2 &a = reopened->m_PathM2.GetData()[i], &b = stored.GetData()[i];
+            EXPECT_TRUE(P(a.x, a.y, a.z).isEqualTo(P(b.x, b.y, b.z))) << c.what << " " << i;
+        }
+    }
+}
+
+// An internal-cone pipe with its kits chosen builds the end kit only for a connection that is
+// made: a connection refused after the part's own checks leaves no kit part in the drawing.
+TEST_F(AcadPipeConnection, TheEndKitIsBuiltOnlyForAConnectionThatIsMade) {
+    struct Case {
+        P start;
+        V direction;
+        const char* answer;
+        bool made;
+    };
+    for (const Case& c : {Case{P(-300, 0, 0), V(1, 0, 0), "answer 1602 ok\nesc", false},
+                          Case{P(-150, -300, 0), V(0, 1, 0), "", true}}) {
+        PipePart angle = NewCataloguePart(0x42B1593E995E0400);
+        PipePart pipe = NewCataloguePart(0x42B1593E995E0300);
+        pipe->origin = c.start;
+        pipe->xAxis = c.direction;
+        pipe->yAxis = c.direction.perpVector();
+        for (LPCWSTR name : {u"KitSelected", u"KitTypeHead1", u"KitAction2"}) {
+            TmParamItem item;
+            item.SetName(name);
+            item.SetDouble(1);
+            pipe->setParam(item);
+        }
+        const INT before = Document()->objectCount();
+        Run(pipe, "keyword C\npick object " + std::to_string(Number(angle)) + "\nkeyword 3\n" + c.answer);
+        EXPECT_EQ(m_tools->m_EditAction, c.made ? 1 : 2) << c.made;
+        TmParamItem kitPoint;
+        if (c.made) {
+            EXPECT_GT(Document()->objectCount(), before);
+            continue;
+        }
+        EXPECT_EQ(Document()->objectCount(), before);
+        EXPECT_EQ(pipe->exData.GetSize(), 0);
+        ASSERT_TRUE(pipe->parameters.Find(u"pntKit2", kitPoint));
+        EXPECT_TRUE(kitPoint.point.isEqualTo(P(0, 0, 0))) << "the kit's point is not set";
+    }
 }
 
 // Another pipe's path as the merge reads it: its polyline with the arc, its part at the start;

@@ -299,6 +299,37 @@ TEST_F(PipeCreate, TheEndIsJoinedToAPartsPort) {
     EXPECT_EQ(stored->m_Rows.GetData()[n - 2].attribute, n);  // measured from the joined end
 }
 
+// Joined to the free end of another pipe, the path runs on through the other pipe's points to
+// its start, keeping its bend; the pipe is linked to the part at the other pipe's start and the
+// other pipe is erased.
+TEST_F(PipeCreate, AnotherPipeIsMergedUpToItsStart) {
+    PipePart startPart = MakePipe(P(400, 400, 0), V(0, -1, 0), P(400, 300, 0), V(0, 1, 0));
+    PipePart other = MakePipe(P(400, 300, 0), V(0, -1, 0), P(300, 0, 0), V(1, 0, 0));
+    WritePath(other, 2, {{400, 300, 0, 0}, {400, 0, 0, 25}, {300, 0, 0, 0}});
+    other->links.Add(startPart->getWorkID());
+    PipePart pipe = NewPipe();
+    for (PipePart* part : {&other, &pipe}) {
+        TmParamItem item;
+        item.SetName(u"rIOitem2");
+        item.SetDouble(0);
+        (*part)->setParam(item);
+    }
+    const trmWorkID otherId = other->getWorkID();
+    const std::string pick = "pick object " + std::to_string(other->platformPart()->number());
+    RunCreate(pipe, {"press 1034 1069\n" + pick + "\nanswer \"Connection successfully\" ok"});
+    EXPECT_EQ(m_tools->m_EditAction, 1);
+    EXPECT_EQ(gpTmObjManager->getObject(otherId), nullptr);
+    ASSERT_GE(pipe->links.GetSize(), 1);
+    EXPECT_TRUE(pipe->links.GetData()[pipe->links.GetSize() - 1] == startPart->getWorkID());
+    TObjPtr<CManipulationTools> stored = Open(pipe);
+    ASSERT_EQ(stored->ReadPath(), S_OK);
+    const P expected[] = {P(0, 0, 0), P(400, 0, 0), P(400, 300, 0)};
+    ASSERT_EQ(stored->m_Rows.GetSize(), 3);
+    for (INT i = 0; i < 3; ++i)
+        EXPECT_TRUE(stored->m_Rows.GetData()[i].point.isEqualTo(expected[i], TmGeTol(1e-6, 1e-6))) << i;
+    EXPECT_NEAR(stored->m_Rows.GetData()[1].radius, 25, 1e-9);
+}
+
 TEST_F(PipeCreate, ShowsInEnglishAndRussian) {
     const struct {
         LANGID language;
