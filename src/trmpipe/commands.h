@@ -12,6 +12,7 @@ int PipeGetEnd(int* count, TmParamItem** items, const trmWorkID* objectId, void*
 int PipeMovePathPoint(int* count, TmParamItem** items, const trmWorkID* objectId, void* extra);
 int PipeUpdateDraw(int* count, TmParamItem** items, const trmWorkID* objectId, void* extra);
 int PipeChooseICEquipmentKit(int* count, TmParamItem** items, const trmWorkID* objectId, void* extra);
+int PipeExecuteCreateDialog(int* count, TmParamItem** items, const trmWorkID* objectId, void* extra);
 
 // The kit chooser's outcome: the dialog result (IDOK 1) and, on OK, its three choices.
 struct KitChoice {

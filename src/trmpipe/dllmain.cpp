@@ -51,11 +51,11 @@ extern "C" TRM_EXPORT int ChooseICEquipmentKit(int* count, TmParamItem** items, 
     return PipeChooseICEquipmentKit(count, items, id, extra);
 }
 
-// The create-pipe function and the route functions come with their own commands; until then
-// they do not concern any call.
-extern "C" TRM_EXPORT int ExecuteCreatePipeDialog(int*, TmParamItem**, const trmWorkID*, void*) {
-    return 0;
+extern "C" TRM_EXPORT int ExecuteCreatePipeDialog(int* count, TmParamItem** items, const trmWorkID* id, void* extra) {
+    return PipeExecuteCreateDialog(count, items, id, extra);
 }
+
+// The route functions come with their own commands; until then they do not concern any call.
 
 extern "C" TRM_EXPORT int URP_ChangeParametersEx(int*, TmParamItem**, const trmWorkID*, void*) {
     return 0;

@@ -1,8 +1,12 @@
 // `gpTmTransManager` and the undo group: recording stand-ins. Each call is logged under the
-// source "trans"; nothing is undone.
+// source "trans". Transactions undo nothing; an undo group cancelled with undo puts the objects
+// of the document that was active at its beginning back as they were then.
 #pragma once
 
 #include "tmtyp/objbase.h"
+
+class ITmDocument;
+struct TmUndoSnapshot;
 
 inline constexpr IID IID_ITmIface00000013 = trmMakeClassId(0x13, 0x0001);
 
@@ -30,6 +34,8 @@ class ITmIface00000013 : public ITmObject {
 public:
     static constexpr IID kIid = IID_ITmIface00000013;
 
+    ~ITmIface00000013() override;
+
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
     const CLSID* getClassID() override;
 
@@ -45,4 +51,6 @@ private:
     HRESULT Close(const char* how);
 
     bool m_open = false;
+    ITmDocument* m_document = nullptr;
+    TmUndoSnapshot* m_snapshot = nullptr;
 };
