@@ -248,6 +248,13 @@ TEST_F(EditorWindowTest, WindowShowsInEnglishAndRussian) {
             WCHAR text[128] = {};
             GetWindowTextW(window, text, 128);
             EXPECT_EQ(trm::ToUtf8(text), language.caption);
+            // The tool bar lies over its placeholder, whose blank face would hide the buttons.
+            HWND bar = m_window->ToolBar().m_hWnd;
+            bool placeholderBelow = false;
+            for (HWND below = GetWindow(bar, GW_HWNDNEXT); below; below = GetWindow(below, GW_HWNDNEXT))
+                placeholderBelow = placeholderBelow || below == GetDlgItem(window, IDC_SPCED_TOOLBAR);
+            EXPECT_TRUE(IsWindowVisible(bar));
+            EXPECT_TRUE(placeholderBelow);
             ExpectDialogPicture(window, std::string("speceditor_") + language.suffix);
         }});
     }
