@@ -543,14 +543,23 @@ void CBomsheet::EnableForSpecification(bool shown) {
 // ---------------------------------------------------------------------------------------------
 // Record changes for the project
 
-bool CBomsheet::InAssembly(INT recordId) {
+// The specification hands a record's Partition out as the partition's name.
+INT CBomsheet::RecordPartition(INT recordId) {
     CSpecification* specification = m_grid.GetSpecification();
     TRMVariant partition;
     if (!specification->GetRecordField(recordId, kSpcFieldPartition, partition)) {
         Trace("Error: cant get record data.");
-        return false;
+        return -1;
     }
-    return partition.ToInt() == kSpcPartitionAssemblies;
+    if (partition.GetType() != TRMVT_TEXT) {
+        Trace("Error: incorrect return value type for partition.");
+        return -1;
+    }
+    return specification->FindPartitionByName(partition.ToText());
+}
+
+bool CBomsheet::InAssembly(INT recordId) {
+    return RecordPartition(recordId) == kSpcPartitionAssemblies;
 }
 
 LRESULT CBomsheet::OnRecordAdded(INT recordId) {
@@ -596,11 +605,10 @@ LRESULT CBomsheet::OnRecordMoved(INT recordId, INT oldPartition) {
     if (!ProjectMode() || !specification)
         return 0;
     const trmWorkID owner = specification->GetOwnerId();
-    const bool now = InAssembly(recordId);
+    const INT partition = RecordPartition(recordId);
+    const bool now = partition == kSpcPartitionAssemblies;
     const bool before = oldPartition == kSpcPartitionAssemblies;
-    TRMVariant partition;
-    specification->GetRecordField(recordId, kSpcFieldPartition, partition);
-    if (partition.ToInt() == oldPartition) {
+    if (partition == oldPartition) {
         if (now && m_pTree)
             m_pTree->recordChanged(owner, recordId, kSpcFieldOrder);
         return 0;

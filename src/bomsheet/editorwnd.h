@@ -48,6 +48,7 @@ private:
     LRESULT OnRecordRemoved(INT recordId);
     LRESULT OnCellEdited(int row, int column);
     LRESULT OnRecordMoved(INT recordId, INT oldPartition);
+    INT RecordPartition(INT recordId);
     bool InAssembly(INT recordId);
     CMenu* EditPopup();
     bool ProjectMode() const;

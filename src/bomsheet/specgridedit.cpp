@@ -415,7 +415,6 @@ void CSpecificationTable::ApplyGroupEdit(int row, int column, IRecord* record, I
         else if (!IsDocumentSpecificationMode())
             TrmTraceA("Error: cant create specification project interact object.", kTrmKindError, kTrmColourError, __FILE__, __LINE__);
     }
-    const INT rowRecord = static_cast<INT>(GetItemData(row));
     UpdateRow(row);
     if (execution >= 0) {
         InitShownExecutions();
@@ -428,7 +427,6 @@ void CSpecificationTable::ApplyGroupEdit(int row, int column, IRecord* record, I
             }
         }
     }
-    (void)rowRecord;
     ShowTotalMass();
 }
 

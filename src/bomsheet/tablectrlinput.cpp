@@ -62,9 +62,12 @@ bool CTableCtrl::StartEdit(UINT key, bool doubleClick) {
     if ((attributes & kRowReadOnly) || column < 0 || column >= CountColumns())
         return true;
     const CString text = GetItemText(row, column);
+    if (!BeforeEdit(row, column))
+        return true;
+    // A derived table may pick the column's editor in BeforeEdit, so it is asked for only now.
     CInPlaceEdit* editor = nullptr;
     GetInPlaceEdit(column, editor);
-    if (!BeforeEdit(row, column) || !editor)
+    if (!editor)
         return true;
     m_bFocusFrame = FALSE;
     EraseFrame(row, column);

@@ -130,6 +130,112 @@ TEST_F(EditorWindowTest, RowsAreDrawnWithTheirColoursAndRules) {
     }});
 }
 
+// The tool bar as the window edits it at the start: Refresh and "Add to existing leader" go,
+// "Do numbering" follows Sort, the document keeps no leader buttons, the drafting variant no
+// "Add material" but its Kordapex export (0 stands for a separator).
+TEST_F(EditorWindowTest, ToolBarButtonsFollowTheModeAndTheFlagsWord) {
+    struct Case {
+        DWORD flags;
+        std::vector<UINT> buttons;
+    };
+    const Case cases[] = {
+        {0, {32813, 32808, 0, 32781, 32782, 32783, 0, 32775, 32776, 32909, 0, 32777, 32778, 32800, 32787, 0, 32784, 0, 57670}},
+        {0x400000, {32813, 32808, 32809, 0, 32781, 32782, 32783, 0, 32775, 32776, 0, 32777, 32778, 32800, 32787, 0, 32784, 0, 57670}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        trm::SetFlagsWord(c.flags);
+        Run({[&](HWND) {
+            VxToolBar& bar = m_window->ToolBar();
+            std::vector<UINT> buttons;
+            for (int i = 0; i < bar.GetButtonCount(); ++i) {
+                TBBUTTON button{};
+                bar.GetButton(i, &button);
+                buttons.push_back((button.fsStyle & TBSTYLE_SEP) ? 0 : static_cast<UINT>(button.idCommand));
+            }
+            EXPECT_EQ(buttons, c.buttons);
+        }});
+    }
+}
+
+TEST_F(EditorWindowTest, ToolBarStatesFollowTheSelection) {
+    Run({[&](HWND window) {
+        CSpecificationTable& grid = m_window->Grid();
+        VxToolBar& bar = m_window->ToolBar();
+        auto enabled = [&](std::initializer_list<UINT> ids) {
+            std::string states;
+            for (UINT id : ids)
+                states += bar.IsButtonEnabled(static_cast<int>(id)) ? '1' : '0';
+            return states;
+        };
+        // Cut, Copy, Paste, Add record, Delete record, Move down, Move up, Sort.
+        const auto buttons = {32781u, 32782u, 32783u, 32775u, 32776u, 32777u, 32778u, 32800u};
+        grid.SelectItem(-1, -1);
+        SendMessageW(window, kMsgTableChanged, 0, 0);
+        EXPECT_EQ(enabled(buttons), "00000000") << "no row";
+        grid.SelectItem(RowOf(grid, "Parts"), 1);
+        SendMessageW(window, kMsgTableChanged, 0, 0);
+        EXPECT_EQ(enabled(buttons), "00010001") << "a fixed header: records go under it";
+        grid.SelectItem(RowOf(grid, "Bolt"), 1);
+        SendMessageW(window, kMsgTableChanged, 0, 0);
+        EXPECT_EQ(enabled(buttons), "11011111") << "a record, nothing copied yet";
+        grid.OnCopyRecord();
+        SendMessageW(window, kMsgTableChanged, 0, 0);
+        EXPECT_EQ(enabled(buttons), "11111111") << "after Copy";
+    }});
+}
+
+// Outside document mode a project keeps the specification: record changes reach the
+// project-interaction object, and those of the Assembly partition the objects tree too.
+TEST_F(EditorWindowTest, ProjectModePassesRecordChangesOn) {
+    trm::SetCurrentHost(trm::kDwgHost);
+    trmWorkID owner;
+    owner.Generate();
+    m_spec->SetOwnerId(owner);
+    const std::string id = trm::ToUtf8(owner.ToString().GetString());
+    INT added = -1;
+    INT second = -1;
+    Run({[&](HWND) {
+        CSpecificationTable& grid = m_window->Grid();
+        auto rowOf = [&](INT record) {
+            for (int row = 0; row < grid.GetItemCount(); ++row) {
+                if (static_cast<INT>(grid.GetItemData(row)) == record)
+                    return row;
+            }
+            return -1;
+        };
+        grid.SelectItem(RowOf(grid, "Assembly"), 1);
+        grid.OnInsertRecord();
+        added = grid.GetInsertedRecord();
+        grid.RecordAction(RowOf(grid, "Assembly"), -1, 107);
+        grid.SelectItem(RowOf(grid, "Assembly"), 1);
+        grid.OnInsertRecord();
+        second = grid.GetInsertedRecord();
+        grid.MoveRecord(rowOf(second), rowOf(added), 0);
+        Edit(grid, RowOf(grid, "Bolt"), kSpcFieldName, u"Pin");
+        grid.SelectItem(rowOf(added), 1);
+        grid.ChangePartition(33000 + static_cast<UINT>(m_spec->FindPartition(3)));
+    }});
+    auto records = [](const std::vector<std::string>& events) {
+        std::vector<std::string> kept;
+        for (const std::string& event : events) {
+            if (event.rfind("record", 0) == 0)
+                kept.push_back(event);
+        }
+        return kept;
+    };
+    const std::string a = std::to_string(added);
+    const std::string b = std::to_string(second);
+    const std::string bolt = std::to_string(m_bolt);
+    EXPECT_EQ(records(EventsOf("project")),
+              (std::vector<std::string>{"recordAdded " + id + " " + a, "recordAdded " + id + " " + b,
+                                        "recordChanged " + id + " " + bolt + " 5", "recordChanged " + id + " " + a + " 0"}));
+    // A move within the Assembly is a change of order (field 18); the Bolt of Parts is no
+    // assembly unit.
+    EXPECT_EQ(records(EventsOf("spectree")),
+              (std::vector<std::string>{"recordAdded " + id + " " + a, "recordAdded " + id + " " + b,
+                                        "recordChanged " + id + " " + b + " 18", "recordRemoved " + id + " " + a}));
+}
+
 TEST_F(EditorWindowTest, WindowShowsInEnglishAndRussian) {
     const struct {
         LANGID id;
@@ -142,6 +248,13 @@ TEST_F(EditorWindowTest, WindowShowsInEnglishAndRussian) {
             WCHAR text[128] = {};
             GetWindowTextW(window, text, 128);
             EXPECT_EQ(trm::ToUtf8(text), language.caption);
+            // The tool bar lies over its placeholder, whose blank face would hide the buttons.
+            HWND bar = m_window->ToolBar().m_hWnd;
+            bool placeholderBelow = false;
+            for (HWND below = GetWindow(bar, GW_HWNDNEXT); below; below = GetWindow(below, GW_HWNDNEXT))
+                placeholderBelow = placeholderBelow || below == GetDlgItem(window, IDC_SPCED_TOOLBAR);
+            EXPECT_TRUE(IsWindowVisible(bar));
+            EXPECT_TRUE(placeholderBelow);
             ExpectDialogPicture(window, std::string("speceditor_") + language.suffix);
         }});
     }

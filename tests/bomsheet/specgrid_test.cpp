@@ -3,7 +3,10 @@
 // refusals, record operations, the owner-drawn rows and the commands the grid handles itself.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "gridtest.h"
+#include "win/gdi.h"
 
 namespace bomsheet::test {
 namespace {
@@ -126,6 +129,76 @@ TEST_F(GridTest, GroupBCountsShowUpToTheLargestUsedExecution) {
         EXPECT_EQ(counts(common), "[4][4][]");
         EXPECT_EQ(counts(RowOf(grid, "Own")), "[][2][]");
     })});
+}
+
+// A Group type B group of Gear: execution 00 linked to a drawing object, 01 in no leader or link.
+class GroupBTest : public GridTest {
+protected:
+    void SetUp() override {
+        GridTest::SetUp();
+        CSpecification* spec = Spec(kSpcTypeGroupB);
+        while (spec->GetExecutionCount() > 0)
+            spec->RemoveExecution(0);
+        for (INT number : {0, 1, 2})
+            spec->InsertExecution(number, number);
+        m_linked = Member(0, 2, 0);
+        m_free = Member(1, 3, kSpcRecordIsDrawing);
+        SpcLinkEntry entry;
+        entry.ObjectId = TRMVariant(trmWorkID().Generate());
+        entry.RecordId = m_linked;
+        spec->SetLinkEntry(entry);
+        spec->SetDataBlock(kOpenedHeadersBlock, "\x03\x00\xFF\xFF\xFE\xFF\xFE\xFF", 8);
+    }
+    INT Member(INT execution, INT count, INT flags) {
+        return Add(m_spec, {{kSpcFieldPartition, TRMVariant(3)}, {kSpcFieldName, TRMVariant(u"Gear")}, {kSpcFieldPosition, TRMVariant(1)},
+                            {kSpcFieldPerformance, TRMVariant(execution)}, {kSpcFieldCount, TRMVariant(count)},
+                            {kSpcFieldFlags, TRMVariant(flags)}});
+    }
+    static std::string Counts(CSpecificationTable& grid, int row) {
+        std::string text;
+        for (INT execution : {0, 1, 2})
+            text += "[" + GridText(grid.GetItemText(row, grid.FindColumnByField(kGridCountColumnBase + execution))) + "]";
+        return text;
+    }
+    INT m_linked = -1;
+    INT m_free = -1;
+};
+
+// The count of an execution whose record is in no leader and no link is red.
+TEST_F(GroupBTest, CountsOfUnusedExecutionsAreRed) {
+    Run({Check([&](CSpecificationTable& grid) {
+        ASSERT_EQ(Counts(grid, RowOf(grid, "Gear")), "[2][3][]");
+        UpdateWindow(grid.m_hWnd);
+        const trm::DisplayList* picture = trm::WindowPicture(grid.m_hWnd);
+        ASSERT_NE(picture, nullptr);
+        std::map<std::u16string, COLORREF> colours;
+        for (const trm::DrawItem& item : *picture) {
+            if (item.kind == trm::DrawItem::Kind::Text)
+                colours[item.text] = item.textColor;
+        }
+        EXPECT_EQ(colours[u"3"], RGB(255, 0, 0));
+        EXPECT_EQ(colours[u"2"], GetSysColor(COLOR_WINDOWTEXT));
+        EXPECT_EQ(colours[u"Gear"], GetSysColor(COLOR_WINDOWTEXT));
+    })});
+}
+
+// Clearing the count of an execution takes its record away when nothing uses it; the drawing
+// mark it had goes over to the rest of the group.
+TEST_F(GroupBTest, ClearingACountRemovesTheUnusedExecution) {
+    Run({Check([&](CSpecificationTable& grid) {
+        const int row = RowOf(grid, "Gear");
+        const int column = grid.FindColumnByField(kGridCountColumnBase + 1);
+        grid.SetItemText(row, column, u"");
+        grid.AfterEdit(row, column);
+        EXPECT_EQ(Counts(grid, row), "[2][][]");
+        EXPECT_EQ(static_cast<INT>(grid.GetItemData(row)), m_linked);
+        grid.SetItemText(row, grid.FindColumnByField(kGridCountColumnBase), u"");
+        grid.AfterEdit(row, grid.FindColumnByField(kGridCountColumnBase));
+    })});
+    EXPECT_EQ(m_spec->GetRecord(m_free), nullptr);
+    EXPECT_NE(Get(m_spec, m_linked, kSpcFieldFlags).ToInt() & kSpcRecordIsDrawing, 0);
+    ASSERT_NE(m_spec->GetRecord(m_linked), nullptr) << "a linked execution stays, only its count goes";
+    EXPECT_TRUE(Get(m_spec, m_linked, kSpcFieldCount).IsEmpty());
 }
 
 TEST_F(GridTest, ColumnCaptionIsOwnedAndCut) {

@@ -175,6 +175,29 @@ TEST_F(GridEditTest, ChangePartitionMovesTheRecordAndTellsTheWindow) {
     })});
 }
 
+// As a person works: Ctrl+Enter on a closed header makes a record without a row, Enter opens the
+// header, and Enter on a cell opens the editor that the grid chooses for the column (the value
+// list of names, the text of marks) before anything is typed.
+TEST_F(GridEditTest, TheKeyboardAddsARecordAndEditsItsCells) {
+    INT added = -1;
+    Run({Check([&](CSpecificationTable& grid) { ASSERT_EQ(RowOf(grid, "Others"), 5); }),
+         "cell 3004 5 5", "key ctrl+enter",
+         Check([&](CSpecificationTable& grid) {
+             added = grid.GetInsertedRecord();
+             ASSERT_GE(added, 0);
+             EXPECT_EQ(grid.GetItemImage(5), kImageClosed) << "the record waits under the closed header";
+         }),
+         "key enter", "cell 3004 6 5", "key enter", "key shift+p", "key i", "key n", "key enter",
+         "cell 3004 6 4", "key enter", "key shift+p", "key 7", "key enter",
+         Check([&](CSpecificationTable& grid) {
+             EXPECT_EQ(static_cast<INT>(grid.GetItemData(6)), added);
+             EXPECT_EQ(GridText(grid.GetItemText(6, grid.FindColumnByField(kSpcFieldName))), "Pin");
+         })});
+    EXPECT_EQ(trm::ToUtf8(Get(m_spec, added, kSpcFieldName).ToText().GetString()), "Pin");
+    EXPECT_EQ(trm::ToUtf8(Get(m_spec, added, kSpcFieldMark).ToText().GetString()), "P7");
+    EXPECT_EQ(Get(m_spec, added, kSpcFieldPartition).ToInt(), 5);
+}
+
 TEST_F(GridEditTest, NewSheetMarksTheSelectedHeader) {
     Run({Check([&](CSpecificationTable& grid) {
         const int parts = RowOf(grid, "Parts");

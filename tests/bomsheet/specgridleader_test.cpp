@@ -99,6 +99,67 @@ TEST_F(LeaderViewTest, NewItemsGoWhereTheirRowGoes) {
     })});
 }
 
+// A Name edit in the leader view of a record linked to drawing objects moves the leader item
+// (and the link of its object) to the record of that name instead of renaming a shared record.
+TEST_F(LeaderViewTest, RebindingANameMovesTheItemNotTheSharedRecord) {
+    struct Case {
+        const char* name;
+        bool pinExists;   // a linked record named "Pin" is there already
+        bool shared;      // a second object links the edited record
+        bool keptRecord;  // the edited record is still there afterwards
+        const char* editedName;
+    };
+    const Case cases[] = {{"renamed in place", false, false, true, "Pin"},
+                          {"a copy takes the name", false, true, true, "Bolt"},
+                          {"joins Pin, the record goes", true, false, false, nullptr},
+                          {"joins Pin, the record stays", true, true, true, "Bolt"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Spec(kSpcTypeSimple);
+        const INT bolt = Named(u"Bolt");
+        const TRMVariant object(trmWorkID().Generate());
+        auto link = [&](const TRMVariant& id, INT record) {
+            SpcLinkEntry entry;
+            entry.ObjectId = id;
+            entry.RecordId = record;
+            m_spec->SetLinkEntry(entry);
+        };
+        link(object, bolt);
+        if (c.shared)
+            link(TRMVariant(trmWorkID().Generate()), bolt);
+        const INT pin = c.pinExists ? Named(u"Pin") : -1;
+        if (c.pinExists)
+            link(TRMVariant(trmWorkID().Generate()), pin);
+        SpcRecordContent content;
+        content.LeaderId = m_params.LeaderId;
+        SpcLeaderItem item;
+        item.RecordId = bolt;
+        item.ObjectId = object;
+        content.Items.Add(item);
+        m_spec->SetRecordContent(content);
+        INT target = -1;
+        Run({LeaderView(), Check([&](CSpecificationTable& grid) {
+            Edit(grid, 0, kSpcFieldName, u"Pin");
+            target = static_cast<INT>(grid.GetItemData(0));
+        })});
+        EXPECT_EQ(Content().Items.ElementAt(0).RecordId, target) << "the item follows the row";
+        SpcLinkEntry entry;
+        ASSERT_TRUE(m_spec->GetLinkEntry(object, entry));
+        EXPECT_EQ(entry.RecordId, target) << "so does the link of its object";
+        EXPECT_EQ(trm::ToUtf8(Get(m_spec, target, kSpcFieldName).ToText().GetString()), "Pin");
+        const INT expected = c.pinExists ? pin : c.shared ? target : bolt;
+        EXPECT_EQ(target, expected);
+        if (c.shared && !c.pinExists) {
+            EXPECT_NE(target, bolt);
+            EXPECT_EQ(Get(m_spec, target, kSpcFieldPosition).ToInt(), 0) << "a new record";
+        }
+        EXPECT_EQ(m_spec->GetRecord(bolt) != nullptr, c.keptRecord);
+        if (c.keptRecord) {
+            EXPECT_EQ(trm::ToUtf8(Get(m_spec, bolt, kSpcFieldName).ToText().GetString()), c.editedName);
+        }
+    }
+}
+
 TEST_F(LeaderViewTest, NoExecutionBeyondNinetyNine) {
     CSpecification* spec = Spec(kSpcTypeGroupA);
     while (spec->GetExecutionCount() > 0)

@@ -6,6 +6,7 @@
 #include "flatbuffer.h"
 #include "stylestorage.h"
 #include "tmtyp/context.h"
+#include "tmtyp/defparams.h"
 #include "tmtyp/stylemanager.h"
 #include "win/text.h"
 
@@ -389,11 +390,30 @@ TEST_F(StyleTest, StoredStylesByName) {
     TrmStringW defaultName;
     ListStyleNames(names, defaultName, true);
     EXPECT_EQ(Utf8(defaultName), "Simple");
-    ASSERT_EQ(names.GetSize(), 1);
-    EXPECT_EQ(Utf8(names.GetAt(0)), "Group type A");
+    ASSERT_EQ(names.GetSize(), 2) << "the seed's default template and the saved one";
+    EXPECT_EQ(Utf8(names.GetAt(0)), "Simple");
+    EXPECT_EQ(Utf8(names.GetAt(1)), "Group type A");
 
     EXPECT_TRUE(SaveStyle(u"Group type A", nullptr));
     EXPECT_EQ(LoadStoredStyle(u"Group type A"), nullptr);
+}
+
+// A new specification takes the template that platform parameter 5042 names, and the seed
+// database keeps it: the built-in Simple style, so a fresh document has columns and partitions.
+TEST_F(StyleTest, ANewSpecificationTakesTheSeedsDefaultTemplate) {
+    EXPECT_EQ(Utf8(gpTmDefParamManager->getString(5042)), "Simple");
+    auto* specification = new CSpecification;
+    specification->InitializeStyle();
+    EXPECT_EQ(Utf8(specification->GetStyleName()), "Simple");
+    EXPECT_EQ(specification->GetSpecificationType(), kSpcTypeSimple);
+    EXPECT_GT(specification->GetPartitionCount(), 0);
+    specification->Release();
+
+    auto* stored = static_cast<CSpecificationStyle*>(LoadStoredStyle(u"Simple"));
+    ASSERT_NE(stored, nullptr);
+    m_styles.push_back(stored);
+    ASSERT_TRUE(SaveStyle(u"Simple", nullptr));
+    EXPECT_EQ(Describe(stored), Describe(Style(kSpcTypeSimple))) << "the seed's Simple is the built-in one";
 }
 
 TEST_F(StyleTest, StoredStylesOfTheCurrentKind) {
@@ -413,7 +433,8 @@ TEST_F(StyleTest, StoredStylesOfTheCurrentKind) {
         INT current;
         std::vector<std::string> listed;
     };
-    for (const Case& c : {Case{1, {"drawing", "sheet"}}, Case{5, {"model", "plain"}}}) {
+    // The seed's default template is stored with kind 0.
+    for (const Case& c : {Case{1, {"drawing", "sheet"}}, Case{5, {"Simple", "model", "plain"}}}) {
         gpTmStyleManager->setCurrent(c.current, u"", 1.0, 0);
         TrmArray<TrmStringW> names;
         TrmStringW defaultName;
@@ -423,7 +444,7 @@ TEST_F(StyleTest, StoredStylesOfTheCurrentKind) {
             listed.push_back(Utf8(names.GetAt(i)));
         EXPECT_EQ(listed, c.listed) << c.current;
         ListStyleNames(names, defaultName, true);
-        EXPECT_EQ(names.GetSize(), 4);
+        EXPECT_EQ(names.GetSize(), 5);
     }
     // A record found by name keeps the kind it was made with.
     TObjPtr<IDBElement> record;

@@ -16,14 +16,14 @@ ITmDefParamManager gGlobalParams;
 // The platform's own defaults: the display values of position leaders (origin mark size, text
 // height, colour "by layer", oblique, separator, balloon diameter from the text height, head
 // shape balloons, origin mark a dot, horizontal, automatic text place and order, text style,
-// the size of the other mark).
+// the size of the other mark), and the name of the default specification template.
 void SetPlatformDefaults(ITmDefParamManager& params) {
     const std::pair<INT, TRMVariant> defaults[] = {
         {5043, TRMVariant(1.0)}, {5044, TRMVariant(3.5)}, {5045, TRMVariant(static_cast<INT>(0xFF000000))},
         {5046, TRMVariant(0.0)}, {5051, TRMVariant(u",")}, {5053, TRMVariant(0.0)},
         {5055, TRMVariant(2)},   {5056, TRMVariant(1)},   {5057, TRMVariant(0)},
         {5058, TRMVariant(0)},   {5059, TRMVariant(0)},   {5065, TRMVariant(u"Standard")},
-        {6052, TRMVariant(1.0)}};
+        {6052, TRMVariant(1.0)}, {5042, TRMVariant(u"Simple")}};
     for (const auto& [id, value] : defaults) {
         if (!params.values().count(id))
             params.setDefaultValue(id, value);

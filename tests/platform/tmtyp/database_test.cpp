@@ -354,7 +354,8 @@ TEST_F(DatabaseTest, StyleRecordsAreChildrenOfTheStylesObject) {
     ASSERT_TRUE(styles.Get());
     TObjPtr<IDBElementList> children;
     children.Attach(styles->getChildList(-1, 0));
-    ASSERT_EQ(children->getCount(), 2);
+    // DataStorage, Header and the default template of new specifications.
+    ASSERT_EQ(children->getCount(), 3);
     for (LONG i = 0; i < 2; ++i) {
         TObjPtr<IDBElement> child;
         child.Attach(children->getAt(i));
@@ -376,9 +377,9 @@ TEST_F(DatabaseTest, StyleRecordsAreChildrenOfTheStylesObject) {
     EXPECT_GT(record->getStamp(), stamp);
 
     children.Attach(styles->getChildList(-1, 0));
-    ASSERT_EQ(children->getCount(), 3);
+    ASSERT_EQ(children->getCount(), 4);
     TObjPtr<IDBElement> stored;
-    stored.Attach(children->getAt(2));
+    stored.Attach(children->getAt(3));
     TrmStringW value;
     stored->getValueText(value);
     EXPECT_EQ(U16(Name(stored)), u"Group type A");
@@ -387,7 +388,7 @@ TEST_F(DatabaseTest, StyleRecordsAreChildrenOfTheStylesObject) {
 
     ASSERT_EQ(stored->erase(), S_OK);
     children.Attach(styles->getChildList(-1, 0));
-    EXPECT_EQ(children->getCount(), 2);
+    EXPECT_EQ(children->getCount(), 3);
     EXPECT_EQ(stored->erase(), E_FAIL);
 }
 
