@@ -5,6 +5,9 @@
 #include <bit>
 #include <cmath>
 #include <set>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "bomsheetmodule.h"
@@ -202,7 +205,8 @@ bool CSpecification::ExportTitleFields(ISpecificationExport* exporter, const Trm
     for (INT i = 0; i < names.GetSize(); ++i) {
         SpcTitleField field;
         GetTitleField(names.GetAt(i), field);
-        exporter->SetTitleField(names.GetAt(i), field.Name, field.Value);
+        // The caption in the user's language, also for a field stored by an older document.
+        exporter->SetTitleField(names.GetAt(i), TitleFieldCaption(names.GetAt(i)), field.Value);
     }
     return true;
 }
@@ -464,36 +468,104 @@ INT CompareStandardParts(IRecord* a, IRecord* b) {
     return order != 0 ? order : CompareSizes(nameA, nameB);
 }
 
+namespace {
+
+// Records of one item have equal Position, Partition, Name and Mark, and equal values have one
+// type and one text or number; a hash of these leaves only a few candidates to compare.
+size_t ItemHash(IRecord* record) {
+    size_t hash = 0;
+    for (INT field : {kSpcFieldPosition, kSpcFieldPartition, kSpcFieldName, kSpcFieldMark}) {
+        const TRMVariant* value = static_cast<CRecord*>(record)->FieldValue(field);
+        size_t part = value ? static_cast<size_t>(value->GetType()) + 1 : 0;
+        if (value && value->GetType() == TRMVT_TEXT)
+            part ^= std::hash<std::u16string_view>()(trm::View(value->ToText())) << 1;
+        else if (value && value->GetType() == TRMVT_INT)
+            part ^= std::hash<INT>()(value->ToInt()) << 1;
+        hash = hash * 1000003u ^ part;
+    }
+    return hash;
+}
+
+bool PerformanceKeeps(IRecord* record, INT low, INT high, bool dropUnassigned) {
+    TRMVariant performance;
+    const bool assigned = record && record->GetField(kSpcFieldPerformance, performance) &&
+                          performance.GetType() == TRMVT_INT && performance.ToInt() >= 0;
+    return assigned ? performance.ToInt() >= low && performance.ToInt() <= high : !dropUnassigned;
+}
+
+// Removes the first occurrence of each dropped id (as often as it was dropped) in one pass.
+void RemoveDropped(SpcIdList& list, const std::vector<INT>& dropped) {
+    std::unordered_map<INT, INT> pending;
+    for (INT id : dropped)
+        ++pending[id];
+    INT kept = 0;
+    for (INT i = 0; i < list.GetSize(); ++i) {
+        const INT id = list.GetAt(i);
+        auto found = pending.find(id);
+        if (found != pending.end() && found->second > 0) {
+            --found->second;
+            continue;
+        }
+        list.SetAt(kept++, id);
+    }
+    list.SetSize(kept);
+}
+
+}  // namespace
+
+// The records of the specification by item hash, in the order a record query lists them.
+struct CSpecification::ItemIndex {
+    std::unordered_map<size_t, std::vector<INT>> buckets;
+};
+
+void CSpecification::IndexItems(ItemIndex& index) {
+    SpcIdList all;
+    QueryRecordIds(all, 0, 0);
+    for (INT i = 0; i < all.GetSize(); ++i) {
+        if (CRecord* record = Find(all.GetAt(i)))
+            index.buckets[ItemHash(record)].push_back(all.GetAt(i));
+    }
+}
+
+// What a record query of kind 4 gives for `id`, looked up in the index.
+void CSpecification::SelectItem(SpcIdList& out, const ItemIndex& index, INT id) {
+    CRecord* model = Find(id);
+    if (!model)
+        return;
+    const auto bucket = index.buckets.find(ItemHash(model));
+    if (bucket == index.buckets.end())
+        return;
+    for (INT candidate : bucket->second) {
+        CRecord* record = Find(candidate);
+        if (record == model || RecordsMatchForMerge(record, model))
+            out.Add(candidate);
+    }
+}
+
 void CSpecification::FilterExecutionGroup(SpcIdList& list, INT low, INT high, bool sameItem, bool dropUnassigned) {
     if (low < 0 || low > high)
         return;
-    std::set<INT> seen;
-    SpcIdList dropped;
+    ItemIndex index;
+    if (sameItem)
+        IndexItems(index);
+    std::unordered_set<INT> seen;
+    std::vector<INT> dropped;
     for (INT i = 0; i < list.GetSize(); ++i) {
         const INT id = list.GetAt(i);
         if (!seen.insert(id).second)
             continue;
         SpcIdList members;
         if (sameItem)
-            QueryRecordIds(members, 4, id);
+            SelectItem(members, index, id);
         if (members.GetSize() == 0)
             members.Add(id);
         bool keep = false;
         for (INT m = 0; m < members.GetSize(); ++m) {
             seen.insert(members.GetAt(m));
-            TRMVariant performance;
-            IRecord* record = GetRecord(members.GetAt(m));
-            const bool assigned = record && record->GetField(kSpcFieldPerformance, performance) &&
-                                  performance.GetType() == TRMVT_INT && performance.ToInt() >= 0;
-            if (assigned ? (performance.ToInt() >= low && performance.ToInt() <= high) : !dropUnassigned)
-                keep = true;
+            keep = PerformanceKeeps(GetRecord(members.GetAt(m)), low, high, dropUnassigned) || keep;
         }
         for (INT m = 0; !keep && m < members.GetSize(); ++m)
-            dropped.Add(members.GetAt(m));
+            dropped.push_back(members.GetAt(m));
     }
-    for (INT i = 0; i < dropped.GetSize(); ++i) {
-        INT index;
-        if (list.Find(dropped.GetAt(i), index))
-            list.RemoveAt(index);
-    }
+    RemoveDropped(list, dropped);
 }
