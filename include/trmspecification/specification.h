@@ -368,8 +368,8 @@ private:
     INT SortGroup(INT partition, INT execution, const GroupIndex& index);
     void SelectEqual(SpcIdList& out, const SpcIdList& in, INT key);
     struct ItemIndex;
-    void IndexItems(ItemIndex& index);
-    void SelectItem(SpcIdList& out, const ItemIndex& index, INT id);
+    void IndexItems(ItemIndex& index, const SpcIdList& in);
+    void SelectItem(SpcIdList& out, const ItemIndex& index, INT key);
     void BubbleByOrder(SpcIdList& list);
     struct ParkState;
     void ParkPositions(ParkState& parked);

@@ -5,7 +5,6 @@
 #include <bit>
 #include <cmath>
 #include <set>
-#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -470,22 +469,6 @@ INT CompareStandardParts(IRecord* a, IRecord* b) {
 
 namespace {
 
-// Records of one item have equal Position, Partition, Name and Mark, and equal values have one
-// type and one text or number; a hash of these leaves only a few candidates to compare.
-size_t ItemHash(IRecord* record) {
-    size_t hash = 0;
-    for (INT field : {kSpcFieldPosition, kSpcFieldPartition, kSpcFieldName, kSpcFieldMark}) {
-        const TRMVariant* value = static_cast<CRecord*>(record)->FieldValue(field);
-        size_t part = value ? static_cast<size_t>(value->GetType()) + 1 : 0;
-        if (value && value->GetType() == TRMVT_TEXT)
-            part ^= std::hash<std::u16string_view>()(trm::View(value->ToText())) << 1;
-        else if (value && value->GetType() == TRMVT_INT)
-            part ^= std::hash<INT>()(value->ToInt()) << 1;
-        hash = hash * 1000003u ^ part;
-    }
-    return hash;
-}
-
 bool PerformanceKeeps(IRecord* record, INT low, INT high, bool dropUnassigned) {
     TRMVariant performance;
     const bool assigned = record && record->GetField(kSpcFieldPerformance, performance) &&
@@ -513,41 +496,11 @@ void RemoveDropped(SpcIdList& list, const std::vector<INT>& dropped) {
 
 }  // namespace
 
-// The records of the specification by item hash, in the order a record query lists them.
-struct CSpecification::ItemIndex {
-    std::unordered_map<size_t, std::vector<INT>> buckets;
-};
-
-void CSpecification::IndexItems(ItemIndex& index) {
-    SpcIdList all;
-    QueryRecordIds(all, 0, 0);
-    for (INT i = 0; i < all.GetSize(); ++i) {
-        if (CRecord* record = Find(all.GetAt(i)))
-            index.buckets[ItemHash(record)].push_back(all.GetAt(i));
-    }
-}
-
-// What a record query of kind 4 gives for `id`, looked up in the index.
-void CSpecification::SelectItem(SpcIdList& out, const ItemIndex& index, INT id) {
-    CRecord* model = Find(id);
-    if (!model)
-        return;
-    const auto bucket = index.buckets.find(ItemHash(model));
-    if (bucket == index.buckets.end())
-        return;
-    for (INT candidate : bucket->second) {
-        CRecord* record = Find(candidate);
-        if (record == model || RecordsMatchForMerge(record, model))
-            out.Add(candidate);
-    }
-}
-
 void CSpecification::FilterExecutionGroup(SpcIdList& list, INT low, INT high, bool sameItem, bool dropUnassigned) {
     if (low < 0 || low > high)
         return;
-    ItemIndex index;
-    if (sameItem)
-        IndexItems(index);
+    // The item queries below then share one index.
+    const bool held = HoldQueries();
     std::unordered_set<INT> seen;
     std::vector<INT> dropped;
     for (INT i = 0; i < list.GetSize(); ++i) {
@@ -556,7 +509,7 @@ void CSpecification::FilterExecutionGroup(SpcIdList& list, INT low, INT high, bo
             continue;
         SpcIdList members;
         if (sameItem)
-            SelectItem(members, index, id);
+            QueryRecordIds(members, 4, id);
         if (members.GetSize() == 0)
             members.Add(id);
         bool keep = false;
@@ -567,5 +520,7 @@ void CSpecification::FilterExecutionGroup(SpcIdList& list, INT low, INT high, bo
         for (INT m = 0; !keep && m < members.GetSize(); ++m)
             dropped.push_back(members.GetAt(m));
     }
+    if (held)
+        ReleaseQueries();
     RemoveDropped(list, dropped);
 }

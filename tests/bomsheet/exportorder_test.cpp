@@ -144,7 +144,8 @@ SpcIdList FilterByQueries(CSpecification* spec, SpcIdList list, INT low, INT hig
         for (INT m = 0; m < members.GetSize(); ++m) {
             seen.insert(members.GetAt(m));
             TRMVariant value;
-            const bool assigned = spec->GetRecord(members.GetAt(m))->GetField(kSpcFieldPerformance, value) &&
+            IRecord* record = spec->GetRecord(members.GetAt(m));
+            const bool assigned = record && record->GetField(kSpcFieldPerformance, value) &&
                                   value.GetType() == TRMVT_INT && value.ToInt() >= 0;
             keep = keep || (assigned ? value.ToInt() >= low && value.ToInt() <= high : !dropUnassigned);
         }
@@ -159,9 +160,49 @@ SpcIdList FilterByQueries(CSpecification* spec, SpcIdList list, INT low, INT hig
     return list;
 }
 
-// Items found through the index are the items of the record query: unnumbered records of one
-// name split by execution, numbered ones kept together, texts and repeated ids in the list.
-TEST_F(ExportOrderTest, FilterThroughTheItemIndexKeepsTheQueryResult) {
+// The old one-by-one removal of repeats, as the driver's query gave it.
+SpcIdList RepeatsOneByOne(CSpecification* spec, SpcIdList list) {
+    auto field = [&](INT id, INT field) {
+        TRMVariant value;
+        IRecord* record = spec->GetRecord(id);
+        if (record)
+            record->GetField(field, value);
+        return value;
+    };
+    for (INT i = 0; i < list.GetSize(); ++i) {
+        if (!spec->GetRecord(list.GetAt(i)))
+            continue;
+        const TRMVariant position = field(list.GetAt(i), kSpcFieldPosition);
+        const TrmStringW name = field(list.GetAt(i), kSpcFieldName).ToText();
+        const TrmStringW mark = field(list.GetAt(i), kSpcFieldMark).ToText();
+        if (name.IsEmpty() && mark.IsEmpty() && position.ToInt() < 1)
+            continue;
+        for (INT j = i + 1; j < list.GetSize();) {
+            const INT other = list.GetAt(j);
+            const TRMVariant otherPosition = field(other, kSpcFieldPosition);
+            const TRMVariant performance = field(other, kSpcFieldPerformance);
+            const bool keep = otherPosition.IsEmpty() && performance.GetType() == TRMVT_INT && performance.ToInt() >= 0;
+            const bool bothZero = otherPosition == TRMVariant(0) && position == TRMVariant(0);
+            const bool repeat = spec->GetRecord(other) && !keep && !bothZero && otherPosition.ToInt() == position.ToInt() &&
+                                field(other, kSpcFieldName).ToText() == name && field(other, kSpcFieldMark).ToText() == mark;
+            if (repeat)
+                list.RemoveAt(j);
+            else
+                ++j;
+        }
+    }
+    return list;
+}
+
+std::vector<INT> Ids(const SpcIdList& list) {
+    return std::vector<INT>(list.GetData(), list.GetData() + list.GetSize());
+}
+
+// The item index and the one-pass repeat removal give what the queries one record at a time gave.
+TEST_F(ExportOrderTest, ExecutionGroupsAndRepeatsKeepTheQueryResults) {
+    // Every mix the item and repeat rules tell apart: unnumbered, position 0, numbered and text
+    // positions, executions inside and outside a group, a text execution, blank names, ids listed
+    // twice and an id without a record.
     CSpecification* spec = NewSpec(kSpcTypeGroupB);
     const TRMVariant positions[] = {TRMVariant(), TRMVariant(0), TRMVariant(1), TRMVariant(2), TRMVariant(u"2")};
     const TRMVariant performances[] = {TRMVariant(), TRMVariant(-1), TRMVariant(3), TRMVariant(12),
@@ -169,8 +210,8 @@ TEST_F(ExportOrderTest, FilterThroughTheItemIndexKeepsTheQueryResult) {
     SpcIdList list;
     for (INT i = 0; i < 140; ++i) {
         const INT id = Add(spec, {{kSpcFieldPartition, TRMVariant(1 + i % 2)},
-                                  {kSpcFieldName, TRMVariant(i % 3 ? u"Rib" : u"Plate")},
-                                  {kSpcFieldMark, TRMVariant(i % 4 ? u"AB.1" : u"AB.2")}});
+                                  {kSpcFieldName, TRMVariant(i % 3 ? u"Rib" : (i % 13 ? u"Plate" : u""))},
+                                  {kSpcFieldMark, TRMVariant(i % 4 ? u"AB.1" : (i % 13 ? u"AB.2" : u""))}});
         IRecord* record = spec->GetRecord(id);
         if (!positions[i % 5].IsEmpty())
             record->SetField(kSpcFieldPosition, positions[i % 5]);
@@ -181,16 +222,20 @@ TEST_F(ExportOrderTest, FilterThroughTheItemIndexKeepsTheQueryResult) {
         if (i % 17 == 0)
             list.Add(id);
     }
+    list.Add(99999);
     for (auto [low, high] : {std::pair{0, 9}, {10, 19}, {20, 29}, {12, 12}})
         for (bool sameItem : {false, true})
             for (bool dropUnassigned : {false, true}) {
                 SpcIdList filtered(list);
                 spec->FilterExecutionGroup(filtered, low, high, sameItem, dropUnassigned);
-                const SpcIdList expected = FilterByQueries(spec, list, low, high, sameItem, dropUnassigned);
-                ASSERT_EQ(filtered.GetSize(), expected.GetSize()) << low << " " << sameItem << dropUnassigned;
-                for (INT i = 0; i < expected.GetSize(); ++i)
-                    EXPECT_EQ(filtered.GetAt(i), expected.GetAt(i)) << low << " " << sameItem << dropUnassigned;
+                EXPECT_EQ(Ids(filtered), Ids(FilterByQueries(spec, list, low, high, sameItem, dropUnassigned)))
+                    << low << " " << sameItem << dropUnassigned;
             }
+    SpcIdList repeats(list);
+    const std::vector<INT> expected = Ids(RepeatsOneByOne(spec, list));
+    EXPECT_EQ(spec->RemoveRepeatedRecords(repeats), static_cast<INT>(expected.size()));
+    EXPECT_EQ(Ids(repeats), expected);
+    EXPECT_LT(expected.size(), static_cast<size_t>(list.GetSize()) / 2) << "the fixture has repeats";
 }
 
 // The title-block dialog as a user answers it: unchecks some names and edits some values.
