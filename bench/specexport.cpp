@@ -1,5 +1,6 @@
 // A specification of 10,000 records laid out by the export driver into a recording sink of
-// 40-line pages with a narrow Name column, grouping standard parts.
+// 40-line pages with a narrow Name column, grouping standard parts; and a Group type B
+// specification of 30 executions, laid out in passes of ten.
 #include <benchmark/benchmark.h>
 
 #include "support/bomsheetbench.h"
@@ -79,5 +80,43 @@ void LayOut(benchmark::State& state) {
     specification->Release();
 }
 BENCHMARK(LayOut)->Unit(benchmark::kMillisecond);
+
+// Items of three records (one position, mark and name) in executions spread over three groups
+// of ten, beside records of one execution each and records for every execution.
+CSpecification* FilledGroupB() {
+    benchsupport::RegisterBomsheetModule();
+    auto* specification = new CSpecification;
+    specification->CreateDefaultStyle(kSpcTypeGroupB);
+    for (INT count = specification->GetExecutionCount(); count > 0; --count)
+        specification->RemoveExecution(0);
+    for (INT number = 0; number < 30; ++number)
+        specification->InsertExecution(number, number);
+    for (int i = 0; i < kRecords; ++i) {
+        IRecord* record = specification->GetRecord(specification->AddRecord(-1));
+        const int item = i / 3;
+        TrmStringW mark, name;
+        mark.Format(u"АБВГ.%06d", item);
+        name.Format(u"Part %d", item % 97);
+        record->SetField(kSpcFieldPartition, TRMVariant(1 + item % 6));
+        record->SetField(kSpcFieldMark, TRMVariant(mark));
+        record->SetField(kSpcFieldName, TRMVariant(name));
+        record->SetField(kSpcFieldCount, TRMVariant(1 + i % 4));
+        record->SetField(kSpcFieldPosition, TRMVariant(1 + item));
+        if (item % 5 != 0)
+            record->SetField(kSpcFieldPerformance, TRMVariant((item + 7 * (i % 3)) % 30));
+    }
+    return specification;
+}
+
+void LayOutGroupB(benchmark::State& state) {
+    CSpecification* specification = FilledGroupB();
+    for (auto _ : state) {
+        CountingExport sink;
+        benchmark::DoNotOptimize(specification->ExportTo(&sink));
+        state.counters["lines"] = static_cast<double>(sink.m_lines);
+    }
+    specification->Release();
+}
+BENCHMARK(LayOutGroupB)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -367,6 +367,9 @@ private:
     void QueryGroup(SpcIdList& out, const GroupIndex& index, INT key);
     INT SortGroup(INT partition, INT execution, const GroupIndex& index);
     void SelectEqual(SpcIdList& out, const SpcIdList& in, INT key);
+    struct ItemIndex;
+    void IndexItems(ItemIndex& index, const SpcIdList& in);
+    void SelectItem(SpcIdList& out, const ItemIndex& index, INT key);
     void BubbleByOrder(SpcIdList& list);
     struct ParkState;
     void ParkPositions(ParkState& parked);

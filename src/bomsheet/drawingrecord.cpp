@@ -126,17 +126,6 @@ void SetFieldOnRecords(const TrmArray<IRecord*>& records, INT field, const TRMVa
         records.GetAt(i)->SetField(field, value);
 }
 
-SpcTitleField MakeTitleField(const TrmStringW& name, const TRMVariant& value) {
-    SpcTitleField field;
-    field.Key = name;
-    field.Name = name;
-    field.Caption = TitleFieldCaption(name.GetString());
-    if (field.Caption.IsEmpty())
-        field.Caption = name;
-    field.Value = value.ToText();
-    return field;
-}
-
 bool UpdateDrawingRecord(CSpecification* specification) {
     ILinkedFileManager* files = specification->GetLinkedFileManager();
     if (!files)
@@ -170,7 +159,7 @@ bool UpdateDrawingRecord(CSpecification* specification) {
     bool described = false;
     TRMVariant value = Property(files, u"DrawingName");
     if (HasValue(value)) {
-        specification->SetTitleField(MakeTitleField(u"DrawingName", value));
+        specification->SetTitleField(MakeTitleField(u"DrawingName", value.ToText()));
         described = true;
     }
     value = Property(files, u"Assembly Designation");
@@ -189,7 +178,7 @@ bool UpdateDrawingRecord(CSpecification* specification) {
         // The designation of an assembly drawing ends in " СБ"; the title field holds the code.
         TrmStringW code = value.ToText();
         code.TrimRight(u" ").TrimRight(u"СБ").TrimRight(u" ");
-        specification->SetTitleField(MakeTitleField(u"Designation", TRMVariant(code)));
+        specification->SetTitleField(MakeTitleField(u"Designation", code));
         described = true;
         if (made)
             records.GetAt(0)->SetField(kSpcFieldName, TRMVariant(LoadModuleString(kAssemblyDrawing)));
@@ -205,7 +194,7 @@ bool UpdateDrawingRecord(CSpecification* specification) {
         specification->RemoveTitleField(name);
         value = Property(files, name);
         if (HasValue(value))
-            specification->SetTitleField(MakeTitleField(name, value));
+            specification->SetTitleField(MakeTitleField(name, value.ToText()));
     }
     if (made && !described) {
         for (INT i = 0; i < records.GetSize(); ++i)

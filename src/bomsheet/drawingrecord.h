@@ -17,5 +17,3 @@ void PartitionFromHostKind(IHostBom* bom, INT row, CSpecification* specification
 // The records that stand for the drawing itself, in storage order.
 TrmArray<IRecord*> ListDrawingRecords(CSpecification* specification);
 void SetFieldOnRecords(const TrmArray<IRecord*>& records, INT field, const TRMVariant& value);
-// A title field of that key with its caption and the value as text.
-SpcTitleField MakeTitleField(const TrmStringW& name, const TRMVariant& value);

@@ -5,6 +5,8 @@
 #include <bit>
 #include <cmath>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "bomsheetmodule.h"
@@ -202,7 +204,8 @@ bool CSpecification::ExportTitleFields(ISpecificationExport* exporter, const Trm
     for (INT i = 0; i < names.GetSize(); ++i) {
         SpcTitleField field;
         GetTitleField(names.GetAt(i), field);
-        exporter->SetTitleField(names.GetAt(i), field.Name, field.Value);
+        // The caption in the user's language, also for a field stored by an older document.
+        exporter->SetTitleField(names.GetAt(i), TitleFieldCaption(names.GetAt(i)), field.Value);
     }
     return true;
 }
@@ -464,11 +467,42 @@ INT CompareStandardParts(IRecord* a, IRecord* b) {
     return order != 0 ? order : CompareSizes(nameA, nameB);
 }
 
+namespace {
+
+bool PerformanceKeeps(IRecord* record, INT low, INT high, bool dropUnassigned) {
+    TRMVariant performance;
+    const bool assigned = record && record->GetField(kSpcFieldPerformance, performance) &&
+                          performance.GetType() == TRMVT_INT && performance.ToInt() >= 0;
+    return assigned ? performance.ToInt() >= low && performance.ToInt() <= high : !dropUnassigned;
+}
+
+// Removes the first occurrence of each dropped id (as often as it was dropped) in one pass.
+void RemoveDropped(SpcIdList& list, const std::vector<INT>& dropped) {
+    std::unordered_map<INT, INT> pending;
+    for (INT id : dropped)
+        ++pending[id];
+    INT kept = 0;
+    for (INT i = 0; i < list.GetSize(); ++i) {
+        const INT id = list.GetAt(i);
+        auto found = pending.find(id);
+        if (found != pending.end() && found->second > 0) {
+            --found->second;
+            continue;
+        }
+        list.SetAt(kept++, id);
+    }
+    list.SetSize(kept);
+}
+
+}  // namespace
+
 void CSpecification::FilterExecutionGroup(SpcIdList& list, INT low, INT high, bool sameItem, bool dropUnassigned) {
     if (low < 0 || low > high)
         return;
-    std::set<INT> seen;
-    SpcIdList dropped;
+    // The item queries below then share one index.
+    const bool held = HoldQueries();
+    std::unordered_set<INT> seen;
+    std::vector<INT> dropped;
     for (INT i = 0; i < list.GetSize(); ++i) {
         const INT id = list.GetAt(i);
         if (!seen.insert(id).second)
@@ -481,19 +515,12 @@ void CSpecification::FilterExecutionGroup(SpcIdList& list, INT low, INT high, bo
         bool keep = false;
         for (INT m = 0; m < members.GetSize(); ++m) {
             seen.insert(members.GetAt(m));
-            TRMVariant performance;
-            IRecord* record = GetRecord(members.GetAt(m));
-            const bool assigned = record && record->GetField(kSpcFieldPerformance, performance) &&
-                                  performance.GetType() == TRMVT_INT && performance.ToInt() >= 0;
-            if (assigned ? (performance.ToInt() >= low && performance.ToInt() <= high) : !dropUnassigned)
-                keep = true;
+            keep = PerformanceKeeps(GetRecord(members.GetAt(m)), low, high, dropUnassigned) || keep;
         }
         for (INT m = 0; !keep && m < members.GetSize(); ++m)
-            dropped.Add(members.GetAt(m));
+            dropped.push_back(members.GetAt(m));
     }
-    for (INT i = 0; i < dropped.GetSize(); ++i) {
-        INT index;
-        if (list.Find(dropped.GetAt(i), index))
-            list.RemoveAt(index);
-    }
+    if (held)
+        ReleaseQueries();
+    RemoveDropped(list, dropped);
 }

@@ -2,7 +2,7 @@
 // written out and an edit box for its value.
 #include "specnamedlg.h"
 
-#include "drawingrecord.h"
+#include "exporttitles.h"
 #include "resource.h"
 #include "utb/dlgcenter.h"
 #include "win/window.h"
@@ -49,7 +49,7 @@ bool TitleFieldControls(const TrmStringW& name, UINT& checkBox, UINT& editBox) {
 
 CSpecNameDlg::CSpecNameDlg(CWnd* parent) : CDialog(IDD_SPECNAME, parent) {
     for (const TitleFieldRow& row : kTitleFieldRows) {
-        m_fields.Add(MakeTitleField(row.name, TRMVariant(u"")));
+        m_fields.Add(MakeTitleField(row.name, u""));
         m_checked.Add(row.name);
     }
 }

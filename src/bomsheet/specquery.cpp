@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "bomsheetmodule.h"
@@ -133,10 +136,61 @@ void CSpecification::QueryGroup(SpcIdList& out, const GroupIndex& index, INT key
     OrderRecords(out, 0);
 }
 
+namespace {
+
+// Records of one item have equal Position, Partition, Name and Mark, and equal values have one
+// type and one text or number; a hash of these leaves only a few candidates to compare.
+size_t ItemHash(IRecord* record) {
+    size_t hash = 0;
+    for (INT field : {kSpcFieldPosition, kSpcFieldPartition, kSpcFieldName, kSpcFieldMark}) {
+        const TRMVariant* value = ValueOf(record, field);
+        size_t part = value ? static_cast<size_t>(value->GetType()) + 1 : 0;
+        if (value && value->GetType() == TRMVT_TEXT) {
+            const TrmStringW text = value->ToText();
+            part ^= std::hash<std::u16string_view>()({text.GetString(), static_cast<size_t>(text.GetLength())}) << 1;
+        } else if (value && value->GetType() == TRMVT_INT) {
+            part ^= std::hash<INT>()(value->ToInt()) << 1;
+        }
+        hash = hash * 1000003u ^ part;
+    }
+    return hash;
+}
+
+}  // namespace
+
+// The records by item hash, each bucket in the order of the list it was made from.
+struct CSpecification::ItemIndex {
+    std::unordered_map<size_t, std::vector<INT>> buckets;
+};
+
+void CSpecification::IndexItems(ItemIndex& index, const SpcIdList& in) {
+    for (INT i = 0; i < in.GetSize(); ++i) {
+        if (CRecord* record = Find(in.GetAt(i)))
+            index.buckets[ItemHash(record)].push_back(in.GetAt(i));
+    }
+}
+
+// SelectEqual over the indexed list: the records of the item of `key`.
+void CSpecification::SelectItem(SpcIdList& out, const ItemIndex& index, INT key) {
+    CRecord* model = Find(key);
+    if (!model)
+        return;
+    const auto bucket = index.buckets.find(ItemHash(model));
+    if (bucket == index.buckets.end())
+        return;
+    for (INT candidate : bucket->second) {
+        CRecord* record = Find(candidate);
+        if (record == model || RecordsMatchForMerge(record, model))
+            out.Add(candidate);
+    }
+}
+
 struct CSpecification::HeldQueries {
     bool built = false;
     SpcIdList all;
     GroupIndex groups;
+    bool itemsBuilt = false;
+    ItemIndex items;
 };
 
 // True when this call holds the queries and so must release them; an export within an export
@@ -160,6 +214,14 @@ INT CSpecification::QueryHeld(SpcIdList& out, INT kind, INT key) {
         QueryRecordIds(held.all, 0, 0);
         IndexGroups(held.groups, held.all);
         held.built = true;
+    }
+    if (kind == 4) {
+        if (!held.itemsBuilt)
+            IndexItems(held.items, held.all);
+        held.itemsBuilt = true;
+        out.RemoveAll();
+        SelectItem(out, held.items, key);
+        return 1;
     }
     if (kind != 1)
         return QueryRecords(out, held.all, kind, key);
@@ -372,32 +434,68 @@ INT CSpecification::OrderRecords(SpcIdList& list, INT mode) {
     return 1;
 }
 
-INT CSpecification::RemoveRepeatedRecords(SpcIdList& list) {
-    for (INT i = 0; i < list.GetSize(); ++i) {
-        CRecord* model = Find(list.GetAt(i));
-        if (!model)
-            continue;
-        const TRMVariant position = Field(model, kSpcFieldPosition);
-        const TrmStringW name = Field(model, kSpcFieldName).ToText();
-        const TrmStringW mark = Field(model, kSpcFieldMark).ToText();
-        if (name.IsEmpty() && mark.IsEmpty() && position.ToInt() < 1)
-            continue;
-        for (INT j = i + 1; j < list.GetSize();) {
-            CRecord* other = Find(list.GetAt(j));
-            const TRMVariant otherPosition = other ? Field(other, kSpcFieldPosition) : TRMVariant();
-            const TRMVariant performance = other ? Field(other, kSpcFieldPerformance) : TRMVariant();
-            const bool keepUnnumbered = otherPosition.IsEmpty() && performance.GetType() == TRMVT_INT && performance.ToInt() >= 0;
-            const bool bothZero = otherPosition.GetType() == TRMVT_INT && otherPosition.ToInt() == 0 &&
-                                  position.GetType() == TRMVT_INT && position.ToInt() == 0;
-            const bool repeat = other && !keepUnnumbered && !bothZero && otherPosition.ToInt() == position.ToInt() &&
-                                Field(other, kSpcFieldName).ToText() == name && Field(other, kSpcFieldMark).ToText() == mark;
-            if (repeat)
-                list.RemoveAt(j);
-            else
-                ++j;
-        }
+namespace {
+
+// What makes two records repeats of one another: the position as a number, Name and Mark.
+struct RepeatKey {
+    INT position;
+    std::u16string name, mark;
+    bool operator==(const RepeatKey&) const = default;
+};
+
+struct RepeatKeyHash {
+    size_t operator()(const RepeatKey& key) const {
+        const std::hash<std::u16string> text;
+        return (text(key.name) * 31u ^ text(key.mark)) * 31u ^ std::hash<INT>()(key.position);
     }
-    return list.GetSize();
+};
+
+// The records kept so far under one key: one with position 0 removes no other of position 0.
+struct RepeatModels {
+    bool zero = false;
+    bool other = false;
+};
+
+std::u16string TextOf(IRecord* record, INT field) {
+    const TrmStringW text = Field(record, field).ToText();
+    return std::u16string(text.GetString(), static_cast<size_t>(text.GetLength()));
+}
+
+bool IsPositionZero(const TRMVariant& position) {
+    return position.GetType() == TRMVT_INT && position.ToInt() == 0;
+}
+
+}  // namespace
+
+// Each kept record removes the later repeats of it; one pass with the kept records by key.
+INT CSpecification::RemoveRepeatedRecords(SpcIdList& list) {
+    std::unordered_map<RepeatKey, RepeatModels, RepeatKeyHash> kept;
+    INT size = 0;
+    for (INT i = 0; i < list.GetSize(); ++i) {
+        const INT id = list.GetAt(i);
+        CRecord* record = Find(id);
+        if (!record) {
+            list.SetAt(size++, id);
+            continue;
+        }
+        const TRMVariant position = Field(record, kSpcFieldPosition);
+        RepeatKey key{position.ToInt(), TextOf(record, kSpcFieldName), TextOf(record, kSpcFieldMark)};
+        const bool zero = IsPositionZero(position);
+        const TRMVariant performance = Field(record, kSpcFieldPerformance);
+        // An unnumbered record of one execution is never a repeat.
+        const bool unnumbered = position.IsEmpty() && performance.GetType() == TRMVT_INT && performance.ToInt() >= 0;
+        auto found = kept.find(key);
+        if (!unnumbered && found != kept.end() && (found->second.other || (found->second.zero && !zero)))
+            continue;
+        list.SetAt(size++, id);
+        // A record without Name, Mark and position makes no repeats.
+        if (key.name.empty() && key.mark.empty() && key.position < 1)
+            continue;
+        RepeatModels& models = found != kept.end() ? found->second : kept[key];
+        (zero ? models.zero : models.other) = true;
+    }
+    list.SetSize(size);
+    return size;
 }
 
 INT CSpecification::SortPartition(INT partition, INT execution) {

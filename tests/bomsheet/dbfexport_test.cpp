@@ -140,6 +140,19 @@ TEST_F(DbfExportTest, GroupTypeBRunsOfPartsTakeTheirPositionAndZone) {
     EXPECT_EQ(Get(m_spec, second, kSpcFieldPosition).GetType(), TRMVT_EMPTY);
 }
 
+TEST_F(DbfExportTest, WiringListsAdditionalPartitionZeroBeforeOne) {
+    Spec(kSpcTypeWiring);
+    for (auto [name, additional] : {std::pair{u"Cable W2", 1}, {u"Wire W1", 0}, {u"Cable W3", 1}, {u"Wire W4", 0}}) {
+        const INT id = Part(3, 0, name);
+        m_spec->GetRecord(id)->SetField(kSpcFieldAdditionalPartition, TRMVariant(additional));
+    }
+    const Lines rows = ExportDbf();
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0], "ZGL|||AB.001|Pump|||шт");
+    EXPECT_EQ((Lines{rows[1], rows[2], rows[3], rows[4]}),
+              (Lines{"RZD||||Wire W1", "RZD||||Wire W4", "RZD||||Cable W2", "RZD||||Cable W3"}));
+}
+
 class KordapexExportTest : public DbfExportTest {
 protected:
     IKpxDocument* Document() {
@@ -181,6 +194,20 @@ TEST_F(KordapexExportTest, ItemsWrittenStaleOnesDeletedAndIdsKept) {
     EXPECT_EQ(Items(u"AB.001", u"Pump"), (Lines{"|Pump. Parts list", "AB.002|Plate1"}));
     EXPECT_EQ(Get(m_spec, plate, kSpcFieldKpxId).GetType(), TRMVT_INT);
     EXPECT_EQ(m_spec->GetKordapexDocumentNumber(), 1);
+}
+
+// The group types write every record as a copy (adjusted where a run of parts asks for it): the
+// items are written, but no stored record gets an item id, the adjusted one included.
+TEST_F(KordapexExportTest, CopiesWrittenForTheGroupTypesLeaveTheRecordsWithoutItemIds) {
+    Spec(kSpcTypeGroupB, {0});
+    const INT first = Part(3, 4, u"Bracket", 0, 1);
+    const INT follower = Part(3, 0, u"Bracket", 0, 1);
+    Script("answer 57747 ok\n");
+    EXPECT_EQ(m_spec->Export(2), 1);
+    EXPECT_EQ(Items(u"AB.001", u"Pump"), (Lines{"|Bracket", "|Bracket"}));
+    for (INT id : {first, follower})
+        EXPECT_EQ(Get(m_spec, id, kSpcFieldKpxId).GetType(), TRMVT_EMPTY) << id;
+    EXPECT_EQ(Get(m_spec, follower, kSpcFieldPosition).GetType(), TRMVT_EMPTY) << "only the copy took the run's position";
 }
 
 TEST_F(KordapexExportTest, AnExecutionWithoutRecordsWritesIntoNoDocument) {

@@ -8,6 +8,7 @@
 #include "exporttitles.h"
 #include "resource.h"
 #include "trmspecification/spcservices.h"
+#include "win/dialog.h"
 #include "win/msgbox.h"
 
 namespace bomsheet::test {
@@ -125,6 +126,116 @@ TEST_F(ExportOrderTest, FilterKeepsTheItemsOfTenExecutions) {
     EXPECT_EQ(items.GetSize(), 2);
     EXPECT_EQ(items.GetAt(0), three);
     EXPECT_EQ(items.GetAt(1), plateLate);
+}
+
+// The filter as a record query of kind 4 per id gives it, without an index.
+SpcIdList FilterByQueries(CSpecification* spec, SpcIdList list, INT low, INT high, bool sameItem, bool dropUnassigned) {
+    std::set<INT> seen;
+    SpcIdList dropped;
+    for (INT i = 0; i < list.GetSize(); ++i) {
+        if (!seen.insert(list.GetAt(i)).second)
+            continue;
+        SpcIdList members;
+        if (sameItem)
+            spec->QueryRecordIds(members, 4, list.GetAt(i));
+        if (members.GetSize() == 0)
+            members.Add(list.GetAt(i));
+        bool keep = false;
+        for (INT m = 0; m < members.GetSize(); ++m) {
+            seen.insert(members.GetAt(m));
+            TRMVariant value;
+            IRecord* record = spec->GetRecord(members.GetAt(m));
+            const bool assigned = record && record->GetField(kSpcFieldPerformance, value) &&
+                                  value.GetType() == TRMVT_INT && value.ToInt() >= 0;
+            keep = keep || (assigned ? value.ToInt() >= low && value.ToInt() <= high : !dropUnassigned);
+        }
+        for (INT m = 0; !keep && m < members.GetSize(); ++m)
+            dropped.Add(members.GetAt(m));
+    }
+    for (INT i = 0; i < dropped.GetSize(); ++i) {
+        INT index;
+        if (list.Find(dropped.GetAt(i), index))
+            list.RemoveAt(index);
+    }
+    return list;
+}
+
+// The old one-by-one removal of repeats, as the driver's query gave it.
+SpcIdList RepeatsOneByOne(CSpecification* spec, SpcIdList list) {
+    auto field = [&](INT id, INT field) {
+        TRMVariant value;
+        IRecord* record = spec->GetRecord(id);
+        if (record)
+            record->GetField(field, value);
+        return value;
+    };
+    for (INT i = 0; i < list.GetSize(); ++i) {
+        if (!spec->GetRecord(list.GetAt(i)))
+            continue;
+        const TRMVariant position = field(list.GetAt(i), kSpcFieldPosition);
+        const TrmStringW name = field(list.GetAt(i), kSpcFieldName).ToText();
+        const TrmStringW mark = field(list.GetAt(i), kSpcFieldMark).ToText();
+        if (name.IsEmpty() && mark.IsEmpty() && position.ToInt() < 1)
+            continue;
+        for (INT j = i + 1; j < list.GetSize();) {
+            const INT other = list.GetAt(j);
+            const TRMVariant otherPosition = field(other, kSpcFieldPosition);
+            const TRMVariant performance = field(other, kSpcFieldPerformance);
+            const bool keep = otherPosition.IsEmpty() && performance.GetType() == TRMVT_INT && performance.ToInt() >= 0;
+            const bool bothZero = otherPosition == TRMVariant(0) && position == TRMVariant(0);
+            const bool repeat = spec->GetRecord(other) && !keep && !bothZero && otherPosition.ToInt() == position.ToInt() &&
+                                field(other, kSpcFieldName).ToText() == name && field(other, kSpcFieldMark).ToText() == mark;
+            if (repeat)
+                list.RemoveAt(j);
+            else
+                ++j;
+        }
+    }
+    return list;
+}
+
+std::vector<INT> Ids(const SpcIdList& list) {
+    return std::vector<INT>(list.GetData(), list.GetData() + list.GetSize());
+}
+
+// The item index and the one-pass repeat removal give what the queries one record at a time gave.
+TEST_F(ExportOrderTest, ExecutionGroupsAndRepeatsKeepTheQueryResults) {
+    // Every mix the item and repeat rules tell apart: unnumbered, position 0, numbered and text
+    // positions, executions inside and outside a group, a text execution, blank names, ids listed
+    // twice and an id without a record.
+    CSpecification* spec = NewSpec(kSpcTypeGroupB);
+    const TRMVariant positions[] = {TRMVariant(), TRMVariant(0), TRMVariant(1), TRMVariant(2), TRMVariant(u"2")};
+    const TRMVariant performances[] = {TRMVariant(), TRMVariant(-1), TRMVariant(3), TRMVariant(12),
+                                       TRMVariant(15), TRMVariant(25), TRMVariant(u"12")};
+    SpcIdList list;
+    for (INT i = 0; i < 140; ++i) {
+        const INT id = Add(spec, {{kSpcFieldPartition, TRMVariant(1 + i % 2)},
+                                  {kSpcFieldName, TRMVariant(i % 3 ? u"Rib" : (i % 13 ? u"Plate" : u""))},
+                                  {kSpcFieldMark, TRMVariant(i % 4 ? u"AB.1" : (i % 13 ? u"AB.2" : u""))}});
+        IRecord* record = spec->GetRecord(id);
+        if (!positions[i % 5].IsEmpty())
+            record->SetField(kSpcFieldPosition, positions[i % 5]);
+        if (!performances[i / 5 % 7].IsEmpty())
+            record->SetField(kSpcFieldPerformance, performances[i / 5 % 7]);
+        if (i % 3 != 1)
+            list.Add(id);
+        if (i % 17 == 0)
+            list.Add(id);
+    }
+    list.Add(99999);
+    for (auto [low, high] : {std::pair{0, 9}, {10, 19}, {20, 29}, {12, 12}})
+        for (bool sameItem : {false, true})
+            for (bool dropUnassigned : {false, true}) {
+                SpcIdList filtered(list);
+                spec->FilterExecutionGroup(filtered, low, high, sameItem, dropUnassigned);
+                EXPECT_EQ(Ids(filtered), Ids(FilterByQueries(spec, list, low, high, sameItem, dropUnassigned)))
+                    << low << " " << sameItem << dropUnassigned;
+            }
+    SpcIdList repeats(list);
+    const std::vector<INT> expected = Ids(RepeatsOneByOne(spec, list));
+    EXPECT_EQ(spec->RemoveRepeatedRecords(repeats), static_cast<INT>(expected.size()));
+    EXPECT_EQ(Ids(repeats), expected);
+    EXPECT_LT(expected.size(), static_cast<size_t>(list.GetSize()) / 2) << "the fixture has repeats";
 }
 
 // The title-block dialog as a user answers it: unchecks some names and edits some values.
@@ -271,18 +382,33 @@ TEST_F(TitleFieldTest, AContinuousFirstSheetHasNoTitleBlock) {
     EXPECT_EQ(TitleDialogDouble::offered.size(), 3u);
 }
 
-// Disabled: with the real dialog every preset field comes back with its key as caption; to be
-// settled with the caption table of the export.
-TEST_F(TitleFieldTest, DISABLED_TheDocumentHeaderDialogChoosesTheFields) {
+// The real dialog returns all of its fields: the offered ones and the blank title-block fields
+// the user may fill in. Every checked one is written, with its caption, blank ones too, so no
+// title cell of a template keeps its marker.
+TEST_F(TitleFieldTest, TheDocumentHeaderDialogChoosesTheFields) {
     TitleDialogMaker() = m_realDialog;
-    PlayDialog(Driver(), IDD_SPECNAME, {"check 27790 off", "set 30024 \"Gear box 3\"", "click ok"});
+    PlayDialog(Driver(), IDD_SPECNAME,
+               {"check 27790 off", "set 30024 \"Gear box 3\"", "set 27814 \"Petrov\"", "click ok"});
     RecordingExport sink;
     ASSERT_TRUE(Spec().ExportTo(&sink));
-    EXPECT_EQ(sink.m_calls, (Lines{"begin Gear box 3|ABC.123456.001|0", "title Designation|Mark|ABC.123456.001",
-                                   "title DrawingName|Name|Gear box 3", "group 0", "end"}));
-    PlayDialog(Driver(), IDD_SPECNAME, {"close"});
+    ASSERT_EQ(sink.m_calls.size(), 25u);  // begin, 22 checked fields, group, end
+    EXPECT_EQ(sink.m_calls[0], "begin Gear box 3|ABC.123456.001|0");
+    EXPECT_EQ(sink.m_calls[1], "title DrawingName|Name|Gear box 3");
+    EXPECT_EQ(sink.m_calls[2], "title Designation|Mark|ABC.123456.001");
+    EXPECT_EQ(sink.m_calls[3], "title Control|Verified|Petrov") << "Author is unchecked";
+    EXPECT_EQ(sink.m_calls[4], "title TechControl|T_control|");
+    EXPECT_EQ(sink.m_calls[22], "title Reference#|Reference#|");
+    SpcTitleField stored;
+    ASSERT_TRUE(Spec().GetTitleField(u"Control", stored));
+    EXPECT_EQ(Utf8(stored.Name), "Verified");
+    EXPECT_EQ(Utf8(stored.Caption), "Verified");
+
+    // The next export offers Author unchecked; closing the dialog cancels the export.
+    PlayDialog(Driver(), IDD_SPECNAME,
+               {[](HWND window) { EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, 27813))); }, "close"});
     RecordingExport cancelled;
     EXPECT_FALSE(Spec().ExportTo(&cancelled));
+    EXPECT_TRUE(cancelled.m_calls.empty());
 }
 
 TEST(ExportNames, TitleFieldCaptions) {

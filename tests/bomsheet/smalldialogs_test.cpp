@@ -6,6 +6,7 @@
 #include "bomsheettest.h"
 #include "dialogtest.h"
 #include "drawingrecord.h"
+#include "exporttitles.h"
 #include "insertfielddlg.h"
 #include "insertpartitiondlg.h"
 #include "resource.h"
@@ -42,9 +43,9 @@ protected:
 
 TEST_F(SmallDialogTest, TitleBlockFieldsAreCheckedEditedAndReadBack) {
     CSpecNameDlg dialog(nullptr);
-    dialog.SetField(MakeTitleField(u"Designation", TRMVariant(u"AB.123")), 1);
-    dialog.SetField(MakeTitleField(u"Approve", TRMVariant(u"Ivanov")), 0);
-    dialog.SetField(MakeTitleField(u"Version", TRMVariant(u"2")), 1);
+    dialog.SetField(MakeTitleField(u"Designation", u"AB.123"), 1);
+    dialog.SetField(MakeTitleField(u"Approve", u"Ivanov"), 0);
+    dialog.SetField(MakeTitleField(u"Version", u"2"), 1);
     const INT_PTR result = Run(dialog, IDD_SPECNAME,
                                {[](HWND window) {
                                     EXPECT_EQ(ItemText(window, 30027), "AB.123");
