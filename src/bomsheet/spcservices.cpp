@@ -4,6 +4,7 @@
 
 #include "breakedlinkdlg.h"
 #include "exportkinds.h"
+#include "poscmd.h"
 #include "removespcitemdlg.h"
 #include "styledlg.h"
 #include "win/msgbox.h"
@@ -13,7 +14,8 @@ namespace {
 
 void NoCommand(TRMVariant*) {}
 
-constexpr SpcPositionServices kDefaults{RemoveSpcItemQuestion, AskBreakLink, NoCommand, NoCommand, RunSpecificationExport};
+constexpr SpcPositionServices kDefaults{RemoveSpcItemQuestion, AskBreakLink, RunPositionCommand, NoCommand,
+                                        RunSpecificationExport};
 
 INT CancelTemplate(HWND, TrmStringW&) { return IDCANCEL; }
 constexpr SpcWindowServices kWindowDefaults{CancelTemplate, RunStyleEditor};
