@@ -131,7 +131,8 @@ void CPositionEditDlg::OnSize(int width, int height) {
     CRect client;
     GetClientRect(&client);
     int top = 4;
-    if (place->IsWindowVisible() && m_toolBar.GetSafeHwnd()) {
+    // The placeholder's own style: while the dialog starts, no child counts as shown yet.
+    if ((place->GetStyle() & WS_VISIBLE) && m_toolBar.GetSafeHwnd()) {
         const CSize size = m_toolBar.CalcFixedLayout();
         place->SetWindowPos(nullptr, 0, 0, size.cx, size.cy + 4, SWP_NOMOVE | SWP_NOZORDER);
         m_toolBar.SetWindowPos(nullptr, 0, 4, size.cx, size.cy, SWP_NOZORDER);
