@@ -31,8 +31,7 @@ void HandToProject(const trmWorkID& leaderId, const trmWorkID& attachedId) {
             object->QueryInterface(IID_ITmSpcProjectInteract, reinterpret_cast<void**>(&project));
     }
     if (!project) {
-        TrmTraceA("Error: cant create specification project interact object.", kTrmKindError, kTrmColourError,
-                  "trmspcleader", __LINE__);
+        ReportLeaderError(u"Error: cant create specification project interact object.", __LINE__);
         return;
     }
     project->OnLeaderCreated(leaderId, attachedId);

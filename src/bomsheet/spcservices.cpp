@@ -4,6 +4,7 @@
 
 #include "breakedlinkdlg.h"
 #include "exportkinds.h"
+#include "posalign.h"
 #include "poscmd.h"
 #include "removespcitemdlg.h"
 #include "styledlg.h"
@@ -12,9 +13,7 @@
 
 namespace {
 
-void NoCommand(TRMVariant*) {}
-
-constexpr SpcPositionServices kDefaults{RemoveSpcItemQuestion, AskBreakLink, RunPositionCommand, NoCommand,
+constexpr SpcPositionServices kDefaults{RemoveSpcItemQuestion, AskBreakLink, RunPositionCommand, RunPosAlignCommand,
                                         RunSpecificationExport};
 
 INT CancelTemplate(HWND, TrmStringW&) { return IDCANCEL; }
