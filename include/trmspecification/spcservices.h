@@ -68,8 +68,8 @@ protected:
 // 1 when the user closed it with OK.
 using EditBomsheetProc = INT (*)(CSpecification* specification, SpcEditorParams* params, ISpcDlgReactor* reactor);
 
-// Questions and text rules of the positions subsystem. Until it installs its own, the questions
-// take the cancelling answer and zone texts stay as they are.
+// Questions and commands of the positions subsystem: its dialogs and commands unless a test
+// installs its own.
 struct SpcPositionServices {
     // The remove-item question: 0 remove, 1 remove the same (don't ask), 2 keep and break the
     // link, 3 keep the same (don't ask), 4 cancelled; starts on `start`.

@@ -6,6 +6,7 @@
 
 #include "bomsheetmodule.h"
 #include "editorwnd.h"
+#include "positioneditdlg.h"
 #include "tmtyp/context.h"
 #include "trmspcleader.h"
 #include "trmspecification/spcentity.h"
@@ -17,7 +18,7 @@ constexpr INT kEditedOk = 1;
 constexpr INT kUpdateCancelled = 2;
 constexpr DWORD kDraftingFlags = 0x400000;
 
-PositionDialogFactory gPositionDialogFactory = nullptr;
+PositionDialogFactory gPositionDialogFactory = CreatePositionEditDlg;
 
 CWnd* MainWindow() {
     return gpTmContext ? CWnd::FromHandle(gpTmContext->getMainWindow()) : nullptr;
@@ -98,7 +99,7 @@ void SyncEditedLeader(CSpecification* specification, const TRMVariant& leaderId)
 }  // namespace
 
 void SetPositionDialogFactory(PositionDialogFactory factory) {
-    gPositionDialogFactory = factory;
+    gPositionDialogFactory = factory ? factory : CreatePositionEditDlg;
 }
 
 INT EditBomsheet(CSpecification* specification, SpcEditorParams* params, ISpcDlgReactor* reactor) {

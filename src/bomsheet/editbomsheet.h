@@ -1,7 +1,7 @@
 // `EditBomsheet`, the interactive edit of a specification: the update from the drawing, the
 // position dialog of one leader or the editor window, and the write-back through the
 // specification, its owning entity and the leader. The position dialog is reached through a
-// factory that its own subsystem installs.
+// factory, so that tests can stand in for it.
 #pragma once
 
 #include "specgrid.h"
@@ -19,7 +19,7 @@ public:
     virtual TRMVariant ContentLeaderId() = 0;
 };
 using PositionDialogFactory = IPositionDialog* (*)(CWnd* parent);
-// Null: the position dialog cannot be shown and counts as cancelled.
+// Null puts back `CPositionEditDlg`.
 void SetPositionDialogFactory(PositionDialogFactory factory);
 
 INT EditBomsheet(CSpecification* specification, SpcEditorParams* params, ISpcDlgReactor* reactor);

@@ -2,18 +2,19 @@
 
 #include <vector>
 
+#include "breakedlinkdlg.h"
 #include "exportkinds.h"
+#include "posalign.h"
+#include "poscmd.h"
+#include "removespcitemdlg.h"
 #include "styledlg.h"
 #include "win/msgbox.h"
 #include "win/text.h"
 
 namespace {
 
-INT CancelRemoval(LPCWSTR, INT) { return 4; }
-INT LeaveLink(LPCWSTR) { return 1; }
-void NoCommand(TRMVariant*) {}
-
-constexpr SpcPositionServices kDefaults{CancelRemoval, LeaveLink, NoCommand, NoCommand, RunSpecificationExport};
+constexpr SpcPositionServices kDefaults{RemoveSpcItemQuestion, AskBreakLink, RunPositionCommand, RunPosAlignCommand,
+                                        RunSpecificationExport};
 
 INT CancelTemplate(HWND, TrmStringW&) { return IDCANCEL; }
 constexpr SpcWindowServices kWindowDefaults{CancelTemplate, RunStyleEditor};

@@ -1,6 +1,7 @@
 // Text, path and flat-buffer helpers of the specification library.
 #include "spcutils.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "bomsheetmodule.h"
@@ -301,4 +302,71 @@ INT ReadBytesFromBuffer(void* destination, INT capacity, const BYTE* buffer, INT
     if (destination && copied > 0)
         std::memcpy(destination, buffer + 4, static_cast<size_t>(copied));
     return length + 4;
+}
+
+TrmArray<TrmStringW> SplitPathParts(LPCWSTR path) {
+    TrmArray<TrmStringW> parts;
+    const WCHAR* start = path;
+    for (const WCHAR* c = path; *c; ++c) {
+        if (*c != u'\\' && *c != u'/')
+            continue;
+        parts.Add(TrmStringW(start, static_cast<int>(c - start)));
+        start = c + 1;
+    }
+    if (*start)
+        parts.Add(TrmStringW(start));
+    return parts;
+}
+
+namespace {
+
+// The parts joined by '\', with "...\" before the part at index `gap` (0-based).
+TrmStringW JoinWithGap(TrmArray<TrmStringW>& parts, INT gap) {
+    TrmStringW joined;
+    for (INT i = 0; i < parts.GetSize(); ++i) {
+        if (i > 0)
+            joined += u"\\";
+        if (i == gap)
+            joined += u"...\\";
+        joined += parts.ElementAt(i).GetString();
+    }
+    return joined;
+}
+
+TrmStringW CutName(const TrmStringW& name, INT length) {
+    TrmStringW cut(name.GetString(), std::min(length, name.GetLength()));
+    if (length < 4)
+        return cut;
+    TrmStringW dotted(cut.GetString(), cut.GetLength() - 3);
+    dotted += u"...";
+    return dotted;
+}
+
+}  // namespace
+
+TrmStringW ShortenPath(LPCWSTR path, INT length) {
+    const TrmStringW whole(path);
+    if (whole.GetLength() <= length)
+        return whole;
+    TrmArray<TrmStringW> parts = SplitPathParts(path);
+    if (parts.GetSize() == 0)
+        return whole;
+    TrmStringW result = parts.ElementAt(parts.GetSize() - 1);
+    do {
+        if (parts.GetSize() == 1)
+            return CutName(parts.ElementAt(0), length);
+        const INT middle = (parts.GetSize() + 1) / 2 - 1;
+        parts.RemoveAt(middle, 1);
+        result = JoinWithGap(parts, middle);
+    } while (result.GetLength() > length);
+    return result;
+}
+
+TrmStringW RemoveChar(LPCWSTR text, WCHAR removed) {
+    TrmStringW result;
+    for (const WCHAR* c = text; c && *c; ++c) {
+        if (*c != removed)
+            result += *c;
+    }
+    return result;
 }

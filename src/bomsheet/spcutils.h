@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "specvalues.h"
+#include "trmtempl.h"
 #include "utb/trmstring.h"
 #include "win/types.h"
 
@@ -44,3 +45,12 @@ INT ReadStringFromBuffer(TrmStringW& destination, const BYTE* buffer, INT size);
 // A 32-bit length n and n bytes, of which at most `capacity` are copied (all of them for a
 // negative capacity); n + 4.
 INT ReadBytesFromBuffer(void* destination, INT capacity, const BYTE* buffer, INT size);
+
+// The parts of a path between its '\' and '/' separators, empty ones included; a last part only
+// when it is not empty.
+TrmArray<TrmStringW> SplitPathParts(LPCWSTR path);
+// The path cut to at most `length` characters for a message: middle folders give way to "...\"
+// first, then the file name itself is cut and ends in "...".
+TrmStringW ShortenPath(LPCWSTR path, INT length);
+// The text without any of its `removed` characters.
+TrmStringW RemoveChar(LPCWSTR text, WCHAR removed);

@@ -621,6 +621,10 @@ void CSpecificationTable::UpdateLeaderCells(int row, IRecord* record) {
 }
 
 bool CSpecificationTable::GetFieldText(CSpecification* specification, IRecord* record, INT fieldId, TrmStringW& text) {
+    return FormatRecordField(specification, record, fieldId, text);
+}
+
+bool FormatRecordField(CSpecification* specification, IRecord* record, INT fieldId, TrmStringW& text) {
     text.Empty();
     TRMVariant value;
     if (!specification || !record || (!record->GetField(fieldId, value) && fieldId != kSpcFieldAdditionalPartition))

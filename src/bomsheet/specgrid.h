@@ -63,6 +63,8 @@ struct SpcColumnCaption {
 INT GetFieldColumnCaption(CSpecification* specification, INT fieldId, SpcColumnCaption& caption);
 // The style settings of the specification's style (the defaults without one).
 SpcStyleSettings StyleSettingsOf(CSpecification* specification);
+// The display text of a field of a record; false when the record has no value.
+bool FormatRecordField(CSpecification* specification, IRecord* record, INT fieldId, TrmStringW& text);
 // The material texts as one Name: "a|b|c", the empty ones kept as empty places.
 TrmStringW JoinMaterialName(const TrmStringW& a, const TrmStringW& b, const TrmStringW& c);
 
@@ -77,6 +79,7 @@ public:
     ISpcDlgReactor* GetReactor() const { return m_pReactor; }
     void SetEditorParams(const SpcEditorParams* params);
     TRMVariant GetLeaderId() const { return m_params.LeaderId; }
+    const SpcEditorParams& GetEditorParams() const { return m_params; }
     INT GetViewMode() const { return m_nViewMode; }
     INT SetViewMode(INT mode);
     INT GetPendingCutRecord() const { return m_nCutRecord; }

@@ -1,26 +1,20 @@
 // The style editor's page base and the runners of the name and performance dialogs.
 #include "stylepage.h"
 
+#include "changenamedlg.h"
+#include "insertperformancedlg.h"
 #include "win/window.h"
 
 namespace {
 
-INT_PTR CancelName(SpcNameRequest&) {
-    return IDCANCEL;
-}
-
-INT_PTR CancelPerformance(SpcPerformanceRequest&) {
-    return IDCANCEL;
-}
-
-SpcNameDialogRunner gNameRunner = CancelName;
-SpcPerformanceDialogRunner gPerformanceRunner = CancelPerformance;
+SpcNameDialogRunner gNameRunner = RunChangeNameDialog;
+SpcPerformanceDialogRunner gPerformanceRunner = RunInsertPerformanceDialog;
 
 }  // namespace
 
 void SetStyleDialogRunners(SpcNameDialogRunner name, SpcPerformanceDialogRunner performance) {
-    gNameRunner = name ? name : CancelName;
-    gPerformanceRunner = performance ? performance : CancelPerformance;
+    gNameRunner = name ? name : RunChangeNameDialog;
+    gPerformanceRunner = performance ? performance : RunInsertPerformanceDialog;
 }
 
 INT_PTR RunNameDialog(SpcNameRequest& request) {

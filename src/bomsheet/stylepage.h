@@ -53,8 +53,8 @@ struct SpcPerformanceRequest {
 };
 using SpcNameDialogRunner = INT_PTR (*)(SpcNameRequest& request);
 using SpcPerformanceDialogRunner = INT_PTR (*)(SpcPerformanceRequest& request);
-// The name and performance dialogs belong to the export side; until it hands them in, both
-// answer IDCANCEL. Null puts that answer back.
+// The runners of the name and performance dialogs: `ChangeNameDlg` and `CInsertPerformanceDlg`
+// unless a test hands in its own. Null puts the dialogs back.
 void SetStyleDialogRunners(SpcNameDialogRunner name, SpcPerformanceDialogRunner performance);
 INT_PTR RunNameDialog(SpcNameRequest& request);
 INT_PTR RunPerformanceDialog(SpcPerformanceRequest& request);

@@ -158,5 +158,29 @@ TEST(SpcBuffers, ReadWhatIsThereAndRefuseShortBuffers) {
     EXPECT_EQ(ReadBytesFromBuffer(untouched, -1, negative, 4), -1);
 }
 
+TEST(SpcPath, ShortenPathDropsMiddleFoldersThenCutsTheName) {
+    const LPCWSTR path = u"C:\\Data\\Projects\\Plant\\Drawings\\pump.dwg";
+    struct Case {
+        LPCWSTR path;
+        INT length;
+        const char* shortened;
+    } cases[] = {
+        {path, 50, "C:\\Data\\Projects\\Plant\\Drawings\\pump.dwg"},
+        {path, 35, "C:\\Data\\...\\Plant\\Drawings\\pump.dwg"},
+        {path, 30, "C:\\Data\\...\\Drawings\\pump.dwg"},
+        {u"C:/ab/cd/e", 9, "C:\\...\\e"},
+        {u"averyverylongname.dwg", 10, "averyve..."},
+        {u"longname.dwg", 3, "lon"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Utf8(ShortenPath(c.path, c.length)), c.shortened) << Utf8(c.path) << " to " << c.length;
+
+    TrmArray<TrmStringW> parts = SplitPathParts(u"\\\\server/share\\");
+    ASSERT_EQ(parts.GetSize(), 4) << "empty parts between separators count, a last empty one does not";
+    EXPECT_EQ(Utf8(parts.ElementAt(1)), "");
+    EXPECT_EQ(Utf8(parts.ElementAt(3)), "share");
+    EXPECT_EQ(Utf8(RemoveChar(u"#Bolt# M12", u'#')), "Bolt M12");
+}
+
 }  // namespace
 }  // namespace bomsheet::test

@@ -1,0 +1,52 @@
+// The name input of the style editor ("Input").
+#include "changenamedlg.h"
+
+#include "bomsheetmodule.h"
+#include "resource.h"
+#include "win/msgbox.h"
+
+ChangeNameDlg::ChangeNameDlg(CWnd* parent) : CDialog(IDD_CHANGENAME, parent) {}
+
+BOOL ChangeNameDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    if (!m_label.IsEmpty())
+        SetDlgItemText(IDC_CHANGENAME_LABEL, m_label.GetString());
+    SetDlgItemText(IDC_CHANGENAME_EDIT, m_name.GetString());
+    if (!m_caption.IsEmpty())
+        SetWindowText(m_caption.GetString());
+    return TRUE;
+}
+
+bool ChangeNameDlg::IsTaken(const TrmStringW& name) const {
+    for (INT i = 0; i < m_taken.GetSize(); ++i) {
+        if (m_taken.GetAt(i) == name)
+            return true;
+    }
+    return false;
+}
+
+void ChangeNameDlg::OnOK() {
+    CString typed;
+    GetDlgItemText(IDC_CHANGENAME_EDIT, typed);
+    m_name = typed.GetString();
+    if (IsTaken(m_name)) {
+        TrmStringW message;
+        message.Format(LoadModuleString(IDS_NAME_EXISTS).GetString(), m_name.GetString());
+        ShowSpcMessage(message, MB_ICONWARNING);
+        return;
+    }
+    EndDialog(IDOK);
+}
+
+INT_PTR RunChangeNameDialog(SpcNameRequest& request) {
+    BomsheetResourceScope resources;
+    ChangeNameDlg dialog(nullptr);
+    dialog.m_caption = request.caption;
+    dialog.m_label = request.label;
+    dialog.m_name = request.name;
+    dialog.m_taken = request.taken;
+    const INT_PTR result = dialog.DoModal();
+    if (result == IDOK)
+        request.name = dialog.m_name;
+    return result;
+}
