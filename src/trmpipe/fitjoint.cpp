@@ -268,12 +268,21 @@ bool trmCmdPiping::InsertCuttingIn(INT pointId, RoutePartLink* /*link*/) {
 
 // Automatic and rebuilt joints take the record as it is; the user's joint is asked for in the
 // joint dialog.
-bool trmCmdPiping::AskJointParameters(TubeJointParams& joint, const TmGePoint3d& /*at*/, const TmGeVector3d& /*d0*/,
+bool trmCmdPiping::AskJointParameters(TubeJointParams& joint, const TmGePoint3d& at, const TmGeVector3d& d0,
                                       bool silent) {
     TubeJointDialog dialog;
-    dialog.SetParameters(joint);
-    if (!silent)
-        return false;
+    if (!silent) {
+        joint.jointType = kJointSimple;
+        dialog.SetParameters(joint);
+        dialog.SetPlacement(m_route.GetDrawContext(), at, d0);
+        m_route.HighlightPoint(joint.pointId, true);
+        const INT result = dialog.Run(m_wizard ? m_wizard->Window() : nullptr, nullptr);
+        m_route.HighlightPoint(joint.pointId, false);
+        if (result != 1)
+            return false;
+    } else {
+        dialog.SetParameters(joint);
+    }
     dialog.GetParameters(joint);
     return true;
 }

@@ -3,6 +3,9 @@
 #pragma once
 
 #include "3droute/routetypes.h"
+#include "pointfitdlg.h"
+
+struct IRouteDrawContext;
 
 inline constexpr INT kJointSimple = 1;
 inline constexpr INT kJointButtStrap = 2;
@@ -15,6 +18,9 @@ inline constexpr INT kJointRowType = 1;
 inline constexpr INT kJointRowLiningWall = 2;
 inline constexpr INT kJointRowGap = 3;
 inline constexpr INT kJointRowLength = 4;
+inline constexpr INT kJointRowTubeWall = 5;
+inline constexpr INT kJointRowTubeDiameter = 6;
+inline constexpr INT kJointRowFlaring = 7;
 
 // A joint's bounds, filled by the builder: S up to 3·s, L up to the shorter leg less Lmin.
 void SetJointBounds(TubeJointParams& params, double diameter, double wall, double shorterLeg, double minLength);
@@ -27,10 +33,10 @@ void JointPortOffsets(const TubeJointParams& params, double& offset0, double& of
 bool JointValueOk(const TubeJointParams& params, INT rowId);
 bool JointParametersOk(const TubeJointParams& params);
 
-class TubeJointDialog {
+class TubeJointDialog : public PointFitDialogFrame {
 public:
     TubeJointDialog();
-    virtual ~TubeJointDialog();
+    ~TubeJointDialog() override;
 
     void SetParameters(const TubeJointParams& params) { m_params = params; }
     void GetParameters(TubeJointParams& params) const { params = m_params; }
@@ -42,6 +48,26 @@ public:
 
     TubeJointParams& Params() { return m_params; }
 
+    // Where the joint sits in the model; false, and nothing kept, without a drawing context.
+    bool SetPlacement(IRouteDrawContext* context, const TmGePoint3d& point, const TmGeVector3d& direction);
+
 protected:
+    UINT CaptionId() const override;
+    LPCWSTR HelpTopic() const override { return u"TRM_HELP_ROUTE_TUBE_JOINT_DLG"; }
+    double InputFloor() const override { return -1e-5; }
+    void ListRows(std::vector<INT>& rowIds) const override;
+    TrmStringW RowCaption(INT rowId) const override;
+    TrmStringW RowValue(INT rowId) const override;
+    bool RowEditable(INT rowId) const override;
+    void RowMenu(INT rowId, std::vector<std::pair<INT, UINT>>& items) const override;
+    void ApplyMenuChoice(INT rowId, INT item) override;
+    void ApplyTypedValue(INT rowId, const TrmStringW& text) override;
+    bool RowValueRed(INT rowId) const override { return !JointValueOk(m_params, rowId); }
+    bool OkAllowed() const override { return CheckParameters(); }
+    PointFitDialogFrame*& CurrentDialog() const override;
+
     TubeJointParams m_params;
+    IRouteDrawContext* m_context = nullptr;
+    TmGePoint3d m_point;
+    TmGeVector3d m_direction;
 };
