@@ -22,17 +22,17 @@ inline constexpr const char* kTrmRouteTypesFile = "routetypes";
 // is the pipe wall thickness "s" of the pipeline.
 struct TubeJointParams {
     INT pointId = -1;
-    INT idB = -1;
-    INT idC = -1;
-    INT jointKind = 0;
-    trmWorkID partId;
-    double value0 = 0.0;
-    double value1 = 0.0;
-    double value2 = 0.0;
-    double value3 = 0.0;
-    double value4 = 0.0;
-    double value5 = 0.0;
-    double value6 = 0.0;
+    INT segmentId1 = -1;
+    INT segmentId2 = -1;
+    INT jointType = 0;  // 1 simple, 2 butt strap, 3 insert, 4 flaring forward, 5 flaring backward
+    trmWorkID partId;   // the lining tube of types 2 and 3
+    double liningThickness = 0.0;
+    double gapLength = 0.0;
+    double liningLength = 0.0;
+    double tubeDiameter = 0.0;
+    double tubeWallThickness = 0.0;
+    double liningThicknessMax = 0.0;  // upper bounds the joint dialog holds the lining to
+    double liningLengthMax = 0.0;
     trmWorkIDArray partIds;
     trmWorkIDArray extraIds;
     INT tail0 = 0;
@@ -49,10 +49,10 @@ struct TubeJointParams {
             return Failed(status, 1987);
         if (major > 1)
             return E_UNEXPECTED;
-        if (const HRESULT status = stream->readInt(params.jointKind); status < 0)
+        if (const HRESULT status = stream->readInt(params.jointType); status < 0)
             return Failed(status, 1994);
         INT line = 1995;
-        for (double* value : {&params.value0, &params.value1, &params.value2}) {
+        for (double* value : {&params.liningThickness, &params.gapLength, &params.liningLength}) {
             if (const HRESULT status = stream->readDouble(*value); status < 0)
                 return Failed(status, line);
             ++line;
@@ -63,7 +63,7 @@ struct TubeJointParams {
     }
 
     // The axial length of the flared side of a joint of kind 4 or 5: sqrt(5) times the wall.
-    static double GetTransitionLength(const TubeJointParams& params) { return std::sqrt(5.0) * params.value4; }
+    static double GetTransitionLength(const TubeJointParams& params) { return std::sqrt(5.0) * params.tubeWallThickness; }
     static double GetFlareLength(const TubeJointParams& params) { return GetTransitionLength(params); }
 
 private:

@@ -242,52 +242,54 @@ struct RoutePartPlacement {
     INT locationC = -1;
 };
 
+// One welded section of an assembled bend. Angles in radians; the points lie in the bend's own
+// frame (centre of curvature at the origin, bend in the XY plane).
 struct BendPiece {
     trmWorkID partId;
     trmWorkID secondId;
-    double value0 = 0.0;
-    double value1 = 0.0;
-    double value2 = 0.0;
-    double value3 = 0.0;
-    TmGePoint3d corner0;
-    TmGePoint3d corner1;
-    TmGePoint3d corner2;
-    TmGePoint3d corner3;
-    BYTE flag0 = 0;
-    BYTE flag1 = 0;
-    INT tail = 0;
+    double angle = 0.0;     // between the section's two mitre planes
+    double length = 0.0;    // of the inner side, towards the centre of curvature
+    double startCut = 0.0;  // tilt of the start plane; startCut + endCut = angle
+    double endCut = 0.0;
+    TmGePoint3d innerStart;
+    TmGePoint3d innerEnd;
+    TmGePoint3d outerStart;
+    TmGePoint3d outerEnd;
+    BYTE lengthOk = 1;
+    BYTE jointOk = 1;
+    INT colour = 0;
 };
 
 struct AssembledBendSettings {
     ROUTE_TRMMEM_OPERATORS
 
     INT pointId = -1;
-    INT idB = -1;
-    INT idC = -1;
-    INT bendKind = 0;
+    INT segmentId1 = -1;
+    INT segmentId2 = -1;
+    INT bendType = 0;  // 1 standard bend, 2 custom bend, 3 trimming of tubes
     trmWorkID partId;
-    TrmStringW name;
-    double value0 = 0.0;
-    double value1 = 0.0;
-    double value2 = 0.0;
-    double value3 = 0.0;
-    double value4 = 0.0;
-    double value5 = 0.0;
-    INT pieceCount = 0;
-    TrmArray<BendPiece> pieces;
+    TrmStringW subAssemblyName;
+    double outerDiameter = 0.0;
+    double wallThickness = 0.0;
+    double bendRadius = 0.0;
+    double overallAngle = 0.0;
+    double trimAngle1 = 0.0;
+    double trimAngle2 = 0.0;
+    INT sectionCount = 0;  // -1: taken from the standard-bend list
+    TrmArray<BendPiece> sections;
     trmWorkID firstObjectId;
     trmWorkID secondObjectId;
     TmGePlane plane0;
     TmGePlane plane1;
     trmWorkIDArray idList0;
     trmWorkIDArray idList1;
-    INT work0 = 0;
-    ULONGLONG work1 = 0;
-    ULONGLONG work2 = 0;
-    ULONGLONG work3 = 0;
-    ULONGLONG work4 = 0;
-    INT work5 = 0;
-    INT work6 = 0;
+    INT lockFlags = 0;  // values the user fixed: 0x1-0x8 sections, 0x10/0x20 trims, 0x40 radius
+    double radiusMin = 0.0;
+    double radiusMax = 0.0;
+    double tubeDiameter = 0.0;
+    double tubeWallThickness = 0.0;
+    INT trimColour1 = 0;
+    INT trimColour2 = 0;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -293,7 +293,7 @@ bool trmCmdPiping::RemoveTubesAtPoint(INT pointId) {
             m_route.ClearPortObjects(v[1], v[5]);
         for (const INT end : {v[0], v[1]}) {
             AssembledBendSettings bend;
-            if (m_route.GetAssembledBend(end, bend) && bend.bendKind == kTrimmingOfTubes &&
+            if (m_route.GetAssembledBend(end, bend) && bend.bendType == kTrimmingOfTubes &&
                 TrimTubeAtFitting(&bend, false))
                 m_route.SetAssembledBend(end, bend);
         }

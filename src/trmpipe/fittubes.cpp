@@ -47,8 +47,8 @@ void Unfix(IRouteSketchGate* gate, trmWorkIDArray& ids) {
 // The id a section is fixed by: its occurrence in the bend's sub-assembly, or for a bend of one
 // section without one, its part.
 trmWorkID SectionFixId(const AssembledBendSettings& bend, INT index) {
-    const BendPiece& piece = bend.pieces.GetData()[index];
-    return bend.pieces.GetSize() == 1 && piece.partId.IsNull() ? piece.secondId : piece.partId;
+    const BendPiece& piece = bend.sections.GetData()[index];
+    return bend.sections.GetSize() == 1 && piece.partId.IsNull() ? piece.secondId : piece.partId;
 }
 
 bool Number(const TmParamList& list, LPCWSTR name, double& value) {
@@ -89,14 +89,14 @@ bool trmCmdPiping::TrimTubeAtFitting(AssembledBendSettings* bend, bool trim) {
     }
     const trmWorkID& tube0 = placement.ports[0].tubeObjectId;
     const trmWorkID& tube1 = placement.ports[1].tubeObjectId;
-    const bool firstAtPort0 = bend->idB == placement.ports[0].portSegmentId;
+    const bool firstAtPort0 = bend->segmentId1 == placement.ports[0].portSegmentId;
     const struct {
         double angle;
         const trmWorkID& tube;
         trmWorkID& trimId;
         const TmGePlane& plane;
-    } cuts[] = {{bend->value4, firstAtPort0 ? tube0 : tube1, bend->firstObjectId, bend->plane0},
-                {bend->value5, firstAtPort0 ? tube1 : tube0, bend->secondObjectId, bend->plane1}};
+    } cuts[] = {{bend->trimAngle1, firstAtPort0 ? tube0 : tube1, bend->firstObjectId, bend->plane0},
+                {bend->trimAngle2, firstAtPort0 ? tube1 : tube0, bend->secondObjectId, bend->plane1}};
     for (const auto& cut : cuts) {
         if (IsInRange(cut.angle, 0.0, 1e-4) || cut.tube.IsNull() || !cut.trimId.IsNull())
             continue;
@@ -105,11 +105,11 @@ bool trmCmdPiping::TrimTubeAtFitting(AssembledBendSettings* bend, bool trim) {
     }
     MakeFixList(bend->idList0);
     MakeFixList(bend->idList1);
-    if (bend->bendKind == kTrimmingOfTubes) {
+    if (bend->bendType == kTrimmingOfTubes) {
         Fix(gate, tube0, tube1, bend->idList0, __LINE__);
-    } else if (bend->pieces.GetSize() > 0) {
+    } else if (bend->sections.GetSize() > 0) {
         Fix(gate, tube0, SectionFixId(*bend, 0), bend->idList0, __LINE__);
-        Fix(gate, tube1, SectionFixId(*bend, bend->pieces.GetSize() - 1), bend->idList1, __LINE__);
+        Fix(gate, tube1, SectionFixId(*bend, bend->sections.GetSize() - 1), bend->idList1, __LINE__);
     }
     return true;
 }
@@ -133,10 +133,10 @@ bool trmCmdPiping::FixTubesAtJoint(TubeJointParams* joint, bool fix) {
     const trmWorkID& tube0 = placement.ports[0].tubeObjectId;
     const trmWorkID& tube1 = placement.ports[1].tubeObjectId;
     // A butt strap or an insert holds both tubes; the other joints hold them to each other.
-    if (joint->jointKind == 2 || joint->jointKind == 3) {
+    if (joint->jointType == 2 || joint->jointType == 3) {
         Fix(gate, tube0, joint->partId, joint->partIds, __LINE__);
         Fix(gate, tube1, joint->partId, joint->extraIds, __LINE__);
-    } else if (joint->jointKind == 1 || joint->jointKind == 4 || joint->jointKind == 5) {
+    } else if (joint->jointType == 1 || joint->jointType == 4 || joint->jointType == 5) {
         Fix(gate, tube0, tube1, joint->partIds, __LINE__);
     }
     return true;

@@ -83,8 +83,8 @@ bool TmRouteManager::CollectPartObjects(trmWorkIDArray& objectIds) const {
         }
     });
     ForEachEntry(references.bends, [&](INT, const AssembledBendSettings& bend) {
-        for (INT i = 0; i < std::min(bend.pieceCount, bend.pieces.GetSize()); ++i)
-            take(bend.pieces.ElementAt(i).partId);
+        for (INT i = 0; i < std::min(bend.sectionCount, bend.sections.GetSize()); ++i)
+            take(bend.sections.ElementAt(i).partId);
     });
     ForEachEntry(references.partPlacements, [&](INT, const RoutePartPlacement& fitting) {
         take(fitting.placement.objectIds[1]);

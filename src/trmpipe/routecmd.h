@@ -169,6 +169,9 @@ public:
 void InstallPipingCommand();
 
 class trmCmdPiping;
+class AssembledBendDialog;
+struct BendCorner;
+struct BendLayout;
 
 // What the piping command asks of the fitting and tube builders: the pipeline types of the
 // database, the route display settings, and the builds along the route.
@@ -664,6 +667,13 @@ public:
     bool TrimTubeAtFitting(AssembledBendSettings* bend, bool trim);
     bool FixTubesAtJoint(TubeJointParams* joint, bool fix);
     bool LinkTubes();
+    // Point fittings built from a record: with both placement and record given they are rebuilt
+    // and the results written back; otherwise the route records them. A joint or bend that is
+    // not `automatic` asks the user through its dialog.
+    bool BuildAssembledBend(INT pointId, FittingPlacement* placement, AssembledBendSettings* settings, bool automatic);
+    bool BuildTubeJoint(INT pointId, FittingPlacement* placement, TubeJointParams* params, bool automatic);
+    bool BuildPlaneFitting(INT pointId, FittingPlacement* placement, RoutePartPlacement* record);
+    bool InsertCuttingIn(INT pointId, RoutePartLink* link);
     // What pipeline the object touched at the route's start (mode 5) or end (mode 7) belongs
     // to; at the end, whether it can join the route.
     bool TestTouch(const trmWorkID& objectId, const TmGePoint3d& point);
@@ -676,8 +686,20 @@ private:
     bool AdoptCachedChoice(double key, INT category, INT& index);
     bool FillPlacement(const FitPart& part, INT category, const TmRoutePoint& point,
                        const TrmArray<TmRouteSegment>& segments, FittingPlacement& placement);
+    bool CreateJointLining(const TmGePoint3d& at, const TmGeVector3d& d0, TubeJointParams& joint);
+    bool AskJointParameters(TubeJointParams& joint, const TmGePoint3d& at, const TmGeVector3d& d0, bool silent);
+    bool ChooseBendConstruction(AssembledBendSettings& bend, const TmGePoint3d& corner, const TmGeVector3d& a,
+                                const TmGeVector3d& b, bool given, bool automatic);
+    INT RunBendDialog(AssembledBendDialog& dialog, const TmGePoint3d& corner, const TmGeVector3d& a,
+                      const TmGeVector3d& b);
+    bool PlaceBendParts(AssembledBendSettings& bend, const BendCorner& c, BendLayout& layout, trmWorkID& bendId);
+    void TieBendOccurrences(AssembledBendSettings& bend, const BendLayout& layout, trmWorkID& bendId);
+    void RecordBend(AssembledBendSettings& bend, const BendCorner& c, const BendLayout& layout,
+                    const trmWorkID& bendId, FittingPlacement* placement, AssembledBendSettings* settings);
 
     FittingCatalogue m_catalogue;
+    // The catalogue element of an assembled bend's straight section, fetched once.
+    TObjPtr<IDBElement> m_bendSection;
     PartSelectionTable m_pipelineEntries;
     PartChoiceTable m_partChoices;
     FitPart m_referenceTubes[2];

@@ -483,24 +483,24 @@ HRESULT TmRouteManager::WriteLinks(ITrmStream* s) {
 
 HRESULT TmRouteManager::WriteBends(ITrmStream* s) {
     return WriteTable(s, references.bends, [&](const AssembledBendSettings& bend) -> HRESULT {
-        for (const INT value : {bend.pointId, bend.idB, bend.idC, bend.bendKind})
+        for (const INT value : {bend.pointId, bend.segmentId1, bend.segmentId2, bend.bendType})
             ROUTE_CHECK(s->writeInt(value));
         ROUTE_CHECK(WriteId(s, bend.partId));
-        ROUTE_CHECK(s->writeString(bend.name));
-        for (const double value : {bend.value0, bend.value1, bend.value2, bend.value3, bend.value4, bend.value5})
+        ROUTE_CHECK(s->writeString(bend.subAssemblyName));
+        for (const double value : {bend.outerDiameter, bend.wallThickness, bend.bendRadius, bend.overallAngle, bend.trimAngle1, bend.trimAngle2})
             ROUTE_CHECK(s->writeDouble(value));
-        ROUTE_CHECK(s->writeInt(bend.pieceCount));
+        ROUTE_CHECK(s->writeInt(bend.sectionCount));
         ROUTE_CHECK(WriteId(s, bend.firstObjectId));
         ROUTE_CHECK(WriteId(s, bend.secondObjectId));
         ROUTE_CHECK(WritePlane(s, bend.plane0));
         ROUTE_CHECK(WritePlane(s, bend.plane1));
         ROUTE_CHECK(s->writeWorkIDArray(bend.idList0));
         ROUTE_CHECK(s->writeWorkIDArray(bend.idList1));
-        for (INT i = 0; i < bend.pieceCount; ++i) {
-            const BendPiece piece = bend.pieces.GetAt(i);
+        for (INT i = 0; i < bend.sectionCount; ++i) {
+            const BendPiece piece = bend.sections.GetAt(i);
             ROUTE_CHECK(WriteId(s, piece.partId));
-            ROUTE_CHECK(s->writeDouble(piece.value0));
-            ROUTE_CHECK(s->writeDouble(piece.value1));
+            ROUTE_CHECK(s->writeDouble(piece.angle));
+            ROUTE_CHECK(s->writeDouble(piece.length));
         }
         return S_OK;
     });
@@ -508,10 +508,10 @@ HRESULT TmRouteManager::WriteBends(ITrmStream* s) {
 
 HRESULT TmRouteManager::WriteJoints(ITrmStream* s) {
     return WriteTable(s, references.joints, [&](const TubeJointParams& joint) -> HRESULT {
-        for (const INT value : {joint.pointId, joint.idB, joint.idC, joint.jointKind})
+        for (const INT value : {joint.pointId, joint.segmentId1, joint.segmentId2, joint.jointType})
             ROUTE_CHECK(s->writeInt(value));
         ROUTE_CHECK(WriteId(s, joint.partId));
-        for (const double value : {joint.value0, joint.value1, joint.value2})
+        for (const double value : {joint.liningThickness, joint.gapLength, joint.liningLength})
             ROUTE_CHECK(s->writeDouble(value));
         ROUTE_CHECK(s->writeWorkIDArray(joint.partIds));
         return s->writeWorkIDArray(joint.extraIds);
@@ -706,25 +706,25 @@ HRESULT TmRouteManager::ReadBends(ITrmStream* s) {
     ROUTE_CHECK(ReadCount(s, count));
     for (INT i = 0; i < count; ++i) {
         AssembledBendSettings bend;
-        for (INT* value : {&bend.pointId, &bend.idB, &bend.idC, &bend.bendKind})
+        for (INT* value : {&bend.pointId, &bend.segmentId1, &bend.segmentId2, &bend.bendType})
             ROUTE_CHECK(s->readInt(*value));
         ROUTE_CHECK(s->readWorkID(bend.partId));
-        ROUTE_CHECK(s->readString(bend.name));
-        for (double* value : {&bend.value0, &bend.value1, &bend.value2, &bend.value3, &bend.value4, &bend.value5})
+        ROUTE_CHECK(s->readString(bend.subAssemblyName));
+        for (double* value : {&bend.outerDiameter, &bend.wallThickness, &bend.bendRadius, &bend.overallAngle, &bend.trimAngle1, &bend.trimAngle2})
             ROUTE_CHECK(s->readDouble(*value));
-        ROUTE_CHECK(s->readInt(bend.pieceCount));
+        ROUTE_CHECK(s->readInt(bend.sectionCount));
         ROUTE_CHECK(s->readWorkID(bend.firstObjectId));
         ROUTE_CHECK(s->readWorkID(bend.secondObjectId));
         ROUTE_CHECK(ReadPlane(s, bend.plane0));
         ROUTE_CHECK(ReadPlane(s, bend.plane1));
         ROUTE_CHECK(s->readWorkIDArray(bend.idList0));
         ROUTE_CHECK(s->readWorkIDArray(bend.idList1));
-        for (INT p = 0; p < bend.pieceCount; ++p) {
+        for (INT p = 0; p < bend.sectionCount; ++p) {
             BendPiece piece;
             ROUTE_CHECK(s->readWorkID(piece.partId));
-            ROUTE_CHECK(s->readDouble(piece.value0));
-            ROUTE_CHECK(s->readDouble(piece.value1));
-            bend.pieces.Add(piece);
+            ROUTE_CHECK(s->readDouble(piece.angle));
+            ROUTE_CHECK(s->readDouble(piece.length));
+            bend.sections.Add(piece);
         }
         references.bends.SetAt(bend.pointId, bend);
     }
@@ -736,17 +736,17 @@ HRESULT TmRouteManager::ReadJoints(ITrmStream* s) {
     ROUTE_CHECK(ReadCount(s, count));
     for (INT i = 0; i < count; ++i) {
         TubeJointParams joint;
-        for (INT* value : {&joint.pointId, &joint.idB, &joint.idC, &joint.jointKind})
+        for (INT* value : {&joint.pointId, &joint.segmentId1, &joint.segmentId2, &joint.jointType})
             ROUTE_CHECK(s->readInt(*value));
         ROUTE_CHECK(s->readWorkID(joint.partId));
-        for (double* value : {&joint.value0, &joint.value1, &joint.value2})
+        for (double* value : {&joint.liningThickness, &joint.gapLength, &joint.liningLength})
             ROUTE_CHECK(s->readDouble(*value));
         ROUTE_CHECK(s->readWorkIDArray(joint.partIds));
         ROUTE_CHECK(s->readWorkIDArray(joint.extraIds));
-        joint.value3 = settings.GetMainSize();
-        joint.value4 = settings.s;
-        joint.value5 = 3.0 * settings.s;
-        joint.value6 = settings.minSegmentLength;
+        joint.tubeDiameter = settings.GetMainSize();
+        joint.tubeWallThickness = settings.s;
+        joint.liningThicknessMax = 3.0 * settings.s;
+        joint.liningLengthMax = settings.minSegmentLength;
         references.joints.SetAt(joint.pointId, joint);
     }
     return S_OK;

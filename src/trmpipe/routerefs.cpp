@@ -135,9 +135,9 @@ bool TmRouteManager::RemoveAssembledBend(INT pointId) {
     AssembledBendSettings* bend = references.bends.PLookup(pointId);
     if (!bend)
         return false;
-    const INT pieces = std::min(bend->pieceCount, bend->pieces.GetSize());
+    const INT pieces = std::min(bend->sectionCount, bend->sections.GetSize());
     for (INT i = 0; i < pieces; ++i)
-        RemoveFromDocument(bend->pieces.GetData()[i].partId);
+        RemoveFromDocument(bend->sections.GetData()[i].partId);
     RemoveFromDocument(bend->partId);
     references.bends.RemoveKey(pointId);
     return true;

@@ -36,12 +36,12 @@ TEST_F(JointStreamTest, ReadsKindAndPersistedValues) {
     m_stream->writeInt(77);  // what follows the block stays for the next reader
     RewindStream(m_stream);
     TubeJointParams params;
-    params.value3 = 9.0;
+    params.tubeDiameter = 9.0;
     ASSERT_EQ(TubeJointParams::ReadFromStream(params, m_stream), S_OK);
-    EXPECT_EQ(params.jointKind, 3);
-    EXPECT_EQ(params.value0, 1.5);
-    EXPECT_EQ(params.value2, 3.5);
-    EXPECT_EQ(params.value3, 9.0);
+    EXPECT_EQ(params.jointType, 3);
+    EXPECT_EQ(params.liningThickness, 1.5);
+    EXPECT_EQ(params.liningLength, 3.5);
+    EXPECT_EQ(params.tubeDiameter, 9.0);
     INT next;
     EXPECT_EQ(m_stream->readInt(next), S_OK);
     EXPECT_EQ(next, 77);
@@ -53,7 +53,7 @@ TEST_F(JointStreamTest, Refusals) {
     WriteJoint(2);
     RewindStream(m_stream);
     EXPECT_EQ(TubeJointParams::ReadFromStream(params, m_stream), E_UNEXPECTED);
-    EXPECT_EQ(params.jointKind, 0);  // nothing read into the record
+    EXPECT_EQ(params.jointType, 0);  // nothing read into the record
 
     m_stream->setSize(0);
     m_stream->writeVersion(1, 0);
@@ -62,15 +62,15 @@ TEST_F(JointStreamTest, Refusals) {
     m_stream->endWrite();
     RewindStream(m_stream);
     EXPECT_EQ(TubeJointParams::ReadFromStream(params, m_stream), STG_E_READFAULT);
-    EXPECT_EQ(params.jointKind, 4);
-    EXPECT_EQ(params.value0, 1.0);
+    EXPECT_EQ(params.jointType, 4);
+    EXPECT_EQ(params.liningThickness, 1.0);
 }
 
 TEST(RouteTypesTest, TransitionLength) {
     TubeJointParams params;
-    params.value4 = 2.0;
+    params.tubeWallThickness = 2.0;
     EXPECT_NEAR(TubeJointParams::GetTransitionLength(params), 4.47213595499958, 1e-14);
-    params.value4 = 0.0;
+    params.tubeWallThickness = 0.0;
     EXPECT_EQ(TubeJointParams::GetFlareLength(params), 0.0);
 }
 

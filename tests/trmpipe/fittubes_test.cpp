@@ -37,12 +37,12 @@ protected:
         Route().AddFittingPlacement(placement);
         AssembledBendSettings bend;
         bend.pointId = 7;
-        bend.idB = 10 + firstLegPort;
-        bend.bendKind = 1;
-        bend.value4 = 0.3;  // trim angles
-        bend.value5 = 0.3;
-        bend.pieces.SetSize(1);
-        bend.pieces.ElementAt(0).secondId = m_section->getWorkID();
+        bend.segmentId1 = 10 + firstLegPort;
+        bend.bendType = 1;
+        bend.trimAngle1 = 0.3;  // trim angles
+        bend.trimAngle2 = 0.3;
+        bend.sections.SetSize(1);
+        bend.sections.ElementAt(0).secondId = m_section->getWorkID();
         return bend;
     }
 
@@ -78,7 +78,7 @@ TEST_F(TubeLinkTest, TrimsAndFixesAreMadeOnce) {
 
 TEST_F(TubeLinkTest, FirstCutGoesToTheTubeOfTheFirstLeg) {
     AssembledBendSettings bend = BendWithTubes(1);
-    bend.value5 = 0.0;  // no second cut
+    bend.trimAngle2 = 0.0;  // no second cut
     trm::ClearEvents();
     ASSERT_TRUE(Command().TrimTubeAtFitting(&bend, true));
     const std::vector<std::string> trims = [] {
@@ -105,7 +105,7 @@ TEST_F(TubeLinkTest, JointsHoldTheirTubesByKind) {
         SCOPED_TRACE(kind);
         TubeJointParams joint;
         joint.pointId = 7;
-        joint.jointKind = kind;
+        joint.jointType = kind;
         joint.partId = lining->getWorkID();
         trm::ClearEvents();
         ASSERT_TRUE(Command().FixTubesAtJoint(&joint, true));

@@ -139,31 +139,31 @@ protected:
 
         AssembledBendSettings bend;
         bend.pointId = c;
-        bend.idB = ab;
-        bend.bendKind = 2;
-        bend.name = u"bend";
-        bend.value2 = 30;
-        bend.pieceCount = 2;
+        bend.segmentId1 = ab;
+        bend.bendType = 2;
+        bend.subAssemblyName = u"bend";
+        bend.bendRadius = 30;
+        bend.sectionCount = 2;
         bend.plane0 = TmGePlane(TmGePoint3d(1, 1, 1), TmGeVector3d(0, 0, 1));
         bend.plane1 = TmGePlane(TmGePoint3d(2, 2, 2), TmGeVector3d(1, 0, 0));
         for (INT i = 0; i < 2; ++i) {
             BendPiece piece;
             piece.partId = Gone();
-            piece.value0 = i;
-            piece.value1 = 10 + i;
-            bend.pieces.Add(piece);
+            piece.angle = i;
+            piece.length = 10 + i;
+            bend.sections.Add(piece);
         }
         r.bends.SetAt(c, bend);
 
         TubeJointParams joint;
         joint.pointId = b;
-        joint.jointKind = 1;
-        joint.value0 = 2.5;
-        joint.value2 = 9;
-        joint.value3 = settings.GetMainSize();
-        joint.value4 = settings.s;
-        joint.value5 = 3 * settings.s;
-        joint.value6 = settings.minSegmentLength;
+        joint.jointType = 1;
+        joint.liningThickness = 2.5;
+        joint.liningLength = 9;
+        joint.tubeDiameter = settings.GetMainSize();
+        joint.tubeWallThickness = settings.s;
+        joint.liningThicknessMax = 3 * settings.s;
+        joint.liningLengthMax = settings.minSegmentLength;
         joint.partIds.Add(Gone());
         r.joints.SetAt(b, joint);
 
@@ -244,7 +244,7 @@ TEST_F(RouteStreamTest, PopulatedRouteRoundTripsExactly) {
     const RouteTube* tube = loaded.GetReferences().tubes.PLookup(u"0 1 3 3 -1 0");
     ASSERT_NE(tube, nullptr);
     EXPECT_EQ(tube->path.segmentIds.GetSize(), 1);
-    EXPECT_EQ(loaded.GetReferences().joints.PLookup(1)->value5, 6.0);
+    EXPECT_EQ(loaded.GetReferences().joints.PLookup(1)->liningThicknessMax, 6.0);
     EXPECT_EQ(loaded.GetReferences().partPlacements.PLookup(2)->placement.text0, u"flange");
     EXPECT_EQ(loaded.GetReferences().parts.GetCount(), route.GetReferences().parts.GetCount());
     // Only the ports a pass-through fitting has are written; the fourth comes back default.

@@ -273,18 +273,18 @@ TEST_F(RouteRefsTest, RecordsAtPointsTakeTheirObjectsAlong) {
     AssembledBendSettings bend;
     bend.pointId = 3;
     bend.partId = Existing();
-    bend.pieceCount = 2;
+    bend.sectionCount = 2;
     for (INT i = 0; i < 2; ++i) {
         BendPiece piece;
         piece.partId = Existing();
-        bend.pieces.Add(piece);
+        bend.sections.Add(piece);
     }
     ASSERT_TRUE(Route().AddAssembledBend(bend));
     EXPECT_TRUE(Route().SetAssembledBend(3, bend));
     EXPECT_FALSE(Route().SetAssembledBend(4, bend));
     ASSERT_TRUE(Route().RemoveAssembledBend(3));
     EXPECT_FALSE(InDocument(bend.partId));
-    EXPECT_FALSE(InDocument(bend.pieces.ElementAt(1).partId));
+    EXPECT_FALSE(InDocument(bend.sections.ElementAt(1).partId));
     EXPECT_FALSE(Route().RemoveAssembledBend(3));
 
     TubeJointParams joint;

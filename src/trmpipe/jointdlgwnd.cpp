@@ -1,0 +1,120 @@
+// The tube joint dialog's rows: the joint type and flaring direction chosen from menus, the
+// lining's wall, the gap and the length typed, the tube's size shown read-only.
+#include "jointdlg.h"
+
+#include "resource.h"
+#include "routecmd.h"
+#include "routeobj.h"
+
+namespace {
+
+PointFitDialogFrame* gCurrentJointDialog = nullptr;
+
+TrmStringW Text(UINT id) {
+    TrmStringW text;
+    LoadResString(text, id);
+    return text;
+}
+
+TrmStringW Number(double value) {
+    TrmStringW text;
+    text.Format(u"%g", value);
+    return text;
+}
+
+bool IsFlaring(INT type) {
+    return type == kJointFlaringForward || type == kJointFlaringBackward;
+}
+
+}  // namespace
+
+PointFitDialogFrame*& TubeJointDialog::CurrentDialog() const {
+    return gCurrentJointDialog;
+}
+
+UINT TubeJointDialog::CaptionId() const {
+    return IDS_JOINT_CAPTION;
+}
+
+bool TubeJointDialog::SetPlacement(IRouteDrawContext* context, const TmGePoint3d& point,
+                                   const TmGeVector3d& direction) {
+    if (!context)
+        return false;
+    m_context = context;
+    m_point = point;
+    m_direction = direction;
+    return true;
+}
+
+void TubeJointDialog::ListRows(std::vector<INT>& rowIds) const {
+    rowIds = {kJointRowType};
+    const INT type = m_params.jointType;
+    if (type == kJointButtStrap || type == kJointInsert)
+        rowIds.insert(rowIds.end(), {kJointRowGap, kJointRowLength, kJointRowLiningWall});
+    if (IsFlaring(type))
+        rowIds.insert(rowIds.end(), {kJointRowLength, kJointRowGap, kJointRowFlaring});
+    rowIds.insert(rowIds.end(), {kJointRowTubeDiameter, kJointRowTubeWall});
+}
+
+TrmStringW TubeJointDialog::RowCaption(INT rowId) const {
+    const bool strap = m_params.jointType == kJointButtStrap;
+    switch (rowId) {
+    case kJointRowType: return Text(IDS_JOINT_TYPE);
+    case kJointRowLiningWall: return Text(strap ? IDS_JOINT_STRAP_WALL : IDS_JOINT_INSERT_WALL);
+    case kJointRowGap: return Text(IDS_JOINT_GAP);
+    case kJointRowLength:
+        return Text(IsFlaring(m_params.jointType) ? IDS_JOINT_FLARE_LENGTH
+                                                  : strap ? IDS_JOINT_STRAP_LENGTH : IDS_JOINT_INSERT_LENGTH);
+    case kJointRowTubeWall: return Text(IDS_JOINT_TUBE_WALL);
+    case kJointRowTubeDiameter: return Text(IDS_JOINT_TUBE_DIAMETER);
+    case kJointRowFlaring: return Text(IDS_JOINT_FLARING_DIRECTION);
+    default: return TrmStringW();
+    }
+}
+
+TrmStringW TubeJointDialog::RowValue(INT rowId) const {
+    static const UINT kTypes[] = {IDS_SIMPLE_JOINT, IDS_JOINT_BUTT_STRAP, IDS_JOINT_INSERT, IDS_JOINT_FLARING,
+                                  IDS_JOINT_FLARING};
+    const INT type = m_params.jointType;
+    switch (rowId) {
+    case kJointRowType: return type >= 1 && type <= 5 ? Text(kTypes[type - 1]) : TrmStringW();
+    case kJointRowLiningWall: return Number(m_params.liningThickness);
+    case kJointRowGap: return Number(m_params.gapLength);
+    case kJointRowLength: return Number(m_params.liningLength);
+    case kJointRowTubeWall: return Number(m_params.tubeWallThickness);
+    case kJointRowTubeDiameter: return Number(m_params.tubeDiameter);
+    case kJointRowFlaring: return Text(type == kJointFlaringBackward ? IDS_JOINT_BACKWARD : IDS_JOINT_FORWARD);
+    default: return TrmStringW();
+    }
+}
+
+bool TubeJointDialog::RowEditable(INT rowId) const {
+    return rowId != kJointRowTubeWall && rowId != kJointRowTubeDiameter;
+}
+
+void TubeJointDialog::RowMenu(INT rowId, std::vector<std::pair<INT, UINT>>& items) const {
+    items.clear();
+    if (rowId == kJointRowType)
+        items = {{kJointSimple, IDS_SIMPLE_JOINT},
+                 {kJointButtStrap, IDS_JOINT_BUTT_STRAP},
+                 {kJointInsert, IDS_JOINT_INSERT},
+                 {kJointFlaringForward, IDS_JOINT_FLARING}};
+    if (rowId == kJointRowFlaring)
+        items = {{kJointFlaringForward, IDS_JOINT_FORWARD}, {kJointFlaringBackward, IDS_JOINT_BACKWARD}};
+}
+
+// A new joint type brings its defaults; the flaring direction keeps the lengths.
+void TubeJointDialog::ApplyMenuChoice(INT rowId, INT item) {
+    if (rowId == kJointRowFlaring) {
+        m_params.jointType = item;
+        return;
+    }
+    if (item == m_params.jointType)
+        return;
+    m_params.jointType = item;
+    SetJointDefaults();
+}
+
+void TubeJointDialog::ApplyTypedValue(INT rowId, const TrmStringW& text) {
+    ApplyValue(rowId, ReadTypedNumber(text));
+}

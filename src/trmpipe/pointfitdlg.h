@@ -1,0 +1,84 @@
+// PointFitDialogFrame: the window both point-fitting dialogs (assembled bend, tube joint) run in,
+// on dialog template 1150: the owner-drawn parameter list, the in-place editor with its keyboard
+// hook, OK and Cancel, and the run either modal or modeless inside a running piping command.
+#pragma once
+
+#include <vector>
+
+#include "utb/trmstring.h"
+#include "win/controls.h"
+#include "win/window.h"
+
+struct IEntityMonitor;
+
+class PointFitDialogFrame {
+public:
+    PointFitDialogFrame();
+    virtual ~PointFitDialogFrame();
+
+    // 1 accepted, 2 cancelled by the user or the host. With a monitor the dialog is modeless and
+    // the host's input loop runs it; the parent stays disabled until it ends.
+    INT Run(HWND parent, IEntityMonitor* monitor);
+
+    HWND Window() const { return m_window; }
+
+protected:
+    enum Column : INT { kColumnNumber, kColumnCaption, kColumnLock, kColumnValue };
+
+    // What a dialog tells the frame about its rows, in list order.
+    virtual UINT CaptionId() const = 0;
+    virtual LPCWSTR HelpTopic() const = 0;
+    virtual bool HasLockColumn() const { return false; }
+    virtual double InputFloor() const = 0;
+    virtual void ListRows(std::vector<INT>& rowIds) const = 0;
+    virtual TrmStringW RowCaption(INT rowId) const = 0;
+    virtual TrmStringW RowValue(INT rowId) const = 0;
+    virtual bool RowEditable(INT rowId) const = 0;
+    // The items of a row with a fixed choice (command id, string id); empty for a typed value.
+    virtual void RowMenu(INT rowId, std::vector<std::pair<INT, UINT>>& items) const = 0;
+    virtual void ApplyMenuChoice(INT rowId, INT item) = 0;
+    virtual void ApplyTypedValue(INT rowId, const TrmStringW& text) = 0;
+    virtual bool RowValueRed(INT /*rowId*/) const { return false; }
+    virtual bool OkAllowed() const { return true; }
+    // A click on the lock-icon cell of a row.
+    virtual void OnLockClicked(INT /*rowId*/) {}
+    virtual TrmStringW LockText(INT /*rowId*/) const { return TrmStringW(); }
+    virtual void AfterEditEnds(bool /*dropped*/) {}
+
+    // Rebuilds the rows and sets the OK button by OkAllowed.
+    void RefreshList();
+    // The slot each dialog class keeps its one open dialog in.
+    virtual PointFitDialogFrame*& CurrentDialog() const = 0;
+
+private:
+    static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK KeyboardHook(int code, WPARAM key, LPARAM flags);
+    INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void OnInit();
+    void OnDestroy();
+    void Layout(int width, int height);
+    void InsertColumns();
+    void DrawRow(const DRAWITEMSTRUCT& draw);
+    void DrawCell(HDC dc, RECT cell, const TrmStringW& text, COLORREF fill, COLORREF colour);
+    void OnListClick(INT row, INT column);
+    void ShowMenu(INT rowId, INT row);
+    void StartEdit(INT rowId, INT row);
+    void EndEdit(bool apply);
+    void OnCommand(WORD id, WORD code);
+    void Finish(INT result);
+    bool OnKey(WPARAM key);
+
+    HWND m_window = nullptr;
+    HWND m_list = nullptr;
+    HWND m_editor = nullptr;
+    HWND m_parent = nullptr;
+    IEntityMonitor* m_monitor = nullptr;
+    INT m_result = -1;
+    INT m_editRow = -1;
+    INT m_editRowId = 0;
+    INT m_rowHeight = 16;
+    SIZE m_minimumTrack{0, 0};
+    INT m_margin = 0;
+    std::vector<INT> m_rows;
+    HHOOK m_hook = nullptr;
+};

@@ -1,0 +1,159 @@
+// The tube joint dialog driven as a user drives it: the rows of each joint type, the type and
+// flaring menus with their defaults, Enter and Esc in the value editor, OK refused while a
+// lining value is red, the modeless run that the host's Esc ends, and its pictures.
+#include <string>
+
+#include "fit_test_support.h"
+#include "jointdlg.h"
+#include "resource.h"
+#include "tmtyp/context.h"
+#include "tmtyp/monitor.h"
+#include "trmtest/dialogscript.h"
+#include "win/commctrl.h"
+#include "win/dialog.h"
+#include "win/resource.h"
+
+namespace {
+
+using trm::test::DialogStep;
+
+
+HWND ListOf(HWND dialog) {
+    return GetDlgItem(dialog, IDC_PF_LIST);
+}
+
+INT Rows(HWND dialog) {
+    return static_cast<INT>(SendMessageW(ListOf(dialog), LVM_GETITEMCOUNT, 0, 0));
+}
+
+std::string Caption(HWND dialog, INT row) {
+    WCHAR text[128] = {};
+    LVITEMW item{};
+    item.iSubItem = 0;
+    item.pszText = text;
+    item.cchTextMax = 128;
+    SendMessageW(ListOf(dialog), LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+    return trm::ToUtf8(text);
+}
+
+class JointDialogTest : public fittest::FittingCommandTest {
+protected:
+    void SetUp() override {
+        FittingCommandTest::SetUp();
+        ASSERT_GE(Command().FindPipelineEntry(fittest::Key(0x52645C4596D2EF80)), 0);
+        PipelineSettings& settings = Route().GetPipelineSettings();
+        settings.B = 57;
+        settings.s = 3;
+        settings.minSegmentLength = 5;
+        const INT a = Point(0, 0), b = Point(100, 0), c = Point(300, 0);
+        Line(a, b);
+        Line(b, c);
+        m_point = b;
+    }
+    // The joint the user builds at the run's middle point through the dialog.
+    bool Build(const std::vector<DialogStep>& steps) {
+        trm::test::PlayDialog(Driver(), IDD_POINT_FITTING, steps);
+        return Command().BuildTubeJoint(m_point, nullptr, nullptr, false);
+    }
+    TubeJointParams Stored() {
+        TubeJointParams joint;
+        EXPECT_TRUE(Route().GetTubeJoint(m_point, joint));
+        return joint;
+    }
+    INT m_point = -1;
+};
+
+TEST_F(JointDialogTest, TypeMenusBringTheirDefaultsAndRows) {
+    ASSERT_TRUE(Build({[](HWND d) {
+                           EXPECT_EQ(Rows(d), 3);  // joint type, tube diameter, tube wall
+                           EXPECT_EQ(Caption(d, 1), "Tube outer diameter");
+                       },
+                       "cell 1291 0 2", "menu 2",
+                       [](HWND d) {
+                           EXPECT_EQ(Rows(d), 6);
+                           EXPECT_EQ(Caption(d, 3), "Butt strap wallthickness");
+                       },
+                       "cell 1291 0 2", "menu 4",
+                       [](HWND d) {
+                           EXPECT_EQ(Rows(d), 6);
+                           EXPECT_EQ(Caption(d, 1), "Flared section length");
+                       },
+                       "cell 1291 3 2", "menu 5", "click ok"}));
+    const TubeJointParams joint = Stored();
+    EXPECT_EQ(joint.jointType, kJointFlaringBackward);
+    EXPECT_EQ(joint.liningLength, 15);  // 5·s, kept by the direction
+    EXPECT_EQ(joint.gapLength, 0);
+    EXPECT_EQ(joint.liningThickness, 0);
+}
+
+TEST_F(JointDialogTest, EnterAppliesEscDropsAndRedValuesRefuseOk) {
+    // Butt strap rows: type, gap, length, wall, diameter, tube wall.
+    ASSERT_TRUE(Build({"cell 1291 0 2", "menu 2",
+                       "cell 1291 1 2", "set 1293 \"4,5\"", "key enter",
+                       "cell 1291 3 2", "set 1293 \"7\"", "key esc",
+                       "cell 1291 2 2", "set 1293 \"0\"", "key enter",
+                       // A butt strap of no length: OK cannot be pressed.
+                       [](HWND d) { EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, IDOK))); },
+                       "cell 1291 2 2", "set 1293 \"-3\"", "key enter",  // below the floor: ignored
+                       "cell 1291 2 2", "set 1293 \"80\"", "key enter",
+                       [](HWND d) { EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, IDOK))); },
+                       "click ok"}));
+    const TubeJointParams joint = Stored();
+    EXPECT_EQ(joint.jointType, kJointButtStrap);
+    EXPECT_EQ(joint.gapLength, 4.5);
+    EXPECT_EQ(joint.liningThickness, 3);  // Esc kept the default s
+    EXPECT_EQ(joint.liningLength, 80);
+}
+
+TEST_F(JointDialogTest, CancelBuildsNothing) {
+    EXPECT_FALSE(Build({"click cancel"}));
+    TubeJointParams joint;
+    EXPECT_FALSE(Route().GetTubeJoint(m_point, joint));
+}
+
+// Inside a running command the dialog is modeless; Esc given to the host's input loop, or the
+// window's close box, ends it as cancelled and gives the parent back.
+TEST_F(JointDialogTest, ModelessRunEndsWithTheHostsEsc) {
+    IEntityMonitor* monitor = gpTmContext->getDrawContext();
+    ASSERT_NE(monitor, nullptr);
+    TubeJointDialog dialog;
+    TubeJointParams params;
+    params.jointType = kJointSimple;
+    dialog.SetParameters(params);
+    Script("esc\n");
+    EXPECT_EQ(dialog.Run(nullptr, monitor), 2);
+    EXPECT_EQ(dialog.Window(), nullptr);
+
+    trm::test::PlayDialog(Driver(), IDD_POINT_FITTING, {"close"});
+    EXPECT_EQ(dialog.Run(nullptr, monitor), 2);
+}
+
+TEST_F(JointDialogTest, ShowsInEnglishAndRussian) {
+    const struct {
+        LANGID language;
+        const char* name;
+        const char* caption;
+    } languages[] = {{0x0409, "jointdlg_en", "Joint of Tubes"}, {0x0419, "jointdlg_ru", "Стык труб"}};
+    for (const auto& l : languages) {
+        trm::SetUiLanguage(l.language);
+        TubeJointDialog dialog;
+        TubeJointParams params;
+        params.jointType = kJointInsert;
+        params.tubeDiameter = 57;
+        params.tubeWallThickness = 3;
+        SetJointBounds(params, 57, 3, 200, 5);
+        dialog.SetParameters(params);
+        dialog.SetJointDefaults();
+        trm::test::PlayDialog(Driver(), IDD_POINT_FITTING,
+                              {[&](HWND d) {
+                                   WCHAR caption[128] = {};
+                                   GetWindowTextW(d, caption, 128);
+                                   EXPECT_EQ(trm::ToUtf8(caption), l.caption);
+                                   trm::test::ExpectDialogPicture(d, l.name);
+                               },
+                               "click cancel"});
+        EXPECT_EQ(dialog.Run(nullptr, nullptr), 2);
+    }
+}
+
+}  // namespace
