@@ -685,4 +685,6 @@ private:
     FitPart m_touchProbe;
 
     friend class PipingCommandInspector;
+    friend class RouteWizard;
+    friend struct DesignPage;
 };
