@@ -7,7 +7,7 @@
 
 #include "pipedlg_test_support.h"
 #include "resource.h"
-#include "routecmd_test_support.h"
+#include "routewiz_test_support.h"
 #include "routedlgtools.h"
 #include "trmwinui.h"
 #include "routewiz.h"
@@ -21,6 +21,7 @@
 namespace {
 
 using trm::test::FindDialog;
+using routewiztest::RouteWizardTest;
 
 // What the routing page was sent: message and wParam.
 std::vector<std::pair<UINT, WPARAM>> gPageMessages;
@@ -41,74 +42,6 @@ LRESULT CALLBACK HostKeyProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         gHostKeys.push_back(wParam);
     return DefWindowProcW(window, message, wParam, lParam);
 }
-
-// The builders' side as the wizard needs it: one pipeline type, of kind 3.
-class OneTypeFittings : public IPipingFittings {
-public:
-    HRESULT LoadPipelineTypes(TrmArray<PipelineSettings>& types) override {
-        PipelineSettings type;
-        type.kind = 3;
-        types.Add(type);
-        return S_OK;
-    }
-    bool ReloadRouteSettings() override { return true; }
-    bool ApplyNewDiameter(trmCmdPiping&) override { return true; }
-    void ReapplyPipelineParameters(trmCmdPiping&) override {}
-    void SetRoutePartsState(trmCmdPiping&, INT state) override { partsStates.push_back(state); }
-    bool BuildTubes(trmCmdPiping&) override { return true; }
-    void UpdateAfterChange(trmCmdPiping&) override {}
-
-    std::vector<INT> partsStates;
-};
-
-class RouteWizardTest : public routecmdtest::PipingCommandTest {
-protected:
-    void SetUp() override {
-        PipingCommandTest::SetUp();
-        gPageMessages.clear();
-        gHostKeys.clear();
-        m_wizard = std::make_unique<RouteWizard>(&Command());
-        Command().SetWizard(m_wizard.get());
-        SetPipingFittings(&m_fittings);
-        ASSERT_EQ(Command().LoadPipelineTables(), S_OK);
-    }
-    void TearDown() override {
-        m_wizard.reset();
-        SetPipingFittings(nullptr);
-        trm::SetUiLanguage(0x0409);
-        PipingCommandTest::TearDown();
-    }
-
-    void EnableFittingCodes() {
-        ITmSettingsSection* section = gpTmContext->getSettingsSection(u"TrmPipe");
-        section->writeInt(u"EnableSetFittingCode", 1);
-        section->Release();
-    }
-    // The route as one already written to its sketch, of the loaded pipeline kind.
-    void StoredRoute() {
-        Route().GetHeader().objectId = trmWorkID(7, 7, 0);
-        Route().GetPipelineSettings().kind = 3;
-    }
-    HWND Open(INT step) {
-        EXPECT_EQ(ShowRouteWizard(*m_wizard, &Command(), gpTmContext->getMainWindow(), step), 0);
-        return m_wizard->Window();
-    }
-    // Plays actions on the open wizard as the mode loop's prompt would: each wait of the prompt
-    // lets the driver act on the modeless window.
-    void Play(const std::string& script) {
-        Script(script);
-        for (int i = 0; i < 50 && !Driver().PlayedOut(); ++i) {
-            Driver().MonitorInput(trm::MonitorWait{u"Pick", {}});
-            trm::PumpMessages();
-        }
-    }
-    std::string Title() { return pipetest::ItemText(m_wizard->Window(), IDC_RW_TITLE); }
-    bool NavEnabled(INT id) { return IsToolbarButtonEnabled(m_wizard->NavigationBar(), id); }
-    HWND ShownPage() { return GetDlgItem(m_wizard->Window(), IDC_RW_PAGE); }
-
-    OneTypeFittings m_fittings;
-    std::unique_ptr<RouteWizard> m_wizard;
-};
 
 TEST_F(RouteWizardTest, WithoutACommandNothingOpens) {
     RouteWizard wizard;
