@@ -25,7 +25,7 @@ PipeResourceScope::~PipeResourceScope() {
 }
 
 HWND CreateDialogToolbar(HWND dialog, const TBBUTTON* buttons, INT count, INT placeholderId, HIMAGELIST images,
-                         HIMAGELIST hotImages) {
+                         HIMAGELIST disabledImages) {
     const HWND placeholder = GetDlgItem(dialog, placeholderId);
     if (!buttons || !images || count <= 0 || !IsWindow(placeholder))
         return nullptr;
@@ -38,8 +38,8 @@ HWND CreateDialogToolbar(HWND dialog, const TBBUTTON* buttons, INT count, INT pl
         return nullptr;
     SendMessageW(toolbar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
     SendMessageW(toolbar, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images));
-    if (hotImages)
-        SendMessageW(toolbar, TB_SETHOTIMAGELIST, 0, reinterpret_cast<LPARAM>(hotImages));
+    if (disabledImages)
+        SendMessageW(toolbar, TB_SETDISABLEDIMAGELIST, 0, reinterpret_cast<LPARAM>(disabledImages));
     SendMessageW(toolbar, TB_ADDBUTTONSW, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(buttons));
     // A grid of the first button's size: a row more for each wrapping button.
     const DWORD size = static_cast<DWORD>(SendMessageW(toolbar, TB_GETBUTTONSIZE, 0, 0));

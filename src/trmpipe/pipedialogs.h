@@ -22,7 +22,7 @@ struct TBBUTTON;
 // tips, sized to its buttons. Null
 // when the buttons, the images or the placeholder are missing or the window cannot be made.
 HWND CreateDialogToolbar(HWND dialog, const TBBUTTON* buttons, INT count, INT placeholderId, HIMAGELIST images,
-                         HIMAGELIST hotImages);
+                         HIMAGELIST disabledImages);
 // The tool bar's buttons, and the button at `index` (cleared first); false when none is there.
 INT GetToolbarButtonCount(HWND toolbar);
 bool GetToolbarButton(HWND toolbar, INT index, TBBUTTON& button);

@@ -707,4 +707,6 @@ private:
     FitPart m_touchProbe;
 
     friend class PipingCommandInspector;
+    friend class RouteWizard;
+    friend struct DesignPage;
 };
