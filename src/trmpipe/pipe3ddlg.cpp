@@ -14,7 +14,6 @@
 #include "resource.h"
 #include "routeobj.h"
 #include "tmtyp/context.h"
-#include "tmtyp/settings.h"
 #include "utb/dlgcenter.h"
 #include "win/afxcmn.h"
 #include "win/commctrl.h"
@@ -30,22 +29,13 @@ constexpr double kUcsGlyphSize = 50.0;
 const TmGeVector3d kNumberOffset(15, 15, 15);
 
 TBBUTTON Button(INT image, INT command, BYTE style = TBSTYLE_BUTTON) {
-    TBBUTTON button{};
-    button.iBitmap = image;
-    button.idCommand = command;
-    button.fsState = TBSTATE_ENABLED;
-    button.fsStyle = style;
-    return button;
+    return DialogButton(image, command, style);
 }
 
 TBBUTTON Separator() {
     TBBUTTON button{};
     button.fsStyle = TBSTYLE_SEP;
     return button;
-}
-
-ITmSettingsSection* PipeSection() {
-    return gpTmContext ? gpTmContext->getSettingsSection(u"TRM_TRMPipe") : nullptr;
 }
 
 void ShowText(UINT id) {
@@ -91,16 +81,7 @@ void MapWindowRectToClient(HWND parent, HWND child, RECT* rect) {
 }
 
 CPipe3DModifyDialog::CPipe3DModifyDialog(CWnd* parent, bool keepFrame)
-    : CDialog(IDD_PIPE3D_MODIFY, parent), KeepFrame(keepFrame) {}
-
-CPipe3DModifyDialog::~CPipe3DModifyDialog() {
-    if (m_hWnd)
-        DestroyWindow();
-}
-
-CManipulationTools& CPipe3DModifyDialog::Tools() const {
-    return *gInvPipeCommand.tools;
-}
+    : CPipe3DDialogBase(IDD_PIPE3D_MODIFY, parent, kPlacementKey), KeepFrame(keepFrame) {}
 
 // ---------------------------------------------------------------------------------------------
 // Opening
@@ -114,10 +95,7 @@ BOOL CPipe3DModifyDialog::OnInitDialog() {
     CreateToolbars();
     MoveEnd = true;
     SetIcon(gpTmContext->getIcon(kSmallIconId), FALSE);
-    if (ITmSettingsSection* section = PipeSection()) {
-        section->restoreWindowPlacement(kPlacementKey, m_hWnd);
-        section->Release();
-    }
+    RestorePlacement();
     m_pathList = new CPathListCtrl;
     m_pathList->SubclassDlgItem(IDC_P3D_LIST, this);
     m_pathList->InsertColumns();
@@ -190,18 +168,13 @@ void CPipe3DModifyDialog::CreateToolbars() {
     const TBBUTTON help[] = {Button(0, ID_P3D_HELP), Button(1, ID_P2D_BASE_PARAMETERS)};
     const TBBUTTON end[] = {Button(0, ID_P3D_MOVE_END, TBSTYLE_CHECK)};
     const TBBUTTON toolButtons[] = {Button(0, ID_P3D_CHANGE_UCS, TBSTYLE_CHECK), Button(1, ID_P3D_EXPORT)};
-    const struct {
-        const TBBUTTON* buttons;
-        INT count, placeholder, width, height;
-        UINT bitmap;
-    } bars[] = {{modes, 5, IDC_P3D_MODEBAR, 20, 20, IDB_P3D_MODE},   {previous, 1, IDC_P3D_PREVBAR, 16, 15, IDB_P3D_PREV},
-                {next, 1, IDC_P3D_NEXTBAR, 16, 15, IDB_P3D_NEXT},    {help, 2, IDC_P3D_HELPBAR, 16, 15, IDB_P3D_HELP},
-                {end, 1, IDC_P3D_ENDBAR, 20, 20, IDB_P3D_END},       {toolButtons, 2, IDC_P3D_TOOLSBAR, 20, 20, IDB_P3D_TOOLS}};
-    for (INT i = 0; i < 6; ++i) {
+    const DialogBarSpec bars[] = {
+        {modes, 5, IDC_P3D_MODEBAR, 20, 20, IDB_P3D_MODE}, {previous, 1, IDC_P3D_PREVBAR, 16, 15, IDB_P3D_PREV},
+        {next, 1, IDC_P3D_NEXTBAR, 16, 15, IDB_P3D_NEXT},  {help, 2, IDC_P3D_HELPBAR, 16, 15, IDB_P3D_HELP},
+        {end, 1, IDC_P3D_ENDBAR, 20, 20, IDB_P3D_END},     {toolButtons, 2, IDC_P3D_TOOLSBAR, 20, 20, IDB_P3D_TOOLS}};
+    for (INT i = 0; i < 6; ++i)
         m_placeholders[i] = ::GetDlgItem(m_hWnd, bars[i].placeholder);
-        m_images[i] = LoadToolbarImages(bars[i].bitmap, bars[i].width, bars[i].height);
-        m_bars[i] = CreateDialogToolbar(m_hWnd, bars[i].buttons, bars[i].count, bars[i].placeholder, m_images[i], nullptr);
-    }
+    CreateBars(bars, 6, m_bars, m_images);
     m_images[6] = LoadToolbarImages(IDB_P3D_LENGTH, 20, 16);
     m_lengthIcon = m_images[6] ? ImageList_GetIcon(m_images[6], 0, 0) : nullptr;
     SendDlgItemMessage(IDC_P3D_LENGTH_ICON, STM_SETICON, reinterpret_cast<WPARAM>(m_lengthIcon), 0);
@@ -427,13 +400,10 @@ BOOL CPipe3DModifyDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CPipe3DModifyDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT tip = 0;
+    if (AnswerTipText(message, lParam, tip))
+        return tip;
     switch (message) {
-    case WM_NOTIFY: {
-        auto* header = reinterpret_cast<NMHDR*>(lParam);
-        if (header && header->code == TTN_NEEDTEXTW)
-            return ResTextHolder::Load(reinterpret_cast<NMTTDISPINFOW*>(lParam));
-        break;
-    }
     case WM_SIZE:
         PlaceToolbars();
         break;
@@ -462,18 +432,14 @@ LRESULT CPipe3DModifyDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
         OnDestroyWindow();
         break;
     }
-    return CDialog::WindowProc(message, wParam, lParam);
+    return CPipe3DDialogBase::WindowProc(message, wParam, lParam);
 }
 
 BOOL CPipe3DModifyDialog::PreTranslateMessage(MSG* msg) {
     RelayToTips(*msg);
     if (msg->message != WM_KEYDOWN)
         return CDialog::PreTranslateMessage(msg);
-    if (msg->wParam == VK_F2 || msg->wParam == VK_F3 || msg->wParam == VK_F4) {
-        if (GetParent())
-            GetParent()->SetFocus();
-        return CDialog::PreTranslateMessage(msg);
-    }
+    HandFunctionKeyToHost(*msg);
     HWND offset = ::GetDlgItem(m_hWnd, IDC_P3D_OFFSET);
     if (msg->hwnd == offset && msg->wParam == VK_ESCAPE) {
         SetFocus();
@@ -551,10 +517,7 @@ INT CPipe3DModifyDialog::StorePath() {
 // The path is stored before the edit counts as accepted: a path that cannot be stored keeps
 // the dialog open with a message, so the caller never reports an edit that was not written.
 bool CPipe3DModifyDialog::Commit() {
-    if (ITmSettingsSection* section = PipeSection()) {
-        section->saveWindowPlacement(kPlacementKey, m_hWnd);
-        section->Release();
-    }
+    SavePlacement();
     if (StorePath() != 0) {
         ShowText(IDS_PIPE_NOT_STORED);
         return false;
@@ -623,18 +586,6 @@ void CPipe3DModifyDialog::OnDestroyWindow() {
         delete m_pathList;
         m_pathList = nullptr;
     }
-    if (m_lengthIcon) {
-        DestroyIcon(m_lengthIcon);
-        m_lengthIcon = nullptr;
-    }
-    for (HIMAGELIST& list : m_images) {
-        if (list)
-            ImageList_Destroy(list);
-        list = nullptr;
-    }
-    for (HWND& bar : m_bars) {
-        if (bar)
-            ::DestroyWindow(bar);
-        bar = nullptr;
-    }
+    DestroyIcons(&m_lengthIcon, 1);
+    DestroyBars(m_bars, 6, m_images, 7);
 }

@@ -5,9 +5,8 @@
 // loop, which calls the dialog back.
 #pragma once
 
-#include "pipedialogs.h"
+#include "pipe3dbase.h"
 #include "pipepathlist.h"
-#include "pipetools.h"
 
 class CToolTipCtrl;
 
@@ -19,10 +18,9 @@ enum Pipe3DAlignMode : INT {
     kAlign3DEdge = 3,
 };
 
-class CPipe3DModifyDialog : public CDialog {
+class CPipe3DModifyDialog : public CPipe3DDialogBase {
 public:
     CPipe3DModifyDialog(CWnd* parent, bool keepFrame);
-    ~CPipe3DModifyDialog() override;
 
     bool Init(const PipeEnds& ends);
     INT RefreshPreview();
@@ -61,10 +59,8 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnOK() override;
     void OnCancel() override;
-    void PostNcDestroy() override {}
 
 private:
-    CManipulationTools& Tools() const;
     void CreateToolbars();
     void CreateTips();
     void RelayToTips(const MSG& msg);

@@ -15,7 +15,6 @@
 #include "routeobj.h"
 #include "tmtyp/context.h"
 #include "tmtyp/objmanager.h"
-#include "tmtyp/settings.h"
 #include "win/commctrl.h"
 #include "win/controls.h"
 #include "win/text.h"
@@ -29,16 +28,7 @@ constexpr INT kLayout2PointLimit = 21;
 constexpr double kFrameSize = 50.0;
 
 TBBUTTON Button(INT image, INT command, BYTE style = TBSTYLE_BUTTON) {
-    TBBUTTON button{};
-    button.iBitmap = image;
-    button.idCommand = command;
-    button.fsState = TBSTATE_ENABLED;
-    button.fsStyle = style;
-    return button;
-}
-
-ITmSettingsSection* PipeSection() {
-    return gpTmContext ? gpTmContext->getSettingsSection(u"TRM_TRMPipe") : nullptr;
+    return DialogButton(image, command, style);
 }
 
 bool IsPerpendicular(const TmGeVector3d& u, const TmGeVector3d& v) {
@@ -51,16 +41,8 @@ bool ZeroFrame(const PointFrame& frame) {
 
 }  // namespace
 
-CUniCreatePipe3DDialog::CUniCreatePipe3DDialog(CWnd* parent) : CDialog(IDD_PIPE3D_CREATE, parent) {}
-
-CUniCreatePipe3DDialog::~CUniCreatePipe3DDialog() {
-    if (m_hWnd)
-        DestroyWindow();
-}
-
-CManipulationTools& CUniCreatePipe3DDialog::Tools() const {
-    return *gInvPipeCommand.tools;
-}
+CUniCreatePipe3DDialog::CUniCreatePipe3DDialog(CWnd* parent)
+    : CPipe3DDialogBase(IDD_PIPE3D_CREATE, parent, kPlacementKey) {}
 
 // ---------------------------------------------------------------------------------------------
 // Opening
@@ -75,10 +57,7 @@ BOOL CUniCreatePipe3DDialog::OnInitDialog() {
     Press(m_bars[kCreateBarPlane], ID_PC_PLANE_XY, true);
     OnPlane(1);
     SetIcon(gpTmContext->getIcon(kSmallIconId), FALSE);
-    if (ITmSettingsSection* section = PipeSection()) {
-        section->restoreWindowPlacement(kPlacementKey, m_hWnd);
-        section->Release();
-    }
+    RestorePlacement();
     EndConnected = false;
     Ready = true;
     PointNumber = 1;
@@ -105,18 +84,12 @@ void CUniCreatePipe3DDialog::CreateToolbars() {
     const TBBUTTON ucs[] = {Button(0, ID_PC_SHOW_UCS, check), Button(1, ID_PC_SET_UCS)};
     const TBBUTTON previous[] = {Button(0, ID_P3D_PREVIOUS)};
     const TBBUTTON next[] = {Button(0, ID_P3D_NEXT)};
-    const struct {
-        const TBBUTTON* buttons;
-        INT count, placeholder, width, height;
-        UINT bitmap;
-    } bars[] = {{plane, 3, IDC_PC_PLANEBAR, 24, 15, IDB_PC_PLANE}, {axis, 3, IDC_PC_AXISBAR, 24, 15, IDB_PC_AXIS},
-                {main, 9, IDC_PC_MAINBAR, 20, 20, IDB_PC_MAIN},    {help, 2, IDC_PC_HELPBAR, 16, 15, IDB_PC_HELP},
-                {ucs, 2, IDC_PC_UCSBAR, 18, 18, IDB_PC_UCS},       {previous, 1, IDC_PC_PREVBAR, 16, 15, IDB_P3D_PREV},
-                {next, 1, IDC_PC_NEXTBAR, 16, 15, IDB_P3D_NEXT}};
-    for (INT i = 0; i < 7; ++i) {
-        m_images[i] = LoadToolbarImages(bars[i].bitmap, bars[i].width, bars[i].height);
-        m_bars[i] = CreateDialogToolbar(m_hWnd, bars[i].buttons, bars[i].count, bars[i].placeholder, m_images[i], nullptr);
-    }
+    const DialogBarSpec bars[] = {
+        {plane, 3, IDC_PC_PLANEBAR, 24, 15, IDB_PC_PLANE}, {axis, 3, IDC_PC_AXISBAR, 24, 15, IDB_PC_AXIS},
+        {main, 9, IDC_PC_MAINBAR, 20, 20, IDB_PC_MAIN},    {help, 2, IDC_PC_HELPBAR, 16, 15, IDB_PC_HELP},
+        {ucs, 2, IDC_PC_UCSBAR, 18, 18, IDB_PC_UCS},       {previous, 1, IDC_PC_PREVBAR, 16, 15, IDB_P3D_PREV},
+        {next, 1, IDC_PC_NEXTBAR, 16, 15, IDB_P3D_NEXT}};
+    CreateBars(bars, 7, m_bars, m_images);
 }
 
 void CUniCreatePipe3DDialog::CreateIcons() {
@@ -578,13 +551,10 @@ BOOL CUniCreatePipe3DDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CUniCreatePipe3DDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT tip = 0;
+    if (AnswerTipText(message, lParam, tip))
+        return tip;
     switch (message) {
-    case WM_NOTIFY: {
-        auto* header = reinterpret_cast<NMHDR*>(lParam);
-        if (header && header->code == TTN_NEEDTEXTW)
-            return ResTextHolder::Load(reinterpret_cast<NMTTDISPINFOW*>(lParam));
-        break;
-    }
     case WM_HELP:
         gpTmContext->showHelp(u"TRM_HELP_PIPE3D_CREATE_DLG", m_hWnd);
         break;
@@ -598,7 +568,7 @@ LRESULT CUniCreatePipe3DDialog::WindowProc(UINT message, WPARAM wParam, LPARAM l
         OnDestroyWindow();
         break;
     }
-    return CDialog::WindowProc(message, wParam, lParam);
+    return CPipe3DDialogBase::WindowProc(message, wParam, lParam);
 }
 
 BOOL CUniCreatePipe3DDialog::PreTranslateMessage(MSG* msg) {
@@ -608,8 +578,7 @@ BOOL CUniCreatePipe3DDialog::PreTranslateMessage(MSG* msg) {
     case VK_F2:
     case VK_F3:
     case VK_F4:
-        if (GetParent())
-            GetParent()->SetFocus();
+        HandFunctionKeyToHost(*msg);
         return CDialog::PreTranslateMessage(msg);
     case VK_RETURN:
         OnInsertPoint();
@@ -639,10 +608,7 @@ bool CUniCreatePipe3DDialog::Commit() {
         Abandon();
         return true;
     }
-    if (ITmSettingsSection* section = PipeSection()) {
-        section->saveWindowPlacement(kPlacementKey, m_hWnd);
-        section->Release();
-    }
+    SavePlacement();
     RowAt(0).radius = 0;
     RowAt(PointCount - 1).radius = 0;
     tools.m_Ends.endPoint = RowAt(PointCount - 1).point;
@@ -715,20 +681,7 @@ void CUniCreatePipe3DDialog::OnDestroyWindow() {
         gInvPipeCommand.compass.enabled = 0;
         gInvPipeCommand.BuildCompass(true);
     }
-    for (HICON& icon : m_icons) {
-        if (icon)
-            DestroyIcon(icon);
-        icon = nullptr;
-    }
-    for (HIMAGELIST& list : m_images) {
-        if (list)
-            ImageList_Destroy(list);
-        list = nullptr;
-    }
-    for (HWND& bar : m_bars) {
-        if (bar)
-            ::DestroyWindow(bar);
-        bar = nullptr;
-    }
+    DestroyIcons(m_icons, 7);
+    DestroyBars(m_bars, 7, m_images, 9);
     PointFrames.RemoveAll();
 }

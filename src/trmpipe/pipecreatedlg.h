@@ -6,8 +6,7 @@
 // (pipecreatejoin.cpp). Picks are made by the Inventor-type pipe command's loop.
 #pragma once
 
-#include "pipedialogs.h"
-#include "pipetools.h"
+#include "pipe3dbase.h"
 
 // The working frame stored for a committed point.
 struct PointFrame {
@@ -15,10 +14,9 @@ struct PointFrame {
     TmGePoint3d origin;
 };
 
-class CUniCreatePipe3DDialog : public CDialog {
+class CUniCreatePipe3DDialog : public CPipe3DDialogBase {
 public:
     explicit CUniCreatePipe3DDialog(CWnd* parent);
-    ~CUniCreatePipe3DDialog() override;
 
     void SetPathData(const PipeEnds& ends);
     // Point entry.
@@ -61,10 +59,8 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnOK() override;
     void OnCancel() override;
-    void PostNcDestroy() override {}
 
 private:
-    CManipulationTools& Tools() const;
     INT Rows() const { return Tools().m_Rows.GetSize(); }
     PathSectionRow& RowAt(INT i) const { return Tools().m_Rows.ElementAt(i); }
     bool TwoSegmentMode() const { return ConstructionMode >= 4 && ConstructionMode <= 6; }

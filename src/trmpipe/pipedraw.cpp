@@ -121,6 +121,11 @@ void JoinNeighbours(trmGeomEnt& first, trmGeomEnt& second) {
         }
         return;
     }
+    // Offsets of a straight and a bend that touch meet where they were: nothing to cut.
+    TmGePoint3d firstStart, firstEnd, secondStart, secondEnd;
+    if (Ends(first, firstStart, firstEnd) && Ends(second, secondStart, secondEnd) &&
+        (firstEnd.isEqualTo(secondStart) || firstEnd.isEqualTo(secondEnd) || firstStart.isEqualTo(secondStart)))
+        return;
     if (TmGeCircArc3d* arc = second.AsArc(); a && arc) {
         if (IntersectCircleWithLine(*arc, false, a->startPoint(), a->endPoint(), meet, kIntersectLines)) {
             MoveArcEnd(*arc, a->endPoint(), meet);

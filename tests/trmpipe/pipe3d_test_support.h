@@ -3,6 +3,7 @@
 // list of the open modify dialog.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,14 +42,39 @@ protected:
         pipe->links.Add(end->getWorkID());
     }
 
-    // Runs the command with the dialog played by `steps`.
-    HRESULT Run(PipePart& pipe, const std::vector<DialogStep>& steps) {
-        PlayDialog(IDD_PIPE3D_MODIFY, steps);
+    // Runs the command with the dialog of `templateId` played by `steps`.
+    HRESULT RunDialog(UINT templateId, PipePart& pipe, const std::vector<DialogStep>& steps) {
+        PlayDialog(templateId, steps);
         m_tools = Open(pipe);
         gInvPipeCommand.tools = m_tools;
         const HRESULT result = gInvPipeCommand.Execute();
         gInvPipeCommand.tools = TObjPtr<CManipulationTools>();
         return result;
+    }
+    HRESULT Run(PipePart& pipe, const std::vector<DialogStep>& steps) {
+        return RunDialog(IDD_PIPE3D_MODIFY, pipe, steps);
+    }
+
+    // The dialog's caption and picture ("<picture>_en", "<picture>_ru") in English and Russian,
+    // each on a fresh pipe from `makePipe`.
+    void ExpectShownInBothLanguages(UINT templateId, const std::function<PipePart()>& makePipe,
+                                    const std::string& picture, const char* english, const char* russian) {
+        const struct {
+            LANGID language;
+            std::string name;
+            const char* caption;
+        } languages[] = {{0x0409, picture + "_en", english}, {0x0419, picture + "_ru", russian}};
+        for (const auto& l : languages) {
+            trm::SetUiLanguage(l.language);
+            PipePart pipe = makePipe();
+            RunDialog(templateId, pipe, {[&](HWND d) {
+                                             WCHAR caption[128] = {};
+                                             GetWindowTextW(d, caption, 128);
+                                             EXPECT_EQ(trm::ToUtf8(caption), l.caption);
+                                             ExpectPicture(d, l.name);
+                                         },
+                                         "click cancel"});
+        }
     }
 
     static std::vector<unsigned char> Record(const PipePart& pipe) {

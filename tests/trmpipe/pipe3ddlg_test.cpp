@@ -224,22 +224,10 @@ TEST_F(Pipe3DDialog, LengthAndOffsetControlsShowTheirTips) {
 }
 
 TEST_F(Pipe3DDialog, ShowsInEnglishAndRussian) {
-    const struct {
-        LANGID language;
-        const char* name;
-        const char* caption;
-    } languages[] = {{0x0409, "pipe3d_modify_en", "Edit Pipe"}, {0x0419, "pipe3d_modify_ru", "Редактирование трубы"}};
-    for (const auto& l : languages) {
-        trm::SetUiLanguage(l.language);
-        PipePart pipe = LinkedPipe({{0, 0, 0, 0}, {100, 0, 0, 25}, {100, 100, 0, 25}, {200, 100, 0, 0}});
-        Run(pipe, {[&](HWND d) {
-                       WCHAR caption[128] = {};
-                       GetWindowTextW(d, caption, 128);
-                       EXPECT_EQ(trm::ToUtf8(caption), l.caption);
-                       ExpectPicture(d, l.name);
-                   },
-                   "click cancel"});
-    }
+    ExpectShownInBothLanguages(
+        IDD_PIPE3D_MODIFY,
+        [&] { return LinkedPipe({{0, 0, 0, 0}, {100, 0, 0, 25}, {100, 100, 0, 25}, {200, 100, 0, 0}}); },
+        "pipe3d_modify", "Edit Pipe", "Редактирование трубы");
 }
 
 }  // namespace

@@ -24,12 +24,7 @@ protected:
     }
 
     HRESULT RunCreate(PipePart& pipe, const std::vector<DialogStep>& steps) {
-        PlayDialog(IDD_PIPE3D_CREATE, steps);
-        m_tools = Open(pipe);
-        gInvPipeCommand.tools = m_tools;
-        const HRESULT result = gInvPipeCommand.Execute();
-        gInvPipeCommand.tools = TObjPtr<CManipulationTools>();
-        return result;
+        return RunDialog(IDD_PIPE3D_CREATE, pipe, steps);
     }
 
     static CUniCreatePipe3DDialog& Dialog() { return *gPipeCreateDialog; }
@@ -331,22 +326,8 @@ TEST_F(PipeCreate, AnotherPipeIsMergedUpToItsStart) {
 }
 
 TEST_F(PipeCreate, ShowsInEnglishAndRussian) {
-    const struct {
-        LANGID language;
-        const char* name;
-        const char* caption;
-    } languages[] = {{0x0409, "pipe3d_create_en", "Create Pipe"}, {0x0419, "pipe3d_create_ru", "Создание трубы"}};
-    for (const auto& l : languages) {
-        trm::SetUiLanguage(l.language);
-        PipePart pipe = NewPipe();
-        RunCreate(pipe, {[&](HWND d) {
-                             WCHAR caption[128] = {};
-                             GetWindowTextW(d, caption, 128);
-                             EXPECT_EQ(trm::ToUtf8(caption), l.caption);
-                             ExpectPicture(d, l.name);
-                         },
-                         "click cancel"});
-    }
+    ExpectShownInBothLanguages(IDD_PIPE3D_CREATE, [&] { return NewPipe(); }, "pipe3d_create", "Create Pipe",
+                               "Создание трубы");
 }
 
 }  // namespace

@@ -65,6 +65,86 @@ TmGeCurve3d& TmGeCurve3d::reverseParam() {
 
 namespace tmge {
 
+namespace {
+
+// Cached blocks by size class (16, 32, ... 128 bytes), at most kCacheDepth of each. Plain data,
+// so that a block freed while the thread ends (after the guard below has run) is still safe to
+// hand back: it then goes straight to the heap.
+constexpr std::size_t kClassCount = 8;
+constexpr int kCacheDepth = 1024;
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+
+struct BlockCache {
+    FreeBlock* lists[kClassCount];
+    int counts[kClassCount];
+    bool closed;
+};
+
+thread_local BlockCache tCache{};
+
+// Empties the thread's cache when the thread ends.
+struct BlockCacheGuard {
+    ~BlockCacheGuard() {
+        tCache.closed = true;
+        for (FreeBlock*& list : tCache.lists) {
+            while (FreeBlock* block = list) {
+                list = block->next;
+                ::operator delete(block);
+            }
+        }
+    }
+};
+
+// The sanitizer builds give every block its own allocation, so that a use after free is found.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kCaching = false;
+#else
+constexpr bool kCaching = true;
+#endif
+
+std::size_t ClassOf(std::size_t size) {
+    return (size + 15) / 16 - 1;
+}
+
+// The guard of the thread's cache, made when the thread first caches or takes a block.
+void KeepGuard() {
+    thread_local BlockCacheGuard guard;
+    (void)guard;
+}
+
+}  // namespace
+
+void* TakeBlock(std::size_t size) {
+    const std::size_t sizeClass = ClassOf(size);
+    if (!kCaching || sizeClass >= kClassCount || tCache.closed)
+        return ::operator new(size);
+    KeepGuard();
+    if (FreeBlock* block = tCache.lists[sizeClass]) {
+        tCache.lists[sizeClass] = block->next;
+        --tCache.counts[sizeClass];
+        return block;
+    }
+    return ::operator new((sizeClass + 1) * 16);
+}
+
+void GiveBlock(void* block, std::size_t size) {
+    const std::size_t sizeClass = ClassOf(size);
+    if (!block)
+        return;
+    if (!kCaching || sizeClass >= kClassCount || tCache.closed || tCache.counts[sizeClass] >= kCacheDepth) {
+        ::operator delete(block);
+        return;
+    }
+    KeepGuard();
+    auto* free = static_cast<FreeBlock*>(block);
+    free->next = tCache.lists[sizeClass];
+    tCache.lists[sizeClass] = free;
+    ++tCache.counts[sizeClass];
+}
+
 TmGeVector3d UnitOrZero(const TmGeVector3d& v) {
     const double len = v.length();
     return len > 0.0 ? v * (1.0 / len) : TmGeVector3d();

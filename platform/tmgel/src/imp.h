@@ -2,6 +2,7 @@
 // clones its data, so entities are plain values to their users.
 #pragma once
 
+#include <cstddef>
 #include <numbers>
 
 #include "tmgel/circarc3d.h"
@@ -29,7 +30,19 @@ bool MatricesEqual(const TmGeMatrix3d& a, const TmGeMatrix3d& b, double tol);
 
 }  // namespace tmge
 
+namespace tmge {
+
+// Blocks for entity data, kept per thread for reuse: drawings copy their lines and arcs many
+// times over. Blocks above the cached sizes come from the heap as they are.
+void* TakeBlock(std::size_t size);
+void GiveBlock(void* block, std::size_t size);
+
+}  // namespace tmge
+
 struct TmGeImpEntity3d {
+    static void* operator new(std::size_t size) { return tmge::TakeBlock(size); }
+    static void operator delete(void* block, std::size_t size) { tmge::GiveBlock(block, size); }
+
     virtual ~TmGeImpEntity3d() = default;
     virtual TmGe::EntityId type() const = 0;
     virtual TmGeImpEntity3d* clone() const = 0;
