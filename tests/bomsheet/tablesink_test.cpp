@@ -236,6 +236,30 @@ TEST_F(TableSinkTest, NameWalkEndsAtTheLastRowOfTheTable) {
     EXPECT_EQ(last, 1);
 }
 
+// What the linked files give as formatted text comes back as markup when it holds a stacked part.
+TEST_F(TableSinkTest, FormattedTextBackToMarkup) {
+    struct Case {
+        const char16_t* markup;
+        bool stacked;
+        const char* back;
+    } cases[] = {
+        {u"Bolt|M12|60|", true, "Bolt|M12|60"},
+        {u"|H7|f6|", true, "|H7|f6"},
+        {u"Ra|3|2|.5", true, "Ra|3|2"},
+        {u"Bolt||60|", false, ""},
+        {u"Plain text", false, ""},
+    };
+    for (const Case& c : cases) {
+        TrmStringW markup;
+        EXPECT_EQ(FormattedTextToMarkup(MarkupToFormattedText(c.markup), markup), c.stacked) << trm::ToUtf8(c.markup);
+        if (c.stacked) {
+            EXPECT_EQ(trm::ToUtf8(markup.GetString()), c.back) << trm::ToUtf8(c.markup);
+        }
+    }
+    TrmStringW markup;
+    EXPECT_FALSE(FormattedTextToMarkup(nullptr, markup));
+}
+
 // A template the database lacks: the export says so in the notification list and takes the
 // templates of the stored style of its name; without such a style the sheet is not made.
 TEST_F(TableSinkTest, AMissingTemplateFallsBackToTheStoredStyleOfTheSameName) {
