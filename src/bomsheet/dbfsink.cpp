@@ -1,7 +1,9 @@
 // The dBASE III sink of a specification export and the writer of its file.
 #include "dbfsink.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "bomsheetmodule.h"
 #include "resource.h"
@@ -116,29 +118,22 @@ bool WriteAll(HANDLE file, const void* bytes, size_t size) {
     return WriteFile(file, bytes, static_cast<DWORD>(size), &written, nullptr) && written == size;
 }
 
-// The rows as they go into the file: the blank deletion mark first, a blank row for a line
-// that was closed without values.
-std::vector<BYTE> DbfBody(const DbfRows& rows, INT count) {
-    std::vector<BYTE> body(static_cast<size_t>(count) * kRecordLength + 1, ' ');
-    for (INT i = 0; i < count && i < static_cast<INT>(rows.size()); ++i) {
-        if (rows[static_cast<size_t>(i)])
-            std::memcpy(&body[static_cast<size_t>(i) * kRecordLength + 1], rows[static_cast<size_t>(i)]->data(), kDbfRowSize);
-    }
-    body.back() = 0x1A;
-    return body;
-}
-
 }  // namespace
 
 bool WriteDbfFile(LPCWSTR path, const DbfRows& rows, INT count) {
-    if (!path || count < 0)
+    if (!path || count < 0 || rows.size() * kDbfRowsPerBlock < static_cast<size_t>(count))
         return false;
     const HANDLE file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     const std::vector<BYTE> header = DbfHeader(count);
-    const std::vector<BYTE> body = DbfBody(rows, count);
-    const bool written = WriteAll(file, header.data(), header.size()) && WriteAll(file, body.data(), body.size());
+    bool written = WriteAll(file, header.data(), header.size());
+    for (INT first = 0; written && first < count; first += kDbfRowsPerBlock) {
+        const INT rowsHere = std::min(kDbfRowsPerBlock, count - first);
+        written = WriteAll(file, rows[static_cast<size_t>(first / kDbfRowsPerBlock)].get(), static_cast<size_t>(rowsHere) * kRecordLength);
+    }
+    const BYTE end = 0x1A;
+    written = written && WriteAll(file, &end, 1);
     CloseHandle(file);
     return written;
 }
@@ -149,8 +144,8 @@ bool CExportSpcDbf::AskForFile() {
     if (dialog.DoModal() != IDOK)
         return false;
     m_path = TrmStringW(dialog.GetPathName().GetString());
-    m_rows.clear();
     m_count = 0;
+    m_materialized = 0;
     m_askForFile = false;
     return true;
 }
@@ -171,6 +166,8 @@ INT CExportSpcDbf::BeginExport(LPCWSTR drawingName, LPCWSTR designation, INT, LP
 
 INT CExportSpcDbf::EndExport() {
     m_askForFile = true;
+    // Lines closed without values after the last row are blank rows too.
+    MaterializeRows(m_count, false);
     return WriteDbfFile(m_path, m_rows, m_count) ? kSpcExportOk : kSpcExportFailed;
 }
 
@@ -269,17 +266,31 @@ INT CExportSpcDbf::GetLinePosition(INT* line, INT* lastLine) {
     return kSpcExportOk;
 }
 
-DbfRow& CExportSpcDbf::CurrentRow() {
-    if (m_rows.size() <= static_cast<size_t>(m_count))
-        m_rows.resize(static_cast<size_t>(m_count) + 1);
-    std::unique_ptr<DbfRow>& row = m_rows[static_cast<size_t>(m_count)];
-    if (!row)
-        row = std::make_unique<DbfRow>(DbfRow{});
-    return *row;
+BYTE* CExportSpcDbf::RowAt(INT index) {
+    while (m_rows.size() <= static_cast<size_t>(index / kDbfRowsPerBlock))
+        m_rows.push_back(std::make_unique_for_overwrite<BYTE[]>(static_cast<size_t>(kDbfRowsPerBlock) * kRecordLength));
+    return m_rows[static_cast<size_t>(index / kDbfRowsPerBlock)].get() + static_cast<size_t>(index % kDbfRowsPerBlock) * kRecordLength;
+}
+
+// Rows up to `end` (exclusive) that were never started are lines closed without values: blank.
+// A started row has a blank deletion mark and zero fields until they are written.
+void CExportSpcDbf::MaterializeRows(INT end, bool startLast) {
+    for (; m_materialized < end; ++m_materialized) {
+        BYTE* row = RowAt(m_materialized);
+        const bool started = startLast && m_materialized == end - 1;
+        row[0] = ' ';
+        std::memset(row + 1, started ? 0 : ' ', kDbfRowSize);
+    }
+}
+
+BYTE* CExportSpcDbf::CurrentRow() {
+    if (!RowStarted())
+        MaterializeRows(m_count + 1, true);
+    return RowAt(m_count) + 1;
 }
 
 bool CExportSpcDbf::RowStarted() const {
-    return static_cast<size_t>(m_count) < m_rows.size() && m_rows[static_cast<size_t>(m_count)];
+    return m_materialized > m_count;
 }
 
 INT CExportSpcDbf::CloseRow() {
@@ -288,7 +299,7 @@ INT CExportSpcDbf::CloseRow() {
 
 // Blank-padded and cut at the field's width in bytes of the OEM page.
 void CExportSpcDbf::Put(INT field, LPCWSTR text) {
-    BYTE* at = CurrentRow().data() + kFieldOffset[field];
+    BYTE* at = CurrentRow() + kFieldOffset[field];
     const INT width = kFieldLength[field];
     std::memset(at, ' ', static_cast<size_t>(width));
     const std::string bytes = OemBytes(text);

@@ -2,7 +2,6 @@
 // and execution-count rows tagged with their kind, written into one file at the end of a run.
 #pragma once
 
-#include <array>
 #include <memory>
 #include <vector>
 
@@ -11,12 +10,14 @@
 
 // The bytes of one row after its deletion mark.
 inline constexpr INT kDbfRowSize = 890;
-using DbfRow = std::array<BYTE, kDbfRowSize>;
-// The rows of a file; a null row is a line closed without values and is written blank.
-using DbfRows = std::vector<std::unique_ptr<DbfRow>>;
+// The rows of a file as they go into it, each with its deletion mark, in blocks of a fixed
+// number of rows (no block is moved as the rows grow).
+inline constexpr INT kDbfRowsPerBlock = 64;
+using DbfRows = std::vector<std::unique_ptr<BYTE[]>>;
 
 // Writes the header, the field descriptors, the first `count` rows and the end mark; false when
-// the file cannot be written. The path is a wide one all the way to the file system.
+// the rows are fewer or the file cannot be written. The path is a wide one all the way to the
+// file system.
 bool WriteDbfFile(LPCWSTR path, const DbfRows& rows, INT count);
 
 class CExportSpcDbf : public ISpecificationExport {
@@ -37,7 +38,9 @@ public:
 
 private:
     bool AskForFile();
-    DbfRow& CurrentRow();
+    BYTE* CurrentRow();
+    BYTE* RowAt(INT index);
+    void MaterializeRows(INT end, bool startLast);
     bool RowStarted() const;
     INT CloseRow();
     void Put(INT field, LPCWSTR text);
@@ -46,6 +49,7 @@ private:
 
     DbfRows m_rows;
     INT m_count = 0;
+    INT m_materialized = 0;  // rows that have their bytes in m_rows
     TrmStringW m_path;
     TrmStringW m_documentKind;
     TrmStringW m_gost, m_code, m_param;

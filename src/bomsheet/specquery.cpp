@@ -146,7 +146,7 @@ size_t ItemHash(IRecord* record) {
         const TRMVariant* value = ValueOf(record, field);
         size_t part = value ? static_cast<size_t>(value->GetType()) + 1 : 0;
         if (value && value->GetType() == TRMVT_TEXT) {
-            const TrmStringW text = value->ToText();
+            const TrmStringW& text = value->Text();
             part ^= std::hash<std::u16string_view>()({text.GetString(), static_cast<size_t>(text.GetLength())}) << 1;
         } else if (value && value->GetType() == TRMVT_INT) {
             part ^= std::hash<INT>()(value->ToInt()) << 1;
@@ -415,14 +415,21 @@ INT CSpecification::OrderRecords(SpcIdList& list, INT mode) {
     }
     TrmMapEx<INT, INT, BYTE, BYTE> handled;
     SpcIdList all, equal;
-    if (merged)
+    ItemIndex items;
+    if (merged && !m_heldQueries) {
         QueryRecordIds(all, 0, 0);
+        IndexItems(items, all);
+    }
     for (INT i = 0; i < list.GetSize(); ++i) {
         const INT id = list.GetAt(i);
         if (!Find(id) || handled.Contains(id))
             continue;
         if (merged) {
-            QueryRecords(equal, all, 4, id);
+            equal.RemoveAll();
+            if (m_heldQueries)
+                QueryHeld(equal, 4, id);
+            else
+                SelectItem(equal, items, id);
             for (INT j = 0; j < equal.GetSize(); ++j) {
                 SetOrder(equal.GetAt(j), i + 1);
                 handled[equal.GetAt(j)] = 1;

@@ -63,6 +63,16 @@ VxFtEdit* FormattedTextEdit() {
     return edit;
 }
 
+bool ReadDouble(ITmTable* table, LPCWSTR name, double& value) {
+    TRMVariant held;
+    if (FAILED(table->getObjectProperty(name, held, kTableAccess)) || held.GetType() != TRMVT_DOUBLE)
+        return false;
+    value = held.ToDouble();
+    return true;
+}
+
+}  // namespace
+
 // "A|B|C|D" (and further "|B|C|D" groups): A and D plain, B stacked over C; an empty B or C
 // leaves both plain, each after a blank when A is not empty.
 TrmStringW MarkupToFormattedText(const TrmStringW& text) {
@@ -110,15 +120,28 @@ TrmStringW UnderlinedFormattedText(const TrmStringW& text) {
     return edit->GetFormattedText();
 }
 
-bool ReadDouble(ITmTable* table, LPCWSTR name, double& value) {
-    TRMVariant held;
-    if (FAILED(table->getObjectProperty(name, held, kTableAccess)) || held.GetType() != TRMVT_DOUBLE)
+
+bool FormattedTextToMarkup(LPCWSTR formatted, TrmStringW& markup) {
+    VxFtEdit* edit = FormattedTextEdit();
+    if (!edit || !formatted)
         return false;
-    value = held.ToDouble();
+    edit->Reset();
+    TrmStringW before, upper, lower;
+    if (!edit->LoadFormattedText(formatted) || !edit->FindStacked(before, upper, lower))
+        return false;
+    if (upper.IsEmpty() || lower.IsEmpty()) {
+        markup = edit->GetPlainText();
+    } else {
+        markup = before;
+        markup += u"|";
+        markup += upper;
+        markup += u"|";
+        markup += lower;
+    }
+    markup.Replace(u"\r", u"");
+    markup.Replace(u"\n", u"");
     return true;
 }
-
-}  // namespace
 
 TRMTableSpcExport::TRMTableSpcExport(const trmWorkID& specificationId, INT recreate)
     : m_recreate(recreate), m_specificationId(specificationId) {

@@ -38,6 +38,15 @@ struct ExportedSheetInfo {
     INT marked = 0;
 };
 
+// Cell texts are the platform's formatted texts. Markup "A|B|C|D" (further "|B|C|D" groups may
+// follow) reads A and D as plain text and B stacked over C; an empty B or C leaves both plain.
+TrmStringW MarkupToFormattedText(const TrmStringW& text);
+TrmStringW UnderlinedFormattedText(const TrmStringW& text);
+// The markup of a formatted text that holds a stacked element: the text ahead of it, '|', the
+// upper part, '|', the lower part (the plain text when a part is empty), without line breaks.
+// False without a stacked element or without the hidden edit control.
+bool FormattedTextToMarkup(LPCWSTR formatted, TrmStringW& markup);
+
 class TRMTableSpcExport : public ISpecificationExport {
 public:
     TRMTableSpcExport(const trmWorkID& specificationId, INT recreate);

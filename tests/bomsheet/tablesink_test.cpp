@@ -8,7 +8,9 @@
 #include <fstream>
 
 #include "bomsheettest.h"
+#include "stylestorage.h"
 #include "tablesink.h"
+#include "tmtyp/notificator.h"
 #include "tmtyp/drawcontext.h"
 #include "tmtyp/table.h"
 #include "win/text.h"
@@ -232,6 +234,59 @@ TEST_F(TableSinkTest, NameWalkEndsAtTheLastRowOfTheTable) {
     INT line = 0, last = 0;
     sink->GetLinePosition(&line, &last);
     EXPECT_EQ(last, 1);
+}
+
+// What the linked files give as formatted text comes back as markup when it holds a stacked part.
+TEST_F(TableSinkTest, FormattedTextBackToMarkup) {
+    struct Case {
+        const char16_t* markup;
+        bool stacked;
+        const char* back;
+    } cases[] = {
+        {u"Bolt|M12|60|", true, "Bolt|M12|60"},
+        {u"|H7|f6|", true, "|H7|f6"},
+        {u"Ra|3|2|.5", true, "Ra|3|2"},
+        {u"Bolt||60|", false, ""},
+        {u"Plain text", false, ""},
+    };
+    for (const Case& c : cases) {
+        TrmStringW markup;
+        EXPECT_EQ(FormattedTextToMarkup(MarkupToFormattedText(c.markup), markup), c.stacked) << trm::ToUtf8(c.markup);
+        if (c.stacked) {
+            EXPECT_EQ(trm::ToUtf8(markup.GetString()), c.back) << trm::ToUtf8(c.markup);
+        }
+    }
+    TrmStringW markup;
+    EXPECT_FALSE(FormattedTextToMarkup(nullptr, markup));
+}
+
+// A template the database lacks: the export says so in the notification list and takes the
+// templates of the stored style of its name; without such a style the sheet is not made.
+TEST_F(TableSinkTest, AMissingTemplateFallsBackToTheStoredStyleOfTheSameName) {
+    ISpecificationStyle* style = NewSpec(kSpcTypeSimple)->GetStyle();
+    SpcTableExportSettings stored;
+    stored.firstSheetTemplateId = static_cast<LONGLONG>(kFirstForm);
+    BYTE bytes[SpcTableExportSettings::kSize];
+    stored.ToBytes(bytes);
+    style->SetDataBlock(kSpcBlockTableExport, bytes, SpcTableExportSettings::kSize);
+    style->SetName(u"Plant");
+    ASSERT_TRUE(SaveStyle(u"Plant", style));
+    style->Release();
+
+    TRMTableSpcExport* sink = Sink(0x1234);
+    sink->SetTableSettings(&m_settings, u"Plant");
+    ASSERT_EQ(sink->BeginExport(u"", u"", 0, nullptr), 0);
+    ASSERT_EQ(sink->GetSheetCount(), 1);
+    EXPECT_EQ(sink->SetCell(u"Name", u"Name", u"Plate", 4), 0) << "the stored style's form has a Name column";
+    const std::vector<TmNotificationLine>& lines = gpTmNotificator->lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].level, 1);
+    EXPECT_EQ(trm::ToUtf8(trm::View(lines[0].text)), "Missing export table. Try to use default..");
+
+    TRMTableSpcExport* unnamed = Sink(0x1234);
+    unnamed->SetTableSettings(&m_settings, u"Nowhere");
+    Script("answer 57697 ok\n");
+    EXPECT_EQ(unnamed->BeginExport(u"", u"", 0, nullptr), -1);
 }
 
 TEST_F(TableSinkTest, MissingTemplatesAndThePictureOfAFilledSheet) {
