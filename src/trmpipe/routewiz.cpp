@@ -21,6 +21,7 @@ INT gWizardMargin = 0;
 INT gWizardWideMargin = 0;
 INT gWizardMinWidth = 0;
 INT gWizardMinHeight = 0;
+INT gWizardPreviewSize = 200;
 
 namespace {
 
@@ -208,6 +209,7 @@ INT_PTR RouteWizard::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
     }
     case WM_HELP: ShowHelp(); return TRUE;
+    case WM_MOVE: FollowWithPreview(); return TRUE;
     case WM_COMMAND:
         if (HIWORD(wParam) == 0)
             OnCommand(LOWORD(wParam));
@@ -246,6 +248,7 @@ void RouteWizard::OnInitDialog() {
     SetWindowPos(m_window, nullptr, 0, 0, m_minWidth, m_minHeight, SWP_NOMOVE | SWP_NOZORDER);
     gWizardMinWidth = m_minWidth;
     gWizardMinHeight = m_minHeight;
+    gWizardPreviewSize = m_minHeight;
     CreateSizeGrip();
     CreateToolbars();
     CreatePages();
@@ -315,6 +318,24 @@ void RouteWizard::Relayout() {
     SetWindowPos(m_helpBar, nullptr, help.x, help.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     const POINT navigation = ControlCorner(m_window, IDC_RW_NAVBAR);
     SetWindowPos(m_navigationBar, nullptr, navigation.x, navigation.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+}
+
+// The armature preview stays beside the master window: on the right while it fits there and
+// was not on the left, else on the left, never off the work area's left edge.
+void RouteWizard::FollowWithPreview() {
+    const HWND preview = m_armaturePage.preview.window;
+    if (!IsWindow(preview) || !IsWindowVisible(preview))
+        return;
+    RECT master, shown, work{};
+    GetWindowRect(m_window, &master);
+    GetWindowRect(preview, &shown);
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const INT width = shown.right - shown.left;
+    const INT left = master.left - width, right = master.right;
+    INT x = left < 0 ? 0 : left;
+    if (right + width <= work.right - work.left)
+        x = shown.left > master.right || left < 0 ? right : left;
+    SetWindowPos(preview, nullptr, x, master.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void RouteWizard::OnDestroy() {

@@ -31,6 +31,9 @@ extern INT gWizardWideMargin;
 // The master window's minimum size, which the preview window follows.
 extern INT gWizardMinWidth;
 extern INT gWizardMinHeight;
+// The side of the armature step's square preview: the master window's minimum height once it
+// opened, 200 pixels before.
+extern INT gWizardPreviewSize;
 
 class RouteWizard : public IPipingWizard {
 public:
@@ -74,6 +77,7 @@ public:
     HWND HelpBar() const { return m_helpBar; }
     HWND PageWindow(INT step) const;
     DesignPage& RoutingPage() { return m_designPage; }
+    ArmaturePage& ArmatureStepPage() { return m_armaturePage; }
     trmCmdPiping* Command() const { return m_command; }
     // The value panel's window while one is built; the key routing sends typed numbers there.
     HWND ValuePanelWindow() const { return m_valuePanel; }
@@ -94,6 +98,7 @@ private:
     void CreateToolbars();
     void CreatePages();
     void Relayout();
+    void FollowWithPreview();
     void EnableNavigation(bool back, bool next);
     bool EnterStep(INT step);
     bool EnterArmatureStep();

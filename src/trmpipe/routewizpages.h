@@ -3,6 +3,7 @@
 // command, and the dialog keeps the record in its user data.
 #pragma once
 
+#include "routepreviewwnd.h"
 #include "win/window.h"
 
 class trmCmdPiping;
@@ -19,6 +20,7 @@ INT CreateWizardPage(RouteWizardPage& page, UINT templateId, trmCmdPiping* comma
 struct FittingTypesPage : RouteWizardPage {};
 struct PipelineTypePage : RouteWizardPage {};
 struct ArmaturePage : RouteWizardPage {
+    PreviewWindow preview;
     // The entry of the command's pipeline types that the route's pipeline kind names.
     INT typeIndex = -1;
 };

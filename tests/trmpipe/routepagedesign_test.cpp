@@ -169,4 +169,24 @@ TEST_F(RoutingPage, ADigitTypedInTheDrawingStartsTheFirstValueAndLocksIt) {
     EXPECT_EQ(Text(IDC_RW_Y), "0.000");
 }
 
+TEST_F(RoutingPage, TheAngleMeasuredInTheDrawingIsWrittenInDegrees) {
+    OpenOnCorner();
+    Play("dialog 1118\n  check 1246 on\n  press 1289 1289\n  type \"45\"\nend\n");
+    EXPECT_EQ(Text(IDC_RW_ANGLE), "45");
+    EXPECT_TRUE(IsWindowVisible(m_wizard->Window()));
+    const std::vector<std::string> events = EventsOf("context");
+    EXPECT_NE(std::find(events.begin(), events.end(), "measureValue \"Measure angle\" 4"), events.end());
+}
+
+// Editing dimensions shows them all; switching them off leaves the dimension mode.
+TEST_F(RoutingPage, DimensionsSwitchedOffEndTheirEditing) {
+    OpenOnCorner();
+    Page().SetMode(kModeEditDimensions);
+    EXPECT_EQ(State().options[kShowAllDimensions], 1);
+    EXPECT_TRUE(IsToolbarButtonChecked(Page().toolsBar, ID_RW_SHOW_ALL_DIMENSIONS));
+    Play("dialog 1118\n  press 1034 1658\nend\n");
+    EXPECT_EQ(State().options[kShowAllDimensions], 0);
+    EXPECT_EQ(State().mode, kModeSerialBuilding);
+}
+
 }  // namespace
