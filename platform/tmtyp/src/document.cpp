@@ -324,6 +324,11 @@ ITmObject* ITmDocument::findObject(const trmWorkID& id) const {
 }
 
 ITmObject* ITmDocument::objectByNumber(INT number) const {
+    // A script's "last" and "last-N" count back from the object appended last.
+    if (number <= trm::MonitorAnswer::kLastObject) {
+        const INT index = static_cast<INT>(m_objects.size()) - 1 - (trm::MonitorAnswer::kLastObject - number);
+        return index >= 0 ? m_objects[static_cast<size_t>(index)].Get() : nullptr;
+    }
     for (const auto& object : m_objects) {
         if (object->platformPart()->number() == number)
             return object.Get();

@@ -409,9 +409,6 @@ private:
         std::string named = verb + " object " + std::to_string(answer.object);
         if (answer.object <= MonitorAnswer::kLastObject) {
             const INT before = MonitorAnswer::kLastObject - answer.object;
-            const trmWorkIDArray ids = document ? document->objectIds() : trmWorkIDArray();
-            const INT index = ids.GetSize() - 1 - before;
-            object = index >= 0 ? document->findObject(ids.GetData()[index]) : nullptr;
             named = verb + " object last" + (before ? "-" + std::to_string(before) : std::string());
         }
         if (!object) {

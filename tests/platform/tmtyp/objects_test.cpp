@@ -390,6 +390,13 @@ TEST_F(EventsTest, SelectionIsAnsweredByPicksOfTheDriver) {
     EXPECT_EQ(gpTmObjManager->selectObject(result, 0, u"Select", filter), S_OK);
     EXPECT_EQ(result.GetSize(), 2);
 
+    // "last" counts back from the object appended last, as for a pick in the monitor.
+    Script("pick object last\npick object last-2\npick object last-3\nenter\n");
+    EXPECT_EQ(gpTmObjManager->selectObject(result, 0, u"Select", filter), S_OK);
+    ASSERT_EQ(result.GetSize(), 2) << "last-3 names no object";
+    EXPECT_EQ(result.GetAt(0), third->getWorkID());
+    EXPECT_EQ(result.GetAt(1), first->getWorkID());
+
     Script("pick object 1\nesc\n");
     TrmHashsetEx<trmWorkID> allowed;
     allowed.SetAt(third->getWorkID(), third->getWorkID());

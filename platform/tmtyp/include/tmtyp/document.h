@@ -92,6 +92,8 @@ public:
     // Unbinds the object and drops the document's reference; false for an id not held.
     bool dropObject(const trmWorkID& id);
     ITmObject* findObject(const trmWorkID& id) const;
+    // By the number it was given when appended; the user driver's "last" numbers count back
+    // from the object appended last.
     ITmObject* objectByNumber(INT number) const;
     // The ids in append order.
     trmWorkIDArray objectIds() const;
