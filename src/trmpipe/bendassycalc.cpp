@@ -351,5 +351,4 @@ void AssembledBendDialog::FitRadius() {
             CheckBend();
         }
     }
-    OnBendRecomputed();
 }

@@ -4,6 +4,9 @@
 #pragma once
 
 #include "3droute/routetypes.h"
+#include "pointfitdlg.h"
+
+struct IRouteDrawContext;
 
 // Bits of AssembledBendSettings::lockFlags.
 inline constexpr INT kBendLockSection1 = 0x1;
@@ -35,10 +38,10 @@ struct BendChecks {
     BYTE ok = 1;
 };
 
-class AssembledBendDialog {
+class AssembledBendDialog : public PointFitDialogFrame {
 public:
     AssembledBendDialog();
-    virtual ~AssembledBendDialog();
+    ~AssembledBendDialog() override;
 
     void SetParameters(const AssembledBendSettings& settings, bool recompute);
     void GetParameters(AssembledBendSettings& settings) const { settings = m_settings; }
@@ -56,10 +59,27 @@ public:
     const BendChecks& Checks() const { return m_checks; }
     AssembledBendSettings& Settings() { return m_settings; }
 
+    // The corner in the model with the two leg directions; false without a drawing context.
+    bool SetPlacement(IRouteDrawContext* context, const TmGePoint3d& corner, const TmGeVector3d& first,
+                      const TmGeVector3d& second);
+
 protected:
-    // The dialog's window refreshes the OK button and the preview after every recomputation;
-    // without a window there is nothing to refresh.
-    virtual void OnBendRecomputed() {}
+    UINT CaptionId() const override;
+    LPCWSTR HelpTopic() const override { return u"TRM_HELP_ROUTE_ASM_BEND_DLG"; }
+    bool HasLockColumn() const override { return true; }
+    double InputFloor() const override { return -1e-4; }
+    void ListRows(std::vector<INT>& rowIds) const override;
+    TrmStringW RowCaption(INT rowId) const override;
+    TrmStringW RowValue(INT rowId) const override;
+    bool RowEditable(INT rowId) const override;
+    void RowMenu(INT rowId, std::vector<std::pair<INT, UINT>>& items) const override;
+    void ApplyMenuChoice(INT rowId, INT item) override;
+    void ApplyTypedValue(INT rowId, const TrmStringW& text) override;
+    bool RowValueRed(INT rowId) const override;
+    bool OkAllowed() const override { return m_checks.ok; }
+    void OnLockClicked(INT rowId) override;
+    TrmStringW LockText(INT rowId) const override;
+    PointFitDialogFrame*& CurrentDialog() const override;
 
     AssembledBendSettings m_settings;
     BendChecks m_checks;
@@ -73,4 +93,10 @@ private:
     bool SectionsJoined();
     bool LengthsAndRangePass() const { return m_checks.lengthsOk && m_checks.radiusOk; }
     bool SearchRadius();
+    void ApplyNumber(INT rowId, double value);
+    void OnBendTypeChanged();
+
+    IRouteDrawContext* m_context = nullptr;
+    TmGePoint3d m_corner;
+    TmGeVector3d m_axes[3];
 };

@@ -435,8 +435,9 @@ void trmCmdPiping::RecordBend(AssembledBendSettings& bend, const BendCorner& c, 
     m_route.GetHeader().state |= kRouteStatePartsChanged;
 }
 
-// The dialog window is not there yet: the interactive bend is cancelled.
-INT trmCmdPiping::RunBendDialog(AssembledBendDialog& /*dialog*/, const TmGePoint3d& /*corner*/,
-                                const TmGeVector3d& /*a*/, const TmGeVector3d& /*b*/) {
-    return 2;
+// The user's bend, with the corner shown in the model while the dialog runs.
+INT trmCmdPiping::RunBendDialog(AssembledBendDialog& dialog, const TmGePoint3d& corner, const TmGeVector3d& a,
+                                const TmGeVector3d& b) {
+    dialog.SetPlacement(m_route.GetDrawContext(), corner, a, b);
+    return dialog.Run(m_wizard ? m_wizard->Window() : nullptr, nullptr);
 }

@@ -91,6 +91,8 @@ TEST_F(JointDialogTest, EnterAppliesEscDropsAndRedValuesRefuseOk) {
     ASSERT_TRUE(Build({"cell 1291 0 2", "menu 2",
                        "cell 1291 1 2", "set 1293 \"4,5\"", "key enter",
                        "cell 1291 3 2", "set 1293 \"7\"", "key esc",
+                       // Leaving the editor for another control drops what was typed as well.
+                       "cell 1291 3 2", "set 1293 \"6\"", "focus 2",
                        "cell 1291 2 2", "set 1293 \"0\"", "key enter",
                        // A butt strap of no length: OK cannot be pressed.
                        [](HWND d) { EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, IDOK))); },
@@ -101,7 +103,7 @@ TEST_F(JointDialogTest, EnterAppliesEscDropsAndRedValuesRefuseOk) {
     const TubeJointParams joint = Stored();
     EXPECT_EQ(joint.jointType, kJointButtStrap);
     EXPECT_EQ(joint.gapLength, 4.5);
-    EXPECT_EQ(joint.liningThickness, 3);  // Esc kept the default s
+    EXPECT_EQ(joint.liningThickness, 3);  // Esc and the lost focus kept the default s
     EXPECT_EQ(joint.liningLength, 80);
 }
 
