@@ -189,6 +189,8 @@ IPipingSession* NewCommandSession() {
 }  // namespace
 
 void InstallPipingCommand() {
+    if (!PipingFittings())
+        SetPipingFittings(CatalogueFittings());
     SetPipingCommandBody(RunPipingBody);
     SetPipingSessionFactory(NewCommandSession);
 }
