@@ -409,6 +409,8 @@ public:
     HRESULT ShowValuePreview(bool show, bool update);
     HRESULT UpdateCompass(bool update);
     HRESULT SetTargetPlane(double offset, bool update);
+    // The route display settings page (the routing page's button), then the new colours and dial.
+    void EditDisplaySettings();
     // The work-plane fitting set by its placement, built and shown (or hidden).
     PlaneFittingPreview& PlaneFitting() { return m_planeFitting; }
     HRESULT ShowPlaneFittingPreview(bool show, bool update);

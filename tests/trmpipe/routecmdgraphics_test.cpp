@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "fitsettings.h"
 #include "pipeoptions.h"
+#include "tmtyp/defparams.h"
 #include "tmtyp/threed.h"
 #include "win/eventlog.h"
 #include "win/module.h"
@@ -234,6 +236,32 @@ TEST_F(PipingGraphicsTest, ThePlaneFittingBodyStandsOnTheRoutePoint) {
     }
     ASSERT_EQ(Command().ShowPlaneFittingPreview(false, true), S_OK);
     EXPECT_FALSE(Item(kItemPlaneFitting)->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+// The route display page: a confirmed page recolours the preview from the settings read anew;
+// a cancelled one leaves everything as it was.
+TEST_F(PipingGraphicsTest, TheDisplayPageRecoloursThePreviewWhenConfirmed) {
+    constexpr UINT kOrange = 0x0080FF;
+    const UINT before = Geometry(kItemPreviewLines).GetData()[0].color;
+    ASSERT_NE(before, kOrange);
+    gpTmDefParamManager->setValue(16011, TRMVariant(static_cast<INT>(kOrange)), 0x8000);
+    Script("page cancel");
+    Command().EditDisplaySettings();
+    EXPECT_EQ(Geometry(kItemPreviewLines).GetData()[0].color, before);
+    Script("page ok");
+    Command().EditDisplaySettings();
+    EXPECT_EQ(Geometry(kItemPreviewLines).GetData()[0].color, kOrange);
+    bool asked = false;
+    for (const std::string& event : trm::EventsOf("defparams"))
+        asked = asked || event == "showSettingsPage 15003 -> OK";
+    EXPECT_TRUE(asked);
+    // The module's copy of the settings goes back for the tests after this one.
+    gpTmDefParamManager->setValue(16011, TRMVariant(static_cast<INT>(before)), 0x8000);
+    ReloadRouteSettings();
 }
 
 }  // namespace
