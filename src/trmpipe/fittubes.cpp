@@ -164,7 +164,7 @@ bool trmCmdPiping::TestTouch(const trmWorkID& objectId, const TmGePoint3d& point
     const INT mode = m_editState.mode;
     if (mode != kModeRouteStart && mode != kModeBuildToPoint)
         return false;
-    TouchResult& touch = mode == kModeRouteStart ? m_startTouch : m_endTouch;
+    TouchResult& touch = mode == kModeRouteStart ? m_startTouch : m_targetTouch;
     touch.objectId = trmWorkID();
     if (objectId.IsNull() || !gpTmObjManager->getObject(objectId))
         return false;

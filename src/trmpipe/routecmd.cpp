@@ -79,6 +79,7 @@ trmCmdPiping::trmCmdPiping() {
         m_hostKind = static_cast<UINT>(gpTmContext->getHostKind());
     }
     LoadResString(m_caption, IDS_ROUTE_CLASS_NAME);
+    m_hoverTooltips = HoverTipsOn() ? 1 : 0;
     IRouteSketchGate* gate = nullptr;
     if (gp3dSite && SUCCEEDED(gp3dSite->getGeneratedBody(&gate)) && gate) {
         m_sketchGate = gate;
@@ -97,7 +98,7 @@ HRESULT trmCmdPiping::LoadPipelineTables() {
     m_pipelineTypes.RemoveAll();
     if (!gFittings)
         return S_OK;
-    ROUTE_CHECK(gFittings->LoadPipelineTypes(m_pipelineTypes));
+    ROUTE_CHECK(gFittings->LoadPipelineTypes(*this, m_pipelineTypes));
     return S_OK;
 }
 

@@ -17,6 +17,7 @@
 // Editing modes of the piping command.
 enum PipingMode : INT {
     kModeIdle = 0,
+    kModeArmatureStep = 3,
     kModePlaceFittingsStep = 4,
     kModeRouteStart = 5,
     kModeSerialBuilding = 6,
@@ -124,6 +125,13 @@ struct TouchResult {
     INT portIndex = -1;
 };
 
+// The plane of a picked face: the platform delivers it as the plane kind with its plane, or as
+// plane geometry. Null for anything else.
+const TmGePlane* PickedPlane(const PipeGeometryItem& input);
+
+// Whether objects under the cursor show their names as tips (a route display setting).
+bool HoverTipsOn();
+
 // A typed number with "." or "," as the decimal separator; 0 for text that is no number.
 double ReadTypedNumber(const TrmStringW& text);
 
@@ -163,6 +171,17 @@ public:
     // reference key; false for none), and the return to mode 4 with or without a selection.
     virtual bool ChoosePointFitting(INT /*pointId*/, INT& /*code*/, INT& /*key*/) { return false; }
     virtual void EndFittingSelection(bool /*selected*/) {}
+    // The same choice with the full 64-bit element key (a double); by default the choice above.
+    virtual bool ChoosePointFittingKey(INT pointId, INT& code, double& key) {
+        INT shortKey = 0;
+        if (!ChoosePointFitting(pointId, code, shortKey))
+            return false;
+        key = shortKey;
+        return true;
+    }
+    // The fitting choice page reloads its lists after the part choices were derived again: all of
+    // them with the first tree item selected, or only the two lists of the chosen parts.
+    virtual void ReloadFittingChoices(bool /*all*/) {}
 };
 
 // Puts the piping command behind the route command (at start-up).
@@ -179,7 +198,8 @@ class IPipingFittings {
 public:
     virtual ~IPipingFittings() = default;
 
-    virtual HRESULT LoadPipelineTypes(TrmArray<PipelineSettings>& types) = 0;
+    // Fills the command's fitting catalogue and `types` from the pipeline database.
+    virtual HRESULT LoadPipelineTypes(trmCmdPiping& command, TrmArray<PipelineSettings>& types) = 0;
     virtual bool ReloadRouteSettings() = 0;
     // Propagates a changed B (and s) to the route's fittings and tubes.
     virtual bool ApplyNewDiameter(trmCmdPiping& command) = 0;
@@ -192,10 +212,14 @@ public:
     virtual bool BuildTubeJoint(trmCmdPiping& /*command*/, INT /*pointId*/) { return false; }
     virtual bool BuildWorkPlaneFitting(trmCmdPiping& /*command*/, INT /*pointId*/) { return false; }
     virtual bool InsertCuttingIn(trmCmdPiping& /*command*/, INT /*pointId*/) { return false; }
-    virtual bool PlaceStandardFitting(trmCmdPiping& /*command*/, INT /*pointId*/, INT /*code*/, INT /*key*/) {
+    virtual bool PlaceStandardFitting(trmCmdPiping& /*command*/, INT /*pointId*/, INT /*code*/, double /*key*/) {
         return false;
     }
 };
+
+// The builders of the fitting catalogue and the standard fittings (routecmdfittings.cpp); the
+// piping command uses them unless another set was installed.
+IPipingFittings* CatalogueFittings();
 
 // The "Name" of an object of the document (a route entity, a part).
 HRESULT GetObjectName(ITmObject* object, TrmStringW& name);
@@ -224,6 +248,17 @@ struct PreviewVisibility {
     bool compass = false;
     bool dial = false;
     bool startMarker = false;
+};
+
+// The work-plane fitting its placement previews: size B and wall s, the route point and the
+// route's direction there, the number of work planes (1 or 2) and whether it is flipped.
+struct PlaneFittingPreview {
+    double size = 0.0;
+    double wall = 0.0;
+    TmGePoint3d point;
+    TmGeVector3d direction{1.0, 0.0, 0.0};
+    INT planes = 0;
+    BYTE flipped = 0;
 };
 
 // A corner to be replaced by a bend; the point, radius and minimum length go in.
@@ -295,6 +330,11 @@ public:
     bool ClearFittingKeyChange();
     bool UpdateChangedParts();
     bool SaveSettingsSnapshot();
+    // The part choices derived again for the pipeline; true when no required category is left
+    // without a choice.
+    bool UpdateFittingParameters();
+    // False when a through-pass category has no chosen part with one diameter on all ports.
+    bool CheckThroughPassFittings();
     void ReportBuildProblems();
     void ReportBuildProblem(UINT bit);
     const TrmArray<RouteProblemItem>& ProblemItems() const { return m_problemItems; }
@@ -306,6 +346,8 @@ public:
     SketchDiff& Sketch() { return m_sketchDiff; }
     PipingStartArgs& Request() { return m_request; }
     void SetBendRadius(double radius) { m_bendRadius = radius; }
+    // The state last set on all route parts by the fitting builders.
+    void SetPartsActive(bool active) { m_partsActive = active ? 1 : 0; }
 
     // Edit history.
     INT GetHistoryCount();
@@ -370,9 +412,15 @@ public:
     HRESULT ShowValuePreview(bool show, bool update);
     HRESULT UpdateCompass(bool update);
     HRESULT SetTargetPlane(double offset, bool update);
+    // The route display settings page (the routing page's button), then the new colours and dial.
+    void EditDisplaySettings();
+    // The work-plane fitting set by its placement, built and shown (or hidden).
+    PlaneFittingPreview& PlaneFitting() { return m_planeFitting; }
+    HRESULT ShowPlaneFittingPreview(bool show, bool update);
     HRESULT ApplyColours();
     HRESULT ApplyHandleColours();
     HRESULT SetGuidesPickable(bool pickable);
+    HRESULT SetHandlesPickable(bool pickable);
     ITmTempDisplayItem* PreviewItem(INT item) const { return m_items[item]; }
     ITmTempDisplay* PreviewDisplay() const { return m_display; }
     // The item (compass arrow or plane patch) whose object has that id; -1 for none.
@@ -475,7 +523,16 @@ private:
     bool AppendSegmentTo(const trmGeomEnt& geometry, INT endId, UINT flags);
     bool AppendBend(const TmGeCircArc3d& bend, UINT flags);
     bool FinishAppliedPreview();
+    void DropEmptyGuideLine();
+    bool StepEndsAtTarget(INT lines, INT arcs);
+    bool AppendPreviewLine(INT i, bool toTarget, UINT flags);
+    void LinkTouchedTarget();
+    // The object under the cursor answers the touch test: the start or target takes its
+    // connection point and direction.
+    bool TakeStartTouch(const PipeGeometryItem& input);
+    bool TakeTargetTouch(const PipeGeometryItem& input);
     bool TrackOnConstraint(const TmGePoint3d& cursor, const TmGeVector3d& view, TmGePoint3d& t);
+    bool ReprojectOnView(const TmGePoint3d& cursor, const TmGeVector3d& view, TmGePoint3d& t) const;
     TmGePoint3d OnDial(const TmGePoint3d& t) const;
     void ApplyInputLocks(TmGePoint3d& t) const;
     bool LockedValue(INT lockButton, double& value) const;
@@ -530,10 +587,13 @@ private:
     void ActOnFramePick(INT mode);
     void ApplyTypedMove(double value);
     void ActOnMovePick();
+    bool EndsOnTouchedObject();
     void ActOnPlanePick();
     bool ActOnDimensionPick(bool picked);
     void InsertFittingAt(INT mode);
     bool SetFrameFromPoint();
+    // The name of the object under the cursor as a tip (modes 3 and 4, hover tips on).
+    void TrackHoverTip(const PipeGeometryItem& input);
 
     IPipingWizard* m_wizard = nullptr;
     UINT m_hostKind = 0;
@@ -605,6 +665,10 @@ private:
     INT m_markerUnderCursor = -1;
     INT m_selectedFittingPoint = -1;
     trmWorkID m_hoveredFitting;
+    PlaneFittingPreview m_planeFitting;
+    trmWorkID m_tooltipObject;
+    TrmStringW m_tooltipText;
+    BYTE m_hoverTooltips = 0;
 
     // Edit history.
     TrmArray<CompassChange> m_history;
@@ -703,7 +767,6 @@ private:
     PartSelectionTable m_pipelineEntries;
     PartChoiceTable m_partChoices;
     FitPart m_referenceTubes[2];
-    TouchResult m_endTouch;
     FitPart m_touchProbe;
 
     friend class PipingCommandInspector;

@@ -483,6 +483,14 @@ HRESULT trmCmdPiping::ApplyHandleColours() {
     return S_OK;
 }
 
+// The compass arrows and plane patches; UpdateCompass gives them back by their buttons.
+HRESULT trmCmdPiping::SetHandlesPickable(bool pickable) {
+    for (INT item = kItemCompassX; item <= kItemPatchYZ; ++item)
+        if (m_items[item])
+            m_items[item]->setPickable(pickable);
+    return S_OK;
+}
+
 HRESULT trmCmdPiping::SetGuidesPickable(bool pickable) {
     for (INT item = kItemReferenceSphere; item <= kItemTargetPlane; ++item)
         if (m_items[item])

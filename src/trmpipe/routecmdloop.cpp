@@ -12,12 +12,14 @@
 #include "tmtyp/defparams.h"
 #include "tmtyp/document.h"
 #include "tmtyp/objmanager.h"
+#include "uxctl/uxctl.h"
 
 namespace {
 
 constexpr INT kFinishAnswer = 1;
 constexpr INT kFinishAnswerAlt = 0x80000;
 constexpr INT kMonitorFlagParam = 1051;
+constexpr INT kHoverTipsParam = 1074;
 constexpr INT kRouteScope = 0x8000;
 constexpr double kTolerance = 1e-4;
 constexpr UINT kStartPointFlags = 0x10004;
@@ -257,6 +259,9 @@ INT trmCmdPiping::PromptAndAct() {
             filter = prompt.filter;
         }
     const INT status = Prompt(text, filter);
+    // The compass handles were out of the way of a pick on a host object; back as the mode has them.
+    if ((mode == kModeBuildToPoint || mode == kModePlanePick) && m_display)
+        UpdateCompass(false);
     if (status == kFinishAnswer || status == kFinishAnswerAlt)
         return status;
     // A pick on a compass handle switches the routing page's plane or axis and builds nothing.
@@ -287,6 +292,8 @@ INT trmCmdPiping::PromptAndAct() {
 
 void trmCmdPiping::BeforePrompt(INT mode) {
     switch (mode) {
+    case kModeArmatureStep:
+    case kModePlaceFittingsStep: m_hoverTooltips = HoverTipsOn() ? 1 : 0; break;
     case kModeBranchSegment:
     case kModeSeparateSegment:
         m_editState.currentIds[kPreviousSegment] = m_editState.currentIds[kPickedSegment];
@@ -305,6 +312,7 @@ void trmCmdPiping::BeforePrompt(INT mode) {
         m_editState.currentIds[kPickedPoint] = m_editState.currentIds[kTargetPoint] = -1;
         m_targetValid = 0;
         ShowTarget(false);
+        SetHandlesPickable(false);
         break;
     case kModeMoveAlongAxis:
         if (m_display) {
@@ -317,6 +325,7 @@ void trmCmdPiping::BeforePrompt(INT mode) {
         m_planePicked = 0;
         m_targetValid = 0;
         ShowTarget(false);
+        SetHandlesPickable(false);
         break;
     case kModeBuildToPlane:
         if (m_display) {
@@ -382,7 +391,7 @@ void trmCmdPiping::ActOnFramePick(INT mode) {
     trmGeomEnt& picked = m_inputResult.geometry;
     switch (mode) {
     case kModeUcsPlane:
-        if (const TmGePlane* plane = picked.AsPlane()) {
+        if (const TmGePlane* plane = PickedPlane(m_inputResult)) {
             m_newPlaneNormal = plane->normal();
             m_editState.mode = kModeUcsXAxis;
         }
@@ -561,7 +570,7 @@ HRESULT trmCmdPiping::OnMonitorInput(PipeGeometryItem* input, BYTE* accept, void
     case kModeBuildToPoint: TrackTarget(*input, accepted); break;
     case kModeMoveAlongAxis: TrackMoveAlongAxis(*input, view, accepted); break;
     case kModePlanePick: {
-        const TmGePlane* plane = input->geometry.AsPlane();
+        const TmGePlane* plane = PickedPlane(*input);
         m_planePicked = plane ? 1 : 0;
         if (plane) {
             m_pickedPlane = *plane;
@@ -580,6 +589,8 @@ HRESULT trmCmdPiping::OnMonitorInput(PipeGeometryItem* input, BYTE* accept, void
     case kModeInsertCuttingIn: accepted = AcceptFittingMarker(*input) ? 1 : 0; break;
     case kModeSelectPointFitting: accepted = AcceptPointFitting(*input) ? 1 : 0; break;
     case kModeRouteStart: TrackRouteStart(*input); break;
+    case kModeArmatureStep:
+    case kModePlaceFittingsStep: TrackHoverTip(*input); break;
     case kModeSerialBuilding:
         if (RouteElementUnder(*input, nullptr)) {
             accepted = 0;
@@ -613,7 +624,36 @@ bool trmCmdPiping::RouteElementUnder(const PipeGeometryItem& input, RouteElement
 
 // The start of a new route: a point (with the host object's normal as direction), an arc's
 // centre and normal, or the nearer end of a line.
+bool HoverTipsOn() {
+    return gpTmDefParamManager && gpTmDefParamManager->getBool(kHoverTipsParam, kRouteScope);
+}
+
+// The tip follows the cursor over the same object; another object shows its own name, and an
+// object without one leaves no tip behind.
+void trmCmdPiping::TrackHoverTip(const PipeGeometryItem& input) {
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    if (m_hoverTooltips && !input.objectId.IsNull() && input.objectId == m_tooltipObject) {
+        TRM_TrackToolTip(cursor, m_tooltipText, m_tooltipObject, 0);
+        return;
+    }
+    const bool shown = !m_tooltipObject.IsNull();
+    m_tooltipText.Empty();
+    m_tooltipObject = trmWorkID();
+    ITmObject* object = input.objectId.IsNull() || !gpTmObjManager ? nullptr : gpTmObjManager->getObject(input.objectId);
+    TrmStringW name;
+    if (m_hoverTooltips && object && SUCCEEDED(GetObjectName(object, name)) && !name.IsEmpty()) {
+        m_tooltipText = name;
+        m_tooltipObject = input.objectId;
+        TRM_TrackToolTip(cursor, m_tooltipText, m_tooltipObject, 0);
+    } else if (shown) {
+        TRM_TrackToolTip(cursor, u"", trmWorkID(), 0);
+    }
+}
+
 void trmCmdPiping::TrackRouteStart(const PipeGeometryItem& input) {
+    if (TakeStartTouch(input))
+        return;
     if (const TmGeCircArc3d* arc = input.geometry.AsArc()) {
         m_startPoint = arc->center();
         m_startDirection = arc->normal();
@@ -635,6 +675,18 @@ void trmCmdPiping::TrackRouteStart(const PipeGeometryItem& input) {
         m_startDirection = normal;
         m_startDirectionKnown = 1;
     }
+}
+
+bool trmCmdPiping::TakeStartTouch(const PipeGeometryItem& input) {
+    const TmGePoint3d& probe = input.cursorPoint;
+    if (input.objectId.IsNull() || !TestTouch(input.objectId, probe)) {
+        m_startTouch = TouchResult();
+        return false;
+    }
+    m_startPoint = m_startTouch.point;
+    m_startDirection = m_startTouch.direction;
+    m_startDirectionKnown = 1;
+    return true;
 }
 
 // The split point on the line under the cursor, kept at least Lmin from both ends.
@@ -709,12 +761,21 @@ void trmCmdPiping::ApplyTypedMove(double value) {
     const TrmArray<trmGeomEnt> lines = m_previewLines, arcs = m_previewArcs;
     TmGePoint3d q;
     const TmGePoint3d point = m_targetPoint + m_moveDirection * value;
-    if (!BuildSegmentPreview(point, q) || !ApplyTrackedStep()) {
+    const bool applied = BuildSegmentPreview(point, q) && ApplyTrackedStep();
+    if (!applied) {
         m_previewLines = lines;
         m_previewArcs = arcs;
     }
     if (m_display)
         ShowSegmentPreview(true, true);
+    INT* ids = m_editState.currentIds;
+    if (!applied || !m_targetPending || ids[kPickedPoint] != ids[kTargetPoint])
+        return;
+    // The route reached the target point: the move is over and the loop prompts again.
+    m_targetPending = 0;
+    ids[kTargetPoint] = -1;
+    SwitchMode(kModeSerialBuilding);
+    Interrupt();
 }
 
 // A route point the mode can work on becomes the picked point.

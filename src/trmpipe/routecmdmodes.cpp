@@ -7,6 +7,7 @@
 #include "pipegeom.h"
 #include "resource.h"
 #include "routecmd.h"
+#include "routegeom.h"
 #include "routeobj.h"
 #include "tmtyp/context.h"
 #include "tmtyp/defparams.h"
@@ -93,14 +94,24 @@ bool trmCmdPiping::TargetFromGeometry(const PipeGeometryItem& input, TmGePoint3d
         axis = arc->normal();
         return true;
     }
-    if (const TmGePlane* plane = g.AsPlane())
+    if (const TmGePlane* plane = PickedPlane(input))
         return plane->intersectWith(TmGeLine3d(input.cursorPoint, view), target) &&
                ((axis = plane->normal()), true);
     return NearerEnd(g, input.cursorPoint, view, target, axis);
 }
 
+const TmGePlane* PickedPlane(const PipeGeometryItem& input) {
+    if (const TmGePlane* plane = const_cast<trmGeomEnt&>(input.geometry).AsPlane())
+        return plane;
+    return input.kind == kTrmGeomPlane ? &input.plane : nullptr;
+}
+
 void trmCmdPiping::TrackTarget(const PipeGeometryItem& input, BYTE& accept) {
     m_targetValid = m_targetIsRoutePoint = 0;
+    if (TakeTargetTouch(input)) {
+        accept = 1;
+        return;
+    }
     TmGeVector3d axis;
     if (TargetFromGeometry(input, m_targetPoint, axis)) {
         m_targetValid = 1;
@@ -124,6 +135,22 @@ void trmCmdPiping::TrackTarget(const PipeGeometryItem& input, BYTE& accept) {
     }
     m_targetValid = m_targetIsRoutePoint = accept;
     ShowTarget(accept != 0);
+}
+
+// A touched object that can join the route: its connection point is the target, and the one
+// line runs from it along its direction.
+bool trmCmdPiping::TakeTargetTouch(const PipeGeometryItem& input) {
+    const TmGePoint3d& probe = input.cursorPoint;
+    if (input.objectId.IsNull() || !TestTouch(input.objectId, probe)) {
+        m_targetTouch = TouchResult();
+        return false;
+    }
+    m_targetValid = 1;
+    m_targetPoint = m_targetTouch.point;
+    m_targetAxes[0] = m_targetTouch.direction.normal();
+    ShowTarget(false);
+    LayLine(kItemGuideLine1, m_targetPoint, m_targetPoint + m_targetAxes[0] * kGuideReach);
+    return true;
 }
 
 // A route point shows all three of its axes; any other target only its own direction.
@@ -381,12 +408,31 @@ bool trmCmdPiping::AcceptPointFitting(const PipeGeometryItem& input) {
 
 void trmCmdPiping::ActOnMovePick() {
     CompassState& s = m_editState;
-    if (ApplyTrackedStep() && m_onTargetSphere && s.currentIds[kTargetPoint] != -1)
-        SwitchMode(kModeSerialBuilding);
+    if (ApplyTrackedStep()) {
+        if (m_onTargetSphere && s.currentIds[kTargetPoint] != -1)
+            SwitchMode(kModeSerialBuilding);
+        else if (EndsOnTouchedObject()) {
+            // Joined to the touched object: the route goes on from another point.
+            m_targetTouch = TouchResult();
+            SwitchMode(kModeContinueFromPoint);
+        }
+    }
     if (s.mode != kModeMoveAlongAxis || (m_onTargetSphere && s.currentIds[kPickedPoint] == s.currentIds[kTargetPoint])) {
         m_onTargetSphere = 0;
         s.currentIds[kTargetPoint] = -1;
     }
+}
+
+// The new current point is the touched connection point and the current segment runs along it.
+bool trmCmdPiping::EndsOnTouchedObject() {
+    TmRoutePoint point;
+    TmRouteSegment segment;
+    if (m_targetTouch.objectId.IsNull() || !m_route.GetPoint(m_editState.currentIds[kCurrentPoint], point) ||
+        !m_route.GetSegment(m_editState.currentIds[kCurrentSegment], segment) ||
+        !point.Position().isEqualTo(m_targetTouch.point))
+        return false;
+    const TmGeVector3d direction = routegeom::CurveDirection(segment.geometry);
+    return !direction.isZeroLength() && direction.isParallelTo(m_targetTouch.direction);
 }
 
 // The picked plane becomes the target plane at distance 0, sized by the picked object's bounds.
@@ -441,7 +487,8 @@ void trmCmdPiping::InsertFittingAt(INT mode) {
     IPipingFittings* fittings = PipingFittings();
     if (point == -1 || !fittings)
         return;
-    INT code = 0, key = 0;
+    INT code = 0;
+    double key = 0.0;
     switch (mode) {
     case kModeInsertAssembledBend: fittings->BuildAssembledBend(*this, point); return;
     case kModeInsertTubeJoint: fittings->BuildTubeJoint(*this, point); return;
@@ -449,7 +496,7 @@ void trmCmdPiping::InsertFittingAt(INT mode) {
     case kModeInsertCuttingIn: fittings->InsertCuttingIn(*this, point); return;
     default: break;
     }
-    if (!m_wizard || !m_wizard->ChoosePointFitting(point, code, key))
+    if (!m_wizard || !m_wizard->ChoosePointFittingKey(point, code, key))
         return;
     switch (code) {
     case kAssembledBendCategory: fittings->BuildAssembledBend(*this, point); break;

@@ -1,7 +1,8 @@
 // The rotation dial of the piping command's preview: its divisions, degree labels and
-// orientation, built from the route display settings.
+// orientation, built from the route display settings; the page that edits those settings.
 #include <cmath>
 
+#include "fitsettings.h"
 #include "pipeoptions.h"
 #include "routecmd.h"
 
@@ -82,4 +83,16 @@ void trmCmdPiping::ToggleDial(bool toggle, bool update) {
     default: break;
     }
     BuildDial(update);
+}
+
+// The route display settings page; confirmed, the preview takes the settings read anew.
+void trmCmdPiping::EditDisplaySettings() {
+    HWND owner = m_wizard ? m_wizard->Window() : nullptr;
+    if (ShowSettingsPage(owner, u"15003", 0) != 1)
+        return;
+    if (ReloadRouteSettings())
+        ApplyColours();
+    if (m_previewShown.dial)
+        BuildDial(false);
+    Redraw(true);
 }

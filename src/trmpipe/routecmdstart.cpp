@@ -30,12 +30,13 @@ constexpr INT kTypedValue = -1;
 constexpr INT kToolPlaneXY = 1061;
 constexpr INT kToolAxisZ = 1066;
 constexpr INT kButtonAlign = 6;
+constexpr INT kButtonDisplay = 1723;
 
 constexpr LPCWSTR kToolMenu =
     u"1;Route;1647\nSerial\nS;1649\nTurn\nT;1652\nBranch\nBR;1654\nContinue\nCO;1662\nErase\nE;1750\nBend\nB;"
     u"1751\nUnbend\nUN;1752\nCombine\nCM;1754\nSeparate\nSE;1247\nBending\nBE;5\nRadius\nR;1\nUndo\nZ;2\nRedo\n"
     u"Y;3\nFinish\nF;4\nCancel\nX;1061\nXY\nXY;1062\nXZ\nXZ;1063\nYZ\nYZ;1064\nAlongX\nAX;1065\nAlongY\nAY;"
-    u"1066\nAlongZ\nAZ;6\nAlign\nAL;";
+    u"1066\nAlongZ\nAZ;6\nAlign\nAL;1723\nDisplay\nD;";
 
 struct ToolMode {
     INT tool;
@@ -105,6 +106,7 @@ bool KeywordRoutingPage::OnKeyword(INT id, LPCWSTR text) {
         return OnPlaneOrAxisTool(id);
     switch (id) {
     case kButtonAlign: return m_command.AlignCompassToSegment(true);
+    case kButtonDisplay: m_command.EditDisplaySettings(); return true;
     case kButtonBending: m_command.ToggleBending(); return true;
     case kButtonRadius: m_awaitingRadius = true; return true;
     case kButtonUndo: return m_command.Undo();
@@ -189,6 +191,8 @@ IPipingSession* NewCommandSession() {
 }  // namespace
 
 void InstallPipingCommand() {
+    if (!PipingFittings())
+        SetPipingFittings(CatalogueFittings());
     SetPipingCommandBody(RunPipingBody);
     SetPipingSessionFactory(NewCommandSession);
 }

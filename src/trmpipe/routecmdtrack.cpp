@@ -25,6 +25,15 @@ constexpr INT kRouteScope = 0x8000;
 constexpr UINT kTouchedPoint = 0x4004;
 constexpr UINT kLockedElement = 0x4;
 
+// A touched object's IO items 1-4 and 11-14 are its ports 0-3.
+INT PortOfIoItem(INT item) {
+    if (item >= 1 && item <= 4)
+        return item - 1;
+    if (item >= 11 && item <= 14)
+        return item - 11;
+    return -1;
+}
+
 bool IsStraightAngle(const TmGeVector3d& a, const TmGeVector3d& b) {
     return std::fabs(a.angleTo(b) - M_PI) <= kTolerance;
 }
@@ -337,7 +346,7 @@ void trmCmdPiping::AddConnectionLink(const TouchResult& touch, INT pointId, INT 
     RouteConnectionLink link;
     link.objectId = touch.objectId;
     link.pointId = pointId;
-    link.connectionIndex = touch.portIndex;
+    link.connectionIndex = PortOfIoItem(touch.portIndex);
     link.port.position = touch.point;
     link.port.direction = touch.direction;
     link.port.portDiameter = m_route.GetPipelineSettings().GetMainSize();
@@ -394,7 +403,35 @@ bool trmCmdPiping::AppendBend(const TmGeCircArc3d& bend, UINT flags) {
     return AppendSegment(geometry, far, flags);
 }
 
+// A move onto a guide that left a line of length 0 beside the real one: the empty line goes.
+void trmCmdPiping::DropEmptyGuideLine() {
+    const CompassState& s = m_editState;
+    if ((s.mode != kModeMoveAlongAxis && s.mode != kModeBuildToPlane) || !m_onTargetSphere || s.state2 < 4 ||
+        s.state2 > 6 || m_previewLines.GetSize() != 2)
+        return;
+    for (INT i = 0; i < 2; ++i) {
+        const TmGeLineSeg3d* line = m_previewLines.ElementAt(i).AsLineSeg();
+        if (line && line->length() <= 1e-5) {
+            m_previewLines.RemoveAt(i);
+            return;
+        }
+    }
+}
+
+// In mode 8 a typed move of 0 towards a target route point ends the step at that point.
+bool trmCmdPiping::StepEndsAtTarget(INT lines, INT arcs) {
+    INT* ids = m_editState.currentIds;
+    if (m_editState.mode != kModeMoveAlongAxis || ids[kTargetPoint] == -1 || lines != 1 || arcs >= 2)
+        return false;
+    if (m_typedValueActive && IsEqualTol(m_nearestDistance, 0.0, kTolerance)) {
+        m_targetPending = 1;
+        ids[kPickedPoint] = ids[kTargetPoint];
+    }
+    return m_targetPending != 0;
+}
+
 bool trmCmdPiping::ApplyPreviewToRoute() {
+    DropEmptyGuideLine();
     if (!CheckPreviewLimits() || m_previewLines.GetSize() + m_previewArcs.GetSize() == 0)
         return false;
     if (m_route.IsEmpty()) {
@@ -407,20 +444,17 @@ bool trmCmdPiping::ApplyPreviewToRoute() {
         return false;
     const INT arcs = m_previewArcs.GetSize();
     INT lines = m_previewLines.GetSize();
+    const bool atTarget = StepEndsAtTarget(lines, arcs);
     if (m_editState.mode == kModeTurnAngle && arcs == 1 && lines == 1)
         lines = 0;
-    const UINT flags = m_onTargetSphere ? kLockedElement : 0;
+    // Elements that run into a target the user picked are locked, unless they end on its point.
+    const UINT flags = m_onTargetSphere && !atTarget ? kLockedElement : 0;
     if (arcs >= 1 && IsRealBend(m_previewArcs.GetAt(0)) && !AppendBend(*m_previewArcs.GetAt(0).AsArc(), flags))
         return false;
     for (INT i = 0; i < lines; ++i) {
         if (i == 1 && arcs >= 2 && IsRealBend(m_previewArcs.GetAt(1)) && !AppendBend(*m_previewArcs.GetAt(1).AsArc(), flags))
             return false;
-        TmRoutePoint from;
-        m_route.GetPoint(m_editState.currentIds[kCurrentPoint], from);
-        const TmGePoint3d to = m_previewLines.GetAt(i).AsLineSeg()->endPoint();
-        trmGeomEnt line;
-        line.SetLineSeg(TmGeLineSeg3d(from.Position(), to));
-        if (!AppendSegment(line, to, flags))
+        if (!AppendPreviewLine(i, atTarget && i == 0, flags))
             return false;
     }
     if (m_editState.mode == kModeTurnAngle && arcs == 1)
@@ -428,9 +462,40 @@ bool trmCmdPiping::ApplyPreviewToRoute() {
     return FinishAppliedPreview();
 }
 
+// Preview line i from the current point to its end, or to the target route point.
+bool trmCmdPiping::AppendPreviewLine(INT i, bool toTarget, UINT flags) {
+    TmRoutePoint from;
+    m_route.GetPoint(m_editState.currentIds[kCurrentPoint], from);
+    if (toTarget) {
+        TmRoutePoint target;
+        if (!m_route.GetPoint(m_editState.currentIds[kTargetPoint], target))
+            return false;
+        trmGeomEnt line;
+        line.SetLineSeg(TmGeLineSeg3d(from.Position(), target.Position()));
+        return AppendSegmentTo(line, target.id, 0);
+    }
+    const TmGePoint3d to = m_previewLines.GetAt(i).AsLineSeg()->endPoint();
+    trmGeomEnt line;
+    line.SetLineSeg(TmGeLineSeg3d(from.Position(), to));
+    return AppendSegment(line, to, flags);
+}
+
+// A step that ends on the connection point of an object touched in mode 7 links the route to it.
+void trmCmdPiping::LinkTouchedTarget() {
+    const INT* ids = m_editState.currentIds;
+    TmRoutePoint end;
+    if (!m_onTargetSphere || m_targetTouch.objectId.IsNull() || !m_route.GetPoint(ids[kCurrentPoint], end) ||
+        !end.Position().isEqualTo(m_targetTouch.point))
+        return;
+    end.flags |= kRoutePointCheckLink;
+    m_route.UpdatePoint(end.id, end);
+    AddConnectionLink(m_targetTouch, end.id, ids[kCurrentSegment]);
+}
+
 // The compass moves to the new end of the route and the preview starts from there.
 bool trmCmdPiping::FinishAppliedPreview() {
     m_route.CheckSegmentEnds();
+    LinkTouchedTarget();
     TmRoutePoint last;
     if (m_route.GetPoint(m_editState.currentIds[kCurrentPoint], last))
         m_editState.origin = last.Position();
@@ -541,13 +606,35 @@ void trmCmdPiping::ApplyInputLocks(TmGePoint3d& t) const {
     t = dial.origin + u * distance;
 }
 
+// The point of the line from the compass origin through `t` that lies under the cursor as the
+// user sees it: an axis seen at a slant is followed where it appears, not where the cursor's
+// depth happens to be. A line seen end-on keeps `t`.
+bool trmCmdPiping::ReprojectOnView(const TmGePoint3d& cursor, const TmGeVector3d& view, TmGePoint3d& t) const {
+    const TmGeVector3d v = view.normal();
+    const TmGePoint3d& o = m_editState.origin;
+    const auto onViewPlane = [&](const TmGePoint3d& p) { return p - v * (p - cursor).dotProduct(v); };
+    const TmGeVector3d across = onViewPlane(t) - onViewPlane(o);
+    if (across.length() <= kTolerance)
+        return true;
+    const TmGeVector3d n = across.normal();
+    const TmGeVector3d along = t - o;
+    const double rate = along.dotProduct(n);
+    if (std::fabs(rate) <= 1e-12)
+        return false;
+    t = o + along * ((cursor - o).dotProduct(n) / rate);
+    return true;
+}
+
 bool trmCmdPiping::TrackPoint(const TmGePoint3d& cursor, const TmGeVector3d& view, const trmWorkID& picked) {
     m_onTargetSphere = 0;
     TmGePoint3d t = cursor;
     if (!TrackOnConstraint(cursor, view, t))
         return false;
-    if (!SnapToGuide(picked, t))
+    if (!SnapToGuide(picked, t)) {
+        if (!ReprojectOnView(cursor, view, t))
+            return false;
         ApplyInputLocks(t);
+    }
     TmGePoint3d q;
     if (!BuildSegmentPreview(t, q))
         return false;

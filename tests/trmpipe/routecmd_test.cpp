@@ -25,7 +25,7 @@ TrmArray<INT> Ids(std::initializer_list<INT> ids) {
 // fails as often as asked.
 class FakeFittings : public IPipingFittings {
 public:
-    HRESULT LoadPipelineTypes(TrmArray<PipelineSettings>& out) override {
+    HRESULT LoadPipelineTypes(trmCmdPiping&, TrmArray<PipelineSettings>& out) override {
         out = types;
         return S_OK;
     }

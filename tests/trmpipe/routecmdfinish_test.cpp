@@ -51,7 +51,7 @@ TEST_F(PipingFinishTest, FinishingKeepsThePositionAndEndsTheRunWithACommit) {
 // Builders whose diameter change always fails.
 class RefusingFittings : public IPipingFittings {
 public:
-    HRESULT LoadPipelineTypes(TrmArray<PipelineSettings>&) override { return S_OK; }
+    HRESULT LoadPipelineTypes(trmCmdPiping&, TrmArray<PipelineSettings>&) override { return S_OK; }
     bool ReloadRouteSettings() override { return false; }
     bool ApplyNewDiameter(trmCmdPiping&) override { return false; }
     void ReapplyPipelineParameters(trmCmdPiping&) override {}

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "fitsettings.h"
 #include "pipeoptions.h"
+#include "tmtyp/defparams.h"
 #include "tmtyp/threed.h"
 #include "win/eventlog.h"
 #include "win/module.h"
@@ -179,6 +181,87 @@ TEST_F(PipingGraphicsTest, AxisGuidesMarkWhereTheyCrossTheBasePlane) {
     const TmGeLineSeg3d* vertical = Geometry(kItemGuideLine1).ElementAt(0).AsLineSeg();
     EXPECT_TRUE(vertical->startPoint().isEqualTo(TmGePoint3d(0, 0, 0))) << "reaches the mark 6000 below";
     EXPECT_TRUE(vertical->endPoint().isEqualTo(TmGePoint3d(0, 0, 12000)));
+}
+
+}  // namespace
+
+namespace {
+
+// The work-plane fitting's body: made on first use, blue, placed at the route point and turned
+// onto the route's direction (here Y); its reach along and across the route by the number of
+// work planes and the flip.
+TEST_F(PipingGraphicsTest, ThePlaneFittingBodyStandsOnTheRoutePoint) {
+    ASSERT_EQ(Item(kItemPlaneFitting), nullptr);
+    PlaneFittingPreview& fitting = Command().PlaneFitting();
+    fitting.size = 20;
+    fitting.wall = 2;
+    fitting.point = TmGePoint3d(100, 0, 0);
+    fitting.direction = TmGeVector3d(0, 1, 0);
+    const struct {
+        const char* name;
+        INT planes;
+        BYTE flipped;
+        double alongMin, alongMax, radiusMin, radiusMax;
+    } cases[] = {
+        {"a ring on two planes", 2, 0, 0, 30, 8, 30},
+        {"a ring on one plane, set back", 1, 0, -30, 0, 8, 30},
+        {"the flipped collar", 1, 1, 0, 10, 10, 30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fitting.planes = c.planes;
+        fitting.flipped = c.flipped;
+        ASSERT_EQ(Command().ShowPlaneFittingPreview(true, true), S_OK);
+        ITmTempDisplayItem* item = Item(kItemPlaneFitting);
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE(item->isVisible());
+        const trmGeomEntArray& body = Geometry(kItemPlaneFitting);
+        ASSERT_GT(body.GetSize(), 0);
+        double along[2] = {1e9, -1e9}, radius[2] = {1e9, -1e9};
+        for (INT i = 0; i < body.GetSize(); ++i) {
+            const ThreePointBlock* triangle = const_cast<trmGeomEnt&>(body.GetData()[i]).AsThreePoints();
+            ASSERT_NE(triangle, nullptr);
+            EXPECT_EQ(body.GetData()[i].color, 0xFF0000u);
+            for (const TmGePoint3d& p : triangle->points) {
+                const TmGeVector3d v = p - fitting.point;
+                along[0] = std::min(along[0], v.y), along[1] = std::max(along[1], v.y);
+                const double r = std::hypot(v.x, v.z);
+                radius[0] = std::min(radius[0], r), radius[1] = std::max(radius[1], r);
+            }
+        }
+        EXPECT_NEAR(along[0], c.alongMin, 1e-6);
+        EXPECT_NEAR(along[1], c.alongMax, 1e-6);
+        EXPECT_NEAR(radius[1], c.radiusMax, 1e-6);
+        EXPECT_GE(radius[0], c.radiusMin - 1e-6);
+    }
+    ASSERT_EQ(Command().ShowPlaneFittingPreview(false, true), S_OK);
+    EXPECT_FALSE(Item(kItemPlaneFitting)->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+// The route display page: a confirmed page recolours the preview from the settings read anew;
+// a cancelled one leaves everything as it was.
+TEST_F(PipingGraphicsTest, TheDisplayPageRecoloursThePreviewWhenConfirmed) {
+    constexpr UINT kOrange = 0x0080FF;
+    const UINT before = Geometry(kItemPreviewLines).GetData()[0].color;
+    ASSERT_NE(before, kOrange);
+    gpTmDefParamManager->setValue(16011, TRMVariant(static_cast<INT>(kOrange)), 0x8000);
+    Script("page cancel");
+    Command().EditDisplaySettings();
+    EXPECT_EQ(Geometry(kItemPreviewLines).GetData()[0].color, before);
+    Script("page ok");
+    Command().EditDisplaySettings();
+    EXPECT_EQ(Geometry(kItemPreviewLines).GetData()[0].color, kOrange);
+    bool asked = false;
+    for (const std::string& event : trm::EventsOf("defparams"))
+        asked = asked || event == "showSettingsPage 15003 -> OK";
+    EXPECT_TRUE(asked);
+    // The module's copy of the settings goes back for the tests after this one.
+    gpTmDefParamManager->setValue(16011, TRMVariant(static_cast<INT>(before)), 0x8000);
+    ReloadRouteSettings();
 }
 
 }  // namespace

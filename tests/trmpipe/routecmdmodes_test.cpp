@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "tmtyp/defparams.h"
+#include "tmtyp/sketchgate.h"
 #include "win/eventlog.h"
 #include "win/text.h"
 
@@ -37,6 +39,35 @@ protected:
         input.geometry.SetArc(TmGeCircArc3d(centre, TmGeVector3d(0, 0, 1), 10.0));
         input.cursorPoint = centre;
         Input(input);
+    }
+    // A host object whose pick delivers `geometry`; a face also answers its bounds and normal.
+    // Its number for "pick object N".
+    INT HostObject(const trmGeomEnt& geometry) {
+        TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmParametricPart);
+        EXPECT_EQ(gpTmObjManager->appendObject(object.Get()), S_OK);
+        PipeGeometryItem record;
+        record.kind = geometry.GetKind();
+        record.geometry = geometry;
+        if (const TmGePlane* plane = const_cast<trmGeomEnt&>(geometry).AsPlane()) {
+            // A face is delivered as the platform does: the plane kind with its plane.
+            record.geometry.Destroy();
+            record.plane = *plane;
+            _trmBoundBlock bounds(false);
+            bounds.set(plane->pointOnPlane() + TmGeVector3d(0, -50, -50), plane->pointOnPlane() + TmGeVector3d(0, 50, 50));
+            trm::SetHostFace(object->getWorkID(), bounds, plane->normal());
+        }
+        trm::SetPickRecord(object->getWorkID(), record);
+        return object->platformPart()->number();
+    }
+    static INT ObjectNumber(const trmWorkID& id) {
+        ITmObject* object = gpTmObjManager->getObject(id);
+        return object ? object->platformPart()->number() : 0;
+    }
+    static trmGeomEnt Face(const TmGePoint3d& origin, const TmGeVector3d& normal) {
+        trmGeomEnt face;
+        face.Create(kTrmGeomPlane);
+        *face.AsPlane() = TmGePlane(origin, normal);
+        return face;
     }
     std::string Messages() {
         std::string all;
@@ -145,6 +176,171 @@ TEST_F(PipingModesTest, AMoveAlongTheTargetAxisKeepsLminAndItsSign) {
         EXPECT_EQ(Input(input), 1);
         EXPECT_EQ(trm::ToUtf8(m_wizard.valueText), c.shown);
         EXPECT_TRUE(m_wizard.valueShown);
+    }
+}
+
+// A typed move of 0 towards a target route point ends the step on that point: no new point,
+// and the run goes back to serial building.
+TEST_F(PipingModesTest, ATypedMoveOfZeroEndsOnTheTargetRoutePoint) {
+    ASSERT_EQ(Command().CreateGraphics(), S_OK);
+    const INT a = Point(0, 0), b = Point(100, 0);
+    Line(a, b);
+    const INT target = Point(300, 0), above = Point(300, 100);
+    Line(above, target);
+    Route().RedrawAllPoints(true);
+    State().currentIds[kCurrentPoint] = b;
+    State().currentIds[kCurrentSegment] = 0;
+    State().mode = kModeBuildToPoint;
+    EXPECT_EQ(Hover(PointObject(target)), 1);
+    Command().SwitchMode(kModeMoveAlongAxis);
+    ASSERT_EQ(State().currentIds[kTargetPoint], target);
+    const INT points = Route().GetGeometry().points.GetCount();
+
+    ASSERT_TRUE(Command().ApplyTypedValue(0.0));
+    EXPECT_EQ(Route().GetGeometry().points.GetCount(), points);
+    const TmRouteSegment joined = Segment(State().currentIds[kCurrentSegment]);
+    EXPECT_EQ(joined.startPointId, b);
+    EXPECT_EQ(joined.endPointId, target);
+    EXPECT_EQ(joined.flags & 0x4u, 0u);
+    EXPECT_EQ(State().currentIds[kCurrentPoint], target);
+    EXPECT_EQ(State().currentIds[kTargetPoint], -1);
+    EXPECT_EQ(State().mode, kModeSerialBuilding);
+}
+
+// Picks played through the mode loop. A face picked in mode 9 (the compass handles out of the
+// way during the prompt) becomes the target plane; a pick in 10 moves it to its offset (x = 200)
+// and goes on to 11, where a pick on the target plane builds up to it. A face and an edge in it picked in 25 and 26 turn the compass.
+TEST_F(PipingModesTest, TheLoopTakesPlaneAndFramePicks) {
+    ASSERT_EQ(Command().CreateGraphics(), S_OK);
+    const INT a = Point(0, 0), b = Point(100, 0);
+    const INT first = Line(a, b);
+    State().currentIds[kCurrentPoint] = b;
+    State().currentIds[kCurrentSegment] = first;
+    State().geometry0 = Segment(first).geometry;
+    State().origin = TmGePoint3d(100, 0, 0);
+    Route().GetHeader().created.wYear = 2026;
+    // Two legs in XY: the leg across, of length 0 on the plane's marker, is left out.
+    State().state2 = 4;
+    const INT face = HostObject(Face(TmGePoint3d(300, 0, 0), TmGeVector3d(1, 0, 0)));
+    bool handlesOff = false;
+    Driver().OnMonitorInput([&](const trm::MonitorWait&) {
+        handlesOff = !Command().PreviewItem(kItemCompassX)->isPickable() &&
+                     !Command().PreviewItem(kItemPatchXY)->isPickable();
+        trm::MonitorAnswer answer;
+        answer.kind = trm::MonitorAnswer::Kind::Object;
+        answer.object = face;
+        return answer;
+    });
+    Script("pick 200,0,0");
+    Driver().OnMonitorInput([&](const trm::MonitorWait&) {
+        trm::MonitorAnswer answer;
+        answer.kind = trm::MonitorAnswer::Kind::Object;
+        answer.object = ObjectNumber(ItemObject(kItemTargetPlane));
+        answer.x = 250;
+        return answer;
+    });
+    Script("enter");
+    Command().SwitchMode(kModePlanePick);
+    ASSERT_EQ(Command().RunInteractive(), S_OK);
+    EXPECT_TRUE(handlesOff);
+    EXPECT_TRUE(Position(State().currentIds[kCurrentPoint]).isEqualTo(TmGePoint3d(200, 0, 0)))
+        << Position(State().currentIds[kCurrentPoint]).x;
+    EXPECT_EQ(State().mode, kModeBuildToPlane);
+}
+
+TEST_F(PipingModesTest, TheLoopTurnsTheCompassOntoAPickedFaceAndEdge) {
+    ASSERT_EQ(Command().CreateGraphics(), S_OK);
+    const INT a = Point(0, 0), b = Point(100, 0);
+    State().currentIds[kCurrentPoint] = b;
+    State().currentIds[kCurrentSegment] = Line(a, b);
+    State().origin = TmGePoint3d(100, 0, 0);
+    Route().GetHeader().created.wYear = 2026;
+    trmGeomEnt edge;
+    edge.SetLineSeg(TmGeLineSeg3d(TmGePoint3d(0, 0, 0), TmGePoint3d(0, 0, 10)));
+    const INT face = HostObject(Face(TmGePoint3d(0, 0, 0), TmGeVector3d(1, 0, 0)));
+    const INT line = HostObject(edge);
+    Command().SwitchMode(kModeSerialBuilding);
+    Command().SwitchMode(kModeUcsPlane);
+    Script("pick object " + std::to_string(face) + "\npick object " + std::to_string(line) + "\nenter");
+    ASSERT_EQ(Command().RunInteractive(), S_OK);
+    EXPECT_TRUE(State().axisX.isEqualTo(TmGeVector3d(0, 0, 1)));
+    EXPECT_TRUE(State().axisZ.isEqualTo(TmGeVector3d(1, 0, 0)));
+    EXPECT_EQ(State().mode, kModeSerialBuilding);
+}
+
+// Mode 23 played through the loop: the picked host sketch comes in as one undoable step, its
+// segment joining the points it named although the route model gives them ids of its own.
+TEST_F(PipingModesTest, TheLoopImportsAPickedSketch) {
+    const INT a = Point(0, 0), b = Point(100, 0);
+    State().currentIds[kCurrentPoint] = b;
+    State().currentIds[kCurrentSegment] = Line(a, b);
+    Route().GetHeader().created.wYear = 2026;
+    TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmParametricPart);
+    ASSERT_EQ(gpTmObjManager->appendObject(object.Get()), S_OK);
+    trm::HostSketchState sketch;
+    for (const auto& [id, x] : {std::pair{7, 0.0}, std::pair{9, 200.0}}) {
+        RouteSketchPoint& point = sketch.points.ElementAt(sketch.points.Add(RouteSketchPoint()));
+        point.elementId = id;
+        point.position = TmGePoint3d(x, 500, 0);
+    }
+    RouteSketchSegment& line = sketch.segments.ElementAt(sketch.segments.Add(RouteSketchSegment()));
+    line.elementId = 11;
+    line.startPointId = 7;
+    line.endPointId = 9;
+    line.geometry.SetLineSeg(TmGeLineSeg3d(TmGePoint3d(0, 500, 0), TmGePoint3d(200, 500, 0)));
+    trm::SetHostSketch(object->getWorkID(), sketch);
+    Command().SwitchMode(kModeSerialBuilding);
+    Command().SwitchMode(kModeImportSketch3D);
+    Script("pick object " + std::to_string(object->platformPart()->number()) + "\nenter");
+    ASSERT_EQ(Command().RunInteractive(), S_OK);
+
+    EXPECT_EQ(State().mode, kModeSerialBuilding);
+    m_wizard.visible = true;  // the run closed it; the history answers while it is shown
+    EXPECT_EQ(Command().GetHistoryCount(), 1);
+    EXPECT_EQ(Route().GetGeometry().points.GetCount(), 4);
+    INT imported = -1;
+    ForEachEntry(Route().GetGeometry().segments, [&](INT id, const TmRouteSegment& segment) {
+        if (Position(segment.startPointId).y == 500.0)
+            imported = id;
+    });
+    ASSERT_NE(imported, -1);
+    EXPECT_TRUE(Position(Segment(imported).startPointId).isEqualTo(TmGePoint3d(0, 500, 0)));
+    EXPECT_TRUE(Position(Segment(imported).endPointId).isEqualTo(TmGePoint3d(200, 500, 0)));
+    ASSERT_TRUE(Command().Undo());
+    EXPECT_EQ(Route().GetGeometry().points.GetCount(), 2);
+}
+
+// In the fitting steps the object under the cursor shows its name as a tip while hover tips are
+// on; moving off it takes the tip away. With tips off nothing shows.
+TEST_F(PipingModesTest, HoverTipsNameTheObjectUnderTheCursor) {
+    TComPtr<ITmObject> named = gpTmObjManager->createObject(CLSID_TmRouteEntity);
+    ASSERT_EQ(gpTmObjManager->appendObject(named.Get()), S_OK);
+    ASSERT_EQ(SetObjectName(named.Get(), u"Route 7"), S_OK);
+    const INT number = named->platformPart()->number();
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        gpTmDefParamManager->setValue(1074, TRMVariant(on), 0x8000);
+        // A run of its own each time: one run ends once.
+        m_command = std::make_unique<trmCmdPiping>();
+        m_command->SetWizard(&m_wizard);
+        Route().SetDrawContext(&m_context);
+        Route().GetHeader().created.wYear = 2026;
+        State().mode = kModePlaceFittingsStep;
+        for (const INT over : {number, number, 0})
+            Driver().OnMonitorInput([over](const trm::MonitorWait&) {
+                trm::MonitorAnswer answer;
+                answer.kind = trm::MonitorAnswer::Kind::Move;
+                answer.object = over;
+                return answer;
+            });
+        Script("enter");
+        trm::ClearEvents();
+        ASSERT_EQ(Command().RunInteractive(), S_OK);
+        std::vector<std::string> tips;
+        for (const std::string& event : trm::EventsOf("uxctl"))
+            tips.push_back(event.find("\"Route 7\"") != std::string::npos ? "name" : event);
+        const std::vector<std::string> expected = {"name", "name", "tip hidden"};
+        EXPECT_EQ(tips, on ? expected : std::vector<std::string>{});
     }
 }
 

@@ -53,6 +53,7 @@ TEST_F(RouteSessionTest, TheExampleBuildsEditsAndStoresARouteThatReopens) {
     InstallPipingCommand();
     RunPipingCommand(TRMVariant());
     SetPipingCommandBody(nullptr);
+    SetPipingFittings(nullptr);
 
     DocViewRequest query;
     query.classes.Add(CLSID_TmRouteEntity);

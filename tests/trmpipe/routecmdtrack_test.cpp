@@ -66,6 +66,11 @@ TEST_F(PipingTrackTest, TheTrackedPointFollowsEachConstraint) {
         ASSERT_TRUE(Track(cursor, c.view));
         EXPECT_TRUE(Tracked().isEqualTo(c.expected)) << Tracked().x << " " << Tracked().y << " " << Tracked().z;
     }
+    // An axis seen at a slant is followed where it appears under the cursor: the view line
+    // from (130, 40, 50) along (-1, 0, -1) passes over X at 80, not at the cursor's 130.
+    Compass(kModeSerialBuilding, 1, 0);
+    ASSERT_TRUE(Track(TmGePoint3d(130, 40, 50), TmGeVector3d(-1, 0, -1)));
+    EXPECT_TRUE(Tracked().isEqualTo(TmGePoint3d(80, 0, 0))) << Tracked().x;
     // A view along the base plane meets it nowhere.
     Compass(kModeSerialBuilding, 0, 1);
     EXPECT_FALSE(Track(cursor, TmGeVector3d(1, 0, 0)));
@@ -107,11 +112,11 @@ TEST_F(PipingTrackTest, PolarInputSnapsToTheDialAndTakesLockedValues) {
     for (INT i = 0; i < 24; ++i)
         dial.tickAngles.Add(i * M_PI / 12);
     Compass(kModeSerialBuilding, 1, 1);
-    // 80 degrees snaps to the division at 75.
+    // 80 degrees snaps to the division at 75; the length is where the cursor lies along it.
     const double a = 80.0 * M_PI / 180.0;
     ASSERT_TRUE(Track(TmGePoint3d(100 * std::cos(a), 100 * std::sin(a), 0)));
-    const double b = 75.0 * M_PI / 180.0;
-    EXPECT_TRUE(Tracked().isEqualTo(TmGePoint3d(100 * std::cos(b), 100 * std::sin(b), 0)));
+    const double b = 75.0 * M_PI / 180.0, along = 100 * std::cos(a - b);
+    EXPECT_TRUE(Tracked().isEqualTo(TmGePoint3d(along * std::cos(b), along * std::sin(b), 0)));
 
     m_wizard.locks[kLockDistance] = u"2,5";
     m_wizard.locks[kLockAngle] = u"90";

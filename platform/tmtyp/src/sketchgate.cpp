@@ -463,6 +463,17 @@ bool ReadHostSketch(const trmWorkID& sketchId, HostSketchState& state) {
     return true;
 }
 
+void SetHostSketch(const trmWorkID& objectId, const HostSketchState& state) {
+    Sketch& sketch = Host().sketches[KeyOf(objectId)];
+    sketch.head = state;
+    sketch.points.clear();
+    sketch.segments.clear();
+    for (INT i = 0; i < state.points.GetSize(); ++i)
+        sketch.points[state.points.GetAt(i).elementId] = state.points.GetAt(i);
+    for (INT i = 0; i < state.segments.GetSize(); ++i)
+        sketch.segments[state.segments.GetAt(i).elementId] = state.segments.GetAt(i);
+}
+
 void SetHostFace(const trmWorkID& objectId, const _trmBoundBlock& bounds, const TmGeVector3d& normal) {
     Host().faces[KeyOf(objectId)] = {bounds, normal};
 }

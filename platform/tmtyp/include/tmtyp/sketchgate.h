@@ -179,6 +179,9 @@ struct HostSketchState {
 };
 // False for an unknown sketch.
 bool ReadHostSketch(const trmWorkID& sketchId, HostSketchState& state);
+// A host sketch a test places under an object's id (a 3D sketch of the host document that the
+// user picks); its records keyed by their element ids.
+void SetHostSketch(const trmWorkID& objectId, const HostSketchState& state);
 // A host face: bounds and the normal the gate answers for it.
 void SetHostFace(const trmWorkID& objectId, const _trmBoundBlock& bounds, const TmGeVector3d& normal);
 // The name a sub-assembly was given; empty when none.
