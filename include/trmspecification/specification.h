@@ -343,6 +343,24 @@ public:
     INT GetBehaviourFlags() const { return m_behaviour; }
     void SetBehaviourFlags(INT flags) { m_behaviour = flags; }
 
+    // For its lifetime the record queries read one index of the records, built at the first;
+    // only for work that adds, removes and regroups no record meanwhile (filling a view).
+    class QueryScope {
+    public:
+        explicit QueryScope(CSpecification& specification)
+            : m_specification(specification), m_held(specification.HoldQueries()) {}
+        ~QueryScope() {
+            if (m_held)
+                m_specification.ReleaseQueries();
+        }
+        QueryScope(const QueryScope&) = delete;
+        QueryScope& operator=(const QueryScope&) = delete;
+
+    private:
+        CSpecification& m_specification;
+        bool m_held;
+    };
+
 protected:
     INT NewRecordId();
     void Clear();

@@ -386,10 +386,11 @@ TrmStringW CLinkedFileManager::GetFormatNames(bool all) {
     return names;
 }
 
-// Neither the format object nor the style manager of this platform has the operation a caller
-// would reach through here, so nothing is forwarded.
-INT CLinkedFileManager::CallFormatOrStyle(INT, INT, INT) {
-    return 0;
+// With a sheet format held its dialog answers, otherwise the platform's dialog of drafting styles.
+INT CLinkedFileManager::CallFormatOrStyle(INT a, INT b, INT c) {
+    if (m_format)
+        return m_format->editFormat(a, b, c);
+    return gpTmStyleManager ? gpTmStyleManager->editStyles(a, b, c) : 0;
 }
 
 // A document of this platform keeps no drafting mode of its own: the style manager answers for

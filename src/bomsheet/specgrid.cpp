@@ -391,6 +391,8 @@ void CSpecificationTable::FillRows() {
         return;
     for (int row = GetItemCount() - 1; row >= 0; --row)
         DeleteItem(row);
+    // Every header asks for its records; the records stay as they are until the rows are built.
+    CSpecification::QueryScope queries(*m_pSpecification);
     SpcIdList ids;
     GatherRecordIds(ids);
     SpcRecordContent content;
@@ -509,7 +511,7 @@ TrmStringW CSpecificationTable::SetHeaderText() {
 // ---------------------------------------------------------------------------------------------
 // Updating rows
 
-void CSpecificationTable::UpdateRow(int row) {
+void CSpecificationTable::UpdateRow(int row, bool blankRow) {
     if (!m_pSpecification || row < 0 || row >= GetItemCount())
         return;
     if (IsHeaderRow(row)) {
@@ -520,7 +522,7 @@ void CSpecificationTable::UpdateRow(int row) {
     if (!record)
         return;
     SetItemImage(row, GetRecordImage(record));
-    UpdateRecordCells(row, record);
+    UpdateRecordCells(row, record, blankRow);
     if (m_nViewMode == kSpcTypeGroupB)
         UpdateGroupCounts(row, record);
     else if (m_nViewMode == kViewLeader)
@@ -555,14 +557,15 @@ void CSpecificationTable::UpdateHeaderRow(int row) {
     RedrawItems(row, row);
 }
 
-void CSpecificationTable::UpdateRecordCells(int row, IRecord* record) {
+void CSpecificationTable::UpdateRecordCells(int row, IRecord* record, bool blankRow) {
     for (int column = 1; column < CountColumns(); ++column) {
         const INT fieldId = GetColumnField(column);
         if (fieldId < 0 || fieldId >= kGridHideColumn)
             continue;
         TrmStringW text;
         GetFieldText(m_pSpecification, record, fieldId, text);
-        SetItemText(row, column, text);
+        if (!blankRow || !text.IsEmpty())
+            SetItemText(row, column, text);
     }
 }
 
@@ -727,7 +730,7 @@ int CSpecificationTable::InsertRecordRowBelow(int row, INT recordId) {
         return inserted;
     SetItemData(inserted, static_cast<DWORD_PTR>(recordId));
     SetRecordLinkedData(inserted, static_cast<UINT>(recordId), nullptr);
-    UpdateRow(inserted);
+    UpdateRow(inserted, true);
     return inserted;
 }
 
@@ -783,8 +786,9 @@ int CSpecificationTable::OpenHeader(int row) {
     m_pSpecification->QueryRecordIds(ids, 1, static_cast<INT>(KeyOfRow(*this, row)));
     if (m_nViewMode == kSpcTypeGroupB)
         m_pSpecification->RemoveGroupRepeats(ids);
-    for (INT i = ids.GetSize() - 1; i >= 0; --i)
-        InsertRecordRowBelow(row, ids.ElementAt(i));
+    // Each row goes below the one before it: only the rows after the header move, once each.
+    for (INT i = 0; i < ids.GetSize(); ++i)
+        InsertRecordRowBelow(row + i, ids.ElementAt(i));
     SetItemImage(row, kImageOpen);
     return 1;
 }

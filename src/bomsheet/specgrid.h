@@ -94,7 +94,8 @@ public:
     void BuildColumns();
     void SaveColumnWidths();
     void FillRows();
-    void UpdateRow(int row);
+    // `blankRow`: a row just inserted, whose cells are still empty.
+    void UpdateRow(int row, bool blankRow = false);
     void StoreOrder();
     int RecordAction(int row, int column, int how) override;
     void DrawItem(LPDRAWITEMSTRUCT draw) override;
@@ -186,7 +187,7 @@ private:
     TrmStringW ExecutionHeaderText(INT number);
     TrmStringW SetHeaderText();
     void UpdateHeaderRow(int row);
-    void UpdateRecordCells(int row, IRecord* record);
+    void UpdateRecordCells(int row, IRecord* record, bool blankRow);
     void UpdateGroupCounts(int row, IRecord* record);
     void UpdateLeaderCells(int row, IRecord* record);
     int InsertRecordRowBelow(int row, INT recordId);

@@ -60,3 +60,38 @@ void CSpcStylePage::EnableItem(int id, bool enabled) {
     if (CWnd* item = GetDlgItem(id))
         item->EnableWindow(enabled);
 }
+
+void CSpcBlockPage::Exchange(int direction) {
+    if (!ControlsExist())
+        return;
+    if (direction == 1)
+        Store();
+    else
+        Load();
+}
+
+bool CSpcBlockPage::ReadBlock(BYTE* bytes) const {
+    if (!m_style || m_style->GetDataBlock(m_blockKey, nullptr, 0) != m_blockSize)
+        return false;
+    m_style->GetDataBlock(m_blockKey, bytes, m_blockSize);
+    return true;
+}
+
+void CSpcBlockPage::WriteBlock(const BYTE* bytes) {
+    if (m_style)
+        m_style->SetDataBlock(m_blockKey, bytes, m_blockSize);
+}
+
+void CSpcBlockPage::StoreChecks(const SpcCheckWord* words, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        if (GetDlgItem(words[i].id))
+            *words[i].word = Checked(words[i].id) ? 1 : 0;
+    }
+}
+
+void CSpcBlockPage::LoadChecks(const SpcCheckWord* words, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        if (GetDlgItem(words[i].id))
+            Check(words[i].id, *words[i].word != 0);
+    }
+}

@@ -36,6 +36,36 @@ private:
     UINT m_templateId;
 };
 
+// A check box over one INT word of a page's settings copy (checked: not 0).
+struct SpcCheckWord {
+    int id;
+    INT* word;
+};
+
+// A page over one data block of the style, kept as a settings copy: Exchange stores the copy into
+// the block or loads it from there once every control the page needs is found.
+class CSpcBlockPage : public CSpcStylePage {
+public:
+    CSpcBlockPage(UINT templateId, INT blockKey, INT blockSize)
+        : CSpcStylePage(templateId), m_blockKey(blockKey), m_blockSize(blockSize) {}
+    void Exchange(int direction) override;
+
+protected:
+    virtual bool ControlsExist() const = 0;
+    virtual void Store() = 0;
+    virtual void Load() = 0;
+    // False, the bytes untouched, when the style holds no block of the page's size.
+    bool ReadBlock(BYTE* bytes) const;
+    void WriteBlock(const BYTE* bytes);
+    // Boxes missing from the page's template are skipped.
+    void StoreChecks(const SpcCheckWord* words, size_t count);
+    void LoadChecks(const SpcCheckWord* words, size_t count);
+
+private:
+    INT m_blockKey;
+    INT m_blockSize;
+};
+
 // What "Change name" and the partition/field rename ask: the caption, the label, the name (in and
 // out) and the names that are refused.
 struct SpcNameRequest {

@@ -91,7 +91,7 @@ TrmArray<ComboItem> ComboItems(int id) {
 
 }  // namespace
 
-CSpcStyleExportEmb::CSpcStyleExportEmb() : CSpcStylePage(IDD_STYLE_EXPORT) {
+CSpcStyleExportEmb::CSpcStyleExportEmb() : CSpcBlockPage(IDD_STYLE_EXPORT, kSpcBlockSettings, SpcStyleSettings::kSize) {
     if (SecondDrafting()) {
         m_settings.ZoneExportTarget = 2;
         m_settings.FormatExportTarget = 2;
@@ -140,18 +140,16 @@ bool CSpcStyleExportEmb::ControlsExist() const {
     return true;
 }
 
-void CSpcStyleExportEmb::Exchange(int direction) {
-    if (!ControlsExist())
-        return;
-    if (direction == 1)
-        Store();
-    else
-        Load();
+std::vector<SpcCheckWord> CSpcStyleExportEmb::CheckWords() {
+    std::vector<SpcCheckWord> words;
+    for (const CheckWord& check : kCheckWords)
+        words.push_back({check.id, &(m_settings.*check.word)});
+    return words;
 }
 
 void CSpcStyleExportEmb::Store() {
-    for (const CheckWord& check : kCheckWords)
-        m_settings.*check.word = Checked(check.id) ? 1 : 0;
+    const std::vector<SpcCheckWord> words = CheckWords();
+    StoreChecks(words.data(), words.size());
     m_settings.EmptyLinesBetweenPartitions = ItemInt(kEmptyLines);
     m_settings.SkipLineOnNumberingBreak = Checked(kBreakCheck) ? GetComboData(kBreakCombo, 0) : 0;
     // A hidden combo keeps what the copy holds, so the variant's forced values survive an OK.
@@ -160,15 +158,13 @@ void CSpcStyleExportEmb::Store() {
     m_settings.MassDigits = GetComboData(kMassCombo, m_settings.MassDigits);
     BYTE bytes[SpcStyleSettings::kSize];
     m_settings.ToBytes(bytes);
-    m_style->SetDataBlock(kSpcBlockSettings, bytes, SpcStyleSettings::kSize);
+    WriteBlock(bytes);
 }
 
 void CSpcStyleExportEmb::Load() {
     BYTE bytes[SpcStyleSettings::kSize];
-    if (m_style->GetDataBlock(kSpcBlockSettings, nullptr, 0) == SpcStyleSettings::kSize) {
-        m_style->GetDataBlock(kSpcBlockSettings, bytes, SpcStyleSettings::kSize);
+    if (ReadBlock(bytes))
         m_settings.FromBytes(bytes);
-    }
     if (SecondDrafting()) {
         m_settings.ZoneExportTarget = 2;
         m_settings.FormatExportTarget = 2;
@@ -178,8 +174,8 @@ void CSpcStyleExportEmb::Load() {
     TrmStringW lines;
     lines.Format(u"%i", m_settings.EmptyLinesBetweenPartitions);
     SetDlgItemTextW(m_hWnd, kEmptyLines, lines.GetString());
-    for (const CheckWord& check : kCheckWords)
-        Check(check.id, m_settings.*check.word != 0);
+    const std::vector<SpcCheckWord> words = CheckWords();
+    LoadChecks(words.data(), words.size());
     Check(kBreakCheck, m_settings.SkipLineOnNumberingBreak != 0);
     UpdateExportControls();
     FillCombo(kZoneCombo, m_settings.ZoneExportTarget);

@@ -1,12 +1,13 @@
 // `CSpcStyleExportEmb`: the "Export" page of the style editor, the settings block 4 of the style.
 #pragma once
 
+#include <vector>
+
 #include "stylepage.h"
 
-class CSpcStyleExportEmb : public CSpcStylePage {
+class CSpcStyleExportEmb : public CSpcBlockPage {
 public:
     CSpcStyleExportEmb();
-    void Exchange(int direction) override;
     void UpdateExportControls();
     const SpcStyleSettings& Settings() const { return m_settings; }
 
@@ -15,9 +16,10 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
-    bool ControlsExist() const;
-    void Store();
-    void Load();
+    bool ControlsExist() const override;
+    void Store() override;
+    void Load() override;
+    std::vector<SpcCheckWord> CheckWords();
     // The data of the selected item; `fallback` when the combo box is hidden or has no selection.
     INT GetComboData(int id, INT fallback) const;
     void FillCombo(int id, INT value);

@@ -56,7 +56,8 @@ TrmStringW TemplateName(LONGLONG id) {
 
 }  // namespace
 
-CSpcStyleTablesEmb::CSpcStyleTablesEmb() : CSpcStylePage(IDD_STYLE_TABLES) {}
+CSpcStyleTablesEmb::CSpcStyleTablesEmb()
+    : CSpcBlockPage(IDD_STYLE_TABLES, kSpcBlockTableExport, SpcTableExportSettings::kSize) {}
 
 BOOL CSpcStyleTablesEmb::OnInitDialog() {
     CSpcStylePage::OnInitDialog();
@@ -72,44 +73,34 @@ bool CSpcStyleTablesEmb::ControlsExist() const {
            GetDlgItem(kByRectangle) && GetDlgItem(kExportOnClose);
 }
 
-void CSpcStyleTablesEmb::Exchange(int direction) {
-    if (!ControlsExist())
-        return;
-    if (direction == 1)
-        Store();
-    else
-        Load();
+std::vector<SpcCheckWord> CSpcStyleTablesEmb::CheckWords() {
+    std::vector<SpcCheckWord> words;
+    for (const CheckWord& check : kCheckWords)
+        words.push_back({check.id, &(m_settings.*check.word)});
+    return words;
 }
 
 void CSpcStyleTablesEmb::Store() {
-    for (const CheckWord& check : kCheckWords)
-        if (GetDlgItem(check.id))
-            m_settings.*check.word = Checked(check.id) ? 1 : 0;
+    const std::vector<SpcCheckWord> words = CheckWords();
+    StoreChecks(words.data(), words.size());
     for (const ExcelRadio& radio : kExcelRadios)
         if (Checked(radio.id))
             m_settings.excelForm = radio.form;
     BYTE bytes[SpcTableExportSettings::kSize];
     m_settings.ToBytes(bytes);
-    m_style->SetDataBlock(kSpcBlockTableExport, bytes, SpcTableExportSettings::kSize);
-}
-
-void CSpcStyleTablesEmb::ReadBlock() {
-    if (!m_style || m_style->GetDataBlock(kSpcBlockTableExport, nullptr, 0) != SpcTableExportSettings::kSize)
-        return;
-    BYTE bytes[SpcTableExportSettings::kSize];
-    m_style->GetDataBlock(kSpcBlockTableExport, bytes, SpcTableExportSettings::kSize);
-    m_settings.FromBytes(bytes);
+    WriteBlock(bytes);
 }
 
 void CSpcStyleTablesEmb::Load() {
-    ReadBlock();
+    BYTE bytes[SpcTableExportSettings::kSize];
+    if (ReadBlock(bytes))
+        m_settings.FromBytes(bytes);
     m_firstName = TemplateName(m_settings.firstSheetTemplateId);
     m_nextName = TemplateName(m_settings.nextSheetTemplateId);
     SetDlgItemTextW(m_hWnd, kFirstName, m_firstName.GetString());
     SetDlgItemTextW(m_hWnd, kNextName, m_nextName.GetString());
-    for (const CheckWord& check : kCheckWords)
-        if (GetDlgItem(check.id))
-            Check(check.id, m_settings.*check.word != 0);
+    const std::vector<SpcCheckWord> words = CheckWords();
+    LoadChecks(words.data(), words.size());
     UpdateTablesControls();
 }
 

@@ -2,12 +2,13 @@
 // settings of the style's block 0.
 #pragma once
 
+#include <vector>
+
 #include "stylepage.h"
 
-class CSpcStyleTablesEmb : public CSpcStylePage {
+class CSpcStyleTablesEmb : public CSpcBlockPage {
 public:
     CSpcStyleTablesEmb();
-    void Exchange(int direction) override;
     void UpdateTablesControls();
     const SpcTableExportSettings& Settings() const { return m_settings; }
 
@@ -16,10 +17,10 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
-    bool ControlsExist() const;
-    void Store();
-    void Load();
-    void ReadBlock();
+    bool ControlsExist() const override;
+    void Store() override;
+    void Load() override;
+    std::vector<SpcCheckWord> CheckWords();
     void ShowRadios();
     void ChooseTemplate(bool firstSheet);
 

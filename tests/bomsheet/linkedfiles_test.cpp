@@ -125,6 +125,27 @@ TEST_F(LinkedFileTest, TitleBlockThroughTheMainFormat) {
     EXPECT_EQ(files.GetPropertyCaption(u"Mass"), TrmStringW());
 }
 
+// The call reaches the held sheet format's dialog, or without one the dialog of drafting styles.
+TEST_F(LinkedFileTest, FormatOrStyleCallsReachTheirDialogs) {
+    Sheet(u"A2", true);
+    std::vector<std::u16string> shown;
+    auto answer = [&shown](bool ok) {
+        return [&shown, ok](const trm::PageWait& wait) {
+            shown.push_back(wait.title);
+            return ok;
+        };
+    };
+    CLinkedFileManager files;
+    Driver().OnSettingsPage(answer(true));
+    EXPECT_EQ(files.CallFormatOrStyle(3, 4, 5), 1);
+    ASSERT_EQ(files.OpenFile(nullptr, nullptr, trmWorkID(), 1), 0);
+    Driver().OnSettingsPage(answer(false));
+    EXPECT_EQ(files.CallFormatOrStyle(6, 7, 8), 0);
+    EXPECT_EQ(shown, (std::vector<std::u16string>{u"Drafting styles", u"A2"}));
+    EXPECT_EQ(trm::EventsOf("style").back(), "editStyles 3 4 5 -> OK");
+    EXPECT_EQ(trm::EventsOf("format").back(), "editFormat 6 7 8 -> Cancel");
+}
+
 TEST_F(LinkedFileTest, FormatOfAGivenId) {
     Sheet(u"A1", true);
     ITmFormat* second = Sheet(u"A2", false);

@@ -11,6 +11,7 @@
 #include "blockread.h"
 #include "win/eventlog.h"
 #include "win/text.h"
+#include "win/userdriver.h"
 
 namespace {
 
@@ -80,6 +81,16 @@ public:
 
     TrmStringW getText() override { return m_values.ElementAt(Find(u"Format")).ToText(); }
     INT getNumber() override { return m_number; }
+
+    // The dialog is a settings page of the platform, titled with the sheet's name.
+    INT editFormat(INT command, INT first, INT second) override {
+        trm::PageWait wait;
+        wait.title = m_name.IsEmpty() ? std::u16string(u"Format") : std::u16string(trm::View(m_name.GetString()));
+        const bool confirmed = trm::GetUserDriver().SettingsPage(wait);
+        Log("editFormat " + std::to_string(command) + " " + std::to_string(first) + " " + std::to_string(second) + " -> " +
+            (confirmed ? "OK" : "Cancel"));
+        return confirmed ? 1 : 0;
+    }
 
     void setSheet(LPCWSTR name, INT number, const TmGePoint3d& origin) override {
         m_name = name ? name : u"";

@@ -8,6 +8,7 @@
 #include "office/office.h"
 #include "win/eventlog.h"
 #include "win/text.h"
+#include "win/userdriver.h"
 
 namespace {
 
@@ -179,6 +180,16 @@ public:
     void setLineKind(INT kind, const TmLineKind& values) override {
         if (ValidLineKind(kind))
             m_lines[kind - 1] = values;
+    }
+
+    // The dialog is a settings page of the platform.
+    INT editStyles(INT command, INT first, INT second) override {
+        trm::PageWait wait;
+        wait.title = u"Drafting styles";
+        const bool confirmed = trm::GetUserDriver().SettingsPage(wait);
+        Log("editStyles " + std::to_string(command) + " " + std::to_string(first) + " " + std::to_string(second) + " -> " +
+            (confirmed ? "OK" : "Cancel"));
+        return confirmed ? 1 : 0;
     }
 
     void setCurrent(INT kind, LPCWSTR name, double scale, INT draftingMode) override {

@@ -46,6 +46,9 @@ public:
     virtual TrmStringW getText() = 0;
     // The sheet number (1 the first).
     virtual INT getNumber() = 0;
+    // The format's own dialog, opened for `command` with two arguments of the caller: 1 after OK,
+    // 0 after Cancel.
+    virtual INT editFormat(INT command, INT first, INT second) = 0;
 
     // Stand-in services: the sheet and its fields.
     virtual void setSheet(LPCWSTR name, INT number, const TmGePoint3d& origin) = 0;

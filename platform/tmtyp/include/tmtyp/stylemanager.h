@@ -63,6 +63,9 @@ public:
     virtual HRESULT getCurrentName(TrmStringW& name) = 0;
     virtual double getScale(bool current) = 0;
     virtual INT getDraftingMode() = 0;
+    // The dialog of the drafting styles, opened for `command` with two arguments of the caller:
+    // 1 after OK, 0 after Cancel.
+    virtual INT editStyles(INT command, INT first, INT second) = 0;
 
     // Stand-in services for tests and the host.
     virtual ITmTextStyle* addTextStyle(LPCWSTR name, double height, double widthFactor) = 0;
