@@ -148,9 +148,8 @@ void PipeModuleUnInit() {
         gRouteReactor = static_cast<TmRouteNotificationReactor*>(nullptr);
 }
 
-// The bodies of these commands come with the insert-node command, the test pipeline and the
-// PDMS import; until then they do nothing.
-void RunInsertNodeCommand(TRMVariant) {}
+// The bodies of these commands come with the test pipeline and the PDMS import; until then they
+// do nothing.
 void RunTestStartPL(TRMVariant) {}
 void RunImportPdms(TRMVariant) {}
 

@@ -36,7 +36,6 @@ constexpr LPCWSTR kScriptGroup = u"Main";
 // Piping modes the fixed steps set on entry.
 constexpr INT kModeFittingTypesStep = 1;
 constexpr INT kModePipelineSettingsStep = 2;
-constexpr INT kModeArmatureStep = 3;
 
 
 struct StepInfo {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "tmtyp/document.h"
+#include "tmtyp/parametricpart.h"
 #include "tmtyp/tempdisplay.h"
 #include "win/afxwin.h"
 #include "win/eventlog.h"
@@ -116,6 +117,26 @@ const PipeGeometryItem* PickRecordOf(const trmWorkID& id) {
 ITmObject* ObjectById(const trmWorkID& id) {
     ITmDocument* document = gpTmDocManager && !id.IsNull() ? gpTmDocManager->getDocumentOf(id) : nullptr;
     return document ? document->findObject(id) : nullptr;
+}
+
+// The line of a parametric part's drawing nearest the point, as a pick on the drawing finds it;
+// null when the part draws no line.
+const trmGeomEnt* NearestDrawnLine(const trmWorkID& id, const TmGePoint3d& point) {
+    TComQIPtr<ITmIfaceEB98CA4F> part(ObjectById(id));
+    if (!part)
+        return nullptr;
+    const trmGeomEnt* nearest = nullptr;
+    double best = 0.0;
+    for (INT i = 0; i < part->drawGeometry.GetSize(); ++i) {
+        const trmGeomEnt& entity = part->drawGeometry.GetData()[i];
+        const TmGeLineSeg3d* line = entity.AsLineSeg();
+        if (!line)
+            continue;
+        const double distance = line->closestPointTo(point).distanceTo(point);
+        if (!nearest || distance < best)
+            nearest = &entity, best = distance;
+    }
+    return nearest;
 }
 
 // The messages posted while a wait was answered by acting on a window. As in the host's own
@@ -441,7 +462,8 @@ private:
     }
 
     // What the object presents: the record set for it, else the first entity of a display item
-    // appended to the document, else nothing known (kind 0).
+    // appended to the document, else the line of a part's drawing nearest the point, else
+    // nothing known (kind 0).
     static void FillObject(PipeGeometryItem& input, const TmGePoint3d& point, const trmWorkID& id) {
         TComQIPtr<ITmTempDisplayItem> item(ObjectById(id));
         const trmGeomEntArray* shown = item ? item->getGeometry(false) : nullptr;
@@ -457,6 +479,10 @@ private:
         } else if (shown && shown->GetSize() > 0) {
             input.kind = shown->GetData()[0].kind;
             input.geometry = shown->GetData()[0];
+            input.secondId = trmWorkID();
+        } else if (const trmGeomEnt* line = NearestDrawnLine(id, point)) {
+            input.kind = line->kind;
+            input.geometry = *line;
             input.secondId = trmWorkID();
         } else {
             input.kind = kTrmGeomNone;

@@ -231,8 +231,11 @@ std::string ParseAction(const std::vector<Token>& t, bool inBlock, ScriptAction&
         if (const std::string refused = TakeViewDirection(words, answer); !refused.empty())
             return refused;
         const std::size_t count = words.size() - 1;
-        if (verb == "pick" && count == 2 && IsWord(words[1], "object")) {
+        if (verb == "pick" && count >= 2 && IsWord(words[1], "object")) {
             answer.kind = MonitorAnswer::Kind::Object;
+            // A point after the object is where on it the pick falls.
+            if (count > 2 && !ParsePoint(words, 3, answer))
+                return "pick object takes a point x,y,z after the object";
             if (ParseFromLast(words[2], answer.object))
                 return "";
             UINT object = 0;

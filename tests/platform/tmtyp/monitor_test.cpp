@@ -149,7 +149,7 @@ TEST_F(MonitorTest, ObjectPickCarriesTheObjectAndWhatItPresents) {
     plane.kind = kTrmGeomPlane;
     plane.vector1 = TmGeVector3d(0, 0, 1);
     trm::SetPickRecord(second->getWorkID(), plane);
-    Script("pick object 2\npick object 1\npick 3,3,0\npick object last\npick object last-1");
+    Script("pick object 2\npick object 1\npick 3,3,0\npick object last 5,6,0\npick object last-1");
     IEntityMonitor* monitor = Monitor();
     monitor->setSink(&m_sink);
     trmWorkIDArray work;
@@ -173,6 +173,7 @@ TEST_F(MonitorTest, ObjectPickCarriesTheObjectAndWhatItPresents) {
     // "last" is the object appended last, whatever its number; "last-1" the one before it.
     EXPECT_EQ(monitor->getInput(u"", 1, &input, 0, nullptr), kTmInputPicked);
     EXPECT_EQ(input.objectId, second->getWorkID());
+    EXPECT_TRUE(input.cursorPoint.isEqualTo(TmGePoint3d(5, 6, 0)));
     EXPECT_EQ(monitor->getInput(u"", 1, &input, 0, nullptr), kTmInputPicked);
     EXPECT_NE(input.objectId, second->getWorkID());
     EXPECT_FALSE(input.objectId.IsNull());

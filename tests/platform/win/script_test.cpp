@@ -49,6 +49,7 @@ TEST(ScriptParse, ErrorsNameTheLineAndTheReason) {
         {"dialog Options\nend", "line 1: dialog takes a template id or a quoted caption"},
         {"pick 1,2", "line 1: pick takes a point x,y,z"},
         {"pick object x", "line 1: pick object takes an object number, last or last-N"},
+        {"pick object 1 x", "line 1: pick object takes a point x,y,z after the object"},
         {"clock soon", "line 1: clock takes +milliseconds"},
         {"file out.txt", "line 1: file takes a quoted path or cancel"},
         {"page maybe", "line 1: page takes ok or cancel"},

@@ -1,0 +1,95 @@
+// The insert-node command ("inshnode"): the user picks a point on a straight segment of an
+// external- or internal-cone pipe, may type the exact distance, chooses a node in the
+// catalogue and its ports; the pipe is cut into two pipes joined to the node, with cone
+// connections or kits. The whole change is one undo group; on failure the user may undo it.
+// The command flow and the picking live in pipeinsnode.cpp, the split of the pipe in
+// pipesplit.cpp and the re-fit of the second pipe's start in pipesplitfit.cpp.
+#pragma once
+
+#include "pipetools.h"
+#include "tmtyp/document.h"
+#include "tmtyp/monitor.h"
+#include "tmtyp/tempdisplay.h"
+#include "tmtyp/values.h"
+
+// Command states.
+enum InsertNodeState : INT {
+    kInsStarted = 1,
+    kInsPickSegment = 2,
+    kInsPickNodePort = 3,
+    kInsPickSecondPort = 4,
+};
+
+class trmCmd_InsertNodeIntoPipe : public IUniEntMonitorSink {
+public:
+    trmCmd_InsertNodeIntoPipe();
+    ~trmCmd_InsertNodeIntoPipe();
+
+    HRESULT Execute();
+    HRESULT OnMonitorInput(PipeGeometryItem* input, BYTE* accept, void* reserved) override;
+    HRESULT ClearGraphics();
+    HRESULT InitPreview();
+    HRESULT RefreshPreview(INT mode);
+
+    // The pipe split (pipesplit.cpp).
+    HRESULT ChooseNode();
+    HRESULT TurnNodeToPort(INT port);
+    HRESULT CutFirstPipe();
+    HRESULT ConnectFirstPipe();
+    HRESULT BuildSecondPipe();
+    HRESULT WriteSecondPath();
+    HRESULT TakeSecondPort(bool& obtained);
+    HRESULT ConnectSecondPipe();
+    HRESULT BuildSecondPipeFittings();
+    // The re-fit of the second pipe's start to the chosen port (pipesplitfit.cpp).
+    HRESULT RefitSecondPipe();
+
+    trmWorkID previewId, documentId;
+    trmWorkID pipeId, secondPipeId, nodeId, endLinkId, axisPipeId, movedLinkId;
+    TComPtr<ITmTempDisplay> tempDisplay;
+    TComPtr<IUnknown> view;
+    TObjPtr<IEntityMonitor> monitor;
+    TrmArray<double> bendRadii;
+    trmPline3d axis;
+    TObjPtr<CManipulationTools> tools;
+    TObjPtr<CManipulationTools> pickTools;
+    TrmArray<TmGePoint3d> savedPoints;
+    TrmArray<TmPathPointM2> savedPathM2;
+    TrmArray<PathSectionRow> savedRows;
+    INT cutIndex = 0;
+    INT state = kInsStarted;
+    INT nodePort = 1;
+    bool portSnapped = false;
+    bool extCone = false, intCone = false;
+    bool retryNode = false;
+    trmGeomEntArray previewEntities;
+    TmParamItem typeItem, nameItem;
+    double pipeDn = 0.0;
+    double startDistance = 0.0, endDistance = 0.0;
+    TmGePoint3d segStart, segEnd, insertPoint, pipeEnd, savedEndOrigin;
+    TmGeVector3d segDir, segPerp, savedEndAxis;
+    INT kitEnv1 = -1, kitEnv2 = -1, kitHead1 = -1, kitHead2 = -1;
+
+private:
+    HRESULT Run();
+    HRESULT Prepare();
+    bool PickSegment();
+    void AskDistance();
+    HRESULT SplitPipe();
+    HRESULT OpenFirstPipe();
+    HRESULT PickNodePort();
+    HRESULT JoinSecondPipe();
+    HRESULT FinishSecondPipe();
+    void RestorePipes();
+    bool TrackSegment(const PipeGeometryItem& input);
+    bool ReadPipeUnderCursor(const trmWorkID& id);
+    void RebuildAxis();
+    bool FindSegment(const PipeGeometryItem& input);
+    void BuildPreview();
+    HRESULT TrackPort(const PipeGeometryItem& input, BYTE* accept);
+    INT Prompt(UINT textId, DWORD flags);
+
+    bool m_undoDeclined = false;
+};
+
+void RunInsertNodeCommand(TRMVariant argument);
