@@ -21,7 +21,7 @@ namespace routewiztest {
 // The builders' side as the wizard needs it: one pipeline type, of kind 3.
 class OneTypeFittings : public IPipingFittings {
 public:
-    HRESULT LoadPipelineTypes(TrmArray<PipelineSettings>& types) override {
+    HRESULT LoadPipelineTypes(trmCmdPiping&, TrmArray<PipelineSettings>& types) override {
         PipelineSettings type;
         type.kind = 3;
         types.Add(type);
