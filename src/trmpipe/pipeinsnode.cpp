@@ -126,7 +126,7 @@ HRESULT trmCmd_InsertNodeIntoPipe::Prepare() {
         ERRRET(E_POINTER);
     if (IsDwgFlavour()) {
         if (IUnknown* container = document->getGraphicsContainer()) {
-            tempDisplay.p = gpTmContext->createTempDisplay();
+            tempDisplay = gpTmContext->createTempDisplay();
             if (tempDisplay)
                 tempDisplay->attach(container, 1, 1);
         }
@@ -413,7 +413,8 @@ void trmCmd_InsertNodeIntoPipe::RebuildAxis() {
     for (INT i = 0; i < pickTools->m_PathM2.GetSize(); ++i) {
         const TmPathPointM2& e = pickTools->m_PathM2.GetData()[i];
         axis.appendVertex(TmGePoint3d(e.x, e.y, e.z), normal, gPipeFineTol);
-        bendRadii.Add(e.radius);
+        const double radius = e.radius;  // the packed record's field is read by value
+        bendRadii.Add(radius);
     }
 }
 
@@ -510,7 +511,7 @@ HRESULT trmCmd_InsertNodeIntoPipe::InitPreview() {
         ERRRET(E_POINTER);
     view.Release();
     ClearGraphics();
-    tempDisplay.p = gpTmContext->createTempDisplay();
+    tempDisplay = gpTmContext->createTempDisplay();
     if (!tempDisplay)
         ERRRET(E_POINTER);
     tempDisplay->attach(container, -1, -1);
