@@ -55,3 +55,25 @@ BomsheetResourceScope::BomsheetResourceScope() : m_previous(AfxGetResourceHandle
 BomsheetResourceScope::~BomsheetResourceScope() {
     AfxSetResourceHandle(m_previous);
 }
+
+namespace {
+
+ITmSettingsSection* SpcSettingsSection() {
+    return gpTmContext ? gpTmContext->getSettingsSection(u"TRMSpecification") : nullptr;
+}
+
+}  // namespace
+
+void RestoreSpcWindowPlacement(LPCWSTR key, HWND window) {
+    if (ITmSettingsSection* section = SpcSettingsSection()) {
+        section->restoreWindowPlacement(key, window);
+        section->Release();
+    }
+}
+
+void SaveSpcWindowPlacement(LPCWSTR key, HWND window) {
+    if (ITmSettingsSection* section = SpcSettingsSection()) {
+        section->saveWindowPlacement(key, window);
+        section->Release();
+    }
+}

@@ -19,6 +19,10 @@ bool IsDocumentSpecificationMode();
 DWORD PlatformFlagsWord();
 // A message through the platform context (nothing without one); the button pressed.
 INT ShowSpcMessage(LPCWSTR text, UINT style);
+// The placement of a specification window kept under `key` in the settings section
+// "TRMSpecification"; nothing without a platform context.
+void RestoreSpcWindowPlacement(LPCWSTR key, HWND window);
+void SaveSpcWindowPlacement(LPCWSTR key, HWND window);
 
 
 // The framework's resources are the library's own for the life of the scope (its dialogs run

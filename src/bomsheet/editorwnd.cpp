@@ -41,7 +41,6 @@ constexpr UINT kFirstPartitionCmd = 33000;
 constexpr UINT kLastPartitionCmd = 33100;
 constexpr UINT kDoubleBuffer = 0x10000;
 constexpr DWORD kDraftingBit = 0x400000;
-constexpr LPCWSTR kSettingsSection = u"TRMSpecification";
 constexpr LPCWSTR kPlacementKey = u"SpcDlg";
 constexpr LPCWSTR kUpdateMassBlock = u"Specification.bUpdateMass";
 constexpr INT kServicePopup = 0;
@@ -117,10 +116,7 @@ BOOL CBomsheet::OnInitDialog() {
     if (gpTmContext) {
         SetIcon(gpTmContext->getIcon(101), FALSE);
         gpTmContext->enterDialog(0);
-        if (ITmSettingsSection* section = gpTmContext->getSettingsSection(kSettingsSection)) {
-            section->restoreWindowPlacement(kPlacementKey, m_hWnd);
-            section->Release();
-        }
+        RestoreSpcWindowPlacement(kPlacementKey, m_hWnd);
     }
     if (!ProjectMode() && !m_grid.GetSpecification()) {
         OnCancel();
@@ -628,12 +624,7 @@ LRESULT CBomsheet::OnRecordMoved(INT recordId, INT oldPartition) {
 void CBomsheet::OnCloseWindow() {
     SetFocus();
     ShowWindow(SW_RESTORE);
-    if (gpTmContext) {
-        if (ITmSettingsSection* section = gpTmContext->getSettingsSection(kSettingsSection)) {
-            section->saveWindowPlacement(kPlacementKey, m_hWnd);
-            section->Release();
-        }
-    }
+    SaveSpcWindowPlacement(kPlacementKey, m_hWnd);
     OnOK();
 }
 

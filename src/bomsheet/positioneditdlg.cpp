@@ -14,7 +14,6 @@
 namespace {
 
 constexpr COLORREF kMaskColour = RGB(192, 192, 192);
-constexpr LPCWSTR kSettingsSection = u"TRMSpecification";
 constexpr LPCWSTR kPlacementKey = u"PosDlg";
 constexpr LPCWSTR kHelpTopic = u"TRM_HELP_POSITION";
 constexpr UINT kCmdAddStandardParts = 32771;
@@ -82,10 +81,7 @@ BOOL CPositionEditDlg::OnInitDialog() {
     if (gpTmContext) {
         SetIcon(gpTmContext->getIcon(101), FALSE);
         gpTmContext->enterDialog(0);
-        if (ITmSettingsSection* section = gpTmContext->getSettingsSection(kSettingsSection)) {
-            section->restoreWindowPlacement(kPlacementKey, m_hWnd);
-            section->Release();
-        }
+        RestoreSpcWindowPlacement(kPlacementKey, m_hWnd);
     }
     m_grid.SetViewMode(kViewLeader);
     CSpecification* specification = m_grid.GetSpecification();
@@ -154,12 +150,7 @@ void CPositionEditDlg::OnCancel() {
 void CPositionEditDlg::OnClose() {
     SetFocus();
     ShowWindow(SW_RESTORE);
-    if (gpTmContext) {
-        if (ITmSettingsSection* section = gpTmContext->getSettingsSection(kSettingsSection)) {
-            section->saveWindowPlacement(kPlacementKey, m_hWnd);
-            section->Release();
-        }
-    }
+    SaveSpcWindowPlacement(kPlacementKey, m_hWnd);
     OnOK();
 }
 

@@ -24,12 +24,6 @@ constexpr double kTol = 1e-4;
 
 PointFitDialogFrame* gCurrentBendDialog = nullptr;
 
-TrmStringW Text(UINT id) {
-    TrmStringW text;
-    LoadResString(text, id);
-    return text;
-}
-
 TrmStringW Number(double value) {
     TrmStringW text;
     text.Format(u"%g", value);
@@ -108,14 +102,14 @@ TrmStringW AssembledBendDialog::RowCaption(INT rowId) const {
         {kRowOverallAngle, IDS_BEND_OVERALL_ANGLE}};
     for (const auto& [id, text] : kCaptions)
         if (id == rowId)
-            return Text(text);
+            return ResString(text);
     TrmStringW caption;
     if (rowId == kBendRowTrim1 || rowId == kBendRowTrim2)
-        caption.Format(u"%s %d", Text(IDS_BEND_TRIM_ANGLE).GetString(), rowId == kBendRowTrim1 ? 1 : 2);
+        caption.Format(u"%s %d", ResString(IDS_BEND_TRIM_ANGLE).GetString(), rowId == kBendRowTrim1 ? 1 : 2);
     else if (rowId >= kRowLength1 && rowId <= kRowLength4)
-        caption.Format(u"%s %d", Text(IDS_BEND_SECTION_LENGTH).GetString(), rowId - kRowLength1 + 1);
+        caption.Format(u"%s %d", ResString(IDS_BEND_SECTION_LENGTH).GetString(), rowId - kRowLength1 + 1);
     else if (IsSectionRow(rowId))
-        caption.Format(u"%s %d", Text(IDS_BEND_SECTION_ANGLE).GetString(), rowId - kBendRowSection1 + 1);
+        caption.Format(u"%s %d", ResString(IDS_BEND_SECTION_ANGLE).GetString(), rowId - kBendRowSection1 + 1);
     return caption;
 }
 
@@ -125,8 +119,8 @@ TrmStringW AssembledBendDialog::RowValue(INT rowId) const {
     const INT n = std::max(0, b.sectionCount);
     switch (rowId) {
     case kRowName: return b.subAssemblyName;
-    case kRowType: return b.bendType >= 1 && b.bendType <= 3 ? Text(kTypeTexts[b.bendType - 1]) : TrmStringW();
-    case kRowSections: return n <= 4 ? Text(kCountTexts[n]) : TrmStringW();
+    case kRowType: return b.bendType >= 1 && b.bendType <= 3 ? ResString(kTypeTexts[b.bendType - 1]) : TrmStringW();
+    case kRowSections: return n <= 4 ? ResString(kCountTexts[n]) : TrmStringW();
     case kRowDiameter: return Number(b.outerDiameter);
     case kRowWall: return Number(b.wallThickness);
     case kRowRadius: return Number(b.bendRadius);

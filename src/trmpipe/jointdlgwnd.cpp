@@ -10,12 +10,6 @@ namespace {
 
 PointFitDialogFrame* gCurrentJointDialog = nullptr;
 
-TrmStringW Text(UINT id) {
-    TrmStringW text;
-    LoadResString(text, id);
-    return text;
-}
-
 TrmStringW Number(double value) {
     TrmStringW text;
     text.Format(u"%g", value);
@@ -59,15 +53,15 @@ void TubeJointDialog::ListRows(std::vector<INT>& rowIds) const {
 TrmStringW TubeJointDialog::RowCaption(INT rowId) const {
     const bool strap = m_params.jointType == kJointButtStrap;
     switch (rowId) {
-    case kJointRowType: return Text(IDS_JOINT_TYPE);
-    case kJointRowLiningWall: return Text(strap ? IDS_JOINT_STRAP_WALL : IDS_JOINT_INSERT_WALL);
-    case kJointRowGap: return Text(IDS_JOINT_GAP);
+    case kJointRowType: return ResString(IDS_JOINT_TYPE);
+    case kJointRowLiningWall: return ResString(strap ? IDS_JOINT_STRAP_WALL : IDS_JOINT_INSERT_WALL);
+    case kJointRowGap: return ResString(IDS_JOINT_GAP);
     case kJointRowLength:
-        return Text(IsFlaring(m_params.jointType) ? IDS_JOINT_FLARE_LENGTH
+        return ResString(IsFlaring(m_params.jointType) ? IDS_JOINT_FLARE_LENGTH
                                                   : strap ? IDS_JOINT_STRAP_LENGTH : IDS_JOINT_INSERT_LENGTH);
-    case kJointRowTubeWall: return Text(IDS_JOINT_TUBE_WALL);
-    case kJointRowTubeDiameter: return Text(IDS_JOINT_TUBE_DIAMETER);
-    case kJointRowFlaring: return Text(IDS_JOINT_FLARING_DIRECTION);
+    case kJointRowTubeWall: return ResString(IDS_JOINT_TUBE_WALL);
+    case kJointRowTubeDiameter: return ResString(IDS_JOINT_TUBE_DIAMETER);
+    case kJointRowFlaring: return ResString(IDS_JOINT_FLARING_DIRECTION);
     default: return TrmStringW();
     }
 }
@@ -77,13 +71,13 @@ TrmStringW TubeJointDialog::RowValue(INT rowId) const {
                                   IDS_JOINT_FLARING};
     const INT type = m_params.jointType;
     switch (rowId) {
-    case kJointRowType: return type >= 1 && type <= 5 ? Text(kTypes[type - 1]) : TrmStringW();
+    case kJointRowType: return type >= 1 && type <= 5 ? ResString(kTypes[type - 1]) : TrmStringW();
     case kJointRowLiningWall: return Number(m_params.liningThickness);
     case kJointRowGap: return Number(m_params.gapLength);
     case kJointRowLength: return Number(m_params.liningLength);
     case kJointRowTubeWall: return Number(m_params.tubeWallThickness);
     case kJointRowTubeDiameter: return Number(m_params.tubeDiameter);
-    case kJointRowFlaring: return Text(type == kJointFlaringBackward ? IDS_JOINT_BACKWARD : IDS_JOINT_FORWARD);
+    case kJointRowFlaring: return ResString(type == kJointFlaringBackward ? IDS_JOINT_BACKWARD : IDS_JOINT_FORWARD);
     default: return TrmStringW();
     }
 }

@@ -33,12 +33,6 @@ constexpr COLORREF kDefaultMarkerColour = 255;
 constexpr DWORD kMarkerFlags = 0x20000000;
 constexpr DWORD kMarkerStyle = 0x80000000;
 
-TrmStringW Text(UINT id) {
-    TrmStringW text;
-    LoadResString(text, id);
-    return text;
-}
-
 struct MenuItem {
     INT id;
     UINT text;
@@ -60,7 +54,7 @@ TrmStringW KeywordText(INT prompt, std::initializer_list<INT> items) {
         for (const MenuItem& item : kMenuItems) {
             if (item.id != id)
                 continue;
-            std::u16string label(Text(item.text).GetString());
+            std::u16string label(ResString(item.text).GetString());
             if (label.size() > kKeywordTextLimit)
                 label.resize(kKeywordTextLimit);
             TrmStringW entry;
@@ -167,12 +161,12 @@ INT trmCmd4Acad_Pipe::RunDialog() {
         if (!m_dialog->Init(tools->m_Ends, firstLinked, secondLinked)) {
             DropDialog();
             monitor.Release();
-            gpTmContext->showMessage(Text(IDS_AUTO_CONNECT_IMPOSSIBLE));
+            gpTmContext->showMessage(ResString(IDS_AUTO_CONNECT_IMPOSSIBLE));
             return 0;
         }
         m_dialog->DoModal();
     } catch (...) {
-        gpTmContext->showMessage(Text(IDS_DIALOG_INIT_ERROR));
+        gpTmContext->showMessage(ResString(IDS_DIALOG_INIT_ERROR));
         DropDialog();
         monitor.Release();
         return 1;
@@ -229,7 +223,7 @@ HRESULT trmCmd4Acad_Pipe::FinishRun(INT loopResult) {
         result = tools->WritePath(kWritePathM2, kFormM2);
     if (FAILED(result)) {
         tools->m_EditAction = 2;
-        gpTmContext->showMessage(Text(IDS_PIPE_NOT_STORED));
+        gpTmContext->showMessage(ResString(IDS_PIPE_NOT_STORED));
     }
     return result;
 }
@@ -274,7 +268,7 @@ INT trmCmd4Acad_Pipe::BuildPromptTexts() {
 }
 
 INT trmCmd4Acad_Pipe::Wait(UINT promptId, DWORD filter, PipeGeometryItem& input) {
-    return WaitPrompt(Text(promptId), filter, input);
+    return WaitPrompt(ResString(promptId), filter, input);
 }
 
 INT trmCmd4Acad_Pipe::WaitPrompt(const TrmStringW& prompt, DWORD filter, PipeGeometryItem& input) {
@@ -302,7 +296,7 @@ INT trmCmd4Acad_Pipe::RunStep(PipeGeometryItem& input, PipeEndFlags& flags) {
     case kStateRadius: {
         SetMenu(kMenuFlags, {}, 309);
         TrmStringW prompt;
-        prompt.Format(Text(IDS_PROMPT_RADIUS), R - tools->m_Dn / 2);
+        prompt.Format(ResString(IDS_PROMPT_RADIUS), R - tools->m_Dn / 2);
         WaitPrompt(prompt, kPickPoint, input);
         if (!interrupted)
             state = kStateTurn;

@@ -25,12 +25,6 @@ struct BendTable {
     double sum = 0.0;
 };
 
-TrmStringW Text(UINT id) {
-    TrmStringW text;
-    LoadResString(text, id);
-    return text;
-}
-
 UINT SystemTextId(INT system) {
     return system == kSystemStart ? IDS_BMD_START_UCS : system == kSystemEnd ? IDS_BMD_END_UCS : IDS_BMD_WCS;
 }
@@ -128,25 +122,25 @@ TrmArray<TrmArray<TrmStringW>> FooterRows(const BendTable& table) {
     TrmArray<TrmArray<TrmStringW>> rows;
     rows.Add(Row({}));
     if (table.points) {
-        rows.Add(Row({Text(IDS_BMD_FORMAT), Text(SystemTextId(table.system))}));
-        rows.Add(Row({Text(IDS_BMD_LENGTH_UNIT), u"mm"}));
+        rows.Add(Row({ResString(IDS_BMD_FORMAT), ResString(SystemTextId(table.system))}));
+        rows.Add(Row({ResString(IDS_BMD_LENGTH_UNIT), u"mm"}));
     } else {
-        rows.Add(Row({Text(IDS_BMD_FORMAT), Text(IDS_BMD_STRAIGHTS_FORMAT)}));
-        rows.Add(Row({Text(IDS_BMD_LENGTH_UNIT), u"mm"}));
-        rows.Add(Row({Text(IDS_BMD_ANGLE_UNIT), Text(IDS_BMD_DEGREE)}));
+        rows.Add(Row({ResString(IDS_BMD_FORMAT), ResString(IDS_BMD_STRAIGHTS_FORMAT)}));
+        rows.Add(Row({ResString(IDS_BMD_LENGTH_UNIT), u"mm"}));
+        rows.Add(Row({ResString(IDS_BMD_ANGLE_UNIT), ResString(IDS_BMD_DEGREE)}));
     }
     const INT count = table.path.GetSize();
-    rows.Add(Row({Text(IDS_BMD_POINT_COUNT), Count(count)}));
-    rows.Add(Row({Text(IDS_BMD_STRAIGHT_COUNT), Count(count - 1)}));
-    rows.Add(Row({Text(IDS_BMD_END_TO_END), Number(table.sum)}));
+    rows.Add(Row({ResString(IDS_BMD_POINT_COUNT), Count(count)}));
+    rows.Add(Row({ResString(IDS_BMD_STRAIGHT_COUNT), Count(count - 1)}));
+    rows.Add(Row({ResString(IDS_BMD_END_TO_END), Number(table.sum)}));
     return rows;
 }
 
 TrmArray<TrmStringW> ColumnNames(const BendTable& table) {
     if (table.points)
-        return Row({Text(IDS_BMD_POINT), u"X", u"Y", u"Z", Text(IDS_BMD_RADIUS)});
-    return Row({Text(IDS_BMD_POINT), Text(IDS_BMD_LENGTH), Text(IDS_BMD_ANGLE_ROFBP), Text(IDS_BMD_ANGLE_RINBP),
-                Text(IDS_BMD_RADIUS)});
+        return Row({ResString(IDS_BMD_POINT), u"X", u"Y", u"Z", ResString(IDS_BMD_RADIUS)});
+    return Row({ResString(IDS_BMD_POINT), ResString(IDS_BMD_LENGTH), ResString(IDS_BMD_ANGLE_ROFBP), ResString(IDS_BMD_ANGLE_RINBP),
+                ResString(IDS_BMD_RADIUS)});
 }
 
 HRESULT InsertRows(MsdbTable& writer, const TrmArray<TrmArray<TrmStringW>>& rows) {
@@ -162,7 +156,7 @@ HRESULT FillWorkbook(MsdbTable& writer, const BendTable& table, const TrmStringW
     DeleteFileW(file);
     HRESULT result = writer.Open(file);
     if (SUCCEEDED(result))
-        result = writer.CreateTable(Text(IDS_BMD_TITLE), ColumnNames(table));
+        result = writer.CreateTable(ResString(IDS_BMD_TITLE), ColumnNames(table));
     if (SUCCEEDED(result))
         result = writer.InsertRow(Row({}));
     if (SUCCEEDED(result))
@@ -204,32 +198,32 @@ void AppendFormat(TrmStringW& text, LPCWSTR pattern, ...) {
 constexpr LPCWSTR kTextRow = u"  %d\t%12.3lf\t%12.3lf\t%12.3lf\t%12.3lf\r\n";
 
 TrmStringW BuildText(const BendTable& table) {
-    TrmStringW text = Text(IDS_BMD_TITLE);
+    TrmStringW text = ResString(IDS_BMD_TITLE);
     text += u"\r\n\r\n";
     if (table.points) {
-        AppendFormat(text, u"%s = %s\r\n", Text(IDS_BMD_FORMAT).GetString(), Text(SystemTextId(table.system)).GetString());
-        AppendFormat(text, u"%s = mm\r\n\r\n", Text(IDS_BMD_LENGTH_UNIT).GetString());
-        AppendFormat(text, u"%s%12s%16s%16s%20s\r\n\r\n", Text(IDS_BMD_POINT).GetString(), u"X", u"Y", u"Z",
-                     Text(IDS_BMD_RADIUS).GetString());
+        AppendFormat(text, u"%s = %s\r\n", ResString(IDS_BMD_FORMAT).GetString(), ResString(SystemTextId(table.system)).GetString());
+        AppendFormat(text, u"%s = mm\r\n\r\n", ResString(IDS_BMD_LENGTH_UNIT).GetString());
+        AppendFormat(text, u"%s%12s%16s%16s%20s\r\n\r\n", ResString(IDS_BMD_POINT).GetString(), u"X", u"Y", u"Z",
+                     ResString(IDS_BMD_RADIUS).GetString());
         const TmPathPointM1* p = table.path.GetData();
         for (INT i = 0; i < table.path.GetSize(); ++i)
             AppendFormat(text, kTextRow, i + 1, p[i].x, p[i].y, p[i].z, BendRadiusColumn(p[i].radius));
     } else {
-        AppendFormat(text, u"%s = %s\r\n", Text(IDS_BMD_FORMAT).GetString(), Text(IDS_BMD_STRAIGHTS_FORMAT).GetString());
-        AppendFormat(text, u"%s = mm\r\n", Text(IDS_BMD_LENGTH_UNIT).GetString());
-        AppendFormat(text, u"%s = %s\r\n\r\n", Text(IDS_BMD_ANGLE_UNIT).GetString(), Text(IDS_BMD_DEGREE).GetString());
-        AppendFormat(text, u"%s%12s%20s%16s%16s\r\n\r\n", Text(IDS_BMD_POINT).GetString(), Text(IDS_BMD_LENGTH).GetString(),
-                     Text(IDS_BMD_ANGLE_ROFBP).GetString(), Text(IDS_BMD_ANGLE_RINBP).GetString(),
-                     Text(IDS_BMD_RADIUS).GetString());
+        AppendFormat(text, u"%s = %s\r\n", ResString(IDS_BMD_FORMAT).GetString(), ResString(IDS_BMD_STRAIGHTS_FORMAT).GetString());
+        AppendFormat(text, u"%s = mm\r\n", ResString(IDS_BMD_LENGTH_UNIT).GetString());
+        AppendFormat(text, u"%s = %s\r\n\r\n", ResString(IDS_BMD_ANGLE_UNIT).GetString(), ResString(IDS_BMD_DEGREE).GetString());
+        AppendFormat(text, u"%s%12s%20s%16s%16s\r\n\r\n", ResString(IDS_BMD_POINT).GetString(), ResString(IDS_BMD_LENGTH).GetString(),
+                     ResString(IDS_BMD_ANGLE_ROFBP).GetString(), ResString(IDS_BMD_ANGLE_RINBP).GetString(),
+                     ResString(IDS_BMD_RADIUS).GetString());
         const BendStraight* s = table.straights.GetData();
         for (INT k = 0; k < table.straights.GetSize(); ++k)
             AppendFormat(text, kTextRow, k + 1, s[k].length, s[k].planeRotation, s[k].bendAngle,
                          BendRadiusColumn(table.path.GetData()[k].radius));
     }
     const INT count = table.path.GetSize();
-    AppendFormat(text, u"\r\n%s = %d\r\n", Text(IDS_BMD_POINT_COUNT).GetString(), count);
-    AppendFormat(text, u"%s = %d\r\n", Text(IDS_BMD_STRAIGHT_COUNT).GetString(), count - 1);
-    AppendFormat(text, u"%s = %.3lf\r\n", Text(IDS_BMD_END_TO_END).GetString(), table.sum);
+    AppendFormat(text, u"\r\n%s = %d\r\n", ResString(IDS_BMD_POINT_COUNT).GetString(), count);
+    AppendFormat(text, u"%s = %d\r\n", ResString(IDS_BMD_STRAIGHT_COUNT).GetString(), count - 1);
+    AppendFormat(text, u"%s = %.3lf\r\n", ResString(IDS_BMD_END_TO_END).GetString(), table.sum);
     return text;
 }
 

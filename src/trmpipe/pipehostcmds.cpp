@@ -18,12 +18,6 @@ namespace {
 constexpr double kNewPipeKey = 19540205924362.0;
 constexpr DWORD kPickAny = 1;
 
-TrmStringW Text(UINT id) {
-    TrmStringW text;
-    LoadResString(text, id);
-    return text;
-}
-
 // A pick of the platform's monitor; false unless a point or an object was picked.
 bool Pick(UINT promptId, PipeGeometryItem& input) {
     ITmDrawContext* monitor = gpTmContext->getDrawContext();
@@ -31,7 +25,7 @@ bool Pick(UINT promptId, PipeGeometryItem& input) {
         return false;
     monitor->setSink(nullptr, static_cast<const PipeEndFlags*>(nullptr));
     monitor->setKeywords(0, u"");
-    return monitor->getInput(Text(promptId), kPickAny, &input, 0, nullptr) == kTmInputPicked;
+    return monitor->getInput(ResString(promptId), kPickAny, &input, 0, nullptr) == kTmInputPicked;
 }
 
 PipePart PickedPipe(const PipeGeometryItem& input) {
@@ -136,5 +130,5 @@ void RunExportBendingCommand(TRMVariant) {
     if (SUCCEEDED(result))
         result = tools->ExportBendingData(gpTmContext->getMainWindow(), 0);
     if (FAILED(result))
-        gpTmContext->showMessage(Text(IDS_BMD_FAILED));
+        gpTmContext->showMessage(ResString(IDS_BMD_FAILED));
 }

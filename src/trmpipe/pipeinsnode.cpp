@@ -33,12 +33,6 @@ constexpr double kPreviewTextGap = 4.0;
 constexpr double kPreviewArrowLength = 10.0;
 constexpr double kTol = 1e-4;
 
-TrmStringW Text(UINT id) {
-    TrmStringW text;
-    LoadResString(text, id);
-    return text;
-}
-
 bool IsDwgFlavour() {
     return (gHostFlavour & kDwgFlavourBits) != 0;
 }
@@ -141,7 +135,7 @@ HRESULT trmCmd_InsertNodeIntoPipe::Prepare() {
 
 INT trmCmd_InsertNodeIntoPipe::Prompt(UINT textId, DWORD flags) {
     PipeGeometryItem input;
-    return monitor->getInput(Text(textId), flags, &input, 0, nullptr);
+    return monitor->getInput(ResString(textId), flags, &input, 0, nullptr);
 }
 
 HRESULT trmCmd_InsertNodeIntoPipe::Run() {
@@ -166,7 +160,7 @@ bool trmCmd_InsertNodeIntoPipe::PickSegment() {
     const UINT prompt = IsDwgFlavour() ? IDS_INSNODE_PICK_SEGMENT_2D : IDS_INSNODE_PICK_SEGMENT_3D;
     PipeGeometryItem input;
     BYTE accepted = 0;
-    if (monitor->getInput(Text(prompt), kSegmentFilter, &input, 0, nullptr) != kTmInputPicked)
+    if (monitor->getInput(ResString(prompt), kSegmentFilter, &input, 0, nullptr) != kTmInputPicked)
         return false;
     // The pick itself passed the sink; it must have been accepted there.
     OnMonitorInput(&input, &accepted, nullptr);
@@ -178,7 +172,7 @@ void trmCmd_InsertNodeIntoPipe::AskDistance() {
     TrmStringW text;
     text.Format(u"%g", startDistance);
     VxInputTextWnd box;
-    if (box.getText(text, Text(IDS_INSNODE_PRECISION)) != 0)
+    if (box.getText(text, ResString(IDS_INSNODE_PRECISION)) != 0)
         return;
     double value = 0;
     if (!ReadDistance(text, value))
@@ -278,7 +272,7 @@ HRESULT trmCmd_InsertNodeIntoPipe::JoinSecondPipe() {
     }
     gpTmObjManager->removeObject(secondPipeId);
     secondPipeId = trmWorkID();
-    if (gpTmContext->askUser(Text(IDS_INSNODE_ASK_UNDO), kAskYesNo) == kAnswerNo) {
+    if (gpTmContext->askUser(ResString(IDS_INSNODE_ASK_UNDO), kAskYesNo) == kAnswerNo) {
         m_undoDeclined = true;
         return S_OK;
     }

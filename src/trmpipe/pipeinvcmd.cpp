@@ -47,12 +47,6 @@ TmGePoint3d ArcEndTowards(const TmGeCircArc3d& arc, const TmGePoint3d& from, con
     return (a - from).angleTo(towards) <= (b - from).angleTo(towards) ? a : b;
 }
 
-TrmStringW Text(UINT id) {
-    TrmStringW text;
-    LoadResString(text, id);
-    return text;
-}
-
 void SetText(trmGeomEnt& entity, LPCWSTR text, const TmGePoint3d& at, const TmGeVector3d& direction, double size) {
     entity.Create(kTrmGeomText);
     *entity.AsText() = trmText(text, u"", at, direction, size, 0, 0);
@@ -112,7 +106,7 @@ HRESULT trmCmd4Inv_Pipe::OpenDialog() {
         gPipe3DModifyDialog->Create(IDD_PIPE3D_MODIFY, nullptr);
         if (!gPipe3DModifyDialog->Init(tools->m_Ends)) {
             DropDialogs();
-            gpTmContext->showMessage(Text(IDS_AUTO_CONNECT_IMPOSSIBLE));
+            gpTmContext->showMessage(ResString(IDS_AUTO_CONNECT_IMPOSSIBLE));
             return S_FALSE;
         }
         gPipe3DModifyDialog->ShowWindow(SW_SHOW);
@@ -150,7 +144,7 @@ INT trmCmd4Inv_Pipe::Wait(PipeGeometryItem& input, PipeEndFlags& flags, UINT pro
     flags.flag1 = state == kInvPickFitting ? 1 : 0;
     monitor->setSink(this, &flags);
     input = PipeGeometryItem();
-    const TrmStringW prompt = promptId ? Text(promptId) : TrmStringW(u" ");
+    const TrmStringW prompt = promptId ? ResString(promptId) : TrmStringW(u" ");
     INT kind = 0;
     m_lastResult = monitor->getInput(prompt, filter, &input, 0, &kind);
     return m_lastResult;

@@ -22,12 +22,6 @@ UINT PictureId(bool aggressive, bool spherical) {
     return spherical ? IDR_KIT_SPHERICAL : IDR_KIT_HEMISPHERICAL;
 }
 
-TrmStringW Text(UINT id) {
-    TrmStringW text;
-    LoadResString(text, id);
-    return text;
-}
-
 }  // namespace
 
 CChooseEquipmentIntConePipeDialog::CChooseEquipmentIntConePipeDialog(CWnd* parent, INT options, INT preset)
@@ -46,7 +40,7 @@ BOOL CChooseEquipmentIntConePipeDialog::OnInitDialog() {
     ShowPicture();
     if (gpTmContext)
         SetIcon(gpTmContext->getIcon(kSmallIconId), FALSE);
-    SetWindowText(Text(IDS_KIT_TITLE));
+    SetWindowText(ResString(IDS_KIT_TITLE));
     if (m_LockSecondEnd) {
         for (int id : {IDC_KIT_SECOND_GROUP, IDC_KIT_ASK, IDC_KIT_SAME, IDC_KIT_NONE, IDC_KIT_ENV_GROUP,
                        IDC_KIT_AGGRESSIVE, IDC_KIT_NOT_AGGRESSIVE})
@@ -139,10 +133,10 @@ void CChooseEquipmentIntConePipeDialog::ShowPicture(bool clear) {
 void CChooseEquipmentIntConePipeDialog::WriteGostList() {
     m_Aggressive = IsDlgButtonChecked(IDC_KIT_AGGRESSIVE) == BST_CHECKED;
     m_Spherical = IsDlgButtonChecked(IDC_KIT_SPHERICAL) == BST_CHECKED;
-    const TrmStringW gost = Text(IDS_KIT_GOST);
-    const TrmStringW nipple = Text(IDS_KIT_NIPPLE);
-    const TrmStringW nut = Text(IDS_KIT_SLEEVE_NUT);
-    const TrmStringW ring = Text(IDS_KIT_RING);
+    const TrmStringW gost = ResString(IDS_KIT_GOST);
+    const TrmStringW nipple = ResString(IDS_KIT_NIPPLE);
+    const TrmStringW nut = ResString(IDS_KIT_SLEEVE_NUT);
+    const TrmStringW ring = ResString(IDS_KIT_RING);
     TrmStringW list;
     if (m_Spherical)
         list.Format(m_Aggressive ? u"%s %s 16043-70\n%s %s 16048-70\n%s %s 16047-70"

@@ -45,12 +45,6 @@ bool Differs(double a, double b) {
     return IsNotEqualTol(a, b, kTolerance);
 }
 
-TrmStringW Text(UINT id) {
-    TrmStringW text;
-    LoadResString(text, id);
-    return text;
-}
-
 }  // namespace
 
 bool trmCmdPiping::FinishEditing() {
@@ -216,9 +210,9 @@ void trmCmdPiping::ReportBuildProblem(UINT bit) {
     RouteProblemLists& problems = m_route.GetProblemParts();
     switch (bit) {
     case 0x80000000u: ReportDiameterProblems(); break;
-    case kNotATube: Notify(Text(IDS_NOT_A_TUBE), kLevelError, 0); break;
+    case kNotATube: Notify(ResString(IDS_NOT_A_TUBE), kLevelError, 0); break;
     case 0x10000000u: {
-        const ULONGLONG header = Notify(Text(IDS_MISPLACED_FITTINGS), kLevelError, 0);
+        const ULONGLONG header = Notify(ResString(IDS_MISPLACED_FITTINGS), kLevelError, 0);
         for (INT i = 0; i < problems.misplacedParts.GetSize(); ++i) {
             const RouteObjectEntry& part = problems.misplacedParts.GetData()[i];
             const TrmStringW name = PartText(part.objectId, false);
@@ -229,9 +223,9 @@ void trmCmdPiping::ReportBuildProblem(UINT bit) {
         break;
     }
     case kNoThroughPass: {
-        const ULONGLONG header = Notify(Text(IDS_NO_THROUGH_PASS), kLevelInfo, 0);
+        const ULONGLONG header = Notify(ResString(IDS_NO_THROUGH_PASS), kLevelInfo, 0);
         for (INT i = 0; i < problems.blockedPoints.GetSize(); ++i) {
-            TrmStringW line = Text(IDS_NO_THROUGH_PASS_IN_CATEGORY);
+            TrmStringW line = ResString(IDS_NO_THROUGH_PASS_IN_CATEGORY);
             line += u" [";
             line += CategoryName(problems.blockedPoints.GetAt(i));
             line += u"].";
@@ -240,9 +234,9 @@ void trmCmdPiping::ReportBuildProblem(UINT bit) {
         break;
     }
     case 0x4000000u: {
-        const ULONGLONG header = Notify(Text(IDS_LONG_TUBE_PATHS), kLevelInfo, 0);
+        const ULONGLONG header = Notify(ResString(IDS_LONG_TUBE_PATHS), kLevelInfo, 0);
         for (INT i = 0; i < problems.longPaths.GetSize(); ++i) {
-            TrmStringW line = Text(IDS_LONG_TUBE_PATH), number;
+            TrmStringW line = ResString(IDS_LONG_TUBE_PATH), number;
             number.Format(u" %d", i + 1);
             line += number;
             const ULONGLONG handle = Notify(line, kLevelInfo, header);
@@ -258,7 +252,7 @@ void trmCmdPiping::ReportBuildProblem(UINT bit) {
 // One group line per category code under the header, however many of its parts are listed.
 void trmCmdPiping::ReportDiameterProblems() {
     RouteProblemLists& problems = m_route.GetProblemParts();
-    const ULONGLONG header = Notify(Text(IDS_DIAMETER_NOT_SUPPORTED), kLevelError, 0);
+    const ULONGLONG header = Notify(ResString(IDS_DIAMETER_NOT_SUPPORTED), kLevelError, 0);
     TrmArray<INT> codes;
     TrmArray<ULONGLONG> groups;
     for (const TrmArray<RouteObjectEntry>* list : {&problems.diameterFittings, &problems.diameterPortParts}) {

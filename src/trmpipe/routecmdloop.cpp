@@ -7,6 +7,7 @@
 #include "resource.h"
 #include "routecheck.h"
 #include "routecmd.h"
+#include "routedlgtools.h"
 #include "routeobj.h"
 #include "tmtyp/context.h"
 #include "tmtyp/defparams.h"
@@ -68,11 +69,6 @@ bool IsFittingInsert(INT mode) {
     return mode >= kModeInsertPointFitting && mode <= kModeInsertCuttingIn;
 }
 
-bool IsOneShot(INT mode) {
-    return (mode >= kModeEraseSubroute && mode <= kModeSeparateSegment) || mode == 25 || mode == 27 ||
-           mode == kModeEditDimensions;
-}
-
 ITmDocument* ActiveDocument() {
     return gpTmDocManager ? gpTmDocManager->getActiveDocument() : nullptr;
 }
@@ -99,7 +95,7 @@ bool AreTwoParallelLines(const TrmArray<TmRouteSegment>& segments) {
 void trmCmdPiping::SwitchMode(INT mode) {
     if (mode == m_editState.mode)
         return;
-    if (!IsOneShot(m_editState.mode))
+    if (!IsTemporaryMode(m_editState.mode))
         m_editState.nextMode = m_editState.mode;
     m_editState.mode = mode;
     m_markerUnderCursor = -1;

@@ -21,6 +21,12 @@ void LoadResString(TrmStringW& text, UINT id) {
     text.LoadString(id, GetModuleHandleW(u"TrmPipe.dll"));
 }
 
+TrmStringW ResString(UINT id) {
+    TrmStringW text;
+    LoadResString(text, id);
+    return text;
+}
+
 TmStreamHolder NewRouteStream() {
     TmStreamHolder holder;
     ITrmStream* stream = nullptr;

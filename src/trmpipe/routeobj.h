@@ -63,6 +63,8 @@ private:
 
 // The text of TRMPipe's string table with that id.
 void LoadResString(TrmStringW& text, UINT id);
+// The same string as a value.
+TrmStringW ResString(UINT id);
 
 // A new empty memory stream; empty when none can be made.
 TmStreamHolder NewRouteStream();
