@@ -211,7 +211,9 @@ TEST_F(PipeBuildTest, TheWholeBuildIsKeptByTheSavedDocument) {
     Route().GetHeader().state &= ~kDivide;
     ChooseRows(Command(), 3, kWeldTee);
     ChooseRows(Command(), kCategoryBends, 0.0);
-    Route().GetPipelineSettings().allowedCategories.Add(kCategoryAssembledBend);
+    FittingCategory bends;
+    bends.code = kCategoryAssembledBend;
+    Route().GetPipelineSettings().categories.Add(bends);
     const INT tee = Point(0, 0, 0), corner = Point(600, 0, 0);
     Line(Point(-300, 0, 0), tee);
     Line(tee, Point(0, 300, 0));
@@ -222,7 +224,8 @@ TEST_F(PipeBuildTest, TheWholeBuildIsKeptByTheSavedDocument) {
     ASSERT_TRUE(Route().GetFittingPlacement(tee, placement));
     EXPECT_EQ(placement.category, 3);
     AssembledBendSettings bend;
-    const bool bent = Route().GetAssembledBend(corner, bend);
+    ASSERT_TRUE(Route().GetAssembledBend(corner, bend));
+    EXPECT_EQ(bend.bendType, 3);
     ASSERT_EQ(Route().GetReferences().tubes.GetCount(), 4);
 
     TComPtr<ITmObject> created = gpTmObjManager->createObject(CLSID_TmRouteEntity);
@@ -245,7 +248,7 @@ TEST_F(PipeBuildTest, TheWholeBuildIsKeptByTheSavedDocument) {
         LoadEntity(reopened, loaded);
         ASSERT_TRUE(loaded.GetFittingPlacement(tee, placement));
         EXPECT_NE(gpTmObjManager->getObject(placement.objectId), nullptr);
-        EXPECT_EQ(loaded.GetAssembledBend(corner, bend), bent);
+        EXPECT_TRUE(loaded.GetAssembledBend(corner, bend));
         INT tubes = 0;
         ForEachEntry(loaded.GetReferences().tubes, [&](const TrmStringW&, const RouteTube& tube) {
             ++tubes;
