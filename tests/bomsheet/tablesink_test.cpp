@@ -432,6 +432,18 @@ TEST_F(SheetPlacementTest, ColumnAreasOfTheMainFormatTakeTheSheets) {
     }
 }
 
+TEST_F(SheetPlacementTest, SheetsThePersonPlacesDoNotCoverEachOther) {
+    TRMTableSpcExport* sink = Sink(kShortForm);
+    ASSERT_EQ(sink->BeginExport(u"", u"", 0, nullptr), 0);
+    Lines(sink, 6);
+    ASSERT_EQ(sink->EndExport(), 0);
+    ASSERT_EQ(sink->GetSheetCount(), 2);
+    TmGePoint3d lower0, upper0, lower1, upper1;
+    sink->GetSheetTable(0)->getExtents(lower0, upper0);
+    sink->GetSheetTable(1)->getExtents(lower1, upper1);
+    EXPECT_GE(lower1.x, upper0.x) << "the second sheet stands right of the first";
+}
+
 TEST_F(SheetPlacementTest, RectangleWithoutAFormatAndACancelledQuestion) {
     Script("pick 10,200,0\npick 100,150,0\n");
     TRMTableSpcExport* sink = PlacingSink();
