@@ -3,6 +3,7 @@
 // alone. The texts are made before the clock starts.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -64,11 +65,15 @@ void DbfSink(benchmark::State& state) {
     trm::SetUserDriver(&driver);
     const std::string path = Target("bench_sink.dbf");
     for (auto _ : state) {
+        // The file of the last round goes first, as fopen "wb" truncates it for the plain
+        // writer: the Save As dialog would otherwise ask before replacing it.
+        std::filesystem::remove(path);
         driver.Queue("file \"" + path + "\"\n");
         auto* sink = new CExportSpcDbf;
         sink->BeginExport(u"Pump", u"ABVG.000000", 0, u"1");
         Feed(*sink);
-        benchmark::DoNotOptimize(sink->EndExport());
+        if (sink->EndExport() != 0)
+            state.SkipWithError("the DBF file was not written");
         sink->Release();
     }
     trm::SetUserDriver(nullptr);
@@ -153,9 +158,60 @@ void ExcelLibxlsxwriter(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
+// The sink's workbook holds a copy of the form per 28 lines, each with its frame: about 3,300
+// styled cells and 200 merged ranges on 61 columns. The same amount written with libxlsxwriter
+// alone (blank cells with border formats, merges, then the 28 lines of values) is what the
+// writer itself needs for a workbook of that size.
+void ExcelStyledLibxlsxwriter(benchmark::State& state) {
+    constexpr int kLinesPerSheet = 28, kFormRows = 63, kFormColumns = 53, kMerges = 200;
+    const std::string path = Target("bench_styled.xlsx");
+    std::vector<std::string> texts[4];
+    for (const Record& record : Records()) {
+        texts[0].push_back(trm::ToUtf8(record.position));
+        texts[1].push_back(trm::ToUtf8(record.mark));
+        texts[2].push_back(trm::ToUtf8(record.name));
+        texts[3].push_back(trm::ToUtf8(record.count));
+    }
+    for (auto _ : state) {
+        lxw_workbook* book = workbook_new(path.c_str());
+        lxw_format* frames[4];
+        for (int i = 0; i < 4; ++i) {
+            frames[i] = workbook_add_format(book);
+            format_set_font_name(frames[i], "GOST type A");
+            format_set_left(frames[i], static_cast<uint8_t>(1 + i % 2));
+            format_set_bottom(frames[i], static_cast<uint8_t>(1 + i / 2));
+        }
+        for (int first = 0; first < kRecords + kLinesPerSheet; first += kLinesPerSheet) {
+            lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+            for (lxw_col_t column = 0; column < 61; ++column)
+                worksheet_set_column(sheet, column, column, 1.7, nullptr);
+            for (int merge = 0; merge < kMerges; ++merge) {
+                const auto row = static_cast<lxw_row_t>(merge % kFormRows);
+                const auto column = static_cast<lxw_col_t>(55 + 2 * (merge / kFormRows));
+                worksheet_merge_range(sheet, row, column, row, column + 1, "", frames[0]);
+            }
+            for (lxw_row_t row = 0; row < kFormRows; ++row) {
+                for (lxw_col_t column = 0; column < kFormColumns; ++column)
+                    worksheet_write_blank(sheet, row, column, frames[(row + column) % 4]);
+            }
+            for (int i = first; i < std::min(first + kLinesPerSheet, kRecords); ++i) {
+                const auto row = static_cast<lxw_row_t>(5 + 2 * (i % kLinesPerSheet));
+                const auto at = static_cast<size_t>(i);
+                worksheet_write_number(sheet, row, 8, std::stod(texts[0][at]), frames[1]);
+                worksheet_write_string(sheet, row, 11, texts[1][at].c_str(), frames[1]);
+                worksheet_write_string(sheet, row, 32, texts[2][at].c_str(), frames[1]);
+                worksheet_write_number(sheet, row, 51, std::stod(texts[3][at]), frames[1]);
+            }
+        }
+        workbook_close(book);
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
 BENCHMARK(DbfSink)->Unit(benchmark::kMillisecond);
 BENCHMARK(DbfFwrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(ExcelSink)->Unit(benchmark::kMillisecond);
 BENCHMARK(ExcelLibxlsxwriter)->Unit(benchmark::kMillisecond);
+BENCHMARK(ExcelStyledLibxlsxwriter)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -104,8 +104,8 @@ private:
     RecordIds ExecutionRecords(INT partitionId, INT execution);
     void WriteAdjusted(IRecord* record, INT partitionId, INT execution, bool summary);
     CRecord* Adjusted(IRecord* record, INT partitionId, const ExecutionCounts& counts);
-    void AdjustPartsRun(CRecord* copy, IRecord* record);
-    void AdjustStandardZone(CRecord* copy, IRecord* record);
+    bool AdjustPartsRun(CRecord* copy, IRecord* record);
+    bool AdjustStandardZone(CRecord* copy, IRecord* record);
     ExecutionCounts CountsOf(IRecord* record);
     bool CountsVary(const ExecutionCounts& counts) const;
 
@@ -432,48 +432,65 @@ bool RawExportRun::CountsVary(const ExecutionCounts& counts) const {
     return false;
 }
 
-void RawExportRun::AdjustPartsRun(CRecord* copy, IRecord* record) {
+// True when the copy took the run's Position or Zone.
+bool RawExportRun::AdjustPartsRun(CRecord* copy, IRecord* record) {
     const TrmStringW name = TextField(record, kSpcFieldName);
     const INT position = PositionOf(record);
     if (position > 0 && !(m_run.started && name == m_run.name && position == m_run.position)) {
         m_run = PartsRun{true, name, TextField(record, kSpcFieldZone), position};
-        return;
+        return false;
     }
     if (!m_run.started || name != m_run.name)
-        return;
-    if (position <= 0)
+        return false;
+    bool adjusted = false;
+    if (position <= 0) {
         copy->SetField(kSpcFieldPosition, TRMVariant(m_run.position));
-    if (m_dbf && TextField(record, kSpcFieldZone) != m_run.zone)
+        adjusted = true;
+    }
+    if (m_dbf && TextField(record, kSpcFieldZone) != m_run.zone) {
         copy->SetField(kSpcFieldZone, TRMVariant(m_run.zone));
+        adjusted = true;
+    }
+    return adjusted;
 }
 
-void RawExportRun::AdjustStandardZone(CRecord* copy, IRecord* record) {
+bool RawExportRun::AdjustStandardZone(CRecord* copy, IRecord* record) {
     SpcIdList item;
     m_spec.QueryRecordIds(item, 4, record->GetId());
     if (item.GetSize() < 2)
-        return;
+        return false;
     m_spec.RemoveRepeatedRecords(item);
     if (item.GetSize() != 1 || item.GetAt(0) == record->GetId())
-        return;
+        return false;
     const TrmStringW zone = TextField(m_spec.GetRecord(item.GetAt(0)), kSpcFieldZone);
-    if (!zone.IsEmpty() && zone != TextField(record, kSpcFieldZone))
-        copy->SetField(kSpcFieldZone, TRMVariant(zone));
+    if (zone.IsEmpty() || zone == TextField(record, kSpcFieldZone))
+        return false;
+    copy->SetField(kSpcFieldZone, TRMVariant(zone));
+    return true;
 }
 
+// A copy of the record with what the group type changes in its line; null when nothing changes,
+// so that the stored record itself is written (and receives its Kordapex id).
 CRecord* RawExportRun::Adjusted(IRecord* record, INT partitionId, const ExecutionCounts& counts) {
+    if (m_type != kSpcTypeGroupB)
+        return nullptr;
     CRecord* copy = CreateSpcRecord();
     if (!copy)
         return nullptr;
     CopyLineRecord(&m_spec, copy, record);
-    if (m_type != kSpcTypeGroupB)
-        return copy;
+    bool adjusted = false;
     if (partitionId == kSpcPartitionParts || partitionId == kSpcPartitionAssemblies)
-        AdjustPartsRun(copy, record);
+        adjusted = AdjustPartsRun(copy, record);
     if (m_dbf && partitionId == kSpcPartitionStandardProducts)
-        AdjustStandardZone(copy, record);
-    if (CountsVary(counts))
+        adjusted = AdjustStandardZone(copy, record) || adjusted;
+    if (CountsVary(counts)) {
         copy->SetField(kSpcFieldCount, TRMVariant());
-    return copy;
+        adjusted = true;
+    }
+    if (adjusted)
+        return copy;
+    copy->Release();
+    return nullptr;
 }
 
 void RawExportRun::WriteAdjusted(IRecord* record, INT partitionId, INT execution, bool summary) {

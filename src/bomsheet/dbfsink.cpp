@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "bomsheetmodule.h"
 #include "resource.h"
@@ -120,22 +121,62 @@ bool WriteAll(HANDLE file, const void* bytes, size_t size) {
 
 }  // namespace
 
-bool WriteDbfFile(LPCWSTR path, const DbfRows& rows, INT count) {
-    if (!path || count < 0 || rows.size() * kDbfRowsPerBlock < static_cast<size_t>(count))
-        return false;
-    const HANDLE file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    const std::vector<BYTE> header = DbfHeader(count);
-    bool written = WriteAll(file, header.data(), header.size());
-    for (INT first = 0; written && first < count; first += kDbfRowsPerBlock) {
-        const INT rowsHere = std::min(kDbfRowsPerBlock, count - first);
-        written = WriteAll(file, rows[static_cast<size_t>(first / kDbfRowsPerBlock)].get(), static_cast<size_t>(rowsHere) * kRecordLength);
+CExportSpcDbf::~CExportSpcDbf() {
+    DropPartFile();
+}
+
+// The rows stream into "<file>.part" beside the chosen file; the header, which counts them, is
+// written again at the end. A failure is remembered and fails EndExport.
+void CExportSpcDbf::OpenPartFile() {
+    DropPartFile();
+    m_writeFailed = false;
+    m_blockFirst = 0;
+    m_partPath = m_path;
+    m_partPath += u".part";
+    m_file = CreateFileW(m_partPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (m_file == INVALID_HANDLE_VALUE) {
+        m_file = nullptr;
+        m_writeFailed = true;
+        return;
     }
+    const std::vector<BYTE> header = DbfHeader(0);
+    m_writeFailed = !WriteAll(m_file, header.data(), header.size());
+}
+
+// Writes the rows of the block before `end` and starts the block at `end`.
+void CExportSpcDbf::FlushRows(INT end) {
+    if (end <= m_blockFirst)
+        return;
+    if (m_file && !m_writeFailed)
+        m_writeFailed = !WriteAll(m_file, m_block.get(), static_cast<size_t>(end - m_blockFirst) * kRecordLength);
+    m_blockFirst = end;
+}
+
+bool CExportSpcDbf::FinishFile() {
+    FlushRows(m_count);
     const BYTE end = 0x1A;
-    written = written && WriteAll(file, &end, 1);
-    CloseHandle(file);
+    const std::vector<BYTE> header = DbfHeader(m_count);
+    bool written = m_file && !m_writeFailed && WriteAll(m_file, &end, 1);
+    written = written && SetFilePointer(m_file, 0, nullptr, FILE_BEGIN) == 0 &&
+              WriteAll(m_file, header.data(), header.size());
+    written = CloseHandle(m_file) && written;
+    m_file = nullptr;
+    // Only the finished file takes the place of the chosen one.
+    if (written) {
+        DeleteFileW(m_path);
+        written = MoveFileW(m_partPath, m_path);
+    }
+    if (!written)
+        DeleteFileW(m_partPath);
     return written;
+}
+
+void CExportSpcDbf::DropPartFile() {
+    if (!m_file)
+        return;
+    CloseHandle(m_file);
+    m_file = nullptr;
+    DeleteFileW(m_partPath);
 }
 
 bool CExportSpcDbf::AskForFile() {
@@ -147,6 +188,7 @@ bool CExportSpcDbf::AskForFile() {
     m_count = 0;
     m_materialized = 0;
     m_askForFile = false;
+    OpenPartFile();
     return true;
 }
 
@@ -168,7 +210,7 @@ INT CExportSpcDbf::EndExport() {
     m_askForFile = true;
     // Lines closed without values after the last row are blank rows too.
     MaterializeRows(m_count, false);
-    return WriteDbfFile(m_path, m_rows, m_count) ? kSpcExportOk : kSpcExportFailed;
+    return FinishFile() ? kSpcExportOk : kSpcExportFailed;
 }
 
 INT CExportSpcDbf::SetTitleField(LPCWSTR name, LPCWSTR lookupName, LPCWSTR value) {
@@ -266,10 +308,13 @@ INT CExportSpcDbf::GetLinePosition(INT* line, INT* lastLine) {
     return kSpcExportOk;
 }
 
+// Rows are asked for in order: a row past the block sends the block's finished rows to the file.
 BYTE* CExportSpcDbf::RowAt(INT index) {
-    while (m_rows.size() <= static_cast<size_t>(index / kDbfRowsPerBlock))
-        m_rows.push_back(std::make_unique_for_overwrite<BYTE[]>(static_cast<size_t>(kDbfRowsPerBlock) * kRecordLength));
-    return m_rows[static_cast<size_t>(index / kDbfRowsPerBlock)].get() + static_cast<size_t>(index % kDbfRowsPerBlock) * kRecordLength;
+    if (!m_block)
+        m_block = std::make_unique_for_overwrite<BYTE[]>(static_cast<size_t>(kDbfRowsPerBlock) * kRecordLength);
+    if (index >= m_blockFirst + kDbfRowsPerBlock)
+        FlushRows(index);
+    return m_block.get() + static_cast<size_t>(index - m_blockFirst) * kRecordLength;
 }
 
 // Rows up to `end` (exclusive) that were never started are lines closed without values: blank.

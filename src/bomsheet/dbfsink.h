@@ -1,28 +1,22 @@
 // The dBASE III sink of a specification export: title, title-field, record, standard-reference
-// and execution-count rows tagged with their kind, written into one file at the end of a run.
+// and execution-count rows tagged with their kind. A run streams its rows into a temporary file
+// beside the chosen one, which takes the chosen name only when the whole file is written.
 #pragma once
 
 #include <memory>
-#include <vector>
 
 #include "trmspecification/specexport.h"
 #include "utb/trmstring.h"
 
 // The bytes of one row after its deletion mark.
 inline constexpr INT kDbfRowSize = 890;
-// The rows of a file as they go into it, each with its deletion mark, in blocks of a fixed
-// number of rows (no block is moved as the rows grow).
+// Rows go to the file in blocks of this many rows; only the block being filled is in memory.
 inline constexpr INT kDbfRowsPerBlock = 64;
-using DbfRows = std::vector<std::unique_ptr<BYTE[]>>;
-
-// Writes the header, the field descriptors, the first `count` rows and the end mark; false when
-// the rows are fewer or the file cannot be written. The path is a wide one all the way to the
-// file system.
-bool WriteDbfFile(LPCWSTR path, const DbfRows& rows, INT count);
 
 class CExportSpcDbf : public ISpecificationExport {
 public:
     CExportSpcDbf() = default;
+    ~CExportSpcDbf() override;
 
     INT BeginExport(LPCWSTR drawingName, LPCWSTR designation, INT kind, LPCWSTR version) override;
     INT EndExport() override;
@@ -46,10 +40,18 @@ private:
     void Put(INT field, LPCWSTR text);
     void WriteReferenceRows();
     void ForgetReferences();
+    void OpenPartFile();
+    void FlushRows(INT end);
+    bool FinishFile();
+    void DropPartFile();
 
-    DbfRows m_rows;
+    std::unique_ptr<BYTE[]> m_block;  // rows from m_blockFirst on, not yet in the file
+    INT m_blockFirst = 0;
     INT m_count = 0;
-    INT m_materialized = 0;  // rows that have their bytes in m_rows
+    INT m_materialized = 0;  // rows that have their bytes in the block or the file
+    HANDLE m_file = nullptr;  // the temporary file while a run writes
+    bool m_writeFailed = false;
+    TrmStringW m_partPath;
     TrmStringW m_path;
     TrmStringW m_documentKind;
     TrmStringW m_gost, m_code, m_param;

@@ -4,6 +4,7 @@
 
 #include "bomsheetmodule.h"
 #include "mainformat.h"
+#include "tablesink.h"
 #include "tmtyp/nativegate.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/parametricpart.h"
@@ -103,8 +104,9 @@ INT NormaliseLinkValue(ILinkedFileManager*, TRMVariant& value) {
     if (value.GetType() != TRMVT_TEXT)
         return 1;
     TrmStringW text = StripLineBreaks(value.Text());
+    // A stacked element keeps its two levels as markup; other formatted texts become plain.
     TrmStringW plain;
-    if (IsFormattedText(text) && ConvertFormattedText(text, plain))
+    if (IsFormattedText(text) && (FormattedTextToMarkup(text, plain) || ConvertFormattedText(text, plain)))
         text = plain;
     value = TRMVariant(text);
     return 1;

@@ -73,6 +73,11 @@ void MoveTable(ITmTable* table, const TmGePoint3d& from, const TmGePoint3d& to) 
     geometry->Release();
 }
 
+// A position answer that lets the sheets be placed: chosen, or chosen for the rest of the export.
+bool IsPositionChosen(INT answer) {
+    return answer == 0 || answer == -3;
+}
+
 // The settings keep a template id as the bits of its double.
 double TemplateId(LONGLONG bits) {
     return std::bit_cast<double>(bits);
@@ -255,33 +260,53 @@ void TRMTableSpcExport::WriteSheetProperties(ITmTable* table, INT index, double 
     SetProperty(table, kOwnerProperty, TRMVariant(m_specificationId));
 }
 
-// Where a sheet goes: the place of the sheet it replaces, else as the platform's parameter
-// says (placed by the user, or to the right of the sheet before it).
-void TRMTableSpcExport::MoveSheet(ITmTable* table, INT index) {
+// A corner of the table on the first corner: the left one when the second corner lies at or
+// right of the first, the top one when the first lies at or above the second.
+void TRMTableSpcExport::MoveToFirstCorner(ITmTable* table) {
+    if (gpTmObjManager)
+        gpTmObjManager->updateObject(table);
+    TmGePoint3d lower, upper;
+    table->getExtents(lower, upper);
+    const TmGePoint3d corner(m_corner2.x >= m_corner1.x ? lower.x : upper.x,
+                             m_corner1.y >= m_corner2.y ? upper.y : lower.y, lower.z);
+    MoveTable(table, corner, TmGePoint3d(m_corner1.x, m_corner1.y, corner.z));
+}
+
+// Where a sheet goes, and the height it records: the place of the sheet it replaces, the place
+// the person chose, else as the platform's parameter says (placed by the user, or to the right
+// of the sheet before it).
+double TRMTableSpcExport::MoveSheet(ITmTable* table, INT index) {
     for (const ExportedSheetInfo& info : m_exported) {
         if (m_update && info.sheetNumber == index + 1) {
+            if (gpTmObjManager)
+                gpTmObjManager->updateObject(table);
             TmGePoint3d lower, upper;
             table->getExtents(lower, upper);
             MoveTable(table, lower, info.corner);
-            return;
+            return info.sheetHeight;
         }
+    }
+    if (m_placeByRectangle) {
+        MoveToFirstCorner(table);
+        return m_heightLimit;
     }
     const INT mode = PlacementParameter();
     if (mode == 0 || index == 0) {
         if (table->PlaceAndEdit(2) < 0)
             m_placementCancelled = true;
-        return;
+        return 0;
     }
     ITmTable* previous = GetSheetTable(index - 1);
     if (mode != 1 || !previous)
-        return;
+        return 0;
     TmGePoint3d lower, upper;
     previous->getExtents(lower, upper);
     const TmGePoint3d insertion = previous->getInsertionPoint();
     MoveTable(table, table->getInsertionPoint(), TmGePoint3d(insertion.x + (upper.x - lower.x), insertion.y, insertion.z));
+    return 0;
 }
 
-INT TRMTableSpcExport::PlaceSheet(INT index, bool) {
+INT TRMTableSpcExport::PlaceSheet(INT index, bool last) {
     if (m_placementCancelled)
         return -2;
     if (m_deferredPlacement)
@@ -290,20 +315,23 @@ INT TRMTableSpcExport::PlaceSheet(INT index, bool) {
     if (!table)
         return -1;
     ClearMarkers(table);
-    double height = 0;
+    bool recordedNext = false;
     for (const ExportedSheetInfo& info : m_exported) {
-        if (m_update && info.sheetNumber == index + 2)
+        if (m_update && info.sheetNumber == index + 2) {
             m_heightLimit = info.sheetHeight;
-        if (m_update && info.sheetNumber == index + 1)
-            height = info.sheetHeight;
+            recordedNext = true;
+        }
     }
-    MoveSheet(table, index);
+    const double height = MoveSheet(table, index);
     if (m_placementCancelled)
         return -2;
-    WriteSheetProperties(table, index, m_placeByRectangle ? m_heightLimit : height);
+    WriteSheetProperties(table, index, height);
     if (gpTmObjManager)
         gpTmObjManager->updateObject(table);
-    return 0;
+    // The next sheet's place is asked for as soon as this one stands.
+    if (m_placeByRectangle && !last && !recordedNext && !IsPositionChosen(AskSheetPosition(m_sheet)))
+        m_placementCancelled = true;
+    return m_placementCancelled ? -2 : 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -322,6 +350,7 @@ INT TRMTableSpcExport::BeginExport(LPCWSTR, LPCWSTR, INT, LPCWSTR) {
     m_placementCancelled = false;
     m_sheetEmpty = true;
     m_oldFirstSheet = false;
+    m_placementMode = 3;
     m_update = m_settings.updateExportedSheets != 0;
     m_deferredPlacement = PlatformFlagsWord() == kFlagsDeferredPlacement;
     m_placeByRectangle = m_settings.placeByRectangle != 0 && !(PlatformFlagsWord() & kFlagsDeferredPlacement);
@@ -343,6 +372,8 @@ INT TRMTableSpcExport::BeginExport(LPCWSTR, LPCWSTR, INT, LPCWSTR) {
     if (!table)
         return kSpcExportFailed;
     ScanTemplate(table, true, nullptr, true);
+    if (m_placeByRectangle && !m_oldFirstSheet && !IsPositionChosen(AskSheetPosition(0)))
+        m_placementCancelled = true;
     return kSpcExportOk;
 }
 

@@ -15,6 +15,7 @@
 #include "trmspecification/specification.h"
 #include "trmspecification/specstyle.h"
 #include "uxctl/vxftedit.h"
+#include "win/gdi.h"
 #include "win/window.h"
 
 namespace {
@@ -24,6 +25,7 @@ constexpr INT kRepeatLines = 2147483647;
 constexpr DWORD kFlagsFixedTextHeight = 0x400000;
 constexpr INT kAlignCentre = 5;
 constexpr UINT kFtEditId = 0xFFFF;
+constexpr int kEstimateFontHeight = 100;
 
 TrmStringW Joined(LPCWSTR a, LPCWSTR b) {
     TrmStringW text(a);
@@ -475,8 +477,44 @@ INT TRMTableSpcExport::GetFitLength(LPCWSTR key, LPCWSTR caption, LPCWSTR text) 
     return MeasureCellCapacity(moved, text);
 }
 
-// The characters of `text` that fit on one line of the cell in its text style; the cell's
-// capacity when there is nothing to measure with.
+// Letters of the drafting font that a cell `width` wide holds, measured on the main window's
+// device context: capital A's are added while the text still fits. The cell's capacity when
+// the font measures nothing.
+INT TRMTableSpcExport::EstimateCapacity(const TemplateCell& cell, double width) const {
+    const HWND window = gpTmContext ? gpTmContext->getMainWindow() : nullptr;
+    HDC dc = GetDC(window);
+    if (!dc)
+        return cell.capacity;
+    HFONT font = CreateFontW(kEstimateFontHeight, 0, 0, 0, FW_NORMAL, TRUE, FALSE, FALSE, 0, 0, 0, 0, 0,
+                             u"GOST 2.134 type A");
+    HGDIOBJ previous = SelectObject(dc, font);
+    OUTLINETEXTMETRICW metrics{};
+    const bool measured = GetOutlineTextMetricsW(dc, sizeof metrics, &metrics) && metrics.otmMacAscent > 0;
+    const double textHeight = cell.table->getCellTextHeight(cell.row, cell.column);
+    std::u16string letters = u"ААА";
+    INT count = 1;
+    INT capacity = cell.capacity;
+    for (double scaled = 0; measured;) {
+        RECT rect{0, 0, 0, 0};
+        DrawTextW(dc, letters.c_str(), -1, &rect, DT_CALCRECT);
+        scaled = (rect.right - rect.left) * textHeight / metrics.otmMacAscent;
+        if (scaled <= 0)
+            break;
+        letters += u'А';
+        ++count;
+        if (width <= scaled) {
+            capacity = count;
+            break;
+        }
+    }
+    SelectObject(dc, previous);
+    DeleteObject(font);
+    ReleaseDC(window, dc);
+    return capacity;
+}
+
+// The characters of `text` that fit on one line of the cell in its text style; the estimate of
+// the drafting font when there is no text, no cell format or no style to measure with.
 INT TRMTableSpcExport::MeasureCellCapacity(const TemplateCell& cell, LPCWSTR text) const {
     ITmTable* table = cell.table;
     INT left = 0, top = 0, right = 0, bottom = 0;
@@ -491,14 +529,14 @@ INT TRMTableSpcExport::MeasureCellCapacity(const TemplateCell& cell, LPCWSTR tex
     ITmTableCellFormat* format = CellFormat(table);
     ITmStyleManager* styles = gpTmStyleManager;
     if (!text || !format || !styles)
-        return cell.capacity;
+        return EstimateCapacity(cell, width);
     TrmStringW styleName;
     format->getCellTextStyle(cell.row, cell.column, styleName);
     ITmTextStyle* style = styles->getStyleByName(styleName);
     if (!style && SUCCEEDED(styles->getDefaultStyle(0, styleName)))
         style = styles->getStyleByName(styleName);
     if (!style)
-        return cell.capacity;
+        return EstimateCapacity(cell, width);
     const double height = fixedHeight ? 3.5 : format->getCellTextHeight(cell.row, cell.column);
     double factor = format->getCellWidthFactor(cell.row, cell.column);
     if (std::fabs(factor) < 1e-5)

@@ -14,6 +14,9 @@
 #include "utb/trmstring.h"
 
 class ITmTable;
+class ITmDrawContext;
+class TrmBoxSink;
+struct SpcPickContext;
 
 // The access flag of the sheet tables' named properties.
 inline constexpr DWORD kTableAccess = 0x4000;
@@ -68,6 +71,20 @@ public:
     INT SetTitleField(LPCWSTR name, LPCWSTR lookupName, LPCWSTR value) override;
     INT GetRowLimit() override;
 
+    // The placement of a sheet (the one at `index`) that the person chooses: the column area
+    // of the main format ("Auto" above the technical requirements, or from a top point the
+    // person picks) or a rectangle the person shows. Sets the two corners and the sheet height
+    // limit: 0 chosen, -1 no point input, -2 cancelled, -3 chosen with no further column area.
+    INT AskSheetPosition(INT index);
+    // Column area n of the active document's main format as its two extreme corners; -1 when
+    // there is none.
+    static INT GetFormatColumnArea(INT n, TmGePoint3d& lower, TmGePoint3d& upper);
+    // The top of the free space that the technical requirements leave in the area between the
+    // two corners; 0 when the requirements editor or its calculation is missing.
+    static double CallCalcBottomFreeSpace(const TmGePoint3d& corner1, const TmGePoint3d& corner2);
+    INT GetPlacementMode() const { return m_placementMode; }
+    double GetSheetHeightLimit() const { return m_heightLimit; }
+
     ITmTable* GetSheetTable(INT index);
     INT GetSheetCount() const { return static_cast<INT>(m_sheets.size()); }
     INT GetRecreateTables() const { return m_recreate; }
@@ -80,6 +97,7 @@ public:
     void WriteExecutionNumbers(ITmTable* table);
     void WriteTitleFields();
     INT MeasureCellCapacity(const TemplateCell& cell, LPCWSTR text) const;
+    INT EstimateCapacity(const TemplateCell& cell, double width) const;
     static bool IsHeaderKey(const TrmStringW& key);
 
 private:
@@ -106,7 +124,11 @@ private:
     void EraseOldSheets(bool all);
     void PrepareExistingSheets();
     INT PlaceSheet(INT index, bool last);
-    void MoveSheet(ITmTable* table, INT index);
+    double MoveSheet(ITmTable* table, INT index);
+    void MoveToFirstCorner(ITmTable* table);
+    INT AskPlacementMode(ITmDrawContext* context, SpcPickContext& pick, bool& picked);
+    INT AskRectangle(ITmDrawContext* context, TrmBoxSink& sink, SpcPickContext& pick);
+    INT AskColumnTop(INT index, ITmDrawContext* context, SpcPickContext& pick, bool picked);
     void WriteSheetProperties(ITmTable* table, INT index, double height);
     void ClearMarkers(ITmTable* table);
     void WriteExecutionSheetList();
@@ -126,6 +148,9 @@ private:
     bool m_placementCancelled = false;
     INT m_recreate = 0;
     double m_heightLimit = 0;
+    TmGePoint3d m_corner1;
+    TmGePoint3d m_corner2;
+    INT m_placementMode = 3;
     bool m_oldFirstSheet = false;
     bool m_wordWrap = false;
     TrmStringW m_styleName;

@@ -1,5 +1,6 @@
 #include "bomsheettest.h"
 
+#include "mainformat.h"
 #include "stylestorage.h"
 #include "win/module.h"
 #include "win/resource.h"
@@ -22,6 +23,11 @@ INT EditBomsheetForTest(CSpecification* specification, SpcEditorParams* params, 
     return gEditBomsheet ? gEditBomsheet(specification, params, reactor) : 0;
 }
 
+ITmFormat* GetMainFormatForTest() {
+    ITmDocument* document = gpTmDocManager ? gpTmDocManager->getActiveDocument() : nullptr;
+    return document ? GetMainFormat(document, nullptr) : nullptr;
+}
+
 BOOL SelectPositionRecordForTest(CSpecification* specification, INT* record, INT* performance) {
     return gSelectPositionRecord ? gSelectPositionRecord(specification, record, performance) : FALSE;
 }
@@ -35,7 +41,8 @@ void RegisterBomsheetModule() {
                                      {"LoadStyle", 0, reinterpret_cast<void*>(&LoadStyleForTest)},
                                      {"CreateSpcRecord", 0, reinterpret_cast<void*>(&CreateSpcRecordForTest)},
                                      {"EditBomsheet", 0, reinterpret_cast<void*>(&EditBomsheetForTest)},
-                                     {"SelectPositionRecordFromDlg", 0, reinterpret_cast<void*>(&SelectPositionRecordForTest)}});
+                                     {"SelectPositionRecordFromDlg", 0, reinterpret_cast<void*>(&SelectPositionRecordForTest)},
+                                     {"GetMainFormat", 0, reinterpret_cast<void*>(&GetMainFormatForTest)}});
         trm::RegisterModuleResources(u"Bomsheet.dll", TrmModuleResources());
         return true;
     }();

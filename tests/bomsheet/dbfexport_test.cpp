@@ -196,17 +196,17 @@ TEST_F(KordapexExportTest, ItemsWrittenStaleOnesDeletedAndIdsKept) {
     EXPECT_EQ(m_spec->GetKordapexDocumentNumber(), 1);
 }
 
-// The group types write every record as a copy (adjusted where a run of parts asks for it): the
-// items are written, but no stored record gets an item id, the adjusted one included.
-TEST_F(KordapexExportTest, CopiesWrittenForTheGroupTypesLeaveTheRecordsWithoutItemIds) {
+// A record that a group type writes unchanged is written itself and gets its item id; one that
+// takes the position of its run is written as an adjusted copy, which takes the id with it.
+TEST_F(KordapexExportTest, OnlyAdjustedCopiesLeaveTheirRecordsWithoutItemIds) {
     Spec(kSpcTypeGroupB, {0});
     const INT first = Part(3, 4, u"Bracket", 0, 1);
     const INT follower = Part(3, 0, u"Bracket", 0, 1);
     Script("answer 57747 ok\n");
     EXPECT_EQ(m_spec->Export(2), 1);
     EXPECT_EQ(Items(u"AB.001", u"Pump"), (Lines{"|Bracket", "|Bracket"}));
-    for (INT id : {first, follower})
-        EXPECT_EQ(Get(m_spec, id, kSpcFieldKpxId).GetType(), TRMVT_EMPTY) << id;
+    EXPECT_EQ(Get(m_spec, first, kSpcFieldKpxId).GetType(), TRMVT_INT);
+    EXPECT_EQ(Get(m_spec, follower, kSpcFieldKpxId).GetType(), TRMVT_EMPTY);
     EXPECT_EQ(Get(m_spec, follower, kSpcFieldPosition).GetType(), TRMVT_EMPTY) << "only the copy took the run's position";
 }
 

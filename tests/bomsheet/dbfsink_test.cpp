@@ -221,5 +221,34 @@ TEST_F(DbfSinkTest, WidePathCancelAndUnwritableFile) {
     EXPECT_EQ(failing.EndExport(), -1);
 }
 
+TEST_F(DbfSinkTest, OnlyAFinishedFileReplacesTheChosenOne) {
+    const auto keep = [&] {
+        std::ofstream(m_path, std::ios::binary) << "earlier";
+    };
+    const auto contents = [&] {
+        std::ifstream in(m_path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    keep();
+    {
+        CExportSpcDbf unfinished;
+        Script("file \"" + m_path + "\"\nanswer \"already exists\" yes\n");
+        ASSERT_EQ(unfinished.BeginExport(u"Pump", u"X", 0, u""), 0);
+        for (int i = 0; i < 100; ++i) {
+            unfinished.SetCell(u"Name", u"", u"Plate", -1);
+            unfinished.NextLine();
+        }
+    }
+    EXPECT_EQ(contents(), "earlier") << "a run that never ended leaves the file alone";
+    EXPECT_FALSE(fs::exists(m_path + ".part"));
+
+    CExportSpcDbf finished;
+    Script("file \"" + m_path + "\"\nanswer \"already exists\" yes\n");
+    ASSERT_EQ(finished.BeginExport(u"Pump", u"X", 0, u""), 0);
+    ASSERT_EQ(finished.EndExport(), 0);
+    EXPECT_EQ(fs::file_size(m_path), 577u + 891u + 1u);
+    EXPECT_FALSE(fs::exists(m_path + ".part"));
+}
+
 }  // namespace
 }  // namespace bomsheet::test

@@ -225,6 +225,10 @@ TEST_F(LinkedFileTest, FormattedTextThroughTheTextConverter) {
     value = TRMVariant(u"plain\\S2^3;");
     NormaliseLinkValue(nullptr, value);
     EXPECT_EQ(Utf8(value.ToText()), "plain\\S2^3;");
+    // A stacked element that the formatted-text edit reads keeps its two levels as markup.
+    value = TRMVariant(u"{M\\S12^1,5;}\r\n");
+    NormaliseLinkValue(nullptr, value);
+    EXPECT_EQ(Utf8(value.ToText()), "{M|12|1,5");
 }
 
 struct PartSpec {

@@ -6,10 +6,12 @@
 #include <bit>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "bomsheettest.h"
 #include "stylestorage.h"
 #include "tablesink.h"
+#include "tmtyp/format.h"
 #include "tmtyp/notificator.h"
 #include "tmtyp/drawcontext.h"
 #include "tmtyp/table.h"
@@ -314,6 +316,153 @@ TEST_F(TableSinkTest, MissingTemplatesAndThePictureOfAFilledSheet) {
     std::ifstream in(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_GT(bytes.size(), 1000u);
+
+    // The heading shows as its text, underlined, in its own row; no formatting codes are drawn.
+    ITmGraphics* graphics = nullptr;
+    trm::CreateRecordingGraphics(&graphics);
+    sink->GetSheetTable(0)->Draw(graphics);
+    const TmDrawnItem* heading = nullptr;
+    for (const TmDrawnItem& item : graphics->drawn()) {
+        EXPECT_EQ(trm::ToUtf8(item.text.GetString()).find('\\'), std::string::npos) << trm::ToUtf8(item.text.GetString());
+        if (item.kind == kDrawnText && item.text == u"Детали")
+            heading = &item;
+    }
+    ASSERT_NE(heading, nullptr);
+    const TmDrawnItem* underline = &heading[1];
+    EXPECT_EQ(underline->kind, kDrawnLine);
+    EXPECT_LT(underline->points[0].y, heading->points[0].y);
+    EXPECT_GT(underline->points[1].x - underline->points[0].x, 0.5 * heading->numbers[0] * 6);
+    graphics->Release();
+}
+
+TEST_F(TableSinkTest, StackedMarkupIsDrawnAsTwoSmallerLines) {
+    TRMTableSpcExport* sink = Sink(kFirstForm);
+    ASSERT_EQ(sink->BeginExport(u"", u"", 0, nullptr), 0);
+    sink->SetCell(u"Name", u"Name", u"M|12|1,5|x", 4);
+    ITmGraphics* graphics = nullptr;
+    trm::CreateRecordingGraphics(&graphics);
+    sink->GetSheetTable(0)->Draw(graphics);
+    std::map<std::string, TmDrawnItem> texts;
+    for (const TmDrawnItem& item : graphics->drawn()) {
+        if (item.kind == kDrawnText)
+            texts[trm::ToUtf8(item.text.GetString())] = item;
+    }
+    graphics->Release();
+    ASSERT_TRUE(texts.count("M") && texts.count("12") && texts.count("1,5") && texts.count("x"));
+    EXPECT_LT(texts["12"].numbers[0], texts["M"].numbers[0]);
+    EXPECT_GT(texts["12"].points[0].y, texts["1,5"].points[0].y);
+    EXPECT_DOUBLE_EQ(texts["12"].points[0].x, texts["1,5"].points[0].x);
+    EXPECT_GT(texts["12"].points[0].x, texts["M"].points[0].x);
+    EXPECT_GT(texts["x"].points[0].x, texts["1,5"].points[0].x);
+}
+
+TEST_F(TableSinkTest, CellsWithoutATextAreMeasuredWithTheDraftingFont) {
+    TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmTable);
+    TComQIPtr<ITmTable> table(static_cast<IUnknown*>(object.Get()));
+    ASSERT_TRUE(table);
+    table->setRowCount(1);
+    table->setColumnCount(3);
+    const double widths[] = {5, 40, 80};
+    INT capacities[3] = {};
+    TRMTableSpcExport* sink = Sink(kFirstForm);
+    for (INT column = 0; column < 3; ++column) {
+        table->setColumnWidth(column, widths[column]);
+        table->setCellTextHeight(0, column, 3.5);
+        capacities[column] = sink->MeasureCellCapacity(TemplateCell{u"HEADER_Name", table, 0, column, 100000}, nullptr);
+    }
+    EXPECT_EQ(capacities[0], 2) << "three letters already fill the cell";
+    EXPECT_GT(capacities[1], 5);
+    EXPECT_LT(capacities[1], 40);
+    EXPECT_NEAR(capacities[2], 2 * capacities[1], 2) << "twice the width holds about twice the letters";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sheets placed where the person shows
+
+class SheetPlacementTest : public TableSinkTest {
+protected:
+    TRMTableSpcExport* PlacingSink() {
+        TRMTableSpcExport* sink = Sink(kShortForm);
+        m_settings.placeByRectangle = 1;
+        sink->SetTableSettings(&m_settings, u"");
+        return sink;
+    }
+    static TmGePoint3d Corner(ITmTable* table, bool top) {
+        TmGePoint3d lower, upper;
+        table->getExtents(lower, upper);
+        return TmGePoint3d(lower.x, top ? upper.y : lower.y, 0);
+    }
+    static double RecordedHeight(ITmTable* table) {
+        TRMVariant value;
+        table->getObjectProperty(u"Specification Sheet Height", value, kTableAccess);
+        return value.ToDouble();
+    }
+};
+
+TEST_F(SheetPlacementTest, ColumnAreasOfTheMainFormatTakeTheSheets) {
+    // An A3 sheet has two columns: the first above the title block at the right edge, the
+    // second, the last, left of it over the frame's height.
+    trm::AddFormat(Document(), u"A3", 1, u"A3", TmGePoint3d(1000, 0, 0));
+    const struct {
+        const char* script;
+        INT mode;
+        double firstHeight;
+    } cases[] = {
+        // Auto: the requirements editor leaves the whole area free.
+        {"keyword Auto\n", 0, 232},
+        {"keyword TopPoint\npick 0,250,0\npick 0,200,0\n", 2, 190},
+        {"pick 1300,200,0\npick 0,200,0\n", 2, 140},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.script);
+        Script(each.script);
+        TRMTableSpcExport* sink = PlacingSink();
+        ASSERT_EQ(sink->BeginExport(u"", u"", 0, nullptr), 0);
+        EXPECT_EQ(sink->GetPlacementMode(), each.mode);
+        EXPECT_DOUBLE_EQ(sink->GetSheetHeightLimit(), each.firstHeight);
+        Lines(sink, 6);
+        ASSERT_EQ(sink->EndExport(), 0);
+        ASSERT_EQ(sink->GetSheetCount(), 2);
+        EXPECT_EQ(Corner(sink->GetSheetTable(0), false), TmGePoint3d(1230, 60, 0));
+        EXPECT_EQ(Corner(sink->GetSheetTable(1), false), TmGePoint3d(1045, 5, 0));
+        EXPECT_DOUBLE_EQ(RecordedHeight(sink->GetSheetTable(0)), each.firstHeight);
+        EXPECT_DOUBLE_EQ(RecordedHeight(sink->GetSheetTable(1)), 10000000.0) << "the last column has no limit";
+        for (INT i = 0; i < 2; ++i)
+            gpTmObjManager->removeObject(sink->GetSheetTable(i)->getWorkID());
+    }
+}
+
+TEST_F(SheetPlacementTest, SheetsThePersonPlacesDoNotCoverEachOther) {
+    TRMTableSpcExport* sink = Sink(kShortForm);
+    ASSERT_EQ(sink->BeginExport(u"", u"", 0, nullptr), 0);
+    Lines(sink, 6);
+    ASSERT_EQ(sink->EndExport(), 0);
+    ASSERT_EQ(sink->GetSheetCount(), 2);
+    TmGePoint3d lower0, upper0, lower1, upper1;
+    sink->GetSheetTable(0)->getExtents(lower0, upper0);
+    sink->GetSheetTable(1)->getExtents(lower1, upper1);
+    EXPECT_GE(lower1.x, upper0.x) << "the second sheet stands right of the first";
+}
+
+TEST_F(SheetPlacementTest, RectangleWithoutAFormatAndACancelledQuestion) {
+    Script("pick 10,200,0\npick 100,150,0\n");
+    TRMTableSpcExport* sink = PlacingSink();
+    ASSERT_EQ(sink->BeginExport(u"", u"", 0, nullptr), 0);
+    EXPECT_EQ(sink->GetPlacementMode(), 1);
+    Lines(sink, 2);
+    ASSERT_EQ(sink->EndExport(), 0);
+    EXPECT_EQ(Corner(sink->GetSheetTable(0), true), TmGePoint3d(10, 200, 0)) << "top left on the first corner";
+    EXPECT_DOUBLE_EQ(RecordedHeight(sink->GetSheetTable(0)), 50);
+
+    trm::AddFormat(Document(), u"A4", 1, u"A4", TmGePoint3d());
+    Script("esc\n");
+    TRMTableSpcExport* cancelled = PlacingSink();
+    ASSERT_EQ(cancelled->BeginExport(u"", u"", 0, nullptr), 0);
+    Lines(cancelled, 2);
+    ASSERT_EQ(cancelled->EndExport(), 0) << "the export goes on";
+    TRMVariant number;
+    cancelled->GetSheetTable(0)->getObjectProperty(u"Specification Sheet Number", number, kTableAccess);
+    EXPECT_TRUE(number.IsEmpty()) << "an unplaced sheet is not marked";
 }
 
 }  // namespace

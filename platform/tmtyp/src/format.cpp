@@ -19,6 +19,11 @@ using trm::detail::ReadVersionBlock;
 
 constexpr double kZoneSize = 50.0;
 constexpr WORD kFormatVersion = 1;
+// The frame and the specification columns of a sheet.
+constexpr double kFrameMargin = 5.0;
+constexpr double kFrameBinding = 20.0;
+constexpr double kTitleBlockHeight = 55.0;
+constexpr double kColumnWidth = 185.0;
 
 void Log(const std::string& text) {
     trm::LogEvent("format", text);
@@ -122,6 +127,19 @@ public:
         const INT column = std::min(static_cast<INT>((sheet.width - x) / kZoneSize), columns - 1);
         zone.Format(u"%c%d", static_cast<WCHAR>(u'A' + row), column + 1);
         return true;
+    }
+
+    HRESULT getColumnArea(INT n, TmGePoint3d& lower, TmGePoint3d& upper) override {
+        const SheetSize& sheet = SheetOf(getText());
+        const double right = sheet.width - kFrameMargin - n * kColumnWidth;
+        const double left = right - kColumnWidth;
+        Log("getColumnArea " + std::to_string(n));
+        if (n < 0 || left < kFrameBinding - 1e-9)
+            return E_INVALIDARG;
+        const double bottom = n == 0 ? kFrameMargin + kTitleBlockHeight : kFrameMargin;
+        lower = TmGePoint3d(m_origin.x + left, m_origin.y + bottom, m_origin.z);
+        upper = TmGePoint3d(m_origin.x + right, m_origin.y + sheet.height - kFrameMargin, m_origin.z);
+        return S_OK;
     }
 
     HRESULT GetPropertyNames(TrmArray<TrmStringW>& names) override { return getFieldNames(names); }

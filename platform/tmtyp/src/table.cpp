@@ -346,6 +346,20 @@ public:
 
     TmGePoint3d getInsertionPoint() override { return m_insertion; }
 
+    // The tables of the active document other than this one.
+    std::vector<ITmTable*> OtherTables() {
+        std::vector<ITmTable*> tables;
+        trmWorkIDArray ids;
+        if (!gpTmObjManager || FAILED(gpTmObjManager->getObjectsByClass(DocViewRequest(24, CLSID_TmTable), ids)))
+            return tables;
+        for (INT i = 0; i < ids.GetSize(); ++i) {
+            auto* table = dynamic_cast<ITmTable*>(gpTmObjManager->getObject(ids.GetAt(i)));
+            if (table && table != static_cast<ITmTable*>(this))
+                tables.push_back(table);
+        }
+        return tables;
+    }
+
     // The table as it shows on the sheet (its borders and texts), for the drawing's picture.
     HRESULT Draw(ITmGraphics* graphics) override { return trm::DrawTable(*this, m_scale, graphics); }
 
@@ -424,8 +438,23 @@ public:
         return S_OK;
     }
 
+    // No one drags the table headless: it stays where it is unless it would cover another table
+    // of the active document, and then it goes to the right of the rightmost one.
     HRESULT PlaceAndEdit(INT mode) override {
         Log("placeAndEdit " + std::to_string(mode));
+        TmGePoint3d lower, upper;
+        getExtents(lower, upper);
+        bool covers = false;
+        double right = upper.x;
+        for (ITmTable* other : OtherTables()) {
+            TmGePoint3d otherLower, otherUpper;
+            other->getExtents(otherLower, otherUpper);
+            covers = covers || (otherLower.x < upper.x && lower.x < otherUpper.x && otherLower.y < upper.y &&
+                                lower.y < otherUpper.y);
+            right = std::max(right, otherUpper.x);
+        }
+        if (covers)
+            m_insertion.x += right - lower.x;
         return S_OK;
     }
 

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "tmtyp/formattedtext.h"
 #include "tmtyp/objmanager.h"
 #include "win/eventlog.h"
 #include "win/text.h"
@@ -11,67 +12,6 @@ namespace {
 
 void Log(const std::string& what, LPCWSTR text) {
     trm::LogEvent("textconv", what + " " + (text ? trm::ToUtf8(text) : std::string("null")));
-}
-
-bool IsHex(char16_t c) {
-    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
-}
-
-// Length of a "\U+XXXX" escape at `at` (0 when there is none) and its character.
-size_t UnicodeEscape(const std::u16string& text, size_t at, char16_t& character) {
-    if (text.compare(at, 3, u"\\U+") != 0 || at + 7 > text.size())
-        return 0;
-    unsigned code = 0;
-    for (size_t i = at + 3; i < at + 7; ++i) {
-        const char16_t c = text[i];
-        if (!IsHex(c))
-            return 0;
-        code = code * 16 + (c <= u'9' ? c - u'0' : (c | 0x20) - u'a' + 10);
-    }
-    character = static_cast<char16_t>(code);
-    return 7;
-}
-
-// Plain text of a run that holds no stacked text.
-std::u16string PlainRun(const std::u16string& text) {
-    std::u16string plain;
-    for (size_t at = 0; at < text.size();) {
-        char16_t character = 0;
-        if (const size_t length = UnicodeEscape(text, at, character)) {
-            plain += character;
-            at += length;
-        } else if (text.compare(at, 2, u"\\\\") == 0) {
-            plain += u'\\';
-            at += 2;
-        } else {
-            plain += text[at++];
-        }
-    }
-    return plain;
-}
-
-std::u16string PlainText(const std::u16string& text) {
-    std::u16string plain;
-    size_t at = 0;
-    while (at < text.size()) {
-        const size_t stack = text.find(u"\\S", at);
-        const size_t end = stack == std::u16string::npos ? std::u16string::npos : text.find(u';', stack);
-        if (end == std::u16string::npos) {
-            plain += PlainRun(text.substr(at));
-            break;
-        }
-        plain += PlainRun(text.substr(at, stack - at));
-        const std::u16string stacked = text.substr(stack + 2, end - stack - 2);
-        const size_t caret = stacked.find(u'^');
-        const std::u16string upper = PlainRun(stacked.substr(0, caret));
-        const std::u16string lower = caret == std::u16string::npos ? std::u16string() : PlainRun(stacked.substr(caret + 1));
-        plain += upper;
-        if (!upper.empty() && !lower.empty())
-            plain += u' ';
-        plain += lower;
-        at = end + 1;
-    }
-    return plain;
 }
 
 class TmTextConverter final : public ITmTextConverter {
@@ -126,7 +66,7 @@ public:
     }
 
     HRESULT getPlainText(TrmStringW& text) override {
-        text = PlainText(m_text).c_str();
+        text = trm::FormattedPlainText(m_text).c_str();
         return S_OK;
     }
 

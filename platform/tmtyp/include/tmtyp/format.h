@@ -56,6 +56,12 @@ public:
     virtual void setField(LPCWSTR key, LPCWSTR caption, const TRMVariant& value) = 0;
     // False when the point is off the sheet.
     virtual bool zoneAt(const TmGePoint3d& point, TrmStringW& zone) = 0;
+
+    // Specification column area n of the sheet as its lower left and upper right corners, or
+    // E_INVALIDARG when the sheet has no such area. Areas are 185 mm wide inside the frame (20 mm
+    // from the left edge, 5 mm from the others): area 0 at the right edge above the 55 mm title
+    // block, the next ones to the left of it over the frame's height.
+    virtual HRESULT getColumnArea(INT n, TmGePoint3d& lower, TmGePoint3d& upper) = 0;
 };
 
 class ITmDocument;

@@ -2,10 +2,10 @@
 // the object manager: it composes one text at a time in the platform's formatted-text form and
 // turns formatted text back into plain text.
 //
-// The formatted form: plain characters, "\\" for a backslash, "\U+XXXX" for the character of
-// that code (the way callers write Greek letters), and stacked text "\S<upper>^<lower>;" (a
-// subscript is stacked text with an empty upper part). Composing logs under the source
-// "textconv".
+// The formatted form (tmtyp/formattedtext.h): plain characters, "\\" for a backslash,
+// "\U+XXXX" for the character of that code (the way callers write Greek letters), underlined
+// runs and stacked text "\S<upper>^<lower>;" (a subscript is stacked text with an empty upper
+// part). Composing logs under the source "textconv".
 #pragma once
 
 #include "tmtyp/objbase.h"
