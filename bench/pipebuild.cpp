@@ -8,7 +8,9 @@
 #include <memory>
 
 #include "fitcatalog.h"
+#include "pipeexdata.h"
 #include "pipestartup.h"
+#include "pipetools.h"
 #include "routecmd.h"
 #include "tmtyp/document.h"
 #include "tmtyp/objmanager.h"
@@ -23,10 +25,18 @@ const char gAnchor = 0;
 const double kWeldTube = std::bit_cast<double>(std::uint64_t{0x52645C4596D2EF80});
 const double kWeldTee = std::bit_cast<double>(std::uint64_t{0x42B1593E995E1003});
 
+HRESULT CreatePipeRecords(ITRMPipeExDataManager** out) {
+    return CreateIExDataManagerImpl(out);
+}
+
+// The platform on the host of 3D sketches, with the plug-in's ex-data export for tube paths.
 void StartPlatform() {
-    ResetPlatform();
-    trm::RegisterPlatformModule(u"TrmPipe.dll", &gAnchor, {});
+    trm::ResetPlatform();
+    trm::RegisterPlatformModule(u"TrmPipe.dll", &gAnchor,
+                                {{"CreateIExDataManager", 0, reinterpret_cast<void*>(&CreatePipeRecords)}});
     trm::SetCurrentHost(trm::kInventorHost);
+    gHostKind = 1;
+    gHostFlavour = 0x1000;
     gPartSelections = new PartSelectionTable;
     gPartChoices = new PartChoiceTable;
     gConnectionTypes = new FittingCatalogueCache;
@@ -103,6 +113,7 @@ void BuildPipesOf200Points(benchmark::State& state) {
             state.SkipWithError("the pipes were not built");
         state.PauseTiming();
         state.counters["tubes"] = command->Route().GetReferences().tubes.GetCount();
+        state.counters["fittings"] = command->Route().GetReferences().fittings.GetCount();
         command.reset();
         gpTmDocManager->closeDocument(document);
         state.ResumeTiming();
