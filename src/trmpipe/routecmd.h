@@ -771,5 +771,7 @@ private:
 
     friend class PipingCommandInspector;
     friend class RouteWizard;
+    friend struct ValuePanel;
+    friend struct PipelineTypePage;
     friend struct DesignPage;
 };
