@@ -842,5 +842,7 @@ private:
 
     friend class PipingCommandInspector;
     friend class RouteWizard;
+    friend struct ValuePanel;
+    friend struct PipelineTypePage;
     friend struct DesignPage;
 };

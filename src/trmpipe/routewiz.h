@@ -6,6 +6,8 @@
 
 #include "routecmd.h"
 #include "routepagedesign.h"
+#include "routepagesettings.h"
+#include "routevaluepanel.h"
 #include "routewizpages.h"
 
 // The wizard's steps.
@@ -60,6 +62,7 @@ public:
     void PressTool(INT id, bool pressed) override;
     void RunTool(INT id) override;
     void HideValuePanel() override;
+    bool ShowValueText(const TrmStringW& text) override;
 
     // The window opened on a step for the command, owned by `owner`: -1 without a command.
     friend INT ShowRouteWizard(RouteWizard& wizard, trmCmdPiping* command, HWND owner, INT firstStep);
@@ -82,6 +85,7 @@ public:
     // The value panel's window while one is built; the key routing sends typed numbers there.
     HWND ValuePanelWindow() const { return m_valuePanel; }
     void SetValuePanelWindow(HWND panel) { m_valuePanel = panel; }
+    ValuePanel& Panel() { return m_panel; }
 
     // The keyboard hook: installed once while the master window exists.
     static bool InstallWizardKeyboardHook(RouteWizard* wizard);
@@ -135,6 +139,7 @@ private:
     bool m_shown = false;
     bool m_fittingCodesEnabled = false;
     HWND m_valuePanel = nullptr;
+    ValuePanel m_panel;
 };
 
 INT ShowRouteWizard(RouteWizard& wizard, trmCmdPiping* command, HWND owner, INT firstStep);

@@ -33,10 +33,6 @@ INT ShowFittingTypesPage(FittingTypesPage& page, trmCmdPiping* command, HWND par
     return CreateWizardPage(page, IDD_RW_TYPES_PAGE, command, parent, PlainPageProc);
 }
 
-INT ShowPipelineTypePage(PipelineTypePage& page, trmCmdPiping* command, HWND parent) {
-    return CreateWizardPage(page, IDD_RW_SETTINGS_PAGE, command, parent, PlainPageProc);
-}
-
 INT ShowArmaturePage(ArmaturePage& page, trmCmdPiping* command, HWND parent) {
     return CreateWizardPage(page, IDD_RW_ARMATURE_PAGE, command, parent, PlainPageProc);
 }

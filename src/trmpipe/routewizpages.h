@@ -18,7 +18,6 @@ struct RouteWizardPage {
 INT CreateWizardPage(RouteWizardPage& page, UINT templateId, trmCmdPiping* command, HWND parent, DLGPROC proc);
 
 struct FittingTypesPage : RouteWizardPage {};
-struct PipelineTypePage : RouteWizardPage {};
 struct ArmaturePage : RouteWizardPage {
     PreviewWindow preview;
     // The entry of the command's pipeline types that the route's pipeline kind names.
@@ -27,6 +26,5 @@ struct ArmaturePage : RouteWizardPage {
 struct ManualControlPage : RouteWizardPage {};
 
 INT ShowFittingTypesPage(FittingTypesPage& page, trmCmdPiping* command, HWND parent);
-INT ShowPipelineTypePage(PipelineTypePage& page, trmCmdPiping* command, HWND parent);
 INT ShowArmaturePage(ArmaturePage& page, trmCmdPiping* command, HWND parent);
 INT ShowManualControlPage(ManualControlPage& page, trmCmdPiping* command, HWND parent);

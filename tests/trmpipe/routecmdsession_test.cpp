@@ -1,6 +1,6 @@
 // The shipped route session (data/examples/route.trms) played against the piping command as the
-// route command runs it: the route is built with bends, edited, undone and redone, committed,
-// and the saved document shows the same route when it is opened again.
+// route command runs it, through the route wizard: the route is built with bends, edited, undone
+// and redone, committed, and the saved document shows the same route when it is opened again.
 #include "routecmd_test_support.h"
 
 #include <fstream>
@@ -48,8 +48,7 @@ TEST_F(RouteSessionTest, TheExampleBuildsEditsAndStoresARouteThatReopens) {
     ASSERT_FALSE(actions.empty());
     trmWorkID routeId;
     Script(actions);
-    // The route command's own body, with the stand-in routing page whose keywords the example
-    // uses.
+    // The route command's own body, with the route wizard whose tool bars the example uses.
     InstallPipingCommand();
     RunPipingCommand(TRMVariant());
     SetPipingCommandBody(nullptr);

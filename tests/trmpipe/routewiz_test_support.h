@@ -18,14 +18,19 @@
 
 namespace routewiztest {
 
-// The builders' side as the wizard needs it: one pipeline type, of kind 3.
+// The builders' side as the wizard needs it: one pipeline type, the seed catalogue's kind 3,
+// whose tube has its entry.
 class OneTypeFittings : public IPipingFittings {
 public:
-    HRESULT LoadPipelineTypes(trmCmdPiping&, TrmArray<PipelineSettings>& types) override {
-        PipelineSettings type;
+    HRESULT LoadPipelineTypes(trmCmdPiping& command, TrmArray<PipelineSettings>& types) override {
+        TrmArray<PipelineSettings> all;
+        const HRESULT status = command.Catalogue().Load(&all);
+        for (INT i = 0; i < all.GetSize(); ++i)
+            if (all.GetAt(i).kind == 3)
+                type = all.GetAt(i);
         type.kind = 3;
         types.Add(type);
-        return S_OK;
+        return status;
     }
     bool ReloadRouteSettings() override { return true; }
     bool ApplyNewDiameter(trmCmdPiping&) override { return true; }
@@ -35,6 +40,7 @@ public:
     void UpdateAfterChange(trmCmdPiping&) override {}
 
     std::vector<INT> partsStates;
+    PipelineSettings type;
 };
 
 class RouteWizardTest : public routecmdtest::PipingCommandTest {
@@ -61,7 +67,7 @@ protected:
     // The route as one already written to its sketch, of the loaded pipeline kind.
     void StoredRoute() {
         Route().GetHeader().objectId = trmWorkID(7, 7, 0);
-        Route().GetPipelineSettings().kind = 3;
+        Route().GetPipelineSettings() = m_fittings.type;
     }
     HWND Open(INT step) {
         EXPECT_EQ(ShowRouteWizard(*m_wizard, &Command(), gpTmContext->getMainWindow(), step), 0);
