@@ -80,6 +80,8 @@ protected:
     void OnLockClicked(INT rowId) override;
     TrmStringW LockText(INT rowId) const override;
     PointFitDialogFrame*& CurrentDialog() const override;
+    void MakeBodies(bool sectional, std::vector<Tm3dImages>& bodies) const override;
+    TmGeMatrix3d ModelTransform() const override;
 
     AssembledBendSettings m_settings;
     BendChecks m_checks;
@@ -96,7 +98,6 @@ private:
     void ApplyNumber(INT rowId, double value);
     void OnBendTypeChanged();
 
-    IRouteDrawContext* m_context = nullptr;
     TmGePoint3d m_corner;
     TmGeVector3d m_axes[3];
 };

@@ -503,3 +503,7 @@
 #define IDD_RW_PREVIEW 1126
 #define IDC_RW_PREVIEW_PICTURE 1271
 #define IDS_RW_PREVIEW 57787
+// Point-fitting dialogs: the tool bar's second strip and commands.
+#define IDB_PF_VIEW 1151
+#define ID_PF_VIEW_XY 1743
+#define ID_PF_SECTIONAL 1744

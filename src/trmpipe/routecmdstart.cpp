@@ -1,12 +1,16 @@
 // The piping command behind the route command: one command per request, with the route wizard
 // its run talks to. Until the wizard windows are built, a run gets a stand-in of the routing
 // page that offers its tools, Undo, Redo, Finish and Cancel as keywords of the mode prompt, so
-// that a person at the terminal or a host script can build and edit a route.
+// that a person at the terminal or a host script can build and edit a route. The pipeline type
+// and the place-fittings tools that insert a fitting at a point are keywords too.
 #include "routecmd.h"
+
+#include <cstdio>
 
 #include "routestart.h"
 #include "tmtyp/context.h"
 #include "tmtyp/monitor.h"
+#include "win/text.h"
 
 namespace {
 
@@ -31,12 +35,18 @@ constexpr INT kToolPlaneXY = 1061;
 constexpr INT kToolAxisZ = 1066;
 constexpr INT kButtonAlign = 6;
 constexpr INT kButtonDisplay = 1723;
+constexpr INT kButtonPipeline = 7;
+constexpr INT kToolInsertBend = 1741;
+constexpr INT kToolInsertJoint = 1747;
+constexpr INT kToolInsertFlange = 1746;
+constexpr INT kToolInsertCuttingIn = 1755;
 
 constexpr LPCWSTR kToolMenu =
     u"1;Route;1647\nSerial\nS;1649\nTurn\nT;1652\nBranch\nBR;1654\nContinue\nCO;1662\nErase\nE;1750\nBend\nB;"
     u"1751\nUnbend\nUN;1752\nCombine\nCM;1754\nSeparate\nSE;1247\nBending\nBE;5\nRadius\nR;1\nUndo\nZ;2\nRedo\n"
     u"Y;3\nFinish\nF;4\nCancel\nX;1061\nXY\nXY;1062\nXZ\nXZ;1063\nYZ\nYZ;1064\nAlongX\nAX;1065\nAlongY\nAY;"
-    u"1066\nAlongZ\nAZ;6\nAlign\nAL;1723\nDisplay\nD;";
+    u"1066\nAlongZ\nAZ;6\nAlign\nAL;1723\nDisplay\nD;7\nPipeline\nP;1741\nAssembledBend\nAB;1747\nJoint\nJ;"
+    u"1746\nFlange\nFL;1755\nCuttingIn\nCI;";
 
 struct ToolMode {
     INT tool;
@@ -48,6 +58,19 @@ constexpr ToolMode kToolModes[] = {
     {kToolErase, kModeEraseSubroute},        {kToolMakeBending, kModeMakeBending},
     {kToolRemoveBending, kModeRemoveBending}, {kToolCombine, kModeCombineCollinear},
     {kToolSeparate, kModeSeparateSegment},
+};
+
+// The place-fittings tools with their modes and the markers they show (which points take them).
+struct FittingTool {
+    INT tool;
+    INT mode;
+    INT markers;
+};
+constexpr FittingTool kFittingTools[] = {
+    {kToolInsertBend, kModeInsertAssembledBend, 2},
+    {kToolInsertJoint, kModeInsertTubeJoint, 3},
+    {kToolInsertFlange, kModeInsertFlangeJoint, 4},
+    {kToolInsertCuttingIn, kModeInsertCuttingIn, 5},
 };
 
 IEntityMonitor* PlatformMonitor() {
@@ -81,10 +104,13 @@ public:
 
 private:
     bool OnPlaneOrAxisTool(INT id);
+    bool OnFittingTool(const FittingTool& tool);
+    bool SetPipelineType(LPCWSTR text);
 
     trmCmdPiping& m_command;
     bool m_visible = false;
     bool m_awaitingRadius = false;
+    bool m_awaitingPipeline = false;
     INT m_step = 2;
 };
 
@@ -94,6 +120,13 @@ bool KeywordRoutingPage::OnKeyword(INT id, LPCWSTR text) {
         m_command.SetBendRadius(ReadTypedNumber(TrmStringW(text)));
         return true;
     }
+    if (id == kTypedValue && m_awaitingPipeline) {
+        m_awaitingPipeline = false;
+        return SetPipelineType(text);
+    }
+    for (const FittingTool& tool : kFittingTools)
+        if (tool.tool == id)
+            return OnFittingTool(tool);
     for (const ToolMode& tool : kToolModes)
         if (tool.tool == id) {
             m_command.SwitchMode(tool.mode);
@@ -109,6 +142,7 @@ bool KeywordRoutingPage::OnKeyword(INT id, LPCWSTR text) {
     case kButtonDisplay: m_command.EditDisplaySettings(); return true;
     case kButtonBending: m_command.ToggleBending(); return true;
     case kButtonRadius: m_awaitingRadius = true; return true;
+    case kButtonPipeline: m_awaitingPipeline = true; return true;
     case kButtonUndo: return m_command.Undo();
     case kButtonRedo: return m_command.Redo();
     case kButtonFinish: return m_command.FinishEditing();
@@ -128,6 +162,39 @@ bool KeywordRoutingPage::OnPlaneOrAxisTool(INT id) {
     m_command.UpdateSegmentPreview();
     m_command.UpdateCompass(true);
     m_command.Interrupt();
+    return true;
+}
+
+// The markers of the points that take the tool's fitting are shown; a pick on one inserts it.
+bool KeywordRoutingPage::OnFittingTool(const FittingTool& tool) {
+    TmRouteManager& route = m_command.Route();
+    route.RebuildPointLinks();
+    TrmArray<INT> ids;
+    route.GetPointIds(ids);
+    for (INT i = 0; i < ids.GetSize(); ++i)
+        route.SetFittingMarkerVisible(ids.GetAt(i), true, tool.markers);
+    m_command.SwitchMode(tool.mode);
+    m_command.Interrupt();
+    return true;
+}
+
+// "kind B s": the connection type of the catalogue with the pipe's outside diameter and wall, as
+// the pipeline settings page would set them.
+bool KeywordRoutingPage::SetPipelineType(LPCWSTR text) {
+    int kind = 0;
+    double B = 0.0, s = 0.0;
+    if (std::sscanf(trm::ToUtf8(text).c_str(), "%d %lf %lf", &kind, &B, &s) != 3 || kind <= 0 || B <= 0 || s <= 0)
+        return false;
+    PipelineSettings& settings = m_command.Route().GetPipelineSettings();
+    settings.kind = kind;
+    settings.B = B;
+    settings.s = s;
+    settings.minBendRadius = settings.minSegmentLength = B;
+    if (!m_command.SyncPipelineType())
+        return false;
+    m_command.UpdateFittingParameters();
+    // The pipeline's tube entry, which the tubes and linings the fittings make are cut from.
+    m_command.FindPipelineEntry(m_command.GetPipelineKey());
     return true;
 }
 
