@@ -5,11 +5,14 @@
 #include <cmath>
 
 #include "bendassydlg.h"
+#include "tmtyp/tempdisplay.h"
 #include "tmtyp/threed.h"
 
 namespace {
 
 constexpr COLORREF kTrim1Colour = 0x0000FF;
+constexpr double kLabelSize = 20;
+constexpr double kTol = 1e-4;
 // Section i takes entry i - 1, the second trim entry n (n the number of sections).
 constexpr COLORREF kPieceColours[] = {0x00FFFF, 0x00FF00, 0xFFFF00, 0xFF0000, 0xFF00FF};
 
@@ -43,14 +46,88 @@ P SlideOnto(const P& from, const V& slide, const P& at, const V& along, const V&
     return from + slide * (-(from - at).dotProduct(across) / rate);
 }
 
+void AddLine(ITmTempDisplay& view, const P& from, const P& to, const TrmStringW& text, bool arrows, COLORREF colour) {
+    if (from.isEqualTo(to))
+        return;
+    trmDimArrow label;
+    label.setLine(TmGeLineSeg3d(from, to));
+    label.text = text;
+    label.textSize = kLabelSize;
+    label.s2 = label.s3 = arrows;
+    view.addLabel(label, colour);
+}
+
+// Degrees as "%.3lf" without trailing zeros or point, and the degree sign.
+TrmStringW DegreesText(double radians) {
+    TrmStringW text;
+    text.Format(u"%.3lf", radians * 180.0 / M_PI);
+    INT length = text.GetLength();
+    const char16_t* digits = text.GetString();
+    while (length > 0 && digits[length - 1] == u'0')
+        --length;
+    if (length > 0 && digits[length - 1] == u'.')
+        --length;
+    TrmStringW shown(digits, length);
+    shown += u'\u00B0';
+    return shown;
+}
+
+// An arc about the centre from p through the middle direction to q with the angle's text, and
+// the lines from the centre to both ends; nothing where no arc goes through the three points.
+void AddAngleLabel(ITmTempDisplay& view, const P& p, const P& q, double angle, COLORREF colour) {
+    const P o(0, 0, 0);
+    const double reach = std::max((p - o).length(), (q - o).length());
+    const P middle = o + Turned((p - o).normal(), angle / 2) * reach;
+    if ((middle - p).crossProduct(q - p).length() <= 1e-9)
+        return;
+    trmDimArrow label;
+    label.setArc(TmGeCircArc3d(p, middle, q));
+    label.text = DegreesText(angle);
+    label.textSize = kLabelSize;
+    view.addLabel(label, colour);
+    AddLine(view, o, p, TrmStringW(), false, colour);
+    AddLine(view, o, q, TrmStringW(), false, colour);
+}
+
 }  // namespace
+
+// The labels of the trims, the sections' angles, the overall angle and the radius.
+void AssembledBendDialog::AddLabels(ITmTempDisplay& view) const {
+    const AssembledBendSettings& b = m_settings;
+    const double R = b.bendRadius, D = b.outerDiameter, a1 = b.trimAngle1, a2 = b.trimAngle2, theta = b.overallAngle;
+    const INT n = std::max(0, std::min(b.sectionCount, b.sections.GetSize()));
+    if (std::fabs(a1) > kTol) {
+        const P q1(R + D, (R + D) * std::tan(a1), 0);
+        AddAngleLabel(view, P((q1 - P(0, 0, 0)).length(), 0, 0), q1, a1, ElementColour(kBendRowTrim1, kTrim1Colour));
+    }
+    if (std::fabs(a2) > kTol) {
+        const double reach = (R + D) * std::sqrt(1 + std::tan(a2) * std::tan(a2));
+        AddAngleLabel(view, P(0, 0, 0) + AtAngle(theta - a2) * reach, P(0, 0, 0) + AtAngle(theta) * reach, a2,
+                      ElementColour(kBendRowTrim2, kPieceColours[std::min(n, 4)]));
+    }
+    for (INT i = 0; i < n; ++i) {
+        const BendPiece& piece = b.sections.GetData()[i];
+        const P start = piece.outerStart + (piece.innerStart - P(0, 0, 0)).normal() * (D / 2);
+        const P end = piece.outerEnd + (piece.innerEnd - P(0, 0, 0)).normal() * (D / 2);
+        AddAngleLabel(view, start, end, piece.angle, ElementColour(kBendRowSection1 + i, kPieceColours[i]));
+    }
+    AddAngleLabel(view, P(R / 2, 0, 0), P(0, 0, 0) + AtAngle(theta) * (R / 2), theta, 0);
+    if (n == 0)
+        return;
+    TrmStringW radius;
+    radius.Format(u"R = %g", R);
+    AddLine(view, P(0, 0, 0), P(0, -0.75 * D, 0), TrmStringW(), false, 0);
+    AddLine(view, P(R, 0, 0), P(R, -0.75 * D, 0), TrmStringW(), false, 0);
+    AddLine(view, P(0, -0.75 * D, 0), P(R, -0.75 * D, 0), radius, true, 0);
+}
 
 void AssembledBendDialog::MakeBodies(bool sectional, std::vector<Tm3dImages>& bodies) const {
     const AssembledBendSettings& b = m_settings;
     const double R = b.bendRadius, D = b.outerDiameter, a1 = b.trimAngle1, a2 = b.trimAngle2, theta = b.overallAngle;
     const V y(0, 1, 0);
     AddPiece(b, TmGeLineSeg3d(P(R, -D / 2, 0), P(R, (R + D / 2) * std::tan(a1), 0)), TmGePlane(P(R, -D / 2, 0), -y),
-             TmGePlane(P(R, R * std::tan(a1), 0), Turned(y, a1)), kTrim1Colour, sectional, bodies);
+             TmGePlane(P(R, R * std::tan(a1), 0), Turned(y, a1)), ElementColour(kBendRowTrim1, kTrim1Colour), sectional,
+             bodies);
     const INT n = std::max(0, std::min(b.sectionCount, b.sections.GetSize()));
     for (INT i = 0; i < n; ++i) {
         const BendPiece& piece = b.sections.GetData()[i];
@@ -60,13 +137,14 @@ void AssembledBendDialog::MakeBodies(bool sectional, std::vector<Tm3dImages>& bo
                               Turned((piece.innerStart - P(0, 0, 0)).normal(), -M_PI / 2));
         const TmGePlane end(piece.innerEnd + (piece.outerEnd - piece.innerEnd) * 0.5,
                             Turned((piece.innerEnd - P(0, 0, 0)).normal(), M_PI / 2));
-        AddPiece(b, axis, start, end, kPieceColours[i], sectional, bodies);
+        AddPiece(b, axis, start, end, ElementColour(kBendRowSection1 + i, kPieceColours[i]), sectional, bodies);
     }
     const V t = AtAngle(theta - M_PI / 2);
     const P c2 = P(0, 0, 0) + AtAngle(theta) * R;
     const P joint = c2 + t * (R * std::tan(a2));
     AddPiece(b, TmGeLineSeg3d(c2 - t * (D / 2), c2 + t * ((R + D / 2) * std::tan(a2))), TmGePlane(c2 - t * (D / 2), -t),
-             TmGePlane(joint, Turned(t, -a2)), kPieceColours[std::min(n, 4)], sectional, bodies);
+             TmGePlane(joint, Turned(t, -a2)), ElementColour(kBendRowTrim2, kPieceColours[std::min(n, 4)]), sectional,
+             bodies);
 }
 
 // The bend's -Y along the first leg and its -Z along first × second, then slid so that the

@@ -60,6 +60,13 @@ UINT AssembledBendDialog::CaptionId() const {
     return IDS_BEND_CAPTION;
 }
 
+void AssembledBendDialog::OnEditStarted(INT rowId) {
+    if (!IsAngleRow(rowId))
+        return;
+    m_editedRow = rowId;
+    RedrawPreview();
+}
+
 bool AssembledBendDialog::SetPlacement(IRouteDrawContext* context, const TmGePoint3d& corner,
                                        const TmGeVector3d& first, const TmGeVector3d& second) {
     if (!context)

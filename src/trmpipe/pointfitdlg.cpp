@@ -369,6 +369,7 @@ void PointFitDialogFrame::StartEdit(INT rowId, INT row) {
     SendMessageW(m_editor, EM_SETSEL, 0, -1);
     m_editRow = row;
     m_editRowId = rowId;
+    OnEditStarted(rowId);
 }
 
 // Enter applies the typed value; Esc, scrolling or sizing drop it. Either way the list is shown

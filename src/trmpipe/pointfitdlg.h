@@ -51,6 +51,7 @@ protected:
     virtual void OnLockClicked(INT /*rowId*/) {}
     virtual TrmStringW LockText(INT /*rowId*/) const { return TrmStringW(); }
     virtual void AfterEditEnds(bool /*dropped*/) {}
+    virtual void OnEditStarted(INT /*rowId*/) {}
     // The fitting's bodies in its own frame (cut open for the sectional view), and its labels.
     virtual void MakeBodies(bool /*sectional*/, std::vector<Tm3dImages>& /*bodies*/) const {}
     virtual void AddLabels(ITmTempDisplay& /*view*/) const {}

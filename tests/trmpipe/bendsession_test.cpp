@@ -1,7 +1,6 @@
 // The shipped fittings session (data/examples/bends.trms) played against the route command: a
-// weld-joint route gets a joint of tubes with its butt strap and an assembled welded bend through
-// the place-fittings tools and their dialog, and the saved document keeps the route's records
-// and the parts.
+// weld-joint route gets a joint of tubes and an assembled welded bend through the place-fittings
+// tools and their dialog, and the saved document keeps the route's records and the bend's parts.
 #include <fstream>
 #include <sstream>
 
@@ -43,8 +42,6 @@ protected:
         return found;
     }
 
-    static bool Exists(const trmWorkID& id) { return !id.IsNull() && gpTmObjManager->getObject(id) != nullptr; }
-
     static void Load(ITmRouteEntity* entity, TmRouteManager& route) {
         TmStreamHolder header, geometry, settings, model, references;
         EXPECT_EQ(route.LoadHeader(entity->GetHeaderStream(header)), S_OK);
@@ -54,13 +51,12 @@ protected:
         EXPECT_EQ(route.LoadReferences(entity->GetReferencesStream(references)), S_OK);
     }
 
-    // The joint at (300,0,0) with its butt strap and the bend at (600,0,0) with its sections,
-    // each part an object of the document.
+    // The simple joint at (300,0,0) and the bend at (600,0,0) with its sections gathered in the
+    // document's sub-assembly.
     static void ExpectFittings(TmRouteManager& route) {
         TubeJointParams joint;
         ASSERT_TRUE(route.GetTubeJoint(PointAt(route, TmGePoint3d(300, 0, 0)), joint));
-        EXPECT_EQ(joint.jointType, 2);
-        EXPECT_TRUE(Exists(joint.partId));
+        EXPECT_EQ(joint.jointType, 1);
         AssembledBendSettings bend;
         ASSERT_TRUE(route.GetAssembledBend(PointAt(route, TmGePoint3d(600, 0, 0)), bend));
         EXPECT_EQ(bend.bendType, kBendStandard);

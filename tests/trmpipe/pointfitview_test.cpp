@@ -1,6 +1,7 @@
 // The point-fitting dialogs' views: the joint's and the bend's bodies shown at their place in the
 // model (a joint along -X turned without a degenerate axis), the tool bar's sectional view and
 // help, the header's column limits, and the tip of a cell whose text is cut.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -36,6 +37,18 @@ std::vector<std::vector<P>> ShownBodies(ITmTempDisplay& display) {
             bodies.push_back(corners);
     }
     return bodies;
+}
+
+// The colour of each shown item of a display.
+std::vector<UINT> ShownColours(ITmTempDisplay& display) {
+    std::vector<UINT> colours;
+    for (INT i = 0; i < display.getItemCount(); ++i) {
+        ITmTempDisplayItem* item = display.getItem(i);
+        const trmGeomEntArray* geometry = item ? item->getGeometry(false) : nullptr;
+        if (item && item->isVisible() && geometry && geometry->GetSize() > 0)
+            colours.push_back(geometry->GetAt(0).color);
+    }
+    return colours;
 }
 
 // The least and greatest distance along `axis` from `at`, and the greatest distance off it.
@@ -140,7 +153,8 @@ TEST_F(PointFitViewTest, JointBodiesStandAtTheirPlaceInTheModel) {
 
 // A bend at a right corner of legs along -X and +Y: the trimmed end of the first tube lies on
 // the first leg, that of the second on the second leg, the sections around the centre of
-// curvature inside the corner.
+// curvature inside the corner; an angle being typed shows its section in colour 0, and the
+// preview labels the angles and the radius.
 TEST_F(PointFitViewTest, BendBodiesFollowTheCornersLegs) {
     const P corner(400, 0, 0);
     const V first(-1, 0, 0), second(0, 1, 0);
@@ -173,8 +187,25 @@ TEST_F(PointFitViewTest, BendBodiesFollowTheCornersLegs) {
                                        ASSERT_LE(std::fabs(p.z), 28.5 + 1e-6);
                                    }
                            },
-                           "click cancel"});
+                           // Typing the first section's angle shows that section in colour 0.
+                           "cell 1291 7 3",
+                           [&](HWND) {
+                               const auto colours = ShownColours(*m_model);
+                               ASSERT_EQ(colours.size(), 4u);
+                               EXPECT_EQ(colours[0], 0x0000FFu);
+                               EXPECT_EQ(colours[1], 0u);
+                               EXPECT_EQ(colours[2], 0x00FF00u);
+                           },
+                           "key esc",
+                           [&](HWND) { EXPECT_EQ(ShownColours(*m_model)[1], 0x00FFFFu); }, "click cancel"});
     EXPECT_EQ(dialog.Run(nullptr, nullptr), 2);
+    // The preview's labels: the overall angle and the radius among them.
+    std::vector<std::string> labels;
+    for (const std::string& call : EventsOf("tempdisplay"))
+        if (call.rfind("addLabel", 0) == 0 && call.find("\"\"") == std::string::npos)
+            labels.push_back(call.substr(call.find('"')));
+    EXPECT_NE(std::find(labels.begin(), labels.end(), "\"90\u00b0\""), labels.end());
+    EXPECT_NE(std::find(labels.begin(), labels.end(), "\"R = 85.5\""), labels.end());
 }
 
 // A divider's double click fits the column to its widest text, never below "WW"; a dragged

@@ -196,17 +196,14 @@ TEST_F(CatalogueFittingsTest, FittingModesBuildAtThePickedPoint) {
     EXPECT_EQ(point.flags & kRoutePointFittingBits, 0u);
 
     // Mode 30: the page's menu answers a category; the same builders run.
-    const INT chosenBend = corner(4000);
-    m_chooser.chosenCode = 38;
-    ASSERT_TRUE(HoverMarker(chosenBend));
-    trm::test::PlayDialog(Driver(), IDD_POINT_FITTING, {"click ok"});
-    PipingCommandInspector::InsertFittingAt(Command(), kModeInsertPointFitting);
+    const INT chosenBend = corner(4000), chosenJoint = straight(5000);
+    for (const auto& [code, at] : {std::pair{38, chosenBend}, std::pair{39, chosenJoint}}) {
+        m_chooser.chosenCode = code;
+        ASSERT_TRUE(HoverMarker(at));
+        trm::test::PlayDialog(Driver(), IDD_POINT_FITTING, {"click ok"});
+        PipingCommandInspector::InsertFittingAt(Command(), kModeInsertPointFitting);
+    }
     EXPECT_TRUE(Route().GetAssembledBend(chosenBend, bend));
-    const INT chosenJoint = straight(5000);
-    m_chooser.chosenCode = 39;
-    ASSERT_TRUE(HoverMarker(chosenJoint));
-    trm::test::PlayDialog(Driver(), IDD_POINT_FITTING, {"click ok"});
-    PipingCommandInspector::InsertFittingAt(Command(), kModeInsertPointFitting);
     EXPECT_TRUE(Route().GetTubeJoint(chosenJoint, joint));
 }
 
