@@ -46,17 +46,6 @@ P SlideOnto(const P& from, const V& slide, const P& at, const V& along, const V&
     return from + slide * (-(from - at).dotProduct(across) / rate);
 }
 
-void AddLine(ITmTempDisplay& view, const P& from, const P& to, const TrmStringW& text, bool arrows, COLORREF colour) {
-    if (from.isEqualTo(to))
-        return;
-    trmDimArrow label;
-    label.setLine(TmGeLineSeg3d(from, to));
-    label.text = text;
-    label.textSize = kLabelSize;
-    label.s2 = label.s3 = arrows;
-    view.addLabel(label, colour);
-}
-
 // Degrees as "%.3lf" without trailing zeros or point, and the degree sign.
 TrmStringW DegreesText(double radians) {
     TrmStringW text;
@@ -85,8 +74,8 @@ void AddAngleLabel(ITmTempDisplay& view, const P& p, const P& q, double angle, C
     label.text = DegreesText(angle);
     label.textSize = kLabelSize;
     view.addLabel(label, colour);
-    AddLine(view, o, p, TrmStringW(), false, colour);
-    AddLine(view, o, q, TrmStringW(), false, colour);
+    AddPreviewLine(view, o, p, TrmStringW(), false, colour);
+    AddPreviewLine(view, o, q, TrmStringW(), false, colour);
 }
 
 }  // namespace
@@ -116,9 +105,9 @@ void AssembledBendDialog::AddLabels(ITmTempDisplay& view) const {
         return;
     TrmStringW radius;
     radius.Format(u"R = %g", R);
-    AddLine(view, P(0, 0, 0), P(0, -0.75 * D, 0), TrmStringW(), false, 0);
-    AddLine(view, P(R, 0, 0), P(R, -0.75 * D, 0), TrmStringW(), false, 0);
-    AddLine(view, P(0, -0.75 * D, 0), P(R, -0.75 * D, 0), radius, true, 0);
+    AddPreviewLine(view, P(0, 0, 0), P(0, -0.75 * D, 0), TrmStringW(), false, 0);
+    AddPreviewLine(view, P(R, 0, 0), P(R, -0.75 * D, 0), TrmStringW(), false, 0);
+    AddPreviewLine(view, P(0, -0.75 * D, 0), P(R, -0.75 * D, 0), radius, true, 0);
 }
 
 void AssembledBendDialog::MakeBodies(bool sectional, std::vector<Tm3dImages>& bodies) const {

@@ -13,7 +13,6 @@ namespace {
 constexpr COLORREF kTube1Colour = 0x0000FF;
 constexpr COLORREF kTube2Colour = 0x00FF00;
 constexpr COLORREF kLiningColour = 0xFF0000;
-constexpr double kLabelSize = 20;
 constexpr double kTol = 1e-4;
 constexpr double kPlainTolerance = 0.2;
 // The diameter sign of the drawing font.
@@ -78,14 +77,7 @@ void AddBody(const trmPline3d& outline, COLORREF colour, bool sectional, double 
 }
 
 void AddLine(ITmTempDisplay& view, const P& from, const P& to, const TrmStringW& text, bool arrows) {
-    if (from.isEqualTo(to))
-        return;
-    trmDimArrow label;
-    label.setLine(TmGeLineSeg3d(from, to));
-    label.text = text;
-    label.textSize = kLabelSize;
-    label.s2 = label.s3 = arrows;
-    view.addLabel(label, 0);
+    AddPreviewLine(view, from, to, text, arrows, 0);
 }
 
 // A dimension between two points with its extension lines from the measured points.

@@ -18,6 +18,11 @@ struct ITmDrawable;
 class ITmTempDisplay;
 class Tm3dImages;
 
+// A line of the preview's labels from `from` to `to` with its text (text size 20), with arrow
+// heads at both ends for a dimension; nothing for a line of no length.
+void AddPreviewLine(ITmTempDisplay& view, const TmGePoint3d& from, const TmGePoint3d& to, const TrmStringW& text,
+                    bool arrows, COLORREF colour);
+
 class PointFitDialogFrame {
 public:
     PointFitDialogFrame();

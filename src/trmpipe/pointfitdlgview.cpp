@@ -25,6 +25,7 @@ constexpr COLORREF kTipBackground = 0xFFFFFF;
 constexpr WORD kCommandHelp = 57670;
 constexpr UINT_PTR kTipTimerId = 500;
 constexpr UINT kTipTimerPeriod = 50;
+constexpr double kLabelSize = 20;
 
 // The frame whose list and tip are subclassed: one point-fitting dialog is open at a time.
 PointFitDialogFrame* gTipFrame = nullptr;
@@ -42,6 +43,18 @@ INT TextWidth(HWND window, const TrmStringW& text) {
 
 // ---------------------------------------------------------------------------------------------
 // The preview
+
+void AddPreviewLine(ITmTempDisplay& view, const TmGePoint3d& from, const TmGePoint3d& to, const TrmStringW& text,
+                    bool arrows, COLORREF colour) {
+    if (from.isEqualTo(to))
+        return;
+    trmDimArrow label;
+    label.setLine(TmGeLineSeg3d(from, to));
+    label.text = text;
+    label.textSize = kLabelSize;
+    label.s2 = label.s3 = arrows;
+    view.addLabel(label, colour);
+}
 
 void PointFitDialogFrame::CreateViews() {
     CreatePreview();
