@@ -80,6 +80,13 @@ protected:
     void OnLockClicked(INT rowId) override;
     TrmStringW LockText(INT rowId) const override;
     PointFitDialogFrame*& CurrentDialog() const override;
+    void MakeBodies(bool sectional, std::vector<Tm3dImages>& bodies) const override;
+    void AddLabels(ITmTempDisplay& view) const override;
+    TmGeMatrix3d ModelTransform() const override;
+    // An angle being typed shows its element in colour 0 until the edit ends.
+    void OnEditStarted(INT rowId) override;
+    void AfterEditEnds(bool) override { m_editedRow = 0; }
+    COLORREF ElementColour(INT rowId, COLORREF colour) const { return rowId == m_editedRow ? 0 : colour; }
 
     AssembledBendSettings m_settings;
     BendChecks m_checks;
@@ -96,7 +103,7 @@ private:
     void ApplyNumber(INT rowId, double value);
     void OnBendTypeChanged();
 
-    IRouteDrawContext* m_context = nullptr;
     TmGePoint3d m_corner;
+    INT m_editedRow = 0;
     TmGeVector3d m_axes[3];
 };

@@ -24,12 +24,6 @@ constexpr double kTol = 1e-4;
 
 PointFitDialogFrame* gCurrentBendDialog = nullptr;
 
-TrmStringW Number(double value) {
-    TrmStringW text;
-    text.Format(u"%g", value);
-    return text;
-}
-
 double Degrees(double radians) {
     return radians * 180.0 / M_PI;
 }
@@ -66,11 +60,18 @@ UINT AssembledBendDialog::CaptionId() const {
     return IDS_BEND_CAPTION;
 }
 
+void AssembledBendDialog::OnEditStarted(INT rowId) {
+    if (!IsAngleRow(rowId))
+        return;
+    m_editedRow = rowId;
+    RedrawPreview();
+}
+
 bool AssembledBendDialog::SetPlacement(IRouteDrawContext* context, const TmGePoint3d& corner,
                                        const TmGeVector3d& first, const TmGeVector3d& second) {
     if (!context)
         return false;
-    m_context = context;
+    SetDrawContext(context);
     m_corner = corner;
     m_axes[0] = first.normal();
     m_axes[1] = second.normal();
@@ -121,19 +122,19 @@ TrmStringW AssembledBendDialog::RowValue(INT rowId) const {
     case kRowName: return b.subAssemblyName;
     case kRowType: return b.bendType >= 1 && b.bendType <= 3 ? ResString(kTypeTexts[b.bendType - 1]) : TrmStringW();
     case kRowSections: return n <= 4 ? ResString(kCountTexts[n]) : TrmStringW();
-    case kRowDiameter: return Number(b.outerDiameter);
-    case kRowWall: return Number(b.wallThickness);
-    case kRowRadius: return Number(b.bendRadius);
-    case kRowOverallAngle: return Number(Degrees(b.overallAngle));
-    case kBendRowTrim1: return Number(Degrees(b.trimAngle1));
-    case kBendRowTrim2: return Number(Degrees(b.trimAngle2));
+    case kRowDiameter: return NumberText(b.outerDiameter);
+    case kRowWall: return NumberText(b.wallThickness);
+    case kRowRadius: return NumberText(b.bendRadius);
+    case kRowOverallAngle: return NumberText(Degrees(b.overallAngle));
+    case kBendRowTrim1: return NumberText(Degrees(b.trimAngle1));
+    case kBendRowTrim2: return NumberText(Degrees(b.trimAngle2));
     default: break;
     }
     const INT length = rowId - kRowLength1, section = rowId - kBendRowSection1;
     if (length >= 0 && length < 4 && length < b.sections.GetSize())
-        return Number(b.sections.GetData()[length].length);
+        return NumberText(b.sections.GetData()[length].length);
     if (IsSectionRow(rowId) && section < b.sections.GetSize())
-        return Number(Degrees(b.sections.GetData()[section].angle));
+        return NumberText(Degrees(b.sections.GetData()[section].angle));
     return TrmStringW();
 }
 

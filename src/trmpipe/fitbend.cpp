@@ -6,6 +6,7 @@
 
 #include "bendassydlg.h"
 #include "fitcatalog.h"
+#include "fitpoint.h"
 #include "fitsettings.h"
 #include "pipegeom.h"
 #include "pipetools.h"
@@ -21,14 +22,11 @@
 
 namespace {
 
-using routegeom::CurveEnds;
-using FitPart = trmCmdPiping::FitPart;
+using namespace fitpoint;
 
 constexpr UINT kPointBendSections = 0x200;
 constexpr UINT kPointTrimming = 0x100;
-constexpr UINT kRouteStatePartsChanged = 0x200;
 constexpr ULONGLONG kSectionElementBits = 0x55B54AE73CF29752ull;
-const TmGeTol kModuleTol(1e-4, 1e-4);
 
 void Trace(LPCWSTR text, INT line) {
     TrmTraceW(text, kTrmKindError, kTrmColourError, __FILE__, line);
@@ -51,45 +49,17 @@ struct BendCorner {
 namespace {
 
 bool ReadCorner(TmRouteManager& route, INT pointId, BendCorner& corner) {
-    TmRoutePoint point;
-    TrmArray<TmRouteSegment> segments;
-    if (!route.GetPointWithSegments(pointId, point, segments) || segments.GetSize() != 2)
+    Legs legs;
+    if (!ReadLegs(route, pointId, legs) || legs.count != 2)
         return false;
-    corner.at = point.Position();
-    TmGeVector3d* directions[2] = {&corner.a, &corner.b};
+    corner.at = legs.at;
+    corner.a = legs.directions[0];
+    corner.b = legs.directions[1];
     for (INT i = 0; i < 2; ++i) {
-        TmGePoint3d start, end;
-        if (!CurveEnds(segments.GetAt(i).geometry, start, end))
-            return false;
-        const TmGePoint3d far = start.isEqualTo(corner.at, kModuleTol) ? end : start;
-        corner.ids[i] = segments.GetAt(i).id;
-        corner.lengths[i] = far.distanceTo(corner.at);
-        *directions[i] = (far - corner.at).normal();
+        corner.ids[i] = legs.ids[i];
+        corner.lengths[i] = legs.lengths[i];
     }
     return true;
-}
-
-void SetNumber(const FitPart& part, LPCWSTR name, double value) {
-    TmParamItem item;
-    item.SetName(name);
-    item.SetDouble(value);
-    part->setParam(item);
-}
-
-void SetPointBits(TmRouteManager& route, INT pointId, UINT bits) {
-    TmRoutePoint point;
-    if (!route.GetPoint(pointId, point))
-        return;
-    point.flags = (point.flags & ~kRoutePointFittingBits) | bits;
-    route.UpdatePoint(pointId, point);
-}
-
-void AddPartRef(TmRouteManager& route, const trmWorkID& id, INT pointId) {
-    RoutePartRef reference;
-    reference.objectId = id;
-    reference.category = kCategoryAssembledBend;
-    reference.pointId = pointId;
-    route.AddPart(reference);
 }
 
 TmGeVector3d Turned(const TmGeVector3d& v, double angle, const TmGeVector3d& axis) {
@@ -417,9 +387,9 @@ void trmCmdPiping::RecordBend(AssembledBendSettings& bend, const BendCorner& c, 
     }
     bend.partId = bendId;
     if (bend.sectionCount > 0) {
-        AddPartRef(m_route, bendId, bend.pointId);
+        AddPartRef(m_route, bendId, kCategoryAssembledBend, bend.pointId);
         for (INT i = 0; i < layout.parts.GetSize(); ++i)
-            AddPartRef(m_route, layout.parts.GetAt(i)->getWorkID(), bend.pointId);
+            AddPartRef(m_route, layout.parts.GetAt(i)->getWorkID(), kCategoryAssembledBend, bend.pointId);
     }
     SetPointBits(m_route, bend.pointId, bend.sectionCount > 0 ? kPointBendSections : kPointTrimming);
     if (placement && settings) {

@@ -5,74 +5,27 @@
 #include <cmath>
 
 #include "fitcatalog.h"
+#include "fitpoint.h"
 #include "jointdlg.h"
-#include "routecmd.h"
-#include "routegeom.h"
 #include "tmtyp/context.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/placement.h"
 
 namespace {
 
-using routegeom::CurveEnds;
-using FitPart = trmCmdPiping::FitPart;
+using namespace fitpoint;
 
 constexpr UINT kPointJoint = 0x400;
 constexpr UINT kPointJointWithLining = 0x1000;
 constexpr UINT kPointFlangeJoint = 0x2000;
-constexpr UINT kRouteStatePartsChanged = 0x200;
-const TmGeTol kModuleTol(1e-4, 1e-4);
 
 void Trace(LPCWSTR text, INT line) {
     TrmTraceW(text, kTrmKindError, kTrmColourError, __FILE__, line);
 }
 
-// The point's segments seen from the point: their directions to their far ends and lengths.
-struct Legs {
-    TmGePoint3d at;
-    INT count = 0;
-    INT ids[2] = {-1, -1};
-    TmGeVector3d directions[2];
-    double lengths[2] = {0, 0};
-};
-
-bool ReadLegs(TmRouteManager& route, INT pointId, Legs& legs) {
-    TmRoutePoint point;
-    TrmArray<TmRouteSegment> segments;
-    if (!route.GetPointWithSegments(pointId, point, segments) || segments.GetSize() > 2)
-        return false;
-    legs.at = point.Position();
-    legs.count = segments.GetSize();
-    for (INT i = 0; i < legs.count; ++i) {
-        TmGePoint3d start, end;
-        if (!CurveEnds(segments.GetAt(i).geometry, start, end))
-            return false;
-        const TmGePoint3d far = start.isEqualTo(legs.at, kModuleTol) ? end : start;
-        legs.ids[i] = segments.GetAt(i).id;
-        legs.lengths[i] = far.distanceTo(legs.at);
-        legs.directions[i] = (far - legs.at).normal();
-    }
-    return true;
-}
-
 // Two segments running on in a straight line through the point.
 bool Collinear(const Legs& legs) {
     return legs.count == 2 && std::fabs(legs.directions[0].angleTo(legs.directions[1]) - M_PI) <= 1e-4;
-}
-
-void SetPointBits(TmRouteManager& route, INT pointId, UINT bits) {
-    TmRoutePoint point;
-    if (!route.GetPoint(pointId, point))
-        return;
-    point.flags = (point.flags & ~kRoutePointFittingBits) | bits;
-    route.UpdatePoint(pointId, point);
-}
-
-void SetNumber(const FitPart& part, LPCWSTR name, double value) {
-    TmParamItem item;
-    item.SetName(name);
-    item.SetDouble(value);
-    part->setParam(item);
 }
 
 void SetPointParam(const FitPart& part, const TmParamList& own, LPCWSTR name, const TmGePoint3d& point) {
@@ -81,14 +34,6 @@ void SetPointParam(const FitPart& part, const TmParamList& own, LPCWSTR name, co
         return;
     item.SetPoint(point);
     part->setParam(item);
-}
-
-void AddPartRef(TmRouteManager& route, const trmWorkID& id, INT category, INT pointId) {
-    RoutePartRef reference;
-    reference.objectId = id;
-    reference.category = category;
-    reference.pointId = pointId;
-    route.AddPart(reference);
 }
 
 // The ports of a flange joint lie on the flanges' work planes: "WP1" of a flat or pipe flange,

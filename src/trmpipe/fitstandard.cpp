@@ -3,6 +3,7 @@
 // placement with its ports; the test whether a bend fits a point; the pipeline's parameters
 // written into a part; and the removal of the tubes through a point.
 #include "fitcatalog.h"
+#include "fitpoint.h"
 #include "pipetools.h"
 #include "resource.h"
 #include "routecmd.h"
@@ -17,15 +18,13 @@ namespace {
 using routegeom::CurveEnds;
 using routegeom::CurveDirection;
 
-using FitPart = trmCmdPiping::FitPart;
+using namespace fitpoint;
 
 constexpr UINT kPointCatalogueFitting = 0x800;
 constexpr UINT kPointVirtualFitting = 0x40;
-constexpr UINT kRouteStatePartsChanged = 0x200;
 constexpr DWORD kChangedPartFlags = 0x2003;
 constexpr INT kTrimmingOfTubes = 3;
 constexpr double kAnyAngle = 360.0;
-const TmGeTol kModuleTol(1e-4, 1e-4);
 
 void Trace(LPCWSTR text, INT line) {
     TrmTraceW(text, kTrmKindError, kTrmColourError, __FILE__, line);
@@ -40,14 +39,6 @@ double BendAngleAt(const TrmArray<TmRouteSegment>& segments, const TmGePoint3d& 
         leaving[i] = start.isEqualTo(point) ? end - start : start - end;
     }
     return 180.0 - leaving[0].angleTo(leaving[1]) * 180.0 / M_PI;
-}
-
-void SetPointBits(TmRouteManager& route, INT pointId, UINT bits) {
-    TmRoutePoint point;
-    if (!route.GetPoint(pointId, point))
-        return;
-    point.flags = (point.flags & ~kRoutePointFittingBits) | bits;
-    route.UpdatePoint(pointId, point);
 }
 
 // Whether a port at `at` going `direction` serves the segment: a route end's port lies on the
@@ -256,11 +247,7 @@ bool trmCmdPiping::PlaceStandardFitting(double partId, INT category, INT pointId
         return false;
     }
     m_route.AddFittingPlacement(placement);
-    RoutePartRef reference;
-    reference.objectId = placement.objectId;
-    reference.category = category;
-    reference.pointId = pointId;
-    m_route.AddPart(reference);
+    AddPartRef(m_route, placement.objectId, category, pointId);
     SetPointBits(m_route, pointId, kPointCatalogueFitting);
     if (interactive) {
         m_route.RefreshPointMarkers(true, true, 1);
@@ -300,3 +287,54 @@ bool trmCmdPiping::RemoveTubesAtPoint(INT pointId) {
     }
     return true;
 }
+
+// ---------------------------------------------------------------------------------------------
+// What the builders of fittings at a point share.
+
+namespace fitpoint {
+
+const TmGeTol kModuleTol(1e-4, 1e-4);
+
+bool ReadLegs(TmRouteManager& route, INT pointId, Legs& legs) {
+    TmRoutePoint point;
+    TrmArray<TmRouteSegment> segments;
+    if (!route.GetPointWithSegments(pointId, point, segments) || segments.GetSize() > 2)
+        return false;
+    legs.at = point.Position();
+    legs.count = segments.GetSize();
+    for (INT i = 0; i < legs.count; ++i) {
+        TmGePoint3d start, end;
+        if (!CurveEnds(segments.GetAt(i).geometry, start, end))
+            return false;
+        const TmGePoint3d far = start.isEqualTo(legs.at, kModuleTol) ? end : start;
+        legs.ids[i] = segments.GetAt(i).id;
+        legs.lengths[i] = far.distanceTo(legs.at);
+        legs.directions[i] = (far - legs.at).normal();
+    }
+    return true;
+}
+
+void SetPointBits(TmRouteManager& route, INT pointId, UINT bits) {
+    TmRoutePoint point;
+    if (!route.GetPoint(pointId, point))
+        return;
+    point.flags = (point.flags & ~kRoutePointFittingBits) | bits;
+    route.UpdatePoint(pointId, point);
+}
+
+void AddPartRef(TmRouteManager& route, const trmWorkID& id, INT category, INT pointId) {
+    RoutePartRef reference;
+    reference.objectId = id;
+    reference.category = category;
+    reference.pointId = pointId;
+    route.AddPart(reference);
+}
+
+void SetNumber(const FitPart& part, LPCWSTR name, double value) {
+    TmParamItem item;
+    item.SetName(name);
+    item.SetDouble(value);
+    part->setParam(item);
+}
+
+}  // namespace fitpoint

@@ -33,6 +33,10 @@ void JointPortOffsets(const TubeJointParams& params, double& offset0, double& of
 bool JointValueOk(const TubeJointParams& params, INT rowId);
 bool JointParametersOk(const TubeJointParams& params);
 
+// From the joint's own frame (the tube axis along +X, the joint plane at X = 0) to the joint at
+// `point` with its tubes along `direction`.
+TmGeMatrix3d JointModelTransform(const TmGePoint3d& point, const TmGeVector3d& direction);
+
 class TubeJointDialog : public PointFitDialogFrame {
 public:
     TubeJointDialog();
@@ -65,9 +69,11 @@ protected:
     bool RowValueRed(INT rowId) const override { return !JointValueOk(m_params, rowId); }
     bool OkAllowed() const override { return CheckParameters(); }
     PointFitDialogFrame*& CurrentDialog() const override;
+    void MakeBodies(bool sectional, std::vector<Tm3dImages>& bodies) const override;
+    void AddLabels(ITmTempDisplay& view) const override;
+    TmGeMatrix3d ModelTransform() const override;
 
     TubeJointParams m_params;
-    IRouteDrawContext* m_context = nullptr;
     TmGePoint3d m_point;
     TmGeVector3d m_direction;
 };

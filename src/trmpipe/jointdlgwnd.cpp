@@ -10,12 +10,6 @@ namespace {
 
 PointFitDialogFrame* gCurrentJointDialog = nullptr;
 
-TrmStringW Number(double value) {
-    TrmStringW text;
-    text.Format(u"%g", value);
-    return text;
-}
-
 bool IsFlaring(INT type) {
     return type == kJointFlaringForward || type == kJointFlaringBackward;
 }
@@ -34,7 +28,7 @@ bool TubeJointDialog::SetPlacement(IRouteDrawContext* context, const TmGePoint3d
                                    const TmGeVector3d& direction) {
     if (!context)
         return false;
-    m_context = context;
+    SetDrawContext(context);
     m_point = point;
     m_direction = direction;
     return true;
@@ -72,11 +66,11 @@ TrmStringW TubeJointDialog::RowValue(INT rowId) const {
     const INT type = m_params.jointType;
     switch (rowId) {
     case kJointRowType: return type >= 1 && type <= 5 ? ResString(kTypes[type - 1]) : TrmStringW();
-    case kJointRowLiningWall: return Number(m_params.liningThickness);
-    case kJointRowGap: return Number(m_params.gapLength);
-    case kJointRowLength: return Number(m_params.liningLength);
-    case kJointRowTubeWall: return Number(m_params.tubeWallThickness);
-    case kJointRowTubeDiameter: return Number(m_params.tubeDiameter);
+    case kJointRowLiningWall: return NumberText(m_params.liningThickness);
+    case kJointRowGap: return NumberText(m_params.gapLength);
+    case kJointRowLength: return NumberText(m_params.liningLength);
+    case kJointRowTubeWall: return NumberText(m_params.tubeWallThickness);
+    case kJointRowTubeDiameter: return NumberText(m_params.tubeDiameter);
     case kJointRowFlaring: return ResString(type == kJointFlaringBackward ? IDS_JOINT_BACKWARD : IDS_JOINT_FORWARD);
     default: return TrmStringW();
     }

@@ -3,6 +3,7 @@
 // Enter, Esc and Tab their meaning while the host runs the message loop.
 #include "pointfitdlg.h"
 
+#include "pipedialogs.h"
 #include "resource.h"
 #include "routeobj.h"
 #include "tmtyp/context.h"
@@ -21,12 +22,20 @@ constexpr INT kListId = 1291;
 // The in-place editor's own id, so that scripts can type into it.
 constexpr INT kEditorId = IDC_PF_EDITOR;
 constexpr WORD kCommandHelp = 57670;
+constexpr UINT kHostIcon = 101;
 constexpr COLORREF kBackground = 0xFFFFFF;
 constexpr COLORREF kReadOnlyFill = 0xDEDEDE;
 constexpr COLORREF kInvalidText = 0x0000FF;
 
 HMODULE Module() {
     return GetModuleHandleW(u"TrmPipe.dll");
+}
+
+// The window a 3D preview draws in.
+bool IsPreviewWindow(HWND window) {
+    WCHAR name[256] = {};
+    GetClassNameW(window, name, 255);
+    return TrmStringW(name).EqualsNoCase(u"TRM_GL_PREVIEW");
 }
 
 // The frame of the dialog whose keyboard hook runs: one open dialog at a time.
@@ -99,6 +108,10 @@ INT_PTR PointFitDialogFrame::OnMessage(UINT message, WPARAM wParam, LPARAM lPara
             const auto* click = reinterpret_cast<NMITEMACTIVATE*>(lParam);
             OnListClick(click->iItem, click->iSubItem);
         }
+        if (header->code == TTN_GETDISPINFOW)
+            return ResTextHolder::Load(reinterpret_cast<NMTTDISPINFOW*>(lParam));
+        if (m_list && header->hwndFrom == reinterpret_cast<HWND>(SendMessageW(m_list, LVM_GETHEADER, 0, 0)))
+            return OnHeaderNotify(*header, lParam);
         return TRUE;
     }
     case WM_HELP: gpTmContext->showHelp(HelpTopic()); return TRUE;
@@ -119,6 +132,8 @@ void PointFitDialogFrame::OnInit() {
     TrmStringW caption;
     LoadResString(caption, CaptionId());
     SetWindowTextW(m_window, caption);
+    if (gpTmContext)
+        SendMessageW(m_window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(gpTmContext->getIcon(kHostIcon)));
     const HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     const HDC dc = GetDC(m_window);
     SelectObject(dc, font);
@@ -134,7 +149,9 @@ void PointFitDialogFrame::OnInit() {
                                m_window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kEditorId)), Module(), nullptr);
     SendMessageW(m_editor, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
     SendMessageW(m_list, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
+    CreateViews();
     RefreshList();
+    SaveView();
 }
 
 void PointFitDialogFrame::OnDestroy() {
@@ -145,6 +162,7 @@ void PointFitDialogFrame::OnDestroy() {
     if (m_hook)
         UnhookWindowsHookEx(m_hook);
     m_hook = nullptr;
+    DestroyViews();
     if (m_editor)
         DestroyWindow(m_editor);
     m_editor = nullptr;
@@ -158,6 +176,7 @@ void PointFitDialogFrame::InsertColumns() {
     SIZE ww{};
     GetTextExtentPoint32W(dc, u"WW", 2, &ww);
     ReleaseDC(m_list, dc);
+    m_minimumColumn = ww.cx;
     RECT client;
     GetClientRect(m_list, &client);
     const int width = client.right - client.left;
@@ -186,6 +205,12 @@ void PointFitDialogFrame::InsertColumns() {
     }
 }
 
+TrmStringW PointFitDialogFrame::NumberText(double value) {
+    TrmStringW text;
+    text.Format(u"%g", value);
+    return text;
+}
+
 void PointFitDialogFrame::RefreshList() {
     if (!m_list)
         return;
@@ -203,6 +228,7 @@ void PointFitDialogFrame::RefreshList() {
     }
     EnableWindow(GetDlgItem(m_window, IDOK), OkAllowed());
     InvalidateRect(m_list, nullptr, TRUE);
+    RedrawPreview();
 }
 
 void PointFitDialogFrame::Layout(int width, int height) {
@@ -227,6 +253,14 @@ void PointFitDialogFrame::Layout(int width, int height) {
     }
     SetWindowPos(cancel, nullptr, width - d - W, height - d - H, W, H, SWP_NOZORDER);
     SetWindowPos(ok, nullptr, width - 2 * d - 2 * W, height - d - H, W, H, SWP_NOZORDER);
+    for (const HWND bar : {GetDlgItem(m_window, IDC_PF_TOOLBAR), m_toolbar})
+        if (bar)
+            SetWindowPos(bar, nullptr, d, height - d - H, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    RECT strip{button.left - 1, 0, width, height};
+    MapWindowPoints(nullptr, m_window, reinterpret_cast<POINT*>(&strip), 1);
+    strip.top = 0;
+    InvalidateRect(m_window, &strip, TRUE);
+    RedrawPreview();
 }
 
 void PointFitDialogFrame::DrawCell(HDC dc, RECT cell, const TrmStringW& text, COLORREF fill, COLORREF colour) {
@@ -335,6 +369,7 @@ void PointFitDialogFrame::StartEdit(INT rowId, INT row) {
     SendMessageW(m_editor, EM_SETSEL, 0, -1);
     m_editRow = row;
     m_editRowId = rowId;
+    OnEditStarted(rowId);
 }
 
 // Enter applies the typed value; Esc, scrolling or sizing drop it. Either way the list is shown
@@ -367,6 +402,10 @@ void PointFitDialogFrame::OnCommand(WORD id, WORD code) {
         Finish(2);
     else if (id == kCommandHelp)
         gpTmContext->showHelp(HelpTopic());
+    else if (id == ID_PF_VIEW_XY)
+        ResetView();
+    else if (id == ID_PF_SECTIONAL)
+        ToggleSectionalView();
 }
 
 void PointFitDialogFrame::Finish(INT result) {
@@ -382,6 +421,10 @@ bool PointFitDialogFrame::OnKey(WPARAM key) {
     const HWND focus = GetFocus();
     if (key == VK_TAB && GetKeyState(VK_CONTROL) >= 0 && (focus == m_window || IsChild(m_window, focus))) {
         SendMessageW(m_window, WM_NEXTDLGCTL, GetKeyState(VK_SHIFT) < 0 ? 1 : 0, 0);
+        return true;
+    }
+    if (key == VK_HOME && focus && IsPreviewWindow(focus)) {
+        SendMessageW(m_window, WM_COMMAND, ID_PF_VIEW_XY, 0);
         return true;
     }
     if (focus != m_editor || m_editRowId == 0)

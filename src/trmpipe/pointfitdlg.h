@@ -1,15 +1,27 @@
 // PointFitDialogFrame: the window both point-fitting dialogs (assembled bend, tube joint) run in,
-// on dialog template 1150: the owner-drawn parameter list, the in-place editor with its keyboard
-// hook, OK and Cancel, and the run either modal or modeless inside a running piping command.
+// on dialog template 1150: the owner-drawn parameter list with its hover tips and header, the
+// in-place editor with its keyboard hook, the tool bar, the 3D preview with the fitting's bodies
+// also shown in the model, OK and Cancel, and the run either modal or modeless inside a running
+// piping command.
 #pragma once
 
 #include <vector>
 
+#include "tmgel/matrix3d.h"
 #include "utb/trmstring.h"
 #include "win/controls.h"
 #include "win/window.h"
 
 struct IEntityMonitor;
+struct IRouteDrawContext;
+struct ITmDrawable;
+class ITmTempDisplay;
+class Tm3dImages;
+
+// A line of the preview's labels from `from` to `to` with its text (text size 20), with arrow
+// heads at both ends for a dimension; nothing for a line of no length.
+void AddPreviewLine(ITmTempDisplay& view, const TmGePoint3d& from, const TmGePoint3d& to, const TrmStringW& text,
+                    bool arrows, COLORREF colour);
 
 class PointFitDialogFrame {
 public:
@@ -44,9 +56,24 @@ protected:
     virtual void OnLockClicked(INT /*rowId*/) {}
     virtual TrmStringW LockText(INT /*rowId*/) const { return TrmStringW(); }
     virtual void AfterEditEnds(bool /*dropped*/) {}
+    virtual void OnEditStarted(INT /*rowId*/) {}
+    // The fitting's bodies in its own frame (cut open for the sectional view), and its labels.
+    virtual void MakeBodies(bool /*sectional*/, std::vector<Tm3dImages>& /*bodies*/) const {}
+    virtual void AddLabels(ITmTempDisplay& /*view*/) const {}
+    // From the fitting's own frame to its place in the model.
+    virtual TmGeMatrix3d ModelTransform() const { return TmGeMatrix3d(); }
 
     // Rebuilds the rows and sets the OK button by OkAllowed.
     void RefreshList();
+    // A value as the rows show it ("%g").
+    static TrmStringW NumberText(double value);
+    // Redraws the preview and, with a drawing context, the bodies in the model; false when the
+    // dialog has no preview.
+    bool RedrawPreview();
+    // The model's drawing context the bodies are also shown through (held until the dialog goes).
+    void SetDrawContext(IRouteDrawContext* context);
+    bool HasDrawContext() const { return m_context != nullptr; }
+    bool SectionalView() const { return m_sectional; }
     // The slot each dialog class keeps its one open dialog in.
     virtual PointFitDialogFrame*& CurrentDialog() const = 0;
 
@@ -67,6 +94,27 @@ private:
     void OnCommand(WORD id, WORD code);
     void Finish(INT result);
     bool OnKey(WPARAM key);
+    // The preview, the tool bar, the header and the hover tips (pointfitdlgview.cpp).
+    void CreateViews();
+    void DestroyViews();
+    void CreatePreview();
+    void ReleasePreview();
+    void SaveView();
+    void ResetView();
+    void ToggleSectionalView();
+    void ShowModelBodies(const std::vector<Tm3dImages>& bodies);
+    void HideModelBodies();
+    void CreateToolbar();
+    bool OnHeaderNotify(const NMHDR& header, LPARAM lParam);
+    void FitColumnToText(INT column);
+    INT ColumnWidest(INT column);
+    void CreateTooltip();
+    void TrackHoverTip(POINT mouse);
+    void HideTip();
+    static LRESULT CALLBACK ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK TipProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT OnTipMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    TrmStringW CellText(INT row, INT column);
 
     HWND m_window = nullptr;
     HWND m_list = nullptr;
@@ -81,4 +129,22 @@ private:
     INT m_margin = 0;
     std::vector<INT> m_rows;
     HHOOK m_hook = nullptr;
+    // The "WW" width no column gets narrower than.
+    INT m_minimumColumn = 16;
+
+    ITmTempDisplay* m_preview = nullptr;
+    TmGeMatrix3d m_savedView;
+    bool m_sectional = false;
+    IRouteDrawContext* m_context = nullptr;
+    std::vector<ITmDrawable*> m_modelBodies;
+
+    HWND m_toolbar = nullptr;
+    HIMAGELIST m_toolbarImages = nullptr;
+    HWND m_tooltip = nullptr;
+    WNDPROC m_listProc = nullptr;
+    WNDPROC m_tipProc = nullptr;
+    // Where the tip on show was placed for (-1: none), and its timer (0: not running).
+    POINT m_tipMouse{-1, -1};
+    UINT_PTR m_tipTimer = 0;
+    TrmStringW m_tipText;
 };

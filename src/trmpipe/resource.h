@@ -583,3 +583,7 @@
 #define IDS_PS_YES 59954
 #define IDS_PS_NO 59955
 #define IDC_PS_TUBES_LABEL 1238
+// Point-fitting dialogs: the tool bar's second strip and commands.
+#define IDB_PF_VIEW 1151
+#define ID_PF_VIEW_XY 1743
+#define ID_PF_SECTIONAL 1744

@@ -1,9 +1,9 @@
 // The fitting builders behind the piping command: pipeline types and part choices from the
 // fitting catalogue, the route display settings, the pipeline's parameters written into the
-// standard fittings placed along the route, and standard fittings placed at route points. The
-// builders that have no implementation here (tubes, assembled bends, joints of tubes, work-plane
-// fittings, cutting-in) keep the interface's answers. Also the command's re-derivation of the
-// part choices and the check that through-pass fittings keep one diameter on all ports.
+// standard fittings placed along the route, standard fittings, assembled bends, joints of tubes,
+// work-plane fittings and cutting-ins built at route points as the user asks for them. Also the
+// command's re-derivation of the part choices and the check that through-pass fittings keep one
+// diameter on all ports.
 #include "fitcatalog.h"
 #include "fitsettings.h"
 #include "routecmd.h"
@@ -70,6 +70,19 @@ public:
         if (command.LoadPartChoice(key, code, true) < 0)
             return false;
         return command.PlaceStandardFitting(key, code, pointId, true);
+    }
+    // The user's own fittings at a point: each asks through its dialog or the host's placement.
+    bool BuildAssembledBend(trmCmdPiping& command, INT pointId) override {
+        return command.BuildAssembledBend(pointId, nullptr, nullptr, false);
+    }
+    bool BuildTubeJoint(trmCmdPiping& command, INT pointId) override {
+        return command.BuildTubeJoint(pointId, nullptr, nullptr, false);
+    }
+    bool BuildWorkPlaneFitting(trmCmdPiping& command, INT pointId) override {
+        return command.BuildPlaneFitting(pointId, nullptr, nullptr);
+    }
+    bool InsertCuttingIn(trmCmdPiping& command, INT pointId) override {
+        return command.InsertCuttingIn(pointId, nullptr);
     }
 };
 

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "fit_test_support.h"
+#include "resource.h"
 #include "tmtyp/notificator.h"
+#include "trmtest/dialogscript.h"
 #include "win/text.h"
 
 // The mode loop's act on a pick in a fitting mode, reached without a prompt.
@@ -64,13 +66,14 @@ protected:
         return at;
     }
 
-    // The point's fitting marker under the cursor in mode 30.
-    bool HoverMarker(INT pointId) {
-        Route().GetGeometry().points.PLookup(pointId)->partNumbers.AddUnique(3u);
+    // The point's fitting marker under the cursor in a fitting mode (30 unless given), the point
+    // taking fittings of the category.
+    bool HoverMarker(INT pointId, INT mode = kModeInsertPointFitting, UINT category = 3) {
+        Route().GetGeometry().points.PLookup(pointId)->partNumbers.AddUnique(category);
         if (!Route().SetFittingMarkerVisible(pointId, true, 1))
             return false;
         Command().SwitchMode(kModeSerialBuilding);
-        Command().SwitchMode(kModeInsertPointFitting);
+        Command().SwitchMode(mode);
         PipeGeometryItem input;
         input.objectId = Route().GetGeometry().points.PLookup(pointId)->markerObjectId;
         BYTE accept = 0;
@@ -142,6 +145,66 @@ TEST_F(CatalogueFittingsTest, ModeThirtyPlacesTheChosenFittingAndANewSizeReaches
     ASSERT_TRUE(HoverMarker(other));
     PipingCommandInspector::InsertFittingAt(Command(), kModeInsertPointFitting);
     EXPECT_FALSE(Route().GetFittingPlacement(other, placement));
+}
+
+// The fitting modes 31 to 34, and mode 30's choices of the same fittings, build at the picked
+// point: the bend and the joint through their dialog (a cancel builds nothing), the flange joint
+// through the host's placement; the cutting-in changes nothing.
+TEST_F(CatalogueFittingsTest, FittingModesBuildAtThePickedPoint) {
+    Route().GetPipelineSettings().minSegmentLength = 5;
+    const auto corner = [&](double y) {
+        const INT at = Point(400, y);
+        Line(Point(0, y), at);
+        Line(at, Point(400, y + 400));
+        return at;
+    };
+    const auto straight = [&](double y) {
+        const INT at = Point(100, y);
+        Line(Point(0, y), at);
+        Line(at, Point(300, y));
+        return at;
+    };
+    AssembledBendSettings bend;
+    TubeJointParams joint;
+    RoutePartPlacement flange;
+
+    const INT bendAt = corner(0);
+    ASSERT_TRUE(HoverMarker(bendAt, kModeInsertAssembledBend, 26));
+    trm::test::PlayDialog(Driver(), IDD_POINT_FITTING, {"click cancel"});
+    PipingCommandInspector::InsertFittingAt(Command(), kModeInsertAssembledBend);
+    EXPECT_FALSE(Route().GetAssembledBend(bendAt, bend));
+    trm::test::PlayDialog(Driver(), IDD_POINT_FITTING, {"click ok"});
+    PipingCommandInspector::InsertFittingAt(Command(), kModeInsertAssembledBend);
+    EXPECT_TRUE(Route().GetAssembledBend(bendAt, bend));
+
+    const INT jointAt = straight(1000);
+    ASSERT_TRUE(HoverMarker(jointAt, kModeInsertTubeJoint, 39));
+    trm::test::PlayDialog(Driver(), IDD_POINT_FITTING, {"click ok"});
+    PipingCommandInspector::InsertFittingAt(Command(), kModeInsertTubeJoint);
+    EXPECT_TRUE(Route().GetTubeJoint(jointAt, joint));
+
+    const INT flangeAt = straight(2000);
+    ASSERT_TRUE(HoverMarker(flangeAt, kModeInsertFlangeJoint, 40));
+    PipingCommandInspector::InsertFittingAt(Command(), kModeInsertFlangeJoint);
+    EXPECT_TRUE(Route().GetPlaneFitting(flangeAt, flange));
+
+    const INT cutAt = straight(3000);
+    ASSERT_TRUE(HoverMarker(cutAt, kModeInsertCuttingIn, 41));
+    PipingCommandInspector::InsertFittingAt(Command(), kModeInsertCuttingIn);
+    TmRoutePoint point;
+    ASSERT_TRUE(Route().GetPoint(cutAt, point));
+    EXPECT_EQ(point.flags & kRoutePointFittingBits, 0u);
+
+    // Mode 30: the page's menu answers a category; the same builders run.
+    const INT chosenBend = corner(4000), chosenJoint = straight(5000);
+    for (const auto& [code, at] : {std::pair{38, chosenBend}, std::pair{39, chosenJoint}}) {
+        m_chooser.chosenCode = code;
+        ASSERT_TRUE(HoverMarker(at));
+        trm::test::PlayDialog(Driver(), IDD_POINT_FITTING, {"click ok"});
+        PipingCommandInspector::InsertFittingAt(Command(), kModeInsertPointFitting);
+    }
+    EXPECT_TRUE(Route().GetAssembledBend(chosenBend, bend));
+    EXPECT_TRUE(Route().GetTubeJoint(chosenJoint, joint));
 }
 
 TEST_F(CatalogueFittingsTest, ChangeBitsChooseHowThePartChoicesAreDerived) {

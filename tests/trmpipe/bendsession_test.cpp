@@ -1,0 +1,111 @@
+// The shipped fittings session (data/examples/bends.trms) played against the route command: a
+// weld-joint route gets a joint of tubes and an assembled welded bend through the place-fittings
+// tools and their dialog, and the saved document keeps the route's records and the bend's parts.
+#include <fstream>
+#include <sstream>
+
+#include "bendassydlg.h"
+#include "fit_test_support.h"
+#include "routestart.h"
+#include "tmtyp/document.h"
+#include "tmtyp/parametricpart.h"
+#include "win/files.h"
+
+namespace {
+
+class BendSessionTest : public fittest::FittingCommandTest {
+protected:
+    // The example's actions after its "command route" line, which this test plays itself; the
+    // dialogs' pictures go to the demo folder only.
+    static std::string ExampleActions() {
+        std::ifstream file(std::string(TRM_SOURCE_DIR) + "/data/examples/bends.trms");
+        std::ostringstream actions;
+        std::string line;
+        bool started = false;
+        while (std::getline(file, line)) {
+            if (line.rfind("command route", 0) == 0) {
+                started = true;
+                continue;
+            }
+            if (started && line.find("picture ") == std::string::npos)
+                actions << line << "\n";
+        }
+        return actions.str();
+    }
+
+    static INT PointAt(TmRouteManager& route, const TmGePoint3d& at) {
+        INT found = -1;
+        ForEachEntry(route.GetGeometry().points, [&](INT id, const TmRoutePoint& point) {
+            if (point.Position().isEqualTo(at))
+                found = id;
+        });
+        return found;
+    }
+
+    static void Load(ITmRouteEntity* entity, TmRouteManager& route) {
+        TmStreamHolder header, geometry, settings, model, references;
+        EXPECT_EQ(route.LoadHeader(entity->GetHeaderStream(header)), S_OK);
+        EXPECT_EQ(route.LoadGeometry(entity->GetGeometryStream(geometry)), S_OK);
+        EXPECT_EQ(route.LoadSettings(entity->GetSettingsStream(settings)), S_OK);
+        EXPECT_EQ(route.LoadModel(entity->GetModelStream(model)), S_OK);
+        EXPECT_EQ(route.LoadReferences(entity->GetReferencesStream(references)), S_OK);
+    }
+
+    // The simple joint at (300,0,0) and the bend at (600,0,0) with its sections gathered in the
+    // document's sub-assembly.
+    static void ExpectFittings(TmRouteManager& route) {
+        TubeJointParams joint;
+        ASSERT_TRUE(route.GetTubeJoint(PointAt(route, TmGePoint3d(300, 0, 0)), joint));
+        EXPECT_EQ(joint.jointType, 1);
+        AssembledBendSettings bend;
+        ASSERT_TRUE(route.GetAssembledBend(PointAt(route, TmGePoint3d(600, 0, 0)), bend));
+        EXPECT_EQ(bend.bendType, kBendStandard);
+        ASSERT_GT(bend.sectionCount, 0);
+        EXPECT_EQ(bend.subAssemblyName, u"Bend 57x3");
+        // The sections are gathered in the bend's sub-assembly, which the document holds.
+        DocViewRequest query;
+        query.classes.Add(CLSID_TmSubAssemblyHolder);
+        trmWorkIDArray holders;
+        gpTmObjManager->getObjectsByClass(query, holders);
+        EXPECT_EQ(holders.GetSize(), 1);
+    }
+};
+
+TEST_F(BendSessionTest, TheExampleInsertsAJointAndABendThatTheSavedDocumentKeeps) {
+    const std::string actions = ExampleActions();
+    ASSERT_FALSE(actions.empty());
+    Script(actions);
+    InstallPipingCommand();
+    RunPipingCommand(TRMVariant());
+    SetPipingCommandBody(nullptr);
+    SetPipingFittings(nullptr);
+
+    DocViewRequest query;
+    query.classes.Add(CLSID_TmRouteEntity);
+    trmWorkIDArray ids;
+    gpTmObjManager->getObjectsByClass(query, ids);
+    ASSERT_EQ(ids.GetSize(), 1);
+    const trmWorkID routeId = ids.GetAt(0);
+    {
+        TComQIPtr<ITmRouteEntity> entity(static_cast<IUnknown*>(gpTmObjManager->getObject(routeId)));
+        TmRouteManager built;
+        Load(entity, built);
+        ExpectFittings(built);
+    }
+
+    const std::u16string path = trm::ToWindowsPath(TempDir() + "/bends.trmdoc");
+    ASSERT_EQ(gpTmDocManager->saveDocument(Document(), path.c_str()), S_OK);
+    ASSERT_EQ(gpTmDocManager->closeDocument(Document()), S_OK);
+    ITmDocument* opened = nullptr;
+    ASSERT_EQ(gpTmDocManager->openDocument(&opened, path.c_str(), 0, 1), S_OK);
+    {
+        TComQIPtr<ITmRouteEntity> reopened(static_cast<IUnknown*>(gpTmObjManager->getObject(routeId)));
+        ASSERT_TRUE(reopened);
+        TmRouteManager loaded;
+        Load(reopened, loaded);
+        ExpectFittings(loaded);
+    }
+    opened->Release();
+}
+
+}  // namespace
