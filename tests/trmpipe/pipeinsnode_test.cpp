@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <functional>
 
 #include "pipe_test_support.h"
 #include "pipeinsnode.h"
@@ -63,17 +64,23 @@ protected:
         }
         return points;
     }
-    // The parts of the document with that "strTheName".
-    std::vector<PipePart> Named(LPCWSTR name) {
+    // The parts of the document, in their order, that pass `wanted`.
+    std::vector<PipePart> PartsWhere(const std::function<bool(const PipePart&)>& wanted) {
         std::vector<PipePart> found;
         const trmWorkIDArray ids = Document()->objectIds();
         for (INT i = 0; i < ids.GetSize(); ++i) {
             PipePart part(gpTmObjManager->getObject(ids.GetData()[i]));
-            TmParamItem item;
-            if (part && part->parameters.Find(u"strTheName", item) && item.text == name)
+            if (part && wanted(part))
                 found.push_back(part);
         }
         return found;
+    }
+    // The parts of the document with that "strTheName".
+    std::vector<PipePart> Named(LPCWSTR name) {
+        return PartsWhere([name](const PipePart& part) {
+            TmParamItem item;
+            return part->parameters.Find(u"strTheName", item) && item.text == name;
+        });
     }
     void ClearDocument() {
         const trmWorkIDArray ids = Document()->objectIds();
@@ -286,14 +293,7 @@ protected:
         return item;
     }
     std::vector<PipePart> WithKey(double key) {
-        std::vector<PipePart> found;
-        const trmWorkIDArray ids = Document()->objectIds();
-        for (INT i = 0; i < ids.GetSize(); ++i) {
-            PipePart part(gpTmObjManager->getObject(ids.GetData()[i]));
-            if (part && part->elementKey == key)
-                found.push_back(part);
-        }
-        return found;
+        return PartsWhere([key](const PipePart& part) { return part->elementKey == key; });
     }
     PipePart Place(double key, const P& origin, const V& x) {
         PipePart part;
