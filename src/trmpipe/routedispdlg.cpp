@@ -13,6 +13,11 @@ constexpr INT kMinTextHeight = 1;
 constexpr INT kMaxTextHeight = 255;
 constexpr double kMaxLengthStep = 1e6;
 
+TRMVariant StoredOr(INT id, const TRMVariant& fallback) {
+    TRMVariant value;
+    return DefParamGetValue(id, value) == 0 ? value : fallback;
+}
+
 }  // namespace
 
 CRouteDisplayDlg::CRouteDisplayDlg(CWnd* parent) : CDialog(IDD_ROUTE_DISPLAY, parent) {}
@@ -42,12 +47,14 @@ void CRouteDisplayDlg::OnOK() {
     EndDialog(IDOK);
 }
 
+// A setting the store does not hold shows the module's value (its start-up default).
 void CRouteDisplayDlg::ReadSettings() {
     for (INT i = 0; i < kColourCount; ++i)
-        m_colours[i] = gpTmDefParamManager->getInt(kOptRouteFirstColour + i, kTmScopeDocument);
-    m_textHeight = gpTmDefParamManager->getInt(kOptRouteTextHeight, kTmScopeDocument);
-    m_lengthStep = gpTmDefParamManager->getDouble(kOptRouteLengthStep, kTmScopeDocument);
-    m_lengthSnap = DefParamGetBool(kOptRouteLengthStepOn, kTmScopeDocument, 0) ? BST_CHECKED : BST_UNCHECKED;
+        m_colours[i] = StoredOr(kOptRouteFirstColour + i, TRMVariant(gRouteDisplay.Get(kOptRouteFirstColour + i))).ToInt();
+    m_textHeight = StoredOr(kOptRouteTextHeight, TRMVariant(gRouteDisplay.Get(kOptRouteTextHeight))).ToInt();
+    m_lengthStep = StoredOr(kOptRouteLengthStep, TRMVariant(gPipeOptions.routeLengthStep)).ToDouble();
+    const bool snap = StoredOr(kOptRouteLengthStepOn, TRMVariant(gPipeOptions.routeLengthStepOn)).ToBool();
+    m_lengthSnap = snap ? BST_CHECKED : BST_UNCHECKED;
 }
 
 // Through the store's sinks, so that the pipe options follow the new values as for any change.

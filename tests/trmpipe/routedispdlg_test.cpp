@@ -7,6 +7,7 @@
 #include "resource.h"
 #include "routedispdlg.h"
 #include "tmtyp/defparams.h"
+#include "tmtyp/document.h"
 #include "tmtyp/settingspages.h"
 #include "trmgeometry.h"
 #include "win/text.h"
@@ -51,6 +52,17 @@ TEST_F(RouteDisplayPage, CancelKeepsTheStore) {
     EXPECT_EQ(ShowRouteDisplayPage(nullptr), 0);
     EXPECT_EQ(Int(16010), 0x100);
     EXPECT_EQ(Int(16022), 20);
+}
+
+// A setting the store does not hold shows the module's start-up value.
+TEST_F(RouteDisplayPage, ShowsTheModulesValueOfASettingTheStoreLacks) {
+    Document()->getParams()->resetValue(16022);
+    gpTmDefParamManager->resetValue(16022);
+    const INT before = gRouteDisplay.Get(16022);
+    gRouteDisplay.values[RouteDisplaySettings::SlotOf(16022)] = 31;
+    PlayDialog(IDD_ROUTE_DISPLAY, {[](HWND page) { EXPECT_EQ(ItemText(page, IDC_RD_TEXT_HEIGHT), "31"); }, "click cancel"});
+    EXPECT_EQ(ShowRouteDisplayPage(nullptr), 0);
+    gRouteDisplay.values[RouteDisplaySettings::SlotOf(16022)] = before;
 }
 
 // Registered as the platform's page "15003", the page answers its OK to "page ok".
