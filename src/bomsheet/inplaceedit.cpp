@@ -43,6 +43,17 @@ void CInPlaceEdit::SetResultText(LPCWSTR text) {
     m_pszText = copy;
 }
 
+void CInPlaceEdit::ReplayKey(UINT key) {
+    if (key == 0)
+        return;
+    const bool shift = GetKeyState(VK_SHIFT) < 0;
+    if (shift)
+        keybd_event(VK_SHIFT, 0, 0, 0);
+    keybd_event(static_cast<BYTE>(key), 0, KEYEVENTF_EXTENDEDKEY, 0);
+    if (shift)
+        keybd_event(VK_SHIFT, 0, KEYEVENTF_KEYUP, 0);
+}
+
 void CInPlaceEdit::SendResult(CWnd* table) {
     if (table && table->GetSafeHwnd())
         ::SendMessageW(table->GetSafeHwnd(), kMsgEndEdit, static_cast<WPARAM>(m_nEndCode),

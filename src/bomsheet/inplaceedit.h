@@ -39,6 +39,9 @@ protected:
     void SetResultText(LPCWSTR text);
     // Hands the result to the table: WM_USER+1 with the end code and the result text.
     void SendResult(CWnd* table);
+    // Types the key that started the edit into the focused editor. By the time the replayed
+    // key is translated the user has let go of Shift, so Shift held now is replayed with it.
+    static void ReplayKey(UINT key);
 
     INT m_nEndCode = 0;
     LPWSTR m_pszText = nullptr;

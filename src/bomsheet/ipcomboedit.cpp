@@ -60,8 +60,8 @@ INT CIPComboEdit::BeginEdit(CWnd* table, const RECT& cell, LPCWSTR text, UINT it
     SetFont(table->GetFont());
     SetFocus();
     AddValues(text);
-    if (key != 0)
-        keybd_event(static_cast<BYTE>(key), 0, KEYEVENTF_EXTENDEDKEY, 0);
+    // The key that started the edit lands in the new window as if typed there.
+    ReplayKey(key);
     m_nItemData = static_cast<INT>(itemData);
     m_nEndCode = kEditCommit;
     return 1;

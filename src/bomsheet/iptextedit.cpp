@@ -72,8 +72,7 @@ INT CIPTextEdit::BeginEdit(CWnd* table, const RECT& cell, LPCWSTR text, UINT ite
     SendMessage(EM_SCROLLCARET);
     SetFocus();
     // The key that started the edit lands in the new window as if typed there.
-    if (key != 0)
-        keybd_event(static_cast<BYTE>(key), 0, KEYEVENTF_EXTENDEDKEY, 0);
+    ReplayKey(key);
     m_nEndCode = kEditCommit;
     return 1;
 }

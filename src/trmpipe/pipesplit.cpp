@@ -231,7 +231,9 @@ HRESULT trmCmd_InsertNodeIntoPipe::CutFirstPipe() {
     trmPline3d line;
     for (INT i = 0; i < cut->m_Points.GetSize(); ++i)
         line.appendVertex(cut->m_Points.GetData()[i]);
-    for (INT i = 0; line.numVerts() == 0 && i < cut->m_PathM2.GetSize(); ++i) {
+    // A layout-3 pipe has no points: its axis runs through every M2 entry.
+    const bool fromPathM2 = line.numVerts() == 0;
+    for (INT i = 0; fromPathM2 && i < cut->m_PathM2.GetSize(); ++i) {
         const TmPathPointM2& e = cut->m_PathM2.GetData()[i];
         line.appendVertex(TmGePoint3d(e.x, e.y, e.z));
     }

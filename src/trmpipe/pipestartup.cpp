@@ -11,12 +11,14 @@
 #include "pipeoptions.h"
 #include "pipetools.h"
 #include "routecmd.h"
+#include "routedispdlg.h"
 #include "routeobj.h"
 #include "routestart.h"
 #include "resource.h"
 #include "tmtyp/context.h"
 #include "tmtyp/events.h"
 #include "tmtyp/objmanager.h"
+#include "tmtyp/settingspages.h"
 #include "trmstdfunc.h"
 #include "win/strings.h"
 
@@ -100,6 +102,7 @@ void PipeModuleInit() {
     if (IsDwgHost())
         RegisterFunctions(kDwgPipeParserFunctions, std::size(kDwgPipeParserFunctions));
     InitPipeOptions();
+    trm::SetSettingsPage(u"15003", ShowRouteDisplayPage);
     SetKitChooserRunner(RunKitChooser);
     // Registered once: a repeated start-up must not have every event delivered twice.
     if (!gCommandSinkRegistered)
@@ -131,6 +134,7 @@ void PipeModuleUnInit() {
         gPipeGraphics = nullptr;
     }
     UnregisterPipeOptions();
+    trm::SetSettingsPage(u"15003", nullptr);
     gpTmContext->removeEventsSink(&gInvPipeCommandSink, 0);
     gCommandSinkRegistered = false;
     delete gConnectionTypes;

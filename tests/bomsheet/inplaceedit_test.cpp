@@ -149,6 +149,17 @@ TEST_F(InPlaceEditTest, TabCommitsAndMovesToTheNextColumnShiftTabToThePrevious) 
          })});
 }
 
+// A letter that starts the edit is typed into the editor as pressed: with Shift a capital.
+TEST_F(InPlaceEditTest, ALetterStartingAnEditKeepsItsShift) {
+    dialog.combo.SetEditable(1);
+    Run({Check([&] { dialog.table.SetItemText(0, 1, u""); }), "cell 29991 0 0", "key shift+q", "key w", "key enter",
+         "cell 29991 0 1", "key shift+y", "key shift+t", "key enter", Check([&] {
+             EXPECT_EQ(dialog.Cell(0), "Qw");
+             EXPECT_EQ(dialog.Cell(1), "YT");
+         }),
+         "cell 29991 0 0", "key e", "key enter", Check([&] { EXPECT_EQ(dialog.Cell(0), "e"); })});
+}
+
 TEST_F(InPlaceEditTest, EditableListShowsTheCellTextFirstAndCompletesTypedText) {
     TrmArray<TrmStringW> values;
     values.Add(u"Wood");

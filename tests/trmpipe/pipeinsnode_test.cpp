@@ -1,8 +1,12 @@
 // The insert-node command as scripted sessions on a DWG-type host: which picks it accepts, the
 // typed distance, a refused node and the catalogue again, the node's ports, the cut of the
 // picked pipe and the second pipe for the path layouts, the question when the second pipe
-// cannot be built (undo or keep), the nipple and nut, and parameter 1051 around the command.
+// cannot be built (undo or keep), the nipple and nut, the kits of internal-cone pipes, and
+// parameter 1051 around the command.
 #include <gtest/gtest.h>
+
+#include <bit>
+#include <functional>
 
 #include "pipe_test_support.h"
 #include "pipeinsnode.h"
@@ -53,23 +57,30 @@ protected:
             return points;
         for (INT i = 0; i < tools->m_Points.GetSize(); ++i)
             points.push_back(tools->m_Points.GetData()[i]);
-        for (INT i = 0; points.empty() && i < tools->m_PathM2.GetSize(); ++i) {
+        const bool fromPathM2 = points.empty();
+        for (INT i = 0; fromPathM2 && i < tools->m_PathM2.GetSize(); ++i) {
             const TmPathPointM2& e = tools->m_PathM2.GetData()[i];
             points.push_back(P(e.x, e.y, e.z));
         }
         return points;
     }
-    // The parts of the document with that "strTheName".
-    std::vector<PipePart> Named(LPCWSTR name) {
+    // The parts of the document, in their order, that pass `wanted`.
+    std::vector<PipePart> PartsWhere(const std::function<bool(const PipePart&)>& wanted) {
         std::vector<PipePart> found;
         const trmWorkIDArray ids = Document()->objectIds();
         for (INT i = 0; i < ids.GetSize(); ++i) {
             PipePart part(gpTmObjManager->getObject(ids.GetData()[i]));
-            TmParamItem item;
-            if (part && part->parameters.Find(u"strTheName", item) && item.text == name)
+            if (part && wanted(part))
                 found.push_back(part);
         }
         return found;
+    }
+    // The parts of the document with that "strTheName".
+    std::vector<PipePart> Named(LPCWSTR name) {
+        return PartsWhere([name](const PipePart& part) {
+            TmParamItem item;
+            return part->parameters.Find(u"strTheName", item) && item.text == name;
+        });
     }
     void ClearDocument() {
         const trmWorkIDArray ids = Document()->objectIds();
@@ -118,16 +129,15 @@ TEST_F(InsertNode, AnAngleSplitsAnExternalConePipe) {
     EXPECT_EQ(trans.back(), "undo end");
 }
 
-// The same split for each path layout: point paths (2 and 4) and the polyline with arcs (3).
-// Set aside: the second pipe's path after the re-fit does not yet match these expectations for
-// every layout (the cut itself passes in AnAngleSplitsAnExternalConePipe).
-TEST_F(InsertNode, DISABLED_EveryLayoutIsCutAndRefitted) {
+// The same split for each path layout: point paths (2 and 4) and the polyline with arcs (3),
+// whose axis runs through all its entries.
+TEST_F(InsertNode, EveryLayoutIsCutAndRefitted) {
     for (INT version : {2, 3, 4}) {
         PipePart pipe = CataloguePipe(version, {{-100, 0, 0, 0}, {200, 0, 0, 40}, {200, 300, 0, 0}});
         AxisLineUnderPicks(pipe, P(-100, 0, 0), P(160, 0, 0));
         Script(Pick(pipe) + Distance(nullptr) + "menu \"2ExtCone\"\nesc\nanswer 57714 no");
         RunInsertNodeCommand(TRMVariant());
-        ExpectPoints(PathOf(pipe->getWorkID()), {P(-100, 0, 0), P()}, "first pipe");
+        ExpectPoints(PathOf(pipe->getWorkID()), {P(-100, 0, 0), P()}, ("first pipe " + std::to_string(version)).c_str());
         const std::vector<PipePart> pipes = Named(u"PipeWithExternalCone");
         ASSERT_EQ(pipes.size(), 2u) << version;
         const std::vector<P> second = PathOf(pipes.back()->getWorkID());
@@ -258,6 +268,104 @@ TEST_F(InsertNode, Parameter1051IsRestored) {
         EXPECT_EQ(params->getBool(kMonitorFlagParam, 0x8000), before);
         EXPECT_EQ(EventsOf("trans").back(), "undo cancel undo");
     }
+}
+
+// Internal-cone pipes: the joints at the node are kits (nipple and nut for environment 0 and
+// head 0) chosen in the kit chooser; the second pipe's port is picked on the node.
+class InsertNodeKits : public InsertNode {
+protected:
+    const double kIntConeNode = std::bit_cast<double>(0x42B1593E995E0400ull);
+    const double kNipple = std::bit_cast<double>(0x48B2D96B9840AFC7ull);
+
+    static std::string ChooseKit() { return "dialog 1103\n  click ok\nend\n"; }
+    static std::string PickPort(INT nodeNumber) { return "pick object " + std::to_string(nodeNumber) + " 20,20,0\n"; }
+    static std::string Session(const PipePart& pipe, const std::string& afterNode) {
+        return Pick(pipe) + Distance(nullptr) + "menu \"2IntCone\"\nesc\n" + afterNode;
+    }
+    static PipePart Linked(const PipePart& part, INT index) {
+        if (part->links.GetSize() <= index)
+            return PipePart();
+        return PipePart(gpTmObjManager->getObject(part->links.GetData()[index]));
+    }
+    static TmParamItem Param(const PipePart& part, LPCWSTR name) {
+        TmParamItem item;
+        EXPECT_TRUE(part->parameters.Find(name, item));
+        return item;
+    }
+    std::vector<PipePart> WithKey(double key) {
+        return PartsWhere([key](const PipePart& part) { return part->elementKey == key; });
+    }
+    PipePart Place(double key, const P& origin, const V& x) {
+        PipePart part;
+        EXPECT_EQ(CreateParametricPart(key, origin, x, x.perpVector(), nullptr, part, 0), S_OK);
+        return part;
+    }
+};
+
+// A free old end: the first pipe gets a kit at the node (pntKit2/vecKit2 at the cut), the second
+// pipe one at its start only; both kits hang on the node.
+TEST_F(InsertNodeKits, AFreeEndGetsAKitAtTheNodeOnBothPipes) {
+    PipePart pipe = CataloguePipe(2, {{-100, 0, 0, 0}, {200, 0, 0, 40}, {200, 300, 0, 0}}, kIntConePipeKey);
+    AxisLineUnderPicks(pipe, P(-100, 0, 0), P(160, 0, 0));
+    Script(Session(pipe, ChooseKit() + PickPort(Number(pipe) + 1) + ChooseKit()));
+    RunInsertNodeCommand(TRMVariant());
+    const std::vector<PipePart> nodes = WithKey(kIntConeNode);
+    ASSERT_EQ(nodes.size(), 1u);
+    const std::vector<PipePart> pipes = WithKey(pipe->elementKey);
+    ASSERT_EQ(pipes.size(), 2u);
+    const PipePart& second = pipes[1];
+    ExpectPoints(PathOf(pipe->getWorkID()), {P(-100, 0, 0), P()}, "first pipe");
+    const std::vector<P> path = PathOf(second->getWorkID());
+    ASSERT_GE(path.size(), 3u);
+    EXPECT_TRUE(path.front().isEqualTo(P(20, 20, 0)));
+    EXPECT_TRUE(path.back().isEqualTo(P(200, 300, 0)));
+    EXPECT_TRUE(Param(pipe, u"pntKit2").point.isEqualTo(P()));
+    EXPECT_TRUE(Param(pipe, u"vecKit2").vector.isEqualTo(V(1, 0, 0)));
+    EXPECT_TRUE(Param(second, u"pntKit1").point.isEqualTo(P(20, 20, 0)));
+    EXPECT_TRUE(Param(second, u"vecKit1").vector.isEqualTo(V(0, 1, 0)));
+    EXPECT_EQ(WithKey(kNipple).size(), 2u);
+    for (const PipePart& nipple : {Linked(pipe, 1), Linked(second, 0)}) {
+        ASSERT_TRUE(nipple);
+        EXPECT_EQ(nipple->links.GetData()[0], nodes[0]->getWorkID());
+    }
+    EXPECT_EQ(second->links.GetSize(), 1);
+    EXPECT_EQ(EventsOf("trans").back(), "undo end");
+}
+
+// The old end's kit part moves to the node: it leaves the objects it was tied to (all but the
+// kept constraint; only the last one left is remembered) and the second pipe's far kit joins
+// that last one at the old end's place.
+TEST_F(InsertNodeKits, TheOldEndKitMovesToTheNodeAndTheSecondPipeJoinsWhatItLeft) {
+    PipePart pipe = CataloguePipe(2, {{-100, 0, 0, 0}, {200, 0, 0, 40}, {200, 300, 0, 0}}, kIntConePipeKey);
+    PipePart kept = Place(kIntConeNode, P(0, 900, 0), V(1, 0, 0));
+    PipePart left = Place(kIntConeNode, P(0, 800, 0), V(1, 0, 0));
+    PipePart last = Place(kIntConeNode, P(200, 320, 0), V(0, -1, 0));
+    PipePart end = Place(kNipple, P(200, 300, 0), V(0, 1, 0));
+    trmWorkIDArray ties;
+    for (const PipePart* other : {&kept, &left, &last}) {
+        ties.Add((*other)->getWorkID());
+        end->entries.Add({end->getWorkID(), (*other)->getWorkID(), other == &kept ? 0x400u : 0u});
+    }
+    ASSERT_EQ(end->linkTo(ties, 0, nullptr), S_OK);
+    pipe->links.Add(end->getWorkID());
+    AxisLineUnderPicks(pipe, P(-100, 0, 0), P(160, 0, 0));
+    Script(Session(pipe, PickPort(Number(end) + 1) + ChooseKit() + ChooseKit()));
+    RunInsertNodeCommand(TRMVariant());
+    const PipePart node = WithKey(kIntConeNode).back();
+    ASSERT_TRUE(node->origin.isEqualTo(P()));
+    EXPECT_TRUE(end->origin.isEqualTo(P()));
+    EXPECT_TRUE(end->xAxis.isEqualTo(V(-1, 0, 0)));
+    EXPECT_EQ(end->flags & 0x1000u, 0x1000u);
+    const std::vector<trmWorkID> ties_left(end->links.GetData(), end->links.GetData() + end->links.GetSize());
+    EXPECT_EQ(ties_left, (std::vector<trmWorkID>{kept->getWorkID(), node->getWorkID()}));
+    const PipePart second = WithKey(pipe->elementKey).back();
+    ASSERT_NE(second->getWorkID(), pipe->getWorkID());
+    EXPECT_TRUE(Param(second, u"pntKit2").point.isEqualTo(P(200, 300, 0)));
+    EXPECT_TRUE(Param(second, u"vecKit2").vector.isEqualTo(V(0, 1, 0)));
+    ASSERT_EQ(second->links.GetSize(), 2);
+    EXPECT_EQ(Linked(second, 0)->links.GetData()[0], node->getWorkID());
+    EXPECT_EQ(Linked(second, 1)->links.GetData()[0], last->getWorkID());
+    EXPECT_EQ(EventsOf("trans").back(), "undo end");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tmtyp/document.h"
+#include "tmtyp/settingspages.h"
 #include "tmtyp/events.h"
 #include "win/eventlog.h"
 #include "win/text.h"
@@ -12,6 +13,7 @@
 namespace {
 
 ITmDefParamManager gGlobalParams;
+std::map<std::u16string, trm::SettingsPageRunner, std::less<>> gSettingsPages;
 
 // The platform's own defaults: the display values of position leaders (origin mark size, text
 // height, colour "by layer", oblique, separator, balloon diameter from the text height, head
@@ -121,10 +123,18 @@ HRESULT ITmDefParamManager::resetValue(INT id) {
     return m_values.erase(id) ? S_OK : S_FALSE;
 }
 
-INT ITmDefParamManager::showSettingsPage(HWND, LPCWSTR pageId, INT) {
+INT ITmDefParamManager::showSettingsPage(HWND owner, LPCWSTR pageId, INT) {
     trm::PageWait wait;
     wait.title = trm::View(pageId);
-    const bool confirmed = trm::GetUserDriver().SettingsPage(wait);
+    const auto page = gSettingsPages.find(wait.title);
+    const bool confirmed = page != gSettingsPages.end() ? page->second(owner) == 1 : trm::GetUserDriver().SettingsPage(wait);
     trm::LogEvent("defparams", "showSettingsPage " + trm::ToUtf8(wait.title) + " -> " + (confirmed ? "OK" : "Cancel"));
     return confirmed ? 1 : 0;
+}
+
+void trm::SetSettingsPage(const std::u16string& pageId, SettingsPageRunner runner) {
+    if (runner)
+        gSettingsPages[pageId] = runner;
+    else
+        gSettingsPages.erase(pageId);
 }

@@ -728,6 +728,16 @@ ScriptDriver::Resolution ScriptDriver::Resolve(const Wait& wait) {
             Perform(action, window);
             return Resolution::Of(Outcome::Acted);
         }
+        if (next.kind == Kind::Page && wait.kind == Wait::Kind::Dialog) {
+            // A plug-in's settings page is a dialog of its own: "page ok" or "page cancel"
+            // presses its button.
+            ScriptAction click = next;
+            ++frame.next;
+            click.kind = Kind::Window;
+            click.window = DriverAction{"click", {{next.cancel ? u"cancel" : u"ok", false}}};
+            Perform(click, *wait.window);
+            return Resolution::Of(Outcome::Acted);
+        }
         if (!Fits(next, wait))
             return Resolution::Of(Outcome::Unanswered, &next);
         Resolution taken = Resolution::Of(Outcome::Take, &next);
