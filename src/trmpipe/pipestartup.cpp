@@ -12,6 +12,7 @@
 #include "pipetools.h"
 #include "routecmd.h"
 #include "routeobj.h"
+#include "routesink.h"
 #include "routestart.h"
 #include "resource.h"
 #include "tmtyp/context.h"
@@ -72,6 +73,7 @@ void CreateCaches() {
 
 // An existing sink or reactor is neither replaced nor registered again.
 void CreateRouteSinks() {
+    InstallRouteEventHandlers();
     if (!gRouteEvents) {
         gRouteEvents = new TmRouteEvents;
         gpTmContext->addEventsSink(gRouteEvents, 0, TrmAllEventsMask(0));
@@ -147,11 +149,6 @@ void PipeModuleUnInit() {
     if (gRouteReactor.Get())
         gRouteReactor = static_cast<TmRouteNotificationReactor*>(nullptr);
 }
-
-// The bodies of these commands come with the test pipeline and the PDMS import; until then they
-// do nothing.
-void RunTestStartPL(TRMVariant) {}
-void RunImportPdms(TRMVariant) {}
 
 namespace {
 

@@ -135,7 +135,10 @@ void RunPipingBody(PipingStartArgs& request) {
     trmCmdPiping command;
     KeywordRoutingPage page(command);
     command.SetWizard(&page);
-    command.Start(&request);
+    {
+        const ActivePipingScope active(command);
+        command.Start(&request);
+    }
     request.nextRouteId = command.Request().nextRouteId;
     request.tubeObjectId = command.Request().tubeObjectId;
     request.routeEntityId = command.Request().routeEntityId;
