@@ -3,6 +3,7 @@
 // the running command's route entity, the host constraints restored on "update", and the
 // clicks on problem lines.
 #include "routecmd_test_support.h"
+#include "pipestartup.h"
 #include "routeobj.h"
 #include "routesink.h"
 #include "routestart.h"
@@ -274,6 +275,24 @@ TEST_F(RouteReactorTest, ALongTubePathFlashesAndEachSegmentKeepsItsState) {
     EXPECT_TRUE(m_reactor.OnNotification(5));
     EXPECT_TRUE(Route().CommitEdit());
     EXPECT_EQ(Route().GetHistorySize(), history);
+}
+
+// The problem report hands its clickable lines, with a long path's segments, to the reactor.
+TEST_F(RouteReactorTest, TheProblemReportFillsTheModuleReactor) {
+    gRouteReactor.Attach(new TmRouteNotificationReactor);
+    gRouteReactor->AddItem(Item(1, 0x10000000u));
+    TrmArray<INT> path;
+    path.Add(3);
+    path.Add(4);
+    Route().GetProblemParts().longPaths.Add(path);
+    Route().GetHeader().state = 0x4000000u;
+    Command().ReportBuildProblems();
+    ASSERT_EQ(gRouteReactor->Items().GetSize(), 1) << "the last report's lines only";
+    const RouteProblemItem& item = gRouteReactor->Items().GetAt(0);
+    EXPECT_EQ(ProblemKind(item), 0x4000000u);
+    EXPECT_EQ(item.ids.GetSize(), 2);
+    EXPECT_EQ(ProblemHandle(item), Command().ProblemItems().GetAt(0).word0);
+    gRouteReactor = static_cast<TmRouteNotificationReactor*>(nullptr);
 }
 
 }  // namespace
