@@ -281,6 +281,7 @@ INSERT INTO elements (id, position, name, text2, text3, script, picture) VALUES
 'event pipe
 text strTheName Pipe
 text strTheType Pipe
+text strTheSubType
 number rDn 20
 number Dn 20
 number s 2

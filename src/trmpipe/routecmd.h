@@ -189,6 +189,7 @@ void InstallPipingCommand();
 
 class trmCmdPiping;
 class AssembledBendDialog;
+class CManipulationTools;
 struct BendCorner;
 struct BendLayout;
 
@@ -746,6 +747,76 @@ public:
     // What pipeline the object touched at the route's start (mode 5) or end (mode 7) belongs
     // to; at the end, whether it can join the route.
     bool TestTouch(const trmWorkID& objectId, const TmGePoint3d& point);
+
+    // ---- Building the pipes of the whole route (fitbuild.cpp, fitroutetubes.cpp, fitendlinks.cpp):
+    // the long runs divided, the fittings placed, the accessories at ports and tube ends, the tubes.
+    bool BuildPipes();
+    bool AutoBuildPointFittings();
+    bool PlacePointFittings();
+    bool SplitLongTubePaths(INT& cuts);
+    bool BuildJointsAtCuts();
+    bool BuildTubes();
+    bool DeleteRouteConstraints();
+    bool FindEndConnections();
+    bool BuildPortAccessories();
+    bool BuildTubeEndAccessories();
+
+private:
+    // What placing one accessory part came to.
+    enum AccessoryOutcome : INT { kAccessoryNotMade, kAccessoryUnbound, kAccessoryBound };
+    bool LinkEndToFitting(const TmRoutePoint& end, const TmGeLineSeg3d& line, double reach,
+                          const TrmArray<RoutePartRef>& own, RouteConnectionLink& link);
+    INT OutsidePartCategory(FitPart part, const TmParamList& params);
+    bool FindFacingPort(FitPart part, const TmGeLineSeg3d& line, RouteConnectionLink& link);
+    void WalkAllAccessoryChains(bool atTubes, INT first);
+    bool WalkPortChain(bool atTubes, INT first, INT fittingCategory, const trmWorkID& fittingId, RoutePort& port);
+    INT PlaceAccessory(INT category, const trmWorkID& boundTo, RoutePort& port, trmWorkID& made);
+
+    // One tube build: how tubes meet fittings, and the route entity's id text.
+    struct TubeBuild {
+        bool direct = true;
+        INT before = 0;
+        TrmStringW routeId;
+    };
+    // One end of a run's tube: where it lies, what it is bound to and where its id is recorded.
+    struct TubeEnd {
+        INT pointId = -1;
+        TmGePoint3d point;
+        TmGeVector3d direction{1.0, 0.0, 0.0};
+        trmWorkID object;
+        INT port = -1;
+        INT jointKind = 0;
+        double flareLength = 0.0;
+        bool atPlacement = false;
+        INT link = -1;
+    };
+    bool ReadRun(const RoutePath& run, TrmArray<TmRoutePoint>& points, TrmArray<TmRouteSegment>& segments);
+    void BuildRunTube(const TubeBuild& build, const RoutePath& run);
+    bool ResolveTubeEnd(const TubeBuild& build, const TmRoutePoint& point, const TmRouteSegment& segment,
+                        TubeEnd& end);
+    bool ResolvePlacementEnd(const TubeBuild& build, const TmRoutePoint& point, const TmRouteSegment& segment,
+                             TubeEnd& end);
+    static void TakePort(const FittingPlacement& placement, INT port, TubeEnd& end);
+    bool ResolveJointEnd(const TmRoutePoint& point, const TmRouteSegment& segment, TubeEnd& end);
+    void ResolveLinkEnd(const TubeBuild& build, const TmRoutePoint& point, TubeEnd& end);
+    bool PlaceRunTube(const TubeBuild& build, const TrmArray<TmRoutePoint>& points,
+                      const TrmArray<TmRouteSegment>& segments, TubeEnd& start, const TubeEnd& end, FitPart& part);
+    bool BindTubeStart(FitPart& part, TObjPtr<CManipulationTools>& tools, TubeEnd& start, const TubeEnd& end);
+    static void BuildRunPath(CManipulationTools& tools, const TrmArray<TmRoutePoint>& points,
+                             const TrmArray<TmRouteSegment>& segments, const TmGePoint3d& start,
+                             const TmGePoint3d& end);
+    void FinishRunTube(FitPart& part, const TubeEnd& start, const TubeEnd& end);
+    void RecordRunTube(const RouteTube& tube, const TubeEnd& start, const TubeEnd& end);
+    // The long runs: a cut of one run, and the joint bit at a point.
+    bool CutRun(const RoutePath& run, bool& cut);
+    void MarkJointPoint(INT pointId);
+    bool CutLine(INT segmentId, const TmGePoint3d& at);
+    bool PlaceFittingAt(INT pointId);
+
+    // The runs of the last tube build.
+    TrmArray<RoutePath> m_tubeRuns;
+
+public:
 
 private:
     INT AddPipelineEntry(const PartSelection& entry);

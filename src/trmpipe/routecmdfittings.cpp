@@ -64,7 +64,7 @@ public:
     }
     void ReapplyPipelineParameters(trmCmdPiping& command) override { ApplyToStandardFittings(command, 1); }
     void SetRoutePartsState(trmCmdPiping& command, INT state) override { command.SetPartsActive(state != 0); }
-    bool BuildTubes(trmCmdPiping&) override { return true; }
+    bool BuildTubes(trmCmdPiping& command) override { return command.BuildTubes(); }
     void UpdateAfterChange(trmCmdPiping&) override {}
     bool PlaceStandardFitting(trmCmdPiping& command, INT pointId, INT code, double key) override {
         if (command.LoadPartChoice(key, code, true) < 0)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fitcatalog.h"
+#include "pipeexdata.h"
 #include "pipestartup.h"
 #include "pipetools.h"
 #include "routecmd_test_support.h"
@@ -29,6 +30,26 @@ inline HRESULT FixedSizes(ITmIfaceEB98CA4F& part, LPCWSTR event, TmParamList* li
             item.number = own.number;
     }
     return S_FALSE;
+}
+
+// The module with its ex-data export on the host of 3D sketches, for the tests whose tubes get
+// paths written; the test's TearDown calls ForgetPipeRecords.
+inline HRESULT CreatePipeRecords(ITRMPipeExDataManager** out) {
+    return CreateIExDataManagerImpl(out);
+}
+
+inline void RegisterModuleWithPipeRecords() {
+    static const char anchor = 0;
+    trm::RegisterPlatformModule(u"TrmPipe.dll", &anchor,
+                                {{"CreateIExDataManager", 0, reinterpret_cast<void*>(&CreatePipeRecords)}});
+    trm::RegisterModuleResources(u"TrmPipe.dll", TrmModuleResources());
+    gHostKind = 1;
+    gHostFlavour = 0x1000;
+}
+
+inline void ForgetPipeRecords() {
+    gHostKind = 0;
+    gHostFlavour = 0;
 }
 
 inline double Key(std::uint64_t bits) {

@@ -1,0 +1,261 @@
+// The pipe build driver of the piping command: divides the tube runs longer than the maximal
+// pipe length, places a fitting at every route point that needs one and a joint at every
+// division point, then the accessories at the ports, the tubes and the accessories at their ends.
+#include <algorithm>
+
+#include "fitcatalog.h"
+#include "routecmd.h"
+#include "tmtyp/objmanager.h"
+
+namespace {
+
+constexpr UINT kDivideLongSegments = 0x1000;
+constexpr UINT kRouteStateGeometry = 0x100;
+constexpr UINT kPointVirtualFitting = 0x40;
+constexpr UINT kPointJointAtCut = 0x20000;
+constexpr INT kMarkChosen = 1;
+constexpr INT kMarkFurther = 2;
+constexpr INT kTrimmingOfTubes = 3;
+constexpr double kLengthTol = 1e-4;
+const TmGeTol kModuleTol(1e-4, 1e-4);
+
+double SegmentLength(const TmRouteSegment& segment) {
+    if (const TmGeLineSeg3d* line = segment.geometry.AsLineSeg())
+        return line->length();
+    if (const TmGeCircArc3d* arc = segment.geometry.AsArc())
+        return arc->radius() * (arc->endAng() - arc->startAng());
+    return 0.0;
+}
+
+void SetPointFlag(TmRouteManager& route, INT pointId, UINT bit, bool on) {
+    TmRoutePoint point;
+    if (!route.GetPoint(pointId, point))
+        return;
+    point.flags = on ? point.flags | bit : point.flags & ~bit;
+    route.UpdatePoint(pointId, point);
+}
+
+// A line of a run as the run passes it: from its point `from` to its point `to`.
+struct RunLine {
+    INT segmentId = -1;
+    TmGePoint3d from;
+    TmGePoint3d to;
+    INT fromId = -1;
+    INT toId = -1;
+    double startLength = 0.0;  // the run's length up to `from`
+};
+
+}  // namespace
+
+bool trmCmdPiping::BuildPipes() {
+    ClearEditHistory();
+    UINT& state = m_route.GetHeader().state;
+    if (state & kDivideLongSegments) {
+        INT cuts = 0, total = 0;
+        bool divided = true;
+        do {
+            divided = SplitLongTubePaths(cuts);
+            total += cuts;
+        } while (cuts > 0);
+        if (!divided) {
+            ReportBuildProblems();
+            return false;
+        }
+        if (total > 0 && FAILED(CommitToSketch()))
+            return false;
+        state &= ~(kRouteStateLongPaths | kRouteStateGeometry);
+    }
+    m_route.RebuildPointLinks();
+    FindEndConnections();
+    BuildJointsAtCuts();
+    PlacePointFittings();
+    BuildPortAccessories();
+    BuildTubes();
+    BuildTubeEndAccessories();
+    gpTmObjManager->regenAll();
+    LinkTubes();
+    return true;
+}
+
+bool trmCmdPiping::AutoBuildPointFittings() {
+    ClearEditHistory();
+    m_route.RebuildPointLinks();
+    PlacePointFittings();
+    gpTmObjManager->regenAll();
+    return true;
+}
+
+bool trmCmdPiping::PlacePointFittings() {
+    TrmArray<INT> pointIds;
+    if (!m_route.CollectFittingPoints(pointIds))
+        return true;
+    for (INT i = 0; i < pointIds.GetSize(); ++i)
+        PlaceFittingAt(pointIds.GetAt(i));
+    return true;
+}
+
+// The first candidate of the point's first category that fits and is placed; else an assembled
+// bend where one is allowed, else the virtual fitting.
+bool trmCmdPiping::PlaceFittingAt(INT pointId) {
+    TmRoutePoint point;
+    if (!m_route.GetPoint(pointId, point) || point.partNumbers.GetSize() == 0)
+        return false;
+    const INT category = static_cast<INT>(point.partNumbers.GetAt(0));
+    TrmArray<double> candidates;
+    const PipelineSettings& settings = m_route.GetPipelineSettings();
+    m_catalogue.CollectValues(settings, category, kMarkChosen, &candidates);
+    TrmArray<double> further;
+    m_catalogue.CollectValues(settings, category, kMarkFurther, &further);
+    for (INT i = 0; i < further.GetSize(); ++i)
+        candidates.Add(further.GetAt(i));
+    for (INT i = 0; i < candidates.GetSize(); ++i) {
+        const double id = candidates.GetAt(i);
+        if (FitsPoint(category, pointId, id) && PlaceStandardFitting(id, category, pointId, false))
+            return true;
+    }
+    INT found = -1;
+    if (point.partNumbers.Find(static_cast<UINT>(kCategoryAssembledBend), found)) {
+        AssembledBendSettings bend;
+        bend.bendType = kTrimmingOfTubes;
+        return BuildAssembledBend(pointId, nullptr, &bend, true);
+    }
+    return PlaceStandardFitting(0.0, kCategoryVirtual, pointId, false);
+}
+
+bool trmCmdPiping::SplitLongTubePaths(INT& cuts) {
+    cuts = 0;
+    if (!(m_route.GetHeader().state & kDivideLongSegments))
+        return true;
+    const PipelineSettings& settings = m_route.GetPipelineSettings();
+    if (settings.Lmax - kLengthTol <= settings.s)
+        return false;
+    const CompassState saved = m_editState;
+    m_route.RebuildPointLinks();
+    // The points that will carry a fitting end the runs, as their fittings will.
+    TrmArray<INT> fittingPoints;
+    m_route.CollectFittingPoints(fittingPoints);
+    for (INT i = 0; i < fittingPoints.GetSize(); ++i)
+        SetPointFlag(m_route, fittingPoints.GetAt(i), kPointVirtualFitting, true);
+    TrmArray<RoutePath> runs;
+    m_route.CollectTubePaths(runs);
+    for (INT i = 0; i < fittingPoints.GetSize(); ++i)
+        SetPointFlag(m_route, fittingPoints.GetAt(i), kPointVirtualFitting, false);
+    bool result = true;
+    for (INT i = 0; i < runs.GetSize(); ++i) {
+        bool cut = false;
+        if (!CutRun(runs.GetAt(i), cut))
+            result = false;
+        cuts += cut ? 1 : 0;
+    }
+    if (cuts > 0) {
+        m_editState = saved;
+        UpdateCompass(true);
+    }
+    return result;
+}
+
+void trmCmdPiping::MarkJointPoint(INT pointId) {
+    TmRoutePoint point;
+    if (!m_route.GetPoint(pointId, point))
+        return;
+    point.flags = (point.flags & ~kRoutePointFittingBits) | kPointJointAtCut;
+    m_route.UpdatePoint(pointId, point);
+}
+
+// Walks one run and divides it where its length reaches Lmax: a joint bit on a point standing
+// there, or one cut of a line. False when the run cannot be divided or a line was cut (the
+// runs are collected again before the next cut).
+bool trmCmdPiping::CutRun(const RoutePath& run, bool& cut) {
+    const double lmax = m_route.GetPipelineSettings().Lmax;
+    double length = 0.0;
+    RunLine previous;
+    bool previousIsLine = false;
+    for (INT i = 0; i < run.segmentIds.GetSize(); ++i) {
+        TmRouteSegment segment;
+        TmRoutePoint from, to;
+        if (!m_route.GetSegment(run.segmentIds.GetAt(i), segment) || !m_route.GetPoint(run.pointIds.GetAt(i), from) ||
+            !m_route.GetPoint(run.pointIds.GetAt(i + 1), to))
+            return true;
+        const double u = SegmentLength(segment);
+        RunLine line{segment.id, from.Position(), to.Position(), from.id, to.id, length};
+        length += u;
+        const bool isLine = segment.geometry.AsLineSeg() != nullptr;
+        if (length - kLengthTol > lmax) {
+            // Lmax reached inside a bend after a line: the line is cut, at Lmax from the run's
+            // start and never beyond its own end.
+            const bool onLine = isLine || (i > 0 && previousIsLine && segment.geometry.AsArc() && u < lmax - kLengthTol);
+            if (!onLine) {
+                m_route.GetHeader().state |= kRouteStateLongPaths;
+                m_route.GetProblemParts().longPaths.Add(run.segmentIds);
+                return false;
+            }
+            const RunLine& target = isLine ? line : previous;
+            const double lineLength = target.from.distanceTo(target.to);
+            const double v = std::min(std::max(lmax - target.startLength, 0.0), lineLength);
+            const TmGePoint3d at = target.from + (target.to - target.from).normal() * v;
+            if (v <= kLengthTol || at.isEqualTo(target.from, kModuleTol)) {
+                MarkJointPoint(target.fromId);
+                length -= target.startLength;
+            } else if (v >= lineLength - kLengthTol) {
+                MarkJointPoint(target.toId);
+                length = u;
+            } else {
+                cut = CutLine(target.segmentId, at);
+                return false;
+            }
+        }
+        previous = line;
+        previousIsLine = isLine;
+    }
+    return true;
+}
+
+// Separates the line at the point; the new point between its two pieces gets the joint bit.
+bool trmCmdPiping::CutLine(INT segmentId, const TmGePoint3d& at) {
+    TmRouteSegment before;
+    if (!m_route.GetSegment(segmentId, before) || !SeparateSegment(segmentId, at, false))
+        return false;
+    TmRouteSegment after;
+    if (!m_route.GetSegment(segmentId, after))
+        return true;
+    for (const INT id : {after.startPointId, after.endPointId})
+        if (id != before.startPointId && id != before.endPointId)
+            MarkJointPoint(id);
+    return true;
+}
+
+bool trmCmdPiping::BuildJointsAtCuts() {
+    PipelineSettings& settings = m_route.GetPipelineSettings();
+    FittingCategory probe;
+    probe.code = kCategoryTubeJoints;
+    INT at = -1;
+    if (!settings.categories.Find(probe, at))
+        return false;
+    const FittingCategory& category = settings.categories.GetAt(at);
+    const FittingReference* row = nullptr;
+    for (INT i = 0; i < category.references.GetSize() && !row; ++i) {
+        const FittingReference& candidate = category.references.GetAt(i);
+        if (candidate.kind == kMarkChosen && candidate.data && !candidate.data->isEnd())
+            row = &candidate;
+    }
+    if (!row)
+        return false;
+    TubeJointParams joint;
+    row->data->seek(0, 0);
+    if (FAILED(TubeJointParams::ReadFromStream(joint, row->data)))
+        return false;
+    joint.tubeDiameter = settings.GetMainSize();
+    joint.tubeWallThickness = settings.s;
+    TrmArray<INT> pointIds;
+    m_route.GetPointIds(pointIds);
+    for (INT i = 0; i < pointIds.GetSize(); ++i) {
+        TmRoutePoint point;
+        if (!m_route.GetPoint(pointIds.GetAt(i), point) || !(point.flags & kPointJointAtCut))
+            continue;
+        point.flags &= ~kRoutePointFittingBits;
+        m_route.UpdatePoint(point.id, point);
+        TubeJointParams atPoint = joint;
+        BuildTubeJoint(point.id, nullptr, &atPoint, true);
+    }
+    return true;
+}

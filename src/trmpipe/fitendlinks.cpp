@@ -1,0 +1,272 @@
+// What lies around the fittings of a route: the links of the route's ends to fittings already
+// standing in the drawing, and the small parts (nipples, nuts, rings) that a connection type puts
+// between a fitting port or a tube end and the next part, following its category succession.
+#include "fitcatalog.h"
+#include "pipetools.h"
+#include "routecmd.h"
+#include "tmtyp/objmanager.h"
+
+namespace {
+
+using FitPart = trmCmdPiping::FitPart;
+
+constexpr UINT kRouteStatePartsChanged = 0x200;
+constexpr INT kConicNipple = 8;
+constexpr INT kNippleCategory = 35;
+constexpr INT kRingCategory = 33;
+constexpr INT kSleeveNutCategory = 8;
+// A succession never holds more categories than there are; a longer walk would be a loop.
+constexpr INT kLongestChain = kLastFittingCategory;
+const TmGeTol kModuleTol(1e-4, 1e-4);
+
+void Trace(INT line) {
+    TrmTraceW(u"ERRBREAK : ", kTrmKindError, kTrmColourError, __FILE__, line);
+}
+
+FitPart PartOf(const trmWorkID& id) {
+    return FitPart(static_cast<IUnknown*>(gpTmObjManager->getObject(id)));
+}
+
+bool Exists(const trmWorkID& id) {
+    return !id.IsNull() && gpTmObjManager->getObject(id) != nullptr;
+}
+
+bool IsOwnPart(const TrmArray<RoutePartRef>& own, const trmWorkID& id) {
+    for (INT i = 0; i < own.GetSize(); ++i)
+        if (own.GetAt(i).objectId == id)
+            return true;
+    return false;
+}
+
+// A port faces the route end when it lies on the end line and leaves the fitting along it.
+bool PortFacesEnd(const TmGePoint3d& at, const TmGeVector3d& direction, const TmGeLineSeg3d& end) {
+    const TmGePoint3d start = end.startPoint(), far = end.endPoint();
+    const bool onLine = at.isEqualTo(start, kModuleTol) || at.isEqualTo(far, kModuleTol) ||
+                        (at - start).isParallelTo(at - far, kModuleTol);
+    return onLine && direction.isCodirectionalTo(far - start, kModuleTol);
+}
+
+void CarryOverLink(const TrmArray<RouteConnectionLink>& kept, RouteConnectionLink& link) {
+    for (INT i = 0; i < kept.GetSize(); ++i) {
+        const RouteConnectionLink& old = kept.GetAt(i);
+        if (old.pointId != link.pointId || (old.connectionIndex != link.connectionIndex && old.connectionIndex != -1))
+            continue;
+        for (INT a = 0; a < old.port.attachedObjects.GetSize(); ++a)
+            if (Exists(old.port.attachedObjects.GetAt(a).objectId))
+                link.port.attachedObjects.Add(old.port.attachedObjects.GetAt(a));
+        if (Exists(old.port.tubeObjectId))
+            link.port.tubeObjectId = old.port.tubeObjectId;
+        return;
+    }
+}
+
+}  // namespace
+
+bool trmCmdPiping::FindEndConnections() {
+    TrmArray<RouteConnectionLink>& links = m_route.GetReferences().links;
+    const TrmArray<RouteConnectionLink> kept = links;
+    links.RemoveAll();
+    TrmArray<RoutePartRef> own;
+    m_route.ListParts(own);
+    TrmArray<TmRoutePoint> ends;
+    TrmArray<TmGeLineSeg3d> lines;
+    if (!m_route.CollectRouteEnds(ends, lines))
+        return true;
+    if (m_wizard)
+        UpdateFittingParameters();
+    const double reach = m_route.GetEndSearchSize();
+    for (INT i = 0; i < ends.GetSize(); ++i) {
+        RouteConnectionLink link;
+        if (!LinkEndToFitting(ends.GetAt(i), lines.GetAt(i), reach, own, link))
+            continue;
+        CarryOverLink(kept, link);
+        links.Add(link);
+    }
+    return true;
+}
+
+bool trmCmdPiping::LinkEndToFitting(const TmRoutePoint& end, const TmGeLineSeg3d& line, double reach,
+                                    const TrmArray<RoutePartRef>& own, RouteConnectionLink& link) {
+    const TmGePoint3d at = end.Position();
+    const TmGeVector3d box(reach, reach, reach);
+    DocViewRequest request(kDocViewActiveInBox, CLSID_TmParametricPart);
+    request.bounds.set(at - box, at + box);
+    trmWorkIDArray found;
+    gpTmObjManager->getObjectsByClass(request, found);
+    for (INT i = 0; i < found.GetSize(); ++i) {
+        const trmWorkID& id = found.GetAt(i);
+        if (IsOwnPart(own, id))
+            continue;
+        FitPart part = PartOf(id);
+        if (!part)
+            continue;
+        link.objectId = id;
+        link.pointId = end.id;
+        if (FindFacingPort(part, line, link))
+            return true;
+    }
+    return false;
+}
+
+// The category of an outside part: its part choice's, or 40 for a flange without one.
+INT trmCmdPiping::OutsidePartCategory(FitPart part, const TmParamList& params) {
+    PartChoice choice;
+    if (m_partChoices.GetAt(m_partChoices.IndexOf(part->elementKey), choice))
+        return choice.fits ? choice.category : 0;
+    return IsFlangeFitting(m_catalogue, params) ? kCategoryFlangeJoint : 0;
+}
+
+bool trmCmdPiping::FindFacingPort(FitPart part, const TmGeLineSeg3d& line, RouteConnectionLink& link) {
+    TmParamList params;
+    part->getParameters(params, 1);
+    const INT category = OutsidePartCategory(part, params);
+    if (category == 0 || !IsPassThroughCategory(m_catalogue, category))
+        return false;
+    TrmArray<TmGePoint3d> points;
+    TrmArray<TmGeVector3d> directions;
+    TrmArray<double> diameters, walls;
+    const INT count = FittingPortCount(m_catalogue, category);
+    if (!GetFittingPorts(params, category, points, directions) || !GetPortSizes(params, category, diameters, walls) ||
+        points.GetSize() != count || diameters.GetSize() != count)
+        return false;
+    for (INT i = 0; i < count && i < kFittingPortSlots; ++i) {
+        if (!SizeMatches(diameters.GetAt(i), walls.GetSize() > i ? walls.GetAt(i) : 0.0) ||
+            !PortFacesEnd(points.GetAt(i), directions.GetAt(i), line))
+            continue;
+        link.kind = category;
+        link.connectionIndex = i;
+        link.port.position = points.GetAt(i);
+        link.port.direction = directions.GetAt(i);
+        return true;
+    }
+    return false;
+}
+
+bool trmCmdPiping::BuildPortAccessories() {
+    const PipelineSettings& settings = m_route.GetPipelineSettings();
+    INT before = 0, after = 0;
+    if (!GetNeighbourCategories(m_catalogue, settings, kCategoryPipes, &before, &after))
+        return false;
+    if (IsPassThroughCategory(m_catalogue, before)) {
+        INT ahead = 0, behind = 0;
+        if (!GetNeighbourCategories(m_catalogue, settings, before, &ahead, &behind))
+            return false;
+        // The pipe follows the fitting directly: nothing goes between them.
+        if (behind == kCategoryPipes)
+            return true;
+    }
+    WalkAllAccessoryChains(false, 0);
+    return true;
+}
+
+bool trmCmdPiping::BuildTubeEndAccessories() {
+    INT before = 0, after = 0;
+    if (!GetNeighbourCategories(m_catalogue, m_route.GetPipelineSettings(), kCategoryPipes, &before, &after))
+        return false;
+    if (after != 0)
+        WalkAllAccessoryChains(true, after);
+    return true;
+}
+
+// The chains of every bound fitting port and every linked route end; at tube ends the chain
+// starts at `first` and the first part is bound to the tube.
+void trmCmdPiping::WalkAllAccessoryChains(bool atTubes, INT first) {
+    TrmArray<RoutePartRef> parts;
+    m_route.ListParts(parts);
+    for (INT p = 0; p < parts.GetSize(); ++p) {
+        const RoutePartRef& ref = parts.GetAt(p);
+        FittingPlacement placement;
+        if ((ref.category >= kCategoryAssembledBend && ref.category <= kCategoryCuttingIn) ||
+            !m_route.GetFittingPlacement(ref.pointId, placement) || placement.category == kCategoryVirtual)
+            continue;
+        const INT ports = FittingPortCount(m_catalogue, placement.category);
+        bool placed = false;
+        for (INT i = 0; i < ports && i < kFittingPortSlots; ++i) {
+            RoutePort& port = placement.ports[i];
+            if (port.portSegmentId != -1)
+                placed |= WalkPortChain(atTubes, first, placement.category, placement.objectId, port);
+        }
+        if (placed)
+            m_route.SetFittingPlacement(ref.pointId, placement);
+    }
+    TrmArray<RouteConnectionLink>& links = m_route.GetReferences().links;
+    for (INT i = 0; i < links.GetSize(); ++i) {
+        RouteConnectionLink& link = links.ElementAt(i);
+        if (link.connectionIndex != -1)
+            WalkPortChain(atTubes, first, link.kind, link.objectId, link.port);
+    }
+}
+
+bool trmCmdPiping::WalkPortChain(bool atTubes, INT first, INT fittingCategory, const trmWorkID& fittingId,
+                                 RoutePort& port) {
+    INT next = first, unused = 0;
+    trmWorkID current = atTubes ? port.tubeObjectId : fittingId;
+    if (atTubes && current.IsNull())
+        return false;
+    if (!atTubes)
+        GetNeighbourCategories(m_catalogue, m_route.GetPipelineSettings(), fittingCategory, &unused, &next);
+    bool placed = false;
+    trmWorkID nipple;
+    for (INT step = 0; next != 0 && step < kLongestChain; ++step) {
+        const INT category = next;
+        GetNeighbourCategories(m_catalogue, m_route.GetPipelineSettings(), category, &unused, &next);
+        INT held = -1;
+        RouteObjectEntry probe;
+        probe.code = category;
+        if (port.attachedObjects.Find(probe, held)) {
+            current = port.attachedObjects.GetAt(held).objectId;
+            continue;
+        }
+        trmWorkID made;
+        const INT outcome = PlaceAccessory(category, current, port, made);
+        placed |= outcome != kAccessoryNotMade;
+        if (outcome != kAccessoryBound)
+            break;
+        current = made;
+        if (m_route.GetPipelineSettings().kind != kConicNipple)
+            continue;
+        // The sleeve nut holds the conic nipple, not the ring placed between them.
+        if (category == kNippleCategory && next == kRingCategory) {
+            nipple = made;
+        } else if (category == kRingCategory && next == kSleeveNutCategory && !nipple.IsNull()) {
+            current = nipple;
+            nipple = trmWorkID();
+        }
+    }
+    return placed;
+}
+
+INT trmCmdPiping::PlaceAccessory(INT category, const trmWorkID& boundTo, RoutePort& port, trmWorkID& made) {
+    TrmArray<double> elements;
+    m_catalogue.CollectValues(m_route.GetPipelineSettings(), category, 1, &elements);
+    const double element = elements.GetSize() > 0 ? elements.GetAt(0) : 0.0;
+    PartChoice choice;
+    if (!m_partChoices.GetAt(m_partChoices.IndexOf(element), choice) || !choice.part.p || !choice.element.p) {
+        Trace(__LINE__);
+        return kAccessoryNotMade;
+    }
+    FitPart part;
+    TmParamList params;
+    const TmGeVector3d x = port.direction;
+    if (FAILED(CopyParametricPart(FitPart(static_cast<IUnknown*>(choice.part.p)), port.position, x, x.perpVector(),
+                                  part)) ||
+        !ApplyPipelineParameters(part, params, category, 1) || FAILED(gpTmObjManager->updateObject(part))) {
+        Trace(__LINE__);
+        if (part)
+            gpTmObjManager->removeObject(part->getWorkID());
+        return kAccessoryNotMade;
+    }
+    m_route.GetHeader().state |= kRouteStatePartsChanged;
+    made = part->getWorkID();
+    RouteObjectEntry entry;
+    entry.objectId = made;
+    entry.code = category;
+    port.attachedObjects.Add(entry);
+    trmWorkIDArray ids;
+    ids.Add(boundTo);
+    if (FAILED(part->connectTo(ids, 0, nullptr))) {
+        Trace(__LINE__);
+        return kAccessoryUnbound;
+    }
+    return kAccessoryBound;
+}

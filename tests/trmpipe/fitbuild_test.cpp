@@ -1,0 +1,262 @@
+// The pipe build driver: long runs divided at the maximal pipe length (exact lengths, a point
+// standing at the limit, the limit reached inside a bend after a line, runs that cannot be
+// divided and their report, a refused cut), the fittings placed at the route's points, and the
+// whole build of a small route kept by the document it is saved in.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "fit_test_support.h"
+#include "routestart.h"
+#include "tmtyp/document.h"
+#include "tmtyp/notificator.h"
+#include "win/files.h"
+#include "win/text.h"
+
+namespace {
+
+using fittest::Key;
+using P = TmGePoint3d;
+
+const double kWeldTube = Key(0x52645C4596D2EF80);
+const double kWeldTee = Key(0x42B1593E995E1003);
+constexpr UINT kDivide = 0x1000;
+constexpr UINT kJointAtCut = 0x20000;
+
+class PipeBuildTest : public fittest::FittingCommandTest {
+protected:
+    void SetUp() override {
+        FittingCommandTest::SetUp();
+        fittest::RegisterModuleWithPipeRecords();
+        ASSERT_GE(Command().FindPipelineEntry(kWeldTube), 0);
+        PipelineSettings& settings = Route().GetPipelineSettings();
+        settings.B = 57;
+        settings.s = 3.5;
+        settings.Lmax = 1000;
+        Route().GetHeader().state |= kDivide;
+    }
+    void TearDown() override {
+        fittest::ForgetPipeRecords();
+        FittingCommandTest::TearDown();
+    }
+
+    // A polyline of route points along the given positions; the point ids.
+    std::vector<INT> Polyline(std::initializer_list<P> at) {
+        std::vector<INT> ids;
+        for (const P& p : at) {
+            ids.push_back(Point(p.x, p.y, p.z));
+            if (ids.size() > 1)
+                Line(ids[ids.size() - 2], ids.back());
+        }
+        return ids;
+    }
+
+    INT Arc(INT from, INT to, const P& mid) {
+        TmRouteSegment arc;
+        arc.geometry.SetArc(TmGeCircArc3d(Position(from), mid, Position(to)));
+        arc.startPointId = from;
+        arc.endPointId = to;
+        EXPECT_TRUE(Route().AddSegment(arc));
+        return arc.id;
+    }
+
+    // Passes until one makes no cut, as the driver runs them; the last pass's result.
+    bool Divide(INT& passes) {
+        INT cuts = 0;
+        bool result = true;
+        passes = 0;
+        do {
+            result = Command().SplitLongTubePaths(cuts);
+            ++passes;
+        } while (cuts > 0 && passes < 20);
+        return result;
+    }
+
+    // The positions of the points that carry the joint bit, by x then y.
+    std::vector<P> Joints() {
+        std::vector<P> joints;
+        ForEachEntry(Route().GetGeometry().points, [&](INT id, const TmRoutePoint& point) {
+            if (point.flags & kJointAtCut)
+                joints.push_back(Position(id));
+        });
+        std::sort(joints.begin(), joints.end(), [](const P& a, const P& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+        return joints;
+    }
+
+    static bool Near(const P& a, const P& b) { return a.isEqualTo(b, TmGeTol(1e-6, 1e-6)); }
+};
+
+TEST_F(PipeBuildTest, StraightRunsAreDividedAtTheMaximalLength) {
+    const struct {
+        const char* what;
+        double length;
+        bool divide;
+        std::vector<double> joints;
+    } cases[] = {
+        {"setting off", 2500, false, {}},
+        {"exactly Lmax", 1000.00005, true, {}},
+        {"two and a half", 2500, true, {1000, 2000}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Route().GetGeometry().points.RemoveAll();
+        Route().GetGeometry().segments.RemoveAll();
+        UINT& state = Route().GetHeader().state;
+        state = c.divide ? state | kDivide : state & ~kDivide;
+        Polyline({P(0, 0, 0), P(c.length, 0, 0)});
+        INT passes = 0;
+        EXPECT_TRUE(Divide(passes));
+        const std::vector<P> joints = Joints();
+        ASSERT_EQ(joints.size(), c.joints.size());
+        for (size_t i = 0; i < joints.size(); ++i)
+            EXPECT_TRUE(Near(joints[i], P(c.joints[i], 0, 0)));
+        EXPECT_EQ(passes, static_cast<INT>(c.joints.size()) + 1);
+    }
+}
+
+// A point standing exactly at Lmax takes the joint; the next joint is Lmax further on.
+TEST_F(PipeBuildTest, APointAtTheLimitBecomesTheJoint) {
+    Polyline({P(0, 0, 0), P(1000, 0, 0), P(1500, 0, 0), P(2500, 0, 0)});
+    const INT points = Route().GetGeometry().points.GetCount();
+    INT passes = 0;
+    EXPECT_TRUE(Divide(passes));
+    EXPECT_EQ(Route().GetGeometry().points.GetCount(), points + 1);
+    const std::vector<P> joints = Joints();
+    ASSERT_EQ(joints.size(), 2u);
+    EXPECT_TRUE(Near(joints[0], P(1000, 0, 0)));
+    EXPECT_TRUE(Near(joints[1], P(2000, 0, 0)));
+}
+
+// Lmax reached inside a bend that follows a line: the joint goes to the line's end, where the
+// bend starts, never to a point cut into the line short of it; the length counts on from there.
+TEST_F(PipeBuildTest, TheLimitInsideABendAfterALineCutsAtTheLinesEnd) {
+    const std::vector<INT> first = Polyline({P(0, 0, 0), P(900, 0, 0)});
+    const std::vector<INT> second = Polyline({P(1000, 100, 0), P(1000, 2100, 0)});
+    const double r = 100, quarter = M_PI * r / 2;
+    Arc(first[1], second[0], P(900 + r * std::sin(M_PI / 4), r - r * std::cos(M_PI / 4), 0));
+    INT passes = 0;
+    EXPECT_TRUE(Divide(passes));
+    const std::vector<P> joints = Joints();
+    ASSERT_EQ(joints.size(), 3u);
+    EXPECT_TRUE(Near(joints[0], P(900, 0, 0)));
+    EXPECT_TRUE(Near(joints[1], P(1000, 100 + 1000 - quarter, 0)));
+    EXPECT_TRUE(Near(joints[2], P(1000, 100 + 2000 - quarter, 0)));
+}
+
+// Runs that cannot be divided: a bend not shorter than Lmax, and a cut the command refuses. The
+// build stops before placing anything and reports the long runs.
+TEST_F(PipeBuildTest, RunsThatCannotBeDividedAreReportedAndNothingIsBuilt) {
+    Route().GetPipelineSettings().Lmax = 100;
+    const std::vector<INT> first = Polyline({P(0, 0, 0), P(50, 0, 0)});
+    const std::vector<INT> second = Polyline({P(150, 100, 0), P(150, 200, 0)});
+    const INT bend = Arc(first[1], second[0], P(50 + 100 * std::sin(M_PI / 4), 100 - 100 * std::cos(M_PI / 4), 0));
+    const INT objects = gpTmObjManager->counters().appended;
+    EXPECT_FALSE(Command().BuildPipes());
+    EXPECT_TRUE(Route().GetHeader().state & kRouteStateLongPaths);
+    const TrmArray<TrmArray<INT>>& long_ = Route().GetProblemParts().longPaths;
+    ASSERT_EQ(long_.GetSize(), 1);
+    INT found = -1;
+    EXPECT_TRUE(long_.GetAt(0).Find(bend, found));
+    const std::vector<TmNotificationLine>& lines = gpTmNotificator->lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(trm::ToUtf8(trm::View(lines[0].text)), "There are too long tube paths");
+    EXPECT_EQ(trm::ToUtf8(trm::View(lines[1].text)), "Long tube path 1");
+    EXPECT_EQ(gpTmObjManager->counters().appended, objects);
+
+    // A command whose tool window is hidden refuses every cut: the division ends at once.
+    m_wizard.visible = false;
+    Route().GetPipelineSettings().Lmax = 1000;
+    Route().GetProblemParts().longPaths.RemoveAll();
+    Polyline({P(0, 500, 0), P(2500, 500, 0)});
+    INT passes = 0;
+    EXPECT_FALSE(Divide(passes));
+    EXPECT_EQ(passes, 1);
+    EXPECT_FALSE(Command().BuildPipes());
+
+    Route().GetPipelineSettings().Lmax = 3.5;
+    INT cuts = 0;
+    EXPECT_FALSE(Command().SplitLongTubePaths(cuts));
+}
+
+// The row of the element `key` becomes the category's chosen part (with its part choice); with
+// no key, no row is chosen.
+void ChooseRows(trmCmdPiping& command, INT code, double key) {
+    TrmArray<FittingCategory>& categories = command.Route().GetPipelineSettings().categories;
+    for (INT c = 0; c < categories.GetSize(); ++c) {
+        FittingCategory& category = categories.ElementAt(c);
+        if (category.code != code)
+            continue;
+        for (INT r = 0; r < category.references.GetSize(); ++r)
+            category.references.ElementAt(r).kind = category.references.GetAt(r).value == key ? 1 : 0;
+        if (key != 0.0) {
+            ASSERT_GE(command.LoadPartChoice(key, code, true), 0);
+        }
+    }
+}
+
+TmRouteManager& LoadEntity(ITmRouteEntity* entity, TmRouteManager& route) {
+    TmStreamHolder header, geometry, settings, model, references;
+    EXPECT_EQ(route.LoadHeader(entity->GetHeaderStream(header)), S_OK);
+    EXPECT_EQ(route.LoadGeometry(entity->GetGeometryStream(geometry)), S_OK);
+    EXPECT_EQ(route.LoadSettings(entity->GetSettingsStream(settings)), S_OK);
+    EXPECT_EQ(route.LoadModel(entity->GetModelStream(model)), S_OK);
+    EXPECT_EQ(route.LoadReferences(entity->GetReferencesStream(references)), S_OK);
+    return route;
+}
+
+// A small route built whole: a tee at its junction, a trimming of tubes at its corner and tubes
+// between them; the document it is saved in holds them all when it is opened again.
+TEST_F(PipeBuildTest, TheWholeBuildIsKeptByTheSavedDocument) {
+    Route().GetHeader().state &= ~kDivide;
+    ChooseRows(Command(), 3, kWeldTee);
+    ChooseRows(Command(), kCategoryBends, 0.0);
+    FittingCategory bends;
+    bends.code = kCategoryAssembledBend;
+    Route().GetPipelineSettings().categories.Add(bends);
+    const INT tee = Point(0, 0, 0), corner = Point(600, 0, 0);
+    Line(Point(-300, 0, 0), tee);
+    Line(tee, Point(0, 300, 0));
+    Line(tee, corner);
+    Line(corner, Point(600, 600, 0));
+    ASSERT_TRUE(Command().BuildPipes());
+    FittingPlacement placement;
+    ASSERT_TRUE(Route().GetFittingPlacement(tee, placement));
+    EXPECT_EQ(placement.category, 3);
+    AssembledBendSettings bend;
+    ASSERT_TRUE(Route().GetAssembledBend(corner, bend));
+    EXPECT_EQ(bend.bendType, 3);
+    ASSERT_EQ(Route().GetReferences().tubes.GetCount(), 4);
+
+    TComPtr<ITmObject> created = gpTmObjManager->createObject(CLSID_TmRouteEntity);
+    ASSERT_TRUE(created);
+    ASSERT_EQ(gpTmObjManager->updateObject(created, 0), S_OK);
+    const trmWorkID routeId = created->getWorkID();
+    Command().AttachRouteEntity(created);
+    ASSERT_EQ(Command().CommitRun(), S_OK);
+    Command().AttachRouteEntity(nullptr);
+    created.Release();
+    const std::u16string path = trm::ToWindowsPath(TempDir() + "/pipes.trmdoc");
+    ASSERT_EQ(gpTmDocManager->saveDocument(Document(), path.c_str()), S_OK);
+    ASSERT_EQ(gpTmDocManager->closeDocument(Document()), S_OK);
+    ITmDocument* opened = nullptr;
+    ASSERT_EQ(gpTmDocManager->openDocument(&opened, path.c_str(), 0, 1), S_OK);
+    {
+        TComQIPtr<ITmRouteEntity> reopened(static_cast<IUnknown*>(gpTmObjManager->getObject(routeId)));
+        ASSERT_TRUE(reopened);
+        TmRouteManager loaded;
+        LoadEntity(reopened, loaded);
+        ASSERT_TRUE(loaded.GetFittingPlacement(tee, placement));
+        EXPECT_NE(gpTmObjManager->getObject(placement.objectId), nullptr);
+        EXPECT_TRUE(loaded.GetAssembledBend(corner, bend));
+        INT tubes = 0;
+        ForEachEntry(loaded.GetReferences().tubes, [&](const TrmStringW&, const RouteTube& tube) {
+            ++tubes;
+            EXPECT_NE(gpTmObjManager->getObject(tube.objectId), nullptr);
+        });
+        EXPECT_EQ(tubes, 4);
+    }
+    opened->Release();
+}
+
+}  // namespace

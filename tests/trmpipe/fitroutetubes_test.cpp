@@ -1,0 +1,332 @@
+// Tubes along a route and what lies around its fittings: a tube between two tees bound to their
+// ports, the runs from route ends, no second tube on a rebuild, the path of a run through
+// collinear points and a half-turn bend, threads at bound ends, route ends linked to tees
+// standing outside the route, and the accessory chains of connection types 1 and 8.
+#include <string>
+#include <vector>
+
+#include "fit_test_support.h"
+#include "pipetools.h"
+#include "tmtyp/objmanager.h"
+
+namespace {
+
+using fittest::Key;
+using P = TmGePoint3d;
+using V = TmGeVector3d;
+using FitPart = trmCmdPiping::FitPart;
+
+const double kWeldTube = Key(0x52645C4596D2EF80);
+const double kWeldTee = Key(0x42B1593E995E1003);
+
+FitPart PartOf(const trmWorkID& id) {
+    return FitPart(static_cast<IUnknown*>(gpTmObjManager->getObject(id)));
+}
+
+class RouteTubeTest : public fittest::FittingCommandTest {
+protected:
+    void SetUp() override {
+        FittingCommandTest::SetUp();
+        fittest::RegisterModuleWithPipeRecords();
+        ASSERT_GE(Command().FindPipelineEntry(kWeldTube), 0);
+        PipelineSettings& settings = Route().GetPipelineSettings();
+        settings.B = 57;
+        settings.s = 3.5;
+        ASSERT_GE(Command().LoadPartChoice(kWeldTee, 3, true), 0);
+    }
+    void TearDown() override {
+        fittest::ForgetPipeRecords();
+        FittingCommandTest::TearDown();
+    }
+
+    // A tee at `at` with branches to the given far points; the tee's point id.
+    INT TeeAt(const P& at, std::initializer_list<P> ends, std::vector<INT>* lines = nullptr) {
+        const INT centre = Point(at.x, at.y, at.z);
+        for (const P& end : ends) {
+            const INT line = Line(centre, Point(end.x, end.y, end.z));
+            if (lines)
+                lines->push_back(line);
+        }
+        return centre;
+    }
+
+    std::vector<RouteTube> Tubes() {
+        std::vector<RouteTube> tubes;
+        ForEachEntry(Route().GetReferences().tubes, [&](const TrmStringW&, const RouteTube& t) { tubes.push_back(t); });
+        return tubes;
+    }
+
+    RouteTube TubeWithKey(const char* key) {
+        RouteTube tube;
+        EXPECT_TRUE(Route().GetTube(TrmStringW(trm::FromUtf8(key).c_str()), tube)) << key;
+        return tube;
+    }
+
+    // The tube's path as points with their bend radii, in world coordinates.
+    std::vector<TmPathPointM1> Path(const trmWorkID& id) {
+        FitPart part = PartOf(id);
+        TObjPtr<CManipulationTools> tools;
+        tools.Attach(new CManipulationTools(part));
+        tools->InitCoordSystem();
+        EXPECT_EQ(tools->LoadPipeParameters(), S_OK);
+        EXPECT_EQ(tools->ReadPath(), S_OK);
+        if (tools->m_Version == 3)
+            tools->m_pExDataMgr->ConvertM2ToM1(&tools->m_PathM2, &tools->m_PathM1);
+        return {tools->m_PathM1.GetData(), tools->m_PathM1.GetData() + tools->m_PathM1.GetSize()};
+    }
+
+    static P At(const TmPathPointM1& entry) { return P(entry.x, entry.y, entry.z); }
+
+    std::string Key6(INT a, INT b, INT c, INT d, INT e, INT f) {
+        RouteTubeKey key;
+        const INT values[] = {a, b, c, d, e, f};
+        std::copy(values, values + 6, key.values);
+        return trm::ToUtf8(trm::View(FormatLinkKey(key)));
+    }
+};
+
+TEST_F(RouteTubeTest, TubeBetweenTeesIsBoundToTheirPortsAndBuiltOnce) {
+    std::vector<INT> a, b;
+    const INT left = TeeAt(P(0, 0, 0), {P(-200, 0, 0), P(0, 200, 0)}, &a);
+    const INT right = TeeAt(P(500, 0, 0), {P(700, 0, 0), P(500, 200, 0)}, &b);
+    const INT middle = Line(left, right);
+    ASSERT_TRUE(Command().PlaceStandardFitting(kWeldTee, 3, left, false));
+    ASSERT_TRUE(Command().PlaceStandardFitting(kWeldTee, 3, right, false));
+    FittingPlacement first, second;
+    ASSERT_TRUE(Route().GetFittingPlacement(left, first));
+    ASSERT_TRUE(Route().GetFittingPlacement(right, second));
+    auto portOf = [&](const FittingPlacement& placement) {
+        for (INT i = 0; i < 3; ++i)
+            if (placement.ports[i].portSegmentId == middle)
+                return i;
+        return -1;
+    };
+    const INT p0 = portOf(first), p1 = portOf(second);
+    ASSERT_GE(p0, 0);
+    ASSERT_GE(p1, 0);
+
+    ASSERT_TRUE(Command().BuildTubes());
+    EXPECT_EQ(Tubes().size(), 5u);  // the middle run and four runs to route ends
+    const RouteTube tube = TubeWithKey(Key6(left, right, middle, middle, p0, p1).c_str());
+    FitPart part = PartOf(tube.objectId);
+    ASSERT_TRUE(part);
+    ASSERT_EQ(part->links.GetSize(), 2);
+    EXPECT_EQ(part->links.GetAt(0), first.objectId);
+    EXPECT_EQ(part->links.GetAt(1), second.objectId);
+    const std::vector<TmPathPointM1> path = Path(tube.objectId);
+    ASSERT_EQ(path.size(), 2u);
+    EXPECT_TRUE(At(path.front()).isEqualTo(P(50, 0, 0), TmGeTol(1e-6, 1e-6)));
+    EXPECT_TRUE(At(path.back()).isEqualTo(P(450, 0, 0), TmGeTol(1e-6, 1e-6)));
+    ASSERT_TRUE(Route().GetFittingPlacement(left, first));
+    EXPECT_EQ(first.ports[p0].tubeObjectId, tube.objectId);
+    EXPECT_TRUE(Route().GetHeader().state & 0x200);
+
+    // A run from a fitting to a route end has no port at its free end, and is bound once.
+    const RouteTube free = TubeWithKey(Key6(left, left + 1, a[0], a[0], portOf(first) == 0 ? 1 : 0, -1).c_str());
+    EXPECT_EQ(PartOf(free.objectId)->links.GetSize(), 1);
+
+    const INT objects = gpTmObjManager->counters().appended;
+    ASSERT_TRUE(Command().BuildTubes());
+    EXPECT_EQ(Tubes().size(), 5u);
+    EXPECT_EQ(gpTmObjManager->counters().appended, objects);
+}
+
+// A run between route ends through a collinear point and a half turn: the straight point gives
+// no vertex, the half turn becomes two bends of its radius around a short straight piece.
+TEST_F(RouteTubeTest, PathSkipsStraightPointsAndSplitsAHalfTurn) {
+    const INT a = Point(0, 0, 0), b = Point(50, 0, 0), c = Point(100, 0, 0), d = Point(100, 100, 0),
+              e = Point(0, 100, 0);
+    Line(a, b);
+    Line(b, c);
+    TmRouteSegment arc;
+    arc.geometry.SetArc(TmGeCircArc3d(P(100, 0, 0), P(150, 50, 0), P(100, 100, 0)));
+    arc.startPointId = c;
+    arc.endPointId = d;
+    ASSERT_TRUE(Route().AddSegment(arc));
+    Line(d, e);
+    ASSERT_TRUE(Command().BuildTubes());
+    const std::vector<RouteTube> tubes = Tubes();
+    ASSERT_EQ(tubes.size(), 1u);
+    const std::vector<TmPathPointM1> path = Path(tubes[0].objectId);
+    ASSERT_EQ(path.size(), 4u);
+    EXPECT_TRUE(At(path[0]).isEqualTo(P(0, 0, 0), TmGeTol(1e-6, 1e-6)));
+    const double radii[] = {path[1].radius, path[2].radius}, corner = path[1].x;
+    EXPECT_NEAR(radii[0], 50.0, 1e-6);
+    EXPECT_NEAR(radii[1], 50.0, 1e-6);
+    EXPECT_GT(corner, 100.0);
+    EXPECT_TRUE(At(path[3]).isEqualTo(P(0, 100, 0), TmGeTol(1e-6, 1e-6)));
+    EXPECT_TRUE(PartOf(tubes[0].objectId)->links.GetSize() == 0);
+}
+
+TEST_F(RouteTubeTest, ThreadedTubeBoundAtBothEndsGetsBothThreads) {
+    const INT left = TeeAt(P(0, 0, 0), {P(-200, 0, 0), P(0, 200, 0)});
+    const INT right = TeeAt(P(500, 0, 0), {P(700, 0, 0), P(500, 200, 0)});
+    const INT middle = Line(left, right);
+    ASSERT_TRUE(Command().PlaceStandardFitting(kWeldTee, 3, left, false));
+    ASSERT_TRUE(Command().PlaceStandardFitting(kWeldTee, 3, right, false));
+    PipelineSettings& settings = Route().GetPipelineSettings();
+    settings.kind = kCylinderThread;
+    settings.l2 = 14;
+    settings.l2Second = 16;
+    ASSERT_TRUE(Command().BuildTubes());
+    for (const RouteTube& tube : Tubes()) {
+        TmParamList list;
+        PartOf(tube.objectId)->getParameters(list, 1);
+        TmParamItem on1, on2, length2;
+        ASSERT_TRUE(list.Find(u"Thread1_On", on1) && list.Find(u"Thread2_On", on2));
+        // Runs to route ends are bound at their tee's end only.
+        const bool both = tube.path.segmentIds.GetAt(0) == middle;
+        EXPECT_EQ(on1.number + on2.number, both ? 2.0 : 1.0);
+        ASSERT_TRUE(list.Find(u"Thread2_Length", length2));
+        EXPECT_EQ(length2.number, 16.0);
+    }
+}
+
+class EndLinkTest : public RouteTubeTest {};
+
+// Route ends near a tee standing outside the route: linked only where a port of the tee lies on
+// the end line and leaves along it; a tee of the route itself is never an outside fitting.
+TEST_F(EndLinkTest, RouteEndLinksToAFacingPortOfAnOutsideTee) {
+    // Away from the part choices' own parts at the origin.
+    const P o(1000, 0, 0);
+    FitPart tee;
+    ASSERT_EQ(CreateParametricPart(kWeldTee, o, TmGeVector3d(1, 0, 0), TmGeVector3d(0, 1, 0), nullptr, tee, 0), S_OK);
+    for (const INT pass : {1, 2}) {
+        TmParamList params;
+        ASSERT_TRUE(Command().ApplyPipelineParameters(tee, params, 3, pass));
+    }
+    const struct {
+        P end, far;
+        bool linked;
+    } cases[] = {
+        {o + V(50, 0, 0), o + V(400, 0, 0), true},    // into the free port along +X
+        {o + V(0, 50, 0), o + V(0, -400, 0), false},  // through the tee against its port
+        {o + V(50, 0, 0), o + V(50, 0, 400), false},  // across the port
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.far.z + c.far.y);
+        Route().GetReferences().links.RemoveAll();
+        const INT end = Point(c.end.x, c.end.y, c.end.z);
+        const INT line = Line(end, Point(c.far.x, c.far.y, c.far.z));
+        ASSERT_TRUE(Command().FindEndConnections());
+        TrmArray<RouteConnectionLink>& links = Route().GetReferences().links;
+        ASSERT_EQ(links.GetSize(), c.linked ? 1 : 0);
+        if (c.linked) {
+            EXPECT_EQ(links.GetAt(0).objectId, tee->getWorkID());
+            EXPECT_EQ(links.GetAt(0).pointId, end);
+            EXPECT_EQ(links.GetAt(0).kind, 3);
+            EXPECT_TRUE(links.GetAt(0).port.direction.isCodirectionalTo(V(1, 0, 0)));
+            // The tube of the run is bound to the tee.
+            ASSERT_TRUE(Command().BuildTubes());
+            const std::vector<RouteTube> tubes = Tubes();
+            ASSERT_EQ(tubes.size(), 1u);
+            EXPECT_EQ(PartOf(tubes[0].objectId)->links.GetAt(0), tee->getWorkID());
+            EXPECT_EQ(links.GetAt(0).port.tubeObjectId, tubes[0].objectId);
+            // A rebuild keeps the link's tube.
+            ASSERT_TRUE(Command().FindEndConnections());
+            EXPECT_EQ(links.GetAt(0).port.tubeObjectId, tubes[0].objectId);
+        }
+        Route().EraseSegment(line);
+        Route().GetReferences().tubes.RemoveAll();
+        Route().GetReferences().tubeKeys.RemoveAll();
+    }
+    RoutePartRef own;
+    own.objectId = tee->getWorkID();
+    own.category = 3;
+    Route().AddPart(own);
+    const INT end = Point(1050, 0, 0);
+    Line(end, Point(1400, 0, 0));
+    ASSERT_TRUE(Command().FindEndConnections());
+    EXPECT_EQ(Route().GetReferences().links.GetSize(), 0);
+}
+
+class AccessoryTest : public RouteTubeTest {
+protected:
+    // The first row of a category becomes its chosen part, with a part choice loaded.
+    void ChooseFirstRow(INT category, double key = 0.0) {
+        PipelineSettings& settings = Route().GetPipelineSettings();
+        FittingCategory probe;
+        probe.code = category;
+        INT at = -1;
+        if (!settings.categories.Find(probe, at))
+            at = settings.categories.Add(probe);
+        FittingCategory& found = settings.categories.ElementAt(at);
+        if (found.references.GetSize() == 0) {
+            FittingReference row;
+            row.value = key;
+            found.references.Add(row);
+        }
+        FittingReference& row = found.references.ElementAt(0);
+        row.kind = 1;
+        ASSERT_GE(Command().LoadPartChoice(row.value, category, false), 0) << category;
+    }
+
+    std::vector<RouteObjectEntry> Entries(const RoutePort& port) {
+        return {port.attachedObjects.GetData(), port.attachedObjects.GetData() + port.attachedObjects.GetSize()};
+    }
+};
+
+// Connection type 1: a nipple bound to the tube end and a sleeve nut bound to the nipple; no
+// part between fitting and tube.
+TEST_F(AccessoryTest, TypeOnePutsNippleAndNutOnTubeEnds) {
+    UseType(Command(), 1);
+    ChooseFirstRow(7);
+    ChooseFirstRow(8);
+    FitPart tee = MakePart(kWeldTee), tube = MakePart(kWeldTube);
+    RouteConnectionLink link;
+    link.objectId = tee->getWorkID();
+    link.kind = 3;
+    link.pointId = Point(50, 0, 0);
+    link.connectionIndex = 0;
+    link.port.position = P(50, 0, 0);
+    link.port.tubeObjectId = tube->getWorkID();
+    Route().GetReferences().links.Add(link);
+    ASSERT_TRUE(Command().BuildPortAccessories());
+    EXPECT_EQ(Route().GetReferences().links.GetAt(0).port.attachedObjects.GetSize(), 0);
+    ASSERT_TRUE(Command().BuildTubeEndAccessories());
+    const std::vector<RouteObjectEntry> placed = Entries(Route().GetReferences().links.GetAt(0).port);
+    ASSERT_EQ(placed.size(), 2u);
+    EXPECT_EQ(placed[0].code, 7);
+    EXPECT_EQ(placed[1].code, 8);
+    EXPECT_EQ(PartOf(placed[0].objectId)->links.GetAt(0), tube->getWorkID());
+    EXPECT_EQ(PartOf(placed[1].objectId)->links.GetAt(0), placed[0].objectId);
+    // A second pass finds them in place.
+    const INT objects = gpTmObjManager->counters().appended;
+    ASSERT_TRUE(Command().BuildTubeEndAccessories());
+    EXPECT_EQ(gpTmObjManager->counters().appended, objects);
+}
+
+// Connection type 8 with conic nipples: nipple, ring and nut at a fitting port, the nut bound to
+// the nipple rather than to the ring.
+TEST_F(AccessoryTest, TypeEightBindsTheSleeveNutToTheConicNipple) {
+    PipelineSettings& settings = Route().GetPipelineSettings();
+    ASSERT_TRUE(BuildConnectionRules(Command().Catalogue(), 8, &settings));
+    settings.tubeInt6 = 2;
+    for (const INT category : {35, 33, 8})
+        ChooseFirstRow(category, kWeldTee);
+    std::vector<INT> lines;
+    const INT at = TeeAt(P(0, 0, 0), {P(-200, 0, 0), P(200, 0, 0), P(0, 200, 0)}, &lines);
+    FitPart tee = MakePart(kWeldTee);
+    FittingPlacement placement;
+    placement.objectId = tee->getWorkID();
+    placement.category = 3;
+    placement.pointId = at;
+    placement.ports[1].portSegmentId = lines[1];
+    placement.ports[1].position = P(50, 0, 0);
+    Route().AddFittingPlacement(placement);
+    RoutePartRef ref = placement;
+    Route().AddPart(ref);
+    ASSERT_TRUE(Command().BuildPortAccessories());
+    ASSERT_TRUE(Route().GetFittingPlacement(at, placement));
+    EXPECT_EQ(placement.ports[0].attachedObjects.GetSize(), 0);
+    const std::vector<RouteObjectEntry> placed = Entries(placement.ports[1]);
+    ASSERT_EQ(placed.size(), 3u);
+    EXPECT_EQ(placed[0].code, 35);
+    EXPECT_EQ(placed[1].code, 33);
+    EXPECT_EQ(placed[2].code, 8);
+    EXPECT_EQ(PartOf(placed[0].objectId)->links.GetAt(0), tee->getWorkID());
+    EXPECT_EQ(PartOf(placed[1].objectId)->links.GetAt(0), placed[0].objectId);
+    EXPECT_EQ(PartOf(placed[2].objectId)->links.GetAt(0), placed[0].objectId);
+}
+
+}  // namespace
