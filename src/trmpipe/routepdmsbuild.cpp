@@ -114,6 +114,10 @@ HRESULT BuildBranchRoute(PdmsBranch& branch, const TmGeTol& tolerance) {
     if (IsInventorHost())
         ROUTE_CHECK(command.CommitToSketch());
     SelectPdmsFittings(command);
+    // A route whose pipes could not all be built is still a route: its problems are reported
+    // with the build's own lines, and it is kept.
+    if (!command.BuildPipes())
+        TrmTraceW(u"ERRCONTINUE : ", kTrmKindError, kTrmColourError, __FILE__, __LINE__);
     return SavePdmsRoute(command);
 }
 

@@ -1,10 +1,12 @@
-// Tests of the "testStartPL" host command: the pipeline commander asked for its fixed test
-// pipeline, and nothing without a commander.
+// Tests of the route side's host commands: "testStartPL" asks the pipeline commander for its
+// fixed test pipeline (nothing without a commander), and no piping command starts while one is
+// inside its run.
 #include <vector>
 
 #include "3droute/3droute.h"
 #include "pipestartup.h"
 #include "route_test_support.h"
+#include "routecmd.h"
 #include "routestart.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/testfixture.h"
@@ -44,6 +46,20 @@ TEST_F(TestPipelineCommand, StartsTheFixedWeldJointPipeline) {
     EXPECT_TRUE(params.axisX.isEqualTo(TmGeVector3d(0, 0, 1)));
     EXPECT_NEAR(params.axisY.dotProduct(params.axisX), 0.0, 1e-12);
     EXPECT_EQ(trm::ToUtf8(params.touchObjectId.ToString().GetString()), "{20DB7644-A4DA-4825-9B5A-DFAAC32B638D}");
+}
+
+TEST_F(TestPipelineCommand, NothingStartsWhileAPipingCommandRuns) {
+    {
+        trmCmdPiping running;
+        const ActivePipingScope active(running);
+        EXPECT_TRUE(IsPipingCommandRunning());
+        StartPipingCommand(PipingStartArgs());
+        RunPipingCommand(TRMVariant());
+    }
+    EXPECT_TRUE(gRuns.empty());
+    EXPECT_EQ(gpActivePiping, nullptr);
+    RunPipingCommand(TRMVariant());
+    EXPECT_EQ(gRuns.size(), 1u);
 }
 
 }  // namespace

@@ -37,10 +37,13 @@ class PdmsBuild : public fittest::FittingCommandTest {
 protected:
     void SetUp() override {
         FittingCommandTest::SetUp();
+        // The built tubes get paths written through the module's ex-data export.
+        fittest::RegisterModuleWithPipeRecords();
         SetPipingFittings(&m_fittings);
     }
     void TearDown() override {
         SetPipingFittings(nullptr);
+        fittest::ForgetPipeRecords();
         FittingCommandTest::TearDown();
     }
 
