@@ -1,14 +1,19 @@
 // The PDMS import on the plant-sized example (150 branches, about 6,000 parts): reading the
-// file into branch records, beside pugixml alone parsing the same file, and making the routes'
-// points and segments of every branch.
+// file into branch records, beside pugixml alone parsing the same file, making the routes'
+// points and segments of every branch, and the whole route build with the saving of every
+// route entity in a document.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
 #include <pugixml.hpp>
 #include <string>
 
+#include "routecmd.h"
 #include "routemgr.h"
+#include "routeobj.h"
 #include "routepdms.h"
+#include "tmtyp/document.h"
+#include "tmtyp/objmanager.h"
 #include "win/files.h"
 
 namespace {
@@ -57,5 +62,25 @@ void ImportRouteGeometry(benchmark::State& state) {
     }
 }
 BENCHMARK(ImportRouteGeometry)->Unit(benchmark::kMillisecond);
+
+// Every branch a saved weld-joint route of its own, in a fresh document each time.
+void ImportBuildRoutes(benchmark::State& state) {
+    gpTmObjManager->registerClass(CLSID_TmRouteEntity, CreateRouteEntity, u"Route", -1, nullptr, 0);
+    SetPipingFittings(CatalogueFittings());
+    CTmPDMSTool tool;
+    tool.fileName = trm::ToWindowsPath(kPlantFile).c_str();
+    tool.Parse();
+    for (auto _ : state) {
+        state.PauseTiming();
+        gpTmDocManager->newDocument();
+        state.ResumeTiming();
+        const INT routes = tool.BuildRoutes();
+        if (routes != tool.branches.GetSize())
+            state.SkipWithError("not every branch became a route");
+        state.counters["routes"] = routes;
+    }
+    SetPipingFittings(nullptr);
+}
+BENCHMARK(ImportBuildRoutes)->Unit(benchmark::kMillisecond);
 
 }  // namespace

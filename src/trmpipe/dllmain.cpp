@@ -3,6 +3,7 @@
 #include "commands.h"
 #include "pipeexdata.h"
 #include "pipestartup.h"
+#include "routeparser.h"
 #include "win/debug.h"
 #include "win/module.h"
 
@@ -55,20 +56,18 @@ extern "C" TRM_EXPORT int ExecuteCreatePipeDialog(int* count, TmParamItem** item
     return PipeExecuteCreateDialog(count, items, id, extra);
 }
 
-// The route functions come with their own commands; until then they do not concern any call.
-
-extern "C" TRM_EXPORT int URP_ChangeParametersEx(int*, TmParamItem**, const trmWorkID*, void*) {
-    return 0;
+extern "C" TRM_EXPORT int URP_ChangeParametersEx(int* count, TmParamItem** items, const trmWorkID* id, void* extra) {
+    return RouteChangeParameters(count, items, id, extra);
 }
 
-extern "C" TRM_EXPORT int URP_MakeParameters(int*, TmParamItem**, const trmWorkID*, void*) {
-    return 0;
+extern "C" TRM_EXPORT int URP_MakeParameters(int* count, TmParamItem** items, const trmWorkID* id, void* extra) {
+    return RouteMakeParameters(count, items, id, extra);
 }
 
-extern "C" TRM_EXPORT int URP_IsExternalCone(int*, TmParamItem**, const trmWorkID*, void*) {
-    return 0;
+extern "C" TRM_EXPORT int URP_IsExternalCone(int* count, TmParamItem** items, const trmWorkID* id, void* extra) {
+    return RouteIsExternalCone(count, items, id, extra);
 }
 
-extern "C" TRM_EXPORT int URP_ModifyRoute(int*, TmParamItem**, const trmWorkID*, void*) {
-    return 0;
+extern "C" TRM_EXPORT int URP_ModifyRoute(int* count, TmParamItem** items, const trmWorkID* id, void* extra) {
+    return RouteModifyRoute(count, items, id, extra);
 }

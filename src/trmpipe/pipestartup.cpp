@@ -13,6 +13,7 @@
 #include "routecmd.h"
 #include "routedispdlg.h"
 #include "routeobj.h"
+#include "routesink.h"
 #include "routestart.h"
 #include "resource.h"
 #include "tmtyp/context.h"
@@ -74,6 +75,7 @@ void CreateCaches() {
 
 // An existing sink or reactor is neither replaced nor registered again.
 void CreateRouteSinks() {
+    InstallRouteEventHandlers();
     if (!gRouteEvents) {
         gRouteEvents = new TmRouteEvents;
         gpTmContext->addEventsSink(gRouteEvents, 0, TrmAllEventsMask(0));
@@ -151,11 +153,6 @@ void PipeModuleUnInit() {
     if (gRouteReactor.Get())
         gRouteReactor = static_cast<TmRouteNotificationReactor*>(nullptr);
 }
-
-// The bodies of these commands come with the test pipeline and the PDMS import; until then they
-// do nothing.
-void RunTestStartPL(TRMVariant) {}
-void RunImportPdms(TRMVariant) {}
 
 namespace {
 

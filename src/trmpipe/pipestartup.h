@@ -30,8 +30,8 @@ public:
     INT onCommand(const WCHAR* command, bool flag) override;
 };
 
-// The route notification reactor: starts with one reference, kept by the module.
-class TmRouteNotificationReactor : public ITmNotifyReactor {};
+// The route notification reactor (routesink.h): starts with one reference, kept by the module.
+class TmRouteNotificationReactor;
 
 // The sink part of the Inventor-type pipe command, registered at start-up.
 extern TObjPtr<ITrmGraphics>* gPipeGraphics;
@@ -49,7 +49,8 @@ inline constexpr LPCWSTR kDwgPipeParserFunctions[] = {u"UpdatePipeDraw", u"MoveP
 inline constexpr LPCWSTR kRouteParserFunctions[] = {u"URP_ChangeParametersEx", u"URP_MakeParameters",
                                                     u"URP_IsExternalCone", u"URP_ModifyRoute"};
 
-// The command callbacks of the start-up whose bodies belong to other parts of the module.
+// The command callbacks of the start-up whose bodies belong to other parts of the module (the
+// route side's in routehostcmds.cpp).
 void RunInsertNodeCommand(TRMVariant argument);
 void RunTestStartPL(TRMVariant argument);
 void RunImportPdms(TRMVariant argument);

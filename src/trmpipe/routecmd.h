@@ -309,6 +309,11 @@ public:
     HRESULT CommitRun();
     // The entity a commit writes into (a run finds or creates its own); null for none.
     void AttachRouteEntity(ITmObject* object);
+    // The route entity of the run (null before it found or made one).
+    ITmObject* RouteEntityObject() const { return m_entityObject; }
+    // The pipeline types LoadPipelineTables read, and the caption a commit names the entity by.
+    const TrmArray<PipelineSettings>& PipelineTypes() const { return m_pipelineTypes; }
+    void SetCaption(const TrmStringW& caption) { m_caption = caption; }
 
     // IUniEntMonitorSink: the cursor tracked in the current mode.
     HRESULT OnMonitorInput(PipeGeometryItem* input, BYTE* accept, void* reserved) override;

@@ -5,6 +5,8 @@
 #include "resource.h"
 #include "routecmd.h"
 #include "routeobj.h"
+#include "routesink.h"
+#include "pipestartup.h"
 #include "tmtyp/notificator.h"
 #include "tmtyp/objmanager.h"
 
@@ -172,14 +174,20 @@ bool trmCmdPiping::UpdateChangedParts() {
     return true;
 }
 
+// The lines that can be clicked go to the route reactor, which shows their parts.
 void trmCmdPiping::ReportBuildProblems() {
     m_problemItems.RemoveAll();
     for (const UINT bit : {0x80000000u, 0x40000000u, 0x20000000u, 0x10000000u, 0x8000000u, 0x4000000u})
         ReportBuildProblem(bit);
+    if (!gRouteReactor.Get())
+        return;
+    gRouteReactor->ClearItems();
+    for (INT i = 0; i < m_problemItems.GetSize(); ++i)
+        gRouteReactor->AddItem(m_problemItems.GetAt(i));
 }
 
 ULONGLONG trmCmdPiping::Notify(const TrmStringW& text, INT level, ULONGLONG parent) {
-    return gpTmNotificator ? gpTmNotificator->notify(text, level, parent, nullptr, 0) : 0;
+    return gpTmNotificator ? gpTmNotificator->notify(text, level, parent, gRouteReactor.Get(), 0) : 0;
 }
 
 void trmCmdPiping::AddProblemItem(ULONGLONG handle, UINT bit, INT code, const trmWorkID& objectId) {

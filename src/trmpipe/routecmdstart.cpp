@@ -11,7 +11,10 @@ void RunPipingBody(PipingStartArgs& request) {
     trmCmdPiping command;
     RouteWizard wizard(&command);
     command.SetWizard(&wizard);
-    command.Start(&request);
+    {
+        const ActivePipingScope active(command);
+        command.Start(&request);
+    }
     request.nextRouteId = command.Request().nextRouteId;
     request.tubeObjectId = command.Request().tubeObjectId;
     request.routeEntityId = command.Request().routeEntityId;

@@ -37,6 +37,10 @@ public:
     // too large or is no well-formed XML gives a negative status, no branches, and `errorText`
     // naming the reason (and the line of a syntax error).
     INT Parse();
+    // Turns every branch with tubes into a saved weld-joint route with its fittings and tubes,
+    // all in one undoable step: a failure takes back every route of the import. The number of
+    // routes built (0 after a failure).
+    INT BuildRoutes();
 
     TrmStringW fileName;
     TrmArray<PdmsBranch> branches;

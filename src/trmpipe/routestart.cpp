@@ -13,8 +13,10 @@ bool gPipingCommandRunning = false;
 
 }  // namespace
 
+trmCmdPiping* gpActivePiping = nullptr;
+
 bool IsPipingCommandRunning() {
-    return gPipingCommandRunning;
+    return gPipingCommandRunning || gpActivePiping;
 }
 
 void SetPipingCommandBody(PipingCommandBody body) {
@@ -33,7 +35,7 @@ void RunPipingCommand(TRMVariant argument) {
 }
 
 void StartPipingCommand(const PipingStartArgs& caller) {
-    if (gPipingCommandRunning)
+    if (IsPipingCommandRunning())
         return;
     PipingStartArgs request = caller;
     for (;;) {

@@ -6,7 +6,22 @@
 #include "routemgr.h"
 #include "tmtyp/values.h"
 
-// The running piping command: set while one runs.
+class trmCmdPiping;
+
+// The piping command inside its run (null when none runs): every entry point that would start
+// or disturb a piping command looks at it first.
+extern trmCmdPiping* gpActivePiping;
+
+// Sets gpActivePiping for as long as it lives, and clears it after.
+class ActivePipingScope {
+public:
+    explicit ActivePipingScope(trmCmdPiping& command) { gpActivePiping = &command; }
+    ~ActivePipingScope() { gpActivePiping = nullptr; }
+    ActivePipingScope(const ActivePipingScope&) = delete;
+    ActivePipingScope& operator=(const ActivePipingScope&) = delete;
+};
+
+// Whether a piping command runs (a run started through the route command, or gpActivePiping).
 bool IsPipingCommandRunning();
 
 // The callback of the host command "route": runs the piping command on a new route. It takes no

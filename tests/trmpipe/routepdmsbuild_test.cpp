@@ -1,0 +1,160 @@
+// Tests of the PDMS import's routes: every branch with tubes saved as a weld-joint route entity
+// named after it, with its points, tubes and bends; a branch of mixed sizes built with its first
+// size; and an import that fails part-way leaving no route behind.
+#include <fstream>
+#include <sstream>
+
+#include "fit_test_support.h"
+#include "routeobj.h"
+#include "routepdms.h"
+#include "pipestartup.h"
+#include "tmtyp/objmanager.h"
+#include "win/files.h"
+
+namespace {
+
+// The catalogue's pipeline types, as often as asked; after that, none.
+class RationedFittings : public IPipingFittings {
+public:
+    explicit RationedFittings(IPipingFittings& real) : m_real(real) {}
+    HRESULT LoadPipelineTypes(trmCmdPiping& command, TrmArray<PipelineSettings>& types) override {
+        return loads-- > 0 ? m_real.LoadPipelineTypes(command, types) : S_OK;
+    }
+    bool ReloadRouteSettings() override { return false; }
+    bool ApplyNewDiameter(trmCmdPiping&) override { return true; }
+    void ReapplyPipelineParameters(trmCmdPiping&) override {}
+    void SetRoutePartsState(trmCmdPiping&, INT) override {}
+    bool BuildTubes(trmCmdPiping&) override { return true; }
+    void UpdateAfterChange(trmCmdPiping&) override {}
+
+    int loads = 1000;
+
+private:
+    IPipingFittings& m_real;
+};
+
+class PdmsBuild : public fittest::FittingCommandTest {
+protected:
+    void SetUp() override {
+        FittingCommandTest::SetUp();
+        // The built tubes get paths written through the module's ex-data export.
+        fittest::RegisterModuleWithPipeRecords();
+        SetPipingFittings(&m_fittings);
+    }
+    void TearDown() override {
+        SetPipingFittings(nullptr);
+        fittest::ForgetPipeRecords();
+        FittingCommandTest::TearDown();
+    }
+
+    INT ImportFile(const std::string& path) {
+        m_tool.fileName = trm::ToWindowsPath(path).c_str();
+        EXPECT_EQ(m_tool.Parse(), 1);
+        return m_tool.BuildRoutes();
+    }
+    INT Import(const std::string& xml) {
+        const std::string path = TempDir() + "/pdms.xml";
+        std::ofstream(path, std::ios::binary) << xml;
+        return ImportFile(path);
+    }
+
+    static trmWorkIDArray RouteIds() {
+        DocViewRequest query(kDocViewDrawing, CLSID_TmRouteEntity);
+        trmWorkIDArray ids;
+        gpTmObjManager->getObjectsByClass(query, ids);
+        return ids;
+    }
+    // The route the entity holds, with its name.
+    static void LoadStored(const trmWorkID& id, TmRouteManager& route, TrmStringW& name) {
+        ITmObject* object = gpTmObjManager->getObject(id);
+        ASSERT_NE(object, nullptr);
+        TComQIPtr<ITmRouteEntity> entity(static_cast<IUnknown*>(object));
+        TmStreamHolder stream;
+        ASSERT_EQ(route.LoadHeader(entity->GetHeaderStream(stream)), S_OK);
+        ASSERT_EQ(route.LoadGeometry(entity->GetGeometryStream(stream)), S_OK);
+        ASSERT_EQ(route.LoadSettings(entity->GetSettingsStream(stream)), S_OK);
+        ASSERT_EQ(GetObjectName(object, name), S_OK);
+    }
+    static INT Count(const TmRouteManager& route, bool points) {
+        TrmArray<INT> ids;
+        points ? route.GetPointIds(ids) : route.GetSegmentIds(ids);
+        return ids.GetSize();
+    }
+
+    RationedFittings m_fittings{*CatalogueFittings()};
+    CTmPDMSTool m_tool;
+};
+
+TEST_F(PdmsBuild, TheSmallExampleBecomesTwoSavedWeldJointRoutes) {
+    ASSERT_EQ(ImportFile(std::string(TRM_SOURCE_DIR) + "/data/examples/pdms_small.xml"), 2);
+    const trmWorkIDArray ids = RouteIds();
+    ASSERT_EQ(ids.GetSize(), 2);
+    const struct {
+        const char* name;
+        double B, s;
+        INT points, segments;
+    } expected[] = {{"/PL-100/B1", 57, 3, 9, 5}, {"/PL-100/B2", 89, 3.5, 6, 3}};
+    for (INT i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        TmRouteManager route;
+        TrmStringW name;
+        LoadStored(ids.GetAt(i), route, name);
+        EXPECT_EQ(trm::ToUtf8(name.GetString()), expected[i].name);
+        const PipelineSettings& settings = route.GetPipelineSettings();
+        EXPECT_EQ(settings.kind, 4);
+        // The second branch has a reducer to 57: it is built with its first size all the same.
+        EXPECT_EQ(settings.B, expected[i].B);
+        EXPECT_EQ(settings.s, expected[i].s);
+        EXPECT_EQ(Count(route, true), expected[i].points);
+        EXPECT_EQ(Count(route, false), expected[i].segments);
+    }
+}
+
+TEST_F(PdmsBuild, BranchesWithoutTubesAndOtherRootsBuildNothing) {
+    EXPECT_EQ(Import("<?xml version=\"1.0\"?><Pipe><Branch name=\"V\"><element type=\"VALVE\"><start X=\"0\" Y=\"0\" "
+                     "Z=\"0\"/><end X=\"10\" Y=\"0\" Z=\"0\"/><dia d=\"57\"/><thk s=\"3\"/></element></Branch></Pipe>"),
+              0);
+    EXPECT_EQ(Import("<Pipes><Branch name=\"B\"><element type=\"TUBI\"><start X=\"0\" Y=\"0\" Z=\"0\"/><end X=\"10\" "
+                     "Y=\"0\" Z=\"0\"/><dia d=\"57\"/><thk s=\"3\"/></element></Branch></Pipes>"),
+              0);
+    EXPECT_EQ(RouteIds().GetSize(), 0);
+}
+
+// The catalogue loses its weld joint after the first branch: the first branch's route goes too.
+TEST_F(PdmsBuild, AFailedBranchTakesBackTheWholeImport) {
+    m_fittings.loads = 1;
+    EXPECT_EQ(ImportFile(std::string(TRM_SOURCE_DIR) + "/data/examples/pdms_small.xml"), 0);
+    EXPECT_EQ(RouteIds().GetSize(), 0);
+}
+
+// The shipped example as the host command plays it: the file dialog answered by the script.
+TEST_F(PdmsBuild, TheExampleSessionImportsTheSmallFile) {
+    std::ifstream file(std::string(TRM_SOURCE_DIR) + "/data/examples/pdmsimport.trms");
+    std::ostringstream actions;
+    std::string line;
+    bool started = false;
+    while (std::getline(file, line)) {
+        if (line.rfind("command ", 0) == 0) {
+            if (started)
+                break;
+            started = line == "command ImportPDMStubes";
+            continue;
+        }
+        // The example names its file from the project's top folder.
+        if (started && line.rfind("file \"", 0) == 0)
+            line = "file \"" + std::string(TRM_SOURCE_DIR) + "/" + line.substr(6);
+        if (started)
+            actions << line << "\n";
+    }
+    ASSERT_TRUE(started);
+    Script(actions.str());
+    RunImportPdms(TRMVariant());
+    EXPECT_EQ(RouteIds().GetSize(), 2);
+
+    // A cancelled dialog imports nothing.
+    Script("file cancel");
+    RunImportPdms(TRMVariant());
+    EXPECT_EQ(RouteIds().GetSize(), 2);
+}
+
+}  // namespace
