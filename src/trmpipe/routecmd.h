@@ -190,6 +190,7 @@ void InstallPipingCommand();
 class trmCmdPiping;
 class AssembledBendDialog;
 class CManipulationTools;
+struct FittingUpdateReport;
 struct BendCorner;
 struct BendLayout;
 
@@ -844,6 +845,73 @@ private:
     PartChoiceTable m_partChoices;
     FitPart m_referenceTubes[2];
     FitPart m_touchProbe;
+
+    // ---- Keeping built parts in step with the route (fitrethread.cpp, fitrebuild.cpp, fitwall.cpp,
+    // fiterase.cpp, fitupdate.cpp): tube paths re-threaded, bends, joints and work-plane fittings
+    // rebuilt in place, size changes, erasing and editing parts, the update after a route edit.
+public:
+    // Gives the tube stored under the key its path from the route; the port point where a tube
+    // along a segment meets the point's fitting.
+    bool UpdateTubePath(const TrmStringW& key);
+    bool GetFittingPortPoint(INT pointId, INT segmentId, TmGePoint3d& point);
+    // Rebuild a placed fitting with the new record's values (the record is changed in place).
+    bool UpdateAssembledBend(AssembledBendSettings& bend, const AssembledBendSettings& fresh);
+    bool UpdateTubeJoint(TubeJointParams& joint, const TubeJointParams& fresh);
+    bool UpdatePlaneFitting(RoutePartPlacement& current, const RoutePartPlacement& fresh);
+    // The parts follow a new wall thickness or pipeline size.
+    bool ApplyWallThickness();
+    bool ApplyNewDiameter(bool checkOnly);
+    bool RepositionAllFittings();
+    // The place-fittings page's erase and edit buttons.
+    bool EraseStaleParts(bool refresh);
+    bool EraseRouteParts(bool refresh);
+    bool EraseRouteTubes();
+    bool SetRoutePartsState(bool active);
+    bool ChangeFittingPlacement();
+    bool EditPointFitting();
+    bool RegisterBendPieces();
+    // After a commit of route changes: the fittings and tubes follow the new geometry.
+    bool UpdateAfterChange();
+    // The current pipeline parameters written again into every fitting and tube.
+    bool ApplyParametersToFittings();
+    // The fitting the user selected (a null part id: none; the hovered fitting stands in).
+    void SetCurrentPart(const RoutePartRef& part) { m_currentPart = part; }
+    RoutePartRef CurrentPart() const;
+    void SelectFittingPoint(INT pointId) { m_selectedFittingPoint = pointId; }
+
+private:
+    void DropFittingConstraints();
+    bool ReplaceFittingOnPoint(const FittingPlacement& placement, bool applySizes);
+    void RebuildWeldFittings(double main, double wall);
+    void ListMisfitAccessories();
+    void AfterPartsErased(bool refresh);
+    bool ReportReadOnlyPart(const trmWorkIDArray& objects);
+    bool EditAssembledBend(INT pointId);
+    bool EditTubeJoint(INT pointId);
+    bool EditPlaneFitting(INT pointId);
+    bool EditStandardFitting(const RoutePartRef& ref);
+    void ReportChangedFitting(FittingUpdateReport& report, const TrmStringW& was, const TrmStringW& now);
+    void ReportMisplacedFitting(FittingUpdateReport& report, const TrmStringW& name, const RoutePartRef& part);
+    void DropRemovedPoints();
+    void RemoveTubesAlong(const TrmArray<INT>& segmentIds);
+    void UpdateTouchedPoint(const RouteSketchPoint& now, FittingUpdateReport& report);
+    void ReplaceFitting(const FittingPlacement& placement, const TmRoutePoint& point,
+                        const TrmArray<TmRouteSegment>& segments, FittingUpdateReport& report);
+    void ReplaceAssembledBend(const FittingPlacement& placement, const TmRoutePoint& point,
+                              FittingUpdateReport& report);
+    void ReplaceStandardFitting(const FittingPlacement& placement, const TmRoutePoint& point,
+                                const TrmArray<TmRouteSegment>& segments, FittingUpdateReport& report);
+    bool FindReplacementPart(INT category, const TmRoutePoint& point, const TrmArray<trmGeomEnt>& curves,
+                             FitPart& found);
+    bool HasAllPorts(FitPart& part, INT category);
+    void KeepMisplaced(const FittingPlacement& placement, FitPart& old, const TrmStringW& name,
+                       FittingUpdateReport& report);
+    void TakeReplacement(const FittingPlacement& placement, FitPart& old, FitPart& fresh, INT category,
+                         const TmRoutePoint& point, const TrmArray<TmRouteSegment>& segments);
+    void ReconnectPartner(const trmWorkID& id, const FittingPlacement& placement, FitPart& fresh);
+    void RethreadChangedTubes(const TrmArray<INT>& bendLegs);
+
+    RoutePartRef m_currentPart;
 
     friend class PipingCommandInspector;
     friend class RouteWizard;

@@ -23,34 +23,6 @@ constexpr INT kThroughPassCategories[] = {2, 3, 4, 5, 6, 26};
 
 using FitPart = trmCmdPiping::FitPart;
 
-// Parts with builders of their own; the rest are standard fittings of a catalogue row.
-bool IsStandardFitting(INT category) {
-    return category != kCategoryPipes && category != kCategoryVirtual && category < kCategoryAssembledBend;
-}
-
-// Pass 1 writes the pipeline's integer settings, pass 2 also the port diameters.
-bool ApplyToStandardFittings(trmCmdPiping& command, INT lastPass) {
-    TrmArray<RoutePartRef> parts;
-    command.Route().ListParts(parts);
-    bool ok = true;
-    for (INT i = 0; i < parts.GetSize(); ++i) {
-        const RoutePartRef& ref = parts.GetAt(i);
-        if (!IsStandardFitting(ref.category))
-            continue;
-        FitPart part(static_cast<IUnknown*>(gpTmObjManager->getObject(ref.objectId)));
-        if (!part) {
-            ERRCONTINUE;
-        }
-        for (INT pass = 1; pass <= lastPass; ++pass) {
-            TmParamList params;
-            ok = command.ApplyPipelineParameters(part, params, ref.category, pass) && ok;
-        }
-        if (FAILED(part->RefreshGeometry()))
-            ok = false;
-    }
-    return ok;
-}
-
 class CatalogueFittingBuilders final : public IPipingFittings {
 public:
     HRESULT LoadPipelineTypes(trmCmdPiping& command, TrmArray<PipelineSettings>& types) override {
@@ -58,14 +30,16 @@ public:
     }
     bool ReloadRouteSettings() override { return ::ReloadRouteSettings(); }
     // The choices are derived for the new size first, so that a fitting placed afterwards fits.
+    // Parts that cannot take the size are reported through the route's problem lists.
     bool ApplyNewDiameter(trmCmdPiping& command) override {
         command.CheckFittingCategories(true);
-        return ApplyToStandardFittings(command, 2);
+        command.ApplyWallThickness();
+        return command.ApplyNewDiameter(false);
     }
-    void ReapplyPipelineParameters(trmCmdPiping& command) override { ApplyToStandardFittings(command, 1); }
+    void ReapplyPipelineParameters(trmCmdPiping& command) override { command.ApplyParametersToFittings(); }
     void SetRoutePartsState(trmCmdPiping& command, INT state) override { command.SetPartsActive(state != 0); }
     bool BuildTubes(trmCmdPiping& command) override { return command.BuildTubes(); }
-    void UpdateAfterChange(trmCmdPiping&) override {}
+    void UpdateAfterChange(trmCmdPiping& command) override { command.UpdateAfterChange(); }
     bool PlaceStandardFitting(trmCmdPiping& command, INT pointId, INT code, double key) override {
         if (command.LoadPartChoice(key, code, true) < 0)
             return false;

@@ -244,6 +244,13 @@ HRESULT trmCmdPiping::CommitToSketch() {
     if (FAILED(status))
         return status;
     StoreAddedSketchIds();
+    // Built fittings and tubes follow the changed points and segments.
+    const SketchDiff& diff = m_sketchDiff;
+    const bool changed = diff.removedPoints.GetSize() || diff.changedPoints.GetSize() || diff.addedPoints.GetSize() ||
+                         diff.removedSegments.GetSize() || diff.changedSegments.GetSize() ||
+                         diff.addedSegments.GetSize();
+    if (changed && m_route.HasReferences() && PipingFittings())
+        PipingFittings()->UpdateAfterChange(*this);
     m_sketchGate->showSketch(m_route.GetHeader().objectId, 0);
     ClearEditHistory();
     m_sketchDiff.writtenPoints = m_sketchDiff.newPoints;

@@ -74,7 +74,8 @@ HRESULT ReadPlacement(ITrmStream* s, WORD minor, PartPlacement& p) {
 // Half the gasket between the two flanges.
 constexpr double kGasketHalf = 1.0;
 
-// One flange of the pair: a part whose work planes lie on its face at `face`, facing `toward`.
+// One flange of the pair: a part whose "WP2" lies on its face at `face`, facing `toward` (into
+// its tube), and whose "WP1" lies on the joint plane, facing the other flange.
 trmWorkID PlaceFlange(const PartPlacement& record, const TmGePoint3d& face, const TmGeVector3d& toward) {
     TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmParametricPart);
     auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(object.Get());
@@ -83,11 +84,12 @@ trmWorkID PlaceFlange(const PartPlacement& record, const TmGePoint3d& face, cons
     part->origin = face;
     part->xAxis = toward;
     part->yAxis = toward.perpVector();
-    for (LPCWSTR plane : {u"WP1", u"WP2"}) {
+    const std::pair<TmGePoint3d, TmGeVector3d> planes[] = {{record.origin, -toward}, {face, toward}};
+    for (INT i = 0; i < 2; ++i) {
         TmParamItem item;
-        item.SetName(plane);
-        item.point = face;
-        item.vector = toward;
+        item.SetName(i == 0 ? u"WP1" : u"WP2");
+        item.point = planes[i].first;
+        item.vector = planes[i].second;
         item.kind = kTmParamPointVector;
         part->setParam(item);
     }

@@ -20,12 +20,12 @@ protected:
     }
 
     // The work plane "WP1" of a flange part.
-    static TmParamItem FacePlane(const trmWorkID& flange) {
+    static TmParamItem FacePlane(const trmWorkID& flange, LPCWSTR plane = u"WP2") {
         TmParamItem item;
         auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(gpTmObjManager->getObject(flange));
         EXPECT_NE(part, nullptr);
         if (part)
-            part->parameters.Find(u"WP1", item);
+            part->parameters.Find(plane, item);
         return item;
     }
 
@@ -52,6 +52,10 @@ TEST_F(PlacementTest, FlangePairIsPlacedOnBothSidesOfTheJointPlane) {
     EXPECT_EQ(first.point, TmGePoint3d(10, 0, 1)) << "on the side of the first segment";
     EXPECT_EQ(first.vector, TmGeVector3d(0, 0, 1));
     EXPECT_EQ(second.point, TmGePoint3d(10, 0, -1));
+    // The other plane lies on the joint plane and faces the other flange.
+    const TmParamItem joint = FacePlane(record.objectIds[0], u"WP1");
+    EXPECT_EQ(joint.point, TmGePoint3d(10, 0, 0));
+    EXPECT_EQ(joint.vector, TmGeVector3d(0, 0, -1));
     TRMVariant size;
     dynamic_cast<ITmEntity*>(gpTmObjManager->getObject(record.objectIds[0]))->GetProperty(u"B", size);
     EXPECT_EQ(size.ToDouble(), 57.0);

@@ -5,8 +5,9 @@
 // The same object is the host's flange and work-plane editor: given a placement record with the
 // joint's point (`origin`), the direction into the first segment, the tube's diameter and wall,
 // it places a pair of flange parts, one on each side of the joint plane, and writes their ids
-// into objectIds[0] and [1]. Each flange is a parametric part whose work planes "WP1" and "WP2"
-// lie on its face, one gasket half (1 unit) off the joint plane. Editing a copy puts a new pair in
+// into objectIds[0] and [1]. Each flange is a parametric part whose work plane "WP2" lies on its
+// face, one gasket half (1 unit) off the joint plane, facing its tube, and whose "WP1" lies on the
+// joint plane, facing the other flange. Editing a copy puts a new pair in
 // place of the old one (the person chose other flanges). Calls are logged under "placement".
 #pragma once
 
