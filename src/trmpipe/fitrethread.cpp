@@ -35,25 +35,6 @@ struct TubeRun {
     TrmArray<TmRouteSegment> segments;
 };
 
-bool ReadRun(const TmRouteManager& route, const RouteTube& tube, TubeRun& run) {
-    for (INT i = 0; i < tube.path.pointIds.GetSize(); ++i) {
-        TmRoutePoint point;
-        if (!route.GetPoint(tube.path.pointIds.GetAt(i), point))
-            return false;
-        run.points.Add(point);
-    }
-    for (INT i = 0; i < tube.path.segmentIds.GetSize(); ++i) {
-        TmRouteSegment segment;
-        if (!route.GetSegment(tube.path.segmentIds.GetAt(i), segment))
-            return false;
-        run.segments.Add(segment);
-    }
-    if (run.points.GetSize() == 0 || run.segments.GetSize() == 0)
-        return false;
-    return run.segments.GetAt(0).geometry.AsLineSeg() &&
-           run.segments.GetAt(run.segments.GetSize() - 1).geometry.AsLineSeg();
-}
-
 // The direction of the segment leaving the point along the run.
 TmGeVector3d RunDirection(const TmRouteSegment& segment, INT fromPointId) {
     const TmGeVector3d d = CurveDirection(segment.geometry).normal();
@@ -187,7 +168,7 @@ bool trmCmdPiping::UpdateTubePath(const TrmStringW& key) {
         return false;
     FitPart part(static_cast<IUnknown*>(gpTmObjManager->getObject(tube.objectId)));
     TubeRun run;
-    if (!part || !ReadRun(m_route, tube, run))
+    if (!part || !ReadRun(tube.path, run.points, run.segments))
         return false;
     const TmRoutePoint& first = run.points.GetAt(0);
     const TmRoutePoint& last = run.points.GetAt(run.points.GetSize() - 1);
