@@ -772,4 +772,5 @@ private:
     friend class PipingCommandInspector;
     friend class RouteWizard;
     friend struct DesignPage;
+    friend struct ManualControlPage;
 };

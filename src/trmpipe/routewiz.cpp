@@ -160,6 +160,22 @@ void RouteWizard::HideValuePanel() {
         ShowWindow(m_valuePanel, SW_HIDE);
 }
 
+void RouteWizard::ReloadFittingChoices(bool all) {
+    if (all)
+        m_armaturePage.Reload();
+    else
+        m_armaturePage.RefreshParameters();
+}
+
+bool RouteWizard::ChoosePointFittingKey(INT pointId, INT& code, double& key) {
+    return m_manualPage.ChooseFittingAtPoint(pointId, code, key);
+}
+
+void RouteWizard::EndFittingSelection(bool selected) {
+    m_manualPage.SetMode(kModePlaceFittingsStep);
+    m_manualPage.UpdateButtons(selected);
+}
+
 HWND RouteWizard::PageWindow(INT step) const {
     const RouteWizardPage* pages[kStepCount] = {&m_typesPage, &m_settingsPage, &m_designPage, &m_armaturePage,
                                                 &m_manualPage};
@@ -487,7 +503,8 @@ bool RouteWizard::EnterArmatureStep() {
 void RouteWizard::EnterPlaceFittingsStep() {
     trmCmdPiping& command = *m_command;
     EnableNavigation(true, false);
-    command.SwitchMode(kModePlaceFittingsStep);
+    m_manualPage.SetMode(kModePlaceFittingsStep);
+    m_manualPage.UpdateWeldButtons();
     const trmWorkID& sketch = command.Route().GetHeader().objectId;
     if (command.m_sketchGate && !sketch.IsNull())
         command.m_suppressedAtStart = command.m_sketchGate->getFittingsSuppressed(sketch) ? 1 : 0;
@@ -496,6 +513,7 @@ void RouteWizard::EnterPlaceFittingsStep() {
         LoadResString(text, IDS_RW_UNCHECK_SUPPRESS);
         gpTmContext->showMessage(text.GetString());
     }
+    m_manualPage.ApplySuppressState();
 }
 
 // Parts switched off for an earlier step come back when the route does not suppress them.

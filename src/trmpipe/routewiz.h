@@ -5,7 +5,10 @@
 #pragma once
 
 #include "routecmd.h"
+#include "routepagearmature.h"
 #include "routepagedesign.h"
+#include "routepagemanual.h"
+#include "routepagetypes.h"
 #include "routewizpages.h"
 
 // The wizard's steps.
@@ -60,6 +63,9 @@ public:
     void PressTool(INT id, bool pressed) override;
     void RunTool(INT id) override;
     void HideValuePanel() override;
+    void ReloadFittingChoices(bool all) override;
+    bool ChoosePointFittingKey(INT pointId, INT& code, double& key) override;
+    void EndFittingSelection(bool selected) override;
 
     // The window opened on a step for the command, owned by `owner`: -1 without a command.
     friend INT ShowRouteWizard(RouteWizard& wizard, trmCmdPiping* command, HWND owner, INT firstStep);
@@ -78,6 +84,8 @@ public:
     HWND PageWindow(INT step) const;
     DesignPage& RoutingPage() { return m_designPage; }
     ArmaturePage& ArmatureStepPage() { return m_armaturePage; }
+    FittingTypesPage& TypesPage() { return m_typesPage; }
+    ManualControlPage& PlaceFittingsPage() { return m_manualPage; }
     trmCmdPiping* Command() const { return m_command; }
     // The value panel's window while one is built; the key routing sends typed numbers there.
     HWND ValuePanelWindow() const { return m_valuePanel; }

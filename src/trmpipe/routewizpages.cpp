@@ -29,18 +29,6 @@ INT CreateWizardPage(RouteWizardPage& page, UINT templateId, trmCmdPiping* comma
     return 0;
 }
 
-INT ShowFittingTypesPage(FittingTypesPage& page, trmCmdPiping* command, HWND parent) {
-    return CreateWizardPage(page, IDD_RW_TYPES_PAGE, command, parent, PlainPageProc);
-}
-
 INT ShowPipelineTypePage(PipelineTypePage& page, trmCmdPiping* command, HWND parent) {
     return CreateWizardPage(page, IDD_RW_SETTINGS_PAGE, command, parent, PlainPageProc);
-}
-
-INT ShowArmaturePage(ArmaturePage& page, trmCmdPiping* command, HWND parent) {
-    return CreateWizardPage(page, IDD_RW_ARMATURE_PAGE, command, parent, PlainPageProc);
-}
-
-INT ShowManualControlPage(ManualControlPage& page, trmCmdPiping* command, HWND parent) {
-    return CreateWizardPage(page, IDD_RW_MANUAL_PAGE, command, parent, PlainPageProc);
 }

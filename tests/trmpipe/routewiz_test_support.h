@@ -18,12 +18,13 @@
 
 namespace routewiztest {
 
-// The builders' side as the wizard needs it: one pipeline type, of kind 3.
+// The builders' side as the wizard needs it: one pipeline type, of kind 3 unless a test sets
+// another before the command loads its types.
 class OneTypeFittings : public IPipingFittings {
 public:
     HRESULT LoadPipelineTypes(trmCmdPiping&, TrmArray<PipelineSettings>& types) override {
         PipelineSettings type;
-        type.kind = 3;
+        type.kind = kind;
         types.Add(type);
         return S_OK;
     }
@@ -35,6 +36,7 @@ public:
     void UpdateAfterChange(trmCmdPiping&) override {}
 
     std::vector<INT> partsStates;
+    INT kind = 3;
 };
 
 class RouteWizardTest : public routecmdtest::PipingCommandTest {
