@@ -57,7 +57,6 @@
 //     click 1                        a left click on a control
 //     dblclick 1106 3                a double click (on a list's row or a tree's item)
 //     rclick 1106 3                  a right click (on a list's row or a tree's item)
-//     click 1242 "Bends" icon        a left click on a tree item's label, or on its icon
 //     cell 1106 3 2                  a click on a list's cell: row, column
 //     tick 1106 3 on                 a list row's check box: on, off
 //     edit 1106 3 "new name"         a list row's label edited in place
