@@ -771,6 +771,8 @@ private:
 
     friend class PipingCommandInspector;
     friend class RouteWizard;
+    friend struct ValuePanel;
+    friend struct PipelineTypePage;
     friend struct DesignPage;
     friend struct ManualControlPage;
 };

@@ -80,7 +80,7 @@ TrmStringW OptionText(INT value, UINT first, UINT second) {
 TrmStringW ConicDesignText(INT design) {
     TrmStringW text;
     if (design == 1 || design == 2)
-        text.Format(u"%d - %s", design, OptionText(design, IDS_RW_NO_GROOVE, IDS_RW_WITH_GROOVE).GetString());
+        text.Format(u"%d - %s", design, OptionText(design, IDS_PS_NO_GROOVE, IDS_PS_WITH_GROOVE).GetString());
     return text;
 }
 
@@ -178,11 +178,11 @@ INT_PTR ArmaturePage::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void ArmaturePage::OnInitDialog() {
     previewOn = false;
-    const TBBUTTON buttons[] = {ToolbarButton(0, ID_RW_ADD_REFERENCE), ToolbarButton(1, ID_RW_ERASE_REFERENCE),
-                                ToolbarButton(2, ID_RW_EDIT_PARAMETERS),
+    const TBBUTTON buttons[] = {ToolbarButton(0, ID_PS_ADD_REFERENCE), ToolbarButton(1, ID_PS_ERASE_REFERENCE),
+                                ToolbarButton(2, ID_PS_EDIT_PARAMETERS),
                                 ToolbarButton(3, ID_RW_SHOW_PREVIEW, TBSTATE_ENABLED, TBSTYLE_CHECK)};
-    toolImages = LoadToolbarImages(IDB_RW_ARMATURE_TOOLS, 16, 15);
-    disabledImages = LoadToolbarImages(IDB_RW_ARMATURE_TOOLS_OFF, 16, 15);
+    toolImages = LoadToolbarImages(IDB_PS_TOOLS, 16, 15);
+    disabledImages = LoadToolbarImages(IDB_PS_TOOLS_OFF, 16, 15);
     toolBar = CreateDialogToolbar(window, buttons, 4, IDC_RW_ARMATUREBAR, toolImages, disabledImages);
     SetUpParameterList();
     SetUpTree();
@@ -215,7 +215,7 @@ void ArmaturePage::SetUpParameterList() {
 
 void ArmaturePage::SetUpTree() {
     tree = GetDlgItem(window, IDC_RW_FITTINGS_TREE);
-    treeImages = LoadToolbarImages(IDB_RW_FITTING_ICONS, 15, 15);
+    treeImages = LoadToolbarImages(IDB_PS_TUBE_STATES, 15, 15);
     SendMessageW(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(treeImages));
     SetWindowLongW(tree, GWL_STYLE, GetWindowLongW(tree, GWL_STYLE) | static_cast<LONG>(kTreeStyle));
 }
@@ -285,9 +285,9 @@ void ArmaturePage::OnNotify(const NMHDR& header, LPARAM lParam) {
 
 void ArmaturePage::OnCommand(INT id) {
     switch (id) {
-    case ID_RW_ADD_REFERENCE: AddReference(); break;
-    case ID_RW_ERASE_REFERENCE: EraseReference(); break;
-    case ID_RW_EDIT_PARAMETERS: EditParameters(); break;
+    case ID_PS_ADD_REFERENCE: AddReference(); break;
+    case ID_PS_ERASE_REFERENCE: EraseReference(); break;
+    case ID_PS_EDIT_PARAMETERS: EditParameters(); break;
     case ID_RW_SHOW_PREVIEW: TogglePreview(); break;
     default: break;
     }
@@ -299,9 +299,9 @@ void ArmaturePage::OnSelectionChanged(HTREEITEM item) {
     const bool known = ItemIndices(item, categoryIndex, referenceIndex);
     const bool category = known && referenceIndex < 0, reference = known && referenceIndex >= 0;
     const bool joints = known && Settings().categories.GetAt(categoryIndex).code == kCategoryTubeJoints;
-    EnableToolbarButton(toolBar, ID_RW_ADD_REFERENCE, category && !joints);
-    EnableToolbarButton(toolBar, ID_RW_ERASE_REFERENCE, reference && !joints);
-    EnableToolbarButton(toolBar, ID_RW_EDIT_PARAMETERS, reference);
+    EnableToolbarButton(toolBar, ID_PS_ADD_REFERENCE, category && !joints);
+    EnableToolbarButton(toolBar, ID_PS_ERASE_REFERENCE, reference && !joints);
+    EnableToolbarButton(toolBar, ID_PS_EDIT_PARAMETERS, reference);
     RefreshPreview();
     FillParameters();
 }
@@ -314,10 +314,7 @@ PipelineSettings& ArmaturePage::Settings() {
 }
 
 PipelineSettings* ArmaturePage::CatalogueEntry() {
-    TrmArray<PipelineSettings>* types = command->Catalogue().entries;
-    if (!types || typeIndex < 0 || typeIndex >= types->GetSize())
-        return nullptr;
-    return &types->ElementAt(typeIndex);
+    return RouteWizard::PipelineEntry(*command, typeIndex);
 }
 
 bool ArmaturePage::ItemData(HTREEITEM item, LPARAM& data) const {
@@ -423,16 +420,16 @@ void ArmaturePage::FillParameters() {
         UINT name;
         TrmStringW value;
     } rows[] = {
-        {0x8000, IDS_RW_PARAM_PASSAGE, NumberText(s.Passage)},
+        {0x8000, IDS_PS_PASSAGE, NumberText(s.Passage)},
         {0x1, IDS_JOINT_TUBE_DIAMETER, NumberText(s.B)},
         {0x2, IDS_JOINT_TUBE_WALL, NumberText(s.s)},
         {0x200, IDS_RW_PARAM_BEND_ANGLES, AnglesText(s.bendAngles)},
-        {0x400, IDS_RW_PARAM_MOUNTING, OptionText(s.tubeInt2, IDS_RW_MOUNTING_AXIAL, IDS_RW_MOUNTING_RADIAL)},
-        {0x800, IDS_RW_PARAM_GROUP, SmallNumberText(s.tubeInt5, 3)},
-        {0x80, IDS_RW_PARAM_ENVIRONMENT, OptionText(s.tubeInt3, IDS_RW_AGGRESSIVE, IDS_RW_NOT_AGGRESSIVE)},
-        {0x100, IDS_RW_PARAM_NIPPLE_SHAPE, OptionText(s.tubeInt4, IDS_RW_SPHERICAL, IDS_RW_HALF_SPHERICAL)},
-        {0x1000, IDS_RW_PARAM_CONIC_DESIGN, ConicDesignText(s.tubeInt6)},
-        {0x2000, IDS_RW_PARAM_GOST_DESIGN, SmallNumberText(s.tubeInt6, 2)},
+        {0x400, IDS_PS_MOUNTING, OptionText(s.tubeInt2, IDS_PS_AXIAL, IDS_PS_RADIAL)},
+        {0x800, IDS_PS_GROUP, SmallNumberText(s.tubeInt5, 3)},
+        {0x80, IDS_PS_ENVIRONMENT, OptionText(s.tubeInt3, IDS_PS_AGGRESSIVE, IDS_PS_NOT_AGGRESSIVE)},
+        {0x100, IDS_PS_NIPPLE_SHAPE, OptionText(s.tubeInt4, IDS_PS_SPHERICAL, IDS_PS_HALF_SPHERICAL)},
+        {0x1000, IDS_PS_CONIC_DESIGN, ConicDesignText(s.tubeInt6)},
+        {0x2000, IDS_PS_GOST_DESIGN, SmallNumberText(s.tubeInt6, 2)},
     };
     for (const auto& row : rows)
         if (flags & row.bit)

@@ -127,7 +127,7 @@ void ArmaturePage::AddReference() {
         return;
     double key = picked->getId();
     if (command->PartChoices().IndexOf(key) >= 0) {
-        ShowText(IDS_RW_REFERENCE_EXISTS);
+        ShowText(IDS_PS_REFERENCE_EXISTS);
         return;
     }
     if (CatalogueMaintenance() && !CopyIntoCatalogue(category, key))
@@ -182,12 +182,12 @@ void ArmaturePage::EraseReference() {
         return;
     FittingCategory& category = Settings().categories.ElementAt(categoryIndex);
     if (category.references.GetSize() == 1) {
-        ShowText(IDS_RW_ERASE_LAST_REFERENCE);
+        ShowText(IDS_PS_LAST_REFERENCE);
         return;
     }
     TrmStringW text, caption;
-    LoadResString(text, IDS_RW_ARE_YOU_SURE);
-    LoadResString(caption, ID_RW_ERASE_REFERENCE);
+    LoadResString(text, IDS_PS_ARE_YOU_SURE);
+    LoadResString(caption, ID_PS_ERASE_REFERENCE);
     const HWND master = GetParent(window);
     if (MessageBoxW(master, text.GetString(), caption.GetString(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return;

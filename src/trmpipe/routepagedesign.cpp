@@ -159,6 +159,7 @@ void DesignPage::OnCommand(INT id, INT code) {
     case ID_RW_UNDO: command->Undo(); break;
     case ID_RW_REDO: command->Redo(); break;
     case ID_RW_GENERATE_SKETCH: command->CommitToSketch(); break;
+    case ID_RW_SETTINGS: command->EditDisplaySettings(); break;
     default:
         if (id >= IDC_RW_MEASURE_X && id <= IDC_RW_MEASURE_RADIUS)
             OnMeasure(id);

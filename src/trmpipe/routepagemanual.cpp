@@ -126,7 +126,7 @@ INT_PTR ManualControlPage::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
 
 void ManualControlPage::OnInitDialog() {
     CreateToolbars();
-    menuIcons = LoadToolbarImages(IDB_RW_FITTING_ICONS, 15, 15);
+    menuIcons = LoadToolbarImages(IDB_PS_TUBE_STATES, 15, 15);
     ApplySuppressState();
 }
 

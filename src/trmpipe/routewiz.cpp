@@ -127,6 +127,8 @@ void RouteWizard::RefreshRoutingPage(INT mode) {
 }
 
 bool RouteWizard::LockedText(INT lockButton, TrmStringW& text) {
+    if (lockButton == ValuePanel::kLockButton)
+        return m_panel.LockedText(text);
     return m_designPage.LockedText(lockButton, text);
 }
 
@@ -157,7 +159,15 @@ void RouteWizard::RunTool(INT id) {
 
 void RouteWizard::HideValuePanel() {
     if (IsWindow(m_valuePanel))
-        ShowWindow(m_valuePanel, SW_HIDE);
+        m_panel.Show(false);
+}
+
+// A tracked value: the panel shows it, and opens beside the cursor when it was hidden.
+bool RouteWizard::ShowValueText(const TrmStringW& text) {
+    if (!IsWindow(m_valuePanel))
+        return false;
+    m_panel.SetText(text);
+    return IsWindowVisible(m_valuePanel) || m_panel.Show(true);
 }
 
 void RouteWizard::ReloadFittingChoices(bool all) {
@@ -174,6 +184,11 @@ bool RouteWizard::ChoosePointFittingKey(INT pointId, INT& code, double& key) {
 void RouteWizard::EndFittingSelection(bool selected) {
     m_manualPage.SetMode(kModePlaceFittingsStep);
     m_manualPage.UpdateButtons(selected);
+}
+
+PipelineSettings* RouteWizard::PipelineEntry(trmCmdPiping& command, INT index) {
+    TrmArray<PipelineSettings>& types = command.m_pipelineTypes;
+    return index >= 0 && index < types.GetSize() ? &types.ElementAt(index) : nullptr;
 }
 
 HWND RouteWizard::PageWindow(INT step) const {
@@ -267,6 +282,8 @@ void RouteWizard::OnInitDialog() {
     CreateSizeGrip();
     CreateToolbars();
     CreatePages();
+    ShowValuePanel(m_panel, m_command, gpTmContext ? gpTmContext->getMainWindow() : nullptr);
+    m_valuePanel = m_panel.window;
     TrmStringW caption;
     LoadResString(caption, IDS_RW_MASTER_CAPTION);
     SetWindowTextW(m_window, caption.GetString());
@@ -355,10 +372,14 @@ void RouteWizard::FollowWithPreview() {
 
 void RouteWizard::OnDestroy() {
     RemoveWizardKeyboardHook();
+    DestroyWindow(m_valuePanel);
+    m_valuePanel = nullptr;
     if (ITmSettingsSection* section = PipeSection()) {
         section->saveWindowPlacement(kPlacementKey, m_window);
         section->Release();
     }
+    if (m_command && !m_command->CommitRequested())
+        m_settingsPage.DropAddedElements();
     for (INT step = 0; step < kStepCount; ++step)
         DestroyWindow(PageWindow(step));
     m_typesPage.window = m_settingsPage.window = m_designPage.window = nullptr;

@@ -8,7 +8,9 @@
 #include "routepagearmature.h"
 #include "routepagedesign.h"
 #include "routepagemanual.h"
+#include "routepagesettings.h"
 #include "routepagetypes.h"
+#include "routevaluepanel.h"
 #include "routewizpages.h"
 
 // The wizard's steps.
@@ -66,6 +68,7 @@ public:
     void ReloadFittingChoices(bool all) override;
     bool ChoosePointFittingKey(INT pointId, INT& code, double& key) override;
     void EndFittingSelection(bool selected) override;
+    bool ShowValueText(const TrmStringW& text) override;
 
     // The window opened on a step for the command, owned by `owner`: -1 without a command.
     friend INT ShowRouteWizard(RouteWizard& wizard, trmCmdPiping* command, HWND owner, INT firstStep);
@@ -87,9 +90,13 @@ public:
     FittingTypesPage& TypesPage() { return m_typesPage; }
     ManualControlPage& PlaceFittingsPage() { return m_manualPage; }
     trmCmdPiping* Command() const { return m_command; }
+    // The command's pipeline type at `index`, which is also its entry in the fitting catalogue;
+    // null out of range.
+    static PipelineSettings* PipelineEntry(trmCmdPiping& command, INT index);
     // The value panel's window while one is built; the key routing sends typed numbers there.
     HWND ValuePanelWindow() const { return m_valuePanel; }
     void SetValuePanelWindow(HWND panel) { m_valuePanel = panel; }
+    ValuePanel& Panel() { return m_panel; }
 
     // The keyboard hook: installed once while the master window exists.
     static bool InstallWizardKeyboardHook(RouteWizard* wizard);
@@ -143,6 +150,7 @@ private:
     bool m_shown = false;
     bool m_fittingCodesEnabled = false;
     HWND m_valuePanel = nullptr;
+    ValuePanel m_panel;
 };
 
 INT ShowRouteWizard(RouteWizard& wizard, trmCmdPiping* command, HWND owner, INT firstStep);

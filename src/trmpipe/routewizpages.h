@@ -16,6 +16,3 @@ struct RouteWizardPage {
 // `parent` with the page as its creation parameter, and 0.
 INT CreateWizardPage(RouteWizardPage& page, UINT templateId, trmCmdPiping* command, HWND parent, DLGPROC proc);
 
-struct PipelineTypePage : RouteWizardPage {};
-
-INT ShowPipelineTypePage(PipelineTypePage& page, trmCmdPiping* command, HWND parent);

@@ -165,6 +165,7 @@ TEST_F(PlaceFittingsPageTest, TheSuppressBoxRecordsTheWishAndAsksForOk) {
 TEST_F(PlaceFittingsPageTest, ThePointMenuOffersDefaultsPartsForExchangeAndWeldFittings) {
     OpenOn(4);
     PipelineSettings& s = Route().GetPipelineSettings();
+    s.categories.RemoveAll();
     s.categories.Add(Category(3, {{u"Tee A", 0}, {u"Tee B", 1}, {u"Tee C", 2}, {u"Tee D", 1}}));
     s.categories.Add(Category(26, {{u"Bend", 1}}));
     INT category = 0;

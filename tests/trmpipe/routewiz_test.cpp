@@ -122,11 +122,12 @@ TEST_F(RouteWizardTest, NavigationButtonsMoveThroughTheSteps) {
 }
 
 // A pipeline kind that no loaded entry has refuses step 3; the wizard stays on the routing step
-// it shows, so finishing would store that step.
+// it shows, so finishing would store that step. (Opening the wizard brings the route to a loaded
+// type, so the kind changes afterwards.)
 TEST_F(RouteWizardTest, ARefusedArmatureStepKeepsTheRoutingStep) {
     StoredRoute();
-    Route().GetPipelineSettings().kind = 9;
     Open(2);
+    Route().GetPipelineSettings().kind = 9;
     EXPECT_EQ(m_wizard->GoNext(), -1);
     EXPECT_EQ(m_wizard->CurrentStep(), 2);
     EXPECT_EQ(m_wizard->PreviousStep(), 2);

@@ -18,15 +18,19 @@
 
 namespace routewiztest {
 
-// The builders' side as the wizard needs it: one pipeline type, of kind 3 unless a test sets
-// another before the command loads its types.
+// The builders' side as the wizard needs it: one pipeline type of the seed catalogue, of kind 3
+// unless a test sets another before the command loads its types, whose tube has its entry.
 class OneTypeFittings : public IPipingFittings {
 public:
-    HRESULT LoadPipelineTypes(trmCmdPiping&, TrmArray<PipelineSettings>& types) override {
-        PipelineSettings type;
+    HRESULT LoadPipelineTypes(trmCmdPiping& command, TrmArray<PipelineSettings>& types) override {
+        TrmArray<PipelineSettings> all;
+        const HRESULT status = command.Catalogue().Load(&all);
+        for (INT i = 0; i < all.GetSize(); ++i)
+            if (all.GetAt(i).kind == kind)
+                type = all.GetAt(i);
         type.kind = kind;
         types.Add(type);
-        return S_OK;
+        return status;
     }
     bool ReloadRouteSettings() override { return true; }
     bool ApplyNewDiameter(trmCmdPiping&) override { return true; }
@@ -36,6 +40,7 @@ public:
     void UpdateAfterChange(trmCmdPiping&) override {}
 
     std::vector<INT> partsStates;
+    PipelineSettings type;
     INT kind = 3;
 };
 
@@ -63,7 +68,7 @@ protected:
     // The route as one already written to its sketch, of the loaded pipeline kind.
     void StoredRoute() {
         Route().GetHeader().objectId = trmWorkID(7, 7, 0);
-        Route().GetPipelineSettings().kind = 3;
+        Route().GetPipelineSettings() = m_fittings.type;
     }
     HWND Open(INT step) {
         EXPECT_EQ(ShowRouteWizard(*m_wizard, &Command(), gpTmContext->getMainWindow(), step), 0);
