@@ -62,6 +62,26 @@ struct TubeJointParams {
         return S_OK;
     }
 
+    // The block ReadFromStream reads: version 1.1, the kind and the three persisted values. A
+    // failing step is traced with its line and returned.
+    static HRESULT WriteToStream(const TubeJointParams& params, ITrmStream* stream) {
+        if (!stream)
+            return E_FAIL;
+        if (const HRESULT status = stream->beginBlock(1, 1); status < 0)
+            return Failed(status, 2010);
+        if (const HRESULT status = stream->writeInt(params.jointType); status < 0)
+            return Failed(status, 2012);
+        INT line = 2013;
+        for (const double value : {params.liningThickness, params.gapLength, params.liningLength}) {
+            if (const HRESULT status = stream->writeDouble(value); status < 0)
+                return Failed(status, line);
+            ++line;
+        }
+        if (const HRESULT status = stream->endBlock(); status < 0)
+            return Failed(status, 2016);
+        return S_OK;
+    }
+
     // The axial length of the flared side of a joint of kind 4 or 5: sqrt(5) times the wall.
     static double GetTransitionLength(const TubeJointParams& params) { return std::sqrt(5.0) * params.tubeWallThickness; }
     static double GetFlareLength(const TubeJointParams& params) { return GetTransitionLength(params); }

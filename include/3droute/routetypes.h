@@ -409,6 +409,8 @@ struct PipelineSettings {
     double l2Second = 0.0;
     INT tableValue = 0;
     INT typeFlags = 0;
+    // The bend angles (degrees) the chosen bends of a weld pipeline offer; 360 stands for any.
+    TrmArray<double> bendAngles;
     // The pipeline-table parameter sets fetched so far, by table kind and nominal diameter; a
     // set whose stream is emptied is fetched from the database again.
     TrmArray<PipelineParamTable> paramSets;

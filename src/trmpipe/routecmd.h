@@ -918,4 +918,5 @@ private:
     friend struct ValuePanel;
     friend struct PipelineTypePage;
     friend struct DesignPage;
+    friend struct ManualControlPage;
 };

@@ -211,6 +211,7 @@ public:
     bool ShowPointAxes(bool shown, bool refresh);
     bool ShowAnnotations(bool shown, bool refresh);
     bool RefreshPointMarkers(bool state, bool refresh, INT mode);
+    bool MarkersShown() const { return markerState; }
     bool HighlightPoint(INT id, bool on);
     bool RefreshAnnotations();
     bool UpdateAllDimensions();

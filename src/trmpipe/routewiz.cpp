@@ -170,6 +170,27 @@ bool RouteWizard::ShowValueText(const TrmStringW& text) {
     return IsWindowVisible(m_valuePanel) || m_panel.Show(true);
 }
 
+void RouteWizard::ReloadFittingChoices(bool all) {
+    if (all)
+        m_armaturePage.Reload();
+    else
+        m_armaturePage.RefreshParameters();
+}
+
+bool RouteWizard::ChoosePointFittingKey(INT pointId, INT& code, double& key) {
+    return m_manualPage.ChooseFittingAtPoint(pointId, code, key);
+}
+
+void RouteWizard::EndFittingSelection(bool selected) {
+    m_manualPage.SetMode(kModePlaceFittingsStep);
+    m_manualPage.UpdateButtons(selected);
+}
+
+PipelineSettings* RouteWizard::PipelineEntry(trmCmdPiping& command, INT index) {
+    TrmArray<PipelineSettings>& types = command.m_pipelineTypes;
+    return index >= 0 && index < types.GetSize() ? &types.ElementAt(index) : nullptr;
+}
+
 HWND RouteWizard::PageWindow(INT step) const {
     const RouteWizardPage* pages[kStepCount] = {&m_typesPage, &m_settingsPage, &m_designPage, &m_armaturePage,
                                                 &m_manualPage};
@@ -503,7 +524,8 @@ bool RouteWizard::EnterArmatureStep() {
 void RouteWizard::EnterPlaceFittingsStep() {
     trmCmdPiping& command = *m_command;
     EnableNavigation(true, false);
-    command.SwitchMode(kModePlaceFittingsStep);
+    m_manualPage.SetMode(kModePlaceFittingsStep);
+    m_manualPage.UpdateWeldButtons();
     const trmWorkID& sketch = command.Route().GetHeader().objectId;
     if (command.m_sketchGate && !sketch.IsNull())
         command.m_suppressedAtStart = command.m_sketchGate->getFittingsSuppressed(sketch) ? 1 : 0;
@@ -512,6 +534,7 @@ void RouteWizard::EnterPlaceFittingsStep() {
         LoadResString(text, IDS_RW_UNCHECK_SUPPRESS);
         gpTmContext->showMessage(text.GetString());
     }
+    m_manualPage.ApplySuppressState();
 }
 
 // Parts switched off for an earlier step come back when the route does not suppress them.

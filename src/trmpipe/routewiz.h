@@ -5,8 +5,11 @@
 #pragma once
 
 #include "routecmd.h"
+#include "routepagearmature.h"
 #include "routepagedesign.h"
+#include "routepagemanual.h"
 #include "routepagesettings.h"
+#include "routepagetypes.h"
 #include "routevaluepanel.h"
 #include "routewizpages.h"
 
@@ -62,6 +65,9 @@ public:
     void PressTool(INT id, bool pressed) override;
     void RunTool(INT id) override;
     void HideValuePanel() override;
+    void ReloadFittingChoices(bool all) override;
+    bool ChoosePointFittingKey(INT pointId, INT& code, double& key) override;
+    void EndFittingSelection(bool selected) override;
     bool ShowValueText(const TrmStringW& text) override;
 
     // The window opened on a step for the command, owned by `owner`: -1 without a command.
@@ -81,7 +87,12 @@ public:
     HWND PageWindow(INT step) const;
     DesignPage& RoutingPage() { return m_designPage; }
     ArmaturePage& ArmatureStepPage() { return m_armaturePage; }
+    FittingTypesPage& TypesPage() { return m_typesPage; }
+    ManualControlPage& PlaceFittingsPage() { return m_manualPage; }
     trmCmdPiping* Command() const { return m_command; }
+    // The command's pipeline type at `index`, which is also its entry in the fitting catalogue;
+    // null out of range.
+    static PipelineSettings* PipelineEntry(trmCmdPiping& command, INT index);
     // The value panel's window while one is built; the key routing sends typed numbers there.
     HWND ValuePanelWindow() const { return m_valuePanel; }
     void SetValuePanelWindow(HWND panel) { m_valuePanel = panel; }

@@ -6,20 +6,6 @@
 #include "win/dialog.h"
 #include "win/module.h"
 
-namespace {
-
-// A page dialog keeps its record; the pages' own handling grows from here.
-INT_PTR CALLBACK PlainPageProc(HWND window, UINT message, WPARAM, LPARAM lParam) {
-    if (message != WM_INITDIALOG)
-        return FALSE;
-    auto* page = reinterpret_cast<RouteWizardPage*>(lParam);
-    SetWindowLongPtrW(window, GWLP_USERDATA, lParam);
-    page->window = window;
-    return FALSE;
-}
-
-}  // namespace
-
 INT CreateWizardPage(RouteWizardPage& page, UINT templateId, trmCmdPiping* command, HWND parent, DLGPROC proc) {
     if (!command)
         return -1;
@@ -27,16 +13,4 @@ INT CreateWizardPage(RouteWizardPage& page, UINT templateId, trmCmdPiping* comma
     CreateDialogParamW(GetModuleHandleW(u"TrmPipe.dll"), MAKEINTRESOURCEW(templateId), parent, proc,
                        reinterpret_cast<LPARAM>(&page));
     return 0;
-}
-
-INT ShowFittingTypesPage(FittingTypesPage& page, trmCmdPiping* command, HWND parent) {
-    return CreateWizardPage(page, IDD_RW_TYPES_PAGE, command, parent, PlainPageProc);
-}
-
-INT ShowArmaturePage(ArmaturePage& page, trmCmdPiping* command, HWND parent) {
-    return CreateWizardPage(page, IDD_RW_ARMATURE_PAGE, command, parent, PlainPageProc);
-}
-
-INT ShowManualControlPage(ManualControlPage& page, trmCmdPiping* command, HWND parent) {
-    return CreateWizardPage(page, IDD_RW_MANUAL_PAGE, command, parent, PlainPageProc);
 }

@@ -1,9 +1,8 @@
-// The five page records of the route wizard. Each page is a child dialog of the master window,
+// The page records of the route wizard. Each page is a child dialog of the master window,
 // made from its own template; its record begins with the page window and holds the piping
 // command, and the dialog keeps the record in its user data.
 #pragma once
 
-#include "routepreviewwnd.h"
 #include "win/window.h"
 
 class trmCmdPiping;
@@ -17,14 +16,3 @@ struct RouteWizardPage {
 // `parent` with the page as its creation parameter, and 0.
 INT CreateWizardPage(RouteWizardPage& page, UINT templateId, trmCmdPiping* command, HWND parent, DLGPROC proc);
 
-struct FittingTypesPage : RouteWizardPage {};
-struct ArmaturePage : RouteWizardPage {
-    PreviewWindow preview;
-    // The entry of the command's pipeline types that the route's pipeline kind names.
-    INT typeIndex = -1;
-};
-struct ManualControlPage : RouteWizardPage {};
-
-INT ShowFittingTypesPage(FittingTypesPage& page, trmCmdPiping* command, HWND parent);
-INT ShowArmaturePage(ArmaturePage& page, trmCmdPiping* command, HWND parent);
-INT ShowManualControlPage(ManualControlPage& page, trmCmdPiping* command, HWND parent);

@@ -3,6 +3,7 @@
 // and redone, committed, and the saved document shows the same route when it is opened again.
 #include "routecmd_test_support.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -48,11 +49,17 @@ TEST_F(RouteSessionTest, TheExampleBuildsEditsAndStoresARouteThatReopens) {
     ASSERT_FALSE(actions.empty());
     trmWorkID routeId;
     Script(actions);
+    // Its picture of the place-fittings step goes to build/demo under the test's own folder.
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::create_directories(TempDir() + "/build/demo");
+    std::filesystem::current_path(TempDir());
     // The route command's own body, with the route wizard whose tool bars the example uses.
     InstallPipingCommand();
     RunPipingCommand(TRMVariant());
     SetPipingCommandBody(nullptr);
     SetPipingFittings(nullptr);
+    std::filesystem::current_path(previous);
+    EXPECT_TRUE(std::filesystem::exists(TempDir() + "/build/demo/routewiz_place.png"));
 
     DocViewRequest query;
     query.classes.Add(CLSID_TmRouteEntity);

@@ -18,17 +18,17 @@
 
 namespace routewiztest {
 
-// The builders' side as the wizard needs it: one pipeline type, the seed catalogue's kind 3,
-// whose tube has its entry.
+// The builders' side as the wizard needs it: one pipeline type of the seed catalogue, of kind 3
+// unless a test sets another before the command loads its types, whose tube has its entry.
 class OneTypeFittings : public IPipingFittings {
 public:
     HRESULT LoadPipelineTypes(trmCmdPiping& command, TrmArray<PipelineSettings>& types) override {
         TrmArray<PipelineSettings> all;
         const HRESULT status = command.Catalogue().Load(&all);
         for (INT i = 0; i < all.GetSize(); ++i)
-            if (all.GetAt(i).kind == 3)
+            if (all.GetAt(i).kind == kind)
                 type = all.GetAt(i);
-        type.kind = 3;
+        type.kind = kind;
         types.Add(type);
         return status;
     }
@@ -41,6 +41,7 @@ public:
 
     std::vector<INT> partsStates;
     PipelineSettings type;
+    INT kind = 3;
 };
 
 class RouteWizardTest : public routecmdtest::PipingCommandTest {

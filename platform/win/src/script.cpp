@@ -289,7 +289,9 @@ std::string ParseAction(const std::vector<Token>& t, bool inBlock, ScriptAction&
             return verb + " belongs in a dialog block";
         // A list's drag may name the half of the row it drops on.
         const bool dropHalf = (verb == "drag" || verb == "rdrag") && argc == count + 1;
-        if (argc != count && !dropHalf)
+        // A tree's item is clicked on its label, or on its icon: click 1242 "Bends" icon.
+        const bool itemClick = verb == "click" && (argc == 2 || argc == 3);
+        if (argc != count && !dropHalf && !itemClick)
             return needs(count);
     }
     if (!inBlock)

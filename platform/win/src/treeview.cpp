@@ -583,7 +583,7 @@ HTREEITEM FindText(HWND tree, TreeState& state, const std::vector<HTREEITEM>& it
 LRESULT Action(HWND tree, TreeState& state, WPARAM wParam, LPARAM lParam) {
     const trm::DriverAction& action = ActionOf(wParam);
     const std::string& verb = action.verb;
-    if (verb != "choose" && verb != "expand" && verb != "dblclick" && verb != "rclick")
+    if (verb != "choose" && verb != "expand" && verb != "dblclick" && verb != "rclick" && verb != "click")
         return TRM_ACTION_NOTUNDERSTOOD;
     if (action.args.size() < 2)
         return verb == "choose" || verb == "expand" ? RefuseAction(lParam, verb + " needs an item")
@@ -610,7 +610,12 @@ LRESULT Action(HWND tree, TreeState& state, WPARAM wParam, LPARAM lParam) {
             PostClickAt(tree, label, WM_LBUTTONDOWN, WM_LBUTTONUP, true);
         return TRM_ACTION_DONE;
     }
-    if (verb == "rclick")
+    const bool onIcon = action.args.size() > 2 && action.args[2].text == u"icon";
+    if (onIcon && parts.icon.right <= parts.icon.left)
+        return RefuseAction(lParam, "item '" + trm::ToUtf8(action.args[1].text) + "' has no icon");
+    if (onIcon)
+        PostClickAt(tree, {(parts.icon.left + parts.icon.right) / 2, label.y}, WM_LBUTTONDOWN, WM_LBUTTONUP);
+    else if (verb == "rclick")
         PostClickAt(tree, label, WM_RBUTTONDOWN, WM_RBUTTONUP);
     else
         PostClickAt(tree, label, WM_LBUTTONDOWN, WM_LBUTTONUP, verb == "dblclick");
