@@ -307,15 +307,22 @@ void ManualControlPage::OnSuppress() {
         gpTmContext->showMessage(text.GetString());
 }
 
-// The mode and markers that follow a builder; the builders themselves are the piping command's.
+// The piping command's builders, then the mode and markers that follow them.
 void ManualControlPage::RunBuilder(INT id) {
     switch (id) {
+    case ID_RW_ERASE_FITTINGS: command->EraseRouteParts(true); break;
+    case ID_RW_ERASE_TUBES: command->EraseRouteTubes(); break;
+    case ID_RW_ERASE_SELECTED: command->EraseStaleParts(true); break;
+    case ID_RW_REPLACE_SELECTED: command->ChangeFittingPlacement(); break;
+    case ID_RW_EDIT_SELECTED: command->EditPointFitting(); break;
     case ID_RW_AUTO_POINT_FITTINGS:
+        command->AutoBuildPointFittings();
         command->Route().RebuildPointLinks();
         command->Route().RefreshPointMarkers(true, true, 1);
         SelectMode(kModeAutoPointFittings);
         break;
     case ID_RW_AUTO_BUILD_ALL:
+        command->BuildPipes();
         HideMarkers();
         SelectMode(kModeAutoBuildAll);
         break;
