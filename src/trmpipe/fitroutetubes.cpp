@@ -97,6 +97,9 @@ void AddArcEntries(TrmArray<TmPathPointM2>& path, const TmGePoint3d& from, const
 }
 
 HRESULT WriteTubePath(CManipulationTools& tools) {
+    // Without the plug-in's ex-data service (not registered) no path can be written.
+    if (!tools.m_pExDataMgr)
+        return E_POINTER;
     const HRESULT converted = tools.m_pExDataMgr->ConvertM2ToM1(&tools.m_PathM2, &tools.m_PathM1);
     if (FAILED(converted))
         return converted;
