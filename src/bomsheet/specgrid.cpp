@@ -298,7 +298,8 @@ void CSpecificationTable::SaveColumnWidths() {
     if (!style)
         return;
     const INT selector = m_nViewMode == kViewLeader ? kSpcInLeader : kSpcInSpecification;
-    for (int column = 0; column < CountColumns(); ++column) {
+    const int columns = CountColumns();
+    for (int column = 0; column < columns; ++column) {
         const INT fieldId = m_pSpecification->FindFieldByName(ColumnCaption(column));
         if (fieldId >= 0)
             style->SetColumnWidth(fieldId, selector, GetColumnWidth(column));
@@ -313,7 +314,8 @@ TrmStringW CSpecificationTable::ColumnCaption(int column) {
 }
 
 int CSpecificationTable::FindColumnByField(INT fieldId) {
-    for (int column = 0; column < CountColumns(); ++column) {
+    const int columns = CountColumns();
+    for (int column = 0; column < columns; ++column) {
         if (GetColumnField(column) == fieldId)
             return column;
     }
@@ -514,11 +516,13 @@ TrmStringW CSpecificationTable::SetHeaderText() {
 void CSpecificationTable::UpdateRow(int row, bool blankRow) {
     if (!m_pSpecification || row < 0 || row >= GetItemCount())
         return;
-    if (IsHeaderRow(row)) {
+    // The row's data says both whether it is a header and which record it shows.
+    const INT id = static_cast<INT>(GetItemData(row));
+    if (id == -1) {
         UpdateHeaderRow(row);
         return;
     }
-    IRecord* record = RowRecord(row);
+    IRecord* record = id < 0 ? nullptr : m_pSpecification->GetRecord(id);
     if (!record)
         return;
     SetItemImage(row, GetRecordImage(record));
@@ -558,7 +562,8 @@ void CSpecificationTable::UpdateHeaderRow(int row) {
 }
 
 void CSpecificationTable::UpdateRecordCells(int row, IRecord* record, bool blankRow) {
-    for (int column = 1; column < CountColumns(); ++column) {
+    const int columns = CountColumns();
+    for (int column = 1; column < columns; ++column) {
         const INT fieldId = GetColumnField(column);
         if (fieldId < 0 || fieldId >= kGridHideColumn)
             continue;
@@ -577,7 +582,8 @@ void CSpecificationTable::UpdateGroupCounts(int row, IRecord* record) {
     GetFieldText(m_pSpecification, record, kSpcFieldCount, count);
     if (!ownExecution)
         InitShownExecutions();
-    for (int column = 1; column < CountColumns(); ++column) {
+    const int columns = CountColumns();
+    for (int column = 1; column < columns; ++column) {
         const int execution = ExecutionOfCaption(column);
         if (execution >= 0 && !ownExecution)
             SetItemText(row, column, execution <= m_nShownExecutions ? count : TrmStringW());
@@ -596,7 +602,7 @@ void CSpecificationTable::UpdateGroupCounts(int row, IRecord* record) {
             !GetFieldText(m_pSpecification, member, kSpcFieldCount, memberCount) || memberCount.IsEmpty())
             continue;
         const TrmStringW caption = TwoDigits(memberPerformance.ToInt());
-        for (int column = 1; column < CountColumns(); ++column) {
+        for (int column = 1; column < columns; ++column) {
             if (ExecutionOfCaption(column) >= 0 && ColumnCaption(column) == caption)
                 SetItemText(row, column, memberCount);
         }
@@ -725,7 +731,7 @@ void CSpecificationTable::InitShownExecutions() {
 // Opening and closing headers
 
 int CSpecificationTable::InsertRecordRowBelow(int row, INT recordId) {
-    const int inserted = CTableCtrl::InsertItem(row + 1, -2, u"");
+    const int inserted = InsertRowKeepingSelection(row + 1, -2, u"");
     if (inserted < 0)
         return inserted;
     SetItemData(inserted, static_cast<DWORD_PTR>(recordId));

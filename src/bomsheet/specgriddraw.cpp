@@ -100,7 +100,8 @@ void CSpecificationTable::DrawItem(LPDRAWITEMSTRUCT draw) {
     const COLORREF textColour = record && RecordIsDoubtful(m_pSpecification, record) ? kRed : GetSysColor(COLOR_WINDOWTEXT);
     const int image = GetItemImage(row);
     SetBkMode(dc, TRANSPARENT);
-    for (int column = 0; column < CountColumns(); ++column) {
+    const int columns = CountColumns();
+    for (int column = 0; column < columns; ++column) {
         CRect bounds;
         if (!GetSubItemRect(row, column, bounds))
             continue;

@@ -228,7 +228,14 @@ void CTableCtrl::ReleaseLargeData(int row) {
 }
 
 int CTableCtrl::InsertItem(int row, int image, LPCWSTR text) {
-    // The list puts a row past the end at the end; the per-row data must go where it went.
+    // The list puts a row past the end at the end; the new row is selected where it went.
+    row = std::min(std::max(row, 0), GetItemCount());
+    const int index = InsertRowKeepingSelection(row, image, text);
+    SelectItem(row, -1);
+    return index;
+}
+
+int CTableCtrl::InsertRowKeepingSelection(int row, int image, LPCWSTR text) {
     row = std::min(std::max(row, 0), GetItemCount());
     LVITEMW item{};
     item.mask = LVIF_TEXT | (image != -1 ? LVIF_IMAGE : 0);
@@ -240,8 +247,10 @@ int CTableCtrl::InsertItem(int row, int image, LPCWSTR text) {
         m_attributes.InsertAt(index, 0);
         m_linkedData.InsertAt(index, 0);
         m_largeData.InsertAt(index, nullptr);
+        // The selected cell stays on its record.
+        if (index <= m_nSelectedRow)
+            ++m_nSelectedRow;
     }
-    SelectItem(row, -1);
     return index;
 }
 

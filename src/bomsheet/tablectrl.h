@@ -91,6 +91,9 @@ public:
 
     virtual void DrawItem(LPDRAWITEMSTRUCT draw) override;
     virtual int InsertItem(int row, int image, LPCWSTR text);
+    // Inserts a row without selecting it: for filling many rows at once, where selecting each
+    // new row would only erase the frame of the one before.
+    int InsertRowKeepingSelection(int row, int image, LPCWSTR text);
     virtual BOOL DeleteItem(int row);
     virtual void CutRecord(int row);
     virtual void CopyRecord(int row);
