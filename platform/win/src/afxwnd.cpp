@@ -1,11 +1,14 @@
 // The framework's module states, command targets and windows: handle maps, subclassing, the
 // message tables and the reflection of control notifications, modal loops.
+#include <array>
+#include <cstdint>
 #include <map>
 #include <unordered_map>
 
 #include "win/afxwin.h"
 #include "win/eventlog.h"
 #include "win/text.h"
+#include "win/unloads.h"
 #include "afximpl.h"
 
 namespace {
@@ -167,14 +170,51 @@ const AFX_MSGMAP* CCmdTarget::GetMessageMap() const {
     return GetThisMessageMap();
 }
 
-const AFX_MSGMAP_ENTRY* CCmdTarget::FindMessageEntry(UINT message, UINT code, UINT id) const {
-    for (const AFX_MSGMAP* map = GetMessageMap(); map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
+namespace {
+
+const AFX_MSGMAP_ENTRY* SearchMessageMaps(const AFX_MSGMAP* map, UINT message, UINT code, UINT id) {
+    for (; map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
         for (const AFX_MSGMAP_ENTRY* entry = map->lpEntries; entry->pfn; ++entry) {
             if (entry->nMessage == message && entry->nCode == code && entry->nID <= id && id <= entry->nLastID)
                 return entry;
         }
     }
     return nullptr;
+}
+
+// Message maps are fixed tables, and most messages a window gets (a control's own requests
+// above all) have no handler in them: each look-up is remembered, per thread so that it needs
+// no lock. The maps live in libraries, and an unloaded library's addresses may come to mean
+// another's, so an unload forgets everything.
+const AFX_MSGMAP_ENTRY* CachedMessageEntry(const AFX_MSGMAP* map, UINT message, UINT code, UINT id) {
+    struct Entry {
+        const AFX_MSGMAP* map = nullptr;
+        UINT message = 0;
+        UINT code = 0;
+        UINT id = 0;
+        const AFX_MSGMAP_ENTRY* found = nullptr;
+        bool known = false;
+    };
+    constexpr std::size_t kEntries = 512;
+    thread_local std::array<Entry, kEntries> cache{};
+    thread_local std::uint64_t cachedUnloads = 0;
+    const std::uint64_t unloads = trm::ModuleUnloadCount().load(std::memory_order_acquire);
+    if (unloads != cachedUnloads) {
+        cache.fill({});
+        cachedUnloads = unloads;
+    }
+    const auto bits = reinterpret_cast<std::uintptr_t>(map);
+    const std::uintptr_t hash = bits ^ (bits >> 9) ^ message ^ (std::uintptr_t{code} * 31) ^ (std::uintptr_t{id} * 131);
+    Entry& entry = cache[hash % kEntries];
+    if (!entry.known || entry.map != map || entry.message != message || entry.code != code || entry.id != id)
+        entry = {map, message, code, id, SearchMessageMaps(map, message, code, id), true};
+    return entry.found;
+}
+
+}  // namespace
+
+const AFX_MSGMAP_ENTRY* CCmdTarget::FindMessageEntry(UINT message, UINT code, UINT id) const {
+    return CachedMessageEntry(GetMessageMap(), message, code, id);
 }
 
 BOOL CCmdTarget::OnCmdMsg(UINT id, int code, void*, void*) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <typeinfo>
 
 #include "win/commctrl.h"
 #include "win/dialog.h"
@@ -12,10 +13,14 @@
 
 namespace trm::detail {
 
-// The state of a control, made on first use and kept with the window.
+// The state of a control, made on first use and kept with the window. Asked for on every
+// message: a state of exactly the type asked for is taken without the cast's search.
 template <class T>
 T& ControlState(HWND window) {
-    if (T* state = trm::StateOf<T>(window))
+    trm::WindowState* kept = trm::GetWindowState(window);
+    if (kept && typeid(*kept) == typeid(T))
+        return *static_cast<T*>(kept);
+    if (T* state = dynamic_cast<T*>(kept))
         return *state;
     auto state = std::make_unique<T>();
     T& ref = *state;

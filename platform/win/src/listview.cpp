@@ -76,8 +76,10 @@ bool Report(HWND list) {
     return (StyleOf(list) & LVS_TYPEMASK) == LVS_REPORT;
 }
 
+// Asked for every row a change touches: the style is read once.
 int HeaderHeight(HWND list) {
-    return Report(list) && !(StyleOf(list) & LVS_NOCOLUMNHEADER) ? kHeaderHeight : 0;
+    const DWORD style = StyleOf(list);
+    return (style & LVS_TYPEMASK) == LVS_REPORT && !(style & LVS_NOCOLUMNHEADER) ? kHeaderHeight : 0;
 }
 
 int ImageWidth(HIMAGELIST images) {
@@ -237,8 +239,8 @@ LRESULT NotifyList(HWND list, UINT code, int row, int subItem, UINT newState, UI
     note.uOldState = oldState;
     note.uChanged = changed;
     note.ptAction = point;
-    if (ValidRow(State(list), row))
-        note.lParam = State(list).items[static_cast<std::size_t>(row)].param;
+    if (const ListState& state = State(list); ValidRow(state, row))
+        note.lParam = state.items[static_cast<std::size_t>(row)].param;
     return SendNotify(list, code, note.hdr);
 }
 
@@ -337,7 +339,10 @@ void SetText(Item& item, int subItem, LPCWSTR text) {
     Grow(item, subItem);
     const std::size_t at = static_cast<std::size_t>(subItem);
     item.callbackText[at] = text == LPSTR_TEXTCALLBACKW;
-    item.texts[at] = text && text != LPSTR_TEXTCALLBACKW ? std::u16string(trm::View(text)) : std::u16string();
+    if (text && text != LPSTR_TEXTCALLBACKW)
+        item.texts[at].assign(trm::View(text));
+    else
+        item.texts[at].clear();
 }
 
 bool SortedBefore(HWND list, const std::u16string& a, const std::u16string& b) {
@@ -361,7 +366,8 @@ LRESULT InsertItem(HWND list, ListState& state, const LVITEMW* in) {
     if (!in || in->iSubItem != 0)
         return -1;
     Item item;
-    Grow(item, 0);
+    // Room for a text of every column at once: rows are mostly filled cell by cell.
+    Grow(item, std::max(static_cast<int>(state.columns.size()) - 1, 0));
     item.images[0] = 0;
     SetItemFields(item, *in);
     if (in->mask & LVIF_STATE)
