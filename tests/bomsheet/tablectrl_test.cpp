@@ -195,6 +195,21 @@ TEST_F(TableCtrlTest, DeletingKeepsTheSelectedRecordAndTellsTheParentFirst) {
          })});
 }
 
+TEST_F(TableCtrlTest, InsertingWithoutSelectingKeepsTheSelectedCellOnItsRecord) {
+    Run({Check([&] {
+        auto& table = dialog.table;
+        table.SelectItem(1, 2);
+        EXPECT_EQ(table.InsertRowKeepingSelection(0, -1, u"above"), 0);
+        EXPECT_EQ(table.InsertRowKeepingSelection(9, -1, u"below"), 4) << "past the end: at the end";
+        int row = 0;
+        int column = 0;
+        table.GetSelectedCell(row, column);
+        EXPECT_EQ(std::make_pair(row, column), std::make_pair(2, 2));
+        EXPECT_EQ(table.GetRecordLinkedData(2), 11u) << "the row data moved with its row";
+        EXPECT_EQ(dialog.Column(0), "above R0 R1 R2 below");
+    })});
+}
+
 TEST_F(TableCtrlTest, ClipboardPastesBeforeTheRowAndAgainIntoAnEmptyTable) {
     dialog.rows = 2;
     Run({Check([&] {
