@@ -41,7 +41,6 @@ constexpr UINT kFirstPartitionCmd = 33000;
 constexpr UINT kLastPartitionCmd = 33100;
 constexpr UINT kDoubleBuffer = 0x10000;
 constexpr DWORD kDraftingBit = 0x400000;
-constexpr LPCWSTR kPlacementKey = u"SpcDlg";
 constexpr LPCWSTR kUpdateMassBlock = u"Specification.bUpdateMass";
 constexpr INT kServicePopup = 0;
 constexpr INT kEditPopup = 1;
@@ -61,7 +60,7 @@ int ItemPosition(CMenu* popup, UINT id) {
 
 }  // namespace
 
-CBomsheet::CBomsheet(CWnd* parent) : CTrmDialog(IDD_SPECEDITOR, parent) {
+CBomsheet::CBomsheet(CWnd* parent) : CTrmDialog(IDD_SPECEDITOR, parent), m_session(u"SpcDlg") {
     if (!ProjectMode() || !gpTmObjManager)
         return;
     ITmObject* object = nullptr;
@@ -107,17 +106,12 @@ BOOL CBomsheet::OnInitDialog() {
         }
     }
     m_bPdmAvailable = gpKpxGate && gpKpxGate->isAvailable();
-    ::SystemParametersInfoW(SPI_GETBEEP, 0, &m_bBeep, 0);
-    ::SystemParametersInfoW(SPI_SETBEEP, FALSE, nullptr, 0);
+    m_session.SilenceBeep();
     CreateToolBar();
     EditMenu();
     ShowMassControls(false);
     BuildPartitionMenu();
-    if (gpTmContext) {
-        SetIcon(gpTmContext->getIcon(101), FALSE);
-        gpTmContext->enterDialog(0);
-        RestoreSpcWindowPlacement(kPlacementKey, m_hWnd);
-    }
+    m_session.Enter(*this);
     if (!ProjectMode() && !m_grid.GetSpecification()) {
         OnCancel();
         return TRUE;
@@ -622,9 +616,7 @@ LRESULT CBomsheet::OnRecordMoved(INT recordId, INT oldPartition) {
 // Closing: every way out ends in OK
 
 void CBomsheet::OnCloseWindow() {
-    SetFocus();
-    ShowWindow(SW_RESTORE);
-    SaveSpcWindowPlacement(kPlacementKey, m_hWnd);
+    m_session.KeepPlacement(*this);
     OnOK();
 }
 
@@ -633,13 +625,7 @@ void CBomsheet::OnCancel() {
 }
 
 void CBomsheet::OnOK() {
-    if (m_bClosing)
-        return;
-    m_bClosing = true;
     // A record cut and never pasted leaves the specification with the window.
-    m_grid.DropCutRecord();
-    if (gpTmContext)
-        gpTmContext->leaveDialog();
-    ::SystemParametersInfoW(SPI_SETBEEP, m_bBeep, nullptr, 0);
-    EndDialog(IDOK);
+    if (m_session.End(m_grid))
+        EndDialog(IDOK);
 }

@@ -3,6 +3,7 @@
 // in which the shown assembly unit is picked.
 #pragma once
 
+#include "spceditsession.h"
 #include "specgrid.h"
 #include "tmtyp/specobjectstree.h"
 #include "trmdialog.h"
@@ -59,6 +60,5 @@ private:
     ITmSpecObjectsTree* m_pTree = nullptr;
     ITmSpcProjectInteract* m_pProject = nullptr;
     BOOL m_bPdmAvailable = FALSE;
-    BOOL m_bBeep = TRUE;
-    bool m_bClosing = false;
+    SpcEditSession m_session;
 };

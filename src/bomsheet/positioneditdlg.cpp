@@ -14,7 +14,6 @@
 namespace {
 
 constexpr COLORREF kMaskColour = RGB(192, 192, 192);
-constexpr LPCWSTR kPlacementKey = u"PosDlg";
 constexpr LPCWSTR kHelpTopic = u"TRM_HELP_POSITION";
 constexpr UINT kCmdAddStandardParts = 32771;
 constexpr UINT kCmdSelectFromKpx = 32773;
@@ -45,7 +44,7 @@ IPositionDialog* CreatePositionEditDlg(CWnd* parent) {
     return new CPositionEditDlg(parent);
 }
 
-CPositionEditDlg::CPositionEditDlg(CWnd* parent) : CDialog(IDD_POSEDIT, parent) {
+CPositionEditDlg::CPositionEditDlg(CWnd* parent) : CDialog(IDD_POSEDIT, parent), m_session(u"PosDlg") {
     if (!ProjectMode() || !gpTmObjManager)
         return;
     TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmProjectInteraction);
@@ -68,9 +67,7 @@ bool CPositionEditDlg::ProjectMode() const {
 BOOL CPositionEditDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     m_grid.SubclassDlgItem(IDC_POSEDIT_GRID, this);
-    // The grid's messages must not ring while the user types through it.
-    ::SystemParametersInfoW(SPI_GETBEEP, 0, &m_nSavedBeep, 0);
-    ::SystemParametersInfoW(SPI_SETBEEP, FALSE, nullptr, 0);
+    m_session.SilenceBeep();
     if (m_menu.LoadMenu(IDR_POSEDIT_MENU))
         SetMenu(&m_menu);
     if (!CreateToolTips() || !CreateToolBar())
@@ -78,11 +75,7 @@ BOOL CPositionEditDlg::OnInitDialog() {
     CRect client;
     GetClientRect(&client);
     OnSize(client.Width(), client.Height());
-    if (gpTmContext) {
-        SetIcon(gpTmContext->getIcon(101), FALSE);
-        gpTmContext->enterDialog(0);
-        RestoreSpcWindowPlacement(kPlacementKey, m_hWnd);
-    }
+    m_session.Enter(*this);
     m_grid.SetViewMode(kViewLeader);
     CSpecification* specification = m_grid.GetSpecification();
     SpcRecordContent content;
@@ -148,21 +141,13 @@ void CPositionEditDlg::OnCancel() {
 }
 
 void CPositionEditDlg::OnClose() {
-    SetFocus();
-    ShowWindow(SW_RESTORE);
-    SaveSpcWindowPlacement(kPlacementKey, m_hWnd);
+    m_session.KeepPlacement(*this);
     OnOK();
 }
 
 void CPositionEditDlg::OnOK() {
-    if (m_bClosing)
-        return;
-    m_bClosing = true;
-    m_grid.DropCutRecord();
-    if (gpTmContext)
-        gpTmContext->leaveDialog();
-    ::SystemParametersInfoW(SPI_SETBEEP, m_nSavedBeep, nullptr, 0);
-    EndDialog(IDOK);
+    if (m_session.End(m_grid))
+        EndDialog(IDOK);
 }
 
 void CPositionEditDlg::CloseFor(INT& request) {
@@ -330,59 +315,50 @@ void CPositionEditDlg::UpdateCommands() {
 // ---------------------------------------------------------------------------------------------
 // Notices to the project system (outside document mode)
 
-LRESULT CPositionEditDlg::OnRecordAdded(INT recordId) {
+// The specification whose record the project system is to hear about; null when there is
+// nothing to tell (document mode) or it cannot be told, traced as a fault. A grid without a
+// specification is a fault only when a record was added to it.
+CSpecification* CPositionEditDlg::NoticeSpecification(INT recordId, bool specificationExpected) {
     CSpecification* specification = m_grid.GetSpecification();
     if (!ProjectMode())
-        return 0;
+        return nullptr;
     if (!specification) {
-        Trace("Error: specification is null.");
-        return 0;
+        if (specificationExpected)
+            Trace("Error: specification is null.");
+        return nullptr;
     }
     if (recordId < 0) {
         Trace("Error: incorrect record id.");
-        return 0;
+        return nullptr;
     }
     if (!m_pProject) {
         Trace("Error: cant create specification project interact object.");
-        return 0;
+        return nullptr;
     }
-    m_pProject->OnRecordAdded(specification->GetOwnerId(), recordId);
+    return specification;
+}
+
+LRESULT CPositionEditDlg::OnRecordAdded(INT recordId) {
+    if (CSpecification* specification = NoticeSpecification(recordId, true))
+        m_pProject->OnRecordAdded(specification->GetOwnerId(), recordId);
     return 0;
 }
 
 LRESULT CPositionEditDlg::OnRecordRemoved(INT recordId) {
-    CSpecification* specification = m_grid.GetSpecification();
-    if (!ProjectMode() || !specification)
-        return 0;
-    if (recordId < 0) {
-        Trace("Error: incorrect record id.");
-        return 0;
-    }
-    if (!m_pProject) {
-        Trace("Error: cant create specification project interact object.");
-        return 0;
-    }
-    m_pProject->OnRecordRemoved(specification->GetOwnerId(), recordId);
+    if (CSpecification* specification = NoticeSpecification(recordId, false))
+        m_pProject->OnRecordRemoved(specification->GetOwnerId(), recordId);
     return 0;
 }
 
 LRESULT CPositionEditDlg::OnCellEdited(int row, int column) {
-    CSpecification* specification = m_grid.GetSpecification();
-    if (!ProjectMode() || !specification)
+    if (!ProjectMode() || !m_grid.GetSpecification())
         return 0;
     if (row < 0) {
         Trace("Error: incorrect row index.");
         return 0;
     }
     const INT recordId = static_cast<INT>(m_grid.GetItemData(row));
-    if (recordId < 0) {
-        Trace("Error: incorrect record id.");
-        return 0;
-    }
-    if (!m_pProject) {
-        Trace("Error: cant create specification project interact object.");
-        return 0;
-    }
-    m_pProject->OnRecordFieldChanged(specification->GetOwnerId(), recordId, m_grid.GetColumnField(column));
+    if (CSpecification* specification = NoticeSpecification(recordId, false))
+        m_pProject->OnRecordFieldChanged(specification->GetOwnerId(), recordId, m_grid.GetColumnField(column));
     return 0;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "editbomsheet.h"
+#include "spceditsession.h"
 #include "uxctl/vxtoolbar.h"
 #include "win/afxcmn.h"
 
@@ -41,6 +42,7 @@ private:
     void UpdateCommands();
     void EnableCommand(UINT id, bool enabled);
     bool ProjectMode() const;
+    CSpecification* NoticeSpecification(INT recordId, bool specificationExpected);
     LRESULT OnRecordAdded(INT recordId);
     LRESULT OnRecordRemoved(INT recordId);
     LRESULT OnCellEdited(int row, int column);
@@ -49,10 +51,9 @@ private:
     VxToolBar m_toolBar;
     CToolTipCtrl m_toolTips;
     CMenu m_menu;
-    BOOL m_nSavedBeep = TRUE;
     INT m_nSpecificationRequested = 0;
     INT m_nStandardPartsRequested = 0;
-    bool m_bClosing = false;
+    SpcEditSession m_session;
     ITmSpcProjectInteract* m_pProject = nullptr;
 };
 
