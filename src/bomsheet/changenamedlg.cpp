@@ -17,19 +17,9 @@ BOOL ChangeNameDlg::OnInitDialog() {
     return TRUE;
 }
 
-bool ChangeNameDlg::IsTaken(const TrmStringW& name) const {
-    for (INT i = 0; i < m_taken.GetSize(); ++i) {
-        if (m_taken.GetAt(i) == name)
-            return true;
-    }
-    return false;
-}
-
 void ChangeNameDlg::OnOK() {
-    CString typed;
-    GetDlgItemText(IDC_CHANGENAME_EDIT, typed);
-    m_name = typed.GetString();
-    if (IsTaken(m_name)) {
+    m_name = DlgItemString(*this, IDC_CHANGENAME_EDIT);
+    if (m_taken.Contains(m_name)) {
         TrmStringW message;
         message.Format(LoadModuleString(IDS_NAME_EXISTS).GetString(), m_name.GetString());
         ShowSpcMessage(message, MB_ICONWARNING);

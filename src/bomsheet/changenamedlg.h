@@ -18,9 +18,6 @@ public:
 protected:
     BOOL OnInitDialog() override;
     void OnOK() override;
-
-private:
-    bool IsTaken(const TrmStringW& name) const;
 };
 
 // The style editor's name runner: the dialog filled from `request`, the name written back on IDOK.

@@ -36,7 +36,7 @@ BOOL CInsertPerformanceDlg::OnInitDialog() {
 
 void CInsertPerformanceDlg::OfferFreeNumbers() {
     for (INT number = 0; number < kPerformanceLimit; ++number) {
-        if (IsPresent(number))
+        if (m_present.Contains(number))
             continue;
         const TrmStringW text = TwoDigits(number);
         SendDlgItemMessage(IDC_PERFORMANCE_NUMBER, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.GetString()));
@@ -44,21 +44,9 @@ void CInsertPerformanceDlg::OfferFreeNumbers() {
     SendDlgItemMessage(IDC_PERFORMANCE_NUMBER, CB_SETCURSEL, 0);
 }
 
-bool CInsertPerformanceDlg::IsPresent(INT number) const {
-    for (INT i = 0; i < m_present.GetSize(); ++i) {
-        if (m_present.GetAt(i) == number)
-            return true;
-    }
-    return false;
-}
-
 void CInsertPerformanceDlg::OnOK() {
-    CString number;
-    CString letter;
-    GetDlgItemText(IDC_PERFORMANCE_NUMBER, number);
-    GetDlgItemText(IDC_PERFORMANCE_LETTER, letter);
-    m_performance = number.GetString();
-    m_letter = letter.GetString();
+    m_performance = DlgItemString(*this, IDC_PERFORMANCE_NUMBER);
+    m_letter = DlgItemString(*this, IDC_PERFORMANCE_LETTER);
     INT position = 0;
     SkipSpaces(m_performance.GetString(), &position);
     const WCHAR* digits = m_performance.GetString() + position;
@@ -74,7 +62,7 @@ void CInsertPerformanceDlg::OnOK() {
         ShowSpcMessage(LoadModuleString(IDS_PERFORMANCE_TOO_BIG), MB_ICONWARNING);
         return;
     }
-    if (IsPresent(value)) {
+    if (m_present.Contains(value)) {
         ShowSpcMessage(LoadModuleString(IDS_PERFORMANCE_EXISTS), MB_ICONWARNING);
         return;
     }

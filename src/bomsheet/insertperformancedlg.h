@@ -20,7 +20,6 @@ protected:
 
 private:
     void OfferFreeNumbers();
-    bool IsPresent(INT number) const;
 };
 
 // The style editor's performance runner: the dialog filled from `request`, number and letter

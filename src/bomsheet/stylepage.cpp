@@ -47,6 +47,12 @@ BOOL CSpcStylePage::PreTranslateMessage(MSG* msg) {
     return CDialog::PreTranslateMessage(msg);
 }
 
+TrmStringW DlgItemString(const CWnd& dialog, int id) {
+    CString text;
+    dialog.GetDlgItemText(id, text);
+    return TrmStringW(text.GetString());
+}
+
 INT CSpcStylePage::ItemInt(int id) const {
     return static_cast<INT>(GetDlgItemInt(id, nullptr, TRUE));
 }

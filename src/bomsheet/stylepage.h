@@ -36,6 +36,9 @@ private:
     UINT m_templateId;
 };
 
+// The text of a dialog's control, as the style editor and its dialogs keep texts.
+TrmStringW DlgItemString(const CWnd& dialog, int id);
+
 // A check box over one INT word of a page's settings copy (checked: not 0).
 struct SpcCheckWord {
     int id;
