@@ -22,8 +22,6 @@ constexpr int kSectionMethod = 2;
 constexpr int kFirstCircleMethod = 3;
 constexpr int kMethodCount = 5;
 
-constexpr GearTip kTips[] = {{ID_GEAR_HELP, IDS_TIP_HELP}};
-
 TrmStringW Rounded(double value) {
     return FormatDouble(std::floor(value / 0.001 + 0.5) * 0.001);
 }
@@ -37,23 +35,9 @@ TrmStringW WithDiameter(UINT textId, double diameter) {
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CBevelTableDlg, CDialog)
-    ON_WM_DESTROY()
-    ON_WM_HELPINFO()
-    ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTW, 0, 0xFFFF, OnToolTipText)
-END_MESSAGE_MAP()
-
 CBevelTableDlg::CBevelTableDlg(const BevelTableKind& kind, ITmObject*& holder, ITmCalculator* calculator, bool pinion,
                                CWnd* parent)
-    : CDialog(kind.templateId, parent), m_kind(kind), m_holder(holder), m_bPinion(pinion ? 1 : 0) {
-    if (calculator)
-        calculator->QueryInterface(IID_ITmGearCalculator, reinterpret_cast<void**>(&m_pCalc));
-}
-
-CBevelTableDlg::~CBevelTableDlg() {
-    if (m_pCalc)
-        m_pCalc->Release();
-}
+    : CGearTableDlg(kind.templateId, kind.helpTopic, holder, calculator, pinion, parent), m_kind(kind) {}
 
 BOOL CBevelTableDlg::OnInitDialog() {
     CDialog::OnInitDialog();
@@ -142,21 +126,7 @@ BOOL CBevelTableDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
         radios[i] = m_kind.methods[i].radio;
     if (CheckClickedRadio(*this, wParam, radios, kMethodCount))
         return TRUE;
-    if (LOWORD(wParam) == ID_GEAR_HELP) {
-        ShowGearHelp(m_kind.helpTopic, nullptr);
-        return TRUE;
-    }
-    return CDialog::OnCommand(wParam, lParam);
-}
-
-BOOL CBevelTableDlg::OnHelpInfo(HELPINFO*) {
-    ShowGearHelp(m_kind.helpTopic, nullptr);
-    return TRUE;
-}
-
-BOOL CBevelTableDlg::OnToolTipText(UINT, NMHDR* header, LRESULT* result) {
-    *result = 0;
-    return GearToolTipText(header, kTips, static_cast<int>(std::size(kTips)));
+    return CGearTableDlg::OnCommand(wParam, lParam);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -238,9 +208,4 @@ void CBevelTableDlg::SaveLayout() {
 void CBevelTableDlg::OnCancel() {
     SaveLayout();
     CDialog::OnCancel();
-}
-
-void CBevelTableDlg::OnDestroy() {
-    CDialog::OnDestroy();
-    FreeDialogToolBar(m_pHelpBar);
 }

@@ -4,14 +4,7 @@
 // `BevelTableKind`.
 #pragma once
 
-#include "trmtypes.h"
-#include "win/afxcmn.h"
-
-class CToolBar;
-class GearTableBuilder;
-class ITmCalculator;
-class ITmGearCalculator;
-class ITmObject;
+#include "geartabledlg.h"
 
 enum class BevelShown { kNumber, kRounded, kAngle };
 
@@ -62,11 +55,9 @@ struct BevelTableKind {
     bool circlesNeverChosen;  // the concentric circles are shown but never offered
 };
 
-class CBevelTableDlg : public CDialog {
+class CBevelTableDlg : public CGearTableDlg {
 public:
-    // `holder` receives the built table with one reference.
     CBevelTableDlg(const BevelTableKind& kind, ITmObject*& holder, ITmCalculator* calculator, bool pinion, CWnd* parent);
-    ~CBevelTableDlg() override;
 
 protected:
     BOOL OnInitDialog() override;
@@ -74,16 +65,10 @@ protected:
     void OnOK() override;
     void OnCancel() override;
 
-    BOOL OnHelpInfo(HELPINFO* info);
-    void OnDestroy();
-    BOOL OnToolTipText(UINT id, NMHDR* header, LRESULT* result);
-
     // The values one kind shows beyond the described fields.
     virtual void LoadKindValues() {}
     double Value(INT id);
     bool Pinion() const { return m_bPinion != 0; }
-
-    DECLARE_MESSAGE_MAP()
 
 private:
     void LoadValues();
@@ -97,8 +82,4 @@ private:
     void SaveLayout();
 
     const BevelTableKind& m_kind;
-    ITmObject*& m_holder;
-    ITmGearCalculator* m_pCalc = nullptr;  // one reference
-    BYTE m_bPinion;
-    CToolBar* m_pHelpBar = nullptr;
 };

@@ -19,8 +19,11 @@
 
 namespace {
 
+constexpr GearTip kTips[] = {{ID_GEAR_HELP, IDS_TIP_HELP}, {ID_GEAR_WIZARD, IDS_TIP_WIZARD}};
+
 constexpr GearPartKind kBevel = {
-    IDD_BEVEL_GEAR, IDS_BEVEL_GEAR_TITLE, u"BevelGear", u"TRM_HELP_GEARS_BEVELGEAR", 12, 11,
+    IDD_BEVEL_GEAR, IDS_BEVEL_GEAR_TITLE, u"BevelGear",
+    {u"TRM_HELP_GEARS_BEVELGEAR", kTips, static_cast<int>(std::size(kTips))}, 12, 11,
     IDC_BP_LIST, IDC_BP_ANALYSIS, IDC_BP_PITCH, IDC_BP_PINION, IDC_BP_GEAR, IDC_BP_TABLE,
     {CLSID_TmBevelGearCalc, CLSID_TmBevelGearGeom},
 };
@@ -31,8 +34,6 @@ constexpr int kFields[] = {IDC_BP_AXES, IDC_BP_HELIX, IDC_BP_PITCH, IDC_BP_TEETH
 constexpr int kHeadAngleItem = 9, kCutterItem = 10;
 constexpr INT kFormCodes[] = {1, 2, 4};  // by entry of the form list
 constexpr int kFormTwo = 1;
-
-constexpr GearTip kTips[] = {{ID_GEAR_HELP, IDS_TIP_HELP}, {ID_GEAR_WIZARD, IDS_TIP_WIZARD}};
 
 constexpr double kDegree = std::numbers::pi / 180;
 
@@ -178,11 +179,6 @@ void CdlgBevelGear::TakeSide(ITmCalculator& analysis, bool pinion) {
 void CdlgBevelGear::CreateToolBars() {
     m_pHelpBar = NewDialogToolBar(*this, IDC_BP_HELPBAR, 0, ID_GEAR_HELP, "dlgbevelgear", __LINE__);
     m_pWizardBar = NewDialogToolBar(*this, IDC_BP_WIZARDBAR, 2, ID_GEAR_WIZARD, "dlgbevelgear", __LINE__);
-}
-
-const GearTip* CdlgBevelGear::Tips(int& count) const {
-    count = static_cast<int>(std::size(kTips));
-    return kTips;
 }
 
 void CdlgBevelGear::AfterFill() {

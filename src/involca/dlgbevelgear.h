@@ -18,7 +18,6 @@ protected:
     void UnlockFields() override;
     void TakeSide(ITmCalculator& analysis, bool pinion) override;
     void CreateToolBars() override;
-    const GearTip* Tips(int& count) const override;
     void AfterFill() override;
     void AfterNoAnalysis() override;
 

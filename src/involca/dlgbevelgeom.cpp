@@ -34,6 +34,7 @@ enum BevelStrengthValue : INT {
 };
 
 constexpr GearTip kTips[] = {{ID_GEAR_HELP, IDS_TIP_HELP}, {ID_GEAR_WIZARD, IDS_TIP_WIZARD}};
+constexpr GearDialogAids kAids = {u"TRM_HELP_GEARS_BEVELGEOM_INIT", kTips, static_cast<int>(std::size(kTips))};
 
 double Value(ITmCalculator& calculator, INT id) {
     TRMVariant value;
@@ -440,10 +441,8 @@ BOOL CdlgBevelGeom::OnCommand(WPARAM wParam, LPARAM lParam) {
         m_nMenuEdit = 0;
         return TRUE;
     }
-    if (command == ID_GEAR_HELP) {
-        ShowGearHelp(u"TRM_HELP_GEARS_BEVELGEOM_INIT", this);
+    if (kAids.HelpCommand(*this, command))
         return TRUE;
-    }
     if (command == ID_GEAR_WIZARD) {
         OnAnalysisWizard();
         return TRUE;
@@ -452,13 +451,11 @@ BOOL CdlgBevelGeom::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL CdlgBevelGeom::OnHelpInfo(HELPINFO*) {
-    ShowGearHelp(u"TRM_HELP_GEARS_BEVELGEOM_INIT", this);
-    return TRUE;
+    return kAids.ShowHelp(*this);
 }
 
 BOOL CdlgBevelGeom::OnToolTipText(UINT, NMHDR* header, LRESULT* result) {
-    *result = 0;
-    return GearToolTipText(header, kTips, static_cast<int>(std::size(kTips)));
+    return kAids.ToolTipText(header, result);
 }
 
 // Numbers first (a text that is none is never read as 0), then the teeth and the accuracy.

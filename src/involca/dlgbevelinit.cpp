@@ -46,6 +46,7 @@ constexpr ControlParam kFollowed[] = {{IDC_BI_LH, IDC_BI_LHR}, {IDC_BI_N2, IDC_B
 
 constexpr GearTip kTips[] = {
     {ID_GEAR_HELP, IDS_TIP_HELP}, {ID_PINION_DB, IDS_TIP_FROM_DATABASE}, {ID_GEAR_DB, IDS_TIP_FROM_DATABASE}};
+constexpr GearDialogAids kAids = {u"TRM_HELP_GEARS_BEVELCALC_INIT", kTips, static_cast<int>(std::size(kTips))};
 
 double Number(ITmGearCalculator& calculator, INT id) {
     TRMVariant value;
@@ -211,10 +212,8 @@ void CdlgBevelInit::OnSchemePicture() {
 
 BOOL CdlgBevelInit::OnCommand(WPARAM wParam, LPARAM lParam) {
     const UINT command = LOWORD(wParam);
-    if (command == ID_GEAR_HELP) {
-        ShowGearHelp(u"TRM_HELP_GEARS_BEVELCALC_INIT", this);
+    if (kAids.HelpCommand(*this, command))
         return TRUE;
-    }
     bool chosen = false;
     if (m_materials.OnCommand(command, chosen)) {
         if (chosen) {
@@ -227,13 +226,11 @@ BOOL CdlgBevelInit::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL CdlgBevelInit::OnHelpInfo(HELPINFO*) {
-    ShowGearHelp(u"TRM_HELP_GEARS_BEVELCALC_INIT", this);
-    return TRUE;
+    return kAids.ShowHelp(*this);
 }
 
 BOOL CdlgBevelInit::OnToolTipText(UINT, NMHDR* header, LRESULT* result) {
-    *result = 0;
-    return GearToolTipText(header, kTips, static_cast<int>(std::size(kTips)));
+    return kAids.ToolTipText(header, result);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -241,6 +241,23 @@ BOOL GearToolTipText(NMHDR* header, const GearTip* tips, int count) {
     return FALSE;
 }
 
+bool GearDialogAids::HelpCommand(CWnd& dialog, UINT command) const {
+    if (command != ID_GEAR_HELP)
+        return false;
+    ShowGearHelp(helpTopic, &dialog);
+    return true;
+}
+
+BOOL GearDialogAids::ShowHelp(CWnd& dialog) const {
+    ShowGearHelp(helpTopic, &dialog);
+    return TRUE;
+}
+
+BOOL GearDialogAids::ToolTipText(NMHDR* header, LRESULT* result) const {
+    *result = 0;
+    return GearToolTipText(header, tips, tipCount);
+}
+
 CStandardMenu* NewStandardMenu(const char* file, int line) {
     void* memory = GetTrmMem()->Alloc(sizeof(CStandardMenu), file, line, 0);
     if (!memory)

@@ -77,6 +77,21 @@ struct GearTip {
 // FALSE, no tip, for a tool without an entry.
 BOOL GearToolTipText(NMHDR* header, const GearTip* tips, int count);
 
+// A dialog's help topic and its tips. The help button and F1 open the topic alike, with the
+// dialog as the help's owner.
+struct GearDialogAids {
+    LPCWSTR helpTopic;
+    const GearTip* tips;
+    int tipCount;
+
+    // Opens the help when `command` is the help button's; false for any other command.
+    bool HelpCommand(CWnd& dialog, UINT command) const;
+    // F1 (WM_HELP): the help, handled.
+    BOOL ShowHelp(CWnd& dialog) const;
+    // A tip's text request (TTN_NEEDTEXTW), as GearToolTipText answers it.
+    BOOL ToolTipText(NMHDR* header, LRESULT* result) const;
+};
+
 // The edit menu of a dialog, allocated through the runtime's allocator with the dialog's
 // source tag; null when it could not be made. FreeStandardMenu destroys it and clears it.
 CStandardMenu* NewStandardMenu(const char* file, int line);

@@ -37,6 +37,7 @@ constexpr NumberEdit kFollowed[] = {{IDC_SC_N2, IDC_SC_NR2}, {IDC_SC_T2, IDC_SC_
 
 constexpr GearTip kTips[] = {
     {ID_GEAR_HELP, IDS_TIP_HELP}, {ID_PINION_DB, IDS_TIP_FROM_DATABASE}, {ID_GEAR_DB, IDS_TIP_FROM_DATABASE}};
+constexpr GearDialogAids kAids = {u"TRM_HELP_GEARS_SPURCALC_INIT", kTips, static_cast<int>(std::size(kTips))};
 
 double Number(ITmGearCalculator& calculator, INT id) {
     TRMVariant value;
@@ -235,10 +236,8 @@ BOOL CdlgSpurCalc::OnCommand(WPARAM wParam, LPARAM lParam) {
         m_nMenuEdit = 0;
         return TRUE;
     }
-    if (command == ID_GEAR_HELP) {
-        ShowGearHelp(u"TRM_HELP_GEARS_SPURCALC_INIT", nullptr);
+    if (kAids.HelpCommand(*this, command))
         return TRUE;
-    }
     bool chosen = false;
     if (m_materials.OnCommand(command, chosen)) {
         if (chosen) {
@@ -251,13 +250,11 @@ BOOL CdlgSpurCalc::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL CdlgSpurCalc::OnHelpInfo(HELPINFO*) {
-    ShowGearHelp(u"TRM_HELP_GEARS_SPURCALC_INIT", this);
-    return TRUE;
+    return kAids.ShowHelp(*this);
 }
 
 BOOL CdlgSpurCalc::OnToolTipText(UINT, NMHDR* header, LRESULT* result) {
-    *result = 0;
-    return GearToolTipText(header, kTips, static_cast<int>(std::size(kTips)));
+    return kAids.ToolTipText(header, result);
 }
 
 // ---------------------------------------------------------------------------------------------

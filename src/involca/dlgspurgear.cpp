@@ -17,8 +17,14 @@
 
 namespace {
 
+constexpr GearTip kTips[] = {{ID_GEAR_HELP, IDS_TIP_HELP},
+                             {ID_GEAR_WIZARD, IDS_TIP_WIZARD},
+                             {ID_GEARING, IDS_TIP_GEARING},
+                             {ID_REMOVE_GEARING, IDS_TIP_REMOVE_GEARING}};
+
 constexpr GearPartKind kSpur = {
-    IDD_SPUR_GEAR, IDS_SPUR_GEAR_TITLE, u"SpurGear", u"TRM_HELP_GEARS_SPURGEAR", 8, 7,
+    IDD_SPUR_GEAR, IDS_SPUR_GEAR_TITLE, u"SpurGear",
+    {u"TRM_HELP_GEARS_SPURGEAR", kTips, static_cast<int>(std::size(kTips))}, 8, 7,
     IDC_SG_LIST, IDC_SG_ANALYSIS, IDC_SG_MODULE, IDC_SG_PINION, IDC_SG_GEAR, IDC_SG_TABLE,
     {CLSID_TmSpurGearCalc, CLSID_TmSpurGearTest},
 };
@@ -40,10 +46,6 @@ constexpr SideValue kSideValues[] = {
     {IDC_SG_MATE_TEETH, {55, 54, 231, 230}, false},
 };
 
-constexpr GearTip kTips[] = {{ID_GEAR_HELP, IDS_TIP_HELP},
-                             {ID_GEAR_WIZARD, IDS_TIP_WIZARD},
-                             {ID_GEARING, IDS_TIP_GEARING},
-                             {ID_REMOVE_GEARING, IDS_TIP_REMOVE_GEARING}};
 
 bool IsCheckAnalysis(ITmCalculator& analysis) {
     const CLSID* classId = analysis.getClassID();
@@ -106,11 +108,6 @@ void CdlgSpurGear::CreateToolBars() {
             FreeDialogToolBar(m_pHelpBar);
     }
     m_pWizardBar = NewDialogToolBar(*this, IDC_SG_WIZARDBAR, 2, ID_GEAR_WIZARD, "dlgspurgear", __LINE__);
-}
-
-const GearTip* CdlgSpurGear::Tips(int& count) const {
-    count = static_cast<int>(std::size(kTips));
-    return kTips;
 }
 
 bool CdlgSpurGear::PickGearParts(trmWorkIDArray& ids) {

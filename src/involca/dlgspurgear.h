@@ -17,7 +17,6 @@ protected:
     void UnlockFields() override;
     void TakeSide(ITmCalculator& analysis, bool pinion) override;
     void CreateToolBars() override;
-    const GearTip* Tips(int& count) const override;
     bool OnKindCommand(UINT command) override;
 
     void OnTable();

@@ -56,8 +56,6 @@ constexpr int kMethodLabels[][3] = {
     {IDC_TS_ROLLERS_RADIO, IDC_TS_ROLLER_DIAMETER_LABEL, 0},
 };
 
-constexpr GearTip kTips[] = {{ID_GEAR_HELP, IDS_TIP_HELP}};
-
 // The rows every spur gear table starts with: name, symbol and the field of its value.
 struct CommonRow {
     UINT name;
@@ -74,23 +72,12 @@ constexpr INT kLastCommonRow = 6;
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CdlgSpurTable, CDialog)
-    ON_WM_DESTROY()
-    ON_WM_HELPINFO()
+BEGIN_MESSAGE_MAP(CdlgSpurTable, CGearTableDlg)
     ON_NOTIFY(VXTLN_TOGGLED, IDC_TS_LIST, OnListToggled)
-    ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTW, 0, 0xFFFF, OnToolTipText)
 END_MESSAGE_MAP()
 
 CdlgSpurTable::CdlgSpurTable(ITmObject*& holder, ITmCalculator* calculator, bool pinion, CWnd* parent)
-    : CDialog(IDD_SPUR_TABLE, parent), m_holder(holder), m_bPinion(pinion ? 1 : 0) {
-    if (calculator)
-        calculator->QueryInterface(IID_ITmGearCalculator, reinterpret_cast<void**>(&m_pCalc));
-}
-
-CdlgSpurTable::~CdlgSpurTable() {
-    if (m_pCalc)
-        m_pCalc->Release();
-}
+    : CGearTableDlg(IDD_SPUR_TABLE, u"TRM_HELP_GEARS_SPURTABLE", holder, calculator, pinion, parent) {}
 
 void CdlgSpurTable::DoDataExchange(CDataExchange* dx) {
     DDX_Control(dx, IDC_TS_LIST, m_list);
@@ -194,21 +181,7 @@ BOOL CdlgSpurTable::OnCommand(WPARAM wParam, LPARAM lParam) {
     const int radios[] = {IDC_TS_CHORD_RADIO, IDC_TS_MEAN_NORMAL_RADIO, IDC_TS_NORMAL_RADIO, IDC_TS_ROLLERS_RADIO};
     if (CheckClickedRadio(*this, wParam, radios, static_cast<int>(std::size(radios))))
         return TRUE;
-    if (LOWORD(wParam) == ID_GEAR_HELP) {
-        ShowGearHelp(u"TRM_HELP_GEARS_SPURTABLE", this);
-        return TRUE;
-    }
-    return CDialog::OnCommand(wParam, lParam);
-}
-
-BOOL CdlgSpurTable::OnHelpInfo(HELPINFO*) {
-    ShowGearHelp(u"TRM_HELP_GEARS_SPURTABLE", this);
-    return TRUE;
-}
-
-BOOL CdlgSpurTable::OnToolTipText(UINT, NMHDR* header, LRESULT* result) {
-    *result = 0;
-    return GearToolTipText(header, kTips, static_cast<int>(std::size(kTips)));
+    return CGearTableDlg::OnCommand(wParam, lParam);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -294,9 +267,4 @@ void CdlgSpurTable::SaveLayout() {
 void CdlgSpurTable::OnCancel() {
     SaveLayout();
     CDialog::OnCancel();
-}
-
-void CdlgSpurTable::OnDestroy() {
-    CDialog::OnDestroy();
-    FreeDialogToolBar(m_pHelpBar);
 }

@@ -3,23 +3,15 @@
 // the table entity for the drawing and hands it to the caller.
 #pragma once
 
-#include "trmtypes.h"
+#include "geartabledlg.h"
 #include "uxctl/vxtreelistctrl.h"
-#include "win/afxcmn.h"
 
-class CToolBar;
-class GearTableBuilder;
-class ITmCalculator;
-class ITmGearCalculator;
-class ITmObject;
-
-class CdlgSpurTable : public CDialog {
+class CdlgSpurTable : public CGearTableDlg {
 public:
     TRM_DECLARE_TRMMEM_OPERATORS("dlgspurtable", 1)
 
     // `holder` receives the built table with one reference.
     CdlgSpurTable(ITmObject*& holder, ITmCalculator* calculator, bool pinion, CWnd* parent);
-    ~CdlgSpurTable() override;
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;
@@ -28,9 +20,6 @@ protected:
     void OnOK() override;
     void OnCancel() override;
 
-    BOOL OnHelpInfo(HELPINFO* info);
-    void OnDestroy();
-    BOOL OnToolTipText(UINT id, NMHDR* header, LRESULT* result);
     void OnListToggled(NMHDR* header, LRESULT* result);
 
     DECLARE_MESSAGE_MAP()
@@ -43,9 +32,5 @@ private:
     void WriteControlRows(GearTableBuilder& table, INT method);
     void SaveLayout();
 
-    ITmObject*& m_holder;
-    ITmGearCalculator* m_pCalc = nullptr;  // one reference
-    BYTE m_bPinion;
-    CToolBar* m_pHelpBar = nullptr;
     VxTreeListCtrl m_list;
 };

@@ -57,6 +57,7 @@ constexpr GearTip kTips[] = {{ID_GEAR_HELP, IDS_TIP_HELP},
                              {ID_GEAR_WIZARD, IDS_TIP_WIZARD},
                              {ID_PINION_DB, IDS_TIP_FROM_DATABASE},
                              {ID_GEAR_DB, IDS_TIP_FROM_DATABASE}};
+constexpr GearDialogAids kAids = {u"TRM_HELP_GEARS_SPURTEST_INIT", kTips, static_cast<int>(std::size(kTips))};
 
 double Number(ITmCalculator& calculator, INT id) {
     TRMVariant value;
@@ -350,10 +351,8 @@ BOOL CdlgSpurTest::OnCommand(WPARAM wParam, LPARAM lParam) {
         m_nMenuEdit = 0;
         return TRUE;
     }
-    if (command == ID_GEAR_HELP) {
-        ShowGearHelp(u"TRM_HELP_GEARS_SPURTEST_INIT", nullptr);
+    if (kAids.HelpCommand(*this, command))
         return TRUE;
-    }
     bool chosen = false;
     if (m_materials.OnCommand(command, chosen)) {
         if (chosen) {
@@ -366,13 +365,11 @@ BOOL CdlgSpurTest::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL CdlgSpurTest::OnHelpInfo(HELPINFO*) {
-    ShowGearHelp(u"TRM_HELP_GEARS_SPURTEST_INIT", this);
-    return TRUE;
+    return kAids.ShowHelp(*this);
 }
 
 BOOL CdlgSpurTest::OnToolTipText(UINT, NMHDR* header, LRESULT* result) {
-    *result = 0;
-    return GearToolTipText(header, kTips, static_cast<int>(std::size(kTips)));
+    return kAids.ToolTipText(header, result);
 }
 
 // ---------------------------------------------------------------------------------------------

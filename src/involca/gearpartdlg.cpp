@@ -243,10 +243,8 @@ BOOL CGearPartDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
     const UINT command = LOWORD(wParam);
     if (OnMenuCommand(command))
         return TRUE;
-    if (command == ID_GEAR_HELP) {
-        ShowGearHelp(m_kind.helpTopic, nullptr);
+    if (m_kind.aids.HelpCommand(*this, command))
         return TRUE;
-    }
     if (command == ID_GEAR_WIZARD) {
         RunAnalysisWizard();
         return TRUE;
@@ -257,15 +255,11 @@ BOOL CGearPartDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL CGearPartDlg::OnHelpInfo(HELPINFO*) {
-    ShowGearHelp(m_kind.helpTopic, this);
-    return TRUE;
+    return m_kind.aids.ShowHelp(*this);
 }
 
 BOOL CGearPartDlg::OnToolTipText(UINT, NMHDR* header, LRESULT* result) {
-    *result = 0;
-    int count = 0;
-    const GearTip* tips = Tips(count);
-    return GearToolTipText(header, tips, count);
+    return m_kind.aids.ToolTipText(header, result);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // and on OK the items written back and the part linked to the chosen analysis or unlinked.
 #pragma once
 
+#include "dlgservices.h"
 #include "gearinputparts.h"
 #include "tmtyp/ids.h"
 #include "trmdialog.h"
@@ -16,12 +17,12 @@ class CToolBar;
 class ITmCalculator;
 class ITmIfaceEB98CA4F;
 class ITmObject;
-struct GearTip;
 struct TmParamItem;
 
 struct GearPartKind {
     UINT templateId, titleId;
-    LPCWSTR layoutKey, helpTopic;
+    LPCWSTR layoutKey;
+    GearDialogAids aids;
     int minItems;     // the least count; the further parameters start at this item
     int pinionItem;   // the pinion flag: 1.0 is the pinion
     int list, analyses, pitch, pinion, gear, table;
@@ -56,7 +57,6 @@ protected:
     // Fills the fields from the analysis for one side.
     virtual void TakeSide(ITmCalculator& analysis, bool pinion) = 0;
     virtual void CreateToolBars() = 0;
-    virtual const GearTip* Tips(int& count) const = 0;
     // After the list of analyses is set up; after a selection that found no analysis.
     virtual void AfterFill() {}
     virtual void AfterNoAnalysis() {}

@@ -156,5 +156,34 @@ TEST_F(InputPictures, ToolBarButtonsShowTheirTips) {
     }
 }
 
+// The help button and F1 open the dialog's topic alike, the dialog owning the help.
+TEST_F(InputPictures, HelpButtonAndF1OpenTheTopicOwnedByTheDialog) {
+    const struct {
+        UINT dialog;
+        int bar;
+        const char* topic;
+        INT (*show)(ITmGearCalculator*, HWND);
+        HRESULT (*create)(ITmObject**);
+    } cases[] = {
+        {IDD_SPUR_CALC, IDC_SC_HELPBAR, "TRM_HELP_GEARS_SPURCALC_INIT", ShowSpurCalcInputDialog, CreateSpurGearCalc},
+        {IDD_SPUR_TEST, IDC_ST_HELPBAR, "TRM_HELP_GEARS_SPURTEST_INIT", ShowSpurTestInputDialog, CreateSpurGearTest},
+        {IDD_BEVEL_INIT, IDC_BI_HELPBAR, "TRM_HELP_GEARS_BEVELCALC_INIT", ShowBevelInitDialog, CreateBevelGearCalc},
+        {IDD_BEVEL_GEOM, IDC_BG_HELPBAR, "TRM_HELP_GEARS_BEVELGEOM_INIT", ShowBevelGeomDialog, CreateBevelGearGeom},
+    };
+    for (const auto& c : cases) {
+        trm::ClearEvents();
+        PlayDialog(c.dialog, {"press " + std::to_string(c.bar) + " " + std::to_string(ID_GEAR_HELP), "key f1",
+                              "click cancel"});
+        EXPECT_EQ(c.show(Make(c.create), nullptr), 1);
+        const std::string opened = "showHelp \"" + std::string(c.topic) + "\" with owner";
+        std::vector<std::string> help;
+        for (const std::string& event : EventsOf("context")) {
+            if (event.rfind("showHelp", 0) == 0)
+                help.push_back(event);
+        }
+        EXPECT_EQ(help, (std::vector<std::string>{opened, opened})) << c.topic;
+    }
+}
+
 }  // namespace
 }  // namespace involca::test
