@@ -457,10 +457,9 @@ bool TmRouteManager::ShowSegmentDimension(TmRouteSegment& segment, bool shown) {
     return segment.dimensionArrows || segment.dimensionLines;
 }
 
-bool TmRouteManager::DrawPointMarker(TmRoutePoint& point, bool state, INT) {
-    if (!point.markerObject)
-        return false;
-    return point.markerObject->show(state) >= 0;
+// The marker is made on first need, so that a fitting mode finds one at every point it offers.
+bool TmRouteManager::DrawPointMarker(TmRoutePoint& point, bool state, INT mode) {
+    return SetFittingMarkerVisible(point.id, state, mode) && point.markerObject;
 }
 
 // ---------------------------------------------------------------------------------------------

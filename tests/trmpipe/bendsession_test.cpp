@@ -1,6 +1,7 @@
 // The shipped fittings session (data/examples/bends.trms) played against the route command: a
-// weld-joint route gets a joint of tubes and an assembled welded bend through the place-fittings
-// tools and their dialog, and the saved document keeps the route's records and the bend's parts.
+// weld-joint route built in the route wizard gets a joint of tubes and an assembled welded bend
+// through the place-fittings step's tools (whose point markers are made as the tool shows them)
+// and their dialog, and the saved document keeps the route's records and the bend's parts.
 #include <fstream>
 #include <sstream>
 
@@ -61,7 +62,7 @@ protected:
         ASSERT_TRUE(route.GetAssembledBend(PointAt(route, TmGePoint3d(600, 0, 0)), bend));
         EXPECT_EQ(bend.bendType, kBendStandard);
         ASSERT_GT(bend.sectionCount, 0);
-        EXPECT_EQ(bend.subAssemblyName, u"Bend 57x3");
+        EXPECT_EQ(bend.subAssemblyName, u"Bend 25x2.5");
         // The sections are gathered in the bend's sub-assembly, which the document holds.
         DocViewRequest query;
         query.classes.Add(CLSID_TmSubAssemblyHolder);
@@ -71,9 +72,7 @@ protected:
     }
 };
 
-// The example still drives the route command by keywords, which the route wizard replaced;
-// it waits to be played through the wizard's place-fittings tools.
-TEST_F(BendSessionTest, DISABLED_TheExampleInsertsAJointAndABendThatTheSavedDocumentKeeps) {
+TEST_F(BendSessionTest, TheExampleInsertsAJointAndABendThatTheSavedDocumentKeeps) {
     const std::string actions = ExampleActions();
     ASSERT_FALSE(actions.empty());
     Script(actions);
