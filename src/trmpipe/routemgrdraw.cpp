@@ -457,8 +457,11 @@ bool TmRouteManager::ShowSegmentDimension(TmRouteSegment& segment, bool shown) {
     return segment.dimensionArrows || segment.dimensionLines;
 }
 
-// The marker is made on first need, so that a fitting mode finds one at every point it offers.
+// The marker is made when it is first shown, so that a fitting mode finds one at every point it
+// offers; hiding makes none.
 bool TmRouteManager::DrawPointMarker(TmRoutePoint& point, bool state, INT mode) {
+    if (!state && !point.markerObject)
+        return false;
     return SetFittingMarkerVisible(point.id, state, mode) && point.markerObject;
 }
 
