@@ -78,6 +78,21 @@ void AddAngleLabel(ITmTempDisplay& view, const P& p, const P& q, double angle, C
     AddPreviewLine(view, o, q, TrmStringW(), false, colour);
 }
 
+// The first section's outer diameter across its middle, and its wall (s, shown as `wallText`)
+// beside the start of its outer side, `back` behind it, with extension lines from the wall.
+void AddSectionDimensions(ITmTempDisplay& view, const BendPiece& piece, double D, double s, const TrmStringW& wallText,
+                          double back) {
+    const V along = (piece.innerEnd - piece.innerStart).normal();
+    const V outwards = Turned(along, -M_PI / 2);
+    const P innerMiddle = piece.innerStart + (piece.innerEnd - piece.innerStart) * 0.5;
+    const P outerMiddle = piece.outerStart + (piece.outerEnd - piece.outerStart) * 0.5;
+    const P middle = innerMiddle + (outerMiddle - innerMiddle) * 0.5;
+    AddPreviewLine(view, middle - outwards * (D / 2), middle + outwards * (D / 2), DiameterText(D), true, 0);
+    const P wallOuter = piece.outerStart, wallInner = piece.outerStart - outwards * s;
+    AddPreviewDimension(view, wallOuter - along * back, wallInner - along * back, wallOuter, wallInner,
+                        wallText);
+}
+
 }  // namespace
 
 // The labels of the trims, the sections' angles, the overall angle and the radius.
@@ -100,6 +115,9 @@ void AssembledBendDialog::AddLabels(ITmTempDisplay& view) const {
         const P end = piece.outerEnd + (piece.innerEnd - P(0, 0, 0)).normal() * (D / 2);
         AddAngleLabel(view, start, end, piece.angle, ElementColour(kBendRowSection1 + i, kPieceColours[i]));
     }
+    if (n > 0)
+        AddSectionDimensions(view, b.sections.GetData()[0], D, b.wallThickness, NumberText(b.wallThickness),
+                             std::fabs(a1) > kTol ? D / 2 : D);
     AddAngleLabel(view, P(R / 2, 0, 0), P(0, 0, 0) + AtAngle(theta) * (R / 2), theta, 0);
     if (n == 0)
         return;

@@ -7,6 +7,7 @@
 #include "fitcatalog.h"
 #include "fitpoint.h"
 #include "jointdlg.h"
+#include "pipetools.h"
 #include "tmtyp/context.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/placement.h"
@@ -82,7 +83,9 @@ bool trmCmdPiping::CreateJointLining(const TmGePoint3d& at, const TmGeVector3d& 
     part->getParameters(own, 1);
     SetPointParam(part, own, u"pntEnd", end);
     SetPointParam(part, own, u"vecEnd", TmGePoint3d() + d0);
-    if (FAILED(part->fireEvent(u"OnMakeParameters", nullptr)) || FAILED(gpTmObjManager->updateObject(part))) {
+    TObjPtr<CManipulationTools> tools;
+    if (FAILED(OpenTubeTools(part, tools, start, d0, end)) || FAILED(WriteStraightTubePath(*tools, start, end)) ||
+        FAILED(part->fireEvent(u"OnMakeParameters", nullptr)) || FAILED(gpTmObjManager->updateObject(part))) {
         Trace(u"ERRBREAK : ", __LINE__);
         gpTmObjManager->removeObject(part->getWorkID());
         return false;

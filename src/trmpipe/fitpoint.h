@@ -1,5 +1,6 @@
 // What the builders of fittings at a route point share: the point's segments seen from the point,
-// the point's fitting bits, the route's record of a part, and a number written into a part.
+// the point's fitting bits, the route's record of a part, a number written into a part, and the
+// pipe toolkit's path of a tube part, which the joint's lining writes as the tube builder does.
 #pragma once
 
 #include "routecmd.h"
@@ -30,3 +31,15 @@ void AddPartRef(TmRouteManager& route, const trmWorkID& id, INT category, INT po
 void SetNumber(const FitPart& part, LPCWSTR name, double value);
 
 }  // namespace fitpoint
+
+class CManipulationTools;
+
+// The pipe toolkit on a tube part, its ends set to `start` (along `direction`) and `end` and its
+// path emptied.
+HRESULT OpenTubeTools(fitpoint::FitPart& part, TObjPtr<CManipulationTools>& tools, const TmGePoint3d& start,
+                      const TmGeVector3d& direction, const TmGePoint3d& end);
+// The toolkit's polyline path written into the part as points with bend radii; fails without
+// the plug-in's ex-data service.
+HRESULT WriteTubePath(CManipulationTools& tools);
+// The straight path from `start` to `end` written the same way.
+HRESULT WriteStraightTubePath(CManipulationTools& tools, const TmGePoint3d& start, const TmGePoint3d& end);

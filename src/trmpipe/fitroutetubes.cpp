@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "fitcatalog.h"
+#include "fitpoint.h"
 #include "pipetools.h"
 #include "routecmd.h"
 #include "tmtyp/objmanager.h"
@@ -96,30 +97,6 @@ void AddArcEntries(TrmArray<TmPathPointM2>& path, const TmGePoint3d& from, const
     path.Add(ArcEntryAt(run.At(kPi - a), arc, bulge));
 }
 
-HRESULT WriteTubePath(CManipulationTools& tools) {
-    // Without the plug-in's ex-data service (not registered) no path can be written.
-    if (!tools.m_pExDataMgr)
-        return E_POINTER;
-    const HRESULT converted = tools.m_pExDataMgr->ConvertM2ToM1(&tools.m_PathM2, &tools.m_PathM1);
-    if (FAILED(converted))
-        return converted;
-    return tools.WritePath(kWritePathM1, kFormM1);
-}
-
-HRESULT OpenTubeTools(FitPart& part, TObjPtr<CManipulationTools>& tools, const TmGePoint3d& start,
-                      const TmGeVector3d& direction, const TmGePoint3d& end) {
-    tools.Attach(new CManipulationTools(part));
-    const HRESULT loaded = tools->LoadPipeParameters();
-    if (FAILED(loaded))
-        return loaded;
-    tools->m_Ends.startPoint = start;
-    tools->m_Ends.startDir = direction;
-    tools->m_Ends.endPoint = end;
-    tools->ClearPath();
-    tools->InitCoordSystem();
-    return S_OK;
-}
-
 void SetNumber(FitPart& part, LPCWSTR name, double value) {
     TmParamItem item;
     item.SetName(name);
@@ -152,6 +129,36 @@ const RouteObjectEntry* AccessoryOf(const RoutePort& port, INT category) {
 }
 
 }  // namespace
+
+HRESULT WriteTubePath(CManipulationTools& tools) {
+    // Without the plug-in's ex-data service (not registered) no path can be written.
+    if (!tools.m_pExDataMgr)
+        return E_POINTER;
+    const HRESULT converted = tools.m_pExDataMgr->ConvertM2ToM1(&tools.m_PathM2, &tools.m_PathM1);
+    if (FAILED(converted))
+        return converted;
+    return tools.WritePath(kWritePathM1, kFormM1);
+}
+
+HRESULT WriteStraightTubePath(CManipulationTools& tools, const TmGePoint3d& start, const TmGePoint3d& end) {
+    tools.m_PathM2.Add(EntryAt(start));
+    tools.m_PathM2.Add(EntryAt(end));
+    return WriteTubePath(tools);
+}
+
+HRESULT OpenTubeTools(FitPart& part, TObjPtr<CManipulationTools>& tools, const TmGePoint3d& start,
+                      const TmGeVector3d& direction, const TmGePoint3d& end) {
+    tools.Attach(new CManipulationTools(part));
+    const HRESULT loaded = tools->LoadPipeParameters();
+    if (FAILED(loaded))
+        return loaded;
+    tools->m_Ends.startPoint = start;
+    tools->m_Ends.startDir = direction;
+    tools->m_Ends.endPoint = end;
+    tools->ClearPath();
+    tools->InitCoordSystem();
+    return S_OK;
+}
 
 bool trmCmdPiping::BuildTubes() {
     INT before = 0, after = 0;
@@ -364,9 +371,7 @@ bool trmCmdPiping::PlaceRunTube(const TubeBuild& build, const TrmArray<TmRoutePo
 // The start bound first, so that the host may move it onto the port; the path then starts there.
 bool trmCmdPiping::BindTubeStart(FitPart& part, TObjPtr<CManipulationTools>& tools, TubeEnd& start,
                                  const TubeEnd& end) {
-    tools->m_PathM2.Add(EntryAt(start.point));
-    tools->m_PathM2.Add(EntryAt(end.point));
-    if (FAILED(WriteTubePath(*tools)) || FAILED(Bind(part, start.object, 0, nullptr))) {
+    if (FAILED(WriteStraightTubePath(*tools, start.point, end.point)) || FAILED(Bind(part, start.object, 0, nullptr))) {
         TraceContinue(__LINE__);
         return false;
     }

@@ -15,8 +15,6 @@ constexpr COLORREF kTube2Colour = 0x00FF00;
 constexpr COLORREF kLiningColour = 0xFF0000;
 constexpr double kTol = 1e-4;
 constexpr double kPlainTolerance = 0.2;
-// The diameter sign of the drawing font.
-constexpr char16_t kDiameterSign = 0xE712;
 
 using P = TmGePoint3d;
 
@@ -80,14 +78,6 @@ void AddLine(ITmTempDisplay& view, const P& from, const P& to, const TrmStringW&
     AddPreviewLine(view, from, to, text, arrows, 0);
 }
 
-// A dimension between two points with its extension lines from the measured points.
-void AddDimension(ITmTempDisplay& view, const P& from, const P& to, const P& base1, const P& base2,
-                  const TrmStringW& text) {
-    AddLine(view, base1, from, TrmStringW(), false);
-    AddLine(view, base2, to, TrmStringW(), false);
-    AddLine(view, from, to, text, true);
-}
-
 }  // namespace
 
 // The joint's X axis along the direction, turned about +X × direction; a direction opposite to
@@ -137,16 +127,14 @@ void TubeJointDialog::AddLabels(ITmTempDisplay& view) const {
         const double S = p.liningThickness;
         const double U = p.jointType == kJointButtStrap ? r + S : r - S;
         if (g > kTol)
-            AddDimension(view, at(g / 2, D + S), at(-g / 2, D + S), at(g / 2, r), at(-g / 2, r), NumberText(g));
-        AddDimension(view, at(-L / 2, -(D + S)), at(L / 2, -(D + S)), at(-L / 2, -U), at(L / 2, -U), NumberText(L));
+            AddPreviewDimension(view, at(g / 2, D + S), at(-g / 2, D + S), at(g / 2, r), at(-g / 2, r), NumberText(g));
+        AddPreviewDimension(view, at(-L / 2, -(D + S)), at(L / 2, -(D + S)), at(-L / 2, -U), at(L / 2, -U), NumberText(L));
         AddLine(view, at(-L / 2, U), at(-L / 2, U - S), NumberText(S), true);
     } else if (IsFlaring(p.jointType)) {
-        AddDimension(view, at(0, D + s), at(-L, D + s), at(0, r), at(-L, r), NumberText(L));
+        AddPreviewDimension(view, at(0, D + s), at(-L, D + s), at(0, r), at(-L, r), NumberText(L));
         if (g > kTol)
-            AddDimension(view, at(0, 0.75 * D), at(-g, 0.75 * D), at(0, r), at(-g, r), NumberText(g));
+            AddPreviewDimension(view, at(0, 0.75 * D), at(-g, 0.75 * D), at(0, r), at(-g, r), NumberText(g));
     }
-    TrmStringW diameter;
-    diameter.Format(u"%c = %g", kDiameterSign, D);
-    AddLine(view, at(g / 2 + 2 * D, -r), at(g / 2 + 2 * D, r), diameter, true);
+    AddLine(view, at(g / 2 + 2 * D, -r), at(g / 2 + 2 * D, r), DiameterText(D), true);
     AddLine(view, at(g / 2 + 3 * D, r), at(g / 2 + 3 * D, r - s), NumberText(s), true);
 }

@@ -22,6 +22,12 @@ class Tm3dImages;
 // heads at both ends for a dimension; nothing for a line of no length.
 void AddPreviewLine(ITmTempDisplay& view, const TmGePoint3d& from, const TmGePoint3d& to, const TrmStringW& text,
                     bool arrows, COLORREF colour);
+// A dimension from `from` to `to` with its text and its extension lines from the measured points
+// `base1` and `base2`, all in colour 0.
+void AddPreviewDimension(ITmTempDisplay& view, const TmGePoint3d& from, const TmGePoint3d& to,
+                         const TmGePoint3d& base1, const TmGePoint3d& base2, const TrmStringW& text);
+// A diameter's dimension text: the drawing font's diameter sign, " = " and the value ("%g").
+TrmStringW DiameterText(double diameter);
 
 class PointFitDialogFrame {
 public:

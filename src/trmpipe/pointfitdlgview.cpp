@@ -26,6 +26,8 @@ constexpr WORD kCommandHelp = 57670;
 constexpr UINT_PTR kTipTimerId = 500;
 constexpr UINT kTipTimerPeriod = 50;
 constexpr double kLabelSize = 20;
+// The diameter sign of the drawing font.
+constexpr char16_t kDiameterSign = 0xE712;
 
 // The frame whose list and tip are subclassed: one point-fitting dialog is open at a time.
 PointFitDialogFrame* gTipFrame = nullptr;
@@ -54,6 +56,19 @@ void AddPreviewLine(ITmTempDisplay& view, const TmGePoint3d& from, const TmGePoi
     label.textSize = kLabelSize;
     label.s2 = label.s3 = arrows;
     view.addLabel(label, colour);
+}
+
+void AddPreviewDimension(ITmTempDisplay& view, const TmGePoint3d& from, const TmGePoint3d& to,
+                         const TmGePoint3d& base1, const TmGePoint3d& base2, const TrmStringW& text) {
+    AddPreviewLine(view, base1, from, TrmStringW(), false, 0);
+    AddPreviewLine(view, base2, to, TrmStringW(), false, 0);
+    AddPreviewLine(view, from, to, text, true, 0);
+}
+
+TrmStringW DiameterText(double diameter) {
+    TrmStringW text;
+    text.Format(u"%c = %g", kDiameterSign, diameter);
+    return text;
 }
 
 void PointFitDialogFrame::CreateViews() {

@@ -457,10 +457,12 @@ bool TmRouteManager::ShowSegmentDimension(TmRouteSegment& segment, bool shown) {
     return segment.dimensionArrows || segment.dimensionLines;
 }
 
-bool TmRouteManager::DrawPointMarker(TmRoutePoint& point, bool state, INT) {
-    if (!point.markerObject)
+// The marker is made when it is first shown, so that a fitting mode finds one at every point it
+// offers; hiding makes none.
+bool TmRouteManager::DrawPointMarker(TmRoutePoint& point, bool state, INT mode) {
+    if (!state && !point.markerObject)
         return false;
-    return point.markerObject->show(state) >= 0;
+    return SetFittingMarkerVisible(point.id, state, mode) && point.markerObject;
 }
 
 // ---------------------------------------------------------------------------------------------

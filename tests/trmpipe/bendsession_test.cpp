@@ -1,20 +1,37 @@
 // The shipped fittings session (data/examples/bends.trms) played against the route command: a
-// weld-joint route gets a joint of tubes and an assembled welded bend through the place-fittings
-// tools and their dialog, and the saved document keeps the route's records and the bend's parts.
+// weld-joint route built in the route wizard gets a joint of tubes with a butt strap (a lining
+// tube) and an assembled welded bend through the place-fittings step's tools (whose point markers
+// are made as the tool shows them) and their dialog, and the saved document keeps the route's
+// records, the lining and the bend's parts.
 #include <fstream>
 #include <sstream>
 
 #include "bendassydlg.h"
 #include "fit_test_support.h"
+#include "jointdlg.h"
 #include "routestart.h"
 #include "tmtyp/document.h"
 #include "tmtyp/parametricpart.h"
+#include "win/hostidentity.h"
 #include "win/files.h"
 
 namespace {
 
 class BendSessionTest : public fittest::FittingCommandTest {
 protected:
+    // The module as the Inventor-type host loads it, with the ex-data service the lining's path
+    // is written through.
+    void SetUp() override {
+        FittingCommandTest::SetUp();
+        fittest::RegisterModuleWithPipeRecords();
+        gHostKind = trm::kInventorHost.kind;
+        gHostFlavour = trm::kInventorHost.flavour;
+    }
+    void TearDown() override {
+        fittest::ForgetPipeRecords();
+        FittingCommandTest::TearDown();
+    }
+
     // The example's actions after its "command route" line, which this test plays itself; the
     // dialogs' pictures go to the demo folder only.
     static std::string ExampleActions() {
@@ -51,17 +68,26 @@ protected:
         EXPECT_EQ(route.LoadReferences(entity->GetReferencesStream(references)), S_OK);
     }
 
-    // The simple joint at (300,0,0) and the bend at (600,0,0) with its sections gathered in the
-    // document's sub-assembly.
+    // The joint with its butt strap at (300,0,0), the strap a tube of the document around the
+    // 25x2.5 tubes, and the bend at (600,0,0) with its sections gathered in the document's
+    // sub-assembly.
     static void ExpectFittings(TmRouteManager& route) {
         TubeJointParams joint;
         ASSERT_TRUE(route.GetTubeJoint(PointAt(route, TmGePoint3d(300, 0, 0)), joint));
-        EXPECT_EQ(joint.jointType, 1);
+        EXPECT_EQ(joint.jointType, kJointButtStrap);
+        TComQIPtr<ITmIfaceEB98CA4F> lining(gpTmObjManager->getObject(joint.partId));
+        ASSERT_TRUE(lining);
+        TmParamList params;
+        TmParamItem dn;
+        ASSERT_EQ(lining->getParameters(params, 1), S_OK);
+        ASSERT_TRUE(params.Find(u"Dn", dn));
+        EXPECT_GT(joint.liningThickness, 0);
+        EXPECT_DOUBLE_EQ(dn.number, 25 + 2 * joint.liningThickness);
         AssembledBendSettings bend;
         ASSERT_TRUE(route.GetAssembledBend(PointAt(route, TmGePoint3d(600, 0, 0)), bend));
         EXPECT_EQ(bend.bendType, kBendStandard);
         ASSERT_GT(bend.sectionCount, 0);
-        EXPECT_EQ(bend.subAssemblyName, u"Bend 57x3");
+        EXPECT_EQ(bend.subAssemblyName, u"Bend 25x2.5");
         // The sections are gathered in the bend's sub-assembly, which the document holds.
         DocViewRequest query;
         query.classes.Add(CLSID_TmSubAssemblyHolder);
@@ -71,9 +97,7 @@ protected:
     }
 };
 
-// The example still drives the route command by keywords, which the route wizard replaced;
-// it waits to be played through the wizard's place-fittings tools.
-TEST_F(BendSessionTest, DISABLED_TheExampleInsertsAJointAndABendThatTheSavedDocumentKeeps) {
+TEST_F(BendSessionTest, TheExampleInsertsAJointAndABendThatTheSavedDocumentKeeps) {
     const std::string actions = ExampleActions();
     ASSERT_FALSE(actions.empty());
     Script(actions);

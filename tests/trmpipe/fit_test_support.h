@@ -52,6 +52,20 @@ inline void ForgetPipeRecords() {
     gHostFlavour = 0;
 }
 
+// A tube part's path as points with their bend radii, in world coordinates (needs the module's
+// ex-data service, see RegisterModuleWithPipeRecords).
+inline std::vector<TmPathPointM1> TubePath(const trmWorkID& id) {
+    trmCmdPiping::FitPart part(static_cast<IUnknown*>(gpTmObjManager->getObject(id)));
+    TObjPtr<CManipulationTools> tools;
+    tools.Attach(new CManipulationTools(part));
+    tools->InitCoordSystem();
+    EXPECT_EQ(tools->LoadPipeParameters(), S_OK);
+    EXPECT_EQ(tools->ReadPath(), S_OK);
+    if (tools->m_Version == 3)
+        tools->m_pExDataMgr->ConvertM2ToM1(&tools->m_PathM2, &tools->m_PathM1);
+    return {tools->m_PathM1.GetData(), tools->m_PathM1.GetData() + tools->m_PathM1.GetSize()};
+}
+
 inline double Key(std::uint64_t bits) {
     return std::bit_cast<double>(bits);
 }

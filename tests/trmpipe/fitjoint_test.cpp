@@ -17,11 +17,17 @@ class JointBuildTest : public fittest::FittingCommandTest {
 protected:
     void SetUp() override {
         FittingCommandTest::SetUp();
+        // Linings are tubes: their paths need the module's ex-data service.
+        fittest::RegisterModuleWithPipeRecords();
         ASSERT_GE(Command().FindPipelineEntry(kWeldTube), 0);
         PipelineSettings& settings = Route().GetPipelineSettings();
         settings.B = 57;
         settings.s = 3;
         settings.minSegmentLength = 5;
+    }
+    void TearDown() override {
+        fittest::ForgetPipeRecords();
+        FittingCommandTest::TearDown();
     }
     // A straight run through (100, y): legs of 100 and 200; the middle point's id.
     INT Run(double y) {
@@ -91,9 +97,14 @@ TEST_F(JointBuildTest, JointTypesGiveTheirPortsBitsAndLining) {
         EXPECT_EQ(placement.objectId, stored.partId);
         EXPECT_EQ(Number(stored.partId, u"Dn"), c.liningDn);
         EXPECT_EQ(Number(stored.partId, u"s"), 2.5);
-        // The lining is centred on the joint point.
+        // The lining is centred on the joint point, its path straight along the run.
         TComQIPtr<ITmIfaceEB98CA4F> lining(gpTmObjManager->getObject(stored.partId));
         EXPECT_NEAR(lining->origin.distanceTo(at), 20, 1e-9);
+        const auto path = fittest::TubePath(stored.partId);
+        ASSERT_EQ(path.size(), 2u);
+        const TmGePoint3d ends[2] = {at - placement.ports[0].direction * 20, at + placement.ports[0].direction * 20};
+        for (INT i = 0; i < 2; ++i)
+            EXPECT_NEAR(TmGePoint3d(path[i].x, path[i].y, path[i].z).distanceTo(ends[i]), 0, 1e-9) << "path " << i;
     }
 }
 

@@ -63,17 +63,7 @@ protected:
     }
 
     // The tube's path as points with their bend radii, in world coordinates.
-    std::vector<TmPathPointM1> Path(const trmWorkID& id) {
-        FitPart part = PartOf(id);
-        TObjPtr<CManipulationTools> tools;
-        tools.Attach(new CManipulationTools(part));
-        tools->InitCoordSystem();
-        EXPECT_EQ(tools->LoadPipeParameters(), S_OK);
-        EXPECT_EQ(tools->ReadPath(), S_OK);
-        if (tools->m_Version == 3)
-            tools->m_pExDataMgr->ConvertM2ToM1(&tools->m_PathM2, &tools->m_PathM1);
-        return {tools->m_PathM1.GetData(), tools->m_PathM1.GetData() + tools->m_PathM1.GetSize()};
-    }
+    std::vector<TmPathPointM1> Path(const trmWorkID& id) { return fittest::TubePath(id); }
 
     static P At(const TmPathPointM1& entry) { return P(entry.x, entry.y, entry.z); }
 

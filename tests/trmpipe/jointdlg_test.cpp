@@ -40,6 +40,8 @@ class JointDialogTest : public fittest::FittingCommandTest {
 protected:
     void SetUp() override {
         FittingCommandTest::SetUp();
+        // A butt strap's or insert's lining is a tube whose path needs the ex-data service.
+        fittest::RegisterModuleWithPipeRecords();
         ASSERT_GE(Command().FindPipelineEntry(fittest::Key(0x52645C4596D2EF80)), 0);
         PipelineSettings& settings = Route().GetPipelineSettings();
         settings.B = 57;
@@ -49,6 +51,10 @@ protected:
         Line(a, b);
         Line(b, c);
         m_point = b;
+    }
+    void TearDown() override {
+        fittest::ForgetPipeRecords();
+        FittingCommandTest::TearDown();
     }
     // The joint the user builds at the run's middle point through the dialog.
     bool Build(const std::vector<DialogStep>& steps) {

@@ -1,6 +1,7 @@
 // The point-fitting dialogs' views: the joint's and the bend's bodies shown at their place in the
 // model (a joint along -X turned without a degenerate axis), the tool bar's sectional view and
-// help, the header's column limits, and the tip of a cell whose text is cut.
+// help, the header's column limits, the tip of a cell whose text is cut, and the dimensions of
+// the bend's first section.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -206,6 +207,96 @@ TEST_F(PointFitViewTest, BendBodiesFollowTheCornersLegs) {
             labels.push_back(call.substr(call.find('"')));
     EXPECT_NE(std::find(labels.begin(), labels.end(), "\"90\u00b0\""), labels.end());
     EXPECT_NE(std::find(labels.begin(), labels.end(), "\"R = 85.5\""), labels.end());
+}
+
+// The bend's preview labels, reached without the window.
+struct BendLabels : AssembledBendDialog {
+    using AssembledBendDialog::AddLabels;
+};
+
+// The straight labels (dimensions and their lines) a display holds, with their texts.
+std::vector<std::pair<std::u16string, TmGeLineSeg3d>> StraightLabels(ITmTempDisplay& display) {
+    std::vector<std::pair<std::u16string, TmGeLineSeg3d>> labels;
+    for (INT i = 0; i < display.getItemCount(); ++i) {
+        const trmGeomEntArray* geometry = display.getItem(i)->getGeometry(false);
+        for (INT k = 0; geometry && k < geometry->GetSize(); ++k) {
+            trmGeomEnt entity = geometry->GetAt(k);
+            const trmDimArrow* label = entity.AsDimArrow();
+            if (label && label->curveKind() == trmDimArrow::kLine)
+                labels.emplace_back(label->text.GetString(), label->line());
+        }
+    }
+    return labels;
+}
+
+double DistanceToLine(const P& p, const P& a, const P& b) {
+    const V along = (b - a).normal();
+    const V offset = p - a;
+    return (offset - along * offset.dotProduct(along)).length();
+}
+
+// The first section carries the tube's diameter across its middle, from its inner to its outer
+// side, and the wall beside its outer side's start: D behind it with the first trim at 0, D/2
+// with a trim angle, each dimension with its extension lines from the wall. A trimming of tubes
+// has no section and so neither dimension.
+TEST_F(PointFitViewTest, TheBendsFirstSectionShowsItsDiameterAndWall) {
+    struct Case {
+        INT type, sections;
+        double angle, back;
+    } const cases[] = {
+        {kBendStandard, 2, M_PI / 2, 57}, {kBendCustom, 3, 2 * M_PI / 3, 28.5}, {kBendTrimming, 0, M_PI / 2, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sections);
+        AssembledBendSettings b;
+        b.bendType = c.type;
+        b.sectionCount = c.sections;
+        b.overallAngle = c.angle;
+        b.outerDiameter = b.tubeDiameter = b.radiusMin = 57;
+        b.wallThickness = b.tubeWallThickness = 3;
+        b.bendRadius = 85.5;
+        b.radiusMax = 395;
+        BendLabels dialog;
+        dialog.SetParameters(b, true);
+        dialog.GetParameters(b);
+        ASSERT_TRUE(c.sections == 0 || (std::fabs(b.trimAngle1) > 1e-4) == (c.back == 28.5));
+        ITmTempDisplay* view = trmCreateTempDisplay();
+        dialog.AddLabels(*view);
+        const auto labels = StraightLabels(*view);
+        view->Release();
+        const auto find = [&](const std::u16string& text) {
+            return std::find_if(labels.begin(), labels.end(), [&](const auto& label) { return label.first == text; });
+        };
+        const auto diameter = find(u"\uE712 = 57"), wall = find(u"3");
+        if (c.sections == 0) {
+            EXPECT_EQ(diameter, labels.end());
+            EXPECT_EQ(wall, labels.end());
+            continue;
+        }
+        ASSERT_NE(diameter, labels.end());
+        ASSERT_NE(wall, labels.end());
+        const BendPiece& first = b.sections.GetData()[0];
+        const TmGeLineSeg3d& across = diameter->second;
+        EXPECT_NEAR(across.length(), 57, 1e-9);
+        EXPECT_NEAR(DistanceToLine(across.startPoint(), first.innerStart, first.innerEnd), 0, 1e-9);
+        EXPECT_NEAR(DistanceToLine(across.endPoint(), first.outerStart, first.outerEnd), 0, 1e-9);
+        // Halfway along the section: as far on as the mean of its four corners.
+        const V along = (first.outerEnd - first.outerStart).normal();
+        const P middle = across.startPoint() + (across.endPoint() - across.startPoint()) * 0.5;
+        double corners = 0;
+        for (const P& corner : {first.innerStart, first.innerEnd, first.outerStart, first.outerEnd})
+            corners += (corner - first.outerStart).dotProduct(along) / 4;
+        EXPECT_NEAR((middle - first.outerStart).dotProduct(along), corners, 1e-9);
+        const TmGeLineSeg3d& thickness = wall->second;
+        EXPECT_NEAR(thickness.length(), 3, 1e-9);
+        EXPECT_NEAR((first.outerStart - thickness.startPoint()).dotProduct(along), c.back, 1e-9);
+        EXPECT_NEAR(DistanceToLine(thickness.startPoint(), first.outerStart, first.outerEnd), 0, 1e-9);
+        // Its extension lines reach back to the section's wall.
+        bool extended = false;
+        for (const auto& label : labels)
+            extended = extended || (label.first.empty() && label.second.startPoint().isEqualTo(first.outerStart) &&
+                                    label.second.endPoint().isEqualTo(thickness.startPoint()));
+        EXPECT_TRUE(extended);
+    }
 }
 
 // A divider's double click fits the column to its widest text, never below "WW"; a dragged
