@@ -1,6 +1,8 @@
 // Building the pipes of a route of 200 points: a main line of 100 points with a branch at each,
 // so that 98 tees stand at its junctions and 199 tubes run between them and the route's ends.
 // Each iteration builds on a fresh command and document, as the wizard's button does once.
+// Then the update after a user moved one point of that built route: the commit to the host
+// sketch with the fittings and tubes following, timed on its own.
 #include <benchmark/benchmark.h>
 
 #include <bit>
@@ -121,5 +123,92 @@ void BuildPipesOf200Points(benchmark::State& state) {
     StopPlatform();
 }
 BENCHMARK(BuildPipesOf200Points)->Unit(benchmark::kMillisecond);
+
+// A point moves as the edit loop moves it: the point and the lines at it, nothing else.
+bool MovePoint(TmRouteManager& route, INT id, const TmGePoint3d& to) {
+    TmRoutePoint point;
+    if (!route.GetPoint(id, point))
+        return false;
+    point.SetPosition(to);
+    route.UpdatePoint(id, point);
+    for (const TrmArray<INT>* list : {&point.startingSegments, &point.endingSegments}) {
+        for (INT i = 0; i < list->GetSize(); ++i) {
+            TmRouteSegment segment;
+            TmRoutePoint from, end;
+            if (!route.GetSegment(list->GetAt(i), segment) || !route.GetPoint(segment.startPointId, from) ||
+                !route.GetPoint(segment.endPointId, end))
+                return false;
+            segment.geometry.SetLineSeg(TmGeLineSeg3d(from.Position(), end.Position()));
+            route.UpdateSegment(segment.id, segment);
+        }
+    }
+    return true;
+}
+
+// The route written to the sketch and its pipes built, as the wizard leaves it.
+bool BuildAndCommit(trmCmdPiping& command) {
+    if (!PreparePipeline(command))
+        return false;
+    BuildComb(command.Route());
+    command.Route().ClearHistory();
+    return command.CommitToSketch() == S_OK && command.BuildPipes();
+}
+
+INT PointAt(const TmRouteManager& route, const TmGePoint3d& position) {
+    TrmArray<INT> ids;
+    route.GetPointIds(ids);
+    for (INT i = 0; i < ids.GetSize(); ++i) {
+        TmRoutePoint point;
+        if (route.GetPoint(ids.GetAt(i), point) && point.Position().isEqualTo(position))
+            return point.id;
+    }
+    return -1;
+}
+
+// Whether the tube along the moved branch now ends at the point and the branch's tee stayed.
+bool Followed(trmCmdPiping& command, INT pointId, INT fittings) {
+    TmRouteManager& route = command.Route();
+    TmRoutePoint point;
+    TrmArray<TrmStringW> keys;
+    RouteTube tube;
+    if (!route.GetPoint(pointId, point) || !route.FindTubesBySegments(point.endingSegments, keys) ||
+        keys.GetSize() != 1 || !route.GetTube(keys.GetAt(0), tube))
+        return false;
+    trmCmdPiping::FitPart part(static_cast<IUnknown*>(gpTmObjManager->getObject(tube.objectId)));
+    TmParamList params;
+    TmParamItem end;
+    if (!part || FAILED(part->getParameters(params, 1)) || !params.Find(u"pntEnd", end))
+        return false;
+    return route.GetReferences().fittings.GetCount() == fittings && end.point.isEqualTo(point.Position());
+}
+
+// One branch in the middle of the main line grows by 150: its tee is put back onto its point
+// and the branch's tube re-threaded.
+void UpdateAfterMovingOnePoint(benchmark::State& state) {
+    StartPlatform();
+    SetPipingFittings(CatalogueFittings());
+    const double x = 400.0 * (kMainPoints / 2);
+    for (auto _ : state) {
+        state.PauseTiming();
+        ITmDocument* document = gpTmDocManager->newDocument();
+        document->setModelDocument(true);
+        auto command = std::make_unique<trmCmdPiping>();
+        const bool ready = BuildAndCommit(*command);
+        const INT branchEnd = PointAt(command->Route(), TmGePoint3d(x, 300.0, 0.0));
+        const bool moved = ready && MovePoint(command->Route(), branchEnd, TmGePoint3d(x, 450.0, 0.0));
+        state.ResumeTiming();
+        if (!moved || command->CommitToSketch() != S_OK)
+            state.SkipWithError("the route was not updated");
+        state.PauseTiming();
+        if (!Followed(*command, branchEnd, 98))
+            state.SkipWithError("the pipes did not follow the point");
+        command.reset();
+        gpTmDocManager->closeDocument(document);
+        state.ResumeTiming();
+    }
+    SetPipingFittings(nullptr);
+    StopPlatform();
+}
+BENCHMARK(UpdateAfterMovingOnePoint)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -471,10 +471,9 @@ void trmCmdPiping::RethreadChangedTubes(const TrmArray<INT>& bendLegs) {
         else if (segment->flags & kSketchItemMoved)
             ids.Add(id);
     }
+    // The legs come after the changed ids; the search sorts the list before it halves it.
     for (INT i = 0; i < bendLegs.GetSize(); ++i)
         ids.AddUnique(bendLegs.GetAt(i));
-    // The search halves a sorted list: with the legs after the changed ids it needs sorting.
-    std::sort(ids.GetData(), ids.GetData() + ids.GetSize());
     TrmArray<TrmStringW> keys;
     if (ids.GetSize() == 0 || !m_route.FindTubesBySegments(ids, keys))
         return;

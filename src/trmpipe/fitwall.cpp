@@ -85,13 +85,20 @@ void SetFittingWalls(trmCmdPiping& command, const FittingPlacement& placement, d
         part->setParameters(params, 1);
 }
 
+// The part of a section: a bend of several sections in a host sub-assembly names the section's
+// occurrence first, which holds no parameters, and the part it shows second.
+FitPart SectionPart(const BendPiece& piece) {
+    FitPart part = PartOf(piece.partId);
+    return part ? part : PartOf(piece.secondId);
+}
+
 void SetBendWalls(TmRouteManager& route, AssembledBendSettings& bend, double wall) {
     if (IsInRange(bend.wallThickness, wall, kSizeTol))
         return;
     bend.wallThickness = wall;
     route.SetAssembledBend(bend.pointId, bend);
     for (INT i = 0; i < bend.sections.GetSize(); ++i) {
-        FitPart section = PartOf(bend.sections.GetAt(i).partId);
+        FitPart section = SectionPart(bend.sections.GetAt(i));
         if (!section)
             continue;
         TmParamList params;

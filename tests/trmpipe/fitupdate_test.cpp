@@ -1,6 +1,7 @@
 // The update after a route edit: a fitting whose segments were only re-shaped is put back onto
-// its point and its tube re-threaded; an added or removed segment at the point erases the
-// fitting; a fitting that cannot be put back is reported under one warning group.
+// its point and its tube re-threaded; an added or removed segment or an arc at the point erases
+// the fitting; a fitting that no longer fits is replaced by a catalogue part, checked whole before
+// the old one goes; a fitting that cannot be put back is reported under one warning group.
 #include <string>
 #include <vector>
 
@@ -75,9 +76,54 @@ protected:
             Route().UpdateSegment(segment.id, segment);
         }
     }
+    // The arc is drawn again between its points through `mid`.
+    void Bulge(INT id, const P& mid) {
+        TmRouteSegment segment = Segment(id);
+        segment.geometry.SetArc(TmGeCircArc3d(Position(segment.startPointId), mid, Position(segment.endPointId)));
+        Route().UpdateSegment(id, segment);
+    }
     bool HasFitting(INT pointId) {
         FittingPlacement placement;
         return Route().GetFittingPlacement(pointId, placement);
+    }
+    static trmCmdPiping::FitPart PartOf(const trmWorkID& id) {
+        return trmCmdPiping::FitPart(static_cast<IUnknown*>(gpTmObjManager->getObject(id)));
+    }
+    // The template part of a loaded part choice: what copies of the choice are made from.
+    trmCmdPiping::FitPart ChoicePart(double key) {
+        PartChoice choice;
+        EXPECT_TRUE(Command().PartChoices().GetAt(Command().PartChoices().IndexOf(key), choice));
+        return trmCmdPiping::FitPart(static_cast<IUnknown*>(choice.part.p));
+    }
+    // Of the pipeline's tees only the equal tee is marked to be tried first.
+    void MarkFirstTee() {
+        TrmArray<FittingCategory>& categories = Route().GetPipelineSettings().categories;
+        for (INT c = 0; c < categories.GetSize(); ++c) {
+            if (categories.GetAt(c).code != 3)
+                continue;
+            for (INT r = 0; r < categories.ElementAt(c).references.GetSize(); ++r) {
+                FittingReference& row = categories.ElementAt(c).references.ElementAt(r);
+                row.kind = row.value == fittest::kWeldTee ? 1 : 0;
+            }
+        }
+    }
+    // The name the report tells a part by.
+    static void Name(trmCmdPiping::FitPart& part, LPCWSTR text) {
+        TmParamItem item;
+        item.SetName(u"Name");
+        item.SetText(text);
+        part->setParam(item);
+    }
+    static double Number(const trmCmdPiping::FitPart& part, LPCWSTR name) {
+        TmParamItem item;
+        return part && part->parameters.Find(name, item) ? item.number : -1;
+    }
+    // All objects of the open documents.
+    std::vector<trmWorkID> Objects() {
+        DocViewRequest all;
+        trmWorkIDArray ids;
+        EXPECT_EQ(gpTmObjManager->getObjectsByClass(all, ids), S_OK);
+        return std::vector<trmWorkID>(ids.GetData(), ids.GetData() + ids.GetSize());
     }
     std::vector<std::pair<INT, std::u16string>> Lines() {
         std::vector<std::pair<INT, std::u16string>> lines;
@@ -139,6 +185,142 @@ TEST_F(UpdateTest, FittingsThatCannotBePutBackAreReportedInOneGroup) {
     EXPECT_EQ(Route().GetProblemParts().misplacedParts.GetSize(), 2);
     EXPECT_TRUE(Route().GetHeader().state & kRouteStateMisplaced);
     EXPECT_TRUE(HasFitting(first.at));
+}
+
+// The point's first segment in the order beginning there, then ending there, decides between
+// added and changed; a re-shaped arc at the point erases its fitting.
+TEST_F(UpdateTest, FirstTouchedSegmentAndArcsDecideWhetherTheFittingStays) {
+    struct Case {
+        const char* name;
+        bool addStarting;  // a segment added beginning at the point, else one ending there
+        bool moveStart;    // the first leg (ending at the point) re-shaped, else the second
+        bool arc;          // the second leg an arc, re-shaped
+        bool kept;
+    } cases[] = {
+        {"added beginning there before a changed one ending there", true, true, false, false},
+        {"changed beginning there before an added one ending there", false, false, false, true},
+        {"a re-shaped arc", false, false, true, false},
+    };
+    double x = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Corner corner = ElbowCorner(x, {26, 3});
+        if (c.arc) {
+            ASSERT_TRUE(Route().EraseSegment(corner.second));
+            corner.second = Arc(corner.at, P(x + 130, 50, 0), corner.end);
+        }
+        Written();
+        if (c.arc) {
+            Bulge(corner.second, P(x + 150, 50, 0));
+        } else {
+            MovePoint(c.moveStart ? corner.start : corner.end, c.moveStart ? P(x - 50, 0, 0) : P(x + 100, 250, 0));
+            const INT other = Point(x + 100, -100);
+            c.addStarting ? Line(corner.at, other) : Line(other, corner.at);
+        }
+        Commit();
+        EXPECT_EQ(HasFitting(corner.at), c.kept);
+        x += 1000;
+    }
+}
+
+// A point without a fitting whose arc was re-shaped loses the tubes at it and is the point the
+// command works on next. The arc's far end holds a virtual fitting, which the update leaves alone.
+TEST_F(UpdateTest, ArcPointWithoutFittingLosesItsTubesAndIsSelected) {
+    const INT a = Point(0, 0), at = Point(100, 0), b = Point(100, 100, 0, 0x40);
+    Line(a, at);
+    const INT bent = Arc(at, P(130, 50, 0), b);
+    const TrmStringW tube = Tube({at, b}, {bent});
+    Written();
+    Bulge(bent, P(150, 50, 0));
+    Commit();
+    RouteTube left;
+    EXPECT_FALSE(Route().GetTube(tube, left));
+    EXPECT_EQ(Command().SelectedFittingPoint(), at);
+}
+
+// A straight point holding a tee sized 89 on a pipeline of 57: the tee cannot be put back, so the
+// catalogue's tee marked first takes its place, unless that part lacks a port's wall, which is
+// found before the old tee is touched.
+TEST_F(UpdateTest, FittingThatNoLongerFitsIsReplacedOnlyByAWholePart) {
+    const struct {
+        const char* name;
+        bool wholePart;
+    } cases[] = {{"the catalogue part is whole", true}, {"the catalogue part lacks its third wall", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gpTmNotificator->clear();
+        const double x = c.wholePart ? 0 : 1000;
+        const INT start = Point(x, 0), at = Point(x + 100, 0), end = Point(x + 300, 0);
+        Line(start, at);
+        Line(at, end);
+        ASSERT_TRUE(Command().PlaceStandardFitting(fittest::kWeldTee, 3, at, false));
+        TmRoutePoint point;
+        ASSERT_TRUE(Route().GetPoint(at, point));
+        point.partNumbers.Add(3);
+        point.partNumbers.Add(26);
+        Route().UpdatePoint(at, point);
+        FittingPlacement old;
+        ASSERT_TRUE(Route().GetFittingPlacement(at, old));
+        trmCmdPiping::FitPart tee = PartOf(old.objectId);
+        for (const LPCWSTR name : {u"rdE1", u"rdE2", u"rdE3"})
+            tee->parameters.SetDouble(name, 89);
+        Name(tee, u"Tee 89");
+        MarkFirstTee();
+        trmCmdPiping::FitPart model = ChoicePart(fittest::kWeldTee);
+        Name(model, u"Tee 57");
+        INT wall = -1;
+        if (!c.wholePart && model->parameters.FindIndex(wall, u"rS3"))
+            model->parameters.items.RemoveAt(wall);
+        Written();
+        MovePoint(end, P(x + 400, 0, 0));
+        const std::vector<trmWorkID> before = Objects();
+        Commit();
+
+        FittingPlacement now;
+        ASSERT_TRUE(Route().GetFittingPlacement(at, now));
+        const auto lines = Lines();
+        ASSERT_EQ(lines.size(), 2u);
+        const std::vector<trmWorkID> after = Objects();
+        if (c.wholePart) {
+            EXPECT_EQ(lines[0], (std::pair<INT, std::u16string>{1, u"Some fittings have been changed:"}));
+            EXPECT_EQ(lines[1], (std::pair<INT, std::u16string>{1, u"The fitting <Tee 89> was changed by <Tee 57>"}));
+            EXPECT_NE(now.objectId, old.objectId);
+            EXPECT_FALSE(PartOf(old.objectId));
+            EXPECT_EQ(Number(PartOf(now.objectId), u"rdE1"), 57.0);
+            EXPECT_TRUE(Route().GetHeader().state & 0x200u);
+        } else {
+            EXPECT_EQ(lines[0].first, 4);
+            EXPECT_EQ(now.objectId, old.objectId);
+            EXPECT_TRUE(PartOf(old.objectId));
+            // The part tried is gone again: nothing was added to the document.
+            EXPECT_EQ(after.size(), before.size());
+        }
+    }
+}
+
+// An assembled bend re-placed after its first leg moved hands its other leg to the re-threading,
+// after the changed segments: with more than four ids the search list is sorted first, so the
+// tube along that leg is found and follows.
+TEST_F(UpdateTest, TubeAlongAnUnchangedBendLegIsRethreadedAmongManyChanges) {
+    const INT a = Point(0, 0), corner = Point(400, 0), c = Point(400, 400);
+    Line(a, corner);
+    const INT leg = Line(corner, c);
+    ASSERT_TRUE(Command().BuildAssembledBend(corner, nullptr, nullptr, true));
+    const TrmStringW tube = Tube({corner, c}, {leg}, 1, -1);
+    // A star whose centre moves: four more changed segments, all with ids above the leg's.
+    const INT centre = Point(2000, 0);
+    for (const P& end : {P(1800, 0, 0), P(2200, 0, 0), P(2000, 200, 0), P(2000, -200, 0)})
+        Line(centre, Point(end.x, end.y, end.z));
+    Written();
+    trmCmdPiping::FitPart part = TubePart(tube);
+    part->origin = P(9999, 9999, 9999);
+    MovePoint(a, P(-100, 0, 0));
+    MovePoint(centre, P(2000, 0, 50));
+    Commit();
+    // The tube now starts at the bend's port on the leg.
+    P port;
+    ASSERT_TRUE(Command().GetFittingPortPoint(corner, leg, port));
+    EXPECT_TRUE(part->origin.isEqualTo(port));
 }
 
 }  // namespace

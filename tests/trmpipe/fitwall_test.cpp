@@ -1,7 +1,10 @@
 // The parts follow new pipeline sizes: a tee that cannot take a new diameter is listed and flagged
 // (the flag cleared again by a change it takes, left alone by a check), tubes of a threaded
-// pipeline take its passage and pass the check.
+// pipeline take its passage and pass the check, a new wall reaches fittings, tubes, the sections
+// of assembled bends and the joints of tubes.
+#include "bendassydlg.h"
 #include "fitupdate_test_support.h"
+#include "jointdlg.h"
 #include "tmtyp/parametricpart.h"
 
 namespace {
@@ -17,6 +20,9 @@ protected:
         if (!part || FAILED(part->getParameters(list, 1)) || !list.Find(name, item))
             return -1;
         return item.number;
+    }
+    static trmCmdPiping::FitPart Part(const trmWorkID& id) {
+        return trmCmdPiping::FitPart(static_cast<IUnknown*>(gpTmObjManager->getObject(id)));
     }
     INT Tee() {
         const INT at = Point(0, 0);
@@ -64,6 +70,66 @@ TEST_F(SizeChangeTest, ThreadedTubesTakeThePassageAndPassTheCheck) {
     EXPECT_TRUE(Command().ApplyNewDiameter(false));
     EXPECT_EQ(Route().GetHeader().state & kRouteStateBadDiameter, 0u);
     EXPECT_EQ(Number(TubePart(key)->getWorkID(), u"Dn"), 40.0);
+}
+
+// Every part of a weld-joint route takes a new wall: an elbow's port walls, the tube, an assembled
+// bend's record and the walls its section parts have (a section without them keeps none), a
+// bend without sections its record, and a joint's lining (an insert joint's lining tube its
+// passage D - 2s).
+TEST_F(SizeChangeTest, NewWallReachesFittingsTubesBendsAndJoints) {
+    const INT elbowAt = Point(0, 0), bendAt = Point(1000, 0), trimAt = Point(2000, 0), jointAt = Point(3000, 0);
+    const INT tubeEnd = Point(0, 300);
+    Line(Point(-300, 0), elbowAt);
+    const INT elbowLeg = Line(elbowAt, tubeEnd);
+    for (const INT at : {bendAt, trimAt}) {
+        Line(Point(Position(at).x - 400, 0), at);
+        Line(at, Point(Position(at).x, 400));
+    }
+    Line(Point(2700, 0), jointAt);
+    Line(jointAt, Point(3300, 0));
+    ASSERT_GE(Command().LoadPartChoice(fittest::kElbow90, 26, false), 0);
+    ASSERT_TRUE(Command().PlaceStandardFitting(fittest::kElbow90, 26, elbowAt, false));
+    const TrmStringW tube = Tube({elbowAt, tubeEnd}, {elbowLeg}, 1, -1);
+    for (const INT at : {bendAt, trimAt})
+        ASSERT_TRUE(Command().BuildAssembledBend(at, nullptr, nullptr, true));
+    AssembledBendSettings bend, sectioned;
+    ASSERT_TRUE(Route().GetAssembledBend(bendAt, bend));
+    sectioned = bend;
+    sectioned.bendType = kBendCustom;
+    sectioned.sectionCount = 2;
+    ASSERT_TRUE(Command().UpdateAssembledBend(bend, sectioned));
+    Route().SetAssembledBend(bendAt, bend);
+    ASSERT_EQ(bend.sections.GetSize(), 2);
+    TmParamItem wall;
+    wall.SetName(u"rS1");
+    wall.SetDouble(3.5);
+    // On this host the sections sit in a sub-assembly: the record names each occurrence, then its part.
+    Part(bend.sections.GetAt(0).secondId)->setParam(wall);
+    TubeJointParams joint;
+    joint.jointType = kJointInsert;
+    joint.liningThickness = 3.5;
+    joint.liningLength = 100;
+    ASSERT_TRUE(Command().BuildTubeJoint(jointAt, nullptr, &joint, true));
+
+    Route().GetPipelineSettings().s = 4;
+    EXPECT_TRUE(Command().ApplyWallThickness());
+
+    FittingPlacement elbow;
+    ASSERT_TRUE(Route().GetFittingPlacement(elbowAt, elbow));
+    EXPECT_EQ(Number(elbow.objectId, u"rS1"), 4.0);
+    EXPECT_EQ(Number(elbow.objectId, u"rS2"), 4.0);
+    EXPECT_EQ(Number(TubePart(tube)->getWorkID(), u"s"), 4.0);
+    for (const INT at : {bendAt, trimAt}) {
+        ASSERT_TRUE(Route().GetAssembledBend(at, bend));
+        EXPECT_EQ(bend.wallThickness, 4.0);
+    }
+    ASSERT_TRUE(Route().GetAssembledBend(bendAt, bend));
+    EXPECT_EQ(Number(bend.sections.GetAt(0).secondId, u"rS1"), 4.0);
+    EXPECT_EQ(Number(bend.sections.GetAt(1).secondId, u"rS1"), -1);
+    ASSERT_TRUE(Route().GetTubeJoint(jointAt, joint));
+    EXPECT_EQ(joint.liningThickness, 4.0);
+    ASSERT_TRUE(Part(joint.partId));
+    EXPECT_EQ(Number(joint.partId, u"Dn"), 49.0);
 }
 
 }  // namespace
