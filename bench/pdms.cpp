@@ -1,24 +1,87 @@
-// The PDMS import on the plant-sized example (150 branches, about 6,000 parts): reading the
-// file into branch records, beside pugixml alone parsing the same file, making the routes'
-// points and segments of every branch, and the whole route build with the saving of every
-// route entity in a document.
+// The PDMS import on the plant-sized example (150 branches, about 6,000 parts): pugixml alone
+// parsing the file, the import's reading of it into branch records, the routes' points and
+// segments, and the whole import as the host's command runs it (the file dialog answered, every
+// branch a saved weld-joint route with its fittings and tubes built) with its phases timed apart.
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
+#include <time.h>
 
 #include <fstream>
 #include <pugixml.hpp>
 #include <string>
 
+#include "pipeexdata.h"
+#include "pipestartup.h"
 #include "routecmd.h"
 #include "routemgr.h"
-#include "routeobj.h"
 #include "routepdms.h"
 #include "tmtyp/document.h"
-#include "tmtyp/objmanager.h"
 #include "win/files.h"
+#include "win/hostidentity.h"
+#include "win/module.h"
+#include "win/eventlog.h"
+#include "win/resource.h"
+#include "win/resourcetable.h"
+#include "win/script.h"
+#include "win/userdriver.h"
+
+extern "C" const trm::ResourceTable* TrmModuleResources();
 
 namespace {
 
 const std::string kPlantFile = std::string(TRM_SOURCE_DIR) + "/data/examples/pdms_plant.xml";
+
+// Freed memory stays with the process, so that every benchmark measures its own work and not the
+// kernel handing out fresh pages again: without this, pugixml alone, whose whole heap is given
+// back after each round, paid for page faults that the import, whose records keep the heap's top
+// in use, did not.
+const bool gHeapKept = [] {
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    return true;
+}();
+
+double CpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The CPU time spent in the import's phases; the bench links the import's calls of them through
+// the wrappers below (see CMakeLists.txt).
+struct PhaseTimes {
+    double parse = 0, catalogue = 0, pipes = 0;
+};
+PhaseTimes gPhases;
+
+template <class Call>
+auto Timed(double& total, Call call) {
+    const double start = CpuSeconds();
+    auto result = call();
+    total += CpuSeconds() - start;
+    return result;
+}
+
+}  // namespace
+
+extern "C" {
+INT __real__ZN11CTmPDMSTool5ParseEv(CTmPDMSTool* tool);
+HRESULT __real__ZN12trmCmdPiping18LoadPipelineTablesEv(trmCmdPiping* command);
+bool __real__ZN12trmCmdPiping10BuildPipesEv(trmCmdPiping* command);
+
+INT __wrap__ZN11CTmPDMSTool5ParseEv(CTmPDMSTool* tool) {
+    return Timed(gPhases.parse, [&] { return __real__ZN11CTmPDMSTool5ParseEv(tool); });
+}
+HRESULT __wrap__ZN12trmCmdPiping18LoadPipelineTablesEv(trmCmdPiping* command) {
+    return Timed(gPhases.catalogue, [&] { return __real__ZN12trmCmdPiping18LoadPipelineTablesEv(command); });
+}
+bool __wrap__ZN12trmCmdPiping10BuildPipesEv(trmCmdPiping* command) {
+    return Timed(gPhases.pipes, [&] { return __real__ZN12trmCmdPiping10BuildPipesEv(command); });
+}
+}
+
+namespace {
 
 // The file read whole and parsed, as the import does, without making any record.
 void PugixmlAlone(benchmark::State& state) {
@@ -63,24 +126,66 @@ void ImportRouteGeometry(benchmark::State& state) {
 }
 BENCHMARK(ImportRouteGeometry)->Unit(benchmark::kMillisecond);
 
-// Every branch a saved weld-joint route of its own, in a fresh document each time.
-void ImportBuildRoutes(benchmark::State& state) {
-    gpTmObjManager->registerClass(CLSID_TmRouteEntity, CreateRouteEntity, u"Route", -1, nullptr, 0);
-    SetPipingFittings(CatalogueFittings());
-    CTmPDMSTool tool;
-    tool.fileName = trm::ToWindowsPath(kPlantFile).c_str();
-    tool.Parse();
+const char gAnchor = 0;
+
+HRESULT CreatePipeRecords(ITRMPipeExDataManager** out) {
+    return CreateIExDataManagerImpl(out);
+}
+
+// The platform as trmhost --host dwg starts it: the plug-in with its strings and its ex-data
+// export for tube paths, started up as the host's loading of it does.
+void StartDwgHost() {
+    trm::ResetPlatform();
+    trm::SetCurrentHost(trm::kDwgHost);
+    trm::RegisterPlatformModule(u"TrmPipe.dll", &gAnchor,
+                                {{"CreateIExDataManager", 0, reinterpret_cast<void*>(&CreatePipeRecords)}});
+    trm::RegisterModuleResources(u"TrmPipe.dll", TrmModuleResources());
+    PipeModuleInit();
+}
+
+INT CountRoutes() {
+    DocViewRequest query(kDocViewDrawing, CLSID_TmRouteEntity);
+    trmWorkIDArray ids;
+    gpTmObjManager->getObjectsByClass(query, ids);
+    return ids.GetSize();
+}
+
+// The host's "ImportPDMStubes" on a fresh document each round, its file dialog answered with the
+// plant file. The counters split the round's CPU time: reading the file, loading the catalogue,
+// building the pipes; the rest of the route build is what remains of the whole.
+void ImportWholeAsTheHostRunsIt(benchmark::State& state) {
+    StartDwgHost();
+    trm::ScriptDriver driver;
+    trm::SetUserDriver(&driver);
+    gPhases = PhaseTimes();
+    double whole = 0;
+    INT routes = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        gpTmDocManager->newDocument();
+        ITmDocument* document = gpTmDocManager->newDocument();
+        driver.Queue("file \"" + kPlantFile + "\"\n");
         state.ResumeTiming();
-        const INT routes = tool.BuildRoutes();
-        if (routes != tool.branches.GetSize())
-            state.SkipWithError("not every branch became a route");
-        state.counters["routes"] = routes;
+        Timed(whole, [] {
+            RunImportPdms(TRMVariant());
+            return 0;
+        });
+        state.PauseTiming();
+        routes = CountRoutes();
+        gpTmDocManager->closeDocument(document);
+        trm::ClearEvents();
+        state.ResumeTiming();
     }
-    SetPipingFittings(nullptr);
+    if (routes != 150)
+        state.SkipWithError("not every branch became a route");
+    const double rounds = static_cast<double>(state.iterations());
+    state.counters["routes"] = routes;
+    state.counters["parse_ms"] = gPhases.parse * 1e3 / rounds;
+    state.counters["catalogue_ms"] = gPhases.catalogue * 1e3 / rounds;
+    state.counters["pipes_ms"] = gPhases.pipes * 1e3 / rounds;
+    state.counters["routes_ms"] = (whole - gPhases.parse - gPhases.pipes) * 1e3 / rounds;
+    trm::SetUserDriver(nullptr);
+    PipeModuleUnInit();
 }
-BENCHMARK(ImportBuildRoutes)->Unit(benchmark::kMillisecond);
+BENCHMARK(ImportWholeAsTheHostRunsIt)->Unit(benchmark::kMillisecond);
 
 }  // namespace
