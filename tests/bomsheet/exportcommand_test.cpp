@@ -122,7 +122,7 @@ TEST_F(ExportCommandTest, TheExampleScriptPlacesTheAskedSheetsInItsRectangles) {
     const std::vector<TmGePoint3d> corners = TableCorners();
     ASSERT_EQ(corners.size(), 8u);
     for (int sheet = 0; sheet < 4; ++sheet)
-        EXPECT_EQ(corners[static_cast<std::size_t>(4 + sheet)], TmGePoint3d(200.0 * sheet, -100, 0)) << sheet;
+        EXPECT_EQ(corners[static_cast<std::size_t>(4 + sheet)], TmGePoint3d(200.0 * sheet, -200, 0)) << sheet;
     for (const char* output : {"spec_table.png", "spec_table_placed.png", "spc_simple1.xlsx", "specification.dbf"})
         EXPECT_TRUE(fs::exists(demo + "/" + output)) << output;
 }
