@@ -25,6 +25,7 @@
 namespace {
 
 constexpr int kRecords = 10000;
+constexpr int kLinesPerSheet = 28;  // lines of a form's sheet
 
 struct Record {
     std::u16string position, mark, name, count;
@@ -60,6 +61,39 @@ void Feed(ISpecificationExport& sink) {
     }
 }
 
+// A sink's whole export of the records; false when the sink reports a failure.
+bool Export(ISpecificationExport& sink) {
+    sink.BeginExport(u"Pump", u"ABVG.000000", 0, u"1");
+    Feed(sink);
+    return sink.EndExport() == 0;
+}
+
+// The records' position, mark, name and count as UTF-8, for libxlsxwriter alone.
+const std::vector<std::string>* Utf8Columns() {
+    static const std::vector<std::string>* columns = [] {
+        static std::vector<std::string> made[4];
+        for (const Record& record : Records()) {
+            made[0].push_back(trm::ToUtf8(record.position));
+            made[1].push_back(trm::ToUtf8(record.mark));
+            made[2].push_back(trm::ToUtf8(record.name));
+            made[3].push_back(trm::ToUtf8(record.count));
+        }
+        return made;
+    }();
+    return columns;
+}
+
+// A record's four values on its row, in the form's columns.
+void WriteRecord(lxw_worksheet* sheet, int record, lxw_format* format) {
+    const std::vector<std::string>* texts = Utf8Columns();
+    const auto at = static_cast<size_t>(record);
+    const auto row = static_cast<lxw_row_t>(5 + 2 * (record % kLinesPerSheet));
+    worksheet_write_number(sheet, row, 8, std::stod(texts[0][at]), format);
+    worksheet_write_string(sheet, row, 11, texts[1][at].c_str(), format);
+    worksheet_write_string(sheet, row, 32, texts[2][at].c_str(), format);
+    worksheet_write_number(sheet, row, 51, std::stod(texts[3][at]), format);
+}
+
 void DbfSink(benchmark::State& state) {
     trm::ScriptDriver driver;
     trm::SetUserDriver(&driver);
@@ -70,9 +104,7 @@ void DbfSink(benchmark::State& state) {
         std::filesystem::remove(path);
         driver.Queue("file \"" + path + "\"\n");
         auto* sink = new CExportSpcDbf;
-        sink->BeginExport(u"Pump", u"ABVG.000000", 0, u"1");
-        Feed(*sink);
-        if (sink->EndExport() != 0)
+        if (!Export(*sink))
             state.SkipWithError("the DBF file was not written");
         sink->Release();
     }
@@ -124,9 +156,8 @@ void ExcelSink(benchmark::State& state) {
         CExcelSpecificationExport sink;
         SpcTableExportSettings settings;
         sink.SetTableSettings(&settings, nullptr);
-        sink.BeginExport(u"Pump", u"ABVG.000000", 0, nullptr);
-        Feed(sink);
-        benchmark::DoNotOptimize(sink.EndExport());
+        if (!Export(sink))
+            state.SkipWithError("the workbook was not written");
     }
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
@@ -134,24 +165,14 @@ void ExcelSink(benchmark::State& state) {
 // The same cells, one form of 28 lines a sheet, with libxlsxwriter alone.
 void ExcelLibxlsxwriter(benchmark::State& state) {
     const std::string path = Target("bench_plain.xlsx");
-    std::vector<std::string> texts[4];
-    for (const Record& record : Records()) {
-        texts[0].push_back(trm::ToUtf8(record.position));
-        texts[1].push_back(trm::ToUtf8(record.mark));
-        texts[2].push_back(trm::ToUtf8(record.name));
-        texts[3].push_back(trm::ToUtf8(record.count));
-    }
+    Utf8Columns();
     for (auto _ : state) {
         lxw_workbook* book = workbook_new(path.c_str());
         lxw_worksheet* sheet = nullptr;
         for (int i = 0; i < kRecords; ++i) {
-            if (i % 28 == 0)
+            if (i % kLinesPerSheet == 0)
                 sheet = workbook_add_worksheet(book, nullptr);
-            const auto row = static_cast<lxw_row_t>(5 + 2 * (i % 28));
-            worksheet_write_number(sheet, row, 8, std::stod(texts[0][static_cast<size_t>(i)]), nullptr);
-            worksheet_write_string(sheet, row, 11, texts[1][static_cast<size_t>(i)].c_str(), nullptr);
-            worksheet_write_string(sheet, row, 32, texts[2][static_cast<size_t>(i)].c_str(), nullptr);
-            worksheet_write_number(sheet, row, 51, std::stod(texts[3][static_cast<size_t>(i)]), nullptr);
+            WriteRecord(sheet, i, nullptr);
         }
         workbook_close(book);
     }
@@ -163,15 +184,9 @@ void ExcelLibxlsxwriter(benchmark::State& state) {
 // alone (blank cells with border formats, merges, then the 28 lines of values) is what the
 // writer itself needs for a workbook of that size.
 void ExcelStyledLibxlsxwriter(benchmark::State& state) {
-    constexpr int kLinesPerSheet = 28, kFormRows = 63, kFormColumns = 53, kMerges = 200;
+    constexpr int kFormRows = 63, kFormColumns = 53, kMerges = 200;
     const std::string path = Target("bench_styled.xlsx");
-    std::vector<std::string> texts[4];
-    for (const Record& record : Records()) {
-        texts[0].push_back(trm::ToUtf8(record.position));
-        texts[1].push_back(trm::ToUtf8(record.mark));
-        texts[2].push_back(trm::ToUtf8(record.name));
-        texts[3].push_back(trm::ToUtf8(record.count));
-    }
+    Utf8Columns();
     for (auto _ : state) {
         lxw_workbook* book = workbook_new(path.c_str());
         lxw_format* frames[4];
@@ -194,14 +209,8 @@ void ExcelStyledLibxlsxwriter(benchmark::State& state) {
                 for (lxw_col_t column = 0; column < kFormColumns; ++column)
                     worksheet_write_blank(sheet, row, column, frames[(row + column) % 4]);
             }
-            for (int i = first; i < std::min(first + kLinesPerSheet, kRecords); ++i) {
-                const auto row = static_cast<lxw_row_t>(5 + 2 * (i % kLinesPerSheet));
-                const auto at = static_cast<size_t>(i);
-                worksheet_write_number(sheet, row, 8, std::stod(texts[0][at]), frames[1]);
-                worksheet_write_string(sheet, row, 11, texts[1][at].c_str(), frames[1]);
-                worksheet_write_string(sheet, row, 32, texts[2][at].c_str(), frames[1]);
-                worksheet_write_number(sheet, row, 51, std::stod(texts[3][at]), frames[1]);
-            }
+            for (int i = first; i < std::min(first + kLinesPerSheet, kRecords); ++i)
+                WriteRecord(sheet, i, frames[1]);
         }
         workbook_close(book);
     }

@@ -1,7 +1,8 @@
-// The command "specexport KIND [FIRST NEXT]": the editor's export commands on the active
+// The command "specexport KIND [FIRST NEXT [place]]": the editor's export commands on the active
 // document's specification, for host scripts: 0 drawing tables, 1 Excel, 2 Kordapex, 3 DBF,
 // 5 document tree. For drawing tables the two template keys, when given, are the style's
-// choice of sheet templates, as its export settings would hold them.
+// choice of sheet templates, and "place" its choice of asking where the sheets go, as its
+// export settings would hold them.
 #include <bit>
 #include <cstdio>
 
@@ -40,6 +41,7 @@ void ChooseTemplates(CSpecification* specification, const std::vector<TrmStringW
     SpcTableExportSettings settings = ReadTableExportSettings(style);
     settings.firstSheetTemplateId = TemplateKey(args[1]);
     settings.nextSheetTemplateId = args.size() > 2 ? TemplateKey(args[2]) : 0;
+    settings.placeByRectangle = args.size() > 3 && args[3] == u"place" ? 1 : 0;
     BYTE bytes[SpcTableExportSettings::kSize];
     settings.ToBytes(bytes);
     style->SetDataBlock(kSpcBlockTableExport, bytes, SpcTableExportSettings::kSize);

@@ -3,6 +3,8 @@
 // excelrange.cpp.
 #include <algorithm>
 #include <filesystem>
+#include <string_view>
+#include <unordered_set>
 
 #include "comobject.h"
 #include "excelstate.h"
@@ -59,11 +61,13 @@ std::u16string CopiedFrom(const std::u16string& name) {
 // from the first name, as Excel does, so that names stay short however many copies are made.
 std::u16string CopyName(const Workbook& book, const std::u16string& name) {
     const std::u16string base = CopiedFrom(name);
+    // The names are looked up once: a long export copies its form hundreds of times.
+    std::unordered_set<std::u16string_view> taken;
+    for (const auto& sheet : book.sheets)
+        taken.insert(sheet->name);
     for (int number = 2;; ++number) {
         std::u16string candidate = base + u" (" + FromUtf8(std::to_string(number)) + u")";
-        const bool taken = std::any_of(book.sheets.begin(), book.sheets.end(),
-                                       [&](const auto& sheet) { return sheet->name == candidate; });
-        if (!taken)
+        if (!taken.count(candidate))
             return candidate;
     }
 }

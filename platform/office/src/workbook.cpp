@@ -6,7 +6,12 @@
 namespace trm::office {
 
 Cell& Sheet::At(LONG row, LONG column) {
-    std::vector<Cell>& cells = rows[row];
+    std::shared_ptr<CellRow>& shared = rows[row];
+    if (!shared)
+        shared = std::make_shared<CellRow>();
+    else if (shared.use_count() > 1)
+        shared = std::make_shared<CellRow>(*shared);
+    CellRow& cells = *shared;
     if (cells.size() < static_cast<std::size_t>(column)) {
         // Rows fill from the left a cell at a time: grow in steps, not by one.
         if (cells.capacity() < static_cast<std::size_t>(column))
@@ -18,9 +23,9 @@ Cell& Sheet::At(LONG row, LONG column) {
 
 const Cell* Sheet::Find(LONG row, LONG column) const {
     const auto found = rows.find(row);
-    if (found == rows.end() || found->second.size() < static_cast<std::size_t>(column))
+    if (found == rows.end() || found->second->size() < static_cast<std::size_t>(column))
         return nullptr;
-    return &found->second[static_cast<std::size_t>(column - 1)];
+    return &(*found->second)[static_cast<std::size_t>(column - 1)];
 }
 
 double Sheet::ColumnWidth(LONG column) const {

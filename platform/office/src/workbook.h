@@ -56,14 +56,17 @@ struct CellRect {
     bool operator==(const CellRect&) const = default;
 };
 
+using CellRow = std::vector<Cell>;  // a row's cells by column - 1
+
 struct Sheet {
     std::u16string name;
-    std::map<LONG, std::vector<Cell>> rows;  // a row's cells by column - 1
+    // A copied sheet shares its rows with the original until either changes one of them.
+    std::map<LONG, std::shared_ptr<CellRow>> rows;
     std::map<LONG, double> columnWidths;     // characters; others have defaultWidth
     double defaultWidth = kDefaultColumnWidth;
     std::vector<CellRect> merged;
 
-    // The cell, made (empty) when it is not there.
+    // The cell, made (empty) when it is not there; its row becomes this sheet's own.
     Cell& At(LONG row, LONG column);
     // Null when the cell was never made.
     const Cell* Find(LONG row, LONG column) const;

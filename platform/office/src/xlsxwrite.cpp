@@ -1,106 +1,358 @@
-// Writes the workbook model as an Office Open XML workbook with libxlsxwriter: sheets by
-// name, column widths, merged ranges, then every cell with its style. The file is written
-// under a temporary name in the target's folder and moved into place when complete.
+// Writes the workbook model as an Office Open XML workbook: the package's fixed parts, the
+// workbook part with its sheet names, a part per sheet (dimension, column widths, cells, merged
+// ranges), the styles and the shared strings. Each part is written as it is made, straight into
+// the zip package; texts are kept once in the shared strings, by the model's own texts. The file
+// is written under a temporary name in the target's folder and moved into place when complete.
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
-
-#include <xlsxwriter.h>
+#include <unordered_map>
 
 #include "win/text.h"
-#include "workbook.h"
+#include "xlsxpackage.h"
 
 namespace trm::office {
 namespace {
 
-lxw_format* MakeFormat(lxw_workbook* book, const CellStyle& style) {
-    lxw_format* format = workbook_add_format(book);
-    format_set_font_name(format, ToUtf8(style.fontName).c_str());
-    format_set_font_size(format, style.fontSize);
-    if (style.fontStyle.find(u"Bold") != std::u16string::npos)
-        format_set_bold(format);
-    if (style.fontStyle.find(u"Italic") != std::u16string::npos)
-        format_set_italic(format);
-    if (style.underline == kUnderlineSingle)
-        format_set_underline(format, LXW_UNDERLINE_SINGLE);
-    else if (style.underline == kUnderlineDouble)
-        format_set_underline(format, LXW_UNDERLINE_DOUBLE);
-    if (style.numberFormat != u"General")
-        format_set_num_format(format, ToUtf8(style.numberFormat).c_str());
-    if (style.horizontalAlignment == kAlignCenter)
-        format_set_align(format, LXW_ALIGN_CENTER);
-    else if (style.horizontalAlignment == kAlignLeft)
-        format_set_align(format, LXW_ALIGN_LEFT);
-    else if (style.horizontalAlignment == kAlignRight)
-        format_set_align(format, LXW_ALIGN_RIGHT);
-    if (style.indentLevel > 0)
-        format_set_indent(format, static_cast<uint8_t>(style.indentLevel));
-    // The model keeps the file format's line numbers, which are also libxlsxwriter's.
-    format_set_left(format, style.borders[0]);
-    format_set_right(format, style.borders[1]);
-    format_set_top(format, style.borders[2]);
-    format_set_bottom(format, style.borders[3]);
-    return format;
+constexpr std::size_t kMaxCellCharacters = 32767;  // Excel's limit for a cell's text
+constexpr std::size_t kMaxSheetNameCharacters = 31;
+constexpr double kExcelDefaultWidth = 8.43;  // Excel's own default column, written without customWidth
+
+constexpr const char* kWorksheetStart =
+    "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">";
+constexpr const char* kWorksheetEnd =
+    "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/></worksheet>";
+constexpr const char* kRelationshipsStart =
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+constexpr const char* kDocumentRelationships = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+constexpr const char* kContentType = "application/vnd.openxmlformats-officedocument.spreadsheetml.";
+
+// Characters as Excel counts them: a surrogate pair is one.
+std::size_t Characters(std::u16string_view text) {
+    return text.size() - static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char16_t c) {
+               return c >= 0xDC00 && c < 0xE000;
+           }));
 }
 
-class XlsxWriter {
-public:
-    XlsxWriter(const Workbook& workbook, lxw_workbook* book)
-        : m_workbook(workbook), m_book(book), m_formats(workbook.styles.size(), nullptr) {}
+bool SameNameIgnoringCase(std::u16string_view a, std::u16string_view b) {
+    auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char16_t x, char16_t y) {
+               return lower(x) == lower(y);
+           });
+}
 
-    bool WriteSheet(const Sheet& sheet, std::u16string& reason) {
-        const std::string name = ToUtf8(sheet.name);
-        if (workbook_validate_sheet_name(m_book, name.c_str()) != LXW_NO_ERROR) {
-            reason = u"The sheet name \"" + sheet.name + u"\" is not allowed in a workbook.";
+// Excel's rules for a sheet name: 1 to 31 characters, none of []:*?/\, no apostrophe at
+// either end, and no other sheet of the same name in any case.
+bool AllowedSheetName(const Workbook& workbook, std::size_t index) {
+    const std::u16string& name = workbook.sheets[index]->name;
+    if (name.empty() || Characters(name) > kMaxSheetNameCharacters ||
+        name.find_first_of(u"[]:*?/\\") != std::u16string::npos || name.front() == u'\'' || name.back() == u'\'')
+        return false;
+    return std::none_of(workbook.sheets.begin(), workbook.sheets.begin() + static_cast<std::ptrdiff_t>(index),
+                        [&](const auto& before) { return SameNameIgnoringCase(before->name, name); });
+}
+
+// Excel keeps a column's width with the cell padding, in 256ths of a character of 7 pixels.
+double StoredWidth(double width) {
+    constexpr double kDigitPixels = 7, kPaddingPixels = 5;
+    if (width <= 0)
+        return 0;
+    const auto pixels = width < 1 ? static_cast<std::uint16_t>(width * (kDigitPixels + kPaddingPixels) + 0.5)
+                                  : static_cast<std::uint16_t>(static_cast<std::uint16_t>(width * kDigitPixels + 0.5) + kPaddingPixels);
+    return static_cast<std::uint16_t>(pixels / kDigitPixels * 256) / 256.0;
+}
+
+// Whether a cell goes into the file: a value, or an empty cell of its own style. An empty
+// text counts as empty; a text longer than a cell holds is left out.
+bool Written(const Cell& cell) {
+    switch (cell.kind) {
+    case Cell::Kind::Number:
+    case Cell::Kind::Formula: return true;
+    case Cell::Kind::Text:
+        if (cell.text.size() > kMaxCellCharacters && Characters(cell.text) > kMaxCellCharacters)
             return false;
-        }
-        lxw_worksheet* worksheet = workbook_add_worksheet(m_book, name.c_str());
-        for (const auto& [column, width] : sheet.columnWidths)
-            worksheet_set_column(worksheet, static_cast<lxw_col_t>(column - 1), static_cast<lxw_col_t>(column - 1), width, nullptr);
-        for (const CellRect& rect : sheet.merged)
-            worksheet_merge_range(worksheet, Row(rect.top), Col(rect.left), Row(rect.bottom), Col(rect.right), "", Format(0));
-        for (const auto& [row, cells] : sheet.rows) {
-            for (std::size_t index = 0; index < cells.size(); ++index)
-                WriteCell(worksheet, Row(row), static_cast<lxw_col_t>(index), cells[index]);
-        }
-        return true;
+        return !cell.text.empty() || cell.style != 0;
+    case Cell::Kind::Empty: return cell.style != 0;
+    }
+    return false;
+}
+
+// A range's corners in order, as Excel writes it.
+CellRect Ordered(const CellRect& rect) {
+    return {std::min(rect.top, rect.bottom), std::min(rect.left, rect.right), std::max(rect.top, rect.bottom),
+            std::max(rect.left, rect.right)};
+}
+
+bool SingleCell(const CellRect& rect) {
+    return rect.top == rect.bottom && rect.left == rect.right;
+}
+
+class WorkbookWriter {
+public:
+    WorkbookWriter(PackageWriter& package, const Workbook& workbook) : m_out(package), m_workbook(workbook) {}
+
+    void Write() {
+        for (std::size_t index = 0; index < m_workbook.sheets.size(); ++index)
+            WriteSheet(*m_workbook.sheets[index], index + 1);
+        WriteStylesPart(m_out, m_workbook.styles);
+        WriteSharedStrings();
+        WriteWorkbookPart();
+        WriteWorkbookRelationships();
+        WriteContentTypes();
+        WritePackageRelationships();
     }
 
 private:
-    static lxw_row_t Row(LONG row) { return static_cast<lxw_row_t>(row - 1); }
-    static lxw_col_t Col(LONG column) { return static_cast<lxw_col_t>(column - 1); }
-
-    // The default style is written without a format of its own, as Excel does.
-    lxw_format* Format(std::uint32_t style) {
-        if (style == 0)
-            return nullptr;
-        if (!m_formats[style])
-            m_formats[style] = MakeFormat(m_book, m_workbook.styles[style]);
-        return m_formats[style];
+    void PartName(const char* folder, std::size_t number, const char* extension) {
+        m_name = folder + std::to_string(number) + extension;
     }
 
-    void WriteCell(lxw_worksheet* worksheet, lxw_row_t row, lxw_col_t column, const Cell& cell) {
+    void WriteSheet(const Sheet& sheet, std::size_t number) {
+        PartName("xl/worksheets/sheet", number, ".xml");
+        m_out.BeginPart(m_name.c_str());
+        m_out.Put(kWorksheetStart);
+        WriteDimension(sheet);
+        m_out.Put(number == 1 ? "<sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\"/></sheetViews>"
+                              : "<sheetViews><sheetView workbookViewId=\"0\"/></sheetViews>");
+        m_out.Put("<sheetFormatPr defaultRowHeight=\"15\"/>");
+        WriteColumns(sheet);
+        m_out.Put("<sheetData>");
+        for (const auto& [row, cells] : sheet.rows)
+            WriteRow(row, *cells);
+        m_out.Put("</sheetData>");
+        WriteMerges(sheet);
+        m_out.Put(kWorksheetEnd);
+    }
+
+    // The range that holds every written cell and merged range; "A1" for an empty sheet.
+    void WriteDimension(const Sheet& sheet) {
+        CellRect used{kMaxRows + 1, kMaxColumns + 1, 0, 0};
+        auto include = [&](const CellRect& rect) {
+            used = {std::min(used.top, rect.top), std::min(used.left, rect.left), std::max(used.bottom, rect.bottom),
+                    std::max(used.right, rect.right)};
+        };
+        for (const auto& [row, cells] : sheet.rows) {
+            for (std::size_t index = 0; index < cells->size(); ++index) {
+                const LONG column = static_cast<LONG>(index + 1);
+                if (Written((*cells)[index]))
+                    include({row, column, row, column});
+            }
+        }
+        for (const CellRect& rect : sheet.merged)
+            include(Ordered(rect));
+        m_out.Put("<dimension ref=\"");
+        if (used.bottom == 0)
+            used = CellRect{};
+        m_out.PutCellReference(used.top, used.left);
+        if (!SingleCell(used)) {
+            m_out.Put(":");
+            m_out.PutCellReference(used.bottom, used.right);
+        }
+        m_out.Put("\"/>");
+    }
+
+    void WriteColumns(const Sheet& sheet) {
+        if (sheet.columnWidths.empty())
+            return;
+        m_out.Put("<cols>");
+        for (const auto& [column, width] : sheet.columnWidths) {
+            m_out.Put("<col min=\"");
+            m_out.PutNumber(static_cast<unsigned long>(column));
+            m_out.Put("\" max=\"");
+            m_out.PutNumber(static_cast<unsigned long>(column));
+            m_out.Put("\" width=\"");
+            m_out.PutDouble(StoredWidth(width));
+            m_out.Put(width == kExcelDefaultWidth ? "\"/>" : "\" customWidth=\"1\"/>");
+        }
+        m_out.Put("</cols>");
+    }
+
+    void WriteRow(LONG row, const std::vector<Cell>& cells) {
+        bool open = false;
+        for (std::size_t index = 0; index < cells.size(); ++index) {
+            const Cell& cell = cells[index];
+            if (!Written(cell))
+                continue;
+            if (!open) {
+                m_out.Put("<row r=\"");
+                m_out.PutNumber(static_cast<unsigned long>(row));
+                m_out.Put("\">");
+                open = true;
+            }
+            WriteCell(row, static_cast<LONG>(index + 1), cell);
+        }
+        if (open)
+            m_out.Put("</row>");
+    }
+
+    void WriteCell(LONG row, LONG column, const Cell& cell) {
+        m_out.Put("<c r=\"");
+        m_out.PutCellReference(row, column);
+        if (cell.style != 0) {
+            m_out.Put("\" s=\"");
+            m_out.PutNumber(cell.style);
+        }
         switch (cell.kind) {
-        case Cell::Kind::Number: worksheet_write_number(worksheet, row, column, cell.number, Format(cell.style)); break;
-        case Cell::Kind::Text:
-            worksheet_write_string(worksheet, row, column, ToUtf8(cell.text).c_str(), Format(cell.style));
-            break;
+        case Cell::Kind::Number:
+            m_out.Put("\"><v>");
+            m_out.PutDouble(cell.number);
+            return m_out.Put("</v></c>");
         case Cell::Kind::Formula:
-            worksheet_write_formula(worksheet, row, column, ToUtf8(cell.text).c_str(), Format(cell.style));
-            break;
-        case Cell::Kind::Empty:
-            if (cell.style != 0)
-                worksheet_write_blank(worksheet, row, column, Format(cell.style));
-            break;
+            // The value is Excel's to work out when it opens the workbook.
+            m_out.Put("\"><f>");
+            m_out.PutText(std::u16string_view(cell.text).substr(cell.text.starts_with(u'=') ? 1 : 0));
+            return m_out.Put("</f><v>0</v></c>");
+        case Cell::Kind::Text:
+            if (!cell.text.empty()) {
+                m_out.Put("\" t=\"s\"><v>");
+                m_out.PutNumber(StringIndex(cell.text));
+                return m_out.Put("</v></c>");
+            }
+            [[fallthrough]];
+        case Cell::Kind::Empty: return m_out.Put("\"/>");
         }
     }
 
+    unsigned long StringIndex(std::u16string_view text) {
+        ++m_stringUses;
+        const auto [found, added] = m_stringIndex.try_emplace(text, m_strings.size());
+        if (added)
+            m_strings.push_back(text);
+        return found->second;
+    }
+
+    void WriteMerges(const Sheet& sheet) {
+        // Excel merges two cells or more; a one-cell range is no merge.
+        const auto merges = static_cast<std::size_t>(
+            std::count_if(sheet.merged.begin(), sheet.merged.end(), [](const CellRect& rect) { return !SingleCell(rect); }));
+        if (merges == 0)
+            return;
+        m_out.Put("<mergeCells count=\"");
+        m_out.PutNumber(merges);
+        m_out.Put("\">");
+        for (const CellRect& merged : sheet.merged) {
+            if (SingleCell(merged))
+                continue;
+            const CellRect rect = Ordered(merged);
+            m_out.Put("<mergeCell ref=\"");
+            m_out.PutCellReference(rect.top, rect.left);
+            m_out.Put(":");
+            m_out.PutCellReference(rect.bottom, rect.right);
+            m_out.Put("\"/>");
+        }
+        m_out.Put("</mergeCells>");
+    }
+
+    void WriteSharedStrings() {
+        if (m_strings.empty())
+            return;
+        m_out.BeginPart("xl/sharedStrings.xml");
+        m_out.Put("<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"");
+        m_out.PutNumber(m_stringUses);
+        m_out.Put("\" uniqueCount=\"");
+        m_out.PutNumber(m_strings.size());
+        m_out.Put("\">");
+        for (const std::u16string_view text : m_strings) {
+            // Excel drops spaces at either end of a text unless told to keep them.
+            const auto space = [](char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); };
+            m_out.Put(space(text.front()) || space(text.back()) ? "<si><t xml:space=\"preserve\">" : "<si><t>");
+            m_out.PutText(text);
+            m_out.Put("</t></si>");
+        }
+        m_out.Put("</sst>");
+    }
+
+    void WriteWorkbookPart() {
+        m_out.BeginPart("xl/workbook.xml");
+        m_out.Put("<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                  "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                  "<fileVersion appName=\"xl\" lastEdited=\"4\" lowestEdited=\"4\" rupBuild=\"4505\"/>"
+                  "<workbookPr defaultThemeVersion=\"124226\"/><bookViews><workbookView xWindow=\"240\" "
+                  "yWindow=\"15\" windowWidth=\"16095\" windowHeight=\"9660\"/></bookViews><sheets>");
+        for (std::size_t number = 1; number <= m_workbook.sheets.size(); ++number) {
+            m_out.Put("<sheet name=\"");
+            m_out.PutAttribute(m_workbook.sheets[number - 1]->name);
+            m_out.Put("\" sheetId=\"");
+            m_out.PutNumber(number);
+            m_out.Put("\" r:id=\"rId");
+            m_out.PutNumber(number);
+            m_out.Put("\"/>");
+        }
+        // The formulas' values are not written: Excel works them out on opening.
+        m_out.Put("</sheets><calcPr calcId=\"124519\" fullCalcOnLoad=\"1\"/></workbook>");
+    }
+
+    void Relationship(std::size_t id, const char* type, const std::string& target) {
+        m_out.Put("<Relationship Id=\"rId");
+        m_out.PutNumber(id);
+        m_out.Put("\" Type=\"");
+        m_out.Put(kDocumentRelationships);
+        m_out.Put(type);
+        m_out.Put("\" Target=\"");
+        m_out.Put(target);
+        m_out.Put("\"/>");
+    }
+
+    void WriteWorkbookRelationships() {
+        m_out.BeginPart("xl/_rels/workbook.xml.rels");
+        m_out.Put(kRelationshipsStart);
+        const std::size_t sheets = m_workbook.sheets.size();
+        for (std::size_t number = 1; number <= sheets; ++number) {
+            PartName("worksheets/sheet", number, ".xml");
+            Relationship(number, "worksheet", m_name);
+        }
+        Relationship(sheets + 1, "styles", "styles.xml");
+        if (!m_strings.empty())
+            Relationship(sheets + 2, "sharedStrings", "sharedStrings.xml");
+        m_out.Put("</Relationships>");
+    }
+
+    void Override(const std::string& part, const char* type) {
+        m_out.Put("<Override PartName=\"/");
+        m_out.Put(part);
+        m_out.Put("\" ContentType=\"");
+        m_out.Put(kContentType);
+        m_out.Put(type);
+        m_out.Put("\"/>");
+    }
+
+    void WriteContentTypes() {
+        m_out.BeginPart("[Content_Types].xml");
+        m_out.Put("<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                  "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                  "<Default Extension=\"xml\" ContentType=\"application/xml\"/>");
+        Override("xl/styles.xml", "styles+xml");
+        Override("xl/workbook.xml", "sheet.main+xml");
+        for (std::size_t number = 1; number <= m_workbook.sheets.size(); ++number) {
+            PartName("xl/worksheets/sheet", number, ".xml");
+            Override(m_name, "worksheet+xml");
+        }
+        if (!m_strings.empty())
+            Override("xl/sharedStrings.xml", "sharedStrings+xml");
+        m_out.Put("</Types>");
+    }
+
+    void WritePackageRelationships() {
+        m_out.BeginPart("_rels/.rels");
+        m_out.Put(kRelationshipsStart);
+        m_out.Put("<Relationship Id=\"rId1\" Type=\"");
+        m_out.Put(kDocumentRelationships);
+        m_out.Put("officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
+    }
+
+    PackageWriter& m_out;
     const Workbook& m_workbook;
-    lxw_workbook* m_book;
-    std::vector<lxw_format*> m_formats;
+    std::string m_name;  // the part name being written
+    // The shared strings by the model's texts, which outlive the writing.
+    std::unordered_map<std::u16string_view, unsigned long> m_stringIndex;
+    std::vector<std::u16string_view> m_strings;
+    unsigned long m_stringUses = 0;
 };
 
 // An empty file of a fresh name in the target's folder, for the writer to fill.
@@ -115,31 +367,52 @@ std::string MakeTemporary(const std::string& path) {
     return pattern;
 }
 
+bool CheckSheetNames(const Workbook& workbook, std::u16string& reason) {
+    for (std::size_t index = 0; index < workbook.sheets.size(); ++index) {
+        if (!AllowedSheetName(workbook, index)) {
+            reason = u"The sheet name \"" + workbook.sheets[index]->name + u"\" is not allowed in a workbook.";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool WritePackage(const Workbook& workbook, const std::string& path, std::u16string& reason) {
+    PackageWriter package(path);
+    if (!package.Opened()) {
+        reason = u"The workbook \"" + FromUtf8(path) + u"\" cannot be created.";
+        return false;
+    }
+    // A workbook holds one sheet at least: one with no tables gets an empty "Sheet1".
+    Workbook blank;
+    if (workbook.sheets.empty())
+        blank.sheets.emplace_back(std::make_shared<Sheet>())->name = u"Sheet1";
+    WorkbookWriter(package, workbook.sheets.empty() ? blank : workbook).Write();
+    if (!package.Close()) {
+        reason = u"The workbook cannot be written: the disk refused its data.";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool WriteWorkbook(const Workbook& workbook, const std::string& path, std::u16string& reason) {
+    if (!CheckSheetNames(workbook, reason))
+        return false;
     const std::string temporary = MakeTemporary(path);
     if (temporary.empty()) {
         reason = u"The workbook \"" + FromUtf8(path) + u"\" cannot be created.";
         return false;
     }
-    lxw_workbook* book = workbook_new(temporary.c_str());
-    XlsxWriter writer(workbook, book);
-    bool written = book != nullptr;
-    for (std::size_t index = 0; written && index < workbook.sheets.size(); ++index)
-        written = writer.WriteSheet(*workbook.sheets[index], reason);
-    // A workbook is closed (and its memory freed) in every case; what it wrote is dropped
-    // unless everything went well.
-    const lxw_error closed = book ? workbook_close(book) : LXW_ERROR_MEMORY_MALLOC_FAILED;
     std::error_code error;
-    if (written && closed != LXW_NO_ERROR)
-        reason = u"The workbook cannot be written: " + FromUtf8(lxw_strerror(closed));
-    if (written && closed == LXW_NO_ERROR) {
+    if (WritePackage(workbook, temporary, reason)) {
         std::filesystem::rename(temporary, path, error);
         if (!error)
             return true;
         reason = u"The workbook \"" + FromUtf8(path) + u"\" cannot be put in place.";
     }
+    // What was written is dropped unless everything went well.
     std::filesystem::remove(temporary, error);
     return false;
 }

@@ -10,9 +10,9 @@
 //   sheet.GetRange(COleVariant(u"AG6"), COleVariant(u"AY7")).SetHorizontalAlignment(COleVariant(Excel::xlCenter));
 //   excel.SetVisible(TRUE);                                     // writes the workbook
 //
-// Templates are Office Open XML workbooks; a workbook is written (as .xlsx, with
-// libxlsxwriter) when it is saved and each time Excel is made visible, into the documents'
-// folder (trm::SetDocumentsFolder) under the workbook's name ("spc_simple1.xlsx", "Book1.xlsx").
+// Templates are Office Open XML workbooks; a workbook is written (as .xlsx) when it is saved
+// and each time Excel is made visible, into the documents' folder (trm::SetDocumentsFolder)
+// under the workbook's name ("spc_simple1.xlsx", "Book1.xlsx").
 //
 // Failures raise COleDispatchException (catch the pointer, ReportError, Delete): a template
 // that is not a workbook, a sheet index or cell reference out of range, a value of a kind the

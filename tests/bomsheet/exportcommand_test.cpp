@@ -1,0 +1,131 @@
+// The host scripts' export command played as trmhost plays the shipped example
+// (data/examples/specexport.trms) on a document holding the example's records: drawing tables
+// placed to the right of each other, then tables whose style asks where each sheet goes, answered
+// by the script's rectangles, a workbook and a DBF file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "bomsheettest.h"
+#include "exportcommand.h"
+#include "office/office.h"
+#include "tmspecification.h"
+#include "tmtyp/drawcontext.h"
+#include "tmtyp/objmanager.h"
+#include "tmtyp/table.h"
+#include "win/files.h"
+#include "win/script.h"
+#include "win/text.h"
+
+namespace bomsheet::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr INT kAssembly = 2, kParts = 3, kStandardParts = 4;
+
+class ExportCommandTest : public SpecTest {
+protected:
+    void SetUp() override {
+        SpecTest::SetUp();
+        ResetDocumentSpecifications();
+    }
+    void TearDown() override {
+        ResetDocumentSpecifications();
+        SpecTest::TearDown();
+    }
+
+    // The records the example's specification editor session leaves in the document.
+    static void StoreExampleRecords() {
+        CTmSpecification* specification = TRM_GetDocSpecification(nullptr);
+        const struct {
+            INT partition;
+            const char16_t* mark;
+            const char16_t* name;
+            INT count;
+        } records[] = {
+            {kAssembly, u"TRM.01", u"Gear unit", 1},
+            {kParts, u"TRM.03", u"Gear wheel", 2},
+            {kParts, u"TRM.02", u"Shaft", 1},
+            {kStandardParts, u"", u"Nut M10", 4},
+        };
+        for (const auto& record : records) {
+            const INT index = specification->AddRecord(-1);
+            specification->SetRecordField(index, kSpcFieldPartition, TRMVariant(record.partition));
+            specification->SetRecordField(index, kSpcFieldMark, TRMVariant(record.mark));
+            specification->SetRecordField(index, kSpcFieldName, TRMVariant(record.name));
+            specification->SetRecordField(index, kSpcFieldCount, TRMVariant(record.count));
+        }
+        specification->StoreInDocument(1);
+        specification->Release();
+    }
+
+    // Plays the script's host commands (the rest answers their waits) from `folder`, where its
+    // relative paths point.
+    void PlayExample(const std::string& folder) {
+        std::ifstream file(std::string(TRM_EXAMPLES_DIR) + "/specexport.trms");
+        std::ostringstream text;
+        text << file.rdbuf();
+        std::vector<trm::ScriptAction> actions;
+        std::string error;
+        ASSERT_TRUE(trm::ParseScript(text.str(), actions, error)) << error;
+        const fs::path previous = fs::current_path();
+        fs::current_path(folder);
+        Driver().Queue(std::move(actions));
+        for (trm::HostStep step = Driver().HostIdle(); step.kind != trm::HostStep::Kind::End; step = Driver().HostIdle())
+            RunHostCommand(step);
+        fs::current_path(previous);
+    }
+
+    static void RunHostCommand(const trm::HostStep& step) {
+        if (step.kind != trm::HostStep::Kind::Command)
+            return;
+        if (step.command == u"drawingPicture") {
+            EXPECT_TRUE(trm::WriteDocumentDrawingPng(gpTmDocManager->getActiveDocument(), trm::ToUtf8(step.args.at(0))));
+            return;
+        }
+        ASSERT_EQ(step.command, u"specexport");
+        TrmArray<TrmStringW> args;
+        for (const std::u16string& arg : step.args)
+            args.Add(TrmStringW(arg.c_str()));
+        TRMVariant argument(args);
+        OnSpecExportCommand(&argument);
+    }
+
+    // The drawing tables' top left corners, in the order the exports made them.
+    static std::vector<TmGePoint3d> TableCorners() {
+        trmWorkIDArray ids;
+        gpTmObjManager->getObjectsByClass(DocViewRequest(24, CLSID_TmTable), ids);
+        std::vector<TmGePoint3d> corners;
+        for (INT i = 0; i < ids.GetSize(); ++i) {
+            TComQIPtr<ITmTable> table(static_cast<IUnknown*>(gpTmObjManager->getObject(ids.GetAt(i))));
+            TmGePoint3d lower, upper;
+            table->getExtents(lower, upper);
+            corners.emplace_back(lower.x, upper.y, 0);
+        }
+        return corners;
+    }
+};
+
+TEST_F(ExportCommandTest, TheExampleScriptPlacesTheAskedSheetsInItsRectangles) {
+    StoreExampleRecords();
+    const std::string demo = TempDir() + "/build/demo";
+    fs::create_directories(demo);
+    trm::SetDocumentsFolder(demo);
+    PlayExample(TempDir());
+    EXPECT_TRUE(Driver().PlayedOut()) << Driver().Leftover();
+
+    // Four sheets placed by the platform, then four in the rectangles the script picks, each with
+    // its top left corner on the rectangle's first corner.
+    const std::vector<TmGePoint3d> corners = TableCorners();
+    ASSERT_EQ(corners.size(), 8u);
+    for (int sheet = 0; sheet < 4; ++sheet)
+        EXPECT_EQ(corners[static_cast<std::size_t>(4 + sheet)], TmGePoint3d(200.0 * sheet, -200, 0)) << sheet;
+    for (const char* output : {"spec_table.png", "spec_table_placed.png", "spc_simple1.xlsx", "specification.dbf"})
+        EXPECT_TRUE(fs::exists(demo + "/" + output)) << output;
+}
+
+}  // namespace
+}  // namespace bomsheet::test
