@@ -428,17 +428,12 @@ BOOL CdlgBevelGeom::PreTranslateMessage(MSG* msg) {
 
 BOOL CdlgBevelGeom::OnCommand(WPARAM wParam, LPARAM lParam) {
     const UINT command = LOWORD(wParam);
-    if (m_nMenuEdit && m_pEditMenu && m_pEditMenu->Execute(command, GetDlgItem(m_nMenuEdit))) {
-        m_nMenuEdit = 0;
+    if (EditMenuCommand(*this, m_pEditMenu, command, m_nMenuEdit))
         return TRUE;
-    }
     const bool series = (command >= ID_BEVEL_MODULE_FIRST && command < ID_BEVEL_MODULE_FIRST + std::size(kModuleSeries1)) ||
                         (command >= ID_BEVEL_MODULE_SECOND && command < ID_BEVEL_MODULE_SECOND + std::size(kModuleSeries2));
     if (series) {
-        TrmStringW text;
-        if (m_pEditMenu && SeriesItemText(*m_pEditMenu, command, text) && GetDlgItem(m_nMenuEdit))
-            SetDlgItemText(m_nMenuEdit, text);
-        m_nMenuEdit = 0;
+        TakeSeriesNumber(*this, m_pEditMenu, command, m_nMenuEdit);
         return TRUE;
     }
     if (kAids.HelpCommand(*this, command))

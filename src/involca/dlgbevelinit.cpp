@@ -214,14 +214,11 @@ BOOL CdlgBevelInit::OnCommand(WPARAM wParam, LPARAM lParam) {
     const UINT command = LOWORD(wParam);
     if (kAids.HelpCommand(*this, command))
         return TRUE;
-    bool chosen = false;
-    if (m_materials.OnCommand(command, chosen)) {
-        if (chosen) {
+    if (m_materials.OnCommand(command, [this] {
             OnPinionMaterialChange();
             OnGearMaterialChange();
-        }
+        }))
         return TRUE;
-    }
     return CDialog::OnCommand(wParam, lParam);
 }
 

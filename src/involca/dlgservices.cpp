@@ -295,6 +295,20 @@ bool SeriesItemText(CMenu& menu, UINT command, TrmStringW& text) {
     return true;
 }
 
+bool EditMenuCommand(CDialog& dialog, CStandardMenu* menu, UINT command, INT& edited) {
+    if (!edited || !menu || !menu->Execute(command, dialog.GetDlgItem(edited)))
+        return false;
+    edited = 0;
+    return true;
+}
+
+void TakeSeriesNumber(CDialog& dialog, CStandardMenu* menu, UINT command, INT& edited) {
+    TrmStringW text;
+    if (menu && SeriesItemText(*menu, command, text) && edited && dialog.GetDlgItem(edited))
+        dialog.SetDlgItemText(edited, text);
+    edited = 0;
+}
+
 void FitDialogToControl(CDialog& dialog, int controlId) {
     CWnd* control = dialog.GetDlgItem(controlId);
     if (!control)

@@ -102,6 +102,11 @@ void InsertSeriesMenu(CMenu& menu, UINT position, UINT textId, const double* val
                       int column);
 // The text of a menu item found by command, anywhere in the menu's pop-ups.
 bool SeriesItemText(CMenu& menu, UINT command, TrmStringW& text);
+// The edit menu shown over the number box `edited` (0: none): true when `command` was one of
+// the menu's own edit items, done on the box, which is forgotten then.
+bool EditMenuCommand(CDialog& dialog, CStandardMenu* menu, UINT command, INT& edited);
+// A series item of that menu: its number into the box `edited`, which is forgotten after.
+void TakeSeriesNumber(CDialog& dialog, CStandardMenu* menu, UINT command, INT& edited);
 
 // The dialog keeps its top and its bottom goes 4 pixels below the control (the collapsed and
 // expanded forms of the dialogs with a "More..." block).

@@ -223,29 +223,21 @@ BOOL CdlgSpurCalc::PreTranslateMessage(MSG* msg) {
 
 BOOL CdlgSpurCalc::OnCommand(WPARAM wParam, LPARAM lParam) {
     const UINT command = LOWORD(wParam);
-    if (m_nMenuEdit == IDC_SC_RATIO && m_pEditMenu && m_pEditMenu->Execute(command, GetDlgItem(IDC_SC_RATIO))) {
-        m_nMenuEdit = 0;
+    if (EditMenuCommand(*this, m_pEditMenu, command, m_nMenuEdit))
         return TRUE;
-    }
     const bool series = (command >= ID_RATIO_FIRST && command < ID_RATIO_FIRST + std::size(kRatioSeries1)) ||
                         (command >= ID_RATIO_SECOND && command < ID_RATIO_SECOND + std::size(kRatioSeries2));
     if (series) {
-        TrmStringW text;
-        if (m_pEditMenu && SeriesItemText(*m_pEditMenu, command, text) && GetDlgItem(m_nMenuEdit))
-            SetDlgItemText(m_nMenuEdit, text);
-        m_nMenuEdit = 0;
+        TakeSeriesNumber(*this, m_pEditMenu, command, m_nMenuEdit);
         return TRUE;
     }
     if (kAids.HelpCommand(*this, command))
         return TRUE;
-    bool chosen = false;
-    if (m_materials.OnCommand(command, chosen)) {
-        if (chosen) {
+    if (m_materials.OnCommand(command, [this] {
             OnPinionMaterialChange();
             OnGearMaterialChange();
-        }
+        }))
         return TRUE;
-    }
     return CDialog::OnCommand(wParam, lParam);
 }
 

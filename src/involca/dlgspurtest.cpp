@@ -336,31 +336,22 @@ BOOL CdlgSpurTest::PreTranslateMessage(MSG* msg) {
 BOOL CdlgSpurTest::OnCommand(WPARAM wParam, LPARAM lParam) {
     const UINT command = LOWORD(wParam);
     CStandardMenu* menu = m_nMenuEdit == IDC_ST_DISTANCE ? m_pDistanceMenu : m_pModuleMenu;
-    if (m_nMenuEdit && menu && menu->Execute(command, GetDlgItem(m_nMenuEdit))) {
-        m_nMenuEdit = 0;
+    if (EditMenuCommand(*this, menu, command, m_nMenuEdit))
         return TRUE;
-    }
     const bool module = InRange(command, ID_MODULE_FIRST, std::size(kModuleSeries1)) ||
                         InRange(command, ID_MODULE_SECOND, std::size(kModuleSeries2));
     const bool distance = InRange(command, ID_DISTANCE_FIRST, std::size(kCentreDistances));
     if (module || distance) {
-        TrmStringW text;
-        CStandardMenu* source = module ? m_pModuleMenu : m_pDistanceMenu;
-        if (source && SeriesItemText(*source, command, text) && GetDlgItem(m_nMenuEdit))
-            SetDlgItemText(m_nMenuEdit, text);
-        m_nMenuEdit = 0;
+        TakeSeriesNumber(*this, module ? m_pModuleMenu : m_pDistanceMenu, command, m_nMenuEdit);
         return TRUE;
     }
     if (kAids.HelpCommand(*this, command))
         return TRUE;
-    bool chosen = false;
-    if (m_materials.OnCommand(command, chosen)) {
-        if (chosen) {
+    if (m_materials.OnCommand(command, [this] {
             OnPinionMaterialChange();
             OnGearMaterialChange();
-        }
+        }))
         return TRUE;
-    }
     return CTrmDialog::OnCommand(wParam, lParam);
 }
 

@@ -81,10 +81,11 @@ void GearMaterialPair::Write(ITmGearCalculator& calculator, const GearMaterialId
         WriteGearMaterial(calculator, gear, material);
 }
 
-bool GearMaterialPair::OnCommand(UINT command, bool& chosen) {
+bool GearMaterialPair::OnCommand(UINT command, const std::function<void()>& changed) {
     if (command != ID_PINION_DB && command != ID_GEAR_DB)
         return false;
-    chosen = (command == ID_PINION_DB ? m_pinion : m_gear).ChooseFromDatabase();
+    if ((command == ID_PINION_DB ? m_pinion : m_gear).ChooseFromDatabase())
+        changed();
     return true;
 }
 

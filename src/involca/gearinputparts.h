@@ -3,6 +3,7 @@
 // analysis wizard (GearAnalysisLink).
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "dlgmaterialchoice.h"
@@ -39,9 +40,9 @@ public:
     bool CheckSelected();
     // The selected records into the parameters (a wheel without one is left as it is).
     void Write(ITmGearCalculator& calculator, const GearMaterialIds& pinion, const GearMaterialIds& gear);
-    // The database buttons' commands: true when `command` is one of them, `chosen` then tells
-    // whether the user picked a material there.
-    bool OnCommand(UINT command, bool& chosen);
+    // The database buttons' commands: true when `command` is one of them. A steel picked there
+    // counts as a change of both drop-downs: `changed` runs then.
+    bool OnCommand(UINT command, const std::function<void()>& changed);
 
     GearMaterialChoice m_pinion;
     GearMaterialChoice m_gear;

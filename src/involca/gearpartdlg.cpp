@@ -224,18 +224,13 @@ BOOL CGearPartDlg::PreTranslateMessage(MSG* msg) {
 
 // The edit commands of the menu on the pitch, then a module of a series into it.
 bool CGearPartDlg::OnMenuCommand(UINT command) {
-    if (m_nMenuCtrl && m_pMenu && m_pMenu->Execute(command, GetDlgItem(m_nMenuCtrl))) {
-        m_nMenuCtrl = 0;
+    if (EditMenuCommand(*this, m_pMenu, command, m_nMenuCtrl))
         return true;
-    }
     const bool series = (command >= ID_BEVEL_MODULE_FIRST && command < ID_BEVEL_MODULE_FIRST + std::size(kModuleSeries1)) ||
                         (command >= ID_BEVEL_MODULE_SECOND && command < ID_BEVEL_MODULE_SECOND + std::size(kModuleSeries2));
     if (!series)
         return false;
-    TrmStringW text;
-    if (m_pMenu && SeriesItemText(*m_pMenu, command, text) && m_nMenuCtrl && GetDlgItem(m_nMenuCtrl))
-        SetDlgItemText(m_nMenuCtrl, text);
-    m_nMenuCtrl = 0;
+    TakeSeriesNumber(*this, m_pMenu, command, m_nMenuCtrl);
     return true;
 }
 
