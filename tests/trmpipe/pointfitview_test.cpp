@@ -88,6 +88,19 @@ protected:
         return p;
     }
 
+    // A bend of the 57x3 pipeline with a radius of 85.5 that may grow to 395.
+    static AssembledBendSettings Bend(INT type, INT sections, double angle) {
+        AssembledBendSettings b;
+        b.bendType = type;
+        b.sectionCount = sections;
+        b.overallAngle = angle;
+        b.outerDiameter = b.tubeDiameter = b.radiusMin = 57;
+        b.wallThickness = b.tubeWallThickness = 3;
+        b.bendRadius = 85.5;
+        b.radiusMax = 395;
+        return b;
+    }
+
     ITmTempDisplay* m_model = nullptr;
 };
 
@@ -159,16 +172,8 @@ TEST_F(PointFitViewTest, JointBodiesStandAtTheirPlaceInTheModel) {
 TEST_F(PointFitViewTest, BendBodiesFollowTheCornersLegs) {
     const P corner(400, 0, 0);
     const V first(-1, 0, 0), second(0, 1, 0);
-    AssembledBendSettings b;
-    b.bendType = kBendCustom;
-    b.sectionCount = 2;
-    b.overallAngle = M_PI / 2;
-    b.outerDiameter = b.tubeDiameter = b.radiusMin = 57;
-    b.wallThickness = b.tubeWallThickness = 3;
-    b.bendRadius = 85.5;
-    b.radiusMax = 395;
     AssembledBendDialog dialog;
-    dialog.SetParameters(b, true);
+    dialog.SetParameters(Bend(kBendCustom, 2, M_PI / 2), true);
     ASSERT_TRUE(dialog.SetPlacement(m_model, corner, first, second));
     trm::test::PlayDialog(Driver(), IDD_POINT_FITTING,
                           {[&](HWND) {
@@ -247,16 +252,9 @@ TEST_F(PointFitViewTest, TheBendsFirstSectionShowsItsDiameterAndWall) {
         {kBendStandard, 2, M_PI / 2, 57}, {kBendCustom, 3, 2 * M_PI / 3, 28.5}, {kBendTrimming, 0, M_PI / 2, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sections);
-        AssembledBendSettings b;
-        b.bendType = c.type;
-        b.sectionCount = c.sections;
-        b.overallAngle = c.angle;
-        b.outerDiameter = b.tubeDiameter = b.radiusMin = 57;
-        b.wallThickness = b.tubeWallThickness = 3;
-        b.bendRadius = 85.5;
-        b.radiusMax = 395;
         BendLabels dialog;
-        dialog.SetParameters(b, true);
+        dialog.SetParameters(Bend(c.type, c.sections, c.angle), true);
+        AssembledBendSettings b;
         dialog.GetParameters(b);
         ASSERT_TRUE(c.sections == 0 || (std::fabs(b.trimAngle1) > 1e-4) == (c.back == 28.5));
         ITmTempDisplay* view = trmCreateTempDisplay();
