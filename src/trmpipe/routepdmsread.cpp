@@ -3,6 +3,7 @@
 // and a file that is not well-formed XML is refused as a whole (nothing of it is kept).
 #include "routepdms.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -44,29 +45,121 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+// Powers of ten that a double holds exactly.
+constexpr double kExactTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+constexpr int kExactDigits = 15;
+
+// The common plain number ("-12", "3.5", "0,25": at most 15 digits, then blanks at the most)
+// read in one pass: its digits and its power of ten are both exact doubles, so their quotient
+// is the correctly rounded value that from_chars gives. False for anything else, which the full
+// reading takes.
+bool ParsePlainDecimal(const char* text, double& value) {
+    const char* at = text;
+    at += *at == '+' ? 1 : 0;
+    const bool negative = *at == '-';
+    at += negative ? 1 : 0;
+    long long digits = 0;
+    int count = 0, decimals = -1;
+    for (;; ++at) {
+        if (*at >= '0' && *at <= '9') {
+            digits = digits * 10 + (*at - '0');
+            decimals += decimals >= 0 ? 1 : 0;
+            if (++count > kExactDigits)
+                return false;
+        } else if ((*at == '.' || *at == ',') && decimals < 0 && count > 0) {
+            decimals = 0;
+        } else {
+            break;
+        }
+    }
+    while (IsBlank(*at))
+        ++at;
+    // "5." and the like are left to the full reading.
+    if (*at != '\0' || count == 0 || decimals == 0)
+        return false;
+    const double magnitude = static_cast<double>(digits) / kExactTens[decimals < 0 ? 0 : decimals];
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
 // A decimal number with "." or "," as separator and nothing else around it but blanks; false
 // for anything that is no finite number (or longer than any number needs to be).
 bool ParseNumber(const char* text, double& value) {
     while (IsBlank(*text))
         ++text;
+    if (ParsePlainDecimal(text, value))
+        return true;
     size_t length = std::strlen(text);
     while (length > 0 && IsBlank(text[length - 1]))
         --length;
     char number[64];
     if (length == 0 || length >= sizeof number)
         return false;
-    for (size_t i = 0; i < length; ++i)
-        number[i] = text[i] == ',' ? '.' : text[i];
-    const char* begin = number[0] == '+' ? number + 1 : number;
-    const char* end = number + length;
+    // Only a number with a comma needs a copy that from_chars reads.
+    const char* digits = text;
+    if (std::memchr(text, ',', length)) {
+        for (size_t i = 0; i < length; ++i)
+            number[i] = text[i] == ',' ? '.' : text[i];
+        digits = number;
+    }
+    const char* begin = digits[0] == '+' ? digits + 1 : digits;
+    const char* end = digits + length;
     const auto [stop, error] = std::from_chars(begin, end, value);
     return error == std::errc() && stop == end && std::isfinite(value);
 }
 
-// The first child of that name and its numeric attributes.
-bool ReadChildAttributes(pugi::xml_node element, const char* child, std::initializer_list<const char*> names,
+// The children a part's element may have; each kind reads some of them.
+enum PartChild : int {
+    kChildStart,
+    kChildEnd,
+    kChildPos,
+    kChildPosOut,
+    kChildDia,
+    kChildThk,
+    kChildRadi,
+    kChildDiaOut,
+    kChildThkOut,
+    kChildIndia,
+    kChildInthk,
+    kChildOutthk,
+    kChildCount
+};
+constexpr const char* kChildNames[kChildCount] = {"start",  "end",    "Pos",   "PosOut", "dia",   "thk",
+                                                  "radi",   "diaOut", "thkOut", "india", "inthk", "outthk"};
+
+// The names are short: compared here rather than by a call per name.
+bool SameName(const char* name, const char* wanted) {
+    while (*name && *name == *wanted) {
+        ++name;
+        ++wanted;
+    }
+    return *name == *wanted;
+}
+
+int ChildIndex(const char* name) {
+    for (int i = 0; i < kChildCount; ++i)
+        if (SameName(name, kChildNames[i]))
+            return i;
+    return -1;
+}
+
+// The first child of each name, found in one walk over the element's children instead of one
+// walk per name.
+struct PartChildren {
+    explicit PartChildren(pugi::xml_node element) {
+        for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+            const int index = ChildIndex(child.name());
+            if (index >= 0 && !of[index])
+                of[index] = child;
+        }
+    }
+    pugi::xml_node of[kChildCount];
+};
+
+// The child's numeric attributes; false when the child or one of them is missing or no number.
+bool ReadChildAttributes(const PartChildren& children, PartChild child, std::initializer_list<const char*> names,
                          double* values) {
-    const pugi::xml_node node = element.child(child);
+    const pugi::xml_node node = children.of[child];
     if (!node)
         return false;
     for (const char* name : names) {
@@ -77,38 +170,39 @@ bool ReadChildAttributes(pugi::xml_node element, const char* child, std::initial
     return true;
 }
 
-bool ReadPoint(pugi::xml_node element, const char* child, TmGePoint3d& point) {
+bool ReadPoint(const PartChildren& children, PartChild child, TmGePoint3d& point) {
     double xyz[3];
-    if (!ReadChildAttributes(element, child, {"X", "Y", "Z"}, xyz))
+    if (!ReadChildAttributes(children, child, {"X", "Y", "Z"}, xyz))
         return false;
     point = TmGePoint3d(xyz[0], xyz[1], xyz[2]);
     return true;
 }
 
-bool ReadValue(pugi::xml_node element, const char* child, const char* name, double& value) {
-    return ReadChildAttributes(element, child, {name}, &value);
+bool ReadValue(const PartChildren& children, PartChild child, const char* name, double& value) {
+    return ReadChildAttributes(children, child, {name}, &value);
 }
 
-bool ReadSizes(pugi::xml_node element, PdmsTubi& part) {
-    return ReadValue(element, "dia", "d", part.diameter) && ReadValue(element, "thk", "s", part.wall);
+bool ReadSizes(const PartChildren& children, PdmsTubi& part) {
+    return ReadValue(children, kChildDia, "d", part.diameter) && ReadValue(children, kChildThk, "s", part.wall);
 }
 
-bool ReadBend(pugi::xml_node element, PdmsBend& bend) {
-    return ReadPoint(element, "Pos", bend.corner) && ReadValue(element, "dia", "d", bend.diameter) &&
-           ReadValue(element, "thk", "s", bend.wall) && ReadValue(element, "radi", "R", bend.radius);
+bool ReadBend(const PartChildren& children, PdmsBend& bend) {
+    return ReadPoint(children, kChildPos, bend.corner) && ReadValue(children, kChildDia, "d", bend.diameter) &&
+           ReadValue(children, kChildThk, "s", bend.wall) && ReadValue(children, kChildRadi, "R", bend.radius);
 }
 
-bool ReadTee(pugi::xml_node element, PdmsTee& tee) {
-    return ReadValue(element, "dia", "d", tee.diameter) && ReadValue(element, "thk", "s", tee.wall) &&
-           ReadValue(element, "diaOut", "d", tee.outletDiameter) && ReadValue(element, "thkOut", "s", tee.outletWall) &&
-           ReadPoint(element, "PosOut", tee.outletPosition);
+bool ReadTee(const PartChildren& children, PdmsTee& tee) {
+    return ReadValue(children, kChildDia, "d", tee.diameter) && ReadValue(children, kChildThk, "s", tee.wall) &&
+           ReadValue(children, kChildDiaOut, "d", tee.outletDiameter) &&
+           ReadValue(children, kChildThkOut, "s", tee.outletWall) && ReadPoint(children, kChildPosOut, tee.outletPosition);
 }
 
 // The reducer has no child of its outlet diameter; it is left 0 (not the inlet's again), so
 // that the size check does not take the inlet for the outlet.
-bool ReadRedu(pugi::xml_node element, PdmsRedu& reducer) {
-    return ReadValue(element, "india", "d", reducer.inletDiameter) && ReadValue(element, "inthk", "s", reducer.inletWall) &&
-           ReadValue(element, "outthk", "s", reducer.outletWall);
+bool ReadRedu(const PartChildren& children, PdmsRedu& reducer) {
+    return ReadValue(children, kChildIndia, "d", reducer.inletDiameter) &&
+           ReadValue(children, kChildInthk, "s", reducer.inletWall) &&
+           ReadValue(children, kChildOutthk, "s", reducer.outletWall);
 }
 
 template <class Part>
@@ -118,55 +212,56 @@ INT Append(TrmArray<Part>& parts, const Part& part) {
 
 // A part of `kind` read with its sizes (a tube, a valve or an olet).
 template <class Part>
-INT ReadSized(pugi::xml_node element, const PdmsPart& head, TrmArray<Part>& parts) {
+INT ReadSized(const PartChildren& children, const PdmsPart& head, TrmArray<Part>& parts) {
     Part part;
     static_cast<PdmsPart&>(part) = head;
-    return ReadSizes(element, part) ? Append(parts, part) : -1;
+    return ReadSizes(children, part) ? Append(parts, part) : -1;
 }
 
 // Reads the part of `kind` into its list of the branch: its index there, -1 when a child is
 // missing or not a number.
 INT ReadPdmsPart(pugi::xml_node element, INT kind, PdmsBranch& branch) {
+    const PartChildren children(element);
     PdmsPart head;
     head.kind = kind;
-    if (!ReadPoint(element, "start", head.start) || !ReadPoint(element, "end", head.end))
+    if (!ReadPoint(children, kChildStart, head.start) || !ReadPoint(children, kChildEnd, head.end))
         return -1;
     switch (kind) {
     case kPdmsTubi:
-        return ReadSized(element, head, branch.tubes);
+        return ReadSized(children, head, branch.tubes);
     case kPdmsValve:
-        return ReadSized(element, head, branch.valves);
+        return ReadSized(children, head, branch.valves);
     case kPdmsOlet:
-        return ReadSized(element, head, branch.olets);
+        return ReadSized(children, head, branch.olets);
     case kPdmsBend: {
         PdmsBend part;
         static_cast<PdmsPart&>(part) = head;
-        return ReadBend(element, part) ? Append(branch.bends, part) : -1;
+        return ReadBend(children, part) ? Append(branch.bends, part) : -1;
     }
     case kPdmsTee: {
         PdmsTee part;
         static_cast<PdmsPart&>(part) = head;
-        return ReadTee(element, part) ? Append(branch.tees, part) : -1;
+        return ReadTee(children, part) ? Append(branch.tees, part) : -1;
     }
     case kPdmsCap: {
         PdmsCap part;
         static_cast<PdmsPart&>(part) = head;
-        return ReadValue(element, "dia", "d", part.diameter) ? Append(branch.caps, part) : -1;
+        return ReadValue(children, kChildDia, "d", part.diameter) ? Append(branch.caps, part) : -1;
     }
     case kPdmsRedu: {
         PdmsRedu part;
         static_cast<PdmsPart&>(part) = head;
-        return ReadRedu(element, part) ? Append(branch.reducers, part) : -1;
+        return ReadRedu(children, part) ? Append(branch.reducers, part) : -1;
     }
     default:
         return -1;
     }
 }
 
-// The nodes of a branch being read, found by their place: cells twice as wide as the tolerance,
-// so that the nodes within the tolerance of a point lie in at most two cells on each axis. The
-// cells are an open hash table of the first node of each cell, the further nodes of a cell
-// chained behind it.
+// The nodes of a branch being read, found by their place: cells far wider than the tolerance,
+// so that the nodes within the tolerance of a point mostly lie in the point's own cell and at
+// most in two cells on each axis. The cells are an open hash table of the first node of each
+// cell, the further nodes of a cell chained behind it.
 class NodeGrid {
 public:
     NodeGrid(PdmsBranch& branch, size_t expectedNodes) : m_branch(branch) {
@@ -187,12 +282,22 @@ public:
             return;
         }
         const INT index = m_branch.nodes.Add(m_probe);
-        m_branch.nodes.ElementAt(index).parts.Add(ref);
+        TrmArray<PdmsPartRef>& parts = m_branch.nodes.ElementAt(index).parts;
+        // Room for the parts a node mostly joins (two, three at a tee) in one allocation.
+        parts.SetSize(0, kPartsOfANode);
+        parts.Add(ref);
         Insert(CellOf(point), index);
     }
 
 private:
-    static constexpr double kCell = 2 * kPdmsPointTolerance;
+    static constexpr INT kPartsOfANode = 4;
+    // The borders are shifted off the round numbers a plant's coordinates are given in: a
+    // point on a border would look into the cells on both sides.
+    static constexpr double kCell = 1.0;
+    static constexpr double kCellShift = 0.3183098861837907;
+    // Cells far out share the outermost cell (the nodes there are still told apart by their
+    // points), so that no coordinate gives a cell number out of range.
+    static constexpr double kFarCell = 1e15;
     struct CellKey {
         long long x = 0, y = 0, z = 0;
         bool operator==(const CellKey&) const = default;
@@ -202,7 +307,9 @@ private:
         INT first = -1;  // -1: an empty slot
     };
 
-    static long long Cell(double coordinate) { return static_cast<long long>(std::floor(coordinate / kCell)); }
+    static long long Cell(double coordinate) {
+        return static_cast<long long>(std::floor(std::clamp((coordinate - kCellShift) / kCell, -kFarCell, kFarCell)));
+    }
     static CellKey CellOf(const TmGePoint3d& point) { return {Cell(point.x), Cell(point.y), Cell(point.z)}; }
     size_t SlotOf(const CellKey& key) const {
         const unsigned long long hash = (static_cast<unsigned long long>(key.x) * 73856093ull) ^
@@ -278,6 +385,18 @@ void ReadElement(pugi::xml_node element, PdmsBranch& branch, NodeGrid& nodes) {
     PdmsPartEnds(branch, ref, start, end);
     nodes.Add(start, ref);
     nodes.Add(end, ref);
+}
+
+// The parts of the branch element and the nodes where their ends meet.
+void ReadBranch(pugi::xml_node branchNode, PdmsBranch& branch) {
+    // Every child counts: the tables only need room for the elements among them.
+    size_t children = 0;
+    for (pugi::xml_node child = branchNode.first_child(); child; child = child.next_sibling())
+        ++children;
+    branch.nodes.SetSize(0, static_cast<INT>(children + 1));
+    NodeGrid nodes(branch, children + 1);
+    for (pugi::xml_node element : branchNode.children("element"))
+        ReadElement(element, branch, nodes);
 }
 
 // The whole file, or false with the reason.
@@ -383,13 +502,7 @@ INT CTmPDMSTool::Parse() {
                 ERRCONTINUE;
             PdmsBranch& branch = branches.ElementAt(branches.Add(PdmsBranch()));
             branch.name = Wide(name.value());
-            size_t elements = 0;
-            for (pugi::xml_node element : branchNode.children("element"))
-                elements += element ? 1 : 0;
-            branch.nodes.SetSize(0, static_cast<INT>(elements + 1));
-            NodeGrid nodes(branch, elements + 1);
-            for (pugi::xml_node element : branchNode.children("element"))
-                ReadElement(element, branch, nodes);
+            ReadBranch(branchNode, branch);
         }
     }
     return 1;

@@ -75,6 +75,20 @@ TEST_F(PdmsImport, TypesCommasAndNodeTolerance) {
     EXPECT_EQ(branch.nodes.ElementAt(1).parts.GetSize(), 2);
 }
 
+// Points far out (where the place index lumps coordinates together) still meet only within the
+// tolerance: the ends at 1e300 and at 2e15 meet their twins, the end at 2e15 + 2 stays apart.
+TEST_F(PdmsImport, FarPointsMeetOnlyWithinTheTolerance) {
+    const std::string xml = Pipe(Tube("TUBI", R"(X="1e300" Y="0" Z="0")", R"(X="2e15" Y="-1e300" Z="0")") +
+                                 Tube("TUBI", R"(X="2e15" Y="-1e300" Z="0")", R"(X="1e300" Y="0" Z="0")") +
+                                 Tube("TUBI", R"(X="2000000000000002" Y="-1e300" Z="0")", R"(X="0" Y="0" Z="0")"));
+    ASSERT_EQ(Read(xml), 1);
+    const PdmsBranch& branch = Branch();
+    ASSERT_EQ(branch.nodes.GetSize(), 4);
+    EXPECT_EQ(branch.nodes.ElementAt(0).parts.GetSize(), 2);
+    EXPECT_EQ(branch.nodes.ElementAt(1).parts.GetSize(), 2);
+    EXPECT_EQ(branch.nodes.ElementAt(2).parts.GetSize(), 1);
+}
+
 // A part whose numbers are no numbers, or whose child is missing, is left out with its points.
 TEST_F(PdmsImport, PartsWithBadNumbersAreLeftOut) {
     const std::string xml =
@@ -87,6 +101,46 @@ TEST_F(PdmsImport, PartsWithBadNumbersAreLeftOut) {
     EXPECT_EQ(Branch().tubes.GetSize(), 1);
     EXPECT_EQ(Branch().caps.GetSize(), 0);
     EXPECT_EQ(Branch().nodes.GetSize(), 2);
+}
+
+// Every form of number gives the value the C++ library reads (a short form is read directly, a
+// long or unusual one by the library): a comma as the separator, blanks around it, more digits
+// than a double holds exactly, an exponent, a bare separator at either end, a negative zero.
+TEST_F(PdmsImport, NumbersReadAsTheLibraryReadsThem) {
+    const struct {
+        const char* text;
+        bool read;
+        double value;
+    } cases[] = {
+        {"0.1", true, 0.1},
+        {"-0,3", true, -0.3},
+        {" 7,25\t", true, 7.25},
+        {"00012.5000", true, 12.5},
+        {"2.675", true, 2.675},
+        {"123456789012345", true, 123456789012345.0},
+        {"9007199254740993", true, 9007199254740993.0},
+        {"0.0000000000000001", true, 1e-16},
+        {"5.", true, 5.0},
+        {",5", true, 0.5},
+        {"1e3", true, 1000.0},
+        {"-0", true, -0.0},
+        {"1,5,3", false, 0},
+        {"- 5", false, 0},
+        {"1 5", false, 0},
+        {".", false, 0},
+        {"-", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string end = std::string("X=\"") + c.text + "\" Y=\"0\" Z=\"0\"";
+        ASSERT_EQ(Read(Pipe(Tube("TUBI", R"(X="0" Y="0" Z="0")", end.c_str()))), 1);
+        ASSERT_EQ(Branch().tubes.GetSize(), c.read ? 1 : 0);
+        if (!c.read)
+            continue;
+        const double x = Branch().tubes.ElementAt(0).end.x;
+        EXPECT_EQ(x, c.value);
+        EXPECT_EQ(std::signbit(x), std::signbit(c.value));
+    }
 }
 
 // Files refused as a whole: nothing of them is kept, and the reason names the line of a

@@ -38,6 +38,8 @@ std::string KeyText(double key) {
 // Connection and statements
 
 Connection::~Connection() {
+    for (const auto& [sql, statement] : m_idle)
+        sqlite3_finalize(statement);
     sqlite3_close_v2(m_handle);
 }
 
@@ -50,15 +52,40 @@ bool Connection::Exec(const char* sql, std::string* error) {
     return result == SQLITE_OK;
 }
 
-Stmt::Stmt(const ConnectionPtr& connection, const char* sql) : m_db(connection->Handle()) {
-    if (sqlite3_prepare_v2(m_db, sql, -1, &m_stmt, nullptr) != SQLITE_OK) {
-        Log(std::string("statement refused: ") + sqlite3_errmsg(m_db));
-        m_stmt = nullptr;
+sqlite3_stmt* Connection::Prepare(const char* sql) {
+    const auto idle = m_idle.find(std::string_view(sql));
+    if (idle != m_idle.end()) {
+        sqlite3_stmt* statement = idle->second;
+        m_idle.erase(idle);
+        return statement;
     }
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(m_handle, sql, -1, &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return nullptr;
+    }
+    return statement;
+}
+
+// A text in use twice at once (a nested query) keeps one statement; the other goes.
+void Connection::Release(sqlite3_stmt* statement) {
+    if (!statement)
+        return;
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    const char* sql = sqlite3_sql(statement);
+    if (!sql || !m_idle.emplace(sql, statement).second)
+        sqlite3_finalize(statement);
+}
+
+Stmt::Stmt(const ConnectionPtr& connection, const char* sql) : m_connection(connection.get()) {
+    m_stmt = m_connection->Prepare(sql);
+    if (!m_stmt)
+        Log(std::string("statement refused: ") + sqlite3_errmsg(m_connection->Handle()));
 }
 
 Stmt::~Stmt() {
-    sqlite3_finalize(m_stmt);
+    m_connection->Release(m_stmt);
 }
 
 Stmt& Stmt::Bind(int index, LONGLONG value) {
@@ -98,7 +125,7 @@ bool Stmt::Run() {
     while (result == SQLITE_ROW)
         result = sqlite3_step(m_stmt);
     if (result != SQLITE_DONE)
-        Log(std::string("statement failed: ") + sqlite3_errmsg(m_db));
+        Log(std::string("statement failed: ") + sqlite3_errmsg(m_connection->Handle()));
     return result == SQLITE_DONE;
 }
 

@@ -5,6 +5,8 @@
 #include <sqlite3.h>
 
 #include <bit>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -35,8 +37,15 @@ public:
     // Runs our own SQL text (never outside text).
     bool Exec(const char* sql, std::string* error = nullptr);
 
+    // A statement of `sql`, the one of an earlier use when it is idle, so that a text used over
+    // and over (a catalogue read asks thousands of times) is compiled once; null when refused.
+    sqlite3_stmt* Prepare(const char* sql);
+    // Back after its use: reset, without bindings, and kept for the next use of its text.
+    void Release(sqlite3_stmt* statement);
+
 private:
     sqlite3* m_handle;
+    std::map<std::string, sqlite3_stmt*, std::less<>> m_idle;
 };
 using ConnectionPtr = std::shared_ptr<Connection>;
 
@@ -67,7 +76,7 @@ public:
 
 private:
     sqlite3_stmt* m_stmt = nullptr;
-    sqlite3* m_db = nullptr;
+    Connection* m_connection = nullptr;
 };
 
 // The stored fields of an element.

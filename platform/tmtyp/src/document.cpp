@@ -298,6 +298,7 @@ HRESULT ITmDocument::addObject(ITmObject* object, const trmWorkID& id) {
         return E_INVALIDARG;
     object->attachPart(new TmObjectPart(*object, newId, this, m_nextNumber++));
     m_objects.emplace_back(object);
+    m_index.emplace(newId, object);
     return S_OK;
 }
 
@@ -309,6 +310,7 @@ bool ITmDocument::dropObject(const trmWorkID& id) {
     // The object may live on in other holders: it leaves the document with its part.
     TComPtr<ITmObject> keep = *found;
     m_objects.erase(found);
+    m_index.erase(id);
     keep->detachPart();
     return true;
 }
@@ -316,11 +318,12 @@ bool ITmDocument::dropObject(const trmWorkID& id) {
 ITmObject* ITmDocument::findObject(const trmWorkID& id) const {
     if (id.IsNull())
         return nullptr;
-    for (const auto& object : m_objects) {
-        if (object->platformPart()->id() == id)
-            return object.Get();
-    }
-    return nullptr;
+    const auto found = m_index.find(id);
+    return found == m_index.end() ? nullptr : found->second;
+}
+
+ITmObject* ITmDocument::objectAt(INT index) const {
+    return index >= 0 && index < objectCount() ? m_objects[static_cast<size_t>(index)].Get() : nullptr;
 }
 
 ITmObject* ITmDocument::objectByNumber(INT number) const {

@@ -124,9 +124,10 @@ public:
     HRESULT getObjectsByClass(const DocViewRequest& request, trmWorkIDArray& ids) override {
         ids.RemoveAll();
         for (ITmDocument* document : Documents(request)) {
-            for (const trmWorkID& id : Ids(*document)) {
-                if (Wanted(request, document->findObject(id)))
-                    ids.Add(id);
+            for (INT i = 0; i < document->objectCount(); ++i) {
+                ITmObject* object = document->objectAt(i);
+                if (Wanted(request, object))
+                    ids.Add(object->platformPart()->id());
             }
         }
         Log("getObjectsByClass " + std::to_string(request.code) + " -> " + std::to_string(ids.GetSize()));
@@ -286,10 +287,6 @@ private:
         return document ? document->findObject(id) : nullptr;
     }
 
-    static std::vector<trmWorkID> Ids(const ITmDocument& document) {
-        const trmWorkIDArray ids = document.objectIds();
-        return std::vector<trmWorkID>(ids.GetData(), ids.GetData() + ids.GetSize());
-    }
 
     static std::vector<ITmDocument*> Documents(const DocViewRequest& request) {
         std::vector<ITmDocument*> documents;
@@ -313,17 +310,27 @@ private:
     }
 
     // Where an object lies for a box query: a part's origin and every grip point.
+    static bool PartInBox(const _trmBoundBlock& box, const ITmIfaceEB98CA4F& part) {
+        if (box.contains(part.origin))
+            return true;
+        for (INT i = 0; i < part.gripPoints.GetSize(); ++i) {
+            if (box.contains(part.gripPoints.GetAt(i)))
+                return true;
+        }
+        return false;
+    }
+
+    // An entity with a grip point in the box; a part's origin and grip points count too. A part
+    // is asked first, so that the most common object is looked at with one cast.
     static bool InBox(const _trmBoundBlock& box, ITmObject* object) {
-        auto* entity = dynamic_cast<ITmEntity*>(object);
+        auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(object);
+        ITmEntity* entity = part ? part : dynamic_cast<ITmEntity*>(object);
         if (!entity)
             return false;
+        if (part && PartInBox(box, *part))
+            return true;
         TrmArray<TmGePoint3d> points;
         entity->GetGripPoints(points, 0);
-        if (auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(object)) {
-            points.Add(part->origin);
-            for (INT i = 0; i < part->gripPoints.GetSize(); ++i)
-                points.Add(part->gripPoints.GetAt(i));
-        }
         for (INT i = 0; i < points.GetSize(); ++i) {
             if (box.contains(points.GetAt(i)))
                 return true;
@@ -331,11 +338,7 @@ private:
         return false;
     }
 
-    static bool Wanted(const DocViewRequest& request, ITmObject* object) {
-        if (!object)
-            return false;
-        if (request.code == kDocViewActiveInBox && !request.bounds.isEmpty() && !InBox(request.bounds, object))
-            return false;
+    static bool OfWantedClass(const DocViewRequest& request, ITmObject* object) {
         if (request.classes.GetSize() == 0)
             return true;
         for (INT i = 0; i < request.classes.GetSize(); ++i) {
@@ -343,6 +346,13 @@ private:
                 return true;
         }
         return false;
+    }
+
+    // The class first: it is cheaper than the box.
+    static bool Wanted(const DocViewRequest& request, ITmObject* object) {
+        if (!object || !OfWantedClass(request, object))
+            return false;
+        return request.code != kDocViewActiveInBox || request.bounds.isEmpty() || InBox(request.bounds, object);
     }
 
     template <class Accept>

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "tmtyp/defparams.h"
@@ -92,6 +93,8 @@ public:
     // Unbinds the object and drops the document's reference; false for an id not held.
     bool dropObject(const trmWorkID& id);
     ITmObject* findObject(const trmWorkID& id) const;
+    // In append order, 0 .. objectCount() - 1; null outside.
+    ITmObject* objectAt(INT index) const;
     // By the number it was given when appended; the user driver's "last" numbers count back
     // from the object appended last.
     ITmObject* objectByNumber(INT number) const;
@@ -112,6 +115,9 @@ private:
     HRESULT LoadValues(ITrmStream* stream);
 
     std::vector<TComPtr<ITmObject>> m_objects;
+    // The objects by id: every lookup of an object goes through here, and a plant's document
+    // holds thousands of them.
+    std::unordered_map<trmWorkID, ITmObject*> m_index;
     std::map<std::u16string, TComPtr<ITrmStream>> m_items;
     std::map<std::u16string, TRMVariant> m_properties;
     ITmDefParamManager m_params;
