@@ -451,13 +451,35 @@ void trmCmdPiping::RecordRunTube(const RouteTube& tube, const TubeEnd& start, co
     }
 }
 
+// The ids handed to the host are gone from it: the lists are emptied, so that nothing names them
+// again; the next build or the host's update makes new ones.
 bool trmCmdPiping::DeleteRouteConstraints() {
-    IRouteSketchGate* gate = m_route.GetSketchGate();
-    if (!gate)
-        return true;
-    ForEachEntry(m_route.GetReferences().fittings,
-                 [&](INT, const FittingPlacement& placement) { gate->deleteConstraints(placement.objectIds); });
-    ForEachEntry(m_route.GetReferences().tubes,
-                 [&](const TrmStringW&, const RouteTube& tube) { gate->deleteConstraints(tube.partIds); });
+    TrmArray<FittingPlacement> placements;
+    ForEachEntry(m_route.GetReferences().fittings, [&](INT, const FittingPlacement& placement) {
+        if (placement.objectIds.GetSize() > 0)
+            placements.Add(placement);
+    });
+    for (INT i = 0; i < placements.GetSize(); ++i) {
+        FittingPlacement& placement = placements.ElementAt(i);
+        if (m_sketchGate)
+            m_sketchGate->deleteConstraints(placement.objectIds);
+        placement.objectIds.RemoveAll();
+        m_route.SetFittingPlacement(placement.pointId, placement);
+    }
+    TrmArray<TrmStringW> keys;
+    TrmArray<RouteTube> tubes;
+    ForEachEntry(m_route.GetReferences().tubes, [&](const TrmStringW& key, const RouteTube& tube) {
+        if (tube.partIds.GetSize() == 0)
+            return;
+        keys.Add(key);
+        tubes.Add(tube);
+    });
+    for (INT i = 0; i < tubes.GetSize(); ++i) {
+        RouteTube& tube = tubes.ElementAt(i);
+        if (m_sketchGate)
+            m_sketchGate->deleteConstraints(tube.partIds);
+        tube.partIds.RemoveAll();
+        m_route.SetTubeByKey(keys.GetAt(i), tube);
+    }
     return true;
 }

@@ -4,7 +4,6 @@
 #include "fitcatalog.h"
 #include "routecmd.h"
 #include "tmtyp/objmanager.h"
-#include "tmtyp/sketchgate.h"
 
 namespace {
 
@@ -156,20 +155,6 @@ bool trmCmdPiping::ApplyWallThickness() {
     return true;
 }
 
-// The host constraints of every fitting go before the fittings move; the next build makes them.
-void trmCmdPiping::DropFittingConstraints() {
-    TrmArray<FittingPlacement> placements = Placements(m_route);
-    for (INT i = 0; i < placements.GetSize(); ++i) {
-        FittingPlacement& placement = placements.ElementAt(i);
-        if (placement.objectIds.GetSize() == 0)
-            continue;
-        if (m_sketchGate)
-            m_sketchGate->deleteConstraints(placement.objectIds);
-        placement.objectIds.RemoveAll();
-        m_route.SetFittingPlacement(placement.pointId, placement);
-    }
-}
-
 // Moves the fitting back onto its point, or turns it anew when it no longer fits as it stands.
 bool trmCmdPiping::ReplaceFittingOnPoint(const FittingPlacement& placement, bool applySizes) {
     FitPart part = PartOf(placement.objectId);
@@ -259,7 +244,8 @@ bool trmCmdPiping::ApplyNewDiameter(bool checkOnly) {
     RouteProblemLists& problems = m_route.GetProblemParts();
     problems.diameterFittings.RemoveAll();
     problems.diameterPortParts.RemoveAll();
-    DropFittingConstraints();
+    // The host constraints go before the fittings move.
+    DeleteRouteConstraints();
     TrmArray<FittingPlacement> placements = Placements(m_route);
     for (INT i = 0; i < placements.GetSize(); ++i) {
         const FittingPlacement& placement = placements.GetAt(i);
@@ -308,7 +294,8 @@ bool trmCmdPiping::ApplyNewDiameter(bool checkOnly) {
 }
 
 bool trmCmdPiping::RepositionAllFittings() {
-    DropFittingConstraints();
+    // The host constraints go before the fittings move.
+    DeleteRouteConstraints();
     bool ok = true;
     TrmArray<FittingPlacement> placements = Placements(m_route);
     for (INT i = 0; i < placements.GetSize(); ++i)

@@ -63,18 +63,10 @@ bool ReadVersion(CManipulationTools& tools, INT& version) {
     return true;
 }
 
-bool FindNumber(const TmParamList& list, LPCWSTR name, double& value) {
-    TmParamItem item;
-    if (!list.Find(name, item))
-        return false;
-    value = item.number;
-    return true;
-}
-
 bool FindIndexed(const TmParamList& list, LPCWSTR pattern, INT index, double& value) {
     TrmStringW name;
     name.Format(pattern, index);
-    return FindNumber(list, name, value);
+    return FindParamNumber(list, name, value);
 }
 
 TmParamList ParamsOf(ITmIfaceEB98CA4F& part) {
@@ -85,7 +77,7 @@ TmParamList ParamsOf(ITmIfaceEB98CA4F& part) {
 
 bool ReadPorts(const TmParamList& pipe, INT& p1, INT& p2) {
     double first = 0, second = 0;
-    if (!FindNumber(pipe, u"rIOitem1", first) || !FindNumber(pipe, u"rIOitem2", second))
+    if (!FindParamNumber(pipe, u"rIOitem1", first) || !FindParamNumber(pipe, u"rIOitem2", second))
         return false;
     p1 = static_cast<INT>(first);
     p2 = static_cast<INT>(second);
@@ -109,7 +101,7 @@ LinkCheck CompareDiameters(const CManipulationTools& tools, ITmIfaceEB98CA4F& a,
     INT p1 = 0, p2 = 0;
     switch (tools.m_PipeKind) {
     case kPipeKindIntCone:
-        if (!FindNumber(first, u"rDn", x) || !FindNumber(second, u"rDn", y))
+        if (!FindParamNumber(first, u"rDn", x) || !FindParamNumber(second, u"rDn", y))
             return LinkCheck::kFailed;
         break;
     case kPipeKindExtCone:

@@ -22,6 +22,14 @@ bool IsInventorHost() {
     return (gHostKind == 1 && gHostFlavour == 0x2000) || gHostKind == 16;
 }
 
+bool FindParamNumber(const TmParamList& list, LPCWSTR name, double& value) {
+    TmParamItem item;
+    if (!list.Find(name, item))
+        return false;
+    value = item.number;
+    return true;
+}
+
 namespace {
 
 constexpr double kDegree = 3.14159265358979323846 / 180;
@@ -35,14 +43,6 @@ void Trace(const WCHAR* text, INT line) {
 bool HasParam(const TmParamList& list, LPCWSTR name) {
     INT index = -1;
     return list.FindIndex(index, name);
-}
-
-bool FindNumber(const TmParamList& list, LPCWSTR name, double& value) {
-    TmParamItem item;
-    if (!list.Find(name, item))
-        return false;
-    value = item.number;
-    return true;
 }
 
 bool FindText(const TmParamList& list, LPCWSTR name, TrmStringW& text) {
@@ -132,23 +132,25 @@ HRESULT CManipulationTools::ReadSizes() {
     double cone = 0.0;
     switch (m_PipeKind) {
     case kPipeKindExtCone:
-        if (!FindNumber(p, u"rDn", m_Dn) || !FindNumber(p, u"rW", m_Wall) || !FindNumber(p, u"rD", cone))
+        if (!FindParamNumber(p, u"rDn", m_Dn) || !FindParamNumber(p, u"rW", m_Wall) ||
+            !FindParamNumber(p, u"rD", cone))
             return E_FAIL;
         break;
     case kPipeKindIntCone:
-        if (!FindNumber(p, u"rDn", m_Dn) || !FindNumber(p, u"rW", m_Wall))
+        if (!FindParamNumber(p, u"rDn", m_Dn) || !FindParamNumber(p, u"rW", m_Wall))
             return E_FAIL;
         break;
     case kPipeKindVoss:
-        if (!FindNumber(p, u"Dtr", m_Dn) || !FindNumber(p, u"s", m_Wall) ||
+        if (!FindParamNumber(p, u"Dtr", m_Dn) || !FindParamNumber(p, u"s", m_Wall) ||
             !FindText(p, u"Series", m_Texts[kTextSeries]))
             return E_FAIL;
         break;
     default: {
         double type = 0.0;
-        if (!FindNumber(p, u"Dn", m_Dn) || !FindNumber(p, u"s", m_Wall) || !FindNumber(p, u"PipelineType", type))
+        if (!FindParamNumber(p, u"Dn", m_Dn) || !FindParamNumber(p, u"s", m_Wall) ||
+            !FindParamNumber(p, u"PipelineType", type))
             return E_FAIL;
-        FindNumber(p, u"D", cone);
+        FindParamNumber(p, u"D", cone);
         m_PipelineType = static_cast<INT>(type);
     }
     }

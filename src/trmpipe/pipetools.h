@@ -224,6 +224,9 @@ bool IsInventorHost();
 // M1 -> M2 conversion stores unsigned bulges, while the bend fits read the sense from the sign.
 void SignBulgesByTurn(TrmArray<TmPathPointM2>& path, const TmGeVector3d& normal);
 
+// The number a part's parameter list holds under the name; false when it holds none.
+bool FindParamNumber(const TmParamList& list, LPCWSTR name, double& value);
+
 // The pipe's end as its parameters "pntEnd" and "vecEnd" hold it: the end point and the unit
 // direction pointing back into the pipe. The plan path splits the end chain off by them.
 void SetPipeEndParams(ITmIfaceEB98CA4F& pipe, const TmGePoint3d& point, const TmGeVector3d& direction);

@@ -880,7 +880,6 @@ public:
     void SelectFittingPoint(INT pointId) { m_selectedFittingPoint = pointId; }
 
 private:
-    void DropFittingConstraints();
     bool ReplaceFittingOnPoint(const FittingPlacement& placement, bool applySizes);
     void RebuildWeldFittings(double main, double wall);
     void ListMisfitAccessories();

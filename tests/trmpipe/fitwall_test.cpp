@@ -6,6 +6,8 @@
 #include "fitupdate_test_support.h"
 #include "jointdlg.h"
 #include "tmtyp/parametricpart.h"
+#include "tmtyp/sketchgate.h"
+#include "tmtyp/threed.h"
 
 namespace {
 
@@ -130,6 +132,39 @@ TEST_F(SizeChangeTest, NewWallReachesFittingsTubesBendsAndJoints) {
     EXPECT_EQ(joint.liningThickness, 4.0);
     ASSERT_TRUE(Part(joint.partId));
     EXPECT_EQ(Number(joint.partId, u"Dn"), 49.0);
+}
+
+// Before a new diameter moves the fittings, the route's host constraints go, the fittings' and the
+// tubes' alike, and no list names them afterwards.
+TEST_F(SizeChangeTest, NewDiameterDropsTheRouteConstraints) {
+    const INT at = Tee(), end = Point(0, 400);
+    const INT leg = Line(Point(0, 200), end);
+    const TrmStringW key = Tube({Point(0, 200), end}, {leg});
+    IRouteSketchGate* gate = nullptr;
+    ASSERT_TRUE(SUCCEEDED(gp3dSite->getGeneratedBody(&gate)) && gate);
+    RouteTube tube;
+    ASSERT_TRUE(Route().GetTube(key, tube));
+    TrmArray<RouteSketchSegment> segments;
+    segments.Add(RouteSketchSegment());
+    segments.ElementAt(0).elementId = leg;
+    segments.ElementAt(0).geometry = Segment(leg).geometry;
+    ASSERT_EQ(gate->buildTubeConstraints(tube.objectId, Route().GetHeader().objectId, segments, {}, tube.partIds), S_OK);
+    Route().SetTubeByKey(key, tube);
+    FittingPlacement tee;
+    ASSERT_TRUE(Route().GetFittingPlacement(at, tee));
+    trmWorkIDArray held = tee.objectIds;
+    for (INT i = 0; i < tube.partIds.GetSize(); ++i)
+        held.Add(tube.partIds.GetAt(i));
+    ASSERT_GT(tee.objectIds.GetSize(), 0);
+
+    EXPECT_TRUE(Command().ApplyNewDiameter(false));
+    for (INT i = 0; i < held.GetSize(); ++i)
+        EXPECT_FALSE(gate->testConstraint(held.GetAt(i)));
+    ASSERT_TRUE(Route().GetFittingPlacement(at, tee));
+    ASSERT_TRUE(Route().GetTube(key, tube));
+    EXPECT_EQ(tee.objectIds.GetSize(), 0);
+    EXPECT_EQ(tube.partIds.GetSize(), 0);
+    gate->Release();
 }
 
 }  // namespace
