@@ -260,6 +260,8 @@ public:
     const TmGeCircArc3d* AsArc() const { return const_cast<trmGeomEnt*>(this)->AsArc(); }
     const trmPline3d* AsPline() const { return const_cast<trmGeomEnt*>(this)->AsPline(); }
     const trmText* AsText() const { return const_cast<trmGeomEnt*>(this)->AsText(); }
+    const trmDimArrow* AsDimArrow() const { return const_cast<trmGeomEnt*>(this)->AsDimArrow(); }
+    const ThreePointBlock* AsThreePoints() const { return const_cast<trmGeomEnt*>(this)->AsThreePoints(); }
     const TmGeEntity3d* AsGeEntity() const { return const_cast<trmGeomEnt*>(this)->AsGeEntity(); }
 
     void SetIntProperty(INT id, INT value) { properties.setIProperty(id, value); }

@@ -118,12 +118,12 @@ HRESULT CTmRouteEntity::Store(TmStreamHolder& stored, ITrmStream* stream) {
 HRESULT CTmRouteEntity::SetGeometryArray(const trmGeomEntArray& array) {
     writeEnabled();
     geometry = array;
-    displayGeometry = array;
+    setDisplayGeometry(array);
     return S_OK;
 }
 
 HRESULT CTmRouteEntity::RefreshGeometry() {
-    displayGeometry = geometry;
+    setDisplayGeometry(geometry);
     return S_OK;
 }
 
@@ -179,7 +179,7 @@ HRESULT CTmRouteEntity::Load(ITrmStream* stream) {
     referencesStream = read[4];
     geometry = readGeometry;
     name = readName;
-    displayGeometry = geometry;
+    setDisplayGeometry(geometry);
     return S_OK;
 }
 

@@ -42,7 +42,7 @@ public:
         return S_OK;
     }
 
-    const trmGeomEntArray& DisplayGeometry() const { return displayGeometry; }
+    const trmGeomEntArray& DisplayGeometry() const { return displayGeometry(); }
     const TrmStringW& Name() const { return name; }
 
 private:
@@ -57,8 +57,6 @@ private:
     TmStreamHolder referencesStream;
     trmGeomEntArray geometry;
     TrmStringW name;
-    // What the platform draws; the entity base of this platform keeps none of its own.
-    trmGeomEntArray displayGeometry;
 };
 
 // The text of TRMPipe's string table with that id.

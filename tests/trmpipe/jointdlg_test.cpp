@@ -11,6 +11,7 @@
 #include "trmtest/dialogscript.h"
 #include "win/commctrl.h"
 #include "win/dialog.h"
+#include "win/gdi.h"
 #include "win/resource.h"
 
 namespace {
@@ -34,6 +35,20 @@ std::string Caption(HWND dialog, INT row) {
     item.cchTextMax = 128;
     SendMessageW(ListOf(dialog), LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
     return trm::ToUtf8(text);
+}
+
+// The pixels of the dialog's picture inside its preview that differ from the preview's grey.
+INT PreviewInk(HWND dialog) {
+    const trm::Image picture = trm::RenderWindow(dialog);
+    RECT frame{}, area{};
+    GetWindowRect(dialog, &frame);
+    GetWindowRect(GetDlgItem(dialog, IDC_PF_PICTURE), &area);
+    INT ink = 0;
+    for (LONG y = area.top + 2; y < area.bottom - 2; ++y) {
+        for (LONG x = area.left + 2; x < area.right - 2; ++x)
+            ink += picture.At(x - frame.left, y - frame.top) != 0xFF808080u ? 1 : 0;
+    }
+    return ink;
 }
 
 class JointDialogTest : public fittest::FittingCommandTest {
@@ -158,6 +173,7 @@ TEST_F(JointDialogTest, ShowsInEnglishAndRussian) {
                                    GetWindowTextW(d, caption, 128);
                                    EXPECT_EQ(trm::ToUtf8(caption), l.caption);
                                    trm::test::ExpectDialogPicture(d, l.name);
+                                   EXPECT_GT(PreviewInk(d), 1000) << "the joint's tubes and dimensions";
                                },
                                "click cancel"});
         EXPECT_EQ(dialog.Run(nullptr, nullptr), 2);

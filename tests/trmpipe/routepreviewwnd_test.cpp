@@ -7,6 +7,7 @@
 #include "routewiz_test_support.h"
 #include "trmtest/dialogscript.h"
 #include "win/dialog.h"
+#include "win/gdi.h"
 
 namespace {
 
@@ -96,11 +97,23 @@ TEST_F(PreviewWindowTest, ClosingTellsAVisibleOwnerOnly) {
     EXPECT_EQ(gOwnerMessages.size(), 1u);
 }
 
+// The reference's picture centred on the white of the preview.
 TEST_F(PreviewWindowTest, ShowsInEnglishAndRussian) {
+    VxImage pictogram;
+    const std::vector<DWORD> blue(48 * 48, 0xFF3366CC);
+    ASSERT_TRUE(pictogram.setPixels(48, 48, blue.data()));
     for (const auto& language : {std::pair<LANGID, const char*>{0x0409, "en"}, {0x0419, "ru"}}) {
         trm::SetUiLanguage(language.first);
         OpenPreview();
         ShowWindow(m_preview->window, SW_SHOW);
+        ASSERT_TRUE(m_preview->SetPicture(pictogram));
+        RECT window{}, picture{};
+        GetWindowRect(m_preview->window, &window);
+        GetWindowRect(m_preview->picture, &picture);
+        const trm::Image shot = trm::RenderWindow(m_preview->window);
+        EXPECT_EQ(shot.At((picture.left + picture.right) / 2 - window.left, (picture.top + picture.bottom) / 2 - window.top),
+                  0xFF3366CCu);
+        EXPECT_EQ(shot.At(picture.left - window.left + 4, picture.top - window.top + 4), 0xFFFFFFFFu);
         trm::test::ExpectDialogPicture(m_preview->window, std::string("routepreview_") + language.second);
         m_preview.reset();
     }

@@ -1,14 +1,23 @@
 // The picture of a temporary display drawn into its window: the window's own size filled with
-// the display's background, the picture centred on it (cut where it is larger).
+// the display's background, the kept picture centred on it (cut where it is larger), and the
+// display's items over it, seen through the display's view and fitted into the window: 3D images
+// as flat-shaded triangles painted far to near, curves and labels as lines with their arrows and
+// texts (labels keep the dialog font's size whatever the zoom).
 #include "displaypicture.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "geomstroke.h"
 #include "win/controls.h"
 #include "win/gdi.h"
 #include "win/window.h"
 
 namespace {
+
+constexpr int kMargin = 8;
+constexpr int kArrowPixels = 8;
+constexpr double kTinyExtent = 1e-9;
 
 // A colour word (red in the low byte) as an opaque pixel (0xAARRGGBB).
 DWORD Pixel(COLORREF colour) {
@@ -31,16 +40,182 @@ trm::Image Compose(int width, int height, const VxImage& picture, COLORREF backg
     return image;
 }
 
+// View coordinates to window pixels: the view's X to the right, its Y up, centred and scaled so
+// that everything drawn fits inside the margin.
+struct ViewFit {
+    TmGeMatrix3d view;
+    double scale = 1.0, midX = 0.0, midY = 0.0;
+    int centreX = 0, centreY = 0;
+
+    TmGePoint3d InView(const TmGePoint3d& point) const { return TmGePoint3d(point).transformBy(view); }
+    POINT At(const TmGePoint3d& point) const {
+        const TmGePoint3d v = InView(point);
+        return POINT{static_cast<LONG>(std::lround(centreX + (v.x - midX) * scale)),
+                     static_cast<LONG>(std::lround(centreY - (v.y - midY) * scale))};
+    }
+};
+
+template <class Fn>
+void ForEachPoint(const trm::detail::DisplayScene& scene, Fn&& fn) {
+    std::vector<TmGePoint3d> stroke;
+    for (const trmGeomEntArray* item : scene.items) {
+        for (INT i = 0; i < item->GetSize(); ++i) {
+            const trmGeomEnt& entity = item->GetData()[i];
+            if (const ThreePointBlock* triangle = entity.AsThreePoints()) {
+                for (const TmGePoint3d& corner : triangle->points)
+                    fn(corner);
+                continue;
+            }
+            stroke.clear();
+            trm::detail::AppendStroke(entity, stroke);
+            for (const TmGePoint3d& point : stroke)
+                fn(point);
+        }
+    }
+}
+
+// False when the items draw nothing.
+bool Fit(const trm::detail::DisplayScene& scene, int width, int height, ViewFit& fit) {
+    fit.view = scene.view;
+    double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+    ForEachPoint(scene, [&](const TmGePoint3d& point) {
+        const TmGePoint3d v = fit.InView(point);
+        minX = std::min(minX, v.x), maxX = std::max(maxX, v.x);
+        minY = std::min(minY, v.y), maxY = std::max(maxY, v.y);
+    });
+    if (minX > maxX)
+        return false;
+    const double across = std::max(1, width - 2 * kMargin), down = std::max(1, height - 2 * kMargin);
+    fit.scale = std::min(across / std::max(maxX - minX, kTinyExtent), down / std::max(maxY - minY, kTinyExtent));
+    if (maxX - minX <= kTinyExtent && maxY - minY <= kTinyExtent)
+        fit.scale = 1.0;
+    fit.midX = (minX + maxX) / 2, fit.midY = (minY + maxY) / 2;
+    fit.centreX = width / 2, fit.centreY = height / 2;
+    return true;
+}
+
+struct ShadedTriangle {
+    POINT corners[3];
+    double depth;
+    COLORREF colour;
+};
+
+// Faces turned to the viewer show the full colour, faces seen edge-on a darker one.
+COLORREF Shade(COLORREF colour, const TmGeVector3d& normal) {
+    const double length = normal.length();
+    const double light = 0.45 + 0.55 * (length > 0 ? std::fabs(normal.z) / length : 1.0);
+    auto channel = [light](BYTE value) { return static_cast<BYTE>(std::lround(value * light)); };
+    return RGB(channel(GetRValue(colour)), channel(GetGValue(colour)), channel(GetBValue(colour)));
+}
+
+void PaintTriangles(HDC dc, const ViewFit& fit, const trm::detail::DisplayScene& scene) {
+    std::vector<ShadedTriangle> triangles;
+    for (const trmGeomEntArray* item : scene.items) {
+        for (INT i = 0; i < item->GetSize(); ++i) {
+            const ThreePointBlock* block = item->GetData()[i].AsThreePoints();
+            if (!block)
+                continue;
+            const TmGePoint3d a = fit.InView(block->points[0]), b = fit.InView(block->points[1]),
+                              c = fit.InView(block->points[2]);
+            const COLORREF colour = Shade(item->GetData()[i].color & 0xFFFFFF, (b - a).crossProduct(c - a));
+            triangles.push_back({{fit.At(block->points[0]), fit.At(block->points[1]), fit.At(block->points[2])},
+                                 (a.z + b.z + c.z) / 3, colour});
+        }
+    }
+    // The viewer looks along -Z: the lowest faces are painted first.
+    std::stable_sort(triangles.begin(), triangles.end(),
+                     [](const ShadedTriangle& l, const ShadedTriangle& r) { return l.depth < r.depth; });
+    for (const ShadedTriangle& triangle : triangles) {
+        HPEN pen = CreatePen(PS_SOLID, 1, triangle.colour);
+        HBRUSH brush = CreateSolidBrush(triangle.colour);
+        HGDIOBJ oldPen = SelectObject(dc, pen), oldBrush = SelectObject(dc, brush);
+        Polygon(dc, triangle.corners, 3);
+        SelectObject(dc, oldPen);
+        SelectObject(dc, oldBrush);
+        DeleteObject(pen);
+        DeleteObject(brush);
+    }
+}
+
+// A filled arrowhead with its tip at `tip`, pointing away from `from`.
+void PaintArrowhead(HDC dc, POINT tip, POINT from) {
+    const double dx = tip.x - from.x, dy = tip.y - from.y, length = std::hypot(dx, dy);
+    if (length < 1)
+        return;
+    const double ux = dx / length * kArrowPixels, uy = dy / length * kArrowPixels;
+    const POINT head[3] = {tip, {static_cast<LONG>(std::lround(tip.x - ux - uy / 3)), static_cast<LONG>(std::lround(tip.y - uy + ux / 3))},
+                           {static_cast<LONG>(std::lround(tip.x - ux + uy / 3)), static_cast<LONG>(std::lround(tip.y - uy - ux / 3))}};
+    Polygon(dc, head, 3);
+}
+
+// A label's arrowheads at the ends it asks for and its text above the middle of its curve.
+void PaintLabel(HDC dc, const trmDimArrow& label, const std::vector<POINT>& stroke) {
+    const std::size_t last = stroke.size() - 1;
+    if (label.s2)
+        PaintArrowhead(dc, stroke.front(), stroke[std::min<std::size_t>(1, last)]);
+    if (label.s3)
+        PaintArrowhead(dc, stroke.back(), stroke[last > 0 ? last - 1 : 0]);
+    if (label.text.IsEmpty())
+        return;
+    const POINT a = stroke[last / 2], b = stroke[(last + 1) / 2];
+    const LONG x = (a.x + b.x) / 2, y = (a.y + b.y) / 2;
+    RECT box{x - 400, y - 400, x + 400, y - 1};
+    DrawTextW(dc, label.text.GetString(), label.text.GetLength(), &box, DT_CENTER | DT_BOTTOM | DT_SINGLELINE | DT_NOCLIP);
+}
+
+void PaintStroke(HDC dc, const ViewFit& fit, const trmGeomEnt& entity, std::vector<TmGePoint3d>& points) {
+    points.clear();
+    if (!trm::detail::AppendStroke(entity, points) || points.empty())
+        return;
+    std::vector<POINT> stroke;
+    for (const TmGePoint3d& point : points)
+        stroke.push_back(fit.At(point));
+    const COLORREF colour = entity.color & 0xFFFFFF;
+    HPEN pen = CreatePen(PS_SOLID, 1, colour);
+    HBRUSH brush = CreateSolidBrush(colour);
+    HGDIOBJ oldPen = SelectObject(dc, pen), oldBrush = SelectObject(dc, brush);
+    Polyline(dc, stroke.data(), static_cast<int>(stroke.size()));
+    SetTextColor(dc, colour);
+    if (const trmDimArrow* label = entity.AsDimArrow())
+        PaintLabel(dc, *label, stroke);
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    DeleteObject(pen);
+    DeleteObject(brush);
+}
+
+void PaintItems(HBITMAP bitmap, int width, int height, const trm::detail::DisplayScene& scene) {
+    ViewFit fit;
+    if (!Fit(scene, width, height, fit))
+        return;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    SetBkMode(dc, TRANSPARENT);
+    PaintTriangles(dc, fit, scene);
+    std::vector<TmGePoint3d> points;
+    for (const trmGeomEntArray* item : scene.items) {
+        for (INT i = 0; i < item->GetSize(); ++i)
+            PaintStroke(dc, fit, item->GetData()[i], points);
+    }
+    SelectObject(dc, oldFont);
+    SelectObject(dc, oldBitmap);
+    DeleteDC(dc);
+}
+
 }  // namespace
 
 namespace trm::detail {
 
-bool ShowPictureInWindow(HWND window, const VxImage& picture, COLORREF background) {
+bool ShowPictureInWindow(HWND window, const DisplayScene& scene) {
     RECT client{};
     if (!IsWindow(window) || !GetClientRect(window, &client))
         return false;
-    const HBITMAP bitmap =
-        CreateBitmapFromImage(Compose(client.right - client.left, client.bottom - client.top, picture, background));
+    const int width = client.right - client.left, height = client.bottom - client.top;
+    const VxImage none;
+    const HBITMAP bitmap = CreateBitmapFromImage(Compose(width, height, scene.picture ? *scene.picture : none, scene.background));
+    if (bitmap && !scene.items.empty())
+        PaintItems(bitmap, width, height, scene);
     const auto old = reinterpret_cast<HGDIOBJ>(
         SendMessageW(window, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap)));
     if (old && old != bitmap)

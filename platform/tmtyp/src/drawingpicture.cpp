@@ -14,6 +14,7 @@ namespace {
 
 constexpr double kMargin = 8.0;
 constexpr int kArcSteps = 24;
+constexpr double kLongestSide = 3000.0;
 
 // Drawing units to pixels: x to the right, y up on the sheet and down in the picture.
 struct SheetFrame {
@@ -116,10 +117,13 @@ void Paint(HDC dc, const SheetFrame& frame, const TmDrawnItem& item) {
 
 namespace trm {
 
-bool WriteDrawingPng(const std::vector<TmDrawnItem>& items, const std::string& path, double pixelsPerUnit) {
+Image PaintDrawing(const std::vector<TmDrawnItem>& items, double pixelsPerUnit) {
     double minX, minY, maxX, maxY;
     if (!Bounds(items, minX, minY, maxX, maxY))
-        return false;
+        return Image();
+    // A plant drawn in millimetres would make a picture nobody can open: its longer side is kept
+    // to a screenful or two.
+    pixelsPerUnit = std::min(pixelsPerUnit, kLongestSide / std::max({maxX - minX, maxY - minY, 1e-9}));
     SheetFrame frame{minX, maxY, pixelsPerUnit};
     const int width = static_cast<int>(std::ceil((maxX - minX) * pixelsPerUnit + 2 * kMargin)) + 1;
     const int height = static_cast<int>(std::ceil((maxY - minY) * pixelsPerUnit + 2 * kMargin)) + 1;
@@ -133,23 +137,36 @@ bool WriteDrawingPng(const std::vector<TmDrawnItem>& items, const std::string& p
     for (const TmDrawnItem& item : items)
         Paint(dc, frame, item);
     const Image* image = ImageOf(bitmap);
-    const bool written = image && WritePng(*image, path);
+    Image painted = image ? *image : Image();
     SelectObject(dc, oldBrush);
     SelectObject(dc, oldBitmap);
     DeleteObject(bitmap);
     DeleteDC(dc);
-    return written;
+    return painted;
+}
+
+bool WriteDrawingPng(const std::vector<TmDrawnItem>& items, const std::string& path, double pixelsPerUnit) {
+    const Image image = PaintDrawing(items, pixelsPerUnit);
+    return image.width > 0 && WritePng(image, path);
+}
+
+HRESULT DrawDocument(ITmDocument* document, ITmGraphics* graphics) {
+    if (!document || !graphics)
+        return E_POINTER;
+    const trmWorkIDArray ids = document->objectIds();
+    for (INT i = 0; i < ids.GetSize(); ++i) {
+        // An entity that draws nothing (E_NOTIMPL) or fails leaves the others drawn.
+        if (auto* entity = dynamic_cast<ITmEntity*>(document->findObject(ids.GetAt(i))))
+            entity->Draw(graphics);
+    }
+    return S_OK;
 }
 
 bool WriteDocumentDrawingPng(ITmDocument* document, const std::string& path, double pixelsPerUnit) {
     ITmGraphics* graphics = nullptr;
     if (!document || FAILED(CreateRecordingGraphics(&graphics)))
         return false;
-    const trmWorkIDArray ids = document->objectIds();
-    for (INT i = 0; i < ids.GetSize(); ++i) {
-        if (auto* entity = dynamic_cast<ITmEntity*>(document->findObject(ids.GetAt(i))))
-            entity->Draw(graphics);
-    }
+    DrawDocument(document, graphics);
     const bool written = WriteDrawingPng(graphics->drawn(), path, pixelsPerUnit);
     graphics->Release();
     return written;

@@ -1,6 +1,7 @@
 // The base objects' default answers, the runtime object base and the platform part.
 #include "tmtyp/objbase.h"
 
+#include "tmtyp/drawcontext.h"
 #include "tmtyp/objmanager.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -264,8 +265,17 @@ HRESULT ITmEntity::writeEnabled() {
     return S_OK;
 }
 
-HRESULT ITmEntity::Draw(ITmGraphics*) {
-    return E_NOTIMPL;
+HRESULT ITmEntity::Draw(ITmGraphics* graphics) {
+    return m_displayGeometry ? trm::DrawGeometry(graphics, *m_displayGeometry) : E_NOTIMPL;
+}
+
+void ITmEntity::setDisplayGeometry(const trmGeomEntArray& geometry) {
+    m_displayGeometry = std::make_shared<const trmGeomEntArray>(geometry);
+}
+
+const trmGeomEntArray& ITmEntity::displayGeometry() const {
+    static const trmGeomEntArray kNone;
+    return m_displayGeometry ? *m_displayGeometry : kNone;
 }
 
 HRESULT ITmEntity::RefreshGeometry() {

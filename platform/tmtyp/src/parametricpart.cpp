@@ -12,6 +12,7 @@
 #include "tmtyp/objmanager.h"
 #include "tmtyp/stream.h"
 #include "blockread.h"
+#include "partsketch.h"
 #include "win/eventlog.h"
 #include "win/text.h"
 
@@ -332,6 +333,15 @@ public:
     }
 
     // Entity side.
+    // A part its behaviour drew shows that drawing, any other its axis sketch.
+    HRESULT Draw(ITmGraphics* graphics) override {
+        if (!graphics)
+            return E_POINTER;
+        if (drawGeometry.GetSize() > 0)
+            return trm::DrawGeometry(graphics, drawGeometry);
+        return trm::detail::DrawPartSketch(*graphics, *this);
+    }
+
     HRESULT RefreshGeometry() override {
         Log("refresh");
         const HRESULT result = RunBehaviour(u"Refresh", nullptr);

@@ -100,6 +100,12 @@ struct PlineSegment {
 
     double length() const { return isArc ? sweep * radius : start.distanceTo(end); }
 
+    TmGePoint3d At(double fraction) const {
+        if (!isArc)
+            return start + (end - start) * fraction;
+        return center + (start - center).rotateBy(sweep * fraction, axis);
+    }
+
     // Length from the start to `point`, or a negative value when the point is not on it.
     double lengthTo(const TmGePoint3d& point, double tol) const {
         if (point.distanceTo(start) <= tol)
@@ -226,6 +232,12 @@ double trmPline3d::length() const {
     for (int i = 0; i < numSegments(); ++i)
         total += SegmentOf(*this, i).length();
     return total;
+}
+
+TmGePoint3d trmPline3d::segmentPointAt(int index, double fraction) const {
+    if (index < 0 || index >= numSegments())
+        return TmGePoint3d();
+    return SegmentOf(*this, index).At(fraction);
 }
 
 bool trmPline3d::distAtPoint(const TmGePoint3d& point, double& distance, const TmGeTol& tol) const {

@@ -127,6 +127,8 @@ public:
 
     std::string Name() const { return "item " + std::to_string(Serial()); }
     void Forget() { m_display = nullptr; }
+    // What the display draws of the item (unlogged).
+    const trmGeomEntArray& Geometry() const { return m_geometry; }
 
     trmWorkID getId() override { return getWorkID(); }
     bool isAppended() override { return Object()->platformPart() != nullptr; }
@@ -363,8 +365,8 @@ public:
         ++m_updates;
         ++State().updates;
         Log("update " + Name() + " " + std::to_string(reserved) + " " + std::to_string(all));
-        if (m_window && !m_image.isEmpty())
-            trm::detail::ShowPictureInWindow(m_window, m_image, m_background[0]);
+        if (m_window)
+            ShowInWindow();
         return S_OK;
     }
 
@@ -377,7 +379,7 @@ public:
     HRESULT showImage(const VxImage& image) override {
         Log("showImage " + Name());
         m_image = image;
-        return trm::detail::ShowPictureInWindow(m_window, m_image, m_background[0]) ? S_OK : E_FAIL;
+        return ShowInWindow() ? S_OK : E_FAIL;
     }
 
     HRESULT addImage(const Tm3dImages& image) override {
@@ -465,6 +467,19 @@ public:
     }
 
 private:
+    // The window shows the kept picture with the visible items over it.
+    bool ShowInWindow() {
+        trm::detail::DisplayScene scene;
+        scene.picture = &m_image;
+        scene.background = m_background[0];
+        scene.view = m_view;
+        for (TmTempItem* item : m_items) {
+            if (item->isVisible())
+                scene.items.push_back(&item->Geometry());
+        }
+        return trm::detail::ShowPictureInWindow(m_window, scene);
+    }
+
     HRESULT AddItem(INT kind, const trmGeomEntArray& geometry) {
         ITmTempDisplayItem* item = nullptr;
         const HRESULT result = createEntityArray(kind, &item);

@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "tmtyp/drawcontext.h"
+#include "testentity.h"
 #include "tmtyp/objmanager.h"
+#include "tmtyp/primitives.h"
 #include "trmtest/fixture.h"
 
 namespace {
@@ -45,6 +47,85 @@ TEST_F(DrawContextTest, RecordsPrimitivesWithTheAttributesCurrentWhenDrawn) {
     EXPECT_DOUBLE_EQ(drawn[3].numbers[0], 5);
     EXPECT_EQ(drawn[4].kind, kDrawnLeader);
     EXPECT_DOUBLE_EQ(drawn[4].numbers[1], 1.5);
+    graphics->Release();
+}
+
+// Drawable geometry as an entity's picture shows it: curves as runs of lines (arcs and bulges in
+// chords of 7.5 degrees at most), texts, a dimension's text centred on its line.
+TEST_F(DrawContextTest, GeometryIsDrawnAsLinesAndTexts) {
+    const double quarter = std::atan(1.0) * 2;
+    trmGeomEnt line, arc, bulged, closed, measure, text, point;
+    line.SetLineSeg(TmGeLineSeg3d(TmGePoint3d(0, 0, 0), TmGePoint3d(10, 0, 0)));
+    arc.SetArc(TmGeCircArc3d(TmGePoint3d(0, 0, 0), TmGeVector3d(0, 0, 1), TmGeVector3d(1, 0, 0), 10, 0, quarter));
+    trmPline3d bend;
+    bend.appendVertex(TmGePoint3d(10, 0, 0), std::tan(quarter / 4));
+    bend.appendVertex(TmGePoint3d(0, 10, 0));
+    bulged.SetPline(bend);
+    trmPline3d triangle;
+    for (const TmGePoint3d& corner : {TmGePoint3d(0, 0, 0), TmGePoint3d(4, 0, 0), TmGePoint3d(0, 3, 0)})
+        triangle.appendVertex(corner);
+    triangle.setClosed(true);
+    closed.SetPline(triangle);
+    trmDimArrow dimension;
+    dimension.setLine(TmGeLineSeg3d(TmGePoint3d(10, 0, 0), TmGePoint3d(0, 0, 0)));
+    dimension.text = u"10";
+    dimension.textSize = 2;
+    measure.SetDimArrow(dimension);
+    text.SetText(trmText(u"A", u"", TmGePoint3d(1, 1, 0), TmGeVector3d(1, 0, 0), 3, 0, 0));
+    point.SetPoint(TmGePoint3d(5, 5, 0));
+    const struct {
+        const char* name;
+        const trmGeomEnt& entity;
+        size_t lines;
+        size_t texts;
+    } cases[] = {{"line", line, 1, 0},     {"quarter arc", arc, 12, 0}, {"bulged polyline", bulged, 12, 0},
+                 {"closed polyline", closed, 3, 0}, {"dimension", measure, 1, 1}, {"text", text, 0, 1},
+                 {"point", point, 0, 0}};
+    for (const auto& c : cases) {
+        ITmGraphics* graphics = nullptr;
+        ASSERT_EQ(trm::CreateRecordingGraphics(&graphics), S_OK);
+        trmGeomEntArray geometry;
+        geometry.Add(c.entity);
+        geometry.setColor(0x00FF00);
+        ASSERT_EQ(trm::DrawGeometry(graphics, geometry), S_OK) << c.name;
+        size_t lines = 0, texts = 0;
+        for (const TmDrawnItem& item : graphics->drawn()) {
+            lines += item.kind == kDrawnLine ? 1 : 0;
+            texts += item.kind == kDrawnText ? 1 : 0;
+            EXPECT_EQ(item.colour, 0x00FF00u) << c.name;
+            // Every chord of the arc and the bulge ends on the circle of radius 10.
+            if (&c.entity == &arc || &c.entity == &bulged) {
+                EXPECT_NEAR(item.points[1].distanceTo(TmGePoint3d(0, 0, 0)), 10, 1e-9) << c.name;
+            }
+        }
+        EXPECT_EQ(lines, c.lines) << c.name;
+        EXPECT_EQ(texts, c.texts) << c.name;
+        if (&c.entity == &measure) {
+            EXPECT_NEAR(graphics->drawn().back().points[0].x, 5 - 0.7 * 2, 1e-9) << "centred, reading left to right";
+        }
+        geometry.setVisible(false);
+        const size_t before = graphics->drawn().size();
+        trm::DrawGeometry(graphics, geometry);
+        EXPECT_EQ(graphics->drawn().size(), before) << c.name << ": a hidden array draws nothing";
+        graphics->Release();
+    }
+    EXPECT_EQ(trm::DrawGeometry(nullptr, trmGeomEntArray()), E_POINTER);
+}
+
+// The entity base draws the display geometry an entity gave it, and nothing before that.
+TEST_F(DrawContextTest, TheEntityBaseDrawsTheDisplayGeometryItKeeps) {
+    TestEntity entity;
+    ITmGraphics* graphics = nullptr;
+    ASSERT_EQ(trm::CreateRecordingGraphics(&graphics), S_OK);
+    EXPECT_EQ(entity.Draw(graphics), E_NOTIMPL);
+    trmGeomEntArray geometry;
+    geometry.Add(trmGeomEnt(TmGeLineSeg3d(TmGePoint3d(0, 0, 0), TmGePoint3d(0, 5, 0))));
+    entity.setDisplayGeometry(geometry);
+    geometry.RemoveAll();
+    EXPECT_EQ(entity.displayGeometry().GetSize(), 1) << "the base keeps a copy";
+    EXPECT_EQ(entity.Draw(graphics), S_OK);
+    EXPECT_EQ(graphics->drawn().size(), 1u);
+    EXPECT_DOUBLE_EQ(graphics->drawn()[0].points[1].y, 5);
     graphics->Release();
 }
 

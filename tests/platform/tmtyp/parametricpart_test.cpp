@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "reload.h"
+#include "tmtyp/drawcontext.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/parametricpart.h"
 #include "tmtyp/stream.h"
@@ -71,6 +72,64 @@ TEST_F(ParametricPartTest, TakesItsParametersNamesAndBehaviourFromTheElement) {
     auto* lost = dynamic_cast<ITmIfaceEB98CA4F*>(object.Get());
     EXPECT_EQ(lost->setElementKey(Key(0x1234)), E_FAIL);
     EXPECT_TRUE(lost->parameters.items.GetSize() == 0);
+}
+
+std::vector<TmDrawnItem> DrawingOf(ITmEntity& part) {
+    ITmGraphics* graphics = nullptr;
+    EXPECT_EQ(trm::CreateRecordingGraphics(&graphics), S_OK);
+    EXPECT_EQ(part.Draw(graphics), S_OK);
+    std::vector<TmDrawnItem> drawn = graphics->drawn();
+    graphics->Release();
+    return drawn;
+}
+
+bool DrewLine(const std::vector<TmDrawnItem>& drawn, const TmGePoint3d& from, const TmGePoint3d& to) {
+    return std::any_of(drawn.begin(), drawn.end(), [&](const TmDrawnItem& item) {
+        return item.kind == kDrawnLine && ((item.points[0].isEqualTo(from) && item.points[1].isEqualTo(to)) ||
+                                           (item.points[0].isEqualTo(to) && item.points[1].isEqualTo(from)));
+    });
+}
+
+// A fitting is drawn from each port to where the ports' axes meet, each port marked across as
+// wide as its cone; a tube joins its ends only when it runs straight; a drawing the part's
+// behaviour made is drawn instead.
+TEST_F(ParametricPartTest, APartIsDrawnAsItsAxisSketch) {
+    ITmIfaceEB98CA4F* angle = NewPart(k2ExtCone);
+    ASSERT_NE(angle, nullptr);
+    std::vector<TmDrawnItem> drawn = DrawingOf(*angle);
+    EXPECT_EQ(drawn.size(), 4u);
+    EXPECT_TRUE(DrewLine(drawn, TmGePoint3d(0, 0, 0), TmGePoint3d(20, 0, 0)));
+    EXPECT_TRUE(DrewLine(drawn, TmGePoint3d(20, 20, 0), TmGePoint3d(20, 0, 0)));
+    EXPECT_TRUE(DrewLine(drawn, TmGePoint3d(0, -8, 0), TmGePoint3d(0, 8, 0))) << "rDnE1 16 across WP1";
+    EXPECT_TRUE(DrewLine(drawn, TmGePoint3d(12, 20, 0), TmGePoint3d(28, 20, 0)));
+
+    ITmIfaceEB98CA4F* tube = NewPart(kPipe);
+    ASSERT_NE(tube, nullptr);
+    TmParamItem end;
+    end.SetName(u"pntEnd");
+    end.SetPoint(TmGePoint3d(100, 0, 0));
+    tube->setParam(end);
+    TmParamItem direction;
+    direction.SetName(u"vecEnd");
+    direction.kind = kTmParamVector;
+    direction.vector = TmGeVector3d(1, 0, 0);
+    tube->setParam(direction);
+    drawn = DrawingOf(*tube);
+    EXPECT_EQ(drawn.size(), 3u);
+    EXPECT_TRUE(DrewLine(drawn, TmGePoint3d(0, 0, 0), TmGePoint3d(100, 0, 0)));
+    EXPECT_TRUE(DrewLine(drawn, TmGePoint3d(100, 8, 0), TmGePoint3d(100, -8, 0)));
+    end.SetPoint(TmGePoint3d(100, 50, 0));
+    tube->setParam(end);
+    direction.vector = TmGeVector3d(0, 1, 0);
+    tube->setParam(direction);
+    drawn = DrawingOf(*tube);
+    EXPECT_EQ(drawn.size(), 2u) << "a bent tube: its ends marked only";
+    EXPECT_TRUE(DrewLine(drawn, TmGePoint3d(92, 50, 0), TmGePoint3d(108, 50, 0)));
+
+    tube->drawGeometry.Add(trmGeomEnt(TmGeLineSeg3d(TmGePoint3d(0, 0, 0), TmGePoint3d(0, 1, 0))));
+    drawn = DrawingOf(*tube);
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_DOUBLE_EQ(drawn[0].points[1].y, 1);
 }
 
 TEST_F(ParametricPartTest, ScriptEventsGoToTheBehaviourOrToThePartsOwnAnswers) {

@@ -2,6 +2,7 @@
 // under every name their callers use; and the host's markers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -217,6 +218,44 @@ TEST_F(TempDisplayTest, PictureOfADisplayIsDrawnInItsWindow) {
     // An empty picture clears the window to the background.
     ASSERT_EQ(Display()->showImage(VxImage()), S_OK);
     EXPECT_EQ(trm::RenderWindow(window).At(30, 20), 0xFF0000FFu);
+    DestroyWindow(window);
+}
+
+// The point-fitting previews: the display's bodies and labels drawn over its background and
+// fitted into the window, a label's text beside its line; a hidden item is left out.
+TEST_F(TempDisplayTest, ItemsAreDrawnFittedIntoTheWindow) {
+    HWND window = CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE | SS_BITMAP | SS_CENTERIMAGE, 0, 0, 100, 80,
+                                  nullptr, nullptr, nullptr, nullptr);
+    ASSERT_EQ(Display()->attach(window, 3, 6, false), S_OK);
+    Display()->setBackgroundColors(RGB(128, 128, 128), 0xEE010101);
+    Tm3dImages square;
+    square.setColour(RGB(255, 0, 0));
+    square.addTriangle(TmGePoint3d(0, 0, 0), TmGePoint3d(10, 0, 0), TmGePoint3d(10, 10, 0));
+    square.addTriangle(TmGePoint3d(0, 0, 0), TmGePoint3d(10, 10, 0), TmGePoint3d(0, 10, 0));
+    ASSERT_EQ(Display()->addImage(square), S_OK);
+    trmDimArrow label;
+    label.setLine(TmGeLineSeg3d(TmGePoint3d(0, -5, 0), TmGePoint3d(10, -5, 0)));
+    label.text = u"R = 5";
+    ASSERT_EQ(Display()->addLabel(label, RGB(0, 0, 0)), S_OK);
+    Display()->update(0, 1);
+
+    // 10 x 15 units fitted into 84 x 64 pixels: 4.27 pixels a unit about the window's centre.
+    trm::Image shot = trm::RenderWindow(window);
+    EXPECT_EQ(shot.At(50, 30), 0xFFFF0000u) << "the square faces the viewer: its full colour";
+    EXPECT_EQ(shot.At(50, 72), 0xFF000000u) << "the label's line";
+    EXPECT_EQ(shot.At(3, 3), 0xFF808080u) << "the background";
+    int ink = 0;
+    for (int y = 56; y < 71; ++y) {
+        for (int x = 30; x < 70; ++x)
+            ink += (shot.At(x, y) & 0xFFFFFF) < 0x404040 ? 1 : 0;
+    }
+    EXPECT_GT(ink, 20) << "the label's text above its line";
+
+    Display()->getItem(0)->show(false);
+    Display()->update(0, 1);
+    shot = trm::RenderWindow(window);
+    EXPECT_EQ(std::count(shot.pixels.begin(), shot.pixels.end(), 0xFFFF0000u), 0) << "a hidden body is not drawn";
+    EXPECT_EQ(shot.At(50, 40), 0xFF000000u) << "the label alone, fitted";
     DestroyWindow(window);
 }
 

@@ -69,11 +69,23 @@ struct ITmGraphics : public ITmObject {
 
 namespace trm {
 
+struct Image;
+
+// The geometry drawn into the context in the colours it holds: lines, arcs, polylines and
+// dimension arrows as runs of lines, texts and the texts of dimension arrows; the rest (points,
+// surfaces, 3D images) draws nothing, nor does a hidden array. E_POINTER for no context.
+HRESULT DrawGeometry(ITmGraphics* graphics, const trmGeomEntArray& geometry);
 // A new recording drawing context with one reference in `*graphics`.
 HRESULT CreateRecordingGraphics(ITmGraphics** graphics);
-// What was drawn, painted on a white sheet (`pixelsPerUnit` pixels per drawing unit, y up) and
-// written as a PNG file; false when there is nothing drawn or the file cannot be written.
+// What was drawn, painted on a white sheet: `pixelsPerUnit` pixels per drawing unit (fewer where
+// the drawing would be longer than 3000 pixels), y up, the leftmost and topmost points drawn 8
+// pixels inside the sheet. An empty image for nothing drawn.
+Image PaintDrawing(const std::vector<TmDrawnItem>& items, double pixelsPerUnit = 4.0);
+// The same picture written as a PNG file; false when there is nothing drawn or the file cannot
+// be written.
 bool WriteDrawingPng(const std::vector<TmDrawnItem>& items, const std::string& path, double pixelsPerUnit = 4.0);
+// Every entity of the document drawn into the context, in the document's order.
+HRESULT DrawDocument(ITmDocument* document, ITmGraphics* graphics);
 // Every entity of the document drawn into one recording context and written the same way.
 bool WriteDocumentDrawingPng(ITmDocument* document, const std::string& path, double pixelsPerUnit = 4.0);
 

@@ -8,6 +8,8 @@
 // dynamic_cast, across module boundaries too.
 #pragma once
 
+#include <memory>
+
 #include "tmtyp/entityparams.h"
 #include "tmtyp/ids.h"
 #include "tmtyp/values.h"
@@ -20,6 +22,7 @@ struct ITrmStream;
 struct ITmGraphics;
 struct PipeGeometryItem;
 class ITmDocument;
+class trmGeomEntArray;
 class TmGeMatrix3d;
 class TmGePoint3d;
 class TmGeVector3d;
@@ -306,12 +309,17 @@ public:
     // The monitor hosting the entity (not add-referenced; it outlives the binding).
     void setMonitor(IUnknown* monitor) { m_monitor = monitor; }
     INT writeEnabledCount() const { return m_writeEnabled; }
+    // The display geometry the base keeps for the entity, which the base's Draw draws; an entity
+    // that gives none draws nothing (Draw answers E_NOTIMPL).
+    void setDisplayGeometry(const trmGeomEntArray& geometry);
+    const trmGeomEntArray& displayGeometry() const;
 
 private:
     HRESULT AskMonitor(REFIID iid, void** object);
 
     IUnknown* m_monitor = nullptr;
     INT m_writeEnabled = 0;
+    std::shared_ptr<const trmGeomEntArray> m_displayGeometry;
 };
 
 // ---------------------------------------------------------------------------------------------

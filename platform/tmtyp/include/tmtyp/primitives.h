@@ -99,6 +99,8 @@ public:
 
     int numSegments() const;
     double length() const;
+    // The point at `fraction` (0..1) of segment `index`, along its arc where it bulges.
+    TmGePoint3d segmentPointAt(int index, double fraction) const;
     // Distance along the polyline from its first vertex to `point`; false when the point is
     // not on it within `tol`.
     bool distAtPoint(const TmGePoint3d& point, double& distance, const TmGeTol& tol = TmGeTol()) const;
