@@ -33,7 +33,7 @@ protected:
     }
 
     // The example's actions after its "command route" line, which this test plays itself; the
-    // dialogs' pictures go to the demo folder only.
+    // pictures (the dialogs' and the document's) go to the demo folder only.
     static std::string ExampleActions() {
         std::ifstream file(std::string(TRM_SOURCE_DIR) + "/data/examples/bends.trms");
         std::ostringstream actions;
@@ -44,7 +44,8 @@ protected:
                 started = true;
                 continue;
             }
-            if (started && line.find("picture ") == std::string::npos)
+            const bool picture = line.find("picture ") != std::string::npos || line.find("drawingPicture") != std::string::npos;
+            if (started && !picture)
                 actions << line << "\n";
         }
         return actions.str();
