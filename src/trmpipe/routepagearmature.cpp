@@ -145,14 +145,11 @@ INT ShowArmaturePage(ArmaturePage& page, trmCmdPiping* command, HWND parent) {
 }
 
 INT_PTR CALLBACK ArmaturePage::ArmaturePageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* page = WizardPageRecord<ArmaturePage>(window, message, lParam);
     if (message == WM_INITDIALOG) {
-        auto* page = reinterpret_cast<ArmaturePage*>(lParam);
-        SetWindowLongPtrW(window, GWLP_USERDATA, lParam);
-        page->window = window;
         page->OnInitDialog();
         return FALSE;
     }
-    auto* page = reinterpret_cast<ArmaturePage*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     return page ? page->OnMessage(message, wParam, lParam) : FALSE;
 }
 

@@ -100,18 +100,11 @@ INT ShowDesignPage(DesignPage& page, trmCmdPiping* command, HWND parent) {
 // Messages
 
 INT_PTR CALLBACK DesignPage::DesignPageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* page = WizardPageRecord<DesignPage>(window, message, lParam);
     if (message == WM_INITDIALOG) {
-        auto* page = reinterpret_cast<DesignPage*>(lParam);
-        SetWindowLongPtrW(window, GWLP_USERDATA, lParam);
-        page->window = window;
-        if (!page->command) {
-            DestroyWindow(window);
-            return FALSE;
-        }
         page->OnInitDialog();
         return FALSE;
     }
-    auto* page = reinterpret_cast<DesignPage*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     return page ? page->OnMessage(message, wParam, lParam) : FALSE;
 }
 

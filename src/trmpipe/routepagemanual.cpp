@@ -88,18 +88,11 @@ INT ShowManualControlPage(ManualControlPage& page, trmCmdPiping* command, HWND p
 }
 
 INT_PTR CALLBACK ManualControlPage::ManualControlPageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* page = WizardPageRecord<ManualControlPage>(window, message, lParam);
     if (message == WM_INITDIALOG) {
-        auto* page = reinterpret_cast<ManualControlPage*>(lParam);
-        SetWindowLongPtrW(window, GWLP_USERDATA, lParam);
-        page->window = window;
-        if (!page->command) {
-            DestroyWindow(window);
-            return FALSE;
-        }
         page->OnInitDialog();
         return FALSE;
     }
-    auto* page = reinterpret_cast<ManualControlPage*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     return page ? page->OnMessage(message, wParam, lParam) : FALSE;
 }
 

@@ -149,14 +149,11 @@ TrmArray<FittingCategory>& PipelineTypePage::Categories() {
 // Messages
 
 INT_PTR CALLBACK PipelineTypePage::PipelineTypePageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* page = WizardPageRecord<PipelineTypePage>(window, message, lParam);
     if (message == WM_INITDIALOG) {
-        auto* page = reinterpret_cast<PipelineTypePage*>(lParam);
-        SetWindowLongPtrW(window, GWLP_USERDATA, lParam);
-        page->window = window;
         page->OnInitDialog();
         return FALSE;
     }
-    auto* page = reinterpret_cast<PipelineTypePage*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     return page && page->window == window ? page->OnMessage(message, wParam, lParam) : FALSE;
 }
 

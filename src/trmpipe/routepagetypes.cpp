@@ -74,14 +74,11 @@ INT ShowFittingTypesPage(FittingTypesPage& page, trmCmdPiping* command, HWND par
 }
 
 INT_PTR CALLBACK FittingTypesPage::FittingTypesPageProc(HWND window, UINT message, WPARAM, LPARAM lParam) {
+    auto* page = WizardPageRecord<FittingTypesPage>(window, message, lParam);
     if (message == WM_INITDIALOG) {
-        auto* page = reinterpret_cast<FittingTypesPage*>(lParam);
-        SetWindowLongPtrW(window, GWLP_USERDATA, lParam);
-        page->window = window;
         page->OnInitDialog();
         return FALSE;
     }
-    auto* page = reinterpret_cast<FittingTypesPage*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!page)
         return FALSE;
     switch (message) {
