@@ -224,13 +224,7 @@ void PipelineTypePage::ChoosePassage(double value) {
 
 // After a new diameter or passage: walls of the new size, the bend radius rule, the list.
 void PipelineTypePage::AfterSizeChosen() {
-    RebuildWalls();
-    PipelineSettings& settings = command->Route().GetPipelineSettings();
-    bool standard = false;
-    for (INT i = 0; i < standardWalls.GetSize(); ++i)
-        standard = standard || std::fabs(standardWalls.GetAt(i) - settings.s) <= kSizeTolerance;
-    if (standardWalls.GetSize() > 0 && !standard)
-        settings.s = standardWalls.GetAt(0);
+    TakeStandardWall();
     ApplyMinBendRadius();
     EnforceLengthLimits();
     FillParameters();
