@@ -83,18 +83,48 @@ bool __wrap__ZN12trmCmdPiping10BuildPipesEv(trmCmdPiping* command) {
 
 namespace {
 
+// The file read whole, as the import reads it.
+std::string ReadPlantFile() {
+    std::ifstream in(kPlantFile, std::ios::binary | std::ios::ate);
+    std::string content(static_cast<size_t>(in.tellg()), '\0');
+    in.seekg(0);
+    in.read(content.data(), static_cast<std::streamsize>(content.size()));
+    return content;
+}
+
 // The file read whole and parsed, as the import does, without making any record.
 void PugixmlAlone(benchmark::State& state) {
     for (auto _ : state) {
-        std::ifstream in(kPlantFile, std::ios::binary | std::ios::ate);
-        std::string content(static_cast<size_t>(in.tellg()), '\0');
-        in.seekg(0);
-        in.read(content.data(), static_cast<std::streamsize>(content.size()));
+        std::string content = ReadPlantFile();
         pugi::xml_document document;
         benchmark::DoNotOptimize(document.load_buffer(content.data(), content.size()));
     }
 }
 BENCHMARK(PugixmlAlone)->Unit(benchmark::kMillisecond);
+
+// What any reading through the parsed tree costs at the least: pugixml's parse, then every
+// element's and attribute's name and every attribute's value looked at once, nothing kept.
+void PugixmlWalkAlone(benchmark::State& state) {
+    struct Visitor : pugi::xml_tree_walker {
+        bool for_each(pugi::xml_node& node) override {
+            seen += node.name()[0];
+            for (pugi::xml_attribute attribute = node.first_attribute(); attribute;
+                 attribute = attribute.next_attribute())
+                seen += attribute.name()[0] + attribute.value()[0];
+            return true;
+        }
+        long seen = 0;
+    };
+    for (auto _ : state) {
+        std::string content = ReadPlantFile();
+        pugi::xml_document document;
+        document.load_buffer(content.data(), content.size());
+        Visitor visitor;
+        document.traverse(visitor);
+        benchmark::DoNotOptimize(visitor.seen);
+    }
+}
+BENCHMARK(PugixmlWalkAlone)->Unit(benchmark::kMillisecond);
 
 void ImportParse(benchmark::State& state) {
     for (auto _ : state) {

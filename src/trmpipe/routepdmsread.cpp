@@ -49,35 +49,47 @@ bool IsBlank(char c) {
 constexpr double kExactTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 constexpr int kExactDigits = 15;
 
+bool IsDigit(char c) {
+    return static_cast<unsigned char>(c - '0') < 10;
+}
+
+// The digits from `at` on taken into `digits`; the first character after them.
+const char* TakeDigits(const char* at, unsigned long long& digits) {
+    for (; IsDigit(*at); ++at)
+        digits = digits * 10 + (*at - '0');
+    return at;
+}
+
 // The common plain number ("-12", "3.5", "0,25": at most 15 digits, then blanks at the most)
 // read in one pass: its digits and its power of ten are both exact doubles, so their quotient
 // is the correctly rounded value that from_chars gives. False for anything else, which the full
 // reading takes.
 bool ParsePlainDecimal(const char* text, double& value) {
-    const char* at = text;
-    at += *at == '+' ? 1 : 0;
+    const char* at = text + (*text == '+' ? 1 : 0);
     const bool negative = *at == '-';
     at += negative ? 1 : 0;
-    long long digits = 0;
-    int count = 0, decimals = -1;
-    for (;; ++at) {
-        if (*at >= '0' && *at <= '9') {
-            digits = digits * 10 + (*at - '0');
-            decimals += decimals >= 0 ? 1 : 0;
-            if (++count > kExactDigits)
-                return false;
-        } else if ((*at == '.' || *at == ',') && decimals < 0 && count > 0) {
-            decimals = 0;
-        } else {
-            break;
-        }
+    // Unsigned: a long run of digits wraps (and is then refused by its count) instead of overflowing.
+    unsigned long long digits = 0;
+    const char* whole = at;
+    at = TakeDigits(at, digits);
+    const long wholeCount = at - whole;
+    long decimals = 0;
+    if ((*at == '.' || *at == ',') && wholeCount > 0) {
+        const char* fraction = ++at;
+        at = TakeDigits(at, digits);
+        decimals = at - fraction;
+        // "5." and the like are left to the full reading.
+        if (decimals == 0)
+            return false;
     }
+    // Past 15 digits the digits may overflow or be no exact double: the full reading takes them.
+    if (wholeCount == 0 || wholeCount + decimals > kExactDigits)
+        return false;
     while (IsBlank(*at))
         ++at;
-    // "5." and the like are left to the full reading.
-    if (*at != '\0' || count == 0 || decimals == 0)
+    if (*at != '\0')
         return false;
-    const double magnitude = static_cast<double>(digits) / kExactTens[decimals < 0 ? 0 : decimals];
+    const double magnitude = static_cast<double>(digits) / kExactTens[decimals];
     value = negative ? -magnitude : magnitude;
     return true;
 }
@@ -136,11 +148,24 @@ bool SameName(const char* name, const char* wanted) {
     return *name == *wanted;
 }
 
+// The child's kind by its name: picked by the first letter, then compared whole.
 int ChildIndex(const char* name) {
-    for (int i = 0; i < kChildCount; ++i)
-        if (SameName(name, kChildNames[i]))
-            return i;
-    return -1;
+    const auto either = [name](PartChild first, PartChild second) -> int {
+        if (SameName(name, kChildNames[first]))
+            return first;
+        return SameName(name, kChildNames[second]) ? second : -1;
+    };
+    switch (name[0]) {
+    case 's': return either(kChildStart, kChildStart);
+    case 'e': return either(kChildEnd, kChildEnd);
+    case 'P': return either(kChildPos, kChildPosOut);
+    case 'd': return either(kChildDia, kChildDiaOut);
+    case 't': return either(kChildThk, kChildThkOut);
+    case 'r': return either(kChildRadi, kChildRadi);
+    case 'i': return either(kChildIndia, kChildInthk);
+    case 'o': return either(kChildOutthk, kChildOutthk);
+    default: return -1;
+    }
 }
 
 // The first child of each name, found in one walk over the element's children instead of one
@@ -156,30 +181,47 @@ struct PartChildren {
     pugi::xml_node of[kChildCount];
 };
 
-// The child's numeric attributes; false when the child or one of them is missing or no number.
-bool ReadChildAttributes(const PartChildren& children, PartChild child, std::initializer_list<const char*> names,
+// The child's numeric attributes (the first of each name) read in one walk over its
+// attributes; false when the child or one of them is missing or no number.
+template <size_t N>
+bool ReadChildAttributes(const PartChildren& children, PartChild child, const char* const (&names)[N],
                          double* values) {
     const pugi::xml_node node = children.of[child];
     if (!node)
         return false;
-    for (const char* name : names) {
-        const pugi::xml_attribute attribute = node.attribute(name);
-        if (!attribute || !ParseNumber(attribute.value(), *values++))
-            return false;
+    const char* texts[N] = {};
+    size_t found = 0;
+    for (pugi::xml_attribute attribute = node.first_attribute(); attribute && found < N;
+         attribute = attribute.next_attribute()) {
+        const char* name = attribute.name();
+        for (size_t i = 0; i < N; ++i) {
+            if (!texts[i] && SameName(name, names[i])) {
+                texts[i] = attribute.value();
+                ++found;
+                break;
+            }
+        }
     }
+    if (found < N)
+        return false;
+    for (size_t i = 0; i < N; ++i)
+        if (!ParseNumber(texts[i], values[i]))
+            return false;
     return true;
 }
 
 bool ReadPoint(const PartChildren& children, PartChild child, TmGePoint3d& point) {
+    static constexpr const char* kAxes[] = {"X", "Y", "Z"};
     double xyz[3];
-    if (!ReadChildAttributes(children, child, {"X", "Y", "Z"}, xyz))
+    if (!ReadChildAttributes(children, child, kAxes, xyz))
         return false;
     point = TmGePoint3d(xyz[0], xyz[1], xyz[2]);
     return true;
 }
 
 bool ReadValue(const PartChildren& children, PartChild child, const char* name, double& value) {
-    return ReadChildAttributes(children, child, {name}, &value);
+    const char* const names[] = {name};
+    return ReadChildAttributes(children, child, names, &value);
 }
 
 bool ReadSizes(const PartChildren& children, PdmsTubi& part) {
@@ -276,24 +318,29 @@ public:
     // node there.
     void Add(const TmGePoint3d& point, const PdmsPartRef& ref) {
         m_probe.point = point;
-        const INT found = Find(point);
+        const CellKey cell = CellOf(point);
+        const INT found = Find(point, cell);
         if (found >= 0) {
             m_branch.nodes.ElementAt(found).parts.Add(ref);
             return;
         }
-        const INT index = m_branch.nodes.Add(m_probe);
-        TrmArray<PdmsPartRef>& parts = m_branch.nodes.ElementAt(index).parts;
+        // Made in place: a node copied in would copy its list of parts.
+        const INT index = m_branch.nodes.GetSize();
+        m_branch.nodes.SetSize(index + 1);
+        PdmsNode& node = m_branch.nodes.ElementAt(index);
+        node.point = point;
+        TrmArray<PdmsPartRef>& parts = node.parts;
         // Room for the parts a node mostly joins (two, three at a tee) in one allocation.
         parts.SetSize(0, kPartsOfANode);
         parts.Add(ref);
-        Insert(CellOf(point), index);
+        Insert(cell, index);
     }
 
 private:
     static constexpr INT kPartsOfANode = 4;
     // The borders are shifted off the round numbers a plant's coordinates are given in: a
-    // point on a border would look into the cells on both sides.
-    static constexpr double kCell = 1.0;
+    // point on a border would look into the cells on both sides. A cell is far wider than the
+    // tolerance, so that the tolerance reaches over one border of an axis at the most.
     static constexpr double kCellShift = 0.3183098861837907;
     // Cells far out share the outermost cell (the nodes there are still told apart by their
     // points), so that no coordinate gives a cell number out of range.
@@ -308,9 +355,20 @@ private:
     };
 
     static long long Cell(double coordinate) {
-        return static_cast<long long>(std::floor(std::clamp((coordinate - kCellShift) / kCell, -kFarCell, kFarCell)));
+        const double cell = std::clamp(coordinate - kCellShift, -kFarCell, kFarCell);
+        // The floor, without a call: truncation rounds negative cells up.
+        const long long truncated = static_cast<long long>(cell);
+        return truncated - (cell < static_cast<double>(truncated) ? 1 : 0);
     }
     static CellKey CellOf(const TmGePoint3d& point) { return {Cell(point.x), Cell(point.y), Cell(point.z)}; }
+    // The neighbour cell of the axis that points within the tolerance may lie in: -1, 1, or 0
+    // for none.
+    static int Reach(double coordinate, long long cell) {
+        if (Cell(coordinate - kPdmsPointTolerance) != cell)
+            return -1;
+        return Cell(coordinate + kPdmsPointTolerance) != cell ? 1 : 0;
+    }
+
     size_t SlotOf(const CellKey& key) const {
         const unsigned long long hash = (static_cast<unsigned long long>(key.x) * 73856093ull) ^
                                         (static_cast<unsigned long long>(key.y) * 19349663ull) ^
@@ -338,19 +396,27 @@ private:
                 m_slots[SlotOf(slot.key)] = slot;
     }
 
-    INT Find(const TmGePoint3d& point) const {
-        const long long x[] = {Cell(point.x - kPdmsPointTolerance), Cell(point.x + kPdmsPointTolerance)};
-        const long long y[] = {Cell(point.y - kPdmsPointTolerance), Cell(point.y + kPdmsPointTolerance)};
-        const long long z[] = {Cell(point.z - kPdmsPointTolerance), Cell(point.z + kPdmsPointTolerance)};
-        INT first = -1;
-        for (int i = 0; i < 8; ++i) {
-            // Each axis's second cell only where it differs from the first.
-            if (((i & 1) && x[1] == x[0]) || ((i & 2) && y[1] == y[0]) || ((i & 4) && z[1] == z[0]))
+    // The first node of the cell within the tolerance of the probe, or `first` when that is earlier.
+    INT FirstInCell(const CellKey& key, INT first) const {
+        const Slot& slot = m_slots[SlotOf(key)];
+        for (INT index = slot.first; index >= 0; index = m_next[static_cast<size_t>(index)])
+            if ((first < 0 || index < first) && m_branch.nodes.ElementAt(index) == m_probe)
+                first = index;
+        return first;
+    }
+
+    // The point's own cell, and the neighbours the tolerance reaches into (mostly none).
+    INT Find(const TmGePoint3d& point, const CellKey& cell) const {
+        const int reach[] = {Reach(point.x, cell.x), Reach(point.y, cell.y), Reach(point.z, cell.z)};
+        INT first = FirstInCell(cell, -1);
+        if (reach[0] == 0 && reach[1] == 0 && reach[2] == 0)
+            return first;
+        for (int i = 1; i < 8; ++i) {
+            if (((i & 1) && !reach[0]) || ((i & 2) && !reach[1]) || ((i & 4) && !reach[2]))
                 continue;
-            const Slot& slot = m_slots[SlotOf({x[i & 1], y[(i >> 1) & 1], z[(i >> 2) & 1]})];
-            for (INT index = slot.first; index >= 0; index = m_next[static_cast<size_t>(index)])
-                if ((first < 0 || index < first) && m_branch.nodes.ElementAt(index) == m_probe)
-                    first = index;
+            const CellKey key{cell.x + ((i & 1) ? reach[0] : 0), cell.y + ((i & 2) ? reach[1] : 0),
+                              cell.z + ((i & 4) ? reach[2] : 0)};
+            first = FirstInCell(key, first);
         }
         return first;
     }

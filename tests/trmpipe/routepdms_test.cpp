@@ -89,6 +89,21 @@ TEST_F(PdmsImport, FarPointsMeetOnlyWithinTheTolerance) {
     EXPECT_EQ(branch.nodes.ElementAt(2).parts.GetSize(), 1);
 }
 
+// Ends within the tolerance meet across the borders of the place index on several axes at once
+// (the borders lie at 0.3183... + n), and an end near two nodes joins the earlier one.
+TEST_F(PdmsImport, EndsMeetAcrossIndexBordersAndJoinTheEarlierNode) {
+    const std::string xml =
+        Pipe(Tube("TUBI", R"(X="1.31826" Y="-2.68174" Z="0.31826")", R"(X="5" Y="5" Z="5")") +
+             Tube("TUBI", R"(X="1.31835" Y="-2.68165" Z="0.31835")", R"(X="5.00015" Y="5" Z="5")") +
+             Tube("TUBI", R"(X="5.00008" Y="5" Z="5")", R"(X="9" Y="9" Z="9")"));
+    ASSERT_EQ(Read(xml), 1);
+    const PdmsBranch& branch = Branch();
+    ASSERT_EQ(branch.nodes.GetSize(), 4);
+    EXPECT_EQ(branch.nodes.ElementAt(0).parts.GetSize(), 2);
+    EXPECT_EQ(branch.nodes.ElementAt(1).parts.GetSize(), 2);  // (5, 5, 5) and the end 8e-5 from it
+    EXPECT_EQ(branch.nodes.ElementAt(2).parts.GetSize(), 1);  // (5.00015, 5, 5): 1.5e-4 from the first
+}
+
 // A part whose numbers are no numbers, or whose child is missing, is left out with its points.
 TEST_F(PdmsImport, PartsWithBadNumbersAreLeftOut) {
     const std::string xml =
@@ -119,6 +134,7 @@ TEST_F(PdmsImport, NumbersReadAsTheLibraryReadsThem) {
         {"2.675", true, 2.675},
         {"123456789012345", true, 123456789012345.0},
         {"9007199254740993", true, 9007199254740993.0},
+        {"123456789012345678901234567890", true, 123456789012345678901234567890.0},
         {"0.0000000000000001", true, 1e-16},
         {"5.", true, 5.0},
         {",5", true, 0.5},
