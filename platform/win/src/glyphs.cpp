@@ -69,12 +69,29 @@ bool IsFixedPitch(const std::u16string& face) {
     return false;
 }
 
-std::string FontFile(const FontInfo& font) {
+std::string FontFile(const FontInfo& font, bool bold, bool italic) {
     std::string name = IsFixedPitch(font.face) ? "DejaVuSansMono" : "DejaVuSans";
-    const bool bold = font.weight >= FW_SEMIBOLD;
-    if (bold || font.italic)
-        name += std::string("-") + (bold ? "Bold" : "") + (font.italic ? "Oblique" : "");
+    if (bold || italic)
+        name += std::string("-") + (bold ? "Bold" : "") + (italic ? "Oblique" : "");
     return name + ".ttf";
+}
+
+// The face of the font's weight and slant. The oblique faces come in a font package of their
+// own: without them a slanted text is drawn upright rather than as boxes.
+FT_Face FaceOf(const FontInfo& font) {
+    const bool bold = font.weight >= FW_SEMIBOLD;
+    FT_Face face = Faces::Get().Face(FontFile(font, bold, font.italic));
+    if (!face && font.italic)
+        face = Faces::Get().Face(FontFile(font, bold, false));
+    return face;
+}
+
+// The drawing font keeps its own signs in the private-use area, which DejaVu leaves empty. Its
+// diameter sign is a circle as tall as a capital with a slash through it: DejaVu's empty set
+// has that shape (its diameter sign is only as tall as a small letter).
+char32_t DejaVuCharacter(char32_t c) {
+    constexpr char32_t kDrawingDiameterSign = 0xE712;
+    return c == kDrawingDiameterSign ? U'\u2205' : c;
 }
 
 // The code points of a UTF-16 line, a pair of surrogates read as one.
@@ -84,7 +101,7 @@ std::u32string CodePoints(std::u16string_view text) {
         const char32_t unit = text[i];
         const bool pair = unit >= 0xD800 && unit < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
                           text[i + 1] < 0xE000;
-        points += pair ? 0x10000 + ((unit - 0xD800) << 10) + (text[++i] - 0xDC00) : unit;
+        points += pair ? 0x10000 + ((unit - 0xD800) << 10) + (text[++i] - 0xDC00) : DejaVuCharacter(unit);
     }
     return points;
 }
@@ -152,7 +169,7 @@ TextMask MaskLine(std::u16string_view text, const FontInfo& font, int boxWidth, 
     mask.width = std::max(boxWidth, 0) + 4;
     mask.height = font.height + 4;
     mask.coverage.assign(static_cast<std::size_t>(mask.width) * mask.height, 0);
-    FT_Face face = Faces::Get().Face(FontFile(font));
+    FT_Face face = FaceOf(font);
     const std::u32string points = CodePoints(text);
     if (!face) {
         Boxes(mask, points.size(), font);
