@@ -237,7 +237,7 @@ TEST_F(GdiTest, SymbolsAndCyrillicHaveGlyphsOfTheirOwn) {
         const std::vector<DWORD> missing = drawn(u"\uE000", font);  // a private-use character no font has
         const std::vector<DWORD> blank = drawn(u" ", font);
         for (const char16_t* symbol : {u"°", u"±", u"×", u"Ø", u"№", u"«", u"»", u"·", u"β", u"δ", u"τ", u"Σ", u"☐",
-                                       u"☑", u"Ж", u"ё", u"Щ", u"ß", u"\uE712"}) {
+                                       u"☑", u"Ж", u"ё", u"Щ", u"ß", u"\uE712", u"\uE738"}) {
             const std::vector<DWORD> pixels = drawn(symbol, font);
             EXPECT_NE(pixels, missing) << trm::ToUtf8(symbol);
             EXPECT_NE(pixels, blank) << trm::ToUtf8(symbol);
