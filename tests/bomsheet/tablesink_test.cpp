@@ -267,14 +267,15 @@ TEST_F(TableSinkTest, FormattedTextBackToMarkup) {
 // The hidden edit that builds formatted texts lives as long as the library: unloading destroys
 // it, and the next text makes a new one.
 TEST_F(TableSinkTest, TheHiddenFormattedTextEditGoesWhenTheLibraryUnloads) {
+    constexpr int kHiddenEditId = 0xFFFF;
     ReleaseFormattedTextEdit();  // one made by an earlier test in this process has lost its window
     const HWND main = gpTmContext->getMainWindow();
     const TrmStringW formatted = MarkupToFormattedText(u"Bolt|M12|60|");
-    ASSERT_NE(GetDlgItem(main, 0xFFFF), nullptr);
+    ASSERT_NE(GetDlgItem(main, kHiddenEditId), nullptr);
     BomsheetUnInit();
-    EXPECT_EQ(GetDlgItem(main, 0xFFFF), nullptr);
+    EXPECT_EQ(GetDlgItem(main, kHiddenEditId), nullptr);
     EXPECT_EQ(MarkupToFormattedText(u"Bolt|M12|60|"), formatted);
-    EXPECT_NE(GetDlgItem(main, 0xFFFF), nullptr);
+    EXPECT_NE(GetDlgItem(main, kHiddenEditId), nullptr);
 }
 
 // A template the database lacks: the export says so in the notification list and takes the
