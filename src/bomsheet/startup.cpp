@@ -5,6 +5,7 @@
 #include "linkedfiles.h"
 #include "specentity.h"
 #include "specevents.h"
+#include "tablesink.h"
 #include "tmspecification.h"
 #include "tmtyp/context.h"
 #include "tmtyp/events.h"
@@ -77,6 +78,7 @@ HRESULT BomsheetInit() {
 }
 
 HRESULT BomsheetUnInit() {
+    ReleaseFormattedTextEdit();
     if (!gpTmContext)
         return E_FAIL;
     gpTmContext->removeEventsSink(&ParamEvents(), 0);

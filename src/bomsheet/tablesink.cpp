@@ -4,6 +4,8 @@
 #include "tablesink.h"
 
 #include <cmath>
+#include <memory>
+#include <utility>
 
 #include "bomsheetmodule.h"
 #include "resource.h"
@@ -49,20 +51,20 @@ ITmTableCellFormat* CellFormat(ITmTable* table) {
     return format;
 }
 
-// The hidden formatted-text edit of the process, made on first use.
+// The hidden formatted-text edit, made on first use and kept until the library unloads. Not a
+// static object: its destructor would run after the platform's window tables are gone.
+VxFtEdit* gFormattedTextEdit = nullptr;
+
 VxFtEdit* FormattedTextEdit() {
-    static VxFtEdit* edit = nullptr;
-    if (edit)
-        return edit;
+    if (gFormattedTextEdit)
+        return gFormattedTextEdit;
     const HWND parent = gpTmContext ? gpTmContext->getMainWindow() : nullptr;
-    auto* made = new VxFtEdit;
+    auto made = std::make_unique<VxFtEdit>();
     const RECT offScreen{10000, 10000, 1000, 200};
-    if (!made->Create(ES_MULTILINE, offScreen, parent, kFtEditId)) {
-        delete made;
+    if (!made->Create(ES_MULTILINE, offScreen, parent, kFtEditId))
         return nullptr;
-    }
-    edit = made;
-    return edit;
+    gFormattedTextEdit = made.release();
+    return gFormattedTextEdit;
 }
 
 bool ReadDouble(ITmTable* table, LPCWSTR name, double& value) {
@@ -122,7 +124,6 @@ TrmStringW UnderlinedFormattedText(const TrmStringW& text) {
     return edit->GetFormattedText();
 }
 
-
 bool FormattedTextToMarkup(LPCWSTR formatted, TrmStringW& markup) {
     VxFtEdit* edit = FormattedTextEdit();
     if (!edit || !formatted)
@@ -143,6 +144,10 @@ bool FormattedTextToMarkup(LPCWSTR formatted, TrmStringW& markup) {
     markup.Replace(u"\r", u"");
     markup.Replace(u"\n", u"");
     return true;
+}
+
+void ReleaseFormattedTextEdit() {
+    delete std::exchange(gFormattedTextEdit, nullptr);
 }
 
 TRMTableSpcExport::TRMTableSpcExport(const trmWorkID& specificationId, INT recreate)

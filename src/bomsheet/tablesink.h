@@ -49,6 +49,8 @@ TrmStringW UnderlinedFormattedText(const TrmStringW& text);
 // upper part, '|', the lower part (the plain text when a part is empty), without line breaks.
 // False without a stacked element or without the hidden edit control.
 bool FormattedTextToMarkup(LPCWSTR formatted, TrmStringW& markup);
+// Destroys the hidden edit control (the library unloads); the next formatted text makes a new one.
+void ReleaseFormattedTextEdit();
 
 class TRMTableSpcExport : public ISpecificationExport {
 public:

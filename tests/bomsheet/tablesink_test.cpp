@@ -9,12 +9,14 @@
 #include <map>
 
 #include "bomsheettest.h"
+#include "startup.h"
 #include "stylestorage.h"
 #include "tablesink.h"
 #include "tmtyp/format.h"
 #include "tmtyp/notificator.h"
 #include "tmtyp/drawcontext.h"
 #include "tmtyp/table.h"
+#include "win/dialog.h"
 #include "win/text.h"
 
 namespace bomsheet::test {
@@ -260,6 +262,20 @@ TEST_F(TableSinkTest, FormattedTextBackToMarkup) {
     }
     TrmStringW markup;
     EXPECT_FALSE(FormattedTextToMarkup(nullptr, markup));
+}
+
+// The hidden edit that builds formatted texts lives as long as the library: unloading destroys
+// it, and the next text makes a new one.
+TEST_F(TableSinkTest, TheHiddenFormattedTextEditGoesWhenTheLibraryUnloads) {
+    constexpr int kHiddenEditId = 0xFFFF;
+    ReleaseFormattedTextEdit();  // one made by an earlier test in this process has lost its window
+    const HWND main = gpTmContext->getMainWindow();
+    const TrmStringW formatted = MarkupToFormattedText(u"Bolt|M12|60|");
+    ASSERT_NE(GetDlgItem(main, kHiddenEditId), nullptr);
+    BomsheetUnInit();
+    EXPECT_EQ(GetDlgItem(main, kHiddenEditId), nullptr);
+    EXPECT_EQ(MarkupToFormattedText(u"Bolt|M12|60|"), formatted);
+    EXPECT_NE(GetDlgItem(main, kHiddenEditId), nullptr);
 }
 
 // A template the database lacks: the export says so in the notification list and takes the

@@ -1,11 +1,13 @@
 // The glyphs of the pictures: a line of text rasterized with FreeType from the DejaVu fonts
 // (Sans, and Sans Mono for the fixed-pitch faces; bold and oblique as the font asks),
 // anti-aliased, and fitted into the box the fixed text metric laid the line out in, so that
-// layout and measuring stay what dialogs and tests rely on.
+// layout and measuring stay what dialogs and tests rely on. The drawing font's own signs in the
+// private-use area (the diameter sign, the lock glyph) are drawn in DejaVu's style too.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 
@@ -69,12 +71,29 @@ bool IsFixedPitch(const std::u16string& face) {
     return false;
 }
 
-std::string FontFile(const FontInfo& font) {
+std::string FontFile(const FontInfo& font, bool bold, bool italic) {
     std::string name = IsFixedPitch(font.face) ? "DejaVuSansMono" : "DejaVuSans";
-    const bool bold = font.weight >= FW_SEMIBOLD;
-    if (bold || font.italic)
-        name += std::string("-") + (bold ? "Bold" : "") + (font.italic ? "Oblique" : "");
+    if (bold || italic)
+        name += std::string("-") + (bold ? "Bold" : "") + (italic ? "Oblique" : "");
     return name + ".ttf";
+}
+
+// The face of the font's weight and slant. The oblique faces come in a font package of their
+// own: without them a slanted text is drawn upright rather than as boxes.
+FT_Face FaceOf(const FontInfo& font) {
+    const bool bold = font.weight >= FW_SEMIBOLD;
+    FT_Face face = Faces::Get().Face(FontFile(font, bold, font.italic));
+    if (!face && font.italic)
+        face = Faces::Get().Face(FontFile(font, bold, false));
+    return face;
+}
+
+// The drawing font keeps its own signs in the private-use area, which DejaVu leaves empty. Its
+// diameter sign is a circle as tall as a capital with a slash through it: DejaVu's empty set
+// has that shape (its diameter sign is only as tall as a small letter).
+char32_t DejaVuCharacter(char32_t c) {
+    constexpr char32_t kDrawingDiameterSign = 0xE712;
+    return c == kDrawingDiameterSign ? U'\u2205' : c;
 }
 
 // The code points of a UTF-16 line, a pair of surrogates read as one.
@@ -84,13 +103,67 @@ std::u32string CodePoints(std::u16string_view text) {
         const char32_t unit = text[i];
         const bool pair = unit >= 0xD800 && unit < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
                           text[i + 1] < 0xE000;
-        points += pair ? 0x10000 + ((unit - 0xD800) << 10) + (text[++i] - 0xDC00) : unit;
+        points += pair ? 0x10000 + ((unit - 0xD800) << 10) + (text[++i] - 0xDC00) : DejaVuCharacter(unit);
     }
     return points;
 }
 
+// The drawing font's lock glyph has no DejaVu counterpart: it is drawn here as a padlock as tall
+// as a capital, its body on the baseline and its shackle above. Its shape in em units from the
+// pen on the baseline (y up); `stroke` is the shackle's width.
+constexpr char32_t kDrawingLockGlyph = 0xE738;
+constexpr double kLockWidth = 0.72;
+
+bool InsideLock(double x, double y, double stroke) {
+    constexpr double kBodyLeft = 0.08, kBodyRight = 0.64, kBodyTop = 0.42;
+    constexpr double kShackleX = 0.36, kShackleY = 0.5, kShackleRadius = 0.22;
+    if (x >= kBodyLeft && x <= kBodyRight && y >= 0 && y <= kBodyTop)
+        return true;
+    const double r = std::hypot(x - kShackleX, std::max(y - kShackleY, 0.0));
+    return y >= kBodyTop - 0.02 && r <= kShackleRadius && r >= kShackleRadius - stroke;
+}
+
+// Whole pixels, as the hinted glyphs advance.
+FT_Pos LockAdvance(FT_Face face) {
+    return static_cast<FT_Pos>(std::lround(kLockWidth * face->size->metrics.x_ppem)) * 64;
+}
+
+// The coverage of the pixel at column `col` and row `row` of the line by a lock whose pen stands
+// at `x` on the row boundary `baseline`, `em` pixels to the em, `width` the em's width there.
+BYTE LockCoverage(int col, int row, double x, int baseline, double em, double width, double stroke) {
+    constexpr int kSamples = 4;
+    int inside = 0;
+    for (int sy = 0; sy < kSamples; ++sy) {
+        for (int sx = 0; sx < kSamples; ++sx) {
+            const double ex = (col + (sx + 0.5) / kSamples - x) / width;
+            const double ey = (baseline - (row + (sy + 0.5) / kSamples)) / em;
+            inside += InsideLock(ex, ey, stroke) ? 1 : 0;
+        }
+    }
+    return static_cast<BYTE>(inside * 255 / (kSamples * kSamples));
+}
+
+// Paints the lock at pen `x`, squeezed with the line (`scale`, 16.16), as thick as the face's stems.
+void DrawLock(TextMask& mask, FT_Face face, int x, int baseline, FT_Fixed scale) {
+    const double em = face->size->metrics.x_ppem;
+    const double width = em * scale / 65536.0;
+    const double stroke = (face->style_flags & FT_STYLE_FLAG_BOLD) ? 0.14 : 0.09;
+    const int top = std::max(baseline - static_cast<int>(std::ceil(0.75 * em)), mask.top);
+    const int bottom = std::min(baseline, mask.top + mask.height);
+    const int left = std::max(x, mask.left);
+    const int right = std::min(x + static_cast<int>(std::ceil(kLockWidth * width)), mask.left + mask.width - 1);
+    for (int row = top; row < bottom; ++row) {
+        for (int col = left; col <= right; ++col) {
+            BYTE& cell = mask.coverage[static_cast<std::size_t>(row - mask.top) * mask.width + (col - mask.left)];
+            cell = std::max(cell, LockCoverage(col, row, x, baseline, em, width, stroke));
+        }
+    }
+}
+
 // The hinted advance of a character in 26.6 pixels (whole pixels).
 FT_Pos Advance(FT_Face face, char32_t c) {
+    if (c == kDrawingLockGlyph)
+        return LockAdvance(face);
     if (FT_Load_Char(face, c, FT_LOAD_DEFAULT) != 0)
         return 0;
     return face->glyph->advance.x;
@@ -152,7 +225,7 @@ TextMask MaskLine(std::u16string_view text, const FontInfo& font, int boxWidth, 
     mask.width = std::max(boxWidth, 0) + 4;
     mask.height = font.height + 4;
     mask.coverage.assign(static_cast<std::size_t>(mask.width) * mask.height, 0);
-    FT_Face face = Faces::Get().Face(FontFile(font));
+    FT_Face face = FaceOf(font);
     const std::u32string points = CodePoints(text);
     if (!face) {
         Boxes(mask, points.size(), font);
@@ -172,6 +245,11 @@ TextMask MaskLine(std::u16string_view text, const FontInfo& font, int boxWidth, 
     for (char32_t c : points) {
         const int x = static_cast<int>((pen + 32) >> 6);
         mask.starts.push_back(x);
+        if (c == kDrawingLockGlyph) {
+            DrawLock(mask, face, x, baseline, scale);
+            pen += FT_MulFix(LockAdvance(face), scale);
+            continue;
+        }
         if (FT_Load_Char(face, c, FT_LOAD_RENDER) != 0)
             continue;
         Blit(mask, face->glyph->bitmap, x + face->glyph->bitmap_left, baseline - face->glyph->bitmap_top);

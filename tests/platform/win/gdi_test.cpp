@@ -212,9 +212,9 @@ TEST_F(GdiTest, TextsInkTheirOwnControlsInEnglishAndRussian) {
 }
 
 // The symbols the plug-ins' texts use are drawn as themselves, not as the box of a missing
-// glyph; drawings on any DC (here a bitmap) paint text the same way.
+// glyph, upright and slanted; drawings on any DC (here a bitmap) paint text the same way.
 TEST_F(GdiTest, SymbolsAndCyrillicHaveGlyphsOfTheirOwn) {
-    auto drawn = [](const std::u16string& text) {
+    auto drawn = [](const std::u16string& text, HGDIOBJ font) {
         trm::Image white;
         white.width = 24;
         white.height = 16;
@@ -223,7 +223,7 @@ TEST_F(GdiTest, SymbolsAndCyrillicHaveGlyphsOfTheirOwn) {
         HDC screen = GetDC(nullptr);
         HDC memory = CreateCompatibleDC(screen);
         HGDIOBJ old = SelectObject(memory, bitmap);
-        SelectObject(memory, GetStockObject(DEFAULT_GUI_FONT));
+        SelectObject(memory, font);
         TextOutW(memory, 2, 1, text.c_str(), static_cast<int>(text.size()));
         const std::vector<DWORD> pixels = trm::ImageOf(bitmap)->pixels;
         SelectObject(memory, old);
@@ -232,13 +232,20 @@ TEST_F(GdiTest, SymbolsAndCyrillicHaveGlyphsOfTheirOwn) {
         DeleteObject(bitmap);
         return pixels;
     };
-    const std::vector<DWORD> missing = drawn(u"\uE000");  // a private-use character no font has
-    const std::vector<DWORD> blank = drawn(u" ");
-    for (const char16_t* symbol : {u"°", u"±", u"×", u"Ø", u"№", u"«", u"»", u"Ж", u"ё", u"Щ", u"ß"}) {
-        const std::vector<DWORD> pixels = drawn(symbol);
-        EXPECT_NE(pixels, missing) << trm::ToUtf8(symbol);
-        EXPECT_NE(pixels, blank) << trm::ToUtf8(symbol);
+    HFONT italic = CreateFontW(-11, 0, 0, 0, FW_NORMAL, TRUE, 0, 0, 0, 0, 0, 0, 0, u"MS Shell Dlg");
+    for (HGDIOBJ font : {GetStockObject(DEFAULT_GUI_FONT), static_cast<HGDIOBJ>(italic)}) {
+        const std::vector<DWORD> missing = drawn(u"\uE000", font);  // a private-use character no font has
+        const std::vector<DWORD> blank = drawn(u" ", font);
+        for (const char16_t* symbol : {u"°", u"±", u"×", u"Ø", u"№", u"«", u"»", u"·", u"β", u"δ", u"τ", u"Σ", u"☐",
+                                       u"☑", u"Ж", u"ё", u"Щ", u"ß", u"\uE712", u"\uE738"}) {
+            const std::vector<DWORD> pixels = drawn(symbol, font);
+            EXPECT_NE(pixels, missing) << trm::ToUtf8(symbol);
+            EXPECT_NE(pixels, blank) << trm::ToUtf8(symbol);
+        }
+        // The drawing font's diameter sign is a circle as tall as a capital, with a slash.
+        EXPECT_EQ(drawn(u"\uE712", font), drawn(u"∅", font));
     }
+    DeleteObject(italic);
 }
 
 std::vector<char> FileBytes(const std::string& path) {
