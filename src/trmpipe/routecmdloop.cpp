@@ -1,6 +1,7 @@
 // The interactive mode loop of the piping command and its straight route: the command tracks
 // the cursor as the input monitor's sink, prompts once per pass in the current mode and carries
 // out each pick as an edit step, until the wizard (or the monitor's Enter) finishes the run.
+#include <algorithm>
 #include <cmath>
 
 #include "pipegeom.h"
@@ -19,6 +20,8 @@ namespace {
 
 constexpr INT kFinishAnswer = 1;
 constexpr INT kFinishAnswerAlt = 0x80000;
+// What a pass answers when nobody answers the prompts any more.
+constexpr INT kInputGone = -1;
 constexpr INT kMonitorFlagParam = 1051;
 constexpr INT kHoverTipsParam = 1074;
 constexpr INT kRouteScope = 0x8000;
@@ -67,6 +70,27 @@ constexpr ModePrompt kPrompts[] = {
 
 bool IsFittingInsert(INT mode) {
     return mode >= kModeInsertPointFitting && mode <= kModeInsertCuttingIn;
+}
+
+// The modes that a cancelled prompt leaves for the mode before them. The others stay: the
+// building modes, the wizard steps' own modes and the modes that prompt for nothing of their own.
+bool CancelGoesBack(INT mode) {
+    switch (mode) {
+    case kModeBuildToPoint:
+    case kModePlanePick:
+    case kModeTurnAngle:
+    case kModeBranchSegment:
+    case kModeBranchDirection:
+    case kModeContinueFromPoint:
+    case kModeMakeBending:
+    case kModeRemoveBending:
+    case kModeCombineCollinear:
+    case kModeSeparateSegment:
+    case kModeUcsPlane:
+    case kModeUcsXAxis:
+    case kModeUcsFromPoint: return true;
+    default: return false;
+    }
 }
 
 ITmDocument* ActiveDocument() {
@@ -118,6 +142,7 @@ void trmCmdPiping::ToggleBending() {
 // The two display toggles of the routing page belong to the command; every other keyword is the
 // wizard's.
 bool trmCmdPiping::onKeyword(INT itemId, LPCWSTR text) {
+    m_inputSeen = 1;
     if (itemId == kToolShowAllUcs || itemId == kToolShowAllDimensions) {
         BYTE& option = m_editState.options[itemId == kToolShowAllUcs ? kShowAllUcs : kShowAllDimensions];
         option = option ? 0 : 1;
@@ -232,6 +257,10 @@ HRESULT trmCmdPiping::RunInteractive() {
             break;
         }
         last = PromptAndAct();
+        if (last == kInputGone) {
+            CancelEditing();
+            ERRBREAK;
+        }
     }
     if (m_wizard)
         m_wizard->Destroy();
@@ -254,12 +283,16 @@ INT trmCmdPiping::PromptAndAct() {
             LoadResString(text, prompt.textId);
             filter = prompt.filter;
         }
+    m_inputSeen = 0;
     const INT status = Prompt(text, filter);
     // The compass handles were out of the way of a pick on a host object; back as the mode has them.
     if ((mode == kModeBuildToPoint || mode == kModePlanePick) && m_display)
         UpdateCompass(false);
     if (status == kFinishAnswer || status == kFinishAnswerAlt)
         return status;
+    const bool answered = status == 0 || m_interrupted || m_inputSeen;
+    if (answered)
+        m_unansweredModes = 0;
     // A pick on a compass handle switches the routing page's plane or axis and builds nothing.
     if (status == 0 && !m_interrupted && HandleCompassPick()) {
         if (mode == kModeEditDimensions)
@@ -271,19 +304,36 @@ INT trmCmdPiping::PromptAndAct() {
     if (taken)
         m_valueAccepted = m_interrupted = 0;
     if (m_interrupted) {
-        if (mode == kModeBranchSegment || mode == kModeSeparateSegment) {
-            if (m_wizard)
-                m_wizard->HideValuePanel();
-        } else if (mode == kModeEditDimensions) {
-            ActOnDimensionPick(false);
-        }
+        ActOnInterrupt(mode);
         return 0;
     }
     if (status == 0 || taken)
         ActOnPick(mode);
     else if (status < 0)
         ActOnCancel(mode);
-    return 0;
+    return answered || taken || !NoteUnanswered(mode) ? 0 : kInputGone;
+}
+
+// A window changed the mode or state while the prompt waited: nothing is built.
+void trmCmdPiping::ActOnInterrupt(INT mode) {
+    if (mode == kModeBranchSegment || mode == kModeSeparateSegment) {
+        if (m_wizard)
+            m_wizard->HideValuePanel();
+    } else if (mode == kModeEditDimensions) {
+        ActOnDimensionPick(false);
+    }
+}
+
+// A prompt that comes back with nothing from the user (Esc, an input stopped or failed) has done
+// what a cancel does in its mode. A mode whose prompt comes back so a second time, with still
+// nothing from the user in between, has lost its input (an input that keeps failing, a script
+// played out): true, and the run ends rather than asking again without end.
+bool trmCmdPiping::NoteUnanswered(INT mode) {
+    const ULONGLONG bit = 1ULL << std::clamp(mode, 0, 63);
+    if (m_unansweredModes & bit)
+        return true;
+    m_unansweredModes |= bit;
+    return false;
 }
 
 void trmCmdPiping::BeforePrompt(INT mode) {
@@ -420,28 +470,25 @@ void trmCmdPiping::ActOnFramePick(INT mode) {
 }
 
 void trmCmdPiping::ActOnCancel(INT mode) {
+    // A fitting tool or the selection ends on the place-fittings page, its tools released; the
+    // page's own mode is never one to go back to from there.
+    if (IsFittingInsert(mode) || mode == kModeSelectPointFitting) {
+        SwitchMode(kModePlaceFittingsStep);
+        if (m_wizard)
+            m_wizard->EndFittingSelection(false);
+        return;
+    }
     switch (mode) {
-    case kModeSerialBuilding:
-    case kModePlaneOffset:
-    case kModeBuildToPlane: break;
     case kModeImportSketch3D:
         CorrectPreviousMode();
         GoBack(mode);
         break;
-    case kModeMoveAlongAxis: break;
     case kModeEditDimensions:
         ActOnDimensionPick(false);
         GoBack(mode);
         break;
-    case kModeSelectPointFitting:
-        SwitchMode(kModePlaceFittingsStep);
-        if (m_wizard)
-            m_wizard->EndFittingSelection(false);
-        break;
     default:
-        if (IsFittingInsert(mode))
-            SwitchMode(kModePlaceFittingsStep);
-        else
+        if (CancelGoesBack(mode))
             GoBack(mode);
         break;
     }
@@ -553,6 +600,7 @@ HRESULT trmCmdPiping::BuildStraightRoute() {
 HRESULT trmCmdPiping::OnMonitorInput(PipeGeometryItem* input, BYTE* accept, void*) {
     if (!input)
         return S_OK;
+    m_inputSeen = 1;
     BYTE ignored = 1;
     BYTE& accepted = accept ? *accept : ignored;
     m_hoveredHandle = trmWorkID();

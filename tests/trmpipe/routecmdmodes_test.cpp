@@ -435,4 +435,52 @@ TEST_F(PipingModesTest, ReversingTheEditedSideKeepsTheSplitPoint) {
     EXPECT_FALSE(Command().ReverseTypedValue());
 }
 
+// Esc in a mode does what the mode's cancel does, and a person's next input goes on from there;
+// a prompt of the same mode that comes back unanswered once more, with nothing from the user in
+// between (an input that keeps failing, a played-out script), ends the run without a commit
+// instead of asking again without end.
+TEST_F(PipingModesTest, UnansweredPromptsEndTheRunOnceAModeIsAskedInVain) {
+    struct Case {
+        const char* name;
+        std::vector<INT> modes;  // switched to in turn before the run
+        const char* script;
+        INT prompts;
+        INT endMode;
+        bool committed;
+    };
+    const Case cases[] = {
+        // The joint tool leaves for its step, whose Esc stays there instead of going back into it.
+        {"tool esc, step esc, enter", {kModePlaceFittingsStep, kModeInsertTubeJoint}, "esc\nesc\nenter", 3,
+         kModePlaceFittingsStep, true},
+        {"tool unanswered", {kModePlaceFittingsStep, kModeInsertTubeJoint}, "", 3, kModePlaceFittingsStep, false},
+        {"building unanswered", {kModeSerialBuilding}, "", 2, kModeSerialBuilding, false},
+        {"a move between two escs", {kModeSerialBuilding}, "esc\nmove 10,0,0\nesc\nenter", 3, kModeSerialBuilding,
+         true},
+        // Two modes whose cancels go back to each other.
+        {"target and plane unanswered", {kModePlanePick, kModeBuildToPoint}, "", 3, kModePlanePick, false},
+    };
+    std::vector<std::string> failures;
+    Driver().SetFailureHandler([&failures](const std::string& text) { failures.push_back(text); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        failures.clear();
+        m_command = std::make_unique<trmCmdPiping>();
+        m_command->SetWizard(&m_wizard);
+        Route().SetDrawContext(&m_context);
+        Route().GetHeader().created.wYear = 2026;
+        for (const INT mode : c.modes)
+            Command().SwitchMode(mode);
+        Script(c.script);
+        trm::ClearEvents();
+        ASSERT_EQ(Command().RunInteractive(), S_OK);
+        INT prompts = 0;
+        for (const std::string& event : trm::EventsOf("monitor"))
+            prompts += event.starts_with("getInput \"") ? 1 : 0;
+        EXPECT_EQ(prompts, c.prompts);
+        EXPECT_EQ(State().mode, c.endMode);
+        EXPECT_EQ(Command().CommitRequested(), c.committed);
+        EXPECT_EQ(failures.size(), c.committed ? 0u : static_cast<std::size_t>(c.prompts));
+    }
+}
+
 }  // namespace
