@@ -110,6 +110,18 @@ TEST_F(MonitorTest, EnterEscAndPickEndTheWaitWithTheirAnswers) {
     EXPECT_EQ(Monitor()->getInput(nullptr, 0, nullptr, 0, nullptr), kTmInputPicked);
 }
 
+// A wait the script leaves unanswered is reported and ends as a person's Esc ends it: the status
+// and kind a command's cancel path already handles.
+TEST_F(MonitorTest, AnUnansweredWaitIsReportedAndEndsAsEsc) {
+    std::vector<std::string> failures;
+    Driver().SetFailureHandler([&failures](const std::string& text) { failures.push_back(text); });
+    INT kind = 0;
+    EXPECT_EQ(Monitor()->getInput(u"Select fitting marker", 1, nullptr, 1, &kind), kTmInputCancelled);
+    EXPECT_EQ(kind, kTmInputEsc);
+    EXPECT_EQ(failures,
+              std::vector<std::string>{"unanswered: monitor input \"Select fitting marker\"; the script is played out"});
+}
+
 TEST_F(MonitorTest, CancelInputFromTheSinkStopsOnlyThatWait) {
     Script("keyword View\npick 1,0,0");
     IEntityMonitor* monitor = Monitor();
