@@ -496,7 +496,6 @@ private:
     void ActOnPick(INT mode);
     void ActOnCancel(INT mode);
     void ActOnInterrupt(INT mode);
-    bool NoteUnanswered(INT mode);
     void GoBack(INT promptedMode);
     void CorrectPreviousMode();
     void SplitAtPick(INT mode);
@@ -629,11 +628,6 @@ private:
     IEntityMonitor* m_monitor = nullptr;
     PipeEndFlags m_monitorOptions;
     PipeGeometryItem m_inputResult;
-    // Whether the cursor, a keyword or a typed value reached the command during the prompt.
-    BYTE m_inputSeen = 0;
-    // The modes whose prompt came back with no answer since the user last gave any input
-    // (one bit per mode).
-    ULONGLONG m_unansweredModes = 0;
     BYTE m_valueAccepted = 0;
     BYTE m_splitValid = 0;
     TmGePoint3d m_startPoint;

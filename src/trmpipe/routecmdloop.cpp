@@ -20,8 +20,6 @@ namespace {
 
 constexpr INT kFinishAnswer = 1;
 constexpr INT kFinishAnswerAlt = 0x80000;
-// What a pass answers when nobody answers the prompts any more.
-constexpr INT kInputGone = -1;
 constexpr INT kMonitorFlagParam = 1051;
 constexpr INT kHoverTipsParam = 1074;
 constexpr INT kRouteScope = 0x8000;
@@ -142,7 +140,6 @@ void trmCmdPiping::ToggleBending() {
 // The two display toggles of the routing page belong to the command; every other keyword is the
 // wizard's.
 bool trmCmdPiping::onKeyword(INT itemId, LPCWSTR text) {
-    m_inputSeen = 1;
     if (itemId == kToolShowAllUcs || itemId == kToolShowAllDimensions) {
         BYTE& option = m_editState.options[itemId == kToolShowAllUcs ? kShowAllUcs : kShowAllDimensions];
         option = option ? 0 : 1;
@@ -257,7 +254,9 @@ HRESULT trmCmdPiping::RunInteractive() {
             break;
         }
         last = PromptAndAct();
-        if (last == kInputGone) {
+        // Nobody is there to answer any more: the run ends as the wizard's Cancel ends it, since
+        // asking again would never end and nobody confirmed the edits.
+        if (last == kTmInputAborted) {
             CancelEditing();
             ERRBREAK;
         }
@@ -283,16 +282,12 @@ INT trmCmdPiping::PromptAndAct() {
             LoadResString(text, prompt.textId);
             filter = prompt.filter;
         }
-    m_inputSeen = 0;
     const INT status = Prompt(text, filter);
     // The compass handles were out of the way of a pick on a host object; back as the mode has them.
     if ((mode == kModeBuildToPoint || mode == kModePlanePick) && m_display)
         UpdateCompass(false);
-    if (status == kFinishAnswer || status == kFinishAnswerAlt)
+    if (status == kFinishAnswer || status == kFinishAnswerAlt || status == kTmInputAborted)
         return status;
-    const bool answered = status == 0 || m_interrupted || m_inputSeen;
-    if (answered)
-        m_unansweredModes = 0;
     // A pick on a compass handle switches the routing page's plane or axis and builds nothing.
     if (status == 0 && !m_interrupted && HandleCompassPick()) {
         if (mode == kModeEditDimensions)
@@ -311,7 +306,7 @@ INT trmCmdPiping::PromptAndAct() {
         ActOnPick(mode);
     else if (status < 0)
         ActOnCancel(mode);
-    return answered || taken || !NoteUnanswered(mode) ? 0 : kInputGone;
+    return 0;
 }
 
 // A window changed the mode or state while the prompt waited: nothing is built.
@@ -322,18 +317,6 @@ void trmCmdPiping::ActOnInterrupt(INT mode) {
     } else if (mode == kModeEditDimensions) {
         ActOnDimensionPick(false);
     }
-}
-
-// A prompt that comes back with nothing from the user (Esc, an input stopped or failed) has done
-// what a cancel does in its mode. A mode whose prompt comes back so a second time, with still
-// nothing from the user in between, has lost its input (an input that keeps failing, a script
-// played out): true, and the run ends rather than asking again without end.
-bool trmCmdPiping::NoteUnanswered(INT mode) {
-    const ULONGLONG bit = 1ULL << std::clamp(mode, 0, 63);
-    if (m_unansweredModes & bit)
-        return true;
-    m_unansweredModes |= bit;
-    return false;
 }
 
 void trmCmdPiping::BeforePrompt(INT mode) {
@@ -600,7 +583,6 @@ HRESULT trmCmdPiping::BuildStraightRoute() {
 HRESULT trmCmdPiping::OnMonitorInput(PipeGeometryItem* input, BYTE* accept, void*) {
     if (!input)
         return S_OK;
-    m_inputSeen = 1;
     BYTE ignored = 1;
     BYTE& accepted = accept ? *accept : ignored;
     m_hoveredHandle = trmWorkID();

@@ -98,9 +98,9 @@ protected:
     }
 };
 
-// The example cut short after the joint tool is chosen: nobody picks a marker. The tool ends as
-// Esc ends it, the place-fittings step asks once and once more, and then the run ends as the
-// wizard's Cancel ends it, leaving nothing of the new route in the document.
+// The example cut short after the joint tool is chosen: nobody is there to pick a marker. The
+// run ends at that one prompt as the wizard's Cancel ends it, leaving nothing of the new route in
+// the document.
 TEST_F(BendSessionTest, AFittingPickNobodyAnswersEndsTheRunLeavingNothing) {
     std::vector<std::string> failures;
     Driver().SetFailureHandler([&failures](const std::string& text) { failures.push_back(text); });
@@ -114,12 +114,8 @@ TEST_F(BendSessionTest, AFittingPickNobodyAnswersEndsTheRunLeavingNothing) {
     SetPipingCommandBody(nullptr);
     SetPipingFittings(nullptr);
 
-    const std::vector<std::string> expected = {
-        "unanswered: monitor input \"Select fitting marker\"; the script is played out",
-        "unanswered: monitor input \" \"; the script is played out",
-        "unanswered: monitor input \" \"; the script is played out",
-    };
-    EXPECT_EQ(failures, expected);
+    EXPECT_EQ(failures, std::vector<std::string>{
+                            "unanswered: monitor input \"Select fitting marker\"; the script is played out"});
     EXPECT_EQ(Document()->objectCount(), 0);
 }
 

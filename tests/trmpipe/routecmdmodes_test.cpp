@@ -435,11 +435,10 @@ TEST_F(PipingModesTest, ReversingTheEditedSideKeepsTheSplitPoint) {
     EXPECT_FALSE(Command().ReverseTypedValue());
 }
 
-// Esc in a mode does what the mode's cancel does, and a person's next input goes on from there;
-// a prompt of the same mode that comes back unanswered once more, with nothing from the user in
-// between (an input that keeps failing, a played-out script), ends the run without a commit
-// instead of asking again without end.
-TEST_F(PipingModesTest, UnansweredPromptsEndTheRunOnceAModeIsAskedInVain) {
+// Esc does what the mode's cancel does, however often a person gives it: the building modes and
+// the steps stay, the back modes go back, a fitting tool returns to its step; Enter then commits.
+// A prompt nobody is there to answer (a played-out script) ends the run at once without a commit.
+TEST_F(PipingModesTest, EscFollowsTheModeAndAnInputGivenUpEndsTheRun) {
     struct Case {
         const char* name;
         std::vector<INT> modes;  // switched to in turn before the run
@@ -452,12 +451,13 @@ TEST_F(PipingModesTest, UnansweredPromptsEndTheRunOnceAModeIsAskedInVain) {
         // The joint tool leaves for its step, whose Esc stays there instead of going back into it.
         {"tool esc, step esc, enter", {kModePlaceFittingsStep, kModeInsertTubeJoint}, "esc\nesc\nenter", 3,
          kModePlaceFittingsStep, true},
-        {"tool unanswered", {kModePlaceFittingsStep, kModeInsertTubeJoint}, "", 3, kModePlaceFittingsStep, false},
-        {"building unanswered", {kModeSerialBuilding}, "", 2, kModeSerialBuilding, false},
-        {"a move between two escs", {kModeSerialBuilding}, "esc\nmove 10,0,0\nesc\nenter", 3, kModeSerialBuilding,
-         true},
-        // Two modes whose cancels go back to each other.
-        {"target and plane unanswered", {kModePlanePick, kModeBuildToPoint}, "", 3, kModePlanePick, false},
+        {"building esc thrice, enter", {kModeSerialBuilding}, "esc\nesc\nesc\nenter", 4, kModeSerialBuilding, true},
+        // Two back modes entered one from the other go back to each other.
+        {"target esc, plane esc, enter", {kModePlanePick, kModeBuildToPoint}, "esc\nesc\nenter", 3,
+         kModeBuildToPoint, true},
+        {"tool unanswered", {kModePlaceFittingsStep, kModeInsertTubeJoint}, "", 1, kModeInsertTubeJoint, false},
+        {"building unanswered", {kModeSerialBuilding}, "", 1, kModeSerialBuilding, false},
+        {"target esc, plane unanswered", {kModePlanePick, kModeBuildToPoint}, "esc", 2, kModePlanePick, false},
     };
     std::vector<std::string> failures;
     Driver().SetFailureHandler([&failures](const std::string& text) { failures.push_back(text); });
@@ -479,7 +479,7 @@ TEST_F(PipingModesTest, UnansweredPromptsEndTheRunOnceAModeIsAskedInVain) {
         EXPECT_EQ(prompts, c.prompts);
         EXPECT_EQ(State().mode, c.endMode);
         EXPECT_EQ(Command().CommitRequested(), c.committed);
-        EXPECT_EQ(failures.size(), c.committed ? 0u : static_cast<std::size_t>(c.prompts));
+        EXPECT_EQ(failures.size(), c.committed ? 0u : 1u);
     }
 }
 
