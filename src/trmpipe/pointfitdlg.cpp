@@ -65,9 +65,10 @@ INT PointFitDialogFrame::Run(HWND parent, IEntityMonitor* monitor) {
     while (m_window && IsWindow(m_window) && m_result == -1) {
         PipeGeometryItem item;
         INT kind = 0;
-        monitor->getInput(u"", 0, &item, 0, &kind);
-        // Esc or Enter given to the host ends the dialog as cancelled.
-        if (kind == kTmInputEsc || kind == kTmInputEnter)
+        const INT answer = monitor->getInput(u"", 0, &item, 0, &kind);
+        // Esc or Enter given to the host ends the dialog as cancelled, and so does an input
+        // nobody is there to answer (asked again, it would never end).
+        if (kind == kTmInputEsc || kind == kTmInputEnter || answer == kTmInputAborted)
             m_result = 2;
     }
     if (m_result == -1)

@@ -495,6 +495,7 @@ private:
     void BeforePrompt(INT mode);
     void ActOnPick(INT mode);
     void ActOnCancel(INT mode);
+    void ActOnInterrupt(INT mode);
     void GoBack(INT promptedMode);
     void CorrectPreviousMode();
     void SplitAtPick(INT mode);

@@ -1,6 +1,7 @@
 // The interactive mode loop of the piping command and its straight route: the command tracks
 // the cursor as the input monitor's sink, prompts once per pass in the current mode and carries
 // out each pick as an edit step, until the wizard (or the monitor's Enter) finishes the run.
+#include <algorithm>
 #include <cmath>
 
 #include "pipegeom.h"
@@ -67,6 +68,27 @@ constexpr ModePrompt kPrompts[] = {
 
 bool IsFittingInsert(INT mode) {
     return mode >= kModeInsertPointFitting && mode <= kModeInsertCuttingIn;
+}
+
+// The modes that a cancelled prompt leaves for the mode before them. The others stay: the
+// building modes, the wizard steps' own modes and the modes that prompt for nothing of their own.
+bool CancelGoesBack(INT mode) {
+    switch (mode) {
+    case kModeBuildToPoint:
+    case kModePlanePick:
+    case kModeTurnAngle:
+    case kModeBranchSegment:
+    case kModeBranchDirection:
+    case kModeContinueFromPoint:
+    case kModeMakeBending:
+    case kModeRemoveBending:
+    case kModeCombineCollinear:
+    case kModeSeparateSegment:
+    case kModeUcsPlane:
+    case kModeUcsXAxis:
+    case kModeUcsFromPoint: return true;
+    default: return false;
+    }
 }
 
 ITmDocument* ActiveDocument() {
@@ -232,6 +254,12 @@ HRESULT trmCmdPiping::RunInteractive() {
             break;
         }
         last = PromptAndAct();
+        // Nobody is there to answer any more: the run ends as the wizard's Cancel ends it, since
+        // asking again would never end and nobody confirmed the edits.
+        if (last == kTmInputAborted) {
+            CancelEditing();
+            ERRBREAK;
+        }
     }
     if (m_wizard)
         m_wizard->Destroy();
@@ -258,7 +286,7 @@ INT trmCmdPiping::PromptAndAct() {
     // The compass handles were out of the way of a pick on a host object; back as the mode has them.
     if ((mode == kModeBuildToPoint || mode == kModePlanePick) && m_display)
         UpdateCompass(false);
-    if (status == kFinishAnswer || status == kFinishAnswerAlt)
+    if (status == kFinishAnswer || status == kFinishAnswerAlt || status == kTmInputAborted)
         return status;
     // A pick on a compass handle switches the routing page's plane or axis and builds nothing.
     if (status == 0 && !m_interrupted && HandleCompassPick()) {
@@ -271,12 +299,7 @@ INT trmCmdPiping::PromptAndAct() {
     if (taken)
         m_valueAccepted = m_interrupted = 0;
     if (m_interrupted) {
-        if (mode == kModeBranchSegment || mode == kModeSeparateSegment) {
-            if (m_wizard)
-                m_wizard->HideValuePanel();
-        } else if (mode == kModeEditDimensions) {
-            ActOnDimensionPick(false);
-        }
+        ActOnInterrupt(mode);
         return 0;
     }
     if (status == 0 || taken)
@@ -284,6 +307,16 @@ INT trmCmdPiping::PromptAndAct() {
     else if (status < 0)
         ActOnCancel(mode);
     return 0;
+}
+
+// A window changed the mode or state while the prompt waited: nothing is built.
+void trmCmdPiping::ActOnInterrupt(INT mode) {
+    if (mode == kModeBranchSegment || mode == kModeSeparateSegment) {
+        if (m_wizard)
+            m_wizard->HideValuePanel();
+    } else if (mode == kModeEditDimensions) {
+        ActOnDimensionPick(false);
+    }
 }
 
 void trmCmdPiping::BeforePrompt(INT mode) {
@@ -420,28 +453,25 @@ void trmCmdPiping::ActOnFramePick(INT mode) {
 }
 
 void trmCmdPiping::ActOnCancel(INT mode) {
+    // A fitting tool or the selection ends on the place-fittings page, its tools released; the
+    // page's own mode is never one to go back to from there.
+    if (IsFittingInsert(mode) || mode == kModeSelectPointFitting) {
+        SwitchMode(kModePlaceFittingsStep);
+        if (m_wizard)
+            m_wizard->EndFittingSelection(false);
+        return;
+    }
     switch (mode) {
-    case kModeSerialBuilding:
-    case kModePlaneOffset:
-    case kModeBuildToPlane: break;
     case kModeImportSketch3D:
         CorrectPreviousMode();
         GoBack(mode);
         break;
-    case kModeMoveAlongAxis: break;
     case kModeEditDimensions:
         ActOnDimensionPick(false);
         GoBack(mode);
         break;
-    case kModeSelectPointFitting:
-        SwitchMode(kModePlaceFittingsStep);
-        if (m_wizard)
-            m_wizard->EndFittingSelection(false);
-        break;
     default:
-        if (IsFittingInsert(mode))
-            SwitchMode(kModePlaceFittingsStep);
-        else
+        if (CancelGoesBack(mode))
             GoBack(mode);
         break;
     }

@@ -98,6 +98,27 @@ protected:
     }
 };
 
+// The example cut short after the joint tool is chosen: nobody is there to pick a marker. The
+// run ends at that one prompt as the wizard's Cancel ends it, leaving nothing of the new route in
+// the document.
+TEST_F(BendSessionTest, AFittingPickNobodyAnswersEndsTheRunLeavingNothing) {
+    std::vector<std::string> failures;
+    Driver().SetFailureHandler([&failures](const std::string& text) { failures.push_back(text); });
+    const std::string actions = ExampleActions();
+    const std::string jointTool = "press 1276 1747";
+    const std::size_t cut = actions.find(jointTool);
+    ASSERT_NE(cut, std::string::npos);
+    Script(actions.substr(0, actions.find('\n', cut) + 1) + "end\n");
+    InstallPipingCommand();
+    RunPipingCommand(TRMVariant());
+    SetPipingCommandBody(nullptr);
+    SetPipingFittings(nullptr);
+
+    EXPECT_EQ(failures, std::vector<std::string>{
+                            "unanswered: monitor input \"Select fitting marker\"; the script is played out"});
+    EXPECT_EQ(Document()->objectCount(), 0);
+}
+
 TEST_F(BendSessionTest, TheExampleInsertsAJointAndABendThatTheSavedDocumentKeeps) {
     const std::string actions = ExampleActions();
     ASSERT_FALSE(actions.empty());

@@ -435,4 +435,52 @@ TEST_F(PipingModesTest, ReversingTheEditedSideKeepsTheSplitPoint) {
     EXPECT_FALSE(Command().ReverseTypedValue());
 }
 
+// Esc does what the mode's cancel does, however often a person gives it: the building modes and
+// the steps stay, the back modes go back, a fitting tool returns to its step; Enter then commits.
+// A prompt nobody is there to answer (a played-out script) ends the run at once without a commit.
+TEST_F(PipingModesTest, EscFollowsTheModeAndAnInputGivenUpEndsTheRun) {
+    struct Case {
+        const char* name;
+        std::vector<INT> modes;  // switched to in turn before the run
+        const char* script;
+        INT prompts;
+        INT endMode;
+        bool committed;
+    };
+    const Case cases[] = {
+        // The joint tool leaves for its step, whose Esc stays there instead of going back into it.
+        {"tool esc, step esc, enter", {kModePlaceFittingsStep, kModeInsertTubeJoint}, "esc\nesc\nenter", 3,
+         kModePlaceFittingsStep, true},
+        {"building esc thrice, enter", {kModeSerialBuilding}, "esc\nesc\nesc\nenter", 4, kModeSerialBuilding, true},
+        // Two back modes entered one from the other go back to each other.
+        {"target esc, plane esc, enter", {kModePlanePick, kModeBuildToPoint}, "esc\nesc\nenter", 3,
+         kModeBuildToPoint, true},
+        {"tool unanswered", {kModePlaceFittingsStep, kModeInsertTubeJoint}, "", 1, kModeInsertTubeJoint, false},
+        {"building unanswered", {kModeSerialBuilding}, "", 1, kModeSerialBuilding, false},
+        {"target esc, plane unanswered", {kModePlanePick, kModeBuildToPoint}, "esc", 2, kModePlanePick, false},
+    };
+    std::vector<std::string> failures;
+    Driver().SetFailureHandler([&failures](const std::string& text) { failures.push_back(text); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        failures.clear();
+        m_command = std::make_unique<trmCmdPiping>();
+        m_command->SetWizard(&m_wizard);
+        Route().SetDrawContext(&m_context);
+        Route().GetHeader().created.wYear = 2026;
+        for (const INT mode : c.modes)
+            Command().SwitchMode(mode);
+        Script(c.script);
+        trm::ClearEvents();
+        ASSERT_EQ(Command().RunInteractive(), S_OK);
+        INT prompts = 0;
+        for (const std::string& event : trm::EventsOf("monitor"))
+            prompts += event.starts_with("getInput \"") ? 1 : 0;
+        EXPECT_EQ(prompts, c.prompts);
+        EXPECT_EQ(State().mode, c.endMode);
+        EXPECT_EQ(Command().CommitRequested(), c.committed);
+        EXPECT_EQ(failures.size(), c.committed ? 0u : 1u);
+    }
+}
+
 }  // namespace

@@ -311,13 +311,14 @@ public:
     BYTE LastAccept() const { return m_lastAccept; }
 
 private:
-    enum class End { Pick, Enter, Esc, Stopped, Keyword };
+    enum class End { Pick, Enter, Esc, Stopped, Keyword, Aborted };
 
     static INT InputResult(End end) {
         switch (end) {
         case End::Pick: return kTmInputPicked;
         case End::Enter: return kTmInputFinished;
         case End::Esc: return kTmInputCancelled;
+        case End::Aborted: return kTmInputAborted;
         default: return kTmInputStopped;
         }
     }
@@ -331,8 +332,8 @@ private:
         }
     }
 
-    // The wait itself: asks the driver until a pick, Enter, Esc, a stop (or, for getPoint, a
-    // keyword) ends it. Moves, keywords and typed values go to the sink on the way.
+    // The wait itself: asks the driver until a pick, Enter, Esc, a stop, the driver giving up (or,
+    // for getPoint, a keyword) ends it. Moves, keywords and typed values go to the sink on the way.
     End Wait(LPCWSTR prompt, PipeGeometryItem& input, bool keywordEnds) {
         bool stopped = false;
         m_waits.push_back(&stopped);
@@ -382,6 +383,9 @@ private:
             case MonitorAnswer::Kind::Esc:
                 Log("esc");
                 return End::Esc;
+            case MonitorAnswer::Kind::Gone:
+                Log("given up");
+                return End::Aborted;
             }
         }
     }

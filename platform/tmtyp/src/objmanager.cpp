@@ -362,7 +362,8 @@ private:
         wait.prompt = trm::View(prompt);
         for (;;) {
             const trm::MonitorAnswer answer = trm::GetUserDriver().MonitorInput(wait);
-            if (answer.kind == trm::MonitorAnswer::Kind::Esc) {
+            // Nobody there to answer ends the selection as Esc does, or it would be asked forever.
+            if (answer.kind == trm::MonitorAnswer::Kind::Esc || answer.kind == trm::MonitorAnswer::Kind::Gone) {
                 result.RemoveAll();
                 Log("select -> cancel");
                 return S_FALSE;

@@ -895,7 +895,7 @@ MonitorAnswer ScriptDriver::MonitorInput(const MonitorWait& input) {
         return PumpedAnswer();
     if (resolution.outcome == Resolution::Outcome::Unanswered) {
         Unanswered(wait, resolution);
-        return EscAnswer();
+        return GoneAnswer();
     }
     const ScriptAction& action = resolution.action;
     if (action.kind == Kind::Callback)

@@ -44,7 +44,7 @@ public:
     }
     MonitorAnswer MonitorInput(const MonitorWait& wait) override {
         Unanswered(DescribeWait(wait));
-        return EscAnswer();
+        return GoneAnswer();
     }
     void ReportFailure(const std::string& text) override {
         LogEvent("driver", text);
@@ -96,6 +96,12 @@ int CancellingButton(UINT messageBoxStyle) {
 
 MonitorAnswer EscAnswer() {
     return MonitorAnswer{};
+}
+
+MonitorAnswer GoneAnswer() {
+    MonitorAnswer answer;
+    answer.kind = MonitorAnswer::Kind::Gone;
+    return answer;
 }
 
 std::string DescribeWindow(const IDriverTarget& window) {

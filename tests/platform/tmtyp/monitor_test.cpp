@@ -3,6 +3,7 @@
 // a pick waits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,26 @@ TEST_F(MonitorTest, EnterEscAndPickEndTheWaitWithTheirAnswers) {
     // Without a record, a kind or a sink the input is still answered.
     Script("pick 2,2,2");
     EXPECT_EQ(Monitor()->getInput(nullptr, 0, nullptr, 0, nullptr), kTmInputPicked);
+}
+
+// A wait the script leaves unanswered is reported and given up: not the answer of a person's Esc,
+// so that a command whose cancel stays in its loop can tell that no answer will ever come. Both
+// views end so; the status is negative, a cancel to the callers that take any negative as one.
+TEST_F(MonitorTest, AnUnansweredWaitIsReportedAndEndsAborted) {
+    std::vector<std::string> failures;
+    Driver().SetFailureHandler([&failures](const std::string& text) { failures.push_back(text); });
+    INT kind = -7;
+    EXPECT_EQ(Monitor()->getInput(u"Select fitting marker", 1, nullptr, 1, &kind), kTmInputAborted);
+    EXPECT_EQ(kind, 0);
+    SpcPickContext pick;
+    EXPECT_EQ(DrawContext()->getPoint(u"First point", 1, &pick, 0, 0), kTmInputAborted);
+    EXPECT_EQ(pick.pointDelivered, 0);
+    EXPECT_LT(kTmInputAborted, 0);
+    EXPECT_EQ(failures, (std::vector<std::string>{
+                            "unanswered: monitor input \"Select fitting marker\"; the script is played out",
+                            "unanswered: monitor input \"First point\"; the script is played out"}));
+    const std::vector<std::string> events = EventsOf("monitor");
+    EXPECT_EQ(std::count(events.begin(), events.end(), "given up"), 2);
 }
 
 TEST_F(MonitorTest, CancelInputFromTheSinkStopsOnlyThatWait) {

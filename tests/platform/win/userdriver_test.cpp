@@ -28,7 +28,7 @@ TEST_F(UserDriverTest, DefaultDriverReportsEveryWaitAndCancels) {
     EXPECT_NE(&driver, &Driver());
 
     EXPECT_EQ(MessageBoxW(nullptr, u"Save changes?", u"Route", MB_YESNO | MB_ICONQUESTION), IDNO);
-    EXPECT_EQ(driver.MonitorInput(Input()).kind, Kind::Esc);
+    EXPECT_EQ(driver.MonitorInput(Input()).kind, Kind::Gone);
     EXPECT_FALSE(driver.FileDialog({}).has_value());
     EXPECT_EQ(driver.PopupMenu({}), 0u);
     EXPECT_FALSE(driver.SettingsPage({u"Units"}));

@@ -9,10 +9,14 @@
 // an open window), the window messages are pumped and the wait goes on, unless a handler
 // stopped it with cancelInput: so a modeless dialog can act inside a pick loop.
 //
-// getInput answers:   a pick 0, Enter 1, Esc -1, stopped by cancelInput/abortInput 2.
-// The input kind:     a pick kTmInputPick, Enter kTmInputEnter, Esc kTmInputEsc, stopped 0.
+// getInput answers:   a pick 0, Enter 1, Esc -1, stopped by cancelInput/abortInput 2, given up
+//                     by the driver (nobody there to answer) kTmInputAborted.
+// The input kind:     a pick kTmInputPick, Enter kTmInputEnter, Esc kTmInputEsc, stopped or
+//                     given up 0.
 // getPoint answers:   a point (or object) picked 0, Enter 1, Esc -1, a keyword kTmKeywordTyped,
-//                     stopped 2.
+//                     stopped 2, given up kTmInputAborted.
+// A given-up input is negative as Esc is, so a caller that takes any negative answer as a cancel
+// still cancels; a loop that stays on Esc must leave on it, since no answer will ever come.
 //
 // "pick object N" picks the N-th object of the active document; a move answer that names an
 // object (a test's callback may give one) moves the cursor over it.
@@ -40,6 +44,7 @@ inline constexpr INT kTmInputFinished = 1;
 inline constexpr INT kTmInputCancelled = -1;
 inline constexpr INT kTmInputStopped = 2;
 inline constexpr INT kTmKeywordTyped = 0x4BA01;
+inline constexpr INT kTmInputAborted = E_ABORT;
 
 // The view an input was given in: the monitor's input record points to it while the sink is
 // called. Its direction is the script's "view dx,dy,dz" of the move or pick, else (0, 0, -1).

@@ -13,7 +13,8 @@
 //   clock +100                    # let 100 ms pass on the virtual clock
 //
 // Each wait takes the next action of the innermost block; an action that does not fit the
-// wait leaves it unanswered. A dialog block is entered when its window waits (or, for a modeless
+// wait leaves it unanswered (a monitor input so left is given up: the answer Gone, which no
+// action gives). A dialog block is entered when its window waits (or, for a modeless
 // window already open, when any other wait reaches it) and left when the window closes;
 // actions left in it then are an error. A window that waits itself when its block is played
 // out is an unanswered wait; any other wait leaves the played-out block behind, so a modeless

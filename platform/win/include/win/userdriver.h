@@ -90,6 +90,7 @@ struct MonitorAnswer {
         Enter,
         Esc,
         Pumped,   // the driver acted on an open window; see whether the input was cancelled, then ask again
+        Gone,     // nobody is there to answer (no driver, a script played out): the input is given up
     };
     // `object` of "pick object last": the object appended last to the active document;
     // "last-N" is kLastObject - N, the N-th object before it.
@@ -104,7 +105,8 @@ struct MonitorAnswer {
 };
 
 // Answers every wait for a person. A wait nothing answers is reported through ReportFailure
-// and given the cancelling answer (see below), so nothing ever hangs.
+// and given the cancelling answer (see below; a monitor input gets Gone, which a person's Esc
+// never gives), so nothing ever hangs.
 class IUserDriver {
 public:
     virtual ~IUserDriver() = default;
@@ -133,6 +135,7 @@ IUserDriver& GetUserDriver();
 // The cancelling answers, shared by every driver.
 int CancellingButton(UINT messageBoxStyle);  // IDCANCEL, IDNO or the box's only button
 MonitorAnswer EscAnswer();
+MonitorAnswer GoneAnswer();  // a monitor input nobody answers
 
 // Texts naming a wait, as failure reports and terminal prompts show it.
 std::string DescribeWait(const DialogWait& wait);
