@@ -94,6 +94,19 @@ bool Fit(const trm::detail::DisplayScene& scene, int width, int height, ViewFit&
     return true;
 }
 
+// `paint` with a pen and a brush of the colour selected into the context.
+template <class Paint>
+void PaintInColour(HDC dc, COLORREF colour, Paint&& paint) {
+    HPEN pen = CreatePen(PS_SOLID, 1, colour);
+    HBRUSH brush = CreateSolidBrush(colour);
+    HGDIOBJ oldPen = SelectObject(dc, pen), oldBrush = SelectObject(dc, brush);
+    paint();
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    DeleteObject(pen);
+    DeleteObject(brush);
+}
+
 struct ShadedTriangle {
     POINT corners[3];
     double depth;
@@ -125,16 +138,8 @@ void PaintTriangles(HDC dc, const ViewFit& fit, const trm::detail::DisplayScene&
     // The viewer looks along -Z: the lowest faces are painted first.
     std::stable_sort(triangles.begin(), triangles.end(),
                      [](const ShadedTriangle& l, const ShadedTriangle& r) { return l.depth < r.depth; });
-    for (const ShadedTriangle& triangle : triangles) {
-        HPEN pen = CreatePen(PS_SOLID, 1, triangle.colour);
-        HBRUSH brush = CreateSolidBrush(triangle.colour);
-        HGDIOBJ oldPen = SelectObject(dc, pen), oldBrush = SelectObject(dc, brush);
-        Polygon(dc, triangle.corners, 3);
-        SelectObject(dc, oldPen);
-        SelectObject(dc, oldBrush);
-        DeleteObject(pen);
-        DeleteObject(brush);
-    }
+    for (const ShadedTriangle& triangle : triangles)
+        PaintInColour(dc, triangle.colour, [&] { Polygon(dc, triangle.corners, 3); });
 }
 
 // A filled arrowhead with its tip at `tip`, pointing away from `from`.
@@ -171,17 +176,12 @@ void PaintStroke(HDC dc, const ViewFit& fit, const trmGeomEnt& entity, std::vect
     for (const TmGePoint3d& point : points)
         stroke.push_back(fit.At(point));
     const COLORREF colour = entity.color & 0xFFFFFF;
-    HPEN pen = CreatePen(PS_SOLID, 1, colour);
-    HBRUSH brush = CreateSolidBrush(colour);
-    HGDIOBJ oldPen = SelectObject(dc, pen), oldBrush = SelectObject(dc, brush);
-    Polyline(dc, stroke.data(), static_cast<int>(stroke.size()));
-    SetTextColor(dc, colour);
-    if (const trmDimArrow* label = entity.AsDimArrow())
-        PaintLabel(dc, *label, stroke);
-    SelectObject(dc, oldPen);
-    SelectObject(dc, oldBrush);
-    DeleteObject(pen);
-    DeleteObject(brush);
+    PaintInColour(dc, colour, [&] {
+        Polyline(dc, stroke.data(), static_cast<int>(stroke.size()));
+        SetTextColor(dc, colour);
+        if (const trmDimArrow* label = entity.AsDimArrow())
+            PaintLabel(dc, *label, stroke);
+    });
 }
 
 void PaintItems(HBITMAP bitmap, int width, int height, const trm::detail::DisplayScene& scene) {
