@@ -1,9 +1,13 @@
 #include "trmhost/host.h"
 
+#include <cstdio>
 #include <fstream>
 #include <istream>
+#include <map>
 #include <ostream>
 #include <sstream>
+
+#include "trmhost/debugmonitor.h"
 
 #include "win/debug.h"
 #include "win/module.h"
@@ -47,7 +51,36 @@ private:
     IUserDriver& m_previous;
 };
 
+struct NamedStatus {
+    HRESULT status;
+    const char* name;
+};
+
+constexpr NamedStatus kStatusNames[] = {
+    {S_FALSE, "S_FALSE"},
+    {E_INVALIDARG, "E_INVALIDARG"},
+    {E_POINTER, "E_POINTER"},
+    {E_NOTIMPL, "E_NOTIMPL"},
+    {E_NOINTERFACE, "E_NOINTERFACE"},
+    {E_FAIL, "E_FAIL"},
+    {E_OUTOFMEMORY, "E_OUTOFMEMORY"},
+    {E_ABORT, "E_ABORT"},
+    {E_ACCESSDENIED, "E_ACCESSDENIED"},
+    {E_UNEXPECTED, "E_UNEXPECTED"},
+    {static_cast<HRESULT>(0x8004BA10), "saved by a newer version"},
+};
+
 }  // namespace
+
+std::string StatusName(HRESULT status) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(status));
+    for (const NamedStatus& named : kStatusNames) {
+        if (named.status == status)
+            return std::string(named.name) + ", " + hex;
+    }
+    return hex;
+}
 
 Host::Host(HostOptions options, std::istream& in, std::ostream& out, std::ostream& err)
     : m_options(std::move(options)), m_in(in), m_out(out), m_err(err) {}
@@ -80,6 +113,16 @@ int Host::Run() {
             return kExitUsage;
     }
     DriverInstalled installed(driver);
+    // The plug-ins look for the debug monitor as they start: it comes first.
+    DebugMonitor monitor(m_err);
+    if (m_options.debug && !monitor.Start())
+        m_err << "trmhost: no debug monitor could be made; trace reports stay unseen\n";
+    if (m_options.help) {
+        const bool loaded = LoadPlugins();
+        PrintHelp();
+        UnloadPlugins();
+        return loaded ? kExitOk : kExitFailed;
+    }
     if (!LoadPlugins() || !OpenDocument()) {
         UnloadPlugins();
         return kExitFailed;
@@ -161,20 +204,51 @@ bool Host::PlayActions(ScriptDriver& driver) {
 }
 
 bool Host::RunCommand(const std::u16string& name, const std::vector<std::u16string>& args) {
+    if (name == u"help") {
+        PrintHelp();
+        return true;
+    }
     for (ICommandDispatcher* dispatcher : m_dispatchers) {
         const std::optional<HRESULT> status = dispatcher->Run(name, args);
         if (!status)
             continue;
         if (FAILED(*status)) {
-            m_err << "trmhost: command \"" << ToUtf8(name) << "\" failed (0x" << std::hex
-                  << static_cast<DWORD>(*status) << std::dec << ")\n";
+            ReportFailure(name, *status);
             m_failed = true;
         }
         return true;
     }
-    m_err << "trmhost: unknown command \"" << ToUtf8(name) << "\"\n";
+    m_err << "trmhost: unknown command \"" << ToUtf8(name) << "\" (\"command help\" lists the commands)\n";
     m_failed = true;
     return false;
+}
+
+// The status by name, and for a command that refused its arguments what it needs.
+void Host::ReportFailure(const std::u16string& name, HRESULT status) const {
+    const std::string command = ToUtf8(name);
+    m_err << "trmhost: command \"" << command << "\" failed (" << StatusName(status) << ")";
+    for (const ICommandDispatcher* dispatcher : m_dispatchers) {
+        for (const auto& [known, help] : dispatcher->Commands()) {
+            if (known == command && status == E_INVALIDARG && !help.needs.empty())
+                m_err << ": " << command << " needs " << help.needs;
+        }
+    }
+    m_err << "\n";
+}
+
+void Host::PrintHelp() const {
+    std::map<std::string, CommandHelp> commands;
+    commands["help"] = {"help", "list the commands and the script actions (also trmhost --help)", ""};
+    for (const ICommandDispatcher* dispatcher : m_dispatchers) {
+        for (const auto& [name, help] : dispatcher->Commands())
+            commands.emplace(name, help);
+    }
+    m_out << "Commands (\"command NAME ARGS\" in a script or at the prompt):\n";
+    for (const auto& [name, help] : commands)
+        m_out << "  " << help.form << "\n      " << help.text << "\n";
+    m_out << "Script actions:\n";
+    for (const ScriptVerbHelp& verb : ScriptVerbs())
+        m_out << "  " << verb.form << "\n      " << verb.text << "\n";
 }
 
 }  // namespace trm::host

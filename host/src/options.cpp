@@ -33,6 +33,10 @@ bool ParseArguments(const std::vector<std::string>& args, HostOptions& options, 
             options.debug = true;
             continue;
         }
+        if (option == "--help") {
+            options.help = true;
+            continue;
+        }
         if (option != "--host" && option != "--lang" && option != "--doc" && option != "--script") {
             error = "unknown argument \"" + option + "\"";
             return false;
@@ -59,8 +63,9 @@ bool ParseArguments(const std::vector<std::string>& args, HostOptions& options, 
 }
 
 std::string Usage() {
-    return "usage: trmhost [--host dwg|inventor] [--lang en|ru] [--doc FILE] [--script FILE] [--debug]\n"
-           "Without --script the actions are read from the terminal.\n";
+    return "usage: trmhost [--host dwg|inventor] [--lang en|ru] [--doc FILE] [--script FILE] [--debug] [--help]\n"
+           "Without --script the actions are read from the terminal; --help (or the action \"command help\")\n"
+           "lists the commands of the host and of the loaded plug-ins and the script actions.\n";
 }
 
 }  // namespace trm::host

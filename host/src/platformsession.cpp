@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "tmtyp/calccatalog.h"
 #include "tmtyp/context.h"
 #include "tmtyp/document.h"
 #include "tmtyp/drawcontext.h"
@@ -72,7 +73,38 @@ HRESULT DrawingPicture(const std::vector<std::u16string>& args) {
     return written ? S_OK : E_FAIL;
 }
 
+// "spur design, bevel strength, ...": the names "analysis" takes, from the calculation catalogue.
+std::string AnalysisNames() {
+    std::string names;
+    for (const CalculatorEntry& entry : CalculatorEntries()) {
+        if (!entry.hasName)
+            continue;
+        names += (names.empty() ? "\"" : ", \"") + ToUtf8(entry.name) + "\"";
+    }
+    return names.empty() ? std::string("(no calculator is registered)") : names;
+}
+
 }  // namespace
+
+std::vector<std::pair<std::string, CommandHelp>> PlatformSession::Commands() const {
+    std::vector<std::pair<std::string, CommandHelp>> list = {
+        {"insertPart", {"insertPart KEY [X,Y,Z]", "a part of the parts library placed in the document",
+                        "the key of a library element and, if wanted, its origin x,y,z"}},
+        {"drawingPicture", {"drawingPicture FILE [last]", "what the document draws (or its last object) written as PNG",
+                            "the PNG file to write, then last for the last object only"}},
+        {"analysis", {"analysis NAME", "a gear calculation of the calculation catalogue run through its dialogs",
+                      "the name of a gear analysis: " + AnalysisNames()}},
+        {"update", {"update", "the host's update command: the plug-ins' event sinks hear of it", ""}},
+        {"edit", {"edit", "the host's edit command: the plug-ins' event sinks hear of it", ""}},
+        {"matchProperties", {"matchProperties", "the host's match-properties command: event sinks hear of it", ""}},
+    };
+    for (const RegisteredCommand& command : RegisteredCommands()) {
+        const std::string name = ToUtf8(command.name);
+        const std::string module = command.module.empty() ? "a plug-in" : ToUtf8(command.module);
+        list.push_back({name, {name, "registered by " + module, ""}});
+    }
+    return list;
+}
 
 PlatformSession::~PlatformSession() {
     if (m_document)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "trmhost/host.h"
+#include "trmtypes.h"
 #include "trmtest/fixture.h"
 #include "win/resource.h"
 #include "win/text.h"
@@ -49,6 +50,13 @@ TEST(HostArguments, OptionsAreReadAndFaultsNamed) {
     EXPECT_EQ(HostOptions().host, trm::kDwgHost);
 }
 
+// A report of the core library's trace reporter, as a plug-in sends it.
+void SendTrace() {
+    TrmDebugMonitor client;
+    client.Connect();
+    client.Send(u"ERRRET : ", "routemgr.cpp", 120, kTrmKindError, kTrmColourError);
+}
+
 // Records the commands it is asked for and answers those it knows.
 class RecordingDispatcher : public trm::host::ICommandDispatcher {
 public:
@@ -61,6 +69,8 @@ public:
         languages.push_back(trm::UiLanguage());
         if (name == u"broken")
             return E_FAIL;
+        if (name == u"trace")
+            SendTrace();
         return name == u"nosuch" ? std::nullopt : std::optional<HRESULT>(S_OK);
     }
     Strings calls;
@@ -110,14 +120,14 @@ TEST_F(HostTest, LoadsThePluginsRunsTheCommandsAndUnloadsInReverse) {
 
 TEST_F(HostTest, UnknownCommandStopsTheSessionWithAMessage) {
     EXPECT_EQ(RunScript("command nosuch\ncommand route\n"), trm::host::kExitFailed);
-    EXPECT_EQ(m_err.str(), "trmhost: unknown command \"nosuch\"\n");
+    EXPECT_EQ(m_err.str(), "trmhost: unknown command \"nosuch\" (\"command help\" lists the commands)\n");
     EXPECT_EQ(m_dispatcher.calls, Strings{"nosuch"});
     EXPECT_EQ(EntryPointLines(), kLoadAndUnload);
 }
 
 TEST_F(HostTest, FailedCommandOrStrayActionFailsTheRun) {
     EXPECT_EQ(RunScript("command broken\ncommand route\n"), trm::host::kExitFailed);
-    EXPECT_EQ(m_err.str(), "trmhost: command \"broken\" failed (0x80004005)\n");
+    EXPECT_EQ(m_err.str(), "trmhost: command \"broken\" failed (E_FAIL, 0x80004005)\n");
     EXPECT_EQ(m_dispatcher.calls, (Strings{"broken", "route"}));
 
     m_err.str("");
@@ -142,6 +152,16 @@ TEST_F(HostTest, BadScriptIsRefusedBeforeAnythingLoads) {
     EXPECT_EQ(RunHost(missing), trm::host::kExitUsage);
     EXPECT_NE(m_err.str().find("trmhost: cannot read the script"), std::string::npos) << m_err.str();
     EXPECT_TRUE(EntryPointLines().empty());
+}
+
+TEST_F(HostTest, DebugShowsThePluginsTraceReportsOnStandardError) {
+    EXPECT_EQ(RunScript("command trace\n"), 0);
+    EXPECT_EQ(m_err.str(), "");
+
+    HostOptions options;
+    options.debug = true;
+    EXPECT_EQ(RunScript("command trace\n", options), 0);
+    EXPECT_NE(m_err.str().find("] ERRRET :  (routemgr.cpp:120)\n"), std::string::npos) << m_err.str();
 }
 
 TEST_F(HostTest, TerminalModeReadsActionsUntilTheInputEnds) {

@@ -68,8 +68,26 @@ TEST_F(PlatformSessionTest, ScriptCommandsRunTheRegisteredCommands) {
     EXPECT_EQ(gCalls, (Strings{"(none)", "12", "no"}));
 
     EXPECT_EQ(RunScript("command nosuch\ncommand record\n"), trm::host::kExitFailed);
-    EXPECT_EQ(m_err.str(), "trmhost: unknown command \"nosuch\"\n");
+    EXPECT_EQ(m_err.str(), "trmhost: unknown command \"nosuch\" (\"command help\" lists the commands)\n");
     EXPECT_EQ(gCalls.size(), 3u);
+}
+
+TEST_F(PlatformSessionTest, HelpListsTheCommandsOfHostAndPluginsAndTheActions) {
+    EXPECT_EQ(RunScript("command help\n"), trm::host::kExitOk) << m_err.str();
+    const std::string help = m_out.str();
+    for (const char* expected : {"  insertPart KEY [X,Y,Z]\n", "  analysis NAME\n", "  route\n      registered by TrmPipe.dll\n",
+                                 "  Specification\n      registered by Bomsheet.dll\n", "  pick object N|last|last-N",
+                                 "  dialog ID|\"Caption\" ... end\n"})
+        EXPECT_NE(help.find(expected), std::string::npos) << expected << " missing from\n" << help;
+}
+
+TEST_F(PlatformSessionTest, AHostCommandThatRefusesItsArgumentsSaysWhatItNeeds) {
+    EXPECT_EQ(RunScript("command analysis\n"), trm::host::kExitFailed);
+    const std::string error = m_err.str();
+    EXPECT_EQ(error.rfind("trmhost: command \"analysis\" failed (E_INVALIDARG, 0x80070057): analysis needs the name "
+                          "of a gear analysis: \"", 0),
+              0u)
+        << error;
 }
 
 TEST_F(PlatformSessionTest, TheDocumentIsOpenedAtTheStartAndSavedAtTheEnd) {

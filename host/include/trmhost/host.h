@@ -16,13 +16,26 @@ class ScriptDriver;
 
 namespace trm::host {
 
+// A command as "help" lists it: its form, what it does, and what it needs when it refuses its
+// arguments (empty for a plug-in's command, which says so itself).
+struct CommandHelp {
+    std::string form;
+    std::string text;
+    std::string needs;
+};
+
 // Runs host commands by name. The platform's command registry plugs in here.
 class ICommandDispatcher {
 public:
     virtual ~ICommandDispatcher() = default;
     // The command's status, or none when this dispatcher knows no command of that name.
     virtual std::optional<HRESULT> Run(const std::u16string& name, const std::vector<std::u16string>& args) = 0;
+    // The commands it runs now, keyed by name.
+    virtual std::vector<std::pair<std::string, CommandHelp>> Commands() const { return {}; }
 };
+
+// "E_INVALIDARG" for a status the platform names, else its hexadecimal form.
+std::string StatusName(HRESULT status);
 
 // The document of --doc: opened once the plug-ins are loaded (their classes make its objects)
 // and saved before they are unloaded. The platform's document manager plugs in here.
@@ -69,6 +82,8 @@ private:
     void UnloadPlugins();
     bool PlayActions(ScriptDriver& driver);
     bool RunCommand(const std::u16string& name, const std::vector<std::u16string>& args);
+    void ReportFailure(const std::u16string& name, HRESULT status) const;
+    void PrintHelp() const;
     bool OpenDocument();
     void SaveDocument();
 

@@ -15,7 +15,8 @@ struct HostOptions {
     Language language = Language::English;
     std::string document;  // the document to work on; empty for none
     std::string script;    // the action script; empty: actions come from the terminal
-    bool debug = false;    // echo the debug output to stderr
+    bool debug = false;    // echo the debug output and the plug-ins' trace reports to stderr
+    bool help = false;     // list the commands and script actions, then end
 };
 
 // Reads the arguments after the program name. On a fault answers false with the reason.

@@ -116,6 +116,7 @@ public:
 // Everything the context holds; a platform reset makes a fresh one.
 struct ContextState {
     std::map<std::u16string, std::shared_ptr<trmCmd>> commands;
+    std::map<std::u16string, std::u16string> commandModules;  // the module that registered each
     std::vector<std::u16string> running;
     std::vector<std::u16string> hostRunning;
     DWORD flagsWord = 0;
@@ -327,6 +328,7 @@ public:
         if (name.empty())
             return E_INVALIDARG;
         State().commands[name] = std::make_shared<trmCmd>(command);
+        State().commandModules[name] = ModuleName(ModuleFromAddress(__builtin_return_address(0)));
         return S_OK;
     }
 
@@ -469,6 +471,16 @@ std::optional<HRESULT> RunRegisteredCommand(std::u16string_view name, const std:
         return RunCommand(*command, name, nullptr);
     TRMVariant argument = ArgumentOf(args);
     return RunCommand(*command, name, &argument);
+}
+
+std::vector<RegisteredCommand> RegisteredCommands() {
+    std::vector<RegisteredCommand> list;
+    const ContextState& state = State();
+    for (const auto& [name, command] : state.commands) {
+        const auto module = state.commandModules.find(name);
+        list.push_back({name, module == state.commandModules.end() ? std::u16string() : module->second});
+    }
+    return list;
 }
 
 void SetFlagsWord(DWORD flags) {

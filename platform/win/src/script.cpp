@@ -327,6 +327,47 @@ std::string ReadPlayedFile(const std::vector<Token>& t, std::vector<ScriptAction
 
 }  // namespace
 
+const std::vector<ScriptVerbHelp>& ScriptVerbs() {
+    static const std::vector<ScriptVerbHelp> verbs = {
+        {"command NAME [ARGS]", "run a host command (top level)"},
+        {"play \"FILE\"", "play the actions of another script file in its place (top level)"},
+        {"picture \"MODULE\" ID \"FILE\" [en|ru]", "a module's dialog template laid out and written as PNG (top level)"},
+        {"dialog ID|\"Caption\" ... end", "the actions for the window of that template or caption"},
+        {"answer ID|\"text\"|* BUTTON", "answer a message box: ok, cancel, yes, no, retry, abort, ignore"},
+        {"file \"PATH\"|cancel", "answer a file dialog"},
+        {"menu ID|\"text\"|cancel", "choose a popup menu's item"},
+        {"page ok|cancel", "answer a settings page"},
+        {"pick X,Y,Z [view X,Y,Z]", "the entity monitor: a point picked (seen along a view direction)"},
+        {"pick object N|last|last-N [X,Y,Z]", "the entity monitor: an object picked"},
+        {"move X,Y,Z [view X,Y,Z]", "the entity monitor: the cursor moved"},
+        {"keyword K", "the entity monitor: a keyword of the prompt"},
+        {"type \"VALUE\"", "the entity monitor: a value typed"},
+        {"enter | esc", "the entity monitor: Enter or Esc"},
+        {"clock +MS", "let time pass on the virtual clock: timers fire"},
+        {"close", "the block's window: its close box"},
+        {"picture \"FILE\"", "the block's window written as a PNG picture"},
+        {"key [shift+|ctrl+|alt+]KEY", "a key pressed on the block's window"},
+        {"focus ID", "the focus to a control"},
+        {"set ID \"text\"", "an edit's text (a combo's edit, a scroll bar's position)"},
+        {"choose ID ITEM", "an item of a combo, list box, list, tree or tab (index or text)"},
+        {"check ID on|off", "a check box or radio button"},
+        {"click ID [ITEM [icon]] | dblclick | rclick", "a click on a control (a list's row, a tree's item)"},
+        {"cell ID ROW COLUMN", "a click on a list's cell"},
+        {"tick ID ROW on|off", "a list row's check box"},
+        {"edit ID ROW [COLUMN] \"text\"", "a list row's label or a tree list's cell edited in place"},
+        {"choice ID ROW COLUMN \"text\"", "a tree list's cell chosen from its list"},
+        {"expand ID ITEM", "a tree item opened or closed"},
+        {"tab ID INDEX|\"text\"", "a tab chosen"},
+        {"spin ID up|down", "an up-down control's arrow"},
+        {"scroll ID POSITION", "a scroll bar moved"},
+        {"press ID COMMAND | dropdown ID COMMAND", "a tool bar's button, or its drop-down arrow"},
+        {"hover ID [...]", "the mouse rests on a control, a list's cell or header, a tool bar button"},
+        {"drag ID FROM TO [lower|upper] | rdrag", "a drag with the left (right) button"},
+        {"wheel ID NOTCHES", "the mouse wheel over a control"},
+    };
+    return verbs;
+}
+
 ScriptParser::ScriptParser(bool topLevel, int firstLine) : m_topLevel(topLevel), m_line(firstLine) {}
 
 bool ScriptParser::AddLine(const std::string& line, std::string& error) {

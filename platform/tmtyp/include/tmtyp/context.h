@@ -117,6 +117,14 @@ namespace trm {
 // several. None when no command has that name.
 std::optional<HRESULT> RunRegisteredCommand(std::u16string_view name, const std::vector<std::u16string>& args);
 
+// A command of the registry and the module that registered it ("TrmPipe.dll"; empty when unknown).
+struct RegisteredCommand {
+    std::u16string name;
+    std::u16string module;
+};
+// The registered commands, in the order of their names.
+std::vector<RegisteredCommand> RegisteredCommands();
+
 // Settings of the host that tests and the host program choose; ResetPlatform brings back 0.
 void SetFlagsWord(DWORD flags);
 void SetDisplayMode(INT mode);

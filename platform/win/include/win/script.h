@@ -131,6 +131,13 @@ struct ScriptAction {
 // Parses a whole script. On an error returns false with "line N: reason" in `error`.
 bool ParseScript(const std::string& text, std::vector<ScriptAction>& actions, std::string& error);
 
+// One line of help per action of the language: its form and what it does (the host's "help").
+struct ScriptVerbHelp {
+    const char* form;
+    const char* text;
+};
+const std::vector<ScriptVerbHelp>& ScriptVerbs();
+
 // Parses line by line (the terminal's way): complete actions become available once every block
 // they open is closed. `topLevel` false parses the inside of a dialog block (no `command`).
 class ScriptParser {

@@ -1,0 +1,108 @@
+# The demo that `./run demo` plays: each step runs trmhost on one example script of data/examples
+# and says what it shows; at the end the files it wrote are listed with a word on each.
+# Sourced by `run`, which sets $top and builds build/release first.
+
+demo_dir() { echo "$top/build/demo"; }
+
+# demo_step HOST DOC SCRIPT "what it shows" [trmhost options...]
+# Plays data/examples/SCRIPT on the document build/demo/DOC; a failing script ends the demo.
+demo_step() {
+    local host=$1 doc=$2 script=$3 what=$4
+    shift 4
+    echo "== $script: $what"
+    if ! "$top/build/release/bin/trmhost" --host "$host" --doc "$(demo_dir)/$doc" \
+            --script "$top/data/examples/$script" "$@"; then
+        echo "demo: data/examples/$script failed (its line and reason are above)" >&2
+        exit 1
+    fi
+}
+
+# A word on one output file: what it is, and what can be read off it cheaply.
+describe_output() {
+    local file=$1 name
+    name=$(basename "$file")
+    local what
+    case "$name" in
+        route.trmdoc) what="the route document: a route built and fitted in the wizard" ;;
+        bends.trmdoc) what="a route with an assembled welded bend and a joint of tubes" ;;
+        pipe3d.trmdoc) what="a pipe created and edited in the 3D pipe dialogs" ;;
+        style.trmdoc) what="a document whose specification style was edited" ;;
+        example.trmdoc) what="the example document: specification, gears, pipes" ;;
+        positions.trmdoc) what="the route document with position leaders placed" ;;
+        pdmsimport.trmdoc) what="the routes imported from the PDMS file" ;;
+        specification.dbf) what="the specification exported to DBF" ;;
+        example_style.ssf) what="the specification style saved as a style file" ;;
+        *.trmdoc) what="a document" ;;
+        *.png) what="a picture" ;;
+        *.xlsx|*.xls) what="a workbook" ;;
+        *.txt) what="a text file" ;;
+        *) what="a file" ;;
+    esac
+    case "$name" in
+        *.dbf) what="$what, $(dbf_rows "$file") rows" ;;
+        *.png) what="$what, $(png_size "$file")" ;;
+        *.txt) what="$what, $(wc -l <"$file") lines" ;;
+        *) what="$what, $(stat -c %s "$file") bytes" ;;
+    esac
+    echo "${file#"$top"/}: $what"
+}
+
+# The record count of a dBASE file: a 32-bit little-endian number at offset 4 of its header.
+dbf_rows() { od -An -tu4 -j4 -N4 "$1" | tr -d ' '; }
+
+# A PNG's width and height: big-endian 32-bit numbers at offsets 16 and 20.
+png_size() {
+    local w h
+    w=$(od -An -tu1 -j16 -N4 "$1" | awk '{print $1*16777216+$2*65536+$3*256+$4}')
+    h=$(od -An -tu1 -j20 -N4 "$1" | awk '{print $1*16777216+$2*65536+$3*256+$4}')
+    echo "${w} x ${h} pixels"
+}
+
+list_outputs() {
+    local stamp=$1
+    echo "== files written to build/demo:"
+    find "$(demo_dir)" -maxdepth 1 -type f -newer "$stamp" ! -name '.demo-start' | sort |
+        while read -r file; do describe_output "$file"; done
+}
+
+run_demo() {
+    local dir
+    dir=$(demo_dir)
+    mkdir -p "$dir"
+    cd "$top"
+    # Every run starts from scratch: a settings folder of its own (values remembered by an
+    # earlier run, e.g. a bend radius, would change what the scripts type) and no documents.
+    rm -rf "$dir/settings" "$dir/"*.trmdoc
+    # The DBF export asks before it replaces a file: the one of an earlier run goes too.
+    rm -f "$dir/specification.dbf" "$dir/example_style.ssf"
+    touch "$dir/.demo-start"
+    export TRM_SETTINGS_DIR="$dir/settings"
+    # Workbooks that Excel automation shows or saves go beside the demo's other outputs.
+    export TRM_DOCUMENTS_DIR="$dir"
+
+    # Routes are built on the Inventor-type host: the route session plays there first.
+    demo_step inventor route.trmdoc route.trms \
+        "a route built through the wizard, fittings and tubes placed (Inventor-type host)"
+    demo_step inventor bends.trmdoc bends.trms \
+        "a joint of tubes and an assembled welded bend placed on a new route with the wizard's tools"
+    demo_step inventor pipe3d.trmdoc pipe3d.trms "a pipe created and then edited in the 3D pipe dialogs"
+    demo_step inventor style.trmdoc styleeditor.trms \
+        "the style editor: the style of a specification kept in the document edited and saved to a file"
+    # The specification editor fills the example document's specification in document mode; the
+    # DWG-type session at the end exports it. Its own settings folder starts empty, so no earlier
+    # value list completes what the script types.
+    rm -rf "$dir/speceditor-settings"
+    TRM_SETTINGS_DIR="$dir/speceditor-settings" demo_step inventor example.trmdoc speceditor.trms \
+        "the specification editor: records typed into the example document's specification"
+    # Leaders are placed on a copy of the route document: the position editor needs its specification.
+    cp "$dir/route.trmdoc" "$dir/positions.trmdoc"
+    demo_step inventor positions.trmdoc positions.trms \
+        "position leaders placed on the route's parts, numbered, edited and aligned"
+    demo_step dwg pdmsimport.trmdoc pdmsimport.trms "the branches of a PDMS XML file imported as routes"
+    # Files written to the temporary folder (bending-machine data) go beside the others.
+    TMPDIR="$dir" demo_step dwg example.trmdoc demo.trms \
+        "gears, 2D pipes, bending data, the specification's exports and a node inserted into a pipe (DWG-type host)" \
+        "$@"
+
+    list_outputs "$dir/.demo-start"
+}
