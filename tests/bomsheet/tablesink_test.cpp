@@ -62,6 +62,18 @@ protected:
             sink->NextLine();
         }
     }
+    // A stored style "Plant" whose export settings name `first` for every sheet.
+    void StorePlantStyle(ULONGLONG first) {
+        ISpecificationStyle* style = NewSpec(kSpcTypeSimple)->GetStyle();
+        SpcTableExportSettings stored;
+        stored.firstSheetTemplateId = static_cast<LONGLONG>(first);
+        BYTE bytes[SpcTableExportSettings::kSize];
+        stored.ToBytes(bytes);
+        style->SetDataBlock(kSpcBlockTableExport, bytes, SpcTableExportSettings::kSize);
+        style->SetName(u"Plant");
+        EXPECT_TRUE(SaveStyle(u"Plant", style));
+        style->Release();
+    }
     static std::vector<trmWorkID> TableIds() {
         trmWorkIDArray ids;
         gpTmObjManager->getObjectsByClass(DocViewRequest(24, CLSID_TmTable), ids);
@@ -356,15 +368,7 @@ TEST_F(TableSinkTest, TheHiddenFormattedTextEditGoesWhenTheLibraryUnloads) {
 // A template the database lacks: the export says so in the notification list and takes the
 // templates of the stored style of its name; without such a style the sheet is not made.
 TEST_F(TableSinkTest, AMissingTemplateFallsBackToTheStoredStyleOfTheSameName) {
-    ISpecificationStyle* style = NewSpec(kSpcTypeSimple)->GetStyle();
-    SpcTableExportSettings stored;
-    stored.firstSheetTemplateId = static_cast<LONGLONG>(kFirstForm);
-    BYTE bytes[SpcTableExportSettings::kSize];
-    stored.ToBytes(bytes);
-    style->SetDataBlock(kSpcBlockTableExport, bytes, SpcTableExportSettings::kSize);
-    style->SetName(u"Plant");
-    ASSERT_TRUE(SaveStyle(u"Plant", style));
-    style->Release();
+    StorePlantStyle(kFirstForm);
 
     TRMTableSpcExport* sink = Sink(0x1234);
     sink->SetTableSettings(&m_settings, u"Plant");
@@ -385,14 +389,7 @@ TEST_F(TableSinkTest, AMissingTemplateFallsBackToTheStoredStyleOfTheSameName) {
 // The stored style's templates serve the later sheets as well, and each table records the
 // template it was made from: a later update compares that id and makes its sheets anew.
 TEST_F(TableSinkTest, TheFallbackServesEverySheetAndIsWhatTheTableRecords) {
-    ISpecificationStyle* style = NewSpec(kSpcTypeSimple)->GetStyle();
-    SpcTableExportSettings stored;
-    stored.firstSheetTemplateId = static_cast<LONGLONG>(kShortForm);
-    BYTE bytes[SpcTableExportSettings::kSize];
-    stored.ToBytes(bytes);
-    style->SetDataBlock(kSpcBlockTableExport, bytes, SpcTableExportSettings::kSize);
-    ASSERT_TRUE(SaveStyle(u"Plant", style));
-    style->Release();
+    StorePlantStyle(kShortForm);
 
     TRMTableSpcExport* sink = Sink(0x1234, 0x1235, 1);
     sink->SetTableSettings(&m_settings, u"Plant");
