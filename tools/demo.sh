@@ -98,6 +98,8 @@ run_demo() {
     cp "$dir/route.trmdoc" "$dir/positions.trmdoc"
     demo_step inventor positions.trmdoc positions.trms \
         "position leaders placed on the route's parts, numbered, edited and aligned"
+    demo_step inventor positions.trmdoc positionsreopen.trms \
+        "the position leaders back from the saved document, one renumbered in the host's property grid"
     demo_step dwg pdmsimport.trmdoc pdmsimport.trms "the branches of a PDMS XML file imported as routes"
     # Files written to the temporary folder (bending-machine data) go beside the others.
     TMPDIR="$dir" demo_step dwg example.trmdoc demo.trms \

@@ -258,9 +258,12 @@ INT CExportSpcDbf::SetCell(LPCWSTR key, LPCWSTR, LPCWSTR text, INT) {
     return kSpcExportOk;
 }
 
+// The reference rows close the record's line themselves: no empty row follows them.
 INT CExportSpcDbf::NextLine() {
-    if (!m_gost.IsEmpty() && !m_code.IsEmpty())
+    if (!m_gost.IsEmpty() && !m_code.IsEmpty()) {
         WriteReferenceRows();
+        return m_count;
+    }
     return CloseRow();
 }
 

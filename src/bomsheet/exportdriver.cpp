@@ -227,12 +227,14 @@ void ExportRun::Pass(INT pass) {
         SetHeading();
 }
 
-// A new group of ten executions starts on a page of its own.
+// A new group of ten executions starts on a page of its own; a table that grows without pages
+// (its last line is the largest int) has no page to finish.
 void ExportRun::BreakGroupPage() {
     m_spacingSuppressed = true;
     INT line = 0, last = 0;
     const INT firstUsable = m_edges ? 2 : 1;
-    if (m_exporter->GetLinePosition(&line, &last) == kSpcExportOk && line > firstUsable && line <= last) {
+    if (m_exporter->GetRowLimit() < 0 && m_exporter->GetLinePosition(&line, &last) == kSpcExportOk &&
+        line > firstUsable && line <= last) {
         for (INT at = line; at <= last; ++at)
             m_exporter->NextLine();
     }

@@ -76,11 +76,13 @@ BOOL CPositionEditDlg::OnInitDialog() {
     GetClientRect(&client);
     OnSize(client.Width(), client.Height());
     m_session.Enter(*this);
-    m_grid.SetViewMode(kViewLeader);
-    CSpecification* specification = m_grid.GetSpecification();
+    // A new leader writes its content before its rows are filled: one placed on a part shows
+    // that part, an empty one starts on a new record row.
+    const bool newLeader = m_grid.GetEditorParams().Mode && m_grid.GetSpecification();
     SpcRecordContent content;
-    if (m_grid.GetEditorParams().Mode && specification &&
-        (!specification->GetRecordContent(m_grid.GetLeaderId(), content) || content.Items.GetSize() == 0))
+    const bool hasContent = newLeader && m_grid.EnsureLeaderContent(content);
+    m_grid.SetViewMode(kViewLeader);
+    if (newLeader && (!hasContent || content.Items.GetSize() == 0))
         m_grid.OnInsertRecord();
     SendMessageW(m_hWnd, kMsgTableChanged, 0, 0);
     m_nStandardPartsRequested = 0;

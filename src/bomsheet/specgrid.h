@@ -79,6 +79,9 @@ public:
     ISpcDlgReactor* GetReactor() const { return m_pReactor; }
     void SetEditorParams(const SpcEditorParams* params);
     TRMVariant GetLeaderId() const { return m_params.LeaderId; }
+    // The record content of the leader; a leader that has none yet (one just placed) writes its
+    // own first, so that the records made for it become its items. False without a leader.
+    bool EnsureLeaderContent(SpcRecordContent& content);
     const SpcEditorParams& GetEditorParams() const { return m_params; }
     INT GetViewMode() const { return m_nViewMode; }
     INT SetViewMode(INT mode);

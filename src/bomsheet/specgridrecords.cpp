@@ -8,6 +8,7 @@
 #include "resource.h"
 #include "tmtyp/context.h"
 #include "tmtyp/projectlink.h"
+#include "trmspcleader.h"
 #include "win/module.h"
 
 namespace {
@@ -98,7 +99,7 @@ int CSpecificationTable::AddLeaderItemRow(INT recordId) {
     m_nInsertedRecord = id;
     SpcRecordContent content;
     INT item = -1;
-    if (LeaderContent(content)) {
+    if (EnsureLeaderContent(content)) {
         SpcLeaderItem leaderItem;
         leaderItem.RecordId = id;
         item = content.Items.Add(leaderItem);
@@ -112,6 +113,19 @@ int CSpecificationTable::AddLeaderItemRow(INT recordId) {
         UpdateRow(row);
     }
     return row;
+}
+
+bool CSpecificationTable::EnsureLeaderContent(SpcRecordContent& content) {
+    if (LeaderContent(content))
+        return true;
+    if (m_params.LeaderId.IsEmpty())
+        return false;
+    ITmSpcLeader* leader = GetSpcLeader(m_params.LeaderId.ToWorkID());
+    if (!leader)
+        return false;
+    leader->SyncWithSpecification(m_pSpecification, 1);
+    leader->Release();
+    return LeaderContent(content);
 }
 
 // ---------------------------------------------------------------------------------------------

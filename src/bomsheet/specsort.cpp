@@ -1,14 +1,12 @@
 #include "specsort.h"
 
+#include "win/strings.h"
+
 namespace {
 
+// As a reader of the user's language orders them ("alpha" before "Zeta"), case still counting.
 INT CompareTexts(const TrmStringW& a, const TrmStringW& b) {
-    for (const WCHAR *x = a.GetString(), *y = b.GetString();; ++x, ++y) {
-        if (*x != *y)
-            return *x < *y ? -1 : 1;
-        if (!*x)
-            return 0;
-    }
+    return CompareStringW(LOCALE_USER_DEFAULT, 0, a.GetString(), -1, b.GetString(), -1) - CSTR_EQUAL;
 }
 
 // A text field as text; text values are compared in place.

@@ -27,6 +27,7 @@ constexpr INT kTablesRequest = 24;
 constexpr INT kPlacementParameter = 5062;
 constexpr INT kPlacementScope = 0x8000;
 constexpr INT kMaxListedGroups = 8;
+constexpr INT kMainLineKind = 1;
 
 constexpr const char16_t* kTemplateIdProperty = u"Specification table template UID";
 constexpr const char16_t* kSheetNumberProperty = u"Specification Sheet Number";
@@ -119,6 +120,7 @@ void TRMTableSpcExport::CollectExportedSheets() {
         info.sheetHeight = Property(table, kSheetHeightProperty).ToDouble();
         TmGePoint3d upper;
         table->getExtents(info.corner, upper);
+        table->getEntityAttributes(info.flagAttribute, info.intAttribute);
         if (info.sheetNumber == 1) {
             m_oldFirstSheet = true;
             m_heightLimit = info.sheetHeight;
@@ -183,14 +185,10 @@ bool TRMTableSpcExport::ReuseRecordedSheet(double templateId) {
     return false;
 }
 
-ITmTable* TRMTableSpcExport::LoadTemplateTable(double templateId) {
-    TComPtr<ITmObject> object = NewTableObject();
-    ITmTable* table = TableView(object.Get());
-    if (!table)
-        return nullptr;
-    if (!table->loadTemplate(templateId)) {
-        if (m_fallback.firstSheetTemplateId != 0 || m_styleName.IsEmpty())
-            return nullptr;
+// The templates of the stored style of the export's style name stand in for templates the
+// database lacks; they are read once per export and then serve every later sheet too.
+double TRMTableSpcExport::FallbackTemplateId(bool first) {
+    if (m_fallback.firstSheetTemplateId == 0 && !m_styleName.IsEmpty()) {
         OutputDebugStringW(u"TableId to export specification is null. Try to use default.");
         if (gpTmNotificator)
             gpTmNotificator->notify(LoadModuleString(IDS_TABLE_MISSING_TEMPLATE), 1, 0, nullptr, 0);
@@ -200,11 +198,26 @@ ITmTable* TRMTableSpcExport::LoadTemplateTable(double templateId) {
         }
         if (!m_fallback.nextSheetTemplateId)
             m_fallback.nextSheetTemplateId = m_fallback.firstSheetTemplateId;
-        const double retry = TemplateId(m_sheet == 0 ? m_fallback.firstSheetTemplateId : m_fallback.nextSheetTemplateId);
-        if (!retry || !table->loadTemplate(retry))
+    }
+    return TemplateId(first ? m_fallback.firstSheetTemplateId : m_fallback.nextSheetTemplateId);
+}
+
+// The table records the template it was made from, so that a later update compares the right id.
+ITmTable* TRMTableSpcExport::LoadTemplateTable(double templateId, bool first) {
+    TComPtr<ITmObject> object = NewTableObject();
+    ITmTable* table = TableView(object.Get());
+    if (!table)
+        return nullptr;
+    double used = templateId;
+    if (!table->loadTemplate(used)) {
+        used = FallbackTemplateId(first);
+        if (!used || !table->loadTemplate(used))
             return nullptr;
     }
-    SetProperty(table, kTemplateIdProperty, TRMVariant(templateId));
+    // New tables take the line weight of the drawing's main lines.
+    if (gpTmStyleManager)
+        table->setEntityLineWeight(gpTmStyleManager->getLineWeight(kMainLineKind, nullptr));
+    SetProperty(table, kTemplateIdProperty, TRMVariant(used));
     return AppendSheet(object);
 }
 
@@ -214,7 +227,7 @@ ITmTable* TRMTableSpcExport::CreateSheetTable(bool first) {
         ShowSpcMessage(LoadModuleString(IDS_TABLE_NOT_DEFINED), kMessageStyle);
         return nullptr;
     }
-    ITmTable* table = ReuseRecordedSheet(templateId) ? GetSheetTable(GetSheetCount() - 1) : LoadTemplateTable(templateId);
+    ITmTable* table = ReuseRecordedSheet(templateId) ? GetSheetTable(GetSheetCount() - 1) : LoadTemplateTable(templateId, first);
     if (!table) {
         ShowSpcMessage(LoadModuleString(IDS_TABLE_NOT_FOUND), kMessageStyle);
         return nullptr;
@@ -283,6 +296,10 @@ double TRMTableSpcExport::MoveSheet(ITmTable* table, INT index) {
             TmGePoint3d lower, upper;
             table->getExtents(lower, upper);
             MoveTable(table, lower, info.corner);
+            bool flag = false;
+            INT ignored = 0;
+            table->getEntityAttributes(flag, ignored);
+            table->setEntityAttributes(flag, info.intAttribute);
             return info.sheetHeight;
         }
     }

@@ -38,6 +38,8 @@ struct ExportedSheetInfo {
     INT sheetNumber = 0;
     double sheetHeight = 0;
     TmGePoint3d corner;
+    bool flagAttribute = false;  // recorded only
+    INT intAttribute = 0;        // given to the table that takes the sheet's place
     INT marked = 0;
 };
 
@@ -118,7 +120,8 @@ private:
     // Sheets (the life cycle of the export's tables).
     void StartNewSheet();
     ITmTable* CreateSheetTable(bool first);
-    ITmTable* LoadTemplateTable(double templateId);
+    ITmTable* LoadTemplateTable(double templateId, bool first);
+    double FallbackTemplateId(bool first);
     ITmTable* AppendSheet(const TComPtr<ITmObject>& object);
     double TemplateIdOf(bool first) const;
     bool ReuseRecordedSheet(double templateId);

@@ -96,7 +96,7 @@ TEST_F(DbfExportTest, SimpleSpecificationOneLinePerRecordUnderEveryHeading) {
     // Group type headings and empty partitions write no rows: the DBF has one line per record.
     EXPECT_EQ(ExportDbf(), (Lines{"ZGL|||AB.001|Pump|||шт", "RZD|||AB.001СБ|Pump. Assembly drawing",
                                   "RZD||1||Plate||2|шт", "PAR|||TRM_GOST|Гост программы Tormeld||7798|||||||Tormeld",
-                                  "PAR|||TRM_KOD|Код геометрии Tormeld||12|||||||Tormeld", "", "RZD||2||Rib"}));
+                                  "PAR|||TRM_KOD|Код геометрии Tormeld||12|||||||Tormeld", "RZD||2||Rib"}));
     SpcTitleField version;
     EXPECT_TRUE(m_spec->GetTitleField(u"Version", version));
 }

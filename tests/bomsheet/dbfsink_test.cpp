@@ -117,7 +117,7 @@ protected:
 TEST_F(DbfSinkTest, WritesTheDocumentByteForByte) {
     CExportSpcDbf sink;
     WriteSample(sink);
-    std::string expected = Header(10);
+    std::string expected = Header(9);
     expected += Row().Put(10, 10, u"ZGL").Put(20, 10, u"СБ").Put(70, 50, u"АБ.001").Put(120, 150, u"Pump")
                     .Put(320, 20, u"шт").Put(740, 150, u"v2").bytes;
     expected += Row().Put(10, 10, u"AWT").Put(70, 50, u"Developer").Put(120, 150, u"Smith").bytes;
@@ -128,8 +128,7 @@ TEST_F(DbfSinkTest, WritesTheDocumentByteForByte) {
                     .Put(120, 150, u"Гост программы Tormeld").Put(300, 20, u"7798").Put(740, 150, u"Tormeld").bytes;
     expected += Row().Put(10, 10, u"PAR").Put(20, 10, u"ДЕ").Put(70, 50, u"TRM_KOD")
                     .Put(120, 150, u"Код геометрии Tormeld").Put(300, 20, u"12").Put(740, 150, u"Tormeld").bytes;
-    // The line the references closed and the line closed without values are blank rows.
-    expected += " " + std::string(890, ' ');
+    // The references close the record's line; the line closed without values is a blank row.
     expected += " " + std::string(890, ' ');
     expected += Row().Put(10, 10, u"ISP").Put(70, 50, u"-03").Put(120, 150, u"Исполнение -03").Put(300, 20, u"4").bytes;
     expected += Row().Put(10, 10, u"ISP").Put(70, 50, u"--").Put(120, 150, u"Основное исполнение").Put(300, 20, u"").bytes;
@@ -145,15 +144,16 @@ TEST_F(DbfSinkTest, DbfreadReadsTheRowsBack) {
     CExportSpcDbf sink;
     WriteSample(sink);
     const std::vector<std::string> lines = ReadDbf(m_path);
-    ASSERT_EQ(lines.size(), 11u);
+    ASSERT_EQ(lines.size(), 10u);
     EXPECT_EQ(lines[0], "fields S0:C:10,S1:C:10,S2:C:10,S3:C:10,S4:C:10,S5:C:20,S6:C:50,S7:C:150,S8:C:30,"
                         "S9:C:20,S10:C:20,S11:C:50,S12:C:20,S13:C:150,S14:C:30,S15:C:150,S16:C:150");
     EXPECT_EQ(lines[1], "ZGL|СБ||||АБ.001|Pump|||шт||||||v2");
     EXPECT_EQ(lines[3], "AWT|||||Утвердил|Jones|||||||||");
     EXPECT_EQ(lines[4], "RZD|ДЕ|||1||Plate||2|шт||||||");
     EXPECT_EQ(lines[5], "PAR|ДЕ||||TRM_GOST|Гост программы Tormeld||7798|||||||Tormeld");
+    EXPECT_EQ(lines[6], "PAR|ДЕ||||TRM_KOD|Код геометрии Tormeld||12|||||||Tormeld");
     EXPECT_EQ(lines[7], "|||||||||||||||");
-    EXPECT_EQ(lines[9], "ISP|||||-03|Исполнение -03||4|||||||");
+    EXPECT_EQ(lines[8], "ISP|||||-03|Исполнение -03||4|||||||");
 }
 
 TEST_F(DbfSinkTest, ValuesAreCutPaddedAndConvertedThroughBothCodePages) {

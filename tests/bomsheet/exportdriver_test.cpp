@@ -237,5 +237,33 @@ TEST_F(ExportDriverTest, GroupTypeBPassesOfTenExecutions) {
                      "# Parts", "Position=3 Name=Screw Count=1"}));
 }
 
+// A Wiring list writes its set (additional partition 1) after the rest under the heading "Set";
+// a partition or the set marked "Start with a new sheet" begins a new page, unless the page has
+// just begun.
+TEST_F(ExportDriverTest, WiringSetAndStartWithANewSheet) {
+    Spec(kSpcTypeWiring);
+    Part(3, 1, u"Plate");
+    const INT cable = Part(7, 2, u"Cable");
+    const INT set = Part(3, 3, u"Clamp");
+    m_spec->GetRecord(set)->SetField(kSpcFieldAdditionalPartition, TRMVariant(1));
+    m_spec->GetRecord(cable)->SetField(kSpcFieldAdditionalPartition, TRMVariant(0));
+    RecordingExport plain;
+    const Lines written = [&] {
+        Export(plain);
+        return plain.Written();
+    }();
+    ASSERT_EQ(std::count(written.begin(), written.end(), "# Set"), 1) << ::testing::PrintToString(written);
+    EXPECT_EQ(written.back(), "Position=3 Name=Clamp");
+
+    m_spec->SetOpenedByKey(MakePartitionKey(7, 0), true);
+    m_spec->SetOpenedByKey(0x1FFFF, true);
+    RecordingExport marked;
+    const Lines lines = Export(marked);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "--"), 2) << ::testing::PrintToString(lines);
+    const auto page = std::find(lines.begin(), lines.end(), "--");
+    ASSERT_NE(page, lines.end());
+    EXPECT_EQ(std::find(page, lines.end(), "# Set") != lines.end(), true);
+}
+
 }  // namespace
 }  // namespace bomsheet::test

@@ -3,6 +3,9 @@
 // that hand over to the full editor, and the notices to the project system.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "bomsheetmodule.h"
 #include "dialogtest.h"
 #include "leadertest.h"
@@ -11,7 +14,12 @@
 #include "resource.h"
 #include "tmspecification.h"
 #include "tmtyp/context.h"
+#include "tmtyp/document.h"
+#include "tmtyp/drawcontext.h"
+#include "tmtyp/objmanager.h"
+#include "tmtyp/parametricpart.h"
 #include "tmtyp/settings.h"
+#include "win/files.h"
 #include "win/hostidentity.h"
 #include "win/text.h"
 
@@ -177,23 +185,110 @@ TEST_F(PositionEditTest, ProjectModeReportsRecordChanges) {
     EXPECT_EQ(events.size(), 3u) << "a negative row is refused";
 }
 
+// The leader placed by "Position" (the only one in the document) with its items.
+ITmSpcLeader* PlacedLeader() {
+    trmWorkIDArray leaders;
+    gpTmObjManager->getObjectsByClass(DocViewRequest(kDocViewDrawing, CLSID_SpcLeader), leaders);
+    return leaders.GetSize() == 1 ? GetSpcLeader(leaders.GetAt(0)) : nullptr;
+}
+
+std::string DrawnTexts(ITmSpcLeader* leader) {
+    ITmGraphics* graphics = nullptr;
+    trm::CreateRecordingGraphics(&graphics);
+    leader->Draw(graphics);
+    std::string texts;
+    for (const TmDrawnItem& item : graphics->drawn()) {
+        if (item.kind == kDrawnText)
+            texts += Utf8(item.text) + ";";
+    }
+    graphics->Release();
+    return texts;
+}
+
+// The record made on the new row becomes the new leader's item: the leader draws its number,
+// and leader and record content come back with the saved document.
 TEST_F(PositionEditTest, PositionCommandOpensTheEditorOnTheNewLeaderWithANewRow) {
-    NewPart(u"Flange");
     gEditBomsheet = [](CSpecification* specification, SpcEditorParams* params, ISpcDlgReactor* reactor) {
         EXPECT_EQ(params->Mode, 1) << "the leader is new";
         return EditBomsheet(specification, params, reactor);
     };
-    Script("pick object 1\nmove 40,25,0\npick 30,20,0\n");
+    Script("pick 10,10,0\nmove 40,25,0\npick 30,20,0\n");  // on no part
     int rows = -1;
+    INT record = -1;
     PlayDialog(Driver(), IDD_POSEDIT,
                {[&](HWND window) {
                     rows = static_cast<int>(SendDlgItemMessageW(window, IDC_POSEDIT_GRID, LVM_GETITEMCOUNT, 0, 0));
                     trm::test::ExpectDialogPicture(window, "positionedit_new");
+                    // What the person types into the new row.
+                    CTmSpecification* specification = TRM_GetDocSpecification(nullptr);
+                    TrmPosition position = specification->GetFirstRecordPosition();
+                    if (position)
+                        specification->GetNextRecordId(position, record);
+                    specification->SetRecordField(record, kSpcFieldName, TRMVariant(u"Flange"));
+                    specification->SetRecordField(record, kSpcFieldPosition, TRMVariant(7));
+                    specification->Release();
                 },
                 "close"});
     RunPositionCommand(nullptr);
     gEditBomsheet = nullptr;
     EXPECT_EQ(rows, 1) << "an empty leader starts on a new record row";
+    ASSERT_GE(record, 0);
+
+    ITmSpcLeader* leader = PlacedLeader();
+    ASSERT_TRUE(leader);
+    const trmWorkID leaderId = leader->getWorkID();
+    ASSERT_EQ(leader->GetItemCount(), 1);
+    SpcLeaderItem item;
+    leader->GetItem(0, item);
+    EXPECT_EQ(item.RecordId, record);
+    EXPECT_EQ(DrawnTexts(leader), "7;");
+    leader->Release();
+
+    const std::u16string path = trm::ToWindowsPath(TempDir() + "/positions.trmdoc");
+    ASSERT_EQ(gpTmDocManager->saveDocument(Document(), path.c_str()), S_OK);
+    // A copy of the file, so that it is read rather than found open.
+    std::filesystem::copy_file(TempDir() + "/positions.trmdoc", TempDir() + "/reopened.trmdoc");
+    const std::u16string copy = trm::ToWindowsPath(TempDir() + "/reopened.trmdoc");
+    ITmDocument* reopened = nullptr;
+    ASSERT_EQ(gpTmDocManager->openDocument(&reopened, copy.c_str(), 0, 1), S_OK);
+    ITmSpcLeader* loaded = PlacedLeader();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(DrawnTexts(loaded), "7;");
+    CTmSpecification* specification = TRM_GetDocSpecification(reopened);
+    ASSERT_TRUE(specification);
+    SpcRecordContent content;
+    ASSERT_TRUE(specification->GetRecordContent(TRMVariant(loaded->getWorkID()), content));
+    ASSERT_EQ(content.Items.GetSize(), 1);
+    IRecord* loadedRecord = specification->GetRecord(specification->GetItemRecordId(content, 0));
+    TRMVariant name;
+    ASSERT_TRUE(loadedRecord && loadedRecord->GetField(kSpcFieldName, name));
+    EXPECT_EQ(Utf8(name.ToText()), "Flange");
+    specification->Release();
+    loaded->Release();
+    EXPECT_FALSE(leaderId.IsNull());
+    gpTmDocManager->closeDocument(reopened);
+}
+
+// Outside document mode the new leader goes to the project system with the part it points at;
+// no editor opens.
+TEST_F(PositionEditTest, PositionCommandHandsTheLeaderToTheProjectSystem) {
+    trm::SetCurrentHost(trm::kDwgHost);
+    ITmIfaceEB98CA4F* part = NewPart(u"Flange");
+    const std::string partId = trm::ToUtf8(dynamic_cast<ITmObject*>(part)->getWorkID().ToString().GetString());
+    gEditBomsheet = [](CSpecification*, SpcEditorParams*, ISpcDlgReactor*) {
+        ADD_FAILURE() << "no editor in project mode";
+        return 0;
+    };
+    Script("pick object 1\nmove 40,25,0\npick 30,20,0\n");
+    RunPositionCommand(nullptr);
+    gEditBomsheet = nullptr;
+    ITmSpcLeader* leader = PlacedLeader();
+    ASSERT_TRUE(leader);
+    const std::string leaderId = trm::ToUtf8(leader->getWorkID().ToString().GetString());
+    leader->Release();
+    const std::vector<std::string> events = EventsOf("project");
+    EXPECT_NE(std::find(events.begin(), events.end(), "leaderCreated " + leaderId + " " + partId), events.end())
+        << ::testing::PrintToString(events);
 }
 
 TEST_F(PositionEditTest, ShowsInEnglishAndRussian) {

@@ -160,6 +160,18 @@ TEST_F(QueryTest, SortPartitionByMarkAndName) {
     SpcIdList list;
     spec->QueryRecordIds(list, 1, MakePartitionKey(3, -1));
     EXPECT_EQ(Ids(list), (std::vector<INT>{a, b, c}));
+
+    // As the reader's language orders them, not by code units: lower case is not after "Z",
+    // and Cyrillic follows Latin.
+    CSpecification* words = NewSpec(kSpcTypeSimple);
+    const INT zeta = Add(words, {{0, TRMVariant(3)}, {4, TRMVariant(u"Zeta")}});
+    const INT cyrillic = Add(words, {{0, TRMVariant(3)}, {4, TRMVariant(u"болт")}});
+    const INT alpha = Add(words, {{0, TRMVariant(3)}, {4, TRMVariant(u"alpha")}});
+    const INT beta = Add(words, {{0, TRMVariant(3)}, {4, TRMVariant(u"Beta")}});
+    words->SortAll();
+    list.RemoveAll();
+    words->QueryRecordIds(list, 1, MakePartitionKey(3, -1));
+    EXPECT_EQ(Ids(list), (std::vector<INT>{alpha, beta, zeta, cyrillic}));
 }
 
 TEST_F(QueryTest, RenumberSharesParkedNumbers) {

@@ -35,6 +35,7 @@ protected:
     INT Position(INT id) { return Get(m_spec, id, kSpcFieldPosition).ToInt(); }
 
     INT m_bolt = -1, m_nut = -1, m_washer = -1, m_screw = -1;
+    TRMVariant m_leader;
 };
 
 TEST_F(GridEditTest, PositionEditsAreRefusedOrMoveTheWholePosition) {
@@ -61,6 +62,16 @@ TEST_F(GridEditTest, PositionEditsAreRefusedOrMoveTheWholePosition) {
 TEST_F(GridEditTest, SwitchingToTheMainPerformanceAsksFirst) {
     m_spec->InsertExecution(0, 1);
     m_spec->GetRecord(m_washer)->SetField(kSpcFieldPerformance, TRMVariant(1));
+    // A leader (not in the drawing) shows both records of position 2.
+    m_leader = TRMVariant(trmWorkID().Generate());
+    SpcRecordContent content;
+    content.LeaderId = m_leader;
+    for (INT id : {m_nut, m_washer}) {
+        SpcLeaderItem item;
+        item.RecordId = id;
+        content.Items.Add(item);
+    }
+    m_spec->SetRecordContent(content);
     ISpecificationStyle* style = m_spec->GetStyle();
     if (style->FindColumn(kSpcFieldPerformance) < 0)
         style->InsertColumn(style->GetColumnCount(), kSpcFieldPerformance, u"Performance", TRMVT_INT, 0);
@@ -71,9 +82,26 @@ TEST_F(GridEditTest, SwitchingToTheMainPerformanceAsksFirst) {
              ASSERT_GE(grid.FindColumnByField(kSpcFieldPerformance), 0);
              Edit(grid, RowOf(grid, "Washer"), kSpcFieldPerformance, u"Base perf.");
          }),
-         "answer 37 no", Check([&](CSpecificationTable&) {
+         "answer 37 no", Check([&](CSpecificationTable& grid) {
              EXPECT_NE(m_spec->GetRecord(m_nut), nullptr);
              EXPECT_EQ(Get(m_spec, m_washer, kSpcFieldPerformance).ToInt(), 1) << "No leaves the record as it was";
+             Edit(grid, RowOf(grid, "Washer"), kSpcFieldPerformance, u"05");
+         }),
+         "answer 57759 ok", Check([&](CSpecificationTable& grid) {
+             EXPECT_EQ(Get(m_spec, m_washer, kSpcFieldPerformance).ToInt(), 1) << "no execution 05";
+             Edit(grid, RowOf(grid, "Nut"), kSpcFieldPerformance, u"01");
+         }),
+         "answer 57760 ok", Check([&](CSpecificationTable& grid) {
+             EXPECT_EQ(Get(m_spec, m_nut, kSpcFieldPerformance).ToInt(), -1) << "position 2 has its 01 already";
+             Edit(grid, RowOf(grid, "Washer"), kSpcFieldPerformance, u"Base perf.");
+         }),
+         "answer 37 yes", Check([&](CSpecificationTable&) {
+             EXPECT_EQ(m_spec->GetRecord(m_nut), nullptr) << "the other performance of position 2 goes";
+             EXPECT_EQ(Get(m_spec, m_washer, kSpcFieldPerformance).ToInt(), -1);
+             SpcRecordContent content;
+             ASSERT_TRUE(m_spec->GetRecordContent(m_leader, content));
+             ASSERT_EQ(content.Items.GetSize(), 1) << "the leader's item of the removed record goes too";
+             EXPECT_EQ(content.Items.ElementAt(0).RecordId, m_washer);
          })});
 }
 

@@ -316,7 +316,9 @@ TEST_F(StartupTest, LoadedAndCopiedLeadersAreRebound) {
 
     FakeLeader* copy = NewLeader({});
     copy->SetBoundLeaderId(bound->getWorkID());
-    AddCopiedLeader(document, copy->getWorkID());
+    // The host tells a copied leader so; other events leave it alone.
+    EXPECT_EQ(copy->OnEvent(4096), S_OK);
+    EXPECT_EQ(copy->OnEvent(2048), S_OK);
     FakeLeader* stray = NewLeader({});
     gProjectEntity = entity->getWorkID();
     AddCopiedLeader(document, stray->getWorkID());

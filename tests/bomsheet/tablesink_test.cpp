@@ -12,9 +12,11 @@
 #include "startup.h"
 #include "stylestorage.h"
 #include "tablesink.h"
+#include "tmtyp/context.h"
+#include "tmtyp/drawcontext.h"
 #include "tmtyp/format.h"
 #include "tmtyp/notificator.h"
-#include "tmtyp/drawcontext.h"
+#include "tmtyp/stylemanager.h"
 #include "tmtyp/table.h"
 #include "win/dialog.h"
 #include "win/text.h"
@@ -59,6 +61,18 @@ protected:
             sink->SetCell(u"Name", u"Name", name.c_str(), 4);
             sink->NextLine();
         }
+    }
+    // A stored style "Plant" whose export settings name `first` for every sheet.
+    void StorePlantStyle(ULONGLONG first) {
+        ISpecificationStyle* style = NewSpec(kSpcTypeSimple)->GetStyle();
+        SpcTableExportSettings stored;
+        stored.firstSheetTemplateId = static_cast<LONGLONG>(first);
+        BYTE bytes[SpcTableExportSettings::kSize];
+        stored.ToBytes(bytes);
+        style->SetDataBlock(kSpcBlockTableExport, bytes, SpcTableExportSettings::kSize);
+        style->SetName(u"Plant");
+        EXPECT_TRUE(SaveStyle(u"Plant", style));
+        style->Release();
     }
     static std::vector<trmWorkID> TableIds() {
         trmWorkIDArray ids;
@@ -132,6 +146,27 @@ TEST_F(TableSinkTest, RepeatRowGrowsOneSheet) {
     EXPECT_EQ(Cell(table, 41, 0), "");
 }
 
+// A table that grows has no page to finish when the second group of ten executions begins.
+TEST_F(TableSinkTest, GroupTypeBExportIntoAGrowingTableEnds) {
+    CSpecification* spec = NewSpec(kSpcTypeGroupB);
+    for (INT count = spec->GetExecutionCount(); count > 0; --count)
+        spec->RemoveExecution(0);
+    for (INT number = 0; number < 12; ++number) {
+        spec->InsertExecution(number, number);
+        Add(spec, {{kSpcFieldPartition, TRMVariant(3)}, {kSpcFieldPosition, TRMVariant(number + 1)},
+                   {kSpcFieldName, TRMVariant(u"Plate")}, {kSpcFieldPerformance, TRMVariant(number)},
+                   {kSpcFieldCount, TRMVariant(1.0)}});
+    }
+    TRMTableSpcExport* sink = Sink(kGrowingForm);
+    ASSERT_TRUE(spec->ExportTo(sink));
+    EXPECT_EQ(sink->GetSheetCount(), 1);
+    ITmTable* table = sink->GetSheetTable(0);
+    bool second = false;
+    for (INT row = 0; row < table->getRowCount(); ++row)
+        second = second || Cell(table, row, 0) == "12";
+    EXPECT_TRUE(second) << "the second group's item is written";
+}
+
 TEST_F(TableSinkTest, ExecutionNumbersAboveTheirColumns) {
     struct Case {
         INT group, largest;
@@ -178,6 +213,58 @@ TEST_F(TableSinkTest, ExecutionSheetListNamesTheSheetsOfEachGroup) {
         EXPECT_EQ(Cell(first, 2, 12), "10...19 - see sheet 1");
         EXPECT_EQ(Cell(first, 3, 12), c.second) << c.sheets;
     }
+}
+
+// A growing first sheet is made anew on update: the new table stands where the old one stood
+// and takes its integer attribute; every new table has the line weight of the main lines.
+TEST_F(TableSinkTest, AReplacingTableTakesTheOldOnesPlaceAndAttribute) {
+    gpTmStyleManager->setLineKind(1, TmLineKind{0, 50});
+    TRMTableSpcExport* sink = Sink(kGrowingForm, 0, 1);
+    ASSERT_EQ(sink->BeginExport(u"", u"", 0, nullptr), 0);
+    Lines(sink, 3);
+    ASSERT_EQ(sink->EndExport(), 0);
+    ITmTable* old = sink->GetSheetTable(0);
+    EXPECT_EQ(old->getEntityLineWeight(), 50);
+    old->setEntityAttributes(true, 7);
+    TmGePoint3d corner, upper;
+    old->getExtents(corner, upper);
+
+    ASSERT_EQ(sink->BeginExport(u"", u"", 0, nullptr), 0);
+    Lines(sink, 2, "Again ");
+    ASSERT_EQ(sink->EndExport(), 0);
+    ASSERT_EQ(TableIds().size(), 1u) << "the old sheet was erased";
+    ITmTable* table = sink->GetSheetTable(0);
+    EXPECT_EQ(Cell(table, 1, 1), "Again 1");
+    bool flag = true;
+    INT value = 0;
+    table->getEntityAttributes(flag, value);
+    EXPECT_EQ(value, 7);
+    EXPECT_FALSE(flag) << "the flag is only recorded";
+    EXPECT_EQ(table->getEntityLineWeight(), 50);
+    TmGePoint3d lower;
+    table->getExtents(lower, upper);
+    EXPECT_DOUBLE_EQ(lower.x, corner.x);
+    EXPECT_DOUBLE_EQ(lower.y, corner.y);
+}
+
+// With the drafting-style flags word the sheets are placed together when the export ends.
+TEST_F(TableSinkTest, DeferredPlacementPlacesEverySheetAtTheEnd) {
+    trm::SetFlagsWord(0x400000);
+    TRMTableSpcExport* sink = Sink(kShortForm);
+    ASSERT_EQ(sink->BeginExport(u"", u"", 0, nullptr), 0);
+    Lines(sink, 9);
+    ASSERT_EQ(sink->GetSheetCount(), 3);
+    TRMVariant placed;
+    for (INT i = 0; i < 3; ++i) {
+        sink->GetSheetTable(i)->getObjectProperty(u"Specification Sheet Number", placed, kTableAccess);
+        EXPECT_TRUE(placed.IsEmpty()) << "sheet " << i << " waits for the end";
+    }
+    ASSERT_EQ(sink->EndExport(), 0);
+    for (INT i = 0; i < 3; ++i) {
+        sink->GetSheetTable(i)->getObjectProperty(u"Specification Sheet Number", placed, kTableAccess);
+        EXPECT_EQ(placed.ToInt(), i + 1);
+    }
+    trm::SetFlagsWord(0);
 }
 
 TEST_F(TableSinkTest, UpdateReusesSheetsWhileTheirTemplatesStay) {
@@ -281,15 +368,7 @@ TEST_F(TableSinkTest, TheHiddenFormattedTextEditGoesWhenTheLibraryUnloads) {
 // A template the database lacks: the export says so in the notification list and takes the
 // templates of the stored style of its name; without such a style the sheet is not made.
 TEST_F(TableSinkTest, AMissingTemplateFallsBackToTheStoredStyleOfTheSameName) {
-    ISpecificationStyle* style = NewSpec(kSpcTypeSimple)->GetStyle();
-    SpcTableExportSettings stored;
-    stored.firstSheetTemplateId = static_cast<LONGLONG>(kFirstForm);
-    BYTE bytes[SpcTableExportSettings::kSize];
-    stored.ToBytes(bytes);
-    style->SetDataBlock(kSpcBlockTableExport, bytes, SpcTableExportSettings::kSize);
-    style->SetName(u"Plant");
-    ASSERT_TRUE(SaveStyle(u"Plant", style));
-    style->Release();
+    StorePlantStyle(kFirstForm);
 
     TRMTableSpcExport* sink = Sink(0x1234);
     sink->SetTableSettings(&m_settings, u"Plant");
@@ -305,6 +384,38 @@ TEST_F(TableSinkTest, AMissingTemplateFallsBackToTheStoredStyleOfTheSameName) {
     unnamed->SetTableSettings(&m_settings, u"Nowhere");
     Script("answer 57697 ok\n");
     EXPECT_EQ(unnamed->BeginExport(u"", u"", 0, nullptr), -1);
+}
+
+// The stored style's templates serve the later sheets as well, and each table records the
+// template it was made from: a later update compares that id and makes its sheets anew.
+TEST_F(TableSinkTest, TheFallbackServesEverySheetAndIsWhatTheTableRecords) {
+    StorePlantStyle(kShortForm);
+
+    TRMTableSpcExport* sink = Sink(0x1234, 0x1235, 1);
+    sink->SetTableSettings(&m_settings, u"Plant");
+    ASSERT_EQ(sink->BeginExport(u"", u"", 0, nullptr), 0);
+    Lines(sink, 6, "Old ");
+    ASSERT_EQ(sink->EndExport(), 0);
+    ASSERT_EQ(sink->GetSheetCount(), 2);
+    EXPECT_EQ(Cell(sink->GetSheetTable(1), 1, 1), "Old 5") << "the second sheet keeps its lines";
+    TRMVariant recorded;
+    sink->GetSheetTable(1)->getObjectProperty(u"Specification table template UID", recorded, kTableAccess);
+    EXPECT_EQ(recorded.ToDouble(), std::bit_cast<double>(kShortForm));
+
+    TRMTableSpcExport* update = Sink(0x1234, 0x1235, 1);
+    update->SetTableSettings(&m_settings, u"Plant");
+    ASSERT_EQ(update->BeginExport(u"", u"", 0, nullptr), 0);
+    Lines(update, 2, "New ");
+    ASSERT_EQ(update->EndExport(), 0);
+    EXPECT_EQ(Cell(update->GetSheetTable(0), 1, 1), "New 1");
+    for (const trmWorkID& id : TableIds()) {
+        ITmTable* table = nullptr;
+        gpTmObjManager->getObject(id)->QueryInterface(IID_ITmTable, reinterpret_cast<void**>(&table));
+        ASSERT_TRUE(table);
+        for (INT row = 1; row <= 4; ++row)
+            EXPECT_EQ(Cell(table, row, 1).rfind("Old", 0), std::string::npos) << "no stale line stays";
+        table->Release();
+    }
 }
 
 TEST_F(TableSinkTest, MissingTemplatesAndThePictureOfAFilledSheet) {

@@ -9,6 +9,7 @@
 #include "tmspecification.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/parametricpart.h"
+#include "tmtyp/stylemanager.h"
 #include "win/hostidentity.h"
 
 namespace bomsheet::test {
@@ -83,6 +84,16 @@ TEST_F(LeaderEntityTest, ParametersItemsAndInterface) {
     leader->RemoveAllItems();
     EXPECT_EQ(leader->GetItemCount(), 0);
     EXPECT_TRUE(leader->Snapshots().empty());
+}
+
+// The host's notices: write access, and the drawing's current scale.
+TEST_F(LeaderEntityTest, NoticesOfWriteAccessAndScale) {
+    CTmSpcLeader* leader = NewLeader({7});
+    gpTmStyleManager->setCurrent(0, u"Standard", 2.5, 0);
+    EXPECT_EQ(leader->OnNotify(256, nullptr), S_OK);
+    EXPECT_DOUBLE_EQ(leader->GetScale(), 2.5);
+    EXPECT_EQ(leader->OnNotify(1, nullptr), S_OK);
+    EXPECT_EQ(leader->OnNotify(2, nullptr), E_NOTIMPL);
 }
 
 TEST_F(LeaderEntityTest, GripsAndTransforms) {

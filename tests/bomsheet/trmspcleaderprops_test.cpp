@@ -2,6 +2,8 @@
 // position edit that renumbers a record and sets its count.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "leadertest.h"
 #include "tmspecification.h"
 #include "win/hostidentity.h"
@@ -202,6 +204,23 @@ TEST_F(LeaderPropertiesTest, PositionEditWithCountsInTheLeader) {
     EXPECT_EQ(item.Count, 2);
     EXPECT_EQ(Utf8(item.Label), "4(2)");
     EXPECT_EQ(Get(m_spec, record, kSpcFieldCount).ToInt(), 8);
+}
+
+// The host's property grid, as a script uses it: the leader's properties listed, an item's
+// position typed with its count, and a display value.
+TEST_F(LeaderPropertiesTest, TheHostsPropertyGridListsAndSets) {
+    const INT record = Add(m_spec, {{kSpcFieldPosition, TRMVariant(3)}});
+    CTmSpcLeader* leader = Showing({record});
+    const std::string position = Utf8(PositionName(record));
+    Script("property last\nproperty last \"" + position + "\" \"5(2)\"\nproperty last \"Text height\" \"4.5\"\n");
+    while (Driver().HostIdle().kind == trm::HostStep::Kind::Pumped) {
+    }
+    const std::vector<std::string> listed = EventsOf("properties");
+    EXPECT_NE(std::find(listed.begin(), listed.end(), position + " = 3"), listed.end());
+    EXPECT_NE(std::find(listed.begin(), listed.end(), "Baloon orientation = Horizontal"), listed.end());
+    EXPECT_EQ(Get(m_spec, record, kSpcFieldPosition).ToInt(), 5);
+    EXPECT_EQ(Position(leader, record), "5(2)");
+    EXPECT_DOUBLE_EQ(leader->GetTextHeight(), 4.5);
 }
 
 }  // namespace

@@ -386,6 +386,26 @@ public:
         return S_OK;
     }
 
+    HRESULT setEntityLineWeight(INT weight) override {
+        Log("setEntityLineWeight " + std::to_string(weight));
+        m_lineWeight = weight;
+        return S_OK;
+    }
+
+    INT getEntityLineWeight() override { return m_lineWeight; }
+
+    HRESULT setEntityAttributes(bool flag, INT value) override {
+        Log("setEntityAttributes " + std::to_string(flag ? 1 : 0) + " " + std::to_string(value));
+        m_flagAttribute = flag;
+        m_intAttribute = value;
+        return S_OK;
+    }
+
+    void getEntityAttributes(bool& flag, INT& value) override {
+        flag = m_flagAttribute;
+        value = m_intAttribute;
+    }
+
     HRESULT GetProperty(LPCWSTR name, TRMVariant& value) override { return getObjectProperty(name, value, 0); }
     HRESULT SetProperty(LPCWSTR name, const TRMVariant& value) override { return setObjectProperty(name, value, 0); }
 
@@ -713,6 +733,9 @@ private:
     std::vector<std::pair<TrmStringW, TRMVariant>> m_properties;
     TmGePoint3d m_insertion;
     double m_scale = 1.0;
+    INT m_lineWeight = 0;
+    bool m_flagAttribute = false;
+    INT m_intAttribute = 0;
 };
 
 const bool gRegistered = (trm::RegisterPlatformClass(CLSID_TmTable, &TmTable::Create, u"Table"), true);

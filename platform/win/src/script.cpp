@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <utility>
 
 #include "win/dialog.h"
+#include "win/eventlog.h"
 #include "win/module.h"
 #include "win/msgbox.h"
+#include "win/propertygrid.h"
 #include "win/resource.h"
 #include "win/strings.h"
 #include "win/text.h"
@@ -268,6 +271,21 @@ std::string ParseAction(const std::vector<Token>& t, bool inBlock, ScriptAction&
         action.args.push_back(FromUtf8(t[3].text));
         if (language)
             action.args.push_back(FromUtf8(t[4].text));
+        return "";
+    }
+    if (verb == "property" && !inBlock) {
+        action.kind = Kind::Property;
+        UINT object = 0;
+        if (argc >= 1 && !ParseFromLast(t[1], action.monitor.object) && ParseNumber(t[1], object) &&
+            object <= 0x7FFFFFFF)
+            action.monitor.object = static_cast<int>(object);
+        const bool objectRead = argc >= 1 && action.monitor.object != 0;
+        if (!objectRead || (argc != 1 && (argc != 3 || !t[2].quoted || !t[3].quoted)))
+            return "property takes an object number, last or last-N, then a quoted name and value or nothing";
+        if (argc == 3) {
+            action.text = FromUtf8(t[2].text);
+            action.args.push_back(FromUtf8(t[3].text));
+        }
         return "";
     }
     if (verb == "clock") {
@@ -737,10 +755,13 @@ ScriptDriver::Resolution ScriptDriver::Resolve(const Wait& wait) {
                 return Resolution::Of(Outcome::Acted);
             continue;
         }
-        if (next.kind == Kind::Picture) {
-            const ScriptAction picture = next;
+        if (next.kind == Kind::Picture || next.kind == Kind::Property) {
+            const ScriptAction action = next;
             ++frame.next;
-            TakePicture(picture);
+            if (action.kind == Kind::Picture)
+                TakePicture(action);
+            else
+                UseProperty(action);
             if (wait.Pumps())
                 return Resolution::Of(Outcome::Acted);
             continue;
@@ -840,6 +861,40 @@ void ScriptDriver::TakePicture(const ScriptAction& action) {
     SetUiLanguage(language);
     if (!written)
         ReportFailure(Where(action) + ": no picture of dialog " + std::to_string(action.number) + " written to " + path);
+}
+
+namespace {
+IPropertyGrid* gPropertyGrid = nullptr;
+}  // namespace
+
+void SetPropertyGrid(IPropertyGrid* grid) {
+    gPropertyGrid = grid;
+}
+
+IPropertyGrid* GetPropertyGrid() {
+    return gPropertyGrid;
+}
+
+void ScriptDriver::UseProperty(const ScriptAction& action) {
+    IPropertyGrid* grid = GetPropertyGrid();
+    if (!grid) {
+        ReportFailure(Where(action) + ": the platform has no property grid");
+        return;
+    }
+    if (!action.args.empty()) {
+        if (const std::string refused = grid->Set(action.monitor.object, action.text, action.args.front()); !refused.empty())
+            ReportFailure(Where(action) + ": " + refused);
+        return;
+    }
+    std::vector<std::u16string> lines;
+    if (!grid->List(action.monitor.object, lines)) {
+        ReportFailure(Where(action) + ": no such object");
+        return;
+    }
+    for (const std::u16string& line : lines) {
+        LogEvent("properties", ToUtf8(line));
+        std::cout << ToUtf8(line) << "\n";
+    }
 }
 
 void ScriptDriver::Unanswered(const Wait& wait, const Resolution& resolution) {

@@ -56,6 +56,9 @@ TEST(ScriptParse, ErrorsNameTheLineAndTheReason) {
         {"\"route\"", "line 1: a line begins with an action, not a quoted text"},
         {"dialog 1\n  drag 1601 0\nend", "line 2: drag takes 3 argument(s)"},
         {"dialog 1\n  wheel 1601\nend", "line 2: wheel takes 2 argument(s)"},
+        {"property x", "line 1: property takes an object number, last or last-N, then a quoted name and value or nothing"},
+        {"property last \"Text height\"",
+         "line 1: property takes an object number, last or last-N, then a quoted name and value or nothing"},
         {"picture \"Uxctl.dll\" 101 \"m.png\" de",
          "line 1: picture takes a quoted module name, a dialog template id, a quoted file and en or ru"},
     };

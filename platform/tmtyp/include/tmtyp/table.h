@@ -138,4 +138,11 @@ public:
     virtual HRESULT getObjectProperty(LPCWSTR name, TRMVariant& value, DWORD access) = 0;
     // An empty value removes the property.
     virtual HRESULT setObjectProperty(LPCWSTR name, const TRMVariant& value, DWORD access) = 0;
+    // The entity's drafting values, which the platform keeps for the table and its users pass
+    // on unchanged: the line weight of its style, a flag and an integer attribute (all 0 for a
+    // new table; kept while the document is open).
+    virtual HRESULT setEntityLineWeight(INT weight) = 0;
+    virtual INT getEntityLineWeight() = 0;
+    virtual HRESULT setEntityAttributes(bool flag, INT value) = 0;
+    virtual void getEntityAttributes(bool& flag, INT& value) = 0;
 };

@@ -30,6 +30,10 @@
 //                                    Russian (en: English; left out: the UI language), and
 //                                    written as a PNG picture
 //     play "data/examples/gears.trms"  the actions of another script file, played in its place
+//     property last                  the properties of an object (number, last or last-N) as
+//                                    the property grid lists them (standard output, and the
+//                                    event log under "properties")
+//     property last "Text height" "3.5"   one property set as typed into the grid
 //   Answers to the waits, in a block or at the top level:
 //     dialog 1118 ... end            the actions for the window of that template (or "Caption")
 //     answer 57703 yes               a message box by string id, quoted text part or *: ok,
@@ -107,6 +111,7 @@ struct ScriptAction {
         Command,   // `text` the name, `args`
         Callback,  // a test's function in place of an action (see ScriptDriver::On...)
         Picture,   // `text` the module, `number` the dialog template, `args` the PNG file, the language
+        Property,  // `monitor.object` the object; `text` the name and `args` the value to set, or none: list
     };
     Kind kind = Kind::Command;
     int line = 0;
@@ -248,6 +253,7 @@ private:
     bool Fits(const ScriptAction& action, const Wait& wait) const;
     void Perform(const ScriptAction& action, IDriverTarget& window);
     void TakePicture(const ScriptAction& action);
+    void UseProperty(const ScriptAction& action);
     bool Refill(const Wait& wait);
     void Unanswered(const Wait& wait, const Resolution& resolution);
     bool IsBound(const IDriverTarget* window) const;
