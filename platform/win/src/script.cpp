@@ -349,6 +349,7 @@ const std::vector<ScriptVerbHelp>& ScriptVerbs() {
     static const std::vector<ScriptVerbHelp> verbs = {
         {"command NAME [ARGS]", "run a host command (top level)"},
         {"play \"FILE\"", "play the actions of another script file in its place (top level)"},
+        {"property N|last|last-N [\"NAME\" \"VALUE\"]", "an object's properties listed as the property grid shows them, or one set (top level)"},
         {"picture \"MODULE\" ID \"FILE\" [en|ru]", "a module's dialog template laid out and written as PNG (top level)"},
         {"dialog ID|\"Caption\" ... end", "the actions for the window of that template or caption"},
         {"answer ID|\"text\"|* BUTTON", "answer a message box: ok, cancel, yes, no, retry, abort, ignore"},
