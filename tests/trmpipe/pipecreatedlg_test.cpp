@@ -325,30 +325,37 @@ TEST_F(PipeCreate, TheEndIsJoinedToAPartsPort) {
     EXPECT_EQ(stored->m_Rows.GetData()[n - 2].attribute, n);  // measured from the joined end
 }
 
+void AddNumber(TmParamList& params, LPCWSTR name, double value) {
+    TmParamItem item;
+    item.SetName(name);
+    item.SetDouble(value);
+    params.Add(item);
+}
+
+void AddText(TmParamList& params, LPCWSTR name, LPCWSTR value) {
+    TmParamItem item;
+    item.SetName(name);
+    item.SetText(value);
+    params.Add(item);
+}
+
+void SetParams(PipePart& part, const TmParamList& params) {
+    for (INT i = 0; i < params.items.GetSize(); ++i)
+        part->setParam(params.items.GetData()[i]);
+}
+
 // A part of `type` and `name` with the parameters of `setup`, in the document; its number.
 INT MakeJoinPart(LPCWSTR type, LPCWSTR name, const std::function<void(TmParamList&)>& setup) {
     TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmParametricPart);
     PipePart part(static_cast<IUnknown*>(object.Get()));
     EXPECT_EQ(gpTmObjManager->appendObject(part), S_OK);
     TmParamList params;
-    const LPCWSTR texts[][2] = {{u"strTheType", type}, {u"strTheSubType", u""}, {u"strTheName", name}};
-    for (const auto& text : texts) {
-        TmParamItem item;
-        item.SetName(text[0]);
-        item.SetText(text[1]);
-        params.Add(item);
-    }
+    AddText(params, u"strTheType", type);
+    AddText(params, u"strTheSubType", u"");
+    AddText(params, u"strTheName", name);
     setup(params);
-    for (INT i = 0; i < params.items.GetSize(); ++i)
-        part->setParam(params.items.GetData()[i]);
+    SetParams(part, params);
     return part->platformPart()->number();
-}
-
-void AddNumber(TmParamList& params, LPCWSTR name, double value) {
-    TmParamItem item;
-    item.SetName(name);
-    item.SetDouble(value);
-    params.Add(item);
 }
 
 void AddPort(TmParamList& params, const P& at, const V& direction) {
@@ -380,6 +387,13 @@ TEST_F(PipeCreate, JoinsToUnfitPartsAreRefused) {
              AddNumber(p, u"rDnE1", 12);
          },
          "The node to connect has different diameter."},
+        {"another series", u"PipeVOSS", u"Pipe2Pipe", u"Adapter",
+         [](TmParamList& p) {
+             AddPort(p, P(300, 200, 0), V(0, -1, 0));
+             AddNumber(p, u"rDtr1", 10);
+             AddText(p, u"Series", u"S");
+         },
+         "The node to connect has different series."},
         {"too short", u"PipeWithExternalCone", u"2Angle", u"2ExtCone",
          [](TmParamList& p) {
              AddPort(p, P(1, 0, 0), V(-1, 0, 0));
@@ -389,8 +403,16 @@ TEST_F(PipeCreate, JoinsToUnfitPartsAreRefused) {
     };
     for (const auto& c : cases) {
         PipePart start = MakePipe(P(-50, 0, 0), V(1, 0, 0), P(), V(-1, 0, 0));
-        PipePart pipe = NewPipe();
+        PipePart pipe = MakePipe(P(), V(1, 0, 0), P(), V(-1, 0, 0), 10.0, c.pipeName);
         pipe->links.Add(start->getWorkID());
+        // A Voss pipe of series "L": tube diameter and wall under their own names.
+        if (TrmStringW(c.pipeName) == u"PipeVOSS") {
+            TmParamList voss;
+            AddNumber(voss, u"Dtr", 10);
+            AddNumber(voss, u"s", 1);
+            AddText(voss, u"Series", u"L");
+            SetParams(pipe, voss);
+        }
         const INT part = MakeJoinPart(c.type, c.name, c.setup);
         const std::string answer = "\nanswer \"" + std::string(c.message) + "\" ok";
         std::string pick = "press 1034 1069\npick object " + std::to_string(part) + answer;
