@@ -99,6 +99,30 @@ TEST_F(PipeCreate, TypedPointsBuildThePathAndOkWritesIt) {
     EXPECT_TRUE(stored->m_Rows.GetData()[2].point.isEqualTo(P(100, 100, 0), TmGeTol(1e-6, 1e-6)));
 }
 
+// A path that cannot be stored keeps the dialog open with its rows, writes nothing and does not
+// count as accepted.
+TEST_F(PipeCreate, AFailedStoreKeepsTheDialogOpen) {
+    PipePart pipe = NewPipe();
+    INT rows = 0;
+    RunCreate(pipe, {kLength100,
+                     [&](HWND) {
+                         rows = Rows();
+                         gInvPipeCommand.tools->m_Wall = -1;  // a size no record may hold
+                     },
+                     "click ok\nanswer \"could not be stored\" ok",
+                     [&](HWND d) {
+                         EXPECT_TRUE(IsWindowVisible(d));
+                         EXPECT_EQ(gInvPipeCommand.finished, 0);
+                         EXPECT_EQ(Rows(), rows);
+                     },
+                     "click cancel"});
+    EXPECT_EQ(m_tools->m_EditAction, 2);
+    EXPECT_EQ(pipe->exData.GetSize(), 0);
+    const std::vector<std::string> shown = trm::EventsOf("context");
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "showMessage \"The pipe's path could not be stored.\" 0"),
+              shown.end());
+}
+
 TEST_F(PipeCreate, TypedPointsThatBreakALimitAreRefused) {
     const struct {
         std::string steps;
