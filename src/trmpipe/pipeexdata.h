@@ -70,8 +70,10 @@ public:
     // Attaches `*record` of `length` bytes as layout `type` (1-4, or -1 to detect it).
     virtual HRESULT SetExDataPtr(BYTE** record, INT type, size_t length) = 0;
     virtual bool IsValid() = 0;
-    virtual bool IsSameGeometry(const BYTE* a, const BYTE* b, double tolerance) = 0;
-    virtual bool IsCopyOf(const BYTE* a, const BYTE* b) = 0;
+    // The two records are read within their blocks' lengths alone: a header that claims more
+    // than its block holds makes the records differ.
+    virtual bool IsSameGeometry(const BYTE* a, size_t lengthA, const BYTE* b, size_t lengthB, double tolerance) = 0;
+    virtual bool IsCopyOf(const BYTE* a, size_t lengthA, const BYTE* b, size_t lengthB) = 0;
     virtual HRESULT GetVersion(INT& version) = 0;
     virtual HRESULT GetHeaderInt(INT which, INT& value) = 0;
     virtual HRESULT GetCount(UINT& count) = 0;
@@ -98,6 +100,16 @@ public:
         BYTE* data = bytes.GetData();
         return SetExDataPtr(&data, type, static_cast<size_t>(bytes.GetSize()));
     }
+    // The comparisons of two records held in byte arrays.
+    bool IsSameGeometry(const TrmArray<unsigned char>& a, const TrmArray<unsigned char>& b, double tolerance) {
+        return IsSameGeometry(a.GetData(), ByteCount(a), b.GetData(), ByteCount(b), tolerance);
+    }
+    bool IsCopyOf(const TrmArray<unsigned char>& a, const TrmArray<unsigned char>& b) {
+        return IsCopyOf(a.GetData(), ByteCount(a), b.GetData(), ByteCount(b));
+    }
+
+private:
+    static size_t ByteCount(const TrmArray<unsigned char>& bytes) { return static_cast<size_t>(bytes.GetSize()); }
 };
 
 // The size rule of a layout in 64 bits; 0 for a layout other than 1-4.

@@ -31,19 +31,26 @@ INT EntrySizeOf(INT type) {
     return type == 3 ? kExDataEntryM2Size : kExDataEntryM1Size;
 }
 
-// The layout whose size rule the record's length, total size and count all agree on; 0 for none.
-INT DetectLayout(const BYTE* record, size_t length) {
-    if (length < static_cast<size_t>(kExDataHeaderSize))
+// The layout of a record by its own total size and count, when its block of `length` bytes
+// holds all of it; 0 for none.
+INT LayoutOfBlock(const BYTE* record, size_t length) {
+    if (!record || length < static_cast<size_t>(kExDataHeaderSize))
         return 0;
     const ULONGLONG count = ReadField<UINT>(record, kExDataCountAt);
     const LONG total = ReadField<LONG>(record, kExDataTotalSizeAt);
-    if (count == 0 || total < 0 || static_cast<ULONGLONG>(total) != length)
+    if (count == 0 || total <= 0 || static_cast<ULONGLONG>(total) > length)
         return 0;
     for (INT type : {1, 2, 3}) {
-        if (ExDataSizeRule(type, count) == length)
+        if (ExDataSizeRule(type, count) == static_cast<ULONGLONG>(total))
             return type;
     }
     return 0;
+}
+
+// The layout whose size rule the record's length, total size and count all agree on; 0 for none.
+INT DetectLayout(const BYTE* record, size_t length) {
+    const INT type = LayoutOfBlock(record, length);
+    return type != 0 && static_cast<size_t>(ReadField<LONG>(record, kExDataTotalSizeAt)) == length ? type : 0;
 }
 
 TmPathPointM2 EntryM1ToM2(const TmPathPointM1& in) {
@@ -88,8 +95,8 @@ class TRMPipeExDataManager final : public ITRMPipeExDataManager {
 public:
     HRESULT SetExDataPtr(BYTE** record, INT type, size_t length) override;
     bool IsValid() override;
-    bool IsSameGeometry(const BYTE* a, const BYTE* b, double tolerance) override;
-    bool IsCopyOf(const BYTE* a, const BYTE* b) override;
+    bool IsSameGeometry(const BYTE* a, size_t lengthA, const BYTE* b, size_t lengthB, double tolerance) override;
+    bool IsCopyOf(const BYTE* a, size_t lengthA, const BYTE* b, size_t lengthB) override;
     HRESULT GetVersion(INT& version) override;
     HRESULT GetHeaderInt(INT which, INT& value) override;
     HRESULT GetCount(UINT& count) override { return ReadHeader(kExDataCountAt, count); }
@@ -330,19 +337,6 @@ bool TRMPipeExDataManager::IsValid() {
     }
 }
 
-// The layout of a record by its own total size and count; 0 for none.
-INT LayoutBySize(const BYTE* record) {
-    const ULONGLONG count = ReadField<UINT>(record, kExDataCountAt);
-    const LONG total = ReadField<LONG>(record, kExDataTotalSizeAt);
-    if (count == 0 || total <= 0)
-        return 0;
-    for (INT type : {1, 2, 3}) {
-        if (ExDataSizeRule(type, count) == static_cast<ULONGLONG>(total))
-            return type;
-    }
-    return 0;
-}
-
 bool SameM1Entry(const BYTE* a, const BYTE* b, bool inner, double tolerance) {
     TmPathPointM1 ea, eb;
     std::memcpy(static_cast<void*>(&ea), a, sizeof ea);
@@ -362,17 +356,17 @@ bool SameM2Entry(const BYTE* a, const BYTE* b, double tolerance) {
            IsEqualTol(ea.cz, eb.cz, tolerance);
 }
 
-// The records are given by pointer alone: their own header says how long they are.
-bool TRMPipeExDataManager::IsSameGeometry(const BYTE* a, const BYTE* b, double tolerance) {
-    if (!a || !b)
+// A record is read only when its block holds the whole size its header claims; equal size
+// fields then bound the other record's entries too.
+bool TRMPipeExDataManager::IsSameGeometry(const BYTE* a, size_t lengthA, const BYTE* b, size_t lengthB,
+                                          double tolerance) {
+    const INT type = LayoutOfBlock(a, lengthA);
+    if (type == 0 || LayoutOfBlock(b, lengthB) == 0)
         return false;
     for (INT offset : {kExDataTotalSizeAt, kExDataCountAt, kExDataStartKindAt, kExDataEndKindAt}) {
         if (ReadField<INT>(a, offset) != ReadField<INT>(b, offset))
             return false;
     }
-    const INT type = LayoutBySize(a);
-    if (type == 0)
-        return false;
     const UINT count = ReadField<UINT>(a, kExDataCountAt);
     const INT header = HeaderSizeOf(type);
     const INT size = EntrySizeOf(type);
@@ -399,14 +393,14 @@ bool SameAttributes(const BYTE* a, const BYTE* b, INT type, UINT count) {
     return true;
 }
 
-bool TRMPipeExDataManager::IsCopyOf(const BYTE* a, const BYTE* b) {
-    if (!IsSameGeometry(a, b, 1e-4))
+bool TRMPipeExDataManager::IsCopyOf(const BYTE* a, size_t lengthA, const BYTE* b, size_t lengthB) {
+    if (!IsSameGeometry(a, lengthA, b, lengthB, 1e-4))
         return false;
     // Exact equality; a NaN on either side is never equal.
     if (!(ReadField<double>(a, kExDataDiameterAt) == ReadField<double>(b, kExDataDiameterAt)) ||
         !(ReadField<double>(a, kExDataWallAt) == ReadField<double>(b, kExDataWallAt)))
         return false;
-    const INT type = LayoutBySize(a);
+    const INT type = LayoutOfBlock(a, lengthA);
     if (type != 1 && std::memcmp(a + kExDataIdentityAt, b + kExDataIdentityAt, kExDataIdentitySize) == 0)
         return false;
     return SameAttributes(a, b, type, ReadField<UINT>(a, kExDataCountAt));

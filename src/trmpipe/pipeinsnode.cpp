@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "pipeinvcmd.h"
 #include "pipeoptions.h"
 #include "pipestartup.h"
 #include "resource.h"
@@ -13,6 +14,7 @@
 #include "tmtyp/defparams.h"
 #include "tmtyp/graphics.h"
 #include "tmtyp/objmanager.h"
+#include "tmtyp/threed.h"
 #include "tmtyp/transactions.h"
 #include "uxctl/uxctl.h"
 
@@ -32,6 +34,9 @@ constexpr double kPreviewOffset = 50.0;
 constexpr double kPreviewTextGap = 4.0;
 constexpr double kPreviewArrowLength = 10.0;
 constexpr double kTol = 1e-4;
+constexpr INT kPreviewLineCount = 4;
+constexpr INT kPreviewArrowCount = 5;
+constexpr INT kPreviewTextCount = 2;
 
 bool IsDwgFlavour() {
     return (gHostFlavour & kDwgFlavourBits) != 0;
@@ -58,6 +63,12 @@ bool ReadDistance(const TrmStringW& text, double& value) {
     return std::sscanf(bytes.c_str(), "%lf", &value) == 1;
 }
 
+trmGeomEnt ArrowEntity(const TmGePoint3d& base, const TmGeVector3d& vector) {
+    trmGeomEnt arrow;
+    arrow.SetArrow(trmArrow(base, vector));
+    return arrow;
+}
+
 ITmDefParamManager* ParamStore() {
     ITmDocument* document = gpTmDocManager->getActiveDocument();
     return document ? document->getParams() : gpTmDefParamManager;
@@ -81,6 +92,8 @@ trmCmd_InsertNodeIntoPipe::trmCmd_InsertNodeIntoPipe() = default;
 
 trmCmd_InsertNodeIntoPipe::~trmCmd_InsertNodeIntoPipe() {
     if (IsStrictDwgHost() && tempDisplay) {
+        tempDisplay->clear();
+        tempDisplay->redraw(0, true);
         tempDisplay->detach();
         tempDisplay.Release();
     }
@@ -450,18 +463,14 @@ bool trmCmd_InsertNodeIntoPipe::FindSegment(const PipeGeometryItem& input) {
     return !segStart.isEqualTo(segEnd);
 }
 
-void trmCmd_InsertNodeIntoPipe::BuildPreview() {
-    previewEntities.RemoveAll();
-    if (!IsDwgFlavour())
-        return;
-    TRMVariant lineColour, textColour;
-    GetDefaultParam(lineColour, 5);
-    GetDefaultParam(textColour, 4);
+// The dimension of the insertion point: lines from the segment's ends and the insertion point
+// to the dimension line beside the segment, and the two distances written above it.
+void trmCmd_InsertNodeIntoPipe::BuildDimension(trmGeomEntArray& lines, trmGeomEntArray& texts) const {
     const TmGeVector3d offset = segPerp * kPreviewOffset;
     const TmGePoint3d marks[] = {segStart, insertPoint, segEnd};
     for (const TmGePoint3d& mark : marks)
-        previewEntities.Add(trmGeomEnt(TmGeLineSeg3d(mark, mark + offset)));
-    previewEntities.Add(trmGeomEnt(TmGeLineSeg3d(segStart + offset, segEnd + offset)));
+        lines.Add(trmGeomEnt(TmGeLineSeg3d(mark, mark + offset)));
+    lines.Add(trmGeomEnt(TmGeLineSeg3d(segStart + offset, segEnd + offset)));
     const double distances[] = {startDistance, endDistance};
     for (INT i = 0; i < 2; ++i) {
         TrmStringW label;
@@ -469,30 +478,93 @@ void trmCmd_InsertNodeIntoPipe::BuildPreview() {
         const TmGePoint3d middle = MidPoint(marks[i], marks[i + 1]) + segPerp * (kPreviewOffset + kPreviewTextGap);
         trmGeomEnt text;
         text.SetText(trmText(label, u"", middle, segDir, 2.5, 1.0, 0.0));
-        previewEntities.Add(text);
+        texts.Add(text);
     }
-    trmGeomEnt arrow;
-    arrow.SetArrow(trmArrow(insertPoint, segPerp * kPreviewArrowLength));
-    previewEntities.Add(arrow);
+}
+
+void trmCmd_InsertNodeIntoPipe::BuildPreview() {
+    previewEntities.RemoveAll();
+    if (!IsDwgFlavour()) {
+        ShowSegmentPreview();
+        return;
+    }
+    TRMVariant lineColour, textColour;
+    GetDefaultParam(lineColour, 5);
+    GetDefaultParam(textColour, 4);
+    trmGeomEntArray texts;
+    BuildDimension(previewEntities, texts);
+    previewEntities.Append(texts);
+    previewEntities.Add(ArrowEntity(insertPoint, segPerp * kPreviewArrowLength));
     for (INT i = 0; i < previewEntities.GetSize(); ++i) {
         const TRMVariant& colour = previewEntities.GetData()[i].kind == kTrmGeomText ? textColour : lineColour;
         previewEntities.ElementAt(i).color = colour.ToUInt();
     }
+    ShowPreviewEntities();
+}
+
+// DWG-type hosts: the preview entities replace what the temporary display showed.
+void trmCmd_InsertNodeIntoPipe::ShowPreviewEntities() {
+    if (!tempDisplay)
+        return;
+    tempDisplay->clear();
+    TComPtr<ITmDrawable> shown;
+    if (previewEntities.GetSize() > 0)
+        tempDisplay->createDrawable(previewEntities, false, &shown.p);
+    tempDisplay->redraw(0, true);
+}
+
+// Inventor-type hosts: the dimension in the line and text arrays, arrows along the dimension
+// line and one at the insertion point.
+void trmCmd_InsertNodeIntoPipe::ShowSegmentPreview() {
+    if (!previewLines || !previewArrows || !previewTexts)
+        return;
+    trmGeomEntArray& lines = *previewLines->getGeometry(true);
+    trmGeomEntArray& texts = *previewTexts->getGeometry(true);
+    trmGeomEntArray& arrows = *previewArrows->getGeometry(true);
+    lines.RemoveAll();
+    texts.RemoveAll();
+    arrows.RemoveAll();
+    BuildDimension(lines, texts);
+    const TmGeVector3d offset = segPerp * kPreviewOffset;
+    const TmGePoint3d marks[] = {segStart, insertPoint, segEnd};
+    for (INT i = 0; i < 2; ++i) {
+        const TmGePoint3d middle = MidPoint(marks[i], marks[i + 1]) + offset;
+        arrows.Add(ArrowEntity(middle, marks[i] + offset - middle));
+        arrows.Add(ArrowEntity(middle, marks[i + 1] + offset - middle));
+    }
+    arrows.Add(ArrowEntity(insertPoint, segPerp * kPreviewArrowLength));
+    RefreshPreview(1);
+}
+
+// Inventor-type hosts: while a port is snapped, the last arrow shows its point and direction;
+// the dimension is gone.
+void trmCmd_InsertNodeIntoPipe::ShowPortPreview(bool snapped) {
+    if (!previewArrows || !previewLines || !previewTexts)
+        return;
+    if (snapped) {
+        trmGeomEntArray& arrows = *previewArrows->getGeometry(true);
+        arrows.init(kPreviewArrowCount, kTrmGeomArrow);
+        *arrows.ElementAt(kPreviewArrowCount - 1).AsArrow() = trmArrow(tools->m_SnapPoint, tools->m_SnapDir);
+    }
+    RefreshPreview(0);
+    previewArrows->show(snapped);
+    tempDisplay->redraw(0, true);
 }
 
 HRESULT trmCmd_InsertNodeIntoPipe::TrackPort(const PipeGeometryItem& input, BYTE* accept) {
     portSnapped = false;
     if (IsDwgFlavour() && gPipeGraphics && gPipeGraphics->Get())
         (*gPipeGraphics)->clearMarkers();
-    if (!(input.objectId == nodeId) || !tools)
-        return S_OK;
     bool snapped = false;
-    if (FAILED(tools->SnapToPart(input, snapped)) || !snapped)
-        return S_OK;
-    if (state == kInsPickSecondPort && tools->m_SnapWorkPoint == nodePort)
-        return S_OK;
-    portSnapped = true;
-    *accept = 1;
+    if (input.objectId == nodeId && tools && SUCCEEDED(tools->SnapToPart(input, snapped)) && snapped)
+        portSnapped = !(state == kInsPickSecondPort && tools->m_SnapWorkPoint == nodePort);
+    *accept = portSnapped ? 1 : 0;
+    if (!IsDwgFlavour()) {
+        ShowPortPreview(portSnapped);
+    } else if (!portSnapped) {
+        previewEntities.RemoveAll();
+        ShowPreviewEntities();
+    }
     return S_OK;
 }
 
@@ -510,22 +582,61 @@ HRESULT trmCmd_InsertNodeIntoPipe::InitPreview() {
         ERRRET(E_POINTER);
     tempDisplay->attach(container, -1, -1);
     view = container;
+    if (!IsNullObjectId(previewId))
+        return RefreshPreview(0);
+    const HRESULT result = CreatePreviewArrays();
+    if (FAILED(result))
+        ERRRET(result);
+    previewId = tempDisplay->getWorkID();
     documentId = document->getWorkID();
+    if (gp3dServer)
+        gp3dServer->addTempGraphics(previewId);
+    previewArrows->getGeometry(true)->init(kPreviewArrowCount, kTrmGeomArrow);
+    previewLines->getGeometry(true)->init(kPreviewLineCount, kTrmGeomLineSeg);
+    previewTexts->getGeometry(true)->init(kPreviewTextCount, kTrmGeomText);
     return RefreshPreview(0);
 }
 
-HRESULT trmCmd_InsertNodeIntoPipe::RefreshPreview(INT) {
+HRESULT trmCmd_InsertNodeIntoPipe::CreatePreviewArrays() {
+    TComPtr<ITmTempDisplayItem>* arrays[] = {&previewLines, &previewTexts, &previewArrows};
+    const INT kinds[] = {kTrmGeomLineSeg, kTrmGeomText, kTrmGeomArrow};
+    for (INT i = 0; i < 3; ++i) {
+        ITmTempDisplayItem* item = nullptr;
+        if (FAILED(tempDisplay->createEntityArray(kinds[i], &item)) || !item)
+            ERRRET(E_FAIL);
+        arrays[i]->p = item;
+    }
+    return S_OK;
+}
+
+// Mode 0 hides the preview, any other shows it; the display is redrawn.
+HRESULT trmCmd_InsertNodeIntoPipe::RefreshPreview(INT mode) {
     if (!tempDisplay)
         return E_POINTER;
+    for (ITmTempDisplayItem* item : {previewLines.Get(), previewArrows.Get(), previewTexts.Get()}) {
+        if (item)
+            item->show(mode != 0);
+    }
     return tempDisplay->redraw(0, true);
 }
 
 HRESULT trmCmd_InsertNodeIntoPipe::ClearGraphics() {
-    previewId = trmWorkID();
-    documentId = trmWorkID();
-    if (tempDisplay)
-        tempDisplay->detach();
-    tempDisplay.Release();
-    view.Release();
+    QuietHostReactor quiet;
+    try {
+        if (gp3dServer && !IsNullObjectId(previewId))
+            gp3dServer->removeTempGraphics(previewId);
+        previewId = trmWorkID();
+        documentId = trmWorkID();
+        previewLines.Release();
+        previewArrows.Release();
+        previewTexts.Release();
+        if (tempDisplay)
+            tempDisplay->detach();
+        tempDisplay.Release();
+        view.Release();
+    } catch (...) {
+        TrmTraceW(u"EXCEPTION in trmCmd_InsertNodeIntoPipe::ClearGraphics", kTrmKindWarning, kTrmColourWarning,
+                  __FILE__, __LINE__);
+    }
     return S_OK;
 }

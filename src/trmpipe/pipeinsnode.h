@@ -48,6 +48,9 @@ public:
     trmWorkID pipeId, secondPipeId, nodeId, endLinkId, axisPipeId, movedLinkId;
     TComPtr<ITmTempDisplay> tempDisplay;
     TComPtr<IUnknown> view;
+    // The preview arrays of Inventor-type hosts: 4 lines, 5 arrows (four along the two
+    // dimensions, the last at the insertion point or on the snapped port), 2 dimension texts.
+    TComPtr<ITmTempDisplayItem> previewLines, previewArrows, previewTexts;
     TObjPtr<IEntityMonitor> monitor;
     TrmArray<double> bendRadii;
     trmPline3d axis;
@@ -86,6 +89,11 @@ private:
     void RebuildAxis();
     bool FindSegment(const PipeGeometryItem& input);
     void BuildPreview();
+    void BuildDimension(trmGeomEntArray& lines, trmGeomEntArray& texts) const;
+    void ShowPreviewEntities();
+    HRESULT CreatePreviewArrays();
+    void ShowSegmentPreview();
+    void ShowPortPreview(bool snapped);
     HRESULT TrackPort(const PipeGeometryItem& input, BYTE* accept);
     INT Prompt(UINT textId, DWORD flags);
 

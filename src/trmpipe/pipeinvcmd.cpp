@@ -33,7 +33,6 @@ constexpr DWORD kFilterFitting = 0x7FFF03;
 constexpr DWORD kFilterCylinder = 0x60000;
 constexpr INT kNodeLabelCount = 21;
 constexpr INT kCompassTextSize = -10;
-constexpr const char* kInTransactionReactorExport = "g_fInTransactionReactor";
 
 const INT kArrayKinds[kPreviewArrayCount] = {
     kTrmGeomLineSeg, kTrmGeomArrow, kTrmGeomArrow, kTrmGeomArrow, kTrmGeomArc, kTrmGeomText, kTrmGeomText,
@@ -52,14 +51,20 @@ void SetText(trmGeomEnt& entity, LPCWSTR text, const TmGePoint3d& at, const TmGe
     *entity.AsText() = trmText(text, u"", at, direction, size, 0, 0);
 }
 
-// TRM4I's transaction reactor must not take the removal of the preview for a change.
-BYTE* TransactionReactorFlag() {
+}  // namespace
+
+QuietHostReactor::QuietHostReactor() {
     HMODULE module = GetModuleHandleW(u"TRM4I.DLL");
-    return module ? static_cast<BYTE*>(trm::ProcAs<void*>(GetProcAddress(module, kInTransactionReactorExport)))
-                  : nullptr;
+    m_flag = module ? static_cast<BYTE*>(trm::ProcAs<void*>(GetProcAddress(module, "g_fInTransactionReactor")))
+                    : nullptr;
+    if (m_flag)
+        *m_flag = 1;
 }
 
-}  // namespace
+QuietHostReactor::~QuietHostReactor() {
+    if (m_flag)
+        *m_flag = 0;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Execute and the loop
@@ -80,23 +85,29 @@ HRESULT trmCmd4Inv_Pipe::Execute() {
     HRESULT result = S_OK;
     {
         PipeResourceScope resources;
-        result = OpenDialog();
-        if (result == S_OK) {
-            state = kInvFree;
-            RunLoop();
+        // Memory running out while the dialog is made ends the run before any pick.
+        try {
+            result = OpenDialog();
+        } catch (...) {
+            return EndWithoutDialog(IDS_DIALOG_INIT_ERROR, 1);
         }
+        if (result != S_OK)
+            return EndWithoutDialog(IDS_AUTO_CONNECT_IMPOSSIBLE, 0);
+        state = kInvFree;
+        RunLoop();
         const HRESULT shown = ShowGraphics(false);
         // Whatever the preview did, the dialogs, the monitor and the resources are given back.
         DropDialogs();
         monitor = TComPtr<IEntityMonitor>();
-        if (result == S_OK && FAILED(shown))
-            result = shown;
+        result = shown;
     }
     if (FAILED(result))
         ERRRET(result);
-    return result;
+    return S_OK;
 }
 
+// Both ends are linked to nodes: the modify dialog, whose Init refuses a path it cannot join
+// (S_FALSE); else the create dialog.
 HRESULT trmCmd4Inv_Pipe::OpenDialog() {
     const trmWorkIDArray& links = tools->m_pObject->links;
     const bool secondLinked = links.GetSize() == 2 && !IsNullObjectId(links.GetData()[1]);
@@ -104,15 +115,19 @@ HRESULT trmCmd4Inv_Pipe::OpenDialog() {
     if (secondLinked) {
         gPipe3DModifyDialog = new CPipe3DModifyDialog(CWnd::FromHandle(main), false);
         gPipe3DModifyDialog->Create(IDD_PIPE3D_MODIFY, nullptr);
-        if (!gPipe3DModifyDialog->Init(tools->m_Ends)) {
-            DropDialogs();
-            gpTmContext->showMessage(ResString(IDS_AUTO_CONNECT_IMPOSSIBLE));
+        if (!gPipe3DModifyDialog->Init(tools->m_Ends))
             return S_FALSE;
-        }
         gPipe3DModifyDialog->ShowWindow(SW_SHOW);
         return S_OK;
     }
     return OpenCreateDialog(main);
+}
+
+HRESULT trmCmd4Inv_Pipe::EndWithoutDialog(UINT messageId, HRESULT result) {
+    DropDialogs();
+    monitor = TComPtr<IEntityMonitor>();
+    gpTmContext->showMessage(ResString(messageId));
+    return result;
 }
 
 void trmCmd4Inv_Pipe::DropDialogs() {
@@ -257,13 +272,14 @@ void trmCmd4Inv_Pipe::OnAlignPicked(const PipeGeometryItem& input) {
 HRESULT trmCmd4Inv_Pipe::OnMonitorInput(PipeGeometryItem* input, BYTE* accept, void*) {
     if (!input)
         return E_POINTER;
-    const TmGeVector3d view = input->view ? input->view->getViewDirection() : TmGeVector3d(0, 0, -1);
+    // The dialogs track the cursor across the plane the input lies in, not along the view.
+    const TmGeVector3d normal = input->plane.normal();
     if (gPipeCreateDialog && state == kInvFree && !toolActive) {
         ShowMarker(false);
-        CreateDialogTrack(input->pickPoint, view);
+        CreateDialogTrack(input->pickPoint, normal);
     }
     if (gPipe3DModifyDialog && state == kInvFree && distanceFacePicked)
-        gPipe3DModifyDialog->OnTrack(input->pickPoint, view);
+        gPipe3DModifyDialog->OnTrack(input->pickPoint, normal);
     const bool planeState = state == kInvPickPlane || state == kInvPickDistanceFace || state == kInvPickAlignFace;
     if ((planeState && input->kind == kTrmGeomPlane) || (state == kInvPickAxis && input->kind == kTrmGeomLineSeg)) {
         if (accept)
@@ -417,18 +433,19 @@ void trmCmd4Inv_Pipe::SizeArrays() {
 }
 
 HRESULT trmCmd4Inv_Pipe::ClearGraphics() {
-    BYTE* flag = TransactionReactorFlag();
-    if (flag)
-        *flag = 1;
-    if (gp3dServer && !IsNullObjectId(displayId))
-        gp3dServer->removeTempGraphics(displayId);
-    documentId = displayId = trmWorkID();
-    for (TComPtr<ITmTempDisplayItem>& item : items)
-        item = TComPtr<ITmTempDisplayItem>();
-    display = TComPtr<ITmTempDisplay>();
-    container = TComPtr<ITmGraphicsContainer>();
-    if (flag)
-        *flag = 0;
+    QuietHostReactor quiet;
+    try {
+        if (gp3dServer && !IsNullObjectId(displayId))
+            gp3dServer->removeTempGraphics(displayId);
+        documentId = displayId = trmWorkID();
+        for (TComPtr<ITmTempDisplayItem>& item : items)
+            item = TComPtr<ITmTempDisplayItem>();
+        display = TComPtr<ITmTempDisplay>();
+        container = TComPtr<ITmGraphicsContainer>();
+    } catch (...) {
+        TrmTraceW(u"EXCEPTION in trmCmd4Inv_Pipe::ClearGraphics", kTrmKindWarning, kTrmColourWarning, __FILE__,
+                  __LINE__);
+    }
     return S_OK;
 }
 

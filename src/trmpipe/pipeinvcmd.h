@@ -46,6 +46,20 @@ enum InvPreviewArray : INT {
 };
 
 inline constexpr INT kPreviewSegments = 22;
+
+// While the 3D server drops a preview, the Inventor host layer's transaction reactor must not
+// take the removal for a change of the document: its byte is set for the scope (nothing when
+// the layer is not loaded).
+class QuietHostReactor {
+public:
+    QuietHostReactor();
+    ~QuietHostReactor();
+    QuietHostReactor(const QuietHostReactor&) = delete;
+    QuietHostReactor& operator=(const QuietHostReactor&) = delete;
+
+private:
+    BYTE* m_flag = nullptr;
+};
 inline constexpr COLORREF kNodeColor = 0xFFFF;
 inline constexpr COLORREF kNodeHighlightColor = 0;
 
@@ -127,6 +141,9 @@ private:
     void EndDistanceTracking();
     void OnFreeEnd(INT result);
     HRESULT OpenDialog();
+    // Ends a run whose dialog could not be opened: the dialogs and the monitor go, the message
+    // is shown and `result` answered.
+    HRESULT EndWithoutDialog(UINT messageId, HRESULT result);
     void DropDialogs();
 
     // The create dialog's side of the loop (pipeinvcreate.cpp).

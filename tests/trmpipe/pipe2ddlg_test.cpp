@@ -14,6 +14,7 @@
 #include "tmtyp/parametricpart.h"
 #include "tmtyp/nativegate.h"
 #include "tmtyp/objmanager.h"
+#include "utb/memtracker.h"
 #include "win/eventlog.h"
 #include "win/resource.h"
 #include "win/text.h"
@@ -182,6 +183,37 @@ TEST_F(Pipe2DDialog, ExtendGoesOnOnTheCommandLine) {
     ASSERT_EQ(stored->ReadPath(), S_OK);
     const TrmArray<TmPathPointM2>& plan = stored->m_PlanPathM2;
     EXPECT_NEAR(+plan.GetData()[plan.GetSize() - 1].x, 230, 1e-6);
+}
+
+// A dialog that cannot join the linked ends of a pipe without a path, or cannot be made at
+// all, ends the run at once with its message.
+TEST_F(Pipe2DDialog, ADialogThatCannotOpenEndsTheRunWithItsMessage) {
+    PipePart vertical = MakePipe(P(), V(0, 0, 1), P(200, 100, 0), V(-1, 0, 0));
+    for (const P& at : {P(-50, 0, 0), P(300, 100, 0)})
+        vertical->links.Add(MakePipe(at, V(1, 0, 0), at + V(10, 0, 0), V(-1, 0, 0))->getWorkID());
+    PipePart stored = StoredPipe();
+    const struct {
+        PipePart* pipe;
+        bool outOfMemory;
+        INT result;
+        const char* message;
+    } cases[] = {{&vertical, false, 0, "Automatic connection impossible."},
+                 {&stored, true, 1, "Initialization dialog error."}};
+    for (const auto& c : cases) {
+        m_tools = Open(*c.pipe);
+        gAcadPipeCommand.tools = m_tools;
+        Script(std::string("answer \"") + c.message + "\" ok");
+        if (c.outOfMemory)
+            TrmMemTracker::Instance().FailNthAllocation(1);
+        const INT result = gAcadPipeCommand.Run();
+        TrmMemTracker::Instance().ClearFaults();
+        gAcadPipeCommand.tools = TObjPtr<CManipulationTools>();
+        EXPECT_EQ(result, c.result) << c.message;
+        const std::vector<std::string> shown = trm::EventsOf("context");
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back(), std::string("showMessage \"") + c.message + "\" 0");
+        EXPECT_EQ(gPipe2DDialog, nullptr) << c.message;
+    }
 }
 
 TEST_F(Pipe2DDialog, ShowsInEnglishAndRussian) {

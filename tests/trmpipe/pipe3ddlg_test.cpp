@@ -134,6 +134,32 @@ TEST_F(Pipe3DDialog, InsertAddsTheMidpointUntilTheLayoutIsFull) {
     EXPECT_EQ(shown.back(), "showMessage \"Too many points in Pipe's path. Now supported 21 points.\" 0");
 }
 
+// OK warns of a bend radius below the limit (20 for these pipes) and of a corner too flat to
+// bend; Yes keeps the dialog and the stored path.
+TEST_F(Pipe3DDialog, OkWarnsOfASmallRadiusAndAFlatCorner) {
+    const struct {
+        std::initializer_list<Corner> corners;
+        const char* warning;
+    } cases[] = {
+        {{{0, 0, 0, 0}, {100, 0, 0, 15}, {100, 100, 0, 25}, {200, 100, 0, 0}},
+         "On 2 point of path the bending radius is less than limit.\nContinue edit path?"},
+        {{{0, 0, 0, 0}, {100, 0, 0, 25}, {200, 1, 0, 25}, {300, 1, 0, 0}},
+         "On 2 point of path the fillet angle is less than  limit.\nContinue edit path?"},
+    };
+    for (const auto& c : cases) {
+        PipePart pipe = LinkedPipe(c.corners);
+        const std::vector<unsigned char> before = Record(pipe);
+        const std::string shown(c.warning);
+        Run(pipe, {"click ok\nanswer \"" + shown.substr(0, shown.find('\n')) + "\" yes",
+                   [&](HWND d) {
+                       EXPECT_TRUE(IsWindowVisible(d)) << c.warning;
+                       EXPECT_EQ(Record(pipe), before) << c.warning;
+                   },
+                   "click cancel"});
+        EXPECT_EQ(m_tools->m_EditAction, 2) << c.warning;
+    }
+}
+
 TEST_F(Pipe3DDialog, OkWarnsAndYesKeepsTheDialog) {
     // A corner without a bend at point 2 and a first straight of 10.
     PipePart pipe = LinkedPipe({{0, 0, 0, 0}, {10, 0, 0, 0}, {10, 100, 0, 25}, {110, 100, 0, 0}});

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "pipe3d_test_support.h"
 #include "pipecreatedlg.h"
@@ -98,6 +99,30 @@ TEST_F(PipeCreate, TypedPointsBuildThePathAndOkWritesIt) {
     EXPECT_TRUE(stored->m_Rows.GetData()[2].point.isEqualTo(P(100, 100, 0), TmGeTol(1e-6, 1e-6)));
 }
 
+// A path that cannot be stored keeps the dialog open with its rows, writes nothing and does not
+// count as accepted.
+TEST_F(PipeCreate, AFailedStoreKeepsTheDialogOpen) {
+    PipePart pipe = NewPipe();
+    INT rows = 0;
+    RunCreate(pipe, {kLength100,
+                     [&](HWND) {
+                         rows = Rows();
+                         gInvPipeCommand.tools->m_Wall = -1;  // a size no record may hold
+                     },
+                     "click ok\nanswer \"could not be stored\" ok",
+                     [&](HWND d) {
+                         EXPECT_TRUE(IsWindowVisible(d));
+                         EXPECT_EQ(gInvPipeCommand.finished, 0);
+                         EXPECT_EQ(Rows(), rows);
+                     },
+                     "click cancel"});
+    EXPECT_EQ(m_tools->m_EditAction, 2);
+    EXPECT_EQ(pipe->exData.GetSize(), 0);
+    const std::vector<std::string> shown = trm::EventsOf("context");
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "showMessage \"The pipe's path could not be stored.\" 0"),
+              shown.end());
+}
+
 TEST_F(PipeCreate, TypedPointsThatBreakALimitAreRefused) {
     const struct {
         std::string steps;
@@ -157,6 +182,20 @@ TEST_F(PipeCreate, TheCompassSnapsAcrossTheFullTurn) {
                      "click cancel"});
 }
 
+// The cursor is tracked across the plane its input lies in (here the model's XY plane), not
+// along the direction it is seen from.
+TEST_F(PipeCreate, TrackingFollowsTheInputPlaneNotTheView) {
+    PipePart pipe = NewPipe();
+    RunCreate(pipe, {std::string(kLength100) + "\npress 1005 1064",  // free in the XY plane
+                     "move 200,50,30 view 1,0,-1",
+                     [](HWND) {
+                         ASSERT_EQ(Dialog().ConstructionMode, 0);
+                         EXPECT_TRUE(RowPoint(2).isEqualTo(P(200, 50, 0), TmGeTol(1e-6, 1e-6)))
+                             << RowPoint(2).x << "," << RowPoint(2).y << "," << RowPoint(2).z;
+                     },
+                     "click cancel"});
+}
+
 TEST_F(PipeCreate, DeletingTheLastSegmentsReturnsToTheStart) {
     PipePart pipe = NewPipe();
     RunCreate(pipe, {std::string(kLength100) + "\npress 1005 1064\npress 1005 1065\n" + kLength100,
@@ -174,6 +213,22 @@ TEST_F(PipeCreate, DeletingTheLastSegmentsReturnsToTheStart) {
                          EXPECT_FALSE(IsEnabled(d, IDC_PC_RADIUS));
                      },
                      "click cancel"});
+}
+
+// A point-and-radius path of layout 2 holds 21 points: a pick beyond them is refused.
+TEST_F(PipeCreate, ALayout2PathTakesNoMoreThan21Points) {
+    PipePart pipe = NewPipe();
+    INT rows = 0;
+    RunCreate(pipe, {[&](HWND) {
+                         gInvPipeCommand.tools->m_Version = 2;
+                         while (Rows() < 22)
+                             gInvPipeCommand.tools->m_Rows.InsertAt(1, PathSectionRow());
+                         rows = Rows();
+                     },
+                     "pick 300,0,0\nanswer \"Too many points\" ok",
+                     [&](HWND) { EXPECT_EQ(Rows(), rows); },
+                     "click cancel"});
+    EXPECT_EQ(LastMessage(), "showMessage \"Too many points in Pipe's path. Now supported 21 points.\" 0");
 }
 
 TEST_F(PipeCreate, ThePointNumberWraps) {
@@ -292,6 +347,109 @@ TEST_F(PipeCreate, TheEndIsJoinedToAPartsPort) {
     ASSERT_EQ(n, 4);
     EXPECT_TRUE(stored->m_Rows.GetData()[n - 1].point.isEqualTo(m_tools->m_SnapPoint, TmGeTol(1e-6, 1e-6)));
     EXPECT_EQ(stored->m_Rows.GetData()[n - 2].attribute, n);  // measured from the joined end
+}
+
+void AddNumber(TmParamList& params, LPCWSTR name, double value) {
+    TmParamItem item;
+    item.SetName(name);
+    item.SetDouble(value);
+    params.Add(item);
+}
+
+void AddText(TmParamList& params, LPCWSTR name, LPCWSTR value) {
+    TmParamItem item;
+    item.SetName(name);
+    item.SetText(value);
+    params.Add(item);
+}
+
+void SetParams(PipePart& part, const TmParamList& params) {
+    for (INT i = 0; i < params.items.GetSize(); ++i)
+        part->setParam(params.items.GetData()[i]);
+}
+
+// A part of `type` and `name` with the parameters of `setup`, in the document; its number.
+INT MakeJoinPart(LPCWSTR type, LPCWSTR name, const std::function<void(TmParamList&)>& setup) {
+    TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmParametricPart);
+    PipePart part(static_cast<IUnknown*>(object.Get()));
+    EXPECT_EQ(gpTmObjManager->appendObject(part), S_OK);
+    TmParamList params;
+    AddText(params, u"strTheType", type);
+    AddText(params, u"strTheSubType", u"");
+    AddText(params, u"strTheName", name);
+    setup(params);
+    SetParams(part, params);
+    return part->platformPart()->number();
+}
+
+void AddPort(TmParamList& params, const P& at, const V& direction) {
+    TmParamItem item;
+    item.SetName(u"WP1");
+    item.point = at;
+    item.vector = direction;
+    item.kind = kTmParamPointVector;
+    params.Add(item);
+}
+
+// A part the end cannot be joined to is refused with its reason and the dialog stays: no port
+// to join, another diameter or series behind a linked start, a straight to the port shorter
+// than the minimum.
+TEST_F(PipeCreate, JoinsToUnfitPartsAreRefused) {
+    const struct {
+        const char* what;
+        LPCWSTR pipeName;
+        LPCWSTR type;
+        LPCWSTR name;
+        std::function<void(TmParamList&)> setup;
+        const char* message;
+    } cases[] = {
+        {"no port", u"PipeWithExternalCone", u"2Angle", u"2ExtCone", [](TmParamList& p) { AddNumber(p, u"rDnE0", 10); },
+         "Cannot find working planes."},
+        {"another diameter", u"PipeWithExternalCone", u"2Angle", u"2ExtCone",
+         [](TmParamList& p) {
+             AddPort(p, P(300, 200, 0), V(0, -1, 0));
+             AddNumber(p, u"rDnE1", 12);
+         },
+         "The node to connect has different diameter."},
+        {"another series", u"PipeVOSS", u"Pipe2Pipe", u"Adapter",
+         [](TmParamList& p) {
+             AddPort(p, P(300, 200, 0), V(0, -1, 0));
+             AddNumber(p, u"rDtr1", 10);
+             AddText(p, u"Series", u"S");
+         },
+         "The node to connect has different series."},
+        {"too short", u"PipeWithExternalCone", u"2Angle", u"2ExtCone",
+         [](TmParamList& p) {
+             AddPort(p, P(1, 0, 0), V(-1, 0, 0));
+             AddNumber(p, u"rDnE1", 10);
+         },
+         "The length of linear segment is less than limit."},
+    };
+    for (const auto& c : cases) {
+        PipePart start = MakePipe(P(-50, 0, 0), V(1, 0, 0), P(), V(-1, 0, 0));
+        PipePart pipe = MakePipe(P(), V(1, 0, 0), P(), V(-1, 0, 0), 10.0, c.pipeName);
+        pipe->links.Add(start->getWorkID());
+        // A Voss pipe of series "L": tube diameter and wall under their own names.
+        if (TrmStringW(c.pipeName) == u"PipeVOSS") {
+            TmParamList voss;
+            AddNumber(voss, u"Dtr", 10);
+            AddNumber(voss, u"s", 1);
+            AddText(voss, u"Series", u"L");
+            SetParams(pipe, voss);
+        }
+        const INT part = MakeJoinPart(c.type, c.name, c.setup);
+        const std::string answer = "\nanswer \"" + std::string(c.message) + "\" ok";
+        std::string pick = "press 1034 1069\npick object " + std::to_string(part) + answer;
+        // A single straight too short for the port is also shown in a box of its own.
+        if (std::string(c.what) == "too short")
+            pick += answer;
+        RunCreate(pipe, {pick, [](HWND d) { EXPECT_TRUE(IsWindowVisible(d)); }, "click cancel"});
+        const std::vector<std::string> shown = trm::EventsOf("context");
+        EXPECT_NE(std::find(shown.begin(), shown.end(), "showMessage \"" + std::string(c.message) + "\" 0"), shown.end())
+            << c.what;
+        EXPECT_EQ(pipe->links.GetSize(), 1) << c.what;
+        EXPECT_EQ(m_tools->m_EditAction, 2) << c.what;
+    }
 }
 
 // Joined to the free end of another pipe, the path runs on through the other pipe's points to

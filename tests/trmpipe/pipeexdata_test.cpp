@@ -2,7 +2,10 @@
 // blocks, comparisons and the conversions between the two entry forms.
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "pipeexdata.h"
@@ -58,6 +61,10 @@ protected:
         BYTE* data = bytes.data();
         return m_manager->SetExDataPtr(&data, type, bytes.size());
     }
+    bool Same(const Bytes& a, const Bytes& b) {
+        return m_manager->IsSameGeometry(a.data(), a.size(), b.data(), b.size(), 1e-4);
+    }
+    bool CopyOf(const Bytes& a, const Bytes& b) { return m_manager->IsCopyOf(a.data(), a.size(), b.data(), b.size()); }
 
     ITRMPipeExDataManager* m_manager = nullptr;
 };
@@ -229,25 +236,64 @@ TEST_F(ExDataTest, SameGeometryIgnoresEndRadiiAndCopiesDifferInIdentity) {
     Bytes a = MakeRecord(2, 3);
     Bytes b = a;
     Put<double>(b, 52 + 2 * 36 + 24, 3.0);
-    EXPECT_TRUE(m_manager->IsSameGeometry(a.data(), b.data(), 1e-4));
+    EXPECT_TRUE(Same(a, b));
     Put<double>(b, 52 + 36 + 24, 2e-4);
-    EXPECT_FALSE(m_manager->IsSameGeometry(a.data(), b.data(), 1e-4));
+    EXPECT_FALSE(Same(a, b));
 
     for (INT layout : {1, 2, 3, 4}) {
         Bytes record = MakeRecord(layout, 3);
-        EXPECT_EQ(m_manager->IsCopyOf(record.data(), record.data()), layout == 1) << layout;
+        EXPECT_EQ(CopyOf(record, record), layout == 1) << layout;
         Bytes later = record;
         if (layout != 1)
             later[40] = 9;
-        EXPECT_TRUE(m_manager->IsCopyOf(record.data(), later.data())) << layout;
+        EXPECT_TRUE(CopyOf(record, later)) << layout;
         Put<INT>(later, (layout == 1 ? 32 : 52) + (layout == 3 ? 64 : 32), 3);
-        EXPECT_FALSE(m_manager->IsCopyOf(record.data(), later.data())) << layout;
+        EXPECT_FALSE(CopyOf(record, later)) << layout;
     }
     Bytes nan = MakeRecord(2, 3);
     Put<double>(nan, 16, std::nan(""));
     Bytes nanLater = nan;
     nanLater[40] = 9;
-    EXPECT_FALSE(m_manager->IsCopyOf(nan.data(), nanLater.data()));
+    EXPECT_FALSE(CopyOf(nan, nanLater));
+}
+
+// Compared records are read within their own blocks, whatever their headers claim: each
+// record sits in a block of its exact size, so that a read past it is caught.
+TEST_F(ExDataTest, ComparedRecordsAreReadWithinTheirBlocks) {
+    Bytes claimsFive = MakeRecord(1, 5);
+    claimsFive.resize(32);
+    const Bytes other = claimsFive;
+    EXPECT_FALSE(Same(claimsFive, other));
+    EXPECT_FALSE(CopyOf(claimsFive, other));
+
+    // Two whole records, one of them in a longer block, still compare.
+    const Bytes whole = MakeRecord(3, 3);
+    Bytes padded = whole;
+    padded.push_back(0);
+    EXPECT_TRUE(Same(whole, padded));
+    // A short block beside a whole one: the whole one is no reason to read the other.
+    Bytes cut = whole;
+    cut.resize(whole.size() - 1);
+    EXPECT_FALSE(Same(whole, cut));
+    EXPECT_FALSE(Same(cut, whole));
+    EXPECT_FALSE(m_manager->IsSameGeometry(nullptr, 0, whole.data(), whole.size(), 1e-4));
+}
+
+// Record pairs found by fuzzing: one operation byte, the first record's length (16 bits,
+// little-endian), the first record, then the second record to the end of the file.
+TEST_F(ExDataTest, FuzzedRecordPairsAreNeitherSameNorCopies) {
+    for (const char* name : {"exdata-short-header.bin", "exdata-entries-claimed.bin", "exdata-entries-claimed-m2.bin"}) {
+        std::ifstream file(std::string(TRM_SOURCE_DIR) + "/tests/trmpipe/resources/" + name, std::ios::binary);
+        const Bytes input{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        ASSERT_GE(input.size(), 3u) << name;
+        const size_t firstLength = input[1] | (input[2] << 8);
+        ASSERT_LE(3 + firstLength, input.size()) << name;
+        const Bytes a(input.begin() + 3, input.begin() + 3 + firstLength);
+        const Bytes b(input.begin() + 3 + firstLength, input.end());
+        EXPECT_FALSE(Same(a, b)) << name;
+        EXPECT_FALSE(Same(b, a)) << name;
+        EXPECT_FALSE(CopyOf(a, b)) << name;
+    }
 }
 
 TmPathPointM1 M1(double x, double y, double radius = 0.0, INT attribute = 0) {

@@ -10,9 +10,15 @@
 
 #include "pipe_test_support.h"
 #include "pipeinsnode.h"
+#include "tmtyp/context.h"
 #include "tmtyp/defparams.h"
 #include "tmtyp/monitor.h"
 #include "tmtyp/objmanager.h"
+#include "tmtyp/tempdisplay.h"
+#include "tmtyp/threed.h"
+#include "win/eventlog.h"
+#include "win/module.h"
+#include "win/text.h"
 
 namespace pipetest {
 namespace {
@@ -268,6 +274,114 @@ TEST_F(InsertNode, Parameter1051IsRestored) {
         EXPECT_EQ(params->getBool(kMonitorFlagParam, 0x8000), before);
         EXPECT_EQ(EventsOf("trans").back(), "undo cancel undo");
     }
+}
+
+// What the monitor presents for the pipe's axis line from `a` to `b` under the cursor at `at`.
+PipeGeometryItem AxisLineInput(const PipePart& pipe, const P& a, const P& b, const P& at) {
+    PipeGeometryItem input;
+    input.kind = kTrmGeomLineSeg;
+    input.geometry.SetLineSeg(TmGeLineSeg3d(a, b));
+    input.objectId = pipe->getWorkID();
+    input.pickPoint = input.cursorPoint = at;
+    return input;
+}
+
+trmArrow ArrowOf(const trmGeomEnt& entity) {
+    trmGeomEnt copy(entity);
+    const trmArrow* arrow = copy.AsArrow();
+    return arrow ? *arrow : trmArrow();
+}
+
+std::string TextOf(const trmGeomEnt& entity) {
+    const trmText* text = entity.AsText();
+    return text ? trm::ToUtf8(text->String().GetString()) : "";
+}
+
+// On an Inventor-type host the segment pick is previewed in the 3D server: the dimension lines
+// beside the straight, the two distances, arrows along the dimension and one at the insertion
+// point; over anything but the node the port prompt hides it, and clearing takes it out of the
+// server with the host layer's reactor quiet.
+TEST_F(InsertNode, TheInventorPreviewDimensionsTheInsertionPoint) {
+    PipePart pipe = CataloguePipe(2, {{-100, 0, 0, 0}, {300, 0, 0, 0}});
+    gHostFlavour = 0x2000;
+    Document()->setModelDocument(true);
+    static BYTE reactor = 0;
+    static const char anchor = 0;
+    trm::RegisterPlatformModule(u"TRM4I.DLL", &anchor, {{"g_fInTransactionReactor", 0, &reactor}});
+    trmCmd_InsertNodeIntoPipe command;
+    ASSERT_EQ(command.InitPreview(), S_OK);
+    ASSERT_TRUE(command.previewLines && command.previewArrows && command.previewTexts);
+    EXPECT_EQ(command.previewLines->getGeometry(false)->GetSize(), 4);
+    EXPECT_EQ(command.previewArrows->getGeometry(false)->GetSize(), 5);
+    EXPECT_EQ(command.previewTexts->getGeometry(false)->GetSize(), 2);
+    ASSERT_EQ(gp3dServer->tempGraphics().GetSize(), 1);
+    EXPECT_EQ(gp3dServer->tempGraphics().GetData()[0], command.previewId);
+
+    command.state = kInsPickSegment;
+    PipeGeometryItem input = AxisLineInput(pipe, P(-100, 0, 0), P(300, 0, 0), P(0, 5, 0));
+    BYTE accepted = 0;
+    ASSERT_EQ(command.OnMonitorInput(&input, &accepted, nullptr), S_OK);
+    EXPECT_EQ(accepted, 1);
+    const V offset = command.segPerp * 50;
+    const trmGeomEntArray& lines = *command.previewLines->getGeometry(false);
+    ASSERT_EQ(lines.GetSize(), 4);
+    EXPECT_TRUE(lines.GetData()[1].AsLineSeg()->startPoint().isEqualTo(P()));
+    EXPECT_TRUE(lines.GetData()[1].AsLineSeg()->endPoint().isEqualTo(P() + offset));
+    EXPECT_TRUE(lines.GetData()[3].AsLineSeg()->endPoint().isEqualTo(P(300, 0, 0) + offset));
+    const trmGeomEntArray& texts = *command.previewTexts->getGeometry(false);
+    ASSERT_EQ(texts.GetSize(), 2);
+    EXPECT_EQ(TextOf(texts.GetData()[0]), "100.0");
+    EXPECT_EQ(TextOf(texts.GetData()[1]), "300.0");
+    EXPECT_TRUE(texts.GetData()[1].AsText()->Position().isEqualTo(P(150, 0, 0) + command.segPerp * 54));
+    const trmGeomEntArray& arrows = *command.previewArrows->getGeometry(false);
+    ASSERT_EQ(arrows.GetSize(), 5);
+    EXPECT_TRUE(ArrowOf(arrows.GetData()[0]).vector.isEqualTo(V(-50, 0, 0)));
+    EXPECT_TRUE(ArrowOf(arrows.GetData()[4]).basePoint.isEqualTo(P()));
+    for (ITmTempDisplayItem* item : {command.previewLines.Get(), command.previewArrows.Get(), command.previewTexts.Get()})
+        EXPECT_TRUE(item->isVisible());
+
+    command.state = kInsPickNodePort;
+    PipeGeometryItem elsewhere;
+    ASSERT_EQ(command.OnMonitorInput(&elsewhere, &accepted, nullptr), S_OK);
+    EXPECT_EQ(accepted, 0);
+    EXPECT_FALSE(command.previewArrows->isVisible());
+    EXPECT_FALSE(command.previewLines->isVisible());
+
+    const std::string removal = "removeTempGraphics " + trm::ToUtf8(command.previewId.ToString().GetString());
+    EXPECT_EQ(command.ClearGraphics(), S_OK);
+    trm::HideModule(u"TRM4I.DLL");
+    EXPECT_EQ(gp3dServer->tempGraphics().GetSize(), 0);
+    EXPECT_EQ(reactor, 0);
+    const std::vector<std::string> server = EventsOf("3d");
+    EXPECT_NE(std::find(server.begin(), server.end(), removal + " (reactor quiet)"), server.end());
+    EXPECT_TRUE(IsNullObjectId(command.previewId));
+    EXPECT_FALSE(command.previewLines);
+}
+
+// On a DWG-type host the same figure, coloured from the default parameters, is what the
+// temporary display shows; the port prompt clears it over anything but the node.
+TEST_F(InsertNode, TheDwgPreviewIsShownOnTheTemporaryDisplay) {
+    PipePart pipe = CataloguePipe(2, {{-100, 0, 0, 0}, {300, 0, 0, 0}});
+    trmCmd_InsertNodeIntoPipe command;
+    command.tempDisplay = gpTmContext->createTempDisplay();
+    ASSERT_EQ(command.tempDisplay->attach(Document()->getGraphicsContainer(), 1, 1), S_OK);
+    command.state = kInsPickSegment;
+    PipeGeometryItem input = AxisLineInput(pipe, P(-100, 0, 0), P(300, 0, 0), P());
+    BYTE accepted = 0;
+    ASSERT_EQ(command.OnMonitorInput(&input, &accepted, nullptr), S_OK);
+    EXPECT_EQ(accepted, 1);
+    ASSERT_EQ(command.tempDisplay->getItemCount(), 1);
+    const trmGeomEntArray& shown = *command.tempDisplay->getItem(0)->getGeometry(false);
+    ASSERT_EQ(shown.GetSize(), 7);
+    EXPECT_EQ(TextOf(shown.GetData()[4]), "100.0");
+    EXPECT_EQ(TextOf(shown.GetData()[5]), "300.0");
+    ASSERT_EQ(shown.GetData()[6].kind, kTrmGeomArrow);
+    EXPECT_NEAR(ArrowOf(shown.GetData()[6]).vector.length(), 10, 1e-9);
+
+    command.state = kInsPickNodePort;
+    PipeGeometryItem elsewhere;
+    ASSERT_EQ(command.OnMonitorInput(&elsewhere, &accepted, nullptr), S_OK);
+    EXPECT_EQ(command.tempDisplay->getItemCount(), 0);
 }
 
 // Internal-cone pipes: the joints at the node are kits (nipple and nut for environment 0 and

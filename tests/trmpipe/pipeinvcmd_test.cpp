@@ -6,6 +6,9 @@
 #include "pipeoptions.h"
 #include "tmtyp/document.h"
 #include "tmtyp/threed.h"
+#include "utb/memtracker.h"
+#include "win/eventlog.h"
+#include "win/module.h"
 
 namespace pipetest {
 namespace {
@@ -35,6 +38,73 @@ TEST_F(PipeInvCommand, AFailedPreviewStillClosesTheDialog) {
     EXPECT_EQ(gPipe3DModifyDialog, nullptr);
     EXPECT_EQ(gInvPipeCommand.monitor.Get(), nullptr);
     EXPECT_EQ(m_tools->m_EditAction, 2);
+}
+
+// A modify dialog that cannot join the linked ends, or cannot be made at all, ends the run
+// before any pick: the dialog and the monitor go, the user is told why, and the toolkit's
+// result word stays Cancel.
+TEST_F(PipeInvCommand, ADialogThatCannotOpenEndsTheRunWithItsMessage) {
+    PipePart unjoinable = MakePipe(P(), V(1, 0, 0), P(), V(1, 0, 0));
+    Link(unjoinable);
+    PipePart pipe = LinkedPipe({{0, 0, 0, 0}, {100, 0, 0, 25}, {100, 100, 0, 25}, {200, 100, 0, 0}});
+    const struct {
+        PipePart* pipe;
+        bool outOfMemory;
+        HRESULT result;
+        const char* message;
+    } cases[] = {{&unjoinable, false, S_OK, "Automatic connection impossible."},
+                 {&pipe, true, 1, "Initialization dialog error."}};
+    for (const auto& c : cases) {
+        m_tools = Open(*c.pipe);
+        gInvPipeCommand.tools = m_tools;
+        ASSERT_EQ(gInvPipeCommand.PrepareGraphics(), S_OK);
+        // With the preview made, the first requests of the run are the dialog's: a platform
+        // object, which may be refused, then a container, which raises.
+        Script(std::string("answer \"") + c.message + "\" ok");
+        if (c.outOfMemory)
+            TrmMemTracker::Instance().FailNthAllocation(2);
+        const HRESULT result = gInvPipeCommand.Execute();
+        TrmMemTracker::Instance().ClearFaults();
+        gInvPipeCommand.tools = TObjPtr<CManipulationTools>();
+        EXPECT_EQ(result, c.result) << c.message;
+        const std::vector<std::string> shown = trm::EventsOf("context");
+        EXPECT_NE(std::find(shown.begin(), shown.end(), std::string("showMessage \"") + c.message + "\" 0"),
+                  shown.end());
+        EXPECT_EQ(gPipe3DModifyDialog, nullptr) << c.message;
+        EXPECT_EQ(gInvPipeCommand.monitor.Get(), nullptr) << c.message;
+        EXPECT_EQ(m_tools->m_EditAction, 2) << c.message;
+    }
+}
+
+// The 3D server failing while it drops the preview is caught; the host layer's reactor is
+// woken again all the same.
+TEST_F(PipeInvCommand, AFailureWhileClearingThePreviewIsCaught) {
+    class FailingServer final : public I3dServer {
+    public:
+        HRESULT addTempGraphics(const trmWorkID&) override { return S_OK; }
+        HRESULT removeTempGraphics(const trmWorkID&) override { throw static_cast<HRESULT>(E_OUTOFMEMORY); }
+        HRESULT removeTempGraphics(const trmWorkIDArray&) override { return S_OK; }
+        ITmObject* getObject(const trmWorkID&) override { return nullptr; }
+        const trmWorkIDArray& tempGraphics() override { return m_none; }
+
+    private:
+        trmWorkIDArray m_none;
+    };
+    ASSERT_EQ(gInvPipeCommand.PrepareGraphics(), S_OK);
+    static BYTE reactor = 0;
+    static const char anchor = 0;
+    trm::RegisterPlatformModule(u"TRM4I.DLL", &anchor, {{"g_fInTransactionReactor", 0, &reactor}});
+    FailingServer failing;
+    I3dServer* const server = gp3dServer;
+    gp3dServer = &failing;
+    HRESULT cleared = E_FAIL;
+    EXPECT_NO_THROW(cleared = gInvPipeCommand.ClearGraphics());
+    gp3dServer = server;
+    trm::HideModule(u"TRM4I.DLL");
+    EXPECT_EQ(cleared, S_OK);
+    EXPECT_EQ(reactor, 0);
+    EXPECT_EQ(gInvPipeCommand.ClearGraphics(), S_OK);
+    EXPECT_EQ(gp3dServer->tempGraphics().GetSize(), 0);
 }
 
 TEST_F(PipeInvCommand, ThePreviewArraysAreMadeOnceAndFoundAgain) {

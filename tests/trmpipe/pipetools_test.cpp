@@ -145,7 +145,7 @@ TEST_F(PipeTools, PathsRoundTripInBothFormsAndEachWriteIsStamped) {
     ASSERT_EQ(tools->WritePath(kWriteRows, kFormM1), S_OK);
     EXPECT_EQ(part->exData.GetSize(), first.GetSize());
     EXPECT_NE(std::memcmp(first.GetData() + 36, part->exData.GetData() + 36, 16), 0);
-    EXPECT_TRUE(tools->m_pExDataMgr->IsCopyOf(first.GetData(), part->exData.GetData()));
+    EXPECT_TRUE(tools->m_pExDataMgr->IsCopyOf(first, part->exData));
 
     PipePart arcs = MakePipe(P(), V(1, 0, 0), P(100, 100, 0), V(0, -1, 0));
     WritePath(arcs, 3, {{0, 0, 0, 0}, {100, 0, 0, 30}, {100, 100, 0, 0}});
