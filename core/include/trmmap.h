@@ -3,6 +3,11 @@
 // definition (it takes and fills such maps), so the field order and widths are fixed.
 #pragma once
 
+#include <algorithm>
+#include <string_view>
+#include <utility>
+#include <vector>
+
 #include "trmtempl.h"
 
 template <class KEY, class VALUE>
@@ -66,3 +71,32 @@ private:
     BYTE m_warned = 0;
     BYTE m_valuesNotOwned = 0;
 };
+
+// Keys in ascending order: numbers by value, texts by their characters.
+inline bool TrmKeyBefore(INT a, INT b) {
+    return a < b;
+}
+
+inline bool TrmKeyBefore(const TrmStringW& a, const TrmStringW& b) {
+    return std::u16string_view(a.GetString(), static_cast<std::size_t>(a.GetLength())) <
+           std::u16string_view(b.GetString(), static_cast<std::size_t>(b.GetLength()));
+}
+
+// The entries in ascending key order. A table's own order follows the order its entries went
+// in, which a load does not keep: whatever is saved from a table goes in this order, so that
+// what was loaded saves to the same bytes.
+template <class K, class AK, class V, class AV>
+std::vector<std::pair<const K*, const V*>> TrmSortedEntries(const TrmMapEx<K, AK, V, AV>& map) {
+    std::vector<std::pair<const K*, const V*>> entries;
+    entries.reserve(static_cast<std::size_t>(map.GetCount()));
+    for (TrmPosition position = map.GetStartPosition(); position;) {
+        K* key = nullptr;
+        V* value = nullptr;
+        map.GetNextAssoc(position, key, value);
+        if (!value)
+            break;
+        entries.emplace_back(key, value);
+    }
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return TrmKeyBefore(*a.first, *b.first); });
+    return entries;
+}

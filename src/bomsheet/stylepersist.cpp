@@ -146,21 +146,16 @@ HRESULT CSpecificationStyle::Save(ITrmStream* stream) {
         out.String(TrmStringW(letter));
         out.End();
     }
+    // The tables go in key order: loaded, they fill in another order than they were saved.
     out.Int(m_dataBlocks.GetCount());
-    for (TrmPosition position = m_dataBlocks.GetStartPosition(); position;) {
-        INT* key;
-        TrmArray<BYTE>* block;
-        m_dataBlocks.GetNextAssoc(position, key, block);
+    for (const auto& [key, block] : TrmSortedEntries(m_dataBlocks)) {
         out.Begin(1, 0);
         out.Int(*key);
         out.Bytes(*block);
         out.End();
     }
     out.Int(m_namedBlocks.GetCount());
-    for (TrmPosition position = m_namedBlocks.GetStartPosition(); position;) {
-        TrmStringW* name;
-        TrmArray<BYTE>* block;
-        m_namedBlocks.GetNextAssoc(position, name, block);
+    for (const auto& [name, block] : TrmSortedEntries(m_namedBlocks)) {
         out.Begin(1, 0);
         out.String(*name);
         out.Bytes(*block);
@@ -168,10 +163,7 @@ HRESULT CSpecificationStyle::Save(ITrmStream* stream) {
     }
     out.Int(m_startNumber);
     out.Int(m_rules.GetCount());
-    for (TrmPosition position = m_rules.GetStartPosition(); position;) {
-        INT* key;
-        SpcNumberingRule* rule;
-        m_rules.GetNextAssoc(position, key, rule);
+    for (const auto& [key, rule] : TrmSortedEntries(m_rules)) {
         BYTE bytes[kStyleRuleRecordSize];
         RuleToBytes(*rule, bytes);
         TrmArray<BYTE> block;
@@ -392,27 +384,18 @@ TrmArray<BYTE> WriteStyleBuffer(ISpecificationStyle* style) {
         out.PutBytes(record, kStyleExecutionRecordSize);
     }
     out.PutInt(source->DataBlocks().GetCount());
-    for (TrmPosition position = source->DataBlocks().GetStartPosition(); position;) {
-        INT* key;
-        TrmArray<BYTE>* block;
-        source->DataBlocks().GetNextAssoc(position, key, block);
+    for (const auto& [key, block] : TrmSortedEntries(source->DataBlocks())) {
         out.PutInt(*key);
         out.PutBytes(block->GetData(), block->GetSize());
     }
     out.PutInt(source->NamedBlocks().GetCount());
-    for (TrmPosition position = source->NamedBlocks().GetStartPosition(); position;) {
-        TrmStringW* name;
-        TrmArray<BYTE>* block;
-        source->NamedBlocks().GetNextAssoc(position, name, block);
+    for (const auto& [name, block] : TrmSortedEntries(source->NamedBlocks())) {
         out.PutText(*name);
         out.PutBytes(block->GetData(), block->GetSize());
     }
     out.PutInt(source->GetStartNumber());
     out.PutInt(source->Rules().GetCount());
-    for (TrmPosition position = source->Rules().GetStartPosition(); position;) {
-        INT* key;
-        SpcNumberingRule* rule;
-        source->Rules().GetNextAssoc(position, key, rule);
+    for (const auto& [key, rule] : TrmSortedEntries(source->Rules())) {
         BYTE bytes[kStyleRuleRecordSize];
         RuleToBytes(*rule, bytes);
         out.PutInt(*key);

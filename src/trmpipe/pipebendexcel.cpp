@@ -31,20 +31,17 @@ void TraceAdoError(const _com_error& error) {
     TrmTraceW(line, kTrmKindError, kTrmColourError, __FILE__, __LINE__);
 }
 
-// Text between the quotes of an SQL literal or identifier: the quote doubled.
-std::u16string Quoted(LPCWSTR text, char16_t quote) {
-    std::u16string out(1, quote);
-    for (const char16_t* c = text ? text : u""; *c; ++c) {
-        out += *c;
-        if (*c == quote)
-            out += quote;
-    }
-    out += quote;
-    return out;
-}
-
+// A table or column name between double quotes, a quote in it doubled: names cannot be
+// parameters.
 std::u16string Identifier(const TrmStringW& name) {
-    return Quoted(name, u'"');
+    std::u16string out(1, u'"');
+    for (const char16_t* c = name.GetString() ? name.GetString() : u""; *c; ++c) {
+        out += *c;
+        if (*c == u'"')
+            out += u'"';
+    }
+    out += u'"';
+    return out;
 }
 
 }  // namespace
@@ -135,12 +132,28 @@ HRESULT MsdbTable::InsertRow(const TrmArray<TrmStringW>& values) {
     for (INT i = 0; i < columnCount; ++i)
         statement += (i ? u"," : u"") + Identifier(columns.GetData()[i]);
     statement += u") VALUES(";
-    for (INT i = 0; i < columnCount; ++i) {
-        const bool given = i < values.GetSize() && values.GetData()[i].GetLength() > 0;
-        statement += (i ? u"," : u"") + Quoted(given ? values.GetData()[i].GetString() : u" ", u'\'');
-    }
+    for (INT i = 0; i < columnCount; ++i)
+        statement += i ? u",?" : u"?";
     statement += u")";
-    return Execute(statement.c_str());
+    // The values (part names, texts typed by the user) go as parameters, never into the text.
+    try {
+        ADODB::_CommandPtr command;
+        if (FAILED(command.CreateInstance(u"ADODB.Command")))
+            return E_FAIL;
+        command->PutRefActiveConnection(gBendExportConnection);
+        command->PutCommandText(statement.c_str());
+        ADODB::ParametersPtr parameters = command->GetParameters();
+        for (INT i = 0; i < columnCount; ++i) {
+            const bool given = i < values.GetSize() && values.GetData()[i].GetLength() > 0;
+            const _variant_t value(given ? values.GetData()[i].GetString() : u" ");
+            parameters->Append(command->CreateParameter(u"", ADODB::adVarWChar, ADODB::adParamInput, 0, value));
+        }
+        command->Execute(nullptr, nullptr, ADODB::adCmdText);
+    } catch (const _com_error& error) {
+        TraceAdoError(error);
+        return error.Error();
+    }
+    return S_OK;
 }
 
 HRESULT MsdbTable::Execute(const TrmStringW& statement) {

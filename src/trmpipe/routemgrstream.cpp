@@ -63,16 +63,16 @@ HRESULT ReadTime(ITrmStream* s, SYSTEMTIME& time) {
     return status;
 }
 
-// The count of a table, then each of its records as `write` puts it, up to the first failure.
+// The count of a table, then each of its records as `write` puts it, in key order, up to the
+// first failure.
 template <class K, class AK, class V, class AV, class Write>
 HRESULT WriteTable(ITrmStream* s, const TrmMapEx<K, AK, V, AV>& table, Write&& write) {
     ROUTE_CHECK(s->writeInt(table.GetCount()));
-    HRESULT status = S_OK;
-    ForEachEntry(table, [&](const K&, const V& record) {
-        if (status >= 0)
-            status = write(record);
-    });
-    return status;
+    for (const auto& [key, record] : TrmSortedEntries(table)) {
+        if (const HRESULT status = write(*record); status < 0)
+            return status;
+    }
+    return S_OK;
 }
 
 HRESULT WriteEntries(ITrmStream* s, const TrmArray<RouteObjectEntry>& entries) {

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "comobject.h"
 #include "office/odbcinst.h"
@@ -88,6 +90,22 @@ bool OnlyBlanksAfter(const char* tail) {
     return true;
 }
 
+// A parameter's value bound to placeholder `index` (from 1) as it is: a text whole, past any
+// quote, semicolon or null it holds. False for a kind the driver does not take.
+bool BindValue(sqlite3_stmt* statement, int index, const VARIANT& value) {
+    switch (value.vt) {
+    case VT_EMPTY:
+    case VT_NULL: return sqlite3_bind_null(statement, index) == SQLITE_OK;
+    case VT_I4: return sqlite3_bind_int(statement, index, value.lVal) == SQLITE_OK;
+    case VT_R8: return sqlite3_bind_double(statement, index, value.dblVal) == SQLITE_OK;
+    case VT_BSTR: {
+        const std::string text = ToUtf8(std::u16string_view(value.bstrVal ? value.bstrVal : u"", SysStringLen(value.bstrVal)));
+        return sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8) == SQLITE_OK;
+    }
+    default: return false;
+    }
+}
+
 class Statement {
 public:
     ~Statement() { sqlite3_finalize(m_statement); }
@@ -127,15 +145,27 @@ public:
     HRESULT raw_Execute(BSTR commandText, VARIANT* recordsAffected, LONG, ADODB::_Recordset** result) override {
         if (result)
             *result = nullptr;
+        return Run(View(commandText), {}, recordsAffected);
+    }
+
+    // One statement, its placeholders bound to `values` in order.
+    HRESULT Run(std::u16string_view text, const std::vector<_variant_t>& values, VARIANT* recordsAffected) {
         if (!m_database)
             return Fail(E_FAIL, kSource, u"The connection is closed.");
-        const std::string sql = ToUtf8(View(commandText));
+        const std::string sql = ToUtf8(text);
         Statement statement;
         const char* tail = nullptr;
         if (sqlite3_prepare_v2(m_database, sql.c_str(), -1, statement.Slot(), &tail) != SQLITE_OK || !statement.Get())
             return Refuse(sql);
         if (!OnlyBlanksAfter(tail))
             return Fail(DB_E_ERRORSINCOMMAND, kSource, u"Only one statement can be run at a time: " + FromUtf8(sql));
+        if (sqlite3_bind_parameter_count(statement.Get()) != static_cast<int>(values.size()))
+            return Fail(DB_E_ERRORSINCOMMAND, kSource,
+                        u"The statement's placeholders and the parameters given differ in number: " + FromUtf8(sql));
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (!BindValue(statement.Get(), static_cast<int>(i + 1), values[i]))
+                return Fail(DB_E_ERRORSINCOMMAND, kSource, u"A parameter holds a value the driver does not take.");
+        }
         if (sqlite3_step(statement.Get()) != SQLITE_DONE)
             return Refuse(sql);
         if (recordsAffected) {
@@ -216,13 +246,16 @@ private:
         for (LONG row = 2; sqlite3_step(rows.Get()) == SQLITE_ROW; ++row) {
             for (int column = 0; column < columns; ++column) {
                 if (const auto* text = sqlite3_column_text(rows.Get(), column))
-                    SetText(sheet.At(row, column + 1), reinterpret_cast<const char*>(text));
+                    SetText(sheet.At(row, column + 1),
+                            std::string_view(reinterpret_cast<const char*>(text),
+                                             static_cast<std::size_t>(sqlite3_column_bytes(rows.Get(), column))));
             }
         }
         return true;
     }
 
-    static void SetText(Cell& cell, const char* text) {
+    // A bound text may hold nulls: it is taken by its length.
+    static void SetText(Cell& cell, std::string_view text) {
         cell.kind = Cell::Kind::Text;
         cell.text = FromUtf8(text);
     }
@@ -231,7 +264,130 @@ private:
     std::string m_path;
 };
 
+constexpr std::u16string_view kCommandSource = u"ADODB.Command";
+
+class AdoParameter final : public ComObject<ADODB::_Parameter> {
+public:
+    explicit AdoParameter(const VARIANT& value) : m_value(value) {}
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+        return Answer(iid == IID_IUnknown || iid == ADODB::_Parameter::iid, object);
+    }
+
+    HRESULT get_Value(VARIANT* value) override {
+        if (!value)
+            return E_POINTER;
+        VariantInit(value);
+        return VariantCopy(value, &m_value);
+    }
+
+    HRESULT put_Value(VARIANT value) override {
+        m_value = value;
+        return S_OK;
+    }
+
+    const _variant_t& Value() const { return m_value; }
+
+private:
+    _variant_t m_value;
+};
+
+class AdoParameters final : public ComObject<ADODB::Parameters> {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+        return Answer(iid == IID_IUnknown || iid == ADODB::Parameters::iid, object);
+    }
+
+    HRESULT raw_Append(IDispatch* object) override {
+        auto* parameter = dynamic_cast<AdoParameter*>(object);
+        if (!parameter)
+            return Fail(E_INVALIDARG, kCommandSource, u"Only a parameter the command made can be appended.");
+        m_parameters.emplace_back(parameter);
+        return S_OK;
+    }
+
+    HRESULT get_Count(LONG* count) override {
+        if (!count)
+            return E_POINTER;
+        *count = static_cast<LONG>(m_parameters.size());
+        return S_OK;
+    }
+
+    // The values as they are now: a parameter may change after it was appended.
+    std::vector<_variant_t> Values() const {
+        std::vector<_variant_t> values;
+        for (const ADODB::_ParameterPtr& parameter : m_parameters)
+            values.push_back(static_cast<const AdoParameter*>(parameter.GetInterfacePtr())->Value());
+        return values;
+    }
+
+private:
+    std::vector<ADODB::_ParameterPtr> m_parameters;
+};
+
+class AdoCommand final : public ComObject<ADODB::_Command> {
+public:
+    AdoCommand() : m_parameters(new AdoParameters()) { m_parameters->Release(); }
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+        return Answer(iid == IID_IUnknown || iid == ADODB::_Command::iid, object);
+    }
+
+    HRESULT putref_ActiveConnection(ADODB::_Connection* connection) override {
+        m_connection = connection;
+        return S_OK;
+    }
+
+    HRESULT put_CommandText(BSTR text) override {
+        m_text = View(text);
+        return S_OK;
+    }
+
+    HRESULT get_Parameters(ADODB::Parameters** parameters) override {
+        if (!parameters)
+            return E_POINTER;
+        m_parameters->AddRef();
+        *parameters = m_parameters.GetInterfacePtr();
+        return S_OK;
+    }
+
+    HRESULT raw_CreateParameter(BSTR, ADODB::DataTypeEnum, ADODB::ParameterDirectionEnum direction, LONG, VARIANT value,
+                                ADODB::_Parameter** parameter) override {
+        if (!parameter)
+            return E_POINTER;
+        *parameter = nullptr;
+        if (direction != ADODB::adParamInput)
+            return Fail(E_INVALIDARG, kCommandSource, u"The driver takes input parameters only.");
+        *parameter = new AdoParameter(value);
+        return S_OK;
+    }
+
+    HRESULT raw_Execute(VARIANT* recordsAffected, VARIANT* parameters, LONG, ADODB::_Recordset** result) override {
+        if (result)
+            *result = nullptr;
+        if (parameters && parameters->vt != VT_EMPTY)
+            return Fail(E_INVALIDARG, kCommandSource, u"Give the values as the command's parameters.");
+        auto* connection = dynamic_cast<AdoConnection*>(m_connection.GetInterfacePtr());
+        if (!connection)
+            return Fail(E_FAIL, kCommandSource, u"The command has no connection of this driver.");
+        return connection->Run(m_text, static_cast<AdoParameters*>(m_parameters.GetInterfacePtr())->Values(),
+                               recordsAffected);
+    }
+
+private:
+    ADODB::_ConnectionPtr m_connection;
+    std::u16string m_text;
+    ADODB::ParametersPtr m_parameters;
+};
+
 }  // namespace
+
+HRESULT CreateAdoCommand(REFIID iid, void** object) {
+    auto* command = new AdoCommand();
+    const HRESULT hr = command->QueryInterface(iid, object);
+    command->Release();
+    return hr;
+}
 
 HRESULT CreateAdoConnection(REFIID iid, void** object) {
     auto* connection = new AdoConnection();
@@ -291,6 +447,43 @@ LONG _Connection::GetState() {
     LONG state = adStateClosed;
     Check(get_State(&state), this);
     return state;
+}
+
+void Parameters::Append(IDispatch* object) {
+    Check(raw_Append(object), this);
+}
+
+LONG Parameters::GetCount() {
+    LONG count = 0;
+    Check(get_Count(&count), this);
+    return count;
+}
+
+void _Command::PutRefActiveConnection(_Connection* connection) {
+    Check(putref_ActiveConnection(connection), this);
+}
+
+void _Command::PutCommandText(const _bstr_t& text) {
+    Check(put_CommandText(text.GetBSTR()), this);
+}
+
+ParametersPtr _Command::GetParameters() {
+    ParametersPtr parameters;
+    Check(get_Parameters(&parameters), this);
+    return parameters;
+}
+
+_ParameterPtr _Command::CreateParameter(const _bstr_t& name, DataTypeEnum type, ParameterDirectionEnum direction,
+                                        LONG size, const _variant_t& value) {
+    _ParameterPtr parameter;
+    Check(raw_CreateParameter(name.GetBSTR(), type, direction, size, value, &parameter), this);
+    return parameter;
+}
+
+_RecordsetPtr _Command::Execute(VARIANT* recordsAffected, VARIANT* parameters, LONG options) {
+    _RecordsetPtr result;
+    Check(raw_Execute(recordsAffected, parameters, options, &result), this);
+    return result;
 }
 
 }  // namespace ADODB

@@ -340,9 +340,10 @@ void Range::AutoFit() const {
     for (LONG column = m_left; column <= m_right; ++column) {
         double widest = 0;
         for (const auto& [row, cells] : m_sheet->rows) {
-            if (row < m_top || row > m_bottom || cells->size() < static_cast<std::size_t>(column))
+            const auto found = cells->find(column);
+            if (row < m_top || row > m_bottom || found == cells->end())
                 continue;
-            const Cell& cell = (*cells)[static_cast<std::size_t>(column - 1)];
+            const Cell& cell = found->second;
             const double size = m_book->model.styles[cell.style].fontSize;
             widest = std::max(widest, static_cast<double>(ShownText(cell).size()) * size / kStandardFontSize);
         }

@@ -29,11 +29,13 @@ void ResetOffice() {
 constexpr CLSID kXmlDocumentClass{0x00000001, 0x0F0D, 0xAAAA, {0xAA, 0xAA, 0x05, 0x0B, 0x00, 0x00, 0x00, 0x00}};
 constexpr CLSID kConnectionClass{0x00000002, 0x0F0D, 0xAAAA, {0xAA, 0xAA, 0x05, 0x0B, 0x00, 0x00, 0x00, 0x00}};
 constexpr CLSID kExcelClass{0x00000003, 0x0F0D, 0xAAAA, {0xAA, 0xAA, 0x05, 0x0B, 0x00, 0x00, 0x00, 0x00}};
+constexpr CLSID kCommandClass{0x00000004, 0x0F0D, 0xAAAA, {0xAA, 0xAA, 0x05, 0x0B, 0x00, 0x00, 0x00, 0x00}};
 
 const bool gRegistered = [] {
     RegisterPlatformModule(u"Office.dll", reinterpret_cast<const void*>(&ResetOffice), {});
     RegisterProgId(u"Microsoft.xmldom", kXmlDocumentClass, office::CreateXmlDocument);
     RegisterProgId(u"ADODB.Connection", kConnectionClass, office::CreateAdoConnection);
+    RegisterProgId(u"ADODB.Command", kCommandClass, office::CreateAdoCommand);
     RegisterProgId(u"Excel.Application", kExcelClass, office::CreateExcelApplication);
     AddResetHook(ResetOffice);
     return true;

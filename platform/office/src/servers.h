@@ -11,6 +11,7 @@ namespace trm::office {
 
 HRESULT CreateXmlDocument(REFIID iid, void** object);
 HRESULT CreateAdoConnection(REFIID iid, void** object);
+HRESULT CreateAdoCommand(REFIID iid, void** object);
 HRESULT CreateExcelApplication(REFIID iid, void** object);
 
 }  // namespace trm::office

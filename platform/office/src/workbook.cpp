@@ -11,21 +11,15 @@ Cell& Sheet::At(LONG row, LONG column) {
         shared = std::make_shared<CellRow>();
     else if (shared.use_count() > 1)
         shared = std::make_shared<CellRow>(*shared);
-    CellRow& cells = *shared;
-    if (cells.size() < static_cast<std::size_t>(column)) {
-        // Rows fill from the left a cell at a time: grow in steps, not by one.
-        if (cells.capacity() < static_cast<std::size_t>(column))
-            cells.reserve(std::max<std::size_t>(static_cast<std::size_t>(column), 2 * cells.capacity() + 8));
-        cells.resize(static_cast<std::size_t>(column));
-    }
-    return cells[static_cast<std::size_t>(column - 1)];
+    return (*shared)[column];
 }
 
 const Cell* Sheet::Find(LONG row, LONG column) const {
     const auto found = rows.find(row);
-    if (found == rows.end() || found->second->size() < static_cast<std::size_t>(column))
+    if (found == rows.end())
         return nullptr;
-    return &(*found->second)[static_cast<std::size_t>(column - 1)];
+    const auto cell = found->second->find(column);
+    return cell == found->second->end() ? nullptr : &cell->second;
 }
 
 double Sheet::ColumnWidth(LONG column) const {

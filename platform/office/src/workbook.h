@@ -56,7 +56,8 @@ struct CellRect {
     bool operator==(const CellRect&) const = default;
 };
 
-using CellRow = std::vector<Cell>;  // a row's cells by column - 1
+// A row's cells by column, only those made: a row with one cell far to the right is one cell.
+using CellRow = std::map<LONG, Cell>;
 
 struct Sheet {
     std::u16string name;

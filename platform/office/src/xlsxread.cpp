@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <pugixml.hpp>
@@ -74,8 +75,22 @@ public:
             reason = u"The file is not a workbook: its workbook part is missing or malformed.";
             return false;
         }
-        ReadSharedStrings();
-        ReadStyles();
+        // A part the workbook names must be there and whole: read without it, a template's texts
+        // or styles would come out empty and the forms filled from it blank.
+        for (const char* type : {"sharedStrings", "styles"}) {
+            const std::string part = PartOfType(relations, type);
+            if (part.empty())
+                continue;
+            pugi::xml_document document;
+            if (!ParsePart(m_zip, part, document)) {
+                reason = u"The part \"" + Text(part.c_str()) + u"\" of the workbook is missing or damaged.";
+                return false;
+            }
+            if (type == std::string_view("styles"))
+                ReadStyles(document);
+            else
+                ReadSharedStrings(document);
+        }
         for (const pugi::xml_node& entry : book.child("workbook").child("sheets").children("sheet")) {
             const std::string target = SheetTarget(relations, entry.attribute("r:id").value());
             if (!ReadSheet(target, Text(entry.attribute("name").value()))) {
@@ -89,18 +104,29 @@ public:
     }
 
 private:
-    static std::string SheetTarget(const pugi::xml_document& relations, const char* id) {
-        const pugi::xml_node relation = relations.child("Relationships").find_child_by_attribute("Id", id);
+    // The part a relationship points to, named from the package's root; empty when there is none.
+    static std::string PartName(const pugi::xml_node& relation) {
         const std::string target = relation.attribute("Target").value();
         if (target.empty())
             return {};
         return target.front() == '/' ? target.substr(1) : "xl/" + target;
     }
 
-    void ReadSharedStrings() {
-        pugi::xml_document strings;
-        if (!ParsePart(m_zip, "xl/sharedStrings.xml", strings))
-            return;
+    static std::string SheetTarget(const pugi::xml_document& relations, const char* id) {
+        return PartName(relations.child("Relationships").find_child_by_attribute("Id", id));
+    }
+
+    // The part of a relationship type ("styles", "sharedStrings"), whose full name ends in it.
+    static std::string PartOfType(const pugi::xml_document& relations, std::string_view type) {
+        for (const pugi::xml_node& relation : relations.child("Relationships").children("Relationship")) {
+            const std::string_view name = relation.attribute("Type").value();
+            if (name.size() > type.size() && name.ends_with(type) && name[name.size() - type.size() - 1] == '/')
+                return PartName(relation);
+        }
+        return {};
+    }
+
+    void ReadSharedStrings(const pugi::xml_document& strings) {
         for (const pugi::xml_node& item : strings.child("sst").children("si"))
             m_strings.push_back(ItemText(item));
     }
@@ -157,10 +183,7 @@ private:
             style.borders[index] = BorderLine(border.child(edges[index]));
     }
 
-    void ReadStyles() {
-        pugi::xml_document styles;
-        if (!ParsePart(m_zip, "xl/styles.xml", styles))
-            return;
+    void ReadStyles(const pugi::xml_document& styles) {
         const pugi::xml_node sheet = styles.child("styleSheet");
         std::map<int, std::u16string> formats;
         for (const pugi::xml_node& format : sheet.child("numFmts").children("numFmt"))

@@ -138,9 +138,8 @@ private:
                     std::max(used.right, rect.right)};
         };
         for (const auto& [row, cells] : sheet.rows) {
-            for (std::size_t index = 0; index < cells->size(); ++index) {
-                const LONG column = static_cast<LONG>(index + 1);
-                if (Written((*cells)[index]))
+            for (const auto& [column, cell] : *cells) {
+                if (Written(cell))
                     include({row, column, row, column});
             }
         }
@@ -173,10 +172,9 @@ private:
         m_out.Put("</cols>");
     }
 
-    void WriteRow(LONG row, const std::vector<Cell>& cells) {
+    void WriteRow(LONG row, const CellRow& cells) {
         bool open = false;
-        for (std::size_t index = 0; index < cells.size(); ++index) {
-            const Cell& cell = cells[index];
+        for (const auto& [column, cell] : cells) {
             if (!Written(cell))
                 continue;
             if (!open) {
@@ -185,7 +183,7 @@ private:
                 m_out.Put("\">");
                 open = true;
             }
-            WriteCell(row, static_cast<LONG>(index + 1), cell);
+            WriteCell(row, column, cell);
         }
         if (open)
             m_out.Put("</row>");

@@ -1,6 +1,7 @@
 #include "tmgel/circarc3d.h"
 
 #include <cmath>
+#include <limits>
 
 #include "imp.h"
 
@@ -11,6 +12,16 @@ namespace {
 
 const TmGeImpCircArc& Data(const TmGeEntity3d& e) { return TmGeImpAccess::Of<TmGeImpCircArc>(e); }
 TmGeImpCircArc& Data(TmGeEntity3d& e) { return TmGeImpAccess::Of<TmGeImpCircArc>(e); }
+
+// How far from 1 the squared length of a unit vector, and from 0 the cosine between two square
+// vectors, may be left by rounding alone.
+constexpr double kRoundingSlack = 8 * std::numeric_limits<double>::epsilon();
+
+// A vector already of unit length is kept as it is: made a unit once more, its last bits would
+// change, and an arc saved and read back would no longer be the arc that was saved.
+TmGeVector3d Unit(const TmGeVector3d& v) {
+    return std::fabs(v.lengthSqrd() - 1.0) <= kRoundingSlack ? v : UnitOrZero(v);
+}
 
 // Up to two intersection candidates, in the order they were found.
 struct Points {
@@ -201,10 +212,13 @@ TmGeCircArc3d& TmGeCircArc3d::set(const TmGePoint3d& center, const TmGeVector3d&
 TmGeCircArc3d& TmGeCircArc3d::set(const TmGePoint3d& center, const TmGeVector3d& normal, const TmGeVector3d& refVec,
                                   double radius, double startAng, double endAng) {
     TmGeImpCircArc& data = Data(*this);
-    data.normal = normal.lengthSqrd() == 0.0 ? TmGeVector3d::kZAxis : UnitOrZero(normal);
-    const TmGeVector3d inPlane = refVec - data.normal * data.normal.dotProduct(refVec);
+    data.normal = normal.lengthSqrd() == 0.0 ? TmGeVector3d::kZAxis : Unit(normal);
+    // So is a reference vector already square to the normal, for the same reason.
+    const double across = data.normal.dotProduct(refVec);
+    const TmGeVector3d inPlane =
+        std::fabs(across) <= kRoundingSlack * refVec.length() ? refVec : refVec - data.normal * across;
     const bool usable = inPlane.length() > TmGeContext::gTol.equalVector() * refVec.length();
-    data.ref = usable ? UnitOrZero(inPlane) : data.normal.perpVector();
+    data.ref = usable ? Unit(inPlane) : data.normal.perpVector();
     data.center = center;
     data.radius = radius;
     data.SetAngles(startAng, endAng);

@@ -1,6 +1,6 @@
 // Stored styles: the value text of a style record (UTF-16 from the input), in either of its two
-// forms, gives a style when the library's export loads it by name; a style that loads stores a
-// text that loads back and stores the same text.
+// forms, gives a style when the library's export loads it by name, or none when it is no style;
+// a style that loads stores a text that loads back and stores the same text.
 #include <cstring>
 
 #include "../bomsheetsamples.h"
@@ -60,12 +60,16 @@ trm::fuzz::Bytes Utf16Bytes(const TrmStringW& text) {
 TRM_FUZZ_TARGET(styletext) {
     trm::fuzz::EnsurePlatform();
     std::u16string text(size / 2, u'\0');
-    std::memcpy(text.data(), data, text.size() * 2);
+    if (!text.empty())
+        std::memcpy(text.data(), data, text.size() * 2);
     if (text.find(u'\0') != std::u16string::npos)
         return trm::fuzz::Refused();  // a record's text ends at its first null
     StoreText(TrmStringW(text.c_str()));
+    // A text that is no style, the empty one among them, gives none: an empty style handed on
+    // would clear what it is applied to.
     ISpecificationStyle* style = LoadStoredStyle(kName);
-    TRM_FUZZ_CHECK(style != nullptr);
+    if (!style)
+        return trm::fuzz::Refused();
     const TrmStringW stored = Store(style);
     style->Release();
     ISpecificationStyle* again = LoadStoredStyle(kName);

@@ -1,6 +1,7 @@
 // The ADO connection with the Excel driver as the bending-data export uses it: the driver
 // list, the connection string, CREATE TABLE and INSERT, the workbook written at Close (read
-// back with openpyxl), and the refusals of anything else.
+// back with openpyxl), and the refusals of anything else; commands whose values are bound as
+// parameters.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -161,6 +162,37 @@ TEST_F(AdoTest, FailedWriteLeavesTheOldFileAndNoTemporaryOne) {
     text << kept.rdbuf();
     EXPECT_EQ(text.str(), "old");
     EXPECT_EQ(Files(), std::set<fs::path>{"keep.xlsx"});
+}
+
+// A value reaches the table whole, as data: quotes, semicolons and a null neither end nor
+// change the statement. Placeholders and parameters must agree in number.
+TEST_F(AdoTest, CommandBindsItsParametersAsValues) {
+    ADODB::_ConnectionPtr connection = Open("bound.xls");
+    connection->Execute(u"CREATE TABLE [t]([a] TEXT,[b] TEXT,[c] TEXT)", nullptr, ADODB::adCmdText);
+    ADODB::_CommandPtr command;
+    ASSERT_EQ(command.CreateInstance(u"ADODB.Command"), S_OK);
+    command->PutRefActiveConnection(connection);
+    command->PutCommandText(u"INSERT INTO [t]([a],[b],[c]) VALUES(?,?,?)");
+    const std::u16string withNull(u"before\0after", 12);
+    const _bstr_t nullText(SysAllocStringLen(withNull.data(), static_cast<UINT>(withNull.size())), false);
+    ADODB::ParametersPtr parameters = command->GetParameters();
+    for (const _variant_t& value : {_variant_t(u"O'Brien'); DROP TABLE [t]; --"), _variant_t(u"a;b;'c"), _variant_t(nullText)})
+        parameters->Append(command->CreateParameter(u"", ADODB::adVarWChar, ADODB::adParamInput, 0, value));
+    EXPECT_EQ(parameters->GetCount(), 3);
+    _variant_t affected;
+    command->Execute(&affected, nullptr, ADODB::adCmdText);
+    EXPECT_EQ(static_cast<LONG>(affected), 1);
+
+    command->PutCommandText(u"INSERT INTO [t]([a],[b]) VALUES(?,?)");
+    EXPECT_EQ(Raised([&] { command->Execute(nullptr, nullptr, ADODB::adCmdText); }).Error(), DB_E_ERRORSINCOMMAND);
+    connection->Close();
+
+    const trm::test::ReadBack book = trm::test::ReadWorkbook(TempDir() + "/bound.xlsx");
+    ASSERT_TRUE(book.opened) << book.error;
+    // A null travels as Excel's escape of a control character.
+    EXPECT_EQ(book.Starting("cell t!"), (std::set<std::string>{"cell t!A1 s a", "cell t!B1 s b", "cell t!C1 s c",
+                                                               "cell t!A2 s O'Brien'); DROP TABLE [t]; --",
+                                                               "cell t!B2 s a;b;'c", "cell t!C2 s before_x0000_after"}));
 }
 
 }  // namespace

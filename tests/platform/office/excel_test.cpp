@@ -1,7 +1,8 @@
 // Excel automation as the specification's Excel export drives it: a form from a template
 // workbook, cells, ranges, fonts, widths and AutoFit, sheet copy and delete, and the workbook
 // written when Excel is made visible, read back with openpyxl; and the errors Excel raises.
-// Last, what the written file holds as another program reads it.
+// Last, what the written file holds as another program reads it, and templates this reader
+// refuses or must read within bounds.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +10,10 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "office/excel.h"
 #include "office/office.h"
@@ -386,6 +391,77 @@ TEST_F(WrittenWorkbookTest, SheetNamesExcelRefusesAreNotWritten) {
             m_book.SaveAs(Text(u"named"));
         EXPECT_EQ(std::filesystem::exists(TempDir() + "/named.xlsx"), !each.refused) << trm::ToUtf8(each.name);
         std::filesystem::remove(TempDir() + "/named.xlsx");
+    }
+}
+
+// A damaged package: a part's checksum that does not match its bytes (in both its headers), or a
+// part left out of the central directory while the workbook's relationships name it.
+enum class Damage { BadChecksum, MissingFromDirectory };
+
+std::string Damaged(std::string zip, const std::string& part, Damage damage) {
+    const std::size_t local = zip.find(part);
+    const std::size_t central = zip.rfind(part);
+    if (local == std::string::npos || local < 30 || central < 46 || zip.compare(local - 30, 4, "PK\3\4") != 0 ||
+        zip.compare(central - 46, 4, "PK\1\2") != 0)
+        return {};
+    if (damage == Damage::MissingFromDirectory) {
+        zip[central] = 'y';
+    } else {
+        zip[local - 30 + 14] ^= 1;
+        zip[central - 46 + 16] ^= 1;
+    }
+    return zip;
+}
+
+// A template whose texts or styles cannot be read is refused, naming the part: read without
+// them, the forms would be filled blank and the export reported as done.
+TEST_F(WrittenWorkbookTest, ADamagedOrMissingPartRefusesTheWorkbookNamingIt) {
+    Cell(m_sheet, u"A1").SetValue2(Text(u"Болт М12"));
+    Cell(m_sheet, u"A1").SetHorizontalAlignment(COleVariant(Excel::xlRight));
+    m_book.SaveAs(Text(u"whole"));
+    const std::string whole = FileBytes(TempDir() + "/whole.xlsx");
+    Excel::Workbooks books = m_excel.GetWorkbooks();
+    Excel::Worksheet reopened = books.Add(Text(trm::ToWindowsPath(TempDir() + "/whole.xlsx").c_str())).GetActiveSheet();
+    EXPECT_EQ(std::u16string(Cell(reopened, u"A1").GetValue2().bstrVal), u"Болт М12");
+
+    for (const char* part : {"xl/sharedStrings.xml", "xl/styles.xml"}) {
+        for (const Damage damage : {Damage::BadChecksum, Damage::MissingFromDirectory}) {
+            SCOPED_TRACE(std::string(part) + (damage == Damage::BadChecksum ? " bad checksum" : " not in the directory"));
+            const std::string bytes = Damaged(whole, part, damage);
+            ASSERT_FALSE(bytes.empty());
+            const std::string path = TempDir() + "/damaged.xlsx";
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+            const LONG open = books.GetCount();
+            const std::u16string raised = Raised([&] { books.Add(Text(trm::ToWindowsPath(path).c_str())); });
+            EXPECT_NE(raised.find(u"\"" + trm::FromUtf8(part) + u"\""), std::u16string::npos) << trm::ToUtf8(raised);
+            EXPECT_EQ(books.GetCount(), open);
+        }
+    }
+}
+
+// Rows of one cell far to the right, as a fuzzed template has them: the memory a sheet takes
+// follows the cells it holds, not the width of its rows. Read in a child process given 1 GB
+// more address space than it has.
+TEST_F(ExcelTest, RowsWithOneFarCellReadWithinAMemoryLimit) {
+    for (const char* file : {"workbook-wide-rows-2000.xlsx", "workbook-wide-rows.xlsx"}) {
+        SCOPED_TRACE(file);
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            std::ifstream statm("/proc/self/statm");
+            unsigned long pages = 0;
+            statm >> pages;
+            const rlim_t limit = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t(1) << 30);
+            const rlimit bound{limit, limit};
+            if (setrlimit(RLIMIT_AS, &bound) != 0)
+                _exit(2);
+            Excel::Workbook book = m_excel.GetWorkbooks().Add(Text(trm::ToWindowsPath(std::string(RESOURCE_DIR) + "/" + file).c_str()));
+            Excel::Worksheet sheet = book.GetActiveSheet();
+            _exit(sheet.GetRange(Text(u"XFD2000"), kOmitted).GetValue2().vt == VT_EMPTY ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     }
 }
 

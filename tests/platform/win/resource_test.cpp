@@ -337,6 +337,7 @@ TEST_F(ResourceTest, MalformedScriptsFailWithFileLineAndReason) {
         {"1 BITMAP \"missing.bmp\"\n", "bad.rc:1: cannot open file 'missing.bmp'"},
         {"1 RCDATA \".\"\n", "bad.rc:1: cannot open file '.'"},
         {"\n1 RCDATA \"\"\n", "bad.rc:2: cannot open file ''"},
+        {"1 RCDATA \"a\\nb\"\n", "bad.rc:1: cannot open file 'a\\nb'"},
         {"1 DIALOGEX 0, 0, 10, 10\nBEGIN\n  LTEXT \"a\", 1, 0, 0, 70000, 8\nEND\n",
          "bad.rc:3: coordinate 70000 out of range"},
         {"1 DIALOGEX 0, 0, 10, 10\nBEGIN\n  SLIDER 1, 0, 0, 1, 1\nEND\n", "bad.rc:3: unknown control statement 'SLIDER'"},

@@ -1,0 +1,61 @@
+// The PDMS import, read from a file as the command reads it: a file is refused with a reason, or
+// read into branches; each branch's route geometry, built as the import builds it, saves a
+// geometry stream that settles: loaded and saved again, it saves the same bytes from then on.
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include "../routesamples.h"
+#include "routepdms.h"
+#include "win/files.h"
+
+namespace {
+
+// More branches add nothing a fuzzer would find that fewer do not.
+constexpr INT kBranchesBuilt = 8;
+
+const std::string& InputPath() {
+    static const std::string path = trm::fuzz::ScratchDir() + "/import.xml";
+    return path;
+}
+
+void BuildAndSettle(PdmsBranch& branch, const TmGeTol& tolerance) {
+    TmRouteManager route;
+    const PdmsFrame frame = ComputeBranchFrame(branch, tolerance);
+    route.SetCoordinateSystem(frame.origin, frame.x, frame.y, frame.z);
+    if (BuildBranchGeometry(branch, route) == 0)
+        return;
+    using trm::fuzz::RouteStream;
+    trm::fuzz::Bytes saved = trm::fuzz::SaveRouteStream(route, RouteStream::Geometry);
+    for (int generation = 0; generation < 2; ++generation) {
+        TmRouteManager again;
+        TRM_FUZZ_CHECK(SUCCEEDED(trm::fuzz::LoadRouteStream(again, RouteStream::Geometry,
+                                                             trm::fuzz::StreamOf(saved.data(), saved.size()))));
+        const trm::fuzz::Bytes resaved = trm::fuzz::SaveRouteStream(again, RouteStream::Geometry);
+        TRM_FUZZ_CHECK(resaved == saved);
+        saved = resaved;
+    }
+}
+
+}  // namespace
+
+TRM_FUZZ_TARGET(pdms) {
+    trm::fuzz::EnsurePlatform();
+    std::ofstream(InputPath(), std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    CTmPDMSTool tool;
+    tool.fileName = TrmStringW(trm::ToWindowsPath(InputPath()).c_str());
+    if (tool.Parse() < 0) {
+        TRM_FUZZ_CHECK(!tool.errorText.IsEmpty() && tool.branches.GetSize() == 0);
+        return trm::fuzz::Refused();
+    }
+    for (INT i = 0; i < std::min(tool.branches.GetSize(), kBranchesBuilt); ++i)
+        BuildAndSettle(tool.branches.ElementAt(i), tool.tolerance);
+    return trm::fuzz::Took();
+}
+
+// The example file the import command plays (the plant one is too large to fuzz with).
+TRM_FUZZ_SEEDS(pdms) {
+    std::ifstream file(std::string(TRM_SOURCE_DIR) + "/data/examples/pdms_small.xml", std::ios::binary);
+    return {{"small", trm::fuzz::Bytes(std::istreambuf_iterator<char>(file), {})}};
+}
