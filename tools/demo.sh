@@ -88,6 +88,8 @@ run_demo() {
     demo_step inventor pipe3d.trmdoc pipe3d.trms "a pipe created and then edited in the 3D pipe dialogs"
     demo_step inventor style.trmdoc styleeditor.trms \
         "the style editor: the style of a specification kept in the document edited and saved to a file"
+    demo_step inventor template.trmdoc template.trms \
+        "the specification template parameter chosen in the select style dialog"
     # The specification editor fills the example document's specification in document mode; the
     # DWG-type session at the end exports it. Its own settings folder starts empty, so no earlier
     # value list completes what the script types.

@@ -5,6 +5,7 @@
 
 #include "tmtyp/calccatalog.h"
 #include "tmtyp/context.h"
+#include "tmtyp/defparams.h"
 #include "tmtyp/document.h"
 #include "tmtyp/drawcontext.h"
 #include "tmtyp/objmanager.h"
@@ -84,6 +85,16 @@ std::string AnalysisNames() {
     return names.empty() ? std::string("(no calculator is registered)") : names;
 }
 
+// "editParameter ID": the person edits platform parameter ID in the host's parameter list; a
+// plug-in may answer with a chooser of its own. Leaving it unchanged is no failure.
+HRESULT EditParameter(const std::vector<std::u16string>& args) {
+    int id = 0;
+    if (args.empty() || std::sscanf(ToUtf8(args[0]).c_str(), "%d", &id) != 1)
+        return E_INVALIDARG;
+    const HRESULT status = gpTmDefParamManager->editValue(id, gpTmContext->getMainWindow());
+    return status == S_FALSE ? S_OK : status;
+}
+
 }  // namespace
 
 std::vector<std::pair<std::string, CommandHelp>> PlatformSession::Commands() const {
@@ -121,6 +132,8 @@ std::optional<HRESULT> PlatformSession::Run(const std::u16string& name, const st
         return InsertPart(args);
     if (name == u"drawingPicture")
         return DrawingPicture(args);
+    if (name == u"editParameter")
+        return EditParameter(args);
     return RunRegisteredCommand(name, args);
 }
 

@@ -46,7 +46,9 @@ public:
     virtual INT ShowRecordLeader(CSpecification* specification, IRecord* record, TRMVariant& current) = 0;
     virtual INT Unanswered4() { return -1; }
     virtual INT ApplyToDrawing(CSpecification* specification) = 0;
-    virtual INT Unanswered6() { return -1; }
+    // Whether the field of a record may be edited in the grid: 0 allows it, -1 leaves it to
+    // the grid's own rule; `list` may be filled with values to offer.
+    virtual INT CheckNameEdit(IRecord*, INT /*fieldId*/, TrmArray<TrmStringW>& /*list*/) { return -1; }
     virtual INT AddStandardParts(CSpecification* specification, const TRMVariant& leaderId) = 0;
     virtual INT Unanswered8() { return -1; }
 };
@@ -88,8 +90,7 @@ SpcPositionServices& PositionServices();
 
 class ISpecificationStyle;
 
-// Dialogs of the editor window subsystem that the model opens. Until it installs its own, they
-// answer as cancelled (IDCANCEL).
+// Dialogs of the editor window subsystem that the model opens; tests may put doubles in.
 struct SpcWindowServices {
     // The template chooser, preset with `name`; IDOK with the chosen name in `name`.
     INT (*selectSpecTemplate)(HWND parent, TrmStringW& name);

@@ -5,6 +5,7 @@
 
 #include "bomsheetmodule.h"
 #include "resource.h"
+#include "spctooltips.h"
 #include "tmtyp/context.h"
 #include "tmtyp/kpx.h"
 #include "tmtyp/objmanager.h"
@@ -107,6 +108,8 @@ BOOL CBomsheet::OnInitDialog() {
     }
     m_bPdmAvailable = gpKpxGate && gpKpxGate->isAvailable();
     m_session.SilenceBeep();
+    if (!CreateControlToolTips(m_toolTips, *this))
+        return FALSE;
     CreateToolBar();
     EditMenu();
     ShowMassControls(false);
@@ -312,7 +315,16 @@ BOOL CBomsheet::PreTranslateMessage(MSG* msg) {
         DispatchMessageW(msg);
         return TRUE;
     }
+    if (m_toolTips.GetSafeHwnd())
+        m_toolTips.RelayEvent(msg);
     return CTrmDialog::PreTranslateMessage(msg);
+}
+
+BOOL CBomsheet::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    auto* header = reinterpret_cast<NMHDR*>(lParam);
+    if (header->code == TTN_NEEDTEXTW)
+        return AnswerToolTipText(header, result);
+    return CTrmDialog::OnNotify(wParam, lParam, result);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -552,63 +564,106 @@ bool CBomsheet::InAssembly(INT recordId) {
     return RecordPartition(recordId) == kSpcPartitionAssemblies;
 }
 
-LRESULT CBomsheet::OnRecordAdded(INT recordId) {
+// The specification whose record changed, in project mode; null (traced when it should not
+// be) otherwise.
+CSpecification* CBomsheet::ProjectSpecification(INT recordId) {
+    if (!ProjectMode())
+        return nullptr;
     CSpecification* specification = m_grid.GetSpecification();
-    if (!ProjectMode() || !specification || !m_pProject)
+    if (!specification) {
+        Trace("Error: specification is null.");
+        return nullptr;
+    }
+    if (recordId < 0) {
+        Trace("Error: incorrect record id.");
+        return nullptr;
+    }
+    return specification;
+}
+
+ITmSpcProjectInteract* CBomsheet::Project() {
+    if (!m_pProject)
+        Trace("Error: cant create specification project interact object.");
+    return m_pProject;
+}
+
+ITmSpecObjectsTree* CBomsheet::Tree() {
+    if (!m_pTree)
+        Trace("Error: null spec tree control.");
+    return m_pTree;
+}
+
+LRESULT CBomsheet::OnRecordAdded(INT recordId) {
+    CSpecification* specification = ProjectSpecification(recordId);
+    if (!specification)
         return 0;
-    m_pProject->recordAdded(specification->GetOwnerId(), recordId);
-    if (m_pTree && InAssembly(recordId))
-        m_pTree->recordAdded(specification->GetOwnerId(), recordId);
+    if (ITmSpcProjectInteract* project = Project())
+        project->recordAdded(specification->GetOwnerId(), recordId);
+    if (InAssembly(recordId)) {
+        if (ITmSpecObjectsTree* tree = Tree())
+            tree->recordAdded(specification->GetOwnerId(), recordId);
+    }
     return 0;
 }
 
 LRESULT CBomsheet::OnRecordRemovedFromTree(INT recordId) {
-    CSpecification* specification = m_grid.GetSpecification();
-    if (ProjectMode() && specification && m_pTree)
-        m_pTree->recordRemoved(specification->GetOwnerId(), recordId);
+    CSpecification* specification = ProjectSpecification(recordId);
+    ITmSpecObjectsTree* tree = specification ? Tree() : nullptr;
+    if (tree)
+        tree->recordRemoved(specification->GetOwnerId(), recordId);
     return 0;
 }
 
 LRESULT CBomsheet::OnRecordRemoved(INT recordId) {
-    CSpecification* specification = m_grid.GetSpecification();
-    if (ProjectMode() && specification && m_pProject)
-        m_pProject->recordRemoved(specification->GetOwnerId(), recordId);
+    CSpecification* specification = ProjectSpecification(recordId);
+    ITmSpcProjectInteract* project = specification ? Project() : nullptr;
+    if (project)
+        project->recordRemoved(specification->GetOwnerId(), recordId);
     return 0;
 }
 
 LRESULT CBomsheet::OnCellEdited(int row, int column) {
     m_grid.ShowTotalMass();
-    CSpecification* specification = m_grid.GetSpecification();
-    if (!ProjectMode() || !specification || row < 0 || row >= m_grid.GetItemCount())
+    if (!ProjectMode())
         return 0;
+    if (row < 0 || row >= m_grid.GetItemCount()) {
+        Trace("Error: incorrect row index.");
+        return 0;
+    }
     const INT recordId = static_cast<INT>(m_grid.GetItemData(row));
+    CSpecification* specification = ProjectSpecification(recordId);
+    if (!specification)
+        return 0;
     const INT fieldId = m_grid.GetColumnField(column);
-    if (m_pProject)
-        m_pProject->recordChanged(specification->GetOwnerId(), recordId, fieldId);
-    if (m_pTree && InAssembly(recordId))
-        m_pTree->recordChanged(specification->GetOwnerId(), recordId, fieldId);
+    if (ITmSpcProjectInteract* project = Project())
+        project->recordChanged(specification->GetOwnerId(), recordId, fieldId);
+    if (InAssembly(recordId)) {
+        if (ITmSpecObjectsTree* tree = Tree())
+            tree->recordChanged(specification->GetOwnerId(), recordId, fieldId);
+    }
     return 0;
 }
 
 LRESULT CBomsheet::OnRecordMoved(INT recordId, INT oldPartition) {
-    CSpecification* specification = m_grid.GetSpecification();
-    if (!ProjectMode() || !specification)
+    CSpecification* specification = ProjectSpecification(recordId);
+    if (!specification)
         return 0;
     const trmWorkID owner = specification->GetOwnerId();
     const INT partition = RecordPartition(recordId);
     const bool now = partition == kSpcPartitionAssemblies;
     const bool before = oldPartition == kSpcPartitionAssemblies;
+    ITmSpecObjectsTree* tree = now || before ? Tree() : nullptr;
     if (partition == oldPartition) {
-        if (now && m_pTree)
-            m_pTree->recordChanged(owner, recordId, kSpcFieldOrder);
+        if (now && tree)
+            tree->recordChanged(owner, recordId, kSpcFieldOrder);
         return 0;
     }
-    if (before && m_pTree)
-        m_pTree->recordRemoved(owner, recordId);
-    if (m_pProject)
-        m_pProject->recordChanged(owner, recordId, kSpcFieldPartition);
-    if (now && m_pTree)
-        m_pTree->recordAdded(owner, recordId);
+    if (before && tree)
+        tree->recordRemoved(owner, recordId);
+    if (ITmSpcProjectInteract* project = Project())
+        project->recordChanged(owner, recordId, kSpcFieldPartition);
+    if (now && tree)
+        tree->recordAdded(owner, recordId);
     return 0;
 }
 

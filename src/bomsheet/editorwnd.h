@@ -8,6 +8,7 @@
 #include "tmtyp/specobjectstree.h"
 #include "trmdialog.h"
 #include "uxctl/vxtoolbar.h"
+#include "win/afxcmn.h"
 
 class ITmSpcProjectInteract;
 
@@ -24,6 +25,7 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void DoDataExchange(CDataExchange* exchange) override;
     BOOL PreTranslateMessage(MSG* msg) override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnInitDialog() override;
     void OnOK() override;
@@ -49,6 +51,9 @@ private:
     LRESULT OnRecordRemoved(INT recordId);
     LRESULT OnCellEdited(int row, int column);
     LRESULT OnRecordMoved(INT recordId, INT oldPartition);
+    CSpecification* ProjectSpecification(INT recordId);
+    ITmSpcProjectInteract* Project();
+    ITmSpecObjectsTree* Tree();
     INT RecordPartition(INT recordId);
     bool InAssembly(INT recordId);
     CMenu* EditPopup();
@@ -56,6 +61,7 @@ private:
 
     CSpecificationTable m_grid;
     VxToolBar m_toolBar;
+    CToolTipCtrl m_toolTips;
     CMenu m_partitionMenu;
     ITmSpecObjectsTree* m_pTree = nullptr;
     ITmSpcProjectInteract* m_pProject = nullptr;

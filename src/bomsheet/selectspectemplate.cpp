@@ -4,6 +4,7 @@
 
 #include "bomsheetmodule.h"
 #include "resource.h"
+#include "spctooltips.h"
 #include "styledlg.h"
 #include "stylestorage.h"
 #include "tmtyp/context.h"
@@ -155,6 +156,13 @@ BOOL CSelectSpecTemplate::PreTranslateMessage(MSG* msg) {
         return TRUE;
     }
     return CDialog::PreTranslateMessage(msg);
+}
+
+BOOL CSelectSpecTemplate::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    auto* header = reinterpret_cast<NMHDR*>(lParam);
+    if (header->code == TTN_NEEDTEXTW)
+        return AnswerToolTipText(header, result);
+    return CDialog::OnNotify(wParam, lParam, result);
 }
 
 void CSelectSpecTemplate::OnOK() {

@@ -2,11 +2,13 @@
 
 #include <vector>
 
+#include "bomsheetmodule.h"
 #include "breakedlinkdlg.h"
 #include "exportkinds.h"
 #include "posalign.h"
 #include "poscmd.h"
 #include "removespcitemdlg.h"
+#include "selectspectemplate.h"
 #include "styledlg.h"
 #include "win/msgbox.h"
 #include "win/text.h"
@@ -16,8 +18,18 @@ namespace {
 constexpr SpcPositionServices kDefaults{RemoveSpcItemQuestion, AskBreakLink, RunPositionCommand, RunPosAlignCommand,
                                         RunSpecificationExport};
 
-INT CancelTemplate(HWND, TrmStringW&) { return IDCANCEL; }
-constexpr SpcWindowServices kWindowDefaults{CancelTemplate, RunStyleEditor};
+// The select style dialog over `parent`, preset with `name`; the chosen name comes back on OK.
+INT ChooseSpecTemplate(HWND parent, TrmStringW& name) {
+    BomsheetResourceScope resources;
+    CSelectSpecTemplate dialog(CWnd::FromHandle(parent));
+    dialog.SetStyleName(name.GetString());
+    if (dialog.DoModal() != IDOK)
+        return IDCANCEL;
+    name = dialog.GetStyleName();
+    return IDOK;
+}
+
+constexpr SpcWindowServices kWindowDefaults{ChooseSpecTemplate, RunStyleEditor};
 
 // The texts between pairs of '#' marks, in order.
 std::vector<TrmStringW> MarkedParts(const TrmStringW& name) {

@@ -2,6 +2,7 @@
 
 #include "bomsheetmodule.h"
 #include "tmspecification.h"
+#include "tmtyp/events.h"
 #include "tmtyp/defparams.h"
 #include "tmtyp/document.h"
 #include "tmtyp/objmanager.h"
@@ -13,7 +14,6 @@
 namespace {
 
 constexpr INT kDocumentEventCopiedLeaders = 13;
-constexpr INT kDocumentEventEditParameter = 22;
 constexpr INT kTemplateParameter = 5042;
 constexpr INT kRefreshParameter = 5064;
 constexpr INT kCountsFromLeadersParameter = 5066;
@@ -391,7 +391,7 @@ HRESULT CTmEventsSink::onParamChanged(INT, const TmParamKey& key, const TRMVaria
 }
 
 HRESULT TmParamEvents::onDocumentEvent(INT code, TmParamEditRecord* record, HWND window) {
-    if (code != kDocumentEventEditParameter || !record || record->id != kTemplateParameter)
+    if (code != kTmDocumentEventEditParameter || !record || record->id != kTemplateParameter)
         return S_OK;
     TrmStringW name = record->value.ToText();
     if (WindowServices().selectSpecTemplate(window, name) != IDOK)

@@ -94,6 +94,7 @@ TrmStringW JoinMaterialName(const TrmStringW& a, const TrmStringW& b, const TrmS
 
 BEGIN_MESSAGE_MAP(CSpecificationTable, CTableCtrl)
     ON_WM_DESTROY()
+    ON_WM_RBUTTONDOWN()
     ON_WM_LBUTTONDOWN()
     ON_COMMAND(32787, OnDoNumbering)
     ON_COMMAND(32800, OnSort)
@@ -171,6 +172,12 @@ void CSpecificationTable::OnDestroy() {
     DropCutRecord();
     SaveColumnWidths();
     CTableCtrl::OnDestroy();
+}
+
+// The popup's commands go to the window that holds the grid, which passes them on as it does
+// those of its menu and keeps its menu in step.
+void CSpecificationTable::OnRButtonDown(UINT, CPoint point) {
+    RightClick(point, GetParent());
 }
 
 void CSpecificationTable::SetSpecification(CSpecification* specification) {

@@ -159,6 +159,7 @@ protected:
     void PreSubclassWindow() override;
     void OnDestroy();
     void OnLButtonDown(UINT flags, CPoint point);
+    void OnRButtonDown(UINT flags, CPoint point);
     void OnBeginDrag(NMHDR* header, LRESULT* result);
     void OnExportExcel() { OnExport(1); }
     void OnExportKordapex();

@@ -17,6 +17,7 @@
 #include "win/files.h"
 #include "win/strings.h"
 #include "win/text.h"
+#include "win/window.h"
 
 namespace {
 
@@ -201,7 +202,11 @@ int CSpecificationTable::BeforeEditByType(int row, int column, IRecord* record, 
 bool CSpecificationTable::EditablePositionOrName(IRecord* record, INT fieldId) {
     if (!m_pReactor)
         return m_pSpecification->IsRecordLinked(record->GetId());
-    INT answer = m_pReactor->Unanswered2();
+    TrmArray<TrmStringW> list;
+    // The reactor may look into the drawing; that can take a while.
+    const HCURSOR cursor = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    INT answer = m_pReactor->CheckNameEdit(record, fieldId, list);
+    SetCursor(cursor);
     if (answer == -1)
         answer = CanEditStandardName(record, fieldId);
     return answer == 0;

@@ -4,6 +4,7 @@
 
 #include "bomsheetmodule.h"
 #include "resource.h"
+#include "spctooltips.h"
 #include "stylestorage.h"
 #include "tmtyp/context.h"
 #include "trmtypes.h"
@@ -23,7 +24,6 @@ constexpr COLORREF kToolBarMask = RGB(192, 192, 192);
 constexpr DWORD kOwnBomVariant = 0x400000;
 constexpr DWORD kSecondDraftingVariant = 0x20000000;
 constexpr int kPageMargin = 4;
-constexpr int kTipTextLength = 79;
 constexpr UINT kTabCaptions[] = {IDS_STYLE_TAB_DOCUMENT,  IDS_STYLE_TAB_PARTITIONS, IDS_STYLE_TAB_HEADER,
                                  IDS_STYLE_TAB_NUMBERING, IDS_STYLE_TAB_EXPORT,     IDS_STYLE_TAB_TABLES,
                                  IDS_STYLE_TAB_MAPPING};
@@ -231,20 +231,6 @@ BOOL CSpcStyleDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
     }
 }
 
-BOOL CSpcStyleDlg::OnToolTipNeedText(NMHDR* header) {
-    auto* tip = reinterpret_cast<NMTTDISPINFOW*>(header);
-    const UINT id = static_cast<UINT>(header->idFrom);
-    if (id != 0) {
-        const TrmStringW text = LoadModuleString(id);
-        INT length = 0;
-        for (; length < kTipTextLength && text[length]; ++length)
-            tip->szText[length] = text[length];
-        tip->szText[length] = 0;
-    }
-    ::SetWindowPos(header->hwndFrom, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    return TRUE;
-}
-
 BOOL CSpcStyleDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
     auto* header = reinterpret_cast<NMHDR*>(lParam);
     if (header->idFrom == kTabControl && header->code == TCN_SELCHANGE) {
@@ -252,7 +238,7 @@ BOOL CSpcStyleDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
         return TRUE;
     }
     if (header->code == TTN_NEEDTEXTW)
-        return OnToolTipNeedText(header);
+        return AnswerToolTipText(header, result);
     return CDialog::OnNotify(wParam, lParam, result);
 }
 

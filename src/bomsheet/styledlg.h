@@ -42,7 +42,6 @@ private:
     void OnSave();
     void OnLoadFile();
     void OnSaveFile();
-    BOOL OnToolTipNeedText(NMHDR* header);
 
     CTabCtrl m_tab;
     ISpecificationStyle* m_style = nullptr;

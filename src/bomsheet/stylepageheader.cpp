@@ -11,8 +11,6 @@ namespace {
 constexpr int kTypeColumn = 1;
 constexpr int kSpecificationColumn = 2;
 constexpr int kLeaderColumn = 3;
-constexpr INT kShowSpecification = 0;
-constexpr INT kShowLeader = 1;
 constexpr CSpcStyleListPage::ColumnSpec kColumns[] = {{IDS_STYLE_FIELD_NAME, 150},
                                                       {IDS_STYLE_FIELD_TYPE, 100},
                                                       {IDS_STYLE_SHOW_IN_SPECIFICATION, 50},
@@ -33,8 +31,8 @@ void CSpcStyleHeaderEmb::InsertRow(INT index, INT id) {
     HTREEITEM row = m_list.InsertItemAt(index);
     m_list.SetItemText(row, 0, m_style->GetColumnName(id).GetString());
     m_list.SetItemText(row, kTypeColumn, GetFieldTypeName(type).GetString());
-    m_list.SetCheck(row, kSpecificationColumn, m_style->GetColumnShown(id, kShowSpecification) ? TRUE : FALSE);
-    m_list.SetCheck(row, kLeaderColumn, m_style->GetColumnShown(id, kShowLeader) ? TRUE : FALSE);
+    m_list.SetCheck(row, kSpecificationColumn, m_style->GetColumnShown(id, kSpcInSpecification) ? TRUE : FALSE);
+    m_list.SetCheck(row, kLeaderColumn, m_style->GetColumnShown(id, kSpcInLeader) ? TRUE : FALSE);
 }
 
 void CSpcStyleHeaderEmb::Exchange(int direction) {
@@ -50,8 +48,8 @@ void CSpcStyleHeaderEmb::Exchange(int direction) {
     for (INT i = 0; i < m_style->GetColumnCount() && i < m_list.GetItemCount(); ++i) {
         const INT id = m_style->GetColumnId(i);
         HTREEITEM row = RowAt(i);
-        m_style->SetColumnShown(id, kShowSpecification, m_list.GetCheck(row, kSpecificationColumn) ? 1 : 0);
-        m_style->SetColumnShown(id, kShowLeader, m_list.GetCheck(row, kLeaderColumn) ? 1 : 0);
+        m_style->SetColumnShown(id, kSpcInSpecification, m_list.GetCheck(row, kSpecificationColumn) ? 1 : 0);
+        m_style->SetColumnShown(id, kSpcInLeader, m_list.GetCheck(row, kLeaderColumn) ? 1 : 0);
     }
 }
 
@@ -75,10 +73,10 @@ void CSpcStyleHeaderEmb::OnAdd() {
                                              dialog.GetChosenType(i), dialog.GetChosenKind(i));
         if (id == -1)
             continue;
-        m_style->SetColumnShown(id, kShowSpecification, dialog.GetChosenShow(i, true));
-        m_style->SetColumnShown(id, kShowLeader, dialog.GetChosenShow(i, false));
-        m_style->SetColumnWidth(id, kShowSpecification, dialog.GetChosenWidth(i, true));
-        m_style->SetColumnWidth(id, kShowLeader, dialog.GetChosenWidth(i, false));
+        m_style->SetColumnShown(id, kSpcInSpecification, dialog.GetChosenShow(i, true));
+        m_style->SetColumnShown(id, kSpcInLeader, dialog.GetChosenShow(i, false));
+        m_style->SetColumnWidth(id, kSpcInSpecification, dialog.GetChosenWidth(i, true));
+        m_style->SetColumnWidth(id, kSpcInLeader, dialog.GetChosenWidth(i, false));
         position = m_style->FindColumn(id);
         InsertRow(position, id);
     }

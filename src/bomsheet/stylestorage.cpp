@@ -159,14 +159,15 @@ bool DecodeHexStyleText(LPCWSTR text, std::vector<BYTE>& bytes) {
     cursor = end + 1;
     if (count > (length - cursor) / 2)
         return false;
-    BYTE value = 0;
+    // A pair that is not two hexadecimal digits spoils the style: no byte is guessed for it.
     for (INT i = 0; i < count; ++i, cursor += 2) {
         const int high = HexDigit(text[cursor]);
         const int low = HexDigit(text[cursor + 1]);
-        // A pair that does not scan keeps the byte scanned before it.
-        if (high >= 0)
-            value = static_cast<BYTE>(low >= 0 ? high * 16 + low : high);
-        bytes.push_back(value);
+        if (high < 0 || low < 0) {
+            bytes.clear();
+            return false;
+        }
+        bytes.push_back(static_cast<BYTE>(high * 16 + low));
     }
     return true;
 }

@@ -127,6 +127,9 @@ protected:
 
     void OnNotifyLButtonDblClk(NMHDR* header, LRESULT* result);
     void OnRButtonDown(UINT flags, CPoint point);
+    // A right click: the cell under `point` is selected and the second popup of the parent's
+    // menu opens there, its commands going to `menuOwner`.
+    void RightClick(CPoint point, CWnd* menuOwner);
     void OnBeginDrag(NMHDR* header, LRESULT* result);
     void OnMouseMove(UINT flags, CPoint point);
     void OnLButtonUp(UINT flags, CPoint point);

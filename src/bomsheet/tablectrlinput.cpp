@@ -202,6 +202,10 @@ void CTableCtrl::OnLButtonDown(UINT, CPoint point) {
 }
 
 void CTableCtrl::OnRButtonDown(UINT, CPoint point) {
+    RightClick(point, this);
+}
+
+void CTableCtrl::RightClick(CPoint point, CWnd* menuOwner) {
     if (m_bDragging)
         OnEndDrag(point, 1);
     SetFocus();
@@ -219,7 +223,7 @@ void CTableCtrl::OnRButtonDown(UINT, CPoint point) {
         return;
     CPoint screen = point;
     ClientToScreen(&screen);
-    popup->TrackPopupMenu(TPM_RIGHTBUTTON, screen.x, screen.y, this);
+    popup->TrackPopupMenu(TPM_RIGHTBUTTON, screen.x, screen.y, menuOwner);
 }
 
 void CTableCtrl::OnLButtonUp(UINT, CPoint point) {

@@ -25,5 +25,9 @@ using trm::test::FindDialog;
 // Renders the dialog to a PNG in the test's folder and checks it.
 using trm::test::ExpectDialogPicture;
 std::string ItemText(HWND window, int id);
+// The text of the tool tip shown now; empty when none shows.
+std::string ShownTip();
+// The number of tools of the tip window that `owner` owns; -1 when it owns none.
+int ToolCountOwnedBy(HWND owner);
 
 }  // namespace bomsheet::test

@@ -4,6 +4,8 @@
 // window shows in English and Russian.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "gridtest.h"
 #include "tmtyp/context.h"
 #include "win/gdi.h"
@@ -234,6 +236,50 @@ TEST_F(EditorWindowTest, ProjectModePassesRecordChangesOn) {
     EXPECT_EQ(records(EventsOf("spectree")),
               (std::vector<std::string>{"recordAdded " + id + " " + a, "recordAdded " + id + " " + b,
                                         "recordChanged " + id + " " + b + " 18", "recordRemoved " + id + " " + a}));
+}
+
+// Every control with an id has a tool; a tool-bar button shows the text under its command.
+TEST_F(EditorWindowTest, ToolTipsNameTheToolBarButtons) {
+    std::vector<std::string> shown;
+    auto tip = [&](HWND) { shown.push_back(ShownTip()); };
+    Run({[](HWND window) {
+             int controls = 0;
+             for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+                 controls += GetDlgCtrlID(child) != -1 && GetDlgCtrlID(child) != 0xFFFF;
+             EXPECT_GE(ToolCountOwnedBy(window), controls - 1) << "all but the tool bar made after the tips";
+         },
+         "hover 3009 32775", "clock +600", tip, "hover 3009 57670", "clock +600", tip});
+    EXPECT_EQ(shown, (std::vector<std::string>{"Add record(Ctrl+Enter)", "Help"}));
+}
+
+// The commands of the right-click popup come to the window, which passes them to the grid as
+// it does those of its menu.
+WNDPROC gEditorProc = nullptr;
+std::vector<UINT> gWindowCommands;
+LRESULT CALLBACK RecordCommands(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND)
+        gWindowCommands.push_back(LOWORD(wParam));
+    return CallWindowProcW(gEditorProc, window, message, wParam, lParam);
+}
+
+TEST_F(EditorWindowTest, RightClickPopupCommandsGoToTheWindow) {
+    gWindowCommands.clear();
+    Run({[&](HWND window) {
+             gEditorProc = reinterpret_cast<WNDPROC>(
+                 SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordCommands)));
+             CSpecificationTable& grid = m_window->Grid();
+             CRect cell;
+             grid.GetSubItemRect(RowOf(grid, "Bolt"), 1, cell);
+             PostMessageW(grid.m_hWnd, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(cell.CenterPoint().x, cell.CenterPoint().y));
+         },
+         "menu 32782",
+         [&](HWND window) {
+             SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(gEditorProc));
+             CSpecificationTable& grid = m_window->Grid();
+             EXPECT_EQ(grid.GetSelectedItem(), RowOf(grid, "Bolt")) << "the click selects the row";
+             EXPECT_FALSE(grid.ClipboardIsEmpty()) << "the window handed Copy to the grid";
+         }});
+    EXPECT_NE(std::find(gWindowCommands.begin(), gWindowCommands.end(), 32782u), gWindowCommands.end());
 }
 
 TEST_F(EditorWindowTest, WindowShowsInEnglishAndRussian) {

@@ -82,6 +82,13 @@ TEST_F(SelectStyleTest, PresetNameIsSelectedAndReturned) {
     EXPECT_EQ(trm::ToUtf8(dialog.GetStyleName().GetString()), "Simple");
 }
 
+TEST_F(SelectStyleTest, TheHelpButtonShowsItsTip) {
+    CSelectSpecTemplate dialog(nullptr);
+    std::string shown;
+    Run(dialog, {"hover 30033 57670", "clock +600", [&](HWND) { shown = ShownTip(); }, "click cancel"});
+    EXPECT_EQ(shown, "Help");
+}
+
 TEST_F(SelectStyleTest, OnlyUserStylesAreDeletedAndOnlyAfterYes) {
     CSelectSpecTemplate dialog(nullptr);
     Run(dialog, {[](HWND window) {

@@ -3,6 +3,9 @@
 // another template, which never costs the records their user fields when it cannot be read.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "gridtest.h"
 #include "specstyle.h"
 #include "stylestorage.h"
@@ -162,20 +165,41 @@ TEST_F(GridCommandTest, ChangeTemplateTakesTheStoredStyleAndItsType) {
     EXPECT_EQ(m_spec->GetEditMode(), 1);
 }
 
+// The older hexadecimal form of a Wiring style with one pair that is no hexadecimal number; the
+// pair stands where the byte repeats the one before it, so reading it as a repeat would load.
+std::u16string BadPairHexText() {
+    ISpecificationStyle* style = NewSpcStyle();
+    style->CreateDefault(kSpcTypeWiring);
+    const TrmArray<BYTE> buffer = WriteStyleBuffer(style);
+    style->Release();
+    std::string text = "abc" + std::to_string(buffer.GetSize()) + " ";
+    bool spoiled = false;
+    for (INT i = 0; i < buffer.GetSize(); ++i) {
+        char pair[3];
+        std::snprintf(pair, sizeof pair, "%02X", buffer.GetAt(i));
+        const bool spoil = !spoiled && i > 0 && buffer.GetAt(i) == buffer.GetAt(i - 1);
+        text += spoil ? "zz" : pair;
+        spoiled = spoiled || spoil;
+    }
+    return std::u16string(text.begin(), text.end()) + u"z";
+}
+
 TEST_F(GridCommandTest, ATemplateThatCannotBeReadChangesNothing) {
     ISpecificationStyle* style = m_spec->GetStyle();
     style->InsertColumn(-1, -1, u"Supplier", 9, 0);
     const INT supplier = style->FindColumnByName(u"Supplier");
     style->Release();
     m_spec->GetRecord(m_shaft)->SetField(supplier, TRMVariant(u"Acme"));
-    TObjPtr<IDBElement> record;
-    record.Attach(OpenStyleRecord(u"Future", true));
-    record->setValueText(u"TMSTREAM:010003000000000000");
-    record->commit();
-    Run({Check([&](CSpecificationTable& grid) { grid.OnChangeTemplate(); }), ChooseTemplate("Future")});
-    EXPECT_EQ(m_spec->GetSpecificationType(), kSpcTypeSimple);
-    EXPECT_EQ(Text(m_shaft, supplier), "Acme") << "the user field stays";
-    EXPECT_EQ(m_spec->GetEditMode(), 0);
+    for (const std::u16string& value : {std::u16string(u"TMSTREAM:010003000000000000"), BadPairHexText()}) {
+        TObjPtr<IDBElement> record;
+        record.Attach(OpenStyleRecord(u"Future", true));
+        record->setValueText(value.c_str());
+        record->commit();
+        Run({Check([&](CSpecificationTable& grid) { grid.OnChangeTemplate(); }), ChooseTemplate("Future")});
+        EXPECT_EQ(m_spec->GetSpecificationType(), kSpcTypeSimple) << trm::ToUtf8(value.c_str());
+        EXPECT_EQ(Text(m_shaft, supplier), "Acme") << "the user field stays";
+        EXPECT_EQ(m_spec->GetEditMode(), 0);
+    }
 }
 
 }  // namespace

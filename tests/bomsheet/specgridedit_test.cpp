@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "gridtest.h"
+#include "ipcomboedit.h"
 #include "tmtyp/context.h"
+#include "win/window.h"
 
 namespace bomsheet::test {
 namespace {
@@ -224,6 +226,49 @@ TEST_F(GridEditTest, TheKeyboardAddsARecordAndEditsItsCells) {
     EXPECT_EQ(trm::ToUtf8(Get(m_spec, added, kSpcFieldName).ToText().GetString()), "Pin");
     EXPECT_EQ(trm::ToUtf8(Get(m_spec, added, kSpcFieldMark).ToText().GetString()), "P7");
     EXPECT_EQ(Get(m_spec, added, kSpcFieldPartition).ToInt(), 5);
+}
+
+// The reactor decides on a Name edit: asked with the record, the field and an empty list while
+// the wait cursor shows; 0 opens the editor that keeps '#' sections, -1 leaves it to the grid,
+// which offers the names' value list.
+class NameCheckReactor : public ISpcDlgReactor {
+public:
+    INT PickLeader(CSpecification*, INT, TRMVariant&, INT) override { return -1; }
+    INT ShowRecordLeader(CSpecification*, IRecord*, TRMVariant&) override { return -1; }
+    INT ApplyToDrawing(CSpecification*) override { return 0; }
+    INT AddStandardParts(CSpecification*, const TRMVariant&) override { return -1; }
+    INT CheckNameEdit(IRecord* record, INT fieldId, TrmArray<TrmStringW>& list) override {
+        asked.push_back({record ? record->GetId() : -1, fieldId, list.GetSize()});
+        waitCursor = GetCursor() == LoadCursorW(nullptr, IDC_WAIT);
+        return answer;
+    }
+    struct Question {
+        INT record, field, listSize;
+        bool operator==(const Question&) const = default;
+    };
+    std::vector<Question> asked;
+    bool waitCursor = false;
+    INT answer = -1;
+};
+
+TEST_F(GridEditTest, TheReactorDecidesOnANameEdit) {
+    for (INT answer : {0, -1}) {
+        NameCheckReactor reactor;
+        reactor.answer = answer;
+        Run({Check([&](CSpecificationTable& grid) {
+            grid.SetReactor(&reactor);
+            OpenAll(grid);
+            const int column = grid.FindColumnByField(kSpcFieldName);
+            EXPECT_NE(grid.BeforeEdit(RowOf(grid, "Bolt"), column), 0);
+            CInPlaceEdit* editor = nullptr;
+            grid.GetInPlaceEdit(column, editor);
+            EXPECT_EQ(dynamic_cast<CIPComboEdit*>(editor) == nullptr, answer == 0) << answer;
+            grid.SetReactor(nullptr);
+        })});
+        EXPECT_EQ(reactor.asked, (std::vector<NameCheckReactor::Question>{{m_bolt, kSpcFieldName, 0}}));
+        EXPECT_TRUE(reactor.waitCursor);
+        EXPECT_NE(GetCursor(), LoadCursorW(nullptr, IDC_WAIT)) << "the cursor is back";
+    }
 }
 
 TEST_F(GridEditTest, NewSheetMarksTheSelectedHeader) {

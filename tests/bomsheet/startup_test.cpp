@@ -2,19 +2,29 @@
 // position leader and a project-interaction object played by test doubles of their contracts.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "bomsheettest.h"
+#include "dialogtest.h"
 #include "drawingrecord.h"
 #include "specentity.h"
 #include "specevents.h"
 #include "startup.h"
+#include "stylestorage.h"
 #include "tmspecification.h"
 #include "tmtyp/context.h"
+#include "tmtyp/defparams.h"
 #include "tmtyp/events.h"
 #include "tmtyp/format.h"
 #include "tmtyp/objmanager.h"
 #include "trmspcleader.h"
 #include "trmspecification/spcleader.h"
+#include "win/controls.h"
+#include "win/dialog.h"
 #include "win/hostidentity.h"
+#include "win/script.h"
 #include "win/text.h"
 
 namespace bomsheet::test {
@@ -360,10 +370,72 @@ TEST_F(StartupTest, TemplateParameterEditedWithTheChooser) {
     EXPECT_EQ(preset, "Simple");
     EXPECT_EQ(Utf8(record.value.ToText()), "Group type A");
     ResetPositionServices();
+    Script("dialog 27736\n click cancel\nend\n");
     EXPECT_EQ(ParamEvents().onDocumentEvent(22, &record, nullptr), 1);
     EXPECT_EQ(Utf8(record.value.ToText()), "Group type A");
     record.id = 5043;
     EXPECT_EQ(ParamEvents().onDocumentEvent(22, &record, nullptr), S_OK);
+}
+
+// The platform's parameter list edits the template parameter in the select style dialog,
+// preset with the current name: OK stores the chosen name, Cancel leaves the value.
+TEST_F(StartupTest, TemplateParameterChosenInTheSelectStyleDialog) {
+    ISpecificationStyle* style = NewSpcStyle();
+    style->CreateDefault(kSpcTypeGroupB);
+    ASSERT_TRUE(SaveStyle(u"Plant kits", style));
+    style->Release();
+    ASSERT_EQ(TmAddEventsSink(&ParamEvents(), 0, 0), S_OK);
+    gpTmDefParamManager->setValue(5042, TRMVariant(u"Simple"));
+    std::string preset;
+    PlayDialog(Driver(), 27736, {[&](HWND dialog) {
+                   const auto selected = SendDlgItemMessageW(dialog, 30040, LB_GETCURSEL, 0, 0);
+                   WCHAR text[64] = {};
+                   SendDlgItemMessageW(dialog, 30040, LB_GETTEXT, static_cast<WPARAM>(selected), reinterpret_cast<LPARAM>(text));
+                   preset = trm::ToUtf8(text);
+               },
+                                 "choose 30040 \"Plant kits\"", "click ok"});
+    EXPECT_EQ(gpTmDefParamManager->editValue(5042, nullptr), S_OK);
+    EXPECT_EQ(preset, "Simple");
+    EXPECT_EQ(Utf8(gpTmDefParamManager->getString(5042)), "Plant kits");
+    PlayDialog(Driver(), 27736, {"click cancel"});
+    EXPECT_EQ(gpTmDefParamManager->editValue(5042, nullptr), S_FALSE);
+    EXPECT_EQ(Utf8(gpTmDefParamManager->getString(5042)), "Plant kits");
+    TmRemoveEventsSink(&ParamEvents(), 0);
+}
+
+// The example script of the template parameter, played as trmhost plays it from a folder where
+// its pictures go: the style stored from the style editor becomes the template.
+TEST_F(StartupTest, TheTemplateExampleChoosesTheStoredStyle) {
+    trm::SetCurrentHost(trm::kInventorHost);
+    ASSERT_EQ(BomsheetInit(), S_OK);
+    const bool ownSink = !TmIsEventsSinkRegistered(&ParamEvents());
+    if (ownSink)
+        TmAddEventsSink(&ParamEvents(), 0, 0);
+    std::ifstream file(std::string(TRM_EXAMPLES_DIR) + "/template.trms");
+    std::ostringstream text;
+    text << file.rdbuf();
+    std::vector<trm::ScriptAction> actions;
+    std::string error;
+    ASSERT_TRUE(trm::ParseScript(text.str(), actions, error)) << error;
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::create_directories(TempDir() + "/build/demo");
+    std::filesystem::current_path(TempDir());
+    Driver().Queue(std::move(actions));
+    for (trm::HostStep step = Driver().HostIdle(); step.kind == trm::HostStep::Kind::Command; step = Driver().HostIdle()) {
+        if (step.command == u"editParameter")
+            gpTmDefParamManager->editValue(std::stoi(trm::ToUtf8(step.args.at(0).c_str())), nullptr);
+        else
+            EXPECT_EQ(gpTmContext->runCommand(step.command.c_str(), 0, 0, 0, 0), S_OK);
+    }
+    std::filesystem::current_path(previous);
+    if (ownSink)
+        TmRemoveEventsSink(&ParamEvents(), 0);
+    EXPECT_EQ(Utf8(gpTmDefParamManager->getString(5042)), "Assembly kits");
+    ISpecificationStyle* chosen = LoadStoredStyle(u"Assembly kits");
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(chosen->GetType(), kSpcTypeGroupB);
+    chosen->Release();
+    EXPECT_TRUE(std::filesystem::exists(TempDir() + "/build/demo/selectstyle_chosen.png"));
 }
 
 }  // namespace

@@ -456,9 +456,8 @@ TEST_F(StyleTest, OlderValueTexts) {
     std::vector<BYTE> bytes;
     EXPECT_TRUE(DecodeHexStyleText(u"abc3 414243z", bytes));
     EXPECT_EQ(bytes, (std::vector<BYTE>{0x41, 0x42, 0x43}));
-    EXPECT_TRUE(DecodeHexStyleText(u"abc2 zz41z", bytes));
-    EXPECT_EQ(bytes, (std::vector<BYTE>{0, 0x41}));
-    for (LPCWSTR bad : {u"abc", u"abc3", u"abc3 4142", u"abc-1 ", u"abc99999999999999999999999999999999 00"})
+    for (LPCWSTR bad : {u"abc", u"abc3", u"abc3 4142", u"abc-1 ", u"abc99999999999999999999999999999999 00",
+                        u"abc2 zz41z", u"abc2 414zz", u"abc2 41 4z"})
         EXPECT_FALSE(DecodeHexStyleText(bad, bytes)) << trm::ToUtf8(bad);
 
     // A record this version cannot read (a newer stream, a count beyond the digits) is no

@@ -287,6 +287,24 @@ TEST_F(StyleDialogTest, HeaderInsertsChosenFieldsAfterTheSelectionAndWarnsOnRena
     EXPECT_EQ(trm::ToUtf8(m_style->GetColumnName(m_style->GetColumnId(1)).GetString()), "Vendor");
 }
 
+// Column 2 of the list is the specification's flag and column 3 the leader's, in the list, in
+// the style and for fields added through the field dialog.
+TEST_F(StyleDialogTest, HeaderShowFlagsReachTheirOwnSelector) {
+    const INT partition = m_style->GetColumnId(0);
+    ASSERT_EQ(partition, 0);
+    ASSERT_EQ(m_style->GetColumnShown(partition, kSpcInSpecification), 0);
+    ASSERT_EQ(m_style->GetColumnShown(partition, kSpcInLeader), 1);
+    Run({"tab 27708 2", "cell 3004 0 2", "choose 3004 0", "click 27700",
+         "dialog 27734\ncheck 27716 on\nset 30039 \"Supplier\"\nchoose 30038 \"String\"\ncheck 27707 on\ncheck 27719 off\nclick ok\nend",
+         "click ok"});
+    EXPECT_EQ(m_style->GetColumnShown(partition, kSpcInSpecification), 1) << "ticked";
+    EXPECT_EQ(m_style->GetColumnShown(partition, kSpcInLeader), 1) << "left as it was";
+    const INT supplier = m_style->FindColumnByName(u"Supplier");
+    ASSERT_GE(supplier, 0);
+    EXPECT_EQ(m_style->GetColumnShown(supplier, kSpcInSpecification), 1);
+    EXPECT_EQ(m_style->GetColumnShown(supplier, kSpcInLeader), 0);
+}
+
 TEST_F(StyleDialogTest, DocumentPageExecutionsAndTypes) {
     m_style->SetType(kSpcTypeGroupA);
     while (m_style->GetExecutionCount() > 0)

@@ -1,6 +1,7 @@
 // The platform behind the host program: the context's registered commands answer the host's
 // command line, and the document manager keeps the document of --doc. The host's own command
-// "insertPart KEY [x,y,z]" places a part of the platform's parts library in the document.
+// "insertPart KEY [x,y,z]" places a part of the platform's parts library in the document;
+// "editParameter ID" edits a platform parameter as its parameter list does.
 #pragma once
 
 #include "trmhost/host.h"

@@ -114,6 +114,16 @@ HRESULT ITmDefParamManager::setValue(INT id, const TRMVariant& value, INT scope,
     return S_OK;
 }
 
+HRESULT ITmDefParamManager::editValue(INT id, HWND owner, INT scope) {
+    TmParamEditRecord record;
+    record.id = id;
+    record.scope = scope;
+    getValue(record.value, id, scope);
+    TmFireDocumentEvent(kTmDocumentEventEditParameter, &record, owner);
+    trm::LogEvent("defparams", "editValue " + std::to_string(id) + " -> " + std::to_string(record.result));
+    return record.result == S_OK ? setValue(id, record.value, scope) : S_FALSE;
+}
+
 HRESULT ITmDefParamManager::setDefaultValue(INT id, const TRMVariant& value) {
     m_values[id] = value;
     return S_OK;

@@ -34,6 +34,10 @@ public:
     virtual double getDouble(INT id, INT scope = kTmScopeDocument, INT reserved = 0);
     // Asks the sinks, then stores and reports the change; a refusal answers the sinks' verdict.
     virtual HRESULT setValue(INT id, const TRMVariant& value, INT scope = kTmScopeDocument, INT reserved = 0);
+    // The person edits the value in the platform's parameter list: the sinks are offered the
+    // edit first (document event 22, the dialogs owned by `owner`); a value that one of them
+    // set (result 0) is stored as setValue stores it. S_FALSE when none set it.
+    virtual HRESULT editValue(INT id, HWND owner, INT scope = kTmScopeDocument);
     // A default from a plug-in's start-up: stored without asking the sinks.
     virtual HRESULT setDefaultValue(INT id, const TRMVariant& value);
     // Forgets the value held here (a document's set then answers the global one).

@@ -23,6 +23,8 @@ enum TmEventSlot : INT {
 };
 
 inline constexpr INT kTmEventCount = 29;
+// The document event of a parameter the person edits (its TmParamEditRecord with it).
+inline constexpr INT kTmDocumentEventEditParameter = 22;
 // The mask of every event; plug-ins pass it as TrmAllEventsMask(0).
 constexpr UINT TrmAllEventsMask(INT = 0) {
     return 0;
