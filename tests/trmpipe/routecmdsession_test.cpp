@@ -1,6 +1,7 @@
 // The shipped route session (data/examples/route.trms) played against the piping command as the
 // route command runs it, through the route wizard: the route is built with bends, edited, undone
-// and redone, committed, and the saved document shows the same route when it is opened again.
+// and redone, its fittings and tubes built, its pipeline kind and then its wall changed, committed,
+// and the saved document shows the same route when it is opened again.
 #include "routecmd_test_support.h"
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 
 #include "routestart.h"
 #include "tmtyp/document.h"
+#include "tmtyp/parametricpart.h"
 #include "win/files.h"
 #include "win/text.h"
 
@@ -86,6 +88,25 @@ TEST_F(RouteSessionTest, TheExampleBuildsEditsAndStoresARouteThatReopens) {
         }
     });
     EXPECT_EQ(bends, 3);
+    // The kind was changed to a weld-joint pipeline and then its wall: the route's tubes are weld
+    // tubes of 25 x 3.
+    EXPECT_EQ(built.GetPipelineSettings().kind, 4);
+    EXPECT_DOUBLE_EQ(built.GetPipelineSettings().s, 3.0);
+    TmStreamHolder model, references;
+    ASSERT_EQ(built.LoadReferences(entity->GetReferencesStream(references)), S_OK);
+    ASSERT_EQ(built.LoadModel(entity->GetModelStream(model)), S_OK);
+    trmWorkIDArray tubes;
+    built.ListTubeObjects(tubes);
+    ASSERT_GT(tubes.GetSize(), 0);
+    for (INT i = 0; i < tubes.GetSize(); ++i) {
+        TComQIPtr<ITmIfaceEB98CA4F> tube(static_cast<IUnknown*>(gpTmObjManager->getObject(tubes.GetAt(i))));
+        ASSERT_TRUE(tube);
+        TmParamList parameters;
+        tube->getParameters(parameters, 1);
+        TmParamItem wall, name;
+        EXPECT_TRUE(parameters.Find(u"s", wall) && wall.number == 3.0) << wall.number;
+        EXPECT_TRUE(parameters.Find(u"strTheName", name) && name.text == u"Tube");
+    }
     const std::string tables = routetest::DescribeTables(built);
 
     const std::u16string path = trm::ToWindowsPath(TempDir() + "/route.trmdoc");
