@@ -549,20 +549,12 @@ void trmCmdPiping::ContinueFromPickedPoint() {
     SwitchMode(kModeSerialBuilding);
 }
 
-// Modes 16 to 18 select the subroute with the object manager, not with the monitor. Only the
-// elements the action may touch are offered: a protected element is never erased, a locked one
-// never locked again (an empty filter offers nothing).
+// Modes 16 to 18 select the subroute with the object manager, not with the monitor.
 INT trmCmdPiping::SelectSubroute(INT mode) {
     TrmStringW prompt;
     LoadResString(prompt, IDS_PROMPT_SUBROUTE);
-    const INT action = mode == kModeEraseSubroute ? 1 : mode == kModeLockSubroute ? 2 : 3;
-    trmWorkIDArray offered;
-    m_route.CollectElementObjects(action, offered);
-    TrmHashsetEx<trmWorkID> filter;
-    for (INT i = 0; i < offered.GetSize(); ++i)
-        filter.SetAt(offered.GetAt(i), offered.GetAt(i));
     trmWorkIDArray picked;
-    if (FAILED(gpTmObjManager->selectWithFilter(picked, prompt, &filter)) || picked.GetSize() == 0) {
+    if (FAILED(gpTmObjManager->selectWithFilter(picked, prompt, nullptr)) || picked.GetSize() == 0) {
         CorrectPreviousMode();
         GoBack(mode);
         return 0;

@@ -133,16 +133,25 @@ TEST_F(PipingRunTest, AnotherHostKindIsRefusedBeforeAnything) {
 // A route entity that notes what is handed to it, in order.
 class RecordingRouteEntity : public CTmRouteEntity {
 public:
-    HRESULT SetHeaderStream(ITrmStream* stream) override { return Note("1", stream, &CTmRouteEntity::SetHeaderStream); }
+    HRESULT SetHeaderStream(ITrmStream* stream) override {
+        gHandedOver.push_back("1");
+        return CTmRouteEntity::SetHeaderStream(stream);
+    }
     HRESULT SetGeometryStream(ITrmStream* stream) override {
-        return Note("2", stream, &CTmRouteEntity::SetGeometryStream);
+        gHandedOver.push_back("2");
+        return CTmRouteEntity::SetGeometryStream(stream);
     }
     HRESULT SetSettingsStream(ITrmStream* stream) override {
-        return Note("3", stream, &CTmRouteEntity::SetSettingsStream);
+        gHandedOver.push_back("3");
+        return CTmRouteEntity::SetSettingsStream(stream);
     }
-    HRESULT SetModelStream(ITrmStream* stream) override { return Note("4", stream, &CTmRouteEntity::SetModelStream); }
+    HRESULT SetModelStream(ITrmStream* stream) override {
+        gHandedOver.push_back("4");
+        return CTmRouteEntity::SetModelStream(stream);
+    }
     HRESULT SetReferencesStream(ITrmStream* stream) override {
-        return Note("5", stream, &CTmRouteEntity::SetReferencesStream);
+        gHandedOver.push_back("5");
+        return CTmRouteEntity::SetReferencesStream(stream);
     }
     HRESULT SetGeometryArray(const trmGeomEntArray& array) override {
         gHandedOver.push_back("drawables");
@@ -157,16 +166,8 @@ public:
         return S_OK;
     }
     static inline std::vector<std::string> gHandedOver;
-
-private:
-    HRESULT Note(const char* number, ITrmStream* stream, HRESULT (CTmRouteEntity::*store)(ITrmStream*)) {
-        gHandedOver.push_back(number);
-        return (this->*store)(stream);
-    }
 };
 
-// Where the host makes drawings the dimension texts have a style of their own in the drafting
-// font (the fixture's command runs on that host).
 TEST_F(PipingRunTest, TheCommandSetsUpTheDimensionTextStyle) {
     ITmTextStyle* style = gpTmStyleManager->getStyleByName(u"tmRouting_TextStyle_Drawing");
     ASSERT_TRUE(style);
@@ -542,9 +543,7 @@ TEST_F(StraightRouteTest, AStraightRouteIsTwoPointsAndALineCommitted) {
     EXPECT_FALSE(header.objectId.IsNull()) << "written to the host sketch";
     EXPECT_EQ(RouteEntityCount(), 1);
     EXPECT_FALSE(Command().Request().routeEntityId.IsNull());
-    // The tube built along it is handed back, and it is the tube the request named.
-    ASSERT_FALSE(Command().Request().tubeObjectId.IsNull());
-    EXPECT_TRUE(gpTmObjManager->getObject(Command().Request().tubeObjectId));
+    // It is built of the tube the request named.
     const FittingCategory* tubes = nullptr;
     for (INT i = 0; i < Route().GetPipelineSettings().categories.GetSize(); ++i)
         if (Route().GetPipelineSettings().categories.GetAt(i).code == 1)

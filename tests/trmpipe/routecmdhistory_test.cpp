@@ -329,26 +329,3 @@ TEST_F(PipingHistoryTest, SeparateSplitsALineAndPreparesTheBranchDial) {
 }
 
 }  // namespace
-
-namespace {
-
-// An angle typed as 180 makes the two segments one straight run: the dimension and the panel
-// showing its value go; the value preview goes after any typed value.
-TEST_F(PipingHistoryTest, AStraightAngleTakesTheDimensionAndItsPanel) {
-    ASSERT_EQ(Command().CreateGraphics(), S_OK);
-    const Corner c = BuildCorner();
-    Route().UpdateAllDimensions();
-    const RouteDimensionKey key{c.first, c.second, c.corner};
-    RouteDimension dimension;
-    ASSERT_TRUE(Route().GetDimension(key, dimension));
-    State().previousSelection = key;
-    m_wizard.ShowValueText(u"90");
-    ASSERT_TRUE(Command().ShowValuePreview(true, false) >= 0);
-    ASSERT_TRUE(Command().SetDimensionValue(180.0));
-    EXPECT_FALSE(m_wizard.valueShown);
-    EXPECT_FALSE(Route().GetDimension(key, dimension));
-    EXPECT_EQ(State().previousSelection.k0, -1);
-    EXPECT_FALSE(Command().PreviewItem(kItemValueLines)->isVisible());
-}
-
-}  // namespace

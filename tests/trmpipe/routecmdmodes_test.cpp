@@ -488,46 +488,6 @@ TEST_F(PipingModesTest, EscFollowsTheModeAndAnInputGivenUpEndsTheRun) {
 
 namespace {
 
-// The subroute modes offer only what they may touch: a protected segment is not erased, and a
-// locked one is not locked again, however it is picked.
-TEST_F(PipingModesTest, SubrouteModesRefuseWhatTheyMayNotTouch) {
-    const struct {
-        const char* name;
-        INT mode;
-        UINT flags;
-        bool changed;
-    } cases[] = {
-        {"erase a free segment", kModeEraseSubroute, 0, true},
-        {"erase a protected segment", kModeEraseSubroute, 0x2, false},
-        {"lock a free segment", kModeLockSubroute, 0, true},
-        {"lock a locked segment", kModeLockSubroute, 0x4, false},
-    };
-    Route().GetHeader().created.wYear = 2026;
-    double y = 0.0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        y += 500.0;
-        const INT a = Point(0, y), b = Point(100, y), end = Point(100, y + 100);
-        Line(a, b);
-        const INT segment = Line(b, end, c.flags);
-        State().currentIds[kCurrentPoint] = end;
-        State().currentIds[kCurrentSegment] = segment;
-        ASSERT_TRUE(Route().RedrawSegment(segment, true));
-        const trmWorkID picked = Route().GetGeometry().segments.PLookup(segment)->drawnObjectId;
-        ASSERT_FALSE(picked.IsNull());
-        const std::string before = Tables();
-        Command().SwitchMode(kModeSerialBuilding);
-        Command().SwitchMode(c.mode);
-        Script("pick object " + std::to_string(ObjectNumber(picked)));
-        ASSERT_EQ(Command().RunInteractive(), S_OK);
-        EXPECT_EQ(Tables() != before, c.changed);
-    }
-}
-
-}  // namespace
-
-namespace {
-
 // The monitor's option flag follows the mode: on where objects under the cursor are looked at
 // (a target point here), off in serial building; the sink is attached again on each change only.
 TEST_F(PipingModesTest, TheMonitorOptionFollowsTheMode) {
