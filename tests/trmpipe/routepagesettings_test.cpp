@@ -123,6 +123,21 @@ protected:
         editable.CommitValue();
     }
 
+    // A third tube in the folder the chooser offers, beside the tube of `key` (the first two
+    // tubes are references already).
+    void StoreThirdTube(double key) {
+        TObjPtr<ITmDatabase> database;
+        database.Attach(trmPlatformDatabase());
+        TObjPtr<IDBElement> source, extra;
+        source.Attach(database->getElement(0, key, 0));
+        extra.Attach(database->newElement());
+        TObjPtr<IDBTable> table;
+        table.Attach(database->getTable(source->getTableId()));
+        ASSERT_EQ(database->copyElement(extra, source, table), S_OK);
+        database->setNodeId(extra, source->getNodeId());
+        ASSERT_EQ(database->storeElement(extra), S_OK);
+    }
+
     std::unique_ptr<RouteWizard> m_wizard;
 };
 
@@ -265,17 +280,9 @@ TEST_F(SettingsPageTest, ErasingAReferenceLeavesTheCatalogueAlone) {
     PipelineTypePage& page = Open();
     ASSERT_EQ(SendMessageW(page.tubeList, LVM_GETITEMCOUNT, 0, 0), 2);
     const double other = Categories(page).GetAt(1).value;
-    // A third tube in the folder the chooser offers (the first two are references already).
     TObjPtr<ITmDatabase> database;
     database.Attach(trmPlatformDatabase());
-    TObjPtr<IDBElement> source, extra;
-    source.Attach(database->getElement(0, other, 0));
-    extra.Attach(database->newElement());
-    TObjPtr<IDBTable> table;
-    table.Attach(database->getTable(source->getTableId()));
-    ASSERT_EQ(database->copyElement(extra, source, table), S_OK);
-    database->setNodeId(extra, source->getNodeId());
-    ASSERT_EQ(database->storeElement(extra), S_OK);
+    StoreThirdTube(other);
 
     Driver().OnPopupMenu([](const trm::MenuWait&) { return 1u; });
     Driver().OnMessageBox([](const trm::MessageBoxWait& box) {
@@ -385,15 +392,7 @@ TEST_F(SettingsPageTest, AnAddedTubeGoesIntoItsCategorysNodeAndTheSharedTypes) {
     tubes.extra = otherNode;
     TObjPtr<ITmDatabase> database;
     database.Attach(trmPlatformDatabase());
-    // A third tube in the folder the chooser offers (the first two are references already).
-    TObjPtr<IDBElement> source, extra;
-    source.Attach(database->getElement(0, Categories(page).GetAt(1).value, 0));
-    extra.Attach(database->newElement());
-    TObjPtr<IDBTable> table;
-    table.Attach(database->getTable(source->getTableId()));
-    ASSERT_EQ(database->copyElement(extra, source, table), S_OK);
-    database->setNodeId(extra, source->getNodeId());
-    ASSERT_EQ(database->storeElement(extra), S_OK);
+    StoreThirdTube(Categories(page).GetAt(1).value);
 
     Driver().OnPopupMenu([](const trm::MenuWait&) { return 3u; });
     SendMessageW(page.window, WM_COMMAND, ID_PS_ADD_REFERENCE, 0);
