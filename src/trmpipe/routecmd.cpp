@@ -9,10 +9,12 @@
 #include "routecheck.h"
 #include "routeobj.h"
 #include "routestart.h"
+#include "3droute/3droute.h"
 #include "tmtyp/context.h"
 #include "tmtyp/document.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/settings.h"
+#include "tmtyp/stylemanager.h"
 #include "tmtyp/threed.h"
 #include "tmtyp/transactions.h"
 
@@ -27,6 +29,11 @@ constexpr INT kAnswerYes = 6;
 constexpr INT kMessageKind = 0x8040002;
 constexpr UINT kNewSizesGiven = 0x1;
 constexpr UINT kReapplyParameters = 0x2;
+// The host that makes drawings of its models.
+constexpr UINT kDrawingHostFlavour = 0x2000;
+constexpr LPCWSTR kRoutingTextStyle = u"tmRouting_TextStyle_Drawing";
+// The cutting-in of a tube into another route.
+constexpr CLSID kCuttingInClass = trmMakeClassId(0x1000000C, 0x0017);
 
 IPipingFittings* gFittings = nullptr;
 
@@ -80,11 +87,30 @@ trmCmdPiping::trmCmdPiping() {
     }
     LoadResString(m_caption, IDS_ROUTE_CLASS_NAME);
     m_hoverTooltips = HoverTipsOn() ? 1 : 0;
+    SetUpTextStyle();
     IRouteSketchGate* gate = nullptr;
     if (gp3dSite && SUCCEEDED(gp3dSite->getGeneratedBody(&gate)) && gate) {
         m_sketchGate = gate;
         gate->Release();
     }
+    if (gpTmObjManager) {
+        m_commander = gpTmObjManager->createObject(CLSID_TmPipelineCommander);
+        m_cuttingInObject = gpTmObjManager->createObject(kCuttingInClass);
+    }
+}
+
+// Dimension texts are written in the drafting font where the host makes drawings; elsewhere in
+// the host's current style.
+void trmCmdPiping::SetUpTextStyle() {
+    if (!gpTmStyleManager)
+        return;
+    if (m_hostFlavour != kDrawingHostFlavour) {
+        m_textStyle = gpTmStyleManager->getStyleByName(nullptr);
+        return;
+    }
+    m_textStyle = gpTmStyleManager->ensureStyle(kRoutingTextStyle);
+    if (m_textStyle)
+        m_textStyle->setFont(kRoutingTextStyle, u"GOST 2.304 type A", 0, false, 1, 0);
 }
 
 // The pickable preview items live in the document: they go with the command.

@@ -152,6 +152,9 @@ public:
     // True while the lock button is pressed, with the text of its edit field (empty when the
     // field is disabled).
     virtual bool LockedText(INT lockButton, TrmStringW& text) = 0;
+    // The routing page's fields show the tracked point: compass coordinates X, Y, Z, and the
+    // distance and angle (degrees) of polar input; the fields of the other input show 0.
+    virtual void ShowTrackedValues(const TmGeVector3d& /*coordinates*/, double /*distance*/, double /*angle*/) {}
     // Shows the wizard at a step, and ends it with the run.
     virtual void Show(INT step) = 0;
     virtual void Destroy() = 0;
@@ -167,6 +170,7 @@ public:
     // The value panel: shows a text (false when it could not be shown), or hides.
     virtual bool ShowValueText(const TrmStringW& /*text*/) { return false; }
     virtual void HideValuePanel() {}
+    virtual HWND ValuePanelWindow() const { return nullptr; }
     // The place-fittings page: the fitting chosen for a route point (category code and
     // reference key; false for none), and the return to mode 4 with or without a selection.
     virtual bool ChoosePointFitting(INT /*pointId*/, INT& /*code*/, INT& /*key*/) { return false; }
@@ -188,6 +192,7 @@ public:
 void InstallPipingCommand();
 
 class trmCmdPiping;
+class ITmTextStyle;
 class AssembledBendDialog;
 class CManipulationTools;
 struct FittingUpdateReport;
@@ -300,6 +305,8 @@ public:
     HRESULT NotInThisDocument();
     HRESULT RunInteractive();
     HRESULT BuildStraightRoute();
+    void SetUpTextStyle();
+    void ApplyTubeBendRadius();
     // Set by the wizard: the run ends, and is committed.
     void RequestFinish(bool commit) {
         m_finishRequested = 1;
@@ -385,6 +392,7 @@ public:
     // Tracking and the preview of the next step.
     void UpdateSegmentPreview();
     bool TrackPoint(const TmGePoint3d& cursor, const TmGeVector3d& view, const trmWorkID& picked);
+    void ShowTrackedValues(const TmGePoint3d& t);
     bool BuildSegmentPreview(const TmGePoint3d& p, TmGePoint3d& q);
     void ProjectOnConstraint(bool first, const TmGePoint3d& p, TmGePoint3d& q) const;
     bool GetSegmentEnd(TmGePoint3d& point, TmGeVector3d& direction) const;
@@ -393,6 +401,8 @@ public:
     bool ApplyTrackedStep();
     TrmArray<trmGeomEnt>& PreviewLines() { return m_previewLines; }
     TrmArray<trmGeomEnt>& PreviewArcs() { return m_previewArcs; }
+    const TmGePoint3d& StartPoint() const { return m_startPoint; }
+    const TmGeVector3d& StartDirection() const { return m_startDirection; }
     void SetStartTouch(const TouchResult& touch) { m_startTouch = touch; }
 
     // The preview: the groups the mode shows, and the rotation dial.
@@ -462,6 +472,8 @@ public:
     HRESULT LoadRoute(ITrmStream* header, ITrmStream* geometry, ITrmStream* settings, ITrmStream* model,
                       ITrmStream* references);
     bool SyncPipelineType();
+    // The route's tube becomes the reference of the request's Dn; false when none fits.
+    bool SelectReferenceForDn();
     HRESULT CommitToSketch();
     bool DiffSketchRecords();
     static void ScaleSketchRecords(const TmGeMatrix3d& matrix, TrmArray<RouteSketchPoint>& points,
@@ -476,7 +488,8 @@ private:
     bool ReplayEntry(INT index, bool undo);
     bool FinishStep(bool ok);
     void ClearCurrentPointIf(INT pointId);
-    void TakeCurrentFromRoute();
+    bool TakeCurrentFromRoute();
+    void CancelKeepingValuePanel();
     // Writes the axes of the edit state into the current point.
     void StoreCurrentAxes();
     bool RebuildLine(INT lineId, INT farEndId, const TmGePoint3d& farEnd, const TmGePoint3d& newEnd);
@@ -501,9 +514,15 @@ private:
     void SplitAtPick(INT mode);
     void ContinueFromPickedPoint();
     INT SelectSubroute(INT mode);
+    void SyncMonitorOption(INT mode);
+    void TakeTouchedSizes();
     bool RouteElementUnder(const PipeGeometryItem& input, RouteElementRef* element);
-    void TrackRouteStart(const PipeGeometryItem& input);
+    void TrackRouteStart(const PipeGeometryItem& input, const TmGeVector3d& view);
+    bool StartFromGeometry(const PipeGeometryItem& input, const TmGeVector3d& view);
     bool TrackSplitPoint(const PipeGeometryItem& input, const TmGeVector3d& view);
+    double DistanceAlongUnderCursor(const TmGePoint3d& s, const TmGeVector3d& u, const TmGePoint3d& cursor,
+                                    const TmGeVector3d& view) const;
+    void ShowSplitHandles(const TmGePoint3d& s, const TmGePoint3d& e, const TmGeVector3d& view);
     bool AcceptPoint(const PipeGeometryItem& input);
     bool AcceptArc(const PipeGeometryItem& input);
 
@@ -616,6 +635,11 @@ private:
     BYTE m_suppressedAtStart = 0;
     BYTE m_partsActive = 1;
     TComQIPtr<IRouteSketchGate> m_sketchGate;
+    // The pipeline commander and the cutting-in object the fitting operations work through.
+    TComPtr<ITmObject> m_commander;
+    TComPtr<ITmObject> m_cuttingInObject;
+    // The style of the dimension texts (the style manager's own).
+    ITmTextStyle* m_textStyle = nullptr;
     BYTE m_newRoute = 1;
     SketchDiff m_sketchDiff;
     PipingStartArgs m_request;
@@ -634,6 +658,7 @@ private:
     TmGeVector3d m_startDirection{1.0, 0.0, 0.0};
     BYTE m_startDirectionKnown = 0;
     PipelineSettings m_snapshot;
+    double m_snapshotKey = 0.0;
     TrmArray<RouteProblemItem> m_problemItems;
     BYTE m_onTargetSphere = 0;
     TouchResult m_startTouch;

@@ -2,6 +2,8 @@
 // parts along the route, a changed route that is already stored goes into the host sketch, the
 // position is kept in the route header, and the build problems left are reported in the
 // platform's notification list.
+#include <bit>
+
 #include "resource.h"
 #include "routecmd.h"
 #include "routeobj.h"
@@ -82,6 +84,7 @@ HRESULT trmCmdPiping::StopMonitor() {
 
 bool trmCmdPiping::SaveSettingsSnapshot() {
     m_snapshot = m_route.GetPipelineSettings();
+    m_snapshotKey = GetPipelineKey();
     return true;
 }
 
@@ -99,6 +102,8 @@ bool trmCmdPiping::ApplySettingChanges() {
         state |= kKindChanged;
     if (now.IsTubeBlockNotEqual(was))
         state |= kIntegersChanged;
+    if (std::bit_cast<ULONGLONG>(GetPipelineKey()) != std::bit_cast<ULONGLONG>(m_snapshotKey))
+        state |= kKeyChanged;
     if (Differs(now.B, was.B))
         state |= kSizeChanged;
     if (Differs(now.s, was.s))
@@ -123,6 +128,8 @@ bool trmCmdPiping::ApplySettingConsequences(bool dropBends) {
     UINT& state = m_route.GetHeader().state;
     if (state & kKindChanged) {
         ClearEditHistory();
+        // The parts of the old kind fit no fitting of the new one; they are built again.
+        EraseRouteParts(false);
         // A kind without bends keeps the route joined: each bend gives way to its corner.
         if (dropBends)
             m_route.EraseArcSegments();
@@ -134,8 +141,11 @@ bool trmCmdPiping::ApplySettingConsequences(bool dropBends) {
             return false;
         state &= ~kSizeChanged;
     }
-    if (state & kWallChanged)
+    if (state & kWallChanged) {
+        if (!ApplyParametersToFittings())
+            return false;
         state &= ~kWallChanged;
+    }
     if (state & kLimitChanged) {
         m_route.ResetPendingLists(m_selectionLists);
         state &= ~(kLimitChanged | kSelectionStale);

@@ -8,6 +8,7 @@
 #include "resource.h"
 #include "tmtyp/context.h"
 #include "tmtyp/monitor.h"
+#include "win/window.h"
 
 namespace {
 
@@ -180,8 +181,11 @@ bool trmCmdPiping::FinishStep(bool ok) {
 }
 
 // The edit state follows the current point and segment after the route model changed them.
-void trmCmdPiping::TakeCurrentFromRoute() {
+// The edit state follows the current point and segment after the route model changed them; true
+// when the current point moved.
+bool trmCmdPiping::TakeCurrentFromRoute() {
     TmRoutePoint point;
+    bool moved = false;
     if (m_route.GetPoint(m_editState.currentIds[kCurrentPoint], point) &&
         !point.Position().isEqualTo(m_editState.origin)) {
         m_editState.origin = point.Position();
@@ -189,10 +193,12 @@ void trmCmdPiping::TakeCurrentFromRoute() {
         m_editState.axisY = point.axisY;
         m_editState.axisZ = point.axisZ;
         StoreCurrentAxes();
+        moved = true;
     }
     TmRouteSegment segment;
     if (m_route.GetSegment(m_editState.currentIds[kCurrentSegment], segment))
         m_editState.geometry0 = segment.geometry;
+    return moved;
 }
 
 bool trmCmdPiping::SetDimensionValue(double value) {
@@ -205,13 +211,38 @@ bool trmCmdPiping::SetDimensionValue(double value) {
         applied = segmentId != -1 && m_route.ApplySegmentValue(segmentId, value);
     } else {
         applied = m_route.ApplyDimensionValue(m_editState.previousSelection, value);
-        // The two segments of a straight angle are one run now: the dimension is gone.
-        if (applied && IsEqualTol(value, kStraightAngle, kGeneralTolerance))
+        // The two segments of a straight angle are one run now: the dimension and its value go.
+        if (applied && IsEqualTol(value, kStraightAngle, kGeneralTolerance)) {
             m_editState.previousSelection.Reset();
+            if (m_wizard)
+                m_wizard->HideValuePanel();
+        }
     }
-    if (applied)
-        TakeCurrentFromRoute();
-    return FinishStep(applied);
+    if (applied) {
+        if (TakeCurrentFromRoute() && m_display)
+            UpdateCompass(false);
+        CommitEdit();
+    } else {
+        CancelKeepingValuePanel();
+    }
+    if (m_display)
+        ShowValuePreview(false, true);
+    return applied;
+}
+
+// A refused value leaves the value panel where the user typed it, even when the cancelled step
+// took it down.
+void trmCmdPiping::CancelKeepingValuePanel() {
+    const HWND panel = m_wizard ? m_wizard->ValuePanelWindow() : nullptr;
+    const bool shown = panel && IsWindowVisible(panel);
+    RECT place{};
+    if (shown)
+        GetWindowRect(panel, &place);
+    CancelEdit();
+    if (!shown || IsWindowVisible(panel))
+        return;
+    ShowWindow(panel, SW_SHOWNOACTIVATE);
+    SetWindowPos(panel, nullptr, place.left, place.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 bool trmCmdPiping::EraseSubroute(const TrmArray<INT>& pointIds, const TrmArray<INT>& segmentIds) {

@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "fitcatalog.h"
 #include "pipegeom.h"
 #include "resource.h"
 #include "routecheck.h"
 #include "routecmd.h"
 #include "routedlgtools.h"
 #include "routeobj.h"
+#include "routepagesettings.h"
 #include "tmtyp/context.h"
 #include "tmtyp/defparams.h"
 #include "tmtyp/document.h"
@@ -179,6 +181,17 @@ HRESULT trmCmdPiping::StartMonitor() {
     return m_monitor->attachSink(this, m_monitorOptions);
 }
 
+// The monitor's option flag is on only in the modes that look at the objects under the cursor
+// (fitting steps, target points, fitting selection); the sink is attached again when it changes.
+void trmCmdPiping::SyncMonitorOption(INT mode) {
+    const BYTE wanted = mode == kModeArmatureStep || mode == kModePlaceFittingsStep || mode == kModeBuildToPoint ||
+                        mode == kModeSelectPointFitting;
+    if (m_monitorOptions.flag1 == wanted)
+        return;
+    m_monitorOptions.flag1 = wanted;
+    m_monitor->attachSink(this, m_monitorOptions);
+}
+
 INT trmCmdPiping::Prompt(LPCWSTR text, DWORD filter) {
     const INT option = text && text[0] == u' ' && text[1] == 0 ? 0 : 1;
     INT kind = 0;
@@ -195,7 +208,10 @@ HRESULT trmCmdPiping::PromptRouteStart() {
         LoadResString(select, IDS_SELECT_ROUTE_START);
         LoadResString(ctrl, IDS_CTRL_REVERSES_DIRECTION);
         text.Format(u"%s (%s)", select.GetString(), ctrl.GetString());
-        if (Prompt(text, 0x7FFF03) != 0) {
+        const INT status = Prompt(text, 0x7FFF03);
+        if (m_display)
+            ShowStartMarker(false, false);
+        if (status != 0) {
             m_startCancelled = 1;
             return 1;
         }
@@ -204,6 +220,8 @@ HRESULT trmCmdPiping::PromptRouteStart() {
             y = x.perpVector().normal();
         }
     } else {
+        if (!m_request.params.touchObjectId.IsNull())
+            TestTouch(m_request.params.touchObjectId, m_request.params.origin);
         m_startDirectionKnown = 1;
         m_startPoint = m_request.params.origin;
         x = m_request.params.axisX.normal();
@@ -216,9 +234,34 @@ HRESULT trmCmdPiping::PromptRouteStart() {
     m_editState.axisY = y;
     m_editState.axisZ = z;
     m_route.SetCoordinateSystem(m_startPoint, x, y, z);
+    TakeTouchedSizes();
     SwitchMode(kModeSerialBuilding);
     UpdateSegmentPreview();
     return S_OK;
+}
+
+// A route that starts at a pipe goes on in that pipe's kind and sizes, and every pipeline type
+// the wizard offers starts from them too.
+void trmCmdPiping::TakeTouchedSizes() {
+    const TouchResult& touch = m_startTouch;
+    if (touch.objectId.IsNull() || touch.pipelineKind == 0 || (touch.B <= 0.0 && touch.passage <= 0.0))
+        return;
+    const bool threaded = touch.pipelineKind == kCylinderThread;
+    const auto take = [&](PipelineSettings& settings, bool passage) {
+        if (passage)
+            settings.Passage = touch.passage;
+        else
+            settings.B = touch.B;
+        if (touch.s > 0.0)
+            settings.s = touch.s;
+    };
+    for (INT i = 0; i < m_pipelineTypes.GetSize(); ++i) {
+        PipelineSettings& type = m_pipelineTypes.ElementAt(i);
+        take(type, threaded && type.kind == kCylinderThread);
+    }
+    PipelineSettings& settings = m_route.GetPipelineSettings();
+    take(settings, threaded);
+    settings.kind = touch.pipelineKind;
 }
 
 HRESULT trmCmdPiping::RunInteractive() {
@@ -272,6 +315,7 @@ HRESULT trmCmdPiping::RunInteractive() {
 // One pass of the loop: the mode's prompt, then what a pick or a cancel does in that mode.
 INT trmCmdPiping::PromptAndAct() {
     const INT mode = m_editState.mode;
+    SyncMonitorOption(mode);
     if (mode >= kModeEraseSubroute && mode <= kModeUnlockSubroute)
         return SelectSubroute(mode);
     BeforePrompt(mode);
@@ -540,8 +584,12 @@ HRESULT trmCmdPiping::BuildStraightRoute() {
         ERRRET(E_POINTER);
     if (!m_sketchGate->acceptsDocument(document))
         return E_NOTIMPL;
+    // A straight pipeline is built of the tube its request names and of nothing else.
+    if (FindPipelineEntry(m_request.params.nominalSize) < 0)
+        return E_INVALIDARG;
+    SelectReferenceForDn();
+    ApplyTubeBendRadius();
     PipelineSettings& settings = m_route.GetPipelineSettings();
-    settings.minBendRadius = std::max(settings.minBendRadius, settings.GetMainSize());
     if (IsLessTol(settings.minSegmentLength, settings.minBendRadius, kTolerance))
         settings.minSegmentLength = settings.minBendRadius;
     const TmGeVector3d x = m_request.params.axisX.normal(), y = m_request.params.axisY.normal();
@@ -566,6 +614,10 @@ HRESULT trmCmdPiping::BuildStraightRoute() {
     m_route.RebuildPointLinks();
     if (PipingFittings() && !PipingFittings()->BuildTubes(*this))
         return E_FAIL;
+    trmWorkIDArray tubes;
+    m_route.ListTubeObjects(tubes);
+    if (tubes.GetSize() > 0)
+        m_request.tubeObjectId = tubes.GetAt(0);
     if (m_routeEntity)
         m_request.routeEntityId = m_entityObject->getWorkID();
     RouteHeader& header = m_route.GetHeader();
@@ -575,6 +627,15 @@ HRESULT trmCmdPiping::BuildStraightRoute() {
     gpTmObjManager->regenAll();
     m_commitRequested = 1;
     return S_OK;
+}
+
+// The settings page's rule without its window: Rmin at least the tube's own bend radius and the
+// main size.
+void trmCmdPiping::ApplyTubeBendRadius() {
+    PipelineTypePage page;
+    PipelineTypePage::AttachCommand(page, this);
+    page.entryIndex = FindPipelineEntry(m_request.params.nominalSize);
+    page.ApplyMinBendRadius();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -614,7 +675,7 @@ HRESULT trmCmdPiping::OnMonitorInput(PipeGeometryItem* input, BYTE* accept, void
     case kModeInsertFlangeJoint:
     case kModeInsertCuttingIn: accepted = AcceptFittingMarker(*input) ? 1 : 0; break;
     case kModeSelectPointFitting: accepted = AcceptPointFitting(*input) ? 1 : 0; break;
-    case kModeRouteStart: TrackRouteStart(*input); break;
+    case kModeRouteStart: TrackRouteStart(*input, view); break;
     case kModeArmatureStep:
     case kModePlaceFittingsStep: TrackHoverTip(*input); break;
     case kModeSerialBuilding:
@@ -677,32 +738,6 @@ void trmCmdPiping::TrackHoverTip(const PipeGeometryItem& input) {
     }
 }
 
-void trmCmdPiping::TrackRouteStart(const PipeGeometryItem& input) {
-    if (TakeStartTouch(input))
-        return;
-    if (const TmGeCircArc3d* arc = input.geometry.AsArc()) {
-        m_startPoint = arc->center();
-        m_startDirection = arc->normal();
-        m_startDirectionKnown = 1;
-        return;
-    }
-    if (const TmGeLineSeg3d* line = input.geometry.AsLineSeg()) {
-        const bool nearStart =
-            (line->startPoint() - input.cursorPoint).length() + kTolerance < (line->endPoint() - input.cursorPoint).length();
-        m_startPoint = nearStart ? line->startPoint() : line->endPoint();
-        m_startDirection = nearStart ? line->startPoint() - line->endPoint() : line->endPoint() - line->startPoint();
-        m_startDirectionKnown = 1;
-        return;
-    }
-    m_startPoint = input.cursorPoint;
-    TmGeVector3d normal;
-    if (!input.objectId.IsNull() && m_sketchGate &&
-        m_sketchGate->getObjectNormal(input.objectId, input.cursorPoint, normal) == S_OK) {
-        m_startDirection = normal;
-        m_startDirectionKnown = 1;
-    }
-}
-
 bool trmCmdPiping::TakeStartTouch(const PipeGeometryItem& input) {
     const TmGePoint3d& probe = input.cursorPoint;
     if (input.objectId.IsNull() || !TestTouch(input.objectId, probe)) {
@@ -712,33 +747,6 @@ bool trmCmdPiping::TakeStartTouch(const PipeGeometryItem& input) {
     m_startPoint = m_startTouch.point;
     m_startDirection = m_startTouch.direction;
     m_startDirectionKnown = 1;
-    return true;
-}
-
-// The split point on the line under the cursor, kept at least Lmin from both ends.
-bool trmCmdPiping::TrackSplitPoint(const PipeGeometryItem& input, const TmGeVector3d&) {
-    RouteElementRef element;
-    TmRouteSegment segment;
-    if (RouteElementUnder(input, &element) && element.drawnKind == 256 &&
-        m_route.GetSegment(element.elementId, segment)) {
-        m_editState.currentIds[kPickedSegment] = segment.id;
-        m_editState.geometry1 = segment.geometry;
-    }
-    const TmGeLineSeg3d* line = m_editState.geometry1.AsLineSeg();
-    m_splitValid = 0;
-    if (m_editState.currentIds[kPickedSegment] == -1 || !line)
-        return false;
-    const TmGePoint3d s = line->startPoint(), e = line->endPoint();
-    const double length = line->length();
-    const double minLength = m_route.GetPipelineSettings().minSegmentLength;
-    const TmGeVector3d u = (e - s).normal();
-    double v = (input.cursorPoint - s).dotProduct(u);
-    v = std::min(std::max(v, minLength), length - minLength);
-    if (v < minLength - kTolerance)
-        return false;
-    m_editState.trackPoint = s + u * v;
-    m_editState.value = v;
-    m_splitValid = 1;
     return true;
 }
 

@@ -2,9 +2,11 @@
 // tracks in them, what a pick does, the compass moved onto the route or a picked frame, the
 // compass handles that switch the routing page's plane and axis, and the value panel's trial and
 // side switch of a typed value.
+#include <algorithm>
 #include <cmath>
 
 #include "pipegeom.h"
+#include "pipeoptions.h"
 #include "resource.h"
 #include "routecmd.h"
 #include "routegeom.h"
@@ -13,6 +15,7 @@
 #include "tmtyp/defparams.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/sketchgate.h"
+#include "win/window.h"
 
 namespace {
 
@@ -23,6 +26,8 @@ constexpr INT kGridStepParam = 14154;
 constexpr INT kGridSnapParam = 14155;
 constexpr INT kRouteScope = 0x8000;
 constexpr INT kValuePanelLock = 57842;
+// The split distances are shown this far across the segment.
+constexpr double kSplitHandleOffset = 50.0;
 constexpr INT kMarkerKind = 0x100000;
 constexpr INT kPlaneTools[3] = {1061, 1062, 1063};
 constexpr INT kAxisTools[3] = {1064, 1065, 1066};
@@ -71,6 +76,50 @@ bool NearerEnd(trmGeomEnt& geometry, const TmGePoint3d& cursor, const TmGeVector
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// RouteStart: where a new route starts and which way it leaves.
+
+// A touched pipe gives its own connection; otherwise the geometry under the cursor does, and
+// Ctrl turns a direction so found round. The marker and arrow show the start while there is one.
+void trmCmdPiping::TrackRouteStart(const PipeGeometryItem& input, const TmGeVector3d& view) {
+    const bool found = StartFromGeometry(input, view);
+    const bool touched = TakeStartTouch(input);
+    if (found && !touched && m_startDirectionKnown && (GetKeyState(VK_CONTROL) & 0x8000))
+        m_startDirection = -m_startDirection;
+    if (m_display)
+        ShowStartMarker(found || touched, false);
+}
+
+bool trmCmdPiping::StartFromGeometry(const PipeGeometryItem& input, const TmGeVector3d& view) {
+    trmGeomEnt g = input.geometry;
+    if (g.kind == kTrmGeomPoint || g.kind == kTrmGeomVector) {
+        m_startPoint = *g.AsPointOrVector();
+        TmGeVector3d normal;
+        if (!input.objectId.IsNull() && m_sketchGate &&
+            m_sketchGate->getObjectNormal(input.objectId, m_startPoint, normal) == S_OK) {
+            m_startDirection = normal;
+            m_startDirectionKnown = 1;
+        }
+        return true;
+    }
+    TmGePoint3d start;
+    TmGeVector3d direction;
+    if (const TmGeCircArc3d* arc = g.AsArc()) {
+        start = arc->center();
+        direction = arc->normal();
+    } else if (const TmGePlane* plane = PickedPlane(input)) {
+        if (!plane->intersectWith(TmGeLine3d(input.cursorPoint, view), start))
+            return false;
+        direction = plane->normal();
+    } else if (!NearerEnd(g, input.cursorPoint, view, start, direction)) {
+        return false;
+    }
+    m_startPoint = start;
+    m_startDirection = direction;
+    m_startDirectionKnown = 1;
+    return true;
+}
 
 // ---------------------------------------------------------------------------------------------
 // BuildToPoint: the target a route is built to, shown by a sphere and axis lines.
@@ -252,6 +301,82 @@ void trmCmdPiping::TrackPlaneOffset(const PipeGeometryItem& input) {
     TrmStringW text;
     text.Format(u"%.3lf", distance);
     m_wizard->ShowValueText(text);
+}
+
+// The split point on the line under the cursor: where the cursor lies along the line as the user
+// sees it, or the locked distance from the edited end; snapped to the grid, and kept at least
+// Lmin from both ends. Both distances are shown, the edited one in the value panel too.
+bool trmCmdPiping::TrackSplitPoint(const PipeGeometryItem& input, const TmGeVector3d& view) {
+    RouteElementRef element;
+    TmRouteSegment segment;
+    if (RouteElementUnder(input, &element) && element.drawnKind == 256 &&
+        m_route.GetSegment(element.elementId, segment)) {
+        m_editState.currentIds[kPickedSegment] = segment.id;
+        m_editState.geometry1 = segment.geometry;
+    }
+    const TmGeLineSeg3d* line = m_editState.geometry1.AsLineSeg();
+    m_splitValid = 0;
+    if (m_editState.currentIds[kPickedSegment] == -1 || !line)
+        return false;
+    const TmGePoint3d s = line->startPoint(), e = line->endPoint();
+    const double length = line->length();
+    const double minLength = m_route.GetPipelineSettings().minSegmentLength;
+    const TmGeVector3d u = (e - s).normal();
+    const bool fromStart = m_editState.options[kMeasureFromStart] != 0;
+    double v = 0.0, locked = 0.0;
+    if (LockedValue(kValuePanelLock, locked))
+        v = fromStart ? locked : length - locked;
+    else
+        v = GridSnapped(std::clamp(DistanceAlongUnderCursor(s, u, input.cursorPoint, view), 0.0, length));
+    if (length - 2.0 * minLength < -kTolerance)
+        return false;
+    v = std::clamp(v, minLength, length - minLength);
+    m_editState.trackPoint = s + u * v;
+    m_editState.value = v;
+    m_splitValid = 1;
+    ShowSplitHandles(s, e, view);
+    return true;
+}
+
+// How far along the line from `s` the cursor lies: the view line through the cursor meets the
+// plane that holds the line and faces the viewer.
+double trmCmdPiping::DistanceAlongUnderCursor(const TmGePoint3d& s, const TmGeVector3d& u, const TmGePoint3d& cursor,
+                                              const TmGeVector3d& view) const {
+    const TmGeVector3d across = view.crossProduct(u);
+    TmGePoint3d met = cursor;
+    if (across.length() > kTolerance)
+        TmGePlane(s, u.crossProduct(across).normal()).intersectWith(TmGeLine3d(cursor, view), met);
+    return (met - s).dotProduct(u);
+}
+
+// The distances of the split point from both ends, each between witness lines 50 across the
+// segment, the split marker, and the edited distance in the value panel.
+void trmCmdPiping::ShowSplitHandles(const TmGePoint3d& s, const TmGePoint3d& e, const TmGeVector3d& view) {
+    if (!m_items[kItemHandleLines] || !m_items[kItemHandleArrows] || !m_items[kItemHandlePoint])
+        return;
+    InitSegmentHandles();
+    const TmGePoint3d& p = m_editState.trackPoint;
+    TmGeVector3d across = view.crossProduct(e - s);
+    if (across.length() <= kTolerance)
+        across = (e - s).perpVector();
+    const TmGeVector3d offset = across.normal() * kSplitHandleOffset;
+    trmGeomEntArray* lines = m_items[kItemHandleLines]->getGeometry(true);
+    const TmGePoint3d ends[3] = {s, p, e};
+    for (INT i = 0; i < 3 && i < lines->GetSize(); ++i)
+        lines->ElementAt(i).SetLineSeg(TmGeLineSeg3d(ends[i], ends[i] + offset));
+    TrmStringW texts[2];
+    texts[0].Format(u"%.1lf", (p - s).length());
+    texts[1].Format(u"%.1lf", (e - p).length());
+    trmGeomEntArray* arrows = m_items[kItemHandleArrows]->getGeometry(true);
+    const double size = gRouteDisplay.Get(kOptRouteTextHeight);
+    for (INT i = 0; i < 2 && i < arrows->GetSize(); ++i)
+        arrows->ElementAt(i).SetDimArrow(TmGeLineSeg3d(ends[i] + offset, ends[i + 1] + offset), texts[i], size,
+                                         view.length() > kTolerance ? -view.normal() : TmGeVector3d::kZAxis, 0);
+    m_items[kItemHandlePoint]->getGeometry(true)->ElementAt(0).SetPoint(p);
+    ApplyHandleColours();
+    ShowSegmentHandles(true, false);
+    if (m_wizard)
+        m_wizard->ShowValueText(texts[m_editState.options[kMeasureFromStart] ? 0 : 1]);
 }
 
 void trmCmdPiping::TrackBuildToPlane(const PipeGeometryItem& input, const TmGeVector3d& view, BYTE& accept) {

@@ -2,6 +2,7 @@
 // streams read into the route model (a stream that does not read stops the run), the pipeline
 // type brought in step with the database, the edit state placed where the last run ended, and the
 // difference against the records last written to the sketch, which is all a commit sends.
+#include "fitcatalog.h"
 #include "resource.h"
 #include "routecheck.h"
 #include "routecmd.h"
@@ -47,6 +48,17 @@ void Trace(const TrmStringW& text) {
 
 // A stream that does not read stops the load: a newer one is reported as the entity reports it,
 // a damaged one with the reader's status. Either way nothing is written back over the route.
+// The reference becomes the only chosen one of its category.
+void ChooseOnly(TrmArray<FittingReference>& references, INT chosen) {
+    for (INT i = 0; i < references.GetSize(); ++i) {
+        FittingReference& reference = references.ElementAt(i);
+        if (i == chosen)
+            reference.kind = kChosen;
+        else if (reference.kind == kChosen)
+            reference.kind = 0;
+    }
+}
+
 HRESULT RefusedStream(HRESULT status, INT number, ITrmStream* stream) {
     DWORD version = 0;
     if (TmRouteManager::IsNewerStream(number, stream, version))
@@ -82,6 +94,7 @@ HRESULT trmCmdPiping::LoadRoute(ITrmStream* header, ITrmStream* geometry, ITrmSt
     m_route.GetSketchRecords(m_sketchDiff.writtenPoints, m_sketchDiff.writtenSegments);
     TakeRequestSettings();
     SyncPipelineType();
+    SelectReferenceForDn();
     PlaceEditStateAtLoad();
     CheckSketchAtLoad();
     // Finishing compares the settings with these to see what the wizard changed.
@@ -104,6 +117,41 @@ void trmCmdPiping::TakeRequestSettings() {
     settings.s = m_request.params.wallThickness;
     settings.minBendRadius = settings.GetMainSize();
     settings.minSegmentLength = settings.GetMainSize();
+}
+
+// A request that names its tube by Dn gets that tube, or the route's tube reference of the same
+// pipeline entry (the request's Dn then names that reference).
+bool trmCmdPiping::SelectReferenceForDn() {
+    double& dn = m_request.params.nominalSize;
+    if (dn == 0.0)
+        return false;
+    TrmArray<FittingCategory>& categories = m_route.GetPipelineSettings().categories;
+    FittingCategory* tubes = nullptr;
+    for (INT i = 0; i < categories.GetSize() && !tubes; ++i)
+        if (categories.GetAt(i).code == kCategoryPipes)
+            tubes = &categories.ElementAt(i);
+    if (!tubes)
+        return false;
+    TrmArray<FittingReference>& references = tubes->references;
+    for (INT i = 0; i < references.GetSize(); ++i) {
+        if (references.GetAt(i).value == dn) {
+            ChooseOnly(references, i);
+            return true;
+        }
+    }
+    PartSelection wanted;
+    if (!m_pipelineEntries.GetAt(FindPipelineEntry(dn), wanted))
+        return false;
+    for (INT i = 0; i < references.GetSize(); ++i) {
+        PartSelection entry;
+        if (!m_pipelineEntries.GetAt(FindPipelineEntry(references.GetAt(i).value), entry) ||
+            TrmKeyBits(entry.key) != TrmKeyBits(wanted.key))
+            continue;
+        ChooseOnly(references, i);
+        dn = references.GetAt(i).value;
+        return true;
+    }
+    return false;
 }
 
 // The edit state starts at the route frame, or where the last run of an existing route ended.

@@ -31,9 +31,8 @@ public:
     }
     HRESULT LoadPipelineTables() override { return m_command.LoadPipelineTables(); }
     bool RefreshPipelineSettings() override { return m_command.SyncPipelineType(); }
-    // The pipeline table entries belong to the fitting builders, which are not here yet.
-    double GetPipelineKey() override { return 0.0; }
-    INT FindPipelineEntry(double) override { return -1; }
+    double GetPipelineKey() override { return m_command.GetPipelineKey(); }
+    INT FindPipelineEntry(double key) override { return m_command.FindPipelineEntry(key); }
     bool PrepareSketchLists(const TmGeMatrix3d& scale) override {
         SketchDiff& diff = m_command.Sketch();
         if (!m_command.Route().GetSketchRecords(diff.writtenPoints, diff.writtenSegments))
@@ -49,7 +48,7 @@ public:
     }
     bool RebuildPointLinks() override { return m_command.Route().RebuildPointLinks(); }
     bool BuildTubes() override { return !PipingFittings() || PipingFittings()->BuildTubes(m_command); }
-    void LinkTubes() override {}
+    void LinkTubes() override { m_command.LinkTubes(); }
     void ApplyNewDiameter(bool) override {
         if (PipingFittings())
             PipingFittings()->ApplyNewDiameter(m_command);

@@ -638,7 +638,29 @@ bool trmCmdPiping::TrackPoint(const TmGePoint3d& cursor, const TmGeVector3d& vie
     TmGePoint3d q;
     if (!BuildSegmentPreview(t, q))
         return false;
+    ShowTrackedValues(t);
     if (m_display)
         ShowSegmentPreview(true, true);
     return true;
+}
+
+// The routing page follows the cursor: where the tracked point lies in the compass frame, or
+// how far and at which angle from the dial's zero it lies (an angle past 180 shown negative).
+void trmCmdPiping::ShowTrackedValues(const TmGePoint3d& t) {
+    const CompassState& s = m_editState;
+    if (!m_wizard)
+        return;
+    const TmGeVector3d offset = t - s.origin;
+    if (s.options[kOrthogonalInput]) {
+        const TmGeVector3d local(offset.dotProduct(s.axisX), offset.dotProduct(s.axisY), offset.dotProduct(s.axisZ));
+        m_wizard->ShowTrackedValues(local, 0.0, 0.0);
+        return;
+    }
+    if (!s.options[kPolarInput])
+        return;
+    const FrameDisplaySettings& dial = s.frameDisplay;
+    double angle = AngleAbout(dial.refDirection, offset, dial.normal) * 180.0 / M_PI;
+    if (angle - 180.0 > kTolerance)
+        angle -= 360.0;
+    m_wizard->ShowTrackedValues(TmGeVector3d(0.0, 0.0, 0.0), offset.length(), angle);
 }

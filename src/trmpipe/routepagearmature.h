@@ -12,6 +12,7 @@ struct FittingCategory;
 struct FittingReference;
 struct PipelineSettings;
 class TmParamList;
+class ITmIfaceEB98CA4F;
 
 // Statuses of a fitting reference and the tree icons that show them.
 enum ReferenceStatus : INT {
@@ -114,3 +115,5 @@ HTREEITEM FindTreeItemByParam(HWND tree, HTREEITEM start, LPARAM data, INT mode)
 
 // The changed items of `current` against `saved`, matched by name; true when there is one.
 bool CollectChangedParameters(const TmParamList& current, TmParamList& out, const TmParamList& saved);
+// The part's saved data replaces what the reference's stream held; false when nothing was written.
+bool SavePartInto(ITmIfaceEB98CA4F& part, FittingReference& reference);

@@ -250,12 +250,8 @@ void ArmaturePage::EditParameters() {
         !CollectChangedParameters(part->stateList, changed, stateBefore))
         return;
     part->getParameters(choice.parameters, 1);
-    if (!reference.data)
-        reference.data = NewStream();
-    if (!reference.data)
+    if (!SavePartInto(*part, reference))
         return;
-    reference.data->setSize(0);
-    part->Save(reference.data);
     FillParameters();
 }
 
@@ -286,6 +282,15 @@ INT ArmaturePage::EditJointReference(FittingReference& reference) {
     if (reference.data)
         reference.data->setSize(0);
     return SUCCEEDED(TubeJointParams::WriteToStream(joint, reference.data)) ? 1 : 0;
+}
+
+bool SavePartInto(ITmIfaceEB98CA4F& part, FittingReference& reference) {
+    if (!reference.data)
+        reference.data = NewStream();
+    if (!reference.data)
+        return false;
+    reference.data->setSize(0);
+    return SUCCEEDED(part.Save(reference.data));
 }
 
 bool CollectChangedParameters(const TmParamList& current, TmParamList& out, const TmParamList& saved) {

@@ -102,10 +102,10 @@ private:
     void ChoosePassage(double value);
     void ChooseDivideLong(POINT at);
     void TakeStandardWall();
-    bool CopyIntoCategory(ITmDatabase& database, IDBElement* source, TObjPtr<IDBElement>& copy);
+    bool CopyIntoCategory(ITmDatabase& database, IDBElement* source, LONG nodeId, TObjPtr<IDBElement>& copy);
     bool IsReference(double key);
     void AppendReference(IDBElement* element);
-    TrmArray<TrmArray<FittingCategory>*> CategoryLists();
+    TrmArray<TrmArray<FittingCategory>*> CategoryLists(bool shared);
     static FittingCategory* TubeCategory(TrmArray<FittingCategory>& categories);
     static void RemoveReference(TrmArray<FittingReference>& references, double key);
     void MakeFirstCurrent();

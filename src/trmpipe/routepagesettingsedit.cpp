@@ -6,9 +6,11 @@
 #include <cmath>
 
 #include "fitcatalog.h"
+#include "pipestartup.h"
 #include "resource.h"
 #include "routecmd.h"
 #include "routedlgtools.h"
+#include "routepagearmature.h"
 #include "routeobj.h"
 #include "tmtyp/context.h"
 #include "tmtyp/database.h"
@@ -66,18 +68,6 @@ bool ParseTyped(TrmStringW text, double& value) {
         return false;
     value = text.ToDouble();
     return true;
-}
-
-bool ParametersDiffer(const TmParamList& a, const TmParamList& b) {
-    if (a.items.GetSize() != b.items.GetSize())
-        return true;
-    for (INT i = 0; i < a.items.GetSize(); ++i) {
-        const TmParamItem& x = a.items.GetData()[i];
-        const TmParamItem& y = b.items.GetData()[i];
-        if (x.name != y.name || x.kind != y.kind || x.number != y.number || x.text != y.text)
-            return true;
-    }
-    return false;
 }
 
 // The platform database with a reference held for the caller.
@@ -475,17 +465,18 @@ void PipelineTypePage::AddReference() {
         return;
     }
     TObjPtr<IDBElement> copy;
-    if (!CopyIntoCategory(*database.p, element, copy))
+    if (!CopyIntoCategory(*database.p, element, Categories().GetAt(tubeCategoryIndex).extra, copy))
         return;
     m_addedKeys.Add(copy->getKey());
     AppendReference(copy);
 }
 
-// A new element of the tube category's folder filled from the chosen one and stored.
-bool PipelineTypePage::CopyIntoCategory(ITmDatabase& database, IDBElement* source, TObjPtr<IDBElement>& copy) {
+// A new element of the tube category's node filled from the chosen one and stored: the chosen
+// element may come from any folder the chooser shows, the route's tubes live in their category's.
+bool PipelineTypePage::CopyIntoCategory(ITmDatabase& database, IDBElement* source, LONG nodeId,
+                                        TObjPtr<IDBElement>& copy) {
     TObjPtr<IDBTable> table;
     table.Attach(database.getTable(source->getTableId()));
-    const LONG nodeId = source->getNodeId();
     TObjPtr<ITmDbNode> node;
     node.Attach(database.getNode(nodeId));
     if (!table.p || !node.p)
@@ -512,7 +503,7 @@ void PipelineTypePage::AppendReference(IDBElement* element) {
     element->getText(1, reference.secondText);
     reference.value = element->getKey();
     reference.kind = 0;
-    TrmArray<TrmArray<FittingCategory>*> lists = CategoryLists();
+    TrmArray<TrmArray<FittingCategory>*> lists = CategoryLists(true);
     for (INT i = 0; i < lists.GetSize(); ++i)
         if (FittingCategory* category = TubeCategory(*lists.GetAt(i)))
             category->references.Add(reference);
@@ -522,13 +513,18 @@ void PipelineTypePage::AppendReference(IDBElement* element) {
     SelectRow(tubeList, row);
 }
 
-// The route's categories, those of the current pipeline type and of the shared copy.
-TrmArray<TrmArray<FittingCategory>*> PipelineTypePage::CategoryLists() {
+// The route's categories, those of the current pipeline type and, with `shared`, those of the
+// same type in the library's shared copy, which the next run's pipeline types are made from.
+TrmArray<TrmArray<FittingCategory>*> PipelineTypePage::CategoryLists(bool shared) {
     TrmArray<TrmArray<FittingCategory>*> lists;
     lists.Add(&Categories());
     TrmArray<PipelineSettings>& types = command->m_pipelineTypes;
-    if (typeIndex >= 0 && typeIndex < types.GetSize())
-        lists.Add(&types.ElementAt(typeIndex).categories);
+    if (typeIndex < 0 || typeIndex >= types.GetSize())
+        return lists;
+    lists.Add(&types.ElementAt(typeIndex).categories);
+    for (INT i = 0; shared && gConnectionTypes && i < gConnectionTypes->GetSize(); ++i)
+        if (gConnectionTypes->GetAt(i).kind == types.GetAt(typeIndex).kind)
+            lists.Add(&gConnectionTypes->ElementAt(i).categories);
     return lists;
 }
 
@@ -556,7 +552,7 @@ void PipelineTypePage::EraseReference() {
                                    MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION);
     if (answer != IDYES)
         return;
-    TrmArray<TrmArray<FittingCategory>*> lists = CategoryLists();
+    TrmArray<TrmArray<FittingCategory>*> lists = CategoryLists(true);
     for (INT i = 0; i < lists.GetSize(); ++i)
         if (FittingCategory* category = TubeCategory(*lists.GetAt(i)))
             RemoveReference(category->references, reference.value);
@@ -577,7 +573,7 @@ void PipelineTypePage::RemoveReference(TrmArray<FittingReference>& references, d
 }
 
 void PipelineTypePage::MakeFirstCurrent() {
-    TrmArray<TrmArray<FittingCategory>*> lists = CategoryLists();
+    TrmArray<TrmArray<FittingCategory>*> lists = CategoryLists(false);
     for (INT i = 0; i < lists.GetSize(); ++i) {
         FittingCategory* category = TubeCategory(*lists.GetAt(i));
         if (category && category->references.GetSize() > 0) {
@@ -593,6 +589,10 @@ void PipelineTypePage::ForgetAddedElement(double key) {
         if (m_addedKeys.GetAt(i) != key)
             continue;
         m_addedKeys.RemoveAt(i);
+        TrmArray<TrmArray<FittingCategory>*> lists = CategoryLists(true);
+        for (INT j = 2; j < lists.GetSize(); ++j)
+            if (FittingCategory* category = TubeCategory(*lists.GetAt(j)))
+                RemoveReference(category->references, key);
         TObjPtr<ITmDatabase> database;
         database.Attach(Database());
         if (database.p)
@@ -618,19 +618,21 @@ void PipelineTypePage::EditReferenceParameters() {
     if (!command->PipelineEntries().GetAt(index, entry) || !entry.part)
         return;
     const trmCmdPiping::FitPart part(static_cast<IUnknown*>(static_cast<ITmObject*>(entry.part)));
-    TmParamList before, after;
-    part->getParameters(before, 1);
-    const double templateKey = entry.key;
-    const bool scriptDialog = std::bit_cast<ULONGLONG>(templateKey) == 0x42B1C58F08700A00ull ||
-                              std::bit_cast<ULONGLONG>(templateKey) == 0x494D0E8B7978D90Bull;
+    if (!part)
+        return;
+    const TmParamList parametersBefore = part->parameters, stateBefore = part->stateList;
+    const ULONGLONG templateKey = std::bit_cast<ULONGLONG>(entry.key);
+    const bool scriptDialog = templateKey == 0x42B1C58F08700A00ull || templateKey == 0x494D0E8B7978D90Bull;
     if (FAILED(part->fireEvent(scriptDialog ? u"OnScriptDialog" : u"OnDialog", nullptr)))
         return;
-    part->getParameters(after, 1);
-    if (!ParametersDiffer(before, after))
+    TmParamList changed;
+    if (!CollectChangedParameters(part->parameters, changed, parametersBefore) &&
+        !CollectChangedParameters(part->stateList, changed, stateBefore))
         return;
-    entry.parameters = after;
-    reference.data.Release();
+    // The reference keeps the part's own record of its sizes: the route's tube is built from it.
+    part->getParameters(entry.parameters, 1);
     command->PipelineEntries().m_entries.ElementAt(index) = entry;
+    SavePartInto(*part, reference);
     if (reference.value == tubeKey) {
         command->ReadTubeParameters(entry);
         FillParameters();

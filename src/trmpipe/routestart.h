@@ -52,7 +52,7 @@ public:
     // Copies the catalogue's settings of the route's kind into the route; false without a kind.
     virtual bool RefreshPipelineSettings() = 0;
     virtual double GetPipelineKey() = 0;
-    virtual INT FindPipelineEntry(double nominalSize) = 0;
+    virtual INT FindPipelineEntry(double key) = 0;
     // Fills the sketch exchange lists from the route, scaled by the matrix and sorted by id.
     virtual bool PrepareSketchLists(const TmGeMatrix3d& scale) = 0;
     virtual HRESULT CommitToSketch() = 0;

@@ -132,6 +132,13 @@ bool RouteWizard::LockedText(INT lockButton, TrmStringW& text) {
     return m_designPage.LockedText(lockButton, text);
 }
 
+void RouteWizard::ShowTrackedValues(const TmGeVector3d& coordinates, double distance, double angle) {
+    if (!m_designPage.window)
+        return;
+    m_designPage.ShowCoordinates(coordinates.x, coordinates.y, coordinates.z);
+    m_designPage.ShowPolarValues(distance, angle);
+}
+
 // The command's view of the plane (1061-1063) and axis (1064-1066) buttons.
 static HWND ToolBarOf(const DesignPage& page, INT id) {
     return id >= ID_PC_PLANE_XY && id <= ID_PC_PLANE_YZ ? page.planeBar : page.directionBar;

@@ -57,6 +57,7 @@ public:
     void RefreshHistoryButtons(bool canUndo, bool canRedo) override;
     void RefreshRoutingPage(INT mode) override;
     bool LockedText(INT lockButton, TrmStringW& text) override;
+    void ShowTrackedValues(const TmGeVector3d& coordinates, double distance, double angle) override;
     void Show(INT step) override;
     void Destroy() override;
     bool ToolEnabled(INT id) override;
@@ -94,7 +95,7 @@ public:
     // null out of range.
     static PipelineSettings* PipelineEntry(trmCmdPiping& command, INT index);
     // The value panel's window while one is built; the key routing sends typed numbers there.
-    HWND ValuePanelWindow() const { return m_valuePanel; }
+    HWND ValuePanelWindow() const override { return m_valuePanel; }
     void SetValuePanelWindow(HWND panel) { m_valuePanel = panel; }
     ValuePanel& Panel() { return m_panel; }
 

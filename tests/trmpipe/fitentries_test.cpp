@@ -47,7 +47,7 @@ TEST_F(PipelineEntryTest, SizeTableIsReadOnceAndServedByKey) {
     ASSERT_TRUE(Command().GetEntryPassages(kWeldTube, list));
     EXPECT_EQ(Values(list), (std::vector<double>{20, 25, 32, 50}));
     const PartSelection entry = Entry(kWeldTube);
-    EXPECT_EQ(entry.lines.GetSize(), 4);
+    EXPECT_EQ(entry.lines.GetSize(), 5);  // 25 mm comes with two walls
     EXPECT_TRUE(entry.part);
     EXPECT_GE(gPartSelections->IndexOf(kWeldTube), 0);
 

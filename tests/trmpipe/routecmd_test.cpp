@@ -3,12 +3,18 @@
 // diameter changed from outside with its rollback, and the difference sent to the host sketch.
 #include "routecmd_test_support.h"
 
+#include "fitupdate_test_support.h"
+
 #include "routeobj.h"
+#include "routestart.h"
 #include "tmtyp/context.h"
 #include "tmtyp/objmanager.h"
+#include "tmtyp/parametricpart.h"
 #include "tmtyp/settings.h"
 #include "tmtyp/stream.h"
+#include "tmtyp/stylemanager.h"
 #include "win/eventlog.h"
+#include "win/text.h"
 
 namespace {
 
@@ -124,10 +130,65 @@ TEST_F(PipingRunTest, AnotherHostKindIsRefusedBeforeAnything) {
     EXPECT_TRUE(trm::EventsOf("objmanager").empty());
 }
 
+// A route entity that notes what is handed to it, in order.
+class RecordingRouteEntity : public CTmRouteEntity {
+public:
+    HRESULT SetHeaderStream(ITrmStream* stream) override {
+        gHandedOver.push_back("1");
+        return CTmRouteEntity::SetHeaderStream(stream);
+    }
+    HRESULT SetGeometryStream(ITrmStream* stream) override {
+        gHandedOver.push_back("2");
+        return CTmRouteEntity::SetGeometryStream(stream);
+    }
+    HRESULT SetSettingsStream(ITrmStream* stream) override {
+        gHandedOver.push_back("3");
+        return CTmRouteEntity::SetSettingsStream(stream);
+    }
+    HRESULT SetModelStream(ITrmStream* stream) override {
+        gHandedOver.push_back("4");
+        return CTmRouteEntity::SetModelStream(stream);
+    }
+    HRESULT SetReferencesStream(ITrmStream* stream) override {
+        gHandedOver.push_back("5");
+        return CTmRouteEntity::SetReferencesStream(stream);
+    }
+    HRESULT SetGeometryArray(const trmGeomEntArray& array) override {
+        gHandedOver.push_back("drawables");
+        return CTmRouteEntity::SetGeometryArray(array);
+    }
+    HRESULT SetProperty(LPCWSTR name, const TRMVariant& value) override {
+        gHandedOver.push_back(trm::ToUtf8(std::u16string(name)));
+        return CTmRouteEntity::SetProperty(name, value);
+    }
+    static HRESULT Create(ITmObject** out) {
+        *out = static_cast<ITmObject*>(static_cast<ITmEntity*>(new RecordingRouteEntity()));
+        return S_OK;
+    }
+    static inline std::vector<std::string> gHandedOver;
+};
+
+TEST_F(PipingRunTest, TheCommandSetsUpTheDimensionTextStyle) {
+    ITmTextStyle* style = gpTmStyleManager->getStyleByName(u"tmRouting_TextStyle_Drawing");
+    ASSERT_TRUE(style);
+    TrmStringW font;
+    style->getFont(font);
+    EXPECT_TRUE(font == u"GOST 2.304 type A");
+}
+
 TEST_F(PipingRunTest, ANewRouteIsBuiltAndCommittedWithItsFiveStreams) {
+    gpTmObjManager->registerClass(CLSID_TmRouteEntity, RecordingRouteEntity::Create, u"Route", -1, nullptr, 0);
+    RecordingRouteEntity::gHandedOver.clear();
+    PipelineSettings weld;
+    weld.kind = 4;
+    weld.B = 57.0;
+    m_fittings.types.Add(weld);
+    Route().GetPipelineSettings() = weld;
     Script("pick 0,0,0\npick 100,0,0\npick 100,80,0\nenter");
     ASSERT_EQ(Command().Start(nullptr), S_OK);
     ASSERT_EQ(RouteEntityCount(), 1);
+    EXPECT_EQ(RecordingRouteEntity::gHandedOver,
+              (std::vector<std::string>{"1", "2", "3", "4", "5", "drawables", "Name"}));
     DocViewRequest query;
     query.classes.Add(CLSID_TmRouteEntity);
     trmWorkIDArray ids;
@@ -137,9 +198,20 @@ TEST_F(PipingRunTest, ANewRouteIsBuiltAndCommittedWithItsFiveStreams) {
     TmRouteManager stored;
     ASSERT_EQ(stored.LoadHeader(entity->GetHeaderStream(header)), S_OK);
     ASSERT_EQ(stored.LoadGeometry(entity->GetGeometryStream(geometry)), S_OK);
+    ASSERT_EQ(stored.LoadSettings(entity->GetSettingsStream(settings)), S_OK);
+    ASSERT_EQ(stored.LoadReferences(entity->GetReferencesStream(references)), S_OK);
+    ASSERT_EQ(stored.LoadModel(entity->GetModelStream(model)), S_OK);
     EXPECT_EQ(stored.GetGeometry().points.GetCount(), 3);
     EXPECT_EQ(stored.GetGeometry().segments.GetCount(), 2);
     EXPECT_EQ(stored.GetHeader().activePointId, Command().EditState().currentIds[kCurrentPoint]);
+    EXPECT_EQ(stored.GetPipelineSettings().kind, 4);
+    EXPECT_DOUBLE_EQ(stored.GetPipelineSettings().B, 57.0);
+    // Streams 4 and 5 are the route's own, as it would write them again.
+    TmStreamHolder ownModel = routetest::NewStream(), ownReferences = routetest::NewStream();
+    ASSERT_EQ(Route().SaveModel(ownModel), S_OK);
+    ASSERT_EQ(Route().SaveReferences(ownReferences), S_OK);
+    EXPECT_EQ(routetest::Bytes(model), routetest::Bytes(ownModel));
+    EXPECT_EQ(routetest::Bytes(references), routetest::Bytes(ownReferences));
     EXPECT_FALSE(Remembered(u"PipelineSettings").IsEmpty());
     EXPECT_TRUE(Remembered(u"RouteCaption") == u"Route");
 }
@@ -267,19 +339,39 @@ TEST_F(PipingRunTest, AFailedCommitWritesNothingAndDropsTheNewEntity) {
     EXPECT_FALSE(Remembered(u"PipelineSettings").IsEmpty());
 }
 
+// Streams 1 and 3 go back together, the header with the state the load and the change left;
+// the geometry, the model and the references stay as they were.
 TEST_F(PipingRunTest, AnOutsideDiameterChangeIsStoredWhole) {
-    const trmWorkID id = StoredRoute(100.0);
+    const trmWorkID id = StoredRoute(100.0, 4);
+    PipelineSettings weld;
+    weld.kind = 4;
+    m_fittings.types.Add(weld);
+    TComQIPtr<ITmRouteEntity> entity(static_cast<IUnknown*>(gpTmObjManager->getObject(id)));
+    const auto bytes = [&](TmStreamHolder& (ITmRouteEntity::*get)(TmStreamHolder&)) {
+        TmStreamHolder stream;
+        return routetest::Bytes((entity.p->*get)(stream));
+    };
+    const std::string geometry = bytes(&ITmRouteEntity::GetGeometryStream);
+    const std::string model = bytes(&ITmRouteEntity::GetModelStream);
+    const std::string references = bytes(&ITmRouteEntity::GetReferencesStream);
     DiameterChangeRequest change;
     change.routeId = id;
     change.flags = 0x1;
     change.B = 33.0;
     change.s = 2.0;
     EXPECT_EQ(Command().ApplyOutsideDiameterChange(change), S_OK);
-    TComQIPtr<ITmRouteEntity> entity(static_cast<IUnknown*>(gpTmObjManager->getObject(id)));
-    TmStreamHolder settings;
+    TmStreamHolder header, settings;
     TmRouteManager stored;
+    ASSERT_EQ(stored.LoadHeader(entity->GetHeaderStream(header)), S_OK);
     ASSERT_EQ(stored.LoadSettings(entity->GetSettingsStream(settings)), S_OK);
     EXPECT_DOUBLE_EQ(stored.GetPipelineSettings().B, 33.0);
+    EXPECT_DOUBLE_EQ(stored.GetPipelineSettings().s, 2.0);
+    // The pipeline type was brought in step at the load: the header says what is to be derived.
+    EXPECT_EQ(stored.GetHeader().state & 0x4C0u, 0x4C0u);
+    EXPECT_EQ(stored.GetHeader().state, Route().GetHeader().state);
+    EXPECT_EQ(bytes(&ITmRouteEntity::GetGeometryStream), geometry);
+    EXPECT_EQ(bytes(&ITmRouteEntity::GetModelStream), model);
+    EXPECT_EQ(bytes(&ITmRouteEntity::GetReferencesStream), references);
 }
 
 TEST_F(PipingRunTest, AFailedOutsideDiameterChangeRollsBack) {
@@ -305,29 +397,6 @@ TEST_F(PipingRunTest, AFailedOutsideDiameterChangeRollsBack) {
     EXPECT_EQ(reapply.ApplyOutsideDiameterChange(change), S_OK);
     EXPECT_EQ(m_fittings.reapplied, 1);
     EXPECT_EQ(EntityStreams(id), before);
-}
-
-TEST_F(PipingRunTest, AStraightRouteIsTwoPointsAndALineCommitted) {
-    PipingStartArgs request;
-    request.kind = kPipingStraightFromStream;
-    request.params.kind = 4;
-    request.params.mainSize = 20.0;
-    request.params.wallThickness = 2.0;
-    request.params.origin = TmGePoint3d(10, 20, 30);
-    request.params.axisX = TmGeVector3d(0, 2, 0);
-    request.params.axisY = TmGeVector3d(-1, 0, 0);
-    request.params.length = 250.0;
-    ASSERT_EQ(Command().Start(&request), S_OK);
-    EXPECT_EQ(Route().GetGeometry().points.GetCount(), 2);
-    EXPECT_EQ(Route().GetGeometry().segments.GetCount(), 1);
-    const RouteHeader& header = Route().GetHeader();
-    EXPECT_EQ(header.activePointId, 1);
-    EXPECT_EQ(header.activeSegmentId, 2);
-    EXPECT_EQ(header.wizardPage, 2);
-    EXPECT_TRUE(Position(1).isEqualTo(TmGePoint3d(10, 270, 30)));
-    EXPECT_FALSE(header.objectId.IsNull()) << "written to the host sketch";
-    EXPECT_EQ(RouteEntityCount(), 1);
-    EXPECT_FALSE(Command().Request().routeEntityId.IsNull());
 }
 
 TEST_F(PipingRunTest, AStoredRouteOpensAtItsWizardStepWithoutAStartPrompt) {
@@ -425,6 +494,121 @@ TEST_F(SketchDiffTest, AChangedGeometryKindIsSkipped) {
     EXPECT_EQ(diff.changedSegments.GetSize(), 0);
     EXPECT_EQ(diff.removedSegments.GetSize(), 0);
     EXPECT_EQ(diff.addedSegments.GetSize(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A straight pipeline from parameters, on the seed catalogue: it is built of the tube its request
+// names, or not at all.
+class StraightRouteTest : public fittest::FittingCommandTest {
+protected:
+    void SetUp() override {
+        FittingCommandTest::SetUp();
+        SetPipingFittings(CatalogueFittings());
+        m_request.kind = kPipingStraightFromStream;
+        m_request.params.kind = 4;
+        m_request.params.mainSize = 20.0;
+        m_request.params.wallThickness = 2.0;
+        m_request.params.origin = TmGePoint3d(10, 20, 30);
+        m_request.params.axisX = TmGeVector3d(0, 2, 0);
+        m_request.params.axisY = TmGeVector3d(-1, 0, 0);
+        m_request.params.length = 250.0;
+    }
+    void TearDown() override {
+        SetPipingFittings(nullptr);
+        FittingCommandTest::TearDown();
+    }
+    INT RouteEntityCount() {
+        DocViewRequest query;
+        query.classes.Add(CLSID_TmRouteEntity);
+        trmWorkIDArray ids;
+        gpTmObjManager->getObjectsByClass(query, ids);
+        return ids.GetSize();
+    }
+    PipingStartArgs m_request;
+};
+
+TEST_F(StraightRouteTest, AStraightRouteIsTwoPointsAndALineCommitted) {
+    m_request.params.nominalSize = fittest::kWeldTube;
+    ASSERT_EQ(Command().Start(&m_request), S_OK);
+    EXPECT_EQ(Route().GetGeometry().points.GetCount(), 2);
+    EXPECT_EQ(Route().GetGeometry().segments.GetCount(), 1);
+    const RouteHeader& header = Route().GetHeader();
+    EXPECT_EQ(header.activePointId, 1);
+    EXPECT_EQ(header.activeSegmentId, 2);
+    EXPECT_EQ(header.wizardPage, 2);
+    EXPECT_TRUE(Position(1).isEqualTo(TmGePoint3d(10, 270, 30)));
+    EXPECT_FALSE(header.objectId.IsNull()) << "written to the host sketch";
+    EXPECT_EQ(RouteEntityCount(), 1);
+    EXPECT_FALSE(Command().Request().routeEntityId.IsNull());
+    // It is built of the tube the request named.
+    const FittingCategory* tubes = nullptr;
+    for (INT i = 0; i < Route().GetPipelineSettings().categories.GetSize(); ++i)
+        if (Route().GetPipelineSettings().categories.GetAt(i).code == 1)
+            tubes = &Route().GetPipelineSettings().categories.ElementAt(i);
+    ASSERT_TRUE(tubes);
+    for (INT i = 0; i < tubes->references.GetSize(); ++i)
+        EXPECT_EQ(tubes->references.GetAt(i).kind == 1, tubes->references.GetAt(i).value == fittest::kWeldTube);
+}
+
+// Without a pipeline entry for its Dn nothing is built and nothing is committed.
+TEST_F(StraightRouteTest, AStraightRouteOfNoKnownTubeIsRefused) {
+    for (const double dn : {0.0, fittest::Key(0x1234)}) {
+        trmCmdPiping command;
+        m_request.params.nominalSize = dn;
+        EXPECT_EQ(command.Start(&m_request), E_INVALIDARG);
+        EXPECT_EQ(command.Route().GetGeometry().points.GetCount(), 0);
+        EXPECT_EQ(RouteEntityCount(), 0);
+    }
+}
+
+// The probe's answer about a touched pipe: a weld-joint pipe of 76 x 3.5.
+HRESULT AnswerWeldPipe(ITmIfaceEB98CA4F&, LPCWSTR event, TmParamList* list) {
+    if (!list || TrmStringW(event) != u"OnTouchObject")
+        return S_FALSE;
+    for (const auto& [name, value] : {std::pair{u"typePipelineTouch", 4.0}, std::pair{u"rDnTouch", 76.0},
+                                      std::pair{u"rWtTouch", 3.5}, std::pair{u"rTouchIOItem", 1.0}}) {
+        TmParamItem item;
+        item.SetName(name);
+        item.SetDouble(value);
+        list->Add(item);
+    }
+    return S_OK;
+}
+
+// A new route from parameters that starts at a pipe takes the pipe's kind and sizes, and so does
+// every pipeline type the wizard will offer.
+TEST_F(StraightRouteTest, ARouteStartingAtAPipeTakesItsSizes) {
+    trm::RegisterPartBehaviour(u"pipe", AnswerWeldPipe);
+    const trmCmdPiping::FitPart touched = MakePart(fittest::kWeldTube);
+    m_request.kind = kPipingNewFromParams;
+    m_request.params.touchObjectId = touched->getWorkID();
+    Script("enter");
+    ASSERT_GE(Command().Start(&m_request), 0);
+    const PipelineSettings& settings = Route().GetPipelineSettings();
+    EXPECT_EQ(settings.kind, 4);
+    EXPECT_DOUBLE_EQ(settings.B, 76.0);
+    EXPECT_DOUBLE_EQ(settings.s, 3.5);
+    for (INT i = 0; i < Command().PipelineTypes().GetSize(); ++i)
+        EXPECT_DOUBLE_EQ(Command().PipelineTypes().GetAt(i).B, 76.0);
+}
+
+// The pipeline commander's session is a piping command of its own: it answers the route's
+// pipeline key and finds the key's entry as the command does.
+TEST_F(StraightRouteTest, TheCommandersSessionUsesTheCommandsOwnTables) {
+    InstallPipingCommand();
+    const std::unique_ptr<IPipingSession> session(CreatePipingSession());
+    SetPipingSessionFactory(nullptr);
+    SetPipingCommandBody(nullptr);
+    ASSERT_TRUE(session);
+    ASSERT_EQ(session->LoadPipelineTables(), S_OK);
+    for (INT i = 0; i < m_types.GetSize(); ++i)
+        if (m_types.GetAt(i).kind == 4)
+            session->RouteManager().GetPipelineSettings() = m_types.GetAt(i);
+    EXPECT_EQ(session->GetPipelineKey(), fittest::kWeldTube);
+    EXPECT_GE(session->FindPipelineEntry(fittest::kWeldTube), 0);
 }
 
 }  // namespace

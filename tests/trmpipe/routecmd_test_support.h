@@ -36,6 +36,9 @@ public:
         return true;
     }
 
+    void ShowTrackedValues(const TmGeVector3d& coordinates, double distance, double angle) override {
+        tracked = {coordinates.x, coordinates.y, coordinates.z, distance, angle};
+    }
     void Show(INT shownStep) override {
         visible = true;
         shownAt = shownStep;
@@ -64,6 +67,8 @@ public:
     bool grouped = false;
     std::vector<INT> ran;
     std::u16string valueText;
+    // X, Y, Z, distance and angle as the routing page was last given them.
+    std::vector<double> tracked;
     bool valueShown = false;
     INT shownAt = -1;
 

@@ -2,6 +2,9 @@
 // their consequences, the position kept in the header, and the build-problem report.
 #include "routecmd_test_support.h"
 
+#include "fitupdate_test_support.h"
+#include "tmtyp/parametricpart.h"
+
 #include "tmtyp/notificator.h"
 #include "win/text.h"
 
@@ -135,6 +138,62 @@ TEST_F(PipingFinishTest, ProblemsAreReportedInGroupsWithTheirTexts) {
     EXPECT_EQ(lines[7], "1|6|Long tube path 1");
     EXPECT_EQ(lines[8], "1|6|Long tube path 2");
     EXPECT_EQ(Command().ProblemItems().GetSize(), 5);
+}
+
+}  // namespace
+
+namespace {
+
+// Settings changed in the wizard reach the parts already built along a weld-joint route.
+class FinishSettingsTest : public fittest::RouteUpdateTest {
+protected:
+    void SetUp() override {
+        RouteUpdateTest::SetUp();
+        m_at = Point(0, 0);
+        const INT start = Point(-300, 0), end = Point(0, 300);
+        Line(start, m_at);
+        const INT leg = Line(m_at, end);
+        ASSERT_GE(Command().LoadPartChoice(fittest::kElbow90, 26, false), 0);
+        ASSERT_TRUE(Command().PlaceStandardFitting(fittest::kElbow90, 26, m_at, false));
+        m_tube = Tube({m_at, end}, {leg}, 1, -1);
+        Command().SaveSettingsSnapshot();
+    }
+    double Number(const trmWorkID& id, LPCWSTR name) {
+        TComQIPtr<ITmIfaceEB98CA4F> part(gpTmObjManager->getObject(id));
+        TmParamList list;
+        TmParamItem item;
+        if (!part || FAILED(part->getParameters(list, 1)) || !list.Find(name, item))
+            return -1;
+        return item.number;
+    }
+    INT m_at = -1;
+    TrmStringW m_tube;
+};
+
+// A thicker wall is not only noted: the tube and the elbow take it.
+TEST_F(FinishSettingsTest, AWallChangeReachesTheTubesAndFittings) {
+    Route().GetPipelineSettings().s = 4;
+    ASSERT_TRUE(Command().ApplySettingChanges());
+    EXPECT_EQ(Route().GetHeader().state & 0x10u, 0u);
+    EXPECT_EQ(Number(TubePart(m_tube)->getWorkID(), u"s"), 4.0);
+    FittingPlacement elbow;
+    ASSERT_TRUE(Route().GetFittingPlacement(m_at, elbow));
+    EXPECT_EQ(Number(elbow.objectId, u"rS1"), 4.0);
+}
+
+// The parts of the old pipeline kind fit nothing of the new one: they go, with their objects.
+TEST_F(FinishSettingsTest, AKindChangeErasesTheRoutesParts) {
+    FittingPlacement elbow;
+    ASSERT_TRUE(Route().GetFittingPlacement(m_at, elbow));
+    const trmWorkID tubeId = TubePart(m_tube)->getWorkID();
+    Route().GetPipelineSettings().kind = 1;
+    ASSERT_TRUE(Command().ApplySettingChanges());
+    EXPECT_EQ(Route().GetHeader().state & 0x1u, 0u);
+    EXPECT_FALSE(Route().GetFittingPlacement(m_at, elbow));
+    RouteTube tube;
+    EXPECT_FALSE(Route().GetTube(m_tube, tube));
+    EXPECT_FALSE(gpTmObjManager->getObject(tubeId));
+    EXPECT_FALSE(gpTmObjManager->getObject(elbow.objectId));
 }
 
 }  // namespace

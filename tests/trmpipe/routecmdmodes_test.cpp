@@ -9,6 +9,7 @@
 #include "tmtyp/sketchgate.h"
 #include "win/eventlog.h"
 #include "win/text.h"
+#include "win/window.h"
 
 namespace {
 
@@ -481,6 +482,122 @@ TEST_F(PipingModesTest, EscFollowsTheModeAndAnInputGivenUpEndsTheRun) {
         EXPECT_EQ(Command().CommitRequested(), c.committed);
         EXPECT_EQ(failures.size(), c.committed ? 0u : 1u);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The monitor's option flag follows the mode: on where objects under the cursor are looked at
+// (a target point here), off in serial building; the sink is attached again on each change only.
+TEST_F(PipingModesTest, TheMonitorOptionFollowsTheMode) {
+    const INT a = Point(0, 0), b = Point(100, 0);
+    State().currentIds[kCurrentPoint] = b;
+    State().currentIds[kCurrentSegment] = Line(a, b);
+    Route().GetHeader().created.wYear = 2026;
+    Command().SwitchMode(kModeSerialBuilding);
+    Command().SwitchMode(kModeBuildToPoint);
+    Script("esc\nenter");
+    trm::ClearEvents();
+    ASSERT_EQ(Command().RunInteractive(), S_OK);
+    std::vector<std::string> attached;
+    for (const std::string& event : trm::EventsOf("monitor"))
+        if (event.starts_with("setSink"))
+            attached.push_back(event);
+    EXPECT_EQ(attached, (std::vector<std::string>{"setSink sink options 1", "setSink sink options 0",
+                                                  "setSink null options 0"}));
+}
+
+}  // namespace
+
+namespace {
+
+// A split point follows the grid and a locked value, and shows both distances; the value panel
+// shows the side it edits.
+TEST_F(PipingModesTest, TheSplitPointTakesTheGridAndALockedValue) {
+    ASSERT_EQ(Command().CreateGraphics(), S_OK);
+    const INT a = Point(0, 0), b = Point(100, 0);
+    const INT line = Line(a, b);
+    Route().RedrawSegment(line, true);
+    gpTmDefParamManager->setValue(14155, TRMVariant(true), 0x8000);
+    gpTmDefParamManager->setValue(14154, TRMVariant(10.0), 0x8000);
+    State().mode = kModeSeparateSegment;
+    PipeGeometryItem input;
+    input.objectId = Route().GetGeometry().segments.PLookup(line)->drawnObjectId;
+    input.cursorPoint = TmGePoint3d(37, 0, 0);
+    const auto texts = [&] {
+        std::vector<std::string> shown;
+        trmGeomEntArray* arrows = Command().PreviewItem(kItemHandleArrows)->getGeometry(false);
+        for (INT i = 0; i < arrows->GetSize(); ++i)
+            shown.push_back(trm::ToUtf8(trm::View(arrows->ElementAt(i).AsDimArrow()->text)));
+        return shown;
+    };
+    State().options[kMeasureFromStart] = 0;
+    ASSERT_EQ(Input(input), 1);
+    EXPECT_TRUE(State().trackPoint.isEqualTo(TmGePoint3d(30, 0, 0)));
+    EXPECT_EQ(texts(), (std::vector<std::string>{"30.0", "70.0"}));
+    EXPECT_EQ(m_wizard.valueText, u"70.0");
+    EXPECT_TRUE(Command().PreviewItem(kItemHandlePoint)->isVisible());
+    // Too near an end it stays Lmin away.
+    input.cursorPoint = TmGePoint3d(99, 0, 0);
+    gpTmDefParamManager->setValue(14155, TRMVariant(false), 0x8000);
+    ASSERT_EQ(Input(input), 1);
+    EXPECT_TRUE(State().trackPoint.isEqualTo(TmGePoint3d(95, 0, 0)));
+    // A locked value is measured from the edited end.
+    State().options[kMeasureFromStart] = 1;
+    m_wizard.locks[57842] = u"12";
+    ASSERT_EQ(Input(input), 1);
+    EXPECT_TRUE(State().trackPoint.isEqualTo(TmGePoint3d(12, 0, 0)));
+    EXPECT_EQ(m_wizard.valueText, u"12.0");
+}
+
+}  // namespace
+
+namespace {
+
+// A new route starts on what lies under the cursor: a line's or a cylinder's nearer end, a face
+// under the cursor; Ctrl turns the direction round, and the marker shows while there is a start.
+TEST_F(PipingModesTest, TheRouteStartFollowsTheGeometryUnderTheCursor) {
+    ASSERT_EQ(Command().CreateGraphics(), S_OK);
+    State().mode = kModeRouteStart;
+    trmGeomEnt line, cylinder, plane;
+    line.SetLineSeg(TmGeLineSeg3d(TmGePoint3d(0, 0, 0), TmGePoint3d(100, 0, 0)));
+    cylinder.Create(kTrmGeomCylinder);
+    cylinder.AsCylinder()->setData(TmGePoint3d(0, 0, 0), TmGeVector3d(0, 0, 1), 5.0, 50.0);
+    plane = Face(TmGePoint3d(0, 0, 0), TmGeVector3d(0, 0, 1));
+    struct Case {
+        const char* name;
+        trmGeomEnt geometry;
+        TmGePoint3d cursor;
+        bool ctrl;
+        TmGePoint3d start;
+        TmGeVector3d direction;
+    };
+    const Case cases[] = {
+        {"the nearer end of a line", line, TmGePoint3d(90, 0, 0), false, TmGePoint3d(100, 0, 0), TmGeVector3d(1, 0, 0)},
+        {"the same with Ctrl", line, TmGePoint3d(90, 0, 0), true, TmGePoint3d(100, 0, 0), TmGeVector3d(-1, 0, 0)},
+        {"the top of a cylinder", cylinder, TmGePoint3d(0, 30, 45), false, TmGePoint3d(0, 0, 50), TmGeVector3d(0, 0, 1)},
+        {"a face under the cursor", plane, TmGePoint3d(10, 20, 50), false, TmGePoint3d(10, 20, 0), TmGeVector3d(0, 0, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PipeGeometryItem input;
+        input.cursorPoint = c.cursor;
+        input.geometry = c.geometry;
+        keybd_event(VK_CONTROL, 0, c.ctrl ? 0 : KEYEVENTF_KEYUP, 0);
+        trm::PumpMessages();
+        Input(input);
+        keybd_event(VK_CONTROL, 0, KEYEVENTF_KEYUP, 0);
+        trm::PumpMessages();
+        EXPECT_TRUE(Command().StartPoint().isEqualTo(c.start)) << Command().StartPoint().x;
+        EXPECT_TRUE(Command().StartDirection().normal().isEqualTo(c.direction));
+        EXPECT_TRUE(Command().PreviewItem(kItemStartMarker)->isVisible());
+        EXPECT_TRUE(Command().PreviewItem(kItemStartArrow)->isVisible());
+    }
+    PipeGeometryItem nothing;
+    nothing.cursorPoint = TmGePoint3d(5, 5, 5);
+    Input(nothing);
+    EXPECT_FALSE(Command().PreviewItem(kItemStartMarker)->isVisible());
 }
 
 }  // namespace

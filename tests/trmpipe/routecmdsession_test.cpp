@@ -1,6 +1,7 @@
 // The shipped route session (data/examples/route.trms) played against the piping command as the
 // route command runs it, through the route wizard: the route is built with bends, edited, undone
-// and redone, committed, and the saved document shows the same route when it is opened again.
+// and redone, its fittings and tubes built, its pipeline kind and then its wall changed, committed,
+// and the saved document shows the same route when it is opened again.
 #include "routecmd_test_support.h"
 
 #include <filesystem>
@@ -86,6 +87,11 @@ TEST_F(RouteSessionTest, TheExampleBuildsEditsAndStoresARouteThatReopens) {
         }
     });
     EXPECT_EQ(bends, 3);
+    // The kind was changed to a weld-joint pipeline and then its wall: the route is a weld-joint
+    // pipeline of 25 x 3.
+    EXPECT_EQ(built.GetPipelineSettings().kind, 4);
+    EXPECT_DOUBLE_EQ(built.GetPipelineSettings().B, 25.0);
+    EXPECT_DOUBLE_EQ(built.GetPipelineSettings().s, 3.0);
     const std::string tables = routetest::DescribeTables(built);
 
     const std::u16string path = trm::ToWindowsPath(TempDir() + "/route.trmdoc");

@@ -124,6 +124,29 @@ TEST_F(PipingTrackTest, PolarInputSnapsToTheDialAndTakesLockedValues) {
     EXPECT_TRUE(Tracked().isEqualTo(TmGePoint3d(0, 2.5, 0)));
 }
 
+// The routing page follows the cursor in the fields of the input in use.
+TEST_F(PipingTrackTest, TheRoutingPageShowsTheTrackedValues) {
+    State().options[kOrthogonalInput] = 1;
+    Compass(kModeSerialBuilding, 0, 1);
+    State().axisX = TmGeVector3d(0, 1, 0);
+    State().axisY = TmGeVector3d(-1, 0, 0);
+    ASSERT_TRUE(Track(TmGePoint3d(30, 40, 0)));
+    EXPECT_EQ(m_wizard.tracked, (std::vector<double>{40, -30, 0, 0, 0}));
+
+    State().options[kOrthogonalInput] = 0;
+    State().options[kPolarInput] = 1;
+    Compass(kModeSerialBuilding, 0, 1);
+    FrameDisplaySettings& dial = State().frameDisplay;
+    dial.snap = 0;
+    for (const auto& [cursor, angle] : {std::pair{TmGePoint3d(0, 20, 0), 90.0}, std::pair{TmGePoint3d(0, -20, 0), -90.0}}) {
+        ASSERT_TRUE(Track(cursor));
+        ASSERT_EQ(m_wizard.tracked.size(), 5u);
+        EXPECT_NEAR(m_wizard.tracked[3], 20.0, 1e-9);
+        EXPECT_NEAR(m_wizard.tracked[4], angle, 1e-9);
+        EXPECT_EQ(m_wizard.tracked[0], 0.0);
+    }
+}
+
 TEST_F(PipingTrackTest, LimitsOfThePreview) {
     const INT a = Point(0, 0), b = Point(100, 0);
     State().currentIds[kCurrentPoint] = b;

@@ -10,12 +10,15 @@
 #include <vector>
 
 #include "fit_test_support.h"
+#include "pipestartup.h"
 #include "pipedlg_test_support.h"
 #include "resource.h"
 #include "routedlgtools.h"
 #include "routewiz.h"
 #include "tmtyp/context.h"
 #include "tmtyp/database.h"
+#include "tmtyp/parametricpart.h"
+#include "tmtyp/stream.h"
 #include "win/commctrl.h"
 #include "win/dialog.h"
 #include "win/text.h"
@@ -118,6 +121,21 @@ protected:
         editable.editedCode = code;
         SetWindowTextW(page.valueEditor, text);
         editable.CommitValue();
+    }
+
+    // A third tube in the folder the chooser offers, beside the tube of `key` (the first two
+    // tubes are references already).
+    void StoreThirdTube(double key) {
+        TObjPtr<ITmDatabase> database;
+        database.Attach(trmPlatformDatabase());
+        TObjPtr<IDBElement> source, extra;
+        source.Attach(database->getElement(0, key, 0));
+        extra.Attach(database->newElement());
+        TObjPtr<IDBTable> table;
+        table.Attach(database->getTable(source->getTableId()));
+        ASSERT_EQ(database->copyElement(extra, source, table), S_OK);
+        database->setNodeId(extra, source->getNodeId());
+        ASSERT_EQ(database->storeElement(extra), S_OK);
     }
 
     std::unique_ptr<RouteWizard> m_wizard;
@@ -262,17 +280,9 @@ TEST_F(SettingsPageTest, ErasingAReferenceLeavesTheCatalogueAlone) {
     PipelineTypePage& page = Open();
     ASSERT_EQ(SendMessageW(page.tubeList, LVM_GETITEMCOUNT, 0, 0), 2);
     const double other = Categories(page).GetAt(1).value;
-    // A third tube in the folder the chooser offers (the first two are references already).
     TObjPtr<ITmDatabase> database;
     database.Attach(trmPlatformDatabase());
-    TObjPtr<IDBElement> source, extra;
-    source.Attach(database->getElement(0, other, 0));
-    extra.Attach(database->newElement());
-    TObjPtr<IDBTable> table;
-    table.Attach(database->getTable(source->getTableId()));
-    ASSERT_EQ(database->copyElement(extra, source, table), S_OK);
-    database->setNodeId(extra, source->getNodeId());
-    ASSERT_EQ(database->storeElement(extra), S_OK);
+    StoreThirdTube(other);
 
     Driver().OnPopupMenu([](const trm::MenuWait&) { return 1u; });
     Driver().OnMessageBox([](const trm::MessageBoxWait& box) {
@@ -311,6 +321,103 @@ TEST_F(SettingsPageTest, ErasingAReferenceLeavesTheCatalogueAlone) {
     m_wizard->Destroy();
     copy.Attach(database->getElement(0, added, 0));
     EXPECT_FALSE(copy.p);
+}
+
+// The part's own dialog may change its parameters or only the values it keeps beside them;
+// either way the reference keeps what the part saves, and the route takes the new sizes.
+TEST_F(SettingsPageTest, EditingATubesParametersKeepsThePartsData) {
+    struct Case {
+        const char* name;
+        bool stateOnly;
+    };
+    for (const Case c : {Case{"a parameter", false}, Case{"a kept value", true}}) {
+        SCOPED_TRACE(c.name);
+        PipelineTypePage& page = Open();
+        page.selectedTubeRow = 0;
+        FittingReference& reference = Categories(page).ElementAt(0);
+        ASSERT_EQ(reference.value, page.tubeKey);
+        PartSelection entry;
+        ASSERT_TRUE(Command().PipelineEntries().GetAt(Command().FindPipelineEntry(reference.value), entry));
+        const trmCmdPiping::FitPart part(static_cast<IUnknown*>(static_cast<ITmObject*>(entry.part)));
+        ASSERT_TRUE(part);
+        TmParamItem kept;
+        kept.name = u"bNotified";
+        kept.SetDouble(0.0);
+        part->stateList.items.RemoveAll();
+        part->stateList.Add(kept);
+        const double wall = Settings().s + 0.5;
+        part->behaviour = u"tube dialog";
+        trm::RegisterPartBehaviour(u"tube dialog", [&](ITmIfaceEB98CA4F& edited, LPCWSTR event, TmParamList*) {
+            if (std::u16string_view(event) != u"OnDialog")
+                return S_FALSE;
+            if (c.stateOnly)
+                edited.stateList.SetDouble(u"bNotified", 1.0);
+            else
+                edited.parameters.SetDouble(u"s", wall);
+            return S_OK;
+        });
+        SendMessageW(page.window, WM_COMMAND, ID_PS_EDIT_PARAMETERS, 0);
+
+        TmStreamHolder expected;
+        ITrmStream* created = nullptr;
+        ASSERT_GE(trmCreateStream(&created, 0), 0);
+        expected = created;
+        created->Release();
+        ASSERT_EQ(part->Save(expected), S_OK);
+        ULONGLONG savedSize = 0, keptSize = 0;
+        expected->getSize(savedSize);
+        ASSERT_TRUE(reference.data);
+        reference.data->getSize(keptSize);
+        EXPECT_GT(keptSize, 0ull);
+        EXPECT_EQ(keptSize, savedSize);
+        if (!c.stateOnly) {
+            EXPECT_DOUBLE_EQ(Settings().s, wall);
+            EXPECT_EQ(Value(page, "Wall thickness"), Number(wall));
+        }
+        part->behaviour.Empty();
+        m_wizard->Destroy();
+    }
+}
+
+// A tube chosen from any folder the chooser shows joins the tube category's node and the
+// library's shared copy of the pipeline types, from which the next run reads its types.
+TEST_F(SettingsPageTest, AnAddedTubeGoesIntoItsCategorysNodeAndTheSharedTypes) {
+    PipelineTypePage& page = Open();
+    FittingCategory& tubes = Settings().categories.ElementAt(page.tubeCategoryIndex);
+    LONG otherNode = 0;
+    for (INT i = 0; i < Settings().categories.GetSize() && !otherNode; ++i)
+        if (Settings().categories.GetAt(i).extra != 0 && Settings().categories.GetAt(i).extra != tubes.extra)
+            otherNode = Settings().categories.GetAt(i).extra;
+    ASSERT_NE(otherNode, 0);
+    tubes.extra = otherNode;
+    TObjPtr<ITmDatabase> database;
+    database.Attach(trmPlatformDatabase());
+    StoreThirdTube(Categories(page).GetAt(1).value);
+
+    Driver().OnPopupMenu([](const trm::MenuWait&) { return 3u; });
+    SendMessageW(page.window, WM_COMMAND, ID_PS_ADD_REFERENCE, 0);
+    ASSERT_EQ(page.m_addedKeys.GetSize(), 1);
+    const double added = page.m_addedKeys.GetAt(0);
+    TObjPtr<IDBElement> copy;
+    copy.Attach(database->getElement(0, added, 0));
+    ASSERT_TRUE(copy.p);
+    EXPECT_EQ(copy->getNodeId(), otherNode);
+
+    const auto sharedHas = [&](double key) {
+        for (INT t = 0; t < gConnectionTypes->GetSize(); ++t) {
+            const PipelineSettings& type = gConnectionTypes->GetAt(t);
+            for (INT c = 0; type.kind == Settings().kind && c < type.categories.GetSize(); ++c)
+                for (INT r = 0; type.categories.GetAt(c).code == 1 && r < type.categories.GetAt(c).references.GetSize(); ++r)
+                    if (type.categories.GetAt(c).references.GetAt(r).value == key)
+                        return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(gConnectionTypes);
+    EXPECT_TRUE(sharedHas(added));
+    // A run that is not committed takes its element back out of the shared copy too.
+    m_wizard->Destroy();
+    EXPECT_FALSE(sharedHas(added));
 }
 
 TEST_F(SettingsPageTest, ShowsInEnglishAndRussian) {
