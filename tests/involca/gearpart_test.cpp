@@ -148,6 +148,15 @@ TEST_F(GearPart, SpurTakesTheLinkedAnalysisAndRelinksOrUnlinksThePart) {
     ASSERT_EQ(Call("TRMSpurGearDlg", items), IDOK);
     EXPECT_TRUE(m_part->links.GetAt(0).IsNull());
     EXPECT_TRUE(m_part->stateFlags & 0x2000);
+
+    // Linked anew from no analysis: the chosen one joins the links and the part is told its side.
+    PlayDialog(IDD_SPUR_GEAR, {"choose 1431 \"Check\"", "click 1301", "click ok"});
+    ASSERT_EQ(Call("TRMSpurGearDlg", items), IDOK);
+    ASSERT_EQ(m_part->links.GetSize(), 2);
+    EXPECT_EQ(m_part->links.GetAt(1), check);
+    TmParamItem isGear;
+    ASSERT_TRUE(m_part->parameters.Find(u"isGear", isGear));
+    EXPECT_EQ(isGear.number, 1.0);  // "Pinion" checked
 }
 
 // The pitch's menu writes a module of a series; "Table..." without a check analysis only tells.
