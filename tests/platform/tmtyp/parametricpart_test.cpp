@@ -178,8 +178,8 @@ TEST_F(ParametricPartTest, ScriptEventsGoToTheBehaviourOrToThePartsOwnAnswers) {
     const std::vector<std::string> log = trm::EventsOf("part");
     const std::vector<std::string> tail(log.end() - 7, log.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"fireEvent OnChangeParameters", "fireEvent OnTouchObject",
-                                              "fireEvent OnMakeParameters", "getParameters 3", "setParameters 12 3",
-                                              "getParameters 3", "setParameters 12 3"}));
+                                              "fireEvent OnMakeParameters", "getParameters 3", "setParameters 16 3",
+                                              "getParameters 3", "setParameters 16 3"}));
 }
 
 TEST_F(ParametricPartTest, WithoutABehaviourThePartTakesKnownValuesOnly) {
