@@ -5,10 +5,10 @@
 -- Events: insert (the part placed by the host's command), edit (a double click on the part),
 -- grip (a dragged grip: rGrip its index, vecGrip the drag), regenerate (the part redrawn),
 -- change (a property set by the user: the proposed values are read). HostIsDWG is 1 on
--- DWG-type hosts, where alone the grip and redraw functions of pipes are registered.
+-- DWG-type hosts, where alone the grip function of pipes is registered.
 
 -- The pipe with external cones, which the host's "pipe" command draws: its dialogs and the
--- nipple-and-nut offer on insert and on edit; its plan path's grips and redraw on DWG-type hosts.
+-- nipple-and-nut offer on insert and on edit; its plan path's grips on DWG-type hosts.
 UPDATE elements SET script = script || '
 point pntStart 0 0 0
 vector vecStart 1 0 0
@@ -22,10 +22,6 @@ on edit
 end
 on grip
   if HostIsDWG == 1 MovePipePathPoint(rGrip, vecGrip, 0)
-end
-on regenerate
-  if HostIsDWG == 1 UpdatePipeDraw()
-  GetPipeEnd(pntEnd, vecEnd)
 end' WHERE id = 0x42B1C58F08700A00;
 
 -- The pipe with internal cones asks for its kit first; the pipe is drawn when one was chosen.

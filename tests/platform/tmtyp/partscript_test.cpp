@@ -5,10 +5,10 @@
 
 #include <sqlite3.h>
 
-#include <cstring>
 #include <map>
 #include <string>
 
+#include "partvalues.h"
 #include "tmtyp/database.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/parametricpart.h"
@@ -51,9 +51,9 @@ public:
         const auto found = m_items.find(std::u16string(name));
         return found == m_items.end() ? nullptr : &found->second;
     }
-    void Assign(std::u16string_view name, double value) override { Number(name, value); }
+    void Assign(std::u16string_view name, double value) override { ParamNumber(name, value); }
 
-    void Number(std::u16string_view name, double value) {
+    void ParamNumber(std::u16string_view name, double value) {
         TmParamItem& item = m_items[std::u16string(name)];
         item.SetName(std::u16string(name).c_str());
         item.SetDouble(value);
@@ -89,7 +89,7 @@ protected:
 };
 
 TEST_F(ScriptTest, ACallWritesItsItemsBackAndItsResultIntoTheTarget) {
-    m_items.Number(u"Dn", 16);
+    m_items.ParamNumber(u"Dn", 16);
     ScriptError error;
     EXPECT_EQ(Run("on edit\n rCount = Double(Dn, 7)\n if rCount == 2 Double(Dn)\n if rCount < 2 Double(Dn)\nend",
                   u"edit", error),
@@ -102,7 +102,7 @@ TEST_F(ScriptTest, ACallWritesItsItemsBackAndItsResultIntoTheTarget) {
 // Unknown functions and names are found before the first call, so that nothing has changed;
 // a refusing function stops the handler after what ran before it.
 TEST_F(ScriptTest, UnknownNamesChangeNothingAndARefusalStopsTheHandler) {
-    m_items.Number(u"Dn", 16);
+    m_items.ParamNumber(u"Dn", 16);
     const struct {
         const char* text;
         double dn;
@@ -115,7 +115,7 @@ TEST_F(ScriptTest, UnknownNamesChangeNothingAndARefusalStopsTheHandler) {
         {"on edit\n Double(Dn)\n r = Refuse(Dn)\n Double(Dn)\nend", 32, 0, "Refuse failed (-1)"},
     };
     for (const auto& c : cases) {
-        m_items.Number(u"Dn", 16);
+        m_items.ParamNumber(u"Dn", 16);
         ScriptError error;
         EXPECT_EQ(Run(c.text, u"edit", error), E_FAIL) << c.text;
         EXPECT_EQ(m_items.Of(u"Dn"), c.dn) << c.text;
@@ -130,16 +130,6 @@ TEST_F(ScriptTest, UnknownNamesChangeNothingAndARefusalStopsTheHandler) {
 
 constexpr ULONGLONG kPipeElement = 0x42B1C58F08700A00;
 
-double Key(ULONGLONG bits) {
-    double key = 0;
-    std::memcpy(&key, &bits, sizeof key);
-    return key;
-}
-
-double Number(const TmParamList& list, LPCWSTR name) {
-    TmParamItem item;
-    return list.Find(name, item) ? item.number : -1.0;
-}
 
 class PartScriptEvents : public trm::test::DocumentTest {
 protected:
@@ -173,7 +163,7 @@ protected:
     ITmIfaceEB98CA4F* NewPart() {
         TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmParametricPart);
         auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(object.Get());
-        if (!part || FAILED(part->setElementKey(Key(kPipeElement))) || FAILED(gpTmObjManager->appendObject(part)))
+        if (!part || FAILED(part->setElementKey(ElementKey(kPipeElement))) || FAILED(gpTmObjManager->appendObject(part)))
             return nullptr;
         return part;
     }
@@ -192,23 +182,23 @@ TEST_F(PartScriptEvents, EachEventRunsItsHandler) {
     ASSERT_NE(part, nullptr);
     auto* entity = dynamic_cast<ITmEntity*>(part);
     ASSERT_EQ(part->fireEvent(u"insert", nullptr), S_OK);
-    EXPECT_EQ(Number(part->parameters, u"Dn"), 32);
-    EXPECT_EQ(Number(part->parameters, u"rSeen"), 1);
+    EXPECT_EQ(ParamNumber(part->parameters, u"Dn"), 32);
+    EXPECT_EQ(ParamNumber(part->parameters, u"rSeen"), 1);
     EXPECT_EQ(entity->onEdit(TmGePoint3d(), 0), S_OK);
-    EXPECT_EQ(Number(part->parameters, u"Dn"), 64);
+    EXPECT_EQ(ParamNumber(part->parameters, u"Dn"), 64);
     TrmArray<INT> grips;
     grips.Add(3);
     grips.Add(5);
     EXPECT_EQ(entity->MoveGripPoints(grips, TmGeVector3d(1, 0, 0)), S_OK);
-    EXPECT_EQ(Number(part->parameters, u"rSeen"), 3);  // the grip items are the event's, not the part's
-    EXPECT_EQ(Number(part->parameters, u"rGrip"), -1);
+    EXPECT_EQ(ParamNumber(part->parameters, u"rSeen"), 3);  // the grip items are the event's, not the part's
+    EXPECT_EQ(ParamNumber(part->parameters, u"rGrip"), -1);
     EXPECT_EQ(entity->RefreshGeometry(), S_OK);  // the platform stands in for a DWG-type host
-    EXPECT_EQ(Number(part->parameters, u"Dn"), 128);
-    EXPECT_EQ(Number(part->parameters, u"rSeen"), 2);
+    EXPECT_EQ(ParamNumber(part->parameters, u"Dn"), 128);
+    EXPECT_EQ(ParamNumber(part->parameters, u"rSeen"), 2);
     // A change handler reads the proposed value; the part takes what its functions write.
     EXPECT_EQ(entity->SetProperty(u"Dn", TRMVariant(5.0)), S_OK);
-    EXPECT_EQ(Number(part->parameters, u"Dn"), 128);
-    EXPECT_EQ(Number(part->parameters, u"rSeen"), 1);
+    EXPECT_EQ(ParamNumber(part->parameters, u"Dn"), 128);
+    EXPECT_EQ(ParamNumber(part->parameters, u"rSeen"), 1);
     const std::vector<std::string> calls = trm::EventsOf("script");
     EXPECT_EQ(calls.size(), 6u);
     EXPECT_EQ(calls.front(), "insert Double 1");
@@ -221,7 +211,7 @@ TEST_F(PartScriptEvents, AnEventWithoutAHandlerKeepsThePartsOwnAnswer) {
     auto* entity = dynamic_cast<ITmEntity*>(part);
     EXPECT_EQ(part->fireEvent(u"insert", nullptr), S_OK);
     EXPECT_EQ(entity->SetProperty(u"Dn", TRMVariant(20.0)), S_OK);
-    EXPECT_EQ(Number(part->parameters, u"Dn"), 20);
+    EXPECT_EQ(ParamNumber(part->parameters, u"Dn"), 20);
     TrmArray<INT> grips;
     grips.Add(0);
     EXPECT_EQ(entity->MoveGripPoints(grips, TmGeVector3d(1, 0, 0)), E_NOTIMPL);
@@ -236,14 +226,14 @@ TEST_F(PartScriptEvents, ScriptErrorsAreShownAndLeaveThePartAsItWas) {
     ASSERT_NE(part, nullptr);
     Script("answer \"line 4, column 2\" ok\n");
     EXPECT_EQ(dynamic_cast<ITmEntity*>(part)->onEdit(TmGePoint3d(), 0), E_FAIL);
-    EXPECT_EQ(Number(part->parameters, u"Dn"), 16);
+    EXPECT_EQ(ParamNumber(part->parameters, u"Dn"), 16);
     EXPECT_EQ(trm::EventsOf("script"), std::vector<std::string>{});
 
     UseScript("number Dn 20\non edit\n Double(Dn\nend");
     Script("answer \"line 3, column 11\" ok\nanswer \"line 3, column 11\" ok\n");
-    EXPECT_EQ(part->setElementKey(Key(0x42B1593E995E0100)), S_OK);
-    EXPECT_EQ(part->setElementKey(Key(kPipeElement)), E_FAIL);
-    EXPECT_EQ(part->elementKey, Key(0x42B1593E995E0100));
+    EXPECT_EQ(part->setElementKey(ElementKey(0x42B1593E995E0100)), S_OK);
+    EXPECT_EQ(part->setElementKey(ElementKey(kPipeElement)), E_FAIL);
+    EXPECT_EQ(part->elementKey, ElementKey(0x42B1593E995E0100));
     EXPECT_EQ(part->name, u"2ExtCone");
     EXPECT_EQ(NewPart(), nullptr);
     std::vector<std::string> shown;
