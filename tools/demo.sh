@@ -103,6 +103,8 @@ run_demo() {
     demo_step inventor positions.trmdoc positionsreopen.trms \
         "the position leaders back from the saved document, one renumbered in the host's property grid"
     demo_step dwg pdmsimport.trmdoc pdmsimport.trms "the branches of a PDMS XML file imported as routes"
+    demo_step dwg gearparts.trmdoc gearparts.trms \
+        "spur and bevel gear parts edited through their part scripts' gear dialogs, the pinion linked to an analysis"
     # Files written to the temporary folder (bending-machine data) go beside the others.
     TMPDIR="$dir" demo_step dwg example.trmdoc demo.trms \
         "gears, 2D pipes, bending data, the specification's exports and a node inserted into a pipe (DWG-type host)" \

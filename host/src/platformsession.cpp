@@ -8,11 +8,14 @@
 #include "tmtyp/defparams.h"
 #include "tmtyp/document.h"
 #include "tmtyp/drawcontext.h"
+#include "tmtyp/events.h"
+#include "tmtyp/notificator.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/parametricpart.h"
 #include "win/files.h"
 #include "win/hostidentity.h"
 #include "win/text.h"
+#include "win/userdriver.h"
 
 namespace trm::host {
 
@@ -36,7 +39,8 @@ bool ReadPoint(const std::u16string& text, TmGePoint3d& point) {
 }
 
 // "insertPart KEY [x,y,z]": a part of the library element with that key placed in the
-// document, as a person inserts a library part in the CAD host.
+// document, as a person inserts a library part in the CAD host; its script's "insert" handler
+// runs then. A part whose insert failed does not stay.
 HRESULT InsertPart(const std::vector<std::u16string>& args) {
     double key = 0;
     TmGePoint3d origin;
@@ -51,7 +55,80 @@ HRESULT InsertPart(const std::vector<std::u16string>& args) {
     if (FAILED(status))
         return status;
     part->origin = origin;
-    return gpTmObjManager->appendObject(part);
+    status = gpTmObjManager->appendObject(part);
+    if (FAILED(status))
+        return status;
+    status = part->fireEvent(u"insert", nullptr);
+    if (FAILED(status))
+        gpTmObjManager->removeObject(part->getWorkID());
+    return status;
+}
+
+// An object of the active document as scripts name it: its number, "last" or "last-N".
+ITmEntity* EntityNamed(const std::u16string& text) {
+    ITmDocument* document = gpTmDocManager->getActiveDocument();
+    const std::string name = ToUtf8(text);
+    int number = 0;
+    if (name.rfind("last", 0) == 0) {
+        int before = 0;
+        if (name.size() > 4 && std::sscanf(name.c_str() + 4, "-%d", &before) != 1)
+            return nullptr;
+        number = MonitorAnswer::kLastObject - before;
+    } else if (std::sscanf(name.c_str(), "%d", &number) != 1) {
+        return nullptr;
+    }
+    return document ? dynamic_cast<ITmEntity*>(document->objectByNumber(number)) : nullptr;
+}
+
+// "grip OBJECT INDEX dx,dy,dz": the person drags a grip of the object by the vector.
+HRESULT DragGrip(const std::vector<std::u16string>& args) {
+    ITmEntity* entity = args.size() == 3 ? EntityNamed(args[0]) : nullptr;
+    INT index = 0;
+    TmGePoint3d drag;
+    if (!entity || std::sscanf(ToUtf8(args[1]).c_str(), "%d", &index) != 1 || !ReadPoint(args[2], drag))
+        return E_INVALIDARG;
+    TrmArray<INT> grips;
+    grips.Add(index);
+    const HRESULT status = entity->MoveGripPoints(grips, drag.asVector());
+    if (FAILED(status))
+        return status;
+    return gpTmObjManager->updateObject(entity, 0);
+}
+
+// "property OBJECT NAME VALUE": the person sets a property of the object in the host's
+// property list (a number when the text reads as one); the host's edit then ends, as its
+// sinks hear.
+HRESULT SetObjectProperty(const std::vector<std::u16string>& args) {
+    ITmEntity* entity = args.size() == 3 ? EntityNamed(args[0]) : nullptr;
+    if (!entity)
+        return E_INVALIDARG;
+    TRMVariant value;
+    double number = 0;
+    char rest = 0;
+    if (std::sscanf(ToUtf8(args[2]).c_str(), "%lf%c", &number, &rest) == 1)
+        value.SetDouble(number);
+    else
+        value.SetText(args[2].c_str());
+    const HRESULT status = entity->SetProperty(args[1].c_str(), value);
+    if (FAILED(status))
+        return status;
+    gpTmObjManager->updateObject(entity, 0);
+    TmFireCommand(u"edit", false);
+    return S_OK;
+}
+
+// "notification TEXT": the person clicks the first line of the notification list whose text
+// holds TEXT.
+HRESULT ClickNotification(const std::vector<std::u16string>& args) {
+    if (args.size() != 1 || !gpTmNotificator)
+        return E_INVALIDARG;
+    for (const TmNotificationLine& line : gpTmNotificator->lines()) {
+        if (std::u16string_view(line.text.GetString()).find(args[0]) != std::u16string_view::npos) {
+            gpTmNotificator->activate(line.handle);
+            return S_OK;
+        }
+    }
+    return E_INVALIDARG;
 }
 
 // "drawingPicture FILE [last]": what the active document draws (or only the object appended
@@ -105,6 +182,14 @@ std::vector<std::pair<std::string, CommandHelp>> PlatformSession::Commands() con
                             "the PNG file to write, then last for the last object only"}},
         {"analysis", {"analysis NAME", "a gear calculation of the calculation catalogue run through its dialogs",
                       "the name of a gear analysis: " + AnalysisNames()}},
+        {"editParameter", {"editParameter ID", "a platform parameter edited as its parameter list does",
+                           "the id of a platform parameter"}},
+        {"grip", {"grip OBJECT INDEX DX,DY,DZ", "a grip of an object dragged (OBJECT: a number, last, last-N)",
+                  "an object, the index of its grip and the move dx,dy,dz"}},
+        {"property", {"property OBJECT NAME VALUE", "a property of an object set in the host's property list",
+                      "an object of the document (a number, last, last-N), a property name and its value"}},
+        {"notification", {"notification TEXT", "the first line of the notification list that holds TEXT clicked",
+                          "a text of a line in the notification list"}},
         {"update", {"update", "the host's update command: the plug-ins' event sinks hear of it", ""}},
         {"edit", {"edit", "the host's edit command: the plug-ins' event sinks hear of it", ""}},
         {"matchProperties", {"matchProperties", "the host's match-properties command: event sinks hear of it", ""}},
@@ -134,6 +219,12 @@ std::optional<HRESULT> PlatformSession::Run(const std::u16string& name, const st
         return DrawingPicture(args);
     if (name == u"editParameter")
         return EditParameter(args);
+    if (name == u"grip")
+        return DragGrip(args);
+    if (name == u"property")
+        return SetObjectProperty(args);
+    if (name == u"notification")
+        return ClickNotification(args);
     return RunRegisteredCommand(name, args);
 }
 

@@ -112,12 +112,7 @@ void GearMaterialChoice::Select(const GearMaterial& material) {
             return;
         Fill();
     }
-    for (int i = 0; i < combo->GetCount(); ++i) {
-        if (static_cast<INT>(combo->GetItemData(i)) == row) {
-            combo->SetCurSel(i);
-            return;
-        }
-    }
+    SelectRow(row);
 }
 
 INT GearMaterialChoice::SelectedRow() const {
@@ -161,15 +156,30 @@ bool GearMaterialChoice::Finishing() const {
     return grinding && grinding->GetCurSel() == kGrindingFinishing;
 }
 
-bool GearMaterialChoice::ChooseFromDatabase() {
-    if (!m_pManager)
-        return false;
-    INT row = SelectedRow();
-    if (m_pManager->ChooseRecord(row, m_dialog.m_hWnd) != S_OK)
-        return false;
+void GearMaterialChoice::SelectRow(INT row) {
+    CComboBox* combo = Combo(m_dialog, m_combo);
+    if (!combo)
+        return;
+    for (int i = 0; i < combo->GetCount(); ++i) {
+        if (static_cast<INT>(combo->GetItemData(i)) == row) {
+            combo->SetCurSel(i);
+            return;
+        }
+    }
+    combo->SelectString(-1, LoadResourceText(IDS_NOT_SELECTED));
+}
+
+void GearMaterialChoice::Refill(const GearMaterial* kept) {
     Fill();
-    GearMaterial material;
-    if (SUCCEEDED(m_pManager->GetRecord(material, row)))
-        Select(material);
-    return true;
+    CComboBox* combo = Combo(m_dialog, m_combo);
+    if (!kept || !combo || !m_pManager)
+        return;
+    INT row = -1;
+    if (SUCCEEDED(m_pManager->FindRecord(row, *kept, 0))) {
+        SelectRow(row);
+        return;
+    }
+    const int named = combo->FindStringExact(-1, kept->Quality);
+    if (named != CB_ERR)
+        combo->SetCurSel(named);
 }

@@ -52,9 +52,11 @@ public:
     // The grinding list as a calculator opens it: applies + stored flag.
     void ShowGrinding(bool finishing);
     bool Finishing() const;
-    // The database button: the materials list with the selected row; a choice made there is
-    // selected here. False when the user closed the list without one.
-    bool ChooseFromDatabase();
+    // Selects the entry of a database row; "-= Not selected =-" when no entry holds it.
+    void SelectRow(INT row);
+    // Fills the list anew and finds the steel `kept` again: its record's row, else the first
+    // entry of its name, else "-= Not selected =-" (a deleted steel is not offered back).
+    void Refill(const GearMaterial* kept);
 
 private:
     CDialog& m_dialog;

@@ -84,9 +84,26 @@ void GearMaterialPair::Write(ITmGearCalculator& calculator, const GearMaterialId
 bool GearMaterialPair::OnCommand(UINT command, const std::function<void()>& changed) {
     if (command != ID_PINION_DB && command != ID_GEAR_DB)
         return false;
-    if ((command == ID_PINION_DB ? m_pinion : m_gear).ChooseFromDatabase())
-        changed();
+    ChooseFromDatabase(command == ID_PINION_DB ? m_pinion : m_gear);
+    changed();
     return true;
+}
+
+// Rows may be added, edited or deleted in the materials list even when it is cancelled; a
+// wheel's old row may then name another steel, so each wheel finds its steel again by its
+// record, and the wheel whose button was pressed takes the row chosen there.
+void GearMaterialPair::ChooseFromDatabase(GearMaterialChoice& wheel) {
+    if (!m_pMaterials)
+        return;
+    GearMaterial pinion, gear;
+    const bool hasPinion = m_pinion.Read(pinion);
+    const bool hasGear = m_gear.Read(gear);
+    INT row = wheel.SelectedRow();
+    const bool chosen = m_pMaterials->ChooseRecord(row, m_dialog.m_hWnd) == S_OK;
+    m_pinion.Refill(hasPinion ? &pinion : nullptr);
+    m_gear.Refill(hasGear ? &gear : nullptr);
+    if (chosen)
+        wheel.SelectRow(row);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -40,14 +40,17 @@ public:
     bool CheckSelected();
     // The selected records into the parameters (a wheel without one is left as it is).
     void Write(ITmGearCalculator& calculator, const GearMaterialIds& pinion, const GearMaterialIds& gear);
-    // The database buttons' commands: true when `command` is one of them. A steel picked there
-    // counts as a change of both drop-downs: `changed` runs then.
+    // The database buttons' commands: true when `command` is one of them. The materials list
+    // may change rows whatever closes it, so both drop-downs are filled anew and `changed`
+    // runs after every visit.
     bool OnCommand(UINT command, const std::function<void()>& changed);
 
     GearMaterialChoice m_pinion;
     GearMaterialChoice m_gear;
 
 private:
+    void ChooseFromDatabase(GearMaterialChoice& wheel);
+
     CDialog& m_dialog;
     int m_pinionButton;
     int m_gearButton;

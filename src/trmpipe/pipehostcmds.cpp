@@ -1,11 +1,14 @@
 // The host commands that reach a single pipe from the command line: "pipe" draws a new pipe
-// from a picked start point and direction (or edits a picked pipe) with the pipe command of the
-// host's kind, and "exportBendingData" writes the bending data of a picked pipe.
+// from a picked start point and direction through the pipe's script, whose create-pipe
+// function runs the pipe command of the host's kind (or edits a picked pipe with that
+// command), and
+// "exportBendingData" writes the bending data of a picked pipe.
 #include "pipehostcmds.h"
 
 #include "pipeacadcmd.h"
 #include "pipeinvcmd.h"
 #include "pipestartup.h"
+#include "pipetools.h"
 #include "resource.h"
 #include "routeobj.h"
 #include "tmtyp/context.h"
@@ -16,6 +19,8 @@ namespace {
 
 // The new pipe is the catalogue's pipe with external cones.
 constexpr double kNewPipeKey = 19540205924362.0;
+// The outcome the create-pipe function writes for a cancelled or refused pipe.
+constexpr double kPipeOutcomeCancelled = 2.0;
 constexpr DWORD kPickAny = 1;
 
 // A pick of the platform's monitor; false unless a point or an object was picked.
@@ -44,12 +49,22 @@ HRESULT OpenTools(PipePart& pipe, TObjPtr<CManipulationTools>& tools) {
     return tools->LoadPipeParameters();
 }
 
-// The pipe's end after the command, as its script reads it.
-void StoreEnds(PipePart& pipe, const CManipulationTools& tools) {
-    SetPipeEndParams(*pipe, tools.m_Ends.endPoint, tools.m_Ends.endDir);
-    gpTmObjManager->updateObject(pipe, 0);
+// The new pipe's own script draws it: its "insert" handler calls the create-pipe parser
+// function, which runs the pipe command of the host's kind and writes the ends back into the
+// pipe's parameters. A new pipe the user gave up on (or whose script failed) does not stay in
+// the drawing.
+void InsertPipe(PipePart& pipe) {
+    const HRESULT result = pipe->fireEvent(u"insert", nullptr);
+    TmParamItem outcome;
+    pipe->parameters.Find(u"rEditResult", outcome);
+    if (SUCCEEDED(result) && outcome.number != kPipeOutcomeCancelled) {
+        gpTmObjManager->updateObject(pipe, 0);
+        return;
+    }
+    gpTmObjManager->removeObject(pipe->getWorkID());
 }
 
+// A picked pipe is edited with the pipe command of the host's kind.
 HRESULT RunCommandOn(const TObjPtr<CManipulationTools>& tools) {
     if (IsInventorHost()) {
         gInvPipeCommand.tools = tools;
@@ -63,19 +78,16 @@ HRESULT RunCommandOn(const TObjPtr<CManipulationTools>& tools) {
     return result;
 }
 
-HRESULT EditPipe(PipePart& pipe, bool created) {
+HRESULT EditPipe(PipePart& pipe) {
     TObjPtr<CManipulationTools> tools;
     HRESULT result = OpenTools(pipe, tools);
     if (FAILED(result))
         ERRRET(result);
     result = RunCommandOn(tools);
     if (tools->m_EditAction == 1) {
-        StoreEnds(pipe, *tools);
-        return S_OK;
+        SetPipeEndParams(*pipe, tools->m_Ends.endPoint, tools->m_Ends.endDir);
+        gpTmObjManager->updateObject(pipe, 0);
     }
-    // A new pipe the user gave up on does not stay in the drawing.
-    if (created)
-        gpTmObjManager->removeObject(pipe->getWorkID());
     return FAILED(result) ? result : S_OK;
 }
 
@@ -87,7 +99,7 @@ void RunPipeCommand(TRMVariant) {
         return;
     PipePart picked = PickedPipe(start);
     if (picked) {
-        EditPipe(picked, false);
+        EditPipe(picked);
         return;
     }
     // On Inventor-type hosts a pipe started on a part starts at the part and is linked to it.
@@ -110,7 +122,7 @@ void RunPipeCommand(TRMVariant) {
         ids.Add(start.objectId);
         pipe->linkTo(ids, 0, nullptr);
     }
-    EditPipe(pipe, true);
+    InsertPipe(pipe);
 }
 
 void RunExportBendingCommand(TRMVariant) {

@@ -90,6 +90,31 @@ TEST_F(PlatformSessionTest, AHostCommandThatRefusesItsArgumentsSaysWhatItNeeds) 
         << error;
 }
 
+void RecordLastAngleLength(TRMVariant*) {
+    ITmDocument* document = gpTmDocManager->getActiveDocument();
+    auto* part = document ? dynamic_cast<ITmIfaceEB98CA4F*>(document->objectByNumber(-1)) : nullptr;
+    TmParamItem item;
+    gCalls.push_back(part && part->parameters.Find(u"rLE1", item) ? std::to_string(item.number) : "none");
+}
+
+// The verbs of a person's mouse: a property set in the host's list reaches the part; a grip
+// the part does not answer and an object the document lacks fail their commands.
+TEST_F(PlatformSessionTest, PropertyAndGripVerbsReachTheObject) {
+    gpTmContext->registerCommand(trmCmd(RecordLastAngleLength, u"record", 0));
+    const std::string path = TempDir() + "/parts.tdoc";
+    EXPECT_EQ(RunScript("command insertPart 19075000000001.0 0,0,0\ncommand property last rLE1 25\ncommand record\n",
+                        path),
+              trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_EQ(gCalls, (Strings{"25.000000"}));
+    EXPECT_EQ(RunScript("command grip last 0 1,0,0\n", path), trm::host::kExitFailed);
+    EXPECT_EQ(m_err.str(), "trmhost: command \"grip\" failed (E_NOTIMPL, 0x80004001)\n");
+    m_err.str("");
+    EXPECT_EQ(RunScript("command property last-5 rLE1 1\n", path), trm::host::kExitFailed);
+    EXPECT_EQ(m_err.str(), "trmhost: command \"property\" failed (E_INVALIDARG, 0x80070057): property needs an object "
+                           "of the document (a number, last, last-N), a property name and its value\n");
+}
+
 TEST_F(PlatformSessionTest, TheDocumentIsOpenedAtTheStartAndSavedAtTheEnd) {
     const std::string path = TempDir() + "/work.tdoc";
     EXPECT_EQ(RunScript("", path), trm::host::kExitOk) << m_err.str();

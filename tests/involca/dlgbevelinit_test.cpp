@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dlgmaterialchoice.h"
+#include "gearmaterialmanager.h"
 #include "involcatest.h"
 #include "resource.h"
 #include "win/controls.h"
@@ -13,6 +14,7 @@ namespace {
 
 constexpr double kDegree = 3.141592653589793 / 180;
 constexpr GearMaterialIds kPinion = {327, 329, 331, 333, 335, 337, 339, 341, 343, 345, 347, 349, 351, 353};
+constexpr GearMaterialIds kGear = {328, 330, 332, 334, 336, 338, 340, 342, 344, 346, 348, 350, 352, 354};
 
 bool Enabled(HWND dialog, int id) {
     return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE;
@@ -153,6 +155,28 @@ TEST_F(BevelInitDialog, ReverseRunFollowsOnlyWhileNeverExpanded) {
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(Param(304).ToDouble(), 500);
     EXPECT_EQ(Param(308).ToDouble(), 420);
+}
+
+// The bevel steels are two rows of one name; a row before them deleted through the gear's
+// button, the gear's own steel chosen anew: the pinion keeps its record, not the row that
+// now holds the gear's steel.
+TEST_F(BevelInitDialog, ADeleteInTheDatabaseListKeepsThePinionsSteel) {
+    GearMaterial pinion, gear;
+    ReadGearMaterial(*m_calc, kPinion, pinion);
+    ReadGearMaterial(*m_calc, kGear, gear);
+    ASSERT_NE(pinion.TT, gear.TT);
+    PlayDialog(IDD_BEVEL_INIT, {
+        "press " + std::to_string(IDC_BI_GEAR_DB) + " " + std::to_string(ID_GEAR_DB),
+        DeleteFirstMaterialThen("choose " + std::to_string(IDC_MAT_LIST) + " 1\n click ok"),
+        [](HWND dialog) { EXPECT_EQ(ComboCount(dialog, IDC_BI_PINION_MAT), 3); },
+        "click ok",
+    });
+    EXPECT_EQ(Run(), 0);
+    GearMaterial written;
+    ReadGearMaterial(*m_calc, kPinion, written);
+    EXPECT_EQ(written.TT, pinion.TT);
+    ReadGearMaterial(*m_calc, kGear, written);
+    EXPECT_EQ(written.TT, gear.TT);
 }
 
 }  // namespace

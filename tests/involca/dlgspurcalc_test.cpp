@@ -226,6 +226,37 @@ TEST_F(SpurCalcDialog, AMissingSteelIsAddedOnlyWhenTheUserAgrees) {
     manager->Release();
 }
 
+// A row deleted in the materials list moves the rows after it up, also when the list is then
+// cancelled: both drop-downs are filled anew and each wheel keeps its own steel, so
+// "Analysis" writes the steels shown, not those now at their old rows.
+TEST_F(SpurCalcDialog, ADeleteInTheDatabaseListKeepsBothSteels) {
+    ITmGearMaterialManager* manager = OpenGearMaterialDatabase();
+    ASSERT_TRUE(manager);
+    GearMaterial hardened, martempered;  // two steels of one name, rows 1 and 2
+    manager->GetRecord(hardened, 1);
+    manager->GetRecord(martempered, 2);
+    manager->Release();
+    WriteGearMaterial(*m_calc, kSpurPinionMaterial, hardened);
+    WriteGearMaterial(*m_calc, kSpurGearMaterial, martempered);
+    PlayDialog(IDD_SPUR_CALC, {
+        "press " + std::to_string(IDC_SC_GEAR_DB) + " " + std::to_string(ID_GEAR_DB),
+        DeleteFirstMaterialThen("click cancel"),
+        [](HWND dialog) {
+            EXPECT_EQ(ComboCount(dialog, IDC_SC_PINION_MAT), 3);
+            EXPECT_EQ(ComboCount(dialog, IDC_SC_GEAR_MAT), 3);
+            EXPECT_EQ(ItemText(dialog, IDC_SC_PINION_MAT), "40Х");
+            EXPECT_EQ(ItemText(dialog, IDC_SC_GEAR_MAT), "40Х");
+        },
+        "click ok",
+    });
+    EXPECT_EQ(Run(), 0);
+    GearMaterial written;
+    ReadGearMaterial(*m_calc, kSpurPinionMaterial, written);
+    EXPECT_EQ(written.TT, hardened.TT);
+    ReadGearMaterial(*m_calc, kSpurGearMaterial, written);
+    EXPECT_EQ(written.TT, martempered.TT);
+}
+
 // The ratio edit's menu offers both standard series; a text that is no number is refused
 // with a message instead of being read as 0.
 TEST_F(SpurCalcDialog, RatioSeriesMenuAndRefusedNumbers) {

@@ -5,8 +5,10 @@
 
 #include <cmath>
 
+#include "dlgmaterialchoice.h"
 #include "dlgservices.h"
 #include "dlgspurinittest.h"
+#include "gearmaterialmanager.h"
 #include "involcatest.h"
 #include "resource.h"
 #include "win/controls.h"
@@ -284,6 +286,30 @@ TEST_F(SpurTestDialog, TheWizardMakesAndLinksANewDesignAnalysis) {
 }
 
 // The module and distance edits offer their standard series.
+// The pinion's steel deleted in the materials list and another chosen there: the gear, which
+// had the same steel, shows none rather than the row that now holds another, and "Analysis"
+// is refused until it has one. The delete stays after Cancel.
+TEST_F(SpurTestDialog, ASteelDeletedInTheDatabaseListIsNoLongerShown) {
+    PlayDialog(IDD_SPUR_TEST, {
+        [](HWND dialog) { EXPECT_EQ(ItemText(dialog, IDC_ST_GEAR_MAT), "12Х2Н4ВА"); },
+        "press " + std::to_string(IDC_ST_PINION_DB) + " " + std::to_string(ID_PINION_DB),
+        DeleteFirstMaterialThen("choose " + std::to_string(IDC_MAT_LIST) + " 0\n click ok"),
+        [](HWND dialog) {
+            EXPECT_EQ(ItemText(dialog, IDC_ST_PINION_MAT), "40Х");
+            EXPECT_EQ(ItemText(dialog, IDC_ST_GEAR_MAT), "-= Not selected =-");
+            EXPECT_EQ(ComboCount(dialog, IDC_ST_GEAR_MAT), 3);
+        },
+        "click ok",
+        "answer 45003 ok",
+        "click cancel",
+    });
+    EXPECT_EQ(Run(), 1);
+    ITmGearMaterialManager* manager = OpenGearMaterialDatabase();
+    ASSERT_TRUE(manager);
+    EXPECT_EQ(manager->GetCount(), 2);
+    manager->Release();
+}
+
 TEST_F(SpurTestDialog, ModuleAndDistanceMenus) {
     PlayDialog(IDD_SPUR_TEST, {
         "rclick 1649",

@@ -4,6 +4,7 @@
 // unlinked.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -148,6 +149,15 @@ TEST_F(GearPart, SpurTakesTheLinkedAnalysisAndRelinksOrUnlinksThePart) {
     ASSERT_EQ(Call("TRMSpurGearDlg", items), IDOK);
     EXPECT_TRUE(m_part->links.GetAt(0).IsNull());
     EXPECT_TRUE(m_part->stateFlags & 0x2000);
+
+    // Linked anew from no analysis: the chosen one joins the links and the part is told its side.
+    PlayDialog(IDD_SPUR_GEAR, {"choose 1431 \"Check\"", "click 1301", "click ok"});
+    ASSERT_EQ(Call("TRMSpurGearDlg", items), IDOK);
+    ASSERT_EQ(m_part->links.GetSize(), 2);
+    EXPECT_EQ(m_part->links.GetAt(1), check);
+    TmParamItem isGear;
+    ASSERT_TRUE(m_part->parameters.Find(u"isGear", isGear));
+    EXPECT_EQ(isGear.number, 1.0);  // "Pinion" checked
 }
 
 // The pitch's menu writes a module of a series; "Table..." without a check analysis only tells.
@@ -321,6 +331,41 @@ TEST_F(GearPart, BevelPicturesInEnglishAndRussian) {
     std::vector<TmParamItem> items = BevelItems(14);
     items[13].SetText(u"Hub length");
     Pictures(IDD_BEVEL_GEAR, "bevel_gear_part", "click cancel", IDCANCEL, [this, &items] { return Call("TRMBevelGearDlg", items); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// The catalogue's gear parts: their scripts call the dialogs on edit and take the values back.
+
+TEST_F(GearPart, CatalogueGearPartsAreEditedThroughTheirScripts) {
+    const struct {
+        ULONGLONG element;
+        UINT dialog;
+        int field;
+        const char* shown;
+        const char16_t* parameter;
+    } cases[] = {
+        {0x42B1800000000100, IDD_SPUR_GEAR, IDC_SG_MODULE, "2", u"m"},
+        {0x42B1800000000200, IDD_BEVEL_GEAR, IDC_BP_PITCH, "3", u"m"},
+    };
+    for (const auto& c : cases) {
+        double key = 0;
+        std::memcpy(&key, &c.element, sizeof key);
+        TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmParametricPart);
+        auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(object.Get());
+        ASSERT_NE(part, nullptr);
+        ASSERT_EQ(part->setElementKey(key), S_OK);
+        ASSERT_EQ(gpTmObjManager->appendObject(part), S_OK);
+        const std::string field = std::to_string(c.field);
+        PlayDialog(c.dialog, {
+            [&c](HWND dialog) { EXPECT_EQ(ItemText(dialog, c.field), c.shown); },
+            "set " + field + " \"2,5\"",
+            "click ok",
+        });
+        EXPECT_EQ(dynamic_cast<ITmEntity*>(part)->onEdit(TmGePoint3d(), 0), S_OK) << c.dialog;
+        TmParamItem value;
+        ASSERT_TRUE(part->parameters.Find(c.parameter, value));
+        EXPECT_EQ(value.number, 2.5) << c.dialog;
+    }
 }
 
 }  // namespace

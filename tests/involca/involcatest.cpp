@@ -3,7 +3,9 @@
 
 
 #include "gearmaterialmanager.h"
+#include "resource.h"
 #include "tmtyp/objmanager.h"
+#include "win/controls.h"
 #include "win/dialog.h"
 #include "win/eventlog.h"
 #include "win/gdi.h"
@@ -100,5 +102,13 @@ std::string ItemText(HWND dialog, int id) {
     return trm::ToUtf8(text);
 }
 
+std::string DeleteFirstMaterialThen(const std::string& close) {
+    return "dialog " + std::to_string(IDD_MATERIALS) + "\n choose " + std::to_string(IDC_MAT_LIST) + " 0\n press " +
+           std::to_string(IDC_MAT_TOOLBAR) + " " + std::to_string(ID_MAT_DELETE) + "\n answer " +
+           std::to_string(IDS_DELETE_MATERIAL) + " yes\n " + close + "\nend";
+}
 
+int ComboCount(HWND dialog, int id) {
+    return static_cast<int>(SendDlgItemMessageW(dialog, id, CB_GETCOUNT, 0, 0));
+}
 }  // namespace involca::test

@@ -60,6 +60,12 @@ inline std::string Utf8(const TrmStringW& text) {
 
 // The window text of a dialog's control.
 std::string ItemText(HWND dialog, int id);
+// A database button's visit to the materials list: the first row deleted (agreed to), then
+// `close` played there ("click cancel", or "choose 1334 N" and "click ok" on separate lines).
+std::string DeleteFirstMaterialThen(const std::string& close);
+// The number of entries of a drop-down.
+int ComboCount(HWND dialog, int id);
+
 // The top-level dialog built from template `templateId`; null when none is open.
 using trm::test::FindDialog;
 

@@ -4,15 +4,18 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tmtyp/context.h"
 #include "tmtyp/database.h"
 #include "tmtyp/objmanager.h"
+#include "tmtyp/partscript.h"
 #include "tmtyp/stream.h"
 #include "blockread.h"
 #include "partsketch.h"
+#include "trmparser/script.h"
 #include "win/eventlog.h"
 #include "win/text.h"
 
@@ -43,6 +46,95 @@ std::map<std::u16string, TmPartBehaviour>& Behaviours() {
     static std::map<std::u16string, TmPartBehaviour> behaviours;
     return behaviours;
 }
+
+using ScriptProgram = std::shared_ptr<const trm::script::Program>;
+
+// The handlers of each element's script, read once per element (and again only when the
+// element's script text changed).
+struct ElementScript {
+    std::u16string text;
+    ScriptProgram program;
+};
+
+std::map<double, ElementScript>& ElementScripts() {
+    static std::map<double, ElementScript> scripts;
+    return scripts;
+}
+
+// A script that cannot be read or run is the user's to mend: the message names the element,
+// the line and the column.
+void ShowScriptError(const TrmStringW& element, double key, const trm::script::ScriptError& error) {
+    std::u16string text = u"Part script of \"" + std::u16string(element.GetString()) + u"\" (" +
+                          trm::FromUtf8(KeyText(key)) + u")";
+    if (error.line > 0)
+        text += u", line " + trm::FromUtf8(std::to_string(error.line)) + u", column " +
+                trm::FromUtf8(std::to_string(error.column));
+    text += u": " + error.message;
+    Log("scriptError " + trm::ToUtf8(text));
+    if (gpTmContext)
+        gpTmContext->showMessage(text.c_str(), MB_ICONERROR);
+}
+
+// The handlers of the element's script; null with the error shown when it cannot be read.
+ScriptProgram ReadElementScript(double key, const TrmStringW& element, const TrmStringW& script) {
+    ElementScript& cached = ElementScripts()[key];
+    if (cached.program && cached.text == script.GetString())
+        return cached.program;
+    auto program = std::make_shared<trm::script::Program>();
+    trm::script::ScriptError error;
+    if (!trm::script::ParseScript(script.GetString(), *program, error)) {
+        ElementScripts().erase(key);
+        ShowScriptError(element, key, error);
+        return nullptr;
+    }
+    cached = {script.GetString(), program};
+    return program;
+}
+
+// Whether the host is of the DWG type (kind 1, flavour 0x1000 or 0x4000), as scripts test it
+// for the functions that only such hosts register.
+bool IsDwgHost() {
+    if (!gpTmContext || gpTmContext->getHostKind() != 1)
+        return false;
+    const LONG flavour = gpTmContext->getHostFlavour();
+    return flavour == 0x1000 || flavour == 0x4000;
+}
+
+// A running handler's names: the event's list first (the values proposed), then the part's
+// parameters, then "HostIsDWG" (1 on DWG-type hosts, else 0).
+class PartScriptItems final : public trm::script::IScriptItems {
+public:
+    PartScriptItems(TmParamList& parameters, TmParamList* list) : m_parameters(parameters), m_list(list) {
+        m_host.SetName(u"HostIsDWG");
+        m_host.SetDouble(IsDwgHost() ? 1 : 0);
+    }
+
+    TmParamItem* Find(std::u16string_view name) override {
+        const std::u16string key(name);
+        INT index = -1;
+        if (m_list && m_list->FindIndex(index, key.c_str()))
+            return &m_list->items.ElementAt(index);
+        if (m_parameters.FindIndex(index, key.c_str()))
+            return &m_parameters.items.ElementAt(index);
+        return name == u"HostIsDWG" ? &m_host : nullptr;
+    }
+
+    void Assign(std::u16string_view name, double value) override {
+        if (TmParamItem* item = Find(name)) {
+            item->SetDouble(value);
+            return;
+        }
+        TmParamItem item;
+        item.SetName(std::u16string(name).c_str());
+        item.SetDouble(value);
+        m_parameters.Add(item);
+    }
+
+private:
+    TmParamList& m_parameters;
+    TmParamList* m_list;
+    TmParamItem m_host;
+};
 
 bool ReadNumbers(const std::vector<TrmStringW>& words, size_t first, size_t count, double* values) {
     if (words.size() != first + count)
@@ -206,23 +298,25 @@ public:
 
     HRESULT setElementKey(double key) override {
         Log("setElementKey " + KeyText(key));
-        elementKey = key;
-        ITmDatabase* database = gpTmContext ? gpTmContext->getDatabase() : nullptr;
-        IDBElement* element = database ? database->getElement(0, key, kDbLoadFull) : nullptr;
-        if (database)
-            database->Release();
-        if (!element)
+        IDBElement* element = Element(key);
+        if (!element) {
+            elementKey = key;
+            m_script.reset();
             return E_FAIL;
-        const HRESULT result = TakeElement(*element);
+        }
+        const HRESULT result = TakeElement(key, *element);
         element->Release();
         return result;
     }
 
+    // The script's handler of the event answers it; without one the behaviour does.
     HRESULT fireEvent(LPCWSTR event, TmParamList* list) override {
         Log("fireEvent " + Utf8(event));
         if (!event)
             return E_INVALIDARG;
-        const HRESULT result = RunBehaviour(event, list);
+        HRESULT result = RunScript(event, list);
+        if (result == S_FALSE)
+            result = RunBehaviour(event, list);
         if (result != S_FALSE)
             return result;
         if (list && std::u16string_view(event) == u"OnChangeParameters")
@@ -344,8 +438,45 @@ public:
 
     HRESULT RefreshGeometry() override {
         Log("refresh");
-        const HRESULT result = RunBehaviour(u"Refresh", nullptr);
+        HRESULT result = RunScript(u"regenerate", nullptr);
+        if (result == S_FALSE)
+            result = RunBehaviour(u"Refresh", nullptr);
         return result == S_FALSE ? S_OK : result;
+    }
+
+    // The user's edit of the part (a double click): its script's "edit" handler.
+    HRESULT onEdit(const TmGePoint3d&, DWORD) override {
+        Log("onEdit");
+        const HRESULT result = RunScript(u"edit", nullptr);
+        return result == S_FALSE ? E_NOTIMPL : result;
+    }
+
+    HRESULT GetGripPoints(TrmArray<TmGePoint3d>& points, INT) override {
+        points = gripPoints;
+        return S_OK;
+    }
+
+    // A dragged grip: the script's "grip" handler once per grip, with the grip's index in
+    // "rGrip" and the drag in "vecGrip".
+    HRESULT MoveGripPoints(const TrmArray<INT>& indexes, const TmGeVector3d& offset) override {
+        Log("moveGripPoints " + std::to_string(indexes.GetSize()));
+        for (INT i = 0; i < indexes.GetSize(); ++i) {
+            TmParamList grip;
+            TmParamItem item;
+            item.SetName(u"rGrip");
+            item.SetDouble(indexes.GetAt(i));
+            grip.Add(item);
+            item.SetName(u"vecGrip");
+            item.vector = offset;
+            item.kind = kTmParamVector;
+            grip.Add(item);
+            const HRESULT result = RunScript(u"grip", &grip);
+            if (result == S_FALSE)
+                return E_NOTIMPL;
+            if (FAILED(result))
+                return result;
+        }
+        return S_OK;
     }
 
     HRESULT TransformBy(const TmGeMatrix3d& matrix) override {
@@ -395,10 +526,20 @@ public:
         if (!parameters.Find(property, item))
             return E_INVALIDARG;
         if (item.kind == kTmParamNumber)
-            return parameters.SetDouble(property, value.ToDouble()) ? S_OK : E_FAIL;
-        if (item.kind == kTmParamText)
-            return parameters.SetText(property, value.ToText()) ? S_OK : E_FAIL;
-        return E_NOTIMPL;
+            item.SetDouble(value.ToDouble());
+        else if (item.kind == kTmParamText)
+            item.SetText(value.ToText());
+        else
+            return E_NOTIMPL;
+        // A script that handles changes decides what the part takes: it reads the proposed
+        // value under the property's name and writes the parameters through its functions.
+        TmParamList proposed;
+        proposed.Add(item);
+        const HRESULT result = RunScript(u"change", &proposed);
+        if (result != S_FALSE)
+            return result;
+        parameters.SetItem(property, item);
+        return S_OK;
     }
 
     HRESULT Save(ITrmStream* stream) override {
@@ -469,20 +610,71 @@ public:
     }
 
 private:
-    HRESULT TakeElement(IDBElement& element) {
+    // A script whose declarations cannot be read keeps the key; one whose handlers cannot be
+    // read leaves the part as it was.
+    HRESULT TakeElement(double key, IDBElement& element) {
         TrmStringW script;
         element.getScript(script);
         TmParamList scripted;
         TrmStringW handler;
-        if (!trm::ParsePartScript(script, scripted, handler))
+        if (!trm::ParsePartScript(script, scripted, handler)) {
+            elementKey = key;
+            m_script.reset();
             return E_FAIL;
+        }
+        TrmStringW texts[3];
         for (INT i = 0; i < 3; ++i)
-            element.getText(i, elementTexts[i]);
+            element.getText(i, texts[i]);
+        ScriptProgram program = ReadElementScript(key, texts[0], script);
+        if (!program)
+            return E_FAIL;
+        elementKey = key;
+        for (INT i = 0; i < 3; ++i)
+            elementTexts[i] = texts[i];
         name = elementTexts[0];
         designation = elementTexts[1];
         parameters.items = scripted.items;
         behaviour = handler;
+        m_script = std::move(program);
         return S_OK;
+    }
+
+    // The handlers of the part's element; a part read from a document finds them through its
+    // element key.
+    const trm::script::Program* Script() {
+        if (!m_script && elementKey != 0.0) {
+            IDBElement* element = Element(elementKey);
+            if (element) {
+                TrmStringW script;
+                element->getScript(script);
+                m_script = ReadElementScript(elementKey, name, script);
+                element->Release();
+            }
+        }
+        return m_script.get();
+    }
+
+    // Runs the script's handler of the event: S_FALSE when the script has none. A script that
+    // cannot run is shown to the user and leaves the part as it was; a refusing function
+    // answers E_FAIL with the part as the functions left it.
+    HRESULT RunScript(std::u16string_view event, TmParamList* list) {
+        const trm::script::Program* script = Script();
+        const trm::script::Handler* handler = script ? script->Find(event) : nullptr;
+        if (!handler)
+            return S_FALSE;
+        Log("script " + trm::ToUtf8(event));
+        // The functions reach the part by its id and may drop the last outside reference.
+        AddRef();
+        const TmParamList before = parameters;
+        PartScriptItems items(parameters, list);
+        trm::script::ScriptError error;
+        const HRESULT result = trm::script::RunHandler(*handler, items, getWorkID(), error);
+        if (FAILED(result) && error.line > 0) {
+            parameters = before;
+            ShowScriptError(name, elementKey, error);
+        }
+        Release();
+        return result;
     }
 
     HRESULT RunBehaviour(LPCWSTR event, TmParamList* list) {
@@ -601,7 +793,16 @@ private:
         return result;
     }
 
+    static IDBElement* Element(double key) {
+        ITmDatabase* database = gpTmContext ? gpTmContext->getDatabase() : nullptr;
+        IDBElement* element = database ? database->getElement(0, key, kDbLoadFull) : nullptr;
+        if (database)
+            database->Release();
+        return element;
+    }
+
     CLSID m_classId;
+    ScriptProgram m_script;
 
     void TakeFields(const TmParametricPart& read) {
         elementKey = read.elementKey;
@@ -630,7 +831,10 @@ private:
 };
 
 const bool gRegistered = [] {
-    trm::AddResetHook([] { Behaviours().clear(); });
+    trm::AddResetHook([] {
+        Behaviours().clear();
+        ElementScripts().clear();
+    });
     trm::RegisterPlatformClass(CLSID_TmParametricPart, &TmParametricPart::Create, u"Parametric part");
     trm::RegisterPlatformClass(CLSID_TmSubAssemblyHolder, &TmParametricPart::CreateHolder, u"Sub-assembly holder");
     return true;
@@ -650,7 +854,9 @@ bool ParsePartScript(LPCWSTR script, TmParamList& parameters, TrmStringW& behavi
         return false;
     TmParamList parsed;
     TrmStringW handler;
-    for (const TrmStringW& line : TrmStringW(script).Split(u"\r\n")) {
+    // The handlers are the parser's; the declarations are the lines outside them.
+    const std::u16string declarations = trm::script::LinesOutsideHandlers(script);
+    for (const TrmStringW& line : TrmStringW(declarations.c_str()).Split(u"\r\n")) {
         if (line.Split(u" \t").empty())
             continue;
         TmParamItem item;

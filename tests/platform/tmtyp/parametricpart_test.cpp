@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "partvalues.h"
 #include "reload.h"
 #include "tmtyp/drawcontext.h"
 #include "tmtyp/objmanager.h"
@@ -20,16 +21,6 @@ namespace {
 constexpr ULONGLONG k2ExtCone = 0x42B1593E995E0100;
 constexpr ULONGLONG kPipe = 0x42B1C58F08700A00;
 
-double Key(ULONGLONG bits) {
-    double key = 0;
-    std::memcpy(&key, &bits, sizeof key);
-    return key;
-}
-
-double Number(const TmParamList& list, LPCWSTR name) {
-    TmParamItem item;
-    return list.Find(name, item) ? item.number : -1.0;
-}
 
 TmParamItem NumberItem(LPCWSTR name, double value) {
     TmParamItem item;
@@ -44,7 +35,7 @@ protected:
     ITmIfaceEB98CA4F* NewPart(ULONGLONG element) {
         TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmParametricPart);
         auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(object.Get());
-        if (!part || FAILED(part->setElementKey(Key(element))) || FAILED(gpTmObjManager->appendObject(part)))
+        if (!part || FAILED(part->setElementKey(ElementKey(element))) || FAILED(gpTmObjManager->appendObject(part)))
             return nullptr;
         return part;
     }
@@ -66,11 +57,11 @@ TEST_F(ParametricPartTest, TakesItsParametersNamesAndBehaviourFromTheElement) {
     EXPECT_EQ(item.kind, kTmParamPointVector);
     EXPECT_DOUBLE_EQ(item.point.x, 20);
     EXPECT_DOUBLE_EQ(item.vector.y, 1);
-    EXPECT_DOUBLE_EQ(Number(list, u"rLE1"), 20);
+    EXPECT_DOUBLE_EQ(ParamNumber(list, u"rLE1"), 20);
 
     TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmParametricPart);
     auto* lost = dynamic_cast<ITmIfaceEB98CA4F*>(object.Get());
-    EXPECT_EQ(lost->setElementKey(Key(0x1234)), E_FAIL);
+    EXPECT_EQ(lost->setElementKey(ElementKey(0x1234)), E_FAIL);
     EXPECT_TRUE(lost->parameters.items.GetSize() == 0);
 }
 
@@ -139,13 +130,13 @@ TEST_F(ParametricPartTest, ScriptEventsGoToTheBehaviourOrToThePartsOwnAnswers) {
         const std::u16string_view name(event);
         if (name == u"OnChangeParameters" && list) {
             // The pipe recomputes its length from the given ends.
-            part.parameters.SetDouble(u"D", Number(*list, u"B") + 2 * Number(*list, u"s"));
+            part.parameters.SetDouble(u"D", ParamNumber(*list, u"B") + 2 * ParamNumber(*list, u"s"));
             return S_OK;
         }
         if (name == u"SetParameters") {
             // "Dn" is restricted to the catalogue's 16: other values are turned back.
             list->SetDouble(u"Dn", 16);
-            return Number(*list, u"s") < 0 ? E_FAIL : S_OK;
+            return ParamNumber(*list, u"s") < 0 ? E_FAIL : S_OK;
         }
         return name == u"OnTouchObject" ? E_ACCESSDENIED : S_FALSE;
     });
@@ -156,7 +147,7 @@ TEST_F(ParametricPartTest, ScriptEventsGoToTheBehaviourOrToThePartsOwnAnswers) {
     given.Add(NumberItem(u"B", 30));
     given.Add(NumberItem(u"s", 3));
     EXPECT_EQ(pipe->fireEvent(u"OnChangeParameters", &given), S_OK);
-    EXPECT_DOUBLE_EQ(Number(pipe->parameters, u"D"), 36);
+    EXPECT_DOUBLE_EQ(ParamNumber(pipe->parameters, u"D"), 36);
     EXPECT_EQ(pipe->runScriptEvent(u"OnTouchObject", nullptr), E_ACCESSDENIED);
     EXPECT_EQ(pipe->fireEvent(u"OnMakeParameters", nullptr), S_OK);  // left to the part
 
@@ -167,19 +158,19 @@ TEST_F(ParametricPartTest, ScriptEventsGoToTheBehaviourOrToThePartsOwnAnswers) {
     EXPECT_EQ(pipe->setParameters(edited, 3), S_OK);
     TmParamList back;
     pipe->getParameters(back, 3);
-    EXPECT_DOUBLE_EQ(Number(back, u"Dn"), 16);
-    EXPECT_DOUBLE_EQ(Number(back, u"s"), 2.5);
+    EXPECT_DOUBLE_EQ(ParamNumber(back, u"Dn"), 16);
+    EXPECT_DOUBLE_EQ(ParamNumber(back, u"s"), 2.5);
     edited.SetDouble(u"s", -1);
     EXPECT_EQ(pipe->setParameters(edited, 3), E_FAIL);
-    EXPECT_DOUBLE_EQ(Number(pipe->parameters, u"s"), 2.5);
+    EXPECT_DOUBLE_EQ(ParamNumber(pipe->parameters, u"s"), 2.5);
 
     EXPECT_EQ(heard, (std::vector<std::u16string>{u"OnChangeParameters", u"OnTouchObject", u"OnMakeParameters",
                                                   u"SetParameters", u"SetParameters"}));
     const std::vector<std::string> log = trm::EventsOf("part");
     const std::vector<std::string> tail(log.end() - 7, log.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"fireEvent OnChangeParameters", "fireEvent OnTouchObject",
-                                              "fireEvent OnMakeParameters", "getParameters 3", "setParameters 12 3",
-                                              "getParameters 3", "setParameters 12 3"}));
+                                              "fireEvent OnMakeParameters", "getParameters 3", "setParameters 16 3",
+                                              "getParameters 3", "setParameters 16 3"}));
 }
 
 TEST_F(ParametricPartTest, WithoutABehaviourThePartTakesKnownValuesOnly) {
@@ -189,14 +180,14 @@ TEST_F(ParametricPartTest, WithoutABehaviourThePartTakesKnownValuesOnly) {
     given.Add(NumberItem(u"rLE1", 33));
     given.Add(NumberItem(u"unknown", 1));
     EXPECT_EQ(node->fireEvent(u"OnChangeParameters", &given), S_OK);
-    EXPECT_DOUBLE_EQ(Number(node->parameters, u"rLE1"), 33);
-    EXPECT_EQ(Number(node->parameters, u"unknown"), -1.0);
+    EXPECT_DOUBLE_EQ(ParamNumber(node->parameters, u"rLE1"), 33);
+    EXPECT_EQ(ParamNumber(node->parameters, u"unknown"), -1.0);
     EXPECT_EQ(node->fireEvent(nullptr, nullptr), E_INVALIDARG);
 
     // setParam adds what the part has not.
     TmParamItem gear = NumberItem(u"isGear", 1);
     EXPECT_EQ(node->setParam(gear), S_OK);
-    EXPECT_DOUBLE_EQ(Number(node->parameters, u"isGear"), 1);
+    EXPECT_DOUBLE_EQ(ParamNumber(node->parameters, u"isGear"), 1);
 
     node->entries.Add(TmPartEntry{trmWorkID().Generate(), trmWorkID().Generate(), kPartEntryCalcConstraint});
     node->entries.Add(TmPartEntry{trmWorkID().Generate(), trmWorkID().Generate(), 0x1});
@@ -208,7 +199,7 @@ TEST_F(ParametricPartTest, WithoutABehaviourThePartTakesKnownValuesOnly) {
     EXPECT_EQ(node->getProperty(u"strTheName", value), S_OK);
     EXPECT_EQ(value.ToText(), u"2ExtCone");
     EXPECT_EQ(node->setProperty(u"rLE2", TRMVariant(12.5)), S_OK);
-    EXPECT_DOUBLE_EQ(Number(node->parameters, u"rLE2"), 12.5);
+    EXPECT_DOUBLE_EQ(ParamNumber(node->parameters, u"rLE2"), 12.5);
     EXPECT_EQ(node->getProperty(u"WP1", value), E_NOTIMPL);
     EXPECT_EQ(node->getProperty(u"none", value), E_INVALIDARG);
 }
@@ -273,11 +264,11 @@ TEST_F(ParametricPartTest, APartMovesAndTravelsWithItsDocument) {
     EXPECT_EQ(copy->viewName, u"Front");
     EXPECT_EQ(copy->behaviour, u"node");
     EXPECT_EQ(copy->exData.GetSize(), 1);
-    EXPECT_DOUBLE_EQ(Number(copy->stateList, u"bNotified"), 1);
+    EXPECT_DOUBLE_EQ(ParamNumber(copy->stateList, u"bNotified"), 1);
     EXPECT_EQ(copy->entries.GetSize(), 1);
     EXPECT_DOUBLE_EQ(copy->placement.entry[0][3], 10);
-    EXPECT_DOUBLE_EQ(Number(copy->parameters, u"rLE1"), 20);
-    EXPECT_EQ(copy->elementKey, Key(k2ExtCone));
+    EXPECT_DOUBLE_EQ(ParamNumber(copy->parameters, u"rLE1"), 20);
+    EXPECT_EQ(copy->elementKey, ElementKey(k2ExtCone));
 }
 
 TEST_F(ParametricPartTest, ComponentsTakeLeadersAsDependentsAndHoldersKeepTheirOrigin) {

@@ -4,13 +4,19 @@
 // parts and fittings are such parts.
 //
 // Giving the part its element key reads the element (its names, its three texts and its part
-// script; the script's statements are in database.h) and sets the part's parameters from the
-// script. The script's "event" statement names the part behaviour that answers the part's
-// script events and functions: behaviours are C++ callbacks that tests and the host register
-// by name. Without a behaviour, or when the behaviour leaves an event alone (S_FALSE), the part
-// answers by itself: "OnChangeParameters" takes the values of the list's items whose names the
-// part has, "RemoveCalcConstraints" drops the constraint entries marked 0x400, and every other
-// event and function succeeds doing nothing.
+// script; the script's declarations are in database.h) and sets the part's parameters from the
+// script. The script's handlers (the parser's language, trmparser/script.h; read once per
+// element) answer the part's events: "insert" and any event fired by name, "edit" (onEdit),
+// "grip" (a dragged grip: "rGrip" the index, "vecGrip" the drag), "regenerate" (a refresh)
+// and "change" (a property set by the user: the handler reads the proposed values and its
+// functions write the parameters). A script that cannot be read or names an unknown function
+// or parameter is shown to the user with the element, line and column, and the part is left
+// as it was. An event without a handler goes to the part behaviour that the script's "event"
+// statement names: behaviours are C++ callbacks that tests register by name. Without either,
+// or when the behaviour leaves an event alone (S_FALSE), the part answers by itself:
+// "OnChangeParameters" takes the values of the list's items whose names the part has,
+// "RemoveCalcConstraints" drops the constraint entries marked 0x400, and every other event and
+// function succeeds doing nothing.
 //
 // Every part answers `ITmIface00000002` too; parts made as sub-assembly holders answer
 // `ITmIface00000012` as well.
