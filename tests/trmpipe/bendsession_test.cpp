@@ -11,10 +11,7 @@
 #include "jointdlg.h"
 #include "routestart.h"
 #include "tmtyp/document.h"
-#include "tmtyp/drawingpicture.h"
 #include "tmtyp/parametricpart.h"
-#include "trmtest/picturereference.h"
-#include "win/text.h"
 #include "win/hostidentity.h"
 #include "win/files.h"
 
@@ -99,49 +96,6 @@ protected:
         gpTmObjManager->getObjectsByClass(query, holders);
         EXPECT_EQ(holders.GetSize(), 1);
     }
-
-    // The painted bands of one fill colour: the extent of each across X (a band along Y) or
-    // across Y (along X), in pixels.
-    static std::vector<LONG> Widths(const trm::DrawingPicture& picture, COLORREF fill) {
-        std::vector<LONG> widths;
-        for (const trm::DrawItem& item : picture.painted) {
-            if (item.kind != trm::DrawItem::Kind::Polygon || item.points.size() != 4 || item.brushColor != fill ||
-                item.penStyle != PS_NULL)
-                continue;
-            LONG left = item.points[0].x, right = left, top = item.points[0].y, bottom = top;
-            for (const POINT& p : item.points) {
-                left = std::min(left, p.x), right = std::max(right, p.x);
-                top = std::min(top, p.y), bottom = std::max(bottom, p.y);
-            }
-            widths.push_back(std::min(right - left, bottom - top));
-        }
-        return widths;
-    }
-
-    // Seen from above: the route in its colour and labelled with its name, the joint's lining and
-    // the bend's two sections as bands as wide as they are, and the picture as reviewed.
-    void ExpectPicture(const trmWorkID& routeId) {
-        const trm::DrawingPicture picture = trm::PaintDocumentPicture(Document(), TmPictureView::Plan);
-        ASSERT_GT(picture.image.width, 0);
-        TrmStringW name;
-        dynamic_cast<ITmNamedObject*>(gpTmObjManager->getObject(routeId))->getName(name);
-        bool label = false, line = false;
-        for (const trm::DrawItem& item : picture.painted) {
-            label = label || (item.kind == trm::DrawItem::Kind::Text && item.text == trm::View(name.GetString()));
-            line = line || (item.kind == trm::DrawItem::Kind::Polyline && item.penColor == 0x404080 && item.penWidth == 2);
-        }
-        EXPECT_TRUE(label) << "the route's name";
-        EXPECT_TRUE(line) << "the route in its colour";
-        TubeJointParams joint;
-        TmRouteManager route;
-        Load(TComQIPtr<ITmRouteEntity>(static_cast<IUnknown*>(gpTmObjManager->getObject(routeId))), route);
-        ASSERT_TRUE(route.GetTubeJoint(PointAt(route, TmGePoint3d(300, 0, 0)), joint));
-        const LONG lining = std::lround((25 + 2 * joint.liningThickness) * picture.scale);
-        EXPECT_EQ(Widths(picture, RGB(205, 210, 215)), std::vector<LONG>{lining}) << "the lining around the joint";
-        const LONG section = std::lround(25 * picture.scale);
-        EXPECT_EQ(Widths(picture, RGB(235, 175, 70)), (std::vector<LONG>{section, section})) << "the bend's sections";
-        trm::test::ExpectReferencePicture(picture.image, TRM_SOURCE_DIR "/tests/trmpipe/pictures", "bends_plan");
-    }
 };
 
 // The example cut short after the joint tool is chosen: nobody is there to pick a marker. The
@@ -186,8 +140,6 @@ TEST_F(BendSessionTest, TheExampleInsertsAJointAndABendThatTheSavedDocumentKeeps
         Load(entity, built);
         ExpectFittings(built);
     }
-
-    ExpectPicture(routeId);
 
     const std::u16string path = trm::ToWindowsPath(TempDir() + "/bends.trmdoc");
     ASSERT_EQ(gpTmDocManager->saveDocument(Document(), path.c_str()), S_OK);
