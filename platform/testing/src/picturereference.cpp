@@ -127,8 +127,8 @@ void ExpectReferencePicture(const Image& picture, const std::string& folder, con
     const std::string reference = folder + "/" + name + ".png";
     const std::string fresh = folder + "/" + name + ".new.png";
     const char* update = std::getenv("TRM_UPDATE_PICTURES");
+    std::filesystem::create_directories(folder);
     if (update && std::string(update) == "1") {
-        std::filesystem::create_directories(folder);
         ASSERT_TRUE(WritePng(picture, reference)) << reference;
         std::filesystem::remove(fresh);
         return;

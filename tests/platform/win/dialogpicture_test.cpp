@@ -15,7 +15,10 @@ namespace {
 
 using DialogPictureTest = trm::test::WindowTest;
 
-// A control that paints nothing at all, as a broken owner-drawn control would.
+WNDPROC gOwnProcedure = nullptr;
+
+// A control that paints nothing at all, as a broken owner-drawn control would; it answers
+// everything else as it did.
 LRESULT CALLBACK PaintNothing(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_PAINT) {
         PAINTSTRUCT paint;
@@ -23,7 +26,11 @@ LRESULT CALLBACK PaintNothing(HWND window, UINT message, WPARAM wParam, LPARAM l
         EndPaint(window, &paint);
         return 0;
     }
-    return DefWindowProcW(window, message, wParam, lParam);
+    return CallWindowProcW(gOwnProcedure, window, message, wParam, lParam);
+}
+
+void PaintsNothing(HWND control) {
+    gOwnProcedure = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PaintNothing)));
 }
 
 HWND Sample() {
@@ -57,10 +64,10 @@ TEST_F(DialogPictureTest, EachMissingThingIsAFault) {
         const char* fault;
     } cases[] = {
         {"a button that draws no caption",
-         [](HWND d) { SetWindowLongPtrW(GetDlgItem(d, IDOK), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PaintNothing)); },
+         [](HWND d) { PaintsNothing(GetDlgItem(d, IDOK)); },
          {}, "control 1 (Button): its text \"OK\" is not drawn"},
         {"a picture control that draws no picture",
-         [](HWND d) { SetWindowLongPtrW(GetDlgItem(d, IDC_S_PICTURE), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PaintNothing)); },
+         [](HWND d) { PaintsNothing(GetDlgItem(d, IDC_S_PICTURE)); },
          {}, "its image is not drawn"},
         {"an expected icon not drawn", [](HWND) {}, {{IDC_S_LABEL}, {}}, "the icon is not drawn"},
         {"a letter the font lacks", [](HWND d) { SetDlgItemTextW(d, IDC_S_LABEL, u"Name \u4E2D"); }, {},
