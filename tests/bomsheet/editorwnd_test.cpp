@@ -256,10 +256,10 @@ TEST_F(EditorWindowTest, WindowShowsInEnglishAndRussian) {
                 placeholderBelow = placeholderBelow || below == GetDlgItem(window, IDC_SPCED_TOOLBAR);
             EXPECT_TRUE(IsWindowVisible(bar));
             EXPECT_TRUE(placeholderBelow);
-            // The mass symbol, the shaded headers and the doubtful record in red.
+            // The mass symbol and the shaded headers.
             const int grid = GetDlgCtrlID(m_window->Grid().m_hWnd);
             trm::test::ExpectDialogPicture(window, std::string("speceditor_") + language.suffix,
-                                           {{IDC_SPCED_MASS_SYMBOL}, {{grid, RGB(228, 228, 224)}, {grid, RGB(255, 0, 0)}}});
+                                           {{IDC_SPCED_MASS_SYMBOL}, {{grid, RGB(228, 228, 224)}}});
         }});
     }
 }

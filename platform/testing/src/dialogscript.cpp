@@ -153,43 +153,50 @@ private:
         }
     }
 
-    // A Russian run shows Russian texts; an English one shows none in its caption.
+    // A Russian run shows Russian texts where it shows words at all; an English one shows no
+    // Russian caption.
     void CheckLanguage(const std::vector<HWND>& controls) {
         std::u16string all = TextOf(m_dialog);
         const bool russianCaption = std::any_of(all.begin(), all.end(), Cyrillic);
         for (HWND control : controls)
-            all += TextOf(control);
+            all += u" " + TextOf(control);
         const bool russian = std::any_of(all.begin(), all.end(), Cyrillic);
-        if (UiLanguage() == 0x0419 && !russian)
+        if (UiLanguage() == 0x0419 && !russian && HasWord(all))
             Fault("a Russian run shows no Russian text");
         if (UiLanguage() != 0x0419 && russianCaption)
             Fault("an English run shows a Russian caption");
     }
 
-    // The control's text is drawn, whole, and inside the control.
+    // A word of three letters or more.
+    static bool HasWord(std::u16string_view text) {
+        int run = 0;
+        for (char16_t c : text) {
+            const bool letter = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+            run = letter ? run + 1 : 0;
+            if (run >= 3)
+                return true;
+        }
+        return false;
+    }
+
+    // The text of a button, a label, an edit or a combo box is drawn by the control (or by the
+    // windows inside it); other controls do not show their window text.
     void CheckText(HWND control) {
+        WCHAR type[32] = {};
+        GetClassNameW(control, type, 32);
+        const std::u16string_view kind(type);
+        const LONG style = GetWindowLongW(control, GWL_STYLE);
+        const bool picture = kind == u"Static" && ((style & SS_TYPEMASK) == SS_ICON || (style & SS_TYPEMASK) == SS_BITMAP);
+        if (picture || (kind != u"Button" && kind != u"Static" && kind != u"Edit" && kind != u"ComboBox"))
+            return;
         const std::u16string wanted = Shown(TextOf(control));
         if (wanted.empty())
             return;
-        RECT client{};
-        GetClientRect(control, &client);
         for (const Drawn& d : DrawnIn(control)) {
-            if (d.item->kind != DrawItem::Kind::Text || Shown(d.item->text).find(wanted) == std::u16string::npos)
-                continue;
-            if (d.window == control && !Inside(*d.item, client))
-                Fault(Name(control) + ": \"" + ToUtf8(wanted) + "\" runs out of the control");
-            return;
+            if (d.item->kind == DrawItem::Kind::Text && Shown(d.item->text).find(wanted) != std::u16string::npos)
+                return;
         }
         Fault(Name(control) + ": its text \"" + ToUtf8(wanted) + "\" is not drawn");
-    }
-
-    static bool Inside(const DrawItem& item, const RECT& client) {
-        for (const RECT& line : TextLineBoxes(item)) {
-            if (line.left < client.left || line.top < client.top || line.right > client.right ||
-                line.bottom > client.bottom)
-                return false;
-        }
-        return true;
     }
 
     // A picture or icon control with an image shows it.

@@ -20,8 +20,9 @@ constexpr double kLongestSheet = 3000.0;
 constexpr double kModelSide = 1200.0;
 constexpr int kSheetMargin = 8;
 constexpr int kModelMargin = 24;
-// Texts stay readable however small the drawing is shown.
-constexpr int kSmallestText = 10;
+// A sheet's texts keep their size; a model's stay readable however small it is shown.
+constexpr int kSmallestSheetText = 6;
+constexpr int kSmallestModelText = 10;
 constexpr int kThinnestBody = 3;
 constexpr double kTinyExtent = 1e-9;
 
@@ -45,6 +46,7 @@ struct Frame {
     Axes axes;
     double minX = 0, maxY = 0, scale = 1;
     int margin = kSheetMargin;
+    int smallestText = kSmallestSheetText;
 
     double X(const TmGePoint3d& p) const { return (p - TmGePoint3d(0, 0, 0)).dotProduct(axes.right); }
     double Y(const TmGePoint3d& p) const { return (p - TmGePoint3d(0, 0, 0)).dotProduct(axes.up); }
@@ -163,7 +165,7 @@ void PaintStrokes(HDC dc, const Frame& frame, const DocumentScene& scene) {
 // A text's lower left corner at its point; a label above and right of it, kept in the picture.
 void PaintText(HDC dc, const Frame& frame, const trm::detail::SceneText& text, int width, int height) {
     const int pixels = text.label ? static_cast<int>(text.height)
-                                  : std::max(kSmallestText, static_cast<int>(std::lround(text.height * frame.scale)));
+                                  : std::max(frame.smallestText, static_cast<int>(std::lround(text.height * frame.scale)));
     HFONT font = CreateFontW(-pixels, 0, 0, 0, text.label ? FW_BOLD : FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, u"DejaVu Sans");
     HGDIOBJ old = SelectObject(dc, font);
     SetTextColor(dc, text.colour);
@@ -198,6 +200,7 @@ trm::DrawingPicture Paint(const DocumentScene& scene, TmPictureView view, double
     } else {
         frame.scale = longest > kTinyExtent ? kModelSide / longest : 1.0;
         frame.margin = kModelMargin;
+        frame.smallestText = kSmallestModelText;
     }
     frame.minX = extent.minX, frame.maxY = extent.maxY;
     picture.scale = frame.scale;

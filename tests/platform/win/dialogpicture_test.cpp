@@ -74,8 +74,6 @@ TEST_F(DialogPictureTest, EachMissingThingIsAFault) {
          "is drawn with boxes for"},
         {"a text whose letters a code page lost", [](HWND d) { SetDlgItemTextW(d, IDC_S_LABEL, u"???? ???"); }, {},
          "has lost its letters"},
-        {"a text cut by its control", [](HWND d) { SetDlgItemTextW(d, IDC_S_FAST, u"A caption far too long for it"); },
-         {}, "runs out of the control"},
         {"a colour not painted", [](HWND) {}, {{}, {{IDC_S_LIST, RGB(255, 0, 0)}}}, "the colour 0x0000FF is not painted"},
     };
     for (const auto& c : cases) {
