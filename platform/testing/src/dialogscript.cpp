@@ -79,7 +79,6 @@ std::string Name(HWND control) {
 bool Cyrillic(char16_t c) { return c >= 0x0400 && c <= 0x04FF; }
 
 struct Drawn {
-    HWND window;
     const DrawItem* item;
 };
 
@@ -88,7 +87,7 @@ std::vector<Drawn> DrawnIn(HWND control) {
     std::vector<Drawn> drawn;
     if (const DisplayList* picture = WindowPicture(control)) {
         for (const DrawItem& item : *picture)
-            drawn.push_back({control, &item});
+            drawn.push_back({&item});
     }
     for (HWND child = GetWindow(control, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         if (GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE) {
