@@ -8,6 +8,7 @@
 #include "tmtyp/defparams.h"
 #include "tmtyp/document.h"
 #include "tmtyp/drawcontext.h"
+#include "tmtyp/drawingpicture.h"
 #include "tmtyp/events.h"
 #include "tmtyp/notificator.h"
 #include "tmtyp/objmanager.h"
@@ -131,15 +132,24 @@ HRESULT ClickNotification(const std::vector<std::u16string>& args) {
     return E_INVALIDARG;
 }
 
-// "drawingPicture FILE [last]": what the active document draws (or only the object appended
-// last), written as a PNG picture.
+// "drawingPicture FILE [last] [VIEW]": what the active document draws (or only the object
+// appended last), seen in the view (sheet, plan, front, side, iso; by default isometric for a 3D
+// document and the sheet for a drawing), written as a PNG picture.
 HRESULT DrawingPicture(const std::vector<std::u16string>& args) {
     ITmDocument* document = gpTmDocManager->getActiveDocument();
     if (args.empty() || !document)
         return E_INVALIDARG;
+    bool last = false;
+    TmPictureView view = TmPictureView::Default;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == u"last")
+            last = true;
+        else if (!PictureViewByName(args[i], view))
+            return E_INVALIDARG;
+    }
     const std::string path = ToUtf8(args[0]);
-    if (args.size() < 2 || args[1] != u"last")
-        return WriteDocumentDrawingPng(document, path) ? S_OK : E_FAIL;
+    if (!last)
+        return WriteDocumentPicturePng(document, path, view) ? S_OK : E_FAIL;
     const trmWorkIDArray ids = document->objectIds();
     auto* entity = ids.GetSize() > 0 ? dynamic_cast<ITmEntity*>(document->findObject(ids.GetAt(ids.GetSize() - 1))) : nullptr;
     ITmGraphics* graphics = nullptr;

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "gridtest.h"
+#include "trmtest/dialogpicture.h"
 #include "tmtyp/context.h"
 #include "win/gdi.h"
 #include "win/resource.h"
@@ -301,7 +302,10 @@ TEST_F(EditorWindowTest, WindowShowsInEnglishAndRussian) {
                 placeholderBelow = placeholderBelow || below == GetDlgItem(window, IDC_SPCED_TOOLBAR);
             EXPECT_TRUE(IsWindowVisible(bar));
             EXPECT_TRUE(placeholderBelow);
-            ExpectDialogPicture(window, std::string("speceditor_") + language.suffix);
+            // The mass symbol and the shaded headers.
+            const int grid = GetDlgCtrlID(m_window->Grid().m_hWnd);
+            trm::test::ExpectDialogPicture(window, std::string("speceditor_") + language.suffix,
+                                           {{IDC_SPCED_MASS_SYMBOL}, {{grid, RGB(228, 228, 224)}}});
         }});
     }
 }

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <bit>
-#include <filesystem>
-#include <fstream>
 #include <map>
 
 #include "bomsheettest.h"
@@ -15,9 +13,11 @@
 #include "tmtyp/context.h"
 #include "tmtyp/drawcontext.h"
 #include "tmtyp/format.h"
+#include "tmtyp/drawingpicture.h"
 #include "tmtyp/notificator.h"
 #include "tmtyp/stylemanager.h"
 #include "tmtyp/table.h"
+#include "trmtest/picturereference.h"
 #include "win/dialog.h"
 #include "win/text.h"
 
@@ -434,15 +434,10 @@ TEST_F(TableSinkTest, MissingTemplatesAndThePictureOfAFilledSheet) {
     sink->SetCell(u"Count", u"", u"2", -1);
     Lines(sink, 1, "Корпус ");
     ASSERT_EQ(sink->EndExport(), 0);
-    const std::string path = TempDir() + "/sheet.png";
-    ASSERT_TRUE(trm::WriteDocumentDrawingPng(Document(), path));
-    if (const char* keep = std::getenv("TRM_KEEP_DIALOG_PNG")) {
-        std::filesystem::create_directories(keep);
-        std::filesystem::copy_file(path, std::string(keep) + "/spec_sheet.png", std::filesystem::copy_options::overwrite_existing);
-    }
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_GT(bytes.size(), 1000u);
+    // The placed sheet's picture is reviewed: its frame, title block and filled rows.
+    const trm::DrawingPicture sheet = trm::PaintDocumentPicture(Document());
+    EXPECT_EQ(sheet.view, TmPictureView::Sheet);
+    trm::test::ExpectReferencePicture(sheet.image, TRM_EXAMPLES_DIR "/../../tests/bomsheet/pictures", "spec_sheet");
 
     // The heading shows as its text, underlined, in its own row; no formatting codes are drawn.
     ITmGraphics* graphics = nullptr;

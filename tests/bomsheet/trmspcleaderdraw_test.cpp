@@ -5,12 +5,15 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <map>
 #include <numbers>
 
 #include "leadertest.h"
 #include "tmtyp/context.h"
 #include "tmtyp/drawcontext.h"
+#include "tmtyp/drawingpicture.h"
+#include "win/text.h"
+#include "win/textcheck.h"
 #include "win/gdi.h"
 
 namespace bomsheet::test {
@@ -208,7 +211,9 @@ TEST_F(LeaderDrawTest, InPlaceEditShowsTheTypedText) {
     EXPECT_EQ(Texts(Draw(leader)), "9\x0E;");
 }
 
-// Every head shape, across and down, drawn in a document and looked at as a picture.
+// Every head shape, across and down, drawn in a document and looked at as a picture: the sheet
+// shows every number of every leader, inked inside the picture in glyphs the font has, and every
+// balloon and origin dot as a closed curve.
 TEST_F(LeaderDrawTest, PictureOfEveryShape) {
     double x = 0;
     for (INT shape : {kHeadBare, kHeadShelf, kHeadBalloon, kHeadNotchedShelf}) {
@@ -222,16 +227,50 @@ TEST_F(LeaderDrawTest, PictureOfEveryShape) {
             x += 60;
         }
     }
-    const std::string path = TempDir() + "/leaders.png";
-    ASSERT_TRUE(trm::WriteDocumentDrawingPng(Document(), path));
+    ITmGraphics* graphics = nullptr;
+    ASSERT_EQ(trm::CreateRecordingGraphics(&graphics), S_OK);
+    trm::DrawDocument(Document(), graphics);
+    std::map<std::string, int> recorded;
+    for (const TmDrawnItem& text : OfKind(graphics->drawn(), kDrawnText))
+        ++recorded[Utf8(text.text)];
+    size_t closed = OfKind(graphics->drawn(), kDrawnCircle).size();
+    for (const TmDrawnItem& line : OfKind(graphics->drawn(), kDrawnLeader))
+        closed += line.numbers[0] == 2 ? 1 : 0;
+    graphics->Release();
+    ASSERT_GT(closed, 8u) << "balloons and eight origin dots";
+
+    const trm::DrawingPicture picture = trm::PaintDocumentPicture(Document());
+    ASSERT_GT(picture.image.width, 0);
+    EXPECT_EQ(picture.view, TmPictureView::Sheet) << "leaders lie on the sheet";
     if (const char* keep = std::getenv("TRM_KEEP_DIALOG_PNG")) {
         std::filesystem::create_directories(keep);
-        std::filesystem::copy_file(path, std::string(keep) + "/leaders.png", std::filesystem::copy_options::overwrite_existing);
+        trm::WritePng(picture.image, std::string(keep) + "/leaders.png");
     }
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_GT(bytes.size(), 1000u);
-    EXPECT_EQ(bytes.substr(1, 3), "PNG");
+    std::map<std::string, int> numbers;
+    size_t curves = 0;
+    const RECT whole{0, 0, picture.image.width, picture.image.height};
+    for (const trm::DrawItem& item : picture.painted) {
+        if (item.kind == trm::DrawItem::Kind::Polyline && item.points.size() > 2 &&
+            item.points.front().x == item.points.back().x && item.points.front().y == item.points.back().y)
+            ++curves;
+        if (item.kind != trm::DrawItem::Kind::Text)
+            continue;
+        ++numbers[trm::ToUtf8(item.text)];
+        EXPECT_EQ(trm::MissingGlyphs(item.text, item.font), u"");
+        for (const RECT& box : trm::TextLineBoxes(item)) {
+            RECT inside;
+            ASSERT_TRUE(IntersectRect(&inside, &box, &whole) && EqualRect(&inside, &box)) << trm::ToUtf8(item.text);
+            int ink = 0;
+            for (int py = box.top; py < box.bottom; ++py) {
+                for (int px = box.left; px < box.right; ++px)
+                    ink += (picture.image.At(px, py) & 0x808080u) == 0 ? 1 : 0;
+            }
+            EXPECT_GT(ink, 2) << "the number " << trm::ToUtf8(item.text) << " is inked";
+        }
+    }
+    EXPECT_EQ(numbers, recorded);
+    EXPECT_EQ(recorded.size(), 3u) << "1, 12 and 3(2)";
+    EXPECT_EQ(curves, closed);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <tuple>
@@ -25,6 +24,7 @@
 #include "tmtyp/objmanager.h"
 #include "tmtyp/stylemanager.h"
 #include "tmtyp/table.h"
+#include "trmtest/picturereference.h"
 #include "win/eventlog.h"
 #include "win/resource.h"
 
@@ -273,9 +273,9 @@ TEST_F(SpurTable, DialogAndPlacedTablePictures) {
     ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
     EXPECT_EQ(ys.size(), 12u);
     EXPECT_DOUBLE_EQ(ys.back() - ys[ys.size() - 2], 7);
-    const std::string path = TempDir() + "/spur_table.png";
-    EXPECT_TRUE(trm::WriteDrawingPng(graphics->drawn(), path));
-    EXPECT_GT(std::filesystem::file_size(path), 0u);
+    // The table's picture is reviewed: its frame, rows and texts as a person sees them.
+    trm::test::ExpectReferencePicture(trm::PaintDrawing(graphics->drawn()), TRM_EXAMPLES_DIR "/../../tests/involca/pictures",
+                                      "spur_table");
     graphics->Release();
 }
 

@@ -1,16 +1,19 @@
-// Driving a dialog in a test: dialog blocks, finding the dialog, its picture.
-#include "trmtest/dialogscript.h"
+// Driving a dialog in a test: dialog blocks, finding the dialog, and its picture with the checks
+// of what the picture shows (texts, glyphs, language, icons, colours).
+#include "trmtest/dialogpicture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
+#include "win/controls.h"
 #include "win/dialog.h"
 #include "win/gdi.h"
+#include "win/resource.h"
 #include "win/script.h"
+#include "win/text.h"
+#include "win/textcheck.h"
 
 namespace trm::test {
 
@@ -48,6 +51,229 @@ BOOL CALLBACK MatchTemplate(HWND window, LPARAM param) {
     return FALSE;
 }
 
+// The window's text as a control shows it: "&&" is an ampersand, "&x" underlines x, and line
+// breaks are laid out as line starts.
+std::u16string Shown(std::u16string_view text) {
+    std::u16string shown;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size())
+            ++i;
+        if (text[i] != u'\r' && text[i] != u'\n')
+            shown += text[i];
+    }
+    return shown;
+}
+
+std::u16string TextOf(HWND window) {
+    std::u16string text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, u'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+std::string Name(HWND control) {
+    WCHAR type[64] = {};
+    GetClassNameW(control, type, 64);
+    return "control " + std::to_string(GetDlgCtrlID(control)) + " (" + ToUtf8(type) + ")";
+}
+
+bool Cyrillic(char16_t c) { return c >= 0x0400 && c <= 0x04FF; }
+
+struct Drawn {
+    const DrawItem* item;
+};
+
+// What a control and the windows inside it drew.
+std::vector<Drawn> DrawnIn(HWND control) {
+    std::vector<Drawn> drawn;
+    if (const DisplayList* picture = WindowPicture(control)) {
+        for (const DrawItem& item : *picture)
+            drawn.push_back({&item});
+    }
+    for (HWND child = GetWindow(control, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE) {
+            const std::vector<Drawn> inner = DrawnIn(child);
+            drawn.insert(drawn.end(), inner.begin(), inner.end());
+        }
+    }
+    return drawn;
+}
+
+// The visible controls of the dialog, at any depth (a page's controls inside the page).
+void Controls(HWND parent, std::vector<HWND>& controls) {
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!(GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE))
+            continue;
+        controls.push_back(child);
+        Controls(child, controls);
+    }
+}
+
+class PictureCheck {
+public:
+    PictureCheck(HWND dialog, const PictureExpectations& expected) : m_dialog(dialog), m_expected(expected) {}
+
+    std::vector<std::string> Run() {
+        m_image = RenderWindow(m_dialog);  // paints every window first
+        std::vector<HWND> controls;
+        Controls(m_dialog, controls);
+        CheckGlyphs(m_dialog, DrawnIn(m_dialog));
+        CheckLanguage(controls);
+        for (HWND control : controls) {
+            CheckText(control);
+            CheckOwnImage(control);
+        }
+        for (int id : m_expected.icons)
+            CheckIcon(id);
+        for (const auto& [id, colour] : m_expected.colours)
+            CheckColour(id, colour);
+        return m_faults;
+    }
+
+private:
+    void Fault(const std::string& text) { m_faults.push_back(text); }
+
+    // Every drawn text shows all its characters: a character the font lacks is a box, and a
+    // text converted through a code page without its letters comes out as question marks.
+    void CheckGlyphs(HWND dialog, const std::vector<Drawn>& drawn) {
+        std::vector<std::pair<std::u16string, FontInfo>> texts;
+        FontInfo caption;
+        caption.weight = FW_BOLD;
+        texts.emplace_back(TextOf(dialog), caption);
+        for (const Drawn& d : drawn) {
+            if (d.item->kind == DrawItem::Kind::Text)
+                texts.emplace_back(d.item->text, d.item->font);
+        }
+        for (const auto& [text, font] : texts) {
+            const std::u16string missing = MissingGlyphs(text, font);
+            if (!missing.empty())
+                Fault("\"" + ToUtf8(text) + "\" is drawn with boxes for \"" + ToUtf8(missing) + "\"");
+            if (text.find(u"??") != std::u16string::npos || text.find(u'\xFFFD') != std::u16string::npos)
+                Fault("\"" + ToUtf8(text) + "\" has lost its letters");
+        }
+    }
+
+    // A Russian run shows Russian texts where it shows words at all; an English one shows no
+    // Russian caption.
+    void CheckLanguage(const std::vector<HWND>& controls) {
+        std::u16string all = TextOf(m_dialog);
+        const bool russianCaption = std::any_of(all.begin(), all.end(), Cyrillic);
+        for (HWND control : controls)
+            all += u" " + TextOf(control);
+        const bool russian = std::any_of(all.begin(), all.end(), Cyrillic);
+        if (UiLanguage() == 0x0419 && !russian && HasWord(all))
+            Fault("a Russian run shows no Russian text");
+        if (UiLanguage() != 0x0419 && russianCaption)
+            Fault("an English run shows a Russian caption");
+    }
+
+    // A word of three letters or more.
+    static bool HasWord(std::u16string_view text) {
+        int run = 0;
+        for (char16_t c : text) {
+            const bool letter = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+            run = letter ? run + 1 : 0;
+            if (run >= 3)
+                return true;
+        }
+        return false;
+    }
+
+    // The text of a button, a label, an edit or a combo box is drawn by the control (or by the
+    // windows inside it); other controls do not show their window text.
+    void CheckText(HWND control) {
+        WCHAR type[32] = {};
+        GetClassNameW(control, type, 32);
+        const std::u16string_view kind(type);
+        const LONG style = GetWindowLongW(control, GWL_STYLE);
+        const bool picture = kind == u"Static" && ((style & SS_TYPEMASK) == SS_ICON || (style & SS_TYPEMASK) == SS_BITMAP);
+        if (picture || (kind != u"Button" && kind != u"Static" && kind != u"Edit" && kind != u"ComboBox"))
+            return;
+        const std::u16string wanted = Shown(TextOf(control));
+        if (wanted.empty())
+            return;
+        for (const Drawn& d : DrawnIn(control)) {
+            if (d.item->kind == DrawItem::Kind::Text && Shown(d.item->text).find(wanted) != std::u16string::npos)
+                return;
+        }
+        Fault(Name(control) + ": its text \"" + ToUtf8(wanted) + "\" is not drawn");
+    }
+
+    // A picture or icon control with an image shows it.
+    void CheckOwnImage(HWND control) {
+        WCHAR type[32] = {};
+        GetClassNameW(control, type, 32);
+        const LONG style = GetWindowLongW(control, GWL_STYLE);
+        const std::u16string_view kind(type);
+        HGDIOBJ image = nullptr;
+        if (kind == u"Static" && ((style & SS_TYPEMASK) == SS_ICON || (style & SS_TYPEMASK) == SS_BITMAP))
+            image = reinterpret_cast<HGDIOBJ>(SendMessageW(control, STM_GETIMAGE, (style & SS_TYPEMASK) == SS_ICON ? IMAGE_ICON : IMAGE_BITMAP, 0));
+        else if (kind == u"Button" && (style & (BS_ICON | BS_BITMAP)))
+            image = reinterpret_cast<HGDIOBJ>(SendMessageW(control, BM_GETIMAGE, (style & BS_ICON) ? IMAGE_ICON : IMAGE_BITMAP, 0));
+        if (image && !DrawsImage(control))
+            Fault(Name(control) + ": its image is not drawn");
+    }
+
+    static bool DrawsImage(HWND control) {
+        for (const Drawn& d : DrawnIn(control)) {
+            if (d.item->kind != DrawItem::Kind::Image || !d.item->image)
+                continue;
+            for (DWORD pixel : d.item->image->pixels) {
+                if (pixel >> 24)
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    void CheckIcon(int id) {
+        HWND control = GetDlgItem(m_dialog, id);
+        if (!control)
+            Fault("control " + std::to_string(id) + " that shows an icon is missing");
+        else if (!DrawsImage(control))
+            Fault(Name(control) + ": the icon is not drawn");
+    }
+
+    // The colour is painted somewhere inside the control (0: the dialog).
+    void CheckColour(int id, COLORREF colour) {
+        RECT place{0, 0, m_image.width, m_image.height};
+        if (id != 0) {
+            HWND control = FindControl(id);
+            if (!control)
+                return Fault("control " + std::to_string(id) + " that shows a colour is missing");
+            RECT window, outer;
+            GetWindowRect(m_dialog, &outer);
+            GetWindowRect(control, &window);
+            place = {window.left - outer.left, window.top - outer.top, window.right - outer.left, window.bottom - outer.top};
+        }
+        const DWORD wanted = 0xFF000000u | (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
+        for (int y = std::max(0, static_cast<int>(place.top)); y < std::min<int>(place.bottom, m_image.height); ++y) {
+            for (int x = std::max(0, static_cast<int>(place.left)); x < std::min<int>(place.right, m_image.width); ++x) {
+                if ((m_image.At(x, y) | 0xFF000000u) == wanted)
+                    return;
+            }
+        }
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "0x%06X", static_cast<unsigned>(colour & 0xFFFFFF));
+        Fault("the colour " + std::string(hex) + " is not painted in control " + std::to_string(id));
+    }
+
+    // A control by its id at any depth (a page's control inside the page).
+    HWND FindControl(int id) {
+        std::vector<HWND> controls;
+        Controls(m_dialog, controls);
+        for (HWND control : controls) {
+            if (GetDlgCtrlID(control) == id)
+                return control;
+        }
+        return nullptr;
+    }
+
+    HWND m_dialog;
+    const PictureExpectations& m_expected;
+    Image m_image;
+    std::vector<std::string> m_faults;
+};
+
 }  // namespace
 
 HWND FindDialog(UINT templateId) {
@@ -56,7 +282,13 @@ HWND FindDialog(UINT templateId) {
     return wanted.second;
 }
 
-void ExpectDialogPicture(HWND dialog, const std::string& name) {
+std::vector<std::string> DialogPictureFaults(HWND dialog, const PictureExpectations& expected) {
+    if (!IsWindow(dialog))
+        return {"no dialog"};
+    return PictureCheck(dialog, expected).Run();
+}
+
+void ExpectDialogPicture(HWND dialog, const std::string& name, const PictureExpectations& expected) {
     ASSERT_TRUE(dialog);
     const std::string path = testing::TempDir() + "/" + name + ".png";
     ASSERT_TRUE(RenderWindowToPng(dialog, path));
@@ -65,15 +297,12 @@ void ExpectDialogPicture(HWND dialog, const std::string& name) {
         std::filesystem::copy_file(path, std::string(keep) + "/" + name + ".png",
                                    std::filesystem::copy_options::overwrite_existing);
     }
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_GT(bytes.size(), 24u);
-    EXPECT_EQ(std::string(bytes.begin() + 1, bytes.begin() + 4), "PNG");
-    auto be32 = [&](std::size_t at) { return (bytes[at] << 24) | (bytes[at + 1] << 16) | (bytes[at + 2] << 8) | bytes[at + 3]; };
-    RECT window;
-    GetWindowRect(dialog, &window);
-    EXPECT_EQ(be32(16), window.right - window.left);
-    EXPECT_EQ(be32(20), window.bottom - window.top);
+    for (const std::string& fault : DialogPictureFaults(dialog, expected))
+        ADD_FAILURE() << name << ": " << fault;
+}
+
+void ExpectDialogPicture(HWND dialog, const std::string& name) {
+    ExpectDialogPicture(dialog, name, {});
 }
 
 }  // namespace trm::test

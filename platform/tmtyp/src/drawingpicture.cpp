@@ -1,132 +1,211 @@
-// The picture of a drawing: what entities drew into a recording drawing context, painted on a
-// white sheet through the GDI stand-in (lines, circles, arcs as polylines, texts, leaders with
-// their origin marks) and written as a PNG file, so that a person can look at it.
+// The picture of a drawing or a document: the scene (documentscene.cpp) seen in a view, fitted
+// into the picture with a margin and painted through the GDI stand-in on white: part bodies far
+// to near as outlined runs at their size, then curves at their weights, then texts, route names
+// last on a white ground; written as a PNG file so that a person can look at it.
+#include "tmtyp/drawingpicture.h"
+
 #include <algorithm>
 #include <cmath>
-#include <numbers>
+#include <numeric>
 
+#include "documentscene.h"
 #include "tmtyp/document.h"
-#include "tmtyp/drawcontext.h"
-#include "win/gdi.h"
 #include "win/text.h"
 
 namespace {
 
-constexpr double kMargin = 8.0;
-constexpr int kArcSteps = 24;
-constexpr double kLongestSide = 3000.0;
+using trm::detail::DocumentScene;
 
-// Drawing units to pixels: x to the right, y up on the sheet and down in the picture.
-struct SheetFrame {
+constexpr double kLongestSheet = 3000.0;
+constexpr double kModelSide = 1200.0;
+constexpr int kSheetMargin = 8;
+constexpr int kModelMargin = 24;
+// A sheet's texts keep their size; a model's stay readable however small it is shown.
+constexpr int kSmallestSheetText = 6;
+constexpr int kSmallestModelText = 10;
+constexpr int kThinnestBody = 3;
+constexpr double kTinyExtent = 1e-9;
+
+// The view's screen axes in the model: right, up, and towards the viewer.
+struct Axes {
+    TmGeVector3d right, up, toward;
+};
+
+Axes AxesOf(TmPictureView view) {
+    switch (view) {
+    case TmPictureView::Front: return {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}};
+    case TmPictureView::Side: return {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}};
+    case TmPictureView::Isometric:
+        return {TmGeVector3d(1, 1, 0).normal(), TmGeVector3d(-1, 1, 2).normal(), TmGeVector3d(1, -1, 1).normal()};
+    default: return {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    }
+}
+
+// Model points to picture pixels: the view's right to the right, its up up.
+struct Frame {
+    Axes axes;
     double minX = 0, maxY = 0, scale = 1;
-    POINT At(const TmGePoint3d& point) const {
-        return POINT{static_cast<LONG>(std::lround((point.x - minX) * scale + kMargin)),
-                     static_cast<LONG>(std::lround((maxY - point.y) * scale + kMargin))};
+    int margin = kSheetMargin;
+    int smallestText = kSmallestSheetText;
+
+    double X(const TmGePoint3d& p) const { return (p - TmGePoint3d(0, 0, 0)).dotProduct(axes.right); }
+    double Y(const TmGePoint3d& p) const { return (p - TmGePoint3d(0, 0, 0)).dotProduct(axes.up); }
+    double Depth(const TmGePoint3d& p) const { return (p - TmGePoint3d(0, 0, 0)).dotProduct(axes.toward); }
+    POINT At(const TmGePoint3d& p) const {
+        return POINT{static_cast<LONG>(std::lround((X(p) - minX) * scale + margin)),
+                     static_cast<LONG>(std::lround((maxY - Y(p)) * scale + margin))};
     }
 };
 
-COLORREF PictureColour(UINT colour) {
-    // "By layer" and "by block" colours (the high byte set) show black.
-    return (colour & 0xFF000000u) ? RGB(0, 0, 0) : static_cast<COLORREF>(colour & 0xFFFFFF);
-}
-
-void Extend(double& minX, double& minY, double& maxX, double& maxY, const TmGePoint3d& p, double r = 0) {
-    minX = std::min(minX, p.x - r);
-    minY = std::min(minY, p.y - r);
-    maxX = std::max(maxX, p.x + r);
-    maxY = std::max(maxY, p.y + r);
-}
-
-bool Bounds(const std::vector<TmDrawnItem>& items, double& minX, double& minY, double& maxX, double& maxY) {
-    minX = minY = 1e300;
-    maxX = maxY = -1e300;
-    for (const TmDrawnItem& item : items) {
-        Extend(minX, minY, maxX, maxY, item.points[0], item.kind == kDrawnCircle || item.kind == kDrawnArc ? item.numbers[0] : 0);
-        if (item.kind == kDrawnLine || item.kind == kDrawnLeader)
-            Extend(minX, minY, maxX, maxY, item.points[1]);
-        if (item.kind == kDrawnText)
-            Extend(minX, minY, maxX, maxY, item.points[0] + TmGeVector3d(0.7 * item.numbers[0] * item.text.GetLength(), item.numbers[0], 0));
+struct Extent {
+    double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+    void Add(double x, double y, double reach = 0) {
+        minX = std::min(minX, x - reach), maxX = std::max(maxX, x + reach);
+        minY = std::min(minY, y - reach), maxY = std::max(maxY, y + reach);
     }
-    return minX <= maxX;
-}
+    bool Empty() const { return minX > maxX; }
+};
 
-void Line(HDC dc, const SheetFrame& frame, const TmGePoint3d& from, const TmGePoint3d& to) {
-    const POINT a = frame.At(from), b = frame.At(to);
-    MoveToEx(dc, a.x, a.y, nullptr);
-    LineTo(dc, b.x, b.y);
-}
-
-void Arc(HDC dc, const SheetFrame& frame, const TmDrawnItem& item) {
-    POINT points[kArcSteps + 1];
-    const double start = item.numbers[2], end = item.numbers[3];
-    for (int i = 0; i <= kArcSteps; ++i) {
-        const double angle = start + (end - start) * i / kArcSteps;
-        points[i] = frame.At(item.points[0] + item.axes[0] * (item.numbers[0] * std::cos(angle)) +
-                             item.axes[1] * (item.numbers[1] * std::sin(angle)));
+Extent ExtentOf(const DocumentScene& scene, const Frame& frame) {
+    Extent extent;
+    for (const trm::detail::SceneBody& body : scene.bodies) {
+        for (const TmGePoint3d& p : body.path)
+            extent.Add(frame.X(p), frame.Y(p), body.diameter / 2);
     }
-    Polyline(dc, points, kArcSteps + 1);
+    for (const trm::detail::SceneStroke& stroke : scene.strokes) {
+        for (const TmGePoint3d& p : stroke.points)
+            extent.Add(frame.X(p), frame.Y(p));
+    }
+    for (const trm::detail::SceneText& text : scene.texts) {
+        extent.Add(frame.X(text.at), frame.Y(text.at));
+        if (!text.label)
+            extent.Add(frame.X(text.at) + 0.7 * text.height * static_cast<double>(text.text.size()),
+                       frame.Y(text.at) + text.height);
+    }
+    return extent;
 }
 
-void Circle(HDC dc, const SheetFrame& frame, const TmGePoint3d& centre, double radius) {
-    const POINT c = frame.At(centre);
-    const LONG r = static_cast<LONG>(std::lround(radius * frame.scale));
-    Ellipse(dc, c.x - r, c.y - r, c.x + r + 1, c.y + r + 1);
+template <class Paint>
+void WithPen(HDC dc, COLORREF colour, int width, Paint&& paint) {
+    HPEN pen = CreatePen(PS_SOLID, width, colour);
+    HGDIOBJ old = SelectObject(dc, pen);
+    paint();
+    SelectObject(dc, old);
+    DeleteObject(pen);
 }
 
-void Text(HDC dc, const SheetFrame& frame, const TmDrawnItem& item) {
-    const int height = std::max(6, static_cast<int>(std::lround(item.numbers[0] * frame.scale)));
-    HFONT font = CreateFontW(-height, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, u"DejaVu Sans");
+std::vector<POINT> Projected(const Frame& frame, const std::vector<TmGePoint3d>& points) {
+    std::vector<POINT> projected;
+    for (const TmGePoint3d& p : points)
+        projected.push_back(frame.At(p));
+    return projected;
+}
+
+double MeanDepth(const Frame& frame, const std::vector<TmGePoint3d>& path) {
+    double sum = 0;
+    for (const TmGePoint3d& p : path)
+        sum += frame.Depth(p);
+    return path.empty() ? 0 : sum / static_cast<double>(path.size());
+}
+
+// The band of a run as a polygon per piece and a disc at each inner corner, `half` pixels to
+// each side of its axis.
+void PaintBand(HDC dc, const std::vector<POINT>& run, double half) {
+    for (std::size_t i = 0; i + 1 < run.size(); ++i) {
+        const double dx = run[i + 1].x - run[i].x, dy = run[i + 1].y - run[i].y, length = std::hypot(dx, dy);
+        if (length < 0.5)
+            continue;
+        const double nx = -dy / length * half, ny = dx / length * half;
+        auto at = [](POINT p, double x, double y) {
+            return POINT{static_cast<LONG>(std::lround(p.x + x)), static_cast<LONG>(std::lround(p.y + y))};
+        };
+        const POINT quad[4] = {at(run[i], nx, ny), at(run[i + 1], nx, ny), at(run[i + 1], -nx, -ny), at(run[i], -nx, -ny)};
+        Polygon(dc, quad, 4);
+    }
+    const LONG r = static_cast<LONG>(std::lround(half));
+    for (std::size_t i = 1; i + 1 < run.size(); ++i)
+        Ellipse(dc, run[i].x - r, run[i].y - r, run[i].x + r + 1, run[i].y + r + 1);
+}
+
+void PaintBody(HDC dc, const Frame& frame, const trm::detail::SceneBody& body) {
+    const std::vector<POINT> run = Projected(frame, body.path);
+    const double half = std::max<double>(kThinnestBody, body.diameter * frame.scale) / 2;
+    HPEN outline = CreatePen(PS_SOLID, 1, body.outline);
+    HBRUSH outlineBrush = CreateSolidBrush(body.outline), fill = CreateSolidBrush(body.fill);
+    HGDIOBJ oldPen = SelectObject(dc, outline), oldBrush = SelectObject(dc, outlineBrush);
+    PaintBand(dc, run, half + 1);
+    SelectObject(dc, GetStockObject(NULL_PEN));
+    SelectObject(dc, fill);
+    PaintBand(dc, run, half);
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    DeleteObject(outline);
+    DeleteObject(outlineBrush);
+    DeleteObject(fill);
+}
+
+// Far bodies first, so that near ones cover them.
+void PaintBodies(HDC dc, const Frame& frame, const DocumentScene& scene) {
+    std::vector<std::size_t> order(scene.bodies.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t l, std::size_t r) {
+        return MeanDepth(frame, scene.bodies[l].path) < MeanDepth(frame, scene.bodies[r].path);
+    });
+    for (std::size_t index : order)
+        PaintBody(dc, frame, scene.bodies[index]);
+}
+
+void PaintStrokes(HDC dc, const Frame& frame, const DocumentScene& scene) {
+    for (const trm::detail::SceneStroke& stroke : scene.strokes) {
+        const std::vector<POINT> run = Projected(frame, stroke.points);
+        WithPen(dc, stroke.colour, stroke.weight, [&] { Polyline(dc, run.data(), static_cast<int>(run.size())); });
+    }
+}
+
+// A text's lower left corner at its point; a label above and right of it, kept in the picture.
+void PaintText(HDC dc, const Frame& frame, const trm::detail::SceneText& text, int width, int height) {
+    const int pixels = text.label ? static_cast<int>(text.height)
+                                  : std::max(frame.smallestText, static_cast<int>(std::lround(text.height * frame.scale)));
+    HFONT font = CreateFontW(-pixels, 0, 0, 0, text.label ? FW_BOLD : FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, u"DejaVu Sans");
     HGDIOBJ old = SelectObject(dc, font);
-    SetTextColor(dc, PictureColour(item.colour));
-    // The insertion point is the text's lower left corner; GDI places the upper one.
-    const POINT at = frame.At(item.points[0]);
-    TextOutW(dc, at.x, at.y - height, item.text, item.text.GetLength());
+    SetTextColor(dc, text.colour);
+    POINT at = frame.At(text.at);
+    at.y -= pixels;
+    if (text.label) {
+        SIZE size{};
+        GetTextExtentPoint32W(dc, text.text.c_str(), static_cast<int>(text.text.size()), &size);
+        at.x = std::clamp<LONG>(at.x + 10, 2, std::max<LONG>(2, width - size.cx - 2));
+        at.y = std::clamp<LONG>(at.y - 14, 2, std::max<LONG>(2, height - size.cy - 2));
+        SetBkMode(dc, OPAQUE);
+        SetBkColor(dc, RGB(255, 255, 255));
+    }
+    TextOutW(dc, at.x, at.y, text.text.c_str(), static_cast<int>(text.text.size()));
+    SetBkMode(dc, TRANSPARENT);
     SelectObject(dc, old);
     DeleteObject(font);
 }
 
-void Leader(HDC dc, const SheetFrame& frame, const TmDrawnItem& item) {
-    Line(dc, frame, item.points[0], item.points[1]);
-    const double size = std::max(item.numbers[1], 0.5);
-    if (item.numbers[0] == 2) {
-        Circle(dc, frame, item.points[0], size / 2);
-    } else if (item.numbers[0] == 1) {
-        const TmGeVector3d along = (item.points[1] - item.points[0]).normal() * size;
-        const TmGeVector3d across(-along.y / 3, along.x / 3, 0);
-        Line(dc, frame, item.points[0], item.points[0] + along + across);
-        Line(dc, frame, item.points[0], item.points[0] + along - across);
+trm::DrawingPicture Paint(const DocumentScene& scene, TmPictureView view, double pixelsPerUnit) {
+    trm::DrawingPicture picture;
+    picture.view = view;
+    Frame frame{AxesOf(view)};
+    const Extent extent = ExtentOf(scene, frame);
+    if (extent.Empty())
+        return picture;
+    const double longest = std::max({extent.maxX - extent.minX, extent.maxY - extent.minY, kTinyExtent});
+    if (view == TmPictureView::Sheet) {
+        // A plant drawn in millimetres would make a picture nobody can open: its longer side is
+        // kept to a screenful or two.
+        frame.scale = std::min(pixelsPerUnit, kLongestSheet / longest);
+    } else {
+        frame.scale = longest > kTinyExtent ? kModelSide / longest : 1.0;
+        frame.margin = kModelMargin;
+        frame.smallestText = kSmallestModelText;
     }
-}
-
-void Paint(HDC dc, const SheetFrame& frame, const TmDrawnItem& item) {
-    HPEN pen = CreatePen(PS_SOLID, 1, PictureColour(item.colour));
-    HGDIOBJ oldPen = SelectObject(dc, pen);
-    switch (item.kind) {
-    case kDrawnLine: Line(dc, frame, item.points[0], item.points[1]); break;
-    case kDrawnCircle: Circle(dc, frame, item.points[0], item.numbers[0]); break;
-    case kDrawnArc: Arc(dc, frame, item); break;
-    case kDrawnText: Text(dc, frame, item); break;
-    case kDrawnLeader: Leader(dc, frame, item); break;
-    default: break;
-    }
-    SelectObject(dc, oldPen);
-    DeleteObject(pen);
-}
-
-}  // namespace
-
-namespace trm {
-
-Image PaintDrawing(const std::vector<TmDrawnItem>& items, double pixelsPerUnit) {
-    double minX, minY, maxX, maxY;
-    if (!Bounds(items, minX, minY, maxX, maxY))
-        return Image();
-    // A plant drawn in millimetres would make a picture nobody can open: its longer side is kept
-    // to a screenful or two.
-    pixelsPerUnit = std::min(pixelsPerUnit, kLongestSide / std::max({maxX - minX, maxY - minY, 1e-9}));
-    SheetFrame frame{minX, maxY, pixelsPerUnit};
-    const int width = static_cast<int>(std::ceil((maxX - minX) * pixelsPerUnit + 2 * kMargin)) + 1;
-    const int height = static_cast<int>(std::ceil((maxY - minY) * pixelsPerUnit + 2 * kMargin)) + 1;
+    frame.minX = extent.minX, frame.maxY = extent.maxY;
+    picture.scale = frame.scale;
+    const int width = static_cast<int>(std::ceil((extent.maxX - extent.minX) * frame.scale + 2 * frame.margin)) + 1;
+    const int height = static_cast<int>(std::ceil((extent.maxY - extent.minY) * frame.scale + 2 * frame.margin)) + 1;
     HDC dc = CreateCompatibleDC(nullptr);
     HBITMAP bitmap = CreateCompatibleBitmap(dc, width, height);
     HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
@@ -134,15 +213,46 @@ Image PaintDrawing(const std::vector<TmDrawnItem>& items, double pixelsPerUnit) 
     FillRect(dc, &sheet, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
     SetBkMode(dc, TRANSPARENT);
-    for (const TmDrawnItem& item : items)
-        Paint(dc, frame, item);
-    const Image* image = ImageOf(bitmap);
-    Image painted = image ? *image : Image();
+    PaintBodies(dc, frame, scene);
+    PaintStrokes(dc, frame, scene);
+    for (bool labels : {false, true}) {
+        for (const trm::detail::SceneText& text : scene.texts) {
+            if (text.label == labels)
+                PaintText(dc, frame, text, width, height);
+        }
+    }
+    if (const trm::Image* image = trm::ImageOf(bitmap))
+        picture.image = *image;
+    if (const trm::DisplayList* painted = trm::RecordingOf(dc))
+        picture.painted = *painted;
     SelectObject(dc, oldBrush);
     SelectObject(dc, oldBitmap);
     DeleteObject(bitmap);
     DeleteDC(dc);
-    return painted;
+    return picture;
+}
+
+}  // namespace
+
+namespace trm {
+
+bool PictureViewByName(std::u16string_view name, TmPictureView& view) {
+    static const std::pair<std::u16string_view, TmPictureView> names[] = {
+        {u"sheet", TmPictureView::Sheet}, {u"plan", TmPictureView::Plan},      {u"front", TmPictureView::Front},
+        {u"side", TmPictureView::Side},   {u"iso", TmPictureView::Isometric}, {u"isometric", TmPictureView::Isometric}};
+    for (const auto& [text, named] : names) {
+        if (name == text) {
+            view = named;
+            return true;
+        }
+    }
+    return false;
+}
+
+Image PaintDrawing(const std::vector<TmDrawnItem>& items, double pixelsPerUnit) {
+    DocumentScene scene;
+    detail::AddDrawn(items, 1, scene);
+    return Paint(scene, TmPictureView::Sheet, pixelsPerUnit).image;
 }
 
 bool WriteDrawingPng(const std::vector<TmDrawnItem>& items, const std::string& path, double pixelsPerUnit) {
@@ -162,14 +272,22 @@ HRESULT DrawDocument(ITmDocument* document, ITmGraphics* graphics) {
     return S_OK;
 }
 
+DrawingPicture PaintDocumentPicture(ITmDocument* document, TmPictureView view, double pixelsPerUnit) {
+    if (!document)
+        return {};
+    const DocumentScene scene = detail::SceneOf(*document);
+    if (view == TmPictureView::Default)
+        view = scene.model ? TmPictureView::Isometric : TmPictureView::Sheet;
+    return Paint(scene, view, pixelsPerUnit);
+}
+
+bool WriteDocumentPicturePng(ITmDocument* document, const std::string& path, TmPictureView view, double pixelsPerUnit) {
+    const DrawingPicture picture = PaintDocumentPicture(document, view, pixelsPerUnit);
+    return picture.image.width > 0 && WritePng(picture.image, path);
+}
+
 bool WriteDocumentDrawingPng(ITmDocument* document, const std::string& path, double pixelsPerUnit) {
-    ITmGraphics* graphics = nullptr;
-    if (!document || FAILED(CreateRecordingGraphics(&graphics)))
-        return false;
-    DrawDocument(document, graphics);
-    const bool written = WriteDrawingPng(graphics->drawn(), path, pixelsPerUnit);
-    graphics->Release();
-    return written;
+    return WriteDocumentPicturePng(document, path, TmPictureView::Default, pixelsPerUnit);
 }
 
 }  // namespace trm

@@ -8,11 +8,8 @@ namespace {
 
 constexpr double kSingular = 1e-9;
 
-struct Port {
-    TmGePoint3d point;
-    TmGeVector3d direction;
-    double diameter = 0.0;
-};
+using trm::detail::PartPort;
+using Port = PartPort;
 
 double Number(const TmParamList& parameters, const TrmStringW& name) {
     TmParamItem item;
@@ -32,7 +29,7 @@ double PortDiameter(const TmParamList& parameters, const TrmStringW& portName) {
     return diameter;
 }
 
-std::vector<Port> PortsOf(const TmParamList& parameters) {
+std::vector<Port> PortsOfList(const TmParamList& parameters) {
     std::vector<Port> ports;
     for (INT i = 0; i < parameters.items.GetSize(); ++i) {
         const TmParamItem& item = parameters.items.GetData()[i];
@@ -49,7 +46,7 @@ double Determinant(const double m[3][3]) {
 
 // The point nearest every port's axis (least squares); the ports' middle when the axes are all
 // parallel, as a straight valve's are.
-TmGePoint3d MeetingPoint(const std::vector<Port>& ports) {
+TmGePoint3d MeetingPointOf(const std::vector<Port>& ports) {
     double m[3][3] = {}, b[3] = {};
     TmGeVector3d sum(0, 0, 0);
     for (const Port& port : ports) {
@@ -89,7 +86,7 @@ HRESULT DrawAcross(ITmGraphics& graphics, const TmGePoint3d& at, const TmGeVecto
 }
 
 HRESULT DrawPorts(ITmGraphics& graphics, const std::vector<Port>& ports) {
-    const TmGePoint3d centre = MeetingPoint(ports);
+    const TmGePoint3d centre = MeetingPointOf(ports);
     for (const Port& port : ports) {
         HRESULT result = S_OK;
         if (!port.point.isEqualTo(centre))
@@ -120,8 +117,14 @@ HRESULT DrawTube(ITmGraphics& graphics, const ITmIfaceEB98CA4F& part, const TmGe
 
 namespace trm::detail {
 
+std::vector<PartPort> PartPorts(const TmParamList& parameters) { return PortsOfList(parameters); }
+
+TmGePoint3d PortsMeetingPoint(const std::vector<PartPort>& ports) { return MeetingPointOf(ports); }
+
+double PartDiameter(const TmParamList& parameters) { return PortDiameter(parameters, TrmStringW()); }
+
 HRESULT DrawPartSketch(ITmGraphics& graphics, const ITmIfaceEB98CA4F& part) {
-    const std::vector<Port> ports = PortsOf(part.parameters);
+    const std::vector<Port> ports = PortsOfList(part.parameters);
     if (!ports.empty())
         return DrawPorts(graphics, ports);
     TmParamItem end;

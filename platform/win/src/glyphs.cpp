@@ -13,6 +13,7 @@
 
 #include "gdiimpl.h"
 #include "win/strings.h"
+#include "win/textcheck.h"
 
 namespace trm::detail {
 
@@ -216,6 +217,10 @@ void Boxes(TextMask& mask, std::size_t count, const FontInfo& font) {
     }
 }
 
+bool HasGlyph(FT_Face face, char32_t c) {
+    return c < U' ' || c == kDrawingLockGlyph || FT_Get_Char_Index(face, c) != 0;
+}
+
 }  // namespace
 
 TextMask MaskLine(std::u16string_view text, const FontInfo& font, int boxWidth, UINT format) {
@@ -261,3 +266,20 @@ TextMask MaskLine(std::u16string_view text, const FontInfo& font, int boxWidth, 
 }
 
 }  // namespace trm::detail
+
+namespace trm {
+
+std::u16string MissingGlyphs(std::u16string_view text, const FontInfo& font) {
+    FT_Face face = detail::FaceOf(font);
+    std::u16string missing;
+    std::size_t unit = 0;
+    for (char32_t c : detail::CodePoints(text)) {
+        const std::size_t units = c >= 0x10000 ? 2 : 1;
+        if (!face || !detail::HasGlyph(face, c))
+            missing.append(text.substr(unit, units));
+        unit += units;
+    }
+    return missing;
+}
+
+}  // namespace trm

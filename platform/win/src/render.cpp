@@ -9,6 +9,7 @@
 #include "gdiimpl.h"
 #include "win/files.h"
 #include "win/text.h"
+#include "win/textcheck.h"
 #include "windowimpl.h"
 
 using namespace trm::detail;
@@ -591,6 +592,17 @@ Image RenderWindow(HWND window) {
     if (!wasVisible)
         w->style &= ~WS_VISIBLE;
     return image;
+}
+
+std::vector<RECT> TextLineBoxes(const DrawItem& item) {
+    std::vector<RECT> boxes;
+    if (item.kind != DrawItem::Kind::Text)
+        return boxes;
+    int height = 0, width = 0;
+    const int cell = CharWidth(item.font);
+    for (const TextLine& line : LayoutText(item.text, item.rect, item.format, item.font, height, width))
+        boxes.push_back({line.x, line.y, line.x + cell * static_cast<int>(line.text.size()), line.y + item.font.height});
+    return boxes;
 }
 
 bool WritePng(const Image& image, const std::string& path) {

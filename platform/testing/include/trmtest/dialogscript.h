@@ -22,8 +22,8 @@ using DialogStep = std::variant<std::string, std::function<void(HWND)>>;
 void PlayDialog(ScriptDriver& driver, UINT templateId, const std::vector<DialogStep>& steps);
 // The visible dialog made from that template, or null.
 HWND FindDialog(UINT templateId);
-// Renders the dialog to <test temp>/<name>.png (kept in $TRM_KEEP_DIALOG_PNG when set) and checks
-// the file is a PNG of the window's size.
+// Renders the dialog to <test temp>/<name>.png (kept in $TRM_KEEP_DIALOG_PNG) and checks what it
+// shows, as the overload with expectations in trmtest/dialogpicture.h does with none.
 void ExpectDialogPicture(HWND dialog, const std::string& name);
 
 }  // namespace trm::test

@@ -1,0 +1,29 @@
+// What a dialog's picture must show, checked through the recording device context: every visible
+// control's text drawn by it; no character of a drawn text or of the caption missing
+// from the font (a box) or lost to a code page ("??"); Russian texts in a Russian run and no
+// Russian caption in an English one; the image of every icon or picture control; and the icons
+// and colours a test names.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "trmtest/dialogscript.h"
+#include "win/types.h"
+
+namespace trm::test {
+
+// What a dialog's picture must show besides what every picture must.
+struct PictureExpectations {
+    std::vector<int> icons;                         // controls that draw an icon or a picture
+    std::vector<std::pair<int, COLORREF>> colours;  // a colour painted inside a control (0: anywhere)
+};
+
+// What is wrong with what the dialog draws, one line per fault; empty when nothing is.
+std::vector<std::string> DialogPictureFaults(HWND dialog, const PictureExpectations& expected = {});
+// Renders the dialog to <test temp>/<name>.png (kept in $TRM_KEEP_DIALOG_PNG when set) and fails
+// the test with every fault of DialogPictureFaults, naming the picture.
+void ExpectDialogPicture(HWND dialog, const std::string& name, const PictureExpectations& expected);
+
+}  // namespace trm::test

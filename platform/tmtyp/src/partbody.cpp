@@ -1,0 +1,198 @@
+// The bodies of parametric parts in a document's picture. A tube is a run at its outside
+// diameter; where it is bent its path is the plug-in's own record, so the run follows the route
+// curves from the tube's origin to its end instead. Fittings are runs from their ports to where
+// the ports' axes meet, each port marked by a collar; tubes and fittings keep colours of their
+// own so that a person tells them apart.
+#include "partbody.h"
+
+#include <cmath>
+
+#include "partsketch.h"
+#include "win/gdi.h"
+
+namespace {
+
+using trm::detail::PartPort;
+using trm::detail::SceneBody;
+using trm::detail::SceneStroke;
+
+constexpr double kTiny = 1e-9;
+// How far a point may lie from a route curve and still be on it.
+constexpr double kOnRoute = 0.5;
+// The longest walk along a route: far more chords than any route has.
+constexpr int kLongestWalk = 100000;
+// Collars are a little wider than their port and short.
+constexpr double kCollarWidth = 1.15;
+constexpr double kCollarLength = 0.08;
+
+const COLORREF kTubeFill = RGB(205, 210, 215), kTubeOutline = RGB(70, 80, 90);
+const COLORREF kFittingFill = RGB(110, 160, 220), kFittingOutline = RGB(30, 60, 120);
+const COLORREF kCollarFill = RGB(60, 100, 170);
+const COLORREF kSectionFill = RGB(235, 175, 70), kSectionOutline = RGB(120, 80, 20);
+
+double Number(const TmParamList& parameters, LPCWSTR name) {
+    TmParamItem item;
+    return parameters.Find(name, item) && item.kind == kTmParamNumber ? item.number : 0.0;
+}
+
+double DistanceToPiece(const TmGePoint3d& point, const TmGePoint3d& a, const TmGePoint3d& b) {
+    const TmGeVector3d along = b - a;
+    const double length = along.lengthSqrd();
+    const double t = length > kTiny ? std::clamp((point - a).dotProduct(along) / length, 0.0, 1.0) : 0.0;
+    return point.distanceTo(a + along * t);
+}
+
+struct Piece {
+    TmGePoint3d a, b;
+};
+
+std::vector<Piece> PiecesOf(const std::vector<SceneStroke>& routes) {
+    std::vector<Piece> pieces;
+    for (const SceneStroke& stroke : routes) {
+        for (std::size_t i = 0; i + 1 < stroke.points.size(); ++i)
+            pieces.push_back({stroke.points[i], stroke.points[i + 1]});
+    }
+    return pieces;
+}
+
+// The piece that goes on from `at` in about `direction` (the straightest one), and its far end.
+int NextPiece(const std::vector<Piece>& pieces, int previous, const TmGePoint3d& at, const TmGeVector3d& direction,
+              TmGePoint3d& ahead) {
+    int best = -1;
+    double straightest = 0.3;
+    for (int i = 0; i < static_cast<int>(pieces.size()); ++i) {
+        const Piece& piece = pieces[i];
+        if (i == previous || DistanceToPiece(at, piece.a, piece.b) > kOnRoute)
+            continue;
+        const TmGePoint3d far = (piece.b - at).dotProduct(direction) > (piece.a - at).dotProduct(direction) ? piece.b : piece.a;
+        const TmGeVector3d step = far - at;
+        if (step.length() <= kOnRoute)
+            continue;
+        const double straightness = step.normal().dotProduct(direction);
+        if (straightness > straightest) {
+            straightest = straightness;
+            best = i;
+            ahead = far;
+        }
+    }
+    return best;
+}
+
+bool Reaches(const TmGePoint3d& point, const TmGePoint3d& from, const TmGePoint3d& to) {
+    return DistanceToPiece(point, from, to) <= kOnRoute && point.distanceTo(from) > kOnRoute;
+}
+
+// The route's curves walked from the start to the end, or, for a tube whose end is not known,
+// up to where another tube starts or the route ends; false when they do not lead to the end.
+bool FollowRoute(const std::vector<Piece>& pieces, const TmGePoint3d& start, TmGeVector3d direction,
+                 const TmGePoint3d* end, const std::vector<TmGePoint3d>& stops, std::vector<TmGePoint3d>& path) {
+    path = {start};
+    TmGePoint3d at = start, ahead;
+    int previous = -1;
+    for (int step = 0; step < kLongestWalk && direction.length() > kTiny; ++step) {
+        previous = NextPiece(pieces, previous, at, direction.normal(), ahead);
+        if (previous < 0)
+            return !end && path.size() > 1;
+        if (end && Reaches(*end, at, ahead)) {
+            path.push_back(*end);
+            return true;
+        }
+        for (const TmGePoint3d& stop : stops) {
+            if (!end && Reaches(stop, at, ahead)) {
+                path.push_back(stop);
+                return true;
+            }
+        }
+        path.push_back(ahead);
+        direction = ahead - at;
+        at = ahead;
+    }
+    return false;
+}
+
+bool Parallel(const TmGeVector3d& a, const TmGeVector3d& b) {
+    return a.length() > kTiny && b.length() > kTiny && a.normal().crossProduct(b.normal()).length() <= 1e-6;
+}
+
+double TubeDiameter(const TmParamList& parameters) {
+    const double diameter = trm::detail::PartDiameter(parameters);
+    return diameter > 0.0 ? diameter : Number(parameters, u"D");
+}
+
+// A tube runs straight to its end, or along the route curves that lead there; where they do not
+// (its end was never set: its path is only in the plug-in's record) it runs along its route up
+// to where the next tube starts or the route ends. A bent tube off every route draws no body.
+bool AddTube(const ITmIfaceEB98CA4F& part, const TmGePoint3d& end, const trm::detail::PartContext& context,
+             trm::detail::DocumentScene& scene) {
+    const double diameter = TubeDiameter(part.parameters);
+    if (diameter <= 0.0)
+        return false;
+    SceneBody body{{part.origin, end}, diameter, kTubeFill, kTubeOutline};
+    const bool ends = !end.isEqualTo(part.origin);
+    if (!ends || !Parallel(end - part.origin, part.xAxis)) {
+        const std::vector<Piece> pieces = PiecesOf(context.routes);
+        std::vector<TmGePoint3d> path;
+        // A bent tube off any route keeps its path to itself: its sketch shows it instead.
+        if (!(ends && FollowRoute(pieces, part.origin, part.xAxis, &end, context.tubeStarts, path)) &&
+            !FollowRoute(pieces, part.origin, part.xAxis, nullptr, context.tubeStarts, path))
+            return false;
+        body.path = path;
+    }
+    scene.bodies.push_back(std::move(body));
+    return true;
+}
+
+// A section of an assembled bend: a tube cut at both ends ("ang1", "ang2", in degrees), its
+// origin at the far side of its first cut, its shorter side "H" long: drawn as the run of its axis
+// from cut to cut.
+bool AddSection(const ITmIfaceEB98CA4F& part, trm::detail::DocumentScene& scene) {
+    const double diameter = trm::detail::PartDiameter(part.parameters);
+    const double side = Number(part.parameters, u"H");
+    if (diameter <= 0.0 || side <= 0.0)
+        return false;
+    const double degree = 3.14159265358979323846 / 180.0;
+    const TmGeVector3d axis = part.xAxis.normal();
+    const TmGePoint3d start = part.origin + axis * (diameter / 2 * std::tan(Number(part.parameters, u"ang1") * degree));
+    const double length = side + diameter / 2 * std::tan(Number(part.parameters, u"ang2") * degree);
+    scene.bodies.push_back({{start, start + axis * length}, diameter, kSectionFill, kSectionOutline});
+    return true;
+}
+
+bool AddFitting(const std::vector<PartPort>& ports, trm::detail::DocumentScene& scene) {
+    const TmGePoint3d centre = trm::detail::PortsMeetingPoint(ports);
+    bool any = false;
+    for (const PartPort& port : ports) {
+        if (port.diameter <= 0.0)
+            continue;
+        TmGeVector3d inward = centre - port.point;
+        const double reach = inward.length();
+        inward = reach > kTiny ? inward.normal() : -port.direction.normal();
+        const TmGePoint3d inner = reach > kTiny ? centre : port.point + inward * port.diameter;
+        scene.bodies.push_back({{port.point, inner}, port.diameter, kFittingFill, kFittingOutline});
+        scene.bodies.push_back({{port.point, port.point + inward * (kCollarLength * port.diameter)},
+                                kCollarWidth * port.diameter, kCollarFill, kFittingOutline});
+        any = true;
+    }
+    return any;
+}
+
+}  // namespace
+
+namespace trm::detail {
+
+bool AddPartBody(const ITmIfaceEB98CA4F& part, const PartContext& context, DocumentScene& scene) {
+    const std::vector<PartPort> ports = PartPorts(part.parameters);
+    if (!ports.empty())
+        return AddFitting(ports, scene);
+    TmParamItem end;
+    if (part.parameters.Find(u"pntEnd", end) && end.kind == kTmParamPoint)
+        return AddTube(part, end.point, context, scene);
+    return AddSection(part, scene);
+}
+
+bool IsTube(const ITmIfaceEB98CA4F& part) {
+    TmParamItem end;
+    return PartPorts(part.parameters).empty() && part.parameters.Find(u"pntEnd", end) && end.kind == kTmParamPoint;
+}
+
+}  // namespace trm::detail

@@ -1,0 +1,177 @@
+// The picture of a document: a route (an entity with curves and a name of its own) drawn in its
+// colour and labelled, a tube drawn at its outside diameter along the route's bend, a fitting by
+// its ports, the views and their choice, and the reviewed picture of a route with its bend.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <tuple>
+#include <utility>
+
+#include "tmtyp/drawingpicture.h"
+#include "tmtyp/parametricpart.h"
+#include "tmtyp/testfixture.h"
+#include "trmtest/picturereference.h"
+#include "win/text.h"
+
+namespace {
+
+constexpr COLORREF kRouteColour = 0x404080;
+constexpr COLORREF kTubeFill = RGB(205, 210, 215);
+constexpr COLORREF kFittingFill = RGB(110, 160, 220);
+
+// A route as the platform sees one: display curves and a name.
+class NamedCurves : public ITmEntity, public ITmNamedObject {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+        if (object && GuidEquals(iid, IID_ITmNamedObject)) {
+            *object = static_cast<ITmNamedObject*>(this);
+            AddRef();
+            return S_OK;
+        }
+        return ITmEntity::QueryInterface(iid, object);
+    }
+    HRESULT getName(TrmStringW& text) override {
+        text = u"Line 7";
+        return S_OK;
+    }
+};
+
+class DrawingPictureTest : public trm::test::DocumentTest {
+protected:
+    // Along X from the origin to (400,0,0), a bend of radius 100 into +Y, up to (500,300,0); a
+    // third dimension when `rise` lifts the last point.
+    void AddRoute(double rise = 0) {
+        trmGeomEntArray curves;
+        trmGeomEnt piece;
+        piece.SetLineSeg(TmGeLineSeg3d(TmGePoint3d(0, 0, 0), TmGePoint3d(400, 0, 0)));
+        curves.Add(piece);
+        piece.SetArc(TmGeCircArc3d(TmGePoint3d(400, 100, 0), TmGeVector3d(0, 0, 1), TmGeVector3d(0, -1, 0), 100, 0,
+                                   std::atan(1.0) * 2));
+        curves.Add(piece);
+        piece.SetLineSeg(TmGeLineSeg3d(TmGePoint3d(500, 100, 0), TmGePoint3d(500, 300, rise)));
+        curves.Add(piece);
+        curves.setColor(kRouteColour);
+        auto* route = new NamedCurves;
+        route->setDisplayGeometry(curves);
+        ASSERT_EQ(gpTmObjManager->appendObject(route), S_OK);
+        route->Release();
+    }
+
+    static TmParamItem Item(LPCWSTR name, double number) {
+        TmParamItem item;
+        item.SetName(name);
+        item.SetDouble(number);
+        return item;
+    }
+
+    ITmIfaceEB98CA4F* AddPart(const TmGePoint3d& origin, const TmGeVector3d& x) {
+        TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmParametricPart);
+        auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(object.Get());
+        EXPECT_TRUE(part);
+        part->origin = origin;
+        part->xAxis = x;
+        EXPECT_EQ(gpTmObjManager->appendObject(part), S_OK);
+        return part;
+    }
+
+    // A 57 tube from the route's start round its bend to (500,200,0).
+    void AddTube() {
+        ITmIfaceEB98CA4F* tube = AddPart(TmGePoint3d(0, 0, 0), TmGeVector3d(1, 0, 0));
+        tube->setParam(Item(u"Dn", 57));
+        TmParamItem end;
+        end.SetName(u"pntEnd");
+        end.SetPoint(TmGePoint3d(500, 200, 0));
+        tube->setParam(end);
+    }
+
+    // A valve of two ports 76 wide, from (500,220,0) to (500,280,0).
+    void AddValve() {
+        ITmIfaceEB98CA4F* valve = AddPart(TmGePoint3d(500, 250, 0), TmGeVector3d(0, 1, 0));
+        valve->setParam(Item(u"Dn", 76));
+        for (const auto& [name, y, dy] : {std::tuple{u"WP1", 220.0, -1.0}, std::tuple{u"WP2", 280.0, 1.0}}) {
+            TmParamItem port;
+            port.SetName(name);
+            port.point = TmGePoint3d(500, y, 0);
+            port.vector = TmGeVector3d(0, dy, 0);
+            port.kind = kTmParamPointVector;
+            valve->setParam(port);
+        }
+    }
+
+    // The painted bands of a fill colour: each band piece as its four corners.
+    static std::vector<std::vector<POINT>> Bands(const trm::DrawingPicture& picture, COLORREF fill) {
+        std::vector<std::vector<POINT>> bands;
+        for (const trm::DrawItem& item : picture.painted) {
+            if (item.kind == trm::DrawItem::Kind::Polygon && item.brushColor == fill && item.penStyle == PS_NULL)
+                bands.push_back(item.points);
+        }
+        return bands;
+    }
+};
+
+TEST_F(DrawingPictureTest, ViewsByName) {
+    TmPictureView view = TmPictureView::Default;
+    for (const auto& [name, wanted] : {std::pair{u"sheet", TmPictureView::Sheet}, std::pair{u"plan", TmPictureView::Plan},
+                                       std::pair{u"front", TmPictureView::Front}, std::pair{u"side", TmPictureView::Side},
+                                       std::pair{u"iso", TmPictureView::Isometric},
+                                       std::pair{u"isometric", TmPictureView::Isometric}}) {
+        ASSERT_TRUE(trm::PictureViewByName(name, view)) << trm::ToUtf8(name);
+        EXPECT_EQ(view, wanted);
+    }
+    EXPECT_FALSE(trm::PictureViewByName(u"top", view));
+    EXPECT_EQ(trm::PaintDocumentPicture(Document()).image.width, 0) << "an empty document draws nothing";
+}
+
+// A flat drawing is seen as its sheet, one that leaves the plane (or a model) in isometric.
+TEST_F(DrawingPictureTest, TheDefaultViewFollowsTheDocument) {
+    AddRoute();
+    EXPECT_EQ(trm::PaintDocumentPicture(Document()).view, TmPictureView::Sheet);
+    AddRoute(50);
+    EXPECT_EQ(trm::PaintDocumentPicture(Document()).view, TmPictureView::Isometric);
+}
+
+// The route in its colour, two pixels wide, and its name; the tube a band as wide as it is that
+// follows the bend; the valve a band as wide as its ports; the picture filled to 1200 pixels
+// on its longer side with a margin, the aspect kept.
+TEST_F(DrawingPictureTest, PartsAreDrawnAtTheirSizeAlongTheRoute) {
+    AddRoute();
+    AddTube();
+    AddValve();
+    const trm::DrawingPicture picture = trm::PaintDocumentPicture(Document(), TmPictureView::Plan);
+    ASSERT_GT(picture.image.width, 0);
+    // X spans the route's 500 plus the tube's half-width at the start and the valve's at the end.
+    const double across = 500 + 57.0 / 2 + 76.0 * 1.15 / 2;
+    EXPECT_NEAR(picture.scale, 1200 / across, 1e-9);
+    EXPECT_NEAR(picture.image.width, 1200 + 2 * 24 + 1, 1);
+
+    bool routeLine = false, label = false;
+    for (const trm::DrawItem& item : picture.painted) {
+        routeLine = routeLine || (item.kind == trm::DrawItem::Kind::Polyline && item.penColor == kRouteColour && item.penWidth == 2);
+        label = label || (item.kind == trm::DrawItem::Kind::Text && item.text == u"Line 7" && item.textColor == kRouteColour);
+    }
+    EXPECT_TRUE(routeLine);
+    EXPECT_TRUE(label);
+
+    const std::vector<std::vector<POINT>> tube = Bands(picture, kTubeFill);
+    ASSERT_GT(tube.size(), 10u) << "the straight run, the bend in chords, the run up";
+    auto width = [](const std::vector<POINT>& band) { return std::hypot(band[3].x - band[0].x, band[3].y - band[0].y); };
+    for (const std::vector<POINT>& band : tube)
+        EXPECT_NEAR(width(band), 57 * picture.scale, 1.5);
+    // The last piece of the tube runs up along Y at X = 500 (the left edge is X = -28.5).
+    const std::vector<POINT>& last = tube.back();
+    EXPECT_NEAR((last[0].x + last[1].x + last[2].x + last[3].x) / 4.0, 24 + (500 + 57.0 / 2) * picture.scale, 1.5);
+    const std::vector<std::vector<POINT>> valve = Bands(picture, kFittingFill);
+    ASSERT_EQ(valve.size(), 2u) << "a run from each port to the middle";
+    EXPECT_NEAR(width(valve[0]), 76 * picture.scale, 1.5);
+}
+
+// The route with its bend, its tube and its valve as a person reviewed them.
+TEST_F(DrawingPictureTest, ARouteWithItsBendLooksAsReviewed) {
+    AddRoute();
+    AddTube();
+    AddValve();
+    const trm::DrawingPicture picture = trm::PaintDocumentPicture(Document(), TmPictureView::Isometric);
+    trm::test::ExpectReferencePicture(picture.image, TRM_TEST_PICTURES, "route_bend");
+}
+
+}  // namespace
