@@ -235,7 +235,9 @@ bool trmCmdPiping::BuildJointsAtCuts() {
     const FittingReference* row = nullptr;
     for (INT i = 0; i < category.references.GetSize() && !row; ++i) {
         const FittingReference& candidate = category.references.GetAt(i);
-        if (candidate.kind == kMarkChosen && candidate.data && !candidate.data->isEnd())
+        // A row's stream is left at its end by whoever wrote it: what counts is that it holds
+        // a joint.
+        if (candidate.kind == kMarkChosen && candidate.data && !candidate.data->isEmpty())
             row = &candidate;
     }
     if (!row)
