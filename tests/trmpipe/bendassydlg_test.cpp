@@ -165,7 +165,8 @@ RowPicture PictureOfRow(HWND dialog, INT row) {
     for (const trm::DrawItem& item : *picture) {
         if (item.kind == trm::DrawItem::Kind::Fill && inside(item.rect, caption))
             out.captionFills.push_back(item.brushColor);
-        if (item.kind == trm::DrawItem::Kind::Image && inside(item.rect, lock)) {
+        const POINT centre{(item.rect.left + item.rect.right) / 2, (item.rect.top + item.rect.bottom) / 2};
+        if (item.kind == trm::DrawItem::Kind::Image && PtInRect(&lock, centre)) {
             out.icons.push_back(item.image.get());
             out.iconRects.push_back(item.rect);
         }

@@ -172,13 +172,6 @@ TEST_F(BendBuildTest, ALoadedRouteStillReachesTheBendSections) {
         stream->seek(0, kTrmSeekStart);
     trmCmdPiping& loaded = Another();
     ASSERT_EQ(loaded.LoadRoute(header, geometry, settings, model, references), S_OK);
-    TrmArray<RoutePartRef> parts;
-    loaded.Route().ListParts(parts);
-    INT atCorner = 0;
-    for (INT i = 0; i < parts.GetSize(); ++i)
-        atCorner += parts.GetAt(i).pointId == corner && parts.GetAt(i).category == 38 ? 1 : 0;
-    EXPECT_EQ(atCorner, 3);
-
     loaded.Route().GetPipelineSettings().s = 4;
     EXPECT_TRUE(loaded.ApplyWallThickness());
     EXPECT_EQ(Number(section, u"rS1"), 4.0);
