@@ -25,6 +25,7 @@ describe_output() {
     case "$name" in
         route.trmdoc) what="the route document: a route built and fitted in the wizard" ;;
         bends.trmdoc) what="a route with an assembled welded bend and a joint of tubes" ;;
+        routeedit.trmdoc) what="the route document edited again: a new size, fittings rebuilt" ;;
         pipe3d.trmdoc) what="a pipe created and edited in the 3D pipe dialogs" ;;
         style.trmdoc) what="a document whose specification style was edited" ;;
         example.trmdoc) what="the example document: specification, gears, pipes" ;;
@@ -83,6 +84,10 @@ run_demo() {
     # Routes are built on the Inventor-type host: the route session plays there first.
     demo_step inventor route.trmdoc route.trms \
         "a route built through the wizard, fittings and tubes placed (Inventor-type host)"
+    # The route is edited on a copy, so that the leaders below are placed on the route as built.
+    cp "$dir/route.trmdoc" "$dir/routeedit.trmdoc"
+    demo_step inventor routeedit.trmdoc routeedit.trms \
+        "the saved route opened again as a double click opens it: its size changed, its fittings rebuilt"
     demo_step inventor bends.trmdoc bends.trms \
         "a joint of tubes and an assembled welded bend placed on a new route with the wizard's tools"
     demo_step inventor pipe3d.trmdoc pipe3d.trms "a pipe created and then edited in the 3D pipe dialogs"

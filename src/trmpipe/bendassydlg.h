@@ -78,7 +78,8 @@ protected:
     bool RowValueRed(INT rowId) const override;
     bool OkAllowed() const override { return m_checks.ok; }
     void OnLockClicked(INT rowId) override;
-    TrmStringW LockText(INT rowId) const override;
+    INT LockIcon(INT rowId) const override;
+    COLORREF CaptionFill(INT rowId) const override;
     PointFitDialogFrame*& CurrentDialog() const override;
     void MakeBodies(bool sectional, std::vector<Tm3dImages>& bodies) const override;
     void AddLabels(ITmTempDisplay& view) const override;

@@ -27,6 +27,9 @@ V AtAngle(double angle) {
     return V(std::cos(angle), std::sin(angle), 0);
 }
 
+constexpr INT kRowLength1 = 10;
+constexpr COLORREF kLegendBackground = 0xFFFFFF;
+
 void AddPiece(const AssembledBendSettings& b, const TmGeLineSeg3d& axis, const TmGePlane& start, const TmGePlane& end,
               COLORREF colour, bool sectional, std::vector<Tm3dImages>& bodies) {
     Tm3dImages image;
@@ -94,6 +97,20 @@ void AddSectionDimensions(ITmTempDisplay& view, const BendPiece& piece, double D
 }
 
 }  // namespace
+
+// The captions of the trims' and sections' rows are a legend of the preview's colours.
+COLORREF AssembledBendDialog::CaptionFill(INT rowId) const {
+    const INT n = std::clamp(m_settings.sectionCount, 0, 4);
+    if (rowId == kBendRowTrim1)
+        return kTrim1Colour;
+    if (rowId == kBendRowTrim2)
+        return kPieceColours[n];
+    if (rowId >= kRowLength1 && rowId < kRowLength1 + 4)
+        return kPieceColours[rowId - kRowLength1];
+    if (rowId >= kBendRowSection1 && rowId < kBendRowSection1 + 4)
+        return kPieceColours[rowId - kBendRowSection1];
+    return kLegendBackground;
+}
 
 // The labels of the trims, the sections' angles, the overall angle and the radius.
 void AssembledBendDialog::AddLabels(ITmTempDisplay& view) const {

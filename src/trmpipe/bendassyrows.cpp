@@ -7,6 +7,7 @@
 #include "resource.h"
 #include "routecmd.h"
 #include "routeobj.h"
+#include "uxctl/uxctl.h"
 
 namespace {
 
@@ -258,10 +259,9 @@ void AssembledBendDialog::OnLockClicked(INT rowId) {
     m_settings.lockFlags ^= LockBit(rowId);
 }
 
-TrmStringW AssembledBendDialog::LockText(INT rowId) const {
+INT AssembledBendDialog::LockIcon(INT rowId) const {
     const INT bit = LockBit(rowId);
     if (!bit || (IsSectionRow(rowId) && rowId - kBendRowSection1 >= m_settings.sectionCount))
-        return TrmStringW();
-    // A mark in the drawing font: X for a fixed value, - for one the solver may change.
-    return TrmStringW((m_settings.lockFlags & bit) ? u"X" : u"-");
+        return -1;
+    return (m_settings.lockFlags & bit) ? kCommonImageLocked : kCommonImageUnlocked;
 }

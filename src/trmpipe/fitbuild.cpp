@@ -231,11 +231,14 @@ bool trmCmdPiping::BuildJointsAtCuts() {
     INT at = -1;
     if (!settings.categories.Find(probe, at))
         return false;
-    const FittingCategory& category = settings.categories.GetAt(at);
+    // The rows themselves, not copies: a copy's stream would stand at its end.
+    FittingCategory& category = settings.categories.ElementAt(at);
     const FittingReference* row = nullptr;
     for (INT i = 0; i < category.references.GetSize() && !row; ++i) {
-        const FittingReference& candidate = category.references.GetAt(i);
-        if (candidate.kind == kMarkChosen && candidate.data && !candidate.data->isEnd())
+        const FittingReference& candidate = category.references.ElementAt(i);
+        // A row's stream is left at its end by whoever wrote it: what counts is that it holds
+        // a joint.
+        if (candidate.kind == kMarkChosen && candidate.data && !candidate.data->isEmpty())
             row = &candidate;
     }
     if (!row)

@@ -450,11 +450,8 @@ bool trmCmdPiping::UpdateAfterChange() {
         UpdateTouchedPoint(point, report);
     }
     RethreadChangedTubes(report.bendLegs);
-    if (m_wizard && m_wizard->Window()) {
-        m_wizard->UpdateWarningButton();
-        if (m_route.GetHeader().state & (kRouteStateBadDiameter | kRouteStateMisplaced))
-            ReportBuildProblems();
-    }
+    if (m_wizard && m_wizard->Window() && m_wizard->UpdateWarningButton())
+        ReportBuildProblems();
     gpTmObjManager->regenAll();
     LinkTubes();
     return true;

@@ -12,9 +12,6 @@ CPipeParamReactor gPipeParamReactor;
 
 namespace {
 
-constexpr INT kRouteDisplayDefaults[kRouteDisplayCount] = {0x404080, 0xFFFF80, 0xFF00FF, 0x000000,
-                                                           0x4080FF, 0x00FFFF, 0x0000FF, 0xFF0000,
-                                                           0x0000FF, 0xFF0000, 0x00FFFF, 20};
 constexpr INT kTextHeightMin = 1;
 constexpr INT kTextHeightMax = 255;
 
@@ -48,8 +45,7 @@ void SetDefaults() {
     o.compassStep = 15;
     o.compassLabels = true;
     o.compassSnap = true;
-    for (INT i = 0; i < kRouteDisplayCount; ++i)
-        gRouteDisplay.values[i] = kRouteDisplayDefaults[i];
+    gRouteDisplay = RouteDisplaySettings();
 }
 
 // A user's saved pipe options hold from the start of a session, not only after a change.

@@ -37,9 +37,10 @@ struct PipeOptions {
     bool routeLengthStepOn = false;
 };
 
-// Values in the order 16010 ... 16020, 16022.
+// Values in the order 16010 ... 16020, 16022; the defaults hold until the settings are read.
 struct RouteDisplaySettings {
-    INT values[kRouteDisplayCount] = {};
+    INT values[kRouteDisplayCount] = {0x404080, 0xFFFF80, 0xFF00FF, 0x000000, 0x4080FF, 0x00FFFF,
+                                      0x0000FF, 0xFF0000, 0x0000FF, 0xFF0000, 0x00FFFF, 20};
 
     // The slot of a parameter id; -1 for an id that is not a route display setting.
     static INT SlotOf(INT id);

@@ -3,11 +3,13 @@
 // Enter, Esc and Tab their meaning while the host runs the message loop.
 #include "pointfitdlg.h"
 
+#include "fitsettings.h"
 #include "pipedialogs.h"
 #include "resource.h"
 #include "routeobj.h"
 #include "tmtyp/context.h"
 #include "tmtyp/monitor.h"
+#include "uxctl/uxctl.h"
 #include "win/commctrl.h"
 #include "win/controls.h"
 #include "win/debug.h"
@@ -36,6 +38,23 @@ bool IsPreviewWindow(HWND window) {
     WCHAR name[256] = {};
     GetClassNameW(window, name, 255);
     return TrmStringW(name).EqualsNoCase(u"TRM_GL_PREVIEW");
+}
+
+constexpr INT kIconSize = 16;
+constexpr COLORREF kLockImagesBackground = 0x00FFFF;
+
+// The two lock icons of the platform's common images: 0 fixed, 1 free.
+HIMAGELIST LockImages() {
+    const HIMAGELIST images = ImageList_Create(kIconSize, kIconSize, ILC_COLOR24 | ILC_MASK, 2, 0);
+    if (!images)
+        return nullptr;
+    ImageList_SetBkColor(images, kLockImagesBackground);
+    for (const INT index : {kCommonImageLocked, kCommonImageUnlocked}) {
+        const HICON icon = ImageList_GetIcon(GetCommonImageList16x16(), index, ILD_NORMAL);
+        ImageList_AddIcon(images, icon);
+        DestroyIcon(icon);
+    }
+    return images;
 }
 
 // The frame of the dialog whose keyboard hook runs: one open dialog at a time.
@@ -107,6 +126,7 @@ INT_PTR PointFitDialogFrame::OnMessage(UINT message, WPARAM wParam, LPARAM lPara
         const auto* header = reinterpret_cast<NMHDR*>(lParam);
         if (header->idFrom == kListId && header->code == NM_CLICK) {
             const auto* click = reinterpret_cast<NMITEMACTIVATE*>(lParam);
+            PressLockIcon(false);
             OnListClick(click->iItem, click->iSubItem);
         }
         if (header->code == TTN_GETDISPINFOW)
@@ -146,6 +166,8 @@ void PointFitDialogFrame::OnInit() {
     SetWindowLongPtrW(m_list, GWL_STYLE, GetWindowLongPtrW(m_list, GWL_STYLE) | WS_TABSTOP | LVS_OWNERDRAWFIXED |
                                              LVS_SHOWSELALWAYS | LVS_SINGLESEL | LVS_REPORT);
     SendMessageW(m_list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+    if (HasLockColumn())
+        m_lockImages = LockImages();
     m_editor = CreateWindowExW(0, u"EDIT", u"", WS_CHILD | WS_CLIPSIBLINGS | WS_BORDER | ES_AUTOHSCROLL, 0, 0, 0, 0,
                                m_window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kEditorId)), Module(), nullptr);
     SendMessageW(m_editor, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
@@ -164,6 +186,11 @@ void PointFitDialogFrame::OnDestroy() {
         UnhookWindowsHookEx(m_hook);
     m_hook = nullptr;
     DestroyViews();
+    if (m_lockImages)
+        ImageList_Destroy(m_lockImages);
+    m_lockImages = nullptr;
+    m_hotLockRow = -1;
+    m_lockPressed = false;
     if (m_editor)
         DestroyWindow(m_editor);
     m_editor = nullptr;
@@ -300,9 +327,10 @@ void PointFitDialogFrame::DrawRow(const DRAWITEMSTRUCT& draw) {
             text.Format(u"%d", row + 1);
         } else if (kind == kColumnCaption) {
             text = RowCaption(rowId);
+            fill = CaptionFill(rowId);
         } else if (kind == kColumnLock) {
-            text = LockText(rowId);
-            fill = RowEditable(rowId) && !text.IsEmpty() ? GetSysColor(COLOR_BTNFACE) : kBackground;
+            DrawLockCell(draw.hDC, cell, row, rowId);
+            continue;
         } else {
             text = RowValue(rowId);
             fill = RowEditable(rowId) ? kBackground : kReadOnlyFill;
@@ -310,6 +338,47 @@ void PointFitDialogFrame::DrawRow(const DRAWITEMSTRUCT& draw) {
         }
         DrawCell(draw.hDC, cell, text, fill, colour);
     }
+}
+
+// A fixed value's lock is a pressed button; an unfixed one is flat, raised while the mouse is
+// over it and pressed while the left button is held on it.
+void PointFitDialogFrame::DrawLockCell(HDC dc, const RECT& cell, INT row, INT rowId) {
+    const INT icon = LockIcon(rowId);
+    const bool button = icon >= 0 && RowEditable(rowId);
+    DrawCell(dc, cell, TrmStringW(), button ? GetSysColor(COLOR_BTNFACE) : kBackground, 0);
+    if (icon < 0 || !m_lockImages)
+        return;
+    const bool fixed = icon == kCommonImageLocked;
+    const bool hot = button && row == m_hotLockRow;
+    const bool pressed = fixed || (hot && m_lockPressed);
+    if (pressed || hot)
+        DrawEdgeRect(dc, pressed, cell);
+    const INT shift = pressed ? 1 : 0;
+    ImageList_Draw(m_lockImages, fixed ? 0 : 1, dc, cell.left + (cell.right - cell.left - kIconSize) / 2 + shift,
+                   cell.top + (cell.bottom - cell.top - kIconSize) / 2 + shift, ILD_TRANSPARENT);
+}
+
+void PointFitDialogFrame::TrackLockIcon(POINT mouse) {
+    if (!m_lockImages)
+        return;
+    LVHITTESTINFO hit{};
+    hit.pt = mouse;
+    SendMessageW(m_list, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+    const bool onIcon = hit.iItem >= 0 && hit.iItem < static_cast<INT>(m_rows.size()) && hit.iSubItem == 2 &&
+                        LockIcon(m_rows[hit.iItem]) >= 0 && RowEditable(m_rows[hit.iItem]);
+    const INT hot = onIcon ? hit.iItem : -1;
+    if (hot == m_hotLockRow)
+        return;
+    m_hotLockRow = hot;
+    m_lockPressed = false;
+    InvalidateRect(m_list, nullptr, FALSE);
+}
+
+void PointFitDialogFrame::PressLockIcon(bool pressed) {
+    if (m_hotLockRow < 0 || m_lockPressed == pressed)
+        return;
+    m_lockPressed = pressed;
+    InvalidateRect(m_list, nullptr, FALSE);
 }
 
 void PointFitDialogFrame::OnListClick(INT row, INT column) {

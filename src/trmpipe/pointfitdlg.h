@@ -60,7 +60,11 @@ protected:
     virtual bool OkAllowed() const { return true; }
     // A click on the lock-icon cell of a row.
     virtual void OnLockClicked(INT /*rowId*/) {}
-    virtual TrmStringW LockText(INT /*rowId*/) const { return TrmStringW(); }
+    // The lock icon of a row: kCommonImageLocked for a fixed value, kCommonImageUnlocked for one
+    // the solver may change, -1 for a row without one.
+    virtual INT LockIcon(INT /*rowId*/) const { return -1; }
+    // The fill of a row's caption cell: a legend of the preview's colours.
+    virtual COLORREF CaptionFill(INT /*rowId*/) const { return 0xFFFFFF; }
     virtual void AfterEditEnds(bool /*dropped*/) {}
     virtual void OnEditStarted(INT /*rowId*/) {}
     // The fitting's bodies in its own frame (cut open for the sectional view), and its labels.
@@ -93,6 +97,11 @@ private:
     void InsertColumns();
     void DrawRow(const DRAWITEMSTRUCT& draw);
     void DrawCell(HDC dc, RECT cell, const TrmStringW& text, COLORREF fill, COLORREF colour);
+    void DrawLockCell(HDC dc, const RECT& cell, INT row, INT rowId);
+    // The lock icon under the mouse turns hot (raised), and pressed while the left button is
+    // held on it.
+    void TrackLockIcon(POINT mouse);
+    void PressLockIcon(bool pressed);
     void OnListClick(INT row, INT column);
     void ShowMenu(INT rowId, INT row);
     void StartEdit(INT rowId, INT row);
@@ -144,6 +153,9 @@ private:
     IRouteDrawContext* m_context = nullptr;
     std::vector<ITmDrawable*> m_modelBodies;
 
+    HIMAGELIST m_lockImages = nullptr;
+    INT m_hotLockRow = -1;
+    bool m_lockPressed = false;
     HWND m_toolbar = nullptr;
     HIMAGELIST m_toolbarImages = nullptr;
     HWND m_tooltip = nullptr;

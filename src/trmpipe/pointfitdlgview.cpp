@@ -269,7 +269,7 @@ TrmStringW PointFitDialogFrame::CellText(INT row, INT column) {
     if (column == 1)
         return RowCaption(rowId);
     if (lock && column == 2)
-        return LockText(rowId).IsEmpty() ? TrmStringW() : ResString(IDS_BEND_LOCK_HINT);
+        return LockIcon(rowId) < 0 ? TrmStringW() : ResString(IDS_BEND_LOCK_HINT);
     return RowValue(rowId);
 }
 
@@ -359,7 +359,12 @@ LRESULT CALLBACK PointFitDialogFrame::ListProc(HWND window, UINT message, WPARAM
     if (!self || window != self->m_list)
         return DefWindowProcW(window, message, wParam, lParam);
     switch (message) {
-    case WM_MOUSEMOVE: self->TrackHoverTip(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); break;
+    case WM_MOUSEMOVE:
+        self->TrackLockIcon(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        self->TrackHoverTip(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        break;
+    case WM_LBUTTONDOWN: self->PressLockIcon(true); break;
+    case WM_LBUTTONUP: self->PressLockIcon(false); break;
     case WM_KEYDOWN:
     case WM_CHAR:
     case WM_SYSKEYDOWN: self->HideTip(); break;

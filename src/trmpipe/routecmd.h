@@ -144,7 +144,8 @@ public:
     virtual bool IsVisible() = 0;
     virtual HWND Window() = 0;
     virtual INT CurrentStep() = 0;
-    virtual void UpdateWarningButton() = 0;
+    // Shows the warning button while the route has a problem; whether it is shown.
+    virtual bool UpdateWarningButton() = 0;
     // The Undo and Redo buttons of the routing page.
     virtual void RefreshHistoryButtons(bool canUndo, bool canRedo) = 0;
     // The routing page's tools and toggles for the mode.

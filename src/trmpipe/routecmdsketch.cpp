@@ -90,6 +90,9 @@ HRESULT trmCmdPiping::LoadRoute(ITrmStream* header, ITrmStream* geometry, ITrmSt
         if (const HRESULT status = (m_route.*step.read)(step.stream); FAILED(status))
             return RefusedStream(status, step.number, step.stream);
     }
+    // The route keeps only the occurrences of a sectioned bend: the parts they show are asked
+    // of the host again.
+    RegisterBendPieces();
     m_route.CheckConnectionLinks();
     m_route.GetSketchRecords(m_sketchDiff.writtenPoints, m_sketchDiff.writtenSegments);
     TakeRequestSettings();

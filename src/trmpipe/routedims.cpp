@@ -212,7 +212,7 @@ bool TmRouteManager::DrawDimensionArc(RouteDimension& dimension) {
     shape.Add(DimArrow(arc, normal, false, true, true));
     shape.GetData()[0].AsDimArrow()->text = text;
     shape.Add(ActiveSideMark(dimension, arc, normal));
-    shape.setColor(gRouteDimensionColour);
+    shape.setColor(RouteDisplayColour(kRouteColourDimension));
     shape.setVisible(annotationsShown);
     shape.GetData()[1].SetProperty259((dimension.flags & kRouteDimensionSelected) != 0);
     dimension.label->setGeometry(shape);

@@ -2,10 +2,13 @@
 // asks the pipeline commander for a fixed test pipeline, and "ImportPDMStubes", the import of
 // welded pipelines from a PDMS XML file.
 #include "pipestartup.h"
+#include "resource.h"
+#include "routeobj.h"
 #include "route.h"
 #include "routepdms.h"
 #include "tmtyp/context.h"
 #include "tmtyp/objmanager.h"
+#include "win/msgbox.h"
 
 namespace {
 
@@ -35,6 +38,15 @@ void RunTestStartPL(TRMVariant) {
 
 void RunImportPdms(TRMVariant) {
     CTmPDMSTool tool;
-    if (tool.ChooseFile(gpTmContext->getMainWindow()) && tool.Parse() >= 0)
-        tool.BuildRoutes();
+    if (!tool.ChooseFile(gpTmContext->getMainWindow()))
+        return;
+    // A file that is refused, or that holds no pipeline, would otherwise end the command as if
+    // it had been imported.
+    if (tool.Parse() < 0 || !tool.errorText.IsEmpty()) {
+        TrmStringW text;
+        text.Format(ResString(IDS_PDMS_NOT_IMPORTED), tool.fileName.GetString(), tool.errorText.GetString());
+        gpTmContext->showMessage(text, MB_ICONWARNING);
+        return;
+    }
+    tool.BuildRoutes();
 }

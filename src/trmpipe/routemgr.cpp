@@ -4,10 +4,6 @@
 #include "tmtyp/objmanager.h"
 #include "routegeom.h"
 
-UINT gRouteColour = 0x404080;
-UINT gRouteHighlightColour = 0x4080FF;
-UINT gRouteDimensionColour = 0x404080;
-
 namespace {
 
 using routegeom::CurveEnds;

@@ -85,14 +85,16 @@ inline constexpr INT kRouteEditOther = 12;
 inline constexpr INT kRouteToWorld = 1;
 inline constexpr INT kWorldToRoute = 0;
 
-// Route colour options of the module.
-extern UINT gRouteColour;
-extern UINT gRouteHighlightColour;
-extern UINT gRouteDimensionColour;
-extern UINT gRouteSelectedColour;
-extern UINT gRouteLockedColour;
-extern UINT gFittingMarkerColour;
-extern UINT gFittingMarkerLinkedColour;
+// The route display settings that colour the route model (red in the low byte).
+inline constexpr INT kRouteColourPlain = 16010;
+inline constexpr INT kRouteColourEdited = 16012;
+inline constexpr INT kRouteColourLocked = 16013;
+inline constexpr INT kRouteColourChanged = 16014;
+inline constexpr INT kRouteColourDimension = 16015;
+inline constexpr INT kRouteColourMarker = 16018;
+inline constexpr INT kRouteColourVirtualMarker = 16019;
+// The colour the user set for one of them, read from the settings in force.
+UINT RouteDisplayColour(INT setting);
 // The height of route labels and lock glyphs.
 extern double gRouteLabelHeight;
 

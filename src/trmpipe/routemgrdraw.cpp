@@ -176,7 +176,7 @@ bool TmRouteManager::HighlightPoint(INT id, bool on) {
     if (!point || !drawContext)
         return false;
     if (point->markerObject)
-        point->markerObject->setColor(on ? gRouteHighlightColour : gRouteColour);
+        point->markerObject->setColor(on ? RouteDisplayColour(kRouteColourChanged) : RouteDisplayColour(kRouteColourPlain));
     drawContext->refreshView();
     return true;
 }
@@ -194,10 +194,10 @@ bool TmRouteManager::RefreshAnnotations() {
     ForEachEntry(geometry.segments, [&](INT, TmRouteSegment& segment) {
         recolour(segment.drawnObject, ElementColour(segment.flags));
         recolour(segment.labelObject, ElementColour(segment.flags));
-        recolour(segment.dimensionArrows, gRouteDimensionColour);
+        recolour(segment.dimensionArrows, RouteDisplayColour(kRouteColourDimension));
     });
     ForEachEntry(dimensions, [&](const RouteDimensionKey&, RouteDimension& dimension) {
-        recolour(dimension.label, gRouteDimensionColour);
+        recolour(dimension.label, RouteDisplayColour(kRouteColourDimension));
     });
     return true;
 }
@@ -279,7 +279,7 @@ bool TmRouteManager::FindElementByEntity(const trmWorkID& entity, RouteElementRe
 bool TmRouteManager::HighlightSelection(bool on) {
     if (selection.GetSize() == 0)
         return false;
-    const UINT colour = on ? gRouteHighlightColour : gRouteColour;
+    const UINT colour = on ? RouteDisplayColour(kRouteColourChanged) : RouteDisplayColour(kRouteColourPlain);
     for (INT i = 0; i < selection.GetSize(); ++i) {
         const INT id = selection.GetData()[i];
         TmRouteObject* element = geometry.segments.PLookup(id);
@@ -319,7 +319,7 @@ bool TmRouteManager::SelectSegment(INT id, bool on) {
         if (segment->drawnObject)
             segment->drawnObject->setColor(ElementColour(segment->flags));
         if (segment->dimensionArrows)
-            segment->dimensionArrows->setColor(gRouteDimensionColour);
+            segment->dimensionArrows->setColor(RouteDisplayColour(kRouteColourDimension));
     }
     drawContext->refreshView();
     return true;

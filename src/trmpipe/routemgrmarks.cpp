@@ -3,11 +3,8 @@
 // from the route display settings.
 #include "routemgr.h"
 
+#include "pipeoptions.h"
 
-UINT gRouteSelectedColour = 0xFF00FF;
-UINT gRouteLockedColour = 0x000000;
-UINT gFittingMarkerColour = 0x0000FF;
-UINT gFittingMarkerLinkedColour = 0xFF0000;
 double gRouteLabelHeight = 20.0;
 
 namespace {
@@ -29,22 +26,26 @@ bool Holds(const TrmArray<UINT>& categories, UINT code) {
 
 }  // namespace
 
+UINT RouteDisplayColour(INT setting) {
+    return static_cast<UINT>(gRouteDisplay.Get(setting));
+}
+
 UINT RouteElementColour(UINT flags) {
     if (flags & kMovesWithEdit)
-        return gRouteHighlightColour;
+        return RouteDisplayColour(kRouteColourChanged);
     if (flags & kHighlighted)
-        return gRouteSelectedColour;
+        return RouteDisplayColour(kRouteColourEdited);
     if (flags & kLocked)
-        return gRouteLockedColour;
-    return gRouteColour;
+        return RouteDisplayColour(kRouteColourLocked);
+    return RouteDisplayColour(kRouteColourPlain);
 }
 
 UINT FittingMarkerColour(UINT flags) {
     if (flags & kPlacedFitting)
-        return gRouteSelectedColour;
+        return RouteDisplayColour(kRouteColourEdited);
     if (flags & kLinkedFitting)
-        return gFittingMarkerLinkedColour;
-    return gFittingMarkerColour;
+        return RouteDisplayColour(kRouteColourVirtualMarker);
+    return RouteDisplayColour(kRouteColourMarker);
 }
 
 // The glyph stands on a point, at a line's midpoint across the line, or at an arc's middle point

@@ -273,7 +273,7 @@ HRESULT TmRouteManager::SaveGeometry(ITrmStream* stream, trmGeomEntArray& drawab
         }
         return written;
     }));
-    drawables.setColor(gRouteColour);
+    drawables.setColor(RouteDisplayColour(kRouteColourPlain));
     ROUTE_CHECK(stream->endBlock());
     return S_OK;
 }

@@ -13,6 +13,8 @@
 
 #include <pugixml.hpp>
 
+#include "resource.h"
+#include "routeobj.h"
 #include "routetypes.h"
 #include "trmtypes.h"
 #include "win/commdlg.h"
@@ -560,6 +562,15 @@ INT CTmPDMSTool::Parse() {
                     LineOf(content, parsed.offset));
         Trace(text);
         return E_FAIL;
+    }
+    // Another kind of XML file reads as empty; the person who picked it is told why.
+    const pugi::xml_node root = document.document_element();
+    if (std::strcmp(root.name(), "Pipe") != 0) {
+        errorText.Format(ResString(IDS_PDMS_NO_PIPE), Wide(root.name()).GetString());
+        TrmStringW text(u"PDMS ERROR : ");
+        text += errorText;
+        Trace(text);
+        return 1;
     }
     for (pugi::xml_node pipe : document.children("Pipe")) {
         for (pugi::xml_node branchNode : pipe.children("Branch")) {

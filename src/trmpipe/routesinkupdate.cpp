@@ -98,6 +98,8 @@ HRESULT RouteConstraintRestorer::Load() {
     ROUTE_CHECK(Route().LoadSettings(settings));
     ROUTE_CHECK(Route().LoadReferences(references));
     ROUTE_CHECK(Route().LoadModel(model));
+    // The parts that a sectioned bend's occurrences show, asked of the host again.
+    m_command.RegisterBendPieces();
     return S_OK;
 }
 

@@ -53,7 +53,7 @@ public:
     bool IsVisible() override;
     HWND Window() override { return m_window; }
     INT CurrentStep() override { return m_step; }
-    void UpdateWarningButton() override { ShowWarningButton(); }
+    bool UpdateWarningButton() override { return ShowWarningButton(); }
     void RefreshHistoryButtons(bool canUndo, bool canRedo) override;
     void RefreshRoutingPage(INT mode) override;
     bool LockedText(INT lockButton, TrmStringW& text) override;

@@ -6,10 +6,13 @@
 
 #include "bendassydlg.h"
 #include "fit_test_support.h"
+#include "fitsettings.h"
 #include "resource.h"
 #include "trmtest/dialogscript.h"
 #include "win/commctrl.h"
 #include "win/dialog.h"
+#include "uxctl/uxctl.h"
+#include "win/gdi.h"
 #include "win/resource.h"
 
 namespace {
@@ -133,6 +136,97 @@ TEST_F(BendDialogTest, ShowsInEnglishAndRussian) {
              "click cancel"},
             2);
     }
+}
+
+// What a row's cells show in the list's picture: the fills of its caption cell, the lock icons
+// drawn in its lock cell and the colour of the lock cell's left edge (none: flat).
+struct RowPicture {
+    std::vector<COLORREF> captionFills;
+    std::vector<const trm::Image*> icons;
+    std::vector<RECT> iconRects;
+    COLORREF leftEdge = CLR_INVALID;
+};
+
+RowPicture PictureOfRow(HWND dialog, INT row) {
+    const HWND list = GetDlgItem(dialog, IDC_PF_LIST);
+    InvalidateRect(list, nullptr, TRUE);
+    UpdateWindow(list);
+    RowPicture out;
+    const trm::DisplayList* picture = trm::WindowPicture(list);
+    EXPECT_NE(picture, nullptr);
+    if (!picture)
+        return out;
+    RECT caption{}, lock{};
+    GetListCellRect(list, row, 1, &caption);
+    GetListCellRect(list, row, 2, &lock);
+    const auto inside = [](const RECT& r, const RECT& cell) {
+        return r.left >= cell.left && r.right <= cell.right && r.top >= cell.top && r.bottom <= cell.bottom;
+    };
+    for (const trm::DrawItem& item : *picture) {
+        if (item.kind == trm::DrawItem::Kind::Fill && inside(item.rect, caption))
+            out.captionFills.push_back(item.brushColor);
+        const POINT centre{(item.rect.left + item.rect.right) / 2, (item.rect.top + item.rect.bottom) / 2};
+        if (item.kind == trm::DrawItem::Kind::Image && PtInRect(&lock, centre)) {
+            out.icons.push_back(item.image.get());
+            out.iconRects.push_back(item.rect);
+        }
+        if (item.kind == trm::DrawItem::Kind::Line && item.points.size() == 2 && item.points[0].x == lock.left + 1 &&
+            item.points[1].x == lock.left + 1 && item.points[0].y > lock.top && item.points[0].y <= lock.bottom)
+            out.leftEdge = item.penColor;
+    }
+    return out;
+}
+
+bool SameImage(const trm::Image* drawn, int common) {
+    const trm::Image* expected = trm::ImageListImage(GetCommonImageList16x16(), common);
+    return drawn && expected && drawn->width == expected->width && drawn->pixels == expected->pixels;
+}
+
+// The lock column shows the platform's lock icons: a fixed value as a pressed button with the
+// closed lock moved one pixel, a free one flat with the open lock, raised while the mouse rests
+// on it. The captions of the trims and sections are filled in their preview colours.
+TEST_F(BendDialogTest, LockIconsAndLegendColoursAreDrawn) {
+    constexpr INT kTrim1 = 6, kSection1 = 7, kSection2 = 8, kTrim2 = 9, kLength1 = 10;
+    const std::string radius = std::to_string(kRowRadiusIndex);
+    Run(Corner(kBendCustom, 2),
+        {[&](HWND d) {
+             const struct {
+                 INT row;
+                 COLORREF fill;
+             } legend[] = {{kTrim1, 0x0000FF}, {kSection1, 0x00FFFF}, {kSection2, 0x00FF00}, {kTrim2, 0xFFFF00},
+                           {kLength1, 0x00FFFF}, {kRowRadiusIndex, 0xFFFFFF}};
+             for (const auto& l : legend) {
+                 SCOPED_TRACE(l.row);
+                 const RowPicture row = PictureOfRow(d, l.row);
+                 ASSERT_FALSE(row.captionFills.empty());
+                 EXPECT_EQ(row.captionFills.back(), l.fill);
+             }
+             const RowPicture free = PictureOfRow(d, kTrim1);
+             ASSERT_EQ(free.icons.size(), 1u);
+             EXPECT_TRUE(SameImage(free.icons[0], kCommonImageUnlocked));
+             EXPECT_EQ(free.leftEdge, CLR_INVALID);
+             EXPECT_TRUE(PictureOfRow(d, kLength1).icons.empty());
+         },
+         "cell 1291 " + radius + " 3", "set 1293 \"100\"", "key enter",
+         [&](HWND d) {
+             const RowPicture fixed = PictureOfRow(d, kRowRadiusIndex);
+             ASSERT_EQ(fixed.icons.size(), 1u);
+             EXPECT_TRUE(SameImage(fixed.icons[0], kCommonImageLocked));
+             EXPECT_EQ(fixed.leftEdge, GetSysColor(COLOR_BTNSHADOW));
+             RECT lock{};
+             GetListCellRect(GetDlgItem(d, IDC_PF_LIST), kRowRadiusIndex, 2, &lock);
+             EXPECT_EQ(fixed.iconRects[0].left, lock.left + (lock.right - lock.left - 16) / 2 + 1);
+         },
+         "hover 1291 " + std::to_string(kTrim1) + " 2",
+         [&](HWND d) {
+             const RowPicture hot = PictureOfRow(d, kTrim1);
+             EXPECT_EQ(hot.leftEdge, GetSysColor(COLOR_BTNHIGHLIGHT));
+             ASSERT_EQ(hot.icons.size(), 1u);
+             EXPECT_TRUE(SameImage(hot.icons[0], kCommonImageUnlocked));
+             trm::test::ExpectDialogPicture(d, "bendassydlg_locks");
+         },
+         "click cancel"},
+        2);
 }
 
 }  // namespace

@@ -144,4 +144,37 @@ TEST_F(BendBuildTest, RefusalsLeaveNoPartBehind) {
     EXPECT_EQ(Bits(corner), 0u);
 }
 
+// The route keeps a sectioned bend's occurrences only: a run that loads the route again finds the
+// section parts through the host, so that a new wall still reaches them.
+TEST_F(BendBuildTest, ALoadedRouteStillReachesTheBendSections) {
+    const INT corner = Corner(90);
+    AssembledBendSettings bend;
+    bend.bendType = kBendCustom;
+    bend.sectionCount = 2;
+    ASSERT_TRUE(Command().BuildAssembledBend(corner, nullptr, &bend, false));
+    ASSERT_TRUE(Route().GetAssembledBend(corner, bend));
+    const trmWorkID section = bend.sections.GetAt(0).secondId;
+    TmParamItem wall;
+    wall.SetName(u"rS1");
+    wall.SetDouble(3);
+    Part(section)->setParam(wall);
+
+    TmStreamHolder header = routetest::NewStream(), geometry = routetest::NewStream(),
+                   settings = routetest::NewStream(), model = routetest::NewStream(),
+                   references = routetest::NewStream();
+    trmGeomEntArray drawables;
+    ASSERT_EQ(Route().SaveHeader(header), S_OK);
+    ASSERT_EQ(Route().SaveGeometry(geometry, drawables), S_OK);
+    ASSERT_EQ(Route().SaveSettings(settings), S_OK);
+    ASSERT_EQ(Route().SaveModel(model), S_OK);
+    ASSERT_EQ(Route().SaveReferences(references), S_OK);
+    for (ITrmStream* stream : {header.p, geometry.p, settings.p, model.p, references.p})
+        stream->seek(0, kTrmSeekStart);
+    trmCmdPiping& loaded = Another();
+    ASSERT_EQ(loaded.LoadRoute(header, geometry, settings, model, references), S_OK);
+    loaded.Route().GetPipelineSettings().s = 4;
+    EXPECT_TRUE(loaded.ApplyWallThickness());
+    EXPECT_EQ(Number(section, u"rS1"), 4.0);
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fit_test_support.h"
+#include "jointdlg.h"
 #include "routestart.h"
 #include "tmtyp/document.h"
 #include "tmtyp/notificator.h"
@@ -177,6 +178,44 @@ TEST_F(PipeBuildTest, RunsThatCannotBeDividedAreReportedAndNothingIsBuilt) {
     Route().GetPipelineSettings().Lmax = 3.5;
     INT cuts = 0;
     EXPECT_FALSE(Command().SplitLongTubePaths(cuts));
+}
+
+// A run divided twice gets a joint of tubes at each division point, as the joint row chosen in
+// the wizard describes it, and its tubes end at the joints.
+TEST_F(PipeBuildTest, DividedRunGetsJointsAndTubesBetweenThem) {
+    TubeJointParams chosen;
+    chosen.jointType = kJointSimple;
+    FittingReference* row = nullptr;
+    TrmArray<FittingCategory>& categories = Route().GetPipelineSettings().categories;
+    for (INT c = 0; c < categories.GetSize(); ++c) {
+        FittingCategory& category = categories.ElementAt(c);
+        for (INT r = 0; r < category.references.GetSize() && category.code == kCategoryTubeJoints; ++r)
+            if (category.references.GetAt(r).kind == 1)
+                row = &category.references.ElementAt(r);
+    }
+    ASSERT_NE(row, nullptr);
+    // The wizard writes the row's stream and leaves it at its end.
+    ASSERT_EQ(TubeJointParams::WriteToStream(chosen, row->data), S_OK);
+    const std::vector<INT> ends = Polyline({P(0, 0, 0), P(2500, 0, 0)});
+    ASSERT_TRUE(Command().BuildPipes());
+    EXPECT_TRUE(Joints().empty());
+    std::vector<double> joints;
+    ForEachEntry(Route().GetGeometry().points, [&](INT id, const TmRoutePoint&) {
+        FittingPlacement placement;
+        if (Route().GetFittingPlacement(id, placement) && placement.category == kCategoryTubeJoints)
+            joints.push_back(Position(id).x);
+    });
+    std::sort(joints.begin(), joints.end());
+    EXPECT_EQ(joints, (std::vector<double>{1000, 2000}));
+    std::vector<std::pair<double, double>> tubes;
+    ForEachEntry(Route().GetReferences().tubes, [&](const TrmStringW&, const RouteTube& tube) {
+        const TrmArray<INT>& points = tube.path.pointIds;
+        tubes.emplace_back(Position(points.GetAt(0)).x, Position(points.GetAt(points.GetSize() - 1)).x);
+    });
+    for (auto& tube : tubes)
+        tube = {std::min(tube.first, tube.second), std::max(tube.first, tube.second)};
+    std::sort(tubes.begin(), tubes.end());
+    EXPECT_EQ(tubes, (std::vector<std::pair<double, double>>{{0, 1000}, {1000, 2000}, {2000, 2500}}));
 }
 
 // The row of the element `key` becomes the category's chosen part (with its part choice); with

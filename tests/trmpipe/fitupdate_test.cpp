@@ -2,12 +2,14 @@
 // its point and its tube re-threaded; an added or removed segment or an arc at the point erases
 // the fitting; a fitting that no longer fits is replaced by a catalogue part, checked whole before
 // the old one goes; a fitting that cannot be put back is reported under one warning group.
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "fitupdate_test_support.h"
 #include "tmtyp/notificator.h"
 #include "tmtyp/sketchgate.h"
+#include "win/window.h"
 
 namespace {
 
@@ -185,6 +187,31 @@ TEST_F(UpdateTest, FittingsThatCannotBePutBackAreReportedInOneGroup) {
     EXPECT_EQ(Route().GetProblemParts().misplacedParts.GetSize(), 2);
     EXPECT_TRUE(Route().GetHeader().state & kRouteStateMisplaced);
     EXPECT_TRUE(HasFitting(first.at));
+}
+
+// With the wizard open, the update reports every problem group of the route again, such as the
+// tube runs found too long by an earlier build, not only the groups of its own.
+TEST_F(UpdateTest, AnOpenWizardShowsEveryProblemGroupAfterTheUpdate) {
+    const Corner corner = ElbowCorner(0, {26, 3});
+    Written();
+    Route().GetHeader().state |= kRouteStateLongPaths;
+    TrmArray<INT> run;
+    run.Add(corner.second);
+    Route().GetProblemParts().longPaths.Add(run);
+    const HWND window = CreateWindowExW(0, u"STATIC", u"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    m_wizard.window = window;
+    m_wizard.warningShown = true;
+    MovePoint(corner.end, P(100, 150, 0));
+    Commit();
+    m_wizard.window = nullptr;
+    DestroyWindow(window);
+    const auto lines = Lines();
+    const auto has = [&](const std::u16string& text) {
+        return std::any_of(lines.begin(), lines.end(), [&](const auto& line) { return line.second == text; });
+    };
+    EXPECT_TRUE(has(u"There are too long tube paths"));
+    EXPECT_TRUE(has(u"Long tube path 1"));
 }
 
 // The point's first segment in the order beginning there, then ending there, decides between

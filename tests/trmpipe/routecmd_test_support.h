@@ -22,7 +22,10 @@ public:
     bool IsVisible() override { return visible; }
     HWND Window() override { return window; }
     INT CurrentStep() override { return step; }
-    void UpdateWarningButton() override { ++warningUpdates; }
+    bool UpdateWarningButton() override {
+        ++warningUpdates;
+        return warningShown;
+    }
     void RefreshHistoryButtons(bool undo, bool redo) override {
         canUndo = undo;
         canRedo = redo;
@@ -76,6 +79,7 @@ public:
     HWND window = nullptr;
     INT step = 3;
     INT warningUpdates = 0;
+    bool warningShown = false;
     bool canUndo = false;
     bool canRedo = false;
     INT refreshedMode = -1;

@@ -1,6 +1,9 @@
 // Tests of the markers route elements carry: the lock glyph (its text, place and visibility),
 // the colours of curves, glyphs and fitting markers, and when a fitting marker is shown.
+#include "fitsettings.h"
+#include "pipeoptions.h"
 #include "routeedit_test_support.h"
+#include "tmtyp/defparams.h"
 
 namespace {
 
@@ -104,6 +107,49 @@ TEST_F(RouteMarksTest, AFittingMarkerShowsWhereItsFittingFits) {
     ASSERT_TRUE(Route().FindElementByEntity(Stored(end).markerObjectId, element));
     EXPECT_EQ(element.drawnKind, 0x100000);
     EXPECT_EQ(element.elementId, end);
+}
+
+// The colours a user sets draw the route: its curves, glyphs and fitting markers while it is
+// edited, and the route that the document shows once it is written.
+TEST_F(RouteMarksTest, DisplaySettingsColourTheRoute) {
+    struct Restore {
+        RouteDisplaySettings saved = gRouteDisplay;
+        ~Restore() { gRouteDisplay = saved; }
+    } restore;
+    const struct {
+        INT id;
+        UINT colour;
+    } settings[] = {{16010, 0x102030}, {16012, 0x112233}, {16013, 0x123456}, {16014, 0x13579B},
+                    {16015, 0x2468AC}, {16018, 0x0A0B0C}, {16019, 0x0C0B0A}};
+    for (const auto& setting : settings)
+        gpTmDefParamManager->setValue(setting.id, TRMVariant(static_cast<INT>(setting.colour)));
+    EXPECT_TRUE(ReloadRouteSettings());
+
+    const INT a = Point(TmGePoint3d(0, 0, 0)), b = Point(TmGePoint3d(100, 0, 0));
+    const INT line = Line(a, b);
+    ASSERT_TRUE(Route().RedrawAllPoints(true));
+    auto* curve = static_cast<routetest::FakeDrawable*>(StoredSegment(line).drawnObject.p);
+    ASSERT_NE(curve, nullptr);
+    EXPECT_EQ(curve->color, 0x102030u);
+    ASSERT_TRUE(Route().SetSegmentState4(line, true));
+    Route().RedrawSegment(line, true);
+    EXPECT_EQ(curve->color, 0x123456u);
+    const struct {
+        UINT flags;
+        UINT element;
+        UINT marker;
+    } cases[] = {{0x10, 0x13579B, 0x0A0B0C}, {0x8, 0x112233, 0x0A0B0C}, {0x40, 0x102030, 0x0C0B0A}, {0x400, 0x102030, 0x112233}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags);
+        EXPECT_EQ(RouteElementColour(c.flags), c.element);
+        EXPECT_EQ(FittingMarkerColour(c.flags), c.marker);
+    }
+    EXPECT_EQ(RouteDisplayColour(kRouteColourDimension), 0x2468ACu);
+    TmStreamHolder geometry = routetest::NewStream();
+    trmGeomEntArray drawn;
+    ASSERT_EQ(Route().SaveGeometry(geometry, drawn), S_OK);
+    ASSERT_GT(drawn.GetSize(), 0);
+    EXPECT_EQ(drawn.GetAt(0).color, 0x102030u);
 }
 
 }  // namespace

@@ -216,7 +216,7 @@ TEST_F(RouteStreamTest, PopulatedRouteRoundTripsExactly) {
     Streams first;
     Save(route, first);
     EXPECT_EQ(first.drawables.GetSize(), 2);
-    EXPECT_EQ(first.drawables.GetAt(0).color, gRouteColour);
+    EXPECT_EQ(first.drawables.GetAt(0).color, RouteDisplayColour(kRouteColourPlain));
 
     TmRouteManager loaded;
     Load(loaded, first);

@@ -157,4 +157,33 @@ TEST_F(PdmsBuild, TheExampleSessionImportsTheSmallFile) {
     EXPECT_EQ(RouteIds().GetSize(), 2);
 }
 
+// A file the import refuses is named to the person with the reason, and the document stays as
+// it was: XML that breaks off (with the line of the fault) and XML of another kind.
+TEST_F(PdmsBuild, RefusedFilesAreShownAndLeaveTheDocumentAlone) {
+    const struct {
+        const char* what;
+        const char* xml;
+        const char* shown;
+    } cases[] = {
+        {"malformed", "<?xml version=\"1.0\"?>\n<Pipe>\n<Branch name=\"B\">\n<element type=\"TUBI\">\n</Pipe>\n",
+         "(line 5)"},
+        {"another kind", "<Pipes><Branch name=\"B\"/></Pipes>", "its document element is <Pipes>, not <Pipe>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = TempDir() + "/refused.xml";
+        std::ofstream(path, std::ios::binary) << c.xml;
+        const auto before = gpTmObjManager->counters();
+        Script("file \"" + path + "\"\nanswer \"was not imported\" ok");
+        RunImportPdms(TRMVariant());
+        bool named = false;
+        for (const std::string& event : trm::EventsOf("context"))
+            named = named || (event.rfind("showMessage", 0) == 0 && event.find(c.shown) != std::string::npos);
+        EXPECT_TRUE(named);
+        EXPECT_EQ(gpTmObjManager->counters().created, before.created);
+        EXPECT_EQ(gpTmObjManager->counters().appended, before.appended);
+        EXPECT_EQ(RouteIds().GetSize(), 0);
+    }
+}
+
 }  // namespace

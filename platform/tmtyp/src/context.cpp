@@ -10,9 +10,12 @@
 
 #include "tmtyp/calccatalog.h"
 #include "tmtyp/database.h"
+#include "tmtyp/document.h"
 #include "tmtyp/events.h"
 #include "tmtyp/graphics.h"
 #include "tmtyp/monitor.h"
+#include "tmtyp/objbase.h"
+#include "tmtyp/objmanager.h"
 #include "tmtyp/tempdisplay.h"
 #include "utb/services.h"
 #include "win/eventlog.h"
@@ -21,6 +24,7 @@
 #include "win/module.h"
 #include "win/msgbox.h"
 #include "win/resource.h"
+#include "win/script.h"
 #include "win/text.h"
 #include "win/userdriver.h"
 #include "win/window.h"
@@ -437,6 +441,31 @@ const bool gIntSwitchReaderSet = [] {
     return true;
 }();
 
+// "edit object N", what a double click on an object does: the object is selected (shown
+// highlighted), the host's "edit" command is heard by the event sinks and runs the object's
+// own edit operation.
+HRESULT EditObject(const std::vector<std::u16string>& args) {
+    int number = 0;
+    if (args.size() != 2 || args[0] != u"object" || !ParseObjectNumber(ToUtf8(args[1]), number))
+        return E_INVALIDARG;
+    ITmDocument* document = gpTmDocManager ? gpTmDocManager->getActiveDocument() : nullptr;
+    ITmObject* object = document ? document->objectByNumber(number) : nullptr;
+    auto* entity = dynamic_cast<ITmEntity*>(object);
+    if (!entity) {
+        GetUserDriver().ReportFailure("edit object " + ToUtf8(args[1]) + ": the active document has no such entity");
+        return E_INVALIDARG;
+    }
+    // The edit may erase the object; it lives until the edit is over.
+    const TComPtr<ITmObject> held(object);
+    const trmWorkID id = object->getWorkID();
+    Log("edit object " + ToUtf8(args[1]) + " " + ToUtf8(View(id.ToString())));
+    gpTmObjManager->highlightObject(id, 0);
+    TmFireCommand(u"edit", false);
+    const HRESULT status = entity->onEdit(TmGePoint3d(), 0);
+    gpTmObjManager->unhighlightObject(id);
+    return status;
+}
+
 }  // namespace
 
 std::shared_ptr<SettingsStore> PlatformSettings() {
@@ -455,6 +484,8 @@ std::optional<HRESULT> RunRegisteredCommand(std::u16string_view name, const std:
     // The calculation catalogue is the platform's own: "analysis NAME" runs a calculator.
     if (name == u"analysis")
         return RunAnalysisCommand(args);
+    if (name == u"edit" && !args.empty())
+        return EditObject(args);
     const auto& commands = State().commands;
     const auto found = commands.find(std::u16string(name));
     const bool own = IsHostCommand(name);

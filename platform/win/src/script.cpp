@@ -98,17 +98,6 @@ bool IsWord(const Token& token, const char* word) {
     return !token.quoted && token.text == word;
 }
 
-// "last" or "last-N": the last object of the active document, or the N-th before it.
-bool ParseFromLast(const Token& token, int& object) {
-    if (token.quoted || token.text.rfind("last", 0) != 0)
-        return false;
-    const std::string rest = token.text.substr(4);
-    UINT before = 0;
-    if (!rest.empty() && (rest[0] != '-' || !ParseNumber(Token{rest.substr(1)}, before) || before > 0x7FFFFFFE))
-        return false;
-    object = MonitorAnswer::kLastObject - static_cast<int>(before);
-    return true;
-}
 
 // "x,y,z", written in one word or spread over several ("100, 0, 0").
 bool ParsePoint(const std::vector<Token>& tokens, std::size_t first, MonitorAnswer& answer) {
@@ -239,12 +228,8 @@ std::string ParseAction(const std::vector<Token>& t, bool inBlock, ScriptAction&
             // A point after the object is where on it the pick falls.
             if (count > 2 && !ParsePoint(words, 3, answer))
                 return "pick object takes a point x,y,z after the object";
-            if (ParseFromLast(words[2], answer.object))
-                return "";
-            UINT object = 0;
-            if (!ParseNumber(words[2], object) || object > 0x7FFFFFFF)
+            if (words[2].quoted || !ParseObjectNumber(words[2].text, answer.object))
                 return "pick object takes an object number, last or last-N";
-            answer.object = static_cast<int>(object);
             return "";
         }
         answer.kind = verb == "pick" ? MonitorAnswer::Kind::Point : MonitorAnswer::Kind::Move;
@@ -261,6 +246,16 @@ std::string ParseAction(const std::vector<Token>& t, bool inBlock, ScriptAction&
         action.kind = Kind::Monitor;
         action.monitor.kind = verb == "enter" ? MonitorAnswer::Kind::Enter : MonitorAnswer::Kind::Esc;
         return needs(0);
+    }
+    // What a double click on an object does: the host's "edit" command on that object.
+    if (verb == "edit" && !inBlock) {
+        action.kind = Kind::Command;
+        int object = 0;
+        if (argc != 2 || !IsWord(t[1], "object") || t[2].quoted || !ParseObjectNumber(t[2].text, object))
+            return "edit takes object and an object number, last or last-N";
+        action.text = u"edit";
+        action.args = {u"object", FromUtf8(t[2].text)};
+        return "";
     }
     if (verb == "picture" && !inBlock) {
         action.kind = Kind::Picture;
@@ -349,6 +344,7 @@ const std::vector<ScriptVerbHelp>& ScriptVerbs() {
     static const std::vector<ScriptVerbHelp> verbs = {
         {"command NAME [ARGS]", "run a host command (top level)"},
         {"play \"FILE\"", "play the actions of another script file in its place (top level)"},
+        {"edit object N|last|last-N", "what a double click on an object does: it is selected and its edit runs (top level)"},
         {"property N|last|last-N [\"NAME\" \"VALUE\"]", "an object's properties listed as the property grid shows them, or one set (top level)"},
         {"picture \"MODULE\" ID \"FILE\" [en|ru]", "a module's dialog template laid out and written as PNG (top level)"},
         {"dialog ID|\"Caption\" ... end", "the actions for the window of that template or caption"},
@@ -454,6 +450,21 @@ bool ScriptParser::Finish(std::string& error) {
         return true;
     error = "line " + std::to_string(m_open.back().line) + ": the dialog block has no end";
     return false;
+}
+
+bool ParseObjectNumber(const std::string& text, int& object) {
+    UINT number = 0;
+    if (text.rfind("last", 0) != 0) {
+        if (!ParseNumber(Token{text}, number) || number > 0x7FFFFFFF)
+            return false;
+        object = static_cast<int>(number);
+        return true;
+    }
+    const std::string rest = text.substr(4);
+    if (!rest.empty() && (rest[0] != '-' || !ParseNumber(Token{rest.substr(1)}, number) || number > 0x7FFFFFFE))
+        return false;
+    object = MonitorAnswer::kLastObject - static_cast<int>(number);
+    return true;
 }
 
 bool ParseScript(const std::string& text, std::vector<ScriptAction>& actions, std::string& error) {

@@ -7,7 +7,10 @@
 
 #include "tmtyp/context.h"
 #include "tmtyp/database.h"
+#include "tmtyp/document.h"
 #include "tmtyp/events.h"
+#include "tmtyp/objmanager.h"
+#include "testentity.h"
 #include "trmtest/fixture.h"
 #include "win/files.h"
 #include "win/hostidentity.h"
@@ -75,6 +78,25 @@ public:
         return 0;
     }
     Strings heard;
+};
+
+// An entity whose edit operation notes whether it was shown selected and the commands the
+// sinks had heard by then.
+class EditedEntity : public TestEntity {
+public:
+    explicit EditedEntity(const CommandSink& sink) : m_sink(sink) {}
+    HRESULT onEdit(const TmGePoint3d&, DWORD) override {
+        selected = gpTmObjManager->isHighlighted(getWorkID());
+        heardBefore = m_sink.heard;
+        ++edits;
+        return S_OK;
+    }
+    bool selected = false;
+    Strings heardBefore;
+    int edits = 0;
+
+private:
+    const CommandSink& m_sink;
 };
 
 class ContextTest : public trm::test::PlatformTest {
@@ -257,6 +279,38 @@ TEST_F(ContextTest, EveryCallIsLoggedInOrder) {
                                        "run \"Specification\"",
                                        "writeValueList \"Specification\" \"Name\" \"Bolt\" 1 20",
                                    }));
+}
+
+}  // namespace
+
+namespace {
+
+// "edit object N" does what a double click does: the object is selected, the sinks hear the
+// host's "edit" command, and the object's edit operation runs; the selection goes afterwards.
+TEST_F(ContextTest, EditObjectSelectsTheObjectAndRunsItsEdit) {
+    std::vector<std::string> failures;
+    Driver().SetFailureHandler([&failures](const std::string& text) { failures.push_back(text); });
+    ITmDocument* document = gpTmDocManager->newDocument();
+    ASSERT_NE(document, nullptr);
+    CommandSink sink;
+    EXPECT_EQ(m_context.addEventsSink(&sink, 0, TrmAllEventsMask(0)), S_OK);
+    TComPtr<EditedEntity> first(new EditedEntity(sink)), last(new EditedEntity(sink));
+    first->Release();
+    last->Release();
+    ASSERT_EQ(gpTmObjManager->appendObject(first.Get()), S_OK);
+    ASSERT_EQ(gpTmObjManager->appendObject(last.Get()), S_OK);
+
+    EXPECT_EQ(trm::RunRegisteredCommand(u"edit", {u"object", u"last-1"}), S_OK);
+    EXPECT_EQ(first->edits, 1);
+    EXPECT_EQ(last->edits, 0);
+    EXPECT_TRUE(first->selected);
+    EXPECT_EQ(first->heardBefore, Strings{"edit false"});
+    EXPECT_FALSE(gpTmObjManager->isHighlighted(first->getWorkID()));
+
+    EXPECT_EQ(trm::RunRegisteredCommand(u"edit", {u"object", u"last-5"}), E_INVALIDARG);
+    EXPECT_EQ(trm::RunRegisteredCommand(u"edit", {u"object", u"many"}), E_INVALIDARG);
+    EXPECT_EQ(failures.size(), 1u);
+    EXPECT_EQ(m_context.removeEventsSink(&sink, 0), S_OK);
 }
 
 }  // namespace

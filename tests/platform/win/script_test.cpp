@@ -50,6 +50,8 @@ TEST(ScriptParse, ErrorsNameTheLineAndTheReason) {
         {"pick 1,2", "line 1: pick takes a point x,y,z"},
         {"pick object x", "line 1: pick object takes an object number, last or last-N"},
         {"pick object 1 x", "line 1: pick object takes a point x,y,z after the object"},
+        {"edit object", "line 1: edit takes object and an object number, last or last-N"},
+        {"edit object last-x", "line 1: edit takes object and an object number, last or last-N"},
         {"clock soon", "line 1: clock takes +milliseconds"},
         {"file out.txt", "line 1: file takes a quoted path or cancel"},
         {"page maybe", "line 1: page takes ok or cancel"},
@@ -94,6 +96,27 @@ TEST(ScriptParse, QuotedTextsKeepEscapesAndHashes) {
     EXPECT_DOUBLE_EQ(actions[1].monitor.y, 0.5);
     EXPECT_DOUBLE_EQ(actions[1].monitor.z, -2);
     EXPECT_EQ(actions[2].number, 100u);
+}
+
+// At the top level "edit object" is the host's edit of an object, run as its "edit" command; in a
+// dialog block "edit" stays the in-place edit of a list row.
+TEST(ScriptParse, EditObjectIsTheHostsEditCommand) {
+    std::vector<trm::ScriptAction> actions;
+    std::string error;
+    ASSERT_TRUE(trm::ParseScript("edit object last-1\ndialog 1\n  edit 1106 3 \"name\"\nend\n", actions, error))
+        << error;
+    ASSERT_EQ(actions.size(), 2u);
+    EXPECT_EQ(actions[0].kind, trm::ScriptAction::Kind::Command);
+    EXPECT_EQ(actions[0].text, u"edit");
+    EXPECT_EQ(actions[0].args, (std::vector<std::u16string>{u"object", u"last-1"}));
+    ASSERT_EQ(actions[1].body.size(), 1u);
+    EXPECT_EQ(actions[1].body[0].kind, trm::ScriptAction::Kind::Window);
+    int object = 0;
+    EXPECT_TRUE(trm::ParseObjectNumber("last-1", object));
+    EXPECT_EQ(object, trm::MonitorAnswer::kLastObject - 1);
+    EXPECT_TRUE(trm::ParseObjectNumber("7", object));
+    EXPECT_EQ(object, 7);
+    EXPECT_FALSE(trm::ParseObjectNumber("last1", object));
 }
 
 // "play" puts another file's actions in its place; it is refused inside a block, without a

@@ -34,6 +34,9 @@
 //                                    the property grid lists them (standard output, and the
 //                                    event log under "properties")
 //     property last "Text height" "3.5"   one property set as typed into the grid
+//     edit object 3                  what a double click on an object does: the host's "edit"
+//                                    command on it (it is selected, then its edit operation
+//                                    runs); last and last-N as for pick object
 //   Answers to the waits, in a block or at the top level:
 //     dialog 1118 ... end            the actions for the window of that template (or "Caption")
 //     answer 57703 yes               a message box by string id, quoted text part or *: ok,
@@ -132,6 +135,11 @@ struct ScriptAction {
     std::function<bool(const PageWait&)> onPage;
     std::function<MonitorAnswer(const MonitorWait&)> onMonitor;
 };
+
+// An object as scripts name it: its number, "last" (the object appended last to the active
+// document) or "last-N" (the N-th before it, MonitorAnswer::kLastObject - N); false for
+// anything else.
+bool ParseObjectNumber(const std::string& text, int& object);
 
 // Parses a whole script. On an error returns false with "line N: reason" in `error`.
 bool ParseScript(const std::string& text, std::vector<ScriptAction>& actions, std::string& error);
