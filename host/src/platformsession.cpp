@@ -15,6 +15,7 @@
 #include "tmtyp/parametricpart.h"
 #include "win/files.h"
 #include "win/hostidentity.h"
+#include "win/script.h"
 #include "win/text.h"
 #include "win/userdriver.h"
 
@@ -68,16 +69,9 @@ HRESULT InsertPart(const std::vector<std::u16string>& args) {
 // An object of the active document as scripts name it: its number, "last" or "last-N".
 ITmEntity* EntityNamed(const std::u16string& text) {
     ITmDocument* document = gpTmDocManager->getActiveDocument();
-    const std::string name = ToUtf8(text);
     int number = 0;
-    if (name.rfind("last", 0) == 0) {
-        int before = 0;
-        if (name.size() > 4 && std::sscanf(name.c_str() + 4, "-%d", &before) != 1)
-            return nullptr;
-        number = MonitorAnswer::kLastObject - before;
-    } else if (std::sscanf(name.c_str(), "%d", &number) != 1) {
+    if (!ParseObjectNumber(ToUtf8(text), number))
         return nullptr;
-    }
     return document ? dynamic_cast<ITmEntity*>(document->objectByNumber(number)) : nullptr;
 }
 

@@ -270,11 +270,8 @@ std::string ParseAction(const std::vector<Token>& t, bool inBlock, ScriptAction&
     }
     if (verb == "property" && !inBlock) {
         action.kind = Kind::Property;
-        UINT object = 0;
-        if (argc >= 1 && !ParseFromLast(t[1], action.monitor.object) && ParseNumber(t[1], object) &&
-            object <= 0x7FFFFFFF)
-            action.monitor.object = static_cast<int>(object);
-        const bool objectRead = argc >= 1 && action.monitor.object != 0;
+        const bool objectRead = argc >= 1 && !t[1].quoted && ParseObjectNumber(t[1].text, action.monitor.object) &&
+                                action.monitor.object != 0;
         if (!objectRead || (argc != 1 && (argc != 3 || !t[2].quoted || !t[3].quoted)))
             return "property takes an object number, last or last-N, then a quoted name and value or nothing";
         if (argc == 3) {

@@ -79,8 +79,11 @@ TRM_FUZZ_TARGET(exdata) {
     TRM_FUZZ_CHECK(std::memcmp(record.get(), data + 1, length) == 0);
     const auto copy = std::make_unique<BYTE[]>(length);
     std::memcpy(copy.get(), data + 1, length);
-    manager.p->IsSameGeometry(record.get(), copy.get(), 1e-4);
-    manager.p->IsCopyOf(record.get(), copy.get());
+    manager.p->IsSameGeometry(record.get(), length, copy.get(), length, 1e-4);
+    manager.p->IsCopyOf(record.get(), length, copy.get(), length);
+    // The same header over a block cut in half claims more than that block holds.
+    manager.p->IsSameGeometry(record.get(), length, copy.get(), length / 2, 1e-4);
+    manager.p->IsCopyOf(copy.get(), length / 2, record.get(), length);
     return trm::fuzz::Took();
 }
 

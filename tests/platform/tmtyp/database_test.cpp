@@ -321,7 +321,8 @@ TEST_F(DatabaseTest, SizeTablesByColumnName) {
     EXPECT_EQ(sizes->getColumnIndex(u"s"), 1);
     EXPECT_EQ(sizes->getColumnIndex(u"Dn"), -1);
     EXPECT_EQ(sizes->getColumnIndex(u"S"), -1);
-    ASSERT_EQ(sizes->getRowCount(), 4);
+    // The weld tube's sizes: 25 x 2.5, 32, 38, 57 and 25 x 3 (a wall change of the same bore).
+    ASSERT_EQ(sizes->getRowCount(), 5);
     EXPECT_EQ(sizes->getNumber(2, 0), 38.0);
     EXPECT_EQ(sizes->getNumber(3, sizes->getColumnIndex(u"line")), 2.0);
 
@@ -596,7 +597,7 @@ TEST_F(DatabaseTest, CopyIntoAFolderStoreAndDelete) {
     copiedTable.Attach(stored->getTable(0, 0, 0));
     ASSERT_TRUE(copiedTable.Get());
     EXPECT_NE(copiedTable->getId(), sourceTable->getId());
-    EXPECT_EQ(copiedTable->getRowCount(), 4);
+    EXPECT_EQ(copiedTable->getRowCount(), 5);
     copiedTable->setValue(0, 0, 99.0, nullptr);
     EXPECT_EQ(sourceTable->getNumber(0, 0), 25.0);
 
