@@ -65,23 +65,10 @@ protected:
     // Plays the script's host commands (the rest answers their waits) from `folder`, where its
     // relative paths point.
     void PlayExample(const std::string& folder) {
-        std::ifstream file(std::string(TRM_EXAMPLES_DIR) + "/specexport.trms");
-        std::ostringstream text;
-        text << file.rdbuf();
-        std::vector<trm::ScriptAction> actions;
-        std::string error;
-        ASSERT_TRUE(trm::ParseScript(text.str(), actions, error)) << error;
-        const fs::path previous = fs::current_path();
-        fs::current_path(folder);
-        Driver().Queue(std::move(actions));
-        for (trm::HostStep step = Driver().HostIdle(); step.kind != trm::HostStep::Kind::End; step = Driver().HostIdle())
-            RunHostCommand(step);
-        fs::current_path(previous);
+        PlayScriptFile(std::string(TRM_EXAMPLES_DIR) + "/specexport.trms", folder, RunHostCommand);
     }
 
     static void RunHostCommand(const trm::HostStep& step) {
-        if (step.kind != trm::HostStep::Kind::Command)
-            return;
         if (step.command == u"drawingPicture") {
             EXPECT_TRUE(trm::WriteDocumentDrawingPng(gpTmDocManager->getActiveDocument(), trm::ToUtf8(step.args.at(0))));
             return;

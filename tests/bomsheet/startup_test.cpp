@@ -411,23 +411,13 @@ TEST_F(StartupTest, TheTemplateExampleChoosesTheStoredStyle) {
     const bool ownSink = !TmIsEventsSinkRegistered(&ParamEvents());
     if (ownSink)
         TmAddEventsSink(&ParamEvents(), 0, 0);
-    std::ifstream file(std::string(TRM_EXAMPLES_DIR) + "/template.trms");
-    std::ostringstream text;
-    text << file.rdbuf();
-    std::vector<trm::ScriptAction> actions;
-    std::string error;
-    ASSERT_TRUE(trm::ParseScript(text.str(), actions, error)) << error;
-    const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::create_directories(TempDir() + "/build/demo");
-    std::filesystem::current_path(TempDir());
-    Driver().Queue(std::move(actions));
-    for (trm::HostStep step = Driver().HostIdle(); step.kind == trm::HostStep::Kind::Command; step = Driver().HostIdle()) {
+    PlayScriptFile(std::string(TRM_EXAMPLES_DIR) + "/template.trms", TempDir(), [](const trm::HostStep& step) {
         if (step.command == u"editParameter")
             gpTmDefParamManager->editValue(std::stoi(trm::ToUtf8(step.args.at(0).c_str())), nullptr);
         else
             EXPECT_EQ(gpTmContext->runCommand(step.command.c_str(), 0, 0, 0, 0), S_OK);
-    }
-    std::filesystem::current_path(previous);
+    });
     if (ownSink)
         TmRemoveEventsSink(&ParamEvents(), 0);
     EXPECT_EQ(Utf8(gpTmDefParamManager->getString(5042)), "Assembly kits");

@@ -106,30 +106,15 @@ TEST_F(AnalysisCommand, CancelledAndUnknownAnalysesKeepNothing) {
 // The shipped script, played as trmhost plays it (top-level commands to the host, the rest to
 // the waits), leaves both analyses in the document with the names typed into the results.
 TEST_F(AnalysisCommand, TheExampleScriptKeepsBothAnalyses) {
-    std::ifstream in(std::string(TRM_EXAMPLES_DIR) + "/gears.trms");
-    ASSERT_TRUE(in);
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::vector<trm::ScriptAction> actions;
-    std::string error;
-    ASSERT_TRUE(trm::ParseScript(text.str(), actions, error)) << error;
     // Its pictures go to build/demo under the test's own folder.
-    const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::create_directories(TempDir() + "/build/demo");
-    std::filesystem::current_path(TempDir());
-    Driver().Queue(std::move(actions));
-    for (;;) {
-        const trm::HostStep step = Driver().HostIdle();
-        if (step.kind == trm::HostStep::Kind::End)
-            break;
+    PlayScriptFile(std::string(TRM_EXAMPLES_DIR) + "/gears.trms", TempDir(), [](const trm::HostStep& step) {
         // The drawing's picture is the host's own command (here of the whole drawing).
-        if (step.kind == trm::HostStep::Kind::Command && step.command == u"drawingPicture") {
+        if (step.command == u"drawingPicture")
             EXPECT_TRUE(trm::WriteDocumentDrawingPng(gpTmDocManager->getActiveDocument(), trm::ToUtf8(step.args.at(0).c_str())));
-        } else if (step.kind == trm::HostStep::Kind::Command) {
+        else
             EXPECT_EQ(trm::RunRegisteredCommand(step.command, step.args), S_OK);
-        }
-    }
-    std::filesystem::current_path(previous);
+    });
     EXPECT_EQ(AnalysisNames(), (std::vector<std::string>{"Mixer drive", "Conveyor bevel pair", "Mixer drive check",
                                                 "Conveyor bevel geometry", "Conveyor circular bevel geometry"}));
     EXPECT_TRUE(std::filesystem::exists(TempDir() + "/build/demo/gear_spur_results.png"));

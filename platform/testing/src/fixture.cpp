@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace trm::test {
 
@@ -25,6 +27,25 @@ void PlatformTest::TearDown() {
         std::error_code ignored;
         std::filesystem::remove_all(m_tempDir, ignored);
     }
+}
+
+void PlatformTest::PlayScriptFile(const std::string& path, const std::string& folder,
+                                  const std::function<void(const HostStep&)>& runCommand) {
+    std::ifstream file(path, std::ios::binary);
+    ASSERT_TRUE(file) << "no script " << path;
+    std::ostringstream text;
+    text << file.rdbuf();
+    std::vector<ScriptAction> actions;
+    std::string error;
+    ASSERT_TRUE(ParseScript(text.str(), actions, error)) << path << ", " << error;
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    m_driver.Queue(std::move(actions));
+    for (HostStep step = m_driver.HostIdle(); step.kind != HostStep::Kind::End; step = m_driver.HostIdle()) {
+        if (step.kind == HostStep::Kind::Command)
+            runCommand(step);
+    }
+    std::filesystem::current_path(previous);
 }
 
 void PlatformTest::Script(const std::string& text) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,10 @@ protected:
     // Queues the actions of a script; a parse error fails the test.
     void Script(const std::string& text);
     ScriptDriver& Driver() { return m_driver; }
+    // Plays a script file as trmhost does, from `folder` (where its relative paths point): each
+    // top-level command goes to `runCommand`, the other actions answer the waits it makes.
+    void PlayScriptFile(const std::string& path, const std::string& folder,
+                        const std::function<void(const HostStep&)>& runCommand);
 
     // The settings folder of this test (a POSIX path), also in the environment as
     // TRM_SETTINGS_DIR; removed with everything in it when the test ends.
