@@ -182,7 +182,7 @@ std::vector<std::pair<std::string, CommandHelp>> PlatformSession::Commands() con
     std::vector<std::pair<std::string, CommandHelp>> list = {
         {"insertPart", {"insertPart KEY [X,Y,Z]", "a part of the parts library placed in the document",
                         "the key of a library element and, if wanted, its origin x,y,z"}},
-        {"drawingPicture", {"drawingPicture FILE [last]", "what the document draws (or its last object) written as PNG",
+        {"drawingPicture", {"drawingPicture FILE [last] [sheet|plan|front|side|iso]", "what the document draws (or its last object) written as PNG, in a view",
                             "the PNG file to write, then last for the last object only"}},
         {"analysis", {"analysis NAME", "a gear calculation of the calculation catalogue run through its dialogs",
                       "the name of a gear analysis: " + AnalysisNames()}},
@@ -195,7 +195,8 @@ std::vector<std::pair<std::string, CommandHelp>> PlatformSession::Commands() con
         {"notification", {"notification TEXT", "the first line of the notification list that holds TEXT clicked",
                           "a text of a line in the notification list"}},
         {"update", {"update", "the host's update command: the plug-ins' event sinks hear of it", ""}},
-        {"edit", {"edit", "the host's edit command: the plug-ins' event sinks hear of it", ""}},
+        {"edit", {"edit [object N|last|last-N]",
+                  "the host's edit command (the sinks hear of it); with an object, that object selected and edited", ""}},
         {"matchProperties", {"matchProperties", "the host's match-properties command: event sinks hear of it", ""}},
     };
     for (const RegisteredCommand& command : RegisteredCommands()) {
