@@ -36,7 +36,7 @@ endfunction()
 
 # One GoogleTest executable per area: every .cpp of the calling folder (recursively).
 function(trm_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PCH" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} trmtesting)
@@ -45,8 +45,6 @@ function(trm_test name)
   if(TRM_SANITIZE)
     target_compile_options(${name} PRIVATE -O0)
   endif()
-  target_precompile_headers(${name} PRIVATE ${TRM_PCH_STD} <gtest/gtest.h> <gmock/gmock.h>
-    [["trmtest/fixture.h"]] ${ARG_PCH})
   # Started once per suite: a position-dependent program is loaded without the million relocations
   # the sanitizers' metadata costs a position-independent one (most of its start-up time).
   target_link_options(${name} PRIVATE -no-pie)
