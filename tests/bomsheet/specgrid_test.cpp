@@ -3,6 +3,7 @@
 // refusals, record operations, the owner-drawn rows and the commands the grid handles itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "gridtest.h"
@@ -199,6 +200,60 @@ TEST_F(GroupBTest, ClearingACountRemovesTheUnusedExecution) {
     EXPECT_NE(Get(m_spec, m_linked, kSpcFieldFlags).ToInt() & kSpcRecordIsDrawing, 0);
     ASSERT_NE(m_spec->GetRecord(m_linked), nullptr) << "a linked execution stays, only its count goes";
     EXPECT_TRUE(Get(m_spec, m_linked, kSpcFieldCount).IsEmpty());
+}
+
+// A count of an execution is typed only for a numbered record with a name or a mark.
+TEST_F(GroupBTest, ACountNeedsAPositionAndANameOrMark) {
+    int row = -1, column = -1;
+    auto refused = [&](INT position, const char16_t* name) {
+        return Check([&, position, name](CSpecificationTable& grid) {
+            IRecord* record = m_spec->GetRecord(m_linked);
+            record->SetField(kSpcFieldPosition, TRMVariant(position));
+            record->SetField(kSpcFieldName, TRMVariant(name));
+            EXPECT_EQ(grid.BeforeEdit(row, column), 0) << position;
+        });
+    };
+    Run({Check([&](CSpecificationTable& grid) {
+             row = RowOf(grid, "Gear");
+             column = grid.FindColumnByField(kGridCountColumnBase);
+             ASSERT_GE(column, 0);
+         }),
+         refused(0, u"Gear"), "answer 57761 ok", refused(1, u""), "answer 57762 ok",
+         Check([&](CSpecificationTable& grid) {
+             IRecord* record = m_spec->GetRecord(m_linked);
+             record->SetField(kSpcFieldName, TRMVariant(u"Gear"));
+             EXPECT_NE(grid.BeforeEdit(row, column), 0);
+         })});
+}
+
+// "Main performance" Yes makes the selected record common to every execution and drops the
+// rest of its group; No makes it execution 00 again with a copy for every used execution.
+TEST_F(GroupBTest, MainPerformanceJoinsAndSplitsTheGroup) {
+    Add(m_spec, {{kSpcFieldPartition, TRMVariant(3)}, {kSpcFieldName, TRMVariant(u"Shaft")}, {kSpcFieldPosition, TRMVariant(2)},
+                 {kSpcFieldPerformance, TRMVariant(2)}, {kSpcFieldCount, TRMVariant(1)}});
+    auto gearPerformances = [&] {
+        SpcIdList all;
+        m_spec->QueryRecordIds(all, 0, 0);
+        std::vector<INT> performances;
+        for (INT i = 0; i < all.GetSize(); ++i) {
+            if (Get(m_spec, all.GetAt(i), kSpcFieldName).ToText() == u"Gear")
+                performances.push_back(Get(m_spec, all.GetAt(i), kSpcFieldPerformance).ToInt());
+        }
+        std::sort(performances.begin(), performances.end());
+        return performances;
+    };
+    auto mainPerformance = [&](bool yes) {
+        return Check([&, yes](CSpecificationTable& grid) {
+            grid.SelectItem(RowOf(grid, "Gear"), 1);
+            grid.SetMainPerformance(yes);
+        });
+    };
+    Run({mainPerformance(true), mainPerformance(true)});
+    EXPECT_EQ(gearPerformances(), std::vector<INT>{-1});
+    EXPECT_EQ(m_spec->GetRecord(m_free), nullptr);
+    Run({mainPerformance(false), mainPerformance(false)});
+    EXPECT_EQ(gearPerformances(), (std::vector<INT>{0, 1, 2}));
+    EXPECT_EQ(Get(m_spec, m_linked, kSpcFieldPerformance).ToInt(), 0);
 }
 
 TEST_F(GridTest, ColumnCaptionIsOwnedAndCut) {

@@ -160,6 +160,24 @@ TEST_F(LeaderViewTest, RebindingANameMovesTheItemNotTheSharedRecord) {
     }
 }
 
+// A leader's record is given a partition before its performance.
+TEST_F(LeaderViewTest, APerformanceWaitsForThePartition) {
+    Spec(kSpcTypeGroupA);
+    const INT id = Add(m_spec, {{kSpcFieldName, TRMVariant(u"Gear")}, {kSpcFieldPartition, TRMVariant(-1)},
+                                {kSpcFieldPerformance, TRMVariant(0)}, {kSpcFieldPosition, TRMVariant(1)}});
+    Leader({id});
+    int column = -1;
+    Run({LeaderView(), Check([&](CSpecificationTable& grid) {
+             column = grid.FindColumnByField(kSpcFieldPerformance);
+             ASSERT_GE(column, 0);
+             EXPECT_EQ(grid.BeforeEdit(0, column), 0);
+         }),
+         "answer 57763 ok", Check([&](CSpecificationTable& grid) {
+             m_spec->GetRecord(id)->SetField(kSpcFieldPartition, TRMVariant(3));
+             EXPECT_NE(grid.BeforeEdit(0, column), 0);
+         })});
+}
+
 TEST_F(LeaderViewTest, NoExecutionBeyondNinetyNine) {
     CSpecification* spec = Spec(kSpcTypeGroupA);
     while (spec->GetExecutionCount() > 0)
