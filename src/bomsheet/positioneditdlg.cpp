@@ -4,6 +4,7 @@
 
 #include "bomsheetmodule.h"
 #include "resource.h"
+#include "spctooltips.h"
 #include "tmtyp/context.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/projectlink.h"
@@ -25,8 +26,6 @@ constexpr UINT kCmdClose = 32785;
 constexpr UINT kCmdAddPosition = 32828;
 constexpr UINT kCmdAutoSort = 27760;
 constexpr UINT kCmdHelp = 57670;
-constexpr int kMaxTipText = 254;
-constexpr int kShownTipText = 80;
 
 void Trace(const char* text) {
     TrmTraceA(text, kTrmKindError, kTrmColourError, "positioneditdlg", __LINE__);
@@ -70,7 +69,7 @@ BOOL CPositionEditDlg::OnInitDialog() {
     m_session.SilenceBeep();
     if (m_menu.LoadMenu(IDR_POSEDIT_MENU))
         SetMenu(&m_menu);
-    if (!CreateToolTips() || !CreateToolBar())
+    if (!CreateControlToolTips(m_toolTips, *this) || !CreateToolBar())
         return FALSE;
     CRect client;
     GetClientRect(&client);
@@ -87,20 +86,6 @@ BOOL CPositionEditDlg::OnInitDialog() {
     SendMessageW(m_hWnd, kMsgTableChanged, 0, 0);
     m_nStandardPartsRequested = 0;
     return TRUE;
-}
-
-bool CPositionEditDlg::CreateToolTips() {
-    if (!m_toolTips.Create(this))
-        return false;
-    m_toolTips.Activate(TRUE);
-    for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
-        const int id = ::GetDlgCtrlID(child);
-        if (id == -1 || id == 0xFFFF)
-            continue;
-        TrmStringW text = LoadModuleString(static_cast<UINT>(id));
-        m_toolTips.AddTool(CWnd::FromHandle(child), text.GetString());
-    }
-    return true;
 }
 
 bool CPositionEditDlg::CreateToolBar() {
@@ -187,18 +172,9 @@ BOOL CPositionEditDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 BOOL CPositionEditDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
     auto* header = reinterpret_cast<NMHDR*>(lParam);
-    if (header->code != TTN_NEEDTEXTW)
-        return CDialog::OnNotify(wParam, lParam, result);
-    auto* tip = reinterpret_cast<NMTTDISPINFOW*>(lParam);
-    const TrmStringW text = LoadModuleString(static_cast<UINT>(header->idFrom & 0xFFFF));
-    const int length = std::min<int>(std::min(text.GetLength(), kMaxTipText), kShownTipText - 1);
-    for (int i = 0; i < length; ++i)
-        tip->szText[i] = text.GetString()[i];
-    tip->szText[length] = 0;
-    tip->lpszText = tip->szText;
-    ::SetWindowPos(header->hwndFrom, HWND_TOP, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
-    *result = 0;
-    return TRUE;
+    if (header->code == TTN_NEEDTEXTW)
+        return AnswerToolTipText(header, result);
+    return CDialog::OnNotify(wParam, lParam, result);
 }
 
 BOOL CPositionEditDlg::PreTranslateMessage(MSG* msg) {

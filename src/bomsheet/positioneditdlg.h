@@ -32,7 +32,6 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    bool CreateToolTips();
     bool CreateToolBar();
     void OnSize(int width, int height);
     void OnClose();

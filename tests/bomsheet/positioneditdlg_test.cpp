@@ -291,6 +291,16 @@ TEST_F(PositionEditTest, PositionCommandHandsTheLeaderToTheProjectSystem) {
         << ::testing::PrintToString(events);
 }
 
+// A tool-bar button's tip is the text under its command; the first one is a file link command.
+TEST_F(PositionEditTest, ToolTipsNameTheToolBarButtons) {
+    TwoRecordLeader();
+    std::vector<std::string> shown;
+    auto tip = [&](HWND) { shown.push_back(ShownTip()); };
+    CPositionEditDlg dialog(nullptr);
+    Open(dialog, {"hover 3008 32779", "clock +600", tip, "hover 3008 27760", "clock +600", tip, "close"});
+    EXPECT_EQ(shown, (std::vector<std::string>{"Link file", "Autosort by position number"}));
+}
+
 TEST_F(PositionEditTest, ShowsInEnglishAndRussian) {
     TwoRecordLeader();
     const std::pair<LANGID, const char*> languages[] = {{0x0409, "Position leader edit"}, {0x0419, "Редактор позиций"}};
