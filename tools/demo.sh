@@ -30,6 +30,7 @@ describe_output() {
         style.trmdoc) what="a document whose specification style was edited" ;;
         example.trmdoc) what="the example document: specification, gears, pipes" ;;
         positions.trmdoc) what="the route document with position leaders placed" ;;
+        pdm.trmdoc) what="the example document with its designation, exported to Kordapex and the document tree" ;;
         pdmsimport.trmdoc) what="the routes imported from the PDMS file" ;;
         specification.dbf) what="the specification exported to DBF" ;;
         example_style.ssf) what="the specification style saved as a style file" ;;
@@ -101,6 +102,11 @@ run_demo() {
     rm -rf "$dir/speceditor-settings"
     TRM_SETTINGS_DIR="$dir/speceditor-settings" demo_step inventor example.trmdoc speceditor.trms \
         "the specification editor: records typed into the example document's specification"
+    # The PDM exports run on a copy: the drawing's own record they add stays out of the DWG-type
+    # session's sheets.
+    cp "$dir/example.trmdoc" "$dir/pdm.trmdoc"
+    demo_step inventor pdm.trmdoc specpdm.trms \
+        "the specification filed under the document's designation in Kordapex and in the document tree"
     # Leaders are placed on a copy of the route document: the position editor needs its specification.
     cp "$dir/route.trmdoc" "$dir/positions.trmdoc"
     demo_step inventor positions.trmdoc positions.trms \

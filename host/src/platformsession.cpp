@@ -176,6 +176,16 @@ HRESULT EditParameter(const std::vector<std::u16string>& args) {
     return status == S_FALSE ? S_OK : status;
 }
 
+// "documentProperty NAME VALUE": the person fills a property of the active document in the
+// host's document properties (its title block: "Designation", "DrawingName", ...); the
+// document keeps it as text and saves it.
+HRESULT SetDocumentProperty(const std::vector<std::u16string>& args) {
+    ITmDocument* document = gpTmDocManager->getActiveDocument();
+    if (args.size() != 2 || args[0].empty() || !document)
+        return E_INVALIDARG;
+    return document->setProperty(args[0].c_str(), TRMVariant(args[1].c_str()));
+}
+
 }  // namespace
 
 std::vector<std::pair<std::string, CommandHelp>> PlatformSession::Commands() const {
@@ -192,6 +202,8 @@ std::vector<std::pair<std::string, CommandHelp>> PlatformSession::Commands() con
                   "an object, the index of its grip and the move dx,dy,dz"}},
         {"property", {"property OBJECT NAME VALUE", "a property of an object set in the host's property list",
                       "an object of the document (a number, last, last-N), a property name and its value"}},
+        {"documentProperty", {"documentProperty NAME VALUE", "a property of the document set in the host's document properties",
+                               "a property name (Designation, DrawingName, ...) and its text"}},
         {"notification", {"notification TEXT", "the first line of the notification list that holds TEXT clicked",
                           "a text of a line in the notification list"}},
         {"update", {"update", "the host's update command: the plug-ins' event sinks hear of it", ""}},
@@ -230,6 +242,8 @@ std::optional<HRESULT> PlatformSession::Run(const std::u16string& name, const st
         return SetObjectProperty(args);
     if (name == u"notification")
         return ClickNotification(args);
+    if (name == u"documentProperty")
+        return SetDocumentProperty(args);
     return RunRegisteredCommand(name, args);
 }
 

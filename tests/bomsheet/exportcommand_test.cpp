@@ -9,13 +9,18 @@
 #include <sstream>
 
 #include "bomsheettest.h"
+#include "editbomsheet.h"
 #include "exportcommand.h"
 #include "office/office.h"
+#include "startup.h"
 #include "tmspecification.h"
+#include "tmtyp/document.h"
 #include "tmtyp/drawcontext.h"
+#include "tmtyp/kpx.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/table.h"
 #include "win/files.h"
+#include "win/hostidentity.h"
 #include "win/script.h"
 #include "win/text.h"
 
@@ -64,11 +69,20 @@ protected:
 
     // Plays the script's host commands (the rest answers their waits) from `folder`, where its
     // relative paths point.
-    void PlayExample(const std::string& folder) {
-        PlayScriptFile(std::string(TRM_EXAMPLES_DIR) + "/specexport.trms", folder, RunHostCommand);
+    void PlayExample(const std::string& folder, const char* script = "specexport.trms") {
+        PlayScriptFile(std::string(TRM_EXAMPLES_DIR) + "/" + script, folder, RunHostCommand);
     }
 
     static void RunHostCommand(const trm::HostStep& step) {
+        if (step.command == u"documentProperty") {
+            ITmDocument* document = gpTmDocManager->getActiveDocument();
+            EXPECT_EQ(document->setProperty(step.args.at(0).c_str(), TRMVariant(step.args.at(1).c_str())), S_OK);
+            return;
+        }
+        if (step.command == u"Specification") {
+            OnSpecificationCommand(nullptr);
+            return;
+        }
         if (step.command == u"drawingPicture") {
             EXPECT_TRUE(trm::WriteDocumentDrawingPng(gpTmDocManager->getActiveDocument(), trm::ToUtf8(step.args.at(0))));
             return;
@@ -112,6 +126,43 @@ TEST_F(ExportCommandTest, TheExampleScriptPlacesTheAskedSheetsInItsRectangles) {
         EXPECT_EQ(corners[static_cast<std::size_t>(4 + sheet)], TmGePoint3d(200.0 * sheet, -200, 0)) << sheet;
     for (const char* output : {"spec_table.png", "spec_table_placed.png", "spc_simple1.xlsx", "specification.dbf"})
         EXPECT_TRUE(fs::exists(demo + "/" + output)) << output;
+}
+
+// The PDM example on the Inventor-type host: the designation typed into the document's
+// properties reaches the title block when the editor opens, and both exports file the
+// specification under it.
+TEST_F(ExportCommandTest, ThePdmExampleFilesTheSpecificationUnderTheDocumentsDesignation) {
+    trm::SetCurrentHost(trm::kInventorHost);
+    gEditBomsheet = EditBomsheet;
+    StoreExampleRecords();
+    PlayExample(TempDir(), "specpdm.trms");
+    EXPECT_TRUE(Driver().PlayedOut()) << Driver().Leftover();
+
+    TComPtr<ITmObject> made = gpTmObjManager->createObject(CLSID_KpxDocument);
+    TComQIPtr<IKpxDocument> kordapex(static_cast<IUnknown*>(made.Get()));
+    ASSERT_TRUE(kordapex);
+    ASSERT_EQ(kordapex->open(u"TRM.00.000", u"Gear unit", -1), 0);
+    std::vector<std::string> items;
+    for (INT at = kordapex->firstItem(); at >= 0; at = kordapex->nextItem()) {
+        TrmStringW mark, name;
+        kordapex->getItemKeys(mark, name);
+        items.push_back(trm::ToUtf8(mark.GetString()) + " " + trm::ToUtf8(name.GetString()));
+    }
+    // The drawing's own record comes first, its name after the drawing's; then the records as stored.
+    EXPECT_EQ(items, (std::vector<std::string>{"TRM.00.000 СБ Gear unit. Assembly Drawing", "TRM.01 Gear unit",
+                                               "TRM.03 Gear wheel", "TRM.02 Shaft", " Nut M10"}));
+
+    TComPtr<ITmObject> treeObject = gpTmObjManager->createObject(CLSID_KpxDocumentTree);
+    TComQIPtr<IKpxDocumentTree> tree(static_cast<IUnknown*>(treeObject.Get()));
+    ASSERT_TRUE(tree);
+    IKpxTreeNode* node = tree->findNode(u"TRM.00.000");
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(trm::ToUtf8(node->getName().GetString()), "Gear unit");
+    std::vector<std::string> sections;
+    for (INT i = 0; i < node->getChildCount(); ++i)
+        sections.push_back(trm::ToUtf8(node->getChild(i)->getName().GetString()) + " " +
+                           std::to_string(node->getChild(i)->getChildCount()));
+    EXPECT_EQ(sections, (std::vector<std::string>{"Documentation 1", "Assembly 1", "Parts 2", "Standart parts 1"}));
 }
 
 }  // namespace

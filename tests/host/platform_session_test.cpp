@@ -133,6 +133,22 @@ TEST_F(PlatformSessionTest, TheDocumentIsOpenedAtTheStartAndSavedAtTheEnd) {
     EXPECT_FALSE(std::filesystem::exists(path + ".new"));
 }
 
+void RecordDesignation(TRMVariant*) {
+    TRMVariant value;
+    gpTmDocManager->getActiveDocument()->getProperty(u"Designation", value);
+    gCalls.push_back(trm::ToUtf8(trm::View(value.ToText())));
+}
+
+// A document property typed in one session is the document's when it is opened again.
+TEST_F(PlatformSessionTest, ADocumentPropertyIsKeptWithTheDocument) {
+    gpTmContext->registerCommand(trmCmd(RecordDesignation, u"record", 0));
+    const std::string path = TempDir() + "/titled.tdoc";
+    EXPECT_EQ(RunScript("command documentProperty Designation \"АБВГ.001 СБ\"\n", path), trm::host::kExitOk) << m_err.str();
+    EXPECT_EQ(RunScript("command record\n", path), trm::host::kExitOk) << m_err.str();
+    EXPECT_EQ(gCalls, (Strings{"АБВГ.001 СБ"}));
+    EXPECT_EQ(RunScript("command documentProperty Designation\n", path), trm::host::kExitFailed);
+}
+
 TEST_F(PlatformSessionTest, AFileThatIsNoDocumentIsRefusedAndKept) {
     const std::string path = TempDir() + "/broken.tdoc";
     std::ofstream(path, std::ios::binary) << "not a document";
