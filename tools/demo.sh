@@ -30,6 +30,7 @@ describe_output() {
         style.trmdoc) what="a document whose specification style was edited" ;;
         example.trmdoc) what="the example document: specification, gears, pipes" ;;
         positions.trmdoc) what="the route document with position leaders placed" ;;
+        links.trmdoc) what="the leaders' document whose record lost its linked drawing" ;;
         pdm.trmdoc) what="the example document with its designation, exported to Kordapex and the document tree" ;;
         pdmsimport.trmdoc) what="the routes imported from the PDMS file" ;;
         specification.dbf) what="the specification exported to DBF" ;;
@@ -113,6 +114,16 @@ run_demo() {
         "position leaders placed on the route's parts, numbered, edited and aligned"
     demo_step inventor positions.trmdoc positionsreopen.trms \
         "the position leaders back from the saved document, one renumbered in the host's property grid"
+    # A record linked to a drawing file (DWG-type host): the shaft's drawing gets its sheet, a copy
+    # of the leaders' document links a record to it; the drawing is then deleted, and the next
+    # edit asks whether to break the link.
+    demo_step dwg shaft.trmdoc shaftsheet.trms "the shaft's drawing: a sheet format with its title block"
+    cp "$dir/positions.trmdoc" "$dir/links.trmdoc"
+    demo_step dwg links.trmdoc speclink.trms \
+        "a leader's record linked to the shaft's drawing, whose title block gives its mark and name"
+    rm -f "$dir/shaft.trmdoc"
+    demo_step dwg links.trmdoc speclinkbroken.trms \
+        "the linked drawing deleted: the next edit of the leader asks whether to break the link"
     demo_step dwg pdmsimport.trmdoc pdmsimport.trms "the branches of a PDMS XML file imported as routes"
     demo_step dwg gearparts.trmdoc gearparts.trms \
         "spur and bevel gear parts edited through their part scripts' gear dialogs, the pinion linked to an analysis"

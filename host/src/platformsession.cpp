@@ -10,6 +10,7 @@
 #include "tmtyp/drawcontext.h"
 #include "tmtyp/drawingpicture.h"
 #include "tmtyp/events.h"
+#include "tmtyp/format.h"
 #include "tmtyp/notificator.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/parametricpart.h"
@@ -186,6 +187,26 @@ HRESULT SetDocumentProperty(const std::vector<std::u16string>& args) {
     return document->setProperty(args[0].c_str(), TRMVariant(args[1].c_str()));
 }
 
+// "sheetFormat SIZE [FIELD VALUE]...": the person puts a sheet of that size (A0-A4) into the
+// drawing, its title block filled with the fields given ("Designation", "DrawingName", ...).
+HRESULT AddSheetFormat(const std::vector<std::u16string>& args) {
+    ITmDocument* document = gpTmDocManager->getActiveDocument();
+    if (args.empty() || args.size() % 2 == 0 || !document)
+        return E_INVALIDARG;
+    TrmArray<ITmFormat*> formats;
+    const INT number = gpTmFormatManager && SUCCEEDED(gpTmFormatManager->getAllFormats(formats, document, 0, TmFormatListOptions()))
+                           ? formats.GetSize() + 1
+                           : 1;
+    TrmStringW name;
+    name.Format(u"Sheet %d", number);
+    ITmFormat* format = AddFormat(document, name, number, args[0].c_str(), TmGePoint3d());
+    if (!format)
+        return E_FAIL;
+    for (std::size_t i = 1; i + 1 < args.size(); i += 2)
+        format->setField(args[i].c_str(), args[i].c_str(), TRMVariant(args[i + 1].c_str()));
+    return S_OK;
+}
+
 }  // namespace
 
 std::vector<std::pair<std::string, CommandHelp>> PlatformSession::Commands() const {
@@ -202,6 +223,8 @@ std::vector<std::pair<std::string, CommandHelp>> PlatformSession::Commands() con
                   "an object, the index of its grip and the move dx,dy,dz"}},
         {"property", {"property OBJECT NAME VALUE", "a property of an object set in the host's property list",
                       "an object of the document (a number, last, last-N), a property name and its value"}},
+        {"sheetFormat", {"sheetFormat SIZE [FIELD VALUE]...", "a sheet format (A0-A4) put into the drawing, its title block filled",
+                          "a sheet size A0-A4, then pairs of a title-block field and its text"}},
         {"documentProperty", {"documentProperty NAME VALUE", "a property of the document set in the host's document properties",
                                "a property name (Designation, DrawingName, ...) and its text"}},
         {"notification", {"notification TEXT", "the first line of the notification list that holds TEXT clicked",
@@ -242,6 +265,8 @@ std::optional<HRESULT> PlatformSession::Run(const std::u16string& name, const st
         return SetObjectProperty(args);
     if (name == u"notification")
         return ClickNotification(args);
+    if (name == u"sheetFormat")
+        return AddSheetFormat(args);
     if (name == u"documentProperty")
         return SetDocumentProperty(args);
     return RunRegisteredCommand(name, args);

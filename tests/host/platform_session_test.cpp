@@ -37,10 +37,15 @@ protected:
     }
 
     int RunScript(const std::string& text, const std::string& document = "") {
+        const std::string script = TempDir() + "/session.trms";
+        std::ofstream(script) << text;
+        return RunScriptFile(script, document);
+    }
+    int RunScriptFile(const std::string& script, const std::string& document, trm::HostIdentity kind = trm::kDwgHost) {
         HostOptions options;
-        options.script = TempDir() + "/session.trms";
+        options.script = script;
         options.document = document;
-        std::ofstream(options.script) << text;
+        options.host = kind;
         trm::host::Host host(options, m_in, m_out, m_err);
         trm::host::PlatformSession platform;
         platform.Attach(host);
@@ -147,6 +152,29 @@ TEST_F(PlatformSessionTest, ADocumentPropertyIsKeptWithTheDocument) {
     EXPECT_EQ(RunScript("command record\n", path), trm::host::kExitOk) << m_err.str();
     EXPECT_EQ(gCalls, (Strings{"АБВГ.001 СБ"}));
     EXPECT_EQ(RunScript("command documentProperty Designation\n", path), trm::host::kExitFailed);
+}
+
+// The file-link examples as the demo plays them (DWG-type host), from a folder where their
+// pictures go: a leader's record linked to a drawing with a sheet format, the drawing deleted,
+// and the next edit of the leader asked to break the link, after which it asks no more.
+TEST_F(PlatformSessionTest, TheLinkExamplesAskToBreakTheLinkOfADeletedDrawing) {
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::create_directories(TempDir() + "/build/demo");
+    std::filesystem::current_path(TempDir());
+    // The link script chooses the drawing by its name beside the document.
+    const std::string shaft = TempDir() + "/shaft.trmdoc", links = TempDir() + "/links.trmdoc";
+    const std::string examples = TRM_EXAMPLES_DIR;
+    std::ofstream(TempDir() + "/leader.trms") << "command Position\npick 10,10,0\nmove 40,25,0\npick 30,20,0\n"
+                                                 "dialog 3000\ncell 3004 0 5\nkey enter\nkey shift+f\nkey enter\nclose\nend\n";
+    EXPECT_EQ(RunScriptFile(TempDir() + "/leader.trms", links, trm::kInventorHost), trm::host::kExitOk) << m_err.str();
+    EXPECT_EQ(RunScriptFile(examples + "/shaftsheet.trms", shaft), trm::host::kExitOk) << m_err.str();
+    EXPECT_EQ(RunScriptFile(examples + "/speclink.trms", links), trm::host::kExitOk) << m_err.str();
+    std::filesystem::remove(shaft);
+    EXPECT_EQ(RunScriptFile(examples + "/speclinkbroken.trms", links), trm::host::kExitOk) << m_err.str();
+    m_err.str("");
+    EXPECT_EQ(RunScriptFile(examples + "/speclinkbroken.trms", links), trm::host::kExitFailed);
+    EXPECT_NE(m_err.str().find("dialog 27738: nothing waits for this action"), std::string::npos) << m_err.str();
+    std::filesystem::current_path(before);
 }
 
 TEST_F(PlatformSessionTest, AFileThatIsNoDocumentIsRefusedAndKept) {
