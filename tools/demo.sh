@@ -31,6 +31,7 @@ describe_output() {
         example.trmdoc) what="the example document: specification, gears, pipes" ;;
         positions.trmdoc) what="the route document with position leaders placed" ;;
         links.trmdoc) what="the leaders' document whose record lost its linked drawing" ;;
+        lost.trmdoc) what="the leaders' document whose erased part's record was removed" ;;
         pdm.trmdoc) what="the example document with its designation, exported to Kordapex and the document tree" ;;
         pdmsimport.trmdoc) what="the routes imported from the PDMS file" ;;
         specification.dbf) what="the specification exported to DBF" ;;
@@ -124,6 +125,10 @@ run_demo() {
     rm -f "$dir/shaft.trmdoc"
     demo_step dwg links.trmdoc speclinkbroken.trms \
         "the linked drawing deleted: the next edit of the leader asks whether to break the link"
+    # A record whose part is erased (DWG-type host), on another copy of the leaders' document.
+    cp "$dir/positions.trmdoc" "$dir/lost.trmdoc"
+    demo_step dwg lost.trmdoc speclost.trms \
+        "a library part added to a leader, then erased: the next edit of the leader asks to remove its record"
     demo_step dwg pdmsimport.trmdoc pdmsimport.trms "the branches of a PDMS XML file imported as routes"
     demo_step dwg gearparts.trmdoc gearparts.trms \
         "spur and bevel gear parts edited through their part scripts' gear dialogs, the pinion linked to an analysis"

@@ -177,6 +177,14 @@ HRESULT EditParameter(const std::vector<std::u16string>& args) {
     return status == S_FALSE ? S_OK : status;
 }
 
+// "erase OBJECT": the person erases the object with the host's erase command.
+HRESULT EraseObject(const std::vector<std::u16string>& args) {
+    ITmEntity* entity = args.size() == 1 ? EntityNamed(args[0]) : nullptr;
+    if (!entity)
+        return E_INVALIDARG;
+    return gpTmObjManager->eraseObject(entity);
+}
+
 // "documentProperty NAME VALUE": the person fills a property of the active document in the
 // host's document properties (its title block: "Designation", "DrawingName", ...); the
 // document keeps it as text and saves it.
@@ -225,6 +233,8 @@ std::vector<std::pair<std::string, CommandHelp>> PlatformSession::Commands() con
                       "an object of the document (a number, last, last-N), a property name and its value"}},
         {"sheetFormat", {"sheetFormat SIZE [FIELD VALUE]...", "a sheet format (A0-A4) put into the drawing, its title block filled",
                           "a sheet size A0-A4, then pairs of a title-block field and its text"}},
+        {"erase", {"erase OBJECT", "an object erased with the host's erase command (OBJECT: a number, last, last-N)",
+                    "an object of the document (a number, last, last-N)"}},
         {"documentProperty", {"documentProperty NAME VALUE", "a property of the document set in the host's document properties",
                                "a property name (Designation, DrawingName, ...) and its text"}},
         {"notification", {"notification TEXT", "the first line of the notification list that holds TEXT clicked",
@@ -267,6 +277,8 @@ std::optional<HRESULT> PlatformSession::Run(const std::u16string& name, const st
         return ClickNotification(args);
     if (name == u"sheetFormat")
         return AddSheetFormat(args);
+    if (name == u"erase")
+        return EraseObject(args);
     if (name == u"documentProperty")
         return SetDocumentProperty(args);
     return RunRegisteredCommand(name, args);

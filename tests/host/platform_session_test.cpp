@@ -52,6 +52,14 @@ protected:
         return host.Run();
     }
 
+    // A script of the Inventor-type host that places a leader with a record "F" on no part.
+    std::string LeaderScript() {
+        const std::string script = TempDir() + "/leader.trms";
+        std::ofstream(script) << "command Position\npick 10,10,0\nmove 40,25,0\npick 30,20,0\n"
+                                 "dialog 3000\ncell 3004 0 5\nkey enter\nkey shift+f\nkey enter\nclose\nend\n";
+        return script;
+    }
+
     static std::string FileText(const std::string& path) {
         std::ifstream file(path, std::ios::binary);
         std::ostringstream text;
@@ -164,9 +172,7 @@ TEST_F(PlatformSessionTest, TheLinkExamplesAskToBreakTheLinkOfADeletedDrawing) {
     // The link script chooses the drawing by its name beside the document.
     const std::string shaft = TempDir() + "/shaft.trmdoc", links = TempDir() + "/links.trmdoc";
     const std::string examples = TRM_EXAMPLES_DIR;
-    std::ofstream(TempDir() + "/leader.trms") << "command Position\npick 10,10,0\nmove 40,25,0\npick 30,20,0\n"
-                                                 "dialog 3000\ncell 3004 0 5\nkey enter\nkey shift+f\nkey enter\nclose\nend\n";
-    EXPECT_EQ(RunScriptFile(TempDir() + "/leader.trms", links, trm::kInventorHost), trm::host::kExitOk) << m_err.str();
+    EXPECT_EQ(RunScriptFile(LeaderScript(), links, trm::kInventorHost), trm::host::kExitOk) << m_err.str();
     EXPECT_EQ(RunScriptFile(examples + "/shaftsheet.trms", shaft), trm::host::kExitOk) << m_err.str();
     EXPECT_EQ(RunScriptFile(examples + "/speclink.trms", links), trm::host::kExitOk) << m_err.str();
     std::filesystem::remove(shaft);
@@ -174,6 +180,25 @@ TEST_F(PlatformSessionTest, TheLinkExamplesAskToBreakTheLinkOfADeletedDrawing) {
     m_err.str("");
     EXPECT_EQ(RunScriptFile(examples + "/speclinkbroken.trms", links), trm::host::kExitFailed);
     EXPECT_NE(m_err.str().find("dialog 27738: nothing waits for this action"), std::string::npos) << m_err.str();
+    std::filesystem::current_path(before);
+}
+
+// The erased-part example as the demo plays it (DWG-type host): the part added to a leader is
+// erased, the next edit asks to remove its record, and the leader is left with its own item.
+TEST_F(PlatformSessionTest, TheLostPartExampleRemovesTheRecordOfAnErasedPart) {
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::create_directories(TempDir() + "/build/demo");
+    std::filesystem::current_path(TempDir());
+    const std::string lost = TempDir() + "/lost.trmdoc";
+    EXPECT_EQ(RunScriptFile(LeaderScript(), lost, trm::kInventorHost), trm::host::kExitOk) << m_err.str();
+    EXPECT_EQ(RunScriptFile(std::string(TRM_EXAMPLES_DIR) + "/speclost.trms", lost), trm::host::kExitOk) << m_err.str();
+    EXPECT_EQ(RunScript("property last\n", lost), trm::host::kExitOk) << m_err.str();
+    Strings items;
+    for (const std::string& line : EventsOf("properties")) {
+        if (line.find("TmPropLeaderPos") != std::string::npos)
+            items.push_back(line);
+    }
+    EXPECT_EQ(items.size(), 1u) << "the leader keeps its own item only";
     std::filesystem::current_path(before);
 }
 
