@@ -152,4 +152,51 @@ TEST_F(RouteMarksTest, DisplaySettingsColourTheRoute) {
     EXPECT_EQ(drawn.GetAt(0).color, 0x102030u);
 }
 
+// The edited-dimension colour marks the label of a highlighted segment, and the text height
+// sizes the lock glyphs and the labels' arrows; the fitting marker takes the marker colours too.
+TEST_F(RouteMarksTest, LabelColoursAndTheTextHeightFollowTheSettings) {
+    struct Restore {
+        RouteDisplaySettings saved = gRouteDisplay;
+        ~Restore() { gRouteDisplay = saved; }
+    } restore;
+    const struct {
+        INT id;
+        INT value;
+    } settings[] = {{16015, 0x2468AC}, {16016, 0x0A1B2C}, {16018, 0x0A0B0C}, {16012, 0x112233}, {16022, 33}};
+    for (const auto& setting : settings)
+        gpTmDefParamManager->setValue(setting.id, TRMVariant(setting.value));
+    EXPECT_TRUE(ReloadRouteSettings());
+
+    const INT a = Point(TmGePoint3d(0, 0, 0)), b = Point(TmGePoint3d(100, 0, 0), 0x400);
+    const INT line = Line(a, b);
+    ASSERT_TRUE(Route().RedrawAllPoints(true));
+    EXPECT_DOUBLE_EQ(Glyph(StoredSegment(line)).Height(), 33.0);
+    TmRouteSegment& segment = StoredSegment(line);
+    ASSERT_TRUE(Route().BuildSegmentLabel(segment));
+    auto* arrows = static_cast<routetest::FakeDrawable*>(segment.dimensionArrows.p);
+    auto* lines = static_cast<routetest::FakeDrawable*>(segment.dimensionLines.p);
+    for (const UINT flags : {0x0u, 0x8u}) {
+        SCOPED_TRACE(flags);
+        const UINT colour = flags ? 0x0A1B2C : 0x2468AC;
+        segment.flags = flags;
+        ASSERT_TRUE(Route().UpdateSegmentAnnotation(segment));
+        EXPECT_EQ(arrows->shape.ElementAt(0).color, colour);
+        EXPECT_DOUBLE_EQ(arrows->shape.ElementAt(0).AsDimArrow()->size, 33.0);
+        EXPECT_EQ(lines->shape.ElementAt(0).color, colour);
+        ASSERT_TRUE(Route().RefreshAnnotations());
+        EXPECT_EQ(arrows->color, colour);
+        EXPECT_EQ(lines->color, colour);
+    }
+    // The markers of a point with a fitting placed and of one without.
+    for (const auto& [id, colour] : {std::pair{b, 0x112233u}, std::pair{a, 0x0A0B0Cu}}) {
+        SCOPED_TRACE(id);
+        TmRoutePoint& point = Stored(id);
+        point.partNumbers.Add(26);
+        ASSERT_TRUE(Route().SetFittingMarkerVisible(id, true, 1));
+        ASSERT_TRUE(point.markerObject);
+        ASSERT_TRUE(Route().UpdatePointMarker(point));
+        EXPECT_EQ(static_cast<routetest::FakeDrawable*>(point.markerObject.p)->shape.ElementAt(0).color, colour);
+    }
+}
+
 }  // namespace
