@@ -1,8 +1,8 @@
 // The shipped fittings session (data/examples/bends.trms) played against the route command: a
 // weld-joint route built in the route wizard gets a joint of tubes with a butt strap (a lining
-// tube) and an assembled welded bend through the place-fittings step's tools (whose point markers
-// are made as the tool shows them) and their dialog, and the saved document keeps the route's
-// records, the lining and the bend's parts.
+// tube), an assembled welded bend and a flange joint at its end through the place-fittings step's
+// tools (whose point markers are made as the tool shows them) and their dialog, and the saved
+// document keeps the route's records, the lining, the bend's parts and the flanges.
 #include <fstream>
 #include <sstream>
 
@@ -70,8 +70,8 @@ protected:
     }
 
     // The joint with its butt strap at (300,0,0), the strap a tube of the document around the
-    // 25x2.5 tubes, and the bend at (600,0,0) with its sections gathered in the document's
-    // sub-assembly.
+    // 25x2.5 tubes, the bend at (600,0,0) with its sections gathered in the document's
+    // sub-assembly, and the flange joint at the route's end (600,300,0).
     static void ExpectFittings(TmRouteManager& route) {
         TubeJointParams joint;
         ASSERT_TRUE(route.GetTubeJoint(PointAt(route, TmGePoint3d(300, 0, 0)), joint));
@@ -95,6 +95,18 @@ protected:
         trmWorkIDArray holders;
         gpTmObjManager->getObjectsByClass(query, holders);
         EXPECT_EQ(holders.GetSize(), 1);
+        // The flange joint at the route's end: a pair of flanges, the first port on the last line.
+        const INT end = PointAt(route, TmGePoint3d(600, 300, 0));
+        RoutePartPlacement flanges;
+        ASSERT_TRUE(route.GetPlaneFitting(end, flanges));
+        FittingPlacement placement;
+        ASSERT_TRUE(route.GetFittingPlacement(end, placement));
+        EXPECT_EQ(placement.category, 40);
+        EXPECT_NE(placement.ports[0].portSegmentId, -1);
+        EXPECT_EQ(placement.ports[1].portSegmentId, -1);
+        TmRoutePoint point;
+        ASSERT_TRUE(route.GetPoint(end, point));
+        EXPECT_TRUE(point.flags & 0x2000);
     }
 };
 
@@ -119,7 +131,7 @@ TEST_F(BendSessionTest, AFittingPickNobodyAnswersEndsTheRunLeavingNothing) {
     EXPECT_EQ(Document()->objectCount(), 0);
 }
 
-TEST_F(BendSessionTest, TheExampleInsertsAJointAndABendThatTheSavedDocumentKeeps) {
+TEST_F(BendSessionTest, TheExampleInsertsAJointABendAndFlangesThatTheSavedDocumentKeeps) {
     const std::string actions = ExampleActions();
     ASSERT_FALSE(actions.empty());
     Script(actions);
