@@ -11,7 +11,11 @@
 #include "jointdlg.h"
 #include "routestart.h"
 #include "tmtyp/document.h"
+#include "resource.h"
 #include "tmtyp/parametricpart.h"
+#include "trmtest/dialogpicture.h"
+#include "win/dialog.h"
+#include "win/gdi.h"
 #include "win/hostidentity.h"
 #include "win/files.h"
 
@@ -33,8 +37,9 @@ protected:
     }
 
     // The example's actions after its "command route" line, which this test plays itself; the
-    // pictures (the dialogs' and the document's) go to the demo folder only.
-    static std::string ExampleActions() {
+    // pictures (the dialogs' and the document's) go to the demo folder only, unless the dialogs'
+    // are kept to be checked.
+    static std::string ExampleActions(bool dialogPictures = false) {
         std::ifstream file(std::string(TRM_SOURCE_DIR) + "/data/examples/bends.trms");
         std::ostringstream actions;
         std::string line;
@@ -44,11 +49,50 @@ protected:
                 started = true;
                 continue;
             }
-            const bool picture = line.find("picture ") != std::string::npos || line.find("drawingPicture") != std::string::npos;
+            const bool picture = (!dialogPictures && line.find("picture ") != std::string::npos) ||
+                                 line.find("drawingPicture") != std::string::npos;
             if (started && !picture)
                 actions << line << "\n";
         }
         return actions.str();
+    }
+
+    // The example with each dialog picture replaced by a check of what the picture shows: every
+    // picture is whole (texts, icons), and the edited joint's shows the longer butt strap.
+    static std::vector<trm::ScriptAction> ExampleCheckingPictures() {
+        std::vector<trm::ScriptAction> actions;
+        std::string error;
+        EXPECT_TRUE(trm::ParseScript(ExampleActions(true), actions, error)) << error;
+        CheckPictures(actions, 0);
+        return actions;
+    }
+    static void CheckPictures(std::vector<trm::ScriptAction>& actions, UINT dialog) {
+        for (trm::ScriptAction& action : actions) {
+            if (action.kind == trm::ScriptAction::Kind::Dialog) {
+                CheckPictures(action.body, action.number);
+                continue;
+            }
+            const std::size_t at = action.source.find("build/demo/");
+            if (action.kind != trm::ScriptAction::Kind::Window || at == std::string::npos)
+                continue;
+            const std::string name = action.source.substr(at + 11, action.source.find(".png") - at - 11);
+            action.kind = trm::ScriptAction::Kind::Callback;
+            action.onWindow = [dialog, name](trm::IDriverTarget&) { CheckPicture(trm::test::FindDialog(dialog), name); };
+        }
+    }
+    static void CheckPicture(HWND dialog, const std::string& name) {
+        trm::test::ExpectDialogPicture(dialog, name, {});
+        if (name != "bends_jointedit")
+            return;
+        const HWND list = GetDlgItem(dialog, IDC_PF_LIST);
+        InvalidateRect(list, nullptr, TRUE);
+        UpdateWindow(list);
+        const trm::DisplayList* picture = trm::WindowPicture(list);
+        ASSERT_NE(picture, nullptr);
+        bool length = false;
+        for (const trm::DrawItem& item : *picture)
+            length = length || (item.kind == trm::DrawItem::Kind::Text && item.text == u"80");
+        EXPECT_TRUE(length) << "the butt strap's new length is not shown";
     }
 
     static INT PointAt(TmRouteManager& route, const TmGePoint3d& at) {
@@ -76,6 +120,7 @@ protected:
         TubeJointParams joint;
         ASSERT_TRUE(route.GetTubeJoint(PointAt(route, TmGePoint3d(300, 0, 0)), joint));
         EXPECT_EQ(joint.jointType, kJointButtStrap);
+        EXPECT_DOUBLE_EQ(joint.liningLength, 80.0);  // edited after it was placed
         TComQIPtr<ITmIfaceEB98CA4F> lining(gpTmObjManager->getObject(joint.partId));
         ASSERT_TRUE(lining);
         TmParamList params;
@@ -132,9 +177,7 @@ TEST_F(BendSessionTest, AFittingPickNobodyAnswersEndsTheRunLeavingNothing) {
 }
 
 TEST_F(BendSessionTest, TheExampleInsertsAJointABendAndFlangesThatTheSavedDocumentKeeps) {
-    const std::string actions = ExampleActions();
-    ASSERT_FALSE(actions.empty());
-    Script(actions);
+    Driver().Queue(ExampleCheckingPictures());
     InstallPipingCommand();
     RunPipingCommand(TRMVariant());
     SetPipingCommandBody(nullptr);
