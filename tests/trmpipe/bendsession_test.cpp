@@ -1,8 +1,9 @@
 // The shipped fittings session (data/examples/bends.trms) played against the route command: a
 // weld-joint route built in the route wizard gets a joint of tubes with a butt strap (a lining
-// tube), an assembled welded bend and a flange joint at its end through the place-fittings step's
-// tools (whose point markers are made as the tool shows them) and their dialog, and the saved
-// document keeps the route's records, the lining, the bend's parts and the flanges.
+// tube), an assembled welded bend and a flange joint through the place-fittings step's tools
+// (whose point markers are made as the tool shows them) and their dialog; the joint is edited and
+// the flanges erased and placed again through the buttons that act on a selected fitting; the
+// saved document keeps the route's records, the lining, the bend's parts and the flanges.
 #include <fstream>
 #include <sstream>
 
@@ -115,7 +116,7 @@ protected:
 
     // The joint with its butt strap at (300,0,0), the strap a tube of the document around the
     // 25x2.5 tubes, the bend at (600,0,0) with its sections gathered in the document's
-    // sub-assembly, and the flange joint at the route's end (600,300,0).
+    // sub-assembly, and the flange joint at the route's start (0,0,0), none at its end.
     static void ExpectFittings(TmRouteManager& route) {
         TubeJointParams joint;
         ASSERT_TRUE(route.GetTubeJoint(PointAt(route, TmGePoint3d(300, 0, 0)), joint));
@@ -140,9 +141,11 @@ protected:
         trmWorkIDArray holders;
         gpTmObjManager->getObjectsByClass(query, holders);
         EXPECT_EQ(holders.GetSize(), 1);
-        // The flange joint at the route's end: a pair of flanges, the first port on the last line.
-        const INT end = PointAt(route, TmGePoint3d(600, 300, 0));
+        // The flanges erased at the route's end stand at its start: a pair, the first port on the
+        // first line.
         RoutePartPlacement flanges;
+        EXPECT_FALSE(route.GetPlaneFitting(PointAt(route, TmGePoint3d(600, 300, 0)), flanges));
+        const INT end = PointAt(route, TmGePoint3d(0, 0, 0));
         ASSERT_TRUE(route.GetPlaneFitting(end, flanges));
         FittingPlacement placement;
         ASSERT_TRUE(route.GetFittingPlacement(end, placement));
