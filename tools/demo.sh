@@ -89,7 +89,7 @@ run_demo() {
     demo_step inventor routeedit.trmdoc routeedit.trms \
         "the saved route opened again as a double click opens it: its size changed, its fittings rebuilt"
     demo_step inventor bends.trmdoc bends.trms \
-        "a joint of tubes, an assembled welded bend and a flange joint placed on a new route with the wizard's tools"
+        "a joint of tubes, an assembled welded bend and flanges placed on a new route with the wizard's tools, the joint edited and the flanges moved through the selection's buttons"
     demo_step inventor pipe3d.trmdoc pipe3d.trms "a pipe created and then edited in the 3D pipe dialogs"
     demo_step inventor style.trmdoc styleeditor.trms \
         "the style editor: the style of a specification kept in the document edited and saved to a file"
