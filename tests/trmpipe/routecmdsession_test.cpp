@@ -37,6 +37,14 @@ protected:
         return actions.str();
     }
 
+    static trmWorkIDArray RouteEntities() {
+        DocViewRequest query;
+        query.classes.Add(CLSID_TmRouteEntity);
+        trmWorkIDArray ids;
+        gpTmObjManager->getObjectsByClass(query, ids);
+        return ids;
+    }
+
     static TmRouteManager& LoadEntity(ITmRouteEntity* entity, TmRouteManager& route) {
         TmStreamHolder header, geometry, settings;
         EXPECT_EQ(route.LoadHeader(entity->GetHeaderStream(header)), S_OK);
@@ -86,10 +94,7 @@ TEST_F(RouteSessionTest, TheSavedRouteIsEditedAgainThroughTheHostsEdit) {
     SetPipingFittings(nullptr);
     EXPECT_TRUE(std::filesystem::exists(TempDir() + "/build/demo/routeedit_place.png"));
 
-    DocViewRequest query;
-    query.classes.Add(CLSID_TmRouteEntity);
-    trmWorkIDArray ids;
-    gpTmObjManager->getObjectsByClass(query, ids);
+    const trmWorkIDArray ids = RouteEntities();
     ASSERT_EQ(ids.GetSize(), 1);
     TComQIPtr<ITmRouteEntity> entity(static_cast<IUnknown*>(gpTmObjManager->getObject(ids.GetAt(0))));
     TmRouteManager edited;
@@ -117,10 +122,7 @@ TEST_F(RouteSessionTest, TheExampleBuildsEditsAndStoresARouteThatReopens) {
     std::filesystem::current_path(previous);
     EXPECT_TRUE(std::filesystem::exists(TempDir() + "/build/demo/routewiz_place.png"));
 
-    DocViewRequest query;
-    query.classes.Add(CLSID_TmRouteEntity);
-    trmWorkIDArray ids;
-    gpTmObjManager->getObjectsByClass(query, ids);
+    const trmWorkIDArray ids = RouteEntities();
     ASSERT_EQ(ids.GetSize(), 1);
     routeId = ids.GetAt(0);
     TComQIPtr<ITmRouteEntity> entity(static_cast<IUnknown*>(gpTmObjManager->getObject(routeId)));

@@ -16,8 +16,22 @@ protected:
         EXPECT_NE(drawable, nullptr);
         return *drawable->shape.GetData()[0].AsText();
     }
+    void TearDown() override {
+        gRouteDisplay = m_savedDisplay;
+        RouteEditTest::TearDown();
+    }
+    // Display settings a user set, read as the piping command reads them; the module's copy of
+    // the settings goes back when the test ends.
+    void SetDisplaySettings(std::initializer_list<std::pair<INT, INT>> settings) {
+        for (const auto& [id, value] : settings)
+            gpTmDefParamManager->setValue(id, TRMVariant(value));
+        EXPECT_TRUE(ReloadRouteSettings());
+    }
     TmRoutePoint& Stored(INT id) { return *Route().GetGeometry().points.PLookup(id); }
     TmRouteSegment& StoredSegment(INT id) { return *Route().GetGeometry().segments.PLookup(id); }
+
+private:
+    RouteDisplaySettings m_savedDisplay = gRouteDisplay;
 };
 
 TEST_F(RouteMarksTest, TheLockGlyphStandsOnItsElementAndShowsOnlyWhileLocked) {
@@ -112,18 +126,8 @@ TEST_F(RouteMarksTest, AFittingMarkerShowsWhereItsFittingFits) {
 // The colours a user sets draw the route: its curves, glyphs and fitting markers while it is
 // edited, and the route that the document shows once it is written.
 TEST_F(RouteMarksTest, DisplaySettingsColourTheRoute) {
-    struct Restore {
-        RouteDisplaySettings saved = gRouteDisplay;
-        ~Restore() { gRouteDisplay = saved; }
-    } restore;
-    const struct {
-        INT id;
-        UINT colour;
-    } settings[] = {{16010, 0x102030}, {16012, 0x112233}, {16013, 0x123456}, {16014, 0x13579B},
-                    {16015, 0x2468AC}, {16018, 0x0A0B0C}, {16019, 0x0C0B0A}};
-    for (const auto& setting : settings)
-        gpTmDefParamManager->setValue(setting.id, TRMVariant(static_cast<INT>(setting.colour)));
-    EXPECT_TRUE(ReloadRouteSettings());
+    SetDisplaySettings({{16010, 0x102030}, {16012, 0x112233}, {16013, 0x123456}, {16014, 0x13579B},
+                        {16015, 0x2468AC}, {16018, 0x0A0B0C}, {16019, 0x0C0B0A}});
 
     const INT a = Point(TmGePoint3d(0, 0, 0)), b = Point(TmGePoint3d(100, 0, 0));
     const INT line = Line(a, b);
@@ -155,17 +159,7 @@ TEST_F(RouteMarksTest, DisplaySettingsColourTheRoute) {
 // The edited-dimension colour marks the label of a highlighted segment, and the text height
 // sizes the lock glyphs and the labels' arrows; the fitting marker takes the marker colours too.
 TEST_F(RouteMarksTest, LabelColoursAndTheTextHeightFollowTheSettings) {
-    struct Restore {
-        RouteDisplaySettings saved = gRouteDisplay;
-        ~Restore() { gRouteDisplay = saved; }
-    } restore;
-    const struct {
-        INT id;
-        INT value;
-    } settings[] = {{16015, 0x2468AC}, {16016, 0x0A1B2C}, {16018, 0x0A0B0C}, {16012, 0x112233}, {16022, 33}};
-    for (const auto& setting : settings)
-        gpTmDefParamManager->setValue(setting.id, TRMVariant(setting.value));
-    EXPECT_TRUE(ReloadRouteSettings());
+    SetDisplaySettings({{16015, 0x2468AC}, {16016, 0x0A1B2C}, {16018, 0x0A0B0C}, {16012, 0x112233}, {16022, 33}});
 
     const INT a = Point(TmGePoint3d(0, 0, 0)), b = Point(TmGePoint3d(100, 0, 0), 0x400);
     const INT line = Line(a, b);
