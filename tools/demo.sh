@@ -24,7 +24,7 @@ describe_output() {
     local what
     case "$name" in
         route.trmdoc) what="the route document: a route built and fitted in the wizard" ;;
-        bends.trmdoc) what="a route with an assembled welded bend and a joint of tubes" ;;
+        bends.trmdoc) what="a route with an assembled welded bend, a joint of tubes and a flange joint" ;;
         routeedit.trmdoc) what="the route document edited again: a new size, fittings rebuilt" ;;
         pipe3d.trmdoc) what="a pipe created and edited in the 3D pipe dialogs" ;;
         style.trmdoc) what="a document whose specification style was edited" ;;
@@ -92,7 +92,7 @@ run_demo() {
     demo_step inventor routeedit.trmdoc routeedit.trms \
         "the saved route opened again as a double click opens it: its size changed, its fittings rebuilt"
     demo_step inventor bends.trmdoc bends.trms \
-        "a joint of tubes and an assembled welded bend placed on a new route with the wizard's tools"
+        "a joint of tubes, an assembled welded bend and flanges placed on a new route with the wizard's tools, the joint edited and the flanges moved through the selection's buttons"
     demo_step inventor pipe3d.trmdoc pipe3d.trms "a pipe created and then edited in the 3D pipe dialogs"
     demo_step inventor style.trmdoc styleeditor.trms \
         "the style editor: the style of a specification kept in the document edited and saved to a file"

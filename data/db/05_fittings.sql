@@ -250,3 +250,157 @@ workpoint WP1 0 0 0 -1 0 0
 workpoint WP2 26 26 0 0 1 0
 workpoint WP3 52 0 0 1 0 0
 workpoint WP4 26 -26 0 0 -1 0', trm_picture(32, 32, 0xCC3366), 36);
+
+-- Clamp and stop ring, ball nipple and conic nipple joints: a tube, a body and the loose parts of
+-- their joints (clamping and stopping rings, ball nipples, conic nipples, sleeve nuts), sized by
+-- "Dtr%d" with the group "Grup". The choke-face joint admits no catalogue fitting: its folder is
+-- there so that the type is offered, and its points take only the virtual fitting.
+INSERT INTO nodes (id, parent, position, name, caption) VALUES
+    (60, 2, 7, '6', 'Clamp and stop ring'),
+    (61, 60, 1, '1', 'Pipes'),
+    (62, 60, 2, '3', 'T-Joints'),
+    (63, 60, 3, '32', 'Rings clamping'),
+    (64, 60, 4, '12', 'Rings stopping'),
+    (65, 60, 5, '8', 'Sleeve Nuts'),
+    (70, 2, 8, '7', 'Ball nipple'),
+    (71, 70, 1, '1', 'Pipes'),
+    (72, 70, 2, '4', '90 Angles'),
+    (73, 70, 3, '36', 'Nipples ball welded'),
+    (74, 70, 4, '8', 'Sleeve Nuts'),
+    (80, 2, 9, '8', 'Conic nipple'),
+    (81, 80, 1, '1', 'Pipes'),
+    (82, 80, 2, '6', 'Adaptors'),
+    (83, 80, 3, '34', 'Nipples conical without grooving for rubber ring'),
+    (84, 80, 4, '8', 'Sleeve Nuts'),
+    (100, 2, 10, '10', 'Choke-face joint');
+
+INSERT INTO dbtables (id, name) VALUES
+    (37, 'Tube clamp ring'), (38, 'Tee clamp ring'), (39, 'Ring clamping'), (40, 'Ring stopping'),
+    (41, 'Nut clamp ring'), (42, 'Tube ball nipple'), (43, 'Angle ball nipple'), (44, 'Nipple ball welded'),
+    (45, 'Nut ball nipple'), (46, 'Tube conic nipple'), (47, 'Adaptor conic nipple'),
+    (48, 'Nipple conical'), (49, 'Nut conic nipple');
+
+INSERT INTO dbcolumns (table_id, col, name, type) VALUES
+    (37, 0, 'Dtr', 'N'), (37, 1, 'B', 'N'), (37, 2, 's', 'N'), (38, 0, 'Dtr', 'N'), (39, 0, 'Dtr', 'N'),
+    (40, 0, 'Dtr', 'N'), (41, 0, 'Dtr', 'N'), (42, 0, 'Dtr', 'N'), (42, 1, 'B', 'N'), (42, 2, 's', 'N'),
+    (43, 0, 'Dtr', 'N'), (44, 0, 'Dtr', 'N'), (45, 0, 'Dtr', 'N'), (46, 0, 'Dtr', 'N'), (46, 1, 'B', 'N'),
+    (46, 2, 's', 'N'), (47, 0, 'Dtr', 'N'), (48, 0, 'Dtr', 'N'), (49, 0, 'Dtr', 'N');
+
+INSERT INTO dbrows (id, table_id) VALUES
+    (3701, 37), (3801, 38), (3901, 39), (4001, 40), (4101, 41), (4201, 42), (4301, 43), (4401, 44),
+    (4501, 45), (4601, 46), (4701, 47), (4801, 48), (4901, 49);
+
+INSERT INTO dbcells (row_id, col, value) VALUES
+    (3701, 0, 10.0), (3701, 1, 10.0), (3701, 2, 1.0), (3801, 0, 10.0), (3901, 0, 10.0), (4001, 0, 10.0),
+    (4101, 0, 10.0), (4201, 0, 10.0), (4201, 1, 10.0), (4201, 2, 1.0), (4301, 0, 10.0), (4401, 0, 10.0),
+    (4501, 0, 10.0), (4601, 0, 10.0), (4601, 1, 10.0), (4601, 2, 1.0), (4701, 0, 10.0), (4801, 0, 10.0),
+    (4901, 0, 10.0);
+
+INSERT INTO elements (id, node_id, position, name, text2, text3, script, picture, table_id) VALUES
+    -- Clamp and stop ring: the body's planes are numbered from 11, as for cutting rings.
+    (0x42B1593E995E1041, 61, 1, 'Tube', 'GOST 8734-75', 'Cold-drawn steel tube',
+'event pipe
+text strTheName Tube
+text strTheType Tube
+text strTheSubType Round
+number Dtr 10
+number B 10
+number s 1
+number Lmax 6000
+number l_min 50', trm_picture(32, 32, 0x336699), 37),
+    (0x42B1593E995E1042, 62, 1, 'Tee', 'OST 5.5106-74', 'Tee for clamp and stop ring joints',
+'event node
+text strTheName TeeCSR
+text strTheType Tee
+text strTheSubType
+number Dtr1 10
+number Dtr2 10
+number Dtr3 10
+number Grup 2
+workpoint WP11 0 0 0 -1 0 0
+workpoint WP12 40 0 0 1 0 0
+workpoint WP13 20 20 0 0 1 0', trm_picture(32, 32, 0x663399), 38),
+    (0x42B1593E995E1043, 63, 1, 'Clamping ring', 'OST 5.5112-74', 'Clamping ring',
+'event kit
+text strTheName RingClamp
+text strTheType Ring
+number Dtr 10
+number Grup 2', trm_picture(32, 32, 0x999999), 39),
+    (0x42B1593E995E1044, 64, 1, 'Stopping ring', 'OST 5.5113-74', 'Stopping ring',
+'event kit
+text strTheName RingStop
+text strTheType Ring
+number Dtr 10
+number Grup 2', trm_picture(32, 32, 0x999966), 40),
+    (0x42B1593E995E1045, 65, 1, 'Nut', 'OST 5.5111-74', 'Sleeve nut for clamp and stop ring joints',
+'event kit
+text strTheName NutCSR
+text strTheType SleeveNut
+number Dtr 10
+number Grup 2', trm_picture(32, 32, 0x996633), 41),
+    -- Ball nipple: the tube, a 90 degree angle, the welded ball nipple and its nut.
+    (0x42B1593E995E1051, 71, 1, 'Tube', 'GOST 8734-75', 'Cold-drawn steel tube',
+'event pipe
+text strTheName Tube
+text strTheType Tube
+text strTheSubType Round
+number Dtr 10
+number B 10
+number s 1
+number Lmax 6000
+number l_min 50', trm_picture(32, 32, 0x336699), 42),
+    (0x42B1593E995E1052, 72, 1, 'Angle', 'GOST 13957-74', 'Angle 90 degrees for ball nipple joints',
+'event node
+text strTheName AngleBN
+text strTheType 2Angle
+text strTheSubType
+number Dtr1 10
+number Dtr2 10
+number Grup 2
+workpoint WP1 0 0 0 -1 0 0
+workpoint WP2 20 20 0 0 1 0', trm_picture(32, 32, 0xCC6633), 43),
+    (0x42B1593E995E1053, 73, 1, 'Ball nipple', 'GOST 13954-74', 'Welded ball nipple',
+'event kit
+text strTheName NippleBall
+text strTheType Nipple
+number Dtr 10
+number Grup 2', trm_picture(32, 32, 0x669999), 44),
+    (0x42B1593E995E1054, 74, 1, 'Nut', 'GOST 13958-74', 'Sleeve nut for ball nipple joints',
+'event kit
+text strTheName NutBN
+text strTheType SleeveNut
+number Dtr 10
+number Grup 2', trm_picture(32, 32, 0x996633), 45),
+    -- Conic nipple: the tube, a straight adaptor, the conical nipple and its nut.
+    (0x42B1593E995E1061, 81, 1, 'Tube', 'GOST 8734-75', 'Cold-drawn steel tube',
+'event pipe
+text strTheName Tube
+text strTheType Tube
+text strTheSubType Round
+number Dtr 10
+number B 10
+number s 1
+number Lmax 6000
+number l_min 50', trm_picture(32, 32, 0x336699), 46),
+    (0x42B1593E995E1062, 82, 1, 'Adaptor', 'GOST 22826-83', 'Straight adaptor for conic nipple joints',
+'event node
+text strTheName AdaptorCN
+text strTheType Adaptor
+text strTheSubType
+number Dtr1 10
+number Dtr2 10
+number Grup 2
+workpoint WP1 0 0 0 -1 0 0
+workpoint WP2 30 0 0 1 0 0', trm_picture(32, 32, 0xCCCC66), 47),
+    (0x42B1593E995E1063, 83, 1, 'Conical nipple', 'GOST 22827-83', 'Conical nipple without groove',
+'event kit
+text strTheName NippleConic
+text strTheType Nipple
+number Dtr 10
+number Grup 2', trm_picture(32, 32, 0x669966), 48),
+    (0x42B1593E995E1064, 84, 1, 'Nut', 'GOST 22828-83', 'Sleeve nut for conic nipple joints',
+'event kit
+text strTheName NutCN
+text strTheType SleeveNut
+number Dtr 10
+number Grup 2', trm_picture(32, 32, 0x996633), 49);

@@ -24,14 +24,6 @@ constexpr UINT kHighlighted = 0x8;
 constexpr UINT kCapabilityBits = 0x3f;
 constexpr UINT kLowBits = 0xffff;
 constexpr double kAngleTolerance = 1e-4;
-// Route display settings at start-up: the label and arrow size and the colours of labels and
-// fitting markers.
-constexpr double kArrowSize = 20.0;
-constexpr UINT kLabelColour = 0xFFFF;
-constexpr UINT kLabelHighlightColour = 0x0000FF;
-constexpr UINT kMarkerPlacedColour = 0xFF00FF;
-constexpr UINT kMarkerLinkedColour = 0xFF0000;
-constexpr UINT kMarkerColour = 0x0000FF;
 constexpr double kMarkerRadius = 15.0;
 constexpr double kAxisLength = 25.0;
 constexpr WCHAR kDegreeSign = 176;
@@ -46,7 +38,7 @@ trmGeomEnt DimArrow(const TmGeCurve3d& curve, const TmGeVector3d& normal, bool s
     arrow.s1 = s1;
     arrow.s2 = s2;
     arrow.s3 = s3;
-    arrow.size = kArrowSize;
+    arrow.size = RouteLabelHeight();
     trmGeomEnt value;
     value.SetDimArrow(arrow);
     return value;
@@ -488,7 +480,7 @@ bool TmRouteManager::UpdateSegmentAnnotation(TmRouteSegment& segment) {
     else
         text = number;
     label.GetData()[0].AsDimArrow()->text = text;
-    const UINT colour = (segment.flags & kHighlighted) ? kLabelHighlightColour : kLabelColour;
+    const UINT colour = SegmentLabelColour(segment.flags);
     label.setColor(colour);
     extension.setColor(colour);
     if (label.GetSize() > 1)
@@ -528,10 +520,7 @@ bool TmRouteManager::UpdatePointMarker(TmRoutePoint& point) {
     sphere.AsSphere()->setData(centre, kMarkerRadius);
     trmGeomEntArray shape;
     shape.Add(sphere);
-    const UINT colour = (point.flags & (0x100 | 0x400))   ? kMarkerPlacedColour
-                        : (point.flags & (0x40 | 0x8000)) ? kMarkerLinkedColour
-                                                          : kMarkerColour;
-    shape.setColor(colour);
+    shape.setColor(FittingMarkerColour(point.flags));
     point.markerObject->setGeometry(shape);
     point.markerObject->show(false);
     return true;

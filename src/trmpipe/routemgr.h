@@ -91,18 +91,21 @@ inline constexpr INT kRouteColourEdited = 16012;
 inline constexpr INT kRouteColourLocked = 16013;
 inline constexpr INT kRouteColourChanged = 16014;
 inline constexpr INT kRouteColourDimension = 16015;
+inline constexpr INT kRouteColourEditedDimension = 16016;
 inline constexpr INT kRouteColourMarker = 16018;
 inline constexpr INT kRouteColourVirtualMarker = 16019;
 // The colour the user set for one of them, read from the settings in force.
 UINT RouteDisplayColour(INT setting);
-// The height of route labels and lock glyphs.
-extern double gRouteLabelHeight;
+// The height of route labels, lock glyphs and dimension arrows, as the user set it.
+double RouteLabelHeight();
 
 // The colour of an element's curve and lock glyph: moving with the edit, else highlighted, else
 // locked, else plain.
 UINT RouteElementColour(UINT flags);
 // The colour of a point's fitting marker: fitting placed, else linked, else plain.
 UINT FittingMarkerColour(UINT flags);
+// The colour of a segment's value label and extension lines: highlighted, else plain.
+UINT SegmentLabelColour(UINT flags);
 
 // A dimension found at a point before it is made (the route editing code's own record).
 struct RouteDimensionCandidate;

@@ -194,7 +194,8 @@ bool TmRouteManager::RefreshAnnotations() {
     ForEachEntry(geometry.segments, [&](INT, TmRouteSegment& segment) {
         recolour(segment.drawnObject, ElementColour(segment.flags));
         recolour(segment.labelObject, ElementColour(segment.flags));
-        recolour(segment.dimensionArrows, RouteDisplayColour(kRouteColourDimension));
+        recolour(segment.dimensionArrows, SegmentLabelColour(segment.flags));
+        recolour(segment.dimensionLines, SegmentLabelColour(segment.flags));
     });
     ForEachEntry(dimensions, [&](const RouteDimensionKey&, RouteDimension& dimension) {
         recolour(dimension.label, RouteDisplayColour(kRouteColourDimension));
@@ -319,7 +320,9 @@ bool TmRouteManager::SelectSegment(INT id, bool on) {
         if (segment->drawnObject)
             segment->drawnObject->setColor(ElementColour(segment->flags));
         if (segment->dimensionArrows)
-            segment->dimensionArrows->setColor(RouteDisplayColour(kRouteColourDimension));
+            segment->dimensionArrows->setColor(SegmentLabelColour(segment->flags));
+        if (segment->dimensionLines)
+            segment->dimensionLines->setColor(SegmentLabelColour(segment->flags));
     }
     drawContext->refreshView();
     return true;

@@ -5,8 +5,6 @@
 
 #include "pipeoptions.h"
 
-double gRouteLabelHeight = 20.0;
-
 namespace {
 
 constexpr WCHAR kLockGlyph[] = {0xE738, 0};
@@ -30,6 +28,10 @@ UINT RouteDisplayColour(INT setting) {
     return static_cast<UINT>(gRouteDisplay.Get(setting));
 }
 
+double RouteLabelHeight() {
+    return gRouteDisplay.Get(kOptRouteTextHeight);
+}
+
 UINT RouteElementColour(UINT flags) {
     if (flags & kMovesWithEdit)
         return RouteDisplayColour(kRouteColourChanged);
@@ -46,6 +48,10 @@ UINT FittingMarkerColour(UINT flags) {
     if (flags & kLinkedFitting)
         return RouteDisplayColour(kRouteColourVirtualMarker);
     return RouteDisplayColour(kRouteColourMarker);
+}
+
+UINT SegmentLabelColour(UINT flags) {
+    return RouteDisplayColour((flags & kHighlighted) ? kRouteColourEditedDimension : kRouteColourDimension);
 }
 
 // The glyph stands on a point, at a line's midpoint across the line, or at an arc's middle point
@@ -65,7 +71,7 @@ trmGeomEntArray TmRouteManager::LockGlyphShape(const TmRouteObject& element) con
         position = *point;
     }
     trmGeomEnt glyph;
-    glyph.SetText(trmText(kLockGlyph, kRoutingTextStyle, position, direction, gRouteLabelHeight, 0.0, 0.0));
+    glyph.SetText(trmText(kLockGlyph, kRoutingTextStyle, position, direction, RouteLabelHeight(), 0.0, 0.0));
     trmGeomEntArray shape;
     shape.Add(glyph);
     shape.setColor(RouteElementColour(element.flags));

@@ -1,8 +1,9 @@
 // The shipped fittings session (data/examples/bends.trms) played against the route command: a
 // weld-joint route built in the route wizard gets a joint of tubes with a butt strap (a lining
-// tube) and an assembled welded bend through the place-fittings step's tools (whose point markers
-// are made as the tool shows them) and their dialog, and the saved document keeps the route's
-// records, the lining and the bend's parts.
+// tube), an assembled welded bend and a flange joint through the place-fittings step's tools
+// (whose point markers are made as the tool shows them) and their dialog; the joint is edited and
+// the flanges erased and placed again through the buttons that act on a selected fitting; the
+// saved document keeps the route's records, the lining, the bend's parts and the flanges.
 #include <fstream>
 #include <sstream>
 
@@ -11,7 +12,11 @@
 #include "jointdlg.h"
 #include "routestart.h"
 #include "tmtyp/document.h"
+#include "resource.h"
 #include "tmtyp/parametricpart.h"
+#include "trmtest/dialogpicture.h"
+#include "win/dialog.h"
+#include "win/gdi.h"
 #include "win/hostidentity.h"
 #include "win/files.h"
 
@@ -33,8 +38,9 @@ protected:
     }
 
     // The example's actions after its "command route" line, which this test plays itself; the
-    // pictures (the dialogs' and the document's) go to the demo folder only.
-    static std::string ExampleActions() {
+    // pictures (the dialogs' and the document's) go to the demo folder only, unless the dialogs'
+    // are kept to be checked.
+    static std::string ExampleActions(bool dialogPictures = false) {
         std::ifstream file(std::string(TRM_SOURCE_DIR) + "/data/examples/bends.trms");
         std::ostringstream actions;
         std::string line;
@@ -44,11 +50,50 @@ protected:
                 started = true;
                 continue;
             }
-            const bool picture = line.find("picture ") != std::string::npos || line.find("drawingPicture") != std::string::npos;
+            const bool picture = (!dialogPictures && line.find("picture ") != std::string::npos) ||
+                                 line.find("drawingPicture") != std::string::npos;
             if (started && !picture)
                 actions << line << "\n";
         }
         return actions.str();
+    }
+
+    // The example with each dialog picture replaced by a check of what the picture shows: every
+    // picture is whole (texts, icons), and the edited joint's shows the longer butt strap.
+    static std::vector<trm::ScriptAction> ExampleCheckingPictures() {
+        std::vector<trm::ScriptAction> actions;
+        std::string error;
+        EXPECT_TRUE(trm::ParseScript(ExampleActions(true), actions, error)) << error;
+        CheckPictures(actions, 0);
+        return actions;
+    }
+    static void CheckPictures(std::vector<trm::ScriptAction>& actions, UINT dialog) {
+        for (trm::ScriptAction& action : actions) {
+            if (action.kind == trm::ScriptAction::Kind::Dialog) {
+                CheckPictures(action.body, action.number);
+                continue;
+            }
+            const std::size_t at = action.source.find("build/demo/");
+            if (action.kind != trm::ScriptAction::Kind::Window || at == std::string::npos)
+                continue;
+            const std::string name = action.source.substr(at + 11, action.source.find(".png") - at - 11);
+            action.kind = trm::ScriptAction::Kind::Callback;
+            action.onWindow = [dialog, name](trm::IDriverTarget&) { CheckPicture(trm::test::FindDialog(dialog), name); };
+        }
+    }
+    static void CheckPicture(HWND dialog, const std::string& name) {
+        trm::test::ExpectDialogPicture(dialog, name, {});
+        if (name != "bends_jointedit")
+            return;
+        const HWND list = GetDlgItem(dialog, IDC_PF_LIST);
+        InvalidateRect(list, nullptr, TRUE);
+        UpdateWindow(list);
+        const trm::DisplayList* picture = trm::WindowPicture(list);
+        ASSERT_NE(picture, nullptr);
+        bool length = false;
+        for (const trm::DrawItem& item : *picture)
+            length = length || (item.kind == trm::DrawItem::Kind::Text && item.text == u"80");
+        EXPECT_TRUE(length) << "the butt strap's new length is not shown";
     }
 
     static INT PointAt(TmRouteManager& route, const TmGePoint3d& at) {
@@ -70,12 +115,13 @@ protected:
     }
 
     // The joint with its butt strap at (300,0,0), the strap a tube of the document around the
-    // 25x2.5 tubes, and the bend at (600,0,0) with its sections gathered in the document's
-    // sub-assembly.
+    // 25x2.5 tubes, the bend at (600,0,0) with its sections gathered in the document's
+    // sub-assembly, and the flange joint at the route's start (0,0,0), none at its end.
     static void ExpectFittings(TmRouteManager& route) {
         TubeJointParams joint;
         ASSERT_TRUE(route.GetTubeJoint(PointAt(route, TmGePoint3d(300, 0, 0)), joint));
         EXPECT_EQ(joint.jointType, kJointButtStrap);
+        EXPECT_DOUBLE_EQ(joint.liningLength, 80.0);  // edited after it was placed
         TComQIPtr<ITmIfaceEB98CA4F> lining(gpTmObjManager->getObject(joint.partId));
         ASSERT_TRUE(lining);
         TmParamList params;
@@ -95,6 +141,20 @@ protected:
         trmWorkIDArray holders;
         gpTmObjManager->getObjectsByClass(query, holders);
         EXPECT_EQ(holders.GetSize(), 1);
+        // The flanges erased at the route's end stand at its start: a pair, the first port on the
+        // first line.
+        RoutePartPlacement flanges;
+        EXPECT_FALSE(route.GetPlaneFitting(PointAt(route, TmGePoint3d(600, 300, 0)), flanges));
+        const INT end = PointAt(route, TmGePoint3d(0, 0, 0));
+        ASSERT_TRUE(route.GetPlaneFitting(end, flanges));
+        FittingPlacement placement;
+        ASSERT_TRUE(route.GetFittingPlacement(end, placement));
+        EXPECT_EQ(placement.category, 40);
+        EXPECT_NE(placement.ports[0].portSegmentId, -1);
+        EXPECT_EQ(placement.ports[1].portSegmentId, -1);
+        TmRoutePoint point;
+        ASSERT_TRUE(route.GetPoint(end, point));
+        EXPECT_TRUE(point.flags & 0x2000);
     }
 };
 
@@ -119,10 +179,8 @@ TEST_F(BendSessionTest, AFittingPickNobodyAnswersEndsTheRunLeavingNothing) {
     EXPECT_EQ(Document()->objectCount(), 0);
 }
 
-TEST_F(BendSessionTest, TheExampleInsertsAJointAndABendThatTheSavedDocumentKeeps) {
-    const std::string actions = ExampleActions();
-    ASSERT_FALSE(actions.empty());
-    Script(actions);
+TEST_F(BendSessionTest, TheExampleInsertsAJointABendAndFlangesThatTheSavedDocumentKeeps) {
+    Driver().Queue(ExampleCheckingPictures());
     InstallPipingCommand();
     RunPipingCommand(TRMVariant());
     SetPipingCommandBody(nullptr);

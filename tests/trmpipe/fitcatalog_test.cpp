@@ -102,7 +102,7 @@ TEST_F(FittingCatalogueTest, ReadsTypesAndCategoriesSkippingFoldersThatAreNoneOf
     RenameFolder(13, u"0");
     RenameFolder(14, u"26");  // a category the external cone does not allow
     ASSERT_EQ(m_catalogue.Load(&m_types), S_OK);
-    EXPECT_EQ(Kinds(m_types), (Ints{1, 2, 4, 5, 9}));
+    EXPECT_EQ(Kinds(m_types), (Ints{1, 2, 4, 5, 9, 6, 7, 8, 10}));
     const PipelineSettings& cone = m_types.GetAt(0);
     EXPECT_EQ(cone.name, u"External cone");
     EXPECT_EQ(cone.tableValue, 10);
@@ -120,7 +120,7 @@ TEST_F(FittingCatalogueTest, ReadsTypesAndCategoriesSkippingFoldersThatAreNoneOf
     EXPECT_NE(row.stamp, 0u);
     EXPECT_FALSE(row.previewImage.isEmpty());
     // The cache now holds what was read.
-    EXPECT_EQ(Kinds(*gConnectionTypes), (Ints{1, 2, 4, 5, 9}));
+    EXPECT_EQ(Kinds(*gConnectionTypes), (Ints{1, 2, 4, 5, 9, 6, 7, 8, 10}));
 }
 
 TEST_F(FittingCatalogueTest, WeldJointEndsWithTheFourBuiltInJointsOfTubes) {
@@ -153,25 +153,25 @@ TEST_F(FittingCatalogueTest, WeldJointEndsWithTheFourBuiltInJointsOfTubes) {
 TEST_F(FittingCatalogueTest, CacheIsTrustedUntilAnElementChanges) {
     RenameFolder(kType4Folder, u"11");
     ASSERT_EQ(m_catalogue.Load(&m_types), S_OK);
-    EXPECT_EQ(Kinds(m_types), (Ints{1, 2, 3, 5, 9}));
+    EXPECT_EQ(Kinds(m_types), (Ints{1, 2, 3, 5, 9, 6, 7, 8, 10}));
     RenameFolder(kType3Folder, u"12");
     FittingCatalogue second;
     TrmArray<PipelineSettings> again;
     ASSERT_EQ(second.Load(&again), S_OK);
-    EXPECT_EQ(Kinds(again), (Ints{1, 2, 3, 5, 9}));
+    EXPECT_EQ(Kinds(again), (Ints{1, 2, 3, 5, 9, 6, 7, 8, 10}));
     TouchElement(kExternalConePipe);
     ASSERT_EQ(second.Load(&again), S_OK);
-    EXPECT_EQ(Kinds(again), (Ints{1, 2, 5, 9}));
+    EXPECT_EQ(Kinds(again), (Ints{1, 2, 5, 9, 6, 7, 8, 10}));
 }
 
 // The built-in joints of tubes (ids 1.0 to 4.0) are looked up too and never found, so a
 // catalogue that holds the weld joint is read anew on every Load.
 TEST_F(FittingCatalogueTest, WeldJointCatalogueIsReadAnewEveryTime) {
     ASSERT_EQ(m_catalogue.Load(&m_types), S_OK);
-    EXPECT_EQ(Kinds(m_types), (Ints{1, 2, 3, 4, 5, 9}));
+    EXPECT_EQ(Kinds(m_types), (Ints{1, 2, 3, 4, 5, 9, 6, 7, 8, 10}));
     RenameFolder(kType3Folder, u"12");
     ASSERT_EQ(m_catalogue.Load(&m_types), S_OK);
-    EXPECT_EQ(Kinds(m_types), (Ints{1, 2, 4, 5, 9}));
+    EXPECT_EQ(Kinds(m_types), (Ints{1, 2, 4, 5, 9, 6, 7, 8, 10}));
 }
 
 TEST_F(FittingCatalogueTest, LoadFailures) {

@@ -171,4 +171,51 @@ TEST_F(StandardFittingTest, InternalConeAdaptorIsBoundTheOtherWayRound) {
     EXPECT_NE(placement.ports[0].portSegmentId, -1);
 }
 
+// The seed catalogue fits out a route of every connection type: the body of each joint type
+// whose folder it holds is placed with its ports on the route's lines, and the choke-face joint,
+// which admits no catalogue fitting, takes the virtual one.
+TEST_F(StandardFittingTest, EveryConnectionTypeOfTheSeedPlacesAFitting) {
+    const struct {
+        INT type;
+        double key;
+        INT category;
+        std::vector<P> ends;
+        std::vector<INT> looseParts;
+    } cases[] = {
+        {6, Key(0x42B1593E995E1042), 3, {P(-200, 0, 0), P(200, 0, 0), P(0, 200, 0)}, {32, 12, 8}},
+        {7, Key(0x42B1593E995E1052), 4, {P(-200, 0, 0), P(0, 200, 0)}, {36, 8}},
+        {8, Key(0x42B1593E995E1062), 6, {P(-200, 0, 0), P(200, 0, 0)}, {34, 8}},
+        {10, 0.0, 27, {P(-200, 0, 0), P(200, 0, 0)}, {}},
+    };
+    double shift = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        UseType(Command(), c.type);
+        ASSERT_EQ(Route().GetPipelineSettings().kind, c.type) << "no folder of the type in the seed";
+        for (const INT loose : c.looseParts) {
+            TrmArray<double> parts;
+            EXPECT_TRUE(Command().Catalogue().CollectValues(Route().GetPipelineSettings(), loose, 1, &parts))
+                << "category " << loose;
+        }
+        shift += 1000;
+        const INT at = Point(shift, 0, 0);
+        for (const P& end : c.ends)
+            Line(at, Point(shift + end.x, end.y, end.z));
+        if (c.category != 27)
+            ASSERT_GE(Command().LoadPartChoice(c.key, c.category, false), 0);
+        ASSERT_TRUE(Command().PlaceStandardFitting(c.key, c.category, at, false));
+        if (c.category == 27) {
+            EXPECT_EQ(PointFlags(at) & kRoutePointFittingBits, 0x40u);
+            continue;
+        }
+        FittingPlacement placement;
+        ASSERT_TRUE(Route().GetFittingPlacement(at, placement));
+        EXPECT_EQ(placement.category, c.category);
+        for (size_t i = 0; i < c.ends.size(); ++i) {
+            EXPECT_NE(placement.ports[i].portSegmentId, -1) << "port " << i;
+            EXPECT_EQ(placement.ports[i].portDiameter, 10.0) << "port " << i;
+        }
+    }
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "routestart.h"
+#include "tmtyp/context.h"
 #include "tmtyp/document.h"
 #include "win/files.h"
 #include "win/text.h"
@@ -36,6 +37,14 @@ protected:
         return actions.str();
     }
 
+    static trmWorkIDArray RouteEntities() {
+        DocViewRequest query;
+        query.classes.Add(CLSID_TmRouteEntity);
+        trmWorkIDArray ids;
+        gpTmObjManager->getObjectsByClass(query, ids);
+        return ids;
+    }
+
     static TmRouteManager& LoadEntity(ITmRouteEntity* entity, TmRouteManager& route) {
         TmStreamHolder header, geometry, settings;
         EXPECT_EQ(route.LoadHeader(entity->GetHeaderStream(header)), S_OK);
@@ -44,6 +53,57 @@ protected:
         return route;
     }
 };
+
+// The saved route of the example opened again as a double click opens it (data/examples/
+// routeedit.trms, played as trmhost plays it): the wizard comes up on the reopened document, the
+// diameter is changed on the pipeline settings, the parts are built again and the route keeps
+// its new size.
+TEST_F(RouteSessionTest, TheSavedRouteIsEditedAgainThroughTheHostsEdit) {
+    Script(ExampleActions());
+    std::filesystem::create_directories(TempDir() + "/build/demo");
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(TempDir());
+    InstallPipingCommand();
+    RunPipingCommand(TRMVariant());
+    std::filesystem::current_path(previous);
+    const std::u16string path = trm::ToWindowsPath(TempDir() + "/route.trmdoc");
+    ASSERT_EQ(gpTmDocManager->saveDocument(Document(), path.c_str()), S_OK);
+    ASSERT_EQ(gpTmDocManager->closeDocument(Document()), S_OK);
+    ITmDocument* opened = nullptr;
+    ASSERT_EQ(gpTmDocManager->openDocument(&opened, path.c_str(), 0, 1), S_OK);
+    // The route wizard comes up only on a model document; trmhost marks each one it opens so.
+    opened->setModelDocument(true);
+
+    // The host of this process keeps the route's 3D sketch through the close and the reopening:
+    // the route does not lose it, and the question a new host session asks never comes.
+    const std::string script = TempDir() + "/routeedit.trms";
+    std::ifstream example(std::string(TRM_SOURCE_DIR) + "/data/examples/routeedit.trms");
+    std::ofstream played(script);
+    for (std::string line; std::getline(example, line);) {
+        if (line.rfind("answer 57872", 0) != 0)
+            played << line << "\n";
+    }
+    played.close();
+    PlayScriptFile(script, TempDir(), [](const trm::HostStep& step) {
+        // The drawing's picture is the host's own command.
+        if (step.command != u"drawingPicture") {
+            EXPECT_EQ(trm::RunRegisteredCommand(step.command, step.args), S_OK);
+        }
+    });
+    SetPipingCommandBody(nullptr);
+    SetPipingFittings(nullptr);
+    EXPECT_TRUE(std::filesystem::exists(TempDir() + "/build/demo/routeedit_place.png"));
+
+    const trmWorkIDArray ids = RouteEntities();
+    ASSERT_EQ(ids.GetSize(), 1);
+    TComQIPtr<ITmRouteEntity> entity(static_cast<IUnknown*>(gpTmObjManager->getObject(ids.GetAt(0))));
+    TmRouteManager edited;
+    LoadEntity(entity, edited);
+    EXPECT_EQ(edited.GetPipelineSettings().kind, 4);
+    EXPECT_DOUBLE_EQ(edited.GetPipelineSettings().B, 32.0);
+    entity.Release();
+    opened->Release();
+}
 
 TEST_F(RouteSessionTest, TheExampleBuildsEditsAndStoresARouteThatReopens) {
     const std::string actions = ExampleActions();
@@ -62,10 +122,7 @@ TEST_F(RouteSessionTest, TheExampleBuildsEditsAndStoresARouteThatReopens) {
     std::filesystem::current_path(previous);
     EXPECT_TRUE(std::filesystem::exists(TempDir() + "/build/demo/routewiz_place.png"));
 
-    DocViewRequest query;
-    query.classes.Add(CLSID_TmRouteEntity);
-    trmWorkIDArray ids;
-    gpTmObjManager->getObjectsByClass(query, ids);
+    const trmWorkIDArray ids = RouteEntities();
     ASSERT_EQ(ids.GetSize(), 1);
     routeId = ids.GetAt(0);
     TComQIPtr<ITmRouteEntity> entity(static_cast<IUnknown*>(gpTmObjManager->getObject(routeId)));

@@ -16,8 +16,22 @@ protected:
         EXPECT_NE(drawable, nullptr);
         return *drawable->shape.GetData()[0].AsText();
     }
+    void TearDown() override {
+        gRouteDisplay = m_savedDisplay;
+        RouteEditTest::TearDown();
+    }
+    // Display settings a user set, read as the piping command reads them; the module's copy of
+    // the settings goes back when the test ends.
+    void SetDisplaySettings(std::initializer_list<std::pair<INT, INT>> settings) {
+        for (const auto& [id, value] : settings)
+            gpTmDefParamManager->setValue(id, TRMVariant(value));
+        EXPECT_TRUE(ReloadRouteSettings());
+    }
     TmRoutePoint& Stored(INT id) { return *Route().GetGeometry().points.PLookup(id); }
     TmRouteSegment& StoredSegment(INT id) { return *Route().GetGeometry().segments.PLookup(id); }
+
+private:
+    RouteDisplaySettings m_savedDisplay = gRouteDisplay;
 };
 
 TEST_F(RouteMarksTest, TheLockGlyphStandsOnItsElementAndShowsOnlyWhileLocked) {
@@ -112,18 +126,8 @@ TEST_F(RouteMarksTest, AFittingMarkerShowsWhereItsFittingFits) {
 // The colours a user sets draw the route: its curves, glyphs and fitting markers while it is
 // edited, and the route that the document shows once it is written.
 TEST_F(RouteMarksTest, DisplaySettingsColourTheRoute) {
-    struct Restore {
-        RouteDisplaySettings saved = gRouteDisplay;
-        ~Restore() { gRouteDisplay = saved; }
-    } restore;
-    const struct {
-        INT id;
-        UINT colour;
-    } settings[] = {{16010, 0x102030}, {16012, 0x112233}, {16013, 0x123456}, {16014, 0x13579B},
-                    {16015, 0x2468AC}, {16018, 0x0A0B0C}, {16019, 0x0C0B0A}};
-    for (const auto& setting : settings)
-        gpTmDefParamManager->setValue(setting.id, TRMVariant(static_cast<INT>(setting.colour)));
-    EXPECT_TRUE(ReloadRouteSettings());
+    SetDisplaySettings({{16010, 0x102030}, {16012, 0x112233}, {16013, 0x123456}, {16014, 0x13579B},
+                        {16015, 0x2468AC}, {16018, 0x0A0B0C}, {16019, 0x0C0B0A}});
 
     const INT a = Point(TmGePoint3d(0, 0, 0)), b = Point(TmGePoint3d(100, 0, 0));
     const INT line = Line(a, b);
@@ -150,6 +154,43 @@ TEST_F(RouteMarksTest, DisplaySettingsColourTheRoute) {
     ASSERT_EQ(Route().SaveGeometry(geometry, drawn), S_OK);
     ASSERT_GT(drawn.GetSize(), 0);
     EXPECT_EQ(drawn.GetAt(0).color, 0x102030u);
+}
+
+// The edited-dimension colour marks the label of a highlighted segment, and the text height
+// sizes the lock glyphs and the labels' arrows; the fitting marker takes the marker colours too.
+TEST_F(RouteMarksTest, LabelColoursAndTheTextHeightFollowTheSettings) {
+    SetDisplaySettings({{16015, 0x2468AC}, {16016, 0x0A1B2C}, {16018, 0x0A0B0C}, {16012, 0x112233}, {16022, 33}});
+
+    const INT a = Point(TmGePoint3d(0, 0, 0)), b = Point(TmGePoint3d(100, 0, 0), 0x400);
+    const INT line = Line(a, b);
+    ASSERT_TRUE(Route().RedrawAllPoints(true));
+    EXPECT_DOUBLE_EQ(Glyph(StoredSegment(line)).Height(), 33.0);
+    TmRouteSegment& segment = StoredSegment(line);
+    ASSERT_TRUE(Route().BuildSegmentLabel(segment));
+    auto* arrows = static_cast<routetest::FakeDrawable*>(segment.dimensionArrows.p);
+    auto* lines = static_cast<routetest::FakeDrawable*>(segment.dimensionLines.p);
+    for (const UINT flags : {0x0u, 0x8u}) {
+        SCOPED_TRACE(flags);
+        const UINT colour = flags ? 0x0A1B2C : 0x2468AC;
+        segment.flags = flags;
+        ASSERT_TRUE(Route().UpdateSegmentAnnotation(segment));
+        EXPECT_EQ(arrows->shape.ElementAt(0).color, colour);
+        EXPECT_DOUBLE_EQ(arrows->shape.ElementAt(0).AsDimArrow()->size, 33.0);
+        EXPECT_EQ(lines->shape.ElementAt(0).color, colour);
+        ASSERT_TRUE(Route().RefreshAnnotations());
+        EXPECT_EQ(arrows->color, colour);
+        EXPECT_EQ(lines->color, colour);
+    }
+    // The markers of a point with a fitting placed and of one without.
+    for (const auto& [id, colour] : {std::pair{b, 0x112233u}, std::pair{a, 0x0A0B0Cu}}) {
+        SCOPED_TRACE(id);
+        TmRoutePoint& point = Stored(id);
+        point.partNumbers.Add(26);
+        ASSERT_TRUE(Route().SetFittingMarkerVisible(id, true, 1));
+        ASSERT_TRUE(point.markerObject);
+        ASSERT_TRUE(Route().UpdatePointMarker(point));
+        EXPECT_EQ(static_cast<routetest::FakeDrawable*>(point.markerObject.p)->shape.ElementAt(0).color, colour);
+    }
 }
 
 }  // namespace

@@ -62,13 +62,13 @@ TEST_F(FittingTypesPageTest, ListsTheReferenceTableSortedWithItsCodes) {
     Rename(30, u"12");  // a connection type beyond the ten
     OpenTypes();
     const FittingTypesPage& page = m_wizard->TypesPage();
-    ASSERT_EQ(page.nodes.GetSize(), 6);
-    EXPECT_EQ(trm::ToUtf8(page.nodes.GetAt(3).name.GetString()), "External cone");
-    EXPECT_EQ(page.nodes.GetAt(3).items.GetSize(), 8);
+    ASSERT_EQ(page.nodes.GetSize(), 10);
+    EXPECT_EQ(trm::ToUtf8(page.nodes.GetAt(7).name.GetString()), "External cone");
+    EXPECT_EQ(page.nodes.GetAt(7).items.GetSize(), 8);
     const std::vector<std::string> items = TreeItems();
     // Rows in the order of their captions, whatever their order in the table.
     ASSERT_FALSE(items.empty());
-    EXPECT_EQ(items.front(), "Cutting ring [Code = Cutting ring]");
+    EXPECT_EQ(items.front(), "Ball nipple [Code = Ball nipple]");
     const auto expanded = std::find(items.begin(), items.end(), "Expanded joint [Code]");
     ASSERT_NE(expanded, items.end());
     ASSERT_LT(expanded + 2, items.end());
@@ -87,7 +87,7 @@ TEST_F(FittingTypesPageTest, AChosenCodeIsWrittenIntoTheRow) {
     EXPECT_EQ(std::u16string(name.GetString()), u"4");
     const std::vector<std::string> items = TreeItems();
     EXPECT_NE(std::find(items.begin(), items.end(), "Expanded joint [Code = Weld joint]"), items.end());
-    EXPECT_EQ(m_wizard->TypesPage().nodes.GetAt(2).code, 4);
+    EXPECT_EQ(m_wizard->TypesPage().nodes.GetAt(6).code, 4);
 }
 
 TEST_F(FittingTypesPageTest, WithoutTheTableTheTreeIsEmpty) {

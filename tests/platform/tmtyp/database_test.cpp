@@ -164,11 +164,12 @@ TEST_F(DatabaseTest, CatalogueFoldersByNameIndexAndId) {
     TObjPtr<ITmDbNode> table;
     table.Attach(system->getChild(u"Pipe_Route_Fittings_References"));
     ASSERT_TRUE(table.Get());
-    ASSERT_EQ(table->getChildCount(), 6);
-    const char16_t* captions[] = {u"External cone", u"Internal cone", u"Expanded joint",
-                                  u"Weld joint",    u"Cutting ring",  u"Cylinder thread"};
-    const char16_t* names[] = {u"1", u"2", u"3", u"4", u"5", u"9"};
-    for (LONG i = 0; i < 6; ++i) {
+    ASSERT_EQ(table->getChildCount(), 10);
+    const char16_t* captions[] = {u"External cone", u"Internal cone",       u"Expanded joint", u"Weld joint",
+                                  u"Cutting ring",  u"Cylinder thread",     u"Clamp and stop ring",
+                                  u"Ball nipple",   u"Conic nipple",        u"Choke-face joint"};
+    const char16_t* names[] = {u"1", u"2", u"3", u"4", u"5", u"9", u"6", u"7", u"8", u"10"};
+    for (LONG i = 0; i < 10; ++i) {
         TObjPtr<ITmDbNode> type;
         type.Attach(table->getChildAt(i));
         TrmStringW name, caption;
@@ -182,7 +183,7 @@ TEST_F(DatabaseTest, CatalogueFoldersByNameIndexAndId) {
         byId->getCaption(caption);
         EXPECT_EQ(U16(caption), captions[i]);
     }
-    EXPECT_EQ(table->getChildAt(6), nullptr);
+    EXPECT_EQ(table->getChildAt(10), nullptr);
     EXPECT_EQ(m_db->getNode(9999), nullptr);
 
     // The browser view of the same object finds the same folder.
