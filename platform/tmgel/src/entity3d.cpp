@@ -81,6 +81,7 @@ struct BlockCache {
     FreeBlock* lists[kClassCount];
     int counts[kClassCount];
     bool closed;
+    bool guarded;
 };
 
 thread_local BlockCache tCache{};
@@ -109,22 +110,30 @@ std::size_t ClassOf(std::size_t size) {
     return (size + 15) / 16 - 1;
 }
 
-// The guard of the thread's cache, made when the thread first caches or takes a block.
-void KeepGuard() {
+// The guard of the thread's cache, made when the thread first caches or takes a block. The
+// cache's own flag spares the guard's thread-local look-up on every later call: in a shared
+// library each such look-up is a call into the loader.
+void KeepGuard(BlockCache& cache) {
+    if (cache.guarded)
+        return;
     thread_local BlockCacheGuard guard;
     (void)guard;
+    cache.guarded = true;
 }
 
 }  // namespace
 
 void* TakeBlock(std::size_t size) {
     const std::size_t sizeClass = ClassOf(size);
-    if (!kCaching || sizeClass >= kClassCount || tCache.closed)
+    if (!kCaching || sizeClass >= kClassCount)
         return ::operator new(size);
-    KeepGuard();
-    if (FreeBlock* block = tCache.lists[sizeClass]) {
-        tCache.lists[sizeClass] = block->next;
-        --tCache.counts[sizeClass];
+    BlockCache& cache = tCache;
+    if (cache.closed)
+        return ::operator new(size);
+    KeepGuard(cache);
+    if (FreeBlock* block = cache.lists[sizeClass]) {
+        cache.lists[sizeClass] = block->next;
+        --cache.counts[sizeClass];
         return block;
     }
     return ::operator new((sizeClass + 1) * 16);
@@ -134,15 +143,20 @@ void GiveBlock(void* block, std::size_t size) {
     const std::size_t sizeClass = ClassOf(size);
     if (!block)
         return;
-    if (!kCaching || sizeClass >= kClassCount || tCache.closed || tCache.counts[sizeClass] >= kCacheDepth) {
+    if (!kCaching || sizeClass >= kClassCount) {
         ::operator delete(block);
         return;
     }
-    KeepGuard();
+    BlockCache& cache = tCache;
+    if (cache.closed || cache.counts[sizeClass] >= kCacheDepth) {
+        ::operator delete(block);
+        return;
+    }
+    KeepGuard(cache);
     auto* free = static_cast<FreeBlock*>(block);
-    free->next = tCache.lists[sizeClass];
-    tCache.lists[sizeClass] = free;
-    ++tCache.counts[sizeClass];
+    free->next = cache.lists[sizeClass];
+    cache.lists[sizeClass] = free;
+    ++cache.counts[sizeClass];
 }
 
 TmGeVector3d UnitOrZero(const TmGeVector3d& v) {

@@ -154,16 +154,27 @@ TrmStringW JoinArray(const TrmArray<T>& values, F format) {
     return text;
 }
 
-TrmStringW FormatInt(INT value) {
-    TrmStringW text;
-    text.Format(u"%d", value);
-    return text;
+// Numbers are written as text in bulk (every cell of an export), so their two forms skip the
+// general formatter: to_chars writes exactly what printf does in the C locale the platform keeps.
+template <class... Options>
+TrmStringW NumberText(auto value, Options... options) {
+    char digits[32];
+    const char* end = std::to_chars(digits, digits + sizeof digits, value, options...).ptr;
+    WCHAR wide[sizeof digits];
+    const int length = static_cast<int>(end - digits);
+    for (int i = 0; i < length; ++i)
+        wide[i] = static_cast<WCHAR>(digits[i]);
+    return TrmStringW(wide, length);
 }
 
+// "%d".
+TrmStringW FormatInt(INT value) {
+    return NumberText(value);
+}
+
+// "%g": six significant digits.
 TrmStringW FormatDouble(double value) {
-    TrmStringW text;
-    text.Format(u"%g", value);
-    return text;
+    return NumberText(value, std::chars_format::general, 6);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <unordered_set>
@@ -63,6 +64,26 @@ TEST_F(Values, ConversionsFollowThePlatformRules) {
         EXPECT_EQ(row.value.ToBool(), row.asBool);
         EXPECT_EQ(Utf8(row.value.ToText()), row.asText);
     }
+}
+
+// The text of a number is printf's "%d" or "%g", to the last character: stored files and
+// exported cells hold it.
+TEST_F(Values, NumberTextsAreThoseOfPrintf) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    for (const INT value : {0, 7, -7, 10, 123456789, std::numeric_limits<INT>::max(), std::numeric_limits<INT>::min()}) {
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "%d", value);
+        EXPECT_EQ(Utf8(TRMVariant(value).ToText()), expected);
+    }
+    for (const double value : {0.0, -0.0, 0.25, -2.5, 1.0 / 3, 123456.0, 1234567.0, 999999.5, 0.0001, 0.00001234567,
+                               1e-300, 4.9e-324, 1.7976931348623157e308, -1e21, 100000.0, 1e6, kInf, -kInf,
+                               std::nan(""), -std::nan("")}) {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%g", value);
+        SCOPED_TRACE(expected);
+        EXPECT_EQ(Utf8(TRMVariant(value).ToText()), expected);
+    }
+    EXPECT_EQ(Utf8(TRMVariant(Ints({-1, 20})).ToText()), "-1;20");
 }
 
 TEST_F(Values, IdsConvertToAndFromText) {
