@@ -11,6 +11,7 @@
 #include "fitcatalog.h"
 #include "pipetools.h"
 #include "routecmd.h"
+#include "tmtyp/document.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/parametricpart.h"
 
@@ -111,7 +112,9 @@ private:
 
     void Place(INT part) {
         std::vector<TmGePoint3d>& points = m_points[static_cast<size_t>(part)];
-        ITmObject* object = gpTmObjManager->getObject(m_ids.GetAt(part));
+        // Found in the document itself: the object manager's look-up writes an event each time.
+        ITmDocument* document = gpTmDocManager->getActiveDocument();
+        ITmObject* object = document ? document->findObject(m_ids.GetAt(part)) : nullptr;
         auto* parametric = dynamic_cast<ITmIfaceEB98CA4F*>(object);
         ITmEntity* entity = parametric ? parametric : dynamic_cast<ITmEntity*>(object);
         if (!entity)
