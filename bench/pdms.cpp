@@ -2,14 +2,19 @@
 // parsing the file, the import's reading of it into branch records, the routes' points and
 // segments, and the whole import as the host's command runs it (the file dialog answered, every
 // branch a saved weld-joint route with its fittings and tubes built) with its phases timed apart.
+// Then the plant as a document a person works on: imported, saved, closed and opened again, each
+// step beside plain buffered file I/O of the document's own bytes.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 #include <time.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <pugixml.hpp>
 #include <string>
+#include <vector>
 
 #include "pipeexdata.h"
 #include "pipestartup.h"
@@ -180,6 +185,20 @@ INT CountRoutes() {
     return ids.GetSize();
 }
 
+// A fresh document with the plant imported as the host's command does it, its file dialog
+// answered; the import's CPU time is added to `spent`.
+ITmDocument* ImportIntoNewDocument(benchmark::State& state, trm::ScriptDriver& driver, double& spent) {
+    state.PauseTiming();
+    ITmDocument* document = gpTmDocManager->newDocument();
+    driver.Queue("file \"" + kPlantFile + "\"\n");
+    state.ResumeTiming();
+    Timed(spent, [] {
+        RunImportPdms(TRMVariant());
+        return 0;
+    });
+    return document;
+}
+
 // The host's "ImportPDMStubes" on a fresh document each round, its file dialog answered with the
 // plant file. The counters split the round's CPU time: reading the file, loading the catalogue,
 // building the pipes; the rest of the route build is what remains of the whole.
@@ -191,14 +210,7 @@ void ImportWholeAsTheHostRunsIt(benchmark::State& state) {
     double whole = 0;
     INT routes = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        ITmDocument* document = gpTmDocManager->newDocument();
-        driver.Queue("file \"" + kPlantFile + "\"\n");
-        state.ResumeTiming();
-        Timed(whole, [] {
-            RunImportPdms(TRMVariant());
-            return 0;
-        });
+        ITmDocument* document = ImportIntoNewDocument(state, driver, whole);
         state.PauseTiming();
         routes = CountRoutes();
         gpTmDocManager->closeDocument(document);
@@ -217,5 +229,79 @@ void ImportWholeAsTheHostRunsIt(benchmark::State& state) {
     PipeModuleUnInit();
 }
 BENCHMARK(ImportWholeAsTheHostRunsIt)->Unit(benchmark::kMillisecond);
+
+// The document's bytes written to a file and read back with plain buffered file I/O: what a save
+// and an open cost at the least.
+double WriteBytesPlainly(const std::string& path, const std::vector<char>& bytes) {
+    double spent = 0;
+    Timed(spent, [&] {
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        return std::fclose(file);
+    });
+    return spent;
+}
+
+double ReadBytesPlainly(const std::string& path, std::vector<char>& bytes) {
+    double spent = 0;
+    Timed(spent, [&] {
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        bytes.assign(static_cast<size_t>(std::filesystem::file_size(path)), '\0');
+        const size_t read = std::fread(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+        return read;
+    });
+    return spent;
+}
+
+// The plant imported into a fresh document, which is saved, closed and opened again; the counters
+// give each step's CPU time and the save and the open as ratios to writing and reading the file's
+// bytes plainly in the same round.
+void PlantDocumentSavedAndOpened(benchmark::State& state) {
+    StartDwgHost();
+    trm::ScriptDriver driver;
+    trm::SetUserDriver(&driver);
+    const std::string path = (std::filesystem::temp_directory_path() / "trm_bench_plant.trmdoc").string();
+    const std::string plainPath = path + ".plain";
+    const TrmStringW windowsPath = trm::ToWindowsPath(path).c_str();
+    double import = 0, save = 0, close = 0, open = 0, write = 0, read = 0;
+    INT routes = 0;
+    std::vector<char> bytes;
+    for (auto _ : state) {
+        ITmDocument* document = ImportIntoNewDocument(state, driver, import);
+        const HRESULT saved = Timed(save, [&] { return gpTmDocManager->saveDocument(document, windowsPath); });
+        Timed(close, [&] { return gpTmDocManager->closeDocument(document); });
+        ITmDocument* opened = nullptr;
+        const HRESULT reopened = Timed(open, [&] { return gpTmDocManager->openDocument(&opened, windowsPath, 0, 1); });
+        state.PauseTiming();
+        routes = reopened == S_OK && saved == S_OK ? CountRoutes() : 0;
+        if (opened) {
+            gpTmDocManager->closeDocument(opened);
+            opened->Release();
+        }
+        trm::ClearEvents();
+        ReadBytesPlainly(path, bytes);
+        write += WriteBytesPlainly(plainPath, bytes);
+        read += ReadBytesPlainly(plainPath, bytes);
+        state.ResumeTiming();
+    }
+    if (routes != 150)
+        state.SkipWithError("the plant did not come back as saved");
+    const double rounds = static_cast<double>(state.iterations());
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+    state.counters["import_ms"] = import * 1e3 / rounds;
+    state.counters["save_ms"] = save * 1e3 / rounds;
+    state.counters["close_ms"] = close * 1e3 / rounds;
+    state.counters["open_ms"] = open * 1e3 / rounds;
+    state.counters["write_ms"] = write * 1e3 / rounds;
+    state.counters["read_ms"] = read * 1e3 / rounds;
+    state.counters["save_x"] = save / write;
+    state.counters["open_x"] = open / read;
+    std::filesystem::remove(path);
+    std::filesystem::remove(plainPath);
+    trm::SetUserDriver(nullptr);
+    PipeModuleUnInit();
+}
+BENCHMARK(PlantDocumentSavedAndOpened)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,23 +2,28 @@
 // so that 98 tees stand at its junctions and 199 tubes run between them and the route's ends.
 // Each iteration builds on a fresh command and document, as the wizard's button does once.
 // Then the update after a user moved one point of that built route: the commit to the host
-// sketch with the fittings and tubes following, timed on its own.
+// sketch with the fittings and tubes following, timed on its own. Last, the plant of the PDMS
+// benchmark (150 branches) built into one document with its fittings and tubes, where each
+// route's ends look for outside fittings among all the parts built before.
 #include <benchmark/benchmark.h>
 
 #include <bit>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "fitcatalog.h"
 #include "pipeexdata.h"
 #include "pipestartup.h"
 #include "pipetools.h"
 #include "routecmd.h"
+#include "routepdms.h"
 #include "tmtyp/document.h"
 #include "tmtyp/objmanager.h"
 #include "win/hostidentity.h"
 #include "win/module.h"
 #include "win/eventlog.h"
+#include "win/files.h"
 
 namespace {
 
@@ -210,5 +215,41 @@ void UpdateAfterMovingOnePoint(benchmark::State& state) {
     StopPlatform();
 }
 BENCHMARK(UpdateAfterMovingOnePoint)->Unit(benchmark::kMillisecond);
+
+// The platform as the DWG-type host starts it, with the plug-in started up, as the import runs.
+void StartDwgPlatform() {
+    trm::ResetPlatform();
+    trm::SetCurrentHost(trm::kDwgHost);
+    trm::RegisterPlatformModule(u"TrmPipe.dll", &gAnchor,
+                                {{"CreateIExDataManager", 0, reinterpret_cast<void*>(&CreatePipeRecords)}});
+    PipeModuleInit();
+}
+
+void BuildPipesOfThePlant(benchmark::State& state) {
+    StartDwgPlatform();
+    CTmPDMSTool parsed;
+    parsed.fileName = trm::ToWindowsPath(std::string(TRM_SOURCE_DIR) + "/data/examples/pdms_plant.xml").c_str();
+    if (parsed.Parse() != 1)
+        state.SkipWithError("the plant file was not read");
+    INT routes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ITmDocument* document = gpTmDocManager->newDocument();
+        CTmPDMSTool tool;
+        tool.branches = parsed.branches;
+        tool.tolerance = parsed.tolerance;
+        state.ResumeTiming();
+        routes = tool.BuildRoutes();
+        state.PauseTiming();
+        gpTmDocManager->closeDocument(document);
+        trm::ClearEvents();
+        state.ResumeTiming();
+    }
+    if (routes != 150)
+        state.SkipWithError("not every branch became a route");
+    state.counters["routes"] = routes;
+    PipeModuleUnInit();
+}
+BENCHMARK(BuildPipesOfThePlant)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The route model on a route of 10,000 points and 9,999 segments in a chain: building it in
-// one transaction, undoing and redoing that step, and saving and loading the five streams.
+// one transaction (the process's first build also on its own), undoing and redoing that step,
+// and saving and loading the five streams.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 
 #include "routemgr.h"
@@ -48,15 +50,22 @@ void BuildRoute(TmRouteManager& route) {
     route.CommitEdit();
 }
 
+// The first build of the process stands apart: it alone finds no memory that an earlier route
+// left behind, and its time is given as a counter.
 void BuildInOneTransaction(benchmark::State& state) {
+    static double firstBuild = -1;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         auto route = std::make_unique<TmRouteManager>();
         BuildRoute(*route);
         benchmark::DoNotOptimize(route->GetHistorySize());
         state.PauseTiming();
+        if (firstBuild < 0)
+            firstBuild = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         route.reset();
         state.ResumeTiming();
     }
+    state.counters["first_build_ms"] = firstBuild;
 }
 BENCHMARK(BuildInOneTransaction)->Unit(benchmark::kMillisecond);
 

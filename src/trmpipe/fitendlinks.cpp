@@ -1,10 +1,19 @@
 // What lies around the fittings of a route: the links of the route's ends to fittings already
 // standing in the drawing, and the small parts (nipples, nuts, rings) that a connection type puts
 // between a fitting port or a tube end and the next part, following its category succession.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
 #include "fitcatalog.h"
 #include "pipetools.h"
 #include "routecmd.h"
+#include "tmtyp/document.h"
 #include "tmtyp/objmanager.h"
+#include "tmtyp/parametricpart.h"
 
 namespace {
 
@@ -31,12 +40,124 @@ bool Exists(const trmWorkID& id) {
     return !id.IsNull() && gpTmObjManager->getObject(id) != nullptr;
 }
 
-bool IsOwnPart(const TrmArray<RoutePartRef>& own, const trmWorkID& id) {
-    for (INT i = 0; i < own.GetSize(); ++i)
-        if (own.GetAt(i).objectId == id)
-            return true;
-    return false;
+// The parametric parts of the active document in `box`, as the document's box query finds them.
+void QueryPartsInBox(const _trmBoundBlock& box, trmWorkIDArray& found) {
+    DocViewRequest request(kDocViewActiveInBox, CLSID_TmParametricPart);
+    request.bounds = box;
+    gpTmObjManager->getObjectsByClass(request, found);
 }
+
+// A route with no more ends than this asks the document once per end: indexing the parts costs
+// about as much as that many box queries.
+constexpr INT kEndsQueriedOneByOne = 8;
+
+// The parametric parts of the active document by where a box query of the document looks at
+// them (a part's origin and its grip points), in cubic cells at least as wide as the search
+// reach: a route end looks at the parts of the few cells around it, not at every part of the
+// plant, so that linking all the ends of a route costs about as much as one pass over the parts.
+class PartsByPosition {
+public:
+    explicit PartsByPosition(double reach) : m_cell(std::max(std::fabs(reach), 1.0)) {
+        DocViewRequest request(kDocViewActiveInBox, CLSID_TmParametricPart);
+        gpTmObjManager->getObjectsByClass(request, m_ids);
+        m_points.resize(static_cast<size_t>(m_ids.GetSize()));
+        for (INT i = 0; i < m_ids.GetSize(); ++i)
+            Place(i);
+    }
+
+    // The parts with their origin or a grip point in `box`, in document order: what the box
+    // query of the document finds.
+    void FindInBox(const _trmBoundBlock& box, trmWorkIDArray& found) const {
+        found.RemoveAll();
+        const double e = TmGeTol().equalPoint();
+        const TmGeVector3d margin(e, e, e);
+        const Cell low = CellOf(box.minPoint() - margin), high = CellOf(box.maxPoint() + margin);
+        std::vector<INT> candidates;
+        if (Span(low, high) > kMostCellsLookedAt)
+            candidates = AllParts();
+        else
+            GatherCells(low, high, candidates);
+        std::sort(candidates.begin(), candidates.end());
+        candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+        for (const INT part : candidates)
+            if (LiesIn(part, box))
+                found.Add(m_ids.GetAt(part));
+    }
+
+private:
+    struct Cell {
+        std::int64_t x, y, z;
+        bool operator==(const Cell&) const = default;
+    };
+    struct CellHash {
+        size_t operator()(const Cell& c) const {
+            return static_cast<size_t>(c.x * 73856093 ^ c.y * 19349663 ^ c.z * 83492791);
+        }
+    };
+    // A box wider than this many cells (a reach beyond the plant) is answered by every part.
+    static constexpr double kMostCellsLookedAt = 64;
+
+    std::int64_t Index(double coordinate) const {
+        // Far-off or undefined coordinates share the outermost cells; the box test decides.
+        constexpr double kFarthest = 1e15;
+        const double cell = std::floor(coordinate / m_cell);
+        return static_cast<std::int64_t>(std::isnan(cell) ? 0.0 : std::clamp(cell, -kFarthest, kFarthest));
+    }
+    Cell CellOf(const TmGePoint3d& p) const { return {Index(p.x), Index(p.y), Index(p.z)}; }
+
+    static double Span(const Cell& low, const Cell& high) {
+        return static_cast<double>(high.x - low.x + 1) * static_cast<double>(high.y - low.y + 1) *
+               static_cast<double>(high.z - low.z + 1);
+    }
+
+    void Place(INT part) {
+        std::vector<TmGePoint3d>& points = m_points[static_cast<size_t>(part)];
+        // Found in the document itself: the object manager's look-up writes an event each time.
+        ITmDocument* document = gpTmDocManager->getActiveDocument();
+        ITmObject* object = document ? document->findObject(m_ids.GetAt(part)) : nullptr;
+        auto* parametric = dynamic_cast<ITmIfaceEB98CA4F*>(object);
+        ITmEntity* entity = parametric ? parametric : dynamic_cast<ITmEntity*>(object);
+        if (!entity)
+            return;
+        if (parametric)
+            points.push_back(parametric->origin);
+        TrmArray<TmGePoint3d> grips;
+        entity->GetGripPoints(grips, 0);
+        points.insert(points.end(), grips.GetData(), grips.GetData() + grips.GetSize());
+        for (const TmGePoint3d& point : points) {
+            std::vector<INT>& cell = m_cells[CellOf(point)];
+            if (cell.empty() || cell.back() != part)
+                cell.push_back(part);
+        }
+    }
+
+    void GatherCells(const Cell& low, const Cell& high, std::vector<INT>& candidates) const {
+        for (std::int64_t x = low.x; x <= high.x; ++x)
+            for (std::int64_t y = low.y; y <= high.y; ++y)
+                for (std::int64_t z = low.z; z <= high.z; ++z) {
+                    const auto cell = m_cells.find({x, y, z});
+                    if (cell != m_cells.end())
+                        candidates.insert(candidates.end(), cell->second.begin(), cell->second.end());
+                }
+    }
+
+    std::vector<INT> AllParts() const {
+        std::vector<INT> all(m_points.size());
+        for (size_t i = 0; i < all.size(); ++i)
+            all[i] = static_cast<INT>(i);
+        return all;
+    }
+
+    bool LiesIn(INT part, const _trmBoundBlock& box) const {
+        const std::vector<TmGePoint3d>& points = m_points[static_cast<size_t>(part)];
+        return std::any_of(points.begin(), points.end(), [&](const TmGePoint3d& p) { return box.contains(p); });
+    }
+
+    double m_cell;
+    trmWorkIDArray m_ids;
+    std::vector<std::vector<TmGePoint3d>> m_points;
+    std::unordered_map<Cell, std::vector<INT>, CellHash> m_cells;
+};
 
 // A port faces the route end when it lies on the end line and leaves the fitting along it.
 bool PortFacesEnd(const TmGePoint3d& at, const TmGeVector3d& direction, const TmGeLineSeg3d& end) {
@@ -66,8 +187,6 @@ bool trmCmdPiping::FindEndConnections() {
     TrmArray<RouteConnectionLink>& links = m_route.GetReferences().links;
     const TrmArray<RouteConnectionLink> kept = links;
     links.RemoveAll();
-    TrmArray<RoutePartRef> own;
-    m_route.ListParts(own);
     TrmArray<TmRoutePoint> ends;
     TrmArray<TmGeLineSeg3d> lines;
     if (!m_route.CollectRouteEnds(ends, lines))
@@ -75,9 +194,21 @@ bool trmCmdPiping::FindEndConnections() {
     if (m_wizard)
         UpdateFittingParameters();
     const double reach = m_route.GetEndSearchSize();
+    std::optional<PartsByPosition> parts;
+    if (ends.GetSize() > kEndsQueriedOneByOne)
+        parts.emplace(reach);
+    const TmGeVector3d box(reach, reach, reach);
+    trmWorkIDArray nearby;
     for (INT i = 0; i < ends.GetSize(); ++i) {
+        const TmGePoint3d at = ends.GetAt(i).Position();
+        _trmBoundBlock bounds;
+        bounds.set(at - box, at + box);
+        if (parts)
+            parts->FindInBox(bounds, nearby);
+        else
+            QueryPartsInBox(bounds, nearby);
         RouteConnectionLink link;
-        if (!LinkEndToFitting(ends.GetAt(i), lines.GetAt(i), reach, own, link))
+        if (!LinkEndToFitting(ends.GetAt(i), lines.GetAt(i), nearby, link))
             continue;
         CarryOverLink(kept, link);
         links.Add(link);
@@ -85,17 +216,12 @@ bool trmCmdPiping::FindEndConnections() {
     return true;
 }
 
-bool trmCmdPiping::LinkEndToFitting(const TmRoutePoint& end, const TmGeLineSeg3d& line, double reach,
-                                    const TrmArray<RoutePartRef>& own, RouteConnectionLink& link) {
-    const TmGePoint3d at = end.Position();
-    const TmGeVector3d box(reach, reach, reach);
-    DocViewRequest request(kDocViewActiveInBox, CLSID_TmParametricPart);
-    request.bounds.set(at - box, at + box);
-    trmWorkIDArray found;
-    gpTmObjManager->getObjectsByClass(request, found);
-    for (INT i = 0; i < found.GetSize(); ++i) {
-        const trmWorkID& id = found.GetAt(i);
-        if (IsOwnPart(own, id))
+bool trmCmdPiping::LinkEndToFitting(const TmRoutePoint& end, const TmGeLineSeg3d& line, const trmWorkIDArray& nearby,
+                                    RouteConnectionLink& link) {
+    auto& own = m_route.GetReferences().parts;
+    for (INT i = 0; i < nearby.GetSize(); ++i) {
+        const trmWorkID& id = nearby.GetAt(i);
+        if (own.Contains(id))
             continue;
         FitPart part = PartOf(id);
         if (!part)

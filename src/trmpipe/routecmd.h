@@ -792,8 +792,10 @@ public:
 private:
     // What placing one accessory part came to.
     enum AccessoryOutcome : INT { kAccessoryNotMade, kAccessoryUnbound, kAccessoryBound };
-    bool LinkEndToFitting(const TmRoutePoint& end, const TmGeLineSeg3d& line, double reach,
-                          const TrmArray<RoutePartRef>& own, RouteConnectionLink& link);
+    // Links the end to the first facing port of a part near it (in document order) that is no
+    // part of this route.
+    bool LinkEndToFitting(const TmRoutePoint& end, const TmGeLineSeg3d& line, const trmWorkIDArray& nearby,
+                          RouteConnectionLink& link);
     INT OutsidePartCategory(FitPart part, const TmParamList& params);
     bool FindFacingPort(FitPart part, const TmGeLineSeg3d& line, RouteConnectionLink& link);
     void WalkAllAccessoryChains(bool atTubes, INT first);

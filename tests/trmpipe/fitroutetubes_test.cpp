@@ -2,6 +2,7 @@
 // ports, the runs from route ends, no second tube on a rebuild, the path of a run through
 // collinear points and a half-turn bend, threads at bound ends, route ends linked to tees
 // standing outside the route, and the accessory chains of connection types 1 and 8.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -228,6 +229,73 @@ TEST_F(EndLinkTest, RouteEndLinksToAFacingPortOfAnOutsideTee) {
     Line(end, Point(1400, 0, 0));
     ASSERT_TRUE(Command().FindEndConnections());
     EXPECT_EQ(Route().GetReferences().links.GetSize(), 0);
+}
+
+// Many route ends among many outside tees, each end linked to the tee whose free port it runs
+// into: tees on the edges of the search cells (at multiples of the reach, below zero too), two
+// tees standing at one place (within the tolerance) of which the first made wins, as a search
+// of the document in its order finds it, and ends exactly at the reach from a tee's nearest
+// point (linked) or just beyond it (not linked).
+TEST_F(EndLinkTest, EveryEndFindsTheTeeItFacesAmongMany) {
+    const double reach = Route().GetEndSearchSize();
+    ASSERT_GT(reach, 1.0);
+    auto makeTee = [&](const P& at) {
+        FitPart tee;
+        EXPECT_EQ(CreateParametricPart(kWeldTee, at, V(1, 0, 0), V(0, 1, 0), nullptr, tee, 0), S_OK);
+        for (const INT pass : {1, 2}) {
+            TmParamList params;
+            EXPECT_TRUE(Command().ApplyPipelineParameters(tee, params, 3, pass));
+        }
+        return tee;
+    };
+    // How far along +X the tee's points reach beyond its origin (its origin and grip points are
+    // what the search looks at).
+    auto farthestX = [](const FitPart& tee) {
+        double x = tee->origin.x;
+        for (INT i = 0; i < tee->gripPoints.GetSize(); ++i)
+            x = std::max(x, tee->gripPoints.GetAt(i).x);
+        return x - tee->origin.x;
+    };
+    const struct {
+        P tee;
+        double endOffset;  // the end's distance along +X from the tee's origin; < 0: by the reach
+        bool linked;
+    } cases[] = {
+        {P(1000, 0, 0), 50, true},
+        {P(20 * reach, 0, 0), 50, true},
+        {P(-20 * reach, 0, 0), 50, true},
+        {P(5000, 0, 0), -1, true},   // the end exactly at the reach
+        {P(8000, 0, 0), -2, false},  // a little beyond it
+    };
+    std::vector<trmWorkID> expected;
+    std::vector<INT> ends;
+    for (const auto& c : cases) {
+        const FitPart tee = makeTee(c.tee);
+        const double offset = c.endOffset >= 0 ? c.endOffset : farthestX(tee) + reach + (c.endOffset == -1 ? 0 : 0.01);
+        const P end = c.tee + V(offset, 0, 0);
+        ends.push_back(Point(end.x, end.y, end.z));
+        Line(ends.back(), Point(end.x + 400, end.y, end.z));
+        expected.push_back(c.linked ? tee->getWorkID() : trmWorkID());
+    }
+    // Two tees at one place: the one made first is linked.
+    const P twice(12000, 0, 0);
+    const FitPart first = makeTee(twice);
+    makeTee(twice + V(1e-12, 0, 0));
+    ends.push_back(Point(twice.x + 50, twice.y, twice.z));
+    Line(ends.back(), Point(twice.x + 450, twice.y, twice.z));
+    expected.push_back(first->getWorkID());
+
+    ASSERT_TRUE(Command().FindEndConnections());
+    const TrmArray<RouteConnectionLink>& links = Route().GetReferences().links;
+    for (size_t i = 0; i < ends.size(); ++i) {
+        SCOPED_TRACE(i);
+        trmWorkID linked;
+        for (INT l = 0; l < links.GetSize(); ++l)
+            if (links.GetAt(l).pointId == ends[i])
+                linked = links.GetAt(l).objectId;
+        EXPECT_EQ(linked, expected[i]);
+    }
+    EXPECT_EQ(links.GetSize(), 5);
 }
 
 class AccessoryTest : public RouteTubeTest {

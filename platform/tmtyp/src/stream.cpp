@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -112,10 +112,10 @@ public:
             Grow(size);
     }
 
-    void Assign(const std::vector<BYTE>& bytes) {
-        Reserve(bytes.size());
-        if (!bytes.empty())
-            std::memcpy(m_data, bytes.data(), bytes.size());
+    void Assign(const BYTE* bytes, std::size_t count) {
+        Reserve(count);
+        if (count != 0)
+            std::memcpy(m_data, bytes, count);
     }
 
 private:
@@ -140,10 +140,27 @@ public:
     static TrmStream* Of(ITrmStream* stream) { return dynamic_cast<TrmStream*>(stream); }
 
     void SetLogged(bool on) { m_logged = on; }
-    void SetContent(const std::vector<BYTE>& bytes) {
-        m_bytes.Assign(bytes);
-        m_size = bytes.size();
+    void SetContent(const std::vector<BYTE>& bytes) { SetContent(bytes.data(), bytes.size()); }
+    // `bytes` must not lie in this stream's own store.
+    void SetContent(const BYTE* bytes, std::size_t count) {
+        m_bytes.Assign(bytes, count);
+        m_size = count;
         Rewind();
+    }
+    // The whole file as the content; false when it cannot be read.
+    bool ReadFileContent(std::FILE* file) {
+        if (std::fseek(file, 0, SEEK_END) != 0)
+            return false;
+        const long size = std::ftell(file);
+        if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0)
+            return false;
+        const auto count = static_cast<std::size_t>(size);
+        m_bytes.Reserve(count);
+        if (count != 0 && std::fread(m_bytes.data(), 1, count, file) != count)
+            return false;
+        m_size = count;
+        Rewind();
+        return true;
     }
     void BackWithFile(std::string path, bool readOnly) {
         m_path = std::move(path);
@@ -748,8 +765,12 @@ private:
         TrmStream* source = nested ? Of(nested) : nullptr;
         if (nested && !source)
             return E_INVALIDARG;
-        // A stream written into itself writes what it held before.
-        const std::vector<BYTE> content = source ? source->Content() : std::vector<BYTE>();
+        if (source != this) {
+            PutCounted(source ? source->m_bytes.data() : nullptr, source ? static_cast<UINT>(source->m_size) : 0, 1);
+            return S_OK;
+        }
+        // A stream written into itself writes what it held before, which growing may move.
+        const std::vector<BYTE> content = Content();
         PutCounted(content.data(), static_cast<UINT>(content.size()), 1);
         return S_OK;
     }
@@ -763,9 +784,14 @@ private:
         UINT count = 0;
         if (HRESULT status = TakeCount(count, 1); FAILED(status))
             return status;
-        const std::vector<BYTE> content(m_bytes.data() + m_position, m_bytes.data() + m_position + count);
+        const BYTE* nested = m_bytes.data() + m_position;
         m_position += count;
-        into->SetContent(content);
+        if (into != this) {
+            into->SetContent(nested, count);
+        } else {
+            const std::vector<BYTE> content(nested, nested + count);
+            SetContent(content.data(), content.size());
+        }
         into->m_dirty = into->m_fileBacked;
         return S_OK;
     }
@@ -776,6 +802,11 @@ private:
             return target ? E_INVALIDARG : E_POINTER;
         if (HRESULT status = into->MayWrite(); FAILED(status))
             return status;
+        if (into != this) {
+            into->Put(m_bytes.data(), m_size);
+            return S_OK;
+        }
+        // Copied into itself: what it held before, which growing may move.
         const std::vector<BYTE> content = Content();
         into->Put(content.data(), content.size());
         return S_OK;
@@ -897,19 +928,21 @@ HRESULT trmCreateFileStream(ITrmStream** stream, LPCWSTR windowsPath, DWORD mode
     if (!windowsPath || !*windowsPath || mode > kTrmFileCreate)
         return stream ? E_INVALIDARG : E_POINTER;
     const std::string path = trm::ToPosixPath(trm::View(windowsPath));
-    std::vector<BYTE> content;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(nullptr, std::fclose);
     if (mode == kTrmFileRead) {
-        std::ifstream file(path, std::ios::binary);
+        file.reset(std::fopen(path.c_str(), "rb"));
         if (!file)
             return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
-        content.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-        if (file.bad())
-            return STG_E_READFAULT;
     }
     TrmStream* created = nullptr;
     if (HRESULT status = NewStream(stream, created); FAILED(status))
         return status;
-    created->SetContent(content);
+    // Read straight into the stream's store, in one call: a plant's document is megabytes.
+    if (file && !created->ReadFileContent(file.get())) {
+        created->Release();
+        *stream = nullptr;
+        return STG_E_READFAULT;
+    }
     created->BackWithFile(path, mode == kTrmFileRead);
     return S_OK;
 }

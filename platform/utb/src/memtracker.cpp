@@ -2,6 +2,7 @@
 // the call recorder and fault injection.
 #include "utb/memtracker.h"
 
+#include <malloc.h>
 #include <sys/single_threaded.h>
 
 #include <array>
@@ -36,6 +37,8 @@ constexpr std::uint32_t kFreedMagic = 0xDEADF4EE;
 // passed by a caller arrives here as such a request.
 constexpr ULONGLONG kLargestRequest = ULONGLONG{1} << 40;
 constexpr std::size_t kRecordedCallsKept = 10000;
+constexpr int kHeapBlockLimit = 32 << 20;
+constexpr int kHeapKeptFree = 256 << 20;
 
 struct Site {
     std::string file;
@@ -266,7 +269,14 @@ TrmMemTracker& TrmMemTracker::Instance() {
     return *instance;
 }
 
-TrmMemTracker::TrmMemTracker() : m_state(new State) {}
+TrmMemTracker::TrmMemTracker() : m_state(new State) {
+    // Freed memory stays with the process: a route of thousands of points or a plant's parts
+    // are built, freed and built again, and every page handed back to the system would be
+    // faulted in afresh, zeroed, by the next build. Blocks below the mapping threshold come
+    // from the heap, which is only given back beyond the trimming threshold.
+    mallopt(M_MMAP_THRESHOLD, kHeapBlockLimit);
+    mallopt(M_TRIM_THRESHOLD, kHeapKeptFree);
+}
 
 void* TrmMemTracker::Alloc(ULONGLONG size, LPCSTR file, INT line, BYTE flag) {
     StateLock lock(m_state->mutex);
