@@ -10,9 +10,7 @@
 -- registered.
 
 -- The pipe with external cones, which the host's "pipe" command draws: its dialogs and the
--- nipple-and-nut offer on insert and on edit; its plan path's grips and redraw on DWG-type
--- hosts; its end parameters read back from its path when it is redrawn, and an end that
--- follows a linked part which moved.
+-- nipple-and-nut offer on insert and on edit.
 UPDATE elements SET script = script || '
 point pntStart 0 0 0
 vector vecStart 1 0 0
@@ -23,21 +21,9 @@ on insert
 end
 on edit
   ExecuteCreatePipeDialog(pntStart, vecStart, pntEnd, vecEnd, rEditResult, rPipeLen)
-end
-on grip
-  if HostIsDWG == 1 MovePipePathPoint(rGrip, vecGrip, 0)
-end
-on regenerate
-  if HostIsDWG == 1 UpdatePipeDraw()
-  GetPipeEnd(pntEnd, vecEnd)
-end
-on link
-  ResetPipePathEnd(rEnd, pntLink, vecLink)
-  GetPipeEnd(pntEnd, vecEnd)
 end' WHERE id = 0x42B1C58F08700A00;
 
 -- The pipe with internal cones asks for its kit first; the pipe is drawn when one was chosen.
--- Its path's grips, redraw and linked ends are those of the pipe above.
 UPDATE elements SET script = script || '
 point pntStart 0 0 0
 vector vecStart 1 0 0
@@ -49,7 +35,11 @@ on insert
 end
 on edit
   ExecuteCreatePipeDialog(pntStart, vecStart, pntEnd, vecEnd, rEditResult, rPipeLen)
-end
+end' WHERE id = 0x42B1593E995E0300;
+
+-- Both pipes: their plan path's grips and redraw on DWG-type hosts, their end parameters read
+-- back from the path when they are redrawn, and an end that follows a linked part which moved.
+UPDATE elements SET script = script || '
 on grip
   if HostIsDWG == 1 MovePipePathPoint(rGrip, vecGrip, 0)
 end
@@ -60,7 +50,7 @@ end
 on link
   ResetPipePathEnd(rEnd, pntLink, vecLink)
   GetPipeEnd(pntEnd, vecEnd)
-end' WHERE id = 0x42B1593E995E0300;
+end' WHERE id IN (0x42B1C58F08700A00, 0x42B1593E995E0300);
 
 -- The route tube: its edit opens its route in the piping command; a size changed outside the
 -- command is queued for the route, which takes it when the host's edit ends. The change

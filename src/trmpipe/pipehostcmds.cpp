@@ -40,24 +40,6 @@ PipePart PickedPipe(const PipeGeometryItem& input) {
     return params.Find(u"strTheType", type) && type.text == u"Pipe" ? part : PipePart();
 }
 
-// The pipe's start linked to the part it starts at, at the part's port there.
-void LinkStartToPart(PipePart& pipe, const trmWorkID& partId, const TmGePoint3d& at) {
-    trmWorkIDArray ids;
-    ids.Add(partId);
-    TmParamList params;
-    TmParamItem item;
-    item.SetName(u"rPart");
-    item.SetDouble(0.0);
-    params.Add(item);
-    item.SetName(u"bConnect");
-    item.SetDouble(1.0);
-    params.Add(item);
-    item.SetName(u"pntConnect");
-    item.SetPoint(at);
-    params.Add(item);
-    pipe->linkTo(ids, 0, &params);
-}
-
 HRESULT OpenTools(PipePart& pipe, TObjPtr<CManipulationTools>& tools) {
     tools.Attach(new CManipulationTools(pipe));
     tools->InitCoordSystem();
@@ -115,7 +97,7 @@ void RunPipeCommand(TRMVariant) {
     if (FAILED(CreateParametricPart(kNewPipeKey, origin, direction, direction.perpVector(), nullptr, pipe, 0)))
         return;
     if (startPart)
-        LinkStartToPart(pipe, start.objectId, origin);
+        LinkWithCone(*pipe, start.objectId, 0, origin);
     InsertPipe(pipe);
 }
 
