@@ -91,6 +91,11 @@ run_demo() {
     cp "$dir/route.trmdoc" "$dir/routeedit.trmdoc"
     demo_step inventor routeedit.trmdoc routeedit.trms \
         "the saved route opened again as a double click opens it: its size changed, its fittings rebuilt"
+    # A tube's size changed in the host's property grid on another copy: its part's script
+    # queues the change, which the route takes when the edit ends.
+    cp "$dir/route.trmdoc" "$dir/routetube.trmdoc"
+    demo_step inventor routetube.trmdoc routetube.trms \
+        "a route tube's size changed through its part: the route follows, its problem line clicked"
     demo_step inventor bends.trmdoc bends.trms \
         "a joint of tubes, an assembled welded bend and flanges placed on a new route with the wizard's tools, the joint edited and the flanges moved through the selection's buttons"
     demo_step inventor pipe3d.trmdoc pipe3d.trms "a pipe created and then edited in the 3D pipe dialogs"
@@ -131,7 +136,7 @@ run_demo() {
         "a library part added to a leader, then erased: the next edit of the leader asks to remove its record"
     demo_step dwg pdmsimport.trmdoc pdmsimport.trms "the branches of a PDMS XML file imported as routes"
     demo_step dwg gearparts.trmdoc gearparts.trms \
-        "spur and bevel gear parts edited through their part scripts' gear dialogs, the pinion linked to an analysis"
+        "spur and bevel gear parts edited through their part scripts' gear dialogs, the pinion linked to an analysis and its table placed"
     # Files written to the temporary folder (bending-machine data) go beside the others.
     TMPDIR="$dir" demo_step dwg example.trmdoc demo.trms \
         "gears, 2D pipes, bending data, the specification's exports and a node inserted into a pipe (DWG-type host)" \

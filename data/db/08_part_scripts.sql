@@ -4,11 +4,13 @@
 --
 -- Events: insert (the part placed by the host's command), edit (a double click on the part),
 -- grip (a dragged grip: rGrip its index, vecGrip the drag), regenerate (the part redrawn),
--- change (a property set by the user: the proposed values are read). HostIsDWG is 1 on
--- DWG-type hosts, where alone the grip function of pipes is registered.
+-- change (a property set by the user: the proposed values are read), link (a part linked at
+-- an end moved: rEnd 1 the start or 2 the end, pntLink and vecLink where that end is now).
+-- HostIsDWG is 1 on DWG-type hosts, where alone the grip and redraw functions of pipes are
+-- registered.
 
 -- The pipe with external cones, which the host's "pipe" command draws: its dialogs and the
--- nipple-and-nut offer on insert and on edit; its plan path's grips on DWG-type hosts.
+-- nipple-and-nut offer on insert and on edit.
 UPDATE elements SET script = script || '
 point pntStart 0 0 0
 vector vecStart 1 0 0
@@ -19,9 +21,6 @@ on insert
 end
 on edit
   ExecuteCreatePipeDialog(pntStart, vecStart, pntEnd, vecEnd, rEditResult, rPipeLen)
-end
-on grip
-  if HostIsDWG == 1 MovePipePathPoint(rGrip, vecGrip, 0)
 end' WHERE id = 0x42B1C58F08700A00;
 
 -- The pipe with internal cones asks for its kit first; the pipe is drawn when one was chosen.
@@ -38,9 +37,29 @@ on edit
   ExecuteCreatePipeDialog(pntStart, vecStart, pntEnd, vecEnd, rEditResult, rPipeLen)
 end' WHERE id = 0x42B1593E995E0300;
 
--- The route tube: its edit opens its route in the piping command; a size changed outside the
--- command is queued for the route, which takes it when the host's edit ends.
+-- Both pipes: their plan path's grips and redraw on DWG-type hosts, their end parameters read
+-- back from the path when they are redrawn, and an end that follows a linked part which moved.
 UPDATE elements SET script = script || '
+on grip
+  if HostIsDWG == 1 MovePipePathPoint(rGrip, vecGrip, 0)
+end
+on regenerate
+  if HostIsDWG == 1 UpdatePipeDraw()
+  GetPipeEnd(pntEnd, vecEnd)
+end
+on link
+  ResetPipePathEnd(rEnd, pntLink, vecLink)
+  GetPipeEnd(pntEnd, vecEnd)
+end' WHERE id IN (0x42B1C58F08700A00, 0x42B1593E995E0300);
+
+-- The route tube: its edit opens its route in the piping command; a size changed outside the
+-- command is queued for the route, which takes it when the host's edit ends. The change
+-- function reads the tube's passage, series and work points at its start and end as well.
+UPDATE elements SET script = script || '
+number Passage 0
+number Tube_Series 2
+workpoint WP1 0 0 0 1 0 0
+workpoint WP2 0 0 0 -1 0 0
 number rExternalCone 0
 on edit
   URP_MakeParameters()

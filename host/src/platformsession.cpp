@@ -14,6 +14,7 @@
 #include "tmtyp/notificator.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/parametricpart.h"
+#include "tmtyp/propertygrid.h"
 #include "win/files.h"
 #include "win/hostidentity.h"
 #include "win/script.h"
@@ -76,7 +77,8 @@ ITmEntity* EntityNamed(const std::u16string& text) {
     return document ? dynamic_cast<ITmEntity*>(document->objectByNumber(number)) : nullptr;
 }
 
-// "grip OBJECT INDEX dx,dy,dz": the person drags a grip of the object by the vector.
+// "grip OBJECT INDEX dx,dy,dz": the person drags a grip of the object by the vector; the host
+// then regenerates the object.
 HRESULT DragGrip(const std::vector<std::u16string>& args) {
     ITmEntity* entity = args.size() == 3 ? EntityNamed(args[0]) : nullptr;
     INT index = 0;
@@ -85,32 +87,21 @@ HRESULT DragGrip(const std::vector<std::u16string>& args) {
         return E_INVALIDARG;
     TrmArray<INT> grips;
     grips.Add(index);
-    const HRESULT status = entity->MoveGripPoints(grips, drag.asVector());
+    HRESULT status = entity->MoveGripPoints(grips, drag.asVector());
+    if (SUCCEEDED(status))
+        status = entity->RefreshGeometry();
     if (FAILED(status))
         return status;
     return gpTmObjManager->updateObject(entity, 0);
 }
 
 // "property OBJECT NAME VALUE": the person sets a property of the object in the host's
-// property list (a number when the text reads as one); the host's edit then ends, as its
-// sinks hear.
+// property grid, as the script verb does; the host's edit then ends, as its sinks hear.
 HRESULT SetObjectProperty(const std::vector<std::u16string>& args) {
-    ITmEntity* entity = args.size() == 3 ? EntityNamed(args[0]) : nullptr;
-    if (!entity)
+    int number = 0;
+    if (args.size() != 3 || !ParseObjectNumber(ToUtf8(args[0]), number))
         return E_INVALIDARG;
-    TRMVariant value;
-    double number = 0;
-    char rest = 0;
-    if (std::sscanf(ToUtf8(args[2]).c_str(), "%lf%c", &number, &rest) == 1)
-        value.SetDouble(number);
-    else
-        value.SetText(args[2].c_str());
-    const HRESULT status = entity->SetProperty(args[1].c_str(), value);
-    if (FAILED(status))
-        return status;
-    gpTmObjManager->updateObject(entity, 0);
-    TmFireCommand(u"edit", false);
-    return S_OK;
+    return SetTypedProperty(number, args[1], args[2]);
 }
 
 // "notification TEXT": the person clicks the first line of the notification list whose text
@@ -215,35 +206,71 @@ HRESULT AddSheetFormat(const std::vector<std::u16string>& args) {
     return S_OK;
 }
 
+using CommandRun = HRESULT (*)(const std::vector<std::u16string>&);
+
+// A command of the host itself: how help lists it and what runs it (none for those the
+// platform registers as commands of its own, which run as registered commands do).
+struct HostCommand {
+    std::string name;
+    CommandHelp help;
+    CommandRun run = nullptr;
+};
+
+std::vector<HostCommand> HostCommands() {
+    return {
+        {"insertPart",
+         {"insertPart KEY [X,Y,Z]", "a part of the parts library placed in the document",
+          "the key of a library element and, if wanted, its origin x,y,z"},
+         InsertPart},
+        {"drawingPicture",
+         {"drawingPicture FILE [last] [sheet|plan|front|side|iso]",
+          "what the document draws (or its last object) written as PNG, in a view",
+          "the PNG file to write, then last for the last object only"},
+         DrawingPicture},
+        {"analysis",
+         {"analysis NAME", "a gear calculation of the calculation catalogue run through its dialogs",
+          "the name of a gear analysis: " + AnalysisNames()}},
+        {"editParameter",
+         {"editParameter ID", "a platform parameter edited as its parameter list does", "the id of a platform parameter"},
+         EditParameter},
+        {"grip",
+         {"grip OBJECT INDEX DX,DY,DZ", "a grip of an object dragged (OBJECT: a number, last, last-N)",
+          "an object, the index of its grip and the move dx,dy,dz"},
+         DragGrip},
+        {"property",
+         {"property OBJECT NAME VALUE", "a property of an object set in the host's property list",
+          "an object of the document (a number, last, last-N), a property name and its value"},
+         SetObjectProperty},
+        {"sheetFormat",
+         {"sheetFormat SIZE [FIELD VALUE]...", "a sheet format (A0-A4) put into the drawing, its title block filled",
+          "a sheet size A0-A4, then pairs of a title-block field and its text"},
+         AddSheetFormat},
+        {"erase",
+         {"erase OBJECT", "an object erased with the host's erase command (OBJECT: a number, last, last-N)",
+          "an object of the document (a number, last, last-N)"},
+         EraseObject},
+        {"documentProperty",
+         {"documentProperty NAME VALUE", "a property of the document set in the host's document properties",
+          "a property name (Designation, DrawingName, ...) and its text"},
+         SetDocumentProperty},
+        {"notification",
+         {"notification TEXT", "the first line of the notification list that holds TEXT clicked",
+          "a text of a line in the notification list"},
+         ClickNotification},
+        {"update", {"update", "the host's update command: the plug-ins' event sinks hear of it", ""}},
+        {"edit",
+         {"edit [object N|last|last-N]",
+          "the host's edit command (the sinks hear of it); with an object, that object selected and edited", ""}},
+        {"matchProperties", {"matchProperties", "the host's match-properties command: event sinks hear of it", ""}},
+    };
+}
+
 }  // namespace
 
 std::vector<std::pair<std::string, CommandHelp>> PlatformSession::Commands() const {
-    std::vector<std::pair<std::string, CommandHelp>> list = {
-        {"insertPart", {"insertPart KEY [X,Y,Z]", "a part of the parts library placed in the document",
-                        "the key of a library element and, if wanted, its origin x,y,z"}},
-        {"drawingPicture", {"drawingPicture FILE [last] [sheet|plan|front|side|iso]", "what the document draws (or its last object) written as PNG, in a view",
-                            "the PNG file to write, then last for the last object only"}},
-        {"analysis", {"analysis NAME", "a gear calculation of the calculation catalogue run through its dialogs",
-                      "the name of a gear analysis: " + AnalysisNames()}},
-        {"editParameter", {"editParameter ID", "a platform parameter edited as its parameter list does",
-                           "the id of a platform parameter"}},
-        {"grip", {"grip OBJECT INDEX DX,DY,DZ", "a grip of an object dragged (OBJECT: a number, last, last-N)",
-                  "an object, the index of its grip and the move dx,dy,dz"}},
-        {"property", {"property OBJECT NAME VALUE", "a property of an object set in the host's property list",
-                      "an object of the document (a number, last, last-N), a property name and its value"}},
-        {"sheetFormat", {"sheetFormat SIZE [FIELD VALUE]...", "a sheet format (A0-A4) put into the drawing, its title block filled",
-                          "a sheet size A0-A4, then pairs of a title-block field and its text"}},
-        {"erase", {"erase OBJECT", "an object erased with the host's erase command (OBJECT: a number, last, last-N)",
-                    "an object of the document (a number, last, last-N)"}},
-        {"documentProperty", {"documentProperty NAME VALUE", "a property of the document set in the host's document properties",
-                               "a property name (Designation, DrawingName, ...) and its text"}},
-        {"notification", {"notification TEXT", "the first line of the notification list that holds TEXT clicked",
-                          "a text of a line in the notification list"}},
-        {"update", {"update", "the host's update command: the plug-ins' event sinks hear of it", ""}},
-        {"edit", {"edit [object N|last|last-N]",
-                  "the host's edit command (the sinks hear of it); with an object, that object selected and edited", ""}},
-        {"matchProperties", {"matchProperties", "the host's match-properties command: event sinks hear of it", ""}},
-    };
+    std::vector<std::pair<std::string, CommandHelp>> list;
+    for (HostCommand& command : HostCommands())
+        list.push_back({std::move(command.name), std::move(command.help)});
     for (const RegisteredCommand& command : RegisteredCommands()) {
         const std::string name = ToUtf8(command.name);
         const std::string module = command.module.empty() ? "a plug-in" : ToUtf8(command.module);
@@ -263,24 +290,11 @@ void PlatformSession::Attach(Host& host) {
 }
 
 std::optional<HRESULT> PlatformSession::Run(const std::u16string& name, const std::vector<std::u16string>& args) {
-    if (name == u"insertPart")
-        return InsertPart(args);
-    if (name == u"drawingPicture")
-        return DrawingPicture(args);
-    if (name == u"editParameter")
-        return EditParameter(args);
-    if (name == u"grip")
-        return DragGrip(args);
-    if (name == u"property")
-        return SetObjectProperty(args);
-    if (name == u"notification")
-        return ClickNotification(args);
-    if (name == u"sheetFormat")
-        return AddSheetFormat(args);
-    if (name == u"erase")
-        return EraseObject(args);
-    if (name == u"documentProperty")
-        return SetDocumentProperty(args);
+    const std::string wanted = ToUtf8(name);
+    for (const HostCommand& command : HostCommands()) {
+        if (command.run && command.name == wanted)
+            return command.run(args);
+    }
     return RunRegisteredCommand(name, args);
 }
 

@@ -63,19 +63,7 @@ HRESULT BuildEndKit(CManipulationTools& tools, const EndPartCheck& check, INT op
 }
 
 HRESULT LinkEndToPart(CManipulationTools& tools, const trmWorkID& merged) {
-    trmWorkIDArray ids;
-    ids.Add(tools.m_EndPartId);
-    TmParamList params;
-    TmParamItem item;
-    item.SetName(u"rPart");
-    item.SetDouble(1.0);
-    params.Add(item);
-    item.SetName(u"bConnect");
-    params.Add(item);
-    item.SetName(u"pntConnect");
-    item.SetPoint(tools.m_SnapPoint);
-    params.Add(item);
-    HRESULT result = tools.m_pObject->linkTo(ids, 0, &params);
+    HRESULT result = LinkWithCone(*tools.m_pObject, tools.m_EndPartId, 1, tools.m_SnapPoint);
     if (FAILED(result))
         ERRRET(result);
     tools.m_pObject->flags |= kPartChanged;

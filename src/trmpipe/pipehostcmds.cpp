@@ -1,12 +1,9 @@
 // The host commands that reach a single pipe from the command line: "pipe" draws a new pipe
-// from a picked start point and direction through the pipe's script, whose create-pipe
-// function runs the pipe command of the host's kind (or edits a picked pipe with that
-// command), and
+// from a picked start point and direction, or edits a picked pipe, through the pipe's script,
+// whose create-pipe function runs the pipe command of the host's kind; and
 // "exportBendingData" writes the bending data of a picked pipe.
 #include "pipehostcmds.h"
 
-#include "pipeacadcmd.h"
-#include "pipeinvcmd.h"
 #include "pipestartup.h"
 #include "pipetools.h"
 #include "resource.h"
@@ -49,46 +46,28 @@ HRESULT OpenTools(PipePart& pipe, TObjPtr<CManipulationTools>& tools) {
     return tools->LoadPipeParameters();
 }
 
-// The new pipe's own script draws it: its "insert" handler calls the create-pipe parser
-// function, which runs the pipe command of the host's kind and writes the ends back into the
-// pipe's parameters. A new pipe the user gave up on (or whose script failed) does not stay in
-// the drawing.
-void InsertPipe(PipePart& pipe) {
-    const HRESULT result = pipe->fireEvent(u"insert", nullptr);
+// A pipe's own script draws it: its handler of the event ("insert" for a new pipe, "edit" for
+// a picked one) calls the create-pipe parser function, which runs the pipe command of the
+// host's kind and writes the ends back into the pipe's parameters. The drawing takes a pipe the
+// user accepted; a new pipe the user gave up on (or whose script failed) does not stay in it.
+HRESULT RunPipeScript(PipePart& pipe, LPCWSTR event) {
+    const HRESULT result = pipe->fireEvent(event, nullptr);
     TmParamItem outcome;
     pipe->parameters.Find(u"rEditResult", outcome);
-    if (SUCCEEDED(result) && outcome.number != kPipeOutcomeCancelled) {
+    return SUCCEEDED(result) && outcome.number == kPipeOutcomeCancelled ? S_FALSE : result;
+}
+
+void InsertPipe(PipePart& pipe) {
+    if (RunPipeScript(pipe, u"insert") == S_OK) {
         gpTmObjManager->updateObject(pipe, 0);
         return;
     }
     gpTmObjManager->removeObject(pipe->getWorkID());
 }
 
-// A picked pipe is edited with the pipe command of the host's kind.
-HRESULT RunCommandOn(const TObjPtr<CManipulationTools>& tools) {
-    if (IsInventorHost()) {
-        gInvPipeCommand.tools = tools;
-        const HRESULT result = gInvPipeCommand.Execute();
-        gInvPipeCommand.tools = TObjPtr<CManipulationTools>();
-        return result;
-    }
-    gAcadPipeCommand.tools = tools;
-    const HRESULT result = gAcadPipeCommand.Run();
-    gAcadPipeCommand.tools = TObjPtr<CManipulationTools>();
-    return result;
-}
-
-HRESULT EditPipe(PipePart& pipe) {
-    TObjPtr<CManipulationTools> tools;
-    HRESULT result = OpenTools(pipe, tools);
-    if (FAILED(result))
-        ERRRET(result);
-    result = RunCommandOn(tools);
-    if (tools->m_EditAction == 1) {
-        SetPipeEndParams(*pipe, tools->m_Ends.endPoint, tools->m_Ends.endDir);
+void EditPipe(PipePart& pipe) {
+    if (RunPipeScript(pipe, u"edit") == S_OK)
         gpTmObjManager->updateObject(pipe, 0);
-    }
-    return FAILED(result) ? result : S_OK;
 }
 
 }  // namespace
@@ -117,11 +96,8 @@ void RunPipeCommand(TRMVariant) {
     PipePart pipe;
     if (FAILED(CreateParametricPart(kNewPipeKey, origin, direction, direction.perpVector(), nullptr, pipe, 0)))
         return;
-    if (startPart) {
-        trmWorkIDArray ids;
-        ids.Add(start.objectId);
-        pipe->linkTo(ids, 0, nullptr);
-    }
+    if (startPart)
+        LinkWithCone(*pipe, start.objectId, 0, origin);
     InsertPipe(pipe);
 }
 

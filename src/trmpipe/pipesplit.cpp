@@ -72,24 +72,6 @@ void MovePart(ITmIfaceEB98CA4F& part, const TmGePoint3d& origin, const TmGeVecto
                                                  toX.crossProduct(toY)));
 }
 
-// The cone connection of a pipe to a part: which end ("rPart"), connected, at the point.
-HRESULT LinkWithCone(ITmIfaceEB98CA4F& pipe, const trmWorkID& to, double end, const TmGePoint3d& point) {
-    TmParamList params;
-    TmParamItem item;
-    item.SetName(u"rPart");
-    item.SetDouble(end);
-    params.Add(item);
-    item.SetName(u"bConnect");
-    item.SetDouble(1);
-    params.Add(item);
-    item.SetName(u"pntConnect");
-    item.SetPoint(point);
-    params.Add(item);
-    trmWorkIDArray ids;
-    ids.Add(to);
-    return pipe.linkTo(ids, 0, &params);
-}
-
 HRESULT OpenTools(const trmWorkID& id, TObjPtr<CManipulationTools>& tools) {
     PipePart part = PartById(id);
     if (!part)

@@ -571,6 +571,23 @@ HRESULT CManipulationTools::BuildPlanPath() {
 // ---------------------------------------------------------------------------------------------
 // Another pipe's path
 
+HRESULT LinkWithCone(ITmIfaceEB98CA4F& pipe, const trmWorkID& to, double end, const TmGePoint3d& point) {
+    TmParamList params;
+    TmParamItem item;
+    item.SetName(u"rPart");
+    item.SetDouble(end);
+    params.Add(item);
+    item.SetName(u"bConnect");
+    item.SetDouble(1);
+    params.Add(item);
+    item.SetName(u"pntConnect");
+    item.SetPoint(point);
+    params.Add(item);
+    trmWorkIDArray ids;
+    ids.Add(to);
+    return pipe.linkTo(ids, 0, &params);
+}
+
 void SetPipeEndParams(ITmIfaceEB98CA4F& pipe, const TmGePoint3d& point, const TmGeVector3d& direction) {
     TmParamItem item;
     item.SetName(u"pntEnd");

@@ -227,6 +227,10 @@ void SignBulgesByTurn(TrmArray<TmPathPointM2>& path, const TmGeVector3d& normal)
 // The number a part's parameter list holds under the name; false when it holds none.
 bool FindParamNumber(const TmParamList& list, LPCWSTR name, double& value);
 
+// The cone connection of a pipe to a part: which end ("rPart": 0 the start, 1 the end),
+// connected, at the point; the platform keeps the part's port there.
+HRESULT LinkWithCone(ITmIfaceEB98CA4F& pipe, const trmWorkID& to, double end, const TmGePoint3d& point);
+
 // The pipe's end as its parameters "pntEnd" and "vecEnd" hold it: the end point and the unit
 // direction pointing back into the pipe. The plan path splits the end chain off by them.
 void SetPipeEndParams(ITmIfaceEB98CA4F& pipe, const TmGePoint3d& point, const TmGeVector3d& direction);

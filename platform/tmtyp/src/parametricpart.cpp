@@ -5,11 +5,13 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "tmtyp/context.h"
 #include "tmtyp/database.h"
+#include "tmtyp/notificator.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/partscript.h"
 #include "tmtyp/stream.h"
@@ -61,16 +63,38 @@ std::map<double, ElementScript>& ElementScripts() {
     return scripts;
 }
 
+// Events the platform raises itself (the part regenerated, a part it is linked to moved) come
+// while nobody waits at a prompt: their script errors go to the notification list.
+bool RaisedByPlatform(std::u16string_view event) {
+    return event == u"regenerate" || event == u"link";
+}
+
+// The script errors already reported, by their text (which names the element).
+std::set<std::u16string>& ReportedErrors() {
+    static std::set<std::u16string> reported;
+    return reported;
+}
+
 // A script that cannot be read or run is the user's to mend: the message names the element,
-// the line and the column.
-void ShowScriptError(const TrmStringW& element, double key, const trm::script::ScriptError& error) {
+// the line and the column. Each error is reported once, not again at every event it stops (a
+// part regenerates many times in one command); a person's own action shows it in a message,
+// an event of the platform's own posts it to the notification list.
+void ShowScriptError(const TrmStringW& element, double key, const trm::script::ScriptError& error,
+                     bool raisedByPlatform = false) {
     std::u16string text = u"Part script of \"" + std::u16string(element.GetString()) + u"\" (" +
                           trm::FromUtf8(KeyText(key)) + u")";
     if (error.line > 0)
         text += u", line " + trm::FromUtf8(std::to_string(error.line)) + u", column " +
                 trm::FromUtf8(std::to_string(error.column));
     text += u": " + error.message;
+    if (!ReportedErrors().insert(text).second)
+        return;
     Log("scriptError " + trm::ToUtf8(text));
+    if (raisedByPlatform) {
+        if (gpTmNotificator)
+            gpTmNotificator->notify(text.c_str(), kNotifyError, 0, nullptr, 0);
+        return;
+    }
     if (gpTmContext)
         gpTmContext->showMessage(text.c_str(), MB_ICONERROR);
 }
@@ -331,6 +355,8 @@ public:
         Log("linkTo " + std::to_string(ids.GetSize()) + " " + std::to_string(flag) + names);
         for (INT i = 0; i < ids.GetSize(); ++i)
             Link(ids.ElementAt(i));
+        if (params && ids.GetSize() == 1)
+            RecordPort(ids.ElementAt(0), *params);
         return S_OK;
     }
 
@@ -493,6 +519,7 @@ public:
             item.point.transformBy(matrix);
             item.vector.transformBy(matrix);
         }
+        TellLinkedParts(matrix);
         return S_OK;
     }
 
@@ -671,7 +698,7 @@ private:
         const HRESULT result = trm::script::RunHandler(*handler, items, getWorkID(), error);
         if (FAILED(result) && error.line > 0) {
             parameters = before;
-            ShowScriptError(name, elementKey, error);
+            ShowScriptError(name, elementKey, error, RaisedByPlatform(event));
         }
         Release();
         return result;
@@ -686,6 +713,77 @@ private:
         const HRESULT result = found->second(*this, event, list);
         Release();
         return result;
+    }
+
+    // A link made at one of this part's ends ("rPart": 0 the start, 1 the end) at a point
+    // ("pntConnect") is made at a port of the linked part: its work point ("WP<n>") nearest
+    // that point, whose number this part keeps as "rIOitem1" or "rIOitem2".
+    void RecordPort(const trmWorkID& id, const TmParamList& params) {
+        TmParamItem end;
+        TmParamItem connect;
+        auto* linked = dynamic_cast<ITmIfaceEB98CA4F*>(gpTmObjManager->getObject(id));
+        if (!linked || !params.Find(u"rPart", end) || !params.Find(u"pntConnect", connect) || end.number < 0 ||
+            end.number > 1)
+            return;
+        INT port = 0;
+        double nearest = 0;
+        for (INT i = 0; i < linked->parameters.items.GetSize(); ++i) {
+            const TmParamItem& item = linked->parameters.items.ElementAt(i);
+            const std::u16string_view name(item.name.GetString());
+            const TrmStringW digits(std::u16string(name.substr(std::min<size_t>(2, name.size()))).c_str());
+            if (item.kind != kTmParamPointVector || !name.starts_with(u"WP") || !digits.IsNumeric())
+                continue;
+            const INT number = static_cast<INT>(digits.ToDouble());
+            const double distance = item.point.distanceTo(connect.point);
+            if (port == 0 || distance < nearest) {
+                port = number;
+                nearest = distance;
+            }
+        }
+        if (port == 0)
+            return;
+        TmParamItem item;
+        item.SetName(end.number == 0 ? u"rIOitem1" : u"rIOitem2");
+        item.SetDouble(port);
+        setParam(item);
+    }
+
+    // The parts linked to this one at one of their ends (a pipe at its start or end) hear
+    // that it moved.
+    void TellLinkedParts(const TmGeMatrix3d& matrix) {
+        if (!platformPart())
+            return;
+        const trmWorkIDArray dependents = platformPart()->dependents();
+        for (INT i = 0; i < dependents.GetSize(); ++i) {
+            if (auto* part = dynamic_cast<TmParametricPart*>(gpTmObjManager->getObject(dependents.GetAt(i))))
+                part->LinkedPartMoved(getWorkID(), matrix);
+        }
+    }
+
+    // A part this one is linked to at an end (links 0 and 1: the start and the end) moved: the
+    // script's "link" handler gets the end in "rEnd" (1 or 2) and, in "pntLink" and "vecLink",
+    // where that end is now: its place ("pntStart" and "vecStart", or "pntEnd" and "vecEnd")
+    // moved as the part moved.
+    void LinkedPartMoved(const trmWorkID& mover, const TmGeMatrix3d& matrix) {
+        for (INT end = 1; end <= 2 && end <= links.GetSize(); ++end) {
+            TmParamItem point;
+            TmParamItem direction;
+            if (!(links.ElementAt(end - 1) == mover) || !parameters.Find(end == 1 ? u"pntStart" : u"pntEnd", point) ||
+                !parameters.Find(end == 1 ? u"vecStart" : u"vecEnd", direction))
+                continue;
+            TmParamList moved;
+            TmParamItem item;
+            item.SetName(u"rEnd");
+            item.SetDouble(end);
+            moved.Add(item);
+            point.SetName(u"pntLink");
+            point.point.transformBy(matrix);
+            moved.Add(point);
+            direction.SetName(u"vecLink");
+            direction.vector.transformBy(matrix);
+            moved.Add(direction);
+            RunScript(u"link", &moved);
+        }
     }
 
     void Link(const trmWorkID& id) {
@@ -834,6 +932,7 @@ const bool gRegistered = [] {
     trm::AddResetHook([] {
         Behaviours().clear();
         ElementScripts().clear();
+        ReportedErrors().clear();
     });
     trm::RegisterPlatformClass(CLSID_TmParametricPart, &TmParametricPart::Create, u"Parametric part");
     trm::RegisterPlatformClass(CLSID_TmSubAssemblyHolder, &TmParametricPart::CreateHolder, u"Sub-assembly holder");

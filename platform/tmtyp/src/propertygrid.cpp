@@ -1,12 +1,17 @@
 // The property grid of the stand-in host: lists the named properties of an object of the active
 // document through the entity's own property operations, and sets one from the text a person
-// types, read as the type the property has now (a number stays a number, a text a text).
+// types, read as the type the property has now (a number stays a number, a text a text), for
+// the script verb and for the host's command alike.
+#include "tmtyp/propertygrid.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "tmtyp/document.h"
+#include "tmtyp/events.h"
 #include "tmtyp/objbase.h"
+#include "tmtyp/objmanager.h"
 #include "win/propertygrid.h"
 #include "win/text.h"
 
@@ -34,6 +39,11 @@ TRMVariant TypedLike(const TRMVariant& current, const std::u16string& typed) {
     }
 }
 
+ITmEntity* EntityOf(int number) {
+    ITmDocument* document = gpTmDocManager ? gpTmDocManager->getActiveDocument() : nullptr;
+    return document ? dynamic_cast<ITmEntity*>(document->objectByNumber(number)) : nullptr;
+}
+
 class PropertyGrid final : public trm::IPropertyGrid {
 public:
     bool List(int object, std::vector<std::u16string>& lines) override {
@@ -53,21 +63,12 @@ public:
     }
 
     std::string Set(int object, const std::u16string& name, const std::u16string& value) override {
-        ITmEntity* entity = EntityOf(object);
-        if (!entity)
+        if (!EntityOf(object))
             return "no such object";
-        TRMVariant current;
-        entity->GetProperty(name.c_str(), current);
-        const HRESULT status = entity->SetProperty(name.c_str(), TypedLike(current, value));
+        const HRESULT status = trm::SetTypedProperty(object, name, value);
         if (status == S_OK)
             return "";
         return "the object refused " + trm::ToUtf8(name) + " = " + trm::ToUtf8(value) + " (" + StatusText(status) + ")";
-    }
-
-private:
-    static ITmEntity* EntityOf(int number) {
-        ITmDocument* document = gpTmDocManager ? gpTmDocManager->getActiveDocument() : nullptr;
-        return document ? dynamic_cast<ITmEntity*>(document->objectByNumber(number)) : nullptr;
     }
 };
 
@@ -75,3 +76,23 @@ PropertyGrid gGrid;
 const bool gGridInstalled = (trm::SetPropertyGrid(&gGrid), true);
 
 }  // namespace
+
+namespace trm {
+
+HRESULT SetTypedProperty(int object, const std::u16string& name, const std::u16string& typed) {
+    ITmEntity* entity = EntityOf(object);
+    if (!entity)
+        return E_INVALIDARG;
+    TRMVariant current;
+    entity->GetProperty(name.c_str(), current);
+    const HRESULT status = entity->SetProperty(name.c_str(), TypedLike(current, typed));
+    if (FAILED(status))
+        return status;
+    // The grid's edit ends here: sinks that apply changes made outside their commands (a
+    // route tube's new size) hear it as the end of the host's edit.
+    gpTmObjManager->updateObject(entity, 0);
+    TmFireCommand(u"edit", false);
+    return status;
+}
+
+}  // namespace trm

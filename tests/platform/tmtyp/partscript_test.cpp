@@ -5,11 +5,14 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "partvalues.h"
 #include "tmtyp/database.h"
+#include "tmtyp/notificator.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/parametricpart.h"
 #include "tmtyp/partscript.h"
@@ -38,9 +41,18 @@ int Refuse(int*, TmParamItem**, const trmWorkID*, void*) {
     return -1;
 }
 
+// The items of the last call.
+std::vector<TmParamItem> gRecorded;
+
+int Record(int* count, TmParamItem** items, const trmWorkID*, void*) {
+    gRecorded.assign(*items, *items + *count);
+    return 1;
+}
+
 void RegisterScriptModule() {
     static const HMODULE module = trm::RegisterPlatformModule(u"ScriptFns.dll", reinterpret_cast<const void*>(&Double),
-        {{"Double", 0, reinterpret_cast<void*>(&Double)}, {"Refuse", 0, reinterpret_cast<void*>(&Refuse)}});
+        {{"Double", 0, reinterpret_cast<void*>(&Double)}, {"Refuse", 0, reinterpret_cast<void*>(&Refuse)},
+         {"Record", 0, reinterpret_cast<void*>(&Record)}});
     (void)module;
 }
 
@@ -218,36 +230,98 @@ TEST_F(PartScriptEvents, AnEventWithoutAHandlerKeepsThePartsOwnAnswer) {
     EXPECT_TRUE(trm::EventsOf("script").empty());
 }
 
-// A script that cannot be read refuses the element, one naming an unknown function refuses
-// the event; either is shown with the element, line and column, and the part stays as it was.
-TEST_F(PartScriptEvents, ScriptErrorsAreShownAndLeaveThePartAsItWas) {
-    UseScript("number Dn 16\non edit\n Double(Dn)\n Missing(Dn)\nend");
-    ITmIfaceEB98CA4F* part = NewPart();
-    ASSERT_NE(part, nullptr);
-    Script("answer \"line 4, column 2\" ok\n");
-    EXPECT_EQ(dynamic_cast<ITmEntity*>(part)->onEdit(TmGePoint3d(), 0), E_FAIL);
-    EXPECT_EQ(ParamNumber(part->parameters, u"Dn"), 16);
-    EXPECT_EQ(trm::EventsOf("script"), std::vector<std::string>{});
-
-    UseScript("number Dn 20\non edit\n Double(Dn\nend");
-    Script("answer \"line 3, column 11\" ok\nanswer \"line 3, column 11\" ok\n");
-    EXPECT_EQ(part->setElementKey(ElementKey(0x42B1593E995E0100)), S_OK);
-    EXPECT_EQ(part->setElementKey(ElementKey(kPipeElement)), E_FAIL);
-    EXPECT_EQ(part->elementKey, ElementKey(0x42B1593E995E0100));
-    EXPECT_EQ(part->name, u"2ExtCone");
-    EXPECT_EQ(NewPart(), nullptr);
+// The script errors the part's log reports, in order.
+std::vector<std::string> ReportedErrors() {
     std::vector<std::string> shown;
     for (const std::string& event : trm::EventsOf("part")) {
         if (event.rfind("scriptError ", 0) == 0)
             shown.push_back(event.substr(12));
     }
-    EXPECT_EQ(shown, (std::vector<std::string>{
-                         "Part script of \"Pipe with external cone\" (42B1C58F08700A00), line 4, column 2: "
-                         "unknown function \"Missing\"",
-                         "Part script of \"Pipe with external cone\" (42B1C58F08700A00), line 3, column 11: "
-                         "\",\" or \")\" expected",
-                         "Part script of \"Pipe with external cone\" (42B1C58F08700A00), line 3, column 11: "
-                         "\",\" or \")\" expected"}));
+    return shown;
+}
+
+// A script that cannot be read refuses the element, one naming an unknown function refuses
+// the event; either is shown once with the element, line and column, and the part stays as
+// it was.
+TEST_F(PartScriptEvents, ScriptErrorsAreShownOnceAndLeaveThePartAsItWas) {
+    UseScript("number Dn 16\non edit\n Double(Dn)\n Missing(Dn)\nend");
+    ITmIfaceEB98CA4F* part = NewPart();
+    ASSERT_NE(part, nullptr);
+    Script("answer \"line 4, column 2\" ok\n");
+    EXPECT_EQ(dynamic_cast<ITmEntity*>(part)->onEdit(TmGePoint3d(), 0), E_FAIL);
+    EXPECT_EQ(dynamic_cast<ITmEntity*>(part)->onEdit(TmGePoint3d(), 0), E_FAIL);  // not shown again
+    EXPECT_EQ(ParamNumber(part->parameters, u"Dn"), 16);
+    EXPECT_EQ(trm::EventsOf("script"), std::vector<std::string>{});
+
+    UseScript("number Dn 20\non edit\n Double(Dn\nend");
+    Script("answer \"line 3, column 11\" ok\n");
+    EXPECT_EQ(part->setElementKey(ElementKey(0x42B1593E995E0100)), S_OK);
+    EXPECT_EQ(part->setElementKey(ElementKey(kPipeElement)), E_FAIL);
+    EXPECT_EQ(part->elementKey, ElementKey(0x42B1593E995E0100));
+    EXPECT_EQ(part->name, u"2ExtCone");
+    EXPECT_EQ(NewPart(), nullptr);
+    EXPECT_EQ(ReportedErrors(), (std::vector<std::string>{
+                                    "Part script of \"Pipe with external cone\" (42B1C58F08700A00), line 4, column 2: "
+                                    "unknown function \"Missing\"",
+                                    "Part script of \"Pipe with external cone\" (42B1C58F08700A00), line 3, column 11: "
+                                    "\",\" or \")\" expected"}));
+}
+
+// A part regenerated where the plug-in that registers its redraw function is not loaded: the
+// regeneration fails and changes nothing, and the error goes once to the notification list
+// (nobody waits at a prompt while the platform regenerates), however often it regenerates.
+TEST_F(PartScriptEvents, AnUnregisteredFunctionInARegenerationIsPostedOnce) {
+    UseScript("number Dn 16\non regenerate\n Double(Dn)\n if HostIsDWG == 1 UpdatePipeDraw()\nend");
+    ITmIfaceEB98CA4F* part = NewPart();
+    ASSERT_NE(part, nullptr);
+    auto* entity = dynamic_cast<ITmEntity*>(part);
+    EXPECT_EQ(entity->RefreshGeometry(), E_FAIL);
+    EXPECT_EQ(entity->RefreshGeometry(), E_FAIL);
+    EXPECT_EQ(ParamNumber(part->parameters, u"Dn"), 16);
+    const std::string expected = "Part script of \"Pipe with external cone\" (42B1C58F08700A00), line 4, column 2: "
+                                 "unknown function \"UpdatePipeDraw\"";
+    EXPECT_EQ(ReportedErrors(), std::vector<std::string>{expected});
+    ASSERT_EQ(gpTmNotificator->lines().size(), 1u);
+    EXPECT_EQ(trm::ToUtf8(gpTmNotificator->lines().front().text.GetString()), expected);
+    EXPECT_EQ(gpTmNotificator->lines().front().level, kNotifyError);
+}
+
+// A part that moves tells the parts linked to it at an end (a pipe at its start or end) where
+// that end is now: its end's place moved with it. A part linked otherwise hears nothing.
+TEST_F(PartScriptEvents, APartLinkedAtAnEndHearsWhereThatEndMoved) {
+    UseScript("point pntStart 0 0 0\nvector vecStart 1 0 0\npoint pntEnd 100 0 0\nvector vecEnd -1 0 0\n"
+              "on link\n Record(rEnd, pntLink, vecLink)\nend");
+    RegisterStdFunction(u"Record", u"Record", u"ScriptFns.dll");
+    ITmIfaceEB98CA4F* pipe = NewPart();
+    ITmIfaceEB98CA4F* start = NewPart();
+    ITmIfaceEB98CA4F* end = NewPart();
+    ITmIfaceEB98CA4F* kit = NewPart();
+    ASSERT_TRUE(pipe && start && end && kit);
+    trmWorkIDArray ids;
+    for (ITmIfaceEB98CA4F* linked : {start, end, kit})
+        ids.Add(linked->getWorkID());
+    ASSERT_EQ(pipe->linkTo(ids, 0, nullptr), S_OK);
+    const struct {
+        ITmIfaceEB98CA4F* moved;
+        double end;
+        TmGePoint3d point;
+        TmGeVector3d direction;
+    } cases[] = {
+        {end, 2, TmGePoint3d(0, 100, 0), TmGeVector3d(0, -1, 0)},
+        {start, 1, TmGePoint3d(0, 0, 0), TmGeVector3d(0, 1, 0)},
+    };
+    const TmGeMatrix3d quarterTurn = TmGeMatrix3d::rotation(std::acos(-1.0) / 2, TmGeVector3d(0, 0, 1));
+    for (const auto& c : cases) {
+        gRecorded.clear();
+        ASSERT_EQ(dynamic_cast<ITmEntity*>(c.moved)->TransformBy(quarterTurn), S_OK);
+        ASSERT_EQ(gRecorded.size(), 3u) << c.end;
+        EXPECT_EQ(gRecorded[0].number, c.end);
+        EXPECT_TRUE(gRecorded[1].point.isEqualTo(c.point)) << c.end;
+        EXPECT_TRUE(gRecorded[2].vector.isEqualTo(c.direction)) << c.end;
+    }
+    gRecorded.clear();
+    ASSERT_EQ(dynamic_cast<ITmEntity*>(kit)->TransformBy(quarterTurn), S_OK);
+    EXPECT_TRUE(gRecorded.empty());
 }
 
 }  // namespace

@@ -1,0 +1,17 @@
+// The host's property grid: one property of a document object set as a person types it into
+// the grid. The script verb "property" and the host's "property" command both go through it.
+#pragma once
+
+#include <string>
+
+#include "win/types.h"
+
+namespace trm {
+
+// Object `object` of the active document (its script number, or MonitorAnswer::kLastObject - N
+// for "last-N") takes the typed text as property `name`, read as the type the property has now
+// (a number stays a number, a text a text); the object is updated and the host's edit ends, as
+// the event sinks hear. E_INVALIDARG without such an object, else the object's own status.
+HRESULT SetTypedProperty(int object, const std::u16string& name, const std::u16string& typed);
+
+}  // namespace trm

@@ -1,0 +1,249 @@
+// The shipped example scripts of parametric parts played as trmhost plays them (the plug-ins
+// loaded, the host of the script's kind, the document saved between sessions), and what they
+// leave in the document: the parts' scripts reached their functions from the host's commands.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tmtyp/context.h"
+#include "tmtyp/document.h"
+#include "tmtyp/drawcontext.h"
+#include "tmtyp/parametricpart.h"
+#include "trmhost/host.h"
+#include "trmhost/platformsession.h"
+#include "trmtest/fixture.h"
+#include "win/eventlog.h"
+#include "win/text.h"
+
+namespace {
+
+using trm::host::HostOptions;
+using Strings = std::vector<std::string>;
+
+// What the inspecting command of a session runs while the document is open.
+std::function<void(ITmDocument&)> gInspect;
+
+void Inspect(TRMVariant*) {
+    if (ITmDocument* document = gpTmDocManager->getActiveDocument(); document && gInspect)
+        gInspect(*document);
+}
+
+class ExampleSession : public trm::test::PlatformTest {
+protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        // The scripts write their pictures to build/demo, here under the test's own folder.
+        std::filesystem::create_directories(TempDir() + "/build/demo");
+        m_previous = std::filesystem::current_path();
+        std::filesystem::current_path(TempDir());
+        gpTmContext->registerCommand(trmCmd(Inspect, u"inspect", 0));
+    }
+
+    void TearDown() override {
+        gInspect = nullptr;
+        std::filesystem::current_path(m_previous);
+        PlatformTest::TearDown();
+    }
+
+    // Plays the example on the document of the test's folder, then runs `inspect` on the
+    // document while the session still holds it open; the host's exit code.
+    int Play(const std::string& example, trm::HostIdentity host, const std::string& document,
+             std::function<void(ITmDocument&)> inspect = nullptr) {
+        gInspect = std::move(inspect);
+        HostOptions options;
+        options.host = host;
+        options.document = TempDir() + "/" + document;
+        options.script = TempDir() + "/session.trms";
+        std::ofstream(options.script) << "play \"" << TRM_EXAMPLES_DIR << "/" << example << "\"\ncommand inspect\n";
+        m_err.str("");
+        trm::host::Host session(options, m_in, m_out, m_err);
+        trm::host::PlatformSession platform;
+        platform.Attach(session);
+        return session.Run();
+    }
+
+    // What a new trmhost process starts from: nothing of an earlier session in memory.
+    static void NewProcess() {
+        trm::ResetPlatform();
+        gpTmContext->registerCommand(trmCmd(Inspect, u"inspect", 0));
+    }
+
+    // The calls the parts' scripts made ("EVENT FUNCTION RESULT").
+    static Strings ScriptCalls() { return trm::EventsOf("script"); }
+
+    static bool Called(const std::string& call) {
+        const Strings calls = ScriptCalls();
+        return std::find(calls.begin(), calls.end(), call) != calls.end();
+    }
+
+    std::istringstream m_in;
+    std::ostringstream m_out;
+    std::ostringstream m_err;
+
+private:
+    std::filesystem::path m_previous;
+};
+
+// The parametric parts of the document, by their element's name.
+std::vector<ITmIfaceEB98CA4F*> PartsNamed(ITmDocument& document, const char16_t* name) {
+    std::vector<ITmIfaceEB98CA4F*> parts;
+    for (INT i = 0; i < document.objectCount(); ++i) {
+        auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(document.objectAt(i));
+        if (part && part->name == name)
+            parts.push_back(part);
+    }
+    return parts;
+}
+
+double Number(ITmIfaceEB98CA4F& part, const char16_t* name) {
+    TmParamItem item;
+    return part.parameters.Find(name, item) ? item.number : -1.0;
+}
+
+// What the object draws, recorded.
+std::vector<TmDrawnItem> Drawn(ITmObject* object) {
+    auto* entity = dynamic_cast<ITmEntity*>(object);
+    ITmGraphics* graphics = nullptr;
+    if (!entity || FAILED(trm::CreateRecordingGraphics(&graphics)))
+        return {};
+    entity->Draw(graphics);
+    std::vector<TmDrawnItem> drawn = graphics->drawn();
+    graphics->Release();
+    return drawn;
+}
+
+Strings Texts(const std::vector<TmDrawnItem>& drawn) {
+    Strings texts;
+    for (const TmDrawnItem& item : drawn) {
+        if (!item.text.IsEmpty())
+            texts.push_back(trm::ToUtf8(item.text.GetString()));
+    }
+    return texts;
+}
+
+bool Holds(const Strings& texts, const std::string& text) {
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+}  // namespace
+
+namespace {
+
+// On the DWG-type host a new pipe is drawn and a picked one edited through the pipe's script
+// (its create-pipe function runs the 2D pipe command), and a dragged grip of its path runs the
+// grip function, then the redraw and the end's read-back as the host regenerates the pipe.
+TEST_F(ExampleSession, APipeIsDrawnEditedAndDraggedThroughItsScriptOnTheDwgHost) {
+    // The bending data goes to the temporary folder: the test's own.
+    const char* previous = std::getenv("TMPDIR");
+    const std::string kept = previous ? previous : "";
+    setenv("TMPDIR", TempDir().c_str(), 1);
+    double endX = 0;
+    const int exit = Play("pipe2d.trms", trm::kDwgHost, "pipe2d.trmdoc", [&](ITmDocument& document) {
+        const auto pipes = PartsNamed(document, u"Pipe with external cone");
+        ASSERT_EQ(pipes.size(), 1u);
+        TmParamItem end;
+        ASSERT_TRUE(pipes.front()->parameters.Find(u"pntEnd", end));
+        endX = end.point.x;
+    });
+    previous ? setenv("TMPDIR", kept.c_str(), 1) : unsetenv("TMPDIR");
+    EXPECT_EQ(exit, trm::host::kExitOk) << m_err.str();
+    for (const char* call : {"insert ExecuteCreatePipeDialog 1", "edit ExecuteCreatePipeDialog 1",
+                             "grip MovePipePathPoint 1", "regenerate UpdatePipeDraw 1", "regenerate GetPipeEnd 1"})
+        EXPECT_TRUE(Called(call)) << call;
+    // The end read back from the path: at the angle's port at the origin, set into its cone.
+    EXPECT_NEAR(endX, 11.5565, 1e-3);
+}
+
+// On the Inventor-type host the picked pipe's edit goes through its script to the 3D modify
+// dialog; the redraw function is not the script's to call there.
+TEST_F(ExampleSession, APipeIsEditedThroughItsScriptOnTheInventorHost) {
+    EXPECT_EQ(Play("pipe3d.trms", trm::kInventorHost, "pipe3d.trmdoc"), trm::host::kExitOk) << m_err.str();
+    EXPECT_TRUE(Called("insert ExecuteCreatePipeDialog 1"));
+    EXPECT_TRUE(Called("edit ExecuteCreatePipeDialog 1"));
+    const Strings calls = ScriptCalls();
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& call) {
+                  return call.find("UpdatePipeDraw") != std::string::npos;
+              }),
+              0);
+}
+
+}  // namespace
+
+namespace {
+
+// The pinion's part script opens its dialog: "Gearing" links it with the gear part, the
+// analysis wizard opens the design analysis again, and "Table..." places the pinion's table
+// of the validation test where it is picked (its right edge at the pick); OK writes the
+// validation test's values into the pinion, linked to it and to the gear.
+TEST_F(ExampleSession, TheGearPartsExampleLinksThePinionAndPlacesItsTable) {
+    Strings table;
+    double rightEdge = 0;
+    double teeth = 0, pinion = 0;
+    bool gearLinked = false;
+    INT links = 0;
+    const int exit = Play("gearparts.trms", trm::kDwgHost, "gearparts.trmdoc", [&](ITmDocument& document) {
+        const auto gears = PartsNamed(document, u"Spur gear");
+        ASSERT_EQ(gears.size(), 2u);
+        ITmIfaceEB98CA4F& first = *gears[0];
+        teeth = Number(first, u"z");
+        pinion = Number(first, u"isGear");
+        links = first.links.GetSize();
+        for (INT i = 0; i < links; ++i)
+            gearLinked = gearLinked || first.links.GetAt(i) == gears[1]->getWorkID();
+        for (INT i = 0; i < document.objectCount(); ++i) {
+            const std::vector<TmDrawnItem> drawn = Drawn(document.objectAt(i));
+            if (!Holds(Texts(drawn), "Normal initial contour"))
+                continue;
+            table = Texts(drawn);
+            for (const TmDrawnItem& item : drawn) {
+                if (item.kind == kDrawnLine)
+                    rightEdge = std::max(rightEdge, std::max(item.points[0].x, item.points[1].x));
+            }
+        }
+    });
+    EXPECT_EQ(exit, trm::host::kExitOk) << m_err.str();
+    EXPECT_EQ(teeth, 20);
+    EXPECT_EQ(pinion, 1);
+    EXPECT_EQ(links, 2);  // the gear part and the validation test
+    EXPECT_TRUE(gearLinked);
+    for (const char* text : {"Pitch", "Number of teeth", "GOST 13755-81", "Pitch diameter"})
+        EXPECT_TRUE(Holds(table, text)) << text;
+    EXPECT_TRUE(Holds(table, "20"));  // the pinion's teeth
+    EXPECT_TRUE(Holds(table, "40"));  // its pitch diameter
+    EXPECT_DOUBLE_EQ(rightEdge, 180);
+    EXPECT_TRUE(std::filesystem::exists(TempDir() + "/build/demo/gearpart_table.png"));
+}
+
+}  // namespace
+
+namespace {
+
+// A tube of the saved route resized in the host's property grid: its part's change handler
+// queues the change, and the route's event sink applies it to the route when the edit ends
+// (the route is opened again: on this host its sketch is reported lost).
+TEST_F(ExampleSession, ATubeResizedThroughItsPartUpdatesItsRoute) {
+    ASSERT_EQ(Play("route.trms", trm::kInventorHost, "routetube.trmdoc"), trm::host::kExitOk) << m_err.str();
+    // The second session starts from a fresh platform, as a new trmhost does.
+    NewProcess();
+    double dn = 0, outside = 0;
+    const int exit = Play("routetube.trms", trm::kInventorHost, "routetube.trmdoc", [&](ITmDocument& document) {
+        const auto tubes = PartsNamed(document, u"Pipe");
+        ASSERT_EQ(tubes.size(), 1u);
+        dn = Number(*tubes.front(), u"Dn");
+        outside = Number(*tubes.front(), u"D");
+    });
+    EXPECT_EQ(exit, trm::host::kExitOk) << m_err.str();
+    EXPECT_EQ(dn, 38);
+    EXPECT_EQ(outside, 39);
+    EXPECT_TRUE(Called("change URP_ChangeParametersEx 1"));
+    const Strings asked = trm::EventsOf("context");
+    EXPECT_NE(std::find(asked.begin(), asked.end(), "showMessage \"Sketch is lost!\" 0"), asked.end());
+}
+
+}  // namespace
