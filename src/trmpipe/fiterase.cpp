@@ -238,10 +238,10 @@ bool trmCmdPiping::SetRoutePartsState(bool active) {
     return true;
 }
 
-bool trmCmdPiping::RegisterBendPieces() {
+bool trmCmdPiping::RegisterBendPieces(TmRouteManager& route) {
     bool lastOk = true;
     TrmArray<AssembledBendSettings> bends;
-    ForEachEntry(m_route.GetReferences().bends, [&](INT, const AssembledBendSettings& b) { bends.Add(b); });
+    ForEachEntry(route.GetReferences().bends, [&](INT, const AssembledBendSettings& b) { bends.Add(b); });
     for (INT i = 0; i < bends.GetSize(); ++i) {
         AssembledBendSettings& bend = bends.ElementAt(i);
         if (bend.sectionCount <= 1)
@@ -259,9 +259,9 @@ bool trmCmdPiping::RegisterBendPieces() {
             part.objectId = partId;
             part.category = kCategoryAssembledBend;
             part.pointId = bend.pointId;
-            m_route.AddPart(part);
+            route.AddPart(part);
         }
-        m_route.SetAssembledBend(bend.pointId, bend);
+        route.SetAssembledBend(bend.pointId, bend);
     }
     return lastOk;
 }

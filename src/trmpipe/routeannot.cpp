@@ -148,6 +148,26 @@ bool TmRouteManager::LoadPipelineParameters(double diameter, INT kind, ITmIfaceE
     return loaded;
 }
 
+void TmRouteManager::CachePipelineParameters(double diameter, INT kind, ITrmStream* data) {
+    if (PipelineParamSet* cached = FindParamSet(settings, diameter, kind)) {
+        cached->data = data;
+        return;
+    }
+    TrmArray<PipelineParamTable>& tables = settings.paramSets;
+    INT table = 0;
+    while (table < tables.GetSize() && tables.GetAt(table).kind != kind)
+        ++table;
+    if (table == tables.GetSize()) {
+        PipelineParamTable added;
+        added.kind = kind;
+        table = tables.Add(added);
+    }
+    PipelineParamSet set;
+    set.diameter = diameter;
+    set.data = data;
+    tables.ElementAt(table).sets.Add(set);
+}
+
 bool TmRouteManager::ResetPendingLists(IdListPair& lists) {
     lists.first.RemoveAll();
     lists.second.RemoveAll();

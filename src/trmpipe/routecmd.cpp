@@ -128,6 +128,22 @@ HRESULT trmCmdPiping::LoadPipelineTables() {
     return S_OK;
 }
 
+bool trmCmdPiping::LoadPipelineParameters(double diameter, INT kind, ITmIfaceEB98CA4F* part, TmParamList& target) {
+    if (!part)
+        return false;
+    if (m_route.LoadPipelineParameters(diameter, kind, part, target))
+        return true;
+    PartSelection entry;
+    if (!m_pipelineEntries.GetAt(FindPipelineEntry(diameter), entry))
+        return false;
+    const FitPart source(static_cast<IUnknown*>(entry.part.p));
+    TmStreamHolder data = NewRouteStream();
+    if (!source || !data || FAILED(source->Save(data)))
+        return false;
+    m_route.CachePipelineParameters(diameter, kind, data);
+    return m_route.LoadPipelineParameters(diameter, kind, part, target);
+}
+
 HRESULT trmCmdPiping::NotInThisDocument() {
     return E_NOTIMPL;
 }
@@ -349,10 +365,13 @@ HRESULT trmCmdPiping::UpdateSuppression() {
 }
 
 HRESULT trmCmdPiping::CollectSuppressedParts(trmWorkIDArray& linkIds, trmWorkIDArray& tubeIds) {
-    if (!ActiveDocument())
+    ITmDocument* document = ActiveDocument();
+    if (!document)
         return 1;
+    // Code 17 asks for the objects of the document that the request names.
     DocViewRequest query;
     query.code = 17;
+    query.objectIds.Add(document->getWorkID());
     query.classes.Add(CLSID_TmRouteEntity);
     trmWorkIDArray routes;
     gpTmObjManager->getObjectsByClass(query, routes);
@@ -368,8 +387,12 @@ HRESULT trmCmdPiping::CollectSuppressedParts(trmWorkIDArray& linkIds, trmWorkIDA
         entity->GetReferencesStream(references);
         TmRouteManager other;
         if (FAILED(other.LoadHeader(header)) || FAILED(other.LoadGeometry(geometry)) ||
-            FAILED(other.LoadSettings(settings)) || FAILED(other.LoadModel(model)) ||
-            FAILED(other.LoadReferences(references)))
+            FAILED(other.LoadSettings(settings)) || FAILED(other.LoadModel(model)))
+            ERRCONTINUE;
+        // The model keeps only the occurrences of a sectioned bend: its parts are asked of the
+        // host again before the problem parts are read over them.
+        RegisterBendPieces(other);
+        if (FAILED(other.LoadReferences(references)))
             ERRCONTINUE;
         const TrmArray<RouteConnectionLink>& links = other.GetReferences().links;
         for (INT k = 0; k < links.GetSize(); ++k)

@@ -303,6 +303,10 @@ public:
     HRESULT Start(const PipingStartArgs* request);
     HRESULT ApplyOutsideDiameterChange(const DiameterChangeRequest& change);
     HRESULT LoadPipelineTables();
+    // The parameter set of a pipeline table (`kind`) for a nominal diameter, the key of its
+    // database element, read through `part` into `target`: the route's cached set, else the part
+    // data of the diameter's pipeline entry, which joins the cache.
+    bool LoadPipelineParameters(double diameter, INT kind, ITmIfaceEB98CA4F* part, TmParamList& target);
     HRESULT NotInThisDocument();
     HRESULT RunInteractive();
     HRESULT BuildStraightRoute();
@@ -515,6 +519,7 @@ private:
     void SplitAtPick(INT mode);
     void ContinueFromPickedPoint();
     INT SelectSubroute(INT mode);
+    bool FindSketchElement(const trmWorkID& sketchId, RouteElementRef& element);
     void SyncMonitorOption(INT mode);
     void TakeTouchedSizes();
     bool RouteElementUnder(const PipeGeometryItem& input, RouteElementRef* element);
@@ -898,7 +903,10 @@ public:
     bool SetRoutePartsState(bool active);
     bool ChangeFittingPlacement();
     bool EditPointFitting();
-    bool RegisterBendPieces();
+    bool RegisterBendPieces() { return RegisterBendPieces(m_route); }
+    // The parts of the sectioned bends of `route` asked of the host again (any route of the
+    // document, not only the edited one).
+    bool RegisterBendPieces(TmRouteManager& route);
     // After a commit of route changes: the fittings and tubes follow the new geometry.
     bool UpdateAfterChange();
     // The current pipeline parameters written again into every fitting and tube.

@@ -549,12 +549,20 @@ void trmCmdPiping::ContinueFromPickedPoint() {
     SwitchMode(kModeSerialBuilding);
 }
 
-// Modes 16 to 18 select the subroute with the object manager, not with the monitor.
+// Modes 16 to 18 select the subroute with the object manager, not with the monitor. Only the
+// elements the action may touch are offered: a protected element is never erased, a locked one
+// never locked again, a fixed lock never cleared (an empty filter offers nothing).
 INT trmCmdPiping::SelectSubroute(INT mode) {
     TrmStringW prompt;
     LoadResString(prompt, IDS_PROMPT_SUBROUTE);
+    const INT action = mode == kModeEraseSubroute ? 1 : mode == kModeLockSubroute ? 2 : 3;
+    trmWorkIDArray offered;
+    m_route.CollectElementObjects(action, offered);
+    TrmHashsetEx<trmWorkID> filter(10, true);
+    for (INT i = 0; i < offered.GetSize(); ++i)
+        filter.SetAt(offered.GetAt(i), offered.GetAt(i));
     trmWorkIDArray picked;
-    if (FAILED(gpTmObjManager->selectWithFilter(picked, prompt, nullptr)) || picked.GetSize() == 0) {
+    if (FAILED(gpTmObjManager->selectWithFilter(picked, prompt, &filter)) || picked.GetSize() == 0) {
         CorrectPreviousMode();
         GoBack(mode);
         return 0;
@@ -562,7 +570,7 @@ INT trmCmdPiping::SelectSubroute(INT mode) {
     TrmArray<INT> points, segments;
     for (INT i = 0; i < picked.GetSize(); ++i) {
         RouteElementRef element;
-        if (!m_route.FindElementByEntity(picked.GetAt(i), element))
+        if (!m_route.FindElementByEntity(picked.GetAt(i), element) && !FindSketchElement(picked.GetAt(i), element))
             continue;
         if (element.drawnKind == kPointKind)
             points.Add(element.elementId);
@@ -574,6 +582,20 @@ INT trmCmdPiping::SelectSubroute(INT mode) {
     else
         LockSubroute(mode == kModeLockSubroute, points, segments);
     return 0;
+}
+
+// The route element that a host sketch item stands for.
+bool trmCmdPiping::FindSketchElement(const trmWorkID& sketchId, RouteElementRef& element) {
+    const auto take = [&](INT, const TmRouteObject& candidate) {
+        if (element.elementId != -1 || !(candidate.sketchIdA == sketchId))
+            return;
+        element.elementId = candidate.id;
+        element.drawnKind = candidate.geometry.kind;
+    };
+    element = RouteElementRef();
+    ForEachEntry(m_route.GetGeometry().points, take);
+    ForEachEntry(m_route.GetGeometry().segments, take);
+    return element.elementId != -1;
 }
 
 HRESULT trmCmdPiping::BuildStraightRoute() {

@@ -46,8 +46,6 @@ void Trace(const TrmStringW& text) {
     TrmTraceS(text, kMessageKind, kTrmColourSelfInsert, __FILE__, __LINE__);
 }
 
-// A stream that does not read stops the load: a newer one is reported as the entity reports it,
-// a damaged one with the reader's status. Either way nothing is written back over the route.
 // The reference becomes the only chosen one of its category.
 void ChooseOnly(TrmArray<FittingReference>& references, INT chosen) {
     for (INT i = 0; i < references.GetSize(); ++i) {
@@ -59,10 +57,14 @@ void ChooseOnly(TrmArray<FittingReference>& references, INT chosen) {
     }
 }
 
+// A stream that does not read stops the load: a newer one is reported as the entity reports it,
+// a damaged one as a route that cannot be used, with the reader's status. Either way the run
+// ends before anything is shown or written back over the route.
 HRESULT RefusedStream(HRESULT status, INT number, ITrmStream* stream) {
     DWORD version = 0;
     if (TmRouteManager::IsNewerStream(number, stream, version))
         return ReportNewerRoute(version);
+    ReportUnusableRoute();
     ERRRET(status);
 }
 

@@ -371,6 +371,8 @@ public:
     // through `part` into `target`; false when none is cached or a step fails (the set is then
     // dropped from the cache).
     bool LoadPipelineParameters(double diameter, INT kind, ITmIfaceEB98CA4F* part, TmParamList& target);
+    // A set fetched from the database takes the place of `kind` and `diameter` in the cache.
+    void CachePipelineParameters(double diameter, INT kind, ITrmStream* data);
     bool CollectRouteEnds(TrmArray<TmRoutePoint>& ends, TrmArray<TmGeLineSeg3d>& lines) const {
         return GetOpenEnds(ends, lines);
     }

@@ -644,9 +644,15 @@ bool TmRouteManager::CollectElementObjects(INT kind, trmWorkIDArray& objectIds) 
     const UINT excluded = kind == 1 ? kProtected : kind == 2 ? kLocked : kind == 3 ? kFixedLock : 0;
     if (excluded == 0)
         return false;
+    // An element is picked as its host sketch item or, where the route draws its own entity, as
+    // that entity: both stand for it in a selection.
     const auto take = [&](const TmRouteObject& element) {
-        if (!(element.flags & excluded) && !element.sketchIdA.IsNull())
+        if (element.flags & excluded)
+            return;
+        if (!element.sketchIdA.IsNull())
             objectIds.Add(element.sketchIdA);
+        if (!element.drawnObjectId.IsNull())
+            objectIds.Add(element.drawnObjectId);
     };
     ForEachEntry(geometry.points, [&](INT, const TmRoutePoint& point) { take(point); });
     ForEachEntry(geometry.segments, [&](INT, const TmRouteSegment& segment) { take(segment); });

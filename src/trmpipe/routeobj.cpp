@@ -12,7 +12,8 @@
 namespace {
 
 constexpr WORD kRouteEntityVersion3 = 3;
-// What the route entity of a debug build wrote: it cannot be read any more.
+// The user's word for route data that cannot be read any more (what a debug build wrote, or a
+// damaged stream).
 constexpr const WCHAR* kDebugRouteMessage = u"Трасса создана в отладочной версии. Отныне недоступна!";
 
 }  // namespace
@@ -35,6 +36,11 @@ TmStreamHolder NewRouteStream() {
         stream->Release();
     }
     return holder;
+}
+
+void ReportUnusableRoute() {
+    if (gpTmContext)
+        gpTmContext->showMessage(kDebugRouteMessage);
 }
 
 HRESULT ReportNewerRoute(DWORD version) {
@@ -153,8 +159,7 @@ HRESULT CTmRouteEntity::Load(ITrmStream* stream) {
         geometry.RemoveAll();
         for (TmStreamHolder* stored : {&headerStream, &geometryStream, &settingsStream, &modelStream, &referencesStream})
             (*stored)->setSize(0);
-        if (gpTmContext)
-            gpTmContext->showMessage(kDebugRouteMessage);
+        ReportUnusableRoute();
         stream->readBlockEnd();
         return E_FAIL;
     }

@@ -67,6 +67,8 @@ TrmStringW ResString(UINT id);
 // A new empty memory stream; empty when none can be made.
 TmStreamHolder NewRouteStream();
 
+// Tells the user that the route's data cannot be used any more.
+void ReportUnusableRoute();
 // Tells the user that the route was written by a newer version (major << 16 | minor) and gives
 // the status of such a route, 0x8004BA10.
 HRESULT ReportNewerRoute(DWORD version);

@@ -19,6 +19,7 @@
 namespace {
 
 using routecmdtest::PipingCommandTest;
+using routecmdtest::StoreRoute;
 
 TrmArray<INT> Ids(std::initializer_list<INT> ids) {
     TrmArray<INT> list;
@@ -31,8 +32,11 @@ TrmArray<INT> Ids(std::initializer_list<INT> ids) {
 // fails as often as asked.
 class FakeFittings : public IPipingFittings {
 public:
-    HRESULT LoadPipelineTypes(trmCmdPiping&, TrmArray<PipelineSettings>& out) override {
+    HRESULT LoadPipelineTypes(trmCmdPiping& command, TrmArray<PipelineSettings>& out) override {
         out = types;
+        // The user switches "Suppress fittings" on in the run that follows.
+        if (suppressInRun)
+            command.Route().GetReferences().fittingsSuppressed = true;
         return S_OK;
     }
     bool ReloadRouteSettings() override { return false; }
@@ -49,6 +53,7 @@ public:
     std::vector<double> applied;
     int failures = 0;
     int reapplied = 0;
+    bool suppressInRun = false;
 };
 
 class PipingRunTest : public PipingCommandTest {
@@ -62,32 +67,15 @@ protected:
         PipingCommandTest::TearDown();
     }
 
-    // A stored route entity holding the route `build` makes.
+    // A stored route entity holding a straight route of that length.
     trmWorkID StoredRoute(double length, INT kind = 0) {
-        TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmRouteEntity);
-        EXPECT_TRUE(SUCCEEDED(gpTmObjManager->updateObject(object, 0)));
-        TComQIPtr<ITmRouteEntity> entity(static_cast<IUnknown*>(object.p));
         TmRouteManager route;
         const INT a = routetest::AddPoint(route, 0, 0, 0), b = routetest::AddPoint(route, length, 0, 0);
         routetest::AddLine(route, a, b);
         route.GetPipelineSettings().kind = kind;
         route.GetPipelineSettings().B = 20.0;
         route.GetHeader().activePointId = b;
-        TmStreamHolder streams[5];
-        trmGeomEntArray drawables;
-        for (TmStreamHolder& stream : streams)
-            stream = routetest::NewStream();
-        EXPECT_EQ(route.SaveHeader(streams[0]), S_OK);
-        EXPECT_EQ(route.SaveGeometry(streams[1], drawables), S_OK);
-        EXPECT_EQ(route.SaveSettings(streams[2]), S_OK);
-        EXPECT_EQ(route.SaveModel(streams[3]), S_OK);
-        EXPECT_EQ(route.SaveReferences(streams[4]), S_OK);
-        entity->SetHeaderStream(streams[0]);
-        entity->SetGeometryStream(streams[1]);
-        entity->SetSettingsStream(streams[2]);
-        entity->SetModelStream(streams[3]);
-        entity->SetReferencesStream(streams[4]);
-        return object->getWorkID();
+        return StoreRoute(route);
     }
 
     // The entity's five streams as text, to see that nothing reached it.
@@ -312,21 +300,94 @@ TEST_F(PipingRunTest, AnUnknownPipelineTypeIsAskedAbout) {
     EXPECT_EQ(command.Route().GetPipelineSettings().kind, 0);
 }
 
-// A stream the reader refuses stops the run: nothing is committed over the stored route.
+// A damaged or forged stream stops the run before anything is shown: the user is told the route
+// cannot be used, and nothing is committed over the stored route or added beside it.
 TEST_F(PipingRunTest, ADamagedStreamStopsTheRunAndKeepsTheEntity) {
-    const trmWorkID id = StoredRoute(100.0);
-    TComQIPtr<ITmRouteEntity> entity(static_cast<IUnknown*>(gpTmObjManager->getObject(id)));
-    TmStreamHolder model;
-    entity->GetModelStream(model);
-    ULONGLONG size = 0;
-    model->getSize(size);
-    model->setSize(size / 2);
-    entity->SetModelStream(model);
-    const std::string before = EntityStreams(id);
-    PipingStartArgs request;
-    request.routeId = id;
-    EXPECT_LT(Command().Start(&request), 0);
-    EXPECT_EQ(EntityStreams(id), before);
+    using Get = TmStreamHolder& (ITmRouteEntity::*)(TmStreamHolder&);
+    using Set = HRESULT (ITmRouteEntity::*)(ITrmStream*);
+    const struct {
+        const char* name;
+        Get get;
+        Set set;
+        bool forged;
+    } cases[] = {
+        {"a model cut in half", &ITmRouteEntity::GetModelStream, &ITmRouteEntity::SetModelStream, false},
+        {"a header cut in half", &ITmRouteEntity::GetHeaderStream, &ITmRouteEntity::SetHeaderStream, false},
+        {"a geometry claiming more than it holds", &ITmRouteEntity::GetGeometryStream,
+         &ITmRouteEntity::SetGeometryStream, true},
+        {"problem parts claiming more than they hold", &ITmRouteEntity::GetReferencesStream,
+         &ITmRouteEntity::SetReferencesStream, true},
+    };
+    m_fittings.types.Add(PipelineSettings());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const trmWorkID id = StoredRoute(100.0);
+        TComQIPtr<ITmRouteEntity> entity(static_cast<IUnknown*>(gpTmObjManager->getObject(id)));
+        TmStreamHolder stream;
+        (entity.p->*c.get)(stream);
+        if (c.forged) {
+            stream = routetest::NewStream();
+            stream->writeVersion(1, 0);
+            stream->writeInt(0x7FFFFFFF);
+        } else {
+            ULONGLONG size = 0;
+            stream->getSize(size);
+            stream->setSize(size / 2);
+        }
+        (entity.p->*c.set)(stream);
+        const std::string before = EntityStreams(id);
+        const INT entities = RouteEntityCount();
+        trm::ClearEvents();
+        Script("answer * ok");
+        trmCmdPiping command;
+        command.SetWizard(&m_wizard);
+        PipingStartArgs request;
+        request.routeId = id;
+        EXPECT_LT(command.Start(&request), 0);
+        INT messages = 0;
+        for (const std::string& event : trm::EventsOf("context"))
+            messages += event.starts_with("showMessage") && event.find("Трасса") != std::string::npos;
+        EXPECT_EQ(messages, 1);
+        EXPECT_EQ(m_wizard.shownAt, -1);
+        EXPECT_EQ(EntityStreams(id), before);
+        EXPECT_EQ(RouteEntityCount(), entities);
+    }
+}
+
+// Switching "Suppress fittings" hands the host the parts of every route of the document; each is
+// read as a run reads it, the sections of its sectioned bends asked of the host again.
+TEST_F(PipingRunTest, ASuppressionChangeReadsEveryRouteAsARunDoes) {
+    TmRouteManager other;
+    const INT a = routetest::AddPoint(other, 0, 0, 500), b = routetest::AddPoint(other, 100, 0, 500);
+    const INT c = routetest::AddPoint(other, 100, 100, 500);
+    routetest::AddLine(other, a, b);
+    routetest::AddLine(other, b, c);
+    AssembledBendSettings bend;
+    bend.pointId = b;
+    bend.sectionCount = 2;
+    for (INT i = 0; i < bend.sectionCount; ++i) {
+        BendPiece piece;
+        piece.partId = trmWorkID().Generate();
+        bend.sections.Add(piece);
+    }
+    ASSERT_TRUE(other.AddAssembledBend(bend));
+    StoreRoute(other);
+    m_fittings.types.Add(PipelineSettings());
+    m_fittings.suppressInRun = true;
+    Script("pick 0,0,0\npick 100,0,0\nenter");
+    trm::ClearEvents();
+    Command().Start(nullptr);
+    std::vector<std::string> seen, expected;
+    for (const std::string& event : trm::EventsOf("sketch")) {
+        if (event.starts_with("resolveOccurrence"))
+            seen.push_back(event);
+        else if (event.starts_with("applyFittingsSuppression"))
+            seen.push_back("applyFittingsSuppression");
+    }
+    for (INT i = 0; i < bend.sectionCount; ++i)
+        expected.push_back("resolveOccurrence " + trm::ToUtf8(trm::View(bend.sections.GetAt(i).partId.ToString().GetString())));
+    expected.push_back("applyFittingsSuppression");
+    EXPECT_EQ(seen, expected);
 }
 
 // A writer that fails during the commit: no stream reaches the entity, the new entity goes.
@@ -562,6 +623,37 @@ TEST_F(StraightRouteTest, AStraightRouteOfNoKnownTubeIsRefused) {
         EXPECT_EQ(command.Route().GetGeometry().points.GetCount(), 0);
         EXPECT_EQ(RouteEntityCount(), 0);
     }
+}
+
+// A pipeline table's parameter set is read from the seed database the first time it is asked
+// for, kept in the route's cache after that, and read again when the cached copy is damaged.
+TEST_F(StraightRouteTest, APipelinesParametersComeFromTheSeedDatabase) {
+    const trmCmdPiping::FitPart probe = MakePart(fittest::Key(0x52315BBAD8F3CE21));  // another tube
+    const auto rBend = [this, &probe]() {
+        TmParamList list;
+        TmParamItem item;
+        if (!Command().LoadPipelineParameters(fittest::kWeldTube, 1, probe, list) || !list.Find(u"R_isg", item))
+            return -1.0;
+        return item.number;
+    };
+    TmParamList cached;
+    EXPECT_FALSE(Route().LoadPipelineParameters(fittest::kWeldTube, 1, probe, cached)) << "nothing cached";
+    EXPECT_DOUBLE_EQ(rBend(), 40.0) << "the seed tube's own bend radius";
+    const TrmArray<PipelineParamTable>& cache = Route().GetPipelineSettings().paramSets;
+    ASSERT_EQ(cache.GetSize(), 1);
+    EXPECT_EQ(cache.GetAt(0).kind, 1);
+    ASSERT_EQ(cache.GetAt(0).sets.GetSize(), 1);
+    EXPECT_EQ(cache.GetAt(0).sets.GetAt(0).diameter, fittest::kWeldTube);
+    EXPECT_TRUE(Route().LoadPipelineParameters(fittest::kWeldTube, 1, probe, cached));
+    // A damaged copy is dropped and fetched again.
+    TmStreamHolder damaged = routetest::NewStream();
+    damaged->writeInt(7);
+    Route().GetPipelineSettings().paramSets.ElementAt(0).sets.ElementAt(0).data = damaged;
+    EXPECT_DOUBLE_EQ(rBend(), 40.0);
+    EXPECT_EQ(cache.GetAt(0).sets.GetSize(), 1);
+    TmParamList none;
+    EXPECT_FALSE(Command().LoadPipelineParameters(fittest::Key(0x1234), 1, probe, none)) << "no such element";
+    EXPECT_FALSE(Command().LoadPipelineParameters(fittest::kWeldTube, 1, nullptr, none));
 }
 
 // The probe's answer about a touched pipe: a weld-joint pipe of 76 x 3.5.

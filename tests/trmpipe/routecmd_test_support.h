@@ -13,6 +13,7 @@
 #include "routeedit_test_support.h"
 #include "tmtyp/objmanager.h"
 #include "win/hostidentity.h"
+#include "win/window.h"
 
 namespace routecmdtest {
 
@@ -30,7 +31,12 @@ public:
         canUndo = undo;
         canRedo = redo;
     }
-    void RefreshRoutingPage(INT mode) override { refreshedMode = mode; }
+    void RefreshRoutingPage(INT mode) override {
+        refreshedMode = mode;
+        // The routing page's mode switch may take the value panel down.
+        if (hidePanelOnRefresh && valuePanel)
+            ShowWindow(valuePanel, SW_HIDE);
+    }
     bool LockedText(INT button, TrmStringW& text) override {
         const auto found = locks.find(button);
         if (found == locks.end())
@@ -63,6 +69,7 @@ public:
         return true;
     }
     void HideValuePanel() override { valueShown = false; }
+    HWND ValuePanelWindow() const override { return valuePanel; }
 
     std::map<INT, std::u16string> locks;
     std::set<INT> disabled;
@@ -74,6 +81,8 @@ public:
     std::vector<double> tracked;
     bool valueShown = false;
     INT shownAt = -1;
+    HWND valuePanel = nullptr;
+    bool hidePanelOnRefresh = false;
 
     bool visible = true;
     HWND window = nullptr;
@@ -84,6 +93,28 @@ public:
     bool canRedo = false;
     INT refreshedMode = -1;
 };
+
+// A new route entity of the active document holding `route`.
+inline trmWorkID StoreRoute(TmRouteManager& route) {
+    TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmRouteEntity);
+    EXPECT_TRUE(SUCCEEDED(gpTmObjManager->updateObject(object, 0)));
+    TComQIPtr<ITmRouteEntity> entity(static_cast<IUnknown*>(object.p));
+    TmStreamHolder streams[5];
+    trmGeomEntArray drawables;
+    for (TmStreamHolder& stream : streams)
+        stream = routetest::NewStream();
+    EXPECT_EQ(route.SaveHeader(streams[0]), S_OK);
+    EXPECT_EQ(route.SaveGeometry(streams[1], drawables), S_OK);
+    EXPECT_EQ(route.SaveSettings(streams[2]), S_OK);
+    EXPECT_EQ(route.SaveModel(streams[3]), S_OK);
+    EXPECT_EQ(route.SaveReferences(streams[4]), S_OK);
+    entity->SetHeaderStream(streams[0]);
+    entity->SetGeometryStream(streams[1]);
+    entity->SetSettingsStream(streams[2]);
+    entity->SetModelStream(streams[3]);
+    entity->SetReferencesStream(streams[4]);
+    return object->getWorkID();
+}
 
 class PipingCommandTest : public trm::test::DocumentTest {
 protected:

@@ -7,6 +7,7 @@
 
 #include "tmtyp/context.h"
 #include "win/eventlog.h"
+#include "win/window.h"
 
 namespace {
 
@@ -326,6 +327,65 @@ TEST_F(PipingHistoryTest, SeparateSplitsALineAndPreparesTheBranchDial) {
     ASSERT_TRUE(Command().Undo());
     EXPECT_TRUE(State().frameDisplay.enabled);
     EXPECT_FALSE(HasPoint(split));
+}
+
+}  // namespace
+
+namespace {
+
+// A typed value as the user sees it: a length that moves the current point takes the compass
+// along, a refused one leaves the value panel where the user typed it (even when the cancelled
+// step took it down), and the value preview goes after either.
+class TypedValueTest : public PipingHistoryTest {
+protected:
+    void SetUp() override {
+        PipingHistoryTest::SetUp();
+        ASSERT_EQ(Command().CreateGraphics(), S_OK);
+        m_corner = BuildCorner();
+        State().currentIds[kCurrentPoint] = m_corner.end;
+        State().currentIds[kCurrentSegment] = m_corner.second;
+        State().currentIds[kPreviousSegment] = m_corner.second;
+        State().origin = Position(m_corner.end);
+        ASSERT_EQ(Command().ShowValuePreview(true, false), S_OK);
+    }
+    bool PreviewShown() { return Command().PreviewItem(kItemValueLines)->isVisible(); }
+    TmGePoint3d CompassAt() {
+        trmGeomEntArray* arrow = Command().PreviewItem(kItemCompassX)->getGeometry(false);
+        return arrow->ElementAt(0).AsArrow()->basePoint;
+    }
+
+    Corner m_corner{};
+};
+
+TEST_F(TypedValueTest, ALengthThatMovesTheCurrentPointTakesTheCompassAlong) {
+    ASSERT_TRUE(Command().SetDimensionValue(150.0));
+    const TmGePoint3d moved = Position(m_corner.end);
+    EXPECT_NEAR(moved.distanceTo(Position(m_corner.corner)), 150.0, 1e-6);
+    EXPECT_TRUE(State().origin.isEqualTo(moved));
+    EXPECT_TRUE(CompassAt().isEqualTo(moved));
+    EXPECT_FALSE(PreviewShown());
+    EXPECT_EQ(Command().GetHistoryCount(), 1);
+}
+
+TEST_F(TypedValueTest, ARefusedValueKeepsThePanelWhereItWas) {
+    const HWND panel = CreateWindowExW(0, u"STATIC", u"", WS_VISIBLE, 40, 30, 120, 60, nullptr, nullptr, nullptr,
+                                       nullptr);
+    ASSERT_TRUE(panel);
+    m_wizard.valuePanel = panel;
+    m_wizard.hidePanelOnRefresh = true;
+    Script("answer * ok\nanswer * ok");
+    const std::string tables = Tables();
+    EXPECT_FALSE(Command().SetDimensionValue(-5.0));
+    EXPECT_EQ(Tables(), tables);
+    EXPECT_TRUE(IsWindowVisible(panel));
+    RECT place{};
+    GetWindowRect(panel, &place);
+    EXPECT_EQ(place.left, 40);
+    EXPECT_EQ(place.top, 30);
+    EXPECT_EQ(place.right - place.left, 120);
+    EXPECT_FALSE(PreviewShown());
+    EXPECT_EQ(Command().GetHistoryCount(), 0);
+    DestroyWindow(panel);
 }
 
 }  // namespace

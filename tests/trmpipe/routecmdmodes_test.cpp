@@ -601,3 +601,52 @@ TEST_F(PipingModesTest, TheRouteStartFollowsTheGeometryUnderTheCursor) {
 }
 
 }  // namespace
+
+namespace {
+
+// The subroute modes offer only what they may touch: a protected segment is not erased, a locked
+// one not locked again and a fixed lock not cleared, however it is picked. A refused pick leaves
+// the selection waiting; nothing else picked, the mode goes back.
+TEST_F(PipingModesTest, SubrouteModesRefuseWhatTheyMayNotTouch) {
+    const struct {
+        const char* name;
+        INT mode;
+        UINT flags;
+        bool changed;
+    } cases[] = {
+        {"erase a free segment", kModeEraseSubroute, 0, true},
+        {"erase a protected segment", kModeEraseSubroute, 0x2, false},
+        {"lock a free segment", kModeLockSubroute, 0, true},
+        {"lock a locked segment", kModeLockSubroute, 0x4, false},
+        {"unlock a locked segment", kModeUnlockSubroute, 0x4, true},
+        {"unlock a fixed lock", kModeUnlockSubroute, 0x1 | 0x4, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case is a run of its own.
+        m_command = std::make_unique<trmCmdPiping>();
+        m_command->SetWizard(&m_wizard);
+        m_wizard.visible = true;
+        Route().SetDrawContext(&m_context);
+        Route().GetHeader().created.wYear = 2026;
+        const INT a = Point(0, 0), b = Point(100, 0), end = Point(100, 100);
+        Line(a, b);
+        const INT segment = Line(b, end, c.flags);
+        State().currentIds[kCurrentPoint] = end;
+        State().currentIds[kCurrentSegment] = segment;
+        // The segment stands in the host sketch as an object the user picks.
+        TComPtr<ITmObject> item = gpTmObjManager->createObject(CLSID_TmParametricPart);
+        ASSERT_EQ(gpTmObjManager->appendObject(item.Get()), S_OK);
+        ASSERT_TRUE(Route().SetSegmentSketchIds(segment, item->getWorkID(), trmWorkID()));
+        const trmWorkID picked = item->getWorkID();
+        const std::string before = Tables();
+        Command().SwitchMode(kModeSerialBuilding);
+        Command().SwitchMode(c.mode);
+        // The pick, then Esc ends the selection and Enter the run.
+        Script("pick object " + std::to_string(ObjectNumber(picked)) + "\nesc\nenter");
+        ASSERT_EQ(Command().RunInteractive(), S_OK);
+        EXPECT_EQ(Tables() != before, c.changed);
+    }
+}
+
+}  // namespace

@@ -52,34 +52,12 @@ protected:
         PipingCommandTest::TearDown();
     }
 
-    // A route entity of the document holding the route.
-    trmWorkID Store(TmRouteManager& route) {
-        TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmRouteEntity);
-        EXPECT_TRUE(SUCCEEDED(gpTmObjManager->updateObject(object, 0)));
-        TComQIPtr<ITmRouteEntity> entity(static_cast<IUnknown*>(object.p));
-        TmStreamHolder streams[5];
-        trmGeomEntArray drawables;
-        for (TmStreamHolder& stream : streams)
-            stream = routetest::NewStream();
-        EXPECT_EQ(route.SaveHeader(streams[0]), S_OK);
-        EXPECT_EQ(route.SaveGeometry(streams[1], drawables), S_OK);
-        EXPECT_EQ(route.SaveSettings(streams[2]), S_OK);
-        EXPECT_EQ(route.SaveModel(streams[3]), S_OK);
-        EXPECT_EQ(route.SaveReferences(streams[4]), S_OK);
-        entity->SetHeaderStream(streams[0]);
-        entity->SetGeometryStream(streams[1]);
-        entity->SetSettingsStream(streams[2]);
-        entity->SetModelStream(streams[3]);
-        entity->SetReferencesStream(streams[4]);
-        return object->getWorkID();
-    }
-
     trmWorkID StoredRoute() {
         TmRouteManager route;
         routetest::AddLine(route, routetest::AddPoint(route, 0, 0, 0), routetest::AddPoint(route, 100, 0, 0));
         route.GetPipelineSettings().B = 20.0;
         route.GetPipelineSettings().s = 2.0;
-        return Store(route);
+        return routecmdtest::StoreRoute(route);
     }
 
     static std::string ModelBytes(const trmWorkID& id) {
@@ -177,7 +155,7 @@ TEST_F(RouteSinkTest, UpdateRebuildsLostConstraintsOnInventorHostsOnly) {
     placement.objectIds.Add(trmWorkID().Generate());
     route.AddFittingPlacement(placement);
     route.AddPart(placement);
-    const trmWorkID id = Store(route);
+    const trmWorkID id = routecmdtest::StoreRoute(route);
     const std::string before = ModelBytes(id);
 
     trm::SetCurrentHost(trm::kDwgHost);
