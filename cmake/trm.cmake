@@ -60,3 +60,61 @@ function(trm_test name)
     "else()\n  add_test([==[${name}_NOT_BUILT]==] [==[${name}_NOT_BUILT]==])\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
 endfunction()
+
+# Unity build: a target's sources compiled a few at a time as one file, so the headers they share
+# are parsed and their templates instantiated once per unit instead of once per source. Sources
+# whose private names clash are kept in different units (unity_groups.py).
+set(TRM_UNITY_SIZE 8)
+
+# Appends "TARGET<TAB>SOURCE" lines for every compiled target under `dir` to `out_var`.
+function(trm_unity_sources dir out_var)
+  set(lines "${${out_var}}")
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+      continue()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(folder ${target} SOURCE_DIR)
+    foreach(source IN LISTS sources)
+      # Generated sources (resources) and those marked so are compiled on their own.
+      get_source_file_property(alone ${source} TARGET_DIRECTORY ${target} SKIP_UNITY_BUILD_INCLUSION)
+      if(NOT alone AND NOT source MATCHES "\\$<" AND NOT source MATCHES "^${CMAKE_BINARY_DIR}")
+        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${folder} NORMALIZE OUTPUT_VARIABLE path)
+        string(APPEND lines "${target}\t${path}\n")
+      endif()
+    endforeach()
+  endforeach()
+  get_property(children DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(child IN LISTS children)
+    trm_unity_sources(${child} lines)
+  endforeach()
+  set(${out_var} "${lines}" PARENT_SCOPE)
+endfunction()
+
+# Every target of the project unity-built, in groups of at most TRM_UNITY_SIZE sources.
+function(trm_unity_all)
+  set(listing "")
+  trm_unity_sources(${PROJECT_SOURCE_DIR} listing)
+  set(listing_file ${CMAKE_BINARY_DIR}/unity_sources.txt)
+  file(WRITE ${listing_file} "${listing}")
+  execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/unity_groups.py
+      ${TRM_UNITY_SIZE} ${listing_file} ${PROJECT_SOURCE_DIR}
+    OUTPUT_VARIABLE grouping RESULT_VARIABLE failed)
+  if(failed)
+    message(WARNING "unity build: no grouping; sources are compiled one by one")
+    return()
+  endif()
+  string(REPLACE "\n" ";" lines "${grouping}")
+  set(unity_targets "")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^([^\t]*)\t([^\t]*)\t(.*)$")
+      set_source_files_properties(${CMAKE_MATCH_2} TARGET_DIRECTORY ${CMAKE_MATCH_1}
+        PROPERTIES UNITY_GROUP ${CMAKE_MATCH_3})
+      list(APPEND unity_targets ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES unity_targets)
+  set_target_properties(${unity_targets} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+endfunction()
