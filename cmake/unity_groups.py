@@ -101,11 +101,17 @@ def group(paths, sources, size):
 def main():
     size, listing, root = int(sys.argv[1]), sys.argv[2], sys.argv[3]
     by_target = {}
+    users = {}
     with open(listing, encoding="utf-8") as file:
         for line in file:
             target, _, source = line.rstrip("\n").partition("\t")
             if CODE_FILE.search(source):
                 by_target.setdefault(target, set()).add(source)
+                users.setdefault(source, set()).add(target)
+    # A source compiled into several libraries stays alone: a unit holding it would bring its
+    # definitions along with the others' into a program that links two of those libraries.
+    for target in by_target:
+        by_target[target] = {source for source in by_target[target] if len(users[source]) == 1}
     sources = read_sources(sorted(set().union(*by_target.values())), root)
     for target, paths in sorted(by_target.items()):
         if len(paths) < 2:
