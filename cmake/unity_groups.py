@@ -26,17 +26,24 @@ USING_DECLARATION = re.compile(r"^using (?!namespace )[\w:]*::(\w+);", re.MULTIL
 TYPES_AND_VARIABLES = ("variable", "class", "struct", "union", "enum", "typedef")
 
 
+# What the test framework's macros expand to is named by their arguments, not by the macro.
+TEST_MACROS = {"TEST", "TEST_F", "TEST_P", "TYPED_TEST", "TYPED_TEST_P", "INSTANTIATE_TEST_SUITE_P"}
+
+
 def private_names(tag):
     """The key a tag takes in a unit's shared scope, or None when it cannot clash."""
     scope = tag.get("scope", "")
+    if tag.get("kind") == "namespace" or tag["name"] in TEST_MACROS or tag["name"].startswith("__anon"):
+        return None
     if tag.get("kind") == "macro":
         return "#" + tag["name"]
     if ANONYMOUS.search(scope):
         return ANONYMOUS.sub("", scope) + "::" + tag["name"]
     if scope and tag.get("scopeKind") != "namespace":
         return None
-    # A source's own types and constants at namespace scope, and its static functions.
-    if tag.get("kind") in TYPES_AND_VARIABLES or tag.get("file"):
+    # A source's own types, constants and functions at namespace scope: a function of one may
+    # meet another's private function of that name as an ambiguous overload.
+    if tag.get("kind") in TYPES_AND_VARIABLES or tag.get("kind") == "function" or tag.get("file"):
         return scope + "::" + tag["name"]
     return None
 
@@ -64,7 +71,8 @@ def read_sources(sources, root):
     namespaces = {}
     headers = [str(path) for path in pathlib.Path(root).rglob("*.h") if "build" not in path.parts]
     for tag in tags(sources + headers):
-        if tag.get("scopeKind") == "namespace" and not ANONYMOUS.search(tag["scope"]):
+        if (tag.get("scopeKind") == "namespace" and not ANONYMOUS.search(tag["scope"])
+                and not tag["name"].startswith("__anon")):
             namespaces.setdefault(tag["scope"].split("::")[-1], set()).add(tag["name"])
         key = private_names(tag) if tag["path"] in result else None
         if key:
