@@ -499,11 +499,11 @@ bool ZeroOrParallel(const TmGeVector3d& v, const TmGeVector3d& direction) {
     return v.isZeroLength() || v.isParallelTo(direction);
 }
 
+constexpr double kNoValueBefore = std::numeric_limits<double>::max();
+
 // A value below its limit breaks it only when the edit made it smaller: a route may hold bends
 // and lines made before the pipeline's limits were raised, and an edit that leaves them as they
 // were must not be refused for them.
-constexpr double kNoValueBefore = std::numeric_limits<double>::max();
-
 bool BreaksLimit(double value, double before, double limit, double tolerance) {
     return IsLessTol(value, limit, tolerance) && IsLessTol(value, before, 1e-4);
 }
