@@ -25,7 +25,7 @@ describe_output() {
     case "$name" in
         route.trmdoc) what="the route document: a route built and fitted in the wizard" ;;
         bends.trmdoc) what="a route with an assembled welded bend, a joint of tubes and a flange joint" ;;
-        routeedit.trmdoc) what="the route document edited again: a new size, fittings rebuilt" ;;
+        routeedit.trmdoc) what="the route document edited again: its end moved, a new size, fittings rebuilt" ;;
         pipe3d.trmdoc) what="a pipe created and edited in the 3D pipe dialogs" ;;
         style.trmdoc) what="a document whose specification style was edited" ;;
         example.trmdoc) what="the example document: specification, gears, pipes" ;;
@@ -90,7 +90,7 @@ run_demo() {
     # The route is edited on a copy, so that the leaders below are placed on the route as built.
     cp "$dir/route.trmdoc" "$dir/routeedit.trmdoc"
     demo_step inventor routeedit.trmdoc routeedit.trms \
-        "the saved route opened again as a double click opens it: its size changed, its fittings rebuilt"
+        "the saved route opened again as a double click opens it: a line's length typed, its size changed, its fittings rebuilt"
     # A tube's size changed in the host's property grid on another copy: its part's script
     # queues the change, which the route takes when the edit ends.
     cp "$dir/route.trmdoc" "$dir/routetube.trmdoc"

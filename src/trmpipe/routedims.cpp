@@ -503,6 +503,12 @@ bool TmRouteManager::BuildSegmentLabel(TmRouteSegment& segment) {
         drawable->Release();
     }
     segment.dimensionObjectId = segment.dimensionArrows->getId();
+    // A pick on the label edits the segment's length or radius.
+    RouteElementRef entry;
+    entry.elementId = segment.id;
+    entry.drawnKind = kTrmGeomDimArrow;
+    if (!segment.dimensionObjectId.IsNull())
+        entityMap.SetAt(segment.dimensionObjectId, entry);
     return UpdateSegmentAnnotation(segment);
 }
 

@@ -452,7 +452,11 @@ bool TmRouteManager::ShowAxesObject(TmRoutePoint& point, bool shown) {
     return point.axesObject->show(shown) >= 0;
 }
 
+// The label is made when it is first shown: it is what the user picks to type a length or a
+// radius.
 bool TmRouteManager::ShowSegmentDimension(TmRouteSegment& segment, bool shown) {
+    if (shown && !segment.dimensionArrows)
+        BuildSegmentLabel(segment);
     if (segment.dimensionArrows)
         segment.dimensionArrows->show(shown);
     if (segment.dimensionLines)

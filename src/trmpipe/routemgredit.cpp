@@ -3,6 +3,8 @@
 // accepting or refusing the re-fitted route, and small editing queries.
 #include "routemgr.h"
 
+#include <limits>
+
 #include "resource.h"
 #include "pipegeom.h"
 #include "routegeom.h"
@@ -497,10 +499,19 @@ bool ZeroOrParallel(const TmGeVector3d& v, const TmGeVector3d& direction) {
     return v.isZeroLength() || v.isParallelTo(direction);
 }
 
+constexpr double kNoValueBefore = std::numeric_limits<double>::max();
+
+// A value below its limit breaks it only when the edit made it smaller: a route may hold bends
+// and lines made before the pipeline's limits were raised, and an edit that leaves them as they
+// were must not be refused for them.
+bool BreaksLimit(double value, double before, double limit, double tolerance) {
+    return IsLessTol(value, limit, tolerance) && IsLessTol(value, before, 1e-4);
+}
+
 bool LineFits(const TmGeLineSeg3d& line, const RouteEditValue* before, double minLength) {
-    if (IsLessTol(line.length(), minLength, 1e-4))
-        return false;
     const TmGeLineSeg3d* old = before ? before->geometry.AsLineSeg() : nullptr;
+    if (BreaksLimit(line.length(), old ? old->length() : kNoValueBefore, minLength, 1e-4))
+        return false;
     if (!old)
         return true;
     const TmGeVector3d oldDirection = (old->endPoint() - old->startPoint()).normal();
@@ -515,9 +526,9 @@ bool LineFits(const TmGeLineSeg3d& line, const RouteEditValue* before, double mi
 }
 
 bool ArcFits(const TmGeCircArc3d& arc, const RouteEditValue* before, double minRadius) {
-    if (IsLessTol(arc.radius(), minRadius, 1e-5))
-        return false;
     const TmGeCircArc3d* old = before ? before->geometry.AsArc() : nullptr;
+    if (BreaksLimit(arc.radius(), old ? old->radius() : kNoValueBefore, minRadius, 1e-5))
+        return false;
     if (!old || !(before->flags & kLocked))
         return true;
     return IsInRange(old->radius(), arc.radius(), 1e-4) && arc.center().isEqualTo(old->center());

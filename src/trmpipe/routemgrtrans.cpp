@@ -258,6 +258,7 @@ bool TmRouteManager::ApplySegmentChange(const TmRouteSegment& from, const TmRout
     if (drawContext) {
         RebuildDrawnObject(*stored);
         DrawElement(*stored, true);
+        RebuildDimensionArrows(*stored);
     }
     return true;
 }

@@ -169,6 +169,30 @@ TEST_F(RouteAngleTest, TurningTheBranchAtABendFromEitherSide) {
     }
 }
 
+// The route of the shipped session: bends of radius 30, then a tube whose bending radius is 40
+// raised Rmin. An angle typed at a bend leaves the bends as they were: the value, the same one
+// or another, is applied, as the dimension's pick prepared it.
+TEST_F(RouteAngleTest, AnAngleAtABendMadeBeforeRminWasRaisedIsApplied) {
+    for (const double typed : {90.0, 60.0}) {
+        m_route = std::make_unique<TmRouteManager>();
+        m_route->SetDrawContext(&m_context);
+        const Built built = Polyline({P(0, 0, 0), P(300, 0, 0), P(300, 200, 0), P(600, 200, 0)}, {0, 30, 30, 0});
+        Route().GetPipelineSettings().minBendRadius = 40;
+        Route().UpdateAllDimensions();
+        const RouteDimensionKey key{built.segments[2], built.segments[4], built.segments[3]};
+        ASSERT_TRUE(Route().SelectDimension(key, true));
+        const CompassState state;
+        Route().BeginEdit(state, false);
+        ASSERT_TRUE(Route().ApplyDimensionValue(key, typed)) << typed;
+        Route().CommitEdit();
+        EXPECT_NEAR(Angle(key, 2), typed, 1e-6);
+        EXPECT_NEAR(Radius(built.segments[1]), 30, 1e-9);
+        EXPECT_NEAR(Radius(built.segments[3]), 30, 1e-9);
+        EXPECT_TRUE(ConnectedAndTangent()) << typed;
+        EXPECT_TRUE(trm::EventsOf("context").empty());
+    }
+}
+
 TEST_F(RouteAngleTest, AStraightAngleRemovesTheDimension) {
     Corner();
     ASSERT_TRUE(Apply(Key(m_vertex), 8, 180));

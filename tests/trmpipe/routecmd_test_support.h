@@ -15,6 +15,14 @@
 #include "win/hostidentity.h"
 #include "win/window.h"
 
+// The mode loop's act on a pick, reached without a prompt.
+class PipingCommandInspector {
+public:
+    static void InsertFittingAt(trmCmdPiping& command, INT mode) { command.InsertFittingAt(mode); }
+    static void ActOnMovePick(trmCmdPiping& command) { command.ActOnMovePick(); }
+    static bool ActOnDimensionPick(trmCmdPiping& command) { return command.ActOnDimensionPick(true); }
+};
+
 namespace routecmdtest {
 
 // The route wizard as the piping command sees it.

@@ -11,13 +11,6 @@
 #include "trmtest/dialogscript.h"
 #include "win/text.h"
 
-// The mode loop's act on a pick in a fitting mode, reached without a prompt.
-class PipingCommandInspector {
-public:
-    static void InsertFittingAt(trmCmdPiping& command, INT mode) { command.InsertFittingAt(mode); }
-    static void ActOnMovePick(trmCmdPiping& command) { command.ActOnMovePick(); }
-};
-
 namespace {
 
 using fittest::Key;

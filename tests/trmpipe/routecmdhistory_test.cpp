@@ -367,6 +367,47 @@ TEST_F(TypedValueTest, ALengthThatMovesTheCurrentPointTakesTheCompassAlong) {
     EXPECT_EQ(Command().GetHistoryCount(), 1);
 }
 
+// The length label of a segment is picked as the user picks it in the dimension mode: its value
+// goes to the panel, and a typed length moves the segment's end.
+TEST_F(TypedValueTest, APickedSegmentLabelTakesATypedLength) {
+    State().currentIds[kPreviousSegment] = -1;
+    State().mode = kModeEditDimensions;
+    ASSERT_TRUE(Route().ShowAnnotations(true, false));
+    const trmWorkID label = Route().GetGeometry().segments.PLookup(m_corner.second)->dimensionObjectId;
+    ASSERT_FALSE(label.IsNull());
+    PipeGeometryItem input;
+    input.objectId = label;
+    BYTE accept = 0;
+    ASSERT_EQ(Command().OnMonitorInput(&input, &accept, nullptr), S_OK);
+    EXPECT_EQ(accept, 1);
+    ASSERT_TRUE(PipingCommandInspector::ActOnDimensionPick(Command()));
+    EXPECT_EQ(m_wizard.valueText, u"100");
+    ASSERT_TRUE(Command().SetDimensionValue(150.0));
+    EXPECT_NEAR(Position(m_corner.end).distanceTo(Position(m_corner.corner)), 150.0, 1e-6);
+    EXPECT_EQ(Command().GetHistoryCount(), 1);
+}
+
+// A straight angle makes one run of the two lines: the dimension and its panel go with it.
+TEST_F(TypedValueTest, AStraightAngleTakesTheDimensionAndItsPanelAway) {
+    State().currentIds[kPreviousSegment] = -1;
+    State().mode = kModeEditDimensions;
+    Route().UpdateAllDimensions();
+    const RouteDimensionKey key{m_corner.first, m_corner.second, m_corner.corner};
+    // The first line turns about the corner; sliding the corner cannot reach a straight angle.
+    ASSERT_TRUE(Route().SetDimensionEditMode(8, key));
+    State().previousSelection = key;
+    m_wizard.valueShown = true;
+    ASSERT_TRUE(Command().SetDimensionValue(180.0));
+    EXPECT_EQ(State().previousSelection.k0, -1);
+    EXPECT_EQ(State().previousSelection.k1, -1);
+    EXPECT_FALSE(m_wizard.valueShown);
+    RouteDimension gone;
+    EXPECT_FALSE(Route().GetDimension(key, gone));
+    EXPECT_TRUE(Position(m_corner.start).isEqualTo(TmGePoint3d(100, -100, 0)));
+    EXPECT_FALSE(PreviewShown());
+    EXPECT_EQ(Command().GetHistoryCount(), 1);
+}
+
 TEST_F(TypedValueTest, ARefusedValueKeepsThePanelWhereItWas) {
     const HWND panel = CreateWindowExW(0, u"STATIC", u"", WS_VISIBLE, 40, 30, 120, 60, nullptr, nullptr, nullptr,
                                        nullptr);

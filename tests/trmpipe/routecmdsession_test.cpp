@@ -56,8 +56,8 @@ protected:
 
 // The saved route of the example opened again as a double click opens it (data/examples/
 // routeedit.trms, played as trmhost plays it): the wizard comes up on the reopened document, the
-// diameter is changed on the pipeline settings, the parts are built again and the route keeps
-// its new size.
+// length label of the rising line is picked and a shorter length typed, the diameter is changed
+// on the pipeline settings, the parts are built again and the route keeps its new end and size.
 TEST_F(RouteSessionTest, TheSavedRouteIsEditedAgainThroughTheHostsEdit) {
     Script(ExampleActions());
     std::filesystem::create_directories(TempDir() + "/build/demo");
@@ -101,6 +101,15 @@ TEST_F(RouteSessionTest, TheSavedRouteIsEditedAgainThroughTheHostsEdit) {
     LoadEntity(entity, edited);
     EXPECT_EQ(edited.GetPipelineSettings().kind, 4);
     EXPECT_DOUBLE_EQ(edited.GetPipelineSettings().B, 32.0);
+    // The route's end came down from 300 to 280: the rising line is 250 long after its bend.
+    bool moved = false, left = false;
+    ForEachEntry(edited.GetGeometry().points, [&](INT, const TmRoutePoint& point) {
+        moved = moved || point.Position().isEqualTo(TmGePoint3d(600, 200, 280));
+        left = left || point.Position().isEqualTo(TmGePoint3d(600, 200, 300));
+    });
+    EXPECT_TRUE(moved);
+    EXPECT_FALSE(left);
+    EXPECT_TRUE(std::filesystem::exists(TempDir() + "/build/demo/routeedit_length.png"));
     entity.Release();
     opened->Release();
 }
