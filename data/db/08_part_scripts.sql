@@ -52,15 +52,20 @@ on link
   GetPipeEnd(pntEnd, vecEnd)
 end' WHERE id IN (0x42B1C58F08700A00, 0x42B1593E995E0300);
 
--- The route tube: its edit opens its route in the piping command; a size changed outside the
--- command is queued for the route, which takes it when the host's edit ends. The change
--- function reads the tube's passage, series and work points at its start and end as well.
+-- The route tube: the route writes its path, then asks it for its parameters, and the tube reads
+-- its end and length back from that path; its edit opens its route in the piping command; a
+-- size changed outside the command is queued for the route, which takes it when the host's edit
+-- ends. The change function reads the tube's passage, series and work points at its start and
+-- end as well.
 UPDATE elements SET script = script || '
 number Passage 0
 number Tube_Series 2
 workpoint WP1 0 0 0 1 0 0
 workpoint WP2 0 0 0 -1 0 0
 number rExternalCone 0
+on OnMakeParameters
+  URP_MakeParameters()
+end
 on edit
   URP_MakeParameters()
   URP_ModifyRoute()

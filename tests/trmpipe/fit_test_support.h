@@ -32,19 +32,32 @@ inline HRESULT FixedSizes(ITmIfaceEB98CA4F& part, LPCWSTR event, TmParamList* li
     return S_FALSE;
 }
 
-// The module with its ex-data export on the host of 3D sketches, for the tests whose tubes get
-// paths written; the test's TearDown calls ForgetPipeRecords.
 inline HRESULT CreatePipeRecords(ITRMPipeExDataManager** out) {
     return CreateIExDataManagerImpl(out);
 }
 
-inline void RegisterModuleWithPipeRecords() {
+// The module with its ex-data export and the tube's parser function, as the host starts it: the
+// tubes get their paths written and read their ends back from them (the tube's
+// "OnMakeParameters" script calls URP_MakeParameters, see PipingCommandTest). The test's
+// TearDown calls ForgetPipeRecords.
+inline void RegisterModuleOnHost(LONG flavour) {
     static const char anchor = 0;
     trm::RegisterPlatformModule(u"TrmPipe.dll", &anchor,
-                                {{"CreateIExDataManager", 0, reinterpret_cast<void*>(&CreatePipeRecords)}});
+                                {{"CreateIExDataManager", 0, reinterpret_cast<void*>(&CreatePipeRecords)},
+                                 {"URP_MakeParameters", 0, reinterpret_cast<void*>(&RouteMakeParameters)}});
     trm::RegisterModuleResources(u"TrmPipe.dll", TrmModuleResources());
     gHostKind = 1;
-    gHostFlavour = 0x1000;
+    gHostFlavour = flavour;
+}
+
+// On the host of 3D sketches, for the tests whose tubes get paths written.
+inline void RegisterModuleWithPipeRecords() {
+    RegisterModuleOnHost(0x1000);
+}
+
+// On the Inventor-type host, where the route sessions run.
+inline void RegisterModuleOnInventorHost() {
+    RegisterModuleOnHost(0x2000);
 }
 
 inline void ForgetPipeRecords() {

@@ -11,7 +11,9 @@
 
 #include "routecmd.h"
 #include "routeedit_test_support.h"
+#include "routeparser.h"
 #include "tmtyp/objmanager.h"
+#include "trmstdfunc.h"
 #include "win/hostidentity.h"
 #include "win/window.h"
 
@@ -128,9 +130,13 @@ class PipingCommandTest : public trm::test::DocumentTest {
 protected:
     void SetUp() override {
         DocumentTest::SetUp();
+        // The module with the function that the route tube's script calls when the route
+        // builds it, as the module's start-up registers it.
         static const char anchor = 0;
-        trm::RegisterPlatformModule(u"TrmPipe.dll", &anchor, {});
+        trm::RegisterPlatformModule(u"TrmPipe.dll", &anchor,
+                                    {{"URP_MakeParameters", 0, reinterpret_cast<void*>(&RouteMakeParameters)}});
         trm::RegisterModuleResources(u"TrmPipe.dll", TrmModuleResources());
+        RegisterParserFunction(u"URP_MakeParameters", u"URP_MakeParameters", u"TrmPipe.dll");
         // The host with a 3D sketch, on a model document: where routes are built.
         trm::SetCurrentHost(trm::kInventorHost);
         Document()->setModelDocument(true);

@@ -2,8 +2,9 @@
 // route command runs it, through the route wizard: the route is built with bends, edited, undone
 // and redone, its fittings and tubes built, its pipeline kind and then its wall changed, committed,
 // and the saved document shows the same route when it is opened again.
-#include "routecmd_test_support.h"
+#include "fit_test_support.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include "routestart.h"
 #include "tmtyp/context.h"
 #include "tmtyp/document.h"
+#include "tmtyp/drawcontext.h"
 #include "win/files.h"
 #include "win/text.h"
 
@@ -20,7 +22,8 @@ using routecmdtest::PipingCommandTest;
 
 class RouteSessionTest : public PipingCommandTest {
 protected:
-    // The example's actions after its "command route" line, which this test plays itself.
+    // The example's actions after its "command route" line, which this test plays itself, up to
+    // the host's own commands after it (the drawing's picture).
     static std::string ExampleActions() {
         std::ifstream file(std::string(TRM_SOURCE_DIR) + "/data/examples/route.trms");
         std::ostringstream actions;
@@ -31,6 +34,8 @@ protected:
                 started = true;
                 continue;
             }
+            if (line.rfind("command ", 0) == 0)
+                break;
             if (started)
                 actions << line << "\n";
         }
@@ -45,11 +50,44 @@ protected:
         return ids;
     }
 
+    // The saved tube: 25 x 3 of the weld-joint pipeline, its end read back from its path at the
+    // route's end, and its sketch drawn there.
+    static void ExpectTubeOfTheChangedPipeline(const trmWorkID& id) {
+        auto* tube = dynamic_cast<ITmIfaceEB98CA4F*>(gpTmObjManager->getObject(id));
+        ASSERT_TRUE(tube);
+        TmParamList& params = tube->parameters;
+        TmParamItem item;
+        for (const auto& [name, value] : {std::pair{u"Dn", 25.0}, {u"s", 3.0}, {u"PipelineType", 4.0}}) {
+            ASSERT_TRUE(params.Find(name, item));
+            EXPECT_DOUBLE_EQ(item.number, value) << trm::ToUtf8(name);
+        }
+        const TmGePoint3d routeEnd(600, 200, 300);
+        ASSERT_TRUE(params.Find(u"pntEnd", item));
+        ASSERT_EQ(item.kind, kTmParamPoint);
+        EXPECT_TRUE(item.point.isEqualTo(routeEnd));
+        ASSERT_TRUE(params.Find(u"rPipeLen", item));
+        EXPECT_GT(item.number, 900.0);
+
+        ITmGraphics* graphics = nullptr;
+        ASSERT_EQ(trm::CreateRecordingGraphics(&graphics), S_OK);
+        auto* entity = dynamic_cast<ITmEntity*>(static_cast<ITmObject*>(tube));
+        ASSERT_TRUE(entity);
+        EXPECT_EQ(entity->Draw(graphics), S_OK);
+        const std::vector<TmDrawnItem> drawn = graphics->drawn();
+        graphics->Release();
+        const bool markedAtEnd = std::any_of(drawn.begin(), drawn.end(), [&](const TmDrawnItem& line) {
+            return line.kind == kDrawnLine && line.points[0].distanceTo(routeEnd) < 25.0 &&
+                   line.points[1].distanceTo(routeEnd) < 25.0;
+        });
+        EXPECT_TRUE(markedAtEnd) << "the tube is drawn as a tube, across its end at the route's end";
+    }
+
     static TmRouteManager& LoadEntity(ITmRouteEntity* entity, TmRouteManager& route) {
-        TmStreamHolder header, geometry, settings;
+        TmStreamHolder header, geometry, settings, model;
         EXPECT_EQ(route.LoadHeader(entity->GetHeaderStream(header)), S_OK);
         EXPECT_EQ(route.LoadGeometry(entity->GetGeometryStream(geometry)), S_OK);
         EXPECT_EQ(route.LoadSettings(entity->GetSettingsStream(settings)), S_OK);
+        EXPECT_EQ(route.LoadModel(entity->GetModelStream(model)), S_OK);
         return route;
     }
 };
@@ -123,9 +161,12 @@ TEST_F(RouteSessionTest, TheExampleBuildsEditsAndStoresARouteThatReopens) {
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::create_directories(TempDir() + "/build/demo");
     std::filesystem::current_path(TempDir());
-    // The route command's own body, with the route wizard whose tool bars the example uses.
+    // The route command's own body, with the route wizard whose tool bars the example uses, and
+    // the module's ex-data export, through which the tubes get their paths as in the host.
+    fittest::RegisterModuleOnInventorHost();
     InstallPipingCommand();
     RunPipingCommand(TRMVariant());
+    fittest::ForgetPipeRecords();
     SetPipingCommandBody(nullptr);
     SetPipingFittings(nullptr);
     std::filesystem::current_path(previous);
@@ -158,6 +199,12 @@ TEST_F(RouteSessionTest, TheExampleBuildsEditsAndStoresARouteThatReopens) {
     EXPECT_EQ(built.GetPipelineSettings().kind, 4);
     EXPECT_DOUBLE_EQ(built.GetPipelineSettings().B, 25.0);
     EXPECT_DOUBLE_EQ(built.GetPipelineSettings().s, 3.0);
+    // One tube along the whole run, of the new kind and wall, ending where the route ends.
+    ASSERT_EQ(built.GetReferences().tubes.GetCount(), 1);
+    trmWorkIDArray tubeIds;
+    built.ListTubeObjects(tubeIds);
+    ASSERT_EQ(tubeIds.GetSize(), 1);
+    const trmWorkID tubeId = tubeIds.GetAt(0);
     const std::string tables = routetest::DescribeTables(built);
 
     const std::u16string path = trm::ToWindowsPath(TempDir() + "/route.trmdoc");
@@ -170,6 +217,7 @@ TEST_F(RouteSessionTest, TheExampleBuildsEditsAndStoresARouteThatReopens) {
     ASSERT_TRUE(reopened);
     TmRouteManager loaded;
     EXPECT_EQ(routetest::DescribeTables(LoadEntity(reopened, loaded)), tables);
+    ExpectTubeOfTheChangedPipeline(tubeId);
     reopened.Release();
     opened->Release();
 }

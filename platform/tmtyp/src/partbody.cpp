@@ -180,19 +180,20 @@ bool AddFitting(const std::vector<PartPort>& ports, trm::detail::DocumentScene& 
 
 namespace trm::detail {
 
+// A part with an end point is a tube, whatever work points its script declares.
 bool AddPartBody(const ITmIfaceEB98CA4F& part, const PartContext& context, DocumentScene& scene) {
-    const std::vector<PartPort> ports = PartPorts(part.parameters);
-    if (!ports.empty())
-        return AddFitting(ports, scene);
     TmParamItem end;
     if (part.parameters.Find(u"pntEnd", end) && end.kind == kTmParamPoint)
         return AddTube(part, end.point, context, scene);
+    const std::vector<PartPort> ports = PartPorts(part.parameters);
+    if (!ports.empty())
+        return AddFitting(ports, scene);
     return AddSection(part, scene);
 }
 
 bool IsTube(const ITmIfaceEB98CA4F& part) {
     TmParamItem end;
-    return PartPorts(part.parameters).empty() && part.parameters.Find(u"pntEnd", end) && end.kind == kTmParamPoint;
+    return part.parameters.Find(u"pntEnd", end) && end.kind == kTmParamPoint;
 }
 
 }  // namespace trm::detail

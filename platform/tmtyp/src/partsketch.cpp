@@ -123,13 +123,15 @@ TmGePoint3d PortsMeetingPoint(const std::vector<PartPort>& ports) { return Meeti
 
 double PartDiameter(const TmParamList& parameters) { return PortDiameter(parameters, TrmStringW()); }
 
+// A part with an end point is a tube, whatever work points its script declares (a route tube
+// keeps its start and end work points for its change handler).
 HRESULT DrawPartSketch(ITmGraphics& graphics, const ITmIfaceEB98CA4F& part) {
-    const std::vector<Port> ports = PortsOfList(part.parameters);
-    if (!ports.empty())
-        return DrawPorts(graphics, ports);
     TmParamItem end;
     if (part.parameters.Find(u"pntEnd", end) && end.kind == kTmParamPoint)
         return DrawTube(graphics, part, end.point);
+    const std::vector<Port> ports = PortsOfList(part.parameters);
+    if (!ports.empty())
+        return DrawPorts(graphics, ports);
     return S_OK;
 }
 
