@@ -26,8 +26,9 @@ USING_DECLARATION = re.compile(r"^using (?!namespace )[\w:]*::(\w+);", re.MULTIL
 TYPES_AND_VARIABLES = ("variable", "class", "struct", "union", "enum", "typedef")
 
 
-# What the test framework's macros expand to is named by their arguments, not by the macro.
-TEST_MACROS = {"TEST", "TEST_F", "TEST_P", "TYPED_TEST", "TYPED_TEST_P", "INSTANTIATE_TEST_SUITE_P"}
+# What the test frameworks' macros expand to is named by their arguments, not by the macro.
+TEST_MACROS = {"TEST", "TEST_F", "TEST_P", "TYPED_TEST", "TYPED_TEST_P", "INSTANTIATE_TEST_SUITE_P",
+               "TRM_FUZZ_TARGET", "TRM_FUZZ_SEEDS"}
 
 
 def private_names(tag):
