@@ -95,7 +95,7 @@ run_demo() {
     # queues the change, which the route takes when the edit ends.
     cp "$dir/route.trmdoc" "$dir/routetube.trmdoc"
     demo_step inventor routetube.trmdoc routetube.trms \
-        "a route tube's size changed through its part: the route follows, its problem line clicked"
+        "a route tube's size changed through its part: the route follows when the edit ends"
     demo_step inventor bends.trmdoc bends.trms \
         "a joint of tubes, an assembled welded bend and flanges placed on a new route with the wizard's tools, the joint edited and the flanges moved through the selection's buttons"
     demo_step inventor pipe3d.trmdoc pipe3d.trms "a pipe created and then edited in the 3D pipe dialogs"
