@@ -31,7 +31,7 @@ TEST_MACROS = {"TEST", "TEST_F", "TEST_P", "TYPED_TEST", "TYPED_TEST_P", "INSTAN
                "TRM_FUZZ_TARGET", "TRM_FUZZ_SEEDS"}
 
 
-def private_names(tag):
+def private_key(tag):
     """The key a tag takes in a unit's shared scope, or None when it cannot clash."""
     scope = tag.get("scope", "")
     if tag.get("kind") == "namespace" or tag["name"] in TEST_MACROS or tag["name"].startswith("__anon"):
@@ -63,22 +63,26 @@ def tags(paths):
 class Source:
     def __init__(self):
         self.private = set()   # scoped keys of its own names
-        self.bare = set()      # the same names unscoped
         self.exposed = set()   # names its using-directives bring into its scope
+
+    @property
+    def bare(self):
+        """Its own names without their scopes."""
+        return {key.rsplit("::", 1)[-1].lstrip("#") for key in self.private}
 
 
 def read_sources(sources, root):
     result = {source: Source() for source in sources}
     namespaces = {}
-    headers = [str(path) for path in pathlib.Path(root).rglob("*.h") if "build" not in path.parts]
+    top = pathlib.Path(root)
+    headers = [str(path) for path in top.rglob("*.h") if "build" not in path.relative_to(top).parts]
     for tag in tags(sources + headers):
         if (tag.get("scopeKind") == "namespace" and not ANONYMOUS.search(tag["scope"])
                 and not tag["name"].startswith("__anon")):
             namespaces.setdefault(tag["scope"].split("::")[-1], set()).add(tag["name"])
-        key = private_names(tag) if tag["path"] in result else None
+        key = private_key(tag) if tag["path"] in result else None
         if key:
             result[tag["path"]].private.add(key)
-            result[tag["path"]].bare.add(tag["name"])
     for path, source in result.items():
         with open(path, encoding="utf-8", errors="replace") as file:
             text = file.read()
@@ -87,7 +91,6 @@ def read_sources(sources, root):
         # A name brought in by a using-declaration clashes with another source's own of that name.
         for name in USING_DECLARATION.findall(text):
             source.private.add("::" + name)
-            source.bare.add(name)
     return result
 
 
