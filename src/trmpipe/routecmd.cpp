@@ -55,15 +55,23 @@ TmStreamHolder ReadRememberedSettings(const TrmStringW& text) {
 
 }  // namespace
 
+// The name an object was given (its "Name" property); a catalogue part without one is known by
+// its element's name, as the bill of materials names it.
 HRESULT GetObjectName(ITmObject* object, TrmStringW& name) {
     TComQIPtr<ITmEntity> entity(static_cast<IUnknown*>(object));
     TRMVariant value;
     if (!entity)
         return E_NOINTERFACE;
     const HRESULT status = entity->GetProperty(u"Name", value);
-    if (SUCCEEDED(status))
+    if (SUCCEEDED(status)) {
         name = value.ToText();
-    return status;
+        return status;
+    }
+    TComQIPtr<ITmIfaceEB98CA4F> part(static_cast<IUnknown*>(object));
+    if (!part || part->name.IsEmpty())
+        return status;
+    name = part->name;
+    return S_OK;
 }
 
 HRESULT SetObjectName(ITmObject* object, const TrmStringW& name) {

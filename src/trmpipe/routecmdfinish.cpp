@@ -184,9 +184,12 @@ bool trmCmdPiping::UpdateChangedParts() {
     return true;
 }
 
-// The lines that can be clicked go to the route reactor, which shows their parts.
+// The lines that can be clicked go to the route reactor, which shows their parts. The route's
+// earlier lines go first: the reactor forgets them, so a click on one would show nothing.
 void trmCmdPiping::ReportBuildProblems() {
     m_problemItems.RemoveAll();
+    if (gpTmNotificator && gRouteReactor.Get())
+        gpTmNotificator->clearReactor(gRouteReactor.Get());
     for (const UINT bit : {0x80000000u, 0x40000000u, 0x20000000u, 0x10000000u, 0x8000000u, 0x4000000u})
         ReportBuildProblem(bit);
     if (!gRouteReactor.Get())
