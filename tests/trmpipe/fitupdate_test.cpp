@@ -183,7 +183,8 @@ TEST_F(UpdateTest, FittingsThatCannotBePutBackAreReportedInOneGroup) {
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], (std::pair<INT, std::u16string>{4, u"Some fittings have been stay at incorrect positiion:"}));
     EXPECT_EQ(lines[1].first, 4);
-    EXPECT_EQ(lines[1].second.rfind(u"Can not reposition fitting <", 0), 0u);
+    // A catalogue part is told by its element's name.
+    EXPECT_EQ(lines[1], (std::pair<INT, std::u16string>{4, u"Can not reposition fitting <Elbow 90>"}));
     EXPECT_EQ(Route().GetProblemParts().misplacedParts.GetSize(), 2);
     EXPECT_TRUE(Route().GetHeader().state & kRouteStateMisplaced);
     EXPECT_TRUE(HasFitting(first.at));

@@ -9,6 +9,7 @@
 #include "routestart.h"
 #include "tmtyp/context.h"
 #include "tmtyp/document.h"
+#include "tmtyp/notificator.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/sketchgate.h"
 #include "tmtyp/stream.h"
@@ -270,6 +271,10 @@ TEST_F(RouteReactorTest, TheProblemReportFillsTheModuleReactor) {
     EXPECT_EQ(ProblemKind(item), 0x4000000u);
     EXPECT_EQ(item.ids.GetSize(), 2);
     EXPECT_EQ(ProblemHandle(item), Command().ProblemItems().GetAt(0).word0);
+    // A second report takes the place of the first: no line is left that the reactor forgot.
+    Command().ReportBuildProblems();
+    ASSERT_EQ(gpTmNotificator->lines().size(), 2u);
+    EXPECT_EQ(gpTmNotificator->lines().back().handle, ProblemHandle(gRouteReactor->Items().GetAt(0)));
     gRouteReactor = static_cast<TmRouteNotificationReactor*>(nullptr);
 }
 
