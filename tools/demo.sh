@@ -26,7 +26,7 @@ describe_output() {
         route.trmdoc) what="the route document: a route built and fitted in the wizard" ;;
         bends.trmdoc) what="a route with an assembled welded bend, a joint of tubes and a flange joint" ;;
         routeedit.trmdoc) what="the route document edited again: its end moved, a new size, fittings rebuilt" ;;
-        routeupdate.trmdoc) what="a route whose corner was moved after its fittings were built" ;;
+        routeupdate.trmdoc) what="a route whose corner was moved after its bend, elbow and tubes were built" ;;
         pipe3d.trmdoc) what="a pipe created and edited in the 3D pipe dialogs" ;;
         style.trmdoc) what="a document whose specification style was edited" ;;
         example.trmdoc) what="the example document: specification, gears, pipes" ;;
@@ -100,7 +100,7 @@ run_demo() {
     demo_step inventor bends.trmdoc bends.trms \
         "a joint of tubes, an assembled welded bend and flanges placed on a new route with the wizard's tools, the joint edited and the flanges moved through the selection's buttons"
     demo_step inventor routeupdate.trmdoc routeupdate.trms \
-        "a built route's corner moved: its tubes re-threaded, the elbow that no longer fits reported and its notification line clicked"
+        "a fitted route's corner moved: its bend worked out anew, its tubes re-threaded, the elbow that no longer fits reported and its notification line clicked"
     demo_step inventor pipe3d.trmdoc pipe3d.trms "a pipe created and then edited in the 3D pipe dialogs"
     demo_step inventor style.trmdoc styleeditor.trms \
         "the style editor: the style of a specification kept in the document edited and saved to a file"

@@ -1,10 +1,11 @@
 // The shipped route change session (data/examples/routeupdate.trms) played as trmhost plays it:
-// a weld-joint route is built with its elbows and tubes, a corner is moved through the value
-// panel, and the update after the change re-threads the tubes along the changed lines, puts the
-// other elbow back and reports the elbow that no catalogue elbow fits any more; a click on its
-// line in the notification list shows that elbow.
+// a weld-joint route is built with an assembled bend, an elbow and tubes, a corner is moved
+// through the value panel, and the update after the change works the bend out anew, re-threads
+// the tubes along the changed lines and reports the elbow that no catalogue elbow fits any more;
+// a click on its line in the notification list zooms onto that elbow and selects it.
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 
 #include "fit_test_support.h"
 #include "routesink.h"
@@ -117,11 +118,20 @@ TEST_F(RouteUpdateSessionTest, TheMovedCornerRethreadsItsTubesAndReportsTheElbow
     PlayExample();
     EXPECT_TRUE(std::filesystem::exists(TempDir() + "/build/demo/routeupdate_warning.png"));
 
-    // The update's own group, then each problem report (the update's, the finish's) in place of
-    // the lines before it: one warning group with the elbow's line.
-    const std::vector<std::string> posted = trm::EventsOf("notify");
-    const std::vector<std::string> update = {"notify 4 0 Some fittings have been stay at incorrect positiion:",
-                                             "notify 4 1 Can not reposition fitting <Elbow 90>"};
+    // The update's two groups, each line under its group; then each problem report takes the
+    // place of the lines before it: one warning group with the elbow's line is left.
+    std::vector<std::string> posted;
+    for (const std::string& event : trm::EventsOf("notify")) {
+        std::istringstream fields(event);
+        std::string verb, level, parent, text;
+        if (fields >> verb >> level >> parent && verb == "notify" && std::getline(fields >> std::ws, text))
+            posted.push_back(level + (parent == "0" ? "|group|" : "|line|") + text);
+    }
+    const std::vector<std::string> update = {
+        "1|group|Some fittings have been changed:",
+        "1|line|The fitting <Bend 57x3.5> was changed by <Bend 57x3.5>",
+        "4|group|Some fittings have been stay at incorrect positiion:",
+        "4|line|Can not reposition fitting <Elbow 90>"};
     EXPECT_TRUE(std::search(posted.begin(), posted.end(), update.begin(), update.end()) != posted.end());
     const std::vector<TmNotificationLine>& lines = gpTmNotificator->lines();
     ASSERT_EQ(lines.size(), 2u);
@@ -142,23 +152,31 @@ TEST_F(RouteUpdateSessionTest, TheMovedCornerRethreadsItsTubesAndReportsTheElbow
     });
     ASSERT_NE(movedId, -1);
     ASSERT_NE(cornerId, -1);
-    // The elbow left at the moved corner is the problem part the click showed.
-    FittingPlacement left, kept;
+    // The bend worked out anew stands at the first corner; the elbow left at the moved corner is
+    // the problem part the click showed.
+    AssembledBendSettings bend;
+    ASSERT_TRUE(route.GetAssembledBend(cornerId, bend));
+    EXPECT_EQ(bend.subAssemblyName, u"Bend 57x3.5");
+    FittingPlacement left;
     ASSERT_TRUE(route.GetFittingPlacement(movedId, left));
-    ASSERT_TRUE(route.GetFittingPlacement(cornerId, kept));
     EXPECT_TRUE(gpTmObjManager->isHighlighted(left.objectId));
-    EXPECT_FALSE(gpTmObjManager->isHighlighted(kept.objectId));
+    const std::vector<std::string> shown = trm::EventsOf("objmgr");
+    EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
+                            [](const std::string& event) { return event.rfind("highlightObject", 0) == 0; }),
+              1);
     ITmView* view = Document()->getActiveView();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->zoomedObject(), left.objectId);
 
-    // The tubes along the two changed lines follow the moved corner, in their paths and drawn.
-    const trmWorkID rising = TubeBetween(route, corner, moved), sloping = TubeBetween(route, moved, end);
+    // The tubes along the two changed lines follow the moved corner, in their paths and drawn;
+    // the bend's sections take 85.5 (1.5 D) of each of its legs.
+    const P bendEnd(300, 85.5, 0);
+    const trmWorkID rising = TubeBetween(route, bendEnd, moved), sloping = TubeBetween(route, moved, end);
     ASSERT_FALSE(rising.IsNull());
     ASSERT_FALSE(sloping.IsNull());
-    ExpectDrawnAlong(rising, corner, moved);
+    ExpectDrawnAlong(rising, bendEnd, moved);
     ExpectDrawnAlong(sloping, moved, end);
-    EXPECT_TRUE(TubeBetween(route, start, corner).IsNull()) << "the first tube ends at the first elbow";
+    EXPECT_FALSE(TubeBetween(route, start, P(214.5, 0, 0)).IsNull()) << "the first tube, up to the bend";
 }
 
 }  // namespace
