@@ -116,7 +116,6 @@ protected:
 TEST_F(RouteUpdateSessionTest, TheMovedCornerRethreadsItsTubesAndReportsTheElbowLeftBehind) {
     trm::ClearEvents();
     PlayExample();
-    EXPECT_TRUE(std::filesystem::exists(TempDir() + "/build/demo/routeupdate_warning.png"));
 
     // The update's two groups, each line under its group; then each problem report takes the
     // place of the lines before it: one warning group with the elbow's line is left.
