@@ -386,8 +386,13 @@ INT PipelineTypePage::FillTubes() {
     return 0;
 }
 
-bool PipelineTypePage::CurrentEntry(PartSelection& entry) {
-    return command->PipelineEntries().GetAt(entryIndex, entry);
+// The current tube's entry itself, not a copy: the sizes written into its parameter set are
+// what the route's tubes are made with.
+PartSelection* PipelineTypePage::CurrentEntry() {
+    PartSelectionTable& entries = command->PipelineEntries();
+    if (entryIndex < 0 || entryIndex >= entries.GetSize())
+        return nullptr;
+    return &entries.m_entries.ElementAt(entryIndex);
 }
 
 // The current tube's entry gives the sizes and the standard values the route is brought to.
@@ -403,8 +408,8 @@ INT PipelineTypePage::ApplyTube() {
     INT result = entryIndex < 0 ? -1 : 0;
     if (result == 0) {
         CarryPreviousSizes();
-        PartSelection entry;
-        result = CurrentEntry(entry) ? TakeEntrySizes(entry) : -1;
+        PartSelection* entry = CurrentEntry();
+        result = entry ? TakeEntrySizes(*entry) : -1;
     }
     SetCursor(cursor);
     return result;
@@ -414,10 +419,11 @@ INT PipelineTypePage::ApplyTube() {
 void PipelineTypePage::CarryPreviousSizes() {
     PartSelectionTable& entries = command->PipelineEntries();
     if (previousTubeKey != 0.0 && previousTubeKey != tubeKey) {
-        PartSelection previous, current;
+        PartSelection previous;
+        PartSelection* current = CurrentEntry();
         if (entries.GetAt(entries.IndexOf(previousTubeKey), previous) && command->ReadTubeParameters(previous) &&
-            CurrentEntry(current))
-            command->ApplyTubeParameters(current);
+            current)
+            command->ApplyTubeParameters(*current);
     }
     previousTubeKey = tubeKey;
 }
@@ -479,9 +485,8 @@ bool PipelineTypePage::TakeStandard(const TrmArray<double>& values, double wante
 bool PipelineTypePage::ApplyMinBendRadius() {
     PipelineSettings& settings = command->Route().GetPipelineSettings();
     double tubeRadius = 0.0;
-    PartSelection entry;
-    if (CurrentEntry(entry))
-        ParamNumber(entry.parameters, u"R_isg", tubeRadius);
+    if (const PartSelection* entry = CurrentEntry())
+        ParamNumber(entry->parameters, u"R_isg", tubeRadius);
     if (tubeRadius - settings.minBendRadius > kSizeTolerance)
         settings.minBendRadius = tubeRadius;
     const double main = settings.GetMainSize();

@@ -95,7 +95,7 @@ private:
     void AddReference();
     void EraseReference();
     void EditReferenceParameters();
-    bool CurrentEntry(PartSelection& entry);
+    PartSelection* CurrentEntry();
     void ApplyToEntry(bool readBack);
     void EnforceLengthLimits();
     void RebuildWalls();

@@ -196,14 +196,14 @@ void PipelineTypePage::ChoosePassage(double value) {
     settings.Passage = value;
     if (start.objectId.IsNull())
         start.passage = value;
-    PartSelection entry;
+    PartSelection* entry = CurrentEntry();
     TmParamItem item;
-    if (CurrentEntry(entry) && entry.parameters.Find(u"Passage", item)) {
-        entry.parameters.SetDouble(u"Passage", value);
-        const trmCmdPiping::FitPart part(static_cast<IUnknown*>(static_cast<ITmObject*>(entry.part)));
-        if (part && SUCCEEDED(part->setParameters(entry.parameters, 1)))
-            part->getParameters(entry.parameters, 1);
-        if (entry.parameters.Find(u"B", item)) {
+    if (entry && entry->parameters.Find(u"Passage", item)) {
+        entry->parameters.SetDouble(u"Passage", value);
+        const trmCmdPiping::FitPart part(static_cast<IUnknown*>(static_cast<ITmObject*>(entry->part)));
+        if (part && SUCCEEDED(part->setParameters(entry->parameters, 1)))
+            part->getParameters(entry->parameters, 1);
+        if (entry->parameters.Find(u"B", item)) {
             settings.B = item.number;
             if (!start.objectId.IsNull() && start.passage > 0.0)
                 start.B = item.number;
@@ -319,12 +319,12 @@ void PipelineTypePage::ChooseDivideLong(POINT at) {
 
 // The route's settings go into the current tube's parameter set, and are read back from it.
 void PipelineTypePage::ApplyToEntry(bool readBack) {
-    PartSelection entry;
-    if (!CurrentEntry(entry))
+    PartSelection* entry = CurrentEntry();
+    if (!entry)
         return;
-    command->ApplyTubeParameters(entry);
+    command->ApplyTubeParameters(*entry);
     if (readBack)
-        command->ReadTubeParameters(entry);
+        command->ReadTubeParameters(*entry);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -79,6 +79,16 @@ inline std::vector<TmPathPointM1> TubePath(const trmWorkID& id) {
     return {tools->m_PathM1.GetData(), tools->m_PathM1.GetData() + tools->m_PathM1.GetSize()};
 }
 
+// A number of a part's parameter list; -1 when the part or the parameter is missing.
+inline double PartNumber(const trmWorkID& id, LPCWSTR name) {
+    TComQIPtr<ITmIfaceEB98CA4F> part(gpTmObjManager->getObject(id));
+    TmParamList list;
+    TmParamItem item;
+    if (!part || FAILED(part->getParameters(list, 1)) || !list.Find(name, item))
+        return -1;
+    return item.number;
+}
+
 inline double Key(std::uint64_t bits) {
     return std::bit_cast<double>(bits);
 }

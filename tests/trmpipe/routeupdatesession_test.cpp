@@ -176,6 +176,11 @@ TEST_F(RouteUpdateSessionTest, TheMovedCornerRethreadsItsTubesAndReportsTheElbow
     ExpectDrawnAlong(rising, bendEnd, moved);
     ExpectDrawnAlong(sloping, moved, end);
     EXPECT_FALSE(TubeBetween(route, start, P(214.5, 0, 0)).IsNull()) << "the first tube, up to the bend";
+    // Every tube part carries the size chosen in the wizard, which the specification lists.
+    ForEachEntry(route.GetReferences().tubes, [&](const TrmStringW&, const RouteTube& tube) {
+        EXPECT_EQ(fittest::PartNumber(tube.objectId, u"Dn"), 57);
+        EXPECT_EQ(fittest::PartNumber(tube.objectId, u"s"), 3.5);
+    });
 }
 
 }  // namespace
