@@ -4,7 +4,9 @@
 // the tubes along the changed lines and reports the elbow that no catalogue elbow fits any more;
 // a click on its line in the notification list zooms onto that elbow and selects it.
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <sstream>
 
 #include "fit_test_support.h"
@@ -12,6 +14,7 @@
 #include "routestart.h"
 #include "tmtyp/document.h"
 #include "tmtyp/drawcontext.h"
+#include "tmtyp/drawingpicture.h"
 #include "tmtyp/notificator.h"
 #include "win/text.h"
 
@@ -111,6 +114,22 @@ protected:
         }
         EXPECT_NEAR(longest, from.distanceTo(to), 1e-6) << "the outline along the line";
     }
+
+    // A model point in the document's plan picture, placed by the route's own heavier line:
+    // its leftmost point is the route's start at X = 0, its topmost the moved corner at Y = 400.
+    static POINT InPicture(const trm::DrawingPicture& picture, const P& point) {
+        LONG left = std::numeric_limits<LONG>::max(), top = left;
+        for (const trm::DrawItem& item : picture.painted) {
+            if (item.kind != trm::DrawItem::Kind::Polyline || item.penWidth != 2)
+                continue;
+            for (const POINT& at : item.points) {
+                left = std::min(left, at.x);
+                top = std::min(top, at.y);
+            }
+        }
+        return {left + static_cast<LONG>(std::lround(point.x * picture.scale)),
+                top + static_cast<LONG>(std::lround((400 - point.y) * picture.scale))};
+    }
 };
 
 TEST_F(RouteUpdateSessionTest, TheMovedCornerRethreadsItsTubesAndReportsTheElbowLeftBehind) {
@@ -176,6 +195,28 @@ TEST_F(RouteUpdateSessionTest, TheMovedCornerRethreadsItsTubesAndReportsTheElbow
     ExpectDrawnAlong(rising, bendEnd, moved);
     ExpectDrawnAlong(sloping, moved, end);
     EXPECT_FALSE(TubeBetween(route, start, P(214.5, 0, 0)).IsNull()) << "the first tube, up to the bend";
+    // The document's picture shows the elbow left behind as a fitting of its size: a run 57 wide
+    // from each of its two ports to where their axes meet, between the ports.
+    const trm::DrawingPicture picture = trm::PaintDocumentPicture(Document(), TmPictureView::Plan);
+    TmParamList elbow;
+    ASSERT_EQ(TComQIPtr<ITmIfaceEB98CA4F>(gpTmObjManager->getObject(left.objectId))->getParameters(elbow, 1), S_OK);
+    TmParamItem port1, port2;
+    ASSERT_TRUE(elbow.Find(u"WP1", port1) && elbow.Find(u"WP2", port2));
+    const POINT a = InPicture(picture, port1.point), b = InPicture(picture, port2.point);
+    INT runs = 0;
+    for (const trm::DrawItem& item : picture.painted) {
+        if (item.kind != trm::DrawItem::Kind::Polygon || item.brushColor != RGB(110, 160, 220) || item.penStyle != PS_NULL)
+            continue;
+        ++runs;
+        const std::vector<POINT>& band = item.points;
+        EXPECT_NEAR(std::hypot(band[3].x - band[0].x, band[3].y - band[0].y), 57 * picture.scale, 1.5);
+        const double x = (band[0].x + band[1].x + band[2].x + band[3].x) / 4.0;
+        const double y = (band[0].y + band[1].y + band[2].y + band[3].y) / 4.0;
+        EXPECT_TRUE(x >= std::min(a.x, b.x) - 2 && x <= std::max(a.x, b.x) + 2 && y >= std::min(a.y, b.y) - 2 &&
+                    y <= std::max(a.y, b.y) + 2)
+            << "a run at (" << x << ", " << y << ") off the elbow";
+    }
+    EXPECT_EQ(runs, 2);
     // Every tube part carries the size chosen in the wizard, which the specification lists.
     ForEachEntry(route.GetReferences().tubes, [&](const TrmStringW&, const RouteTube& tube) {
         EXPECT_EQ(fittest::PartNumber(tube.objectId, u"Dn"), 57);

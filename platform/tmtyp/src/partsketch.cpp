@@ -16,13 +16,19 @@ double Number(const TmParamList& parameters, const TrmStringW& name) {
     return parameters.Find(name.GetString(), item) && item.kind == kTmParamNumber ? item.number : 0.0;
 }
 
-// A port's own diameter ("rDnE2" for "WP2"), else the part's ("Dn", "rDn").
+// A port's own diameter ("rDnE2" for "WP2"; fittings of other connection types name it "rdE2",
+// "Dtr2" or "DN2"), else the part's ("Dn", "rDn", "Dtr").
 double PortDiameter(const TmParamList& parameters, const TrmStringW& portName) {
-    TrmStringW ownName(u"rDnE");
-    if (portName.GetLength() > 2)
-        ownName += portName.GetString() + 2;
-    double diameter = portName.IsEmpty() ? 0.0 : Number(parameters, ownName);
-    for (LPCWSTR name : {u"Dn", u"rDn"}) {
+    double diameter = 0.0;
+    if (portName.GetLength() > 2) {
+        for (LPCWSTR prefix : {u"rDnE", u"rdE", u"Dtr", u"DN"}) {
+            TrmStringW ownName(prefix);
+            ownName += portName.GetString() + 2;
+            if (diameter <= 0.0)
+                diameter = Number(parameters, ownName);
+        }
+    }
+    for (LPCWSTR name : {u"Dn", u"rDn", u"Dtr"}) {
         if (diameter <= 0.0)
             diameter = Number(parameters, name);
     }

@@ -84,10 +84,10 @@ protected:
         tube->setParam(end);
     }
 
-    // A valve of two ports 76 wide, from (500,220,0) to (500,280,0).
-    void AddValve() {
+    // A valve of two ports 76 wide, from (500,220,0) to (500,280,0), its size under `size`.
+    ITmIfaceEB98CA4F* AddValve(LPCWSTR size = u"Dn") {
         ITmIfaceEB98CA4F* valve = AddPart(TmGePoint3d(500, 250, 0), TmGeVector3d(0, 1, 0));
-        valve->setParam(Item(u"Dn", 76));
+        valve->setParam(Item(size, 76));
         for (const auto& [name, y, dy] : {std::tuple{u"WP1", 220.0, -1.0}, std::tuple{u"WP2", 280.0, 1.0}}) {
             TmParamItem port;
             port.SetName(name);
@@ -96,6 +96,7 @@ protected:
             port.kind = kTmParamPointVector;
             valve->setParam(port);
         }
+        return valve;
     }
 
     // The painted bands of a fill colour: each band piece as its four corners.
@@ -163,6 +164,21 @@ TEST_F(DrawingPictureTest, PartsAreDrawnAtTheirSizeAlongTheRoute) {
     const std::vector<std::vector<POINT>> valve = Bands(picture, kFittingFill);
     ASSERT_EQ(valve.size(), 2u) << "a run from each port to the middle";
     EXPECT_NEAR(width(valve[0]), 76 * picture.scale, 1.5);
+}
+
+// Each connection type names the diameter at a port (or of the whole fitting) its own way; the
+// fitting is drawn at that size whichever it is.
+TEST_F(DrawingPictureTest, AFittingIsDrawnAtItsPortsSizeUnderEachName) {
+    for (LPCWSTR size : {u"rDnE1", u"rdE1", u"Dtr1", u"DN1", u"rDn", u"Dtr"}) {
+        SCOPED_TRACE(trm::ToUtf8(size));
+        ITmIfaceEB98CA4F* valve = AddValve(size);
+        const trm::DrawingPicture picture = trm::PaintDocumentPicture(Document(), TmPictureView::Plan);
+        const std::vector<std::vector<POINT>> runs = Bands(picture, kFittingFill);
+        ASSERT_FALSE(runs.empty());
+        const std::vector<POINT>& run = runs.front();
+        EXPECT_NEAR(std::hypot(run[3].x - run[0].x, run[3].y - run[0].y), 76 * picture.scale, 1.5);
+        ASSERT_EQ(gpTmObjManager->eraseObject(valve), S_OK);
+    }
 }
 
 // The route with its bend, its tube and its valve as a person reviewed them.
