@@ -522,7 +522,9 @@ bool RouteWizard::EnterArmatureStep() {
             m_armaturePage.typeIndex = i;
     if (m_armaturePage.typeIndex < 0)
         return false;
-    EnableNavigation(true, true);
+    // The page lists the fittings of the pipeline kind and size chosen since it was last shown;
+    // with a required category left without a part there is no going on.
+    EnableNavigation(true, command.UpdateFittingParameters());
     command.SwitchMode(kModeArmatureStep);
     RestoreFittingParts();
     return true;
@@ -530,6 +532,8 @@ bool RouteWizard::EnterArmatureStep() {
 
 void RouteWizard::EnterPlaceFittingsStep() {
     trmCmdPiping& command = *m_command;
+    command.UpdateFittingParameters();
+    command.CheckThroughPassFittings();
     EnableNavigation(true, false);
     m_manualPage.SetMode(kModePlaceFittingsStep);
     m_manualPage.UpdateWeldButtons();

@@ -4,6 +4,7 @@
 // record of a joint of tubes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 
 #include "jointdlg.h"
@@ -72,6 +73,7 @@ protected:
         PartChoice choice;
         choice.key = choice.elementId = key;
         choice.category = category;
+        choice.fits = true;  // a part of the route's size: entering the step keeps its status
         for (double angle : angles)
             choice.angles.Add(angle);
         Command().PartChoices().Add(choice);
@@ -148,6 +150,48 @@ TEST_F(ArmaturePageTest, ShowsTheCategoriesPartsAndParametersOfAWeldRoute) {
     Play("dialog 1118\n  choose 1242 \"Joint with butt strap\"\nend\n");
     EXPECT_FALSE(IsToolbarButtonEnabled(Page().toolBar, ID_PS_ERASE_REFERENCE));
     EXPECT_TRUE(IsToolbarButtonEnabled(Page().toolBar, ID_PS_EDIT_PARAMETERS));
+}
+
+// The page was filled when the wizard opened; the pipeline chosen on the settings step after
+// that (its parts, its size) is what entering the step shows.
+TEST_F(ArmaturePageTest, EnteringTheStepShowsThePipelineChosenBefore) {
+    StoredRoute();
+    const PipelineSettings chosen = Route().GetPipelineSettings();
+    Route().GetPipelineSettings().categories.RemoveAll();
+    Route().GetPipelineSettings().B = 25.0;
+    Open(kStepRouting);
+    ASSERT_TRUE(TreeItems().empty());
+    // What leaving the settings step with another kind and size leaves for the later steps.
+    Route().GetPipelineSettings() = chosen;
+    Route().GetPipelineSettings().B = 57.0;
+    Route().GetHeader().state |= 0x40 | 0x80;
+    ASSERT_EQ(m_wizard->GoNext(), 0);
+    const std::vector<std::string> tree = TreeItems();
+    EXPECT_TRUE(std::find(tree.begin(), tree.end(), "Bends:0") != tree.end()) << ::testing::PrintToString(tree);
+    ASSERT_FALSE(Parameters().empty());
+    EXPECT_EQ(Parameters()[0], "Tube outer diameter=57");
+}
+
+// Going on to place fittings checks that each through-pass category has a chosen part whose
+// ports are of one diameter: a reducing tee alone is reported.
+TEST_F(ArmaturePageTest, PlacingFittingsNeedsThroughPassPartsOfOneDiameter) {
+    for (const auto& [third, reported] : {std::pair{45.0, true}, std::pair{57.0, false}}) {
+        WeldRoute();
+        for (INT i = 0; i < Command().PartChoices().GetSize(); ++i) {
+            PartChoice& choice = Command().PartChoices().m_entries.ElementAt(i);
+            for (LPCWSTR port : {u"rdE1", u"rdE2", u"rdE3"}) {
+                TmParamItem item;
+                item.SetName(port);
+                item.SetDouble(choice.category == 3 && port == std::u16string_view(u"rdE3") ? third : 57.0);
+                choice.parameters.items.Add(item);
+            }
+        }
+        Route().GetHeader().state |= 0x400;
+        Open(kStepArmature);
+        ASSERT_EQ(m_wizard->GoNext(), 0);
+        EXPECT_EQ((Route().GetHeader().state & 0x8000000) != 0, reported) << third;
+        m_wizard->Destroy();
+    }
 }
 
 TEST_F(ArmaturePageTest, AnotherPipelineHidesTheJointsAndShowsItsOwnParameters) {
