@@ -16,6 +16,7 @@
 #include "tmtyp/drawcontext.h"
 #include "tmtyp/drawingpicture.h"
 #include "tmtyp/notificator.h"
+#include "win/files.h"
 #include "win/text.h"
 
 namespace {
@@ -70,11 +71,12 @@ protected:
         gpTmObjManager->getObjectsByClass(query, ids);
         ASSERT_EQ(ids.GetSize(), 1);
         TComQIPtr<ITmRouteEntity> entity(static_cast<IUnknown*>(gpTmObjManager->getObject(ids.GetAt(0))));
-        TmStreamHolder header, geometry, settings, model;
+        TmStreamHolder header, geometry, settings, model, references;
         EXPECT_EQ(route.LoadHeader(entity->GetHeaderStream(header)), S_OK);
         EXPECT_EQ(route.LoadGeometry(entity->GetGeometryStream(geometry)), S_OK);
         EXPECT_EQ(route.LoadSettings(entity->GetSettingsStream(settings)), S_OK);
         EXPECT_EQ(route.LoadModel(entity->GetModelStream(model)), S_OK);
+        EXPECT_EQ(route.LoadReferences(entity->GetReferencesStream(references)), S_OK);
     }
 
     // The route's tube whose path runs between the two positions, and its path.
@@ -178,6 +180,11 @@ TEST_F(RouteUpdateSessionTest, TheMovedCornerRethreadsItsTubesAndReportsTheElbow
     FittingPlacement left;
     ASSERT_TRUE(route.GetFittingPlacement(movedId, left));
     EXPECT_TRUE(gpTmObjManager->isHighlighted(left.objectId));
+    // The route keeps the elbow in its list of misplaced fittings, and the warning with it.
+    const TrmArray<RouteObjectEntry>& misplaced = route.GetProblemParts().misplacedParts;
+    ASSERT_EQ(misplaced.GetSize(), 1);
+    EXPECT_EQ(misplaced.GetAt(0).objectId, left.objectId);
+    EXPECT_NE(route.GetHeader().state & 0x10000000u, 0u);
     const std::vector<std::string> shown = trm::EventsOf("objmgr");
     EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
                             [](const std::string& event) { return event.rfind("highlightObject", 0) == 0; }),
@@ -222,6 +229,18 @@ TEST_F(RouteUpdateSessionTest, TheMovedCornerRethreadsItsTubesAndReportsTheElbow
         EXPECT_EQ(fittest::PartNumber(tube.objectId, u"Dn"), 57);
         EXPECT_EQ(fittest::PartNumber(tube.objectId, u"s"), 3.5);
     });
+
+    // The saved document opened again: the route still lists the elbow as misplaced.
+    const std::u16string path = trm::ToWindowsPath(TempDir() + "/routeupdate.trmdoc");
+    ASSERT_EQ(gpTmDocManager->saveDocument(Document(), path.c_str()), S_OK);
+    ASSERT_EQ(gpTmDocManager->closeDocument(Document()), S_OK);
+    ITmDocument* opened = nullptr;
+    ASSERT_EQ(gpTmDocManager->openDocument(&opened, path.c_str(), 0, 1), S_OK);
+    TmRouteManager reopened;
+    Load(reopened);
+    ASSERT_EQ(reopened.GetProblemParts().misplacedParts.GetSize(), 1);
+    EXPECT_EQ(reopened.GetProblemParts().misplacedParts.GetAt(0).objectId, left.objectId);
+    opened->Release();
 }
 
 }  // namespace
