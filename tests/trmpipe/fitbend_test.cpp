@@ -39,14 +39,7 @@ protected:
     static TComQIPtr<ITmIfaceEB98CA4F> Part(const trmWorkID& id) {
         return TComQIPtr<ITmIfaceEB98CA4F>(gpTmObjManager->getObject(id));
     }
-    static double Number(const trmWorkID& id, LPCWSTR name) {
-        TmParamList list;
-        TmParamItem item;
-        auto part = Part(id);
-        if (!part || FAILED(part->getParameters(list, 1)) || !list.Find(name, item))
-            return -1;
-        return item.number;
-    }
+    static double Number(const trmWorkID& id, LPCWSTR name) { return fittest::PartNumber(id, name); }
 };
 
 TEST_F(BendBuildTest, AutomaticPlacementTrimsTheTubesAtTheCorner) {

@@ -49,14 +49,7 @@ protected:
         EXPECT_TRUE(Route().GetPoint(pointId, point));
         return point.flags & kRoutePointFittingBits;
     }
-    double Number(const trmWorkID& id, LPCWSTR name) {
-        TComQIPtr<ITmIfaceEB98CA4F> part(gpTmObjManager->getObject(id));
-        TmParamList list;
-        TmParamItem item;
-        if (!part || FAILED(part->getParameters(list, 1)) || !list.Find(name, item))
-            return -1;
-        return item.number;
-    }
+    static double Number(const trmWorkID& id, LPCWSTR name) { return fittest::PartNumber(id, name); }
 };
 
 TEST_F(JointBuildTest, JointTypesGiveTheirPortsBitsAndLining) {

@@ -15,14 +15,7 @@ using P = TmGePoint3d;
 
 class SizeChangeTest : public fittest::RouteUpdateTest {
 protected:
-    double Number(const trmWorkID& id, LPCWSTR name) {
-        TComQIPtr<ITmIfaceEB98CA4F> part(gpTmObjManager->getObject(id));
-        TmParamList list;
-        TmParamItem item;
-        if (!part || FAILED(part->getParameters(list, 1)) || !list.Find(name, item))
-            return -1;
-        return item.number;
-    }
+    static double Number(const trmWorkID& id, LPCWSTR name) { return fittest::PartNumber(id, name); }
     static trmCmdPiping::FitPart Part(const trmWorkID& id) {
         return trmCmdPiping::FitPart(static_cast<IUnknown*>(gpTmObjManager->getObject(id)));
     }

@@ -158,14 +158,7 @@ protected:
         m_tube = Tube({m_at, end}, {leg}, 1, -1);
         Command().SaveSettingsSnapshot();
     }
-    double Number(const trmWorkID& id, LPCWSTR name) {
-        TComQIPtr<ITmIfaceEB98CA4F> part(gpTmObjManager->getObject(id));
-        TmParamList list;
-        TmParamItem item;
-        if (!part || FAILED(part->getParameters(list, 1)) || !list.Find(name, item))
-            return -1;
-        return item.number;
-    }
+    static double Number(const trmWorkID& id, LPCWSTR name) { return fittest::PartNumber(id, name); }
     INT m_at = -1;
     TrmStringW m_tube;
 };
