@@ -164,6 +164,18 @@ TEST_F(RouteUpdateSessionTest, TheMovedCornerRethreadsItsTubesAndReportsTheElbow
 
     TmRouteManager route;
     Load(route);
+    // The armature step listed the weld-joint fittings of 57, so the 45 degree elbow could be
+    // put up for exchange there.
+    INT elbow45 = -1;
+    const TrmArray<FittingCategory>& categories = route.GetPipelineSettings().categories;
+    for (INT c = 0; c < categories.GetSize(); ++c) {
+        const TrmArray<FittingReference>& references = categories.GetAt(c).references;
+        for (INT r = 0; r < references.GetSize(); ++r) {
+            if (categories.GetAt(c).code == 26 && references.GetAt(r).value == fittest::Key(0x42B1593E995E1002ull))
+                elbow45 = references.GetAt(r).kind;
+        }
+    }
+    EXPECT_EQ(elbow45, 2) << "the elbow of 45 degrees is for exchange";
     const P start(0, 0, 0), corner(300, 0, 0), moved(300, 400, 0), end(600, 300, 0);
     INT movedId = -1, cornerId = -1;
     ForEachEntry(route.GetGeometry().points, [&](INT id, const TmRoutePoint& point) {
