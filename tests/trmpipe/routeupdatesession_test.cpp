@@ -117,6 +117,14 @@ protected:
         EXPECT_NEAR(longest, from.distanceTo(to), 1e-6) << "the outline along the line";
     }
 
+    // Every tube part carries the 57 x 3.5 chosen in the wizard, which the specification lists.
+    static void ExpectTubesOfTheChosenSize(TmRouteManager& route) {
+        ForEachEntry(route.GetReferences().tubes, [](const TrmStringW&, const RouteTube& tube) {
+            EXPECT_EQ(fittest::PartNumber(tube.objectId, u"Dn"), 57);
+            EXPECT_EQ(fittest::PartNumber(tube.objectId, u"s"), 3.5);
+        });
+    }
+
     // A model point in the document's plan picture, placed by the route's own heavier line:
     // its leftmost point is the route's start at X = 0, its topmost the moved corner at Y = 400.
     static POINT InPicture(const trm::DrawingPicture& picture, const P& point) {
@@ -236,13 +244,10 @@ TEST_F(RouteUpdateSessionTest, TheMovedCornerRethreadsItsTubesAndReportsTheElbow
             << "a run at (" << x << ", " << y << ") off the elbow";
     }
     EXPECT_EQ(runs, 2);
-    // Every tube part carries the size chosen in the wizard, which the specification lists.
-    ForEachEntry(route.GetReferences().tubes, [&](const TrmStringW&, const RouteTube& tube) {
-        EXPECT_EQ(fittest::PartNumber(tube.objectId, u"Dn"), 57);
-        EXPECT_EQ(fittest::PartNumber(tube.objectId, u"s"), 3.5);
-    });
+    ExpectTubesOfTheChosenSize(route);
 
-    // The saved document opened again: the route still lists the elbow as misplaced.
+    // The saved document opened again: the route still lists the elbow as misplaced, and its
+    // tubes keep their size.
     const std::u16string path = trm::ToWindowsPath(TempDir() + "/routeupdate.trmdoc");
     ASSERT_EQ(gpTmDocManager->saveDocument(Document(), path.c_str()), S_OK);
     ASSERT_EQ(gpTmDocManager->closeDocument(Document()), S_OK);
@@ -252,6 +257,8 @@ TEST_F(RouteUpdateSessionTest, TheMovedCornerRethreadsItsTubesAndReportsTheElbow
     Load(reopened);
     ASSERT_EQ(reopened.GetProblemParts().misplacedParts.GetSize(), 1);
     EXPECT_EQ(reopened.GetProblemParts().misplacedParts.GetAt(0).objectId, left.objectId);
+    ExpectTubesOfTheChosenSize(reopened);
+    EXPECT_EQ(reopened.GetReferences().tubes.GetCount(), route.GetReferences().tubes.GetCount());
     opened->Release();
 }
 
