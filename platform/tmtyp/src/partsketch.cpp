@@ -17,7 +17,7 @@ double Number(const TmParamList& parameters, const TrmStringW& name) {
 }
 
 // A port's own diameter ("rDnE2" for "WP2"; fittings of other connection types name it "rdE2",
-// "Dtr2" or "DN2"), else the part's ("Dn", "rDn", "Dtr").
+// "Dtr2" or "DN2"), else the part's ("Dn", "rDn", "Dtr", or the "B" of a weld-joint part).
 double PortDiameter(const TmParamList& parameters, const TrmStringW& portName) {
     double diameter = 0.0;
     if (portName.GetLength() > 2) {
@@ -28,7 +28,7 @@ double PortDiameter(const TmParamList& parameters, const TrmStringW& portName) {
                 diameter = Number(parameters, ownName);
         }
     }
-    for (LPCWSTR name : {u"Dn", u"rDn", u"Dtr"}) {
+    for (LPCWSTR name : {u"Dn", u"rDn", u"Dtr", u"B"}) {
         if (diameter <= 0.0)
             diameter = Number(parameters, name);
     }

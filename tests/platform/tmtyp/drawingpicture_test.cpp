@@ -169,7 +169,7 @@ TEST_F(DrawingPictureTest, PartsAreDrawnAtTheirSizeAlongTheRoute) {
 // Each connection type names the diameter at a port (or of the whole fitting) its own way; the
 // fitting is drawn at that size whichever it is.
 TEST_F(DrawingPictureTest, AFittingIsDrawnAtItsPortsSizeUnderEachName) {
-    for (LPCWSTR size : {u"rDnE1", u"rdE1", u"Dtr1", u"DN1", u"rDn", u"Dtr"}) {
+    for (LPCWSTR size : {u"rDnE1", u"rdE1", u"Dtr1", u"DN1", u"rDn", u"Dtr", u"B"}) {
         SCOPED_TRACE(trm::ToUtf8(size));
         ITmIfaceEB98CA4F* valve = AddValve(size);
         const trm::DrawingPicture picture = trm::PaintDocumentPicture(Document(), TmPictureView::Plan);
