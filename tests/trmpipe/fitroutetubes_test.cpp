@@ -319,6 +319,18 @@ protected:
         ASSERT_GE(Command().LoadPartChoice(row.value, category, false), 0) << category;
     }
 
+    // The route's end at (50,0,0) linked to the first port of an outside tee, with the tube there.
+    void LinkRouteEnd(const FitPart& tee, const FitPart& tube) {
+        RouteConnectionLink link;
+        link.objectId = tee->getWorkID();
+        link.kind = 3;
+        link.pointId = Point(50, 0, 0);
+        link.connectionIndex = 0;
+        link.port.position = P(50, 0, 0);
+        link.port.tubeObjectId = tube->getWorkID();
+        Route().GetReferences().links.Add(link);
+    }
+
     std::vector<RouteObjectEntry> Entries(const RoutePort& port) {
         return {port.attachedObjects.GetData(), port.attachedObjects.GetData() + port.attachedObjects.GetSize()};
     }
@@ -331,14 +343,7 @@ TEST_F(AccessoryTest, TypeOnePutsNippleAndNutOnTubeEnds) {
     ChooseFirstRow(7);
     ChooseFirstRow(8);
     FitPart tee = MakePart(kWeldTee), tube = MakePart(kWeldTube);
-    RouteConnectionLink link;
-    link.objectId = tee->getWorkID();
-    link.kind = 3;
-    link.pointId = Point(50, 0, 0);
-    link.connectionIndex = 0;
-    link.port.position = P(50, 0, 0);
-    link.port.tubeObjectId = tube->getWorkID();
-    Route().GetReferences().links.Add(link);
+    LinkRouteEnd(tee, tube);
     ASSERT_TRUE(Command().BuildPortAccessories());
     EXPECT_EQ(Route().GetReferences().links.GetAt(0).port.attachedObjects.GetSize(), 0);
     ASSERT_TRUE(Command().BuildTubeEndAccessories());
@@ -352,6 +357,25 @@ TEST_F(AccessoryTest, TypeOnePutsNippleAndNutOnTubeEnds) {
     const INT objects = gpTmObjManager->counters().appended;
     ASSERT_TRUE(Command().BuildTubeEndAccessories());
     EXPECT_EQ(gpTmObjManager->counters().appended, objects);
+}
+
+// Erasing all fittings takes the nipple and nut of a linked route end with it, but not the
+// outside tee the end is linked to.
+TEST_F(AccessoryTest, ErasingAllFittingsTakesALinkedEndsPartsAndLeavesItsTee) {
+    UseType(Command(), 1);
+    ChooseFirstRow(7);
+    ChooseFirstRow(8);
+    FitPart tee = MakePart(kWeldTee), tube = MakePart(kWeldTube);
+    LinkRouteEnd(tee, tube);
+    ASSERT_TRUE(Command().BuildTubeEndAccessories());
+    const std::vector<RouteObjectEntry> placed = Entries(Route().GetReferences().links.GetAt(0).port);
+    ASSERT_EQ(placed.size(), 2u);
+
+    ASSERT_TRUE(Command().EraseRouteParts(false));
+    for (const RouteObjectEntry& part : placed)
+        EXPECT_EQ(gpTmObjManager->getObject(part.objectId), nullptr) << part.code;
+    EXPECT_NE(gpTmObjManager->getObject(tee->getWorkID()), nullptr);
+    EXPECT_EQ(Route().GetReferences().links.GetAt(0).port.attachedObjects.GetSize(), 0);
 }
 
 // Connection type 8 with conic nipples: nipple, ring and nut at a fitting port, the nut bound to

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "routestart.h"
@@ -19,6 +20,8 @@
 namespace {
 
 using routecmdtest::PipingCommandTest;
+
+constexpr INT kExternalCone = 1;
 
 class RouteSessionTest : public PipingCommandTest {
 protected:
@@ -80,6 +83,35 @@ protected:
                    line.points[1].distanceTo(routeEnd) < 25.0;
         });
         EXPECT_TRUE(markedAtEnd) << "the tube is drawn as a tube, across its end at the route's end";
+    }
+
+    // The document's parametric parts counted by the fitting category that their element has in
+    // the catalogue of a connection type; a part of no row of that type counts under 0.
+    static std::map<INT, int> PartsByCategory(INT connectionType) {
+        TrmArray<PipelineSettings> types;
+        FittingCatalogue catalogue;
+        EXPECT_EQ(catalogue.Load(&types), S_OK);
+        std::map<double, INT> categoryOf;
+        for (INT t = 0; t < types.GetSize(); ++t) {
+            if (types.GetAt(t).kind != connectionType)
+                continue;
+            const TrmArray<FittingCategory>& categories = types.GetAt(t).categories;
+            for (INT c = 0; c < categories.GetSize(); ++c) {
+                for (INT r = 0; r < categories.GetAt(c).references.GetSize(); ++r)
+                    categoryOf[categories.GetAt(c).references.GetAt(r).value] = categories.GetAt(c).code;
+            }
+        }
+        DocViewRequest query;
+        query.classes.Add(CLSID_TmParametricPart);
+        trmWorkIDArray ids;
+        gpTmObjManager->getObjectsByClass(query, ids);
+        std::map<INT, int> counts;
+        for (INT i = 0; i < ids.GetSize(); ++i) {
+            auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(gpTmObjManager->getObject(ids.GetAt(i)));
+            const auto row = part ? categoryOf.find(part->elementKey) : categoryOf.end();
+            ++counts[row == categoryOf.end() ? 0 : row->second];
+        }
+        return counts;
     }
 
     static TmRouteManager& LoadEntity(ITmRouteEntity* entity, TmRouteManager& route) {
@@ -206,6 +238,10 @@ TEST_F(RouteSessionTest, TheExampleBuildsEditsAndStoresARouteThatReopens) {
     ASSERT_EQ(tubeIds.GetSize(), 1);
     const trmWorkID tubeId = tubeIds.GetAt(0);
     const std::string tables = routetest::DescribeTables(built);
+    // The cone build's nipple and sleeve nut at the route's start went with the kind change: the
+    // weld tube is the document's one part, and none is of the cone pipeline's categories.
+    const std::map<INT, int> onlyTheWeldTube = {{0, 1}};
+    EXPECT_EQ(PartsByCategory(kExternalCone), onlyTheWeldTube);
 
     const std::u16string path = trm::ToWindowsPath(TempDir() + "/route.trmdoc");
     ASSERT_EQ(gpTmDocManager->saveDocument(Document(), path.c_str()), S_OK);
@@ -218,6 +254,7 @@ TEST_F(RouteSessionTest, TheExampleBuildsEditsAndStoresARouteThatReopens) {
     TmRouteManager loaded;
     EXPECT_EQ(routetest::DescribeTables(LoadEntity(reopened, loaded)), tables);
     ExpectTubeOfTheChangedPipeline(tubeId);
+    EXPECT_EQ(PartsByCategory(kExternalCone), onlyTheWeldTube);
     reopened.Release();
     opened->Release();
 }
