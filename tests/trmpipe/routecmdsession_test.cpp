@@ -5,16 +5,20 @@
 #include "fit_test_support.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "routestart.h"
 #include "tmtyp/context.h"
 #include "tmtyp/document.h"
 #include "tmtyp/drawcontext.h"
+#include "trmtest/dialogpicture.h"
 #include "win/files.h"
+#include "win/gdi.h"
 #include "win/text.h"
 
 namespace {
@@ -22,9 +26,19 @@ namespace {
 using routecmdtest::PipingCommandTest;
 
 constexpr INT kExternalCone = 1;
+// The route's end as route.trms builds it and as routeedit.trms moves it.
+const TmGePoint3d kBuiltEnd(600, 200, 300), kEditedEnd(600, 200, 280);
+// The value panel's value and the pipeline settings page's parameter list.
+constexpr int kValueEdit = 1267;
+constexpr int kParameterList = 1244;
 
 class RouteSessionTest : public PipingCommandTest {
 protected:
+    void TearDown() override {
+        fittest::ForgetPipeRecords();
+        PipingCommandTest::TearDown();
+    }
+
     // The example's actions after its "command route" line, which this test plays itself, up to
     // the host's own commands after it (the drawing's picture).
     static std::string ExampleActions() {
@@ -71,13 +85,7 @@ protected:
         ASSERT_TRUE(params.Find(u"rPipeLen", item));
         EXPECT_GT(item.number, 900.0);
 
-        ITmGraphics* graphics = nullptr;
-        ASSERT_EQ(trm::CreateRecordingGraphics(&graphics), S_OK);
-        auto* entity = dynamic_cast<ITmEntity*>(static_cast<ITmObject*>(tube));
-        ASSERT_TRUE(entity);
-        EXPECT_EQ(entity->Draw(graphics), S_OK);
-        const std::vector<TmDrawnItem> drawn = graphics->drawn();
-        graphics->Release();
+        const std::vector<TmDrawnItem> drawn = routecmdtest::DrawingOf(tube);
         const bool markedAtEnd = std::any_of(drawn.begin(), drawn.end(), [&](const TmDrawnItem& line) {
             return line.kind == kDrawnLine && line.points[0].distanceTo(routeEnd) < 25.0 &&
                    line.points[1].distanceTo(routeEnd) < 25.0;
@@ -114,6 +122,82 @@ protected:
         return counts;
     }
 
+    // route.trms played, its document saved, closed and opened again: the document the edit
+    // example starts from, a model document as trmhost opens each one.
+    ITmDocument* ReopenTheExamplesDocument() {
+        Script(ExampleActions());
+        // The module's ex-data export, through which the tubes get their paths as in the host.
+        fittest::RegisterModuleOnInventorHost();
+        std::filesystem::create_directories(TempDir() + "/build/demo");
+        const std::filesystem::path previous = std::filesystem::current_path();
+        std::filesystem::current_path(TempDir());
+        InstallPipingCommand();
+        RunPipingCommand(TRMVariant());
+        std::filesystem::current_path(previous);
+        const std::u16string path = trm::ToWindowsPath(TempDir() + "/route.trmdoc");
+        ITmDocument* opened = nullptr;
+        if (gpTmDocManager->saveDocument(Document(), path.c_str()) != S_OK ||
+            gpTmDocManager->closeDocument(Document()) != S_OK ||
+            gpTmDocManager->openDocument(&opened, path.c_str(), 0, 1) != S_OK)
+            return nullptr;
+        // The route wizard comes up only on a model document.
+        opened->setModelDocument(true);
+        return opened;
+    }
+
+    // routeedit.trms played as trmhost plays it. Its dialog pictures go to `checkPicture` when
+    // one is given, else to their files; the drawing's picture, the host's own command, runs
+    // `checkDrawing` when one is given.
+    void PlayTheEditExample(const routecmdtest::PictureCheck& checkPicture, const std::function<void()>& checkDrawing) {
+        // The host of this process keeps the route's 3D sketch through the close and the
+        // reopening: the route does not lose it, and the question a new host session asks never comes.
+        std::ifstream example(std::string(TRM_SOURCE_DIR) + "/data/examples/routeedit.trms");
+        std::string text;
+        for (std::string line; std::getline(example, line);) {
+            if (line.rfind("answer 57872", 0) != 0)
+                text += line + "\n";
+        }
+        std::vector<trm::ScriptAction> actions;
+        std::string error;
+        ASSERT_TRUE(trm::ParseScript(text, actions, error)) << error;
+        if (checkPicture)
+            routecmdtest::CheckPicturesInstead(actions, checkPicture);
+        PlayActions(std::move(actions), TempDir(), [&](const trm::HostStep& step) {
+            if (step.command != u"drawingPicture") {
+                EXPECT_EQ(trm::RunRegisteredCommand(step.command, step.args), S_OK);
+            } else if (checkDrawing) {
+                checkDrawing();
+            }
+        });
+        SetPipingCommandBody(nullptr);
+        SetPipingFittings(nullptr);
+    }
+
+    // What the document draws after the edit: the route's line runs to the moved end and no
+    // longer to the end before the edit, and the tube is drawn across its ends at the new size.
+    static void ExpectDrawingOfTheEditedRoute() {
+        const trmWorkIDArray routes = RouteEntities();
+        ASSERT_EQ(routes.GetSize(), 1);
+        const std::vector<TmDrawnItem> route = routecmdtest::DrawingOf(gpTmObjManager->getObject(routes.GetAt(0)));
+        const auto reaches = [&](const TmGePoint3d& at) {
+            return std::any_of(route.begin(), route.end(), [&](const TmDrawnItem& item) {
+                return item.kind == kDrawnLine && (item.points[0].isEqualTo(at) || item.points[1].isEqualTo(at));
+            });
+        };
+        EXPECT_TRUE(reaches(kEditedEnd)) << "the route's line ends at the moved end";
+        EXPECT_FALSE(reaches(kBuiltEnd)) << "the route's line still reaches the end before the edit";
+
+        ITmGraphics* graphics = nullptr;
+        ASSERT_EQ(trm::CreateRecordingGraphics(&graphics), S_OK);
+        ASSERT_EQ(trm::DrawDocument(gpTmDocManager->getActiveDocument(), graphics), S_OK);
+        const std::vector<TmDrawnItem> drawn = graphics->drawn();
+        graphics->Release();
+        const auto across = std::count_if(drawn.begin(), drawn.end(), [](const TmDrawnItem& item) {
+            return item.kind == kDrawnLine && std::abs(item.points[0].distanceTo(item.points[1]) - 32.0) < 1e-6;
+        });
+        EXPECT_EQ(across, 2) << "the tube's two ends, drawn across it at the new diameter";
+    }
+
     static TmRouteManager& LoadEntity(ITmRouteEntity* entity, TmRouteManager& route) {
         TmStreamHolder header, geometry, settings, model;
         EXPECT_EQ(route.LoadHeader(entity->GetHeaderStream(header)), S_OK);
@@ -129,39 +213,9 @@ protected:
 // length label of the rising line is picked and a shorter length typed, the diameter is changed
 // on the pipeline settings, the parts are built again and the route keeps its new end and size.
 TEST_F(RouteSessionTest, TheSavedRouteIsEditedAgainThroughTheHostsEdit) {
-    Script(ExampleActions());
-    std::filesystem::create_directories(TempDir() + "/build/demo");
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(TempDir());
-    InstallPipingCommand();
-    RunPipingCommand(TRMVariant());
-    std::filesystem::current_path(previous);
-    const std::u16string path = trm::ToWindowsPath(TempDir() + "/route.trmdoc");
-    ASSERT_EQ(gpTmDocManager->saveDocument(Document(), path.c_str()), S_OK);
-    ASSERT_EQ(gpTmDocManager->closeDocument(Document()), S_OK);
-    ITmDocument* opened = nullptr;
-    ASSERT_EQ(gpTmDocManager->openDocument(&opened, path.c_str(), 0, 1), S_OK);
-    // The route wizard comes up only on a model document; trmhost marks each one it opens so.
-    opened->setModelDocument(true);
-
-    // The host of this process keeps the route's 3D sketch through the close and the reopening:
-    // the route does not lose it, and the question a new host session asks never comes.
-    const std::string script = TempDir() + "/routeedit.trms";
-    std::ifstream example(std::string(TRM_SOURCE_DIR) + "/data/examples/routeedit.trms");
-    std::ofstream played(script);
-    for (std::string line; std::getline(example, line);) {
-        if (line.rfind("answer 57872", 0) != 0)
-            played << line << "\n";
-    }
-    played.close();
-    PlayScriptFile(script, TempDir(), [](const trm::HostStep& step) {
-        // The drawing's picture is the host's own command.
-        if (step.command != u"drawingPicture") {
-            EXPECT_EQ(trm::RunRegisteredCommand(step.command, step.args), S_OK);
-        }
-    });
-    SetPipingCommandBody(nullptr);
-    SetPipingFittings(nullptr);
+    ITmDocument* opened = ReopenTheExamplesDocument();
+    ASSERT_TRUE(opened);
+    PlayTheEditExample(nullptr, nullptr);
     EXPECT_TRUE(std::filesystem::exists(TempDir() + "/build/demo/routeedit_place.png"));
 
     const trmWorkIDArray ids = RouteEntities();
@@ -174,13 +228,39 @@ TEST_F(RouteSessionTest, TheSavedRouteIsEditedAgainThroughTheHostsEdit) {
     // The route's end came down from 300 to 280: the rising line is 250 long after its bend.
     bool moved = false, left = false;
     ForEachEntry(edited.GetGeometry().points, [&](INT, const TmRoutePoint& point) {
-        moved = moved || point.Position().isEqualTo(TmGePoint3d(600, 200, 280));
-        left = left || point.Position().isEqualTo(TmGePoint3d(600, 200, 300));
+        moved = moved || point.Position().isEqualTo(kEditedEnd);
+        left = left || point.Position().isEqualTo(kBuiltEnd);
     });
     EXPECT_TRUE(moved);
     EXPECT_FALSE(left);
     EXPECT_TRUE(std::filesystem::exists(TempDir() + "/build/demo/routeedit_length.png"));
     entity.Release();
+    opened->Release();
+}
+
+// What the edit example's pictures show: the value panel the typed length, the pipeline settings
+// the new diameter, and the document's drawing the route ending at the moved end and its tube at
+// the new diameter.
+TEST_F(RouteSessionTest, TheEditedRoutesPicturesShowItsTypedLengthNewSizeAndMovedEnd) {
+    ITmDocument* opened = ReopenTheExamplesDocument();
+    ASSERT_TRUE(opened);
+    std::set<std::string> checked;
+    const auto checkPicture = [&](HWND dialog, const std::string& name) {
+        trm::test::ExpectDialogPicture(dialog, name, {});
+        checked.insert(name);
+        if (name == "routeedit_length") {
+            EXPECT_TRUE(routecmdtest::ControlShows(dialog, kValueEdit, u"250")) << "the typed length";
+        }
+        if (name == "routeedit_settings") {
+            EXPECT_TRUE(routecmdtest::ControlShows(dialog, kParameterList, u"32")) << "the new diameter";
+        }
+    };
+    PlayTheEditExample(checkPicture, [&] {
+        checked.insert("routeedit");
+        ExpectDrawingOfTheEditedRoute();
+    });
+    EXPECT_EQ(checked, (std::set<std::string>{"routeedit", "routeedit_length", "routeedit_place",
+                                               "routeedit_settings"}));
     opened->Release();
 }
 
