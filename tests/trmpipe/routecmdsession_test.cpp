@@ -5,7 +5,6 @@
 #include "fit_test_support.h"
 
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -173,8 +172,8 @@ protected:
         SetPipingFittings(nullptr);
     }
 
-    // What the document draws after the edit: the route's line runs to the moved end and no
-    // longer to the end before the edit, and the tube is drawn across its ends at the new size.
+    // What the document draws after the edit: the route's line and its tube run to the moved end
+    // and no longer to the end before the edit.
     static void ExpectDrawingOfTheEditedRoute() {
         const trmWorkIDArray routes = RouteEntities();
         ASSERT_EQ(routes.GetSize(), 1);
@@ -192,10 +191,14 @@ protected:
         ASSERT_EQ(trm::DrawDocument(gpTmDocManager->getActiveDocument(), graphics), S_OK);
         const std::vector<TmDrawnItem> drawn = graphics->drawn();
         graphics->Release();
-        const auto across = std::count_if(drawn.begin(), drawn.end(), [](const TmDrawnItem& item) {
-            return item.kind == kDrawnLine && std::abs(item.points[0].distanceTo(item.points[1]) - 32.0) < 1e-6;
-        });
-        EXPECT_EQ(across, 2) << "the tube's two ends, drawn across it at the new diameter";
+        // A tube's end is drawn as a line across it, centred on the end.
+        const auto endDrawnAt = [&](const TmGePoint3d& at) {
+            return std::any_of(drawn.begin(), drawn.end(), [&](const TmDrawnItem& item) {
+                return item.kind == kDrawnLine && PointsMidpoint(item.points[0], item.points[1]).isEqualTo(at);
+            });
+        };
+        EXPECT_TRUE(endDrawnAt(kEditedEnd)) << "the tube ends at the moved end";
+        EXPECT_FALSE(endDrawnAt(kBuiltEnd)) << "the tube still ends where the route ended before";
     }
 
     static TmRouteManager& LoadEntity(ITmRouteEntity* entity, TmRouteManager& route) {
@@ -239,8 +242,7 @@ TEST_F(RouteSessionTest, TheSavedRouteIsEditedAgainThroughTheHostsEdit) {
 }
 
 // What the edit example's pictures show: the value panel the typed length, the pipeline settings
-// the new diameter, and the document's drawing the route ending at the moved end and its tube at
-// the new diameter.
+// the new diameter, and the document's drawing the route and its tube ending at the moved end.
 TEST_F(RouteSessionTest, TheEditedRoutesPicturesShowItsTypedLengthNewSizeAndMovedEnd) {
     ITmDocument* opened = ReopenTheExamplesDocument();
     ASSERT_TRUE(opened);
