@@ -319,8 +319,14 @@ protected:
         ASSERT_GE(Command().LoadPartChoice(row.value, category, false), 0) << category;
     }
 
-    // The route's end at (50,0,0) linked to the first port of an outside tee, with the tube there.
-    void LinkRouteEnd(const FitPart& tee, const FitPart& tube) {
+    // A route of connection type 1 with its nipple and nut chosen, whose end at (50,0,0) is linked
+    // to the first port of an outside tee, with the tube there.
+    void LinkTypeOneRouteEnd(FitPart& tee, FitPart& tube) {
+        UseType(Command(), 1);
+        ChooseFirstRow(7);
+        ChooseFirstRow(8);
+        tee = MakePart(kWeldTee);
+        tube = MakePart(kWeldTube);
         RouteConnectionLink link;
         link.objectId = tee->getWorkID();
         link.kind = 3;
@@ -339,11 +345,8 @@ protected:
 // Connection type 1: a nipple bound to the tube end and a sleeve nut bound to the nipple; no
 // part between fitting and tube.
 TEST_F(AccessoryTest, TypeOnePutsNippleAndNutOnTubeEnds) {
-    UseType(Command(), 1);
-    ChooseFirstRow(7);
-    ChooseFirstRow(8);
-    FitPart tee = MakePart(kWeldTee), tube = MakePart(kWeldTube);
-    LinkRouteEnd(tee, tube);
+    FitPart tee, tube;
+    LinkTypeOneRouteEnd(tee, tube);
     ASSERT_TRUE(Command().BuildPortAccessories());
     EXPECT_EQ(Route().GetReferences().links.GetAt(0).port.attachedObjects.GetSize(), 0);
     ASSERT_TRUE(Command().BuildTubeEndAccessories());
@@ -362,11 +365,8 @@ TEST_F(AccessoryTest, TypeOnePutsNippleAndNutOnTubeEnds) {
 // Erasing all fittings takes the nipple and nut of a linked route end with it, but not the
 // outside tee the end is linked to.
 TEST_F(AccessoryTest, ErasingAllFittingsTakesALinkedEndsPartsAndLeavesItsTee) {
-    UseType(Command(), 1);
-    ChooseFirstRow(7);
-    ChooseFirstRow(8);
-    FitPart tee = MakePart(kWeldTee), tube = MakePart(kWeldTube);
-    LinkRouteEnd(tee, tube);
+    FitPart tee, tube;
+    LinkTypeOneRouteEnd(tee, tube);
     ASSERT_TRUE(Command().BuildTubeEndAccessories());
     const std::vector<RouteObjectEntry> placed = Entries(Route().GetReferences().links.GetAt(0).port);
     ASSERT_EQ(placed.size(), 2u);
