@@ -231,6 +231,18 @@ TEST_F(EndLinkTest, RouteEndLinksToAFacingPortOfAnOutsideTee) {
     EXPECT_EQ(Route().GetReferences().links.GetSize(), 0);
 }
 
+// The part choices' template parts lie at the origin only to be copied: a route that starts there
+// is linked to none of them, though a port of a fitting template faces its first line.
+TEST_F(EndLinkTest, ARouteStartingAtTheTemplatePartsIsNotLinkedToThem) {
+    const INT choice = Command().LoadPartChoice(kWeldTee, 3, true);
+    PartChoice tee;
+    ASSERT_TRUE(Command().PartChoices().GetAt(choice, tee));
+    ASSERT_TRUE(tee.fits);
+    Line(Point(0, 0, 0), Point(300, 0, 0));
+    ASSERT_TRUE(Command().FindEndConnections());
+    EXPECT_EQ(Route().GetReferences().links.GetSize(), 0);
+}
+
 // Many route ends among many outside tees, each end linked to the tee whose free port it runs
 // into: tees on the edges of the search cells (at multiples of the reach, below zero too), two
 // tees standing at one place (within the tolerance) of which the first made wins, as a search

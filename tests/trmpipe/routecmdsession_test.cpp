@@ -320,8 +320,8 @@ TEST_F(RouteSessionTest, TheExampleBuildsEditsAndStoresARouteThatReopens) {
     ASSERT_EQ(tubeIds.GetSize(), 1);
     const trmWorkID tubeId = tubeIds.GetAt(0);
     const std::string tables = routetest::DescribeTables(built);
-    // The cone build's nipple and sleeve nut at the route's start went with the kind change: the
-    // weld tube is the document's one part, and none is of the cone pipeline's categories.
+    // Nothing of the cone build stays after the kind change: the weld tube is the document's one
+    // part, and none is of the cone pipeline's categories.
     const std::map<INT, int> onlyTheWeldTube = {{0, 1}};
     EXPECT_EQ(PartsByCategory(kExternalCone), onlyTheWeldTube);
 
