@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fitcatalog.h"
+#include "pipestartup.h"
 #include "pipetools.h"
 #include "routecmd.h"
 #include "tmtyp/document.h"
@@ -34,6 +35,19 @@ void Trace(INT line) {
 
 FitPart PartOf(const trmWorkID& id) {
     return FitPart(static_cast<IUnknown*>(gpTmObjManager->getObject(id)));
+}
+
+// Whether the table made the part as the template of one of its entries.
+template <class TABLE>
+bool HoldsTemplate(const TABLE* table, const trmWorkID& id) {
+    if (!table)
+        return false;
+    for (INT i = 0; i < table->m_entries.GetSize(); ++i) {
+        ITmObject* part = table->m_entries.GetData()[i].part;
+        if (part && part->getWorkID() == id)
+            return true;
+    }
+    return false;
 }
 
 bool Exists(const trmWorkID& id) {
@@ -221,7 +235,7 @@ bool trmCmdPiping::LinkEndToFitting(const TmRoutePoint& end, const TmGeLineSeg3d
     auto& own = m_route.GetReferences().parts;
     for (INT i = 0; i < nearby.GetSize(); ++i) {
         const trmWorkID& id = nearby.GetAt(i);
-        if (own.Contains(id))
+        if (own.Contains(id) || IsTemplatePart(id))
             continue;
         FitPart part = PartOf(id);
         if (!part)
@@ -232,6 +246,13 @@ bool trmCmdPiping::LinkEndToFitting(const TmRoutePoint& end, const TmGeLineSeg3d
             return true;
     }
     return false;
+}
+
+// The template parts of the part choices and pipeline entries lie in the document at the origin
+// only to be copied: a route end that starts there is not linked to one of them.
+bool trmCmdPiping::IsTemplatePart(const trmWorkID& id) {
+    return HoldsTemplate(&m_partChoices, id) || HoldsTemplate(&m_pipelineEntries, id) ||
+           HoldsTemplate(gPartChoices, id) || HoldsTemplate(gPartSelections, id);
 }
 
 // The category of an outside part: its part choice's, or 40 for a flange without one.

@@ -801,6 +801,7 @@ private:
     // part of this route.
     bool LinkEndToFitting(const TmRoutePoint& end, const TmGeLineSeg3d& line, const trmWorkIDArray& nearby,
                           RouteConnectionLink& link);
+    bool IsTemplatePart(const trmWorkID& id);
     INT OutsidePartCategory(FitPart part, const TmParamList& params);
     bool FindFacingPort(FitPart part, const TmGeLineSeg3d& line, RouteConnectionLink& link);
     void WalkAllAccessoryChains(bool atTubes, INT first);

@@ -297,12 +297,12 @@ HRESULT trmCmdPiping::CommitToSketch() {
     if (FAILED(status))
         return status;
     StoreAddedSketchIds();
-    // Built fittings and tubes follow the changed points and segments.
+    // Built fittings and tubes follow the changed points and segments; a route may have tubes alone.
     const SketchDiff& diff = m_sketchDiff;
     const bool changed = diff.removedPoints.GetSize() || diff.changedPoints.GetSize() || diff.addedPoints.GetSize() ||
                          diff.removedSegments.GetSize() || diff.changedSegments.GetSize() ||
                          diff.addedSegments.GetSize();
-    if (changed && m_route.HasReferences() && PipingFittings())
+    if (changed && (m_route.HasReferences() || m_route.HasLinks()) && PipingFittings())
         PipingFittings()->UpdateAfterChange(*this);
     m_sketchGate->showSketch(m_route.GetHeader().objectId, 0);
     ClearEditHistory();

@@ -64,36 +64,14 @@ protected:
         std::vector<trm::ScriptAction> actions;
         std::string error;
         EXPECT_TRUE(trm::ParseScript(ExampleActions(true), actions, error)) << error;
-        CheckPictures(actions, 0);
+        routecmdtest::CheckPicturesInstead(actions, CheckPicture);
         return actions;
-    }
-    static void CheckPictures(std::vector<trm::ScriptAction>& actions, UINT dialog) {
-        for (trm::ScriptAction& action : actions) {
-            if (action.kind == trm::ScriptAction::Kind::Dialog) {
-                CheckPictures(action.body, action.number);
-                continue;
-            }
-            const std::size_t at = action.source.find("build/demo/");
-            if (action.kind != trm::ScriptAction::Kind::Window || at == std::string::npos)
-                continue;
-            const std::string name = action.source.substr(at + 11, action.source.find(".png") - at - 11);
-            action.kind = trm::ScriptAction::Kind::Callback;
-            action.onWindow = [dialog, name](trm::IDriverTarget&) { CheckPicture(trm::test::FindDialog(dialog), name); };
-        }
     }
     static void CheckPicture(HWND dialog, const std::string& name) {
         trm::test::ExpectDialogPicture(dialog, name, {});
         if (name != "bends_jointedit")
             return;
-        const HWND list = GetDlgItem(dialog, IDC_PF_LIST);
-        InvalidateRect(list, nullptr, TRUE);
-        UpdateWindow(list);
-        const trm::DisplayList* picture = trm::WindowPicture(list);
-        ASSERT_NE(picture, nullptr);
-        bool length = false;
-        for (const trm::DrawItem& item : *picture)
-            length = length || (item.kind == trm::DrawItem::Kind::Text && item.text == u"80");
-        EXPECT_TRUE(length) << "the butt strap's new length is not shown";
+        EXPECT_TRUE(routecmdtest::ControlShows(dialog, IDC_PF_LIST, u"80")) << "the butt strap's new length is not shown";
     }
 
     static INT PointAt(TmRouteManager& route, const TmGePoint3d& at) {

@@ -231,6 +231,18 @@ TEST_F(EndLinkTest, RouteEndLinksToAFacingPortOfAnOutsideTee) {
     EXPECT_EQ(Route().GetReferences().links.GetSize(), 0);
 }
 
+// The part choices' template parts lie at the origin only to be copied: a route that starts there
+// is linked to none of them, though a port of a fitting template faces its first line.
+TEST_F(EndLinkTest, ARouteStartingAtTheTemplatePartsIsNotLinkedToThem) {
+    const INT choice = Command().LoadPartChoice(kWeldTee, 3, true);
+    PartChoice tee;
+    ASSERT_TRUE(Command().PartChoices().GetAt(choice, tee));
+    ASSERT_TRUE(tee.fits);
+    Line(Point(0, 0, 0), Point(300, 0, 0));
+    ASSERT_TRUE(Command().FindEndConnections());
+    EXPECT_EQ(Route().GetReferences().links.GetSize(), 0);
+}
+
 // Many route ends among many outside tees, each end linked to the tee whose free port it runs
 // into: tees on the edges of the search cells (at multiples of the reach, below zero too), two
 // tees standing at one place (within the tolerance) of which the first made wins, as a search
@@ -319,6 +331,24 @@ protected:
         ASSERT_GE(Command().LoadPartChoice(row.value, category, false), 0) << category;
     }
 
+    // A route of connection type 1 with its nipple and nut chosen, whose end at (50,0,0) is linked
+    // to the first port of an outside tee, with the tube there.
+    void LinkTypeOneRouteEnd(FitPart& tee, FitPart& tube) {
+        UseType(Command(), 1);
+        ChooseFirstRow(7);
+        ChooseFirstRow(8);
+        tee = MakePart(kWeldTee);
+        tube = MakePart(kWeldTube);
+        RouteConnectionLink link;
+        link.objectId = tee->getWorkID();
+        link.kind = 3;
+        link.pointId = Point(50, 0, 0);
+        link.connectionIndex = 0;
+        link.port.position = P(50, 0, 0);
+        link.port.tubeObjectId = tube->getWorkID();
+        Route().GetReferences().links.Add(link);
+    }
+
     std::vector<RouteObjectEntry> Entries(const RoutePort& port) {
         return {port.attachedObjects.GetData(), port.attachedObjects.GetData() + port.attachedObjects.GetSize()};
     }
@@ -327,18 +357,8 @@ protected:
 // Connection type 1: a nipple bound to the tube end and a sleeve nut bound to the nipple; no
 // part between fitting and tube.
 TEST_F(AccessoryTest, TypeOnePutsNippleAndNutOnTubeEnds) {
-    UseType(Command(), 1);
-    ChooseFirstRow(7);
-    ChooseFirstRow(8);
-    FitPart tee = MakePart(kWeldTee), tube = MakePart(kWeldTube);
-    RouteConnectionLink link;
-    link.objectId = tee->getWorkID();
-    link.kind = 3;
-    link.pointId = Point(50, 0, 0);
-    link.connectionIndex = 0;
-    link.port.position = P(50, 0, 0);
-    link.port.tubeObjectId = tube->getWorkID();
-    Route().GetReferences().links.Add(link);
+    FitPart tee, tube;
+    LinkTypeOneRouteEnd(tee, tube);
     ASSERT_TRUE(Command().BuildPortAccessories());
     EXPECT_EQ(Route().GetReferences().links.GetAt(0).port.attachedObjects.GetSize(), 0);
     ASSERT_TRUE(Command().BuildTubeEndAccessories());
@@ -352,6 +372,22 @@ TEST_F(AccessoryTest, TypeOnePutsNippleAndNutOnTubeEnds) {
     const INT objects = gpTmObjManager->counters().appended;
     ASSERT_TRUE(Command().BuildTubeEndAccessories());
     EXPECT_EQ(gpTmObjManager->counters().appended, objects);
+}
+
+// Erasing all fittings takes the nipple and nut of a linked route end with it, but not the
+// outside tee the end is linked to.
+TEST_F(AccessoryTest, ErasingAllFittingsTakesALinkedEndsPartsAndLeavesItsTee) {
+    FitPart tee, tube;
+    LinkTypeOneRouteEnd(tee, tube);
+    ASSERT_TRUE(Command().BuildTubeEndAccessories());
+    const std::vector<RouteObjectEntry> placed = Entries(Route().GetReferences().links.GetAt(0).port);
+    ASSERT_EQ(placed.size(), 2u);
+
+    ASSERT_TRUE(Command().EraseRouteParts(false));
+    for (const RouteObjectEntry& part : placed)
+        EXPECT_EQ(gpTmObjManager->getObject(part.objectId), nullptr) << part.code;
+    EXPECT_NE(gpTmObjManager->getObject(tee->getWorkID()), nullptr);
+    EXPECT_EQ(Route().GetReferences().links.GetAt(0).port.attachedObjects.GetSize(), 0);
 }
 
 // Connection type 8 with conic nipples: nipple, ring and nut at a fitting port, the nut bound to

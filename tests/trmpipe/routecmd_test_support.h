@@ -3,6 +3,8 @@
 // of small routes in the command's route model.
 #pragma once
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -12,8 +14,12 @@
 #include "routecmd.h"
 #include "routeedit_test_support.h"
 #include "routeparser.h"
+#include "tmtyp/drawcontext.h"
 #include "tmtyp/objmanager.h"
 #include "trmstdfunc.h"
+#include "trmtest/dialogscript.h"
+#include "win/dialog.h"
+#include "win/gdi.h"
 #include "win/hostidentity.h"
 #include "win/window.h"
 
@@ -200,5 +206,61 @@ protected:
     FakeWizard m_wizard;
     std::unique_ptr<trmCmdPiping> m_command;
 };
+
+// A played example's dialog pictures turned into checks of what they show: each picture of a
+// dialog block calls `check` with the dialog and the picture's name (its file name in
+// build/demo, without ".png").
+using PictureCheck = std::function<void(HWND dialog, const std::string& name)>;
+inline void CheckPicturesInstead(std::vector<trm::ScriptAction>& actions, const PictureCheck& check,
+                                 UINT dialog = 0) {
+    for (trm::ScriptAction& action : actions) {
+        if (action.kind == trm::ScriptAction::Kind::Dialog) {
+            CheckPicturesInstead(action.body, check, action.number);
+            continue;
+        }
+        const std::size_t at = action.source.find("build/demo/");
+        if (action.kind != trm::ScriptAction::Kind::Window || at == std::string::npos)
+            continue;
+        const std::string name = action.source.substr(at + 11, action.source.find(".png") - at - 11);
+        action.kind = trm::ScriptAction::Kind::Callback;
+        action.onWindow = [dialog, name, check](trm::IDriverTarget&) { check(trm::test::FindDialog(dialog), name); };
+    }
+}
+
+// What an entity draws, through the recording drawing context.
+inline std::vector<TmDrawnItem> DrawingOf(ITmObject* object) {
+    ITmGraphics* graphics = nullptr;
+    EXPECT_EQ(trm::CreateRecordingGraphics(&graphics), S_OK);
+    auto* entity = dynamic_cast<ITmEntity*>(object);
+    EXPECT_TRUE(entity && entity->Draw(graphics) == S_OK);
+    std::vector<TmDrawnItem> drawn = graphics->drawn();
+    graphics->Release();
+    return drawn;
+}
+
+// Whether a control of the dialog (at any depth: a page's control inside its page) draws the
+// text, painted afresh.
+inline HWND ControlAnyDepth(HWND parent, int id) {
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(child))
+            continue;
+        if (GetDlgCtrlID(child) == id)
+            return child;
+        if (HWND deep = ControlAnyDepth(child, id))
+            return deep;
+    }
+    return nullptr;
+}
+inline bool ControlShows(HWND dialog, int id, std::u16string_view text) {
+    const HWND control = ControlAnyDepth(dialog, id);
+    if (!control)
+        return false;
+    InvalidateRect(control, nullptr, TRUE);
+    UpdateWindow(control);
+    const trm::DisplayList* picture = trm::WindowPicture(control);
+    return picture && std::any_of(picture->begin(), picture->end(), [&](const trm::DrawItem& item) {
+               return item.kind == trm::DrawItem::Kind::Text && item.text == text;
+           });
+}
 
 }  // namespace routecmdtest

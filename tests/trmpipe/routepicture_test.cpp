@@ -27,15 +27,6 @@ protected:
         FittingCommandTest::TearDown();
     }
 
-    static std::vector<TmDrawnItem> DrawingOf(ITmObject* object) {
-        ITmGraphics* graphics = nullptr;
-        EXPECT_EQ(trm::CreateRecordingGraphics(&graphics), S_OK);
-        auto* entity = dynamic_cast<ITmEntity*>(object);
-        EXPECT_TRUE(entity && entity->Draw(graphics) == S_OK);
-        std::vector<TmDrawnItem> drawn = graphics->drawn();
-        graphics->Release();
-        return drawn;
-    }
 };
 
 TEST_F(RoutePictureTest, TheRouteAndItsPipeAreDrawn) {
@@ -48,11 +39,11 @@ TEST_F(RoutePictureTest, TheRouteAndItsPipeAreDrawn) {
     ASSERT_EQ(Command().CommitRun(), S_OK);
     Command().AttachRouteEntity(nullptr);
 
-    const std::vector<TmDrawnItem> line = DrawingOf(route.Get());
+    const std::vector<TmDrawnItem> line = routecmdtest::DrawingOf(route.Get());
     ASSERT_EQ(line.size(), 1u) << "the route's one segment";
     EXPECT_TRUE(line[0].points[1].isEqualTo(P(600, 0, 0)));
     ForEachEntry(Route().GetReferences().tubes, [&](const TrmStringW&, const RouteTube& tube) {
-        EXPECT_FALSE(DrawingOf(gpTmObjManager->getObject(tube.objectId)).empty()) << "the tube";
+        EXPECT_FALSE(routecmdtest::DrawingOf(gpTmObjManager->getObject(tube.objectId)).empty()) << "the tube";
     });
 
     ITmGraphics* graphics = nullptr;

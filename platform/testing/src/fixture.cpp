@@ -38,6 +38,11 @@ void PlatformTest::PlayScriptFile(const std::string& path, const std::string& fo
     std::vector<ScriptAction> actions;
     std::string error;
     ASSERT_TRUE(ParseScript(text.str(), actions, error)) << path << ", " << error;
+    PlayActions(std::move(actions), folder, runCommand);
+}
+
+void PlatformTest::PlayActions(std::vector<ScriptAction> actions, const std::string& folder,
+                               const std::function<void(const HostStep&)>& runCommand) {
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(folder);
     m_driver.Queue(std::move(actions));

@@ -28,6 +28,9 @@ protected:
     // top-level command goes to `runCommand`, the other actions answer the waits it makes.
     void PlayScriptFile(const std::string& path, const std::string& folder,
                         const std::function<void(const HostStep&)>& runCommand);
+    // The same with the script's actions already parsed (a test may have turned some into checks).
+    void PlayActions(std::vector<ScriptAction> actions, const std::string& folder,
+                     const std::function<void(const HostStep&)>& runCommand);
 
     // The settings folder of this test (a POSIX path), also in the environment as
     // TRM_SETTINGS_DIR; removed with everything in it when the test ends.
