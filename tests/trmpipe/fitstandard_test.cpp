@@ -201,8 +201,9 @@ TEST_F(StandardFittingTest, EveryConnectionTypeOfTheSeedPlacesAFitting) {
         const INT at = Point(shift, 0, 0);
         for (const P& end : c.ends)
             Line(at, Point(shift + end.x, end.y, end.z));
-        if (c.category != 27)
+        if (c.category != 27) {
             ASSERT_GE(Command().LoadPartChoice(c.key, c.category, false), 0);
+        }
         ASSERT_TRUE(Command().PlaceStandardFitting(c.key, c.category, at, false));
         if (c.category == 27) {
             EXPECT_EQ(PointFlags(at) & kRoutePointFittingBits, 0x40u);

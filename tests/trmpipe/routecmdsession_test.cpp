@@ -198,6 +198,11 @@ protected:
             });
         };
         EXPECT_TRUE(endDrawnAt(kEditedEnd)) << "the tube ends at the moved end";
+        const bool endIsOfTheNewSize = std::any_of(drawn.begin(), drawn.end(), [&](const TmDrawnItem& item) {
+            return item.kind == kDrawnLine && PointsMidpoint(item.points[0], item.points[1]).isEqualTo(kEditedEnd) &&
+                   std::abs(item.points[0].distanceTo(item.points[1]) - 32.0) < 1e-6;
+        });
+        EXPECT_TRUE(endIsOfTheNewSize) << "the tube is drawn at the diameter chosen in the edit";
         EXPECT_FALSE(endDrawnAt(kBuiltEnd)) << "the tube still ends where the route ended before";
     }
 
