@@ -204,7 +204,7 @@ SpcLineCache::SpcLineCache(CSpecification* specification) : m_spec(specification
         m_wdFormat = LoadModuleString(IDS_EXPORT_WD);
 }
 
-const SpcLineCache::FieldNames& SpcLineCache::Names(INT id) {
+const SpcLineCache::FieldNames& SpcLineCache::LookUpNames(INT id) {
     if (id >= 0 && id < kNearIds) {
         if (!m_nearKnown[id])
             m_nearNames[id] = FieldNames{m_spec->GetFieldKeyName(id), m_spec->GetFieldName(id)};
@@ -215,6 +215,23 @@ const SpcLineCache::FieldNames& SpcLineCache::Names(INT id) {
     if (known != m_names.end())
         return known->second;
     return m_names[id] = FieldNames{m_spec->GetFieldKeyName(id), m_spec->GetFieldName(id)};
+}
+
+SpcLineCache::~SpcLineCache() {
+    if (m_spareLine)
+        m_spareLine->Release();
+}
+
+CRecord* SpcLineCache::TakeLine() {
+    CRecord* line = m_spareLine ? m_spareLine : CreateSpcRecord();
+    m_spareLine = nullptr;
+    return line;
+}
+
+void SpcLineCache::KeepLine(CRecord* line) {
+    if (m_spareLine)
+        m_spareLine->Release();
+    m_spareLine = line;
 }
 
 INT SpcLineCache::MaxExecution() {
@@ -402,13 +419,14 @@ bool CSpecification::WrapRecordLines(ISpecificationExport* exporter, TrmArray<CR
     if (lines.GetSize() >= kSpcMaxRecordLines || lines.GetSize() == 0)
         return false;
     CRecord* last = lines.GetAt(lines.GetSize() - 1);
-    CRecord* next = CreateSpcRecord();
+    CRecord* next = cache->TakeLine();
     if (!next)
         return false;
     bool split = SplitName(*cache, exporter, last, next, settings);
     split = SplitTextFields(*this, *cache, exporter, last, next) || split;
     if (!split) {
-        next->Release();
+        // Nothing was written to it.
+        cache->KeepLine(next);
         return false;
     }
     lines.Add(next);

@@ -35,17 +35,30 @@ const TRMVariant* LineFieldValue(IRecord* record, INT id, TRMVariant& scratch);
 class SpcLineCache {
 public:
     explicit SpcLineCache(CSpecification* specification);
+    ~SpcLineCache();
+    SpcLineCache(const SpcLineCache&) = delete;
+    SpcLineCache& operator=(const SpcLineCache&) = delete;
+
     const TrmStringW& Key(INT id) { return Names(id).key; }
     const TrmStringW& Caption(INT id) { return Names(id).caption; }
     bool MaterialOnlyForWd() const { return m_materialOnlyForWd; }
     const TrmStringW& WdFormat() const { return m_wdFormat; }
     INT MaxExecution();
+    // An empty line record for a wrapped line (null when no memory is given); one that was not
+    // filled is given back with KeepLine and handed out again: most lines do not wrap.
+    CRecord* TakeLine();
+    void KeepLine(CRecord* line);
 
 private:
     struct FieldNames {
         TrmStringW key, caption;
     };
-    const FieldNames& Names(INT id);
+    const FieldNames& Names(INT id) {
+        if (id >= 0 && id < kNearIds && m_nearKnown[id])
+            return m_nearNames[id];
+        return LookUpNames(id);
+    }
+    const FieldNames& LookUpNames(INT id);
     // Every cell asks for names: the ids of the standard fields find theirs by index.
     static constexpr INT kNearIds = 32;
 
@@ -57,6 +70,7 @@ private:
     TrmStringW m_wdFormat;
     INT m_maxExecution = 0;
     bool m_maxExecutionKnown = false;
+    CRecord* m_spareLine = nullptr;
 };
 
 // Writes the cells of one line and moves to the next line. Without settings the Mass is not
