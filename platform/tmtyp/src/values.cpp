@@ -190,8 +190,8 @@ TRMVariant& TRMVariant::operator=(const TRMVariant& other) {
     Reset(other.m_type);
     m_int64 = other.m_int64;
     m_id = other.m_id;
-    // Every record field and cell is copied: a value holds one of its members at most, and the
-    // empty ones, already cleared, cost nothing to skip.
+    // Values are copied for every record field and every cell: a value holds one of these
+    // members at most, and the others, left empty by Reset, need no copy.
     if (!other.m_text.IsEmpty())
         m_text = other.m_text;
     if (other.m_ints.GetSize())
