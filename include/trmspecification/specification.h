@@ -103,6 +103,9 @@ public:
     void SetId(INT id) override { m_id = id; }
     bool GetNextField(INT& id, TRMVariant& value) override;
     INT GetFieldCount() override { return m_fields.GetSize(); }
+    // Room for `count` fields, taken when the first field comes: a record filled field by field
+    // then grows at most once per `count` fields, a copied one holds them in one block.
+    void ReserveFields(INT count) { m_fields.SetSize(m_fields.GetSize(), count); }
 
     // The stored value of a field without a copy; null when the record has none.
     const TRMVariant* FieldValue(INT id) const {

@@ -77,7 +77,11 @@ bool SameStandard(const TrmStringW& a, const TrmStringW& b) {
 class ExportRun {
 public:
     ExportRun(CSpecification& spec, ISpecificationExport* exporter) : m_spec(spec), m_exporter(exporter), m_cache(&spec) {}
-    ~ExportRun() { ReleaseLines(m_lines); }
+    ~ExportRun() {
+        ReleaseLines(m_lines);
+        if (m_line)
+            m_line->Release();
+    }
     bool Run();
 
 private:
@@ -92,6 +96,7 @@ private:
     INT PartitionKey(INT partitionId, INT index, INT pass) const;
     void PartitionHeading(INT partitionId, INT key);
     void Record(const SpcIdList& list, INT j, INT partitionId, INT pass);
+    CRecord* FreshLine();
     void LookAhead(IRecord* next, INT pos, const TrmStringW& mark);
     bool Grouped(CRecord* line, const SpcIdList& list, INT j, INT partitionId, INT pass);
     bool DollarGroup(CRecord* line, const SpcIdList& list, INT j, INT pass);
@@ -121,6 +126,8 @@ private:
     TrmStringW m_nameKey, m_nameCaption, m_designation;
     SpcNumberingRule m_rule;
     TrmArray<CRecord*> m_lines;
+    // The copy of the record being written, kept for the next one.
+    CRecord* m_line = nullptr;
     SpcLineCache m_cache;
 
     bool m_spacingSuppressed = true;
@@ -322,9 +329,21 @@ void ExportRun::EmitHeadingRecord(const TrmStringW& name, INT pass) {
     ReleaseLines(lines);
 }
 
+// The lines of the record before are written by now; the first of them, the copy of that
+// record, takes the next copy in its own storage unless someone else still holds it.
+CRecord* ExportRun::FreshLine() {
+    ReleaseLines(m_lines);
+    if (m_line && m_line->RefCount() == 1)
+        return m_line;
+    if (m_line)
+        m_line->Release();
+    m_line = CreateSpcRecord();
+    return m_line;
+}
+
 void ExportRun::Record(const SpcIdList& list, INT j, INT partitionId, INT pass) {
     IRecord* stored = m_spec.GetRecord(list.GetAt(j));
-    CRecord* line = stored ? CreateSpcRecord() : nullptr;
+    CRecord* line = stored ? FreshLine() : nullptr;
     if (!line)
         return;
     CopyLineRecord(&m_spec, line, stored);
@@ -347,7 +366,6 @@ void ExportRun::Record(const SpcIdList& list, INT j, INT partitionId, INT pass) 
         m_prefix = m_split.kind;
         m_standard = m_split.standard;
     }
-    line->Release();
 }
 
 void ExportRun::LookAhead(IRecord* next, INT pos, const TrmStringW& mark) {

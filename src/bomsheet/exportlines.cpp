@@ -3,11 +3,13 @@
 #include "exportlines.h"
 
 #include <algorithm>
+#include <typeinfo>
 #include <vector>
 
 #include "bomsheetmodule.h"
 #include "resource.h"
 #include "spcutils.h"
+#include "tmtyp/numbertext.h"
 #include "trmspecification/specexport.h"
 #include "win/text.h"
 
@@ -26,7 +28,7 @@ TrmStringW FieldText(IRecord* record, INT id) {
 // change nothing else of the record.
 template <class Visit>
 void ForEachField(IRecord* record, Visit visit) {
-    if (auto* stored = dynamic_cast<CRecord*>(record)) {
+    if (CRecord* stored = AsModelRecord(record)) {
         for (INT i = 0; i < stored->GetFieldCount(); ++i)
             visit(stored->FieldAt(i).id, stored->FieldAt(i).value);
         return;
@@ -202,7 +204,7 @@ SpcLineCache::SpcLineCache(CSpecification* specification) : m_spec(specification
         m_wdFormat = LoadModuleString(IDS_EXPORT_WD);
 }
 
-const SpcLineCache::FieldNames& SpcLineCache::Names(INT id) {
+const SpcLineCache::FieldNames& SpcLineCache::LookUpNames(INT id) {
     if (id >= 0 && id < kNearIds) {
         if (!m_nearKnown[id])
             m_nearNames[id] = FieldNames{m_spec->GetFieldKeyName(id), m_spec->GetFieldName(id)};
@@ -215,6 +217,23 @@ const SpcLineCache::FieldNames& SpcLineCache::Names(INT id) {
     return m_names[id] = FieldNames{m_spec->GetFieldKeyName(id), m_spec->GetFieldName(id)};
 }
 
+SpcLineCache::~SpcLineCache() {
+    if (m_spareLine)
+        m_spareLine->Release();
+}
+
+CRecord* SpcLineCache::TakeLine() {
+    CRecord* line = m_spareLine ? m_spareLine : CreateSpcRecord();
+    m_spareLine = nullptr;
+    return line;
+}
+
+void SpcLineCache::KeepLine(CRecord* line) {
+    if (m_spareLine)
+        m_spareLine->Release();
+    m_spareLine = line;
+}
+
 INT SpcLineCache::MaxExecution() {
     if (!m_maxExecutionKnown) {
         m_maxExecution = m_spec->GetMaxExecution();
@@ -225,27 +244,38 @@ INT SpcLineCache::MaxExecution() {
 
 void CopyLineRecord(CSpecification* specification, CRecord* line, IRecord* source) {
     // The records of the model copy whole; others field by field.
-    if (const auto* stored = dynamic_cast<const CRecord*>(source)) {
+    if (const CRecord* stored = AsModelRecord(source)) {
         *line = *stored;
         return;
     }
+    *line = CRecord();
     specification->CopyFields(line, source);
     line->SetId(source->GetId());
 }
 
 CRecord* CreateSpcRecord() {
     // The record's allocator answers null when it has no memory.
-    return new CRecord;
+    auto* record = new CRecord;
+    if (record)
+        record->ReserveFields(kSpcLineFields);
+    return record;
 }
 
 void ReleaseLines(TrmArray<CRecord*>& lines) {
     for (INT i = 0; i < lines.GetSize(); ++i)
         lines.GetAt(i)->Release();
-    lines.RemoveAll();
+    // The list is filled again for the next record: it keeps its block.
+    lines.SetSize(0);
+}
+
+CRecord* AsModelRecord(IRecord* record) {
+    // Asked for every field of every line: the exact type is one comparison, where a cast
+    // searches the class tree (nothing derives from CRecord).
+    return typeid(*record) == typeid(CRecord) ? static_cast<CRecord*>(record) : nullptr;
 }
 
 const TRMVariant* LineFieldValue(IRecord* record, INT id, TRMVariant& scratch) {
-    if (const auto* stored = dynamic_cast<const CRecord*>(record))
+    if (const CRecord* stored = AsModelRecord(record))
         return stored->FieldValue(id);
     return record->GetField(id, scratch) ? &scratch : nullptr;
 }
@@ -389,13 +419,14 @@ bool CSpecification::WrapRecordLines(ISpecificationExport* exporter, TrmArray<CR
     if (lines.GetSize() >= kSpcMaxRecordLines || lines.GetSize() == 0)
         return false;
     CRecord* last = lines.GetAt(lines.GetSize() - 1);
-    CRecord* next = CreateSpcRecord();
+    CRecord* next = cache->TakeLine();
     if (!next)
         return false;
     bool split = SplitName(*cache, exporter, last, next, settings);
     split = SplitTextFields(*this, *cache, exporter, last, next) || split;
     if (!split) {
-        next->Release();
+        // Nothing was written to it.
+        cache->KeepLine(next);
         return false;
     }
     lines.Add(next);
@@ -458,7 +489,7 @@ TrmStringW MassText(const TRMVariant& value, const SpcStyleSettings* settings) {
     double mass = value.ToDouble();
     if (settings && settings->MassDigits >= 0)
         mass = RoundToDigits(mass, settings->MassDigits);
-    return Formatted(u"%.14g", mass);
+    return GeneralNumberText(mass, 14);
 }
 
 // Material is written for WD details only, when the style asks for it.
@@ -481,9 +512,12 @@ void WriteField(const LineContext& c, IRecord* line, INT id, const TRMVariant& v
             Cell(c, id, DecimalText(value.ToInt()), kSpcAlignTemplate);
         return;
     case kSpcFieldName: {
-        TrmStringW name = prefix && *prefix ? Formatted(u"%ls. ", prefix) : TrmStringW();
-        name += RemoveChar(PlainText(value), u'#').GetString();
-        return Cell(c, id, name, kSpcAlignName);
+        const TrmStringW name = RemoveChar(PlainText(value), u'#');
+        if (!prefix || !*prefix)
+            return Cell(c, id, name, kSpcAlignName);
+        TrmStringW prefixed = Formatted(u"%ls. ", prefix);
+        prefixed += name.GetString();
+        return Cell(c, id, prefixed, kSpcAlignName);
     }
     case kSpcFieldCount:
         return Cell(c, id, c.partitionCode.IsEmpty() ? PlainText(value) : c.partitionCode, kSpcAlignTemplate);
@@ -505,7 +539,7 @@ void WriteFixedForms(const LineContext& c, IRecord* line) {
     if (line->GetField(kSpcFieldFile, value))
         Cell(c, kSpcFieldFile, value.ToText(), kSpcAlignTemplate);
     if (line->GetField(kSpcFieldGost, value))
-        Cell(c, kSpcFieldGost, Formatted(u"%.15g", value.ToDouble()), kSpcAlignTemplate);
+        Cell(c, kSpcFieldGost, GeneralNumberText(value.ToDouble(), 15), kSpcAlignTemplate);
     for (INT id : {kSpcFieldKod, kSpcFieldParam, kSpcFieldKpxId}) {
         if (line->GetField(id, value))
             Cell(c, id, Formatted(u"%ld", static_cast<long>(value.ToInt())), kSpcAlignTemplate);
@@ -514,7 +548,7 @@ void WriteFixedForms(const LineContext& c, IRecord* line) {
 
 void ExecutionCell(const LineContext& c, INT column, const TRMVariant& count) {
     const TrmStringW key = Formatted(u"0%i", column);
-    const TrmStringW text = c.partitionCode.IsEmpty() ? Formatted(u"%g", count.ToDouble()) : c.partitionCode;
+    const TrmStringW text = c.partitionCode.IsEmpty() ? GeneralNumberText(count.ToDouble(), 6) : c.partitionCode;
     c.exporter->SetCell(key, key, text, kSpcAlignTemplate);
 }
 

@@ -11,10 +11,17 @@ class ISpecificationExport;
 // A record never yields more lines than this.
 inline constexpr INT kSpcMaxRecordLines = 40;
 
-// A new empty record (no fields, id -1); null when no memory is given.
+// The fields a line record makes room for at once: a model record's fields and those the
+// export adds (footnotes, wrapped texts) fit in them.
+inline constexpr INT kSpcLineFields = 16;
+
+// A new empty record (no fields, id -1) with room for kSpcLineFields fields; null when no
+// memory is given.
 CRecord* CreateSpcRecord();
-// Releases every line record and empties the list.
+// Releases every line record and empties the list, which keeps its room.
 void ReleaseLines(TrmArray<CRecord*>& lines);
+// The record as a model record (the specification's own type); null for any other record.
+CRecord* AsModelRecord(IRecord* record);
 // The lines of `line`, a record of the caller's own that may change: it becomes the first of
 // them as it is, without the copy PrepareRecordLines makes. True when the record wraps.
 bool PrepareOwnLines(CSpecification* specification, ISpecificationExport* exporter, CRecord* line,
@@ -28,17 +35,30 @@ const TRMVariant* LineFieldValue(IRecord* record, INT id, TRMVariant& scratch);
 class SpcLineCache {
 public:
     explicit SpcLineCache(CSpecification* specification);
+    ~SpcLineCache();
+    SpcLineCache(const SpcLineCache&) = delete;
+    SpcLineCache& operator=(const SpcLineCache&) = delete;
+
     const TrmStringW& Key(INT id) { return Names(id).key; }
     const TrmStringW& Caption(INT id) { return Names(id).caption; }
     bool MaterialOnlyForWd() const { return m_materialOnlyForWd; }
     const TrmStringW& WdFormat() const { return m_wdFormat; }
     INT MaxExecution();
+    // An empty line record for a wrapped line (null when no memory is given); one that was not
+    // filled is given back with KeepLine and handed out again: most lines do not wrap.
+    CRecord* TakeLine();
+    void KeepLine(CRecord* line);
 
 private:
     struct FieldNames {
         TrmStringW key, caption;
     };
-    const FieldNames& Names(INT id);
+    const FieldNames& Names(INT id) {
+        if (id >= 0 && id < kNearIds && m_nearKnown[id])
+            return m_nearNames[id];
+        return LookUpNames(id);
+    }
+    const FieldNames& LookUpNames(INT id);
     // Every cell asks for names: the ids of the standard fields find theirs by index.
     static constexpr INT kNearIds = 32;
 
@@ -50,6 +70,7 @@ private:
     TrmStringW m_wdFormat;
     INT m_maxExecution = 0;
     bool m_maxExecutionKnown = false;
+    CRecord* m_spareLine = nullptr;
 };
 
 // Writes the cells of one line and moves to the next line. Without settings the Mass is not
@@ -58,7 +79,7 @@ void EmitRecordLine(ISpecificationExport* exporter, CSpecification* specificatio
                     const SpcStyleSettings* settings, INT executionGroup, LPCWSTR prefix);
 void EmitRecordLine(ISpecificationExport* exporter, CSpecification* specification, IRecord* line,
                     const SpcStyleSettings* settings, INT executionGroup, LPCWSTR prefix, SpcLineCache& cache);
-// A copy of every field of a record and its id in an empty line record.
+// A copy of every field of a record and its id in a line record, in place of what it held.
 void CopyLineRecord(CSpecification* specification, CRecord* line, IRecord* source);
 // The style's drawing-table settings (block 0) over the cleared ones; cleared without a style.
 SpcTableExportSettings ReadTableExportSettings(ISpecificationStyle* style);

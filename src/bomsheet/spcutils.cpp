@@ -59,6 +59,16 @@ constexpr DesignationHead kHeads[] = {
     {u"ISO", nullptr, nullptr, false},
 };
 
+// Whether a head may begin with `c`: most characters of a name begin none, and this test is
+// the whole cost of passing them.
+bool BeginsAHead(WCHAR c) {
+    for (const DesignationHead& head : kHeads) {
+        if (c == head.keyword[0])
+            return true;
+    }
+    return false;
+}
+
 // The length of the head of a designation at `at`; 0 when none begins there.
 INT HeadAt(LPCWSTR at, bool& withDash) {
     for (const DesignationHead& head : kHeads) {
@@ -161,6 +171,8 @@ void TrimTrailingSpaces(TrmStringW& text) {
 
 bool FindStandardDesignation(LPCWSTR text, INT* start, INT* end) {
     for (INT at = 0; text[at]; ++at) {
+        if (!BeginsAHead(text[at]))
+            continue;
         bool withDash = false;
         const INT head = HeadAt(text + at, withDash);
         if (head == 0)

@@ -153,6 +153,31 @@ TEST_F(ExportDriverTest, MarkVariantsShareTheirPosition) {
                                      "Position=5 Mark=ABC.124 Name=Plate"}));
 }
 
+// A record's lines start from its own fields: what the lines of the record before gained (a
+// footnote, a wrapped name) shows neither on them nor on the stored record.
+TEST_F(ExportDriverTest, EachRecordIsWrittenFromItsOwnFields) {
+    Spec();
+    Change([](SpcStyleSettings& s) {
+        s.FormatExportTarget = 1;
+        s.WrapToNextLine = 1;
+    });
+    const INT frame = Part(3, 1, u"Frame of the long name");
+    m_spec->GetRecord(frame)->SetField(kSpcFieldFormat, TRMVariant(u"A3,A4"));
+    Part(3, 2, u"Rib");
+    Part(3, 3, u"Plate of a long name");
+    RecordingExport sink;
+    sink.m_widths["Name"] = 10;
+    Export(sink);
+    EXPECT_EQ(sink.Written(), (Lines{"# Parts", "Position=1 Name=Frame of  Format=*)", "Name=the long ",
+                                     "Name=name Note=*) A4,A3", "Position=2 Name=Rib", "Position=3 Name=Plate of ",
+                                     "Name=a long ", "Name=name"}));
+    TRMVariant format, name;
+    m_spec->GetRecord(frame)->GetField(kSpcFieldFormat, format);
+    m_spec->GetRecord(frame)->GetField(kSpcFieldName, name);
+    EXPECT_EQ(format, TRMVariant(u"A3,A4"));
+    EXPECT_EQ(name, TRMVariant(u"Frame of the long name"));
+}
+
 TEST_F(ExportDriverTest, StandardPartsAndDollarNamesGroup) {
     Spec();
     Change([](SpcStyleSettings& s) { s.GroupByGost = 1; });

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tmtyp/values.h"
+#include "tmtyp/numbertext.h"
 #include "win/text.h"
 
 namespace {
@@ -174,10 +175,14 @@ TrmStringW FormatInt(INT value) {
 
 // "%g": six significant digits.
 TrmStringW FormatDouble(double value) {
-    return NumberText(value, std::chars_format::general, 6);
+    return GeneralNumberText(value, 6);
 }
 
 }  // namespace
+
+TrmStringW GeneralNumberText(double value, INT precision) {
+    return NumberText(value, std::chars_format::general, precision);
+}
 
 TRMVariant& TRMVariant::operator=(const TRMVariant& other) {
     if (this == &other)
@@ -185,11 +190,18 @@ TRMVariant& TRMVariant::operator=(const TRMVariant& other) {
     Reset(other.m_type);
     m_int64 = other.m_int64;
     m_id = other.m_id;
-    m_text = other.m_text;
-    m_ints = other.m_ints;
-    m_reals = other.m_reals;
-    m_texts = other.m_texts;
-    m_bytes = other.m_bytes;
+    // Values are copied for every record field and every cell: a value holds one of these
+    // members at most, and the others, left empty by Reset, need no copy.
+    if (!other.m_text.IsEmpty())
+        m_text = other.m_text;
+    if (other.m_ints.GetSize())
+        m_ints = other.m_ints;
+    if (other.m_reals.GetSize())
+        m_reals = other.m_reals;
+    if (other.m_texts.GetSize())
+        m_texts = other.m_texts;
+    if (other.m_bytes.GetSize())
+        m_bytes = other.m_bytes;
     return *this;
 }
 

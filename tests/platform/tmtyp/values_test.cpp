@@ -8,6 +8,7 @@
 
 #include "tmtyp/command.h"
 #include "tmtyp/ids.h"
+#include "tmtyp/numbertext.h"
 #include "tmtyp/values.h"
 #include "trmtest/fixture.h"
 #include "win/text.h"
@@ -66,8 +67,8 @@ TEST_F(Values, ConversionsFollowThePlatformRules) {
     }
 }
 
-// The text of a number is printf's "%d" or "%g", to the last character: stored files and
-// exported cells hold it.
+// The text of a number is printf's "%d" or "%g", to the last character, and so is its text at
+// any precision: stored files and exported cells (masses at 14 digits) hold it.
 TEST_F(Values, NumberTextsAreThoseOfPrintf) {
     constexpr double kInf = std::numeric_limits<double>::infinity();
     for (const INT value : {0, 7, -7, 10, 123456789, std::numeric_limits<INT>::max(), std::numeric_limits<INT>::min()}) {
@@ -77,11 +78,16 @@ TEST_F(Values, NumberTextsAreThoseOfPrintf) {
     }
     for (const double value : {0.0, -0.0, 0.25, -2.5, 1.0 / 3, 123456.0, 1234567.0, 999999.5, 0.0001, 0.00001234567,
                                1e-300, 4.9e-324, 1.7976931348623157e308, -1e21, 100000.0, 1e6, kInf, -kInf,
-                               std::nan(""), -std::nan("")}) {
+                               std::nan(""), -std::nan(""), 0.1 + 0.2, 12.75, 99999999999999.5, 123456789012345.0,
+                               1e14, 1e-5}) {
         char expected[64];
         std::snprintf(expected, sizeof expected, "%g", value);
         SCOPED_TRACE(expected);
         EXPECT_EQ(Utf8(TRMVariant(value).ToText()), expected);
+        for (const INT precision : {1, 6, 14, 15, 17}) {
+            std::snprintf(expected, sizeof expected, "%.*g", precision, value);
+            EXPECT_EQ(Utf8(GeneralNumberText(value, precision)), expected) << "precision " << precision;
+        }
     }
     EXPECT_EQ(Utf8(TRMVariant(Ints({-1, 20})).ToText()), "-1;20");
 }
