@@ -385,6 +385,7 @@ HRESULT CManipulationTools::ReadEntriesM1(UINT count) {
 }
 
 HRESULT CManipulationTools::ReadEntriesM2(UINT count) {
+    m_PathM2.SetSize(0, count);  // grown once
     for (UINT i = 0; i < count; ++i) {
         TmPathPointM2 entry;
         const HRESULT result = m_pExDataMgr->GetEntryM2(i, entry);
@@ -531,6 +532,7 @@ HRESULT CManipulationTools::BuildPlanPath() {
     const INT n = m_PathM2.GetSize();
     if (n == 0)
         return 1;
+    m_PlanPathM2.SetSize(0, n);  // grown once
     const bool startVertical = m_Ends.startDir.isParallelTo(TmGeVector3d::kZAxis, gPipeTol);
     const bool startRaised = IsEqualTol(m_Ends.startDir.z, 0.0, 1e-4) && !IsEqualTol(m_Ends.startPoint.z, 0.0, 1e-4);
     const bool endVertical = m_Ends.endDir.isParallelTo(TmGeVector3d::kZAxis, gPipeTol);

@@ -101,7 +101,9 @@ struct BlockCache {
     bool guarded;
 };
 
-thread_local BlockCache tCache{};
+// Initial-exec: the library is loaded with its program, and the cache is reached on every
+// allocation; the general model makes each access a call into the loader.
+[[gnu::tls_model("initial-exec")]] thread_local BlockCache tCache{};
 
 // Empties the thread's cache when the thread ends.
 struct BlockCacheGuard {
@@ -128,8 +130,7 @@ std::size_t ClassOf(std::size_t size) {
 }
 
 // The guard of the thread's cache, made when the thread first caches or takes a block. The
-// cache's own flag spares the guard's thread-local look-up on every later call: in a shared
-// library each such look-up is a call into the loader.
+// cache's own flag spares the guard's thread-local look-up on every later call.
 void KeepGuard(BlockCache& cache) {
     if (cache.guarded)
         return;
