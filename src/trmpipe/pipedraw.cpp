@@ -50,6 +50,16 @@ bool Ends(const trmGeomEnt& element, TmGePoint3d& start, TmGePoint3d& end) {
     return false;
 }
 
+// The start (atEnd false) or the end point of a line or an arc element; the origin for any
+// other. An arc's point costs a sine and a cosine, so only the end asked for is computed.
+TmGePoint3d EndOf(const trmGeomEnt& element, bool atEnd) {
+    if (const TmGeLineSeg3d* line = element.AsLineSeg())
+        return atEnd ? line->endPoint() : line->startPoint();
+    if (const TmGeCircArc3d* arc = element.AsArc())
+        return atEnd ? arc->endPoint() : arc->startPoint();
+    return TmGePoint3d();
+}
+
 // The running direction of an element at its start (atEnd false) or its end.
 TmGeVector3d Tangent(const trmGeomEnt& element, bool atEnd) {
     if (const TmGeLineSeg3d* line = element.AsLineSeg())
@@ -85,8 +95,7 @@ void Colour(trmGeomEntArray& elements, INT first, INT count, UINT colour) {
 // An arc's offset lies inside it when the moved end of the element before it is nearer to its
 // centre than its radius.
 bool EndsInside(const trmGeomEnt& previous, const TmGeCircArc3d& arc) {
-    TmGePoint3d s, e;
-    return Ends(previous, s, e) && e.distanceTo(arc.center()) < arc.radius();
+    return (previous.AsLineSeg() || previous.AsArc()) && EndOf(previous, true).distanceTo(arc.center()) < arc.radius();
 }
 
 // The angle from a to b about the normal, in (-pi, pi].
@@ -350,15 +359,13 @@ void AppendContour(trmPline3d& pline, const trmGeomEntArray& contour, bool forwa
     const INT n = contour.GetSize();
     for (INT k = 0; k < n; ++k) {
         const trmGeomEnt& element = contour.GetData()[forward ? k : n - 1 - k];
-        TmGePoint3d s, e;
-        Ends(element, s, e);
         double bulge = 0.0;
         if (const TmGeCircArc3d* arc = element.AsArc()) {
             bulge = std::tan((arc->endAng() - arc->startAng()) / 4) * (arc->normal().z < 0 ? -1 : 1);
             if (!forward)
                 bulge = -bulge;
         }
-        pline.appendVertex(forward ? s : e, bulge);
+        pline.appendVertex(EndOf(element, !forward), bulge);
     }
 }
 

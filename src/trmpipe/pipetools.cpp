@@ -384,13 +384,17 @@ HRESULT CManipulationTools::ReadEntriesM1(UINT count) {
     return S_OK;
 }
 
+// The count is one the record was checked to hold: the path is sized once and read in place.
 HRESULT CManipulationTools::ReadEntriesM2(UINT count) {
+    m_PathM2.SetSize(count);
+    if (static_cast<UINT>(m_PathM2.GetSize()) != count)
+        ERRRET(E_OUTOFMEMORY);
     for (UINT i = 0; i < count; ++i) {
-        TmPathPointM2 entry;
-        const HRESULT result = m_pExDataMgr->GetEntryM2(i, entry);
-        if (result != S_OK)
+        const HRESULT result = m_pExDataMgr->GetEntryM2(i, m_PathM2.GetData()[i]);
+        if (result != S_OK) {
+            m_PathM2.SetSize(i);  // the entries read so far
             ERRRET(result);
-        m_PathM2.Add(entry);
+        }
     }
     TransformEntriesM2(1, &m_PathM2);
     BuildPlanPath();
@@ -549,22 +553,26 @@ HRESULT CManipulationTools::BuildPlanPath() {
         d = n - 9;
     if (d < 0)
         return E_FAIL;
-    auto flat = [](TmPathPointM2 entry) {
+    // Never more entries than the path has: sized once, then cut to the entries kept.
+    m_PlanPathM2.SetSize(n);
+    INT kept = 0;
+    auto keep = [&](INT i) {
+        TmPathPointM2& entry = m_PlanPathM2.GetData()[kept++] = m_PathM2.GetData()[i];
         entry.z = 0;
         entry.cz = 0;
-        return entry;
     };
     if ((startVertical && n == 8) || (startRaised && n == 10)) {
-        m_PlanPathM2.Add(flat(m_PathM2.GetData()[0]));
-        m_PlanPathM2.Add(flat(m_PathM2.GetData()[n - 1]));
-        return S_OK;
+        keep(0);
+        keep(n - 1);
+    } else {
+        if (c > 0)
+            keep(0);
+        for (INT i = c; i < d; ++i)
+            keep(i);
+        if (d < n)
+            keep(n - 1);
     }
-    if (c > 0)
-        m_PlanPathM2.Add(flat(m_PathM2.GetData()[0]));
-    for (INT i = c; i < d; ++i)
-        m_PlanPathM2.Add(flat(m_PathM2.GetData()[i]));
-    if (d < n)
-        m_PlanPathM2.Add(flat(m_PathM2.GetData()[n - 1]));
+    m_PlanPathM2.SetSize(kept);
     return S_OK;
 }
 

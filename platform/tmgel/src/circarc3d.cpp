@@ -186,21 +186,21 @@ void TmGeImpCircArc::reverseParam() {
     start = 0.0;
 }
 
-TmGeCircArc3d::TmGeCircArc3d() : TmGeCurve3d(new TmGeImpCircArc) {}
+TmGeCircArc3d::TmGeCircArc3d() : TmGeCurve3d(tmge::SharedDefault<TmGeCircArc3d, TmGeImpCircArc>()) {}
 
 TmGeCircArc3d::TmGeCircArc3d(const TmGePoint3d& center, const TmGeVector3d& normal, double radius)
-    : TmGeCircArc3d() {
+    : TmGeCurve3d(new TmGeImpCircArc) {
     set(center, normal, radius);
 }
 
 TmGeCircArc3d::TmGeCircArc3d(const TmGePoint3d& center, const TmGeVector3d& normal, const TmGeVector3d& refVec,
                              double radius, double startAng, double endAng)
-    : TmGeCircArc3d() {
+    : TmGeCurve3d(new TmGeImpCircArc) {
     set(center, normal, refVec, radius, startAng, endAng);
 }
 
 TmGeCircArc3d::TmGeCircArc3d(const TmGePoint3d& start, const TmGePoint3d& mid, const TmGePoint3d& end)
-    : TmGeCircArc3d() {
+    : TmGeCurve3d(new TmGeImpCircArc) {
     set(start, mid, end);
 }
 

@@ -51,12 +51,12 @@ void TmGeImpEllipArc::reverseParam() {
     end = -oldStart;
 }
 
-TmGeEllipArc3d::TmGeEllipArc3d() : TmGeCurve3d(new TmGeImpEllipArc) {}
+TmGeEllipArc3d::TmGeEllipArc3d() : TmGeCurve3d(tmge::SharedDefault<TmGeEllipArc3d, TmGeImpEllipArc>()) {}
 
 TmGeEllipArc3d::TmGeEllipArc3d(const TmGePoint3d& center, const TmGeVector3d& majorAxis,
                                const TmGeVector3d& minorAxis, double majorRadius, double minorRadius,
                                double startAng, double endAng)
-    : TmGeEllipArc3d() {
+    : TmGeCurve3d(new TmGeImpEllipArc) {
     TmGeImpEllipArc& data = Data(*this);
     data.center = center;
     data.majorAxis = tmge::UnitOrZero(majorAxis);

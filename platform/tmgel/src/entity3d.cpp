@@ -4,20 +4,37 @@
 
 #include "imp.h"
 
+namespace {
+
+void Release(TmGeImpEntity3d* imp) {
+    if (imp && imp->owners.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        delete imp;
+}
+
+}  // namespace
+
 TmGeEntity3d::TmGeEntity3d(TmGeImpEntity3d* imp) : m_imp(imp) {}
 
-TmGeEntity3d::TmGeEntity3d(const TmGeEntity3d& other) : m_imp(other.m_imp->clone()) {}
+TmGeEntity3d::TmGeEntity3d(const TmGeEntity3d& other) : m_imp(tmge::Share(other.m_imp)) {}
 
 TmGeEntity3d& TmGeEntity3d::operator=(const TmGeEntity3d& other) {
-    if (this == &other)
-        return *this;
-    TmGeImpEntity3d* fresh = other.m_imp->clone();
-    delete m_imp;
-    m_imp = fresh;
+    // Shared first, so that assigning an entity its own data never releases it.
+    TmGeImpEntity3d* held = tmge::Share(other.m_imp);
+    Release(m_imp);
+    m_imp = held;
     return *this;
 }
 
-TmGeEntity3d::~TmGeEntity3d() { delete m_imp; }
+TmGeEntity3d::~TmGeEntity3d() { Release(m_imp); }
+
+TmGeImpEntity3d* TmGeEntity3d::OwnImp() {
+    if (m_imp->owners.load(std::memory_order_acquire) == 1)
+        return m_imp;
+    TmGeImpEntity3d* own = m_imp->clone();
+    Release(m_imp);
+    m_imp = own;
+    return m_imp;
+}
 
 TmGe::EntityId TmGeEntity3d::type() const { return m_imp->type(); }
 
@@ -38,7 +55,7 @@ bool TmGeEntity3d::isKindOf(TmGe::EntityId id) const {
 }
 
 TmGeEntity3d& TmGeEntity3d::transformBy(const TmGeMatrix3d& m) {
-    m_imp->transformBy(m);
+    OwnImp()->transformBy(m);
     return *this;
 }
 
@@ -55,11 +72,11 @@ void TmGeCurve3d::getInterval(TmGeInterval& interval) const {
 }
 
 bool TmGeCurve3d::setInterval(const TmGeInterval& interval) {
-    return static_cast<TmGeImpCurve3d*>(m_imp)->setInterval(interval);
+    return static_cast<TmGeImpCurve3d*>(OwnImp())->setInterval(interval);
 }
 
 TmGeCurve3d& TmGeCurve3d::reverseParam() {
-    static_cast<TmGeImpCurve3d*>(m_imp)->reverseParam();
+    static_cast<TmGeImpCurve3d*>(OwnImp())->reverseParam();
     return *this;
 }
 
@@ -84,7 +101,9 @@ struct BlockCache {
     bool guarded;
 };
 
-thread_local BlockCache tCache{};
+// Initial-exec: the library is loaded with its program, and the cache is reached on every
+// allocation; the general model makes each access a call into the loader.
+[[gnu::tls_model("initial-exec")]] thread_local BlockCache tCache{};
 
 // Empties the thread's cache when the thread ends.
 struct BlockCacheGuard {
@@ -111,8 +130,7 @@ std::size_t ClassOf(std::size_t size) {
 }
 
 // The guard of the thread's cache, made when the thread first caches or takes a block. The
-// cache's own flag spares the guard's thread-local look-up on every later call: in a shared
-// library each such look-up is a call into the loader.
+// cache's own flag spares the guard's thread-local look-up on every later call.
 void KeepGuard(BlockCache& cache) {
     if (cache.guarded)
         return;

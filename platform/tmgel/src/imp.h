@@ -1,7 +1,9 @@
-// The data behind the entity classes. Each entity points to one of these; copying an entity
-// clones its data, so entities are plain values to their users.
+// The data behind the entity classes. Each entity points to one of these; copies of an entity
+// share it, and an entity about to change it first gets a clone of its own while others share
+// it, so entities are plain values to their users.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <numbers>
 
@@ -43,12 +45,20 @@ struct TmGeImpEntity3d {
     static void* operator new(std::size_t size) { return tmge::TakeBlock(size); }
     static void operator delete(void* block, std::size_t size) { tmge::GiveBlock(block, size); }
 
+    TmGeImpEntity3d() = default;
+    // A clone, and data assigned from other data, keep their own owners.
+    TmGeImpEntity3d(const TmGeImpEntity3d&) {}
+    TmGeImpEntity3d& operator=(const TmGeImpEntity3d&) { return *this; }
     virtual ~TmGeImpEntity3d() = default;
     virtual TmGe::EntityId type() const = 0;
     virtual TmGeImpEntity3d* clone() const = 0;
     virtual void transformBy(const TmGeMatrix3d& m) = 0;
     // other is of the same type.
     virtual bool isEqualTo(const TmGeImpEntity3d& other, const TmGeTol& tol) const = 0;
+
+    // The entities holding this data. Counted atomically: copies of one entity may live on
+    // different threads.
+    std::atomic<int> owners{1};
 };
 
 struct TmGeImpCurve3d : TmGeImpEntity3d {
@@ -57,11 +67,31 @@ struct TmGeImpCurve3d : TmGeImpEntity3d {
     virtual void reverseParam() = 0;
 };
 
-// Gives the classes' own code access to the data of any entity.
+namespace tmge {
+
+// Adds an owner to data held elsewhere.
+inline TmGeImpEntity3d* Share(TmGeImpEntity3d* imp) {
+    if (imp)
+        imp->owners.fetch_add(1, std::memory_order_relaxed);
+    return imp;
+}
+
+// The data of default-made entities of the class Entity, made from args once and shared by all
+// of them. Never released: entities may still be made and copied while the process ends.
+template <class Entity, class Imp, class... Args>
+TmGeImpEntity3d* SharedDefault(const Args&... args) {
+    static TmGeImpEntity3d* const kData = new Imp(args...);
+    return Share(kData);
+}
+
+}  // namespace tmge
+
+// Gives the classes' own code access to the data of any entity: the data of an entity reached
+// for change is that entity's own.
 struct TmGeImpAccess {
     template <class Imp>
     static Imp& Of(TmGeEntity3d& entity) {
-        return *static_cast<Imp*>(entity.m_imp);
+        return *static_cast<Imp*>(entity.OwnImp());
     }
     template <class Imp>
     static const Imp& Of(const TmGeEntity3d& entity) {

@@ -146,7 +146,9 @@ const TmGeLine3d TmGeLine3d::kXAxis(TmGePoint3d::kOrigin, TmGeVector3d::kXAxis);
 const TmGeLine3d TmGeLine3d::kYAxis(TmGePoint3d::kOrigin, TmGeVector3d::kYAxis);
 const TmGeLine3d TmGeLine3d::kZAxis(TmGePoint3d::kOrigin, TmGeVector3d::kZAxis);
 
-TmGeLine3d::TmGeLine3d() : TmGeLine3d(TmGePoint3d::kOrigin, TmGeVector3d::kXAxis) {}
+TmGeLine3d::TmGeLine3d()
+    : TmGeLinearEnt3d(tmge::SharedDefault<TmGeLine3d, TmGeImpLinear>(TmGe::kLine3d, TmGePoint3d::kOrigin,
+                                                                     TmGeVector3d::kXAxis)) {}
 
 TmGeLine3d::TmGeLine3d(const TmGePoint3d& point, const TmGeVector3d& direction)
     : TmGeLinearEnt3d(new TmGeImpLinear(TmGe::kLine3d, point, direction)) {}
@@ -165,7 +167,9 @@ TmGeLine3d& TmGeLine3d::set(const TmGePoint3d& point1, const TmGePoint3d& point2
 
 TmGeLine3d* TmGeLine3d::copy() const { return new TmGeLine3d(*this); }
 
-TmGeLineSeg3d::TmGeLineSeg3d() : TmGeLineSeg3d(TmGePoint3d::kOrigin, TmGePoint3d(1, 0, 0)) {}
+TmGeLineSeg3d::TmGeLineSeg3d()
+    : TmGeLinearEnt3d(tmge::SharedDefault<TmGeLineSeg3d, TmGeImpLinear>(TmGe::kLineSeg3d, TmGePoint3d::kOrigin,
+                                                                        TmGeVector3d::kXAxis)) {}
 
 TmGeLineSeg3d::TmGeLineSeg3d(const TmGePoint3d& start, const TmGePoint3d& end)
     : TmGeLinearEnt3d(new TmGeImpLinear(TmGe::kLineSeg3d, start, end - start)) {}
@@ -181,7 +185,9 @@ TmGePoint3d TmGeLineSeg3d::midPoint() const { return Data(*this).At(0.5); }
 double TmGeLineSeg3d::length() const { return Data(*this).dir.length(); }
 TmGeLineSeg3d* TmGeLineSeg3d::copy() const { return new TmGeLineSeg3d(*this); }
 
-TmGeRay3d::TmGeRay3d() : TmGeRay3d(TmGePoint3d::kOrigin, TmGeVector3d::kXAxis) {}
+TmGeRay3d::TmGeRay3d()
+    : TmGeLinearEnt3d(tmge::SharedDefault<TmGeRay3d, TmGeImpLinear>(TmGe::kRay3d, TmGePoint3d::kOrigin,
+                                                                    TmGeVector3d::kXAxis)) {}
 
 TmGeRay3d::TmGeRay3d(const TmGePoint3d& origin, const TmGeVector3d& direction)
     : TmGeLinearEnt3d(new TmGeImpLinear(TmGe::kRay3d, origin, direction)) {}

@@ -28,11 +28,14 @@ bool TmGeImpPlane::isEqualTo(const TmGeImpEntity3d& other, const TmGeTol& tol) c
     return normal.isCodirectionalTo(o.normal, tol) && std::fabs(normal.dotProduct(o.origin - origin)) <= tol.equalPoint();
 }
 
-TmGePlane::TmGePlane() : TmGeSurface(new TmGeImpPlane) {}
+TmGePlane::TmGePlane() : TmGeSurface(tmge::SharedDefault<TmGePlane, TmGeImpPlane>()) {}
 
-TmGePlane::TmGePlane(const TmGePoint3d& origin, const TmGeVector3d& normal) : TmGePlane() { set(origin, normal); }
+TmGePlane::TmGePlane(const TmGePoint3d& origin, const TmGeVector3d& normal) : TmGeSurface(new TmGeImpPlane) {
+    set(origin, normal);
+}
 
-TmGePlane::TmGePlane(const TmGePoint3d& point1, const TmGePoint3d& point2, const TmGePoint3d& point3) : TmGePlane() {
+TmGePlane::TmGePlane(const TmGePoint3d& point1, const TmGePoint3d& point2, const TmGePoint3d& point3)
+    : TmGeSurface(new TmGeImpPlane) {
     set(point1, point2, point3);
 }
 

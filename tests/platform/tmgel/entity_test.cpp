@@ -1,5 +1,7 @@
 // Entities as values: in-place storage, copies, kinds, offset curves and the placeholder classes.
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <new>
 
 #include "expect.h"
@@ -56,6 +58,55 @@ TEST(TmGeEntity, CopiesAreIndependentObjectsOfTheSameClass) {
     a = a;
     EXPECT_EQ(a.endPoint(), TmGePoint3d(0, 1, 0));
     EXPECT_FALSE(a.isEqualTo(TmGeLine3d(TmGePoint3d(), TmGeVector3d::kYAxis)));  // another class
+}
+
+// Copies share their data until one changes: every change to a copy, or to one of several
+// default-made entities, must leave the others as they were.
+TEST(TmGeEntity, AChangedCopyLeavesItsOriginalAlone) {
+    struct Case {
+        const char* name;
+        std::function<TmGeEntity3d*()> make;
+        std::function<void(TmGeEntity3d&)> change;
+    };
+    const TmGePoint3d a(1, 2, 3);
+    const TmGePoint3d b(4, 6, 3);
+    const TmGePoint3d c(1, 9, 3);
+    const auto seg = [=] { return new TmGeLineSeg3d(a, b); };
+    const auto arc = [=] { return new TmGeCircArc3d(a, b, c); };
+    const Case cases[] = {
+        {"transformBy", seg, [](TmGeEntity3d& e) { e.transformBy(TmGeMatrix3d::rotation(1, TmGeVector3d::kZAxis)); }},
+        {"translateBy", arc, [](TmGeEntity3d& e) { e.translateBy(TmGeVector3d(0, 0, 1)); }},
+        {"mirror", [] { return new TmGePlane(TmGePoint3d(0, 0, 1), TmGeVector3d(1, 1, 1)); },
+         [](TmGeEntity3d& e) { e.mirror(TmGePlane()); }},
+        {"setInterval", arc, [](TmGeEntity3d& e) { static_cast<TmGeCurve3d&>(e).setInterval(TmGeInterval(0, 1)); }},
+        {"reverseParam", seg, [](TmGeEntity3d& e) { static_cast<TmGeCurve3d&>(e).reverseParam(); }},
+        {"segment set", seg, [=](TmGeEntity3d& e) { static_cast<TmGeLineSeg3d&>(e).set(c, a); }},
+        {"line set", [] { return new TmGeLine3d(); }, [=](TmGeEntity3d& e) { static_cast<TmGeLine3d&>(e).set(a, b); }},
+        {"ray set", [] { return new TmGeRay3d(); }, [=](TmGeEntity3d& e) { static_cast<TmGeRay3d&>(e).set(a, b - a); }},
+        {"arc set", [] { return new TmGeCircArc3d(); },
+         [=](TmGeEntity3d& e) { static_cast<TmGeCircArc3d&>(e).set(a, TmGeVector3d::kXAxis, 2); }},
+        {"arc setRadius", arc, [](TmGeEntity3d& e) { static_cast<TmGeCircArc3d&>(e).setRadius(7); }},
+        {"arc setAngles", arc, [](TmGeEntity3d& e) { static_cast<TmGeCircArc3d&>(e).setAngles(1, 2); }},
+        {"plane set", [] { return new TmGePlane(); },
+         [=](TmGeEntity3d& e) { static_cast<TmGePlane&>(e).set(a, b, c); }},
+        {"ellipse reverseParam", [] { return new TmGeEllipArc3d(); },
+         [](TmGeEntity3d& e) { static_cast<TmGeCurve3d&>(e).reverseParam(); }},
+        {"offset transformBy", [=] { return new TmGeOffsetCurve3d(TmGeLineSeg3d(a, b), TmGeVector3d::kZAxis, 1); },
+         [](TmGeEntity3d& e) { e.translateBy(TmGeVector3d(1, 0, 0)); }},
+    };
+    const TmGeTol exact(0, 0);
+    for (const Case& test : cases) {
+        std::unique_ptr<TmGeEntity3d> original(test.make());
+        std::unique_ptr<TmGeEntity3d> sibling(test.make());
+        std::unique_ptr<TmGeEntity3d> copy(original->copy());
+        test.change(*copy);
+        EXPECT_FALSE(copy->isEqualTo(*original, exact)) << test.name;
+        EXPECT_TRUE(original->isEqualTo(*sibling, exact)) << test.name;
+        // The other way round: the original changes, the copy stays.
+        copy.reset(original->copy());
+        test.change(*original);
+        EXPECT_TRUE(copy->isEqualTo(*sibling, exact)) << test.name;
+    }
 }
 
 TEST(TmGeEntity, KindsFollowTheClassTree) {

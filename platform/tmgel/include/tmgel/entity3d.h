@@ -27,9 +27,15 @@ public:
     bool isEqualTo(const TmGeEntity3d& other, const TmGeTol& tol = TmGeTol()) const;
 
 protected:
+    // Takes over imp, whose one owner it becomes.
     explicit TmGeEntity3d(TmGeImpEntity3d* imp);
+    // Copies share their data until one of them changes: drawings copy their lines and arcs
+    // many times over and change few of the copies.
     TmGeEntity3d(const TmGeEntity3d& other);
     TmGeEntity3d& operator=(const TmGeEntity3d& other);
+
+    // The data to change, first made this entity's own while other entities share it.
+    TmGeImpEntity3d* OwnImp();
 
     TmGeImpEntity3d* m_imp;
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "tmgel/point3d.h"
+#include "tmgel/vector3d.h"
 
-class TmGeVector3d;
 class TmGePlane;
 
 class TmGeMatrix3d {
@@ -50,3 +50,21 @@ public:
 
     double entry[4][4];
 };
+
+inline TmGePoint3d& TmGePoint3d::transformBy(const TmGeMatrix3d& m) {
+    const auto& e = m.entry;
+    const double nx = e[0][0] * x + e[0][1] * y + e[0][2] * z + e[0][3];
+    const double ny = e[1][0] * x + e[1][1] * y + e[1][2] * z + e[1][3];
+    const double nz = e[2][0] * x + e[2][1] * y + e[2][2] * z + e[2][3];
+    x = nx;
+    y = ny;
+    z = nz;
+    return *this;
+}
+
+inline TmGeVector3d& TmGeVector3d::transformBy(const TmGeMatrix3d& m) {
+    const auto& e = m.entry;
+    return *this = TmGeVector3d(e[0][0] * x + e[0][1] * y + e[0][2] * z,
+                                e[1][0] * x + e[1][1] * y + e[1][2] * z,
+                                e[2][0] * x + e[2][1] * y + e[2][2] * z);
+}

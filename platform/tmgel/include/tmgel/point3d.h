@@ -2,8 +2,8 @@
 #pragma once
 
 #include "tmgel/tol.h"
+#include "tmgel/vector3d.h"
 
-class TmGeVector3d;
 class TmGeMatrix3d;
 class TmGePlane;
 
@@ -14,27 +14,44 @@ public:
 
     static const TmGePoint3d kOrigin;
 
+    // The small operations are defined here so that callers in other modules inline them.
     // 0 is x, 1 is y; every other index is z.
-    double operator[](int index) const;
-    double& operator[](int index);
+    constexpr double operator[](int index) const { return index == 0 ? x : index == 1 ? y : z; }
+    constexpr double& operator[](int index) { return index == 0 ? x : index == 1 ? y : z; }
 
-    TmGePoint3d operator+(const TmGeVector3d& v) const;
-    TmGePoint3d operator-(const TmGeVector3d& v) const;
-    TmGeVector3d operator-(const TmGePoint3d& p) const;
-    TmGePoint3d& operator+=(const TmGeVector3d& v);
-    TmGePoint3d& operator-=(const TmGeVector3d& v);
+    constexpr TmGePoint3d operator+(const TmGeVector3d& v) const { return {x + v.x, y + v.y, z + v.z}; }
+    constexpr TmGePoint3d operator-(const TmGeVector3d& v) const { return {x - v.x, y - v.y, z - v.z}; }
+    constexpr TmGeVector3d operator-(const TmGePoint3d& p) const { return {x - p.x, y - p.y, z - p.z}; }
+    constexpr TmGePoint3d& operator+=(const TmGeVector3d& v) {
+        x += v.x;
+        y += v.y;
+        z += v.z;
+        return *this;
+    }
+    constexpr TmGePoint3d& operator-=(const TmGeVector3d& v) {
+        x -= v.x;
+        y -= v.y;
+        z -= v.z;
+        return *this;
+    }
     // Exact comparison of the coordinates.
-    bool operator==(const TmGePoint3d& p) const;
+    constexpr bool operator==(const TmGePoint3d& p) const { return x == p.x && y == p.y && z == p.z; }
 
+    // Defined with the matrix.
     TmGePoint3d& transformBy(const TmGeMatrix3d& m);
     TmGePoint3d& scaleBy(double factor, const TmGePoint3d& wrtPoint = kOrigin);
     TmGePoint3d orthoProject(const TmGePlane& plane) const;
 
-    double distanceTo(const TmGePoint3d& p) const;
-    bool isEqualTo(const TmGePoint3d& p, const TmGeTol& tol = TmGeTol()) const;
-    TmGeVector3d asVector() const;
+    double distanceTo(const TmGePoint3d& p) const { return (*this - p).length(); }
+    bool isEqualTo(const TmGePoint3d& p, const TmGeTol& tol = TmGeTol()) const {
+        return distanceTo(p) <= tol.equalPoint();
+    }
+    constexpr TmGeVector3d asVector() const { return {x, y, z}; }
 
     double x = 0.0;
     double y = 0.0;
     double z = 0.0;
 };
+
+// The matrix defines the transformations of points and vectors.
+#include "tmgel/matrix3d.h"

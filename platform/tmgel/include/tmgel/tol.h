@@ -38,10 +38,10 @@ public:
     constexpr TmGeTol() = default;
     constexpr TmGeTol(double equalPoint, double equalVector) : m_equalPoint(equalPoint), m_equalVector(equalVector) {}
 
-    double equalPoint() const;
-    double equalVector() const;
-    void setEqualPoint(double value);
-    void setEqualVector(double value);
+    constexpr double equalPoint() const { return m_equalPoint; }
+    constexpr double equalVector() const { return m_equalVector; }
+    constexpr void setEqualPoint(double value) { m_equalPoint = value; }
+    constexpr void setEqualVector(double value) { m_equalVector = value; }
 
 private:
     double m_equalPoint = 1e-4;
