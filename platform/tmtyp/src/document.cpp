@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <typeinfo>
 
 #include "tmtyp/events.h"
 #include "tmtyp/objmanager.h"
@@ -129,8 +130,9 @@ HRESULT EmptyScratch(TComPtr<ITrmStream>& scratch) {
 // else what the object writes into `scratch`, which serves object after object.
 HRESULT SaveObjectData(ITmObject* object, TComPtr<ITrmStream>& scratch, ITrmStream*& data) {
     data = nullptr;
-    if (auto* unknown = dynamic_cast<TmUnknownObject*>(object)) {
-        data = unknown->data();
+    // The class is final: its dynamic type tells, without a cast search.
+    if (typeid(*object) == typeid(TmUnknownObject)) {
+        data = static_cast<TmUnknownObject*>(object)->data();
         return S_OK;
     }
     HRESULT result = EmptyScratch(scratch);
