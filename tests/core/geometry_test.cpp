@@ -331,4 +331,23 @@ TEST_F(GeometryStreamTest, RefusesNewerVersionsUnknownKindsAndShortStreams) {
     EXPECT_EQ(trmReadGeomEnt(nullptr, cut), E_POINTER);
 }
 
+TEST_F(GeometryStreamTest, ACutArrayKeepsTheValuesReadBeforeTheCut) {
+    TrmArray<trmGeomEnt> values;
+    for (INT i = 0; i < 3; ++i) {
+        trmGeomEnt value;
+        value.SetLineSeg(kSegment);
+        values.Add(value);
+    }
+    ASSERT_EQ(trmWriteGeomEntArray(m_stream, values), S_OK);
+    ULONGLONG size;
+    m_stream->getSize(size);
+    m_stream->setSize(size - 6);
+    RewindStream(m_stream);
+    TrmArray<trmGeomEnt> read;
+    read.Add(values.GetData()[0]);
+    EXPECT_LT(trmReadGeomEntArray(m_stream, read), 0);
+    ASSERT_EQ(read.GetSize(), 2);
+    EXPECT_EQ(read.GetData()[1].GetKind(), kTrmGeomLineSeg);
+}
+
 }  // namespace geometry_test
