@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "tmtyp/stream.h"
@@ -71,16 +72,28 @@ void WriteDoublesVector(benchmark::State& state) {
 }
 BENCHMARK(WriteDoublesVector)->Unit(benchmark::kMillisecond);
 
+// Read through the interface, as the plug-ins read, or through the platform's own stream class,
+// whose reads are inline.
+template <class Stream>
+Stream* Reader(ITrmStream* stream) {
+    if constexpr (std::is_same_v<Stream, ITrmStream>)
+        return stream;
+    else
+        return TrmMemStream::Of(stream);
+}
+
+template <class Stream>
 void ReadDoublesStream(benchmark::State& state) {
     ITrmStream* stream = NewStream();
     for (int i = 0; i < kDoubles; ++i)
         stream->writeDouble(i * 0.5);
+    Stream* reader = Reader<Stream>(stream);
     for (auto _ : state) {
-        stream->seek(0, -1);
+        reader->seek(0, -1);
         double sum = 0;
         for (int i = 0; i < kDoubles; ++i) {
             double value = 0;
-            stream->readDouble(value);
+            reader->readDouble(value);
             sum += value;
         }
         benchmark::DoNotOptimize(sum);
@@ -88,7 +101,8 @@ void ReadDoublesStream(benchmark::State& state) {
     stream->Release();
     state.SetItemsProcessed(state.iterations() * kDoubles);
 }
-BENCHMARK(ReadDoublesStream)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadDoublesStream<ITrmStream>)->Name("ReadDoublesStream")->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadDoublesStream<TrmMemStream>)->Name("ReadDoublesPlatformStream")->Unit(benchmark::kMillisecond);
 
 void ReadDoublesVector(benchmark::State& state) {
     std::vector<char> bytes;
@@ -136,16 +150,18 @@ void WriteTextsVector(benchmark::State& state) {
 }
 BENCHMARK(WriteTextsVector)->Unit(benchmark::kMillisecond);
 
+template <class Stream>
 void ReadTextsStream(benchmark::State& state) {
     ITrmStream* stream = NewStream();
     for (const TrmStringW& text : ShortTexts())
         stream->writeString(text);
+    Stream* reader = Reader<Stream>(stream);
     for (auto _ : state) {
-        stream->seek(0, -1);
+        reader->seek(0, -1);
         std::size_t total = 0;
         TrmStringW text;
         for (int i = 0; i < kTexts; ++i) {
-            stream->readString(text);
+            reader->readString(text);
             total += static_cast<std::size_t>(text.GetLength());
         }
         benchmark::DoNotOptimize(total);
@@ -153,7 +169,8 @@ void ReadTextsStream(benchmark::State& state) {
     stream->Release();
     state.SetItemsProcessed(state.iterations() * kTexts);
 }
-BENCHMARK(ReadTextsStream)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadTextsStream<ITrmStream>)->Name("ReadTextsStream")->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadTextsStream<TrmMemStream>)->Name("ReadTextsPlatformStream")->Unit(benchmark::kMillisecond);
 
 void ReadTextsVector(benchmark::State& state) {
     std::vector<char> bytes;

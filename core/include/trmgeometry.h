@@ -1208,10 +1208,13 @@ inline HRESULT trmReadGeomEntArray(ITrmStream* stream, TrmArray<trmGeomEnt>& val
     UINT count;
     TRM_GEOM_IO(stream->readUInt(count));
     values.RemoveAll();
+    // Each value is read in its place: a copy would clone its geometry.
     for (UINT i = 0; i < count; ++i) {
-        trmGeomEnt value;
-        TRM_GEOM_IO(trmReadGeomEnt(stream, value));
-        values.Add(value);
+        values.SetSize(INT_PTR{i} + 1);
+        if (HRESULT status = trmReadGeomEnt(stream, values.GetData()[i]); status < 0) {
+            values.SetSize(i);
+            return status;
+        }
     }
     return S_OK;
 }

@@ -182,8 +182,8 @@ HRESULT CTmRouteEntity::Load(ITrmStream* stream) {
     settingsStream = read[2];
     modelStream = read[3];
     referencesStream = read[4];
-    geometry = readGeometry;
-    name = readName;
+    geometry.Swap(readGeometry);
+    name = std::move(readName);
     setDisplayGeometry(geometry);
     return S_OK;
 }

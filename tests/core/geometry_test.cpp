@@ -242,6 +242,14 @@ protected:
         return read;
     }
 
+    // Drops the last `bytes` of what was written and rewinds.
+    void CutAndRewind(ULONGLONG bytes) {
+        ULONGLONG size = 0;
+        m_stream->getSize(size);
+        m_stream->setSize(size - bytes);
+        RewindStream(m_stream);
+    }
+
     ITrmStream* m_stream = nullptr;
 };
 
@@ -321,14 +329,27 @@ TEST_F(GeometryStreamTest, RefusesNewerVersionsUnknownKindsAndShortStreams) {
     m_stream->setSize(0);
     value.SetLineSeg(kSegment);
     ASSERT_EQ(trmWriteGeomEnt(m_stream, value), S_OK);
-    ULONGLONG size;
-    m_stream->getSize(size);
-    m_stream->setSize(size - 6);
-    RewindStream(m_stream);
+    CutAndRewind(6);
     trmGeomEnt cut;
     EXPECT_LT(trmReadGeomEnt(m_stream, cut), 0);
     EXPECT_EQ(cut.GetKind(), 0);
     EXPECT_EQ(trmReadGeomEnt(nullptr, cut), E_POINTER);
+}
+
+TEST_F(GeometryStreamTest, ACutArrayKeepsTheValuesReadBeforeTheCut) {
+    TrmArray<trmGeomEnt> values;
+    for (INT i = 0; i < 3; ++i) {
+        trmGeomEnt value;
+        value.SetLineSeg(kSegment);
+        values.Add(value);
+    }
+    ASSERT_EQ(trmWriteGeomEntArray(m_stream, values), S_OK);
+    CutAndRewind(6);
+    TrmArray<trmGeomEnt> read;
+    read.Add(values.GetData()[0]);
+    EXPECT_LT(trmReadGeomEntArray(m_stream, read), 0);
+    ASSERT_EQ(read.GetSize(), 2);
+    EXPECT_EQ(read.GetData()[1].GetKind(), kTrmGeomLineSeg);
 }
 
 }  // namespace geometry_test

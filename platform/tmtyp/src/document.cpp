@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <typeinfo>
 
 #include "tmtyp/events.h"
 #include "tmtyp/objmanager.h"
@@ -114,17 +115,34 @@ private:
     TComPtr<ITrmStream> m_data;
 };
 
-// The data an object writes of itself into a fresh memory stream.
-HRESULT SaveObjectData(ITmObject* object, TComPtr<ITrmStream>& data) {
-    if (auto* unknown = dynamic_cast<TmUnknownObject*>(object))
-        return CopyStream(unknown->data(), data);
-    HRESULT result = NewMemoryStream(data);
+// An empty memory stream in `scratch`: the one it holds, emptied, unless something else kept a
+// reference to it, else a new one.
+HRESULT EmptyScratch(TComPtr<ITrmStream>& scratch) {
+    if (!scratch)
+        return NewMemoryStream(scratch);
+    scratch->AddRef();
+    if (scratch->Release() > 1)
+        return NewMemoryStream(scratch);
+    return scratch->setSize(0);
+}
+
+// The stream holding what an object writes of itself: an unknown object's data as it was read,
+// else what the object writes into `scratch`, which serves object after object.
+HRESULT SaveObjectData(ITmObject* object, TComPtr<ITrmStream>& scratch, ITrmStream*& data) {
+    data = nullptr;
+    // The class is final: its dynamic type tells, without a cast search.
+    if (typeid(*object) == typeid(TmUnknownObject)) {
+        data = static_cast<TmUnknownObject*>(object)->data();
+        return S_OK;
+    }
+    HRESULT result = EmptyScratch(scratch);
     if (FAILED(result))
         return result;
+    data = scratch.Get();
     auto* entity = dynamic_cast<ITmEntity*>(object);
     if (!entity)
         return S_OK;
-    result = entity->Save(data.Get());
+    result = entity->Save(data);
     return result == E_NOTIMPL ? S_OK : result;
 }
 
@@ -369,16 +387,17 @@ HRESULT ITmDocument::save(ITrmStream* stream) {
 
 HRESULT ITmDocument::SaveObjects(ITrmStream* stream) {
     HRESULT result = stream->writeInt(static_cast<INT>(m_objects.size()));
+    TComPtr<ITrmStream> scratch;
     for (auto& object : m_objects) {
-        TComPtr<ITrmStream> data;
+        ITrmStream* data = nullptr;
         if (SUCCEEDED(result))
-            result = SaveObjectData(object.Get(), data);
+            result = SaveObjectData(object.Get(), scratch, data);
         if (SUCCEEDED(result))
             result = stream->writeGuid(*object->getClassID());
         if (SUCCEEDED(result))
             result = stream->writeWorkID(object->getWorkID());
         if (SUCCEEDED(result))
-            result = stream->writeStream(data.Get());
+            result = stream->writeStream(data);
         if (SUCCEEDED(result))
             result = SaveEntityParams(stream, object->platformPart()->params());
         if (FAILED(result)) {
@@ -606,13 +625,7 @@ public:
     HRESULT saveDocument(ITmDocument* document, LPCWSTR path) override {
         if (!document || !path)
             return E_POINTER;
-        TComPtr<ITrmStream> content;
-        HRESULT result = NewMemoryStream(content);
-        if (FAILED(result))
-            return result;
-        result = document->save(content.Get());
-        if (SUCCEEDED(result))
-            result = WriteFile(content.Get(), path);
+        const HRESULT result = WriteFile(*document, path);
         trm::LogEvent("document", "saveDocument " + trm::ToUtf8(trm::View(path)) + " -> " + std::to_string(result));
         if (SUCCEEDED(result))
             document->setPath(path);
@@ -677,9 +690,9 @@ private:
 
     // Written beside the file first and moved over it only when complete, so that a failed
     // save leaves the file as it was.
-    static HRESULT WriteFile(ITrmStream* content, LPCWSTR path) {
+    static HRESULT WriteFile(ITmDocument& document, LPCWSTR path) {
         const std::u16string partial = std::u16string(trm::View(path)) + u".partial";
-        HRESULT result = WritePartial(content, partial.c_str());
+        HRESULT result = WritePartial(document, partial.c_str());
         if (SUCCEEDED(result) && std::rename(trm::ToPosixPath(partial).c_str(), trm::ToPosixPath(trm::View(path)).c_str()) != 0)
             result = STG_E_WRITEFAULT;
         if (FAILED(result))
@@ -687,14 +700,14 @@ private:
         return result;
     }
 
-    static HRESULT WritePartial(ITrmStream* content, LPCWSTR path) {
+    // The document is saved straight into the file's stream: a plant is megabytes, which a
+    // memory stream in between would copy once more.
+    static HRESULT WritePartial(ITmDocument& document, LPCWSTR path) {
         TComPtr<ITrmStream> file;
         HRESULT result = OpenFileStream(path, kTrmFileCreate, file);
         if (FAILED(result))
             return result;
-        result = content->seek(0, kTrmSeekStart);
-        if (SUCCEEDED(result))
-            result = content->copyTo(file.Get());
+        result = document.save(file.Get());
         if (SUCCEEDED(result))
             result = trmCommitStream(file.Get());
         return result;

@@ -239,31 +239,64 @@ HRESULT WriteList(ITrmStream* stream, const TmParamList& list) {
     return result;
 }
 
+template <class Stream>
+HRESULT ReadItem(Stream* stream, TmParamItem& item) {
+    HRESULT result = stream->readString(item.name);
+    if (SUCCEEDED(result))
+        result = stream->readInt(item.kind);
+    if (SUCCEEDED(result))
+        result = stream->readPoint(item.point);
+    if (SUCCEEDED(result))
+        result = stream->readVector(item.vector);
+    if (SUCCEEDED(result))
+        result = stream->readDouble(item.number);
+    if (SUCCEEDED(result))
+        result = stream->readString(item.text);
+    if (SUCCEEDED(result))
+        result = stream->readInt(item.extra);
+    return result;
+}
+
+// The fewest bytes an item takes: its two texts empty.
+constexpr std::size_t kItemBytes = 2 * sizeof(UINT) + 2 * sizeof(INT) + 7 * sizeof(double);
+
+// The platform's own stream is read without virtual calls, and its items straight into the
+// list, whose size the count gives once it is known to fit in what the stream holds.
+HRESULT ReadItems(TrmMemStream* stream, INT count, TmParamList& list) {
+    if (static_cast<std::size_t>(count) > stream->Remaining() / kItemBytes)
+        return STG_E_READFAULT;
+    list.items.SetSize(count);
+    for (INT i = 0; i < count; ++i) {
+        if (HRESULT result = ReadItem(stream, list.items.GetData()[i]); FAILED(result)) {
+            list.items.SetSize(i);
+            return result;
+        }
+    }
+    return S_OK;
+}
+
+HRESULT ReadItems(ITrmStream* stream, INT count, TmParamList& list) {
+    HRESULT result = S_OK;
+    for (INT i = 0; SUCCEEDED(result) && i < count; ++i) {
+        TmParamItem item;
+        result = ReadItem(stream, item);
+        if (SUCCEEDED(result))
+            list.Add(item);
+    }
+    return result;
+}
+
 HRESULT ReadList(ITrmStream* stream, TmParamList& list) {
     INT count = 0;
     HRESULT result = stream->readString(list.listName);
     if (SUCCEEDED(result))
         result = ReadCount(stream, count);
     list.items.RemoveAll();
-    for (INT i = 0; SUCCEEDED(result) && i < count; ++i) {
-        TmParamItem item;
-        result = stream->readString(item.name);
-        if (SUCCEEDED(result))
-            result = stream->readInt(item.kind);
-        if (SUCCEEDED(result))
-            result = stream->readPoint(item.point);
-        if (SUCCEEDED(result))
-            result = stream->readVector(item.vector);
-        if (SUCCEEDED(result))
-            result = stream->readDouble(item.number);
-        if (SUCCEEDED(result))
-            result = stream->readString(item.text);
-        if (SUCCEEDED(result))
-            result = stream->readInt(item.extra);
-        if (SUCCEEDED(result))
-            list.Add(item);
-    }
-    return result;
+    if (FAILED(result))
+        return result;
+    if (TrmMemStream* own = TrmMemStream::Of(stream))
+        return ReadItems(own, count, list);
+    return ReadItems(stream, count, list);
 }
 
 // The values of the list's items whose names the target has.
@@ -875,11 +908,9 @@ private:
             if (SUCCEEDED(result))
                 entries.Add(entry);
         }
-        TrmArray<BYTE> bytes;
+        // Read into a fresh part: its data is empty until now.
         if (SUCCEEDED(result))
-            result = stream->readBytes(bytes);
-        for (INT i = 0; SUCCEEDED(result) && i < bytes.GetSize(); ++i)
-            exData.Add(bytes.ElementAt(i));
+            result = stream->readBytes(exData);
         if (SUCCEEDED(result))
             result = ReadCount(stream, count);
         for (INT i = 0; SUCCEEDED(result) && i < count; ++i) {
@@ -902,29 +933,33 @@ private:
     CLSID m_classId;
     ScriptProgram m_script;
 
-    void TakeFields(const TmParametricPart& read) {
+    // Takes over what a load read into a fresh part, which is dropped after: texts and arrays
+    // move over without a copy.
+    void TakeFields(TmParametricPart& read) {
         elementKey = read.elementKey;
         origin = read.origin;
         xAxis = read.xAxis;
         yAxis = read.yAxis;
         flags = read.flags;
         flags2 = read.flags2;
-        behaviour = read.behaviour;
-        viewName = read.viewName;
-        designation = read.designation;
-        name = read.name;
+        behaviour = std::move(read.behaviour);
+        viewName = std::move(read.viewName);
+        designation = std::move(read.designation);
+        name = std::move(read.name);
         for (INT i = 0; i < 3; ++i)
-            elementTexts[i] = read.elementTexts[i];
+            elementTexts[i] = std::move(read.elementTexts[i]);
         viewDirection = read.viewDirection;
         scaleFactor = read.scaleFactor;
         placement = read.placement;
-        parameters = read.parameters;
-        stateList = read.stateList;
-        links = read.links;
-        components = read.components;
-        entries = read.entries;
-        exData = read.exData;
-        gripPoints = read.gripPoints;
+        for (auto [list, from] : {std::pair{&parameters, &read.parameters}, std::pair{&stateList, &read.stateList}}) {
+            list->listName = std::move(from->listName);
+            list->items.Swap(from->items);
+        }
+        links.Swap(read.links);
+        components.Swap(read.components);
+        entries.Swap(read.entries);
+        exData.Swap(read.exData);
+        gripPoints.Swap(read.gripPoints);
     }
 };
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "tmgel/point3d.h"
@@ -63,7 +64,10 @@ std::string Describe(const char* text) {
     return text;
 }
 std::string Describe(const TrmStringW& text) {
-    return "\"" + trm::ToUtf8(trm::View(text)) + "\"";
+    std::string quoted = "\"";
+    quoted += trm::ToUtf8(trm::View(text));
+    quoted += '"';
+    return quoted;
 }
 std::string Describe(const trmWorkID& id) {
     return trm::ToUtf8(trm::View(id.ToString())) + "#" + std::to_string(id.index);
@@ -93,51 +97,15 @@ int HexValue(WCHAR c) {
     return -1;
 }
 
-// The bytes of a stream: a block that doubles through realloc when it fills (a large block then
-// moves without a copy) and never clears what it adds; the stream knows which bytes hold content.
-class ByteStore {
+class TrmStream final : public TrmMemStream {
 public:
-    ByteStore() = default;
-    ByteStore(const ByteStore&) = delete;
-    ByteStore& operator=(const ByteStore&) = delete;
-    ~ByteStore() { std::free(m_data); }
+    TrmStream() : TrmMemStream(gLogNewStreams), m_number(++gStreamCount) {}
 
-    BYTE* data() { return m_data; }
-    const BYTE* data() const { return m_data; }
-    std::size_t capacity() const { return m_capacity; }
-
-    // Room for `size` bytes at least; what the block holds is kept.
-    void Reserve(std::size_t size) {
-        if (size > m_capacity)
-            Grow(size);
+    // The class is final and the only one of its kind: comparing the dynamic type is enough, and
+    // much cheaper than a cast search through the hierarchy.
+    static TrmStream* Of(ITrmStream* stream) {
+        return stream && typeid(*stream) == typeid(TrmStream) ? static_cast<TrmStream*>(stream) : nullptr;
     }
-
-    void Assign(const BYTE* bytes, std::size_t count) {
-        Reserve(count);
-        if (count != 0)
-            std::memcpy(m_data, bytes, count);
-    }
-
-private:
-    [[gnu::noinline]] void Grow(std::size_t size) {
-        constexpr std::size_t kFirstBlock = 256;
-        const std::size_t capacity = std::max({size, 2 * m_capacity, kFirstBlock});
-        void* grown = std::realloc(m_data, capacity);
-        if (!grown)
-            throw std::bad_alloc();
-        m_data = static_cast<BYTE*>(grown);
-        m_capacity = capacity;
-    }
-
-    BYTE* m_data = nullptr;
-    std::size_t m_capacity = 0;
-};
-
-class TrmStream final : public ITrmStream {
-public:
-    TrmStream() : m_number(++gStreamCount), m_logged(gLogNewStreams) {}
-
-    static TrmStream* Of(ITrmStream* stream) { return dynamic_cast<TrmStream*>(stream); }
 
     void SetLogged(bool on) { m_logged = on; }
     void SetContent(const std::vector<BYTE>& bytes) { SetContent(bytes.data(), bytes.size()); }
@@ -224,22 +192,15 @@ public:
 
     // Numbers
     HRESULT writeInt(INT value) override { return Done(WriteValue(value), "writeInt", value); }
-    HRESULT readInt(INT& value) override { return Done(Take(&value, sizeof value), "readInt", value); }
-    HRESULT readInt(UINT& value) override { return Done(Take(&value, sizeof value), "readInt", value); }
     HRESULT writeUInt(UINT value) override { return Done(WriteValue(value), "writeUInt", value); }
-    HRESULT readUInt(UINT& value) override { return Done(Take(&value, sizeof value), "readUInt", value); }
     HRESULT writeInt64(LONGLONG value) override { return Done(WriteValue(value), "writeInt64", value); }
-    HRESULT readInt64(LONGLONG& value) override { return Done(Take(&value, sizeof value), "readInt64", value); }
     HRESULT writeDouble(double value) override { return Done(WriteValue(value), "writeDouble", value); }
-    HRESULT readDouble(double& value) override { return Done(Take(&value, sizeof value), "readDouble", value); }
     HRESULT writeByte(BYTE value) override { return Done(WriteValue(value), "writeByte", value); }
-    HRESULT readByte(BYTE& value) override { return Done(Take(&value, sizeof value), "readByte", value); }
 
     // Texts and bytes
     HRESULT writeString(const TrmStringW& text) override {
         return Done(WriteUnits(text.GetString(), text.GetLength()), "writeString", text);
     }
-    HRESULT readString(TrmStringW& text) override { return Done(ReadString(text), "readString", text); }
     HRESULT writeText(LPCWSTR text, INT length) override {
         const INT count = length < 0 ? static_cast<INT>(trm::StrLen(text)) : (text ? length : 0);
         const HRESULT status = WriteUnits(text, count);
@@ -312,6 +273,28 @@ public:
 private:
     ~TrmStream() = default;
 
+    HRESULT ReadSlowly(void* value, std::size_t size, ValueKind kind, const char* operation) override {
+        const HRESULT status = Take(value, size);
+        return m_logged ? LogValue(status, operation, value, kind) : status;
+    }
+    HRESULT ReadStringSlowly(TrmStringW& text) override { return Done(ReadString(text), "readString", text); }
+
+    [[gnu::noinline]] HRESULT LogValue(HRESULT status, const char* operation, const void* value, ValueKind kind) {
+        switch (kind) {
+        case kIntValue:
+            return Log(status, operation, *static_cast<const INT*>(value));
+        case kUIntValue:
+            return Log(status, operation, *static_cast<const UINT*>(value));
+        case kInt64Value:
+            return Log(status, operation, *static_cast<const LONGLONG*>(value));
+        case kDoubleValue:
+            return Log(status, operation, *static_cast<const double*>(value));
+        case kByteValue:
+            return Log(status, operation, *static_cast<const BYTE*>(value));
+        }
+        return status;
+    }
+
     // Every operation ends here; only a logged stream pays for more than a test.
     template <class... Args>
     HRESULT Done(HRESULT status, const char* operation, const Args&... args) {
@@ -321,7 +304,7 @@ private:
     template <class... Args>
     [[gnu::noinline]] HRESULT Log(HRESULT status, const char* operation, const Args&... args) {
         std::string line = std::to_string(m_number) + " " + operation;
-        ((line += " " + Describe(args)), ...);
+        ((line += ' ', line += Describe(args)), ...);
         line += " -> " + Hex(status);
         trm::LogEvent("stream", std::move(line));
         return status;
@@ -331,7 +314,6 @@ private:
     std::vector<BYTE> Content() const {
         return std::vector<BYTE>(m_bytes.data(), m_bytes.data() + m_size);
     }
-    std::size_t Remaining() const { return m_position < m_limit ? m_limit - m_position : 0; }
     // Reads stop at the end of the innermost block being read, else at the end of the content.
     void UpdateLimit() { m_limit = m_readBlocks.empty() ? m_size : m_readBlocks.back(); }
 
@@ -493,15 +475,9 @@ private:
         UINT count = 0;
         if (HRESULT status = TakeCount(count, sizeof(WCHAR)); FAILED(status))
             return status;
-        if (count == 0) {
-            text.Empty();
-            return S_OK;
-        }
         // TakeCount has checked that the units lie within reach.
-        const std::size_t bytes = std::size_t{count} * sizeof(WCHAR);
-        std::memcpy(text.GetBuffer(static_cast<int>(count)), m_bytes.data() + m_position, bytes);
-        m_position += bytes;
-        text.ReleaseBuffer(static_cast<int>(count));
+        text.SetString(reinterpret_cast<const WCHAR*>(m_bytes.data() + m_position), static_cast<int>(count));
+        m_position += std::size_t{count} * sizeof(WCHAR);
         return S_OK;
     }
 
@@ -875,18 +851,13 @@ private:
     }
 
     ULONG m_references = 1;
-    ByteStore m_bytes;                       // the content is the first m_size bytes
-    std::size_t m_size = 0;
-    std::size_t m_position = 0;
     std::vector<std::size_t> m_writeBlocks;  // where the length of each open written block goes
     std::vector<std::size_t> m_readBlocks;   // where each open block being read ends
-    std::size_t m_limit = 0;                 // where reads stop
     std::string m_path;                      // POSIX path of a file stream
     bool m_fileBacked = false;
     bool m_readOnly = false;
     bool m_dirty = false;                    // a file stream of mode 1 not yet written
     int m_number;
-    bool m_logged;
 };
 
 HRESULT NewStream(ITrmStream** stream, TrmStream*& created) {
@@ -916,6 +887,24 @@ const bool gResetHookAdded = [] {
 }();
 
 }  // namespace
+
+TrmMemStream::ByteStore::~ByteStore() {
+    std::free(m_data);
+}
+
+void TrmMemStream::ByteStore::Grow(std::size_t size) {
+    constexpr std::size_t kFirstBlock = 256;
+    const std::size_t capacity = std::max({size, 2 * m_capacity, kFirstBlock});
+    void* grown = std::realloc(m_data, capacity);
+    if (!grown)
+        throw std::bad_alloc();
+    m_data = static_cast<BYTE*>(grown);
+    m_capacity = capacity;
+}
+
+TrmMemStream* TrmMemStream::Of(ITrmStream* stream) {
+    return TrmStream::Of(stream);
+}
 
 HRESULT trmCreateStream(ITrmStream** stream, DWORD flags) {
     if (flags != 0)

@@ -155,6 +155,11 @@ TrmStringT<C>& TrmStringT<C>::operator=(const C* text) {
 }
 
 template <class C>
+void TrmStringT<C>::SetString(const C* text, int length) {
+    Assign(text, text && length > 0 ? length : 0);
+}
+
+template <class C>
 int TrmStringT<C>::GetLength() const {
     return DataOf(m_pchData)->length;
 }

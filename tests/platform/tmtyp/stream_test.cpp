@@ -298,6 +298,69 @@ TEST_F(Streams, MalformedDataIsRefusedAndNothingIsTaken) {
     EXPECT_EQ(position, 0u);
 }
 
+// A read through the platform's stream class, which callers holding it make without a virtual
+// call, at the edges of what the stream holds: its status, the value, and the position after.
+struct EdgeRead {
+    const char16_t* content;
+    LONGLONG start;      // where the read begins
+    bool inBlock;        // the content is a block header, then the block of 1 byte, then more
+    char kind;           // i int, d double, s text
+    HRESULT status;
+    std::string value;   // the value read, or the one left as it was
+    ULONGLONG position;
+};
+
+std::string ReadAtTheEdge(TrmMemStream& stream, char kind, HRESULT& status) {
+    if (kind == 'i') {
+        INT value = 77;
+        status = stream.readInt(value);
+        return std::to_string(value);
+    }
+    if (kind == 'd') {
+        double value = 7.5;
+        status = stream.readDouble(value);
+        return std::to_string(value);
+    }
+    TrmStringW text(u"kept");
+    status = stream.readString(text);
+    return Utf8(text);
+}
+
+TEST_F(Streams, ThePlatformsStreamClassReadsWithinWhatItHolds) {
+    const EdgeRead reads[] = {
+        {u"", 0, false, 'i', STG_E_READFAULT, "77", 0},
+        {u"05000000", 0, false, 'i', S_OK, "5", 4},
+        {u"050000", 0, false, 'i', STG_E_READFAULT, "77", 0},
+        {u"AA05000000", 1, false, 'i', S_OK, "5", 5},
+        {u"000000000000F83F", 0, false, 'd', S_OK, "1.500000", 8},
+        {u"0000000000F83F", 0, false, 'd', STG_E_READFAULT, "7.500000", 0},
+        {u"00000000", 0, false, 's', S_OK, "", 4},
+        {u"AA0200000041004200", 1, false, 's', S_OK, "AB", 9},
+        {u"020000004100", 0, false, 's', STG_E_READFAULT, "kept", 0},
+        {u"FFFFFFFF4100", 0, false, 's', STG_E_READFAULT, "kept", 0},
+        {u"0100000001000000AA05000000", 0, true, 'i', STG_E_READFAULT, "77", 8},
+        {u"0100000001000000AA05000000", 0, true, 's', STG_E_READFAULT, "kept", 8},
+    };
+    for (const EdgeRead& read : reads) {
+        SCOPED_TRACE(Utf8(TrmStringW(read.content)) + " " + read.kind);
+        Stream stream;
+        ASSERT_EQ(stream->fromText(read.content), S_OK);
+        TrmMemStream* own = TrmMemStream::Of(stream.get());
+        ASSERT_NE(own, nullptr);
+        ASSERT_EQ(own->seek(read.start, kTrmSeekStart), S_OK);
+        WORD major = 0, minor = 0;
+        if (read.inBlock)
+            ASSERT_EQ(own->readVersion(major, minor), S_OK);
+        HRESULT status = S_OK;
+        EXPECT_EQ(ReadAtTheEdge(*own, read.kind, status), read.value);
+        EXPECT_EQ(status, read.status);
+        ULONGLONG position = 0;
+        own->getPosition(position);
+        EXPECT_EQ(position, read.position);
+    }
+    EXPECT_EQ(TrmMemStream::Of(nullptr), nullptr);
+}
+
 TEST_F(Streams, TextRenderingRoundTripsAndRefusesOtherText) {
     Stream source;
     WriteNewerRecord(source.get());

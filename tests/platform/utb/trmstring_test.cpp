@@ -73,6 +73,41 @@ TEST(TrmStringTest, AssignsAndAppendsItsOwnText) {
     EXPECT_EQ(Utf8(text), "cdefcdef!");
 }
 
+TEST(TrmStringTest, SetStringTakesTheGivenUnitsInOneCall) {
+    // Nothing to take gives the empty string, whatever the string held.
+    const struct {
+        LPCWSTR text;
+        int length;
+    } empties[] = {{nullptr, 3}, {u"abc", 0}, {u"abc", -1}};
+    for (const auto& empty : empties) {
+        TrmStringW text(u"held");
+        text.SetString(empty.text, empty.length);
+        EXPECT_TRUE(text.IsEmpty());
+        EXPECT_EQ(text.GetString(), TrmStringW().GetString());
+    }
+
+    // Units at an odd address, as they lie in a byte stream; zeros among them are kept.
+    alignas(2) const char bytes[] = {'-', 'P', 0, 0, 0, 'e', 0};
+    TrmStringW read;
+    read.SetString(reinterpret_cast<const WCHAR*>(bytes + 1), 3);
+    EXPECT_EQ(read.GetLength(), 3);
+    EXPECT_EQ(read.GetString()[1], u'\0');
+    EXPECT_EQ(read.GetString()[3], u'\0');
+
+    // An own block large enough is reused; its own text may be the source.
+    TrmStringW text(u"abcdef");
+    const WCHAR* block = text.GetString();
+    text.SetString(text.GetString() + 2, 3);
+    EXPECT_EQ(Utf8(text), "cde");
+    EXPECT_EQ(text.GetString(), block);
+
+    // A shared block is left to the copy that shares it.
+    TrmStringW copy = text;
+    text.SetString(u"xy", 2);
+    EXPECT_EQ(Utf8(text), "xy");
+    EXPECT_EQ(Utf8(copy), "cde");
+}
+
 TEST(TrmStringTest, ComparesExactlyWithNullAsEmpty) {
     const TrmStringW rdn(u"rDn");
     const TrmStringW empty;

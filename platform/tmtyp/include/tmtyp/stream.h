@@ -26,6 +26,9 @@
 // other origins, setSize and fromText drop the blocks open for reading and for writing.
 #pragma once
 
+#include <cstddef>
+#include <cstring>
+
 #include "tmtyp/ids.h"
 #include "tmtyp/values.h"
 #include "utb/trmstring.h"
@@ -127,6 +130,104 @@ struct ITrmStream : IUnknown {
 
 protected:
     ~ITrmStream() = default;
+};
+
+// The platform's own stream class, behind every stream that trmCreateStream and
+// trmCreateFileStream make. Its reads of numbers and texts are inline and final: code that holds
+// this class rather than the interface reads a value without a virtual call, with the position and
+// the read limit loaded once and checked once. A read that does not fit, or one of a logged
+// stream, takes the out-of-line path, which fails and logs as the interface says.
+class TrmMemStream : public ITrmStream {
+public:
+    // The platform's stream behind `stream`; null for null or another implementation.
+    static TrmMemStream* Of(ITrmStream* stream);
+
+    // The bytes left to read before the end of the stream or of the innermost block being read:
+    // a count read from the stream may be checked against it before anything is made for it.
+    std::size_t Remaining() const { return m_position < m_limit ? m_limit - m_position : 0; }
+
+    HRESULT readInt(INT& value) final { return ReadValue(value, kIntValue, "readInt"); }
+    HRESULT readInt(UINT& value) final { return ReadValue(value, kUIntValue, "readInt"); }
+    HRESULT readUInt(UINT& value) final { return ReadValue(value, kUIntValue, "readUInt"); }
+    HRESULT readInt64(LONGLONG& value) final { return ReadValue(value, kInt64Value, "readInt64"); }
+    HRESULT readDouble(double& value) final { return ReadValue(value, kDoubleValue, "readDouble"); }
+    HRESULT readByte(BYTE& value) final { return ReadValue(value, kByteValue, "readByte"); }
+
+    HRESULT readString(TrmStringW& text) final {
+        const std::size_t at = m_position;
+        UINT count = 0;
+        if (m_logged || at + sizeof count > m_limit) [[unlikely]]
+            return ReadStringSlowly(text);
+        std::memcpy(&count, m_bytes.data() + at, sizeof count);
+        const std::size_t end = at + sizeof count + std::size_t{count} * sizeof(WCHAR);
+        if (end > m_limit) [[unlikely]]
+            return ReadStringSlowly(text);
+        // The units may lie at any byte: SetString copies them as bytes.
+        text.SetString(reinterpret_cast<const WCHAR*>(m_bytes.data() + at + sizeof count), static_cast<int>(count));
+        m_position = end;
+        return S_OK;
+    }
+
+protected:
+    // The bytes of a stream: a block that doubles through realloc when it fills (a large block
+    // then moves without a copy) and never clears what it adds; the stream knows which bytes
+    // hold content.
+    class ByteStore {
+    public:
+        ByteStore() = default;
+        ByteStore(const ByteStore&) = delete;
+        ByteStore& operator=(const ByteStore&) = delete;
+        ~ByteStore();
+
+        BYTE* data() { return m_data; }
+        const BYTE* data() const { return m_data; }
+        std::size_t capacity() const { return m_capacity; }
+
+        // Room for `size` bytes at least; what the block holds is kept.
+        void Reserve(std::size_t size) {
+            if (size > m_capacity)
+                Grow(size);
+        }
+
+        void Assign(const BYTE* bytes, std::size_t count) {
+            Reserve(count);
+            if (count != 0)
+                std::memcpy(m_data, bytes, count);
+        }
+
+    private:
+        [[gnu::noinline]] void Grow(std::size_t size);
+
+        BYTE* m_data = nullptr;
+        std::size_t m_capacity = 0;
+    };
+
+    // What a logged read describes its value as.
+    enum ValueKind { kIntValue, kUIntValue, kInt64Value, kDoubleValue, kByteValue };
+
+    explicit TrmMemStream(bool logged) : m_logged(logged) {}
+    ~TrmMemStream() = default;
+
+    // The reads that leave the fast path: they fail past the limit and log a logged stream.
+    virtual HRESULT ReadSlowly(void* value, std::size_t size, ValueKind kind, const char* operation) = 0;
+    virtual HRESULT ReadStringSlowly(TrmStringW& text) = 0;
+
+    ByteStore m_bytes;             // the content is the first m_size bytes
+    std::size_t m_size = 0;
+    std::size_t m_position = 0;
+    std::size_t m_limit = 0;       // where reads stop: the end of the innermost block being read
+    bool m_logged;
+
+private:
+    template <class T>
+    HRESULT ReadValue(T& value, ValueKind kind, const char* operation) {
+        const std::size_t at = m_position;
+        if (m_logged || at + sizeof value > m_limit) [[unlikely]]
+            return ReadSlowly(&value, sizeof value, kind, operation);
+        std::memcpy(&value, m_bytes.data() + at, sizeof value);
+        m_position = at + sizeof value;
+        return S_OK;
+    }
 };
 
 // A new empty memory stream with one reference in `*stream`; `flags` must be 0. Fails with

@@ -24,6 +24,10 @@ public:
     TrmStringT& operator=(const TrmStringT& other);
     TrmStringT& operator=(TrmStringT&& other) noexcept;
     TrmStringT& operator=(const C* text);
+    // The `length` characters at `text` (which may lie anywhere, even unaligned or in this
+    // string) in one call: the block is reused when it is this string's own and large enough.
+    // A null text or a length below 1 gives the empty string.
+    void SetString(const C* text, int length);
 
     int GetLength() const;
     bool IsEmpty() const;
