@@ -83,15 +83,6 @@ protected:
         return found;
     }
 
-    static void Load(ITmRouteEntity* entity, TmRouteManager& route) {
-        TmStreamHolder header, geometry, settings, model, references;
-        EXPECT_EQ(route.LoadHeader(entity->GetHeaderStream(header)), S_OK);
-        EXPECT_EQ(route.LoadGeometry(entity->GetGeometryStream(geometry)), S_OK);
-        EXPECT_EQ(route.LoadSettings(entity->GetSettingsStream(settings)), S_OK);
-        EXPECT_EQ(route.LoadModel(entity->GetModelStream(model)), S_OK);
-        EXPECT_EQ(route.LoadReferences(entity->GetReferencesStream(references)), S_OK);
-    }
-
     // The joint with its butt strap at (300,0,0), the strap a tube of the document around the
     // 25x2.5 tubes, the bend at (600,0,0) with its sections gathered in the document's
     // sub-assembly, and the flange joint at the route's start (0,0,0), none at its end.
@@ -173,7 +164,7 @@ TEST_F(BendSessionTest, TheExampleInsertsAJointABendAndFlangesThatTheSavedDocume
     {
         TComQIPtr<ITmRouteEntity> entity(static_cast<IUnknown*>(gpTmObjManager->getObject(routeId)));
         TmRouteManager built;
-        Load(entity, built);
+        fittest::LoadRouteEntity(entity, built);
         ExpectFittings(built);
     }
 
@@ -186,7 +177,7 @@ TEST_F(BendSessionTest, TheExampleInsertsAJointABendAndFlangesThatTheSavedDocume
         TComQIPtr<ITmRouteEntity> reopened(static_cast<IUnknown*>(gpTmObjManager->getObject(routeId)));
         ASSERT_TRUE(reopened);
         TmRouteManager loaded;
-        Load(reopened, loaded);
+        fittest::LoadRouteEntity(reopened, loaded);
         ExpectFittings(loaded);
     }
     opened->Release();

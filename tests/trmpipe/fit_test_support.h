@@ -89,6 +89,17 @@ inline double PartNumber(const trmWorkID& id, LPCWSTR name) {
     return item.number;
 }
 
+// A route as its entity stores it: all five of its streams read back.
+inline TmRouteManager& LoadRouteEntity(ITmRouteEntity* entity, TmRouteManager& route) {
+    TmStreamHolder header, geometry, settings, model, references;
+    EXPECT_EQ(route.LoadHeader(entity->GetHeaderStream(header)), S_OK);
+    EXPECT_EQ(route.LoadGeometry(entity->GetGeometryStream(geometry)), S_OK);
+    EXPECT_EQ(route.LoadSettings(entity->GetSettingsStream(settings)), S_OK);
+    EXPECT_EQ(route.LoadModel(entity->GetModelStream(model)), S_OK);
+    EXPECT_EQ(route.LoadReferences(entity->GetReferencesStream(references)), S_OK);
+    return route;
+}
+
 inline double Key(std::uint64_t bits) {
     return std::bit_cast<double>(bits);
 }

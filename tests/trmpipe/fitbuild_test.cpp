@@ -234,16 +234,6 @@ void ChooseRows(trmCmdPiping& command, INT code, double key) {
     }
 }
 
-TmRouteManager& LoadEntity(ITmRouteEntity* entity, TmRouteManager& route) {
-    TmStreamHolder header, geometry, settings, model, references;
-    EXPECT_EQ(route.LoadHeader(entity->GetHeaderStream(header)), S_OK);
-    EXPECT_EQ(route.LoadGeometry(entity->GetGeometryStream(geometry)), S_OK);
-    EXPECT_EQ(route.LoadSettings(entity->GetSettingsStream(settings)), S_OK);
-    EXPECT_EQ(route.LoadModel(entity->GetModelStream(model)), S_OK);
-    EXPECT_EQ(route.LoadReferences(entity->GetReferencesStream(references)), S_OK);
-    return route;
-}
-
 // A small route built whole: a tee at its junction, a trimming of tubes at its corner and tubes
 // between them; the document it is saved in holds them all when it is opened again.
 TEST_F(PipeBuildTest, TheWholeBuildIsKeptByTheSavedDocument) {
@@ -284,7 +274,7 @@ TEST_F(PipeBuildTest, TheWholeBuildIsKeptByTheSavedDocument) {
         TComQIPtr<ITmRouteEntity> reopened(static_cast<IUnknown*>(gpTmObjManager->getObject(routeId)));
         ASSERT_TRUE(reopened);
         TmRouteManager loaded;
-        LoadEntity(reopened, loaded);
+        fittest::LoadRouteEntity(reopened, loaded);
         ASSERT_TRUE(loaded.GetFittingPlacement(tee, placement));
         EXPECT_NE(gpTmObjManager->getObject(placement.objectId), nullptr);
         EXPECT_TRUE(loaded.GetAssembledBend(corner, bend));

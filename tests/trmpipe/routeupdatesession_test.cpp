@@ -71,12 +71,7 @@ protected:
         gpTmObjManager->getObjectsByClass(query, ids);
         ASSERT_EQ(ids.GetSize(), 1);
         TComQIPtr<ITmRouteEntity> entity(static_cast<IUnknown*>(gpTmObjManager->getObject(ids.GetAt(0))));
-        TmStreamHolder header, geometry, settings, model, references;
-        EXPECT_EQ(route.LoadHeader(entity->GetHeaderStream(header)), S_OK);
-        EXPECT_EQ(route.LoadGeometry(entity->GetGeometryStream(geometry)), S_OK);
-        EXPECT_EQ(route.LoadSettings(entity->GetSettingsStream(settings)), S_OK);
-        EXPECT_EQ(route.LoadModel(entity->GetModelStream(model)), S_OK);
-        EXPECT_EQ(route.LoadReferences(entity->GetReferencesStream(references)), S_OK);
+        fittest::LoadRouteEntity(entity, route);
     }
 
     // The route's tube whose path runs between the two positions, and its path.
