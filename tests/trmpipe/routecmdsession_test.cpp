@@ -205,15 +205,6 @@ protected:
         EXPECT_TRUE(endIsOfTheNewSize) << "the tube is drawn at the diameter chosen in the edit";
         EXPECT_FALSE(endDrawnAt(kBuiltEnd)) << "the tube still ends where the route ended before";
     }
-
-    static TmRouteManager& LoadEntity(ITmRouteEntity* entity, TmRouteManager& route) {
-        TmStreamHolder header, geometry, settings, model;
-        EXPECT_EQ(route.LoadHeader(entity->GetHeaderStream(header)), S_OK);
-        EXPECT_EQ(route.LoadGeometry(entity->GetGeometryStream(geometry)), S_OK);
-        EXPECT_EQ(route.LoadSettings(entity->GetSettingsStream(settings)), S_OK);
-        EXPECT_EQ(route.LoadModel(entity->GetModelStream(model)), S_OK);
-        return route;
-    }
 };
 
 // The saved route of the example opened again as a double click opens it (data/examples/
@@ -230,7 +221,7 @@ TEST_F(RouteSessionTest, TheSavedRouteIsEditedAgainThroughTheHostsEdit) {
     ASSERT_EQ(ids.GetSize(), 1);
     TComQIPtr<ITmRouteEntity> entity(static_cast<IUnknown*>(gpTmObjManager->getObject(ids.GetAt(0))));
     TmRouteManager edited;
-    LoadEntity(entity, edited);
+    fittest::LoadRouteEntity(entity, edited);
     EXPECT_EQ(edited.GetPipelineSettings().kind, 4);
     EXPECT_DOUBLE_EQ(edited.GetPipelineSettings().B, 32.0);
     // The route's end came down from 300 to 280: the rising line is 250 long after its bend.
@@ -296,7 +287,7 @@ TEST_F(RouteSessionTest, TheExampleBuildsEditsAndStoresARouteThatReopens) {
     routeId = ids.GetAt(0);
     TComQIPtr<ITmRouteEntity> entity(static_cast<IUnknown*>(gpTmObjManager->getObject(routeId)));
     TmRouteManager built;
-    LoadEntity(entity, built);
+    fittest::LoadRouteEntity(entity, built);
     // Four lines and three bends of radius 30; the last line rises to 300 in the XZ base plane.
     EXPECT_EQ(built.GetGeometry().segments.GetCount(), 7);
     EXPECT_EQ(built.GetGeometry().points.GetCount(), 8);
@@ -339,7 +330,7 @@ TEST_F(RouteSessionTest, TheExampleBuildsEditsAndStoresARouteThatReopens) {
     TComQIPtr<ITmRouteEntity> reopened(static_cast<IUnknown*>(gpTmObjManager->getObject(routeId)));
     ASSERT_TRUE(reopened);
     TmRouteManager loaded;
-    EXPECT_EQ(routetest::DescribeTables(LoadEntity(reopened, loaded)), tables);
+    EXPECT_EQ(routetest::DescribeTables(fittest::LoadRouteEntity(reopened, loaded)), tables);
     ExpectTubeOfTheChangedPipeline(tubeId);
     EXPECT_EQ(PartsByCategory(kExternalCone), onlyTheWeldTube);
     reopened.Release();
