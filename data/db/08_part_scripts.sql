@@ -76,7 +76,9 @@ on change
 end' WHERE id = 0x568D865CF0A2F1FF;
 
 -- Gear parts: a spur and a bevel wheel whose edit opens the gear part dialog on their values
--- (the first items in the dialog's order, then value-name pairs of further parameters).
+-- (the first items in the dialog's order, then value-name pairs of further parameters). After
+-- the dialog the part takes what it asked: the gear part "Remove gearing" named is unlinked
+-- and the side OK linked it with becomes its pinion flag.
 INSERT INTO elements (id, position, name, text2, text3, script, picture) VALUES
     (0x42B1800000000100, 4, 'Spur gear', 'GOST 13755-81', 'Cylindrical gear wheel',
 'text strTheName SpurGear
@@ -93,6 +95,7 @@ number x 0
 text strX Displacement coefficient
 on edit
   TRMSpurGearDlg(m, b, z, beta, alpha, x2, z2, rPinion, x, strX)
+  TRMGearPartRequests(rPinion)
 end', trm_picture(32, 32, 0x6699CC)),
     (0x42B1800000000200, 5, 'Bevel gear', 'GOST 19325-73', 'Bevel gear wheel',
 'text strTheName BevelGear
@@ -113,4 +116,5 @@ number da 0
 text strDa Outer tip diameter
 on edit
   TRMBevelGearDlg(rForm, sigma, beta, m, z, b, x, z2, x2, rHeadAngle, dCutter, rPinion, da, strDa)
+  TRMGearPartRequests(rPinion)
 end', trm_picture(32, 32, 0x9966CC));

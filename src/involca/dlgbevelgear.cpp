@@ -286,7 +286,9 @@ ITmCalculator* CdlgBevelGear::MakeGeometryAnalysis(const trmWorkID& strengthId) 
     calculator->SetParam(TRMVariant(shift), 312);
     calculator->SetParam(TRMVariant(mateShift), 313);
     calculator->SetParam(TRMVariant(strengthId), kParamParentId);
-    trmWorkID id = strengthId;
+    // The strength analysis stays: the geometry analysis, which names it as its parent, is a
+    // new one beside it.
+    trmWorkID id;
     BeginPick();
     ShowWindow(SW_HIDE);
     HRESULT result = calculator->Run(m_hWnd);

@@ -25,6 +25,7 @@ enum BevelInput : INT {
 
 constexpr GearMaterialIds kPinionIds = {327, 329, 331, 333, 335, 337, 339, 341, 343, 345, 347, 349, 351, 353};
 constexpr GearMaterialIds kGearIds = {328, 330, 332, 334, 336, 338, 340, 342, 344, 346, 348, 350, 352, 354};
+constexpr GearMaterialParams kMaterials = {kPinionIds, kGearIds, kBiClean1, kBiClean2};
 
 struct ControlParam {
     int control;
@@ -79,7 +80,7 @@ CdlgBevelInit::CdlgBevelInit(ITmGearCalculator* calculator, CWnd* parent)
     : CDialog(IDD_BEVEL_INIT, parent),
       m_pCalc(calculator),
       m_materials(*this, {IDC_BI_PINION_MAT, IDC_BI_PINION_DESC, IDC_BI_CLEAN1, IDC_BI_PINION_DB},
-                  {IDC_BI_GEAR_MAT, IDC_BI_GEAR_DESC, IDC_BI_CLEAN2, IDC_BI_GEAR_DB}) {}
+                  {IDC_BI_GEAR_MAT, IDC_BI_GEAR_DESC, IDC_BI_CLEAN2, IDC_BI_GEAR_DB}, kMaterials) {}
 
 BOOL CdlgBevelInit::OnInitDialog() {
     CDialog::OnInitDialog();
@@ -97,8 +98,8 @@ BOOL CdlgBevelInit::OnInitDialog() {
     OnMoreLess();
     m_bReverseFollows = !m_bExpanded;
     SetToolBarImage(m_pSchemeBar, ID_BEVEL_SCHEME_FIRST, static_cast<int>(Number(*m_pCalc, kBiScheme)));
-    LoadMaterials();
     LoadValues();
+    m_materials.Load(*m_pCalc);
     UpdateControlStates();
     return TRUE;
 }
@@ -125,12 +126,6 @@ void CdlgBevelInit::FillLists() {
     FillGrindingList(*this, IDC_BI_CLEAN2);
 }
 
-void CdlgBevelInit::LoadMaterials() {
-    m_materials.Select(*m_pCalc, kPinionIds, kGearIds);
-    OnPinionMaterialChange();
-    OnGearMaterialChange();
-}
-
 void CdlgBevelInit::LoadValues() {
     for (const ControlParam& edit : kNumberEdits) {
         static_cast<CEdit*>(GetDlgItem(edit.control))->LimitText(kEditLimit);
@@ -148,8 +143,6 @@ void CdlgBevelInit::LoadValues() {
     Combo(*this, IDC_BI_REGIME)->SetCurSel(static_cast<int>(Number(*m_pCalc, kBiRegime)));
     for (const ControlParam& check : kChecks)
         CheckDialogItem(*this, check.control, Number(*m_pCalc, check.id) != 0);
-    m_materials.m_pinion.ShowGrinding(Number(*m_pCalc, kBiClean1) != 0);
-    m_materials.m_gear.ShowGrinding(Number(*m_pCalc, kBiClean2) != 0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -161,8 +154,7 @@ void CdlgBevelInit::UpdateControlStates() {
     const bool reverse = m_bExpanded && IsDialogItemChecked(*this, IDC_BI_REVERSE);
     for (int id : {IDC_BI_NR2, IDC_BI_TR2, IDC_BI_LHR})
         EnableDialogItem(*this, id, reverse);
-    EnableDialogItem(*this, IDC_BI_CLEAN1, m_bExpanded && m_materials.m_pinion.GrindingApplies());
-    EnableDialogItem(*this, IDC_BI_CLEAN2, m_bExpanded && m_materials.m_gear.GrindingApplies());
+    m_materials.EnableGrinding(m_bExpanded);
 }
 
 void CdlgBevelInit::OnMoreLess() {
@@ -181,14 +173,7 @@ void CdlgBevelInit::OnForwardKillFocus() {
 }
 
 void CdlgBevelInit::OnGearTypeChange() {
-    if (Combo(*this, IDC_BI_GEARTYPE)->GetCurSel() != 0) {
-        EnableDialogItem(*this, IDC_BI_BETA, true);
-        SetDlgItemText(IDC_BI_BETA, m_strBeta);
-        return;
-    }
-    m_strBeta = DialogItemText(*this, IDC_BI_BETA);
-    SetDlgItemText(IDC_BI_BETA, u"0");
-    EnableDialogItem(*this, IDC_BI_BETA, false);
+    FollowGearType(*this, IDC_BI_GEARTYPE, IDC_BI_BETA, m_strBeta);
 }
 
 void CdlgBevelInit::OnReverse() {
@@ -214,10 +199,7 @@ BOOL CdlgBevelInit::OnCommand(WPARAM wParam, LPARAM lParam) {
     const UINT command = LOWORD(wParam);
     if (kAids.HelpCommand(*this, command))
         return TRUE;
-    if (m_materials.OnCommand(command, [this] {
-            OnPinionMaterialChange();
-            OnGearMaterialChange();
-        }))
+    if (m_materials.OnCommand(command, [this] { UpdateControlStates(); }))
         return TRUE;
     return CDialog::OnCommand(wParam, lParam);
 }
@@ -258,9 +240,7 @@ void CdlgBevelInit::WriteInputs() {
     m_pCalc->SetParam(TRMVariant(static_cast<INT>(ToolBarImage(m_pSchemeBar, ID_BEVEL_SCHEME_FIRST))), kBiScheme);
     for (const ControlParam& check : kChecks)
         m_pCalc->SetParam(TRMVariant(IsDialogItemChecked(*this, check.control)), check.id);
-    m_pCalc->SetParam(TRMVariant(m_materials.m_pinion.Finishing()), kBiClean1);
-    m_pCalc->SetParam(TRMVariant(m_materials.m_gear.Finishing()), kBiClean2);
-    m_materials.Write(*m_pCalc, kPinionIds, kGearIds);
+    m_materials.Write(*m_pCalc);
 }
 
 void CdlgBevelInit::SaveLayout() {

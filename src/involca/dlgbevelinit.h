@@ -38,7 +38,6 @@ protected:
 private:
     void CreateToolBars();
     void FillLists();
-    void LoadMaterials();
     void LoadValues();
     void UpdateControlStates();
     void WriteInputs();

@@ -98,21 +98,13 @@ void GearMaterialChoice::Fill() {
     combo->SetCurSel(none);
 }
 
-void GearMaterialChoice::Select(const GearMaterial& material) {
-    CComboBox* combo = Combo(m_dialog, m_combo);
-    if (!combo || !m_pManager)
-        return;
+INT GearMaterialChoice::RowOf(const GearMaterial& material) {
     INT row = -1;
-    if (FAILED(m_pManager->FindRecord(row, material, 0))) {
-        if (GearMessageBox(&m_dialog, IDS_ADD_MISSING_MATERIAL, MB_ICONWARNING | MB_YESNO) != IDYES) {
-            combo->SelectString(-1, LoadResourceText(IDS_NOT_SELECTED));
-            return;
-        }
-        if (FAILED(m_pManager->AppendRecord(material, row)))
-            return;
-        Fill();
-    }
-    SelectRow(row);
+    if (!m_pManager || SUCCEEDED(m_pManager->FindRecord(row, material, 0)))
+        return row;
+    if (GearMessageBox(&m_dialog, IDS_ADD_MISSING_MATERIAL, MB_ICONWARNING | MB_YESNO) != IDYES)
+        return -1;
+    return SUCCEEDED(m_pManager->AppendRecord(material, row)) ? row : -1;
 }
 
 INT GearMaterialChoice::SelectedRow() const {
@@ -154,6 +146,10 @@ void GearMaterialChoice::ShowGrinding(bool finishing) {
 bool GearMaterialChoice::Finishing() const {
     CComboBox* grinding = Combo(m_dialog, m_grinding);
     return grinding && grinding->GetCurSel() == kGrindingFinishing;
+}
+
+void GearMaterialChoice::EnableGrinding(bool enabled) {
+    EnableDialogItem(m_dialog, m_grinding, enabled && GrindingApplies());
 }
 
 void GearMaterialChoice::SelectRow(INT row) {

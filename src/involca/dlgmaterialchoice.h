@@ -19,6 +19,11 @@ ITmGearMaterialManager* OpenGearMaterialDatabase();
 struct GearMaterialIds {
     INT quality, h0, hk, sigFlimb, yg, yd, sf, sigFst, sigT, bm, tt, h0u, hku, comment;
 };
+// The parameters of a pair of wheels: each wheel's material record and its finishing flag.
+struct GearMaterialParams {
+    GearMaterialIds pinion, gear;
+    INT pinionFinishing, gearFinishing;
+};
 // The record from the parameters (the comment is not read).
 void ReadGearMaterial(ITmCalculator& calculator, const GearMaterialIds& ids, GearMaterial& material);
 // The record into the parameters, the comment included.
@@ -38,9 +43,10 @@ public:
     void Attach(ITmGearMaterialManager* manager) { m_pManager = manager; }
     // Every row of the database, then "-= Not selected =-" selected.
     void Fill();
-    // Selects the row equal to the material; a material the database lacks is appended when
-    // the user agrees, else "-= Not selected =-" stays.
-    void Select(const GearMaterial& material);
+    // The database row equal to the material; a material the database lacks is appended when
+    // the user agrees, else -1. The list is not filled anew: a row appended for one wheel
+    // belongs in the other wheel's list too.
+    INT RowOf(const GearMaterial& material);
     // The row of the selection, -1 for none.
     INT SelectedRow() const;
     // The record of the selection; false when none is selected or the row does not read.
@@ -52,6 +58,8 @@ public:
     // The grinding list as a calculator opens it: applies + stored flag.
     void ShowGrinding(bool finishing);
     bool Finishing() const;
+    // The grinding list enabled where `enabled` and the steel takes grinding.
+    void EnableGrinding(bool enabled);
     // Selects the entry of a database row; "-= Not selected =-" when no entry holds it.
     void SelectRow(INT row);
     // Fills the list anew and finds the steel `kept` again: its record's row, else the first

@@ -66,7 +66,7 @@ CdlgSpurCalc::CdlgSpurCalc(ITmGearCalculator* calculator, CWnd* parent)
     : CDialog(IDD_SPUR_CALC, parent),
       m_pCalc(calculator),
       m_materials(*this, {IDC_SC_PINION_MAT, IDC_SC_PINION_DESC, IDC_SC_CLEAN1, IDC_SC_PINION_DB},
-                  {IDC_SC_GEAR_MAT, IDC_SC_GEAR_DESC, IDC_SC_CLEAN2, IDC_SC_GEAR_DB}) {}
+                  {IDC_SC_GEAR_MAT, IDC_SC_GEAR_DESC, IDC_SC_CLEAN2, IDC_SC_GEAR_DB}, kSpurMaterials) {}
 
 BOOL CdlgSpurCalc::OnInitDialog() {
     CDialog::OnInitDialog();
@@ -86,8 +86,8 @@ BOOL CdlgSpurCalc::OnInitDialog() {
     OnMoreLess();
     m_bReverseFollows = !m_bExpanded;
     SetToolBarImage(m_pSchemeBar, ID_SPUR_SCHEME_FIRST, static_cast<int>(Number(*m_pCalc, kSpScheme)));
-    LoadMaterials();
     LoadValues();
+    m_materials.Load(*m_pCalc);
     UpdateControlStates();
     return TRUE;
 }
@@ -124,11 +124,6 @@ void CdlgSpurCalc::BuildEditMenu() {
     m_pEditMenu->InsertMenu(4, MF_BYPOSITION | MF_SEPARATOR);
 }
 
-void CdlgSpurCalc::LoadMaterials() {
-    m_materials.Select(*m_pCalc, kSpurPinionMaterial, kSpurGearMaterial);
-    OnPinionMaterialChange();
-    OnGearMaterialChange();
-}
 
 void CdlgSpurCalc::LoadValues() {
     for (const NumberEdit& edit : kNumberEdits) {
@@ -144,8 +139,6 @@ void CdlgSpurCalc::LoadValues() {
     static_cast<CComboBox*>(GetDlgItem(IDC_SC_REGIME))->SetCurSel(static_cast<int>(Number(*m_pCalc, kSpRegime)));
     for (const NumberEdit& check : kChecks)
         CheckDialogItem(*this, check.control, Number(*m_pCalc, check.id) != 0);
-    m_materials.m_pinion.ShowGrinding(Number(*m_pCalc, kSpClean) != 0);
-    m_materials.m_gear.ShowGrinding(Number(*m_pCalc, kSpClean + 1) != 0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -157,8 +150,7 @@ void CdlgSpurCalc::UpdateControlStates() {
     const bool reverse = m_bExpanded && IsDialogItemChecked(*this, IDC_SC_REVERSE);
     for (int id : {IDC_SC_NR2, IDC_SC_TR2, IDC_SC_LHR})
         EnableDialogItem(*this, id, reverse);
-    EnableDialogItem(*this, IDC_SC_CLEAN1, m_bExpanded && m_materials.m_pinion.GrindingApplies());
-    EnableDialogItem(*this, IDC_SC_CLEAN2, m_bExpanded && m_materials.m_gear.GrindingApplies());
+    m_materials.EnableGrinding(m_bExpanded);
 }
 
 void CdlgSpurCalc::OnMoreLess() {
@@ -179,14 +171,7 @@ void CdlgSpurCalc::OnForwardKillFocus() {
 }
 
 void CdlgSpurCalc::OnGearTypeChange() {
-    if (static_cast<CComboBox*>(GetDlgItem(IDC_SC_GEARTYPE))->GetCurSel() != 0) {
-        EnableDialogItem(*this, IDC_SC_BETA, true);
-        SetDlgItemText(IDC_SC_BETA, m_strBeta);
-        return;
-    }
-    m_strBeta = DialogItemText(*this, IDC_SC_BETA);
-    SetDlgItemText(IDC_SC_BETA, u"0");
-    EnableDialogItem(*this, IDC_SC_BETA, false);
+    FollowGearType(*this, IDC_SC_GEARTYPE, IDC_SC_BETA, m_strBeta);
 }
 
 void CdlgSpurCalc::OnReverse() {
@@ -233,10 +218,7 @@ BOOL CdlgSpurCalc::OnCommand(WPARAM wParam, LPARAM lParam) {
     }
     if (kAids.HelpCommand(*this, command))
         return TRUE;
-    if (m_materials.OnCommand(command, [this] {
-            OnPinionMaterialChange();
-            OnGearMaterialChange();
-        }))
+    if (m_materials.OnCommand(command, [this] { UpdateControlStates(); }))
         return TRUE;
     return CDialog::OnCommand(wParam, lParam);
 }
@@ -276,9 +258,7 @@ void CdlgSpurCalc::WriteInputs() {
     m_pCalc->SetParam(TRMVariant(static_cast<INT>(ToolBarImage(m_pSchemeBar, ID_SPUR_SCHEME_FIRST))), kSpScheme);
     for (const NumberEdit& check : kChecks)
         m_pCalc->SetParam(TRMVariant(IsDialogItemChecked(*this, check.control)), check.id);
-    m_pCalc->SetParam(TRMVariant(m_materials.m_pinion.Finishing()), kSpClean);
-    m_pCalc->SetParam(TRMVariant(m_materials.m_gear.Finishing()), kSpClean + 1);
-    m_materials.Write(*m_pCalc, kSpurPinionMaterial, kSpurGearMaterial);
+    m_materials.Write(*m_pCalc);
 }
 
 void CdlgSpurCalc::SaveDialogState() {

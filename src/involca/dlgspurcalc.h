@@ -41,7 +41,6 @@ private:
     void CreateToolBars();
     void BuildEditMenu();
     void FillLists();
-    void LoadMaterials();
     void LoadValues();
     void UpdateControlStates();
     void WriteInputs();

@@ -95,7 +95,7 @@ CdlgSpurTest::CdlgSpurTest(ITmGearCalculator* calculator, CWnd* parent)
       m_pCalc(calculator),
       m_link(*this, IDC_ST_LINK),
       m_materials(*this, {IDC_ST_PINION_MAT, IDC_ST_PINION_DESC, IDC_ST_CLEAN1, IDC_ST_PINION_DB},
-                  {IDC_ST_GEAR_MAT, IDC_ST_GEAR_DESC, IDC_ST_CLEAN2, IDC_ST_GEAR_DB}) {}
+                  {IDC_ST_GEAR_MAT, IDC_ST_GEAR_DESC, IDC_ST_CLEAN2, IDC_ST_GEAR_DB}, kSpurMaterials) {}
 
 BOOL CdlgSpurTest::OnInitDialog() {
     CDialog::OnInitDialog();
@@ -116,8 +116,8 @@ BOOL CdlgSpurTest::OnInitDialog() {
     m_bExpanded = !m_bExpanded;
     OnMoreLess();
     SetToolBarImage(m_pSchemeBar, ID_SPUR_SCHEME_FIRST, static_cast<int>(Number(*m_pCalc, kSpScheme)));
-    SelectMaterials(*m_pCalc);
     LoadValues();
+    m_materials.Load(*m_pCalc);
     UpdateControlStates();
     TRMVariant parent;
     m_pCalc->GetParam(parent, kParamParentId);
@@ -167,12 +167,6 @@ void CdlgSpurTest::BuildEditMenus() {
     }
 }
 
-void CdlgSpurTest::SelectMaterials(ITmCalculator& source) {
-    m_materials.Select(source, kSpurPinionMaterial, kSpurGearMaterial);
-    OnPinionMaterialChange();
-    OnGearMaterialChange();
-}
-
 void CdlgSpurTest::LoadValues() {
     for (const NumberEdit& edit : kNumberEdits) {
         static_cast<CEdit*>(GetDlgItem(edit.control))->LimitText(kEditLimit);
@@ -196,8 +190,6 @@ void CdlgSpurTest::LoadValues() {
     CheckDialogItem(*this, IDC_ST_AUTOACC, Number(*m_pCalc, kSpAutoAcc) != 0);
     for (const NumberEdit& check : kChecks)
         CheckDialogItem(*this, check.control, Number(*m_pCalc, check.id) != 0);
-    m_materials.m_pinion.ShowGrinding(Number(*m_pCalc, kSpClean) != 0);
-    m_materials.m_gear.ShowGrinding(Number(*m_pCalc, kSpClean + 1) != 0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -225,7 +217,8 @@ void CdlgSpurTest::OnLinkAnalysisChange() {
 
 void CdlgSpurTest::LoadFromAnalysis(ITmCalculator& analysis) {
     SetToolBarImage(m_pSchemeBar, ID_SPUR_SCHEME_FIRST, static_cast<int>(Number(analysis, kSpScheme)));
-    SelectMaterials(analysis);
+    m_materials.Load(analysis);
+    UpdateControlStates();
     for (const NumberEdit& edit : kNumberEdits)
         SetDialogItemNumber(*this, edit.control, Number(analysis, edit.designId));
     SetDialogItemNumber(*this, IDC_ST_BETA, Number(analysis, kDesignBeta) * 180 / kPi);
@@ -233,8 +226,6 @@ void CdlgSpurTest::LoadFromAnalysis(ITmCalculator& analysis) {
     Combo(*this, IDC_ST_REGIME)->SetCurSel(static_cast<int>(Number(analysis, kSpRegime)));
     for (const NumberEdit& check : kChecks)
         CheckDialogItem(*this, check.control, Number(analysis, check.designId) != 0);
-    m_materials.m_pinion.ShowGrinding(Number(analysis, kSpClean) != 0);
-    m_materials.m_gear.ShowGrinding(Number(analysis, kSpClean + 1) != 0);
 }
 
 // What a design analysis gives is locked while the link stands; unlocking leaves the values.
@@ -264,8 +255,7 @@ void CdlgSpurTest::UpdateControlStates() {
     const bool reverse = !linked && m_bExpanded && IsDialogItemChecked(*this, IDC_ST_REVERSE);
     for (int id : {IDC_ST_NR2, IDC_ST_TR2, IDC_ST_LHR})
         EnableDialogItem(*this, id, reverse);
-    EnableDialogItem(*this, IDC_ST_CLEAN1, !linked && m_bExpanded && m_materials.m_pinion.GrindingApplies());
-    EnableDialogItem(*this, IDC_ST_CLEAN2, !linked && m_bExpanded && m_materials.m_gear.GrindingApplies());
+    m_materials.EnableGrinding(!linked && m_bExpanded);
 }
 
 void CdlgSpurTest::OnMoreLess() {
@@ -287,14 +277,7 @@ void CdlgSpurTest::OnModification() {
 }
 
 void CdlgSpurTest::OnGearTypeChange() {
-    if (Combo(*this, IDC_ST_GEARTYPE)->GetCurSel() != 0) {
-        EnableDialogItem(*this, IDC_ST_BETA, true);
-        SetDlgItemText(IDC_ST_BETA, m_strBeta);
-        return;
-    }
-    m_strBeta = DialogItemText(*this, IDC_ST_BETA);
-    SetDlgItemText(IDC_ST_BETA, u"0");
-    EnableDialogItem(*this, IDC_ST_BETA, false);
+    FollowGearType(*this, IDC_ST_GEARTYPE, IDC_ST_BETA, m_strBeta);
 }
 
 void CdlgSpurTest::OnReverse() {
@@ -347,10 +330,7 @@ BOOL CdlgSpurTest::OnCommand(WPARAM wParam, LPARAM lParam) {
     }
     if (kAids.HelpCommand(*this, command))
         return TRUE;
-    if (m_materials.OnCommand(command, [this] {
-            OnPinionMaterialChange();
-            OnGearMaterialChange();
-        }))
+    if (m_materials.OnCommand(command, [this] { UpdateControlStates(); }))
         return TRUE;
     return CTrmDialog::OnCommand(wParam, lParam);
 }
@@ -442,9 +422,7 @@ void CdlgSpurTest::WriteInputs() {
     for (const NumberEdit& check : kChecks)
         m_pCalc->SetParam(TRMVariant(IsDialogItemChecked(*this, check.control)), check.id);
     m_pCalc->SetParam(TRMVariant(IsDialogItemChecked(*this, IDC_ST_AUTOACC)), kSpAutoAcc);
-    m_pCalc->SetParam(TRMVariant(m_materials.m_pinion.Finishing()), kSpClean);
-    m_pCalc->SetParam(TRMVariant(m_materials.m_gear.Finishing()), kSpClean + 1);
-    m_materials.Write(*m_pCalc, kSpurPinionMaterial, kSpurGearMaterial);
+    m_materials.Write(*m_pCalc);
     m_pCalc->SetParam(TRMVariant(m_link.Chosen()), kParamParentId);
 }
 

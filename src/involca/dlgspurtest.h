@@ -49,7 +49,6 @@ private:
     void FillLists();
     void LoadValues();
     void LoadFromAnalysis(ITmCalculator& analysis);
-    void SelectMaterials(ITmCalculator& source);
     void LockLinkedInputs(bool locked);
     void UpdateControlStates();
     bool CheckTeeth();

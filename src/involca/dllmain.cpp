@@ -6,6 +6,7 @@
 
 #include "dlgbevelgear.h"
 #include "dlgspurgear.h"
+#include "gearpartdlg.h"
 #include "gearcalc.h"
 #include "geartablecmd.h"
 #include "gearservices.h"
@@ -109,6 +110,7 @@ extern "C" TRM_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID) {
 extern "C" TRM_EXPORT void TRMInit() {
     RegisterParserFunction(u"TRMSpurGearDlg", u"TRMSpurGearDlg", u"Involca.dll");
     RegisterParserFunction(u"TRMBevelGearDlg", u"TRMBevelGearDlg", u"Involca.dll");
+    RegisterParserFunction(u"TRMGearPartRequests", u"TRMGearPartRequests", u"Involca.dll");
     RegisterClasses();
     RegisterCalculators();
     DefineUndefinedConstant();
@@ -122,6 +124,11 @@ extern "C" TRM_EXPORT int TRMSpurGearDlg(int* count, TmParamItem** items, const 
 
 extern "C" TRM_EXPORT int TRMBevelGearDlg(int* count, TmParamItem** items, const trmWorkID* partId, void*) {
     return RunBevelGearDialog(count, items, partId);
+}
+
+// The gear part scripts call it after the dialog: what the dialog asked of the part.
+extern "C" TRM_EXPORT int TRMGearPartRequests(int* count, TmParamItem** items, const trmWorkID* partId, void*) {
+    return TakeGearPartRequests(count, items, partId);
 }
 
 // What TRMInit registered stays registered.

@@ -1,5 +1,6 @@
-// The steels of pinion and gear with their database buttons, and the analysis link list with
-// the wizard, as the gear input dialogs share them.
+// The steels of pinion and gear with their grinding and database buttons, the helix angle that
+// follows the gear type, and the analysis link list with the wizard, as the gear input dialogs
+// share them.
 #include "gearinputparts.h"
 
 #include "dlgservices.h"
@@ -17,13 +18,20 @@ CComboBox* Combo(CDialog& dialog, int id) {
     return static_cast<CComboBox*>(dialog.GetDlgItem(id));
 }
 
+bool Flag(ITmCalculator& source, INT id) {
+    TRMVariant value;
+    source.GetParam(value, id);
+    return value.ToDouble() != 0;
+}
+
 }  // namespace
 
 GearMaterialPair::GearMaterialPair(CDialog& dialog, const GearMaterialControls& pinion,
-                                   const GearMaterialControls& gear)
+                                   const GearMaterialControls& gear, const GearMaterialParams& params)
     : m_pinion(dialog, pinion.combo, pinion.description, pinion.grinding),
       m_gear(dialog, gear.combo, gear.description, gear.grinding),
       m_dialog(dialog),
+      m_params(params),
       m_pinionButton(pinion.databaseButton),
       m_gearButton(gear.databaseButton) {}
 
@@ -55,14 +63,20 @@ void GearMaterialPair::FreeButtons() {
     FreeDialogToolBar(m_pGearDbBar);
 }
 
-void GearMaterialPair::Select(ITmCalculator& source, const GearMaterialIds& pinion, const GearMaterialIds& gear) {
+void GearMaterialPair::Load(ITmCalculator& source) {
+    GearMaterial material;
+    ReadGearMaterial(source, m_params.pinion, material);
+    const INT pinionRow = m_pinion.RowOf(material);
+    ReadGearMaterial(source, m_params.gear, material);
+    const INT gearRow = m_gear.RowOf(material);
     m_pinion.Fill();
     m_gear.Fill();
-    GearMaterial material;
-    ReadGearMaterial(source, pinion, material);
-    m_pinion.Select(material);
-    ReadGearMaterial(source, gear, material);
-    m_gear.Select(material);
+    m_pinion.SelectRow(pinionRow);
+    m_gear.SelectRow(gearRow);
+    m_pinion.OnChange();
+    m_gear.OnChange();
+    m_pinion.ShowGrinding(Flag(source, m_params.pinionFinishing));
+    m_gear.ShowGrinding(Flag(source, m_params.gearFinishing));
 }
 
 bool GearMaterialPair::CheckSelected() {
@@ -72,19 +86,27 @@ bool GearMaterialPair::CheckSelected() {
     return false;
 }
 
-void GearMaterialPair::Write(ITmGearCalculator& calculator, const GearMaterialIds& pinion,
-                             const GearMaterialIds& gear) {
+void GearMaterialPair::Write(ITmGearCalculator& calculator) {
+    calculator.SetParam(TRMVariant(m_pinion.Finishing()), m_params.pinionFinishing);
+    calculator.SetParam(TRMVariant(m_gear.Finishing()), m_params.gearFinishing);
     GearMaterial material;
     if (m_pinion.Read(material))
-        WriteGearMaterial(calculator, pinion, material);
+        WriteGearMaterial(calculator, m_params.pinion, material);
     if (m_gear.Read(material))
-        WriteGearMaterial(calculator, gear, material);
+        WriteGearMaterial(calculator, m_params.gear, material);
+}
+
+void GearMaterialPair::EnableGrinding(bool enabled) {
+    m_pinion.EnableGrinding(enabled);
+    m_gear.EnableGrinding(enabled);
 }
 
 bool GearMaterialPair::OnCommand(UINT command, const std::function<void()>& changed) {
     if (command != ID_PINION_DB && command != ID_GEAR_DB)
         return false;
     ChooseFromDatabase(command == ID_PINION_DB ? m_pinion : m_gear);
+    m_pinion.OnChange();
+    m_gear.OnChange();
     changed();
     return true;
 }
@@ -104,6 +126,17 @@ void GearMaterialPair::ChooseFromDatabase(GearMaterialChoice& wheel) {
     m_gear.Refill(hasGear ? &gear : nullptr);
     if (chosen)
         wheel.SelectRow(row);
+}
+
+void FollowGearType(CDialog& dialog, int typeList, int helixEdit, TrmStringW& kept) {
+    if (Combo(dialog, typeList)->GetCurSel() != 0) {
+        EnableDialogItem(dialog, helixEdit, true);
+        dialog.SetDlgItemText(helixEdit, kept);
+        return;
+    }
+    kept = DialogItemText(dialog, helixEdit);
+    dialog.SetDlgItemText(helixEdit, u"0");
+    EnableDialogItem(dialog, helixEdit, false);
 }
 
 // ---------------------------------------------------------------------------------------------

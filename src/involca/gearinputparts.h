@@ -1,6 +1,6 @@
-// What the gear input dialogs share: the steels of pinion and gear with their database
-// buttons (GearMaterialPair), and the list of analyses a dialog can be linked with and the
-// analysis wizard (GearAnalysisLink).
+// What the gear input dialogs share: the steels of pinion and gear with their grinding lists
+// and database buttons (GearMaterialPair), the helix angle that follows the gear type, and the
+// list of analyses a dialog can be linked with and the analysis wizard (GearAnalysisLink).
 #pragma once
 
 #include <functional>
@@ -23,7 +23,8 @@ struct GearMaterialControls {
 
 class GearMaterialPair {
 public:
-    GearMaterialPair(CDialog& dialog, const GearMaterialControls& pinion, const GearMaterialControls& gear);
+    GearMaterialPair(CDialog& dialog, const GearMaterialControls& pinion, const GearMaterialControls& gear,
+                     const GearMaterialParams& params);
     ~GearMaterialPair();
     GearMaterialPair(const GearMaterialPair&) = delete;
     GearMaterialPair& operator=(const GearMaterialPair&) = delete;
@@ -34,15 +35,20 @@ public:
     // The two database buttons in place of their placeholders.
     void CreateButtons(const char* file);
     void FreeButtons();
-    // Fills both drop-downs and selects the materials the parameters hold.
-    void Select(ITmCalculator& source, const GearMaterialIds& pinion, const GearMaterialIds& gear);
+    // The steels and grinding the parameters hold: both drop-downs filled, each wheel selected
+    // by its record (a steel the database lacks is added when the user agrees, for both
+    // wheels' lists), its description and its grinding list shown.
+    void Load(ITmCalculator& source);
     // Both wheels have a steel; else the user is told: false.
     bool CheckSelected();
-    // The selected records into the parameters (a wheel without one is left as it is).
-    void Write(ITmGearCalculator& calculator, const GearMaterialIds& pinion, const GearMaterialIds& gear);
+    // The finishing flags and the selected records into the parameters (a wheel without a
+    // steel keeps its record).
+    void Write(ITmGearCalculator& calculator);
+    // Each wheel's grinding list enabled where `enabled` and its steel takes grinding.
+    void EnableGrinding(bool enabled);
     // The database buttons' commands: true when `command` is one of them. The materials list
-    // may change rows whatever closes it, so both drop-downs are filled anew and `changed`
-    // runs after every visit.
+    // may change rows whatever closes it, so both drop-downs are filled anew, the wheels'
+    // descriptions follow and `changed` runs after every visit.
     bool OnCommand(UINT command, const std::function<void()>& changed);
 
     GearMaterialChoice m_pinion;
@@ -52,12 +58,17 @@ private:
     void ChooseFromDatabase(GearMaterialChoice& wheel);
 
     CDialog& m_dialog;
+    const GearMaterialParams m_params;
     int m_pinionButton;
     int m_gearButton;
     ITmGearMaterialManager* m_pMaterials = nullptr;  // one reference
     CToolBar* m_pPinionDbBar = nullptr;
     CToolBar* m_pGearDbBar = nullptr;
 };
+
+// The helix angle edit follows the gear type list: straight teeth (entry 0) show 0, locked,
+// and the typed angle is kept in `kept` for when another type is chosen.
+void FollowGearType(CDialog& dialog, int typeList, int helixEdit, TrmStringW& kept);
 
 // A drop-down of the analyses of one class, "none" first (item data -1, else the index into
 // the ids), with the analysis manager that lists them.

@@ -25,6 +25,27 @@ constexpr double kLabelTipVersion = 5.8;
 constexpr DWORD kHostFlavourNoTable = 0x2000;
 constexpr DWORD kPartRecalculate = 0x2000;
 
+// The parametric part of the object id, with one reference; null when it is none.
+ITmIfaceEB98CA4F* GearPart(const trmWorkID& id) {
+    if (!gpTmObjManager)
+        return nullptr;
+    TComPtr<ITmObject> object = gpTmObjManager->getObject(id);
+    void* part = nullptr;
+    if (!object || FAILED(object->QueryInterface(IID_ITmIfaceEB98CA4F, &part)))
+        return nullptr;
+    return static_cast<ITmIfaceEB98CA4F*>(part);
+}
+
+// Takes the named parameter off the part into `item`: false when the part has none.
+bool TakeParameter(ITmIfaceEB98CA4F& part, LPCWSTR name, TmParamItem& item) {
+    INT index = -1;
+    if (!part.parameters.FindIndex(index, name))
+        return false;
+    item = part.parameters.items.GetAt(index);
+    part.parameters.items.RemoveAt(index);
+    return true;
+}
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CGearPartDlg, CTrmDialog)
@@ -70,8 +91,9 @@ BOOL CGearPartDlg::OnInitDialog() {
     RestoreGearListLayout(m_kind.layoutKey, m_list.m_hWnd);
     trmWorkID linked;
     if (ITmIfaceEB98CA4F* part = Part()) {
-        if (part->links.GetSize() > 0)
-            linked = part->links.GetAt(0);
+        const INT entry = AnalysisEntry(*part);
+        if (entry >= 0)
+            linked = part->links.GetAt(entry);
         part->Release();
     }
     SelectAnalysis(linked);
@@ -122,13 +144,7 @@ void CGearPartDlg::SetReadOnly(int control, bool readOnly) {
 }
 
 ITmIfaceEB98CA4F* CGearPartDlg::Part() {
-    if (!gpTmObjManager)
-        return nullptr;
-    TComPtr<ITmObject> object = gpTmObjManager->getObject(m_partId);
-    void* part = nullptr;
-    if (!object || FAILED(object->QueryInterface(IID_ITmIfaceEB98CA4F, &part)))
-        return nullptr;
-    return static_cast<ITmIfaceEB98CA4F*>(part);
+    return GearPart(m_partId);
 }
 
 void CGearPartDlg::PlaceBuiltTable(INT_PTR result, ITmObject*& table) {
@@ -274,30 +290,51 @@ void CGearPartDlg::OnOK() {
     CTrmDialog::OnOK();
 }
 
-// Only a part already holding links is relinked: its constraints of the old analysis go, and
-// it is linked to the chosen one (told which side it is) or left without one.
+// Only a part already holding links is relinked.
 void CGearPartDlg::LinkPart() {
-    const trmWorkID chosen = m_link.Chosen();
     ITmIfaceEB98CA4F* part = Part();
     if (!part)
         return;
-    if (part->links.GetSize() > 0) {
-        if (!(part->links.GetAt(0) == trmWorkID::kNull))
-            part->callFunction(u"RemoveCalcConstraints", 0);
-        if (chosen == trmWorkID::kNull) {
-            part->links.SetAt(0, trmWorkID::kNull);
-        } else {
-            TmParamItem isGear;
-            isGear.name = u"isGear";
-            isGear.SetDouble(IsDialogItemChecked(*this, m_kind.pinion) ? 1.0 : 0.0);
-            part->setParam(isGear);
-            trmWorkIDArray ids;
-            ids.Add(chosen);
-            part->addLinks(ids, 0, 0);
-        }
-        part->stateFlags |= kPartRecalculate;
-    }
+    if (part->links.GetSize() > 0)
+        Relink(*part);
     part->Release();
+}
+
+// The part's links hold its gearing (other gear parts) beside its analysis, in the order they
+// were made: the analysis is the link that is one. The entry, -1 when none is.
+INT CGearPartDlg::AnalysisEntry(ITmIfaceEB98CA4F& part) {
+    for (INT entry = 0; entry < part.links.GetSize(); ++entry) {
+        if (ITmCalculator* analysis = m_link.Get(part.links.GetAt(entry))) {
+            analysis->Release();
+            return entry;
+        }
+    }
+    return -1;
+}
+
+// The constraints of the old analysis go, and the part is linked to the chosen one (told
+// which side it is) or left without one; its gearing links stay as they are.
+void CGearPartDlg::Relink(ITmIfaceEB98CA4F& part) {
+    const trmWorkID chosen = m_link.Chosen();
+    const INT entry = AnalysisEntry(part);
+    const trmWorkID linked = entry < 0 ? trmWorkID::kNull : part.links.GetAt(entry);
+    if (entry >= 0)
+        part.callFunction(u"RemoveCalcConstraints", 0);
+    if (chosen == trmWorkID::kNull) {
+        if (entry >= 0)
+            part.links.SetAt(entry, trmWorkID::kNull);
+    } else {
+        if (entry >= 0 && !(linked == chosen))
+            part.unlink(linked);
+        TmParamItem isGear;
+        isGear.name = u"isGear";
+        isGear.SetDouble(IsDialogItemChecked(*this, m_kind.pinion) ? 1.0 : 0.0);
+        part.setParam(isGear);
+        trmWorkIDArray ids;
+        ids.Add(chosen);
+        part.addLinks(ids, 0, 0);
+    }
+    part.stateFlags |= kPartRecalculate;
 }
 
 void CGearPartDlg::SaveLayout() {
@@ -326,4 +363,21 @@ int RunGearPartDialog(GearPartMaker make, int* count, TmParamItem** items, const
     const INT_PTR result = dialog->DoModal();
     delete dialog;
     return static_cast<int>(result);
+}
+
+int TakeGearPartRequests(int* count, TmParamItem** items, const trmWorkID* partId) {
+    if (!count || !items || !partId)
+        return -1;
+    ITmIfaceEB98CA4F* part = GearPart(*partId);
+    if (!part)
+        return 0;
+    TmParamItem request;
+    trmWorkID gear;
+    if (TakeParameter(*part, u"idToDisconnect", request) && request.kind == kTmParamText &&
+        gear.FromString(request.text) && !gear.IsNull())
+        part->unlink(gear);
+    if (TakeParameter(*part, u"isGear", request) && *count > 0 && *items)
+        (*items)[0].SetDouble(request.number);
+    part->Release();
+    return 0;
 }

@@ -94,6 +94,8 @@ private:
     void BuildMenu();
     bool OnMenuCommand(UINT command);
     void LinkPart();
+    INT AnalysisEntry(ITmIfaceEB98CA4F& part);
+    void Relink(ITmIfaceEB98CA4F& part);
     void SaveLayout();
 
     CStandardMenu* m_pMenu = nullptr;
@@ -105,3 +107,7 @@ using GearPartMaker = CGearPartDlg* (*)(int count, TmParamItem* items, const trm
 // Runs the dialog `make` gives on the script's items, with this library's resources and the
 // host's main window as parent: IDOK, IDCANCEL, or -1 when it cannot be shown.
 int RunGearPartDialog(GearPartMaker make, int* count, TmParamItem** items, const trmWorkID* partId);
+// The part script's answer to what a gear part dialog left on the part: the gear part that
+// "Remove gearing" named in "idToDisconnect" is unlinked, and the side "isGear" that OK told
+// goes into the script's pinion flag (item 0); neither stays among the part's properties.
+int TakeGearPartRequests(int* count, TmParamItem** items, const trmWorkID* partId);

@@ -12,3 +12,4 @@ inline constexpr GearMaterialIds kSpurGearMaterial = {
     kSpYg + kSpMaterialStep,      kSpYd + kSpMaterialStep,    kSpSF + kSpMaterialStep,  kSpSigFSt + kSpMaterialStep,
     kSpSigT + kSpMaterialStep,    kSpBM + kSpMaterialStep,    kSpTT + kSpMaterialStep,  kSpH0U + kSpMaterialStep,
     kSpHKU + kSpMaterialStep,     kSpMatComment + 1};
+inline constexpr GearMaterialParams kSpurMaterials = {kSpurPinionMaterial, kSpurGearMaterial, kSpClean, kSpClean + 1};

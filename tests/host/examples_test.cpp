@@ -192,7 +192,7 @@ TEST_F(ExampleSession, TheGearPartsExampleLinksThePinionAndPlacesItsTable) {
         ASSERT_EQ(gears.size(), 2u);
         ITmIfaceEB98CA4F& first = *gears[0];
         teeth = Number(first, u"z");
-        pinion = Number(first, u"isGear");
+        pinion = Number(first, u"rPinion");
         links = first.links.GetSize();
         for (INT i = 0; i < links; ++i)
             gearLinked = gearLinked || first.links.GetAt(i) == gears[1]->getWorkID();

@@ -226,6 +226,24 @@ TEST_F(SpurCalcDialog, AMissingSteelIsAddedOnlyWhenTheUserAgrees) {
     manager->Release();
 }
 
+// Both wheels on one steel the database lacks: added once, it is in both wheels' lists and
+// each wheel shows it, so "Analysis" goes through.
+TEST_F(SpurCalcDialog, ASteelAddedForOneWheelIsInTheOtherWheelsListToo) {
+    Set(m_calc, kSpQuality, TRMVariant(u"Steel 45"));
+    Set(m_calc, kSpQuality + kSpMaterialStep, TRMVariant(u"Steel 45"));
+    Script("answer 45609 yes\n");
+    PlayDialog(IDD_SPUR_CALC, {
+        [](HWND dialog) {
+            EXPECT_EQ(ComboCount(dialog, IDC_SC_PINION_MAT), 5);
+            EXPECT_EQ(ComboCount(dialog, IDC_SC_GEAR_MAT), 5);
+            EXPECT_EQ(ItemText(dialog, IDC_SC_PINION_MAT), "Steel 45");
+            EXPECT_EQ(ItemText(dialog, IDC_SC_GEAR_MAT), "Steel 45");
+        },
+        "click cancel",
+    });
+    EXPECT_EQ(Run(), 1);
+}
+
 // A row deleted in the materials list moves the rows after it up, also when the list is then
 // cancelled: both drop-downs are filled anew and each wheel keeps its own steel, so
 // "Analysis" writes the steels shown, not those now at their old rows.

@@ -69,6 +69,17 @@ protected:
         return SendMessageW(GetDlgItem(dialog, id), BM_GETCHECK, 0, 0) == BST_CHECKED;
     }
 
+    // A part of the catalogue's element placed in the document, which holds it.
+    static ITmIfaceEB98CA4F* NewCataloguePart(ULONGLONG element) {
+        double key = 0;
+        std::memcpy(&key, &element, sizeof key);
+        TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmParametricPart);
+        auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(object.Get());
+        if (!part || part->setElementKey(key) != S_OK || gpTmObjManager->appendObject(part) != S_OK)
+            return nullptr;
+        return part;
+    }
+
     ITmIfaceEB98CA4F* m_part = nullptr;
     trmWorkID m_partId;
 };
@@ -291,7 +302,8 @@ TEST_F(GearPart, BevelGeometryAnalysisValuesAndItsTable) {
 }
 
 // From a strength analysis "Table..." asks first; with more teeth than the mate the geometry
-// analysis made for the table takes the part as the gear of the pair.
+// analysis made for the table takes the part as the gear of the pair. The strength analysis
+// stays in the document beside it.
 TEST_F(GearPart, BevelTableFromAStrengthAnalysisMakesTheGeometry) {
     const trmWorkID strength = AddAnalysis(CreateBevelGearCalc, u"Strength");
     m_part->links.Add(strength);
@@ -320,10 +332,16 @@ TEST_F(GearPart, BevelTableFromAStrengthAnalysisMakesTheGeometry) {
             EXPECT_EQ(ItemText(dialog, IDC_BP_ANALYSIS), "Made for the table");
             EXPECT_TRUE(Checked(dialog, IDC_BP_GEAR));
             EXPECT_EQ(ItemText(dialog, IDC_BP_TEETH), "104");
+            EXPECT_EQ(ComboCount(dialog, IDC_BP_ANALYSIS), 3);  // none, the strength, the geometry
         },
         "click cancel",
     });
     ASSERT_EQ(Call("TRMBevelGearDlg", items), IDCANCEL);
+    TComPtr<ITmObject> manager = gpTmObjManager->createObject(CLSID_TmAnalysisManager);
+    ITmCalculator* kept = nullptr;
+    ASSERT_EQ(dynamic_cast<ITmAnalysisManager*>(manager.Get())->getAnalysis(&kept, strength), S_OK);
+    EXPECT_EQ(*kept->getClassID(), CLSID_TmBevelGearCalc);
+    kept->Release();
 }
 
 TEST_F(GearPart, BevelPicturesInEnglishAndRussian) {
@@ -348,13 +366,8 @@ TEST_F(GearPart, CatalogueGearPartsAreEditedThroughTheirScripts) {
         {0x42B1800000000200, IDD_BEVEL_GEAR, IDC_BP_PITCH, "3", u"m"},
     };
     for (const auto& c : cases) {
-        double key = 0;
-        std::memcpy(&key, &c.element, sizeof key);
-        TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmParametricPart);
-        auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(object.Get());
+        ITmIfaceEB98CA4F* part = NewCataloguePart(c.element);
         ASSERT_NE(part, nullptr);
-        ASSERT_EQ(part->setElementKey(key), S_OK);
-        ASSERT_EQ(gpTmObjManager->appendObject(part), S_OK);
         const std::string field = std::to_string(c.field);
         PlayDialog(c.dialog, {
             [&c](HWND dialog) { EXPECT_EQ(ItemText(dialog, c.field), c.shown); },
@@ -366,6 +379,45 @@ TEST_F(GearPart, CatalogueGearPartsAreEditedThroughTheirScripts) {
         ASSERT_TRUE(part->parameters.Find(c.parameter, value));
         EXPECT_EQ(value.number, 2.5) << c.dialog;
     }
+}
+
+// The pinion's links hold the gear part it is geared with beside its analysis: the dialog
+// opens on the analysis whichever comes first, and OK keeps the gearing. "Remove gearing"
+// tells the part's script which gear part to let go: the link goes and the request leaves no
+// property behind, nor does the side OK told the part.
+TEST_F(GearPart, CatalogueSpurPartKeepsItsGearingAndLetsTheRemovedGearGo) {
+    const trmWorkID check = AddAnalysis(CreateSpurGearTest, u"Check");
+    ITmIfaceEB98CA4F* pinion = NewCataloguePart(0x42B1800000000100);
+    ITmIfaceEB98CA4F* gear = NewCataloguePart(0x42B1800000000100);
+    ASSERT_TRUE(pinion && gear);
+    auto edit = [this, pinion](std::vector<DialogStep> steps) {
+        PlayDialog(IDD_SPUR_GEAR, std::move(steps));
+        EXPECT_EQ(dynamic_cast<ITmEntity*>(pinion)->onEdit(TmGePoint3d(), 0), S_OK);
+    };
+    auto linked = [pinion](const trmWorkID& id) {
+        for (INT i = 0; i < pinion->links.GetSize(); ++i) {
+            if (pinion->links.GetAt(i) == id)
+                return true;
+        }
+        return false;
+    };
+    edit({"press 1437 35012", "pick object last", "choose 1431 \"Check\"", "click ok"});
+    EXPECT_TRUE(linked(gear->getId()));
+    EXPECT_TRUE(linked(check));
+
+    edit({[](HWND dialog) { EXPECT_EQ(ItemText(dialog, IDC_SG_ANALYSIS), "Check"); }, "click ok"});
+    EXPECT_EQ(pinion->links.GetSize(), 2);
+    EXPECT_TRUE(linked(gear->getId()));
+    EXPECT_TRUE(linked(check));
+
+    edit({"press 1437 35013", "pick object last", "click 1302", "click ok"});
+    EXPECT_FALSE(linked(gear->getId()));
+    EXPECT_TRUE(linked(check));
+    TmParamItem item;
+    EXPECT_FALSE(pinion->parameters.Find(u"idToDisconnect", item));
+    EXPECT_FALSE(pinion->parameters.Find(u"isGear", item));
+    ASSERT_TRUE(pinion->parameters.Find(u"rPinion", item));
+    EXPECT_EQ(item.number, 0);  // linked as the gear of the pair
 }
 
 }  // namespace

@@ -30,6 +30,12 @@ std::string IdText(const trmWorkID& id) {
     return trm::ToUtf8(id.ToString().GetString());
 }
 
+// A calculator of another class added under an analysis's id (a geometry analysis made from a
+// strength analysis) joins the document beside it: only its own class replaces it.
+bool SameClass(ITmCalculator* held, ITmCalculator& calculator) {
+    return !held || *held->getClassID() == *calculator.getClassID();
+}
+
 // One analysis of a document: the calculator, saved as its class id and its own snapshot.
 class TmAnalysis final : public ITmEntity {
 public:
@@ -264,7 +270,7 @@ public:
         Log("addAnalysis " + IdText(id));
         if (!calculator)
             return E_POINTER;
-        if (TmAnalysis* held = AnalysisOf(id)) {
+        if (TmAnalysis* held = AnalysisOf(id); held && SameClass(held->calculator(), *calculator)) {
             held->Take(calculator);
             return gpTmObjManager->updateObject(held);
         }

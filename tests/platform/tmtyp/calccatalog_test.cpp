@@ -18,12 +18,15 @@ namespace {
 inline constexpr CLSID kTestCalculatorClass = trmMakeClassId(0x71, 0x0099);
 inline constexpr CLSID kNotCalculatorClass = trmMakeClassId(0x72, 0x0099);
 inline constexpr CLSID kUnknownClass = trmMakeClassId(0x73, 0x0099);
+inline constexpr CLSID kOtherCalculatorClass = trmMakeClassId(0x74, 0x0099);
 
 class TestCalculator final : public ITmCalculator {
 public:
-    TestCalculator() { addInterface(IID_ITmCalculator, static_cast<ITmCalculator*>(this)); }
+    explicit TestCalculator(const CLSID& classId = kTestCalculatorClass) : m_class(classId) {
+        addInterface(IID_ITmCalculator, static_cast<ITmCalculator*>(this));
+    }
 
-    const CLSID* getClassID() override { return &kTestCalculatorClass; }
+    const CLSID* getClassID() override { return &m_class; }
 
     HRESULT Run(HWND parent) override {
         trm::LogEvent("testcalc", parent ? "Run with parent" : "Run");
@@ -61,6 +64,7 @@ public:
     static inline HRESULT gRunAnswer = static_cast<HRESULT>(0x4BA04);
 
 private:
+    CLSID m_class;
     TrmStringW m_name;
 };
 
@@ -179,6 +183,21 @@ TEST_F(CalcCatalogTest, AnalysesAreKeptInTheDocumentAndListedThroughTheFilters) 
     ASSERT_EQ(m_manager->addAnalysis(dynamic_cast<ITmCalculator*>(replacement.Get()), firstId), S_OK);
     EXPECT_EQ(NameOf(firstId), u"replaced");
     EXPECT_EQ(NameOf(trmWorkID()), u"none");
+    // A calculator of another class under that id is added beside it.
+    gpTmObjManager->registerClass(
+        kOtherCalculatorClass,
+        [](ITmObject** out) {
+            *out = new TestCalculator(kOtherCalculatorClass);
+            return S_OK;
+        },
+        nullptr, -1, nullptr, 0);
+    TComPtr<ITmObject> beside = gpTmObjManager->createObject(kOtherCalculatorClass);
+    dynamic_cast<ITmCalculator*>(beside.Get())->SetParam(TRMVariant(u"beside"), 1001);
+    trmWorkID besideId = firstId;
+    ASSERT_EQ(m_manager->addAnalysis(dynamic_cast<ITmCalculator*>(beside.Get()), besideId), S_OK);
+    EXPECT_NE(besideId, firstId);
+    EXPECT_EQ(NameOf(firstId), u"replaced");
+    EXPECT_EQ(NameOf(besideId), u"beside");
 
     // The analyses are saved with the document and come back with their calculators.
     TComPtr<ITmDocument> loaded;

@@ -84,8 +84,8 @@ public:
     // names the analysis afterwards. 0 when the person finished the wizard.
     virtual HRESULT runWizard(trmWorkID& id, HWND owner) = 0;
     // Takes the calculator into the active document: as the analysis `id` names when there is
-    // one (its calculator replaced), else as a new analysis whose id goes to `id`. E_FAIL
-    // without a document.
+    // one of the calculator's class (its calculator replaced), else as a new analysis whose id
+    // goes to `id`; an analysis of another class stays beside it. E_FAIL without a document.
     virtual HRESULT addAnalysis(ITmCalculator* calculator, trmWorkID& id) = 0;
 
     // A new calculator of the registered catalogue id with one reference in `*out`:
