@@ -35,6 +35,8 @@ describe_output() {
         lost.trmdoc) what="the leaders' document whose erased part's record was removed" ;;
         pdm.trmdoc) what="the example document with its designation, exported to Kordapex and the document tree" ;;
         pdmsimport.trmdoc) what="the routes imported from the PDMS file" ;;
+        gearparts.trmdoc) what="gear parts with their analyses and tables" ;;
+        gearinputs.trmdoc) what="gear analyses made with a new steel, recalculated from typed values and with a corrected distance" ;;
         specification.dbf) what="the specification exported to DBF" ;;
         example_style.ssf) what="the specification style saved as a style file" ;;
         *.trmdoc) what="a document" ;;
@@ -139,11 +141,14 @@ run_demo() {
         "a library part added to a leader, then erased: the next edit of the leader asks to remove its record"
     demo_step dwg pdmsimport.trmdoc pdmsimport.trms "the branches of a PDMS XML file imported as routes"
     demo_step dwg gearparts.trmdoc gearparts.trms \
-        "spur and bevel gear parts edited through their part scripts' gear dialogs, the pinion linked to an analysis and its table placed"
+        "spur and bevel gear parts edited through their part scripts' gear dialogs: the pinion linked to an analysis and its table placed; the bevel part's table made from the geometry analysis its strength analysis gets beside it, its tooth form changed"
+    demo_step dwg gearinputs.trmdoc gearinputs.trms \
+        "what the gear input dialogs open: the scheme palette, the materials list with a new steel from the material properties and recommended values dialogs, a parameter set in the set editor, the single parameter editor and the centre-distance conflict"
     # Files written to the temporary folder (bending-machine data) go beside the others.
     TMPDIR="$dir" demo_step dwg example.trmdoc demo.trms \
         "gears, 2D pipes, bending data, the specification's exports and a node inserted into a pipe (DWG-type host)" \
         "$@"
 
+    echo "== gear dialogs played: the spur and bevel gear part dialogs, the spur, straight and circular bevel table dialogs, the spur design, spur check, bevel geometry and bevel strength input dialogs, the centre-distance conflict, the scheme palette, the results with a parameter set and the single parameter editor, the materials list, the material properties and the recommended values"
     list_outputs "$dir/.demo-start"
 }
