@@ -75,13 +75,13 @@ run_demo() {
     dir=$(demo_dir)
     mkdir -p "$dir"
     cd "$top"
-    # Every run starts from scratch: a settings folder of its own (values remembered by an
-    # earlier run, e.g. a bend radius, would change what the scripts type) and no documents.
-    rm -rf "$dir/settings" "$dir/"*.trmdoc
+    # Every run starts from scratch: no documents. trmhost plays each script on an empty settings
+    # folder of its own, so values remembered by an earlier run (a bend radius, a wall) cannot
+    # change what the scripts type.
+    rm -rf "$dir/"*.trmdoc
     # The DBF export asks before it replaces a file: the one of an earlier run goes too.
     rm -f "$dir/specification.dbf" "$dir/example_style.ssf"
     touch "$dir/.demo-start"
-    export TRM_SETTINGS_DIR="$dir/settings"
     # Workbooks that Excel automation shows or saves go beside the demo's other outputs.
     export TRM_DOCUMENTS_DIR="$dir"
 
@@ -102,15 +102,15 @@ run_demo() {
     demo_step inventor routeupdate.trmdoc routeupdate.trms \
         "a fitted route's corner moved: its bend worked out anew, its tubes re-threaded, the elbow that no longer fits reported and its notification line clicked"
     demo_step inventor pipe3d.trmdoc pipe3d.trms "a pipe created and then edited in the 3D pipe dialogs"
+    demo_step inventor insnode3d.trmdoc insnode3d.trms \
+        "a node inserted into a 3D pipe picked by its body: the pipe cut into two joined to the node"
     demo_step inventor style.trmdoc styleeditor.trms \
         "the style editor: the style of a specification kept in the document edited and saved to a file"
     demo_step inventor template.trmdoc template.trms \
         "the specification template parameter chosen in the select style dialog"
     # The specification editor fills the example document's specification in document mode; the
-    # DWG-type session at the end exports it. Its own settings folder starts empty, so no earlier
-    # value list completes what the script types.
-    rm -rf "$dir/speceditor-settings"
-    TRM_SETTINGS_DIR="$dir/speceditor-settings" demo_step inventor example.trmdoc speceditor.trms \
+    # DWG-type session at the end exports it.
+    demo_step inventor example.trmdoc speceditor.trms \
         "the specification editor: records typed into the example document's specification"
     # The PDM exports run on a copy: the drawing's own record they add stays out of the DWG-type
     # session's sheets.

@@ -1,0 +1,39 @@
+// The pipe examples played as trmhost plays them: the paths a person takes through the pipe
+// commands on each host kind, and what they leave in the document.
+#include "examplesession.h"
+
+namespace {
+
+// The ends of a part's path as its parameters show them.
+TmGePoint3d PointOf(ITmIfaceEB98CA4F& part, const char16_t* name) {
+    TmParamItem item;
+    return part.parameters.Find(name, item) ? item.point : TmGePoint3d(-1, -1, -1);
+}
+
+// On the Inventor-type host the node is inserted into a 3D pipe picked by its body: the pipe
+// ends at the node, a second pipe runs on from the node's other port to the old end, and the
+// length each pipe shows is that of its own path.
+TEST_F(ExampleSession, ANodeIsInsertedIntoA3dPipePickedByItsBody) {
+    std::vector<double> lengths;
+    std::vector<TmGePoint3d> ends;
+    size_t nodes = 0;
+    ASSERT_EQ(Play("insnode3d.trms", trm::kInventorHost, "insnode3d.trmdoc",
+                   [&](ITmDocument& document) {
+                       nodes = PartsNamed(document, u"2ExtCone").size();
+                       for (ITmIfaceEB98CA4F* pipe : PartsNamed(document, u"PipeWithExternalCone")) {
+                           lengths.push_back(Number(*pipe, u"rPipeLen"));
+                           ends.push_back(PointOf(*pipe, u"pntEnd"));
+                       }
+                   }),
+              trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_EQ(nodes, 1u);
+    ASSERT_EQ(lengths.size(), 2u);
+    EXPECT_NEAR(lengths[0], 200, 1e-6);
+    EXPECT_TRUE(ends[0].isEqualTo(TmGePoint3d(-200, -200, 0))) << ends[0].x << "," << ends[0].y;
+    EXPECT_TRUE(ends[1].isEqualTo(TmGePoint3d(0, -200, 0))) << ends[1].x << "," << ends[1].y;
+    EXPECT_GT(lengths[1], 0);
+    EXPECT_LT(lengths[1], 400);
+}
+
+}  // namespace
