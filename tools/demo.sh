@@ -28,6 +28,8 @@ describe_output() {
         routeedit.trmdoc) what="the route document edited again: its end moved, a new size, fittings rebuilt" ;;
         routeupdate.trmdoc) what="a route whose corner was moved after its bend, elbow and tubes were built" ;;
         pipe3d.trmdoc) what="a pipe created and edited in the 3D pipe dialogs" ;;
+        insnode3d.trmdoc) what="a 3D pipe cut by a node into two pipes joined to it" ;;
+        pipelinks.trmdoc) what="a pipe that followed the angle it is joined to, and an internal-cone pipe" ;;
         style.trmdoc) what="a document whose specification style was edited" ;;
         example.trmdoc) what="the example document: specification, gears, pipes" ;;
         positions.trmdoc) what="the route document with position leaders placed" ;;
@@ -137,6 +139,8 @@ run_demo() {
     cp "$dir/positions.trmdoc" "$dir/lost.trmdoc"
     demo_step dwg lost.trmdoc speclost.trms \
         "a library part added to a leader, then erased: the next edit of the leader asks to remove its record"
+    demo_step dwg pipelinks.trmdoc pipelinks.trms \
+        "a pipe joined to an angle follows the angle when it moves; an internal-cone pipe drawn after its kit is chosen"
     demo_step dwg pdmsimport.trmdoc pdmsimport.trms "the branches of a PDMS XML file imported as routes"
     demo_step dwg gearparts.trmdoc gearparts.trms \
         "spur and bevel gear parts edited through their part scripts' gear dialogs, the pinion linked to an analysis and its table placed"

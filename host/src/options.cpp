@@ -80,8 +80,10 @@ std::string Usage() {
 }
 
 SessionSettings::SessionSettings(const HostOptions& options) {
-    if (!options.settings.empty())
-        return Use(options.settings);
+    if (!options.settings.empty()) {
+        Use(options.settings);
+        return;
+    }
     if (options.script.empty())
         return;
     std::error_code error;

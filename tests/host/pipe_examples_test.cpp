@@ -37,3 +37,31 @@ TEST_F(ExampleSession, ANodeIsInsertedIntoA3dPipePickedByItsBody) {
 }
 
 }  // namespace
+
+namespace {
+
+// On the DWG-type host a pipe joined to an angle's port follows the angle when the host moves
+// it: the part's script hears of the move, its path is rebuilt to the port's new place. An
+// internal-cone pipe from the library asks for its kit before it is drawn.
+TEST_F(ExampleSession, APipeFollowsThePartItIsJoinedToAndAKitIsChosen) {
+    TmGePoint3d joinedEnd(-1, -1, -1);
+    double internalLength = -1;
+    ASSERT_EQ(Play("pipelinks.trms", trm::kDwgHost, "pipelinks.trmdoc",
+                   [&](ITmDocument& document) {
+                       const auto pipes = PartsNamed(document, u"PipeWithExternalCone");
+                       if (!pipes.empty())
+                           joinedEnd = PointOf(*pipes[0], u"pntEnd");
+                       const auto internal = PartsNamed(document, u"PipeWithInternalCone");
+                       if (!internal.empty())
+                           internalLength = Number(*internal[0], u"rPipeLen");
+                   }),
+              trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_TRUE(Called("link ResetPipePathEnd 1"));
+    EXPECT_TRUE(Called("insert ChooseICEquipmentKit 1"));
+    // The angle's port was at the origin; it moved 40 along Y.
+    EXPECT_TRUE(joinedEnd.isEqualTo(TmGePoint3d(0, 40, 0))) << joinedEnd.x << "," << joinedEnd.y;
+    EXPECT_NEAR(internalLength, 300, 1e-6);
+}
+
+}  // namespace
