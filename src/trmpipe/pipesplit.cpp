@@ -498,14 +498,16 @@ HRESULT trmCmd_InsertNodeIntoPipe::BuildSecondPipeFittings() {
     return S_OK;
 }
 
-// The axis length each pipe shows follows the path it was cut to.
+// The end and the axis length each pipe shows follow the path it was cut to.
 void trmCmd_InsertNodeIntoPipe::WritePipeLengths() {
     for (const trmWorkID& id : {pipeId, secondPipeId}) {
         TObjPtr<CManipulationTools> pipeTools;
         TmGePoint3d end;
         TmGeVector3d direction;
         double length = 0.0;
-        if (SUCCEEDED(OpenTools(id, pipeTools)) && SUCCEEDED(pipeTools->MakeUrpParameters(end, direction, length)))
-            SetNumber(*pipeTools->m_pObject, u"rPipeLen", length);
+        if (FAILED(OpenTools(id, pipeTools)) || FAILED(pipeTools->MakeUrpParameters(end, direction, length)))
+            continue;
+        SetPipeEndParams(*pipeTools->m_pObject, end, direction);
+        SetNumber(*pipeTools->m_pObject, u"rPipeLen", length);
     }
 }

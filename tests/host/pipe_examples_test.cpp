@@ -4,6 +4,18 @@
 
 namespace {
 
+// The parts of the document whose "strTheName" is `name`, in the document's order.
+std::vector<ITmIfaceEB98CA4F*> PartsOfKind(ITmDocument& document, const char16_t* name) {
+    std::vector<ITmIfaceEB98CA4F*> parts;
+    for (INT i = 0; i < document.objectCount(); ++i) {
+        auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(document.objectAt(i));
+        TmParamItem item;
+        if (part && part->parameters.Find(u"strTheName", item) && item.text == name)
+            parts.push_back(part);
+    }
+    return parts;
+}
+
 // The ends of a part's path as its parameters show them.
 TmGePoint3d PointOf(ITmIfaceEB98CA4F& part, const char16_t* name) {
     TmParamItem item;
@@ -19,8 +31,8 @@ TEST_F(ExampleSession, ANodeIsInsertedIntoA3dPipePickedByItsBody) {
     size_t nodes = 0;
     ASSERT_EQ(Play("insnode3d.trms", trm::kInventorHost, "insnode3d.trmdoc",
                    [&](ITmDocument& document) {
-                       nodes = PartsNamed(document, u"2ExtCone").size();
-                       for (ITmIfaceEB98CA4F* pipe : PartsNamed(document, u"PipeWithExternalCone")) {
+                       nodes = PartsOfKind(document, u"2ExtCone").size();
+                       for (ITmIfaceEB98CA4F* pipe : PartsOfKind(document, u"PipeWithExternalCone")) {
                            lengths.push_back(Number(*pipe, u"rPipeLen"));
                            ends.push_back(PointOf(*pipe, u"pntEnd"));
                        }
@@ -31,9 +43,9 @@ TEST_F(ExampleSession, ANodeIsInsertedIntoA3dPipePickedByItsBody) {
     ASSERT_EQ(lengths.size(), 2u);
     EXPECT_NEAR(lengths[0], 200, 1e-6);
     EXPECT_TRUE(ends[0].isEqualTo(TmGePoint3d(-200, -200, 0))) << ends[0].x << "," << ends[0].y;
-    EXPECT_TRUE(ends[1].isEqualTo(TmGePoint3d(0, -200, 0))) << ends[1].x << "," << ends[1].y;
-    EXPECT_GT(lengths[1], 0);
-    EXPECT_LT(lengths[1], 400);
+    // The rest of the old pipe, 200 long, starts again at the node's second port.
+    EXPECT_NEAR(lengths[1], 200, 1e-6);
+    EXPECT_NEAR(ends[1].distanceTo(TmGePoint3d(-180, -180, 0)), 200, 1e-6) << ends[1].x << "," << ends[1].y;
 }
 
 }  // namespace
@@ -48,10 +60,10 @@ TEST_F(ExampleSession, APipeFollowsThePartItIsJoinedToAndAKitIsChosen) {
     double internalLength = -1;
     ASSERT_EQ(Play("pipelinks.trms", trm::kDwgHost, "pipelinks.trmdoc",
                    [&](ITmDocument& document) {
-                       const auto pipes = PartsNamed(document, u"PipeWithExternalCone");
+                       const auto pipes = PartsOfKind(document, u"PipeWithExternalCone");
                        if (!pipes.empty())
                            joinedEnd = PointOf(*pipes[0], u"pntEnd");
-                       const auto internal = PartsNamed(document, u"PipeWithInternalCone");
+                       const auto internal = PartsOfKind(document, u"PipeWithInternalCone");
                        if (!internal.empty())
                            internalLength = Number(*internal[0], u"rPipeLen");
                    }),
@@ -59,8 +71,10 @@ TEST_F(ExampleSession, APipeFollowsThePartItIsJoinedToAndAKitIsChosen) {
         << m_err.str();
     EXPECT_TRUE(Called("link ResetPipePathEnd 1"));
     EXPECT_TRUE(Called("insert ChooseICEquipmentKit 1"));
-    // The angle's port was at the origin; it moved 40 along Y.
-    EXPECT_TRUE(joinedEnd.isEqualTo(TmGePoint3d(0, 40, 0))) << joinedEnd.x << "," << joinedEnd.y;
+    // The angle's port was at the origin, the pipe's end a nipple's length before it; the port
+    // moved 40 along Y.
+    EXPECT_NEAR(joinedEnd.x, 11.5565, 1e-3);
+    EXPECT_NEAR(joinedEnd.y, 40, 1e-9);
     EXPECT_NEAR(internalLength, 300, 1e-6);
 }
 
