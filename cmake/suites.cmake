@@ -1,7 +1,5 @@
-# Run after a test program is linked: lists its tests and writes one ctest entry per suite, so
-# that a program starts once per suite rather than once per test. A suite runs in one process, so
-# a failing test is named in that entry's output. Suites named *Child run only inside a copy of
-# the program that another test starts.
+# Run after a test program is linked: lists its tests and writes the program's ctest entry (see
+# below). Suites named *Child run only inside a copy of the program that another test starts.
 #   cmake -D EXE=... -D NAME=... -D OUT=... -D MODULE_DIR=... -P suites.cmake
 execute_process(COMMAND ${EXE} --gtest_list_tests
   OUTPUT_VARIABLE listing RESULT_VARIABLE status ERROR_VARIABLE errors
@@ -30,13 +28,21 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 
-# The number of tests is the cost ctest schedules by: large suites start first.
-set(content "")
+# One entry per program: the whole program in one process, its tests in an order of their own
+# each run, so that what one test leaves behind (a hook installed, a global changed) cannot pass
+# unseen because its suite ran alone. The seed comes from the clock and is printed; the order is
+# played again with --gtest_shuffle --gtest_random_seed=SEED. One process per program also costs
+# fewer start-ups than one per suite, which on two cores weighs more than the parallel suites
+# gained. The number of tests is the cost ctest schedules by: large programs start first.
+set(count 0)
 foreach(suite IN LISTS suites)
-  set(test "${NAME}.${suite}")
-  string(APPEND content
-    "add_test([==[${test}]==] [==[${EXE}]==] [==[--gtest_filter=${suite}.*]==] --gtest_brief=1)\n"
-    "set_tests_properties([==[${test}]==] PROPERTIES ENVIRONMENT [==[TRM_MODULE_DIR=${MODULE_DIR}]==]"
-    " COST ${count_${suite}})\n")
+  math(EXPR count "${count} + ${count_${suite}}")
 endforeach()
-file(WRITE "${OUT}" "${content}")
+# (No semicolons in the command: CMake would take them for list separators.)
+set(run "seed=$(( $(date +%s) % 100000 + 1 )) && echo \"${NAME}: --gtest_shuffle --gtest_random_seed=$seed\" && "
+        "exec '${EXE}' '--gtest_filter=-*Child.*' --gtest_shuffle --gtest_random_seed=$seed --gtest_brief=1")
+string(JOIN "" run ${run})
+file(WRITE "${OUT}"
+  "add_test([==[${NAME}]==] sh -c [==[${run}]==])\n"
+  "set_tests_properties([==[${NAME}]==] PROPERTIES ENVIRONMENT [==[TRM_MODULE_DIR=${MODULE_DIR}]==]"
+  " COST ${count})\n")

@@ -48,7 +48,7 @@ function(trm_test name)
   # Started once per suite: a position-dependent program is loaded without the million relocations
   # the sanitizers' metadata costs a position-independent one (most of its start-up time).
   target_link_options(${name} PRIVATE -no-pie)
-  # One ctest entry per suite (see suites.cmake), written when the program is linked.
+  # The program's ctest entry (see suites.cmake), written when the program is linked.
   set(entries ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -D EXE=$<TARGET_FILE:${name}> -D NAME=${name} -D OUT=${entries}

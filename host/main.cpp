@@ -11,6 +11,13 @@ int main(int argc, char** argv) {
         std::cerr << "trmhost: " << error << "\n" << trm::host::Usage();
         return trm::host::kExitUsage;
     }
+    if (options.help)
+        std::cout << trm::host::Usage();
+    const trm::host::SessionSettings settings(options);
+    if (!settings.Ready(error)) {
+        std::cerr << "trmhost: " << error << "\n";
+        return trm::host::kExitFailed;
+    }
     trm::host::Host host(options, std::cin, std::cout, std::cerr);
     trm::host::PlatformSession platform;
     platform.Attach(host);

@@ -28,6 +28,8 @@ describe_output() {
         routeedit.trmdoc) what="the route document edited again: its end moved, a new size, fittings rebuilt" ;;
         routeupdate.trmdoc) what="a route whose corner was moved after its bend, elbow and tubes were built" ;;
         pipe3d.trmdoc) what="a pipe created and edited in the 3D pipe dialogs" ;;
+        insnode3d.trmdoc) what="a 3D pipe cut by a node into two pipes joined to it" ;;
+        pipelinks.trmdoc) what="a pipe that followed the angle it is joined to, and an internal-cone pipe" ;;
         style.trmdoc) what="a document whose specification style was edited" ;;
         example.trmdoc) what="the example document: specification, gears, pipes" ;;
         positions.trmdoc) what="the route document with position leaders placed" ;;
@@ -77,13 +79,13 @@ run_demo() {
     dir=$(demo_dir)
     mkdir -p "$dir"
     cd "$top"
-    # Every run starts from scratch: a settings folder of its own (values remembered by an
-    # earlier run, e.g. a bend radius, would change what the scripts type) and no documents.
-    rm -rf "$dir/settings" "$dir/"*.trmdoc
+    # Every run starts from scratch: no documents. trmhost plays each script on an empty settings
+    # folder of its own, so values remembered by an earlier run (a bend radius, a wall) cannot
+    # change what the scripts type.
+    rm -rf "$dir/"*.trmdoc
     # The DBF export asks before it replaces a file: the one of an earlier run goes too.
     rm -f "$dir/specification.dbf" "$dir/example_style.ssf"
     touch "$dir/.demo-start"
-    export TRM_SETTINGS_DIR="$dir/settings"
     # Workbooks that Excel automation shows or saves go beside the demo's other outputs.
     export TRM_DOCUMENTS_DIR="$dir"
 
@@ -104,15 +106,15 @@ run_demo() {
     demo_step inventor routeupdate.trmdoc routeupdate.trms \
         "a fitted route's corner moved: its bend worked out anew, its tubes re-threaded, the elbow that no longer fits reported and its notification line clicked"
     demo_step inventor pipe3d.trmdoc pipe3d.trms "a pipe created and then edited in the 3D pipe dialogs"
+    demo_step inventor insnode3d.trmdoc insnode3d.trms \
+        "a node inserted into a 3D pipe picked by its body: the pipe cut into two joined to the node"
     demo_step inventor style.trmdoc styleeditor.trms \
         "the style editor: the style of a specification kept in the document edited and saved to a file"
     demo_step inventor template.trmdoc template.trms \
         "the specification template parameter chosen in the select style dialog"
     # The specification editor fills the example document's specification in document mode; the
-    # DWG-type session at the end exports it. Its own settings folder starts empty, so no earlier
-    # value list completes what the script types.
-    rm -rf "$dir/speceditor-settings"
-    TRM_SETTINGS_DIR="$dir/speceditor-settings" demo_step inventor example.trmdoc speceditor.trms \
+    # DWG-type session at the end exports it.
+    demo_step inventor example.trmdoc speceditor.trms \
         "the specification editor: records typed into the example document's specification"
     # The PDM exports run on a copy: the drawing's own record they add stays out of the DWG-type
     # session's sheets.
@@ -139,6 +141,8 @@ run_demo() {
     cp "$dir/positions.trmdoc" "$dir/lost.trmdoc"
     demo_step dwg lost.trmdoc speclost.trms \
         "a library part added to a leader, then erased: the next edit of the leader asks to remove its record"
+    demo_step dwg pipelinks.trmdoc pipelinks.trms \
+        "a pipe joined to an angle follows the angle when it moves; an internal-cone pipe drawn after its kit is chosen"
     demo_step dwg pdmsimport.trmdoc pdmsimport.trms "the branches of a PDMS XML file imported as routes"
     demo_step dwg gearparts.trmdoc gearparts.trms \
         "spur and bevel gear parts edited through their part scripts' gear dialogs: the pinion linked to an analysis and its table placed; the bevel part's table made from the geometry analysis its strength analysis gets beside it, its tooth form changed"

@@ -1,5 +1,9 @@
 #include "trmhost/options.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
 namespace trm::host {
 
 namespace {
@@ -37,7 +41,8 @@ bool ParseArguments(const std::vector<std::string>& args, HostOptions& options, 
             options.help = true;
             continue;
         }
-        if (option != "--host" && option != "--lang" && option != "--doc" && option != "--script") {
+        if (option != "--host" && option != "--lang" && option != "--doc" && option != "--script" &&
+            option != "--settings") {
             error = "unknown argument \"" + option + "\"";
             return false;
         }
@@ -58,14 +63,62 @@ bool ParseArguments(const std::vector<std::string>& args, HostOptions& options, 
             options.document = value;
         if (option == "--script")
             options.script = value;
+        if (option == "--settings")
+            options.settings = value;
     }
     return true;
 }
 
 std::string Usage() {
-    return "usage: trmhost [--host dwg|inventor] [--lang en|ru] [--doc FILE] [--script FILE] [--debug] [--help]\n"
+    return "usage: trmhost [--host dwg|inventor] [--lang en|ru] [--doc FILE] [--script FILE] [--settings DIR] [--debug]\n"
+           "               [--help]\n"
            "Without --script the actions are read from the terminal; --help (or the action \"command help\")\n"
-           "lists the commands of the host and of the loaded plug-ins and the script actions.\n";
+           "lists the commands of the host and of the loaded plug-ins and the script actions.\n"
+           "Settings: a script runs on an empty settings folder of its own, removed when it ends, so that\n"
+           "values remembered by another run do not change what it meets; --settings DIR runs it on DIR\n"
+           "instead. From the terminal the settings are those of TRM_SETTINGS_DIR, else ~/.config/trm.\n";
+}
+
+SessionSettings::SessionSettings(const HostOptions& options) {
+    if (!options.settings.empty()) {
+        Use(options.settings);
+        return;
+    }
+    if (options.script.empty())
+        return;
+    std::error_code error;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(error);
+    std::string pattern = (error ? std::filesystem::path("/tmp") : base) / "trmhost-settings-XXXXXX";
+    if (!mkdtemp(pattern.data())) {
+        m_error = "no settings folder could be made from " + pattern;
+        return;
+    }
+    m_scratch = pattern;
+    Use(m_scratch);
+}
+
+SessionSettings::~SessionSettings() {
+    if (m_changed && m_hadPrevious)
+        setenv("TRM_SETTINGS_DIR", m_previous.c_str(), 1);
+    else if (m_changed)
+        unsetenv("TRM_SETTINGS_DIR");
+    std::error_code ignored;
+    if (!m_scratch.empty())
+        std::filesystem::remove_all(m_scratch, ignored);
+}
+
+bool SessionSettings::Ready(std::string& error) const {
+    error = m_error;
+    return m_error.empty();
+}
+
+void SessionSettings::Use(const std::string& folder) {
+    if (const char* previous = std::getenv("TRM_SETTINGS_DIR")) {
+        m_hadPrevious = true;
+        m_previous = previous;
+    }
+    setenv("TRM_SETTINGS_DIR", folder.c_str(), 1);
+    m_changed = true;
 }
 
 }  // namespace trm::host

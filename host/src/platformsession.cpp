@@ -95,6 +95,21 @@ HRESULT DragGrip(const std::vector<std::u16string>& args) {
     return gpTmObjManager->updateObject(entity, 0);
 }
 
+// "move OBJECT dx,dy,dz": the person moves the object with the host's move command; the parts
+// linked to it hear that it moved, and the host regenerates it.
+HRESULT MoveObject(const std::vector<std::u16string>& args) {
+    ITmEntity* entity = args.size() == 2 ? EntityNamed(args[0]) : nullptr;
+    TmGePoint3d offset;
+    if (!entity || !ReadPoint(args[1], offset))
+        return E_INVALIDARG;
+    HRESULT status = entity->TransformBy(TmGeMatrix3d::translation(offset.asVector()));
+    if (SUCCEEDED(status))
+        status = entity->RefreshGeometry();
+    if (FAILED(status))
+        return status;
+    return gpTmObjManager->updateObject(entity, 0);
+}
+
 // "property OBJECT NAME VALUE": the person sets a property of the object in the host's
 // property grid, as the script verb does; the host's edit then ends, as its sinks hear.
 HRESULT SetObjectProperty(const std::vector<std::u16string>& args) {
@@ -237,6 +252,10 @@ std::vector<HostCommand> HostCommands() {
          {"grip OBJECT INDEX DX,DY,DZ", "a grip of an object dragged (OBJECT: a number, last, last-N)",
           "an object, the index of its grip and the move dx,dy,dz"},
          DragGrip},
+        {"move",
+         {"move OBJECT DX,DY,DZ", "an object moved by the vector with the host's move command (OBJECT: a number, last, last-N)",
+          "an object and the move dx,dy,dz"},
+         MoveObject},
         {"property",
          {"property OBJECT NAME VALUE", "a property of an object set in the host's property list",
           "an object of the document (a number, last, last-N), a property name and its value"},

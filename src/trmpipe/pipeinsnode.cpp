@@ -109,6 +109,8 @@ HRESULT trmCmd_InsertNodeIntoPipe::Execute() {
     if (FAILED(result))
         ERRRET(result);
     result = Run();
+    if (SUCCEEDED(result))
+        WritePipeLengths();
     RestorePipes();
     if (SUCCEEDED(result)) {
         undo->end();

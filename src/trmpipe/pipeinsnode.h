@@ -43,6 +43,7 @@ public:
     HRESULT BuildSecondPipeFittings();
     // The re-fit of the second pipe's start to the chosen port (pipesplitfit.cpp).
     HRESULT RefitSecondPipe();
+    void WritePipeLengths();
 
     trmWorkID previewId, documentId;
     trmWorkID pipeId, secondPipeId, nodeId, endLinkId, axisPipeId, movedLinkId;

@@ -497,3 +497,17 @@ HRESULT trmCmd_InsertNodeIntoPipe::BuildSecondPipeFittings() {
     gpTmObjManager->regenAll();
     return S_OK;
 }
+
+// The end and the axis length each pipe shows follow the path it was cut to.
+void trmCmd_InsertNodeIntoPipe::WritePipeLengths() {
+    for (const trmWorkID& id : {pipeId, secondPipeId}) {
+        TObjPtr<CManipulationTools> pipeTools;
+        TmGePoint3d end;
+        TmGeVector3d direction;
+        double length = 0.0;
+        if (FAILED(OpenTools(id, pipeTools)) || FAILED(pipeTools->MakeUrpParameters(end, direction, length)))
+            continue;
+        SetPipeEndParams(*pipeTools->m_pObject, end, direction);
+        SetNumber(*pipeTools->m_pObject, u"rPipeLen", length);
+    }
+}

@@ -137,6 +137,7 @@ void PipeModuleUnInit() {
     }
     UnregisterPipeOptions();
     trm::SetSettingsPage(u"15003", nullptr);
+    SetKitChooserRunner(nullptr);
     gpTmContext->removeEventsSink(&gInvPipeCommandSink, 0);
     gCommandSinkRegistered = false;
     delete gConnectionTypes;

@@ -2,6 +2,7 @@
 // position leader and a project-interaction object played by test doubles of their contracts.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -142,9 +143,9 @@ TEST_F(StartupTest, RegistrationsOfEachMode) {
     EXPECT_EQ(Utf8(EnumerationTexts()[0]), "Horizontal");
     EXPECT_EQ(Utf8(EnumerationTexts()[6]), "Descending");
     EXPECT_TRUE(TmIsEventsSinkRegistered(&EventsSink()));
-    EXPECT_TRUE(TmIsEventsSinkRegistered(&ParamEvents()));
 
-    // Shut down and start again: the parameter sink is registered on the first start only.
+    // Shut down and start again: the parameter sink is registered on the process's first start
+    // only (StartupChild below, in a process of its own).
     BomsheetUnInit();
     EXPECT_FALSE(TmIsEventsSinkRegistered(&EventsSink()));
     trm::SetCurrentHost(trm::kInventorHost);
@@ -152,6 +153,27 @@ TEST_F(StartupTest, RegistrationsOfEachMode) {
     ASSERT_EQ(BomsheetInit(), S_OK);
     EXPECT_EQ(Commands(), (std::vector<std::string>{"\"Specification\"", "\"specsettings\"", "\"Position\"", "\"PosAlign\"", "\"specexport\""}));
     EXPECT_TRUE(TmIsEventsSinkRegistered(&EventsSink()));
+    EXPECT_FALSE(TmIsEventsSinkRegistered(&ParamEvents()));
+
+    // The first start of a process, in a fresh copy of this program.
+    const std::string command = "TRM_BOMSHEET_FIRST_START=1 '" + std::filesystem::read_symlink("/proc/self/exe").string() +
+                                "' --gtest_filter='StartupChild.*' > '" + TempDir() + "/child.txt' 2>&1";
+    const int status = std::system(command.c_str());
+    std::stringstream text;
+    text << std::ifstream(TempDir() + "/child.txt").rdbuf();
+    EXPECT_EQ(status, 0) << text.str();
+    EXPECT_NE(text.str().find("[  PASSED  ] 1 test."), std::string::npos) << text.str();
+}
+
+// Run only as the copy started above: the first start registers the parameter sink.
+class StartupChild : public StartupTest {};
+
+TEST_F(StartupChild, TheFirstStartRegistersTheParameterSink) {
+    if (!std::getenv("TRM_BOMSHEET_FIRST_START"))
+        GTEST_SKIP() << "started by StartupTest.RegistrationsOfEachMode";
+    ASSERT_EQ(BomsheetInit(), S_OK);
+    EXPECT_TRUE(TmIsEventsSinkRegistered(&ParamEvents()));
+    BomsheetUnInit();
     EXPECT_FALSE(TmIsEventsSinkRegistered(&ParamEvents()));
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -26,6 +28,7 @@ TEST(HostArguments, OptionsAreReadAndFaultsNamed) {
         {{}, nullptr},
         {{"--host", "inventor", "--lang", "ru", "--doc", "a.tdoc", "--script", "s.trms", "--debug"}, nullptr},
         {{"--host", "dwg", "--lang", "en"}, nullptr},
+        {{"--settings"}, "--settings needs a value"},
         {{"--host", "acad"}, "--host takes dwg or inventor, not \"acad\""},
         {{"--lang", "de"}, "--lang takes en or ru, not \"de\""},
         {{"--script"}, "--script needs a value"},
@@ -48,6 +51,50 @@ TEST(HostArguments, OptionsAreReadAndFaultsNamed) {
     EXPECT_EQ(options.script, "s.trms");
     EXPECT_TRUE(options.debug);
     EXPECT_EQ(HostOptions().host, trm::kDwgHost);
+    ASSERT_TRUE(trm::host::ParseArguments({"--settings", "mine"}, options, error));
+    EXPECT_EQ(options.settings, "mine");
+}
+
+// A script runs on an empty settings folder of its own, whatever folder another run left in
+// TRM_SETTINGS_DIR, unless --settings names one; the terminal keeps the folder it was given.
+// The variable is given back when the session ends, and the folder of its own is removed.
+class HostSettings : public trm::test::PlatformTest {
+protected:
+    static std::string Folder() {
+        const char* folder = std::getenv("TRM_SETTINGS_DIR");
+        return folder ? folder : "";
+    }
+};
+
+TEST_F(HostSettings, AScriptRunsOnSettingsOfItsOwnUnlessNamed) {
+    const std::string remembered = TempDir();
+    std::ofstream(remembered + "/settings.trm") << "{}";
+    HostOptions script;
+    script.script = "s.trms";
+    std::string own;
+    {
+        const trm::host::SessionSettings settings(script);
+        std::string error;
+        EXPECT_TRUE(settings.Ready(error)) << error;
+        own = Folder();
+        EXPECT_NE(own, remembered);
+        EXPECT_TRUE(std::filesystem::is_directory(own));
+        EXPECT_TRUE(std::filesystem::is_empty(own));
+    }
+    EXPECT_EQ(Folder(), remembered);
+    EXPECT_FALSE(std::filesystem::exists(own));
+
+    HostOptions named = script;
+    named.settings = TempDir() + "/named";
+    {
+        const trm::host::SessionSettings settings(named);
+        EXPECT_EQ(Folder(), named.settings);
+    }
+    EXPECT_EQ(Folder(), remembered);
+    {
+        const trm::host::SessionSettings settings{HostOptions()};
+        EXPECT_EQ(Folder(), remembered);
+    }
 }
 
 // A report of the core library's trace reporter, as a plug-in sends it.

@@ -339,8 +339,10 @@ TEST_F(PipeCreate, TheEndIsJoinedToAPartsPort) {
     const std::string pick = "pick object " + std::to_string(angle->platformPart()->number());
     RunCreate(pipe, {"press 1034 1069\n" + pick + "\nanswer \"Connection successfully\" ok"});
     EXPECT_EQ(m_tools->m_EditAction, 1);
-    ASSERT_EQ(pipe->links.GetSize(), 1);
-    EXPECT_TRUE(pipe->links.GetData()[0] == angle->getWorkID());
+    // Linked at its end, the start left free: link 1 is the end's.
+    ASSERT_EQ(pipe->links.GetSize(), 2);
+    EXPECT_TRUE(IsNullObjectId(pipe->links.GetData()[0]));
+    EXPECT_TRUE(pipe->links.GetData()[1] == angle->getWorkID());
     TObjPtr<CManipulationTools> stored = Open(pipe);
     ASSERT_EQ(stored->ReadPath(), S_OK);
     const INT n = stored->m_Rows.GetSize();

@@ -49,6 +49,10 @@ protected:
         record.geometry.SetLineSeg(TmGeLineSeg3d(a, b));
         trm::SetPickRecord(pipe->getWorkID(), record);
     }
+    static double Length(const PipePart& part) {
+        TmParamItem item;
+        return part->parameters.Find(u"rPipeLen", item) ? item.number : -1.0;
+    }
     static INT Number(const PipePart& part) {
         return part->platformPart()->number();
     }
@@ -133,6 +137,15 @@ TEST_F(InsertNode, AnAngleSplitsAnExternalConePipe) {
     EXPECT_EQ(pipe->getDisplayFactor(), 1.0);
     const std::vector<std::string> trans = EventsOf("trans");
     EXPECT_EQ(trans.back(), "undo end");
+    // The lengths the parts show follow their paths: the first pipe's 100 up to the node.
+    EXPECT_NEAR(Length(pipe), 100, 1e-6);
+    // The second one runs at least from its start to the old end, its bends cutting the corners
+    // of its polyline.
+    double corners = 0;
+    for (size_t i = 1; i < second.size(); ++i)
+        corners += second[i].distanceTo(second[i - 1]);
+    EXPECT_LT(Length(pipes[1]), corners);
+    EXPECT_GT(Length(pipes[1]), second.front().distanceTo(second.back()));
 }
 
 // The same split for each path layout: point paths (2 and 4) and the polyline with arcs (3),

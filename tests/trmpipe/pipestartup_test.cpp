@@ -134,6 +134,13 @@ TEST_F(PipeStartUp, ARepeatedStartUpRegistersNoSinkTwice) {
     EXPECT_EQ(gPipeGraphics, nullptr);
     EXPECT_FALSE(TmIsEventsSinkRegistered(&gPipeParamReactor));
     EXPECT_FALSE(TmIsEventsSinkRegistered(&gInvPipeCommandSink));
+    // The kit chooser goes with the module: a later call answers "cancelled" without a dialog.
+    std::vector<TmParamItem> items(4);
+    int count = 4;
+    TmParamItem* first = items.data();
+    const trmWorkID id(1, 1);
+    EXPECT_EQ(PipeChooseICEquipmentKit(&count, &first, &id, nullptr), 1);
+    EXPECT_EQ(items[0].number, 2.0);
 }
 
 TEST_F(PipeStartUp, WithoutTheParserEverythingElseIsRegistered) {

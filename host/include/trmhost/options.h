@@ -15,6 +15,7 @@ struct HostOptions {
     Language language = Language::English;
     std::string document;  // the document to work on; empty for none
     std::string script;    // the action script; empty: actions come from the terminal
+    std::string settings;  // the settings folder; empty: see SessionSettings
     bool debug = false;    // echo the debug output and the plug-ins' trace reports to stderr
     bool help = false;     // list the commands and script actions, then end
 };
@@ -23,5 +24,30 @@ struct HostOptions {
 bool ParseArguments(const std::vector<std::string>& args, HostOptions& options, std::string& error);
 
 std::string Usage();
+
+// The settings folder a session remembers values in. A script runs on an empty folder of its
+// own, removed when the session ends, so that what another run remembered (a wall, a bend
+// radius) cannot change what the script meets; --settings DIR names the folder instead. Without
+// a script the session keeps TRM_SETTINGS_DIR, else the person's ~/.config/trm. The folder is
+// passed on in TRM_SETTINGS_DIR, which is restored when the session ends.
+class SessionSettings {
+public:
+    explicit SessionSettings(const HostOptions& options);
+    ~SessionSettings();
+    SessionSettings(const SessionSettings&) = delete;
+    SessionSettings& operator=(const SessionSettings&) = delete;
+
+    // False with the reason when no folder of its own could be made.
+    bool Ready(std::string& error) const;
+
+private:
+    void Use(const std::string& folder);
+
+    bool m_changed = false;
+    bool m_hadPrevious = false;
+    std::string m_previous;
+    std::string m_scratch;  // the folder of its own, removed at the end
+    std::string m_error;
+};
 
 }  // namespace trm::host

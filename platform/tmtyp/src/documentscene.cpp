@@ -142,9 +142,11 @@ void AddDrawn(const std::vector<TmDrawnItem>& items, int weight, DocumentScene& 
         AddItem(item, weight, scene);
 }
 
-// Parts come last: a tube follows the curves of the route it was built on.
-DocumentScene SceneOf(ITmDocument& document) {
-    DocumentScene scene;
+namespace {
+
+// The document's entities in the scene, and its parts without a drawing of their own with what
+// their bodies are built along.
+std::vector<ITmIfaceEB98CA4F*> AddEntities(ITmDocument& document, DocumentScene& scene, PartContext& context) {
     const trmWorkIDArray ids = document.objectIds();
     std::vector<ITmIfaceEB98CA4F*> parts;
     for (INT i = 0; i < ids.GetSize(); ++i) {
@@ -155,7 +157,6 @@ DocumentScene SceneOf(ITmDocument& document) {
         else if (auto* entity = dynamic_cast<ITmEntity*>(object))
             AddEntity(*entity, scene);
     }
-    PartContext context;
     for (const SceneStroke& stroke : scene.strokes) {
         if (stroke.weight == kRouteWeight)
             context.routes.push_back(stroke);
@@ -164,12 +165,30 @@ DocumentScene SceneOf(ITmDocument& document) {
         if (IsTube(*part))
             context.tubeStarts.push_back(part->origin);
     }
-    for (ITmIfaceEB98CA4F* part : parts) {
+    return parts;
+}
+
+}  // namespace
+
+// Parts come last: a tube follows the curves of the route it was built on.
+DocumentScene SceneOf(ITmDocument& document) {
+    DocumentScene scene;
+    PartContext context;
+    for (ITmIfaceEB98CA4F* part : AddEntities(document, scene, context)) {
         if (!AddPartBody(*part, context, scene))
             AddDrawn(DrawingOf(*part), 1, scene);
     }
     scene.model = document.isModelDocument() || LeavesThePlane(scene);
     return scene;
+}
+
+std::vector<SceneBody> PartBodiesIn(ITmDocument& document, const ITmIfaceEB98CA4F& part) {
+    DocumentScene scene;
+    PartContext context;
+    AddEntities(document, scene, context);
+    DocumentScene own;
+    AddPartBody(part, context, own);
+    return own.bodies;
 }
 
 }  // namespace trm::detail

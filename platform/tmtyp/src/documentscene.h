@@ -9,6 +9,8 @@
 #include "trmgeometry.h"
 #include "win/types.h"
 
+class ITmIfaceEB98CA4F;
+
 namespace trm::detail {
 
 // A part's body: a round run along its path, as wide as its diameter.
@@ -53,5 +55,7 @@ void AddDrawn(const std::vector<TmDrawnItem>& items, int weight, DocumentScene& 
 COLORREF PictureColour(UINT colour);
 // The scene of every entity of the document.
 DocumentScene SceneOf(ITmDocument& document);
+// The body of a part of the document as its scene shows it (none for a part drawn in lines).
+std::vector<SceneBody> PartBodiesIn(ITmDocument& document, const ITmIfaceEB98CA4F& part);
 
 }  // namespace trm::detail

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "documentscene.h"
 #include "tmtyp/document.h"
 #include "tmtyp/parametricpart.h"
 #include "tmtyp/tempdisplay.h"
@@ -137,6 +138,32 @@ const trmGeomEnt* NearestDrawnLine(const trmWorkID& id, const TmGePoint3d& point
             nearest = &entity, best = distance;
     }
     return nearest;
+}
+
+// The straight run of a part's body nearest the point, as a pick on a 3D part finds the face
+// of its body: a cylinder from the run's start along it at the body's radius; false for a part
+// without a body.
+bool NearestBodyRun(const trmWorkID& id, const TmGePoint3d& point, trmCylinder& run) {
+    TComQIPtr<ITmIfaceEB98CA4F> part(ObjectById(id));
+    ITmDocument* document = part ? gpTmDocManager->getDocumentOf(id) : nullptr;
+    if (!document)
+        return false;
+    double best = -1.0;
+    for (const trm::detail::SceneBody& body : trm::detail::PartBodiesIn(*document, *part)) {
+        for (std::size_t i = 0; i + 1 < body.path.size(); ++i) {
+            const TmGePoint3d& start = body.path[i];
+            const TmGeVector3d along = body.path[i + 1] - start;
+            if (along.length() <= 0.0)
+                continue;
+            const TmGeLineSeg3d axis(start, body.path[i + 1]);
+            const double distance = axis.closestPointTo(point).distanceTo(point);
+            if (best >= 0.0 && distance >= best)
+                continue;
+            best = distance;
+            run.setData(start, along.normal(), body.diameter / 2, along.length());
+        }
+    }
+    return best >= 0.0;
 }
 
 // The messages posted while a wait was answered by acting on a window. As in the host's own
@@ -466,8 +493,8 @@ private:
     }
 
     // What the object presents: the record set for it, else the first entity of a display item
-    // appended to the document, else the line of a part's drawing nearest the point, else
-    // nothing known (kind 0).
+    // appended to the document, else the line of a part's drawing nearest the point, else the
+    // run of a part's body nearest it, else nothing known (kind 0).
     static void FillObject(PipeGeometryItem& input, const TmGePoint3d& point, const trmWorkID& id) {
         TComQIPtr<ITmTempDisplayItem> item(ObjectById(id));
         const trmGeomEntArray* shown = item ? item->getGeometry(false) : nullptr;
@@ -487,6 +514,12 @@ private:
         } else if (const trmGeomEnt* line = NearestDrawnLine(id, point)) {
             input.kind = line->kind;
             input.geometry = *line;
+            input.secondId = trmWorkID();
+        } else if (trmCylinder run; NearestBodyRun(id, point, run)) {
+            input.kind = kTrmGeomCylinder;
+            input.geometry.Create(kTrmGeomCylinder);
+            if (trmCylinder* face = input.geometry.AsCylinder())
+                *face = run;
             input.secondId = trmWorkID();
         } else {
             input.kind = kTrmGeomNone;

@@ -386,7 +386,8 @@ public:
         for (INT i = 0; params && i < params->items.GetSize(); ++i)
             names += " " + Utf8(params->items.ElementAt(i).name);
         Log("linkTo " + std::to_string(ids.GetSize()) + " " + std::to_string(flag) + names);
-        for (INT i = 0; i < ids.GetSize(); ++i)
+        const bool atEnd = params && ids.GetSize() == 1 && LinkAtEnd(ids.ElementAt(0), *params);
+        for (INT i = 0; !atEnd && i < ids.GetSize(); ++i)
             Link(ids.ElementAt(i));
         if (params && ids.GetSize() == 1)
             RecordPort(ids.ElementAt(0), *params);
@@ -751,6 +752,24 @@ private:
     // A link made at one of this part's ends ("rPart": 0 the start, 1 the end) at a point
     // ("pntConnect") is made at a port of the linked part: its work point ("WP<n>") nearest
     // that point, whose number this part keeps as "rIOitem1" or "rIOitem2".
+    // A link made at the part's end ("rPart" 1 in the connection) takes the end's place in the
+    // link list, the start's place left null while the start is free, as a pipe's script reads
+    // them (link 0 the start, link 1 the end). False when the place is taken or no end is named.
+    bool LinkAtEnd(const trmWorkID& id, const TmParamList& params) {
+        TmParamItem end;
+        if (!params.Find(u"rPart", end) || end.number != 1 || links.GetSize() > 1)
+            return false;
+        for (INT i = 0; i < links.GetSize(); ++i) {
+            if (links.ElementAt(i) == id)
+                return false;
+        }
+        if (links.GetSize() == 0)
+            links.Add(trmWorkID());
+        links.Add(id);
+        Depend(id, true);
+        return true;
+    }
+
     void RecordPort(const trmWorkID& id, const TmParamList& params) {
         TmParamItem end;
         TmParamItem connect;

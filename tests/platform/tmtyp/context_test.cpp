@@ -32,9 +32,11 @@ constexpr const WCHAR* kQuestion = u"Insert the node into the pipe?";
 const char gAnchor = 0;
 
 // The test program plays the module "ContextTest.dll" whose string table holds the question,
-// so that a question this program asks carries its string id.
+// so that a question this program asks carries its string id. Another test may have made the
+// program another module first (a question is the first module's of its address): the table
+// goes to whichever module the program is, each time a test starts.
 void RegisterTestStrings() {
-    static const bool registered = [] {
+    static const trm::ResourceTable& table = *[] {
         static std::vector<WORD> block;
         for (UINT index = 0; index < 16; ++index) {
             const std::u16string text = index == kQuestionId % 16 ? kQuestion : u"";
@@ -44,12 +46,11 @@ void RegisterTestStrings() {
         static const trm::ResourceEntry entry{nullptr, 6, nullptr, kQuestionId / 16 + 1, 0x0409,
                                               reinterpret_cast<const unsigned char*>(block.data()),
                                               static_cast<std::uint32_t>(block.size() * sizeof(WORD))};
-        static const trm::ResourceTable table{1, &entry};
+        static const trm::ResourceTable strings{1, &entry};
         trm::RegisterPlatformModule(u"ContextTest.dll", &gAnchor, {});
-        trm::RegisterModuleResources(u"ContextTest.dll", &table);
-        return true;
+        return &strings;
     }();
-    (void)registered;
+    trm::RegisterModuleResources(trm::ModuleName(trm::ModuleFromAddress(&gAnchor)).c_str(), &table);
 }
 
 // What the command callbacks were given.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "testentity.h"
@@ -254,6 +255,56 @@ TEST_F(MonitorTest, MovesOverObjectsShowTheObjectUnderTheCursorUnlessExcluded) {
 }
 
 // Each input tells the view it was given in; a part under the cursor tells its name.
+// A part drawn in no lines (a 3D tube) is picked by its body: the face of the straight run
+// nearest the pick, a cylinder from the run's start at the tube's radius; an elbow by the leg
+// under the cursor.
+TEST_F(MonitorTest, APartWithoutDrawnLinesIsPickedByItsBody) {
+    const auto addPart = [](const TmGePoint3d& origin, const TmGeVector3d& x) {
+        TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmParametricPart);
+        auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(object.Get());
+        part->origin = origin;
+        part->xAxis = x;
+        EXPECT_EQ(gpTmObjManager->appendObject(part), S_OK);
+        return part;
+    };
+    ITmIfaceEB98CA4F* tube = addPart(TmGePoint3d(100, 0, 0), TmGeVector3d(1, 0, 0));
+    TmParamItem item;
+    item.SetName(u"Dn");
+    item.SetDouble(16);
+    tube->setParam(item);
+    item.SetName(u"pntEnd");
+    item.SetPoint(TmGePoint3d(500, 0, 0));
+    tube->setParam(item);
+    ITmIfaceEB98CA4F* elbow = addPart(TmGePoint3d(0, 0, 0), TmGeVector3d(1, 0, 0));
+    item.SetName(u"Dn");
+    item.SetDouble(20);
+    elbow->setParam(item);
+    for (const auto& [name, x, y, dx, dy] :
+         {std::tuple{u"WP1", 0.0, -50.0, 0.0, -1.0}, std::tuple{u"WP2", 50.0, 0.0, 1.0, 0.0}}) {
+        item.SetName(name);
+        item.point = TmGePoint3d(x, y, 0);
+        item.vector = TmGeVector3d(dx, dy, 0);
+        item.kind = kTmParamPointVector;
+        elbow->setParam(item);
+    }
+    Script("pick object 1 300,8,0\npick object 2 30,0,0");
+    PipeGeometryItem input;
+    ASSERT_EQ(Monitor()->getInput(u"", 0x20101, &input, 0, nullptr), kTmInputPicked);
+    ASSERT_EQ(input.kind, kTrmGeomCylinder);
+    const trmCylinder* face = input.geometry.AsCylinder();
+    ASSERT_TRUE(face);
+    EXPECT_TRUE(face->baseCenter().isEqualTo(TmGePoint3d(100, 0, 0)));
+    EXPECT_TRUE(face->axis().isEqualTo(TmGeVector3d(1, 0, 0)));
+    EXPECT_DOUBLE_EQ(face->radius(), 8);
+    EXPECT_DOUBLE_EQ(face->height(), 400);
+    EXPECT_EQ(input.objectId, tube->getWorkID());
+
+    ASSERT_EQ(Monitor()->getInput(u"", 0x20101, &input, 0, nullptr), kTmInputPicked);
+    ASSERT_EQ(input.kind, kTrmGeomCylinder);
+    EXPECT_TRUE(input.geometry.AsCylinder()->baseCenter().isEqualTo(TmGePoint3d(50, 0, 0)));
+    EXPECT_TRUE(input.geometry.AsCylinder()->axis().isEqualTo(TmGeVector3d(-1, 0, 0)));
+}
+
 TEST_F(MonitorTest, InputsCarryTheirViewDirectionAndPartsTheirName) {
     struct ViewSink : IUniEntMonitorSink {
         HRESULT OnMonitorInput(PipeGeometryItem* input, BYTE*, void*) override {

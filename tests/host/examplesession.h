@@ -1,0 +1,109 @@
+// The fixture that plays the shipped example scripts as trmhost plays them (the plug-ins loaded,
+// the host of the script's kind, the document saved between sessions) and inspects the document
+// the session holds open.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tmtyp/context.h"
+#include "tmtyp/document.h"
+#include "tmtyp/parametricpart.h"
+#include "trmhost/host.h"
+#include "trmhost/platformsession.h"
+#include "trmtest/fixture.h"
+#include "win/eventlog.h"
+
+namespace {
+
+using trm::host::HostOptions;
+using Strings = std::vector<std::string>;
+
+// What the inspecting command of a session runs while the document is open.
+std::function<void(ITmDocument&)> gInspect;
+
+inline void Inspect(TRMVariant*) {
+    if (ITmDocument* document = gpTmDocManager->getActiveDocument(); document && gInspect)
+        gInspect(*document);
+}
+
+class ExampleSession : public trm::test::PlatformTest {
+protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        // The scripts write their pictures to build/demo, here under the test's own folder.
+        std::filesystem::create_directories(TempDir() + "/build/demo");
+        m_previous = std::filesystem::current_path();
+        std::filesystem::current_path(TempDir());
+        gpTmContext->registerCommand(trmCmd(Inspect, u"inspect", 0));
+    }
+
+    void TearDown() override {
+        gInspect = nullptr;
+        std::filesystem::current_path(m_previous);
+        PlatformTest::TearDown();
+    }
+
+    // Plays the example on the document of the test's folder, then runs `inspect` on the
+    // document while the session still holds it open; the host's exit code.
+    int Play(const std::string& example, trm::HostIdentity host, const std::string& document,
+             std::function<void(ITmDocument&)> inspect = nullptr) {
+        gInspect = std::move(inspect);
+        HostOptions options;
+        options.host = host;
+        options.document = TempDir() + "/" + document;
+        options.script = TempDir() + "/session.trms";
+        std::ofstream(options.script) << "play \"" << TRM_EXAMPLES_DIR << "/" << example << "\"\ncommand inspect\n";
+        m_err.str("");
+        trm::host::Host session(options, m_in, m_out, m_err);
+        trm::host::PlatformSession platform;
+        platform.Attach(session);
+        return session.Run();
+    }
+
+    // What a new trmhost process starts from: nothing of an earlier session in memory.
+    static void NewProcess() {
+        trm::ResetPlatform();
+        gpTmContext->registerCommand(trmCmd(Inspect, u"inspect", 0));
+    }
+
+    // The calls the parts' scripts made ("EVENT FUNCTION RESULT").
+    static Strings ScriptCalls() { return trm::EventsOf("script"); }
+
+    static bool Called(const std::string& call) {
+        const Strings calls = ScriptCalls();
+        return std::find(calls.begin(), calls.end(), call) != calls.end();
+    }
+
+    std::istringstream m_in;
+    std::ostringstream m_out;
+    std::ostringstream m_err;
+
+private:
+    std::filesystem::path m_previous;
+};
+
+// The parametric parts of the document, by their element's name.
+inline std::vector<ITmIfaceEB98CA4F*> PartsNamed(ITmDocument& document, const char16_t* name) {
+    std::vector<ITmIfaceEB98CA4F*> parts;
+    for (INT i = 0; i < document.objectCount(); ++i) {
+        auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(document.objectAt(i));
+        if (part && part->name == name)
+            parts.push_back(part);
+    }
+    return parts;
+}
+
+inline double Number(ITmIfaceEB98CA4F& part, const char16_t* name) {
+    TmParamItem item;
+    return part.parameters.Find(name, item) ? item.number : -1.0;
+}
+
+}  // namespace

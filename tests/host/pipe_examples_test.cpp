@@ -1,0 +1,81 @@
+// The pipe examples played as trmhost plays them: the paths a person takes through the pipe
+// commands on each host kind, and what they leave in the document.
+#include "examplesession.h"
+
+namespace {
+
+// The parts of the document whose "strTheName" is `name`, in the document's order.
+std::vector<ITmIfaceEB98CA4F*> PartsOfKind(ITmDocument& document, const char16_t* name) {
+    std::vector<ITmIfaceEB98CA4F*> parts;
+    for (INT i = 0; i < document.objectCount(); ++i) {
+        auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(document.objectAt(i));
+        TmParamItem item;
+        if (part && part->parameters.Find(u"strTheName", item) && item.text == name)
+            parts.push_back(part);
+    }
+    return parts;
+}
+
+// The ends of a part's path as its parameters show them.
+TmGePoint3d PointOf(ITmIfaceEB98CA4F& part, const char16_t* name) {
+    TmParamItem item;
+    return part.parameters.Find(name, item) ? item.point : TmGePoint3d(-1, -1, -1);
+}
+
+// On the Inventor-type host the node is inserted into a 3D pipe picked by its body: the pipe
+// ends at the node, a second pipe runs on from the node's other port to the old end, and the
+// length each pipe shows is that of its own path.
+TEST_F(ExampleSession, ANodeIsInsertedIntoA3dPipePickedByItsBody) {
+    std::vector<double> lengths;
+    std::vector<TmGePoint3d> ends;
+    size_t nodes = 0;
+    ASSERT_EQ(Play("insnode3d.trms", trm::kInventorHost, "insnode3d.trmdoc",
+                   [&](ITmDocument& document) {
+                       nodes = PartsOfKind(document, u"2ExtCone").size();
+                       for (ITmIfaceEB98CA4F* pipe : PartsOfKind(document, u"PipeWithExternalCone")) {
+                           lengths.push_back(Number(*pipe, u"rPipeLen"));
+                           ends.push_back(PointOf(*pipe, u"pntEnd"));
+                       }
+                   }),
+              trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_EQ(nodes, 1u);
+    ASSERT_EQ(lengths.size(), 2u);
+    EXPECT_NEAR(lengths[0], 200, 1e-6);
+    EXPECT_TRUE(ends[0].isEqualTo(TmGePoint3d(-200, -200, 0))) << ends[0].x << "," << ends[0].y;
+    // The rest of the old pipe, 200 long, starts again at the node's second port.
+    EXPECT_NEAR(lengths[1], 200, 1e-6);
+    EXPECT_NEAR(ends[1].distanceTo(TmGePoint3d(-180, -180, 0)), 200, 1e-6) << ends[1].x << "," << ends[1].y;
+}
+
+}  // namespace
+
+namespace {
+
+// On the DWG-type host a pipe joined to an angle's port follows the angle when the host moves
+// it: the part's script hears of the move, its path is rebuilt to the port's new place. An
+// internal-cone pipe from the library asks for its kit before it is drawn.
+TEST_F(ExampleSession, APipeFollowsThePartItIsJoinedToAndAKitIsChosen) {
+    TmGePoint3d joinedEnd(-1, -1, -1);
+    double internalLength = -1;
+    ASSERT_EQ(Play("pipelinks.trms", trm::kDwgHost, "pipelinks.trmdoc",
+                   [&](ITmDocument& document) {
+                       const auto pipes = PartsOfKind(document, u"PipeWithExternalCone");
+                       if (!pipes.empty())
+                           joinedEnd = PointOf(*pipes[0], u"pntEnd");
+                       const auto internal = PartsOfKind(document, u"PipeWithInternalCone");
+                       if (!internal.empty())
+                           internalLength = Number(*internal[0], u"rPipeLen");
+                   }),
+              trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_TRUE(Called("link ResetPipePathEnd 1"));
+    EXPECT_TRUE(Called("insert ChooseICEquipmentKit 1"));
+    // The angle's port was at the origin, the pipe's end a nipple's length before it; the port
+    // moved 40 along Y.
+    EXPECT_NEAR(joinedEnd.x, 11.5565, 1e-3);
+    EXPECT_NEAR(joinedEnd.y, 40, 1e-9);
+    EXPECT_NEAR(internalLength, 300, 1e-6);
+}
+
+}  // namespace
