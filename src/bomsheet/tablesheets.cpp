@@ -238,14 +238,20 @@ ITmTable* TRMTableSpcExport::CreateSheetTable(bool first) {
     return table;
 }
 
+// A sheet whose table cannot be made ends the export there: the lines after it have no place,
+// so none is written and the end reports the export failed (the sheets before it stay placed).
 void TRMTableSpcExport::StartNewSheet() {
+    if (m_sheetLost)
+        return;
     WriteTitleFields();
     ++m_sheet;
     m_line = 1;
     if (!GetSheetTable(m_sheet)) {
         ITmTable* table = CreateSheetTable(m_sheet <= 0);
-        if (!table)
-            table = AppendSheet(NewTableObject());
+        if (!table) {
+            m_sheetLost = true;
+            return;
+        }
         ScanTemplate(table, true, nullptr, true);
     }
     if (m_sheet > 0 && PlaceSheet(m_sheet - 1, false) == -2)
@@ -365,6 +371,7 @@ INT TRMTableSpcExport::BeginExport(LPCWSTR, LPCWSTR, INT, LPCWSTR) {
     m_line = 1;
     m_repeatRow = -1;
     m_placementCancelled = false;
+    m_sheetLost = false;
     m_sheetEmpty = true;
     m_oldFirstSheet = false;
     m_placementMode = 3;
@@ -493,7 +500,7 @@ INT TRMTableSpcExport::EndExport() {
     RemoveSurplusSheets();
     for (INT i = 0; i < GetSheetCount() && gpTmObjManager; ++i)
         gpTmObjManager->updateObject(GetSheetTable(i));
-    return kSpcExportOk;
+    return m_sheetLost ? kSpcExportFailed : kSpcExportOk;
 }
 
 // ---------------------------------------------------------------------------------------------
