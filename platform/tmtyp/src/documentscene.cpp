@@ -92,7 +92,7 @@ std::u16string LabelOf(ITmEntity& entity, const std::vector<TmDrawnItem>& drawn)
 }
 
 void AddEntity(ITmEntity& entity, DocumentScene& scene) {
-    const std::vector<TmDrawnItem> drawn = trm::detail::DrawingOf(entity);
+    const std::vector<TmDrawnItem> drawn = trm::DrawingOf(entity);
     const std::u16string label = LabelOf(entity, drawn);
     trm::detail::AddDrawn(drawn, label.empty() ? 1 : trm::detail::kRouteWeight, scene);
     if (label.empty())
@@ -119,7 +119,7 @@ bool LeavesThePlane(const DocumentScene& scene) {
 
 }  // namespace
 
-namespace trm::detail {
+namespace trm {
 
 std::vector<TmDrawnItem> DrawingOf(ITmEntity& entity) {
     ITmGraphics* graphics = nullptr;
@@ -131,6 +131,10 @@ std::vector<TmDrawnItem> DrawingOf(ITmEntity& entity) {
     graphics->Release();
     return drawn;
 }
+
+}  // namespace trm
+
+namespace trm::detail {
 
 COLORREF PictureColour(UINT colour) {
     // "By layer" and "by block" colours (the high byte set) show black.
@@ -166,7 +170,7 @@ DocumentScene SceneOf(ITmDocument& document) {
     }
     for (ITmIfaceEB98CA4F* part : parts) {
         if (!AddPartBody(*part, context, scene))
-            AddDrawn(DrawingOf(*part), 1, scene);
+            AddDrawn(trm::DrawingOf(*part), 1, scene);
     }
     scene.model = document.isModelDocument() || LeavesThePlane(scene);
     return scene;

@@ -9,8 +9,6 @@
 #include "trmgeometry.h"
 #include "win/types.h"
 
-class ITmEntity;
-
 namespace trm::detail {
 
 // A part's body: a round run along its path, as wide as its diameter.
@@ -53,8 +51,6 @@ struct DocumentScene {
 void AddDrawn(const std::vector<TmDrawnItem>& items, int weight, DocumentScene& scene);
 // The colour a drawn item shows in a picture.
 COLORREF PictureColour(UINT colour);
-// What the entity draws into a recording drawing context; nothing when it draws nothing.
-std::vector<TmDrawnItem> DrawingOf(ITmEntity& entity);
 // The scene of every entity of the document.
 DocumentScene SceneOf(ITmDocument& document);
 

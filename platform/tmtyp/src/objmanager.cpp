@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "documentscene.h"
 #include "tmtyp/document.h"
+#include "tmtyp/drawcontext.h"
 #include "tmtyp/events.h"
 #include "tmtyp/parametricpart.h"
 #include "win/eventlog.h"
@@ -257,7 +257,7 @@ private:
     // known before any picture is painted.
     static void Display(ITmObject* object) {
         if (auto* entity = dynamic_cast<ITmEntity*>(object))
-            trm::detail::DrawingOf(*entity);
+            trm::DrawingOf(*entity);
     }
 
     HRESULT Erase(const trmWorkID& id) {

@@ -1,0 +1,134 @@
+// The Bomsheet example scripts played as trmhost plays them (the plug-ins loaded, the host of the
+// script's kind, each script a session of its own on the document the one before saved), and
+// what they leave: leaders whose aligned balloons stand apart.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tmtyp/context.h"
+#include "tmtyp/document.h"
+#include "tmtyp/drawcontext.h"
+#include "trmhost/host.h"
+#include "trmhost/platformsession.h"
+#include "trmtest/fixture.h"
+#include "win/eventlog.h"
+
+namespace {
+
+// What the inspecting command of the last session runs while its document is open.
+std::function<void(ITmDocument&)> gInspect;
+
+void Inspect(TRMVariant*) {
+    if (ITmDocument* document = gpTmDocManager->getActiveDocument(); document && gInspect)
+        gInspect(*document);
+}
+
+class BomsheetExamples : public trm::test::PlatformTest {
+protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        std::filesystem::create_directories(TempDir() + "/build/demo");
+        m_previous = std::filesystem::current_path();
+        std::filesystem::current_path(TempDir());
+    }
+
+    void TearDown() override {
+        gInspect = nullptr;
+        std::filesystem::current_path(m_previous);
+        PlatformTest::TearDown();
+    }
+
+    // Plays the examples one after the other as `./run demo` does, each in a new process on
+    // `document`, then runs `inspect` on the document the last one leaves open. The exit codes.
+    std::vector<int> PlayInTurn(const std::vector<std::string>& examples, trm::HostIdentity host,
+                                const std::string& document, std::function<void(ITmDocument&)> inspect) {
+        std::vector<int> codes;
+        for (std::size_t i = 0; i < examples.size(); ++i) {
+            trm::ResetPlatform();
+            gpTmContext->registerCommand(trmCmd(Inspect, u"inspect", 0));
+            gInspect = i + 1 == examples.size() ? inspect : nullptr;
+            trm::host::HostOptions options;
+            options.host = host;
+            options.document = TempDir() + "/" + document;
+            options.script = TempDir() + "/session.trms";
+            std::ofstream(options.script) << "play \"" << TRM_EXAMPLES_DIR << "/" << examples[i]
+                                          << "\"\ncommand inspect\n";
+            std::istringstream in;
+            std::ostringstream out;
+            trm::host::Host session(options, in, out, m_err);
+            trm::host::PlatformSession platform;
+            platform.Attach(session);
+            codes.push_back(session.Run());
+        }
+        return codes;
+    }
+
+    std::ostringstream m_err;
+
+private:
+    std::filesystem::path m_previous;
+};
+
+// The box in the drawing plane that a leader's balloons take: every circle and every arc of its
+// drawing as the whole circle it lies on (a wide balloon's two half circles give its ends).
+struct Box {
+    double left = 1e300, bottom = 1e300, right = -1e300, top = -1e300;
+    bool Empty() const { return left > right; }
+    bool Overlaps(const Box& other) const {
+        constexpr double kTouch = 1e-6;
+        return left < other.right - kTouch && other.left < right - kTouch && bottom < other.top - kTouch &&
+               other.bottom < top - kTouch;
+    }
+};
+
+// A position leader draws its leader line (a drawn leader) and its balloons; the box of the
+// balloons, empty for any other entity.
+Box BalloonBox(const std::vector<TmDrawnItem>& drawn) {
+    Box box;
+    if (std::none_of(drawn.begin(), drawn.end(), [](const TmDrawnItem& item) { return item.kind == kDrawnLeader; }))
+        return box;
+    for (const TmDrawnItem& item : drawn) {
+        if (item.kind != kDrawnCircle && item.kind != kDrawnArc)
+            continue;
+        const double rx = item.numbers[0];
+        const double ry = item.kind == kDrawnArc ? item.numbers[1] : rx;
+        box.left = std::min(box.left, item.points[0].x - rx);
+        box.right = std::max(box.right, item.points[0].x + rx);
+        box.bottom = std::min(box.bottom, item.points[0].y - ry);
+        box.top = std::max(box.top, item.points[0].y + ry);
+    }
+    return box;
+}
+
+std::vector<Box> LeaderBalloons(ITmDocument& document) {
+    std::vector<Box> boxes;
+    for (INT i = 0; i < document.objectCount(); ++i) {
+        auto* entity = dynamic_cast<ITmEntity*>(document.objectAt(i));
+        const Box box = entity ? BalloonBox(trm::DrawingOf(*entity)) : Box();
+        if (!box.Empty())
+            boxes.push_back(box);
+    }
+    return boxes;
+}
+
+// The route built, then the leaders placed and aligned, as the demo plays them: nothing draws a
+// leader before "PosAlign" measures it, yet the balloons of the row stand side by side.
+TEST_F(BomsheetExamples, AlignedBalloonsStandApart) {
+    std::vector<Box> balloons;
+    const std::vector<int> codes = PlayInTurn({"route.trms", "positions.trms"}, trm::kInventorHost, "positions.trmdoc",
+                                              [&](ITmDocument& document) { balloons = LeaderBalloons(document); });
+    ASSERT_EQ(codes, (std::vector<int>{0, 0})) << m_err.str();
+    ASSERT_EQ(balloons.size(), 3u);
+    for (std::size_t a = 0; a < balloons.size(); ++a) {
+        for (std::size_t b = a + 1; b < balloons.size(); ++b)
+            EXPECT_FALSE(balloons[a].Overlaps(balloons[b])) << "the balloons of leaders " << a << " and " << b;
+    }
+}
+
+}  // namespace
