@@ -1,6 +1,7 @@
 // The Bomsheet example scripts played as trmhost plays them (the plug-ins loaded, the host of the
 // script's kind, each script a session of its own on the document the one before saved), and
-// what they leave: leaders whose aligned balloons stand apart.
+// what they leave: leaders whose aligned balloons stand apart, and title fields asked for at
+// export that reach the drawing table, the workbook and the DBF file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,10 +15,13 @@
 #include "tmtyp/context.h"
 #include "tmtyp/document.h"
 #include "tmtyp/drawcontext.h"
+#include "tmtyp/objmanager.h"
+#include "tmtyp/table.h"
 #include "trmhost/host.h"
 #include "trmhost/platformsession.h"
 #include "trmtest/fixture.h"
 #include "win/eventlog.h"
+#include "win/text.h"
 
 namespace {
 
@@ -129,6 +133,66 @@ TEST_F(BomsheetExamples, AlignedBalloonsStandApart) {
         for (std::size_t b = a + 1; b < balloons.size(); ++b)
             EXPECT_FALSE(balloons[a].Overlaps(balloons[b])) << "the balloons of leaders " << a << " and " << b;
     }
+}
+
+// What a command prints on its standard output.
+std::string Output(const std::string& command) {
+    std::string text;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        while (std::size_t read = std::fread(buffer, 1, sizeof buffer, pipe))
+            text.append(buffer, read);
+        pclose(pipe);
+    }
+    return text;
+}
+
+// Every text of the document's drawing tables, one a line.
+std::string TableTexts(ITmDocument& document) {
+    std::string texts;
+    for (INT i = 0; i < document.objectCount(); ++i) {
+        TComQIPtr<ITmTable> table(static_cast<IUnknown*>(document.objectAt(i)));
+        for (INT row = 0; table && row < table->getRowCount(); ++row) {
+            for (INT column = 0; column < table->getColumnCount(); ++column) {
+                TrmStringW text;
+                if (SUCCEEDED(table->getCellText(row, column, text)) && !text.IsEmpty())
+                    texts += trm::ToUtf8(text.GetString()) + "\n";
+            }
+        }
+    }
+    return texts;
+}
+
+// The title fields asked for at each export, as the host offers them once its drafting styles
+// follow a standard: the designation keeps its 'С' and loses only its " СБ", and the values reach
+// the drawing table, the workbook's cells and the DBF's rows, as independent readers see them.
+TEST_F(BomsheetExamples, TitleFieldsReachEveryExportedFile) {
+    std::string tables;
+    const std::vector<int> codes = PlayInTurn({"speceditor.trms", "spectitles.trms"}, trm::kInventorHost, "titles.trmdoc",
+                                              [&](ITmDocument& document) { tables = TableTexts(document); });
+    ASSERT_EQ(codes, (std::vector<int>{0, 0})) << m_err.str();
+    EXPECT_NE(tables.find("СТП.100.001\n"), std::string::npos) << tables;
+    EXPECT_NE(tables.find("Gear unit\n"), std::string::npos) << tables;
+
+    std::string workbook;
+    for (const auto& entry : std::filesystem::directory_iterator(TempDir())) {
+        if (entry.path().extension() == ".xlsx")
+            workbook = entry.path().string();
+    }
+    ASSERT_FALSE(workbook.empty()) << "the workbook was written";
+    const std::string cells = Output("/usr/bin/python3 -c \"import openpyxl, sys\n"
+                                     "for sheet in openpyxl.load_workbook(sys.argv[1]):\n"
+                                     "    for row in sheet.iter_rows():\n"
+                                     "        for cell in row:\n"
+                                     "            if cell.value is not None: print(cell.value)\" '" +
+                                     workbook + "'");
+    EXPECT_NE(cells.find("СТП.100.001\n"), std::string::npos) << cells;
+    EXPECT_NE(cells.find("Ivanov\n"), std::string::npos) << cells;
+
+    const std::string rows = Output("/usr/bin/python3 '" DBFREAD_SCRIPT "' '" + TempDir() + "/build/demo/titles.dbf'");
+    EXPECT_NE(rows.find("|СТП.100.001|Gear unit|"), std::string::npos) << rows;
+    EXPECT_NE(rows.find("AWT|||||"), std::string::npos) << rows;
+    EXPECT_NE(rows.find("|Ivanov|"), std::string::npos) << rows;
 }
 
 }  // namespace
