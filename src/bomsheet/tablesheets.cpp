@@ -241,8 +241,11 @@ ITmTable* TRMTableSpcExport::CreateSheetTable(bool first) {
 // A sheet whose table cannot be made ends the export there: the lines after it have no place,
 // so none is written and the end reports the export failed (the sheets before it stay placed).
 void TRMTableSpcExport::StartNewSheet() {
-    if (m_sheetLost)
+    if (m_sheetLost) {
+        // Lines still count round a page, so that the driver's page breaks end.
+        m_line = 1;
         return;
+    }
     WriteTitleFields();
     ++m_sheet;
     m_line = 1;

@@ -37,9 +37,11 @@ class BomsheetExamples : public trm::test::PlatformTest {
 protected:
     void SetUp() override {
         PlatformTest::SetUp();
-        std::filesystem::create_directories(TempDir() + "/build/demo");
+        // A reset of the platform between sessions gives a new temporary folder: the sessions
+        // keep this one, where the scripts' relative paths point.
+        m_folder = TempDir();
         m_previous = std::filesystem::current_path();
-        std::filesystem::current_path(TempDir());
+        std::filesystem::current_path(m_folder);
     }
 
     void TearDown() override {
@@ -55,12 +57,14 @@ protected:
         std::vector<int> codes;
         for (std::size_t i = 0; i < examples.size(); ++i) {
             trm::ResetPlatform();
+            std::filesystem::create_directories(m_folder + "/build/demo");
+            std::filesystem::current_path(m_folder);
             gpTmContext->registerCommand(trmCmd(Inspect, u"inspect", 0));
             gInspect = i + 1 == examples.size() ? inspect : nullptr;
             trm::host::HostOptions options;
             options.host = host;
-            options.document = TempDir() + "/" + document;
-            options.script = TempDir() + "/session.trms";
+            options.document = m_folder + "/" + document;
+            options.script = m_folder + "/session.trms";
             std::ofstream(options.script) << "play \"" << TRM_EXAMPLES_DIR << "/" << examples[i]
                                           << "\"\ncommand inspect\n";
             std::istringstream in;
@@ -74,6 +78,7 @@ protected:
     }
 
     std::ostringstream m_err;
+    std::string m_folder;
 
 private:
     std::filesystem::path m_previous;
@@ -175,7 +180,7 @@ TEST_F(BomsheetExamples, TitleFieldsReachEveryExportedFile) {
     EXPECT_NE(tables.find("Gear unit\n"), std::string::npos) << tables;
 
     std::string workbook;
-    for (const auto& entry : std::filesystem::directory_iterator(TempDir())) {
+    for (const auto& entry : std::filesystem::directory_iterator(m_folder)) {
         if (entry.path().extension() == ".xlsx")
             workbook = entry.path().string();
     }
@@ -189,7 +194,7 @@ TEST_F(BomsheetExamples, TitleFieldsReachEveryExportedFile) {
     EXPECT_NE(cells.find("СТП.100.001\n"), std::string::npos) << cells;
     EXPECT_NE(cells.find("Ivanov\n"), std::string::npos) << cells;
 
-    const std::string rows = Output("/usr/bin/python3 '" DBFREAD_SCRIPT "' '" + TempDir() + "/build/demo/titles.dbf'");
+    const std::string rows = Output("/usr/bin/python3 '" DBFREAD_SCRIPT "' '" + m_folder + "/build/demo/titles.dbf'");
     EXPECT_NE(rows.find("|СТП.100.001|Gear unit|"), std::string::npos) << rows;
     EXPECT_NE(rows.find("AWT|||||"), std::string::npos) << rows;
     EXPECT_NE(rows.find("|Ivanov|"), std::string::npos) << rows;
