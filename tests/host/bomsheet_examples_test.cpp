@@ -200,4 +200,32 @@ TEST_F(BomsheetExamples, TitleFieldsReachEveryExportedFile) {
     EXPECT_NE(rows.find("|Ivanov|"), std::string::npos) << rows;
 }
 
+// The texts of the first position leader's drawing, in the order it draws them.
+std::vector<std::string> FirstLeaderTexts(ITmDocument& document) {
+    for (INT i = 0; i < document.objectCount(); ++i) {
+        auto* entity = dynamic_cast<ITmEntity*>(document.objectAt(i));
+        const std::vector<TmDrawnItem> drawn = entity ? trm::DrawingOf(*entity) : std::vector<TmDrawnItem>();
+        if (std::none_of(drawn.begin(), drawn.end(), [](const TmDrawnItem& item) { return item.kind == kDrawnLeader; }))
+            continue;
+        std::vector<std::string> texts;
+        for (const TmDrawnItem& item : drawn) {
+            if (item.kind == kDrawnText)
+                texts.push_back(trm::ToUtf8(item.text.GetString()));
+        }
+        return texts;
+    }
+    return {};
+}
+
+// The position editor's "Add position" reaches the records' list through the library's export,
+// as the host loads it: the record chosen there becomes the leader's second balloon.
+TEST_F(BomsheetExamples, ARecordChosenFromThePositionListJoinsTheLeader) {
+    std::vector<std::string> texts;
+    const std::vector<int> codes = PlayInTurn({"route.trms", "positions.trms", "positionadd.trms"}, trm::kInventorHost,
+                                              "positions.trmdoc",
+                                              [&](ITmDocument& document) { texts = FirstLeaderTexts(document); });
+    ASSERT_EQ(codes, (std::vector<int>{0, 0, 0})) << m_err.str();
+    EXPECT_EQ(texts, (std::vector<std::string>{"1", "2"}));
+}
+
 }  // namespace
