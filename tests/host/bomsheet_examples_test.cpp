@@ -228,4 +228,14 @@ TEST_F(BomsheetExamples, ARecordChosenFromThePositionListJoinsTheLeader) {
     EXPECT_EQ(texts, (std::vector<std::string>{"1", "2"}));
 }
 
+// The style editor's "Add performance" dialog as the host plays it: a number typed as text is
+// refused (the script answers that message, or the session fails with it unanswered), then the
+// executions are added and the style applied; the picture shows them listed.
+TEST_F(BomsheetExamples, ExecutionsAreAddedThroughTheirDialog) {
+    const std::vector<int> codes =
+        PlayInTurn({"specexecutions.trms"}, trm::kInventorHost, "executions.trmdoc", nullptr);
+    ASSERT_EQ(codes, std::vector<int>{0}) << m_err.str();
+    EXPECT_TRUE(std::filesystem::exists(m_folder + "/build/demo/specexecutions.png"));
+}
+
 }  // namespace
