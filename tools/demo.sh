@@ -35,6 +35,10 @@ describe_output() {
         positions.trmdoc) what="the route document with position leaders placed" ;;
         links.trmdoc) what="the leaders' document whose record lost its linked drawing" ;;
         lost.trmdoc) what="the leaders' document whose erased part's record was removed" ;;
+        titles.trmdoc) what="the example document exported with its title block asked for" ;;
+        executions.trmdoc) what="a document whose grouped specification got its executions" ;;
+        positionadd.trmdoc) what="the leaders' document with a record added to its first leader" ;;
+        titles.dbf) what="the specification exported to DBF with its title rows" ;;
         pdm.trmdoc) what="the example document with its designation, exported to Kordapex and the document tree" ;;
         pdmsimport.trmdoc) what="the routes imported from the PDMS file" ;;
         gearparts.trmdoc) what="gear parts with their analyses and tables" ;;
@@ -84,7 +88,7 @@ run_demo() {
     # change what the scripts type.
     rm -rf "$dir/"*.trmdoc
     # The DBF export asks before it replaces a file: the one of an earlier run goes too.
-    rm -f "$dir/specification.dbf" "$dir/example_style.ssf"
+    rm -f "$dir/specification.dbf" "$dir/titles.dbf" "$dir/example_style.ssf"
     touch "$dir/.demo-start"
     # Workbooks that Excel automation shows or saves go beside the demo's other outputs.
     export TRM_DOCUMENTS_DIR="$dir"
@@ -121,12 +125,22 @@ run_demo() {
     cp "$dir/example.trmdoc" "$dir/pdm.trmdoc"
     demo_step inventor pdm.trmdoc specpdm.trms \
         "the specification filed under the document's designation in Kordapex and in the document tree"
+    # The title block through the exports, on another copy: the drafting styles switched to a
+    # standard whose title block the plug-ins fill, so each export asks for the title fields.
+    cp "$dir/example.trmdoc" "$dir/titles.trmdoc"
+    demo_step inventor titles.trmdoc spectitles.trms \
+        "the drawing's designation and name asked for at each export and written to the table, the workbook and the DBF"
+    demo_step inventor executions.trmdoc specexecutions.trms \
+        "a grouped specification's executions added in the style editor, a number typed as text refused"
     # Leaders are placed on a copy of the route document: the position editor needs its specification.
     cp "$dir/route.trmdoc" "$dir/positions.trmdoc"
     demo_step inventor positions.trmdoc positions.trms \
         "position leaders placed on the route's parts, numbered, edited and aligned"
     demo_step inventor positions.trmdoc positionsreopen.trms \
         "the position leaders back from the saved document, one renumbered in the host's property grid"
+    cp "$dir/positions.trmdoc" "$dir/positionadd.trmdoc"
+    demo_step inventor positionadd.trmdoc positionadd.trms \
+        "a record of the specification added to a leader from the position editor's list of positions"
     # A record linked to a drawing file (DWG-type host): the shaft's drawing gets its sheet, a copy
     # of the leaders' document links a record to it; the drawing is then deleted, and the next
     # edit asks whether to break the link.

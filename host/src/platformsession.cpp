@@ -15,6 +15,7 @@
 #include "tmtyp/objmanager.h"
 #include "tmtyp/parametricpart.h"
 #include "tmtyp/propertygrid.h"
+#include "tmtyp/stylemanager.h"
 #include "win/files.h"
 #include "win/hostidentity.h"
 #include "win/script.h"
@@ -221,6 +222,19 @@ HRESULT AddSheetFormat(const std::vector<std::u16string>& args) {
     return S_OK;
 }
 
+// "draftingMode MODE": the person picks the drafting standard in the host's drafting styles
+// (0 the host's own, 1 a standard whose title block the plug-ins fill, so an export asks for
+// the title fields first); the current style kind, name and scale stay.
+HRESULT SetDraftingMode(const std::vector<std::u16string>& args) {
+    if (args.size() != 1 || !gpTmStyleManager || (args[0] != u"0" && args[0] != u"1"))
+        return E_INVALIDARG;
+    TrmStringW name;
+    gpTmStyleManager->getCurrentName(name);
+    gpTmStyleManager->setCurrent(gpTmStyleManager->getCurrentKind(), name, gpTmStyleManager->getScale(true),
+                                 args[0] == u"1" ? 1 : 0);
+    return S_OK;
+}
+
 using CommandRun = HRESULT (*)(const std::vector<std::u16string>&);
 
 // A command of the host itself: how help lists it and what runs it (none for those the
@@ -272,6 +286,10 @@ std::vector<HostCommand> HostCommands() {
          {"documentProperty NAME VALUE", "a property of the document set in the host's document properties",
           "a property name (Designation, DrawingName, ...) and its text"},
          SetDocumentProperty},
+        {"draftingMode",
+         {"draftingMode 0|1", "the drafting standard chosen in the host's drafting styles",
+          "1 for a standard whose title block the plug-ins fill (exports ask for the title fields), 0 for the host's own"},
+         SetDraftingMode},
         {"notification",
          {"notification TEXT", "the first line of the notification list that holds TEXT clicked",
           "a text of a line in the notification list"},

@@ -5,6 +5,7 @@
 
 #include "bomsheetmodule.h"
 #include "linkedfiles.h"
+#include "spcutils.h"
 #include "specvalues.h"
 #include "exporttitles.h"
 #include "tmtyp/context.h"
@@ -176,9 +177,7 @@ bool UpdateDrawingRecord(CSpecification* specification) {
     }
     if (HasValue(value)) {
         // The designation of an assembly drawing ends in " СБ"; the title field holds the code.
-        TrmStringW code = value.ToText();
-        code.TrimRight(u" ").TrimRight(u"СБ").TrimRight(u" ");
-        specification->SetTitleField(MakeTitleField(u"Designation", code));
+        specification->SetTitleField(MakeTitleField(u"Designation", WithoutAssemblySuffix(value.ToText())));
         described = true;
         if (made)
             records.GetAt(0)->SetField(kSpcFieldName, TRMVariant(LoadModuleString(kAssemblyDrawing)));

@@ -118,9 +118,7 @@ bool IsExcluded(const TrmArray<TrmStringW>& excluded, const TrmStringW& name) {
 TrmStringW OfferedDesignation(const TrmStringW& value) {
     TrmStringW offered(value);
     offered.Trim(u" ");
-    offered.Trim(u"СБ");
-    offered.Trim(u" ");
-    return offered;
+    return WithoutAssemblySuffix(offered);
 }
 
 }  // namespace

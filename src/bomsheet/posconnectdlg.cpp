@@ -249,7 +249,7 @@ void PositionConnectionDlg::LayOut() {
     UpdateWindow();
 }
 
-extern "C" INT SelectPositionRecordFromDlg(CSpecification* specification, INT* recordId, INT* executionRecordId) {
+extern "C" TRM_EXPORT INT SelectPositionRecordFromDlg(CSpecification* specification, INT* recordId, INT* executionRecordId) {
     // Other modules call this by name: a null argument is refused rather than followed.
     if (!specification || !recordId || !executionRecordId)
         return 0;

@@ -43,4 +43,4 @@ private:
 
 // Shows the dialog on `specification`; 1 with both ids written back when the user confirmed a
 // record, else 0 with both untouched (also for a null specification or id pointer).
-extern "C" INT SelectPositionRecordFromDlg(CSpecification* specification, INT* recordId, INT* executionRecordId);
+extern "C" TRM_EXPORT INT SelectPositionRecordFromDlg(CSpecification* specification, INT* recordId, INT* executionRecordId);

@@ -211,6 +211,7 @@
 #define IDS_GRID_CHANGE_PARTITION 57821
 #define IDS_GRID_UXCTL_NOT_LOADED 57830
 #define IDS_GRID_PERFORMANCES_FULL 57831
+#define IDS_GRID_NOT_A_NUMBER 57835
 // The position command, the record choice, the position editor and the small dialogs of the
 // specification (file link, record removal, name input, new execution).
 #define IDD_BREAKEDLINK 27738

@@ -73,10 +73,22 @@ void CSelectSpecTemplate::FillList() {
     ListStyleNames(names, defaultName, IsDlgButtonChecked(kShowAll) == BST_CHECKED);
     for (INT i = 0; i < names.GetSize(); ++i)
         SendDlgItemMessage(kList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(names.GetAt(i).GetString()));
-    const LRESULT preset = SendDlgItemMessage(kList, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                              reinterpret_cast<LPARAM>(m_name.GetString()));
+    const int preset = ItemNamed(m_name);
     if (preset >= 0)
         SendDlgItemMessage(kList, LB_SETCURSEL, static_cast<WPARAM>(preset));
+}
+
+// The list box's own search ignores case, while stored styles "Kits" and "kits" are two styles:
+// the preset name is matched exactly.
+int CSelectSpecTemplate::ItemNamed(const TrmStringW& name) const {
+    const auto* list = static_cast<CListBox*>(GetDlgItem(kList));
+    for (int item = 0; item < list->GetCount(); ++item) {
+        CString text;
+        list->GetText(item, text);
+        if (TrmStringW(text.GetString()) == name)
+            return item;
+    }
+    return -1;
 }
 
 TrmStringW CSelectSpecTemplate::SelectedName() const {

@@ -32,6 +32,8 @@ private:
     void FillList();
     void UpdateButtons();
     TrmStringW SelectedName() const;
+    // The index of the item that is exactly `name`, or -1.
+    int ItemNamed(const TrmStringW& name) const;
     void OnDelete();
     void OnEdit();
     void OnHelp();

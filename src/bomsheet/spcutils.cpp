@@ -169,6 +169,18 @@ void TrimTrailingSpaces(TrmStringW& text) {
     text.TrimRight(u" ");
 }
 
+TrmStringW WithoutAssemblySuffix(const TrmStringW& designation) {
+    static constexpr std::u16string_view kSuffix = u" СБ";
+    TrmStringW code(designation);
+    TrimTrailingSpaces(code);
+    const std::u16string_view text = trm::View(code.GetString());
+    if (!text.ends_with(kSuffix))
+        return code;
+    code = TrmStringW(code.GetString(), static_cast<int>(text.size() - kSuffix.size()));
+    TrimTrailingSpaces(code);
+    return code;
+}
+
 bool FindStandardDesignation(LPCWSTR text, INT* start, INT* end) {
     for (INT at = 0; text[at]; ++at) {
         if (!BeginsAHead(text[at]))

@@ -24,6 +24,9 @@ bool ReadNumberToken(LPCWSTR text, INT* position);
 TrmStringW NextWord(LPCWSTR text, INT* position);
 bool IsDigitsOrSpaces(LPCWSTR text);
 void TrimTrailingSpaces(TrmStringW& text);
+// The designation without its assembly-drawing ending " СБ" and the blanks after it; any other
+// text, 'С' and 'Б' included, stays as it is.
+TrmStringW WithoutAssemblySuffix(const TrmStringW& designation);
 // The first standard designation in the text (also inside a word): indexes of its first and
 // last characters.
 bool FindStandardDesignation(LPCWSTR text, INT* start, INT* end);

@@ -108,6 +108,7 @@ public:
     bool GetFieldText(CSpecification* specification, IRecord* record, INT fieldId, TrmStringW& text);
     int FindColumnByField(INT fieldId);
     INT GetColumnField(int column);
+    bool TakesNumber(INT fieldId) const;
     void ShowTotalMass();
     void InitShownExecutions();
     // The leader item a row of the leader view stands for; -1 for none.

@@ -236,12 +236,45 @@ void CSpecificationTable::RestoreCell(int row, int column, IRecord* record, INT 
     SetItemText(row, column, text);
 }
 
+namespace {
+
+// Numbers, or nothing to clear the value. A ',' counts as the decimal separator.
+bool IsNumberOrEmpty(const TrmStringW& text) {
+    TrmStringW number(text);
+    number.Trim(u" ");
+    number.Replace(u",", u".");
+    return number.IsEmpty() || number.IsNumeric();
+}
+
+}  // namespace
+
+// The columns whose text is stored as a number. Partitions and additional partitions are
+// chosen by name, positions and executions have checks of their own.
+bool CSpecificationTable::TakesNumber(INT fieldId) const {
+    if (fieldId == kGridLeaderCountColumn)
+        return m_nViewMode == kViewLeader;
+    if (fieldId < 0 || fieldId >= kGridHideColumn || fieldId == kSpcFieldPartition || fieldId == kSpcFieldPosition ||
+        fieldId == kSpcFieldPerformance || fieldId == kSpcFieldAdditionalPartition)
+        return false;
+    INT type = TRMVT_TEXT;
+    m_pSpecification->GetFieldType(fieldId, type);
+    return type == TRMVT_INT || type == TRMVT_DOUBLE;
+}
+
 void CSpecificationTable::AfterEdit(int row, int column) {
     if (!m_pSpecification || column < 0 || column >= CountColumns())
         return;
     INT recordId = static_cast<INT>(GetItemData(row));
     const INT fieldId = GetColumnField(column);
     const TrmStringW text(GetItemText(row, column).GetString());
+    // Text typed into a number's cell is refused: the cell shows its value again.
+    if (TakesNumber(fieldId) && !IsNumberOrEmpty(text)) {
+        TrmStringW message;
+        message.Format(LoadModuleString(IDS_GRID_NOT_A_NUMBER).GetString(), text.GetString());
+        ShowSpcMessage(message, MB_ICONEXCLAMATION);
+        UpdateRow(row);
+        return;
+    }
     if (IRecord* massRecord = fieldId == kSpcFieldMass ? m_pSpecification->GetRecord(recordId) : nullptr) {
         const INT flags = IntField(massRecord, kSpcFieldFlags, 0);
         if (!(flags & kSpcRecordMassByHand))

@@ -400,6 +400,34 @@ struct CSpecification::Stream {
         }
         return in.Ok() ? in.Position() : 0;
     }
+
+    // Records by id and data blocks by name: a load fills the maps in another order than they
+    // were saved in, and an unchanged specification must save to the same bytes.
+    static void WriteRecords(StreamWriter& out, CSpecification& from) {
+        out.Int(from.GetRecordCount());
+        for (const auto& [id, record] : TrmSortedEntries(from.m_records)) {
+            out.Begin(1, 0);
+            out.Int(*id);
+            out.Int((*record)->GetFieldCount());
+            INT field = -1;
+            TRMVariant value;
+            while ((*record)->GetNextField(field, value)) {
+                out.Int(field);
+                out.Variant(value);
+            }
+            out.End();
+        }
+    }
+
+    static void WriteDataBlocks(StreamWriter& out, const CSpecification& from) {
+        out.Int(from.m_dataBlocks.GetCount());
+        for (const auto& [name, block] : TrmSortedEntries(from.m_dataBlocks)) {
+            out.Begin(1, 0);
+            out.String(*name);
+            out.Bytes(*block);
+            out.End();
+        }
+    }
 };
 
 HRESULT CSpecification::Save(ITrmStream* stream) {
@@ -425,32 +453,8 @@ HRESULT CSpecification::Save(ITrmStream* stream) {
         out.String(field.Caption);
         out.End();
     }
-    out.Int(GetRecordCount());
-    for (TrmPosition position = m_records.GetStartPosition(); position;) {
-        INT* id;
-        CRecord** record;
-        m_records.GetNextAssoc(position, id, record);
-        out.Begin(1, 0);
-        out.Int(*id);
-        out.Int((*record)->GetFieldCount());
-        INT field = -1;
-        TRMVariant value;
-        while ((*record)->GetNextField(field, value)) {
-            out.Int(field);
-            out.Variant(value);
-        }
-        out.End();
-    }
-    out.Int(m_dataBlocks.GetCount());
-    for (TrmPosition position = m_dataBlocks.GetStartPosition(); position;) {
-        TrmStringW* name;
-        TrmArray<BYTE>* block;
-        m_dataBlocks.GetNextAssoc(position, name, block);
-        out.Begin(1, 0);
-        out.String(*name);
-        out.Bytes(*block);
-        out.End();
-    }
+    Stream::WriteRecords(out, *this);
+    Stream::WriteDataBlocks(out, *this);
     out.Int(m_linkEntries.GetSize());
     for (INT i = 0; i < m_linkEntries.GetSize(); ++i) {
         out.Begin(1, 0);

@@ -238,14 +238,23 @@ ITmTable* TRMTableSpcExport::CreateSheetTable(bool first) {
     return table;
 }
 
+// A sheet whose table cannot be made ends the export there: the lines after it have no place,
+// so none is written and the end reports the export failed (the sheets before it stay placed).
 void TRMTableSpcExport::StartNewSheet() {
+    if (m_sheetLost) {
+        // Lines still count round a page, so that the driver's page breaks end.
+        m_line = 1;
+        return;
+    }
     WriteTitleFields();
     ++m_sheet;
     m_line = 1;
     if (!GetSheetTable(m_sheet)) {
         ITmTable* table = CreateSheetTable(m_sheet <= 0);
-        if (!table)
-            table = AppendSheet(NewTableObject());
+        if (!table) {
+            m_sheetLost = true;
+            return;
+        }
         ScanTemplate(table, true, nullptr, true);
     }
     if (m_sheet > 0 && PlaceSheet(m_sheet - 1, false) == -2)
@@ -365,6 +374,7 @@ INT TRMTableSpcExport::BeginExport(LPCWSTR, LPCWSTR, INT, LPCWSTR) {
     m_line = 1;
     m_repeatRow = -1;
     m_placementCancelled = false;
+    m_sheetLost = false;
     m_sheetEmpty = true;
     m_oldFirstSheet = false;
     m_placementMode = 3;
@@ -493,7 +503,7 @@ INT TRMTableSpcExport::EndExport() {
     RemoveSurplusSheets();
     for (INT i = 0; i < GetSheetCount() && gpTmObjManager; ++i)
         gpTmObjManager->updateObject(GetSheetTable(i));
-    return kSpcExportOk;
+    return m_sheetLost ? kSpcExportFailed : kSpcExportOk;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -151,6 +151,8 @@ private:
     bool m_update = false;
     bool m_placeByRectangle = false;
     bool m_placementCancelled = false;
+    // A later sheet's table could not be made: nothing more is written.
+    bool m_sheetLost = false;
     INT m_recreate = 0;
     double m_heightLimit = 0;
     TmGePoint3d m_corner1;

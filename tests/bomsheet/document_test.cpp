@@ -193,6 +193,23 @@ TEST_F(DocumentSpecTest, DrawingRecordFromTheDocument) {
     specification->Release();
 }
 
+// The title field takes the code of the drawing's designation: only its ending " СБ" goes.
+TEST_F(DocumentSpecTest, DrawingRecordKeepsTheDesignationButItsAssemblySuffix) {
+    const std::pair<const char16_t*, const char*> cases[] = {
+        {u"СТП.100.001 СБ", "СТП.100.001"}, {u"БКВ.200.002", "БКВ.200.002"},
+        {u"КВС.300.003С  ", "КВС.300.003С"}, {u"АБВ.400СБ", "АБВ.400СБ"},
+    };
+    for (auto [designation, code] : cases) {
+        Document()->setProperty(u"Designation", TRMVariant(designation));
+        CTmSpecification* specification = TRM_GetDocSpecification(nullptr);
+        ASSERT_TRUE(UpdateDrawingRecord(specification));
+        SpcTitleField field;
+        ASSERT_EQ(specification->GetTitleField(u"Designation", field), 1);
+        EXPECT_EQ(Utf8(field.Value), code) << Utf8(designation);
+        specification->Release();
+    }
+}
+
 TEST_F(DocumentSpecTest, NothingDescribedRemovesTheNewRecord) {
     Document()->setProperty(u"Material", TRMVariant(u"Steel"));
     CTmSpecification* specification = TRM_GetDocSpecification(nullptr);

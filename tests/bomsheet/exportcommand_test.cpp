@@ -13,6 +13,7 @@
 #include "exportcommand.h"
 #include "office/office.h"
 #include "startup.h"
+#include "tablesink.h"
 #include "tmspecification.h"
 #include "tmtyp/document.h"
 #include "tmtyp/drawcontext.h"
@@ -126,6 +127,23 @@ TEST_F(ExportCommandTest, TheExampleScriptPlacesTheAskedSheetsInItsRectangles) {
         EXPECT_EQ(corners[static_cast<std::size_t>(4 + sheet)], TmGePoint3d(200.0 * sheet, -200, 0)) << sheet;
     for (const char* output : {"spec_table.png", "spec_table_placed.png", "spc_simple1.xlsx", "specification.dbf"})
         EXPECT_TRUE(fs::exists(demo + "/" + output)) << output;
+}
+
+// A later sheet whose template is neither in the database nor in a stored style: the export
+// says so once, writes nothing after it, places the sheet before it and ends reported failed.
+TEST_F(ExportCommandTest, ALaterSheetThatCannotBeMadeEndsTheExportFailed) {
+    StoreExampleRecords();
+    Script("answer 57697 ok\nanswer 57748 ok\n");
+    RunHostCommand({trm::HostStep::Kind::Command, u"specexport", {u"0", u"19075000000012.0", u"99999.0"}});
+    EXPECT_TRUE(Driver().PlayedOut()) << Driver().Leftover();
+    EXPECT_EQ(TableCorners().size(), 1u) << "only the first sheet was made";
+    trmWorkIDArray ids;
+    gpTmObjManager->getObjectsByClass(DocViewRequest(24, CLSID_TmTable), ids);
+    ASSERT_EQ(ids.GetSize(), 1);
+    TComQIPtr<ITmTable> table(static_cast<IUnknown*>(gpTmObjManager->getObject(ids.GetAt(0))));
+    TRMVariant number;
+    table->getObjectProperty(u"Specification Sheet Number", number, kTableAccess);
+    EXPECT_EQ(number.ToInt(), 1) << "the sheet that was made is placed and numbered";
 }
 
 // The PDM example on the Inventor-type host: the designation typed into the document's

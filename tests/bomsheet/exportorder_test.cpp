@@ -357,6 +357,28 @@ TEST_F(TitleFieldTest, ChosenFieldsGoOutAndUncheckedOnesStayExcluded) {
     EXPECT_EQ(names.GetSize(), 3);
 }
 
+// Only the assembly-drawing ending " СБ" leaves the offered Designation, and what OK stores back;
+// a 'С' or 'Б' at either end of the code is part of it.
+TEST_F(TitleFieldTest, OnlyTheAssemblySuffixLeavesTheOfferedDesignation) {
+    const std::pair<const char16_t*, const char*> cases[] = {
+        {u"СТП.100.001 СБ", "СТП.100.001"}, {u"БКВ.200.002", "БКВ.200.002"},
+        {u" АБВ.300.003 СБ ", "АБВ.300.003"}, {u"КВС.400.004С", "КВС.400.004С"},
+        {u"АБВ.500СБ", "АБВ.500СБ"},        {u"СБ", "СБ"},
+    };
+    for (auto [designation, offered] : cases) {
+        TitleDialogDouble::offered.clear();
+        TitleDialogDouble::checks.clear();
+        Spec().SetTitleField(MakeTitleField(u"Designation", designation));
+        TrmArray<TrmStringW> names;
+        ASSERT_TRUE(Spec().ChooseTitleFields(names, false));
+        ASSERT_FALSE(TitleDialogDouble::offered.empty());
+        EXPECT_EQ(Utf8(TitleDialogDouble::offered[0].Value), offered) << Utf8(designation);
+        SpcTitleField stored;
+        ASSERT_EQ(Spec().GetTitleField(u"Designation", stored), 1);
+        EXPECT_EQ(Utf8(stored.Value), offered) << Utf8(designation);
+    }
+}
+
 TEST_F(TitleFieldTest, CancelOrNoDraftingModeSkipsTheDialog) {
     TitleDialogDouble::answer = IDCANCEL;
     RecordingExport cancelled;

@@ -82,6 +82,18 @@ TEST_F(SelectStyleTest, PresetNameIsSelectedAndReturned) {
     EXPECT_EQ(trm::ToUtf8(dialog.GetStyleName().GetString()), "Simple");
 }
 
+// Stored names that differ only in case are two styles: the preset one is selected, not its twin.
+TEST_F(SelectStyleTest, PresetNameIsMatchedWithItsCase) {
+    Store(u"Kits", 0);
+    Store(u"kits", 0);
+    for (const char16_t* preset : {u"kits", u"Kits"}) {
+        CSelectSpecTemplate dialog(nullptr);
+        dialog.SetStyleName(preset);
+        ASSERT_EQ(Run(dialog, {"click ok"}), IDOK);
+        EXPECT_EQ(trm::ToUtf8(dialog.GetStyleName().GetString()), trm::ToUtf8(preset));
+    }
+}
+
 TEST_F(SelectStyleTest, TheHelpButtonShowsItsTip) {
     CSelectSpecTemplate dialog(nullptr);
     std::string shown;

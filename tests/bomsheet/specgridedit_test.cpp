@@ -61,6 +61,27 @@ TEST_F(GridEditTest, PositionEditsAreRefusedOrMoveTheWholePosition) {
     EXPECT_EQ(Position(m_washer), 7) << "a shared position moves as one";
 }
 
+// Text typed into a number's cell is refused with its reason and the old value stays; a number,
+// also with a decimal comma, is taken.
+TEST_F(GridEditTest, TextInANumbersCellIsRefusedAndTheOldValueStays) {
+    m_spec->GetRecord(m_bolt)->SetField(kSpcFieldCount, TRMVariant(4));
+    std::string shown;
+    Run({Check([&](CSpecificationTable& grid) {
+             OpenAll(grid);
+             const int bolt = RowOf(grid, "Bolt");
+             shown = GridText(grid.GetItemText(bolt, grid.FindColumnByField(kSpcFieldCount)));
+             Edit(grid, bolt, kSpcFieldCount, u"abc");
+         }),
+         "answer \"abc\" ok",
+         Check([&](CSpecificationTable& grid) {
+             const int bolt = RowOf(grid, "Bolt");
+             EXPECT_EQ(GridText(grid.GetItemText(bolt, grid.FindColumnByField(kSpcFieldCount))), shown);
+             EXPECT_EQ(Get(m_spec, m_bolt, kSpcFieldCount).ToDouble(), 4.0);
+             Edit(grid, bolt, kSpcFieldCount, u"2,5");
+         })});
+    EXPECT_EQ(Get(m_spec, m_bolt, kSpcFieldCount).ToDouble(), 2.5);
+}
+
 TEST_F(GridEditTest, SwitchingToTheMainPerformanceAsksFirst) {
     m_spec->InsertExecution(0, 1);
     m_spec->GetRecord(m_washer)->SetField(kSpcFieldPerformance, TRMVariant(1));

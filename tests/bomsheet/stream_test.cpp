@@ -196,6 +196,28 @@ TEST_F(StreamTest, DamagedStreamsLeaveTheSpecificationAsItWas) {
     }
 }
 
+// A load fills the record and block tables in another order than the save wrote them; with
+// enough records (ids 4 and 15 share a chain) and blocks the next save must still give the same bytes.
+TEST_F(StreamTest, AnUnchangedSpecificationSavesTheSameBytes) {
+    CSpecification* spec = NewSpec(kSpcTypeSimple);
+    for (INT i = 0; i < 40; ++i)
+        spec->GetRecord(spec->AddRecord(-1))->SetField(kSpcFieldCount, TRMVariant(i));
+    for (const char16_t* name : {u"Specification.bUpdateMass", u"Block A", u"Block B", u"Block C", u"Z", u"a"})
+        spec->SetDataBlock(name, "\1\0\0\0", 4);
+    TrmStringW saved[3];
+    for (TrmStringW& text : saved) {
+        TObjPtr<ITrmStream> stream = NewStream();
+        ASSERT_EQ(spec->Save(stream), S_OK);
+        stream->toText(text);
+        stream->seek(0, kTrmSeekStart);
+        CSpecification* loaded = NewSpec(kSpcTypeSimple);
+        ASSERT_EQ(loaded->Load(stream), S_OK);
+        spec = loaded;
+    }
+    EXPECT_TRUE(saved[1] == saved[0]);
+    EXPECT_TRUE(saved[2] == saved[0]);
+}
+
 TEST_F(StreamTest, RepeatedRecordIdIsRefused) {
     TObjPtr<ITrmStream> stream = NewStream();
     TObjPtr<ITrmStream> style = NewStream();

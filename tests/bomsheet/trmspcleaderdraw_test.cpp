@@ -12,6 +12,7 @@
 #include "tmtyp/context.h"
 #include "tmtyp/drawcontext.h"
 #include "tmtyp/drawingpicture.h"
+#include "tmtyp/objmanager.h"
 #include "win/text.h"
 #include "win/textcheck.h"
 #include "win/gdi.h"
@@ -178,9 +179,14 @@ TEST_F(LeaderDrawTest, ShelvesAndNotchedShelfFollowTheNumberOrder) {
 }
 
 TEST_F(LeaderDrawTest, OriginMarksEmptyTextsAndExtentsBeforeDrawing) {
-    CTmSpcLeader* leader = Leader(kHeadBare, 0, {u""});
+    // A leader the host never committed was never drawn; a committed one the host drew.
+    TComPtr<ITmObject> made = gpTmObjManager->createObject(CLSID_SpcLeader);
+    auto* loose = dynamic_cast<CTmSpcLeader*>(made.Get());
+    ASSERT_TRUE(loose);
     double width = 0, height = 0;
-    EXPECT_FALSE(leader->GetExtents(width, height));
+    EXPECT_FALSE(loose->GetExtents(width, height));
+    CTmSpcLeader* leader = Leader(kHeadBare, 0, {u""});
+    EXPECT_TRUE(leader->GetExtents(width, height));
     struct Case {
         INT mark;
         size_t leaders;

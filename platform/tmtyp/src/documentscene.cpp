@@ -78,17 +78,6 @@ void AddItem(const TmDrawnItem& item, int weight, DocumentScene& scene) {
     scene.strokes.push_back(std::move(stroke));
 }
 
-std::vector<TmDrawnItem> DrawingOf(ITmEntity& entity) {
-    ITmGraphics* graphics = nullptr;
-    if (FAILED(trm::CreateRecordingGraphics(&graphics)))
-        return {};
-    // An entity that draws nothing (E_NOTIMPL) or fails leaves the others drawn.
-    entity.Draw(graphics);
-    std::vector<TmDrawnItem> drawn = graphics->drawn();
-    graphics->Release();
-    return drawn;
-}
-
 // An entity with a name of its own and curves of its own (a route): its name, or empty.
 std::u16string LabelOf(ITmEntity& entity, const std::vector<TmDrawnItem>& drawn) {
     if (entity.displayGeometry().GetSize() == 0 || drawn.empty())
@@ -103,7 +92,7 @@ std::u16string LabelOf(ITmEntity& entity, const std::vector<TmDrawnItem>& drawn)
 }
 
 void AddEntity(ITmEntity& entity, DocumentScene& scene) {
-    const std::vector<TmDrawnItem> drawn = DrawingOf(entity);
+    const std::vector<TmDrawnItem> drawn = trm::DrawingOf(entity);
     const std::u16string label = LabelOf(entity, drawn);
     trm::detail::AddDrawn(drawn, label.empty() ? 1 : trm::detail::kRouteWeight, scene);
     if (label.empty())
@@ -129,6 +118,21 @@ bool LeavesThePlane(const DocumentScene& scene) {
 }
 
 }  // namespace
+
+namespace trm {
+
+std::vector<TmDrawnItem> DrawingOf(ITmEntity& entity) {
+    ITmGraphics* graphics = nullptr;
+    if (FAILED(trm::CreateRecordingGraphics(&graphics)))
+        return {};
+    // An entity that draws nothing (E_NOTIMPL) or fails leaves the others drawn.
+    entity.Draw(graphics);
+    std::vector<TmDrawnItem> drawn = graphics->drawn();
+    graphics->Release();
+    return drawn;
+}
+
+}  // namespace trm
 
 namespace trm::detail {
 
@@ -176,7 +180,7 @@ DocumentScene SceneOf(ITmDocument& document) {
     PartContext context;
     for (ITmIfaceEB98CA4F* part : AddEntities(document, scene, context)) {
         if (!AddPartBody(*part, context, scene))
-            AddDrawn(DrawingOf(*part), 1, scene);
+            AddDrawn(trm::DrawingOf(*part), 1, scene);
     }
     scene.model = document.isModelDocument() || LeavesThePlane(scene);
     return scene;

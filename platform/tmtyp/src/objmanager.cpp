@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tmtyp/document.h"
+#include "tmtyp/drawcontext.h"
 #include "tmtyp/events.h"
 #include "tmtyp/parametricpart.h"
 #include "win/eventlog.h"
@@ -94,6 +95,7 @@ public:
             result = Append(object);
         if (SUCCEEDED(result)) {
             ++m_counters.updated;
+            Display(object);
             result = S_OK;
         }
         Log("updateObject " + IdText(object->getWorkID()) + " " + std::to_string(flags) + " -> " +
@@ -244,9 +246,18 @@ private:
         if (result != S_OK)
             return result;
         ++m_counters.appended;
+        Display(object);
         TmFireObjectAppended(object);
         TmFireObjectAdded(object->getWorkID());
         return S_OK;
+    }
+
+    // The host shows what is committed: an entity appended or updated is drawn at once, as the
+    // CAD host's display does, so that what its drawing measures (a leader's balloon row) is
+    // known before any picture is painted.
+    static void Display(ITmObject* object) {
+        if (auto* entity = dynamic_cast<ITmEntity*>(object))
+            trm::DrawingOf(*entity);
     }
 
     HRESULT Erase(const trmWorkID& id) {

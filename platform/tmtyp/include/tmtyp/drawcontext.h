@@ -67,6 +67,8 @@ struct ITmGraphics : public ITmObject {
     virtual INT mode() = 0;
 };
 
+class ITmEntity;
+
 namespace trm {
 
 struct Image;
@@ -77,6 +79,8 @@ struct Image;
 HRESULT DrawGeometry(ITmGraphics* graphics, const trmGeomEntArray& geometry);
 // A new recording drawing context with one reference in `*graphics`.
 HRESULT CreateRecordingGraphics(ITmGraphics** graphics);
+// What the entity draws, recorded; nothing when it draws nothing.
+std::vector<TmDrawnItem> DrawingOf(ITmEntity& entity);
 // What was drawn, painted on a white sheet: `pixelsPerUnit` pixels per drawing unit (fewer where
 // the drawing would be longer than 3000 pixels), y up, the leftmost and topmost points drawn 8
 // pixels inside the sheet. An empty image for nothing drawn.

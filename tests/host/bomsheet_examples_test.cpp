@@ -1,0 +1,241 @@
+// The Bomsheet example scripts played as trmhost plays them (the plug-ins loaded, the host of the
+// script's kind, each script a session of its own on the document the one before saved), and
+// what they leave: leaders whose aligned balloons stand apart, and title fields asked for at
+// export that reach the drawing table, the workbook and the DBF file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tmtyp/context.h"
+#include "tmtyp/document.h"
+#include "tmtyp/drawcontext.h"
+#include "tmtyp/objmanager.h"
+#include "tmtyp/table.h"
+#include "trmhost/host.h"
+#include "trmhost/platformsession.h"
+#include "trmtest/fixture.h"
+#include "win/eventlog.h"
+#include "win/text.h"
+
+namespace {
+
+// What the inspecting command of the last session runs while its document is open.
+std::function<void(ITmDocument&)> gInspect;
+
+void Inspect(TRMVariant*) {
+    if (ITmDocument* document = gpTmDocManager->getActiveDocument(); document && gInspect)
+        gInspect(*document);
+}
+
+class BomsheetExamples : public trm::test::PlatformTest {
+protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        // A reset of the platform between sessions gives a new temporary folder: the sessions
+        // keep this one, where the scripts' relative paths point.
+        m_folder = TempDir();
+        m_previous = std::filesystem::current_path();
+        std::filesystem::current_path(m_folder);
+    }
+
+    void TearDown() override {
+        gInspect = nullptr;
+        std::filesystem::current_path(m_previous);
+        PlatformTest::TearDown();
+    }
+
+    // Plays the examples one after the other as `./run demo` does, each in a new process on
+    // `document`, then runs `inspect` on the document the last one leaves open. The exit codes.
+    std::vector<int> PlayInTurn(const std::vector<std::string>& examples, trm::HostIdentity host,
+                                const std::string& document, std::function<void(ITmDocument&)> inspect) {
+        std::vector<int> codes;
+        for (std::size_t i = 0; i < examples.size(); ++i) {
+            trm::ResetPlatform();
+            std::filesystem::create_directories(m_folder + "/build/demo");
+            std::filesystem::current_path(m_folder);
+            gpTmContext->registerCommand(trmCmd(Inspect, u"inspect", 0));
+            gInspect = i + 1 == examples.size() ? inspect : nullptr;
+            trm::host::HostOptions options;
+            options.host = host;
+            options.document = m_folder + "/" + document;
+            options.script = m_folder + "/session.trms";
+            std::ofstream(options.script) << "play \"" << TRM_EXAMPLES_DIR << "/" << examples[i]
+                                          << "\"\ncommand inspect\n";
+            std::istringstream in;
+            std::ostringstream out;
+            trm::host::Host session(options, in, out, m_err);
+            trm::host::PlatformSession platform;
+            platform.Attach(session);
+            codes.push_back(session.Run());
+        }
+        return codes;
+    }
+
+    std::ostringstream m_err;
+    std::string m_folder;
+
+private:
+    std::filesystem::path m_previous;
+};
+
+// The box in the drawing plane that a leader's balloons take: every circle and every arc of its
+// drawing as the whole circle it lies on (a wide balloon's two half circles give its ends).
+struct Box {
+    double left = 1e300, bottom = 1e300, right = -1e300, top = -1e300;
+    bool Empty() const { return left > right; }
+    bool Overlaps(const Box& other) const {
+        constexpr double kTouch = 1e-6;
+        return left < other.right - kTouch && other.left < right - kTouch && bottom < other.top - kTouch &&
+               other.bottom < top - kTouch;
+    }
+};
+
+// A position leader draws its leader line (a drawn leader) and its balloons; the box of the
+// balloons, empty for any other entity.
+Box BalloonBox(const std::vector<TmDrawnItem>& drawn) {
+    Box box;
+    if (std::none_of(drawn.begin(), drawn.end(), [](const TmDrawnItem& item) { return item.kind == kDrawnLeader; }))
+        return box;
+    for (const TmDrawnItem& item : drawn) {
+        if (item.kind != kDrawnCircle && item.kind != kDrawnArc)
+            continue;
+        const double rx = item.numbers[0];
+        const double ry = item.kind == kDrawnArc ? item.numbers[1] : rx;
+        box.left = std::min(box.left, item.points[0].x - rx);
+        box.right = std::max(box.right, item.points[0].x + rx);
+        box.bottom = std::min(box.bottom, item.points[0].y - ry);
+        box.top = std::max(box.top, item.points[0].y + ry);
+    }
+    return box;
+}
+
+std::vector<Box> LeaderBalloons(ITmDocument& document) {
+    std::vector<Box> boxes;
+    for (INT i = 0; i < document.objectCount(); ++i) {
+        auto* entity = dynamic_cast<ITmEntity*>(document.objectAt(i));
+        const Box box = entity ? BalloonBox(trm::DrawingOf(*entity)) : Box();
+        if (!box.Empty())
+            boxes.push_back(box);
+    }
+    return boxes;
+}
+
+// The route built, then the leaders placed and aligned, as the demo plays them: nothing draws a
+// leader before "PosAlign" measures it, yet the balloons of the row stand side by side.
+TEST_F(BomsheetExamples, AlignedBalloonsStandApart) {
+    std::vector<Box> balloons;
+    const std::vector<int> codes = PlayInTurn({"route.trms", "positions.trms"}, trm::kInventorHost, "positions.trmdoc",
+                                              [&](ITmDocument& document) { balloons = LeaderBalloons(document); });
+    ASSERT_EQ(codes, (std::vector<int>{0, 0})) << m_err.str();
+    ASSERT_EQ(balloons.size(), 3u);
+    for (std::size_t a = 0; a < balloons.size(); ++a) {
+        for (std::size_t b = a + 1; b < balloons.size(); ++b)
+            EXPECT_FALSE(balloons[a].Overlaps(balloons[b])) << "the balloons of leaders " << a << " and " << b;
+    }
+}
+
+// What a command prints on its standard output.
+std::string Output(const std::string& command) {
+    std::string text;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        while (std::size_t read = std::fread(buffer, 1, sizeof buffer, pipe))
+            text.append(buffer, read);
+        pclose(pipe);
+    }
+    return text;
+}
+
+// Every text of the document's drawing tables, one a line.
+std::string TableTexts(ITmDocument& document) {
+    std::string texts;
+    for (INT i = 0; i < document.objectCount(); ++i) {
+        TComQIPtr<ITmTable> table(static_cast<IUnknown*>(document.objectAt(i)));
+        for (INT row = 0; table && row < table->getRowCount(); ++row) {
+            for (INT column = 0; column < table->getColumnCount(); ++column) {
+                TrmStringW text;
+                if (SUCCEEDED(table->getCellText(row, column, text)) && !text.IsEmpty())
+                    texts += trm::ToUtf8(text.GetString()) + "\n";
+            }
+        }
+    }
+    return texts;
+}
+
+// The title fields asked for at each export, as the host offers them once its drafting styles
+// follow a standard: the designation keeps its 'С' and loses only its " СБ", and the values reach
+// the drawing table, the workbook's cells and the DBF's rows, as independent readers see them.
+TEST_F(BomsheetExamples, TitleFieldsReachEveryExportedFile) {
+    std::string tables;
+    const std::vector<int> codes = PlayInTurn({"speceditor.trms", "spectitles.trms"}, trm::kInventorHost, "titles.trmdoc",
+                                              [&](ITmDocument& document) { tables = TableTexts(document); });
+    ASSERT_EQ(codes, (std::vector<int>{0, 0})) << m_err.str();
+    EXPECT_NE(tables.find("СТП.100.001\n"), std::string::npos) << tables;
+    EXPECT_NE(tables.find("Gear unit\n"), std::string::npos) << tables;
+
+    std::string workbook;
+    for (const auto& entry : std::filesystem::directory_iterator(m_folder)) {
+        if (entry.path().extension() == ".xlsx")
+            workbook = entry.path().string();
+    }
+    ASSERT_FALSE(workbook.empty()) << "the workbook was written";
+    const std::string cells = Output("/usr/bin/python3 -c \"import openpyxl, sys\n"
+                                     "for sheet in openpyxl.load_workbook(sys.argv[1]):\n"
+                                     "    for row in sheet.iter_rows():\n"
+                                     "        for cell in row:\n"
+                                     "            if cell.value is not None: print(cell.value)\" '" +
+                                     workbook + "'");
+    EXPECT_NE(cells.find("СТП.100.001\n"), std::string::npos) << cells;
+    EXPECT_NE(cells.find("Ivanov\n"), std::string::npos) << cells;
+
+    const std::string rows = Output("/usr/bin/python3 '" DBFREAD_SCRIPT "' '" + m_folder + "/build/demo/titles.dbf'");
+    EXPECT_NE(rows.find("|СТП.100.001|Gear unit|"), std::string::npos) << rows;
+    EXPECT_NE(rows.find("AWT|||||"), std::string::npos) << rows;
+    EXPECT_NE(rows.find("|Ivanov|"), std::string::npos) << rows;
+}
+
+// The texts of the first position leader's drawing, in the order it draws them.
+std::vector<std::string> FirstLeaderTexts(ITmDocument& document) {
+    for (INT i = 0; i < document.objectCount(); ++i) {
+        auto* entity = dynamic_cast<ITmEntity*>(document.objectAt(i));
+        const std::vector<TmDrawnItem> drawn = entity ? trm::DrawingOf(*entity) : std::vector<TmDrawnItem>();
+        if (std::none_of(drawn.begin(), drawn.end(), [](const TmDrawnItem& item) { return item.kind == kDrawnLeader; }))
+            continue;
+        std::vector<std::string> texts;
+        for (const TmDrawnItem& item : drawn) {
+            if (item.kind == kDrawnText)
+                texts.push_back(trm::ToUtf8(item.text.GetString()));
+        }
+        return texts;
+    }
+    return {};
+}
+
+// The position editor's "Add position" reaches the records' list through the library's export,
+// as the host loads it: the record chosen there becomes the leader's second balloon.
+TEST_F(BomsheetExamples, ARecordChosenFromThePositionListJoinsTheLeader) {
+    std::vector<std::string> texts;
+    const std::vector<int> codes = PlayInTurn({"route.trms", "positions.trms", "positionadd.trms"}, trm::kInventorHost,
+                                              "positions.trmdoc",
+                                              [&](ITmDocument& document) { texts = FirstLeaderTexts(document); });
+    ASSERT_EQ(codes, (std::vector<int>{0, 0, 0})) << m_err.str();
+    EXPECT_EQ(texts, (std::vector<std::string>{"1", "2"}));
+}
+
+// The style editor's "Add performance" dialog as the host plays it: a number typed as text is
+// refused (the script answers that message, or the session fails with it unanswered), then the
+// executions are added and the style applied; the picture shows them listed.
+TEST_F(BomsheetExamples, ExecutionsAreAddedThroughTheirDialog) {
+    const std::vector<int> codes =
+        PlayInTurn({"specexecutions.trms"}, trm::kInventorHost, "executions.trmdoc", nullptr);
+    ASSERT_EQ(codes, std::vector<int>{0}) << m_err.str();
+    EXPECT_TRUE(std::filesystem::exists(m_folder + "/build/demo/specexecutions.png"));
+}
+
+}  // namespace
