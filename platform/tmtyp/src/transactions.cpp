@@ -102,11 +102,17 @@ void trmNoteObject(const std::vector<TmUndoSnapshot*>& watchers, ITmObject* obje
     const TmObjectPart* part = object->platformPart();
     if (!part)
         return;
+    // Made since the watcher opened, or kept already: every later look-up ends here.
+    const auto kept = [&](const TmUndoSnapshot* watcher) {
+        return part->number() >= watcher->nextNumber || watcher->objects.count(object);
+    };
+    if (std::all_of(watchers.begin(), watchers.end(), kept))
+        return;
     std::shared_ptr<const TmUndoSnapshot::Entry> entry;
     // A copy: keeping an entity may look up others, which notes them on the same watchers.
     const std::vector<TmUndoSnapshot*> open = watchers;
     for (TmUndoSnapshot* watcher : open) {
-        if (part->number() >= watcher->nextNumber || watcher->objects.count(object))
+        if (kept(watcher))
             continue;
         if (!entry)
             entry = KeepObject(object);
