@@ -26,6 +26,7 @@ describe_output() {
         route.trmdoc) what="the route document: a route built and fitted in the wizard" ;;
         bends.trmdoc) what="a route with an assembled welded bend, a joint of tubes and a flange joint" ;;
         routeedit.trmdoc) what="the route document edited again: its end moved, a new size, fittings rebuilt" ;;
+        routecancel.trmdoc) what="the route document after two cancelled wizard runs: as route.trms left it" ;;
         routeupdate.trmdoc) what="a route whose corner was moved after its bend, elbow and tubes were built" ;;
         pipe3d.trmdoc) what="a pipe created and edited in the 3D pipe dialogs" ;;
         insnode3d.trmdoc) what="a 3D pipe cut by a node into two pipes joined to it" ;;
@@ -100,6 +101,10 @@ run_demo() {
     cp "$dir/route.trmdoc" "$dir/routeedit.trmdoc"
     demo_step inventor routeedit.trmdoc routeedit.trms \
         "the saved route opened again as a double click opens it: a line's length typed, its size changed, its fittings rebuilt"
+    # Cancelled wizard runs on another copy: what the document holds is listed before and after.
+    cp "$dir/route.trmdoc" "$dir/routecancel.trmdoc"
+    demo_step inventor routecancel.trmdoc routecancel.trms \
+        "the saved route's kind changed and a new route fitted, each cancelled: the document holds what it held before"
     # A tube's size changed in the host's property grid on another copy: its part's script
     # queues the change, which the route takes when the edit ends.
     cp "$dir/route.trmdoc" "$dir/routetube.trmdoc"

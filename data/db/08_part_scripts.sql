@@ -23,7 +23,8 @@ on edit
   ExecuteCreatePipeDialog(pntStart, vecStart, pntEnd, vecEnd, rEditResult, rPipeLen)
 end' WHERE id = 0x42B1C58F08700A00;
 
--- The pipe with internal cones asks for its kit first; the pipe is drawn when one was chosen.
+-- The pipe with internal cones asks for its kit first; the pipe is drawn when one was chosen,
+-- and a kit choice given up reports the edit cancelled (2), as the pipe dialog's Cancel does.
 UPDATE elements SET script = script || '
 point pntStart 0 0 0
 vector vecStart 1 0 0
@@ -32,6 +33,7 @@ number rPipeLen 0
 on insert
   ChooseICEquipmentKit(KitSelected, KitTypeEnv1, KitTypeHead1, KitAction2)
   if KitSelected == 1 ExecuteCreatePipeDialog(pntStart, vecStart, pntEnd, vecEnd, rEditResult, rPipeLen)
+  if KitSelected != 1 rEditResult = 2
 end
 on edit
   ExecuteCreatePipeDialog(pntStart, vecStart, pntEnd, vecEnd, rEditResult, rPipeLen)

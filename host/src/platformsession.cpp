@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 
 #include "tmtyp/calccatalog.h"
 #include "tmtyp/context.h"
@@ -16,6 +17,8 @@
 #include "tmtyp/parametricpart.h"
 #include "tmtyp/propertygrid.h"
 #include "tmtyp/stylemanager.h"
+#include "tmtyp/transactions.h"
+#include "win/eventlog.h"
 #include "win/files.h"
 #include "win/hostidentity.h"
 #include "win/script.h"
@@ -43,9 +46,16 @@ bool ReadPoint(const std::u16string& text, TmGePoint3d& point) {
     return std::sscanf(ToUtf8(text).c_str(), "%lf,%lf,%lf", &point.x, &point.y, &point.z) == 3;
 }
 
+// The part's script reports its edit given up: the parser's edit result 2.
+bool EditCancelled(ITmIfaceEB98CA4F& part) {
+    TmParamItem outcome;
+    return part.parameters.Find(u"rEditResult", outcome) && outcome.number == kTmEditCancelled;
+}
+
 // "insertPart KEY [x,y,z]": a part of the library element with that key placed in the
 // document, as a person inserts a library part in the CAD host; its script's "insert" handler
-// runs then. A part whose insert failed does not stay.
+// runs then. The placement is one transaction: a part whose insert failed or was cancelled
+// does not stay, nor does anything its script changed meanwhile.
 HRESULT InsertPart(const std::vector<std::u16string>& args) {
     double key = 0;
     TmGePoint3d origin;
@@ -60,12 +70,14 @@ HRESULT InsertPart(const std::vector<std::u16string>& args) {
     if (FAILED(status))
         return status;
     part->origin = origin;
+    gpTmTransManager->startTransaction();
     status = gpTmObjManager->appendObject(part);
-    if (FAILED(status))
-        return status;
-    status = part->fireEvent(u"insert", nullptr);
-    if (FAILED(status))
-        gpTmObjManager->removeObject(part->getWorkID());
+    if (SUCCEEDED(status))
+        status = part->fireEvent(u"insert", nullptr);
+    if (FAILED(status) || EditCancelled(*part))
+        gpTmTransManager->abortTransaction();
+    else
+        gpTmTransManager->endTransaction();
     return status;
 }
 
@@ -192,6 +204,35 @@ HRESULT EraseObject(const std::vector<std::u16string>& args) {
     return gpTmObjManager->eraseObject(entity);
 }
 
+// What an object is called in a listing: a library part by its element's name, any other
+// object by its class's display name.
+std::string ObjectName(ITmObject* object) {
+    if (auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(object); part && !part->name.IsEmpty())
+        return ToUtf8(part->name.GetString());
+    TmClassInfo info;
+    if (gpTmObjManager->findClass(*object->getClassID(), info) && !info.displayName.IsEmpty())
+        return ToUtf8(info.displayName.GetString());
+    return "an object of an unknown class";
+}
+
+// "objects": the objects of the active document listed by number (standard output, and the
+// event log under "objects"), so that a script shows what a command left in the document.
+HRESULT ListObjects(const std::vector<std::u16string>& args) {
+    ITmDocument* document = gpTmDocManager->getActiveDocument();
+    if (!args.empty() || !document)
+        return E_INVALIDARG;
+    std::vector<std::string> lines{"the document holds " + std::to_string(document->objectCount()) + " objects"};
+    for (INT i = 0; i < document->objectCount(); ++i) {
+        ITmObject* object = document->objectAt(i);
+        lines.push_back("  " + std::to_string(object->platformPart()->number()) + " " + ObjectName(object));
+    }
+    for (const std::string& line : lines) {
+        LogEvent("objects", line);
+        std::cout << line << "\n";
+    }
+    return S_OK;
+}
+
 // "documentProperty NAME VALUE": the person fills a property of the active document in the
 // host's document properties (its title block: "Designation", "DrawingName", ...); the
 // document keeps it as text and saves it.
@@ -290,6 +331,9 @@ std::vector<HostCommand> HostCommands() {
          {"draftingMode 0|1", "the drafting standard chosen in the host's drafting styles",
           "1 for a standard whose title block the plug-ins fill (exports ask for the title fields), 0 for the host's own"},
          SetDraftingMode},
+        {"objects",
+         {"objects", "the objects of the document listed by number: what a command left in it", ""},
+         ListObjects},
         {"notification",
          {"notification TEXT", "the first line of the notification list that holds TEXT clicked",
           "a text of a line in the notification list"},

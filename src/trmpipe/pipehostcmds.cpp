@@ -11,13 +11,12 @@
 #include "tmtyp/context.h"
 #include "tmtyp/monitor.h"
 #include "tmtyp/objmanager.h"
+#include "tmtyp/transactions.h"
 
 namespace {
 
 // The new pipe is the catalogue's pipe with external cones.
 constexpr double kNewPipeKey = 19540205924362.0;
-// The outcome the create-pipe function writes for a cancelled or refused pipe.
-constexpr double kPipeOutcomeCancelled = 2.0;
 constexpr DWORD kPickAny = 1;
 
 // A pick of the platform's monitor; false unless a point or an object was picked.
@@ -54,33 +53,31 @@ HRESULT RunPipeScript(PipePart& pipe, LPCWSTR event) {
     const HRESULT result = pipe->fireEvent(event, nullptr);
     TmParamItem outcome;
     pipe->parameters.Find(u"rEditResult", outcome);
-    return SUCCEEDED(result) && outcome.number == kPipeOutcomeCancelled ? S_FALSE : result;
+    return SUCCEEDED(result) && outcome.number == kTmEditCancelled ? S_FALSE : result;
 }
 
-void InsertPipe(PipePart& pipe) {
-    if (RunPipeScript(pipe, u"insert") == S_OK) {
-        gpTmObjManager->updateObject(pipe, 0);
-        return;
-    }
-    gpTmObjManager->removeObject(pipe->getWorkID());
+bool InsertPipe(PipePart& pipe) {
+    if (RunPipeScript(pipe, u"insert") != S_OK)
+        return false;
+    gpTmObjManager->updateObject(pipe, 0);
+    return true;
 }
 
-void EditPipe(PipePart& pipe) {
-    if (RunPipeScript(pipe, u"edit") == S_OK)
-        gpTmObjManager->updateObject(pipe, 0);
+bool EditPipe(PipePart& pipe) {
+    if (RunPipeScript(pipe, u"edit") != S_OK)
+        return false;
+    gpTmObjManager->updateObject(pipe, 0);
+    return true;
 }
 
-}  // namespace
-
-void RunPipeCommand(TRMVariant) {
+// True when the person accepted the pipe drawn or edited.
+bool DrawOrEditPipe() {
     PipeGeometryItem start;
     if (!Pick(IDS_PIPE_START_PROMPT, start))
-        return;
+        return false;
     PipePart picked = PickedPipe(start);
-    if (picked) {
-        EditPipe(picked);
-        return;
-    }
+    if (picked)
+        return EditPipe(picked);
     // On Inventor-type hosts a pipe started on a part starts at the part and is linked to it.
     PipePart startPart;
     if (IsInventorHost() && !IsNullObjectId(start.objectId))
@@ -88,17 +85,29 @@ void RunPipeCommand(TRMVariant) {
     const TmGePoint3d origin = startPart ? startPart->origin : start.pickPoint;
     PipeGeometryItem toward;
     if (!Pick(IDS_PIPE_DIRECTION_PROMPT, toward))
-        return;
+        return false;
     TmGeVector3d direction = toward.pickPoint - origin;
     if (direction.isZeroLength())
         direction = TmGeVector3d(1, 0, 0);
     direction = direction.normal();
     PipePart pipe;
     if (FAILED(CreateParametricPart(kNewPipeKey, origin, direction, direction.perpVector(), nullptr, pipe, 0)))
-        return;
+        return false;
     if (startPart)
         LinkWithCone(*pipe, start.objectId, 0, origin);
-    InsertPipe(pipe);
+    return InsertPipe(pipe);
+}
+
+}  // namespace
+
+// One platform transaction: a pipe given up (Cancel in its dialog, Escape in a prompt) leaves the
+// document as it was, the new pipe and its links to parts included.
+void RunPipeCommand(TRMVariant) {
+    gpTmTransManager->startTransaction();
+    if (DrawOrEditPipe())
+        gpTmTransManager->endTransaction();
+    else
+        gpTmTransManager->abortTransaction();
 }
 
 void RunExportBendingCommand(TRMVariant) {

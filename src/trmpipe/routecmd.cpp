@@ -313,9 +313,23 @@ HRESULT trmCmdPiping::RememberSettings() {
     return S_OK;
 }
 
+// The run is one platform transaction: a run that is not committed (cancelled at any step, an
+// Escape in a prompt, a refused start) leaves the document as it was before, parts built or
+// erased on the way included; a committed run keeps everything.
 HRESULT trmCmdPiping::Start(const PipingStartArgs* request) {
     if (m_hostKind != kRouteHostKind)
         return E_NOTIMPL;
+    gpTmTransManager->startTransaction();
+    bool committed = false;
+    const HRESULT status = RunStart(request, committed);
+    if (committed)
+        gpTmTransManager->endTransaction();
+    else
+        gpTmTransManager->abortTransaction();
+    return status;
+}
+
+HRESULT trmCmdPiping::RunStart(const PipingStartArgs* request, bool& committed) {
     if (gFittings)
         gFittings->ReloadRouteSettings();
     DefaultFlagsGuard flags;
@@ -335,7 +349,7 @@ HRESULT trmCmdPiping::Start(const PipingStartArgs* request) {
     const bool commit = SUCCEEDED(status) && m_commitRequested;
     if (commit)
         status = CommitRun();
-    const bool committed = commit && SUCCEEDED(status);
+    committed = commit && SUCCEEDED(status);
     // A failed commit cleans up as a run that was not committed: the entity keeps its streams.
     if (!committed)
         DropNewEntity();
@@ -346,16 +360,13 @@ HRESULT trmCmdPiping::Start(const PipingStartArgs* request) {
     }
     if (sketchHidden && m_routeEntity)
         m_sketchGate->showSketch(m_route.GetHeader().objectId, 1);
-    if (committed) {
-        const HRESULT updated = UpdateSuppression();
-        if (FAILED(updated))
-            return updated;
-        if (flags.AnyWasOn())
-            gpTmContext->runCommand(u"update", 1, 0, 0, 0);
+    if (!committed)
         return status;
-    }
-    if (!(m_newRoute && m_startCancelled) && gpTmTransManager)
-        gpTmTransManager->endTransaction();
+    const HRESULT updated = UpdateSuppression();
+    if (FAILED(updated))
+        return updated;
+    if (flags.AnyWasOn())
+        gpTmContext->runCommand(u"update", 1, 0, 0, 0);
     return status;
 }
 

@@ -576,6 +576,7 @@ private:
     HRESULT PrepareExistingRoute(bool& sketchHidden);
     HRESULT CreateRouteEntity();
     HRESULT RunRequest();
+    HRESULT RunStart(const PipingStartArgs* request, bool& committed);
     void DropNewEntity();
     HRESULT RememberSettings();
     HRESULT UpdateSuppression();

@@ -98,6 +98,9 @@ TEST_F(PipeCommands, ResetPipePathEndMovesOnlyLinkedEnds) {
 }
 
 TEST_F(PipeCommands, KitChoiceCancelledOrTaken) {
+    // Without a chooser the choice is cancelled; a test that loaded the library leaves the
+    // library's dialog installed.
+    SetKitChooserRunner(nullptr);
     PipePart part = MakePipe(P(), V(1, 0, 0), P(100, 0, 0), V(-1, 0, 0));
     std::vector<TmParamItem> items = Items(4);
     EXPECT_EQ(Call(PipeChooseICEquipmentKit, items, part->getWorkID()), 1);

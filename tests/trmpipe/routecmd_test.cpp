@@ -211,9 +211,9 @@ TEST_F(PipingRunTest, ACancelledNewRouteLeavesNoEntityButRemembersItsSettings) {
     EXPECT_EQ(m_wizard.shownAt, -1);
     EXPECT_EQ(RouteEntityCount(), 0);
     EXPECT_FALSE(Remembered(u"PipelineSettings").IsEmpty());
-    // The start prompt was cancelled: no platform transaction to end.
-    for (const std::string& event : trm::EventsOf("transactions"))
-        EXPECT_EQ(event.find("endTransaction"), std::string::npos);
+    // The run's platform transaction is rolled back, not ended.
+    const std::vector<std::string> expected{"startTransaction 1", "abortTransaction 1"};
+    EXPECT_EQ(trm::EventsOf("trans"), expected);
 }
 
 TEST_F(PipingRunTest, ANewRouteTakesTheRememberedSettingsAndCaption) {

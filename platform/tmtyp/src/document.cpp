@@ -312,7 +312,7 @@ HRESULT ITmDocument::addObject(ITmObject* object, const trmWorkID& id) {
     trmWorkID newId = id;
     if (newId.IsNull())
         newId.Generate();
-    if (findObject(newId))
+    if (m_index.count(newId))
         return E_INVALIDARG;
     object->attachPart(new TmObjectPart(*object, newId, this, m_nextNumber++));
     m_objects.emplace_back(object);
@@ -327,6 +327,7 @@ bool ITmDocument::dropObject(const trmWorkID& id) {
         return false;
     // The object may live on in other holders: it leaves the document with its part.
     TComPtr<ITmObject> keep = *found;
+    Note(keep.Get());
     m_objects.erase(found);
     m_index.erase(id);
     keep->detachPart();
@@ -337,22 +338,31 @@ ITmObject* ITmDocument::findObject(const trmWorkID& id) const {
     if (id.IsNull())
         return nullptr;
     const auto found = m_index.find(id);
-    return found == m_index.end() ? nullptr : found->second;
+    if (found == m_index.end())
+        return nullptr;
+    Note(found->second);
+    return found->second;
 }
 
 ITmObject* ITmDocument::objectAt(INT index) const {
-    return index >= 0 && index < objectCount() ? m_objects[static_cast<size_t>(index)].Get() : nullptr;
+    if (index < 0 || index >= objectCount())
+        return nullptr;
+    ITmObject* object = m_objects[static_cast<size_t>(index)].Get();
+    Note(object);
+    return object;
 }
 
 ITmObject* ITmDocument::objectByNumber(INT number) const {
     // A script's "last" and "last-N" count back from the object appended last.
     if (number <= trm::MonitorAnswer::kLastObject) {
         const INT index = static_cast<INT>(m_objects.size()) - 1 - (trm::MonitorAnswer::kLastObject - number);
-        return index >= 0 ? m_objects[static_cast<size_t>(index)].Get() : nullptr;
+        return objectAt(index);
     }
     for (const auto& object : m_objects) {
-        if (object->platformPart()->number() == number)
+        if (object->platformPart()->number() == number) {
+            Note(object.Get());
             return object.Get();
+        }
     }
     return nullptr;
 }

@@ -138,6 +138,18 @@ void ITmObject::detachPart() {
 TmObjectPart::TmObjectPart(ITmObject& owner, const trmWorkID& id, ITmDocument* document, INT number)
     : m_owner(owner), m_id(id), m_document(document), m_number(number), m_params(document) {}
 
+void TmObjectPart::restoreFrom(const TmObjectPart& saved) {
+    m_id = saved.m_id;
+    m_document = saved.m_document;
+    m_number = saved.m_number;
+    m_dependents = saved.m_dependents;
+    m_layer = saved.m_layer;
+    m_scale = saved.m_scale;
+    m_displayFactor = saved.m_displayFactor;
+    m_refreshes = saved.m_refreshes;
+    m_params = saved.m_params;
+}
+
 HRESULT TmObjectPart::QueryInterface(REFIID iid, void** object) {
     if (!object)
         return E_POINTER;

@@ -59,6 +59,10 @@ bool Check(const Handler& handler, IScriptItems& items, ScriptError& error) {
         }
         if (statement.condition && !isWritten(statement.condition->name) && !Holds(*statement.condition, items))
             continue;
+        if (statement.function.empty()) {
+            written.push_back(statement.target);
+            continue;
+        }
         if (!FindStdFunction(statement.function)) {
             error = {statement.line, statement.column, u"unknown function " + Quoted(statement.function)};
             return false;
@@ -110,6 +114,10 @@ HRESULT RunHandler(const Handler& handler, IScriptItems& items, const trmWorkID&
     for (const Statement& statement : handler.statements) {
         if (statement.condition && !Holds(*statement.condition, items))
             continue;
+        if (statement.function.empty()) {
+            items.Assign(statement.target, statement.number);
+            continue;
+        }
         const int result = Call(statement, items, object);
         LogEvent(kSource, handler.event + u" " + statement.function + u" " + FromUtf8(std::to_string(result)));
         if (!statement.target.empty())

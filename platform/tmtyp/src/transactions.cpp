@@ -1,23 +1,45 @@
-// Transactions and undo groups, recorded; an undo group keeps what its document's objects were.
+// Transactions and undo groups: each keeps what its document's objects were before their first
+// change, and puts them back when it is rolled back.
 #include "tmtyp/transactions.h"
 
+#include <algorithm>
+#include <map>
+#include <memory>
 #include <string>
-#include <vector>
+#include <unordered_map>
 
 #include "tmtyp/document.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/stream.h"
 #include "win/eventlog.h"
 
-// Every object of the document at the beginning of a group: the object itself (so that one
-// removed meanwhile can come back) and what it wrote of itself then.
+// A document as it was when a transaction or undo group opened. Objects are kept lazily: the
+// document hands each one over on its first way out (a look-up or an erase), so that opening
+// costs nothing per object and each change costs only the first time its object is touched.
+// Objects numbered from `nextNumber` on were made meanwhile and go on a rollback.
 struct TmUndoSnapshot {
+    // An object as it was: its platform part (id, number, parameters, links, placement) and
+    // what it wrote of itself; shared by every watcher that saw it first at the same moment.
     struct Entry {
         TComPtr<ITmObject> object;
-        trmWorkID id;
+        std::unique_ptr<TmObjectPart> part;
         TComPtr<ITrmStream> data;
     };
-    std::vector<Entry> entries;
+
+    explicit TmUndoSnapshot(ITmDocument& watched);
+    ~TmUndoSnapshot();
+
+    HRESULT Restore();
+    void RestoreObjects();
+    HRESULT ReloadObjects();
+    void RestoreValues();
+
+    TComPtr<ITmDocument> document;
+    INT nextNumber;
+    std::unordered_map<ITmObject*, std::shared_ptr<const Entry>> objects;
+    std::map<std::u16string, TComPtr<ITrmStream>> items;
+    std::map<std::u16string, TRMVariant> properties;
+    std::map<INT, TRMVariant> values;
 };
 
 namespace {
@@ -36,54 +58,28 @@ bool IsOpenDocument(ITmDocument* document) {
     return false;
 }
 
-TmUndoSnapshot* TakeSnapshot(ITmDocument& document) {
-    auto* snapshot = new TmUndoSnapshot;
-    const trmWorkIDArray ids = document.objectIds();
-    for (INT i = 0; i < ids.GetSize(); ++i) {
-        TmUndoSnapshot::Entry entry;
-        entry.object = document.findObject(ids.GetData()[i]);
-        entry.id = ids.GetData()[i];
-        auto* entity = dynamic_cast<ITmEntity*>(entry.object.Get());
-        ITrmStream* stream = nullptr;
-        if (entity && SUCCEEDED(trmCreateStream(&stream, 0))) {
-            entry.data = stream;
-            stream->Release();
-            if (FAILED(entity->Save(stream)))
-                entry.data.Release();
-        }
-        snapshot->entries.push_back(std::move(entry));
-    }
-    return snapshot;
+TmUndoSnapshot* WatchActiveDocument() {
+    ITmDocument* document = gpTmDocManager ? gpTmDocManager->getActiveDocument() : nullptr;
+    return document ? new TmUndoSnapshot(*document) : nullptr;
 }
 
-bool InSnapshot(const TmUndoSnapshot& snapshot, const trmWorkID& id) {
-    for (const TmUndoSnapshot::Entry& entry : snapshot.entries) {
-        if (entry.id == id)
-            return true;
-    }
-    return false;
+std::shared_ptr<const TmUndoSnapshot::Entry> KeepObject(ITmObject* object) {
+    auto entry = std::make_shared<TmUndoSnapshot::Entry>();
+    entry->object = object;
+    entry->part = std::make_unique<TmObjectPart>(*object->platformPart());
+    auto* entity = dynamic_cast<ITmEntity*>(object);
+    ITrmStream* stream = nullptr;
+    if (!entity || FAILED(trmCreateStream(&stream, 0)))
+        return entry;
+    entry->data = stream;
+    stream->Release();
+    if (FAILED(entity->Save(stream)))
+        entry->data.Release();
+    return entry;
 }
 
-// New objects go, removed ones come back under their ids, and each reads what it wrote then.
-HRESULT RestoreSnapshot(ITmDocument& document, const TmUndoSnapshot& snapshot) {
-    const trmWorkIDArray ids = document.objectIds();
-    for (INT i = 0; i < ids.GetSize(); ++i) {
-        if (!InSnapshot(snapshot, ids.GetData()[i]))
-            document.dropObject(ids.GetData()[i]);
-    }
-    HRESULT result = S_OK;
-    for (const TmUndoSnapshot::Entry& entry : snapshot.entries) {
-        if (!document.findObject(entry.id) && !entry.object->platformPart())
-            document.addObject(entry.object.Get(), entry.id);
-        auto* entity = dynamic_cast<ITmEntity*>(entry.object.Get());
-        if (!entity || !entry.data)
-            continue;
-        entry.data->seek(0, kTrmSeekStart);
-        const HRESULT loaded = entity->Load(entry.data.Get());
-        if (FAILED(loaded))
-            result = loaded;
-    }
-    return result;
+INT NumberOf(const TComPtr<ITmObject>& object) {
+    return object->platformPart()->number();
 }
 
 HRESULT CreateUndoGroup(ITmObject** out) {
@@ -102,29 +98,142 @@ const bool gRegistered = [] {
 
 }  // namespace
 
+void trmNoteObject(const std::vector<TmUndoSnapshot*>& watchers, ITmObject* object) {
+    const TmObjectPart* part = object->platformPart();
+    if (!part)
+        return;
+    // Made since the watcher opened, or kept already: every later look-up ends here.
+    const auto kept = [&](const TmUndoSnapshot* watcher) {
+        return part->number() >= watcher->nextNumber || watcher->objects.count(object);
+    };
+    if (std::all_of(watchers.begin(), watchers.end(), kept))
+        return;
+    std::shared_ptr<const TmUndoSnapshot::Entry> entry;
+    // A copy: keeping an entity may look up others, which notes them on the same watchers.
+    const std::vector<TmUndoSnapshot*> open = watchers;
+    for (TmUndoSnapshot* watcher : open) {
+        if (kept(watcher))
+            continue;
+        if (!entry)
+            entry = KeepObject(object);
+        watcher->objects.try_emplace(object, entry);
+    }
+}
+
+TmUndoSnapshot::TmUndoSnapshot(ITmDocument& watched)
+    : document(&watched), nextNumber(watched.m_nextNumber), items(watched.m_items),
+      properties(watched.m_properties), values(watched.m_params.values()) {
+    watched.m_watchers.push_back(this);
+}
+
+TmUndoSnapshot::~TmUndoSnapshot() {
+    auto& watchers = document->m_watchers;
+    watchers.erase(std::remove(watchers.begin(), watchers.end(), this), watchers.end());
+}
+
+// Only a document still open is put back.
+HRESULT TmUndoSnapshot::Restore() {
+    auto& watchers = document->m_watchers;
+    watchers.erase(std::remove(watchers.begin(), watchers.end(), this), watchers.end());
+    if (!IsOpenDocument(document.Get()))
+        return S_OK;
+    RestoreObjects();
+    RestoreValues();
+    return ReloadObjects();
+}
+
+// Objects made meanwhile go, erased ones come back in their place and under their numbers, and
+// every part kept takes its values back.
+void TmUndoSnapshot::RestoreObjects() {
+    ITmDocument& doc = *document;
+    std::vector<TComPtr<ITmObject>> kept;
+    for (TComPtr<ITmObject>& object : doc.m_objects) {
+        if (NumberOf(object) < nextNumber) {
+            kept.push_back(object);
+            continue;
+        }
+        doc.m_index.erase(object->platformPart()->id());
+        object->detachPart();
+    }
+    for (const auto& [object, entry] : objects) {
+        if (object->platformPart()) {
+            object->platformPart()->restoreFrom(*entry->part);
+            continue;
+        }
+        object->attachPart(new TmObjectPart(*entry->part));
+        doc.m_index.emplace(entry->part->id(), object);
+        kept.push_back(entry->object);
+    }
+    std::sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return NumberOf(a) < NumberOf(b); });
+    doc.m_objects = std::move(kept);
+    doc.m_nextNumber = nextNumber;
+}
+
+// Each entity reads what it wrote then, once every object is back where it was.
+HRESULT TmUndoSnapshot::ReloadObjects() {
+    HRESULT result = S_OK;
+    for (const auto& [object, entry] : objects) {
+        auto* entity = dynamic_cast<ITmEntity*>(object);
+        if (!entity || !entry->data)
+            continue;
+        entry->data->seek(0, kTrmSeekStart);
+        const HRESULT loaded = entity->Load(entry->data.Get());
+        if (FAILED(loaded))
+            result = loaded;
+    }
+    return result;
+}
+
+void TmUndoSnapshot::RestoreValues() {
+    ITmDocument& doc = *document;
+    doc.m_items = items;
+    doc.m_properties = properties;
+    doc.m_params.clear();
+    for (const auto& [id, value] : values)
+        doc.m_params.setDefaultValue(id, value);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The transaction manager
+
 ITmTransManager* gpTmTransManager = &gTransManager;
 
+ITmTransManager::~ITmTransManager() {
+    reset();
+}
+
+void ITmTransManager::reset() {
+    for (TmUndoSnapshot* snapshot : m_open)
+        delete snapshot;
+    m_open.clear();
+}
+
 HRESULT ITmTransManager::startTransaction() {
-    ++m_depth;
-    Log("startTransaction " + std::to_string(m_depth));
+    m_open.push_back(WatchActiveDocument());
+    Log("startTransaction " + std::to_string(depth()));
     return S_OK;
 }
 
 HRESULT ITmTransManager::endTransaction() {
-    Log("endTransaction " + std::to_string(m_depth));
-    if (m_depth == 0)
+    Log("endTransaction " + std::to_string(depth()));
+    if (m_open.empty())
         return S_FALSE;
-    --m_depth;
+    delete m_open.back();
+    m_open.pop_back();
     return S_OK;
 }
 
 HRESULT ITmTransManager::abortTransaction() {
-    Log("abortTransaction " + std::to_string(m_depth));
-    if (m_depth == 0)
+    Log("abortTransaction " + std::to_string(depth()));
+    if (m_open.empty())
         return S_FALSE;
-    --m_depth;
-    return S_OK;
+    std::unique_ptr<TmUndoSnapshot> snapshot(m_open.back());
+    m_open.pop_back();
+    return snapshot ? snapshot->Restore() : S_OK;
 }
+
+// ---------------------------------------------------------------------------------------------
+// The undo group
 
 ITmIface00000013::~ITmIface00000013() {
     delete m_snapshot;
@@ -148,20 +257,17 @@ HRESULT ITmIface00000013::begin() {
     if (m_open)
         return E_UNEXPECTED;
     m_open = true;
-    m_document = gpTmDocManager ? gpTmDocManager->getActiveDocument() : nullptr;
     delete m_snapshot;
-    m_snapshot = m_document ? TakeSnapshot(*m_document) : nullptr;
+    m_snapshot = WatchActiveDocument();
     return S_OK;
 }
 
 HRESULT ITmIface00000013::cancel(bool undo) {
-    TmUndoSnapshot* snapshot = m_snapshot;
+    std::unique_ptr<TmUndoSnapshot> snapshot(m_snapshot);
     m_snapshot = nullptr;
     HRESULT result = Close(undo ? "undo cancel undo" : "undo cancel");
-    // Only a document still open is put back.
-    if (undo && result == S_OK && snapshot && IsOpenDocument(m_document))
-        result = RestoreSnapshot(*m_document, *snapshot);
-    delete snapshot;
+    if (undo && result == S_OK && snapshot)
+        result = snapshot->Restore();
     return result;
 }
 

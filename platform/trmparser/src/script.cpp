@@ -119,6 +119,8 @@ public:
         if (IsSymbol(u"=")) {
             Next();
             statement.target = first.text;
+            if (Peek().kind == TokenKind::Number)
+                return ReadNumber(statement, error);
             if (Peek().kind != TokenKind::Name)
                 return Fail(error, u"a function call expected after \"=\"");
             first = Next();
@@ -135,6 +137,13 @@ public:
     }
 
 private:
+    bool ReadNumber(Statement& statement, ScriptError& error) {
+        statement.number = Next().number;
+        if (Peek().kind != TokenKind::End)
+            return Fail(error, u"the line goes on after the number");
+        return true;
+    }
+
     bool ReadCondition(Statement& statement, ScriptError& error) {
         Next();
         Condition condition;

@@ -103,11 +103,15 @@ protected:
 TEST_F(ScriptTest, ACallWritesItsItemsBackAndItsResultIntoTheTarget) {
     m_items.ParamNumber(u"Dn", 16);
     ScriptError error;
-    EXPECT_EQ(Run("on edit\n rCount = Double(Dn, 7)\n if rCount == 2 Double(Dn)\n if rCount < 2 Double(Dn)\nend",
+    EXPECT_EQ(Run("on edit\n rCount = Double(Dn, 7)\n if rCount == 2 Double(Dn)\n if rCount < 2 Double(Dn)\n"
+                  " if rCount == 2 rOutcome = 2\n if rCount != 2 rOther = 1\nend",
                   u"edit", error),
               S_OK);
     EXPECT_EQ(m_items.Of(u"Dn"), 64);  // twice, the second call guarded by the result
     EXPECT_EQ(m_items.Of(u"rCount"), 2);
+    // A number given to a parameter, under a condition.
+    EXPECT_EQ(m_items.Of(u"rOutcome"), 2);
+    EXPECT_EQ(m_items.Find(u"rOther"), nullptr);
     EXPECT_EQ(m_items.Find(u"Dn")->name, u"Dn");
 }
 

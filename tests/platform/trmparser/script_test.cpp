@@ -60,7 +60,8 @@ TEST(PartScript, ErrorsNameTheirLineAndColumn) {
     } cases[] = {
         {"on edit\n  Double(Dn\nend", 2, 12, "\",\" or \")\" expected"},
         {"on edit\n  Double Dn\nend", 2, 10, "\"(\" expected after Double"},
-        {"on edit\n  x = 3\nend", 2, 7, "a function call expected after \"=\""},
+        {"on edit\n  x = (\nend", 2, 7, "a function call expected after \"=\""},
+        {"on edit\n  x = 3 Double()\nend", 2, 9, "the line goes on after the number"},
         {"on edit\n  if x = 1 Double()\nend", 2, 8, "a comparison expected (== != < > <= >=)"},
         {"on edit\n  if x == y Double()\nend", 2, 11, "a number expected after =="},
         {"on edit\n  Double() Double()\nend", 2, 12, "the line goes on after the call"},

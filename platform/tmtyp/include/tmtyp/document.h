@@ -28,6 +28,11 @@
 
 // A document written by a later version of the platform: refused.
 class ITmGraphicsContainer;
+// What an open transaction or undo group keeps of a document (tmtyp/transactions.h).
+struct TmUndoSnapshot;
+
+// Keeps the object as it is now in each of `watchers` that has not seen it since it opened.
+void trmNoteObject(const std::vector<TmUndoSnapshot*>& watchers, ITmObject* object);
 
 inline constexpr HRESULT kTmNewerVersion = static_cast<HRESULT>(0x8004BA10);
 inline constexpr WORD kTmDocumentMajor = 1;
@@ -107,6 +112,15 @@ public:
     static HRESULT load(ITrmStream* stream, TComPtr<ITmDocument>& document);
 
 private:
+    // An open transaction or undo group keeps each object as it was before its first change;
+    // every way to an object for changing it passes here.
+    void Note(ITmObject* object) const {
+        if (object && !m_watchers.empty())
+            trmNoteObject(m_watchers, object);
+    }
+
+    friend struct TmUndoSnapshot;
+
     HRESULT SaveObjects(ITrmStream* stream);
     HRESULT SaveItems(ITrmStream* stream);
     HRESULT SaveValues(ITrmStream* stream);
@@ -127,6 +141,7 @@ private:
     INT m_nextNumber = 1;
     bool m_model = false;
     bool m_acceptsRoutes = true;
+    mutable std::vector<TmUndoSnapshot*> m_watchers;
 };
 
 // Options of chooseFile: with `relative` the path answered is relative to `basePath` when it

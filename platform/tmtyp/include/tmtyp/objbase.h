@@ -189,6 +189,8 @@ public:
     double displayFactor() const { return m_displayFactor; }
     void setDisplayFactor(double factor) { m_displayFactor = factor; }
     INT refreshCount() const { return m_refreshes; }
+    // Takes every value of `saved`, a copy of this part taken earlier (a transaction rolled back).
+    void restoreFrom(const TmObjectPart& saved);
 
 private:
     ITmObject& m_owner;

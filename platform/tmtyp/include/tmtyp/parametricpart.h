@@ -42,6 +42,8 @@ inline constexpr IID IID_ITmIfaceEB98CA4F = CLSID_TmParametricPart;
 inline constexpr DWORD kPartInScriptEvent = 0x200;
 // The mark of a constraint entry that a calculation may drop.
 inline constexpr DWORD kPartEntryCalcConstraint = 0x400;
+// The edit result a part's script reports in "rEditResult" when the person gave its edit up.
+inline constexpr double kTmEditCancelled = 2.0;
 
 // A constraint entry: two object ids and a flag word.
 struct TmPartEntry {

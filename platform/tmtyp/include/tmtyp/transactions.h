@@ -1,7 +1,12 @@
-// `gpTmTransManager` and the undo group: recording stand-ins. Each call is logged under the
-// source "trans". Transactions undo nothing; an undo group cancelled with undo puts the objects
-// of the document that was active at its beginning back as they were then.
+// `gpTmTransManager` and the undo group. Each call is logged under the source "trans".
+// A transaction and an undo group watch the document that was active when they opened: each
+// object is kept as it was before its first change (created, erased or changed: its data,
+// parameters, links and placement), and so are the document's items, properties and values.
+// An aborted transaction and an undo group cancelled with undo put the document back as it was
+// then; ended, the changes stay. Transactions nest: each level rolls back to its own start.
 #pragma once
+
+#include <vector>
 
 #include "tmtyp/objbase.h"
 
@@ -12,18 +17,20 @@ inline constexpr IID IID_ITmIface00000013 = trmMakeClassId(0x13, 0x0001);
 
 class ITmTransManager {
 public:
-    virtual ~ITmTransManager() = default;
+    virtual ~ITmTransManager();
     virtual HRESULT startTransaction();
     // S_FALSE when no transaction is open.
     virtual HRESULT endTransaction();
     virtual HRESULT abortTransaction();
 
     // Open transactions (stand-in).
-    INT depth() const { return m_depth; }
-    void reset() { m_depth = 0; }
+    INT depth() const { return static_cast<INT>(m_open.size()); }
+    // Forgets every open transaction, changes kept.
+    void reset();
 
 private:
-    INT m_depth = 0;
+    // One per open transaction, innermost last; null where no document was active.
+    std::vector<TmUndoSnapshot*> m_open;
 };
 
 extern ITmTransManager* gpTmTransManager;
@@ -51,6 +58,5 @@ private:
     HRESULT Close(const char* how);
 
     bool m_open = false;
-    ITmDocument* m_document = nullptr;
     TmUndoSnapshot* m_snapshot = nullptr;
 };

@@ -6,6 +6,7 @@
 //     ExecuteCreatePipeDialog(pntStart, vecStart, pntEnd, vecEnd, rOutcome, rPipeLen)
 //     rHandled = URP_ModifyRoute()            the function's result into a parameter
 //     if rOutcome == 0 UpdatePipeDraw()       run only when the condition holds
+//     if rKit == 2 rOutcome = 2               a number into a parameter
 //   end
 //
 // An argument is a parameter name (its item is passed in the calling form of the registered
@@ -39,8 +40,9 @@ struct Statement {
     int column = 0;
     std::optional<Condition> condition;
     std::u16string target;  // the parameter that takes the function's result; empty for none
-    std::u16string function;
+    std::u16string function;  // empty for a number given to the target
     std::vector<Argument> arguments;
+    double number = 0;  // what a statement without a call gives its target
 };
 
 struct Handler {
