@@ -74,6 +74,10 @@ TEST_F(DialogPictureTest, EachMissingThingIsAFault) {
          "is drawn with boxes for"},
         {"a text whose letters a code page lost", [](HWND d) { SetDlgItemTextW(d, IDC_S_LABEL, u"???? ???"); }, {},
          "has lost its letters"},
+        {"a caption too long for its check box", [](HWND d) { SetDlgItemTextW(d, IDC_S_FAST, u"A caption far too long for it"); },
+         {}, "\"A caption far too long for it\" does not fit in it"},
+        {"a label cut off below", [](HWND d) { SetDlgItemTextW(d, IDC_S_LABEL, u"Name\nof the part\nand its kind"); },
+         {}, "\"Nameof the partand its kind\" does not fit in it"},
         {"a colour not painted", [](HWND) {}, {{}, {{IDC_S_LIST, RGB(255, 0, 0)}}}, "the colour 0x0000FF is not painted"},
     };
     for (const auto& c : cases) {

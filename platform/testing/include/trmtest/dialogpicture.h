@@ -1,8 +1,8 @@
 // What a dialog's picture must show, checked through the recording device context: every visible
-// control's text drawn by it; no character of a drawn text or of the caption missing
-// from the font (a box) or lost to a code page ("??"); Russian texts in a Russian run and no
-// Russian caption in an English one; the image of every icon or picture control; and the icons
-// and colours a test names.
+// control's text drawn by it, and a label's or a button's whole inside it; no character of a
+// drawn text or of the caption missing from the font (a box) or lost to a code page ("??");
+// Russian texts in a Russian run and no Russian caption in an English one; the image of every
+// icon or picture control; and the icons and colours a test names.
 #pragma once
 
 #include <string>
