@@ -53,10 +53,8 @@ TEST_F(PluginDialogs, EveryTextFitsItsControlInBothLanguages) {
                                                         : nullptr;
                 HWND dialog = CreateDialogParamW(module, MAKEINTRESOURCEW(id), holder, nullptr, 0);
                 EXPECT_TRUE(dialog) << name << " cannot be shown";
-                for (const std::string& fault : dialog ? trm::test::DialogPictureFaults(dialog) : Strings{}) {
-                    if (fault.find("does not fit") != std::string::npos)
-                        ADD_FAILURE() << name << ": " << fault;
-                }
+                for (const std::string& fault : dialog ? trm::test::TextFitFaults(dialog) : Strings{})
+                    ADD_FAILURE() << name << ": " << fault;
                 if (dialog)
                     DestroyWindow(dialog);
                 if (holder)

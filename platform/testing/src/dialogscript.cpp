@@ -120,13 +120,21 @@ public:
         CheckLanguage(controls);
         for (HWND control : controls) {
             CheckText(control);
-            CheckFits(control);
             CheckOwnImage(control);
         }
         for (int id : m_expected.icons)
             CheckIcon(id);
         for (const auto& [id, colour] : m_expected.colours)
             CheckColour(id, colour);
+        return m_faults;
+    }
+
+    std::vector<std::string> RunFits() {
+        RenderWindow(m_dialog);  // paints every window
+        std::vector<HWND> controls;
+        Controls(m_dialog, controls);
+        for (HWND control : controls)
+            CheckFits(control);
         return m_faults;
     }
 
@@ -328,6 +336,12 @@ std::vector<std::string> DialogPictureFaults(HWND dialog, const PictureExpectati
     if (!IsWindow(dialog))
         return {"no dialog"};
     return PictureCheck(dialog, expected).Run();
+}
+
+std::vector<std::string> TextFitFaults(HWND dialog) {
+    if (!IsWindow(dialog))
+        return {"no dialog"};
+    return PictureCheck(dialog, {}).RunFits();
 }
 
 void ExpectDialogPicture(HWND dialog, const std::string& name, const PictureExpectations& expected) {
