@@ -129,6 +129,15 @@ public:
         return m_faults;
     }
 
+    std::vector<std::string> RunFits() {
+        RenderWindow(m_dialog);  // paints every window
+        std::vector<HWND> controls;
+        Controls(m_dialog, controls);
+        for (HWND control : controls)
+            CheckFits(control);
+        return m_faults;
+    }
+
 private:
     void Fault(const std::string& text) { m_faults.push_back(text); }
 
@@ -178,15 +187,29 @@ private:
         return false;
     }
 
+    static std::u16string ClassOf(HWND control) {
+        WCHAR type[32] = {};
+        GetClassNameW(control, type, 32);
+        return type;
+    }
+
+    static bool IsPictureStatic(HWND control) {
+        const LONG type = GetWindowLongW(control, GWL_STYLE) & SS_TYPEMASK;
+        return ClassOf(control) == u"Static" && (type == SS_ICON || type == SS_BITMAP);
+    }
+
+    // A button or a static that shows its window text: the texts a person reads to know what a
+    // control is for.
+    static bool IsLabel(HWND control) {
+        const std::u16string kind = ClassOf(control);
+        return (kind == u"Button" || kind == u"Static") && !IsPictureStatic(control);
+    }
+
     // The text of a button, a label, an edit or a combo box is drawn by the control (or by the
     // windows inside it); other controls do not show their window text.
     void CheckText(HWND control) {
-        WCHAR type[32] = {};
-        GetClassNameW(control, type, 32);
-        const std::u16string_view kind(type);
-        const LONG style = GetWindowLongW(control, GWL_STYLE);
-        const bool picture = kind == u"Static" && ((style & SS_TYPEMASK) == SS_ICON || (style & SS_TYPEMASK) == SS_BITMAP);
-        if (picture || (kind != u"Button" && kind != u"Static" && kind != u"Edit" && kind != u"ComboBox"))
+        const std::u16string kind = ClassOf(control);
+        if (!IsLabel(control) && kind != u"Edit" && kind != u"ComboBox")
             return;
         const std::u16string wanted = Shown(TextOf(control));
         if (wanted.empty())
@@ -198,14 +221,41 @@ private:
         Fault(Name(control) + ": its text \"" + ToUtf8(wanted) + "\" is not drawn");
     }
 
+    // A label's or a button's text is drawn whole inside the control: no line runs out at a side
+    // or is cut off below, of the control or of the rectangle the control draws the text in.
+    void CheckFits(HWND control) {
+        const std::u16string wanted = Shown(TextOf(control));
+        const DisplayList* picture = WindowPicture(control);
+        if (!IsLabel(control) || wanted.empty() || !picture)
+            return;
+        RECT client{};
+        GetClientRect(control, &client);
+        for (const DrawItem& item : *picture) {
+            if (item.kind != DrawItem::Kind::Text || Shown(item.text).find(wanted) == std::u16string::npos)
+                continue;
+            if (!Inside(item, client))
+                Fault(Name(control) + ": \"" + ToUtf8(wanted) + "\" does not fit in it");
+            return;
+        }
+    }
+
+    static bool Inside(const DrawItem& item, RECT bounds) {
+        if (!(item.format & DT_NOCLIP))
+            IntersectRect(&bounds, &bounds, &item.rect);
+        for (const RECT& line : TextLineBoxes(item)) {
+            if (line.left < bounds.left || line.top < bounds.top || line.right > bounds.right ||
+                line.bottom > bounds.bottom)
+                return false;
+        }
+        return true;
+    }
+
     // A picture or icon control with an image shows it.
     void CheckOwnImage(HWND control) {
-        WCHAR type[32] = {};
-        GetClassNameW(control, type, 32);
         const LONG style = GetWindowLongW(control, GWL_STYLE);
-        const std::u16string_view kind(type);
+        const std::u16string kind = ClassOf(control);
         HGDIOBJ image = nullptr;
-        if (kind == u"Static" && ((style & SS_TYPEMASK) == SS_ICON || (style & SS_TYPEMASK) == SS_BITMAP))
+        if (IsPictureStatic(control))
             image = reinterpret_cast<HGDIOBJ>(SendMessageW(control, STM_GETIMAGE, (style & SS_TYPEMASK) == SS_ICON ? IMAGE_ICON : IMAGE_BITMAP, 0));
         else if (kind == u"Button" && (style & (BS_ICON | BS_BITMAP)))
             image = reinterpret_cast<HGDIOBJ>(SendMessageW(control, BM_GETIMAGE, (style & BS_ICON) ? IMAGE_ICON : IMAGE_BITMAP, 0));
@@ -286,6 +336,12 @@ std::vector<std::string> DialogPictureFaults(HWND dialog, const PictureExpectati
     if (!IsWindow(dialog))
         return {"no dialog"};
     return PictureCheck(dialog, expected).Run();
+}
+
+std::vector<std::string> TextFitFaults(HWND dialog) {
+    if (!IsWindow(dialog))
+        return {"no dialog"};
+    return PictureCheck(dialog, {}).RunFits();
 }
 
 void ExpectDialogPicture(HWND dialog, const std::string& name, const PictureExpectations& expected) {

@@ -16,9 +16,12 @@ namespace {
 
 using trm::detail::DocumentScene;
 
-constexpr double kLongestSheet = 3000.0;
+constexpr int kLargestPicture = 2400;
 constexpr double kModelSide = 1200.0;
 constexpr int kSheetMargin = 8;
+// The longest a sheet's drawing may be drawn: the picture, its margins and its last pixel
+// included, stays within a screenful.
+constexpr double kLongestSheet = kLargestPicture - 2 * kSheetMargin - 1;
 constexpr int kModelMargin = 24;
 // A sheet's texts keep their size; a model's stay readable however small it is shown.
 constexpr int kSmallestSheetText = 6;
@@ -195,7 +198,7 @@ trm::DrawingPicture Paint(const DocumentScene& scene, TmPictureView view, double
     const double longest = std::max({extent.maxX - extent.minX, extent.maxY - extent.minY, kTinyExtent});
     if (view == TmPictureView::Sheet) {
         // A plant drawn in millimetres would make a picture nobody can open: its longer side is
-        // kept to a screenful or two.
+        // kept to a screenful.
         frame.scale = std::min(pixelsPerUnit, kLongestSheet / longest);
     } else {
         frame.scale = longest > kTinyExtent ? kModelSide / longest : 1.0;

@@ -11,26 +11,31 @@
 #include "win/menu.h"
 #include "win/text.h"
 #include "commctrlimpl.h"
+#include "gdiimpl.h"
 #include "windowimpl.h"
 
 using namespace trm::detail;
 
 namespace {
 
-constexpr int kBaseX = 6;
-constexpr int kBaseY = 13;
-
-int DluX(int x) {
-    return MulDiv(x, kBaseX, 4);
+int DluX(SIZE units, int x) {
+    return MulDiv(x, units.cx, 4);
 }
 
-int DluY(int y) {
-    return MulDiv(y, kBaseY, 8);
+int DluY(SIZE units, int y) {
+    return MulDiv(y, units.cy, 8);
 }
 
 DialogData* DataOf(HWND dialog) {
     Window* w = Get(dialog);
     return w ? w->dialog.get() : nullptr;
+}
+
+// The units the dialog was laid out in; those of the system's dialog font for a window that was
+// not made from a template.
+SIZE UnitsOf(HWND dialog) {
+    const DialogData* data = DataOf(dialog);
+    return data && data->units.cx ? data->units : trm::DialogBaseUnits(nullptr);
 }
 
 bool IsSpecialResult(UINT message) {
@@ -402,15 +407,15 @@ HWND OwnerRoot(HWND parent) {
     return parent ? GetAncestor(parent, GA_ROOT) : nullptr;
 }
 
-RECT Placement(const trm::DialogTemplate& tpl, HWND parent, DWORD style, HMENU menu) {
+RECT Placement(const trm::DialogTemplate& tpl, SIZE units, HWND parent, DWORD style, HMENU menu) {
     Window probe;
     probe.style = style;
     probe.exStyle = tpl.exStyle;
     probe.menu = menu;
     const int frame = FrameWidth(probe);
-    const int width = DluX(tpl.cx) + 2 * frame;
-    const int height = DluY(tpl.cy) + TopInset(probe) + frame;
-    POINT origin{DluX(tpl.x), DluY(tpl.y)};
+    const int width = DluX(units, tpl.cx) + 2 * frame;
+    const int height = DluY(units, tpl.cy) + TopInset(probe) + frame;
+    POINT origin{DluX(units, tpl.x), DluY(units, tpl.y)};
     if (!(style & WS_CHILD) && parent && !(style & DS_ABSALIGN)) {
         POINT base{0, 0};
         ClientToScreen(parent, &base);
@@ -451,12 +456,13 @@ void SetPicture(HWND control, HINSTANCE instance, const trm::DialogControlTempla
     }
 }
 
-bool CreateControls(HWND dialog, HINSTANCE instance, const trm::DialogTemplate& tpl, HFONT font) {
+bool CreateControls(HWND dialog, HINSTANCE instance, const trm::DialogTemplate& tpl, HFONT font, SIZE units) {
     for (const trm::DialogControlTemplate& c : tpl.controls) {
         const std::u16string text = c.text.IsOrdinal() ? std::u16string() : c.text.name;
         const void* data = c.creationData.empty() ? nullptr : c.creationData.data();
         HWND control = CreateWindowExW(c.exStyle | WS_EX_NOPARENTNOTIFY, c.className.c_str(), text.c_str(),
-                                       (c.style | WS_CHILD) & ~WS_POPUP, DluX(c.x), DluY(c.y), DluX(c.cx), DluY(c.cy),
+                                       (c.style | WS_CHILD) & ~WS_POPUP, DluX(units, c.x), DluY(units, c.y),
+                                       DluX(units, c.cx), DluY(units, c.cy),
                                        dialog, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(c.id)), instance,
                                        const_cast<void*>(data));
         if (!control) {
@@ -534,24 +540,29 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& tpl, HWN
     HMENU menu = nullptr;
     if (!tpl.menu.IsNone() && !(style & WS_CHILD))
         menu = LoadMenuW(instance, tpl.menu.IsOrdinal() ? MAKEINTRESOURCEW(tpl.menu.ordinal) : tpl.menu.name.c_str());
-    const RECT placement = Placement(tpl, parent, style, menu);
+    HFONT font = TemplateFont(tpl);
+    const SIZE units = DialogBaseUnits(font);
+    const RECT placement = Placement(tpl, units, parent, style, menu);
     LPCWSTR className = WC_DIALOG;
     if (!tpl.windowClass.IsNone())
         className = tpl.windowClass.IsOrdinal() ? MAKEINTRESOURCEW(tpl.windowClass.ordinal) : tpl.windowClass.name.c_str();
     HWND dialog = CreateWindowExW(tpl.exStyle, className, tpl.caption.c_str(), style & ~WS_VISIBLE, placement.left,
                                   placement.top, placement.right - placement.left, placement.bottom - placement.top,
                                   parent, (style & WS_CHILD) ? nullptr : menu, instance, nullptr);
-    if (!dialog)
+    if (!dialog) {
+        if (font)
+            DeleteObject(font);
         return nullptr;
+    }
     Window* w = Get(dialog);
     w->dialog = std::make_unique<DialogData>();
     w->dialog->templateId = templateId;
     w->dialog->proc = proc;
+    w->dialog->units = units;
     SetWindowLongPtrW(dialog, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(proc));
-    HFONT font = TemplateFont(tpl);
     if (font)
         SendMessageW(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    if (!CreateControls(dialog, instance, tpl, font)) {
+    if (!CreateControls(dialog, instance, tpl, font, units)) {
         DestroyWindow(dialog);
         return nullptr;
     }
@@ -617,6 +628,11 @@ void SetDialogTemplateId(HWND dialog, UINT templateId) {
 UINT DialogTemplateId(HWND dialog) {
     DialogData* data = DataOf(dialog);
     return data ? data->templateId : 0;
+}
+
+SIZE DialogBaseUnits(HFONT font) {
+    const FontInfo info = FontOf(font);
+    return {(detail::AlphabetWidth(info) / 26 + 1) / 2, info.height};
 }
 
 bool PictureOfTemplate(HMODULE module, UINT templateId, const std::string& path) {
@@ -905,13 +921,15 @@ HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
     return control;
 }
 
-BOOL MapDialogRect(HWND, LPRECT rect) {
+BOOL MapDialogRect(HWND dialog, LPRECT rect) {
     if (!rect)
         return FALSE;
-    *rect = {DluX(rect->left), DluY(rect->top), DluX(rect->right), DluY(rect->bottom)};
+    const SIZE units = UnitsOf(dialog);
+    *rect = {DluX(units, rect->left), DluY(units, rect->top), DluX(units, rect->right), DluY(units, rect->bottom)};
     return TRUE;
 }
 
 LONG GetDialogBaseUnits() {
-    return MAKELONG(kBaseX, kBaseY);
+    const SIZE units = trm::DialogBaseUnits(nullptr);
+    return MAKELONG(units.cx, units.cy);
 }

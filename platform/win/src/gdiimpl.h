@@ -34,6 +34,10 @@ struct TextMask {
 // (the width the fixed metric gave it) and aligned in it as DT_CENTER or DT_RIGHT say.
 TextMask MaskLine(std::u16string_view text, const FontInfo& font, int boxWidth, UINT format);
 
+// The width of the letters A to Z and a to z in a row as the pictures draw them (the font's
+// glyphs at its size, whole pixels each), or as the fixed metric lays them out without the font.
+int AlphabetWidth(const FontInfo& font);
+
 // Paints one display-list item into the image, moved by `offset` and clipped to `clip`
 // (image coordinates).
 void Rasterize(Image& target, const DrawItem& item, POINT offset, const RECT& clip);

@@ -161,6 +161,11 @@ void DrawLock(TextMask& mask, FT_Face face, int x, int baseline, FT_Fixed scale)
     }
 }
 
+// The cell height of the fixed metric holds DejaVu's ascent and descent at 11/13 of it.
+void SetPixelSize(FT_Face face, const FontInfo& font) {
+    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(std::max(1, (font.height * 11 + 6) / 13)));
+}
+
 // The hinted advance of a character in 26.6 pixels (whole pixels).
 FT_Pos Advance(FT_Face face, char32_t c) {
     if (c == kDrawingLockGlyph)
@@ -236,8 +241,7 @@ TextMask MaskLine(std::u16string_view text, const FontInfo& font, int boxWidth, 
         Boxes(mask, points.size(), font);
         return mask;
     }
-    // The cell height of the fixed metric holds DejaVu's ascent and descent at 11/13 of it.
-    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(std::max(1, (font.height * 11 + 6) / 13)));
+    SetPixelSize(face, font);
     FT_Pos natural = 0;
     for (char32_t c : points)
         natural += Advance(face, c);
@@ -263,6 +267,18 @@ TextMask MaskLine(std::u16string_view text, const FontInfo& font, int boxWidth, 
     FT_Set_Transform(face, nullptr, nullptr);
     mask.starts.push_back(static_cast<int>((pen + 32) >> 6));
     return mask;
+}
+
+int AlphabetWidth(const FontInfo& font) {
+    constexpr std::u16string_view kAlphabet = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    FT_Face face = FaceOf(font);
+    if (!face)
+        return static_cast<int>(kAlphabet.size()) * CharWidth(font);
+    SetPixelSize(face, font);
+    FT_Pos width = 0;
+    for (char16_t c : kAlphabet)
+        width += Advance(face, c);
+    return static_cast<int>((width + 32) >> 6);
 }
 
 }  // namespace trm::detail

@@ -37,6 +37,7 @@ struct DialogData {
     UINT defaultId = 0;  // 0: the template's BS_DEFPUSHBUTTON
     HWND savedFocus = nullptr;
     HFONT font = nullptr;
+    SIZE units{};  // the base units of the template's font; none for a dialog not made from one
 };
 
 struct Window {

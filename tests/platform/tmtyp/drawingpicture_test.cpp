@@ -166,6 +166,17 @@ TEST_F(DrawingPictureTest, PartsAreDrawnAtTheirSizeAlongTheRoute) {
     EXPECT_NEAR(width(valve[0]), 76 * picture.scale, 1.5);
 }
 
+// A sheet drawn at more pixels to the unit than a screen holds is made smaller: its longer side
+// fills a screenful (2,400 pixels) with the margins, no more.
+TEST_F(DrawingPictureTest, ASheetTooLargeForItsScaleFitsAScreenful) {
+    AddRoute();
+    const trm::DrawingPicture picture = trm::PaintDocumentPicture(Document(), TmPictureView::Sheet, 10.0);
+    EXPECT_LT(picture.scale, 10.0);
+    EXPECT_LE(picture.image.width, 2400);
+    EXPECT_GE(picture.image.width, 2398);
+    EXPECT_LE(picture.image.height, 2400);
+}
+
 // Each connection type names the diameter at a port (or of the whole fitting) its own way; the
 // fitting is drawn at that size whichever it is.
 TEST_F(DrawingPictureTest, AFittingIsDrawnAtItsPortsSizeUnderEachName) {

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "sampledialog.h"
+#include "win/dialog.h"
 #include "win/msgbox.h"
+#include "win/resource.h"
 #include "win/text.h"
 
 namespace {
@@ -163,13 +165,13 @@ TEST_F(DialogTest, ModelessDialogItemsAndDialogUnits) {
     EXPECT_EQ(trm::DialogTemplateId(dialog), IDD_SAMPLE);
     RECT client;
     GetClientRect(dialog, &client);
-    EXPECT_EQ(client.right, 330);   // 220 units * 6 / 4
+    EXPECT_EQ(client.right, 385);   // 220 units * 7 / 4: the 8-point shell font's units are 7 x 13
     EXPECT_EQ(client.bottom, 244);  // 150 units * 13 / 8
     RECT ok;
     GetWindowRect(GetDlgItem(dialog, IDOK), &ok);
     POINT corner{ok.left, ok.top};
     ScreenToClient(dialog, &corner);
-    EXPECT_EQ(corner.x, 173);  // 115 * 1.5 rounded
+    EXPECT_EQ(corner.x, 201);  // 115 * 1.75 rounded
     EXPECT_EQ(corner.y, 210);  // 129 * 1.625 rounded
 
     SetDlgItemInt(dialog, IDC_S_COUNT, static_cast<UINT>(-42), TRUE);
@@ -189,6 +191,68 @@ TEST_F(DialogTest, ModelessDialogItemsAndDialogUnits) {
     EXPECT_EQ(GetNextDlgGroupItem(dialog, GetDlgItem(dialog, IDC_S_FAST), FALSE), GetDlgItem(dialog, IDC_S_SLOW));
     EXPECT_TRUE(DestroyWindow(dialog));
     EXPECT_FALSE(IsWindow(dialog));
+}
+
+// A dialog's base units come from the font its template names, as the pictures draw it: the
+// average width of a letter and the font's height. The dialog's size, its controls' places and
+// MapDialogRect all use them; GetDialogBaseUnits gives those of the system's dialog font.
+TEST_F(DialogTest, BaseUnitsComeFromTheDialogsFont) {
+    const struct {
+        const char16_t* face;
+        WORD points;
+        WORD weight;
+        SIZE units;
+    } fonts[] = {
+        {u"MS Shell Dlg", 8, FW_NORMAL, {7, 13}},
+        {u"Microsoft Sans Serif", 8, FW_NORMAL, {7, 13}},
+        {u"MS Shell Dlg", 8, FW_BOLD, {8, 13}},
+        {u"MS Shell Dlg", 10, FW_NORMAL, {8, 15}},
+        {u"Tahoma", 12, FW_NORMAL, {10, 19}},
+        {u"Courier New", 10, FW_NORMAL, {8, 15}},  // the fixed-pitch face
+    };
+    for (const auto& f : fonts) {
+        SCOPED_TRACE(trm::ToUtf8(f.face) + " " + std::to_string(f.points) + " " + std::to_string(f.weight));
+        trm::DialogTemplate tpl;
+        tpl.style = DS_SETFONT | WS_POPUP | WS_CAPTION;
+        tpl.cx = 200;
+        tpl.cy = 100;
+        tpl.hasFont = true;
+        tpl.pointSize = f.points;
+        tpl.weight = f.weight;
+        tpl.typeface = f.face;
+        trm::DialogControlTemplate label;
+        label.className = u"Static";
+        label.style = WS_VISIBLE;
+        label.id = 10;
+        label.x = 7;
+        label.y = 9;
+        label.cx = 150;
+        label.cy = 12;
+        label.text.name = u"Label";
+        tpl.controls.push_back(label);
+        HWND dialog = trm::CreateDialogFromTemplate(nullptr, tpl, nullptr, nullptr, 0);
+        ASSERT_TRUE(dialog);
+        HFONT font = reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0));
+        const SIZE units = trm::DialogBaseUnits(font);
+        EXPECT_EQ(units.cx, f.units.cx);
+        EXPECT_EQ(units.cy, f.units.cy);
+        RECT client;
+        GetClientRect(dialog, &client);
+        EXPECT_EQ(client.right, MulDiv(200, f.units.cx, 4));
+        EXPECT_EQ(client.bottom, MulDiv(100, f.units.cy, 8));
+        // The template's place and size are mapped each on its own, as MapDialogRect maps them.
+        RECT mapped{7, 9, 150, 12};
+        ASSERT_TRUE(MapDialogRect(dialog, &mapped));
+        RECT placed;
+        GetWindowRect(GetDlgItem(dialog, 10), &placed);
+        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&placed), 2);
+        EXPECT_EQ(placed.left, mapped.left);
+        EXPECT_EQ(placed.top, mapped.top);
+        EXPECT_EQ(placed.right - placed.left, mapped.right);
+        EXPECT_EQ(placed.bottom - placed.top, mapped.bottom);
+        DestroyWindow(dialog);
+    }
+    EXPECT_EQ(GetDialogBaseUnits(), MAKELONG(7, 13));
 }
 
 }  // namespace

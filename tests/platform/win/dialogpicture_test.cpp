@@ -1,6 +1,7 @@
 // The checks of a dialog's picture (trm::test::DialogPictureFaults) find what a broken dialog
 // would show: a control that does not draw its text or its picture, a character the font lacks,
-// a colour that is not painted, a Russian run without Russian texts.
+// a colour that is not painted, a Russian run without Russian texts; and TextFitFaults a text
+// cut by its control.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -82,6 +83,37 @@ TEST_F(DialogPictureTest, EachMissingThingIsAFault) {
         c.breakIt(dialog);
         const std::string faults = Joined(trm::test::DialogPictureFaults(dialog, c.expected));
         EXPECT_NE(faults.find(c.fault), std::string::npos) << c.what << ":\n" << faults;
+        DestroyWindow(dialog);
+    }
+}
+
+// Every label and button of the sample fits in both languages; a text that runs out of its
+// control at a side, or whose lines are cut off below it, is named with its control.
+TEST_F(DialogPictureTest, ATextThatDoesNotFitItsControlIsNamed) {
+    for (LANGID language : {0x0409, 0x0419}) {
+        trm::SetUiLanguage(language);
+        HWND dialog = Sample();
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(Joined(trm::test::TextFitFaults(dialog)), "") << language;
+        DestroyWindow(dialog);
+    }
+    trm::SetUiLanguage(0x0409);
+    const struct {
+        int id;
+        const char16_t* text;
+        const char* fault;
+    } cases[] = {
+        {IDC_S_FAST, u"A caption far too long for it", "(Button): \"A caption far too long for it\" does not fit in it"},
+        {IDOK, u"Accept every change", "control 1 (Button): \"Accept every change\" does not fit in it"},
+        {IDC_S_LABEL, u"Name\nof the part\nand its kind", "(Static): \"Nameof the partand its kind\" does not fit in it"},
+    };
+    for (const auto& c : cases) {
+        HWND dialog = Sample();
+        ASSERT_TRUE(dialog);
+        SetDlgItemTextW(dialog, c.id, c.text);
+        const std::vector<std::string> faults = trm::test::TextFitFaults(dialog);
+        ASSERT_EQ(faults.size(), 1u) << Joined(faults);
+        EXPECT_NE(faults.front().find(c.fault), std::string::npos) << faults.front();
         DestroyWindow(dialog);
     }
 }

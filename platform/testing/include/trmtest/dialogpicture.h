@@ -1,8 +1,8 @@
 // What a dialog's picture must show, checked through the recording device context: every visible
-// control's text drawn by it; no character of a drawn text or of the caption missing
-// from the font (a box) or lost to a code page ("??"); Russian texts in a Russian run and no
-// Russian caption in an English one; the image of every icon or picture control; and the icons
-// and colours a test names.
+// control's text drawn by it; no character of a drawn text or of the caption missing from the
+// font (a box) or lost to a code page ("??"); Russian texts in a Russian run and no Russian
+// caption in an English one; the image of every icon or picture control; and the icons and
+// colours a test names. Apart from those, whether every label's and button's text fits its control.
 #pragma once
 
 #include <string>
@@ -22,6 +22,10 @@ struct PictureExpectations {
 
 // What is wrong with what the dialog draws, one line per fault; empty when nothing is.
 std::vector<std::string> DialogPictureFaults(HWND dialog, const PictureExpectations& expected = {});
+// The labels and buttons of the dialog whose text is not drawn whole inside the control (a line
+// that runs out at a side or is cut off below), one line each naming the control and its text;
+// empty when every text fits.
+std::vector<std::string> TextFitFaults(HWND dialog);
 // Renders the dialog to <test temp>/<name>.png (kept in $TRM_KEEP_DIALOG_PNG when set) and fails
 // the test with every fault of DialogPictureFaults, naming the picture.
 void ExpectDialogPicture(HWND dialog, const std::string& name, const PictureExpectations& expected);

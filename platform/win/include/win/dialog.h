@@ -3,10 +3,10 @@
 // bridge to the user driver: every dialog is an IDriverTarget whose actions reach its
 // controls through the messages a person's action would cause.
 //
-// Dialog units: the stand-in measures every dialog font with one fixed metric, an average
-// character of 6 x 13 pixels (the 8-point shell font at 96 dpi), whatever the template's
-// font says, so a horizontal unit is 6/4 = 1.5 pixels and a vertical one 13/8 = 1.625 pixels
-// (MulDiv, rounded). A template's cx, cy size the client area; x, y place the dialog
+// Dialog units: as on the system, a dialog's base units come from the font its template names
+// (trm::DialogBaseUnits): the average width of a letter as the pictures draw it, and the font's
+// height. A horizontal unit is a quarter of the first, a vertical one an eighth of the second
+// (MulDiv, rounded); the 8-point shell font makes 7 x 13 pixels. A template's cx, cy size the client area; x, y place the dialog
 // relative to its owner's client area (the screen without an owner), DS_CENTER centres it
 // on the owner (the work area without one).
 //
@@ -118,8 +118,8 @@ BOOL CheckRadioButton(HWND dialog, int firstId, int lastId, int checkId);
 LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
 HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous);
-BOOL MapDialogRect(HWND dialog, LPRECT rect);  // dialog units to pixels (see above)
-LONG GetDialogBaseUnits();                      // MAKELONG(6, 13)
+BOOL MapDialogRect(HWND dialog, LPRECT rect);  // the dialog's units to pixels (trm::DialogBaseUnits)
+LONG GetDialogBaseUnits();                      // the units of the system's dialog font
 
 namespace trm {
 
@@ -155,6 +155,11 @@ void HideFromDriver(HWND window);
 // here, before it first waits.
 void SetDialogTemplateId(HWND dialog, UINT templateId);
 UINT DialogTemplateId(HWND dialog);
+// The base units a dialog in the font is laid out in, as the system derives them: the average
+// width of a letter of the alphabet (rounded) as the pictures draw the font, and the font's
+// height; 4 horizontal and 8 vertical dialog units make one. A null font is the system's dialog
+// font, as for a template without a font of its own.
+SIZE DialogBaseUnits(HFONT font);
 // Shows dialog `templateId` of the module as it is laid out (without its dialog procedure),
 // writes its picture as a PNG file and destroys it; false when there is no such template or
 // the file cannot be written.
