@@ -73,13 +73,12 @@ list_outputs() {
 run_demo() {
     local dir
     dir=$(demo_dir)
-    mkdir -p "$dir"
     cd "$top"
-    # Every run starts from scratch: a settings folder of its own (values remembered by an
-    # earlier run, e.g. a bend radius, would change what the scripts type) and no documents.
-    rm -rf "$dir/settings" "$dir/"*.trmdoc
-    # The DBF export asks before it replaces a file: the one of an earlier run goes too.
-    rm -f "$dir/specification.dbf" "$dir/example_style.ssf"
+    # Every run starts from an empty folder: no settings remembered by an earlier run (e.g. a bend
+    # radius, which would change what the scripts type), no documents, no export that would ask
+    # before it is replaced, and no files of temporary names piling up from run to run.
+    rm -rf "$dir"
+    mkdir -p "$dir"
     touch "$dir/.demo-start"
     export TRM_SETTINGS_DIR="$dir/settings"
     # Workbooks that Excel automation shows or saves go beside the demo's other outputs.
