@@ -107,7 +107,10 @@ public:
         return stream && typeid(*stream) == typeid(TrmStream) ? static_cast<TrmStream*>(stream) : nullptr;
     }
 
-    void SetLogged(bool on) { m_logged = on; }
+    void SetLogged(bool on) {
+        m_logged = on;
+        RefreshWriteRoom();
+    }
     void SetContent(const std::vector<BYTE>& bytes) { SetContent(bytes.data(), bytes.size()); }
     // `bytes` must not lie in this stream's own store.
     void SetContent(const BYTE* bytes, std::size_t count) {
@@ -135,6 +138,7 @@ public:
         m_fileBacked = true;
         m_readOnly = readOnly;
         m_dirty = !readOnly;
+        RefreshWriteRoom();
     }
 
     HRESULT Commit() {
@@ -191,15 +195,23 @@ public:
     HRESULT readBlockEnd() override { return Done(CloseReadBlock(), "readBlockEnd"); }
 
     // Numbers
-    HRESULT writeInt(INT value) override { return Done(WriteValue(value), "writeInt", value); }
-    HRESULT writeUInt(UINT value) override { return Done(WriteValue(value), "writeUInt", value); }
-    HRESULT writeInt64(LONGLONG value) override { return Done(WriteValue(value), "writeInt64", value); }
-    HRESULT writeDouble(double value) override { return Done(WriteValue(value), "writeDouble", value); }
-    HRESULT writeByte(BYTE value) override { return Done(WriteValue(value), "writeByte", value); }
+    HRESULT writeInt(INT value) override { return WriteQuickly(value, "writeInt"); }
+    HRESULT writeUInt(UINT value) override { return WriteQuickly(value, "writeUInt"); }
+    HRESULT writeInt64(LONGLONG value) override { return WriteQuickly(value, "writeInt64"); }
+    HRESULT writeDouble(double value) override { return WriteQuickly(value, "writeDouble"); }
+    HRESULT writeByte(BYTE value) override { return WriteQuickly(value, "writeByte"); }
 
     // Texts and bytes
     HRESULT writeString(const TrmStringW& text) override {
-        return Done(WriteUnits(text.GetString(), text.GetLength()), "writeString", text);
+        const auto count = static_cast<UINT>(text.GetLength());
+        const std::size_t bytes = std::size_t{count} * sizeof(WCHAR);
+        BYTE* room = QuickRoom(sizeof count + bytes);
+        if (!room) [[unlikely]]
+            return WriteStringSlowly(text);
+        std::memcpy(room, &count, sizeof count);
+        if (bytes != 0)
+            std::memcpy(room + sizeof count, text.GetString(), bytes);
+        return S_OK;
     }
     HRESULT writeText(LPCWSTR text, INT length) override {
         const INT count = length < 0 ? static_cast<INT>(trm::StrLen(text)) : (text ? length : 0);
@@ -324,6 +336,52 @@ private:
         UpdateLimit();
     }
 
+    // The common write asks once: the value fits in the store of a writable stream that is not
+    // logged, and no fault is armed (m_writeRoom is 0 when the stream is read-only or logged). Any
+    // other write takes the slow path, which checks, fails and logs as every operation does.
+    BYTE* QuickRoom(std::size_t count) {
+        const std::size_t at = m_position;
+        const std::size_t end = at + count;
+        if (end > m_writeRoom || gWriteFault != 0) [[unlikely]]
+            return nullptr;
+        m_position = end;
+        if (end > m_size)
+            Lengthen(end);
+        m_dirty = m_fileBacked;
+        return m_bytes.data() + at;
+    }
+
+    template <class T>
+    HRESULT WriteQuickly(T value, const char* operation) {
+        BYTE* room = QuickRoom(sizeof value);
+        if (!room) [[unlikely]]
+            return WriteSlowly(value, operation);
+        std::memcpy(room, &value, sizeof value);
+        return S_OK;
+    }
+
+    template <class T>
+    [[gnu::noinline]] HRESULT WriteSlowly(T value, const char* operation) {
+        const HRESULT status = Done(WriteValue(value), operation, value);
+        RefreshWriteRoom();
+        return status;
+    }
+
+    [[gnu::noinline]] HRESULT WriteStringSlowly(const TrmStringW& text) {
+        const HRESULT status = Done(WriteUnits(text.GetString(), text.GetLength()), "writeString", text);
+        RefreshWriteRoom();
+        return status;
+    }
+
+    void RefreshWriteRoom() { m_writeRoom = m_readOnly || m_logged ? 0 : m_bytes.capacity(); }
+
+    // The content now ends at `end`, past where it did.
+    void Lengthen(std::size_t end) {
+        m_size = end;
+        if (m_readBlocks.empty())
+            m_limit = m_size;
+    }
+
     // Every write operation asks first: read-only streams and injected faults refuse it.
     HRESULT MayWrite() {
         if (m_readOnly)
@@ -339,9 +397,7 @@ private:
         if (end > m_size) {
             // Bytes of the store past the content are not part of it (after a truncation).
             m_bytes.Reserve(end);
-            m_size = end;
-            if (m_readBlocks.empty())
-                m_limit = m_size;
+            Lengthen(end);
         }
         BYTE* room = m_bytes.data() + m_position;
         m_position += count;
@@ -857,6 +913,7 @@ private:
     bool m_fileBacked = false;
     bool m_readOnly = false;
     bool m_dirty = false;                    // a file stream of mode 1 not yet written
+    std::size_t m_writeRoom = 0;             // where a write must take the slow path (see QuickRoom)
     int m_number;
 };
 
