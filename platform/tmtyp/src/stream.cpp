@@ -153,6 +153,8 @@ public:
             return Done(STG_E_WRITEFAULT, "commit", m_path.c_str());
         }
         m_dirty = false;
+        // The next write marks the stream changed again, on the slow path.
+        m_writeRoom = 0;
         return Done(S_OK, "commit", m_path.c_str());
     }
 
@@ -337,8 +339,9 @@ private:
     }
 
     // The common write asks once: the value fits in the store of a writable stream that is not
-    // logged, and no fault is armed (m_writeRoom is 0 when the stream is read-only or logged). Any
-    // other write takes the slow path, which checks, fails and logs as every operation does.
+    // logged, has no block open for reading and is marked changed, and no fault is armed
+    // (m_writeRoom is 0 otherwise). Any other write takes the slow path, which checks, fails and
+    // logs as every operation does.
     BYTE* QuickRoom(std::size_t count) {
         const std::size_t at = m_position;
         const std::size_t end = at + count;
@@ -346,8 +349,7 @@ private:
             return nullptr;
         m_position = end;
         if (end > m_size)
-            Lengthen(end);
-        m_dirty = m_fileBacked;
+            m_size = m_limit = end;
         return m_bytes.data() + at;
     }
 
@@ -373,13 +375,9 @@ private:
         return status;
     }
 
-    void RefreshWriteRoom() { m_writeRoom = m_readOnly || m_logged ? 0 : m_bytes.capacity(); }
-
-    // The content now ends at `end`, past where it did.
-    void Lengthen(std::size_t end) {
-        m_size = end;
-        if (m_readBlocks.empty())
-            m_limit = m_size;
+    void RefreshWriteRoom() {
+        const bool quick = !m_readOnly && !m_logged && m_readBlocks.empty() && m_dirty == m_fileBacked;
+        m_writeRoom = quick ? m_bytes.capacity() : 0;
     }
 
     // Every write operation asks first: read-only streams and injected faults refuse it.
@@ -397,7 +395,9 @@ private:
         if (end > m_size) {
             // Bytes of the store past the content are not part of it (after a truncation).
             m_bytes.Reserve(end);
-            Lengthen(end);
+            m_size = end;
+            if (m_readBlocks.empty())
+                m_limit = m_size;
         }
         BYTE* room = m_bytes.data() + m_position;
         m_position += count;
@@ -505,6 +505,7 @@ private:
         major = header[0];
         minor = header[1];
         m_readBlocks.push_back(m_position + length);
+        m_writeRoom = 0;
         UpdateLimit();
         return S_OK;
     }
