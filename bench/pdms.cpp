@@ -206,6 +206,18 @@ INT CountRoutes() {
     return ids.GetSize();
 }
 
+// The routes of a document opened again (none when it did not come back whole), which is then
+// closed.
+INT CloseReopened(ITmDocument* opened, bool whole) {
+    const INT routes = whole ? CountRoutes() : 0;
+    if (opened) {
+        gpTmDocManager->closeDocument(opened);
+        opened->Release();
+    }
+    trm::ClearEvents();
+    return routes;
+}
+
 // A fresh document with the plant imported as the host's command does it, its file dialog
 // answered; the import's CPU time is added to `spent`.
 ITmDocument* ImportIntoNewDocument(benchmark::State& state, trm::ScriptDriver& driver, double& spent,
@@ -296,12 +308,7 @@ void PlantDocumentSavedAndOpened(benchmark::State& state) {
         ITmDocument* opened = nullptr;
         const HRESULT reopened = Timed(open, [&] { return gpTmDocManager->openDocument(&opened, windowsPath, 0, 1); });
         state.PauseTiming();
-        routes = reopened == S_OK && saved == S_OK ? CountRoutes() : 0;
-        if (opened) {
-            gpTmDocManager->closeDocument(opened);
-            opened->Release();
-        }
-        trm::ClearEvents();
+        routes = CloseReopened(opened, reopened == S_OK && saved == S_OK);
         ReadBytesPlainly(path, bytes);
         write += WriteBytesPlainly(plainPath, bytes);
         read += ReadBytesPlainly(plainPath, bytes);
@@ -399,12 +406,7 @@ void ScaleDocumentOpen(benchmark::State& state) {
         ITmDocument* opened = nullptr;
         const HRESULT reopened = gpTmDocManager->openDocument(&opened, plant.windowsPath, 0, 1);
         state.PauseTiming();
-        routes = saved == S_OK && reopened == S_OK ? CountRoutes() : 0;
-        if (opened) {
-            gpTmDocManager->closeDocument(opened);
-            opened->Release();
-        }
-        trm::ClearEvents();
+        routes = CloseReopened(opened, saved == S_OK && reopened == S_OK);
         state.ResumeTiming();
     }
     if (routes != plant.branches)
