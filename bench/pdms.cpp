@@ -3,13 +3,16 @@
 // segments, and the whole import as the host's command runs it (the file dialog answered, every
 // branch a saved weld-joint route with its fittings and tubes built) with its phases timed apart.
 // Then the plant as a document a person works on: imported, saved, closed and opened again, each
-// step beside plain buffered file I/O of the document's own bytes.
+// step beside plain buffered file I/O of the document's own bytes. Last, the import, the save and
+// the open over plants of 150 and 1,500 branches, whose times should grow in step with them.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <pugixml.hpp>
@@ -87,6 +90,24 @@ bool __wrap__ZN12trmCmdPiping10BuildPipesEv(trmCmdPiping* command) {
 }
 
 namespace {
+
+// A plant of `branches` branches: the shipped one of 150, others written once per process by the
+// generator that wrote it.
+std::string PlantFile(INT branches) {
+    if (branches == 150)
+        return kPlantFile;
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("trm_bench_plant_" + std::to_string(branches) + ".xml")).string();
+    static std::vector<std::string> written;
+    if (std::find(written.begin(), written.end(), path) != written.end())
+        return path;
+    const std::string command = "python3 " + std::string(TRM_SOURCE_DIR) + "/tools/pdmsgen.py plant " + path + " " +
+                                std::to_string(branches);
+    if (std::system(command.c_str()) != 0)
+        return std::string();
+    written.push_back(path);
+    return path;
+}
 
 // The file read whole, as the import reads it.
 std::string ReadPlantFile() {
@@ -185,12 +206,25 @@ INT CountRoutes() {
     return ids.GetSize();
 }
 
+// The routes of a document opened again (none when it did not come back whole), which is then
+// closed.
+INT CloseReopened(ITmDocument* opened, bool whole) {
+    const INT routes = whole ? CountRoutes() : 0;
+    if (opened) {
+        gpTmDocManager->closeDocument(opened);
+        opened->Release();
+    }
+    trm::ClearEvents();
+    return routes;
+}
+
 // A fresh document with the plant imported as the host's command does it, its file dialog
 // answered; the import's CPU time is added to `spent`.
-ITmDocument* ImportIntoNewDocument(benchmark::State& state, trm::ScriptDriver& driver, double& spent) {
+ITmDocument* ImportIntoNewDocument(benchmark::State& state, trm::ScriptDriver& driver, double& spent,
+                                   const std::string& plant = kPlantFile) {
     state.PauseTiming();
     ITmDocument* document = gpTmDocManager->newDocument();
-    driver.Queue("file \"" + kPlantFile + "\"\n");
+    driver.Queue("file \"" + plant + "\"\n");
     state.ResumeTiming();
     Timed(spent, [] {
         RunImportPdms(TRMVariant());
@@ -274,12 +308,7 @@ void PlantDocumentSavedAndOpened(benchmark::State& state) {
         ITmDocument* opened = nullptr;
         const HRESULT reopened = Timed(open, [&] { return gpTmDocManager->openDocument(&opened, windowsPath, 0, 1); });
         state.PauseTiming();
-        routes = reopened == S_OK && saved == S_OK ? CountRoutes() : 0;
-        if (opened) {
-            gpTmDocManager->closeDocument(opened);
-            opened->Release();
-        }
-        trm::ClearEvents();
+        routes = CloseReopened(opened, reopened == S_OK && saved == S_OK);
         ReadBytesPlainly(path, bytes);
         write += WriteBytesPlainly(plainPath, bytes);
         read += ReadBytesPlainly(plainPath, bytes);
@@ -303,5 +332,86 @@ void PlantDocumentSavedAndOpened(benchmark::State& state) {
     PipeModuleUnInit();
 }
 BENCHMARK(PlantDocumentSavedAndOpened)->Unit(benchmark::kMillisecond);
+
+// The host's import of a plant of `range(0)` branches on a fresh document each round.
+void ScalePdmsImport(benchmark::State& state) {
+    const auto branches = static_cast<INT>(state.range(0));
+    const std::string plant = PlantFile(branches);
+    StartDwgHost();
+    trm::ScriptDriver driver;
+    trm::SetUserDriver(&driver);
+    double spent = 0;
+    INT routes = 0;
+    for (auto _ : state) {
+        ITmDocument* document = ImportIntoNewDocument(state, driver, spent, plant);
+        state.PauseTiming();
+        routes = CountRoutes();
+        gpTmDocManager->closeDocument(document);
+        trm::ClearEvents();
+        state.ResumeTiming();
+    }
+    if (routes != branches)
+        state.SkipWithError("not every branch became a route");
+    trm::SetUserDriver(nullptr);
+    PipeModuleUnInit();
+}
+BENCHMARK(ScalePdmsImport)->Arg(150)->Arg(1500)->Unit(benchmark::kMillisecond);
+
+// The plant of `range(0)` branches imported into a fresh document, outside the time.
+struct ImportedPlant {
+    explicit ImportedPlant(benchmark::State& state)
+        : branches(static_cast<INT>(state.range(0))),
+          path((std::filesystem::temp_directory_path() / "trm_bench_scale.trmdoc").string()),
+          windowsPath(trm::ToWindowsPath(path).c_str()) {
+        StartDwgHost();
+        trm::SetUserDriver(&driver);
+        document = gpTmDocManager->newDocument();
+        driver.Queue("file \"" + PlantFile(branches) + "\"\n");
+        RunImportPdms(TRMVariant());
+        trm::ClearEvents();
+    }
+    ~ImportedPlant() {
+        if (document)
+            gpTmDocManager->closeDocument(document);
+        std::filesystem::remove(path);
+        trm::ClearEvents();
+        trm::SetUserDriver(nullptr);
+        PipeModuleUnInit();
+    }
+    const INT branches;
+    const std::string path;
+    const TrmStringW windowsPath;
+    trm::ScriptDriver driver;
+    ITmDocument* document = nullptr;
+};
+
+void ScaleDocumentSave(benchmark::State& state) {
+    ImportedPlant plant(state);
+    if (CountRoutes() != plant.branches)
+        state.SkipWithError("not every branch became a route");
+    for (auto _ : state)
+        if (gpTmDocManager->saveDocument(plant.document, plant.windowsPath) != S_OK)
+            state.SkipWithError("the plant was not saved");
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(plant.path));
+}
+BENCHMARK(ScaleDocumentSave)->Arg(150)->Arg(1500)->Unit(benchmark::kMillisecond);
+
+void ScaleDocumentOpen(benchmark::State& state) {
+    ImportedPlant plant(state);
+    HRESULT saved = gpTmDocManager->saveDocument(plant.document, plant.windowsPath);
+    gpTmDocManager->closeDocument(plant.document);
+    plant.document = nullptr;
+    INT routes = 0;
+    for (auto _ : state) {
+        ITmDocument* opened = nullptr;
+        const HRESULT reopened = gpTmDocManager->openDocument(&opened, plant.windowsPath, 0, 1);
+        state.PauseTiming();
+        routes = CloseReopened(opened, saved == S_OK && reopened == S_OK);
+        state.ResumeTiming();
+    }
+    if (routes != plant.branches)
+        state.SkipWithError("the plant did not come back as saved");
+}
+BENCHMARK(ScaleDocumentOpen)->Arg(150)->Arg(1500)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -79,9 +79,9 @@ bool PreparePipeline(trmCmdPiping& command) {
     return command.FindPipelineEntry(kWeldTube) >= 0 && command.LoadPartChoice(kWeldTee, 3, false) >= 0;
 }
 
-void BuildComb(TmRouteManager& route) {
+void BuildComb(TmRouteManager& route, int mainPoints = kMainPoints) {
     INT previous = -1;
-    for (int i = 0; i < kMainPoints; ++i) {
+    for (int i = 0; i < mainPoints; ++i) {
         TmRoutePoint main, branch;
         main.SetPosition(TmGePoint3d(400.0 * i, 0.0, 0.0));
         branch.SetPosition(TmGePoint3d(400.0 * i, 300.0, 0.0));
@@ -151,10 +151,10 @@ bool MovePoint(TmRouteManager& route, INT id, const TmGePoint3d& to) {
 }
 
 // The route written to the sketch and its pipes built, as the wizard leaves it.
-bool BuildAndCommit(trmCmdPiping& command) {
+bool BuildAndCommit(trmCmdPiping& command, int mainPoints = kMainPoints) {
     if (!PreparePipeline(command))
         return false;
-    BuildComb(command.Route());
+    BuildComb(command.Route(), mainPoints);
     command.Route().ClearHistory();
     return command.CommitToSketch() == S_OK && command.BuildPipes();
 }
@@ -215,6 +215,36 @@ void UpdateAfterMovingOnePoint(benchmark::State& state) {
     StopPlatform();
 }
 BENCHMARK(UpdateAfterMovingOnePoint)->Unit(benchmark::kMillisecond);
+
+// The same update on combs of `range(0)` points, built once: the branch's end moves up and back
+// down in turns. A person moves one point, so the time should hardly grow with the route.
+void ScaleRouteUpdate(benchmark::State& state) {
+    const int mainPoints = static_cast<int>(state.range(0) / 2);
+    StartPlatform();
+    SetPipingFittings(CatalogueFittings());
+    ITmDocument* document = gpTmDocManager->newDocument();
+    document->setModelDocument(true);
+    auto command = std::make_unique<trmCmdPiping>();
+    const double x = 400.0 * (mainPoints / 2);
+    const bool ready = BuildAndCommit(*command, mainPoints);
+    const INT branchEnd = PointAt(command->Route(), TmGePoint3d(x, 300.0, 0.0));
+    double y = 300.0;
+    for (auto _ : state) {
+        y = y == 300.0 ? 450.0 : 300.0;
+        if (!ready || !MovePoint(command->Route(), branchEnd, TmGePoint3d(x, y, 0.0)) ||
+            command->CommitToSketch() != S_OK) {
+            state.SkipWithError("the route was not updated");
+            break;
+        }
+    }
+    if (ready && !Followed(*command, branchEnd, mainPoints - 2))
+        state.SkipWithError("the pipes did not follow the point");
+    command.reset();
+    gpTmDocManager->closeDocument(document);
+    SetPipingFittings(nullptr);
+    StopPlatform();
+}
+BENCHMARK(ScaleRouteUpdate)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The platform as the DWG-type host starts it, with the plug-in started up, as the import runs.
 void StartDwgPlatform() {

@@ -1,6 +1,7 @@
 // A specification of 10,000 records laid out by the export driver into a recording sink of
 // 40-line pages with a narrow Name column, grouping standard parts; and a Group type B
-// specification of 30 executions, laid out in passes of ten.
+// specification of 30 executions, laid out in passes of ten. Then the first layout over sizes, whose
+// time should grow in step with the records.
 #include <benchmark/benchmark.h>
 
 #include "support/bomsheetbench.h"
@@ -42,14 +43,14 @@ public:
     long m_lines = 0, m_cells = 0, m_characters = 0;
 };
 
-CSpecification* Filled() {
+CSpecification* Filled(int records = kRecords) {
     benchsupport::RegisterBomsheetModule();
     auto* specification = new CSpecification;
     specification->CreateDefaultStyle(kSpcTypeSimple);
     SpcStyleSettings settings = ReadStyleSettings(specification->GetStyle());
     settings.GroupByGost = 1;
     WriteStyleSettings(specification->GetStyle(), settings);
-    for (int i = 0; i < kRecords; ++i) {
+    for (int i = 0; i < records; ++i) {
         IRecord* record = specification->GetRecord(specification->AddRecord(-1));
         const INT partition = 1 + i % 6;
         TrmStringW mark, name;
@@ -80,6 +81,17 @@ void LayOut(benchmark::State& state) {
     specification->Release();
 }
 BENCHMARK(LayOut)->Unit(benchmark::kMillisecond);
+
+void ScaleSpecExport(benchmark::State& state) {
+    CSpecification* specification = Filled(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        CountingExport sink;
+        benchmark::DoNotOptimize(specification->ExportTo(&sink));
+        state.counters["lines"] = static_cast<double>(sink.m_lines);
+    }
+    specification->Release();
+}
+BENCHMARK(ScaleSpecExport)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 // Items of three records (one position, mark and name) in executions spread over three groups
 // of ten, beside records of one execution each and records for every execution.

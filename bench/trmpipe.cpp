@@ -1,9 +1,8 @@
-// The route model on a route of 10,000 points and 9,999 segments in a chain: building it in
-// one transaction (the process's first build also on its own), undoing and redoing that step,
-// and saving and loading the five streams.
+// The route model on a route of 10,000 points and 9,999 segments in a chain: the process's first
+// build of it in one transaction, the build again, undoing and redoing that step, and saving and
+// loading the five streams. Then the build over sizes, whose time should grow in step with them.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 
 #include "routemgr.h"
@@ -28,12 +27,12 @@ void SaveRoute(TmRouteManager& route, RouteStreams& streams) {
 }
 
 // Builds the chain inside one transaction and commits it.
-void BuildRoute(TmRouteManager& route) {
+void BuildRoute(TmRouteManager& route, int points = kPoints) {
     const CompassState state;
     route.BeginEdit(state, false);
     INT previous = -1;
     TmGePoint3d previousPosition;
-    for (int i = 0; i < kPoints; ++i) {
+    for (int i = 0; i < points; ++i) {
         TmRoutePoint point;
         point.SetPosition(TmGePoint3d(10.0 * i, (i % 2) * 5.0, 0.0));
         route.AddPoint(point);
@@ -50,22 +49,34 @@ void BuildRoute(TmRouteManager& route) {
     route.CommitEdit();
 }
 
-// The first build of the process stands apart: it alone finds no memory that an earlier route
-// left behind, and its time is given as a counter.
-void BuildInOneTransaction(benchmark::State& state) {
-    static double firstBuild = -1;
+// The build a person waits for once per session: the process's first, which finds no memory
+// that an earlier route left behind. It runs once per process, ahead of every other build here:
+// repetitions of it need processes of their own.
+void FirstRouteBuild(benchmark::State& state) {
+    static bool built = false;
+    // Made before the timed build and removed after it, as a person's session keeps its route.
+    TmRouteManager route;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        if (built) {
+            state.SkipWithError("not the first build of the process");
+            break;
+        }
+        built = true;
+        BuildRoute(route);
+        benchmark::DoNotOptimize(route.GetHistorySize());
+    }
+}
+BENCHMARK(FirstRouteBuild)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BuildInOneTransaction(benchmark::State& state) {
+    for (auto _ : state) {
         auto route = std::make_unique<TmRouteManager>();
         BuildRoute(*route);
         benchmark::DoNotOptimize(route->GetHistorySize());
         state.PauseTiming();
-        if (firstBuild < 0)
-            firstBuild = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         route.reset();
         state.ResumeTiming();
     }
-    state.counters["first_build_ms"] = firstBuild;
 }
 BENCHMARK(BuildInOneTransaction)->Unit(benchmark::kMillisecond);
 
@@ -106,5 +117,17 @@ void LoadFiveStreams(benchmark::State& state) {
     }
 }
 BENCHMARK(LoadFiveStreams)->Unit(benchmark::kMillisecond);
+
+void ScaleRouteBuild(benchmark::State& state) {
+    for (auto _ : state) {
+        auto route = std::make_unique<TmRouteManager>();
+        BuildRoute(*route, static_cast<int>(state.range(0)));
+        benchmark::DoNotOptimize(route->GetHistorySize());
+        state.PauseTiming();
+        route.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(ScaleRouteBuild)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

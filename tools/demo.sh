@@ -82,14 +82,13 @@ list_outputs() {
 run_demo() {
     local dir
     dir=$(demo_dir)
-    mkdir -p "$dir"
     cd "$top"
-    # Every run starts from scratch: no documents. trmhost plays each script on an empty settings
-    # folder of its own, so values remembered by an earlier run (a bend radius, a wall) cannot
-    # change what the scripts type.
-    rm -rf "$dir/"*.trmdoc
-    # The DBF export asks before it replaces a file: the one of an earlier run goes too.
-    rm -f "$dir/specification.dbf" "$dir/titles.dbf" "$dir/example_style.ssf"
+    # Every run starts from an empty folder: no documents, no export that would ask before it is
+    # replaced, and no files of temporary names piling up from run to run. trmhost plays each script
+    # on an empty settings folder of its own, so values remembered by an earlier run (a bend radius,
+    # a wall) cannot change what the scripts type.
+    rm -rf "$dir"
+    mkdir -p "$dir"
     touch "$dir/.demo-start"
     # Workbooks that Excel automation shows or saves go beside the demo's other outputs.
     export TRM_DOCUMENTS_DIR="$dir"

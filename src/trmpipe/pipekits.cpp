@@ -163,8 +163,6 @@ void RestoreSnapshot(ITmIfaceEB98CA4F& pipe, const PipeSnapshot& snapshot) {
         pipe.setParam(item);
 }
 
-}  // namespace
-
 // The kit connection's steps that need the toolkit's members.
 class KitConnection {
 public:
@@ -186,6 +184,8 @@ private:
     const KitElements& m_elements;
     KitPlan& m_plan;
 };
+
+}  // namespace
 
 bool KitConnection::ChooseElements(INT end, IDBElement*& first, IDBElement*& middle, IDBElement*& last) const {
     const INT environment = m_plan.environment[end];

@@ -107,7 +107,10 @@ public:
         return stream && typeid(*stream) == typeid(TrmStream) ? static_cast<TrmStream*>(stream) : nullptr;
     }
 
-    void SetLogged(bool on) { m_logged = on; }
+    void SetLogged(bool on) {
+        m_logged = on;
+        RefreshWriteRoom();
+    }
     void SetContent(const std::vector<BYTE>& bytes) { SetContent(bytes.data(), bytes.size()); }
     // `bytes` must not lie in this stream's own store.
     void SetContent(const BYTE* bytes, std::size_t count) {
@@ -135,6 +138,7 @@ public:
         m_fileBacked = true;
         m_readOnly = readOnly;
         m_dirty = !readOnly;
+        RefreshWriteRoom();
     }
 
     HRESULT Commit() {
@@ -149,6 +153,8 @@ public:
             return Done(STG_E_WRITEFAULT, "commit", m_path.c_str());
         }
         m_dirty = false;
+        // The next write marks the stream changed again, on the slow path.
+        m_writeRoom = 0;
         return Done(S_OK, "commit", m_path.c_str());
     }
 
@@ -191,15 +197,23 @@ public:
     HRESULT readBlockEnd() override { return Done(CloseReadBlock(), "readBlockEnd"); }
 
     // Numbers
-    HRESULT writeInt(INT value) override { return Done(WriteValue(value), "writeInt", value); }
-    HRESULT writeUInt(UINT value) override { return Done(WriteValue(value), "writeUInt", value); }
-    HRESULT writeInt64(LONGLONG value) override { return Done(WriteValue(value), "writeInt64", value); }
-    HRESULT writeDouble(double value) override { return Done(WriteValue(value), "writeDouble", value); }
-    HRESULT writeByte(BYTE value) override { return Done(WriteValue(value), "writeByte", value); }
+    HRESULT writeInt(INT value) override { return WriteQuickly(value, "writeInt"); }
+    HRESULT writeUInt(UINT value) override { return WriteQuickly(value, "writeUInt"); }
+    HRESULT writeInt64(LONGLONG value) override { return WriteQuickly(value, "writeInt64"); }
+    HRESULT writeDouble(double value) override { return WriteQuickly(value, "writeDouble"); }
+    HRESULT writeByte(BYTE value) override { return WriteQuickly(value, "writeByte"); }
 
     // Texts and bytes
     HRESULT writeString(const TrmStringW& text) override {
-        return Done(WriteUnits(text.GetString(), text.GetLength()), "writeString", text);
+        const auto count = static_cast<UINT>(text.GetLength());
+        const std::size_t bytes = std::size_t{count} * sizeof(WCHAR);
+        BYTE* room = QuickRoom(sizeof count + bytes);
+        if (!room) [[unlikely]]
+            return WriteStringSlowly(text);
+        std::memcpy(room, &count, sizeof count);
+        if (bytes != 0)
+            std::memcpy(room + sizeof count, text.GetString(), bytes);
+        return S_OK;
     }
     HRESULT writeText(LPCWSTR text, INT length) override {
         const INT count = length < 0 ? static_cast<INT>(trm::StrLen(text)) : (text ? length : 0);
@@ -322,6 +336,48 @@ private:
         m_readBlocks.clear();
         m_writeBlocks.clear();
         UpdateLimit();
+    }
+
+    // The common write asks once: the value fits in the store of a writable stream that is not
+    // logged, has no block open for reading and is marked changed, and no fault is armed
+    // (m_writeRoom is 0 otherwise). Any other write takes the slow path, which checks, fails and
+    // logs as every operation does.
+    BYTE* QuickRoom(std::size_t count) {
+        const std::size_t at = m_position;
+        const std::size_t end = at + count;
+        if (end > m_writeRoom || gWriteFault != 0) [[unlikely]]
+            return nullptr;
+        m_position = end;
+        if (end > m_size)
+            m_size = m_limit = end;
+        return m_bytes.data() + at;
+    }
+
+    template <class T>
+    HRESULT WriteQuickly(T value, const char* operation) {
+        BYTE* room = QuickRoom(sizeof value);
+        if (!room) [[unlikely]]
+            return WriteSlowly(value, operation);
+        std::memcpy(room, &value, sizeof value);
+        return S_OK;
+    }
+
+    template <class T>
+    [[gnu::noinline]] HRESULT WriteSlowly(T value, const char* operation) {
+        const HRESULT status = Done(WriteValue(value), operation, value);
+        RefreshWriteRoom();
+        return status;
+    }
+
+    [[gnu::noinline]] HRESULT WriteStringSlowly(const TrmStringW& text) {
+        const HRESULT status = Done(WriteUnits(text.GetString(), text.GetLength()), "writeString", text);
+        RefreshWriteRoom();
+        return status;
+    }
+
+    void RefreshWriteRoom() {
+        const bool quick = !m_readOnly && !m_logged && m_readBlocks.empty() && m_dirty == m_fileBacked;
+        m_writeRoom = quick ? m_bytes.capacity() : 0;
     }
 
     // Every write operation asks first: read-only streams and injected faults refuse it.
@@ -449,6 +505,7 @@ private:
         major = header[0];
         minor = header[1];
         m_readBlocks.push_back(m_position + length);
+        m_writeRoom = 0;
         UpdateLimit();
         return S_OK;
     }
@@ -857,6 +914,7 @@ private:
     bool m_fileBacked = false;
     bool m_readOnly = false;
     bool m_dirty = false;                    // a file stream of mode 1 not yet written
+    std::size_t m_writeRoom = 0;             // where a write must take the slow path (see QuickRoom)
     int m_number;
 };
 

@@ -38,7 +38,7 @@ std::u16string Format(HWND control, int value, int base) {
     std::string digits = std::to_string(std::abs(value));
     if (!(StyleOf(control) & UDS_NOTHOUSANDS)) {
         for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
-            digits.insert(static_cast<std::size_t>(at), ",");
+            digits.insert(static_cast<std::size_t>(at), 1, ',');
     }
     return trm::FromUtf8((value < 0 ? "-" : "") + digits);
 }

@@ -151,8 +151,10 @@ std::string DescribeWait(const MonitorWait& wait) {
     if (wait.keywords.empty())
         return text;
     text += " (keywords";
-    for (const std::u16string& keyword : wait.keywords)
-        text += " " + ToUtf8(keyword);
+    for (const std::u16string& keyword : wait.keywords) {
+        text += ' ';
+        text += ToUtf8(keyword);
+    }
     return text + ")";
 }
 

@@ -481,6 +481,25 @@ TEST_F(Streams, FaultsCanBeInjected) {
     EXPECT_EQ(stream->writeInt(3), S_OK);
 }
 
+// Values written where the stream already has room take the quick path: an armed fault and a
+// log switched on later still reach them.
+TEST_F(Streams, WritesIntoRoomAlreadyThereAreStillRefusedAndLogged) {
+    Stream stream;
+    ASSERT_EQ(stream->writeDouble(1.0), S_OK);
+    trm::FailNthStreamWrite(2);
+    EXPECT_EQ(stream->writeInt(2), S_OK);
+    EXPECT_EQ(stream->writeDouble(3.0), STG_E_WRITEFAULT);
+    trm::FailNthStreamWrite(1);
+    EXPECT_EQ(stream->writeString(TrmStringW(u"x")), STG_E_WRITEFAULT);
+    EXPECT_EQ(stream->writeString(TrmStringW(u"y")), S_OK);
+    trm::LogStream(stream.get(), true);
+    EXPECT_EQ(stream->writeByte(5), S_OK);
+    EXPECT_EQ(stream->writeString(TrmStringW(u"z")), S_OK);
+    const std::vector<std::string> expected = {"1 writeByte 5 -> 0x00000000", "1 writeString \"z\" -> 0x00000000"};
+    EXPECT_EQ(EventsOf("stream"), expected);
+    EXPECT_EQ(stream.Text(), "000000000000F03F" "02000000" "010000007900" "05" "010000007A00");
+}
+
 TEST_F(Streams, OperationsCanBeLogged) {
     trm::SetStreamLogging(true);
     Stream stream;
