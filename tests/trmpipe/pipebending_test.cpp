@@ -10,6 +10,7 @@
 
 #include "office/office.h"
 #include "pipebending.h"
+#include "pipehostcmds.h"
 #include "pipedlg_test_support.h"
 #include "readback.h"
 #include "resource.h"
@@ -294,6 +295,50 @@ TEST_F(BendingExport, FailuresAreReportedAndLeaveNoFile) {
     setenv("TMPDIR", (TempDir() + "/missing").c_str(), 1);
     EXPECT_EQ(Export(*tools, ""), E_FAIL);
     EXPECT_TRUE(trm::EventsOf("shell").empty());
+}
+
+// The command on a pipe with a half turn says so, in the interface's language, before any dialog
+// opens, and writes nothing.
+TEST_F(BendingExport, ACommandOnAPipeBentHalfRoundSaysSo) {
+    const struct {
+        LANGID language;
+        const char* message;
+    } languages[] = {
+        {0x0409, "showMessage \"The pipe has a bend of 180 degrees or more, which a bending machine cannot be given. "
+                 "Nothing was exported.\" 0"},
+        {0x0419, "showMessage \"У трубы есть гиб на 180 градусов или больше, такой гиб нельзя передать на трубогиб. "
+                 "Ничего не экспортировано.\" 0"},
+    };
+    for (const auto& [language, message] : languages) {
+        trm::SetUiLanguage(language);
+        m_pipe = MakePipe(P(0, 0, 0), V(1, 0, 0), P(0, 100, 0), V(1, 0, 0));
+        {
+            TObjPtr<CManipulationTools> tools = Open(m_pipe);
+            tools->m_Version = 3;
+            // Along X, a half turn of radius 50 about (100, 50), and back along X.
+            const double entries[4][4] = {{0, 0, 0, 0}, {100, 0, 1, 50}, {100, 100, 0, 0}, {0, 100, 0, 0}};
+            for (const auto& e : entries) {
+                TmPathPointM2 entry;
+                entry.x = e[0], entry.y = e[1], entry.bulge = e[2], entry.radius = e[3];
+                if (e[2] != 0)
+                    entry.cx = 100, entry.cy = 50;
+                tools->m_PathM2.Add(entry);
+            }
+            ASSERT_EQ(tools->WritePath(kWritePathM2, kFormM2), S_OK);
+        }
+        trm::ClearEvents();
+        Script("pick object last");
+        RunExportBendingCommand(TRMVariant());
+        std::vector<std::string> shown;
+        for (const std::string& event : trm::EventsOf("context")) {
+            if (event.starts_with("showMessage"))
+                shown.push_back(event);
+        }
+        EXPECT_EQ(shown, std::vector<std::string>{message});
+        EXPECT_TRUE(Written(".txt").empty());
+        EXPECT_TRUE(Written(".xlsx").empty());
+    }
+    trm::SetUiLanguage(0x0409);
 }
 
 TEST_F(BendingExport, DialogShowsInEnglishAndRussian) {

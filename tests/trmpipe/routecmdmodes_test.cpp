@@ -560,6 +560,7 @@ TEST_F(PipingModesTest, TheSplitPointTakesTheGridAndALockedValue) {
 // The value panel shows the split point's distance even where no preview figures could be made.
 TEST_F(PipingModesTest, TheSplitDistanceIsShownWithoutPreviewFigures) {
     const INT line = Line(Point(0, 0), Point(100, 0));
+    gpTmDefParamManager->setValue(14155, TRMVariant(false), 0x8000);  // no grid
     State().mode = kModeSeparateSegment;
     State().currentIds[kPickedSegment] = line;
     State().geometry1 = Route().GetGeometry().segments.PLookup(line)->geometry;
