@@ -327,7 +327,7 @@ TEST_F(BendingExport, ACommandOnAPipeBentHalfRoundSaysSo) {
             ASSERT_EQ(tools->WritePath(kWritePathM2, kFormM2), S_OK);
         }
         trm::ClearEvents();
-        Script("pick object last");
+        Script("pick object last\nanswer 57997 ok");
         RunExportBendingCommand(TRMVariant());
         std::vector<std::string> shown;
         for (const std::string& event : trm::EventsOf("context")) {
