@@ -30,6 +30,8 @@ public:
     static constexpr INT kAllocLine = 557;
     static constexpr INT kFreeLine = 600;
     static constexpr INT kWarnLine = 690;
+    static constexpr UINT kGrowthFactor = 10;
+    static constexpr const char* kGrowthWarning = "Increase size of hash table or optimize TrmHashKey function";
 
     explicit TrmMapEx(INT_PTR blockSize = kTrmDefaultBlockSize) : m_blockSize(TrmHashBlockSize(blockSize)) {}
     TrmMapEx(const TrmMapEx&) = delete;

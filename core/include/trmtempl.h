@@ -598,7 +598,7 @@ public:
         if (!t.m_buckets)
             return false;
         const UINT oldSize = static_cast<UINT>(t.m_tableSize);
-        const UINT newSize = TrmHashTableSize(10u * oldSize);
+        const UINT newSize = TrmHashTableSize(Table::kGrowthFactor * oldSize);
         if (newSize == oldSize)
             return false;
         // The new table comes first: a refused block leaves the map as it was.
@@ -716,16 +716,15 @@ protected:
         return nullptr;
     }
 
-    // Walking past the fifth node of a chain asks for a ten-fold table; at the largest size the
-    // map warns once and lives with long chains.
+    // Walking past the fifth node of a chain asks for a larger table (ten-fold for the map, twice
+    // for the set); at the largest size the container warns once and lives with long chains.
     bool GrowLongChain() {
         Table& t = Self();
         if (Rehash())
             return true;
         if (!t.m_warned) {
             t.m_warned = 1;
-            TrmTraceA("Increase size of hash table or optimize TrmHashKey function", kTrmKindWarning,
-                      kTrmColourWarning, Table::kFile, Table::kWarnLine);
+            TrmTraceA(Table::kGrowthWarning, kTrmKindWarning, kTrmColourWarning, Table::kFile, Table::kWarnLine);
         }
         return false;
     }
@@ -835,6 +834,8 @@ public:
     static constexpr INT kAllocLine = __LINE__;
     static constexpr INT kFreeLine = __LINE__;
     static constexpr INT kWarnLine = 3446;
+    static constexpr UINT kGrowthFactor = 2;
+    static constexpr const char* kGrowthWarning = "Increase the size of a hash table or optimize an TrmHashKey function";
 
     explicit TrmHashsetEx(INT_PTR blockSize = kTrmDefaultBlockSize, bool ordered = false)
         : m_blockSize(TrmHashBlockSize(blockSize)), m_ordered(ordered ? 1 : 0) {

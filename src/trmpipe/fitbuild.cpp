@@ -181,8 +181,9 @@ bool trmCmdPiping::CutRun(const RoutePath& run, bool& cut) {
         length += u;
         const bool isLine = segment.geometry.AsLineSeg() != nullptr;
         if (length - kLengthTol > lmax) {
-            // Lmax reached inside a bend after a line: the line is cut, at Lmax from the run's
-            // start and never beyond its own end.
+            // Lmax reached inside a bend after a line: no joint can sit in a bend nor where it
+            // starts, so the line is cut instead, as far from its start as the limit lies inside
+            // the bend (never beyond the line's own end). The tube up to the cut stays under Lmax.
             const bool onLine = isLine || (i > 0 && previousIsLine && segment.geometry.AsArc() && u < lmax - kLengthTol);
             if (!onLine) {
                 m_route.GetHeader().state |= kRouteStateLongPaths;
@@ -191,7 +192,7 @@ bool trmCmdPiping::CutRun(const RoutePath& run, bool& cut) {
             }
             const RunLine& target = isLine ? line : previous;
             const double lineLength = target.from.distanceTo(target.to);
-            const double v = std::min(std::max(lmax - target.startLength, 0.0), lineLength);
+            const double v = std::min(std::max(u - (length - lmax), 0.0), lineLength);
             const TmGePoint3d at = target.from + (target.to - target.from).normal() * v;
             if (v <= kLengthTol || at.isEqualTo(target.from, kModuleTol)) {
                 MarkJointPoint(target.fromId);

@@ -23,6 +23,10 @@ struct BendTable {
     TrmArray<TmPathPointM1> path;
     TrmArray<BendStraight> straights;
     double sum = 0.0;
+    double outerDiameter = 0.0;
+
+    // The radius column of path point i.
+    double Radius(INT i) const { return BendRadiusColumn(path.GetData()[i].radius, outerDiameter); }
 };
 
 UINT SystemTextId(INT system) {
@@ -108,13 +112,13 @@ TrmArray<TrmArray<TrmStringW>> DataRows(const BendTable& table) {
         const TmPathPointM1* p = table.path.GetData();
         for (INT i = 0; i < table.path.GetSize(); ++i)
             rows.Add(Row({Count(i + 1), Number(p[i].x), Number(p[i].y), Number(p[i].z),
-                          Number(BendRadiusColumn(p[i].radius))}));
+                          Number(table.Radius(i))}));
         return rows;
     }
     const BendStraight* s = table.straights.GetData();
     for (INT k = 0; k < table.straights.GetSize(); ++k)
         rows.Add(Row({Count(k + 1), Number(s[k].length), Number(s[k].planeRotation), Number(s[k].bendAngle),
-                      Number(BendRadiusColumn(table.path.GetData()[k].radius))}));
+                      Number(table.Radius(k))}));
     return rows;
 }
 
@@ -207,7 +211,7 @@ TrmStringW BuildText(const BendTable& table) {
                      ResString(IDS_BMD_RADIUS).GetString());
         const TmPathPointM1* p = table.path.GetData();
         for (INT i = 0; i < table.path.GetSize(); ++i)
-            AppendFormat(text, kTextRow, i + 1, p[i].x, p[i].y, p[i].z, BendRadiusColumn(p[i].radius));
+            AppendFormat(text, kTextRow, i + 1, p[i].x, p[i].y, p[i].z, table.Radius(i));
     } else {
         AppendFormat(text, u"%s = %s\r\n", ResString(IDS_BMD_FORMAT).GetString(), ResString(IDS_BMD_STRAIGHTS_FORMAT).GetString());
         AppendFormat(text, u"%s = mm\r\n", ResString(IDS_BMD_LENGTH_UNIT).GetString());
@@ -218,7 +222,7 @@ TrmStringW BuildText(const BendTable& table) {
         const BendStraight* s = table.straights.GetData();
         for (INT k = 0; k < table.straights.GetSize(); ++k)
             AppendFormat(text, kTextRow, k + 1, s[k].length, s[k].planeRotation, s[k].bendAngle,
-                         BendRadiusColumn(table.path.GetData()[k].radius));
+                         table.Radius(k));
     }
     const INT count = table.path.GetSize();
     AppendFormat(text, u"\r\n%s = %d\r\n", ResString(IDS_BMD_POINT_COUNT).GetString(), count);
@@ -269,6 +273,7 @@ HRESULT CManipulationTools::ExportBendingData(HWND parent, INT) {
     if (answer != IDOK)
         return S_FALSE;
     table.path = m_PathM1;
+    table.outerDiameter = m_Dn;
     BuildBendStraights(table.path, table.straights, table.sum);
     ToLocalPoints(*this, table);
     TrmStringW folder, file;

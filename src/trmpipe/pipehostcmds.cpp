@@ -121,9 +121,15 @@ void RunExportBendingCommand(TRMVariant) {
     HRESULT result = OpenTools(pipe, tools);
     if (SUCCEEDED(result))
         result = tools->ReadPath();
-    // The export reads the corners of the path with their bend radii.
-    if (SUCCEEDED(result) && tools->m_Version == 3)
+    // The export reads the corners of the path with their bend radii; a half turn or more has
+    // no corner, and the user is told that rather than that the export failed.
+    if (SUCCEEDED(result) && tools->m_Version == 3) {
         result = tools->m_pExDataMgr->ConvertM2ToM1(&tools->m_PathM2, &tools->m_PathM1);
+        if (result == E_NOTIMPL) {
+            gpTmContext->showMessage(ResString(IDS_BMD_HALF_TURN_BEND));
+            return;
+        }
+    }
     if (SUCCEEDED(result))
         result = tools->ExportBendingData(gpTmContext->getMainWindow(), 0);
     if (FAILED(result))

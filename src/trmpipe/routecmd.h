@@ -529,6 +529,8 @@ private:
     double DistanceAlongUnderCursor(const TmGePoint3d& s, const TmGeVector3d& u, const TmGePoint3d& cursor,
                                     const TmGeVector3d& view) const;
     void ShowSplitHandles(const TmGePoint3d& s, const TmGePoint3d& e, const TmGeVector3d& view);
+    void ShowMoveDimension(const TmGePoint3d& from, const TmGePoint3d& to, const TmGeVector3d& offset,
+                           const TrmStringW& text, const TmGeVector3d& view);
     bool AcceptPoint(const PipeGeometryItem& input);
     bool AcceptArc(const PipeGeometryItem& input);
 
@@ -660,6 +662,9 @@ private:
     PipeEndFlags m_monitorOptions;
     PipeGeometryItem m_inputResult;
     BYTE m_valueAccepted = 0;
+    // Set while a refused typed value keeps the value panel up: the pass that the cancel's
+    // interrupt ends leaves the panel and its label as they are.
+    BYTE m_valuePanelKept = 0;
     BYTE m_splitValid = 0;
     TmGePoint3d m_startPoint;
     TmGeVector3d m_startDirection{1.0, 0.0, 0.0};

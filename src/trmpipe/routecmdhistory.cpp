@@ -239,6 +239,7 @@ void trmCmdPiping::CancelKeepingValuePanel() {
     if (shown)
         GetWindowRect(panel, &place);
     CancelEdit();
+    m_valuePanelKept = shown ? 1 : 0;
     if (!shown || IsWindowVisible(panel))
         return;
     ShowWindow(panel, SW_SHOWNOACTIVATE);

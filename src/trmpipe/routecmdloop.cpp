@@ -326,6 +326,7 @@ INT trmCmdPiping::PromptAndAct() {
             LoadResString(text, prompt.textId);
             filter = prompt.filter;
         }
+    m_valuePanelKept = 0;
     const INT status = Prompt(text, filter);
     // The compass handles were out of the way of a pick on a host object; back as the mode has them.
     if ((mode == kModeBuildToPoint || mode == kModePlanePick) && m_display)
@@ -358,7 +359,7 @@ void trmCmdPiping::ActOnInterrupt(INT mode) {
     if (mode == kModeBranchSegment || mode == kModeSeparateSegment) {
         if (m_wizard)
             m_wizard->HideValuePanel();
-    } else if (mode == kModeEditDimensions) {
+    } else if (mode == kModeEditDimensions && !m_valuePanelKept) {
         ActOnDimensionPick(false);
     }
 }

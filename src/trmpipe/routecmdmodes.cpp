@@ -279,10 +279,28 @@ void trmCmdPiping::TrackMoveAlongAxis(const PipeGeometryItem& input, const TmGeV
     const TmGePoint3d moved = centre + a * d;
     TrmStringW text;
     text.Format(u"%.1lf", d);
-    LayLine(kItemHandleLines, centre + a.perpVector().normal() * (0.1 * d), moved + a.perpVector().normal() * (0.1 * d));
+    ShowMoveDimension(centre, moved, a.perpVector().normal() * (0.1 * d), text, view);
     if (m_wizard)
         m_wizard->ShowValueText(text);
     TrackPoint(moved, view, trmWorkID());
+}
+
+// The move's dimension: witness lines from both points to the dimension line `offset` beside
+// them, and the line with its text.
+void trmCmdPiping::ShowMoveDimension(const TmGePoint3d& from, const TmGePoint3d& to, const TmGeVector3d& offset,
+                                     const TrmStringW& text, const TmGeVector3d& view) {
+    if (!m_items[kItemHandleLines] || !m_items[kItemHandleArrows] || !m_items[kItemHandlePoint])
+        return;
+    InitSegmentHandles();
+    trmGeomEntArray* lines = m_items[kItemHandleLines]->getGeometry(true);
+    trmGeomEntArray* arrows = m_items[kItemHandleArrows]->getGeometry(true);
+    lines->ElementAt(0).SetLineSeg(TmGeLineSeg3d(from, from + offset));
+    lines->ElementAt(1).SetLineSeg(TmGeLineSeg3d(to, to + offset));
+    arrows->ElementAt(0).SetDimArrow(TmGeLineSeg3d(from + offset, to + offset), text,
+                                     gRouteDisplay.Get(kOptRouteTextHeight),
+                                     view.length() > kTolerance ? -view.normal() : TmGeVector3d::kZAxis, 0);
+    ApplyHandleColours();
+    ShowItems({kItemHandleLines, kItemHandleArrows}, true);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -352,10 +370,16 @@ double trmCmdPiping::DistanceAlongUnderCursor(const TmGePoint3d& s, const TmGeVe
 // The distances of the split point from both ends, each between witness lines 50 across the
 // segment, the split marker, and the edited distance in the value panel.
 void trmCmdPiping::ShowSplitHandles(const TmGePoint3d& s, const TmGePoint3d& e, const TmGeVector3d& view) {
+    const TmGePoint3d& p = m_editState.trackPoint;
+    TrmStringW texts[2];
+    texts[0].Format(u"%.1lf", (p - s).length());
+    texts[1].Format(u"%.1lf", (e - p).length());
+    // The panel shows the distance whether or not the preview figures could be made.
+    if (m_wizard)
+        m_wizard->ShowValueText(texts[m_editState.options[kMeasureFromStart] ? 0 : 1]);
     if (!m_items[kItemHandleLines] || !m_items[kItemHandleArrows] || !m_items[kItemHandlePoint])
         return;
     InitSegmentHandles();
-    const TmGePoint3d& p = m_editState.trackPoint;
     TmGeVector3d across = view.crossProduct(e - s);
     if (across.length() <= kTolerance)
         across = (e - s).perpVector();
@@ -364,9 +388,6 @@ void trmCmdPiping::ShowSplitHandles(const TmGePoint3d& s, const TmGePoint3d& e, 
     const TmGePoint3d ends[3] = {s, p, e};
     for (INT i = 0; i < 3 && i < lines->GetSize(); ++i)
         lines->ElementAt(i).SetLineSeg(TmGeLineSeg3d(ends[i], ends[i] + offset));
-    TrmStringW texts[2];
-    texts[0].Format(u"%.1lf", (p - s).length());
-    texts[1].Format(u"%.1lf", (e - p).length());
     trmGeomEntArray* arrows = m_items[kItemHandleArrows]->getGeometry(true);
     const double size = gRouteDisplay.Get(kOptRouteTextHeight);
     for (INT i = 0; i < 2 && i < arrows->GetSize(); ++i)
@@ -375,8 +396,6 @@ void trmCmdPiping::ShowSplitHandles(const TmGePoint3d& s, const TmGePoint3d& e, 
     m_items[kItemHandlePoint]->getGeometry(true)->ElementAt(0).SetPoint(p);
     ApplyHandleColours();
     ShowSegmentHandles(true, false);
-    if (m_wizard)
-        m_wizard->ShowValueText(texts[m_editState.options[kMeasureFromStart] ? 0 : 1]);
 }
 
 void trmCmdPiping::TrackBuildToPlane(const PipeGeometryItem& input, const TmGeVector3d& view, BYTE& accept) {

@@ -58,13 +58,13 @@ void ChooseOnly(TrmArray<FittingReference>& references, INT chosen) {
 }
 
 // A stream that does not read stops the load: a newer one is reported as the entity reports it,
-// a damaged one as a route that cannot be used, with the reader's status. Either way the run
-// ends before anything is shown or written back over the route.
+// a damaged one as damaged, with the reader's status. Either way the run ends before anything
+// is shown or written back over the route.
 HRESULT RefusedStream(HRESULT status, INT number, ITrmStream* stream) {
     DWORD version = 0;
     if (TmRouteManager::IsNewerStream(number, stream, version))
         return ReportNewerRoute(version);
-    ReportUnusableRoute();
+    ReportDamagedRoute();
     ERRRET(status);
 }
 

@@ -43,6 +43,11 @@ void ReportUnusableRoute() {
         gpTmContext->showMessage(kDebugRouteMessage);
 }
 
+void ReportDamagedRoute() {
+    if (gpTmContext)
+        gpTmContext->showMessage(ResString(IDS_ROUTE_DATA_DAMAGED));
+}
+
 HRESULT ReportNewerRoute(DWORD version) {
     TrmStringW routeName;
     LoadResString(routeName, IDS_ROUTE_CLASS_NAME);

@@ -69,6 +69,8 @@ TmStreamHolder NewRouteStream();
 
 // Tells the user that the route's data cannot be used any more.
 void ReportUnusableRoute();
+// Tells the user that the route's data does not read, so the document was left as it was.
+void ReportDamagedRoute();
 // Tells the user that the route was written by a newer version (major << 16 | minor) and gives
 // the status of such a route, 0x8004BA10.
 HRESULT ReportNewerRoute(DWORD version);

@@ -299,6 +299,31 @@ std::vector<int> Listed(const ArrayFields& addresses) {
     return keys;
 }
 
+// The set grows to twice its buckets, not ten times as the map does, and keeps its members
+// and their insertion order; at the largest table it warns once.
+TEST_F(HashTest, ALongChainGrowsTheSetTwofoldUpToTheLargestTable) {
+    TrmHashsetEx<int> set(10, true);
+    for (int i = 0; i < 6; ++i)
+        set.SetAt(i * 11, i * 11);  // one chain of six
+    EXPECT_EQ(FieldsOfSet(set).tableSize, 11);
+    set.SetAt(0, 0);
+    SetFields fields = FieldsOfSet(set);
+    EXPECT_EQ(fields.tableSize, 29);
+    EXPECT_EQ(set.GetCount(), 6);
+    EXPECT_EQ(Listed(fields.keys), (std::vector<int>{0, 11, 22, 33, 44, 55}));
+    for (int i = 0; i < 6; ++i)
+        EXPECT_TRUE(set.Contains(i * 11));
+
+    TrmHashsetEx<SameHashKey> same;
+    for (int i = 0; i < 12; ++i)
+        same.SetAt(SameHashKey{i}, SameHashKey{i});
+    fields = FieldsOfSet(same);
+    EXPECT_EQ(fields.tableSize, 1000003);
+    EXPECT_EQ(fields.warned, 1);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_TRUE(same.Contains(SameHashKey{i}));
+}
+
 TEST_F(HashTest, OrderedSetListsItsMembersInInsertionOrder) {
     TrmHashsetEx<int> set(10, true);
     SetFields fields = FieldsOfSet(set);

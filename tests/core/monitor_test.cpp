@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core_test_support.h"
+#include "trmmap.h"
 #include "win/window.h"
 
 using namespace core_test;
@@ -210,6 +211,15 @@ TEST_F(MonitorTest, EntryPointsAndAssertionsFollowARunningMonitor) {
 
 INT gErrRetLine = 0;
 
+// A key whose every value lands in one bucket, so that its containers grow to their limit.
+struct OneBucketKey {
+    int id = 0;
+    bool operator==(const OneBucketKey&) const = default;
+};
+UINT TrmHashKey(const OneBucketKey&) {
+    return 7;
+}
+
 HRESULT FailsThroughErrRet() {
     gErrRetLine = __LINE__ + 1;
     ERRRET(E_FAIL);
@@ -244,6 +254,20 @@ TEST_F(MonitorChild, ReportsReachTheMonitorStartedBeforeThem) {
     EXPECT_EQ(status.kind, 0xC080100);
     EXPECT_EQ(status.colour, 190);
     EXPECT_EQ(status.line, 77);
+
+    // A map and a set that can grow no further warn once each, in their own words.
+    MonitorWindow::received.clear();
+    TrmMapEx<OneBucketKey, const OneBucketKey&, int, int> map;
+    TrmHashsetEx<OneBucketKey> set;
+    for (int i = 0; i < 12; ++i) {
+        map[OneBucketKey{i}] = i;
+        set.SetAt(OneBucketKey{i}, OneBucketKey{i});
+    }
+    ASSERT_EQ(MonitorWindow::received.size(), 2u);
+    EXPECT_EQ(MonitorWindow::received[0].text, u"Increase size of hash table or optimize TrmHashKey function");
+    EXPECT_EQ(MonitorWindow::received[0].line, 690);
+    EXPECT_EQ(MonitorWindow::received[1].text, u"Increase the size of a hash table or optimize an TrmHashKey function");
+    EXPECT_EQ(MonitorWindow::received[1].line, 3446);
 
     // Assertions are on only while a monitor runs and the ini asks for them.
     gTrmAssertState = 0;

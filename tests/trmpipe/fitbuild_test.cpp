@@ -86,6 +86,23 @@ protected:
     }
 
     static bool Near(const P& a, const P& b) { return a.isEqualTo(b, TmGeTol(1e-6, 1e-6)); }
+
+    // The chosen row of the joints of tubes describes a simple joint, as the wizard writes it:
+    // the row's stream left at its end.
+    void ChooseSimpleJoint() {
+        TubeJointParams chosen;
+        chosen.jointType = kJointSimple;
+        FittingReference* row = nullptr;
+        TrmArray<FittingCategory>& categories = Route().GetPipelineSettings().categories;
+        for (INT c = 0; c < categories.GetSize(); ++c) {
+            FittingCategory& category = categories.ElementAt(c);
+            for (INT r = 0; r < category.references.GetSize() && category.code == kCategoryTubeJoints; ++r)
+                if (category.references.GetAt(r).kind == 1)
+                    row = &category.references.ElementAt(r);
+        }
+        ASSERT_NE(row, nullptr);
+        ASSERT_EQ(TubeJointParams::WriteToStream(chosen, row->data), S_OK);
+    }
 };
 
 TEST_F(PipeBuildTest, StraightRunsAreDividedAtTheMaximalLength) {
@@ -129,20 +146,41 @@ TEST_F(PipeBuildTest, APointAtTheLimitBecomesTheJoint) {
     EXPECT_TRUE(Near(joints[1], P(2000, 0, 0)));
 }
 
-// Lmax reached inside a bend that follows a line: the joint goes to the line's end, where the
-// bend starts, never to a point cut into the line short of it; the length counts on from there.
-TEST_F(PipeBuildTest, TheLimitInsideABendAfterALineCutsAtTheLinesEnd) {
+// Lmax reached inside a bend that follows a line: the line is cut as far from its start as the
+// limit lies inside the bend, since no joint can sit where the bend starts; the next runs count
+// from the cut, and every tube, the bend's among them, stays within Lmax.
+TEST_F(PipeBuildTest, TheLimitInsideABendAfterALineCutsTheLineShortOfIt) {
     const std::vector<INT> first = Polyline({P(0, 0, 0), P(900, 0, 0)});
     const std::vector<INT> second = Polyline({P(1000, 100, 0), P(1000, 2100, 0)});
     const double r = 100, quarter = M_PI * r / 2;
-    Arc(first[1], second[0], P(900 + r * std::sin(M_PI / 4), r - r * std::cos(M_PI / 4), 0));
+    const INT bend = Arc(first[1], second[0], P(900 + r * std::sin(M_PI / 4), r - r * std::cos(M_PI / 4), 0));
     INT passes = 0;
     EXPECT_TRUE(Divide(passes));
     const std::vector<P> joints = Joints();
     ASSERT_EQ(joints.size(), 3u);
-    EXPECT_TRUE(Near(joints[0], P(900, 0, 0)));
-    EXPECT_TRUE(Near(joints[1], P(1000, 100 + 1000 - quarter, 0)));
-    EXPECT_TRUE(Near(joints[2], P(1000, 100 + 2000 - quarter, 0)));
+    EXPECT_TRUE(Near(joints[0], P(1000 - 900, 0, 0)));
+    EXPECT_TRUE(Near(joints[1], P(1000, 100 + 1000 - (800 + quarter), 0)));
+    EXPECT_TRUE(Near(joints[2], P(1000, 100 + 2000 - (800 + quarter), 0)));
+
+    ChooseSimpleJoint();
+    ASSERT_TRUE(Command().BuildPipes());
+    bool bendHasATube = false;
+    INT tubes = 0;
+    ForEachEntry(Route().GetReferences().tubes, [&](const TrmStringW&, const RouteTube& tube) {
+        ++tubes;
+        double length = 0;
+        for (INT i = 0; i < tube.path.segmentIds.GetSize(); ++i) {
+            TmRouteSegment segment;
+            ASSERT_TRUE(Route().GetSegment(tube.path.segmentIds.GetAt(i), segment));
+            const TmGeCircArc3d* arc = segment.geometry.AsArc();
+            length += arc ? arc->radius() * std::fabs(arc->endAng() - arc->startAng())
+                          : Position(segment.startPointId).distanceTo(Position(segment.endPointId));
+            bendHasATube = bendHasATube || segment.id == bend;
+        }
+        EXPECT_LE(length, 1000 + 1e-4);
+    });
+    EXPECT_EQ(tubes, 4);
+    EXPECT_TRUE(bendHasATube);
 }
 
 // Runs that cannot be divided: a bend not shorter than Lmax, and a cut the command refuses. The
@@ -183,19 +221,7 @@ TEST_F(PipeBuildTest, RunsThatCannotBeDividedAreReportedAndNothingIsBuilt) {
 // A run divided twice gets a joint of tubes at each division point, as the joint row chosen in
 // the wizard describes it, and its tubes end at the joints.
 TEST_F(PipeBuildTest, DividedRunGetsJointsAndTubesBetweenThem) {
-    TubeJointParams chosen;
-    chosen.jointType = kJointSimple;
-    FittingReference* row = nullptr;
-    TrmArray<FittingCategory>& categories = Route().GetPipelineSettings().categories;
-    for (INT c = 0; c < categories.GetSize(); ++c) {
-        FittingCategory& category = categories.ElementAt(c);
-        for (INT r = 0; r < category.references.GetSize() && category.code == kCategoryTubeJoints; ++r)
-            if (category.references.GetAt(r).kind == 1)
-                row = &category.references.ElementAt(r);
-    }
-    ASSERT_NE(row, nullptr);
-    // The wizard writes the row's stream and leaves it at its end.
-    ASSERT_EQ(TubeJointParams::WriteToStream(chosen, row->data), S_OK);
+    ChooseSimpleJoint();
     const std::vector<INT> ends = Polyline({P(0, 0, 0), P(2500, 0, 0)});
     ASSERT_TRUE(Command().BuildPipes());
     EXPECT_TRUE(Joints().empty());

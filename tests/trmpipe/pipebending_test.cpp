@@ -10,6 +10,7 @@
 
 #include "office/office.h"
 #include "pipebending.h"
+#include "pipehostcmds.h"
 #include "pipedlg_test_support.h"
 #include "readback.h"
 #include "resource.h"
@@ -75,6 +76,15 @@ TEST(BendStraights, ThirdBendOutOfThePlaneRotatesIt) {
     BuildBendStraights(Path({{0, 0, 0, 0}, {100, 0, 0, 10}, {100, 100, 0, 10}, {100, 100, 100, 0}}), straights, sum);
     ASSERT_EQ(straights.GetSize(), 3);
     EXPECT_NEAR(straights.GetData()[1].planeRotation, 90, 1e-9);
+}
+
+TEST(BendStraights, RadiusColumnIsHalfTheDiameterPlusTheBendOrNothing) {
+    struct Case {
+        double radius, diameter, column;
+    };
+    const Case cases[] = {{20, 10, 25}, {40, 16, 48}, {0, 16, 0}, {5e-5, 16, 0}, {2e-4, 0, 2e-4}};
+    for (const Case& c : cases)
+        EXPECT_NEAR(BendRadiusColumn(c.radius, c.diameter), c.column, 1e-12) << c.radius << " " << c.diameter;
 }
 
 class BendingExport : public PipeDialogTest {
@@ -159,19 +169,19 @@ TEST_F(BendingExport, TextFileOfPointsInEachSystemByteByByte) {
         const char16_t* system;
         const char16_t* rows;
     };
-    // The radius column holds the bend radius at the axis; the end system starts at the end.
+    // The radius column holds the bend radius plus half the diameter; the end system starts at the end.
     const Case cases[] = {
         {"", u"WCS\r\n",
          u"  1\t      10.000\t      20.000\t       0.000\t       0.000\r\n"
-         u"  2\t     110.000\t      20.000\t       0.000\t      20.000\r\n"
+         u"  2\t     110.000\t      20.000\t       0.000\t      25.000\r\n"
          u"  3\t     110.000\t     120.000\t       0.000\t       0.000\r\n"},
         {"click 1202", u"Local UCS from Pipe Start\r\n",
          u"  1\t       0.000\t       0.000\t       0.000\t       0.000\r\n"
-         u"  2\t     100.000\t       0.000\t       0.000\t      20.000\r\n"
+         u"  2\t     100.000\t       0.000\t       0.000\t      25.000\r\n"
          u"  3\t     100.000\t     100.000\t       0.000\t       0.000\r\n"},
         {"click 1203", u"Local UCS from Pipe End\r\n",
          u"  1\t       0.000\t       0.000\t       0.000\t       0.000\r\n"
-         u"  2\t     100.000\t       0.000\t       0.000\t      20.000\r\n"
+         u"  2\t     100.000\t       0.000\t       0.000\t      25.000\r\n"
          u"  3\t     100.000\t    -100.000\t       0.000\t       0.000\r\n"},
     };
     for (const Case& c : cases) {
@@ -202,7 +212,7 @@ TEST_F(BendingExport, TextFileOfStraights) {
               u"Unit of Length = mm\r\nUnit of Angle = degree\r\n\r\n"
               u"Point      Length         Angle RofBP     Angle RinBP          Radius\r\n\r\n"
               u"  1\t      80.000\t       0.000\t      90.000\t       0.000\r\n"
-              u"  2\t      80.000\t       0.000\t       0.000\t      20.000\r\n"
+              u"  2\t      80.000\t       0.000\t       0.000\t      25.000\r\n"
               u"\r\nNumber of points = 3\r\nNumber of straights = 2\r\nEnd to End Length = 191.416\r\n");
 }
 
@@ -218,7 +228,7 @@ TEST_F(BendingExport, WorkbookReadBackCellByCell) {
         s + "A1 s Point", s + "B1 s Length", s + "C1 s Angle RofBP", s + "D1 s Angle RinBP", s + "E1 s Radius",
         s + "A2 s  ", s + "E2 s  ",
         s + "A3 s 1", s + "B3 s 80.000", s + "C3 s 0.000", s + "D3 s 90.000", s + "E3 s 0.000",
-        s + "A4 s 2", s + "B4 s 80.000", s + "C4 s 0.000", s + "D4 s 0.000", s + "E4 s 20.000",
+        s + "A4 s 2", s + "B4 s 80.000", s + "C4 s 0.000", s + "D4 s 0.000", s + "E4 s 25.000",
         s + "A5 s  ",
         s + "A6 s Format",
         s + "B6 s Length (of Linear Segment) + Angle (of Rotation of Plane) + Angle  (of Rotation in Plane) + Bend "
@@ -285,6 +295,50 @@ TEST_F(BendingExport, FailuresAreReportedAndLeaveNoFile) {
     setenv("TMPDIR", (TempDir() + "/missing").c_str(), 1);
     EXPECT_EQ(Export(*tools, ""), E_FAIL);
     EXPECT_TRUE(trm::EventsOf("shell").empty());
+}
+
+// The command on a pipe with a half turn says so, in the interface's language, before any dialog
+// opens, and writes nothing.
+TEST_F(BendingExport, ACommandOnAPipeBentHalfRoundSaysSo) {
+    const struct {
+        LANGID language;
+        const char* message;
+    } languages[] = {
+        {0x0409, "showMessage \"The pipe has a bend of 180 degrees or more, which a bending machine cannot be given. "
+                 "Nothing was exported.\" 0"},
+        {0x0419, "showMessage \"У трубы есть гиб на 180 градусов или больше, такой гиб нельзя передать на трубогиб. "
+                 "Ничего не экспортировано.\" 0"},
+    };
+    for (const auto& [language, message] : languages) {
+        trm::SetUiLanguage(language);
+        m_pipe = MakePipe(P(0, 0, 0), V(1, 0, 0), P(0, 100, 0), V(1, 0, 0));
+        {
+            TObjPtr<CManipulationTools> tools = Open(m_pipe);
+            tools->m_Version = 3;
+            // Along X, a half turn of radius 50 about (100, 50), and back along X.
+            const double entries[4][4] = {{0, 0, 0, 0}, {100, 0, 1, 50}, {100, 100, 0, 0}, {0, 100, 0, 0}};
+            for (const auto& e : entries) {
+                TmPathPointM2 entry;
+                entry.x = e[0], entry.y = e[1], entry.bulge = e[2], entry.radius = e[3];
+                if (e[2] != 0)
+                    entry.cx = 100, entry.cy = 50;
+                tools->m_PathM2.Add(entry);
+            }
+            ASSERT_EQ(tools->WritePath(kWritePathM2, kFormM2), S_OK);
+        }
+        trm::ClearEvents();
+        Script("pick object last\nanswer 57997 ok");
+        RunExportBendingCommand(TRMVariant());
+        std::vector<std::string> shown;
+        for (const std::string& event : trm::EventsOf("context")) {
+            if (event.starts_with("showMessage"))
+                shown.push_back(event);
+        }
+        EXPECT_EQ(shown, std::vector<std::string>{message});
+        EXPECT_TRUE(Written(".txt").empty());
+        EXPECT_TRUE(Written(".xlsx").empty());
+    }
+    trm::SetUiLanguage(0x0409);
 }
 
 TEST_F(BendingExport, DialogShowsInEnglishAndRussian) {

@@ -300,8 +300,9 @@ TEST_F(PipingRunTest, AnUnknownPipelineTypeIsAskedAbout) {
     EXPECT_EQ(command.Route().GetPipelineSettings().kind, 0);
 }
 
-// A damaged or forged stream stops the run before anything is shown: the user is told the route
-// cannot be used, and nothing is committed over the stored route or added beside it.
+// A damaged or forged stream stops the run before anything is shown: the user is told, in the
+// interface's language, that the route's data is damaged and the document left as it was, and
+// nothing is committed over the stored route or added beside it.
 TEST_F(PipingRunTest, ADamagedStreamStopsTheRunAndKeepsTheEntity) {
     using Get = TmStreamHolder& (ITmRouteEntity::*)(TmStreamHolder&);
     using Set = HRESULT (ITmRouteEntity::*)(ITrmStream*);
@@ -318,40 +319,55 @@ TEST_F(PipingRunTest, ADamagedStreamStopsTheRunAndKeepsTheEntity) {
         {"problem parts claiming more than they hold", &ITmRouteEntity::GetReferencesStream,
          &ITmRouteEntity::SetReferencesStream, true},
     };
+    const struct {
+        LANGID language;
+        const char* message;
+    } languages[] = {
+        {0x0409, "showMessage \"The route's data is damaged and cannot be read. The route was not edited; the document "
+                 "was left as it was.\" 0"},
+        {0x0419, "showMessage \"Данные трассы повреждены и не читаются. Трасса не редактировалась, документ оставлен "
+                 "без изменений.\" 0"},
+    };
     m_fittings.types.Add(PipelineSettings());
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const trmWorkID id = StoredRoute(100.0);
-        TComQIPtr<ITmRouteEntity> entity(static_cast<IUnknown*>(gpTmObjManager->getObject(id)));
-        TmStreamHolder stream;
-        (entity.p->*c.get)(stream);
-        if (c.forged) {
-            stream = routetest::NewStream();
-            stream->writeVersion(1, 0);
-            stream->writeInt(0x7FFFFFFF);
-        } else {
-            ULONGLONG size = 0;
-            stream->getSize(size);
-            stream->setSize(size / 2);
+    for (const auto& [language, message] : languages) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            trm::SetUiLanguage(language);
+            const trmWorkID id = StoredRoute(100.0);
+            TComQIPtr<ITmRouteEntity> entity(static_cast<IUnknown*>(gpTmObjManager->getObject(id)));
+            TmStreamHolder stream;
+            (entity.p->*c.get)(stream);
+            if (c.forged) {
+                stream = routetest::NewStream();
+                stream->writeVersion(1, 0);
+                stream->writeInt(0x7FFFFFFF);
+            } else {
+                ULONGLONG size = 0;
+                stream->getSize(size);
+                stream->setSize(size / 2);
+            }
+            (entity.p->*c.set)(stream);
+            const std::string before = EntityStreams(id);
+            const INT entities = RouteEntityCount();
+            trm::ClearEvents();
+            Script("answer * ok");
+            trmCmdPiping command;
+            command.SetWizard(&m_wizard);
+            PipingStartArgs request;
+            request.routeId = id;
+            EXPECT_LT(command.Start(&request), 0);
+            std::vector<std::string> messages;
+            for (const std::string& event : trm::EventsOf("context")) {
+                if (event.starts_with("showMessage"))
+                    messages.push_back(event);
+            }
+            EXPECT_EQ(messages, std::vector<std::string>{message});
+            EXPECT_EQ(m_wizard.shownAt, -1);
+            EXPECT_EQ(EntityStreams(id), before);
+            EXPECT_EQ(RouteEntityCount(), entities);
         }
-        (entity.p->*c.set)(stream);
-        const std::string before = EntityStreams(id);
-        const INT entities = RouteEntityCount();
-        trm::ClearEvents();
-        Script("answer * ok");
-        trmCmdPiping command;
-        command.SetWizard(&m_wizard);
-        PipingStartArgs request;
-        request.routeId = id;
-        EXPECT_LT(command.Start(&request), 0);
-        INT messages = 0;
-        for (const std::string& event : trm::EventsOf("context"))
-            messages += event.starts_with("showMessage") && event.find("Трасса") != std::string::npos;
-        EXPECT_EQ(messages, 1);
-        EXPECT_EQ(m_wizard.shownAt, -1);
-        EXPECT_EQ(EntityStreams(id), before);
-        EXPECT_EQ(RouteEntityCount(), entities);
     }
+    trm::SetUiLanguage(0x0409);
 }
 
 // Switching "Suppress fittings" hands the host the parts of every route of the document; each is

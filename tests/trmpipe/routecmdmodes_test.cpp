@@ -157,7 +157,7 @@ TEST_F(PipingModesTest, FittingModesAcceptTheMarkersOfPointsTheirFittingFits) {
 }
 
 // The target's axis line drags the point: short moves are raised to Lmin, and the value reads
-// negative against the axis.
+// negative against the axis, in the value panel and on the move's dimension line.
 TEST_F(PipingModesTest, AMoveAlongTheTargetAxisKeepsLminAndItsSign) {
     ASSERT_EQ(Command().CreateGraphics(), S_OK);
     TargetOnArc(TmGePoint3d(100, 0, 0));
@@ -177,6 +177,12 @@ TEST_F(PipingModesTest, AMoveAlongTheTargetAxisKeepsLminAndItsSign) {
         EXPECT_EQ(Input(input), 1);
         EXPECT_EQ(trm::ToUtf8(m_wizard.valueText), c.shown);
         EXPECT_TRUE(m_wizard.valueShown);
+        ITmTempDisplayItem* arrows = Command().PreviewItem(kItemHandleArrows);
+        ASSERT_EQ(arrows->getGeometry(false)->GetSize(), 1);
+        const trmDimArrow* dimension = arrows->getGeometry(false)->ElementAt(0).AsDimArrow();
+        ASSERT_NE(dimension, nullptr);
+        EXPECT_EQ(trm::ToUtf8(trm::View(dimension->text)), c.shown);
+        EXPECT_TRUE(arrows->isVisible());
     }
 }
 
@@ -549,6 +555,21 @@ TEST_F(PipingModesTest, TheSplitPointTakesTheGridAndALockedValue) {
     ASSERT_EQ(Input(input), 1);
     EXPECT_TRUE(State().trackPoint.isEqualTo(TmGePoint3d(12, 0, 0)));
     EXPECT_EQ(m_wizard.valueText, u"12.0");
+}
+
+// The value panel shows the split point's distance even where no preview figures could be made.
+TEST_F(PipingModesTest, TheSplitDistanceIsShownWithoutPreviewFigures) {
+    const INT line = Line(Point(0, 0), Point(100, 0));
+    gpTmDefParamManager->setValue(14155, TRMVariant(false), 0x8000);  // no grid
+    State().mode = kModeSeparateSegment;
+    State().currentIds[kPickedSegment] = line;
+    State().geometry1 = Route().GetGeometry().segments.PLookup(line)->geometry;
+    State().options[kMeasureFromStart] = 1;
+    PipeGeometryItem input;
+    input.cursorPoint = TmGePoint3d(37, 0, 0);
+    ASSERT_EQ(Input(input), 1);
+    EXPECT_EQ(m_wizard.valueText, u"37.0");
+    EXPECT_TRUE(m_wizard.valueShown);
 }
 
 }  // namespace

@@ -237,8 +237,9 @@ TEST_F(RouteSessionTest, TheSavedRouteIsEditedAgainThroughTheHostsEdit) {
     opened->Release();
 }
 
-// What the edit example's pictures show: the value panel the typed length, the pipeline settings
-// the new diameter, and the document's drawing the route and its tube ending at the moved end.
+// What the edit example's pictures show: the value panel still up after a refused length, then
+// the typed length, the pipeline settings the new diameter, and the document's drawing the route
+// and its tube ending at the moved end.
 TEST_F(RouteSessionTest, TheEditedRoutesPicturesShowItsTypedLengthNewSizeAndMovedEnd) {
     ITmDocument* opened = ReopenTheExamplesDocument();
     ASSERT_TRUE(opened);
@@ -246,6 +247,9 @@ TEST_F(RouteSessionTest, TheEditedRoutesPicturesShowItsTypedLengthNewSizeAndMove
     const auto checkPicture = [&](HWND dialog, const std::string& name) {
         trm::test::ExpectDialogPicture(dialog, name, {});
         checked.insert(name);
+        if (name == "routeedit_refused") {
+            EXPECT_TRUE(IsWindowVisible(dialog)) << "the value panel after a refused length";
+        }
         if (name == "routeedit_length") {
             EXPECT_TRUE(routecmdtest::ControlShows(dialog, kValueEdit, u"250")) << "the typed length";
         }
@@ -258,7 +262,7 @@ TEST_F(RouteSessionTest, TheEditedRoutesPicturesShowItsTypedLengthNewSizeAndMove
         ExpectDrawingOfTheEditedRoute();
     });
     EXPECT_EQ(checked, (std::set<std::string>{"routeedit", "routeedit_length", "routeedit_place",
-                                               "routeedit_settings"}));
+                                               "routeedit_refused", "routeedit_settings"}));
     opened->Release();
 }
 
