@@ -23,6 +23,14 @@ TmGeVector3d Unit(const TmGeVector3d& v) {
     return std::fabs(v.lengthSqrd() - 1.0) <= kRoundingSlack ? v : UnitOrZero(v);
 }
 
+// The unit vector along `v`, or `otherwise` when `v` has no direction that a unit vector keeps
+// (zero, too short or too long for its square to be worked out, not finite). The result is a
+// unit vector that Unit keeps, so that an arc read back once more stays the arc that was read.
+TmGeVector3d UnitOr(const TmGeVector3d& v, const TmGeVector3d& otherwise) {
+    const TmGeVector3d unit = Unit(v);
+    return std::fabs(unit.lengthSqrd() - 1.0) <= kRoundingSlack ? unit : otherwise;
+}
+
 // Up to two intersection candidates, in the order they were found.
 struct Points {
     TmGePoint3d at[2];
@@ -212,13 +220,13 @@ TmGeCircArc3d& TmGeCircArc3d::set(const TmGePoint3d& center, const TmGeVector3d&
 TmGeCircArc3d& TmGeCircArc3d::set(const TmGePoint3d& center, const TmGeVector3d& normal, const TmGeVector3d& refVec,
                                   double radius, double startAng, double endAng) {
     TmGeImpCircArc& data = Data(*this);
-    data.normal = normal.lengthSqrd() == 0.0 ? TmGeVector3d::kZAxis : Unit(normal);
+    data.normal = UnitOr(normal, TmGeVector3d::kZAxis);
     // So is a reference vector already square to the normal, for the same reason.
     const double across = data.normal.dotProduct(refVec);
     const TmGeVector3d inPlane =
         std::fabs(across) <= kRoundingSlack * refVec.length() ? refVec : refVec - data.normal * across;
     const bool usable = inPlane.length() > TmGeContext::gTol.equalVector() * refVec.length();
-    data.ref = usable ? Unit(inPlane) : data.normal.perpVector();
+    data.ref = UnitOr(usable ? inPlane : TmGeVector3d(), data.normal.perpVector());
     data.center = center;
     data.radius = radius;
     data.SetAngles(startAng, endAng);

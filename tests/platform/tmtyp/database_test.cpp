@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "tmtyp/database.h"
@@ -713,8 +714,131 @@ TEST_F(DatabaseTest, FilesThatCannotServeAreRefused) {
     EXPECT_EQ(refusals, 7);
 }
 
+// One byte of an index changed: a quick check passes it, and its rows then read empty cells.
+TEST_F(DatabaseTest, AFileWhoseIndexDisagreesWithItsTableIsRefusedByName) {
+    const std::string path = Path("damaged.db");
+    std::filesystem::copy_file(TRM_TEST_RESOURCES "/database-damaged-index-1byte.db", path);
+    const auto size = std::filesystem::file_size(path);
+    ITmDatabase* database = nullptr;
+    TrmStringW error;
+    EXPECT_EQ(trmOpenDatabase(trm::FromUtf8(path).c_str(), &database, &error), STG_E_DOCFILECORRUPT);
+    EXPECT_EQ(database, nullptr);
+    const std::string text = trm::ToUtf8(error.GetString());
+    EXPECT_TRUE(text.starts_with("database \"" + path + "\" refused: damaged: ")) << text;
+    EXPECT_EQ(std::filesystem::file_size(path), size);
+}
+
+// Direct SQL on a file, as another program (or an older version of this one) leaves it.
+void ExecOn(const std::string& path, const char* sql) {
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &handle), SQLITE_OK);
+    char* message = nullptr;
+    EXPECT_EQ(sqlite3_exec(handle, sql, nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "");
+    sqlite3_free(message);
+    sqlite3_close(handle);
+}
+
+// A file made from an older seed gets the rows the seed gained; the person's own rows, and the
+// seed rows the person changed or deleted, stay as the person left them.
+TEST_F(DatabaseTest, AFileOfAnOlderSeedGainsTheNewSeedRowsAndKeepsThePersons) {
+    const std::string path = Path("older.db");
+    const std::u16string windowsPath = trm::FromUtf8(path);
+    double own = 0;
+    {
+        ITmDatabase* raw = nullptr;
+        ASSERT_EQ(trmOpenDatabase(windowsPath.c_str(), &raw), S_OK);
+        TObjPtr<ITmDatabase> file;
+        file.Attach(raw);
+        TObjPtr<IDBElement> source, copy, tube;
+        source.Attach(file->getElement(0, Key(kWeldTube), 0));
+        copy.Attach(file->newElement());
+        ASSERT_EQ(file->copyElement(copy, source, nullptr), S_OK);
+        copy->setName(u"The person's tube");
+        ASSERT_EQ(file->storeElement(copy), S_OK);
+        own = copy->getKey();
+        tube.Attach(file->getElement(0, Key(kWeldTube), 0));
+        tube->setName(u"Renamed by the person");
+        ASSERT_EQ(tube->commit(), S_OK);
+        ASSERT_EQ(file->deleteElement(Key(0x42B1593E995E0B00)), S_OK);
+    }
+    // The seed the file took lacked the standard bends and their table.
+    ExecOn(path,
+           "DELETE FROM elements WHERE id = 0x49B23509CB5DFBA9;"
+           "DELETE FROM trm_seed_rows WHERE tbl = 'elements' AND key = quote(0x49B23509CB5DFBA9);"
+           "UPDATE trm_seed SET digest = 'an older seed';");
+    for (int open = 0; open < 2; ++open) {
+        SCOPED_TRACE(open);
+        ITmDatabase* raw = nullptr;
+        ASSERT_EQ(trmOpenDatabase(windowsPath.c_str(), &raw), S_OK);
+        TObjPtr<ITmDatabase> file;
+        file.Attach(raw);
+        TObjPtr<IDBElement> bends, mine, tube, header;
+        bends.Attach(file->getElement(0, Key(kStandardBends), 0));
+        EXPECT_TRUE(bends.Get()) << "the seed's new row is added";
+        mine.Attach(file->getElement(0, own, 0));
+        ASSERT_TRUE(mine.Get());
+        EXPECT_EQ(U16(Name(mine)), u"The person's tube");
+        tube.Attach(file->getElement(0, Key(kWeldTube), 0));
+        ASSERT_TRUE(tube.Get());
+        EXPECT_EQ(U16(Name(tube)), u"Renamed by the person");
+        header.Attach(file->getElement(0, Key(0x42B1593E995E0B00), 0));
+        EXPECT_FALSE(header.Get()) << "a seed row the person deleted stays deleted";
+        if (bends) {
+            ASSERT_EQ(file->deleteElement(Key(kStandardBends)), S_OK);
+        }
+    }
+    ITmDatabase* raw = nullptr;
+    ASSERT_EQ(trmOpenDatabase(windowsPath.c_str(), &raw), S_OK);
+    TObjPtr<ITmDatabase> file;
+    file.Attach(raw);
+    TObjPtr<IDBElement> bends;
+    bends.Attach(file->getElement(0, Key(kStandardBends), 0));
+    EXPECT_FALSE(bends.Get()) << "taken once, the row is the person's to delete";
+}
+
 // ---------------------------------------------------------------------------------------------
 // The database of the platform
+
+// trmhost's database: a file of the settings folder, made from the seed once and kept; a file
+// that cannot serve is left as it is and the platform keeps the seed in memory.
+TEST_F(DatabaseTest, TheSettingsDatabaseIsKeptAndADamagedOneLeftAlone) {
+    const std::string path = TempDir() + "/platform.db";
+    EXPECT_EQ(trmSettingsDatabasePath(), path);
+    double key = 0;
+    for (int session = 0; session < 2; ++session) {
+        trm::ResetPlatform();
+        ASSERT_EQ(trmUseSettingsDatabase(), S_OK);
+        TObjPtr<ITmDatabase> database;
+        database.Attach(trmPlatformDatabase());
+        ASSERT_TRUE(database.Get());
+        if (session == 0) {
+            TObjPtr<IDBElement> element;
+            element.Attach(database->newElement());
+            element->setName(u"Kept");
+            ASSERT_EQ(database->storeElement(element), S_OK);
+            key = element->getKey();
+            continue;
+        }
+        TObjPtr<IDBElement> kept;
+        kept.Attach(database->getElement(0, key, 0));
+        ASSERT_TRUE(kept.Get());
+        EXPECT_EQ(U16(Name(kept)), u"Kept");
+    }
+    trm::ResetPlatform();
+    std::filesystem::copy_file(TRM_TEST_RESOURCES "/database-damaged-index-1byte.db", path,
+                               std::filesystem::copy_options::overwrite_existing);
+    TrmStringW error;
+    EXPECT_EQ(trmUseSettingsDatabase(&error), STG_E_DOCFILECORRUPT);
+    EXPECT_NE(trm::ToUtf8(error.GetString()).find(path), std::string::npos) << trm::ToUtf8(error.GetString());
+    TObjPtr<ITmDatabase> seed;
+    seed.Attach(trmPlatformDatabase());
+    ASSERT_TRUE(seed.Get());
+    TObjPtr<IDBElement> tube;
+    tube.Attach(seed->getElement(0, Key(kWeldTube), 0));
+    EXPECT_TRUE(tube.Get());
+    std::ifstream copy(path, std::ios::binary), original(TRM_TEST_RESOURCES "/database-damaged-index-1byte.db", std::ios::binary);
+    EXPECT_TRUE(std::equal(std::istreambuf_iterator<char>(copy), {}, std::istreambuf_iterator<char>(original), {}));
+}
 
 TEST_F(DatabaseTest, PlatformDatabaseIsFreshAfterEachResetAndCanBeRemoved) {
     TObjPtr<ITmDatabase> first;
