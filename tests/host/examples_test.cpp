@@ -328,8 +328,8 @@ TEST_F(ExampleSession, TheDatabaseEditsOfOneSessionAreThereInTheNext) {
                   style = HoldsStyle(u"Plant kits");
               }),
               trm::host::kExitOk);
-    EXPECT_NE(m_err.str().find("trmhost: database \"" + TempDir() + "/platform.db\" refused: damaged or not a database"),
-              std::string::npos)
+    const std::string refused = "trmhost: database \"" + TempDir() + "/platform.db\" refused: damaged or not a database";
+    EXPECT_NE(m_err.str().find(refused), std::string::npos)
         << m_err.str();
     EXPECT_NE(m_err.str().find("works on the seed database in memory"), std::string::npos) << m_err.str();
     EXPECT_FALSE(steel);

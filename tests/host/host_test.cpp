@@ -172,7 +172,8 @@ TEST_F(HostTest, APlayCycleIsRefusedNamingTheFilesAndLines) {
     };
     const Case cases[] = {
         {"trmhost-self-play.trms",
-         "trmhost: script: line 1: trmhost-self-play.trms is already being played: a script that plays itself never ends\n"},
+         "trmhost: script: line 1: trmhost-self-play.trms is already being played: "
+         "a script that plays itself never ends\n"},
         {"trmhost-mutual-a.trms",
          "trmhost: script: line 1: trmhost-mutual-b.trms, line 1: trmhost-mutual-a.trms is already being played: "
          "a script that plays itself never ends\n"},
@@ -212,7 +213,8 @@ TEST_F(HostTest, AnEmptyScriptDoesNothingAndSaysSo) {
     for (const char* text : {"", "# only a comment\n\n"}) {
         m_err.str("");
         EXPECT_EQ(RunScript(text), trm::host::kExitOk);
-        EXPECT_EQ(m_err.str(), "trmhost: the script " + TempDir() + "/session.trms holds no actions; nothing was done\n");
+        EXPECT_EQ(m_err.str(),
+                  "trmhost: the script " + TempDir() + "/session.trms holds no actions; nothing was done\n");
     }
     EXPECT_TRUE(EntryPointLines().empty());
     EXPECT_TRUE(m_dispatcher.calls.empty());

@@ -296,7 +296,8 @@ bool TakeGrownSeed(const ConnectionPtr& connection, std::string& error) {
     if (SeedIsCurrent(connection))
         return true;
     sqlite3* handle = nullptr;
-    const int opened = sqlite3_open_v2(kFreshSeed, &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
+    const int opened =
+        sqlite3_open_v2(kFreshSeed, &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
     const auto fresh = std::make_shared<Connection>(handle);
     if (opened != SQLITE_OK) {
         error = "the seed could not be made: " + std::string(sqlite3_errstr(opened));
@@ -314,7 +315,8 @@ bool TakeGrownSeed(const ConnectionPtr& connection, std::string& error) {
     sql += NoteSeedRows("seed");
     // A new seed row may hang under a seed row the person deleted: it is taken all the same.
     connection->Exec("PRAGMA foreign_keys = OFF");
-    const bool attached = connection->Exec(("ATTACH DATABASE '" + std::string(kFreshSeed) + "' AS seed").c_str(), &error);
+    const std::string attach = "ATTACH DATABASE '" + std::string(kFreshSeed) + "' AS seed";
+    const bool attached = connection->Exec(attach.c_str(), &error);
     const bool taken = attached && RunInTransaction(connection, sql, error);
     if (attached)
         connection->Exec("DETACH DATABASE seed");

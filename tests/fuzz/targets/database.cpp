@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "../fuzztarget.h"
@@ -24,8 +25,10 @@ public:
     explicit Walk(ITmDatabase* database) : m_database(database) {}
 
     std::string Run() {
+        // The catalogue reads its folders through the browser's view, as the plug-ins do.
         TObjPtr<ITmDbNode> system;
-        system.Attach(m_database->getFolder(u"TRM System"));
+        if (auto* browser = dynamic_cast<IDBBrowser*>(m_database))
+            system.Attach(browser->getFolder(u"TRM System"));
         Node(system, 0);
         Key(kGearMaterials);
         Key(kStoredStyles);

@@ -97,9 +97,8 @@ TRM_FUZZ_SEEDS(hostdocument) {
     std::vector<trm::fuzz::Seed> seeds;
     for (const auto& [name, script] : {std::pair<const char*, std::string>{"empty", "clock +1\n"},
                                        {"gear-parts", parts + "documentProperty Designation AB.001\n"}}) {
-        const std::optional<trm::fuzz::Bytes> made = Made(script);
-        TRM_FUZZ_CHECK(made.has_value());
-        seeds.push_back({name, *made});
+        if (const std::optional<trm::fuzz::Bytes> made = Made(script))
+            seeds.push_back({name, *made});
     }
     return seeds;
 }

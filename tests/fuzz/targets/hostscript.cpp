@@ -1,6 +1,7 @@
 // The host's script reader (.trms): a text read whole, as trmhost reads --script, and line by
 // line, as its terminal does, gives the same actions or the same refusal; a refusal names its
 // line, and no message echoes a line of any length whole.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>

@@ -1,6 +1,8 @@
 // The scripts of parametric parts as the database stores them: their declarations read as a part
 // reads them, their handlers as the parser reads them. A refusal says where and why; a handler
 // read has its statements on lines of the script; the same text reads the same again.
+#include <algorithm>
+#include <bit>
 #include <fstream>
 #include <iterator>
 #include <regex>

@@ -766,8 +766,7 @@ TEST_F(DatabaseTest, AFileOfAnOlderSeedGainsTheNewSeedRowsAndKeepsThePersons) {
            "DELETE FROM elements WHERE id = 0x49B23509CB5DFBA9;"
            "DELETE FROM trm_seed_rows WHERE tbl = 'elements' AND key = quote(0x49B23509CB5DFBA9);"
            "UPDATE trm_seed SET digest = 'an older seed';");
-    for (int open = 0; open < 2; ++open) {
-        SCOPED_TRACE(open);
+    {
         ITmDatabase* raw = nullptr;
         ASSERT_EQ(trmOpenDatabase(windowsPath.c_str(), &raw), S_OK);
         TObjPtr<ITmDatabase> file;
@@ -783,9 +782,7 @@ TEST_F(DatabaseTest, AFileOfAnOlderSeedGainsTheNewSeedRowsAndKeepsThePersons) {
         EXPECT_EQ(U16(Name(tube)), u"Renamed by the person");
         header.Attach(file->getElement(0, Key(0x42B1593E995E0B00), 0));
         EXPECT_FALSE(header.Get()) << "a seed row the person deleted stays deleted";
-        if (bends) {
-            ASSERT_EQ(file->deleteElement(Key(kStandardBends)), S_OK);
-        }
+        ASSERT_EQ(file->deleteElement(Key(kStandardBends)), S_OK);
     }
     ITmDatabase* raw = nullptr;
     ASSERT_EQ(trmOpenDatabase(windowsPath.c_str(), &raw), S_OK);
@@ -812,8 +809,10 @@ TEST_F(DatabaseTest, TheSettingsDatabaseIsKeptAndADamagedOneLeftAlone) {
         database.Attach(trmPlatformDatabase());
         ASSERT_TRUE(database.Get());
         if (session == 0) {
-            TObjPtr<IDBElement> element;
+            TObjPtr<IDBElement> source, element;
+            source.Attach(database->getElement(0, Key(kWeldTube), 0));
             element.Attach(database->newElement());
+            ASSERT_EQ(database->copyElement(element, source, nullptr), S_OK);
             element->setName(u"Kept");
             ASSERT_EQ(database->storeElement(element), S_OK);
             key = element->getKey();
@@ -836,7 +835,8 @@ TEST_F(DatabaseTest, TheSettingsDatabaseIsKeptAndADamagedOneLeftAlone) {
     TObjPtr<IDBElement> tube;
     tube.Attach(seed->getElement(0, Key(kWeldTube), 0));
     EXPECT_TRUE(tube.Get());
-    std::ifstream copy(path, std::ios::binary), original(TRM_TEST_RESOURCES "/database-damaged-index-1byte.db", std::ios::binary);
+    std::ifstream copy(path, std::ios::binary);
+    std::ifstream original(TRM_TEST_RESOURCES "/database-damaged-index-1byte.db", std::ios::binary);
     EXPECT_TRUE(std::equal(std::istreambuf_iterator<char>(copy), {}, std::istreambuf_iterator<char>(original), {}));
 }
 
