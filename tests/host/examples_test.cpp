@@ -310,24 +310,20 @@ TEST_F(ExampleSession, TheDatabaseEditsOfOneSessionAreThereInTheNext) {
     EXPECT_TRUE(std::filesystem::exists(TempDir() + "/platform.db"));
     NewProcess();
     EXPECT_FALSE(HoldsStyle(u"Plant kits")) << "a new process starts on the seed in memory";
+    // Whether the session's database holds the steel and the style.
     bool steel = false, style = false;
-    const int second = PlayText("clock +1\n", trm::kInventorHost, "style.trmdoc", [&](ITmDocument&) {
+    const auto look = [&](ITmDocument&) {
         steel = HoldsSteel(u"40ХН2МА kept");
         style = HoldsStyle(u"Plant kits");
-    });
-    EXPECT_EQ(second, trm::host::kExitOk) << m_err.str();
+    };
+    EXPECT_EQ(PlayText("clock +1\n", trm::kInventorHost, "style.trmdoc", look), trm::host::kExitOk) << m_err.str();
     EXPECT_TRUE(steel);
     EXPECT_TRUE(style);
 
     // A damaged database is left as it is: the session says so and works on the seed.
     NewProcess();
     std::ofstream(TempDir() + "/platform.db", std::ios::binary | std::ios::trunc) << std::string(4096, 'x');
-    steel = style = true;
-    EXPECT_EQ(PlayText("clock +1\n", trm::kInventorHost, "style.trmdoc", [&](ITmDocument&) {
-                  steel = HoldsSteel(u"40ХН2МА kept");
-                  style = HoldsStyle(u"Plant kits");
-              }),
-              trm::host::kExitOk);
+    EXPECT_EQ(PlayText("clock +1\n", trm::kInventorHost, "style.trmdoc", look), trm::host::kExitOk);
     const std::string refused = "trmhost: database \"" + TempDir() + "/platform.db\" refused: damaged or not a database";
     EXPECT_NE(m_err.str().find(refused), std::string::npos)
         << m_err.str();
