@@ -138,20 +138,25 @@ TEST(TmGeArc, AFrameReadBackIsTheFrameThatWasStored) {
     struct Case {
         const char* name;
         TmGeVector3d ref;
+        TmGeVector3d normal;
     };
     const Case cases[] = {
-        {"usable", TmGeVector3d(1, 2, 0)},
-        {"tiny", TmGeVector3d(1e-200, -3e-200, 2e-200)},
-        {"subnormal", TmGeVector3d(4e-320, 0, 0)},
-        {"huge", TmGeVector3d(1e200, 3e200, 0)},
-        {"zero", TmGeVector3d(0, 0, 0)},
-        {"along the normal", normal * 3.0},
-        {"not a number", TmGeVector3d(nan, 1, 0)},
-        {"infinite", TmGeVector3d(kInf, 0, 0)},
+        {"usable", TmGeVector3d(1, 2, 0), normal},
+        {"tiny", TmGeVector3d(1e-200, -3e-200, 2e-200), normal},
+        {"subnormal", TmGeVector3d(4e-320, 0, 0), normal},
+        {"huge", TmGeVector3d(1e200, 3e200, 0), normal},
+        {"zero", TmGeVector3d(0, 0, 0), normal},
+        {"along the normal", normal * 3.0, normal},
+        {"not a number", TmGeVector3d(nan, 1, 0), normal},
+        {"infinite", TmGeVector3d(kInf, 0, 0), normal},
+        // A route's display arc whose stored frame was damaged: the reference lies within a
+        // thousandth of a radian of the normal, and its first projection is not square yet.
+        {"nearly along the normal", TmGeVector3d(-2.894087559195886e-99, 9.60698729e-315, -1.0),
+         TmGeVector3d(0, -1, -1727.3779296875)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const TmGeCircArc3d read(TmGePoint3d(1, 2, 3), normal, c.ref, 5, 0.25, 2);
+        const TmGeCircArc3d read(TmGePoint3d(1, 2, 3), c.normal, c.ref, 5, 0.25, 2);
         const TmGeVector3d ref = read.refVec();
         EXPECT_NEAR(ref.length(), 1.0, 1e-12);
         EXPECT_NEAR(ref.dotProduct(read.normal()), 0.0, 1e-12);
