@@ -96,7 +96,7 @@ TRM_FUZZ_SEEDS(hostdocument) {
     }
     std::vector<trm::fuzz::Seed> seeds;
     for (const auto& [name, script] : {std::pair<const char*, std::string>{"empty", "clock +1\n"},
-                                       {"gear-parts", parts + "documentProperty Designation AB.001\n"}}) {
+                                       {"gear-parts", parts + "command documentProperty Designation AB.001\n"}}) {
         if (const std::optional<trm::fuzz::Bytes> made = Made(script))
             seeds.push_back({name, *made});
     }
