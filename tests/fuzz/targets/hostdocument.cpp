@@ -16,6 +16,7 @@
 #include "trmhost/host.h"
 #include "trmhost/platformsession.h"
 #include "win/eventlog.h"
+#include "win/module.h"
 #include "win/time.h"
 
 namespace {
@@ -42,8 +43,22 @@ trm::fuzz::Bytes FileBytes(const std::string& path) {
     return trm::fuzz::Bytes(std::istreambuf_iterator<char>(file), {});
 }
 
+// libFuzzer counts the coverage of every module it saw loaded, for the whole run: the plug-ins
+// stay mapped (one more reference each), while each session still starts and stops them.
+void KeepPluginsMapped() {
+#ifdef TRM_LIBFUZZER
+    static const bool kept = [] {
+        for (const char16_t* name : {u"TrmPipe.dll", u"Bomsheet.dll", u"Involca.dll"})
+            LoadLibraryW(name);
+        return true;
+    }();
+    (void)kept;
+#endif
+}
+
 // One trmhost session on the document with the script; whether it went through.
 bool Session(const std::string& script) {
+    KeepPluginsMapped();
     trm::ResetPlatform();
     // Saved headers carry the time: a fixed one keeps a save and its repeat alike.
     trm::SetFixedTime(SYSTEMTIME{2026, 1, 0, 5, 10, 20, 30, 400});
