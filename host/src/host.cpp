@@ -9,6 +9,9 @@
 
 #include "trmhost/debugmonitor.h"
 
+#include "tmtyp/database.h"
+#include "tmtyp/stream.h"
+
 #include "win/debug.h"
 #include "win/module.h"
 #include "win/resource.h"
@@ -19,24 +22,27 @@ namespace trm::host {
 
 namespace {
 
+struct PluginModule {
+    const char16_t* name;
+    StartUpType startUp;
+};
+
 // Loaded in this order, unloaded in the reverse one.
-constexpr const char16_t* kPlugins[] = {u"TrmPipe.dll", u"Bomsheet.dll", u"Involca.dll"};
+constexpr PluginModule kPlugins[] = {
+    {u"TrmPipe.dll", StartUpType::Void},
+    {u"Bomsheet.dll", StartUpType::Status},
+    {u"Involca.dll", StartUpType::Void},
+};
 
-using StartUpProc = void (*)();
-
-void CallExport(HMODULE module, const char* name) {
-    if (const FARPROC proc = GetProcAddress(module, name))
-        ProcAs<StartUpProc>(proc)();
-}
-
-bool ReadFile(const std::string& path, std::string& text) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return false;
-    std::ostringstream content;
-    content << file.rdbuf();
-    text = content.str();
-    return true;
+// Calls the export if the module has it; its status, S_OK for one that answers none.
+HRESULT CallExport(HMODULE module, StartUpType type, const char* name) {
+    const FARPROC proc = GetProcAddress(module, name);
+    if (!proc)
+        return S_OK;
+    if (type == StartUpType::Status)
+        return ProcAs<HRESULT (*)()>(proc)();
+    ProcAs<void (*)()>(proc)();
+    return S_OK;
 }
 
 // Puts the driver that was there before back however the session ends.
@@ -68,6 +74,12 @@ constexpr NamedStatus kStatusNames[] = {
     {E_ACCESSDENIED, "E_ACCESSDENIED"},
     {E_UNEXPECTED, "E_UNEXPECTED"},
     {static_cast<HRESULT>(0x8004BA10), "saved by a newer version"},
+    {STG_E_INVALIDHEADER, "the file is cut short or damaged: a part of it is missing or not whole"},
+    {STG_E_READFAULT, "the file could not be read"},
+    {STG_E_WRITEFAULT, "the file could not be written"},
+    {STG_E_DOCFILECORRUPT, "the file is damaged"},
+    {HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), "no such file"},
+    {HRESULT_FROM_WIN32(ERROR_DIRECTORY), "it is a folder, not a file"},
 };
 
 }  // namespace
@@ -105,18 +117,26 @@ int Host::Run() {
         driver.SetFeed(&terminal);
     } else {
         std::string script;
-        if (!ReadFile(m_options.script, script)) {
-            m_err << "trmhost: cannot read the script " << m_options.script << "\n";
+        std::string error;
+        if (!ReadScriptFile(m_options.script, script, error)) {
+            m_err << "trmhost: cannot read the script " << m_options.script << ": " << error << "\n";
             return kExitUsage;
         }
-        if (!driver.Queue(script))
+        if (!driver.Queue(script, m_options.script))
             return kExitUsage;
+        // Nothing to play: the document is left as it is, not saved again.
+        if (driver.PlayedOut() && !m_options.help) {
+            m_err << "trmhost: the script " << m_options.script << " holds no actions; nothing was done\n";
+            return kExitOk;
+        }
     }
     DriverInstalled installed(driver);
     // The plug-ins look for the debug monitor as they start: it comes first.
     DebugMonitor monitor(m_err);
     if (m_options.debug && !monitor.Start())
         m_err << "trmhost: no debug monitor could be made; trace reports stay unseen\n";
+    // The plug-ins may read the database as they start.
+    OpenPlatformDatabase();
     if (m_options.help) {
         const bool loaded = LoadPlugins();
         PrintHelp();
@@ -147,24 +167,35 @@ void Host::ApplyOptions() const {
     SetDebugEcho(m_options.debug);
 }
 
+// The person's database of earlier sessions; when it is refused, the session works on the seed
+// in memory and its database edits are not kept (the file is left for the person to look at).
+void Host::OpenPlatformDatabase() {
+    TrmStringW error;
+    if (SUCCEEDED(trmUseSettingsDatabase(&error)))
+        return;
+    m_err << "trmhost: " << ToUtf8(error.GetString())
+          << "; this session works on the seed database in memory and keeps none of its database edits\n";
+}
+
 bool Host::LoadPlugins() {
-    for (const char16_t* name : kPlugins) {
-        const HMODULE module = LoadLibraryW(name);
+    for (const PluginModule& plugin : kPlugins) {
+        const HMODULE module = LoadLibraryW(plugin.name);
         if (!module) {
-            m_err << "trmhost: cannot load " << ToUtf8(name) << " from " << ModuleFolder() << "\n";
+            m_err << "trmhost: cannot load " << ToUtf8(plugin.name) << " from " << ModuleFolder() << "\n";
             return false;
         }
-        m_plugins.push_back({name, module});
-        CallExport(module, "TRMInit");
+        m_plugins.push_back({plugin.name, module, plugin.startUp});
+        if (const HRESULT status = CallExport(module, plugin.startUp, "TRMInit"); FAILED(status))
+            m_err << "trmhost: " << ToUtf8(plugin.name) << " did not start (" << StatusName(status) << ")\n";
     }
     return true;
 }
 
 void Host::UnloadPlugins() {
     while (!m_plugins.empty()) {
-        const HMODULE module = m_plugins.back().module;
-        CallExport(module, "TRMUnInit");
-        FreeLibrary(module);
+        const Plugin& plugin = m_plugins.back();
+        CallExport(plugin.module, plugin.startUp, "TRMUnInit");
+        FreeLibrary(plugin.module);
         m_plugins.pop_back();
     }
 }

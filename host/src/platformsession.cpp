@@ -29,12 +29,6 @@ namespace trm::host {
 
 namespace {
 
-std::string StatusText(HRESULT status) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(status));
-    return text;
-}
-
 // The documents of the Inventor-type host are parts and assemblies: model documents.
 void MarkModelDocument(ITmDocument* document) {
     if (document && CurrentHost() == kInventorHost)
@@ -383,6 +377,10 @@ bool PlatformSession::Open(const std::string& path, std::string& error) {
     std::error_code ignored;
     const std::filesystem::path file = std::filesystem::absolute(path, ignored);
     m_path = ToWindowsPath(file.string());
+    if (std::filesystem::is_directory(file, ignored)) {
+        error = "it is a folder, not a document";
+        return false;
+    }
     if (!std::filesystem::exists(file, ignored)) {
         m_document = gpTmDocManager->newDocument();
         if (!m_document) {
@@ -398,7 +396,7 @@ bool PlatformSession::Open(const std::string& path, std::string& error) {
         MarkModelDocument(m_document);
         return true;
     }
-    error = "it is not a document this platform can read (" + StatusText(status) + ")";
+    error = "it is not a document this platform can read (" + StatusName(status) + ")";
     return false;
 }
 
@@ -410,7 +408,7 @@ bool PlatformSession::Save(std::string& error) {
     const HRESULT status = gpTmDocManager->saveDocument(m_document, m_path.c_str());
     if (SUCCEEDED(status))
         return true;
-    error = "writing failed (" + StatusText(status) + ")";
+    error = "writing failed (" + StatusName(status) + ")";
     return false;
 }
 

@@ -74,7 +74,12 @@ const std::vector<Target>& Targets() { return TargetTable(); }
 const std::string& ScratchDir() {
     // Kept past the static destructors: the folder is removed at exit, after them.
     static const std::string* dir = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "trmfuzz-XXXXXX").string();
+        // A memory file system where there is one: targets that keep settings write a file for
+        // each value they store.
+        std::error_code ignored;
+        const std::filesystem::path base =
+            std::filesystem::is_directory("/dev/shm", ignored) ? "/dev/shm" : std::filesystem::temp_directory_path();
+        std::string pattern = (base / "trmfuzz-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
             Broken("a scratch folder can be made", __FILE__, __LINE__);
         std::atexit(&RemoveScratch);

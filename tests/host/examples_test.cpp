@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "tmtyp/context.h"
+#include "tmtyp/database.h"
 #include "tmtyp/document.h"
 #include "tmtyp/drawcontext.h"
 #include "tmtyp/parametricpart.h"
@@ -163,6 +165,84 @@ TEST_F(ExampleSession, ATubeResizedThroughItsPartUpdatesItsRoute) {
     EXPECT_TRUE(Called("change URP_ChangeParametersEx 1"));
     const Strings asked = trm::EventsOf("context");
     EXPECT_NE(std::find(asked.begin(), asked.end(), "showMessage \"Sketch is lost!\" 0"), asked.end());
+}
+
+// The gear materials: a table of the platform database, one steel a row, its grade in column 0.
+constexpr ULONGLONG kGearMaterials = 0x42B1EA0DCFE18300;
+constexpr ULONGLONG kStoredStyles = 0x4EB7C0045C6353C2;
+
+TObjPtr<IDBTable> GearMaterials() {
+    TObjPtr<ITmDatabase> database;
+    database.Attach(trmPlatformDatabase());
+    TObjPtr<IDBElement> element;
+    element.Attach(database->getElement(0, std::bit_cast<double>(kGearMaterials), 0));
+    TObjPtr<IDBTable> table;
+    if (element)
+        table.Attach(element->getTable(0, 0, 0));
+    return table;
+}
+
+bool HoldsSteel(const char16_t* grade) {
+    TObjPtr<IDBTable> table = GearMaterials();
+    for (LONG row = 0; table && row < table->getRowCount(); ++row) {
+        TrmStringW text;
+        if (SUCCEEDED(table->getText(row, 0, text)) && text == grade)
+            return true;
+    }
+    return false;
+}
+
+bool HoldsStyle(const char16_t* name) {
+    TObjPtr<ITmDatabase> database;
+    database.Attach(trmPlatformDatabase());
+    TObjPtr<IDBElement> styles;
+    styles.Attach(database->getElement(0, std::bit_cast<double>(kStoredStyles), 0));
+    TObjPtr<IDBElementList> children;
+    if (styles)
+        children.Attach(styles->getChildList(0, 0));
+    for (LONG i = 0; children && i < children->getCount(); ++i) {
+        TObjPtr<IDBElement> child;
+        child.Attach(children->getAt(i));
+        TrmStringW text;
+        if (child && SUCCEEDED(child->getName(text)) && text == name)
+            return true;
+    }
+    return false;
+}
+
+// What a person adds to the platform database in one trmhost session is there in the next: the
+// style the style editor stored, and a steel added to the gear materials.
+TEST_F(ExampleSession, TheDatabaseEditsOfOneSessionAreThereInTheNext) {
+    const int first = Play("styleeditor.trms", trm::kInventorHost, "style.trmdoc", [](ITmDocument&) {
+        TObjPtr<IDBTable> table = GearMaterials();
+        ASSERT_TRUE(table && table->appendRow());
+        ASSERT_EQ(table->setValue(table->getRowCount() - 1, 0, 0, u"40ХН2МА kept"), S_OK);
+    });
+    ASSERT_EQ(first, trm::host::kExitOk) << m_err.str();
+    EXPECT_TRUE(std::filesystem::exists(TempDir() + "/platform.db"));
+    NewProcess();
+    EXPECT_FALSE(HoldsStyle(u"Plant kits")) << "a new process starts on the seed in memory";
+    // Whether the session's database holds the steel and the style.
+    bool steel = false, style = false;
+    const auto look = [&](ITmDocument&) {
+        steel = HoldsSteel(u"40ХН2МА kept");
+        style = HoldsStyle(u"Plant kits");
+    };
+    EXPECT_EQ(PlayText("clock +1\n", trm::kInventorHost, "style.trmdoc", look), trm::host::kExitOk) << m_err.str();
+    EXPECT_TRUE(steel);
+    EXPECT_TRUE(style);
+
+    // A damaged database is left as it is: the session says so and works on the seed.
+    NewProcess();
+    std::ofstream(TempDir() + "/platform.db", std::ios::binary | std::ios::trunc) << std::string(4096, 'x');
+    EXPECT_EQ(PlayText("clock +1\n", trm::kInventorHost, "style.trmdoc", look), trm::host::kExitOk);
+    const std::string refused = "trmhost: database \"" + TempDir() + "/platform.db\" refused: damaged or not a database";
+    EXPECT_NE(m_err.str().find(refused), std::string::npos)
+        << m_err.str();
+    EXPECT_NE(m_err.str().find("works on the seed database in memory"), std::string::npos) << m_err.str();
+    EXPECT_FALSE(steel);
+    EXPECT_FALSE(style);
+    EXPECT_EQ(std::filesystem::file_size(TempDir() + "/platform.db"), 4096u);
 }
 
 }  // namespace

@@ -55,12 +55,19 @@ protected:
     // document while the session still holds it open; the host's exit code.
     int Play(const std::string& example, trm::HostIdentity host, const std::string& document,
              std::function<void(ITmDocument&)> inspect = nullptr) {
+        return PlayText("play \"" + std::string(TRM_EXAMPLES_DIR) + "/" + example + "\"\n", host, document,
+                        std::move(inspect));
+    }
+
+    // The same with the script's text.
+    int PlayText(const std::string& text, trm::HostIdentity host, const std::string& document,
+                 std::function<void(ITmDocument&)> inspect = nullptr) {
         gInspect = std::move(inspect);
         HostOptions options;
         options.host = host;
         options.document = TempDir() + "/" + document;
         options.script = TempDir() + "/session.trms";
-        std::ofstream(options.script) << "play \"" << TRM_EXAMPLES_DIR << "/" << example << "\"\ncommand inspect\n";
+        std::ofstream(options.script) << text << "command inspect\n";
         m_err.str("");
         trm::host::Host session(options, m_in, m_out, m_err);
         trm::host::PlatformSession platform;

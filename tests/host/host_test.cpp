@@ -125,6 +125,20 @@ public:
     std::vector<LANGID> languages;
 };
 
+// The process's working folder for a scope: scripts name the scripts they play relative to it.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const std::string& folder) : m_previous(std::filesystem::current_path()) {
+        std::filesystem::current_path(folder);
+    }
+    ~WorkingFolder() { std::filesystem::current_path(m_previous); }
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+private:
+    std::filesystem::path m_previous;
+};
+
 class HostTest : public trm::test::PlatformTest {
 protected:
     int RunScript(const std::string& text, HostOptions options = {}) {
@@ -190,6 +204,77 @@ TEST_F(HostTest, PlayRunsAnotherScriptsActionsNext) {
 
     EXPECT_EQ(RunScript("play \"" + TempDir() + "/absent.trms\"\n"), trm::host::kExitUsage);
     EXPECT_NE(m_err.str().find("play cannot read"), std::string::npos) << m_err.str();
+}
+
+// Scripts that play themselves, or each other, would play for ever: the cycle is refused before
+// anything loads, naming each file on the way and its line.
+TEST_F(HostTest, APlayCycleIsRefusedNamingTheFilesAndLines) {
+    for (const char* name : {"trmhost-self-play.trms", "trmhost-mutual-a.trms", "trmhost-mutual-b.trms"})
+        std::filesystem::copy_file(std::string(TRM_HOST_RESOURCES_DIR) + "/" + name, TempDir() + "/" + name);
+    const WorkingFolder folder(TempDir());
+    struct Case {
+        const char* script;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"trmhost-self-play.trms",
+         "trmhost: script: line 1: trmhost-self-play.trms is already being played: "
+         "a script that plays itself never ends\n"},
+        {"trmhost-mutual-a.trms",
+         "trmhost: script: line 1: trmhost-mutual-b.trms, line 1: trmhost-mutual-a.trms is already being played: "
+         "a script that plays itself never ends\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        m_err.str("");
+        HostOptions options;
+        options.script = c.script;
+        EXPECT_EQ(RunHost(options), trm::host::kExitUsage);
+        EXPECT_EQ(m_err.str(), c.error);
+    }
+    EXPECT_TRUE(EntryPointLines().empty());
+}
+
+// A folder opens as a stream on POSIX and reads as nothing: as a script, or one that "play" names,
+// it is refused by name.
+TEST_F(HostTest, AFolderGivenAsAScriptIsRefusedByName) {
+    std::filesystem::create_directory(TempDir() + "/adir");
+    std::filesystem::copy_file(std::string(TRM_HOST_RESOURCES_DIR) + "/trmhost-play-folder.trms",
+                               TempDir() + "/trmhost-play-folder.trms");
+    const WorkingFolder folder(TempDir());
+    HostOptions options;
+    options.script = "trmhost-play-folder.trms";
+    EXPECT_EQ(RunHost(options), trm::host::kExitUsage);
+    EXPECT_EQ(m_err.str(), "trmhost: script: line 1: play cannot read 'adir': it is a folder, not a script\n");
+
+    m_err.str("");
+    options.script = "adir";
+    EXPECT_EQ(RunHost(options), trm::host::kExitUsage);
+    EXPECT_EQ(m_err.str(), "trmhost: cannot read the script adir: it is a folder, not a script\n");
+    EXPECT_TRUE(EntryPointLines().empty());
+}
+
+// A script of nothing but comments does nothing, says so, and loads no plug-in.
+TEST_F(HostTest, AnEmptyScriptDoesNothingAndSaysSo) {
+    for (const char* text : {"", "# only a comment\n\n"}) {
+        m_err.str("");
+        EXPECT_EQ(RunScript(text), trm::host::kExitOk);
+        EXPECT_EQ(m_err.str(),
+                  "trmhost: the script " + TempDir() + "/session.trms holds no actions; nothing was done\n");
+    }
+    EXPECT_TRUE(EntryPointLines().empty());
+    EXPECT_TRUE(m_dispatcher.calls.empty());
+}
+
+// A line of megabytes is shown by its start in a message.
+TEST_F(HostTest, ALongScriptLineIsCutInItsMessage) {
+    EXPECT_EQ(RunScript(std::string(1 << 20, 'x') + "\n"), trm::host::kExitUsage);
+    EXPECT_LT(m_err.str().size(), 400u) << m_err.str().substr(0, 400);
+    EXPECT_NE(m_err.str().find("... (1048576 characters)'"), std::string::npos) << m_err.str().substr(0, 400);
+
+    m_err.str("");
+    EXPECT_EQ(RunScript("pick 1,2," + std::string(1 << 20, '3') + "\n"), trm::host::kExitFailed);
+    EXPECT_LT(m_err.str().size(), 600u) << m_err.str().substr(0, 600);
 }
 
 TEST_F(HostTest, BadScriptIsRefusedBeforeAnythingLoads) {

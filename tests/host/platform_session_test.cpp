@@ -9,6 +9,7 @@
 #include "tmtyp/context.h"
 #include "tmtyp/document.h"
 #include "tmtyp/parametricpart.h"
+#include "tmtyp/stream.h"
 #include "trmhost/host.h"
 #include "trmhost/platformsession.h"
 #include "trmtest/fixture.h"
@@ -130,12 +131,12 @@ TEST_F(PlatformSessionTest, PropertyAndGripVerbsReachTheObject) {
 
 TEST_F(PlatformSessionTest, TheDocumentIsOpenedAtTheStartAndSavedAtTheEnd) {
     const std::string path = TempDir() + "/work.tdoc";
-    EXPECT_EQ(RunScript("", path), trm::host::kExitOk) << m_err.str();
+    EXPECT_EQ(RunScript("clock +1\n", path), trm::host::kExitOk) << m_err.str();
     ASSERT_TRUE(std::filesystem::exists(path));
     const std::string saved = FileText(path);
 
     // The saved file opens again and is written back as it was read.
-    EXPECT_EQ(RunScript("", path), trm::host::kExitOk) << m_err.str();
+    EXPECT_EQ(RunScript("clock +1\n", path), trm::host::kExitOk) << m_err.str();
     EXPECT_EQ(FileText(path), saved);
 
     // The document is closed before the plug-ins whose objects it holds are unloaded.
@@ -210,6 +211,33 @@ TEST_F(PlatformSessionTest, AFileThatIsNoDocumentIsRefusedAndKept) {
     EXPECT_NE(m_err.str().find("trmhost: cannot open the document " + path), std::string::npos) << m_err.str();
     EXPECT_TRUE(gCalls.empty());
     EXPECT_EQ(FileText(path), "not a document");
+}
+
+// A folder, or a document cut short, is refused in words that say what is wrong with it; the
+// file stays as it was.
+TEST_F(PlatformSessionTest, AFolderOrACutDocumentIsRefusedInWords) {
+    const std::string folder = TempDir() + "/folder.tdoc";
+    std::filesystem::create_directory(folder);
+    EXPECT_EQ(RunScript("clock +1\n", folder), trm::host::kExitFailed);
+    EXPECT_EQ(m_err.str(), "trmhost: cannot open the document " + folder + ": it is a folder, not a document\n");
+
+    const std::string path = TempDir() + "/whole.tdoc";
+    gpTmContext->registerCommand(trmCmd(RecordCall, u"record", 0));
+    ASSERT_EQ(RunScript("command record \"a record\"\n", path), trm::host::kExitOk) << m_err.str();
+    const std::string whole = FileText(path);
+    const std::string cut = whole.substr(0, whole.size() / 2);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << cut;
+    m_err.str("");
+    EXPECT_EQ(RunScript("clock +1\n", path), trm::host::kExitFailed);
+    EXPECT_NE(m_err.str().find(": it is not a document this platform can read (the file is cut short or damaged"),
+              std::string::npos)
+        << m_err.str();
+    EXPECT_EQ(FileText(path), cut);
+
+    // Streams refuse a folder too, whoever asks.
+    TObjPtr<ITrmStream> stream;
+    EXPECT_EQ(trmCreateFileStream(&stream.p, trm::FromUtf8(folder).c_str(), kTrmFileRead),
+              HRESULT_FROM_WIN32(ERROR_DIRECTORY));
 }
 
 TEST_F(PlatformSessionTest, InsertPartPlacesALibraryPart) {

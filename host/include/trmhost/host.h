@@ -51,6 +51,10 @@ public:
     virtual void Close() {}
 };
 
+// How a plug-in declares TRMInit and TRMUnInit: void, or answering a status. A call through
+// another type than the export's own is undefined.
+enum class StartUpType { Void, Status };
+
 // Exit codes of the host program.
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;  // a plug-in did not load, a command failed or was unknown, a wait went unanswered
@@ -75,9 +79,11 @@ private:
     struct Plugin {
         std::u16string name;
         HMODULE module = nullptr;
+        StartUpType startUp = StartUpType::Void;
     };
 
     void ApplyOptions() const;
+    void OpenPlatformDatabase();
     bool LoadPlugins();
     void UnloadPlugins();
     bool PlayActions(ScriptDriver& driver);

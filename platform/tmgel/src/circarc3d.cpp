@@ -23,6 +23,44 @@ TmGeVector3d Unit(const TmGeVector3d& v) {
     return std::fabs(v.lengthSqrd() - 1.0) <= kRoundingSlack ? v : UnitOrZero(v);
 }
 
+// The unit vector along `v`, or `otherwise` when `v` has no direction that a unit vector keeps
+// (zero, too short or too long for its square to be worked out, not finite). The result is a
+// unit vector that Unit keeps, so that an arc read back once more stays the arc that was read.
+TmGeVector3d UnitOr(const TmGeVector3d& v, const TmGeVector3d& otherwise) {
+    const TmGeVector3d unit = Unit(v);
+    return std::fabs(unit.lengthSqrd() - 1.0) <= kRoundingSlack ? unit : otherwise;
+}
+
+// The reference vector made square to the unit normal and a unit vector; one already so is kept
+// as it is, for the same reason as above. A vector with no direction of its own in the plane
+// gives the normal's perpendicular.
+TmGeVector3d SquareUnit(const TmGeVector3d& normal, const TmGeVector3d& refVec) {
+    const double across = normal.dotProduct(refVec);
+    const TmGeVector3d inPlane =
+        std::fabs(across) <= kRoundingSlack * refVec.length() ? refVec : refVec - normal * across;
+    const bool usable = inPlane.length() > TmGeContext::gTol.equalVector() * refVec.length();
+    return UnitOr(usable ? inPlane : TmGeVector3d(), normal.perpVector());
+}
+
+bool SameBits(const TmGeVector3d& a, const TmGeVector3d& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+// The reference vector a frame keeps: one that SquareUnit keeps bit for bit, so that an arc read
+// back is the arc that was saved. A vector nearly along the normal loses most of its digits to the
+// projection, and what is left may need a second pass to settle; one that never settles is
+// replaced by the normal's perpendicular, the same way every time.
+TmGeVector3d FrameReference(const TmGeVector3d& normal, const TmGeVector3d& refVec) {
+    TmGeVector3d ref = SquareUnit(normal, refVec);
+    for (int pass = 0; pass < 4; ++pass) {
+        const TmGeVector3d again = SquareUnit(normal, ref);
+        if (SameBits(again, ref))
+            return ref;
+        ref = again;
+    }
+    return normal.perpVector();
+}
+
 // Up to two intersection candidates, in the order they were found.
 struct Points {
     TmGePoint3d at[2];
@@ -212,13 +250,8 @@ TmGeCircArc3d& TmGeCircArc3d::set(const TmGePoint3d& center, const TmGeVector3d&
 TmGeCircArc3d& TmGeCircArc3d::set(const TmGePoint3d& center, const TmGeVector3d& normal, const TmGeVector3d& refVec,
                                   double radius, double startAng, double endAng) {
     TmGeImpCircArc& data = Data(*this);
-    data.normal = normal.lengthSqrd() == 0.0 ? TmGeVector3d::kZAxis : Unit(normal);
-    // So is a reference vector already square to the normal, for the same reason.
-    const double across = data.normal.dotProduct(refVec);
-    const TmGeVector3d inPlane =
-        std::fabs(across) <= kRoundingSlack * refVec.length() ? refVec : refVec - data.normal * across;
-    const bool usable = inPlane.length() > TmGeContext::gTol.equalVector() * refVec.length();
-    data.ref = usable ? Unit(inPlane) : data.normal.perpVector();
+    data.normal = UnitOr(normal, TmGeVector3d::kZAxis);
+    data.ref = FrameReference(data.normal, refVec);
     data.center = center;
     data.radius = radius;
     data.SetAngles(startAng, endAng);

@@ -2,9 +2,11 @@
 // project's SQL, look-ups, choices through the user driver, and the database of the platform.
 #include <cinttypes>
 #include <cstdio>
+#include <filesystem>
 #include <vector>
 
 #include "dbinternal.h"
+#include "tmtyp/settings.h"
 #include "win/eventlog.h"
 #include "win/files.h"
 #include "win/text.h"
@@ -192,6 +194,12 @@ void PictureFunction(sqlite3_context* context, int, sqlite3_value** args) {
     sqlite3_result_blob(context, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
 }
 
+void RegisterFunctions(sqlite3* handle) {
+    sqlite3_extended_result_codes(handle, 1);
+    sqlite3_create_function(handle, "trm_picture", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                            PictureFunction, nullptr, nullptr);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Opening
 
@@ -206,20 +214,118 @@ int PragmaInt(const ConnectionPtr& connection, const char* sql, bool& ok) {
     return ok ? static_cast<int>(query.Int(0)) : 0;
 }
 
-bool Seed(const ConnectionPtr& connection, std::string& error) {
+// ---------------------------------------------------------------------------------------------
+// The seed of a file. A file remembers the keys of every seed row it took (trm_seed_rows) and
+// the seed it took them from (trm_seed): when the project's seed grows, the rows it gained are
+// added, while the person's own rows, and the seed rows the person changed or deleted, stay.
+
+// The tables the seed fills, parents before children, and their keys as one text.
+struct SeedTable {
+    const char* name;
+    const char* key;
+};
+constexpr SeedTable kSeedTables[] = {
+    {"nodes", "quote(id)"},
+    {"dbtables", "quote(id)"},
+    {"dbcolumns", "quote(table_id) || ',' || quote(col)"},
+    {"dbrows", "quote(id)"},
+    {"dbcells", "quote(row_id) || ',' || quote(col)"},
+    {"elements", "quote(id)"},
+};
+
+constexpr const char* kSeedBookkeeping =
+    "CREATE TABLE IF NOT EXISTS trm_seed (id INTEGER PRIMARY KEY CHECK (id = 1), digest TEXT NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS trm_seed_rows (tbl TEXT NOT NULL, key TEXT NOT NULL, PRIMARY KEY (tbl, key));";
+
+// The current seed, made beside a file to compare with what it took: a memory database that a
+// second connection of this process can attach.
+constexpr const char* kFreshSeed = "file:trmfreshseed?mode=memory&cache=shared";
+
+// Tells one seed from another (FNV-1a of its text).
+std::string SeedDigest() {
+    std::uint64_t hash = 0xCBF29CE484222325ull;
+    for (const char* c = kSeedSql; *c; ++c)
+        hash = (hash ^ static_cast<unsigned char>(*c)) * 0x100000001B3ull;
+    char text[17];
+    std::snprintf(text, sizeof text, "%016" PRIX64, hash);
+    return text;
+}
+
+bool RunInTransaction(const ConnectionPtr& connection, const std::string& sql, std::string& error) {
     if (!connection->Exec("BEGIN", &error))
         return false;
-    std::string stamp = "PRAGMA application_id = " + std::to_string(kApplicationId) +
-                        "; PRAGMA user_version = " + std::to_string(kSchemaVersion) + ";";
-    if (connection->Exec(kSeedSql, &error) && connection->Exec(stamp.c_str(), &error) &&
-        connection->Exec("COMMIT", &error))
+    if (connection->Exec(sql.c_str(), &error) && connection->Exec("COMMIT", &error))
         return true;
     connection->Exec("ROLLBACK");
     return false;
 }
 
+// The SQL that notes the rows of `schema` (main, or the attached fresh seed) as seed rows.
+std::string NoteSeedRows(const std::string& schema) {
+    std::string sql = std::string(kSeedBookkeeping) + "INSERT OR REPLACE INTO trm_seed (id, digest) VALUES (1, '" +
+                      SeedDigest() + "');";
+    for (const SeedTable& table : kSeedTables) {
+        sql += "INSERT OR IGNORE INTO trm_seed_rows (tbl, key) SELECT '" + std::string(table.name) + "', " +
+               table.key + " FROM " + schema + "." + table.name + ";";
+    }
+    return sql;
+}
+
+bool Seed(const ConnectionPtr& connection, bool file, std::string& error) {
+    std::string sql = std::string(kSeedSql) + "PRAGMA application_id = " + std::to_string(kApplicationId) +
+                      "; PRAGMA user_version = " + std::to_string(kSchemaVersion) + ";";
+    if (file)
+        sql += NoteSeedRows("main");
+    return RunInTransaction(connection, sql, error);
+}
+
+// The first column of the first row, read whole before the statement is let go; "no answer"
+// when there is none.
+TrmStringW FirstText(const ConnectionPtr& connection, const char* sql) {
+    Stmt query(connection, sql);
+    return query.Row() ? query.Text(0) : TrmStringW(u"no answer");
+}
+
+bool SeedIsCurrent(const ConnectionPtr& connection) {
+    return FirstText(connection, "SELECT digest FROM trm_seed WHERE id = 1") == trm::FromUtf8(SeedDigest()).c_str();
+}
+
+// Adds the rows the seed gained since the file took its seed: the current seed is made in an
+// attached memory database, and its rows whose keys the file never took as seed rows go in.
+bool TakeGrownSeed(const ConnectionPtr& connection, std::string& error) {
+    if (SeedIsCurrent(connection))
+        return true;
+    sqlite3* handle = nullptr;
+    const int opened =
+        sqlite3_open_v2(kFreshSeed, &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
+    const auto fresh = std::make_shared<Connection>(handle);
+    if (opened != SQLITE_OK) {
+        error = "the seed could not be made: " + std::string(sqlite3_errstr(opened));
+        return false;
+    }
+    RegisterFunctions(handle);
+    if (!Seed(fresh, false, error))
+        return false;
+    std::string sql = kSeedBookkeeping;
+    for (const SeedTable& table : kSeedTables) {
+        const std::string name = table.name;
+        sql += "INSERT OR IGNORE INTO main." + name + " SELECT * FROM seed." + name + " WHERE " + table.key +
+               " NOT IN (SELECT key FROM trm_seed_rows WHERE tbl = '" + name + "');";
+    }
+    sql += NoteSeedRows("seed");
+    // A new seed row may hang under a seed row the person deleted: it is taken all the same.
+    connection->Exec("PRAGMA foreign_keys = OFF");
+    const std::string attach = "ATTACH DATABASE '" + std::string(kFreshSeed) + "' AS seed";
+    const bool attached = connection->Exec(attach.c_str(), &error);
+    const bool taken = attached && RunInTransaction(connection, sql, error);
+    if (attached)
+        connection->Exec("DETACH DATABASE seed");
+    connection->Exec("PRAGMA foreign_keys = ON");
+    return taken;
+}
+
 // Checks an opened file (or seeds an empty one); a failure names the reason.
-bool Prepare(const ConnectionPtr& connection, OpenFailure& failure) {
+bool Prepare(const ConnectionPtr& connection, bool file, OpenFailure& failure) {
     connection->Exec("PRAGMA foreign_keys = ON");
     bool ok = false;
     const int tables = PragmaInt(connection, "SELECT count(*) FROM sqlite_schema", ok);
@@ -230,7 +336,7 @@ bool Prepare(const ConnectionPtr& connection, OpenFailure& failure) {
     }
     std::string error;
     if (tables == 0) {
-        if (Seed(connection, error))
+        if (Seed(connection, file, error))
             return true;
         failure = {E_FAIL, "the seed could not be written: " + error};
         return false;
@@ -245,10 +351,15 @@ bool Prepare(const ConnectionPtr& connection, OpenFailure& failure) {
         failure = {STG_E_OLDDLL, "written by a newer version (" + std::to_string(version) + ")"};
         return false;
     }
-    Stmt check(connection, "PRAGMA quick_check");
-    const TrmStringW verdict = check.Row() ? check.Text(0) : TrmStringW(u"no answer");
+    // The whole check: a quick one does not compare the indexes with their tables, and a file
+    // whose index lies reads rows with empty cells. The seeded file takes about a millisecond.
+    const TrmStringW verdict = FirstText(connection, "PRAGMA integrity_check(1)");
     if (verdict != u"ok") {
         failure = {STG_E_DOCFILECORRUPT, "damaged: " + trm::ToUtf8(verdict.GetString())};
+        return false;
+    }
+    if (file && !TakeGrownSeed(connection, error)) {
+        failure = {E_FAIL, "the project's newer seed could not be added: " + error};
         return false;
     }
     return true;
@@ -271,7 +382,8 @@ HRESULT Open(const std::string& posixPath, const std::string& shown, ITmDatabase
     if (error)
         error->Empty();
     sqlite3* handle = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    // URIs are understood so that a file can attach the fresh seed; a plain path stays a path.
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI;
     const int result = sqlite3_open_v2(posixPath.c_str(), &handle, flags, nullptr);
     if (result != SQLITE_OK) {
         const std::string reason = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(result);
@@ -279,11 +391,9 @@ HRESULT Open(const std::string& posixPath, const std::string& shown, ITmDatabase
         return Refuse(shown, {STG_E_FILENOTFOUND, "cannot be opened: " + reason}, error);
     }
     auto connection = std::make_shared<Connection>(handle);
-    sqlite3_extended_result_codes(handle, 1);
-    sqlite3_create_function(handle, "trm_picture", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                            PictureFunction, nullptr, nullptr);
+    RegisterFunctions(handle);
     OpenFailure failure{S_OK, {}};
-    if (!Prepare(connection, failure))
+    if (!Prepare(connection, posixPath != ":memory:", failure))
         return Refuse(shown, failure, error);
     Log("open " + shown);
     *database = MakeDatabase(std::move(connection));
@@ -523,6 +633,24 @@ HRESULT trmOpenDatabase(LPCWSTR path, ITmDatabase** database, TrmStringW* error)
         return trm::db::Refuse("\"\"", {STG_E_FILENOTFOUND, "no file named"}, error);
     const std::string posixPath = trm::ToPosixPath(windowsPath);
     return trm::db::Open(posixPath, "\"" + posixPath + "\"", database, error);
+}
+
+std::string trmSettingsDatabasePath() {
+    return trm::SettingsFolder() + "/" + kTrmSettingsDatabaseName;
+}
+
+HRESULT trmUseSettingsDatabase(TrmStringW* error) {
+    trm::db::ResetPlatformDatabase();
+    const std::string path = trmSettingsDatabasePath();
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+    ITmDatabase* database = nullptr;
+    const HRESULT status = trm::db::Open(path, "\"" + path + "\"", &database, error);
+    if (FAILED(status))
+        return status;
+    trmSetPlatformDatabase(database);
+    database->Release();
+    return S_OK;
 }
 
 HRESULT trmOpenMemoryDatabase(ITmDatabase** database, TrmStringW* error) {

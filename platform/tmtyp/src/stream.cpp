@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <new>
@@ -975,6 +976,10 @@ HRESULT trmCreateFileStream(ITrmStream** stream, LPCWSTR windowsPath, DWORD mode
     if (!windowsPath || !*windowsPath || mode > kTrmFileCreate)
         return stream ? E_INVALIDARG : E_POINTER;
     const std::string path = trm::ToPosixPath(trm::View(windowsPath));
+    // A folder opens as a file on POSIX, its "size" the end position of its entries.
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored))
+        return HRESULT_FROM_WIN32(ERROR_DIRECTORY);
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(nullptr, std::fclose);
     if (mode == kTrmFileRead) {
         file.reset(std::fopen(path.c_str(), "rb"));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -26,6 +27,14 @@ struct Token {
     std::string text;
     bool quoted = false;
 };
+
+// A line of megabytes is shown by its start.
+std::string Shortened(const std::string& text) {
+    constexpr std::size_t kShown = 200;
+    if (text.size() <= kShown)
+        return text;
+    return text.substr(0, kShown) + "... (" + std::to_string(text.size()) + " characters)";
+}
 
 bool Unescape(char c, std::string& out) {
     switch (c) {
@@ -194,7 +203,7 @@ std::string ParseAction(const std::vector<Token>& t, bool inBlock, ScriptAction&
         else if (!action.any && !ParseNumber(t[1], action.number))
             return "answer takes a string id, a quoted text or * first";
         action.button = ButtonId(t[2]);
-        return action.button ? "" : "unknown button '" + t[2].text + "'";
+        return action.button ? "" : "unknown button '" + Shortened(t[2].text) + "'";
     }
     if (verb == "file") {
         action.kind = Kind::File;
@@ -305,7 +314,7 @@ std::string ParseAction(const std::vector<Token>& t, bool inBlock, ScriptAction&
             return needs(count);
     }
     if (!inBlock)
-        return "unknown action '" + verb + "'";
+        return "unknown action '" + Shortened(verb) + "'";
     action.kind = Kind::Window;
     action.window = {verb, ToArgs(t)};
     if (verb == "check" && !IsWord(t[2], "on") && !IsWord(t[2], "off"))
@@ -320,20 +329,56 @@ std::string Trim(const std::string& text) {
     return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
+// The script files being parsed, outermost first: a file that plays one of them again would
+// play for ever.
+std::vector<std::filesystem::path>& FilesBeingParsed() {
+    thread_local std::vector<std::filesystem::path> files;
+    return files;
+}
+
+class FileBeingParsed {
+public:
+    explicit FileBeingParsed(const std::string& name) : m_taken(!name.empty()) {
+        if (m_taken)
+            FilesBeingParsed().push_back(Identity(name));
+    }
+    ~FileBeingParsed() {
+        if (m_taken)
+            FilesBeingParsed().pop_back();
+    }
+    FileBeingParsed(const FileBeingParsed&) = delete;
+    FileBeingParsed& operator=(const FileBeingParsed&) = delete;
+
+    static std::filesystem::path Identity(const std::string& name) {
+        std::error_code ignored;
+        return std::filesystem::weakly_canonical(name, ignored);
+    }
+
+private:
+    bool m_taken;
+};
+
+bool IsBeingParsed(const std::string& name) {
+    const auto& files = FilesBeingParsed();
+    return std::find(files.begin(), files.end(), FileBeingParsed::Identity(name)) != files.end();
+}
+
 // The actions of the script file a top-level "play" names, parsed whole.
 std::string ReadPlayedFile(const std::vector<Token>& t, std::vector<ScriptAction>& actions) {
     if (t.size() != 2 || !t[1].quoted)
         return "play takes a quoted file name";
-    std::ifstream in(t[1].text, std::ios::binary);
-    if (!in)
-        return "play cannot read '" + t[1].text + "'";
-    std::ostringstream text;
-    text << in.rdbuf();
+    const std::string& name = t[1].text;
+    if (IsBeingParsed(name))
+        return Shortened(name) + " is already being played: a script that plays itself never ends";
+    std::string text;
     std::string error;
-    if (!ParseScript(text.str(), actions, error))
-        return t[1].text + ", " + error;
+    if (!ReadScriptFile(name, text, error))
+        return "play cannot read '" + Shortened(name) + "': " + error;
+    if (!ParseScript(text, actions, error, name))
+        return Shortened(name) + ", " + error;
     return "";
 }
+
 
 }  // namespace
 
@@ -464,7 +509,36 @@ bool ParseObjectNumber(const std::string& text, int& object) {
     return true;
 }
 
-bool ParseScript(const std::string& text, std::vector<ScriptAction>& actions, std::string& error) {
+bool ReadScriptFile(const std::string& path, std::string& text, std::string& error) {
+    std::error_code ignored;
+    const std::filesystem::file_status status = std::filesystem::status(path, ignored);
+    if (std::filesystem::is_directory(status)) {
+        error = "it is a folder, not a script";
+        return false;
+    }
+    // A device or a pipe may never end.
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        error = "it is not a file of text";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "no such file, or it may not be read";
+        return false;
+    }
+    std::ostringstream content;
+    content << in.rdbuf();
+    if (in.bad()) {
+        error = "reading it failed";
+        return false;
+    }
+    text = content.str();
+    return true;
+}
+
+bool ParseScript(const std::string& text, std::vector<ScriptAction>& actions, std::string& error,
+                 const std::string& file) {
+    const FileBeingParsed parsing(file);
     ScriptParser parser;
     std::size_t start = 0;
     while (start <= text.size()) {
@@ -537,7 +611,8 @@ struct ScriptDriver::Resolution {
 namespace {
 
 std::string Where(const ScriptAction& action) {
-    return action.line > 0 ? "line " + std::to_string(action.line) + ": " + action.source : action.source;
+    const std::string source = Shortened(action.source);
+    return action.line > 0 ? "line " + std::to_string(action.line) + ": " + source : source;
 }
 
 bool Matches(const ScriptAction& block, const IDriverTarget& window) {
@@ -583,10 +658,10 @@ ScriptDriver::~ScriptDriver() {
         SetUserDriver(nullptr);
 }
 
-bool ScriptDriver::Queue(const std::string& text) {
+bool ScriptDriver::Queue(const std::string& text, const std::string& file) {
     std::vector<ScriptAction> actions;
     std::string error;
-    if (!ParseScript(text, actions, error)) {
+    if (!ParseScript(text, actions, error, file)) {
         ReportFailure("script: " + error);
         return false;
     }

@@ -47,11 +47,28 @@ void ReadXml(const std::string& bytes) {
     TRM_FUZZ_CHECK(again.document && Saved(*again.document) == saved);
 }
 
+// Lines of the names file given to the reader: each name it registers rewrites the settings file
+// whole, so that a file of thousands of lines takes seconds; what a line may hold is the question,
+// and the shipped file has 16.
+constexpr std::size_t kNamesFileLines = 20;
+
+std::string FirstLines(const std::string& bytes, std::size_t count) {
+    std::size_t next = 0;
+    for (std::size_t line = 0; line < count; ++line) {
+        next = bytes.find('\n', next);
+        if (next == std::string::npos)
+            return bytes;
+        ++next;
+    }
+    return bytes.substr(0, next);
+}
+
 // The names file sits where the platform says, in a data folder of this process's own.
 void ReadNamesFile(const std::string& bytes) {
     const std::string folder = trm::fuzz::ScratchDir() + "/data";
     std::filesystem::create_directories(folder + "/specification");
-    std::ofstream(folder + "/specification/docnames.txt", std::ios::binary | std::ios::trunc) << bytes;
+    std::ofstream(folder + "/specification/docnames.txt", std::ios::binary | std::ios::trunc)
+        << FirstLines(bytes, kNamesFileLines);
     const char* kept = std::getenv("TRM_DATA_DIR");
     const std::string previous = kept ? kept : "";
     setenv("TRM_DATA_DIR", folder.c_str(), 1);

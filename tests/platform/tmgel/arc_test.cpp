@@ -1,5 +1,9 @@
 // Circular arcs: construction, evaluation, intersections, transformation.
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "expect.h"
 
@@ -118,6 +122,48 @@ TEST(TmGeArc, SetWithFrameAndAngles) {
     const TmGeCircArc3d noNormal(TmGePoint3d(), TmGeVector3d(), 1);
     EXPECT_EQ(noNormal.normal(), kZ);
     EXPECT_EQ(TmGeCircArc3d(TmGePoint3d(), TmGeVector3d(0, 5, 0), 1).refVec(), TmGeVector3d(-1, 0, 0));
+}
+
+std::array<std::uint64_t, 3> Bits(const TmGeVector3d& v) {
+    return {std::bit_cast<std::uint64_t>(v.x), std::bit_cast<std::uint64_t>(v.y), std::bit_cast<std::uint64_t>(v.z)};
+}
+
+// A document stores an arc's frame and reads it back through the same constructor: a frame made
+// from any stored reference vector, read back once more, is the frame it was, bit for bit. A
+// vector that gives no direction is replaced by the normal's perpendicular, every time alike.
+TEST(TmGeArc, AFrameReadBackIsTheFrameThatWasStored) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const TmGeVector3d normal = TmGeVector3d(0.3, -0.4, 0.866).normal();
+    struct Case {
+        const char* name;
+        TmGeVector3d ref;
+        TmGeVector3d normal;
+    };
+    const Case cases[] = {
+        {"usable", TmGeVector3d(1, 2, 0), normal},
+        {"tiny", TmGeVector3d(1e-200, -3e-200, 2e-200), normal},
+        {"subnormal", TmGeVector3d(4e-320, 0, 0), normal},
+        {"huge", TmGeVector3d(1e200, 3e200, 0), normal},
+        {"zero", TmGeVector3d(0, 0, 0), normal},
+        {"along the normal", normal * 3.0, normal},
+        {"not a number", TmGeVector3d(nan, 1, 0), normal},
+        {"infinite", TmGeVector3d(kInf, 0, 0), normal},
+        // A route's display arc whose stored frame was damaged: the reference lies within a
+        // thousandth of a radian of the normal, and its first projection is not square yet.
+        {"nearly along the normal", TmGeVector3d(-2.894087559195886e-99, 9.60698729e-315, -1.0),
+         TmGeVector3d(0, -1, -1727.3779296875)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TmGeCircArc3d read(TmGePoint3d(1, 2, 3), c.normal, c.ref, 5, 0.25, 2);
+        const TmGeVector3d ref = read.refVec();
+        EXPECT_NEAR(ref.length(), 1.0, 1e-12);
+        EXPECT_NEAR(ref.dotProduct(read.normal()), 0.0, 1e-12);
+        const TmGeCircArc3d again(read.center(), read.normal(), ref, read.radius(), read.startAng(), read.endAng());
+        EXPECT_EQ(Bits(again.refVec()), Bits(ref));
+        EXPECT_EQ(Bits(again.normal()), Bits(read.normal()));
+    }
 }
 
 TEST(TmGeArc, IsOn) {

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 
 #include "tmtyp/database.h"
@@ -56,6 +58,37 @@ protected:
     }
 
     std::string Path(const char* name) const { return TempDir() + "/" + name; }
+
+    // The database file, opened (null when refused).
+    static TObjPtr<ITmDatabase> OpenFile(const std::string& path) {
+        ITmDatabase* raw = nullptr;
+        EXPECT_EQ(trmOpenDatabase(trm::FromUtf8(path).c_str(), &raw), S_OK);
+        TObjPtr<ITmDatabase> file;
+        file.Attach(raw);
+        return file;
+    }
+
+    // A copy of the weld tube stored under the name; its key (0 when it was not stored).
+    static double StoreTubeCopy(ITmDatabase* database, LPCWSTR name) {
+        TObjPtr<IDBElement> source, copy;
+        source.Attach(database->getElement(0, Key(kWeldTube), 0));
+        copy.Attach(database->newElement());
+        if (FAILED(database->copyElement(copy, source, nullptr)) || FAILED(copy->setName(name)) ||
+            FAILED(database->storeElement(copy)))
+            return 0;
+        return copy->getKey();
+    }
+
+    // The name of the element of the key; none when there is no such element.
+    static std::optional<std::u16string> NameOf(ITmDatabase* database, double key) {
+        TObjPtr<IDBElement> element;
+        element.Attach(database->getElement(0, key, 0));
+        if (!element)
+            return std::nullopt;
+        TrmStringW name;
+        element->getName(name);
+        return U16(name);
+    }
 
     TObjPtr<ITmDatabase> m_db;
 };
@@ -629,33 +662,20 @@ TEST_F(DatabaseTest, CopyIntoAFolderStoreAndDelete) {
 
 TEST_F(DatabaseTest, FileKeepsStoresAndErasuresAcrossReopening) {
     const std::string path = Path("platform.db");
-    const std::u16string windowsPath = trm::FromUtf8(path);
     double key = 0;
     {
-        ITmDatabase* raw = nullptr;
-        ASSERT_EQ(trmOpenDatabase(windowsPath.c_str(), &raw), S_OK);
-        TObjPtr<ITmDatabase> file;
-        file.Attach(raw);
-        TObjPtr<IDBElement> source, copy, header;
-        source.Attach(file->getElement(0, Key(kWeldTube), 0));
-        copy.Attach(file->newElement());
-        ASSERT_EQ(file->copyElement(copy, source, nullptr), S_OK);
-        copy->setName(u"Tube; 'kept'");
-        ASSERT_EQ(file->storeElement(copy), S_OK);
-        key = copy->getKey();
+        TObjPtr<ITmDatabase> file = OpenFile(path);
+        ASSERT_TRUE(file.Get());
+        key = StoreTubeCopy(file, u"Tube; 'kept'");
+        ASSERT_NE(key, 0);
+        TObjPtr<IDBElement> header;
         header.Attach(file->getElement(0, Key(0x42B1593E995E0B00), 0));
         ASSERT_EQ(header->erase(), S_OK);
     }
-    ITmDatabase* raw = nullptr;
-    ASSERT_EQ(trmOpenDatabase(windowsPath.c_str(), &raw), S_OK);
-    TObjPtr<ITmDatabase> reopened;
-    reopened.Attach(raw);
-    TObjPtr<IDBElement> kept, erased;
-    kept.Attach(reopened->getElement(0, key, 0));
-    ASSERT_TRUE(kept.Get());
-    EXPECT_EQ(U16(Name(kept)), u"Tube; 'kept'");
-    erased.Attach(reopened->getElement(0, Key(0x42B1593E995E0B00), 0));
-    EXPECT_FALSE(erased.Get());
+    TObjPtr<ITmDatabase> reopened = OpenFile(path);
+    ASSERT_TRUE(reopened.Get());
+    EXPECT_EQ(NameOf(reopened, key), u"Tube; 'kept'");
+    EXPECT_EQ(NameOf(reopened, Key(0x42B1593E995E0B00)), std::nullopt);
 }
 
 TEST_F(DatabaseTest, FilesThatCannotServeAreRefused) {
@@ -713,8 +733,99 @@ TEST_F(DatabaseTest, FilesThatCannotServeAreRefused) {
     EXPECT_EQ(refusals, 7);
 }
 
+// One byte of an index changed: a quick check passes it, and its rows then read empty cells.
+TEST_F(DatabaseTest, AFileWhoseIndexDisagreesWithItsTableIsRefusedByName) {
+    const std::string path = Path("damaged.db");
+    std::filesystem::copy_file(TRM_TEST_RESOURCES "/database-damaged-index-1byte.db", path);
+    const auto size = std::filesystem::file_size(path);
+    ITmDatabase* database = nullptr;
+    TrmStringW error;
+    EXPECT_EQ(trmOpenDatabase(trm::FromUtf8(path).c_str(), &database, &error), STG_E_DOCFILECORRUPT);
+    EXPECT_EQ(database, nullptr);
+    const std::string text = trm::ToUtf8(error.GetString());
+    EXPECT_TRUE(text.starts_with("database \"" + path + "\" refused: damaged: ")) << text;
+    EXPECT_EQ(std::filesystem::file_size(path), size);
+}
+
+// Direct SQL on a file, as another program (or an older version of this one) leaves it.
+void ExecOn(const std::string& path, const char* sql) {
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &handle), SQLITE_OK);
+    char* message = nullptr;
+    EXPECT_EQ(sqlite3_exec(handle, sql, nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "");
+    sqlite3_free(message);
+    sqlite3_close(handle);
+}
+
+// A file made from an older seed gets the rows the seed gained; the person's own rows, and the
+// seed rows the person changed or deleted, stay as the person left them.
+TEST_F(DatabaseTest, AFileOfAnOlderSeedGainsTheNewSeedRowsAndKeepsThePersons) {
+    const std::string path = Path("older.db");
+    double own = 0;
+    {
+        TObjPtr<ITmDatabase> file = OpenFile(path);
+        ASSERT_TRUE(file.Get());
+        own = StoreTubeCopy(file, u"The person's tube");
+        ASSERT_NE(own, 0);
+        TObjPtr<IDBElement> tube;
+        tube.Attach(file->getElement(0, Key(kWeldTube), 0));
+        tube->setName(u"Renamed by the person");
+        ASSERT_EQ(tube->commit(), S_OK);
+        ASSERT_EQ(file->deleteElement(Key(0x42B1593E995E0B00)), S_OK);
+    }
+    // The seed the file took lacked the standard bends.
+    ExecOn(path,
+           "DELETE FROM elements WHERE id = 0x49B23509CB5DFBA9;"
+           "DELETE FROM trm_seed_rows WHERE tbl = 'elements' AND key = quote(0x49B23509CB5DFBA9);"
+           "UPDATE trm_seed SET digest = 'an older seed';");
+    {
+        TObjPtr<ITmDatabase> file = OpenFile(path);
+        ASSERT_TRUE(file.Get());
+        EXPECT_NE(NameOf(file, Key(kStandardBends)), std::nullopt) << "the seed's new row is added";
+        EXPECT_EQ(NameOf(file, own), u"The person's tube");
+        EXPECT_EQ(NameOf(file, Key(kWeldTube)), u"Renamed by the person");
+        EXPECT_EQ(NameOf(file, Key(0x42B1593E995E0B00)), std::nullopt) << "a seed row the person deleted stays deleted";
+        ASSERT_EQ(file->deleteElement(Key(kStandardBends)), S_OK);
+    }
+    TObjPtr<ITmDatabase> file = OpenFile(path);
+    ASSERT_TRUE(file.Get());
+    EXPECT_EQ(NameOf(file, Key(kStandardBends)), std::nullopt) << "taken once, the row is the person's to delete";
+}
+
 // ---------------------------------------------------------------------------------------------
 // The database of the platform
+
+// trmhost's database: a file of the settings folder, made from the seed once and kept; a file
+// that cannot serve is left as it is and the platform keeps the seed in memory.
+TEST_F(DatabaseTest, TheSettingsDatabaseIsKeptAndADamagedOneLeftAlone) {
+    const std::string path = TempDir() + "/platform.db";
+    EXPECT_EQ(trmSettingsDatabasePath(), path);
+    double key = 0;
+    for (int session = 0; session < 2; ++session) {
+        trm::ResetPlatform();
+        ASSERT_EQ(trmUseSettingsDatabase(), S_OK);
+        TObjPtr<ITmDatabase> database;
+        database.Attach(trmPlatformDatabase());
+        ASSERT_TRUE(database.Get());
+        if (session == 0)
+            key = StoreTubeCopy(database, u"Kept");
+        else
+            EXPECT_EQ(NameOf(database, key), u"Kept");
+    }
+    trm::ResetPlatform();
+    std::filesystem::copy_file(TRM_TEST_RESOURCES "/database-damaged-index-1byte.db", path,
+                               std::filesystem::copy_options::overwrite_existing);
+    TrmStringW error;
+    EXPECT_EQ(trmUseSettingsDatabase(&error), STG_E_DOCFILECORRUPT);
+    EXPECT_NE(trm::ToUtf8(error.GetString()).find(path), std::string::npos) << trm::ToUtf8(error.GetString());
+    TObjPtr<ITmDatabase> seed;
+    seed.Attach(trmPlatformDatabase());
+    ASSERT_TRUE(seed.Get());
+    EXPECT_NE(NameOf(seed, Key(kWeldTube)), std::nullopt);
+    std::ifstream copy(path, std::ios::binary);
+    std::ifstream original(TRM_TEST_RESOURCES "/database-damaged-index-1byte.db", std::ios::binary);
+    EXPECT_TRUE(std::equal(std::istreambuf_iterator<char>(copy), {}, std::istreambuf_iterator<char>(original), {}));
+}
 
 TEST_F(DatabaseTest, PlatformDatabaseIsFreshAfterEachResetAndCanBeRemoved) {
     TObjPtr<ITmDatabase> first;

@@ -120,7 +120,7 @@ TEST(ScriptParse, EditObjectIsTheHostsEditCommand) {
 }
 
 // "play" puts another file's actions in its place; it is refused inside a block, without a
-// readable file and with the played file's own error.
+// readable file (a folder, a device that never ends) and with the played file's own error.
 TEST(ScriptParse, PlayTakesAnotherFilesActionsInPlace) {
     const std::string folder = testing::TempDir();
     const std::string good = folder + "/played.trms";
@@ -139,7 +139,10 @@ TEST(ScriptParse, PlayTakesAnotherFilesActionsInPlace) {
         std::string error;
     } refused[] = {
         {"dialog 1\nplay \"" + good + "\"\nend\n", "line 2: play belongs to the top level, not to a dialog block"},
-        {"play \"" + folder + "/none.trms\"\n", "line 1: play cannot read '" + folder + "/none.trms'"},
+        {"play \"" + folder + "/none.trms\"\n",
+         "line 1: play cannot read '" + folder + "/none.trms': no such file, or it may not be read"},
+        {"play \"" + folder + "\"\n", "line 1: play cannot read '" + folder + "': it is a folder, not a script"},
+        {"play \"/dev/zero\"\n", "line 1: play cannot read '/dev/zero': it is not a file of text"},
         {"play \"" + bad + "\"\n", "line 1: " + bad + ", line 1: the dialog block has no end"},
         {"play none\n", "line 1: play takes a quoted file name"},
     };

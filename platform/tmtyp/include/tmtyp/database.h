@@ -31,6 +31,8 @@
 //   workpoint <name> <x> <y> <z> <dx> <dy> <dz>
 #pragma once
 
+#include <string>
+
 #include "tmtyp/primitives.h"
 #include "utb/trmstring.h"
 #include "win/com.h"
@@ -232,3 +234,12 @@ HRESULT trmOpenMemoryDatabase(ITmDatabase** database, TrmStringW* error = nullpt
 // next set or reset. The result carries a reference for the caller.
 ITmDatabase* trmPlatformDatabase();
 void trmSetPlatformDatabase(ITmDatabase* database);
+
+// The person's own platform database, kept in the settings folder (trm::SettingsFolder()): made
+// from the seed the first time, opened afterwards, and given the rows the project's seed gained
+// since. trmhost works on it; tests keep the seed in memory. A file that is refused (damaged, of
+// another program, of a newer version) is left as it is, with the reason in `error`, and the
+// platform keeps the seed in memory.
+constexpr const char* kTrmSettingsDatabaseName = "platform.db";
+std::string trmSettingsDatabasePath();
+HRESULT trmUseSettingsDatabase(TrmStringW* error = nullptr);

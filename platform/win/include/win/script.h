@@ -141,8 +141,12 @@ struct ScriptAction {
 // anything else.
 bool ParseObjectNumber(const std::string& text, int& object);
 
-// Parses a whole script. On an error returns false with "line N: reason" in `error`.
-bool ParseScript(const std::string& text, std::vector<ScriptAction>& actions, std::string& error);
+// Parses a whole script. On an error returns false with "line N: reason" in `error`. `file`
+// names the script file the text comes from, if any: a "play" of it again is refused.
+bool ParseScript(const std::string& text, std::vector<ScriptAction>& actions, std::string& error,
+                 const std::string& file = "");
+// The whole text of a script file; false with the reason (a folder, no file, a failed read).
+bool ReadScriptFile(const std::string& path, std::string& text, std::string& error);
 
 // One line of help per action of the language: its form and what it does (the host's "help").
 struct ScriptVerbHelp {
@@ -208,8 +212,8 @@ public:
     ~ScriptDriver() override;
 
     // Queues the actions of a script after those already queued. A parse error is reported
-    // (errors and failure handler) and queues nothing.
-    bool Queue(const std::string& text);
+    // (errors and failure handler) and queues nothing. `file` names the script's file, if any.
+    bool Queue(const std::string& text, const std::string& file = "");
     void Queue(std::vector<ScriptAction> actions);
 
     // Callbacks in place of actions, queued in order with the script's actions.
