@@ -20,58 +20,19 @@
 #include "trmtest/fixture.h"
 #include "win/text.h"
 
+#include "examplesession.h"
+
 namespace {
 
-std::function<void(ITmDocument&)> gLook;
-
-void Look(TRMVariant*) {
-    if (ITmDocument* document = gpTmDocManager->getActiveDocument(); document && gLook)
-        gLook(*document);
-}
-
-class GearExample : public trm::test::PlatformTest {
+// The gear examples on the DWG-type host, with the lines a person adds in the same session.
+class GearExample : public ExampleSession {
 protected:
-    void SetUp() override {
-        PlatformTest::SetUp();
-        std::filesystem::create_directories(TempDir() + "/build/demo");
-        m_previous = std::filesystem::current_path();
-        std::filesystem::current_path(TempDir());
-        gpTmContext->registerCommand(trmCmd(Look, u"look", 0));
-    }
-
-    void TearDown() override {
-        gLook = nullptr;
-        std::filesystem::current_path(m_previous);
-        PlatformTest::TearDown();
-    }
-
-    // Plays the example, then the lines a person adds in the same session, then `look` while
-    // the document is still open; the host's exit code.
     int Play(const std::string& example, const std::string& more, std::function<void(ITmDocument&)> look) {
-        gLook = std::move(look);
-        trm::host::HostOptions options;
-        options.host = trm::kDwgHost;
-        options.document = TempDir() + "/gears.trmdoc";
-        options.script = TempDir() + "/session.trms";
-        std::ofstream(options.script) << "play \"" << TRM_EXAMPLES_DIR << "/" << example << "\"\n"
-                                       << more << "command look\n";
-        std::istringstream in;
-        std::ostringstream out;
-        m_err.str("");
-        trm::host::Host session(options, in, out, m_err);
-        trm::host::PlatformSession platform;
-        platform.Attach(session);
-        return session.Run();
+        return PlayText("play \"" + std::string(TRM_EXAMPLES_DIR) + "/" + example + "\"\n" + more, trm::kDwgHost,
+                        "gears.trmdoc", std::move(look));
     }
 
-    bool Pictured(const char* name) const {
-        return std::filesystem::exists(TempDir() + "/build/demo/" + name);
-    }
-
-    std::ostringstream m_err;
-
-private:
-    std::filesystem::path m_previous;
+    bool Pictured(const char* name) const { return std::filesystem::exists(TempDir() + "/build/demo/" + name); }
 };
 
 // The analyses of the document by name, with one reference each (released by the caller).
@@ -127,16 +88,6 @@ std::string Text(ITmCalculator& analysis, INT id) {
     TRMVariant value;
     analysis.GetParam(value, id);
     return trm::ToUtf8(value.ToText().GetString());
-}
-
-std::vector<ITmIfaceEB98CA4F*> PartsNamed(ITmDocument& document, const char16_t* name) {
-    std::vector<ITmIfaceEB98CA4F*> parts;
-    for (INT i = 0; i < document.objectCount(); ++i) {
-        auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(document.objectAt(i));
-        if (part && part->name == name)
-            parts.push_back(part);
-    }
-    return parts;
 }
 
 bool Linked(ITmIfaceEB98CA4F& part, const trmWorkID& id) {
