@@ -23,15 +23,9 @@
 #include "win/eventlog.h"
 #include "win/text.h"
 
+#include "examplesession.h"
+
 namespace {
-
-// What the inspecting command of the last session runs while its document is open.
-std::function<void(ITmDocument&)> gInspect;
-
-void Inspect(TRMVariant*) {
-    if (ITmDocument* document = gpTmDocManager->getActiveDocument(); document && gInspect)
-        gInspect(*document);
-}
 
 class BomsheetExamples : public trm::test::PlatformTest {
 protected:
