@@ -79,3 +79,37 @@ TEST_F(ExampleSession, APipeFollowsThePartItIsJoinedToAndAKitIsChosen) {
 }
 
 }  // namespace
+
+namespace {
+
+// On the place-fittings step the angle built at a corner is turned round by "change placement":
+// its ports swap legs, so its frame differs from the automatic build's and its ports still lie
+// on the corner's legs. The cutting-in tool, whose work the host offers no service for, leaves
+// the weld-joint route without a part.
+TEST_F(ExampleSession, AFittingsPlacementIsChangedAndACuttingInLeavesTheRouteAsItWas) {
+    std::vector<TmGePoint3d> origins;
+    std::vector<TmGeVector3d> xAxes, yAxes;
+    INT parts = 0;
+    ASSERT_EQ(Play("fitplace.trms", trm::kInventorHost, "fitplace.trmdoc",
+                   [&](ITmDocument& document) {
+                       for (INT i = 0; i < document.objectCount(); ++i) {
+                           auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(document.objectAt(i));
+                           if (!part)
+                               continue;
+                           ++parts;
+                           origins.push_back(part->origin);
+                           xAxes.push_back(part->xAxis);
+                           yAxes.push_back(part->yAxis);
+                       }
+                   }),
+              trm::host::kExitOk)
+        << m_err.str();
+    ASSERT_EQ(parts, 1);
+    // Built, the angle stood on the leg along Y at (300,20,0) facing the corner along -Y; turned,
+    // it stands on the leg along X a port's length before the corner, facing it along +X.
+    EXPECT_TRUE(origins[0].isEqualTo(TmGePoint3d(280, 0, 0))) << origins[0].x << "," << origins[0].y;
+    EXPECT_TRUE(xAxes[0].normal().isEqualTo(TmGeVector3d(1, 0, 0))) << xAxes[0].x << "," << xAxes[0].y;
+    EXPECT_TRUE(yAxes[0].normal().isEqualTo(TmGeVector3d(0, 1, 0))) << yAxes[0].x << "," << yAxes[0].y;
+}
+
+}  // namespace
