@@ -29,6 +29,7 @@ describe_output() {
         routeedit.trmdoc) what="the route document edited again: its end moved, a new size, fittings rebuilt" ;;
         routeupdate.trmdoc) what="a route whose corner was moved after its bend, elbow and tubes were built" ;;
         pipe3d.trmdoc) what="a pipe created and edited in the 3D pipe dialogs" ;;
+        pipeaxis.trmdoc) what="two 3D pipes, the second extended onto the first one's axis" ;;
         insnode3d.trmdoc) what="a 3D pipe cut by a node into two pipes joined to it" ;;
         pipelinks.trmdoc) what="a pipe that followed the angle it is joined to, and an internal-cone pipe" ;;
         style.trmdoc) what="a document whose specification style was edited" ;;
@@ -107,6 +108,8 @@ run_demo() {
     demo_step inventor routeupdate.trmdoc routeupdate.trms \
         "a fitted route's corner moved: its bend worked out anew, its tubes re-threaded, the elbow that no longer fits reported and its notification line clicked"
     demo_step inventor pipe3d.trmdoc pipe3d.trms "a pipe created and then edited in the 3D pipe dialogs"
+    demo_step inventor pipeaxis.trmdoc pipeaxis.trms \
+        "a new pipe led onto another pipe's axis by the 3D create dialog's extend-to-axis"
     demo_step inventor insnode3d.trmdoc insnode3d.trms \
         "a node inserted into a 3D pipe picked by its body: the pipe cut into two joined to the node"
     demo_step inventor style.trmdoc styleeditor.trms \

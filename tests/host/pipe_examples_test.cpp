@@ -113,3 +113,31 @@ TEST_F(ExampleSession, AFittingsPlacementIsChangedAndACuttingInLeavesTheRouteAsI
 }
 
 }  // namespace
+
+namespace {
+
+// The create dialog's extend-to-axis on the Inventor-type host: the first pipe is picked by its
+// body, a point along its axis gives the direction, and the new pipe ends on that axis.
+TEST_F(ExampleSession, ANewPipeIsExtendedToAnotherPipesAxis) {
+    std::vector<TmGePoint3d> starts, ends;
+    std::vector<double> lengths;
+    ASSERT_EQ(Play("pipeaxis.trms", trm::kInventorHost, "pipeaxis.trmdoc",
+                   [&](ITmDocument& document) {
+                       for (ITmIfaceEB98CA4F* pipe : PartsOfKind(document, u"PipeWithExternalCone")) {
+                           starts.push_back(PointOf(*pipe, u"pntStart"));
+                           ends.push_back(PointOf(*pipe, u"pntEnd"));
+                           lengths.push_back(Number(*pipe, u"rPipeLen"));
+                       }
+                   }),
+              trm::host::kExitOk)
+        << m_err.str();
+    ASSERT_EQ(ends.size(), 2u);
+    // The first pipe's last straight runs along X at Y 0 into the origin's angle: the body's run
+    // the pick found. The new pipe ends on that axis at the picked X, its path two bends long.
+    EXPECT_NEAR(ends[0].distanceTo(TmGePoint3d(11.5565, 0, 0)), 0, 1e-3) << ends[0].x << "," << ends[0].y;
+    EXPECT_TRUE(starts[1].isEqualTo(TmGePoint3d(-400, -300, 0))) << starts[1].x << "," << starts[1].y;
+    EXPECT_TRUE(ends[1].isEqualTo(TmGePoint3d(-320, 0, 0))) << ends[1].x << "," << ends[1].y << "," << ends[1].z;
+    EXPECT_NEAR(lengths[1], 452.253, 1e-3);
+}
+
+}  // namespace
