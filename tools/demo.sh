@@ -25,6 +25,7 @@ describe_output() {
     case "$name" in
         route.trmdoc) what="the route document: a route built and fitted in the wizard" ;;
         fitplace.trmdoc) what="a route whose corner angle was turned round, and a weld-joint route" ;;
+        longpaths.trmdoc) what="a weld-joint route whose bend is longer than a pipe may be" ;;
         bends.trmdoc) what="a route with an assembled welded bend, a joint of tubes and a flange joint" ;;
         routeedit.trmdoc) what="the route document edited again: its end moved, a new size, fittings rebuilt" ;;
         routeupdate.trmdoc) what="a route whose corner was moved after its bend, elbow and tubes were built" ;;
@@ -105,6 +106,8 @@ run_demo() {
         "a joint of tubes, an assembled welded bend and flanges placed on a new route with the wizard's tools, the joint edited and the flanges moved through the selection's buttons"
     demo_step inventor fitplace.trmdoc fitplace.trms \
         "an angle built at a corner turned round by the place-fittings step's change placement; the cutting-in tool on a weld-joint route"
+    demo_step inventor longpaths.trmdoc longpaths.trms \
+        "a bend longer than the maximal pipe length: the automatic build reports too long tube paths"
     demo_step inventor routeupdate.trmdoc routeupdate.trms \
         "a fitted route's corner moved: its bend worked out anew, its tubes re-threaded, the elbow that no longer fits reported and its notification line clicked"
     demo_step inventor pipe3d.trmdoc pipe3d.trms "a pipe created and then edited in the 3D pipe dialogs"

@@ -141,3 +141,14 @@ TEST_F(ExampleSession, ANewPipeIsExtendedToAnotherPipesAxis) {
 }
 
 }  // namespace
+
+namespace {
+
+// A bend longer than the maximal pipe length stops the automatic build of a route that divides
+// its long segments: the notification list reports the too long tube paths (the script clicks
+// that line, which fails the play when there is none).
+TEST_F(ExampleSession, ABendLongerThanAPipeMayBeIsReportedAsATooLongTubePath) {
+    ASSERT_EQ(Play("longpaths.trms", trm::kInventorHost, "longpaths.trmdoc"), trm::host::kExitOk) << m_err.str();
+}
+
+}  // namespace
