@@ -24,11 +24,14 @@ describe_output() {
     local what
     case "$name" in
         route.trmdoc) what="the route document: a route built and fitted in the wizard" ;;
+        fitplace.trmdoc) what="a route whose corner angle was turned round, and a weld-joint route" ;;
+        longpaths.trmdoc) what="a weld-joint route whose bend is longer than a pipe may be" ;;
         bends.trmdoc) what="a route with an assembled welded bend, a joint of tubes and a flange joint" ;;
         routeedit.trmdoc) what="the route document edited again: its end moved, a new size, fittings rebuilt" ;;
         routecancel.trmdoc) what="the route document after two cancelled wizard runs: as route.trms left it" ;;
         routeupdate.trmdoc) what="a route whose corner was moved after its bend, elbow and tubes were built" ;;
         pipe3d.trmdoc) what="a pipe created and edited in the 3D pipe dialogs" ;;
+        pipeaxis.trmdoc) what="two 3D pipes, the second extended onto the first one's axis" ;;
         insnode3d.trmdoc) what="a 3D pipe cut by a node into two pipes joined to it" ;;
         pipelinks.trmdoc) what="a pipe that followed the angle it is joined to, and an internal-cone pipe" ;;
         style.trmdoc) what="a document whose specification style was edited" ;;
@@ -111,9 +114,15 @@ run_demo() {
         "a route tube's size changed through its part: the route follows when the edit ends"
     demo_step inventor bends.trmdoc bends.trms \
         "a joint of tubes, an assembled welded bend and flanges placed on a new route with the wizard's tools, the joint edited and the flanges moved through the selection's buttons"
+    demo_step inventor fitplace.trmdoc fitplace.trms \
+        "an angle built at a corner turned round by the place-fittings step's change placement; the cutting-in tool on a weld-joint route"
+    demo_step inventor longpaths.trmdoc longpaths.trms \
+        "a bend longer than the maximal pipe length: the automatic build reports too long tube paths"
     demo_step inventor routeupdate.trmdoc routeupdate.trms \
         "a fitted route's corner moved: its bend worked out anew, its tubes re-threaded, the elbow that no longer fits reported and its notification line clicked"
     demo_step inventor pipe3d.trmdoc pipe3d.trms "a pipe created and then edited in the 3D pipe dialogs"
+    demo_step inventor pipeaxis.trmdoc pipeaxis.trms \
+        "a new pipe led onto another pipe's axis by the 3D create dialog's extend-to-axis"
     demo_step inventor insnode3d.trmdoc insnode3d.trms \
         "a node inserted into a 3D pipe picked by its body: the pipe cut into two joined to the node"
     demo_step inventor style.trmdoc styleeditor.trms \

@@ -18,6 +18,7 @@
 #include "resource.h"
 #include "tmtyp/context.h"
 #include "tmtyp/events.h"
+#include "tmtyp/notificator.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/settingspages.h"
 #include "trmstdfunc.h"
@@ -151,8 +152,12 @@ void PipeModuleUnInit() {
         delete gRouteEvents;
         gRouteEvents = nullptr;
     }
-    if (gRouteReactor.Get())
+    if (gRouteReactor.Get()) {
+        // The route problems' lines go with the module whose reactor answers them.
+        if (gpTmNotificator)
+            gpTmNotificator->clearReactor(gRouteReactor.Get());
         gRouteReactor = static_cast<TmRouteNotificationReactor*>(nullptr);
+    }
 }
 
 namespace {

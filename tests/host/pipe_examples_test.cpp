@@ -79,3 +79,76 @@ TEST_F(ExampleSession, APipeFollowsThePartItIsJoinedToAndAKitIsChosen) {
 }
 
 }  // namespace
+
+namespace {
+
+// On the place-fittings step the angle built at a corner is turned round by "change placement":
+// its ports swap legs, so its frame differs from the automatic build's and its ports still lie
+// on the corner's legs. The cutting-in tool, whose work the host offers no service for, leaves
+// the weld-joint route without a part.
+TEST_F(ExampleSession, AFittingsPlacementIsChangedAndACuttingInLeavesTheRouteAsItWas) {
+    std::vector<TmGePoint3d> origins;
+    std::vector<TmGeVector3d> xAxes, yAxes;
+    INT parts = 0;
+    ASSERT_EQ(Play("fitplace.trms", trm::kInventorHost, "fitplace.trmdoc",
+                   [&](ITmDocument& document) {
+                       for (INT i = 0; i < document.objectCount(); ++i) {
+                           auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(document.objectAt(i));
+                           if (!part)
+                               continue;
+                           ++parts;
+                           origins.push_back(part->origin);
+                           xAxes.push_back(part->xAxis);
+                           yAxes.push_back(part->yAxis);
+                       }
+                   }),
+              trm::host::kExitOk)
+        << m_err.str();
+    ASSERT_EQ(parts, 1);
+    // Built, the angle stood on the leg along Y at (300,20,0) facing the corner along -Y; turned,
+    // it stands on the leg along X a port's length before the corner, facing it along +X.
+    EXPECT_TRUE(origins[0].isEqualTo(TmGePoint3d(280, 0, 0))) << origins[0].x << "," << origins[0].y;
+    EXPECT_TRUE(xAxes[0].normal().isEqualTo(TmGeVector3d(1, 0, 0))) << xAxes[0].x << "," << xAxes[0].y;
+    EXPECT_TRUE(yAxes[0].normal().isEqualTo(TmGeVector3d(0, 1, 0))) << yAxes[0].x << "," << yAxes[0].y;
+}
+
+}  // namespace
+
+namespace {
+
+// The create dialog's extend-to-axis on the Inventor-type host: the first pipe is picked by its
+// body, a point along its axis gives the direction, and the new pipe ends on that axis.
+TEST_F(ExampleSession, ANewPipeIsExtendedToAnotherPipesAxis) {
+    std::vector<TmGePoint3d> starts, ends;
+    std::vector<double> lengths;
+    ASSERT_EQ(Play("pipeaxis.trms", trm::kInventorHost, "pipeaxis.trmdoc",
+                   [&](ITmDocument& document) {
+                       for (ITmIfaceEB98CA4F* pipe : PartsOfKind(document, u"PipeWithExternalCone")) {
+                           starts.push_back(PointOf(*pipe, u"pntStart"));
+                           ends.push_back(PointOf(*pipe, u"pntEnd"));
+                           lengths.push_back(Number(*pipe, u"rPipeLen"));
+                       }
+                   }),
+              trm::host::kExitOk)
+        << m_err.str();
+    ASSERT_EQ(ends.size(), 2u);
+    // The first pipe's last straight runs along X at Y 0 into the origin's angle: the body's run
+    // the pick found. The new pipe ends on that axis at the picked X, its path two bends long.
+    EXPECT_NEAR(ends[0].distanceTo(TmGePoint3d(11.5565, 0, 0)), 0, 1e-3) << ends[0].x << "," << ends[0].y;
+    EXPECT_TRUE(starts[1].isEqualTo(TmGePoint3d(-400, -300, 0))) << starts[1].x << "," << starts[1].y;
+    EXPECT_TRUE(ends[1].isEqualTo(TmGePoint3d(-320, 0, 0))) << ends[1].x << "," << ends[1].y << "," << ends[1].z;
+    EXPECT_NEAR(lengths[1], 452.253, 1e-3);
+}
+
+}  // namespace
+
+namespace {
+
+// A bend longer than the maximal pipe length stops the automatic build of a route that divides
+// its long segments: the notification list reports the too long tube paths (the script clicks
+// that line, which fails the play when there is none).
+TEST_F(ExampleSession, ABendLongerThanAPipeMayBeIsReportedAsATooLongTubePath) {
+    ASSERT_EQ(Play("longpaths.trms", trm::kInventorHost, "longpaths.trmdoc"), trm::host::kExitOk) << m_err.str();
+}
+
+}  // namespace
