@@ -5,8 +5,8 @@
 #include <bit>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <string>
+#include <vector>
 
 #include "../fuzztarget.h"
 #include "tmtyp/database.h"
@@ -46,6 +46,19 @@ bool ReadHandlers(const std::u16string& text, std::u16string& outline) {
     return true;
 }
 
+// The element keys the SQL spells as 0x and sixteen upper-case hex digits, in their order.
+std::vector<std::string> ElementKeys(const std::string& text) {
+    const auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
+    std::vector<std::string> keys;
+    for (std::size_t at = text.find("0x"); at != std::string::npos; at = text.find("0x", at + 2)) {
+        const std::size_t digits = at + 2;
+        if (digits + 16 > text.size() || !std::all_of(text.begin() + digits, text.begin() + digits + 16, hex))
+            continue;
+        keys.push_back(text.substr(digits, 16));
+    }
+    return keys;
+}
+
 }  // namespace
 
 TRM_FUZZ_TARGET(partscript) {
@@ -70,9 +83,7 @@ TRM_FUZZ_SEEDS(partscript) {
     TObjPtr<ITmDatabase> database;
     database.Attach(raw);
     std::vector<trm::fuzz::Seed> seeds;
-    const std::regex key("0x([0-9A-F]{16})");
-    for (auto match = std::sregex_iterator(text.begin(), text.end(), key); match != std::sregex_iterator(); ++match) {
-        const std::string bits = (*match)[1];
+    for (const std::string& bits : ElementKeys(text)) {
         TObjPtr<IDBElement> element;
         element.Attach(database->getElement(0, std::bit_cast<double>(std::stoull(bits, nullptr, 16)), 0));
         TrmStringW script;

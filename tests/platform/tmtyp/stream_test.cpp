@@ -349,8 +349,9 @@ TEST_F(Streams, ThePlatformsStreamClassReadsWithinWhatItHolds) {
         ASSERT_NE(own, nullptr);
         ASSERT_EQ(own->seek(read.start, kTrmSeekStart), S_OK);
         WORD major = 0, minor = 0;
-        if (read.inBlock)
+        if (read.inBlock) {
             ASSERT_EQ(own->readVersion(major, minor), S_OK);
+        }
         HRESULT status = S_OK;
         EXPECT_EQ(ReadAtTheEdge(*own, read.kind, status), read.value);
         EXPECT_EQ(status, read.status);
