@@ -129,6 +129,9 @@ TEST_F(CancelSession, ACancelledCommandLeavesTheDocumentAsItWas) {
         std::string prepare = cancel.prepare;
         if (cancel.example)
             prepare = "play \"" + std::string(TRM_EXAMPLES_DIR) + "/" + cancel.example + "\"\n" + prepare;
+        // An empty script saves nothing: a new document is stored by a session that only waits.
+        if (prepare.empty())
+            prepare = "clock +1\n";
         ASSERT_EQ(Play(prepare, cancel.host), trm::host::kExitOk) << cancel.what << "\n" << m_err.str();
         const std::string before = Saved();
         ASSERT_EQ(Play(cancel.cancelled, cancel.host), trm::host::kExitOk) << cancel.what << "\n" << m_err.str();
