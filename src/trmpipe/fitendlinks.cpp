@@ -71,12 +71,25 @@ constexpr INT kEndsQueriedOneByOne = 8;
 // plant, so that linking all the ends of a route costs about as much as one pass over the parts.
 class PartsByPosition {
 public:
-    explicit PartsByPosition(double reach) : m_cell(std::max(std::fabs(reach), 1.0)) {
-        DocViewRequest request(kDocViewActiveInBox, CLSID_TmParametricPart);
-        gpTmObjManager->getObjectsByClass(request, m_ids);
-        m_points.resize(static_cast<size_t>(m_ids.GetSize()));
-        for (INT i = 0; i < m_ids.GetSize(); ++i)
-            Place(i);
+    explicit PartsByPosition(double reach) : m_cell(std::max(std::fabs(reach), 1.0)) { TakeInNewParts(); }
+
+    // The parts appended to the active document since the last call join the index; a part
+    // dropped since is skipped when found. Another active document starts the index afresh.
+    void TakeInNewParts() {
+        ITmDocument* document = gpTmDocManager->getActiveDocument();
+        if (document != m_document)
+            *this = PartsByPosition(m_cell, document);
+        if (!document)
+            return;
+        INT first = document->objectCount();
+        while (first > 0 && document->objectAt(first - 1)->platformPart()->number() > m_lastNumber)
+            --first;
+        for (INT i = first; i < document->objectCount(); ++i) {
+            ITmObject* object = document->objectAt(i);
+            m_lastNumber = object->platformPart()->number();
+            if (*object->getClassID() == CLSID_TmParametricPart)
+                Place(object);
+        }
     }
 
     // The parts with their origin or a grip point in `box`, in document order: what the box
@@ -94,8 +107,8 @@ public:
         std::sort(candidates.begin(), candidates.end());
         candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
         for (const INT part : candidates)
-            if (LiesIn(part, box))
-                found.Add(m_ids.GetAt(part));
+            if (LiesIn(part, box) && StillHeld(part))
+                found.Add(m_parts[static_cast<size_t>(part)].id);
     }
 
 private:
@@ -108,8 +121,17 @@ private:
             return static_cast<size_t>(c.x * 73856093 ^ c.y * 19349663 ^ c.z * 83492791);
         }
     };
+    // A part as it was when it joined: its number in the document tells it from a later object
+    // given the same id.
+    struct Part {
+        trmWorkID id;
+        INT number = 0;
+        std::vector<TmGePoint3d> points;
+    };
     // A box wider than this many cells (a reach beyond the plant) is answered by every part.
     static constexpr double kMostCellsLookedAt = 64;
+
+    PartsByPosition(double cell, ITmDocument* document) : m_cell(cell), m_document(document) {}
 
     std::int64_t Index(double coordinate) const {
         // Far-off or undefined coordinates share the outermost cells; the box test decides.
@@ -124,25 +146,32 @@ private:
                static_cast<double>(high.z - low.z + 1);
     }
 
-    void Place(INT part) {
-        std::vector<TmGePoint3d>& points = m_points[static_cast<size_t>(part)];
-        // Found in the document itself: the object manager's look-up writes an event each time.
-        ITmDocument* document = gpTmDocManager->getActiveDocument();
-        ITmObject* object = document ? document->findObject(m_ids.GetAt(part)) : nullptr;
+    void Place(ITmObject* object) {
+        const INT index = static_cast<INT>(m_parts.size());
+        Part& part = m_parts.emplace_back();
+        part.id = object->getWorkID();
+        part.number = object->platformPart()->number();
         auto* parametric = dynamic_cast<ITmIfaceEB98CA4F*>(object);
         ITmEntity* entity = parametric ? parametric : dynamic_cast<ITmEntity*>(object);
         if (!entity)
             return;
         if (parametric)
-            points.push_back(parametric->origin);
+            part.points.push_back(parametric->origin);
         TrmArray<TmGePoint3d> grips;
         entity->GetGripPoints(grips, 0);
-        points.insert(points.end(), grips.GetData(), grips.GetData() + grips.GetSize());
-        for (const TmGePoint3d& point : points) {
+        part.points.insert(part.points.end(), grips.GetData(), grips.GetData() + grips.GetSize());
+        for (const TmGePoint3d& point : part.points) {
             std::vector<INT>& cell = m_cells[CellOf(point)];
-            if (cell.empty() || cell.back() != part)
-                cell.push_back(part);
+            if (cell.empty() || cell.back() != index)
+                cell.push_back(index);
         }
+    }
+
+    // Found in the document itself: the object manager's look-up writes an event each time.
+    bool StillHeld(INT index) const {
+        const Part& part = m_parts[static_cast<size_t>(index)];
+        const ITmObject* object = m_document->findObject(part.id);
+        return object && object->platformPart()->number() == part.number;
     }
 
     void GatherCells(const Cell& low, const Cell& high, std::vector<INT>& candidates) const {
@@ -156,22 +185,42 @@ private:
     }
 
     std::vector<INT> AllParts() const {
-        std::vector<INT> all(m_points.size());
+        std::vector<INT> all(m_parts.size());
         for (size_t i = 0; i < all.size(); ++i)
             all[i] = static_cast<INT>(i);
         return all;
     }
 
     bool LiesIn(INT part, const _trmBoundBlock& box) const {
-        const std::vector<TmGePoint3d>& points = m_points[static_cast<size_t>(part)];
+        const std::vector<TmGePoint3d>& points = m_parts[static_cast<size_t>(part)].points;
         return std::any_of(points.begin(), points.end(), [&](const TmGePoint3d& p) { return box.contains(p); });
     }
 
     double m_cell;
-    trmWorkIDArray m_ids;
-    std::vector<std::vector<TmGePoint3d>> m_points;
+    ITmDocument* m_document = nullptr;
+    INT m_lastNumber = 0;
+    std::vector<Part> m_parts;
     std::unordered_map<Cell, std::vector<INT>, CellHash> m_cells;
 };
+
+// The index the end searches share while a SharedEndSearch lives; made at the first search.
+bool gSharing = false;
+std::optional<PartsByPosition> gSharedParts;
+
+// The index an end search looks through: the shared one brought up to date, a fresh one for a
+// route of many ends, none (the document asked end by end) for a route of a few.
+const PartsByPosition* PartsIndexFor(INT ends, double reach, std::optional<PartsByPosition>& own) {
+    if (gSharing) {
+        if (gSharedParts)
+            gSharedParts->TakeInNewParts();
+        else
+            gSharedParts.emplace(reach);
+        return &*gSharedParts;
+    }
+    if (ends > kEndsQueriedOneByOne)
+        own.emplace(reach);
+    return own ? &*own : nullptr;
+}
 
 // A port faces the route end when it lies on the end line and leaves the fitting along it.
 bool PortFacesEnd(const TmGePoint3d& at, const TmGeVector3d& direction, const TmGeLineSeg3d& end) {
@@ -197,6 +246,15 @@ void CarryOverLink(const TrmArray<RouteConnectionLink>& kept, RouteConnectionLin
 
 }  // namespace
 
+SharedEndSearch::SharedEndSearch() {
+    gSharing = true;
+}
+
+SharedEndSearch::~SharedEndSearch() {
+    gSharing = false;
+    gSharedParts.reset();
+}
+
 bool trmCmdPiping::FindEndConnections() {
     TrmArray<RouteConnectionLink>& links = m_route.GetReferences().links;
     const TrmArray<RouteConnectionLink> kept = links;
@@ -208,9 +266,8 @@ bool trmCmdPiping::FindEndConnections() {
     if (m_wizard)
         UpdateFittingParameters();
     const double reach = m_route.GetEndSearchSize();
-    std::optional<PartsByPosition> parts;
-    if (ends.GetSize() > kEndsQueriedOneByOne)
-        parts.emplace(reach);
+    std::optional<PartsByPosition> own;
+    const PartsByPosition* parts = PartsIndexFor(ends.GetSize(), reach, own);
     const TmGeVector3d box(reach, reach, reach);
     trmWorkIDArray nearby;
     for (INT i = 0; i < ends.GetSize(); ++i) {

@@ -192,6 +192,17 @@ public:
 // Puts the piping command behind the route command (at start-up).
 void InstallPipingCommand();
 
+// While one lives, the route end searches share one index of the document's parts, which takes in
+// only the parts appended since the last search: building many routes one after another then looks
+// at each part once, not once per route. For work that moves no part already in the document.
+class SharedEndSearch {
+public:
+    SharedEndSearch();
+    ~SharedEndSearch();
+    SharedEndSearch(const SharedEndSearch&) = delete;
+    SharedEndSearch& operator=(const SharedEndSearch&) = delete;
+};
+
 class trmCmdPiping;
 class ITmTextStyle;
 class AssembledBendDialog;

@@ -129,6 +129,8 @@ INT CTmPDMSTool::BuildRoutes() {
     if (undo)
         undo->begin();
     INT built = 0;
+    // A branch's parts stay where its route placed them while the next branches are built.
+    const SharedEndSearch search;
     for (INT i = 0; i < branches.GetSize(); ++i) {
         const HRESULT status = BuildBranchRoute(branches.ElementAt(i), tolerance);
         if (FAILED(status)) {

@@ -173,7 +173,19 @@ TEST_F(RouteTubeTest, ThreadedTubeBoundAtBothEndsGetsBothThreads) {
     }
 }
 
-class EndLinkTest : public RouteTubeTest {};
+class EndLinkTest : public RouteTubeTest {
+protected:
+    // A weld tee standing outside the route, its free run along +X.
+    FitPart OutsideTee(const P& at) {
+        FitPart tee;
+        EXPECT_EQ(CreateParametricPart(kWeldTee, at, V(1, 0, 0), V(0, 1, 0), nullptr, tee, 0), S_OK);
+        for (const INT pass : {1, 2}) {
+            TmParamList params;
+            EXPECT_TRUE(Command().ApplyPipelineParameters(tee, params, 3, pass));
+        }
+        return tee;
+    }
+};
 
 // Route ends near a tee standing outside the route: linked only where a port of the tee lies on
 // the end line and leaves along it; a tee of the route itself is never an outside fitting.
@@ -251,15 +263,6 @@ TEST_F(EndLinkTest, ARouteStartingAtTheTemplatePartsIsNotLinkedToThem) {
 TEST_F(EndLinkTest, EveryEndFindsTheTeeItFacesAmongMany) {
     const double reach = Route().GetEndSearchSize();
     ASSERT_GT(reach, 1.0);
-    auto makeTee = [&](const P& at) {
-        FitPart tee;
-        EXPECT_EQ(CreateParametricPart(kWeldTee, at, V(1, 0, 0), V(0, 1, 0), nullptr, tee, 0), S_OK);
-        for (const INT pass : {1, 2}) {
-            TmParamList params;
-            EXPECT_TRUE(Command().ApplyPipelineParameters(tee, params, 3, pass));
-        }
-        return tee;
-    };
     // How far along +X the tee's points reach beyond its origin (its origin and grip points are
     // what the search looks at).
     auto farthestX = [](const FitPart& tee) {
@@ -282,7 +285,7 @@ TEST_F(EndLinkTest, EveryEndFindsTheTeeItFacesAmongMany) {
     std::vector<trmWorkID> expected;
     std::vector<INT> ends;
     for (const auto& c : cases) {
-        const FitPart tee = makeTee(c.tee);
+        const FitPart tee = OutsideTee(c.tee);
         const double offset = c.endOffset >= 0 ? c.endOffset : farthestX(tee) + reach + (c.endOffset == -1 ? 0 : 0.01);
         const P end = c.tee + V(offset, 0, 0);
         ends.push_back(Point(end.x, end.y, end.z));
@@ -291,8 +294,8 @@ TEST_F(EndLinkTest, EveryEndFindsTheTeeItFacesAmongMany) {
     }
     // Two tees at one place: the one made first is linked.
     const P twice(12000, 0, 0);
-    const FitPart first = makeTee(twice);
-    makeTee(twice + V(1e-12, 0, 0));
+    const FitPart first = OutsideTee(twice);
+    OutsideTee(twice + V(1e-12, 0, 0));
     ends.push_back(Point(twice.x + 50, twice.y, twice.z));
     Line(ends.back(), Point(twice.x + 450, twice.y, twice.z));
     expected.push_back(first->getWorkID());
@@ -308,6 +311,26 @@ TEST_F(EndLinkTest, EveryEndFindsTheTeeItFacesAmongMany) {
         EXPECT_EQ(linked, expected[i]);
     }
     EXPECT_EQ(links.GetSize(), 5);
+}
+
+// Searches that share one index of the parts, as an import of many routes does, see the parts as
+// the document holds them at each search: a tee made after the index is found, a tee removed is
+// not.
+TEST_F(EndLinkTest, SharedSearchesSeeThePartsAsTheDocumentHoldsThem) {
+    const SharedEndSearch shared;
+    const INT end = Point(1050, 0, 0);
+    Line(end, Point(1400, 0, 0));
+    auto linkedTo = [&] {
+        EXPECT_TRUE(Command().FindEndConnections());
+        const TrmArray<RouteConnectionLink>& links = Route().GetReferences().links;
+        return links.GetSize() == 1 ? links.GetAt(0).objectId : trmWorkID();
+    };
+    EXPECT_EQ(linkedTo(), trmWorkID());
+    const FitPart tee = OutsideTee(P(1000, 0, 0));
+    EXPECT_EQ(linkedTo(), tee->getWorkID());
+    const trmWorkID id = tee->getWorkID();
+    ASSERT_EQ(gpTmObjManager->removeObject(id), S_OK);
+    EXPECT_EQ(linkedTo(), trmWorkID());
 }
 
 class AccessoryTest : public RouteTubeTest {
