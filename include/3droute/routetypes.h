@@ -7,6 +7,8 @@
 // destroying releases them, and only EraseDrawnObjects takes them out of the document.
 #pragma once
 
+#include <cstddef>
+
 #include <routetypes.h>  // the core's share of the route records (TubeJointParams, tube keys)
 
 #include "tmtyp/drawable.h"
@@ -589,6 +591,73 @@ struct RouteSegmentChange {
     TmRouteSegment after;
 };
 
+// Fixed blocks of change records shared by the process: a transaction that records a whole
+// route fills block after block, never copying the records written, and the blocks a closed
+// history frees are taken again by the next build instead of fresh pages.
+namespace RouteRecordBlocks {
+inline constexpr std::size_t kBytes = 256 * 1024;
+void* Take();
+void Give(void* block);
+}  // namespace RouteRecordBlocks
+
+// A list of change records kept in fixed blocks; an element never moves while it is listed.
+// Bitwise movable, as the route's arrays are.
+template <class T>
+class RouteRecordList {
+public:
+    RouteRecordList() = default;
+    RouteRecordList(const RouteRecordList& source) { *this = source; }
+    RouteRecordList& operator=(const RouteRecordList& source) {
+        if (this == &source)
+            return *this;
+        RemoveAll();
+        for (INT i = 0; i < source.GetSize(); ++i)
+            AddNew() = source.ElementAt(i);
+        return *this;
+    }
+    ~RouteRecordList() { RemoveAll(); }
+
+    INT GetSize() const { return m_size; }
+    T& ElementAt(INT index) { return m_blocks.GetData()[index / kPerBlock][index % kPerBlock]; }
+    const T& ElementAt(INT index) const { return m_blocks.GetData()[index / kPerBlock][index % kPerBlock]; }
+    T GetAt(INT index) const { return index >= 0 && index < m_size ? ElementAt(index) : T(); }
+
+    // Appends a default record and returns it.
+    T& AddNew() {
+        if (m_size == m_blocks.GetSize() * kPerBlock)
+            m_blocks.Add(static_cast<T*>(RouteRecordBlocks::Take()));
+        T* slot = &ElementAt(m_size++);
+        TrmConstructElements(slot, 1);
+        return *slot;
+    }
+
+    // Adds `value` unless an equal record is listed.
+    bool AddUnique(const T& value) {
+        for (INT i = 0; i < m_size; ++i) {
+            if (ElementAt(i) == value)
+                return false;
+        }
+        AddNew() = value;
+        return true;
+    }
+
+    void RemoveAll() {
+        for (INT i = 0; i < m_size; ++i)
+            TrmDestructElements(&ElementAt(i), 1);
+        for (INT i = 0; i < m_blocks.GetSize(); ++i)
+            RouteRecordBlocks::Give(m_blocks.GetData()[i]);
+        m_blocks.RemoveAll();
+        m_size = 0;
+    }
+
+private:
+    static constexpr INT kPerBlock = static_cast<INT>(RouteRecordBlocks::kBytes / sizeof(T));
+    static_assert(kPerBlock > 0 && alignof(T) <= alignof(std::max_align_t));
+
+    TrmArray<T*> m_blocks;
+    INT m_size = 0;
+};
+
 struct RouteChangeSet {
     bool HasChanges() const;
     void Reset();
@@ -596,10 +665,10 @@ struct RouteChangeSet {
     // blocks move bitwise, as every array element of the route does).
     void TakeFrom(RouteChangeSet& source);
 
-    TrmArray<RoutePointChange> points;
-    TrmArray<RouteSegmentChange> segments;
-    TrmArray<SavedGeometry> pointGeometry;
-    TrmArray<SavedGeometry> segmentGeometry;
+    RouteRecordList<RoutePointChange> points;
+    RouteRecordList<RouteSegmentChange> segments;
+    RouteRecordList<SavedGeometry> pointGeometry;
+    RouteRecordList<SavedGeometry> segmentGeometry;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -742,9 +742,9 @@ bool trmCmdPiping::PreviewTypedValue(double value) {
         trmGeomEntArray* points = m_items[kItemValuePoints]->getGeometry(true);
         lines->RemoveAll(), arcs->RemoveAll(), points->RemoveAll();
         for (INT i = 0; i < changes.pointGeometry.GetSize(); ++i)
-            points->Add(changes.pointGeometry.GetData()[i].after);
+            points->Add(changes.pointGeometry.ElementAt(i).after);
         for (INT i = 0; i < changes.segmentGeometry.GetSize(); ++i) {
-            const trmGeomEnt& g = changes.segmentGeometry.GetData()[i].after;
+            const trmGeomEnt& g = changes.segmentGeometry.ElementAt(i).after;
             if (g.AsLineSeg())
                 lines->Add(g);
             else if (g.AsArc())

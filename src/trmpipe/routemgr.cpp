@@ -38,11 +38,9 @@ void RemoveId(TrmArray<INT>& ids, INT id) {
 }
 
 // An edit of geometry alone keeps the shapes before and after, not whole change records.
-void KeepGeometryStep(TrmArray<SavedGeometry>& steps, INT id, trmGeomEnt& stored, const trmGeomEnt& local) {
-    // Filled in place and grown by doubling: a re-fit of a long branch keeps a step per element.
-    const INT at = steps.GetSize();
-    steps.SetSize(at + 1, at < 16 ? 16 : at);
-    SavedGeometry& saved = steps.ElementAt(at);
+void KeepGeometryStep(RouteRecordList<SavedGeometry>& steps, INT id, trmGeomEnt& stored, const trmGeomEnt& local) {
+    // Filled in place: a re-fit of a long branch keeps a step per element.
+    SavedGeometry& saved = steps.AddNew();
     saved.elementId = id;
     saved.before = stored;
     saved.after = local;

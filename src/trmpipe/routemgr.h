@@ -399,8 +399,8 @@ private:
     // Keeps the first before and the last after of an element in the open transaction; the
     // copies hold no drawn objects.
     template <class Change, class Element>
-    void RecordChange(TrmArray<Change>& changes, TrmMapEx<INT, INT, INT, INT>& index, INT id, const Element& before,
-                      const Element& after) {
+    void RecordChange(RouteRecordList<Change>& changes, TrmMapEx<INT, INT, INT, INT>& index, INT id,
+                      const Element& before, const Element& after) {
         if (const INT* at = index.PLookup(id)) {
             Change& merged = changes.ElementAt(*at);
             merged.after = after;
@@ -408,10 +408,7 @@ private:
             return;
         }
         const INT at = changes.GetSize();
-        // The list doubles when full: a transaction may record thousands of elements, and a
-        // fixed step would copy all the records again every few hundred of them.
-        changes.SetSize(at + 1, at < kFirstRecordBlock ? kFirstRecordBlock : at);
-        Change& added = changes.ElementAt(at);
+        Change& added = changes.AddNew();
         added.id = id;
         added.before = before;
         added.after = after;
@@ -419,7 +416,6 @@ private:
         added.after.ReleaseDrawnObjects();
         index.SetAt(id, at);
     }
-    static constexpr INT kFirstRecordBlock = 16;
     void RecordPoint(const TmRoutePoint& before, const TmRoutePoint& after);
     void RecordSegment(const TmRouteSegment& before, const TmRouteSegment& after);
     void AddSegmentToPoint(TmRoutePoint& point, INT segmentId, bool atStart);

@@ -60,12 +60,12 @@ bool TmRouteManager::CancelEdit(const CompassState& state) {
     if (geometryOnly) {
         // From the last entry back, so that each element ends where the transaction found it.
         for (INT i = current.pointGeometry.GetSize() - 1; i >= 0; --i) {
-            const SavedGeometry& saved = current.pointGeometry.GetData()[i];
+            const SavedGeometry& saved = current.pointGeometry.ElementAt(i);
             if (TmRoutePoint* point = geometry.points.PLookup(saved.elementId))
                 point->geometry = saved.before;
         }
         for (INT i = current.segmentGeometry.GetSize() - 1; i >= 0; --i) {
-            const SavedGeometry& saved = current.segmentGeometry.GetData()[i];
+            const SavedGeometry& saved = current.segmentGeometry.ElementAt(i);
             if (TmRouteSegment* segment = geometry.segments.PLookup(saved.elementId))
                 segment->geometry = saved.before;
         }
@@ -88,11 +88,11 @@ void TmRouteManager::ApplyStep(const RouteChangeSet& step, bool forward) {
     // Points first: a point record restores whole segment-id lists, which the segment records
     // then only complete.
     for (INT i = 0; i < step.points.GetSize(); ++i) {
-        const RoutePointChange& change = step.points.GetData()[i];
+        const RoutePointChange& change = step.points.ElementAt(i);
         ApplyPointChange(forward ? change.before : change.after, forward ? change.after : change.before);
     }
     for (INT i = 0; i < step.segments.GetSize(); ++i) {
-        const RouteSegmentChange& change = step.segments.GetData()[i];
+        const RouteSegmentChange& change = step.segments.ElementAt(i);
         ApplySegmentChange(forward ? change.before : change.after, forward ? change.after : change.before);
     }
 }

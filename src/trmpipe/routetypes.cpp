@@ -1,8 +1,12 @@
 // Copy, release and erase rules of the route records.
 #include "3droute/3droute.h"
 
+#include <sys/mman.h>
+
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <vector>
 
 #include "tmtyp/defparams.h"
 #include "tmtyp/objmanager.h"
@@ -445,13 +449,27 @@ ManipulationEntry::~ManipulationEntry() {
 
 namespace {
 
-template <class T>
-void MoveList(TrmArray<T>& to, TrmArray<T>& from) {
+template <class List>
+void MoveList(List& to, List& from) {
     if (&to == &from)
         return;
     to.RemoveAll();
     std::memcpy(static_cast<void*>(&to), static_cast<const void*>(&from), sizeof to);
-    ::new (static_cast<void*>(&from)) TrmArray<T>();
+    ::new (static_cast<void*>(&from)) List();
+}
+
+// Enough blocks for the records of a few builds of 100,000 points; beyond it they go back.
+constexpr std::size_t kKeptRecordBlocks = 1024;
+
+struct FreeRecordBlocks {
+    std::mutex mutex;
+    std::vector<void*> blocks;
+};
+
+FreeRecordBlocks& FreeBlocks() {
+    // Never destroyed: a route manager freed at exit still gives its blocks back.
+    static FreeRecordBlocks* blocks = new FreeRecordBlocks;
+    return *blocks;
 }
 
 }  // namespace
@@ -463,3 +481,30 @@ void RouteChangeSet::TakeFrom(RouteChangeSet& source) {
     MoveList(segmentGeometry, source.segmentGeometry);
 }
 
+void* RouteRecordBlocks::Take() {
+    FreeRecordBlocks& free = FreeBlocks();
+    {
+        const std::lock_guard<std::mutex> lock(free.mutex);
+        if (!free.blocks.empty()) {
+            void* block = free.blocks.back();
+            free.blocks.pop_back();
+            return block;
+        }
+    }
+    // Mapped with its pages at once: one call instead of a fault per page as the records are
+    // first written, which is most of the cost of the first build in a session.
+    void* block = mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (block == MAP_FAILED)
+        TrmThrowOutOfMemory(__FILE__, __LINE__);
+    return block;
+}
+
+void RouteRecordBlocks::Give(void* block) {
+    FreeRecordBlocks& free = FreeBlocks();
+    const std::lock_guard<std::mutex> lock(free.mutex);
+    if (free.blocks.size() < kKeptRecordBlocks) {
+        free.blocks.push_back(block);
+        return;
+    }
+    munmap(block, kBytes);
+}

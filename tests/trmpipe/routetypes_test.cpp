@@ -226,6 +226,41 @@ TEST_F(RouteRecordsTest, ChangeSetsAndSavedGeometryLists) {
     EXPECT_TRUE(SamePoint(*changes.pointGeometry.GetAt(0).before.AsPointOrVector(), TmGePoint3d(1, 0, 0)));
 }
 
+// A transaction of a long route fills several blocks: no record moves while more are added,
+// a copy and a taken-over set hold the same records, and emptied blocks serve the next list.
+TEST_F(RouteRecordsTest, ChangeRecordsStayInPlaceAcrossBlocks) {
+    const INT count = static_cast<INT>(3 * RouteRecordBlocks::kBytes / sizeof(SavedGeometry)) + 7;
+    RouteChangeSet changes;
+    const SavedGeometry* first = nullptr;
+    for (INT i = 0; i < count; ++i) {
+        SavedGeometry& saved = changes.segmentGeometry.AddNew();
+        saved.elementId = i;
+        saved.after.SetPoint(TmGePoint3d(i, 0, 0));
+        if (!first)
+            first = &saved;
+    }
+    ASSERT_EQ(changes.segmentGeometry.GetSize(), count);
+    EXPECT_EQ(&changes.segmentGeometry.ElementAt(0), first);
+
+    const RouteChangeSet copy(changes);
+    RouteChangeSet taken;
+    taken.TakeFrom(changes);
+    EXPECT_FALSE(changes.HasChanges());
+    EXPECT_EQ(&taken.segmentGeometry.ElementAt(0), first);
+    for (const RouteChangeSet* set : {&copy, static_cast<const RouteChangeSet*>(&taken)}) {
+        ASSERT_EQ(set->segmentGeometry.GetSize(), count);
+        for (const INT i : {0, count / 2, count - 1}) {
+            EXPECT_EQ(set->segmentGeometry.ElementAt(i).elementId, i);
+            EXPECT_TRUE(SamePoint(*set->segmentGeometry.ElementAt(i).after.AsPointOrVector(), TmGePoint3d(i, 0, 0)));
+        }
+    }
+    EXPECT_EQ(copy.segmentGeometry.GetAt(count).elementId, -1);
+
+    taken.Reset();
+    EXPECT_FALSE(taken.HasChanges());
+    EXPECT_EQ(taken.pointGeometry.AddNew().elementId, -1);
+}
+
 TEST_F(RouteRecordsTest, EraseLabelNullsTheIdAndErasesOnlyAHeldLabel) {
     RouteDimension dimension;
     dimension.labelId.Generate();
