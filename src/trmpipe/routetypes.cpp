@@ -461,15 +461,24 @@ void MoveList(List& to, List& from) {
 // Enough blocks for the records of a few builds of 100,000 points; beyond it they go back.
 constexpr std::size_t kKeptRecordBlocks = 1024;
 
+// Set when the free list is gone (the module unloaded or the process ending): a route manager
+// freed after it unmaps its blocks at once.
+bool gFreeBlocksGone = false;
+
 struct FreeRecordBlocks {
+    ~FreeRecordBlocks() {
+        for (void* block : blocks)
+            munmap(block, RouteRecordBlocks::kBytes);
+        gFreeBlocksGone = true;
+    }
+
     std::mutex mutex;
     std::vector<void*> blocks;
 };
 
 FreeRecordBlocks& FreeBlocks() {
-    // Never destroyed: a route manager freed at exit still gives its blocks back.
-    static FreeRecordBlocks* blocks = new FreeRecordBlocks;
-    return *blocks;
+    static FreeRecordBlocks blocks;
+    return blocks;
 }
 
 }  // namespace
@@ -482,8 +491,8 @@ void RouteChangeSet::TakeFrom(RouteChangeSet& source) {
 }
 
 void* RouteRecordBlocks::Take() {
-    FreeRecordBlocks& free = FreeBlocks();
-    {
+    if (!gFreeBlocksGone) {
+        FreeRecordBlocks& free = FreeBlocks();
         const std::lock_guard<std::mutex> lock(free.mutex);
         if (!free.blocks.empty()) {
             void* block = free.blocks.back();
@@ -500,6 +509,10 @@ void* RouteRecordBlocks::Take() {
 }
 
 void RouteRecordBlocks::Give(void* block) {
+    if (gFreeBlocksGone) {
+        munmap(block, kBytes);
+        return;
+    }
     FreeRecordBlocks& free = FreeBlocks();
     const std::lock_guard<std::mutex> lock(free.mutex);
     if (free.blocks.size() < kKeptRecordBlocks) {
