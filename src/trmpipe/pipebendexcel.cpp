@@ -118,7 +118,7 @@ HRESULT MsdbTable::CreateTable(LPCWSTR name, const TrmArray<TrmStringW>& names) 
     columnCount = names.GetSize();
     std::u16string statement = u"CREATE TABLE " + Identifier(tableName) + u"(";
     for (INT i = 0; i < columnCount; ++i)
-        statement += (i ? u"," : u"") + Identifier(columns.GetData()[i]) + u" TEXT";
+        statement.append(i ? u"," : u"").append(Identifier(columns.GetData()[i])).append(u" TEXT");
     statement += u")";
     return Execute(statement.c_str());
 }
@@ -130,7 +130,7 @@ HRESULT MsdbTable::InsertRow(const TrmArray<TrmStringW>& values) {
         return E_INVALIDARG;
     std::u16string statement = u"INSERT INTO " + Identifier(tableName) + u"(";
     for (INT i = 0; i < columnCount; ++i)
-        statement += (i ? u"," : u"") + Identifier(columns.GetData()[i]);
+        statement.append(i ? u"," : u"").append(Identifier(columns.GetData()[i]));
     statement += u") VALUES(";
     for (INT i = 0; i < columnCount; ++i)
         statement += i ? u",?" : u"?";

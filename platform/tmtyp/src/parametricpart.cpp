@@ -384,7 +384,7 @@ public:
     HRESULT linkTo(const trmWorkIDArray& ids, INT flag, TmParamList* params) override {
         std::string names;
         for (INT i = 0; params && i < params->items.GetSize(); ++i)
-            names += " " + Utf8(params->items.ElementAt(i).name);
+            names.append(" ").append(Utf8(params->items.ElementAt(i).name));
         Log("linkTo " + std::to_string(ids.GetSize()) + " " + std::to_string(flag) + names);
         const bool atEnd = params && ids.GetSize() == 1 && LinkAtEnd(ids.ElementAt(0), *params);
         for (INT i = 0; !atEnd && i < ids.GetSize(); ++i)
