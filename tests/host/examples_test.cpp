@@ -171,11 +171,17 @@ TEST_F(ExampleSession, ATubeResizedThroughItsPartUpdatesItsRoute) {
 constexpr ULONGLONG kGearMaterials = 0x42B1EA0DCFE18300;
 constexpr ULONGLONG kStoredStyles = 0x4EB7C0045C6353C2;
 
-TObjPtr<IDBTable> GearMaterials() {
+// An element of the session's platform database by its key.
+TObjPtr<IDBElement> PlatformElement(ULONGLONG key) {
     TObjPtr<ITmDatabase> database;
     database.Attach(trmPlatformDatabase());
     TObjPtr<IDBElement> element;
-    element.Attach(database->getElement(0, std::bit_cast<double>(kGearMaterials), 0));
+    element.Attach(database->getElement(0, std::bit_cast<double>(key), 0));
+    return element;
+}
+
+TObjPtr<IDBTable> GearMaterials() {
+    TObjPtr<IDBElement> element = PlatformElement(kGearMaterials);
     TObjPtr<IDBTable> table;
     if (element)
         table.Attach(element->getTable(0, 0, 0));
@@ -193,10 +199,7 @@ bool HoldsSteel(const char16_t* grade) {
 }
 
 bool HoldsStyle(const char16_t* name) {
-    TObjPtr<ITmDatabase> database;
-    database.Attach(trmPlatformDatabase());
-    TObjPtr<IDBElement> styles;
-    styles.Attach(database->getElement(0, std::bit_cast<double>(kStoredStyles), 0));
+    TObjPtr<IDBElement> styles = PlatformElement(kStoredStyles);
     TObjPtr<IDBElementList> children;
     if (styles)
         children.Attach(styles->getChildList(0, 0));
