@@ -91,8 +91,11 @@ HRESULT trmCmd4Inv_Pipe::Execute() {
         } catch (...) {
             return EndWithoutDialog(IDS_DIALOG_INIT_ERROR, 1);
         }
+        // A diameter that is not a number makes every limit of the joining path one too: the
+        // person is told that, not that the ends cannot be joined.
         if (result != S_OK)
-            return EndWithoutDialog(IDS_AUTO_CONNECT_IMPOSSIBLE, 0);
+            return EndWithoutDialog(
+                std::isfinite(tools->m_Dn) ? IDS_AUTO_CONNECT_IMPOSSIBLE : IDS_PIPE_DIAMETER_NOT_A_NUMBER, 0);
         state = kInvFree;
         RunLoop();
         const HRESULT shown = ShowGraphics(false);

@@ -2,6 +2,9 @@
 // prepares once per document container, the compass ticks and labels, and the highlighted node.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "pipe3d_test_support.h"
 #include "pipeoptions.h"
 #include "tmtyp/document.h"
@@ -14,6 +17,10 @@ namespace pipetest {
 namespace {
 
 using PipeInvCommand = Pipe3DDialog;
+
+std::vector<unsigned char> Bytes(const TrmArray<unsigned char>& array) {
+    return std::vector<unsigned char>(array.GetData(), array.GetData() + array.GetSize());
+}
 
 std::string Label(INT which, INT i) {
     const trmText* text = gInvPipeCommand.Array(which)->GetData()[i].AsText();
@@ -41,11 +48,14 @@ TEST_F(PipeInvCommand, AFailedPreviewStillClosesTheDialog) {
 }
 
 // A modify dialog that cannot join the linked ends, or cannot be made at all, ends the run
-// before any pick: the dialog and the monitor go, the user is told why, and the toolkit's
-// result word stays Cancel.
+// before any pick: the dialog and the monitor go, the user is told why (a diameter that is not
+// a number is named as the cause), the pipe's record stays as it was, and the toolkit's result
+// word stays Cancel.
 TEST_F(PipeInvCommand, ADialogThatCannotOpenEndsTheRunWithItsMessage) {
     PipePart unjoinable = MakePipe(P(), V(1, 0, 0), P(), V(1, 0, 0));
     Link(unjoinable);
+    PipePart noDiameter = MakePipe(P(), V(1, 0, 0), P(200, 100, 0), V(-1, 0, 0), std::nan(""));
+    Link(noDiameter);
     PipePart pipe = LinkedPipe({{0, 0, 0, 0}, {100, 0, 0, 25}, {100, 100, 0, 25}, {200, 100, 0, 0}});
     const struct {
         PipePart* pipe;
@@ -53,8 +63,12 @@ TEST_F(PipeInvCommand, ADialogThatCannotOpenEndsTheRunWithItsMessage) {
         HRESULT result;
         const char* message;
     } cases[] = {{&unjoinable, false, S_OK, "Automatic connection impossible."},
+                 {&noDiameter, false, S_OK,
+                  "The pipe's diameter is not a number, so no path can be built for it. The document was left as "
+                  "it was."},
                  {&pipe, true, 1, "Initialization dialog error."}};
     for (const auto& c : cases) {
+        const std::vector<unsigned char> record = Bytes((*c.pipe)->exData);
         m_tools = Open(*c.pipe);
         gInvPipeCommand.tools = m_tools;
         ASSERT_EQ(gInvPipeCommand.PrepareGraphics(), S_OK);
@@ -73,6 +87,7 @@ TEST_F(PipeInvCommand, ADialogThatCannotOpenEndsTheRunWithItsMessage) {
         EXPECT_EQ(gPipe3DModifyDialog, nullptr) << c.message;
         EXPECT_EQ(gInvPipeCommand.monitor.Get(), nullptr) << c.message;
         EXPECT_EQ(m_tools->m_EditAction, 2) << c.message;
+        EXPECT_EQ(Bytes((*c.pipe)->exData), record) << c.message;
     }
 }
 
