@@ -674,7 +674,8 @@ private:
     PipeGeometryItem m_inputResult;
     BYTE m_valueAccepted = 0;
     // Set while a refused typed value keeps the value panel up: the pass that the cancel's
-    // interrupt ends leaves the panel and its label as they are.
+    // interrupt ends leaves the panel and its label as they are, and the next pass keeps the
+    // label as the one a typed value goes to.
     BYTE m_valuePanelKept = 0;
     BYTE m_splitValid = 0;
     TmGePoint3d m_startPoint;

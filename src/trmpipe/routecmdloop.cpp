@@ -409,8 +409,12 @@ void trmCmdPiping::BeforePrompt(INT mode) {
         break;
     case kModeUcsFromPoint: m_editState.currentIds[kPickedPoint] = -1; break;
     case kModeEditDimensions:
-        m_editState.currentIds[kPreviousSegment] = m_editState.currentIds[kPickedSegment];
-        m_editState.previousSelection = m_editState.selection;
+        // A panel kept up after a refused value stays on its label, so the next value typed
+        // goes where the refused one went.
+        if (!m_valuePanelKept) {
+            m_editState.currentIds[kPreviousSegment] = m_editState.currentIds[kPickedSegment];
+            m_editState.previousSelection = m_editState.selection;
+        }
         m_editState.currentIds[kPickedSegment] = -1;
         m_editState.selection = RouteDimensionKey();
         break;

@@ -23,12 +23,13 @@
 #include "win/hostidentity.h"
 #include "win/window.h"
 
-// The mode loop's act on a pick, reached without a prompt.
+// The mode loop's steps before a prompt and on a pick, reached without a prompt.
 class PipingCommandInspector {
 public:
     static void InsertFittingAt(trmCmdPiping& command, INT mode) { command.InsertFittingAt(mode); }
     static void ActOnMovePick(trmCmdPiping& command) { command.ActOnMovePick(); }
     static bool ActOnDimensionPick(trmCmdPiping& command) { return command.ActOnDimensionPick(true); }
+    static void BeforePrompt(trmCmdPiping& command, INT mode) { command.BeforePrompt(mode); }
 };
 
 namespace routecmdtest {

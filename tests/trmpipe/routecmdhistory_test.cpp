@@ -429,4 +429,30 @@ TEST_F(TypedValueTest, ARefusedValueKeepsThePanelWhereItWas) {
     DestroyWindow(panel);
 }
 
+// The kept panel takes the next value at once: the mode loop's next pass leaves it on the picked
+// label, and a length that fits moves the segment's end.
+TEST_F(TypedValueTest, TheKeptPanelTakesTheNextTypedValue) {
+    const HWND panel = CreateWindowExW(0, u"STATIC", u"", WS_VISIBLE, 40, 30, 120, 60, nullptr, nullptr, nullptr,
+                                       nullptr);
+    ASSERT_TRUE(panel);
+    m_wizard.valuePanel = panel;
+    State().currentIds[kPreviousSegment] = -1;
+    State().mode = kModeEditDimensions;
+    ASSERT_TRUE(Route().ShowAnnotations(true, false));
+    PipeGeometryItem input;
+    input.objectId = Route().GetGeometry().segments.PLookup(m_corner.second)->dimensionObjectId;
+    BYTE accept = 0;
+    ASSERT_EQ(Command().OnMonitorInput(&input, &accept, nullptr), S_OK);
+    ASSERT_TRUE(PipingCommandInspector::ActOnDimensionPick(Command()));
+    // The pass that waits for the typed value, then the pass after the refusal's interrupt.
+    PipingCommandInspector::BeforePrompt(Command(), kModeEditDimensions);
+    Script("answer * ok\nanswer * ok");
+    EXPECT_FALSE(Command().SetDimensionValue(-5.0));
+    PipingCommandInspector::BeforePrompt(Command(), kModeEditDimensions);
+    ASSERT_TRUE(Command().SetDimensionValue(150.0));
+    EXPECT_NEAR(Position(m_corner.end).distanceTo(Position(m_corner.corner)), 150.0, 1e-6);
+    EXPECT_EQ(Command().GetHistoryCount(), 1);
+    DestroyWindow(panel);
+}
+
 }  // namespace
