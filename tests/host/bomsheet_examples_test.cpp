@@ -27,55 +27,19 @@
 
 namespace {
 
-class BomsheetExamples : public trm::test::PlatformTest {
+class BomsheetExamples : public ExampleSession {
 protected:
-    void SetUp() override {
-        PlatformTest::SetUp();
-        // A reset of the platform between sessions gives a new temporary folder: the sessions
-        // keep this one, where the scripts' relative paths point.
-        m_folder = TempDir();
-        m_previous = std::filesystem::current_path();
-        std::filesystem::current_path(m_folder);
-    }
-
-    void TearDown() override {
-        gInspect = nullptr;
-        std::filesystem::current_path(m_previous);
-        PlatformTest::TearDown();
-    }
-
     // Plays the examples one after the other as `./run demo` does, each in a new process on
     // `document`, then runs `inspect` on the document the last one leaves open. The exit codes.
     std::vector<int> PlayInTurn(const std::vector<std::string>& examples, trm::HostIdentity host,
                                 const std::string& document, std::function<void(ITmDocument&)> inspect) {
         std::vector<int> codes;
         for (std::size_t i = 0; i < examples.size(); ++i) {
-            trm::ResetPlatform();
-            std::filesystem::create_directories(m_folder + "/build/demo");
-            std::filesystem::current_path(m_folder);
-            gpTmContext->registerCommand(trmCmd(Inspect, u"inspect", 0));
-            gInspect = i + 1 == examples.size() ? inspect : nullptr;
-            trm::host::HostOptions options;
-            options.host = host;
-            options.document = m_folder + "/" + document;
-            options.script = m_folder + "/session.trms";
-            std::ofstream(options.script) << "play \"" << TRM_EXAMPLES_DIR << "/" << examples[i]
-                                          << "\"\ncommand inspect\n";
-            std::istringstream in;
-            std::ostringstream out;
-            trm::host::Host session(options, in, out, m_err);
-            trm::host::PlatformSession platform;
-            platform.Attach(session);
-            codes.push_back(session.Run());
+            NewProcess();
+            codes.push_back(Play(examples[i], host, document, i + 1 == examples.size() ? inspect : nullptr));
         }
         return codes;
     }
-
-    std::ostringstream m_err;
-    std::string m_folder;
-
-private:
-    std::filesystem::path m_previous;
 };
 
 // The box in the drawing plane that a leader's balloons take: every circle and every arc of its
@@ -174,7 +138,7 @@ TEST_F(BomsheetExamples, TitleFieldsReachEveryExportedFile) {
     EXPECT_NE(tables.find("Gear unit\n"), std::string::npos) << tables;
 
     std::string workbook;
-    for (const auto& entry : std::filesystem::directory_iterator(m_folder)) {
+    for (const auto& entry : std::filesystem::directory_iterator(TempDir())) {
         if (entry.path().extension() == ".xlsx")
             workbook = entry.path().string();
     }
@@ -188,7 +152,7 @@ TEST_F(BomsheetExamples, TitleFieldsReachEveryExportedFile) {
     EXPECT_NE(cells.find("СТП.100.001\n"), std::string::npos) << cells;
     EXPECT_NE(cells.find("Ivanov\n"), std::string::npos) << cells;
 
-    const std::string rows = Output("/usr/bin/python3 '" DBFREAD_SCRIPT "' '" + m_folder + "/build/demo/titles.dbf'");
+    const std::string rows = Output("/usr/bin/python3 '" DBFREAD_SCRIPT "' '" + TempDir() + "/build/demo/titles.dbf'");
     EXPECT_NE(rows.find("|СТП.100.001|Gear unit|"), std::string::npos) << rows;
     EXPECT_NE(rows.find("AWT|||||"), std::string::npos) << rows;
     EXPECT_NE(rows.find("|Ivanov|"), std::string::npos) << rows;
@@ -229,7 +193,7 @@ TEST_F(BomsheetExamples, ExecutionsAreAddedThroughTheirDialog) {
     const std::vector<int> codes =
         PlayInTurn({"specexecutions.trms"}, trm::kInventorHost, "executions.trmdoc", nullptr);
     ASSERT_EQ(codes, std::vector<int>{0}) << m_err.str();
-    EXPECT_TRUE(std::filesystem::exists(m_folder + "/build/demo/specexecutions.png"));
+    EXPECT_TRUE(std::filesystem::exists(TempDir() + "/build/demo/specexecutions.png"));
 }
 
 }  // namespace

@@ -17,6 +17,8 @@
 #include "trmtest/fixture.h"
 #include "win/eventlog.h"
 
+#include "examplesession.h"
+
 namespace {
 
 struct CancelCase {
@@ -78,34 +80,12 @@ const CancelCase kCases[] = {
      "    click ok\n  end\n  click cancel\nend\n"},
 };
 
-class CancelSession : public trm::test::PlatformTest {
+class CancelSession : public ExampleSession {
 protected:
-    void SetUp() override {
-        PlatformTest::SetUp();
-        m_previous = std::filesystem::current_path();
-    }
-
-    void TearDown() override {
-        std::filesystem::current_path(m_previous);
-        PlatformTest::TearDown();
-    }
-
     // Plays the actions on the document as a new trmhost process does; the host's exit code.
     int Play(const std::string& actions, trm::HostIdentity host) {
-        trm::ResetPlatform();
-        // The examples write their pictures to build/demo, here under the test's own folder.
-        std::filesystem::create_directories(TempDir() + "/build/demo");
-        std::filesystem::current_path(TempDir());
-        trm::host::HostOptions options;
-        options.host = host;
-        options.document = Document();
-        options.script = TempDir() + "/session.trms";
-        std::ofstream(options.script) << actions;
-        m_err.str("");
-        trm::host::Host session(options, m_in, m_out, m_err);
-        trm::host::PlatformSession platform;
-        platform.Attach(session);
-        return session.Run();
+        NewProcess();
+        return PlayText(actions, host, "cancel.trmdoc");
     }
 
     std::string Document() { return TempDir() + "/cancel.trmdoc"; }
@@ -114,13 +94,6 @@ protected:
         std::ifstream file(Document(), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(file), {});
     }
-
-    std::istringstream m_in;
-    std::ostringstream m_out;
-    std::ostringstream m_err;
-
-private:
-    std::filesystem::path m_previous;
 };
 
 TEST_F(CancelSession, ACancelledCommandLeavesTheDocumentAsItWas) {

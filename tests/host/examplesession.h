@@ -76,8 +76,11 @@ protected:
     }
 
     // What a new trmhost process starts from: nothing of an earlier session in memory.
-    static void NewProcess() {
+    void NewProcess() {
         trm::ResetPlatform();
+        // Each process plays in the test's folder, with build/demo there for the pictures.
+        std::filesystem::create_directories(TempDir() + "/build/demo");
+        std::filesystem::current_path(TempDir());
         gpTmContext->registerCommand(trmCmd(Inspect, u"inspect", 0));
     }
 
