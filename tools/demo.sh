@@ -32,6 +32,8 @@ describe_output() {
         routeupdate.trmdoc) what="a route whose corner was moved after its bend, elbow and tubes were built" ;;
         pipe3d.trmdoc) what="a pipe created and edited in the 3D pipe dialogs" ;;
         pipeaxis.trmdoc) what="two 3D pipes, the second extended onto the first one's axis" ;;
+        pipechains.trmdoc) what="two 2D pipes joined to ports off the drawing's plane by their end chains" ;;
+        pipeucs.trmdoc) what="a 3D pipe drawn along a working frame taken from a face and a line" ;;
         insnode3d.trmdoc) what="a 3D pipe cut by a node into two pipes joined to it" ;;
         pipelinks.trmdoc) what="a pipe that followed the angle it is joined to, and an internal-cone pipe" ;;
         style.trmdoc) what="a document whose specification style was edited" ;;
@@ -179,6 +181,10 @@ run_demo() {
     TMPDIR="$dir" demo_step dwg example.trmdoc demo.trms \
         "gears, 2D pipes, bending data, the specification's exports and a node inserted into a pipe (DWG-type host)" \
         "$@"
+    demo_step dwg pipechains.trmdoc pipechains.trms \
+        "pipes joined to a port raised above the drawing's plane and to one looking up its normal: the raised end chain and the riser (DWG-type host)"
+    demo_step inventor pipeucs.trmdoc pipeucs.trms \
+        "the working frame of both 3D pipe dialogs taken from an angle's port face and a port axis in it, a line out of the face refused"
 
     echo "== gear dialogs played: the spur and bevel gear part dialogs, the spur, straight and circular bevel table dialogs, the spur design, spur check, bevel geometry and bevel strength input dialogs, the centre-distance conflict, the scheme palette, the results with a parameter set and the single parameter editor, the materials list, the material properties and the recommended values"
     list_outputs "$dir/.demo-start"

@@ -1,5 +1,6 @@
 #include "trmhost/platformsession.h"
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -46,15 +47,36 @@ bool EditCancelled(ITmIfaceEB98CA4F& part) {
     return part.parameters.Find(u"rEditResult", outcome) && outcome.number == kTmEditCancelled;
 }
 
-// "insertPart KEY [x,y,z]": a part of the library element with that key placed in the
-// document, as a person inserts a library part in the CAD host; its script's "insert" handler
-// runs then. The placement is one transaction: a part whose insert failed or was cancelled
-// does not stay, nor does anything its script changed meanwhile.
+// Where a part is put and how it is turned: its origin and its X and Y axes in the model.
+struct PartPlace {
+    TmGePoint3d origin;
+    TmGeVector3d xAxis{1, 0, 0}, yAxis{0, 1, 0};
+};
+
+// "[x,y,z [X-axis Y-axis]]": the axes, when given, both, of some length and square to each other.
+bool ReadPlace(const std::vector<std::u16string>& args, PartPlace& place) {
+    if (args.size() > 1 && !ReadPoint(args[1], place.origin))
+        return false;
+    if (args.size() <= 2)
+        return true;
+    TmGePoint3d x, y;
+    if (args.size() != 4 || !ReadPoint(args[2], x) || !ReadPoint(args[3], y))
+        return false;
+    place.xAxis = x.asVector();
+    place.yAxis = y.asVector();
+    return !place.xAxis.isZeroLength() && !place.yAxis.isZeroLength() &&
+           std::fabs(place.xAxis.normal().dotProduct(place.yAxis.normal())) < 1e-9;
+}
+
+// "insertPart KEY [x,y,z [X-axis Y-axis]]": a part of the library element with that key placed
+// in the document, as a person inserts a library part in the CAD host; its script's "insert"
+// handler runs then. The part is moved and turned from where its element draws it, so its work
+// points (its ports) come along. The placement is one transaction: a part whose insert failed or
+// was cancelled does not stay, nor does anything its script changed meanwhile.
 HRESULT InsertPart(const std::vector<std::u16string>& args) {
     double key = 0;
-    TmGePoint3d origin;
-    if (args.empty() || std::sscanf(ToUtf8(args[0]).c_str(), "%lf", &key) != 1 ||
-        (args.size() > 1 && !ReadPoint(args[1], origin)))
+    PartPlace place;
+    if (args.empty() || std::sscanf(ToUtf8(args[0]).c_str(), "%lf", &key) != 1 || !ReadPlace(args, place))
         return E_INVALIDARG;
     TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmParametricPart);
     auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(object.Get());
@@ -63,7 +85,10 @@ HRESULT InsertPart(const std::vector<std::u16string>& args) {
     HRESULT status = part->setElementKey(key);
     if (FAILED(status))
         return status;
-    part->origin = origin;
+    const TmGeVector3d x = place.xAxis.normal(), y = place.yAxis.normal();
+    const TmGePoint3d zero(0, 0, 0);
+    part->transformBy(TmGeMatrix3d::alignCoordSys(zero, TmGeVector3d(1, 0, 0), TmGeVector3d(0, 1, 0),
+                                                  TmGeVector3d(0, 0, 1), place.origin, x, y, x.crossProduct(y)));
     gpTmTransManager->startTransaction();
     status = gpTmObjManager->appendObject(part);
     if (SUCCEEDED(status))
@@ -283,8 +308,8 @@ struct HostCommand {
 std::vector<HostCommand> HostCommands() {
     return {
         {"insertPart",
-         {"insertPart KEY [X,Y,Z]", "a part of the parts library placed in the document",
-          "the key of a library element and, if wanted, its origin x,y,z"},
+         {"insertPart KEY [X,Y,Z [XAXIS YAXIS]]", "a part of the parts library placed in the document, its ports with it",
+          "the key of a library element and, if wanted, its origin x,y,z, then, if wanted, its X and Y axes as x,y,z each"},
          InsertPart},
         {"drawingPicture",
          {"drawingPicture FILE [last] [sheet|plan|front|side|iso]",

@@ -89,7 +89,7 @@ TEST_F(PlatformSessionTest, ScriptCommandsRunTheRegisteredCommands) {
 TEST_F(PlatformSessionTest, HelpListsTheCommandsOfHostAndPluginsAndTheActions) {
     EXPECT_EQ(RunScript("command help\n"), trm::host::kExitOk) << m_err.str();
     const std::string help = m_out.str();
-    for (const char* expected : {"  insertPart KEY [X,Y,Z]\n", "  analysis NAME\n", "  route\n      registered by TrmPipe.dll\n",
+    for (const char* expected : {"  insertPart KEY [X,Y,Z [XAXIS YAXIS]]\n", "  analysis NAME\n", "  route\n      registered by TrmPipe.dll\n",
                                  "  Specification\n      registered by Bomsheet.dll\n", "  pick object N|last|last-N",
                                  "  dialog ID|\"Caption\" ... end\n"})
         EXPECT_NE(help.find(expected), std::string::npos) << expected << " missing from\n" << help;
@@ -251,9 +251,42 @@ TEST_F(PlatformSessionTest, InsertPartPlacesALibraryPart) {
     EXPECT_EQ(part->name, u"2ExtCone");
     EXPECT_TRUE(part->origin.isEqualTo(TmGePoint3d(0, 5, 0)));
 
-    for (const char* bad : {"command insertPart\n", "command insertPart 1.5\n", "command insertPart 19075000000001.0 x\n"})
+    for (const char* bad : {"command insertPart\n", "command insertPart 1.5\n", "command insertPart 19075000000001.0 x\n",
+                            "command insertPart 19075000000001.0 0,0,0 0,0,1\n",
+                            "command insertPart 19075000000001.0 0,0,0 0,0,1 0,1,1\n",
+                            "command insertPart 19075000000001.0 0,0,0 0,0,0 0,1,0\n"})
         EXPECT_EQ(RunScript(bad), trm::host::kExitFailed) << bad;
     EXPECT_EQ(document->objectCount(), 1);
+}
+
+// The element's work points (its ports: WP1 at its origin looking along -X, WP2 at (20,20,0)
+// looking along +Y) go with the part to where it is put and turn with it.
+TEST_F(PlatformSessionTest, AnInsertedPartTakesItsPortsAlong) {
+    ITmDocument* document = gpTmDocManager->newDocument();
+    ASSERT_NE(document, nullptr);
+    struct Case {
+        const char* script;
+        TmGePoint3d wp1, wp2;
+        TmGeVector3d dir1, dir2;
+    };
+    const Case cases[] = {
+        {"command insertPart 19075000000001.0 0,0,50\n", TmGePoint3d(0, 0, 50), TmGePoint3d(20, 20, 50),
+         TmGeVector3d(-1, 0, 0), TmGeVector3d(0, 1, 0)},
+        {"command insertPart 19075000000001.0 0,600,0 0,0,-2 0,1,0\n", TmGePoint3d(0, 600, 0),
+         TmGePoint3d(0, 620, -20), TmGeVector3d(0, 0, 1), TmGeVector3d(0, 1, 0)},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(RunScript(c.script), trm::host::kExitOk) << c.script << m_err.str();
+        auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(document->objectAt(document->objectCount() - 1));
+        ASSERT_NE(part, nullptr) << c.script;
+        TmParamItem wp1, wp2;
+        ASSERT_TRUE(part->parameters.Find(u"WP1", wp1) && part->parameters.Find(u"WP2", wp2)) << c.script;
+        EXPECT_TRUE(wp1.point.isEqualTo(c.wp1)) << c.script << wp1.point.x << "," << wp1.point.y << "," << wp1.point.z;
+        EXPECT_TRUE(wp2.point.isEqualTo(c.wp2)) << c.script << wp2.point.x << "," << wp2.point.y << "," << wp2.point.z;
+        EXPECT_TRUE(wp1.vector.isEqualTo(c.dir1)) << c.script;
+        EXPECT_TRUE(wp2.vector.isEqualTo(c.dir2)) << c.script;
+        EXPECT_TRUE(part->origin.isEqualTo(c.wp1)) << c.script;
+    }
 }
 
 }  // namespace

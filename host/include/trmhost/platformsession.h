@@ -1,7 +1,7 @@
 // The platform behind the host program: the context's registered commands answer the host's
 // command line, and the document manager keeps the document of --doc. The host's own commands
-// stand for what a person does with the mouse: "insertPart KEY [x,y,z]" places a part of the
-// platform's parts library in the document, "grip OBJECT INDEX dx,dy,dz" drags a grip of an
+// stand for what a person does with the mouse: "insertPart KEY [x,y,z [X-axis Y-axis]]" places
+// a part of the platform's parts library in the document, turned as asked, "grip OBJECT INDEX dx,dy,dz" drags a grip of an
 // object, "move OBJECT dx,dy,dz" moves it, "property OBJECT NAME VALUE" sets a property in the
 // host's property list, and "notification TEXT" clicks a line of the notification list
 // (OBJECT: a number, last, last-N); "editParameter ID" edits a platform parameter as its parameter list does.

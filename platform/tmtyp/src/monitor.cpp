@@ -1,6 +1,8 @@
 // The input monitor: the platform's one monitor and the monitors hosting entities.
 #include "tmtyp/monitor.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -140,6 +142,57 @@ const trmGeomEnt* NearestDrawnLine(const trmWorkID& id, const TmGePoint3d& point
     return nearest;
 }
 
+// The line of the part's axis sketch nearest the point: where the part draws nothing of its own,
+// its sketch (port axes, tube ends) stands for the straight edges and work axes a person picks.
+bool NearestSketchLine(const trmWorkID& id, const TmGePoint3d& point, TmGeLineSeg3d& nearest) {
+    TComQIPtr<ITmIfaceEB98CA4F> part(ObjectById(id));
+    if (!part || part->drawGeometry.GetSize() > 0)
+        return false;
+    double best = -1.0;
+    for (const TmDrawnItem& item : trm::DrawingOf(*part)) {
+        if (item.kind != kDrawnLine || item.points[0].isEqualTo(item.points[1]))
+            continue;
+        const TmGeLineSeg3d line(item.points[0], item.points[1]);
+        const double distance = line.closestPointTo(point).distanceTo(point);
+        if (best >= 0.0 && distance >= best)
+            continue;
+        best = distance;
+        nearest = line;
+    }
+    return best >= 0.0;
+}
+
+// The planar face of a part's body nearest the point: the flat end of one of its runs (a tube's
+// end, a fitting's port face), facing out of the run.
+bool NearestBodyFace(const trmWorkID& id, const TmGePoint3d& point, TmGePlane& face) {
+    TComQIPtr<ITmIfaceEB98CA4F> part(ObjectById(id));
+    ITmDocument* document = part ? gpTmDocManager->getDocumentOf(id) : nullptr;
+    if (!document)
+        return false;
+    double best = -1.0;
+    auto consider = [&](const TmGePoint3d& centre, const TmGeVector3d& outward, double radius) {
+        if (outward.isZeroLength())
+            return;
+        const TmGeVector3d normal = outward.normal();
+        const TmGeVector3d off = point - centre;
+        const TmGeVector3d across = off - normal * off.dotProduct(normal);
+        const double beyond = std::max(across.length() - radius, 0.0);
+        const double distance = std::sqrt(beyond * beyond + off.dotProduct(normal) * off.dotProduct(normal));
+        if (best >= 0.0 && distance >= best)
+            return;
+        best = distance;
+        face.set(centre, normal);
+    };
+    for (const trm::detail::SceneBody& body : trm::detail::PartBodiesIn(*document, *part)) {
+        const std::size_t n = body.path.size();
+        if (n < 2)
+            continue;
+        consider(body.path[0], body.path[0] - body.path[1], body.diameter / 2);
+        consider(body.path[n - 1], body.path[n - 1] - body.path[n - 2], body.diameter / 2);
+    }
+    return best >= 0.0;
+}
+
 // The straight run of a part's body nearest the point, as a pick on a 3D part finds the face
 // of its body: a cylinder from the run's start along it at the body's radius; false for a part
 // without a body.
@@ -255,7 +308,9 @@ public:
     INT getInput(LPCWSTR prompt, DWORD filter, PipeGeometryItem* input, INT option, INT* kind) override {
         Log("getInput " + Quoted(prompt) + " " + Hex(filter) + " " + std::to_string(option));
         PipeGeometryItem own;
+        m_filter = filter;
         const End end = Wait(prompt, input ? *input : own, false);
+        m_filter = 0;
         const INT result = InputResult(end);
         if (kind)
             *kind = InputKind(end);
@@ -429,7 +484,7 @@ private:
             m_picked = trmWorkID();
             return true;
         }
-        FillObject(input, point, id);
+        FillObject(input, point, id, m_filter);
         m_picked = id;
         return true;
     }
@@ -449,7 +504,7 @@ private:
         if (IsExcluded(id))
             FillPoint(input, point, kTrmGeomNone);
         else
-            FillObject(input, point, id);
+            FillObject(input, point, id, m_filter);
         return true;
     }
 
@@ -493,11 +548,15 @@ private:
     }
 
     // What the object presents: the record set for it, else the first entity of a display item
-    // appended to the document, else the line of a part's drawing nearest the point, else the
-    // run of a part's body nearest it, else nothing known (kind 0).
-    static void FillObject(PipeGeometryItem& input, const TmGePoint3d& point, const trmWorkID& id) {
+    // appended to the document, else the line of a part's drawing nearest the point; asked for
+    // a plane, the planar face of a part's body nearest it, asked for a line, the line of its
+    // sketch nearest it; else the run of a part's body nearest it, else nothing known (kind 0).
+    // A line comes with its direction and a face with its plane, as the platform reports them.
+    static void FillObject(PipeGeometryItem& input, const TmGePoint3d& point, const trmWorkID& id, DWORD filter) {
         TComQIPtr<ITmTempDisplayItem> item(ObjectById(id));
         const trmGeomEntArray* shown = item ? item->getGeometry(false) : nullptr;
+        TmGePlane face;
+        TmGeLineSeg3d edge;
         if (const PipeGeometryItem* record = PickRecordOf(id)) {
             input.kind = record->kind;
             input.geometry = record->geometry;
@@ -514,6 +573,19 @@ private:
         } else if (const trmGeomEnt* line = NearestDrawnLine(id, point)) {
             input.kind = line->kind;
             input.geometry = *line;
+            input.secondId = trmWorkID();
+            if (filter == kTrmGeomLineSeg)
+                input.vector1 = line->AsLineSeg()->direction();
+        } else if (filter == kTrmGeomPlane && NearestBodyFace(id, point, face)) {
+            input.kind = kTrmGeomPlane;
+            input.geometry.Create(kTrmGeomPlane);
+            *input.geometry.AsPlane() = face;
+            input.plane = face;
+            input.secondId = trmWorkID();
+        } else if (filter == kTrmGeomLineSeg && NearestSketchLine(id, point, edge)) {
+            input.kind = kTrmGeomLineSeg;
+            input.geometry.SetLineSeg(edge);
+            input.vector1 = edge.direction();
             input.secondId = trmWorkID();
         } else if (trmCylinder run; NearestBodyRun(id, point, run)) {
             input.kind = kTrmGeomCylinder;
@@ -600,6 +672,8 @@ private:
     INT m_lastKeyword = -1;
     BYTE m_lastAccept = 1;
     trmWorkID m_picked;
+    // What the current getInput asks for (its filter): 0 while no filter is given.
+    DWORD m_filter = 0;
     std::vector<bool*> m_waits;
     InputView m_view;
 };

@@ -1,11 +1,12 @@
 // The bodies of parametric parts in a document's picture. A tube is a run at its outside
-// diameter; where it is bent its path is the plug-in's own record, so the run follows the route
-// curves from the tube's origin to its end instead. Fittings are runs from their ports to where
+// diameter; where it is bent, it follows the path its part keeps in its path record, or else the
+// route curves from the tube's origin to its end. Fittings are runs from their ports to where
 // the ports' axes meet, each port marked by a collar; tubes and fittings keep colours of their
 // own so that a person tells them apart.
 #include "partbody.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "partsketch.h"
 #include "win/gdi.h"
@@ -110,6 +111,86 @@ bool FollowRoute(const std::vector<Piece>& pieces, const TmGePoint3d& start, TmG
     return false;
 }
 
+// A pipe part keeps its path in its path record: a header (32 bytes, or 52 with a version word)
+// with the entry count at byte 8 and the record's size at byte 12, then corner entries of 36
+// bytes (x, y, z, bend radius, attribute) in the part's own frame. Polyline records (68-byte
+// entries) belong to drawings, which draw their pipes themselves: they give no corners here.
+constexpr std::size_t kRecordCountAt = 8, kRecordSizeAt = 12;
+constexpr std::size_t kShortHeader = 32, kLongHeader = 52, kCornerEntry = 36;
+// Each bend is walked in this many chords.
+constexpr int kBendChords = 8;
+
+struct Corner {
+    TmGePoint3d point;
+    double radius = 0.0;
+};
+
+template <class T>
+T RecordField(const TrmArray<unsigned char>& record, std::size_t at) {
+    T value{};
+    std::memcpy(&value, record.GetData() + at, sizeof value);
+    return value;
+}
+
+// The corners of the part's path record in model coordinates; empty when it has none.
+std::vector<Corner> RecordCorners(const ITmIfaceEB98CA4F& part) {
+    const TrmArray<unsigned char>& record = part.exData;
+    const std::size_t length = static_cast<std::size_t>(record.GetSize());
+    if (length < kShortHeader)
+        return {};
+    const std::size_t count = RecordField<UINT>(record, kRecordCountAt);
+    const std::size_t size = static_cast<std::size_t>(RecordField<INT>(record, kRecordSizeAt));
+    std::size_t header = 0;
+    if (size == length && size == kShortHeader + count * kCornerEntry)
+        header = kShortHeader;
+    else if (size == length && size == kLongHeader + count * kCornerEntry)
+        header = kLongHeader;
+    if (header == 0 || count < 2)
+        return {};
+    const TmGeVector3d x = part.xAxis.normal(), y = part.yAxis.normal(), z = x.crossProduct(y);
+    std::vector<Corner> corners;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t at = header + i * kCornerEntry;
+        const double local[4] = {RecordField<double>(record, at), RecordField<double>(record, at + 8),
+                                 RecordField<double>(record, at + 16), RecordField<double>(record, at + 24)};
+        corners.push_back({part.origin + x * local[0] + y * local[1] + z * local[2], local[3]});
+    }
+    return corners;
+}
+
+// The corner's bend as the chords of its arc from where it leaves the leg before to where it
+// joins the leg after; the corner itself where it has no bend or the bend does not fit.
+void AddBend(const TmGePoint3d& before, const Corner& corner, const TmGePoint3d& after, std::vector<TmGePoint3d>& path) {
+    const TmGeVector3d in = corner.point - before, out = after - corner.point;
+    const double turn = in.length() > kTiny && out.length() > kTiny ? in.angleTo(out) : 0.0;
+    const double reach = corner.radius * std::tan(turn / 2);
+    if (corner.radius <= 0.0 || turn < 1e-6 || reach > in.length() || reach > out.length()) {
+        path.push_back(corner.point);
+        return;
+    }
+    const TmGeVector3d u1 = in.normal(), u2 = out.normal();
+    const TmGePoint3d start = corner.point - u1 * reach;
+    const TmGeVector3d inward = (u2 - u1 * u2.dotProduct(u1)).normal();
+    const TmGePoint3d centre = start + inward * corner.radius;
+    const TmGeVector3d radial = start - centre, tangent = u1 * corner.radius;
+    for (int i = 0; i <= kBendChords; ++i) {
+        const double angle = turn * i / kBendChords;
+        path.push_back(centre + radial * std::cos(angle) + tangent * std::sin(angle));
+    }
+}
+
+// The path of the part's record: its straights and, at each corner, its bend; empty without one.
+std::vector<TmGePoint3d> RecordPath(const ITmIfaceEB98CA4F& part) {
+    const std::vector<Corner> corners = RecordCorners(part);
+    if (corners.empty())
+        return {};
+    std::vector<TmGePoint3d> path{corners.front().point};
+    for (std::size_t i = 1; i + 1 < corners.size(); ++i)
+        AddBend(corners[i - 1].point, corners[i], corners[i + 1].point, path);
+    path.push_back(corners.back().point);
+    return path;
+}
+
 bool Parallel(const TmGeVector3d& a, const TmGeVector3d& b) {
     return a.length() > kTiny && b.length() > kTiny && a.normal().crossProduct(b.normal()).length() <= 1e-6;
 }
@@ -119,14 +200,19 @@ double TubeDiameter(const TmParamList& parameters) {
     return diameter > 0.0 ? diameter : Number(parameters, u"D");
 }
 
-// A tube runs straight to its end, or along the route curves that lead there; where they do not
-// (its end was never set: its path is only in the plug-in's record) it runs along its route up
-// to where the next tube starts or the route ends. A bent tube off every route draws no body.
+// A tube with a path record follows it, straights and bends. Else it runs straight to its end,
+// or along the route curves that lead there; where they do not (its end was never set) it runs
+// along its route up to where the next tube starts or the route ends. A bent tube off every
+// route without a record draws no body.
 bool AddTube(const ITmIfaceEB98CA4F& part, const TmGePoint3d& end, const trm::detail::PartContext& context,
              trm::detail::DocumentScene& scene) {
     const double diameter = TubeDiameter(part.parameters);
     if (diameter <= 0.0)
         return false;
+    if (std::vector<TmGePoint3d> path = RecordPath(part); !path.empty()) {
+        scene.bodies.push_back({std::move(path), diameter, kTubeFill, kTubeOutline});
+        return true;
+    }
     SceneBody body{{part.origin, end}, diameter, kTubeFill, kTubeOutline};
     const bool ends = !end.isEqualTo(part.origin);
     if (!ends || !Parallel(end - part.origin, part.xAxis)) {

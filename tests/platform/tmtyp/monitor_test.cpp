@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -303,6 +305,127 @@ TEST_F(MonitorTest, APartWithoutDrawnLinesIsPickedByItsBody) {
     ASSERT_EQ(input.kind, kTrmGeomCylinder);
     EXPECT_TRUE(input.geometry.AsCylinder()->baseCenter().isEqualTo(TmGePoint3d(50, 0, 0)));
     EXPECT_TRUE(input.geometry.AsCylinder()->axis().isEqualTo(TmGeVector3d(-1, 0, 0)));
+}
+
+// A parametric part appended to the document at a frame, with its number parameters.
+ITmIfaceEB98CA4F* AddPart(const TmGePoint3d& origin, const TmGeVector3d& x, const TmGeVector3d& y,
+                          std::initializer_list<std::pair<LPCWSTR, double>> numbers) {
+    TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmParametricPart);
+    auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(object.Get());
+    part->origin = origin;
+    part->xAxis = x;
+    part->yAxis = y;
+    for (const auto& [name, value] : numbers) {
+        TmParamItem item;
+        item.SetName(name);
+        item.SetDouble(value);
+        part->setParam(item);
+    }
+    EXPECT_EQ(gpTmObjManager->appendObject(part), S_OK);
+    return part;
+}
+
+void SetPoint(ITmIfaceEB98CA4F& part, LPCWSTR name, const TmGePoint3d& point, const TmGeVector3d* direction = nullptr) {
+    TmParamItem item;
+    item.SetName(name);
+    item.SetPoint(point);
+    if (direction) {
+        item.vector = *direction;
+        item.kind = kTmParamPointVector;
+    }
+    part.setParam(item);
+}
+
+// Asked for a plane, a part's body answers with the planar face nearest the pick (a tube's end,
+// a fitting's port face), facing out; asked for a line, with the line of its axis sketch nearest
+// the pick and that line's direction. Asked for neither, the body's run is picked as before.
+TEST_F(MonitorTest, AFaceOrALineAskedForIsTheBodysFaceOrItsSketchsLine) {
+    ITmIfaceEB98CA4F* tube = AddPart(TmGePoint3d(100, 0, 0), TmGeVector3d(1, 0, 0), TmGeVector3d(0, 1, 0), {{u"Dn", 16}});
+    SetPoint(*tube, u"pntEnd", TmGePoint3d(500, 0, 0));
+    ITmIfaceEB98CA4F* angle = AddPart(TmGePoint3d(), TmGeVector3d(1, 0, 0), TmGeVector3d(0, 1, 0), {{u"Dn", 20}});
+    const TmGeVector3d down(0, -1, 0), east(1, 0, 0);
+    SetPoint(*angle, u"WP1", TmGePoint3d(0, -50, 0), &down);
+    SetPoint(*angle, u"WP2", TmGePoint3d(50, 0, 0), &east);
+    struct Case {
+        const char* pick;
+        DWORD filter;
+        ITmIfaceEB98CA4F* part;
+        INT kind;
+        TmGePoint3d at;      // a point of the face or the line
+        TmGeVector3d along;  // the face's normal, or the line's direction (either way)
+    };
+    const Case cases[] = {
+        {"pick object 1 95,3,0", 0x10000, tube, kTrmGeomPlane, TmGePoint3d(100, 0, 0), TmGeVector3d(-1, 0, 0)},
+        {"pick object 1 498,-2,1", 0x10000, tube, kTrmGeomPlane, TmGePoint3d(500, 0, 0), TmGeVector3d(1, 0, 0)},
+        {"pick object 2 2,-51,0", 0x10000, angle, kTrmGeomPlane, TmGePoint3d(0, -50, 0), TmGeVector3d(0, -1, 0)},
+        {"pick object 2 1,-20,0", 256, angle, kTrmGeomLineSeg, TmGePoint3d(0, -50, 0), TmGeVector3d(0, 1, 0)},
+        {"pick object 2 30,1,0", 256, angle, kTrmGeomLineSeg, TmGePoint3d(50, 0, 0), TmGeVector3d(1, 0, 0)},
+        {"pick object 1 100,6,0", 256, tube, kTrmGeomLineSeg, TmGePoint3d(100, 0, 0), TmGeVector3d(0, 1, 0)},
+    };
+    for (const Case& c : cases) {
+        Script(c.pick);
+        PipeGeometryItem input;
+        ASSERT_EQ(Monitor()->getInput(u"", c.filter, &input, 0, nullptr), kTmInputPicked) << c.pick;
+        EXPECT_EQ(input.objectId, c.part->getWorkID()) << c.pick;
+        ASSERT_EQ(input.kind, c.kind) << c.pick;
+        if (c.kind == kTrmGeomPlane) {
+            ASSERT_TRUE(input.geometry.AsPlane()) << c.pick;
+            EXPECT_TRUE(input.plane.normal().isEqualTo(c.along)) << c.pick;
+            EXPECT_TRUE(input.geometry.AsPlane()->normal().isEqualTo(c.along)) << c.pick;
+            EXPECT_NEAR(input.plane.distanceTo(c.at), 0, 1e-9) << c.pick;
+            continue;
+        }
+        const TmGeLineSeg3d* line = input.geometry.AsLineSeg();
+        ASSERT_TRUE(line) << c.pick;
+        EXPECT_TRUE(input.vector1.isParallelTo(c.along)) << c.pick;
+        EXPECT_NEAR(line->closestPointTo(c.at).distanceTo(c.at), 0, 1e-9) << c.pick;
+    }
+    Script("pick object 1 300,8,0");
+    PipeGeometryItem input;
+    ASSERT_EQ(Monitor()->getInput(u"", 0x60000, &input, 0, nullptr), kTmInputPicked);
+    EXPECT_EQ(input.kind, kTrmGeomCylinder);
+}
+
+// The path record of a pipe part: the 52-byte header of a versioned record (count at byte 8,
+// size at 12) and corner entries of 36 bytes (x, y, z, radius, attribute) in the part's frame.
+void WriteCornerRecord(ITmIfaceEB98CA4F& part, const std::vector<std::array<double, 4>>& corners) {
+    const UINT count = static_cast<UINT>(corners.size());
+    const INT size = static_cast<INT>(52 + 36 * corners.size());
+    part.exData.SetSize(size);
+    std::memset(part.exData.GetData(), 0, static_cast<size_t>(size));
+    std::memcpy(part.exData.GetData() + 8, &count, sizeof count);
+    std::memcpy(part.exData.GetData() + 12, &size, sizeof size);
+    const INT version = 2;
+    std::memcpy(part.exData.GetData() + 32, &version, sizeof version);
+    for (size_t i = 0; i < corners.size(); ++i)
+        std::memcpy(part.exData.GetData() + 52 + 36 * i, corners[i].data(), 4 * sizeof(double));
+}
+
+// A bent pipe off every route is picked by the run of its own path: near its first straight the
+// pick finds that straight, from the start to where the bend begins, and near its last the last,
+// in the model as the part's frame places the record's corners.
+TEST_F(MonitorTest, ABentPipesBodyFollowsItsPathRecord) {
+    // The frame turns the record's X onto the model's Y: the corners (0,0), (100,0) with a bend of
+    // 20, (100,100) lie at (0,200), (0,300), (-100,300).
+    ITmIfaceEB98CA4F* pipe =
+        AddPart(TmGePoint3d(0, 200, 0), TmGeVector3d(0, 1, 0), TmGeVector3d(-1, 0, 0), {{u"Dn", 16}});
+    SetPoint(*pipe, u"pntEnd", TmGePoint3d(-100, 300, 0));
+    WriteCornerRecord(*pipe, {{0, 0, 0, 0}, {100, 0, 0, 20}, {100, 100, 0, 0}});
+    Script("pick object 1 3,230,0
+pick object 1 -70,297,0");
+    PipeGeometryItem input;
+    ASSERT_EQ(Monitor()->getInput(u"", 0x60000, &input, 0, nullptr), kTmInputPicked);
+    ASSERT_EQ(input.kind, kTrmGeomCylinder);
+    const trmCylinder* run = input.geometry.AsCylinder();
+    EXPECT_TRUE(run->baseCenter().isEqualTo(TmGePoint3d(0, 200, 0)));
+    EXPECT_TRUE(run->axis().isEqualTo(TmGeVector3d(0, 1, 0)));
+    EXPECT_NEAR(run->height(), 80, 1e-9);
+    ASSERT_EQ(Monitor()->getInput(u"", 0x60000, &input, 0, nullptr), kTmInputPicked);
+    ASSERT_EQ(input.kind, kTrmGeomCylinder);
+    run = input.geometry.AsCylinder();
+    EXPECT_TRUE(run->baseCenter().isEqualTo(TmGePoint3d(-20, 300, 0)));
+    EXPECT_TRUE(run->axis().isEqualTo(TmGeVector3d(-1, 0, 0)));
+    EXPECT_NEAR(run->height(), 80, 1e-9);
 }
 
 TEST_F(MonitorTest, InputsCarryTheirViewDirectionAndPartsTheirName) {
