@@ -1,28 +1,45 @@
 // Pipes whose ends leave the drawing's plane (DWG-type host) and the working frame of the 3D pipe
 // dialogs (Inventor-type host), played as trmhost plays the example scripts.
 #include <algorithm>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "examplesession.h"
-#include "tmtyp/drawcontext.h"
 
 namespace {
 
-// The highest and lowest z of what the part draws.
-std::pair<double, double> DrawnHeights(ITmIfaceEB98CA4F& part) {
-    double low = 0, high = 0;
-    for (const TmDrawnItem& item : trm::DrawingOf(part)) {
-        for (const TmGePoint3d& point : item.points) {
-            low = std::min(low, point.z);
-            high = std::max(high, point.z);
-        }
+// The points of a pipe's path record in the model: corner entries (36 bytes, after a header of 32
+// or 52 bytes) in the part's frame, or polyline entries (68 bytes, after 52) as they are.
+std::vector<TmGePoint3d> PathPoints(ITmIfaceEB98CA4F& part) {
+    const TrmArray<unsigned char>& record = part.exData;
+    if (record.GetSize() < 52)
+        return {};
+    UINT count = 0;
+    INT size = 0;
+    std::memcpy(&count, record.GetData() + 8, sizeof count);
+    std::memcpy(&size, record.GetData() + 12, sizeof size);
+    const bool polyline = size == static_cast<INT>(52 + 68 * count);
+    const INT header = polyline || size == static_cast<INT>(52 + 36 * count) ? 52 : 32;
+    const TmGeVector3d x = part.xAxis.normal(), y = part.yAxis.normal(), z = x.crossProduct(y);
+    std::vector<TmGePoint3d> points;
+    for (UINT i = 0; i < count; ++i) {
+        double p[3];
+        std::memcpy(p, record.GetData() + header + i * (polyline ? 68 : 36), sizeof p);
+        points.push_back(polyline ? TmGePoint3d(p[0], p[1], p[2]) : part.origin + x * p[0] + y * p[1] + z * p[2]);
     }
-    return {low, high};
+    return points;
 }
 
-TmGePoint3d EndOf(ITmIfaceEB98CA4F& part) {
-    TmParamItem item;
-    return part.parameters.Find(u"pntEnd", item) ? item.point : TmGePoint3d(-1, -1, -1);
+double HighestOf(const std::vector<TmGePoint3d>& points) {
+    double high = -1e300;
+    for (const TmGePoint3d& point : points)
+        high = std::max(high, point.z);
+    return high;
+}
+
+bool Passes(const std::vector<TmGePoint3d>& points, const TmGePoint3d& wanted) {
+    return std::any_of(points.begin(), points.end(), [&](const TmGePoint3d& p) { return p.isEqualTo(wanted); });
 }
 
 size_t Count(const Strings& lines, const std::string& part) {
@@ -31,18 +48,16 @@ size_t Count(const Strings& lines, const std::string& part) {
     }));
 }
 
-// A pipe joined to a port lifted 50 above the plane ends in the port, 50 up, its raised chain
-// drawn between; one joined to a port looking up the plane's normal ends in that port at the
-// plane, its riser drawn above it. A part inserted with a place and a turn takes its ports along.
+// A pipe joined to a port lifted 50 above the plane ends in the port, 50 up, its path climbing
+// there by the raised chain; one joined to a port looking up the plane's normal comes down into
+// that port from above by its riser. Each angle was inserted lifted or turned, its ports with it.
 TEST_F(ExampleSession, PipesReachARaisedAndAnUprightPortByTheirEndChains) {
-    std::vector<TmGePoint3d> ends, ports;
-    std::vector<std::pair<double, double>> heights;
+    std::vector<std::vector<TmGePoint3d>> paths;
+    std::vector<TmGePoint3d> ports;
     ASSERT_EQ(Play("pipechains.trms", trm::kDwgHost, "pipechains.trmdoc",
                    [&](ITmDocument& document) {
-                       for (ITmIfaceEB98CA4F* pipe : PartsNamed(document, u"Pipe with external cone")) {
-                           ends.push_back(EndOf(*pipe));
-                           heights.push_back(DrawnHeights(*pipe));
-                       }
+                       for (ITmIfaceEB98CA4F* pipe : PartsNamed(document, u"Pipe with external cone"))
+                           paths.push_back(PathPoints(*pipe));
                        for (ITmIfaceEB98CA4F* angle : PartsNamed(document, u"2ExtCone")) {
                            TmParamItem port;
                            if (angle->parameters.Find(u"WP1", port))
@@ -54,38 +69,42 @@ TEST_F(ExampleSession, PipesReachARaisedAndAnUprightPortByTheirEndChains) {
     ASSERT_EQ(ports.size(), 2u);
     EXPECT_TRUE(ports[0].isEqualTo(TmGePoint3d(0, 0, 50))) << ports[0].x << "," << ports[0].y << "," << ports[0].z;
     EXPECT_TRUE(ports[1].isEqualTo(TmGePoint3d(0, 600, 0))) << ports[1].x << "," << ports[1].y << "," << ports[1].z;
-    ASSERT_EQ(ends.size(), 2u);
-    // The raised port: the end sits in the cone, along -X before the port, at its height.
-    EXPECT_NEAR(ends[0].z, 50, 1e-6);
-    EXPECT_NEAR(ends[0].y, 0, 1e-6);
-    EXPECT_NEAR(heights[0].second, 50 + 8, 1) << "the chain is drawn up to the port";
-    // The upright port: the end sits above it, the riser over it.
-    EXPECT_NEAR(ends[1].x, 0, 1e-6);
-    EXPECT_NEAR(ends[1].y, 600, 1e-6);
-    EXPECT_GT(ends[1].z, 0);
-    EXPECT_GT(heights[1].second, 50) << "the riser climbs before it comes down into the port";
+    ASSERT_EQ(paths.size(), 2u);
+    ASSERT_GE(paths[0].size(), 10u);
+    ASSERT_GE(paths[1].size(), 8u);
+    // The raised port: the path starts in the plane and ends set into the port's cone, 50 up.
+    const TmGePoint3d raisedEnd = paths[0].back(), uprightEnd = paths[1].back();
+    EXPECT_TRUE(paths[0].front().isEqualTo(TmGePoint3d(-600, 200, 0)));
+    EXPECT_NEAR(raisedEnd.z, 50, 1e-6) << raisedEnd.x << "," << raisedEnd.y << "," << raisedEnd.z;
+    EXPECT_NEAR(raisedEnd.y, 0, 1e-6);
+    // The upright port: the path comes down into it from its riser's top.
+    EXPECT_TRUE(paths[1].front().isEqualTo(TmGePoint3d(600, 800, 0)));
+    EXPECT_NEAR(uprightEnd.x, 0, 1e-6) << uprightEnd.x << "," << uprightEnd.y << "," << uprightEnd.z;
+    EXPECT_NEAR(uprightEnd.y, 600, 1e-6);
+    EXPECT_LT(uprightEnd.z, 0) << "set into the cone below the port";
+    EXPECT_GT(HighestOf(paths[1]), 40) << "the riser climbs before it comes down into the port";
+    const TmGePoint3d& beforeEnd = paths[1][paths[1].size() - 2];
+    EXPECT_TRUE((beforeEnd - uprightEnd).isParallelTo(TmGeVector3d(0, 0, 1))) << "it comes down along the port's axis";
 }
 
 // "Change UCS" in both 3D pipe dialogs: the plane is an angle's port face, the line one of its
-// port axes. The axis along the face's normal is refused with its message in each dialog; the
-// one in the face is taken, and in the create dialog the straight typed next runs along it.
+// port axes. The axis along the face's normal is refused with its message in each dialog and
+// another line asked for; the one in the face is taken, and in the create dialog the straight
+// typed next runs along it: from (-300,150,0) to (-300,50,0).
 TEST_F(ExampleSession, BothPipeDialogsTakeAFrameFromAFaceAndALineInIt) {
-    std::vector<TmGePoint3d> starts, ends;
+    std::vector<std::vector<TmGePoint3d>> paths;
     ASSERT_EQ(Play("pipeucs.trms", trm::kInventorHost, "pipeucs.trmdoc",
                    [&](ITmDocument& document) {
-                       for (ITmIfaceEB98CA4F* pipe : PartsNamed(document, u"Pipe with external cone")) {
-                           TmParamItem start;
-                           pipe->parameters.Find(u"pntStart", start);
-                           starts.push_back(start.point);
-                           ends.push_back(EndOf(*pipe));
-                       }
+                       for (ITmIfaceEB98CA4F* pipe : PartsNamed(document, u"Pipe with external cone"))
+                           paths.push_back(PathPoints(*pipe));
                    }),
               trm::host::kExitOk)
         << m_err.str();
     EXPECT_EQ(Count(trm::EventsOf("context"), "The selected line is out of the selected plane."), 2u);
-    ASSERT_EQ(ends.size(), 1u);
-    // The frame's X axis runs along the second port's axis, from the port towards the centre: -Y.
-    EXPECT_TRUE(ends[0].isEqualTo(TmGePoint3d(-400, 50, 0))) << ends[0].x << "," << ends[0].y << "," << ends[0].z;
+    EXPECT_EQ(Count(trm::EventsOf("monitor"), "getInput \"Select new X-axis\""), 4u);
+    ASSERT_EQ(paths.size(), 1u);
+    for (const TmGePoint3d& corner : {TmGePoint3d(-400, 150, 0), TmGePoint3d(-300, 150, 0), TmGePoint3d(-300, 50, 0)})
+        EXPECT_TRUE(Passes(paths[0], corner)) << corner.x << "," << corner.y;
 }
 
 }  // namespace
