@@ -132,12 +132,13 @@ TEST_F(ExampleSession, ANewPipeIsExtendedToAnotherPipesAxis) {
               trm::host::kExitOk)
         << m_err.str();
     ASSERT_EQ(ends.size(), 2u);
-    // The first pipe's last straight runs along X at Y 0 into the origin's angle: the body's run
-    // the pick found. The new pipe ends on that axis at the picked X, its path two bends long.
+    // The first pipe's body follows its path: the pick at (-320,150,0) lies on its first straight,
+    // along X at Y 150, not on its last one into the origin's angle at Y 0. The new pipe ends on
+    // that axis at the picked X, its path two bends long.
     EXPECT_NEAR(ends[0].distanceTo(TmGePoint3d(11.5565, 0, 0)), 0, 1e-3) << ends[0].x << "," << ends[0].y;
     EXPECT_TRUE(starts[1].isEqualTo(TmGePoint3d(-400, -300, 0))) << starts[1].x << "," << starts[1].y;
-    EXPECT_TRUE(ends[1].isEqualTo(TmGePoint3d(-320, 0, 0))) << ends[1].x << "," << ends[1].y << "," << ends[1].z;
-    EXPECT_NEAR(lengths[1], 452.253, 1e-3);
+    EXPECT_TRUE(ends[1].isEqualTo(TmGePoint3d(-320, 150, 0))) << ends[1].x << "," << ends[1].y << "," << ends[1].z;
+    EXPECT_NEAR(lengths[1], 598.788, 1e-3);
 }
 
 }  // namespace
