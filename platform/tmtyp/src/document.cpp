@@ -2,7 +2,9 @@
 #include "tmtyp/document.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <typeinfo>
 
@@ -45,6 +47,13 @@ HRESULT NewMemoryStream(TComPtr<ITrmStream>& stream) {
     return Hold(result, made, stream);
 }
 
+// An object's data, which shares the bytes of a file being read rather than copying them.
+HRESULT ReadNestedStream(ITrmStream* source, TComPtr<ITrmStream>& nested) {
+    ITrmStream* made = nullptr;
+    const HRESULT result = trmReadNestedStream(source, &made);
+    return Hold(result, made, nested);
+}
+
 HRESULT OpenFileStream(LPCWSTR path, DWORD mode, TComPtr<ITrmStream>& stream) {
     ITrmStream* made = nullptr;
     const HRESULT result = trmCreateFileStream(&made, path, mode);
@@ -60,6 +69,38 @@ HRESULT CopyStream(ITrmStream* source, TComPtr<ITrmStream>& copy) {
     if (FAILED(result))
         return result;
     return copy->seek(0, kTrmSeekStart);
+}
+
+// Where a document written to a file empties its memory stream into the file: large enough for
+// few calls, small enough to stay in the cache and never to need a block of the file's size.
+constexpr std::size_t kFilePiece = std::size_t{1} << 20;
+
+// Writes what the memory stream `piece` holds at the end of `file` and empties it.
+HRESULT Flush(ITrmStream* piece, std::FILE* file) {
+    const std::span<const BYTE> bytes = TrmMemStream::Of(piece)->Bytes();
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size())
+        return STG_E_WRITEFAULT;
+    return piece->setSize(0);
+}
+
+HRESULT FlushWhenFull(ITrmStream* piece, std::FILE* file) {
+    ULONGLONG size = 0;
+    piece->getSize(size);
+    return size < kFilePiece ? S_OK : Flush(piece, file);
+}
+
+// The length of the document's block, known once the rest is in the file, written over the
+// place its header kept for it.
+HRESULT WriteBlockLength(std::FILE* file) {
+    constexpr long kLengthAt = 2 * sizeof(WORD);
+    const long end = std::ftell(file);
+    const long length = end - kLengthAt - static_cast<long>(sizeof(UINT));
+    if (end < 0 || length < 0 || static_cast<unsigned long>(length) > UINT_MAX)
+        return STG_E_WRITEFAULT;
+    const auto stored = static_cast<UINT>(length);
+    if (std::fseek(file, kLengthAt, SEEK_SET) != 0 || std::fwrite(&stored, sizeof stored, 1, file) != 1)
+        return STG_E_WRITEFAULT;
+    return std::fseek(file, 0, SEEK_END) == 0 ? S_OK : STG_E_WRITEFAULT;
 }
 
 // The count of a list that follows; a negative count is a broken file.
@@ -175,7 +216,12 @@ HRESULT LoadObject(const CLSID& classId, ITrmStream* data, TComPtr<ITmObject>& o
         return S_OK;
     }
     object.Release();
-    auto* unknown = new TmUnknownObject(classId, data);
+    // The data may share the bytes of the file being read: the object keeps a copy of its own, so
+    // that the document does not hold the whole file.
+    TComPtr<ITrmStream> kept;
+    if (HRESULT result = CopyStream(data, kept); FAILED(result))
+        return result;
+    auto* unknown = new TmUnknownObject(classId, kept.Get());
     if (!unknown)
         return E_OUTOFMEMORY;
     object = unknown;
@@ -381,21 +427,49 @@ HRESULT ITmDocument::save(ITrmStream* stream) {
         return E_POINTER;
     HRESULT result = stream->beginBlock(kTmDocumentMajor, kTmDocumentMinor, 0);
     if (SUCCEEDED(result))
-        result = stream->writeText(kMagic, -1);
-    if (SUCCEEDED(result))
-        result = stream->writeWorkID(getWorkID());
-    if (SUCCEEDED(result))
-        result = SaveObjects(stream);
-    if (SUCCEEDED(result))
-        result = SaveItems(stream);
-    if (SUCCEEDED(result))
-        result = SaveValues(stream);
+        result = SaveContent(stream, nullptr);
     if (SUCCEEDED(result))
         result = stream->endBlock();
     return result;
 }
 
-HRESULT ITmDocument::SaveObjects(ITrmStream* stream) {
+// A plant is tens of megabytes: written whole into one memory stream, it would take a block of
+// that size in fresh pages and copy it as it grew. The memory stream is emptied into the file
+// between objects instead, so its header is written here as a block's would be, and its length,
+// known only at the end, goes over its place last.
+HRESULT ITmDocument::saveTo(std::FILE* file) {
+    if (!file)
+        return E_POINTER;
+    TComPtr<ITrmStream> piece;
+    HRESULT result = NewMemoryStream(piece);
+    if (SUCCEEDED(result))
+        result = piece->writeUInt(static_cast<UINT>(kTmDocumentMajor | kTmDocumentMinor << 16));
+    if (SUCCEEDED(result))
+        result = piece->writeUInt(0);
+    if (SUCCEEDED(result))
+        result = SaveContent(piece.Get(), file);
+    if (SUCCEEDED(result))
+        result = Flush(piece.Get(), file);
+    if (SUCCEEDED(result))
+        result = WriteBlockLength(file);
+    return result;
+}
+
+// What the document's block holds; with a file, the stream is emptied into it as it fills.
+HRESULT ITmDocument::SaveContent(ITrmStream* stream, std::FILE* file) {
+    HRESULT result = stream->writeText(kMagic, -1);
+    if (SUCCEEDED(result))
+        result = stream->writeWorkID(getWorkID());
+    if (SUCCEEDED(result))
+        result = SaveObjects(stream, file);
+    if (SUCCEEDED(result))
+        result = SaveItems(stream);
+    if (SUCCEEDED(result))
+        result = SaveValues(stream);
+    return result;
+}
+
+HRESULT ITmDocument::SaveObjects(ITrmStream* stream, std::FILE* file) {
     HRESULT result = stream->writeInt(static_cast<INT>(m_objects.size()));
     TComPtr<ITrmStream> scratch;
     for (auto& object : m_objects) {
@@ -410,6 +484,8 @@ HRESULT ITmDocument::SaveObjects(ITrmStream* stream) {
             result = stream->writeStream(data);
         if (SUCCEEDED(result))
             result = SaveEntityParams(stream, object->platformPart()->params());
+        if (SUCCEEDED(result) && file)
+            result = FlushWhenFull(stream, file);
         if (FAILED(result)) {
             LogDocument("save refused: object " + IdText(object->getWorkID()) + " failed " + std::to_string(result));
             return result;
@@ -502,9 +578,7 @@ HRESULT ITmDocument::LoadObjects(ITrmStream* stream, WORD minor) {
         if (SUCCEEDED(result))
             result = stream->readWorkID(id);
         if (SUCCEEDED(result))
-            result = NewMemoryStream(data);
-        if (SUCCEEDED(result))
-            result = stream->readStream(data.Get());
+            result = ReadNestedStream(stream, data);
         if (SUCCEEDED(result) && (id.IsNull() || findObject(id)))
             result = STG_E_INVALIDHEADER;
         if (FAILED(result))
@@ -710,17 +784,13 @@ private:
         return result;
     }
 
-    // The document is saved straight into the file's stream: a plant is megabytes, which a
-    // memory stream in between would copy once more.
     static HRESULT WritePartial(ITmDocument& document, LPCWSTR path) {
-        TComPtr<ITrmStream> file;
-        HRESULT result = OpenFileStream(path, kTrmFileCreate, file);
-        if (FAILED(result))
-            return result;
-        result = document.save(file.Get());
-        if (SUCCEEDED(result))
-            result = trmCommitStream(file.Get());
-        return result;
+        std::FILE* file = std::fopen(trm::ToPosixPath(trm::View(path)).c_str(), "wb");
+        if (!file)
+            return STG_E_WRITEFAULT;
+        const HRESULT result = document.saveTo(file);
+        const bool closed = std::fclose(file) == 0;
+        return SUCCEEDED(result) && !closed ? STG_E_WRITEFAULT : result;
     }
 
     std::vector<TComPtr<ITmDocument>> m_documents;

@@ -14,6 +14,9 @@
 #include <typeinfo>
 #include <vector>
 
+#include <sys/mman.h>
+#include <sys/stat.h>
+
 #include "tmgel/point3d.h"
 #include "tmgel/vector3d.h"
 #include "tmtyp/stream.h"
@@ -134,6 +137,24 @@ public:
         Rewind();
         return true;
     }
+    // The whole file as the content, mapped rather than read: a plant's document is tens of
+    // megabytes, which reading would copy into fresh pages that the system must first hand out.
+    // Only a read-only stream maps, for nothing may write into the file's pages; where mapping is
+    // refused the file is read.
+    bool MapFileContent(std::FILE* file) {
+        struct stat status {};
+        if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size == 0)
+            return ReadFileContent(file);
+        const auto count = static_cast<std::size_t>(status.st_size);
+        void* mapped = mmap(nullptr, count, PROT_READ, MAP_PRIVATE, fileno(file), 0);
+        if (mapped == MAP_FAILED)
+            return ReadFileContent(file);
+        std::shared_ptr<const void> keeper(mapped, [count](const void* bytes) { munmap(const_cast<void*>(bytes), count); });
+        m_bytes.Borrow(static_cast<const BYTE*>(mapped), count, std::move(keeper));
+        m_size = count;
+        Rewind();
+        return true;
+    }
     void BackWithFile(std::string path, bool readOnly) {
         m_path = std::move(path);
         m_fileBacked = true;
@@ -157,6 +178,23 @@ public:
         // The next write marks the stream changed again, on the slow path.
         m_writeRoom = 0;
         return Done(S_OK, "commit", m_path.c_str());
+    }
+
+    // A nested stream read into the fresh stream `into`: a read-only stream over borrowed bytes
+    // lends them on (they cannot change while anyone holds them), any other copies them.
+    HRESULT ReadNested(TrmStream& into) {
+        if (!m_readOnly || !m_bytes.keeper())
+            return Done(ReadStream(&into), "readStream");
+        UINT count = 0;
+        if (HRESULT status = TakeCount(count, 1); FAILED(status))
+            return Done(status, "readStream");
+        into.m_bytes.Borrow(m_bytes.data() + m_position, count, m_bytes.keeper());
+        into.m_size = count;
+        into.m_readOnly = true;
+        into.Rewind();
+        into.RefreshWriteRoom();
+        m_position += count;
+        return Done(S_OK, "readStream");
     }
 
     // IUnknown
@@ -948,11 +986,33 @@ const bool gResetHookAdded = [] {
 }  // namespace
 
 TrmMemStream::ByteStore::~ByteStore() {
-    std::free(m_data);
+    if (!m_keeper)
+        std::free(m_data);
+}
+
+void TrmMemStream::ByteStore::Borrow(const BYTE* bytes, std::size_t count, std::shared_ptr<const void> keeper) {
+    if (!m_keeper)
+        std::free(m_data);
+    m_data = const_cast<BYTE*>(bytes);
+    // No room: any write would grow the store, which first copies the bytes into its own.
+    m_capacity = 0;
+    m_borrowed = count;
+    m_keeper = std::move(keeper);
 }
 
 void TrmMemStream::ByteStore::Grow(std::size_t size) {
     constexpr std::size_t kFirstBlock = 256;
+    if (m_keeper) {
+        const std::size_t capacity = std::max({size, m_borrowed, kFirstBlock});
+        void* own = std::malloc(capacity);
+        if (!own)
+            throw std::bad_alloc();
+        std::memcpy(own, m_data, m_borrowed);
+        m_data = static_cast<BYTE*>(own);
+        m_capacity = capacity;
+        m_keeper.reset();
+        return;
+    }
     const std::size_t capacity = std::max({size, 2 * m_capacity, kFirstBlock});
     void* grown = std::realloc(m_data, capacity);
     if (!grown)
@@ -989,8 +1049,7 @@ HRESULT trmCreateFileStream(ITrmStream** stream, LPCWSTR windowsPath, DWORD mode
     TrmStream* created = nullptr;
     if (HRESULT status = NewStream(stream, created); FAILED(status))
         return status;
-    // Read straight into the stream's store, in one call: a plant's document is megabytes.
-    if (file && !created->ReadFileContent(file.get())) {
+    if (file && !created->MapFileContent(file.get())) {
         created->Release();
         *stream = nullptr;
         return STG_E_READFAULT;
@@ -1004,6 +1063,21 @@ HRESULT trmCommitStream(ITrmStream* stream) {
     if (!own)
         return E_INVALIDARG;
     return own->Commit();
+}
+
+HRESULT trmReadNestedStream(ITrmStream* source, ITrmStream** nested) {
+    if (!source)
+        return E_POINTER;
+    TrmStream* created = nullptr;
+    if (HRESULT status = NewStream(nested, created); FAILED(status))
+        return status;
+    TrmStream* from = TrmStream::Of(source);
+    const HRESULT status = from ? from->ReadNested(*created) : source->readStream(created);
+    if (FAILED(status)) {
+        created->Release();
+        *nested = nullptr;
+    }
+    return status;
 }
 
 namespace trm {

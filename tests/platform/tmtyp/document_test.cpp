@@ -1,8 +1,10 @@
 // Documents: items, properties, the document file and its refusals; platform parameters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -198,6 +200,7 @@ TEST_F(DocumentFileTest, ObjectsOfAnUnregisteredClassAreKeptAsRead) {
     ASSERT_EQ(gpTmDocManager->openDocument(&raw, m_path.c_str(), 0, 1), S_OK);
     raw->Release();
     EXPECT_EQ(raw->objectCount(), 2);
+    WriteBytes({});  // the objects keep their data, not the file's
     const std::u16string again = trm::ToWindowsPath(TempDir() + "/again.trmdoc");
     ASSERT_EQ(gpTmDocManager->saveDocument(raw, again.c_str()), S_OK);
 
@@ -208,6 +211,33 @@ TEST_F(DocumentFileTest, ObjectsOfAnUnregisteredClassAreKeptAsRead) {
     auto* seven = dynamic_cast<TestEntity*>(gpTmObjManager->getObject(m_ids.GetAt(0)));
     ASSERT_NE(seven, nullptr);
     EXPECT_EQ(seven->name, u"seven");
+}
+
+// A document larger than the pieces in which the file is written: the file holds exactly the
+// bytes that saving into a stream gives, its block's length included, and opens again.
+TEST_F(DocumentFileTest, ALargeDocumentIsWrittenWithTheBytesOfASave) {
+    const std::u16string longName(700'000, u'x');
+    AppendTestEntity(1, longName.c_str());
+    AppendTestEntity(2, u"short");
+    AppendTestEntity(3, longName.c_str());
+    Document()->writeItem(u"TRMSpecification", StreamWithInt(1234).Get(), 1);
+    ASSERT_EQ(gpTmDocManager->saveDocument(Document(), m_path.c_str()), S_OK);
+    TComPtr<ITrmStream> saved = NewStream();
+    ASSERT_EQ(Document()->save(saved.Get()), S_OK);
+    const std::span<const BYTE> expected = TrmMemStream::Of(saved.Get())->Bytes();
+    ASSERT_GT(expected.size(), 2'000'000u);
+    const std::vector<char> file = FileBytes();
+    ASSERT_EQ(file.size(), expected.size());
+    EXPECT_TRUE(std::equal(file.begin(), file.end(), reinterpret_cast<const char*>(expected.data())));
+
+    const trmWorkIDArray ids = Document()->objectIds();
+    gpTmDocManager->closeDocument(Document());
+    ITmDocument* raw = nullptr;
+    ASSERT_EQ(gpTmDocManager->openDocument(&raw, m_path.c_str(), 0, 1), S_OK);
+    raw->Release();
+    auto* third = dynamic_cast<TestEntity*>(gpTmObjManager->getObject(ids.GetAt(2)));
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->name, longName.c_str());
 }
 
 TEST_F(DocumentFileTest, TruncatedCorruptAndNewerFilesAreRefusedAndLoseNothing) {

@@ -546,4 +546,57 @@ TEST_F(Streams, FileStreamsReadAndWriteTheirFile) {
     EXPECT_EQ(trmCommitStream(reader.get()), S_FALSE);
 }
 
+// A nested stream read from a file being read shares the file's bytes: it cannot write into them,
+// and they outlive the file's stream. From a memory stream it is a copy of its own.
+TEST_F(Streams, NestedStreamsOfAFileShareItsBytesAndOutliveIt) {
+    Stream inner;
+    inner->writeInt(42);
+    inner->writeString(TrmStringW(u"pipe"));
+    const std::u16string path = trm::ToWindowsPath(TempDir() + "/nested.bin");
+    ITrmStream* raw = nullptr;
+    ASSERT_EQ(trmCreateFileStream(&raw, path.c_str(), kTrmFileCreate), S_OK);
+    {
+        Stream writer(raw);
+        writer->writeInt(5);
+        writer->writeStream(inner.get());
+        writer->writeInt(9);
+    }
+
+    ASSERT_EQ(trmCreateFileStream(&raw, path.c_str(), kTrmFileRead), S_OK);
+    auto* reader = new Stream(raw);
+    INT value = 0;
+    ASSERT_EQ((*reader)->readInt(value), S_OK);
+    ASSERT_EQ(trmReadNestedStream(reader->get(), &raw), S_OK);
+    Stream nested(raw);
+    EXPECT_EQ((*reader)->readInt(value), S_OK);
+    EXPECT_EQ(value, 9) << "the file's stream moved past the nested one";
+    delete reader;
+    EXPECT_EQ(nested.Text(), inner.Text());
+    EXPECT_EQ(nested->writeInt(1), STG_E_ACCESSDENIED);
+    EXPECT_EQ(nested->setSize(0), STG_E_ACCESSDENIED);
+    TrmStringW text;
+    EXPECT_EQ(nested->readInt(value), S_OK);
+    EXPECT_EQ(nested->readString(text), S_OK);
+    EXPECT_EQ(value, 42);
+    EXPECT_EQ(text, u"pipe");
+    EXPECT_TRUE(nested->isEnd());
+    Stream copy;
+    ASSERT_EQ(copy->writeStream(nested.get()), S_OK);  // written on as any stream is
+    copy->seek(0, kTrmSeekStart);
+    ASSERT_EQ(trmReadNestedStream(copy.get(), &raw), S_OK);
+    Stream fromMemory(raw);
+    EXPECT_EQ(fromMemory->writeInt(7), S_OK) << "a copy of its own";
+    EXPECT_EQ(fromMemory.Text(), "07000000" + inner.Text().substr(8));
+
+    Stream cut;
+    cut->writeUInt(100);
+    cut->seek(0, kTrmSeekStart);
+    raw = reinterpret_cast<ITrmStream*>(1);
+    EXPECT_EQ(trmReadNestedStream(cut.get(), &raw), STG_E_READFAULT);
+    EXPECT_EQ(raw, nullptr);
+    UINT count = 0;
+    EXPECT_EQ(cut->readUInt(count), S_OK) << "the position is kept";
+    EXPECT_EQ(trmReadNestedStream(nullptr, &raw), E_POINTER);
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 // a class nobody registered are kept as they were read and written back unchanged.
 #pragma once
 
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -110,6 +111,8 @@ public:
     // The whole document into `stream` / a new document from `stream` (the format above).
     HRESULT save(ITrmStream* stream);
     static HRESULT load(ITrmStream* stream, TComPtr<ITmDocument>& document);
+    // The bytes of save written to `file`, opened for writing at its start, piece by piece.
+    HRESULT saveTo(std::FILE* file);
 
 private:
     // An open transaction or undo group keeps each object as it was before its first change;
@@ -121,7 +124,8 @@ private:
 
     friend struct TmUndoSnapshot;
 
-    HRESULT SaveObjects(ITrmStream* stream);
+    HRESULT SaveContent(ITrmStream* stream, std::FILE* file);
+    HRESULT SaveObjects(ITrmStream* stream, std::FILE* file);
     HRESULT SaveItems(ITrmStream* stream);
     HRESULT SaveValues(ITrmStream* stream);
     HRESULT LoadObjects(ITrmStream* stream, WORD minor);

@@ -28,6 +28,8 @@
 
 #include <cstddef>
 #include <cstring>
+#include <memory>
+#include <span>
 
 #include "tmtyp/ids.h"
 #include "tmtyp/values.h"
@@ -146,6 +148,9 @@ public:
     // a count read from the stream may be checked against it before anything is made for it.
     std::size_t Remaining() const { return m_position < m_limit ? m_limit - m_position : 0; }
 
+    // The whole content, for writing it out elsewhere; valid until the stream next changes.
+    std::span<const BYTE> Bytes() const { return {m_bytes.data(), m_size}; }
+
     HRESULT readInt(INT& value) final { return ReadValue(value, kIntValue, "readInt"); }
     HRESULT readInt(UINT& value) final { return ReadValue(value, kUIntValue, "readInt"); }
     HRESULT readUInt(UINT& value) final { return ReadValue(value, kUIntValue, "readUInt"); }
@@ -171,7 +176,8 @@ public:
 protected:
     // The bytes of a stream: a block that doubles through realloc when it fills (a large block
     // then moves without a copy) and never clears what it adds; the stream knows which bytes
-    // hold content.
+    // hold content. A read-only stream may instead borrow bytes that `keeper` keeps alive (a
+    // mapped file, or a slice of one); should a borrowed store ever grow, it copies them first.
     class ByteStore {
     public:
         ByteStore() = default;
@@ -195,11 +201,16 @@ protected:
                 std::memcpy(m_data, bytes, count);
         }
 
+        void Borrow(const BYTE* bytes, std::size_t count, std::shared_ptr<const void> keeper);
+        const std::shared_ptr<const void>& keeper() const { return m_keeper; }
+
     private:
         [[gnu::noinline]] void Grow(std::size_t size);
 
         BYTE* m_data = nullptr;
         std::size_t m_capacity = 0;
+        std::size_t m_borrowed = 0;            // the count of bytes borrowed
+        std::shared_ptr<const void> m_keeper;  // set while the bytes are borrowed
     };
 
     // What a logged read describes its value as.
@@ -235,13 +246,19 @@ private:
 HRESULT trmCreateStream(ITrmStream** stream, DWORD flags);
 
 // File streams hold the file's content in memory. Mode 0 opens an existing file for reading
-// (writes fail with STG_E_ACCESSDENIED); mode 1 starts an empty stream that is written to the
+// (writes fail with STG_E_ACCESSDENIED), its content mapped rather than copied; mode 1 starts an empty stream that is written to the
 // file (replacing it) by trmCommitStream and, if not done before, when the last reference goes.
 inline constexpr DWORD kTrmFileRead = 0;
 inline constexpr DWORD kTrmFileCreate = 1;
 HRESULT trmCreateFileStream(ITrmStream** stream, LPCWSTR windowsPath, DWORD mode);
 // Writes a file stream of mode 1 to its file; S_FALSE for a memory stream.
 HRESULT trmCommitStream(ITrmStream* stream);
+
+// Reads a nested stream from `source` as readStream does, into a new stream with one reference
+// in `*nested`. From a read-only file stream, or a stream made so, the new stream is read-only and
+// shares the source's bytes instead of copying them (they stay alive as long as it does); from
+// any other stream it is a writable copy.
+HRESULT trmReadNestedStream(ITrmStream* source, ITrmStream** nested);
 
 namespace trm {
 
