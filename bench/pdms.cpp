@@ -233,6 +233,15 @@ ITmDocument* ImportIntoNewDocument(benchmark::State& state, trm::ScriptDriver& d
     return document;
 }
 
+// The import's phases per round, of `whole` CPU seconds spent in all rounds.
+void CountPhases(benchmark::State& state, double whole) {
+    const double rounds = static_cast<double>(state.iterations());
+    state.counters["parse_ms"] = gPhases.parse * 1e3 / rounds;
+    state.counters["catalogue_ms"] = gPhases.catalogue * 1e3 / rounds;
+    state.counters["pipes_ms"] = gPhases.pipes * 1e3 / rounds;
+    state.counters["routes_ms"] = (whole - gPhases.parse - gPhases.pipes) * 1e3 / rounds;
+}
+
 // The host's "ImportPDMStubes" on a fresh document each round, its file dialog answered with the
 // plant file. The counters split the round's CPU time: reading the file, loading the catalogue,
 // building the pipes; the rest of the route build is what remains of the whole.
@@ -253,12 +262,8 @@ void ImportWholeAsTheHostRunsIt(benchmark::State& state) {
     }
     if (routes != 150)
         state.SkipWithError("not every branch became a route");
-    const double rounds = static_cast<double>(state.iterations());
     state.counters["routes"] = routes;
-    state.counters["parse_ms"] = gPhases.parse * 1e3 / rounds;
-    state.counters["catalogue_ms"] = gPhases.catalogue * 1e3 / rounds;
-    state.counters["pipes_ms"] = gPhases.pipes * 1e3 / rounds;
-    state.counters["routes_ms"] = (whole - gPhases.parse - gPhases.pipes) * 1e3 / rounds;
+    CountPhases(state, whole);
     trm::SetUserDriver(nullptr);
     PipeModuleUnInit();
 }
@@ -333,13 +338,15 @@ void PlantDocumentSavedAndOpened(benchmark::State& state) {
 }
 BENCHMARK(PlantDocumentSavedAndOpened)->Unit(benchmark::kMillisecond);
 
-// The host's import of a plant of `range(0)` branches on a fresh document each round.
+// The host's import of a plant of `range(0)` branches on a fresh document each round, its phases
+// counted as in ImportWholeAsTheHostRunsIt.
 void ScalePdmsImport(benchmark::State& state) {
     const auto branches = static_cast<INT>(state.range(0));
     const std::string plant = PlantFile(branches);
     StartDwgHost();
     trm::ScriptDriver driver;
     trm::SetUserDriver(&driver);
+    gPhases = PhaseTimes();
     double spent = 0;
     INT routes = 0;
     for (auto _ : state) {
@@ -352,6 +359,7 @@ void ScalePdmsImport(benchmark::State& state) {
     }
     if (routes != branches)
         state.SkipWithError("not every branch became a route");
+    CountPhases(state, spent);
     trm::SetUserDriver(nullptr);
     PipeModuleUnInit();
 }

@@ -71,10 +71,13 @@ constexpr INT kEndsQueriedOneByOne = 8;
 // plant, so that linking all the ends of a route costs about as much as one pass over the parts.
 class PartsByPosition {
 public:
-    explicit PartsByPosition(double reach) : m_cell(std::max(std::fabs(reach), 1.0)) { TakeInNewParts(); }
+    explicit PartsByPosition(double reach) : m_cell(CellFor(reach)) { TakeInNewParts(); }
+
+    // Whether a box of `reach` around an end spans only the few cells around it.
+    bool Reaches(double reach) const { return CellFor(reach) <= m_cell; }
 
     // The parts appended to the active document since the last call join the index; a part
-    // dropped since is skipped when found. Another active document starts the index afresh.
+    // dropped since is let go when found. Another active document starts the index afresh.
     void TakeInNewParts() {
         ITmDocument* document = gpTmDocManager->getActiveDocument();
         if (document != m_document)
@@ -94,7 +97,7 @@ public:
 
     // The parts with their origin or a grip point in `box`, in document order: what the box
     // query of the document finds.
-    void FindInBox(const _trmBoundBlock& box, trmWorkIDArray& found) const {
+    void FindInBox(const _trmBoundBlock& box, trmWorkIDArray& found) {
         found.RemoveAll();
         const double e = TmGeTol().equalPoint();
         const TmGeVector3d margin(e, e, e);
@@ -106,9 +109,14 @@ public:
             GatherCells(low, high, candidates);
         std::sort(candidates.begin(), candidates.end());
         candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
-        for (const INT part : candidates)
-            if (LiesIn(part, box) && StillHeld(part))
+        for (const INT part : candidates) {
+            if (!LiesIn(part, box))
+                continue;
+            if (StillHeld(part))
                 found.Add(m_parts[static_cast<size_t>(part)].id);
+            else
+                LetGo(part);
+        }
     }
 
 private:
@@ -132,6 +140,8 @@ private:
     static constexpr double kMostCellsLookedAt = 64;
 
     PartsByPosition(double cell, ITmDocument* document) : m_cell(cell), m_document(document) {}
+
+    static double CellFor(double reach) { return std::max(std::fabs(reach), 1.0); }
 
     std::int64_t Index(double coordinate) const {
         // Far-off or undefined coordinates share the outermost cells; the box test decides.
@@ -174,13 +184,25 @@ private:
         return object && object->platformPart()->number() == part.number;
     }
 
-    void GatherCells(const Cell& low, const Cell& high, std::vector<INT>& candidates) const {
+    // A dropped part leaves its cells when they are next looked at: the template parts that each
+    // route makes at the origin and drops again would otherwise pile up in the origin's cell.
+    void LetGo(INT index) {
+        Part& part = m_parts[static_cast<size_t>(index)];
+        part.points.clear();
+        part.points.shrink_to_fit();
+    }
+
+    bool LetGone(INT index) const { return m_parts[static_cast<size_t>(index)].points.empty(); }
+
+    void GatherCells(const Cell& low, const Cell& high, std::vector<INT>& candidates) {
         for (std::int64_t x = low.x; x <= high.x; ++x)
             for (std::int64_t y = low.y; y <= high.y; ++y)
                 for (std::int64_t z = low.z; z <= high.z; ++z) {
                     const auto cell = m_cells.find({x, y, z});
-                    if (cell != m_cells.end())
-                        candidates.insert(candidates.end(), cell->second.begin(), cell->second.end());
+                    if (cell == m_cells.end())
+                        continue;
+                    std::erase_if(cell->second, [this](INT index) { return LetGone(index); });
+                    candidates.insert(candidates.end(), cell->second.begin(), cell->second.end());
                 }
     }
 
@@ -209,9 +231,11 @@ std::optional<PartsByPosition> gSharedParts;
 
 // The index an end search looks through: the shared one brought up to date, a fresh one for a
 // route of many ends, none (the document asked end by end) for a route of a few.
-const PartsByPosition* PartsIndexFor(INT ends, double reach, std::optional<PartsByPosition>& own) {
+PartsByPosition* PartsIndexFor(INT ends, double reach, std::optional<PartsByPosition>& own) {
     if (gSharing) {
-        if (gSharedParts)
+        // A wider reach than the cells' would look at many cells: the index is made again with
+        // wider ones, which happens only as often as the widest reach so far grows.
+        if (gSharedParts && gSharedParts->Reaches(reach))
             gSharedParts->TakeInNewParts();
         else
             gSharedParts.emplace(reach);
@@ -267,7 +291,7 @@ bool trmCmdPiping::FindEndConnections() {
         UpdateFittingParameters();
     const double reach = m_route.GetEndSearchSize();
     std::optional<PartsByPosition> own;
-    const PartsByPosition* parts = PartsIndexFor(ends.GetSize(), reach, own);
+    PartsByPosition* parts = PartsIndexFor(ends.GetSize(), reach, own);
     const TmGeVector3d box(reach, reach, reach);
     trmWorkIDArray nearby;
     for (INT i = 0; i < ends.GetSize(); ++i) {

@@ -28,6 +28,16 @@ std::string IdText(const trmWorkID& id) {
     return trm::ToUtf8(trm::View(id.ToString().GetString()));
 }
 
+// The object of `number`, or the end: the objects lie in the order of their numbers, which grow
+// with each one appended (an undo puts them back in that order), and a plant holds thousands.
+template <class Objects>
+auto FindByNumber(Objects& objects, INT number) {
+    const auto found = std::lower_bound(
+        objects.begin(), objects.end(), number,
+        [](const TComPtr<ITmObject>& object, INT wanted) { return object->platformPart()->number() < wanted; });
+    return found != objects.end() && (*found)->platformPart()->number() == number ? found : objects.end();
+}
+
 void LogDocument(const std::string& text) {
     trm::LogEvent("document", text);
 }
@@ -367,8 +377,10 @@ HRESULT ITmDocument::addObject(ITmObject* object, const trmWorkID& id) {
 }
 
 bool ITmDocument::dropObject(const trmWorkID& id) {
-    auto found = std::find_if(m_objects.begin(), m_objects.end(),
-                              [&id](const TComPtr<ITmObject>& object) { return object->getWorkID() == id; });
+    const auto held = m_index.find(id);
+    if (held == m_index.end())
+        return false;
+    const auto found = FindByNumber(m_objects, held->second->platformPart()->number());
     if (found == m_objects.end())
         return false;
     // The object may live on in other holders: it leaves the document with its part.
@@ -404,13 +416,11 @@ ITmObject* ITmDocument::objectByNumber(INT number) const {
         const INT index = static_cast<INT>(m_objects.size()) - 1 - (trm::MonitorAnswer::kLastObject - number);
         return objectAt(index);
     }
-    for (const auto& object : m_objects) {
-        if (object->platformPart()->number() == number) {
-            Note(object.Get());
-            return object.Get();
-        }
-    }
-    return nullptr;
+    const auto found = FindByNumber(m_objects, number);
+    if (found == m_objects.end())
+        return nullptr;
+    Note(found->Get());
+    return found->Get();
 }
 
 trmWorkIDArray ITmDocument::objectIds() const {
