@@ -17,7 +17,9 @@
 #include "pipestartup.h"
 #include "pipetools.h"
 #include "routecmd.h"
+#include "routeparser.h"
 #include "routepdms.h"
+#include "trmstdfunc.h"
 #include "tmtyp/document.h"
 #include "tmtyp/objmanager.h"
 #include "win/hostidentity.h"
@@ -36,11 +38,15 @@ HRESULT CreatePipeRecords(ITRMPipeExDataManager** out) {
     return CreateIExDataManagerImpl(out);
 }
 
-// The platform on the host of 3D sketches, with the plug-in's ex-data export for tube paths.
+// The platform on the host of 3D sketches, with the plug-in's ex-data export for tube paths and
+// the function the tube's part script calls when a tube is built or moved, as the start-up
+// registers it.
 void StartPlatform() {
     trm::ResetPlatform();
     trm::RegisterPlatformModule(u"TrmPipe.dll", &gAnchor,
-                                {{"CreateIExDataManager", 0, reinterpret_cast<void*>(&CreatePipeRecords)}});
+                                {{"CreateIExDataManager", 0, reinterpret_cast<void*>(&CreatePipeRecords)},
+                                 {"URP_MakeParameters", 0, reinterpret_cast<void*>(&RouteMakeParameters)}});
+    RegisterParserFunction(u"URP_MakeParameters", u"URP_MakeParameters", u"TrmPipe.dll");
     trm::SetCurrentHost(trm::kInventorHost);
     gHostKind = 1;
     gHostFlavour = 0x1000;

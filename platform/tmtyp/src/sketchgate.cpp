@@ -5,9 +5,11 @@
 // sub-assemblies); the read-back services.
 #include "tmtyp/sketchgate.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "tmtyp/document.h"
 #include "tmtyp/objmanager.h"
@@ -115,29 +117,50 @@ bool EntityBounds(ITmObject* object, _trmBoundBlock& bounds) {
 // ---------------------------------------------------------------------------------------------
 // Sketch writing
 
-bool Listed(const TrmArray<INT>& ids, INT id) {
-    for (INT i = 0; i < ids.GetSize(); ++i) {
-        if (ids.GetAt(i) == id)
-            return true;
+// A listed record: where it stands in the records, and whether it was added (an id listed as
+// both added and changed is added).
+struct Listing {
+    INT at;
+    bool added;
+    bool operator<(const Listing& other) const { return at != other.at ? at < other.at : added > other.added; }
+};
+
+// Where the listed ids stand among the records (sorted by element id, as the difference keeps
+// them), in the records' order: the host walks them as they come.
+template <class Record>
+std::vector<Listing> ListedRecords(const TrmArray<Record>& now, const TrmArray<INT>& changed,
+                                   const TrmArray<INT>& added) {
+    std::vector<Listing> listed;
+    const Record* begin = now.GetData();
+    const Record* end = begin + now.GetSize();
+    for (const TrmArray<INT>* ids : {&added, &changed}) {
+        for (INT i = 0; i < ids->GetSize(); ++i) {
+            Record key;
+            key.elementId = ids->GetAt(i);
+            const Record* found = std::lower_bound(begin, end, key);
+            if (found != end && found->elementId == key.elementId)
+                listed.push_back({static_cast<INT>(found - begin), ids == &added});
+        }
     }
-    return false;
+    std::sort(listed.begin(), listed.end());
+    const auto sameRecord = [](const Listing& a, const Listing& b) { return a.at == b.at; };
+    listed.erase(std::unique(listed.begin(), listed.end(), sameRecord), listed.end());
+    return listed;
 }
 
 // Brings the sketch's records of one kind in step: removed ones go, changed ones take the new
 // record, added ones come in with host ids of their own (written back into the difference).
+// Only the listed records are looked at, so that a small edit of a large sketch costs little.
 template <class Record>
 void ApplyRecords(std::map<INT, Record>& held, TrmArray<Record>& now, const TrmArray<INT>& removed,
                   const TrmArray<INT>& changed, const TrmArray<INT>& added) {
     for (INT i = 0; i < removed.GetSize(); ++i)
         held.erase(removed.GetAt(i));
-    for (INT i = 0; i < now.GetSize(); ++i) {
-        Record& record = now.ElementAt(i);
-        if (Listed(added, record.elementId)) {
+    for (const Listing& listing : ListedRecords(now, changed, added)) {
+        Record& record = now.ElementAt(listing.at);
+        if (listing.added)
             GiveHostIds(record);
-            held[record.elementId] = record;
-        } else if (Listed(changed, record.elementId)) {
-            held[record.elementId] = record;
-        }
+        held[record.elementId] = record;
     }
 }
 

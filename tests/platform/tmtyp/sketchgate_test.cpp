@@ -96,6 +96,39 @@ TEST_F(SketchGateTest, DifferencesAreWrittenIntoTheRoutesSketch) {
     EXPECT_FALSE(m_gate->findSketch(trmWorkID(5, 5)));
 }
 
+// Only the listed records reach the sketch, whatever order the lists give their ids in; an id
+// listed as added and as changed is added (it gets host ids), an id the records lack is passed.
+TEST_F(SketchGateTest, OnlyListedRecordsAreWritten) {
+    SketchDiff first;
+    for (INT id = 0; id < 8; ++id) {
+        first.newPoints.Add(Point(id, id));
+        first.addedPoints.Add(7 - id);
+    }
+    trmWorkID header;
+    ASSERT_EQ(m_gate->writeDifference(nullptr, TmGeMatrix3d(), first, header, nullptr), S_OK);
+    for (INT i = 0; i < first.newPoints.GetSize(); ++i)
+        EXPECT_FALSE(first.newPoints.GetAt(i).sketchIdA.IsNull()) << "point " << i;
+
+    SketchDiff second;
+    for (INT id = 0; id < 10; ++id)
+        second.newPoints.Add(Point(id, 100 + id));
+    second.newPoints.ElementAt(8).sketchIdA = trmWorkID();
+    for (const INT id : {6, 2, 8, 42})
+        second.changedPoints.Add(id);
+    second.addedPoints.Add(8);
+    ASSERT_EQ(m_gate->writeDifference(nullptr, TmGeMatrix3d(), second, header, nullptr), S_OK);
+    EXPECT_FALSE(second.newPoints.GetAt(8).sketchIdA.IsNull()) << "added as well as changed";
+    EXPECT_TRUE(second.newPoints.GetAt(9).sketchIdA.IsNull()) << "not listed";
+
+    trm::HostSketchState state;
+    ASSERT_TRUE(trm::ReadHostSketch(header, state));
+    ASSERT_EQ(state.points.GetSize(), 9);
+    for (INT id = 0; id < 9; ++id) {
+        const bool listed = id == 2 || id == 6 || id == 8;
+        EXPECT_EQ(state.points.GetAt(id).position.x, listed ? 100 + id : id) << "point " << id;
+    }
+}
+
 TEST_F(SketchGateTest, SketchDisplayAndFittingSuppressionAreHeldPerSketch) {
     SketchDiff diff;
     trmWorkID sketch;
