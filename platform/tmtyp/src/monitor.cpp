@@ -142,6 +142,13 @@ const trmGeomEnt* NearestDrawnLine(const trmWorkID& id, const TmGePoint3d& point
     return nearest;
 }
 
+// The body of a part of a document; none for any other object.
+std::vector<trm::detail::SceneBody> BodiesOf(const trmWorkID& id) {
+    TComQIPtr<ITmIfaceEB98CA4F> part(ObjectById(id));
+    ITmDocument* document = part ? gpTmDocManager->getDocumentOf(id) : nullptr;
+    return document ? trm::detail::PartBodiesIn(*document, *part) : std::vector<trm::detail::SceneBody>();
+}
+
 // The line of the part's axis sketch nearest the point: where the part draws nothing of its own,
 // its sketch (port axes, tube ends) stands for the straight edges and work axes a person picks.
 bool NearestSketchLine(const trmWorkID& id, const TmGePoint3d& point, TmGeLineSeg3d& nearest) {
@@ -165,10 +172,6 @@ bool NearestSketchLine(const trmWorkID& id, const TmGePoint3d& point, TmGeLineSe
 // The planar face of a part's body nearest the point: the flat end of one of its runs (a tube's
 // end, a fitting's port face), facing out of the run.
 bool NearestBodyFace(const trmWorkID& id, const TmGePoint3d& point, TmGePlane& face) {
-    TComQIPtr<ITmIfaceEB98CA4F> part(ObjectById(id));
-    ITmDocument* document = part ? gpTmDocManager->getDocumentOf(id) : nullptr;
-    if (!document)
-        return false;
     double best = -1.0;
     auto consider = [&](const TmGePoint3d& centre, const TmGeVector3d& outward, double radius) {
         if (outward.isZeroLength())
@@ -183,7 +186,7 @@ bool NearestBodyFace(const trmWorkID& id, const TmGePoint3d& point, TmGePlane& f
         best = distance;
         face.set(centre, normal);
     };
-    for (const trm::detail::SceneBody& body : trm::detail::PartBodiesIn(*document, *part)) {
+    for (const trm::detail::SceneBody& body : BodiesOf(id)) {
         const std::size_t n = body.path.size();
         if (n < 2)
             continue;
@@ -197,12 +200,8 @@ bool NearestBodyFace(const trmWorkID& id, const TmGePoint3d& point, TmGePlane& f
 // of its body: a cylinder from the run's start along it at the body's radius; false for a part
 // without a body.
 bool NearestBodyRun(const trmWorkID& id, const TmGePoint3d& point, trmCylinder& run) {
-    TComQIPtr<ITmIfaceEB98CA4F> part(ObjectById(id));
-    ITmDocument* document = part ? gpTmDocManager->getDocumentOf(id) : nullptr;
-    if (!document)
-        return false;
     double best = -1.0;
-    for (const trm::detail::SceneBody& body : trm::detail::PartBodiesIn(*document, *part)) {
+    for (const trm::detail::SceneBody& body : BodiesOf(id)) {
         for (std::size_t i = 0; i + 1 < body.path.size(); ++i) {
             const TmGePoint3d& start = body.path[i];
             const TmGeVector3d along = body.path[i + 1] - start;
