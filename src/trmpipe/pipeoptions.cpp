@@ -1,5 +1,5 @@
-// The pipe options and route display settings: defaults, the values saved in the platform's
-// store, and the reactor that follows later changes and validates the annotation text height.
+// The pipe options and route display settings: defaults, and the reactor that follows the
+// changes the platform reports and validates the annotation text height.
 #include "pipeoptions.h"
 
 #include "tmtyp/context.h"
@@ -17,7 +17,7 @@ constexpr INT kTextHeightMax = 255;
 
 bool gReactorRegistered = false;
 
-// Stores a reported or saved value of a pipe option; false for an id that is none.
+// Stores a reported value of a pipe option; false for an id that is none.
 bool StoreOption(INT id, const TRMVariant& value) {
     PipeOptions& o = gPipeOptions;
     switch (id) {
@@ -48,15 +48,6 @@ void SetDefaults() {
     gRouteDisplay = RouteDisplaySettings();
 }
 
-// A user's saved pipe options hold from the start of a session, not only after a change.
-void ReadSavedOptions() {
-    for (INT id = kOptRminToDn; id <= kOptCompassSnap; ++id) {
-        TRMVariant value;
-        if (GetDefaultParam(value, id) == S_OK)
-            StoreOption(id, value);
-    }
-}
-
 }  // namespace
 
 INT RouteDisplaySettings::SlotOf(INT id) {
@@ -84,8 +75,9 @@ HRESULT CPipeParamReactor::onParamChanged(INT, const TmParamKey& key, const TRMV
 }
 
 void InitPipeOptions() {
+    // The values a person saved in the platform's options are not read here: each takes effect
+    // when the platform reports a change of it.
     SetDefaults();
-    ReadSavedOptions();
     // A repeated start-up must not have every change reported twice.
     if (!gReactorRegistered)
         gpTmContext->addEventsSink(&gPipeParamReactor, 0, TrmAllEventsMask(0));

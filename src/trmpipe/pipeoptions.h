@@ -59,8 +59,8 @@ public:
 
 extern CPipeParamReactor gPipeParamReactor;
 
-// Sets every option to its default, takes the values the user saved in the platform's store,
-// and registers the reactor (once: a second call does not register it again).
+// Sets every option to its default and registers the reactor (once: a second call does not
+// register it again).
 void InitPipeOptions();
 void UnregisterPipeOptions();
 

@@ -1,4 +1,4 @@
-// The pipe options: defaults, the values a user saved, later changes through the reactor, and
+// The pipe options: defaults, saved values left to a reported change, changes through the reactor, and
 // the validation of the route annotation text height.
 #include "pipe_test_support.h"
 #include "pipeoptions.h"
@@ -41,14 +41,17 @@ TEST_F(PipeOptionsTest, DefaultsOfBothTables) {
     EXPECT_TRUE(TmIsEventsSinkRegistered(&gPipeParamReactor));
 }
 
-// A value the user saved in an earlier session holds from start-up on.
-TEST_F(PipeOptionsTest, SavedValuesAreReadAtStartUp) {
+// A value the user saved in an earlier session waits at start-up for the platform to report a
+// change of it: the defaults hold until then.
+TEST_F(PipeOptionsTest, SavedValuesWaitForAReportedChange) {
     gpTmDefParamManager->setValue(kOptRminToDn, TRMVariant(3.0));
     gpTmDefParamManager->setValue(kOptCompassStep, TRMVariant(30));
     InitPipeOptions();
-    EXPECT_EQ(gPipeOptions.RminToDn, 3.0);
-    EXPECT_EQ(gPipeOptions.LminToDn, 2.0);
+    EXPECT_EQ(gPipeOptions.RminToDn, 2.0);
+    EXPECT_EQ(gPipeOptions.compassStep, 15);
+    EXPECT_EQ(gpTmDefParamManager->setValue(kOptCompassStep, TRMVariant(30)), S_OK);
     EXPECT_EQ(gPipeOptions.compassStep, 30);
+    EXPECT_EQ(gPipeOptions.RminToDn, 2.0);
 }
 
 TEST_F(PipeOptionsTest, TextHeightIsValidated) {
