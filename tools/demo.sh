@@ -185,6 +185,10 @@ run_demo() {
         "pipes joined to a port raised above the drawing's plane and to one looking up its normal: the raised end chain and the riser (DWG-type host)"
     demo_step inventor pipeucs.trmdoc pipeucs.trms \
         "the working frame of both 3D pipe dialogs taken from an angle's port face and a port axis in it, a line out of the face refused"
+    demo_step inventor cuttingin.trmdoc cuttingin.trms \
+        "a tube cutting-in tried on a weld-joint route with its tool and from a point's menu: no host service cuts it in, the document lists the same objects before and after"
+    demo_step dwg pipeoptions.trmdoc pipeoptions.trms \
+        "pipe options typed in the platform's options: the next pipe keeps to the raised least straight and bend radius; refused text heights keep the value held"
 
     echo "== gear dialogs played: the spur and bevel gear part dialogs, the spur, straight and circular bevel table dialogs, the spur design, spur check, bevel geometry and bevel strength input dialogs, the centre-distance conflict, the scheme palette, the results with a parameter set and the single parameter editor, the materials list, the material properties and the recommended values"
     list_outputs "$dir/.demo-start"

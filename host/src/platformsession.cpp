@@ -215,6 +215,27 @@ HRESULT EditParameter(const std::vector<std::u16string>& args) {
     return status == S_FALSE ? S_OK : status;
 }
 
+// "setParameter ID VALUE": the person types VALUE for platform parameter ID in the platform's
+// options. The plug-ins' sinks may refuse it, and the parameter then keeps what it held; either
+// way the outcome is listed (standard output, and the event log under "parameters").
+HRESULT SetParameter(const std::vector<std::u16string>& args) {
+    int id = 0;
+    if (args.size() != 2 || std::sscanf(ToUtf8(args[0]).c_str(), "%d", &id) != 1)
+        return E_INVALIDARG;
+    const HRESULT status = gpTmDefParamManager->typeValue(id, args[1]);
+    TRMVariant held;
+    const std::string kept = gpTmDefParamManager->getValue(held, id) == S_OK
+                                 ? ToUtf8(held.ToText().GetString())
+                                 : std::string("no value");
+    const std::string line = "parameter " + std::to_string(id) +
+                             (status == S_OK ? " is " + kept
+                                             : " refused " + ToUtf8(args[1]) + " (" + StatusName(status) +
+                                                   "): it keeps " + kept);
+    LogEvent("parameters", line);
+    std::cout << line << "\n";
+    return S_OK;
+}
+
 // "erase OBJECT": the person erases the object with the host's erase command.
 HRESULT EraseObject(const std::vector<std::u16string>& args) {
     ITmEntity* entity = args.size() == 1 ? EntityNamed(args[0]) : nullptr;
@@ -322,6 +343,12 @@ std::vector<HostCommand> HostCommands() {
         {"editParameter",
          {"editParameter ID", "a platform parameter edited as its parameter list does", "the id of a platform parameter"},
          EditParameter},
+        {"setParameter",
+         {"setParameter ID VALUE",
+          "a platform parameter typed in the platform's options; a value the plug-ins refuse leaves the one held",
+          "the id of a platform parameter and a value (read as the type of the value held; with none held, "
+          "as a whole number, a number or a text)"},
+         SetParameter},
         {"grip",
          {"grip OBJECT INDEX DX,DY,DZ", "a grip of an object dragged (OBJECT: a number, last, last-N)",
           "an object, the index of its grip and the move dx,dy,dz"},

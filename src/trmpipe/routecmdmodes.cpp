@@ -496,13 +496,18 @@ bool trmCmdPiping::AcceptFittingMarker(const PipeGeometryItem& input) {
         return true;
     const INT count = segments.GetSize();
     const auto has = [&](UINT category) { return point.partNumbers.Contains(category); };
+    // The joint, the flange joint and the cutting-in share one rule: a straight pass that takes
+    // any of them (a catalogue need not hold all three), or a route end that takes a flange.
+    const bool straightStretch =
+        (count == 2 && (has(kTubeJointCategory) || has(kWorkPlaneCategory) || has(kCuttingInCategory))) ||
+        (count == 1 && has(kWorkPlaneCategory));
     bool accepted = false;
     switch (m_editState.mode) {
     case kModeInsertPointFitting: accepted = true; break;
     case kModeInsertAssembledBend: accepted = count == 2 && has(kAssembledBendChoice); break;
-    case kModeInsertTubeJoint: accepted = count == 2 && has(kTubeJointCategory); break;
-    case kModeInsertFlangeJoint: accepted = (count == 2 || count == 1) && has(kWorkPlaneCategory); break;
-    case kModeInsertCuttingIn: accepted = count == 2 && has(kCuttingInCategory); break;
+    case kModeInsertTubeJoint:
+    case kModeInsertFlangeJoint:
+    case kModeInsertCuttingIn: accepted = straightStretch; break;
     default: break;
     }
     if (accepted)

@@ -61,8 +61,10 @@ protected:
 
     // The point's fitting marker under the cursor in a fitting mode (30 unless given), the point
     // taking fittings of the category.
+    // A category of 0 leaves the point the categories it has.
     bool HoverMarker(INT pointId, INT mode = kModeInsertPointFitting, UINT category = 3) {
-        Route().GetGeometry().points.PLookup(pointId)->partNumbers.AddUnique(category);
+        if (category)
+            Route().GetGeometry().points.PLookup(pointId)->partNumbers.AddUnique(category);
         if (!Route().SetFittingMarkerVisible(pointId, true, 1))
             return false;
         Command().SwitchMode(kModeSerialBuilding);
@@ -138,6 +140,26 @@ TEST_F(CatalogueFittingsTest, ModeThirtyPlacesTheChosenFittingAndANewSizeReaches
     ASSERT_TRUE(HoverMarker(other));
     PipingCommandInspector::InsertFittingAt(Command(), kModeInsertPointFitting);
     EXPECT_FALSE(Route().GetFittingPlacement(other, placement));
+}
+
+// The catalogue holds no folder of cutting-ins for a weld-joint route, so its straight points
+// lose that code: the cutting-in's tool still takes their markers, as the joint's and the flange
+// joint's do, and the cutting-in is tried there.
+TEST_F(CatalogueFittingsTest, AWeldRoutesStraightPointTakesTheCuttingInTool) {
+    const INT at = Point(100, 0);
+    Line(Point(0, 0), at);
+    Line(at, Point(300, 0));
+    ASSERT_TRUE(Route().RebuildPointLinks());
+    const TrmArray<UINT>& codes = Route().GetGeometry().points.PLookup(at)->partNumbers;
+    ASSERT_TRUE(codes.Contains(39));
+    ASSERT_FALSE(codes.Contains(41));
+    for (const INT mode : {kModeInsertTubeJoint, kModeInsertFlangeJoint, kModeInsertCuttingIn}) {
+        SCOPED_TRACE(mode);
+        EXPECT_TRUE(HoverMarker(at, mode, 0));
+    }
+    const std::string before = Tables();
+    PipingCommandInspector::InsertFittingAt(Command(), kModeInsertCuttingIn);
+    EXPECT_EQ(Tables(), before);
 }
 
 // The fitting modes 31 to 34, and mode 30's choices of the same fittings, build at the picked

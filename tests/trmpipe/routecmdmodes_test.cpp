@@ -136,9 +136,15 @@ TEST_F(PipingModesTest, FittingModesAcceptTheMarkersOfPointsTheirFittingFits) {
         {"an assembled bend between two", kModeInsertAssembledBend, middle, 26, 1},
         {"an assembled bend at an end", kModeInsertAssembledBend, end, 26, 0},
         {"a tube joint between two", kModeInsertTubeJoint, middle, 39, 1},
-        {"a tube joint without its category", kModeInsertTubeJoint, middle, 41, 0},
+        {"a tube joint at a bend's point", kModeInsertTubeJoint, middle, 26, 0},
         {"a work plane at an end", kModeInsertFlangeJoint, end, 40, 1},
         {"a cutting-in between two", kModeInsertCuttingIn, middle, 41, 1},
+        // A catalogue may lack the folders of some of the three straight-stretch fittings: any
+        // one of them left at a straight pass offers all three there.
+        {"a cutting-in where only a joint is catalogued", kModeInsertCuttingIn, middle, 39, 1},
+        {"a work plane where only a joint is catalogued", kModeInsertFlangeJoint, middle, 39, 1},
+        {"a cutting-in at an end that takes a work plane", kModeInsertCuttingIn, end, 40, 1},
+        {"a joint at an end without a work plane", kModeInsertTubeJoint, end, 39, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,9 +1,11 @@
 // Platform parameters: the global values and each document's set in front of them.
 #include "tmtyp/defparams.h"
 
+#include <charconv>
 #include <string>
 
 #include "tmtyp/document.h"
+#include "tmtyp/propertygrid.h"
 #include "tmtyp/settingspages.h"
 #include "tmtyp/events.h"
 #include "win/eventlog.h"
@@ -41,6 +43,19 @@ const bool gResetHooked = (trm::AddResetHook([] {
                                gpTmDefParamManager = &gGlobalParams;
                            }),
                            true);
+
+// What a typed text reads as by its own form, for a parameter that holds no value to type it.
+TRMVariant KindOfText(const std::u16string& typed) {
+    const std::string text = trm::ToUtf8(typed);
+    const char* end = text.data() + text.size();
+    INT whole = 0;
+    if (const auto read = std::from_chars(text.data(), end, whole); read.ec == std::errc() && read.ptr == end)
+        return TRMVariant(0);
+    double number = 0.0;
+    if (const auto read = std::from_chars(text.data(), end, number); read.ec == std::errc() && read.ptr == end)
+        return TRMVariant(0.0);
+    return TRMVariant(u"");
+}
 
 std::string ValueText(const TRMVariant& value) {
     return trm::ToUtf8(trm::View(value.ToText().GetString()));
@@ -112,6 +127,13 @@ HRESULT ITmDefParamManager::setValue(INT id, const TRMVariant& value, INT scope,
     m_values[id] = value;
     TmFireParamChanged(key, value);
     return S_OK;
+}
+
+HRESULT ITmDefParamManager::typeValue(INT id, const std::u16string& typed, INT scope) {
+    TRMVariant held;
+    if (getValue(held, id, scope) != S_OK)
+        held = KindOfText(typed);
+    return setValue(id, trm::TypedLike(held, typed), scope);
 }
 
 HRESULT ITmDefParamManager::editValue(INT id, HWND owner, INT scope) {

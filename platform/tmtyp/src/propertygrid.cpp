@@ -23,22 +23,6 @@ std::string StatusText(HRESULT status) {
     return text;
 }
 
-TRMVariant TypedLike(const TRMVariant& current, const std::u16string& typed) {
-    const TRMVariant text{TrmStringW(typed.c_str())};
-    switch (current.GetType()) {
-    case TRMVT_INT:
-        return TRMVariant(text.ToInt());
-    case TRMVT_DOUBLE:
-        return TRMVariant(text.ToDouble());
-    case TRMVT_UINT:
-        return TRMVariant(text.ToUInt());
-    case TRMVT_BOOL:
-        return TRMVariant(text.ToBool());
-    default:
-        return text;
-    }
-}
-
 ITmEntity* EntityOf(int number) {
     ITmDocument* document = gpTmDocManager ? gpTmDocManager->getActiveDocument() : nullptr;
     return document ? dynamic_cast<ITmEntity*>(document->objectByNumber(number)) : nullptr;
@@ -78,6 +62,22 @@ const bool gGridInstalled = (trm::SetPropertyGrid(&gGrid), true);
 }  // namespace
 
 namespace trm {
+
+TRMVariant TypedLike(const TRMVariant& current, const std::u16string& typed) {
+    const TRMVariant text{TrmStringW(typed.c_str())};
+    switch (current.GetType()) {
+    case TRMVT_INT:
+        return TRMVariant(text.ToInt());
+    case TRMVT_DOUBLE:
+        return TRMVariant(text.ToDouble());
+    case TRMVT_UINT:
+        return TRMVariant(text.ToUInt());
+    case TRMVT_BOOL:
+        return TRMVariant(text.ToBool());
+    default:
+        return text;
+    }
+}
 
 HRESULT SetTypedProperty(int object, const std::u16string& name, const std::u16string& typed) {
     ITmEntity* entity = EntityOf(object);

@@ -351,6 +351,44 @@ TEST_F(ParamsTest, ChangesAreValidatedByTheSinksThenReported) {
     TmRemoveEventsSink(&reactor, 0);
 }
 
+// A value typed in the options reads as the kind of the one held; a parameter that holds none
+// takes the kind of the text's own form. The sinks still judge it: a refusal keeps the value.
+TEST_F(ParamsTest, ATypedValueTakesTheKindOfTheHeldOne) {
+    struct WholeNumbersOnly : ITmEventsSink {
+        HRESULT onParamValidate(INT, const TmParamKey& key, INT, INT* verdict, const TRMVariant& value) override {
+            *verdict = key.id == 7000 && value.GetType() != TRMVT_INT ? E_FAIL : 0;
+            return S_OK;
+        }
+    } sink;
+    TmAddEventsSink(&sink, 0, TrmAllEventsMask(0));
+    gpTmDefParamManager->setDefaultValue(7001, TRMVariant(2.0));
+    gpTmDefParamManager->setDefaultValue(7002, TRMVariant(20));
+    gpTmDefParamManager->setDefaultValue(7003, TRMVariant(u"Standard"));
+    struct Case {
+        INT id;
+        const char16_t* typed;
+        HRESULT result;
+        INT type;
+        const char16_t* held;
+    };
+    const Case cases[] = {
+        {7001, u"3", S_OK, TRMVT_DOUBLE, u"3"},   {7002, u"30", S_OK, TRMVT_INT, u"30"},
+        {7003, u"12", S_OK, TRMVT_TEXT, u"12"},   {7004, u"30", S_OK, TRMVT_INT, u"30"},
+        {7005, u"2.5", S_OK, TRMVT_DOUBLE, u"2.5"}, {7006, u"2,5", S_OK, TRMVT_TEXT, u"2,5"},
+        {7000, u"2.5", E_FAIL, TRMVT_EMPTY, u""}, {7000, u"25", S_OK, TRMVT_INT, u"25"},
+        {7000, u"2.7", S_OK, TRMVT_INT, u"3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(trm::ToUtf8(c.typed));
+        EXPECT_EQ(gpTmDefParamManager->typeValue(c.id, c.typed), c.result);
+        TRMVariant held;
+        gpTmDefParamManager->getValue(held, c.id);
+        EXPECT_EQ(held.GetType(), c.type);
+        EXPECT_EQ(held.ToText(), c.held);
+    }
+    TmRemoveEventsSink(&sink, 0);
+}
+
 TEST_F(ParamsTest, SettingsPageIsAnsweredByTheDriver) {
     std::u16string shown;
     Driver().OnSettingsPage([&shown](const trm::PageWait& wait) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <map>
+#include <string>
 
 #include "tmtyp/values.h"
 #include "utb/trmstring.h"
@@ -34,6 +35,10 @@ public:
     virtual double getDouble(INT id, INT scope = kTmScopeDocument, INT reserved = 0);
     // Asks the sinks, then stores and reports the change; a refusal answers the sinks' verdict.
     virtual HRESULT setValue(INT id, const TRMVariant& value, INT scope = kTmScopeDocument, INT reserved = 0);
+    // The person types `typed` for the parameter in the platform's options: read as the type of
+    // the value it holds (one that holds none reads a whole number, a number or else a text),
+    // then set as setValue sets it, so a refusal keeps the value held.
+    HRESULT typeValue(INT id, const std::u16string& typed, INT scope = kTmScopeDocument);
     // The person edits the value in the platform's parameter list: the sinks are offered the
     // edit first (document event 22, the dialogs owned by `owner`); a value that one of them
     // set (result 0) is stored as setValue stores it. S_FALSE when none set it.

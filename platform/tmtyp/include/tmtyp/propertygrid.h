@@ -4,9 +4,13 @@
 
 #include <string>
 
+#include "tmtyp/values.h"
 #include "win/types.h"
 
 namespace trm {
+
+// The typed text read as the type `current` has (a number stays a number, a text a text).
+TRMVariant TypedLike(const TRMVariant& current, const std::u16string& typed);
 
 // Object `object` of the active document (its script number, or MonitorAnswer::kLastObject - N
 // for "last-N") takes the typed text as property `name`, read as the type the property has now

@@ -1,0 +1,54 @@
+// What a person reaches on the route's place-fittings step with the cutting-in, and the pipe
+// options typed in the platform's options, played as trmhost plays the examples.
+#include <numbers>
+
+#include "examplesession.h"
+
+namespace {
+
+// The cutting-in tried with its tool and from the point's menu on a weld-joint route: the
+// document lists the same route, elbow and tubes before and after.
+TEST_F(ExampleSession, ACuttingInTriedOnAWeldRouteLeavesTheDocumentAsItWas) {
+    INT objects = 0;
+    ASSERT_EQ(Play("cuttingin.trms", trm::kInventorHost, "cuttingin.trmdoc",
+                   [&](ITmDocument& document) { objects = document.objectCount(); }),
+              trm::host::kExitOk)
+        << m_err.str();
+    const Strings listed = trm::EventsOf("objects");
+    ASSERT_EQ(listed.size(), 10u);
+    EXPECT_EQ(listed.front(), "the document holds 4 objects");
+    EXPECT_TRUE(std::equal(listed.begin(), listed.begin() + 5, listed.begin() + 5));
+    EXPECT_EQ(objects, 4);
+}
+
+// Raised limits reach the next pipe: its too short first straight is not taken, the radius
+// prompt offers the new least radius and the bend is built with it. A refused text height leaves
+// the value held, and each outcome is listed.
+TEST_F(ExampleSession, PipeOptionsTypedInThePlatformReachTheNextPipe) {
+    double length = 0;
+    ASSERT_EQ(Play("pipeoptions.trms", trm::kDwgHost, "pipeoptions.trmdoc",
+                   [&](ITmDocument& document) {
+                       const auto pipes = PartsNamed(document, u"Pipe with external cone");
+                       ASSERT_EQ(pipes.size(), 1u);
+                       length = Number(*pipes.front(), u"rPipeLen");
+                   }),
+              trm::host::kExitOk)
+        << m_err.str();
+    // Straights of 200 and 150 and a quarter bend of radius 56 at the axis (40 by default).
+    EXPECT_NEAR(length, 350 + std::numbers::pi / 2 * 56, 1e-3);
+    const Strings prompts = trm::EventsOf("monitor");
+    EXPECT_TRUE(std::any_of(prompts.begin(), prompts.end(), [](const std::string& event) {
+        return event.find("Enter new fillet radius <R = 48.0000>") != std::string::npos;
+    }));
+    const Strings expected = {
+        "parameter 16002 is 8",
+        "parameter 16001 is 3",
+        "parameter 16022 refused 0 (E_FAIL, 0x80004005): it keeps no value",
+        "parameter 16022 refused 2.5 (E_INVALIDARG, 0x80070057): it keeps no value",
+        "parameter 16022 is 30",
+        "parameter 16022 refused 300 (E_FAIL, 0x80004005): it keeps 30",
+    };
+    EXPECT_EQ(trm::EventsOf("parameters"), expected);
+}
+
+}  // namespace
