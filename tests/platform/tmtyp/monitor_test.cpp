@@ -411,8 +411,7 @@ TEST_F(MonitorTest, ABentPipesBodyFollowsItsPathRecord) {
         AddPart(TmGePoint3d(0, 200, 0), TmGeVector3d(0, 1, 0), TmGeVector3d(-1, 0, 0), {{u"Dn", 16}});
     SetPoint(*pipe, u"pntEnd", TmGePoint3d(-100, 300, 0));
     WriteCornerRecord(*pipe, {{0, 0, 0, 0}, {100, 0, 0, 20}, {100, 100, 0, 0}});
-    Script("pick object 1 3,230,0
-pick object 1 -70,297,0");
+    Script("pick object 1 3,230,0\npick object 1 -70,297,0");
     PipeGeometryItem input;
     ASSERT_EQ(Monitor()->getInput(u"", 0x60000, &input, 0, nullptr), kTmInputPicked);
     ASSERT_EQ(input.kind, kTrmGeomCylinder);
