@@ -575,11 +575,14 @@ struct SavedGeometry {
     trmGeomEnt after;
 };
 
+// The change of one element in a transaction: where its first state is kept (see
+// RouteChangeSet::Before) and its last state. An element made in the transaction had no first
+// state and its record keeps none: undoing the making needs only the id.
 struct RoutePointChange {
     bool operator==(const RoutePointChange& other) const { return id == other.id; }
 
     INT id = -1;
-    TmRoutePoint before;
+    INT beforeIndex = -1;  // in the set's first states; -1: the element was not there
     TmRoutePoint after;
 };
 
@@ -587,9 +590,13 @@ struct RouteSegmentChange {
     bool operator==(const RouteSegmentChange& other) const { return id == other.id; }
 
     INT id = -1;
-    TmRouteSegment before;
+    INT beforeIndex = -1;
     TmRouteSegment after;
 };
+
+// The state of an element that does not exist, as change records hold it.
+const TmRoutePoint& NoPoint();
+const TmRouteSegment& NoSegment();
 
 // Fixed blocks of change records shared by the process: a transaction that records a whole
 // route fills block after block, never copying the records written, and the blocks a closed
@@ -665,8 +672,15 @@ struct RouteChangeSet {
     // blocks move bitwise, as every array element of the route does).
     void TakeFrom(RouteChangeSet& source);
 
+    // The element's state before the transaction (NoPoint or NoSegment when it was not there).
+    const TmRoutePoint& Before(const RoutePointChange& change) const;
+    const TmRouteSegment& Before(const RouteSegmentChange& change) const;
+
     RouteRecordList<RoutePointChange> points;
     RouteRecordList<RouteSegmentChange> segments;
+    // The first states of the recorded elements that were there when the transaction began.
+    RouteRecordList<TmRoutePoint> pointsBefore;
+    RouteRecordList<TmRouteSegment> segmentsBefore;
     RouteRecordList<SavedGeometry> pointGeometry;
     RouteRecordList<SavedGeometry> segmentGeometry;
 };

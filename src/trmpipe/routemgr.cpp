@@ -20,17 +20,6 @@ bool ObjectExists(const trmWorkID& id) {
     return !id.IsNull() && gpTmObjManager && gpTmObjManager->getObject(id);
 }
 
-// The state of an element that does not exist, as change records hold it.
-const TmRoutePoint& NoPoint() {
-    static const TmRoutePoint none;
-    return none;
-}
-
-const TmRouteSegment& NoSegment() {
-    static const TmRouteSegment none;
-    return none;
-}
-
 void RemoveId(TrmArray<INT>& ids, INT id) {
     INT index = -1;
     if (ids.Find(id, index))
@@ -221,13 +210,13 @@ void TmRouteManager::SetWorldAxes(TmRoutePoint& stored, const TmGeVector3d& x, c
 void TmRouteManager::RecordPoint(const TmRoutePoint& before, const TmRoutePoint& after) {
     if (!inTransaction)
         return;
-    RecordChange(current.points, currentPointIndex, before.id != -1 ? before.id : after.id, before, after);
+    RecordChange(current.points, current.pointsBefore, currentPointIndex, before.id != -1 ? before.id : after.id, before, after);
 }
 
 void TmRouteManager::RecordSegment(const TmRouteSegment& before, const TmRouteSegment& after) {
     if (!inTransaction)
         return;
-    RecordChange(current.segments, currentSegmentIndex, before.id != -1 ? before.id : after.id, before, after);
+    RecordChange(current.segments, current.segmentsBefore, currentSegmentIndex, before.id != -1 ? before.id : after.id, before, after);
 }
 
 void TmRouteManager::ForgetDrawn(TmRouteObject& element) {

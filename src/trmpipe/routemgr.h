@@ -188,8 +188,8 @@ public:
     const RouteChangeSet& GetCurrentChanges() const;
 
     // Recording and applying single changes (route-local records).
-    bool RecordPointChange(const RoutePointChange& change);
-    bool RecordSegmentChange(const RouteSegmentChange& change);
+    bool RecordPointChange(const TmRoutePoint& before, const TmRoutePoint& after);
+    bool RecordSegmentChange(const TmRouteSegment& before, const TmRouteSegment& after);
     bool ApplyPointChange(const TmRoutePoint& from, const TmRoutePoint& to);
     bool ApplySegmentChange(const TmRouteSegment& from, const TmRouteSegment& to);
 
@@ -397,10 +397,10 @@ private:
     void SetWorldAxes(TmRoutePoint& stored, const TmGeVector3d& x, const TmGeVector3d& y, const TmGeVector3d& z) const;
     void TakeCompass(const CompassState& state);
     // Keeps the first before and the last after of an element in the open transaction; the
-    // copies hold no drawn objects.
+    // copies hold no drawn objects. A before that is no element is not copied.
     template <class Change, class Element>
-    void RecordChange(RouteRecordList<Change>& changes, TrmMapEx<INT, INT, INT, INT>& index, INT id,
-                      const Element& before, const Element& after) {
+    void RecordChange(RouteRecordList<Change>& changes, RouteRecordList<Element>& befores,
+                      TrmMapEx<INT, INT, INT, INT>& index, INT id, const Element& before, const Element& after) {
         if (const INT* at = index.PLookup(id)) {
             Change& merged = changes.ElementAt(*at);
             merged.after = after;
@@ -410,10 +410,14 @@ private:
         const INT at = changes.GetSize();
         Change& added = changes.AddNew();
         added.id = id;
-        added.before = before;
         added.after = after;
-        added.before.ReleaseDrawnObjects();
         added.after.ReleaseDrawnObjects();
+        if (before.id != -1) {
+            added.beforeIndex = befores.GetSize();
+            Element& kept = befores.AddNew();
+            kept = before;
+            kept.ReleaseDrawnObjects();
+        }
         index.SetAt(id, at);
     }
     void RecordPoint(const TmRoutePoint& before, const TmRoutePoint& after);

@@ -89,11 +89,13 @@ void TmRouteManager::ApplyStep(const RouteChangeSet& step, bool forward) {
     // then only complete.
     for (INT i = 0; i < step.points.GetSize(); ++i) {
         const RoutePointChange& change = step.points.ElementAt(i);
-        ApplyPointChange(forward ? change.before : change.after, forward ? change.after : change.before);
+        const TmRoutePoint& before = step.Before(change);
+        ApplyPointChange(forward ? before : change.after, forward ? change.after : before);
     }
     for (INT i = 0; i < step.segments.GetSize(); ++i) {
         const RouteSegmentChange& change = step.segments.ElementAt(i);
-        ApplySegmentChange(forward ? change.before : change.after, forward ? change.after : change.before);
+        const TmRouteSegment& before = step.Before(change);
+        ApplySegmentChange(forward ? before : change.after, forward ? change.after : before);
     }
 }
 
@@ -138,17 +140,17 @@ bool TmRouteManager::ClearHistory() {
 // ---------------------------------------------------------------------------------------------
 // Recording
 
-bool TmRouteManager::RecordPointChange(const RoutePointChange& change) {
+bool TmRouteManager::RecordPointChange(const TmRoutePoint& before, const TmRoutePoint& after) {
     if (!inTransaction)
         return false;
-    RecordChange(current.points, currentPointIndex, change.id, change.before, change.after);
+    RecordPoint(before, after);
     return true;
 }
 
-bool TmRouteManager::RecordSegmentChange(const RouteSegmentChange& change) {
+bool TmRouteManager::RecordSegmentChange(const TmRouteSegment& before, const TmRouteSegment& after) {
     if (!inTransaction)
         return false;
-    RecordChange(current.segments, currentSegmentIndex, change.id, change.before, change.after);
+    RecordSegment(before, after);
     return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include <sys/mman.h>
 
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -375,6 +376,24 @@ RouteEditValue::RouteEditValue(const TmRouteSegment& segment)
     : elementId(segment.id), startPointId(segment.startPointId), endPointId(segment.endPointId),
       geometry(segment.geometry), flags(segment.flags) {}
 
+const TmRoutePoint& NoPoint() {
+    static const TmRoutePoint none;
+    return none;
+}
+
+const TmRouteSegment& NoSegment() {
+    static const TmRouteSegment none;
+    return none;
+}
+
+const TmRoutePoint& RouteChangeSet::Before(const RoutePointChange& change) const {
+    return change.beforeIndex == -1 ? NoPoint() : pointsBefore.ElementAt(change.beforeIndex);
+}
+
+const TmRouteSegment& RouteChangeSet::Before(const RouteSegmentChange& change) const {
+    return change.beforeIndex == -1 ? NoSegment() : segmentsBefore.ElementAt(change.beforeIndex);
+}
+
 bool RouteChangeSet::HasChanges() const {
     return points.GetSize() > 0 || segments.GetSize() > 0 || pointGeometry.GetSize() > 0 ||
            segmentGeometry.GetSize() > 0;
@@ -383,6 +402,8 @@ bool RouteChangeSet::HasChanges() const {
 void RouteChangeSet::Reset() {
     points.RemoveAll();
     segments.RemoveAll();
+    pointsBefore.RemoveAll();
+    segmentsBefore.RemoveAll();
     pointGeometry.RemoveAll();
     segmentGeometry.RemoveAll();
 }
@@ -486,23 +507,56 @@ FreeRecordBlocks& FreeBlocks() {
 void RouteChangeSet::TakeFrom(RouteChangeSet& source) {
     MoveList(points, source.points);
     MoveList(segments, source.segments);
+    MoveList(pointsBefore, source.pointsBefore);
+    MoveList(segmentsBefore, source.segmentsBefore);
     MoveList(pointGeometry, source.pointGeometry);
     MoveList(segmentGeometry, source.segmentGeometry);
 }
 
+namespace {
+
+// Blocks are cut from chunks of one huge page each. A fresh page costs a fault on first touch,
+// and on a virtual machine far more than the writing of it: one fault per chunk instead of one
+// per 4 KB page is most of the cost of the first build in a session. Where the system gives no
+// huge pages, the chunk is an ordinary mapping and still works.
+constexpr std::size_t kChunkBytes = 2 * 1024 * 1024;
+constexpr std::size_t kBlocksPerChunk = kChunkBytes / RouteRecordBlocks::kBytes;
+static_assert(kChunkBytes % RouteRecordBlocks::kBytes == 0);
+
+// A chunk aligned to its own size, so that it can be one huge page: mapped twice as large and
+// trimmed on both sides.
+char* MapChunk() {
+    void* mapped = mmap(nullptr, 2 * kChunkBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        TrmThrowOutOfMemory(__FILE__, __LINE__);
+    char* start = static_cast<char*>(mapped);
+    const std::size_t offset = reinterpret_cast<std::uintptr_t>(start) % kChunkBytes;
+    const std::size_t head = offset == 0 ? 0 : kChunkBytes - offset;
+    if (head != 0)
+        munmap(start, head);
+    munmap(start + head + kChunkBytes, kChunkBytes - head);
+    madvise(start + head, kChunkBytes, MADV_HUGEPAGE);
+    return start + head;
+}
+
+}  // namespace
+
+// Every block is unmapped on its own when it goes back (a part of a chunk unmaps as well as a
+// whole mapping), so no chunk needs to be remembered.
 void* RouteRecordBlocks::Take() {
     if (!gFreeBlocksGone) {
         FreeRecordBlocks& free = FreeBlocks();
         const std::lock_guard<std::mutex> lock(free.mutex);
-        if (!free.blocks.empty()) {
-            void* block = free.blocks.back();
-            free.blocks.pop_back();
-            return block;
+        if (free.blocks.empty()) {
+            char* chunk = MapChunk();
+            for (std::size_t i = kBlocksPerChunk; i-- > 0;)
+                free.blocks.push_back(chunk + i * kBytes);
         }
+        void* block = free.blocks.back();
+        free.blocks.pop_back();
+        return block;
     }
-    // Mapped with its pages at once: one call instead of a fault per page as the records are
-    // first written, which is most of the cost of the first build in a session.
-    void* block = mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    void* block = mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (block == MAP_FAILED)
         TrmThrowOutOfMemory(__FILE__, __LINE__);
     return block;

@@ -251,6 +251,55 @@ TEST_F(RouteManagerTest, ScriptedSessionRestoresExactTables) {
     EXPECT_FALSE(m_route.Redo(m_state));
 }
 
+// A step that makes elements and changes or erases others, in turns, keeps the first states of
+// only the elements that were there, in lists of their own that outgrow a block: undo and redo
+// still find each element's own first state, also after later steps moved the history.
+TEST_F(RouteManagerTest, MixedStepOverManyElementsUndoesAndRedoesExactly) {
+    constexpr INT kCount = 800;
+    std::vector<std::string> states{DescribeTables(m_route)};
+    ASSERT_TRUE(m_route.BeginEdit(m_state, false));
+    std::vector<INT> chain{AddPoint(m_route, 0, 0, 0)};
+    std::vector<INT> lines;
+    for (INT i = 1; i < kCount; ++i) {
+        chain.push_back(AddPoint(m_route, 10.0 * i, 0, 0));
+        lines.push_back(AddLine(m_route, chain[i - 1], chain[i]));
+    }
+    ASSERT_TRUE(m_route.CommitEdit());
+    states.push_back(DescribeTables(m_route));
+
+    ASSERT_TRUE(m_route.BeginEdit(m_state, false));
+    for (INT i = 0; i < kCount; ++i) {
+        AddPoint(m_route, 10.0 * i, -5, 0);
+        TmRoutePoint point;
+        ASSERT_TRUE(m_route.GetPoint(chain[i], point));
+        point.SetPosition(TmGePoint3d(10.0 * i, 0, i % 7));
+        point.flags = 0x40;
+        ASSERT_TRUE(m_route.UpdatePoint(chain[i], point));
+    }
+    for (INT i = 0; i < kCount - 1; i += 53)
+        ASSERT_TRUE(m_route.EraseSegment(lines[i]));
+    for (INT i = 0; i < kCount; i += 97)
+        ASSERT_TRUE(m_route.ErasePoint(chain[i]));
+    ASSERT_TRUE(m_route.CommitEdit());
+    states.push_back(DescribeTables(m_route));
+
+    for (INT i = 0; i < 20; ++i) {
+        ASSERT_TRUE(m_route.BeginEdit(m_state, false));
+        AddPoint(m_route, i, 1, 1);
+        ASSERT_TRUE(m_route.CommitEdit());
+    }
+    for (INT i = 0; i < 20; ++i)
+        ASSERT_TRUE(m_route.Undo(m_state));
+    for (const INT step : {1, 0}) {
+        ASSERT_TRUE(m_route.Undo(m_state));
+        EXPECT_EQ(DescribeTables(m_route), states[step]) << "undo to " << step;
+    }
+    for (const INT step : {1, 2}) {
+        ASSERT_TRUE(m_route.Redo(m_state));
+        EXPECT_EQ(DescribeTables(m_route), states[step]) << "redo to " << step;
+    }
+}
+
 TEST_F(RouteManagerTest, HistoryRules) {
     EXPECT_TRUE(m_route.BeginEdit(m_state, false));
     EXPECT_FALSE(m_route.BeginEdit(m_state, false));
@@ -299,9 +348,9 @@ TEST_F(RouteManagerTest, OneRecordPerElementFirstBeforeLastAfter) {
     m_route.ErasePoint(transient);
     const RouteChangeSet& changes = m_route.GetCurrentChanges();
     ASSERT_EQ(changes.points.GetSize(), 2);
-    EXPECT_TRUE(SamePoint(changes.points.GetAt(0).before.Position(), TmGePoint3d(0, 0, 0)));
+    EXPECT_TRUE(SamePoint(changes.Before(changes.points.ElementAt(0)).Position(), TmGePoint3d(0, 0, 0)));
     EXPECT_TRUE(SamePoint(changes.points.GetAt(0).after.Position(), TmGePoint3d(9, 0, 0)));
-    EXPECT_EQ(changes.points.GetAt(1).before.id, -1);
+    EXPECT_EQ(changes.Before(changes.points.ElementAt(1)).id, -1);
     EXPECT_EQ(changes.points.GetAt(1).after.id, -1);
     m_route.CommitEdit();
     ASSERT_TRUE(m_route.Undo(m_state));
@@ -367,8 +416,7 @@ TEST_F(RouteManagerTest, ApplyingIsRefusedOutsideCancelUndoAndRedo) {
     TmRoutePoint point = MakePoint(1, 1, 1);
     point.id = 4;
     EXPECT_FALSE(m_route.ApplyPointChange(TmRoutePoint(), point));
-    RoutePointChange change;
-    EXPECT_FALSE(m_route.RecordPointChange(change));
+    EXPECT_FALSE(m_route.RecordPointChange(TmRoutePoint(), point));
 }
 
 }  // namespace
