@@ -363,10 +363,39 @@ struct PdmsPartRef {
 };
 using PdmsRef8 = PdmsPartRef;
 
+// The parts that meet at a node. Nearly every node joins two parts, a tee's three: those stay
+// in the node itself, so that the thousands of nodes of a plant cost no allocation each; the
+// parts of a crowded node beyond them go to an array.
+class PdmsNodeParts {
+public:
+    INT GetSize() const { return m_size; }
+
+    // An index out of range yields the bad-element address, as the arrays' accessor does.
+    __attribute__((no_sanitize("alignment"))) const PdmsPartRef& ElementAt(INT index) const {
+        if (index < 0 || index >= m_size)
+            return *reinterpret_cast<const PdmsPartRef*>(kTrmBadElementAddress);
+        return index < kInPlace ? m_inPlace[index] : m_more.ElementAt(index - kInPlace);
+    }
+
+    INT Add(const PdmsPartRef& part) {
+        if (m_size < kInPlace)
+            m_inPlace[m_size] = part;
+        else
+            m_more.Add(part);
+        return m_size++;
+    }
+
+private:
+    static constexpr INT kInPlace = 3;
+    PdmsPartRef m_inPlace[kInPlace];
+    TrmArray<PdmsPartRef> m_more;
+    INT m_size = 0;
+};
+
 // A point where part ends meet.
 struct PdmsNode {
     TmGePoint3d point;
-    TrmArray<PdmsPartRef> parts;
+    PdmsNodeParts parts;
     INT routePointId = -1;
 
     // Nodes are the same place when the other point lies within the tolerance of this one on

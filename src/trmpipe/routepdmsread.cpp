@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,8 +38,11 @@ TrmStringW Wide(const char* text) {
 INT CreatePdmsPart(const char* type) {
     if (!type)
         return kPdmsUnknown;
+    // The first letter, in capitals (a letter's case is one bit), tells most names apart
+    // without a call.
+    const char first = static_cast<char>(type[0] & ~0x20);
     for (INT kind = 0; kind < static_cast<INT>(std::size(kTypeNames)); ++kind)
-        if (strcasecmp(type, kTypeNames[kind]) == 0)
+        if (kTypeNames[kind][0] == first && strcasecmp(type, kTypeNames[kind]) == 0)
             return kind + 1;
     return kPdmsUnknown;
 }
@@ -51,15 +55,22 @@ bool IsBlank(char c) {
 constexpr double kExactTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 constexpr int kExactDigits = 15;
 
-bool IsDigit(char c) {
-    return static_cast<unsigned char>(c - '0') < 10;
-}
-
-// The digits from `at` on taken into `digits`; the first character after them.
+// The digits from `at` on taken into `digits`, two at a time while there are two (the text ends
+// in a '\0', so that the character after a digit can always be looked at); the first character
+// after them.
 const char* TakeDigits(const char* at, unsigned long long& digits) {
-    for (; IsDigit(*at); ++at)
-        digits = digits * 10 + (*at - '0');
-    return at;
+    for (;;) {
+        const unsigned long long first = static_cast<unsigned char>(at[0]) - 48ull;
+        if (first > 9)
+            return at;
+        const unsigned long long second = static_cast<unsigned char>(at[1]) - 48ull;
+        if (second > 9) {
+            digits = digits * 10 + first;
+            return at + 1;
+        }
+        digits = digits * 100 + first * 10 + second;
+        at += 2;
+    }
 }
 
 // The common plain number ("-12", "3.5", "0,25": at most 15 digits, then blanks at the most)
@@ -91,18 +102,18 @@ bool ParsePlainDecimal(const char* text, double& value) {
         ++at;
     if (*at != '\0')
         return false;
-    const double magnitude = static_cast<double>(digits) / kExactTens[decimals];
+    // Most coordinates are whole: they need no division, the slowest step of the reading.
+    const double number = static_cast<double>(digits);
+    const double magnitude = decimals == 0 ? number : number / kExactTens[decimals];
     value = negative ? -magnitude : magnitude;
     return true;
 }
 
-// A decimal number with "." or "," as separator and nothing else around it but blanks; false
-// for anything that is no finite number (or longer than any number needs to be).
-bool ParseNumber(const char* text, double& value) {
+// Any number that is not plain, read by the library; apart, so that the plain reading needs no
+// room for its copy.
+[[gnu::noinline]] bool ParseUnusualNumber(const char* text, double& value) {
     while (IsBlank(*text))
         ++text;
-    if (ParsePlainDecimal(text, value))
-        return true;
     size_t length = std::strlen(text);
     while (length > 0 && IsBlank(text[length - 1]))
         --length;
@@ -120,6 +131,13 @@ bool ParseNumber(const char* text, double& value) {
     const char* end = digits + length;
     const auto [stop, error] = std::from_chars(begin, end, value);
     return error == std::errc() && stop == end && std::isfinite(value);
+}
+
+// A decimal number with "." or "," as separator and nothing else around it but blanks; false
+// for anything that is no finite number (or longer than any number needs to be).
+bool ParseNumber(const char* text, double& value) {
+    // A number as the files mostly write it: no blank before it, few digits.
+    return ParsePlainDecimal(text, value) || ParseUnusualNumber(text, value);
 }
 
 // The children a part's element may have; each kind reads some of them.
@@ -171,16 +189,17 @@ int ChildIndex(const char* name) {
 }
 
 // The first child of each name, found in one walk over the element's children instead of one
-// walk per name.
+// walk per name. The parser's nodes are made only for the children found: their constructor is
+// a call into the library.
 struct PartChildren {
     explicit PartChildren(pugi::xml_node element) {
         for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
             const int index = ChildIndex(child.name());
             if (index >= 0 && !of[index])
-                of[index] = child;
+                of[index].emplace(child);
         }
     }
-    pugi::xml_node of[kChildCount];
+    std::optional<pugi::xml_node> of[kChildCount];
 };
 
 // The child's numeric attributes (the first of each name) read in one walk over its
@@ -188,21 +207,22 @@ struct PartChildren {
 template <size_t N>
 bool ReadChildAttributes(const PartChildren& children, PartChild child, const char* const (&names)[N],
                          double* values) {
-    const pugi::xml_node node = children.of[child];
-    if (!node)
+    if (!children.of[child])
         return false;
     const char* texts[N] = {};
     size_t found = 0;
-    for (pugi::xml_attribute attribute = node.first_attribute(); attribute && found < N;
+    for (pugi::xml_attribute attribute = children.of[child]->first_attribute(); attribute;
          attribute = attribute.next_attribute()) {
         const char* name = attribute.name();
-        for (size_t i = 0; i < N; ++i) {
-            if (!texts[i] && SameName(name, names[i])) {
-                texts[i] = attribute.value();
-                ++found;
-                break;
-            }
-        }
+        size_t i = 0;
+        while (i < N && (texts[i] || !SameName(name, names[i])))
+            ++i;
+        if (i == N)
+            continue;
+        texts[i] = attribute.value();
+        // The attributes after the last one wanted are not looked at.
+        if (++found == N)
+            break;
     }
     if (found < N)
         return false;
@@ -262,15 +282,13 @@ INT ReadSized(const PartChildren& children, const PdmsPart& head, TrmArray<Part>
     return ReadSizes(children, part) ? Append(parts, part) : -1;
 }
 
-// Reads the part of `kind` into its list of the branch: its index there, -1 when a child is
-// missing or not a number.
-INT ReadPdmsPart(pugi::xml_node element, INT kind, PdmsBranch& branch) {
+// Reads the part of `head.kind` into its list of the branch, and its ends into `head`: its index
+// there, -1 when a child is missing or not a number.
+INT ReadPdmsPart(pugi::xml_node element, PdmsPart& head, PdmsBranch& branch) {
     const PartChildren children(element);
-    PdmsPart head;
-    head.kind = kind;
     if (!ReadPoint(children, kChildStart, head.start) || !ReadPoint(children, kChildEnd, head.end))
         return -1;
-    switch (kind) {
+    switch (head.kind) {
     case kPdmsTubi:
         return ReadSized(children, head, branch.tubes);
     case kPdmsValve:
@@ -331,15 +349,11 @@ public:
         m_branch.nodes.SetSize(index + 1);
         PdmsNode& node = m_branch.nodes.ElementAt(index);
         node.point = point;
-        TrmArray<PdmsPartRef>& parts = node.parts;
-        // Room for the parts a node mostly joins (two, three at a tee) in one allocation.
-        parts.SetSize(0, kPartsOfANode);
-        parts.Add(ref);
+        node.parts.Add(ref);
         Insert(cell, index);
     }
 
 private:
-    static constexpr INT kPartsOfANode = 4;
     // The borders are shifted off the round numbers a plant's coordinates are given in: a
     // point on a border would look into the cells on both sides. A cell is far wider than the
     // tolerance, so that the tolerance reaches over one border of an axis at the most.
@@ -442,17 +456,17 @@ void ReadElement(pugi::xml_node element, PdmsBranch& branch, NodeGrid& nodes) {
         Trace(text);
         return;
     }
-    const INT index = ReadPdmsPart(element, kind, branch);
+    PdmsPart head;
+    head.kind = kind;
+    const INT index = ReadPdmsPart(element, head, branch);
     if (index < 0) {
         Trace(u"ERRRET : ");
         Trace(u"ERRCONTINUE : ");
         return;
     }
     const PdmsPartRef ref{kind, index};
-    TmGePoint3d start, end;
-    PdmsPartEnds(branch, ref, start, end);
-    nodes.Add(start, ref);
-    nodes.Add(end, ref);
+    nodes.Add(head.start, ref);
+    nodes.Add(head.end, ref);
 }
 
 // The parts of the branch element and the nodes where their ends meet.

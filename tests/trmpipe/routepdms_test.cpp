@@ -3,10 +3,12 @@
 // large, not numbers), the sizes check, the branch frame, bend arcs and the route made of a
 // branch.
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "route_test_support.h"
 #include "routepdms.h"
@@ -156,6 +158,56 @@ TEST_F(PdmsImport, NumbersReadAsTheLibraryReadsThem) {
         const double x = Branch().tubes.ElementAt(0).end.x;
         EXPECT_EQ(x, c.value);
         EXPECT_EQ(std::signbit(x), std::signbit(c.value));
+    }
+}
+
+// Every plain number of up to 17 digits, the separator at each place, signed or not, odd and
+// even counts of digits on both sides of it, gives what the C library reads from it: the short
+// ones are read directly, the long ones by the library.
+TEST_F(PdmsImport, PlainNumbersOfEveryLengthReadAsStrtod) {
+    const std::string kDigits = "98765432109876543";
+    std::vector<std::string> texts;
+    for (size_t length = 1; length <= kDigits.size(); ++length) {
+        const std::string digits = kDigits.substr(kDigits.size() - length);
+        for (size_t point = 1; point <= length; ++point) {
+            const std::string number = digits.substr(0, point) + (point < length ? "." + digits.substr(point) : "");
+            texts.push_back(number);
+            texts.push_back("-" + number);
+        }
+    }
+    for (const char* text : {"0", "-0", "+7", "0.5", "00.000", "1.0000000000001", "9007199254740993", "0.3",
+                             "2.675", "1e-5", "1E5", "-1.5e+3", "1.7976931348623157e308"})
+        texts.push_back(text);
+    std::string elements;
+    for (const std::string& text : texts)
+        elements += Tube("TUBI", R"(X="0" Y="0" Z="0")", ("X=\"" + text + "\" Y=\"0\" Z=\"0\"").c_str());
+    ASSERT_EQ(Read(Pipe(elements)), 1);
+    ASSERT_EQ(Branch().tubes.GetSize(), static_cast<INT>(texts.size()));
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const double expected = std::strtod(texts[i].c_str(), nullptr);
+        const double x = Branch().tubes.ElementAt(static_cast<INT>(i)).end.x;
+        EXPECT_EQ(x, expected) << texts[i];
+        EXPECT_EQ(std::signbit(x), std::signbit(expected)) << texts[i];
+    }
+}
+
+// A node where more parts meet than a node keeps in itself keeps them all, in the order read,
+// and so does a copy of the branch.
+TEST_F(PdmsImport, ACrowdedNodeKeepsEveryPart) {
+    std::string elements;
+    for (int i = 1; i <= 6; ++i)
+        elements += Tube("TUBI", R"(X="0" Y="0" Z="0")", ("X=\"" + std::to_string(i) + "\" Y=\"1\" Z=\"0\"").c_str());
+    ASSERT_EQ(Read(Pipe(elements)), 1);
+    const PdmsBranch copy = Branch();
+    for (const PdmsBranch* branch : {&Branch(), &copy}) {
+        ASSERT_EQ(branch->nodes.GetSize(), 7);
+        const PdmsNode& centre = branch->nodes.ElementAt(0);
+        ASSERT_EQ(centre.parts.GetSize(), 6);
+        for (INT i = 0; i < 6; ++i) {
+            EXPECT_EQ(centre.parts.ElementAt(i).kind, kPdmsTubi);
+            EXPECT_EQ(centre.parts.ElementAt(i).index, i);
+        }
+        EXPECT_EQ(branch->nodes.ElementAt(6).parts.ElementAt(0).index, 5);
     }
 }
 
