@@ -331,6 +331,28 @@ TEST_F(EndLinkTest, SharedSearchesSeeThePartsAsTheDocumentHoldsThem) {
     const trmWorkID id = tee->getWorkID();
     ASSERT_EQ(gpTmObjManager->removeObject(id), S_OK);
     EXPECT_EQ(linkedTo(), trmWorkID());
+    // The removed tee's place takes the next one made there.
+    const FitPart again = OutsideTee(P(1000, 0, 0));
+    EXPECT_EQ(linkedTo(), again->getWorkID());
+}
+
+// A route of a wider reach than the searches before it still finds the parts that were there
+// already when the shared index was first made.
+TEST_F(EndLinkTest, SharedSearchOfAWiderReachFindsTheEarlierParts) {
+    const SharedEndSearch shared;
+    PipelineSettings& settings = Route().GetPipelineSettings();
+    const double diameter = settings.B;
+    const FitPart tee = OutsideTee(P(1000, 0, 0));
+    const INT end = Point(1050, 0, 0);
+    Line(end, Point(1400, 0, 0));
+    settings.B = diameter / 3;
+    ASSERT_TRUE(Command().FindEndConnections());
+    EXPECT_EQ(Route().GetReferences().links.GetSize(), 0);
+    settings.B = diameter;
+    ASSERT_TRUE(Command().FindEndConnections());
+    const TrmArray<RouteConnectionLink>& links = Route().GetReferences().links;
+    ASSERT_EQ(links.GetSize(), 1);
+    EXPECT_EQ(links.GetAt(0).objectId, tee->getWorkID());
 }
 
 class AccessoryTest : public RouteTubeTest {

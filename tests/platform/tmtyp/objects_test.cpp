@@ -302,6 +302,39 @@ TEST_F(EventsTest, ObjectsAreCreatedAppendedGotUpdatedAndErasedWithCountsAndLog)
     EXPECT_EQ(verbs, expected);
 }
 
+// Objects dropped at the start, in the middle and at the end, and one dropped and put back by an
+// aborted transaction: the others keep their order and are found under their numbers, a dropped
+// one is found under neither its id nor its number, and dropping it again is refused.
+TEST_F(EventsTest, DroppedObjectsLeaveTheOthersFoundByNumberAndInOrder) {
+    std::vector<TComPtr<ITmObject>> objects;
+    std::vector<INT> numbers;
+    for (INT i = 0; i < 7; ++i) {
+        objects.push_back(AppendTestEntity(i, u"o"));
+        numbers.push_back(objects.back()->platformPart()->number());
+    }
+    std::vector<trmWorkID> ids;
+    for (const auto& object : objects)
+        ids.push_back(object->getWorkID());
+    gpTmTransManager->startTransaction();
+    EXPECT_TRUE(Document()->dropObject(ids[2]));
+    gpTmTransManager->abortTransaction();
+    for (const size_t dropped : {0, 3, 6})
+        EXPECT_TRUE(Document()->dropObject(ids[dropped])) << dropped;
+    EXPECT_FALSE(Document()->dropObject(ids[3]));
+
+    const std::vector<size_t> kept = {1, 2, 4, 5};
+    ASSERT_EQ(Document()->objectCount(), static_cast<INT>(kept.size()));
+    for (size_t i = 0; i < kept.size(); ++i) {
+        SCOPED_TRACE(kept[i]);
+        EXPECT_EQ(Document()->objectAt(static_cast<INT>(i))->getWorkID(), ids[kept[i]]);
+        EXPECT_EQ(Document()->objectByNumber(numbers[kept[i]])->getWorkID(), ids[kept[i]]);
+    }
+    for (const size_t dropped : {0, 3, 6}) {
+        EXPECT_EQ(Document()->findObject(ids[dropped]), nullptr) << dropped;
+        EXPECT_EQ(Document()->objectByNumber(numbers[dropped]), nullptr) << dropped;
+    }
+}
+
 TEST_F(EventsTest, CreationFailures) {
     ITmObject* raw = reinterpret_cast<ITmObject*>(1);
     EXPECT_EQ(gpTmObjManager->createObject(&raw, trmMakeClassId(0x1234, 0x0099), 0), REGDB_E_CLASSNOTREG);
