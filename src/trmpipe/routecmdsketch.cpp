@@ -2,6 +2,11 @@
 // streams read into the route model (a stream that does not read stops the run), the pipeline
 // type brought in step with the database, the edit state placed where the last run ended, and the
 // difference against the records last written to the sketch, which is all a commit sends.
+#include <algorithm>
+#include <cstring>
+#include <utility>
+#include <vector>
+
 #include "fitcatalog.h"
 #include "resource.h"
 #include "routecheck.h"
@@ -40,6 +45,25 @@ bool SameCurve(const trmGeomEnt& a, const trmGeomEnt& b) {
     if (a.AsArc() && b.AsArc())
         return a.AsArc()->isEqualTo(*b.AsArc(), tolerance);
     return false;
+}
+
+// Sorts the records by element id, as the records compare, moving each record once and bitwise
+// (as the arrays move their elements), not by the copies a swap of records costs.
+template <class Record>
+void SortById(TrmArray<Record>& records) {
+    const INT count = records.GetSize();
+    if (count < 2)
+        return;
+    std::vector<std::pair<UINT, INT>> order(static_cast<size_t>(count));
+    for (INT i = 0; i < count; ++i)
+        order[static_cast<size_t>(i)] = {static_cast<UINT>(records.GetData()[i].elementId), i};
+    std::sort(order.begin(), order.end());
+    std::vector<std::byte> sorted(sizeof(Record) * static_cast<size_t>(count));
+    for (INT i = 0; i < count; ++i)
+        std::memcpy(sorted.data() + sizeof(Record) * static_cast<size_t>(i),
+                    static_cast<const void*>(records.GetData() + order[static_cast<size_t>(i)].second),
+                    sizeof(Record));
+    std::memcpy(static_cast<void*>(records.GetData()), sorted.data(), sorted.size());
 }
 
 void Trace(const TrmStringW& text) {
@@ -188,8 +212,8 @@ void trmCmdPiping::CheckSketchAtLoad() {
     if (!document || !document->acceptsRoutes())
         return;
     ScaleSketchRecords(ScaleMatrix(), m_sketchDiff.writtenPoints, m_sketchDiff.writtenSegments);
-    m_sketchDiff.writtenPoints.Sort(true);
-    m_sketchDiff.writtenSegments.Sort(true);
+    SortById(m_sketchDiff.writtenPoints);
+    SortById(m_sketchDiff.writtenSegments);
     RouteHeader& header = m_route.GetHeader();
     if (header.objectId.IsNull() || !m_sketchGate || m_sketchGate->findSketch(header.objectId))
         return;
@@ -278,8 +302,8 @@ HRESULT trmCmdPiping::CommitToSketch() {
         ERRRET(E_FAIL);
     m_route.GetSketchRecords(m_sketchDiff.newPoints, m_sketchDiff.newSegments);
     ScaleSketchRecords(ScaleMatrix(), m_sketchDiff.newPoints, m_sketchDiff.newSegments);
-    m_sketchDiff.newPoints.Sort(true);
-    m_sketchDiff.newSegments.Sort(true);
+    SortById(m_sketchDiff.newPoints);
+    SortById(m_sketchDiff.newSegments);
     DiffSketchRecords();
     TmGePoint3d origin;
     TmGeVector3d x, y, z;
