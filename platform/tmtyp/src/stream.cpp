@@ -146,7 +146,7 @@ public:
         if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size == 0)
             return ReadFileContent(file);
         const auto count = static_cast<std::size_t>(status.st_size);
-        void* mapped = mmap(nullptr, count, PROT_READ, MAP_PRIVATE, fileno(file), 0);
+        void* mapped = mmap(nullptr, count, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fileno(file), 0);
         if (mapped == MAP_FAILED)
             return ReadFileContent(file);
         std::shared_ptr<const void> keeper(mapped, [count](const void* bytes) { munmap(const_cast<void*>(bytes), count); });
