@@ -139,8 +139,8 @@ public:
     }
     // The whole file as the content, mapped rather than read: a plant's document is tens of
     // megabytes, which reading would copy into fresh pages that the system must first hand out.
-    // Only a read-only stream maps, for nothing may write into the file's pages; where mapping is
-    // refused the file is read.
+    // The pages are brought in at once, as one read would. Only a read-only stream maps, for
+    // nothing may write into the file's pages; where mapping is refused the file is read.
     bool MapFileContent(std::FILE* file) {
         struct stat status {};
         if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size == 0)
@@ -1010,6 +1010,7 @@ void TrmMemStream::ByteStore::Grow(std::size_t size) {
         std::memcpy(own, m_data, m_borrowed);
         m_data = static_cast<BYTE*>(own);
         m_capacity = capacity;
+        m_borrowed = 0;
         m_keeper.reset();
         return;
     }
