@@ -137,20 +137,28 @@ public:
         Rewind();
         return true;
     }
-    // The whole file as the content, mapped rather than read: a plant's document is tens of
-    // megabytes, which reading would copy into fresh pages that the system must first hand out.
-    // Only a read-only stream maps, for nothing may write into the file's pages; where mapping is
-    // refused the file is read.
-    bool MapFileContent(std::FILE* file) {
+    // The whole file as read-only content in one block that nested streams may share (see
+    // ReadNested). A plant's document is tens of megabytes: a block that large the allocator maps
+    // fresh from the system on every open, each page handed out anew, so such a file is mapped
+    // instead, its pages brought in at once as one read would; a smaller one is read into a block
+    // of the allocator's, which serves it warm. Where mapping is refused the file is read.
+    bool ShareFileContent(std::FILE* file) {
+        constexpr std::size_t kMappedFrom = std::size_t{16} << 20;
         struct stat status {};
-        if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size == 0)
+        if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0)
             return ReadFileContent(file);
         const auto count = static_cast<std::size_t>(status.st_size);
-        void* mapped = mmap(nullptr, count, PROT_READ, MAP_PRIVATE, fileno(file), 0);
-        if (mapped == MAP_FAILED)
-            return ReadFileContent(file);
-        std::shared_ptr<const void> keeper(mapped, [count](const void* bytes) { munmap(const_cast<void*>(bytes), count); });
-        m_bytes.Borrow(static_cast<const BYTE*>(mapped), count, std::move(keeper));
+        void* mapped = count < kMappedFrom ? MAP_FAILED : mmap(nullptr, count, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fileno(file), 0);
+        if (mapped != MAP_FAILED) {
+            std::shared_ptr<const void> keeper(mapped, [count](const void* bytes) { munmap(const_cast<void*>(bytes), count); });
+            m_bytes.Borrow(static_cast<const BYTE*>(mapped), count, std::move(keeper));
+        } else {
+            std::shared_ptr<BYTE[]> block(new (std::nothrow) BYTE[count]);
+            BYTE* bytes = block.get();
+            if (!bytes || std::fread(bytes, 1, count, file) != count)
+                return false;
+            m_bytes.Borrow(bytes, count, std::move(block));
+        }
         m_size = count;
         Rewind();
         return true;
@@ -1010,6 +1018,7 @@ void TrmMemStream::ByteStore::Grow(std::size_t size) {
         std::memcpy(own, m_data, m_borrowed);
         m_data = static_cast<BYTE*>(own);
         m_capacity = capacity;
+        m_borrowed = 0;
         m_keeper.reset();
         return;
     }
@@ -1049,7 +1058,7 @@ HRESULT trmCreateFileStream(ITrmStream** stream, LPCWSTR windowsPath, DWORD mode
     TrmStream* created = nullptr;
     if (HRESULT status = NewStream(stream, created); FAILED(status))
         return status;
-    if (file && !created->MapFileContent(file.get())) {
+    if (file && !created->ShareFileContent(file.get())) {
         created->Release();
         *stream = nullptr;
         return STG_E_READFAULT;

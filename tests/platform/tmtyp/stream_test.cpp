@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -547,41 +548,50 @@ TEST_F(Streams, FileStreamsReadAndWriteTheirFile) {
 }
 
 // A nested stream read from a file being read shares the file's bytes: it cannot write into them,
-// and they outlive the file's stream. From a memory stream it is a copy of its own.
+// and they outlive the file's stream, whether the file was read (small) or mapped (large). From a
+// memory stream it is a copy of its own.
 TEST_F(Streams, NestedStreamsOfAFileShareItsBytesAndOutliveIt) {
     Stream inner;
     inner->writeInt(42);
     inner->writeString(TrmStringW(u"pipe"));
     const std::u16string path = trm::ToWindowsPath(TempDir() + "/nested.bin");
     ITrmStream* raw = nullptr;
-    ASSERT_EQ(trmCreateFileStream(&raw, path.c_str(), kTrmFileCreate), S_OK);
-    {
-        Stream writer(raw);
-        writer->writeInt(5);
-        writer->writeStream(inner.get());
-        writer->writeInt(9);
+    for (const std::size_t padding : {std::size_t{0}, std::size_t{20} << 20}) {
+        SCOPED_TRACE("padding " + std::to_string(padding));
+        ASSERT_EQ(trmCreateFileStream(&raw, path.c_str(), kTrmFileCreate), S_OK);
+        {
+            Stream writer(raw);
+            const std::vector<BYTE> pad(padding);
+            writer->writeBytes(pad.data(), static_cast<UINT>(pad.size()));
+            writer->writeStream(inner.get());
+            writer->writeInt(9);
+        }
+        ASSERT_EQ(trmCreateFileStream(&raw, path.c_str(), kTrmFileRead), S_OK);
+        auto reader = std::make_unique<Stream>(raw);
+        TrmArray<BYTE> skipped;
+        ASSERT_EQ((*reader)->readBytes(skipped), S_OK);
+        ASSERT_EQ(trmReadNestedStream(reader->get(), &raw), S_OK);
+        Stream nested(raw);
+        INT value = 0;
+        EXPECT_EQ((*reader)->readInt(value), S_OK);
+        EXPECT_EQ(value, 9) << "the file's stream moved past the nested one";
+        reader.reset();
+        EXPECT_EQ(nested.Text(), inner.Text());
+        EXPECT_EQ(nested->writeInt(1), STG_E_ACCESSDENIED);
+        EXPECT_EQ(nested->setSize(0), STG_E_ACCESSDENIED);
+        TrmStringW text;
+        EXPECT_EQ(nested->readInt(value), S_OK);
+        EXPECT_EQ(nested->readString(text), S_OK);
+        EXPECT_EQ(value, 42);
+        EXPECT_EQ(text, u"pipe");
+        EXPECT_TRUE(nested->isEnd());
+        Stream outer;
+        ASSERT_EQ(outer->writeStream(nested.get()), S_OK);  // written on as any stream is
+        EXPECT_EQ(outer.Text().substr(8), inner.Text());
     }
 
-    ASSERT_EQ(trmCreateFileStream(&raw, path.c_str(), kTrmFileRead), S_OK);
-    auto* reader = new Stream(raw);
-    INT value = 0;
-    ASSERT_EQ((*reader)->readInt(value), S_OK);
-    ASSERT_EQ(trmReadNestedStream(reader->get(), &raw), S_OK);
-    Stream nested(raw);
-    EXPECT_EQ((*reader)->readInt(value), S_OK);
-    EXPECT_EQ(value, 9) << "the file's stream moved past the nested one";
-    delete reader;
-    EXPECT_EQ(nested.Text(), inner.Text());
-    EXPECT_EQ(nested->writeInt(1), STG_E_ACCESSDENIED);
-    EXPECT_EQ(nested->setSize(0), STG_E_ACCESSDENIED);
-    TrmStringW text;
-    EXPECT_EQ(nested->readInt(value), S_OK);
-    EXPECT_EQ(nested->readString(text), S_OK);
-    EXPECT_EQ(value, 42);
-    EXPECT_EQ(text, u"pipe");
-    EXPECT_TRUE(nested->isEnd());
     Stream copy;
-    ASSERT_EQ(copy->writeStream(nested.get()), S_OK);  // written on as any stream is
+    copy->writeStream(inner.get());
     copy->seek(0, kTrmSeekStart);
     ASSERT_EQ(trmReadNestedStream(copy.get(), &raw), S_OK);
     Stream fromMemory(raw);

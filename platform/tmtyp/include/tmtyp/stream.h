@@ -245,9 +245,9 @@ private:
 // E_POINTER without a holder and E_OUTOFMEMORY when creation is refused (see the test hooks).
 HRESULT trmCreateStream(ITrmStream** stream, DWORD flags);
 
-// File streams hold the file's content in memory. Mode 0 opens an existing file for reading
-// (writes fail with STG_E_ACCESSDENIED), its content mapped rather than copied; mode 1 starts an empty stream that is written to the
-// file (replacing it) by trmCommitStream and, if not done before, when the last reference goes.
+// File streams hold the file's content in memory. Mode 0 opens an existing file for reading (writes
+// fail with STG_E_ACCESSDENIED), its content mapped rather than copied; mode 1 starts an empty stream
+// that is written to the file (replacing it) by trmCommitStream and, if not before, when the last reference goes.
 inline constexpr DWORD kTrmFileRead = 0;
 inline constexpr DWORD kTrmFileCreate = 1;
 HRESULT trmCreateFileStream(ITrmStream** stream, LPCWSTR windowsPath, DWORD mode);
@@ -255,9 +255,9 @@ HRESULT trmCreateFileStream(ITrmStream** stream, LPCWSTR windowsPath, DWORD mode
 HRESULT trmCommitStream(ITrmStream* stream);
 
 // Reads a nested stream from `source` as readStream does, into a new stream with one reference
-// in `*nested`. From a read-only file stream, or a stream made so, the new stream is read-only and
-// shares the source's bytes instead of copying them (they stay alive as long as it does); from
-// any other stream it is a writable copy.
+// in `*nested`. From a mapped file stream, or a stream read so from one, the new stream is
+// read-only and shares the source's bytes instead of copying them (they stay alive as long as it
+// does); from any other stream it is a writable copy.
 HRESULT trmReadNestedStream(ITrmStream* source, ITrmStream** nested);
 
 namespace trm {
