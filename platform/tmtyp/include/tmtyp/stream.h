@@ -243,8 +243,9 @@ protected:
     bool m_logged;
     // Where a write must leave the quick path: the capacity of the store while a write needs no
     // other check (a writable stream, not logged, no block open for reading, already marked
-    // changed, no write fault armed), else 0. Whatever changes one of these sets it again, so a
-    // quick write checks one bound and nothing else.
+    // changed, no write fault armed), else 0. Whatever ends one of these clears it (arming a fault
+    // clears it on every live stream) and the next slow write sets it again, so a quick write checks
+    // one bound and nothing else.
     std::size_t m_writeRoom = 0;
 
 private:
