@@ -103,7 +103,19 @@ int HexValue(WCHAR c) {
 
 class TrmStream final : public TrmMemStream {
 public:
-    TrmStream() : TrmMemStream(gLogNewStreams), m_number(++gStreamCount) {}
+    TrmStream() : TrmMemStream(gLogNewStreams), m_number(++gStreamCount) {
+        m_nextLive = s_firstLive;
+        if (m_nextLive)
+            m_nextLive->m_previousLive = this;
+        s_firstLive = this;
+    }
+
+    // A write fault armed now must reach the next write of every stream, also one that would
+    // have fitted the room already kept for quick writes.
+    static void StopQuickWrites() {
+        for (TrmStream* stream = s_firstLive; stream; stream = stream->m_nextLive)
+            stream->m_writeRoom = 0;
+    }
 
     // The class is final and the only one of its kind: comparing the dynamic type is enough, and
     // much cheaper than a cast search through the hierarchy.
@@ -243,25 +255,7 @@ public:
     }
     HRESULT readBlockEnd() override { return Done(CloseReadBlock(), "readBlockEnd"); }
 
-    // Numbers
-    HRESULT writeInt(INT value) override { return WriteQuickly(value, "writeInt"); }
-    HRESULT writeUInt(UINT value) override { return WriteQuickly(value, "writeUInt"); }
-    HRESULT writeInt64(LONGLONG value) override { return WriteQuickly(value, "writeInt64"); }
-    HRESULT writeDouble(double value) override { return WriteQuickly(value, "writeDouble"); }
-    HRESULT writeByte(BYTE value) override { return WriteQuickly(value, "writeByte"); }
-
     // Texts and bytes
-    HRESULT writeString(const TrmStringW& text) override {
-        const auto count = static_cast<UINT>(text.GetLength());
-        const std::size_t bytes = std::size_t{count} * sizeof(WCHAR);
-        BYTE* room = QuickRoom(sizeof count + bytes);
-        if (!room) [[unlikely]]
-            return WriteStringSlowly(text);
-        std::memcpy(room, &count, sizeof count);
-        if (bytes != 0)
-            std::memcpy(room + sizeof count, text.GetString(), bytes);
-        return S_OK;
-    }
     HRESULT writeText(LPCWSTR text, INT length) override {
         const INT count = length < 0 ? static_cast<INT>(trm::StrLen(text)) : (text ? length : 0);
         const HRESULT status = WriteUnits(text, count);
@@ -332,13 +326,28 @@ public:
     HRESULT fromText(LPCWSTR text) override { return Done(FromText(text), "fromText"); }
 
 private:
-    ~TrmStream() = default;
+    ~TrmStream() {
+        (m_previousLive ? m_previousLive->m_nextLive : s_firstLive) = m_nextLive;
+        if (m_nextLive)
+            m_nextLive->m_previousLive = m_previousLive;
+    }
 
     HRESULT ReadSlowly(void* value, std::size_t size, ValueKind kind, const char* operation) override {
         const HRESULT status = Take(value, size);
         return m_logged ? LogValue(status, operation, value, kind) : status;
     }
     HRESULT ReadStringSlowly(TrmStringW& text) override { return Done(ReadString(text), "readString", text); }
+
+    HRESULT WriteSlowly(const void* value, std::size_t size, ValueKind kind, const char* operation) override {
+        const HRESULT status = WriteValue(value, size);
+        RefreshWriteRoom();
+        return m_logged ? LogValue(status, operation, value, kind) : status;
+    }
+    HRESULT WriteStringSlowly(const TrmStringW& text) override {
+        const HRESULT status = Done(WriteUnits(text.GetString(), text.GetLength()), "writeString", text);
+        RefreshWriteRoom();
+        return status;
+    }
 
     [[gnu::noinline]] HRESULT LogValue(HRESULT status, const char* operation, const void* value, ValueKind kind) {
         switch (kind) {
@@ -385,45 +394,9 @@ private:
         UpdateLimit();
     }
 
-    // The common write asks once: the value fits in the store of a writable stream that is not
-    // logged, has no block open for reading and is marked changed, and no fault is armed
-    // (m_writeRoom is 0 otherwise). Any other write takes the slow path, which checks, fails and
-    // logs as every operation does.
-    BYTE* QuickRoom(std::size_t count) {
-        const std::size_t at = m_position;
-        const std::size_t end = at + count;
-        if (end > m_writeRoom || gWriteFault != 0) [[unlikely]]
-            return nullptr;
-        m_position = end;
-        if (end > m_size)
-            m_size = m_limit = end;
-        return m_bytes.data() + at;
-    }
-
-    template <class T>
-    HRESULT WriteQuickly(T value, const char* operation) {
-        BYTE* room = QuickRoom(sizeof value);
-        if (!room) [[unlikely]]
-            return WriteSlowly(value, operation);
-        std::memcpy(room, &value, sizeof value);
-        return S_OK;
-    }
-
-    template <class T>
-    [[gnu::noinline]] HRESULT WriteSlowly(T value, const char* operation) {
-        const HRESULT status = Done(WriteValue(value), operation, value);
-        RefreshWriteRoom();
-        return status;
-    }
-
-    [[gnu::noinline]] HRESULT WriteStringSlowly(const TrmStringW& text) {
-        const HRESULT status = Done(WriteUnits(text.GetString(), text.GetLength()), "writeString", text);
-        RefreshWriteRoom();
-        return status;
-    }
-
+    // A write that leaves the quick path sets the room for the next ones (see m_writeRoom).
     void RefreshWriteRoom() {
-        const bool quick = !m_readOnly && !m_logged && m_readBlocks.empty() && m_dirty == m_fileBacked;
+        const bool quick = !m_readOnly && !m_logged && m_readBlocks.empty() && m_dirty == m_fileBacked && gWriteFault == 0;
         m_writeRoom = quick ? m_bytes.capacity() : 0;
     }
 
@@ -481,12 +454,11 @@ private:
         return S_OK;
     }
 
-    template <class T>
-    HRESULT WriteValue(T value) {
+    HRESULT WriteValue(const void* value, std::size_t size) {
         const HRESULT status = MayWrite();
         if (FAILED(status))
             return status;
-        PutValue(value);
+        Put(value, size);
         return S_OK;
     }
 
@@ -961,8 +933,11 @@ private:
     bool m_fileBacked = false;
     bool m_readOnly = false;
     bool m_dirty = false;                    // a file stream of mode 1 not yet written
-    std::size_t m_writeRoom = 0;             // where a write must take the slow path (see QuickRoom)
     int m_number;
+    // The streams alive, for StopQuickWrites.
+    static inline TrmStream* s_firstLive = nullptr;
+    TrmStream* m_previousLive = nullptr;
+    TrmStream* m_nextLive = nullptr;
 };
 
 HRESULT NewStream(ITrmStream** stream, TrmStream*& created) {
@@ -1097,6 +1072,8 @@ void FailNthStreamCreation(int n) {
 
 void FailNthStreamWrite(int n) {
     gWriteFault = n > 0 ? n : 0;
+    if (gWriteFault != 0)
+        TrmStream::StopQuickWrites();
 }
 
 void SetStreamLogging(bool on) {

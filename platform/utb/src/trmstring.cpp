@@ -9,14 +9,7 @@
 
 namespace {
 
-// The counted block in front of a string's characters. The shared empty block has the count
-// -1 and is never written to or freed.
-struct StringData {
-    std::atomic<int> refs;
-    int length;
-    int capacity;
-    int reserved;
-};
+using StringData = TrmStringBlock;
 static_assert(sizeof(StringData) == 16);
 
 template <class C>
@@ -155,16 +148,6 @@ TrmStringT<C>& TrmStringT<C>::operator=(const C* text) {
 }
 
 template <class C>
-void TrmStringT<C>::SetString(const C* text, int length) {
-    Assign(text, text && length > 0 ? length : 0);
-}
-
-template <class C>
-int TrmStringT<C>::GetLength() const {
-    return DataOf(m_pchData)->length;
-}
-
-template <class C>
 bool TrmStringT<C>::IsEmpty() const {
     return GetLength() == 0;
 }
@@ -227,11 +210,8 @@ void TrmStringT<C>::Assign(const C* text, int length) {
         Empty();
         return;
     }
-    if (Writable(m_pchData, length)) {
-        std::memmove(m_pchData, text, static_cast<std::size_t>(length) * sizeof(C));
-        SetLength(m_pchData, length);
+    if (CopyInPlace(text, length))
         return;
-    }
     // The text may lie in the old block: copy before releasing it.
     C* chars = NewChars<C>(length);
     std::memcpy(chars, text, static_cast<std::size_t>(length) * sizeof(C));

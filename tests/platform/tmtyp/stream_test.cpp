@@ -502,6 +502,26 @@ TEST_F(Streams, WritesIntoRoomAlreadyThereAreStillRefusedAndLogged) {
     EXPECT_EQ(stream.Text(), "000000000000F03F" "02000000" "010000007900" "05" "010000007A00");
 }
 
+// An armed fault reaches the quick writes of every stream still alive, whichever others have
+// gone before.
+TEST_F(Streams, AnArmedFaultReachesEveryLiveStreamAfterOthersWent) {
+    for (int gone = 0; gone < 3; ++gone) {
+        SCOPED_TRACE("stream gone: " + std::to_string(gone));
+        std::vector<std::unique_ptr<Stream>> streams;
+        for (int i = 0; i < 3; ++i) {
+            streams.push_back(std::make_unique<Stream>());
+            ASSERT_EQ((*streams.back())->writeDouble(1.0), S_OK);
+        }
+        streams.erase(streams.begin() + gone);
+        for (const auto& stream : streams) {
+            trm::FailNthStreamWrite(1);
+            EXPECT_EQ((*stream)->writeDouble(2.0), STG_E_WRITEFAULT);
+            EXPECT_EQ((*stream)->writeDouble(3.0), S_OK);
+            EXPECT_EQ(stream->Text(), "000000000000F03F" "0000000000000840");
+        }
+    }
+}
+
 TEST_F(Streams, OperationsCanBeLogged) {
     trm::SetStreamLogging(true);
     Stream stream;

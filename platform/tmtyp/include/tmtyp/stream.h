@@ -135,10 +135,12 @@ protected:
 };
 
 // The platform's own stream class, behind every stream that trmCreateStream and
-// trmCreateFileStream make. Its reads of numbers and texts are inline and final: code that holds
-// this class rather than the interface reads a value without a virtual call, with the position and
-// the read limit loaded once and checked once. A read that does not fit, or one of a logged
-// stream, takes the out-of-line path, which fails and logs as the interface says.
+// trmCreateFileStream make. Its reads and writes of numbers and texts are inline and final: code
+// that holds this class rather than the interface reads or writes a value without a virtual call
+// (and the compiler may guess this class behind the interface), with the position and the limit
+// loaded once and checked once. A read that does not fit, or one of a logged stream, takes the
+// out-of-line path, which fails and logs as the interface says; so does every write that does not
+// fit the room the stream keeps for quick writes (see m_writeRoom).
 class TrmMemStream : public ITrmStream {
 public:
     // The platform's stream behind `stream`; null for null or another implementation.
@@ -157,6 +159,24 @@ public:
     HRESULT readInt64(LONGLONG& value) final { return ReadValue(value, kInt64Value, "readInt64"); }
     HRESULT readDouble(double& value) final { return ReadValue(value, kDoubleValue, "readDouble"); }
     HRESULT readByte(BYTE& value) final { return ReadValue(value, kByteValue, "readByte"); }
+
+    HRESULT writeInt(INT value) final { return WriteValue(value, kIntValue, "writeInt"); }
+    HRESULT writeUInt(UINT value) final { return WriteValue(value, kUIntValue, "writeUInt"); }
+    HRESULT writeInt64(LONGLONG value) final { return WriteValue(value, kInt64Value, "writeInt64"); }
+    HRESULT writeDouble(double value) final { return WriteValue(value, kDoubleValue, "writeDouble"); }
+    HRESULT writeByte(BYTE value) final { return WriteValue(value, kByteValue, "writeByte"); }
+
+    HRESULT writeString(const TrmStringW& text) final {
+        const auto count = static_cast<UINT>(text.GetLength());
+        const std::size_t bytes = std::size_t{count} * sizeof(WCHAR);
+        BYTE* room = QuickRoom(sizeof count + bytes);
+        if (!room) [[unlikely]]
+            return WriteStringSlowly(text);
+        std::memcpy(room, &count, sizeof count);
+        if (bytes != 0)
+            std::memcpy(room + sizeof count, text.GetString(), bytes);
+        return S_OK;
+    }
 
     HRESULT readString(TrmStringW& text) final {
         const std::size_t at = m_position;
@@ -213,7 +233,7 @@ protected:
         std::shared_ptr<const void> m_keeper;  // set while the bytes are borrowed
     };
 
-    // What a logged read describes its value as.
+    // What a logged read or write describes its value as.
     enum ValueKind { kIntValue, kUIntValue, kInt64Value, kDoubleValue, kByteValue };
 
     explicit TrmMemStream(bool logged) : m_logged(logged) {}
@@ -222,14 +242,46 @@ protected:
     // The reads that leave the fast path: they fail past the limit and log a logged stream.
     virtual HRESULT ReadSlowly(void* value, std::size_t size, ValueKind kind, const char* operation) = 0;
     virtual HRESULT ReadStringSlowly(TrmStringW& text) = 0;
+    // The writes that leave the quick path: they are refused, logged and counted as the interface
+    // says, and set the room for the next quick writes.
+    virtual HRESULT WriteSlowly(const void* value, std::size_t size, ValueKind kind, const char* operation) = 0;
+    virtual HRESULT WriteStringSlowly(const TrmStringW& text) = 0;
 
     ByteStore m_bytes;             // the content is the first m_size bytes
     std::size_t m_size = 0;
     std::size_t m_position = 0;
     std::size_t m_limit = 0;       // where reads stop: the end of the innermost block being read
     bool m_logged;
+    // Where a write must leave the quick path: the capacity of the store while a write needs no
+    // other check (a writable stream, not logged, no block open for reading, already marked
+    // changed, no write fault armed), else 0. Whatever ends one of these clears it (arming a fault
+    // clears it on every live stream) and the next slow write sets it again, so a quick write checks
+    // one bound and nothing else.
+    std::size_t m_writeRoom = 0;
 
 private:
+    // The next `count` bytes at the position for a quick write, the position moved past them;
+    // null when the write must take the slow path.
+    BYTE* QuickRoom(std::size_t count) {
+        const std::size_t at = m_position;
+        const std::size_t end = at + count;
+        if (end > m_writeRoom) [[unlikely]]
+            return nullptr;
+        m_position = end;
+        if (end > m_size)
+            m_size = m_limit = end;  // no block is open for reading
+        return m_bytes.data() + at;
+    }
+
+    template <class T>
+    HRESULT WriteValue(T value, ValueKind kind, const char* operation) {
+        BYTE* room = QuickRoom(sizeof value);
+        if (!room) [[unlikely]]
+            return WriteSlowly(&value, sizeof value, kind, operation);
+        std::memcpy(room, &value, sizeof value);
+        return S_OK;
+    }
+
     template <class T>
     HRESULT ReadValue(T& value, ValueKind kind, const char* operation) {
         const std::size_t at = m_position;

@@ -5,11 +5,22 @@
 // another address, as the containers move their elements.
 #pragma once
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "win/types.h"
+
+// The counted block in front of a string's characters. The shared empty block has the count
+// -1 and is never written to or freed.
+struct TrmStringBlock {
+    std::atomic<int> refs;
+    int length;
+    int capacity;
+    int reserved;
+};
 
 template <class C>
 class TrmStringT {
@@ -27,9 +38,16 @@ public:
     // The `length` characters at `text` (which may lie anywhere, even unaligned or in this
     // string) in one call: the block is reused when it is this string's own and large enough.
     // A null text or a length below 1 gives the empty string.
-    void SetString(const C* text, int length);
+    void SetString(const C* text, int length) {
+        if (!text || length < 1)
+            length = 0;
+        // Inline where the string's own block already has the room, as when one string takes
+        // text after text.
+        if (length == 0 || !CopyInPlace(text, length))
+            Assign(text, length);
+    }
 
-    int GetLength() const;
+    int GetLength() const { return Block()->length; }
     bool IsEmpty() const;
     const C* GetString() const { return m_pchData; }
     operator const C*() const { return m_pchData; }
@@ -49,6 +67,19 @@ public:
 protected:
     void Append(const C* text, int length);
     void Assign(const C* text, int length);
+    TrmStringBlock* Block() const { return reinterpret_cast<TrmStringBlock*>(m_pchData) - 1; }
+
+    // Copies `length` characters into the string's own block when it holds them (not shared,
+    // not the empty one); false, and nothing done, otherwise.
+    bool CopyInPlace(const C* text, int length) {
+        TrmStringBlock* block = Block();
+        if (block->refs.load(std::memory_order_acquire) != 1 || block->capacity < length)
+            return false;
+        std::memmove(m_pchData, text, static_cast<std::size_t>(length) * sizeof(C));
+        block->length = length;
+        m_pchData[length] = 0;
+        return true;
+    }
 
     C* m_pchData;
 };
