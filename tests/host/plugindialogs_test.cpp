@@ -22,7 +22,8 @@ using Strings = std::vector<std::string>;
 // The dialog templates the module carries, in any language.
 std::set<WORD> DialogTemplates(HMODULE module) {
     std::set<WORD> ids;
-    auto table = reinterpret_cast<TrmModuleResourcesProc>(GetProcAddress(module, TRM_MODULE_RESOURCES_SYMBOL));
+    auto table = reinterpret_cast<TrmModuleResourcesProc>(
+        reinterpret_cast<void*>(GetProcAddress(module, TRM_MODULE_RESOURCES_SYMBOL)));
     if (!table)
         return ids;
     const trm::ResourceTable* resources = table();
