@@ -2,6 +2,7 @@
 #include "dbfsink.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -105,8 +106,10 @@ std::vector<BYTE> DbfHeader(INT count) {
     header[kLanguageOffset] = kLanguageCp866;
     for (INT field = 0; field < kFieldCount; ++field) {
         BYTE* descriptor = &header[32 + 32 * field];
-        const std::string name = "S" + std::to_string(field);
-        std::memcpy(descriptor, name.data(), name.size());
+        // Field names S0, S1, ...; the rest of the name's eleven bytes stays zero.
+        char* name = reinterpret_cast<char*>(descriptor);
+        name[0] = 'S';
+        std::to_chars(name + 1, name + 11, field);
         descriptor[11] = 'C';
         descriptor[16] = static_cast<BYTE>(kFieldLength[field]);
     }
