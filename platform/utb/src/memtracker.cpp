@@ -3,7 +3,9 @@
 #include "utb/memtracker.h"
 
 #include <malloc.h>
+#include <sys/mman.h>
 #include <sys/single_threaded.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdlib>
@@ -39,6 +41,7 @@ constexpr ULONGLONG kLargestRequest = ULONGLONG{1} << 40;
 constexpr std::size_t kRecordedCallsKept = 10000;
 constexpr int kHeapBlockLimit = 32 << 20;
 constexpr int kHeapKeptFree = 256 << 20;
+constexpr int kHeapStep = 64 << 20;
 
 struct Site {
     std::string file;
@@ -262,6 +265,30 @@ struct TrmMemTracker::State {
     }
 };
 
+namespace {
+
+// The first build of a large route writes tens of megabytes of small blocks into fresh heap,
+// and each 4 KB page faults on its first write. The heap grows in one large step instead, and
+// that step is marked for huge pages, so it faults a few hundred times, not thousands. Where
+// the system gives no huge pages this only leaves the step as it was.
+void GrowHeapInLargePages() {
+    mallopt(M_TOP_PAD, kHeapStep);
+    // A block larger than the heap's free room makes it grow by the step at once; freed, it
+    // stays with the heap (below the trimming threshold), untouched.
+    void* first = malloc(kHeapStep / 4);
+    const auto firstAt = reinterpret_cast<std::uintptr_t>(first);
+    const auto top = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    free(first);
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t start = firstAt & ~(page - 1);
+    // A block from elsewhere (a sanitizer's allocator, a mapping) leaves nothing to mark.
+    if (!first || top == static_cast<std::uintptr_t>(-1) || start >= top)
+        return;
+    madvise(reinterpret_cast<void*>(start), top - start, MADV_HUGEPAGE);
+}
+
+}  // namespace
+
 TrmMemTracker& TrmMemTracker::Instance() {
     // Never destroyed: modules unloaded at exit still free their blocks through it.
     alignas(TrmMemTracker) static unsigned char storage[sizeof(TrmMemTracker)];
@@ -276,6 +303,7 @@ TrmMemTracker::TrmMemTracker() : m_state(new State) {
     // from the heap, which is only given back beyond the trimming threshold.
     mallopt(M_MMAP_THRESHOLD, kHeapBlockLimit);
     mallopt(M_TRIM_THRESHOLD, kHeapKeptFree);
+    GrowHeapInLargePages();
 }
 
 void* TrmMemTracker::Alloc(ULONGLONG size, LPCSTR file, INT line, BYTE flag) {
