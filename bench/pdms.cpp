@@ -242,10 +242,11 @@ void CountPhases(benchmark::State& state, double whole) {
     state.counters["routes_ms"] = (whole - gPhases.parse - gPhases.pipes) * 1e3 / rounds;
 }
 
-// The host's "ImportPDMStubes" on a fresh document each round, its file dialog answered with the
-// plant file. The counters split the round's CPU time: reading the file, loading the catalogue,
-// building the pipes; the rest of the route build is what remains of the whole.
-void ImportWholeAsTheHostRunsIt(benchmark::State& state) {
+// The host's "ImportPDMStubes" of `plant` (`branches` branches) on a fresh document each round,
+// its file dialog answered with the plant file. The counters split the round's CPU time: reading
+// the file, loading the catalogue, building the pipes; the rest of the route build is what remains
+// of the whole.
+void ImportRounds(benchmark::State& state, const std::string& plant, INT branches) {
     StartDwgHost();
     trm::ScriptDriver driver;
     trm::SetUserDriver(&driver);
@@ -253,19 +254,23 @@ void ImportWholeAsTheHostRunsIt(benchmark::State& state) {
     double whole = 0;
     INT routes = 0;
     for (auto _ : state) {
-        ITmDocument* document = ImportIntoNewDocument(state, driver, whole);
+        ITmDocument* document = ImportIntoNewDocument(state, driver, whole, plant);
         state.PauseTiming();
         routes = CountRoutes();
         gpTmDocManager->closeDocument(document);
         trm::ClearEvents();
         state.ResumeTiming();
     }
-    if (routes != 150)
+    if (routes != branches)
         state.SkipWithError("not every branch became a route");
     state.counters["routes"] = routes;
     CountPhases(state, whole);
     trm::SetUserDriver(nullptr);
     PipeModuleUnInit();
+}
+
+void ImportWholeAsTheHostRunsIt(benchmark::State& state) {
+    ImportRounds(state, kPlantFile, 150);
 }
 BENCHMARK(ImportWholeAsTheHostRunsIt)->Unit(benchmark::kMillisecond);
 
@@ -338,30 +343,10 @@ void PlantDocumentSavedAndOpened(benchmark::State& state) {
 }
 BENCHMARK(PlantDocumentSavedAndOpened)->Unit(benchmark::kMillisecond);
 
-// The host's import of a plant of `range(0)` branches on a fresh document each round, its phases
-// counted as in ImportWholeAsTheHostRunsIt.
+// The host's import of a plant of `range(0)` branches, as ImportWholeAsTheHostRunsIt.
 void ScalePdmsImport(benchmark::State& state) {
     const auto branches = static_cast<INT>(state.range(0));
-    const std::string plant = PlantFile(branches);
-    StartDwgHost();
-    trm::ScriptDriver driver;
-    trm::SetUserDriver(&driver);
-    gPhases = PhaseTimes();
-    double spent = 0;
-    INT routes = 0;
-    for (auto _ : state) {
-        ITmDocument* document = ImportIntoNewDocument(state, driver, spent, plant);
-        state.PauseTiming();
-        routes = CountRoutes();
-        gpTmDocManager->closeDocument(document);
-        trm::ClearEvents();
-        state.ResumeTiming();
-    }
-    if (routes != branches)
-        state.SkipWithError("not every branch became a route");
-    CountPhases(state, spent);
-    trm::SetUserDriver(nullptr);
-    PipeModuleUnInit();
+    ImportRounds(state, PlantFile(branches), branches);
 }
 BENCHMARK(ScalePdmsImport)->Arg(150)->Arg(1500)->Unit(benchmark::kMillisecond);
 

@@ -494,6 +494,9 @@ public:
     bool DiffSketchRecords();
     static void ScaleSketchRecords(const TmGeMatrix3d& matrix, TrmArray<RouteSketchPoint>& points,
                                    TrmArray<RouteSketchSegment>& segments);
+    // The records scaled into sketch units and sorted by element id, as the diff reads them.
+    static void PrepareSketchRecords(const TmGeMatrix3d& matrix, TrmArray<RouteSketchPoint>& points,
+                                     TrmArray<RouteSketchSegment>& segments);
 
 private:
     // Edit history helpers.

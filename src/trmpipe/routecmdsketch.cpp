@@ -211,9 +211,7 @@ void trmCmdPiping::CheckSketchAtLoad() {
     ITmDocument* document = gpTmDocManager ? gpTmDocManager->getActiveDocument() : nullptr;
     if (!document || !document->acceptsRoutes())
         return;
-    ScaleSketchRecords(ScaleMatrix(), m_sketchDiff.writtenPoints, m_sketchDiff.writtenSegments);
-    SortById(m_sketchDiff.writtenPoints);
-    SortById(m_sketchDiff.writtenSegments);
+    PrepareSketchRecords(ScaleMatrix(), m_sketchDiff.writtenPoints, m_sketchDiff.writtenSegments);
     RouteHeader& header = m_route.GetHeader();
     if (header.objectId.IsNull() || !m_sketchGate || m_sketchGate->findSketch(header.objectId))
         return;
@@ -296,14 +294,19 @@ void trmCmdPiping::ScaleSketchRecords(const TmGeMatrix3d& matrix, TrmArray<Route
         segments.ElementAt(i).geometry.TransformBy(matrix);
 }
 
+void trmCmdPiping::PrepareSketchRecords(const TmGeMatrix3d& matrix, TrmArray<RouteSketchPoint>& points,
+                                        TrmArray<RouteSketchSegment>& segments) {
+    ScaleSketchRecords(matrix, points, segments);
+    SortById(points);
+    SortById(segments);
+}
+
 HRESULT trmCmdPiping::CommitToSketch() {
     ITmDocument* document = gpTmDocManager ? gpTmDocManager->getActiveDocument() : nullptr;
     if (!m_sketchGate || !document)
         ERRRET(E_FAIL);
     m_route.GetSketchRecords(m_sketchDiff.newPoints, m_sketchDiff.newSegments);
-    ScaleSketchRecords(ScaleMatrix(), m_sketchDiff.newPoints, m_sketchDiff.newSegments);
-    SortById(m_sketchDiff.newPoints);
-    SortById(m_sketchDiff.newSegments);
+    PrepareSketchRecords(ScaleMatrix(), m_sketchDiff.newPoints, m_sketchDiff.newSegments);
     DiffSketchRecords();
     TmGePoint3d origin;
     TmGeVector3d x, y, z;

@@ -37,9 +37,7 @@ public:
         SketchDiff& diff = m_command.Sketch();
         if (!m_command.Route().GetSketchRecords(diff.writtenPoints, diff.writtenSegments))
             return false;
-        trmCmdPiping::ScaleSketchRecords(scale, diff.writtenPoints, diff.writtenSegments);
-        diff.writtenPoints.Sort(true);
-        diff.writtenSegments.Sort(true);
+        trmCmdPiping::PrepareSketchRecords(scale, diff.writtenPoints, diff.writtenSegments);
         return true;
     }
     HRESULT CommitToSketch() override { return m_command.CommitToSketch(); }
