@@ -125,6 +125,7 @@ public:
 
     void SetLogged(bool on) {
         m_logged = on;
+        UpdateLimit();
         RefreshWriteRoom();
     }
     void SetContent(const std::vector<BYTE>& bytes) { SetContent(bytes.data(), bytes.size()); }
@@ -333,10 +334,14 @@ private:
     }
 
     HRESULT ReadSlowly(void* value, std::size_t size, ValueKind kind, const char* operation) override {
+        UpdateLimit();
         const HRESULT status = Take(value, size);
         return m_logged ? LogValue(status, operation, value, kind) : status;
     }
-    HRESULT ReadStringSlowly(TrmStringW& text) override { return Done(ReadString(text), "readString", text); }
+    HRESULT ReadStringSlowly(TrmStringW& text) override {
+        UpdateLimit();
+        return Done(ReadString(text), "readString", text);
+    }
 
     HRESULT WriteSlowly(const void* value, std::size_t size, ValueKind kind, const char* operation) override {
         const HRESULT status = WriteValue(value, size);
@@ -385,7 +390,14 @@ private:
         return std::vector<BYTE>(m_bytes.data(), m_bytes.data() + m_size);
     }
     // Reads stop at the end of the innermost block being read, else at the end of the content.
-    void UpdateLimit() { m_limit = m_readBlocks.empty() ? m_size : m_readBlocks.back(); }
+    // Whatever moves the store or the limit, or starts logging, ends here, which sets the read
+    // window again (see ITrmStream::m_readEnd): a window left smaller by quick writes at the end is
+    // only the safe side, its reads past it taking the slow path, which comes here.
+    void UpdateLimit() {
+        m_limit = m_readBlocks.empty() ? m_size : m_readBlocks.back();
+        m_readBytes = m_bytes.data();
+        m_readEnd = m_logged ? 0 : m_limit;
+    }
 
     void Rewind() {
         m_position = 0;
@@ -416,8 +428,7 @@ private:
             // Bytes of the store past the content are not part of it (after a truncation).
             m_bytes.Reserve(end);
             m_size = end;
-            if (m_readBlocks.empty())
-                m_limit = m_size;
+            UpdateLimit();
         }
         BYTE* room = m_bytes.data() + m_position;
         m_position += count;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -457,6 +458,75 @@ TEST_F(Streams, SeekAndSize) {
     EXPECT_EQ(position, 2u);
     EXPECT_EQ(stream->setSize(3), S_OK);
     EXPECT_EQ(stream.Text(), "090000");
+}
+
+// Numbers are read straight from the stream's bytes while no read needs a check of its own:
+// whatever moves, cuts or replaces the bytes between two reads, or closes in on them, must reach
+// the next read.
+struct ChangeBetweenReads {
+    const char* name;
+    const char16_t* content;  // its first int is read before the change
+    std::function<HRESULT(ITrmStream&)> change;
+    HRESULT status;           // of the int read after the change
+    INT value;                // the value read, or 77 as it was left
+};
+
+TEST_F(Streams, ReadsFollowWhatChangesTheBytesBetweenThem) {
+    const std::u16string longer = u"05000000" + std::u16string(1000, u'0');
+    const ChangeBetweenReads changes[] = {
+        {"cut at the position", u"0100000002000000", [](ITrmStream& s) { return s.setSize(4); }, STG_E_READFAULT, 77},
+        {"grown far past its room", u"0100000002000000", [](ITrmStream& s) { return s.setSize(1 << 20); }, S_OK, 2},
+        {"replaced by longer content", u"0100000002000000", [&](ITrmStream& s) { return s.fromText(longer.c_str()); }, S_OK, 5},
+        {"replaced by the nested stream it held", u"01000000" u"04000000" u"07000000",
+         [](ITrmStream& s) { return s.readStream(&s); }, S_OK, 7},
+        {"an empty block opened", u"01000000" u"01000000" u"00000000" u"02000000",
+         [](ITrmStream& s) {
+             WORD major, minor;
+             return s.readVersion(major, minor);
+         },
+         STG_E_READFAULT, 77},
+        {"written on far past its room, then sought back", u"0100000002000000",
+         [](ITrmStream& s) {
+             s.seek(0, kTrmSeekEnd);
+             for (int i = 0; i < 1000; ++i)
+                 s.writeDouble(i);
+             return s.seek(4, kTrmSeekStart);
+         },
+         S_OK, 2},
+    };
+    for (const ChangeBetweenReads& change : changes) {
+        SCOPED_TRACE(change.name);
+        Stream stream;
+        ASSERT_EQ(stream->fromText(change.content), S_OK);
+        INT value = 0;
+        ASSERT_EQ(stream->readInt(value), S_OK);
+        ASSERT_EQ(change.change(*stream.get()), S_OK);
+        value = 77;
+        EXPECT_EQ(stream->readInt(value), change.status);
+        EXPECT_EQ(value, change.value);
+    }
+}
+
+// A log switched on or off between reads reaches the very next one.
+TEST_F(Streams, ReadsAreLoggedFromTheMomentTheLogStarts) {
+    Stream stream;
+    stream->writeInt(1);
+    stream->writeDouble(2.5);
+    stream->writeString(TrmStringW(u"x"));
+    stream->writeInt(4);
+    stream->seek(0, kTrmSeekStart);
+    INT number = 0;
+    double real = 0;
+    TrmStringW text;
+    EXPECT_EQ(stream->readInt(number), S_OK);
+    trm::LogStream(stream.get(), true);
+    EXPECT_EQ(stream->readDouble(real), S_OK);
+    EXPECT_EQ(stream->readString(text), S_OK);
+    trm::LogStream(stream.get(), false);
+    EXPECT_EQ(stream->readInt(number), S_OK);
+    EXPECT_EQ(number, 4);
+    const std::vector<std::string> expected = {"1 readDouble 2.5 -> 0x00000000", "1 readString \"x\" -> 0x00000000"};
+    EXPECT_EQ(EventsOf("stream"), expected);
 }
 
 TEST_F(Streams, FaultsCanBeInjected) {

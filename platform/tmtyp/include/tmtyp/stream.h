@@ -75,17 +75,19 @@ struct ITrmStream : IUnknown {
     virtual HRESULT endWrite() = 0;
     virtual HRESULT readVersion(WORD& major, WORD& minor) = 0;
 
+    // Numbers are read inline from the read window when they lie within it (see m_readEnd), and
+    // otherwise through the implementation's ReadSlowly.
     virtual HRESULT writeInt(INT value) = 0;
-    virtual HRESULT readInt(INT& value) = 0;
-    virtual HRESULT readInt(UINT& value) = 0;
+    HRESULT readInt(INT& value) { return ReadValue(value, kIntValue, "readInt"); }
+    HRESULT readInt(UINT& value) { return ReadValue(value, kUIntValue, "readInt"); }
     virtual HRESULT writeUInt(UINT value) = 0;
-    virtual HRESULT readUInt(UINT& value) = 0;
+    HRESULT readUInt(UINT& value) { return ReadValue(value, kUIntValue, "readUInt"); }
     virtual HRESULT writeInt64(LONGLONG value) = 0;
-    virtual HRESULT readInt64(LONGLONG& value) = 0;
+    HRESULT readInt64(LONGLONG& value) { return ReadValue(value, kInt64Value, "readInt64"); }
     virtual HRESULT writeDouble(double value) = 0;
-    virtual HRESULT readDouble(double& value) = 0;
+    HRESULT readDouble(double& value) { return ReadValue(value, kDoubleValue, "readDouble"); }
     virtual HRESULT writeByte(BYTE value) = 0;
-    virtual HRESULT readByte(BYTE& value) = 0;
+    HRESULT readByte(BYTE& value) { return ReadValue(value, kByteValue, "readByte"); }
 
     virtual HRESULT writeString(const TrmStringW& text) = 0;
     virtual HRESULT readString(TrmStringW& text) = 0;
@@ -131,16 +133,45 @@ struct ITrmStream : IUnknown {
     virtual HRESULT fromText(LPCWSTR text) = 0;
 
 protected:
+    // What a logged read or write describes its value as.
+    enum ValueKind { kIntValue, kUIntValue, kInt64Value, kDoubleValue, kByteValue };
+
     ~ITrmStream() = default;
+
+    // A number read that the window does not hold: `size` bytes into `value`, failing, checking
+    // and logging as the implementation does; `operation` names the read called.
+    virtual HRESULT ReadSlowly(void* value, std::size_t size, ValueKind kind, const char* operation) = 0;
+
+    // The read window, as a stream buffer keeps one, so that a number read costs a bound check and
+    // a copy rather than a virtual call: an implementation that holds its bytes in memory points
+    // m_readBytes at them, keeps its position in m_position, and sets m_readEnd to where reads may
+    // go with no other check (the end of the content or of the block being read). m_readEnd is 0
+    // whenever each read needs more (a logged stream), and always in an implementation that keeps
+    // no window, so that every read takes ReadSlowly.
+    const BYTE* m_readBytes = nullptr;
+    std::size_t m_position = 0;
+    std::size_t m_readEnd = 0;
+
+private:
+    template <class T>
+    HRESULT ReadValue(T& value, ValueKind kind, const char* operation) {
+        const std::size_t at = m_position;
+        if (at + sizeof value > m_readEnd) [[unlikely]]
+            return ReadSlowly(&value, sizeof value, kind, operation);
+        std::memcpy(&value, m_readBytes + at, sizeof value);
+        m_position = at + sizeof value;
+        return S_OK;
+    }
 };
 
 // The platform's own stream class, behind every stream that trmCreateStream and
-// trmCreateFileStream make. Its reads and writes of numbers and texts are inline and final: code
-// that holds this class rather than the interface reads or writes a value without a virtual call
-// (and the compiler may guess this class behind the interface), with the position and the limit
-// loaded once and checked once. A read that does not fit, or one of a logged stream, takes the
-// out-of-line path, which fails and logs as the interface says; so does every write that does not
-// fit the room the stream keeps for quick writes (see m_writeRoom).
+// trmCreateFileStream make. It keeps the interface's read window over its bytes, and its reads of
+// texts and writes of numbers and texts are inline and final: code that holds this class rather
+// than the interface writes a value without a virtual call (and the compiler may guess this class
+// behind the interface), with the position and the bound loaded once and checked once. A read
+// that does not fit the window, or one of a logged stream, takes the out-of-line path, which fails
+// and logs as the interface says; so does every write that does not fit the room the stream keeps
+// for quick writes (see m_writeRoom).
 class TrmMemStream : public ITrmStream {
 public:
     // The platform's stream behind `stream`; null for null or another implementation.
@@ -152,13 +183,6 @@ public:
 
     // The whole content, for writing it out elsewhere; valid until the stream next changes.
     std::span<const BYTE> Bytes() const { return {m_bytes.data(), m_size}; }
-
-    HRESULT readInt(INT& value) final { return ReadValue(value, kIntValue, "readInt"); }
-    HRESULT readInt(UINT& value) final { return ReadValue(value, kUIntValue, "readInt"); }
-    HRESULT readUInt(UINT& value) final { return ReadValue(value, kUIntValue, "readUInt"); }
-    HRESULT readInt64(LONGLONG& value) final { return ReadValue(value, kInt64Value, "readInt64"); }
-    HRESULT readDouble(double& value) final { return ReadValue(value, kDoubleValue, "readDouble"); }
-    HRESULT readByte(BYTE& value) final { return ReadValue(value, kByteValue, "readByte"); }
 
     HRESULT writeInt(INT value) final { return WriteValue(value, kIntValue, "writeInt"); }
     HRESULT writeUInt(UINT value) final { return WriteValue(value, kUIntValue, "writeUInt"); }
@@ -181,14 +205,14 @@ public:
     HRESULT readString(TrmStringW& text) final {
         const std::size_t at = m_position;
         UINT count = 0;
-        if (m_logged || at + sizeof count > m_limit) [[unlikely]]
+        if (at + sizeof count > m_readEnd) [[unlikely]]
             return ReadStringSlowly(text);
-        std::memcpy(&count, m_bytes.data() + at, sizeof count);
+        std::memcpy(&count, m_readBytes + at, sizeof count);
         const std::size_t end = at + sizeof count + std::size_t{count} * sizeof(WCHAR);
-        if (end > m_limit) [[unlikely]]
+        if (end > m_readEnd) [[unlikely]]
             return ReadStringSlowly(text);
         // The units may lie at any byte: SetString copies them as bytes.
-        text.SetString(reinterpret_cast<const WCHAR*>(m_bytes.data() + at + sizeof count), static_cast<int>(count));
+        text.SetString(reinterpret_cast<const WCHAR*>(m_readBytes + at + sizeof count), static_cast<int>(count));
         m_position = end;
         return S_OK;
     }
@@ -233,14 +257,10 @@ protected:
         std::shared_ptr<const void> m_keeper;  // set while the bytes are borrowed
     };
 
-    // What a logged read or write describes its value as.
-    enum ValueKind { kIntValue, kUIntValue, kInt64Value, kDoubleValue, kByteValue };
-
     explicit TrmMemStream(bool logged) : m_logged(logged) {}
     ~TrmMemStream() = default;
 
-    // The reads that leave the fast path: they fail past the limit and log a logged stream.
-    virtual HRESULT ReadSlowly(void* value, std::size_t size, ValueKind kind, const char* operation) = 0;
+    // The text reads that leave the fast path: they fail past the limit and log a logged stream.
     virtual HRESULT ReadStringSlowly(TrmStringW& text) = 0;
     // The writes that leave the quick path: they are refused, logged and counted as the interface
     // says, and set the room for the next quick writes.
@@ -249,7 +269,7 @@ protected:
 
     ByteStore m_bytes;             // the content is the first m_size bytes
     std::size_t m_size = 0;
-    std::size_t m_position = 0;
+    // The position is the read window's m_position, which reads and writes share.
     std::size_t m_limit = 0;       // where reads stop: the end of the innermost block being read
     bool m_logged;
     // Where a write must leave the quick path: the capacity of the store while a write needs no
@@ -279,16 +299,6 @@ private:
         if (!room) [[unlikely]]
             return WriteSlowly(&value, sizeof value, kind, operation);
         std::memcpy(room, &value, sizeof value);
-        return S_OK;
-    }
-
-    template <class T>
-    HRESULT ReadValue(T& value, ValueKind kind, const char* operation) {
-        const std::size_t at = m_position;
-        if (m_logged || at + sizeof value > m_limit) [[unlikely]]
-            return ReadSlowly(&value, sizeof value, kind, operation);
-        std::memcpy(&value, m_bytes.data() + at, sizeof value);
-        m_position = at + sizeof value;
         return S_OK;
     }
 };
