@@ -72,8 +72,8 @@ void WriteDoublesVector(benchmark::State& state) {
 }
 BENCHMARK(WriteDoublesVector)->Unit(benchmark::kMillisecond);
 
-// Read through the interface, as the plug-ins read, or through the platform's own stream class,
-// whose reads are inline.
+// Read through the interface, as the plug-ins read, or through the platform's own stream class:
+// either way a number read is inline, a copy from the stream's read window.
 template <class Stream>
 Stream* Reader(ITrmStream* stream) {
     if constexpr (std::is_same_v<Stream, ITrmStream>)

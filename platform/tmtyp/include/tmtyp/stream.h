@@ -75,8 +75,8 @@ struct ITrmStream : IUnknown {
     virtual HRESULT endWrite() = 0;
     virtual HRESULT readVersion(WORD& major, WORD& minor) = 0;
 
-    // Numbers are read inline from the read window when they lie within it (see m_readEnd), and
-    // otherwise through the implementation's ReadSlowly.
+    // Numbers and texts are read inline from the read window when they lie within it (see
+    // m_readEnd), and otherwise through the implementation's ReadSlowly or ReadStringSlowly.
     virtual HRESULT writeInt(INT value) = 0;
     HRESULT readInt(INT& value) { return ReadValue(value, kIntValue, "readInt"); }
     HRESULT readInt(UINT& value) { return ReadValue(value, kUIntValue, "readInt"); }
@@ -90,7 +90,20 @@ struct ITrmStream : IUnknown {
     HRESULT readByte(BYTE& value) { return ReadValue(value, kByteValue, "readByte"); }
 
     virtual HRESULT writeString(const TrmStringW& text) = 0;
-    virtual HRESULT readString(TrmStringW& text) = 0;
+    HRESULT readString(TrmStringW& text) {
+        const std::size_t at = m_position;
+        UINT count = 0;
+        if (at + sizeof count > m_readEnd) [[unlikely]]
+            return ReadStringSlowly(text);
+        std::memcpy(&count, m_readBytes + at, sizeof count);
+        const std::size_t end = at + sizeof count + std::size_t{count} * sizeof(WCHAR);
+        if (end > m_readEnd) [[unlikely]]
+            return ReadStringSlowly(text);
+        // The units may lie at any byte: SetString copies them as bytes.
+        text.SetString(reinterpret_cast<const WCHAR*>(m_readBytes + at + sizeof count), static_cast<int>(count));
+        m_position = end;
+        return S_OK;
+    }
     // `length` units of `text`, or up to its terminator with -1; read back with readString.
     virtual HRESULT writeText(LPCWSTR text, INT length = -1) = 0;
     virtual HRESULT writeBytes(const void* data, UINT count) = 0;
@@ -138,9 +151,10 @@ protected:
 
     ~ITrmStream() = default;
 
-    // A number read that the window does not hold: `size` bytes into `value`, failing, checking
-    // and logging as the implementation does; `operation` names the read called.
+    // The reads that the window does not hold, failing, checking and logging as the implementation
+    // does: `size` bytes of a number into `value` (`operation` names the read called), or a text.
     virtual HRESULT ReadSlowly(void* value, std::size_t size, ValueKind kind, const char* operation) = 0;
+    virtual HRESULT ReadStringSlowly(TrmStringW& text) = 0;
 
     // The read window, as a stream buffer keeps one, so that a number read costs a bound check and
     // a copy rather than a virtual call: an implementation that holds its bytes in memory points
@@ -165,13 +179,13 @@ private:
 };
 
 // The platform's own stream class, behind every stream that trmCreateStream and
-// trmCreateFileStream make. It keeps the interface's read window over its bytes, and its reads of
-// texts and writes of numbers and texts are inline and final: code that holds this class rather
-// than the interface writes a value without a virtual call (and the compiler may guess this class
-// behind the interface), with the position and the bound loaded once and checked once. A read
-// that does not fit the window, or one of a logged stream, takes the out-of-line path, which fails
-// and logs as the interface says; so does every write that does not fit the room the stream keeps
-// for quick writes (see m_writeRoom).
+// trmCreateFileStream make. It keeps the interface's read window over its bytes, and its writes of
+// numbers and texts are inline and final: code that holds this class rather than the interface
+// writes a value without a virtual call (and the compiler may guess this class behind the
+// interface), with the position and the bound loaded once and checked once. A read that does not
+// fit the window, or one of a logged stream, takes the out-of-line path, which fails and logs as
+// the interface says; so does every write that does not fit the room the stream keeps for quick
+// writes (see m_writeRoom).
 class TrmMemStream : public ITrmStream {
 public:
     // The platform's stream behind `stream`; null for null or another implementation.
@@ -202,20 +216,6 @@ public:
         return S_OK;
     }
 
-    HRESULT readString(TrmStringW& text) final {
-        const std::size_t at = m_position;
-        UINT count = 0;
-        if (at + sizeof count > m_readEnd) [[unlikely]]
-            return ReadStringSlowly(text);
-        std::memcpy(&count, m_readBytes + at, sizeof count);
-        const std::size_t end = at + sizeof count + std::size_t{count} * sizeof(WCHAR);
-        if (end > m_readEnd) [[unlikely]]
-            return ReadStringSlowly(text);
-        // The units may lie at any byte: SetString copies them as bytes.
-        text.SetString(reinterpret_cast<const WCHAR*>(m_readBytes + at + sizeof count), static_cast<int>(count));
-        m_position = end;
-        return S_OK;
-    }
 
 protected:
     // The bytes of a stream: a block that doubles through realloc when it fills (a large block
@@ -260,8 +260,6 @@ protected:
     explicit TrmMemStream(bool logged) : m_logged(logged) {}
     ~TrmMemStream() = default;
 
-    // The text reads that leave the fast path: they fail past the limit and log a logged stream.
-    virtual HRESULT ReadStringSlowly(TrmStringW& text) = 0;
     // The writes that leave the quick path: they are refused, logged and counted as the interface
     // says, and set the room for the next quick writes.
     virtual HRESULT WriteSlowly(const void* value, std::size_t size, ValueKind kind, const char* operation) = 0;
