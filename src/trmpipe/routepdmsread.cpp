@@ -241,6 +241,11 @@ bool ReadNumbers(std::span<const XmlAttribute> attributes, std::span<const std::
 // The numbers of the first child of each name, read as the child starts, since a tag's
 // attributes are seen only then.
 struct PartChildren {
+    // Ready for the next part: none of its children seen or read yet.
+    void Clear() {
+        std::fill(std::begin(seen), std::end(seen), false);
+        std::fill(std::begin(read), std::end(read), false);
+    }
     void Take(int child, std::span<const XmlAttribute> attributes) {
         if (seen[child])
             return;
@@ -249,7 +254,7 @@ struct PartChildren {
     }
     bool seen[kChildCount] = {};
     bool read[kChildCount] = {};  // the child is there and holds its numbers
-    double values[kChildCount][3] = {};
+    double values[kChildCount][3];
 };
 
 bool ReadPoint(const PartChildren& children, PartChild child, TmGePoint3d& point) {
@@ -558,7 +563,7 @@ private:
             return;
         }
         m_kind = kind;
-        m_children = PartChildren();
+        m_children.Clear();
         m_level = kChildDepth;
     }
 

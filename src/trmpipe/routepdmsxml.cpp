@@ -3,6 +3,7 @@
 // same way, it leaves to the library.
 #include "routepdmsxml.h"
 
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -10,23 +11,60 @@
 
 namespace {
 
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+// The kinds of character the reading tells apart, by one look-up per character.
+enum CharKind : unsigned char {
+    kSpace = 1,
+    kNameStart = 2,  // names in ASCII only: the library takes any byte above 127 in a name as well
+    kNameChar = 4,
+    kQuote = 8,
+    // What a plain attribute value does not hold: a reference or a tab or line break, which the
+    // library changes; a '<', which it takes; the end of the text.
+    kValueEnd = 16,
+};
+
+constexpr auto kCharKinds = [] {
+    std::array<unsigned char, 256> kinds{};
+    for (const unsigned char c : std::string_view(" \t\r\n"))
+        kinds[c] |= kSpace;
+    for (int c = 0; c < 256; ++c) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':')
+            kinds[c] |= kNameStart | kNameChar;
+        if ((c >= '0' && c <= '9') || c == '-' || c == '.')
+            kinds[c] |= kNameChar;
+    }
+    kinds['"'] |= kQuote;
+    kinds['\''] |= kQuote;
+    for (const unsigned char c : std::string_view("&<\t\r\n\0", 6))
+        kinds[c] |= kValueEnd;
+    return kinds;
+}();
+
+bool Is(char c, unsigned kinds) {
+    return (kCharKinds[static_cast<unsigned char>(c)] & kinds) != 0;
 }
 
-// Names in ASCII only: the library takes any byte above 127 in a name as well.
+bool IsSpace(char c) {
+    return Is(c, kSpace);
+}
+
 bool IsNameStart(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+    return Is(c, kNameStart);
 }
 
 bool IsNameChar(char c) {
-    return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    return Is(c, kNameChar);
 }
 
-// What a plain attribute value does not hold: a reference or a tab or line break, which the
-// library changes; a '<', which it takes; the end of the text.
-bool EndsPlainValue(char c) {
-    return c == '&' || c == '<' || c == '\t' || c == '\r' || c == '\n' || c == '\0';
+const char* SkipSpaces(const char* at) {
+    while (IsSpace(*at))
+        ++at;
+    return at;
+}
+
+const char* SkipName(const char* at) {
+    while (IsNameChar(*at))
+        ++at;
+    return at;
 }
 
 bool StartsWith(const char* at, std::string_view prefix) {
@@ -49,7 +87,7 @@ public:
             return false;
         bool element = false;
         for (;;) {
-            SkipSpaces();
+            m_at = SkipSpaces(m_at);
             if (m_at == m_end)
                 return element;
             if (StartsWith(m_at, "<!--")) {
@@ -64,12 +102,6 @@ public:
     }
 
 private:
-    bool SkipSpaces() {
-        const char* start = m_at;
-        while (IsSpace(*m_at))
-            ++m_at;
-        return m_at != start;
-    }
 
     // Past the `skip` characters of the opening and then past the terminator.
     bool SkipPast(size_t skip, std::string_view terminator) {
@@ -134,56 +166,62 @@ private:
     }
 
     // At '<' before a name: the tag given, and the element left open unless the tag is empty.
+    // The hot loops keep their place in a local: a member written through would be stored at
+    // every character, since a character may alias it.
     bool StartTag() {
-        const char* name = ++m_at;
-        while (IsNameChar(*m_at))
-            ++m_at;
-        const std::string_view tag(name, static_cast<size_t>(m_at - name));
+        const char* name = m_at + 1;
+        const char* at = SkipName(name);
+        const std::string_view tag(name, static_cast<size_t>(at - name));
         m_attributes.clear();
         for (;;) {
-            const bool spaced = SkipSpaces();
-            if (*m_at == '>') {
-                ++m_at;
+            const char* next = SkipSpaces(at);
+            if (*next == '>') {
+                m_at = next + 1;
                 m_sink.Open(tag, m_attributes);
                 m_open.push_back(tag);
                 return true;
             }
-            if (*m_at == '/') {
-                if (m_at[1] != '>')
+            if (*next == '/') {
+                if (next[1] != '>')
                     return false;
-                m_at += 2;
+                m_at = next + 2;
                 m_sink.Open(tag, m_attributes);
                 m_sink.Close();
                 return true;
             }
             // An attribute after a blank only: the library refuses one right after a value.
-            if (!spaced || !IsNameStart(*m_at) || !Attribute())
+            if (next == at || !IsNameStart(*next))
+                return false;
+            at = Attribute(next);
+            if (!at)
                 return false;
         }
     }
 
-    bool Attribute() {
-        const char* name = m_at;
-        while (IsNameChar(*m_at))
-            ++m_at;
-        const std::string_view attribute(name, static_cast<size_t>(m_at - name));
-        SkipSpaces();
-        if (*m_at != '=')
-            return false;
-        ++m_at;
-        SkipSpaces();
-        const char quote = *m_at;
-        if (quote != '"' && quote != '\'')
-            return false;
-        const char* value = ++m_at;
-        while (*m_at != quote) {
-            if (EndsPlainValue(*m_at))
-                return false;
-            ++m_at;
+    // The attribute at `at` taken; the character after it, or null when it is not plain.
+    const char* Attribute(const char* at) {
+        const char* name = at;
+        at = SkipName(at);
+        const std::string_view attribute(name, static_cast<size_t>(at - name));
+        at = SkipSpaces(at);
+        if (*at != '=')
+            return nullptr;
+        at = SkipSpaces(at + 1);
+        const char quote = *at;
+        if (!Is(quote, kQuote))
+            return nullptr;
+        const char* value = ++at;
+        for (;;) {
+            while (!Is(*at, kQuote | kValueEnd))
+                ++at;
+            if (*at == quote)
+                break;
+            if (Is(*at, kValueEnd))
+                return nullptr;
+            ++at;  // the other quote
         }
-        m_attributes.push_back({attribute, std::string_view(value, static_cast<size_t>(m_at - value))});
-        ++m_at;
-        return true;
+        m_attributes.push_back({attribute, std::string_view(value, static_cast<size_t>(at - value))});
+        return at + 1;
     }
 
     // At "</": the end of the innermost open element, by its very name.
@@ -196,7 +234,7 @@ private:
                 return false;
         if (IsNameChar(*m_at))
             return false;
-        SkipSpaces();
+        m_at = SkipSpaces(m_at);
         if (*m_at != '>')
             return false;
         ++m_at;
