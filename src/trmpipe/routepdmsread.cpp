@@ -192,47 +192,51 @@ int ChildIndex(std::string_view name) {
     }
 }
 
-// The numbers a child holds, by their attributes' names: a point, or one size.
-std::span<const std::string_view> ChildNumberNames(int child) {
-    static constexpr std::string_view kAxes[] = {"X", "Y", "Z"};
-    static constexpr std::string_view kDiameter[] = {"d"};
-    static constexpr std::string_view kWall[] = {"s"};
-    static constexpr std::string_view kRadius[] = {"R"};
+// The numbers a child holds, by their attributes' names, each one letter: a point's axes or
+// one size.
+std::string_view ChildNumberNames(int child) {
     switch (child) {
     case kChildStart:
     case kChildEnd:
     case kChildPos:
-    case kChildPosOut: return kAxes;
+    case kChildPosOut: return "XYZ";
     case kChildDia:
     case kChildDiaOut:
-    case kChildIndia: return kDiameter;
-    case kChildRadi: return kRadius;
-    default: return kWall;
+    case kChildIndia: return "d";
+    case kChildRadi: return "R";
+    default: return "s";
     }
 }
 
-// The attributes of `names` (the first of each name) read as numbers; false when one of them is
-// missing or no number.
-bool ReadNumbers(std::span<const XmlAttribute> attributes, std::span<const std::string_view> names, double* values) {
-    constexpr size_t kMostNumbers = 3;
-    std::string_view texts[kMostNumbers];
-    bool found[kMostNumbers] = {};
-    size_t count = 0;
+// The place of the one-letter name among `letters`; -1 for none.
+int LetterIndex(std::string_view name, std::string_view letters) {
+    if (name.size() != 1)
+        return -1;
+    for (size_t i = 0; i < letters.size(); ++i)
+        if (letters[i] == name[0])
+            return static_cast<int>(i);
+    return -1;
+}
+
+// The attributes named by `letters` (the first of each name) read as numbers; false when one of
+// them is missing or no number.
+bool ReadNumbers(std::span<const XmlAttribute> attributes, std::string_view letters, double* values) {
+    std::string_view texts[3];
+    const unsigned all = (1u << letters.size()) - 1;
+    unsigned found = 0;
     for (const XmlAttribute& attribute : attributes) {
-        size_t i = 0;
-        while (i < names.size() && (found[i] || !SameName(attribute.name, names[i])))
-            ++i;
-        if (i == names.size())
+        const int i = LetterIndex(attribute.name, letters);
+        if (i < 0 || (found & (1u << i)))
             continue;
-        found[i] = true;
+        found |= 1u << i;
         texts[i] = attribute.value;
         // The attributes after the last one wanted are not looked at.
-        if (++count == names.size())
+        if (found == all)
             break;
     }
-    if (count < names.size())
+    if (found != all)
         return false;
-    for (size_t i = 0; i < names.size(); ++i)
+    for (size_t i = 0; i < letters.size(); ++i)
         if (!ParseNumber(texts[i], values[i]))
             return false;
     return true;
