@@ -39,6 +39,8 @@ protected:
         return std::string("<element type=\"") + type + "\"><start " + start + "/><end " + end + "/><dia d=\"" + d +
                "\"/><thk s=\"3\"/></element>";
     }
+    // A tube from the origin along X.
+    static std::string UnitTube() { return Tube("TUBI", R"(X="0" Y="0" Z="0")", R"(X="1" Y="0" Z="0")"); }
     static std::string Pipe(const std::string& elements) {
         return "<?xml version=\"1.0\"?><Pipe><Branch name=\"B\">" + elements + "</Branch></Pipe>";
     }
@@ -46,6 +48,77 @@ protected:
 
     CTmPDMSTool m_tool;
 };
+
+// Every value of the branches as text, each number with all its digits.
+std::string Describe(const TrmArray<PdmsBranch>& branches) {
+    std::string text;
+    const auto number = [&text](double value) {
+        char digits[32];
+        std::snprintf(digits, sizeof digits, " %.17g", value);
+        text += digits;
+    };
+    const auto point = [&](const TmGePoint3d& p) {
+        number(p.x);
+        number(p.y);
+        number(p.z);
+    };
+    const auto parts = [&](const auto& list, auto extra) {
+        for (INT i = 0; i < list.GetSize(); ++i) {
+            const auto& part = list.ElementAt(i);
+            text += "\n" + std::to_string(part.kind);
+            point(part.start);
+            point(part.end);
+            extra(part);
+        }
+    };
+    const auto sizes = [&](const PdmsTubi& part) {
+        number(part.diameter);
+        number(part.wall);
+    };
+    for (INT b = 0; b < branches.GetSize(); ++b) {
+        const PdmsBranch& branch = branches.ElementAt(b);
+        text += "\nbranch " + trm::ToUtf8(branch.name.GetString());
+        parts(branch.tubes, sizes);
+        parts(branch.valves, sizes);
+        parts(branch.olets, sizes);
+        parts(branch.bends, [&](const PdmsBend& bend) {
+            point(bend.corner);
+            number(bend.diameter);
+            number(bend.wall);
+            number(bend.radius);
+        });
+        parts(branch.tees, [&](const PdmsTee& tee) {
+            point(tee.outletPosition);
+            number(tee.diameter);
+            number(tee.wall);
+            number(tee.outletDiameter);
+            number(tee.outletWall);
+        });
+        parts(branch.caps, [&](const PdmsCap& cap) { number(cap.diameter); });
+        parts(branch.reducers, [&](const PdmsRedu& reducer) {
+            number(reducer.inletDiameter);
+            number(reducer.inletWall);
+            number(reducer.outletDiameter);
+            number(reducer.outletWall);
+        });
+        for (INT n = 0; n < branch.nodes.GetSize(); ++n) {
+            const PdmsNode& node = branch.nodes.ElementAt(n);
+            text += "\nnode";
+            point(node.point);
+            for (INT i = 0; i < node.parts.GetSize(); ++i)
+                text += " " + std::to_string(node.parts.ElementAt(i).kind) + ":" +
+                        std::to_string(node.parts.ElementAt(i).index);
+        }
+    }
+    return text;
+}
+
+unsigned long long Fnv1a(const std::string& text) {
+    unsigned long long hash = 14695981039346656037ull;
+    for (const char c : text)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return hash;
+}
 
 // The small example: two branches with every part type, each part end shared by the next part.
 TEST_F(PdmsImport, TheSmallExampleReadsEveryPartType) {
@@ -245,77 +318,6 @@ TEST_F(PdmsImport, RefusedFilesKeepNothing) {
     EXPECT_LT(m_tool.Parse(), 0);
 }
 
-// Every value of the branches as text, each number with all its digits.
-std::string Describe(const TrmArray<PdmsBranch>& branches) {
-    std::string text;
-    const auto number = [&text](double value) {
-        char digits[32];
-        std::snprintf(digits, sizeof digits, " %.17g", value);
-        text += digits;
-    };
-    const auto point = [&](const TmGePoint3d& p) {
-        number(p.x);
-        number(p.y);
-        number(p.z);
-    };
-    const auto parts = [&](const auto& list, auto extra) {
-        for (INT i = 0; i < list.GetSize(); ++i) {
-            const auto& part = list.ElementAt(i);
-            text += "\n" + std::to_string(part.kind);
-            point(part.start);
-            point(part.end);
-            extra(part);
-        }
-    };
-    const auto sizes = [&](const PdmsTubi& part) {
-        number(part.diameter);
-        number(part.wall);
-    };
-    for (INT b = 0; b < branches.GetSize(); ++b) {
-        const PdmsBranch& branch = branches.ElementAt(b);
-        text += "\nbranch " + trm::ToUtf8(branch.name.GetString());
-        parts(branch.tubes, sizes);
-        parts(branch.valves, sizes);
-        parts(branch.olets, sizes);
-        parts(branch.bends, [&](const PdmsBend& bend) {
-            point(bend.corner);
-            number(bend.diameter);
-            number(bend.wall);
-            number(bend.radius);
-        });
-        parts(branch.tees, [&](const PdmsTee& tee) {
-            point(tee.outletPosition);
-            number(tee.diameter);
-            number(tee.wall);
-            number(tee.outletDiameter);
-            number(tee.outletWall);
-        });
-        parts(branch.caps, [&](const PdmsCap& cap) { number(cap.diameter); });
-        parts(branch.reducers, [&](const PdmsRedu& reducer) {
-            number(reducer.inletDiameter);
-            number(reducer.inletWall);
-            number(reducer.outletDiameter);
-            number(reducer.outletWall);
-        });
-        for (INT n = 0; n < branch.nodes.GetSize(); ++n) {
-            const PdmsNode& node = branch.nodes.ElementAt(n);
-            text += "\nnode";
-            point(node.point);
-            for (INT i = 0; i < node.parts.GetSize(); ++i)
-                text += " " + std::to_string(node.parts.ElementAt(i).kind) + ":" +
-                        std::to_string(node.parts.ElementAt(i).index);
-        }
-    }
-    return text;
-}
-
-unsigned long long Fnv1a(const std::string& text) {
-    unsigned long long hash = 14695981039346656037ull;
-    for (const char c : text)
-        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-    return hash;
-}
-
 // The plant example reads to the records it always read to (the figures were taken from the
 // reading through the library's tree alone), whether the file is read plainly or, an instruction
 // after its declaration, by the library.
@@ -337,7 +339,7 @@ TEST_F(PdmsImport, ThePlantReadsToTheSameRecordsEitherWay) {
 // What the library changes in a value (references, tabs and line breaks) reads as before, also
 // when the file's first branches were read plainly; the branches are not read twice.
 TEST_F(PdmsImport, ReferencesAndBreaksInValuesReadAsTheLibraryGivesThem) {
-    const std::string first = "<Branch name=\"A\">" + Tube("TUBI", R"(X="0" Y="0" Z="0")", R"(X="1" Y="0" Z="0")") +
+    const std::string first = "<Branch name=\"A\">" + UnitTube() +
                               "</Branch>";
     const std::string second =
         "<Branch name=\"B&amp;C &#x416;\">" +
@@ -355,7 +357,7 @@ TEST_F(PdmsImport, ReferencesAndBreaksInValuesReadAsTheLibraryGivesThem) {
 // Which top elements are read: every "Pipe" when the first is one, none when it is not; and
 // what lies deeper than the parts' children, or under other names, is passed over.
 TEST_F(PdmsImport, OnlyPipesAtTheTopAndTheirBranchesAreRead) {
-    const std::string tube = Tube("TUBI", R"(X="0" Y="0" Z="0")", R"(X="1" Y="0" Z="0")");
+    const std::string tube = UnitTube();
     const std::string branch = "<Branch name=\"B\">" + tube + "</Branch>";
     const struct {
         const char* name;
@@ -373,15 +375,16 @@ TEST_F(PdmsImport, OnlyPipesAtTheTopAndTheirBranchesAreRead) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(Read(c.text), 1);
         ASSERT_EQ(m_tool.branches.GetSize(), c.branches);
-        if (c.branches > 0)
+        if (c.branches > 0) {
             EXPECT_EQ(Branch(0).tubes.GetSize(), c.tubes);
+        }
     }
     EXPECT_EQ(trm::ToUtf8(Branch(0).name.GetString()), "B");
 }
 
 // Wrong files, read plainly up to the fault, are refused whole with the line of the fault.
 TEST_F(PdmsImport, WrongFilesAreRefusedAtTheirLine) {
-    const std::string tube = Tube("TUBI", R"(X="0" Y="0" Z="0")", R"(X="1" Y="0" Z="0")");
+    const std::string tube = UnitTube();
     const std::string head = "<?xml version=\"1.0\"?>\n<Pipe>\n<Branch name=\"B\">\n" + tube + "\n";
     const struct {
         const char* name;
