@@ -174,22 +174,21 @@ bool SameName(std::string_view name, std::string_view wanted) {
 
 // The child's kind by its name: picked by the first letter, then compared whole.
 int ChildIndex(std::string_view name) {
-    const auto either = [name](PartChild first, PartChild second) -> int {
-        if (SameName(name, kChildNames[first]))
-            return first;
-        return SameName(name, kChildNames[second]) ? second : -1;
-    };
+    PartChild first, second;
     switch (name[0]) {
-    case 's': return either(kChildStart, kChildStart);
-    case 'e': return either(kChildEnd, kChildEnd);
-    case 'P': return either(kChildPos, kChildPosOut);
-    case 'd': return either(kChildDia, kChildDiaOut);
-    case 't': return either(kChildThk, kChildThkOut);
-    case 'r': return either(kChildRadi, kChildRadi);
-    case 'i': return either(kChildIndia, kChildInthk);
-    case 'o': return either(kChildOutthk, kChildOutthk);
+    case 's': first = second = kChildStart; break;
+    case 'e': first = second = kChildEnd; break;
+    case 'P': first = kChildPos, second = kChildPosOut; break;
+    case 'd': first = kChildDia, second = kChildDiaOut; break;
+    case 't': first = kChildThk, second = kChildThkOut; break;
+    case 'r': first = second = kChildRadi; break;
+    case 'i': first = kChildIndia, second = kChildInthk; break;
+    case 'o': first = second = kChildOutthk; break;
     default: return -1;
     }
+    if (SameName(name, kChildNames[first]))
+        return first;
+    return SameName(name, kChildNames[second]) ? second : -1;
 }
 
 // The numbers a child holds, by their attributes' names, each one letter: a point's axes or

@@ -148,9 +148,13 @@ private:
         if (!StartTag())
             return false;
         while (!m_open.empty()) {
-            m_at = static_cast<const char*>(std::memchr(m_at, '<', static_cast<size_t>(m_end - m_at)));
-            if (!m_at)
+            // Mostly a few blanks lie between tags: a loop finds the next '<' sooner than a call.
+            const char* at = m_at;
+            while (*at != '<' && *at != '\0')
+                ++at;
+            if (*at == '\0')
                 return false;
+            m_at = at;
             const bool read = IsNameStart(m_at[1]) ? StartTag() : m_at[1] == '/' ? EndTag() : CommentOrCData();
             if (!read)
                 return false;
