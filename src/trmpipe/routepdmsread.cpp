@@ -1,10 +1,10 @@
-// Reading a PDMS XML file into branch records. The file comes from outside: its size is
-// bounded, it is parsed without document types or external entities, every number is checked,
-// and a file that is not well-formed XML is refused as a whole (nothing of it is kept).
+// Reading a PDMS XML file into branch records, made as the file's tags come (routepdmsxml.h). The
+// file comes from outside: its size is bounded, it is parsed without document types or external
+// entities, every number is checked, and a file that is not well-formed XML is refused as a
+// whole (nothing of it is kept).
 #include "routepdms.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
