@@ -1,21 +1,22 @@
-// Reading a PDMS XML file into branch records. The file comes from outside: its size is
-// bounded, it is parsed without document types or external entities, every number is checked,
-// and a file that is not well-formed XML is refused as a whole (nothing of it is kept).
+// Reading a PDMS XML file into branch records, made as the file's tags come (routepdmsxml.h). The
+// file comes from outside: its size is bounded, it is parsed without document types or external
+// entities, every number is checked, and a file that is not well-formed XML is refused as a
+// whole (nothing of it is kept).
 #include "routepdms.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
-
-#include <pugixml.hpp>
 
 #include "resource.h"
 #include "routeobj.h"
+#include "routepdmsxml.h"
 #include "routetypes.h"
 #include "trmtypes.h"
 #include "win/commdlg.h"
@@ -31,18 +32,19 @@ void Trace(const TrmStringW& text) {
     TrmTraceS(text, kTrmKindError, kTrmColourError, __FILE__, __LINE__);
 }
 
-TrmStringW Wide(const char* text) {
+TrmStringW Wide(std::string_view text) {
     return TrmStringW(trm::FromUtf8(text).c_str());
 }
 
-INT CreatePdmsPart(const char* type) {
-    if (!type)
+INT CreatePdmsPart(std::string_view type) {
+    if (type.empty())
         return kPdmsUnknown;
     // The first letter, in capitals (a letter's case is one bit), tells most names apart
     // without a call.
     const char first = static_cast<char>(type[0] & ~0x20);
     for (INT kind = 0; kind < static_cast<INT>(std::size(kTypeNames)); ++kind)
-        if (kTypeNames[kind][0] == first && strcasecmp(type, kTypeNames[kind]) == 0)
+        if (kTypeNames[kind][0] == first && std::strlen(kTypeNames[kind]) == type.size() &&
+            strncasecmp(type.data(), kTypeNames[kind], type.size()) == 0)
             return kind + 1;
     return kPdmsUnknown;
 }
@@ -55,9 +57,9 @@ bool IsBlank(char c) {
 constexpr double kExactTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 constexpr int kExactDigits = 15;
 
-// The digits from `at` on taken into `digits`, two at a time while there are two (the text ends
-// in a '\0', so that the character after a digit can always be looked at); the first character
-// after them.
+// The digits from `at` on taken into `digits`, two at a time while there are two (a number's
+// text is followed by a character that is no digit, so that the character after a digit can
+// always be looked at); the first character after them.
 const char* TakeDigits(const char* at, unsigned long long& digits) {
     for (;;) {
         const unsigned long long first = static_cast<unsigned char>(at[0]) - 48ull;
@@ -77,7 +79,7 @@ const char* TakeDigits(const char* at, unsigned long long& digits) {
 // read in one pass: its digits and its power of ten are both exact doubles, so their quotient
 // is the correctly rounded value that from_chars gives. False for anything else, which the full
 // reading takes.
-bool ParsePlainDecimal(const char* text, double& value) {
+bool ParsePlainDecimal(const char* text, const char* end, double& value) {
     const char* at = text + (*text == '+' ? 1 : 0);
     const bool negative = *at == '-';
     at += negative ? 1 : 0;
@@ -100,7 +102,7 @@ bool ParsePlainDecimal(const char* text, double& value) {
         return false;
     while (IsBlank(*at))
         ++at;
-    if (*at != '\0')
+    if (at != end)
         return false;
     // Most coordinates are whole: they need no division, the slowest step of the reading.
     const double number = static_cast<double>(digits);
@@ -111,10 +113,10 @@ bool ParsePlainDecimal(const char* text, double& value) {
 
 // Any number that is not plain, read by the library; apart, so that the plain reading needs no
 // room for its copy.
-[[gnu::noinline]] bool ParseUnusualNumber(const char* text, double& value) {
-    while (IsBlank(*text))
+[[gnu::noinline]] bool ParseUnusualNumber(const char* text, const char* end, double& value) {
+    while (text < end && IsBlank(*text))
         ++text;
-    size_t length = std::strlen(text);
+    size_t length = static_cast<size_t>(end - text);
     while (length > 0 && IsBlank(text[length - 1]))
         --length;
     char number[64];
@@ -128,16 +130,17 @@ bool ParsePlainDecimal(const char* text, double& value) {
         digits = number;
     }
     const char* begin = digits[0] == '+' ? digits + 1 : digits;
-    const char* end = digits + length;
-    const auto [stop, error] = std::from_chars(begin, end, value);
-    return error == std::errc() && stop == end && std::isfinite(value);
+    const char* digitsEnd = digits + length;
+    const auto [stop, error] = std::from_chars(begin, digitsEnd, value);
+    return error == std::errc() && stop == digitsEnd && std::isfinite(value);
 }
 
 // A decimal number with "." or "," as separator and nothing else around it but blanks; false
 // for anything that is no finite number (or longer than any number needs to be).
-bool ParseNumber(const char* text, double& value) {
+bool ParseNumber(std::string_view text, double& value) {
+    const char* end = text.data() + text.size();
     // A number as the files mostly write it: no blank before it, few digits.
-    return ParsePlainDecimal(text, value) || ParseUnusualNumber(text, value);
+    return ParsePlainDecimal(text.data(), end, value) || ParseUnusualNumber(text.data(), end, value);
 }
 
 // The children a part's element may have; each kind reads some of them.
@@ -156,117 +159,142 @@ enum PartChild : int {
     kChildOutthk,
     kChildCount
 };
-constexpr const char* kChildNames[kChildCount] = {"start",  "end",    "Pos",   "PosOut", "dia",   "thk",
-                                                  "radi",   "diaOut", "thkOut", "india", "inthk", "outthk"};
+constexpr std::string_view kChildNames[kChildCount] = {"start",  "end",    "Pos",   "PosOut", "dia",   "thk",
+                                                       "radi",   "diaOut", "thkOut", "india", "inthk", "outthk"};
 
 // The names are short: compared here rather than by a call per name.
-bool SameName(const char* name, const char* wanted) {
-    while (*name && *name == *wanted) {
-        ++name;
-        ++wanted;
-    }
-    return *name == *wanted;
+bool SameName(std::string_view name, std::string_view wanted) {
+    if (name.size() != wanted.size())
+        return false;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (name[i] != wanted[i])
+            return false;
+    return true;
 }
 
 // The child's kind by its name: picked by the first letter, then compared whole.
-int ChildIndex(const char* name) {
-    const auto either = [name](PartChild first, PartChild second) -> int {
-        if (SameName(name, kChildNames[first]))
-            return first;
-        return SameName(name, kChildNames[second]) ? second : -1;
-    };
+int ChildIndex(std::string_view name) {
+    PartChild first, second;
     switch (name[0]) {
-    case 's': return either(kChildStart, kChildStart);
-    case 'e': return either(kChildEnd, kChildEnd);
-    case 'P': return either(kChildPos, kChildPosOut);
-    case 'd': return either(kChildDia, kChildDiaOut);
-    case 't': return either(kChildThk, kChildThkOut);
-    case 'r': return either(kChildRadi, kChildRadi);
-    case 'i': return either(kChildIndia, kChildInthk);
-    case 'o': return either(kChildOutthk, kChildOutthk);
+    case 's': first = second = kChildStart; break;
+    case 'e': first = second = kChildEnd; break;
+    case 'P': first = kChildPos, second = kChildPosOut; break;
+    case 'd': first = kChildDia, second = kChildDiaOut; break;
+    case 't': first = kChildThk, second = kChildThkOut; break;
+    case 'r': first = second = kChildRadi; break;
+    case 'i': first = kChildIndia, second = kChildInthk; break;
+    case 'o': first = second = kChildOutthk; break;
     default: return -1;
+    }
+    if (SameName(name, kChildNames[first]))
+        return first;
+    return SameName(name, kChildNames[second]) ? second : -1;
+}
+
+// The numbers a child holds, by their attributes' names, each one letter: a point's axes or
+// one size.
+std::string_view ChildNumberNames(int child) {
+    switch (child) {
+    case kChildStart:
+    case kChildEnd:
+    case kChildPos:
+    case kChildPosOut: return "XYZ";
+    case kChildDia:
+    case kChildDiaOut:
+    case kChildIndia: return "d";
+    case kChildRadi: return "R";
+    default: return "s";
     }
 }
 
-// The first child of each name, found in one walk over the element's children instead of one
-// walk per name. The parser's nodes are made only for the children found: their constructor is
-// a call into the library.
-struct PartChildren {
-    explicit PartChildren(pugi::xml_node element) {
-        for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
-            const int index = ChildIndex(child.name());
-            if (index >= 0 && !of[index])
-                of[index].emplace(child);
-        }
-    }
-    std::optional<pugi::xml_node> of[kChildCount];
-};
+// The place of the one-letter name among `letters`; -1 for none.
+int LetterIndex(std::string_view name, std::string_view letters) {
+    if (name.size() != 1)
+        return -1;
+    for (size_t i = 0; i < letters.size(); ++i)
+        if (letters[i] == name[0])
+            return static_cast<int>(i);
+    return -1;
+}
 
-// The child's numeric attributes (the first of each name) read in one walk over its
-// attributes; false when the child or one of them is missing or no number.
-template <size_t N>
-bool ReadChildAttributes(const PartChildren& children, PartChild child, const char* const (&names)[N],
-                         double* values) {
-    if (!children.of[child])
-        return false;
-    const char* texts[N] = {};
-    size_t found = 0;
-    for (pugi::xml_attribute attribute = children.of[child]->first_attribute(); attribute;
-         attribute = attribute.next_attribute()) {
-        const char* name = attribute.name();
-        size_t i = 0;
-        while (i < N && (texts[i] || !SameName(name, names[i])))
-            ++i;
-        if (i == N)
+// The attributes named by `letters` (the first of each name) read as numbers; false when one of
+// them is missing or no number.
+bool ReadNumbers(std::span<const XmlAttribute> attributes, std::string_view letters, double* values) {
+    std::string_view texts[3];
+    const unsigned all = (1u << letters.size()) - 1;
+    unsigned found = 0;
+    for (const XmlAttribute& attribute : attributes) {
+        const int i = LetterIndex(attribute.name, letters);
+        if (i < 0 || (found & (1u << i)))
             continue;
-        texts[i] = attribute.value();
+        found |= 1u << i;
+        texts[i] = attribute.value;
         // The attributes after the last one wanted are not looked at.
-        if (++found == N)
+        if (found == all)
             break;
     }
-    if (found < N)
+    if (found != all)
         return false;
-    for (size_t i = 0; i < N; ++i)
+    for (size_t i = 0; i < letters.size(); ++i)
         if (!ParseNumber(texts[i], values[i]))
             return false;
     return true;
 }
 
+// The numbers of the first child of each name, read as the child starts, since a tag's
+// attributes are seen only then.
+struct PartChildren {
+    // Ready for the next part: none of its children seen or read yet.
+    void Clear() {
+        std::fill(std::begin(seen), std::end(seen), false);
+        std::fill(std::begin(read), std::end(read), false);
+    }
+    void Take(int child, std::span<const XmlAttribute> attributes) {
+        if (seen[child])
+            return;
+        seen[child] = true;
+        read[child] = ReadNumbers(attributes, ChildNumberNames(child), values[child]);
+    }
+    bool seen[kChildCount] = {};
+    bool read[kChildCount] = {};  // the child is there and holds its numbers
+    double values[kChildCount][3];
+};
+
 bool ReadPoint(const PartChildren& children, PartChild child, TmGePoint3d& point) {
-    static constexpr const char* kAxes[] = {"X", "Y", "Z"};
-    double xyz[3];
-    if (!ReadChildAttributes(children, child, kAxes, xyz))
+    if (!children.read[child])
         return false;
+    const double* xyz = children.values[child];
     point = TmGePoint3d(xyz[0], xyz[1], xyz[2]);
     return true;
 }
 
-bool ReadValue(const PartChildren& children, PartChild child, const char* name, double& value) {
-    const char* const names[] = {name};
-    return ReadChildAttributes(children, child, names, &value);
+bool ReadValue(const PartChildren& children, PartChild child, double& value) {
+    if (!children.read[child])
+        return false;
+    value = children.values[child][0];
+    return true;
 }
 
 bool ReadSizes(const PartChildren& children, PdmsTubi& part) {
-    return ReadValue(children, kChildDia, "d", part.diameter) && ReadValue(children, kChildThk, "s", part.wall);
+    return ReadValue(children, kChildDia, part.diameter) && ReadValue(children, kChildThk, part.wall);
 }
 
 bool ReadBend(const PartChildren& children, PdmsBend& bend) {
-    return ReadPoint(children, kChildPos, bend.corner) && ReadValue(children, kChildDia, "d", bend.diameter) &&
-           ReadValue(children, kChildThk, "s", bend.wall) && ReadValue(children, kChildRadi, "R", bend.radius);
+    return ReadPoint(children, kChildPos, bend.corner) && ReadValue(children, kChildDia, bend.diameter) &&
+           ReadValue(children, kChildThk, bend.wall) && ReadValue(children, kChildRadi, bend.radius);
 }
 
 bool ReadTee(const PartChildren& children, PdmsTee& tee) {
-    return ReadValue(children, kChildDia, "d", tee.diameter) && ReadValue(children, kChildThk, "s", tee.wall) &&
-           ReadValue(children, kChildDiaOut, "d", tee.outletDiameter) &&
-           ReadValue(children, kChildThkOut, "s", tee.outletWall) && ReadPoint(children, kChildPosOut, tee.outletPosition);
+    return ReadValue(children, kChildDia, tee.diameter) && ReadValue(children, kChildThk, tee.wall) &&
+           ReadValue(children, kChildDiaOut, tee.outletDiameter) && ReadValue(children, kChildThkOut, tee.outletWall) &&
+           ReadPoint(children, kChildPosOut, tee.outletPosition);
 }
 
 // The reducer has no child of its outlet diameter; it is left 0 (not the inlet's again), so
 // that the size check does not take the inlet for the outlet.
 bool ReadRedu(const PartChildren& children, PdmsRedu& reducer) {
-    return ReadValue(children, kChildIndia, "d", reducer.inletDiameter) &&
-           ReadValue(children, kChildInthk, "s", reducer.inletWall) &&
-           ReadValue(children, kChildOutthk, "s", reducer.outletWall);
+    return ReadValue(children, kChildIndia, reducer.inletDiameter) &&
+           ReadValue(children, kChildInthk, reducer.inletWall) && ReadValue(children, kChildOutthk, reducer.outletWall);
 }
 
 template <class Part>
@@ -284,8 +312,7 @@ INT ReadSized(const PartChildren& children, const PdmsPart& head, TrmArray<Part>
 
 // Reads the part of `head.kind` into its list of the branch, and its ends into `head`: its index
 // there, -1 when a child is missing or not a number.
-INT ReadPdmsPart(pugi::xml_node element, PdmsPart& head, PdmsBranch& branch) {
-    const PartChildren children(element);
+INT ReadPdmsPart(const PartChildren& children, PdmsPart& head, PdmsBranch& branch) {
     if (!ReadPoint(children, kChildStart, head.start) || !ReadPoint(children, kChildEnd, head.end))
         return -1;
     switch (head.kind) {
@@ -308,7 +335,7 @@ INT ReadPdmsPart(pugi::xml_node element, PdmsPart& head, PdmsBranch& branch) {
     case kPdmsCap: {
         PdmsCap part;
         static_cast<PdmsPart&>(part) = head;
-        return ReadValue(children, kChildDia, "d", part.diameter) ? Append(branch.caps, part) : -1;
+        return ReadValue(children, kChildDia, part.diameter) ? Append(branch.caps, part) : -1;
     }
     case kPdmsRedu: {
         PdmsRedu part;
@@ -443,43 +470,140 @@ private:
     std::vector<INT> m_next;  // by node index: the next node of the same cell
 };
 
-void ReadElement(pugi::xml_node element, PdmsBranch& branch, NodeGrid& nodes) {
-    const pugi::xml_attribute type = element.attribute("type");
-    if (!type) {
-        Trace(u"ERRCONTINUE : ");
-        return;
-    }
-    const INT kind = CreatePdmsPart(type.value());
-    if (kind == kPdmsUnknown) {
-        TrmStringW text;
-        text.Format(u"Unknown PDMS-part : <%s>!", Wide(type.value()).GetString());
-        Trace(text);
-        return;
-    }
-    PdmsPart head;
-    head.kind = kind;
-    const INT index = ReadPdmsPart(element, head, branch);
-    if (index < 0) {
-        Trace(u"ERRRET : ");
-        Trace(u"ERRCONTINUE : ");
-        return;
-    }
-    const PdmsPartRef ref{kind, index};
-    nodes.Add(head.start, ref);
-    nodes.Add(head.end, ref);
+// The first attribute of the name; empty when there is none.
+const XmlAttribute* FindAttribute(std::span<const XmlAttribute> attributes, std::string_view name) {
+    for (const XmlAttribute& attribute : attributes)
+        if (SameName(attribute.name, name))
+            return &attribute;
+    return nullptr;
 }
 
-// The parts of the branch element and the nodes where their ends meet.
-void ReadBranch(pugi::xml_node branchNode, PdmsBranch& branch) {
-    // Every child counts: the tables only need room for the elements among them.
-    size_t children = 0;
-    for (pugi::xml_node child = branchNode.first_child(); child; child = child.next_sibling())
-        ++children;
-    branch.nodes.SetSize(0, static_cast<INT>(children + 1));
-    NodeGrid nodes(branch, children + 1);
-    for (pugi::xml_node element : branchNode.children("element"))
-        ReadElement(element, branch, nodes);
-}
+// The branches read from the file's tags as they come: every "Branch" of the "Pipe" elements at
+// the top (when the first element there is one), each "element" of a branch a part, its ends
+// joined into the branch's nodes as the part ends. What the reading reports waits until the
+// whole file is known to be read, so that a refused file reports only its refusal.
+class PdmsReader final : public XmlTagSink {
+public:
+    explicit PdmsReader(TrmArray<PdmsBranch>& branches) : m_branches(branches) {}
+
+    void Open(std::string_view name, std::span<const XmlAttribute> attributes) override {
+        const int depth = m_depth++;
+        // Below an element the reading passes over, nothing is read.
+        if (depth != m_level)
+            return;
+        switch (depth) {
+        case kPipeDepth: OpenPipe(name); break;
+        case kBranchDepth: OpenBranch(name, attributes); break;
+        case kPartDepth: OpenPart(name, attributes); break;
+        default: OpenPartChild(name, attributes); break;
+        }
+    }
+
+    void Close() override {
+        const int depth = --m_depth;
+        if (depth >= m_level)
+            return;
+        m_level = depth;
+        if (depth == kPartDepth)
+            ClosePart();
+        else if (depth == kBranchDepth)
+            m_nodes.reset();
+    }
+
+    // The reports traced; 1 and the reason in `errorText` when the file holds no pipeline.
+    INT Finish(TrmStringW& errorText) const {
+        for (const TrmStringW& report : m_reports)
+            Trace(report);
+        // Another kind of XML file reads as empty; the person who picked it is told why.
+        if (m_rootName == "Pipe")
+            return 1;
+        errorText.Format(ResString(IDS_PDMS_NO_PIPE), Wide(m_rootName).GetString());
+        TrmStringW text(u"PDMS ERROR : ");
+        text += errorText;
+        Trace(text);
+        return 1;
+    }
+
+private:
+    enum : int { kPipeDepth, kBranchDepth, kPartDepth, kChildDepth };
+
+    void OpenPipe(std::string_view name) {
+        if (!m_rootSeen) {
+            m_rootSeen = true;
+            m_rootName = name;
+        }
+        if (name == "Pipe" && m_rootName == "Pipe")
+            m_level = kBranchDepth;
+    }
+
+    void OpenBranch(std::string_view name, std::span<const XmlAttribute> attributes) {
+        if (name != "Branch")
+            return;
+        const XmlAttribute* branchName = FindAttribute(attributes, "name");
+        if (!branchName) {
+            m_reports.push_back(u"ERRCONTINUE : ");
+            return;
+        }
+        PdmsBranch& branch = m_branches.ElementAt(m_branches.Add(PdmsBranch()));
+        branch.name = Wide(branchName->value);
+        m_nodes.emplace(branch, kExpectedNodes);
+        m_level = kPartDepth;
+    }
+
+    void OpenPart(std::string_view name, std::span<const XmlAttribute> attributes) {
+        if (name != "element")
+            return;
+        const XmlAttribute* type = FindAttribute(attributes, "type");
+        if (!type) {
+            m_reports.push_back(u"ERRCONTINUE : ");
+            return;
+        }
+        const INT kind = CreatePdmsPart(type->value);
+        if (kind == kPdmsUnknown) {
+            TrmStringW text;
+            text.Format(u"Unknown PDMS-part : <%s>!", Wide(type->value).GetString());
+            m_reports.push_back(text);
+            return;
+        }
+        m_kind = kind;
+        m_children.Clear();
+        m_level = kChildDepth;
+    }
+
+    void OpenPartChild(std::string_view name, std::span<const XmlAttribute> attributes) {
+        const int child = ChildIndex(name);
+        if (child >= 0)
+            m_children.Take(child, attributes);
+    }
+
+    void ClosePart() {
+        PdmsBranch& branch = m_branches.ElementAt(m_branches.GetSize() - 1);
+        PdmsPart head;
+        head.kind = m_kind;
+        const INT index = ReadPdmsPart(m_children, head, branch);
+        if (index < 0) {
+            m_reports.push_back(u"ERRRET : ");
+            m_reports.push_back(u"ERRCONTINUE : ");
+            return;
+        }
+        const PdmsPartRef ref{m_kind, index};
+        m_nodes->Add(head.start, ref);
+        m_nodes->Add(head.end, ref);
+    }
+
+    // The node index starts small and grows with the branch.
+    static constexpr size_t kExpectedNodes = 64;
+
+    TrmArray<PdmsBranch>& m_branches;
+    int m_depth = 0;  // of the next element to start
+    int m_level = 0;  // the depth up to which the elements open are read
+    bool m_rootSeen = false;
+    std::string m_rootName;
+    INT m_kind = kPdmsUnknown;
+    PartChildren m_children;
+    std::optional<NodeGrid> m_nodes;
+    std::vector<TrmStringW> m_reports;
+};
 
 // The whole file, or false with the reason.
 bool ReadWholeFile(const TrmStringW& name, std::string& content, TrmStringW& reason) {
@@ -567,34 +691,22 @@ INT CTmPDMSTool::Parse() {
         Trace(text);
         return E_FAIL;
     }
-    pugi::xml_document document;
-    const pugi::xml_parse_result parsed = document.load_buffer(content.data(), content.size(), pugi::parse_default);
-    if (!parsed) {
-        errorText.Format(u"%s (line %ld)", Wide(parsed.description()).GetString(), LineOf(content, parsed.offset));
+    {
+        PdmsReader plain(branches);
+        if (ScanPlainXml(content, plain))
+            return plain.Finish(errorText);
+    }
+    // Not plain: the library reads the file again from its start.
+    branches.RemoveAll();
+    PdmsReader parsed(branches);
+    XmlFailure failure;
+    if (!ParseXmlTags(content, parsed, failure)) {
+        const TrmStringW reason = Wide(failure.reason);
+        errorText.Format(u"%s (line %ld)", reason.GetString(), LineOf(content, failure.offset));
         TrmStringW text;
-        text.Format(u"PDMS ERROR : %s; SOURCE = line %ld.", Wide(parsed.description()).GetString(),
-                    LineOf(content, parsed.offset));
+        text.Format(u"PDMS ERROR : %s; SOURCE = line %ld.", reason.GetString(), LineOf(content, failure.offset));
         Trace(text);
         return E_FAIL;
     }
-    // Another kind of XML file reads as empty; the person who picked it is told why.
-    const pugi::xml_node root = document.document_element();
-    if (std::strcmp(root.name(), "Pipe") != 0) {
-        errorText.Format(ResString(IDS_PDMS_NO_PIPE), Wide(root.name()).GetString());
-        TrmStringW text(u"PDMS ERROR : ");
-        text += errorText;
-        Trace(text);
-        return 1;
-    }
-    for (pugi::xml_node pipe : document.children("Pipe")) {
-        for (pugi::xml_node branchNode : pipe.children("Branch")) {
-            const pugi::xml_attribute name = branchNode.attribute("name");
-            if (!name)
-                ERRCONTINUE;
-            PdmsBranch& branch = branches.ElementAt(branches.Add(PdmsBranch()));
-            branch.name = Wide(name.value());
-            ReadBranch(branchNode, branch);
-        }
-    }
-    return 1;
+    return parsed.Finish(errorText);
 }

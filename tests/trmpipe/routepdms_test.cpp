@@ -3,9 +3,11 @@
 // large, not numbers), the sizes check, the branch frame, bend arcs and the route made of a
 // branch.
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -17,6 +19,9 @@
 namespace {
 
 constexpr double kPi = std::numbers::pi;
+// The plant example's records described (see Describe): their length and hash.
+constexpr size_t kPlantDescriptionSize = 547648;
+constexpr unsigned long long kPlantDescriptionHash = 13115244024586509855ull;
 
 class PdmsImport : public trm::test::DocumentTest {
 protected:
@@ -34,6 +39,8 @@ protected:
         return std::string("<element type=\"") + type + "\"><start " + start + "/><end " + end + "/><dia d=\"" + d +
                "\"/><thk s=\"3\"/></element>";
     }
+    // A tube from the origin along X.
+    static std::string UnitTube() { return Tube("TUBI", R"(X="0" Y="0" Z="0")", R"(X="1" Y="0" Z="0")"); }
     static std::string Pipe(const std::string& elements) {
         return "<?xml version=\"1.0\"?><Pipe><Branch name=\"B\">" + elements + "</Branch></Pipe>";
     }
@@ -41,6 +48,77 @@ protected:
 
     CTmPDMSTool m_tool;
 };
+
+// Every value of the branches as text, each number with all its digits.
+std::string Describe(const TrmArray<PdmsBranch>& branches) {
+    std::string text;
+    const auto number = [&text](double value) {
+        char digits[32];
+        std::snprintf(digits, sizeof digits, " %.17g", value);
+        text += digits;
+    };
+    const auto point = [&](const TmGePoint3d& p) {
+        number(p.x);
+        number(p.y);
+        number(p.z);
+    };
+    const auto parts = [&](const auto& list, auto extra) {
+        for (INT i = 0; i < list.GetSize(); ++i) {
+            const auto& part = list.ElementAt(i);
+            text += "\n" + std::to_string(part.kind);
+            point(part.start);
+            point(part.end);
+            extra(part);
+        }
+    };
+    const auto sizes = [&](const PdmsTubi& part) {
+        number(part.diameter);
+        number(part.wall);
+    };
+    for (INT b = 0; b < branches.GetSize(); ++b) {
+        const PdmsBranch& branch = branches.ElementAt(b);
+        text += "\nbranch " + trm::ToUtf8(branch.name.GetString());
+        parts(branch.tubes, sizes);
+        parts(branch.valves, sizes);
+        parts(branch.olets, sizes);
+        parts(branch.bends, [&](const PdmsBend& bend) {
+            point(bend.corner);
+            number(bend.diameter);
+            number(bend.wall);
+            number(bend.radius);
+        });
+        parts(branch.tees, [&](const PdmsTee& tee) {
+            point(tee.outletPosition);
+            number(tee.diameter);
+            number(tee.wall);
+            number(tee.outletDiameter);
+            number(tee.outletWall);
+        });
+        parts(branch.caps, [&](const PdmsCap& cap) { number(cap.diameter); });
+        parts(branch.reducers, [&](const PdmsRedu& reducer) {
+            number(reducer.inletDiameter);
+            number(reducer.inletWall);
+            number(reducer.outletDiameter);
+            number(reducer.outletWall);
+        });
+        for (INT n = 0; n < branch.nodes.GetSize(); ++n) {
+            const PdmsNode& node = branch.nodes.ElementAt(n);
+            text += "\nnode";
+            point(node.point);
+            for (INT i = 0; i < node.parts.GetSize(); ++i)
+                text += " " + std::to_string(node.parts.ElementAt(i).kind) + ":" +
+                        std::to_string(node.parts.ElementAt(i).index);
+        }
+    }
+    return text;
+}
+
+unsigned long long Fnv1a(const std::string& text) {
+    unsigned long long hash = 14695981039346656037ull;
+    for (const char c : text)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return hash;
+}
 
 // The small example: two branches with every part type, each part end shared by the next part.
 TEST_F(PdmsImport, TheSmallExampleReadsEveryPartType) {
@@ -238,6 +316,93 @@ TEST_F(PdmsImport, RefusedFilesKeepNothing) {
     EXPECT_NE(trm::ToUtf8(m_tool.errorText.GetString()).find("64 MB"), std::string::npos);
     m_tool.fileName = u"C:\\no\\such\\file.xml";
     EXPECT_LT(m_tool.Parse(), 0);
+}
+
+// The plant example reads to the records it always read to (the figures were taken from the
+// reading through the library's tree alone), whether the file is read plainly or, an instruction
+// after its declaration, by the library.
+TEST_F(PdmsImport, ThePlantReadsToTheSameRecordsEitherWay) {
+    const std::string plant = std::string(TRM_SOURCE_DIR) + "/data/examples/pdms_plant.xml";
+    ASSERT_EQ(ReadFile(plant), 1);
+    ASSERT_EQ(m_tool.branches.GetSize(), 150);
+    const std::string plain = Describe(m_tool.branches);
+    EXPECT_EQ(plain.size(), kPlantDescriptionSize);
+    EXPECT_EQ(Fnv1a(plain), kPlantDescriptionHash);
+
+    std::ifstream in(plant, std::ios::binary);
+    std::string text{std::istreambuf_iterator<char>(in), {}};
+    text.insert(text.find("?>") + 2, "<?generator pdmsgen?>");
+    ASSERT_EQ(Read(text), 1);
+    EXPECT_TRUE(plain == Describe(m_tool.branches));
+}
+
+// What the library changes in a value (references, tabs and line breaks) reads as before, also
+// when the file's first branches were read plainly; the branches are not read twice.
+TEST_F(PdmsImport, ReferencesAndBreaksInValuesReadAsTheLibraryGivesThem) {
+    const std::string first = "<Branch name=\"A\">" + UnitTube() +
+                              "</Branch>";
+    const std::string second =
+        "<Branch name=\"B&amp;C &#x416;\">" +
+        Tube("TU&#66;I", "X=\"&#49;0\" Y=\"\t2\" Z=\"3\r\n\"", R"(X="1&#46;5" Y="0" Z="0")", "5&#55;") + "</Branch>";
+    ASSERT_EQ(Read("<Pipe>" + first + second + "</Pipe>"), 1);
+    ASSERT_EQ(m_tool.branches.GetSize(), 2);
+    EXPECT_EQ(trm::ToUtf8(Branch(1).name.GetString()), "B&C \xD0\x96");
+    ASSERT_EQ(Branch(1).tubes.GetSize(), 1);
+    const PdmsTubi& tube = Branch(1).tubes.ElementAt(0);
+    EXPECT_EQ(tube.start, TmGePoint3d(10, 2, 3));
+    EXPECT_EQ(tube.end.x, 1.5);
+    EXPECT_EQ(tube.diameter, 57);
+}
+
+// Which top elements are read: every "Pipe" when the first is one, none when it is not; and
+// what lies deeper than the parts' children, or under other names, is passed over.
+TEST_F(PdmsImport, OnlyPipesAtTheTopAndTheirBranchesAreRead) {
+    const std::string tube = UnitTube();
+    const std::string branch = "<Branch name=\"B\">" + tube + "</Branch>";
+    const struct {
+        const char* name;
+        std::string text;
+        INT branches;
+        INT tubes;  // of the first branch
+    } cases[] = {
+        {"two pipes", "<Pipe>" + branch + "</Pipe><Other/><Pipe>" + branch + branch + "</Pipe>", 3, 1},
+        {"another element first", "<Other/><Pipe>" + branch + "</Pipe>", 0, 0},
+        {"branches under other names",
+         "<Pipe><Group>" + branch + "</Group><Branch name=\"C\"><Group>" + tube + "</Group></Branch></Pipe>", 1, 0},
+        {"a branch without a name", "<Pipe><Branch>" + tube + "</Branch>" + branch + "</Pipe>", 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Read(c.text), 1);
+        ASSERT_EQ(m_tool.branches.GetSize(), c.branches);
+        if (c.branches > 0) {
+            EXPECT_EQ(Branch(0).tubes.GetSize(), c.tubes);
+        }
+    }
+    EXPECT_EQ(trm::ToUtf8(Branch(0).name.GetString()), "B");
+}
+
+// Wrong files, read plainly up to the fault, are refused whole with the line of the fault.
+TEST_F(PdmsImport, WrongFilesAreRefusedAtTheirLine) {
+    const std::string tube = UnitTube();
+    const std::string head = "<?xml version=\"1.0\"?>\n<Pipe>\n<Branch name=\"B\">\n" + tube + "\n";
+    const struct {
+        const char* name;
+        std::string text;
+        const char* line;
+    } cases[] = {
+        {"wrong nesting", head + "<element></Branch>\n</element></Pipe>", "line 5"},
+        {"unquoted value", head + "</Branch>\n<Branch name=B>", "line 6"},
+        {"attributes run together", head + tube + "\n<element type=\"TUBI\"name=\"x\"/>", "line 6"},
+        {"unclosed", head + "</Branch>\n", "line 5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_LT(Read(c.text), 0);
+        EXPECT_EQ(m_tool.branches.GetSize(), 0);
+        EXPECT_NE(trm::ToUtf8(m_tool.errorText.GetString()).find(c.line), std::string::npos)
+            << trm::ToUtf8(m_tool.errorText.GetString());
+    }
 }
 
 // Sizes: one diameter and one wall throughout; a second diameter is reported, the first kept.

@@ -1,12 +1,14 @@
 // The PDMS import, read from a file as the command reads it: a file is refused with a reason, or
 // read into branches; each branch's route geometry, built as the import builds it, saves a
 // geometry stream that settles: loaded and saved again, it saves the same bytes from then on.
+// Whatever XML the plain reading takes, the library takes to the very same tags.
 #include <algorithm>
 #include <fstream>
 #include <iterator>
 
 #include "../routesamples.h"
 #include "routepdms.h"
+#include "routepdmsxml.h"
 #include "win/files.h"
 
 namespace {
@@ -17,6 +19,27 @@ constexpr INT kBranchesBuilt = 8;
 const std::string& InputPath() {
     static const std::string path = trm::fuzz::ScratchDir() + "/import.xml";
     return path;
+}
+
+// The tags as one text, every start with its attributes and every end.
+struct TagText final : XmlTagSink {
+    void Open(std::string_view name, std::span<const XmlAttribute> attributes) override {
+        text.append("<").append(name);
+        for (const XmlAttribute& attribute : attributes)
+            text.append(" ").append(attribute.name).append("=[").append(attribute.value).append("]");
+        text.append(">");
+    }
+    void Close() override { text.append("</>"); }
+    std::string text;
+};
+
+void CheckPlainReading(const std::string& xml) {
+    TagText plain, parsed;
+    if (!ScanPlainXml(xml, plain))
+        return;
+    XmlFailure failure;
+    TRM_FUZZ_CHECK(ParseXmlTags(xml, parsed, failure));
+    TRM_FUZZ_CHECK(plain.text == parsed.text);
 }
 
 void BuildAndSettle(PdmsBranch& branch, const TmGeTol& tolerance) {
@@ -41,6 +64,7 @@ void BuildAndSettle(PdmsBranch& branch, const TmGeTol& tolerance) {
 
 TRM_FUZZ_TARGET(pdms) {
     trm::fuzz::EnsurePlatform();
+    CheckPlainReading(std::string(reinterpret_cast<const char*>(data), size));
     std::ofstream(InputPath(), std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     CTmPDMSTool tool;

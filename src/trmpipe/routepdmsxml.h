@@ -1,0 +1,42 @@
+// The PDMS file's XML as a stream of tags: an element's start with its attributes, then its end.
+// The files are mostly plain XML (UTF-8, elements and quoted attributes, no entities), which is
+// read straight from the text; anything else goes through the XML library's parse, which gives
+// the same tags from its tree, or the reason and place it refuses the file for.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+
+struct XmlAttribute {
+    std::string_view name;
+    std::string_view value;
+};
+
+// The views stay valid until the text (or the parsed tree) goes; a value is followed by a
+// character that is no digit, so that a number can be read up to its end without a copy.
+class XmlTagSink {
+public:
+    virtual void Open(std::string_view name, std::span<const XmlAttribute> attributes) = 0;
+    virtual void Close() = 0;
+
+protected:
+    ~XmlTagSink() = default;
+};
+
+// The tags of plain XML: one or more elements, blanks, comments, CDATA, text without '<' in
+// elements, attributes without references or line breaks, an XML declaration at the start
+// naming UTF-8 if anything, a UTF-8 byte order mark. False for anything else, right or wrong,
+// after some of the tags may have been given. Whatever is read here the library reads too, to
+// the same tags.
+bool ScanPlainXml(const std::string& text, XmlTagSink& sink);
+
+struct XmlFailure {
+    std::string reason;
+    std::ptrdiff_t offset = 0;  // in the text
+};
+
+// The tags of any XML the library takes (no document type is read, so no entity it declares
+// is expanded); false with the reason and place of a refusal, before any tag is given.
+bool ParseXmlTags(const std::string& text, XmlTagSink& sink, XmlFailure& failure);
