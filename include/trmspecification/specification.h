@@ -383,8 +383,10 @@ private:
     void ReleaseQueries();
     INT QueryHeld(SpcIdList& out, INT kind, INT key);
     bool RecordsMatchForMerge(CRecord* a, CRecord* b);
+    void ListShown(SpcIdList& out, GroupIndex* index);
+    void AddGroupEntry(GroupIndex& index, INT id, CRecord* record);
     void IndexGroups(GroupIndex& index, const SpcIdList& in);
-    void SelectGroup(SpcIdList& out, const GroupIndex& index, INT key);
+    static bool InGroup(const GroupIndex& index, size_t at, INT key);
     void QueryGroup(SpcIdList& out, const GroupIndex& index, INT key);
     INT SortGroup(INT partition, INT execution, const GroupIndex& index);
     void SelectEqual(SpcIdList& out, const SpcIdList& in, INT key);

@@ -369,13 +369,16 @@ void ExportRun::Record(const SpcIdList& list, INT j, INT partitionId, INT pass) 
 }
 
 void ExportRun::LookAhead(IRecord* next, INT pos, const TrmStringW& mark) {
-    TRMVariant nextPosition, nextMarkValue;
-    if (!next->GetField(kSpcFieldPosition, nextPosition) || !next->GetField(kSpcFieldMark, nextMarkValue))
+    // Read in place: the next record is copied whole once it is written.
+    TRMVariant positionScratch, markScratch;
+    const TRMVariant* nextPosition = LineFieldValue(next, kSpcFieldPosition, positionScratch);
+    const TRMVariant* nextMarkValue = LineFieldValue(next, kSpcFieldMark, markScratch);
+    if (!nextPosition || !nextMarkValue)
         return;
-    m_nextPosition = nextPosition.ToInt();
+    m_nextPosition = nextPosition->ToInt();
     if (m_nextPosition == pos && pos > 0) {
         // A variant of the same part: ABC.123-02 after ABC.123-01.
-        const TrmStringW nextMark = nextMarkValue.ToText();
+        const TrmStringW nextMark = nextMarkValue->ToText();
         const size_t dash = trm::View(nextMark).find(u'-');
         if (dash != std::u16string_view::npos && dash > 0 &&
             trm::View(mark).substr(0, dash + 1) == trm::View(nextMark).substr(0, dash + 1)) {

@@ -5,6 +5,12 @@
 
 #include "exportlines.h"
 
+namespace {
+
+constexpr INT kStoredFields = 8;
+
+}  // namespace
+
 CRecord& CRecord::operator=(const CRecord& other) {
     m_fields = other.m_fields;
     m_id = other.m_id;
@@ -69,8 +75,13 @@ bool CRecord::GetNextField(INT& id, TRMVariant& value) {
     return true;
 }
 
+// A stored record grows eight fields at a time: exports walk records by the thousand, and the
+// room a line record keeps for footnotes and wrapped texts would only spread them apart.
 CRecord* NewSpcRecord() {
-    return CreateSpcRecord();
+    CRecord* record = CreateSpcRecord();
+    if (record)
+        record->ReserveFields(kStoredFields);
+    return record;
 }
 
 bool SpcLinkEntry::GetField(INT id, TRMVariant& value) const {

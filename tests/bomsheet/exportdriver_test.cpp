@@ -262,6 +262,21 @@ TEST_F(ExportDriverTest, GroupTypeBPassesOfTenExecutions) {
                      "# Parts", "Position=3 Name=Screw Count=1"}));
 }
 
+// The first pass numbers the unordered records of an item with the order of its first one, so
+// the next pass lists them together, before the records that came between them.
+TEST_F(ExportDriverTest, GroupTypeBLaterPassesFollowTheOrdersOfTheFirst) {
+    Spec(kSpcTypeGroupB);
+    for (INT count = m_spec->GetExecutionCount(); count > 0; --count)
+        m_spec->RemoveExecution(0);
+    for (INT number = 0; number < 12; ++number)
+        m_spec->InsertExecution(number, number);
+    for (const char16_t* name : {u"Plate", u"Rib", u"Plate"})
+        m_spec->GetRecord(Part(3, 0, name))->SetField(kSpcFieldPerformance, TRMVariant(11));
+    RecordingExport sink;
+    Export(sink);
+    EXPECT_EQ(sink.Written(), (Lines{"# Parts", "Name=Plate", "Name=Plate", "Name=Rib"}));
+}
+
 // A Wiring list writes its set (additional partition 1) after the rest under the heading "Set";
 // a partition or the set marked "Start with a new sheet" begins a new page, unless the page has
 // just begun.
