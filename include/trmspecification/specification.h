@@ -114,6 +114,11 @@ public:
     }
     // The field at `index` (below GetFieldCount()) in the order GetNextField walks, in place.
     const TRMFIELDCONT& FieldAt(INT index) const { return m_fields.GetData()[index]; }
+    // Ask for the fields' memory, and once the fields are at hand their texts', ahead of a copy
+    // of them all: a walk over more records than the cache holds then fetches the next record
+    // while it writes this one.
+    void PrefetchFields() const;
+    void PrefetchTexts() const;
 
 private:
     static constexpr INT kNearIds = 16;

@@ -346,6 +346,10 @@ void ExportRun::Record(const SpcIdList& list, INT j, INT partitionId, INT pass) 
     CRecord* line = stored ? FreshLine() : nullptr;
     if (!line)
         return;
+    IRecord* next = j + 1 < list.GetSize() ? m_spec.GetRecord(list.GetAt(j + 1)) : nullptr;
+    CRecord* ahead = next ? AsModelRecord(next) : nullptr;
+    if (ahead)
+        ahead->PrefetchFields();
     CopyLineRecord(&m_spec, line, stored);
     const INT pos = IntField(line, kSpcFieldPosition);
     const TrmStringW mark = TextField(line, kSpcFieldMark);
@@ -355,9 +359,10 @@ void ExportRun::Record(const SpcIdList& list, INT j, INT partitionId, INT pass) 
             line->SetField(kSpcFieldMark, TRMVariant(MaskedMark(mark)));
         m_markPending = false;
     }
-    IRecord* next = j + 1 < list.GetSize() ? m_spec.GetRecord(list.GetAt(j + 1)) : nullptr;
     if (pos != 0 && next)
         LookAhead(next, pos, mark);
+    if (ahead)
+        ahead->PrefetchTexts();
     const bool standards = m_settings.GroupByGost && partitionId == kSpcPartitionStandardProducts;
     m_split = standards ? SplitStandard(RemoveChar(TextField(line, kSpcFieldName), u'#')) : StandardName();
     if (!(m_settings.GroupByGost && Grouped(line, list, j, partitionId, pass))) {

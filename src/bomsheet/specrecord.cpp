@@ -33,6 +33,26 @@ INT CRecord::IndexOf(INT id) const {
     return -1;
 }
 
+void CRecord::PrefetchFields() const {
+    constexpr size_t kLine = 64;
+    const auto* at = reinterpret_cast<const char*>(m_fields.GetData());
+    const auto* end = reinterpret_cast<const char*>(m_fields.GetData() + m_fields.GetSize());
+    for (; at < end; at += kLine)
+        __builtin_prefetch(at);
+}
+
+void CRecord::PrefetchTexts() const {
+    for (INT i = 0; i < m_fields.GetSize(); ++i) {
+        const TRMVariant& value = m_fields.GetData()[i].value;
+        if (value.GetType() != TRMVT_TEXT)
+            continue;
+        // The copy counts its reference in the block before the characters.
+        const auto* characters = reinterpret_cast<const char*>(value.Text().GetString());
+        __builtin_prefetch(characters - sizeof(TrmStringBlock), 1);
+        __builtin_prefetch(characters);
+    }
+}
+
 bool CRecord::GetField(INT id, TRMVariant& value) {
     const INT index = IndexOf(id);
     if (index < 0)
