@@ -114,6 +114,11 @@ public:
     }
     // The field at `index` (below GetFieldCount()) in the order GetNextField walks, in place.
     const TRMFIELDCONT& FieldAt(INT index) const { return m_fields.GetData()[index]; }
+    // Ask for the fields' memory, and once the fields are at hand their texts', ahead of a copy
+    // of them all: a walk over more records than the cache holds then fetches the next record
+    // while it writes this one.
+    void PrefetchFields() const;
+    void PrefetchTexts() const;
 
 private:
     static constexpr INT kNearIds = 16;
@@ -383,8 +388,10 @@ private:
     void ReleaseQueries();
     INT QueryHeld(SpcIdList& out, INT kind, INT key);
     bool RecordsMatchForMerge(CRecord* a, CRecord* b);
+    void ListShown(SpcIdList& out, GroupIndex* index);
+    void AddGroupEntry(GroupIndex& index, INT id, CRecord* record);
     void IndexGroups(GroupIndex& index, const SpcIdList& in);
-    void SelectGroup(SpcIdList& out, const GroupIndex& index, INT key);
+    static bool InGroup(const GroupIndex& index, size_t at, INT key);
     void QueryGroup(SpcIdList& out, const GroupIndex& index, INT key);
     INT SortGroup(INT partition, INT execution, const GroupIndex& index);
     void SelectEqual(SpcIdList& out, const SpcIdList& in, INT key);

@@ -3,6 +3,7 @@
 // numbering breaks, and the headings of executions and sets.
 #include <algorithm>
 #include <set>
+#include <vector>
 
 #include "bomsheetmodule.h"
 #include "exportlines.h"
@@ -95,12 +96,13 @@ private:
     void Partition(INT index, INT pass);
     INT PartitionKey(INT partitionId, INT index, INT pass) const;
     void PartitionHeading(INT partitionId, INT key);
-    void Record(const SpcIdList& list, INT j, INT partitionId, INT pass);
+    IRecord* RowAt(size_t j) const { return j < m_rows.size() ? m_rows[j] : nullptr; }
+    void Record(size_t j, INT partitionId, INT pass);
     CRecord* FreshLine();
     void LookAhead(IRecord* next, INT pos, const TrmStringW& mark);
-    bool Grouped(CRecord* line, const SpcIdList& list, INT j, INT partitionId, INT pass);
-    bool DollarGroup(CRecord* line, const SpcIdList& list, INT j, INT pass);
-    bool StandardGroup(CRecord* line, const SpcIdList& list, INT j, INT pass);
+    bool Grouped(CRecord* line, size_t j, INT partitionId, INT pass);
+    bool DollarGroup(CRecord* line, size_t j, INT pass);
+    bool StandardGroup(CRecord* line, size_t j, INT pass);
     void GroupMember(CRecord* line, const TrmStringW& heading, bool started, INT pass);
     void PlainRecord(CRecord* line, INT pass);
     void NumberingBreak(INT pos);
@@ -126,6 +128,8 @@ private:
     TrmStringW m_nameKey, m_nameCaption, m_designation;
     SpcNumberingRule m_rule;
     TrmArray<CRecord*> m_lines;
+    // The records of the partition being written, in its order.
+    std::vector<IRecord*> m_rows;
     // The copy of the record being written, kept for the next one.
     CRecord* m_line = nullptr;
     SpcLineCache m_cache;
@@ -268,8 +272,12 @@ void ExportRun::Partition(INT index, INT pass) {
     if (!m_spacingSuppressed)
         SkipLines(m_settings.EmptyLinesBetweenPartitions - (m_settings.OutputThroughLine ? 1 : 0), 0);
     m_spacingSuppressed = false;
+    // Looked up in a loop of their own, whose misses overlap, not one at a time in the walk.
+    m_rows.clear();
+    for (INT j = 0; j < list.GetSize(); ++j)
+        m_rows.push_back(m_spec.GetRecord(list.GetAt(j)));
     // The heading stays on the page of its first record.
-    const INT firstLines = Prepare(m_spec.GetRecord(list.GetAt(0)));
+    const INT firstLines = Prepare(m_rows[0]);
     m_exporter->ReserveLines(firstLines + 1 + (m_settings.SkipLineAfterPartitionName ? 1 : 0) +
                                  (m_settings.OutputThroughLine ? 1 : 0),
                              m_edges);
@@ -282,8 +290,8 @@ void ExportRun::Partition(INT index, INT pass) {
     m_prefix.Empty();
     m_suffix.Empty();
     m_standard.Empty();
-    for (INT j = 0; j < list.GetSize(); ++j)
-        Record(list, j, partitionId, pass);
+    for (size_t j = 0; j < m_rows.size(); ++j)
+        Record(j, partitionId, pass);
 }
 
 void ExportRun::PartitionHeading(INT partitionId, INT key) {
@@ -341,11 +349,21 @@ CRecord* ExportRun::FreshLine() {
     return m_line;
 }
 
-void ExportRun::Record(const SpcIdList& list, INT j, INT partitionId, INT pass) {
-    IRecord* stored = m_spec.GetRecord(list.GetAt(j));
+void ExportRun::Record(size_t j, INT partitionId, INT pass) {
+    IRecord* stored = m_rows[j];
     CRecord* line = stored ? FreshLine() : nullptr;
     if (!line)
         return;
+    // Memory asked for ahead: the object of the record after the next, the next one's fields
+    // (read from its object, asked for a record ago) and, once they are here, its texts.
+    if (const IRecord* later = RowAt(j + 2)) {
+        __builtin_prefetch(later);
+        __builtin_prefetch(reinterpret_cast<const char*>(later) + 64);
+    }
+    IRecord* next = RowAt(j + 1);
+    CRecord* ahead = next ? AsModelRecord(next) : nullptr;
+    if (ahead)
+        ahead->PrefetchFields();
     CopyLineRecord(&m_spec, line, stored);
     const INT pos = IntField(line, kSpcFieldPosition);
     const TrmStringW mark = TextField(line, kSpcFieldMark);
@@ -355,12 +373,13 @@ void ExportRun::Record(const SpcIdList& list, INT j, INT partitionId, INT pass) 
             line->SetField(kSpcFieldMark, TRMVariant(MaskedMark(mark)));
         m_markPending = false;
     }
-    IRecord* next = j + 1 < list.GetSize() ? m_spec.GetRecord(list.GetAt(j + 1)) : nullptr;
     if (pos != 0 && next)
         LookAhead(next, pos, mark);
+    if (ahead)
+        ahead->PrefetchTexts();
     const bool standards = m_settings.GroupByGost && partitionId == kSpcPartitionStandardProducts;
     m_split = standards ? SplitStandard(RemoveChar(TextField(line, kSpcFieldName), u'#')) : StandardName();
-    if (!(m_settings.GroupByGost && Grouped(line, list, j, partitionId, pass))) {
+    if (!(m_settings.GroupByGost && Grouped(line, j, partitionId, pass))) {
         PlainRecord(line, pass);
         NumberingBreak(pos);
         m_prefix = m_split.kind;
@@ -369,13 +388,16 @@ void ExportRun::Record(const SpcIdList& list, INT j, INT partitionId, INT pass) 
 }
 
 void ExportRun::LookAhead(IRecord* next, INT pos, const TrmStringW& mark) {
-    TRMVariant nextPosition, nextMarkValue;
-    if (!next->GetField(kSpcFieldPosition, nextPosition) || !next->GetField(kSpcFieldMark, nextMarkValue))
+    // Read in place: the next record is copied whole once it is written.
+    TRMVariant positionScratch, markScratch;
+    const TRMVariant* nextPosition = LineFieldValue(next, kSpcFieldPosition, positionScratch);
+    const TRMVariant* nextMarkValue = LineFieldValue(next, kSpcFieldMark, markScratch);
+    if (!nextPosition || !nextMarkValue)
         return;
-    m_nextPosition = nextPosition.ToInt();
+    m_nextPosition = nextPosition->ToInt();
     if (m_nextPosition == pos && pos > 0) {
         // A variant of the same part: ABC.123-02 after ABC.123-01.
-        const TrmStringW nextMark = nextMarkValue.ToText();
+        const TrmStringW nextMark = nextMarkValue->ToText();
         const size_t dash = trm::View(nextMark).find(u'-');
         if (dash != std::u16string_view::npos && dash > 0 &&
             trm::View(mark).substr(0, dash + 1) == trm::View(nextMark).substr(0, dash + 1)) {
@@ -392,19 +414,19 @@ void ExportRun::LookAhead(IRecord* next, INT pos, const TrmStringW& mark) {
         m_continuous = pos + 1 == m_nextPosition;
 }
 
-bool ExportRun::Grouped(CRecord* line, const SpcIdList& list, INT j, INT partitionId, INT pass) {
-    if (DollarGroup(line, list, j, pass))
+bool ExportRun::Grouped(CRecord* line, size_t j, INT partitionId, INT pass) {
+    if (DollarGroup(line, j, pass))
         return true;
-    return partitionId == kSpcPartitionStandardProducts && StandardGroup(line, list, j, pass);
+    return partitionId == kSpcPartitionStandardProducts && StandardGroup(line, j, pass);
 }
 
-bool ExportRun::DollarGroup(CRecord* line, const SpcIdList& list, INT j, INT pass) {
+bool ExportRun::DollarGroup(CRecord* line, size_t j, INT pass) {
     TrmStringW prefix, variable, suffix;
     if (!SplitGroupName(RemoveChar(TextField(line, kSpcFieldName), u'#'), prefix, variable, suffix))
         return false;
     bool started = false;
     if (prefix != m_prefix || suffix != m_suffix) {
-        IRecord* next = j + 1 < list.GetSize() ? m_spec.GetRecord(list.GetAt(j + 1)) : nullptr;
+        IRecord* next = RowAt(j + 1);
         TrmStringW nextPrefix, nextVariable, nextSuffix;
         if (!next || !SplitGroupName(TextField(next, kSpcFieldName), nextPrefix, nextVariable, nextSuffix) ||
             nextPrefix != prefix || nextSuffix != suffix)
@@ -421,13 +443,13 @@ bool ExportRun::DollarGroup(CRecord* line, const SpcIdList& list, INT j, INT pas
     return true;
 }
 
-bool ExportRun::StandardGroup(CRecord* line, const SpcIdList& list, INT j, INT pass) {
+bool ExportRun::StandardGroup(CRecord* line, size_t j, INT pass) {
     const StandardName& split = m_split;
     if (!split.rest.IsEmpty() || split.kind.IsEmpty())
         return false;
     bool started = false;
     if (split.kind != m_prefix || !SameStandard(split.standard, m_standard)) {
-        IRecord* next = j + 1 < list.GetSize() ? m_spec.GetRecord(list.GetAt(j + 1)) : nullptr;
+        IRecord* next = RowAt(j + 1);
         const StandardName nextSplit = next ? SplitStandard(TextField(next, kSpcFieldName)) : StandardName();
         if (!next || nextSplit.kind != split.kind || !nextSplit.rest.IsEmpty() ||
             !SameStandard(split.standard, nextSplit.standard))

@@ -48,6 +48,27 @@ bool IsHidden(IRecord* record) {
     return flags && flags->GetType() == TRMVT_INT && (flags->ToInt() & kSpcRecordHidden);
 }
 
+// Records with an order first, ascending; those without after them.
+struct OrderKey {
+    bool has;
+    INT order;
+};
+
+bool OrderedBefore(const OrderKey& a, const OrderKey& b) {
+    return a.has && (!b.has || a.order < b.order);
+}
+
+// Ids with their keys in the order of the keys, equal ones keeping their order; false when they
+// were in that order already.
+template <class Key, class Less>
+bool SortKeyed(std::vector<std::pair<INT, Key>>& entries, Less less) {
+    const auto keyLess = [&](const auto& a, const auto& b) { return less(a.second, b.second); };
+    if (std::is_sorted(entries.begin(), entries.end(), keyLess))
+        return false;
+    std::stable_sort(entries.begin(), entries.end(), keyLess);
+    return true;
+}
+
 void RefuseNumbering() {
     ShowSpcMessage(LoadModuleString(kNumberingMessage), 0x30);
     SetLastError(kSpcErrorNoNumbering);
@@ -63,15 +84,7 @@ INT CSpecification::QueryRecordIds(SpcIdList& out, INT kind, INT key) {
         QueryRecordIds(all, 0, 0);
         return QueryRecords(out, all, kind, key);
     }
-    out.RemoveAll();
-    out.SetSize(0, m_records.GetCount() + 1);
-    for (TrmPosition position = m_records.GetStartPosition(); position;) {
-        INT* id;
-        CRecord** record;
-        m_records.GetNextAssoc(position, id, record);
-        if (!IsHidden(*record))
-            out.Add(*id);
-    }
+    ListShown(out, nullptr);
     if (key != 0)
         OrderRecords(out, 0);
     return 1;
@@ -86,54 +99,101 @@ struct CSpecification::GroupIndex {
         INT additional;
         bool knownPartition;
         bool knownExecution;
+        // The order as the index was made.
+        bool hasOrder;
+        INT order;
     };
     INT type = -1;
     std::vector<Entry> entries;
+    // The held index's orders stand for the records' until an order is written.
+    bool ordersCurrent = false;
 };
+
+void CSpecification::AddGroupEntry(GroupIndex& index, INT id, CRecord* record) {
+    const INT partition = IntField(record, kSpcFieldPartition, -1);
+    const INT performance = IntField(record, kSpcFieldPerformance, -1);
+    const TRMVariant* additional = ValueOf(record, kSpcFieldAdditionalPartition);
+    GroupIndex::Entry entry{id, partition, performance,
+                            additional && additional->GetType() == TRMVT_INT ? additional->ToInt() : 0,
+                            FindPartition(partition) >= 0, FindExecution(performance) >= 0, false, 0};
+    entry.hasOrder = HasOrder(record, entry.order);
+    index.entries.push_back(entry);
+}
+
+// The ids of the records shown, in the map's order; with an index, what the partition
+// queries read of each of them in the same walk, so that each record is visited once.
+void CSpecification::ListShown(SpcIdList& out, GroupIndex* index) {
+    out.RemoveAll();
+    out.SetSize(0, m_records.GetCount() + 1);
+    if (index) {
+        index->type = GetSpecificationType();
+        index->entries.clear();
+        index->entries.reserve(static_cast<size_t>(m_records.GetCount()));
+    }
+    for (TrmPosition position = m_records.GetStartPosition(); position;) {
+        INT* id;
+        CRecord** record;
+        m_records.GetNextAssoc(position, id, record);
+        if (IsHidden(*record))
+            continue;
+        out.Add(*id);
+        if (index)
+            AddGroupEntry(*index, *id, *record);
+    }
+}
 
 void CSpecification::IndexGroups(GroupIndex& index, const SpcIdList& in) {
     index.type = GetSpecificationType();
     index.entries.clear();
     index.entries.reserve(static_cast<size_t>(in.GetSize()));
     for (INT i = 0; i < in.GetSize(); ++i) {
-        CRecord* record = Find(in.GetAt(i));
-        if (!record)
-            continue;
-        const INT partition = IntField(record, kSpcFieldPartition, -1);
-        const INT performance = IntField(record, kSpcFieldPerformance, -1);
-        const TRMVariant* additional = ValueOf(record, kSpcFieldAdditionalPartition);
-        index.entries.push_back({in.GetAt(i), partition, performance,
-                                 additional && additional->GetType() == TRMVT_INT ? additional->ToInt() : 0,
-                                 FindPartition(partition) >= 0, FindExecution(performance) >= 0});
+        if (CRecord* record = Find(in.GetAt(i)))
+            AddGroupEntry(index, in.GetAt(i), record);
     }
 }
 
 // A record's group: the signed execution half of the key matches records without an execution
 // (-1) in the groups that ask for none.
-void CSpecification::SelectGroup(SpcIdList& out, const GroupIndex& index, INT key) {
+bool CSpecification::InGroup(const GroupIndex& index, size_t at, INT key) {
+    const GroupIndex::Entry& e = index.entries[at];
     const INT partition = PartitionOfKey(key);
     const INT execution = ExecutionOfKey(key);
     const INT type = index.type;
-    for (const GroupIndex::Entry& e : index.entries) {
-        bool selected;
-        if (type == kSpcTypeWiring)
-            selected = e.partition == partition && e.additional == execution;
-        else if (partition == -1)
-            selected = !e.knownPartition || (type == kSpcTypeSimple && e.performance > 0) ||
-                       (type == kSpcTypeGroupA && e.performance >= 0 && !e.knownExecution);
-        else
-            selected = e.partition == partition && (e.performance == execution || (e.performance == 0 && type == kSpcTypeSimple) ||
-                                                    type == kSpcTypeGroupB);
-        if (selected)
-            out.Add(e.id);
-    }
+    if (type == kSpcTypeWiring)
+        return e.partition == partition && e.additional == execution;
+    if (partition == -1)
+        return !e.knownPartition || (type == kSpcTypeSimple && e.performance > 0) ||
+               (type == kSpcTypeGroupA && e.performance >= 0 && !e.knownExecution);
+    return e.partition == partition &&
+           (e.performance == execution || (e.performance == 0 && type == kSpcTypeSimple) || type == kSpcTypeGroupB);
 }
 
 void CSpecification::QueryGroup(SpcIdList& out, const GroupIndex& index, INT key) {
     out.RemoveAll();
     out.SetSize(0, 30);
-    SelectGroup(out, index, key);
-    OrderRecords(out, 0);
+    if (!index.ordersCurrent) {
+        for (size_t at = 0; at < index.entries.size(); ++at) {
+            if (InGroup(index, at, key))
+                out.Add(index.entries[at].id);
+        }
+        OrderRecords(out, 0);
+        return;
+    }
+    // OrderRecords(out, 0) over the orders the index holds, without visiting the records again.
+    std::vector<std::pair<INT, OrderKey>> keyed;
+    bool anyOrder = false;
+    for (size_t at = 0; at < index.entries.size(); ++at) {
+        if (!InGroup(index, at, key))
+            continue;
+        const GroupIndex::Entry& e = index.entries[at];
+        keyed.emplace_back(e.id, OrderKey{e.hasOrder, e.order});
+        anyOrder = anyOrder || e.hasOrder;
+    }
+    SortKeyed(keyed, OrderedBefore);
+    for (const auto& entry : keyed)
+        out.Add(entry.first);
+    if (out.GetSize() == 1 || !anyOrder)
+        OrderRecords(out, 1);
 }
 
 namespace {
@@ -211,8 +271,8 @@ void CSpecification::ReleaseQueries() {
 INT CSpecification::QueryHeld(SpcIdList& out, INT kind, INT key) {
     HeldQueries& held = *m_heldQueries;
     if (!held.built) {
-        QueryRecordIds(held.all, 0, 0);
-        IndexGroups(held.groups, held.all);
+        ListShown(held.all, &held.groups);
+        held.groups.ordersCurrent = true;
         held.built = true;
     }
     if (kind == 4) {
@@ -308,37 +368,23 @@ template <class Key, class MakeKey, class Less>
 bool SortByKeys(CSpecification& spec, SpcIdList& list, MakeKey makeKey, Less less) {
     std::vector<std::pair<INT, Key>> entries;
     entries.reserve(static_cast<size_t>(list.GetSize()));
-    bool sorted = true;
     for (INT i = 0; i < list.GetSize(); ++i) {
         IRecord* record = spec.GetRecord(list.GetAt(i));
         if (!record)
             return false;
-        Key key = makeKey(record);
-        sorted = sorted && (entries.empty() || !less(key, entries.back().second));
-        entries.emplace_back(list.GetAt(i), key);
+        entries.emplace_back(list.GetAt(i), makeKey(record));
     }
-    if (sorted)
-        return true;
-    std::stable_sort(entries.begin(), entries.end(), [&](const auto& a, const auto& b) { return less(a.second, b.second); });
-    for (INT i = 0; i < list.GetSize(); ++i)
-        list.SetAt(i, entries[static_cast<size_t>(i)].first);
+    if (SortKeyed(entries, less)) {
+        for (INT i = 0; i < list.GetSize(); ++i)
+            list.SetAt(i, entries[static_cast<size_t>(i)].first);
+    }
     return true;
 }
-
-// Records with an order first, ascending; those without after them.
-struct OrderKey {
-    bool has;
-    INT order;
-};
 
 OrderKey OrderOf(IRecord* record) {
     OrderKey key{false, 0};
     key.has = HasOrder(record, key.order);
     return key;
-}
-
-bool OrderedBefore(const OrderKey& a, const OrderKey& b) {
-    return a.has && (!b.has || a.order < b.order);
 }
 
 bool AnyOrder(CSpecification& spec, const SpcIdList& list) {
@@ -398,8 +444,11 @@ bool HasRepeatedIds(const SpcIdList& list) {
 void CSpecification::SetOrder(INT id, INT order) {
     CRecord* record = Find(id);
     const TRMVariant* current = record ? record->FieldValue(kSpcFieldOrder) : nullptr;
-    if (record && !(current && current->GetType() == TRMVT_INT && current->ToInt() == order))
-        record->SetField(kSpcFieldOrder, TRMVariant(order));
+    if (!record || (current && current->GetType() == TRMVT_INT && current->ToInt() == order))
+        return;
+    record->SetField(kSpcFieldOrder, TRMVariant(order));
+    if (m_heldQueries)
+        m_heldQueries->groups.ordersCurrent = false;
 }
 
 INT CSpecification::OrderRecords(SpcIdList& list, INT mode) {

@@ -5,6 +5,12 @@
 
 #include "exportlines.h"
 
+namespace {
+
+constexpr INT kStoredFields = 8;
+
+}  // namespace
+
 CRecord& CRecord::operator=(const CRecord& other) {
     m_fields = other.m_fields;
     m_id = other.m_id;
@@ -25,6 +31,26 @@ INT CRecord::IndexOf(INT id) const {
             return i;
     }
     return -1;
+}
+
+void CRecord::PrefetchFields() const {
+    constexpr size_t kLine = 64;
+    const auto* at = reinterpret_cast<const char*>(m_fields.GetData());
+    const auto* end = reinterpret_cast<const char*>(m_fields.GetData() + m_fields.GetSize());
+    for (; at < end; at += kLine)
+        __builtin_prefetch(at);
+}
+
+void CRecord::PrefetchTexts() const {
+    for (INT i = 0; i < m_fields.GetSize(); ++i) {
+        const TRMVariant& value = m_fields.GetData()[i].value;
+        if (value.GetType() != TRMVT_TEXT)
+            continue;
+        // The copy counts its reference in the block before the characters.
+        const auto* characters = reinterpret_cast<const char*>(value.Text().GetString());
+        __builtin_prefetch(characters - sizeof(TrmStringBlock), 1);
+        __builtin_prefetch(characters);
+    }
 }
 
 bool CRecord::GetField(INT id, TRMVariant& value) {
@@ -69,8 +95,13 @@ bool CRecord::GetNextField(INT& id, TRMVariant& value) {
     return true;
 }
 
+// A stored record grows eight fields at a time: exports walk records by the thousand, and the
+// room a line record keeps for footnotes and wrapped texts would only spread them apart.
 CRecord* NewSpcRecord() {
-    return CreateSpcRecord();
+    CRecord* record = CreateSpcRecord();
+    if (record)
+        record->ReserveFields(kStoredFields);
+    return record;
 }
 
 bool SpcLinkEntry::GetField(INT id, TRMVariant& value) const {

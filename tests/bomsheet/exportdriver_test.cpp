@@ -32,6 +32,13 @@ protected:
         record->SetField(kSpcFieldName, TRMVariant(name));
         return id;
     }
+    // The executions 0 .. count - 1 in place of the style's own.
+    void NumberedExecutions(INT count) {
+        for (INT left = m_spec->GetExecutionCount(); left > 0; --left)
+            m_spec->RemoveExecution(0);
+        for (INT number = 0; number < count; ++number)
+            m_spec->InsertExecution(number, number);
+    }
     Lines Export(RecordingExport& sink) {
         EXPECT_TRUE(m_spec->ExportTo(&sink));
         return sink.Lines();
@@ -234,10 +241,7 @@ TEST_F(ExportDriverTest, GroupTypeAHeadingsOfExecutions) {
 
 TEST_F(ExportDriverTest, GroupTypeBPassesOfTenExecutions) {
     Spec(kSpcTypeGroupB);
-    for (INT count = m_spec->GetExecutionCount(); count > 0; --count)
-        m_spec->RemoveExecution(0);
-    for (INT number = 0; number < 25; ++number)
-        m_spec->InsertExecution(number, number);
+    NumberedExecutions(25);
     const INT first = Part(3, 1, u"Plate");
     m_spec->GetRecord(first)->SetField(kSpcFieldPerformance, TRMVariant(3));
     m_spec->GetRecord(first)->SetField(kSpcFieldCount, TRMVariant(2.0));
@@ -260,6 +264,18 @@ TEST_F(ExportDriverTest, GroupTypeBPassesOfTenExecutions) {
                      "Position=3 Name=Screw Count=1 00=1 01=1 02=1 03=1 04=1 05=1 06=1 07=1 08=1 09=1", "# Parts",
                      "Position=2 Name=Rib Count=4 05=4", "Position=3 Name=Screw Count=1 00=1 01=1 02=1 03=1 04=1 05=1",
                      "# Parts", "Position=3 Name=Screw Count=1"}));
+}
+
+// The first pass numbers the unordered records of an item with the order of its first one, so
+// the next pass lists them together, before the records that came between them.
+TEST_F(ExportDriverTest, GroupTypeBLaterPassesFollowTheOrdersOfTheFirst) {
+    Spec(kSpcTypeGroupB);
+    NumberedExecutions(12);
+    for (const char16_t* name : {u"Plate", u"Rib", u"Plate"})
+        m_spec->GetRecord(Part(3, 0, name))->SetField(kSpcFieldPerformance, TRMVariant(11));
+    RecordingExport sink;
+    Export(sink);
+    EXPECT_EQ(sink.Written(), (Lines{"# Parts", "Name=Plate", "Name=Plate", "Name=Rib"}));
 }
 
 // A Wiring list writes its set (additional partition 1) after the rest under the heading "Set";
