@@ -66,9 +66,10 @@ bool ReplaceRecord(Table& table, INT pointId, const Record& record) {
     return true;
 }
 
-// A table grows by itself only once a look-up walks a chain of six, and storing a new id walks
-// its whole chain: in a route of tens of thousands of elements the nodes of a chain were made
-// far apart, and each node walked is a cache miss. The route's tables grow with their count.
+// The container grows a table only when a store walks past the fifth node of a chain, and
+// storing a new id walks its whole chain: in a route of tens of thousands of elements the nodes
+// of a chain were made far apart, and each node walked is a cache miss. The route's tables of
+// points and segments grow with their count instead.
 template <class Table, class Element>
 Element& StoreElement(Table& table, const Element& element) {
     if (table.GetCount() >= kElementsPerBucket * table.GetHashTableSize())
