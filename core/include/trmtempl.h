@@ -683,6 +683,7 @@ public:
     }
 
     INT GetCount() const { return Self().m_count; }
+    INT GetHashTableSize() const { return Self().m_tableSize; }
     bool IsEmpty() const { return Self().m_count == 0; }
 
     TrmPosition GetStartPosition() const { return Self().m_count != 0 ? kTrmBeforeStartPosition : nullptr; }

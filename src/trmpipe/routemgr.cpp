@@ -10,6 +10,8 @@ using routegeom::CurveEnds;
 
 constexpr INT kLargeTable = 1021;
 constexpr INT kSmallTable = 101;
+// A route's table of points or segments grows once it holds this many elements a bucket.
+constexpr INT kElementsPerBucket = 2;
 constexpr double kHostSketchScale = 0.1;
 
 bool Coincide(const TmGePoint3d& a, const TmGePoint3d& b) {
@@ -64,11 +66,32 @@ bool ReplaceRecord(Table& table, INT pointId, const Record& record) {
     return true;
 }
 
+// The container grows a table only when a store walks past the fifth node of a chain, and
+// storing a new id walks its whole chain: in a route of tens of thousands of elements the nodes
+// of a chain were made far apart, and each node walked is a cache miss. The route's tables of
+// points and segments grow with their count instead.
+template <class Table, class Element>
+Element& StoreElement(Table& table, const Element& element) {
+    if (table.GetCount() >= kElementsPerBucket * table.GetHashTableSize())
+        table.Rehash();
+    Element& stored = table[element.id];
+    stored = element;
+    return stored;
+}
+
 }  // namespace
 
 RouteGeometry::RouteGeometry() {
     points.InitHashTable(kLargeTable, false);
     segments.InitHashTable(kLargeTable, false);
+}
+
+TmRoutePoint& RouteGeometry::Store(const TmRoutePoint& point) {
+    return StoreElement(points, point);
+}
+
+TmRouteSegment& RouteGeometry::Store(const TmRouteSegment& segment) {
+    return StoreElement(segments, segment);
 }
 
 RouteReferences::RouteReferences() {
@@ -232,8 +255,7 @@ void TmRouteManager::ForgetDrawn(TmRouteObject& element) {
 
 bool TmRouteManager::AddPoint(TmRoutePoint& point) {
     point.id = geometry.nextId++;
-    geometry.points.SetAt(point.id, point);
-    TmRoutePoint& stored = *geometry.points.PLookup(point.id);
+    TmRoutePoint& stored = geometry.Store(point);
     ConvertPoint(stored, kWorldToRoute);
     RecordPoint(NoPoint(), stored);
     MarkChanged();
@@ -463,7 +485,7 @@ void TmRouteManager::UnlinkSegmentFromPoints(const TmRouteSegment& segment) {
 // yet: an existing record keeps its first state and takes the new one as its last.
 void TmRouteManager::AddSegmentToPoint(TmRoutePoint& point, INT segmentId, bool atStart) {
     TrmArray<INT>& list = atStart ? point.startingSegments : point.endingSegments;
-    if (!inTransaction || currentPointIndex.PLookup(point.id)) {
+    if (!inTransaction || currentPointIndex.Find(point.id) != -1) {
         list.Add(segmentId);
         RecordPoint(point, point);
         return;
@@ -477,8 +499,7 @@ bool TmRouteManager::AddSegment(TmRouteSegment& segment) {
     if (!FindPoint(segment.startPointId) || !FindPoint(segment.endPointId))
         return false;
     segment.id = geometry.nextId++;
-    geometry.segments.SetAt(segment.id, segment);
-    TmRouteSegment& stored = *geometry.segments.PLookup(segment.id);
+    TmRouteSegment& stored = geometry.Store(segment);
     TransformPoint(stored.geometry, kWorldToRoute);
     RecordSegment(NoSegment(), stored);
     for (const bool atStart : {true, false}) {

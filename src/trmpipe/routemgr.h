@@ -35,6 +35,10 @@ struct RouteGeometry {
     TmGeVector3d axisZ{0.0, 0.0, 1.0};
     RoutePointTable points{10};
     RouteSegmentTable segments{10};
+
+    // Stores the element under its id, in place of one stored there, and returns the stored copy.
+    TmRoutePoint& Store(const TmRoutePoint& point);
+    TmRouteSegment& Store(const TmRouteSegment& segment);
 };
 
 struct RouteReferences {
@@ -399,10 +403,10 @@ private:
     // Keeps the first before and the last after of an element in the open transaction; the
     // copies hold no drawn objects. A before that is no element is not copied.
     template <class Change, class Element>
-    void RecordChange(RouteRecordList<Change>& changes, RouteRecordList<Element>& befores,
-                      TrmMapEx<INT, INT, INT, INT>& index, INT id, const Element& before, const Element& after) {
-        if (const INT* at = index.PLookup(id)) {
-            Change& merged = changes.ElementAt(*at);
+    void RecordChange(RouteRecordList<Change>& changes, RouteRecordList<Element>& befores, RouteRecordIndex& index,
+                      INT id, const Element& before, const Element& after) {
+        if (const INT at = index.Find(id); at != -1) {
+            Change& merged = changes.ElementAt(at);
             merged.after = after;
             merged.after.ReleaseDrawnObjects();
             return;
@@ -418,7 +422,7 @@ private:
             kept = before;
             kept.ReleaseDrawnObjects();
         }
-        index.SetAt(id, at);
+        index.Add(id, at);
     }
     void RecordPoint(const TmRoutePoint& before, const TmRoutePoint& after);
     void RecordSegment(const TmRouteSegment& before, const TmRouteSegment& after);
@@ -564,8 +568,8 @@ private:
     // The history step that the last committed transaction's changes were moved into (-1: none).
     INT committedStep = -1;
     // Where each element's record stands in `current`, so that merging a change costs no search.
-    TrmMapEx<INT, INT, INT, INT> currentPointIndex{10};
-    TrmMapEx<INT, INT, INT, INT> currentSegmentIndex{10};
+    RouteRecordIndex currentPointIndex;
+    RouteRecordIndex currentSegmentIndex;
     TrmArray<RouteChangeSet> history;
     CompassState compass;
 

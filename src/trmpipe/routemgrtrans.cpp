@@ -170,9 +170,9 @@ void TmRouteManager::RefreshAppliedPoint(TmRoutePoint& point) {
 }
 
 bool TmRouteManager::InsertAppliedPoint(const TmRoutePoint& point) {
-    geometry.points.SetAt(point.id, point);
+    TmRoutePoint& stored = geometry.Store(point);
     MarkChanged();
-    RefreshAppliedPoint(*geometry.points.PLookup(point.id));
+    RefreshAppliedPoint(stored);
     return true;
 }
 
@@ -212,8 +212,7 @@ bool TmRouteManager::ApplyPointChange(const TmRoutePoint& from, const TmRoutePoi
 }
 
 bool TmRouteManager::InsertAppliedSegment(const TmRouteSegment& segment) {
-    geometry.segments.SetAt(segment.id, segment);
-    TmRouteSegment& stored = *geometry.segments.PLookup(segment.id);
+    TmRouteSegment& stored = geometry.Store(segment);
     stored.flags &= ~(kRouteElementSelected | kRouteElementHighlighted);
     LinkSegmentToPoints(stored);
     addedSegments.Add(segment.id);

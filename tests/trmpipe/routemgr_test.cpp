@@ -1,5 +1,8 @@
 // The route manager: ids, frame conversion, point and segment operations, and its transactions.
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "route_test_support.h"
 
@@ -298,6 +301,48 @@ TEST_F(RouteManagerTest, MixedStepOverManyElementsUndoesAndRedoesExactly) {
         ASSERT_TRUE(m_route.Redo(m_state));
         EXPECT_EQ(DescribeTables(m_route), states[step]) << "redo to " << step;
     }
+}
+
+// A route of thousands of elements outgrows the first size of its tables within one step: each
+// element is still found by its id and listed once, the step holds one record per element, and
+// undo and redo give the tables back exactly.
+TEST_F(RouteManagerTest, TablesThatGrowDuringAStepKeepEveryElement) {
+    constexpr INT kCount = 2500;
+    const std::string empty = DescribeTables(m_route);
+    ASSERT_TRUE(m_route.BeginEdit(m_state, false));
+    std::vector<INT> chain{AddPoint(m_route, 0, 0, 0)};
+    std::vector<INT> lines;
+    for (INT i = 1; i < kCount; ++i) {
+        chain.push_back(AddPoint(m_route, 10.0 * i, i % 3, 0));
+        lines.push_back(AddLine(m_route, chain[i - 1], chain[i]));
+    }
+    ASSERT_TRUE(m_route.CommitEdit());
+    const std::string built = DescribeTables(m_route);
+    RouteGeometry& geometry = m_route.GetGeometry();
+    EXPECT_GT(geometry.points.GetHashTableSize(), 1021);
+    EXPECT_GT(geometry.segments.GetHashTableSize(), 1021);
+
+    for (INT i = 0; i < kCount; ++i)
+        EXPECT_TRUE(SamePoint(WorldPosition(chain[i]), TmGePoint3d(10.0 * i, i % 3, 0), 1e-9)) << "point " << i;
+    for (INT i = 0; i < kCount - 1; ++i) {
+        TmRouteSegment line;
+        ASSERT_TRUE(m_route.GetSegment(lines[i], line)) << "line " << i;
+        EXPECT_EQ(line.startPointId, chain[i]);
+        EXPECT_EQ(line.endPointId, chain[i + 1]);
+    }
+    TrmArray<INT> ids;
+    ASSERT_TRUE(m_route.GetPointIds(ids));
+    std::vector<INT> listed(ids.GetData(), ids.GetData() + ids.GetSize());
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, chain);
+    const RouteChangeSet& step = m_route.GetCurrentChanges();
+    EXPECT_EQ(step.points.GetSize(), kCount);
+    EXPECT_EQ(step.segments.GetSize(), kCount - 1);
+
+    ASSERT_TRUE(m_route.Undo(m_state));
+    EXPECT_EQ(DescribeTables(m_route), empty);
+    ASSERT_TRUE(m_route.Redo(m_state));
+    EXPECT_EQ(DescribeTables(m_route), built);
 }
 
 TEST_F(RouteManagerTest, HistoryRules) {

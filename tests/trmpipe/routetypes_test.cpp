@@ -1,6 +1,8 @@
 // Route records, their containers, the pipeline settings and the edit-state records.
 #include <algorithm>
 #include <clocale>
+#include <utility>
+#include <vector>
 
 #include "utb/memtracker.h"
 
@@ -259,6 +261,31 @@ TEST_F(RouteRecordsTest, ChangeRecordsStayInPlaceAcrossBlocks) {
     taken.Reset();
     EXPECT_FALSE(taken.HasChanges());
     EXPECT_EQ(taken.pointGeometry.AddNew().elementId, -1);
+}
+
+// Ids in sequence are kept by position, ids far beyond them aside; an id kept aside is still
+// found once the ids in sequence have grown past it, and a new transaction finds none.
+TEST_F(RouteRecordsTest, RecordIndexFindsEachIdWhereverItIsKept) {
+    RouteRecordIndex index;
+    const std::vector<std::pair<INT, INT>> early{{900000, 0}, {-7, 1}, {30001, 2}, {0, 3}, {2, 4}};
+    for (const auto& [id, at] : early)
+        index.Add(id, at);
+    // Enough ids in sequence that they reach past 30001, which was kept aside.
+    for (INT i = 0; i < 20000; ++i)
+        index.Add(4 + 2 * i, 5 + i);
+    for (const auto& [id, at] : early)
+        EXPECT_EQ(index.Find(id), at) << "id " << id;
+    EXPECT_EQ(index.Find(4), 5);
+    EXPECT_EQ(index.Find(40002), 5 + 19999);
+    for (const INT id : {1, 3, 29999, 30003, 40004, 899999, -1})
+        EXPECT_EQ(index.Find(id), -1) << "id " << id;
+
+    index.RemoveAll();
+    for (const INT id : {0, 4, 30001, 900000, -7})
+        EXPECT_EQ(index.Find(id), -1) << "id " << id;
+    index.Add(4, 0);
+    EXPECT_EQ(index.Find(4), 0);
+    EXPECT_EQ(index.Find(6), -1);
 }
 
 TEST_F(RouteRecordsTest, EraseLabelNullsTheIdAndErasesOnlyAHeldLabel) {
