@@ -444,7 +444,8 @@ bool trmCmdPiping::UpdateAfterChange() {
     FittingUpdateReport report;
     const TrmArray<RouteSketchPoint>& points = m_sketchDiff.newPoints;
     for (INT i = 0; i < points.GetSize(); ++i) {
-        const RouteSketchPoint& point = points.GetAt(i);
+        // In place: a copy of every record would cost two lists a point.
+        const RouteSketchPoint& point = points.GetData()[i];
         if ((point.flags & kSketchItemAdded) || (point.pointFlags & kPointLeftAlone))
             continue;
         UpdateTouchedPoint(point, report);

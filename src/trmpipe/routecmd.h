@@ -373,7 +373,10 @@ public:
     void SetWizard(IPipingWizard* wizard) { m_wizard = wizard; }
     TmRouteManager& Route() { return m_route; }
     CompassState& EditState() { return m_editState; }
-    SketchDiff& Sketch() { return m_sketchDiff; }
+    SketchDiff& Sketch() {
+        RestoreNewRecords();
+        return m_sketchDiff;
+    }
     PipingStartArgs& Request() { return m_request; }
     void SetBendRadius(double radius) { m_bendRadius = radius; }
     // The state last set on all route parts by the fitting builders.
@@ -608,6 +611,9 @@ private:
     void DiffPoints();
     void DiffSegments();
     void StoreAddedSketchIds();
+    // A commit moves the new records into the written ones rather than copying them; before
+    // they are read or replaced outside a commit, the new records become that copy again.
+    void RestoreNewRecords();
 
     // Preview helpers used by the edit operations.
     bool FirstPreviewLine(TmGeLineSeg3d& line) const;
@@ -665,6 +671,8 @@ private:
     ITmTextStyle* m_textStyle = nullptr;
     BYTE m_newRoute = 1;
     SketchDiff m_sketchDiff;
+    // The last commit moved the new records into the written ones.
+    BYTE m_newRecordsMoved = 0;
     PipingStartArgs m_request;
     TrmStringW m_caption;
     CompassState m_editState;

@@ -178,8 +178,13 @@ bool trmCmdPiping::UpdateChangedParts() {
     UINT& state = m_route.GetHeader().state;
     if (!(state & (kPartsPlaced | kPartsErased)))
         return true;
-    m_route.RefreshPointFlags(m_sketchDiff.newPoints);
-    m_sketchDiff.writtenPoints = m_sketchDiff.newPoints;
+    // Records a commit moved stand for the new ones too: refreshed once, they are both.
+    if (m_newRecordsMoved) {
+        m_route.RefreshPointFlags(m_sketchDiff.writtenPoints);
+    } else {
+        m_route.RefreshPointFlags(m_sketchDiff.newPoints);
+        m_sketchDiff.writtenPoints = m_sketchDiff.newPoints;
+    }
     state &= ~(kPartsPlaced | kPartsErased);
     return true;
 }

@@ -52,7 +52,8 @@ bool SameCurve(const trmGeomEnt& a, const trmGeomEnt& b) {
 template <class Record>
 void SortById(TrmArray<Record>& records) {
     const INT count = records.GetSize();
-    if (count < 2)
+    // A table iterates in the order its elements went in, which is by id while ids only grow.
+    if (std::is_sorted(records.GetData(), records.GetData() + count))
         return;
     std::vector<std::pair<UINT, INT>> order(static_cast<size_t>(count));
     for (INT i = 0; i < count; ++i)
@@ -64,6 +65,17 @@ void SortById(TrmArray<Record>& records) {
                     static_cast<const void*>(records.GetData() + order[static_cast<size_t>(i)].second),
                     sizeof(Record));
     std::memcpy(static_cast<void*>(records.GetData()), sorted.data(), sorted.size());
+}
+
+// The index of the record of `key`'s id in `records` (sorted by id), looked for at `from` and
+// after it; `from` moves past the smaller ids, so that keys asked in ascending order walk the
+// records once. -1 when there is none.
+template <class Record>
+INT SeekRecord(const TrmArray<Record>& records, INT& from, const Record& key) {
+    const Record* data = records.GetData();
+    while (from < records.GetSize() && data[from] < key)
+        ++from;
+    return from < records.GetSize() && !(key < data[from]) ? from : -1;
 }
 
 void Trace(const TrmStringW& text) {
@@ -120,6 +132,7 @@ HRESULT trmCmdPiping::LoadRoute(ITrmStream* header, ITrmStream* geometry, ITrmSt
     // of the host again.
     RegisterBendPieces();
     m_route.CheckConnectionLinks();
+    RestoreNewRecords();
     m_route.GetSketchRecords(m_sketchDiff.writtenPoints, m_sketchDiff.writtenSegments);
     TakeRequestSettings();
     SyncPipelineType();
@@ -305,6 +318,8 @@ HRESULT trmCmdPiping::CommitToSketch() {
     ITmDocument* document = gpTmDocManager ? gpTmDocManager->getActiveDocument() : nullptr;
     if (!m_sketchGate || !document)
         ERRRET(E_FAIL);
+    // The new records are made afresh: what the last commit moved away need not come back.
+    m_newRecordsMoved = 0;
     m_route.GetSketchRecords(m_sketchDiff.newPoints, m_sketchDiff.newSegments);
     PrepareSketchRecords(ScaleMatrix(), m_sketchDiff.newPoints, m_sketchDiff.newSegments);
     DiffSketchRecords();
@@ -333,9 +348,18 @@ HRESULT trmCmdPiping::CommitToSketch() {
         PipingFittings()->UpdateAfterChange(*this);
     m_sketchGate->showSketch(m_route.GetHeader().objectId, 0);
     ClearEditHistory();
-    m_sketchDiff.writtenPoints = m_sketchDiff.newPoints;
-    m_sketchDiff.writtenSegments = m_sketchDiff.newSegments;
+    m_sketchDiff.writtenPoints.Swap(m_sketchDiff.newPoints);
+    m_sketchDiff.writtenSegments.Swap(m_sketchDiff.newSegments);
+    m_newRecordsMoved = 1;
     return status;
+}
+
+void trmCmdPiping::RestoreNewRecords() {
+    if (!m_newRecordsMoved)
+        return;
+    m_newRecordsMoved = 0;
+    m_sketchDiff.newPoints = m_sketchDiff.writtenPoints;
+    m_sketchDiff.newSegments = m_sketchDiff.writtenSegments;
 }
 
 // Every added element keeps the host ids the gate gave it, not only the trailing run of points
@@ -362,11 +386,11 @@ bool trmCmdPiping::DiffSketchRecords() {
     if (nothingWritten || m_route.GetHeader().objectId.IsNull()) {
         for (INT i = 0; i < diff.newPoints.GetSize(); ++i) {
             diff.newPoints.ElementAt(i).flags |= kSketchItemAdded;
-            diff.addedPoints.Add(diff.newPoints.GetAt(i).elementId);
+            diff.addedPoints.Add(diff.newPoints.GetData()[i].elementId);
         }
         for (INT i = 0; i < diff.newSegments.GetSize(); ++i) {
             diff.newSegments.ElementAt(i).flags |= kSketchItemAdded;
-            diff.addedSegments.Add(diff.newSegments.GetAt(i).elementId);
+            diff.addedSegments.Add(diff.newSegments.GetData()[i].elementId);
         }
         return true;
     }
@@ -378,9 +402,10 @@ bool trmCmdPiping::DiffSketchRecords() {
 void trmCmdPiping::DiffPoints() {
     SketchDiff& diff = m_sketchDiff;
     const TmGeTol tolerance(kSketchTolerance, kSketchTolerance);
+    INT cursor = 0;
     for (INT i = 0; i < diff.writtenPoints.GetSize(); ++i) {
         const RouteSketchPoint& written = diff.writtenPoints.GetData()[i];
-        const INT at = diff.newPoints.BinarySearch(written, true);
+        const INT at = SeekRecord(diff.newPoints, cursor, written);
         if (at < 0) {
             diff.removedPoints.Add(written.elementId);
             continue;
@@ -394,9 +419,10 @@ void trmCmdPiping::DiffPoints() {
             diff.changedPoints.Add(now.elementId);
         }
     }
+    cursor = 0;
     for (INT i = 0; i < diff.newPoints.GetSize(); ++i) {
         RouteSketchPoint& now = diff.newPoints.ElementAt(i);
-        if (diff.writtenPoints.BinarySearch(now, true) >= 0)
+        if (SeekRecord(diff.writtenPoints, cursor, now) >= 0)
             continue;
         now.flags |= kSketchItemAdded;
         diff.addedPoints.Add(now.elementId);
@@ -405,9 +431,10 @@ void trmCmdPiping::DiffPoints() {
 
 void trmCmdPiping::DiffSegments() {
     SketchDiff& diff = m_sketchDiff;
+    INT cursor = 0;
     for (INT i = 0; i < diff.writtenSegments.GetSize(); ++i) {
         const RouteSketchSegment& written = diff.writtenSegments.GetData()[i];
-        const INT at = diff.newSegments.BinarySearch(written, true);
+        const INT at = SeekRecord(diff.newSegments, cursor, written);
         if (at < 0) {
             diff.removedSegments.Add(written.elementId);
             continue;
@@ -434,9 +461,10 @@ void trmCmdPiping::DiffSegments() {
             diff.changedSegments.Add(now.elementId);
         }
     }
+    cursor = 0;
     for (INT i = 0; i < diff.newSegments.GetSize(); ++i) {
         RouteSketchSegment& now = diff.newSegments.ElementAt(i);
-        const INT at = diff.writtenSegments.BinarySearch(now, true);
+        const INT at = SeekRecord(diff.writtenSegments, cursor, now);
         if (at < 0) {
             now.flags |= kSketchItemAdded;
             diff.addedSegments.Add(now.elementId);

@@ -3,6 +3,8 @@
 // that still need a fitting.
 #include "routemgr.h"
 
+#include <algorithm>
+
 #include "routegeom.h"
 
 namespace {
@@ -103,6 +105,10 @@ void AppendJunctionCategories(const TrmArray<TmGeVector3d>& lines, TrmArray<UINT
         Append(list, kBreakCategories);
 }
 
+bool SameCodes(const TrmArray<UINT>& a, const TrmArray<UINT>& b) {
+    return a.GetSize() == b.GetSize() && std::equal(a.GetData(), a.GetData() + a.GetSize(), b.GetData());
+}
+
 void AppendRun(TrmArray<RoutePath>& work, INT from, INT to, INT segmentId) {
     RoutePath run;
     run.pointIds.Add(from);
@@ -113,9 +119,11 @@ void AppendRun(TrmArray<RoutePath>& work, INT from, INT to, INT segmentId) {
 
 }  // namespace
 
-// The stored directions of the lines at a point, each turned to run away from it.
-void TmRouteManager::AppendPointLinks(TmRoutePoint& point) const {
-    TrmArray<TmGeVector3d> lines;
+// The stored directions of the lines at a point, each turned to run away from it, into `lines`
+// (emptied first); the categories they allow are added to `list`.
+void TmRouteManager::AppendPointLinks(const TmRoutePoint& point, TrmArray<TmGeVector3d>& lines,
+                                      TrmArray<UINT>& list) const {
+    lines.SetSize(0);
     for (const TrmArray<INT>* list : {&point.startingSegments, &point.endingSegments}) {
         const bool starting = list == &point.startingSegments;
         for (INT i = 0; i < list->GetSize(); ++i) {
@@ -129,7 +137,6 @@ void TmRouteManager::AppendPointLinks(TmRoutePoint& point) const {
             lines.Add(starting ? along : -along);
         }
     }
-    TrmArray<UINT>& list = point.partNumbers;
     if (lines.GetSize() == 1 && !(point.flags & (kRoutePointCheckLink | kRoutePointPartData)))
         Append(list, kEndCategories);
     else if (lines.GetSize() == 2)
@@ -138,16 +145,22 @@ void TmRouteManager::AppendPointLinks(TmRoutePoint& point) const {
         AppendJunctionCategories(lines, list);
 }
 
+// Every point's categories are worked out anew; a point whose list comes out as it was is left
+// untouched, and the working lists are reused, so that a large route costs no allocation a point.
 bool TmRouteManager::RebuildPointLinks() {
+    TrmArray<INT> known;
+    for (INT i = 0; i < settings.categories.GetSize(); ++i)
+        known.Add(settings.categories.GetData()[i].code);
+    TrmArray<TmGeVector3d> lines;
+    TrmArray<UINT> codes;
     ForEachEntry(geometry.points, [&](INT, TmRoutePoint& point) {
-        point.partNumbers.RemoveAll();
-        AppendPointLinks(point);
-        for (INT i = point.partNumbers.GetSize() - 1; i >= 0; --i) {
-            FittingCategory probe;
-            probe.code = static_cast<INT>(point.partNumbers.ElementAt(i));
-            if (!settings.categories.Contains(probe))
-                point.partNumbers.RemoveAt(i);
-        }
+        codes.SetSize(0);
+        AppendPointLinks(point, lines, codes);
+        for (INT i = codes.GetSize() - 1; i >= 0; --i)
+            if (!known.Contains(static_cast<INT>(codes.GetData()[i])))
+                codes.RemoveAt(i);
+        if (!SameCodes(point.partNumbers, codes))
+            point.partNumbers = codes;
     });
     return true;
 }

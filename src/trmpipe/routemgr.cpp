@@ -642,14 +642,19 @@ bool TmRouteManager::PruneProblemParts() {
 }
 
 bool TmRouteManager::GetSketchData(TrmArray<RouteSketchPoint>& points, TrmArray<RouteSketchSegment>& segments) const {
-    points.RemoveAll();
-    segments.RemoveAll();
-    if (IsEmpty())
+    if (IsEmpty()) {
+        points.RemoveAll();
+        segments.RemoveAll();
         return false;
+    }
+    // Sized once and every field of every record set in place, so that the records of a large
+    // route are neither regrown step by step nor made anew (with their lists) on every commit.
     // Marks 0x1 and 0x2 are dropped and the shift leaves only the label bit, as the top bit.
     const auto itemFlags = [](UINT flags) { return static_cast<INT>((flags & ~3u) << 29); };
+    points.SetSize(geometry.points.GetCount());
+    INT at = 0;
     ForEachEntry(geometry.points, [&](INT, const TmRoutePoint& point) {
-        RouteSketchPoint record;
+        RouteSketchPoint& record = points.ElementAt(at++);
         record.elementId = point.id;
         record.flags = itemFlags(point.flags);
         record.sketchIdA = point.sketchIdA;
@@ -658,10 +663,12 @@ bool TmRouteManager::GetSketchData(TrmArray<RouteSketchPoint>& points, TrmArray<
         record.startingSegments = point.startingSegments;
         record.endingSegments = point.endingSegments;
         record.pointFlags = static_cast<INT>(point.flags & kRouteSketchPointMask);
-        points.Add(record);
     });
+    points.SetSize(at);
+    segments.SetSize(geometry.segments.GetCount());
+    at = 0;
     ForEachEntry(geometry.segments, [&](INT, const TmRouteSegment& segment) {
-        RouteSketchSegment record;
+        RouteSketchSegment& record = segments.ElementAt(at++);
         record.elementId = segment.id;
         record.flags = itemFlags(segment.flags);
         record.sketchIdA = segment.sketchIdA;
@@ -669,8 +676,8 @@ bool TmRouteManager::GetSketchData(TrmArray<RouteSketchPoint>& points, TrmArray<
         record.geometry = segment.geometry;
         record.startPointId = segment.startPointId;
         record.endPointId = segment.endPointId;
-        segments.Add(record);
     });
+    segments.SetSize(at);
     return true;
 }
 

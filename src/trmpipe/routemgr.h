@@ -443,7 +443,7 @@ private:
     void ClearFarPort(INT pointId, const trmWorkID& tubeId);
     void SyncTubeEnds(const RouteTubeKey& key);
     INT PassOnSegment(const TmRoutePoint& point, INT from) const;
-    void AppendPointLinks(TmRoutePoint& point) const;
+    void AppendPointLinks(const TmRoutePoint& point, TrmArray<TmGeVector3d>& lines, TrmArray<UINT>& list) const;
     bool ExtendRun(RoutePath& run, TrmArray<RoutePath>& work, TrmArray<RoutePath>& runs,
                    TrmMapEx<INT, INT, BYTE, BYTE>& visited) const;
     bool SeedRun(TrmArray<RoutePath>& work, TrmMapEx<INT, INT, BYTE, BYTE>& visited) const;

@@ -153,6 +153,49 @@ TEST_F(UpdateTest, ReshapedLegKeepsTheFittingAndRethreadsItsTube) {
     EXPECT_TRUE(end.point.isEqualTo(P(100, 250, 0)));
 }
 
+// Commits one after another: each sends the host only what moved since the one before, and the
+// tube follows every time. The records a commit leaves as written are those it wrote, and the
+// command hands them out as its new records too.
+TEST_F(UpdateTest, EachCommitSendsWhatMovedSinceTheLastAndTheTubeFollows) {
+    // The commit hands the update to the fitting builders, as the module's start-up sets them.
+    struct Builders {
+        Builders() { SetPipingFittings(CatalogueFittings()); }
+        ~Builders() { SetPipingFittings(nullptr); }
+    } builders;
+    const Corner c = ElbowCorner(0, {26, 3});
+    ASSERT_EQ(Command().CommitToSketch(), S_OK);
+    const struct {
+        INT point;
+        P to;
+        INT segment;
+    } steps[] = {{c.end, P(100, 250, 0), c.second}, {c.start, P(-50, 0, 0), c.first}, {c.end, P(100, 100, 0), c.second}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.point);
+        MovePoint(step.point, step.to);
+        ASSERT_EQ(Command().CommitToSketch(), S_OK);
+        const SketchDiff& diff = Command().Sketch();
+        ASSERT_EQ(diff.changedPoints.GetSize(), 1);
+        EXPECT_EQ(diff.changedPoints.GetAt(0), step.point);
+        ASSERT_EQ(diff.changedSegments.GetSize(), 1);
+        EXPECT_EQ(diff.changedSegments.GetAt(0), step.segment);
+        ASSERT_EQ(diff.newPoints.GetSize(), diff.writtenPoints.GetSize());
+        for (INT i = 0; i < diff.newPoints.GetSize(); ++i)
+            EXPECT_TRUE(diff.newPoints.GetAt(i).position.isEqualTo(diff.writtenPoints.GetAt(i).position));
+        trm::HostSketchState sketch;
+        ASSERT_TRUE(trm::ReadHostSketch(Route().GetHeader().objectId, sketch));
+        const RouteSketchPoint* held = std::find_if(sketch.points.GetData(), sketch.points.GetData() + sketch.points.GetSize(),
+                                                    [&](const RouteSketchPoint& p) { return p.elementId == step.point; });
+        ASSERT_NE(held, sketch.points.GetData() + sketch.points.GetSize());
+        EXPECT_TRUE(held->position.isEqualTo(P(step.to.x / 10, step.to.y / 10, 0)));
+        TmParamList params;
+        TubePart(c.tube)->getParameters(params, 1);
+        TmParamItem end;
+        ASSERT_TRUE(params.Find(u"pntEnd", end));
+        EXPECT_TRUE(end.point.isEqualTo(Position(c.end)));
+    }
+    EXPECT_TRUE(HasFitting(c.at));
+}
+
 TEST_F(UpdateTest, AddedOrRemovedSegmentErasesTheFitting) {
     const std::string kinds[] = {"added", "removed"};
     for (INT i = 0; i < 2; ++i) {

@@ -79,6 +79,36 @@ TEST_F(RouteRefsTest, FittingCategoriesOfPoints) {
     }
 }
 
+// A rebuild after an edit gives each point the categories of its new shape and of the settings
+// in force, also where an earlier rebuild had already filled the point's list.
+TEST_F(RouteRefsTest, ARebuildFollowsTheTurnOfAPointAndTheCategoriesDropped) {
+    Enable({2, 3, 4, 5, 6, 26, 27, 38, 39, 40});
+    const INT centre = Star({V(1, 0, 0), V(-1, 0, 0)}, {true, false});
+    const INT end = Point(P(300, 0, 0));
+    Line(end, Point(P(300, 50, 0)));
+    ASSERT_TRUE(Route().RebuildPointLinks());
+    ASSERT_EQ(Categories(centre), (std::vector<UINT>{6, 3, 2, 39, 40, 27}));
+    const std::vector<UINT> endCodes = Categories(end);
+    TmRoutePoint tip;
+    TmRouteSegment second;
+    ASSERT_TRUE(Route().GetPoint(centre, tip));
+    ASSERT_TRUE(Route().GetSegment(tip.startingSegments.GetAt(0), second));
+    ASSERT_TRUE(Route().GetPoint(second.endPointId, tip));
+    tip.SetPosition(P(0, 50, 0));
+    ASSERT_TRUE(Route().UpdatePoint(tip.id, tip));
+    second.geometry.SetLineSeg(TmGeLineSeg3d(P(0, 0, 0), P(0, 50, 0)));
+    ASSERT_TRUE(Route().UpdateSegment(second.id, second));
+    ASSERT_TRUE(Route().RebuildPointLinks());
+    EXPECT_EQ(Categories(centre), (std::vector<UINT>{4, 26, 38, 3, 2, 27}));
+    EXPECT_EQ(Categories(end), endCodes);
+    TrmArray<FittingCategory>& categories = Route().GetPipelineSettings().categories;
+    for (INT i = categories.GetSize() - 1; i >= 0; --i)
+        if (categories.GetAt(i).code == 26 || categories.GetAt(i).code == 2)
+            categories.RemoveAt(i);
+    ASSERT_TRUE(Route().RebuildPointLinks());
+    EXPECT_EQ(Categories(centre), (std::vector<UINT>{4, 38, 3, 27}));
+}
+
 TEST_F(RouteRefsTest, ALineMeetingABendTakesNoFitting) {
     Enable({2, 3, 4, 5, 6, 25, 26, 27, 38, 39, 40, 41});
     const Built built = Polyline({P(0, 0, 0), P(100, 0, 0), P(100, 100, 0)}, {0, 20, 0});
