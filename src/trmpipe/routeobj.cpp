@@ -156,7 +156,9 @@ HRESULT CTmRouteEntity::Save(ITrmStream* stream) {
 // (Store), never written, so sharing is safe.
 HRESULT CTmRouteEntity::ReadStoredStream(ITrmStream* stream, TmStreamHolder& stored) {
     ITrmStream* nested = nullptr;
-    ROUTE_CHECK(trmReadNestedStream(stream, &nested));
+    const HRESULT result = trmReadNestedStream(stream, &nested);
+    if (FAILED(result))
+        return result;
     stored = nested;
     nested->Release();
     return S_OK;

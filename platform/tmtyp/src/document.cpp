@@ -586,7 +586,8 @@ void ITmDocument::ReserveObjects(ITrmStream* stream, INT count) {
     ULONGLONG position = 0;
     if (FAILED(stream->getSize(size)) || FAILED(stream->getPosition(position)) || position > size)
         return;
-    const auto fits = static_cast<std::size_t>(std::min<ULONGLONG>(static_cast<ULONGLONG>(count), (size - position) / kLeastObjectBytes));
+    const ULONGLONG room = (size - position) / kLeastObjectBytes;
+    const auto fits = static_cast<std::size_t>(std::min(static_cast<ULONGLONG>(count), room));
     m_objects.reserve(m_objects.size() + fits);
     m_index.reserve(m_index.size() + fits);
 }
