@@ -9,6 +9,7 @@
 
 #include <malloc.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -354,7 +355,10 @@ BENCHMARK(ScalePdmsImport)->Arg(150)->Arg(1500)->Unit(benchmark::kMillisecond);
 struct ImportedPlant {
     explicit ImportedPlant(benchmark::State& state)
         : branches(static_cast<INT>(state.range(0))),
-          path((std::filesystem::temp_directory_path() / "trm_bench_scale.trmdoc").string()),
+          // A name of this process's own: benchmarks run side by side must not save over each
+          // other's document or remove it.
+          path((std::filesystem::temp_directory_path() / ("trm_bench_scale_" + std::to_string(getpid()) + ".trmdoc"))
+                   .string()),
           windowsPath(trm::ToWindowsPath(path).c_str()) {
         StartDwgHost();
         trm::SetUserDriver(&driver);

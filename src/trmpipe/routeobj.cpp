@@ -150,6 +150,20 @@ HRESULT CTmRouteEntity::Save(ITrmStream* stream) {
     return S_OK;
 }
 
+// A stored stream read from the entity's data: where the data lies in a document file being
+// read, the stream shares the file's bytes (read-only, kept alive as long as it is) instead of
+// copying them; a plain memory stream is copied. Stored streams are only ever replaced whole
+// (Store), never written, so sharing is safe.
+HRESULT CTmRouteEntity::ReadStoredStream(ITrmStream* stream, TmStreamHolder& stored) {
+    ITrmStream* nested = nullptr;
+    const HRESULT result = trmReadNestedStream(stream, &nested);
+    if (FAILED(result))
+        return result;
+    stored = nested;
+    nested->Release();
+    return S_OK;
+}
+
 // Everything is read into fresh holders first: a stream that breaks off leaves the entity with
 // the route it had.
 HRESULT CTmRouteEntity::Load(ITrmStream* stream) {
@@ -162,20 +176,22 @@ HRESULT CTmRouteEntity::Load(ITrmStream* stream) {
         return ReportNewerRoute((static_cast<DWORD>(major) << 16) | minor);
     if (major < kRouteEntityVersion3) {
         geometry.RemoveAll();
+        // Fresh empty streams rather than emptied ones: a stored stream may share a file's
+        // bytes, which are read-only.
         for (TmStreamHolder* stored : {&headerStream, &geometryStream, &settingsStream, &modelStream, &referencesStream})
-            (*stored)->setSize(0);
+            *stored = NewRouteStream();
         ReportUnusableRoute();
         stream->readBlockEnd();
         return E_FAIL;
     }
     TmStreamHolder read[5];
     const INT nested = major == kRouteEntityVersion3 ? 4 : 5;
-    for (INT i = 0; i < 5; ++i) {
+    for (INT i = 0; i < nested; ++i)
+        ROUTE_CHECK(ReadStoredStream(stream, read[i]));
+    for (INT i = nested; i < 5; ++i) {
         read[i] = NewRouteStream();
         if (!read[i])
             ERRRET(E_OUTOFMEMORY);
-        if (i < nested)
-            ROUTE_CHECK(stream->readStream(read[i]));
     }
     trmGeomEntArray readGeometry;
     TrmStringW readName;

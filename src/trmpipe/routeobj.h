@@ -49,6 +49,7 @@ private:
     static TmStreamHolder& CopyOut(const TmStreamHolder& stored, TmStreamHolder& stream);
     HRESULT QueryGeneratedBody(REFIID iid, void** object);
     HRESULT Store(TmStreamHolder& stored, ITrmStream* stream);
+    static HRESULT ReadStoredStream(ITrmStream* stream, TmStreamHolder& stored);
 
     TmStreamHolder headerStream;
     TmStreamHolder geometryStream;

@@ -1,6 +1,10 @@
 // The route entity: its streams, its document block of every version, its name and its edit.
 #include "routeobj.h"
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
 #include "route_test_support.h"
 #include "routestart.h"
 #include "tmtyp/objmanager.h"
@@ -18,6 +22,11 @@ namespace {
 
 std::vector<PipingStartArgs> gRuns;
 bool gRunNested = false;
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
 
 void RecordRun(PipingStartArgs& request) {
     gRuns.push_back(request);
@@ -318,6 +327,45 @@ TEST_F(RouteEntityTest, TheRouteTravelsWithItsDocument) {
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(Content(*loaded), saved);
     opened->Release();
+}
+
+// A route read from a document file shares the file's bytes rather than copying them: it reads
+// the same once the file is gone and saves the same bytes again, and data of a debug build read
+// later still leaves it with empty streams, the shared ones being read-only.
+TEST_F(RouteEntityTest, ARouteOpenedFromAFileOutlivesTheFile) {
+    gpTmObjManager->registerClass(CLSID_TmRouteEntity, CreateRouteEntity, u"Route", -1, nullptr, 0);
+    TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmRouteEntity);
+    ASSERT_NE(object.p, nullptr);
+    Fill(*dynamic_cast<CTmRouteEntity*>(object.p));
+    ASSERT_GE(gpTmObjManager->appendObject(object.p), 0);
+    const trmWorkID id = object.p->getWorkID();
+    const std::string saved = Content(*dynamic_cast<CTmRouteEntity*>(object.p));
+    object.Release();
+    const std::string path = TempDir() + "/route.trmdoc";
+    const std::u16string windowsPath = trm::ToWindowsPath(path);
+    ASSERT_EQ(gpTmDocManager->saveDocument(Document(), windowsPath.c_str()), S_OK);
+    const std::string fileBytes = FileBytes(path);
+    ASSERT_EQ(gpTmDocManager->closeDocument(Document()), S_OK);
+
+    ITmDocument* opened = nullptr;
+    ASSERT_EQ(gpTmDocManager->openDocument(&opened, windowsPath.c_str(), 0, 1), S_OK);
+    opened->Release();
+    ASSERT_EQ(std::remove(path.c_str()), 0);
+    auto* loaded = dynamic_cast<CTmRouteEntity*>(gpTmObjManager->getObject(id));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(Content(*loaded), saved);
+    ASSERT_EQ(gpTmDocManager->saveDocument(opened, windowsPath.c_str()), S_OK);
+    EXPECT_EQ(FileBytes(path), fileBytes);
+
+    TmStreamHolder debugData = NewStream();
+    debugData->beginBlock(2, 0);
+    debugData->endBlock();
+    debugData->seek(0, kTrmSeekStart);
+    Script("answer * ok");
+    EXPECT_EQ(loaded->Load(debugData), E_FAIL);
+    TmStreamHolder header, model;
+    EXPECT_TRUE(loaded->GetHeaderStream(header)->isEmpty());
+    EXPECT_TRUE(loaded->GetModelStream(model)->isEmpty());
 }
 
 }  // namespace

@@ -577,9 +577,26 @@ HRESULT ITmDocument::load(ITrmStream* stream, TComPtr<ITmDocument>& document) {
     return S_OK;
 }
 
+// Room for `count` more objects, as far as the rest of `stream` can hold them (a class id, an id
+// and a data length each at the least), so that a damaged count asks for no more: a plant's
+// tens of thousands of objects then go in without the index growing and rehashing on the way.
+void ITmDocument::ReserveObjects(ITrmStream* stream, INT count) {
+    constexpr ULONGLONG kLeastObjectBytes = 16 + 20 + sizeof(UINT);
+    ULONGLONG size = 0;
+    ULONGLONG position = 0;
+    if (FAILED(stream->getSize(size)) || FAILED(stream->getPosition(position)) || position > size)
+        return;
+    const ULONGLONG room = (size - position) / kLeastObjectBytes;
+    const auto fits = static_cast<std::size_t>(std::min(static_cast<ULONGLONG>(count), room));
+    m_objects.reserve(m_objects.size() + fits);
+    m_index.reserve(m_index.size() + fits);
+}
+
 HRESULT ITmDocument::LoadObjects(ITrmStream* stream, WORD minor) {
     INT count = 0;
     HRESULT result = ReadCount(stream, count);
+    if (SUCCEEDED(result))
+        ReserveObjects(stream, count);
     for (INT i = 0; SUCCEEDED(result) && i < count; ++i) {
         GUID classId{};
         trmWorkID id;

@@ -32,7 +32,11 @@ bool Compare(double left, std::u16string_view op, double right) {
 }
 
 std::u16string Quoted(std::u16string_view name) {
-    return u"\"" + std::u16string(name) + u"\"";
+    // Appended piece by piece: gcc 12 sees an impossible length in the inserting form.
+    std::u16string quoted(1, u'"');
+    quoted += name;
+    quoted += u'"';
+    return quoted;
 }
 
 // A condition on a value that is not there (the target of a statement that did not run) does

@@ -14,9 +14,9 @@
 #include <typeinfo>
 #include <vector>
 
-#include <sys/mman.h>
 #include <sys/stat.h>
 
+#include "fileblock.h"
 #include "tmgel/point3d.h"
 #include "tmgel/vector3d.h"
 #include "tmtyp/stream.h"
@@ -151,27 +151,16 @@ public:
         return true;
     }
     // The whole file as read-only content in one block that nested streams may share (see
-    // ReadNested). A plant's document is tens of megabytes: a block that large the allocator maps
-    // fresh from the system on every open, each page handed out anew, so such a file is mapped
-    // instead, its pages brought in at once as one read would; a smaller one is read into a block
-    // of the allocator's, which serves it warm. Where mapping is refused the file is read.
+    // ReadNested); false when it cannot be read.
     bool ShareFileContent(std::FILE* file) {
-        constexpr std::size_t kMappedFrom = std::size_t{16} << 20;
         struct stat status {};
         if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0)
             return ReadFileContent(file);
         const auto count = static_cast<std::size_t>(status.st_size);
-        void* mapped = count < kMappedFrom ? MAP_FAILED : mmap(nullptr, count, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fileno(file), 0);
-        if (mapped != MAP_FAILED) {
-            std::shared_ptr<const void> keeper(mapped, [count](const void* bytes) { munmap(const_cast<void*>(bytes), count); });
-            m_bytes.Borrow(static_cast<const BYTE*>(mapped), count, std::move(keeper));
-        } else {
-            std::shared_ptr<BYTE[]> block(new (std::nothrow) BYTE[count]);
-            BYTE* bytes = block.get();
-            if (!bytes || std::fread(bytes, 1, count, file) != count)
-                return false;
-            m_bytes.Borrow(bytes, count, std::move(block));
-        }
+        trm::detail::FileBlock block = trm::detail::NewFileBlock(count);
+        if (!block.bytes || std::fread(block.bytes, 1, count, file) != count)
+            return false;
+        m_bytes.Borrow(block.bytes, count, std::move(block.keeper));
         m_size = count;
         Rewind();
         return true;

@@ -257,6 +257,16 @@ TEST_F(DocumentFileTest, TruncatedCorruptAndNewerFilesAreRefusedAndLoseNothing) 
     WriteBytes(corrupt);
     ExpectRefused(S_OK);
 
+    // A count of objects far beyond what the file holds, as damage may leave it, is refused
+    // without room being made for them.
+    constexpr std::size_t kObjectCountAt = 8 + 4 + 6 * 2 + 20;  // block header, magic text, id
+    ASSERT_EQ(good[kObjectCountAt], 2);
+    std::vector<char> countless = good;
+    for (std::size_t i = 0; i < 4; ++i)
+        countless[kObjectCountAt + i] = static_cast<char>(i < 3 ? 0xFF : 0x7F);
+    WriteBytes(countless);
+    ExpectRefused(S_OK);
+
     std::vector<char> newer = good;
     newer[0] = 2;  // major version, first 16-bit word
     WriteBytes(newer);

@@ -129,6 +129,7 @@ private:
     HRESULT SaveItems(ITrmStream* stream);
     HRESULT SaveValues(ITrmStream* stream);
     HRESULT LoadObjects(ITrmStream* stream, WORD minor);
+    void ReserveObjects(ITrmStream* stream, INT count);
     HRESULT LoadItems(ITrmStream* stream);
     HRESULT LoadValues(ITrmStream* stream);
 
