@@ -216,12 +216,11 @@ public:
         return S_OK;
     }
 
-
 protected:
     // The bytes of a stream: a block that doubles through realloc when it fills (a large block
     // then moves without a copy) and never clears what it adds; the stream knows which bytes
     // hold content. A read-only stream may instead borrow bytes that `keeper` keeps alive (a
-    // mapped file, or a slice of one); should a borrowed store ever grow, it copies them first.
+    // file's block, or a slice of one); should a borrowed store ever grow, it copies them first.
     class ByteStore {
     public:
         ByteStore() = default;
@@ -306,8 +305,9 @@ private:
 HRESULT trmCreateStream(ITrmStream** stream, DWORD flags);
 
 // File streams hold the file's content in memory. Mode 0 opens an existing file for reading (writes
-// fail with STG_E_ACCESSDENIED), its content mapped rather than copied; mode 1 starts an empty stream
-// that is written to the file (replacing it) by trmCommitStream and, if not before, when the last reference goes.
+// fail with STG_E_ACCESSDENIED), its content read once into a block that nested streams share;
+// mode 1 starts an empty stream that is written to the file (replacing it) by trmCommitStream
+// and, if not before, when the last reference goes.
 inline constexpr DWORD kTrmFileRead = 0;
 inline constexpr DWORD kTrmFileCreate = 1;
 HRESULT trmCreateFileStream(ITrmStream** stream, LPCWSTR windowsPath, DWORD mode);
@@ -315,7 +315,7 @@ HRESULT trmCreateFileStream(ITrmStream** stream, LPCWSTR windowsPath, DWORD mode
 HRESULT trmCommitStream(ITrmStream* stream);
 
 // Reads a nested stream from `source` as readStream does, into a new stream with one reference
-// in `*nested`. From a mapped file stream, or a stream read so from one, the new stream is
+// in `*nested`. From a file stream of mode 0, or a stream read so from one, the new stream is
 // read-only and shares the source's bytes instead of copying them (they stay alive as long as it
 // does); from any other stream it is a writable copy.
 HRESULT trmReadNestedStream(ITrmStream* source, ITrmStream** nested);
