@@ -1,6 +1,9 @@
 // The route manager: frame, points, segments and whole-route operations.
 #include "routemgr.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "tmtyp/objmanager.h"
 #include "routegeom.h"
 
@@ -80,6 +83,11 @@ Element& StoreElement(Table& table, const Element& element) {
 }
 
 }  // namespace
+
+void RouteUpdateMismatch(const char* what) {
+    std::fprintf(stderr, "the quick update of a route differs from the whole one: %s\n", what);
+    std::abort();
+}
 
 RouteGeometry::RouteGeometry() {
     points.InitHashTable(kLargeTable, false);

@@ -65,6 +65,16 @@ struct RouteProblemLists {
     TrmArray<TrmArray<INT>> longPaths;
 };
 
+// Debug builds compare every quick update of a route (one that looks only at what an edit
+// touched) with the whole computation it stands for, and stop at the first difference, so that
+// every test that edits a route checks the quick paths too.
+#ifdef NDEBUG
+inline constexpr bool kCheckRouteUpdates = false;
+#else
+inline constexpr bool kCheckRouteUpdates = true;
+#endif
+[[noreturn]] void RouteUpdateMismatch(const char* what);
+
 // Calls `fn(key, value)` for every entry of a table, in the table's iteration order.
 template <class K, class AK, class V, class AV, class Fn>
 void ForEachEntry(const TrmMapEx<K, AK, V, AV>& map, Fn&& fn) {
