@@ -54,7 +54,7 @@ bool TmRouteManager::LinkStillHolds(const RouteConnectionLink& link, const TmRou
 }
 
 bool TmRouteManager::CheckConnectionLinks() {
-    ForEachEntry(geometry.points, [&](INT id, TmRoutePoint& point) {
+    geometry.points.ForEachToWrite([&](INT id, TmRoutePoint& point) {
         if (!(point.flags & kRoutePointCheckLink))
             return;
         RouteConnectionLink probe;

@@ -4,6 +4,7 @@
 #include "routemgr.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "routegeom.h"
 
@@ -105,7 +106,8 @@ void AppendJunctionCategories(const TrmArray<TmGeVector3d>& lines, TrmArray<UINT
         Append(list, kBreakCategories);
 }
 
-bool SameCodes(const TrmArray<UINT>& a, const TrmArray<UINT>& b) {
+template <class Code>
+bool SameCodes(const TrmArray<Code>& a, const TrmArray<Code>& b) {
     return a.GetSize() == b.GetSize() && std::equal(a.GetData(), a.GetData() + a.GetSize(), b.GetData());
 }
 
@@ -145,24 +147,87 @@ void TmRouteManager::AppendPointLinks(const TmRoutePoint& point, TrmArray<TmGeVe
         AppendJunctionCategories(lines, list);
 }
 
-// Every point's categories are worked out anew; a point whose list comes out as it was is left
-// untouched, and the working lists are reused, so that a large route costs no allocation a point.
+// A point's categories follow from its lines, its two flags and the categories the pipeline
+// knows. After a small edit only the points written since the last rebuild and the ends of the
+// segments written since are worked out again; a change of the known categories, or a segment
+// gone whose ends are not known any more, takes every point.
 bool TmRouteManager::RebuildPointLinks() {
     TrmArray<INT> known;
     for (INT i = 0; i < settings.categories.GetSize(); ++i)
         known.Add(settings.categories.GetData()[i].code);
+    std::vector<INT> ids;
+    const bool pointsKnown = geometry.points.TakeTouched(RouteReader::kPointLinks, ids);
+    const bool segmentsKnown = AddSegmentEnds(ids);
+    if (!pointsKnown || !segmentsKnown || !SameCodes(known, linkedCategories)) {
+        linkedCategories = known;
+        RelinkAllPoints(known);
+        return true;
+    }
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     TrmArray<TmGeVector3d> lines;
     TrmArray<UINT> codes;
-    ForEachEntry(geometry.points, [&](INT, TmRoutePoint& point) {
-        codes.SetSize(0);
-        AppendPointLinks(point, lines, codes);
-        for (INT i = codes.GetSize() - 1; i >= 0; --i)
-            if (!known.Contains(static_cast<INT>(codes.GetData()[i])))
-                codes.RemoveAt(i);
-        if (!SameCodes(point.partNumbers, codes))
-            point.partNumbers = codes;
-    });
+    for (const INT id : ids) {
+        const TmRoutePoint* point = std::as_const(*this).FindPoint(id);
+        if (point && PointCodes(*point, known, lines, codes))
+            FindPoint(id)->partNumbers = codes;
+    }
+    if (kCheckRouteUpdates)
+        CheckPointLinks(known);
     return true;
+}
+
+// The ends of the segments written since the last rebuild join `ids`; false when one of those
+// segments is gone.
+bool TmRouteManager::AddSegmentEnds(std::vector<INT>& ids) {
+    std::vector<INT> segmentIds;
+    if (!geometry.segments.TakeTouched(RouteReader::kPointLinks, segmentIds))
+        return false;
+    for (const INT id : segmentIds) {
+        const TmRouteSegment* segment = std::as_const(*this).FindSegment(id);
+        if (!segment)
+            return false;
+        ids.push_back(segment->startPointId);
+        ids.push_back(segment->endPointId);
+    }
+    return true;
+}
+
+// Whether the point's categories come out other than it keeps them; they are then in `codes`.
+bool TmRouteManager::PointCodes(const TmRoutePoint& point, const TrmArray<INT>& known, TrmArray<TmGeVector3d>& lines,
+                                TrmArray<UINT>& codes) const {
+    codes.SetSize(0);
+    AppendPointLinks(point, lines, codes);
+    for (INT i = codes.GetSize() - 1; i >= 0; --i)
+        if (!known.Contains(static_cast<INT>(codes.GetData()[i])))
+            codes.RemoveAt(i);
+    return !SameCodes(point.partNumbers, codes);
+}
+
+// Every point's categories are worked out anew; only a point whose list comes out otherwise is
+// written, and the working lists are reused, so that a large route costs no allocation a point.
+void TmRouteManager::RelinkAllPoints(const TrmArray<INT>& known) {
+    TrmArray<TmGeVector3d> lines;
+    TrmArray<UINT> codes;
+    TrmArray<INT> changed;
+    ForEachEntry(geometry.points, [&](INT id, const TmRoutePoint& point) {
+        if (PointCodes(point, known, lines, codes))
+            changed.Add(id);
+    });
+    for (INT i = 0; i < changed.GetSize(); ++i) {
+        TmRoutePoint* point = FindPoint(changed.GetData()[i]);
+        PointCodes(*point, known, lines, codes);
+        point->partNumbers = codes;
+    }
+}
+
+void TmRouteManager::CheckPointLinks(const TrmArray<INT>& known) const {
+    TrmArray<TmGeVector3d> lines;
+    TrmArray<UINT> codes;
+    ForEachEntry(geometry.points, [&](INT, const TmRoutePoint& point) {
+        if (PointCodes(point, known, lines, codes))
+            RouteUpdateMismatch("the categories of a point");
+    });
 }
 
 bool TmRouteManager::FindStartSegment(INT& segmentId, INT& startId, INT& endId) const {

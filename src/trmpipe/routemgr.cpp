@@ -179,8 +179,8 @@ bool TmRouteManager::RebuildFrameMatrices() {
 }
 
 bool TmRouteManager::TransformAllElements(INT direction) {
-    ForEachEntry(geometry.points, [&](INT, TmRoutePoint& point) { ConvertPoint(point, direction); });
-    ForEachEntry(geometry.segments, [&](INT, TmRouteSegment& segment) { TransformPoint(segment.geometry, direction); });
+    geometry.points.ForEachToWrite([&](INT, TmRoutePoint& point) { ConvertPoint(point, direction); });
+    geometry.segments.ForEachToWrite([&](INT, TmRouteSegment& segment) { TransformPoint(segment.geometry, direction); });
     return true;
 }
 
@@ -389,7 +389,7 @@ INT TmRouteManager::JoinPoints(INT idA, INT idB) {
     survivor.partNumbers.RemoveAll();
     const INT survivorId = survivor.id;
     const INT absorbedId = absorbed.id;
-    ForEachEntry(geometry.segments, [&](INT, TmRouteSegment& segment) {
+    geometry.segments.ForEachToWrite([&](INT, TmRouteSegment& segment) {
         if (segment.startPointId != absorbedId && segment.endPointId != absorbedId)
             return;
         const TmRouteSegment before(segment);

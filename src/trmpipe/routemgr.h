@@ -9,6 +9,8 @@
 // piping command's code and are declared here so that the manager keeps one shape.
 #pragma once
 
+#include <vector>
+
 #include "3droute/3droute.h"
 #include "win/time.h"
 
@@ -22,8 +24,125 @@ struct RouteHeader {
     SYSTEMTIME modified{};
 };
 
-using RoutePointTable = TrmMapEx<INT, INT, TmRoutePoint, const TmRoutePoint&>;
-using RouteSegmentTable = TrmMapEx<INT, INT, TmRouteSegment, const TmRouteSegment&>;
+// The readers of a route that follow its edits element by element instead of reading it whole.
+enum class RouteReader { kSketch, kPointLinks };
+inline constexpr INT kRouteReaderCount = 2;
+
+// A route's table of points or of segments. It notes, for each reader, the id of every element
+// that may have been written since the reader last asked: whatever hands out a writable element
+// notes it first, and reading never can. A commit of a small edit then looks at the few noted
+// elements instead of the whole route.
+template <class Element>
+class RouteElementTable {
+public:
+    explicit RouteElementTable(INT_PTR blockSize) : map(blockSize) {}
+    RouteElementTable(const RouteElementTable&) = delete;
+    RouteElementTable& operator=(const RouteElementTable&) = delete;
+
+    INT GetCount() const { return map.GetCount(); }
+    bool IsEmpty() const { return map.IsEmpty(); }
+    INT GetHashTableSize() const { return map.GetHashTableSize(); }
+    void InitHashTable(ULONGLONG size, bool allocate) { map.InitHashTable(size, allocate); }
+    bool Rehash() { return map.Rehash(); }
+
+    const Element* PLookup(INT id) const { return Map().PLookup(id); }
+    bool Lookup(INT id, Element& element) const { return Map().Lookup(id, element); }
+    bool Contains(INT id) const { return Map().Contains(id); }
+    // Every element in the order of its id, as a table is saved.
+    std::vector<std::pair<const INT*, const Element*>> SortedEntries() const { return TrmSortedEntries(map); }
+    TrmPosition GetStartPosition() const { return map.GetStartPosition(); }
+    void GetNextAssoc(TrmPosition& position, INT*& id, const Element*& element) const {
+        Element* value = nullptr;
+        map.GetNextAssoc(position, id, value);
+        element = value;
+    }
+
+    Element* PLookup(INT id) {
+        Note(id);
+        return map.PLookup(id);
+    }
+    Element& operator[](INT id) {
+        Note(id);
+        return map[id];
+    }
+    void SetAt(INT id, const Element& element) {
+        Note(id);
+        map.SetAt(id, element);
+    }
+    bool RemoveKey(INT id) {
+        Note(id);
+        return map.RemoveKey(id);
+    }
+    void RemoveAll() {
+        NoteAll();
+        map.RemoveAll();
+    }
+    void Swap(RouteElementTable& other) {
+        NoteAll();
+        other.NoteAll();
+        map.Swap(other.map);
+    }
+    // Calls `fn(id, element)` with every element, writable: each counts as written.
+    template <class Fn>
+    void ForEachToWrite(Fn&& fn) {
+        NoteAll();
+        TrmPosition position = map.GetStartPosition();
+        while (position) {
+            INT* id = nullptr;
+            Element* element = nullptr;
+            map.GetNextAssoc(position, id, element);
+            if (!element)
+                break;
+            fn(*id, *element);
+        }
+    }
+
+    // The ids noted for `reader` since it last took them (unordered, maybe repeated) into
+    // `ids`; false when any element may have changed (the table was emptied, walked writable,
+    // or more was noted than a look at the whole costs). The reader's note starts afresh.
+    bool TakeTouched(RouteReader reader, std::vector<INT>& ids) {
+        Touched& touched = notes[static_cast<INT>(reader)];
+        ids.swap(touched.ids);
+        touched.ids.clear();
+        const bool known = !touched.all;
+        touched.all = false;
+        return known;
+    }
+
+private:
+    using Table = TrmMapEx<INT, INT, Element, const Element&>;
+    struct Touched {
+        std::vector<INT> ids;
+        // Nothing was taken yet: every element is new to the reader.
+        bool all = true;
+    };
+
+    Table& Map() const { return const_cast<Table&>(map); }
+    void Note(INT id) {
+        for (Touched& touched : notes) {
+            if (touched.all)
+                continue;
+            if (touched.ids.size() > static_cast<std::size_t>(map.GetCount() / 4 + 64)) {
+                touched.all = true;
+                touched.ids.clear();
+                continue;
+            }
+            touched.ids.push_back(id);
+        }
+    }
+    void NoteAll() {
+        for (Touched& touched : notes) {
+            touched.all = true;
+            touched.ids.clear();
+        }
+    }
+
+    Table map;
+    Touched notes[kRouteReaderCount];
+};
+
+using RoutePointTable = RouteElementTable<TmRoutePoint>;
+using RouteSegmentTable = RouteElementTable<TmRouteSegment>;
 
 struct RouteGeometry {
     RouteGeometry();
@@ -86,6 +205,20 @@ void ForEachEntry(const TrmMapEx<K, AK, V, AV>& map, Fn&& fn) {
         if (!value)
             break;
         fn(*key, *value);
+    }
+}
+
+// The same walk of a route's points or segments, read only.
+template <class Element, class Fn>
+void ForEachEntry(const RouteElementTable<Element>& table, Fn&& fn) {
+    TrmPosition position = table.GetStartPosition();
+    while (position) {
+        INT* id = nullptr;
+        const Element* element = nullptr;
+        table.GetNextAssoc(position, id, element);
+        if (!element)
+            break;
+        fn(*id, *element);
     }
 }
 
@@ -398,8 +531,8 @@ private:
     // The stored element of that id; none for the id -1 that names no element.
     TmRoutePoint* FindPoint(INT id) { return id == -1 ? nullptr : geometry.points.PLookup(id); }
     TmRouteSegment* FindSegment(INT id) { return id == -1 ? nullptr : geometry.segments.PLookup(id); }
-    const TmRoutePoint* FindPoint(INT id) const { return const_cast<TmRouteManager*>(this)->FindPoint(id); }
-    const TmRouteSegment* FindSegment(INT id) const { return const_cast<TmRouteManager*>(this)->FindSegment(id); }
+    const TmRoutePoint* FindPoint(INT id) const { return id == -1 ? nullptr : geometry.points.PLookup(id); }
+    const TmRouteSegment* FindSegment(INT id) const { return id == -1 ? nullptr : geometry.segments.PLookup(id); }
     // A segment's curve is a line or an arc.
     static bool IsCurveKind(INT kind);
     // Two curves of one kind, equal within the tolerance.
@@ -542,6 +675,11 @@ private:
     HRESULT WritePartData(ITrmStream* stream);
     HRESULT WritePartLinks(ITrmStream* stream);
     void DropFittingBits(INT pointId);
+    bool AddSegmentEnds(std::vector<INT>& ids);
+    bool PointCodes(const TmRoutePoint& point, const TrmArray<INT>& known, TrmArray<TmGeVector3d>& lines,
+                    TrmArray<UINT>& codes) const;
+    void RelinkAllPoints(const TrmArray<INT>& known);
+    void CheckPointLinks(const TrmArray<INT>& known) const;
     void ClearPointBit(INT pointId, UINT bit);
 
     TrmArray<RouteEditValue> valuePoints;
@@ -582,6 +720,8 @@ private:
     RouteRecordIndex currentSegmentIndex;
     TrmArray<RouteChangeSet> history;
     CompassState compass;
+    // The categories the pipeline knew at the last rebuild of the points' categories.
+    TrmArray<INT> linkedCategories;
 
     friend class TmRouteManagerInspector;
 };

@@ -65,11 +65,11 @@ bool TmRouteManager::SetDrawContext(IUnknown* context) {
     drawContext = context;
     if (!drawContext)
         return false;
-    ForEachEntry(geometry.points, [&](INT, TmRoutePoint& point) {
+    geometry.points.ForEachToWrite([&](INT, TmRoutePoint& point) {
         if (!point.drawnObject)
             CreateDrawnObjects(point);
     });
-    ForEachEntry(geometry.segments, [&](INT, TmRouteSegment& segment) {
+    geometry.segments.ForEachToWrite([&](INT, TmRouteSegment& segment) {
         if (!segment.drawnObject)
             CreateDrawnObjects(segment);
     });
@@ -82,19 +82,19 @@ bool TmRouteManager::AttachDrawContext(IUnknown* context) {
     drawContext = context;
     if (!drawContext)
         return false;
-    ForEachEntry(geometry.points, [&](INT, TmRoutePoint& point) {
+    geometry.points.ForEachToWrite([&](INT, TmRoutePoint& point) {
         FindAgain(drawContext, {{point.drawnObjectId, point.drawnObject}, {point.axesObjectId, point.axesObject},
                                 {point.markerObjectId, point.markerObject}});
     });
-    ForEachEntry(geometry.segments, [&](INT, TmRouteSegment& segment) {
+    geometry.segments.ForEachToWrite([&](INT, TmRouteSegment& segment) {
         FindAgain(drawContext, {{segment.drawnObjectId, segment.drawnObject}});
     });
     return true;
 }
 
 bool TmRouteManager::EraseAllDrawnObjects() {
-    ForEachEntry(geometry.points, [](INT, TmRoutePoint& point) { point.EraseDrawnObjects(); });
-    ForEachEntry(geometry.segments, [](INT, TmRouteSegment& segment) { segment.EraseDrawnObjects(); });
+    geometry.points.ForEachToWrite([](INT, TmRoutePoint& point) { point.EraseDrawnObjects(); });
+    geometry.segments.ForEachToWrite([](INT, TmRouteSegment& segment) { segment.EraseDrawnObjects(); });
     ForEachEntry(dimensions, [](const RouteDimensionKey&, RouteDimension& dimension) { dimension.EraseLabel(); });
     drawContext.Release();
     return true;
@@ -136,7 +136,7 @@ bool TmRouteManager::RedrawAllPoints(bool shown) {
 bool TmRouteManager::ShowPointAxes(bool shown, bool refresh) {
     if (!drawContext)
         return false;
-    ForEachEntry(geometry.points, [&](INT, TmRoutePoint& point) { ShowAxesObject(point, shown); });
+    geometry.points.ForEachToWrite([&](INT, TmRoutePoint& point) { ShowAxesObject(point, shown); });
     if (refresh)
         drawContext->refreshView();
     return true;
@@ -155,7 +155,7 @@ bool TmRouteManager::ShowAnnotations(bool shown, bool refresh) {
         if (dimension.label->getEntityCount() > 1)
             dimension.label->setHighlight(1, (dimension.flags & kRouteDimensionSelected) != 0);
     });
-    ForEachEntry(geometry.segments, [&](INT, TmRouteSegment& segment) { ShowSegmentDimension(segment, shown); });
+    geometry.segments.ForEachToWrite([&](INT, TmRouteSegment& segment) { ShowSegmentDimension(segment, shown); });
     if (refresh)
         drawContext->refreshView();
     return true;
@@ -165,7 +165,7 @@ bool TmRouteManager::RefreshPointMarkers(bool state, bool refresh, INT mode) {
     markerState = state;
     if (!drawContext)
         return false;
-    ForEachEntry(geometry.points, [&](INT, TmRoutePoint& point) { DrawPointMarker(point, state, mode); });
+    geometry.points.ForEachToWrite([&](INT, TmRoutePoint& point) { DrawPointMarker(point, state, mode); });
     if (refresh)
         drawContext->refreshView();
     return true;
@@ -186,12 +186,12 @@ bool TmRouteManager::RefreshAnnotations() {
         if (drawn)
             drawn->setColor(colour);
     };
-    ForEachEntry(geometry.points, [&](INT, TmRoutePoint& point) {
+    geometry.points.ForEachToWrite([&](INT, TmRoutePoint& point) {
         recolour(point.drawnObject, ElementColour(point.flags));
         recolour(point.labelObject, ElementColour(point.flags));
         recolour(point.markerObject, ElementColour(point.flags));
     });
-    ForEachEntry(geometry.segments, [&](INT, TmRouteSegment& segment) {
+    geometry.segments.ForEachToWrite([&](INT, TmRouteSegment& segment) {
         recolour(segment.drawnObject, ElementColour(segment.flags));
         recolour(segment.labelObject, ElementColour(segment.flags));
         recolour(segment.dimensionArrows, SegmentLabelColour(segment.flags));

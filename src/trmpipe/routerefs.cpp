@@ -72,7 +72,7 @@ bool TmRouteManager::ListParts(TrmArray<RoutePartRef>& parts) const {
 }
 
 bool TmRouteManager::ClearPointPartBits() {
-    ForEachEntry(geometry.points, [&](INT, TmRoutePoint& point) {
+    geometry.points.ForEachToWrite([&](INT, TmRoutePoint& point) {
         point.flags &= ~kRouteSketchPointMask;
         RebuildMarker(point);
     });

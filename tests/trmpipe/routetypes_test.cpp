@@ -14,7 +14,7 @@ namespace {
 
 class RouteRecordsTest : public trm::test::DocumentTest {};
 
-std::vector<INT> WalkOrder(const TrmMapEx<INT, INT, TmRoutePoint, const TmRoutePoint&>& table) {
+std::vector<INT> WalkOrder(const RoutePointTable& table) {
     std::vector<INT> ids;
     ForEachEntry(table, [&](INT id, const TmRoutePoint&) { ids.push_back(id); });
     return ids;
