@@ -4,6 +4,7 @@
 // are erased to be built again, and the tubes along changed segments are re-threaded. What was
 // replaced or stayed misplaced is told in the platform's notification list.
 #include <algorithm>
+#include <vector>
 
 #include "fitcatalog.h"
 #include "pipetools.h"
@@ -46,15 +47,6 @@ bool Holds(const TrmArray<INT>& sorted, INT id) {
     return std::binary_search(sorted.GetData(), sorted.GetData() + sorted.GetSize(), id);
 }
 
-template <class Item>
-const Item* FindById(const TrmArray<Item>& items, INT id) {
-    Item key;
-    key.elementId = id;
-    const Item* end = items.GetData() + items.GetSize();
-    const Item* found = std::lower_bound(items.GetData(), end, key);
-    return found != end && found->elementId == id ? found : nullptr;
-}
-
 // The first segment of the point (beginning there first, then ending there) in one of the lists
 // decides; `lists` are tested in order for each segment.
 Touch FirstTouch(const RouteSketchPoint& point, std::initializer_list<std::pair<const TrmArray<INT>*, Touch>> lists) {
@@ -71,6 +63,49 @@ void SegmentIdsAt(const TmRoutePoint& point, TrmArray<INT>& ids) {
         ids.Add(point.startingSegments.GetAt(i));
     for (INT i = 0; i < point.endingSegments.GetSize(); ++i)
         ids.Add(point.endingSegments.GetAt(i));
+}
+
+// The points a commit's segments reach: the ends of the segments added, changed (as they are
+// now) and removed (as they were written), in id order. Only these can take the update.
+std::vector<INT> PointsAtChangedSegments(const SketchDiff& diff) {
+    std::vector<INT> ids;
+    const auto addEnds = [&](const TrmArray<INT>& segmentIds, const TrmArray<RouteSketchSegment>& records) {
+        for (INT i = 0; i < segmentIds.GetSize(); ++i) {
+            if (const RouteSketchSegment* segment = FindSketchRecord(records, segmentIds.GetData()[i])) {
+                ids.push_back(segment->startPointId);
+                ids.push_back(segment->endPointId);
+            }
+        }
+    };
+    addEnds(diff.addedSegments, diff.newSegments);
+    addEnds(diff.changedSegments, diff.newSegments);
+    addEnds(diff.removedSegments, diff.writtenSegments);
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
+}
+
+// How the commit reached the point: through a segment added or changed at it now, else through
+// one removed from it as it was written.
+Touch PointTouch(const SketchDiff& diff, const RouteSketchPoint& now) {
+    const RouteSketchPoint* before = FindSketchRecord(diff.writtenPoints, now.elementId);
+    if (!before)
+        return Touch::kNone;
+    const Touch touch =
+        FirstTouch(now, {{&diff.addedSegments, Touch::kAdded}, {&diff.changedSegments, Touch::kChanged}});
+    return touch != Touch::kNone ? touch : FirstTouch(*before, {{&diff.removedSegments, Touch::kRemoved}});
+}
+
+// Debug builds: no point that the segments it lists tie to the commit is left out.
+void CheckPointsAtChangedSegments(const SketchDiff& diff, const std::vector<INT>& ids) {
+    const TrmArray<RouteSketchPoint>& points = diff.newPoints;
+    for (INT i = 0; i < points.GetSize(); ++i) {
+        const RouteSketchPoint& point = points.GetData()[i];
+        const bool updated = !(point.flags & kSketchItemAdded) && !(point.pointFlags & kPointLeftAlone) &&
+                             PointTouch(diff, point) != Touch::kNone;
+        if (updated && !std::binary_search(ids.begin(), ids.end(), point.elementId))
+            RouteUpdateMismatch("the points at changed segments");
+    }
 }
 
 }  // namespace
@@ -108,7 +143,7 @@ void trmCmdPiping::DropRemovedPoints() {
     const SketchDiff& diff = m_sketchDiff;
     for (INT i = 0; i < diff.removedPoints.GetSize(); ++i) {
         const INT id = diff.removedPoints.GetAt(i);
-        const RouteSketchPoint* point = FindById(diff.writtenPoints, id);
+        const RouteSketchPoint* point = FindSketchRecord(diff.writtenPoints, id);
         if (!point) {
             TraceContinue(__LINE__);
             continue;
@@ -148,15 +183,11 @@ void trmCmdPiping::RemoveTubesAlong(const TrmArray<INT>& segmentIds) {
 }
 
 void trmCmdPiping::UpdateTouchedPoint(const RouteSketchPoint& now, FittingUpdateReport& report) {
-    const SketchDiff& diff = m_sketchDiff;
-    const RouteSketchPoint* before = FindById(diff.writtenPoints, now.elementId);
-    if (!before) {
+    if (!FindSketchRecord(m_sketchDiff.writtenPoints, now.elementId)) {
         TraceContinue(__LINE__);
         return;
     }
-    Touch touch = FirstTouch(now, {{&diff.addedSegments, Touch::kAdded}, {&diff.changedSegments, Touch::kChanged}});
-    if (touch == Touch::kNone)
-        touch = FirstTouch(*before, {{&diff.removedSegments, Touch::kRemoved}});
+    const Touch touch = PointTouch(m_sketchDiff, now);
     if (touch == Touch::kNone)
         return;
     bool arc = false;
@@ -442,13 +473,14 @@ bool trmCmdPiping::UpdateAfterChange() {
     DropRemovedPoints();
     RemoveTubesAlong(m_sketchDiff.removedSegments);
     FittingUpdateReport report;
-    const TrmArray<RouteSketchPoint>& points = m_sketchDiff.newPoints;
-    for (INT i = 0; i < points.GetSize(); ++i) {
-        // In place: a copy of every record would cost two lists a point.
-        const RouteSketchPoint& point = points.GetData()[i];
-        if ((point.flags & kSketchItemAdded) || (point.pointFlags & kPointLeftAlone))
-            continue;
-        UpdateTouchedPoint(point, report);
+    const std::vector<INT> ids = PointsAtChangedSegments(m_sketchDiff);
+    if (kCheckRouteUpdates)
+        CheckPointsAtChangedSegments(m_sketchDiff, ids);
+    for (const INT id : ids) {
+        // In place: a copy of the record would cost two lists.
+        const RouteSketchPoint* point = FindSketchRecord(m_sketchDiff.newPoints, id);
+        if (point && !(point->flags & kSketchItemAdded) && !(point->pointFlags & kPointLeftAlone))
+            UpdateTouchedPoint(*point, report);
     }
     RethreadChangedTubes(report.bendLegs);
     if (m_wizard && m_wizard->Window() && m_wizard->UpdateWarningButton())
@@ -463,7 +495,7 @@ void trmCmdPiping::RethreadChangedTubes(const TrmArray<INT>& bendLegs) {
     TrmArray<INT> ids;
     for (INT i = 0; i < m_sketchDiff.changedSegments.GetSize(); ++i) {
         const INT id = m_sketchDiff.changedSegments.GetAt(i);
-        const RouteSketchSegment* segment = FindById(m_sketchDiff.newSegments, id);
+        const RouteSketchSegment* segment = FindSketchRecord(m_sketchDiff.newSegments, id);
         if (!segment)
             TraceContinue(__LINE__);
         else if (segment->flags & kSketchItemMoved)

@@ -7,12 +7,30 @@
 // (routecmdfinish.cpp) and the mode loop (routecmdloop.cpp).
 #pragma once
 
+#include <algorithm>
 #include <initializer_list>
+#include <utility>
+#include <vector>
 
 #include "routemgr.h"
 #include "tmtyp/monitor.h"
 #include "tmtyp/parametricpart.h"
 #include "tmtyp/tempdisplay.h"
+
+// The record of `id` among sketch records sorted by id; none when there is none.
+template <class Record>
+const Record* FindSketchRecord(const TrmArray<Record>& records, INT id) {
+    Record key;
+    key.elementId = id;
+    const Record* end = records.GetData() + records.GetSize();
+    const Record* found = std::lower_bound(records.GetData(), end, key);
+    return found != end && found->elementId == id ? found : nullptr;
+}
+
+template <class Record>
+Record* FindSketchRecord(TrmArray<Record>& records, INT id) {
+    return const_cast<Record*>(FindSketchRecord(std::as_const(records), id));
+}
 
 // Editing modes of the piping command.
 enum PipingMode : INT {
@@ -373,10 +391,7 @@ public:
     void SetWizard(IPipingWizard* wizard) { m_wizard = wizard; }
     TmRouteManager& Route() { return m_route; }
     CompassState& EditState() { return m_editState; }
-    SketchDiff& Sketch() {
-        RestoreNewRecords();
-        return m_sketchDiff;
-    }
+    SketchDiff& Sketch();
     PipingStartArgs& Request() { return m_request; }
     void SetBendRadius(double radius) { m_bendRadius = radius; }
     // The state last set on all route parts by the fitting builders.
@@ -495,6 +510,12 @@ public:
     bool SelectReferenceForDn();
     HRESULT CommitToSketch();
     bool DiffSketchRecords();
+    // The ids of the points and segments an edit wrote since the last commit, sorted.
+    struct SketchEdits {
+        std::vector<INT> points;
+        std::vector<INT> segments;
+    };
+    bool DiffSketchRecords(SketchDiff& diff, const SketchEdits* edits);
     static void ScaleSketchRecords(const TmGeMatrix3d& matrix, TrmArray<RouteSketchPoint>& points,
                                    TrmArray<RouteSketchSegment>& segments);
     // The records scaled into sketch units and sorted by element id, as the diff reads them.
@@ -608,8 +629,13 @@ private:
     void CheckSketchAtLoad();
     static void CarryChoices(const TrmArray<FittingCategory>& old, TrmArray<FittingCategory>& fresh);
     bool CollectSketchRecords(TrmArray<RouteSketchPoint>& points, TrmArray<RouteSketchSegment>& segments);
-    void DiffPoints();
-    void DiffSegments();
+    void DiffPoints(SketchDiff& diff, const std::vector<INT>* ids);
+    void DiffSegments(SketchDiff& diff, const std::vector<INT>* ids);
+    bool CanCommitEdits() const;
+    void RefreshEditedRecords(SketchEdits& edits);
+    void WriteEditedRecords(const SketchEdits& edits);
+    void KeepMarkedIds();
+    void CheckEditedRecords();
     void StoreAddedSketchIds();
     // A commit moves the new records into the written ones rather than copying them; before
     // they are read or replaced outside a commit, the new records become that copy again.
@@ -673,6 +699,12 @@ private:
     SketchDiff m_sketchDiff;
     // The last commit moved the new records into the written ones.
     BYTE m_newRecordsMoved = 0;
+    // The written records stand for the route as it was when the last commit took the route's
+    // notes of written elements, and the new ones are equal to them but for the marks of the
+    // last diff (held by the records of `m_marked*`): the next commit may diff edits alone.
+    bool m_sketchBaseline = false;
+    std::vector<INT> m_markedPoints;
+    std::vector<INT> m_markedSegments;
     PipingStartArgs m_request;
     TrmStringW m_caption;
     CompassState m_editState;

@@ -178,6 +178,7 @@ bool trmCmdPiping::UpdateChangedParts() {
     UINT& state = m_route.GetHeader().state;
     if (!(state & (kPartsPlaced | kPartsErased)))
         return true;
+    m_sketchBaseline = false;
     // Records a commit moved stand for the new ones too: refreshed once, they are both.
     if (m_newRecordsMoved) {
         m_route.RefreshPointFlags(m_sketchDiff.writtenPoints);

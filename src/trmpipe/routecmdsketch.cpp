@@ -82,6 +82,99 @@ void Trace(const TrmStringW& text) {
     TrmTraceS(text, kMessageKind, kTrmColourSelfInsert, __FILE__, __LINE__);
 }
 
+// Calls `fn(record, match)` for each record of `from`, or for those of the sorted `ids` only, in
+// id order, with the record of the same id in `other` or none.
+template <class Record, class Fn>
+void ForEachPair(TrmArray<Record>& from, TrmArray<Record>& other, const std::vector<INT>* ids, Fn&& fn) {
+    if (!ids) {
+        INT cursor = 0;
+        for (INT i = 0; i < from.GetSize(); ++i) {
+            const INT at = SeekRecord(other, cursor, from.GetData()[i]);
+            fn(from.ElementAt(i), at < 0 ? nullptr : &other.ElementAt(at));
+        }
+        return;
+    }
+    for (const INT id : *ids)
+        if (Record* record = FindSketchRecord(from, id))
+            fn(*record, FindSketchRecord(other, id));
+}
+
+// The record of `id` in `records` (sorted by id) becomes `record`, is put in its place, or goes
+// when there is none.
+template <class Record>
+void PutRecord(TrmArray<Record>& records, INT id, const Record* record) {
+    Record key;
+    key.elementId = id;
+    const INT at = static_cast<INT>(std::lower_bound(records.GetData(), records.GetData() + records.GetSize(), key) -
+                                    records.GetData());
+    const bool held = at < records.GetSize() && records.GetData()[at].elementId == id;
+    if (record && held)
+        records.ElementAt(at) = *record;
+    else if (record)
+        records.InsertAt(at, *record);
+    else if (held)
+        records.RemoveAt(at);
+}
+
+// The marks of a diff go; a record made afresh has none (only the label bit is taken over).
+template <class Record>
+void DropMarks(TrmArray<Record>& records, const std::vector<INT>& ids) {
+    for (const INT id : ids)
+        if (Record* record = FindSketchRecord(records, id))
+            record->flags = static_cast<INT>(static_cast<UINT>(record->flags) & kTopFlag);
+}
+
+bool SameItem(const RouteSketchItem& a, const RouteSketchItem& b) {
+    return a.elementId == b.elementId && a.flags == b.flags && a.sketchIdA == b.sketchIdA && a.sketchIdB == b.sketchIdB;
+}
+
+bool SameList(const TrmArray<INT>& a, const TrmArray<INT>& b) {
+    return a.GetSize() == b.GetSize() && std::equal(a.GetData(), a.GetData() + a.GetSize(), b.GetData());
+}
+
+bool SameRecord(const RouteSketchPoint& a, const RouteSketchPoint& b) {
+    return SameItem(a, b) && a.position.x == b.position.x && a.position.y == b.position.y &&
+           a.position.z == b.position.z && SameList(a.startingSegments, b.startingSegments) &&
+           SameList(a.endingSegments, b.endingSegments) && a.pointFlags == b.pointFlags;
+}
+
+bool SameRecord(const RouteSketchSegment& a, const RouteSketchSegment& b) {
+    const TmGeTol exact(0.0, 0.0);
+    const bool sameCurve = a.geometry.GetKind() == b.geometry.GetKind() &&
+                           (a.geometry.AsLineSeg() ? a.geometry.AsLineSeg()->isEqualTo(*b.geometry.AsLineSeg(), exact)
+                            : a.geometry.AsArc()   ? a.geometry.AsArc()->isEqualTo(*b.geometry.AsArc(), exact)
+                                                   : true);
+    return SameItem(a, b) && sameCurve && a.startPointId == b.startPointId && a.endPointId == b.endPointId;
+}
+
+template <class Record>
+bool SameRecords(const TrmArray<Record>& a, const TrmArray<Record>& b) {
+    if (a.GetSize() != b.GetSize())
+        return false;
+    for (INT i = 0; i < a.GetSize(); ++i)
+        if (!SameRecord(a.GetData()[i], b.GetData()[i]))
+            return false;
+    return true;
+}
+
+// Segments of one kind, a line or an arc, compare; another pair is told in the trace.
+bool ComparableSegments(const RouteSketchSegment& written, const RouteSketchSegment& now) {
+    const INT writtenKind = written.geometry.GetKind(), newKind = now.geometry.GetKind();
+    TrmStringW text;
+    if (writtenKind != newKind) {
+        text.Format(u"Segment [%d] has been change geometry type from [%d] to [%d]", now.elementId, writtenKind,
+                    newKind);
+        Trace(text);
+        return false;
+    }
+    if (newKind != kLineKind && newKind != kArcKind) {
+        text.Format(u"Segment [%d] has unsupported geometry type [%d]", now.elementId, newKind);
+        Trace(text);
+        return false;
+    }
+    return true;
+}
+
 // The reference becomes the only chosen one of its category.
 void ChooseOnly(TrmArray<FittingReference>& references, INT chosen) {
     for (INT i = 0; i < references.GetSize(); ++i) {
@@ -225,6 +318,7 @@ void trmCmdPiping::CheckSketchAtLoad() {
     if (!document || !document->acceptsRoutes())
         return;
     PrepareSketchRecords(ScaleMatrix(), m_sketchDiff.writtenPoints, m_sketchDiff.writtenSegments);
+    m_sketchBaseline = false;
     RouteHeader& header = m_route.GetHeader();
     if (header.objectId.IsNull() || !m_sketchGate || m_sketchGate->findSketch(header.objectId))
         return;
@@ -314,15 +408,29 @@ void trmCmdPiping::PrepareSketchRecords(const TmGeMatrix3d& matrix, TrmArray<Rou
     SortById(segments);
 }
 
+// A commit sends the sketch what changed since the last one. After a small edit of a route
+// written before, only the records of the elements the route noted as written are made again:
+// the new records are kept equal to the written ones between commits (without the marks a diff
+// puts on them), so that neither making the records nor the diff reads the whole route.
 HRESULT trmCmdPiping::CommitToSketch() {
     ITmDocument* document = gpTmDocManager ? gpTmDocManager->getActiveDocument() : nullptr;
     if (!m_sketchGate || !document)
         ERRRET(E_FAIL);
-    // The new records are made afresh: what the last commit moved away need not come back.
-    m_newRecordsMoved = 0;
-    m_route.GetSketchRecords(m_sketchDiff.newPoints, m_sketchDiff.newSegments);
-    PrepareSketchRecords(ScaleMatrix(), m_sketchDiff.newPoints, m_sketchDiff.newSegments);
-    DiffSketchRecords();
+    SketchEdits edits;
+    const bool quick = m_route.TakeSketchEdits(edits.points, edits.segments) && CanCommitEdits();
+    m_sketchBaseline = false;
+    if (quick) {
+        RefreshEditedRecords(edits);
+        DiffSketchRecords(m_sketchDiff, &edits);
+        if (kCheckRouteUpdates)
+            CheckEditedRecords();
+    } else {
+        // The new records are made afresh: what the last commit moved away need not come back.
+        m_newRecordsMoved = 0;
+        m_route.GetSketchRecords(m_sketchDiff.newPoints, m_sketchDiff.newSegments);
+        PrepareSketchRecords(ScaleMatrix(), m_sketchDiff.newPoints, m_sketchDiff.newSegments);
+        DiffSketchRecords(m_sketchDiff, nullptr);
+    }
     TmGePoint3d origin;
     TmGeVector3d x, y, z;
     m_route.GetCoordinateSystem(origin, x, y, z);
@@ -348,10 +456,95 @@ HRESULT trmCmdPiping::CommitToSketch() {
         PipingFittings()->UpdateAfterChange(*this);
     m_sketchGate->showSketch(m_route.GetHeader().objectId, 0);
     ClearEditHistory();
-    m_sketchDiff.writtenPoints.Swap(m_sketchDiff.newPoints);
-    m_sketchDiff.writtenSegments.Swap(m_sketchDiff.newSegments);
-    m_newRecordsMoved = 1;
+    if (quick) {
+        WriteEditedRecords(edits);
+    } else {
+        m_sketchDiff.writtenPoints.Swap(m_sketchDiff.newPoints);
+        m_sketchDiff.writtenSegments.Swap(m_sketchDiff.newSegments);
+        m_newRecordsMoved = 1;
+    }
+    KeepMarkedIds();
+    m_sketchBaseline = true;
     return status;
+}
+
+// The last commit left the written records standing for the route as it was when the route's
+// notes were last taken; a route not yet in a sketch, or written nothing, is written whole.
+bool trmCmdPiping::CanCommitEdits() const {
+    const SketchDiff& diff = m_sketchDiff;
+    return m_sketchBaseline && !m_route.GetHeader().objectId.IsNull() &&
+           (diff.writtenPoints.GetSize() > 0 || diff.writtenSegments.GetSize() > 0);
+}
+
+void trmCmdPiping::RefreshEditedRecords(SketchEdits& edits) {
+    for (std::vector<INT>* ids : {&edits.points, &edits.segments}) {
+        std::sort(ids->begin(), ids->end());
+        ids->erase(std::unique(ids->begin(), ids->end()), ids->end());
+    }
+    RestoreNewRecords();
+    SketchDiff& diff = m_sketchDiff;
+    DropMarks(diff.newPoints, m_markedPoints);
+    DropMarks(diff.newSegments, m_markedSegments);
+    const TmGeMatrix3d scale = ScaleMatrix();
+    for (const INT id : edits.points) {
+        RouteSketchPoint record;
+        const bool held = m_route.GetSketchRecord(id, record);
+        if (held)
+            record.position.transformBy(scale);
+        PutRecord(diff.newPoints, id, held ? &record : nullptr);
+    }
+    for (const INT id : edits.segments) {
+        RouteSketchSegment record;
+        const bool held = m_route.GetSketchRecord(id, record);
+        if (held)
+            record.geometry.TransformBy(scale);
+        PutRecord(diff.newSegments, id, held ? &record : nullptr);
+    }
+}
+
+// The written records of the edited elements become the new ones, marks and all (as a whole
+// commit leaves them); the new records drop the marks again.
+void trmCmdPiping::WriteEditedRecords(const SketchEdits& edits) {
+    SketchDiff& diff = m_sketchDiff;
+    DropMarks(diff.writtenPoints, m_markedPoints);
+    DropMarks(diff.writtenSegments, m_markedSegments);
+    for (const INT id : edits.points)
+        PutRecord(diff.writtenPoints, id, FindSketchRecord(diff.newPoints, id));
+    for (const INT id : edits.segments)
+        PutRecord(diff.writtenSegments, id, FindSketchRecord(diff.newSegments, id));
+    DropMarks(diff.newPoints, edits.points);
+    DropMarks(diff.newSegments, edits.segments);
+}
+
+// The records a diff marked are those it listed as changed or added.
+void trmCmdPiping::KeepMarkedIds() {
+    const SketchDiff& diff = m_sketchDiff;
+    const auto keep = [](std::vector<INT>& ids, const TrmArray<INT>& changed, const TrmArray<INT>& added) {
+        ids.assign(changed.GetData(), changed.GetData() + changed.GetSize());
+        ids.insert(ids.end(), added.GetData(), added.GetData() + added.GetSize());
+    };
+    keep(m_markedPoints, diff.changedPoints, diff.addedPoints);
+    keep(m_markedSegments, diff.changedSegments, diff.addedSegments);
+}
+
+// Debug builds: the quick diff is what the whole one makes of the same written records.
+void trmCmdPiping::CheckEditedRecords() {
+    SketchDiff whole;
+    whole.writtenPoints = m_sketchDiff.writtenPoints;
+    whole.writtenSegments = m_sketchDiff.writtenSegments;
+    m_route.GetSketchRecords(whole.newPoints, whole.newSegments);
+    PrepareSketchRecords(ScaleMatrix(), whole.newPoints, whole.newSegments);
+    DiffSketchRecords(whole, nullptr);
+    const SketchDiff& quick = m_sketchDiff;
+    if (!SameRecords(whole.newPoints, quick.newPoints) || !SameRecords(whole.newSegments, quick.newSegments))
+        RouteUpdateMismatch("the sketch records");
+    const std::pair<const TrmArray<INT>*, const TrmArray<INT>*> lists[] = {
+        {&whole.removedPoints, &quick.removedPoints},     {&whole.changedPoints, &quick.changedPoints},
+        {&whole.addedPoints, &quick.addedPoints},         {&whole.removedSegments, &quick.removedSegments},
+        {&whole.changedSegments, &quick.changedSegments}, {&whole.addedSegments, &quick.addedSegments}};
+    for (const auto& [a, b] : lists)
+        if (a->GetSize() != b->GetSize() || !std::equal(a->GetData(), a->GetData() + a->GetSize(), b->GetData()))
+            RouteUpdateMismatch("the sketch difference");
 }
 
 void trmCmdPiping::RestoreNewRecords() {
@@ -362,23 +555,35 @@ void trmCmdPiping::RestoreNewRecords() {
     m_sketchDiff.newSegments = m_sketchDiff.writtenSegments;
 }
 
+SketchDiff& trmCmdPiping::Sketch() {
+    RestoreNewRecords();
+    // Whoever takes the records may change them: the next commit diffs the whole route.
+    m_sketchBaseline = false;
+    return m_sketchDiff;
+}
+
 // Every added element keeps the host ids the gate gave it, not only the trailing run of points
 // (which is all new points while ids only grow, but need not stay so).
 void trmCmdPiping::StoreAddedSketchIds() {
-    for (INT i = 0; i < m_sketchDiff.newPoints.GetSize(); ++i) {
-        const RouteSketchPoint& point = m_sketchDiff.newPoints.GetData()[i];
-        if (point.flags & kSketchItemAdded)
-            m_route.SetPointSketchIds(point.elementId, point.sketchIdA, point.sketchIdB);
+    const SketchDiff& diff = m_sketchDiff;
+    for (INT i = 0; i < diff.addedPoints.GetSize(); ++i) {
+        const RouteSketchPoint* point = FindSketchRecord(diff.newPoints, diff.addedPoints.GetData()[i]);
+        if (point && (point->flags & kSketchItemAdded))
+            m_route.SetPointSketchIds(point->elementId, point->sketchIdA, point->sketchIdB);
     }
-    for (INT i = 0; i < m_sketchDiff.newSegments.GetSize(); ++i) {
-        const RouteSketchSegment& segment = m_sketchDiff.newSegments.GetData()[i];
-        if (segment.flags & kSketchItemAdded)
-            m_route.SetSegmentSketchIds(segment.elementId, segment.sketchIdA, segment.sketchIdB);
+    for (INT i = 0; i < diff.addedSegments.GetSize(); ++i) {
+        const RouteSketchSegment* segment = FindSketchRecord(diff.newSegments, diff.addedSegments.GetData()[i]);
+        if (segment && (segment->flags & kSketchItemAdded))
+            m_route.SetSegmentSketchIds(segment->elementId, segment->sketchIdA, segment->sketchIdB);
     }
 }
 
 bool trmCmdPiping::DiffSketchRecords() {
-    SketchDiff& diff = m_sketchDiff;
+    return DiffSketchRecords(m_sketchDiff, nullptr);
+}
+
+// The whole diff walks both record lists; one of edited elements looks only at their records.
+bool trmCmdPiping::DiffSketchRecords(SketchDiff& diff, const SketchEdits* edits) {
     for (TrmArray<INT>* list : {&diff.removedPoints, &diff.changedPoints, &diff.addedPoints, &diff.removedSegments,
                                 &diff.changedSegments, &diff.addedSegments})
         list->RemoveAll();
@@ -394,91 +599,62 @@ bool trmCmdPiping::DiffSketchRecords() {
         }
         return true;
     }
-    DiffPoints();
-    DiffSegments();
+    DiffPoints(diff, edits ? &edits->points : nullptr);
+    DiffSegments(diff, edits ? &edits->segments : nullptr);
     return true;
 }
 
-void trmCmdPiping::DiffPoints() {
-    SketchDiff& diff = m_sketchDiff;
+void trmCmdPiping::DiffPoints(SketchDiff& diff, const std::vector<INT>* ids) {
     const TmGeTol tolerance(kSketchTolerance, kSketchTolerance);
-    INT cursor = 0;
-    for (INT i = 0; i < diff.writtenPoints.GetSize(); ++i) {
-        const RouteSketchPoint& written = diff.writtenPoints.GetData()[i];
-        const INT at = SeekRecord(diff.newPoints, cursor, written);
-        if (at < 0) {
+    ForEachPair(diff.writtenPoints, diff.newPoints, ids, [&](const RouteSketchPoint& written, RouteSketchPoint* now) {
+        if (!now) {
             diff.removedPoints.Add(written.elementId);
-            continue;
+        } else if (!now->position.isEqualTo(written.position, tolerance)) {
+            now->flags |= kSketchItemMoved;
+            diff.changedPoints.Add(now->elementId);
+        } else if (!SameTopFlag(now->flags, written.flags)) {
+            now->flags |= kSketchItemStateChanged;
+            diff.changedPoints.Add(now->elementId);
         }
-        RouteSketchPoint& now = diff.newPoints.ElementAt(at);
-        if (!now.position.isEqualTo(written.position, tolerance)) {
-            now.flags |= kSketchItemMoved;
-            diff.changedPoints.Add(now.elementId);
-        } else if (!SameTopFlag(now.flags, written.flags)) {
-            now.flags |= kSketchItemStateChanged;
-            diff.changedPoints.Add(now.elementId);
-        }
-    }
-    cursor = 0;
-    for (INT i = 0; i < diff.newPoints.GetSize(); ++i) {
-        RouteSketchPoint& now = diff.newPoints.ElementAt(i);
-        if (SeekRecord(diff.writtenPoints, cursor, now) >= 0)
-            continue;
+    });
+    ForEachPair(diff.newPoints, diff.writtenPoints, ids, [&](RouteSketchPoint& now, const RouteSketchPoint* written) {
+        if (written)
+            return;
         now.flags |= kSketchItemAdded;
         diff.addedPoints.Add(now.elementId);
-    }
+    });
 }
 
-void trmCmdPiping::DiffSegments() {
-    SketchDiff& diff = m_sketchDiff;
-    INT cursor = 0;
-    for (INT i = 0; i < diff.writtenSegments.GetSize(); ++i) {
-        const RouteSketchSegment& written = diff.writtenSegments.GetData()[i];
-        const INT at = SeekRecord(diff.newSegments, cursor, written);
-        if (at < 0) {
-            diff.removedSegments.Add(written.elementId);
-            continue;
-        }
-        RouteSketchSegment& now = diff.newSegments.ElementAt(at);
-        const INT writtenKind = written.geometry.GetKind(), newKind = now.geometry.GetKind();
-        TrmStringW text;
-        if (writtenKind != newKind) {
-            text.Format(u"Segment [%d] has been change geometry type from [%d] to [%d]", now.elementId, writtenKind,
-                        newKind);
-            Trace(text);
-            continue;
-        }
-        if (newKind != kLineKind && newKind != kArcKind) {
-            text.Format(u"Segment [%d] has unsupported geometry type [%d]", now.elementId, newKind);
-            Trace(text);
-            continue;
-        }
-        if (!SameCurve(now.geometry, written.geometry)) {
-            now.flags |= kSketchItemMoved;
-            diff.changedSegments.Add(now.elementId);
-        } else if (!SameTopFlag(now.flags, written.flags)) {
-            now.flags |= kSketchItemStateChanged;
-            diff.changedSegments.Add(now.elementId);
-        }
-    }
-    cursor = 0;
-    for (INT i = 0; i < diff.newSegments.GetSize(); ++i) {
-        RouteSketchSegment& now = diff.newSegments.ElementAt(i);
-        const INT at = SeekRecord(diff.writtenSegments, cursor, now);
-        if (at < 0) {
-            now.flags |= kSketchItemAdded;
-            diff.addedSegments.Add(now.elementId);
-            continue;
-        }
-        const RouteSketchSegment& written = diff.writtenSegments.GetData()[at];
-        if (written.startPointId == now.startPointId && written.endPointId == now.endPointId)
-            continue;
-        // Other end points: the host sketch gets the segment anew.
-        INT changed = -1;
-        if (diff.changedSegments.Find(now.elementId, changed))
-            diff.changedSegments.RemoveAt(changed);
-        now.flags = (now.flags & ~kSketchItemMoved) | kSketchItemAdded;
-        diff.removedSegments.Add(now.elementId);
-        diff.addedSegments.Add(now.elementId);
-    }
+void trmCmdPiping::DiffSegments(SketchDiff& diff, const std::vector<INT>* ids) {
+    ForEachPair(diff.writtenSegments, diff.newSegments, ids,
+                [&](const RouteSketchSegment& written, RouteSketchSegment* now) {
+                    if (!now) {
+                        diff.removedSegments.Add(written.elementId);
+                    } else if (!ComparableSegments(written, *now)) {
+                        return;
+                    } else if (!SameCurve(now->geometry, written.geometry)) {
+                        now->flags |= kSketchItemMoved;
+                        diff.changedSegments.Add(now->elementId);
+                    } else if (!SameTopFlag(now->flags, written.flags)) {
+                        now->flags |= kSketchItemStateChanged;
+                        diff.changedSegments.Add(now->elementId);
+                    }
+                });
+    ForEachPair(diff.newSegments, diff.writtenSegments, ids,
+                [&](RouteSketchSegment& now, const RouteSketchSegment* written) {
+                    if (!written) {
+                        now.flags |= kSketchItemAdded;
+                        diff.addedSegments.Add(now.elementId);
+                        return;
+                    }
+                    if (written->startPointId == now.startPointId && written->endPointId == now.endPointId)
+                        return;
+                    // Other end points: the host sketch gets the segment anew.
+                    INT changed = -1;
+                    if (diff.changedSegments.Find(now.elementId, changed))
+                        diff.changedSegments.RemoveAt(changed);
+                    now.flags = (now.flags & ~kSketchItemMoved) | kSketchItemAdded;
+                    diff.removedSegments.Add(now.elementId);
+                    diff.addedSegments.Add(now.elementId);
+                });
 }

@@ -82,6 +82,32 @@ Element& StoreElement(Table& table, const Element& element) {
     return stored;
 }
 
+// Marks 0x1 and 0x2 are dropped and the shift leaves only the label bit, as the top bit.
+INT SketchItemFlags(UINT flags) {
+    return static_cast<INT>((flags & ~3u) << 29);
+}
+
+void FillSketchRecord(const TmRoutePoint& point, RouteSketchPoint& record) {
+    record.elementId = point.id;
+    record.flags = SketchItemFlags(point.flags);
+    record.sketchIdA = point.sketchIdA;
+    record.sketchIdB = point.sketchIdB;
+    record.position = point.Position();
+    record.startingSegments = point.startingSegments;
+    record.endingSegments = point.endingSegments;
+    record.pointFlags = static_cast<INT>(point.flags & kRouteSketchPointMask);
+}
+
+void FillSketchRecord(const TmRouteSegment& segment, RouteSketchSegment& record) {
+    record.elementId = segment.id;
+    record.flags = SketchItemFlags(segment.flags);
+    record.sketchIdA = segment.sketchIdA;
+    record.sketchIdB = segment.sketchIdB;
+    record.geometry = segment.geometry;
+    record.startPointId = segment.startPointId;
+    record.endPointId = segment.endPointId;
+}
+
 }  // namespace
 
 void RouteUpdateMismatch(const char* what) {
@@ -657,36 +683,37 @@ bool TmRouteManager::GetSketchData(TrmArray<RouteSketchPoint>& points, TrmArray<
     }
     // Sized once and every field of every record set in place, so that the records of a large
     // route are neither regrown step by step nor made anew (with their lists) on every commit.
-    // Marks 0x1 and 0x2 are dropped and the shift leaves only the label bit, as the top bit.
-    const auto itemFlags = [](UINT flags) { return static_cast<INT>((flags & ~3u) << 29); };
     points.SetSize(geometry.points.GetCount());
     INT at = 0;
-    ForEachEntry(geometry.points, [&](INT, const TmRoutePoint& point) {
-        RouteSketchPoint& record = points.ElementAt(at++);
-        record.elementId = point.id;
-        record.flags = itemFlags(point.flags);
-        record.sketchIdA = point.sketchIdA;
-        record.sketchIdB = point.sketchIdB;
-        record.position = point.Position();
-        record.startingSegments = point.startingSegments;
-        record.endingSegments = point.endingSegments;
-        record.pointFlags = static_cast<INT>(point.flags & kRouteSketchPointMask);
-    });
+    ForEachEntry(geometry.points,
+                 [&](INT, const TmRoutePoint& point) { FillSketchRecord(point, points.ElementAt(at++)); });
     points.SetSize(at);
     segments.SetSize(geometry.segments.GetCount());
     at = 0;
-    ForEachEntry(geometry.segments, [&](INT, const TmRouteSegment& segment) {
-        RouteSketchSegment& record = segments.ElementAt(at++);
-        record.elementId = segment.id;
-        record.flags = itemFlags(segment.flags);
-        record.sketchIdA = segment.sketchIdA;
-        record.sketchIdB = segment.sketchIdB;
-        record.geometry = segment.geometry;
-        record.startPointId = segment.startPointId;
-        record.endPointId = segment.endPointId;
-    });
+    ForEachEntry(geometry.segments,
+                 [&](INT, const TmRouteSegment& segment) { FillSketchRecord(segment, segments.ElementAt(at++)); });
     segments.SetSize(at);
     return true;
+}
+
+bool TmRouteManager::GetSketchRecord(INT id, RouteSketchPoint& record) const {
+    const TmRoutePoint* point = FindPoint(id);
+    if (point)
+        FillSketchRecord(*point, record);
+    return point != nullptr;
+}
+
+bool TmRouteManager::GetSketchRecord(INT id, RouteSketchSegment& record) const {
+    const TmRouteSegment* segment = FindSegment(id);
+    if (segment)
+        FillSketchRecord(*segment, record);
+    return segment != nullptr;
+}
+
+bool TmRouteManager::TakeSketchEdits(std::vector<INT>& pointIds, std::vector<INT>& segmentIds) {
+    const bool points = geometry.points.TakeTouched(RouteReader::kSketch, pointIds);
+    const bool segments = geometry.segments.TakeTouched(RouteReader::kSketch, segmentIds);
+    return points && segments;
 }
 
 bool TmRouteManager::FillSketchPointFlags(TrmArray<RouteSketchPoint>& points) const {

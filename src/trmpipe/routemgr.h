@@ -267,6 +267,7 @@ public:
 
     // Parts of the model for the callers that read or change them in place.
     RouteHeader& GetHeader() { return header; }
+    const RouteHeader& GetHeader() const { return header; }
     RouteGeometry& GetGeometry() { return geometry; }
     PipelineSettings& GetPipelineSettings() { return settings; }
     RouteReferences& GetReferences() { return references; }
@@ -315,6 +316,12 @@ public:
     bool GetSketchRecords(TrmArray<RouteSketchPoint>& points, TrmArray<RouteSketchSegment>& segments) const {
         return GetSketchData(points, segments);
     }
+    // The sketch record of one point or segment (unscaled); false when there is no such element.
+    bool GetSketchRecord(INT id, RouteSketchPoint& record) const;
+    bool GetSketchRecord(INT id, RouteSketchSegment& record) const;
+    // The ids of the points and segments written since the last call; false when any may have
+    // changed.
+    bool TakeSketchEdits(std::vector<INT>& pointIds, std::vector<INT>& segmentIds);
     bool FillSketchPointFlags(TrmArray<RouteSketchPoint>& points) const;
     bool RefreshPointFlags(TrmArray<RouteSketchPoint>& points) const { return FillSketchPointFlags(points); }
     bool SetSketchGate(IUnknown* gate);
