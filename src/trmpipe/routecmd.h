@@ -391,7 +391,15 @@ public:
     void SetWizard(IPipingWizard* wizard) { m_wizard = wizard; }
     TmRouteManager& Route() { return m_route; }
     CompassState& EditState() { return m_editState; }
+    // The records and lists of the last commit, to change (the next commit then diffs the whole
+    // route) or only to read.
     SketchDiff& Sketch();
+    const SketchDiff& SketchRecords() {
+        RestoreNewRecords();
+        return m_sketchDiff;
+    }
+    // Whether the next commit may diff the elements written since the last one alone.
+    bool CommitsEditsAlone() const { return m_sketchBaseline; }
     PipingStartArgs& Request() { return m_request; }
     void SetBendRadius(double radius) { m_bendRadius = radius; }
     // The state last set on all route parts by the fitting builders.

@@ -3,6 +3,7 @@
 // the fitting; a fitting that no longer fits is replaced by a catalogue part, checked whole before
 // the old one goes; a fitting that cannot be put back is reported under one warning group.
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -173,7 +174,7 @@ TEST_F(UpdateTest, EachCommitSendsWhatMovedSinceTheLastAndTheTubeFollows) {
         SCOPED_TRACE(step.point);
         MovePoint(step.point, step.to);
         ASSERT_EQ(Command().CommitToSketch(), S_OK);
-        const SketchDiff& diff = Command().Sketch();
+        const SketchDiff& diff = Command().SketchRecords();
         ASSERT_EQ(diff.changedPoints.GetSize(), 1);
         EXPECT_EQ(diff.changedPoints.GetAt(0), step.point);
         ASSERT_EQ(diff.changedSegments.GetSize(), 1);
@@ -192,6 +193,70 @@ TEST_F(UpdateTest, EachCommitSendsWhatMovedSinceTheLastAndTheTubeFollows) {
         TmParamItem end;
         ASSERT_TRUE(params.Find(u"pntEnd", end));
         EXPECT_TRUE(end.point.isEqualTo(Position(c.end)));
+    }
+    EXPECT_TRUE(HasFitting(c.at));
+}
+
+// A commit after an edit looks at the edited elements alone (debug builds compare it with the
+// whole diff on every commit); whatever the edit, the host sketch ends holding the route.
+TEST_F(UpdateTest, EditsCommittedOneByOneLeaveTheSketchHoldingTheRoute) {
+    struct Builders {
+        Builders() { SetPipingFittings(CatalogueFittings()); }
+        ~Builders() { SetPipingFittings(nullptr); }
+    } builders;
+    const Corner c = ElbowCorner(0, {26, 3});
+    ASSERT_EQ(Command().CommitToSketch(), S_OK);
+    INT added = -1, line = -1;
+    const auto setFlags = [&](INT id, UINT flags) {
+        TmRouteSegment segment = Segment(id);
+        segment.flags = flags;
+        Route().UpdateSegment(id, segment);
+    };
+    const std::pair<const char*, std::function<void()>> edits[] = {
+        {"a point moved", [&] { MovePoint(c.end, P(100, 250, 0)); }},
+        {"a point and a line added", [&] { added = Point(300, 250); line = Line(c.end, added); }},
+        {"a line's label shown", [&] { setFlags(c.first, 0x4); }},
+        {"a line taken to another point", [&] {
+             TmRouteSegment segment = Segment(line);
+             segment.startPointId = c.at;
+             segment.geometry.SetLineSeg(TmGeLineSeg3d(Position(c.at), Position(added)));
+             Route().UpdateSegment(line, segment);
+         }},
+        {"a move cancelled", [&] {
+             Route().BeginEdit(Command().EditState(), false);
+             MovePoint(c.start, P(-80, 0, 0));
+             Route().CancelEdit(Command().EditState());
+         }},
+        {"a line and its far point erased", [&] {
+             Route().EraseSegment(line);
+             Route().ErasePoint(added);
+         }},
+        {"nothing", [] {}},
+    };
+    for (const auto& [name, edit] : edits) {
+        SCOPED_TRACE(name);
+        edit();
+        ASSERT_TRUE(Command().CommitsEditsAlone());
+        ASSERT_EQ(Command().CommitToSketch(), S_OK);
+        trm::HostSketchState sketch;
+        ASSERT_TRUE(trm::ReadHostSketch(Route().GetHeader().objectId, sketch));
+        TrmArray<RouteSketchPoint> points;
+        TrmArray<RouteSketchSegment> segments;
+        Route().GetSketchRecords(points, segments);
+        ASSERT_EQ(sketch.points.GetSize(), points.GetSize());
+        ASSERT_EQ(sketch.segments.GetSize(), segments.GetSize());
+        for (INT i = 0; i < points.GetSize(); ++i) {
+            const RouteSketchPoint* held = FindSketchRecord(sketch.points, points.GetAt(i).elementId);
+            ASSERT_NE(held, nullptr);
+            const TmGePoint3d& p = points.GetAt(i).position;
+            EXPECT_TRUE(held->position.isEqualTo(P(p.x / 10, p.y / 10, p.z / 10)));
+        }
+        for (INT i = 0; i < segments.GetSize(); ++i) {
+            const RouteSketchSegment* held = FindSketchRecord(sketch.segments, segments.GetAt(i).elementId);
+            ASSERT_NE(held, nullptr);
+            EXPECT_EQ(held->startPointId, segments.GetAt(i).startPointId);
+            EXPECT_EQ(held->flags & kSketchItemLabelShown, segments.GetAt(i).flags & kSketchItemLabelShown);
+        }
     }
     EXPECT_TRUE(HasFitting(c.at));
 }
