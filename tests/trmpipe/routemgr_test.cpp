@@ -1,6 +1,7 @@
 // The route manager: ids, frame conversion, point and segment operations, and its transactions.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,63 @@
 using namespace routetest;
 
 namespace {
+
+// Whatever hands out a writable element notes its id for every reader; reading notes nothing,
+// each reader takes its own notes, and a change of the whole table, or more notes than a look
+// at the whole costs, tell the reader to look at everything.
+TEST(RouteElementTableTest, NotesWhatMayHaveBeenWrittenForEachReader) {
+    using Ids = std::vector<INT>;
+    const struct {
+        const char* name;
+        std::function<void(RoutePointTable&)> act;
+        bool known;
+        Ids ids;
+    } cases[] = {
+        {"read", [](RoutePointTable& t) {
+             const RoutePointTable& read = t;
+             TmRoutePoint copy;
+             read.Lookup(5, copy);
+             EXPECT_NE(read.PLookup(7), nullptr);
+             ForEachEntry(read, [](INT, const TmRoutePoint&) {});
+             EXPECT_EQ(read.SortedEntries().size(), 3u);
+         }, true, {}},
+        {"stored", [](RoutePointTable& t) { t.SetAt(11, TmRoutePoint()); }, true, {11}},
+        {"looked up to write", [](RoutePointTable& t) { t.PLookup(7)->flags = 1; }, true, {7}},
+        {"taken by index", [](RoutePointTable& t) { t[9].flags = 1; }, true, {9}},
+        {"removed", [](RoutePointTable& t) { t.RemoveKey(5); }, true, {5}},
+        {"emptied", [](RoutePointTable& t) { t.RemoveAll(); }, false, {}},
+        {"walked to write", [](RoutePointTable& t) { t.ForEachToWrite([](INT, TmRoutePoint&) {}); }, false, {}},
+        {"swapped", [](RoutePointTable& t) {
+             RoutePointTable other(10);
+             t.Swap(other);
+         }, false, {}},
+        {"written more than its size", [](RoutePointTable& t) {
+             for (INT i = 0; i < 100; ++i)
+                 t.PLookup(5);
+         }, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RoutePointTable table(10);
+        Ids ids;
+        // New to a reader, every element is.
+        EXPECT_FALSE(table.TakeTouched(RouteReader::kSketch, ids));
+        for (const INT id : {5, 7, 9})
+            table.SetAt(id, TmRoutePoint());
+        EXPECT_TRUE(table.TakeTouched(RouteReader::kSketch, ids));
+        EXPECT_EQ(ids, (Ids{5, 7, 9}));
+        table.TakeTouched(RouteReader::kPointLinks, ids);
+        c.act(table);
+        for (const RouteReader reader : {RouteReader::kSketch, RouteReader::kPointLinks}) {
+            EXPECT_EQ(table.TakeTouched(reader, ids), c.known);
+            if (c.known) {
+                EXPECT_EQ(ids, c.ids);
+            }
+            EXPECT_TRUE(table.TakeTouched(reader, ids));
+            EXPECT_TRUE(ids.empty());
+        }
+    }
+}
 
 class RouteManagerTest : public trm::test::DocumentTest {
 protected:
