@@ -418,7 +418,9 @@ HRESULT trmCmdPiping::CommitToSketch() {
         ERRRET(E_FAIL);
     SketchEdits edits;
     const bool quick = m_route.TakeSketchEdits(edits.points, edits.segments) && CanCommitEdits();
-    m_sketchBaseline = false;
+    // A commit that ends leaves the records standing for the route, unless they are taken to be
+    // changed meanwhile.
+    m_sketchBaseline = true;
     if (quick) {
         RefreshEditedRecords(edits);
         DiffSketchRecords(m_sketchDiff, &edits);
@@ -444,8 +446,10 @@ HRESULT trmCmdPiping::CommitToSketch() {
     const LPCWSTR caption = m_caption == routeName ? nullptr : m_caption.GetString();
     const HRESULT status =
         m_sketchGate->writeDifference(parent, frame, m_sketchDiff, m_route.GetHeader().objectId, caption);
-    if (FAILED(status))
+    if (FAILED(status)) {
+        m_sketchBaseline = false;
         return status;
+    }
     StoreAddedSketchIds();
     // Built fittings and tubes follow the changed points and segments; a route may have tubes alone.
     const SketchDiff& diff = m_sketchDiff;
@@ -464,7 +468,6 @@ HRESULT trmCmdPiping::CommitToSketch() {
         m_newRecordsMoved = 1;
     }
     KeepMarkedIds();
-    m_sketchBaseline = true;
     return status;
 }
 
@@ -478,7 +481,8 @@ bool trmCmdPiping::CanCommitEdits() const {
 
 void trmCmdPiping::RefreshEditedRecords(SketchEdits& edits) {
     for (std::vector<INT>* ids : {&edits.points, &edits.segments}) {
-        std::sort(ids->begin(), ids->end());
+        // In the records' order, which takes ids as unsigned.
+        std::sort(ids->begin(), ids->end(), [](INT a, INT b) { return static_cast<UINT>(a) < static_cast<UINT>(b); });
         ids->erase(std::unique(ids->begin(), ids->end()), ids->end());
     }
     RestoreNewRecords();
