@@ -10,6 +10,7 @@
 #pragma once
 
 #include "3droute/3droute.h"
+#include "routetubes.h"
 #include "win/time.h"
 
 struct RouteHeader {
@@ -49,7 +50,7 @@ struct RouteReferences {
     TrmMapEx<INT, INT, AssembledBendSettings, const AssembledBendSettings&> bends{10};
     TrmMapEx<INT, INT, TubeJointParams, const TubeJointParams&> joints{10};
     TrmMapEx<INT, INT, RoutePartPlacement, const RoutePartPlacement&> partPlacements{10};
-    TrmMapEx<TrmStringW, const TrmStringW&, RouteTube, const RouteTube&> tubes{10};
+    RouteTubeTable tubes;
     TrmMapEx<trmWorkID, const trmWorkID&, TrmStringW, const TrmStringW&> tubeKeys{10};
     TrmArray<RouteConnectionLink> links;
     TrmMapEx<INT, INT, RoutePartData, const RoutePartData&> partData{10};

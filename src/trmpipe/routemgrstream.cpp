@@ -65,8 +65,8 @@ HRESULT ReadTime(ITrmStream* s, SYSTEMTIME& time) {
 
 // The count of a table, then each of its records as `write` puts it, in key order, up to the
 // first failure.
-template <class K, class AK, class V, class AV, class Write>
-HRESULT WriteTable(ITrmStream* s, const TrmMapEx<K, AK, V, AV>& table, Write&& write) {
+template <class Table, class Write>
+HRESULT WriteTable(ITrmStream* s, const Table& table, Write&& write) {
     ROUTE_CHECK(s->writeInt(table.GetCount()));
     for (const auto& [key, record] : TrmSortedEntries(table)) {
         if (const HRESULT status = write(*record); status < 0)
