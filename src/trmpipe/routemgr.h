@@ -76,20 +76,6 @@ inline constexpr bool kCheckRouteUpdates = true;
 #endif
 [[noreturn]] void RouteUpdateMismatch(const char* what);
 
-// Calls `fn(key, value)` for every entry of a table, in the table's iteration order.
-template <class K, class AK, class V, class AV, class Fn>
-void ForEachEntry(const TrmMapEx<K, AK, V, AV>& map, Fn&& fn) {
-    TrmPosition position = map.GetStartPosition();
-    while (position) {
-        K* key = nullptr;
-        V* value = nullptr;
-        map.GetNextAssoc(position, key, value);
-        if (!value)
-            break;
-        fn(*key, *value);
-    }
-}
-
 // Edit modes.
 inline constexpr INT kRouteEditArc = 1;
 inline constexpr INT kRouteEditHalfArc = 2;

@@ -25,15 +25,7 @@ public:
     // Calls `fn(key, tube)` for every tube, in the table's iteration order.
     template <class Fn>
     void ForEach(Fn&& fn) const {
-        TrmPosition position = tubes.GetStartPosition();
-        while (position) {
-            TrmStringW* key = nullptr;
-            RouteTube* tube = nullptr;
-            tubes.GetNextAssoc(position, key, tube);
-            if (!tube)
-                break;
-            fn(static_cast<const TrmStringW&>(*key), static_cast<const RouteTube&>(*tube));
-        }
+        ForEachEntry(tubes, [&](const TrmStringW& key, const RouteTube& tube) { fn(key, tube); });
     }
 
     // The tubes in ascending key order, as they are saved.
