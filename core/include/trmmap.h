@@ -74,6 +74,20 @@ private:
     BYTE m_valuesNotOwned = 0;
 };
 
+// Calls `fn(key, value)` for every entry of a table, in the table's iteration order.
+template <class K, class AK, class V, class AV, class Fn>
+void ForEachEntry(const TrmMapEx<K, AK, V, AV>& map, Fn&& fn) {
+    TrmPosition position = map.GetStartPosition();
+    while (position) {
+        K* key = nullptr;
+        V* value = nullptr;
+        map.GetNextAssoc(position, key, value);
+        if (!value)
+            break;
+        fn(*key, *value);
+    }
+}
+
 // Keys in ascending order: numbers by value, texts by their characters.
 inline bool TrmKeyBefore(INT a, INT b) {
     return a < b;
@@ -91,14 +105,7 @@ template <class K, class AK, class V, class AV>
 std::vector<std::pair<const K*, const V*>> TrmSortedEntries(const TrmMapEx<K, AK, V, AV>& map) {
     std::vector<std::pair<const K*, const V*>> entries;
     entries.reserve(static_cast<std::size_t>(map.GetCount()));
-    for (TrmPosition position = map.GetStartPosition(); position;) {
-        K* key = nullptr;
-        V* value = nullptr;
-        map.GetNextAssoc(position, key, value);
-        if (!value)
-            break;
-        entries.emplace_back(key, value);
-    }
+    ForEachEntry(map, [&](const K& key, const V& value) { entries.emplace_back(&key, &value); });
     std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return TrmKeyBefore(*a.first, *b.first); });
     return entries;
 }

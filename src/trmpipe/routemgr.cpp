@@ -128,13 +128,12 @@ TmRouteSegment& RouteGeometry::Store(const TmRouteSegment& segment) {
     return StoreElement(segments, segment);
 }
 
-RouteReferences::RouteReferences() {
+RouteReferences::RouteReferences() : tubes(kLargeTable) {
     parts.InitHashTable(kLargeTable, false);
     fittings.InitHashTable(kLargeTable, false);
     bends.InitHashTable(kSmallTable, false);
     joints.InitHashTable(kSmallTable, false);
     partPlacements.InitHashTable(kSmallTable, false);
-    tubes.InitHashTable(kLargeTable, false);
     tubeKeys.InitHashTable(kLargeTable, false);
     partData.InitHashTable(kSmallTable, false);
     partLinks.InitHashTable(kSmallTable, false);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "3droute/3droute.h"
+#include "routetubes.h"
 #include "win/time.h"
 
 struct RouteHeader {
@@ -168,7 +169,7 @@ struct RouteReferences {
     TrmMapEx<INT, INT, AssembledBendSettings, const AssembledBendSettings&> bends{10};
     TrmMapEx<INT, INT, TubeJointParams, const TubeJointParams&> joints{10};
     TrmMapEx<INT, INT, RoutePartPlacement, const RoutePartPlacement&> partPlacements{10};
-    TrmMapEx<TrmStringW, const TrmStringW&, RouteTube, const RouteTube&> tubes{10};
+    RouteTubeTable tubes;
     TrmMapEx<trmWorkID, const trmWorkID&, TrmStringW, const TrmStringW&> tubeKeys{10};
     TrmArray<RouteConnectionLink> links;
     TrmMapEx<INT, INT, RoutePartData, const RoutePartData&> partData{10};
@@ -194,21 +195,7 @@ inline constexpr bool kCheckRouteUpdates = true;
 #endif
 [[noreturn]] void RouteUpdateMismatch(const char* what);
 
-// Calls `fn(key, value)` for every entry of a table, in the table's iteration order.
-template <class K, class AK, class V, class AV, class Fn>
-void ForEachEntry(const TrmMapEx<K, AK, V, AV>& map, Fn&& fn) {
-    TrmPosition position = map.GetStartPosition();
-    while (position) {
-        K* key = nullptr;
-        V* value = nullptr;
-        map.GetNextAssoc(position, key, value);
-        if (!value)
-            break;
-        fn(*key, *value);
-    }
-}
-
-// The same walk of a route's points or segments, read only.
+// The walk of ForEachEntry over a route's points or segments, read only.
 template <class Element, class Fn>
 void ForEachEntry(const RouteElementTable<Element>& table, Fn&& fn) {
     TrmPosition position = table.GetStartPosition();
@@ -220,6 +207,11 @@ void ForEachEntry(const RouteElementTable<Element>& table, Fn&& fn) {
             break;
         fn(*id, *element);
     }
+}
+
+template <class Element>
+std::vector<std::pair<const INT*, const Element*>> TrmSortedEntries(const RouteElementTable<Element>& table) {
+    return table.SortedEntries();
 }
 
 // Edit modes.

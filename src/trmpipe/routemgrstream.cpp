@@ -65,24 +65,14 @@ HRESULT ReadTime(ITrmStream* s, SYSTEMTIME& time) {
 
 // The count of a table, then each of its records as `write` puts it, in key order, up to the
 // first failure.
-template <class Entries, class Write>
-HRESULT WriteSorted(ITrmStream* s, const Entries& entries, Write& write) {
-    ROUTE_CHECK(s->writeInt(static_cast<INT>(entries.size())));
-    for (const auto& [key, record] : entries) {
+template <class Table, class Write>
+HRESULT WriteTable(ITrmStream* s, const Table& table, Write&& write) {
+    ROUTE_CHECK(s->writeInt(table.GetCount()));
+    for (const auto& [key, record] : TrmSortedEntries(table)) {
         if (const HRESULT status = write(*record); status < 0)
             return status;
     }
     return S_OK;
-}
-
-template <class K, class AK, class V, class AV, class Write>
-HRESULT WriteTable(ITrmStream* s, const TrmMapEx<K, AK, V, AV>& table, Write&& write) {
-    return WriteSorted(s, TrmSortedEntries(table), write);
-}
-
-template <class Element, class Write>
-HRESULT WriteTable(ITrmStream* s, const RouteElementTable<Element>& table, Write&& write) {
-    return WriteSorted(s, table.SortedEntries(), write);
 }
 
 HRESULT WriteEntries(ITrmStream* s, const TrmArray<RouteObjectEntry>& entries) {

@@ -39,6 +39,27 @@ bool OverwriteRecord(Table& table, INT pointId, const Record& record) {
     return true;
 }
 
+// What the index of the tubes by segment must always agree with: a walk over every tube.
+void ScanTubesBySegments(const RouteTubeTable& tubes, const TrmArray<INT>& segmentIds, TrmArray<TrmStringW>& keys) {
+    // The halving search needs the ids sorted; callers pass them in the order they collected.
+    TrmArray<INT> sorted(segmentIds);
+    INT* first = sorted.GetData();
+    INT* last = std::unique(first, (std::sort(first, first + sorted.GetSize()), first + sorted.GetSize()));
+    ForEachEntry(tubes, [&](const TrmStringW& key, const RouteTube& tube) {
+        const TrmArray<INT>& path = tube.path.segmentIds;
+        for (INT i = 0; i < path.GetSize(); ++i) {
+            if (std::binary_search(first, last, path.GetData()[i])) {
+                keys.AddUnique(key);
+                return;
+            }
+        }
+    });
+}
+
+bool SameKeys(const TrmArray<TrmStringW>& a, const TrmArray<TrmStringW>& b) {
+    return a.GetSize() == b.GetSize() && std::equal(a.GetData(), a.GetData() + a.GetSize(), b.GetData());
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -263,11 +284,11 @@ bool TmRouteManager::AddTube(const TrmStringW& key, const RouteTube& tube) {
 }
 
 bool TmRouteManager::GetTube(const TrmStringW& key, RouteTube& tube) const {
-    return const_cast<RouteReferences&>(references).tubes.Lookup(key, tube);
+    return references.tubes.Lookup(key, tube);
 }
 
 bool TmRouteManager::HasTube(const TrmStringW& key) const {
-    return const_cast<RouteReferences&>(references).tubes.Contains(key);
+    return references.tubes.Contains(key);
 }
 
 bool TmRouteManager::SetTubeKey(const trmWorkID& tubeId, const TrmStringW& key) {
@@ -331,20 +352,15 @@ bool TmRouteManager::FindTubesToPoint(INT pointId, TrmArray<RouteTube>& tubes) c
 bool TmRouteManager::FindTubesBySegments(const TrmArray<INT>& segmentIds, TrmArray<TrmStringW>& keys) {
     if (segmentIds.GetSize() == 0)
         return false;
-    // The halving search needs the ids sorted; callers pass them in the order they collected.
-    TrmArray<INT> sorted(segmentIds);
-    INT* first = sorted.GetData();
-    INT* last = std::unique(first, (std::sort(first, first + sorted.GetSize()), first + sorted.GetSize()));
-    const INT count = static_cast<INT>(last - first);
-    ForEachEntry(references.tubes, [&](const TrmStringW& key, const RouteTube& tube) {
-        const TrmArray<INT>& path = tube.path.segmentIds;
-        for (INT i = 0; i < path.GetSize(); ++i) {
-            if (std::binary_search(first, first + count, path.GetData()[i])) {
-                keys.AddUnique(key);
-                return;
-            }
-        }
-    });
+    if constexpr (kCheckRouteUpdates) {
+        TrmArray<TrmStringW> scanned(keys);
+        ScanTubesBySegments(references.tubes, segmentIds, scanned);
+        references.tubes.FindBySegments(segmentIds, keys);
+        if (!SameKeys(keys, scanned))
+            RouteUpdateMismatch("the tubes found by segments");
+    } else {
+        references.tubes.FindBySegments(segmentIds, keys);
+    }
     return keys.GetSize() > 0;
 }
 
