@@ -37,7 +37,8 @@ public:
     void RemoveAll();
 
     // Adds to `keys`, each once and in the table's iteration order, the keys of the tubes whose
-    // runs take any of the segments.
+    // runs take any of the segments; the cost grows with the ids asked and the tubes found, not
+    // with the table.
     void FindBySegments(const TrmArray<INT>& segmentIds, TrmArray<TrmStringW>& keys) const;
 
 private:
