@@ -51,11 +51,10 @@ public:
     bool Contains(INT id) const { return Map().Contains(id); }
     // Every element in the order of its id, as a table is saved.
     std::vector<std::pair<const INT*, const Element*>> SortedEntries() const { return TrmSortedEntries(map); }
-    TrmPosition GetStartPosition() const { return map.GetStartPosition(); }
-    void GetNextAssoc(TrmPosition& position, INT*& id, const Element*& element) const {
-        Element* value = nullptr;
-        map.GetNextAssoc(position, id, value);
-        element = value;
+    // Calls `fn(id, element)` for every element, in the table's iteration order.
+    template <class Fn>
+    void ForEach(Fn&& fn) const {
+        ForEachEntry(map, [&](INT id, const Element& element) { fn(id, element); });
     }
 
     Element* PLookup(INT id) {
@@ -87,15 +86,7 @@ public:
     template <class Fn>
     void ForEachToWrite(Fn&& fn) {
         NoteAll();
-        TrmPosition position = map.GetStartPosition();
-        while (position) {
-            INT* id = nullptr;
-            Element* element = nullptr;
-            map.GetNextAssoc(position, id, element);
-            if (!element)
-                break;
-            fn(*id, *element);
-        }
+        ForEachEntry(map, fn);
     }
 
     // The ids noted for `reader` since it last took them (unordered, maybe repeated) into
@@ -198,15 +189,7 @@ inline constexpr bool kCheckRouteUpdates = true;
 // The walk of ForEachEntry over a route's points or segments, read only.
 template <class Element, class Fn>
 void ForEachEntry(const RouteElementTable<Element>& table, Fn&& fn) {
-    TrmPosition position = table.GetStartPosition();
-    while (position) {
-        INT* id = nullptr;
-        const Element* element = nullptr;
-        table.GetNextAssoc(position, id, element);
-        if (!element)
-            break;
-        fn(*id, *element);
-    }
+    table.ForEach(fn);
 }
 
 template <class Element>
