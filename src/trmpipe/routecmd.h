@@ -641,6 +641,8 @@ private:
     void DiffSegments(SketchDiff& diff, const std::vector<INT>* ids);
     bool CanCommitEdits() const;
     void RefreshEditedRecords(SketchEdits& edits);
+    template <class Record, class Scale>
+    void RefreshRecords(TrmArray<Record>& records, const std::vector<INT>& ids, Scale&& scale) const;
     void WriteEditedRecords(const SketchEdits& edits);
     void KeepMarkedIds();
     void CheckEditedRecords();

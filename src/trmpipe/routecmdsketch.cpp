@@ -490,19 +490,20 @@ void trmCmdPiping::RefreshEditedRecords(SketchEdits& edits) {
     DropMarks(diff.newPoints, m_markedPoints);
     DropMarks(diff.newSegments, m_markedSegments);
     const TmGeMatrix3d scale = ScaleMatrix();
-    for (const INT id : edits.points) {
-        RouteSketchPoint record;
+    RefreshRecords(diff.newPoints, edits.points, [&](RouteSketchPoint& p) { p.position.transformBy(scale); });
+    RefreshRecords(diff.newSegments, edits.segments, [&](RouteSketchSegment& s) { s.geometry.TransformBy(scale); });
+}
+
+// The records of the ids are made again from the route, scaled by `scale`; those of elements
+// gone are dropped.
+template <class Record, class Scale>
+void trmCmdPiping::RefreshRecords(TrmArray<Record>& records, const std::vector<INT>& ids, Scale&& scale) const {
+    for (const INT id : ids) {
+        Record record;
         const bool held = m_route.GetSketchRecord(id, record);
         if (held)
-            record.position.transformBy(scale);
-        PutRecord(diff.newPoints, id, held ? &record : nullptr);
-    }
-    for (const INT id : edits.segments) {
-        RouteSketchSegment record;
-        const bool held = m_route.GetSketchRecord(id, record);
-        if (held)
-            record.geometry.TransformBy(scale);
-        PutRecord(diff.newSegments, id, held ? &record : nullptr);
+            scale(record);
+        PutRecord(records, id, held ? &record : nullptr);
     }
 }
 

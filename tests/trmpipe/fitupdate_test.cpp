@@ -16,6 +16,12 @@ namespace {
 
 using P = TmGePoint3d;
 
+// The commit hands the update to the fitting builders, as the module's start-up sets them.
+struct CatalogueBuilders {
+    CatalogueBuilders() { SetPipingFittings(CatalogueFittings()); }
+    ~CatalogueBuilders() { SetPipingFittings(nullptr); }
+};
+
 class UpdateTest : public fittest::RouteUpdateTest {
 protected:
     void SetUp() override {
@@ -158,11 +164,7 @@ TEST_F(UpdateTest, ReshapedLegKeepsTheFittingAndRethreadsItsTube) {
 // tube follows every time. The records a commit leaves as written are those it wrote, and the
 // command hands them out as its new records too.
 TEST_F(UpdateTest, EachCommitSendsWhatMovedSinceTheLastAndTheTubeFollows) {
-    // The commit hands the update to the fitting builders, as the module's start-up sets them.
-    struct Builders {
-        Builders() { SetPipingFittings(CatalogueFittings()); }
-        ~Builders() { SetPipingFittings(nullptr); }
-    } builders;
+    const CatalogueBuilders builders;
     const Corner c = ElbowCorner(0, {26, 3});
     ASSERT_EQ(Command().CommitToSketch(), S_OK);
     const struct {
@@ -200,10 +202,7 @@ TEST_F(UpdateTest, EachCommitSendsWhatMovedSinceTheLastAndTheTubeFollows) {
 // A commit after an edit looks at the edited elements alone (debug builds compare it with the
 // whole diff on every commit); whatever the edit, the host sketch ends holding the route.
 TEST_F(UpdateTest, EditsCommittedOneByOneLeaveTheSketchHoldingTheRoute) {
-    struct Builders {
-        Builders() { SetPipingFittings(CatalogueFittings()); }
-        ~Builders() { SetPipingFittings(nullptr); }
-    } builders;
+    const CatalogueBuilders builders;
     const Corner c = ElbowCorner(0, {26, 3});
     ASSERT_EQ(Command().CommitToSketch(), S_OK);
     INT added = -1, line = -1;
