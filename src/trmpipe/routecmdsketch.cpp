@@ -128,14 +128,10 @@ bool SameItem(const RouteSketchItem& a, const RouteSketchItem& b) {
     return a.elementId == b.elementId && a.flags == b.flags && a.sketchIdA == b.sketchIdA && a.sketchIdB == b.sketchIdB;
 }
 
-bool SameList(const TrmArray<INT>& a, const TrmArray<INT>& b) {
-    return a.GetSize() == b.GetSize() && std::equal(a.GetData(), a.GetData() + a.GetSize(), b.GetData());
-}
-
 bool SameRecord(const RouteSketchPoint& a, const RouteSketchPoint& b) {
     return SameItem(a, b) && a.position.x == b.position.x && a.position.y == b.position.y &&
-           a.position.z == b.position.z && SameList(a.startingSegments, b.startingSegments) &&
-           SameList(a.endingSegments, b.endingSegments) && a.pointFlags == b.pointFlags;
+           a.position.z == b.position.z && a.startingSegments == b.startingSegments &&
+           a.endingSegments == b.endingSegments && a.pointFlags == b.pointFlags;
 }
 
 bool SameRecord(const RouteSketchSegment& a, const RouteSketchSegment& b) {
@@ -548,7 +544,7 @@ void trmCmdPiping::CheckEditedRecords() {
         {&whole.addedPoints, &quick.addedPoints},         {&whole.removedSegments, &quick.removedSegments},
         {&whole.changedSegments, &quick.changedSegments}, {&whole.addedSegments, &quick.addedSegments}};
     for (const auto& [a, b] : lists)
-        if (a->GetSize() != b->GetSize() || !std::equal(a->GetData(), a->GetData() + a->GetSize(), b->GetData()))
+        if (*a != *b)
             RouteUpdateMismatch("the sketch difference");
 }
 

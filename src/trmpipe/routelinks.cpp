@@ -106,8 +106,7 @@ void AppendJunctionCategories(const TrmArray<TmGeVector3d>& lines, TrmArray<UINT
         Append(list, kBreakCategories);
 }
 
-template <class Code>
-bool SameCodes(const TrmArray<Code>& a, const TrmArray<Code>& b) {
+bool SameCodes(const TrmArray<UINT>& a, const TrmArray<UINT>& b) {
     return a.GetSize() == b.GetSize() && std::equal(a.GetData(), a.GetData() + a.GetSize(), b.GetData());
 }
 
@@ -158,20 +157,24 @@ bool TmRouteManager::RebuildPointLinks() {
     std::vector<INT> ids;
     const bool pointsKnown = geometry.points.TakeTouched(RouteReader::kPointLinks, ids);
     const bool segmentsKnown = AddSegmentEnds(ids);
-    if (!pointsKnown || !segmentsKnown || !SameCodes(known, linkedCategories)) {
+    // The working lists are reused, and only a point whose list comes out otherwise is written,
+    // so that a large route costs no allocation a point.
+    TrmArray<TmGeVector3d> lines;
+    TrmArray<UINT> codes;
+    const auto relink = [&](INT id, const TmRoutePoint& point) {
+        if (PointCodes(point, known, lines, codes))
+            FindPoint(id)->partNumbers = codes;
+    };
+    if (!pointsKnown || !segmentsKnown || known != linkedCategories) {
         linkedCategories = known;
-        RelinkAllPoints(known);
+        ForEachEntry(geometry.points, relink);
         return true;
     }
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    TrmArray<TmGeVector3d> lines;
-    TrmArray<UINT> codes;
-    for (const INT id : ids) {
-        const TmRoutePoint* point = std::as_const(*this).FindPoint(id);
-        if (point && PointCodes(*point, known, lines, codes))
-            FindPoint(id)->partNumbers = codes;
-    }
+    for (const INT id : ids)
+        if (const TmRoutePoint* point = std::as_const(*this).FindPoint(id))
+            relink(id, *point);
     if (kCheckRouteUpdates)
         CheckPointLinks(known);
     return true;
@@ -202,23 +205,6 @@ bool TmRouteManager::PointCodes(const TmRoutePoint& point, const TrmArray<INT>& 
         if (!known.Contains(static_cast<INT>(codes.GetData()[i])))
             codes.RemoveAt(i);
     return !SameCodes(point.partNumbers, codes);
-}
-
-// Every point's categories are worked out anew; only a point whose list comes out otherwise is
-// written, and the working lists are reused, so that a large route costs no allocation a point.
-void TmRouteManager::RelinkAllPoints(const TrmArray<INT>& known) {
-    TrmArray<TmGeVector3d> lines;
-    TrmArray<UINT> codes;
-    TrmArray<INT> changed;
-    ForEachEntry(geometry.points, [&](INT id, const TmRoutePoint& point) {
-        if (PointCodes(point, known, lines, codes))
-            changed.Add(id);
-    });
-    for (INT i = 0; i < changed.GetSize(); ++i) {
-        TmRoutePoint* point = FindPoint(changed.GetData()[i]);
-        PointCodes(*point, known, lines, codes);
-        point->partNumbers = codes;
-    }
 }
 
 void TmRouteManager::CheckPointLinks(const TrmArray<INT>& known) const {

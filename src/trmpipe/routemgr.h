@@ -660,7 +660,6 @@ private:
     bool AddSegmentEnds(std::vector<INT>& ids);
     bool PointCodes(const TmRoutePoint& point, const TrmArray<INT>& known, TrmArray<TmGeVector3d>& lines,
                     TrmArray<UINT>& codes) const;
-    void RelinkAllPoints(const TrmArray<INT>& known);
     void CheckPointLinks(const TrmArray<INT>& known) const;
     void ClearPointBit(INT pointId, UINT bit);
 
