@@ -1,6 +1,8 @@
 // Records, fields, title fields, link entries, leader contents and data blocks of a specification.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "bomsheettest.h"
 #include "win/text.h"
 
@@ -57,6 +59,57 @@ TEST_F(RecordTest, RecordIds) {
     clash->Release();
     spec->RemoveAllRecords();
     EXPECT_EQ(spec->AddRecord(-1), 1);
+}
+
+// A look-up by id must find what the record map holds after every kind of change: ids handed
+// out one after another, chosen ids far beyond the count, removals, emptying and a load.
+TEST_F(RecordTest, LookUpByIdFindsWhatTheMapHolds) {
+    const auto expectLookUpsMatchTheWalk = [](CSpecification* spec, const char* step) {
+        std::map<INT, IRecord*> held;
+        for (TrmPosition position = spec->GetFirstRecordPosition(); position;) {
+            INT id = -1;
+            TrmPosition at = position;
+            spec->GetNextRecordId(position, id);
+            IRecord* record = nullptr;
+            spec->GetNextRecord(at, record);
+            held[id] = record;
+        }
+        for (INT id : {-1, 0, 1, 50, 63, 64, 100, 101, 4000, 5000, 5001, 1000000}) {
+            const auto found = held.find(id);
+            EXPECT_EQ(spec->GetRecord(id), found == held.end() ? nullptr : found->second) << step << ", id " << id;
+        }
+        for (const auto& [id, record] : held)
+            EXPECT_EQ(spec->GetRecord(id), record) << step << ", id " << id;
+    };
+    CSpecification* spec = NewSpec();
+    for (INT i = 0; i < 100; ++i)
+        spec->AddRecord(-1);
+    expectLookUpsMatchTheWalk(spec, "ids one after another");
+    ASSERT_EQ(spec->AddRecord(5000), 5000);
+    ASSERT_EQ(spec->AddRecord(0), 0);
+    expectLookUpsMatchTheWalk(spec, "an id far beyond the count");
+    for (INT id = 101; id < 4000; ++id)
+        ASSERT_EQ(spec->AddRecord(id), id);
+    expectLookUpsMatchTheWalk(spec, "the ids grown past the far one");
+    EXPECT_TRUE(spec->RemoveRecord(5000));
+    EXPECT_TRUE(spec->RemoveRecord(50));
+    ASSERT_EQ(spec->AddRecord(1000000), 1000000);
+    expectLookUpsMatchTheWalk(spec, "removals");
+    EXPECT_TRUE(spec->RemoveRecord(1000000));
+    EXPECT_EQ(spec->AddRecord(50), 50);
+    expectLookUpsMatchTheWalk(spec, "an id removed and added again");
+
+    TObjPtr<ITrmStream> stream;
+    trmCreateStream(&stream.p, 0);
+    ASSERT_EQ(spec->Save(stream), S_OK);
+    stream->seek(0, kTrmSeekStart);
+    CSpecification* loaded = NewSpec();
+    loaded->AddRecord(4000);
+    ASSERT_EQ(loaded->Load(stream), S_OK);
+    expectLookUpsMatchTheWalk(loaded, "a load over a record");
+    spec->RemoveAllRecords();
+    spec->AddRecord(5001);
+    expectLookUpsMatchTheWalk(spec, "emptied");
 }
 
 TEST_F(RecordTest, PartitionFieldAndFieldsByKeyAndText) {
