@@ -15,6 +15,7 @@
 #include "tmtyp/placement.h"
 #include "tmtyp/stream.h"
 #include "trmgeometry.h"
+#include "trmidindex.h"
 #include "trmmap.h"
 #include "utb/services.h"  // DecimalPointChar
 #include "win/window.h"
@@ -685,24 +686,8 @@ struct RouteChangeSet {
     RouteRecordList<SavedGeometry> segmentGeometry;
 };
 
-// Where each element's record stands in a transaction's lists, by element id. Ids are handed
-// out in sequence, so they are kept in an array indexed by the id itself: a look-up reads one
-// slot beside the last one read, where a hash chain walked nodes made far apart in memory. An
-// id far beyond the ids kept so far goes to a map instead, so that no id makes the array huge.
-class RouteRecordIndex {
-public:
-    // The record's position, -1 when the element has none.
-    INT Find(INT id);
-    // Notes the position of the record of an element that has none yet.
-    void Add(INT id, INT at);
-    // Forgets every element; the array keeps its room for the next transaction.
-    void RemoveAll();
-
-private:
-    TrmArray<INT> m_byId;  // the position plus one; zero: no record
-    INT m_countById = 0;
-    TrmMapEx<INT, INT, INT, INT> m_others{10};
-};
+// Where each element's record stands in a transaction's lists, by element id.
+using RouteRecordIndex = TrmIdIndex<INT, -1>;
 
 // ---------------------------------------------------------------------------------------------
 // Small records of the route editing

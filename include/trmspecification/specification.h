@@ -3,12 +3,11 @@
 // and `CSpecification` with the slot order of its operations.
 #pragma once
 
-#include <vector>
-
 #include "tmtyp/ids.h"
 #include "tmtyp/objbase.h"
 #include "tmtyp/stream.h"
 #include "tmtyp/values.h"
+#include "trmidindex.h"
 #include "trmmap.h"
 #include "trmspecification/specstyle.h"
 #include "trmtempl.h"
@@ -381,9 +380,6 @@ protected:
     CRecord* Find(INT id);
 
 private:
-    void IndexRecord(INT id, CRecord* record, bool added);
-    void UnindexRecord(INT id);
-    void RebuildRecordIndex(size_t size);
     struct Stream;
 
     bool AreRecordsEqual(IRecord* a, IRecord* b);
@@ -430,13 +426,10 @@ private:
     bool m_largestKnown = true;
     ISpecificationStyle* m_style = nullptr;
     TrmMapEx<INT, INT, CRecord*, CRecord*> m_records;
-    // The records of the ids below its size, null where there is none, kept beside the map by
-    // its writers: the map's walk order is the records' order, but a look-up by id walks a
-    // chain of nodes spread over the whole map, and a large specification is looked up
-    // record by record several times per export.
-    std::vector<CRecord*> m_recordsById;
-    // Records of the map outside that range (ids far beyond the count).
-    INT m_unindexedRecords = 0;
+    // The map's records by id, kept beside it by its writers: the map's walk order is the
+    // records' order, but a look-up in it walks a chain of nodes spread over the whole map, and
+    // a large specification is looked up record by record several times per export.
+    TrmIdIndex<CRecord*, nullptr> m_recordsById;
     TrmMapEx<TrmStringW, const TrmStringW&, TrmArray<BYTE>, const TrmArray<BYTE>&> m_dataBlocks;
     TrmArray<SpcTitleField> m_titleFields;
     TrmArray<TrmStringW> m_reservedTexts;

@@ -2,10 +2,8 @@
 // the style it forwards to, and its editor state.
 #include "trmspecification/specification.h"
 
-#include <algorithm>
 #include <cstring>
 #include <memory>
-#include <new>
 
 #include "bomsheetmodule.h"
 #include "specvalues.h"
@@ -70,64 +68,23 @@ INT CSpecification::NewRecordId() {
     return m_lastRecordId;
 }
 
+// The caller has made sure that no record has the id.
 void CSpecification::StoreRecord(INT id, CRecord* record) {
-    const INT count = m_records.GetCount();
     try {
         m_records[id] = record;
+        m_recordsById.Set(id, record);
     } catch (HRESULT) {
+        m_records.RemoveKey(id);
+        m_recordsById.Remove(id);
         record->Release();  // the reference handed in has nowhere to go
         throw;
     }
-    IndexRecord(id, record, m_records.GetCount() != count);
     if (m_largestKnown && id > m_largestId)
         m_largestId = id;
 }
 
 CRecord* CSpecification::Find(INT id) {
-    if (id >= 0 && static_cast<size_t>(id) < m_recordsById.size())
-        return m_recordsById[static_cast<size_t>(id)];
-    CRecord** record = id == -1 || m_unindexedRecords == 0 ? nullptr : m_records.PLookup(id);
-    return record ? *record : nullptr;
-}
-
-// Ids are handed out one after another, so the index covers them all as it grows by doubling;
-// an id far beyond the count (a loaded or chosen one) stays in the map alone.
-void CSpecification::IndexRecord(INT id, CRecord* record, bool added) {
-    if (id >= 0 && static_cast<size_t>(id) < m_recordsById.size()) {
-        m_recordsById[static_cast<size_t>(id)] = record;
-        return;
-    }
-    if (added)
-        ++m_unindexedRecords;
-    const auto reach = 2 * static_cast<size_t>(m_records.GetCount()) + 64;
-    if (id < 0 || static_cast<size_t>(id) >= reach)
-        return;
-    RebuildRecordIndex(std::max({static_cast<size_t>(id) + 1, 2 * m_recordsById.size(), size_t{64}}));
-}
-
-void CSpecification::UnindexRecord(INT id) {
-    if (id >= 0 && static_cast<size_t>(id) < m_recordsById.size())
-        m_recordsById[static_cast<size_t>(id)] = nullptr;
-    else
-        --m_unindexedRecords;
-}
-
-// Fills an index of `size` ids from the map; without memory for it every look-up goes to the map.
-void CSpecification::RebuildRecordIndex(size_t size) {
-    m_recordsById.clear();
-    m_unindexedRecords = m_records.GetCount();
-    try {
-        m_recordsById.resize(size, nullptr);
-    } catch (const std::bad_alloc&) {
-        m_recordsById.clear();
-        return;
-    }
-    ForEachEntry(m_records, [&](INT id, CRecord* record) {
-        if (id < 0 || static_cast<size_t>(id) >= size)
-            return;
-        m_recordsById[static_cast<size_t>(id)] = record;
-        --m_unindexedRecords;
-    });
+    return m_recordsById.Find(id);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -378,7 +335,7 @@ bool CSpecification::RemoveRecord(INT id) {
     if (!record)
         return false;
     m_records.RemoveKey(id);
-    UnindexRecord(id);
+    m_recordsById.Remove(id);
     record->Release();
     if (id == m_largestId)
         m_largestKnown = false;
@@ -393,8 +350,7 @@ void CSpecification::RemoveAllRecords() {
         (*record)->Release();
     }
     m_records.RemoveAll();
-    m_recordsById.clear();
-    m_unindexedRecords = 0;
+    m_recordsById.RemoveAll();
     m_lastRecordId = 0;
     m_largestId = 0;
     m_largestKnown = true;

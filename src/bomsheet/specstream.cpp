@@ -86,8 +86,7 @@ struct CSpecification::Stream {
         to.m_id = staged.m_id;
         TrmSwap(to.m_style, staged.m_style);
         to.m_records.Swap(staged.m_records);
-        to.m_recordsById.swap(staged.m_recordsById);
-        TrmSwap(to.m_unindexedRecords, staged.m_unindexedRecords);
+        to.m_recordsById.Swap(staged.m_recordsById);
         to.m_lastRecordId = staged.m_lastRecordId;
         to.m_largestKnown = false;
         to.m_dataBlocks.Swap(staged.m_dataBlocks);

@@ -547,7 +547,7 @@ private:
             kept = before;
             kept.ReleaseDrawnObjects();
         }
-        index.Add(id, at);
+        index.Set(id, at);
     }
     void RecordPoint(const TmRoutePoint& before, const TmRoutePoint& after);
     void RecordSegment(const TmRouteSegment& before, const TmRouteSegment& after);

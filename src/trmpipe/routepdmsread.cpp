@@ -527,6 +527,14 @@ public:
 private:
     enum : int { kPipeDepth, kBranchDepth, kPartDepth, kChildDepth };
 
+    // The element's attribute of the name; without it the element is passed over, reported.
+    const XmlAttribute* RequiredAttribute(std::span<const XmlAttribute> attributes, std::string_view name) {
+        const XmlAttribute* found = FindAttribute(attributes, name);
+        if (!found)
+            m_reports.push_back(u"ERRCONTINUE : ");
+        return found;
+    }
+
     void OpenPipe(std::string_view name) {
         if (!m_rootSeen) {
             m_rootSeen = true;
@@ -539,11 +547,9 @@ private:
     void OpenBranch(std::string_view name, std::span<const XmlAttribute> attributes) {
         if (name != "Branch")
             return;
-        const XmlAttribute* branchName = FindAttribute(attributes, "name");
-        if (!branchName) {
-            m_reports.push_back(u"ERRCONTINUE : ");
+        const XmlAttribute* branchName = RequiredAttribute(attributes, "name");
+        if (!branchName)
             return;
-        }
         PdmsBranch& branch = m_branches.ElementAt(m_branches.Add(PdmsBranch()));
         branch.name = Wide(branchName->value);
         m_nodes.emplace(branch, kExpectedNodes);
@@ -553,11 +559,9 @@ private:
     void OpenPart(std::string_view name, std::span<const XmlAttribute> attributes) {
         if (name != "element")
             return;
-        const XmlAttribute* type = FindAttribute(attributes, "type");
-        if (!type) {
-            m_reports.push_back(u"ERRCONTINUE : ");
+        const XmlAttribute* type = RequiredAttribute(attributes, "type");
+        if (!type)
             return;
-        }
         const INT kind = CreatePdmsPart(type->value);
         if (kind == kPdmsUnknown) {
             TrmStringW text;

@@ -408,40 +408,6 @@ void RouteChangeSet::Reset() {
     segmentGeometry.RemoveAll();
 }
 
-namespace {
-
-// Ids up to this many per indexed element (and a first stretch) go to the array: a route's
-// points and segments share one sequence of ids, so each kind takes about every second id.
-constexpr INT kIdsPerIndexedElement = 4;
-constexpr INT kFirstIndexedIds = 4096;
-
-}  // namespace
-
-INT RouteRecordIndex::Find(INT id) {
-    if (id >= 0 && id < m_byId.GetSize() && m_byId.GetData()[id] != 0)
-        return m_byId.GetData()[id] - 1;
-    const INT* other = m_others.IsEmpty() ? nullptr : m_others.PLookup(id);
-    return other ? *other : -1;
-}
-
-void RouteRecordIndex::Add(INT id, INT at) {
-    const INT_PTR limit = INT_PTR{kIdsPerIndexedElement} * m_countById + kFirstIndexedIds;
-    if (id < 0 || id >= limit) {
-        m_others.SetAt(id, at);
-        return;
-    }
-    if (id >= m_byId.GetSize())
-        m_byId.SetSize(INT_PTR{id} + 1);
-    m_byId.GetData()[id] = at + 1;
-    ++m_countById;
-}
-
-void RouteRecordIndex::RemoveAll() {
-    m_byId.SetSize(0);
-    m_countById = 0;
-    m_others.RemoveAll();
-}
-
 // ---------------------------------------------------------------------------------------------
 // Small records of the route editing
 

@@ -74,7 +74,7 @@ TEST_F(RecordTest, LookUpByIdFindsWhatTheMapHolds) {
             spec->GetNextRecord(at, record);
             held[id] = record;
         }
-        for (INT id : {-1, 0, 1, 50, 63, 64, 100, 101, 4000, 5000, 5001, 1000000}) {
+        for (INT id : {-1, 0, 1, 50, 63, 64, 100, 101, 4000, 5000, 5001, 5999, 6000, 1000000}) {
             const auto found = held.find(id);
             EXPECT_EQ(spec->GetRecord(id), found == held.end() ? nullptr : found->second) << step << ", id " << id;
         }
@@ -88,8 +88,11 @@ TEST_F(RecordTest, LookUpByIdFindsWhatTheMapHolds) {
     ASSERT_EQ(spec->AddRecord(5000), 5000);
     ASSERT_EQ(spec->AddRecord(0), 0);
     expectLookUpsMatchTheWalk(spec, "an id far beyond the count");
-    for (INT id = 101; id < 4000; ++id)
-        ASSERT_EQ(spec->AddRecord(id), id);
+    for (INT id = 101; id < 6000; ++id) {
+        if (id != 5000) {
+            ASSERT_EQ(spec->AddRecord(id), id);
+        }
+    }
     expectLookUpsMatchTheWalk(spec, "the ids grown past the far one");
     EXPECT_TRUE(spec->RemoveRecord(5000));
     EXPECT_TRUE(spec->RemoveRecord(50));

@@ -269,10 +269,10 @@ TEST_F(RouteRecordsTest, RecordIndexFindsEachIdWhereverItIsKept) {
     RouteRecordIndex index;
     const std::vector<std::pair<INT, INT>> early{{900000, 0}, {-7, 1}, {30001, 2}, {0, 3}, {2, 4}};
     for (const auto& [id, at] : early)
-        index.Add(id, at);
+        index.Set(id, at);
     // Enough ids in sequence that they reach past 30001, which was kept aside.
     for (INT i = 0; i < 20000; ++i)
-        index.Add(4 + 2 * i, 5 + i);
+        index.Set(4 + 2 * i, 5 + i);
     for (const auto& [id, at] : early)
         EXPECT_EQ(index.Find(id), at) << "id " << id;
     EXPECT_EQ(index.Find(4), 5);
@@ -283,7 +283,7 @@ TEST_F(RouteRecordsTest, RecordIndexFindsEachIdWhereverItIsKept) {
     index.RemoveAll();
     for (const INT id : {0, 4, 30001, 900000, -7})
         EXPECT_EQ(index.Find(id), -1) << "id " << id;
-    index.Add(4, 0);
+    index.Set(4, 0);
     EXPECT_EQ(index.Find(4), 0);
     EXPECT_EQ(index.Find(6), -1);
 }
