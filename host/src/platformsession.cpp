@@ -68,11 +68,18 @@ std::string NotAnObject(const std::u16string& text) {
     return Quoted(text) + " is not an object of the document (a number, last or last-N; \"command objects\" lists them)";
 }
 
-// The commands that work on the active document; without one they are refused in words.
+// The commands that work on the active document: the host's own that do, and every command of
+// a plug-in, as a CAD host offers them only with a drawing open. Without one they are refused
+// in words.
 bool NeedsDocument(const std::string& name) {
     static const char* const kNames[] = {"insertPart", "drawingPicture", "grip", "move", "property", "erase",
                                          "documentProperty", "sheetFormat", "objects"};
-    return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
+    if (std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames))
+        return true;
+    const std::vector<RegisteredCommand> registered = RegisteredCommands();
+    return std::any_of(registered.begin(), registered.end(), [&](const RegisteredCommand& command) {
+        return !command.module.empty() && ToUtf8(command.name) == name;
+    });
 }
 
 // The part's script reports its edit given up: the parser's edit result 2.

@@ -459,7 +459,7 @@ TEST_F(PlatformSessionTest, AnUnknownCommandIsNamedByItsStart) {
 TEST_F(PlatformSessionTest, WithoutADocumentCommandsSayTheyNeedOne) {
     EXPECT_EQ(RunScriptFile(Resource("trmhost-no-document.trms"), ""), trm::host::kExitFailed);
     const std::string error = m_err.str();
-    for (const char* command : {"objects", "insertPart", "drawingPicture"})
+    for (const char* command : {"objects", "insertPart", "drawingPicture", "route"})
         EXPECT_NE(error.find("trmhost: command \"" + std::string(command) +
                              "\" failed: it needs a document, and none is open (start trmhost with --doc FILE)\n"),
                   std::string::npos)

@@ -79,12 +79,12 @@ std::optional<double> TypedNumber(const std::u16string& typed) {
     return value;
 }
 
-// A whole number within [least, most].
+// A number rounded to the nearest whole one, which must lie within [least, most].
 std::optional<double> TypedWhole(const std::u16string& typed, double least, double most) {
     const std::optional<double> value = TypedNumber(typed);
-    if (!value || *value != std::floor(*value) || *value < least || *value > most)
+    if (!value || std::round(*value) < least || std::round(*value) > most)
         return std::nullopt;
-    return value;
+    return std::round(*value);
 }
 
 std::optional<bool> TypedBool(const std::u16string& typed) {

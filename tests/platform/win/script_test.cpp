@@ -51,7 +51,7 @@ TEST(ScriptParse, ErrorsNameTheLineAndTheReason) {
         {"pick nan,0,0", "line 1: pick takes a point x,y,z"},
         {"move 0,1e10,0", "line 1: move takes a point x,y,z"},
         {"# \xCF\xF0\xEE\xE5\xEA\xF2", "line 1: the line is not UTF-8 text (byte 0xCF at column 3); a script is read as UTF-8"},
-        {"clock +1\n\xEF\xBB\xBFclock +1", "line 2: unknown action '\xEF\xBB\xBFclock'"},
+        {"clock +1\n\xEF\xBB\xBF" "clock +1", "line 2: unknown action '\xEF\xBB\xBF" "clock'"},
         {"pick object x", "line 1: pick object takes an object number, last or last-N"},
         {"pick object 1 x", "line 1: pick object takes a point x,y,z after the object"},
         {"edit object", "line 1: edit takes object and an object number, last or last-N"},

@@ -11,8 +11,8 @@
 namespace trm {
 
 // The typed text read as the type `current` has (a number stays a number, a text a text); none
-// when the text is not a value of that type: "abc" or "nan" for a number, "2.5" for a whole one.
-// A decimal comma reads as a point.
+// when the text is not a value of that type: "abc" or "nan" for a number, 1e20 for a whole one
+// (which takes a number rounded to the nearest whole one). A decimal comma reads as a point.
 std::optional<TRMVariant> TypedLike(const TRMVariant& current, const std::u16string& typed);
 // What a value of the type `current` has is, for a message: "a number", "true or false", ...
 std::string TypeWords(const TRMVariant& current);
