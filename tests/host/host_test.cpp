@@ -234,8 +234,10 @@ TEST_F(HostTest, AChainOfPlayedScriptsIsRefusedPastItsDepth) {
             script << (i + 1 < length ? "play \"p" + std::to_string(i + 1) + ".trms\"\n" : "command route\n");
         }
     };
+    // Played from the chain's folder, as a person would.
+    const WorkingFolder folder(chain);
     HostOptions options;
-    options.script = chain + "/p0.trms";
+    options.script = "p0.trms";
     write(32);
     EXPECT_EQ(RunHost(options), trm::host::kExitOk) << m_err.str();
     EXPECT_EQ(m_dispatcher.calls, Strings{"route"});
