@@ -45,6 +45,7 @@ describe_output() {
         executions.trmdoc) what="a document whose grouped specification got its executions" ;;
         positionadd.trmdoc) what="the leaders' document with a record added to its first leader" ;;
         titles.dbf) what="the specification exported to DBF with its title rows" ;;
+        mistakes.trmdoc) what="a new document whose options were typed wrong, then right, and a part placed" ;;
         pdm.trmdoc) what="the example document with its designation, exported to Kordapex and the document tree" ;;
         pdmsimport.trmdoc) what="the routes imported from the PDMS file" ;;
         gearparts.trmdoc) what="gear parts with their analyses and tables" ;;
@@ -189,6 +190,8 @@ run_demo() {
         "a tube cutting-in tried on a weld-joint route with its tool and from a point's menu: no host service cuts it in, the document lists the same objects before and after"
     demo_step dwg pipeoptions.trmdoc pipeoptions.trms \
         "pipe options typed in the platform's options: the next pipe keeps to the raised least straight and bend radius; refused text heights keep the value held"
+    demo_step dwg mistakes.trmdoc mistakes.trms \
+        "options typed wrong refused in words that name the value and what was wanted, the value held kept; then typed right and taken"
 
     echo "== gear dialogs played: the spur and bevel gear part dialogs, the spur, straight and circular bevel table dialogs, the spur design, spur check, bevel geometry and bevel strength input dialogs, the centre-distance conflict, the scheme palette, the results with a parameter set and the single parameter editor, the materials list, the material properties and the recommended values"
     list_outputs "$dir/.demo-start"
