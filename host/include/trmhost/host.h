@@ -45,6 +45,9 @@ public:
     // Opens the file, or starts a new document for it when there is none; false with the
     // reason when the file cannot be read as a document.
     virtual bool Open(const std::string& path, std::string& error) = 0;
+    // What the person is told once the document is open: why it cannot be saved, what of it
+    // was kept without being read.
+    virtual std::vector<std::string> Notices() const { return {}; }
     // Writes the document back to its file; false with the reason.
     virtual bool Save(std::string& error) = 0;
     // Closes the document while the plug-ins whose objects it holds are still loaded.
@@ -84,6 +87,7 @@ private:
 
     void ApplyOptions() const;
     void OpenPlatformDatabase();
+    void ReportReadOnlyDatabase();
     bool LoadPlugins();
     void UnloadPlugins();
     bool PlayActions(ScriptDriver& driver);
