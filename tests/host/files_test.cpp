@@ -98,7 +98,7 @@ TEST_F(FilesSession, AReadOnlyDocumentIsReadAndNotSavedOver) {
               std::string::npos)
         << err;
     EXPECT_NE(err.find("trmhost: cannot save the document " + path + ": it is read-only"), std::string::npos) << err;
-    EXPECT_EQ(FileText(path), before);
+    EXPECT_TRUE(FileText(path) == before) << "the file keeps its bytes";
     EXPECT_EQ(ModeOf(path), 0444u);
 }
 
@@ -139,7 +139,7 @@ TEST_F(FilesSession, AnObjectThatDoesNotReadAsItsClassIsNamedAndKeptWhole) {
                                "saved back unchanged"),
               std::string::npos)
         << m_err.str();
-    EXPECT_EQ(FileText(path), before);
+    EXPECT_TRUE(FileText(path) == before) << "the file keeps its bytes";
 }
 
 // A database file that cannot be written: the session says so at the start, and the steel a
@@ -157,7 +157,7 @@ TEST_F(FilesSession, AReadOnlyDatabaseIsSaidAtTheStartAndASteelRefusedInWords) {
     EXPECT_NE(err.find("The database \"" + database + "\" did not store the change: it cannot be written."),
               std::string::npos)
         << err;
-    EXPECT_EQ(FileText(database), before);
+    EXPECT_TRUE(FileText(database) == before) << "the file keeps its bytes";
 }
 
 // Both sessions have opened the document once each has written a byte to `ready`; they go on

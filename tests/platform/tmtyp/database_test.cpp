@@ -926,7 +926,7 @@ TEST_F(DatabaseTest, AReadOnlyFileIsReadAndEveryChangeRefusedInWords) {
     tell();
     EXPECT_FALSE(steels->appendRow());
     EXPECT_EQ(told, std::vector<std::u16string>{u"База данных " + where + u" не сохранила изменение: в неё нельзя записывать."});
-    EXPECT_EQ(FileBytes(path), before);
+    EXPECT_TRUE(FileBytes(path) == before) << "the file keeps its bytes";
 }
 
 // Another session's change holds the file for a moment: a change waits for it and is stored,

@@ -362,7 +362,7 @@ TEST_F(DocumentFileTest, AnObjectThatDoesNotReadAsItsClassIsKeptAsStored) {
         EXPECT_EQ(*opened->findObject(m_ids.GetAt(0))->getClassID(), c.taken);
         ASSERT_EQ(gpTmDocManager->saveDocument(opened.Get(), again.c_str()), S_OK);
         std::ifstream in(trm::ToPosixPath(again), std::ios::binary);
-        EXPECT_EQ(std::vector<char>(std::istreambuf_iterator<char>(in), {}), damaged);
+        EXPECT_TRUE(std::vector<char>(std::istreambuf_iterator<char>(in), {}) == damaged) << "saved as it was read";
         gpTmDocManager->closeDocument(opened.Get());
     }
 }
@@ -387,7 +387,7 @@ TEST_F(DocumentFileTest, AReadOnlyFileIsNeverSavedOver) {
     EXPECT_EQ(opened->access(), TmDocumentAccess::ReadOnlyFile);
     AppendTestEntity(9, u"nine");
     EXPECT_EQ(gpTmDocManager->saveDocument(opened.Get(), m_path.c_str()), STG_E_ACCESSDENIED);
-    EXPECT_EQ(FileBytes(), before);
+    EXPECT_TRUE(FileBytes() == before) << "the file keeps its bytes";
     EXPECT_EQ(ModeOf(PosixPath()), 0444u);
 
     // Nor is a read-only file the target of another document's save.
@@ -396,7 +396,7 @@ TEST_F(DocumentFileTest, AReadOnlyFileIsNeverSavedOver) {
     EXPECT_EQ(opened->access(), TmDocumentAccess::Writable);
     ITmDocument* fresh = gpTmDocManager->newDocument();
     EXPECT_EQ(gpTmDocManager->saveDocument(fresh, m_path.c_str()), STG_E_ACCESSDENIED);
-    EXPECT_EQ(FileBytes(), before);
+    EXPECT_TRUE(FileBytes() == before) << "the file keeps its bytes";
 }
 
 // A save through a symbolic link writes the file the link leads to (the link stays a link), and
@@ -455,7 +455,7 @@ TEST_F(DocumentFileTest, ASessionHoldsItsDocumentsFileAndLeavesAnotherSessionsAl
     EXPECT_EQ(gpTmDocManager->saveDocument(opened.Get(), m_path.c_str()), STG_E_LOCKVIOLATION);
     ITmDocument* fresh = gpTmDocManager->newDocument();
     EXPECT_EQ(gpTmDocManager->saveDocument(fresh, m_path.c_str()), STG_E_LOCKVIOLATION);
-    EXPECT_EQ(FileBytes(), before);
+    EXPECT_TRUE(FileBytes() == before) << "the file keeps its bytes";
     close(other);
 }
 
