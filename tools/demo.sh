@@ -115,6 +115,12 @@ run_demo() {
     cp "$dir/route.trmdoc" "$dir/routetube.trmdoc"
     demo_step inventor routetube.trmdoc routetube.trms \
         "a route tube's size changed through its part: the route follows when the edit ends"
+    # A copy of the route reached through a symbolic link: the save writes the file it leads to.
+    mkdir -p "$dir/linked"
+    cp "$dir/route.trmdoc" "$dir/linked/route.trmdoc"
+    ln -sf linked/route.trmdoc "$dir/routelink.trmdoc"
+    demo_step inventor routelink.trmdoc doclink.trms \
+        "the route document opened through a symbolic link: its designation typed, its tube erased, and the file the link leads to saved"
     demo_step inventor bends.trmdoc bends.trms \
         "a joint of tubes, an assembled welded bend and flanges placed on a new route with the wizard's tools, the joint edited and the flanges moved through the selection's buttons"
     demo_step inventor fitplace.trmdoc fitplace.trms \
