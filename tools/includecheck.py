@@ -4,8 +4,9 @@
 A unity unit compiles its sources one after another in one file, so a source that uses a name
 without including its header still builds when an earlier source of its unit included it; the
 default configuration (one source at a time) then fails. Each source after the first of its unit
-is compiled alone here with its unit's own command, through ccache when there is one, so that a
-source and headers compiled before cost nothing; the objects go to a scratch folder.
+is compiled alone here with its unit's own command (unoptimised, uninstrumented), through ccache
+when there is one, so that a source and headers compiled before cost nothing; the objects go to a
+scratch folder.
 
 usage: includecheck.py BUILD_DIR [JOBS]
 """
@@ -29,8 +30,14 @@ def unit_sources(unit_path):
         return UNITY_INCLUDE.findall(unit.read())
 
 
+def is_code_generation(argument):
+    """Flags that shape the code made, not what compiles: left out, the check costs a third less."""
+    return (argument.startswith(("-fsanitize", "-fno-sanitize", "-O", "-g"))
+            or argument == "-fno-omit-frame-pointer")
+
+
 def command_for(entry, source, object_path, launcher):
-    """The unit's command with the unit replaced by one of its sources."""
+    """The unit's command with the unit replaced by one of its sources, unoptimised."""
     arguments = entry.get("arguments") or shlex.split(entry["command"])
     result = []
     skip_next = False
@@ -41,10 +48,12 @@ def command_for(entry, source, object_path, launcher):
         if argument in ("-o", "-MF", "-MT", "-MQ"):
             skip_next = True
             continue
-        if argument in ("-c", "-MD", "-MMD") or argument == entry["file"]:
+        if argument in ("-c", "-MD", "-MMD", "-Winvalid-pch") or argument == entry["file"]:
+            continue
+        if is_code_generation(argument):
             continue
         result.append(argument)
-    return launcher + result + ["-c", source, "-o", object_path]
+    return launcher + result + ["-O0", "-g0", "-c", source, "-o", object_path]
 
 
 def check(job):
