@@ -279,9 +279,9 @@ HRESULT DrawingPicture(const std::vector<std::u16string>& args) {
 std::string AnalysisNames() {
     std::string names;
     for (const CalculatorEntry& entry : CalculatorEntries()) {
-        if (!entry.hasName)
-            continue;
-        names += (names.empty() ? "\"" : ", \"") + ToUtf8(entry.name) + "\"";
+        const std::u16string name = CalculatorName(entry);
+        if (!name.empty())
+            names += (names.empty() ? "\"" : ", \"") + ToUtf8(name) + "\"";
     }
     return names.empty() ? std::string("(no calculator is registered)") : names;
 }
