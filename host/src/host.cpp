@@ -117,6 +117,8 @@ constexpr NamedStatus kStatusNames[] = {
     {STG_E_READFAULT, "the file could not be read"},
     {STG_E_WRITEFAULT, "the file could not be written"},
     {STG_E_DOCFILECORRUPT, "the file is damaged"},
+    {STG_E_ACCESSDENIED, "the file is read-only"},
+    {STG_E_LOCKVIOLATION, "another session holds the file"},
     {HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), "no such file"},
     {HRESULT_FROM_WIN32(ERROR_DIRECTORY), "it is a folder, not a file"},
 };
@@ -211,10 +213,20 @@ void Host::ApplyOptions() const {
 // in memory and its database edits are not kept (the file is left for the person to look at).
 void Host::OpenPlatformDatabase() {
     TrmStringW error;
-    if (SUCCEEDED(trmUseSettingsDatabase(&error)))
+    const HRESULT status = trmUseSettingsDatabase(&error);
+    if (status == S_FALSE)
+        ReportReadOnlyDatabase();
+    if (SUCCEEDED(status))
         return;
     m_err << "trmhost: " << ToUtf8(error.GetString())
           << "; this session works on the seed database in memory and keeps none of its database edits\n";
+}
+
+// Said once at the start; each change the session then tries is refused in words as it comes.
+void Host::ReportReadOnlyDatabase() {
+    m_err << "trmhost: the database " << trmSettingsDatabasePath()
+          << " cannot be written: this session reads it, and a change to its materials, styles or catalogue is "
+             "refused\n";
 }
 
 bool Host::LoadPlugins() {
@@ -253,6 +265,8 @@ bool Host::OpenDocument() {
     }
     if (made)
         m_err << "trmhost: a new document " << m_options.document << " is made\n";
+    for (const std::string& notice : m_document->Notices())
+        m_err << "trmhost: " << notice << "\n";
     return true;
 }
 

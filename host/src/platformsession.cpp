@@ -279,9 +279,9 @@ HRESULT DrawingPicture(const std::vector<std::u16string>& args) {
 std::string AnalysisNames() {
     std::string names;
     for (const CalculatorEntry& entry : CalculatorEntries()) {
-        if (!entry.hasName)
-            continue;
-        names += (names.empty() ? "\"" : ", \"") + ToUtf8(entry.name) + "\"";
+        const std::u16string name = CalculatorName(entry);
+        if (!name.empty())
+            names += (names.empty() ? "\"" : ", \"") + ToUtf8(name) + "\"";
     }
     return names.empty() ? std::string("(no calculator is registered)") : names;
 }
@@ -574,6 +574,25 @@ bool PlatformSession::Open(const std::string& path, std::string& error) {
     return false;
 }
 
+std::vector<std::string> PlatformSession::Notices() const {
+    std::vector<std::string> notices;
+    if (!m_document)
+        return notices;
+    const std::string named = "the document " + ToPosixPath(m_path);
+    if (m_document->access() == TmDocumentAccess::ReadOnlyFile)
+        notices.push_back(named + " is read-only (its file cannot be written): this session's changes to it cannot be saved");
+    if (m_document->access() == TmDocumentAccess::HeldElsewhere)
+        notices.push_back(named + " is open in another session: this session reads it and cannot save it");
+    for (const trmWorkID& id : m_document->unreadObjects()) {
+        ITmObject* object = m_document->findObject(id);
+        if (!object)
+            continue;
+        notices.push_back("object " + std::to_string(object->platformPart()->number()) + " of " + named + " (" +
+                          ObjectName(object) + ") does not read as its class: it is kept as it was stored and saved back unchanged");
+    }
+    return notices;
+}
+
 bool PlatformSession::Save(std::string& error) {
     if (!m_document) {
         error = "no document is open";
@@ -582,7 +601,12 @@ bool PlatformSession::Save(std::string& error) {
     const HRESULT status = gpTmDocManager->saveDocument(m_document, m_path.c_str());
     if (SUCCEEDED(status))
         return true;
-    error = "writing failed (" + StatusName(status) + ")";
+    if (status == STG_E_ACCESSDENIED)
+        error = "it is read-only (its file cannot be written); this session's changes to it are not saved";
+    else if (status == STG_E_LOCKVIOLATION)
+        error = "another session has it open; this session's changes to it are not saved";
+    else
+        error = "writing failed (" + StatusName(status) + ")";
     return false;
 }
 

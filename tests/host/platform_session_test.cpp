@@ -48,11 +48,13 @@ protected:
         std::ofstream(script) << text;
         return RunScriptFile(script, document);
     }
-    int RunScriptFile(const std::string& script, const std::string& document, trm::HostIdentity kind = trm::kDwgHost) {
+    int RunScriptFile(const std::string& script, const std::string& document, trm::HostIdentity kind = trm::kDwgHost,
+                      trm::host::Language language = trm::host::Language::English) {
         HostOptions options;
         options.script = script;
         options.document = document;
         options.host = kind;
+        options.language = language;
         return RunHost(options);
     }
     // The actions typed at the terminal.
@@ -142,6 +144,34 @@ TEST_F(PlatformSessionTest, AHostCommandThatRefusesItsArgumentsSaysWhatItNeeds) 
                           "of a gear analysis: \"", 0),
               0u)
         << error;
+}
+
+// Every calculator of the catalogue starts by its name in the session's language: the spur
+// calculators, registered without one, by the kind of analysis they give. The refusal lists
+// every name.
+TEST_F(PlatformSessionTest, EveryAnalysisStartsByItsNameInTheSessionsLanguage) {
+    EXPECT_EQ(RunScript("command analysis \"Spur\"\n"), trm::host::kExitFailed);
+    for (const char* name : {"One-stage bevel gear transmission strength analysis",
+                             "One-stage bevel gear transmission geometric analysis",
+                             "One-stage spur gear transmission analysis",
+                             "Validation test analysis by strength of one-stage spur gear transmission"})
+        EXPECT_NE(m_err.str().find(std::string("\"") + name + "\""), std::string::npos) << name << "\n" << m_err.str();
+    const struct {
+        trm::host::Language language;
+        const char* name;
+        int dialog;
+    } cases[] = {
+        {trm::host::Language::English, "One-stage spur gear transmission analysis", 211},
+        {trm::host::Language::English, "Validation test analysis by strength of one-stage spur gear transmission", 213},
+        {trm::host::Language::Russian, "Расчёт одноступенчатой цилиндрической зубчатой передачи", 211},
+        {trm::host::Language::Russian, "Расчёт на прочность одноступенчатой конической зубчатой передачи", 193},
+    };
+    for (const auto& c : cases) {
+        const std::string script = TempDir() + "/named.trms";
+        std::ofstream(script) << "command analysis \"" << c.name << "\"\ndialog " << c.dialog << "\n  click cancel\nend\n";
+        m_err.str("");
+        EXPECT_EQ(RunScriptFile(script, "", trm::kDwgHost, c.language), trm::host::kExitOk) << c.name << "\n" << m_err.str();
+    }
 }
 
 void RecordLastAngleLength(TRMVariant*) {

@@ -50,6 +50,9 @@ public:
     // that names the file and the reason when it cannot be read as a document, or a new one
     // could not be saved there.
     virtual bool Open(const std::string& path, std::string& error) = 0;
+    // What the person is told once the document is open: why it cannot be saved, what of it
+    // was kept without being read.
+    virtual std::vector<std::string> Notices() const { return {}; }
     // Writes the document back to its file; false with the reason.
     virtual bool Save(std::string& error) = 0;
     // Closes the document while the plug-ins whose objects it holds are still loaded.
@@ -89,6 +92,7 @@ private:
 
     void ApplyOptions() const;
     void OpenPlatformDatabase();
+    void ReportReadOnlyDatabase();
     bool LoadPlugins();
     void UnloadPlugins();
     bool PlayActions(ScriptDriver& driver);

@@ -27,6 +27,7 @@ public:
     std::vector<std::pair<std::string, CommandHelp>> Commands() const override;
     std::string Refusal() const override;
     bool Open(const std::string& path, std::string& error) override;
+    std::vector<std::string> Notices() const override;
     bool Save(std::string& error) override;
     void Close() override;
 

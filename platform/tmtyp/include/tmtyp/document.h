@@ -12,7 +12,14 @@
 //   parameter count, then per parameter: id, value.
 // Loading builds a new document and only then opens it: a truncated, corrupt or newer file is
 // refused with an error (logged under "document") and changes nothing already open. Objects of
-// a class nobody registered are kept as they were read and written back unchanged.
+// a class nobody registered are kept as they were read and written back unchanged; so is an
+// object whose data does not read as its class (refused, or not read to its end), and the
+// document lists it among its unread objects for the person to be told.
+//
+// A document opened from a file that cannot be written, or from one another session holds,
+// opens read-only: saving it to its own file is refused. A session holds the files of the
+// documents it may save by an advisory lock; a save writes the file a link leads to, and keeps
+// the file's permissions.
 #pragma once
 
 #include <cstdio>
@@ -52,6 +59,13 @@ public:
     // Stand-in: the last zoom (the null id and 0 before any).
     virtual trmWorkID zoomedObject() = 0;
     virtual double zoomFactor() = 0;
+};
+
+// Whether a document may be saved to the file it was opened from.
+enum class TmDocumentAccess {
+    Writable,
+    ReadOnlyFile,   // the file cannot be written (STG_E_ACCESSDENIED at save)
+    HeldElsewhere,  // another session holds the file (STG_E_LOCKVIOLATION at save)
 };
 
 class ITmDocument : public ITmObject {
@@ -95,6 +109,11 @@ public:
     void setModelDocument(bool model) { m_model = model; }
     void setAcceptsRoutes(bool accepts) { m_acceptsRoutes = accepts; }
     void setPath(const TrmStringW& path) { m_path = path; }
+    TmDocumentAccess access() const { return m_access; }
+    void setAccess(TmDocumentAccess access) { m_access = access; }
+    // The objects the open kept as they were stored because their data did not read as their
+    // class, in file order.
+    const std::vector<trmWorkID>& unreadObjects() const { return m_unread; }
 
     // Takes a reference; binds the object to this document with `id` (null: a new id).
     HRESULT addObject(ITmObject* object, const trmWorkID& id = trmWorkID::kNull);
@@ -145,6 +164,8 @@ private:
     TComPtr<IUnknown> m_graphicsContainer;
     std::unique_ptr<ITmView> m_view;
     TrmStringW m_path;
+    TmDocumentAccess m_access = TmDocumentAccess::Writable;
+    std::vector<trmWorkID> m_unread;
     INT m_nextNumber = 1;
     bool m_model = false;
     bool m_acceptsRoutes = true;
@@ -182,6 +203,8 @@ public:
     // A new empty document, made active.
     virtual ITmDocument* newDocument() = 0;
     // Writes the document to the file (Windows path); nothing is written when saving fails.
+    // Refused: a read-only file (STG_E_ACCESSDENIED), a file another session holds, or the own
+    // file of a document opened while another session held it (STG_E_LOCKVIOLATION).
     virtual HRESULT saveDocument(ITmDocument* document, LPCWSTR path) = 0;
     virtual HRESULT closeDocument(ITmDocument* document) = 0;
     virtual void setActiveDocument(ITmDocument* document) = 0;
