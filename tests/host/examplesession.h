@@ -59,14 +59,15 @@ protected:
                         std::move(inspect));
     }
 
-    // The same with the script's text.
+    // The same with the script's text, written to the script file of that name (sessions that
+    // run at once each need their own).
     int PlayText(const std::string& text, trm::HostIdentity host, const std::string& document,
-                 std::function<void(ITmDocument&)> inspect = nullptr) {
+                 std::function<void(ITmDocument&)> inspect = nullptr, const std::string& script = "session") {
         gInspect = std::move(inspect);
         HostOptions options;
         options.host = host;
         options.document = TempDir() + "/" + document;
-        options.script = TempDir() + "/session.trms";
+        options.script = TempDir() + "/" + script + ".trms";
         std::ofstream(options.script) << text << "command inspect\n";
         m_err.str("");
         trm::host::Host session(options, m_in, m_out, m_err);
