@@ -62,10 +62,12 @@ protected:
     // The same with the script's text, written to the script file of that name (sessions that
     // run at once each need their own).
     int PlayText(const std::string& text, trm::HostIdentity host, const std::string& document,
-                 std::function<void(ITmDocument&)> inspect = nullptr, const std::string& script = "session") {
+                 std::function<void(ITmDocument&)> inspect = nullptr,
+                 trm::host::Language language = trm::host::Language::English, const std::string& script = "session") {
         gInspect = std::move(inspect);
         HostOptions options;
         options.host = host;
+        options.language = language;
         options.document = TempDir() + "/" + document;
         options.script = TempDir() + "/" + script + ".trms";
         std::ofstream(options.script) << text << "command inspect\n";

@@ -557,10 +557,51 @@ HRESULT ITmDocument::SaveValues(ITrmStream* stream) {
     return result;
 }
 
+namespace {
+
+constexpr LONGLONG kBlockHeaderBytes = 8;
+
+// Byte `at` of what follows a document's block header: its mark as a counted text, the count
+// (four bytes) and then the UTF-16 units, low byte first.
+BYTE MarkByte(std::size_t at) {
+    const std::u16string_view mark(kMagic);
+    if (at < sizeof(UINT))
+        return static_cast<BYTE>(mark.size() >> (8 * at));
+    const char16_t unit = mark[(at - sizeof(UINT)) / 2];
+    return static_cast<BYTE>((at - sizeof(UINT)) % 2 ? unit >> 8 : unit);
+}
+
+// Whether the stream holds a document of this program, told by its mark before its version or
+// lengths are believed: a ZIP package or a picture read as a document has a version and a
+// length of sorts too. A file that ends before its mark is whole is cut short if what there is
+// of the mark is right. The stream is put back where it was.
+HRESULT CheckMark(ITrmStream* stream) {
+    ULONGLONG start = 0;
+    HRESULT result = stream->getPosition(start);
+    if (SUCCEEDED(result))
+        result = stream->seek(static_cast<LONGLONG>(start) + kBlockHeaderBytes, kTrmSeekStart);
+    bool whole = SUCCEEDED(result);
+    bool ours = true;
+    const std::size_t markBytes = sizeof(UINT) + 2 * std::u16string_view(kMagic).size();
+    for (std::size_t i = 0; whole && ours && i < markBytes; ++i) {
+        BYTE byte = 0;
+        whole = SUCCEEDED(stream->readByte(byte));
+        ours = !whole || byte == MarkByte(i);
+    }
+    stream->seek(static_cast<LONGLONG>(start), kTrmSeekStart);
+    if (!ours)
+        return kTmNotADocument;
+    return whole ? S_OK : STG_E_INVALIDHEADER;
+}
+
+}  // namespace
+
 HRESULT ITmDocument::load(ITrmStream* stream, TComPtr<ITmDocument>& document) {
     document.Release();
     if (!stream)
         return E_POINTER;
+    if (const HRESULT marked = CheckMark(stream); FAILED(marked))
+        return marked;
     WORD major = 0;
     WORD minor = 0;
     WORD reserved = 0;

@@ -277,6 +277,14 @@ TEST_F(DocumentFileTest, TruncatedCorruptAndNewerFilesAreRefusedAndLoseNothing) 
     newer[0] = 2;  // major version, first 16-bit word
     WriteBytes(newer);
     ExpectRefused(kTmNewerVersion);
+
+    // Another program's file is told by the mark, whatever its first bytes say as a version: a
+    // ZIP package's would be a newer one.
+    std::vector<char> zip = good;
+    const char kZipStart[] = {'P', 'K', 3, 4, 20, 0, 0, 0, 0, 0, 'x', 'l'};
+    std::copy(std::begin(kZipStart), std::end(kZipStart), zip.begin());
+    WriteBytes(zip);
+    ExpectRefused(kTmNotADocument);
     EXPECT_FALSE(EventsOf("document").empty());
 }
 

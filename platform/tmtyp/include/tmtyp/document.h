@@ -34,7 +34,6 @@
 #include "tmtyp/stream.h"
 #include "trmtypes.h"
 
-// A document written by a later version of the platform: refused.
 class ITmGraphicsContainer;
 // What an open transaction or undo group keeps of a document (tmtyp/transactions.h).
 struct TmUndoSnapshot;
@@ -42,7 +41,10 @@ struct TmUndoSnapshot;
 // Keeps the object as it is now in each of `watchers` that has not seen it since it opened.
 void trmNoteObject(const std::vector<TmUndoSnapshot*>& watchers, ITmObject* object);
 
+// A document written by a later version of the platform: refused.
 inline constexpr HRESULT kTmNewerVersion = static_cast<HRESULT>(0x8004BA10);
+// A file that is not a document of this platform at all (another program's file): refused.
+inline constexpr HRESULT kTmNotADocument = static_cast<HRESULT>(0x8004BA11);
 inline constexpr WORD kTmDocumentMajor = 1;
 inline constexpr WORD kTmDocumentMinor = 1;
 
