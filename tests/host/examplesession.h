@@ -59,16 +59,17 @@ protected:
                         std::move(inspect));
     }
 
-    // The same with the script's text.
+    // The same with the script's text, written to the script file of that name (sessions that
+    // run at once each need their own).
     int PlayText(const std::string& text, trm::HostIdentity host, const std::string& document,
                  std::function<void(ITmDocument&)> inspect = nullptr,
-                 trm::host::Language language = trm::host::Language::English) {
+                 trm::host::Language language = trm::host::Language::English, const std::string& script = "session") {
         gInspect = std::move(inspect);
         HostOptions options;
         options.host = host;
         options.language = language;
         options.document = TempDir() + "/" + document;
-        options.script = TempDir() + "/session.trms";
+        options.script = TempDir() + "/" + script + ".trms";
         std::ofstream(options.script) << text << "command inspect\n";
         m_err.str("");
         trm::host::Host session(options, m_in, m_out, m_err);

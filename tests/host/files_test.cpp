@@ -194,7 +194,7 @@ TEST_F(FilesSession, TwoSessionsOnOneSettingsFolderAndDocumentLoseNothing) {
             const std::string script = "command together\n" + SteelScript(std::string("Steel ") + name + "1") +
                                        SteelScript(std::string("Steel ") + name + "2") +
                                        "command documentProperty Designation " + name + "\n";
-            const int code = PlayText(script, trm::kDwgHost, "shared.trmdoc");
+            const int code = PlayText(script, trm::kDwgHost, "shared.trmdoc", nullptr, trm::host::Language::English, name);
             std::ofstream(TempDir() + "/err-" + name + ".txt") << m_err.str();
             _exit(code);
         }
