@@ -45,6 +45,7 @@ describe_output() {
         executions.trmdoc) what="a document whose grouped specification got its executions" ;;
         positionadd.trmdoc) what="the leaders' document with a record added to its first leader" ;;
         titles.dbf) what="the specification exported to DBF with its title rows" ;;
+        mistakes.trmdoc) what="a new document whose options were typed wrong, then right, and a part placed" ;;
         pdm.trmdoc) what="the example document with its designation, exported to Kordapex and the document tree" ;;
         pdmsimport.trmdoc) what="the routes imported from the PDMS file" ;;
         gearparts.trmdoc) what="gear parts with their analyses and tables" ;;
@@ -115,6 +116,12 @@ run_demo() {
     cp "$dir/route.trmdoc" "$dir/routetube.trmdoc"
     demo_step inventor routetube.trmdoc routetube.trms \
         "a route tube's size changed through its part: the route follows when the edit ends"
+    # A copy of the route reached through a symbolic link: the save writes the file it leads to.
+    mkdir -p "$dir/linked"
+    cp "$dir/route.trmdoc" "$dir/linked/route.trmdoc"
+    ln -sf linked/route.trmdoc "$dir/routelink.trmdoc"
+    demo_step inventor routelink.trmdoc doclink.trms \
+        "the route document opened through a symbolic link: its designation typed, its tube erased, and the file the link leads to saved"
     demo_step inventor bends.trmdoc bends.trms \
         "a joint of tubes, an assembled welded bend and flanges placed on a new route with the wizard's tools, the joint edited and the flanges moved through the selection's buttons"
     demo_step inventor fitplace.trmdoc fitplace.trms \
@@ -192,6 +199,8 @@ run_demo() {
         "a tube cutting-in tried on a weld-joint route with its tool and from a point's menu: no host service cuts it in, the document lists the same objects before and after"
     demo_step dwg pipeoptions.trmdoc pipeoptions.trms \
         "pipe options typed in the platform's options: the next pipe keeps to the raised least straight and bend radius; refused text heights keep the value held"
+    demo_step dwg mistakes.trmdoc mistakes.trms \
+        "options typed wrong refused in words that name the value and what was wanted, the value held kept; then typed right and taken"
 
     echo "== gear dialogs played: the spur and bevel gear part dialogs, the spur, straight and circular bevel table dialogs, the spur design, spur check, bevel geometry and bevel strength input dialogs, the centre-distance conflict, the scheme palette, the results with a parameter set and the single parameter editor, the materials list, the material properties and the recommended values; a wheel's steel corrected in the materials list and refused numbers"
     list_outputs "$dir/.demo-start"
