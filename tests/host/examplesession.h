@@ -65,6 +65,7 @@ protected:
         gInspect = std::move(inspect);
         HostOptions options;
         options.host = host;
+        options.language = m_language;
         options.document = TempDir() + "/" + document;
         options.script = TempDir() + "/session.trms";
         std::ofstream(options.script) << text << "command inspect\n";
@@ -95,6 +96,8 @@ protected:
     std::istringstream m_in;
     std::ostringstream m_out;
     std::ostringstream m_err;
+    // The language the sessions speak (--lang).
+    trm::host::Language m_language = trm::host::Language::English;
 
 private:
     std::filesystem::path m_previous;
