@@ -128,9 +128,10 @@ TEST_F(LeaderPropertiesTest, DisplayValuesTheLeaderCannotTakeAreRefused) {
         SCOPED_TRACE(Utf8(c.name) + "=" + Utf8(c.value.ToText()));
         Script("answer * ok\n");
         EXPECT_EQ(leader->SetProperty(c.name, c.value), S_FALSE);
-        EXPECT_TRUE(Driver().PlayedOut()) << "a message is shown";
+        const std::vector<std::string> shown = EventsOf("msgbox");
+        ASSERT_TRUE(Driver().PlayedOut() && !shown.empty()) << "a message is shown";
         if (c.message) {
-            EXPECT_EQ(EventsOf("msgbox").back().rfind("\"" + std::string(c.message), 0), 0u) << EventsOf("msgbox").back();
+            EXPECT_EQ(shown.back().rfind("\"" + std::string(c.message), 0), 0u) << shown.back();
         }
     }
     EXPECT_DOUBLE_EQ(leader->GetTextHeight(), 3.5);
