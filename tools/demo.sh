@@ -46,6 +46,10 @@ describe_output() {
         positionadd.trmdoc) what="the leaders' document with a record added to its first leader" ;;
         titles.dbf) what="the specification exported to DBF with its title rows" ;;
         mistakes.trmdoc) what="a new document whose options were typed wrong, then right, and a part placed" ;;
+        exportkept.trmdoc) what="the example document whose failed table export left the earlier sheets" ;;
+        dbf_ru.trmdoc) what="the example document exported to DBF in a Russian session" ;;
+        specification_ru.dbf) what="the specification exported to DBF in a Russian session" ;;
+        templatelost.trmdoc) what="a new document whose specification took the default style for a template that is gone" ;;
         pdm.trmdoc) what="the example document with its designation, exported to Kordapex and the document tree" ;;
         pdmsimport.trmdoc) what="the routes imported from the PDMS file" ;;
         gearparts.trmdoc) what="gear parts with their analyses and tables" ;;
@@ -155,6 +159,16 @@ run_demo() {
         "the drawing's designation and name asked for at each export and written to the table, the workbook and the DBF"
     demo_step inventor executions.trmdoc specexecutions.trms \
         "a grouped specification's executions added in the style editor, a number typed as text refused"
+    # A failed export on another copy: the sheets of the export before it stay.
+    cp "$dir/example.trmdoc" "$dir/exportkept.trmdoc"
+    demo_step inventor exportkept.trmdoc specexportkept.trms \
+        "drawing tables updated by an export whose next-sheets template is missing: it fails, and the sheets of the export before it stay as they were"
+    # The DBF of a Russian session, on another copy.
+    cp "$dir/example.trmdoc" "$dir/dbf_ru.trmdoc"
+    demo_step dwg dbf_ru.trmdoc specdbf_ru.trms \
+        "the specification exported to DBF in a Russian session: each row carries its partition's code" --lang ru
+    demo_step inventor templatelost.trmdoc templatelost.trms \
+        "a template parameter naming a template that is gone: the new specification takes the default style and says so; the template in use deleted after a question saying what follows"
     # Leaders are placed on a copy of the route document: the position editor needs its specification.
     cp "$dir/route.trmdoc" "$dir/positions.trmdoc"
     demo_step inventor positions.trmdoc positions.trms \

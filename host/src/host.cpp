@@ -21,6 +21,7 @@
 
 #include "win/debug.h"
 #include "win/module.h"
+#include "win/oleauto.h"
 #include "win/resource.h"
 #include "win/script.h"
 #include "win/shell.h"
@@ -111,6 +112,7 @@ constexpr NamedStatus kStatusNames[] = {
     {E_ABORT, "E_ABORT"},
     {E_ACCESSDENIED, "E_ACCESSDENIED"},
     {E_UNEXPECTED, "E_UNEXPECTED"},
+    {DISP_E_TYPEMISMATCH, "not a value of its kind"},
     {static_cast<HRESULT>(0x8004BA10), "saved by a newer version"},
     {static_cast<HRESULT>(0x8004BA11), "not a document of this program"},
     {STG_E_INVALIDHEADER, "the file is cut short or damaged: a part of it is missing or not whole"},

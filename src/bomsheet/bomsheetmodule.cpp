@@ -1,12 +1,24 @@
 #include "bomsheetmodule.h"
 
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
 #include "tmtyp/context.h"
 #include "win/afxwin.h"
 #include "win/module.h"
+#include "win/resource.h"
 
 namespace {
 
 constexpr const char16_t* kModuleName = u"Bomsheet.dll";
+// The languages the library's resources speak.
+constexpr LANGID kLanguages[] = {MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), MAKELANGID(LANG_RUSSIAN, SUBLANG_RUSSIAN_RUSSIA)};
+
+TrmStringW WithoutLeadingDot(const TrmStringW& text) {
+    return text.GetLength() > 0 && text.GetString()[0] == u'.' ? TrmStringW(text.GetString() + 1) : text;
+}
 
 void Anchor() {}
 
@@ -23,6 +35,63 @@ TrmStringW LoadModuleString(UINT id) {
     if (text.GetLength() > 511)
         return TrmStringW(text.GetString(), 511);
     return text;
+}
+
+TrmStringW LoadModuleStringIn(UINT id, LANGID language) {
+    HMODULE module = BomsheetModule();
+    HRSRC block = module ? FindResourceExW(module, RT_STRING, MAKEINTRESOURCEW((id >> 4) + 1), language) : nullptr;
+    if (!block)
+        return TrmStringW();
+    // A block of sixteen strings, each its length and its characters.
+    const auto* data = static_cast<const BYTE*>(LockResource(LoadResource(module, block)));
+    const DWORD size = SizeofResource(module, block);
+    DWORD at = 0;
+    for (UINT index = 0; data && at + 2 <= size; ++index) {
+        const DWORD length = data[at] | (data[at + 1] << 8);
+        at += 2;
+        if (at + 2 * length > size)
+            break;
+        if (index == (id & 15)) {
+            std::u16string text(length, u'\0');
+            std::memcpy(text.data(), data + at, 2 * length);
+            return TrmStringW(text.c_str());
+        }
+        at += 2 * length;
+    }
+    return TrmStringW();
+}
+
+// The texts of a string in every language, without the leading '.' the field captions carry;
+// kept once found, as names are compared with them wherever they are shown.
+const std::vector<TrmStringW>& TextsInAllLanguages(UINT id) {
+    static std::unordered_map<UINT, std::vector<TrmStringW>> known;
+    if (const auto found = known.find(id); found != known.end())
+        return found->second;
+    std::vector<TrmStringW> texts;
+    for (LANGID language : kLanguages) {
+        const TrmStringW text = WithoutLeadingDot(LoadModuleStringIn(id, language));
+        if (!text.IsEmpty())
+            texts.push_back(text);
+    }
+    // A module not yet in the table has no texts: nothing is kept for it.
+    if (texts.empty()) {
+        static const std::vector<TrmStringW> none;
+        return none;
+    }
+    return known.emplace(id, std::move(texts)).first->second;
+}
+
+bool IsModuleTextInAnyLanguage(UINT id, const TrmStringW& text) {
+    const TrmStringW wanted = WithoutLeadingDot(text);
+    for (const TrmStringW& known : TextsInAllLanguages(id)) {
+        if (known == wanted)
+            return true;
+    }
+    return false;
+}
+
+TrmStringW SessionText(const TrmStringW& text, UINT id) {
+    return IsModuleTextInAnyLanguage(id, text) ? WithoutLeadingDot(LoadModuleString(id)) : text;
 }
 
 FARPROC BomsheetExport(const char* name) {

@@ -9,6 +9,16 @@
 HMODULE BomsheetModule();
 // A string of the library's string table (at most 511 characters); empty when missing.
 TrmStringW LoadModuleString(UINT id);
+// String `id` in one of the library's languages (English 0x0409, Russian 0x0419); empty when
+// missing.
+TrmStringW LoadModuleStringIn(UINT id, LANGID language);
+// Whether `text` is string `id` in any language of the library (a leading '.' of either aside,
+// as the field captions carry one).
+bool IsModuleTextInAnyLanguage(UINT id, const TrmStringW& text);
+// A text the library gives in every language, as the session shows it: a stored `text` that is
+// string `id` in any language is that string in the UI language (without a leading '.'); any
+// other text stays.
+TrmStringW SessionText(const TrmStringW& text, UINT id);
 // An export of the library, looked up in the module table only: the module that holds this
 // code, else an already loaded "Bomsheet.dll", else "Bomsheet.dll" from the host's module
 // folder. Never a file from the current folder. Null when there is none.

@@ -73,10 +73,12 @@ constexpr KindCode kKindCodes[] = {
     {IDS_PARTITION_MATERIALS, u"КМ"},      {IDS_PARTITION_SETS, u"КОМПЛЕКТЫ"},
 };
 
+// The code belongs to the partition, not to its caption in one language: a style stored in
+// one language and exported in a session of the other still gives its codes.
 TrmStringW DocumentKindCode(LPCWSTR partitionName) {
     const TrmStringW name(partitionName ? partitionName : u"");
     for (const KindCode& kind : kKindCodes) {
-        if (name == LoadModuleString(kind.partition))
+        if (IsModuleTextInAnyLanguage(kind.partition, name))
             return TrmStringW(kind.code);
     }
     return name;

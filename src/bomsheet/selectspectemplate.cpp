@@ -8,6 +8,7 @@
 #include "styledlg.h"
 #include "stylestorage.h"
 #include "tmtyp/context.h"
+#include "tmtyp/defparams.h"
 #include "trmtypes.h"
 #include "win/controls.h"
 #include "win/msgbox.h"
@@ -22,6 +23,7 @@ constexpr int kShowAll = 27765;
 constexpr UINT kToolBar = 30033;
 constexpr UINT kHelpCommand = 57670;
 constexpr DWORD kOwnBomVariant = 0x400000;
+constexpr INT kTemplateParameter = 5042;
 constexpr COLORREF kToolBarMask = RGB(192, 192, 192);
 // 57775 is a second "Group type A": the Wiring default style is not among them.
 constexpr UINT kBuiltInNames[] = {IDS_TYPE_SIMPLE, IDS_TYPE_GROUP_A, IDS_TYPE_GROUP_B, IDS_TYPE_GROUP_A_AGAIN};
@@ -42,9 +44,19 @@ bool RunStyleEditor(ISpecificationStyle* style) {
     return gStyleEditorRunner && style && gStyleEditorRunner(style);
 }
 
+TrmStringW ShownStyleName(const TrmStringW& name) {
+    for (UINT id : kBuiltInNames) {
+        if (IsModuleTextInAnyLanguage(id, name))
+            return LoadModuleString(id);
+    }
+    return name;
+}
+
+// A default style keeps its name in the language it was stored in (the seed's "Simple" is
+// English): it is built in whatever language the session speaks.
 bool IsBuiltInStyleName(const TrmStringW& name) {
     for (UINT id : kBuiltInNames)
-        if (LoadModuleString(id) == name)
+        if (IsModuleTextInAnyLanguage(id, name))
             return true;
     return false;
 }
@@ -66,38 +78,38 @@ BOOL CSelectSpecTemplate::OnInitDialog() {
     return TRUE;
 }
 
+// The list shows a default style's name in the session's language; the items stand for the
+// stored names, which the parameter and the database know.
 void CSelectSpecTemplate::FillList() {
     SendDlgItemMessage(kList, LB_RESETCONTENT);
     TrmArray<TrmStringW> names;
     TrmStringW defaultName;
     ListStyleNames(names, defaultName, IsDlgButtonChecked(kShowAll) == BST_CHECKED);
-    for (INT i = 0; i < names.GetSize(); ++i)
-        SendDlgItemMessage(kList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(names.GetAt(i).GetString()));
+    m_listed.clear();
+    for (INT i = 0; i < names.GetSize(); ++i) {
+        m_listed.push_back(names.GetAt(i));
+        const TrmStringW shown = ShownStyleName(names.GetAt(i));
+        SendDlgItemMessage(kList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(shown.GetString()));
+    }
     const int preset = ItemNamed(m_name);
     if (preset >= 0)
         SendDlgItemMessage(kList, LB_SETCURSEL, static_cast<WPARAM>(preset));
 }
 
-// The list box's own search ignores case, while stored styles "Kits" and "kits" are two styles:
-// the preset name is matched exactly.
+// Stored styles "Kits" and "kits" are two styles: the preset name is matched exactly.
 int CSelectSpecTemplate::ItemNamed(const TrmStringW& name) const {
-    const auto* list = static_cast<CListBox*>(GetDlgItem(kList));
-    for (int item = 0; item < list->GetCount(); ++item) {
-        CString text;
-        list->GetText(item, text);
-        if (TrmStringW(text.GetString()) == name)
-            return item;
+    for (std::size_t item = 0; item < m_listed.size(); ++item) {
+        if (m_listed[item] == name)
+            return static_cast<int>(item);
     }
     return -1;
 }
 
 TrmStringW CSelectSpecTemplate::SelectedName() const {
     const LRESULT item = SendDlgItemMessage(kList, LB_GETCURSEL);
-    if (item < 0)
+    if (item < 0 || static_cast<std::size_t>(item) >= m_listed.size())
         return TrmStringW();
-    CString text;
-    static_cast<CListBox*>(GetDlgItem(kList))->GetText(static_cast<int>(item), text);
-    return TrmStringW(text.GetString());
+    return m_listed[static_cast<std::size_t>(item)];
 }
 
 void CSelectSpecTemplate::UpdateButtons() {
@@ -115,12 +127,19 @@ void CSelectSpecTemplate::OnDelete() {
         ShowSpcMessage(LoadModuleString(IDS_SYSTEM_TYPE_UNDELETABLE), MB_ICONWARNING);
         return;
     }
+    // The template new specifications take: the question says what they take once it is gone.
     TrmStringW question;
-    question.Format(LoadModuleString(IDS_REMOVE_STYLE_QUESTION).GetString(), name.GetString());
+    if (gpTmDefParamManager && gpTmDefParamManager->getString(kTemplateParameter, kTmScopeDocument) == name)
+        question.Format(LoadModuleString(IDS_REMOVE_TEMPLATE_IN_USE).GetString(), name.GetString(),
+                        LoadModuleString(IDS_TYPE_SIMPLE).GetString());
+    else
+        question.Format(LoadModuleString(IDS_REMOVE_STYLE_QUESTION).GetString(), name.GetString());
     if (ShowSpcMessage(question, MB_YESNO | MB_ICONQUESTION) == IDNO)
         return;
     SaveStyle(name, nullptr);
-    SendDlgItemMessage(kList, LB_DELETESTRING, static_cast<WPARAM>(SendDlgItemMessage(kList, LB_GETCURSEL)));
+    const LRESULT item = SendDlgItemMessage(kList, LB_GETCURSEL);
+    SendDlgItemMessage(kList, LB_DELETESTRING, static_cast<WPARAM>(item));
+    m_listed.erase(m_listed.begin() + item);
     UpdateButtons();
 }
 

@@ -2,6 +2,8 @@
 // with the stored styles edited or deleted on the way.
 #pragma once
 
+#include <vector>
+
 #include "uxctl/vxtoolbar.h"
 #include "trmspecification/specstyle.h"
 #include "utb/trmstring.h"
@@ -39,8 +41,12 @@ private:
     void OnHelp();
 
     TrmStringW m_name;
+    // The stored names of the list's items, in their order.
+    std::vector<TrmStringW> m_listed;
     VxToolBar m_toolBar;
 };
 
-// The names of the built-in styles, which cannot be deleted.
+// The names of the built-in styles, in any language, which cannot be deleted.
 bool IsBuiltInStyleName(const TrmStringW& name);
+// A stored style's name as the list shows it: a built-in one in the session's language.
+TrmStringW ShownStyleName(const TrmStringW& name);

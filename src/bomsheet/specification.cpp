@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "bomsheetmodule.h"
+#include "resource.h"
+#include "selectspectemplate.h"
 #include "specvalues.h"
 #include "trmspecification/spcservices.h"
 #include "stylestorage.h"
@@ -30,6 +32,23 @@ void CopyName(const TrmStringW& name, WCHAR* buffer, INT size) {
         length = size - 1;
     std::memcpy(buffer, name.GetString(), static_cast<std::size_t>(length) * sizeof(WCHAR));
     buffer[length] = 0;
+}
+
+// A template that is gone (deleted in the chooser) or cannot be read (cut, or of a newer
+// version) would leave a style without columns or partitions, where no record can be entered:
+// the default style of a simple specification stands in, and the person is told.
+ISpecificationStyle* DefaultStyleInstead(const TrmStringW& templateName) {
+    ISpecificationStyle* style = CreateStyleObject(BomsheetModule());
+    if (!style)
+        return nullptr;
+    style->CreateDefault(kSpcTypeSimple);
+    if (!templateName.IsEmpty()) {
+        TrmStringW text;
+        text.Format(LoadModuleString(IDS_TEMPLATE_UNREADABLE).GetString(), templateName.GetString(),
+                    ShownStyleName(style->GetName()).GetString());
+        ShowSpcMessage(text, MB_ICONWARNING);
+    }
+    return style;
 }
 
 }  // namespace
@@ -167,9 +186,10 @@ void CSpecification::InitializeStyle() {
     TRMVariant name;
     if (gpTmDefParamManager)
         DefParamGet(name, kDefaultStyleParameter, kTmScopeDocument, 0);
-    ISpecificationStyle* style = name.ToText().IsEmpty() ? nullptr : LoadStyleByName(name.ToText(), BomsheetModule());
+    const TrmStringW templateName = name.ToText();
+    ISpecificationStyle* style = templateName.IsEmpty() ? nullptr : LoadStyleByName(templateName, BomsheetModule());
     if (!style)
-        style = CreateStyleObject(BomsheetModule());
+        style = DefaultStyleInstead(templateName);
     if (style) {
         SetStyle(style);
         style->Release();

@@ -55,6 +55,25 @@ LPCWSTR WithoutLeadingDot(LPCWSTR name) {
     return name && name[0] == u'.' ? name + 1 : (name ? name : u"");
 }
 
+// A style keeps the names of its standard fields and partitions in the language it was made
+// in (the seed's templates are English): they show in the session's language, while names the
+// person gave show as given.
+TrmStringW ShownColumnName(const SpcColumn& column) {
+    for (const StandardField& row : kStandardFields) {
+        if (row.id == column.id)
+            return SessionText(column.name, row.caption);
+    }
+    return column.name;
+}
+
+TrmStringW ShownPartitionName(const SpcPartition& partition) {
+    for (const StandardPartition& row : kStandardPartitions) {
+        if (row.id == partition.id)
+            return SessionText(partition.name, row.caption);
+    }
+    return partition.name;
+}
+
 INT ClampPosition(INT position, INT count) {
     return position < 0 ? 0 : (position > count ? count : position);
 }
@@ -314,8 +333,9 @@ INT CSpecificationStyle::GetColumnId(INT index) {
 INT CSpecificationStyle::FindColumnByName(LPCWSTR name) {
     const LPCWSTR wanted = WithoutLeadingDot(name);
     for (INT i = 0; i < m_columns.GetSize(); ++i) {
-        if (m_columns.ElementAt(i)->name == wanted)
-            return m_columns.ElementAt(i)->id;
+        const SpcColumn& column = *m_columns.ElementAt(i);
+        if (column.name == wanted || ShownColumnName(column) == wanted)
+            return column.id;
     }
     return -1;
 }
@@ -323,7 +343,7 @@ INT CSpecificationStyle::FindColumnByName(LPCWSTR name) {
 TrmStringW CSpecificationStyle::GetColumnName(INT id) {
     SpcColumn* column = ColumnOf(id);
     if (column && !column->name.IsEmpty())
-        return column->name;
+        return ShownColumnName(*column);
     return id < 1000 ? LookupFieldCaption(id) : TrmStringW();
 }
 
@@ -426,16 +446,18 @@ INT CSpecificationStyle::GetPartitionId(INT index) {
 }
 
 INT CSpecificationStyle::FindPartitionByName(LPCWSTR name) {
+    const TrmStringW wanted(name ? name : u"");
     for (INT i = 0; i < m_partitions.GetSize(); ++i) {
-        if (m_partitions.ElementAt(i)->name == (name ? name : u""))
-            return m_partitions.ElementAt(i)->id;
+        const SpcPartition& partition = *m_partitions.ElementAt(i);
+        if (partition.name == wanted || ShownPartitionName(partition) == wanted)
+            return partition.id;
     }
     return -1;
 }
 
 TrmStringW CSpecificationStyle::GetPartitionName(INT id) {
     SpcPartition* partition = PartitionOf(id);
-    return partition ? partition->name : TrmStringW();
+    return partition ? ShownPartitionName(*partition) : TrmStringW();
 }
 
 bool CSpecificationStyle::SetPartitionName(INT id, LPCWSTR name) {

@@ -38,6 +38,13 @@ Variant CurrentVariant() {
     return (flags & kOwnBomVariant) ? Variant::kOwnBom : Variant::kNormal;
 }
 
+// A style file that could not be read or written, named in the message.
+void TellAboutFile(UINT message, const TrmStringW& path) {
+    TrmStringW text;
+    text.Format(LoadModuleString(message).GetString(), path.GetString());
+    ShowSpcMessage(text, MB_ICONWARNING);
+}
+
 }  // namespace
 
 CSpcStyleDlg::CSpcStyleDlg(CWnd* parent)
@@ -196,9 +203,27 @@ void CSpcStyleDlg::OnLoadFile() {
     CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, nullptr, this);
     if (dialog.DoModal() != IDOK)
         return;
-    // A file that is not a style file, or is cut short, leaves the style as it was.
-    if (LoadStyleFile(dialog.GetPathName().GetString(), m_style))
+    // A file that cannot be taken leaves the style as it was; the person is told which and why.
+    const TrmStringW path(dialog.GetPathName().GetString());
+    UINT message = 0;
+    switch (LoadStyleFile(path, m_style)) {
+    case StyleFileRead::Loaded:
         ExchangeAll(0);
+        return;
+    case StyleFileRead::Unreadable:
+        message = IDS_STYLE_FILE_UNREADABLE;
+        break;
+    case StyleFileRead::NotStyleFile:
+        message = IDS_STYLE_FILE_NOT_STYLE;
+        break;
+    case StyleFileRead::Damaged:
+        message = IDS_STYLE_FILE_DAMAGED;
+        break;
+    case StyleFileRead::Newer:
+        message = IDS_STYLE_FILE_NEWER;
+        break;
+    }
+    TellAboutFile(message, path);
 }
 
 void CSpcStyleDlg::OnSaveFile() {
@@ -208,8 +233,11 @@ void CSpcStyleDlg::OnSaveFile() {
     CFileDialog dialog(FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, nullptr, this);
     if (dialog.DoModal() != IDOK)
         return;
-    if (!SaveStyleFile(dialog.GetPathName().GetString(), m_style))
+    const TrmStringW path(dialog.GetPathName().GetString());
+    if (!SaveStyleFile(path, m_style)) {
         TrmReportHResult(E_FAIL, u"SaveStyleFile", __FILE__, __LINE__);
+        TellAboutFile(IDS_STYLE_FILE_NOT_SAVED, path);
+    }
 }
 
 BOOL CSpcStyleDlg::OnCommand(WPARAM wParam, LPARAM lParam) {

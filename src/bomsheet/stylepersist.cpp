@@ -210,8 +210,15 @@ INT CSpecificationStyle::LoadFromBuffer(const BYTE* buffer, INT size) {
     } catch (HRESULT) {
         return 0;
     }
-    if (result > 0)
-        Adopt(staged);
+    if (result <= 0)
+        return result;
+    // The buffer form carries no quantity symbols: each partition keeps the one it has here.
+    for (INT i = 0; i < staged.m_partitions.GetSize(); ++i) {
+        SpcPartition& read = *staged.m_partitions.ElementAt(i);
+        if (const SpcPartition* held = PartitionOf(read.id))
+            read.quantitySymbol = held->quantitySymbol;
+    }
+    Adopt(staged);
     return result;
 }
 
@@ -244,8 +251,16 @@ HRESULT CSpecificationStyle::ReadStreamBlock(ITrmStream* stream, WORD major, WOR
     StreamReader in(stream);
     in.String(m_name);
     in.Int(m_type);
-    ReadCountedBlocks<SpcColumn>(in, ReadColumn, [this](const SpcColumn& column) { AppendColumn(column); });
-    ReadCountedBlocks<SpcPartition>(in, ReadPartition, [this](const SpcPartition& p) { AppendPartition(p); });
+    // A field or partition id met twice makes the style unusable, as the buffer form's reader finds.
+    bool repeated = false;
+    ReadCountedBlocks<SpcColumn>(in, ReadColumn, [this, &repeated](const SpcColumn& column) {
+        repeated = repeated || FindColumn(column.id) >= 0;
+        AppendColumn(column);
+    });
+    ReadCountedBlocks<SpcPartition>(in, ReadPartition, [this, &repeated](const SpcPartition& p) {
+        repeated = repeated || FindPartition(p.id) >= 0;
+        AppendPartition(p);
+    });
     ReadCountedBlocks<SpcExecution>(in, ReadExecution, [this](const SpcExecution& e) { m_executions.Add(e); });
     ReadCountedBlocks<KeyedBlock<INT>>(in, ReadKeyedBlock<INT>,
                                        [this](const KeyedBlock<INT>& b) { m_dataBlocks[b.key] = b.bytes; });
@@ -262,7 +277,7 @@ HRESULT CSpecificationStyle::ReadStreamBlock(ITrmStream* stream, WORD major, WOR
             in.String(m_partitions.ElementAt(i)->quantitySymbol);
     }
     in.End();
-    return in.Status();
+    return FAILED(in.Status()) || !repeated ? in.Status() : STG_E_INVALIDHEADER;
 }
 
 INT CSpecificationStyle::ReadBuffer(const BYTE* buffer, INT size) {
@@ -297,6 +312,9 @@ INT CSpecificationStyle::ReadBuffer(const BYTE* buffer, INT size) {
         column.shownInLeader = GetLe32(record + 272);
         column.widthInSpecification = GetLe32(record + 276);
         column.widthInLeader = GetLe32(record + 280);
+        // Two columns of one field would each claim the record's value: no such style is taken.
+        if (FindColumn(column.id) >= 0)
+            return 0;
         AppendColumn(column);
     }
     in.ReadInt(count);
@@ -308,6 +326,8 @@ INT CSpecificationStyle::ReadBuffer(const BYTE* buffer, INT size) {
         partition.id = GetLe32(record);
         partition.name = TextOfField(record + 4, 128);
         partition.numbered = GetLe32(record + 132);
+        if (FindPartition(partition.id) >= 0)
+            return 0;
         AppendPartition(partition);
     }
     in.ReadInt(count);

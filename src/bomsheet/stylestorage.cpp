@@ -34,6 +34,14 @@ TrmStringW NameOf(IDBElement* element) {
     return name;
 }
 
+// The styles object's own children ("DataStorage", "Header") are no styles: a style of the same
+// name is kept apart from them.
+bool IsSystemChild(IDBElement* element) {
+    TrmStringW className;
+    element->getClassName(className);
+    return className == u"DataStorage" || className == u"Header";
+}
+
 int HexDigit(WCHAR c) {
     if (c >= u'0' && c <= u'9')
         return c - u'0';
@@ -68,7 +76,7 @@ IDBElement* OpenStyleRecord(LPCWSTR name, bool create) {
     const TrmStringW wanted(name);
     for (LONG i = 0; i < children->getCount(); ++i) {
         IDBElement* child = children->getAt(i);
-        if (child && NameOf(child) == wanted)
+        if (child && NameOf(child) == wanted && !IsSystemChild(child))
             return child;
         if (child)
             child->Release();
@@ -112,10 +120,8 @@ void ListStyleNames(TrmArray<TrmStringW>& names, TrmStringW& defaultName, bool a
         child.Attach(children->getAt(i));
         if (!child)
             continue;
-        TrmStringW className;
-        child->getClassName(className);
         const TrmStringW name = NameOf(child);
-        if (className == u"DataStorage" || className == u"Header" || name.IsEmpty())
+        if (IsSystemChild(child) || name.IsEmpty())
             continue;
         if (all || IsStyleKindCompatible(kind, child->getKind()))
             names.Add(name);
@@ -220,16 +226,17 @@ ISpecificationStyle* LoadStyleByName(LPCWSTR name, HMODULE) {
     return proc ? trm::ProcAs<LoadFn>(proc)(name) : nullptr;
 }
 
-bool ReadStyleFileBytes(const std::vector<BYTE>& file, ISpecificationStyle* style) {
+StyleFileRead ReadStyleFileBytes(const std::vector<BYTE>& file, ISpecificationStyle* style) {
     const INT size = static_cast<INT>(file.size());
     if (!style || size < 5 || std::memcmp(file.data(), kStyleFileMagic, 5) != 0)
-        return false;
+        return StyleFileRead::NotStyleFile;
     INT count = 0;
     if (size >= 9)
         count = GetLe32(file.data() + 5);
     if (count < 0 || count > size - 9)
-        return false;
-    return style->LoadFromBuffer(count ? file.data() + 9 : nullptr, count) > 0;
+        return StyleFileRead::Damaged;
+    const INT read = style->LoadFromBuffer(count ? file.data() + 9 : nullptr, count);
+    return read > 0 ? StyleFileRead::Loaded : (read < 0 ? StyleFileRead::Newer : StyleFileRead::Damaged);
 }
 
 std::vector<BYTE> MakeStyleFileBytes(ISpecificationStyle* style) {
@@ -242,16 +249,16 @@ std::vector<BYTE> MakeStyleFileBytes(ISpecificationStyle* style) {
     return file;
 }
 
-bool LoadStyleFile(LPCWSTR path, ISpecificationStyle* style) {
+StyleFileRead LoadStyleFile(LPCWSTR path, ISpecificationStyle* style) {
     HANDLE file = CreateFileW(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE)
-        return false;
+        return StyleFileRead::Unreadable;
     std::vector<BYTE> bytes(GetFileSize(file, nullptr));
     DWORD read = 0;
     const bool ok = bytes.empty() || ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
     CloseHandle(file);
     bytes.resize(read);
-    return ok && ReadStyleFileBytes(bytes, style);
+    return ok ? ReadStyleFileBytes(bytes, style) : StyleFileRead::Unreadable;
 }
 
 bool SaveStyleFile(LPCWSTR path, ISpecificationStyle* style) {

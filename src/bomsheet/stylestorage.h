@@ -32,7 +32,9 @@ bool DecodeHexStyleText(LPCWSTR text, std::vector<BYTE>& bytes);
 
 // Style files: "SSF!@", a 32-bit count and the buffer form.
 inline constexpr char kStyleFileMagic[5] = {'S', 'S', 'F', '!', '@'};
-bool ReadStyleFileBytes(const std::vector<BYTE>& file, ISpecificationStyle* style);
+// What reading a style file came to; anything but Loaded leaves the style as it was.
+enum class StyleFileRead { Loaded, Unreadable, NotStyleFile, Damaged, Newer };
+StyleFileRead ReadStyleFileBytes(const std::vector<BYTE>& file, ISpecificationStyle* style);
 std::vector<BYTE> MakeStyleFileBytes(ISpecificationStyle* style);
-bool LoadStyleFile(LPCWSTR path, ISpecificationStyle* style);
+StyleFileRead LoadStyleFile(LPCWSTR path, ISpecificationStyle* style);
 bool SaveStyleFile(LPCWSTR path, ISpecificationStyle* style);

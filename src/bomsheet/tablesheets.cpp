@@ -17,6 +17,7 @@
 #include "tmtyp/objmanager.h"
 #include "tmtyp/stylemanager.h"
 #include "tmtyp/table.h"
+#include "tmtyp/transactions.h"
 #include "win/debug.h"
 
 namespace {
@@ -538,7 +539,13 @@ INT CSpecification::ExportToDrawing() {
         exporter->SetWordWrap(ReadStyleSettings(style).WrapToNextLine != 0);
     }
     exporter->SetRecreateTables(RecreateWord(*this));
+    // The sheets of an earlier export are emptied, replaced or erased on the way: an export that
+    // fails part way puts the drawing back as it was, so that nothing of the earlier one is lost.
+    if (gpTmTransManager)
+        gpTmTransManager->startTransaction();
     const bool done = ExportTo(exporter);
+    if (gpTmTransManager)
+        done ? gpTmTransManager->endTransaction() : gpTmTransManager->abortTransaction();
     if (done) {
         const INT cleared = 0;
         SetDataBlock(kRecreateBlock, &cleared, sizeof cleared);

@@ -131,8 +131,11 @@ CTmSpecification* TRM_GetDocSpecification(ITmDocument* document) {
     if (!specification)
         return nullptr;
     specification->SetDocumentId(key);
-    specification->InitializeStyle();
-    specification->StoreInDocument(0);
+    // A specification the document holds brings its own style: only a new one (or one that
+    // cannot be read) prepares the template's, so a template that is gone is told of once, when
+    // a specification is made without it.
+    if (specification->StoreInDocument(0) != S_OK)
+        specification->InitializeStyle();
     Enter(key, specification);
     return specification;
 }

@@ -1,6 +1,7 @@
 // The position leader's named properties for the platform's property grid: its display values
 // by name, their descriptors, and one position property per item, through which the user
 // renumbers a record (and sets its count) in place.
+#include <cmath>
 #include <cwchar>
 
 #include "bomsheetmodule.h"
@@ -121,6 +122,50 @@ bool CountsInLeader() {
     return params && params->getBool(kLeaderItemCounts, kTmScopeDocument);
 }
 
+// A display value the leader cannot be drawn with is refused with a message naming it, and
+// the leader keeps the one it has.
+void RefuseValue(const TRMVariant& value, UINT message) {
+    TrmStringW text;
+    text.Format(LoadModuleString(message).GetString(), value.ToText().GetString());
+    ShowSpcMessage(text, MB_ICONWARNING);
+}
+
+// The finite number a value holds: a number, or a text that reads as a number and nothing else.
+bool ReadNumber(const TRMVariant& value, double& number) {
+    TRMVariant read;
+    switch (value.GetType()) {
+    case TRMVT_INT:
+    case TRMVT_UINT:
+    case TRMVT_INT64:
+    case TRMVT_DOUBLE:
+        number = value.ToDouble();
+        break;
+    case TRMVT_TEXT:
+        if (!read.ParseText(TRMVT_DOUBLE, value.Text()))
+            return false;
+        number = read.ToDouble();
+        break;
+    default:
+        return false;
+    }
+    return std::isfinite(number);
+}
+
+bool TakesNumber(const TRMVariant& value, UINT message, double& number) {
+    if (ReadNumber(value, number))
+        return true;
+    RefuseValue(value, message);
+    return false;
+}
+
+// A size: a finite number above 0, or not below 0 where 0 draws nothing.
+bool TakesSize(const TRMVariant& value, bool zeroTaken, UINT message, double& size) {
+    if (ReadNumber(value, size) && (size > 0.0 || (zeroTaken && size == 0.0)))
+        return true;
+    RefuseValue(value, message);
+    return false;
+}
+
 bool PositionTaken(CSpecification* specification, INT recordId, INT position) {
     TrmPosition at = specification->GetFirstRecordPosition();
     while (at) {
@@ -208,12 +253,13 @@ HRESULT CTmSpcLeader::SetProperty(LPCWSTR name, const TRMVariant& value) {
         return E_NOTIMPL;
     if (IsTextStyle(name) && value.GetType() == TRMVT_TEXT)
         return SetTextStyle(value.Text());
+    double number = 0.0;
     if (Is(name, kOriginPointSize))
-        return SetOriginPointSize(value.ToDouble());
+        return TakesSize(value, true, IDS_LEADER_BAD_ORIGIN_SIZE, number) ? SetOriginPointSize(number) : S_FALSE;
     if (Is(name, kTextHeight))
-        return SetTextHeight(value.ToDouble());
+        return TakesSize(value, false, IDS_LEADER_BAD_TEXT_HEIGHT, number) ? SetTextHeight(number) : S_FALSE;
     if (Is(name, kTextOblique))
-        return SetTextOblique(value.ToDouble());
+        return TakesNumber(value, IDS_LEADER_BAD_OBLIQUE, number) ? SetTextOblique(number) : S_FALSE;
     if (Is(name, kTextColor))
         return SetTextColor(static_cast<INT>(value.ToUInt()));
     if (Is(name, kBalloonOrientation)) {
@@ -268,6 +314,9 @@ HRESULT CTmSpcLeader::EditPosition(INT recordId, const TRMVariant& value) {
     ApplyPositionCount(specification, index, hasCount ? count : -1);
     specification->UpdateRecordContent(TRMVariant(getWorkID()));
     SyncWithSpecification(specification, 0);
+    // The document's specification is read anew from its item once the last user lets it go:
+    // the edit lasts only when it is written there (an owner entity keeps its own).
+    specification->StoreInDocument(1);
     specification->Release();
     return S_OK;
 }

@@ -84,7 +84,7 @@ TEST_F(SpecAllocationTest, StyleFileReadAndWriteFailCleanlyAtEveryRefusedAllocat
         style->CreateDefault(kSpcTypeSimple);
         before = MakeStyleFileBytes(style);
     };
-    read.operation = [&] { return ReadStyleFileBytes(file, style) ? S_OK : E_FAIL; };
+    read.operation = [&] { return ReadStyleFileBytes(file, style) == StyleFileRead::Loaded ? S_OK : E_FAIL; };
     read.checkIntact = [&] { EXPECT_EQ(MakeStyleFileBytes(style), before); };
     read.cleanUp = [&] { style->Release(); };
     EXPECT_GT(trm::test::SweepAllocationFailures(read), 0u);
@@ -95,7 +95,7 @@ TEST_F(SpecAllocationTest, StyleFileReadAndWriteFailCleanlyAtEveryRefusedAllocat
     write.operation = [&] { return SaveStyleFile(path.c_str(), sampleStyle) ? S_OK : E_FAIL; };
     write.checkIntact = [&] {
         ISpecificationStyle* reread = CreateStyleObject(nullptr);
-        EXPECT_TRUE(LoadStyleFile(path.c_str(), reread));
+        EXPECT_EQ(LoadStyleFile(path.c_str(), reread), StyleFileRead::Loaded);
         EXPECT_EQ(MakeStyleFileBytes(reread), file);
         reread->Release();
     };

@@ -10,6 +10,7 @@
 #include "bomsheettest.h"
 #include "tmtyp/kpx.h"
 #include "tmtyp/objmanager.h"
+#include "win/resource.h"
 #include "win/text.h"
 
 namespace bomsheet::test {
@@ -99,6 +100,33 @@ TEST_F(DbfExportTest, SimpleSpecificationOneLinePerRecordUnderEveryHeading) {
                                   "PAR|||TRM_KOD|Код геометрии Tormeld||12|||||||Tormeld", "RZD||2||Rib"}));
     SpcTitleField version;
     EXPECT_TRUE(m_spec->GetTitleField(u"Version", version));
+}
+
+// The document kind codes come from the partitions, whatever language their names were stored
+// in and the session speaks; a partition the person named gives its name.
+TEST_F(DbfExportTest, PartitionCodesInEitherLanguage) {
+    for (LANGID language : {0x0409, 0x0419}) {
+        SCOPED_TRACE(language);
+        trm::SetUiLanguage(0x0409);
+        Spec(kSpcTypeSimple);
+        ISpecificationStyle* style = m_spec->GetStyle();
+        const INT kits = style->InsertPartition(99, -1, u"Kits", 1);
+        style->Release();
+        for (INT partition : {2, 3, 4, kits})
+            Part(partition, 0, u"P");
+        trm::SetUiLanguage(language);
+        const std::string path = TempDir() + "/codes.dbf";
+        std::remove(path.c_str());
+        Script("file \"" + path + "\"\nanswer 57747 ok\n");
+        ASSERT_EQ(m_spec->Export(3), 1);
+        Lines codes;
+        for (const std::string& row : ReadRows(path)) {
+            if (row.rfind("RZD|", 0) == 0)
+                codes.push_back(row.substr(4, row.find('|', 4) - 4));
+        }
+        EXPECT_EQ(codes, (Lines{"СБ", "ДЕ", "СТД", "Kits"}));
+    }
+    trm::SetUiLanguage(0x0409);
 }
 
 TEST_F(DbfExportTest, GroupTypeAOneDocumentPerExecutionWithRecords) {

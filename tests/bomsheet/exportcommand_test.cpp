@@ -11,6 +11,7 @@
 #include "bomsheettest.h"
 #include "editbomsheet.h"
 #include "exportcommand.h"
+#include "exportlines.h"
 #include "office/office.h"
 #include "startup.h"
 #include "tablesink.h"
@@ -130,20 +131,59 @@ TEST_F(ExportCommandTest, TheExampleScriptPlacesTheAskedSheetsInItsRectangles) {
 }
 
 // A later sheet whose template is neither in the database nor in a stored style: the export
-// says so once, writes nothing after it, places the sheet before it and ends reported failed.
-TEST_F(ExportCommandTest, ALaterSheetThatCannotBeMadeEndsTheExportFailed) {
+// says so once and ends reported failed, and the drawing is as it was before it: with "Update
+// exported sheets" on, the sheets of the earlier export keep their place and their lines.
+TEST_F(ExportCommandTest, AnExportThatFailsLeavesTheEarlierSheetsAsTheyWere) {
     StoreExampleRecords();
+    const auto exportWith = [](const char16_t* next) {
+        RunHostCommand({trm::HostStep::Kind::Command, u"specexport", {u"0", u"19075000000012.0", next}});
+    };
+    const auto sheets = [] {
+        std::vector<std::string> texts;
+        trmWorkIDArray ids;
+        gpTmObjManager->getObjectsByClass(DocViewRequest(24, CLSID_TmTable), ids);
+        for (INT i = 0; i < ids.GetSize(); ++i) {
+            TComQIPtr<ITmTable> table(static_cast<IUnknown*>(gpTmObjManager->getObject(ids.GetAt(i))));
+            TRMVariant number;
+            table->getObjectProperty(u"Specification Sheet Number", number, kTableAccess);
+            std::string text = trm::ToUtf8(ids.GetAt(i).ToString().GetString()) + " sheet " + std::to_string(number.ToInt()) + ":";
+            for (INT row = 0; row < table->getRowCount(); ++row) {
+                for (INT column = 0; column < table->getColumnCount(); ++column) {
+                    TrmStringW cell;
+                    table->getCellText(row, column, cell);
+                    text += " " + trm::ToUtf8(cell.GetString());
+                }
+            }
+            texts.push_back(text);
+        }
+        return texts;
+    };
     Script("answer 57697 ok\nanswer 57748 ok\n");
-    RunHostCommand({trm::HostStep::Kind::Command, u"specexport", {u"0", u"19075000000012.0", u"99999.0"}});
+    exportWith(u"99999.0");
     EXPECT_TRUE(Driver().PlayedOut()) << Driver().Leftover();
-    EXPECT_EQ(TableCorners().size(), 1u) << "only the first sheet was made";
-    trmWorkIDArray ids;
-    gpTmObjManager->getObjectsByClass(DocViewRequest(24, CLSID_TmTable), ids);
-    ASSERT_EQ(ids.GetSize(), 1);
-    TComQIPtr<ITmTable> table(static_cast<IUnknown*>(gpTmObjManager->getObject(ids.GetAt(0))));
-    TRMVariant number;
-    table->getObjectProperty(u"Specification Sheet Number", number, kTableAccess);
-    EXPECT_EQ(number.ToInt(), 1) << "the sheet that was made is placed and numbered";
+    EXPECT_TRUE(sheets().empty()) << "a failed export leaves no sheet behind";
+
+    {
+        CTmSpecification* specification = TRM_GetDocSpecification(nullptr);
+        ISpecificationStyle* style = specification->GetStyle();
+        SpcTableExportSettings settings = ReadTableExportSettings(style);
+        settings.updateExportedSheets = 1;
+        BYTE bytes[SpcTableExportSettings::kSize];
+        settings.ToBytes(bytes);
+        style->SetDataBlock(kSpcBlockTableExport, bytes, SpcTableExportSettings::kSize);
+        style->Release();
+        specification->Release();
+    }
+    exportWith(u"19075000000013.0");
+    const std::vector<std::string> before = sheets();
+    ASSERT_GT(before.size(), 1u);
+    const std::vector<TmGePoint3d> corners = TableCorners();
+
+    Script("answer 57697 ok\nanswer 57748 ok\n");
+    exportWith(u"99999.0");
+    EXPECT_TRUE(Driver().PlayedOut()) << Driver().Leftover();
+    EXPECT_EQ(sheets(), before);
+    EXPECT_EQ(TableCorners(), corners);
 }
 
 // The PDM example on the Inventor-type host: the designation typed into the document's

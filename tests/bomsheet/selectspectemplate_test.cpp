@@ -10,6 +10,7 @@
 #include "selectspectemplate.h"
 #include "stylestorage.h"
 #include "tmtyp/context.h"
+#include "tmtyp/defparams.h"
 #include "tmtyp/stylemanager.h"
 #include "win/text.h"
 
@@ -116,6 +117,39 @@ TEST_F(SelectStyleTest, OnlyUserStylesAreDeletedAndOnlyAfterYes) {
                      EXPECT_FALSE(Enabled(window, 27701));
                  },
                  "click cancel"});
+    EXPECT_EQ(LoadStoredStyle(u"Mine"), nullptr);
+}
+
+// The seed's default style is stored under its English name: a Russian session shows it in
+// Russian, still cannot delete it, and chooses it under the name it is stored under.
+TEST_F(SelectStyleTest, DefaultStylesShowInTheSessionsLanguageAndStayBuiltIn) {
+    trm::SetUiLanguage(0x0419);
+    CSelectSpecTemplate dialog(nullptr);
+    dialog.SetStyleName(u"Simple");
+    ASSERT_EQ(Run(dialog, {[](HWND window) {
+                               EXPECT_EQ(ListedNames(window), (std::vector<std::string>{"Простая", "Групповая тип B", "Mine"}));
+                               EXPECT_FALSE(Enabled(window, 27701)) << "the default style, in Russian too";
+                           },
+                           "choose 30040 \"Групповая тип B\"", [](HWND window) { EXPECT_FALSE(Enabled(window, 27701)); },
+                           "choose 30040 \"Простая\"", "click ok"}),
+              IDOK);
+    trm::SetUiLanguage(0x0409);
+    EXPECT_EQ(trm::ToUtf8(dialog.GetStyleName().GetString()), "Simple");
+    ISpecificationStyle* kept = LoadStoredStyle(u"Simple");
+    ASSERT_NE(kept, nullptr);
+    kept->Release();
+}
+
+// The template new specifications take can be deleted, but not without the person being told
+// what they take from then on.
+TEST_F(SelectStyleTest, DeletingTheTemplateInUseSaysWhatFollows) {
+    gpTmDefParamManager->setValue(5042, TRMVariant(u"Mine"));
+    CSelectSpecTemplate dialog(nullptr);
+    Run(dialog, {"choose 30040 \"Mine\"", "click 27701",
+                 "answer \"\\\"Mine\\\" is the template new specifications take: once it is deleted they take the "
+                 "default style \\\"Simple\\\". Delete it?\" yes",
+                 "click cancel"});
+    EXPECT_TRUE(Driver().PlayedOut()) << Driver().Leftover();
     EXPECT_EQ(LoadStoredStyle(u"Mine"), nullptr);
 }
 

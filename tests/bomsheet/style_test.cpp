@@ -2,12 +2,16 @@
 // forms, stored styles and style files.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "bomsheettest.h"
 #include "flatbuffer.h"
+#include "selectspectemplate.h"
 #include "stylestorage.h"
 #include "tmtyp/context.h"
 #include "tmtyp/defparams.h"
 #include "tmtyp/stylemanager.h"
+#include "win/resource.h"
 #include "win/text.h"
 
 namespace bomsheet::test {
@@ -398,6 +402,43 @@ TEST_F(StyleTest, StoredStylesByName) {
     EXPECT_EQ(LoadStoredStyle(u"Group type A"), nullptr);
 }
 
+// The styles object's system children "DataStorage" and "Header" are no styles: a style saved
+// under one of their names is a style of its own, listed, read back and removed as any other.
+TEST_F(StyleTest, StylesNamedAsTheSystemChildrenAreKeptApart) {
+    const auto systemValue = [](ULONGLONG id) {
+        TObjPtr<ITmDatabase> database;
+        database.Attach(gpTmContext->getDatabase());
+        double key;
+        std::memcpy(&key, &id, sizeof key);
+        TObjPtr<IDBElement> element;
+        element.Attach(database->getElement(0, key, 4096));
+        TrmStringW value;
+        element->getValueText(value);
+        return Utf8(value);
+    };
+    CSpecificationStyle* mine = Style(kSpcTypeSimple);
+    Fill(mine);
+    for (LPCWSTR name : {u"DataStorage", u"Header"}) {
+        SCOPED_TRACE(Utf8(name));
+        mine->SetName(name);
+        ASSERT_TRUE(SaveStyle(name, mine));
+        auto* read = static_cast<CSpecificationStyle*>(LoadStoredStyle(name));
+        ASSERT_NE(read, nullptr);
+        m_styles.push_back(read);
+        EXPECT_EQ(Describe(read), Describe(mine));
+    }
+    EXPECT_EQ(systemValue(0x42B1593E995E0A00), "");
+    EXPECT_EQ(systemValue(0x42B1593E995E0B00), "");
+    TrmArray<TrmStringW> names;
+    TrmStringW defaultName;
+    ListStyleNames(names, defaultName, true);
+    EXPECT_TRUE(names.Contains(TrmStringW(u"DataStorage")) && names.Contains(TrmStringW(u"Header")));
+    EXPECT_TRUE(SaveStyle(u"Header", nullptr));
+    EXPECT_EQ(LoadStoredStyle(u"Header"), nullptr);
+    ListStyleNames(names, defaultName, true);
+    EXPECT_FALSE(names.Contains(TrmStringW(u"Header")));
+}
+
 // A new specification takes the template that platform parameter 5042 names, and the seed
 // database keeps it: the built-in Simple style, so a fresh document has columns and partitions.
 TEST_F(StyleTest, ANewSpecificationTakesTheSeedsDefaultTemplate) {
@@ -414,6 +455,66 @@ TEST_F(StyleTest, ANewSpecificationTakesTheSeedsDefaultTemplate) {
     m_styles.push_back(stored);
     ASSERT_TRUE(SaveStyle(u"Simple", nullptr));
     EXPECT_EQ(Describe(stored), Describe(Style(kSpcTypeSimple))) << "the seed's Simple is the built-in one";
+}
+
+// A template that is gone or cannot be read leaves no new specification blank: the default
+// style stands in and the person is told which template could not be read.
+TEST_F(StyleTest, ANewSpecificationWhoseTemplateCannotBeReadTakesTheDefaultStyle) {
+    const auto newSpecification = [] {
+        auto* specification = new CSpecification;
+        specification->InitializeStyle();
+        const std::string taken = Utf8(specification->GetStyleName()) + " " +
+                                  std::to_string(specification->GetSpecificationType()) + " " +
+                                  std::to_string(specification->GetPartitionCount()) + " " +
+                                  std::to_string(specification->GetFieldCount());
+        specification->Release();
+        return taken;
+    };
+    gpTmDefParamManager->setValue(5042, TRMVariant(u"Plant"));
+    struct Case {
+        const char* what;
+        const char16_t* value;  // null: no such template
+    };
+    for (const Case& c : {Case{"gone", nullptr}, Case{"newer", u"TMSTREAM:010003000000000000"}, Case{"cut", u"abc9 4142z"}}) {
+        SCOPED_TRACE(c.what);
+        if (c.value) {
+            TObjPtr<IDBElement> record;
+            record.Attach(OpenStyleRecord(u"Plant", true));
+            record->setValueText(c.value);
+            record->commit();
+        }
+        Script("answer \"The specification template \\\"Plant\\\" could not be read (it was deleted or is damaged): "
+               "the specification takes the default style \\\"Simple\\\".\" ok\n");
+        EXPECT_EQ(newSpecification(), "Simple 0 8 8");
+        EXPECT_TRUE(Driver().PlayedOut()) << Driver().Leftover();
+    }
+    // The seed's Simple gone as well: the built-in style, the same message.
+    ASSERT_TRUE(SaveStyle(u"Simple", nullptr));
+    Script("answer \"could not be read\" ok\n");
+    EXPECT_EQ(newSpecification(), "Simple 0 8 8");
+    EXPECT_TRUE(Driver().PlayedOut()) << Driver().Leftover();
+}
+
+// The names of the standard fields and partitions, stored in one language, show in the
+// session's; names the person gave, and what the style stores, stay as they are.
+TEST_F(StyleTest, StandardNamesShowInTheSessionsLanguage) {
+    CSpecificationStyle* style = Style(kSpcTypeSimple);
+    style->SetPartitionName(5, u"Purchased");
+    trm::SetUiLanguage(0x0419);
+    EXPECT_EQ(Utf8(style->GetPartitionName(3)), "Детали");
+    EXPECT_EQ(Utf8(style->GetPartitionName(5)), "Purchased");
+    EXPECT_EQ(Utf8(style->GetColumnName(5)), "Наименование");
+    EXPECT_EQ(style->FindPartitionByName(u"Детали"), 3);
+    EXPECT_EQ(style->FindPartitionByName(u"Parts"), 3);
+    EXPECT_EQ(style->FindColumnByName(u"Кол."), 6);
+    EXPECT_EQ(Utf8(style->Partitions().GetAt(3)->name), "Parts");
+    EXPECT_TRUE(IsBuiltInStyleName(u"Simple"));
+    EXPECT_EQ(Utf8(ShownStyleName(u"Simple")), "Простая");
+    EXPECT_EQ(Utf8(ShownStyleName(u"Mine")), "Mine");
+    trm::SetUiLanguage(0x0409);
+    EXPECT_EQ(Utf8(style->GetPartitionName(3)), "Parts");
+    style->SetPartitionName(3, u"Детали");
+    EXPECT_EQ(Utf8(style->GetPartitionName(3)), "Parts");
 }
 
 TEST_F(StyleTest, StoredStylesOfTheCurrentKind) {
@@ -487,22 +588,63 @@ TEST_F(StyleTest, StyleFiles) {
     const std::string path = TempDir() + "/mine.ssf";
     const TrmStringW windowsPath(trm::FromUtf8(path).c_str());
     ASSERT_TRUE(SaveStyleFile(windowsPath, source));
-    CSpecificationStyle* target = Style(-1);
+    // A style saved to a file and opened again: the file carries no reference text and no
+    // quantity symbols, and the style keeps its own.
+    CSpecificationStyle* target = Style(kSpcTypeSimple);
     target->SetReferenceText(u"by ABCD.123");
-    ASSERT_TRUE(LoadStyleFile(windowsPath, target));
-    source->SetQuantitySymbol(3, u"");
+    target->SetQuantitySymbol(3, u"pcs");
+    ASSERT_EQ(LoadStyleFile(windowsPath, target), StyleFileRead::Loaded);
     EXPECT_EQ(Describe(target), Describe(source));
+    // A style whose partitions have no symbols of their own gets none from the file.
+    CSpecificationStyle* bare = Style(-1);
+    ASSERT_EQ(LoadStyleFile(windowsPath, bare), StyleFileRead::Loaded);
+    EXPECT_TRUE(bare->GetQuantitySymbol(3).IsEmpty());
 
-    std::vector<BYTE> file = MakeStyleFileBytes(source);
+    const std::vector<BYTE> file = MakeStyleFileBytes(source);
     EXPECT_EQ(std::string(file.begin(), file.begin() + 5), "SSF!@");
     EXPECT_EQ(GetLe32(file.data() + 5), static_cast<INT>(file.size()) - 9);
-    std::vector<BYTE> longer = file;
-    PutLe32(longer.data() + 5, static_cast<INT>(file.size()));
-    EXPECT_FALSE(ReadStyleFileBytes(longer, target));
-    PutLe32(longer.data() + 5, -4);
-    EXPECT_FALSE(ReadStyleFileBytes(longer, target));
-    file[0] = 'X';
-    EXPECT_FALSE(ReadStyleFileBytes(file, target));
+}
+
+// A file that is no style file, or one this version cannot take, leaves the style as it was and
+// tells why; so does a file of two columns of one field, which the style itself never holds.
+TEST_F(StyleTest, StyleFilesThatCannotBeTaken) {
+    CSpecificationStyle* source = Style(kSpcTypeSimple);
+    const std::vector<BYTE> file = MakeStyleFileBytes(source);
+    const auto changed = [&file](auto change) {
+        std::vector<BYTE> bytes = file;
+        change(bytes);
+        return bytes;
+    };
+    const std::vector<BYTE> magic(file.begin(), file.begin() + 5);
+    // The second column (Format, id 1) given the id of the first (Partition, id 0): after the
+    // magic and count, the version, the name and its terminator, the type, the column count,
+    // and the first column's length and record, the second one's length.
+    const std::size_t name = std::strlen(reinterpret_cast<const char*>(file.data() + 13)) + 1;
+    const std::size_t secondColumn = 13 + name + 4 + 4 + 4 + kStyleColumnRecordSize + 4;
+    struct Case {
+        const char* what;
+        std::vector<BYTE> bytes;
+        StyleFileRead read;
+    };
+    const Case cases[] = {
+        {"empty", {}, StyleFileRead::NotStyleFile},
+        {"text", {'N', 'a', 'm', 'e', ';', 'Z', 'o', 'n', 'e', '\n'}, StyleFileRead::NotStyleFile},
+        {"magic only", magic, StyleFileRead::Damaged},
+        {"cut", std::vector<BYTE>(file.begin(), file.end() - 20), StyleFileRead::Damaged},
+        {"count past the end", changed([](auto& b) { PutLe32(b.data() + 5, static_cast<INT>(b.size())); }), StyleFileRead::Damaged},
+        {"negative count", changed([](auto& b) { PutLe32(b.data() + 5, -4); }), StyleFileRead::Damaged},
+        {"version 20", changed([](auto& b) { PutLe32(b.data() + 9, 20); }), StyleFileRead::Newer},
+        {"repeated field", changed([&](auto& b) { PutLe32(b.data() + secondColumn, 0); }), StyleFileRead::Damaged},
+    };
+    CSpecificationStyle* target = Style(kSpcTypeGroupA);
+    target->SetQuantitySymbol(3, u"pcs");
+    const std::string before = Describe(target);
+    for (const Case& c : cases) {
+        EXPECT_EQ(ReadStyleFileBytes(c.bytes, target), c.read) << c.what;
+        EXPECT_EQ(Describe(target), before) << c.what;
+    }
+    EXPECT_EQ(GetLe32(file.data() + secondColumn), 1) << "the offset of the second column's id";
+    EXPECT_EQ(LoadStyleFile(u"C:\\no such folder\\mine.ssf", target), StyleFileRead::Unreadable);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "bomsheetmodule.h"
 #include "bomsheettest.h"
@@ -381,6 +382,25 @@ TEST_F(StyleDialogTest, StyleFileWrittenAndReadBack) {
          "click 27710", "file cancel", "click ok"});
     EXPECT_EQ(m_style->GetStartNumber(), 12);
     EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+// A style file that cannot be read, and a save that cannot be written, are told with the file's
+// name; the style stays as it was.
+TEST_F(StyleDialogTest, StyleFilesThatFailAreToldByName) {
+    const std::string text = TempDir() + "/names.txt";
+    const std::string magic = TempDir() + "/magic.ssf";
+    std::ofstream(text) << "Name;Mark\n";
+    std::ofstream(magic) << "SSF!@";
+    const std::string nowhere = TempDir() + "/no such folder/mine.ssf";
+    Run({"tab 27708 3", "set 30018 \"12\"", "click 27710", "file \"" + text + "\"",
+         "answer \"" + text + " is not a style file\" ok", "click 27710", "file \"" + magic + "\"",
+         "answer \"The style file " + magic + " is cut short or damaged\" ok",
+         [](HWND window) { EXPECT_EQ(Text(Control(window, 30018)), "12") << "the page keeps what was typed"; },
+         "click 27712", "file \"" + nowhere + "\"", "answer \"The style could not be saved to " + nowhere + ".\" ok",
+         "click ok"});
+    EXPECT_TRUE(Driver().PlayedOut()) << Driver().Leftover();
+    EXPECT_EQ(m_style->GetStartNumber(), 12);
+    EXPECT_GT(m_style->GetColumnCount(), 0);
 }
 
 TEST_F(StyleDialogTest, HelpFromAnyPageAndTheToolBar) {

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "leadertest.h"
 #include "tmspecification.h"
+#include "tmtyp/propertygrid.h"
 #include "win/hostidentity.h"
+#include "win/userdriver.h"
 
 namespace bomsheet::test {
 namespace {
@@ -103,6 +106,45 @@ TEST_F(LeaderPropertiesTest, NamesValuesAndChoices) {
     EXPECT_EQ(leader->GetIndexedPropertyName(1000, name), E_INVALIDARG);
 }
 
+// A display value the leader cannot be drawn with is refused with a message that names it, and
+// the leader keeps the value it had.
+TEST_F(LeaderPropertiesTest, DisplayValuesTheLeaderCannotTakeAreRefused) {
+    CTmSpcLeader* leader = Showing({Add(m_spec, {})});
+    leader->SetTextHeight(3.5);
+    leader->SetOriginPointSize(1);
+    leader->SetTextOblique(15);
+    struct Case {
+        LPCWSTR name;
+        TRMVariant value;
+        const char* message;
+    };
+    const Case cases[] = {
+        {u"Text height", TRMVariant(0.0), "The text height must be a number above 0: \"0\" is refused"},
+        {u"Text height", TRMVariant(-7.0), "The text height must be a number above 0: \"-7\" is refused"},
+        {u"Text height", TRMVariant(u"abc"), "The text height must be a number above 0: \"abc\" is refused"},
+        {u"Text height", TRMVariant(std::numeric_limits<double>::infinity()), nullptr},
+        {u"Origin point size", TRMVariant(-1.0), nullptr},
+        {u"Text oblique", TRMVariant(std::numeric_limits<double>::quiet_NaN()), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf8(c.name) + "=" + Utf8(c.value.ToText()));
+        Script("answer * ok\n");
+        EXPECT_EQ(leader->SetProperty(c.name, c.value), S_FALSE);
+        const std::vector<std::string> shown = EventsOf("msgbox");
+        ASSERT_TRUE(Driver().PlayedOut() && !shown.empty()) << "a message is shown";
+        if (c.message) {
+            EXPECT_EQ(shown.back().rfind("\"" + std::string(c.message), 0), 0u) << shown.back();
+        }
+    }
+    EXPECT_DOUBLE_EQ(leader->GetTextHeight(), 3.5);
+    EXPECT_DOUBLE_EQ(leader->GetOriginPointSize(), 1);
+    EXPECT_DOUBLE_EQ(leader->GetTextOblique(), 15);
+    // What can be drawn is taken, a number typed as text as well.
+    EXPECT_EQ(leader->SetProperty(u"Text height", TRMVariant(u" 2.5 ")), S_OK);
+    EXPECT_EQ(leader->SetProperty(u"Origin point size", TRMVariant(0.0)), S_OK);
+    EXPECT_DOUBLE_EQ(leader->GetTextHeight(), 2.5);
+}
+
 TEST_F(LeaderPropertiesTest, Descriptors) {
     const INT first = Add(m_spec, {});
     const INT second = Add(m_spec, {});
@@ -193,6 +235,26 @@ TEST_F(LeaderPropertiesTest, PositionEdit) {
     EXPECT_EQ(leader->SetProperty(u"TmPropLeaderPos77", TRMVariant(u"5")), S_FALSE);
 }
 
+// The document keeps its specification once the last user lets it go: a position typed in the
+// grid is what the next reader of the document finds, and another leader cannot take it.
+TEST_F(LeaderPropertiesTest, ATypedPositionReachesTheDocumentsSpecification) {
+    const INT first = Add(m_spec, {{kSpcFieldCount, TRMVariant(2)}});
+    const INT second = Add(m_spec, {});
+    CTmSpcLeader* leader = Showing({first});
+    CTmSpcLeader* another = Showing({second});
+    m_spec->StoreInDocument(1);
+    m_spec->Release();
+    m_spec = nullptr;
+
+    EXPECT_EQ(leader->SetProperty(PositionName(first), TRMVariant(u"7")), S_OK);
+    EXPECT_EQ(another->SetProperty(PositionName(second), TRMVariant(u"7")), S_FALSE) << "7 is taken";
+    m_spec = TRM_GetDocSpecification(nullptr);
+    EXPECT_EQ(Get(m_spec, first, kSpcFieldPosition).ToInt(), 7);
+    EXPECT_EQ(Get(m_spec, first, kSpcFieldCount).ToInt(), 2);
+    EXPECT_TRUE(Get(m_spec, second, kSpcFieldPosition).IsEmpty());
+    EXPECT_EQ(Position(leader, first), "7");
+}
+
 // With counts kept in the leader, "P(C)" sets the item's count.
 TEST_F(LeaderPropertiesTest, PositionEditWithCountsInTheLeader) {
     Document()->getParams()->setDefaultValue(kLeaderItemCounts, TRMVariant(true));
@@ -212,7 +274,10 @@ TEST_F(LeaderPropertiesTest, TheHostsPropertyGridListsAndSets) {
     const INT record = Add(m_spec, {{kSpcFieldPosition, TRMVariant(3)}});
     CTmSpcLeader* leader = Showing({record});
     const std::string position = Utf8(PositionName(record));
-    Script("property last\nproperty last \"" + position + "\" \"5(2)\"\nproperty last \"Text height\" \"4.5\"\n");
+    // A height of 0 is refused by the leader, with its message: the height stays 4.5 and the
+    // script goes on.
+    Script("property last\nproperty last \"" + position + "\" \"5(2)\"\nproperty last \"Text height\" \"4.5\"\n"
+           "property last \"Text height\" \"0\"\nanswer \"The text height must be a number above 0\" ok\n");
     while (Driver().HostIdle().kind == trm::HostStep::Kind::Pumped) {
     }
     const std::vector<std::string> listed = EventsOf("properties");
@@ -220,6 +285,12 @@ TEST_F(LeaderPropertiesTest, TheHostsPropertyGridListsAndSets) {
     EXPECT_NE(std::find(listed.begin(), listed.end(), "Baloon orientation = Horizontal"), listed.end());
     EXPECT_EQ(Get(m_spec, record, kSpcFieldPosition).ToInt(), 5);
     EXPECT_EQ(Position(leader, record), "5(2)");
+    EXPECT_DOUBLE_EQ(leader->GetTextHeight(), 4.5);
+    EXPECT_TRUE(Driver().PlayedOut()) << Driver().Leftover();
+    // A text that is no number is refused by the grid, in words, and the leader is untouched.
+    std::string refusal;
+    EXPECT_EQ(trm::SetTypedProperty(trm::MonitorAnswer::kLastObject, u"Text height", u"abc", refusal), DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(refusal, "\"abc\" is not a value of Text height, which takes a finite number; it keeps 4.5");
     EXPECT_DOUBLE_EQ(leader->GetTextHeight(), 4.5);
 }
 

@@ -183,7 +183,50 @@ TEST_F(BomsheetExamples, ARecordChosenFromThePositionListJoinsTheLeader) {
                                               "positions.trmdoc",
                                               [&](ITmDocument& document) { texts = FirstLeaderTexts(document); });
     ASSERT_EQ(codes, (std::vector<int>{0, 0, 0})) << m_err.str();
-    EXPECT_EQ(texts, (std::vector<std::string>{"1", "2"}));
+    // The position and count typed in the property grid are the record's: the first leader keeps
+    // "1(2)" and takes position 2 beside it.
+    EXPECT_EQ(texts, (std::vector<std::string>{"1(2)", "2"}));
+}
+
+// An export to drawing tables that fails part way, with "Update exported sheets" on: the sheets
+// of the export before it are still there with their lines, and the document lists the same
+// objects before and after.
+TEST_F(BomsheetExamples, AnExportThatFailsKeepsTheSheetsOfTheOneBefore) {
+    std::string tables;
+    Strings listed;
+    const std::vector<int> codes = PlayInTurn({"speceditor.trms", "specexportkept.trms"}, trm::kInventorHost,
+                                              "exportkept.trmdoc", [&](ITmDocument& document) {
+                                                  tables = TableTexts(document);
+                                                  listed = trm::EventsOf("objects");
+                                              });
+    ASSERT_EQ(codes, (std::vector<int>{0, 0})) << m_err.str();
+    EXPECT_NE(tables.find("Nut M10\n"), std::string::npos) << tables;
+    ASSERT_EQ(listed.size() % 2, 0u);
+    const auto half = listed.begin() + static_cast<std::ptrdiff_t>(listed.size() / 2);
+    EXPECT_EQ(Strings(listed.begin(), half), Strings(half, listed.end()));
+}
+
+// A Russian session's DBF: every record's row carries its partition's code, although the
+// partitions' names came from the seed's English template.
+TEST_F(BomsheetExamples, ARussianSessionsDbfCarriesThePartitionCodes) {
+    ASSERT_EQ(PlayInTurn({"speceditor.trms"}, trm::kInventorHost, "dbf_ru.trmdoc", nullptr), std::vector<int>{0})
+        << m_err.str();
+    m_language = trm::host::Language::Russian;
+    ASSERT_EQ(PlayInTurn({"specdbf_ru.trms"}, trm::kDwgHost, "dbf_ru.trmdoc", nullptr), std::vector<int>{0})
+        << m_err.str();
+    const std::string rows =
+        Output("/usr/bin/python3 '" DBFREAD_SCRIPT "' '" + TempDir() + "/build/demo/specification_ru.dbf'");
+    for (const char* code : {"RZD|СБ|", "RZD|ДЕ|", "RZD|СТД|"})
+        EXPECT_NE(rows.find(code), std::string::npos) << code << "\n" << rows;
+}
+
+// A template parameter naming a template the database no longer holds: the new document's
+// specification takes the default style, and deleting the template in use asks with what
+// follows (the script answers both messages, or the session fails with them unanswered).
+TEST_F(BomsheetExamples, ATemplateThatIsGoneGivesTheDefaultStyle) {
+    const std::vector<int> codes = PlayInTurn({"templatelost.trms"}, trm::kInventorHost, "templatelost.trmdoc", nullptr);
+    ASSERT_EQ(codes, std::vector<int>{0}) << m_err.str();
+    EXPECT_TRUE(std::filesystem::exists(TempDir() + "/build/demo/templatelost_editor.png"));
 }
 
 // The style editor's "Add performance" dialog as the host plays it: a number typed as text is

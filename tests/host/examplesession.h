@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -63,11 +64,11 @@ protected:
     // run at once each need their own).
     int PlayText(const std::string& text, trm::HostIdentity host, const std::string& document,
                  std::function<void(ITmDocument&)> inspect = nullptr,
-                 trm::host::Language language = trm::host::Language::English, const std::string& script = "session") {
+                 std::optional<trm::host::Language> language = std::nullopt, const std::string& script = "session") {
         gInspect = std::move(inspect);
         HostOptions options;
         options.host = host;
-        options.language = language;
+        options.language = language.value_or(m_language);
         options.document = TempDir() + "/" + document;
         options.script = TempDir() + "/" + script + ".trms";
         std::ofstream(options.script) << text << "command inspect\n";
@@ -98,6 +99,8 @@ protected:
     std::istringstream m_in;
     std::ostringstream m_out;
     std::ostringstream m_err;
+    // The language the sessions speak (--lang) unless one is given.
+    trm::host::Language m_language = trm::host::Language::English;
 
 private:
     std::filesystem::path m_previous;

@@ -9,6 +9,7 @@
 #include "tmtyp/settingspages.h"
 #include "tmtyp/events.h"
 #include "win/eventlog.h"
+#include "win/oleauto.h"
 #include "win/text.h"
 #include "win/userdriver.h"
 
@@ -134,7 +135,11 @@ HRESULT ITmDefParamManager::typeValue(INT id, const std::u16string& typed, INT s
     if (getValue(held, id, scope) != S_OK)
         held = KindOfText(typed);
     const std::optional<TRMVariant> value = trm::TypedLike(held, typed);
-    return value ? setValue(id, *value, scope) : E_INVALIDARG;
+    if (!value) {
+        trm::LogEvent("defparams", "typeValue " + std::to_string(id) + " " + trm::ToUtf8(typed) + " -> not a value of its kind");
+        return DISP_E_TYPEMISMATCH;
+    }
+    return setValue(id, *value, scope);
 }
 
 HRESULT ITmDefParamManager::editValue(INT id, HWND owner, INT scope) {

@@ -8,6 +8,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,8 @@
 #include "tmtyp/events.h"
 #include "tmtyp/objbase.h"
 #include "tmtyp/objmanager.h"
+#include "win/eventlog.h"
+#include "win/oleauto.h"
 #include "win/propertygrid.h"
 #include "win/script.h"
 #include "win/strings.h"
@@ -31,6 +35,18 @@ std::string StatusText(HRESULT status) {
 ITmEntity* EntityOf(int number) {
     ITmDocument* document = gpTmDocManager ? gpTmDocManager->getActiveDocument() : nullptr;
     return document ? dynamic_cast<ITmEntity*>(document->objectByNumber(number)) : nullptr;
+}
+
+// A value the grid or the object turns down is what a person sees refused: the grid goes on and
+// shows the value the property keeps (standard output, and the event log under "properties").
+void TellRefusal(int object, const std::u16string& name, const std::u16string& value) {
+    TRMVariant kept;
+    if (ITmEntity* entity = EntityOf(object); !entity || FAILED(entity->GetProperty(name.c_str(), kept)))
+        kept.SetEmpty();
+    const std::string line = "property " + trm::ToUtf8(name) + " refused \"" + trm::ToUtf8(value) + "\": it keeps " +
+                             trm::ToUtf8(kept.ToText().GetString());
+    trm::LogEvent("properties", line);
+    std::cout << line << "\n";
 }
 
 class PropertyGrid final : public trm::IPropertyGrid {
@@ -55,7 +71,10 @@ public:
         if (!EntityOf(object))
             return "no such object";
         std::string refusal;
-        trm::SetTypedProperty(object, name, value, refusal);
+        const HRESULT status = trm::SetTypedProperty(object, name, value, refusal);
+        // The object's own refusal keeps its old value and the grid goes on, as the person sees.
+        if (status == S_FALSE)
+            TellRefusal(object, name, value);
         return refusal;
     }
 };
@@ -104,6 +123,9 @@ std::optional<TRMVariant> TypedLike(const TRMVariant& current, const std::u16str
             return TRMVariant(static_cast<INT>(*value));
         return std::nullopt;
     case TRMVT_UINT:
+        // Words such as colours are also typed in hexadecimal ("0xFF0000").
+        if (TRMVariant hexadecimal; hexadecimal.ParseText(TRMVT_UINT, typed.c_str()))
+            return hexadecimal;
         if (const auto value = TypedWhole(typed, 0, UINT_MAX))
             return TRMVariant(static_cast<UINT>(*value));
         return std::nullopt;
@@ -148,7 +170,7 @@ HRESULT SetTypedProperty(int object, const std::u16string& name, const std::u16s
     if (!value) {
         refusal = "\"" + Shortened(ToUtf8(typed)) + "\" is not a value of " + ToUtf8(name) + ", which takes " +
                   TypeWords(current) + "; it keeps " + ToUtf8(View(current.ToText().GetString()));
-        return E_INVALIDARG;
+        return DISP_E_TYPEMISMATCH;
     }
     const HRESULT status = entity->SetProperty(name.c_str(), *value);
     if (FAILED(status)) {

@@ -7,7 +7,7 @@ TRM_FUZZ_TARGET(stylefile) {
     trm::fuzz::EnsurePlatform();
     ISpecificationStyle* style = trm::fuzz::SampleStyle(kSpcTypeGroupA);
     const std::vector<BYTE> before = MakeStyleFileBytes(style);
-    if (!ReadStyleFileBytes(std::vector<BYTE>(data, data + size), style)) {
+    if (ReadStyleFileBytes(std::vector<BYTE>(data, data + size), style) != StyleFileRead::Loaded) {
         TRM_FUZZ_CHECK(MakeStyleFileBytes(style) == before);
         style->Release();
         return trm::fuzz::Refused();
@@ -15,7 +15,7 @@ TRM_FUZZ_TARGET(stylefile) {
     const std::vector<BYTE> written = MakeStyleFileBytes(style);
     style->Release();
     ISpecificationStyle* again = trm::fuzz::NewStyle();
-    TRM_FUZZ_CHECK(ReadStyleFileBytes(written, again));
+    TRM_FUZZ_CHECK(ReadStyleFileBytes(written, again) == StyleFileRead::Loaded);
     TRM_FUZZ_CHECK(MakeStyleFileBytes(again) == written);
     again->Release();
     return trm::fuzz::Took();

@@ -15,9 +15,11 @@
 
 #include "testentity.h"
 #include "tmtyp/events.h"
+#include "tmtyp/propertygrid.h"
 #include "tmtyp/testfixture.h"
 #include "tmtyp/textconverter.h"
 #include "win/files.h"
+#include "win/oleauto.h"
 #include "win/text.h"
 
 namespace {
@@ -570,6 +572,9 @@ TEST_F(ParamsTest, ATypedValueTakesTheKindOfTheHeldOne) {
         {7005, u"2.5", S_OK, TRMVT_DOUBLE, u"2.5"}, {7006, u"2,5", S_OK, TRMVT_TEXT, u"2,5"},
         {7000, u"2.5", E_FAIL, TRMVT_EMPTY, u""}, {7000, u"25", S_OK, TRMVT_INT, u"25"},
         {7000, u"2.7", S_OK, TRMVT_INT, u"3"},
+        // A text that is no finite number of the held kind is refused and the value stays.
+        {7001, u"abc", DISP_E_TYPEMISMATCH, TRMVT_DOUBLE, u"3"}, {7001, u"inf", DISP_E_TYPEMISMATCH, TRMVT_DOUBLE, u"3"},
+        {7002, u"3x", DISP_E_TYPEMISMATCH, TRMVT_INT, u"30"},    {7002, u"1e20", DISP_E_TYPEMISMATCH, TRMVT_INT, u"30"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(trm::ToUtf8(c.typed));
@@ -580,6 +585,33 @@ TEST_F(ParamsTest, ATypedValueTakesTheKindOfTheHeldOne) {
         EXPECT_EQ(held.ToText(), c.held);
     }
     TmRemoveEventsSink(&sink, 0);
+}
+
+// What the property grid makes of a typed text for each kind of value a property holds.
+TEST(TypedLikeTest, ATextIsReadAsTheKindHeldOrRefused) {
+    struct Case {
+        TRMVariant held;
+        const char16_t* typed;
+        INT type;  // TRMVT_EMPTY: refused
+        const char16_t* value;
+    };
+    const Case cases[] = {
+        {TRMVariant(1.5), u" 2,5 ", TRMVT_DOUBLE, u"2.5"}, {TRMVariant(1.5), u"abc", TRMVT_EMPTY, u""},
+        {TRMVariant(1.5), u"nan", TRMVT_EMPTY, u""},       {TRMVariant(1.5), u"", TRMVT_EMPTY, u""},
+        {TRMVariant(4), u"-7", TRMVT_INT, u"-7"},          {TRMVariant(4), u"7px", TRMVT_EMPTY, u""},
+        {TRMVariant(4u), u"0xFF00", TRMVT_UINT, u"65280"}, {TRMVariant(4u), u"-1", TRMVT_EMPTY, u""},
+        {TRMVariant(true), u"false", TRMVT_BOOL, u"0"},    {TRMVariant(true), u"maybe", TRMVT_EMPTY, u""},
+        {TRMVariant(u"Standard"), u"abc", TRMVT_TEXT, u"abc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(trm::ToUtf8(c.typed));
+        const std::optional<TRMVariant> value = trm::TypedLike(c.held, c.typed);
+        ASSERT_EQ(value.has_value(), c.type != TRMVT_EMPTY);
+        if (!value)
+            continue;
+        EXPECT_EQ(value->GetType(), c.type);
+        EXPECT_EQ(value->ToText(), c.value);
+    }
 }
 
 TEST_F(ParamsTest, SettingsPageIsAnsweredByTheDriver) {

@@ -37,7 +37,8 @@ public:
     virtual HRESULT setValue(INT id, const TRMVariant& value, INT scope = kTmScopeDocument, INT reserved = 0);
     // The person types `typed` for the parameter in the platform's options: read as the type of
     // the value it holds (one that holds none reads a whole number, a number or else a text),
-    // then set as setValue sets it, so a refusal keeps the value held.
+    // then set as setValue sets it, so a refusal keeps the value held. A text that is no value
+    // of a number held is refused at once with DISP_E_TYPEMISMATCH.
     HRESULT typeValue(INT id, const std::u16string& typed, INT scope = kTmScopeDocument);
     // The person edits the value in the platform's parameter list: the sinks are offered the
     // edit first (document event 22, the dialogs owned by `owner`); a value that one of them

@@ -20,8 +20,9 @@ std::string TypeWords(const TRMVariant& current);
 // Object `object` of the active document (its script number, or MonitorAnswer::kLastObject - N
 // for "last-N") takes the typed text as property `name`, read as the type the property has now
 // (a number stays a number, a text a text); the object is updated and the host's edit ends, as
-// the event sinks hear. E_INVALIDARG without such an object or for a text that is not of the
-// property's type, else the object's own status; `refusal` says why in words when it failed.
+// the event sinks hear. E_INVALIDARG without such an object, DISP_E_TYPEMISMATCH (the object
+// untouched) for a text that is not of the property's type, else the object's own status;
+// `refusal` says why in words when it failed.
 HRESULT SetTypedProperty(int object, const std::u16string& name, const std::u16string& typed, std::string& refusal);
 
 }  // namespace trm
