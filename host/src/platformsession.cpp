@@ -41,12 +41,6 @@ bool ReadPoint(const std::u16string& text, TmGePoint3d& point) {
     return std::sscanf(ToUtf8(text).c_str(), "%lf,%lf,%lf", &point.x, &point.y, &point.z) == 3;
 }
 
-// The part's script reports its edit given up: the parser's edit result 2.
-bool EditCancelled(ITmIfaceEB98CA4F& part) {
-    TmParamItem outcome;
-    return part.parameters.Find(u"rEditResult", outcome) && outcome.number == kTmEditCancelled;
-}
-
 // Where a part is put and how it is turned: its origin and its X and Y axes in the model.
 struct PartPlace {
     TmGePoint3d origin;
@@ -93,7 +87,7 @@ HRESULT InsertPart(const std::vector<std::u16string>& args) {
     status = gpTmObjManager->appendObject(part);
     if (SUCCEEDED(status))
         status = part->fireEvent(u"insert", nullptr);
-    if (FAILED(status) || EditCancelled(*part))
+    if (FAILED(status) || TmPartEditCancelled(*part))
         gpTmTransManager->abortTransaction();
     else
         gpTmTransManager->endTransaction();

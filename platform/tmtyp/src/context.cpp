@@ -16,7 +16,10 @@
 #include "tmtyp/monitor.h"
 #include "tmtyp/objbase.h"
 #include "tmtyp/objmanager.h"
+#include "tmtyp/parametricpart.h"
+#include "tmtyp/propertygrid.h"
 #include "tmtyp/tempdisplay.h"
+#include "tmtyp/transactions.h"
 #include "utb/services.h"
 #include "win/eventlog.h"
 #include "win/files.h"
@@ -90,24 +93,6 @@ const char* PlatformFile(INT number) {
     case 102: return "templates/spc_plaz.xlsx";
     default: return nullptr;
     }
-}
-
-// A typed value: blanks around a decimal number with "." or "," as separator, nothing else.
-std::optional<double> ParseTyped(std::u16string_view typed) {
-    std::string text = ToUtf8(typed);
-    for (char& c : text)
-        if (c == ',')
-            c = '.';
-    const char* start = text.c_str();
-    char* end = nullptr;
-    const double value = std::strtod(start, &end);
-    if (end == start)
-        return std::nullopt;
-    while (*end == ' ' || *end == '\t')
-        ++end;
-    if (*end != '\0' || !std::isfinite(value))
-        return std::nullopt;
-    return value;
 }
 
 class Progress final : public ITmProgress {
@@ -407,7 +392,7 @@ private:
                 continue;
             if (answer.kind != MonitorAnswer::Kind::Value)
                 return std::nullopt;
-            if (const std::optional<double> value = ParseTyped(answer.text))
+            if (const std::optional<double> value = ParseTypedNumber(answer.text))
                 return value;
             driver.ReportFailure("the typed value \"" + ToUtf8(answer.text) + "\" is not a number");
             return std::nullopt;
@@ -443,7 +428,8 @@ const bool gIntSwitchReaderSet = [] {
 
 // "edit object N", what a double click on an object does: the object is selected (shown
 // highlighted), the host's "edit" command is heard by the event sinks and runs the object's
-// own edit operation.
+// own edit operation. The edit is one transaction: a part whose script reports its edit given
+// up leaves the document as it was, what its script wrote back included.
 HRESULT EditObject(const std::vector<std::u16string>& args) {
     int number = 0;
     if (args.size() != 2 || args[0] != u"object" || !ParseObjectNumber(ToUtf8(args[1]), number))
@@ -461,7 +447,13 @@ HRESULT EditObject(const std::vector<std::u16string>& args) {
     Log("edit object " + ToUtf8(args[1]) + " " + ToUtf8(View(id.ToString())));
     gpTmObjManager->highlightObject(id, 0);
     TmFireCommand(u"edit", false);
+    gpTmTransManager->startTransaction();
     const HRESULT status = entity->onEdit(TmGePoint3d(), 0);
+    const auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(object);
+    if (part && TmPartEditCancelled(*part))
+        gpTmTransManager->abortTransaction();
+    else
+        gpTmTransManager->endTransaction();
     gpTmObjManager->unhighlightObject(id);
     return status;
 }

@@ -4,7 +4,9 @@
 // the script verb and for the host's command alike.
 #include "tmtyp/propertygrid.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,23 @@ const bool gGridInstalled = (trm::SetPropertyGrid(&gGrid), true);
 }  // namespace
 
 namespace trm {
+
+std::optional<double> ParseTypedNumber(std::u16string_view typed) {
+    std::string text = ToUtf8(typed);
+    for (char& c : text)
+        if (c == ',')
+            c = '.';
+    const char* start = text.c_str();
+    char* end = nullptr;
+    const double value = std::strtod(start, &end);
+    if (end == start)
+        return std::nullopt;
+    while (*end == ' ' || *end == '\t')
+        ++end;
+    if (*end != '\0' || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
 
 TRMVariant TypedLike(const TRMVariant& current, const std::u16string& typed) {
     const TRMVariant text{TrmStringW(typed.c_str())};

@@ -362,7 +362,8 @@ TEST_F(ParamsTest, ChangesAreValidatedByTheSinksThenReported) {
 }
 
 // A value typed in the options reads as the kind of the one held; a parameter that holds none
-// takes the kind of the text's own form. The sinks still judge it: a refusal keeps the value.
+// takes the kind of the text's own form. The sinks still judge it: a refusal keeps the value. A
+// text that is no finite number is refused for a number by the platform itself.
 TEST_F(ParamsTest, ATypedValueTakesTheKindOfTheHeldOne) {
     struct WholeNumbersOnly : ITmEventsSink {
         HRESULT onParamValidate(INT, const TmParamKey& key, INT, INT* verdict, const TRMVariant& value) override {
@@ -387,6 +388,9 @@ TEST_F(ParamsTest, ATypedValueTakesTheKindOfTheHeldOne) {
         {7005, u"2.5", S_OK, TRMVT_DOUBLE, u"2.5"}, {7006, u"2,5", S_OK, TRMVT_TEXT, u"2,5"},
         {7000, u"2.5", E_FAIL, TRMVT_EMPTY, u""}, {7000, u"25", S_OK, TRMVT_INT, u"25"},
         {7000, u"2.7", S_OK, TRMVT_INT, u"3"},
+        // A number is typed as one: a text that reads as no finite number is not taken as 0.
+        {7001, u"abc", E_INVALIDARG, TRMVT_DOUBLE, u"3"}, {7001, u"nan", E_INVALIDARG, TRMVT_DOUBLE, u"3"},
+        {7002, u"1e999", E_INVALIDARG, TRMVT_INT, u"30"}, {7007, u"inf", E_INVALIDARG, TRMVT_EMPTY, u""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(trm::ToUtf8(c.typed));

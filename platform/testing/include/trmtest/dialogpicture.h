@@ -26,6 +26,9 @@ std::vector<std::string> DialogPictureFaults(HWND dialog, const PictureExpectati
 // that runs out at a side or is cut off below), one line each naming the control and its text;
 // empty when every text fits.
 std::vector<std::string> TextFitFaults(HWND dialog);
+// The headings of a report list that their columns do not show whole (the text in the list's
+// font with the header's margins of 6 pixels on each side), one line each; empty when all fit.
+std::vector<std::string> CutHeadingFaults(HWND list);
 // Renders the dialog to <test temp>/<name>.png (kept in $TRM_KEEP_DIALOG_PNG when set) and fails
 // the test with every fault of DialogPictureFaults, naming the picture.
 void ExpectDialogPicture(HWND dialog, const std::string& name, const PictureExpectations& expected);

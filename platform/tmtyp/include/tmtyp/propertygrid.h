@@ -2,12 +2,18 @@
 // the grid. The script verb "property" and the host's "property" command both go through it.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "tmtyp/values.h"
 #include "win/types.h"
 
 namespace trm {
+
+// A typed number: blanks around a decimal number with "." or "," as separator, nothing else, and
+// finite ("nan", "inf" and 1e999 are none).
+std::optional<double> ParseTypedNumber(std::u16string_view typed);
 
 // The typed text read as the type `current` has (a number stays a number, a text a text).
 TRMVariant TypedLike(const TRMVariant& current, const std::u16string& typed);
