@@ -146,10 +146,12 @@ TEST_F(Pipe2DDialog, EnterAppliesTheValueOnlyAndOkWritesOnce) {
 // On a pipe of one bend both ends stay: a typed length moves the bend's ends along the two
 // straights, and the bend shrinks or grows with them. A length that the bend cannot take (too
 // tight, or only as a larger bend on the far side of the corner, which gives another length)
-// leaves the path as it was and says why; a text that is no finite number is named.
+// leaves the path as it was and says why; a text that is no finite number is named. The second
+// straight runs a hair off the vertical, as a drawn one does: a shorter first straight is still
+// taken as shorter.
 TEST_F(Pipe2DDialog, ATypedLengthIsTakenOrRefusedWithItsReason) {
-    PipePart pipe = MakePipe(P(), V(1, 0, 0), P(100, 100, 0), V(0, -1, 0));
-    WritePath(pipe, 3, {{0, 0, 0, 0}, {100, 0, 0, 25}, {100, 100, 0, 0}});
+    PipePart pipe = MakePipe(P(), V(1, 0, 0), P(100 + 1e-9, 100, 0), V(0, -1, 0));
+    WritePath(pipe, 3, {{0, 0, 0, 0}, {100, 0, 0, 25}, {100 + 1e-9, 100, 0, 0}});
     struct Case {
         const char* typed;
         const char* answer;  // the message answered, if any
