@@ -1,5 +1,6 @@
 // The pipe options and route display settings: defaults, the values saved in the platform's
-// store, and the reactor that follows later changes and validates the annotation text height.
+// store, and the reactor that follows later changes and validates the annotation text height and
+// the length options.
 #include "pipeoptions.h"
 
 #include <cmath>
