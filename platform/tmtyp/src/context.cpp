@@ -17,7 +17,6 @@
 #include "tmtyp/objbase.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/parametricpart.h"
-#include "tmtyp/propertygrid.h"
 #include "tmtyp/tempdisplay.h"
 #include "tmtyp/transactions.h"
 #include "utb/services.h"
@@ -93,6 +92,24 @@ const char* PlatformFile(INT number) {
     case 102: return "templates/spc_plaz.xlsx";
     default: return nullptr;
     }
+}
+
+// A typed value: blanks around a decimal number with "." or "," as separator, nothing else.
+std::optional<double> ParseTyped(std::u16string_view typed) {
+    std::string text = ToUtf8(typed);
+    for (char& c : text)
+        if (c == ',')
+            c = '.';
+    const char* start = text.c_str();
+    char* end = nullptr;
+    const double value = std::strtod(start, &end);
+    if (end == start)
+        return std::nullopt;
+    while (*end == ' ' || *end == '\t')
+        ++end;
+    if (*end != '\0' || !std::isfinite(value))
+        return std::nullopt;
+    return value;
 }
 
 class Progress final : public ITmProgress {
@@ -392,7 +409,7 @@ private:
                 continue;
             if (answer.kind != MonitorAnswer::Kind::Value)
                 return std::nullopt;
-            if (const std::optional<double> value = ParseTypedNumber(answer.text))
+            if (const std::optional<double> value = ParseTyped(answer.text))
                 return value;
             driver.ReportFailure("the typed value \"" + ToUtf8(answer.text) + "\" is not a number");
             return std::nullopt;

@@ -57,11 +57,6 @@ TRMVariant KindOfText(const std::u16string& typed) {
     return TRMVariant(u"");
 }
 
-bool HoldsNumber(const TRMVariant& value) {
-    const INT type = value.GetType();
-    return type == TRMVT_INT || type == TRMVT_UINT || type == TRMVT_INT64 || type == TRMVT_DOUBLE;
-}
-
 std::string ValueText(const TRMVariant& value) {
     return trm::ToUtf8(trm::View(value.ToText().GetString()));
 }
@@ -138,13 +133,8 @@ HRESULT ITmDefParamManager::typeValue(INT id, const std::u16string& typed, INT s
     TRMVariant held;
     if (getValue(held, id, scope) != S_OK)
         held = KindOfText(typed);
-    // A number is typed as one: a text that reads as no finite number ("abc", "nan", "1e999")
-    // is refused here rather than handed to the sinks as 0 or as no number.
-    if (HoldsNumber(held) && !trm::ParseTypedNumber(typed)) {
-        trm::LogEvent("defparams", "typeValue " + std::to_string(id) + " " + trm::ToUtf8(typed) + " -> no number");
-        return E_INVALIDARG;
-    }
-    return setValue(id, trm::TypedLike(held, typed), scope);
+    const std::optional<TRMVariant> value = trm::TypedLike(held, typed);
+    return value ? setValue(id, *value, scope) : E_INVALIDARG;
 }
 
 HRESULT ITmDefParamManager::editValue(INT id, HWND owner, INT scope) {
