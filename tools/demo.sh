@@ -36,6 +36,9 @@ describe_output() {
         pipeucs.trmdoc) what="a 3D pipe drawn along a working frame taken from a face and a line" ;;
         insnode3d.trmdoc) what="a 3D pipe cut by a node into two pipes joined to it" ;;
         pipelinks.trmdoc) what="a pipe that followed the angle it is joined to, and an internal-cone pipe" ;;
+        pipetyped.trmdoc) what="a 2D pipe drawn from typed values, some refused, and a double click given up" ;;
+        pipetyped3d.trmdoc) what="a 3D pipe drawn after a length that is no number was refused" ;;
+        pipenandiameter.trmdoc) what="the damaged pipe's document, saved as it was read" ;;
         style.trmdoc) what="a document whose specification style was edited" ;;
         example.trmdoc) what="the example document: specification, gears, pipes" ;;
         positions.trmdoc) what="the route document with position leaders placed" ;;
@@ -205,10 +208,18 @@ run_demo() {
     TMPDIR="$dir" demo_step dwg example.trmdoc demo.trms \
         "gears, 2D pipes, bending data, the specification's exports and a node inserted into a pipe (DWG-type host)" \
         "$@"
+    demo_step dwg pipetyped.trmdoc pipetyped.trms \
+        "typed values that are no finite number refused and asked again, a turn of ten whole turns and more, a length the 2D dialog cannot give refused with its reason, a double click given up, options no pipe can be built with refused"
+    # A shipped document whose pipe's diameter is no number, played on a copy.
+    cp "$top/data/examples/pipenandiameter.trmdoc" "$dir/pipenandiameter.trmdoc"
+    demo_step dwg pipenandiameter.trmdoc pipenandiameter.trms \
+        "a pipe whose diameter is no number: the bending export says so and writes nothing, the 2D dialog names the cause"
     demo_step dwg pipechains.trmdoc pipechains.trms \
         "pipes joined to a port raised above the drawing's plane and to one looking up its normal: the raised end chain and the riser (DWG-type host)"
     demo_step inventor pipeucs.trmdoc pipeucs.trms \
         "the working frame of both 3D pipe dialogs taken from an angle's port face and a port axis in it, a line out of the face refused"
+    demo_step inventor pipetyped3d.trmdoc pipetyped3d.trms \
+        "a length that is no number refused in the 3D create dialog, and a double click on the pipe given up with Escape"
     demo_step inventor cuttingin.trmdoc cuttingin.trms \
         "a tube cutting-in tried on a weld-joint route with its tool and from a point's menu: no host service cuts it in, the document lists the same objects before and after"
     demo_step dwg pipeoptions.trmdoc pipeoptions.trms \

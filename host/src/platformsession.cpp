@@ -82,12 +82,6 @@ bool NeedsDocument(const std::string& name) {
     });
 }
 
-// The part's script reports its edit given up: the parser's edit result 2.
-bool EditCancelled(ITmIfaceEB98CA4F& part) {
-    TmParamItem outcome;
-    return part.parameters.Find(u"rEditResult", outcome) && outcome.number == kTmEditCancelled;
-}
-
 // Where a part is put and how it is turned: its origin and its X and Y axes in the model.
 struct PartPlace {
     TmGePoint3d origin;
@@ -143,7 +137,7 @@ HRESULT InsertPart(const std::vector<std::u16string>& args) {
     status = gpTmObjManager->appendObject(part);
     if (SUCCEEDED(status))
         status = part->fireEvent(u"insert", nullptr);
-    if (FAILED(status) || EditCancelled(*part))
+    if (FAILED(status) || TmPartEditCancelled(*part))
         gpTmTransManager->abortTransaction();
     else
         gpTmTransManager->endTransaction();

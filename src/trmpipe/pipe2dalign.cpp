@@ -7,6 +7,8 @@
 #include "pipeacadcmd.h"
 #include "pipeoptions.h"
 #include "resource.h"
+#include "routeobj.h"
+#include "tmtyp/context.h"
 #include "tmtyp/objmanager.h"
 #include "win/commctrl.h"
 #include "win/controls.h"
@@ -15,6 +17,8 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr INT kEditLimit = 9;
+// The lengths the dialog shows have three decimals.
+constexpr double kLengthTolerance = 1e-3;
 
 TmGePoint3d PointOf(const TmPathPointM2& entry) {
     return TmGePoint3d(entry.x, entry.y, entry.z);
@@ -71,7 +75,8 @@ bool Foot(const TmGePoint3d& point, const TmGePoint3d& a, const TmGePoint3d& b, 
 bool CPipe2DModifyDialog::ReadEdit(INT id, double& value) const {
     WCHAR text[kEditLimit + 2] = {};
     ::GetDlgItemTextW(m_hWnd, id, text, kEditLimit + 1);
-    return ReadsAsNumber(text) && ReadTypedNumber(text, value);
+    // An empty edit has nothing to apply; a text that is no finite number is named.
+    return *text && TakeTypedNumber(text, value);
 }
 
 // Enter in the length or radius edit applies the value (raised to the limits); in the number
@@ -79,10 +84,13 @@ bool CPipe2DModifyDialog::ReadEdit(INT id, double& value) const {
 bool CPipe2DModifyDialog::OnEnter(HWND focus) {
     CManipulationTools& tools = Tools();
     double value = 0;
+    // A text that is not taken gives way to the value the segment holds.
     if (focus == ::GetDlgItem(m_hWnd, IDC_P2D_LENGTH)) {
         if (ReadEdit(IDC_P2D_LENGTH, value)) {
-            ApplyLength(std::max(value, gPipeOptions.LminToDn * tools.m_Dn));
+            ApplyTypedLength(std::max(value, gPipeOptions.LminToDn * tools.m_Dn));
             EnableUndo(false);
+        } else {
+            UpdateControls(false);
         }
         return false;
     }
@@ -90,6 +98,8 @@ bool CPipe2DModifyDialog::OnEnter(HWND focus) {
         if (ReadEdit(IDC_P2D_RADIUS, value)) {
             ApplyRadius(std::max(value + tools.m_Dn / 2, tools.m_MinBendRadius));
             EnableUndo(false);
+        } else {
+            UpdateControls(false);
         }
         return false;
     }
@@ -152,6 +162,32 @@ INT CPipe2DModifyDialog::ApplyLength(double length) {
     const HRESULT moved = tools.MovePathPoint(point, v, nullptr);
     UpdateControls(true);
     return moved;
+}
+
+// The path edit re-fits the straights and bends around the straight, and that fit may not give
+// it the length asked for: a pipe of one bend keeps both ends where they are, so its bend only
+// shrinks (down to the least radius) or turns into a larger one on the other side, and a
+// straight whose far end is joined keeps its length. Rather than a straight of some other
+// length, the path stays as it was and the person is told.
+void CPipe2DModifyDialog::ApplyTypedLength(double length) {
+    const TrmArray<TmPathPointM2> before = Tools().m_PlanPathM2;
+    const double old = SegmentLength();
+    ApplyLength(length);
+    if (std::fabs(SegmentLength() - length) <= kLengthTolerance)
+        return;
+    RestorePath(before);
+    UpdateControls(true);
+    TrmStringW pattern, text;
+    LoadResString(pattern, IDS_P2D_LENGTH_NOT_TAKEN);
+    text.Format(pattern, length, old);
+    gpTmContext->showMessage(text);
+}
+
+double CPipe2DModifyDialog::SegmentLength() const {
+    const TrmArray<TmPathPointM2>& path = Tools().m_PlanPathM2;
+    if (segment < 0 || segment + 1 >= path.GetSize())
+        return 0;
+    return PointOf(path.GetData()[segment]).distanceTo(PointOf(path.GetData()[segment + 1]));
 }
 
 INT CPipe2DModifyDialog::ApplyRadius(double radius) {

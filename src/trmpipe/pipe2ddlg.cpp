@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "pipeacadcmd.h"
+#include "pipedialogs.h"
 #include "pipestartup.h"
 #include "resource.h"
 #include "routeobj.h"
@@ -364,7 +365,7 @@ bool CPipe2DModifyDialog::AcceptSteps() {
     if (SUCCEEDED(result))
         result = tools.WritePath(kWritePathM2, kFormM2);
     if (FAILED(result)) {
-        ShowText(IDS_PIPE_NOT_STORED);
+        ShowPathNotStored(tools);
         return false;
     }
     gAcadPipeCommand.finished = 1;

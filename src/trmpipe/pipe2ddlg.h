@@ -56,6 +56,8 @@ private:
     void OnSegmentEdited();
     bool OnEnter(HWND focus);
     INT ApplyLength(double length);
+    // A typed length: the straight takes it, or the path stays as it was and the person is told.
+    void ApplyTypedLength(double length);
     INT ApplyRadius(double radius);
     void OnAlign(INT mode);
     void OnUndo();
@@ -69,6 +71,8 @@ private:
     void Rebuild(bool highlight);
     INT CornerIndex(const TmGePoint3d& point, INT& index);
     bool ReadEdit(INT id, double& value) const;
+    // The length of the current segment's straight.
+    double SegmentLength() const;
     CManipulationTools& Tools() const;
     INT PathSize() const;
 

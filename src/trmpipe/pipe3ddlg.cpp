@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "pipeacadcmd.h"
+#include "pipedialogs.h"
 #include "pipeinvcmd.h"
 #include "pipeoptions.h"
 #include "pipestartup.h"
@@ -449,7 +450,7 @@ BOOL CPipe3DModifyDialog::PreTranslateMessage(MSG* msg) {
         WCHAR text[128] = {};
         ::GetWindowTextW(offset, text, 128);
         double value = 0;
-        if (!ReadTypedNumber(text, value) || ApplyDistance(value) != 0)
+        if (!TakeTypedNumber(text, value) || ApplyDistance(value) != 0)
             return TRUE;
         SetFocus();
         trmCmd4Inv_Pipe& command = gInvPipeCommand;
@@ -519,7 +520,7 @@ INT CPipe3DModifyDialog::StorePath() {
 bool CPipe3DModifyDialog::Commit() {
     SavePlacement();
     if (StorePath() != 0) {
-        ShowText(IDS_PIPE_NOT_STORED);
+        ShowPathNotStored(Tools());
         return false;
     }
     gInvPipeCommand.finished = 1;

@@ -2,6 +2,7 @@
 // states, the monitor's inputs and keywords, and the alignment picks of the 2D dialog.
 #include "pipeacadcmd.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -99,6 +100,15 @@ TmPathPointM2 EntryAt(const TmGePoint3d& p) {
     return entry;
 }
 
+// A typed turn of any size brought into one turn at once: 725 is 5 and -725 is -5, and a whole
+// number of turns beyond one stays one whole turn (which the bend then refuses).
+double OneTurn(double degrees) {
+    if (std::fabs(degrees) <= 360)
+        return degrees;
+    const double rest = std::fmod(degrees, 360.0);
+    return rest == 0 ? std::copysign(360.0, degrees) : rest;
+}
+
 }  // namespace
 
 bool ReadsAsNumber(LPCWSTR text) {
@@ -117,6 +127,23 @@ bool ReadTypedNumber(LPCWSTR text, double& value) {
     char* end = nullptr;
     value = std::strtod(narrow.c_str(), &end);
     return end != narrow.c_str();
+}
+
+bool ReadFiniteNumber(LPCWSTR text, double& value) {
+    return ReadTypedNumber(text, value) && std::isfinite(value);
+}
+
+void ShowNotAFiniteNumber(LPCWSTR text) {
+    TrmStringW message;
+    message.Format(ResString(IDS_NOT_A_FINITE_NUMBER), text ? text : u"");
+    gpTmContext->showMessage(message);
+}
+
+bool TakeTypedNumber(LPCWSTR text, double& value) {
+    if (ReadFiniteNumber(text, value))
+        return true;
+    ShowNotAFiniteNumber(text);
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -223,7 +250,7 @@ HRESULT trmCmd4Acad_Pipe::FinishRun(INT loopResult) {
         result = tools->WritePath(kWritePathM2, kFormM2);
     if (FAILED(result)) {
         tools->m_EditAction = 2;
-        gpTmContext->showMessage(ResString(IDS_PIPE_NOT_STORED));
+        ShowPathNotStored(*tools);
     }
     return result;
 }
@@ -469,10 +496,11 @@ bool trmCmd4Acad_Pipe::onKeyword(INT itemId, LPCWSTR text) {
         state = kStateConnect;
         break;
     case kKeyTyped:
-        if (state == kStateAlignDistance && !ReadsAsNumber(text))
-            return false;
-        // A value below its limit is ignored: the prompt stays.
-        if (TypedValue(text) && monitor)
+        // A value below its limit is ignored and one that is no finite number is refused with a
+        // word: the prompt stays. An alignment distance that is none is not taken at all.
+        if (!TypedValue(text))
+            return state != kStateAlignDistance;
+        if (monitor)
             monitor->cancelInput();
         return true;
     default: handled = false;
@@ -486,41 +514,37 @@ bool trmCmd4Acad_Pipe::onKeyword(INT itemId, LPCWSTR text) {
 }
 
 // A typed value by state: a length, a turn angle, a radius or an alignment distance; true
-// when it was taken.
+// when it was taken. Only these prompts read a value: elsewhere a typed text is passed over.
 bool trmCmd4Acad_Pipe::TypedValue(const TrmStringW& text) {
+    if (state != kStateLength && state != kStateTurn && state != kStateRadius && state != kStateAlignDistance)
+        return false;
     double value = 0;
+    if (!TakeTypedNumber(text, value))
+        return false;
     switch (state) {
     case kStateLength:
-        if (!ReadTypedNumber(text, value) || value < tools->m_MinStraight)
+        if (value < tools->m_MinStraight)
             return false;
         TrackLength(false, value);
         AcceptLength();
         interrupted = 1;
         return true;
     case kStateTurn:
-        if (!ReadsAsNumber(text) || !ReadTypedNumber(text, value))
-            return false;
-        while (value > 360)
-            value -= 360;
-        while (value < -360)
-            value += 360;
-        if (TrackTurn(false, value) != 0)
+        if (TrackTurn(false, OneTurn(value)) != 0)
             return false;
         AcceptTurn();
         interrupted = 1;
         return true;
     case kStateRadius:
-        if (!ReadTypedNumber(text, value) || value < tools->m_MinBendExcess)
+        if (value < tools->m_MinBendExcess)
             return false;
         R = value + tools->m_Dn / 2;
         state = kStateTurn;
         interrupted = 1;
         return true;
-    case kStateAlignDistance:
-        if (ReadTypedNumber(text, value))
-            ApplyAlignDistance(value, nullptr);
+    default:
+        ApplyAlignDistance(value, nullptr);
         return true;
-    default: return false;
     }
 }
 

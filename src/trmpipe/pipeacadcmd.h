@@ -108,3 +108,9 @@ TmPathPointM2 FilletArcEntry(const TmGeCircArc3d& arc, const TmGePoint3d& start,
 bool ReadTypedNumber(LPCWSTR text, double& value);
 // Whether the text reads with "%lf" at all.
 bool ReadsAsNumber(LPCWSTR text);
+// ReadTypedNumber, false as well for a value that is not finite ("nan", "inf", "1e999").
+bool ReadFiniteNumber(LPCWSTR text, double& value);
+// The message that a typed text is no finite number, naming the text.
+void ShowNotAFiniteNumber(LPCWSTR text);
+// ReadFiniteNumber; a text that it refuses is named to the person.
+bool TakeTypedNumber(LPCWSTR text, double& value);

@@ -1,12 +1,15 @@
 // The bending-data export: the dialog's choice, the table in one of its two formats, and the
 // two destinations, a workbook and a UTF-16 text file in the temporary folder, which the shell
 // then opens.
+#include <cmath>
+
 #include "pipebenddlg.h"
 #include "pipebending.h"
 #include "pipedialogs.h"
 #include "pipetools.h"
 #include "resource.h"
 #include "routeobj.h"
+#include "tmtyp/context.h"
 #include "win/files.h"
 #include "win/shell.h"
 
@@ -263,6 +266,13 @@ INT_PTR RunExportDialog(HWND parent, CExportBendindDataDialog*& dialog) {
 }  // namespace
 
 HRESULT CManipulationTools::ExportBendingData(HWND parent, INT) {
+    // Every radius cell is the diameter's half plus the bend: a diameter that is no number gives
+    // no table a machine can be given. The person is told so, and nothing is written (1, as
+    // for a cancelled dialog, so that no second message follows).
+    if (!std::isfinite(m_Dn)) {
+        gpTmContext->showMessage(ResString(IDS_PIPE_DIAMETER_NOT_A_NUMBER));
+        return S_FALSE;
+    }
     CExportBendindDataDialog* dialog = nullptr;
     const INT_PTR answer = RunExportDialog(parent, dialog);
     BendTable table;

@@ -9,6 +9,7 @@
 
 #include "pipe3ddlg.h"
 #include "pipeacadcmd.h"
+#include "pipedialogs.h"
 #include "pipeinvcmd.h"
 #include "pipestartup.h"
 #include "resource.h"
@@ -620,9 +621,7 @@ bool CUniCreatePipe3DDialog::Commit() {
     if (tools.WritePath(kWriteRows, kFormM1) != S_OK) {
         tools.m_Rows = kept;
         PointCount = keptCount;
-        TrmStringW text;
-        LoadResString(text, IDS_PIPE_NOT_STORED);
-        gpTmContext->showMessage(text);
+        ShowPathNotStored(tools);
         return false;
     }
     gInvPipeCommand.finished = 1;

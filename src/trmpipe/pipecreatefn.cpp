@@ -84,13 +84,26 @@ bool ReadPorts(const TmParamList& pipe, INT& p1, INT& p2) {
     return true;
 }
 
-LinkCheck Refuse(TmParamItem* item, UINT textId) {
+// The person is told why the pipe is not edited, and the edit reports itself refused.
+void RefuseEdit(TmParamItem* item, UINT textId) {
     TrmStringW text;
     LoadResString(text, textId);
     gpTmContext->showMessage(text);
     item[kItemOutcome].kind = kTmParamNumber;
     item[kItemOutcome].number = kOutcomeRefused;
+}
+
+LinkCheck Refuse(TmParamItem* item, UINT textId) {
+    RefuseEdit(item, textId);
     return LinkCheck::kRefused;
+}
+
+// A stored path that cannot be read: the record is damaged. Read once here, so that no host
+// command opens the pipe on a path it does not have and writes back an empty one.
+bool StoredPathReads(CManipulationTools& tools) {
+    const bool reads = SUCCEEDED(tools.ReadPath());
+    tools.ClearPath();
+    return reads;
 }
 
 // The two values that must agree for the pipe's kind; kFailed when one is missing.
@@ -306,9 +319,13 @@ int PipeExecuteCreateDialog(int* count, TmParamItem** items, const trmWorkID* ob
         return E_POINTER;
     TObjPtr<CManipulationTools> tools;
     tools.Attach(new CManipulationTools(part));
+    // A record that cannot be read is named and the pipe keeps its stored values: only the
+    // outcome is written back.
     INT version = -1;
-    if (part->exData.GetSize() > 0 && !ReadVersion(*tools, version))
+    if (part->exData.GetSize() > 0 && !ReadVersion(*tools, version)) {
+        RefuseEdit(item, IDS_PIPE_RECORD_DAMAGED);
         return 0;
+    }
     if (version == 1) {
         item[kItemOutcome].number = kOutcomeOldRecord;
         return 0;
@@ -329,6 +346,10 @@ int PipeExecuteCreateDialog(int* count, TmParamItem** items, const trmWorkID* ob
     result = tools->LoadPipeParameters(0.0, 0.0, 0.0);
     if (FAILED(result))
         ERRRET(result);
+    if (!isNew && !StoredPathReads(*tools)) {
+        RefuseEdit(item, IDS_PIPE_RECORD_DAMAGED);
+        return 0;
+    }
     RunHostCommand(tools);
     WriteResults(item, *tools);
     const bool accepted = tools->m_EditAction == 1;

@@ -3,6 +3,7 @@
 // modes, the commit of a tracked or a typed point with its checks (minimum straight, minimum
 // bend radius, corner angle, the point limit of layout 2), and the distance to a picked face.
 #include <cmath>
+#include <string_view>
 
 #include "pipe3ddlg.h"
 #include "pipeacadcmd.h"
@@ -66,11 +67,24 @@ void CUniCreatePipe3DDialog::AppendPoint() {
 // ---------------------------------------------------------------------------------------------
 // Helpers
 
+namespace {
+
+// An input edit's text: nothing typed is 0, a finite number is taken, anything else is named to
+// the person and refused.
+bool ReadInputText(LPCWSTR text, double& value) {
+    value = 0;
+    const std::u16string_view typed(text);
+    if (typed.find_first_not_of(u" \t") == std::u16string_view::npos)
+        return true;
+    return TakeTypedNumber(text, value);
+}
+
+}  // namespace
+
 bool CUniCreatePipe3DDialog::ReadNumber(INT id, double& value) const {
     WCHAR text[64] = {};
     ::GetDlgItemTextW(m_hWnd, id, text, 64);
-    value = 0;
-    return ReadTypedNumber(text, value);
+    return ReadInputText(text, value);
 }
 
 // The committed point before the current one.
@@ -279,7 +293,8 @@ bool CUniCreatePipe3DDialog::AcceptTrackedPoint() {
         return true;
     }
     double r = 0;
-    ReadNumber(IDC_PC_RADIUS, r);
+    if (!ReadNumber(IDC_PC_RADIUS, r))
+        return false;
     if (Rows() > 2 && r < tools.m_MinBendExcess - 1e-4) {
         ShowMessageNumber(IDS_BEND_RADIUS_TOO_SMALL, tools.m_MinBendExcess);
         return false;
@@ -305,7 +320,8 @@ bool CUniCreatePipe3DDialog::TypedTarget(TmGePoint3d& n) {
     const TmGePoint3d o = CurrentPoint;
     if (gInvPipeCommand.distanceFacePicked) {
         double g = 0;
-        ReadNumber(IDC_PC_DISTANCE, g);
+        if (!ReadNumber(IDC_PC_DISTANCE, g))
+            return false;
         const TmGePlane& face = gInvPipeCommand.facePlane;
         TmGePoint3d f;
         if (!LineMeetsPlane(o, LastDir, face, f)) {
@@ -318,12 +334,11 @@ bool CUniCreatePipe3DDialog::TypedTarget(TmGePoint3d& n) {
         n = o + Unit(f - o) * (g < 0 ? h + l : h - l);
         return true;
     }
+    // A text that is no number is not read as 0: a typed 0 is the only 0.
     double x = 0, y = 0, z = 0, length = 0, angle = 0;
-    ReadNumber(IDC_PC_X, x);
-    ReadNumber(IDC_PC_Y, y);
-    ReadNumber(IDC_PC_Z, z);
-    ReadNumber(IDC_PC_LENGTH, length);
-    ReadNumber(IDC_PC_ANGLE, angle);
+    if (!ReadNumber(IDC_PC_X, x) || !ReadNumber(IDC_PC_Y, y) || !ReadNumber(IDC_PC_Z, z) ||
+        !ReadNumber(IDC_PC_LENGTH, length) || !ReadNumber(IDC_PC_ANGLE, angle))
+        return false;
     const bool origin = IsEqualTol(x, 0.0, 1e-4) && IsEqualTol(y, 0.0, 1e-4) && IsEqualTol(z, 0.0, 1e-4);
     if (origin && (length != 0 || angle != 0))
         n = o + Unit(TmGeVector3d(LastDir).rotateBy(angle * kPi / 180, PlaneNormal())) * length;
@@ -342,10 +357,9 @@ bool CUniCreatePipe3DDialog::AcceptTypedPoint() {
         return false;
     }
     double r = 0;
-    ReadNumber(IDC_PC_RADIUS, r);
     const TmGePoint3d o = CurrentPoint;
     TmGePoint3d n;
-    if (!TypedTarget(n))
+    if (!ReadNumber(IDC_PC_RADIUS, r) || !TypedTarget(n))
         return false;
     const double limit = gPipeOptions.minFilletAngle;
     const double a = r + tools.m_Dn / 2;
@@ -406,8 +420,10 @@ void CUniCreatePipe3DDialog::OnInsertPoint() {
     ::GetDlgItemTextW(m_hWnd, a, textA, 64);
     ::GetDlgItemTextW(m_hWnd, b, textB, 64);
     double va = 0, vb = 0;
-    ReadTypedNumber(textA, va);
-    ReadTypedNumber(textB, vb);
+    if (!ReadInputText(textA, va) || !ReadInputText(textB, vb)) {
+        UpdateLimitButtons();
+        return;
+    }
     const INT minor = std::fabs(va) < std::fabs(vb) ? a : b;
     const INT major = minor == a ? b : a;
     const TmGeVector3d x = m_frameX, y = m_frameY, z = m_frameZ, dir = LastDir;

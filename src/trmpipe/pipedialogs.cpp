@@ -1,8 +1,13 @@
-// The resource scope and the tool bars of TRMPipe's dialogs.
+// The resource scope, the tool bars and the path-not-stored message of TRMPipe's dialogs.
 #include "pipedialogs.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "pipetools.h"
+#include "resource.h"
+#include "routeobj.h"
+#include "tmtyp/context.h"
 #include "utb/trmstring.h"
 #include "win/commctrl.h"
 #include "win/dialog.h"
@@ -22,6 +27,10 @@ PipeResourceScope::PipeResourceScope() : m_previous(AfxGetResourceHandle()) {
 
 PipeResourceScope::~PipeResourceScope() {
     AfxSetResourceHandle(m_previous);
+}
+
+void ShowPathNotStored(const CManipulationTools& tools) {
+    gpTmContext->showMessage(ResString(std::isfinite(tools.m_Dn) ? IDS_PIPE_NOT_STORED : IDS_PIPE_DIAMETER_NOT_A_NUMBER));
 }
 
 HWND CreateDialogToolbar(HWND dialog, const TBBUTTON* buttons, INT count, INT placeholderId, HIMAGELIST images,

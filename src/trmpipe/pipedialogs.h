@@ -16,6 +16,11 @@ private:
 };
 
 struct TBBUTTON;
+class CManipulationTools;
+
+// The message that the pipe's path could not be stored, naming the cause where it is the pipe's
+// own (a diameter that is no number) rather than the store.
+void ShowPathNotStored(const CManipulationTools& tools);
 
 // A tool bar of `count` buttons made in place of the placeholder control `placeholderId` of
 // the dialog (which is hidden and gives the tool bar its id): flat, transparent, with tool

@@ -150,9 +150,14 @@ static HRESULT MoveOneBend(CManipulationTools& t, const TmGeVector3d& drag, cons
     if (request) {
         radius = request->radius;
     } else {
+        // A drag along either straight towards the corner moves the bend's ends in (positive),
+        // any other drag out. The sense is read from the directions: a drag along one straight
+        // is square to the other, and a dot product that rounding tips above 0 there would
+        // take a drag outwards for one inwards.
         const TmGeVector3d d1 = (p1 - p0).normal(), d2 = (p2 - p3).normal();
+        const TmGeVector3d along = drag.isZeroLength() ? drag : drag.normal();
         double s = drag.length();
-        if (drag.dotProduct(d1) <= 0 && drag.dotProduct(d2) <= 0)
+        if (!VectorsEqualTol(along, d1, 1e-4) && !VectorsEqualTol(along, d2, 1e-4))
             s = -s;
         const TmGePoint3d m1 = p1 + d1 * s, m2 = p2 + d2 * s;
         TmGeVector3d normal = (p0 - w).crossProduct(p3 - w).normal();

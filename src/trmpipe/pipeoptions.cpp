@@ -1,6 +1,9 @@
 // The pipe options and route display settings: defaults, the values saved in the platform's
-// store, and the reactor that follows later changes and validates the annotation text height.
+// store, and the reactor that follows later changes and validates the annotation text height and
+// the length options.
 #include "pipeoptions.h"
+
+#include <cmath>
 
 #include "tmtyp/context.h"
 #include "tmtyp/defparams.h"
@@ -16,6 +19,29 @@ constexpr INT kTextHeightMin = 1;
 constexpr INT kTextHeightMax = 255;
 
 bool gReactorRegistered = false;
+
+// A least bend radius or straight of more than this many diameters is no pipe anyone bends, and
+// far larger factors make the path's geometry overflow.
+constexpr double kMaxFactorToDn = 1000.0;
+
+bool IsNumber(const TRMVariant& value) {
+    const INT type = value.GetType();
+    return type == TRMVT_INT || type == TRMVT_UINT || type == TRMVT_INT64 || type == TRMVT_DOUBLE;
+}
+
+// Whether a proposed or saved value can be a length option: a finite number, and for the two
+// factors over the diameter one from 0 up to the largest a pipe can be built with.
+HRESULT CheckLengthOption(INT id, const TRMVariant& value) {
+    const bool factor = id == kOptRminToDn || id == kOptLminToDn;
+    if (!factor && id != kOptCompassDiameter && id != kOptRouteLengthStep)
+        return S_OK;
+    if (!IsNumber(value))
+        return E_INVALIDARG;
+    const double number = value.ToDouble();
+    if (!std::isfinite(number))
+        return E_INVALIDARG;
+    return !factor || (number >= 0 && number <= kMaxFactorToDn) ? S_OK : E_FAIL;
+}
 
 // Stores a reported or saved value of a pipe option; false for an id that is none.
 bool StoreOption(INT id, const TRMVariant& value) {
@@ -52,7 +78,7 @@ void SetDefaults() {
 void ReadSavedOptions() {
     for (INT id = kOptRminToDn; id <= kOptCompassSnap; ++id) {
         TRMVariant value;
-        if (GetDefaultParam(value, id) == S_OK)
+        if (GetDefaultParam(value, id) == S_OK && CheckLengthOption(id, value) == S_OK)
             StoreOption(id, value);
     }
 }
@@ -66,6 +92,11 @@ INT RouteDisplaySettings::SlotOf(INT id) {
 }
 
 HRESULT CPipeParamReactor::onParamValidate(INT, const TmParamKey& key, INT, INT* verdict, const TRMVariant& value) {
+    // A length option that no pipe can be built with is refused and the value held stays.
+    if (const HRESULT length = CheckLengthOption(key.id, value); length != S_OK) {
+        *verdict = E_FAIL;
+        return length;
+    }
     if (key.id != kOptRouteTextHeight)
         return S_OK;
     *verdict = E_FAIL;

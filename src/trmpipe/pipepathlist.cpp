@@ -3,6 +3,7 @@
 // context menu, and the owner drawing.
 #include "pipepathlist.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -92,18 +93,20 @@ bool CPathListCtrl::InsertColumns() {
     CRect client;
     GetClientRect(&client);
     const INT w = client.Width();
-    const INT widths[kPathColumnCount] = {w / 12, w / 12, w / 7, w / 7, w / 7, w / 5, w / 6};
-    const UINT headings[kPathColumnCount] = {IDS_PATH_COL_NUMBER, IDS_PATH_COL_BASE, 0, 0, 0,
-                                             IDS_PATH_COL_DISTANCE, IDS_PATH_COL_RADIUS};
+    INT widths[kPathColumnCount] = {w / 12, w / 12, w / 7, w / 7, w / 7, w / 5, w / 6};
+    const UINT ids[kPathColumnCount] = {IDS_PATH_COL_NUMBER, IDS_PATH_COL_BASE, 0, 0, 0,
+                                        IDS_PATH_COL_DISTANCE, IDS_PATH_COL_RADIUS};
     const LPCWSTR plain[kPathColumnCount] = {nullptr, nullptr, u"dX", u"dY", u"dZ", nullptr, nullptr};
+    TrmStringW headings[kPathColumnCount];
     for (INT c = 0; c < kPathColumnCount; ++c) {
-        TrmStringW heading;
-        if (headings[c])
-            LoadResString(heading, headings[c]);
+        if (ids[c])
+            LoadResString(headings[c], ids[c]);
         else
-            heading = plain[c];
-        CListCtrl::InsertColumn(c, heading, 6, widths[c], c);
+            headings[c] = plain[c];
     }
+    FitWidthsToHeadings(headings, widths, w);
+    for (INT c = 0; c < kPathColumnCount; ++c)
+        CListCtrl::InsertColumn(c, headings[c], 6, widths[c], c);
     m_textColor = GetSysColor(COLOR_WINDOWTEXT);
     m_highlightTextColor = GetSysColor(COLOR_HIGHLIGHTTEXT);
     m_windowColor = GetSysColor(COLOR_WINDOW);
@@ -116,6 +119,31 @@ bool CPathListCtrl::InsertColumns() {
     m_font = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT, 0, 0));
     EndEdit();
     return true;
+}
+
+// Each column at least as wide as its heading with the header's margins, in every language:
+// what that asks for more comes from the room the shares leave free, then from the columns with
+// the most room beyond their own headings.
+void CPathListCtrl::FitWidthsToHeadings(const TrmStringW* headings, INT* widths, INT total) {
+    constexpr INT kHeadingMargins = 12;
+    INT needs[kPathColumnCount] = {};
+    INT sum = 0;
+    for (INT c = 0; c < kPathColumnCount; ++c) {
+        needs[c] = static_cast<INT>(SendMessage(LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(headings[c].GetString()))) +
+                   kHeadingMargins;
+        widths[c] = std::max(widths[c], needs[c]);
+        sum += widths[c];
+    }
+    for (; sum > total; --sum) {
+        INT roomiest = 0;
+        for (INT c = 1; c < kPathColumnCount; ++c) {
+            if (widths[c] - needs[c] > widths[roomiest] - needs[roomiest])
+                roomiest = c;
+        }
+        if (widths[roomiest] <= needs[roomiest])
+            return;
+        --widths[roomiest];
+    }
 }
 
 void CPathListCtrl::SetRows(INT version, TrmArray<PathSectionRow>* rows, double dn, double wall) {
@@ -237,7 +265,7 @@ INT CPathListCtrl::ApplyEdit(INT row, INT column, LPCWSTR text, bool notify) {
     const INT n = Count();
     double g = 0.0;
     // Column 7 is let through as it always was; it only rewrites the cell.
-    if (row < 0 || row >= n || column < 1 || column > 7 || !ReadsAsNumber(text) || !ReadTypedNumber(text, g))
+    if (row < 0 || row >= n || column < 1 || column > 7 || !ReadsAsNumber(text) || !ReadFiniteNumber(text, g))
         return -1;
     INT result = 1;
     if (column == kColBase)
@@ -484,7 +512,12 @@ void CPathListCtrl::EndEdit() {
 bool CPathListCtrl::OnEditorEnter() {
     WCHAR text[kEditorTextLimit + 1] = {};
     m_editor->GetWindowText(text, kEditorTextLimit + 1);
-    // A refused value keeps the editor open.
+    // A refused value keeps the editor open; a text that is no finite number is named.
+    double value = 0;
+    if (!ReadFiniteNumber(text, value)) {
+        ShowNotAFiniteNumber(text);
+        return true;
+    }
     if (ApplyEdit(hitRow, hitColumn, text, true) < 0)
         return true;
     EndEdit();

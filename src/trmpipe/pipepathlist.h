@@ -86,6 +86,7 @@ private:
     INT Count() const { return m_rows ? m_rows->GetSize() : 0; }
     PathSectionRow& Row(INT row) const { return m_rows->ElementAt(row); }
     TrmStringW CellText(INT row, INT column) const;
+    void FitWidthsToHeadings(const TrmStringW* headings, INT* widths, INT total);
     void FillList();
     void HitTestAt(CPoint point);
     bool CanEdit(INT row, INT column) const;

@@ -3,6 +3,9 @@
 // Enter, Esc and Tab their meaning while the host runs the message loop.
 #include "pointfitdlg.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "fitsettings.h"
 #include "pipedialogs.h"
 #include "resource.h"
@@ -41,6 +44,10 @@ bool IsPreviewWindow(HWND window) {
 }
 
 constexpr INT kIconSize = 16;
+// A heading's text leaves 6 pixels free on each side of its header item; a cell's text starts 3
+// pixels in and ends one short of the cell's right edge.
+constexpr int kHeadingMargins = 12;
+constexpr int kCellMargins = 4;
 constexpr COLORREF kLockImagesBackground = 0x00FFFF;
 
 // The two lock icons of the platform's common images: 0 fixed, 1 free.
@@ -199,25 +206,35 @@ void PointFitDialogFrame::OnDestroy() {
 }
 
 void PointFitDialogFrame::InsertColumns() {
+    TrmStringW number, parameter, value;
+    LoadResString(number, IDS_POINTFIT_NUMBER);
+    LoadResString(parameter, IDS_POINTFIT_PARAMETER);
+    LoadResString(value, IDS_POINTFIT_VALUE);
+    std::vector<INT> rows;
+    ListRows(rows);
+    const TrmStringW lastNumber = NumberText(static_cast<double>(rows.size()));
     const HDC dc = GetDC(m_list);
     SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-    SIZE ww{};
+    SIZE ww{}, heading{}, last{};
     GetTextExtentPoint32W(dc, u"WW", 2, &ww);
+    GetTextExtentPoint32W(dc, number.GetString(), number.GetLength(), &heading);
+    GetTextExtentPoint32W(dc, lastNumber.GetString(), lastNumber.GetLength(), &last);
     ReleaseDC(m_list, dc);
     m_minimumColumn = ww.cx;
     RECT client;
     GetClientRect(m_list, &client);
     const int width = client.right - client.left;
     const bool lock = HasLockColumn();
-    TrmStringW number, parameter, value;
-    LoadResString(number, IDS_POINTFIT_NUMBER);
-    LoadResString(parameter, IDS_POINTFIT_PARAMETER);
-    LoadResString(value, IDS_POINTFIT_VALUE);
+    // "WW" holds a row number in the fonts the layout was made for; in any other the number
+    // column still shows its heading and the last row's number whole (within the margins of the
+    // header and of the cell), and the parameter column gives up what that takes more.
+    const int numberWidth = std::max({static_cast<int>(ww.cx), static_cast<int>(heading.cx) + kHeadingMargins,
+                                      static_cast<int>(last.cx) + kCellMargins});
     const struct {
         const TrmStringW* text;
         int width;
-    } columns[] = {{&number, ww.cx},
-                   {&parameter, static_cast<int>(0.6 * width) - (lock ? 2 : 1) * ww.cx},
+    } columns[] = {{&number, numberWidth},
+                   {&parameter, static_cast<int>(0.6 * width) - (lock ? 1 : 0) * ww.cx - numberWidth},
                    {nullptr, ww.cx},
                    {&value, static_cast<int>(0.4 * width)}};
     const TrmStringW empty;

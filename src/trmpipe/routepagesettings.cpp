@@ -3,6 +3,7 @@
 // of parameter rows, and the layout.
 #include "routepagesettings.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "resource.h"
@@ -11,6 +12,8 @@
 #include "routeobj.h"
 #include "routewiz.h"
 #include "fitcatalog.h"
+#include "tmtyp/context.h"
+#include "tmtyp/database.h"
 #include "win/commctrl.h"
 #include "win/controls.h"
 #include "win/dialog.h"
@@ -23,6 +26,8 @@ constexpr double kSizeTolerance = 1e-4;
 constexpr INT kCurrentImage = 4;
 constexpr INT kExchangeImage = 3;
 constexpr INT kReservedImage = 2;
+// The state image in front of a tube's first cell.
+constexpr INT kStateImageWidth = 16;
 constexpr UINT kDivideLongBit = 0x1000;
 constexpr UINT kMissingEntryBit = 0x20000000;
 
@@ -87,6 +92,40 @@ void SetCell(HWND list, INT row, INT column, const TrmStringW& text) {
     item.iSubItem = column;
     item.pszText = const_cast<LPWSTR>(text.GetString());
     SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+}
+
+// What a cell needs to show a text whole: the text in the list's font and the margins.
+INT CellWidth(HWND list, const TrmStringW& text) {
+    constexpr INT kCellMargins = 12;
+    return static_cast<INT>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text.GetString()))) +
+           kCellMargins;
+}
+
+// Two columns that fill the list: the first as wide as `wanted`, within `least` and `most`
+// hundredths of the list, the second the rest. A text longer than its column keeps its label tip.
+// Widths already right are left alone: a change ends an edit in the list, and that refills it.
+void SplitColumns(HWND list, INT wanted, INT least, INT most) {
+    const INT width = ClientWidth(list);
+    const INT first = std::clamp(wanted, width * least / 100, width * most / 100);
+    const INT widths[2] = {first, width - first};
+    for (INT column = 0; column < 2; ++column) {
+        if (SendMessageW(list, LVM_GETCOLUMNWIDTH, column, 0) != widths[column])
+            SendMessageW(list, LVM_SETCOLUMNWIDTH, column, widths[column]);
+    }
+}
+
+// The catalogue element's comment, its third text; empty when the database has no such element.
+TrmStringW ElementComment(double key) {
+    TComPtr<ITmDatabase> database;
+    database.p = gpTmContext ? gpTmContext->getDatabase() : nullptr;
+    TrmStringW comment;
+    if (!database)
+        return comment;
+    TObjPtr<IDBElement> element;
+    element.Attach(database->getElement(0, key, 0));
+    if (element.p)
+        element->getText(2, comment);
+    return comment;
 }
 
 void SelectRow(HWND list, INT row) {
@@ -245,6 +284,11 @@ void PipelineTypePage::SetUpLists() {
     InsertColumn(tubeList, 1, IDS_PS_COMMENT, tubeWidth / 2);
     InsertColumn(paramList, 0, IDS_POINTFIT_PARAMETER, paramWidth * 60 / 100);
     InsertColumn(paramList, 1, IDS_POINTFIT_VALUE, paramWidth * 40 / 100);
+    // Every caption a type may list is shown whole while the values keep three tenths of the list.
+    INT widest = CellWidth(paramList, ResString(IDS_POINTFIT_PARAMETER));
+    for (const ParameterRow& entry : kRows)
+        widest = std::max(widest, CellWidth(paramList, ResString(entry.label)));
+    SplitColumns(paramList, widest, 60, 70);
     tubeImages = LoadToolbarImages(IDB_PS_TUBE_STATES, 15, 15);
     SendMessageW(tubeList, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(tubeImages));
 }
@@ -360,7 +404,7 @@ INT PipelineTypePage::FillTubes() {
     SendMessageW(tubeList, WM_SETREDRAW, FALSE, 0);
     SendMessageW(tubeList, LVM_DELETEALLITEMS, 0, 0);
     TrmArray<FittingCategory>& categories = Categories();
-    INT row = 0, currentRow = -1;
+    INT row = 0, currentRow = -1, widest = 0;
     for (INT c = 0; c < categories.GetSize(); ++c) {
         if (categories.GetAt(c).code != kCategoryPipes)
             continue;
@@ -369,14 +413,17 @@ INT PipelineTypePage::FillTubes() {
         for (INT r = 0; r < references.GetSize(); ++r, ++row) {
             const FittingReference& reference = references.GetAt(r);
             const INT image = reference.kind == 1 ? kCurrentImage : reference.kind == 2 ? kExchangeImage : kReservedImage;
-            AddRow(tubeList, row, reference.name, static_cast<LPARAM>(c) * 0x10000 + r, image);
-            SetCell(tubeList, row, 1, reference.secondText);
+            // A tube's standard goes under "GOST" and the catalogue's words on it under "Comment".
+            AddRow(tubeList, row, reference.secondText, static_cast<LPARAM>(c) * 0x10000 + r, image);
+            SetCell(tubeList, row, 1, ElementComment(reference.value));
+            widest = std::max(widest, CellWidth(tubeList, reference.secondText) + kStateImageWidth);
             if (reference.kind == 1) {
                 tubeKey = reference.value;
                 currentRow = r;
             }
         }
     }
+    SplitColumns(tubeList, std::max(widest, CellWidth(tubeList, ResString(IDS_KIT_GOST))), 30, 50);
     if (currentRow >= 0) {
         SelectRow(tubeList, currentRow);
         SendMessageW(tubeList, LVM_ENSUREVISIBLE, static_cast<WPARAM>(currentRow), FALSE);

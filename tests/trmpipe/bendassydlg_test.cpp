@@ -8,6 +8,7 @@
 #include "fit_test_support.h"
 #include "fitsettings.h"
 #include "resource.h"
+#include "trmtest/dialogpicture.h"
 #include "trmtest/dialogscript.h"
 #include "win/commctrl.h"
 #include "win/dialog.h"
@@ -115,6 +116,28 @@ TEST_F(BendDialogTest, TheUsersBendIsBuiltAndCancelBuildsNothing) {
     ASSERT_TRUE(Route().GetAssembledBend(corner, bend));
     EXPECT_EQ(bend.bendType, kBendStandard);  // the seed list has a 90 degree bend
     EXPECT_EQ(bend.sectionCount, 2);
+}
+
+// The row numbers up to the last and the headings show whole in both languages.
+TEST_F(BendDialogTest, TheRowNumbersAndTheHeadingsShowWhole) {
+    for (LANGID language : {0x0409, 0x0419}) {
+        trm::SetUiLanguage(language);
+        Run(Corner(kBendCustom, 2),
+            {[&](HWND d) {
+                 const HWND list = GetDlgItem(d, IDC_PF_LIST);
+                 EXPECT_EQ(trm::test::CutHeadingFaults(list), std::vector<std::string>{}) << language;
+                 const INT rows = static_cast<INT>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+                 ASSERT_GE(rows, 10);
+                 const std::u16string last = trm::FromUtf8(std::to_string(rows));
+                 // The cell's text starts 3 pixels in and ends one short of its right edge.
+                 const INT needs =
+                     static_cast<INT>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(last.c_str()))) + 4;
+                 EXPECT_LE(needs, static_cast<INT>(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0))) << language;
+             },
+             "click cancel"},
+            2);
+    }
+    trm::SetUiLanguage(0x0409);
 }
 
 TEST_F(BendDialogTest, ShowsInEnglishAndRussian) {

@@ -143,6 +143,40 @@ TEST_F(Pipe2DDialog, EnterAppliesTheValueOnlyAndOkWritesOnce) {
     EXPECT_NEAR(std::hypot(e[1].x - e[0].x, e[1].y - e[0].y), 20, 1e-6);
 }
 
+// On a pipe of one bend both ends stay: a typed length moves the bend's ends along the two
+// straights, and the bend shrinks or grows with them. A length that the bend cannot take (too
+// tight, or only as a larger bend on the far side of the corner, which gives another length)
+// leaves the path as it was and says why; a text that is no finite number is named. The second
+// straight runs a hair off the vertical, as a drawn one does: a shorter first straight is still
+// taken as shorter.
+TEST_F(Pipe2DDialog, ATypedLengthIsTakenOrRefusedWithItsReason) {
+    PipePart pipe = MakePipe(P(), V(1, 0, 0), P(100 + 1e-9, 100, 0), V(0, -1, 0));
+    WritePath(pipe, 3, {{0, 0, 0, 0}, {100, 0, 0, 25}, {100 + 1e-9, 100, 0, 0}});
+    struct Case {
+        const char* typed;
+        const char* answer;  // the message answered, if any
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"1e999", "answer \"not a finite number\" ok", "75.000"},
+        {"150", "answer \"cannot be made\" ok", "75.000"},  // the fit gives 50: the bend of 50 beyond the corner
+        {"90", "answer \"cannot be made\" ok", "75.000"},   // a bend of 10, below the least of 20
+        {"74", "", "74.000"},
+        {"76", "", "76.000"},
+    };
+    std::vector<DialogStep> steps;
+    for (const Case& c : cases) {
+        steps.push_back(std::string("focus 1095\nset 1095 \"") + c.typed + "\"\nkey enter\n" + c.answer);
+        steps.push_back([&c](HWND d) { EXPECT_EQ(ItemText(d, IDC_P2D_LENGTH), c.shown) << c.typed; });
+    }
+    steps.push_back("click cancel");
+    Run(pipe, steps);
+    const std::vector<std::string> shown = trm::EventsOf("msgbox");
+    EXPECT_NE(std::find_if(shown.begin(), shown.end(),
+                           [](const std::string& e) { return e.find("cannot be made 150.000 long") != std::string::npos; }),
+              shown.end());
+}
+
 TEST_F(Pipe2DDialog, ATypedRadiusBelowTheMinimumIsRaisedToIt) {
     PipePart pipe = StoredPipe();
     Run(pipe, {"press 1100 1599\nfocus 1096\nset 1096 \"5\"\nkey enter",

@@ -12,6 +12,8 @@
 #include "pipeoptions.h"
 #include "resource.h"
 #include "tmtyp/objmanager.h"
+#include "trmtest/dialogpicture.h"
+#include "win/commctrl.h"
 #include "win/eventlog.h"
 #include "win/resource.h"
 #include "win/text.h"
@@ -247,6 +249,26 @@ TEST_F(Pipe3DDialog, LengthAndOffsetControlsShowTheirTips) {
     const std::vector<std::string> centre = trm::EventsOf("dlgcenter");
     EXPECT_TRUE(std::any_of(centre.begin(), centre.end(),
                             [](const std::string& e) { return e.rfind("activateDialog 1000", 0) == 0; }));
+}
+
+// The path list's headings show whole in both languages, and its columns stay inside the list.
+TEST_F(Pipe3DDialog, ThePathListsHeadingsFitInBothLanguages) {
+    for (LANGID language : {0x0409, 0x0419}) {
+        trm::SetUiLanguage(language);
+        PipePart pipe = LinkedPipe({{0, 0, 0, 0}, {100, 0, 0, 25}, {100, 100, 0, 25}, {200, 100, 0, 0}});
+        Run(pipe, {[&](HWND d) {
+                       const HWND list = GetDlgItem(d, IDC_P3D_LIST);
+                       EXPECT_EQ(trm::test::CutHeadingFaults(list), std::vector<std::string>{}) << language;
+                       INT total = 0;
+                       for (INT c = 0; c < kPathColumnCount; ++c)
+                           total += static_cast<INT>(SendMessageW(list, LVM_GETCOLUMNWIDTH, c, 0));
+                       RECT client{};
+                       GetClientRect(list, &client);
+                       EXPECT_LE(total, client.right - client.left) << language;
+                   },
+                   "click cancel"});
+    }
+    trm::SetUiLanguage(0x0409);
 }
 
 TEST_F(Pipe3DDialog, ShowsInEnglishAndRussian) {

@@ -132,12 +132,15 @@ TEST_F(AcadPipeCommand, EscapeCancelsAndLeavesThePipeUnwritten) {
     }
 }
 
+// A turn of any size is brought into one turn at once (1e20 degrees are 280); a whole number of
+// turns, like a tiny turn, bends nothing.
 TEST_F(AcadPipeCommand, TypedAnglesAreNormalisedAndTinyOnesIgnored) {
     struct Case {
         const char* angle;
         double sweepDegrees;
     };
-    for (const Case& c : {Case{"725", 5}, Case{"-725", -5}, Case{"0.5", 0}, Case{"359.5", 0}}) {
+    for (const Case& c : {Case{"725", 5}, Case{"-725", -5}, Case{"0.5", 0}, Case{"359.5", 0}, Case{"3690", 90},
+                          Case{"1e20", 280}, Case{"-1e20", -280}, Case{"1e300", 0}}) {
         PipePart pipe = NewPipe();
         Run(pipe, std::string("type \"100\"\ntype \"") + c.angle + "\"\nenter");
         const TrmArray<TmPathPointM2> path = Stored(pipe);
@@ -145,6 +148,46 @@ TEST_F(AcadPipeCommand, TypedAnglesAreNormalisedAndTinyOnesIgnored) {
         const double bulge = path.GetData()[1].bulge;
         EXPECT_NEAR(bulge, std::tan(c.sweepDegrees * kPi / 180 / 4), 1e-9) << c.angle;
     }
+}
+
+// A typed text that is no finite number is named in a message at every prompt that reads a
+// value, and the prompt asks again: the pipe drawn so far stays and the next value is taken.
+TEST_F(AcadPipeCommand, TypedTextsThatAreNoFiniteNumbersAreToldAndAskedAgain) {
+    PipePart pipe = NewPipe();
+    EXPECT_EQ(Run(pipe, "type \"abc\"\nanswer \"not a finite number\" ok\n"    // a length
+                        "type \"1e999\"\nanswer \"not a finite number\" ok\n"
+                        "type \"100\"\n"
+                        "type \"nan\"\nanswer \"not a finite number\" ok\n"    // a turn
+                        "keyword R\n"
+                        "type \"inf\"\nanswer \"not a finite number\" ok\n"    // a radius
+                        "type \"30\"\n"
+                        "type \"90\"\ntype \"50\"\nenter"),
+              0);
+    EXPECT_EQ(m_tools->m_EditAction, 1);
+    const TrmArray<TmPathPointM2> path = Stored(pipe);
+    ASSERT_EQ(path.GetSize(), 4);
+    ExpectPoint(path.GetData()[1], 100, 0, "bend start");
+    EXPECT_NEAR(+path.GetData()[1].radius, 35, 1e-9);  // 30 at the wall
+    ExpectPoint(path.GetData()[3], 135, 85, "end");
+    const std::vector<std::string> shown = trm::EventsOf("msgbox");
+    EXPECT_NE(std::find_if(shown.begin(), shown.end(),
+                           [](const std::string& e) { return e.find("The text \"1e999\" is not a finite number") != std::string::npos; }),
+              shown.end());
+}
+
+// A keyword the prompt does not offer is told as a fault of the input, and the prompt asks again:
+// the command goes on, the straight drawn before it kept.
+TEST_F(AcadPipeCommand, AKeywordThePromptDoesNotOfferIsAskedAgain) {
+    std::vector<std::string> failures;
+    Driver().SetFailureHandler([&](const std::string& text) { failures.push_back(text); });
+    PipePart pipe = NewPipe();
+    EXPECT_EQ(Run(pipe, "type \"100\"\nkeyword Q\ntype \"90\"\ntype \"50\"\nenter"), 0);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures.front().find("does not offer this keyword; it asks again"), std::string::npos);
+    EXPECT_EQ(m_tools->m_EditAction, 1);
+    const TrmArray<TmPathPointM2> path = Stored(pipe);
+    ASSERT_EQ(path.GetSize(), 4);
+    ExpectPoint(path.GetData()[1], 100, 0, "the straight drawn before");
 }
 
 TEST_F(AcadPipeCommand, FirstSegmentMinimumOfAVerticalOrRaisedStart) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #include "office/office.h"
 #include "pipebending.h"
@@ -294,6 +295,18 @@ TEST_F(BendingExport, FailuresAreReportedAndLeaveNoFile) {
     // No temporary folder.
     setenv("TMPDIR", (TempDir() + "/missing").c_str(), 1);
     EXPECT_EQ(Export(*tools, ""), E_FAIL);
+    EXPECT_TRUE(trm::EventsOf("shell").empty());
+}
+
+// A pipe whose diameter is no number (a damaged document) has no radius to write: the export
+// says so before its dialog opens and writes nothing, and no second message follows.
+TEST_F(BendingExport, APipeWhoseDiameterIsNoNumberIsToldAndNothingIsWritten) {
+    TObjPtr<CManipulationTools> tools = BentPipe();
+    tools->m_Dn = std::numeric_limits<double>::quiet_NaN();
+    Script("answer 57998 ok");
+    EXPECT_EQ(tools->ExportBendingData(nullptr, 0), S_FALSE);
+    EXPECT_TRUE(Written(".txt").empty());
+    EXPECT_TRUE(Written(".xlsx").empty());
     EXPECT_TRUE(trm::EventsOf("shell").empty());
 }
 

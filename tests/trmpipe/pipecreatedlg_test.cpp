@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 
 #include "pipe3d_test_support.h"
 #include "pipecreatedlg.h"
@@ -100,27 +101,37 @@ TEST_F(PipeCreate, TypedPointsBuildThePathAndOkWritesIt) {
 }
 
 // A path that cannot be stored keeps the dialog open with its rows, writes nothing and does not
-// count as accepted.
+// count as accepted; the message names the cause when it is the pipe's own diameter.
 TEST_F(PipeCreate, AFailedStoreKeepsTheDialogOpen) {
-    PipePart pipe = NewPipe();
-    INT rows = 0;
-    RunCreate(pipe, {kLength100,
-                     [&](HWND) {
-                         rows = Rows();
-                         gInvPipeCommand.tools->m_Wall = -1;  // a size no record may hold
-                     },
-                     "click ok\nanswer \"could not be stored\" ok",
-                     [&](HWND d) {
-                         EXPECT_TRUE(IsWindowVisible(d));
-                         EXPECT_EQ(gInvPipeCommand.finished, 0);
-                         EXPECT_EQ(Rows(), rows);
-                     },
-                     "click cancel"});
-    EXPECT_EQ(m_tools->m_EditAction, 2);
-    EXPECT_EQ(pipe->exData.GetSize(), 0);
-    const std::vector<std::string> shown = trm::EventsOf("context");
-    EXPECT_NE(std::find(shown.begin(), shown.end(), "showMessage \"The pipe's path could not be stored.\" 0"),
-              shown.end());
+    const struct {
+        const char* what;
+        std::function<void(CManipulationTools&)> damage;
+        const char* message;
+    } cases[] = {
+        {"a wall no record may hold", [](CManipulationTools& t) { t.m_Wall = -1; }, "The pipe's path could not be stored."},
+        {"a diameter that is no number",
+         [](CManipulationTools& t) { t.m_Dn = std::numeric_limits<double>::quiet_NaN(); },
+         "The pipe's diameter is not a number, so no path can be built for it. The document was left as it was."},
+    };
+    for (const auto& c : cases) {
+        PipePart pipe = NewPipe();
+        INT rows = 0;
+        RunCreate(pipe, {kLength100,
+                         [&](HWND) {
+                             rows = Rows();
+                             c.damage(*gInvPipeCommand.tools);
+                         },
+                         "click ok\nanswer * ok",
+                         [&](HWND d) {
+                             EXPECT_TRUE(IsWindowVisible(d)) << c.what;
+                             EXPECT_EQ(gInvPipeCommand.finished, 0) << c.what;
+                             EXPECT_EQ(Rows(), rows) << c.what;
+                         },
+                         "click cancel"});
+        EXPECT_EQ(m_tools->m_EditAction, 2) << c.what;
+        EXPECT_EQ(pipe->exData.GetSize(), 0) << c.what;
+        EXPECT_EQ(LastMessage(), "showMessage \"" + std::string(c.message) + "\" 0") << c.what;
+    }
 }
 
 TEST_F(PipeCreate, TypedPointsThatBreakALimitAreRefused) {
@@ -135,6 +146,11 @@ TEST_F(PipeCreate, TypedPointsThatBreakALimitAreRefused) {
          "On 2 point of path the fillet angle is less than  limit."},
         // all inputs zero: the model origin, behind a start at 50 along X
         {"focus 1025\nset 1025 \"0\"\nkey enter", "Anti-aligned segments."},
+        // a text is not read as 0, nor a value beyond any finite one taken
+        {"focus 1025\nset 1025 \"abc\"\nkey enter",
+         "The text \"abc\" is not a finite number. Type a number with a point or a comma as the decimal separator."},
+        {"focus 1025\nset 1025 \"1e999\"\nkey enter",
+         "The text \"1e999\" is not a finite number. Type a number with a point or a comma as the decimal separator."},
     };
     for (const auto& c : cases) {
         PipePart pipe = NewPipe(P(50, 0, 0));

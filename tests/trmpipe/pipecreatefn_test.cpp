@@ -89,6 +89,34 @@ TEST_F(CreatePipeFunction, AVersionOneRecordIsNotEdited) {
     EXPECT_TRUE(EventsOf("monitor").empty());
 }
 
+// A stored record that cannot be read (cut short in its entries or in its header) is named on
+// either host kind: no dialog opens, and of the items only the outcome is written, so that the
+// pipe keeps its ends and its length.
+TEST_F(CreatePipeFunction, ADamagedRecordIsNamedAndTheStoredValuesKept) {
+    const struct {
+        trm::HostIdentity host;
+        DWORD flavour;
+        INT keptBytes;  // of the record; below 0: all but that many
+    } cases[] = {{trm::kDwgHost, 0x1000, -8}, {trm::kDwgHost, 0x1000, 10}, {trm::kInventorHost, 0x2000, -8}};
+    for (const auto& c : cases) {
+        trm::SetCurrentHost(c.host);
+        gHostFlavour = c.flavour;
+        PipePart pipe = MakePipe(P(), V(1, 0, 0), P(100, 100, 0), V(0, -1, 0));
+        WritePath(pipe, 3, {{0, 0, 0, 0}, {100, 0, 0, 25}, {100, 100, 0, 0}});
+        pipe->exData.SetSize(c.keptBytes < 0 ? pipe->exData.GetSize() + c.keptBytes : c.keptBytes);
+        trm::ClearEvents();
+        Script("answer 57981 ok");
+        std::vector<TmParamItem> items(6);
+        items[0].point = P(1, 2, 3);
+        items[5].number = 425.664;
+        EXPECT_EQ(Call(pipe, items), 0) << c.keptBytes;
+        EXPECT_EQ(items[4].number, 2.0) << c.keptBytes;
+        EXPECT_EQ(items[5].number, 425.664) << c.keptBytes;
+        EXPECT_TRUE(items[0].point.isEqualTo(P(1, 2, 3))) << c.keptBytes;
+        EXPECT_TRUE(EventsOf("monitor").empty()) << c.keptBytes;
+    }
+}
+
 // Each refusal shows its message and leaves 2 in items[4]; a missing value fails silently.
 TEST_F(CreatePipeFunction, TheLinkedPartsAreChecked) {
     // A stored pipe on a DWG-type host opens the 2D pipe dialog.

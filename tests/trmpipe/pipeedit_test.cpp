@@ -2,6 +2,7 @@
 // the minimum straight, and new bend radii.
 #include <cmath>
 #include <functional>
+#include <tuple>
 
 #include "pipe_test_support.h"
 
@@ -11,9 +12,10 @@ namespace {
 
 class PipeEdit : public PipeTest {
 protected:
-    TObjPtr<CManipulationTools> OneBend() {
-        m_part = MakePipe(P(), V(1, 0, 0), P(200, 200, 0), V(0, -1, 0));
-        WritePath(m_part, 3, {{0, 0, 0, 0}, {200, 0, 0, 30}, {200, 200, 0, 0}});
+    // The second straight may run a hair off the first one's square, as a drawn pipe's does.
+    TObjPtr<CManipulationTools> OneBend(double endOff = 0) {
+        m_part = MakePipe(P(), V(1, 0, 0), P(200 + endOff, 200, 0), V(0, -1, 0));
+        WritePath(m_part, 3, {{0, 0, 0, 0}, {200, 0, 0, 30}, {200 + endOff, 200, 0, 0}});
         TObjPtr<CManipulationTools> tools = Open(m_part);
         EXPECT_EQ(tools->ReadPath(), S_OK);
         return tools;
@@ -78,11 +80,17 @@ TEST_F(PipeEdit, ARadiusRequestRefitsTheBendAlongItsStraights) {
     EXPECT_GT(double(start.bulge), 0);
 }
 
+// Away from the corner the bend grows, towards it the bend shrinks: the sense is the drag's, also
+// where rounding leaves the other straight a hair off the square.
 TEST_F(PipeEdit, DraggingAlongTheStraightGrowsTheBend) {
-    TObjPtr<CManipulationTools> tools = OneBend();
-    ASSERT_EQ(tools->MovePathPoint(0, V(-10, 0, 0), nullptr), S_OK);
-    EXPECT_NEAR(double(tools->m_PlanPathM2.ElementAt(1).x), 160, 1e-9);
-    EXPECT_NEAR(double(tools->m_PlanPathM2.ElementAt(1).radius), 40, 1e-9);
+    for (double endOff : {0.0, 1e-9, -1e-9}) {
+        for (const auto& [drag, x, radius] : {std::tuple{-10.0, 160.0, 40.0}, std::tuple{5.0, 175.0, 25.0}}) {
+            TObjPtr<CManipulationTools> tools = OneBend(endOff);
+            ASSERT_EQ(tools->MovePathPoint(0, V(drag, 0, 0), nullptr), S_OK) << endOff << " " << drag;
+            EXPECT_NEAR(double(tools->m_PlanPathM2.ElementAt(1).x), x, 1e-6) << endOff << " " << drag;
+            EXPECT_NEAR(double(tools->m_PlanPathM2.ElementAt(1).radius), radius, 1e-6) << endOff << " " << drag;
+        }
+    }
 }
 
 // Grips of a two-bend path: the start of the first bend, the middle straight's midpoint and

@@ -1,5 +1,7 @@
 // The pipe options: defaults, the values a user saved, later changes through the reactor, and
-// the validation of the route annotation text height.
+// the validation of the route annotation text height and of the length options.
+#include <limits>
+
 #include "pipe_test_support.h"
 #include "pipeoptions.h"
 #include "tmtyp/defparams.h"
@@ -41,10 +43,12 @@ TEST_F(PipeOptionsTest, DefaultsOfBothTables) {
     EXPECT_TRUE(TmIsEventsSinkRegistered(&gPipeParamReactor));
 }
 
-// A value the user saved in an earlier session holds from start-up on.
+// A value the user saved in an earlier session holds from start-up on; one the store holds
+// damaged (no number) leaves the default.
 TEST_F(PipeOptionsTest, SavedValuesAreReadAtStartUp) {
     gpTmDefParamManager->setValue(kOptRminToDn, TRMVariant(3.0));
     gpTmDefParamManager->setValue(kOptCompassStep, TRMVariant(30));
+    gpTmDefParamManager->setDefaultValue(kOptLminToDn, TRMVariant(std::numeric_limits<double>::quiet_NaN()));
     InitPipeOptions();
     EXPECT_EQ(gPipeOptions.RminToDn, 3.0);
     EXPECT_EQ(gPipeOptions.LminToDn, 2.0);
@@ -68,9 +72,40 @@ TEST_F(PipeOptionsTest, TextHeightIsValidated) {
             << c.name;
         EXPECT_EQ(verdict, c.verdict) << c.name;
     }
-    INT verdict = 12345;
-    EXPECT_EQ(gPipeParamReactor.onParamValidate(0, Key(kOptRminToDn), 0, &verdict, TRMVariant(-1.0)), S_OK);
-    EXPECT_EQ(verdict, 12345);
+}
+
+// A length option that is no finite number, or a factor over the diameter no pipe can be built
+// with, is refused and the value held stays; any other option is let through untouched.
+TEST_F(PipeOptionsTest, LengthOptionsNoPipeCanBeBuiltWithAreRefused) {
+    InitPipeOptions();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        INT id;
+        TRMVariant value;
+        HRESULT result;
+    };
+    const Case cases[] = {
+        {"negative factor", kOptRminToDn, TRMVariant(-5.0), E_FAIL},
+        {"huge factor", kOptRminToDn, TRMVariant(1e300), E_FAIL},
+        {"no number", kOptLminToDn, TRMVariant(nan), E_INVALIDARG},
+        {"infinite", kOptLminToDn, TRMVariant(std::numeric_limits<double>::infinity()), E_INVALIDARG},
+        {"text", kOptRminToDn, TRMVariant(u"abc"), E_INVALIDARG},
+        {"compass of no size", kOptCompassDiameter, TRMVariant(nan), E_INVALIDARG},
+        {"length step of no size", kOptRouteLengthStep, TRMVariant(nan), E_INVALIDARG},
+        {"no limit", kOptLminToDn, TRMVariant(0), S_OK},
+        {"a whole factor", kOptRminToDn, TRMVariant(3), S_OK},
+        {"a colour", kOptCompassColor, TRMVariant(-1), S_OK},
+    };
+    for (const Case& c : cases) {
+        INT verdict = 12345;
+        EXPECT_EQ(gPipeParamReactor.onParamValidate(0, Key(c.id), 0, &verdict, c.value), c.result) << c.name;
+        EXPECT_EQ(verdict, c.result == S_OK ? 12345 : E_FAIL) << c.name;
+    }
+    // Through the platform, the option keeps what it held.
+    EXPECT_EQ(gpTmDefParamManager->setValue(kOptRminToDn, TRMVariant(3.0)), S_OK);
+    EXPECT_NE(gpTmDefParamManager->setValue(kOptRminToDn, TRMVariant(-5.0)), S_OK);
+    EXPECT_EQ(gPipeOptions.RminToDn, 3.0);
 }
 
 TEST_F(PipeOptionsTest, ChangesReachTheOptionsThroughThePlatform) {

@@ -19,6 +19,7 @@
 #include "tmtyp/database.h"
 #include "tmtyp/parametricpart.h"
 #include "tmtyp/stream.h"
+#include "trmtest/dialogpicture.h"
 #include "win/commctrl.h"
 #include "win/dialog.h"
 #include "win/text.h"
@@ -418,6 +419,32 @@ TEST_F(SettingsPageTest, AnAddedTubeGoesIntoItsCategorysNodeAndTheSharedTypes) {
     // A run that is not committed takes its element back out of the shared copy too.
     m_wizard->Destroy();
     EXPECT_FALSE(sharedHas(added));
+}
+
+// Under "GOST" each tube's standard, under "Comment" the catalogue's words on the tube; the
+// headings, the standards and the parameters' captions show whole in both languages.
+TEST_F(SettingsPageTest, TheListsShowTheirOwnFieldsWhole) {
+    const auto width = [](HWND list, const std::string& text) {
+        const std::u16string wide = trm::FromUtf8(text);
+        return static_cast<INT>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(wide.c_str())));
+    };
+    const auto column = [](HWND list, INT c) { return static_cast<INT>(SendMessageW(list, LVM_GETCOLUMNWIDTH, c, 0)); };
+    for (LANGID language : {0x0409, 0x0419}) {
+        SCOPED_TRACE(language);
+        trm::SetUiLanguage(language);
+        PipelineTypePage& page = Open();
+        EXPECT_EQ(Cell(page.tubeList, 0, 0), "GOST 8732-78");
+        EXPECT_EQ(Cell(page.tubeList, 0, 1), "Seamless hot-rolled steel tube");
+        EXPECT_EQ(Cell(page.tubeList, 1, 0), "GOST 10704-91");
+        for (HWND list : {page.tubeList, page.paramList})
+            EXPECT_EQ(trm::test::CutHeadingFaults(list), std::vector<std::string>{});
+        // A cell's text with its margins; a tube's first cell holds its state image besides.
+        EXPECT_LE(width(page.tubeList, "GOST 10704-91") + 12 + 16, column(page.tubeList, 0));
+        EXPECT_LE(width(page.tubeList, "Seamless hot-rolled steel tube") + 12, column(page.tubeList, 1));
+        for (const auto& row : Rows(page))
+            EXPECT_LE(width(page.paramList, row.first) + 12, column(page.paramList, 0)) << row.first;
+        m_wizard->Destroy();
+    }
 }
 
 TEST_F(SettingsPageTest, ShowsInEnglishAndRussian) {

@@ -475,6 +475,30 @@ std::vector<std::string> TextFitFaults(HWND dialog, FitChecks checks) {
     return PictureCheck(dialog, {}).RunFits(checks);
 }
 
+std::vector<std::string> CutHeadingFaults(HWND list) {
+    constexpr int kHeadingMargins = 12;
+    std::vector<std::string> faults;
+    const HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    if (!IsWindow(header))
+        return {"no list header"};
+    const int count = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+    for (int column = 0; column < count; ++column) {
+        WCHAR text[256] = {};
+        HDITEMW item{};
+        item.mask = HDI_TEXT;
+        item.pszText = text;
+        item.cchTextMax = 255;
+        SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&item));
+        const int needs = static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text))) +
+                          (text[0] ? kHeadingMargins : 0);
+        const int width = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));
+        if (needs > width)
+            faults.push_back("heading \"" + ToUtf8(text) + "\" needs " + std::to_string(needs) + " pixels, its column is " +
+                             std::to_string(width));
+    }
+    return faults;
+}
+
 void ExpectDialogPicture(HWND dialog, const std::string& name, const PictureExpectations& expected) {
     ASSERT_TRUE(dialog);
     const std::string path = testing::TempDir() + "/" + name + ".png";

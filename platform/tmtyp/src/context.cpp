@@ -16,7 +16,9 @@
 #include "tmtyp/monitor.h"
 #include "tmtyp/objbase.h"
 #include "tmtyp/objmanager.h"
+#include "tmtyp/parametricpart.h"
 #include "tmtyp/tempdisplay.h"
+#include "tmtyp/transactions.h"
 #include "utb/services.h"
 #include "win/eventlog.h"
 #include "win/files.h"
@@ -443,7 +445,8 @@ const bool gIntSwitchReaderSet = [] {
 
 // "edit object N", what a double click on an object does: the object is selected (shown
 // highlighted), the host's "edit" command is heard by the event sinks and runs the object's
-// own edit operation.
+// own edit operation. The edit is one transaction: a part whose script reports its edit given
+// up leaves the document as it was, what its script wrote back included.
 HRESULT EditObject(const std::vector<std::u16string>& args) {
     int number = 0;
     if (args.size() != 2 || args[0] != u"object" || !ParseObjectNumber(ToUtf8(args[1]), number))
@@ -461,7 +464,13 @@ HRESULT EditObject(const std::vector<std::u16string>& args) {
     Log("edit object " + ToUtf8(args[1]) + " " + ToUtf8(View(id.ToString())));
     gpTmObjManager->highlightObject(id, 0);
     TmFireCommand(u"edit", false);
+    gpTmTransManager->startTransaction();
     const HRESULT status = entity->onEdit(TmGePoint3d(), 0);
+    const auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(object);
+    if (part && TmPartEditCancelled(*part))
+        gpTmTransManager->abortTransaction();
+    else
+        gpTmTransManager->endTransaction();
     gpTmObjManager->unhighlightObject(id);
     return status;
 }

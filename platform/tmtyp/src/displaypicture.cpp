@@ -2,7 +2,7 @@
 // the display's background, the kept picture centred on it (cut where it is larger), and the
 // display's items over it, seen through the display's view and fitted into the window: 3D images
 // as flat-shaded triangles painted far to near, curves and labels as lines with their arrows and
-// texts (labels keep the dialog font's size whatever the zoom).
+// texts (labels keep the dialog font's size whatever the zoom, and the fit leaves room for them).
 #include "displaypicture.h"
 
 #include <algorithm>
@@ -74,8 +74,13 @@ void ForEachPoint(const trm::detail::DisplayScene& scene, Fn&& fn) {
     }
 }
 
+// The room the picture keeps free at each side of the window.
+struct Margins {
+    int left = kMargin, top = kMargin, right = kMargin, bottom = kMargin;
+};
+
 // False when the items draw nothing.
-bool Fit(const trm::detail::DisplayScene& scene, int width, int height, ViewFit& fit) {
+bool Fit(const trm::detail::DisplayScene& scene, int width, int height, const Margins& margins, ViewFit& fit) {
     fit.view = scene.view;
     double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
     ForEachPoint(scene, [&](const TmGePoint3d& point) {
@@ -85,13 +90,55 @@ bool Fit(const trm::detail::DisplayScene& scene, int width, int height, ViewFit&
     });
     if (minX > maxX)
         return false;
-    const double across = std::max(1, width - 2 * kMargin), down = std::max(1, height - 2 * kMargin);
+    const int across = std::max(1, width - margins.left - margins.right);
+    const int down = std::max(1, height - margins.top - margins.bottom);
     fit.scale = std::min(across / std::max(maxX - minX, kTinyExtent), down / std::max(maxY - minY, kTinyExtent));
     if (maxX - minX <= kTinyExtent && maxY - minY <= kTinyExtent)
         fit.scale = 1.0;
     fit.midX = (minX + maxX) / 2, fit.midY = (minY + maxY) / 2;
-    fit.centreX = width / 2, fit.centreY = height / 2;
+    fit.centreX = margins.left + across / 2, fit.centreY = margins.top + down / 2;
     return true;
+}
+
+// Where a label's text is written: centred just above the middle of its curve.
+RECT LabelTextBox(HDC dc, const trmDimArrow& label, const std::vector<POINT>& stroke) {
+    const std::size_t last = stroke.size() - 1;
+    const POINT a = stroke[last / 2], b = stroke[(last + 1) / 2];
+    const LONG x = (a.x + b.x) / 2, y = (a.y + b.y) / 2;
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, label.text.GetString(), label.text.GetLength(), &extent);
+    return RECT{x - extent.cx / 2, y - 1 - extent.cy, x + (extent.cx + 1) / 2, y - 1};
+}
+
+// The curve of an item in window pixels; false when it draws none.
+bool StrokeOf(const ViewFit& fit, const trmGeomEnt& entity, std::vector<POINT>& stroke) {
+    std::vector<TmGePoint3d> points;
+    stroke.clear();
+    if (!trm::detail::AppendStroke(entity, points) || points.empty())
+        return false;
+    for (const TmGePoint3d& point : points)
+        stroke.push_back(fit.At(point));
+    return true;
+}
+
+// Label texts keep the font's size whatever the zoom, so the fit of the curves alone may put a
+// text at the edge out of the window: the margins grow by as much as the texts stick out.
+Margins LabelMargins(HDC dc, const trm::detail::DisplayScene& scene, const ViewFit& fit, int width, int height) {
+    Margins margins;
+    std::vector<POINT> stroke;
+    for (const trmGeomEntArray* item : scene.items) {
+        for (INT i = 0; i < item->GetSize(); ++i) {
+            const trmDimArrow* label = item->GetData()[i].AsDimArrow();
+            if (!label || label->text.IsEmpty() || !StrokeOf(fit, item->GetData()[i], stroke))
+                continue;
+            const RECT box = LabelTextBox(dc, *label, stroke);
+            margins.left = std::max<int>(margins.left, kMargin + kMargin - box.left);
+            margins.top = std::max<int>(margins.top, kMargin + kMargin - box.top);
+            margins.right = std::max<int>(margins.right, kMargin + box.right - (width - kMargin));
+            margins.bottom = std::max<int>(margins.bottom, kMargin + box.bottom - (height - kMargin));
+        }
+    }
+    return margins;
 }
 
 // `paint` with a pen and a brush of the colour selected into the context.
@@ -162,19 +209,13 @@ void PaintLabel(HDC dc, const trmDimArrow& label, const std::vector<POINT>& stro
         PaintArrowhead(dc, stroke.back(), stroke[last > 0 ? last - 1 : 0]);
     if (label.text.IsEmpty())
         return;
-    const POINT a = stroke[last / 2], b = stroke[(last + 1) / 2];
-    const LONG x = (a.x + b.x) / 2, y = (a.y + b.y) / 2;
-    RECT box{x - 400, y - 400, x + 400, y - 1};
+    RECT box = LabelTextBox(dc, label, stroke);
     DrawTextW(dc, label.text.GetString(), label.text.GetLength(), &box, DT_CENTER | DT_BOTTOM | DT_SINGLELINE | DT_NOCLIP);
 }
 
-void PaintStroke(HDC dc, const ViewFit& fit, const trmGeomEnt& entity, std::vector<TmGePoint3d>& points) {
-    points.clear();
-    if (!trm::detail::AppendStroke(entity, points) || points.empty())
+void PaintStroke(HDC dc, const ViewFit& fit, const trmGeomEnt& entity, std::vector<POINT>& stroke) {
+    if (!StrokeOf(fit, entity, stroke))
         return;
-    std::vector<POINT> stroke;
-    for (const TmGePoint3d& point : points)
-        stroke.push_back(fit.At(point));
     const COLORREF colour = entity.color & 0xFFFFFF;
     PaintInColour(dc, colour, [&] {
         Polyline(dc, stroke.data(), static_cast<int>(stroke.size()));
@@ -186,17 +227,18 @@ void PaintStroke(HDC dc, const ViewFit& fit, const trmGeomEnt& entity, std::vect
 
 void PaintItems(HBITMAP bitmap, int width, int height, const trm::detail::DisplayScene& scene) {
     ViewFit fit;
-    if (!Fit(scene, width, height, fit))
+    if (!Fit(scene, width, height, Margins(), fit))
         return;
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
     HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
     SetBkMode(dc, TRANSPARENT);
+    Fit(scene, width, height, LabelMargins(dc, scene, fit, width, height), fit);
     PaintTriangles(dc, fit, scene);
-    std::vector<TmGePoint3d> points;
+    std::vector<POINT> stroke;
     for (const trmGeomEntArray* item : scene.items) {
         for (INT i = 0; i < item->GetSize(); ++i)
-            PaintStroke(dc, fit, item->GetData()[i], points);
+            PaintStroke(dc, fit, item->GetData()[i], stroke);
     }
     SelectObject(dc, oldFont);
     SelectObject(dc, oldBitmap);

@@ -1025,3 +1025,8 @@ bool ParsePartScript(LPCWSTR script, TmParamList& parameters, TrmStringW& behavi
 }
 
 }  // namespace trm
+
+bool TmPartEditCancelled(const ITmIfaceEB98CA4F& part) {
+    TmParamItem outcome;
+    return part.parameters.Find(u"rEditResult", outcome) && outcome.number == kTmEditCancelled;
+}

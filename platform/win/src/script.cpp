@@ -1162,8 +1162,10 @@ MonitorAnswer ScriptDriver::MonitorInput(const MonitorWait& input) {
             return answer;
         }
     }
-    ReportFailure(Where(action) + ": the " + wait.description + " does not offer this keyword");
-    return EscAnswer();
+    // As a host answers a keyword its prompt has not got: it says so and asks again, and the
+    // command waiting there goes on as it was.
+    ReportFailure(Where(action) + ": the " + wait.description + " does not offer this keyword; it asks again");
+    return PumpedAnswer();
 }
 
 HostStep ScriptDriver::HostIdle() {

@@ -547,7 +547,8 @@ TEST_F(ParamsTest, ChangesAreValidatedByTheSinksThenReported) {
 }
 
 // A value typed in the options reads as the kind of the one held; a parameter that holds none
-// takes the kind of the text's own form. The sinks still judge it: a refusal keeps the value.
+// takes the kind of the text's own form. The sinks still judge it: a refusal keeps the value. A
+// text that is no finite number is refused for a number by the platform itself.
 TEST_F(ParamsTest, ATypedValueTakesTheKindOfTheHeldOne) {
     struct WholeNumbersOnly : ITmEventsSink {
         HRESULT onParamValidate(INT, const TmParamKey& key, INT, INT* verdict, const TRMVariant& value) override {
@@ -574,7 +575,9 @@ TEST_F(ParamsTest, ATypedValueTakesTheKindOfTheHeldOne) {
         {7000, u"2.7", S_OK, TRMVT_INT, u"3"},
         // A text that is no finite number of the held kind is refused and the value stays.
         {7001, u"abc", DISP_E_TYPEMISMATCH, TRMVT_DOUBLE, u"3"}, {7001, u"inf", DISP_E_TYPEMISMATCH, TRMVT_DOUBLE, u"3"},
+        {7001, u"nan", DISP_E_TYPEMISMATCH, TRMVT_DOUBLE, u"3"}, {7002, u"1e999", DISP_E_TYPEMISMATCH, TRMVT_INT, u"30"},
         {7002, u"3x", DISP_E_TYPEMISMATCH, TRMVT_INT, u"30"},    {7002, u"1e20", DISP_E_TYPEMISMATCH, TRMVT_INT, u"30"},
+        {7007, u"inf", DISP_E_TYPEMISMATCH, TRMVT_EMPTY, u""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(trm::ToUtf8(c.typed));

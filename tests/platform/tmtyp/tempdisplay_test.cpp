@@ -259,6 +259,41 @@ TEST_F(TempDisplayTest, ItemsAreDrawnFittedIntoTheWindow) {
     DestroyWindow(window);
 }
 
+// A label on the topmost line writes its text above it: the fit leaves room for the text in the
+// window, so that no stroke of it is cut at the window's top edge.
+TEST_F(TempDisplayTest, ALabelOnTheTopLineKeepsItsTextInTheWindow) {
+    HWND window = CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE | SS_BITMAP | SS_CENTERIMAGE, 0, 0, 100, 80,
+                                  nullptr, nullptr, nullptr, nullptr);
+    ASSERT_EQ(Display()->attach(window, 3, 6, false), S_OK);
+    Display()->setBackgroundColors(RGB(128, 128, 128), 0xEE010101);
+    Tm3dImages square;
+    square.setColour(RGB(255, 0, 0));
+    square.addTriangle(TmGePoint3d(0, 0, 0), TmGePoint3d(10, 0, 0), TmGePoint3d(10, 10, 0));
+    square.addTriangle(TmGePoint3d(0, 0, 0), TmGePoint3d(10, 10, 0), TmGePoint3d(0, 10, 0));
+    ASSERT_EQ(Display()->addImage(square), S_OK);
+    trmDimArrow label;
+    label.setLine(TmGeLineSeg3d(TmGePoint3d(0, 10, 0), TmGePoint3d(10, 10, 0)));
+    label.text = u"90";
+    ASSERT_EQ(Display()->addLabel(label, RGB(0, 0, 0)), S_OK);
+    Display()->update(0, 1);
+
+    const trm::Image shot = trm::RenderWindow(window);
+    int inkAtTheEdge = 0, inkBelow = 0;
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 100; ++x) {
+            if ((shot.At(x, y) & 0xFFFFFF) >= 0x404040)
+                continue;
+            if (y < 4)
+                ++inkAtTheEdge;
+            else
+                ++inkBelow;
+        }
+    }
+    EXPECT_EQ(inkAtTheEdge, 0) << "the window's top rows stay free";
+    EXPECT_GT(inkBelow, 20) << "the text and its line";
+    DestroyWindow(window);
+}
+
 // The bend dialog's preview: bodies as triangles and angle labels, each an item of its own.
 TEST_F(TempDisplayTest, ImagesAndLabelsBecomeItemsOfTheDisplay) {
     Tm3dImages body;

@@ -79,13 +79,17 @@ TEST_F(UserDriverTest, MonitorInputActions) {
     EXPECT_EQ(driver.MonitorInput(wait).kind, Kind::Esc);
 }
 
-TEST_F(UserDriverTest, KeywordTheInputDoesNotOfferIsAnError) {
+// The error is told, and the input is asked again: the next action answers it, nothing ends it.
+TEST_F(UserDriverTest, KeywordTheInputDoesNotOfferIsAnErrorAndTheInputIsAskedAgain) {
     RecordFailures();
-    Script("keyword Radius");
+    Script("keyword Radius\nkeyword length");
 
-    EXPECT_EQ(trm::GetUserDriver().MonitorInput(Input({u"Length"})).kind, Kind::Esc);
+    EXPECT_EQ(trm::GetUserDriver().MonitorInput(Input({u"Length"})).kind, Kind::Pumped);
     EXPECT_EQ(failures, (std::vector<std::string>{"line 1: keyword Radius: the monitor input \"Next point\" "
-                                                  "(keywords Length) does not offer this keyword"}));
+                                                  "(keywords Length) does not offer this keyword; it asks again"}));
+    const trm::MonitorAnswer again = trm::GetUserDriver().MonitorInput(Input({u"Length"}));
+    EXPECT_EQ(again.kind, Kind::Keyword);
+    EXPECT_EQ(again.text, u"Length");
 }
 
 TEST_F(UserDriverTest, FileMenuAndPageAnswers) {

@@ -31,6 +31,11 @@ enum class FitChecks { All, Labels };
 // tips; two controls of the dialog standing on one another; and a label's text that ends less
 // than a blank's width before another control on its line, so that the two read as one.
 std::vector<std::string> TextFitFaults(HWND dialog, FitChecks checks = FitChecks::All);
+// The headings of a report list that their columns do not show whole (the text in the list's
+// font with the header's margins of 6 pixels on each side), one line each; empty when all fit.
+// Unlike TextFitFaults, a list with label tips is looked at too: its tips show cut cells, not
+// cut headings.
+std::vector<std::string> CutHeadingFaults(HWND list);
 // Renders the dialog to <test temp>/<name>.png (kept in $TRM_KEEP_DIALOG_PNG when set) and fails
 // the test with every fault of DialogPictureFaults, naming the picture.
 void ExpectDialogPicture(HWND dialog, const std::string& name, const PictureExpectations& expected);

@@ -167,3 +167,6 @@ bool ParsePartScript(LPCWSTR script, TmParamList& parameters, TrmStringW& behavi
 INT FindParameterRow(double key, const TmParamList& parameters);
 
 }  // namespace trm
+
+// Whether the part's script reports its edit given up: its "rEditResult" is kTmEditCancelled.
+bool TmPartEditCancelled(const ITmIfaceEB98CA4F& part);

@@ -1,0 +1,119 @@
+// Values a person types for a pipe and pipe edits that cannot go through, played as trmhost
+// plays them: texts that are no finite number refused and asked again, a length the 2D dialog
+// cannot give refused with its reason, a pipe whose diameter is no number and one whose path
+// record is damaged, each named and left as it was.
+#include <cmath>
+#include <numbers>
+
+#include "examplesession.h"
+
+namespace {
+
+class PipeValuesSession : public ExampleSession {};
+
+bool Shown(const std::string& text) {
+    const Strings shown = trm::EventsOf("msgbox");
+    return std::any_of(shown.begin(), shown.end(), [&](const std::string& e) { return e.find(text) != std::string::npos; });
+}
+
+std::string Bytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// On the DWG-type host: "abc", "1e999" and "nan" are named and asked again, 3690 degrees are a
+// quarter turn; in the 2D dialog 300 cannot be given to the first straight and says why; the
+// double click given up leaves the pipe as drawn. Options no pipe can be built with are refused.
+TEST_F(PipeValuesSession, TypedValuesAreRefusedWithAWordThenTakenOnTheDwgHost) {
+    double length = 0, outcome = -1;
+    ASSERT_EQ(Play("pipetyped.trms", trm::kDwgHost, "pipetyped.trmdoc",
+                   [&](ITmDocument& document) {
+                       const auto pipes = PartsNamed(document, u"Pipe with external cone");
+                       ASSERT_EQ(pipes.size(), 1u);
+                       length = Number(*pipes.front(), u"rPipeLen");
+                       outcome = Number(*pipes.front(), u"rEditResult");
+                   }),
+              trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_NEAR(length, 350 + std::numbers::pi / 2 * 40, 1e-3);
+    EXPECT_EQ(outcome, 0);
+    for (const char* text : {"The text \"abc\" is not a finite number", "The text \"1e999\" is not a finite number",
+                             "The text \"nan\" is not a finite number", "cannot be made 300.000 long"})
+        EXPECT_TRUE(Shown(text)) << text;
+    const Strings expected = {
+        "parameter 16001 is 3",
+        "parameter 16001 refused -5 (E_FAIL, 0x80004005): it keeps 3",
+        "parameter 16001 refused 1e300 (E_FAIL, 0x80004005): it keeps 3",
+        "parameter 16001 refused abc (E_INVALIDARG, 0x80070057): it keeps 3",
+        "parameter 16001 refused nan (E_INVALIDARG, 0x80070057): it keeps 3",
+    };
+    EXPECT_EQ(trm::EventsOf("parameters"), expected);
+}
+
+// On the Inventor-type host the create dialog refuses a length that is no number instead of
+// taking the model's origin as the next point; the pipe is drawn with the length typed after.
+TEST_F(PipeValuesSession, TheCreateDialogRefusesALengthThatIsNoNumber) {
+    double length = 0;
+    ASSERT_EQ(Play("pipetyped3d.trms", trm::kInventorHost, "pipetyped3d.trmdoc",
+                   [&](ITmDocument& document) {
+                       const auto pipes = PartsNamed(document, u"Pipe with external cone");
+                       ASSERT_EQ(pipes.size(), 1u);
+                       length = Number(*pipes.front(), u"rPipeLen");
+                   }),
+              trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_TRUE(Shown("The text \"abc\" is not a finite number"));
+    EXPECT_TRUE(Shown("The text \"1e999\" is not a finite number"));
+    // The path of pipe3d.trms: a first straight of 100 and two bends onto the angle's port.
+    EXPECT_NEAR(length, 449.972, 1e-3);
+}
+
+// A pipe whose diameter is no number: the bending export writes no file, OK in the 2D dialog
+// names the cause, and the document is saved as it was read.
+TEST_F(PipeValuesSession, APipeWhoseDiameterIsNoNumberIsNamedAndNothingIsWritten) {
+    const std::string document = TempDir() + "/pipenandiameter.trmdoc";
+    std::filesystem::copy_file(std::string(TRM_EXAMPLES_DIR) + "/pipenandiameter.trmdoc", document);
+    const std::string before = Bytes(document);
+    const char* previous = std::getenv("TMPDIR");
+    const std::string kept = previous ? previous : "";
+    setenv("TMPDIR", TempDir().c_str(), 1);
+    const int exit = Play("pipenandiameter.trms", trm::kDwgHost, "pipenandiameter.trmdoc");
+    previous ? setenv("TMPDIR", kept.c_str(), 1) : unsetenv("TMPDIR");
+    ASSERT_EQ(exit, trm::host::kExitOk) << m_err.str();
+    for (const auto& entry : std::filesystem::directory_iterator(TempDir()))
+        EXPECT_NE(entry.path().filename().string().rfind("BMD", 0), 0u) << entry.path();
+    EXPECT_TRUE(trm::EventsOf("shell").empty());
+    EXPECT_TRUE(Bytes(document) == before);
+}
+
+// A pipe whose stored path record was damaged (cut short): the pipe command and a double click
+// name the damaged record, open no dialog and keep the pipe's length and ends.
+TEST_F(PipeValuesSession, ADamagedPathRecordIsNamedAndThePipesValuesKept) {
+    const std::string draw =
+        "command pipe\npick -400,150,0\npick -300,150,0\ntype \"100\"\ntype \"-90\"\ntype \"150\"\nenter\n";
+    double drawn = 0;
+    ASSERT_EQ(PlayText(draw, trm::kDwgHost, "damaged.trmdoc",
+                       [&](ITmDocument& document) {
+                           const auto pipes = PartsNamed(document, u"Pipe with external cone");
+                           ASSERT_EQ(pipes.size(), 1u);
+                           drawn = Number(*pipes.front(), u"rPipeLen");
+                           TrmArray<unsigned char>& record = pipes.front()->exData;
+                           record.SetSize(record.GetSize() - 8);
+                       }),
+              trm::host::kExitOk)
+        << m_err.str();
+    for (const char* edit : {"command pipe\npick object last\n", "edit object last\n"}) {
+        NewProcess();
+        double length = 0;
+        ASSERT_EQ(PlayText(std::string(edit) + "answer 57981 ok\n", trm::kDwgHost, "damaged.trmdoc",
+                           [&](ITmDocument& document) {
+                               length = Number(*PartsNamed(document, u"Pipe with external cone").front(), u"rPipeLen");
+                           }),
+                  trm::host::kExitOk)
+            << edit << m_err.str();
+        EXPECT_EQ(length, drawn) << edit;
+        EXPECT_TRUE(Shown("The pipe's path record is damaged")) << edit;
+    }
+}
+
+}  // namespace
