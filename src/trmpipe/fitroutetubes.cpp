@@ -37,6 +37,14 @@ void TraceContinue(INT line) {
     Trace(u"ERRCONTINUE : ", line);
 }
 
+bool RunPasses(const RoutePath& run, const TrmArray<INT>& segmentIds) {
+    for (INT i = 0; i < run.segmentIds.GetSize(); ++i) {
+        if (segmentIds.Contains(run.segmentIds.GetAt(i)))
+            return true;
+    }
+    return false;
+}
+
 TmGeVector3d LineDirection(const TmRouteSegment& segment) {
     const TmGeLineSeg3d* line = segment.geometry.AsLineSeg();
     return line ? line->endPoint() - line->startPoint() : TmGeVector3d();
@@ -160,7 +168,7 @@ HRESULT OpenTubeTools(FitPart& part, TObjPtr<CManipulationTools>& tools, const T
     return S_OK;
 }
 
-bool trmCmdPiping::BuildTubes() {
+bool trmCmdPiping::BuildTubes(const TrmArray<INT>* along) {
     INT before = 0, after = 0;
     if (!GetNeighbourCategories(m_catalogue, m_route.GetPipelineSettings(), kCategoryPipes, &before, &after))
         return false;
@@ -170,8 +178,11 @@ bool trmCmdPiping::BuildTubes() {
     m_route.CollectTubePaths(m_tubeRuns);
     if (m_entityObject)
         build.routeId = m_entityObject->getWorkID().ToString();
-    for (INT i = 0; i < m_tubeRuns.GetSize(); ++i)
-        BuildRunTube(build, m_tubeRuns.GetAt(i));
+    for (INT i = 0; i < m_tubeRuns.GetSize(); ++i) {
+        const RoutePath& run = m_tubeRuns.GetAt(i);
+        if (!along || RunPasses(run, *along))
+            BuildRunTube(build, run);
+    }
     return true;
 }
 
