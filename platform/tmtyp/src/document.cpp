@@ -11,6 +11,7 @@
 #include "tmtyp/events.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/tempdisplay.h"
+#include "tmtyp/transactions.h"
 #include "win/eventlog.h"
 #include "win/files.h"
 #include "win/text.h"
@@ -750,6 +751,8 @@ public:
             return S_FALSE;
         TComPtr<ITmDocument> keep = *found;
         m_documents.erase(found);
+        if (gpTmTransManager)
+            gpTmTransManager->forgetCommandOf(document);
         if (m_active == document)
             m_active = m_documents.empty() ? nullptr : m_documents.back().Get();
         trm::LogEvent("document", "closeDocument " + IdText(document->getWorkID()));
