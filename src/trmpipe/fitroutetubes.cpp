@@ -37,14 +37,6 @@ void TraceContinue(INT line) {
     Trace(u"ERRCONTINUE : ", line);
 }
 
-bool RunPasses(const RoutePath& run, const TrmArray<INT>& segmentIds) {
-    for (INT i = 0; i < run.segmentIds.GetSize(); ++i) {
-        if (segmentIds.Contains(run.segmentIds.GetAt(i)))
-            return true;
-    }
-    return false;
-}
-
 TmGeVector3d LineDirection(const TmRouteSegment& segment) {
     const TmGeLineSeg3d* line = segment.geometry.AsLineSeg();
     return line ? line->endPoint() - line->startPoint() : TmGeVector3d();
@@ -168,7 +160,7 @@ HRESULT OpenTubeTools(FitPart& part, TObjPtr<CManipulationTools>& tools, const T
     return S_OK;
 }
 
-bool trmCmdPiping::BuildTubes(const TrmArray<INT>* along) {
+bool trmCmdPiping::BuildTubes(const TrmArray<TrmStringW>* keys) {
     INT before = 0, after = 0;
     if (!GetNeighbourCategories(m_catalogue, m_route.GetPipelineSettings(), kCategoryPipes, &before, &after))
         return false;
@@ -178,11 +170,8 @@ bool trmCmdPiping::BuildTubes(const TrmArray<INT>* along) {
     m_route.CollectTubePaths(m_tubeRuns);
     if (m_entityObject)
         build.routeId = m_entityObject->getWorkID().ToString();
-    for (INT i = 0; i < m_tubeRuns.GetSize(); ++i) {
-        const RoutePath& run = m_tubeRuns.GetAt(i);
-        if (!along || RunPasses(run, *along))
-            BuildRunTube(build, run);
-    }
+    for (INT i = 0; i < m_tubeRuns.GetSize(); ++i)
+        BuildRunTube(build, m_tubeRuns.GetAt(i), keys);
     return true;
 }
 
@@ -201,7 +190,7 @@ bool trmCmdPiping::ReadRun(const RoutePath& run, TrmArray<TmRoutePoint>& points,
            segments.GetAt(segments.GetSize() - 1).geometry.AsLineSeg();
 }
 
-void trmCmdPiping::BuildRunTube(const TubeBuild& build, const RoutePath& run) {
+void trmCmdPiping::BuildRunTube(const TubeBuild& build, const RoutePath& run, const TrmArray<TrmStringW>* keys) {
     TrmArray<TmRoutePoint> points;
     TrmArray<TmRouteSegment> segments;
     if (!ReadRun(run, points, segments))
@@ -218,7 +207,7 @@ void trmCmdPiping::BuildRunTube(const TubeBuild& build, const RoutePath& run) {
     key[3] = run.segmentIds.GetAt(run.segmentIds.GetSize() - 1);
     key[4] = start.port;
     key[5] = end.port;
-    if (m_route.HasTube(tube.KeyText()))
+    if (m_route.HasTube(tube.KeyText()) || (keys && !keys->Contains(tube.KeyText())))
         return;
     FitPart part;
     if (!PlaceRunTube(build, points, segments, start, end, part)) {

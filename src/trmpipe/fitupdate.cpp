@@ -110,10 +110,10 @@ void CheckPointsAtChangedSegments(const SketchDiff& diff, const std::vector<INT>
 
 }  // namespace
 
-// A tube taken away at a touched point: its name and the segments it ran along.
+// A tube taken away at a touched point: its name and its key (its ends, end lines and ports).
 struct DroppedTube {
     TrmStringW name;
-    TrmArray<INT> segmentIds;
+    TrmStringW key;
 };
 
 // The groups of the notification list, each made when its first line comes.
@@ -179,7 +179,7 @@ void trmCmdPiping::RemoveTubesAlong(const TrmArray<INT>& segmentIds, FittingUpda
     for (INT i = 0; i < keys.GetSize(); ++i) {
         RouteTube tube;
         if (report && m_route.GetTube(keys.GetAt(i), tube))
-            report->droppedTubes.push_back({PartText(tube.objectId, true), tube.path.segmentIds});
+            report->droppedTubes.push_back({PartText(tube.objectId, true), keys.GetAt(i)});
         RouteTubeKey key;
         const bool parsed = ParseLinkKey(keys.GetAt(i), key);
         m_route.RemoveTube(keys.GetAt(i));
@@ -502,27 +502,19 @@ bool trmCmdPiping::UpdateAfterChange() {
     return true;
 }
 
-// The tubes taken away at touched points are built again along the route as it stands now, so
-// that an edit never ends with fewer tubes than before; one that cannot be is named, with why.
+// The tubes taken away at touched points are built again where the route still holds their
+// run as it was (the same ends, end lines and ports), so that an edit of a length or a bend
+// never ends with fewer tubes than before; a run that changed is left to the next build, which
+// makes its tube as that run needs, and the tube is named with why it is gone.
 void trmCmdPiping::ThreadDroppedTubes(FittingUpdateReport& report) {
-    TrmArray<INT> along;
-    for (DroppedTube& tube : report.droppedTubes) {
-        TrmArray<INT> kept;
-        for (INT i = 0; i < tube.segmentIds.GetSize(); ++i) {
-            TmRouteSegment segment;
-            if (m_route.GetSegment(tube.segmentIds.GetAt(i), segment))
-                kept.Add(segment.id);
-        }
-        tube.segmentIds = kept;
-        for (INT i = 0; i < kept.GetSize(); ++i)
-            along.AddUnique(kept.GetAt(i));
-    }
-    if (along.GetSize() > 0)
-        BuildTubes(&along);
+    if (report.droppedTubes.empty())
+        return;
+    TrmArray<TrmStringW> keys;
+    for (const DroppedTube& tube : report.droppedTubes)
+        keys.Add(tube.key);
+    BuildTubes(&keys);
     for (const DroppedTube& tube : report.droppedTubes) {
-        TrmArray<TrmStringW> keys;
-        TrmArray<INT> segments(tube.segmentIds);
-        if (segments.GetSize() > 0 && m_route.FindTubesBySegments(segments, keys))
+        if (m_route.HasTube(tube.key))
             continue;
         if (!report.dropped)
             report.dropped = Notify(ResString(IDS_TUBES_DROPPED), kLevelWarning, 0);

@@ -863,8 +863,8 @@ public:
     bool PlacePointFittings();
     bool SplitLongTubePaths(INT& cuts);
     bool BuildJointsAtCuts();
-    // Only the runs along one of `along` (sorted or not) when it is given.
-    bool BuildTubes(const TrmArray<INT>* along = nullptr);
+    // Only the runs whose tube would have one of `keys` when they are given.
+    bool BuildTubes(const TrmArray<TrmStringW>* keys = nullptr);
     bool DeleteRouteConstraints();
     bool FindEndConnections();
     bool BuildPortAccessories();
@@ -903,7 +903,7 @@ private:
         INT link = -1;
     };
     bool ReadRun(const RoutePath& run, TrmArray<TmRoutePoint>& points, TrmArray<TmRouteSegment>& segments);
-    void BuildRunTube(const TubeBuild& build, const RoutePath& run);
+    void BuildRunTube(const TubeBuild& build, const RoutePath& run, const TrmArray<TrmStringW>* keys);
     bool ResolveTubeEnd(const TubeBuild& build, const TmRoutePoint& point, const TmRouteSegment& segment,
                         TubeEnd& end);
     bool ResolvePlacementEnd(const TubeBuild& build, const TmRoutePoint& point, const TmRouteSegment& segment,
