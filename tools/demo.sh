@@ -30,6 +30,9 @@ describe_output() {
         routeedit.trmdoc) what="the route document edited again: its end moved, a new size, fittings rebuilt" ;;
         routecancel.trmdoc) what="the route document after two cancelled wizard runs: as route.trms left it" ;;
         routeupdate.trmdoc) what="a route whose corner was moved after its bend, elbow and tubes were built" ;;
+        routeundo.trmdoc) what="the route document after an edit undone by the host: as route.trms left it" ;;
+        routeangle.trmdoc) what="a route whose corner angle was typed in the value panel" ;;
+        routemodes.trmdoc) what="a route run on along a target's axis, its first line locked, unlocked and erased" ;;
         pipe3d.trmdoc) what="a pipe created and edited in the 3D pipe dialogs" ;;
         pipeaxis.trmdoc) what="two 3D pipes, the second extended onto the first one's axis" ;;
         pipechains.trmdoc) what="two 2D pipes joined to ports off the drawing's plane by their end chains" ;;
@@ -129,6 +132,14 @@ run_demo() {
     ln -sf linked/route.trmdoc "$dir/routelink.trmdoc"
     demo_step inventor routelink.trmdoc doclink.trms \
         "the route document opened through a symbolic link: its designation typed, its tube erased, and the file the link leads to saved"
+    # A length edit committed without a new build, then undone by the host, on another copy.
+    cp "$dir/route.trmdoc" "$dir/routeundo.trmdoc"
+    demo_step inventor routeundo.trmdoc routeundo.trms \
+        "a route's line made longer and committed: its tube follows the route; the host's undo takes the edit back, and an undo after a cancelled edit changes nothing"
+    demo_step inventor routeangle.trmdoc routeangle.trms \
+        "a corner angle typed in the value panel opened on the angle: 1e999 refused by name, 1e17 and 420 degrees read as the part beyond whole half turns"
+    demo_step inventor routemodes.trmdoc routemodes.trms \
+        "a route run on along a guide line of its target, the distance in the value panel; a line picked by a click locked, unlocked and erased"
     demo_step inventor bends.trmdoc bends.trms \
         "a joint of tubes, an assembled welded bend and flanges placed on a new route with the wizard's tools, the joint edited and the flanges moved through the selection's buttons"
     demo_step inventor fitplace.trmdoc fitplace.trms \

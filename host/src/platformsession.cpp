@@ -400,14 +400,28 @@ HRESULT SetDraftingMode(const std::vector<std::u16string>& args) {
     return S_OK;
 }
 
+// "undo": the host's undo of the last command that may have changed the document; once, as
+// the host keeps only that one.
+HRESULT UndoLastCommand(const std::vector<std::u16string>& args) {
+    if (!args.empty())
+        return E_INVALIDARG;
+    const HRESULT status = gpTmTransManager->undoCommand();
+    if (status == S_FALSE)
+        std::cout << "nothing to undo\n";
+    TmFireCommand(u"undo", false);
+    return SUCCEEDED(status) ? S_OK : status;
+}
+
 using CommandRun = HRESULT (*)(const std::vector<std::u16string>&);
 
 // A command of the host itself: how help lists it and what runs it (none for those the
-// platform registers as commands of its own, which run as registered commands do).
+// platform registers as commands of its own, which run as registered commands do). A command
+// that only shows what the document holds, and the undo itself, are no step of the host's undo.
 struct HostCommand {
     std::string name;
     CommandHelp help;
     CommandRun run = nullptr;
+    bool undoStep = true;
 };
 
 std::vector<HostCommand> HostCommands() {
@@ -420,7 +434,7 @@ std::vector<HostCommand> HostCommands() {
          {"drawingPicture FILE [last] [sheet|plan|front|side|iso]",
           "what the document draws (or its last object) written as PNG, in a view",
           "the PNG file to write, then last for the last object only"},
-         DrawingPicture},
+         DrawingPicture, false},
         {"analysis",
          {"analysis NAME", "a gear calculation of the calculation catalogue run through its dialogs",
           "the name of a gear analysis: " + AnalysisNames()}},
@@ -463,7 +477,10 @@ std::vector<HostCommand> HostCommands() {
          SetDraftingMode},
         {"objects",
          {"objects", "the objects of the document listed by number: what a command left in it", ""},
-         ListObjects},
+         ListObjects, false},
+        {"undo",
+         {"undo", "the host's undo: the document as it was before the last command that may have changed it", ""},
+         UndoLastCommand, false},
         {"notification",
          {"notification TEXT", "the first line of the notification list that holds TEXT clicked",
           "a text of a line in the notification list"},
@@ -500,16 +517,21 @@ void PlatformSession::Attach(Host& host) {
     host.SetDocumentSession(*this);
 }
 
+// Each command that may change the document is the step the host's undo takes back.
 std::optional<HRESULT> PlatformSession::Run(const std::u16string& name, const std::vector<std::u16string>& args) {
     const std::string wanted = ToUtf8(name);
     gRefusal.clear();
     if (NeedsDocument(wanted) && !gpTmDocManager->getActiveDocument())
         return Refuse("it needs a document, and none is open (start trmhost with --doc FILE)");
-    for (const HostCommand& command : HostCommands()) {
-        if (command.run && command.name == wanted)
-            return command.run(args);
-    }
-    return RunRegisteredCommand(name, args);
+    const std::vector<HostCommand> commands = HostCommands();
+    const auto own = std::find_if(commands.begin(), commands.end(),
+                                  [&](const HostCommand& command) { return command.run && command.name == wanted; });
+    if (own != commands.end() && !own->undoStep)
+        return own->run(args);
+    gpTmTransManager->beginCommand();
+    const std::optional<HRESULT> status = own != commands.end() ? own->run(args) : RunRegisteredCommand(name, args);
+    gpTmTransManager->endCommand();
+    return status;
 }
 
 std::string PlatformSession::Refusal() const {

@@ -160,7 +160,7 @@ HRESULT OpenTubeTools(FitPart& part, TObjPtr<CManipulationTools>& tools, const T
     return S_OK;
 }
 
-bool trmCmdPiping::BuildTubes() {
+bool trmCmdPiping::BuildTubes(const TrmArray<TrmStringW>* keys) {
     INT before = 0, after = 0;
     if (!GetNeighbourCategories(m_catalogue, m_route.GetPipelineSettings(), kCategoryPipes, &before, &after))
         return false;
@@ -171,7 +171,7 @@ bool trmCmdPiping::BuildTubes() {
     if (m_entityObject)
         build.routeId = m_entityObject->getWorkID().ToString();
     for (INT i = 0; i < m_tubeRuns.GetSize(); ++i)
-        BuildRunTube(build, m_tubeRuns.GetAt(i));
+        BuildRunTube(build, m_tubeRuns.GetAt(i), keys);
     return true;
 }
 
@@ -190,7 +190,7 @@ bool trmCmdPiping::ReadRun(const RoutePath& run, TrmArray<TmRoutePoint>& points,
            segments.GetAt(segments.GetSize() - 1).geometry.AsLineSeg();
 }
 
-void trmCmdPiping::BuildRunTube(const TubeBuild& build, const RoutePath& run) {
+void trmCmdPiping::BuildRunTube(const TubeBuild& build, const RoutePath& run, const TrmArray<TrmStringW>* keys) {
     TrmArray<TmRoutePoint> points;
     TrmArray<TmRouteSegment> segments;
     if (!ReadRun(run, points, segments))
@@ -207,7 +207,7 @@ void trmCmdPiping::BuildRunTube(const TubeBuild& build, const RoutePath& run) {
     key[3] = run.segmentIds.GetAt(run.segmentIds.GetSize() - 1);
     key[4] = start.port;
     key[5] = end.port;
-    if (m_route.HasTube(tube.KeyText()))
+    if (m_route.HasTube(tube.KeyText()) || (keys && !keys->Contains(tube.KeyText())))
         return;
     FitPart part;
     if (!PlaceRunTube(build, points, segments, start, end, part)) {

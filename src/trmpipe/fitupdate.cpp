@@ -110,11 +110,19 @@ void CheckPointsAtChangedSegments(const SketchDiff& diff, const std::vector<INT>
 
 }  // namespace
 
-// The two groups of the notification list, each made when its first line comes.
+// A tube taken away at a touched point: its name and its key (its ends, end lines and ports).
+struct DroppedTube {
+    TrmStringW name;
+    TrmStringW key;
+};
+
+// The groups of the notification list, each made when its first line comes.
 struct FittingUpdateReport {
     ULONGLONG changed = 0;
     ULONGLONG misplaced = 0;
+    ULONGLONG dropped = 0;
     TrmArray<INT> bendLegs;
+    std::vector<DroppedTube> droppedTubes;
 };
 
 void trmCmdPiping::ReportChangedFitting(FittingUpdateReport& report, const TrmStringW& was, const TrmStringW& now) {
@@ -164,11 +172,14 @@ void trmCmdPiping::DropRemovedPoints() {
     }
 }
 
-void trmCmdPiping::RemoveTubesAlong(const TrmArray<INT>& segmentIds) {
+void trmCmdPiping::RemoveTubesAlong(const TrmArray<INT>& segmentIds, FittingUpdateReport* report) {
     TrmArray<TrmStringW> keys;
     if (segmentIds.GetSize() == 0 || !m_route.FindTubesBySegments(segmentIds, keys))
         return;
     for (INT i = 0; i < keys.GetSize(); ++i) {
+        RouteTube tube;
+        if (report && m_route.GetTube(keys.GetAt(i), tube))
+            report->droppedTubes.push_back({PartText(tube.objectId, true), keys.GetAt(i)});
         RouteTubeKey key;
         const bool parsed = ParseLinkKey(keys.GetAt(i), key);
         m_route.RemoveTube(keys.GetAt(i));
@@ -214,7 +225,7 @@ void trmCmdPiping::UpdateTouchedPoint(const RouteSketchPoint& now, FittingUpdate
         return;
     TrmArray<INT> ids;
     SegmentIdsAt(point, ids);
-    RemoveTubesAlong(ids);
+    RemoveTubesAlong(ids, &report);
     if (arc) {
         m_currentPart.Reset();
         m_selectedFittingPoint = point.id;
@@ -483,11 +494,34 @@ bool trmCmdPiping::UpdateAfterChange() {
             UpdateTouchedPoint(*point, report);
     }
     RethreadChangedTubes(report.bendLegs);
+    ThreadDroppedTubes(report);
     if (m_wizard && m_wizard->Window() && m_wizard->UpdateWarningButton())
         ReportBuildProblems();
     gpTmObjManager->regenAll();
     LinkTubes();
     return true;
+}
+
+// The tubes taken away at touched points are built again where the route still holds their
+// run as it was (the same ends, end lines and ports), so that an edit of a length or a bend
+// never ends with fewer tubes than before; a run that changed is left to the next build, which
+// makes its tube as that run needs, and the tube is named with why it is gone.
+void trmCmdPiping::ThreadDroppedTubes(FittingUpdateReport& report) {
+    if (report.droppedTubes.empty())
+        return;
+    TrmArray<TrmStringW> keys;
+    for (const DroppedTube& tube : report.droppedTubes)
+        keys.Add(tube.key);
+    BuildTubes(&keys);
+    for (const DroppedTube& tube : report.droppedTubes) {
+        if (m_route.HasTube(tube.key))
+            continue;
+        if (!report.dropped)
+            report.dropped = Notify(ResString(IDS_TUBES_DROPPED), kLevelWarning, 0);
+        TrmStringW line;
+        line.Format(ResString(IDS_TUBE_DROPPED), tube.name.GetString());
+        Notify(line, kLevelWarning, report.dropped);
+    }
 }
 
 // The tubes along segments whose geometry changed, and along the legs of re-placed bends, follow.

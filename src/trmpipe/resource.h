@@ -553,6 +553,7 @@
 #define IDS_VP_SYMMETRICAL 59941
 #define IDS_VP_ONE_SIDED 59942
 #define IDS_VP_DYNAMICAL 59943
+#define IDS_VP_NOT_FINITE 59982
 // Pipeline settings page.
 #define IDB_PS_TUBE_STATES 1124
 #define IDB_PS_TOOLS 1135
@@ -627,6 +628,8 @@
 #define IDS_FITTING_NOT_REPOSITIONED 57876
 #define IDS_FITTING_CHANGED 57877
 #define IDS_FITTINGS_CHANGED 57879
+#define IDS_TUBES_DROPPED 59980
+#define IDS_TUBE_DROPPED 59981
 // The fitting pages of the route wizard: select armature and place fittings.
 #define IDB_RW_MANUAL_TOOLS 1127
 #define IDB_RW_MANUAL_TOOLS_OFF 1148

@@ -96,6 +96,25 @@ bool ConeCrossing(const TmGePoint3d& apex, const TmGeVector3d& axis, double angl
     return true;
 }
 
+// The typed angle in radians: above half a turn it is read as the part beyond it, and below 0
+// (outside the branch modes) as the part above it, whole half turns taken at once, so that no
+// finite angle takes longer than any other; false for an angle that is no finite number or
+// that comes to 0.
+bool TargetAngle(double degrees, bool branch, double& target) {
+    if (!std::isfinite(degrees))
+        return false;
+    target = degrees * kPi / 180.0;
+    if (IsGreaterTol(target, kPi, kAngleTolerance))
+        target = kPi + std::fmod(target, kPi);
+    while (IsGreaterTol(target, kPi, kAngleTolerance))
+        target -= kPi;
+    if (!branch && IsLessTol(target, 0.0, kAngleTolerance))
+        target = std::fmod(target, kPi);
+    while (!branch && IsLessTol(target, 0.0, kAngleTolerance))
+        target += kPi;
+    return !IsInRange(0.0, target, kAngleTolerance);
+}
+
 }  // namespace
 
 bool TmRouteManager::SetDimensionAngle(const RouteDimension& dimension, double degrees) {
@@ -106,16 +125,11 @@ bool TmRouteManager::SetDimensionAngle(const RouteDimension& dimension, double d
     DimensionFrame frame;
     if (mode == 0 || !BuildFrame(*this, dimension, mode, frame))
         return false;
-    const double current = frame.ua.angleTo(frame.ub);
-    double target = degrees * kPi / 180.0;
-    // Above half a turn the angle is read as the part beyond it.
-    while (IsGreaterTol(target, kPi, kAngleTolerance))
-        target -= kPi;
     const bool branch = mode == 10 || mode == 11;
-    while (!branch && IsLessTol(target, 0.0, kAngleTolerance))
-        target += kPi;
-    if (IsInRange(0.0, target, kAngleTolerance))
+    double target = 0.0;
+    if (!TargetAngle(degrees, branch, target))
         return false;
+    const double current = frame.ua.angleTo(frame.ub);
     const TmGeCircArc3d* arc = frame.bendAnchor ? frame.bend.geometry.AsArc() : nullptr;
     const double radius = arc ? arc->radius() : 0.0;
     const double centre = arc ? radius / std::fabs(std::sin(target / 2.0)) : 0.0;

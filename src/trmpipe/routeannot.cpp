@@ -17,6 +17,11 @@ TrmStringW ConnectionPointName(const RouteConnectionLink& link, INT pipelineKind
     return name;
 }
 
+// Part scripts declare their connection points as work points: a point with its direction.
+bool IsConnectionPoint(const TmParamItem& item) {
+    return item.kind == kTmParamPointVector || item.kind == kTmParamPoint;
+}
+
 bool ZeroOrParallel(const TmGeVector3d& a, const TmGeVector3d& b) {
     return a.isZeroLength() || b.isZeroLength() || a.isParallelTo(b);
 }
@@ -36,7 +41,7 @@ bool TmRouteManager::LinkStillHolds(const RouteConnectionLink& link, const TmRou
     TmParamList parameters;
     TmParamItem connection;
     if (!equipment || equipment->getParameters(parameters, 0) < 0 ||
-        !parameters.Find(ConnectionPointName(link, settings.kind), connection) || connection.kind != kTmParamPoint)
+        !parameters.Find(ConnectionPointName(link, settings.kind), connection) || !IsConnectionPoint(connection))
         return false;
     TmGePoint3d position = point.Position();
     TransformPointCopy(position, kRouteToWorld);

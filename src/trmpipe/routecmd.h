@@ -188,6 +188,9 @@ public:
     virtual void RunTool(INT /*id*/) {}
     // The value panel: shows a text (false when it could not be shown), or hides.
     virtual bool ShowValueText(const TrmStringW& /*text*/) { return false; }
+    // The value of an element just picked: the panel is shown anew for it (its buttons follow
+    // what the element allows) and then takes the text.
+    virtual bool ShowValueOfPick(const TrmStringW& text) { return ShowValueText(text); }
     virtual void HideValuePanel() {}
     virtual HWND ValuePanelWindow() const { return nullptr; }
     // The place-fittings page: the fitting chosen for a route point (category code and
@@ -682,6 +685,7 @@ private:
     bool EndsOnTouchedObject();
     void ActOnPlanePick();
     bool ActOnDimensionPick(bool picked);
+    bool ShowPickedValue();
     void InsertFittingAt(INT mode);
     bool SetFrameFromPoint();
     // The name of the object under the cursor as a tip (modes 3 and 4, hover tips on).
@@ -859,7 +863,8 @@ public:
     bool PlacePointFittings();
     bool SplitLongTubePaths(INT& cuts);
     bool BuildJointsAtCuts();
-    bool BuildTubes();
+    // Only the runs whose tube would have one of `keys` when they are given.
+    bool BuildTubes(const TrmArray<TrmStringW>* keys = nullptr);
     bool DeleteRouteConstraints();
     bool FindEndConnections();
     bool BuildPortAccessories();
@@ -898,7 +903,7 @@ private:
         INT link = -1;
     };
     bool ReadRun(const RoutePath& run, TrmArray<TmRoutePoint>& points, TrmArray<TmRouteSegment>& segments);
-    void BuildRunTube(const TubeBuild& build, const RoutePath& run);
+    void BuildRunTube(const TubeBuild& build, const RoutePath& run, const TrmArray<TrmStringW>* keys);
     bool ResolveTubeEnd(const TubeBuild& build, const TmRoutePoint& point, const TmRouteSegment& segment,
                         TubeEnd& end);
     bool ResolvePlacementEnd(const TubeBuild& build, const TmRoutePoint& point, const TmRouteSegment& segment,
@@ -1001,7 +1006,7 @@ private:
     void ReportChangedFitting(FittingUpdateReport& report, const TrmStringW& was, const TrmStringW& now);
     void ReportMisplacedFitting(FittingUpdateReport& report, const TrmStringW& name, const RoutePartRef& part);
     void DropRemovedPoints();
-    void RemoveTubesAlong(const TrmArray<INT>& segmentIds);
+    void RemoveTubesAlong(const TrmArray<INT>& segmentIds, FittingUpdateReport* report = nullptr);
     void UpdateTouchedPoint(const RouteSketchPoint& now, FittingUpdateReport& report);
     void ReplaceFitting(const FittingPlacement& placement, const TmRoutePoint& point,
                         const TrmArray<TmRouteSegment>& segments, FittingUpdateReport& report);
@@ -1018,6 +1023,7 @@ private:
                          const TmRoutePoint& point, const TrmArray<TmRouteSegment>& segments);
     void ReconnectPartner(const trmWorkID& id, const FittingPlacement& placement, FitPart& fresh);
     void RethreadChangedTubes(const TrmArray<INT>& bendLegs);
+    void ThreadDroppedTubes(FittingUpdateReport& report);
 
     RoutePartRef m_currentPart;
 

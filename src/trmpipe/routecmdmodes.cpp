@@ -601,33 +601,41 @@ bool trmCmdPiping::ActOnDimensionPick(bool picked) {
     CompassState& s = m_editState;
     m_route.SelectSegment(s.currentIds[kPreviousSegment], false);
     m_route.SelectDimension(s.previousSelection, false);
-    if (picked && !m_interrupted && m_wizard) {
-        TrmStringW text;
-        RouteDimension dimension;
-        TmRouteSegment segment;
-        if (s.currentIds[kPickedSegment] != -1 && m_route.GetSegment(s.currentIds[kPickedSegment], segment)) {
-            text.Format(u"%g", segment.geometry.AsArc() ? segment.geometry.AsArc()->radius()
-                                                       : segment.geometry.AsLineSeg()->length());
-            if (m_wizard->ShowValueText(text)) {
-                m_route.SelectSegment(segment.id, true);
-                s.currentIds[kPreviousSegment] = segment.id;
-                return true;
-            }
-        } else if (s.selection.k0 != -1 && m_route.GetDimension(s.selection, dimension) &&
-                   m_route.DimensionLabelText(dimension, text)) {
-            if (text.GetLength() > 1)
-                text = TrmStringW(text.GetString(), text.GetLength() - 1);
-            if (m_wizard->ShowValueText(text)) {
-                m_route.SelectDimension(s.selection, true);
-                s.previousSelection = s.selection;
-                return true;
-            }
-        }
-    }
+    if (picked && !m_interrupted && m_wizard && ShowPickedValue())
+        return true;
     s.currentIds[kPreviousSegment] = -1;
     s.previousSelection = RouteDimensionKey();
     if (m_wizard)
         m_wizard->HideValuePanel();
+    return false;
+}
+
+// The value of the picked segment or dimension in the panel. What was picked is highlighted
+// first, so that the panel opens on it: its caption and choice follow the edit mode the pick
+// set, its side and mode buttons what the picked element allows.
+bool trmCmdPiping::ShowPickedValue() {
+    CompassState& s = m_editState;
+    TrmStringW text;
+    RouteDimension dimension;
+    TmRouteSegment segment;
+    if (s.currentIds[kPickedSegment] != -1 && m_route.GetSegment(s.currentIds[kPickedSegment], segment)) {
+        text.Format(u"%g", segment.geometry.AsArc() ? segment.geometry.AsArc()->radius()
+                                                   : segment.geometry.AsLineSeg()->length());
+        s.currentIds[kPreviousSegment] = segment.id;
+        m_route.SelectSegment(segment.id, true);
+    } else if (s.selection.k0 != -1 && m_route.GetDimension(s.selection, dimension) &&
+               m_route.DimensionLabelText(dimension, text)) {
+        if (text.GetLength() > 1)
+            text = TrmStringW(text.GetString(), text.GetLength() - 1);
+        s.previousSelection = s.selection;
+        m_route.SelectDimension(s.selection, true);
+    } else {
+        return false;
+    }
+    if (m_wizard->ShowValueOfPick(text))
+        return true;
+    m_route.SelectSegment(s.currentIds[kPreviousSegment], false);
+    m_route.SelectDimension(s.previousSelection, false);
     return false;
 }
 

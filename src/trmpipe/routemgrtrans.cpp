@@ -192,10 +192,12 @@ bool TmRouteManager::ApplyPointChange(const TmRoutePoint& from, const TmRoutePoi
     }
     if (from.id != to.id)
         return false;
+    if (!from.Position().isEqualTo(to.Position(), TmGeTol()))
+        MarkChanged();
+    // A state of a point the model no longer holds has nothing to go to: nothing is lost.
     TmRoutePoint* stored = geometry.points.PLookup(from.id);
     if (!stored)
-        return false;
-    const bool moved = !stored->Position().isEqualTo(to.Position(), TmGeTol());
+        return true;
     stored->geometry = to.geometry;
     stored->sketchIdA = to.sketchIdA;
     stored->sketchIdB = to.sketchIdB;
@@ -205,8 +207,6 @@ bool TmRouteManager::ApplyPointChange(const TmRoutePoint& from, const TmRoutePoi
     stored->startingSegments = to.startingSegments;
     stored->endingSegments = to.endingSegments;
     stored->flags = to.flags;
-    if (moved)
-        MarkChanged();
     RefreshAppliedPoint(*stored);
     return true;
 }
@@ -242,20 +242,19 @@ bool TmRouteManager::ApplySegmentChange(const TmRouteSegment& from, const TmRout
     }
     if (from.id != to.id || from.geometry.kind != to.geometry.kind || !IsCurveKind(to.geometry.kind))
         return false;
+    if (!SameCurve(from.geometry, to.geometry)) {
+        reshapedSegments.Add(from.id);
+        MarkChanged();
+    }
     TmRouteSegment* stored = geometry.segments.PLookup(from.id);
     if (!stored)
-        return false;
-    const bool reshaped = !SameCurve(stored->geometry, to.geometry);
+        return true;
     stored->geometry = to.geometry;
     stored->sketchIdA = to.sketchIdA;
     stored->sketchIdB = to.sketchIdB;
     stored->startPointId = to.startPointId;
     stored->endPointId = to.endPointId;
     stored->flags = to.flags & ~(kRouteElementSelected | kRouteElementHighlighted);
-    if (reshaped) {
-        reshapedSegments.Add(from.id);
-        MarkChanged();
-    }
     if (drawContext) {
         RebuildDrawnObject(*stored);
         DrawElement(*stored, true);

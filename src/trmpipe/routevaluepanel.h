@@ -52,6 +52,7 @@ struct ValuePanel {
     void OnTimer(UINT_PTR id);
     void KillEditTimer(UINT_PTR id);
     bool Locked() const;
+    bool RefusedAsNotFinite(double value) const;
     // While locked: true, with the typed text (empty when the edit is disabled).
     bool LockedText(TrmStringW& text) const;
     // The code the drop-down button shows for the current mode; 0 for none.

@@ -112,6 +112,8 @@ void ValuePanel::OnCommand(INT id, INT code) {
     case kSetValueButton: {
         double value = 0.0;
         ReadDialogDouble(window, IDC_VP_EDIT, value, false);
+        if (RefusedAsNotFinite(value))
+            break;
         command->ApplyTypedValue(value);
         CheckToolbarButton(toolbar, kLockButton, false);
         break;
@@ -173,7 +175,23 @@ void ValuePanel::OnTimer(UINT_PTR id) {
     KillEditTimer(id);
     double value = 0.0;
     ReadDialogDouble(window, IDC_VP_EDIT, value, false);
-    command->PreviewTypedValue(value);
+    // Nothing can be tried with a value that is no finite number; Set says so.
+    if (std::isfinite(value))
+        command->PreviewTypedValue(value);
+}
+
+// A typed text that reads as no finite number (too large for a number: "1e999") is named to the
+// user and applied nowhere; the panel keeps it for mending.
+bool ValuePanel::RefusedAsNotFinite(double value) const {
+    if (std::isfinite(value))
+        return false;
+    WCHAR typed[256] = {};
+    GetWindowTextW(edit, typed, 256);
+    TrmStringW text;
+    text.Format(ResString(IDS_VP_NOT_FINITE), typed);
+    if (gpTmContext)
+        gpTmContext->showMessage(text.GetString());
+    return true;
 }
 
 void ValuePanel::Redraw() {

@@ -177,6 +177,13 @@ bool RouteWizard::ShowValueText(const TrmStringW& text) {
     return IsWindowVisible(m_valuePanel) || m_panel.Show(true);
 }
 
+bool RouteWizard::ShowValueOfPick(const TrmStringW& text) {
+    if (!IsWindow(m_valuePanel) || !m_panel.Show(true))
+        return false;
+    m_panel.SetText(text);
+    return true;
+}
+
 void RouteWizard::ReloadFittingChoices(bool all) {
     if (all)
         m_armaturePage.Reload();

@@ -70,6 +70,7 @@ public:
     bool ChoosePointFittingKey(INT pointId, INT& code, double& key) override;
     void EndFittingSelection(bool selected) override;
     bool ShowValueText(const TrmStringW& text) override;
+    bool ShowValueOfPick(const TrmStringW& text) override;
 
     // The window opened on a step for the command, owned by `owner`: -1 without a command.
     friend INT ShowRouteWizard(RouteWizard& wizard, trmCmdPiping* command, HWND owner, INT firstStep);

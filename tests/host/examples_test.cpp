@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -152,12 +153,13 @@ TEST_F(ExampleSession, ATubeResizedThroughItsPartUpdatesItsRoute) {
     ASSERT_EQ(Play("route.trms", trm::kInventorHost, "routetube.trmdoc"), trm::host::kExitOk) << m_err.str();
     // The second session starts from a fresh platform, as a new trmhost does.
     NewProcess();
-    double dn = 0, outside = 0;
+    double dn = 0, outside = 0, live = 0, reopened = 0;
     const int exit = Play("routetube.trms", trm::kInventorHost, "routetube.trmdoc", [&](ITmDocument& document) {
         const auto tubes = PartsNamed(document, u"Pipe");
         ASSERT_EQ(tubes.size(), 1u);
         dn = Number(*tubes.front(), u"Dn");
         outside = Number(*tubes.front(), u"D");
+        live = Number(*tubes.front(), u"rPipeLen");
     });
     EXPECT_EQ(exit, trm::host::kExitOk) << m_err.str();
     EXPECT_EQ(dn, 38);
@@ -165,6 +167,18 @@ TEST_F(ExampleSession, ATubeResizedThroughItsPartUpdatesItsRoute) {
     EXPECT_TRUE(Called("change URP_ChangeParametersEx 1"));
     const Strings asked = trm::EventsOf("context");
     EXPECT_NE(std::find(asked.begin(), asked.end(), "showMessage \"Sketch is lost!\" 0"), asked.end());
+    // The tube runs the route's length: its four lines, 1100 at their corners, less at each of
+    // the three quarter bends of radius 30 what the bend cuts off, live and in the next session.
+    NewProcess();
+    ASSERT_EQ(PlayText("clock +1\n", trm::kInventorHost, "routetube.trmdoc", [&](ITmDocument& document) {
+                  const auto tubes = PartsNamed(document, u"Pipe");
+                  ASSERT_EQ(tubes.size(), 1u);
+                  reopened = Number(*tubes.front(), u"rPipeLen");
+              }),
+              trm::host::kExitOk);
+    const double expected = 1100 - 3 * 30 * (2 - M_PI / 2);
+    EXPECT_NEAR(live, expected, 1e-6);
+    EXPECT_NEAR(reopened, expected, 1e-6);
 }
 
 // The gear materials: a table of the platform database, one steel a row, its grade in column 0.

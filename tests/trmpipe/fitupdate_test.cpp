@@ -3,6 +3,7 @@
 // the fitting; a fitting that no longer fits is replaced by a catalogue part, checked whole before
 // the old one goes; a fitting that cannot be put back is reported under one warning group.
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -371,6 +372,34 @@ TEST_F(UpdateTest, ArcPointWithoutFittingLosesItsTubesAndIsSelected) {
     RouteTube left;
     EXPECT_FALSE(Route().GetTube(tube, left));
     EXPECT_EQ(Command().SelectedFittingPoint(), at);
+    // A run that now begins at a bend gets no tube: that it is gone is told, with why.
+    const auto lines = Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], (std::pair<INT, std::u16string>{4, u"Some tubes could not be threaded along the changed route:"}));
+    EXPECT_EQ(lines[1], (std::pair<INT, std::u16string>{4, u"The tube <Pipe> was removed with the changed route and could "
+                                                         u"not be built again: build the tubes again on the place "
+                                                         u"fittings step"}));
+}
+
+// A line that runs on from a bend made longer: the tube of the run is taken away at the bend's
+// point, and threaded again along the run as it stands under the same key; nothing is told.
+TEST_F(UpdateTest, ATubeTakenAwayAtABendIsThreadedAgainAlongItsRun) {
+    const double r = 30, d = r * std::sqrt(0.5);
+    const INT a = Point(0, 0), at = Point(100, 0), b = Point(130, 30), c = Point(130, 200);
+    const INT first = Line(a, at);
+    const INT bent = Arc(at, P(100 + d, r - d, 0), b);
+    const INT last = Line(b, c);
+    const TrmStringW key = Tube({a, at, b, c}, {first, bent, last});
+    RouteTube before;
+    ASSERT_TRUE(Route().GetTube(key, before));
+    Written();
+    MovePoint(c, P(130, 260, 0));
+    Commit();
+    RouteTube after;
+    ASSERT_TRUE(Route().GetTube(key, after));
+    EXPECT_FALSE(after.objectId == before.objectId);
+    EXPECT_NE(gpTmObjManager->getObject(after.objectId), nullptr);
+    EXPECT_TRUE(Lines().empty());
 }
 
 // A straight point holding a tee sized 89 on a pipeline of 57: the tee cannot be put back, so the

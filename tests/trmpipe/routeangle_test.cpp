@@ -2,6 +2,8 @@
 // promises fixed; previews of one value are repeatable.
 #include "routeedit_test_support.h"
 
+#include <cmath>
+
 using namespace routeedit;
 
 namespace {
@@ -81,6 +83,28 @@ TEST_F(RouteAngleTest, TurningOneLineAlone) {
     Script("answer * ok\nanswer * ok");
     EXPECT_FALSE(Apply(Key(m_vertex), 8, 0));
     EXPECT_FALSE(Apply(Key(m_vertex), 8, -180));
+}
+
+// However large a typed angle is, it is brought into one half turn at once; an angle that is no
+// finite number is refused and the route stays as it was.
+TEST_F(RouteAngleTest, HugeAnglesComeIntoRangeAtOnce) {
+    // 20 degrees and 2^40 half turns: as many steps of a half turn would take hours.
+    const double huge = 20 + 180 * std::ldexp(1.0, 40);
+    for (const double typed : {huge, -huge}) {
+        m_route = std::make_unique<TmRouteManager>();
+        m_route->SetDrawContext(&m_context);
+        Corner();
+        ASSERT_TRUE(Apply(Key(m_vertex), 8, typed)) << typed;
+        EXPECT_NEAR(Angle(Key(m_vertex)), typed > 0 ? 20 : 160, 0.1);
+    }
+    const std::string before = routetest::DescribeTables(Route());
+    for (const double typed : {HUGE_VAL, -HUGE_VAL, std::nan("")}) {
+        for (const INT mode : {6, 8, 10}) {
+            Script("answer * ok");
+            EXPECT_FALSE(Apply(Key(m_vertex), mode, typed)) << typed << " in mode " << mode;
+            EXPECT_EQ(routetest::DescribeTables(Route()), before);
+        }
+    }
 }
 
 TEST_F(RouteAngleTest, TurningALineSlidesTheFarLine) {

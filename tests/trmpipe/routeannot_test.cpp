@@ -2,6 +2,7 @@
 // a route's parts.
 #include "routeedit_test_support.h"
 
+#include <bit>
 #include <cmath>
 
 #include "tmtyp/parametricpart.h"
@@ -87,6 +88,21 @@ TEST_F(RouteLinksTest, LinksAwayFromEndsOrEquipmentAreDropped) {
     EXPECT_FALSE(LinkSurvives(lone, gone));
     const INT other = Point(P(600, 0, 0), kRoutePointCheckLink);
     EXPECT_TRUE(LinkSurvives(other, Equipment(u"WP1", P(600, 0, 0), V(1, 0, 0)))) << "a point without segments";
+}
+
+// Equipment as the host places it: a catalogue angle whose script declares its connection
+// points as work points (WP1 at its origin, looking along -X), moved to where the route ends.
+TEST_F(RouteLinksTest, LinkToAPlacedPartHolds) {
+    Route().GetPipelineSettings().B = 20;
+    TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmParametricPart);
+    auto* angle = dynamic_cast<ITmIfaceEB98CA4F*>(object.Get());
+    ASSERT_NE(angle, nullptr);
+    ASSERT_EQ(angle->setElementKey(std::bit_cast<double>(0x42B1593E995E0100ULL)), S_OK);
+    ASSERT_EQ(gpTmObjManager->appendObject(angle), S_OK);
+    angle->transformBy(TmGeMatrix3d::translation(V(100, 50, 0)));
+    const INT end = Point(P(100, 50, 0), kRoutePointCheckLink);
+    Line(end, Point(P(0, 50, 0)));
+    EXPECT_TRUE(LinkSurvives(end, angle->getWorkID()));
 }
 
 TEST_F(RouteLinksTest, PartQueries) {

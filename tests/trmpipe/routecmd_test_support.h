@@ -30,6 +30,8 @@ public:
     static void ActOnMovePick(trmCmdPiping& command) { command.ActOnMovePick(); }
     static bool ActOnDimensionPick(trmCmdPiping& command) { return command.ActOnDimensionPick(true); }
     static void BeforePrompt(trmCmdPiping& command, INT mode) { command.BeforePrompt(mode); }
+    // A pass of the mode loop starts uninterrupted.
+    static void StartPass(trmCmdPiping& command) { command.m_interrupted = 0; }
 };
 
 namespace routecmdtest {

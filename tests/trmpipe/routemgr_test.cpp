@@ -515,6 +515,49 @@ TEST_F(RouteManagerTest, GeometryOnlyOutlivesItsCommit) {
     EXPECT_EQ(m_route.GetCurrentChanges().points.GetSize(), 1);
 }
 
+// An undone change of an element that was erased since, outside any edit, has nothing to go to:
+// the undo is taken as done and the route counts as changed, but nothing comes back.
+TEST_F(RouteManagerTest, UndoingAChangeOfAGoneElement) {
+    const auto arcThrough = [](double bulge) {
+        TmRouteSegment arc;
+        arc.geometry.SetArc(TmGeCircArc3d(TmGePoint3d(0, 0, 0), TmGePoint3d(50, bulge, 0), TmGePoint3d(100, 0, 0)));
+        return arc;
+    };
+    const struct {
+        const char* name;
+        bool arc;
+    } cases[] = {{"an arc re-shaped", true}, {"a point moved", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TmRouteManager route;
+        const INT start = AddPoint(route, 0, 0, 0), end = AddPoint(route, 100, 0, 0);
+        TmRouteSegment arc = arcThrough(20);
+        arc.startPointId = start;
+        arc.endPointId = end;
+        ASSERT_TRUE(route.AddSegment(arc));
+        const INT lone = AddPoint(route, 200, 200, 0);
+        ASSERT_TRUE(route.BeginEdit(m_state, false));
+        if (c.arc) {
+            TmRouteSegment flatter = arc;
+            flatter.geometry = arcThrough(40).geometry;
+            ASSERT_TRUE(route.UpdateSegment(arc.id, flatter));
+        } else {
+            TmRoutePoint point;
+            route.GetPoint(lone, point);
+            point.SetPosition(TmGePoint3d(200, 260, 0));
+            ASSERT_TRUE(route.UpdatePoint(lone, point));
+        }
+        ASSERT_TRUE(route.CommitEdit());
+        ASSERT_TRUE(c.arc ? route.EraseSegment(arc.id) : route.ErasePoint(lone));
+        route.GetHeader().state = 0;
+        ASSERT_TRUE(route.Undo(m_state));
+        EXPECT_EQ(route.GetHeader().state & kRouteStateGeometryChanged, kRouteStateGeometryChanged);
+        TmRoutePoint point;
+        TmRouteSegment segment;
+        EXPECT_FALSE(c.arc ? route.GetSegment(arc.id, segment) : route.GetPoint(lone, point));
+    }
+}
+
 TEST_F(RouteManagerTest, ApplyingIsRefusedOutsideCancelUndoAndRedo) {
     TmRoutePoint point = MakePoint(1, 1, 1);
     point.id = 4;

@@ -215,6 +215,27 @@ TEST_F(ValuePanelTest, EachEditModeHasItsCaptionAndChoice) {
     }
 }
 
+// A picked angle dimension opens the panel as an angular one, on the edit mode of its active
+// side, with the mode button for the other sides it may be changed by; a line picked next opens
+// it as a linear one again.
+TEST_F(ValuePanelTest, APickedDimensionOpensThePanelOfItsKind) {
+    BuildEditables();
+    State().mode = kModeEditDimensions;
+    State().selection = m_key;
+    State().currentIds[kPickedSegment] = -1;
+    PipingCommandInspector::StartPass(Command());
+    ASSERT_TRUE(PipingCommandInspector::ActOnDimensionPick(Command()));
+    EXPECT_EQ(WindowText(Panel().window), "Angular dimension");
+    EXPECT_GE(Route().GetEditMode(), 6);
+    EXPECT_TRUE(IsToolbarButtonEnabled(Bar(), ValuePanel::kEditModeButton));
+    EXPECT_EQ(Text(), "90");
+
+    State().selection = RouteDimensionKey();
+    State().currentIds[kPickedSegment] = m_corner.first;
+    ASSERT_TRUE(PipingCommandInspector::ActOnDimensionPick(Command()));
+    EXPECT_EQ(WindowText(Panel().window), "Linear dimension");
+}
+
 // Captions of one group are padded to the group's widest, so the panel keeps its width.
 TEST_F(ValuePanelTest, OnlyAChangeOfGroupResizesThePanel) {
     BuildEditables();

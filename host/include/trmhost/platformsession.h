@@ -5,6 +5,8 @@
 // object, "move OBJECT dx,dy,dz" moves it, "property OBJECT NAME VALUE" sets a property in the
 // host's property list, and "notification TEXT" clicks a line of the notification list
 // (OBJECT: a number, last, last-N); "editParameter ID" edits a platform parameter as its parameter list does.
+// Each command that may change the document is a step of the host's undo: "undo" puts the
+// document back as it was before the last one.
 #pragma once
 
 #include "trmhost/host.h"

@@ -17,6 +17,7 @@
 #include "tmtyp/objmanager.h"
 #include "tmtyp/tempdisplay.h"
 #include "documentlock.h"
+#include "tmtyp/transactions.h"
 #include "win/eventlog.h"
 #include "win/files.h"
 #include "win/text.h"
@@ -824,6 +825,8 @@ public:
         TComPtr<ITmDocument> keep = *found;
         m_documents.erase(found);
         m_locks.erase(document);
+        if (gpTmTransManager)
+            gpTmTransManager->forgetCommandOf(document);
         if (m_active == document)
             m_active = m_documents.empty() ? nullptr : m_documents.back().Get();
         trm::LogEvent("document", "closeDocument " + IdText(document->getWorkID()));

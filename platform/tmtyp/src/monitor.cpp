@@ -488,11 +488,11 @@ private:
         return true;
     }
 
-    // A move, over the N-th object of the active document when the answer names one (a test's
-    // answer may; an excluded object is not seen).
+    // A move, over the N-th object of the active document when the answer names one ("last" and
+    // "last-N" are below 0; an excluded object is not seen).
     bool Hover(const MonitorAnswer& answer, PipeGeometryItem& input) {
         const TmGePoint3d point(answer.x, answer.y, answer.z);
-        if (answer.object <= 0) {
+        if (answer.object == 0) {
             Log("move " + PointText(point));
             FillPoint(input, point, kTrmGeomNone);
             return true;

@@ -1,6 +1,7 @@
 // The object manager: classes with their creators and the objects of the open documents.
 #include "tmtyp/objmanager.h"
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "tmtyp/drawcontext.h"
 #include "tmtyp/events.h"
 #include "tmtyp/parametricpart.h"
+#include "tmtyp/tempdisplay.h"
 #include "win/eventlog.h"
 #include "win/text.h"
 #include "win/userdriver.h"
@@ -383,12 +385,22 @@ private:
                 Log("select -> " + std::to_string(result.GetSize()));
                 return S_OK;
             }
-            if (answer.kind != trm::MonitorAnswer::Kind::Object)
-                continue;
-            ITmDocument* document = gpTmDocManager ? gpTmDocManager->getActiveDocument() : nullptr;
-            ITmObject* object = document ? document->objectByNumber(answer.object) : nullptr;
-            if (!object || !accept(object)) {
-                Log("select refused object " + std::to_string(answer.object));
+            ITmObject* object = nullptr;
+            if (answer.kind == trm::MonitorAnswer::Kind::Object) {
+                ITmDocument* document = gpTmDocManager ? gpTmDocManager->getActiveDocument() : nullptr;
+                object = document ? document->objectByNumber(answer.object) : nullptr;
+                if (!object || !accept(object)) {
+                    Log("select refused object " + std::to_string(answer.object));
+                    continue;
+                }
+            } else if (answer.kind == trm::MonitorAnswer::Kind::Point) {
+                const TmGePoint3d point(answer.x, answer.y, answer.z);
+                object = ShownAt(point, accept);
+                if (!object) {
+                    Log("select found nothing at " + PointText(point));
+                    continue;
+                }
+            } else {
                 continue;
             }
             result.AddUnique(object->getWorkID());
@@ -397,6 +409,51 @@ private:
                 return S_OK;
             }
         }
+    }
+
+    // The object the filter admits whose shown geometry passes through the point, as a click
+    // there takes it: a point before a line or an arc through it, so that a click at a corner
+    // takes the corner. Null when none does.
+    template <class Accept>
+    static ITmObject* ShownAt(const TmGePoint3d& point, Accept accept) {
+        ITmDocument* document = gpTmDocManager ? gpTmDocManager->getActiveDocument() : nullptr;
+        ITmObject* onCurve = nullptr;
+        for (INT i = 0; document && i < document->objectCount(); ++i) {
+            ITmObject* object = document->objectAt(i);
+            const ShownMeets meets = ShownMeeting(object, point);
+            if (meets == ShownMeets::kNothing || !accept(object))
+                continue;
+            if (meets == ShownMeets::kAtPoint)
+                return object;
+            if (!onCurve)
+                onCurve = object;
+        }
+        return onCurve;
+    }
+
+    enum class ShownMeets { kNothing, kOnCurve, kAtPoint };
+
+    // How what a display item shows meets the point; nothing for any other object.
+    static ShownMeets ShownMeeting(ITmObject* object, const TmGePoint3d& point) {
+        TComQIPtr<ITmTempDisplayItem> item(object);
+        const trmGeomEntArray* shown = item ? item->getGeometry(false) : nullptr;
+        ShownMeets meets = ShownMeets::kNothing;
+        for (INT k = 0; shown && k < shown->GetSize(); ++k) {
+            const trmGeomEnt& entity = shown->GetData()[k];
+            const TmGeLineSeg3d* line = entity.AsLineSeg();
+            const TmGeCircArc3d* arc = entity.AsArc();
+            if (entity.kind == kTrmGeomPoint && entity.AsPointOrVector()->isEqualTo(point))
+                return ShownMeets::kAtPoint;
+            if ((line && line->isOn(point)) || (arc && arc->isOn(point)))
+                meets = ShownMeets::kOnCurve;
+        }
+        return meets;
+    }
+
+    static std::string PointText(const TmGePoint3d& point) {
+        char text[96];
+        std::snprintf(text, sizeof text, "%g,%g,%g", point.x, point.y, point.z);
+        return text;
     }
 
     std::vector<TmClassInfo> m_classes;

@@ -30,6 +30,7 @@ struct TmUndoSnapshot {
     ~TmUndoSnapshot();
 
     HRESULT Restore();
+    void StopWatching();
     void RestoreObjects();
     HRESULT ReloadObjects();
     void RestoreValues();
@@ -127,14 +128,18 @@ TmUndoSnapshot::TmUndoSnapshot(ITmDocument& watched)
 }
 
 TmUndoSnapshot::~TmUndoSnapshot() {
+    StopWatching();
+}
+
+// What the document does from now on is no longer kept; what was kept stays.
+void TmUndoSnapshot::StopWatching() {
     auto& watchers = document->m_watchers;
     watchers.erase(std::remove(watchers.begin(), watchers.end(), this), watchers.end());
 }
 
 // Only a document still open is put back.
 HRESULT TmUndoSnapshot::Restore() {
-    auto& watchers = document->m_watchers;
-    watchers.erase(std::remove(watchers.begin(), watchers.end(), this), watchers.end());
+    StopWatching();
     if (!IsOpenDocument(document.Get()))
         return S_OK;
     RestoreObjects();
@@ -206,6 +211,8 @@ void ITmTransManager::reset() {
     for (TmUndoSnapshot* snapshot : m_open)
         delete snapshot;
     m_open.clear();
+    delete m_command;
+    m_command = nullptr;
 }
 
 HRESULT ITmTransManager::startTransaction() {
@@ -230,6 +237,38 @@ HRESULT ITmTransManager::abortTransaction() {
     std::unique_ptr<TmUndoSnapshot> snapshot(m_open.back());
     m_open.pop_back();
     return snapshot ? snapshot->Restore() : S_OK;
+}
+
+// Only the last command is kept: a new one drops the one before.
+HRESULT ITmTransManager::beginCommand() {
+    Log("beginCommand");
+    delete m_command;
+    m_command = WatchActiveDocument();
+    return S_OK;
+}
+
+// The document as it was stays kept; what later actions change is not the command's.
+HRESULT ITmTransManager::endCommand() {
+    Log("endCommand");
+    if (m_command)
+        m_command->StopWatching();
+    return S_OK;
+}
+
+HRESULT ITmTransManager::undoCommand() {
+    std::unique_ptr<TmUndoSnapshot> snapshot(m_command);
+    m_command = nullptr;
+    Log(snapshot ? "undoCommand" : "undoCommand -> nothing");
+    return snapshot ? snapshot->Restore() : S_FALSE;
+}
+
+// What the snapshot holds of the document's objects must not outlive the document (nor the
+// plug-ins whose objects they are, which are unloaded after it).
+void ITmTransManager::forgetCommandOf(ITmDocument* document) {
+    if (!m_command || m_command->document.Get() != document)
+        return;
+    delete m_command;
+    m_command = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -226,13 +226,13 @@ std::string ParseAction(const std::vector<Token>& t, bool inBlock, ScriptAction&
         if (const std::string refused = TakeViewDirection(words, answer); !refused.empty())
             return refused;
         const std::size_t count = words.size() - 1;
-        if (verb == "pick" && count >= 2 && IsWord(words[1], "object")) {
-            answer.kind = MonitorAnswer::Kind::Object;
-            // A point after the object is where on it the pick falls.
+        if (count >= 2 && IsWord(words[1], "object")) {
+            // A point after the object is where on it the pick falls, or the cursor stands.
+            answer.kind = verb == "pick" ? MonitorAnswer::Kind::Object : MonitorAnswer::Kind::Move;
             if (count > 2 && !ParsePoint(words, 3, answer))
-                return "pick object takes a point x,y,z after the object";
+                return verb + " object takes a point x,y,z after the object";
             if (words[2].quoted || !ParseObjectNumber(words[2].text, answer.object))
-                return "pick object takes an object number, last or last-N";
+                return verb + " object takes an object number, last or last-N";
             return "";
         }
         answer.kind = verb == "pick" ? MonitorAnswer::Kind::Point : MonitorAnswer::Kind::Move;
@@ -430,6 +430,7 @@ const std::vector<ScriptVerbHelp>& ScriptVerbs() {
         {"pick X,Y,Z [view X,Y,Z]", "the entity monitor: a point picked (seen along a view direction)"},
         {"pick object N|last|last-N [X,Y,Z]", "the entity monitor: an object picked"},
         {"move X,Y,Z [view X,Y,Z]", "the entity monitor: the cursor moved"},
+        {"move object N|last|last-N [X,Y,Z]", "the entity monitor: the cursor moved over an object"},
         {"keyword K", "the entity monitor: a keyword of the prompt"},
         {"type \"VALUE\"", "the entity monitor: a value typed"},
         {"enter | esc", "the entity monitor: Enter or Esc"},

@@ -231,18 +231,11 @@ TEST_F(MonitorTest, DrawContextAnswersPointsKeywordsAndCancel) {
     EXPECT_EQ(m_sink.calls, (std::vector<std::string>{"input 0 1,1,0", "keyword 2 Horizontal", "input 1 0,0,0"}));
 }
 
+// A script's move names the object the cursor passes over, by its number or counted from the
+// last one.
 TEST_F(MonitorTest, MovesOverObjectsShowTheObjectUnderTheCursorUnlessExcluded) {
     TestEntity* part = AppendEntity();
-    for (int pass = 0; pass < 2; ++pass) {
-        Driver().OnMonitorInput([](const trm::MonitorWait&) {
-            trm::MonitorAnswer hover;
-            hover.kind = trm::MonitorAnswer::Kind::Move;
-            hover.object = 1;
-            hover.x = 2;
-            return hover;
-        });
-        Script("esc");
-    }
+    Script("move object last 2,0,0\nesc\nmove object 1 2,0,0\nesc");
     ITmDrawContext* context = DrawContext();
     context->setMonitor(&m_sink, nullptr);
     SpcPickContext record;

@@ -9,6 +9,7 @@
 #include "tmtyp/context.h"
 #include "tmtyp/graphics.h"
 #include "tmtyp/monitor.h"
+#include "tmtyp/objmanager.h"
 #include "tmtyp/tempdisplay.h"
 #include "tmtyp/testfixture.h"
 #include "tmtyp/threed.h"
@@ -149,6 +150,45 @@ TEST_F(TempDisplayTest, DrawnObjectOfTheRouteIsTheSameItem) {
     EXPECT_EQ(Display()->getItemCount(), 0);
     drawable->Release();
     context->Release();
+}
+
+// A click at a point in a filtered selection takes the admitted item shown through it, a point
+// there before a line; a click where no admitted item runs is asked again.
+TEST_F(TempDisplayTest, AFilteredSelectionTakesTheItemShownAtAPickedPoint) {
+    const auto shown = [&](const trmGeomEnt& entity) {
+        trmGeomEntArray geometry;
+        geometry.Add(entity);
+        ITmDrawable* drawable = nullptr;
+        EXPECT_EQ(Display()->createDrawable(geometry, true, &drawable), S_OK);
+        const trmWorkID id = drawable->getId();
+        drawable->Release();
+        return id;
+    };
+    trmGeomEnt entity;
+    entity.SetLineSeg(TmGeLineSeg3d(TmGePoint3d(0, 0, 0), TmGePoint3d(10, 0, 0)));
+    const trmWorkID line = shown(entity);
+    entity.SetPoint(TmGePoint3d(10, 0, 0));
+    const trmWorkID corner = shown(entity);
+    entity.SetLineSeg(TmGeLineSeg3d(TmGePoint3d(0, 0, 0), TmGePoint3d(0, 10, 0)));
+    shown(entity);
+    TrmHashsetEx<trmWorkID> allowed;
+    for (const trmWorkID& id : {line, corner})
+        allowed.SetAt(id, id);
+    const struct {
+        const char* picks;
+        HRESULT status;
+        trmWorkID taken;
+    } cases[] = {
+        {"pick 0,5,0\npick 5,0,0\n", S_OK, line},
+        {"pick 10,0,0\n", S_OK, corner},
+        {"pick 20,0,0\nesc\n", S_FALSE, trmWorkID()},
+    };
+    for (const auto& c : cases) {
+        Script(c.picks);
+        trmWorkIDArray result;
+        EXPECT_EQ(gpTmObjManager->selectWithFilter(result, u"Select", &allowed), c.status) << c.picks;
+        EXPECT_EQ(result.GetSize() == 1 ? result.GetAt(0) : trmWorkID(), c.taken) << c.picks;
+    }
 }
 
 TEST_F(TempDisplayTest, ClearForgetsTheItemsAndUpdatesAreCountedAndLogged) {

@@ -180,4 +180,31 @@ TEST_F(TransactionTest, AnUndoGroupAndATransactionKeepOneStateEach) {
     EXPECT_EQ(Saved(), start);
 }
 
+// The host's undo takes back its last command once, whatever transactions inside it ended or
+// aborted; a closed document's command is forgotten.
+TEST_F(TransactionTest, TheHostUndoesItsLastCommandOnce) {
+    EXPECT_EQ(gpTmTransManager->undoCommand(), S_FALSE);
+    const std::string start = Saved();
+    ASSERT_EQ(gpTmTransManager->beginCommand(), S_OK);
+    gpTmTransManager->startTransaction();
+    Held(m_first)->origin.x = 3;
+    gpTmTransManager->endTransaction();
+    gpTmTransManager->startTransaction();
+    NewPart(4);
+    gpTmTransManager->abortTransaction();
+    gpTmObjManager->removeObject(m_second->getWorkID());
+    NewPart(5);
+    ASSERT_EQ(gpTmTransManager->endCommand(), S_OK);
+    ASSERT_EQ(gpTmTransManager->undoCommand(), S_OK);
+    EXPECT_EQ(Saved(), start);
+    EXPECT_EQ(Part(Document()->objectByNumber(2))->getWorkID(), m_second->getWorkID());
+    EXPECT_EQ(gpTmTransManager->undoCommand(), S_FALSE);
+
+    gpTmTransManager->beginCommand();
+    Held(m_first)->origin.x = 6;
+    gpTmTransManager->endCommand();
+    gpTmDocManager->closeDocument(Document());
+    EXPECT_EQ(gpTmTransManager->undoCommand(), S_FALSE);
+}
+
 }  // namespace

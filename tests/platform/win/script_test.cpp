@@ -54,6 +54,7 @@ TEST(ScriptParse, ErrorsNameTheLineAndTheReason) {
         {"clock +1\n\xEF\xBB\xBF" "clock +1", "line 2: unknown action '\xEF\xBB\xBF" "clock'"},
         {"pick object x", "line 1: pick object takes an object number, last or last-N"},
         {"pick object 1 x", "line 1: pick object takes a point x,y,z after the object"},
+        {"move object last-y", "line 1: move object takes an object number, last or last-N"},
         {"edit object", "line 1: edit takes object and an object number, last or last-N"},
         {"edit object last-x", "line 1: edit takes object and an object number, last or last-N"},
         {"clock soon", "line 1: clock takes +milliseconds"},

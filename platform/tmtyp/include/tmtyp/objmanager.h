@@ -104,7 +104,8 @@ public:
 
     // Picks through the user driver: one object (`single` 1) or several until Enter. 0 with the
     // ids, 1 when the person cancelled (the list is then empty). Picks outside the filter are
-    // refused and asked again.
+    // refused and asked again. A pick at a point takes the object the filter admits whose shown
+    // geometry passes through it (a point of it before a line or an arc there).
     virtual HRESULT selectObject(trmWorkIDArray& result, INT single, LPCWSTR prompt, const TmSelectFilter& filter) = 0;
     // One pick among the allowed ids (all ids when `allowed` is null).
     virtual HRESULT selectWithFilter(trmWorkIDArray& result, LPCWSTR prompt, TrmHashsetEx<trmWorkID>* allowed) = 0;

@@ -25,12 +25,23 @@ public:
 
     // Open transactions (stand-in).
     INT depth() const { return static_cast<INT>(m_open.size()); }
-    // Forgets every open transaction, changes kept.
+    // Forgets every open transaction, changes kept, and the host's last command.
     void reset();
+
+    // The host's undo of its last command (stand-in). The host marks where each command that
+    // may change the active document begins and ends; undoCommand puts that document back as it
+    // was before the last one (objects made by it go, those it changed or erased come back),
+    // once: S_FALSE when there is nothing to undo. A closed document's command is forgotten.
+    HRESULT beginCommand();
+    HRESULT endCommand();
+    HRESULT undoCommand();
+    void forgetCommandOf(ITmDocument* document);
 
 private:
     // One per open transaction, innermost last; null where no document was active.
     std::vector<TmUndoSnapshot*> m_open;
+    // The document as it was before the host's last command; null when there is none.
+    TmUndoSnapshot* m_command = nullptr;
 };
 
 extern ITmTransManager* gpTmTransManager;

@@ -84,7 +84,7 @@ struct MonitorAnswer {
     enum class Kind {
         Point,    // a point picked at x,y,z
         Object,   // object number `object` picked
-        Move,     // the cursor moved to x,y,z
+        Move,     // the cursor moved to x,y,z (over object number `object` when it is not 0)
         Keyword,  // `text` is one of the wait's keywords
         Value,    // `text` was typed
         Enter,

@@ -1,0 +1,129 @@
+// The route examples that reach the routing modes through what the host offers a person: a
+// length edit whose tube follows the route, the host's undo after it and after a cancel, a typed
+// angle of the value panel, and the modes that pick the route's lines and the guide lines.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tmtyp/context.h"
+#include "tmtyp/document.h"
+#include "tmtyp/drawcontext.h"
+#include "trmhost/host.h"
+#include "win/eventlog.h"
+
+#include "examplesession.h"
+
+namespace {
+
+using P = TmGePoint3d;
+
+class RouteExampleSession : public ExampleSession {};
+
+// The lines the route entity draws.
+std::vector<TmDrawnItem> RouteLines(ITmDocument& document) {
+    std::vector<TmDrawnItem> lines;
+    auto* route = dynamic_cast<ITmEntity*>(document.objectByNumber(1));
+    ITmGraphics* graphics = nullptr;
+    if (!route || FAILED(trm::CreateRecordingGraphics(&graphics)))
+        return lines;
+    route->Draw(graphics);
+    for (const TmDrawnItem& item : graphics->drawn()) {
+        if (!item.points[0].isEqualTo(item.points[1]) && item.text.IsEmpty())
+            lines.push_back(item);
+    }
+    graphics->Release();
+    return lines;
+}
+
+bool HasLine(const std::vector<TmDrawnItem>& lines, const P& a, const P& b) {
+    return std::any_of(lines.begin(), lines.end(), [&](const TmDrawnItem& line) {
+        return (line.points[0].isEqualTo(a) && line.points[1].isEqualTo(b)) ||
+               (line.points[0].isEqualTo(b) && line.points[1].isEqualTo(a));
+    });
+}
+
+bool Touches(const std::vector<TmDrawnItem>& lines, const P& point) {
+    return std::any_of(lines.begin(), lines.end(), [&](const TmDrawnItem& line) {
+        return line.points[0].isEqualTo(point) || line.points[1].isEqualTo(point);
+    });
+}
+
+std::string FileText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// A length edit committed without building the fittings again keeps the tube, threaded along
+// the longer route; the host's undo puts the document back byte for byte, and an undo after a
+// cancelled edit keeps it so.
+TEST_F(RouteExampleSession, ARouteEditKeepsItsTubeAndTheHostUndoesIt) {
+    ASSERT_EQ(Play("route.trms", trm::kInventorHost, "routeundo.trmdoc"), trm::host::kExitOk) << m_err.str();
+    const std::string built = FileText(TempDir() + "/routeundo.trmdoc");
+    NewProcess();
+    ASSERT_EQ(Play("routeundo.trms", trm::kInventorHost, "routeundo.trmdoc"), trm::host::kExitOk) << m_err.str();
+    const Strings listed = trm::EventsOf("objects");
+    ASSERT_EQ(listed.size(), 9u);
+    for (const std::size_t first : {0u, 3u, 6u}) {
+        EXPECT_EQ(listed[first], "the document holds 2 objects");
+        EXPECT_NE(listed[first + 2].find("Pipe"), std::string::npos) << first;
+    }
+    // The tube's length as the property grid shows it: longer after the edit, back after the undo.
+    Strings lengths;
+    for (const std::string& line : trm::EventsOf("properties")) {
+        if (line.rfind("rPipeLen", 0) == 0)
+            lengths.push_back(line);
+    }
+    EXPECT_EQ(lengths, (Strings{"rPipeLen = 1091.37", "rPipeLen = 1061.37"}));
+    EXPECT_TRUE(FileText(TempDir() + "/routeundo.trmdoc") == built);
+}
+
+// A huge typed angle is taken at once and one that is no number is named; the value panel
+// opened on the angle as an angular dimension, and 420 degrees made the corner 60.
+TEST_F(RouteExampleSession, AnAngleTypedInTheValuePanel) {
+    std::vector<TmDrawnItem> lines;
+    const int exit = Play("routeangle.trms", trm::kInventorHost, "routeangle.trmdoc",
+                          [&](ITmDocument& document) { lines = RouteLines(document); });
+    ASSERT_EQ(exit, trm::host::kExitOk) << m_err.str();
+    const Strings asked = trm::EventsOf("context");
+    EXPECT_NE(std::find(asked.begin(), asked.end(), "showMessage \"The value 1e999 is not a finite number.\" 0"),
+              asked.end());
+    // The first line stays; the second leaves its far end at 60 degrees to it.
+    ASSERT_TRUE(HasLine(lines, P(0, 0, 0), P(300, 0, 0)));
+    const bool sixty = std::any_of(lines.begin(), lines.end(), [](const TmDrawnItem& line) {
+        const bool fromCorner = line.points[0].isEqualTo(P(300, 0, 0));
+        const TmGePoint3d far = fromCorner ? line.points[1] : line.points[0];
+        const bool atCorner = fromCorner || line.points[1].isEqualTo(P(300, 0, 0));
+        return atCorner && std::fabs((far - P(300, 0, 0)).angleTo(TmGeVector3d(-1, 0, 0)) * 180 / M_PI - 60) < 1e-6;
+    });
+    EXPECT_TRUE(sixty);
+}
+
+// The angle of the reproducer, 1e17 degrees: taken at once instead of never.
+TEST_F(RouteExampleSession, AnAngleOf1e17DegreesIsTakenAtOnce) {
+    EXPECT_EQ(PlayText("play \"" + std::string(TRM_HOST_RESOURCES_DIR) + "/trmhost-route-angle-1e17.trms\"\n",
+                       trm::kInventorHost, "angle.trmdoc"),
+              trm::host::kExitOk)
+        << m_err.str();
+}
+
+// The route ran on along the target's Y axis to (0,150,0), and the first line, picked by a
+// click in the subroute modes, was locked, unlocked and erased.
+TEST_F(RouteExampleSession, TheRoutingModesPickTheGuideLinesAndTheRoutesLines) {
+    std::vector<TmDrawnItem> lines;
+    const int exit = Play("routemodes.trms", trm::kInventorHost, "routemodes.trmdoc",
+                          [&](ITmDocument& document) { lines = RouteLines(document); });
+    ASSERT_EQ(exit, trm::host::kExitOk) << m_err.str();
+    EXPECT_TRUE(HasLine(lines, P(300, 0, 0), P(300, 200, 0)));
+    EXPECT_TRUE(HasLine(lines, P(300, 200, 0), P(0, 150, 0)));
+    EXPECT_FALSE(Touches(lines, P(0, 0, 0)));
+    const Strings selected = trm::EventsOf("objmgr");
+    EXPECT_EQ(std::count(selected.begin(), selected.end(), "select -> 1"), 3);
+}
+
+}  // namespace
