@@ -454,6 +454,15 @@ bool trmCmdPiping::EditAssembledBend(INT pointId) {
     TmGeVector3d legs[2];
     INT count = 0;
     ChosenSegments(m_route, pointId, at, legs, count);
+    // The dialog checks the values against the corner and the pipeline as they are now, also for
+    // a bend read back, whose record keeps none of these bounds.
+    fitpoint::Legs lengths;
+    const PipelineSettings& settings = m_route.GetPipelineSettings();
+    if (fitpoint::ReadLegs(m_route, pointId, lengths) && lengths.count == 2) {
+        bend.radiusMin = bend.tubeDiameter = settings.GetMainSize();
+        bend.tubeWallThickness = settings.s;
+        bend.radiusMax = std::min(lengths.lengths[0], lengths.lengths[1]) - settings.minSegmentLength;
+    }
     AssembledBendDialog dialog;
     dialog.SetParameters(bend, false);
     if (RunBendDialog(dialog, at, legs[0], legs[1]) != 1)
