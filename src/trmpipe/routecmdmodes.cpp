@@ -517,8 +517,9 @@ bool trmCmdPiping::AcceptFittingMarker(const PipeGeometryItem& input) {
     return accepted;
 }
 
-// A section or holder of an assembled bend, a joint's lining or a flange stands for the record
-// of its point: the record's own part, which the placement names, is the fitting picked.
+// A section of an assembled bend, a joint's lining or either flange of a flange joint stands for
+// the record of its point: the record's own part, which the placement names, is the fitting
+// picked.
 trmWorkID trmCmdPiping::RecordPart(const RoutePartRef& part, const trmWorkID& picked) const {
     const bool record = part.category == kAssembledBendCategory || part.category == kTubeJointCategory ||
                         part.category == kWorkPlaneCategory;
