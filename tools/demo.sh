@@ -46,10 +46,12 @@ describe_output() {
         executions.trmdoc) what="a document whose grouped specification got its executions" ;;
         positionadd.trmdoc) what="the leaders' document with a record added to its first leader" ;;
         titles.dbf) what="the specification exported to DBF with its title rows" ;;
+        mistakes.trmdoc) what="a new document whose options were typed wrong, then right, and a part placed" ;;
         pdm.trmdoc) what="the example document with its designation, exported to Kordapex and the document tree" ;;
         pdmsimport.trmdoc) what="the routes imported from the PDMS file" ;;
         gearparts.trmdoc) what="gear parts with their analyses and tables" ;;
         gearinputs.trmdoc) what="gear analyses made with a new steel, recalculated from typed values and with a corrected distance" ;;
+        gearsteel.trmdoc) what="a gear analysis made with the steel corrected in the materials list" ;;
         specification.dbf) what="the specification exported to DBF" ;;
         example_style.ssf) what="the specification style saved as a style file" ;;
         *.trmdoc) what="a document" ;;
@@ -115,6 +117,12 @@ run_demo() {
     cp "$dir/route.trmdoc" "$dir/routetube.trmdoc"
     demo_step inventor routetube.trmdoc routetube.trms \
         "a route tube's size changed through its part: the route follows when the edit ends"
+    # A copy of the route reached through a symbolic link: the save writes the file it leads to.
+    mkdir -p "$dir/linked"
+    cp "$dir/route.trmdoc" "$dir/linked/route.trmdoc"
+    ln -sf linked/route.trmdoc "$dir/routelink.trmdoc"
+    demo_step inventor routelink.trmdoc doclink.trms \
+        "the route document opened through a symbolic link: its designation typed, its tube erased, and the file the link leads to saved"
     demo_step inventor bends.trmdoc bends.trms \
         "a joint of tubes, an assembled welded bend and flanges placed on a new route with the wizard's tools, the joint edited and the flanges moved through the selection's buttons"
     # The bend in the document opened again, on a copy: edited, then erased in the next session.
@@ -184,6 +192,8 @@ run_demo() {
         "spur and bevel gear parts edited through their part scripts' gear dialogs: the pinion linked to an analysis and its table placed; the bevel part's table made from the geometry analysis its strength analysis gets beside it, its tooth form changed"
     demo_step dwg gearinputs.trmdoc gearinputs.trms \
         "what the gear input dialogs open: the scheme palette, the materials list with a new steel from the material properties and recommended values dialogs, a parameter set in the set editor, the single parameter editor and the centre-distance conflict"
+    demo_step dwg gearsteel.trmdoc gearsteel.trms \
+        "a spur analysis started by its name: its gear keeps the steel corrected in the materials list, texts typed for numbers are refused, the results show each parameter's symbol"
     # Files written to the temporary folder (bending-machine data) go beside the others.
     TMPDIR="$dir" demo_step dwg example.trmdoc demo.trms \
         "gears, 2D pipes, bending data, the specification's exports and a node inserted into a pipe (DWG-type host)" \
@@ -196,7 +206,9 @@ run_demo() {
         "a tube cutting-in tried on a weld-joint route with its tool and from a point's menu: no host service cuts it in, the document lists the same objects before and after"
     demo_step dwg pipeoptions.trmdoc pipeoptions.trms \
         "pipe options typed in the platform's options: the next pipe keeps to the raised least straight and bend radius; refused text heights keep the value held"
+    demo_step dwg mistakes.trmdoc mistakes.trms \
+        "options typed wrong refused in words that name the value and what was wanted, the value held kept; then typed right and taken"
 
-    echo "== gear dialogs played: the spur and bevel gear part dialogs, the spur, straight and circular bevel table dialogs, the spur design, spur check, bevel geometry and bevel strength input dialogs, the centre-distance conflict, the scheme palette, the results with a parameter set and the single parameter editor, the materials list, the material properties and the recommended values"
+    echo "== gear dialogs played: the spur and bevel gear part dialogs, the spur, straight and circular bevel table dialogs, the spur design, spur check, bevel geometry and bevel strength input dialogs, the centre-distance conflict, the scheme palette, the results with a parameter set and the single parameter editor, the materials list, the material properties and the recommended values; a wheel's steel corrected in the materials list and refused numbers"
     list_outputs "$dir/.demo-start"
 }

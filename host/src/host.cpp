@@ -1,7 +1,12 @@
 #include "trmhost/host.h"
 
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <istream>
 #include <map>
 #include <ostream>
@@ -10,13 +15,18 @@
 #include "trmhost/debugmonitor.h"
 
 #include "tmtyp/database.h"
+#include "tmtyp/settings.h"
 #include "tmtyp/stream.h"
+#include "tmtyp/transactions.h"
 
 #include "win/debug.h"
 #include "win/module.h"
 #include "win/resource.h"
 #include "win/script.h"
+#include "win/shell.h"
 #include "win/text.h"
+
+#include <unistd.h>
 
 namespace trm::host {
 
@@ -57,6 +67,34 @@ private:
     IUserDriver& m_previous;
 };
 
+// What a file a plug-in hands to the system to open is, by its extension.
+std::string KindOfFile(const std::filesystem::path& path) {
+    std::string extension = path.extension().string();
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == ".txt")
+        return "a text file";
+    if (extension == ".xls" || extension == ".xlsx")
+        return "a workbook";
+    if (extension == ".dbf")
+        return "a DBF table";
+    return "a file";
+}
+
+// While the session runs, each file a plug-in hands to the system to open is named on standard
+// output: the person finds the export there, not in a folder they never chose.
+class OpenedFilesTold {
+public:
+    explicit OpenedFilesTold(std::ostream& out) {
+        SetOpenedFileListener([&out](const std::string& path) {
+            out << "trmhost: " << KindOfFile(path) << " to look at: " << path << "\n";
+        });
+    }
+    ~OpenedFilesTold() { SetOpenedFileListener(nullptr); }
+    OpenedFilesTold(const OpenedFilesTold&) = delete;
+    OpenedFilesTold& operator=(const OpenedFilesTold&) = delete;
+};
+
 struct NamedStatus {
     HRESULT status;
     const char* name;
@@ -74,10 +112,13 @@ constexpr NamedStatus kStatusNames[] = {
     {E_ACCESSDENIED, "E_ACCESSDENIED"},
     {E_UNEXPECTED, "E_UNEXPECTED"},
     {static_cast<HRESULT>(0x8004BA10), "saved by a newer version"},
+    {static_cast<HRESULT>(0x8004BA11), "not a document of this program"},
     {STG_E_INVALIDHEADER, "the file is cut short or damaged: a part of it is missing or not whole"},
     {STG_E_READFAULT, "the file could not be read"},
     {STG_E_WRITEFAULT, "the file could not be written"},
     {STG_E_DOCFILECORRUPT, "the file is damaged"},
+    {STG_E_ACCESSDENIED, "the file is read-only"},
+    {STG_E_LOCKVIOLATION, "another session holds the file"},
     {HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), "no such file"},
     {HRESULT_FROM_WIN32(ERROR_DIRECTORY), "it is a folder, not a file"},
 };
@@ -108,10 +149,8 @@ void Host::SetDocumentSession(IDocumentSession& session) {
 int Host::Run() {
     ApplyOptions();
     ScriptDriver driver;
-    driver.SetFailureHandler([this](const std::string& text) {
-        m_err << "trmhost: " << text << "\n";
-        m_failed = true;
-    });
+    m_driver = &driver;
+    driver.SetFailureHandler([this](const std::string& text) { Fail(text); });
     StreamFeed terminal(m_in, &m_out);
     if (m_options.script.empty()) {
         driver.SetFeed(&terminal);
@@ -131,6 +170,8 @@ int Host::Run() {
         }
     }
     DriverInstalled installed(driver);
+    const OpenedFilesTold opened(m_out);
+    CheckSettingsFolder();
     // The plug-ins look for the debug monitor as they start: it comes first.
     DebugMonitor monitor(m_err);
     if (m_options.debug && !monitor.Start())
@@ -149,8 +190,9 @@ int Host::Run() {
     }
     const bool finished = PlayActions(driver);
     if (finished && !driver.PlayedOut()) {
-        m_err << "trmhost: actions left over:\n" << driver.Leftover();
-        m_failed = true;
+        std::string left = driver.Leftover();
+        left.pop_back();
+        Fail("actions left over:\n" + left);
     }
     SaveDocument();
     // The document goes first: objects of a plug-in cannot outlive its code.
@@ -171,10 +213,20 @@ void Host::ApplyOptions() const {
 // in memory and its database edits are not kept (the file is left for the person to look at).
 void Host::OpenPlatformDatabase() {
     TrmStringW error;
-    if (SUCCEEDED(trmUseSettingsDatabase(&error)))
+    const HRESULT status = trmUseSettingsDatabase(&error);
+    if (status == S_FALSE)
+        ReportReadOnlyDatabase();
+    if (SUCCEEDED(status))
         return;
     m_err << "trmhost: " << ToUtf8(error.GetString())
           << "; this session works on the seed database in memory and keeps none of its database edits\n";
+}
+
+// Said once at the start; each change the session then tries is refused in words as it comes.
+void Host::ReportReadOnlyDatabase() {
+    m_err << "trmhost: the database " << trmSettingsDatabasePath()
+          << " cannot be written: this session reads it, and a change to its materials, styles or catalogue is "
+             "refused\n";
 }
 
 bool Host::LoadPlugins() {
@@ -200,21 +252,35 @@ void Host::UnloadPlugins() {
     }
 }
 
+// A mistyped name would make a new document without a word: it is said at the start.
 bool Host::OpenDocument() {
     if (m_options.document.empty() || !m_document)
         return true;
+    std::error_code ignored;
+    const bool made = !std::filesystem::exists(std::filesystem::symlink_status(m_options.document, ignored));
     std::string error;
-    if (m_document->Open(m_options.document, error))
-        return true;
-    m_err << "trmhost: cannot open the document " << m_options.document << ": " << error << "\n";
-    return false;
+    if (!m_document->Open(m_options.document, error)) {
+        m_err << "trmhost: " << error << "\n";
+        return false;
+    }
+    if (made)
+        m_err << "trmhost: a new document " << m_options.document << " is made\n";
+    for (const std::string& notice : m_document->Notices())
+        m_err << "trmhost: " << notice << "\n";
+    return true;
 }
 
-// Only a session that went through saves, so that a failed script leaves the document as it
-// found it and runs again from the same start.
+// A script is all or nothing: only one that went through saves, so that a failed script leaves
+// the document as it found it and runs again from the same start, and says so. At the terminal
+// each failed command has been undone, and the document keeps what succeeded.
 void Host::SaveDocument() {
-    if (m_options.document.empty() || !m_document || m_failed)
+    if (m_options.document.empty() || !m_document)
         return;
+    if (m_failed && !AtTerminal()) {
+        m_err << "trmhost: the document was not saved: " << (m_failedAt.empty() ? "the script" : m_failedAt)
+              << " failed\n";
+        return;
+    }
     std::string error;
     if (m_document->Save(error))
         return;
@@ -229,9 +295,24 @@ bool Host::PlayActions(ScriptDriver& driver) {
         if (step.kind == HostStep::Kind::End)
             return true;
         // A pumped step has acted on an open window; nothing else is queued, so ask again.
-        if (step.kind == HostStep::Kind::Command && !RunCommand(step.command, step.args))
+        if (step.kind == HostStep::Kind::Command && !RunStep(step))
             return false;
     }
+}
+
+// A script stops at an unknown command. At the terminal a person's mistake costs no work: the
+// command's changes are undone when it fails, and the session goes on.
+bool Host::RunStep(const HostStep& step) {
+    if (!AtTerminal())
+        return RunCommand(step.command, step.args);
+    const int failures = m_failures;
+    gpTmTransManager->startTransaction();
+    RunCommand(step.command, step.args);
+    if (m_failures != failures)
+        gpTmTransManager->abortTransaction();
+    else
+        gpTmTransManager->endTransaction();
+    return true;
 }
 
 bool Host::RunCommand(const std::u16string& name, const std::vector<std::u16string>& args) {
@@ -243,28 +324,81 @@ bool Host::RunCommand(const std::u16string& name, const std::vector<std::u16stri
         const std::optional<HRESULT> status = dispatcher->Run(name, args);
         if (!status)
             continue;
-        if (FAILED(*status)) {
-            ReportFailure(name, *status);
-            m_failed = true;
-        }
+        if (FAILED(*status))
+            ReportFailure(name, *status, dispatcher->Refusal());
         return true;
     }
-    m_err << "trmhost: unknown command \"" << ToUtf8(name) << "\" (\"command help\" lists the commands)\n";
-    m_failed = true;
+    Fail("unknown command \"" + Shortened(ToUtf8(name)) + "\" (\"command help\" lists the commands)");
     return false;
 }
 
-// The status by name, and for a command that refused its arguments what it needs.
-void Host::ReportFailure(const std::u16string& name, HRESULT status) const {
+// The refusal in words when the command gave them; else the status by name, and for a command
+// that refused its arguments what it needs, or for one the host kind cannot serve which host.
+void Host::ReportFailure(const std::u16string& name, HRESULT status, const std::string& refusal) {
     const std::string command = ToUtf8(name);
-    m_err << "trmhost: command \"" << command << "\" failed (" << StatusName(status) << ")";
+    std::string text = "command \"" + command + "\" failed";
+    if (!refusal.empty()) {
+        Fail(text + ": " + refusal);
+        return;
+    }
+    text += " (" + StatusName(status) + ")";
     for (const ICommandDispatcher* dispatcher : m_dispatchers) {
         for (const auto& [known, help] : dispatcher->Commands()) {
             if (known == command && status == E_INVALIDARG && !help.needs.empty())
-                m_err << ": " << command << " needs " << help.needs;
+                text += ": " + command + " needs " + help.needs;
         }
     }
-    m_err << "\n";
+    if (status == E_NOTIMPL)
+        text += ": the " + HostKindName() + " host, or what the command works on, does not offer what it needs" +
+                OtherHostHint();
+    Fail(text);
+}
+
+// Every failure is said on standard error; the first one's line is kept for the last word.
+void Host::Fail(const std::string& text) {
+    m_err << "trmhost: " << text << "\n";
+    if (!m_failed)
+        m_failedAt = PlaceOfLastAction();
+    m_failed = true;
+    ++m_failures;
+}
+
+// "line 3" of the script, or "line 3 of FILE" of a script it played.
+std::string Host::PlaceOfLastAction() const {
+    const ScriptAction* action = m_driver ? m_driver->LastTopLevelAction() : nullptr;
+    if (!action || action->line <= 0)
+        return "";
+    std::string place = "line " + std::to_string(action->line);
+    if (!action->file.empty() && action->file != m_options.script)
+        place += " of " + action->file;
+    return place;
+}
+
+bool Host::AtTerminal() const {
+    return m_options.script.empty();
+}
+
+std::string Host::HostKindName() const {
+    return m_options.host == kInventorHost ? "Inventor-type" : "DWG-type";
+}
+
+std::string Host::OtherHostHint() const {
+    return m_options.host == kInventorHost ? "" : " (--host inventor plays the Inventor-type host)";
+}
+
+// Settings that cannot be kept are said once, at the start, not found missing next time.
+void Host::CheckSettingsFolder() const {
+    const std::string folder = SettingsFolder();
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    std::string reason;
+    if (!std::filesystem::is_directory(folder, error))
+        reason = std::filesystem::exists(folder, error) ? "it is a file, not a folder" : "it cannot be made";
+    else if (access(folder.c_str(), W_OK | X_OK) != 0)
+        reason = std::string("it cannot be written (") + std::strerror(errno) + ")";
+    if (!reason.empty())
+        m_err << "trmhost: the settings folder " << folder << " is of no use: " << reason
+              << "; the settings of this session are not kept\n";
 }
 
 void Host::PrintHelp() const {

@@ -74,6 +74,13 @@ std::string Usage() {
            "               [--help]\n"
            "Without --script the actions are read from the terminal; --help (or the action \"command help\")\n"
            "lists the commands of the host and of the loaded plug-ins and the script actions.\n"
+           "Document: --doc FILE opens FILE and saves it at the end; a FILE that does not exist is made new\n"
+           "(trmhost says so at the start), in a folder that must exist and may be written.\n"
+           "A failed command: a script is all or nothing. Its other lines still play, but the document is not\n"
+           "saved (trmhost names the line that failed) and trmhost ends with 1. At the terminal the failed\n"
+           "command is reported and undone, the session goes on, and the document keeps what succeeded.\n"
+           "play \"FILE\": a relative FILE is looked for in the folder of the script that plays it (at the\n"
+           "terminal, in the current folder).\n"
            "Settings: a script runs on an empty settings folder of its own, removed when it ends, so that\n"
            "values remembered by another run do not change what it meets; --settings DIR runs it on DIR\n"
            "instead. From the terminal the settings are those of TRM_SETTINGS_DIR, else ~/.config/trm.\n";

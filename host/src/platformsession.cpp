@@ -1,9 +1,15 @@
 #include "trmhost/platformsession.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <iterator>
+
+#include <unistd.h>
 
 #include "tmtyp/calccatalog.h"
 #include "tmtyp/context.h"
@@ -36,9 +42,44 @@ void MarkModelDocument(ITmDocument* document) {
         document->setModelDocument(true);
 }
 
-// Reads "x,y,z"; false when it is not three numbers.
+// Reads "x,y,z"; false when it is not three finite numbers the geometry can take.
 bool ReadPoint(const std::u16string& text, TmGePoint3d& point) {
-    return std::sscanf(ToUtf8(text).c_str(), "%lf,%lf,%lf", &point.x, &point.y, &point.z) == 3;
+    return ParseCoordinates(ToUtf8(text), point.x, point.y, point.z);
+}
+
+// Why the host command that ran last refused, in words; empty when its status says it all.
+std::string gRefusal;
+
+HRESULT Refuse(std::string reason) {
+    gRefusal = std::move(reason);
+    return E_INVALIDARG;
+}
+
+// A typed value in a refusal: quoted, and cut when it is long.
+std::string Quoted(const std::u16string& text) {
+    return "\"" + Shortened(ToUtf8(text)) + "\"";
+}
+
+std::string NotAPoint(const std::u16string& text, const char* what) {
+    return Quoted(text) + " is not " + what + " of three finite numbers (none larger than 1e9 in size)";
+}
+
+std::string NotAnObject(const std::u16string& text) {
+    return Quoted(text) + " is not an object of the document (a number, last or last-N; \"command objects\" lists them)";
+}
+
+// The commands that work on the active document: the host's own that do, and every command of
+// a plug-in, as a CAD host offers them only with a drawing open. Without one they are refused
+// in words.
+bool NeedsDocument(const std::string& name) {
+    static const char* const kNames[] = {"insertPart", "drawingPicture", "grip", "move", "property", "erase",
+                                         "documentProperty", "sheetFormat", "objects"};
+    if (std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames))
+        return true;
+    const std::vector<RegisteredCommand> registered = RegisteredCommands();
+    return std::any_of(registered.begin(), registered.end(), [&](const RegisteredCommand& command) {
+        return !command.module.empty() && ToUtf8(command.name) == name;
+    });
 }
 
 // The part's script reports its edit given up: the parser's edit result 2.
@@ -76,13 +117,22 @@ bool ReadPlace(const std::vector<std::u16string>& args, PartPlace& place) {
 HRESULT InsertPart(const std::vector<std::u16string>& args) {
     double key = 0;
     PartPlace place;
-    if (args.empty() || std::sscanf(ToUtf8(args[0]).c_str(), "%lf", &key) != 1 || !ReadPlace(args, place))
+    if (args.empty() || args.size() > 4)
         return E_INVALIDARG;
+    if (!ParseFiniteNumber(ToUtf8(args[0]), key))
+        return Refuse(Quoted(args[0]) + " is not the key of a library element (a number such as 19075000000001.0)");
+    if (args.size() > 1 && !ReadPoint(args[1], place.origin))
+        return Refuse(NotAPoint(args[1], "an origin x,y,z"));
+    if (!ReadPlace(args, place))
+        return Refuse("the X and Y axes must be given both, each as x,y,z of finite numbers, not of length 0, "
+                      "and square to each other");
     TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmParametricPart);
     auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(object.Get());
     if (!part)
         return E_FAIL;
     HRESULT status = part->setElementKey(key);
+    if (status == E_FAIL)
+        return Refuse("the parts library has no element of the key " + Quoted(args[0]));
     if (FAILED(status))
         return status;
     const TmGeVector3d x = place.xAxis.normal(), y = place.yAxis.normal();
@@ -112,11 +162,17 @@ ITmEntity* EntityNamed(const std::u16string& text) {
 // "grip OBJECT INDEX dx,dy,dz": the person drags a grip of the object by the vector; the host
 // then regenerates the object.
 HRESULT DragGrip(const std::vector<std::u16string>& args) {
-    ITmEntity* entity = args.size() == 3 ? EntityNamed(args[0]) : nullptr;
+    if (args.size() != 3)
+        return E_INVALIDARG;
+    ITmEntity* entity = EntityNamed(args[0]);
     INT index = 0;
     TmGePoint3d drag;
-    if (!entity || std::sscanf(ToUtf8(args[1]).c_str(), "%d", &index) != 1 || !ReadPoint(args[2], drag))
+    if (!entity)
+        return Refuse(NotAnObject(args[0]));
+    if (std::sscanf(ToUtf8(args[1]).c_str(), "%d", &index) != 1)
         return E_INVALIDARG;
+    if (!ReadPoint(args[2], drag))
+        return Refuse(NotAPoint(args[2], "a drag dx,dy,dz"));
     TrmArray<INT> grips;
     grips.Add(index);
     HRESULT status = entity->MoveGripPoints(grips, drag.asVector());
@@ -130,10 +186,14 @@ HRESULT DragGrip(const std::vector<std::u16string>& args) {
 // "move OBJECT dx,dy,dz": the person moves the object with the host's move command; the parts
 // linked to it hear that it moved, and the host regenerates it.
 HRESULT MoveObject(const std::vector<std::u16string>& args) {
-    ITmEntity* entity = args.size() == 2 ? EntityNamed(args[0]) : nullptr;
-    TmGePoint3d offset;
-    if (!entity || !ReadPoint(args[1], offset))
+    if (args.size() != 2)
         return E_INVALIDARG;
+    ITmEntity* entity = EntityNamed(args[0]);
+    TmGePoint3d offset;
+    if (!entity)
+        return Refuse(NotAnObject(args[0]));
+    if (!ReadPoint(args[1], offset))
+        return Refuse(NotAPoint(args[1], "a move dx,dy,dz"));
     HRESULT status = entity->TransformBy(TmGeMatrix3d::translation(offset.asVector()));
     if (SUCCEEDED(status))
         status = entity->RefreshGeometry();
@@ -145,10 +205,15 @@ HRESULT MoveObject(const std::vector<std::u16string>& args) {
 // "property OBJECT NAME VALUE": the person sets a property of the object in the host's
 // property grid, as the script verb does; the host's edit then ends, as its sinks hear.
 HRESULT SetObjectProperty(const std::vector<std::u16string>& args) {
-    int number = 0;
-    if (args.size() != 3 || !ParseObjectNumber(ToUtf8(args[0]), number))
+    if (args.size() != 3)
         return E_INVALIDARG;
-    return SetTypedProperty(number, args[1], args[2]);
+    int number = 0;
+    if (!ParseObjectNumber(ToUtf8(args[0]), number) || !EntityNamed(args[0]))
+        return Refuse(NotAnObject(args[0]));
+    std::string refusal;
+    const HRESULT status = SetTypedProperty(number, args[1], args[2], refusal);
+    gRefusal = refusal;
+    return status;
 }
 
 // "notification TEXT": the person clicks the first line of the notification list whose text
@@ -165,6 +230,20 @@ HRESULT ClickNotification(const std::vector<std::u16string>& args) {
     return E_INVALIDARG;
 }
 
+// Why no picture of the document can be written to `path`, before anything is drawn; empty when
+// nothing stands in the way.
+std::string PictureRefusal(ITmDocument& document, const std::string& path) {
+    if (document.objectCount() == 0)
+        return "the document holds no object: there is nothing to draw";
+    std::error_code ignored;
+    const std::filesystem::path folder = std::filesystem::absolute(path, ignored).parent_path();
+    if (!std::filesystem::is_directory(folder, ignored))
+        return "the folder " + folder.string() + " of the picture does not exist";
+    if (access(folder.c_str(), W_OK) != 0)
+        return "the folder " + folder.string() + " of the picture cannot be written (" + std::strerror(errno) + ")";
+    return "";
+}
+
 // "drawingPicture FILE [last] [VIEW]": what the active document draws (or only the object
 // appended last), seen in the view (sheet, plan, front, side, iso; by default isometric for a 3D
 // document and the sheet for a drawing), written as a PNG picture.
@@ -178,11 +257,13 @@ HRESULT DrawingPicture(const std::vector<std::u16string>& args) {
         if (args[i] == u"last")
             last = true;
         else if (!PictureViewByName(args[i], view))
-            return E_INVALIDARG;
+            return Refuse(Quoted(args[i]) + " is neither last nor a view: sheet, plan, front, side or iso");
     }
     const std::string path = ToUtf8(args[0]);
+    if (const std::string refused = PictureRefusal(*document, path); !refused.empty())
+        return Refuse(refused);
     if (!last)
-        return WriteDocumentPicturePng(document, path, view) ? S_OK : E_FAIL;
+        return WriteDocumentPicturePng(document, path, view) ? S_OK : Refuse(Quoted(args[0]) + " could not be written");
     const trmWorkIDArray ids = document->objectIds();
     auto* entity = ids.GetSize() > 0 ? dynamic_cast<ITmEntity*>(document->findObject(ids.GetAt(ids.GetSize() - 1))) : nullptr;
     ITmGraphics* graphics = nullptr;
@@ -191,16 +272,16 @@ HRESULT DrawingPicture(const std::vector<std::u16string>& args) {
     entity->Draw(graphics);
     const bool written = WriteDrawingPng(graphics->drawn(), path);
     graphics->Release();
-    return written ? S_OK : E_FAIL;
+    return written ? S_OK : Refuse(Quoted(args[0]) + " could not be written");
 }
 
 // "spur design, bevel strength, ...": the names "analysis" takes, from the calculation catalogue.
 std::string AnalysisNames() {
     std::string names;
     for (const CalculatorEntry& entry : CalculatorEntries()) {
-        if (!entry.hasName)
-            continue;
-        names += (names.empty() ? "\"" : ", \"") + ToUtf8(entry.name) + "\"";
+        const std::u16string name = CalculatorName(entry);
+        if (!name.empty())
+            names += (names.empty() ? "\"" : ", \"") + ToUtf8(name) + "\"";
     }
     return names.empty() ? std::string("(no calculator is registered)") : names;
 }
@@ -222,14 +303,18 @@ HRESULT SetParameter(const std::vector<std::u16string>& args) {
     int id = 0;
     if (args.size() != 2 || std::sscanf(ToUtf8(args[0]).c_str(), "%d", &id) != 1)
         return E_INVALIDARG;
+    TRMVariant before;
+    // A text that is not of the type the parameter holds is refused for that, in words.
+    const bool typed = gpTmDefParamManager->getValue(before, id) != S_OK || TypedLike(before, args[1]);
     const HRESULT status = gpTmDefParamManager->typeValue(id, args[1]);
     TRMVariant held;
     const std::string kept = gpTmDefParamManager->getValue(held, id) == S_OK
                                  ? ToUtf8(held.ToText().GetString())
                                  : std::string("no value");
+    const std::string why = typed ? StatusName(status) : "it takes " + TypeWords(before);
     const std::string line = "parameter " + std::to_string(id) +
                              (status == S_OK ? " is " + kept
-                                             : " refused " + ToUtf8(args[1]) + " (" + StatusName(status) +
+                                             : " refused " + Shortened(ToUtf8(args[1])) + " (" + why +
                                                    "): it keeps " + kept);
     LogEvent("parameters", line);
     std::cout << line << "\n";
@@ -238,9 +323,11 @@ HRESULT SetParameter(const std::vector<std::u16string>& args) {
 
 // "erase OBJECT": the person erases the object with the host's erase command.
 HRESULT EraseObject(const std::vector<std::u16string>& args) {
-    ITmEntity* entity = args.size() == 1 ? EntityNamed(args[0]) : nullptr;
-    if (!entity)
+    if (args.size() != 1)
         return E_INVALIDARG;
+    ITmEntity* entity = EntityNamed(args[0]);
+    if (!entity)
+        return Refuse(NotAnObject(args[0]));
     return gpTmObjManager->eraseObject(entity);
 }
 
@@ -289,6 +376,9 @@ HRESULT AddSheetFormat(const std::vector<std::u16string>& args) {
     ITmDocument* document = gpTmDocManager->getActiveDocument();
     if (args.empty() || args.size() % 2 == 0 || !document)
         return E_INVALIDARG;
+    static const std::u16string kSizes[] = {u"A0", u"A1", u"A2", u"A3", u"A4"};
+    if (std::find(std::begin(kSizes), std::end(kSizes), args[0]) == std::end(kSizes))
+        return Refuse(Quoted(args[0]) + " is not a sheet size: A0, A1, A2, A3 or A4");
     TrmArray<ITmFormat*> formats;
     const INT number = gpTmFormatManager && SUCCEEDED(gpTmFormatManager->getAllFormats(formats, document, 0, TmFormatListOptions()))
                            ? formats.GetSize() + 1
@@ -418,6 +508,9 @@ void PlatformSession::Attach(Host& host) {
 
 std::optional<HRESULT> PlatformSession::Run(const std::u16string& name, const std::vector<std::u16string>& args) {
     const std::string wanted = ToUtf8(name);
+    gRefusal.clear();
+    if (NeedsDocument(wanted) && !gpTmDocManager->getActiveDocument())
+        return Refuse("it needs a document, and none is open (start trmhost with --doc FILE)");
     for (const HostCommand& command : HostCommands()) {
         if (command.run && command.name == wanted)
             return command.run(args);
@@ -425,18 +518,43 @@ std::optional<HRESULT> PlatformSession::Run(const std::u16string& name, const st
     return RunRegisteredCommand(name, args);
 }
 
+std::string PlatformSession::Refusal() const {
+    return gRefusal;
+}
+
+// Why the file of --doc cannot be opened or made, as a whole message; empty when it can be.
+// A folder, a pipe or a device is no document (a pipe would be waited on for ever), and a new
+// document needs a folder it can be saved in, told now rather than once the work is done.
+std::string DocumentPathRefusal(const std::filesystem::path& file, const std::string& path) {
+    std::error_code ignored;
+    const std::filesystem::file_status status = std::filesystem::status(file, ignored);
+    const std::string cannot = "cannot open the document " + path + ": ";
+    if (std::filesystem::is_directory(status))
+        return cannot + "it is a folder, not a document";
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        return cannot + "it is a pipe or a device, not a document";
+    if (std::filesystem::exists(status))
+        return "";
+    const std::filesystem::path folder = file.parent_path();
+    const std::string cannotMake = "cannot make the new document " + path + ": ";
+    if (!std::filesystem::is_directory(folder, ignored))
+        return cannotMake + "its folder " + folder.string() + " does not exist";
+    if (access(folder.c_str(), W_OK | X_OK) != 0)
+        return cannotMake + "its folder " + folder.string() + " cannot be written (" + std::strerror(errno) + ")";
+    return "";
+}
+
 bool PlatformSession::Open(const std::string& path, std::string& error) {
     std::error_code ignored;
     const std::filesystem::path file = std::filesystem::absolute(path, ignored);
     m_path = ToWindowsPath(file.string());
-    if (std::filesystem::is_directory(file, ignored)) {
-        error = "it is a folder, not a document";
+    error = DocumentPathRefusal(file, path);
+    if (!error.empty())
         return false;
-    }
     if (!std::filesystem::exists(file, ignored)) {
         m_document = gpTmDocManager->newDocument();
         if (!m_document) {
-            error = "no new document could be made";
+            error = "no new document could be made for " + path;
             return false;
         }
         m_document->AddRef();
@@ -448,8 +566,31 @@ bool PlatformSession::Open(const std::string& path, std::string& error) {
         MarkModelDocument(m_document);
         return true;
     }
-    error = "it is not a document this platform can read (" + StatusName(status) + ")";
+    if (status == kTmNotADocument)
+        error = path + " is not a document of this program";
+    else
+        error = "cannot open the document " + path + ": it is not a document this platform can read (" +
+                StatusName(status) + ")";
     return false;
+}
+
+std::vector<std::string> PlatformSession::Notices() const {
+    std::vector<std::string> notices;
+    if (!m_document)
+        return notices;
+    const std::string named = "the document " + ToPosixPath(m_path);
+    if (m_document->access() == TmDocumentAccess::ReadOnlyFile)
+        notices.push_back(named + " is read-only (its file cannot be written): this session's changes to it cannot be saved");
+    if (m_document->access() == TmDocumentAccess::HeldElsewhere)
+        notices.push_back(named + " is open in another session: this session reads it and cannot save it");
+    for (const trmWorkID& id : m_document->unreadObjects()) {
+        ITmObject* object = m_document->findObject(id);
+        if (!object)
+            continue;
+        notices.push_back("object " + std::to_string(object->platformPart()->number()) + " of " + named + " (" +
+                          ObjectName(object) + ") does not read as its class: it is kept as it was stored and saved back unchanged");
+    }
+    return notices;
 }
 
 bool PlatformSession::Save(std::string& error) {
@@ -460,7 +601,12 @@ bool PlatformSession::Save(std::string& error) {
     const HRESULT status = gpTmDocManager->saveDocument(m_document, m_path.c_str());
     if (SUCCEEDED(status))
         return true;
-    error = "writing failed (" + StatusName(status) + ")";
+    if (status == STG_E_ACCESSDENIED)
+        error = "it is read-only (its file cannot be written); this session's changes to it are not saved";
+    else if (status == STG_E_LOCKVIOLATION)
+        error = "another session has it open; this session's changes to it are not saved";
+    else
+        error = "writing failed (" + StatusName(status) + ")";
     return false;
 }
 

@@ -127,6 +127,15 @@ INT CdlgBevelGear::AxialFormCode() {
     return entry >= 0 && entry < static_cast<int>(std::size(kFormCodes)) ? kFormCodes[entry] : 1;
 }
 
+bool CdlgBevelGear::CheckFields() {
+    for (int i = 0; i < static_cast<int>(std::size(kFields)); ++i) {
+        if (!CheckNumberField(kFields[i], i + 1))
+            return false;
+    }
+    return AxialFormCode() != 2 ||
+           (CheckNumberField(IDC_BP_HEAD_ANGLE, kHeadAngleItem) && CheckNumberField(IDC_BP_CUTTER, kCutterItem));
+}
+
 // The form-II values are written only for form II. The form item keeps its kind.
 void CdlgBevelGear::WriteFields() {
     m_pItems[0].number = AxialFormCode();

@@ -165,17 +165,12 @@ void GearMaterialChoice::SelectRow(INT row) {
     combo->SelectString(-1, LoadResourceText(IDS_NOT_SELECTED));
 }
 
-void GearMaterialChoice::Refill(const GearMaterial* kept) {
+ULONG GearMaterialChoice::SelectedKey() const {
+    const INT row = SelectedRow();
+    return row >= 0 ? GearMaterialRowKey(m_pManager, row) : 0;
+}
+
+void GearMaterialChoice::Refill(ULONG key) {
     Fill();
-    CComboBox* combo = Combo(m_dialog, m_combo);
-    if (!kept || !combo || !m_pManager)
-        return;
-    INT row = -1;
-    if (SUCCEEDED(m_pManager->FindRecord(row, *kept, 0))) {
-        SelectRow(row);
-        return;
-    }
-    const int named = combo->FindStringExact(-1, kept->Quality);
-    if (named != CB_ERR)
-        combo->SetCurSel(named);
+    SelectRow(key ? GearMaterialKeyRow(m_pManager, key) : -1);
 }

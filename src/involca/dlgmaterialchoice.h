@@ -62,9 +62,11 @@ public:
     void EnableGrinding(bool enabled);
     // Selects the entry of a database row; "-= Not selected =-" when no entry holds it.
     void SelectRow(INT row);
-    // Fills the list anew and finds the steel `kept` again: its record's row, else the first
-    // entry of its name, else "-= Not selected =-" (a deleted steel is not offered back).
-    void Refill(const GearMaterial* kept);
+    // The key of the selected row (GearMaterialRowKey), 0 for none.
+    ULONG SelectedKey() const;
+    // Fills the list anew and selects the row that holds the key, with whatever values it has
+    // now; "-= Not selected =-" when that row was deleted or the key is 0.
+    void Refill(ULONG key);
 
 private:
     CDialog& m_dialog;

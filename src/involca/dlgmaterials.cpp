@@ -239,10 +239,16 @@ void CdlgMaterials::OnDeleteMaterial() {
     UpdateOkButton();
 }
 
+// A number cell refuses a text that is no number: the person is told, and the cell and the
+// record keep their value.
 LRESULT CdlgMaterials::ApplyCellEdit(HTREEITEM item, int column, LPCWSTR text) {
     const int row = item ? m_list.GetItemIndex(item) : -1;
     if (row < 0)
         return 1;
+    if (NumberColumnOf(column) && !IsNumberText(text)) {
+        SayNotANumber(this, text);
+        return 1;
+    }
     GearMaterial material;
     if (SUCCEEDED(m_pManager->GetRecord(material, row))) {
         SetField(material, column, text);

@@ -102,6 +102,8 @@ void CdlgMatProp::FillFields(const GearMaterial& material) {
     TrmStringW description;
     DescribeGearMaterial(material, description, false);
     SetDlgItemText(IDC_MP_COMMENT, description);
+    if (material.Comment.IsEmpty())
+        m_generated = description;
     for (const CodeCombo& combo : kCombos)
         SendDlgItemMessage(combo.id, CB_SETCURSEL, static_cast<WPARAM>(material.*combo.field));
     CheckDlgButton(IDC_MP_NO_GRINDING, material.Y_g == 1 ? BST_CHECKED : BST_UNCHECKED);
@@ -183,9 +185,8 @@ BOOL CdlgMatProp::OnCommand(WPARAM wParam, LPARAM lParam) {
     case ID_GEAR_AUTOMATIC: {
         GearMaterial shown;
         ReadFields(shown);
-        TrmStringW description;
-        DescribeGearMaterial(shown, description, true);
-        SetDlgItemText(IDC_MP_COMMENT, description);
+        DescribeGearMaterial(shown, m_generated, true);
+        SetDlgItemText(IDC_MP_COMMENT, m_generated);
         return TRUE;
     }
     case ID_GEAR_HELP:
@@ -210,12 +211,18 @@ BOOL CdlgMatProp::PreTranslateMessage(MSG* msg) {
     return CDialog::PreTranslateMessage(msg);
 }
 
-// A comment that says no more than the generated description is not kept.
+// A comment that says no more than a generated description is not kept, also when it was
+// generated for values changed since (a copied steel's): the description follows the values.
+// Text pasted past the typing filter that is no number is refused, the record untouched.
 void CdlgMatProp::OnOK() {
+    const int numbers[] = {IDC_MP_H0,     IDC_MP_HK,     IDC_MP_SIGFLIMB, IDC_MP_SF,
+                           IDC_MP_SIGFST, IDC_MP_SIGT,   IDC_MP_YG,       IDC_MP_YD};
+    if (!CheckNumberItems(*this, numbers, static_cast<int>(std::size(numbers))))
+        return;
     ReadFields(*m_pMaterial);
     TrmStringW generated;
     DescribeGearMaterial(*m_pMaterial, generated, true);
-    if (generated == m_pMaterial->Comment)
+    if (generated == m_pMaterial->Comment || (!m_generated.IsEmpty() && m_generated == m_pMaterial->Comment))
         m_pMaterial->Comment.Empty();
     SaveLayout();
     EndDialog(IDOK);

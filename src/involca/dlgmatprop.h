@@ -43,6 +43,9 @@ private:
     void SaveLayout();
 
     GearMaterial* m_pMaterial;
+    // The description last generated into the commentary: while it stands there untouched it
+    // describes values, not a comment, and is not kept when the values change.
+    TrmStringW m_generated;
     CToolBar* m_pAutoBar = nullptr;
     CToolBar* m_pHelpBar = nullptr;
 };

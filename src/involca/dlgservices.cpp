@@ -359,14 +359,18 @@ bool CheckNumberItems(CDialog& dialog, const int* ids, int count) {
         const TrmStringW text = DialogItemText(dialog, ids[i]);
         if (IsNumberText(text))
             continue;
-        TrmStringW message;
-        message.Format(LoadResourceText(IDS_NOT_A_NUMBER), text.GetString());
-        GearMessageBoxText(&dialog, message, MB_OK | MB_ICONERROR, IDS_NOT_A_NUMBER);
+        SayNotANumber(&dialog, text);
         if (CWnd* item = dialog.GetDlgItem(ids[i]))
             dialog.GotoDlgCtrl(item);
         return false;
     }
     return true;
+}
+
+void SayNotANumber(CWnd* owner, LPCWSTR text) {
+    TrmStringW message;
+    message.Format(LoadResourceText(IDS_NOT_A_NUMBER), text ? text : u"");
+    GearMessageBoxText(owner, message, MB_OK | MB_ICONERROR, IDS_NOT_A_NUMBER);
 }
 
 void SetToolBarImage(CToolBar* bar, UINT command, int image) {

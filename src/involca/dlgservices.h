@@ -122,6 +122,8 @@ void EnableDialogItem(CWnd& dialog, int id, bool enable);
 // The first of the edits whose text is no number gets the focus and a message naming the
 // text; false then. Numbers are never read from a text that is none.
 bool CheckNumberItems(CDialog& dialog, const int* ids, int count);
+// The message naming a text typed where a number belongs.
+void SayNotANumber(CWnd* owner, LPCWSTR text);
 
 // The picture of a one-button tool bar (the scheme buttons): its image index, command kept.
 void SetToolBarImage(CToolBar* bar, UINT command, int image);

@@ -72,6 +72,14 @@ void CdlgSpurGear::LoadFields() {
         ItemToField(item, kFields[item]);
 }
 
+bool CdlgSpurGear::CheckFields() {
+    for (int item = 0; item < static_cast<int>(std::size(kFields)); ++item) {
+        if (!CheckNumberField(kFields[item], item))
+            return false;
+    }
+    return true;
+}
+
 void CdlgSpurGear::WriteFields() {
     for (int item = 0; item < static_cast<int>(std::size(kFields)); ++item)
         FieldToItem(kFields[item], item);

@@ -13,6 +13,7 @@ public:
 
 protected:
     void LoadFields() override;
+    bool CheckFields() override;
     void WriteFields() override;
     void UnlockFields() override;
     void TakeSide(ITmCalculator& analysis, bool pinion) override;

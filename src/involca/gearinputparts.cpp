@@ -112,18 +112,18 @@ bool GearMaterialPair::OnCommand(UINT command, const std::function<void()>& chan
 }
 
 // Rows may be added, edited or deleted in the materials list even when it is cancelled; a
-// wheel's old row may then name another steel, so each wheel finds its steel again by its
-// record, and the wheel whose button was pressed takes the row chosen there.
+// wheel's old row may then hold another steel, so each wheel finds its own row again by its
+// key, with the values edited there; a wheel whose steel was deleted has none. The wheel whose
+// button was pressed takes the row chosen there.
 void GearMaterialPair::ChooseFromDatabase(GearMaterialChoice& wheel) {
     if (!m_pMaterials)
         return;
-    GearMaterial pinion, gear;
-    const bool hasPinion = m_pinion.Read(pinion);
-    const bool hasGear = m_gear.Read(gear);
+    const ULONG pinion = m_pinion.SelectedKey();
+    const ULONG gear = m_gear.SelectedKey();
     INT row = wheel.SelectedRow();
     const bool chosen = m_pMaterials->ChooseRecord(row, m_dialog.m_hWnd) == S_OK;
-    m_pinion.Refill(hasPinion ? &pinion : nullptr);
-    m_gear.Refill(hasGear ? &gear : nullptr);
+    m_pinion.Refill(pinion);
+    m_gear.Refill(gear);
     if (chosen)
         wheel.SelectRow(row);
 }

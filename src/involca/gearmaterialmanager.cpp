@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "dlgmaterials.h"
 #include "dlgservices.h"
@@ -74,7 +75,11 @@ public:
     HRESULT AppendRecord(const GearMaterial& material, INT& index) override;
     HRESULT DeleteRecord(INT index) override;
 
+    ULONG KeyOf(INT row);
+    INT RowOf(ULONG key);
+
 private:
+    void FollowRows();
     bool IsRow(INT index);
     bool RowMatches(INT row, const GearMaterial& material);
     HRESULT SetText(INT row, LONG column, LPCWSTR text) { return m_table->setValue(row, column, 0, text); }
@@ -82,6 +87,9 @@ private:
     HRESULT WriteComment(INT row, const TrmStringW& comment);
 
     TObjPtr<IDBTable> m_table;
+    // One key a row, in row order: a row keeps its key while rows are added and deleted here.
+    std::vector<ULONG> m_keys;
+    ULONG m_nextKey = 1;
 };
 
 CTmGearMaterialManager::~CTmGearMaterialManager() {
@@ -104,6 +112,7 @@ HRESULT CTmGearMaterialManager::Open() {
     database->Release();
     if (m_table.Get() && m_table->isValid()) {
         m_table->open(0, 0, 0);
+        FollowRows();
         return S_OK;
     }
     m_table.Release();
@@ -212,16 +221,48 @@ HRESULT CTmGearMaterialManager::ChooseRecord(INT& index, HWND parent) {
 }
 
 HRESULT CTmGearMaterialManager::AppendRecord(const GearMaterial& material, INT& index) {
-    if (!m_table.Get() || !m_table->appendRow())
+    if (!m_table.Get())
         return E_FAIL;
+    FollowRows();
+    if (!m_table->appendRow())
+        return E_FAIL;
+    FollowRows();
     index = m_table->getRowCount() - 1;
     return SetRecord(material, index);
 }
 
 HRESULT CTmGearMaterialManager::DeleteRecord(INT index) {
-    if (!m_table.Get() || !m_table->deleteRow(index))
+    if (!m_table.Get())
         return E_FAIL;
+    FollowRows();
+    if (!m_table->deleteRow(index))
+        return E_FAIL;
+    if (index >= 0 && static_cast<std::size_t>(index) < m_keys.size())
+        m_keys.erase(m_keys.begin() + index);
     return S_OK;
+}
+
+// Rows added or deleted past this manager (another one on the same table) can only be
+// followed at the end: new rows get new keys, rows gone take the last keys with them.
+void CTmGearMaterialManager::FollowRows() {
+    const auto count = static_cast<std::size_t>(GetCount());
+    while (m_keys.size() < count)
+        m_keys.push_back(m_nextKey++);
+    m_keys.resize(count);
+}
+
+ULONG CTmGearMaterialManager::KeyOf(INT row) {
+    FollowRows();
+    return IsRow(row) ? m_keys[static_cast<std::size_t>(row)] : 0;
+}
+
+INT CTmGearMaterialManager::RowOf(ULONG key) {
+    FollowRows();
+    for (std::size_t row = 0; key && row < m_keys.size(); ++row) {
+        if (m_keys[row] == key)
+            return static_cast<INT>(row);
+    }
+    return -1;
 }
 
 }  // namespace
@@ -231,6 +272,16 @@ HRESULT CreateGearMaterialManager(ITmObject** out) {
         return E_POINTER;
     *out = new CTmGearMaterialManager();
     return S_OK;
+}
+
+ULONG GearMaterialRowKey(ITmGearMaterialManager* manager, INT row) {
+    auto* own = dynamic_cast<CTmGearMaterialManager*>(manager);
+    return own ? own->KeyOf(row) : 0;
+}
+
+INT GearMaterialKeyRow(ITmGearMaterialManager* manager, ULONG key) {
+    auto* own = dynamic_cast<CTmGearMaterialManager*>(manager);
+    return own ? own->RowOf(key) : -1;
 }
 
 double ParseTableId(LPCWSTR text) {

@@ -139,6 +139,10 @@ void CGearPartDlg::FieldToItem(int control, int item) {
     SetParamItemFromText(DialogItemText(*this, control), m_pItems[item]);
 }
 
+bool CGearPartDlg::CheckNumberField(int control, int item) {
+    return m_pItems[item].kind != kTmParamNumber || CheckNumberItems(*this, &control, 1);
+}
+
 void CGearPartDlg::SetReadOnly(int control, bool readOnly) {
     SendDlgItemMessage(control, EM_SETREADONLY, readOnly ? TRUE : FALSE);
 }
@@ -276,9 +280,28 @@ BOOL CGearPartDlg::OnToolTipText(UINT, NMHDR* header, LRESULT* result) {
 // ---------------------------------------------------------------------------------------------
 // OK, Cancel and closing.
 
+// The further parameters' value cells of number items: the first that holds no number is
+// selected and named: false.
+bool CGearPartDlg::CheckListNumbers() {
+    int i = m_kind.minItems;
+    for (HTREEITEM row = m_list.GetChildItem(TVI_ROOT); row && i < m_nItems - 1; row = m_list.GetNextSiblingItem(row), i += 2) {
+        const CString text = m_list.GetItemText(row, kColValue);
+        if (m_pItems[i].kind != kTmParamNumber || IsNumberText(text))
+            continue;
+        m_list.SelectItem(row);
+        m_list.EnsureVisible(row);
+        SayNotANumber(this, text);
+        return false;
+    }
+    return true;
+}
+
 // The values go back into the items (the names of the further parameters stay), then the part
-// follows the chosen analysis.
+// follows the chosen analysis. A number field or cell holding no number keeps the dialog open
+// and every item as it was.
 void CGearPartDlg::OnOK() {
+    if (!CheckFields() || !CheckListNumbers())
+        return;
     WriteFields();
     TmParamItem& pinion = m_pItems[m_kind.pinionItem];
     pinion.number = IsDialogItemChecked(*this, m_kind.gear) ? 0.0 : 1.0;

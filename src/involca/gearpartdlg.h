@@ -51,6 +51,8 @@ protected:
 
     // What each kind does itself.
     virtual void LoadFields() = 0;
+    // Every field WriteFields reads for a number item holds a number (CheckNumberField).
+    virtual bool CheckFields() = 0;
     virtual void WriteFields() = 0;
     // The fields an analysis fills, editable again without one.
     virtual void UnlockFields() = 0;
@@ -70,6 +72,9 @@ protected:
     void RunAnalysisWizard();
     void ItemToField(int item, int control);
     void FieldToItem(int control, int item);
+    // The field of a number item refuses a text that is no number: the person is told, the
+    // field gets the focus: false.
+    bool CheckNumberField(int control, int item);
     // The part of the dialog with one reference; null when it has no part interface.
     ITmIfaceEB98CA4F* Part();
     void SetReadOnly(int control, bool readOnly);
@@ -91,6 +96,7 @@ protected:
 private:
     void InsertColumns();
     void FillList();
+    bool CheckListNumbers();
     void BuildMenu();
     bool OnMenuCommand(UINT command);
     void LinkPart();

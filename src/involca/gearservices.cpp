@@ -1,6 +1,8 @@
 // The services the calculators and the dialogs share.
 #include "gearservices.h"
 
+#include <cmath>
+
 #include "dlgbevelgeom.h"
 #include "dlgbevelinit.h"
 #include "dlggearsresult.h"
@@ -135,7 +137,8 @@ bool IsNumberText(LPCWSTR text) {
         if (SkipDigits(at) == 0)
             return false;
     }
-    return *at == 0;
+    // "1e400" is written like a number but no double holds it.
+    return *at == 0 && std::isfinite(ParseDouble(text));
 }
 
 void ParamItemToText(TrmStringW& text, const TmParamItem& item) {

@@ -43,8 +43,9 @@ TrmStringW FormatDouble(double value);
 // A number typed with "." or "," as the decimal separator; text that is no number reads as 0.
 double ParseDouble(LPCWSTR text);
 INT ParseInt(LPCWSTR text);
-// True when the whole text, blanks around it aside, is a number in either decimal separator:
-// a sign, digits with at most one "." or ",", and an exponent ("1e-06", as "%g" writes it).
+// True when the whole text, blanks around it aside, is a finite number in either decimal
+// separator: a sign, digits with at most one "." or ",", and an exponent ("1e-06", as "%g"
+// writes it).
 bool IsNumberText(LPCWSTR text);
 bool IsEqualInterfaceId(REFIID first, REFIID second);
 

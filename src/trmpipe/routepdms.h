@@ -69,6 +69,9 @@ PdmsFrame ComputeBranchFrame(const PdmsBranch& branch, const TmGeTol& tolerance)
 // The arc of a bend between its ends, tangent to the lines from its corner; false when the ends
 // and the corner are on one line.
 bool PdmsBendArc(const PdmsBend& bend, TmGeCircArc3d& arc);
+// Whether the bend's radius is one its ends can have: positive, and the distance of both ends
+// from the centre where their tangents' normals meet.
+bool PdmsBendFitsItsEnds(const PdmsBend& bend);
 
 // The branch's route points (one per node, with the route's axes) and segments (straight tubes,
 // bend arcs) added to the route; the nodes keep their route point ids. The number of segments.

@@ -93,9 +93,9 @@ PdmsFrame ComputeBranchFrame(const PdmsBranch& branch, const TmGeTol& tolerance)
     return frame;
 }
 
-// The centre is where the normals of the two tangents at the ends meet; the arc runs from the
-// start to the end about it with the bend's own radius.
-bool PdmsBendArc(const PdmsBend& bend, TmGeCircArc3d& arc) {
+// The centre is where the normals of the two tangents at the ends meet; false when the ends and
+// the corner are on one line.
+bool BendCentre(const PdmsBend& bend, TmGePoint3d& centre) {
     const TmGeVector3d a = bend.start - bend.corner, b = bend.end - bend.corner;
     TmGeVector3d n = a.crossProduct(b);
     if (n.length() <= 1e-12)
@@ -107,10 +107,31 @@ bool PdmsBendArc(const PdmsBend& bend, TmGeCircArc3d& arc) {
     if (denominator <= 1e-24)
         return false;
     const double t = (bend.end - bend.start).crossProduct(d2).dotProduct(across) / denominator;
-    const TmGePoint3d centre = bend.start + d1 * t;
+    centre = bend.start + d1 * t;
+    return true;
+}
+
+// The arc runs from the start to the end about the centre with the bend's own radius.
+bool PdmsBendArc(const PdmsBend& bend, TmGeCircArc3d& arc) {
+    TmGePoint3d centre;
+    if (!BendCentre(bend, centre))
+        return false;
     const TmGeVector3d u1 = bend.start - centre, u2 = bend.end - centre;
     arc.set(centre, u1.crossProduct(u2).normal(), u1.normal(), bend.radius, 0, u1.angleTo(u2));
     return true;
+}
+
+bool PdmsBendFitsItsEnds(const PdmsBend& bend) {
+    TmGePoint3d centre;
+    if (!(bend.radius > 0) || !std::isfinite(bend.radius) || !BendCentre(bend, centre))
+        return false;
+    // The files round their coordinates: a radius within a thousandth of the ends' is theirs.
+    const double tolerance = std::max(1e-2, 1e-3 * bend.radius);
+    const auto fits = [&](const TmGePoint3d& end) {
+        const double distance = (end - centre).length();
+        return std::isfinite(distance) && std::fabs(distance - bend.radius) <= tolerance;
+    };
+    return fits(bend.start) && fits(bend.end);
 }
 
 INT BuildBranchGeometry(PdmsBranch& branch, TmRouteManager& route) {

@@ -80,8 +80,10 @@ const char* TakeDigits(const char* at, unsigned long long& digits) {
 // is the correctly rounded value that from_chars gives. False for anything else, which the full
 // reading takes.
 bool ParsePlainDecimal(const char* text, const char* end, double& value) {
-    const char* at = text + (*text == '+' ? 1 : 0);
-    const bool negative = *at == '-';
+    const bool plus = *text == '+';
+    const char* at = text + (plus ? 1 : 0);
+    // A sign after a sign is no number.
+    const bool negative = !plus && *at == '-';
     at += negative ? 1 : 0;
     // Unsigned: a long run of digits wraps (and is then refused by its count) instead of overflowing.
     unsigned long long digits = 0;
@@ -130,6 +132,9 @@ bool ParsePlainDecimal(const char* text, const char* end, double& value) {
         digits = number;
     }
     const char* begin = digits[0] == '+' ? digits + 1 : digits;
+    // from_chars takes a '-' after the '+' taken off: a sign after a sign is no number.
+    if (begin != digits && (*begin == '-' || *begin == '+'))
+        return false;
     const char* digitsEnd = digits + length;
     const auto [stop, error] = std::from_chars(begin, digitsEnd, value);
     return error == std::errc() && stop == digitsEnd && std::isfinite(value);
@@ -268,8 +273,10 @@ bool ReadPoint(const PartChildren& children, PartChild child, TmGePoint3d& point
     return true;
 }
 
+// Every single value of a part is a size: a diameter, a wall or a radius. One that is not
+// positive describes no part, which is then skipped as an incomplete one is.
 bool ReadValue(const PartChildren& children, PartChild child, double& value) {
-    if (!children.read[child])
+    if (!children.read[child] || !(children.values[child][0] > 0))
         return false;
     value = children.values[child][0];
     return true;
@@ -281,7 +288,8 @@ bool ReadSizes(const PartChildren& children, PdmsTubi& part) {
 
 bool ReadBend(const PartChildren& children, PdmsBend& bend) {
     return ReadPoint(children, kChildPos, bend.corner) && ReadValue(children, kChildDia, bend.diameter) &&
-           ReadValue(children, kChildThk, bend.wall) && ReadValue(children, kChildRadi, bend.radius);
+           ReadValue(children, kChildThk, bend.wall) && ReadValue(children, kChildRadi, bend.radius) &&
+           PdmsBendFitsItsEnds(bend);
 }
 
 bool ReadTee(const PartChildren& children, PdmsTee& tee) {
@@ -613,7 +621,7 @@ private:
 bool ReadWholeFile(const TrmStringW& name, std::string& content, TrmStringW& reason) {
     const HANDLE file = CreateFileW(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        reason = u"The file cannot be opened.";
+        reason = ResString(IDS_PDMS_CANNOT_OPEN);
         return false;
     }
     DWORD high = 0;
@@ -621,21 +629,53 @@ bool ReadWholeFile(const TrmStringW& name, std::string& content, TrmStringW& rea
     const long long size = (static_cast<long long>(high) << 32) | low;
     bool read = size <= kPdmsMaxFileBytes;
     if (!read) {
-        reason = u"The file is larger than 64 MB.";
+        reason = ResString(IDS_PDMS_TOO_LARGE);
     } else {
         content.resize(static_cast<size_t>(size));
         DWORD got = 0;
         read = size == 0 || (ReadFile(file, content.data(), static_cast<DWORD>(size), &got, nullptr) && got == size);
         if (!read)
-            reason = u"The file cannot be read.";
+            reason = ResString(IDS_PDMS_CANNOT_READ);
     }
     CloseHandle(file);
     return read;
 }
 
+// The file's text in UTF-8 for the reading, or false with the reason.
+bool TakeDeclaredEncoding(std::string& content, TrmStringW& reason) {
+    std::string encoding;
+    switch (ConvertDeclaredEncoding(content, encoding)) {
+    case XmlEncodingResult::kUnknown:
+        reason.Format(ResString(IDS_PDMS_UNKNOWN_ENCODING), Wide(encoding).GetString());
+        return false;
+    case XmlEncodingResult::kBadBytes:
+        reason.Format(ResString(IDS_PDMS_BAD_BYTES), Wide(encoding).GetString());
+        return false;
+    default:
+        return true;
+    }
+}
+
 long LineOf(const std::string& content, ptrdiff_t offset) {
     const auto end = content.begin() + std::min<ptrdiff_t>(std::max<ptrdiff_t>(offset, 0), content.size());
     return 1 + static_cast<long>(std::count(content.begin(), end, '\n'));
+}
+
+// Why the file is refused, in the session's language; the library's own words follow its
+// reason in parentheses.
+TrmStringW RefusalText(const XmlFailure& failure, long line) {
+    const TrmStringW libraryReason = Wide(failure.reason);
+    TrmStringW text;
+    switch (failure.fault) {
+    case XmlFault::kTagsMismatch:
+        text.Format(ResString(IDS_PDMS_TAGS_MISMATCH), line, libraryReason.GetString());
+        break;
+    case XmlFault::kNoRoot: text = ResString(IDS_PDMS_NO_ELEMENT); break;
+    case XmlFault::kSecondRoot: text.Format(ResString(IDS_PDMS_AFTER_ROOT), line); break;
+    case XmlFault::kZeroByte: text.Format(ResString(IDS_PDMS_ZERO_BYTE), line); break;
+    default: text.Format(ResString(IDS_PDMS_NOT_XML), line, libraryReason.GetString()); break;
+    }
+    return text;
 }
 
 }  // namespace
@@ -689,7 +729,7 @@ INT CTmPDMSTool::Parse() {
     if (fileName.IsEmpty())
         return E_UNEXPECTED;
     std::string content;
-    if (!ReadWholeFile(fileName, content, errorText)) {
+    if (!ReadWholeFile(fileName, content, errorText) || !TakeDeclaredEncoding(content, errorText)) {
         TrmStringW text;
         text.Format(u"PDMS ERROR : %s", errorText.GetString());
         Trace(text);
@@ -705,10 +745,10 @@ INT CTmPDMSTool::Parse() {
     PdmsReader parsed(branches);
     XmlFailure failure;
     if (!ParseXmlTags(content, parsed, failure)) {
-        const TrmStringW reason = Wide(failure.reason);
-        errorText.Format(u"%s (line %ld)", reason.GetString(), LineOf(content, failure.offset));
+        const long line = LineOf(content, failure.offset);
+        errorText = RefusalText(failure, line);
         TrmStringW text;
-        text.Format(u"PDMS ERROR : %s; SOURCE = line %ld.", reason.GetString(), LineOf(content, failure.offset));
+        text.Format(u"PDMS ERROR : %s; SOURCE = line %ld.", Wide(failure.reason).GetString(), line);
         Trace(text);
         return E_FAIL;
     }

@@ -3,8 +3,13 @@
 // same way, it leaves to the library.
 #include "routepdmsxml.h"
 
+#include <iconv.h>
+#include <strings.h>
+
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include <pugixml.hpp>
@@ -72,6 +77,87 @@ bool StartsWith(const char* at, std::string_view prefix) {
     return std::strncmp(at, prefix.data(), prefix.size()) == 0;
 }
 
+bool SameName(std::string_view name, std::string_view known) {
+    return name.size() == known.size() && strncasecmp(name.data(), known.data(), known.size()) == 0;
+}
+
+bool IsUtf8Name(std::string_view name) {
+    return SameName(name, "utf-8") || SameName(name, "utf8");
+}
+
+// The encodings the library reads itself, by their declared names.
+bool LibraryReads(std::string_view name) {
+    for (const std::string_view known : {"utf-8", "utf8", "utf-16", "utf16", "utf-32", "utf32", "iso-8859-1",
+                                         "iso8859-1", "latin1"})
+        if (SameName(name, known))
+            return true;
+    return false;
+}
+
+// The encoding's value in a declaration and where it stands; an empty value when none is
+// named, nothing when the declaration names one twice or leaves the value open.
+struct EncodingName {
+    std::string_view value;
+    size_t offset = 0;  // of the value in the declaration
+};
+
+// Where the pseudo-attribute "encoding" stands in a declaration: after a blank, followed by
+// blanks and '='; npos when none does.
+size_t FindEncodingAttribute(std::string_view declaration, size_t from) {
+    for (size_t named = declaration.find("encoding", from); named != std::string_view::npos;
+         named = declaration.find("encoding", named + 1)) {
+        size_t after = named + 8;
+        while (after < declaration.size() && IsSpace(declaration[after]))
+            ++after;
+        if (named > 0 && IsSpace(declaration[named - 1]) && after < declaration.size() && declaration[after] == '=')
+            return named;
+    }
+    return std::string_view::npos;
+}
+
+std::optional<EncodingName> FindEncodingName(std::string_view declaration) {
+    const size_t named = FindEncodingAttribute(declaration, 0);
+    if (named == std::string_view::npos)
+        return EncodingName{};
+    if (FindEncodingAttribute(declaration, named + 1) != std::string_view::npos)
+        return std::nullopt;
+    size_t at = declaration.find('=', named) + 1;
+    while (at < declaration.size() && IsSpace(declaration[at]))
+        ++at;
+    if (at >= declaration.size() || (declaration[at] != '"' && declaration[at] != '\''))
+        return std::nullopt;
+    const size_t close = declaration.find(declaration[at], at + 1);
+    if (close == std::string_view::npos)
+        return std::nullopt;
+    return EncodingName{declaration.substr(at + 1, close - at - 1), at + 1};
+}
+
+// The declaration at the start of a text of bytes (after a UTF-8 mark), without its "<?xml"
+// and "?>", and where it starts; nothing when the text has none.
+std::optional<std::pair<std::string_view, size_t>> LeadingDeclaration(std::string_view text) {
+    const size_t start = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    if (text.substr(start, 5) != "<?xml" || text.size() <= start + 5 || !IsSpace(text[start + 5]))
+        return std::nullopt;
+    const size_t end = text.find("?>", start);
+    if (end == std::string_view::npos)
+        return std::nullopt;
+    return std::make_pair(text.substr(start + 5, end - start - 5), start + 5);
+}
+
+// The text converted from `from` to UTF-8 whole; false for bytes the encoding does not have.
+bool ConvertToUtf8(iconv_t converter, std::string& text) {
+    std::string converted(text.size() * 4 + 16, '\0');
+    char* in = text.data();
+    size_t inLeft = text.size();
+    char* out = converted.data();
+    size_t outLeft = converted.size();
+    if (iconv(converter, &in, &inLeft, &out, &outLeft) == static_cast<size_t>(-1) || inLeft != 0)
+        return false;
+    converted.resize(converted.size() - outLeft);
+    text.swap(converted);
+    return true;
+}
+
 class PlainScanner {
 public:
     PlainScanner(const std::string& text, XmlTagSink& sink)
@@ -95,7 +181,8 @@ public:
                     return false;
                 continue;
             }
-            if (*m_at != '<' || !IsNameStart(m_at[1]) || !Element())
+            // A second element is refused by the library's reading, with its place.
+            if (element || *m_at != '<' || !IsNameStart(m_at[1]) || !Element())
                 return false;
             element = true;
         }
@@ -126,21 +213,10 @@ private:
         m_at += end + 2;
         if (declaration.find('<') != std::string_view::npos)
             return false;
-        const size_t named = declaration.find("encoding");
-        if (named == std::string_view::npos)
-            return true;
-        if (declaration.find("encoding", named + 1) != std::string_view::npos)
+        const std::optional<EncodingName> named = FindEncodingName(declaration);
+        if (!named)
             return false;
-        std::string_view value = declaration.substr(named + 8);
-        while (!value.empty() && (IsSpace(value.front()) || value.front() == '=' || value.front() == '"' ||
-                                  value.front() == '\''))
-            value.remove_prefix(1);
-        const size_t close = value.find_first_of("\"'");
-        if (close == std::string_view::npos)
-            return false;
-        value = value.substr(0, close);
-        return (value.size() == 5 && strncasecmp(value.data(), "utf-8", 5) == 0) ||
-               (value.size() == 4 && strncasecmp(value.data(), "utf8", 4) == 0);
+        return named->value.empty() || IsUtf8Name(named->value);
     }
 
     // The element at '<' whole: its start, its content and its end.
@@ -280,6 +356,46 @@ void WalkElements(pugi::xml_node root, XmlTagSink& sink) {
     }
 }
 
+// The library takes several elements at the top, and text beside them, and reads a text of
+// bytes only up to a 0 byte: none of these is an XML document.
+bool IsOneDocument(const std::string& text, const pugi::xml_document& document, pugi::xml_encoding encoding,
+                   XmlFailure& failure) {
+    if (encoding == pugi::encoding_utf8 || encoding == pugi::encoding_latin1) {
+        if (const void* zero = std::memchr(text.data(), '\0', text.size())) {
+            failure.fault = XmlFault::kZeroByte;
+            failure.offset = static_cast<const char*>(zero) - text.data();
+            return false;
+        }
+    }
+    bool element = false;
+    for (pugi::xml_node node = document.first_child(); node; node = node.next_sibling()) {
+        const pugi::xml_node_type type = node.type();
+        if (type != pugi::node_element && type != pugi::node_pcdata && type != pugi::node_cdata)
+            continue;
+        if (element || type != pugi::node_element) {
+            failure.fault = XmlFault::kSecondRoot;
+            // A text's place is its first character that is no blank.
+            size_t offset = static_cast<size_t>(std::max<std::ptrdiff_t>(node.offset_debug(), 0));
+            while (offset < text.size() && IsSpace(text[offset]))
+                ++offset;
+            failure.offset = static_cast<std::ptrdiff_t>(offset);
+            return false;
+        }
+        element = true;
+    }
+    if (!element)
+        failure.fault = XmlFault::kNoRoot;
+    return element;
+}
+
+XmlFault FaultOf(pugi::xml_parse_status status) {
+    switch (status) {
+    case pugi::status_end_element_mismatch: return XmlFault::kTagsMismatch;
+    case pugi::status_no_document_element: return XmlFault::kNoRoot;
+    default: return XmlFault::kSyntax;
+    }
+}
+
 }  // namespace
 
 bool ScanPlainXml(const std::string& text, XmlTagSink& sink) {
@@ -288,13 +404,42 @@ bool ScanPlainXml(const std::string& text, XmlTagSink& sink) {
 
 bool ParseXmlTags(const std::string& text, XmlTagSink& sink, XmlFailure& failure) {
     pugi::xml_document document;
-    // No parse_doctype: a document type declaration is skipped whole.
-    const pugi::xml_parse_result parsed = document.load_buffer(text.data(), text.size(), pugi::parse_default);
+    // No parse_doctype: a document type declaration is skipped whole. Read as a fragment, the
+    // text beside the document element is kept, so that it can be refused.
+    const pugi::xml_parse_result parsed =
+        document.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_fragment);
     if (!parsed) {
+        failure.fault = FaultOf(parsed.status);
         failure.reason = parsed.description();
         failure.offset = parsed.offset;
         return false;
     }
+    if (!IsOneDocument(text, document, parsed.encoding, failure))
+        return false;
     WalkElements(document, sink);
     return true;
+}
+
+XmlEncodingResult ConvertDeclaredEncoding(std::string& text, std::string& encoding) {
+    encoding.clear();
+    const auto declaration = LeadingDeclaration(text);
+    if (!declaration)
+        return XmlEncodingResult::kKept;
+    const std::optional<EncodingName> named = FindEncodingName(declaration->first);
+    if (!named || named->value.empty() || LibraryReads(named->value))
+        return XmlEncodingResult::kKept;
+    encoding = named->value;
+    const size_t valueAt = declaration->second + named->offset;
+    const iconv_t converter = iconv_open("UTF-8", encoding.c_str());
+    if (converter == reinterpret_cast<iconv_t>(-1))
+        return XmlEncodingResult::kUnknown;
+    // The declaration is ASCII in every encoding read here: it is put back naming UTF-8.
+    const std::string head = text.substr(0, valueAt) + "UTF-8";
+    std::string body = text.substr(valueAt + encoding.size());
+    const bool converted = ConvertToUtf8(converter, body);
+    iconv_close(converter);
+    if (!converted)
+        return XmlEncodingResult::kBadBytes;
+    text = head + body;
+    return XmlEncodingResult::kConverted;
 }

@@ -25,18 +25,36 @@ protected:
     ~XmlTagSink() = default;
 };
 
-// The tags of plain XML: one or more elements, blanks, comments, CDATA, text without '<' in
+// The tags of plain XML: one element, blanks, comments, CDATA, text without '<' in
 // elements, attributes without references or line breaks, an XML declaration at the start
 // naming UTF-8 if anything, a UTF-8 byte order mark. False for anything else, right or wrong,
 // after some of the tags may have been given. Whatever is read here the library reads too, to
 // the same tags.
 bool ScanPlainXml(const std::string& text, XmlTagSink& sink);
 
+// Why a file is refused, for the reader's own texts; the library's reason is kept beside it.
+enum class XmlFault {
+    kSyntax,        // the library's refusal
+    kTagsMismatch,  // an end tag that is not the open element's
+    kNoRoot,        // no element at all
+    kSecondRoot,    // an element or text after the document's element
+    kZeroByte,      // a 0 byte in a text of bytes
+};
+
 struct XmlFailure {
-    std::string reason;
+    XmlFault fault = XmlFault::kSyntax;
+    std::string reason;         // the library's words, when it refused the file
     std::ptrdiff_t offset = 0;  // in the text
 };
 
-// The tags of any XML the library takes (no document type is read, so no entity it declares
-// is expanded); false with the reason and place of a refusal, before any tag is given.
+// The tags of well-formed XML the library takes (no document type is read, so no entity it
+// declares is expanded): one document element, nothing after it but comments and blanks;
+// false with the reason and place of a refusal, before any tag is given.
 bool ParseXmlTags(const std::string& text, XmlTagSink& sink, XmlFailure& failure);
+
+enum class XmlEncodingResult { kKept, kConverted, kUnknown, kBadBytes };
+
+// A text whose XML declaration names an encoding the library does not read (windows-1251,
+// KOI8-R, ISO-8859-5, ...) turned into UTF-8, its declaration then naming UTF-8. `encoding`
+// gets the name declared. Texts in UTF-8, UTF-16, UTF-32 or Latin-1 are kept as they are.
+XmlEncodingResult ConvertDeclaredEncoding(std::string& text, std::string& encoding);

@@ -61,10 +61,12 @@ protected:
 
     // The same with the script's text.
     int PlayText(const std::string& text, trm::HostIdentity host, const std::string& document,
-                 std::function<void(ITmDocument&)> inspect = nullptr) {
+                 std::function<void(ITmDocument&)> inspect = nullptr,
+                 trm::host::Language language = trm::host::Language::English) {
         gInspect = std::move(inspect);
         HostOptions options;
         options.host = host;
+        options.language = language;
         options.document = TempDir() + "/" + document;
         options.script = TempDir() + "/session.trms";
         std::ofstream(options.script) << text << "command inspect\n";

@@ -11,6 +11,7 @@
 #include "trmtypes.h"
 #include "trmtest/fixture.h"
 #include "win/resource.h"
+#include "win/shell.h"
 #include "win/text.h"
 
 namespace {
@@ -118,6 +119,9 @@ public:
             return E_FAIL;
         if (name == u"trace")
             SendTrace();
+        // A plug-in handing its export to the system to open.
+        if (name == u"open" && args.size() == 1)
+            ShellExecuteW(nullptr, u"open", args[0].c_str(), nullptr, nullptr, SW_SHOW);
         return name == u"nosuch" ? std::nullopt : std::optional<HRESULT>(S_OK);
     }
     Strings calls;
@@ -206,6 +210,45 @@ TEST_F(HostTest, PlayRunsAnotherScriptsActionsNext) {
     EXPECT_NE(m_err.str().find("play cannot read"), std::string::npos) << m_err.str();
 }
 
+// A relative name a script plays is looked for beside that script, wherever trmhost runs.
+TEST_F(HostTest, PlayLooksForAFileBesideThePlayingScript) {
+    std::filesystem::create_directory(TempDir() + "/scripts");
+    std::ofstream(TempDir() + "/scripts/outer.trms") << "play \"inner.trms\"\n";
+    std::ofstream(TempDir() + "/scripts/inner.trms") << "command route 2\n";
+    std::ofstream(TempDir() + "/inner.trms") << "command route 9\n";
+    const WorkingFolder folder(TempDir());
+    HostOptions options;
+    options.script = "scripts/outer.trms";
+    EXPECT_EQ(RunHost(options), trm::host::kExitOk) << m_err.str();
+    EXPECT_EQ(m_dispatcher.calls, Strings{"route 2"});
+}
+
+// Scripts that each play the next, thousands deep, would take the stack: the chain is refused
+// past a depth, by name, before anything loads; a chain within it plays.
+TEST_F(HostTest, AChainOfPlayedScriptsIsRefusedPastItsDepth) {
+    const std::string chain = TempDir() + "/chain";
+    std::filesystem::create_directory(chain);
+    auto write = [&](int length) {
+        for (int i = 0; i < length; ++i) {
+            std::ofstream script(chain + "/p" + std::to_string(i) + ".trms");
+            script << (i + 1 < length ? "play \"p" + std::to_string(i + 1) + ".trms\"\n" : "command route\n");
+        }
+    };
+    HostOptions options;
+    options.script = chain + "/p0.trms";
+    write(32);
+    EXPECT_EQ(RunHost(options), trm::host::kExitOk) << m_err.str();
+    EXPECT_EQ(m_dispatcher.calls, Strings{"route"});
+
+    write(5000);
+    EXPECT_EQ(RunHost(options), trm::host::kExitUsage);
+    const std::string error = m_err.str();
+    EXPECT_NE(error.find("line 1: play of 'p32.trms' is refused: scripts may play one another at most 32 deep\n"),
+              std::string::npos)
+        << error;
+    EXPECT_EQ(m_dispatcher.calls.size(), 1u);
+}
+
 // Scripts that play themselves, or each other, would play for ever: the cycle is refused before
 // anything loads, naming each file on the way and its line.
 TEST_F(HostTest, APlayCycleIsRefusedNamingTheFilesAndLines) {
@@ -273,8 +316,57 @@ TEST_F(HostTest, ALongScriptLineIsCutInItsMessage) {
     EXPECT_NE(m_err.str().find("... (1048576 characters)'"), std::string::npos) << m_err.str().substr(0, 400);
 
     m_err.str("");
-    EXPECT_EQ(RunScript("pick 1,2," + std::string(1 << 20, '3') + "\n"), trm::host::kExitFailed);
+    EXPECT_EQ(RunScript("pick 1,2," + std::string(1 << 20, '3') + "\n"), trm::host::kExitUsage);
     EXPECT_LT(m_err.str().size(), 600u) << m_err.str().substr(0, 600);
+}
+
+// Scripts are UTF-8: one with a byte order mark plays; one in another code page is refused at its
+// line rather than storing its bytes as replacement characters.
+TEST_F(HostTest, AScriptIsReadAsUtf8) {
+    const std::string resources = TRM_HOST_RESOURCES_DIR;
+    HostOptions options;
+    options.script = resources + "/trmhost-script-bom.trms";
+    EXPECT_EQ(RunHost(options), trm::host::kExitOk) << m_err.str();
+    EXPECT_EQ(m_dispatcher.calls, Strings{"objects"});
+
+    options.script = resources + "/trmhost-script-cp1251.trms";
+    EXPECT_EQ(RunHost(options), trm::host::kExitUsage);
+    EXPECT_EQ(m_err.str(), "trmhost: script: line 1: the line is not UTF-8 text (byte 0xCF at column 88); a script is "
+                           "read as UTF-8\n");
+    EXPECT_EQ(m_dispatcher.calls.size(), 1u);
+}
+
+// At the terminal a mistyped or failed command is reported and the session goes on.
+TEST_F(HostTest, AtTheTerminalAFailedCommandIsReportedAndTheSessionGoesOn) {
+    m_in.str("command broken\ncommand nosuch\ncommand route\n");
+    EXPECT_EQ(RunHost(HostOptions()), trm::host::kExitFailed);
+    EXPECT_EQ(m_dispatcher.calls, (Strings{"broken", "nosuch", "route"}));
+    EXPECT_EQ(m_err.str(), "trmhost: command \"broken\" failed (E_FAIL, 0x80004005)\n"
+                           "trmhost: unknown command \"nosuch\" (\"command help\" lists the commands)\n");
+}
+
+// A file a plug-in hands to the system to open is named, with what it is, on standard output.
+TEST_F(HostTest, AFileHandedToTheSystemIsNamed) {
+    const WorkingFolder folder(TempDir());
+    EXPECT_EQ(RunScript("command open \"bends.TXT\"\ncommand open \"" + TempDir() + "/spec.xlsx\"\n"), 0)
+        << m_err.str();
+    EXPECT_EQ(m_out.str(), "trmhost: a text file to look at: " + TempDir() + "/bends.TXT\n"
+                           "trmhost: a workbook to look at: " + TempDir() + "/spec.xlsx\n");
+}
+
+// A settings folder that is a file keeps nothing: said once, at the start.
+TEST_F(HostTest, ASettingsFolderThatIsAFileIsSaidAtTheStart) {
+    const std::string file = TempDir() + "/settings-file";
+    std::ofstream(file) << "not a folder";
+    setenv("TRM_SETTINGS_DIR", file.c_str(), 1);
+    const int exit = RunScript("command route\n");
+    setenv("TRM_SETTINGS_DIR", TempDir().c_str(), 1);
+    EXPECT_EQ(exit, trm::host::kExitOk);
+    EXPECT_EQ(m_err.str().rfind("trmhost: the settings folder " + file +
+                                    " is of no use: it is a file, not a folder; the settings of this session are not kept\n",
+                                0),
+              0u)
+        << m_err.str();
 }
 
 TEST_F(HostTest, BadScriptIsRefusedBeforeAnythingLoads) {

@@ -17,7 +17,9 @@
 #include "tmtyp/parametricpart.h"
 #include "trmhost/host.h"
 #include "trmhost/platformsession.h"
+#include "trmtest/dialogpicture.h"
 #include "trmtest/fixture.h"
+#include "win/pictureobserver.h"
 #include "win/text.h"
 
 #include "examplesession.h"
@@ -25,14 +27,34 @@
 namespace {
 
 // The gear examples on the DWG-type host, with the lines a person adds in the same session.
+// Every dialog picture a play takes is looked at as it is written: what a person reads in it
+// is whole, and nothing stands on anything else (trm::test::TextFitFaults).
 class GearExample : public ExampleSession {
 protected:
     int Play(const std::string& example, const std::string& more, std::function<void(ITmDocument&)> look) {
-        return PlayText("play \"" + std::string(TRM_EXAMPLES_DIR) + "/" + example + "\"\n" + more, trm::kDwgHost,
-                        "gears.trmdoc", std::move(look));
+        return PlayChecked("play \"" + std::string(TRM_EXAMPLES_DIR) + "/" + example + "\"\n" + more, example,
+                           std::move(look));
+    }
+
+    int PlayChecked(const std::string& script, const std::string& what, std::function<void(ITmDocument&)> look,
+                    trm::host::Language language = trm::host::Language::English) {
+        std::vector<std::string> faults;
+        m_pictures = 0;
+        trm::SetPictureObserver([&](HWND window, const std::string& path) {
+            ++m_pictures;
+            for (const std::string& fault : trm::test::TextFitFaults(window))
+                faults.push_back(std::filesystem::path(path).filename().string() + ": " + fault);
+        });
+        const int exit = PlayText(script, trm::kDwgHost, "gears.trmdoc", std::move(look), language);
+        trm::SetPictureObserver(nullptr);
+        for (const std::string& fault : faults)
+            ADD_FAILURE() << what << ": " << fault;
+        return exit;
     }
 
     bool Pictured(const char* name) const { return std::filesystem::exists(TempDir() + "/build/demo/" + name); }
+
+    int m_pictures = 0;
 };
 
 // The analyses of the document by name, with one reference each (released by the caller).
@@ -190,6 +212,73 @@ TEST_F(GearExample, TheInputDialogsHelpersLeaveTheirWorkInTheAnalyses) {
                                 "gear_material_values.png", "gear_set_editor.png", "gear_parameter_editor.png",
                                 "gear_distance_conflict.png"})
         EXPECT_TRUE(Pictured(picture)) << picture;
+}
+
+// The martempered 40Х, the gear's steel, corrected in the materials list opened from the
+// pinion's button: the gear keeps that steel with its new hardness and the analysis is made
+// with it, not with the other 40Х of the list. The reproducer, closed with "Analysis".
+TEST_F(GearExample, AWheelKeepsItsSteelWhenTheSteelIsCorrectedInTheList) {
+    std::ifstream file(std::string(TRM_HOST_RESOURCES_DIR) + "/trmhost-gear-steel-edit-switches.trms");
+    std::stringstream text;
+    text << file.rdbuf();
+    std::string script = text.str();
+    const std::string cancelled = "  click cancel\nend\n";
+    const std::size_t at = script.rfind(cancelled);
+    ASSERT_NE(at, std::string::npos);
+    script.replace(at, cancelled.size(), "  click ok\nend\ndialog 105\n  click ok\nend\n");
+    std::string steel;
+    double treatment = -1, hardness = -1;
+    const int exit = PlayText(script, trm::kDwgHost, "steel.trmdoc", [&](ITmDocument&) {
+        const Analyses all;
+        ASSERT_EQ(all.calculators.size(), 1u);
+        steel = Text(*all.calculators[0], 202);
+        treatment = Param(*all.calculators[0], 203);
+        hardness = Param(*all.calculators[0], 204);
+    });
+    ASSERT_EQ(exit, trm::host::kExitOk) << m_err.str();
+    EXPECT_EQ(steel, "40Х");
+    EXPECT_EQ(treatment, 1);  // martempering
+    EXPECT_EQ(hardness, 250);
+}
+
+// The example's script; in Russian the analysis it starts by its English name is started by
+// the Russian one.
+std::string InLanguage(const char* example, trm::host::Language language) {
+    std::ifstream file(std::string(TRM_EXAMPLES_DIR) + "/" + example);
+    std::stringstream text;
+    text << file.rdbuf();
+    std::string script = text.str();
+    const std::string english = "\"One-stage spur gear transmission analysis\"";
+    const std::size_t at = script.find(english);
+    if (language == trm::host::Language::Russian && at != std::string::npos)
+        script.replace(at, english.size(), "\"Расчёт одноступенчатой цилиндрической зубчатой передачи\"");
+    return script;
+}
+
+// The gear examples' pictures in Russian, and those of the examples no other test here plays
+// in English, each example by a session of its own that remembers nothing of the one before
+// (the parameter sets it stored).
+TEST_F(GearExample, EveryGearPictureShowsItsTextsWholeInBothLanguages) {
+    const struct {
+        const char* example;
+        trm::host::Language language;
+    } plays[] = {
+        {"gears.trms", trm::host::Language::English},      {"gearsteel.trms", trm::host::Language::English},
+        {"gears.trms", trm::host::Language::Russian},      {"gearparts.trms", trm::host::Language::Russian},
+        {"gearinputs.trms", trm::host::Language::Russian}, {"gearsteel.trms", trm::host::Language::Russian},
+    };
+    int sessions = 0;
+    for (const auto& play : plays) {
+        NewProcess();
+        const std::string settings = TempDir() + "/settings-" + std::to_string(++sessions);
+        std::filesystem::create_directories(settings);
+        setenv("TRM_SETTINGS_DIR", settings.c_str(), 1);
+        const std::string what =
+            std::string(play.example) + (play.language == trm::host::Language::Russian ? " (ru)" : " (en)");
+        const int exit = PlayChecked(InLanguage(play.example, play.language), what, nullptr, play.language);
+        ASSERT_EQ(exit, trm::host::kExitOk) << what << "\n" << m_err.str();
+        EXPECT_GT(m_pictures, 0) << what;
+    }
 }
 
 }  // namespace

@@ -51,4 +51,28 @@ TEST_F(ExampleSession, PipeOptionsTypedInThePlatformReachTheNextPipe) {
     EXPECT_EQ(trm::EventsOf("parameters"), expected);
 }
 
+// Options typed wrong are refused in words that name the value and the kind it should be, the
+// value held stays, and typed right they are taken; the new document is said to be made.
+TEST_F(ExampleSession, OptionsTypedWrongAreRefusedAndTheValueHeldStays) {
+    INT objects = 0;
+    ASSERT_EQ(Play("mistakes.trms", trm::kDwgHost, "mistakes.trmdoc",
+                   [&](ITmDocument& document) { objects = document.objectCount(); }),
+              trm::host::kExitOk)
+        << m_err.str();
+    const Strings expected = {
+        "parameter 16002 is 8",
+        "parameter 16002 refused abc (it takes a whole number): it keeps 8",
+        "parameter 16002 refused nan (it takes a whole number): it keeps 8",
+        "parameter 16002 is 6",
+        "parameter 16022 is 30",
+        "parameter 16022 refused big (it takes a whole number): it keeps 30",
+        "parameter 16022 refused 1e999 (it takes a whole number): it keeps 30",
+        "parameter 16022 refused 300 (E_FAIL, 0x80004005): it keeps 30",
+        "parameter 16022 is 12",
+    };
+    EXPECT_EQ(trm::EventsOf("parameters"), expected);
+    EXPECT_EQ(objects, 1);
+    EXPECT_EQ(m_err.str(), "trmhost: a new document " + TempDir() + "/mistakes.trmdoc is made\n");
+}
+
 }  // namespace

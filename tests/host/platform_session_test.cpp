@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +16,10 @@
 #include "trmhost/platformsession.h"
 #include "trmtest/fixture.h"
 #include "win/text.h"
+#include "win/userdriver.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -42,11 +48,25 @@ protected:
         std::ofstream(script) << text;
         return RunScriptFile(script, document);
     }
-    int RunScriptFile(const std::string& script, const std::string& document, trm::HostIdentity kind = trm::kDwgHost) {
+    int RunScriptFile(const std::string& script, const std::string& document, trm::HostIdentity kind = trm::kDwgHost,
+                      trm::host::Language language = trm::host::Language::English) {
         HostOptions options;
         options.script = script;
         options.document = document;
         options.host = kind;
+        options.language = language;
+        return RunHost(options);
+    }
+    // The actions typed at the terminal.
+    int RunTerminal(const std::string& typed, const std::string& document, trm::HostIdentity kind) {
+        m_in.clear();
+        m_in.str(typed);
+        HostOptions options;
+        options.document = document;
+        options.host = kind;
+        return RunHost(options);
+    }
+    int RunHost(const HostOptions& options) {
         trm::host::Host host(options, m_in, m_out, m_err);
         trm::host::PlatformSession platform;
         platform.Attach(host);
@@ -59,6 +79,28 @@ protected:
         std::ofstream(script) << "command Position\npick 10,10,0\nmove 40,25,0\npick 30,20,0\n"
                                  "dialog 3000\ncell 3004 0 5\nkey enter\nkey shift+f\nkey enter\nclose\nend\n";
         return script;
+    }
+
+    // The count of objects the document's file holds, as "objects" lists them.
+    int ObjectsIn(const std::string& document, trm::HostIdentity kind) {
+        const std::string script = TempDir() + "/count.trms";
+        std::ofstream(script) << "command objects\n";
+        EXPECT_EQ(RunScriptFile(script, document, kind), trm::host::kExitOk) << m_err.str();
+        const Strings lines = EventsOf("objects");
+        int count = -1;
+        for (const std::string& line : lines)
+            std::sscanf(line.c_str(), "the document holds %d objects", &count);
+        return count;
+    }
+
+    static std::string Resource(const std::string& name) { return std::string(TRM_HOST_RESOURCES_DIR) + "/" + name; }
+
+    // A copy of a resource in the test's folder, which the test may write.
+    std::string CopyOf(const std::string& name) {
+        const std::string copy = TempDir() + "/" + name;
+        std::filesystem::copy_file(Resource(name), copy);
+        std::filesystem::permissions(copy, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+        return copy;
     }
 
     static std::string FileText(const std::string& path) {
@@ -104,6 +146,34 @@ TEST_F(PlatformSessionTest, AHostCommandThatRefusesItsArgumentsSaysWhatItNeeds) 
         << error;
 }
 
+// Every calculator of the catalogue starts by its name in the session's language: the spur
+// calculators, registered without one, by the kind of analysis they give. The refusal lists
+// every name.
+TEST_F(PlatformSessionTest, EveryAnalysisStartsByItsNameInTheSessionsLanguage) {
+    EXPECT_EQ(RunScript("command analysis \"Spur\"\n"), trm::host::kExitFailed);
+    for (const char* name : {"One-stage bevel gear transmission strength analysis",
+                             "One-stage bevel gear transmission geometric analysis",
+                             "One-stage spur gear transmission analysis",
+                             "Validation test analysis by strength of one-stage spur gear transmission"})
+        EXPECT_NE(m_err.str().find(std::string("\"") + name + "\""), std::string::npos) << name << "\n" << m_err.str();
+    const struct {
+        trm::host::Language language;
+        const char* name;
+        int dialog;
+    } cases[] = {
+        {trm::host::Language::English, "One-stage spur gear transmission analysis", 211},
+        {trm::host::Language::English, "Validation test analysis by strength of one-stage spur gear transmission", 213},
+        {trm::host::Language::Russian, "Расчёт одноступенчатой цилиндрической зубчатой передачи", 211},
+        {trm::host::Language::Russian, "Расчёт на прочность одноступенчатой конической зубчатой передачи", 193},
+    };
+    for (const auto& c : cases) {
+        const std::string script = TempDir() + "/named.trms";
+        std::ofstream(script) << "command analysis \"" << c.name << "\"\ndialog " << c.dialog << "\n  click cancel\nend\n";
+        m_err.str("");
+        EXPECT_EQ(RunScriptFile(script, "", trm::kDwgHost, c.language), trm::host::kExitOk) << c.name << "\n" << m_err.str();
+    }
+}
+
 void RecordLastAngleLength(TRMVariant*) {
     ITmDocument* document = gpTmDocManager->getActiveDocument();
     auto* part = document ? dynamic_cast<ITmIfaceEB98CA4F*>(document->objectByNumber(-1)) : nullptr;
@@ -121,12 +191,16 @@ TEST_F(PlatformSessionTest, PropertyAndGripVerbsReachTheObject) {
               trm::host::kExitOk)
         << m_err.str();
     EXPECT_EQ(gCalls, (Strings{"25.000000"}));
+    m_err.str("");
     EXPECT_EQ(RunScript("command grip last 0 1,0,0\n", path), trm::host::kExitFailed);
-    EXPECT_EQ(m_err.str(), "trmhost: command \"grip\" failed (E_NOTIMPL, 0x80004001)\n");
+    EXPECT_EQ(m_err.str(), "trmhost: command \"grip\" failed (E_NOTIMPL, 0x80004001): the DWG-type host, or what the "
+                           "command works on, does not offer what it needs (--host inventor plays the Inventor-type "
+                           "host)\ntrmhost: the document was not saved: line 1 failed\n");
     m_err.str("");
     EXPECT_EQ(RunScript("command property last-5 rLE1 1\n", path), trm::host::kExitFailed);
-    EXPECT_EQ(m_err.str(), "trmhost: command \"property\" failed (E_INVALIDARG, 0x80070057): property needs an object "
-                           "of the document (a number, last, last-N), a property name and its value\n");
+    EXPECT_EQ(m_err.str(), "trmhost: command \"property\" failed: \"last-5\" is not an object of the document (a number, "
+                           "last or last-N; \"command objects\" lists them)\n"
+                           "trmhost: the document was not saved: line 1 failed\n");
 }
 
 TEST_F(PlatformSessionTest, TheDocumentIsOpenedAtTheStartAndSavedAtTheEnd) {
@@ -208,7 +282,7 @@ TEST_F(PlatformSessionTest, AFileThatIsNoDocumentIsRefusedAndKept) {
     std::ofstream(path, std::ios::binary) << "not a document";
     gpTmContext->registerCommand(trmCmd(RecordCall, u"record", 0));
     EXPECT_EQ(RunScript("command record\n", path), trm::host::kExitFailed);
-    EXPECT_NE(m_err.str().find("trmhost: cannot open the document " + path), std::string::npos) << m_err.str();
+    EXPECT_EQ(m_err.str(), "trmhost: " + path + " is not a document of this program\n");
     EXPECT_TRUE(gCalls.empty());
     EXPECT_EQ(FileText(path), "not a document");
 }
@@ -286,6 +360,187 @@ TEST_F(PlatformSessionTest, AnInsertedPartTakesItsPortsAlong) {
         EXPECT_TRUE(wp1.vector.isEqualTo(c.dir1)) << c.script;
         EXPECT_TRUE(wp2.vector.isEqualTo(c.dir2)) << c.script;
         EXPECT_TRUE(part->origin.isEqualTo(c.wp1)) << c.script;
+    }
+}
+
+// A person at the terminal places two parts and mistypes an erase in between: the mistake is
+// reported, the session goes on, and the document keeps both parts.
+TEST_F(PlatformSessionTest, AMistakeAtTheTerminalCostsNoWork) {
+    const std::string document = CopyOf("hostdocument-route-small.trmdoc");
+    const int before = ObjectsIn(document, trm::kInventorHost);
+    std::ifstream typed(Resource("trmhost-terminal-one-mistake.txt"));
+    std::ostringstream text;
+    text << typed.rdbuf();
+    m_err.str("");
+    EXPECT_EQ(RunTerminal(text.str(), document, trm::kInventorHost), trm::host::kExitFailed);
+    EXPECT_EQ(m_err.str(), "trmhost: command \"erase\" failed: \"99\" is not an object of the document (a number, "
+                           "last or last-N; \"command objects\" lists them)\n");
+    EXPECT_EQ(ObjectsIn(document, trm::kInventorHost), before + 2);
+}
+
+// At the terminal a command that fails after it changed the document leaves it as it was.
+TEST_F(PlatformSessionTest, AFailedCommandAtTheTerminalIsUndone) {
+    gpTmContext->registerCommand(trmCmd(
+        [](TRMVariant*) {
+            gpTmDocManager->getActiveDocument()->setProperty(u"Designation", TRMVariant(u"half done"));
+            trm::GetUserDriver().ReportFailure("the command broke half way");
+        },
+        u"halfway", 0));
+    gpTmContext->registerCommand(trmCmd(RecordDesignation, u"record", 0));
+    const std::string document = TempDir() + "/undone.tdoc";
+    EXPECT_EQ(RunTerminal("command documentProperty Designation kept\ncommand halfway\ncommand record\n", document,
+                          trm::kDwgHost),
+              trm::host::kExitFailed);
+    EXPECT_EQ(gCalls, Strings{"kept"});
+}
+
+// A script is all or nothing: a failed line, its own or one of a script it plays, leaves the
+// document unsaved, and trmhost says which line it was.
+TEST_F(PlatformSessionTest, AFailedScriptSaysTheDocumentWasNotSaved) {
+    const std::string inner = TempDir() + "/inner.trms";
+    std::ofstream(inner) << "command objects\ncommand sheetFormat A9\n";
+    struct Case {
+        std::string script;
+        std::string last;
+    };
+    const Case cases[] = {
+        {"command insertPart 19075000000001.0 0,0,0\ncommand erase 99\ncommand objects\n",
+         "trmhost: the document was not saved: line 2 failed\n"},
+        {"command objects\nplay \"inner.trms\"\n", "trmhost: the document was not saved: line 2 of " + inner + " failed\n"},
+        {"command objects\ncommand nosuch\n", "trmhost: the document was not saved: line 2 failed\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        m_err.str("");
+        const std::string document = TempDir() + "/unsaved.tdoc";
+        EXPECT_EQ(RunScript(c.script, document), trm::host::kExitFailed);
+        const std::string error = m_err.str();
+        EXPECT_EQ(error.substr(error.size() - std::min(error.size(), c.last.size())), c.last) << error;
+        EXPECT_FALSE(std::filesystem::exists(document));
+    }
+}
+
+// The file of --doc is looked at before anything runs: a new one is said to be made, and one
+// that cannot be a document, or a new one that could not be saved where it is named, is
+// refused with the reason.
+TEST_F(PlatformSessionTest, TheDocumentFileIsLookedAtBeforeAnythingRuns) {
+    gpTmContext->registerCommand(trmCmd(RecordCall, u"record", 0));
+    const std::string fifo = TempDir() + "/pipe.trmdoc";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string locked = TempDir() + "/locked";
+    std::filesystem::create_directory(locked);
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    struct Case {
+        std::string document;
+        std::string error;
+    };
+    std::vector<Case> cases = {
+        {TempDir() + "/none/work.trmdoc",
+         "trmhost: cannot make the new document " + TempDir() + "/none/work.trmdoc: its folder " + TempDir() +
+             "/none does not exist\n"},
+        {fifo, "trmhost: cannot open the document " + fifo + ": it is a pipe or a device, not a document\n"},
+        {"/dev/null", "trmhost: cannot open the document /dev/null: it is a pipe or a device, not a document\n"},
+    };
+    // File modes bind everyone but root.
+    if (geteuid() != 0)
+        cases.push_back({locked + "/work.trmdoc", "trmhost: cannot make the new document " + locked +
+                                                      "/work.trmdoc: its folder " + locked +
+                                                      " cannot be written (Permission denied)\n"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.document);
+        m_err.str("");
+        EXPECT_EQ(RunScript("command record\n", c.document), trm::host::kExitFailed);
+        EXPECT_EQ(m_err.str(), c.error);
+    }
+    EXPECT_TRUE(gCalls.empty());
+
+    const std::string fresh = TempDir() + "/fresh.trmdoc";
+    m_err.str("");
+    EXPECT_EQ(RunScript("command record\n", fresh), trm::host::kExitOk);
+    EXPECT_EQ(m_err.str(), "trmhost: a new document " + fresh + " is made\n");
+    EXPECT_TRUE(std::filesystem::exists(fresh));
+}
+
+// Another program's file is told by the document's own mark, not by what its first bytes would
+// be as a version or a length: a ZIP package, a PNG picture.
+TEST_F(PlatformSessionTest, AnotherProgramsFileIsNotADocumentOfThisProgram) {
+    const std::string png = TempDir() + "/picture.trmdoc";
+    static const char kPngStart[] = "\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0";
+    std::ofstream(png, std::ios::binary) << std::string(kPngStart, sizeof kPngStart - 1);
+    for (const std::string& document : {CopyOf("hostdocument-zip-archive.trmdoc"), png}) {
+        SCOPED_TRACE(document);
+        const std::string bytes = FileText(document);
+        m_err.str("");
+        EXPECT_EQ(RunScript("clock +1\n", document), trm::host::kExitFailed);
+        EXPECT_EQ(m_err.str(), "trmhost: " + document + " is not a document of this program\n");
+        EXPECT_EQ(FileText(document), bytes);
+    }
+}
+
+// A command name of a megabyte, mistyped, is shown by its start.
+TEST_F(PlatformSessionTest, AnUnknownCommandIsNamedByItsStart) {
+    EXPECT_EQ(RunScript("command " + std::string(1 << 20, 'y') + "\n"), trm::host::kExitFailed);
+    EXPECT_LT(m_err.str().size(), 400u) << m_err.str().substr(0, 400);
+    EXPECT_EQ(m_err.str().rfind("trmhost: unknown command \"yyy", 0), 0u) << m_err.str().substr(0, 400);
+    EXPECT_NE(m_err.str().find("... (1048576 characters)\""), std::string::npos) << m_err.str().substr(0, 400);
+}
+
+// Without --doc a command that works on the document says that it needs one.
+TEST_F(PlatformSessionTest, WithoutADocumentCommandsSayTheyNeedOne) {
+    EXPECT_EQ(RunScriptFile(Resource("trmhost-no-document.trms"), ""), trm::host::kExitFailed);
+    const std::string error = m_err.str();
+    for (const char* command : {"objects", "insertPart", "drawingPicture", "route"})
+        EXPECT_NE(error.find("trmhost: command \"" + std::string(command) +
+                             "\" failed: it needs a document, and none is open (start trmhost with --doc FILE)\n"),
+                  std::string::npos)
+            << command << " in\n" << error;
+    EXPECT_FALSE(std::filesystem::exists("nodoc.png"));
+}
+
+// Values that are not finite numbers, or not of the kind asked for, are refused in words that
+// name them; the document keeps what it held and is not saved.
+TEST_F(PlatformSessionTest, ValuesThatCannotBeTakenAreRefusedInWords) {
+    const std::string route = CopyOf("hostdocument-route-small.trmdoc");
+    const std::string bytes = FileText(route);
+    EXPECT_EQ(RunScriptFile(Resource("trmhost-nan-coordinates.trms"), route, trm::kInventorHost), trm::host::kExitFailed);
+    const std::string error = m_err.str();
+    for (const char* refusal : {
+             "trmhost: command \"move\" failed: \"nan,0,0\" is not a move dx,dy,dz of three finite numbers (none "
+             "larger than 1e9 in size)\n",
+             "trmhost: command \"insertPart\" failed: \"nan,0,0\" is not an origin x,y,z of three finite numbers (none "
+             "larger than 1e9 in size)\n",
+             "trmhost: command \"sheetFormat\" failed: \"A9\" is not a sheet size: A0, A1, A2, A3 or A4\n",
+             "trmhost: the document was not saved: line 3 failed\n"})
+        EXPECT_NE(error.find(refusal), std::string::npos) << refusal << " in\n" << error;
+    EXPECT_EQ(FileText(route), bytes);
+
+    const std::string parts = TempDir() + "/parts.tdoc";
+    const std::string empty = TempDir() + "/empty.tdoc";
+    ASSERT_EQ(RunScript("command insertPart 19075000000001.0 0,0,0\n", parts), trm::host::kExitOk) << m_err.str();
+    ASSERT_EQ(RunScript("clock +1\n", empty), trm::host::kExitOk) << m_err.str();
+    struct Case {
+        std::string command;
+        const std::string& document;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"move 1 1e300,0,0", parts, "\"1e300,0,0\" is not a move dx,dy,dz of three finite numbers (none larger than 1e9 in size)"},
+        {"insertPart 1.5 0,0,0", parts, "the parts library has no element of the key \"1.5\""},
+        {"insertPart inf", parts, "\"inf\" is not the key of a library element (a number such as 19075000000001.0)"},
+        {"property 1 rLE1 abc", parts, "\"abc\" is not a value of rLE1, which takes a finite number; it keeps 20"},
+        {"property 1 rLE1 nan", parts, "\"nan\" is not a value of rLE1, which takes a finite number; it keeps 20"},
+        {"drawingPicture \"" + TempDir() + "/none/part.png\"", parts, "the folder " + TempDir() + "/none of the picture does not exist"},
+        {"drawingPicture \"" + TempDir() + "/empty.png\"", empty, "the document holds no object: there is nothing to draw"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        m_err.str("");
+        const std::string saved = FileText(c.document);
+        EXPECT_EQ(RunScript("command " + c.command + "\n", c.document), trm::host::kExitFailed);
+        const std::string name = c.command.substr(0, c.command.find(' '));
+        EXPECT_EQ(m_err.str(), "trmhost: command \"" + name + "\" failed: " + c.refusal +
+                                   "\ntrmhost: the document was not saved: line 1 failed\n");
+        EXPECT_EQ(FileText(c.document), saved);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "spurvalues.h"
 #include "tmtyp/context.h"
 #include "win/commctrl.h"
+#include "win/gdi.h"
 
 namespace involca::test {
 namespace {
@@ -165,6 +166,38 @@ TEST_F(GearsResult, PairsShowOnceWithTheLowerIdFirst) {
             EXPECT_EQ(Cell(dialog, 1, 2), "2.5");
             EXPECT_EQ(Cell(dialog, 1, 3), "");
             EXPECT_EQ(Cell(dialog, 2, 1), "Unknown parameter");
+        },
+        "click ok",
+    });
+    EXPECT_EQ(Run(), 0);
+}
+
+// Column 0 is never shown: each row's symbol picture stands in "Parameter name", before the
+// name, and every row in sight shows one.
+TEST_F(GearsResult, EachRowShowsItsSymbolBeforeItsName) {
+    const INT first = BaseRows(m_calc).front();
+    INT symbol = -1;
+    ASSERT_TRUE(m_calc->GetSymbolImage(symbol, first));
+    PlayDialog(IDD_GEARS_RESULT, {
+        [symbol](HWND dialog) {
+            HWND list = GetDlgItem(dialog, IDC_RES_LIST);
+            LVITEMW item{};
+            item.mask = LVIF_IMAGE;
+            item.iSubItem = 1;
+            SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+            EXPECT_EQ(item.iImage, symbol);
+            trm::RenderWindow(dialog);
+            int images = 0;
+            LONG nameLeft = 0;
+            for (const trm::DrawItem& drawn : *trm::WindowPicture(list)) {
+                if (drawn.kind == trm::DrawItem::Kind::Image && drawn.rect.left == 0)
+                    ++images;
+                if (drawn.kind == trm::DrawItem::Kind::Text && trm::ToUtf8(drawn.text) == Cell(dialog, 0, 1))
+                    nameLeft = drawn.rect.left;
+            }
+            const auto inSight = SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0);
+            EXPECT_EQ(images, std::min<LRESULT>(inSight + 1, Rows(dialog)));
+            EXPECT_GE(nameLeft, 50);
         },
         "click ok",
     });

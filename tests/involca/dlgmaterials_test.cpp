@@ -118,9 +118,20 @@ TEST_F(MaterialsDialog, CellEditsAreWrittenThroughToTheTable) {
         "choice 1334 1 2 \"Carburizing\"",
         "edit 1334 1 0 \"40ХН\"",
         [](HWND dialog) { EXPECT_EQ(Cell(dialog, 0, 6), "Brinell"); },
+        // A number cell refuses what is no number, naming it; cell and table keep the value.
+        "edit 1334 0 5 \"abc\"",
+        "answer 46001 ok",
+        "edit 1334 1 7 \"1e400\"",
+        "answer 46001 ok",
+        [](HWND dialog) {
+            EXPECT_EQ(Cell(dialog, 0, 5), "400");
+            EXPECT_EQ(Cell(dialog, 1, 7), "580");
+        },
         "click cancel",
     });
     EXPECT_EQ(m_manager->ChooseRecord(index, nullptr), S_FALSE);
+    EXPECT_EQ(Row(0).H_K, 400);
+    EXPECT_EQ(Row(1).SIG_Flimb, 580);
     EXPECT_EQ(Row(0).H_0, 2.5);
     EXPECT_EQ(Row(0).H_0U, 1);
     EXPECT_EQ(Row(0).H_KU, 1);

@@ -115,6 +115,36 @@ TEST_F(MatPropDialog, AGeneratedDescriptionIsNotStoredAsAComment) {
     EXPECT_TRUE(material.Comment.IsEmpty());
 }
 
+// A copied steel shows the description of the values it was copied with; the values changed,
+// that text is not kept as the new steel's comment, so its description follows its own values.
+TEST_F(MatPropDialog, ADescriptionOfTheValuesBeforeIsNotKept) {
+    GearMaterial material = Steel40X();
+    PlayDialog(IDD_MATPROP, {"set 1350 \"300\"", "click ok"});
+    ASSERT_EQ(Run(material), IDOK);
+    EXPECT_TRUE(material.Comment.IsEmpty());
+    TrmStringW description;
+    DescribeGearMaterial(material, description, false);
+    EXPECT_NE(Utf8(description).find("Hardness of surface: 300 HB"), std::string::npos) << Utf8(description);
+}
+
+// Text pasted into a number edit past the typing filter is named and refused; the record
+// takes nothing until every number edit holds a number.
+TEST_F(MatPropDialog, PastedTextThatIsNoNumberIsRefused) {
+    GearMaterial material = Steel40X();
+    PlayDialog(IDD_MATPROP, {
+        "set 1352 \"abc\"",
+        "click ok",
+        "answer 46001 ok",
+        "set 1352 \"1e400\"",
+        "click ok",
+        "answer 46001 ok",
+        "set 1352 \"35\"",
+        "click ok",
+    });
+    ASSERT_EQ(Run(material), IDOK);
+    EXPECT_EQ(material.H_K, 35);
+}
+
 TEST_F(MatPropDialog, ClearResetsTheFieldsButNotTheCheckBoxes) {
     GearMaterial material = Steel40X();
     PlayDialog(IDD_MATPROP, {

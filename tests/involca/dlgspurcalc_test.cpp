@@ -275,6 +275,34 @@ TEST_F(SpurCalcDialog, ADeleteInTheDatabaseListKeepsBothSteels) {
     EXPECT_EQ(written.TT, martempered.TT);
 }
 
+// The gear's steel, one of two of the same name, corrected in the materials list: the gear
+// stays on that steel with its new hardness, not on the other steel of its name, and the
+// pinion keeps its own.
+TEST_F(SpurCalcDialog, AnEditInTheDatabaseListKeepsTheWheelOnItsOwnSteel) {
+    ITmGearMaterialManager* manager = OpenGearMaterialDatabase();
+    ASSERT_TRUE(manager);
+    GearMaterial hardened, martempered;  // two steels of one name, rows 1 and 2
+    manager->GetRecord(hardened, 1);
+    manager->GetRecord(martempered, 2);
+    manager->Release();
+    WriteGearMaterial(*m_calc, kSpurPinionMaterial, hardened);
+    WriteGearMaterial(*m_calc, kSpurGearMaterial, martempered);
+    PlayDialog(IDD_SPUR_CALC, {
+        "press " + std::to_string(IDC_SC_GEAR_DB) + " " + std::to_string(ID_GEAR_DB),
+        "dialog " + std::to_string(IDD_MATERIALS) + "\n edit " + std::to_string(IDC_MAT_LIST) +
+            " 2 3 \"250\"\n click cancel\nend",
+        "click ok",
+    });
+    EXPECT_EQ(Run(), 0);
+    GearMaterial written;
+    ReadGearMaterial(*m_calc, kSpurGearMaterial, written);
+    EXPECT_EQ(written.TT, martempered.TT);
+    EXPECT_EQ(written.H_0, 250);
+    ReadGearMaterial(*m_calc, kSpurPinionMaterial, written);
+    EXPECT_EQ(written.TT, hardened.TT);
+    EXPECT_EQ(written.H_0, hardened.H_0);
+}
+
 // The ratio edit's menu offers both standard series; a text that is no number is refused
 // with a message instead of being read as 0.
 TEST_F(SpurCalcDialog, RatioSeriesMenuAndRefusedNumbers) {

@@ -122,6 +122,23 @@ TEST_F(GearPart, SpurRefusesShortOrOddArraysAndWritesItemsBackByKind) {
     EXPECT_EQ(Utf8(items[9].text), "Chamfer");
 }
 
+// Text that is no finite number, typed for a number item (a field or a further parameter's
+// cell), is named and refused: the dialog stays open and no item changes until each holds one.
+TEST_F(GearPart, TextTypedForANumberIsRefusedByName) {
+    std::vector<TmParamItem> items = Numbers({2.5, 30, 40, 12, 20, 0.1, 80, 1, 7, 0});
+    items[9].SetText(u"Chamfer");
+    PlayDialog(IDD_SPUR_GEAR, {
+        "set 1300 \"abc\"",   "click ok", "answer 46001 ok", "set 1300 \"3\"",
+        "set 1305 \"1e400\"", "click ok", "answer 46001 ok", "set 1305 \"35\"",
+        "edit 1307 0 2 \"many\"", "click ok", "answer 46001 ok", "edit 1307 0 2 \"8\"",
+        "click ok",
+    });
+    ASSERT_EQ(Call("TRMSpurGearDlg", items), IDOK);
+    EXPECT_EQ(items[0].number, 3);
+    EXPECT_EQ(items[1].number, 35);
+    EXPECT_EQ(items[8].number, 8);
+}
+
 // A linked check analysis fills the fields read-only for the side the items name (a text pinion
 // flag means the gear); OK relinks the part with the side; "none" unlinks it.
 TEST_F(GearPart, SpurTakesTheLinkedAnalysisAndRelinksOrUnlinksThePart) {

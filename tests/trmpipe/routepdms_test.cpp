@@ -2,6 +2,8 @@
 // to case, comma decimals, nodes merged within 1e-4, files refused as a whole (malformed, too
 // large, not numbers), the sizes check, the branch frame, bend arcs and the route made of a
 // branch.
+#include <iconv.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +27,9 @@ constexpr unsigned long long kPlantDescriptionHash = 13115244024586509855ull;
 
 class PdmsImport : public trm::test::DocumentTest {
 protected:
+    // The reasons of a refusal come from the plug-in's string tables.
+    PdmsImport() { routetest::RegisterTrmPipeModule(); }
+
     // Reads the XML text through a file of the test's folder.
     INT Read(const std::string& xml) {
         const std::string path = TempDir() + "/pdms.xml";
@@ -48,6 +53,19 @@ protected:
 
     CTmPDMSTool m_tool;
 };
+
+// UTF-8 text in another encoding.
+std::string Recoded(const std::string& text, const char* encoding) {
+    const iconv_t converter = iconv_open(encoding, "UTF-8");
+    std::string in = text, out(text.size() * 4, '\0');
+    char* inAt = in.data();
+    char* outAt = out.data();
+    size_t inLeft = in.size(), outLeft = out.size();
+    iconv(converter, &inAt, &inLeft, &outAt, &outLeft);
+    iconv_close(converter);
+    out.resize(out.size() - outLeft);
+    return out;
+}
 
 // Every value of the branches as text, each number with all its digits.
 std::string Describe(const TrmArray<PdmsBranch>& branches) {
@@ -198,6 +216,45 @@ TEST_F(PdmsImport, PartsWithBadNumbersAreLeftOut) {
     EXPECT_EQ(Branch().nodes.GetSize(), 2);
 }
 
+// A part whose numbers cannot describe it is left out as an incomplete one is: a size that is
+// not positive, a bend whose radius its ends cannot have.
+TEST_F(PdmsImport, PartsNoGeometryCanTakeAreLeftOut) {
+    const auto bend = [](const char* radius, const char* endY = "85.5") {
+        return std::string("<element type=\"BEND\"><start X=\"1000\" Y=\"0\" Z=\"0\"/><end X=\"1085.5\" Y=\"") +
+               endY + "\" Z=\"0\"/><Pos X=\"1085.5\" Y=\"0\" Z=\"0\"/><dia d=\"57\"/><thk s=\"3\"/><radi R=\"" +
+               radius + "\"/></element>";
+    };
+    const std::string ends = R"(<start X="0" Y="0" Z="0"/><end X="0" Y="0" Z="9"/>)";
+    const struct {
+        const char* name;
+        std::string part;
+        bool kept;
+    } cases[] = {
+        {"a tube", Tube("TUBI", R"(X="0" Y="0" Z="0")", R"(X="10" Y="0" Z="0")"), true},
+        {"a negative diameter", Tube("TUBI", R"(X="0" Y="0" Z="0")", R"(X="10" Y="0" Z="0")", "-89"), false},
+        {"a zero diameter", Tube("OLET", R"(X="0" Y="0" Z="0")", R"(X="10" Y="0" Z="0")", "0"), false},
+        {"a negative wall", "<element type=\"VALVE\">" + ends + R"(<dia d="57"/><thk s="-3"/></element>)", false},
+        {"a cap of no diameter", "<element type=\"CAP\">" + ends + R"(<dia d="-0"/></element>)", false},
+        {"a reducer of no inlet", "<element type=\"REDU\">" + ends + R"(<india d="0"/><inthk s="3"/><outthk s="3"/></element>)",
+         false},
+        {"a bend", bend("85.5"), true},
+        {"a bend rounded in its last digit", bend("85.52"), true},
+        {"a bend of a radius far beyond its ends", bend("1e9"), false},
+        {"a bend of a negative radius", bend("-85.5"), false},
+        {"a bend whose ends lie apart from the corner", bend("85.5", "300"), false},
+        {"a straight bend", bend("85.5", "0"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Read(Pipe(c.part)), 1);
+        const PdmsBranch& branch = Branch();
+        const INT parts = branch.tubes.GetSize() + branch.bends.GetSize() + branch.valves.GetSize() +
+                          branch.caps.GetSize() + branch.olets.GetSize() + branch.reducers.GetSize();
+        EXPECT_EQ(parts, c.kept ? 1 : 0);
+        EXPECT_EQ(branch.nodes.GetSize(), c.kept ? 2 : 0);
+    }
+}
+
 // Every form of number gives the value the C++ library reads (a short form is read directly, a
 // long or unusual one by the library): a comma as the separator, blanks around it, more digits
 // than a double holds exactly, an exponent, a bare separator at either end, a negative zero.
@@ -220,6 +277,10 @@ TEST_F(PdmsImport, NumbersReadAsTheLibraryReadsThem) {
         {",5", true, 0.5},
         {"1e3", true, 1000.0},
         {"-0", true, -0.0},
+        {"+5", true, 5.0},
+        {"+-1000", false, 0},
+        {"-+5", false, 0},
+        {"++5", false, 0},
         {"1,5,3", false, 0},
         {"- 5", false, 0},
         {"1 5", false, 0},
@@ -354,7 +415,7 @@ TEST_F(PdmsImport, ReferencesAndBreaksInValuesReadAsTheLibraryGivesThem) {
     EXPECT_EQ(tube.diameter, 57);
 }
 
-// Which top elements are read: every "Pipe" when the first is one, none when it is not; and
+// Which elements are read: the branches of the document element "Pipe", none of another; and
 // what lies deeper than the parts' children, or under other names, is passed over.
 TEST_F(PdmsImport, OnlyPipesAtTheTopAndTheirBranchesAreRead) {
     const std::string tube = UnitTube();
@@ -365,8 +426,8 @@ TEST_F(PdmsImport, OnlyPipesAtTheTopAndTheirBranchesAreRead) {
         INT branches;
         INT tubes;  // of the first branch
     } cases[] = {
-        {"two pipes", "<Pipe>" + branch + "</Pipe><Other/><Pipe>" + branch + branch + "</Pipe>", 3, 1},
-        {"another element first", "<Other/><Pipe>" + branch + "</Pipe>", 0, 0},
+        {"a pipe", "<Pipe>" + branch + branch + "</Pipe><!-- end -->", 2, 1},
+        {"another document element", "<Other><Pipe>" + branch + "</Pipe></Other>", 0, 0},
         {"branches under other names",
          "<Pipe><Group>" + branch + "</Group><Branch name=\"C\"><Group>" + tube + "</Group></Branch></Pipe>", 1, 0},
         {"a branch without a name", "<Pipe><Branch>" + tube + "</Branch>" + branch + "</Pipe>", 1, 1},
@@ -395,6 +456,10 @@ TEST_F(PdmsImport, WrongFilesAreRefusedAtTheirLine) {
         {"unquoted value", head + "</Branch>\n<Branch name=B>", "line 6"},
         {"attributes run together", head + tube + "\n<element type=\"TUBI\"name=\"x\"/>", "line 6"},
         {"unclosed", head + "</Branch>\n", "line 5"},
+        {"a second document element", head + "</Branch>\n</Pipe>\n<Pipe>" + tube + "</Pipe>", "line 7"},
+        {"text after the document element", head + "</Branch>\n</Pipe>\nmore", "line 7"},
+        {"a 0 byte after the document element", head + "</Branch>\n</Pipe>\n" + std::string(1, '\0') + "<Pipe/>",
+         "line 7"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -402,6 +467,33 @@ TEST_F(PdmsImport, WrongFilesAreRefusedAtTheirLine) {
         EXPECT_EQ(m_tool.branches.GetSize(), 0);
         EXPECT_NE(trm::ToUtf8(m_tool.errorText.GetString()).find(c.line), std::string::npos)
             << trm::ToUtf8(m_tool.errorText.GetString());
+    }
+}
+
+// A file in a Russian single-byte encoding reads as its declaration says; one whose encoding is
+// unknown, or whose bytes are not of it, is refused naming the encoding.
+TEST_F(PdmsImport, DeclaredEncodingsAreReadOrRefusedByName) {
+    const std::string name = "\xD0\xA2\xD1\x80\xD0\xB0\xD1\x81\xD1\x81\xD0\xB0-1";  // "Трасса-1"
+    const auto file = [&](const char* encoding, const std::string& branchName) {
+        return std::string("<?xml version=\"1.0\" encoding=\"") + encoding + "\"?>\n<Pipe><Branch name=\"" + branchName +
+               "\">" + UnitTube() + "</Branch></Pipe>";
+    };
+    for (const char* encoding : {"windows-1251", "KOI8-R", "ISO-8859-5", "UTF-8"}) {
+        SCOPED_TRACE(encoding);
+        const std::string bytes = std::string(encoding) == "UTF-8" ? name : Recoded(name, encoding);
+        ASSERT_EQ(Read(file(encoding, bytes)), 1);
+        ASSERT_EQ(m_tool.branches.GetSize(), 1);
+        EXPECT_EQ(trm::ToUtf8(Branch().name.GetString()), name);
+    }
+    const struct {
+        const char* encoding;
+        std::string name;
+    } refused[] = {{"x-no-such-encoding", "B"}, {"x-unknown", "B"}, {"US-ASCII", "\xD2\xF0"}};
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.encoding);
+        EXPECT_LT(Read(file(c.encoding, c.name)), 0);
+        EXPECT_EQ(m_tool.branches.GetSize(), 0);
+        EXPECT_NE(trm::ToUtf8(m_tool.errorText.GetString()).find(c.encoding), std::string::npos);
     }
 }
 

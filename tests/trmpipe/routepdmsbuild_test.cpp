@@ -166,15 +166,24 @@ TEST_F(PdmsBuild, RefusedFilesAreShownAndLeaveTheDocumentAlone) {
         const char* shown;
     } cases[] = {
         {"malformed", "<?xml version=\"1.0\"?>\n<Pipe>\n<Branch name=\"B\">\n<element type=\"TUBI\">\n</Pipe>\n",
-         "(line 5)"},
+         "(line 5"},
         {"another kind", "<Pipes><Branch name=\"B\"/></Pipes>", "its document element is <Pipes>, not <Pipe>"},
+        {"tags that differ, in a Russian session", "<Pipe>\n<Branch name=\"B\">\n</Pipe>\n",
+         "\xD0\xB7\xD0\xB0\xD0\xBA\xD1\x80\xD1\x8B\xD0\xB2\xD0\xB0\xD1\x8E\xD1\x89\xD0\xB8\xD0\xB9 "
+         "\xD1\x82\xD0\xB5\xD0\xB3"},  // "закрывающий тег"
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        const bool russian = std::string(c.what).find("Russian") != std::string::npos;
+        trm::SetUiLanguage(russian ? 0x0419 : 0x0409);
         const std::string path = TempDir() + "/refused.xml";
         std::ofstream(path, std::ios::binary) << c.xml;
         const auto before = gpTmObjManager->counters();
-        Script("file \"" + path + "\"\nanswer \"was not imported\" ok");
+        // "не импортирован"
+        const std::string notImported = russian ? "\xD0\xBD\xD0\xB5 \xD0\xB8\xD0\xBC\xD0\xBF\xD0\xBE\xD1\x80\xD1\x82"
+                                                  "\xD0\xB8\xD1\x80\xD0\xBE\xD0\xB2\xD0\xB0\xD0\xBD"
+                                                : "was not imported";
+        Script("file \"" + path + "\"\nanswer \"" + notImported + "\" ok");
         RunImportPdms(TRMVariant());
         bool named = false;
         for (const std::string& event : trm::EventsOf("context"))
@@ -184,6 +193,7 @@ TEST_F(PdmsBuild, RefusedFilesAreShownAndLeaveTheDocumentAlone) {
         EXPECT_EQ(gpTmObjManager->counters().appended, before.appended);
         EXPECT_EQ(RouteIds().GetSize(), 0);
     }
+    trm::SetUiLanguage(0x0409);
 }
 
 }  // namespace

@@ -58,7 +58,6 @@ TEST(PdmsXmlTags, PlainFormsGiveTheLibrarysTags) {
         {"'>' and non-ASCII in a value", "<a x=\"a>b \xD0\x96\"/>", "<a x=[a>b \xD0\x96]></>"},
         {"comments, CDATA and text", "<!-- a <b> --><a>text &amp; <![CDATA[<b>]]><!--->--></a><!-- -- -->",
          "<a></>"},
-        {"several elements at the top", "<a/>\n<b><c/></b>", "<a></><b><c></></>"},
         {"names with every kind of character", "<_:a.b-1 c:d.e-2_=\"1\"/>", "<_:a.b-1 c:d.e-2_=[1]></>"},
     };
     for (const auto& c : cases) {
@@ -92,7 +91,8 @@ TEST(PdmsXmlTags, EveryOtherFormIsLeftToTheLibrary) {
         {"instruction", "<a><?pi data?></a>", true},
         {"declaration later", "<a/><?xml version=\"1.0\"?>", true},
         {"non-ASCII name", "<\xD0\x96/>", true},
-        {"text at the top", "x<a/>", true},
+        {"text at the top", "x<a/>", false},
+        {"several elements at the top", "<a/>\n<b><c/></b>", false},
         {"no blank between attributes", "<a x=\"1\"y=\"2\"/>", false},
         {"unquoted value", "<a x=1/>", false},
         {"attribute without value", "<a x/>", false},
@@ -108,7 +108,7 @@ TEST(PdmsXmlTags, EveryOtherFormIsLeftToTheLibrary) {
         {"'<' alone", "<a/><", false},
         {"nothing", "", false},
         {"only a comment", "<!-- x -->", false},
-        {"'\\0' after the element", std::string("<a/>\0<<", 7), true},
+        {"'\\0' after the element", std::string("<a/>\0<<", 7), false},
         {"'\\0' inside", std::string("<a>\0</b></a>", 12), false},
     };
     for (const auto& c : cases) {

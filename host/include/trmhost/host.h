@@ -12,6 +12,7 @@
 
 namespace trm {
 class ScriptDriver;
+struct HostStep;
 }
 
 namespace trm::host {
@@ -32,6 +33,9 @@ public:
     virtual std::optional<HRESULT> Run(const std::u16string& name, const std::vector<std::u16string>& args) = 0;
     // The commands it runs now, keyed by name.
     virtual std::vector<std::pair<std::string, CommandHelp>> Commands() const { return {}; }
+    // Why the command it ran last failed, in words that name the value refused and what was
+    // wanted; empty when its status says it all.
+    virtual std::string Refusal() const { return {}; }
 };
 
 // "E_INVALIDARG" for a status the platform names, else its hexadecimal form.
@@ -42,9 +46,13 @@ std::string StatusName(HRESULT status);
 class IDocumentSession {
 public:
     virtual ~IDocumentSession() = default;
-    // Opens the file, or starts a new document for it when there is none; false with the
-    // reason when the file cannot be read as a document.
+    // Opens the file, or starts a new document for it when there is none; false with a message
+    // that names the file and the reason when it cannot be read as a document, or a new one
+    // could not be saved there.
     virtual bool Open(const std::string& path, std::string& error) = 0;
+    // What the person is told once the document is open: why it cannot be saved, what of it
+    // was kept without being read.
+    virtual std::vector<std::string> Notices() const { return {}; }
     // Writes the document back to its file; false with the reason.
     virtual bool Save(std::string& error) = 0;
     // Closes the document while the plug-ins whose objects it holds are still loaded.
@@ -84,11 +92,19 @@ private:
 
     void ApplyOptions() const;
     void OpenPlatformDatabase();
+    void ReportReadOnlyDatabase();
     bool LoadPlugins();
     void UnloadPlugins();
     bool PlayActions(ScriptDriver& driver);
+    bool RunStep(const HostStep& step);
     bool RunCommand(const std::u16string& name, const std::vector<std::u16string>& args);
-    void ReportFailure(const std::u16string& name, HRESULT status) const;
+    void ReportFailure(const std::u16string& name, HRESULT status, const std::string& refusal);
+    void Fail(const std::string& text);
+    std::string PlaceOfLastAction() const;
+    bool AtTerminal() const;
+    std::string HostKindName() const;
+    std::string OtherHostHint() const;
+    void CheckSettingsFolder() const;
     void PrintHelp() const;
     bool OpenDocument();
     void SaveDocument();
@@ -100,7 +116,10 @@ private:
     std::vector<ICommandDispatcher*> m_dispatchers;
     IDocumentSession* m_document = nullptr;
     std::vector<Plugin> m_plugins;
+    ScriptDriver* m_driver = nullptr;  // while the session runs
     bool m_failed = false;
+    int m_failures = 0;
+    std::string m_failedAt;  // where the first failure was: "line 3", "line 3 of FILE"
 };
 
 }  // namespace trm::host

@@ -12,6 +12,7 @@
 #include "win/eventlog.h"
 #include "win/files.h"
 #include "win/msgbox.h"
+#include "win/shell.h"
 #include "win/text.h"
 
 namespace trm::office {
@@ -197,8 +198,12 @@ void Application::SetVisible(BOOL on) {
     Log(excel.visible ? u"visible" : u"hidden");
     if (!excel.visible)
         return;
-    for (const auto& book : excel.books)
-        SaveBook(*book, DocumentPath(book->model.name));
+    // Excel shows the books: here they are written and handed to the system to open.
+    for (const auto& book : excel.books) {
+        const std::string path = DocumentPath(book->model.name);
+        SaveBook(*book, path);
+        ShellExecuteW(nullptr, u"open", trm::ToWindowsPath(path).c_str(), nullptr, nullptr, SW_SHOW);
+    }
 }
 
 // ---- Workbooks, Workbook ----

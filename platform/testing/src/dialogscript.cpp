@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "win/commctrl.h"
 #include "win/controls.h"
 #include "win/dialog.h"
 #include "win/gdi.h"
@@ -129,12 +130,21 @@ public:
         return m_faults;
     }
 
-    std::vector<std::string> RunFits() {
+    std::vector<std::string> RunFits(FitChecks checks) {
         RenderWindow(m_dialog);  // paints every window
         std::vector<HWND> controls;
         Controls(m_dialog, controls);
-        for (HWND control : controls)
-            CheckFits(control);
+        const bool all = checks == FitChecks::All;
+        for (HWND control : controls) {
+            if (all || IsLabel(control))
+                CheckFits(control);
+            if (all)
+                CheckHeaderFits(control);
+        }
+        if (all) {
+            CheckOverlaps(controls);
+            CheckCrowding(controls);
+        }
         return m_faults;
     }
 
@@ -221,12 +231,13 @@ private:
         Fault(Name(control) + ": its text \"" + ToUtf8(wanted) + "\" is not drawn");
     }
 
-    // A label's or a button's text is drawn whole inside the control: no line runs out at a side
-    // or is cut off below, of the control or of the rectangle the control draws the text in.
+    // A label's or a button's text, and the text a closed combo box shows, is drawn whole inside
+    // the control: no line runs out at a side or is cut off below, of the control or of the
+    // rectangle the control draws the text in.
     void CheckFits(HWND control) {
         const std::u16string wanted = Shown(TextOf(control));
         const DisplayList* picture = WindowPicture(control);
-        if (!IsLabel(control) || wanted.empty() || !picture)
+        if (!(IsLabel(control) || ClassOf(control) == u"ComboBox") || wanted.empty() || !picture)
             return;
         RECT client{};
         GetClientRect(control, &client);
@@ -236,6 +247,126 @@ private:
             if (!Inside(item, client))
                 Fault(Name(control) + ": \"" + ToUtf8(wanted) + "\" does not fit in it");
             return;
+        }
+    }
+
+    // Each caption of a list's header is drawn whole inside its column (a column of width 0 is
+    // never shown), unless the list shows a cut text whole as its tip (LVS_EX_LABELTIP).
+    void CheckHeaderFits(HWND header) {
+        const DisplayList* picture = WindowPicture(header);
+        if (ClassOf(header) != u"SysHeader32" || !picture || HasLabelTips(GetParent(header)))
+            return;
+        const int count = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+        for (int index = 0; index < count; ++index) {
+            WCHAR caption[260] = {};
+            HDITEMW item{};
+            item.mask = HDI_TEXT | HDI_WIDTH;
+            item.pszText = caption;
+            item.cchTextMax = 260;
+            RECT column{};
+            SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+            SendMessageW(header, HDM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&column));
+            const std::u16string wanted = caption;
+            if (item.cxy <= 0 || wanted.empty())
+                continue;
+            for (const DrawItem& drawn : *picture) {
+                RECT common{};
+                if (drawn.kind != DrawItem::Kind::Text || drawn.text != wanted || !IntersectRect(&common, &drawn.rect, &column))
+                    continue;
+                // The header ends a caption it cuts with "...": it fits when laid out whole.
+                DrawItem whole = drawn;
+                whole.format &= ~static_cast<UINT>(DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS);
+                if (!Inside(whole, column))
+                    Fault(Name(GetParent(header)) + ": the column header \"" + ToUtf8(wanted) + "\" does not fit in its column");
+                break;
+            }
+        }
+    }
+
+    static bool HasLabelTips(HWND list) {
+        return (SendMessageW(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_LABELTIP) != 0;
+    }
+
+    // A rectangle of a window in the dialog's client coordinates.
+    RECT InDialog(HWND window, RECT rect) const {
+        MapWindowPoints(window, m_dialog, reinterpret_cast<POINT*>(&rect), 2);
+        return rect;
+    }
+
+    // Where the control shows, in the dialog's client coordinates: a closed combo box only its
+    // field (its window reaches down over its list).
+    RECT WindowInDialog(HWND control) const {
+        RECT box{};
+        GetWindowRect(control, &box);
+        MapWindowPoints(HWND_DESKTOP, m_dialog, reinterpret_cast<POINT*>(&box), 2);
+        if (ClassOf(control) == u"ComboBox" && !SendMessageW(control, CB_GETDROPPEDSTATE, 0, 0)) {
+            const auto field = static_cast<LONG>(SendMessageW(control, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+            box.bottom = std::min<LONG>(box.bottom, box.top + field + 4);
+        }
+        return box;
+    }
+
+    // What a control shows, to tell whether two controls stand on one another: group boxes frame
+    // others, and an empty static is a placeholder for what is built over it.
+    static bool Shows(HWND control) {
+        const LONG style = GetWindowLongW(control, GWL_STYLE);
+        const std::u16string kind = ClassOf(control);
+        if (kind == u"Button" && (style & 0x0F) == BS_GROUPBOX)
+            return false;
+        return kind != u"Static" || IsPictureStatic(control) || !TextOf(control).empty() ||
+               (style & SS_TYPEMASK) == SS_ETCHEDHORZ || (style & SS_TYPEMASK) == SS_ETCHEDVERT;
+    }
+
+    // No two controls of the dialog stand on one another. Controls that touch may share a pixel
+    // of rounding from dialog units; two pictures in one place are one shown in place of the
+    // other (a light and a dark form).
+    void CheckOverlaps(const std::vector<HWND>& controls) {
+        constexpr LONG kRounding = 2;
+        std::vector<std::pair<HWND, RECT>> shown;
+        for (HWND control : controls) {
+            if (GetParent(control) != m_dialog || !Shows(control))
+                continue;
+            shown.emplace_back(control, WindowInDialog(control));
+        }
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            for (std::size_t j = i + 1; j < shown.size(); ++j) {
+                RECT common{};
+                const bool alternatives = IsPictureStatic(shown[i].first) && IsPictureStatic(shown[j].first) &&
+                                          EqualRect(&shown[i].second, &shown[j].second);
+                if (IntersectRect(&common, &shown[i].second, &shown[j].second) && !alternatives &&
+                    common.right - common.left > kRounding && common.bottom - common.top > kRounding)
+                    Fault(Name(shown[i].first) + " and " + Name(shown[j].first) + " stand on one another");
+            }
+        }
+    }
+
+    // A label's or button's text that ends right where another control begins, on its line,
+    // reads as one with it: at least a blank's width stands between them.
+    void CheckCrowding(const std::vector<HWND>& controls) {
+        constexpr LONG kBlank = 3;
+        for (HWND control : controls) {
+            const DisplayList* picture = WindowPicture(control);
+            const std::u16string wanted = Shown(TextOf(control));
+            if (GetParent(control) != m_dialog || !IsLabel(control) || wanted.empty() || !picture)
+                continue;
+            for (const DrawItem& item : *picture) {
+                if (item.kind != DrawItem::Kind::Text || Shown(item.text).find(wanted) == std::u16string::npos)
+                    continue;
+                for (const RECT& line : TextLineBoxes(item))
+                    CheckRoomAfter(control, InDialog(control, line), controls, kBlank);
+                break;
+            }
+        }
+    }
+
+    void CheckRoomAfter(HWND control, const RECT& line, const std::vector<HWND>& controls, LONG blank) {
+        for (HWND other : controls) {
+            if (other == control || GetParent(other) != m_dialog || !Shows(other))
+                continue;
+            const RECT box = WindowInDialog(other);
+            const bool sameLine = box.top < line.bottom && box.bottom > line.top;
+            if (sameLine && box.left >= line.right && box.left - line.right < blank)
+                Fault(Name(control) + ": \"" + ToUtf8(Shown(TextOf(control))) + "\" runs into " + Name(other));
         }
     }
 
@@ -338,10 +469,10 @@ std::vector<std::string> DialogPictureFaults(HWND dialog, const PictureExpectati
     return PictureCheck(dialog, expected).Run();
 }
 
-std::vector<std::string> TextFitFaults(HWND dialog) {
+std::vector<std::string> TextFitFaults(HWND dialog, FitChecks checks) {
     if (!IsWindow(dialog))
         return {"no dialog"};
-    return PictureCheck(dialog, {}).RunFits();
+    return PictureCheck(dialog, {}).RunFits(checks);
 }
 
 void ExpectDialogPicture(HWND dialog, const std::string& name, const PictureExpectations& expected) {

@@ -13,22 +13,13 @@ namespace {
 const TmGeImpCircArc& Data(const TmGeEntity3d& e) { return TmGeImpAccess::Of<TmGeImpCircArc>(e); }
 TmGeImpCircArc& Data(TmGeEntity3d& e) { return TmGeImpAccess::Of<TmGeImpCircArc>(e); }
 
-// How far from 1 the squared length of a unit vector, and from 0 the cosine between two square
-// vectors, may be left by rounding alone.
-constexpr double kRoundingSlack = 8 * std::numeric_limits<double>::epsilon();
+using tmge::kRoundingSlack;
 
-// A vector already of unit length is kept as it is: made a unit once more, its last bits would
-// change, and an arc saved and read back would no longer be the arc that was saved.
-TmGeVector3d Unit(const TmGeVector3d& v) {
-    return std::fabs(v.lengthSqrd() - 1.0) <= kRoundingSlack ? v : UnitOrZero(v);
-}
-
-// The unit vector along `v`, or `otherwise` when `v` has no direction that a unit vector keeps
-// (zero, too short or too long for its square to be worked out, not finite). The result is a
-// unit vector that Unit keeps, so that an arc read back once more stays the arc that was read.
+// The unit vector along `v` as the arc keeps it, or `otherwise` when `v` has no direction that
+// a unit vector keeps: an arc read back once more stays the arc that was read.
 TmGeVector3d UnitOr(const TmGeVector3d& v, const TmGeVector3d& otherwise) {
-    const TmGeVector3d unit = Unit(v);
-    return std::fabs(unit.lengthSqrd() - 1.0) <= kRoundingSlack ? unit : otherwise;
+    const TmGeVector3d unit = tmge::SettledUnit(v);
+    return unit.lengthSqrd() == 0.0 ? otherwise : unit;
 }
 
 // The reference vector made square to the unit normal and a unit vector; one already so is kept

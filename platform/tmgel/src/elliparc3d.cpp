@@ -59,8 +59,8 @@ TmGeEllipArc3d::TmGeEllipArc3d(const TmGePoint3d& center, const TmGeVector3d& ma
     : TmGeCurve3d(new TmGeImpEllipArc) {
     TmGeImpEllipArc& data = Data(*this);
     data.center = center;
-    data.majorAxis = tmge::UnitOrZero(majorAxis);
-    data.minorAxis = tmge::UnitOrZero(minorAxis);
+    data.majorAxis = tmge::SettledUnit(majorAxis);
+    data.minorAxis = tmge::SettledUnit(minorAxis);
     data.majorRadius = majorRadius;
     data.minorRadius = minorRadius;
     data.start = startAng;

@@ -182,6 +182,14 @@ TmGeVector3d UnitOrZero(const TmGeVector3d& v) {
     return len > 0.0 ? v * (1.0 / len) : TmGeVector3d();
 }
 
+TmGeVector3d SettledUnit(const TmGeVector3d& v) {
+    const auto isUnit = [](const TmGeVector3d& u) { return std::fabs(u.lengthSqrd() - 1.0) <= kRoundingSlack; };
+    if (isUnit(v))
+        return v;
+    const TmGeVector3d unit = UnitOrZero(v);
+    return isUnit(unit) ? unit : TmGeVector3d();
+}
+
 bool SpanPlane(const TmGePoint3d& p1, const TmGePoint3d& p2, const TmGePoint3d& p3, const TmGeTol& tol) {
     if (p1.isEqualTo(p2, tol) || p1.isEqualTo(p3, tol) || p2.isEqualTo(p3, tol))
         return false;

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <limits>
 #include <numbers>
 
 #include "tmgel/circarc3d.h"
@@ -23,6 +24,15 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 // Exact unit vector, or the zero vector for the zero vector.
 TmGeVector3d UnitOrZero(const TmGeVector3d& v);
+// How far from 1 the squared length of a unit vector, and from 0 the cosine between two square
+// vectors, may be left by rounding alone.
+constexpr double kRoundingSlack = 8 * std::numeric_limits<double>::epsilon();
+// The unit vector along `v` as an entity keeps it: one already of unit length is kept as it is,
+// since made a unit once more its last bits would change, and an entity saved and read back
+// would no longer be the one that was saved. A vector with no direction that a unit vector
+// keeps (zero, too short or too long for its square to be worked out, not finite) gives the
+// zero vector. Either way the result is one this function keeps.
+TmGeVector3d SettledUnit(const TmGeVector3d& v);
 // Whether three points span a plane under tol: none coincide, and the sine of the angle at
 // the first is above tol.equalVector().
 bool SpanPlane(const TmGePoint3d& p1, const TmGePoint3d& p2, const TmGePoint3d& p3, const TmGeTol& tol);

@@ -12,7 +12,7 @@ const TmGeImpLinear& Data(const TmGeEntity3d& e) { return TmGeImpAccess::Of<TmGe
 TmGeImpLinear& Data(TmGeEntity3d& e) { return TmGeImpAccess::Of<TmGeImpLinear>(e); }
 
 TmGeVector3d DirectionOf(TmGe::EntityId kind, const TmGeVector3d& v) {
-    return kind == TmGe::kLineSeg3d ? v : UnitOrZero(v);
+    return kind == TmGe::kLineSeg3d ? v : tmge::SettledUnit(v);
 }
 
 double DistanceToLine(const TmGeImpLinear& line, const TmGePoint3d& p) {

@@ -19,7 +19,7 @@ TmGeInterval IntervalOf(const TmGeCurve3d& curve) {
 TmGeImpOffsetCurve::TmGeImpOffsetCurve(const TmGeCurve3d& baseCurve, const TmGeVector3d& planeNormal,
                                        double offsetDistance)
     : base(static_cast<TmGeCurve3d*>(baseCurve.copy())),
-      normal(tmge::UnitOrZero(planeNormal)),
+      normal(tmge::SettledUnit(planeNormal)),
       distance(offsetDistance),
       range(IntervalOf(baseCurve)) {}
 

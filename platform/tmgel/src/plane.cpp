@@ -41,7 +41,7 @@ TmGePlane::TmGePlane(const TmGePoint3d& point1, const TmGePoint3d& point2, const
 
 TmGePlane& TmGePlane::set(const TmGePoint3d& origin, const TmGeVector3d& normal) {
     Data(*this).origin = origin;
-    Data(*this).normal = UnitOrZero(normal);
+    Data(*this).normal = tmge::SettledUnit(normal);
     return *this;
 }
 

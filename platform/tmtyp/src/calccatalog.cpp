@@ -410,6 +410,7 @@ HRESULT RunCalculatorByName(LPCWSTR name, HWND parent) {
     return manager ? manager->runCalculator(name, parent) : E_FAIL;
 }
 
+// The catalogue id first: naming a calculator without a registered name makes one.
 HRESULT RunAnalysisCommand(const std::vector<std::u16string>& args) {
     if (args.empty())
         return E_INVALIDARG;
@@ -417,10 +418,14 @@ HRESULT RunAnalysisCommand(const std::vector<std::u16string>& args) {
     for (const CalculatorEntry& entry : Entries()) {
         char hex[24];
         std::snprintf(hex, sizeof hex, "%016llX", static_cast<unsigned long long>(entry.catalogueId));
-        if ((entry.hasName && entry.name == args.front()) || FromUtf8(hex) == args.front()) {
+        if (FromUtf8(hex) == args.front()) {
             found = &entry;
             break;
         }
+    }
+    for (const CalculatorEntry& entry : Entries()) {
+        if (!found && CalculatorName(entry) == args.front())
+            found = &entry;
     }
     if (!found)
         return E_INVALIDARG;
@@ -432,6 +437,17 @@ HRESULT RunAnalysisCommand(const std::vector<std::u16string>& args) {
     manager->addClassFilter(found->classId, 1);
     trmWorkID id;
     return manager->runWizard(id, GetActiveWindow());
+}
+
+std::u16string CalculatorName(const CalculatorEntry& entry) {
+    if (entry.hasName)
+        return entry.name;
+    TComPtr<ITmObject> object = gpTmObjManager->createObject(entry.classId);
+    auto* calculator = object ? dynamic_cast<ITmCalculator*>(object.Get()) : nullptr;
+    TRMVariant kind;
+    if (!calculator || calculator->GetParamByKey(kind, u"trm_StringType") != S_OK)
+        return {};
+    return std::u16string(View(kind.ToText()));
 }
 
 const std::vector<CalculatorEntry>& CalculatorEntries() {

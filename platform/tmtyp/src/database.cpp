@@ -6,9 +6,13 @@
 #include <vector>
 
 #include "dbinternal.h"
+#include "tmtyp/context.h"
 #include "tmtyp/settings.h"
+#include "tmtyp/stream.h"
 #include "win/eventlog.h"
 #include "win/files.h"
+#include "win/msgbox.h"
+#include "win/resource.h"
 #include "win/text.h"
 #include "win/userdriver.h"
 
@@ -126,8 +130,10 @@ bool Stmt::Run() {
     int result = SQLITE_ROW;
     while (result == SQLITE_ROW)
         result = sqlite3_step(m_stmt);
-    if (result != SQLITE_DONE)
+    if (result != SQLITE_DONE) {
+        m_connection->NoteFailure(result);
         Log(std::string("statement failed: ") + sqlite3_errmsg(m_connection->Handle()));
+    }
     return result == SQLITE_DONE;
 }
 
@@ -155,6 +161,101 @@ const void* Stmt::Blob(int column, int& size) const {
     const void* data = sqlite3_column_blob(m_stmt, column);
     size = sqlite3_column_bytes(m_stmt, column);
     return data;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Changes
+
+namespace {
+
+// A failure of the file rather than of what was written: the person must hear of it.
+bool FileRefused(int code) {
+    switch (code & 0xFF) {
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_CANTOPEN:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::u16string RefusalReason(int code, bool russian) {
+    switch (code & 0xFF) {
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_CANTOPEN:
+        return russian ? u"в неё нельзя записывать" : u"it cannot be written";
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return russian ? u"другой сеанс занимал её дольше " + FromUtf8(std::to_string(kBusyWaitMs / 1000)) + u" секунд"
+                       : u"another session kept it busy for more than " + FromUtf8(std::to_string(kBusyWaitMs / 1000)) +
+                             u" seconds";
+    case SQLITE_FULL:
+        return russian ? u"диск заполнен" : u"the disk is full";
+    default:
+        return FromUtf8(sqlite3_errstr(code));
+    }
+}
+
+// The person is told that a change was not stored, where and why.
+void TellChangeRefused(const Connection& connection, int code) {
+    const bool russian = PRIMARYLANGID(UiLanguage()) == LANG_RUSSIAN;
+    const std::u16string where = FromUtf8(connection.Shown());
+    const std::u16string reason = RefusalReason(code, russian);
+    const std::u16string text = russian ? u"База данных " + where + u" не сохранила изменение: " + reason + u"."
+                                        : u"The database " + where + u" did not store the change: " + reason + u".";
+    Log("change refused: " + ToUtf8(text));
+    if (gpTmContext)
+        gpTmContext->showMessage(text.c_str(), MB_ICONWARNING);
+}
+
+}  // namespace
+
+Change::Change(const ConnectionPtr& connection) : m_connection(connection.get()) {
+    if (!sqlite3_get_autocommit(m_connection->Handle())) {
+        m_begun = true;
+        return;
+    }
+    m_outer = true;
+    m_connection->TakeFailure();
+    const int began = m_connection->ReadOnly() ? SQLITE_READONLY
+                                               : sqlite3_exec(m_connection->Handle(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    m_begun = began == SQLITE_OK;
+    if (!m_begun)
+        TellChangeRefused(*m_connection, began);
+}
+
+Change::~Change() {
+    if (m_begun && m_outer && !m_ended)
+        RollBack();
+}
+
+bool Change::Commit() {
+    if (!m_begun || m_ended)
+        return false;
+    m_ended = true;
+    if (!m_outer)
+        return true;
+    const int committed = sqlite3_exec(m_connection->Handle(), "COMMIT", nullptr, nullptr, nullptr);
+    if (committed == SQLITE_OK)
+        return true;
+    m_connection->NoteFailure(committed);
+    RollBack();
+    return false;
+}
+
+// What went wrong inside is told when it was the file's doing: the change was refused, not
+// mistaken.
+void Change::RollBack() {
+    m_ended = true;
+    sqlite3_exec(m_connection->Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    if (const int failure = m_connection->TakeFailure(); FileRefused(failure))
+        TellChangeRefused(*m_connection, failure);
 }
 
 namespace {
@@ -218,6 +319,10 @@ int PragmaInt(const ConnectionPtr& connection, const char* sql, bool& ok) {
 // The seed of a file. A file remembers the keys of every seed row it took (trm_seed_rows) and
 // the seed it took them from (trm_seed): when the project's seed grows, the rows it gained are
 // added, while the person's own rows, and the seed rows the person changed or deleted, stay.
+// The person's tables and table rows take ids of their own range (kPersonIdsFirst on;
+// trm_person_ids marks a file that keeps to it), so that a seed row never finds its id taken.
+// A file written before that has its person's rows moved out of the seed's ids when it is
+// opened, and a seed row one of them kept out is added then.
 
 // The tables the seed fills, parents before children, and their keys as one text.
 struct SeedTable {
@@ -235,7 +340,10 @@ constexpr SeedTable kSeedTables[] = {
 
 constexpr const char* kSeedBookkeeping =
     "CREATE TABLE IF NOT EXISTS trm_seed (id INTEGER PRIMARY KEY CHECK (id = 1), digest TEXT NOT NULL);"
-    "CREATE TABLE IF NOT EXISTS trm_seed_rows (tbl TEXT NOT NULL, key TEXT NOT NULL, PRIMARY KEY (tbl, key));";
+    "CREATE TABLE IF NOT EXISTS trm_seed_rows (tbl TEXT NOT NULL, key TEXT NOT NULL, PRIMARY KEY (tbl, key));"
+    "CREATE TABLE IF NOT EXISTS trm_person_ids (id INTEGER PRIMARY KEY CHECK (id = 1), first INTEGER NOT NULL);";
+
+const std::string kPersonFirst = std::to_string(kPersonIdsFirst);
 
 // The current seed, made beside a file to compare with what it took: a memory database that a
 // second connection of this process can attach.
@@ -251,8 +359,10 @@ std::string SeedDigest() {
     return text;
 }
 
+// With the write lock from the start: a second session's change waits rather than failing
+// half-way.
 bool RunInTransaction(const ConnectionPtr& connection, const std::string& sql, std::string& error) {
-    if (!connection->Exec("BEGIN", &error))
+    if (!connection->Exec("BEGIN IMMEDIATE", &error))
         return false;
     if (connection->Exec(sql.c_str(), &error) && connection->Exec("COMMIT", &error))
         return true;
@@ -260,10 +370,12 @@ bool RunInTransaction(const ConnectionPtr& connection, const std::string& sql, s
     return false;
 }
 
-// The SQL that notes the rows of `schema` (main, or the attached fresh seed) as seed rows.
+// The SQL that notes the rows of `schema` (main, or the attached fresh seed) as seed rows, and
+// the file as one whose person's rows keep to their range.
 std::string NoteSeedRows(const std::string& schema) {
     std::string sql = std::string(kSeedBookkeeping) + "INSERT OR REPLACE INTO trm_seed (id, digest) VALUES (1, '" +
-                      SeedDigest() + "');";
+                      SeedDigest() + "');" + "INSERT OR REPLACE INTO trm_person_ids (id, first) VALUES (1, " +
+                      kPersonFirst + ");";
     for (const SeedTable& table : kSeedTables) {
         sql += "INSERT OR IGNORE INTO trm_seed_rows (tbl, key) SELECT '" + std::string(table.name) + "', " +
                table.key + " FROM " + schema + "." + table.name + ";";
@@ -271,12 +383,28 @@ std::string NoteSeedRows(const std::string& schema) {
     return sql;
 }
 
-bool Seed(const ConnectionPtr& connection, bool file, std::string& error) {
+std::string SeedSql(bool file) {
     std::string sql = std::string(kSeedSql) + "PRAGMA application_id = " + std::to_string(kApplicationId) +
                       "; PRAGMA user_version = " + std::to_string(kSchemaVersion) + ";";
-    if (file)
-        sql += NoteSeedRows("main");
-    return RunInTransaction(connection, sql, error);
+    return file ? sql + NoteSeedRows("main") : sql;
+}
+
+enum class Seeding { Seeded, Found, Failed };
+
+// Seeds an empty database. Two sessions may start on a new file at once: the one that gets the
+// write lock second finds the seed there and leaves it.
+Seeding SeedIfEmpty(const ConnectionPtr& connection, bool file, std::string& error) {
+    if (!connection->Exec("BEGIN IMMEDIATE", &error))
+        return Seeding::Failed;
+    bool ok = false;
+    const int tables = PragmaInt(connection, "SELECT count(*) FROM sqlite_schema", ok);
+    if (!ok)
+        error = sqlite3_errmsg(connection->Handle());
+    const bool seeding = ok && tables == 0;
+    if (ok && (!seeding || connection->Exec(SeedSql(file).c_str(), &error)) && connection->Exec("COMMIT", &error))
+        return seeding ? Seeding::Seeded : Seeding::Found;
+    connection->Exec("ROLLBACK");
+    return Seeding::Failed;
 }
 
 // The first column of the first row, read whole before the statement is let go; "no answer"
@@ -287,11 +415,62 @@ TrmStringW FirstText(const ConnectionPtr& connection, const char* sql) {
 }
 
 bool SeedIsCurrent(const ConnectionPtr& connection) {
-    return FirstText(connection, "SELECT digest FROM trm_seed WHERE id = 1") == trm::FromUtf8(SeedDigest()).c_str();
+    return FirstText(connection, "SELECT digest FROM trm_seed WHERE id = 1") == trm::FromUtf8(SeedDigest()).c_str() &&
+           FirstText(connection, "SELECT first FROM trm_person_ids WHERE id = 1") == trm::FromUtf8(kPersonFirst).c_str();
 }
 
-// Adds the rows the seed gained since the file took its seed: the current seed is made in an
-// attached memory database, and its rows whose keys the file never took as seed rows go in.
+// Moves the person's tables and table rows that hold ids among the seed's to the person's
+// range, and forgets the seed keys noted for what the file held in their place, so that those
+// seed rows are taken. A table row is the person's when the file never took it from a seed, or
+// when the seed's row of its id lies in another table (rows never move between tables); a table
+// is the person's when the file never took it, or when the seed has another of its id.
+std::string MovePersonRows() {
+    const auto noted = [](const std::string& table) {
+        return "(SELECT key FROM main.trm_seed_rows WHERE tbl = '" + table + "')";
+    };
+    const auto moved = [](const std::string& table) {
+        return "(SELECT old FROM temp.trm_moved WHERE tbl = '" + table + "')";
+    };
+    const auto newId = [](const std::string& table, const std::string& column) {
+        return "(SELECT new FROM temp.trm_moved WHERE tbl = '" + table + "' AND old = " + column + ")";
+    };
+    // New ids follow the highest of the person's range, in the order of the old ones.
+    const auto number = [](const std::string& table) {
+        return "UPDATE temp.trm_moved SET new = (SELECT max(" + kPersonFirst + " - 1, coalesce(max(id), 0)) FROM main." +
+               table + ") + (SELECT count(*) FROM temp.trm_moved m WHERE m.tbl = '" + table +
+               "' AND m.old <= trm_moved.old) WHERE tbl = '" + table + "';";
+    };
+    const auto forget = [&](const std::string& table, const std::string& children) {
+        return "DELETE FROM main.trm_seed_rows WHERE (tbl = '" + table + "' AND key IN (SELECT quote(old) FROM temp.trm_moved WHERE tbl = '" +
+               table + "')) OR (tbl = '" + children + "' AND substr(key, 1, instr(key, ',') - 1) IN (SELECT quote(old) FROM temp.trm_moved WHERE tbl = '" +
+               table + "'));";
+    };
+    const std::string below = " < " + kPersonFirst;
+    return "CREATE TEMP TABLE IF NOT EXISTS trm_moved (tbl TEXT NOT NULL, old INTEGER NOT NULL, new INTEGER, "
+           "PRIMARY KEY (tbl, old));"
+           "DELETE FROM temp.trm_moved;"
+           "INSERT INTO temp.trm_moved (tbl, old) SELECT 'dbtables', id FROM main.dbtables t WHERE id" + below +
+           " AND (quote(id) NOT IN " + noted("dbtables") +
+           " OR EXISTS (SELECT 1 FROM seed.dbtables s WHERE s.id = t.id AND s.name IS NOT t.name));"
+           "INSERT INTO temp.trm_moved (tbl, old) SELECT 'dbrows', id FROM main.dbrows r WHERE id" + below +
+           " AND (quote(id) NOT IN " + noted("dbrows") +
+           " OR EXISTS (SELECT 1 FROM seed.dbrows s WHERE s.id = r.id AND s.table_id IS NOT r.table_id));" +
+           number("dbtables") + number("dbrows") +
+           // The person's rows of a moved table go with it; the seed's rows of its old id stay.
+           "UPDATE main.dbrows SET table_id = " + newId("dbtables", "table_id") + " WHERE table_id IN " +
+           moved("dbtables") + " AND (id >= " + kPersonFirst + " OR id IN " + moved("dbrows") + ");" +
+           "UPDATE main.dbcolumns SET table_id = " + newId("dbtables", "table_id") + " WHERE table_id IN " +
+           moved("dbtables") + ";" + "UPDATE main.elements SET table_id = " + newId("dbtables", "table_id") +
+           " WHERE table_id IN " + moved("dbtables") + " AND quote(id) NOT IN " + noted("elements") + ";" +
+           "UPDATE main.dbtables SET id = " + newId("dbtables", "id") + " WHERE id IN " + moved("dbtables") + ";" +
+           "UPDATE main.dbcells SET row_id = " + newId("dbrows", "row_id") + " WHERE row_id IN " + moved("dbrows") +
+           ";" + "UPDATE main.dbrows SET id = " + newId("dbrows", "id") + " WHERE id IN " + moved("dbrows") + ";" +
+           forget("dbtables", "dbcolumns") + forget("dbrows", "dbcells");
+}
+
+// Brings the file's seed up to date: the current seed is made in an attached memory database,
+// the person's rows that hold seed ids are moved out of them, and the seed's rows whose keys
+// the file never took as seed rows go in.
 bool TakeGrownSeed(const ConnectionPtr& connection, std::string& error) {
     if (SeedIsCurrent(connection))
         return true;
@@ -304,9 +483,9 @@ bool TakeGrownSeed(const ConnectionPtr& connection, std::string& error) {
         return false;
     }
     RegisterFunctions(handle);
-    if (!Seed(fresh, false, error))
+    if (SeedIfEmpty(fresh, false, error) == Seeding::Failed)
         return false;
-    std::string sql = kSeedBookkeeping;
+    std::string sql = std::string(kSeedBookkeeping) + MovePersonRows();
     for (const SeedTable& table : kSeedTables) {
         const std::string name = table.name;
         sql += "INSERT OR IGNORE INTO main." + name + " SELECT * FROM seed." + name + " WHERE " + table.key +
@@ -324,22 +503,34 @@ bool TakeGrownSeed(const ConnectionPtr& connection, std::string& error) {
     return taken;
 }
 
-// Checks an opened file (or seeds an empty one); a failure names the reason.
+// Why the file could not be read: another session holding it past the wait is no damage.
+OpenFailure ReadFailure(const ConnectionPtr& connection) {
+    const int code = sqlite3_errcode(connection->Handle());
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+        return {STG_E_LOCKVIOLATION, "another session kept it busy for more than " + std::to_string(kBusyWaitMs / 1000) +
+                                         " seconds"};
+    return {STG_E_DOCFILECORRUPT, std::string("damaged or not a database: ") + sqlite3_errmsg(connection->Handle())};
+}
+
+// Checks an opened file (or seeds an empty one); a failure names the reason. A file opened
+// only for reading is read as it is, its seed left as it was.
 bool Prepare(const ConnectionPtr& connection, bool file, OpenFailure& failure) {
     connection->Exec("PRAGMA foreign_keys = ON");
     bool ok = false;
     const int tables = PragmaInt(connection, "SELECT count(*) FROM sqlite_schema", ok);
     if (!ok) {
-        failure = {STG_E_DOCFILECORRUPT, std::string("damaged or not a database: ") +
-                                             sqlite3_errmsg(connection->Handle())};
+        failure = ReadFailure(connection);
         return false;
     }
     std::string error;
     if (tables == 0) {
-        if (Seed(connection, file, error))
+        const Seeding seeding = SeedIfEmpty(connection, file, error);
+        if (seeding == Seeding::Seeded)
             return true;
-        failure = {E_FAIL, "the seed could not be written: " + error};
-        return false;
+        if (seeding == Seeding::Failed) {
+            failure = {E_FAIL, "the seed could not be written: " + error};
+            return false;
+        }
     }
     const int application = PragmaInt(connection, "PRAGMA application_id", ok);
     const int version = PragmaInt(connection, "PRAGMA user_version", ok);
@@ -358,7 +549,7 @@ bool Prepare(const ConnectionPtr& connection, bool file, OpenFailure& failure) {
         failure = {STG_E_DOCFILECORRUPT, "damaged: " + trm::ToUtf8(verdict.GetString())};
         return false;
     }
-    if (file && !TakeGrownSeed(connection, error)) {
+    if (file && !connection->ReadOnly() && !TakeGrownSeed(connection, error)) {
         failure = {E_FAIL, "the project's newer seed could not be added: " + error};
         return false;
     }
@@ -375,15 +566,21 @@ HRESULT Refuse(const std::string& where, const OpenFailure& failure, TrmStringW*
 
 ITmDatabase* MakeDatabase(ConnectionPtr connection);
 
+// A file that cannot be written is opened only for reading, so that every change is refused
+// at once and in words, rather than failing inside.
 HRESULT Open(const std::string& posixPath, const std::string& shown, ITmDatabase** database, TrmStringW* error) {
     if (!database)
         return E_POINTER;
     *database = nullptr;
     if (error)
         error->Empty();
+    const bool memory = posixPath == ":memory:";
+    // The folder takes the journal of every change.
+    const bool readOnly = !memory && (IsReadOnlyPath(posixPath) ||
+                                      IsReadOnlyPath(std::filesystem::path(posixPath).parent_path().string()));
     sqlite3* handle = nullptr;
     // URIs are understood so that a file can attach the fresh seed; a plain path stays a path.
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI;
+    const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) | SQLITE_OPEN_URI;
     const int result = sqlite3_open_v2(posixPath.c_str(), &handle, flags, nullptr);
     if (result != SQLITE_OK) {
         const std::string reason = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(result);
@@ -391,13 +588,16 @@ HRESULT Open(const std::string& posixPath, const std::string& shown, ITmDatabase
         return Refuse(shown, {STG_E_FILENOTFOUND, "cannot be opened: " + reason}, error);
     }
     auto connection = std::make_shared<Connection>(handle);
+    connection->Describe(shown, readOnly || sqlite3_db_readonly(handle, "main") == 1);
+    sqlite3_busy_timeout(handle, kBusyWaitMs);
     RegisterFunctions(handle);
     OpenFailure failure{S_OK, {}};
-    if (!Prepare(connection, posixPath != ":memory:", failure))
+    if (!Prepare(connection, !memory, failure))
         return Refuse(shown, failure, error);
-    Log("open " + shown);
+    const bool onlyRead = connection->ReadOnly();
+    Log("open " + shown + (onlyRead ? " read-only" : ""));
     *database = MakeDatabase(std::move(connection));
-    return S_OK;
+    return onlyRead ? S_FALSE : S_OK;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -650,7 +850,7 @@ HRESULT trmUseSettingsDatabase(TrmStringW* error) {
         return status;
     trmSetPlatformDatabase(database);
     database->Release();
-    return S_OK;
+    return status;
 }
 
 HRESULT trmOpenMemoryDatabase(ITmDatabase** database, TrmStringW* error) {

@@ -102,25 +102,38 @@ bool LoadElement(const ConnectionPtr& connection, LONGLONG id, ElementRecord& re
     return true;
 }
 
+// The record as it was, when a store that changed it in hand was not stored.
 HRESULT StoreElement(const ConnectionPtr& connection, ElementRecord& record) {
     if (!record.stored && !record.filled && !record.hasParent)
         return E_INVALIDARG;
     if (record.nodeId != 0 && !NodeExists(connection, record.nodeId))
         return E_INVALIDARG;
-    const HRESULT result = record.stored ? UpdateElement(connection, record) : InsertElement(connection, record);
-    if (SUCCEEDED(result))
-        Log("store " + KeyText(KeyValue(record.id)));
+    const ElementRecord before = record;
+    Change change(connection);
+    HRESULT result = !change.Begun() ? E_FAIL
+                     : record.stored ? UpdateElement(connection, record)
+                                     : InsertElement(connection, record);
+    if (SUCCEEDED(result) && !change.Commit())
+        result = E_FAIL;
+    if (FAILED(result)) {
+        record = before;
+        return result;
+    }
+    Log("store " + KeyText(KeyValue(record.id)));
     return result;
 }
 
 HRESULT DeleteElement(const ConnectionPtr& connection, LONGLONG id) {
-    if (!Stmt(connection, "DELETE FROM elements WHERE id = ?").Bind(1, id).Run())
+    Change change(connection);
+    if (!change.Begun() || !Stmt(connection, "DELETE FROM elements WHERE id = ?").Bind(1, id).Run())
         return E_FAIL;
     if (sqlite3_changes(connection->Handle()) == 0)
         return E_FAIL;
     // Tables belong to their elements: those no element holds any more go with them.
-    Stmt(connection, "DELETE FROM dbtables WHERE id NOT IN (SELECT table_id FROM elements WHERE table_id IS NOT NULL)")
-        .Run();
+    if (!Stmt(connection, "DELETE FROM dbtables WHERE id NOT IN (SELECT table_id FROM elements WHERE table_id IS NOT NULL)")
+             .Run() ||
+        !change.Commit())
+        return E_FAIL;
     Log("delete " + KeyText(KeyValue(id)));
     return S_OK;
 }

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "tmtyp/database.h"
 
@@ -25,6 +26,12 @@ inline double KeyValue(LONGLONG bits) {
 void Log(const std::string& text);
 std::string KeyText(double key);  // the 64-bit pattern in hexadecimal, as the log shows keys
 
+// The person's own folders' rows, tables and table rows take ids from here on; the seed's stay
+// below, so that a newer seed's rows never find their ids taken. Table ids are 32-bit.
+inline constexpr LONGLONG kPersonIdsFirst = 1000000000;
+// How long a change waits for another session's change to the same file to end.
+inline constexpr int kBusyWaitMs = 5000;
+
 // One open SQLite database, shared by every object handed out from it.
 class Connection {
 public:
@@ -37,6 +44,18 @@ public:
     // Runs our own SQL text (never outside text).
     bool Exec(const char* sql, std::string* error = nullptr);
 
+    // Where the database is, as the person is told ("in memory" for a private one), and whether
+    // it was opened only for reading.
+    void Describe(std::string shown, bool readOnly) {
+        m_shown = std::move(shown);
+        m_readOnly = readOnly;
+    }
+    const std::string& Shown() const { return m_shown; }
+    bool ReadOnly() const { return m_readOnly; }
+    // The SQLite code of the last statement that failed to run (SQLITE_OK: none since asked).
+    void NoteFailure(int code) { m_failure = code; }
+    int TakeFailure() { return std::exchange(m_failure, SQLITE_OK); }
+
     // A statement of `sql`, the one of an earlier use when it is idle, so that a text used over
     // and over (a catalogue read asks thousands of times) is compiled once; null when refused.
     sqlite3_stmt* Prepare(const char* sql);
@@ -46,8 +65,37 @@ public:
 private:
     sqlite3* m_handle;
     std::map<std::string, sqlite3_stmt*, std::less<>> m_idle;
+    std::string m_shown = "in memory";
+    bool m_readOnly = false;
+    int m_failure = SQLITE_OK;
 };
 using ConnectionPtr = std::shared_ptr<Connection>;
+
+// One change of the database, all of it or nothing: it takes the write lock as it begins
+// (waiting up to kBusyWaitMs for another session's change to end), Commit stores it, and it is
+// rolled back otherwise. A change begun inside another joins it. A change the file cannot take
+// (read-only, held by another session past the wait, a full disk) is refused to the person in
+// words, once the lock is let go.
+class Change {
+public:
+    explicit Change(const ConnectionPtr& connection);
+    ~Change();
+    Change(const Change&) = delete;
+    Change& operator=(const Change&) = delete;
+
+    // False when the change could not begin: nothing may be written.
+    bool Begun() const { return m_begun; }
+    // False (nothing stored) when the change did not begin or could not be stored.
+    bool Commit();
+
+private:
+    void RollBack();
+
+    Connection* m_connection;
+    bool m_outer = false;
+    bool m_begun = false;
+    bool m_ended = false;
+};
 
 // A prepared statement; every value goes in through a bound parameter (1-based).
 class Stmt {

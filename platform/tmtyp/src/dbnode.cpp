@@ -50,8 +50,10 @@ HRESULT DbNode::getCaption(TrmStringW& caption) {
 }
 
 HRESULT DbNode::update() {
+    Change change(m_connection);
     Stmt write(m_connection, "UPDATE nodes SET name = ? WHERE id = ?");
-    if (!write.BindText(1, m_name).Bind(2, m_id).Run() || sqlite3_changes(m_connection->Handle()) == 0)
+    if (!change.Begun() || !write.BindText(1, m_name).Bind(2, m_id).Run() ||
+        sqlite3_changes(m_connection->Handle()) == 0 || !change.Commit())
         return E_FAIL;
     Log("update node " + std::to_string(m_id));
     return S_OK;

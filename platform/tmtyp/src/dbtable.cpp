@@ -32,7 +32,7 @@ private:
     bool RowId(LONG row, LONGLONG& id);
     // The type of column `column` ('N' or 'T'); 0 outside the table.
     char ColumnType(LONG column);
-    void Touch();
+    bool TouchAndCommit(Change& change);
 
     ConnectionPtr m_connection;
     LONG m_id;
@@ -141,11 +141,16 @@ HRESULT DbTable::getText(LONG row, LONG column, TrmStringW& text) {
     return S_OK;
 }
 
-void DbTable::Touch() {
-    Stmt(m_connection, "UPDATE elements SET stamp = stamp + 1 WHERE table_id = ?").Bind(1, m_id).Run();
+// The change of the table's elements' stamps that goes with every edit, then the edit stored.
+bool DbTable::TouchAndCommit(Change& change) {
+    return Stmt(m_connection, "UPDATE elements SET stamp = stamp + 1 WHERE table_id = ?").Bind(1, m_id).Run() &&
+           change.Commit();
 }
 
 HRESULT DbTable::setValue(LONG row, LONG column, double number, LPCWSTR text) {
+    Change change(m_connection);
+    if (!change.Begun())
+        return E_FAIL;
     LONGLONG rowId = 0;
     const char type = ColumnType(column);
     if (!RowId(row, rowId) || !type)
@@ -156,31 +161,28 @@ HRESULT DbTable::setValue(LONG row, LONG column, double number, LPCWSTR text) {
         write.BindDouble(3, number);
     else
         write.BindText(3, text);
-    if (!write.Run())
-        return E_FAIL;
-    Touch();
-    return S_OK;
+    return write.Run() && TouchAndCommit(change) ? S_OK : E_FAIL;
 }
 
 bool DbTable::appendRow() {
-    if (!isValid())
+    Change change(m_connection);
+    if (!change.Begun() || !isValid())
         return false;
-    Stmt insert(m_connection, "INSERT INTO dbrows (table_id) VALUES (?)");
-    if (!insert.Bind(1, m_id).Run())
+    Stmt insert(m_connection, "INSERT INTO dbrows (id, table_id) VALUES ((SELECT max(?1, coalesce(max(id), 0) + 1) FROM dbrows), ?2)");
+    if (!insert.Bind(1, kPersonIdsFirst).Bind(2, m_id).Run() || !TouchAndCommit(change))
         return false;
     Log("table " + std::to_string(m_id) + " append row");
-    Touch();
     return true;
 }
 
 bool DbTable::deleteRow(LONG row) {
+    Change change(m_connection);
     LONGLONG rowId = 0;
-    if (!RowId(row, rowId))
+    if (!change.Begun() || !RowId(row, rowId))
         return false;
-    if (!Stmt(m_connection, "DELETE FROM dbrows WHERE id = ?").Bind(1, rowId).Run())
+    if (!Stmt(m_connection, "DELETE FROM dbrows WHERE id = ?").Bind(1, rowId).Run() || !TouchAndCommit(change))
         return false;
     Log("table " + std::to_string(m_id) + " delete row " + std::to_string(row));
-    Touch();
     return true;
 }
 
@@ -196,26 +198,36 @@ IDBTable* MakeTable(const ConnectionPtr& connection, LONG id) {
 }
 
 LONG CopyTable(const ConnectionPtr& connection, LONG tableId) {
-    if (!Stmt(connection, "INSERT INTO dbtables (name) SELECT name FROM dbtables WHERE id = ?").Bind(1, tableId).Run())
+    Change change(connection);
+    if (!change.Begun() ||
+        !Stmt(connection, "INSERT INTO dbtables (id, name) SELECT (SELECT max(?1, coalesce(max(id), 0) + 1) FROM dbtables), name "
+                  "FROM dbtables WHERE id = ?2")
+             .Bind(1, kPersonIdsFirst)
+             .Bind(2, tableId)
+             .Run())
         return 0;
     const LONG copy = static_cast<LONG>(sqlite3_last_insert_rowid(connection->Handle()));
-    Stmt(connection,
-         "INSERT INTO dbcolumns (table_id, col, name, type, width) "
-         "SELECT ?, col, name, type, width FROM dbcolumns WHERE table_id = ?")
-        .Bind(1, copy)
-        .Bind(2, tableId)
-        .Run();
+    bool copied = Stmt(connection,
+                       "INSERT INTO dbcolumns (table_id, col, name, type, width) "
+                       "SELECT ?, col, name, type, width FROM dbcolumns WHERE table_id = ?")
+                      .Bind(1, copy)
+                      .Bind(2, tableId)
+                      .Run();
     Stmt rows(connection, "SELECT id, height FROM dbrows WHERE table_id = ? ORDER BY id");
     rows.Bind(1, tableId);
-    while (rows.Row()) {
-        Stmt(connection, "INSERT INTO dbrows (table_id, height) VALUES (?, ?)").Bind(1, copy).BindDouble(2, rows.Double(1)).Run();
+    while (copied && rows.Row()) {
+        copied = Stmt(connection, "INSERT INTO dbrows (id, table_id, height) VALUES ((SELECT max(?1, coalesce(max(id), 0) + 1) FROM dbrows), ?2, ?3)")
+                     .Bind(1, kPersonIdsFirst)
+                     .Bind(2, copy)
+                     .BindDouble(3, rows.Double(1))
+                     .Run();
         const LONGLONG newRow = sqlite3_last_insert_rowid(connection->Handle());
-        Stmt(connection, "INSERT INTO dbcells (row_id, col, value) SELECT ?, col, value FROM dbcells WHERE row_id = ?")
-            .Bind(1, newRow)
-            .Bind(2, rows.Int(0))
-            .Run();
+        copied = copied && Stmt(connection, "INSERT INTO dbcells (row_id, col, value) SELECT ?, col, value FROM dbcells WHERE row_id = ?")
+                               .Bind(1, newRow)
+                               .Bind(2, rows.Int(0))
+                               .Run();
     }
-    return copy;
+    return copied && change.Commit() ? copy : 0;
 }
 
 }  // namespace trm::db

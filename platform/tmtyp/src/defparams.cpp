@@ -133,7 +133,8 @@ HRESULT ITmDefParamManager::typeValue(INT id, const std::u16string& typed, INT s
     TRMVariant held;
     if (getValue(held, id, scope) != S_OK)
         held = KindOfText(typed);
-    return setValue(id, trm::TypedLike(held, typed), scope);
+    const std::optional<TRMVariant> value = trm::TypedLike(held, typed);
+    return value ? setValue(id, *value, scope) : E_INVALIDARG;
 }
 
 HRESULT ITmDefParamManager::editValue(INT id, HWND owner, INT scope) {

@@ -1,16 +1,22 @@
 // Documents: objects by id, items, properties, the parameter set, and the document file.
 #include "tmtyp/document.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <span>
 #include <string>
 #include <typeinfo>
+#include <unordered_map>
 
 #include "tmtyp/events.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/tempdisplay.h"
+#include "documentlock.h"
 #include "win/eventlog.h"
 #include "win/files.h"
 #include "win/text.h"
@@ -197,13 +203,38 @@ HRESULT SaveObjectData(ITmObject* object, TComPtr<ITrmStream>& scratch, ITrmStre
     return result == E_NOTIMPL ? S_OK : result;
 }
 
-// A new object of the class loaded from its data; an unregistered class keeps the data as it
-// was. A registered creator that made nothing is out of memory: that fails the load. The object
-// is in the document under its id while it reads itself, as entities expect of a load (their
-// document, id and parameters are there); one that refuses its data leaves it again.
+// Whether all of `data` has been read.
+bool ReadToEnd(ITrmStream* data) {
+    ULONGLONG position = 0;
+    ULONGLONG size = 0;
+    return SUCCEEDED(data->getPosition(position)) && SUCCEEDED(data->getSize(size)) && position >= size;
+}
+
+// Whether the new object of a registered class takes `data` as its own: an entity reads it to
+// its end (a record it refuses, or reads only in part, is not a record of its class), an object
+// that is no entity has none to take. The entity is in the document under its id while it reads
+// itself, as entities expect of a load (their document, id and parameters are there); one that
+// does not take its data leaves it again.
+bool TakesData(ITmObject& object, ITrmStream* data, ITmDocument& document, const trmWorkID& id) {
+    auto* entity = dynamic_cast<ITmEntity*>(&object);
+    if (!entity)
+        return ReadToEnd(data);
+    document.addObject(entity, id);
+    const HRESULT result = entity->Load(data);
+    if ((SUCCEEDED(result) || result == E_NOTIMPL) && ReadToEnd(data))
+        return true;
+    document.dropObject(id);
+    LogDocument("object " + IdText(id) + " data refused " + std::to_string(result) + ", kept as read");
+    return false;
+}
+
+// A new object of the class loaded from its data. An unregistered class, or data that its class
+// does not take (`unread`), keeps the data as it was. A registered creator that made nothing is
+// out of memory: that fails the load.
 HRESULT LoadObject(const CLSID& classId, ITrmStream* data, TComPtr<ITmObject>& object, ITmDocument& document,
-                   const trmWorkID& id) {
+                   const trmWorkID& id, bool& unread) {
     object.Release();
+    unread = false;
     TmClassInfo info;
     if (gpTmObjManager && gpTmObjManager->findClass(classId, info) && info.factory) {
         ITmObject* made = nullptr;
@@ -212,20 +243,12 @@ HRESULT LoadObject(const CLSID& classId, ITrmStream* data, TComPtr<ITmObject>& o
             return E_OUTOFMEMORY;
         object = made;
         made->Release();
-    }
-    auto* entity = object.Get() ? dynamic_cast<ITmEntity*>(object.Get()) : nullptr;
-    if (entity) {
-        document.addObject(entity, id);
-        const HRESULT result = entity->Load(data);
-        if (SUCCEEDED(result) || result == E_NOTIMPL)
+        if (TakesData(*object.Get(), data, document, id))
             return S_OK;
-        document.dropObject(id);
-        LogDocument("object data refused " + std::to_string(result) + ", kept as read");
+        unread = true;
+        object.Release();
         data->seek(0, kTrmSeekStart);
-    } else if (object.Get()) {
-        return S_OK;
     }
-    object.Release();
     // The data may share the bytes of the file being read: the object keeps a copy of its own, so
     // that the document does not hold the whole file.
     TComPtr<ITrmStream> kept;
@@ -534,10 +557,51 @@ HRESULT ITmDocument::SaveValues(ITrmStream* stream) {
     return result;
 }
 
+namespace {
+
+constexpr LONGLONG kBlockHeaderBytes = 8;
+
+// Byte `at` of what follows a document's block header: its mark as a counted text, the count
+// (four bytes) and then the UTF-16 units, low byte first.
+BYTE MarkByte(std::size_t at) {
+    const std::u16string_view mark(kMagic);
+    if (at < sizeof(UINT))
+        return static_cast<BYTE>(mark.size() >> (8 * at));
+    const char16_t unit = mark[(at - sizeof(UINT)) / 2];
+    return static_cast<BYTE>((at - sizeof(UINT)) % 2 ? unit >> 8 : unit);
+}
+
+// Whether the stream holds a document of this program, told by its mark before its version or
+// lengths are believed: a ZIP package or a picture read as a document has a version and a
+// length of sorts too. A file that ends before its mark is whole is cut short if what there is
+// of the mark is right. The stream is put back where it was.
+HRESULT CheckMark(ITrmStream* stream) {
+    ULONGLONG start = 0;
+    HRESULT result = stream->getPosition(start);
+    if (SUCCEEDED(result))
+        result = stream->seek(static_cast<LONGLONG>(start) + kBlockHeaderBytes, kTrmSeekStart);
+    bool whole = SUCCEEDED(result);
+    bool ours = true;
+    const std::size_t markBytes = sizeof(UINT) + 2 * std::u16string_view(kMagic).size();
+    for (std::size_t i = 0; whole && ours && i < markBytes; ++i) {
+        BYTE byte = 0;
+        whole = SUCCEEDED(stream->readByte(byte));
+        ours = !whole || byte == MarkByte(i);
+    }
+    stream->seek(static_cast<LONGLONG>(start), kTrmSeekStart);
+    if (!ours)
+        return kTmNotADocument;
+    return whole ? S_OK : STG_E_INVALIDHEADER;
+}
+
+}  // namespace
+
 HRESULT ITmDocument::load(ITrmStream* stream, TComPtr<ITmDocument>& document) {
     document.Release();
     if (!stream)
         return E_POINTER;
+    if (const HRESULT marked = CheckMark(stream); FAILED(marked))
+        return marked;
     WORD major = 0;
     WORD minor = 0;
     WORD reserved = 0;
@@ -611,9 +675,12 @@ HRESULT ITmDocument::LoadObjects(ITrmStream* stream, WORD minor) {
         if (FAILED(result))
             break;
         TComPtr<ITmObject> object;
-        result = LoadObject(classId, data.Get(), object, *this, id);
+        bool unread = false;
+        result = LoadObject(classId, data.Get(), object, *this, id, unread);
         if (SUCCEEDED(result))
             result = addObject(object.Get(), id);
+        if (SUCCEEDED(result) && unread)
+            m_unread.push_back(id);
         // Files of version 1.0 carry no entity parameters.
         if (SUCCEEDED(result) && minor >= 1)
             result = LoadEntityParams(stream, object->platformPart()->params());
@@ -688,6 +755,8 @@ public:
             Hand(open, out, activate);
             return S_FALSE;
         }
+        TmDocumentLock lock;
+        const TmDocumentAccess access = TakeFile(trm::ToPosixPath(trm::View(path)), lock);
         TComPtr<ITmDocument> document;
         const HRESULT result = ReadFile(path, document);
         if (FAILED(result)) {
@@ -695,7 +764,9 @@ public:
             return result;
         }
         document->setPath(path);
+        document->setAccess(access);
         m_documents.push_back(document);
+        m_locks[document.Get()] = std::move(lock);
         Hand(document.Get(), out, activate);
         m_loading = document.Get();
         TmFireObjectAppended(document.Get());
@@ -736,10 +807,12 @@ public:
     HRESULT saveDocument(ITmDocument* document, LPCWSTR path) override {
         if (!document || !path)
             return E_POINTER;
-        const HRESULT result = WriteFile(*document, path);
+        const HRESULT result = Save(*document, path);
         trm::LogEvent("document", "saveDocument " + trm::ToUtf8(trm::View(path)) + " -> " + std::to_string(result));
-        if (SUCCEEDED(result))
+        if (SUCCEEDED(result)) {
             document->setPath(path);
+            document->setAccess(TmDocumentAccess::Writable);
+        }
         return result;
     }
 
@@ -750,6 +823,7 @@ public:
             return S_FALSE;
         TComPtr<ITmDocument> keep = *found;
         m_documents.erase(found);
+        m_locks.erase(document);
         if (m_active == document)
             m_active = m_documents.empty() ? nullptr : m_documents.back().Get();
         trm::LogEvent("document", "closeDocument " + IdText(document->getWorkID()));
@@ -768,6 +842,7 @@ public:
     void Reset() {
         m_active = nullptr;
         m_loading = nullptr;
+        m_locks.clear();
         m_documents.clear();
     }
 
@@ -780,6 +855,11 @@ private:
                 return document.Get();
         }
         return nullptr;
+    }
+
+    bool Holds(const ITmDocument& document) const {
+        return std::any_of(m_documents.begin(), m_documents.end(),
+                           [&document](const TComPtr<ITmDocument>& held) { return held.Get() == &document; });
     }
 
     void Hand(ITmDocument* document, ITmDocument** out, INT activate) {
@@ -799,28 +879,100 @@ private:
         return ITmDocument::load(file.Get(), document);
     }
 
-    // Written beside the file first and moved over it only when complete, so that a failed
-    // save leaves the file as it was.
-    static HRESULT WriteFile(ITmDocument& document, LPCWSTR path) {
-        const std::u16string partial = std::u16string(trm::View(path)) + u".partial";
-        HRESULT result = WritePartial(document, partial.c_str());
-        if (SUCCEEDED(result) && std::rename(trm::ToPosixPath(partial).c_str(), trm::ToPosixPath(trm::View(path)).c_str()) != 0)
-            result = STG_E_WRITEFAULT;
-        if (FAILED(result))
-            DeleteFileW(partial.c_str());
+    // A file that cannot be written opens read-only; any other is locked for this session, and
+    // one another session holds opens read-only.
+    static TmDocumentAccess TakeFile(const std::string& posixPath, TmDocumentLock& lock) {
+        if (trm::IsReadOnlyPath(trm::FollowLinks(posixPath)))
+            return TmDocumentAccess::ReadOnlyFile;
+        return lock.Take(posixPath) == TmDocumentLock::Outcome::Held ? TmDocumentAccess::HeldElsewhere
+                                                                      : TmDocumentAccess::Writable;
+    }
+
+    // The document's own file is saved over only when the open found it free to write; another
+    // file only when it can be written and no other session holds it. A save through a link
+    // writes the file it leads to.
+    HRESULT Save(ITmDocument& document, LPCWSTR path) {
+        const std::string target = trm::FollowLinks(trm::ToPosixPath(trm::View(path)));
+        // A document the manager does not hold keeps no lock past its save.
+        TmDocumentLock unheld;
+        TmDocumentLock& held = Holds(document) ? m_locks[&document] : unheld;
+        const bool ownFile = held.IsOn(target) || FindByPath(path) == &document;
+        if (ownFile && document.access() == TmDocumentAccess::HeldElsewhere)
+            return Refuse(path, STG_E_LOCKVIOLATION, "another session holds it");
+        if ((ownFile && document.access() == TmDocumentAccess::ReadOnlyFile) || trm::IsReadOnlyPath(target))
+            return Refuse(path, STG_E_ACCESSDENIED, "the file cannot be written");
+        TmDocumentLock other;
+        if (!held.IsOn(target) && other.Take(target) == TmDocumentLock::Outcome::Held)
+            return Refuse(path, STG_E_LOCKVIOLATION, "another session holds it");
+        int locked = -1;
+        const HRESULT result = WriteFile(document, target, locked);
+        if (SUCCEEDED(result))
+            held.Adopt(locked);
         return result;
     }
 
-    static HRESULT WritePartial(ITmDocument& document, LPCWSTR path) {
-        std::FILE* file = std::fopen(trm::ToPosixPath(trm::View(path)).c_str(), "wb");
-        if (!file)
+    static HRESULT Refuse(LPCWSTR path, HRESULT status, const std::string& reason) {
+        trm::LogEvent("document", "save refused: " + trm::ToUtf8(trm::View(path)) + ": " + reason);
+        return status;
+    }
+
+    // Written beside the file first and moved over it only when complete, so that a failed save
+    // leaves the file as it was. The new file takes the old one's permissions, and is locked
+    // (`locked`, this session's from then on) before it takes its name.
+    static HRESULT WriteFile(ITmDocument& document, const std::string& target, int& locked) {
+        const std::string partial = target + ".partial";
+        const int file = open(partial.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        if (file < 0)
             return STG_E_WRITEFAULT;
-        const HRESULT result = document.saveTo(file);
-        const bool closed = std::fclose(file) == 0;
+        // Emptied only once it is ours: another session may be writing it this moment.
+        if (!TmLockFile(file)) {
+            close(file);
+            return STG_E_LOCKVIOLATION;
+        }
+        KeepPermissions(target, file);
+        locked = ftruncate(file, 0) == 0 ? dup(file) : -1;
+        HRESULT result = STG_E_WRITEFAULT;
+        if (locked >= 0)
+            result = WritePartial(document, file);
+        else
+            close(file);
+        if (SUCCEEDED(result) && std::rename(partial.c_str(), target.c_str()) != 0)
+            result = STG_E_WRITEFAULT;
+        if (FAILED(result)) {
+            unlink(partial.c_str());
+            if (locked >= 0)
+                close(locked);
+            locked = -1;
+        }
+        return result;
+    }
+
+    // The mode, and as far as this process may give them, the owner and group of the file saved
+    // over.
+    static void KeepPermissions(const std::string& target, int file) {
+        struct stat old {};
+        if (stat(target.c_str(), &old) != 0)
+            return;
+        fchmod(file, old.st_mode & 07777);
+        if (fchown(file, old.st_uid, old.st_gid) != 0)
+            trm::LogEvent("document", "save keeps its own owner: " + target);
+    }
+
+    // Takes over `file` (closed in any case).
+    static HRESULT WritePartial(ITmDocument& document, int file) {
+        std::FILE* stream = fdopen(file, "wb");
+        if (!stream) {
+            close(file);
+            return STG_E_WRITEFAULT;
+        }
+        const HRESULT result = document.saveTo(stream);
+        const bool closed = std::fclose(stream) == 0;
         return SUCCEEDED(result) && !closed ? STG_E_WRITEFAULT : result;
     }
 
     std::vector<TComPtr<ITmDocument>> m_documents;
+    // The files this session holds, by the document saved to them.
+    std::unordered_map<ITmDocument*, TmDocumentLock> m_locks;
     ITmDocument* m_active = nullptr;
     ITmDocument* m_loading = nullptr;
 };

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <utility>
+#include <vector>
 
 #include "documentscene.h"
 #include "tmtyp/document.h"
@@ -165,15 +167,80 @@ void PaintStrokes(HDC dc, const Frame& frame, const DocumentScene& scene) {
     }
 }
 
-// A text's lower left corner at its point; a label above and right of it, kept in the picture.
-void PaintText(HDC dc, const Frame& frame, const trm::detail::SceneText& text, int width, int height) {
-    const int pixels = text.label ? static_cast<int>(text.height)
-                                  : std::max(frame.smallestText, static_cast<int>(std::lround(text.height * frame.scale)));
-    HFONT font = CreateFontW(-pixels, 0, 0, 0, text.label ? FW_BOLD : FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, u"DejaVu Sans");
+// Where a text is painted: the top left corner of its line, its size in pixels and the height
+// of its line.
+struct Placed {
+    POINT at{};
+    int pixels = 0;
+    int line = 0;
+};
+
+int LineHeight(HDC dc, int pixels) {
+    HFONT font = CreateFontW(-pixels, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, u"DejaVu Sans");
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, u"X", 1, &size);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    return std::max<int>(pixels, size.cy);
+}
+
+// A text's lower left corner at its point; a label's size is its own, another's at least the
+// smallest readable one.
+Placed PlaceText(const Frame& frame, const trm::detail::SceneText& text) {
+    Placed placed;
+    placed.pixels = text.label ? static_cast<int>(text.height)
+                               : std::max(frame.smallestText, static_cast<int>(std::lround(text.height * frame.scale)));
+    placed.at = frame.At(text.at);
+    placed.at.y -= placed.pixels;
+    return placed;
+}
+
+// Texts grown to the smallest readable size come to stand on one another where they were drawn
+// one above the other in less room (the two values of a tolerance): each run of such texts that
+// start at one place across is spread around the middle it had, a line each, in its order.
+std::vector<Placed> PlaceTexts(HDC dc, const Frame& frame, const DocumentScene& scene) {
+    std::vector<Placed> placed;
+    std::vector<std::size_t> grown;
+    for (std::size_t i = 0; i < scene.texts.size(); ++i) {
+        const trm::detail::SceneText& text = scene.texts[i];
+        placed.push_back(PlaceText(frame, text));
+        if (text.label || placed.back().pixels <= std::lround(text.height * frame.scale))
+            continue;
+        placed.back().line = LineHeight(dc, placed.back().pixels);
+        grown.push_back(i);
+    }
+    std::sort(grown.begin(), grown.end(), [&](std::size_t l, std::size_t r) {
+        return std::pair(placed[l].at.x, placed[l].at.y) < std::pair(placed[r].at.x, placed[r].at.y);
+    });
+    for (std::size_t first = 0; first < grown.size();) {
+        std::size_t end = first + 1;
+        while (end < grown.size() && std::abs(placed[grown[end]].at.x - placed[grown[first]].at.x) <= 1 &&
+               placed[grown[end]].at.y - placed[grown[end - 1]].at.y < placed[grown[end - 1]].line)
+            ++end;
+        if (end - first > 1) {
+            int middle = 0, lines = 0;
+            for (std::size_t k = first; k < end; ++k) {
+                middle += placed[grown[k]].at.y + placed[grown[k]].line / 2;
+                lines += placed[grown[k]].line;
+            }
+            int top = middle / static_cast<int>(end - first) - lines / 2;
+            for (std::size_t k = first; k < end; ++k) {
+                placed[grown[k]].at.y = top;
+                top += placed[grown[k]].line;
+            }
+        }
+        first = end;
+    }
+    return placed;
+}
+
+// A label stands above and right of its point, kept in the picture.
+void PaintText(HDC dc, const trm::detail::SceneText& text, Placed placed, int width, int height) {
+    HFONT font = CreateFontW(-placed.pixels, 0, 0, 0, text.label ? FW_BOLD : FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, u"DejaVu Sans");
     HGDIOBJ old = SelectObject(dc, font);
     SetTextColor(dc, text.colour);
-    POINT at = frame.At(text.at);
-    at.y -= pixels;
+    POINT at = placed.at;
     if (text.label) {
         SIZE size{};
         GetTextExtentPoint32W(dc, text.text.c_str(), static_cast<int>(text.text.size()), &size);
@@ -218,10 +285,11 @@ trm::DrawingPicture Paint(const DocumentScene& scene, TmPictureView view, double
     SetBkMode(dc, TRANSPARENT);
     PaintBodies(dc, frame, scene);
     PaintStrokes(dc, frame, scene);
+    const std::vector<Placed> placed = PlaceTexts(dc, frame, scene);
     for (bool labels : {false, true}) {
-        for (const trm::detail::SceneText& text : scene.texts) {
-            if (text.label == labels)
-                PaintText(dc, frame, text, width, height);
+        for (std::size_t i = 0; i < scene.texts.size(); ++i) {
+            if (scene.texts[i].label == labels)
+                PaintText(dc, scene.texts[i], placed[i], width, height);
         }
     }
     if (const trm::Image* image = trm::ImageOf(bitmap))

@@ -4,6 +4,9 @@
 // the script verb and for the host's command alike.
 #include "tmtyp/propertygrid.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -13,6 +16,8 @@
 #include "tmtyp/objbase.h"
 #include "tmtyp/objmanager.h"
 #include "win/propertygrid.h"
+#include "win/script.h"
+#include "win/strings.h"
 #include "win/text.h"
 
 namespace {
@@ -49,10 +54,9 @@ public:
     std::string Set(int object, const std::u16string& name, const std::u16string& value) override {
         if (!EntityOf(object))
             return "no such object";
-        const HRESULT status = trm::SetTypedProperty(object, name, value);
-        if (status == S_OK)
-            return "";
-        return "the object refused " + trm::ToUtf8(name) + " = " + trm::ToUtf8(value) + " (" + StatusText(status) + ")";
+        std::string refusal;
+        trm::SetTypedProperty(object, name, value, refusal);
+        return refusal;
     }
 };
 
@@ -63,31 +67,94 @@ const bool gGridInstalled = (trm::SetPropertyGrid(&gGrid), true);
 
 namespace trm {
 
-TRMVariant TypedLike(const TRMVariant& current, const std::u16string& typed) {
-    const TRMVariant text{TrmStringW(typed.c_str())};
+namespace {
+
+// A number as typed, a decimal comma read as a point.
+std::optional<double> TypedNumber(const std::u16string& typed) {
+    std::string text = ToUtf8(typed);
+    std::replace(text.begin(), text.end(), ',', '.');
+    double value = 0;
+    if (!ParseFiniteNumber(text, value))
+        return std::nullopt;
+    return value;
+}
+
+// A number rounded to the nearest whole one, which must lie within [least, most].
+std::optional<double> TypedWhole(const std::u16string& typed, double least, double most) {
+    const std::optional<double> value = TypedNumber(typed);
+    if (!value || std::round(*value) < least || std::round(*value) > most)
+        return std::nullopt;
+    return std::round(*value);
+}
+
+std::optional<bool> TypedBool(const std::u16string& typed) {
+    if (lstrcmpiW(typed.c_str(), u"true") == 0 || typed == u"1")
+        return true;
+    if (lstrcmpiW(typed.c_str(), u"false") == 0 || typed == u"0")
+        return false;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<TRMVariant> TypedLike(const TRMVariant& current, const std::u16string& typed) {
     switch (current.GetType()) {
     case TRMVT_INT:
-        return TRMVariant(text.ToInt());
-    case TRMVT_DOUBLE:
-        return TRMVariant(text.ToDouble());
+        if (const auto value = TypedWhole(typed, INT_MIN, INT_MAX))
+            return TRMVariant(static_cast<INT>(*value));
+        return std::nullopt;
     case TRMVT_UINT:
-        return TRMVariant(text.ToUInt());
+        if (const auto value = TypedWhole(typed, 0, UINT_MAX))
+            return TRMVariant(static_cast<UINT>(*value));
+        return std::nullopt;
+    case TRMVT_DOUBLE:
+        if (const auto value = TypedNumber(typed))
+            return TRMVariant(*value);
+        return std::nullopt;
     case TRMVT_BOOL:
-        return TRMVariant(text.ToBool());
+        if (const auto value = TypedBool(typed))
+            return TRMVariant(*value);
+        return std::nullopt;
     default:
-        return text;
+        return TRMVariant{TrmStringW(typed.c_str())};
     }
 }
 
-HRESULT SetTypedProperty(int object, const std::u16string& name, const std::u16string& typed) {
+std::string TypeWords(const TRMVariant& current) {
+    switch (current.GetType()) {
+    case TRMVT_INT:
+        return "a whole number";
+    case TRMVT_UINT:
+        return "a whole number of 0 or more";
+    case TRMVT_DOUBLE:
+        return "a finite number";
+    case TRMVT_BOOL:
+        return "true or false";
+    default:
+        return "a text";
+    }
+}
+
+HRESULT SetTypedProperty(int object, const std::u16string& name, const std::u16string& typed, std::string& refusal) {
+    refusal.clear();
     ITmEntity* entity = EntityOf(object);
-    if (!entity)
+    if (!entity) {
+        refusal = "no such object";
         return E_INVALIDARG;
+    }
     TRMVariant current;
     entity->GetProperty(name.c_str(), current);
-    const HRESULT status = entity->SetProperty(name.c_str(), TypedLike(current, typed));
-    if (FAILED(status))
+    const std::optional<TRMVariant> value = TypedLike(current, typed);
+    if (!value) {
+        refusal = "\"" + Shortened(ToUtf8(typed)) + "\" is not a value of " + ToUtf8(name) + ", which takes " +
+                  TypeWords(current) + "; it keeps " + ToUtf8(View(current.ToText().GetString()));
+        return E_INVALIDARG;
+    }
+    const HRESULT status = entity->SetProperty(name.c_str(), *value);
+    if (FAILED(status)) {
+        refusal = "the object refused " + ToUtf8(name) + " = " + Shortened(ToUtf8(typed)) + " (" + StatusText(status) + ")";
         return status;
+    }
     // The grid's edit ends here: sinks that apply changes made outside their commands (a
     // route tube's new size) hear it as the end of the host's edit.
     gpTmObjManager->updateObject(entity, 0);

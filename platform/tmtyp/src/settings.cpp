@@ -107,10 +107,6 @@ bool ReadValues(LineReader& reader, std::vector<std::u16string>& values) {
     return reader.Take(']');
 }
 
-bool IsValidUtf8(const std::string& text) {
-    return ToUtf8(FromUtf8(text)) == text;
-}
-
 }  // namespace
 
 std::string SettingsFolder() {
@@ -140,7 +136,7 @@ bool SettingsStore::Load(const std::string& folder) {
 }
 
 bool SettingsStore::Parse(const std::string& text) {
-    if (!IsValidUtf8(text)) {
+    if (InvalidUtf8At(text) != std::string_view::npos) {
         m_error = "it is not UTF-8 text";
         return false;
     }

@@ -86,8 +86,11 @@ int VxTreeListCtrl::InsertColumn(int column, LPCWSTR caption, int format, int wi
     info.iSubItem = subItem;
     info.iImage = image;
     const int index = static_cast<int>(SendMessage(LVM_INSERTCOLUMNW, column, reinterpret_cast<LPARAM>(&info)));
-    if (index >= 0)
-        m_columns.insert(m_columns.begin() + std::min<std::size_t>(index, m_columns.size()), Column{});
+    if (index >= 0) {
+        Column added;
+        added.hidden = width == 0;
+        m_columns.insert(m_columns.begin() + std::min<std::size_t>(index, m_columns.size()), added);
+    }
     return index;
 }
 
@@ -192,16 +195,41 @@ void VxTreeListCtrl::ShowCell(int index, int column) {
     SendMessage(LVM_SETITEMTEXTW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
 }
 
+int VxTreeListCtrl::ImageColumn() const {
+    for (std::size_t column = 0; column < m_columns.size(); ++column) {
+        if (!m_columns[column].hidden)
+            return static_cast<int>(column);
+    }
+    return 0;
+}
+
+// The image in the first shown column: a later one shows it as its sub-item's image, the row's
+// own image then being none.
+void VxTreeListCtrl::ShowSubItemImage(int index, int image) {
+    const int column = ImageColumn();
+    if (column == 0)
+        return;
+    if (!(GetExtendedStyle() & LVS_EX_SUBITEMIMAGES))
+        SendMessage(LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_SUBITEMIMAGES, LVS_EX_SUBITEMIMAGES);
+    LVITEMW item{};
+    item.mask = LVIF_IMAGE;
+    item.iItem = index;
+    item.iSubItem = column;
+    item.iImage = image;
+    SendMessage(LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+}
+
 void VxTreeListCtrl::ShowRow(int index, bool insert) {
     const Row& row = *m_rows[static_cast<std::size_t>(index)];
     LVITEMW item{};
     item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_INDENT | LVIF_PARAM;
     item.iItem = index;
     item.pszText = const_cast<LPWSTR>(u"");
-    item.iImage = row.image;
+    item.iImage = ImageColumn() == 0 ? row.image : I_IMAGENONE;
     item.iIndent = row.level;
     item.lParam = static_cast<LPARAM>(row.serial);
     SendMessage(insert ? LVM_INSERTITEMW : LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    ShowSubItemImage(index, row.image);
     const int columns = std::max<int>(GetColumnCount(), static_cast<int>(row.texts.size()));
     for (int column = 0; column < std::max(columns, 1); ++column)
         ShowCell(index, column);
@@ -382,8 +410,9 @@ BOOL VxTreeListCtrl::SetItemImage(HTREEITEM item, int image) {
     LVITEMW info{};
     info.mask = LVIF_IMAGE;
     info.iItem = IndexOf(row);
-    info.iImage = image;
+    info.iImage = ImageColumn() == 0 ? image : I_IMAGENONE;
     SendMessage(LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&info));
+    ShowSubItemImage(info.iItem, image);
     return TRUE;
 }
 

@@ -63,6 +63,9 @@ inline LRESULT RefuseAction(LPARAM lParam, const std::string& reason) {
 // The width of a text in a font (null: the stock GUI font) with the fixed metric.
 int TextWidthOfFont(const std::u16string& text, HFONT font);
 
+// A list view's label tip for the header's caption under a point of the header.
+void HeaderLabelTip(HWND list, HWND header, POINT point);
+
 // An unquoted integer argument.
 bool ArgNumber(const trm::DriverArg& arg, int& value);
 

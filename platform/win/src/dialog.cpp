@@ -9,6 +9,7 @@
 #include "win/eventlog.h"
 #include "win/gdi.h"
 #include "win/menu.h"
+#include "win/pictureobserver.h"
 #include "win/text.h"
 #include "commctrlimpl.h"
 #include "gdiimpl.h"
@@ -17,6 +18,13 @@
 using namespace trm::detail;
 
 namespace {
+
+std::function<void(HWND, const std::string&)>& PictureObserver() {
+    static std::function<void(HWND, const std::string&)> observer;
+    return observer;
+}
+
+const bool gPictureObserverReset = (trm::AddResetHook([] { PictureObserver() = nullptr; }), true);
 
 int DluX(SIZE units, int x) {
     return MulDiv(x, units.cx, 4);
@@ -323,6 +331,8 @@ private:
         const std::string path = trm::ToUtf8(action.args[0].text);
         if (!trm::RenderWindowToPng(m_window, path))
             return Refuse(error, "its picture cannot be written to " + path);
+        if (PictureObserver())
+            PictureObserver()(m_window, path);
         return true;
     }
 
@@ -642,6 +652,10 @@ bool PictureOfTemplate(HMODULE module, UINT templateId, const std::string& path)
     const bool written = RenderWindowToPng(dialog, path);
     DestroyWindow(dialog);
     return written;
+}
+
+void SetPictureObserver(std::function<void(HWND window, const std::string& path)> observer) {
+    PictureObserver() = std::move(observer);
 }
 
 bool DialogEnded(HWND dialog, INT_PTR* result) {

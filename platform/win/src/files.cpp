@@ -617,6 +617,27 @@ std::u16string ToWindowsPath(std::string_view posixPath) {
     return u"Z:" + BackslashesOf(posixPath);
 }
 
+bool IsReadOnlyPath(const std::string& posixPath) {
+    struct stat info {};
+    if (stat(posixPath.c_str(), &info) != 0)
+        return false;
+    return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(posixPath.c_str(), W_OK) != 0;
+}
+
+std::string FollowLinks(const std::string& posixPath) {
+    // As many links as the system itself follows before it gives up on a loop.
+    constexpr int kMostLinks = 40;
+    fs::path path = posixPath;
+    std::error_code error;
+    for (int i = 0; i < kMostLinks && fs::is_symlink(path, error); ++i) {
+        const fs::path target = fs::read_symlink(path, error);
+        if (error)
+            break;
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    return path.string();
+}
+
 void SetDrivesRoot(std::string posixFolder) {
     auto& state = DrivesState();
     std::lock_guard guard(state.lock);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "commctrlimpl.h"
+#include "win/strings.h"
 
 using namespace trm::detail;
 
@@ -373,9 +374,14 @@ LRESULT CALLBACK HeaderProc(HWND header, UINT message, WPARAM wParam, LPARAM lPa
     case WM_LBUTTONDOWN:
         ButtonDown(header, state, PointOf(lParam));
         return 0;
-    case WM_MOUSEMOVE:
+    case WM_MOUSEMOVE: {
         MouseMove(header, state, PointOf(lParam));
+        WCHAR parentClass[32] = {};
+        GetClassNameW(GetParent(header), parentClass, 32);
+        if (lstrcmpiW(parentClass, WC_LISTVIEWW) == 0)
+            HeaderLabelTip(GetParent(header), header, PointOf(lParam));
         return 0;
+    }
     case WM_LBUTTONUP:
         ButtonUp(header, state, PointOf(lParam));
         return 0;

@@ -2,7 +2,9 @@
 // the other views show the same rows as a single column), item data, states and selection,
 // images, check boxes, owner draw, hit tests and item rectangles, scrolling, label editing,
 // and the LVN_/NM_ notifications of a real list view, in its order. Its header is a
-// "SysHeader32" child whose notifications it forwards to its own parent.
+// "SysHeader32" child whose notifications it forwards to its own parent. With LVS_EX_LABELTIP
+// a cell's text or a column's caption cut where it is drawn shows whole in a tip when the mouse
+// rests on it.
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -58,6 +60,11 @@ struct ListState : trm::WindowState {
     POINT pressPoint{};
     bool pressedRight = false;
     bool clickPending = false;  // a press whose release is a click (a double click's is not)
+    // The label tip: the tip window, the window and place of the cut text it stands for, and it.
+    HWND tip = nullptr;
+    HWND tipOver = nullptr;
+    RECT tipPlace{};
+    std::u16string tipText;
     // Label editing.
     HWND editor = nullptr;
     int editRow = -1;
@@ -218,7 +225,11 @@ CellParts Cell(HWND list, ListState& state, int row, int column) {
         parts.icon = {x, top, x + iconWidth, bottom};
         x += iconWidth;
     } else {
-        const bool subImages = (state.exStyle & LVS_EX_SUBITEMIMAGES) && state.images[LVSIL_SMALL];
+        // A sub-item has room for an image only when it was given one.
+        const Item& item = state.items[static_cast<std::size_t>(row)];
+        const auto at = static_cast<std::size_t>(SubItemOf(state, column));
+        const bool given = at < item.images.size() && item.images[at] != I_IMAGENONE;
+        const bool subImages = (state.exStyle & LVS_EX_SUBITEMIMAGES) && state.images[LVSIL_SMALL] && given;
         const int iconWidth = subImages ? ImageWidth(state.images[LVSIL_SMALL]) : 0;
         parts.stateIcon = {x, top, x, bottom};
         parts.icon = {x, top, x + iconWidth, bottom};
@@ -970,6 +981,56 @@ void KeyDown(HWND list, ListState& state, WPARAM key) {
     EnsureVisible(list, state, target);
 }
 
+// ---- Label tips ----
+
+// The tip stands for the cut text at a place of `over` (the list or its header), none for an
+// empty text; the tool changes only when the place or the text does, so that resting on one
+// text shows its tip once the delay has passed.
+void StandFor(HWND list, ListState& state, HWND over, const RECT& place, const std::u16string& text) {
+    if (over == state.tipOver && EqualRect(&place, &state.tipPlace) && text == state.tipText)
+        return;
+    if (!state.tip)
+        state.tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0,
+                                    0, 0, list, nullptr, nullptr, nullptr);
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = state.tipOver;
+    tool.uId = 1;
+    if (state.tipOver)
+        SendMessageW(state.tip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    state.tipOver = text.empty() ? nullptr : over;
+    state.tipPlace = place;
+    state.tipText = text;
+    if (text.empty())
+        return;
+    tool.hwnd = over;
+    tool.rect = place;
+    tool.lpszText = const_cast<LPWSTR>(state.tipText.c_str());
+    SendMessageW(state.tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+void RelayToTip(ListState& state, HWND over, POINT point) {
+    if (!state.tip)
+        return;
+    MSG moved{over, WM_MOUSEMOVE, 0, MAKELPARAM(point.x, point.y), 0, {}};
+    SendMessageW(state.tip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&moved));
+}
+
+// The cell under the mouse: its text when the label drawn for it cuts it.
+void CellTip(HWND list, ListState& state, POINT point) {
+    const LVHITTESTINFO hit = HitTest(list, state, point, true);
+    std::u16string text;
+    RECT label{};
+    if (hit.iItem >= 0 && hit.flags == LVHT_ONITEMLABEL) {
+        label = Cell(list, state, hit.iItem, ColumnOfSubItem(state, hit.iSubItem)).label;
+        const std::u16string shown = TextOf(list, state, hit.iItem, hit.iSubItem);
+        if (TextWidthOf(list, state, shown) > label.right - label.left - kLabelMargin)
+            text = shown;
+    }
+    StandFor(list, state, list, label, text);
+    RelayToTip(state, list, point);
+}
+
 // ---- Painting ----
 
 void DrawCellText(HDC dc, const std::u16string& text, RECT box, int fmt) {
@@ -1489,6 +1550,32 @@ LRESULT ViewMessage(HWND list, ListState& state, UINT message, WPARAM wParam, LP
 
 namespace trm::detail {
 
+// The header's caption under the mouse: shown whole in the list's label tip when its item cuts it.
+void HeaderLabelTip(HWND list, HWND header, POINT point) {
+    ListState& state = State(list);
+    if (!(state.exStyle & LVS_EX_LABELTIP))
+        return;
+    HDHITTESTINFO hit{};
+    hit.pt = point;
+    const int index = static_cast<int>(SendMessageW(header, HDM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+    std::u16string text;
+    RECT box{};
+    WCHAR caption[260] = {};
+    HDITEMW item{};
+    item.mask = HDI_TEXT;
+    item.pszText = caption;
+    item.cchTextMax = 260;
+    if (index >= 0 && SendMessageW(header, HDM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&box)) &&
+        SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item))) {
+        const HFONT font = reinterpret_cast<HFONT>(SendMessageW(header, WM_GETFONT, 0, 0));
+        // The header draws its captions 6 pixels in from each side of the item.
+        if (TextWidthOfFont(caption, font) > box.right - box.left - 12)
+            text = caption;
+    }
+    StandFor(list, state, header, box, text);
+    RelayToTip(state, header, point);
+}
+
 LRESULT CALLBACK ListViewProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
     ListState& state = State(list);
     bool handled = false;
@@ -1501,6 +1588,10 @@ LRESULT CALLBACK ListViewProc(HWND list, UINT message, WPARAM wParam, LPARAM lPa
     case WM_CREATE:
         Create(list, state);
         return 0;
+    case WM_DESTROY:
+        if (state.tip)
+            DestroyWindow(std::exchange(state.tip, nullptr));
+        return DefWindowProcW(list, message, wParam, lParam);
     case WM_SIZE:
         LayoutHeader(list, state);
         Measure(list, state);
@@ -1530,6 +1621,8 @@ LRESULT CALLBACK ListViewProc(HWND list, UINT message, WPARAM wParam, LPARAM lPa
         return 0;
     case WM_MOUSEMOVE:
         MouseMove(list, state, PointOf(lParam));
+        if (state.exStyle & LVS_EX_LABELTIP)
+            CellTip(list, state, PointOf(lParam));
         return 0;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:

@@ -1,6 +1,9 @@
 #include "win/script.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +22,14 @@
 
 namespace trm {
 
+// A line of megabytes is shown by its start.
+std::string Shortened(const std::string& text) {
+    constexpr std::size_t kShown = 200;
+    if (text.size() <= kShown)
+        return text;
+    return text.substr(0, kShown) + "... (" + std::to_string(text.size()) + " characters)";
+}
+
 // ---- Parsing ----
 
 namespace {
@@ -27,14 +38,6 @@ struct Token {
     std::string text;
     bool quoted = false;
 };
-
-// A line of megabytes is shown by its start.
-std::string Shortened(const std::string& text) {
-    constexpr std::size_t kShown = 200;
-    if (text.size() <= kShown)
-        return text;
-    return text.substr(0, kShown) + "... (" + std::to_string(text.size()) + " characters)";
-}
 
 bool Unescape(char c, std::string& out) {
     switch (c) {
@@ -116,16 +119,7 @@ bool ParsePoint(const std::vector<Token>& tokens, std::size_t first, MonitorAnsw
             return false;
         text += tokens[i].text;
     }
-    double* const coordinates[] = {&answer.x, &answer.y, &answer.z};
-    const char* p = text.c_str();
-    for (std::size_t i = 0; i < 3; ++i) {
-        char* end = nullptr;
-        *coordinates[i] = std::strtod(p, &end);
-        if (end == p || *end != (i < 2 ? ',' : '\0'))
-            return false;
-        p = end + 1;
-    }
-    return true;
+    return ParseCoordinates(text, answer.x, answer.y, answer.z);
 }
 
 // "pick 1,2,3 view 0,-1,0": the words from "view" on give the direction the view looks along;
@@ -329,18 +323,34 @@ std::string Trim(const std::string& text) {
     return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
+// Scripts may play one another this deep; a longer chain is surely a mistake, and each level
+// takes stack while it is parsed.
+constexpr std::size_t kPlayDepthLimit = 32;
+
+// A script file being parsed: its name as found (for the files it plays) and what it is on disk
+// (to tell it again under another name).
+struct ParsedFile {
+    std::filesystem::path path;
+    std::filesystem::path identity;
+};
+
 // The script files being parsed, outermost first: a file that plays one of them again would
 // play for ever.
-std::vector<std::filesystem::path>& FilesBeingParsed() {
-    thread_local std::vector<std::filesystem::path> files;
+std::vector<ParsedFile>& FilesBeingParsed() {
+    thread_local std::vector<ParsedFile> files;
     return files;
+}
+
+std::filesystem::path Identity(const std::filesystem::path& name) {
+    std::error_code ignored;
+    return std::filesystem::weakly_canonical(name, ignored);
 }
 
 class FileBeingParsed {
 public:
     explicit FileBeingParsed(const std::string& name) : m_taken(!name.empty()) {
         if (m_taken)
-            FilesBeingParsed().push_back(Identity(name));
+            FilesBeingParsed().push_back({name, Identity(name)});
     }
     ~FileBeingParsed() {
         if (m_taken)
@@ -349,18 +359,24 @@ public:
     FileBeingParsed(const FileBeingParsed&) = delete;
     FileBeingParsed& operator=(const FileBeingParsed&) = delete;
 
-    static std::filesystem::path Identity(const std::string& name) {
-        std::error_code ignored;
-        return std::filesystem::weakly_canonical(name, ignored);
-    }
-
 private:
     bool m_taken;
 };
 
-bool IsBeingParsed(const std::string& name) {
+bool IsBeingParsed(const std::filesystem::path& path) {
     const auto& files = FilesBeingParsed();
-    return std::find(files.begin(), files.end(), FileBeingParsed::Identity(name)) != files.end();
+    const std::filesystem::path identity = Identity(path);
+    return std::any_of(files.begin(), files.end(), [&](const ParsedFile& file) { return file.identity == identity; });
+}
+
+// A file a script plays is looked for beside that script, as an include is; the terminal's and
+// a text's plays look in the working folder.
+std::filesystem::path PlayedPath(const std::string& name) {
+    const std::filesystem::path path(name);
+    const auto& files = FilesBeingParsed();
+    if (path.is_absolute() || files.empty())
+        return path;
+    return files.back().path.parent_path() / path;
 }
 
 // The actions of the script file a top-level "play" names, parsed whole.
@@ -368,24 +384,41 @@ std::string ReadPlayedFile(const std::vector<Token>& t, std::vector<ScriptAction
     if (t.size() != 2 || !t[1].quoted)
         return "play takes a quoted file name";
     const std::string& name = t[1].text;
-    if (IsBeingParsed(name))
+    if (FilesBeingParsed().size() >= kPlayDepthLimit)
+        return "play of '" + Shortened(name) + "' is refused: scripts may play one another at most " +
+               std::to_string(kPlayDepthLimit) + " deep";
+    const std::filesystem::path path = PlayedPath(name);
+    if (IsBeingParsed(path))
         return Shortened(name) + " is already being played: a script that plays itself never ends";
     std::string text;
     std::string error;
-    if (!ReadScriptFile(name, text, error))
+    if (!ReadScriptFile(path.string(), text, error))
         return "play cannot read '" + Shortened(name) + "': " + error;
-    if (!ParseScript(text, actions, error, name))
+    if (!ParseScript(text, actions, error, path.string()))
         return Shortened(name) + ", " + error;
     return "";
 }
 
+// The file the actions were read from, theirs and their blocks', where no played file set it.
+void MarkFile(std::vector<ScriptAction>& actions, const std::string& file) {
+    for (ScriptAction& action : actions) {
+        if (!action.file.empty())
+            continue;
+        action.file = file;
+        MarkFile(action.body, file);
+    }
+}
+
+// A UTF-8 byte order mark, as editors on Windows begin a file with.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
 const std::vector<ScriptVerbHelp>& ScriptVerbs() {
     static const std::vector<ScriptVerbHelp> verbs = {
         {"command NAME [ARGS]", "run a host command (top level)"},
-        {"play \"FILE\"", "play the actions of another script file in its place (top level)"},
+        {"play \"FILE\"", "play the actions of another script file in its place (top level); a relative FILE is "
+                          "looked for beside the script that plays it"},
         {"edit object N|last|last-N", "what a double click on an object does: it is selected and its edit runs (top level)"},
         {"property N|last|last-N [\"NAME\" \"VALUE\"]", "an object's properties listed as the property grid shows them, or one set (top level)"},
         {"picture \"MODULE\" ID \"FILE\" [en|ru]", "a module's dialog template laid out and written as PNG (top level)"},
@@ -429,7 +462,16 @@ ScriptParser::ScriptParser(bool topLevel, int firstLine) : m_topLevel(topLevel),
 
 bool ScriptParser::AddLine(const std::string& line, std::string& error) {
     const int number = m_line++;
-    const std::string reason = Read(line, number);
+    // Another code page's bytes would reach the document as replacement characters.
+    if (const std::size_t at = InvalidUtf8At(line); at != std::string::npos) {
+        char byte[8];
+        std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(line[at]));
+        error = "line " + std::to_string(number) + ": the line is not UTF-8 text (byte " + byte + " at column " +
+                std::to_string(at + 1) + "); a script is read as UTF-8";
+        return false;
+    }
+    const bool marked = number == 1 && line.starts_with(kByteOrderMark);
+    const std::string reason = Read(marked ? line.substr(kByteOrderMark.size()) : line, number);
     if (reason.empty())
         return true;
     error = "line " + std::to_string(number) + ": " + reason;
@@ -494,6 +536,30 @@ bool ScriptParser::Finish(std::string& error) {
     return false;
 }
 
+bool ParseFiniteNumber(const std::string& text, double& value) {
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])))
+        return false;
+    char* end = nullptr;
+    value = std::strtod(text.c_str(), &end);
+    return end == text.c_str() + text.size() && std::isfinite(value);
+}
+
+bool ParseCoordinates(const std::string& text, double& x, double& y, double& z) {
+    const std::size_t first = text.find(',');
+    const std::size_t second = first == std::string::npos ? first : text.find(',', first + 1);
+    if (second == std::string::npos)
+        return false;
+    const std::string parts[] = {text.substr(0, first), text.substr(first + 1, second - first - 1), text.substr(second + 1)};
+    double* const coordinates[] = {&x, &y, &z};
+    for (std::size_t i = 0; i < 3; ++i) {
+        double value = 0;
+        if (!ParseFiniteNumber(parts[i], value) || std::fabs(value) > kLargestCoordinate)
+            return false;
+        *coordinates[i] = value;
+    }
+    return true;
+}
+
 bool ParseObjectNumber(const std::string& text, int& object) {
     UINT number = 0;
     if (text.rfind("last", 0) != 0) {
@@ -552,6 +618,7 @@ bool ParseScript(const std::string& text, std::vector<ScriptAction>& actions, st
     if (!parser.Finish(error))
         return false;
     actions = parser.Take();
+    MarkFile(actions, file);
     return true;
 }
 
@@ -744,6 +811,11 @@ std::string ScriptDriver::Leftover() const {
             text += Where(frame->actions[i]) + "\n";
     }
     return text;
+}
+
+const ScriptAction* ScriptDriver::LastTopLevelAction() const {
+    const Frame& top = *m_frames.front();
+    return top.next > 0 ? &top.actions[top.next - 1] : nullptr;
 }
 
 bool ScriptDriver::IsBound(const IDriverTarget* window) const {
@@ -1111,8 +1183,9 @@ HostStep ScriptDriver::HostIdle() {
         }
         if (!resolution.hasAction)
             return {};
-        ReportFailure(Where(resolution.action) + ": nothing waits for this action");
+        // Passed first, so that the failure is told at the stray action's line.
         ++m_frames.back()->next;
+        ReportFailure(Where(resolution.action) + ": nothing waits for this action");
     }
 }
 

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 
 #include <atomic>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -44,7 +46,29 @@ bool StartOpener(const std::string& path) {
     return true;
 }
 
-const bool gResetHooked = (trm::AddResetHook([] { trm::SetShellOpen(false); }), true);
+std::function<void(const std::string&)> gOpenedFileListener;
+
+const bool gResetHooked = (trm::AddResetHook([] {
+                               trm::SetShellOpen(false);
+                               trm::SetOpenedFileListener(nullptr);
+                           }),
+                           true);
+
+// The file's POSIX path, a relative one taken in `directory`.
+std::string PathIn(LPCWSTR file, LPCWSTR directory) {
+    std::string path = trm::detail::FilePath(trm::View(file));
+    if (!path.empty() && path.front() != '/' && trm::StrLen(directory) > 0)
+        path = trm::detail::FilePath(trm::View(directory)) + '/' + path;
+    return path;
+}
+
+// The listener hears the full path of a file there is, a relative one from the working folder.
+void TellOpened(const std::string& path) {
+    if (!gOpenedFileListener || path.empty())
+        return;
+    std::error_code ignored;
+    gOpenedFileListener(std::filesystem::absolute(path, ignored).lexically_normal().string());
+}
 
 }  // namespace
 
@@ -52,11 +76,12 @@ HINSTANCE ShellExecuteW(HWND, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LP
     trm::LogEvent("shell", "verb=" + trm::ToUtf8(trm::View(verb)) + " file=" + trm::ToUtf8(trm::View(file)) +
                                " params=" + trm::ToUtf8(trm::View(parameters)) + " dir=" +
                                trm::ToUtf8(trm::View(directory)) + " show=" + std::to_string(show));
-    if (!gShellOpen || !IsOpenVerb(verb))
+    if (!IsOpenVerb(verb))
         return Result(kExecuted);
-    std::string path = trm::detail::FilePath(trm::View(file));
-    if (!path.empty() && path.front() != '/' && trm::StrLen(directory) > 0)
-        path = trm::detail::FilePath(trm::View(directory)) + '/' + path;
+    const std::string path = PathIn(file, directory);
+    TellOpened(path);
+    if (!gShellOpen)
+        return Result(kExecuted);
     struct stat info {};
     if (stat(path.c_str(), &info) != 0)
         return Result(SE_ERR_FNF);
@@ -67,6 +92,10 @@ namespace trm {
 
 void SetShellOpen(bool on) {
     gShellOpen = on;
+}
+
+void SetOpenedFileListener(std::function<void(const std::string& path)> listener) {
+    gOpenedFileListener = std::move(listener);
 }
 
 }  // namespace trm

@@ -76,10 +76,6 @@ UINT ResolvePage(UINT codePage) {
     }
 }
 
-bool IsValidUtf8(std::string_view text) {
-    return trm::ToUtf8(trm::FromUtf8(text)) == text;
-}
-
 std::string Encode(UINT page, std::u16string_view text, char defaultChar, bool& usedDefault) {
     usedDefault = false;
     if (page == CP_UTF8)
@@ -188,7 +184,7 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int textLength,
         return 0;
     }
     std::string_view input = InputOf(text, textLength);
-    if (page == CP_UTF8 && (flags & MB_ERR_INVALID_CHARS) && !IsValidUtf8(input)) {
+    if (page == CP_UTF8 && (flags & MB_ERR_INVALID_CHARS) && trm::InvalidUtf8At(input) != std::string_view::npos) {
         SetLastError(ERROR_NO_UNICODE_TRANSLATION);
         return 0;
     }

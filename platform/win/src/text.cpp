@@ -75,6 +75,19 @@ std::string ToUtf8(std::u16string_view text) {
     return out;
 }
 
+std::size_t InvalidUtf8At(std::string_view text) {
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t start = pos;
+        const char32_t code = DecodeUtf8(text, pos);
+        std::string again;
+        AppendUtf8(again, code);
+        const bool surrogate = code >= 0xD800 && code < 0xE000;
+        if (surrogate || text.substr(start, pos - start) != again)
+            return start;
+    }
+    return std::string_view::npos;
+}
+
 std::size_t StrLen(const WCHAR* text) {
     if (!text)
         return 0;

@@ -1,7 +1,10 @@
 // A document file opened as trmhost opens it: a new session each time (a reset platform, the
 // three plug-ins loaded), the document read, a step played, the document saved. A file is
 // refused, or its save opens again and saves the same bytes: a document settles on its first
-// save.
+// save. And the first save keeps every object the open found: the same objects in the same
+// order, each with the bytes it came with, unless its class reads those bytes to their end
+// (a record that does not read as its class is never rewritten as that class).
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +16,8 @@
 #include <string>
 
 #include "../fuzztarget.h"
+#include "tmtyp/document.h"
+#include "tmtyp/objmanager.h"
 #include "trmhost/host.h"
 #include "trmhost/platformsession.h"
 #include "win/eventlog.h"
@@ -56,15 +61,16 @@ void KeepPluginsMapped() {
 #endif
 }
 
-// One trmhost session on the document with the script; whether it went through.
-bool Session(const std::string& script) {
+// One trmhost session with the script, on the document unless `document` is false, with the
+// host's commands and those of `extra`; whether it went through.
+bool Session(const std::string& script, bool document = true, trm::host::ICommandDispatcher* extra = nullptr) {
     KeepPluginsMapped();
     trm::ResetPlatform();
     // Saved headers carry the time: a fixed one keeps a save and its repeat alike.
     trm::SetFixedTime(SYSTEMTIME{2026, 1, 0, 5, 10, 20, 30, 400});
     trm::host::HostOptions options;
     options.host = trm::kInventorHost;
-    options.document = Document();
+    options.document = document ? Document() : std::string();
     options.script = Folder() + "/session.trms";
     std::ofstream(options.script, std::ios::trunc) << script;
     std::istringstream in;
@@ -72,7 +78,111 @@ bool Session(const std::string& script) {
     trm::host::Host host(options, in, out, err);
     trm::host::PlatformSession platform;
     platform.Attach(host);
+    if (extra)
+        host.AddDispatcher(*extra);
     return host.Run() == trm::host::kExitOk;
+}
+
+// An object of a document file as the file holds it.
+struct StoredObject {
+    GUID classId{};
+    trmWorkID id;
+    trm::fuzz::Bytes data;
+};
+
+// The objects of a document file in file order; none when the file does not read as one.
+std::optional<std::vector<StoredObject>> StoredObjects(const trm::fuzz::Bytes& file) {
+    TObjPtr<ITrmStream> stream = trm::fuzz::StreamOf(file.data(), file.size());
+    WORD major = 0, minor = 0, reserved = 0;
+    TrmStringW magic;
+    trmWorkID id;
+    INT count = 0;
+    if (FAILED(stream->readBlockHeader(major, minor, reserved)) || FAILED(stream->readString(magic)) ||
+        FAILED(stream->readWorkID(id)) || FAILED(stream->readInt(count)) || count < 0)
+        return std::nullopt;
+    std::vector<StoredObject> objects;
+    for (INT i = 0; i < count; ++i) {
+        StoredObject object;
+        TObjPtr<ITrmStream> data = trm::fuzz::NewStream();
+        INT params = 0;
+        if (FAILED(stream->readGuid(object.classId)) || FAILED(stream->readWorkID(object.id)) ||
+            FAILED(stream->readStream(data)) || (minor >= 1 && FAILED(stream->readInt(params))))
+            return std::nullopt;
+        for (INT p = 0; p < params; ++p) {
+            INT param = 0;
+            TRMVariant value;
+            if (FAILED(stream->readInt(param)) || FAILED(stream->readVariant(value)))
+                return std::nullopt;
+        }
+        object.data = trm::fuzz::BytesOf(data);
+        objects.push_back(std::move(object));
+    }
+    return objects;
+}
+
+bool SameObjects(const std::vector<StoredObject>& a, const std::vector<StoredObject>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const StoredObject& x, const StoredObject& y) {
+        return x.classId == y.classId && x.id == y.id;
+    });
+}
+
+// Whether the object's class, as the plug-ins register it, reads its bytes to their end: the
+// entity read alone, in a document of its own.
+bool ClassReadsWhole(const StoredObject& object) {
+    TmClassInfo info;
+    if (!gpTmObjManager->findClass(object.classId, info) || !info.factory)
+        return false;
+    ITmObject* made = nullptr;
+    info.factory(&made);
+    TComPtr<ITmObject> held(made);
+    if (made)
+        made->Release();
+    auto* entity = dynamic_cast<ITmEntity*>(made);
+    if (!entity)
+        return object.data.empty();
+    TComPtr<ITmDocument> scratch(new ITmDocument(trmWorkID().Generate()));
+    scratch->Release();
+    scratch->addObject(entity, object.id);
+    TObjPtr<ITrmStream> data = trm::fuzz::StreamOf(object.data.data(), object.data.size());
+    const HRESULT read = entity->Load(data);
+    ULONGLONG position = 0;
+    data->getPosition(position);
+    scratch->dropObject(object.id);
+    return (SUCCEEDED(read) || read == E_NOTIMPL) && position == object.data.size();
+}
+
+// Asks ClassReadsWhole of each object in a session of their own, the plug-ins loaded.
+class ReadWholeCheck final : public trm::host::ICommandDispatcher {
+public:
+    explicit ReadWholeCheck(const std::vector<StoredObject>& objects) : m_objects(objects) {}
+    std::optional<HRESULT> Run(const std::u16string& name, const std::vector<std::u16string>&) override {
+        if (name != u"readwhole")
+            return std::nullopt;
+        m_all = std::all_of(m_objects.begin(), m_objects.end(), ClassReadsWhole);
+        return S_OK;
+    }
+    bool All() const { return m_all; }
+
+private:
+    const std::vector<StoredObject>& m_objects;
+    bool m_all = false;
+};
+
+// Every object the open found is in the first save; one whose bytes changed was read whole.
+bool KeepsEveryObject(const trm::fuzz::Bytes& opened, const trm::fuzz::Bytes& saved) {
+    const auto before = StoredObjects(opened);
+    const auto after = StoredObjects(saved);
+    if (!before || !after || !SameObjects(*before, *after))
+        return false;
+    std::vector<StoredObject> changed;
+    for (std::size_t i = 0; i < before->size(); ++i) {
+        if ((*before)[i].data != (*after)[i].data)
+            changed.push_back((*before)[i]);
+    }
+    if (changed.empty())
+        return true;
+    ReadWholeCheck check(changed);
+    return Session("command readwhole\n", false, &check) && check.All();
 }
 
 // The saved document, or none when the session refused the file.
@@ -98,6 +208,7 @@ TRM_FUZZ_TARGET(hostdocument) {
         return trm::fuzz::Refused();
     const std::optional<trm::fuzz::Bytes> second = Saved("clock +1\n");
     TRM_FUZZ_CHECK(second && *second == *first);
+    TRM_FUZZ_CHECK(KeepsEveryObject(trm::fuzz::Bytes(data, data + size), *first));
     return trm::fuzz::Took();
 }
 

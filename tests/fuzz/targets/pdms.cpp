@@ -10,6 +10,10 @@
 #include "routepdms.h"
 #include "routepdmsxml.h"
 #include "win/files.h"
+#include "win/module.h"
+#include "win/resource.h"
+
+extern "C" const trm::ResourceTable* TrmModuleResources();
 
 namespace {
 
@@ -60,10 +64,22 @@ void BuildAndSettle(PdmsBranch& branch, const TmGeTol& tolerance) {
     }
 }
 
+// The reasons of a refusal are the plug-in's texts.
+void EnsureTrmPipeTexts() {
+    static const int anchor = 0;
+    static const bool registered = [] {
+        trm::RegisterPlatformModule(u"TrmPipe.dll", &anchor, {});
+        trm::RegisterModuleResources(u"TrmPipe.dll", TrmModuleResources());
+        return true;
+    }();
+    (void)registered;
+}
+
 }  // namespace
 
 TRM_FUZZ_TARGET(pdms) {
     trm::fuzz::EnsurePlatform();
+    EnsureTrmPipeTexts();
     CheckPlainReading(std::string(reinterpret_cast<const char*>(data), size));
     std::ofstream(InputPath(), std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

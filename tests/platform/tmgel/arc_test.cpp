@@ -124,10 +124,6 @@ TEST(TmGeArc, SetWithFrameAndAngles) {
     EXPECT_EQ(TmGeCircArc3d(TmGePoint3d(), TmGeVector3d(0, 5, 0), 1).refVec(), TmGeVector3d(-1, 0, 0));
 }
 
-std::array<std::uint64_t, 3> Bits(const TmGeVector3d& v) {
-    return {std::bit_cast<std::uint64_t>(v.x), std::bit_cast<std::uint64_t>(v.y), std::bit_cast<std::uint64_t>(v.z)};
-}
-
 // A document stores an arc's frame and reads it back through the same constructor: a frame made
 // from any stored reference vector, read back once more, is the frame it was, bit for bit. A
 // vector that gives no direction is replaced by the normal's perpendicular, every time alike.

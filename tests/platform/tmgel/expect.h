@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <numbers>
 
 #include "tmgel/tmgel.h"
@@ -35,5 +38,10 @@ inline testing::AssertionResult Near(const TmGeMatrix3d& a, const TmGeMatrix3d& 
 }
 
 inline TmGePoint3d Moved(TmGePoint3d p, const TmGeMatrix3d& m) { return p.transformBy(m); }
+
+// A vector's coordinates bit for bit, for values a document reads back.
+inline std::array<std::uint64_t, 3> Bits(const TmGeVector3d& v) {
+    return {std::bit_cast<std::uint64_t>(v.x), std::bit_cast<std::uint64_t>(v.y), std::bit_cast<std::uint64_t>(v.z)};
+}
 
 }  // namespace tmgeltest

@@ -1,4 +1,6 @@
 // Planes.
+#include <limits>
+
 #include "expect.h"
 
 using namespace tmgeltest;
@@ -26,6 +28,42 @@ TEST(TmGePlaneTest, ConstructionAndDistances) {
     plane.set(TmGePoint3d(0, 0, 0), TmGePoint3d(0, 1, 0), TmGePoint3d(0, 0, 1), error);
     EXPECT_EQ(error, TmGe::kOk);
     EXPECT_EQ(plane.normal(), TmGeVector3d::kXAxis);
+}
+
+// A document stores the directions of planes, elliptic arcs, offset curves and lines as they
+// are and reads them back through the same constructors: a direction made from any stored
+// vector, read back once more, is the direction it was, bit for bit. The first is the normal
+// of a route's display plane whose unit, made once more, changed its last bits.
+TEST(TmGePlaneTest, DirectionsReadBackAreTheDirectionsThatWereStored) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        TmGeVector3d stored;
+    };
+    const Case cases[] = {
+        {"a route's display plane", TmGeVector3d(600, 200, 300)},
+        {"usable", TmGeVector3d(0.3, -0.4, 0.866)},
+        {"tiny", TmGeVector3d(1e-200, -3e-200, 2e-200)},
+        {"huge", TmGeVector3d(1e200, 3e200, 0)},
+        {"zero", TmGeVector3d(0, 0, 0)},
+        {"not a number", TmGeVector3d(nan, 1, 0)},
+        {"infinite", TmGeVector3d(kInf, 0, 0)},
+    };
+    const TmGePoint3d at(1, 2, 3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TmGeVector3d normal = TmGePlane(at, c.stored).normal();
+        EXPECT_EQ(Bits(TmGePlane(at, normal).normal()), Bits(normal));
+        const TmGeEllipArc3d ellipse(at, c.stored, c.stored, 2, 1, 0, 1);
+        EXPECT_EQ(Bits(TmGeEllipArc3d(at, ellipse.majorAxis(), ellipse.minorAxis(), 2, 1, 0, 1).majorAxis()),
+                  Bits(ellipse.majorAxis()));
+        const TmGeVector3d direction = TmGeLine3d(at, c.stored).direction();
+        EXPECT_EQ(Bits(TmGeLine3d(at, direction).direction()), Bits(direction));
+        const TmGeLineSeg3d base(at, TmGePoint3d(4, 5, 6));
+        const TmGeVector3d offset = TmGeOffsetCurve3d(base, c.stored, 1).normal();
+        EXPECT_EQ(Bits(TmGeOffsetCurve3d(base, offset, 1).normal()), Bits(offset));
+    }
 }
 
 TEST(TmGePlaneTest, MeetsLinearEntities) {

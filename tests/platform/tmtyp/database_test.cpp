@@ -1,19 +1,26 @@
 // The platform database: look-ups of the seed, keys by their bit pattern, folders, tables,
 // choices through the user driver, copying and storing elements, files kept and refused.
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "tmtyp/database.h"
+#include "tmtyp/stream.h"
 #include "trmtest/fixture.h"
 #include "trmtypes.h"
+#include "win/msgbox.h"
+#include "win/resource.h"
 #include "win/text.h"
 
 namespace {
@@ -790,6 +797,166 @@ TEST_F(DatabaseTest, AFileOfAnOlderSeedGainsTheNewSeedRowsAndKeepsThePersons) {
     TObjPtr<ITmDatabase> file = OpenFile(path);
     ASSERT_TRUE(file.Get());
     EXPECT_EQ(NameOf(file, Key(kStandardBends)), std::nullopt) << "taken once, the row is the person's to delete";
+}
+
+// The first column of the first row of `sql` on the file, as a number; -1 for none.
+LONGLONG QueryOn(const std::string& path, const char* sql) {
+    sqlite3* handle = nullptr;
+    sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* query = nullptr;
+    LONGLONG value = -1;
+    if (sqlite3_prepare_v2(handle, sql, -1, &query, nullptr) == SQLITE_OK && sqlite3_step(query) == SQLITE_ROW)
+        value = sqlite3_column_int64(query, 0);
+    sqlite3_finalize(query);
+    sqlite3_close(handle);
+    return value;
+}
+
+std::vector<char> FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+}
+
+// The seed's own ids stay below those the person's rows take, and its element keys out of the
+// range of new elements' keys: a newer seed's rows can never find their ids taken.
+TEST_F(DatabaseTest, TheSeedKeepsOutOfTheIdsOfThePersonsRows) {
+    const std::string path = Path("seed.db");
+    ASSERT_TRUE(OpenFile(path).Get());
+    for (const char* sql : {"SELECT max(id) FROM nodes", "SELECT max(id) FROM dbtables", "SELECT max(id) FROM dbrows"}) {
+        SCOPED_TRACE(sql);
+        const LONGLONG highest = QueryOn(path, sql);
+        EXPECT_GT(highest, 0);
+        EXPECT_LT(highest, 1000000000);
+    }
+    const std::string freshKeys = "SELECT count(*) FROM elements WHERE id >= " + std::to_string(Bits(2.0e13)) +
+                                  " AND id < " + std::to_string(Bits(3.0e13));
+    EXPECT_EQ(QueryOn(path, freshKeys.c_str()), 0);
+}
+
+// A steel the person added took the seed's next free row id before the person's rows had ids of
+// their own; the newer seed's row of that id (the executions table's seventh row) was then kept
+// out. Opening the file moves the person's row out of the seed's ids, steel and cells whole, and
+// adds the seed's row: whether the file has taken the newer seed already or not.
+TEST_F(DatabaseTest, APersonsRowThatTookASeedIdMakesWayForTheSeedsRow) {
+    constexpr const char* kOlderSeed =
+        "DELETE FROM dbcells WHERE row_id = 21207; DELETE FROM dbrows WHERE id = 21207;"
+        "DELETE FROM trm_person_ids;"
+        "INSERT INTO dbrows (id, table_id) VALUES (21207, 100);"
+        "INSERT INTO dbcells (row_id, col, value) VALUES (21207, 0, 'Steel of the person'), (21207, 2, 52.0);";
+    struct Case {
+        const char* name;
+        const char* sql;
+    };
+    const Case cases[] = {
+        {"the newer seed not yet taken",
+         "DELETE FROM trm_seed_rows WHERE (tbl = 'dbrows' AND key = '21207') OR (tbl = 'dbcells' AND key LIKE '21207,%');"
+         "UPDATE trm_seed SET digest = 'an older seed';"},
+        {"the newer seed taken, its row kept out", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Path("grown.db");
+        std::filesystem::remove(path);
+        ASSERT_TRUE(OpenFile(path).Get());
+        ExecOn(path, (std::string(kOlderSeed) + c.sql).c_str());
+        TObjPtr<ITmDatabase> file = OpenFile(path);
+        ASSERT_TRUE(file.Get());
+        EXPECT_EQ(QueryOn(path, "SELECT count(*) FROM dbrows WHERE table_id = 212"), 7);
+        EXPECT_EQ(QueryOn(path, "SELECT count(*) FROM dbcells WHERE row_id = 21207 AND value = '$STAMP_SheetNum'"), 1);
+        TObjPtr<IDBElement> materials;
+        materials.Attach(file->getElement(0, Key(kMaterials), 0));
+        TObjPtr<IDBTable> steels;
+        steels.Attach(materials->getTable(0, 0, 0));
+        ASSERT_EQ(steels->getRowCount(), 4);
+        TrmStringW grade;
+        steels->getText(3, 0, grade);
+        EXPECT_EQ(grade, u"Steel of the person");
+        EXPECT_EQ(steels->getNumber(3, 2), 52.0);
+        EXPECT_GE(QueryOn(path, "SELECT max(id) FROM dbrows WHERE table_id = 100"), 1000000000);
+        // A steel added now takes an id of the person's range.
+        ASSERT_TRUE(steels->appendRow());
+        EXPECT_EQ(QueryOn(path, "SELECT count(*) FROM dbrows WHERE table_id = 100 AND id >= 1000000000"), 2);
+    }
+}
+
+// A file that cannot be written is read as it is; every change is refused, the person told
+// where and why, and the file keeps its bytes. The permission bits are read, so the superuser's
+// session is refused too.
+TEST_F(DatabaseTest, AReadOnlyFileIsReadAndEveryChangeRefusedInWords) {
+    const std::string path = Path("readonly.db");
+    ASSERT_TRUE(OpenFile(path).Get());
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    const std::vector<char> before = FileBytes(path);
+    ITmDatabase* raw = nullptr;
+    ASSERT_EQ(trmOpenDatabase(trm::FromUtf8(path).c_str(), &raw), S_FALSE);
+    TObjPtr<ITmDatabase> file;
+    file.Attach(raw);
+    EXPECT_NE(NameOf(file, Key(kWeldTube)), std::nullopt) << "it is read";
+    TObjPtr<IDBElement> materials;
+    materials.Attach(file->getElement(0, Key(kMaterials), 0));
+    TObjPtr<IDBTable> steels;
+    steels.Attach(materials->getTable(0, 0, 0));
+    std::vector<std::u16string> told;
+    const auto tell = [&] {
+        Driver().OnMessageBox([&](const trm::MessageBoxWait& wait) {
+            told.push_back(wait.text);
+            return IDOK;
+        });
+    };
+    struct Change {
+        const char* name;
+        std::function<bool()> refused;
+    };
+    const Change changes[] = {
+        {"a new element", [&] { return StoreTubeCopy(file, u"New") == 0; }},
+        {"a deletion", [&] { return file->deleteElement(Key(kWeldTube)) == E_FAIL; }},
+        {"a new table row", [&] { return !steels->appendRow(); }},
+        {"a cell", [&] { return steels->setValue(0, 0, 0, u"Changed") == E_FAIL; }},
+    };
+    const std::u16string where = u"\"" + trm::FromUtf8(path) + u"\"";
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        told.clear();
+        tell();
+        EXPECT_TRUE(change.refused());
+        EXPECT_EQ(told, std::vector<std::u16string>{u"The database " + where + u" did not store the change: it cannot be written."});
+    }
+    trm::SetUiLanguage(MAKELANGID(LANG_RUSSIAN, SUBLANG_RUSSIAN_RUSSIA));
+    told.clear();
+    tell();
+    EXPECT_FALSE(steels->appendRow());
+    EXPECT_EQ(told, std::vector<std::u16string>{u"База данных " + where + u" не сохранила изменение: в неё нельзя записывать."});
+    EXPECT_TRUE(FileBytes(path) == before) << "the file keeps its bytes";
+}
+
+// Another session's change holds the file for a moment: a change waits for it and is stored,
+// and a session that starts meanwhile waits too, rather than calling the file damaged.
+TEST_F(DatabaseTest, AFileAnotherSessionHoldsForAMomentIsWaitedFor) {
+    const std::string path = Path("shared.db");
+    ASSERT_TRUE(OpenFile(path).Get());
+    TObjPtr<ITmDatabase> file = OpenFile(path);
+    ASSERT_TRUE(file.Get());
+    for (const char* hold : {"BEGIN IMMEDIATE", "BEGIN EXCLUSIVE"}) {
+        SCOPED_TRACE(hold);
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, hold, nullptr, nullptr, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "UPDATE nodes SET caption = caption", nullptr, nullptr, nullptr), SQLITE_OK);
+        std::thread release([other] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+        });
+        if (std::string(hold) == "BEGIN IMMEDIATE") {
+            EXPECT_NE(StoreTubeCopy(file, u"Stored after the wait"), 0);
+        } else {
+            ITmDatabase* opened = nullptr;
+            EXPECT_EQ(trmOpenDatabase(trm::FromUtf8(path).c_str(), &opened), S_OK);
+            if (opened)
+                opened->Release();
+        }
+        release.join();
+        sqlite3_close(other);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,7 +1,12 @@
 // Documents: items, properties, the document file and its refusals; platform parameters.
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <span>
@@ -11,6 +16,7 @@
 #include "testentity.h"
 #include "tmtyp/events.h"
 #include "tmtyp/testfixture.h"
+#include "tmtyp/textconverter.h"
 #include "win/files.h"
 #include "win/text.h"
 
@@ -271,6 +277,14 @@ TEST_F(DocumentFileTest, TruncatedCorruptAndNewerFilesAreRefusedAndLoseNothing) 
     newer[0] = 2;  // major version, first 16-bit word
     WriteBytes(newer);
     ExpectRefused(kTmNewerVersion);
+
+    // Another program's file is told by the mark, whatever its first bytes say as a version: a
+    // ZIP package's would be a newer one.
+    std::vector<char> zip = good;
+    const char kZipStart[] = {'P', 'K', 3, 4, 20, 0, 0, 0, 0, 0, 'x', 'l'};
+    std::copy(std::begin(kZipStart), std::end(kZipStart), zip.begin());
+    WriteBytes(zip);
+    ExpectRefused(kTmNotADocument);
     EXPECT_FALSE(EventsOf("document").empty());
 }
 
@@ -282,6 +296,175 @@ TEST_F(DocumentFileTest, AFailedSaveLeavesTheFileAsItWas) {
     EXPECT_TRUE(FAILED(gpTmDocManager->saveDocument(Document(), m_path.c_str())));
     trm::FailNthStreamWrite(0);
     EXPECT_EQ(FileBytes(), before);
+}
+
+// An entity of another class that reads only the first number of a test entity's record, or
+// refuses every record.
+inline constexpr CLSID kPartReaderClass = trmMakeClassId(0x77, 0x009A);
+inline constexpr CLSID kRefusingClass = trmMakeClassId(0x77, 0x009B);
+
+class PartReader : public ITmEntity {
+public:
+    explicit PartReader(const CLSID& classId) : m_classId(classId) {}
+    const CLSID* getClassID() override { return &m_classId; }
+    HRESULT Load(ITrmStream* stream) override {
+        if (m_classId == kRefusingClass)
+            return E_FAIL;
+        WORD major = 0, minor = 0, reserved = 0;
+        INT number = 0;
+        HRESULT result = stream->readBlockHeader(major, minor, reserved);
+        return SUCCEEDED(result) ? stream->readInt(number) : result;
+    }
+
+private:
+    CLSID m_classId;
+};
+
+std::vector<char> GuidBytes(const GUID& guid) {
+    TComPtr<ITrmStream> stream = NewStream();
+    stream->writeGuid(guid);
+    const std::span<const BYTE> bytes = TrmMemStream::Of(stream.Get())->Bytes();
+    return std::vector<char>(bytes.begin(), bytes.end());
+}
+
+// The first object's class id in the file made another's, as one damaged byte may do: an object
+// that does not read as the class it names is kept as it was stored, listed, and saved back
+// byte for byte; never rewritten as the class it was taken for.
+TEST_F(DocumentFileTest, AnObjectThatDoesNotReadAsItsClassIsKeptAsStored) {
+    gpTmObjManager->registerClass(kPartReaderClass, [](ITmObject** out) {
+        *out = new PartReader(kPartReaderClass);
+        return S_OK;
+    }, u"Part reader", -1, u"PartReader", 0);
+    gpTmObjManager->registerClass(kRefusingClass, [](ITmObject** out) {
+        *out = new PartReader(kRefusingClass);
+        return S_OK;
+    }, u"Refusing", -1, u"Refusing", 0);
+    SaveSample();
+    gpTmDocManager->closeDocument(Document());
+    const std::vector<char> saved = FileBytes();
+    const std::vector<char> ours = GuidBytes(kTestEntityClass);
+    const auto first = std::search(saved.begin(), saved.end(), ours.begin(), ours.end());
+    ASSERT_NE(first, saved.end());
+    struct Case {
+        const char* name;
+        CLSID taken;
+    };
+    const Case cases[] = {
+        {"a class that is no entity and takes no data", CLSID_TmTextConverter},
+        {"an entity that reads only the start", kPartReaderClass},
+        {"an entity that refuses it", kRefusingClass},
+    };
+    const std::u16string again = trm::ToWindowsPath(TempDir() + "/again.trmdoc");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<char> damaged = saved;
+        const std::vector<char> taken = GuidBytes(c.taken);
+        std::copy(taken.begin(), taken.end(), damaged.begin() + (first - saved.begin()));
+        WriteBytes(damaged);
+        ITmDocument* raw = nullptr;
+        ASSERT_EQ(gpTmDocManager->openDocument(&raw, m_path.c_str(), 0, 1), S_OK);
+        TComPtr<ITmDocument> opened(raw);
+        raw->Release();
+        EXPECT_EQ(opened->unreadObjects(), std::vector<trmWorkID>{m_ids.GetAt(0)});
+        EXPECT_EQ(opened->objectCount(), 2);
+        EXPECT_EQ(*opened->findObject(m_ids.GetAt(0))->getClassID(), c.taken);
+        ASSERT_EQ(gpTmDocManager->saveDocument(opened.Get(), again.c_str()), S_OK);
+        std::ifstream in(trm::ToPosixPath(again), std::ios::binary);
+        EXPECT_TRUE(std::vector<char>(std::istreambuf_iterator<char>(in), {}) == damaged) << "saved as it was read";
+        gpTmDocManager->closeDocument(opened.Get());
+    }
+}
+
+mode_t ModeOf(const std::string& path) {
+    struct stat info {};
+    stat(path.c_str(), &info);
+    return info.st_mode & 07777;
+}
+
+// A read-only file opens read-only and is never saved over, whoever runs the session: the
+// permission bits are read, so the superuser is refused too. Its document saves elsewhere.
+TEST_F(DocumentFileTest, AReadOnlyFileIsNeverSavedOver) {
+    SaveSample();
+    gpTmDocManager->closeDocument(Document());
+    ASSERT_EQ(chmod(PosixPath().c_str(), 0444), 0);
+    const std::vector<char> before = FileBytes();
+    ITmDocument* raw = nullptr;
+    ASSERT_EQ(gpTmDocManager->openDocument(&raw, m_path.c_str(), 0, 1), S_OK);
+    TComPtr<ITmDocument> opened(raw);
+    raw->Release();
+    EXPECT_EQ(opened->access(), TmDocumentAccess::ReadOnlyFile);
+    AppendTestEntity(9, u"nine");
+    EXPECT_EQ(gpTmDocManager->saveDocument(opened.Get(), m_path.c_str()), STG_E_ACCESSDENIED);
+    EXPECT_TRUE(FileBytes() == before) << "the file keeps its bytes";
+    EXPECT_EQ(ModeOf(PosixPath()), 0444u);
+
+    // Nor is a read-only file the target of another document's save.
+    const std::u16string other = trm::ToWindowsPath(TempDir() + "/other.trmdoc");
+    ASSERT_EQ(gpTmDocManager->saveDocument(opened.Get(), other.c_str()), S_OK);
+    EXPECT_EQ(opened->access(), TmDocumentAccess::Writable);
+    ITmDocument* fresh = gpTmDocManager->newDocument();
+    EXPECT_EQ(gpTmDocManager->saveDocument(fresh, m_path.c_str()), STG_E_ACCESSDENIED);
+    EXPECT_TRUE(FileBytes() == before) << "the file keeps its bytes";
+}
+
+// A save through a symbolic link writes the file the link leads to (the link stays a link), and
+// a file saved over keeps its permissions.
+TEST_F(DocumentFileTest, ASaveWritesThroughALinkAndKeepsThePermissions) {
+    SaveSample();
+    gpTmDocManager->closeDocument(Document());
+    ASSERT_EQ(chmod(PosixPath().c_str(), 0640), 0);
+    std::filesystem::create_directory(TempDir() + "/links");
+    const std::string link = TempDir() + "/links/plant.trmdoc";
+    std::filesystem::create_symlink("../plant.trmdoc", link);
+    const std::u16string linkPath = trm::ToWindowsPath(link);
+    ITmDocument* raw = nullptr;
+    ASSERT_EQ(gpTmDocManager->openDocument(&raw, linkPath.c_str(), 0, 1), S_OK);
+    TComPtr<ITmDocument> opened(raw);
+    raw->Release();
+    AppendTestEntity(9, u"nine");
+    ASSERT_EQ(gpTmDocManager->saveDocument(opened.Get(), linkPath.c_str()), S_OK);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ModeOf(PosixPath()), 0640u);
+    gpTmDocManager->closeDocument(opened.Get());
+    ASSERT_EQ(gpTmDocManager->openDocument(&raw, m_path.c_str(), 0, 1), S_OK);
+    raw->Release();
+    EXPECT_EQ(raw->objectCount(), 3) << "the file the link leads to holds the new object";
+}
+
+// Whether a lock of its own on the file would be granted to another session now.
+bool FreeForAnotherSession(const std::string& path) {
+    const int file = open(path.c_str(), O_RDONLY);
+    const bool free = file >= 0 && flock(file, LOCK_EX | LOCK_NB) == 0;
+    if (file >= 0)
+        close(file);
+    return free;
+}
+
+// A session holds the file of a document it may save, through its saves, until it closes it;
+// a file another session holds opens read-only and is not saved over.
+TEST_F(DocumentFileTest, ASessionHoldsItsDocumentsFileAndLeavesAnotherSessionsAlone) {
+    SaveSample();
+    EXPECT_FALSE(FreeForAnotherSession(PosixPath())) << "held from its first save";
+    ASSERT_EQ(gpTmDocManager->saveDocument(Document(), m_path.c_str()), S_OK);
+    EXPECT_FALSE(FreeForAnotherSession(PosixPath())) << "held through a save that replaced the file";
+    gpTmDocManager->closeDocument(Document());
+    EXPECT_TRUE(FreeForAnotherSession(PosixPath()));
+
+    const int other = open(PosixPath().c_str(), O_RDONLY);
+    ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    const std::vector<char> before = FileBytes();
+    ITmDocument* raw = nullptr;
+    ASSERT_EQ(gpTmDocManager->openDocument(&raw, m_path.c_str(), 0, 1), S_OK);
+    TComPtr<ITmDocument> opened(raw);
+    raw->Release();
+    EXPECT_EQ(opened->access(), TmDocumentAccess::HeldElsewhere);
+    EXPECT_EQ(opened->objectCount(), 2) << "it reads the document";
+    AppendTestEntity(9, u"nine");
+    EXPECT_EQ(gpTmDocManager->saveDocument(opened.Get(), m_path.c_str()), STG_E_LOCKVIOLATION);
+    ITmDocument* fresh = gpTmDocManager->newDocument();
+    EXPECT_EQ(gpTmDocManager->saveDocument(fresh, m_path.c_str()), STG_E_LOCKVIOLATION);
+    EXPECT_TRUE(FileBytes() == before) << "the file keeps its bytes";
+    close(other);
 }
 
 TEST_F(DocumentFileTest, ChooseFileAnswersTheDriverRelativeToTheBase) {

@@ -9,6 +9,7 @@
 
 #include "tmtyp/drawingpicture.h"
 #include "tmtyp/parametricpart.h"
+#include "tmtyp/table.h"
 #include "tmtyp/testfixture.h"
 #include "trmtest/picturereference.h"
 #include "win/text.h"
@@ -189,6 +190,34 @@ TEST_F(DrawingPictureTest, AFittingIsDrawnAtItsPortsSizeUnderEachName) {
         const std::vector<POINT>& run = runs.front();
         EXPECT_NEAR(std::hypot(run[3].x - run[0].x, run[3].y - run[0].y), 76 * picture.scale, 1.5);
         ASSERT_EQ(gpTmObjManager->eraseObject(valve), S_OK);
+    }
+}
+
+// A tolerance's two values stand one above the other in their cell; drawn smaller than can be
+// read, each grows to the smallest readable size and they stay a line apart, not on one another.
+TEST_F(DrawingPictureTest, ATolerancesValuesStayALineApartWhenTheyGrow) {
+    TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmTable);
+    auto* table = dynamic_cast<ITmTable*>(object.Get());
+    ASSERT_TRUE(table);
+    table->setColumnCount(1);
+    table->setRowCount(1);
+    table->setColumnWidth(0, 35);
+    table->setRowHeight(0, 7);
+    table->setCellTextHeight(0, 0, 2.5);
+    table->setCellText(0, 0, u"15.3209 \\S-0.135^-0.154;");
+    ASSERT_EQ(gpTmObjManager->appendObject(object.Get()), S_OK);
+    for (double scale : {4.0, 2.5, 1.5}) {
+        const trm::DrawingPicture picture = trm::PaintDocumentPicture(Document(), TmPictureView::Sheet, scale);
+        const trm::DrawItem* upper = nullptr;
+        const trm::DrawItem* lower = nullptr;
+        for (const trm::DrawItem& item : picture.painted) {
+            if (item.kind == trm::DrawItem::Kind::Text && item.text == u"-0.135")
+                upper = &item;
+            if (item.kind == trm::DrawItem::Kind::Text && item.text == u"-0.154")
+                lower = &item;
+        }
+        ASSERT_TRUE(upper && lower) << scale;
+        EXPECT_GE(lower->rect.top - upper->rect.top, upper->font.height) << scale;
     }
 }
 

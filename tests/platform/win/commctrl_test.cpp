@@ -808,6 +808,45 @@ TEST_F(CommCtrlTest, ToolTipsRelayedAndTracking) {
     DestroyWindow(dialog);
 }
 
+// Label tips: with LVS_EX_LABELTIP, the mouse resting on a caption or a cell that its column
+// cuts shows the whole text in the list's tip; on a text that fits, nothing.
+TEST_F(CommCtrlTest, LabelTipsShowCutCaptionsAndCellsWhole) {
+    HWND dialog = Open();
+    HWND list = GetDlgItem(dialog, IDC_C_LIST);
+    SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_LABELTIP, LVS_EX_LABELTIP);
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH;
+    column.pszText = const_cast<LPWSTR>(u"Half product making");
+    column.cx = 40;
+    SendMessageW(list, LVM_SETCOLUMNW, 1, reinterpret_cast<LPARAM>(&column));
+    LVITEMW cell{};
+    cell.iSubItem = 1;
+    cell.pszText = const_cast<LPWSTR>(u"Rolled products");
+    SendMessageW(list, LVM_SETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&cell));
+    const auto tipAfter = [&](const char* where, std::vector<trm::DriverArg> args) {
+        Act(dialog, {"hover", std::move(args)});
+        trm::PumpMessages();
+        trm::AdvanceClock(500);
+        trm::PumpMessages();
+        std::u16string shown;
+        EnumWindows(
+            [](HWND window, LPARAM found) -> BOOL {
+                WCHAR kind[32] = {};
+                GetClassNameW(window, kind, 32);
+                WCHAR text[64] = {};
+                if (std::u16string(kind) == TOOLTIPS_CLASSW && IsWindowVisible(window) && GetWindowTextW(window, text, 64))
+                    *reinterpret_cast<std::u16string*>(found) = text;
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&shown));
+        return trm::ToUtf8(shown) + " " + where;
+    };
+    EXPECT_EQ(tipAfter("header", {{u"1601"}, {u"header"}, {u"1"}}), "Half product making header");
+    EXPECT_EQ(tipAfter("cell", {{u"1601"}, {u"0"}, {u"1"}}), "Rolled products cell");
+    EXPECT_EQ(tipAfter("fitting", {{u"1601"}, {u"header"}, {u"0"}}), " fitting");
+    DestroyWindow(dialog);
+}
+
 // Image lists: a strip is cut into images, the mask colour is transparent, icons and drawing
 // carry the pixels; removal and the drag image.
 TEST_F(CommCtrlTest, ImageListsCutMaskDrawAndDrag) {

@@ -4,6 +4,7 @@
 
 #include "sampledialog.h"
 #include "win/dialog.h"
+#include "win/gdi.h"
 #include "win/msgbox.h"
 #include "win/resource.h"
 #include "win/text.h"

@@ -1,16 +1,18 @@
 // The checks of a dialog's picture (trm::test::DialogPictureFaults) find what a broken dialog
 // would show: a control that does not draw its text or its picture, a character the font lacks,
 // a colour that is not painted, a Russian run without Russian texts; and TextFitFaults a text
-// cut by its control.
+// cut by its control or a column, controls on one another and texts that run into the next.
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "sampledialog.h"
 #include "trmtest/dialogpicture.h"
+#include "win/commctrl.h"
 #include "win/gdi.h"
 #include "win/resource.h"
 #include "win/text.h"
+#include "win/textcheck.h"
 
 namespace {
 
@@ -114,6 +116,97 @@ TEST_F(DialogPictureTest, ATextThatDoesNotFitItsControlIsNamed) {
         const std::vector<std::string> faults = trm::test::TextFitFaults(dialog);
         ASSERT_EQ(faults.size(), 1u) << Joined(faults);
         EXPECT_NE(faults.front().find(c.fault), std::string::npos) << faults.front();
+        DestroyWindow(dialog);
+    }
+}
+
+// A list view in place of the sample's list box, with columns of these captions and widths.
+HWND ListInPlaceOfTheListBox(HWND dialog, const std::vector<std::pair<const char16_t*, int>>& columns) {
+    HWND box = GetDlgItem(dialog, IDC_S_LIST);
+    RECT place;
+    GetWindowRect(box, &place);
+    MapWindowPoints(HWND_DESKTOP, dialog, reinterpret_cast<POINT*>(&place), 2);
+    ShowWindow(box, SW_HIDE);
+    HWND list = CreateWindowExW(0, WC_LISTVIEWW, u"", WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT, place.left, place.top,
+                                place.right - place.left, place.bottom - place.top, dialog,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(1200)), nullptr, nullptr);
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        LVCOLUMNW column{};
+        column.mask = LVCF_TEXT | LVCF_WIDTH;
+        column.pszText = const_cast<LPWSTR>(columns[i].first);
+        column.cx = columns[i].second;
+        SendMessageW(list, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
+    }
+    return list;
+}
+
+// The right end of a control's drawn text, in the dialog's coordinates.
+LONG TextEnd(HWND dialog, HWND control) {
+    trm::RenderWindow(dialog);
+    for (const trm::DrawItem& item : *trm::WindowPicture(control)) {
+        if (item.kind != trm::DrawItem::Kind::Text)
+            continue;
+        POINT end{trm::TextLineBoxes(item).front().right, 0};
+        MapWindowPoints(control, dialog, &end, 1);
+        return end.x;
+    }
+    return 0;
+}
+
+// Beyond labels and buttons: the text a closed combo box shows, a list's column headers (a
+// hidden column and a list that shows cut texts as tips aside), controls standing on one
+// another, and a label whose text runs into the next control.
+TEST_F(DialogPictureTest, ClosedCombosHeadersOverlapsAndCrowdedTextsAreFaults) {
+    const struct {
+        const char* what;
+        std::function<void(HWND)> breakIt;
+        const char* fault;  // null: none
+    } cases[] = {
+        {"a choice cut by its combo box",
+         [](HWND d) {
+             const LRESULT added = SendDlgItemMessageW(d, IDC_S_KIND, CB_ADDSTRING, 0,
+                                                       reinterpret_cast<LPARAM>(u"A choice far too long for its box"));
+             SendDlgItemMessageW(d, IDC_S_KIND, CB_SETCURSEL, static_cast<WPARAM>(added), 0);
+         },
+         "control 1104 (ComboBox): \"A choice far too long for its box\" does not fit in it"},
+        {"a cut column header",
+         [](HWND d) { ListInPlaceOfTheListBox(d, {{u"", 0}, {u"A heading far too long", 40}, {u"Kind", 40}}); },
+         "control 1200 (SysListView32): the column header \"A heading far too long\" does not fit in its column"},
+        {"a cut header of a list with label tips",
+         [](HWND d) {
+             HWND list = ListInPlaceOfTheListBox(d, {{u"A heading far too long", 40}});
+             SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_LABELTIP, LVS_EX_LABELTIP);
+         },
+         nullptr},
+        {"an edit moved onto another",
+         [](HWND d) {
+             RECT name;
+             GetWindowRect(GetDlgItem(d, IDC_S_NAME), &name);
+             MapWindowPoints(HWND_DESKTOP, d, reinterpret_cast<POINT*>(&name), 2);
+             SetWindowPos(GetDlgItem(d, IDC_S_COUNT), nullptr, name.right - 10, name.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+         },
+         "control 1102 (Edit) and control 1103 (Edit) stand on one another"},
+        {"an edit that starts where its label's text ends",
+         [](HWND d) {
+             HWND name = GetDlgItem(d, IDC_S_NAME);
+             RECT box;
+             GetWindowRect(name, &box);
+             MapWindowPoints(HWND_DESKTOP, d, reinterpret_cast<POINT*>(&box), 2);
+             SetDlgItemTextW(d, IDC_S_LABEL, u"Name");
+             SetWindowPos(GetDlgItem(d, IDC_S_LABEL), nullptr, 0, 0, box.left - 2, box.bottom - box.top, SWP_NOMOVE | SWP_NOZORDER);
+             SetWindowPos(name, nullptr, TextEnd(d, GetDlgItem(d, IDC_S_LABEL)) + 1, box.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+         },
+         "control 1101 (Static): \"Name\" runs into control 1102 (Edit)"},
+    };
+    for (const auto& c : cases) {
+        HWND dialog = Sample();
+        ASSERT_TRUE(dialog);
+        c.breakIt(dialog);
+        const std::string faults = Joined(trm::test::TextFitFaults(dialog));
+        if (c.fault)
+            EXPECT_NE(faults.find(c.fault), std::string::npos) << c.what << ":\n" << faults;
+        else
+            EXPECT_EQ(faults, "") << c.what;
         DestroyWindow(dialog);
     }
 }

@@ -48,6 +48,10 @@ TEST(ScriptParse, ErrorsNameTheLineAndTheReason) {
         {"dialog 1\n  command route\nend", "line 2: command belongs to the top level, not to a dialog block"},
         {"dialog Options\nend", "line 1: dialog takes a template id or a quoted caption"},
         {"pick 1,2", "line 1: pick takes a point x,y,z"},
+        {"pick nan,0,0", "line 1: pick takes a point x,y,z"},
+        {"move 0,1e10,0", "line 1: move takes a point x,y,z"},
+        {"# \xCF\xF0\xEE\xE5\xEA\xF2", "line 1: the line is not UTF-8 text (byte 0xCF at column 3); a script is read as UTF-8"},
+        {"clock +1\n\xEF\xBB\xBF" "clock +1", "line 2: unknown action '\xEF\xBB\xBF" "clock'"},
         {"pick object x", "line 1: pick object takes an object number, last or last-N"},
         {"pick object 1 x", "line 1: pick object takes a point x,y,z after the object"},
         {"edit object", "line 1: edit takes object and an object number, last or last-N"},
@@ -69,6 +73,27 @@ TEST(ScriptParse, ErrorsNameTheLineAndTheReason) {
         std::string error;
         EXPECT_FALSE(trm::ParseScript(c.script, actions, error)) << c.script;
         EXPECT_EQ(error, c.error) << c.script;
+    }
+}
+
+// A number as a person types it: finite, whole, and a coordinate no larger than the geometry
+// takes.
+TEST(ScriptParse, NumbersAndPointsAreFiniteAndWhole) {
+    struct Case {
+        const char* text;
+        bool number;  // read as a number
+        bool point;   // read as x,y,z
+    };
+    const Case cases[] = {
+        {"2.5", true, false},     {"-1e9", true, false},     {"nan", false, false},      {"inf", false, false},
+        {"", false, false},       {" 2", false, false},      {"2.5mm", false, false},    {"1,2,3", false, true},
+        {"1,2", false, false},    {"1,2,3,4", false, false}, {"1,nan,3", false, false},  {"1e9,0,-1e9", false, true},
+        {"1e10,0,0", false, false}, {"1,,3", false, false},  {"1,2,3 ", false, false},
+    };
+    for (const Case& c : cases) {
+        double value = 0, x = 0, y = 0, z = 0;
+        EXPECT_EQ(trm::ParseFiniteNumber(c.text, value), c.number) << c.text;
+        EXPECT_EQ(trm::ParseCoordinates(c.text, x, y, z), c.point) << c.text;
     }
 }
 

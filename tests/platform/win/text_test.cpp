@@ -36,6 +36,25 @@ TEST(WinText, MalformedInputBecomesReplacementCharacter) {
     EXPECT_EQ(trm::ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
 }
 
+TEST(WinText, TheFirstByteThatIsNotUtf8IsFound) {
+    struct Case {
+        const char* text;
+        std::size_t at;
+    };
+    constexpr std::size_t kWhole = std::string_view::npos;
+    const Case cases[] = {
+        {"", kWhole},
+        {"Спецификация \xEF\xBF\xBD \xF0\x9F\x98\x80", kWhole},  // a replacement character as such is text
+        {"ab\xCF\xF0", 2},                                      // Windows-1251
+        {"a\xC3", 1},                                            // cut short
+        {"\xC0\x80", 0},                                         // overlong
+        {"x\xED\xA0\x80", 1},                                    // a surrogate
+        {"\xF4\x90\x80\x80", 0},                                 // beyond U+10FFFF
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(trm::InvalidUtf8At(c.text), c.at) << c.text;
+}
+
 TEST(WinText, NullTextCountsAsEmpty) {
     EXPECT_EQ(trm::StrLen(nullptr), 0u);
     EXPECT_TRUE(trm::View(nullptr).empty());

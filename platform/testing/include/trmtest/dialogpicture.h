@@ -2,7 +2,7 @@
 // control's text drawn by it; no character of a drawn text or of the caption missing from the
 // font (a box) or lost to a code page ("??"); Russian texts in a Russian run and no Russian
 // caption in an English one; the image of every icon or picture control; and the icons and
-// colours a test names. Apart from those, whether every label's and button's text fits its control.
+// colours a test names. Apart from those, whether what a person reads fits where it is drawn.
 #pragma once
 
 #include <string>
@@ -22,10 +22,15 @@ struct PictureExpectations {
 
 // What is wrong with what the dialog draws, one line per fault; empty when nothing is.
 std::vector<std::string> DialogPictureFaults(HWND dialog, const PictureExpectations& expected = {});
-// The labels and buttons of the dialog whose text is not drawn whole inside the control (a line
-// that runs out at a side or is cut off below), one line each naming the control and its text;
-// empty when every text fits.
-std::vector<std::string> TextFitFaults(HWND dialog);
+// What TextFitFaults looks at: every check, or only whether the labels' and buttons' texts fit.
+enum class FitChecks { All, Labels };
+// What a person cannot read whole in the dialog, one line each naming the control and its text;
+// empty when every text fits: a label's or button's text, or the text a closed combo box
+// shows, not drawn whole inside the control (a line that runs out at a side or is cut off
+// below); a list's column header cut in its column, unless the list shows cut texts whole as
+// tips; two controls of the dialog standing on one another; and a label's text that ends less
+// than a blank's width before another control on its line, so that the two read as one.
+std::vector<std::string> TextFitFaults(HWND dialog, FitChecks checks = FitChecks::All);
 // Renders the dialog to <test temp>/<name>.png (kept in $TRM_KEEP_DIALOG_PNG when set) and fails
 // the test with every fault of DialogPictureFaults, naming the picture.
 void ExpectDialogPicture(HWND dialog, const std::string& name, const PictureExpectations& expected);

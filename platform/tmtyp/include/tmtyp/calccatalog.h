@@ -118,11 +118,15 @@ struct CalculatorEntry {
 // way of starting a calculation by name).
 HRESULT RunCalculatorByName(LPCWSTR name, HWND parent);
 
-// The host's "analysis" command: the calculator registered under the name, or under the
-// catalogue id written as 16 hexadecimal digits, is run through the analysis wizard and, when
+// The host's "analysis" command: the calculator of the catalogue id written as 16 hexadecimal
+// digits, or of the name CalculatorName gives, is run through the analysis wizard and, when
 // the person finished it, kept as an analysis of the active document. E_INVALIDARG for a
 // calculator never registered; otherwise the wizard's answer.
 HRESULT RunAnalysisCommand(const std::vector<std::u16string>& args);
+// The name a person starts a calculator by, in the language of the user interface: the name
+// it was registered under, else the kind of analysis the calculator itself gives (its
+// "trm_StringType"); empty when it has neither.
+std::u16string CalculatorName(const CalculatorEntry& entry);
 
 // Every registration made since the platform was last reset, in order.
 const std::vector<CalculatorEntry>& CalculatorEntries();

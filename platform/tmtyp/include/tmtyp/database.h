@@ -224,7 +224,14 @@ protected:
 // Opens the platform database file `path` (a Windows or POSIX path); a file that does not exist
 // is created with the seed contents. Refuses, with the reason in `error` and the event log:
 // a file that cannot be opened or created (STG_E_FILENOTFOUND), a damaged file or one that is
-// not a platform database (STG_E_DOCFILECORRUPT), one of a newer version (STG_E_OLDDLL).
+// not a platform database (STG_E_DOCFILECORRUPT), one of a newer version (STG_E_OLDDLL), one
+// another session kept busy past the wait (STG_E_LOCKVIOLATION). A file that cannot be written
+// (nor its folder) is opened for reading only: S_FALSE, and every change is refused, the
+// person told in words.
+//
+// Changes wait a few seconds for another session's change to the same file to end; each
+// store, table edit or deletion is one transaction, all of it or nothing. The person's tables
+// and table rows take ids apart from the seed's, so that a newer seed's rows are always added.
 HRESULT trmOpenDatabase(LPCWSTR path, ITmDatabase** database, TrmStringW* error = nullptr);
 // A private database in memory holding the seed contents.
 HRESULT trmOpenMemoryDatabase(ITmDatabase** database, TrmStringW* error = nullptr);
@@ -239,7 +246,7 @@ void trmSetPlatformDatabase(ITmDatabase* database);
 // from the seed the first time, opened afterwards, and given the rows the project's seed gained
 // since. trmhost works on it; tests keep the seed in memory. A file that is refused (damaged, of
 // another program, of a newer version) is left as it is, with the reason in `error`, and the
-// platform keeps the seed in memory.
+// platform keeps the seed in memory. S_FALSE: the file is used for reading only.
 constexpr const char* kTrmSettingsDatabaseName = "platform.db";
 std::string trmSettingsDatabasePath();
 HRESULT trmUseSettingsDatabase(TrmStringW* error = nullptr);

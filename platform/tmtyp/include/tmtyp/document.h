@@ -12,7 +12,14 @@
 //   parameter count, then per parameter: id, value.
 // Loading builds a new document and only then opens it: a truncated, corrupt or newer file is
 // refused with an error (logged under "document") and changes nothing already open. Objects of
-// a class nobody registered are kept as they were read and written back unchanged.
+// a class nobody registered are kept as they were read and written back unchanged; so is an
+// object whose data does not read as its class (refused, or not read to its end), and the
+// document lists it among its unread objects for the person to be told.
+//
+// A document opened from a file that cannot be written, or from one another session holds,
+// opens read-only: saving it to its own file is refused. A session holds the files of the
+// documents it may save by an advisory lock; a save writes the file a link leads to, and keeps
+// the file's permissions.
 #pragma once
 
 #include <cstdio>
@@ -27,7 +34,6 @@
 #include "tmtyp/stream.h"
 #include "trmtypes.h"
 
-// A document written by a later version of the platform: refused.
 class ITmGraphicsContainer;
 // What an open transaction or undo group keeps of a document (tmtyp/transactions.h).
 struct TmUndoSnapshot;
@@ -35,7 +41,10 @@ struct TmUndoSnapshot;
 // Keeps the object as it is now in each of `watchers` that has not seen it since it opened.
 void trmNoteObject(const std::vector<TmUndoSnapshot*>& watchers, ITmObject* object);
 
+// A document written by a later version of the platform: refused.
 inline constexpr HRESULT kTmNewerVersion = static_cast<HRESULT>(0x8004BA10);
+// A file that is not a document of this platform at all (another program's file): refused.
+inline constexpr HRESULT kTmNotADocument = static_cast<HRESULT>(0x8004BA11);
 inline constexpr WORD kTmDocumentMajor = 1;
 inline constexpr WORD kTmDocumentMinor = 1;
 
@@ -50,6 +59,13 @@ public:
     // Stand-in: the last zoom (the null id and 0 before any).
     virtual trmWorkID zoomedObject() = 0;
     virtual double zoomFactor() = 0;
+};
+
+// Whether a document may be saved to the file it was opened from.
+enum class TmDocumentAccess {
+    Writable,
+    ReadOnlyFile,   // the file cannot be written (STG_E_ACCESSDENIED at save)
+    HeldElsewhere,  // another session holds the file (STG_E_LOCKVIOLATION at save)
 };
 
 class ITmDocument : public ITmObject {
@@ -93,6 +109,11 @@ public:
     void setModelDocument(bool model) { m_model = model; }
     void setAcceptsRoutes(bool accepts) { m_acceptsRoutes = accepts; }
     void setPath(const TrmStringW& path) { m_path = path; }
+    TmDocumentAccess access() const { return m_access; }
+    void setAccess(TmDocumentAccess access) { m_access = access; }
+    // The objects the open kept as they were stored because their data did not read as their
+    // class, in file order.
+    const std::vector<trmWorkID>& unreadObjects() const { return m_unread; }
 
     // Takes a reference; binds the object to this document with `id` (null: a new id).
     HRESULT addObject(ITmObject* object, const trmWorkID& id = trmWorkID::kNull);
@@ -143,6 +164,8 @@ private:
     TComPtr<IUnknown> m_graphicsContainer;
     std::unique_ptr<ITmView> m_view;
     TrmStringW m_path;
+    TmDocumentAccess m_access = TmDocumentAccess::Writable;
+    std::vector<trmWorkID> m_unread;
     INT m_nextNumber = 1;
     bool m_model = false;
     bool m_acceptsRoutes = true;
@@ -180,6 +203,8 @@ public:
     // A new empty document, made active.
     virtual ITmDocument* newDocument() = 0;
     // Writes the document to the file (Windows path); nothing is written when saving fails.
+    // Refused: a read-only file (STG_E_ACCESSDENIED), a file another session holds, or the own
+    // file of a document opened while another session held it (STG_E_LOCKVIOLATION).
     virtual HRESULT saveDocument(ITmDocument* document, LPCWSTR path) = 0;
     virtual HRESULT closeDocument(ITmDocument* document) = 0;
     virtual void setActiveDocument(ITmDocument* document) = 0;

@@ -2,6 +2,7 @@
 // the grid. The script verb "property" and the host's "property" command both go through it.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "tmtyp/values.h"
@@ -9,13 +10,18 @@
 
 namespace trm {
 
-// The typed text read as the type `current` has (a number stays a number, a text a text).
-TRMVariant TypedLike(const TRMVariant& current, const std::u16string& typed);
+// The typed text read as the type `current` has (a number stays a number, a text a text); none
+// when the text is not a value of that type: "abc" or "nan" for a number, 1e20 for a whole one
+// (which takes a number rounded to the nearest whole one). A decimal comma reads as a point.
+std::optional<TRMVariant> TypedLike(const TRMVariant& current, const std::u16string& typed);
+// What a value of the type `current` has is, for a message: "a number", "true or false", ...
+std::string TypeWords(const TRMVariant& current);
 
 // Object `object` of the active document (its script number, or MonitorAnswer::kLastObject - N
 // for "last-N") takes the typed text as property `name`, read as the type the property has now
 // (a number stays a number, a text a text); the object is updated and the host's edit ends, as
-// the event sinks hear. E_INVALIDARG without such an object, else the object's own status.
-HRESULT SetTypedProperty(int object, const std::u16string& name, const std::u16string& typed);
+// the event sinks hear. E_INVALIDARG without such an object or for a text that is not of the
+// property's type, else the object's own status; `refusal` says why in words when it failed.
+HRESULT SetTypedProperty(int object, const std::u16string& name, const std::u16string& typed, std::string& refusal);
 
 }  // namespace trm

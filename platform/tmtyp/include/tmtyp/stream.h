@@ -43,6 +43,10 @@ class TmGeVector3d;
 #ifndef STG_E_ACCESSDENIED
 #define STG_E_ACCESSDENIED (static_cast<HRESULT>(0x80030005))
 #endif
+// A file another session holds (a document it has open, a database it is changing).
+#ifndef STG_E_LOCKVIOLATION
+#define STG_E_LOCKVIOLATION (static_cast<HRESULT>(0x80030021))
+#endif
 #ifndef STG_E_WRITEFAULT
 #define STG_E_WRITEFAULT (static_cast<HRESULT>(0x8003001D))
 #endif

@@ -8,10 +8,14 @@
 //   VXTLN_SELCHANGED (1117)  the selected row changed (by the user or by a call)
 //   VXTLN_ENDEDIT    (1120)  an in-place edit ended: hItem, iColumn, pszText the new text;
 //                            answer 0 to take it (the cell shows it), 1 when hItem is no row
+//                            or the text is refused (the cell keeps its text)
 //   VXTLN_GETCHOICES (1121)  a choice editor opens: fill hwndEditor (a combo box) with
 //                            CB_ADDSTRING and answer 1; any other answer opens no editor
 //   VXTLN_TOGGLED    (1122)  a click on a check-box cell (already flipped) or on a cell of
 //                            a toggle column (the parent changes it): hItem, iColumn
+//
+// A column inserted with width 0 is never shown (callers keep a hidden first column): the row's
+// image stands in the first column that is shown.
 //
 // The driver's verbs (besides the list view's "choose", "cell", "dblclick", "rclick"; a "cell"
 // click toggles):
@@ -118,6 +122,7 @@ protected:
 private:
     struct Row;
     struct Column {
+        bool hidden = false;  // inserted with width 0
         int editKind = VXTL_EDIT_NONE;
         int border = 0;
         int textFormat = 0;
@@ -129,6 +134,8 @@ private:
     int SubtreeEnd(int index) const;
     HTREEITEM Insert(Row* parent, int index, int image, DWORD_PTR data);
     void ShowRow(int index, bool insert);
+    int ImageColumn() const;
+    void ShowSubItemImage(int index, int image);
     void ShowCell(int index, int column);
     void MoveBlock(int first, int end, int to);
     void CheckSelection();

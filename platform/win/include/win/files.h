@@ -107,4 +107,13 @@ std::u16string ToWindowsPath(std::string_view posixPath);
 void SetDrivesRoot(std::string posixFolder);
 std::string DrivesRoot();
 
+// True for a file or folder that exists and cannot be written: its file system is read-only,
+// the access rules refuse, or it has no write permission bit at all (the superuser's access
+// check says yes to any file, so the bits are read as well).
+bool IsReadOnlyPath(const std::string& posixPath);
+// The file a path ends at once its symbolic links are followed (a relative link from its own
+// folder); the path itself when it is no link. A link that points nowhere gives where it
+// points, so that writing through it makes the file it names.
+std::string FollowLinks(const std::string& posixPath);
+
 }  // namespace trm

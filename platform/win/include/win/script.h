@@ -29,7 +29,8 @@
 //     picture "Uxctl.dll" 101 "m.png" ru   a module's dialog template shown as laid out, in
 //                                    Russian (en: English; left out: the UI language), and
 //                                    written as a PNG picture
-//     play "data/examples/gears.trms"  the actions of another script file, played in its place
+//     play "gears.trms"              the actions of another script file, played in its place
+//                                    (a relative name is looked for beside the playing script)
 //     property last                  the properties of an object (number, last or last-N) as
 //                                    the property grid lists them (standard output, and the
 //                                    event log under "properties")
@@ -118,6 +119,7 @@ struct ScriptAction {
     };
     Kind kind = Kind::Command;
     int line = 0;
+    std::string file;    // the script file the line is in; empty for a text given as such
     std::string source;  // the line as written, for messages
     UINT number = 0;
     std::u16string text;
@@ -136,13 +138,27 @@ struct ScriptAction {
     std::function<MonitorAnswer(const MonitorWait&)> onMonitor;
 };
 
+// A text for a message, cut to its start when it is long (a line of megabytes).
+std::string Shortened(const std::string& text);
+
+// A number as a person types it: one finite decimal number and nothing more ("2.5", "-1e3");
+// false for "nan", "inf", "" or "2.5mm".
+bool ParseFiniteNumber(const std::string& text, double& value);
+// The largest size of a coordinate or a move a person may give: the geometry squares and sums
+// them, and a larger one would leave no room for that.
+inline constexpr double kLargestCoordinate = 1e9;
+// "x,y,z": three such numbers, none larger in size than kLargestCoordinate.
+bool ParseCoordinates(const std::string& text, double& x, double& y, double& z);
+
 // An object as scripts name it: its number, "last" (the object appended last to the active
 // document) or "last-N" (the N-th before it, MonitorAnswer::kLastObject - N); false for
 // anything else.
 bool ParseObjectNumber(const std::string& text, int& object);
 
 // Parses a whole script. On an error returns false with "line N: reason" in `error`. `file`
-// names the script file the text comes from, if any: a "play" of it again is refused.
+// names the script file the text comes from, if any: a "play" of it again is refused, and a
+// relative name it plays is looked for in its folder. A line that is not UTF-8 is refused; a
+// byte order mark before the first is passed over.
 bool ParseScript(const std::string& text, std::vector<ScriptAction>& actions, std::string& error,
                  const std::string& file = "");
 // The whole text of a script file; false with the reason (a folder, no file, a failed read).
@@ -244,6 +260,8 @@ public:
     bool PlayedOut() const;
     // The actions not yet taken, one per line ("line 7: pick 1,2,3").
     std::string Leftover() const;
+    // The top-level action taken last (a command, a dialog block), or none before the first.
+    const ScriptAction* LastTopLevelAction() const;
 
     void WindowOpened(IDriverTarget& window) override;
     void WindowClosed(IDriverTarget& window) override;

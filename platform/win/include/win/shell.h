@@ -2,6 +2,9 @@
 // the file is really opened (with the desktop's opener, xdg-open) only when the host asks for it.
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "win/types.h"
 
 #define SW_HIDE 0
@@ -23,7 +26,7 @@
 #define SE_ERR_NOASSOC 31
 
 // Logged as "verb=<verb> file=<file> params=<params> dir=<dir> show=<show>" (a null text as
-// empty). Answers a value above 32 on success, as Windows does. When opening is on, the verb
+// empty); the listener, if any, hears of a file to open. Answers a value above 32 on success, as Windows does. When opening is on, the verb
 // "open" (or none) opens the file; the opener runs on its own and is not waited for; a missing
 // file answers SE_ERR_FNF, an opener that cannot be started SE_ERR_NOASSOC.
 HINSTANCE ShellExecuteW(HWND parent, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory, INT show);
@@ -32,5 +35,10 @@ namespace trm {
 
 // Off by default and after ResetPlatform.
 void SetShellOpen(bool on);
+
+// Told the full path of every file handed over with the verb "open" (or none), whether opening
+// is on or not, so that the host can say where a plug-in's file is; none by default and after
+// ResetPlatform.
+void SetOpenedFileListener(std::function<void(const std::string& path)> listener);
 
 }  // namespace trm

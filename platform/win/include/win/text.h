@@ -10,6 +10,9 @@ namespace trm {
 
 std::u16string FromUtf8(std::string_view utf8);
 std::string ToUtf8(std::u16string_view text);
+// Where the first byte that is not part of well-formed UTF-8 stands (an overlong form, a
+// surrogate or a cut sequence counts as malformed); npos for text that is UTF-8 throughout.
+std::size_t InvalidUtf8At(std::string_view text);
 
 // Length of a zero-terminated wide text; a null text counts as empty.
 std::size_t StrLen(const WCHAR* text);

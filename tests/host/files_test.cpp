@@ -1,0 +1,243 @@
+// The document and the platform database on disk as trmhost meets them: read-only files, a
+// document reached through a link, one damaged object, and two sessions on one settings folder
+// and one document.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "examplesession.h"
+#include "tmtyp/database.h"
+#include "win/text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr ULONGLONG kGearMaterials = 0x42B1EA0DCFE18300;
+
+std::string Resource(const char* name) {
+    return std::string(TRM_HOST_RESOURCES_DIR) + "/" + name;
+}
+
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+mode_t ModeOf(const std::string& path) {
+    struct stat info {};
+    stat(path.c_str(), &info);
+    return info.st_mode & 07777;
+}
+
+// The grades of the gear materials the database file holds.
+std::vector<std::u16string> SteelsIn(const std::string& path) {
+    ITmDatabase* raw = nullptr;
+    std::vector<std::u16string> grades;
+    if (FAILED(trmOpenDatabase(trm::FromUtf8(path).c_str(), &raw)))
+        return grades;
+    TObjPtr<ITmDatabase> database;
+    database.Attach(raw);
+    TObjPtr<IDBElement> materials;
+    materials.Attach(database->getElement(0, std::bit_cast<double>(kGearMaterials), 0));
+    TObjPtr<IDBTable> table;
+    table.Attach(materials->getTable(0, 0, 0));
+    for (LONG row = 0; row < table->getRowCount(); ++row) {
+        TrmStringW grade;
+        table->getText(row, 0, grade);
+        grades.emplace_back(grade.GetString());
+    }
+    return grades;
+}
+
+// The script that adds a steel of that grade through the pinion's materials list.
+std::string SteelScript(const std::string& grade) {
+    std::string script = FileText(Resource("trmhost-database-two-sessions-a.trms"));
+    const std::string name = "Steel of session A";
+    return script.replace(script.find(name), name.size(), grade);
+}
+
+class FilesSession : public ExampleSession {
+protected:
+    // A copy of the resource in the test's folder.
+    std::string Copy(const char* resource, const std::string& name) {
+        const std::string path = TempDir() + "/" + name;
+        fs::copy_file(Resource(resource), path);
+        fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                  fs::perms::others_read);
+        return path;
+    }
+
+    // Plays a script of the test resources on the document of the test's folder.
+    int PlayResource(const char* script, trm::HostIdentity host, const std::string& document) {
+        return PlayText("play \"" + Resource(script) + "\"\n", host, document);
+    }
+};
+
+// A read-only document is opened read-only, said so at the start, and its save is refused in
+// words: the file keeps its bytes and its mode. The permission bits are read, so a superuser's
+// session is refused too.
+TEST_F(FilesSession, AReadOnlyDocumentIsReadAndNotSavedOver) {
+    const std::string path = Copy("hostdocument-route-small.trmdoc", "readonly.trmdoc");
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    const std::string before = FileText(path);
+    EXPECT_EQ(PlayResource("trmhost-document-erase-tube.trms", trm::kInventorHost, "readonly.trmdoc"),
+              trm::host::kExitFailed);
+    const std::string err = m_err.str();
+    EXPECT_NE(err.find("trmhost: the document " + path + " is read-only (its file cannot be written)"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("trmhost: cannot save the document " + path + ": it is read-only"), std::string::npos) << err;
+    EXPECT_TRUE(FileText(path) == before) << "the file keeps its bytes";
+    EXPECT_EQ(ModeOf(path), 0444u);
+}
+
+// The example the demo plays through a link: the file the link leads to takes the save and
+// keeps its permissions; the link stays a link.
+TEST_F(FilesSession, ADocumentOpenedThroughALinkIsSavedIntoItsFile) {
+    fs::create_directory(TempDir() + "/linked");
+    const std::string real = Copy("hostdocument-route-small.trmdoc", "linked/route.trmdoc");
+    ASSERT_EQ(chmod(real.c_str(), 0640), 0);
+    fs::create_symlink("linked/route.trmdoc", TempDir() + "/routelink.trmdoc");
+    ASSERT_EQ(Play("doclink.trms", trm::kInventorHost, "routelink.trmdoc"), trm::host::kExitOk) << m_err.str();
+    EXPECT_TRUE(fs::is_symlink(TempDir() + "/routelink.trmdoc"));
+    EXPECT_EQ(ModeOf(real), 0640u);
+    NewProcess();
+    TrmStringW designation;
+    INT objects = 0;
+    ASSERT_EQ(PlayText("clock +1\n", trm::kInventorHost, "linked/route.trmdoc",
+                       [&](ITmDocument& document) {
+                           TRMVariant value;
+                           document.getProperty(u"Designation", value);
+                           designation = value.ToText();
+                           objects = document.objectCount();
+                       }),
+              trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_EQ(designation, u"ТРС.001");
+    EXPECT_EQ(objects, 1) << "the tube erased";
+}
+
+// One byte of the route's class id changed makes it read as a text converter: the route is kept
+// as it was stored, the person told which object, and the save writes it back whole.
+TEST_F(FilesSession, AnObjectThatDoesNotReadAsItsClassIsNamedAndKeptWhole) {
+    const std::string path = Copy("hostdocument-route-read-as-text-converter.trmdoc", "damaged.trmdoc");
+    const std::string before = FileText(path);
+    ASSERT_EQ(PlayText("command objects\n", trm::kInventorHost, "damaged.trmdoc"), trm::host::kExitOk) << m_err.str();
+    EXPECT_NE(m_err.str().find("trmhost: object 1 of the document " + path +
+                               " (Text converter) does not read as its class: it is kept as it was stored and "
+                               "saved back unchanged"),
+              std::string::npos)
+        << m_err.str();
+    EXPECT_TRUE(FileText(path) == before) << "the file keeps its bytes";
+}
+
+// A database file that cannot be written: the session says so at the start, and the steel a
+// person adds is refused in words naming the file, never dropped without a word.
+TEST_F(FilesSession, AReadOnlyDatabaseIsSaidAtTheStartAndASteelRefusedInWords) {
+    const std::string database = TempDir() + "/platform.db";
+    ASSERT_EQ(PlayText("clock +1\n", trm::kDwgHost, "seed.trmdoc"), trm::host::kExitOk) << m_err.str();
+    ASSERT_EQ(chmod(database.c_str(), 0444), 0);
+    const std::string before = FileText(database);
+    NewProcess();
+    EXPECT_EQ(PlayResource("trmhost-database-readonly-steel.trms", trm::kDwgHost, "seed.trmdoc"),
+              trm::host::kExitFailed);
+    const std::string err = m_err.str();
+    EXPECT_NE(err.find("trmhost: the database " + database + " cannot be written"), std::string::npos) << err;
+    EXPECT_NE(err.find("The database \"" + database + "\" did not store the change: it cannot be written."),
+              std::string::npos)
+        << err;
+    EXPECT_TRUE(FileText(database) == before) << "the file keeps its bytes";
+}
+
+// Both sessions have opened the document once each has written a byte to `ready`; they go on
+// when the test closes `go`.
+int gReady = -1;
+int gGo = -1;
+
+void Together(TRMVariant*) {
+    const char byte = 1;
+    char answer = 0;
+    if (write(gReady, &byte, 1) != 1 || read(gGo, &answer, 1) < 0)
+        _exit(3);
+}
+
+// Two trmhost sessions started together on one settings folder and one document, each adding
+// two steels and typing the document's designation: every steel is stored; one session holds
+// the document and saves it, the other is told at its start and at its end that it cannot.
+TEST_F(FilesSession, TwoSessionsOnOneSettingsFolderAndDocumentLoseNothing) {
+    ASSERT_EQ(PlayText("clock +1\n", trm::kDwgHost, "shared.trmdoc"), trm::host::kExitOk) << m_err.str();
+    fs::remove(TempDir() + "/platform.db");
+    gpTmContext->registerCommand(trmCmd(Together, u"together", 0));
+    int ready[2], go[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(go), 0);
+    gReady = ready[1];
+    gGo = go[0];
+    const char* names[] = {"A", "B"};
+    std::vector<pid_t> children;
+    for (const char* name : names) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(go[1]);
+            const std::string script = "command together\n" + SteelScript(std::string("Steel ") + name + "1") +
+                                       SteelScript(std::string("Steel ") + name + "2") +
+                                       "command documentProperty Designation " + name + "\n";
+            const int code = PlayText(script, trm::kDwgHost, "shared.trmdoc");
+            std::ofstream(TempDir() + "/err-" + name + ".txt") << m_err.str();
+            _exit(code);
+        }
+        children.push_back(child);
+    }
+    close(ready[1]);
+    // Both wait at the start until the other has the document open too.
+    char byte = 0;
+    pollfd both{ready[0], POLLIN, 0};
+    for (int arrived = 0; arrived < 2; ++arrived)
+        ASSERT_TRUE(poll(&both, 1, 60000) == 1 && read(ready[0], &byte, 1) == 1) << "a session did not start";
+    close(go[1]);
+    std::vector<int> codes;
+    for (const pid_t child : children) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        codes.push_back(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    }
+    close(ready[0]);
+    close(go[0]);
+
+    std::vector<std::u16string> steels = SteelsIn(TempDir() + "/platform.db");
+    for (const char16_t* grade : {u"Steel A1", u"Steel A2", u"Steel B1", u"Steel B2"})
+        EXPECT_EQ(std::count(steels.begin(), steels.end(), grade), 1) << trm::ToUtf8(grade);
+    ASSERT_EQ(codes.size(), 2u);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), trm::host::kExitOk), 1);
+    const std::size_t told = codes[0] == trm::host::kExitOk ? 1 : 0;
+    const std::string err = FileText(TempDir() + "/err-" + names[told] + ".txt");
+    const std::string path = TempDir() + "/shared.trmdoc";
+    EXPECT_NE(err.find("trmhost: the document " + path + " is open in another session"), std::string::npos) << err;
+    EXPECT_NE(err.find("trmhost: cannot save the document " + path + ": another session has it open"),
+              std::string::npos)
+        << err;
+    NewProcess();
+    TrmStringW designation;
+    ASSERT_EQ(PlayText("clock +1\n", trm::kDwgHost, "shared.trmdoc",
+                       [&](ITmDocument& document) {
+                           TRMVariant value;
+                           document.getProperty(u"Designation", value);
+                           designation = value.ToText();
+                       }),
+              trm::host::kExitOk);
+    EXPECT_EQ(designation, told == 1 ? u"A" : u"B") << "the saving session's designation";
+}
+
+}  // namespace
