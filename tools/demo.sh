@@ -27,6 +27,7 @@ describe_output() {
         fitplace.trmdoc) what="a route whose corner angle was turned round, and a weld-joint route" ;;
         longpaths.trmdoc) what="a weld-joint route whose bend is longer than a pipe may be" ;;
         bends.trmdoc) what="a route with an assembled welded bend, a joint of tubes and a flange joint" ;;
+        bendsreopen.trmdoc) what="the bends' route opened again: its bend edited, then erased, an elbow in its place" ;;
         routeedit.trmdoc) what="the route document edited again: its end moved, a new size, fittings rebuilt" ;;
         routecancel.trmdoc) what="the route document after two cancelled wizard runs: as route.trms left it" ;;
         routeupdate.trmdoc) what="a route whose corner was moved after its bend, elbow and tubes were built" ;;
@@ -142,6 +143,12 @@ run_demo() {
         "a route run on along a guide line of its target, the distance in the value panel; a line picked by a click locked, unlocked and erased"
     demo_step inventor bends.trmdoc bends.trms \
         "a joint of tubes, an assembled welded bend and flanges placed on a new route with the wizard's tools, the joint edited and the flanges moved through the selection's buttons"
+    # The bend in the document opened again, on a copy: edited, then erased in the next session.
+    cp "$dir/bends.trmdoc" "$dir/bendsreopen.trmdoc"
+    demo_step inventor bendsreopen.trmdoc bendsreopen.trms \
+        "the saved assembled bend opened again: its corner kept by the automatic point fittings, the bend edited into three sections, its old parts gone"
+    demo_step inventor bendsreopen.trmdoc bendserase.trms \
+        "the edited bend opened once more and erased with all its parts; the free corner gets an elbow"
     demo_step inventor fitplace.trmdoc fitplace.trms \
         "an angle built at a corner turned round by the place-fittings step's change placement; the cutting-in tool on a weld-joint route"
     demo_step inventor longpaths.trmdoc longpaths.trms \

@@ -35,6 +35,8 @@ void SetPointFlag(TmRouteManager& route, INT pointId, UINT bit, bool on) {
     route.UpdatePoint(pointId, point);
 }
 
+}  // namespace
+
 // A line of a run as the run passes it: from its point `from` to its point `to`.
 struct RunLine {
     INT segmentId = -1;
@@ -42,10 +44,7 @@ struct RunLine {
     TmGePoint3d to;
     INT fromId = -1;
     INT toId = -1;
-    double startLength = 0.0;  // the run's length up to `from`
 };
-
-}  // namespace
 
 bool trmCmdPiping::BuildPipes() {
     ClearEditHistory();
@@ -162,12 +161,12 @@ void trmCmdPiping::MarkJointPoint(INT pointId) {
     m_route.UpdatePoint(pointId, point);
 }
 
-// Walks one run and divides it where its length reaches Lmax: a joint bit on a point standing
-// there, or one cut of a line. False when the run cannot be divided or a line was cut (the
-// runs are collected again before the next cut).
+// Walks one run and divides it where its length reaches Lmax: a joint bit on a point between two
+// lines standing there, or one cut of a line. False when the run cannot be divided or a line was
+// cut (the runs are collected again before the next cut).
 bool trmCmdPiping::CutRun(const RoutePath& run, bool& cut) {
     const double lmax = m_route.GetPipelineSettings().Lmax;
-    double length = 0.0;
+    double length = 0.0;  // since the run's start or its last joint
     RunLine previous;
     bool previousIsLine = false;
     for (INT i = 0; i < run.segmentIds.GetSize(); ++i) {
@@ -177,38 +176,46 @@ bool trmCmdPiping::CutRun(const RoutePath& run, bool& cut) {
             !m_route.GetPoint(run.pointIds.GetAt(i + 1), to))
             return true;
         const double u = SegmentLength(segment);
-        RunLine line{segment.id, from.Position(), to.Position(), from.id, to.id, length};
-        length += u;
+        const RunLine line{segment.id, from.Position(), to.Position(), from.id, to.id};
         const bool isLine = segment.geometry.AsLineSeg() != nullptr;
-        if (length - kLengthTol > lmax) {
-            // Lmax reached inside a bend after a line: no joint can sit in a bend nor where it
-            // starts, so the line is cut instead, as far from its start as the limit lies inside
-            // the bend (never beyond the line's own end). The tube up to the cut stays under Lmax.
-            const bool onLine = isLine || (i > 0 && previousIsLine && segment.geometry.AsArc() && u < lmax - kLengthTol);
-            if (!onLine) {
+        length += u;
+        if (!isLine && length + kLengthTol > lmax) {
+            if (!segment.geometry.AsArc() || i == 0 || !previousIsLine || u >= lmax - kLengthTol) {
                 m_route.GetHeader().state |= kRouteStateLongPaths;
                 m_route.GetProblemParts().longPaths.Add(run.segmentIds);
                 return false;
             }
-            const RunLine& target = isLine ? line : previous;
-            const double lineLength = target.from.distanceTo(target.to);
-            const double v = std::min(std::max(u - (length - lmax), 0.0), lineLength);
-            const TmGePoint3d at = target.from + (target.to - target.from).normal() * v;
-            if (v <= kLengthTol || at.isEqualTo(target.from, kModuleTol)) {
-                MarkJointPoint(target.fromId);
-                length -= target.startLength;
-            } else if (v >= lineLength - kLengthTol) {
-                MarkJointPoint(target.toId);
-                length = u;
-            } else {
-                cut = CutLine(target.segmentId, at);
+            cut = CutBeforeBend(previous, length - u, u);
+            return false;
+        }
+        // Twice at most: a joint at the line's start leaves a line longer than Lmax to cut.
+        while (isLine && length - kLengthTol > lmax) {
+            const double v = std::max(u - (length - lmax), 0.0);
+            if (v > kLengthTol) {
+                cut = CutLine(line.segmentId, line.from + (line.to - line.from).normal() * v);
                 return false;
             }
+            MarkJointPoint(line.fromId);
+            length = u;
         }
         previous = line;
         previousIsLine = isLine;
     }
     return true;
+}
+
+// The limit reached inside a bend, or at either of its ends: the line before the bend is cut, for
+// a tube begins and ends straight and no joint may stand at a bend. The cut lies as far from the
+// line's start as the limit lies beyond the bend's start; where that is no place inside the line,
+// halfway between the line's end and the nearest place from which the bend's tube stays within
+// Lmax. `atBend` is the run's length up to the bend, `bend` the bend's length.
+bool trmCmdPiping::CutBeforeBend(const RunLine& line, double atBend, double bend) {
+    const double lmax = m_route.GetPipelineSettings().Lmax;
+    const double length = line.from.distanceTo(line.to);
+    double v = lmax - atBend;
+    if (v <= kLengthTol || v >= length - kLengthTol)
+        v = (std::max(length + bend - lmax, 0.0) + length) / 2;
+    return CutLine(line.segmentId, line.from + (line.to - line.from).normal() * v);
 }
 
 // Separates the line at the point; the new point between its two pieces gets the joint bit.

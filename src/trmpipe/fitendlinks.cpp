@@ -125,8 +125,13 @@ private:
         bool operator==(const Cell&) const = default;
     };
     struct CellHash {
+        // Unsigned products wrap where signed ones would overflow: the outermost cells of a
+        // plant's far-off coordinates hash as well as the nearby ones.
         size_t operator()(const Cell& c) const {
-            return static_cast<size_t>(c.x * 73856093 ^ c.y * 19349663 ^ c.z * 83492791);
+            const auto mix = [](std::int64_t index, std::uint64_t prime) {
+                return static_cast<std::uint64_t>(index) * prime;
+            };
+            return static_cast<size_t>(mix(c.x, 73856093u) ^ mix(c.y, 19349663u) ^ mix(c.z, 83492791u));
         }
     };
     // A part as it was when it joined: its number in the document tells it from a later object

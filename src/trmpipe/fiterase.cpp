@@ -7,6 +7,7 @@
 #include "bendassydlg.h"
 #include "jointdlg.h"
 #include "fitcatalog.h"
+#include "fitpoint.h"
 #include "resource.h"
 #include "routecmd.h"
 #include "routeobj.h"
@@ -453,6 +454,15 @@ bool trmCmdPiping::EditAssembledBend(INT pointId) {
     TmGeVector3d legs[2];
     INT count = 0;
     ChosenSegments(m_route, pointId, at, legs, count);
+    // The dialog checks the values against the corner and the pipeline as they are now, also for
+    // a bend read back, whose record keeps none of these bounds.
+    fitpoint::Legs lengths;
+    const PipelineSettings& settings = m_route.GetPipelineSettings();
+    if (fitpoint::ReadLegs(m_route, pointId, lengths) && lengths.count == 2) {
+        bend.radiusMin = bend.tubeDiameter = settings.GetMainSize();
+        bend.tubeWallThickness = settings.s;
+        bend.radiusMax = std::min(lengths.lengths[0], lengths.lengths[1]) - settings.minSegmentLength;
+    }
     AssembledBendDialog dialog;
     dialog.SetParameters(bend, false);
     if (RunBendDialog(dialog, at, legs[0], legs[1]) != 1)
@@ -472,6 +482,12 @@ bool trmCmdPiping::EditTubeJoint(INT pointId) {
     TmGeVector3d legs[2];
     INT count = 0;
     ChosenSegments(m_route, pointId, at, legs, count);
+    // The dialog holds the values to the legs as they are now, also for a joint read back.
+    fitpoint::Legs lengths;
+    const PipelineSettings& settings = m_route.GetPipelineSettings();
+    if (fitpoint::ReadLegs(m_route, pointId, lengths) && lengths.count == 2)
+        SetJointBounds(joint, settings.GetMainSize(), settings.s, std::min(lengths.lengths[0], lengths.lengths[1]),
+                       settings.minSegmentLength);
     TubeJointDialog dialog;
     dialog.SetParameters(joint);
     dialog.SetPlacement(m_route.GetDrawContext(), at, legs[0]);

@@ -43,6 +43,11 @@ void ResizeTube(trmCmdPiping& command, FitPart& tube, const double* diameter, do
         item.SetName(u"Dn");
         item.SetDouble(*diameter);
         tube->setParam(item);
+        // The outside diameter follows, as a tube built at the route's size has it.
+        const PipelineSettings& settings = command.Route().GetPipelineSettings();
+        item.SetName(u"D");
+        item.SetDouble(command.GetReferenceTubeDiameter(settings.kind, settings.B));
+        tube->setParam(item);
     }
     item.SetName(u"s");
     item.SetDouble(wall);

@@ -1,7 +1,8 @@
 // The tube joint's values: defaults per joint type, typed values with their floor, the bounds of
-// a butt strap or insert, and where the joint's ports lie.
+// the gap and of a butt strap or insert, and where the joint's ports lie.
 #include "jointdlg.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -11,6 +12,16 @@ constexpr double kTol = 1e-4;
 
 bool HasLining(INT type) {
     return type == kJointButtStrap || type == kJointInsert;
+}
+
+bool IsFlaring(INT type) {
+    return type == kJointFlaringForward || type == kJointFlaringBackward;
+}
+
+// How far the gap sets a tube's end back from the joint point: half of it on either side, or all
+// of it on the side where the flared end takes the other tube.
+double GapSetBack(const TubeJointParams& p) {
+    return IsFlaring(p.jointType) ? p.gapLength : p.gapLength / 2;
 }
 
 }  // namespace
@@ -50,7 +61,7 @@ void TubeJointDialog::SetJointDefaults() {
     if (HasLining(p.jointType)) {
         p.liningThickness = p.gapLength = s;
         p.liningLength = 2 * D;
-    } else if (p.jointType == kJointFlaringForward || p.jointType == kJointFlaringBackward) {
+    } else if (IsFlaring(p.jointType)) {
         p.liningThickness = p.gapLength = 0;
         p.liningLength = 5 * s;
     } else {
@@ -71,7 +82,9 @@ bool TubeJointDialog::ApplyValue(INT rowId, double value) {
 
 bool JointValueOk(const TubeJointParams& p, INT rowId) {
     switch (rowId) {
-    case kJointRowGap: return p.gapLength >= 0;
+    // A tube keeps Lmin of its leg, as a lining leaves it; a leg shorter than that takes no gap,
+    // but a joint without one all the same.
+    case kJointRowGap: return p.gapLength >= 0 && GapSetBack(p) <= std::max(p.liningLengthMax, 0.0) + kTol;
     case kJointRowLength:
         return !HasLining(p.jointType) || (p.liningLength > kTol && p.liningLength <= p.liningLengthMax + kTol);
     case kJointRowLiningWall: return !HasLining(p.jointType) || p.liningThickness <= p.liningThicknessMax + kTol;

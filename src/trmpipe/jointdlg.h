@@ -22,14 +22,17 @@ inline constexpr INT kJointRowTubeWall = 5;
 inline constexpr INT kJointRowTubeDiameter = 6;
 inline constexpr INT kJointRowFlaring = 7;
 
-// A joint's bounds, filled by the builder: S up to 3·s, L up to the shorter leg less Lmin.
+// A joint's bounds, filled by the builder: S up to 3·s; L, and how far the gap sets a tube's end
+// back from the joint point, up to the shorter leg less Lmin.
 void SetJointBounds(TubeJointParams& params, double diameter, double wall, double shorterLeg, double minLength);
 
 // Where the joint's two tubes end, along d0 (port 0) and d1 (port 1) from the joint point.
 void JointPortOffsets(const TubeJointParams& params, double& offset0, double& offset1);
 
-// Whether the values make a joint: g >= 0, and for a butt strap or insert 0 < L <= the length
-// bound and S <= the wall bound. A value that breaks its rule refuses OK.
+// Whether the values make a joint: g >= 0 with the tube ends it sets back within the length
+// bound, and for a butt strap or insert 0 < L <= the length bound and S <= the wall bound. A value
+// that breaks its rule is shown red and refuses OK, so that no joint is built the legs cannot
+// hold.
 bool JointValueOk(const TubeJointParams& params, INT rowId);
 bool JointParametersOk(const TubeJointParams& params);
 

@@ -230,6 +230,7 @@ class AssembledBendDialog;
 class CManipulationTools;
 struct FittingUpdateReport;
 struct BendCorner;
+struct RunLine;
 struct BendLayout;
 
 // What the piping command asks of the fitting and tube builders: the pipeline types of the
@@ -678,6 +679,7 @@ private:
     bool AcceptDimension(const PipeGeometryItem& input);
     bool AcceptFittingMarker(const PipeGeometryItem& input);
     bool AcceptPointFitting(const PipeGeometryItem& input);
+    trmWorkID RecordPart(const RoutePartRef& part, const trmWorkID& picked) const;
     bool SnapToGuide(const trmWorkID& picked, TmGePoint3d& t);
     void ActOnFramePick(INT mode);
     void ApplyTypedMove(double value);
@@ -921,6 +923,7 @@ private:
     void RecordRunTube(const RouteTube& tube, const TubeEnd& start, const TubeEnd& end);
     // The long runs: a cut of one run, and the joint bit at a point.
     bool CutRun(const RoutePath& run, bool& cut);
+    bool CutBeforeBend(const RunLine& line, double atBend, double bend);
     void MarkJointPoint(INT pointId);
     bool CutLine(INT segmentId, const TmGePoint3d& at);
     bool PlaceFittingAt(INT pointId);

@@ -31,7 +31,9 @@ constexpr double kSplitHandleOffset = 50.0;
 constexpr INT kMarkerKind = 0x100000;
 constexpr INT kPlaneTools[3] = {1061, 1062, 1063};
 constexpr INT kAxisTools[3] = {1064, 1065, 1066};
-constexpr UINT kFittingPointBits = 0x540 | 0x8000;
+// The markers that select their point's fitting: virtual fittings, trimmings, assembled bends
+// with sections, joints and part links.
+constexpr UINT kFittingPointBits = 0x740 | 0x8000;
 constexpr INT kAssembledBendCategory = 38;
 constexpr INT kTubeJointCategory = 39;
 constexpr INT kWorkPlaneCategory = 40;
@@ -515,6 +517,18 @@ bool trmCmdPiping::AcceptFittingMarker(const PipeGeometryItem& input) {
     return accepted;
 }
 
+// A section of an assembled bend, a joint's lining or either flange of a flange joint stands for
+// the record of its point: the record's own part, which the placement names, is the fitting
+// picked.
+trmWorkID trmCmdPiping::RecordPart(const RoutePartRef& part, const trmWorkID& picked) const {
+    const bool record = part.category == kAssembledBendCategory || part.category == kTubeJointCategory ||
+                        part.category == kWorkPlaneCategory;
+    FittingPlacement placement;
+    if (!record || !m_route.GetFittingPlacement(part.pointId, placement) || placement.objectId.IsNull())
+        return picked;
+    return placement.objectId;
+}
+
 // A part of the route, or the marker of a point that carries a fitting, is highlighted as the
 // fitting under the cursor.
 bool trmCmdPiping::AcceptPointFitting(const PipeGeometryItem& input) {
@@ -535,8 +549,7 @@ bool trmCmdPiping::AcceptPointFitting(const PipeGeometryItem& input) {
     if (m_route.LookupPart(input.objectId, part)) {
         accepted = true;
         m_selectedFittingPoint = -1;
-        if (part.category == kAssembledBendCategory)
-            shown = trmWorkID();
+        shown = RecordPart(part, input.objectId);
     } else if (m_route.FindElementByEntity(input.objectId, element) && element.drawnKind == kMarkerKind &&
                m_route.GetPoint(element.elementId, point) && (point.flags & kFittingPointBits)) {
         accepted = true;

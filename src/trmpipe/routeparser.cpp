@@ -184,8 +184,13 @@ bool FindReferenceSizes(trmCmdPiping& command, const TubeState& state, const Tub
     TObjPtr<IDBElement> element;
     trmCmdPiping::FitPart pipe;
     TmParamList params;
-    if (!command.CreateReferencePipe(state.referencePipe, element, pipe, state.type, state.tubeType, state.tubeSeries,
-                                     requested.Dn, requested.s, requested.Passage, params))
+    const bool made = command.CreateReferencePipe(state.referencePipe, element, pipe, state.type, state.tubeType,
+                                                  state.tubeSeries, requested.Dn, requested.s, requested.Passage, params);
+    name = pipe ? pipe->designation : TrmStringW();
+    // The pipe is made only to be read: it does not stay in the document.
+    if (pipe && pipe->platformPart())
+        gpTmObjManager->eraseObject(pipe);
+    if (!made)
         return false;
     found.Dn = requested.Dn;
     found.s = requested.s;
@@ -197,7 +202,6 @@ bool FindReferenceSizes(trmCmdPiping& command, const TubeState& state, const Tub
         trmCmdPiping other;
         found.D = other.GetReferenceTubeDiameter(state.type, found.Dn);
     }
-    name = pipe ? pipe->designation : TrmStringW();
     return true;
 }
 

@@ -152,14 +152,21 @@ bool TmRouteManager::SetAssembledBend(INT pointId, const AssembledBendSettings& 
     return OverwriteRecord(references.bends, pointId, bend);
 }
 
+// The bend's parts leave the document and the route's part set: a section is known there by its
+// occurrence and by the part the occurrence shows.
 bool TmRouteManager::RemoveAssembledBend(INT pointId) {
     AssembledBendSettings* bend = references.bends.PLookup(pointId);
     if (!bend)
         return false;
     const INT pieces = std::min(bend->sectionCount, bend->sections.GetSize());
-    for (INT i = 0; i < pieces; ++i)
-        RemoveFromDocument(bend->sections.GetData()[i].partId);
+    for (INT i = 0; i < pieces; ++i) {
+        const BendPiece& piece = bend->sections.GetData()[i];
+        RemoveFromDocument(piece.partId);
+        references.parts.RemoveKey(piece.partId);
+        references.parts.RemoveKey(piece.secondId);
+    }
     RemoveFromDocument(bend->partId);
+    references.parts.RemoveKey(bend->partId);
     references.bends.RemoveKey(pointId);
     return true;
 }

@@ -154,16 +154,19 @@ TEST_F(ExampleSession, ATubeResizedThroughItsPartUpdatesItsRoute) {
     // The second session starts from a fresh platform, as a new trmhost does.
     NewProcess();
     double dn = 0, outside = 0, live = 0, reopened = 0;
+    INT objects = 0;
     const int exit = Play("routetube.trms", trm::kInventorHost, "routetube.trmdoc", [&](ITmDocument& document) {
         const auto tubes = PartsNamed(document, u"Pipe");
         ASSERT_EQ(tubes.size(), 1u);
         dn = Number(*tubes.front(), u"Dn");
         outside = Number(*tubes.front(), u"D");
         live = Number(*tubes.front(), u"rPipeLen");
+        objects = document.objectCount();
     });
     EXPECT_EQ(exit, trm::host::kExitOk) << m_err.str();
     EXPECT_EQ(dn, 38);
     EXPECT_EQ(outside, 39);
+    EXPECT_EQ(objects, 2) << "the route and its tube; the reference pipe looked up is not left behind";
     EXPECT_TRUE(Called("change URP_ChangeParametersEx 1"));
     const Strings asked = trm::EventsOf("context");
     EXPECT_NE(std::find(asked.begin(), asked.end(), "showMessage \"Sketch is lost!\" 0"), asked.end());

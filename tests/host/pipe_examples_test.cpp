@@ -1,6 +1,7 @@
 // The pipe examples played as trmhost plays them: the paths a person takes through the pipe
 // commands on each host kind, and what they leave in the document.
 #include "examplesession.h"
+#include "tmtyp/occurrence.h"
 
 namespace {
 
@@ -150,6 +151,51 @@ namespace {
 // that line, which fails the play when there is none).
 TEST_F(ExampleSession, ABendLongerThanAPipeMayBeIsReportedAsATooLongTubePath) {
     ASSERT_EQ(Play("longpaths.trms", trm::kInventorHost, "longpaths.trmdoc"), trm::host::kExitOk) << m_err.str();
+}
+
+// How many objects of each kind the document holds: the bend's sections, its sub-assembly, the
+// occurrences that show them, and elbows.
+struct BendParts {
+    INT sections = 0, holders = 0, occurrences = 0, elbows = 0;
+};
+
+BendParts CountBendParts(ITmDocument& document) {
+    BendParts parts;
+    for (INT i = 0; i < document.objectCount(); ++i) {
+        ITmObject* object = document.objectAt(i);
+        const CLSID& kind = *object->getClassID();
+        auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(object);
+        parts.holders += kind == CLSID_TmSubAssemblyHolder ? 1 : 0;
+        parts.occurrences += kind == CLSID_TmOccurrence ? 1 : 0;
+        parts.sections += part && part->name == u"Bend section" ? 1 : 0;
+        parts.elbows += part && part->name == u"Elbow 90" ? 1 : 0;
+    }
+    return parts;
+}
+
+// The assembled bend of bends.trms in the document opened again, in two more sessions: the
+// automatic point fittings leave its corner to it, it is edited into a custom bend of three
+// sections (its old parts leaving the document), and, opened once more, it is erased with every
+// part of it, so that the automatic point fittings give the free corner an elbow.
+TEST_F(ExampleSession, AReopenedBendIsEditedAndErasedWhole) {
+    ASSERT_EQ(Play("bends.trms", trm::kInventorHost, "bends.trmdoc"), trm::host::kExitOk) << m_err.str();
+    BendParts edited, erased;
+    NewProcess();
+    ASSERT_EQ(Play("bendsreopen.trms", trm::kInventorHost, "bends.trmdoc",
+                   [&](ITmDocument& document) { edited = CountBendParts(document); }),
+              trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_EQ(edited.sections, 3);
+    EXPECT_EQ(edited.holders, 1);
+    EXPECT_EQ(edited.occurrences, 4);
+    EXPECT_EQ(edited.elbows, 0);
+    NewProcess();
+    ASSERT_EQ(Play("bendserase.trms", trm::kInventorHost, "bends.trmdoc",
+                   [&](ITmDocument& document) { erased = CountBendParts(document); }),
+              trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_EQ(erased.sections + erased.holders + erased.occurrences, 0);
+    EXPECT_EQ(erased.elbows, 1);
 }
 
 }  // namespace

@@ -99,11 +99,17 @@ protected:
         ASSERT_TRUE(params.Find(u"Dn", dn));
         EXPECT_GT(joint.liningThickness, 0);
         EXPECT_DOUBLE_EQ(dn.number, 25 + 2 * joint.liningThickness);
+        const INT corner = PointAt(route, TmGePoint3d(600, 0, 0));
         AssembledBendSettings bend;
-        ASSERT_TRUE(route.GetAssembledBend(PointAt(route, TmGePoint3d(600, 0, 0)), bend));
+        ASSERT_TRUE(route.GetAssembledBend(corner, bend));
         EXPECT_EQ(bend.bendType, kBendStandard);
         ASSERT_GT(bend.sectionCount, 0);
         EXPECT_EQ(bend.subAssemblyName, u"Bend 25x2.5");
+        // The bend is the corner's fitting, by its own object, which the document holds.
+        FittingPlacement bendPlacement;
+        ASSERT_TRUE(route.GetFittingPlacement(corner, bendPlacement));
+        EXPECT_EQ(bendPlacement.category, 38);
+        EXPECT_NE(gpTmObjManager->getObject(bendPlacement.objectId), nullptr);
         // The sections are gathered in the bend's sub-assembly, which the document holds.
         DocViewRequest query;
         query.classes.Add(CLSID_TmSubAssemblyHolder);

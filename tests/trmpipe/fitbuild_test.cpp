@@ -183,6 +183,88 @@ TEST_F(PipeBuildTest, TheLimitInsideABendAfterALineCutsTheLineShortOfIt) {
     EXPECT_TRUE(bendHasATube);
 }
 
+// Every place the limit can fall on a line and the bend after it, a quarter bend of radius 100
+// between a line of `before` along X and a line of `after` along Y: at the bend's start, inside
+// the bend where its length from the line's start lies inside the line, at the line's end or past
+// it, and at the bend's end. No joint stands at a bend, for a tube begins and ends straight: the
+// line before the bend is cut, where the limit's place names no point inside it halfway between
+// its end and the nearest cut that keeps the bend's tube within Lmax. Each run is divided so that
+// no tube is longer than Lmax and the bend has a tube, or it is reported too long and nothing is
+// built.
+TEST_F(PipeBuildTest, EveryPlaceOfTheLimitGivesTubesWithinItOrTheReport) {
+    const double r = 100, quarter = M_PI * r / 2;
+    const double half = (quarter + 1000) / 2;  // halfway between the line's end and 157.08
+    const struct {
+        const char* what;
+        double before, after, lmax;
+        bool divided;
+        std::vector<P> joints;  // sorted by x, then y
+    } cases[] = {
+        {"at the bend's start", 1000, 2000, 1000, true,
+         {P(half, 0, 0), P(1100, 100 + half - quarter, 0), P(1100, 1100 + half - quarter, 0)}},
+        {"inside the bend, as far inside the line", 900, 40, 1000, true, {P(100, 0, 0)}},
+        {"inside the bend, as far as the line's end", 100, 20, 200, true, {P((100 + quarter - 200 + 100) / 2, 0, 0)}},
+        {"inside the bend, farther than the line", 100, 40, 250, true, {P((100 + quarter - 250 + 100) / 2, 0, 0)}},
+        {"at the bend's end", 1000 - quarter, 100, 1000, true, {P(quarter, 0, 0)}},
+        {"inside a bend not shorter than Lmax", 100, 50, 150, false, {}},
+    };
+    ChooseSimpleJoint();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Command().EraseRouteParts(false);
+        Route().GetGeometry().points.RemoveAll();
+        Route().GetGeometry().segments.RemoveAll();
+        Route().GetProblemParts().longPaths.RemoveAll();
+        Route().GetHeader().state &= ~kRouteStateLongPaths;
+        Route().GetPipelineSettings().Lmax = c.lmax;
+        const std::vector<INT> first = Polyline({P(0, 0, 0), P(c.before, 0, 0)});
+        const std::vector<INT> second = Polyline({P(c.before + r, r, 0), P(c.before + r, r + c.after, 0)});
+        const INT bend = Arc(first[1], second[0], P(c.before + r * std::sin(M_PI / 4), r - r * std::cos(M_PI / 4), 0));
+        INT passes = 0;
+        EXPECT_EQ(Divide(passes), c.divided);
+        const std::vector<P> joints = Joints();
+        ASSERT_EQ(joints.size(), c.joints.size());
+        for (size_t i = 0; i < joints.size(); ++i)
+            EXPECT_TRUE(Near(joints[i], c.joints[i])) << joints[i].x << " " << joints[i].y;
+        if (!c.divided) {
+            const INT objects = gpTmObjManager->counters().appended;
+            Route().GetProblemParts().longPaths.RemoveAll();
+            EXPECT_FALSE(Command().BuildPipes());
+            EXPECT_EQ(Route().GetProblemParts().longPaths.GetSize(), 1);
+            EXPECT_EQ(gpTmObjManager->counters().appended, objects);
+            continue;
+        }
+        ASSERT_TRUE(Command().BuildPipes());
+        bool bendHasATube = false;
+        ForEachEntry(Route().GetReferences().tubes, [&](const TrmStringW&, const RouteTube& tube) {
+            double length = 0;
+            for (INT i = 0; i < tube.path.segmentIds.GetSize(); ++i) {
+                TmRouteSegment segment;
+                ASSERT_TRUE(Route().GetSegment(tube.path.segmentIds.GetAt(i), segment));
+                const TmGeCircArc3d* arc = segment.geometry.AsArc();
+                length += arc ? arc->radius() * std::fabs(arc->endAng() - arc->startAng())
+                              : Position(segment.startPointId).distanceTo(Position(segment.endPointId));
+                bendHasATube = bendHasATube || segment.id == bend;
+            }
+            EXPECT_LE(length, c.lmax + 1e-4);
+        });
+        EXPECT_TRUE(bendHasATube);
+    }
+}
+
+// A line longer than Lmax that starts at a point standing at the limit: the point takes the joint
+// and the line is cut Lmax further on.
+TEST_F(PipeBuildTest, ALongLineAfterAPointAtTheLimitIsCutToo) {
+    Polyline({P(0, 0, 0), P(1000, 0, 0), P(3500, 0, 0)});
+    INT passes = 0;
+    EXPECT_TRUE(Divide(passes));
+    const std::vector<P> joints = Joints();
+    ASSERT_EQ(joints.size(), 3u);
+    EXPECT_TRUE(Near(joints[0], P(1000, 0, 0)));
+    EXPECT_TRUE(Near(joints[1], P(2000, 0, 0)));
+    EXPECT_TRUE(Near(joints[2], P(3000, 0, 0)));
+}
+
 // Runs that cannot be divided: a bend not shorter than Lmax, and a cut the command refuses. The
 // build stops before placing anything and reports the long runs.
 TEST_F(PipeBuildTest, RunsThatCannotBeDividedAreReportedAndNothingIsBuilt) {

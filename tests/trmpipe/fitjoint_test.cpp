@@ -102,8 +102,10 @@ TEST_F(JointBuildTest, JointTypesGiveTheirPortsBitsAndLining) {
 }
 
 // A butt strap or insert must have a length within the legs and a wall up to 3·s; no gap may be
-// negative. A refused joint leaves the point as it was and no part behind.
-TEST_F(JointBuildTest, LiningsOutsideTheirBoundsAreRefused) {
+// negative nor set a tube's end back by more than a lining may be long (half the gap on either
+// side, all of it on a flared joint's inserted tube). A refused joint leaves the point as it was
+// and no part behind.
+TEST_F(JointBuildTest, LiningsAndGapsOutsideTheirBoundsAreRefused) {
     const struct {
         const char* name;
         TubeJointParams params;
@@ -112,6 +114,8 @@ TEST_F(JointBuildTest, LiningsOutsideTheirBoundsAreRefused) {
         {"butt strap longer than the shorter leg less Lmin", Joint(kJointButtStrap, 2, 3, 95.5)},
         {"butt strap wall above three walls", Joint(kJointButtStrap, 9.5, 3, 40)},
         {"negative gap", Joint(kJointSimple, 0, -0.5, 0)},
+        {"gap setting the tubes back beyond the legs", Joint(kJointSimple, 0, 190.5, 0)},
+        {"flared joint's gap beyond the legs", Joint(kJointFlaringForward, 0, 95.5, 15)},
     };
     const INT point = Run(0);
     const INT objects = static_cast<INT>(gpTmObjManager->counters().created);
@@ -126,6 +130,8 @@ TEST_F(JointBuildTest, LiningsOutsideTheirBoundsAreRefused) {
     EXPECT_EQ(static_cast<INT>(gpTmObjManager->counters().created), objects);
     TubeJointParams longest = Joint(kJointButtStrap, 9, 3, 95);
     EXPECT_TRUE(Command().BuildTubeJoint(point, nullptr, &longest, true));
+    TubeJointParams widest = Joint(kJointSimple, 0, 190, 0);
+    EXPECT_TRUE(Command().BuildTubeJoint(Run(30), nullptr, &widest, true));
 
     // A joint needs two segments in one line.
     const INT start = Point(0, 50), corner = Point(100, 50), end = Point(100, 150);

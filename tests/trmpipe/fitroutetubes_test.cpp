@@ -1,7 +1,8 @@
 // Tubes along a route and what lies around its fittings: a tube between two tees bound to their
 // ports, the runs from route ends, no second tube on a rebuild, the path of a run through
 // collinear points and a half-turn bend, threads at bound ends, route ends linked to tees
-// standing outside the route, and the accessory chains of connection types 1 and 8.
+// standing outside the route (however far off), and the accessory chains of connection types 1
+// and 8.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -311,6 +312,27 @@ TEST_F(EndLinkTest, EveryEndFindsTheTeeItFacesAmongMany) {
         EXPECT_EQ(linked, expected[i]);
     }
     EXPECT_EQ(links.GetSize(), 5);
+}
+
+// Parts as far off as a number can put them share the outermost cells of the index of parts that
+// an import's searches share with every other part out there: they are indexed and looked
+// through without harm, and the end near the tee it faces is still linked to it.
+TEST_F(EndLinkTest, FarOffPartsAreIndexedWithTheOthers) {
+    const SharedEndSearch shared;
+    for (const P& far : {P(1e300, -1e300, 1e300), P(-1e300, 1e300, -1e300), P(1e16, 0, -1e16)})
+        OutsideTee(far);
+    const FitPart tee = OutsideTee(P(1000, 0, 0));
+    const INT end = Point(1050, 0, 0);
+    Line(end, Point(1400, 0, 0));
+    const INT far = Point(1e300, -1e300, 1e300);
+    Line(far, Point(1e300, -1e300, 1e300 + 400));
+    ASSERT_TRUE(Command().FindEndConnections());
+    const TrmArray<RouteConnectionLink>& links = Route().GetReferences().links;
+    trmWorkID linked;
+    for (INT i = 0; i < links.GetSize(); ++i)
+        if (links.GetAt(i).pointId == end)
+            linked = links.GetAt(i).objectId;
+    EXPECT_EQ(linked, tee->getWorkID());
 }
 
 // Searches that share one index of the parts, as an import of many routes does, see the parts as

@@ -1,6 +1,6 @@
 // The parts follow new pipeline sizes: a tee that cannot take a new diameter is listed and flagged
 // (the flag cleared again by a change it takes, left alone by a check), tubes of a threaded
-// pipeline take its passage and pass the check, a new wall reaches fittings, tubes, the sections
+// pipeline take its passage and pass the check, a tube's outside diameter follows its new size, a new wall reaches fittings, tubes, the sections
 // of assembled bends and the joints of tubes.
 #include "bendassydlg.h"
 #include "fitupdate_test_support.h"
@@ -65,6 +65,20 @@ TEST_F(SizeChangeTest, ThreadedTubesTakeThePassageAndPassTheCheck) {
     EXPECT_TRUE(Command().ApplyNewDiameter(false));
     EXPECT_EQ(Route().GetHeader().state & kRouteStateBadDiameter, 0u);
     EXPECT_EQ(Number(TubePart(key)->getWorkID(), u"Dn"), 40.0);
+}
+
+// A tube given a new diameter takes the outside diameter that a tube built at that size has.
+TEST_F(SizeChangeTest, ANewDiameterReachesTheTubesOutsideDiameter) {
+    PipelineSettings& settings = Route().GetPipelineSettings();
+    const INT a = Point(0, 0), b = Point(300, 0), c = Point(0, 500), d = Point(300, 500);
+    const TrmStringW resized = Tube({a, b}, {Line(a, b)});
+    settings.B = 76;
+    const TrmStringW built = Tube({c, d}, {Line(c, d)});
+    const double wanted = Number(TubePart(built)->getWorkID(), u"D");
+    ASSERT_NE(Number(TubePart(resized)->getWorkID(), u"D"), wanted);
+    EXPECT_TRUE(Command().ApplyNewDiameter(false));
+    EXPECT_EQ(Number(TubePart(resized)->getWorkID(), u"Dn"), 76.0);
+    EXPECT_EQ(Number(TubePart(resized)->getWorkID(), u"D"), wanted);
 }
 
 // Every part of a weld-joint route takes a new wall: an elbow's port walls, the tube, an assembled

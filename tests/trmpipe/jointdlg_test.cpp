@@ -1,6 +1,6 @@
 // The tube joint dialog driven as a user drives it: the rows of each joint type, the type and
 // flaring menus with their defaults, Enter and Esc in the value editor, OK refused while a
-// lining value is red, the modeless run that the host's Esc ends, and its pictures.
+// lining value or the gap is red, the modeless run that the host's Esc ends, and its pictures.
 #include <string>
 
 #include "fit_test_support.h"
@@ -126,6 +126,19 @@ TEST_F(JointDialogTest, EnterAppliesEscDropsAndRedValuesRefuseOk) {
     EXPECT_EQ(joint.gapLength, 4.5);
     EXPECT_EQ(joint.liningThickness, 3);  // Esc and the lost focus kept the default s
     EXPECT_EQ(joint.liningLength, 80);
+}
+
+// A flared joint's gap sets the inserted tube's end back by all of it: more than the shorter leg
+// less Lmin (95 here) is red and refuses OK, as a lining too long for the legs does.
+TEST_F(JointDialogTest, AGapTheLegsCannotHoldRefusesOk) {
+    // Flaring rows: type, flared length, gap, direction, diameter, tube wall.
+    ASSERT_TRUE(Build({"cell 1291 0 2", "menu 4",
+                       "cell 1291 2 2", "set 1293 \"96\"", "key enter",
+                       [](HWND d) { EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, IDOK))); },
+                       "cell 1291 2 2", "set 1293 \"95\"", "key enter",
+                       [](HWND d) { EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, IDOK))); },
+                       "click ok"}));
+    EXPECT_EQ(Stored().gapLength, 95);
 }
 
 TEST_F(JointDialogTest, CancelBuildsNothing) {

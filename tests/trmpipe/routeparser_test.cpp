@@ -5,6 +5,7 @@
 #include "routeparser.h"
 #include "routesink.h"
 #include "routestart.h"
+#include "tmtyp/document.h"
 #include "tmtyp/objmanager.h"
 
 namespace {
@@ -145,10 +146,14 @@ TEST_F(RouteParserTest, UnchangedTubeQueuesNothing) {
     EXPECT_EQ(m_tube->flags, 0u);
 }
 
+// The reference pipe a size is looked up in is made only to be read: the document holds no more
+// objects after the change than before.
 TEST_F(RouteParserTest, ChangesAreQueuedPerTube) {
     Items items = Unchanged(25, 2.5);
     items.item[2].point = TmGePoint3d(120, 0, 0);
+    const INT objects = Document()->objectCount();
     ASSERT_EQ(Change(items, m_tube), 1);
+    EXPECT_EQ(Document()->objectCount(), objects);
     EXPECT_EQ(Number(m_tube, u"Dn"), 25.0);
     EXPECT_EQ(Number(m_tube, u"s"), 2.5);
     EXPECT_EQ(m_tube->flags & 0x2001u, 0x2001u);

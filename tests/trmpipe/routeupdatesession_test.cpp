@@ -1,6 +1,7 @@
 // The shipped route change session (data/examples/routeupdate.trms) played as trmhost plays it:
 // a weld-joint route is built with an assembled bend, an elbow and tubes, a corner is moved
-// through the value panel, and the update after the change works the bend out anew, re-threads
+// through the value panel, and the update after the change works the bend out anew (the old one
+// leaving the document), re-threads
 // the tubes along the changed lines and reports the elbow that no catalogue elbow fits any more;
 // a click on its line in the notification list zooms onto that elbow and selects it.
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "tmtyp/drawcontext.h"
 #include "tmtyp/drawingpicture.h"
 #include "tmtyp/notificator.h"
+#include "tmtyp/parametricpart.h"
 #include "win/files.h"
 #include "win/text.h"
 
@@ -192,6 +194,15 @@ TEST_F(RouteUpdateSessionTest, TheMovedCornerRethreadsItsTubesAndReportsTheElbow
     AssembledBendSettings bend;
     ASSERT_TRUE(route.GetAssembledBend(cornerId, bend));
     EXPECT_EQ(bend.subAssemblyName, u"Bend 57x3.5");
+    // The route read back keeps the new bend's placement, and the old bend has left the document:
+    // one sub-assembly stands at the corner.
+    FittingPlacement bendPlacement;
+    ASSERT_TRUE(route.GetFittingPlacement(cornerId, bendPlacement));
+    EXPECT_EQ(bendPlacement.objectId, bend.partId);
+    DocViewRequest holders(kDocViewAllDocuments, CLSID_TmSubAssemblyHolder);
+    trmWorkIDArray ids;
+    gpTmObjManager->getObjectsByClass(holders, ids);
+    EXPECT_EQ(ids.GetSize(), 1);
     FittingPlacement left;
     ASSERT_TRUE(route.GetFittingPlacement(movedId, left));
     EXPECT_TRUE(gpTmObjManager->isHighlighted(left.objectId));

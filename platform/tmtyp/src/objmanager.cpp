@@ -9,6 +9,7 @@
 #include "tmtyp/document.h"
 #include "tmtyp/drawcontext.h"
 #include "tmtyp/events.h"
+#include "tmtyp/occurrence.h"
 #include "tmtyp/parametricpart.h"
 #include "tmtyp/tempdisplay.h"
 #include "win/eventlog.h"
@@ -274,6 +275,12 @@ private:
         TmFireObjectErased(object.Get());
         document->dropObject(id);
         ++m_counters.erased;
+        // An occurrence takes the part it shows out of the document with it, as removing a
+        // component from an assembly does.
+        auto* occurrence = dynamic_cast<ITmOccurrence*>(object.Get());
+        const trmWorkID shown = occurrence ? occurrence->getPart() : trmWorkID();
+        if (!shown.IsNull() && Lookup(shown))
+            return Erase(shown);
         return S_OK;
     }
 

@@ -1,5 +1,6 @@
 // The stand-in of the host's 3D sketch: the sketches of routes with their points and segments,
-// the constraints, trims and fixes that hold parts to them, and sub-assembly occurrences.
+// the constraints, trims and fixes that hold parts to them, and sub-assemblies, whose
+// occurrences are objects of the document (tmtyp/occurrence.h).
 //
 // Sections: the host's state; sketch writing; the gate (sketches, then constraints, then
 // sub-assemblies); the read-back services.
@@ -13,6 +14,7 @@
 
 #include "tmtyp/document.h"
 #include "tmtyp/objmanager.h"
+#include "tmtyp/occurrence.h"
 #include "tmtyp/parametricpart.h"
 #include "win/eventlog.h"
 #include "win/text.h"
@@ -48,8 +50,6 @@ struct HostState {
     // Constraint id -> what it holds, as logged.
     std::map<IdKey, std::string> constraints;
     std::map<IdKey, trmWorkID> trims;
-    std::map<IdKey, trmWorkID> occurrences;
-    std::map<IdKey, TrmStringW> subAssemblyNames;
     std::map<IdKey, Face> faces;
 };
 
@@ -403,18 +403,20 @@ public:
     HRESULT listOccurrences(const trmWorkID& subAssemblyId, TrmArray<TmOccurrence>& occurrences) override;
     HRESULT resolveOccurrence(const trmWorkID& occurrenceId, trmWorkID& partId) override {
         Log("resolveOccurrence " + IdText(occurrenceId));
-        const auto found = Host().occurrences.find(KeyOf(occurrenceId));
-        if (found == Host().occurrences.end())
+        const trmWorkID shown = trm::PartOfOccurrence(occurrenceId);
+        if (shown.IsNull())
             return E_FAIL;
-        partId = found->second;
+        partId = shown;
         return S_OK;
     }
 
+    // The name is the sub-assembly's own, kept with it in the document.
     HRESULT setSubAssemblyName(const trmWorkID& subAssemblyId, LPCWSTR name) override {
         Log("setSubAssemblyName " + IdText(subAssemblyId) + " " + trm::ToUtf8(trm::View(name)));
-        if (!DocumentObject(subAssemblyId) || !name)
+        auto* holder = dynamic_cast<ITmIface00000012*>(DocumentObject(subAssemblyId));
+        if (!holder || !name)
             return E_FAIL;
-        Host().subAssemblyNames[KeyOf(subAssemblyId)] = name;
+        holder->name = name;
         return S_OK;
     }
 
@@ -427,17 +429,6 @@ private:
     ULONG m_refs = 1;
 };
 
-// The occurrence of a part: one per part, kept while the host lives.
-trmWorkID OccurrenceOf(const trmWorkID& partId) {
-    for (const auto& [occurrence, part] : Host().occurrences) {
-        if (part == partId)
-            return trmWorkID(occurrence.first, occurrence.second);
-    }
-    const trmWorkID occurrence = NewHostId();
-    Host().occurrences[KeyOf(occurrence)] = partId;
-    return occurrence;
-}
-
 HRESULT RecordingSketchGate::listOccurrences(const trmWorkID& subAssemblyId, TrmArray<TmOccurrence>& occurrences) {
     Log("listOccurrences " + IdText(subAssemblyId));
     occurrences.RemoveAll();
@@ -448,9 +439,9 @@ HRESULT RecordingSketchGate::listOccurrences(const trmWorkID& subAssemblyId, Trm
         const trmWorkID partId = holder->components.GetAt(i);
         auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(DocumentObject(partId));
         if (part)
-            occurrences.Add({OccurrenceOf(partId), partId, part->origin});
+            occurrences.Add({trm::OccurrenceOf(partId), partId, part->origin});
     }
-    occurrences.Add({OccurrenceOf(subAssemblyId), subAssemblyId, holder->origin});
+    occurrences.Add({trm::OccurrenceOf(subAssemblyId), subAssemblyId, holder->origin});
     return S_OK;
 }
 
@@ -502,8 +493,8 @@ void SetHostFace(const trmWorkID& objectId, const _trmBoundBlock& bounds, const 
 }
 
 TrmStringW SubAssemblyName(const trmWorkID& subAssemblyId) {
-    const auto found = Host().subAssemblyNames.find(KeyOf(subAssemblyId));
-    return found == Host().subAssemblyNames.end() ? TrmStringW() : found->second;
+    auto* holder = dynamic_cast<ITmIface00000012*>(DocumentObject(subAssemblyId));
+    return holder ? holder->name : TrmStringW();
 }
 
 }  // namespace trm

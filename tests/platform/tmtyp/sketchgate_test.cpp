@@ -1,10 +1,14 @@
 // The host sketch gate: sketches written from differences and read back, their display and
-// fitting suppression, constraints, trims and fixes, tube host objects, sub-assemblies, faces.
+// fitting suppression, constraints, trims and fixes, tube host objects, sub-assemblies and their
+// occurrences kept with the document, faces.
 #include <gtest/gtest.h>
 
+#include "tmtyp/document.h"
+#include "tmtyp/occurrence.h"
 #include "tmtyp/parametricpart.h"
 #include "tmtyp/sketchgate.h"
 #include "tmtyp/testfixture.h"
+#include "win/files.h"
 
 namespace {
 
@@ -225,6 +229,56 @@ TEST_F(SketchGateTest, SubAssemblyListsItsSectionsThenItself) {
     EXPECT_EQ(trm::SubAssemblyName(bend), u"Assembled Bend1");
     EXPECT_EQ(m_gate->tieFirstOccurrence(bend), S_OK);
     EXPECT_EQ(m_gate->tieFirstOccurrence(trmWorkID(3, 3)), E_FAIL);
+}
+
+// The occurrences are objects of the document: the object manager finds them, they tell the name
+// of what they show, and they come back with the saved document, still resolved to their parts
+// and still going with them. Erasing an occurrence takes its part along; erasing a part takes its
+// occurrence.
+TEST_F(SketchGateTest, OccurrencesAreKeptWithTheDocument) {
+    const trmWorkID first = PlacePart(TmGePoint3d(0, 0, 0));
+    const trmWorkID second = PlacePart(TmGePoint3d(30, 0, 0));
+    TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmSubAssemblyHolder);
+    auto* holder = dynamic_cast<ITmIfaceEB98CA4F*>(object.Get());
+    holder->components.Add(first);
+    holder->components.Add(second);
+    gpTmObjManager->appendObject(object.Get());
+    const trmWorkID bend = object->getWorkID();
+    object.Release();
+    TrmArray<TmOccurrence> listed;
+    ASSERT_EQ(m_gate->listOccurrences(bend, listed), S_OK);
+    ASSERT_EQ(m_gate->setSubAssemblyName(bend, u"Assembled Bend1"), S_OK);
+    const trmWorkID occurrences[3] = {listed.GetAt(0).occurrenceId, listed.GetAt(1).occurrenceId,
+                                      listed.GetAt(2).occurrenceId};
+    ASSERT_TRUE(gpTmObjManager->isObjectOfClass(occurrences[2], CLSID_TmOccurrence, 0));
+    TComQIPtr<ITmEntity> shown(static_cast<IUnknown*>(gpTmObjManager->getObject(occurrences[2])));
+    ASSERT_TRUE(shown);
+    TRMVariant name;
+    ASSERT_EQ(shown->GetProperty(u"Name", name), S_OK);
+    EXPECT_EQ(name.ToText(), u"Assembled Bend1");
+    shown.Release();
+
+    const std::u16string path = trm::ToWindowsPath(TempDir() + "/bend.trmdoc");
+    ASSERT_EQ(gpTmDocManager->saveDocument(Document(), path.c_str()), S_OK);
+    ASSERT_EQ(gpTmDocManager->closeDocument(Document()), S_OK);
+    ITmDocument* opened = nullptr;
+    ASSERT_EQ(gpTmDocManager->openDocument(&opened, path.c_str(), 0, 1), S_OK);
+    trmWorkID part;
+    ASSERT_EQ(m_gate->resolveOccurrence(occurrences[0], part), S_OK);
+    EXPECT_EQ(part, first);
+    EXPECT_EQ(trm::SubAssemblyName(bend), u"Assembled Bend1");
+    TrmArray<TmOccurrence> again;
+    ASSERT_EQ(m_gate->listOccurrences(bend, again), S_OK);
+    EXPECT_EQ(again.GetAt(1).occurrenceId, occurrences[1]) << "no second occurrence of a part";
+
+    ASSERT_EQ(gpTmObjManager->removeObject(occurrences[0]), S_OK);
+    EXPECT_EQ(gpTmObjManager->getObject(first), nullptr);
+    ASSERT_EQ(gpTmObjManager->removeObject(second), S_OK);
+    EXPECT_EQ(gpTmObjManager->getObject(occurrences[1]), nullptr);
+    EXPECT_EQ(m_gate->resolveOccurrence(occurrences[1], part), E_FAIL);
+    ASSERT_EQ(gpTmObjManager->removeObject(occurrences[2]), S_OK);
+    EXPECT_EQ(opened->objectCount(), 0);
+    opened->Release();
 }
 
 TEST_F(SketchGateTest, FacesGiveBoundsAndNormalsOtherEntitiesBoundsOnly) {

@@ -8,8 +8,11 @@
 //   route are suppressed. `writeDifference` makes a sketch when the header names none (or one
 //   that is gone) and applies the removed, changed and added ids of the `SketchDiff`; added
 //   elements without host ids get a fresh pair, written back into the new records.
-// - Constraints (of fittings, tubes and fixes of two objects), trims of tubes by planes and the
-//   occurrences of sub-assemblies, by host id.
+// - Constraints (of fittings, tubes and fixes of two objects) and trims of tubes by planes, by
+//   host id.
+// - Sub-assemblies are holders of the document: their occurrences and those of their sections
+//   are objects of the document (tmtyp/occurrence.h), made as they are first listed, and a
+//   sub-assembly's name is the holder's name; all of them are saved with the document.
 // - Host faces a test places (trm::SetHostFace) answer bounds and a normal; any other entity
 //   answers the bounds of its grip points (a part's origin too) and no normal.
 // `applyPoints` keeps the last position of every point by route object and element id; a point
