@@ -552,6 +552,9 @@ struct TrmSlot {
 template <class Table, class Node, class KEY, class ARG_KEY, class VALUE, class ARG_VALUE>
 class TrmHashTableOps {
 public:
+    // A store that walks past this many nodes of a chain grows the table.
+    static constexpr INT kGrowingPosition = 5;
+
     void InitHashTable(ULONGLONG size, bool allocate) {
         Table& t = Self();
         UINT newSize;
@@ -583,7 +586,7 @@ public:
             bool grown = false;
             INT position = 0;
             for (Node* node = t.m_buckets[bucket]; node; node = node->next, ++position) {
-                if (grow && position >= 5 && (grown = GrowLongChain()))
+                if (grow && position >= kGrowingPosition && (grown = GrowLongChain()))
                     break;
                 if (TrmCompareElements(*node->key.Get(), key))
                     return node;
@@ -641,21 +644,21 @@ public:
     }
 
     VALUE* FindOrAdd(ARG_KEY key, KEY*& keyAddress, VALUE*& valueAddress) {
-        Table& t = Self();
         UINT bucket;
         Node* node = GetAssocAt(key, bucket, true);
-        if (!node) {
-            if (!t.m_buckets)
-                InitHashTable(static_cast<UINT>(t.m_tableSize), true);
-            node = t.NewAssoc();
-            node->bucket = static_cast<INT>(bucket);
-            *node->key.Get() = key;
-            node->next = t.m_buckets[bucket];
-            t.m_buckets[bucket] = node;
-        }
+        if (!node)
+            node = LinkNewNode(key, bucket);
         keyAddress = node->key.Get();
         valueAddress = node->value.Get();
         return valueAddress;
+    }
+
+    // Adds `key`, which the caller knows is not in the container, at the head of its chain
+    // without walking the chain. A store walks the chain and may grow the table on the way (see
+    // GrowLongChain): this is the same store only where the chain is too short to grow it, that
+    // is of at most kGrowingPosition nodes, which the caller counts.
+    VALUE* AddAbsent(ARG_KEY key) {
+        return LinkNewNode(key, TrmHashKey(key) % static_cast<UINT>(Self().m_tableSize))->value.Get();
     }
 
     VALUE& operator[](ARG_KEY key) {
@@ -742,6 +745,19 @@ protected:
     static void FreeTable(Node** table) {
         if (table)
             GetTrmMem()->Free(table, Table::kFile, Table::kFreeLine, 1);
+    }
+
+    // A new node of `key` at the head of `bucket`'s chain; the first one allocates the table.
+    Node* LinkNewNode(ARG_KEY key, UINT bucket) {
+        Table& t = Self();
+        if (!t.m_buckets)
+            InitHashTable(static_cast<UINT>(t.m_tableSize), true);
+        Node* node = t.NewAssoc();
+        node->bucket = static_cast<INT>(bucket);
+        *node->key.Get() = key;
+        node->next = t.m_buckets[bucket];
+        t.m_buckets[bucket] = node;
+        return node;
     }
 
     // A node from the pool; a block of nodes is made when none is free. The caller links it.

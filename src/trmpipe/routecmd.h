@@ -404,6 +404,8 @@ public:
     }
     // Whether the next commit may diff the elements written since the last one alone.
     bool CommitsEditsAlone() const { return m_sketchBaseline; }
+    // Whether the last commit did: it made and diffed the records of the edited elements only.
+    bool CommittedEditsAlone() const { return m_editsAloneCommitted; }
     PipingStartArgs& Request() { return m_request; }
     void SetBendRadius(double radius) { m_bendRadius = radius; }
     // The state last set on all route parts by the fitting builders.
@@ -719,6 +721,7 @@ private:
     // notes of written elements, and the new ones are equal to them but for the marks of the
     // last diff (held by the records of `m_marked*`): the next commit may diff edits alone.
     bool m_sketchBaseline = false;
+    bool m_editsAloneCommitted = false;
     std::vector<INT> m_markedPoints;
     std::vector<INT> m_markedSegments;
     PipingStartArgs m_request;

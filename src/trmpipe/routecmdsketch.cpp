@@ -414,6 +414,7 @@ HRESULT trmCmdPiping::CommitToSketch() {
         ERRRET(E_FAIL);
     SketchEdits edits;
     const bool quick = m_route.TakeSketchEdits(edits.points, edits.segments) && CanCommitEdits();
+    m_editsAloneCommitted = quick;
     // A commit that ends leaves the records standing for the route, unless they are taken to be
     // changed meanwhile.
     m_sketchBaseline = true;
@@ -459,9 +460,8 @@ HRESULT trmCmdPiping::CommitToSketch() {
     if (quick) {
         WriteEditedRecords(edits);
     } else {
-        m_sketchDiff.writtenPoints.Swap(m_sketchDiff.newPoints);
-        m_sketchDiff.writtenSegments.Swap(m_sketchDiff.newSegments);
-        m_newRecordsMoved = 1;
+        m_sketchDiff.writtenPoints = m_sketchDiff.newPoints;
+        m_sketchDiff.writtenSegments = m_sketchDiff.newSegments;
     }
     KeepMarkedIds();
     return status;
@@ -564,9 +564,11 @@ SketchDiff& trmCmdPiping::Sketch() {
 }
 
 // Every added element keeps the host ids the gate gave it, not only the trailing run of points
-// (which is all new points while ids only grow, but need not stay so).
+// (which is all new points while ids only grow, but need not stay so). The new records hold
+// these ids already: storing them in the route is no edit for the next commit to look at.
 void trmCmdPiping::StoreAddedSketchIds() {
     const SketchDiff& diff = m_sketchDiff;
+    const UnnotedRouteWrites recordsHoldThem(m_route.GetGeometry());
     for (INT i = 0; i < diff.addedPoints.GetSize(); ++i) {
         const RouteSketchPoint* point = FindSketchRecord(diff.newPoints, diff.addedPoints.GetData()[i]);
         if (point && (point->flags & kSketchItemAdded))

@@ -13,8 +13,6 @@ using routegeom::CurveEnds;
 
 constexpr INT kLargeTable = 1021;
 constexpr INT kSmallTable = 101;
-// A route's table of points or segments grows once it holds this many elements a bucket.
-constexpr INT kElementsPerBucket = 2;
 constexpr double kHostSketchScale = 0.1;
 
 bool Coincide(const TmGePoint3d& a, const TmGePoint3d& b) {
@@ -69,14 +67,8 @@ bool ReplaceRecord(Table& table, INT pointId, const Record& record) {
     return true;
 }
 
-// The container grows a table only when a store walks past the fifth node of a chain, and
-// storing a new id walks its whole chain: in a route of tens of thousands of elements the nodes
-// of a chain were made far apart, and each node walked is a cache miss. The route's tables of
-// points and segments grow with their count instead.
 template <class Table, class Element>
 Element& StoreElement(Table& table, const Element& element) {
-    if (table.GetCount() >= kElementsPerBucket * table.GetHashTableSize())
-        table.Rehash();
     Element& stored = table[element.id];
     stored = element;
     return stored;

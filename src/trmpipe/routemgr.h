@@ -33,6 +33,12 @@ inline constexpr INT kRouteReaderCount = 2;
 // that may have been written since the reader last asked: whatever hands out a writable element
 // notes it first, and reading never can. A commit of a small edit then looks at the few noted
 // elements instead of the whole route.
+//
+// The table grows and iterates as the core's map does, but the route does not walk its chains:
+// a look-up reads an index of the elements by id, and a new id goes to the head of its chain
+// unwalked wherever the map's own store would not have grown the table on its walk. Dense ids
+// fill a table of 1999 buckets with chains of five or six before it grows, and the nodes of a
+// chain were made thousands of elements apart: each node walked is a cache miss.
 template <class Element>
 class RouteElementTable {
 public:
@@ -43,12 +49,19 @@ public:
     INT GetCount() const { return map.GetCount(); }
     bool IsEmpty() const { return map.IsEmpty(); }
     INT GetHashTableSize() const { return map.GetHashTableSize(); }
-    void InitHashTable(ULONGLONG size, bool allocate) { map.InitHashTable(size, allocate); }
-    bool Rehash() { return map.Rehash(); }
+    void InitHashTable(ULONGLONG size, bool allocate) {
+        map.InitHashTable(size, allocate);
+        chains.clear();
+    }
 
-    const Element* PLookup(INT id) const { return Map().PLookup(id); }
-    bool Lookup(INT id, Element& element) const { return Map().Lookup(id, element); }
-    bool Contains(INT id) const { return Map().Contains(id); }
+    const Element* PLookup(INT id) const { return Held(id); }
+    bool Lookup(INT id, Element& element) const {
+        const Element* held = Held(id);
+        if (held)
+            element = *held;
+        return held != nullptr;
+    }
+    bool Contains(INT id) const { return Held(id) != nullptr; }
     // Every element in the order of its id, as a table is saved.
     std::vector<std::pair<const INT*, const Element*>> SortedEntries() const { return TrmSortedEntries(map); }
     // Calls `fn(id, element)` for every element, in the table's iteration order.
@@ -59,33 +72,52 @@ public:
 
     Element* PLookup(INT id) {
         Note(id);
-        return map.PLookup(id);
+        return Held(id);
     }
     Element& operator[](INT id) {
         Note(id);
-        return map[id];
+        return Slot(id);
     }
     void SetAt(INT id, const Element& element) {
         Note(id);
-        map.SetAt(id, element);
+        Slot(id) = element;
     }
     bool RemoveKey(INT id) {
         Note(id);
-        return map.RemoveKey(id);
+        if (!Held(id))
+            return false;
+        // The chains follow the table, which the map gives back with its last element.
+        if (chains.size() == static_cast<std::size_t>(map.GetHashTableSize()))
+            --chains[Bucket(id)];
+        byId.Remove(id);
+        map.RemoveKey(id);
+        if (map.IsEmpty())
+            chains.clear();
+        return true;
     }
     void RemoveAll() {
         NoteAll();
         map.RemoveAll();
+        byId.RemoveAll();
+        chains.clear();
     }
     void Swap(RouteElementTable& other) {
         NoteAll();
         other.NoteAll();
         map.Swap(other.map);
+        byId.Swap(other.byId);
+        chains.swap(other.chains);
     }
     // Calls `fn(id, element)` with every element, writable: each counts as written.
     template <class Fn>
     void ForEachToWrite(Fn&& fn) {
         NoteAll();
+        ForEachEntry(map, fn);
+    }
+    // Calls `fn(id, element)` with every element to draw it, inside UnnotedRouteWrites: what
+    // shows an element may change, and nothing counts as written.
+    template <class Fn>
+    void ForEachToDraw(Fn&& fn) {
         ForEachEntry(map, fn);
     }
 
@@ -109,8 +141,42 @@ private:
         bool all = true;
     };
 
-    Table& Map() const { return const_cast<Table&>(map); }
+    Element* Held(INT id) const { return byId.Find(id); }
+    UINT Bucket(INT id) const { return TrmHashKey(id) % static_cast<UINT>(map.GetHashTableSize()); }
+
+    // The element stored under `id`, made when there is none. Where the map's store would walk a
+    // chain long enough to grow the table (and only there), the map stores it itself.
+    Element& Slot(INT id) {
+        Element* held = Held(id);
+        if (chains.size() != static_cast<std::size_t>(map.GetHashTableSize()))
+            CountChains();
+        INT& chain = chains[Bucket(id)];
+        if (chain <= Table::kGrowingPosition) {
+            if (held)
+                return *held;
+            Element* added = map.AddAbsent(id);
+            ++chain;
+            byId.Set(id, added);
+            return *added;
+        }
+        const INT size = map.GetHashTableSize();
+        Element& stored = map[id];
+        if (!held)
+            byId.Set(id, &stored);
+        if (map.GetHashTableSize() != size)
+            CountChains();
+        else if (!held)
+            ++chain;
+        return stored;
+    }
+    void CountChains() {
+        chains.assign(static_cast<std::size_t>(map.GetHashTableSize()), 0);
+        ForEachEntry(map, [&](INT id, const Element&) { ++chains[Bucket(id)]; });
+    }
+
     void Note(INT id) {
+        if (unnotedSpans > 0)
+            return;
         for (Touched& touched : notes) {
             if (touched.all)
                 continue;
@@ -130,7 +196,17 @@ private:
     }
 
     Table map;
+    // The stored elements by id; node addresses hold while their keys stay, growth or not.
+    // (Mutable: its look-up changes nothing but is not declared const.)
+    mutable TrmIdIndex<Element*, nullptr> byId;
+    // The number of nodes in each bucket's chain, for the table's bucket count (none until a
+    // store needs them).
+    std::vector<INT> chains;
     Touched notes[kRouteReaderCount];
+    // The spans under way whose writes no reader follows (see UnnotedRouteWrites).
+    INT unnotedSpans = 0;
+
+    friend class UnnotedRouteWrites;
 };
 
 using RoutePointTable = RouteElementTable<TmRoutePoint>;
@@ -150,6 +226,29 @@ struct RouteGeometry {
     // Stores the element under its id, in place of one stored there, and returns the stored copy.
     TmRoutePoint& Store(const TmRoutePoint& point);
     TmRouteSegment& Store(const TmRouteSegment& segment);
+};
+
+// While it lives, what is done to the route's elements is noted for no reader: the span changes
+// only what no reader of the tables follows. Drawing the route is such a span: it changes what
+// shows an element (its drawn objects, label, marker and axes, and the entity map's entries for
+// them), so display code that walks or looks up the whole route leaves the next commit looking
+// at what was edited alone. (Debug builds compare every quick update with the whole one: a span
+// that changed what a reader follows would show there.)
+class UnnotedRouteWrites {
+public:
+    explicit UnnotedRouteWrites(RouteGeometry& geometry) : m_geometry(geometry) {
+        ++m_geometry.points.unnotedSpans;
+        ++m_geometry.segments.unnotedSpans;
+    }
+    ~UnnotedRouteWrites() {
+        --m_geometry.points.unnotedSpans;
+        --m_geometry.segments.unnotedSpans;
+    }
+    UnnotedRouteWrites(const UnnotedRouteWrites&) = delete;
+    UnnotedRouteWrites& operator=(const UnnotedRouteWrites&) = delete;
+
+private:
+    RouteGeometry& m_geometry;
 };
 
 struct RouteReferences {

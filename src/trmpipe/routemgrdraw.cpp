@@ -65,11 +65,12 @@ bool TmRouteManager::SetDrawContext(IUnknown* context) {
     drawContext = context;
     if (!drawContext)
         return false;
-    geometry.points.ForEachToWrite([&](INT, TmRoutePoint& point) {
+    const UnnotedRouteWrites drawing(geometry);
+    geometry.points.ForEachToDraw([&](INT, TmRoutePoint& point) {
         if (!point.drawnObject)
             CreateDrawnObjects(point);
     });
-    geometry.segments.ForEachToWrite([&](INT, TmRouteSegment& segment) {
+    geometry.segments.ForEachToDraw([&](INT, TmRouteSegment& segment) {
         if (!segment.drawnObject)
             CreateDrawnObjects(segment);
     });
@@ -82,19 +83,21 @@ bool TmRouteManager::AttachDrawContext(IUnknown* context) {
     drawContext = context;
     if (!drawContext)
         return false;
-    geometry.points.ForEachToWrite([&](INT, TmRoutePoint& point) {
+    const UnnotedRouteWrites drawing(geometry);
+    geometry.points.ForEachToDraw([&](INT, TmRoutePoint& point) {
         FindAgain(drawContext, {{point.drawnObjectId, point.drawnObject}, {point.axesObjectId, point.axesObject},
                                 {point.markerObjectId, point.markerObject}});
     });
-    geometry.segments.ForEachToWrite([&](INT, TmRouteSegment& segment) {
+    geometry.segments.ForEachToDraw([&](INT, TmRouteSegment& segment) {
         FindAgain(drawContext, {{segment.drawnObjectId, segment.drawnObject}});
     });
     return true;
 }
 
 bool TmRouteManager::EraseAllDrawnObjects() {
-    geometry.points.ForEachToWrite([](INT, TmRoutePoint& point) { point.EraseDrawnObjects(); });
-    geometry.segments.ForEachToWrite([](INT, TmRouteSegment& segment) { segment.EraseDrawnObjects(); });
+    const UnnotedRouteWrites drawing(geometry);
+    geometry.points.ForEachToDraw([](INT, TmRoutePoint& point) { point.EraseDrawnObjects(); });
+    geometry.segments.ForEachToDraw([](INT, TmRouteSegment& segment) { segment.EraseDrawnObjects(); });
     ForEachEntry(dimensions, [](const RouteDimensionKey&, RouteDimension& dimension) { dimension.EraseLabel(); });
     drawContext.Release();
     return true;
@@ -123,6 +126,7 @@ bool TmRouteManager::RedrawSegment(INT id, bool shown) {
 bool TmRouteManager::RedrawAllPoints(bool shown) {
     if (!drawContext)
         return false;
+    const UnnotedRouteWrites drawing(geometry);
     TrmArray<INT> ids;
     GetPointIds(ids);
     for (INT i = 0; i < ids.GetSize(); ++i)
@@ -136,7 +140,8 @@ bool TmRouteManager::RedrawAllPoints(bool shown) {
 bool TmRouteManager::ShowPointAxes(bool shown, bool refresh) {
     if (!drawContext)
         return false;
-    geometry.points.ForEachToWrite([&](INT, TmRoutePoint& point) { ShowAxesObject(point, shown); });
+    const UnnotedRouteWrites drawing(geometry);
+    geometry.points.ForEachToDraw([&](INT, TmRoutePoint& point) { ShowAxesObject(point, shown); });
     if (refresh)
         drawContext->refreshView();
     return true;
@@ -145,6 +150,7 @@ bool TmRouteManager::ShowPointAxes(bool shown, bool refresh) {
 bool TmRouteManager::ShowAnnotations(bool shown, bool refresh) {
     if (!drawContext)
         return false;
+    const UnnotedRouteWrites drawing(geometry);
     annotationsShown = shown;
     if (dimensions.IsEmpty() && shown)
         UpdateAllDimensions();
@@ -155,7 +161,7 @@ bool TmRouteManager::ShowAnnotations(bool shown, bool refresh) {
         if (dimension.label->getEntityCount() > 1)
             dimension.label->setHighlight(1, (dimension.flags & kRouteDimensionSelected) != 0);
     });
-    geometry.segments.ForEachToWrite([&](INT, TmRouteSegment& segment) { ShowSegmentDimension(segment, shown); });
+    geometry.segments.ForEachToDraw([&](INT, TmRouteSegment& segment) { ShowSegmentDimension(segment, shown); });
     if (refresh)
         drawContext->refreshView();
     return true;
@@ -165,7 +171,8 @@ bool TmRouteManager::RefreshPointMarkers(bool state, bool refresh, INT mode) {
     markerState = state;
     if (!drawContext)
         return false;
-    geometry.points.ForEachToWrite([&](INT, TmRoutePoint& point) { DrawPointMarker(point, state, mode); });
+    const UnnotedRouteWrites drawing(geometry);
+    geometry.points.ForEachToDraw([&](INT, TmRoutePoint& point) { DrawPointMarker(point, state, mode); });
     if (refresh)
         drawContext->refreshView();
     return true;
@@ -186,12 +193,13 @@ bool TmRouteManager::RefreshAnnotations() {
         if (drawn)
             drawn->setColor(colour);
     };
-    geometry.points.ForEachToWrite([&](INT, TmRoutePoint& point) {
+    const UnnotedRouteWrites drawing(geometry);
+    geometry.points.ForEachToDraw([&](INT, TmRoutePoint& point) {
         recolour(point.drawnObject, ElementColour(point.flags));
         recolour(point.labelObject, ElementColour(point.flags));
         recolour(point.markerObject, ElementColour(point.flags));
     });
-    geometry.segments.ForEachToWrite([&](INT, TmRouteSegment& segment) {
+    geometry.segments.ForEachToDraw([&](INT, TmRouteSegment& segment) {
         recolour(segment.drawnObject, ElementColour(segment.flags));
         recolour(segment.labelObject, ElementColour(segment.flags));
         recolour(segment.dimensionArrows, SegmentLabelColour(segment.flags));

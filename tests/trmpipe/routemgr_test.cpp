@@ -68,6 +68,61 @@ TEST(RouteElementTableTest, NotesWhatMayHaveBeenWrittenForEachReader) {
     }
 }
 
+// A route's table finds its elements through an index of its own, but grows as the core's map
+// does, on a store that walks a long chain, and so lists its elements in the map's order: given
+// the same stores and removals, a table and a plain map have one bucket count and one order.
+TEST(RouteElementTableTest, GrowsAndListsAsTheCoresMap) {
+    struct Stores {
+        INT from, to, step;
+        bool remove = false;
+    };
+    const struct {
+        const char* name;
+        std::vector<Stores> steps;
+        INT buckets;
+    } cases[] = {
+        // Points take about every second id of the route's counter.
+        {"a route of 4,100 points", {{0, 8200, 2}}, 1999},
+        {"more than six ids a bucket", {{0, 30000, 2}}, 19997},
+        {"a chain of six", {{0, 6 * 1999, 1999}}, 1999},
+        {"a chain of six, its sixth stored again", {{0, 6 * 1999, 1999}, {0, 1, 1}}, 19997},
+        {"a chain of six, its first stored again", {{0, 6 * 1999, 1999}, {5 * 1999, 5 * 1999 + 1, 1}}, 1999},
+        {"removed, stored again and stored anew",
+         {{0, 30000, 2}, {0, 30000, 6, true}, {0, 30000, 4}, {30001, 60000, 5}},
+         19997},
+        {"emptied and filled again", {{0, 100, 1}, {0, 100, 1, true}, {7, 250000, 9}}, 19997},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RoutePointTable table(10);
+        TrmMapEx<INT, INT, INT, INT> plain(10);
+        table.InitHashTable(1021, false);
+        plain.InitHashTable(1021, false);
+        for (const Stores& step : c.steps) {
+            for (INT id = step.from; id < step.to; id += step.step) {
+                if (step.remove) {
+                    EXPECT_EQ(table.RemoveKey(id), plain.RemoveKey(id));
+                    continue;
+                }
+                TmRoutePoint point;
+                point.id = id;
+                table.SetAt(id, point);
+                plain.SetAt(id, id);
+            }
+        }
+        EXPECT_EQ(table.GetHashTableSize(), c.buckets);
+        EXPECT_EQ(plain.GetHashTableSize(), c.buckets);
+        std::vector<INT> listed, expected;
+        ForEachEntry(table, [&](INT id, const TmRoutePoint& point) {
+            EXPECT_EQ(point.id, id);
+            EXPECT_EQ(table.PLookup(id), &point);
+            listed.push_back(id);
+        });
+        ForEachEntry(plain, [&](INT id, INT) { expected.push_back(id); });
+        EXPECT_EQ(listed, expected);
+    }
+}
+
 class RouteManagerTest : public trm::test::DocumentTest {
 protected:
     // An L-shaped route: points 0 (0,0,0), 1 (100,0,0), 3 (100,50,0); lines 2 (0-1), 4 (1-3).

@@ -1,5 +1,8 @@
 // Drawing, selection and edit modes of the route manager, on a drawing context double.
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "route_test_support.h"
 
@@ -214,6 +217,44 @@ TEST_F(RouteDrawTest, ErasedSegmentsTakeTheirDimensionsAlong) {
     route.CommitEdit();
     route.CheckSegmentEnds();
     EXPECT_EQ(TmRouteManagerInspector::Dimension(route, dimension.key), nullptr);
+}
+
+// Drawing the route reads it: whatever the display walks do to show the elements, the next
+// commit still looks at what was edited alone. A route of a hundred points, so that a note per
+// element drawn would be more than a look at the whole route costs.
+TEST_F(RouteDrawTest, DrawingTheRouteWritesNoElement) {
+    TmRouteManager& route = *m_route;
+    std::vector<INT> points{AddPoint(route, 0, 0, 0)};
+    for (INT i = 1; i < 100; ++i) {
+        points.push_back(AddPoint(route, 10.0 * i, 5.0 * (i % 2), 0));
+        AddLine(route, points[i - 1], points[i]);
+    }
+    ASSERT_TRUE(route.SetDrawContext(&m_context));
+    std::vector<INT> pointIds, segmentIds;
+    route.TakeSketchEdits(pointIds, segmentIds);
+    const std::pair<const char*, std::function<bool()>> drawings[] = {
+        {"the context set again", [&] { return route.SetDrawContext(&m_context); }},
+        {"the context attached", [&] { return route.AttachDrawContext(&m_context); }},
+        {"every element redrawn", [&] { return route.RedrawAllPoints(true); }},
+        {"the dimensions shown", [&] { return route.ShowAnnotations(true, true); }},
+        {"the dimensions hidden", [&] { return route.ShowAnnotations(false, true); }},
+        {"the frames shown", [&] { return route.ShowPointAxes(true, true); }},
+        {"the fitting markers shown", [&] { return route.RefreshPointMarkers(true, true, 1); }},
+        {"recoloured", [&] { return route.RefreshAnnotations(); }},
+    };
+    for (const auto& [name, draw] : drawings) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(draw());
+        EXPECT_TRUE(route.TakeSketchEdits(pointIds, segmentIds));
+        EXPECT_TRUE(pointIds.empty() && segmentIds.empty());
+    }
+    // An edit after the drawing is noted as before.
+    TmRoutePoint moved;
+    ASSERT_TRUE(route.GetPoint(points[50], moved));
+    moved.SetPosition(TmGePoint3d(500, 20, 0));
+    ASSERT_TRUE(route.UpdatePoint(points[50], moved));
+    ASSERT_TRUE(route.TakeSketchEdits(pointIds, segmentIds));
+    EXPECT_EQ(pointIds, std::vector<INT>{points[50]});
 }
 
 }  // namespace

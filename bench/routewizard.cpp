@@ -1,0 +1,310 @@
+// The route wizard's own path on combs of 1,000, 10,000 and 100,000 points, played through the
+// user driver as trmhost plays a script: the stored route is opened as a double click opens it,
+// its first Next writes it into the host sketch, and then, again and again, the dimension mode
+// shows the route's lengths, the length label of one branch in the middle is picked, a new
+// length typed into the value panel and set (the branch's end moves), Esc leaves the mode and
+// Next commits the change into the sketch; Back returns to the routing page. What a person waits
+// for is timed: from the pick to the end of Next. A person moves one point, so the time should
+// hardly grow with the route.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "fitcatalog.h"
+#include "pipestartup.h"
+#include "routecmd.h"
+#include "routeobj.h"
+#include "routeparser.h"
+#include "routestart.h"
+#include "routewiz.h"
+#include "tmtyp/context.h"
+#include "tmtyp/document.h"
+#include "tmtyp/objmanager.h"
+#include "tmtyp/tempdisplay.h"
+#include "win/eventlog.h"
+#include "win/hostidentity.h"
+#include "win/module.h"
+#include "win/resource.h"
+#include "win/resourcetable.h"
+#include "win/script.h"
+
+extern "C" const trm::ResourceTable* TrmModuleResources();
+
+namespace {
+#include <fcntl.h>
+#include <unistd.h>
+double Cpu() { timespec t; clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t); return t.tv_sec * 1e3 + t.tv_nsec / 1e6; }
+double gT0 = 0;
+void PerfCtl(const char* what) {
+    double now = Cpu();
+    if (what[0] == 'd' && gT0 > 0) fprintf(stderr, "%.2f ", now - gT0);
+    if (what[0] == 'e') gT0 = now; else gT0 = 0;
+    static int fd = getenv("PERF_CTL") ? open(getenv("PERF_CTL"), O_WRONLY) : -1;
+    if (what[1] == 'd') what = what + 1;
+    if (fd >= 0) { write(fd, what, strlen(what)); }
+}
+
+const char gAnchor = 0;
+constexpr double kBranch = 300.0, kLongBranch = 450.0;
+// A request the allocator serves from its own heap after sorting the memory freed before it.
+constexpr std::size_t kSortingRequest = 64 * 1024;
+
+// The plug-in started up as the host's loading of it does, on the host of 3D sketches, with an
+// empty settings folder of its own.
+void StartInventorHost(const std::string& settings) {
+    trm::ResetPlatform();
+    setenv("TRM_SETTINGS_DIR", settings.c_str(), 1);
+    trm::SetCurrentHost(trm::kInventorHost);
+    trm::RegisterPlatformModule(u"TrmPipe.dll", &gAnchor,
+                                {{"URP_MakeParameters", 0, reinterpret_cast<void*>(&RouteMakeParameters)}});
+    trm::RegisterModuleResources(u"TrmPipe.dll", TrmModuleResources());
+    PipeModuleInit();
+}
+
+// A comb: a main line of points 400 apart, a branch of 300 up from each. Returns the id of the
+// line up to the branch in the middle.
+INT BuildComb(TmRouteManager& route, int points) {
+    INT previous = -1, middle = -1;
+    for (int i = 0; i < points / 2; ++i) {
+        TmRoutePoint main, branch;
+        main.SetPosition(TmGePoint3d(400.0 * i, 0.0, 0.0));
+        branch.SetPosition(TmGePoint3d(400.0 * i, kBranch, 0.0));
+        route.AddPoint(main);
+        route.AddPoint(branch);
+        TmRouteSegment up;
+        up.geometry.SetLineSeg(TmGeLineSeg3d(main.Position(), branch.Position()));
+        up.startPointId = main.id;
+        up.endPointId = branch.id;
+        route.AddSegment(up);
+        if (i == points / 4)
+            middle = up.id;
+        if (previous != -1) {
+            TmRoutePoint from;
+            route.GetPoint(previous, from);
+            TmRouteSegment line;
+            line.geometry.SetLineSeg(TmGeLineSeg3d(from.Position(), main.Position()));
+            line.startPointId = previous;
+            line.endPointId = main.id;
+            route.AddSegment(line);
+        }
+        previous = main.id;
+    }
+    return middle;
+}
+
+// The comb stored as a weld-joint route of 57 x 3.5 in a new route entity of the active document,
+// as a route the wizard left on its routing page; returns the id of the middle branch's line.
+INT StoreComb(int points) {
+    trmCmdPiping command;
+    TrmArray<PipelineSettings> types;
+    if (command.Catalogue().Load(&types) != S_OK)
+        return -1;
+    TmRouteManager& route = command.Route();
+    for (INT i = 0; i < types.GetSize(); ++i)
+        if (types.GetAt(i).kind == kWeldJoint)
+            route.GetPipelineSettings() = types.GetAt(i);
+    route.GetPipelineSettings().B = 57.0;
+    route.GetPipelineSettings().s = 3.5;
+    const INT middle = BuildComb(route, points);
+    route.ClearHistory();
+    route.GetHeader().wizardPage = kStepRouting;
+    TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmRouteEntity);
+    if (!object || FAILED(gpTmObjManager->updateObject(object, 0)))
+        return -1;
+    TComQIPtr<ITmRouteEntity> entity(static_cast<IUnknown*>(object.p));
+    TmStreamHolder streams[5];
+    for (TmStreamHolder& stream : streams)
+        stream = NewRouteStream();
+    trmGeomEntArray drawables;
+    if (route.SaveHeader(streams[0]) != S_OK || route.SaveGeometry(streams[1], drawables) != S_OK ||
+        route.SaveSettings(streams[2]) != S_OK || route.SaveModel(streams[3]) != S_OK ||
+        route.SaveReferences(streams[4]) != S_OK)
+        return -1;
+    entity->SetHeaderStream(streams[0]);
+    entity->SetGeometryStream(streams[1]);
+    entity->SetSettingsStream(streams[2]);
+    entity->SetModelStream(streams[3]);
+    entity->SetReferencesStream(streams[4]);
+    return middle;
+}
+
+// The session's script, line by line as the driver asks for it: the first Next, then one edit
+// per iteration of the benchmark, then Cancel. The timer runs while the label is picked and the
+// length set, and while Next commits (from its line until the driver asks for what follows, that
+// is until Next is done). Showing and hiding every length label, which entering and leaving the
+// dimension mode do, is drawing the route: it is not timed.
+class WizardEditFeed : public trm::IScriptFeed {
+public:
+    WizardEditFeed(benchmark::State& state, INT line) : m_state(state), m_line(line) {
+        Add({"dialog 1118", "  press 1266 1671", "end",   // Next: the route goes into the sketch
+             "dialog 1118", "  press 1266 1673", "end"});  // Back: the routing page
+    }
+
+    std::optional<std::string> ReadLine(const std::string&) override {
+        if (m_lines.empty() && !QueueEdit())
+            return std::nullopt;
+        const auto [line, mark] = m_lines.front();
+        m_lines.pop_front();
+        switch (mark) {
+        case Mark::kPick:
+            if (!StartEdit())
+                return Finish();
+            return "pick object " + std::to_string(LabelNumber());
+        case Mark::kPause: Pause(); break;
+        case Mark::kResume:
+            fprintf(stderr, "| ");
+            static int mth = 0;
+            if (++mth <= 1) PerfCtl("enable\n"); else PerfCtl("edisable\n");
+            if (m_timing)
+                m_state.ResumeTiming();
+            break;
+        case Mark::kCommitted:
+            Pause();
+            CheckCommit();
+            break;
+        case Mark::kNone: break;
+        }
+        return line;
+    }
+    void Refused(const std::string& error) override { Fail("a line was refused: " + error); }
+
+    void Fail(const std::string& error) {
+        if (!m_failed)
+            m_state.SkipWithError(error.c_str());
+        m_failed = true;
+    }
+    // The timed commits that diffed the whole route instead of the edited elements.
+    INT WholeCommits() const { return m_wholeCommits; }
+
+private:
+    enum class Mark { kNone, kPick, kPause, kResume, kCommitted };
+
+    void Add(std::initializer_list<const char*> lines, Mark first = Mark::kNone) {
+        for (const char* line : lines) {
+            m_lines.emplace_back(line, first);
+            first = Mark::kNone;
+        }
+    }
+
+    // One edit: the dimension mode, the pick of the label, the typed length; the lengths hidden
+    // (which leaves the mode); Next, and Back to the routing page.
+    bool QueueEdit() {
+        if (m_finished)
+            return false;
+        // What the stand-in host logs of the drawing would pile up over the edits; and the
+        // allocator sorts what was freed untimed now, not in the next timed allocation.
+        trm::ClearEvents();
+        void* volatile sorting = std::malloc(kSortingRequest);
+        std::free(sorting);
+        m_long = !m_long;
+        Add({"dialog 1118", "  press 1257 1657", "end"});
+        Add({"pick"}, Mark::kPick);
+        Add({"dialog 1122", m_long ? "  set 1267 \"450\"" : "  set 1267 \"300\"", "  press 1269 1656", "end"});
+        Add({"dialog 1118", "  press 1034 1658", "end"}, Mark::kPause);
+        Add({"dialog 1118", "  press 1266 1671", "end"}, Mark::kResume);
+        Add({"dialog 1118", "  press 1266 1673", "end"}, Mark::kCommitted);
+        return true;
+    }
+
+    bool StartEdit() {
+        if (m_failed)
+            return false;
+        fprintf(stderr, "\n");
+        static int nth = 0;
+        if (++nth == -1) PerfCtl("enable\n"); else PerfCtl("edisable\n");
+        if (m_started)
+            m_state.ResumeTiming();
+        m_started = true;
+        m_timing = m_state.KeepRunning();
+        if (!m_timing) PerfCtl("disable\n");
+        return m_timing;
+    }
+
+    void Pause() {
+        PerfCtl("disable\n");
+        if (m_timing)
+            m_state.PauseTiming();
+    }
+
+    void CheckCommit() {
+        if (gpActivePiping && !gpActivePiping->CommittedEditsAlone())
+            ++m_wholeCommits;
+    }
+
+    std::optional<std::string> Finish() {
+        m_finished = true;
+        GiveBackDrawnObjects();
+        m_lines.clear();
+        Add({"  press 1266 1674", "end"});  // Cancel
+        return "dialog 1118";
+    }
+
+    // Cancel erases the route's drawn objects, each from the stand-in host's list of objects,
+    // which gives up an object at once only from its end. They are given back from the end
+    // first: that cost is the stand-in's, and no part of the edit.
+    static void GiveBackDrawnObjects() {
+        ITmDocument* document = gpTmDocManager->getActiveDocument();
+        for (INT i = document ? document->objectCount() - 1 : -1; i >= 0; --i) {
+            ITmObject* object = document->objectAt(i);
+            if (TComQIPtr<ITmTempDisplayItem>(static_cast<IUnknown*>(object)))
+                gpTmObjManager->removeObject(object->getWorkID());
+        }
+    }
+
+    // The document's number of the length label of the middle branch's line.
+    INT LabelNumber() {
+        const TmRouteSegment* line =
+            gpActivePiping ? std::as_const(gpActivePiping->Route().GetGeometry().segments).PLookup(m_line) : nullptr;
+        ITmObject* label =
+            line && line->dimensionArrows ? gpTmObjManager->getObject(line->dimensionArrows->getId()) : nullptr;
+        if (!label) {
+            Fail("the branch's length label is not shown");
+            return 0;
+        }
+        return label->platformPart()->number();
+    }
+
+    benchmark::State& m_state;
+    INT m_line;
+    std::deque<std::pair<std::string, Mark>> m_lines;
+    bool m_long = false;
+    bool m_started = false, m_timing = false, m_finished = false, m_failed = false;
+    INT m_wholeCommits = 0;
+};
+
+void ScaleWizardEdit(benchmark::State& state) {
+    std::string settings = (std::filesystem::temp_directory_path() / "trmbench-XXXXXX").string();
+    if (!mkdtemp(settings.data())) {
+        state.SkipWithError("no settings folder");
+        return;
+    }
+    trm::ScriptDriver driver;
+    trm::SetUserDriver(&driver);
+    StartInventorHost(settings);
+    ITmDocument* document = gpTmDocManager->newDocument();
+    document->setModelDocument(true);
+    WizardEditFeed feed(state, StoreComb(static_cast<int>(state.range(0))));
+    driver.SetFailureHandler([&](const std::string& text) { feed.Fail("user driver: " + text); });
+    driver.SetFeed(&feed);
+    if (trm::RunRegisteredCommand(u"edit", {u"object", u"last"}) != S_OK)
+        feed.Fail("the route was not edited");
+    if (feed.WholeCommits() > 0)
+        feed.Fail(std::to_string(feed.WholeCommits()) + " commits diffed the whole route");
+    gpTmDocManager->closeDocument(document);
+    PipeModuleUnInit();
+    trm::SetUserDriver(nullptr);
+    unsetenv("TRM_SETTINGS_DIR");
+    std::filesystem::remove_all(settings);
+}
+BENCHMARK(ScaleWizardEdit)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+}  // namespace
