@@ -9,6 +9,7 @@
 #include "tmspecification.h"
 #include "tmtyp/propertygrid.h"
 #include "win/hostidentity.h"
+#include "win/oleauto.h"
 #include "win/userdriver.h"
 
 namespace bomsheet::test {

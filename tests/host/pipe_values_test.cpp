@@ -43,9 +43,9 @@ TEST_F(PipeValuesSession, TypedValuesAreRefusedWithAWordThenTakenOnTheDwgHost) {
     const Strings expected = {
         "parameter 16001 is 3",
         "parameter 16001 refused -5 (E_FAIL, 0x80004005): it keeps 3",
-        "parameter 16001 refused 1e300 (E_FAIL, 0x80004005): it keeps 3",
-        "parameter 16001 refused abc (E_INVALIDARG, 0x80070057): it keeps 3",
-        "parameter 16001 refused nan (E_INVALIDARG, 0x80070057): it keeps 3",
+        "parameter 16001 refused 1e300 (it takes a whole number): it keeps 3",
+        "parameter 16001 refused abc (it takes a whole number): it keeps 3",
+        "parameter 16001 refused nan (it takes a whole number): it keeps 3",
     };
     EXPECT_EQ(trm::EventsOf("parameters"), expected);
 }

@@ -88,9 +88,11 @@ namespace trm {
 
 namespace {
 
-// A number as typed, a decimal comma read as a point.
+// A number as typed, blanks at both ends aside and a decimal comma read as a point.
 std::optional<double> TypedNumber(const std::u16string& typed) {
     std::string text = ToUtf8(typed);
+    const std::size_t first = text.find_first_not_of(" \t");
+    text = first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(" \t") - first + 1);
     std::replace(text.begin(), text.end(), ',', '.');
     double value = 0;
     if (!ParseFiniteNumber(text, value))
