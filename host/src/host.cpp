@@ -259,7 +259,7 @@ bool Host::OpenDocument() {
     if (m_options.document.empty() || !m_document)
         return true;
     std::error_code ignored;
-    const bool made = !std::filesystem::exists(std::filesystem::symlink_status(m_options.document, ignored));
+    const bool made = !std::filesystem::exists(m_options.document, ignored);
     std::string error;
     if (!m_document->Open(m_options.document, error)) {
         m_err << "trmhost: " << error << "\n";

@@ -545,6 +545,15 @@ bool ParseFiniteNumber(const std::string& text, double& value) {
     return end == text.c_str() + text.size() && std::isfinite(value);
 }
 
+bool ParseWholeNumber(const std::string& text, int& value) {
+    const bool negative = text.starts_with('-');
+    UINT number = 0;
+    if (!ParseNumber(Token{negative ? text.substr(1) : text}, number) || number > (negative ? 0x80000000u : 0x7FFFFFFFu))
+        return false;
+    value = negative ? static_cast<int>(-static_cast<long long>(number)) : static_cast<int>(number);
+    return true;
+}
+
 bool ParseCoordinates(const std::string& text, double& x, double& y, double& z) {
     const std::size_t first = text.find(',');
     const std::size_t second = first == std::string::npos ? first : text.find(',', first + 1);

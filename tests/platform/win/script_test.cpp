@@ -98,6 +98,28 @@ TEST(ScriptParse, NumbersAndPointsAreFiniteAndWhole) {
     }
 }
 
+// An index or an id as a person types it: whole, within int, nothing after it.
+TEST(ScriptParse, WholeNumbersAreWholeAndWithinRange) {
+    struct Case {
+        const char* text;
+        bool whole;
+        int value;
+    };
+    const Case cases[] = {
+        {"12", true, 12},          {"0", true, 0},     {"-1", true, -1},        {"2147483647", true, 2147483647},
+        {"-2147483648", true, -2147483647 - 1},        {"2147483648", false, 0}, {"-2147483649", false, 0},
+        {"99999999999", false, 0}, {"1e3", false, 0},  {"2.5", false, 0},       {"12abc", false, 0},
+        {"", false, 0},            {"-", false, 0},    {" 1", false, 0},        {"+1", false, 0},
+        {"nan", false, 0},         {"--1", false, 0},
+    };
+    for (const Case& c : cases) {
+        int value = 0;
+        EXPECT_EQ(trm::ParseWholeNumber(c.text, value), c.whole) << c.text;
+        if (c.whole)
+            EXPECT_EQ(value, c.value) << c.text;
+    }
+}
+
 TEST(ScriptParse, QuotedTextsKeepEscapesAndHashes) {
     std::vector<trm::ScriptAction> actions;
     std::string error;
