@@ -51,6 +51,7 @@ TEST(ScriptParse, ErrorsNameTheLineAndTheReason) {
         {"pick nan,0,0", "line 1: pick takes a point x,y,z"},
         {"move 0,1e10,0", "line 1: move takes a point x,y,z"},
         {"# \xCF\xF0\xEE\xE5\xEA\xF2", "line 1: the line is not UTF-8 text (byte 0xCF at column 3); a script is read as UTF-8"},
+        {"\xFF\xFE#\0 \0", "line 1: the script is UTF-16 text (it begins with a UTF-16 byte order mark); a script is read as UTF-8"},
         {"clock +1\n\xEF\xBB\xBF" "clock +1", "line 2: unknown action '\xEF\xBB\xBF" "clock'"},
         {"pick object x", "line 1: pick object takes an object number, last or last-N"},
         {"pick object 1 x", "line 1: pick object takes a point x,y,z after the object"},
@@ -75,6 +76,14 @@ TEST(ScriptParse, ErrorsNameTheLineAndTheReason) {
         EXPECT_FALSE(trm::ParseScript(c.script, actions, error)) << c.script;
         EXPECT_EQ(error, c.error) << c.script;
     }
+}
+
+// A NUL in a line would cut a name where no one sees it.
+TEST(ScriptParse, ANulByteIsNoText) {
+    std::vector<trm::ScriptAction> actions;
+    std::string error;
+    EXPECT_FALSE(trm::ParseScript(std::string("clock +1\ncommand objects\0 x\n", 28), actions, error));
+    EXPECT_EQ(error, "line 2: the line holds a NUL byte at column 16: a script is text");
 }
 
 // A number as a person types it: finite, whole, and a coordinate no larger than the geometry
