@@ -80,6 +80,15 @@ TEST_F(ExampleSession, APipeIsDrawnEditedAndDraggedThroughItsScriptOnTheDwgHost)
         EXPECT_TRUE(Called(call)) << call;
     // The end read back from the path: at the angle's port at the origin, set into its cone.
     EXPECT_NEAR(endX, 11.5565, 1e-3);
+    // The bending data handed to the system to open, each file named with what it is.
+    for (const std::string kind : {"a workbook", "a text file"}) {
+        const std::string told = "trmhost: " + kind + " to look at: ";
+        const std::size_t at = m_out.str().find(told);
+        ASSERT_NE(at, std::string::npos) << kind << " in\n" << m_out.str();
+        const std::size_t end = m_out.str().find('\n', at);
+        EXPECT_TRUE(std::filesystem::is_regular_file(m_out.str().substr(at + told.size(), end - at - told.size())))
+            << m_out.str().substr(at, end - at);
+    }
 }
 
 // On the Inventor-type host the picked pipe's edit goes through its script to the 3D modify
