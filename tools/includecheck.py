@@ -137,6 +137,7 @@ def main():
     grouped = [(unit, source) for unit, sources in units for source in sources[1:]]
     with ThreadPoolExecutor(max_workers=jobs_count) as pool:
         checked = grouped if everything else screened(units, pool)
+        print(f"includecheck: {len(checked)} of {len(grouped)} grouped sources to compile alone", flush=True)
         commands = [(unit["directory"], unit_arguments(unit) + ["-fsyntax-only", source])
                     for unit, source in checked]
         failed = 0
@@ -144,7 +145,7 @@ def main():
             if status != 0:
                 failed += 1
                 print(f"includecheck: {source} does not compile on its own:\n{errors}", file=sys.stderr)
-    print(f"includecheck: {len(grouped)} grouped sources, {len(checked)} compiled alone, {failed} failed")
+    print(f"includecheck: {len(checked) - failed} of {len(checked)} compiled alone, {failed} failed")
     return 1 if failed else 0
 
 

@@ -544,6 +544,8 @@ TEST_F(PlatformSessionTest, ValuesThatCannotBeTakenAreRefusedInWords) {
         {"insertPart 1.5 0,0,0", parts, "the parts library has no element of the key \"1.5\""},
         {"insertPart inf", parts, "\"inf\" is not the key of a library element (a number such as 19075000000001.0)"},
         {"property 1 rLE1 abc", parts, "\"abc\" is not a value of rLE1, which takes a finite number; it keeps 20"},
+        {"property 1 NoSuch 5", parts,
+         "\"NoSuch\" is not a property of the object (the action \"property N\" lists an object's properties)"},
         {"property 1 rLE1 nan", parts, "\"nan\" is not a value of rLE1, which takes a finite number; it keeps 20"},
         {"drawingPicture \"" + TempDir() + "/none/part.png\"", parts, "the folder " + TempDir() + "/none of the picture does not exist"},
         {"drawingPicture \"" + TempDir() + "/empty.png\"", empty, "the document holds no object: there is nothing to draw"},
