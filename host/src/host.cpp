@@ -308,12 +308,17 @@ bool Host::RunStep(const HostStep& step) {
     if (!AtTerminal())
         return RunCommand(step.command, step.args);
     const int failures = m_failures;
+    const INT begun = gpTmTransManager->commandsBegun();
     gpTmTransManager->startTransaction();
     RunCommand(step.command, step.args);
-    if (m_failures != failures)
-        gpTmTransManager->abortTransaction();
-    else
+    if (m_failures == failures) {
         gpTmTransManager->endTransaction();
+        return true;
+    }
+    gpTmTransManager->abortTransaction();
+    // Nor does the mistake take the undo of the command before it.
+    if (gpTmTransManager->commandsBegun() != begun)
+        gpTmTransManager->discardCommand();
     return true;
 }
 

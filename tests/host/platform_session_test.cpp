@@ -394,6 +394,20 @@ TEST_F(PlatformSessionTest, AFailedCommandAtTheTerminalIsUndone) {
     EXPECT_EQ(gCalls, Strings{"kept"});
 }
 
+// A mistyped erase at the terminal leaves the host's undo with the erase before it: the person
+// takes that back as if the mistake had not been typed.
+TEST_F(PlatformSessionTest, AMistakeAtTheTerminalKeepsTheUndoOfTheCommandBefore) {
+    const std::string document = TempDir() + "/undo.tdoc";
+    EXPECT_EQ(RunTerminal("command insertPart 19075000000001.0 0,0,0\n"
+                          "command insertPart 19075000000001.0 0,500,0\n"
+                          "command erase 1\n"
+                          "command erase 99\n"
+                          "command undo\n",
+                          document, trm::kDwgHost),
+              trm::host::kExitFailed);
+    EXPECT_EQ(ObjectsIn(document, trm::kDwgHost), 2);
+}
+
 // A script is all or nothing: a failed line, its own or one of a script it plays, leaves the
 // document unsaved, and trmhost says which line it was.
 TEST_F(PlatformSessionTest, AFailedScriptSaysTheDocumentWasNotSaved) {
