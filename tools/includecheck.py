@@ -28,12 +28,24 @@ import sys
 from concurrent.futures import ThreadPoolExecutor
 
 UNITY_INCLUDE = re.compile(r'^#include "(.+)"$', re.M)
-IDENTIFIER = re.compile(r"[A-Za-z_]\w*")
+# A name, and whether it follows "." or "->": a member is looked up in its object's class.
+IDENTIFIER = re.compile(r"(\.|->)?\s*\b([A-Za-z_]\w*)")
 # Comments, and string and character literals, hold no names the compiler looks up.
 NOT_CODE = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', re.S)
+TYPE_NAME = re.compile(r"[A-Za-z_]\w*")
+# Words of the language, which a header's macro may misleadingly define.
+KEYWORDS = {"auto", "bool", "char", "char8_t", "char16_t", "char32_t", "const", "constexpr", "double", "float",
+            "int", "long", "short", "signed", "unsigned", "void", "wchar_t", "inline", "static", "extern",
+            "return", "if", "else", "for", "while", "do", "switch", "case", "default", "break", "continue",
+            "true", "false", "nullptr", "this", "new", "delete", "sizeof", "template", "typename", "using",
+            "namespace", "class", "struct", "union", "enum", "public", "private", "protected", "virtual",
+            "override", "final", "operator", "noexcept", "throw", "try", "catch", "static_cast", "const_cast",
+            "reinterpret_cast", "dynamic_cast", "decltype", "volatile", "mutable", "explicit", "friend",
+            "typedef", "goto", "register", "alignas", "alignof", "consteval", "constinit", "co_await",
+            "co_return", "co_yield", "concept", "requires", "static_assert", "thread_local", "typeid"}
 # What a source may name from a header without naming its scope first.
 DECLARING_KINDS = {"macro", "function", "prototype", "class", "struct", "union", "enum", "enumerator",
-                   "typedef", "variable", "externvar", "alias"}
+                   "typedef", "variable", "externvar", "alias", "name"}
 
 
 def unit_sources(unit_path):
@@ -70,31 +82,51 @@ def headers_of(make_rule):
     return set(make_rule.replace("\\\n", " ").split()[1:])
 
 
+def full_name(tag):
+    return tag["scope"] + "::" + tag["name"] if tag.get("scope") else tag["name"]
+
+
 def declarations(paths):
-    """For each name declared where a source may use it as it stands, the files that declare it."""
-    files_of = {}
-    listing = subprocess.run(["ctags", "--output-format=json", "--fields=+KZ", "--extras=-q", "--languages=C++",
-                              "--language-force=C++", "-f", "-", "-L", "-"],
+    """For each name declared where a source may use it as it stands, the files that declare it;
+    for each name declared at all (a member too), the files that do; and the types a typedef names."""
+    listing = subprocess.run(["ctags", "--output-format=json", "--fields=+KZpt", "--fields-C++=+{properties}",
+                              "--kinds-C++=+pxN", "--extras=-q", "--languages=C++", "--language-force=C++",
+                              "-f", "-", "-L", "-"],
                              input="\n".join(sorted(paths)), capture_output=True, text=True, check=True).stdout
-    for line in listing.splitlines():
-        tag = json.loads(line)
-        if tag.get("_type") != "tag" or tag.get("kind") not in DECLARING_KINDS:
+    tags = [tag for tag in map(json.loads, listing.splitlines()) if tag.get("_type") == "tag"]
+    names_through = {}
+    # The enumerators of an enum class, or of an enum in a class, are named through it.
+    open_enums = {full_name(tag) for tag in tags if tag.get("kind") == "enum"
+                  and "scopedenum" not in tag.get("properties", "") and tag.get("scopeKind") in (None, "namespace")}
+    files_of = {}
+    anywhere = {}
+    for tag in tags:
+        anywhere.setdefault(tag["name"], set()).add(tag["path"])
+        # A stream typedef is declared before the class it names is defined: both are looked at.
+        if tag.get("kind") == "typedef" and tag.get("typeref", "").startswith("typename:"):
+            target = TYPE_NAME.match(tag["typeref"][len("typename:"):].split("<")[0].split("::")[-1])
+            if target and target.group(0) != tag["name"]:
+                names_through.setdefault(tag["name"], set()).add(target.group(0))
+        if tag.get("kind") not in DECLARING_KINDS or tag["name"].startswith("operator"):
             continue
-        if tag.get("scopeKind") not in (None, "namespace", "enum") or tag["name"].startswith("operator"):
+        if tag.get("scopeKind") == "enum" and tag.get("scope") not in open_enums:
+            continue
+        if tag.get("scopeKind") not in (None, "namespace", "enum"):
             continue
         files_of.setdefault(tag["name"], set()).add(tag["path"])
-    return files_of
+    return files_of, anywhere, names_through
 
 
 def used_names(path):
     with open(path, encoding="utf-8", errors="replace") as source:
-        return set(IDENTIFIER.findall(NOT_CODE.sub(" ", source.read())))
+        found = IDENTIFIER.findall(NOT_CODE.sub(" ", source.read()))
+    return {name for access, name in found if not access} - KEYWORDS
 
 
-def leans_on(declaring, own, hidden):
+def leans_on(declaring, declaring_anything, own, hidden):
     """A name only the files before the source in its unit declare; one its own files declare as
-    well is taken from them."""
-    return bool(declaring & hidden) and not declaring & own
+    well, even as a member of a class, is taken to be theirs."""
+    return bool(declaring & hidden) and not declaring_anything & own
 
 
 def screened(units, pool):
@@ -106,7 +138,11 @@ def screened(units, pool):
         if status != 0:
             raise RuntimeError(f"includecheck: the preprocessor fails on {source}:\n{errors}")
         rules[source] = headers_of(rule)
-    files_of = declarations(set().union(*rules.values()) | set(rules))
+    files_of, anywhere, names_through = declarations(set().union(*rules.values()) | set(rules))
+
+    def needs(name, own, hidden):
+        return leans_on(files_of.get(name, set()), anywhere.get(name, set()), own, hidden)
+
     flagged = []
     for unit, sources in units:
         before = set()
@@ -114,7 +150,9 @@ def screened(units, pool):
             own = rules[source] | {source}
             hidden = before - own
             before |= own
-            if any(leans_on(files_of.get(name, set()), own, hidden) for name in used_names(source)):
+            used = used_names(source)
+            used |= {target for name in used for target in names_through.get(name, ())}
+            if any(needs(name, own, hidden) for name in used):
                 flagged.append((unit, source))
     return flagged
 
