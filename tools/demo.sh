@@ -17,6 +17,21 @@ demo_step() {
     fi
 }
 
+# Plays data/examples/TYPED as a person's input at the terminal (no --script): a failed command
+# is reported and the session goes on, so trmhost ends with 1 then; the document must be saved.
+demo_typed() {
+    local host=$1 doc=$2 typed=$3 what=$4
+    echo "== $typed (typed at the terminal): $what"
+    local status=0
+    TRM_SETTINGS_DIR="$(demo_dir)/typed-settings" "$top/build/release/bin/trmhost" --host "$host" \
+        --doc "$(demo_dir)/$doc" < "$top/data/examples/$typed" > /dev/null || status=$?
+    rm -rf "$(demo_dir)/typed-settings"
+    if [ "$status" -gt 1 ] || [ ! -f "$(demo_dir)/$doc" ]; then
+        echo "demo: data/examples/$typed typed at the terminal ended with $status and no document" >&2
+        exit 1
+    fi
+}
+
 # A word on one output file: what it is, and what can be read off it cheaply.
 describe_output() {
     local file=$1 name
@@ -52,6 +67,7 @@ describe_output() {
         executions.trmdoc) what="a document whose grouped specification got its executions" ;;
         positionadd.trmdoc) what="the leaders' document with a record added to its first leader" ;;
         titles.dbf) what="the specification exported to DBF with its title rows" ;;
+        typed.trmdoc) what="a new document of two parts placed at the terminal around mistyped commands" ;;
         mistakes.trmdoc) what="a new document whose options were typed wrong, then right, and a part placed" ;;
         exportkept.trmdoc) what="the example document whose failed table export left the earlier sheets" ;;
         dbf_ru.trmdoc) what="the example document exported to DBF in a Russian session" ;;
@@ -244,6 +260,8 @@ run_demo() {
         "pipe options typed in the platform's options: the next pipe keeps to the raised least straight and bend radius; refused text heights keep the value held"
     demo_step dwg mistakes.trmdoc mistakes.trms \
         "options typed wrong refused in words that name the value and what was wanted, the value held kept; then typed right and taken"
+    demo_typed dwg typed.trmdoc typedmistakes.txt \
+        "commands typed wrong at the terminal refused in words, one by one, the session going on; the two parts placed around them saved"
 
     echo "== gear dialogs played: the spur and bevel gear part dialogs, the spur, straight and circular bevel table dialogs, the spur design, spur check, bevel geometry and bevel strength input dialogs, the centre-distance conflict, the scheme palette, the results with a parameter set and the single parameter editor, the materials list, the material properties and the recommended values; a wheel's steel corrected in the materials list and refused numbers"
     list_outputs "$dir/.demo-start"

@@ -259,7 +259,7 @@ bool Host::OpenDocument() {
     if (m_options.document.empty() || !m_document)
         return true;
     std::error_code ignored;
-    const bool made = !std::filesystem::exists(std::filesystem::symlink_status(m_options.document, ignored));
+    const bool made = !std::filesystem::exists(m_options.document, ignored);
     std::string error;
     if (!m_document->Open(m_options.document, error)) {
         m_err << "trmhost: " << error << "\n";
@@ -308,12 +308,17 @@ bool Host::RunStep(const HostStep& step) {
     if (!AtTerminal())
         return RunCommand(step.command, step.args);
     const int failures = m_failures;
+    const INT begun = gpTmTransManager->commandsBegun();
     gpTmTransManager->startTransaction();
     RunCommand(step.command, step.args);
-    if (m_failures != failures)
-        gpTmTransManager->abortTransaction();
-    else
+    if (m_failures == failures) {
         gpTmTransManager->endTransaction();
+        return true;
+    }
+    gpTmTransManager->abortTransaction();
+    // Nor does the mistake take the undo of the command before it.
+    if (gpTmTransManager->commandsBegun() != begun)
+        gpTmTransManager->discardCommand();
     return true;
 }
 

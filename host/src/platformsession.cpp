@@ -153,6 +153,17 @@ ITmEntity* EntityNamed(const std::u16string& text) {
     return document ? dynamic_cast<ITmEntity*>(document->objectByNumber(number)) : nullptr;
 }
 
+// Why INDEX names no grip of the entity; empty when it names one. An entity that lists no grip
+// points is left to answer for itself.
+std::string GripRefusal(ITmEntity& entity, const std::u16string& text, INT& index) {
+    TrmArray<TmGePoint3d> points;
+    const bool listed = SUCCEEDED(entity.GetGripPoints(points, 0)) && points.GetSize() > 0;
+    const std::string range = listed ? "0 to " + std::to_string(points.GetSize() - 1) : "0 or more";
+    if (!ParseWholeNumber(ToUtf8(text), index) || index < 0 || (listed && index >= points.GetSize()))
+        return Quoted(text) + " is not a grip of the object: its grips are numbered " + range;
+    return "";
+}
+
 // "grip OBJECT INDEX dx,dy,dz": the person drags a grip of the object by the vector; the host
 // then regenerates the object.
 HRESULT DragGrip(const std::vector<std::u16string>& args) {
@@ -163,8 +174,8 @@ HRESULT DragGrip(const std::vector<std::u16string>& args) {
     TmGePoint3d drag;
     if (!entity)
         return Refuse(NotAnObject(args[0]));
-    if (std::sscanf(ToUtf8(args[1]).c_str(), "%d", &index) != 1)
-        return E_INVALIDARG;
+    if (const std::string refused = GripRefusal(*entity, args[1], index); !refused.empty())
+        return Refuse(refused);
     if (!ReadPoint(args[2], drag))
         return Refuse(NotAPoint(args[2], "a drag dx,dy,dz"));
     TrmArray<INT> grips;
@@ -227,9 +238,17 @@ HRESULT ClickNotification(const std::vector<std::u16string>& args) {
 // Why no picture of the document can be written to `path`, before anything is drawn; empty when
 // nothing stands in the way.
 std::string PictureRefusal(ITmDocument& document, const std::string& path) {
+    if (path.empty())
+        return "the picture needs a file name";
+    std::error_code ignored;
+    // A pipe would be waited on for ever, a device or a folder takes no picture.
+    const std::filesystem::file_status status = std::filesystem::status(path, ignored);
+    if (std::filesystem::is_directory(status))
+        return Quoted(FromUtf8(path)) + " is a folder, not a picture file";
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        return Quoted(FromUtf8(path)) + " is a pipe or a device, not a picture file";
     if (document.objectCount() == 0)
         return "the document holds no object: there is nothing to draw";
-    std::error_code ignored;
     const std::filesystem::path folder = std::filesystem::absolute(path, ignored).parent_path();
     if (!std::filesystem::is_directory(folder, ignored))
         return "the folder " + folder.string() + " of the picture does not exist";
@@ -280,12 +299,18 @@ std::string AnalysisNames() {
     return names.empty() ? std::string("(no calculator is registered)") : names;
 }
 
+std::string NotAParameterId(const std::u16string& text) {
+    return Quoted(text) + " is not the id of a platform parameter (a whole number such as 16002)";
+}
+
 // "editParameter ID": the person edits platform parameter ID in the host's parameter list; a
 // plug-in may answer with a chooser of its own. Leaving it unchanged is no failure.
 HRESULT EditParameter(const std::vector<std::u16string>& args) {
     int id = 0;
-    if (args.empty() || std::sscanf(ToUtf8(args[0]).c_str(), "%d", &id) != 1)
+    if (args.size() != 1)
         return E_INVALIDARG;
+    if (!ParseWholeNumber(ToUtf8(args[0]), id))
+        return Refuse(NotAParameterId(args[0]));
     const HRESULT status = gpTmDefParamManager->editValue(id, gpTmContext->getMainWindow());
     return status == S_FALSE ? S_OK : status;
 }
@@ -295,8 +320,10 @@ HRESULT EditParameter(const std::vector<std::u16string>& args) {
 // way the outcome is listed (standard output, and the event log under "parameters").
 HRESULT SetParameter(const std::vector<std::u16string>& args) {
     int id = 0;
-    if (args.size() != 2 || std::sscanf(ToUtf8(args[0]).c_str(), "%d", &id) != 1)
+    if (args.size() != 2)
         return E_INVALIDARG;
+    if (!ParseWholeNumber(ToUtf8(args[0]), id))
+        return Refuse(NotAParameterId(args[0]));
     TRMVariant before;
     // A text that is not of the type the parameter holds is refused for that, in words.
     const bool typed = gpTmDefParamManager->getValue(before, id) != S_OK || TypedLike(before, args[1]);
@@ -340,8 +367,10 @@ std::string ObjectName(ITmObject* object) {
 // event log under "objects"), so that a script shows what a command left in the document.
 HRESULT ListObjects(const std::vector<std::u16string>& args) {
     ITmDocument* document = gpTmDocManager->getActiveDocument();
-    if (!args.empty() || !document)
+    if (!document)
         return E_INVALIDARG;
+    if (!args.empty())
+        return Refuse("objects takes nothing after its name");
     std::vector<std::string> lines{"the document holds " + std::to_string(document->objectCount()) + " objects"};
     for (INT i = 0; i < document->objectCount(); ++i) {
         ITmObject* object = document->objectAt(i);
@@ -404,7 +433,7 @@ HRESULT SetDraftingMode(const std::vector<std::u16string>& args) {
 // the host keeps only that one.
 HRESULT UndoLastCommand(const std::vector<std::u16string>& args) {
     if (!args.empty())
-        return E_INVALIDARG;
+        return Refuse("undo takes nothing after its name");
     const HRESULT status = gpTmTransManager->undoCommand();
     if (status == S_FALSE)
         std::cout << "nothing to undo\n";
@@ -538,6 +567,8 @@ std::string PlatformSession::Refusal() const {
     return gRefusal;
 }
 
+namespace {
+
 // Why the file of --doc cannot be opened or made, as a whole message; empty when it can be.
 // A folder, a pipe or a device is no document (a pipe would be waited on for ever), and a new
 // document needs a folder it can be saved in, told now rather than once the work is done.
@@ -551,7 +582,8 @@ std::string DocumentPathRefusal(const std::filesystem::path& file, const std::st
         return cannot + "it is a pipe or a device, not a document";
     if (std::filesystem::exists(status))
         return "";
-    const std::filesystem::path folder = file.parent_path();
+    // A link to no file yet: the document is made where it points.
+    const std::filesystem::path folder = std::filesystem::path(FollowLinks(file.string())).parent_path();
     const std::string cannotMake = "cannot make the new document " + path + ": ";
     if (!std::filesystem::is_directory(folder, ignored))
         return cannotMake + "its folder " + folder.string() + " does not exist";
@@ -559,6 +591,8 @@ std::string DocumentPathRefusal(const std::filesystem::path& file, const std::st
         return cannotMake + "its folder " + folder.string() + " cannot be written (" + std::strerror(errno) + ")";
     return "";
 }
+
+}  // namespace
 
 bool PlatformSession::Open(const std::string& path, std::string& error) {
     std::error_code ignored;
