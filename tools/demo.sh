@@ -17,6 +17,39 @@ demo_step() {
     fi
 }
 
+# demo_held DOC SCRIPT COMMAND "what it shows"
+# A first trmhost session opens build/demo/DOC at its terminal; once it holds the file, the example
+# plays on the same document in a second session (demo_step), then the first session is typed
+# COMMAND and ends, saving it.
+demo_held() {
+    local doc=$1 script=$2 command=$3 what=$4 file terminal first
+    file="$(demo_dir)/$doc"
+    terminal="$(demo_dir)/.terminal"
+    rm -f "$terminal"
+    mkfifo "$terminal"
+    "$top/build/release/bin/trmhost" --host inventor --doc "$file" <"$terminal" >/dev/null &
+    first=$!
+    exec 9>"$terminal"
+    # The first session holds the file by an advisory lock, which /proc/locks lists by its inode.
+    local tries=0
+    until grep -q "FLOCK.*:$(stat -c %i "$file") " /proc/locks; do
+        tries=$((tries + 1))
+        if [ "$tries" -gt 300 ] || ! kill -0 "$first" 2>/dev/null; then
+            echo "demo: the first session on $doc did not start" >&2
+            exit 1
+        fi
+        sleep 0.1
+    done
+    demo_step inventor "$doc" "$script" "$what"
+    echo "$command" >&9
+    exec 9>&-
+    rm -f "$terminal"
+    if ! wait "$first"; then
+        echo "demo: the first session on $doc failed" >&2
+        exit 1
+    fi
+}
+
 # A word on one output file: what it is, and what can be read off it cheaply.
 describe_output() {
     local file=$1 name
@@ -31,6 +64,8 @@ describe_output() {
         routeedit.trmdoc) what="the route document edited again: its end moved, a new size, fittings rebuilt" ;;
         routecancel.trmdoc) what="the route document after two cancelled wizard runs: as route.trms left it" ;;
         routeupdate.trmdoc) what="a route whose corner was moved after its bend, elbow and tubes were built" ;;
+        routereadonly.trmdoc) what="the read-only copy of the route document, as it was" ;;
+        routeheld.trmdoc) what="the route document two sessions opened: the first one's erase of the tube kept" ;;
         routeundo.trmdoc) what="the route document after an edit undone by the host: as route.trms left it" ;;
         routeangle.trmdoc) what="a route whose corner angle was typed in the value panel" ;;
         routemodes.trmdoc) what="a route run on along a target's axis, its first line locked, unlocked and erased" ;;
@@ -141,6 +176,15 @@ run_demo() {
         "a corner angle typed in the value panel opened on the angle: 1e999 refused by name, 1e17 and 420 degrees read as the part beyond whole half turns"
     demo_step inventor routemodes.trmdoc routemodes.trms \
         "a route run on along a guide line of its target, the distance in the value panel; a line picked by a click locked, unlocked and erased"
+    # A read-only copy of the route: read, said so, and left as it was.
+    cp "$dir/route.trmdoc" "$dir/routereadonly.trmdoc"
+    chmod 444 "$dir/routereadonly.trmdoc"
+    demo_step inventor routereadonly.trmdoc docreadonly.trms \
+        "a read-only copy of the route document looked at: the session says it cannot save it, and ends well as it changed nothing"
+    # Another copy held by a first session at its terminal while the second plays the example.
+    cp "$dir/route.trmdoc" "$dir/routeheld.trmdoc"
+    demo_held routeheld.trmdoc docheld.trms "command erase 2" \
+        "the route document open in two sessions: the second is told another session holds it, reads it and leaves it to the first"
     demo_step inventor bends.trmdoc bends.trms \
         "a joint of tubes, an assembled welded bend and flanges placed on a new route with the wizard's tools, the joint edited and the flanges moved through the selection's buttons"
     # The bend in the document opened again, on a copy: edited, then erased in the next session.

@@ -3,6 +3,7 @@
 // and one document.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -100,6 +101,115 @@ TEST_F(FilesSession, AReadOnlyDocumentIsReadAndNotSavedOver) {
     EXPECT_NE(err.find("trmhost: cannot save the document " + path + ": it is read-only"), std::string::npos) << err;
     EXPECT_TRUE(FileText(path) == before) << "the file keeps its bytes";
     EXPECT_EQ(ModeOf(path), 0444u);
+}
+
+// A document the session may not save (a read-only file, or a file in a folder that cannot be
+// written), in either language: said at the start; a session that only looked at it ends well,
+// one that changed it is refused in words naming what keeps it, and the file keeps its bytes.
+TEST_F(FilesSession, ADocumentTheSessionMayNotSaveIsSaidAtTheStartAndOnlyAChangeIsRefused) {
+    const std::string folder = TempDir() + "/kept";
+    struct Case {
+        const char* name;
+        bool folderReadOnly;
+        trm::host::Language language;
+        const char* script;
+        int exit;
+        std::vector<std::string> said;  // "%P" stands for the document, "%F" for its folder
+        const char* notSaid;
+    };
+    const Case cases[] = {
+        {"read-only file looked at (the demo's example)", false, trm::host::Language::English,
+         "play \"" TRM_EXAMPLES_DIR "/docreadonly.trms\"\n", trm::host::kExitOk,
+         {"trmhost: the document %P is read-only (its file cannot be written)"}, "cannot save"},
+        {"read-only folder, a tube erased", true, trm::host::Language::English, "command erase 2\n",
+         trm::host::kExitFailed,
+         {"trmhost: the document %P is read-only (its folder %F cannot be written)",
+          "trmhost: cannot save the document %P: its folder %F cannot be written; this session's changes to it are "
+          "not saved"},
+         nullptr},
+        {"read-only file, a tube erased, in Russian", false, trm::host::Language::Russian, "command erase 2\n",
+         trm::host::kExitFailed,
+         {"trmhost: документ %P только для чтения (его файл защищён от записи)",
+          "trmhost: не удалось сохранить документ %P: он только для чтения (его файл защищён от записи); изменения "
+          "этого сеанса в нём не сохранены"},
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        const std::string path = Copy("hostdocument-route-small.trmdoc", "kept/route.trmdoc");
+        ASSERT_EQ(chmod(c.folderReadOnly ? folder.c_str() : path.c_str(), c.folderReadOnly ? 0555 : 0444), 0);
+        const std::string before = FileText(path);
+        NewProcess();
+        EXPECT_EQ(PlayText(c.script, trm::kInventorHost, "kept/route.trmdoc", nullptr, c.language), c.exit);
+        chmod(folder.c_str(), 0755);
+        const std::string err = m_err.str();
+        for (std::string text : c.said) {
+            for (const auto& [mark, value] : {std::pair<std::string, std::string>{"%P", path}, {"%F", folder}}) {
+                for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark))
+                    text.replace(at, mark.size(), value);
+            }
+            EXPECT_NE(err.find(text), std::string::npos) << text << "\n" << err;
+        }
+        if (c.notSaid)
+            EXPECT_EQ(err.find(c.notSaid), std::string::npos) << err;
+        EXPECT_TRUE(FileText(path) == before) << "the file keeps its bytes";
+    }
+}
+
+// The example the demo plays while a first session holds the document at its terminal: the
+// second session is told at its start, reads the document, and ends well as it changed nothing;
+// the file is left to the first.
+TEST_F(FilesSession, ADocumentAnotherSessionHoldsIsReadAndLeftToIt) {
+    const std::string path = Copy("hostdocument-route-small.trmdoc", "held.trmdoc");
+    const std::string before = FileText(path);
+    const int first = open(path.c_str(), O_RDONLY);
+    ASSERT_EQ(flock(first, LOCK_EX | LOCK_NB), 0);
+    INT objects = 0;
+    const int exit = Play("docheld.trms", trm::kInventorHost, "held.trmdoc",
+                          [&](ITmDocument& document) { objects = document.objectCount(); });
+    close(first);
+    EXPECT_EQ(exit, trm::host::kExitOk) << m_err.str();
+    EXPECT_NE(m_err.str().find("trmhost: the document " + path + " is open in another session"), std::string::npos)
+        << m_err.str();
+    EXPECT_EQ(objects, 2);
+    EXPECT_TRUE(FileText(path) == before) << "the file keeps its bytes";
+}
+
+// Links as people leave them: a link to a link saves into the file at the end of the chain; a
+// link that leads nowhere makes the document it names, said at the start; links that lead round
+// in a loop are refused at the start. Each link stays a link.
+TEST_F(FilesSession, LinksToLinksLinksToNothingAndLoopsOfLinks) {
+    fs::create_directory(TempDir() + "/real");
+    const std::string real = Copy("hostdocument-route-small.trmdoc", "real/route.trmdoc");
+    fs::create_symlink("real/route.trmdoc", TempDir() + "/middle.trmdoc");
+    fs::create_symlink("middle.trmdoc", TempDir() + "/top.trmdoc");
+    ASSERT_EQ(PlayResource("trmhost-document-erase-tube.trms", trm::kInventorHost, "top.trmdoc"), trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_TRUE(fs::is_symlink(TempDir() + "/top.trmdoc") && fs::is_symlink(TempDir() + "/middle.trmdoc"));
+    NewProcess();
+    INT objects = 0;
+    ASSERT_EQ(PlayText("clock +1\n", trm::kInventorHost, "real/route.trmdoc",
+                       [&](ITmDocument& document) { objects = document.objectCount(); }),
+              trm::host::kExitOk);
+    EXPECT_EQ(objects, 1) << "the file at the end of the chain holds the erase";
+
+    fs::create_directory(TempDir() + "/made");
+    fs::create_symlink("made/new.trmdoc", TempDir() + "/nowhere.trmdoc");
+    NewProcess();
+    ASSERT_EQ(PlayText("clock +1\n", trm::kInventorHost, "nowhere.trmdoc"), trm::host::kExitOk) << m_err.str();
+    EXPECT_NE(m_err.str().find("trmhost: a new document " + TempDir() + "/nowhere.trmdoc is made"), std::string::npos)
+        << m_err.str();
+    EXPECT_TRUE(fs::is_symlink(TempDir() + "/nowhere.trmdoc"));
+    EXPECT_TRUE(fs::is_regular_file(TempDir() + "/made/new.trmdoc"));
+
+    fs::create_symlink("loop-b.trmdoc", TempDir() + "/loop-a.trmdoc");
+    fs::create_symlink("loop-a.trmdoc", TempDir() + "/loop-b.trmdoc");
+    NewProcess();
+    EXPECT_EQ(PlayText("clock +1\n", trm::kInventorHost, "loop-a.trmdoc"), trm::host::kExitFailed);
+    EXPECT_NE(m_err.str().find("its symbolic links lead round in a loop"), std::string::npos) << m_err.str();
+    EXPECT_TRUE(fs::is_symlink(TempDir() + "/loop-a.trmdoc") && fs::is_symlink(TempDir() + "/loop-b.trmdoc"));
 }
 
 // The example the demo plays through a link: the file the link leads to takes the save and

@@ -575,9 +575,10 @@ HRESULT Open(const std::string& posixPath, const std::string& shown, ITmDatabase
     if (error)
         error->Empty();
     const bool memory = posixPath == ":memory:";
-    // The folder takes the journal of every change.
-    const bool readOnly = !memory && (IsReadOnlyPath(posixPath) ||
-                                      IsReadOnlyPath(std::filesystem::path(posixPath).parent_path().string()));
+    // The folder takes the journal of every change: the folder of the file a link leads to.
+    const std::string file = memory ? posixPath : FollowLinks(posixPath);
+    const bool readOnly = !memory && (IsReadOnlyPath(file) ||
+                                      IsReadOnlyPath(std::filesystem::path(file).parent_path().string()));
     sqlite3* handle = nullptr;
     // URIs are understood so that a file can attach the fresh seed; a plain path stays a path.
     const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) | SQLITE_OPEN_URI;
