@@ -579,6 +579,7 @@ std::string DocumentPathRefusal(const std::filesystem::path& file, const std::st
 }
 
 bool PlatformSession::Open(const std::string& path, std::string& error) {
+    m_new = false;
     std::error_code ignored;
     const std::filesystem::path file = std::filesystem::absolute(path, ignored);
     m_path = ToWindowsPath(file.string());
@@ -593,6 +594,7 @@ bool PlatformSession::Open(const std::string& path, std::string& error) {
         }
         m_document->AddRef();
         MarkModelDocument(m_document);
+        m_new = true;
         return true;
     }
     const HRESULT status = gpTmDocManager->openDocument(&m_document, m_path.c_str(), 0, 1);
@@ -656,12 +658,25 @@ bool PlatformSession::Save(std::string& error) {
         error = russian ? "документ не открыт" : "no document is open";
         return false;
     }
+    const std::string file = FollowLinks(ToPosixPath(m_path));
+    // Another session may have made the file since this one found none: its document is not
+    // saved over.
+    std::error_code ignored;
+    if (m_new && std::filesystem::exists(file, ignored)) {
+        error = russian ? "другой сеанс создал файл " + file + ", пока этот сеанс работал; новый документ этого сеанса не "
+                          "записан поверх него"
+                        : "another session made the file " + file + " meanwhile; this session's new document is not "
+                          "saved over it";
+        return false;
+    }
     const HRESULT status = gpTmDocManager->saveDocument(m_document, m_path.c_str());
-    if (SUCCEEDED(status))
+    if (SUCCEEDED(status)) {
+        m_new = false;
         return true;
+    }
     const std::string notSaved =
         russian ? "; изменения этого сеанса в нём не сохранены" : "; this session's changes to it are not saved";
-    const std::string folder = FolderOf(FollowLinks(ToPosixPath(m_path)));
+    const std::string folder = FolderOf(file);
     if (status == STG_E_ACCESSDENIED && (m_document->access() == TmDocumentAccess::ReadOnlyFolder ||
                                          (m_document->access() == TmDocumentAccess::Writable && IsReadOnlyPath(folder))))
         error = (russian ? "в его папку " + folder + " нельзя записывать" : "its folder " + folder + " cannot be written") +

@@ -177,6 +177,20 @@ TEST_F(FilesSession, ADocumentAnotherSessionHoldsIsReadAndLeftToIt) {
     EXPECT_TRUE(FileText(path) == before) << "the file keeps its bytes";
 }
 
+// A session that found no file made a new document; another session made the file meanwhile:
+// the new document is not saved over it, and the session says so.
+TEST_F(FilesSession, ANewDocumentIsNotSavedOverAFileAnotherSessionMadeMeanwhile) {
+    const std::string path = TempDir() + "/new.trmdoc";
+    const int exit = PlayText("clock +1\n", trm::kInventorHost, "new.trmdoc",
+                              [&](ITmDocument&) { fs::copy_file(Resource("hostdocument-route-small.trmdoc"), path); });
+    EXPECT_EQ(exit, trm::host::kExitFailed);
+    EXPECT_NE(m_err.str().find("trmhost: cannot save the document " + path + ": another session made the file " + path +
+                               " meanwhile"),
+              std::string::npos)
+        << m_err.str();
+    EXPECT_TRUE(FileText(path) == FileText(Resource("hostdocument-route-small.trmdoc"))) << "the other's file is kept";
+}
+
 // Links as people leave them: a link to a link saves into the file at the end of the chain; a
 // link that leads nowhere makes the document it names, said at the start; links that lead round
 // in a loop are refused at the start. Each link stays a link.

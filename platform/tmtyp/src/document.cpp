@@ -972,7 +972,12 @@ private:
     // (`locked`, this session's from then on) before it takes its name.
     static HRESULT WriteFile(ITmDocument& document, const std::string& target, int& locked) {
         const std::string partial = target + ".partial";
-        const int file = open(partial.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        // A session writes its partial file itself: a link of that name is no one's, and would
+        // have the save write over the file it leads to.
+        struct stat found {};
+        if (lstat(partial.c_str(), &found) == 0 && S_ISLNK(found.st_mode))
+            unlink(partial.c_str());
+        const int file = open(partial.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (file < 0)
             return STG_E_WRITEFAULT;
         // Emptied only once it is ours: another session may be writing it this moment.

@@ -493,6 +493,21 @@ TEST_F(DocumentFileTest, ASaveWritesThroughALinkAndKeepsThePermissions) {
     EXPECT_EQ(raw->objectCount(), 3) << "the file the link leads to holds the new object";
 }
 
+// A link left where a save writes its partial file is not followed: the file it leads to keeps
+// its bytes and its owner's mode, and the save goes through.
+TEST_F(DocumentFileTest, ALinkInThePlaceOfThePartialFileIsNotWrittenThrough) {
+    const std::string victim = TempDir() + "/victim.txt";
+    std::ofstream(victim) << "not a document";
+    ASSERT_EQ(chmod(victim.c_str(), 0600), 0);
+    std::filesystem::create_symlink(victim, PosixPath() + ".partial");
+    SaveSample();
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not a document");
+    EXPECT_EQ(ModeOf(victim), 0600u);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(PosixPath() + ".partial")));
+    EXPECT_FALSE(FileBytes().empty()) << "the save went through";
+}
+
 // Whether a lock of its own on the file would be granted to another session now.
 bool FreeForAnotherSession(const std::string& path) {
     const int file = open(path.c_str(), O_RDONLY);
