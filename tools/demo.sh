@@ -50,6 +50,20 @@ demo_held() {
     fi
 }
 
+# demo_together DOC1 SCRIPT1 DOC2 SCRIPT2 SETTINGS "what they show"
+# Two DWG-type sessions started at once on one settings folder; the demo ends when either fails.
+# The steels of the folder's database are counted after.
+demo_together() {
+    local doc1=$1 script1=$2 doc2=$3 script2=$4 settings=$5 what=$6 first
+    demo_step dwg "$doc1" "$script1" "$what (first session)" --settings "$settings" &
+    first=$!
+    demo_step dwg "$doc2" "$script2" "$what (second session)" --settings "$settings"
+    wait "$first" || exit 1
+    echo "   steels the sessions added in ${settings#"$top"/}/platform.db: $(python3 -c "import sqlite3,sys
+print(sqlite3.connect(sys.argv[1]).execute(\"select count(*) from dbcells where value like 'Steel of session %'\").fetchone()[0])" \
+        "$settings/platform.db")"
+}
+
 # A word on one output file: what it is, and what can be read off it cheaply.
 describe_output() {
     local file=$1 name
@@ -66,6 +80,7 @@ describe_output() {
         routeupdate.trmdoc) what="a route whose corner was moved after its bend, elbow and tubes were built" ;;
         routereadonly.trmdoc) what="the read-only copy of the route document, as it was" ;;
         routeheld.trmdoc) what="the route document two sessions opened: the first one's erase of the tube kept" ;;
+        sharedsteel_a.trmdoc|sharedsteel_b.trmdoc) what="a new document of one of the two sessions that added steels together" ;;
         routeundo.trmdoc) what="the route document after an edit undone by the host: as route.trms left it" ;;
         routeangle.trmdoc) what="a route whose corner angle was typed in the value panel" ;;
         routemodes.trmdoc) what="a route run on along a target's axis, its first line locked, unlocked and erased" ;;
@@ -266,6 +281,10 @@ run_demo() {
         "what the gear input dialogs open: the scheme palette, the materials list with a new steel from the material properties and recommended values dialogs, a parameter set in the set editor, the single parameter editor and the centre-distance conflict"
     demo_step dwg gearsteel.trmdoc gearsteel.trms \
         "a spur analysis started by its name: its gear keeps the steel corrected in the materials list, texts typed for numbers are refused, the results show each parameter's symbol"
+    # Two sessions at once on one settings folder, each adding a steel: both steels are stored.
+    mkdir -p "$dir/shared"
+    demo_together sharedsteel_a.trmdoc sharedsteel_a.trms sharedsteel_b.trmdoc sharedsteel_b.trms "$dir/shared" \
+        "two sessions started together on one settings folder, each adding a steel through the materials list: the database waits for the other's change, and both steels are stored"
     # Files written to the temporary folder (bending-machine data) go beside the others.
     TMPDIR="$dir" demo_step dwg example.trmdoc demo.trms \
         "gears, 2D pipes, bending data, the specification's exports and a node inserted into a pipe (DWG-type host)" \

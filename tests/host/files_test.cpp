@@ -61,10 +61,12 @@ std::vector<std::u16string> SteelsIn(const std::string& path) {
     return grades;
 }
 
-// The script that adds a steel of that grade through the pinion's materials list.
-std::string SteelScript(const std::string& grade) {
-    std::string script = FileText(Resource("trmhost-database-two-sessions-a.trms"));
-    const std::string name = "Steel of session A";
+// The script that adds a steel of that grade through the pinion's materials list: session A's
+// of the two-session reproducer, session B's the example the demo plays in two sessions at once.
+std::string SteelScript(const std::string& session, const std::string& grade) {
+    std::string script = session == "A" ? FileText(Resource("trmhost-database-two-sessions-a.trms"))
+                                        : FileText(TRM_EXAMPLES_DIR "/sharedsteel_b.trms");
+    const std::string name = "Steel of session " + session;
     return script.replace(script.find(name), name.size(), grade);
 }
 
@@ -315,8 +317,8 @@ TEST_F(FilesSession, TwoSessionsOnOneSettingsFolderAndDocumentLoseNothing) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             close(go[1]);
-            const std::string script = "command together\n" + SteelScript(std::string("Steel ") + name + "1") +
-                                       SteelScript(std::string("Steel ") + name + "2") +
+            const std::string script = "command together\n" + SteelScript(name, std::string("Steel ") + name + "1") +
+                                       SteelScript(name, std::string("Steel ") + name + "2") +
                                        "command documentProperty Designation " + name + "\n";
             const int code = PlayText(script, trm::kDwgHost, "shared.trmdoc", nullptr, trm::host::Language::English, name);
             std::ofstream(TempDir() + "/err-" + name + ".txt") << m_err.str();
