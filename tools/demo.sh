@@ -81,6 +81,7 @@ describe_output() {
         routereadonly.trmdoc) what="the read-only copy of the route document, as it was" ;;
         routeheld.trmdoc) what="the route document two sessions opened: the first one's erase of the tube kept" ;;
         sharedsteel_a.trmdoc|sharedsteel_b.trmdoc) what="a new document of one of the two sessions that added steels together" ;;
+        dbreadonly.trmdoc) what="a new document of the session on a read-only database" ;;
         routeundo.trmdoc) what="the route document after an edit undone by the host: as route.trms left it" ;;
         routeangle.trmdoc) what="a route whose corner angle was typed in the value panel" ;;
         routemodes.trmdoc) what="a route run on along a target's axis, its first line locked, unlocked and erased" ;;
@@ -285,6 +286,13 @@ run_demo() {
     mkdir -p "$dir/shared"
     demo_together sharedsteel_a.trmdoc sharedsteel_a.trms sharedsteel_b.trmdoc sharedsteel_b.trms "$dir/shared" \
         "two sessions started together on one settings folder, each adding a steel through the materials list: the database waits for the other's change, and both steels are stored"
+    # A copy of that database made read-only (mode 444) in a settings folder of its own.
+    mkdir -p "$dir/readonlydb"
+    cp "$dir/shared/platform.db" "$dir/readonlydb/platform.db"
+    chmod 444 "$dir/readonlydb/platform.db"
+    demo_step dwg dbreadonly.trmdoc dbreadonly.trms \
+        "a settings folder whose database is read-only: said at the start, and a steel added in the materials list refused in words" \
+        --settings "$dir/readonlydb"
     # Files written to the temporary folder (bending-machine data) go beside the others.
     TMPDIR="$dir" demo_step dwg example.trmdoc demo.trms \
         "gears, 2D pipes, bending data, the specification's exports and a node inserted into a pipe (DWG-type host)" \

@@ -284,6 +284,12 @@ TEST_F(FilesSession, AReadOnlyDatabaseIsSaidAtTheStartAndASteelRefusedInWords) {
               std::string::npos)
         << err;
     EXPECT_TRUE(FileText(database) == before) << "the file keeps its bytes";
+
+    // The demo's example answers the refusal and goes on: the steel is not stored, and said so.
+    NewProcess();
+    EXPECT_EQ(Play("dbreadonly.trms", trm::kDwgHost, "seed.trmdoc"), trm::host::kExitOk) << m_err.str();
+    EXPECT_NE(m_err.str().find("trmhost: the database " + database + " cannot be written"), std::string::npos);
+    EXPECT_TRUE(FileText(database) == before) << "the file keeps its bytes";
 }
 
 // Both sessions have opened the document once each has written a byte to `ready`; they go on
