@@ -154,8 +154,9 @@ TEST_F(FilesSession, ADocumentTheSessionMayNotSaveIsSaidAtTheStartAndOnlyAChange
             }
             EXPECT_NE(err.find(text), std::string::npos) << text << "\n" << err;
         }
-        if (c.notSaid)
+        if (c.notSaid) {
             EXPECT_EQ(err.find(c.notSaid), std::string::npos) << err;
+        }
         EXPECT_TRUE(FileText(path) == before) << "the file keeps its bytes";
     }
 }
