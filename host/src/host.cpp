@@ -221,7 +221,9 @@ void Host::OpenPlatformDatabase() {
     if (SUCCEEDED(status))
         return;
     m_err << "trmhost: " << ToUtf8(error.GetString())
-          << "; this session works on the seed database in memory and keeps none of its database edits\n";
+          << (m_options.language == Language::Russian
+                  ? "; этот сеанс работает с исходной базой данных в памяти и не сохраняет ни одного её изменения\n"
+                  : "; this session works on the seed database in memory and keeps none of its database edits\n");
 }
 
 // Said once at the start; each change the session then tries is refused in words as it comes.

@@ -291,6 +291,13 @@ TEST_F(FilesSession, AReadOnlyDatabaseIsSaidAtTheStartAndASteelRefusedInWords) {
     EXPECT_EQ(Play("dbreadonly.trms", trm::kDwgHost, "seed.trmdoc"), trm::host::kExitOk) << m_err.str();
     EXPECT_NE(m_err.str().find("trmhost: the database " + database + " cannot be written"), std::string::npos);
     EXPECT_TRUE(FileText(database) == before) << "the file keeps its bytes";
+
+    // And in a Russian session.
+    NewProcess();
+    EXPECT_EQ(PlayText("clock +1\n", trm::kDwgHost, "seed.trmdoc", nullptr, trm::host::Language::Russian),
+              trm::host::kExitOk);
+    EXPECT_NE(m_err.str().find("trmhost: в базу данных " + database + " нельзя записывать"), std::string::npos)
+        << m_err.str();
 }
 
 // Both sessions have opened the document once each has written a byte to `ready`; they go on

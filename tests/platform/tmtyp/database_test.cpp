@@ -752,6 +752,12 @@ TEST_F(DatabaseTest, AFileWhoseIndexDisagreesWithItsTableIsRefusedByName) {
     const std::string text = trm::ToUtf8(error.GetString());
     EXPECT_TRUE(text.starts_with("database \"" + path + "\" refused: damaged: ")) << text;
     EXPECT_EQ(std::filesystem::file_size(path), size);
+
+    // A Russian session's person reads it in Russian.
+    trm::SetUiLanguage(MAKELANGID(LANG_RUSSIAN, SUBLANG_RUSSIAN_RUSSIA));
+    EXPECT_EQ(trmOpenDatabase(trm::FromUtf8(path).c_str(), &database, &error), STG_E_DOCFILECORRUPT);
+    const std::string russian = trm::ToUtf8(error.GetString());
+    EXPECT_TRUE(russian.starts_with("база данных \"" + path + "\" отклонена: повреждена: ")) << russian;
 }
 
 // Direct SQL on a file, as another program (or an older version of this one) leaves it.
