@@ -82,6 +82,7 @@ describe_output() {
         routeheld.trmdoc) what="the route document two sessions opened: the first one's erase of the tube kept" ;;
         sharedsteel_a.trmdoc|sharedsteel_b.trmdoc) what="a new document of one of the two sessions that added steels together" ;;
         dbreadonly.trmdoc) what="a new document of the session on a read-only database" ;;
+        routedamaged.trmdoc) what="the route document with one damaged byte, saved back whole" ;;
         routeundo.trmdoc) what="the route document after an edit undone by the host: as route.trms left it" ;;
         routeangle.trmdoc) what="a route whose corner angle was typed in the value panel" ;;
         routemodes.trmdoc) what="a route run on along a target's axis, its first line locked, unlocked and erased" ;;
@@ -197,6 +198,10 @@ run_demo() {
     chmod 444 "$dir/routereadonly.trmdoc"
     demo_step inventor routereadonly.trmdoc docreadonly.trms \
         "a read-only copy of the route document looked at: the session says it cannot save it, and ends well as it changed nothing"
+    # A shipped route document with one damaged byte, played on a copy.
+    cp "$top/data/examples/routedamaged.trmdoc" "$dir/routedamaged.trmdoc"
+    demo_step inventor routedamaged.trmdoc docdamaged.trms \
+        "a route document with one damaged byte: the object that does not read as its class is named, kept and saved back whole"
     # Another copy held by a first session at its terminal while the second plays the example.
     cp "$dir/route.trmdoc" "$dir/routeheld.trmdoc"
     demo_held routeheld.trmdoc docheld.trms "command erase 2" \

@@ -260,7 +260,8 @@ TEST_F(FilesSession, ADocumentOpenedThroughALinkIsSavedIntoItsFile) {
 TEST_F(FilesSession, AnObjectThatDoesNotReadAsItsClassIsNamedAndKeptWhole) {
     const std::string path = Copy("hostdocument-route-read-as-text-converter.trmdoc", "damaged.trmdoc");
     const std::string before = FileText(path);
-    ASSERT_EQ(PlayText("command objects\n", trm::kInventorHost, "damaged.trmdoc"), trm::host::kExitOk) << m_err.str();
+    ASSERT_TRUE(FileText(TRM_EXAMPLES_DIR "/routedamaged.trmdoc") == before) << "the demo's copy of the reproducer";
+    ASSERT_EQ(Play("docdamaged.trms", trm::kInventorHost, "damaged.trmdoc"), trm::host::kExitOk) << m_err.str();
     EXPECT_NE(m_err.str().find("trmhost: object 1 of the document " + path +
                                " (Text converter) does not read as its class: it is kept as it was stored and "
                                "saved back unchanged"),
