@@ -32,6 +32,53 @@ demo_typed() {
     fi
 }
 
+# demo_held DOC SCRIPT COMMAND "what it shows"
+# A first trmhost session opens build/demo/DOC at its terminal; once it holds the file, the example
+# plays on the same document in a second session (demo_step), then the first session is typed
+# COMMAND and ends, saving it.
+demo_held() {
+    local doc=$1 script=$2 command=$3 what=$4 file terminal first
+    file="$(demo_dir)/$doc"
+    terminal="$(demo_dir)/.terminal"
+    rm -f "$terminal"
+    mkfifo "$terminal"
+    "$top/build/release/bin/trmhost" --host inventor --doc "$file" <"$terminal" >/dev/null &
+    first=$!
+    exec 9>"$terminal"
+    # The first session holds the file by an advisory lock, which /proc/locks lists by its inode.
+    local tries=0
+    until grep -q "FLOCK.*:$(stat -c %i "$file") " /proc/locks; do
+        tries=$((tries + 1))
+        if [ "$tries" -gt 300 ] || ! kill -0 "$first" 2>/dev/null; then
+            echo "demo: the first session on $doc did not start" >&2
+            exit 1
+        fi
+        sleep 0.1
+    done
+    demo_step inventor "$doc" "$script" "$what"
+    echo "$command" >&9
+    exec 9>&-
+    rm -f "$terminal"
+    if ! wait "$first"; then
+        echo "demo: the first session on $doc failed" >&2
+        exit 1
+    fi
+}
+
+# demo_together DOC1 SCRIPT1 DOC2 SCRIPT2 SETTINGS "what they show"
+# Two DWG-type sessions started at once on one settings folder; the demo ends when either fails.
+# The steels of the folder's database are counted after.
+demo_together() {
+    local doc1=$1 script1=$2 doc2=$3 script2=$4 settings=$5 what=$6 first
+    demo_step dwg "$doc1" "$script1" "$what (first session)" --settings "$settings" &
+    first=$!
+    demo_step dwg "$doc2" "$script2" "$what (second session)" --settings "$settings"
+    wait "$first" || exit 1
+    echo "   steels the sessions added in ${settings#"$top"/}/platform.db: $(python3 -c "import sqlite3,sys
+print(sqlite3.connect(sys.argv[1]).execute(\"select count(*) from dbcells where value like 'Steel of session %'\").fetchone()[0])" \
+        "$settings/platform.db")"
+}
+
 # A word on one output file: what it is, and what can be read off it cheaply.
 describe_output() {
     local file=$1 name
@@ -46,6 +93,11 @@ describe_output() {
         routeedit.trmdoc) what="the route document edited again: its end moved, a new size, fittings rebuilt" ;;
         routecancel.trmdoc) what="the route document after two cancelled wizard runs: as route.trms left it" ;;
         routeupdate.trmdoc) what="a route whose corner was moved after its bend, elbow and tubes were built" ;;
+        routereadonly.trmdoc) what="the read-only copy of the route document, as it was" ;;
+        routeheld.trmdoc) what="the route document two sessions opened: the first one's erase of the tube kept" ;;
+        sharedsteel_a.trmdoc|sharedsteel_b.trmdoc) what="a new document of one of the two sessions that added steels together" ;;
+        dbreadonly.trmdoc) what="a new document of the session on a read-only database" ;;
+        routedamaged.trmdoc) what="the route document with one damaged byte, saved back whole" ;;
         routeundo.trmdoc) what="the route document after an edit undone by the host: as route.trms left it" ;;
         routeangle.trmdoc) what="a route whose corner angle was typed in the value panel" ;;
         routemodes.trmdoc) what="a route run on along a target's axis, its first line locked, unlocked and erased" ;;
@@ -157,6 +209,19 @@ run_demo() {
         "a corner angle typed in the value panel opened on the angle: 1e999 refused by name, 1e17 and 420 degrees read as the part beyond whole half turns"
     demo_step inventor routemodes.trmdoc routemodes.trms \
         "a route run on along a guide line of its target, the distance in the value panel; a line picked by a click locked, unlocked and erased"
+    # A read-only copy of the route: read, said so, and left as it was.
+    cp "$dir/route.trmdoc" "$dir/routereadonly.trmdoc"
+    chmod 444 "$dir/routereadonly.trmdoc"
+    demo_step inventor routereadonly.trmdoc docreadonly.trms \
+        "a read-only copy of the route document looked at: the session says it cannot save it, and ends well as it changed nothing"
+    # A shipped route document with one damaged byte, played on a copy.
+    cp "$top/data/examples/routedamaged.trmdoc" "$dir/routedamaged.trmdoc"
+    demo_step inventor routedamaged.trmdoc docdamaged.trms \
+        "a route document with one damaged byte: the object that does not read as its class is named, kept and saved back whole"
+    # Another copy held by a first session at its terminal while the second plays the example.
+    cp "$dir/route.trmdoc" "$dir/routeheld.trmdoc"
+    demo_held routeheld.trmdoc docheld.trms "command erase 2" \
+        "the route document open in two sessions: the second is told another session holds it, reads it and leaves it to the first"
     demo_step inventor bends.trmdoc bends.trms \
         "a joint of tubes, an assembled welded bend and flanges placed on a new route with the wizard's tools, the joint edited and the flanges moved through the selection's buttons"
     # The bend in the document opened again, on a copy: edited, then erased in the next session.
@@ -238,6 +303,17 @@ run_demo() {
         "what the gear input dialogs open: the scheme palette, the materials list with a new steel from the material properties and recommended values dialogs, a parameter set in the set editor, the single parameter editor and the centre-distance conflict"
     demo_step dwg gearsteel.trmdoc gearsteel.trms \
         "a spur analysis started by its name: its gear keeps the steel corrected in the materials list, texts typed for numbers are refused, the results show each parameter's symbol"
+    # Two sessions at once on one settings folder, each adding a steel: both steels are stored.
+    mkdir -p "$dir/shared"
+    demo_together sharedsteel_a.trmdoc sharedsteel_a.trms sharedsteel_b.trmdoc sharedsteel_b.trms "$dir/shared" \
+        "two sessions started together on one settings folder, each adding a steel through the materials list: the database waits for the other's change, and both steels are stored"
+    # A copy of that database made read-only (mode 444) in a settings folder of its own.
+    mkdir -p "$dir/readonlydb"
+    cp "$dir/shared/platform.db" "$dir/readonlydb/platform.db"
+    chmod 444 "$dir/readonlydb/platform.db"
+    demo_step dwg dbreadonly.trmdoc dbreadonly.trms \
+        "a settings folder whose database is read-only: said at the start, and a steel added in the materials list refused in words" \
+        --settings "$dir/readonlydb"
     # Files written to the temporary folder (bending-machine data) go beside the others.
     TMPDIR="$dir" demo_step dwg example.trmdoc demo.trms \
         "gears, 2D pipes, bending data, the specification's exports and a node inserted into a pipe (DWG-type host)" \

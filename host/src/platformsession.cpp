@@ -28,6 +28,7 @@
 #include "win/eventlog.h"
 #include "win/files.h"
 #include "win/hostidentity.h"
+#include "win/resource.h"
 #include "win/script.h"
 #include "win/text.h"
 #include "win/userdriver.h"
@@ -569,6 +570,15 @@ std::string PlatformSession::Refusal() const {
 
 namespace {
 
+bool RussianSession() {
+    return PRIMARYLANGID(UiLanguage()) == LANG_RUSSIAN;
+}
+
+std::string FolderOf(const std::string& posixPath) {
+    const std::string folder = std::filesystem::path(posixPath).parent_path().string();
+    return folder.empty() ? "." : folder;
+}
+
 // Why the file of --doc cannot be opened or made, as a whole message; empty when it can be.
 // A folder, a pipe or a device is no document (a pipe would be waited on for ever), and a new
 // document needs a folder it can be saved in, told now rather than once the work is done.
@@ -582,7 +592,10 @@ std::string DocumentPathRefusal(const std::filesystem::path& file, const std::st
         return cannot + "it is a pipe or a device, not a document";
     if (std::filesystem::exists(status))
         return "";
-    // A link to no file yet: the document is made where it points.
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(FollowLinks(file.string()), ignored)))
+        return RussianSession() ? "не удалось открыть документ " + path + ": его символические ссылки ведут по кругу"
+                                : cannot + "its symbolic links lead round in a loop";
+    // A link that leads nowhere makes the file it names, in that file's folder.
     const std::filesystem::path folder = std::filesystem::path(FollowLinks(file.string())).parent_path();
     const std::string cannotMake = "cannot make the new document " + path + ": ";
     if (!std::filesystem::is_directory(folder, ignored))
@@ -595,6 +608,7 @@ std::string DocumentPathRefusal(const std::filesystem::path& file, const std::st
 }  // namespace
 
 bool PlatformSession::Open(const std::string& path, std::string& error) {
+    m_new = false;
     std::error_code ignored;
     const std::filesystem::path file = std::filesystem::absolute(path, ignored);
     m_path = ToWindowsPath(file.string());
@@ -609,6 +623,7 @@ bool PlatformSession::Open(const std::string& path, std::string& error) {
         }
         m_document->AddRef();
         MarkModelDocument(m_document);
+        m_new = true;
         return true;
     }
     const HRESULT status = gpTmDocManager->openDocument(&m_document, m_path.c_str(), 0, 1);
@@ -628,35 +643,81 @@ std::vector<std::string> PlatformSession::Notices() const {
     std::vector<std::string> notices;
     if (!m_document)
         return notices;
-    const std::string named = "the document " + ToPosixPath(m_path);
-    if (m_document->access() == TmDocumentAccess::ReadOnlyFile)
-        notices.push_back(named + " is read-only (its file cannot be written): this session's changes to it cannot be saved");
-    if (m_document->access() == TmDocumentAccess::HeldElsewhere)
-        notices.push_back(named + " is open in another session: this session reads it and cannot save it");
+    const bool russian = RussianSession();
+    const std::string file = ToPosixPath(m_path);
+    const std::string named = (russian ? "документ " : "the document ") + file;
+    switch (m_document->access()) {
+    case TmDocumentAccess::ReadOnlyFile:
+        notices.push_back(russian ? named + " только для чтения (его файл защищён от записи): изменения этого сеанса в нём "
+                                            "не могут быть сохранены"
+                                  : named + " is read-only (its file cannot be written): this session's changes to it cannot "
+                                            "be saved");
+        break;
+    case TmDocumentAccess::ReadOnlyFolder:
+        notices.push_back(russian ? named + " только для чтения (в его папку " + FolderOf(file) +
+                                        " нельзя записывать): изменения этого сеанса в нём не могут быть сохранены"
+                                  : named + " is read-only (its folder " + FolderOf(file) +
+                                        " cannot be written): this session's changes to it cannot be saved");
+        break;
+    case TmDocumentAccess::HeldElsewhere:
+        notices.push_back(russian ? named + " открыт в другом сеансе: этот сеанс читает его и не может его сохранить"
+                                  : named + " is open in another session: this session reads it and cannot save it");
+        break;
+    case TmDocumentAccess::Writable:
+        break;
+    }
     for (const trmWorkID& id : m_document->unreadObjects()) {
         ITmObject* object = m_document->findObject(id);
         if (!object)
             continue;
-        notices.push_back("object " + std::to_string(object->platformPart()->number()) + " of " + named + " (" +
-                          ObjectName(object) + ") does not read as its class: it is kept as it was stored and saved back unchanged");
+        const std::string number = std::to_string(object->platformPart()->number());
+        notices.push_back(russian ? "объект " + number + " документа " + file + " (" + ObjectName(object) +
+                                        ") не читается как объект своего класса: он оставлен таким, каким был записан, и "
+                                        "сохраняется без изменений"
+                                  : "object " + number + " of " + named + " (" + ObjectName(object) +
+                                        ") does not read as its class: it is kept as it was stored and saved back unchanged");
     }
     return notices;
 }
 
+// A refusal that leaves nothing lost (the file holds the document as it is) is no failure.
 bool PlatformSession::Save(std::string& error) {
+    const bool russian = RussianSession();
     if (!m_document) {
-        error = "no document is open";
+        error = russian ? "документ не открыт" : "no document is open";
+        return false;
+    }
+    const std::string file = FollowLinks(ToPosixPath(m_path));
+    // Another session may have made the file since this one found none: its document is not
+    // saved over.
+    std::error_code ignored;
+    if (m_new && std::filesystem::exists(file, ignored)) {
+        error = russian ? "другой сеанс создал файл " + file + ", пока этот сеанс работал; новый документ этого сеанса не "
+                          "записан поверх него"
+                        : "another session made the file " + file + " meanwhile; this session's new document is not "
+                          "saved over it";
         return false;
     }
     const HRESULT status = gpTmDocManager->saveDocument(m_document, m_path.c_str());
-    if (SUCCEEDED(status))
+    if (SUCCEEDED(status)) {
+        m_new = false;
         return true;
-    if (status == STG_E_ACCESSDENIED)
-        error = "it is read-only (its file cannot be written); this session's changes to it are not saved";
+    }
+    const std::string notSaved =
+        russian ? "; изменения этого сеанса в нём не сохранены" : "; this session's changes to it are not saved";
+    const std::string folder = FolderOf(file);
+    if (status == STG_E_ACCESSDENIED && (m_document->access() == TmDocumentAccess::ReadOnlyFolder ||
+                                         (m_document->access() == TmDocumentAccess::Writable && IsReadOnlyPath(folder))))
+        error = (russian ? "в его папку " + folder + " нельзя записывать" : "its folder " + folder + " cannot be written") +
+                notSaved;
+    else if (status == STG_E_ACCESSDENIED)
+        error = (russian ? "он только для чтения (его файл защищён от записи)"
+                         : "it is read-only (its file cannot be written)") +
+                notSaved;
     else if (status == STG_E_LOCKVIOLATION)
-        error = "another session has it open; this session's changes to it are not saved";
+        error = (russian ? "он открыт в другом сеансе" : "another session has it open") + notSaved;
     else
-        error = "writing failed (" + StatusName(status) + ")";
+        error = (russian ? "запись не удалась (" : "writing failed (") + StatusName(status) + ")";
     return false;
 }
 
