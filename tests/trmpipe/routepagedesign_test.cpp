@@ -8,6 +8,7 @@
 #include "trmwinui.h"
 #include "win/controls.h"
 #include "win/dialog.h"
+#include "win/eventlog.h"
 
 namespace {
 
@@ -167,6 +168,28 @@ TEST_F(RoutingPage, ADigitTypedInTheDrawingStartsTheFirstValueAndLocksIt) {
     Page().ShowCoordinates(1.0, 2.0, 3.0);
     EXPECT_EQ(Text(IDC_RW_X), "1.000");
     EXPECT_EQ(Text(IDC_RW_Y), "0.000");
+}
+
+// Enter with a typed value that is no finite number names it and builds nothing, where a text
+// read as 0 or a value too large for a number would have built a line of no length or to nowhere.
+TEST_F(RoutingPage, EnterWithAValueThatIsNoFiniteNumberBuildsNothing) {
+    OpenOnCorner();
+    const std::string before = routetest::DescribeTables(Route());
+    const struct {
+        const char* distance;
+        const char* angle;
+        const char* named;
+    } cases[] = {{"nan", "0", "nan"}, {"1e999", "0", "1e999"}, {"abc", "0", "abc"}, {"100", "inf", "inf"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named);
+        trm::ClearEvents();
+        Play(std::string("dialog 1118\n  check 1246 on\n  set 1025 \"") + c.distance + "\"\n  set 1028 \"" + c.angle +
+             "\"\n  click 1248\n  answer * ok\nend\n");
+        const std::vector<std::string> asked = EventsOf("context");
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0], std::string("showMessage \"The value ") + c.named + " is not a finite number.\" 0");
+        EXPECT_EQ(routetest::DescribeTables(Route()), before);
+    }
 }
 
 TEST_F(RoutingPage, TheAngleMeasuredInTheDrawingIsWrittenInDegrees) {
