@@ -9,6 +9,7 @@
 #include "win/controls.h"
 #include "win/dialog.h"
 #include "win/eventlog.h"
+#include "win/text.h"
 
 namespace {
 
@@ -190,6 +191,26 @@ TEST_F(RoutingPage, EnterWithAValueThatIsNoFiniteNumberBuildsNothing) {
         EXPECT_EQ(asked[0], std::string("showMessage \"The value ") + c.named + " is not a finite number.\" 0");
         EXPECT_EQ(routetest::DescribeTables(Route()), before);
     }
+}
+
+// A locked value is what the route is built with: a locked text that is no finite number locks
+// nothing (the value follows the cursor), and a bend radius too large for a number is not taken.
+TEST_F(RoutingPage, ValuesThatAreNoFiniteNumbersLockAndSetNothing) {
+    OpenOnCorner();
+    SendMessageW(Page().window, kTypedKey, '5', 0);
+    double value = 0.0;
+    ASSERT_TRUE(PipingCommandInspector::LockedValue(Command(), IDC_RW_MEASURE_X, value));
+    EXPECT_EQ(value, 5.0);
+    for (const char16_t* typed : {u"nan", u"1e999", u"abc"}) {
+        SetWindowTextW(GetDlgItem(Page().window, IDC_RW_X), typed);
+        EXPECT_FALSE(PipingCommandInspector::LockedValue(Command(), IDC_RW_MEASURE_X, value))
+            << trm::ToUtf8(std::u16string(typed));
+    }
+
+    Play("dialog 1118\n  check 1247 on\n  set 1031 \"300\"\nend\n");
+    ASSERT_EQ(PipingCommandInspector::BendRadius(Command()), 300.0);
+    Play("dialog 1118\n  set 1031 \"1e999\"\nend\n");
+    EXPECT_EQ(PipingCommandInspector::BendRadius(Command()), 300.0);
 }
 
 TEST_F(RoutingPage, TheAngleMeasuredInTheDrawingIsWrittenInDegrees) {
