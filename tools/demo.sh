@@ -206,7 +206,7 @@ run_demo() {
     demo_step inventor routeundo.trmdoc routeundo.trms \
         "a route's line made longer and committed: its tube follows the route; the host's undo takes the edit back, and an undo after a cancelled edit changes nothing"
     demo_step inventor routeangle.trmdoc routeangle.trms \
-        "a corner angle typed in the value panel opened on the angle: 1e999 refused by name, 1e17 and 420 degrees read as the part beyond whole half turns"
+        "a corner angle typed in the value panel opened on the angle: abc and 1e999 refused by name, 1e17 and 420 degrees read as the part beyond whole half turns"
     demo_step inventor routemodes.trmdoc routemodes.trms \
         "a route run on along a guide line of its target, the distance in the value panel; a line picked by a click locked, unlocked and erased"
     # A read-only copy of the route: read, said so, and left as it was.
