@@ -26,6 +26,7 @@ describe_output() {
         route.trmdoc) what="the route document: a route built and fitted in the wizard" ;;
         fitplace.trmdoc) what="a route whose corner angle was turned round, and a weld-joint route" ;;
         longpaths.trmdoc) what="a weld-joint route whose bend is longer than a pipe may be" ;;
+        longbend.trmdoc) what="a weld-joint route divided around its bend into tubes of at most 1000" ;;
         bends.trmdoc) what="a route with an assembled welded bend, a joint of tubes and a flange joint" ;;
         bendsreopen.trmdoc) what="the bends' route opened again: its bend edited, then erased, an elbow in its place" ;;
         routeedit.trmdoc) what="the route document edited again: its end moved, a new size, fittings rebuilt" ;;
@@ -153,6 +154,8 @@ run_demo() {
         "an angle built at a corner turned round by the place-fittings step's change placement; the cutting-in tool on a weld-joint route"
     demo_step inventor longpaths.trmdoc longpaths.trms \
         "a bend longer than the maximal pipe length: the automatic build reports too long tube paths"
+    demo_step inventor longbend.trmdoc longbend.trms \
+        "a line of the maximal pipe length into a bend: the line cut before the bend, four tubes none longer than a pipe may be"
     demo_step inventor routeupdate.trmdoc routeupdate.trms \
         "a fitted route's corner moved: its bend worked out anew, its tubes re-threaded, the elbow that no longer fits reported and its notification line clicked"
     demo_step inventor pipe3d.trmdoc pipe3d.trms "a pipe created and then edited in the 3D pipe dialogs"
