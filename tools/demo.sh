@@ -29,6 +29,7 @@ describe_output() {
         longbend.trmdoc) what="a weld-joint route divided around its bend into tubes of at most 1000" ;;
         bends.trmdoc) what="a route with an assembled welded bend, a joint of tubes and a flange joint" ;;
         bendsreopen.trmdoc) what="the bends' route opened again: its bend edited, then erased, an elbow in its place" ;;
+        bendsmove.trmdoc) what="the bends' route opened again, its corner moved, its fittings erased and its tubes laid anew" ;;
         routeedit.trmdoc) what="the route document edited again: its end moved, a new size, fittings rebuilt" ;;
         routecancel.trmdoc) what="the route document after two cancelled wizard runs: as route.trms left it" ;;
         routeupdate.trmdoc) what="a route whose corner was moved after its bend, elbow and tubes were built" ;;
@@ -150,6 +151,9 @@ run_demo() {
         "the saved assembled bend opened again: its corner kept by the automatic point fittings, the bend edited into three sections, its old parts gone"
     demo_step inventor bendsreopen.trmdoc bendserase.trms \
         "the edited bend opened once more and erased with all its parts; the free corner gets an elbow"
+    cp "$dir/bends.trmdoc" "$dir/bendsmove.trmdoc"
+    demo_step inventor bendsmove.trmdoc bendsmove.trms \
+        "the saved assembled bend opened again and its corner moved: the bend that cannot follow named, then erased with all fittings and the tubes laid anew"
     demo_step inventor fitplace.trmdoc fitplace.trms \
         "an angle built at a corner turned round by the place-fittings step's change placement; the cutting-in tool on a weld-joint route"
     demo_step inventor longpaths.trmdoc longpaths.trms \

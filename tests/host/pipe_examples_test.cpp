@@ -195,6 +195,26 @@ BendParts CountBendParts(ITmDocument& document) {
     return parts;
 }
 
+// The assembled bend of bends.trms in the document opened again, its corner moved: the standard
+// bend that no bend of the new angle replaces is named in the notification list (the script
+// clicks its line, which fails the play when there is none), and erasing all fittings takes every
+// part of it before the tubes are laid anew.
+TEST_F(ExampleSession, AReopenedBendWhoseCornerMovedIsNamedAndErasedWithAllFittings) {
+    ASSERT_EQ(Play("bends.trms", trm::kInventorHost, "bends.trmdoc"), trm::host::kExitOk) << m_err.str();
+    BendParts left;
+    INT tubes = 0;
+    NewProcess();
+    ASSERT_EQ(Play("bendsmove.trms", trm::kInventorHost, "bends.trmdoc",
+                   [&](ITmDocument& document) {
+                       left = CountBendParts(document);
+                       tubes = static_cast<INT>(PartsNamed(document, u"Pipe").size());
+                   }),
+              trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_EQ(left.sections + left.holders + left.occurrences, 0);
+    EXPECT_EQ(tubes, 2);
+}
+
 // The assembled bend of bends.trms in the document opened again, in two more sessions: the
 // automatic point fittings leave its corner to it, it is edited into a custom bend of three
 // sections (its old parts leaving the document), and, opened once more, it is erased with every
