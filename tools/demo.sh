@@ -88,8 +88,10 @@ describe_output() {
         route.trmdoc) what="the route document: a route built and fitted in the wizard" ;;
         fitplace.trmdoc) what="a route whose corner angle was turned round, and a weld-joint route" ;;
         longpaths.trmdoc) what="a weld-joint route whose bend is longer than a pipe may be" ;;
+        longbend.trmdoc) what="a weld-joint route divided around its bend into tubes of at most 1000" ;;
         bends.trmdoc) what="a route with an assembled welded bend, a joint of tubes and a flange joint" ;;
         bendsreopen.trmdoc) what="the bends' route opened again: its bend edited, then erased, an elbow in its place" ;;
+        bendsmove.trmdoc) what="the bends' route opened again, its corner moved, its fittings erased and its tubes laid anew" ;;
         routeedit.trmdoc) what="the route document edited again: its end moved, a new size, fittings rebuilt" ;;
         routecancel.trmdoc) what="the route document after two cancelled wizard runs: as route.trms left it" ;;
         routeupdate.trmdoc) what="a route whose corner was moved after its bend, elbow and tubes were built" ;;
@@ -230,10 +232,15 @@ run_demo() {
         "the saved assembled bend opened again: its corner kept by the automatic point fittings, the bend edited into three sections, its old parts gone"
     demo_step inventor bendsreopen.trmdoc bendserase.trms \
         "the edited bend opened once more and erased with all its parts; the free corner gets an elbow"
+    cp "$dir/bends.trmdoc" "$dir/bendsmove.trmdoc"
+    demo_step inventor bendsmove.trmdoc bendsmove.trms \
+        "the saved assembled bend opened again and its corner moved: the bend that cannot follow named, then erased with all fittings and the tubes laid anew"
     demo_step inventor fitplace.trmdoc fitplace.trms \
         "an angle built at a corner turned round by the place-fittings step's change placement; the cutting-in tool on a weld-joint route"
     demo_step inventor longpaths.trmdoc longpaths.trms \
         "a bend longer than the maximal pipe length: the automatic build reports too long tube paths"
+    demo_step inventor longbend.trmdoc longbend.trms \
+        "a line of the maximal pipe length into a bend: the line cut before the bend, four tubes none longer than a pipe may be"
     demo_step inventor routeupdate.trmdoc routeupdate.trms \
         "a fitted route's corner moved: its bend worked out anew, its tubes re-threaded, the elbow that no longer fits reported and its notification line clicked"
     demo_step inventor pipe3d.trmdoc pipe3d.trms "a pipe created and then edited in the 3D pipe dialogs"
