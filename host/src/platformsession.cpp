@@ -176,6 +176,11 @@ HRESULT DragGrip(const std::vector<std::u16string>& args) {
         return E_INVALIDARG;
     if (!ReadPoint(args[2], drag))
         return Refuse(NotAPoint(args[2], "a drag dx,dy,dz"));
+    // A person drags only a grip the object shows.
+    TrmArray<TmGePoint3d> points;
+    if (SUCCEEDED(entity->GetGripPoints(points, 0)) && (index < 0 || index >= points.GetSize()))
+        return Refuse("the object shows no grip " + std::to_string(index) + " (it has " +
+                      std::to_string(points.GetSize()) + ", numbered from 0)");
     TrmArray<INT> grips;
     grips.Add(index);
     HRESULT status = entity->MoveGripPoints(grips, drag.asVector());
