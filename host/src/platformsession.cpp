@@ -176,9 +176,11 @@ HRESULT DragGrip(const std::vector<std::u16string>& args) {
         return E_INVALIDARG;
     if (!ReadPoint(args[2], drag))
         return Refuse(NotAPoint(args[2], "a drag dx,dy,dz"));
-    // A person drags only a grip the object shows.
+    // A person drags only a grip the object shows (an object that lists none leaves its grips to
+    // its own handler).
     TrmArray<TmGePoint3d> points;
-    if (SUCCEEDED(entity->GetGripPoints(points, 0)) && (index < 0 || index >= points.GetSize()))
+    if (SUCCEEDED(entity->GetGripPoints(points, 0)) && points.GetSize() > 0 &&
+        (index < 0 || index >= points.GetSize()))
         return Refuse("the object shows no grip " + std::to_string(index) + " (it has " +
                       std::to_string(points.GetSize()) + ", numbered from 0)");
     TrmArray<INT> grips;
@@ -236,7 +238,8 @@ HRESULT CopyObject(const std::vector<std::u16string>& args) {
     // Moved before it is in the document: it has no links of its own to follow it yet.
     HRESULT status = copy->TransformBy(TmGeMatrix3d::translation(offset.asVector()));
     if (FAILED(status))
-        return status;
+        return Refuse(ObjectName(entity) + " cannot be copied: it cannot be moved to the copy's place (" +
+                      StatusName(status) + ")");
     gpTmTransManager->startTransaction();
     status = gpTmObjManager->appendObject(copy);
     if (FAILED(status)) {

@@ -266,11 +266,13 @@ TEST_F(BomsheetExamples, LeadersMovedAndCopiedOnBothHosts) {
         EXPECT_NEAR(copy.left, moved.left + 100, 1e-6);
         EXPECT_NEAR(copy.bottom, moved.bottom, 1e-6);
     }
-    // A grip the leader does not show is refused in words, and nothing moves.
+    // A grip the leader does not show, and a copy of an object that cannot be moved, are refused
+    // in words.
     NewProcess();
-    EXPECT_NE(PlayText("command grip last 5 1,0,0\n", trm::kInventorHost, "positions.trmdoc"), 0);
-    EXPECT_NE(m_err.str().find("the object shows no grip 5 (it has 2, numbered from 0)"), std::string::npos)
-        << m_err.str();
+    EXPECT_NE(PlayText("command grip last 5 1,0,0\ncommand copy 1 10,0,0\n", trm::kInventorHost, "positions.trmdoc"), 0);
+    for (const char* refusal : {"the object shows no grip 5 (it has 2, numbered from 0)",
+                                "Route cannot be copied: it cannot be moved to the copy's place"})
+        EXPECT_NE(m_err.str().find(refusal), std::string::npos) << m_err.str();
 }
 
 // The specification editor from a script: a cell edited in one action, the Service menu's items
