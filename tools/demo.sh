@@ -126,6 +126,10 @@ describe_output() {
         exportkept.trmdoc) what="the example document whose failed table export left the earlier sheets" ;;
         dbf_ru.trmdoc) what="the example document exported to DBF in a Russian session" ;;
         specification_ru.dbf) what="the specification exported to DBF in a Russian session" ;;
+        table_ru.trmdoc) what="the example document exported to drawing tables in a Russian session" ;;
+        specmenus.trmdoc) what="the example document whose specification was edited through the editor's menu bar" ;;
+        leadermove.trmdoc) what="the leaders' document with a leader moved, a shelf dragged and a leader copied" ;;
+        leadermovedwg.trmdoc) what="the same moves and copy on the DWG-type host" ;;
         templatelost.trmdoc) what="a new document whose specification took the default style for a template that is gone" ;;
         pdm.trmdoc) what="the example document with its designation, exported to Kordapex and the document tree" ;;
         pdmsimport.trmdoc) what="the routes imported from the PDMS file" ;;
@@ -276,6 +280,14 @@ run_demo() {
     cp "$dir/example.trmdoc" "$dir/dbf_ru.trmdoc"
     demo_step dwg dbf_ru.trmdoc specdbf_ru.trms \
         "the specification exported to DBF in a Russian session: each row carries its partition's code" --lang ru
+    # The drawing tables of a Russian session, on another copy.
+    cp "$dir/example.trmdoc" "$dir/table_ru.trmdoc"
+    demo_step inventor table_ru.trmdoc spectable_ru.trms \
+        "the specification exported to drawing tables in a Russian session: the header row in Russian" --lang ru
+    # The editor's menu bar and a cell edited in one action, on another copy.
+    cp "$dir/example.trmdoc" "$dir/specmenus.trmdoc"
+    demo_step inventor specmenus.trmdoc specmenus.trms \
+        "the specification editor's menu bar: a cell edited in one action, Refresh, Change template and Close"
     demo_step inventor templatelost.trmdoc templatelost.trms \
         "a template parameter naming a template that is gone: the new specification takes the default style and says so; the template in use deleted after a question saying what follows"
     # Leaders are placed on a copy of the route document: the position editor needs its specification.
@@ -284,6 +296,13 @@ run_demo() {
         "position leaders placed on the route's parts, numbered, edited and aligned"
     demo_step inventor positions.trmdoc positionsreopen.trms \
         "the position leaders back from the saved document, one renumbered in the host's property grid"
+    # Leaders moved and copied on copies of the leaders' document, on both host kinds.
+    cp "$dir/positions.trmdoc" "$dir/leadermove.trmdoc"
+    demo_step inventor leadermove.trmdoc leadermove.trms \
+        "a leader moved, another's shelf dragged by its grip, a leader copied; the position editor's Service menu"
+    cp "$dir/positions.trmdoc" "$dir/leadermovedwg.trmdoc"
+    demo_step dwg leadermovedwg.trmdoc leadermovedwg.trms \
+        "the same moves and copy on the DWG-type host: the copy bound to the specification of the leader copied"
     cp "$dir/positions.trmdoc" "$dir/positionadd.trmdoc"
     demo_step inventor positionadd.trmdoc positionadd.trms \
         "a record of the specification added to a leader from the position editor's list of positions"

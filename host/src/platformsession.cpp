@@ -23,6 +23,7 @@
 #include "tmtyp/objmanager.h"
 #include "tmtyp/parametricpart.h"
 #include "tmtyp/propertygrid.h"
+#include "tmtyp/stream.h"
 #include "tmtyp/stylemanager.h"
 #include "tmtyp/transactions.h"
 #include "win/eventlog.h"
@@ -73,7 +74,7 @@ std::string NotAnObject(const std::u16string& text) {
 // a plug-in, as a CAD host offers them only with a drawing open. Without one they are refused
 // in words.
 bool NeedsDocument(const std::string& name) {
-    static const char* const kNames[] = {"insertPart", "drawingPicture", "grip", "move", "property", "erase",
+    static const char* const kNames[] = {"insertPart", "drawingPicture", "grip", "move", "copy", "property", "erase",
                                          "documentProperty", "sheetFormat", "objects"};
     if (std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames))
         return true;
@@ -165,6 +166,14 @@ std::string GripRefusal(ITmEntity& entity, const std::u16string& text, INT& inde
     return "";
 }
 
+// The host regenerates an object after an edit of its geometry; an object that keeps no
+// geometry apart from its data (a leader draws from its points) has nothing to regenerate, and
+// its edit still stands and is committed.
+HRESULT Regenerate(ITmEntity& entity) {
+    const HRESULT status = entity.RefreshGeometry();
+    return status == E_NOTIMPL ? S_OK : status;
+}
+
 // "grip OBJECT INDEX dx,dy,dz": the person drags a grip of the object by the vector; the host
 // then regenerates the object.
 HRESULT DragGrip(const std::vector<std::u16string>& args) {
@@ -183,7 +192,7 @@ HRESULT DragGrip(const std::vector<std::u16string>& args) {
     grips.Add(index);
     HRESULT status = entity->MoveGripPoints(grips, drag.asVector());
     if (SUCCEEDED(status))
-        status = entity->RefreshGeometry();
+        status = Regenerate(*entity);
     if (FAILED(status))
         return status;
     return gpTmObjManager->updateObject(entity, 0);
@@ -202,10 +211,50 @@ HRESULT MoveObject(const std::vector<std::u16string>& args) {
         return Refuse(NotAPoint(args[1], "a move dx,dy,dz"));
     HRESULT status = entity->TransformBy(TmGeMatrix3d::translation(offset.asVector()));
     if (SUCCEEDED(status))
-        status = entity->RefreshGeometry();
+        status = Regenerate(*entity);
     if (FAILED(status))
         return status;
     return gpTmObjManager->updateObject(entity, 0);
+}
+
+std::string ObjectName(ITmObject* object);
+
+// "copy OBJECT dx,dy,dz": the person copies the object with the host's copy command. The copy
+// is the object's stored form read into a new object of its class, moved by the vector and
+// appended in one transaction; it then hears that it is a copy, and the document that the
+// command's copies are in it.
+HRESULT CopyObject(const std::vector<std::u16string>& args) {
+    if (args.size() != 2)
+        return E_INVALIDARG;
+    ITmEntity* entity = EntityNamed(args[0]);
+    TmGePoint3d offset;
+    if (!entity)
+        return Refuse(NotAnObject(args[0]));
+    if (!ReadPoint(args[1], offset))
+        return Refuse(NotAPoint(args[1], "a copy's move dx,dy,dz"));
+    TComPtr<ITmObject> object = gpTmObjManager->createObject(*entity->getClassID());
+    auto* copy = dynamic_cast<ITmEntity*>(object.Get());
+    TObjPtr<ITrmStream> stream;
+    if (!copy || FAILED(trmCreateStream(&stream.p, 0)) || !stream || FAILED(entity->Save(stream)))
+        return Refuse(ObjectName(entity) + " cannot be copied: it keeps no stored form to copy");
+    stream->seek(0, kTrmSeekStart);
+    if (FAILED(copy->Load(stream)))
+        return Refuse(ObjectName(entity) + " cannot be copied: its stored form does not read back");
+    // Moved before it is in the document: it has no links of its own to follow it yet.
+    HRESULT status = copy->TransformBy(TmGeMatrix3d::translation(offset.asVector()));
+    if (FAILED(status))
+        return Refuse(ObjectName(entity) + " cannot be copied: it cannot be moved to the copy's place (" +
+                      StatusName(status) + ")");
+    gpTmTransManager->startTransaction();
+    status = gpTmObjManager->appendObject(copy);
+    if (FAILED(status)) {
+        gpTmTransManager->abortTransaction();
+        return status;
+    }
+    copy->OnEvent(kTmEntityEventCopied);
+    gpTmTransManager->endTransaction();
+    TmFireDocumentEvent(kTmDocumentEventObjectsCopied, nullptr, nullptr);
+    return gpTmObjManager->updateObject(copy, 0);
 }
 
 // "property OBJECT NAME VALUE": the person sets a property of the object in the host's
@@ -485,6 +534,10 @@ std::vector<HostCommand> HostCommands() {
          {"move OBJECT DX,DY,DZ", "an object moved by the vector with the host's move command (OBJECT: a number, last, last-N)",
           "an object and the move dx,dy,dz"},
          MoveObject},
+        {"copy",
+         {"copy OBJECT DX,DY,DZ", "an object copied by the vector with the host's copy command (OBJECT: a number, last, last-N)",
+          "an object and the copy's move dx,dy,dz"},
+         CopyObject},
         {"property",
          {"property OBJECT NAME VALUE", "a property of an object set in the host's property list",
           "an object of the document (a number, last, last-N), a property name and its value"},

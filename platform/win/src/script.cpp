@@ -468,6 +468,7 @@ const std::vector<ScriptVerbHelp>& ScriptVerbs() {
         {"spin ID up|down", "an up-down control's arrow"},
         {"scroll ID POSITION", "a scroll bar moved"},
         {"press ID COMMAND | dropdown ID COMMAND", "a tool bar's button, or its drop-down arrow"},
+        {"menubar ID|\"TEXT\"", "an item of the block's menu bar chosen, through its pop-ups (by id or shown text)"},
         {"hover ID [...]", "the mouse rests on a control, a list's cell or header, a tool bar button"},
         {"drag ID FROM TO [lower|upper] | rdrag", "a drag with the left (right) button"},
         {"wheel ID NOTCHES", "the mouse wheel over a control"},
