@@ -124,8 +124,9 @@ TEST(ScriptParse, WholeNumbersAreWholeAndWithinRange) {
     for (const Case& c : cases) {
         int value = 0;
         EXPECT_EQ(trm::ParseWholeNumber(c.text, value), c.whole) << c.text;
-        if (c.whole)
+        if (c.whole) {
             EXPECT_EQ(value, c.value) << c.text;
+        }
     }
 }
 
