@@ -103,6 +103,9 @@ bool ConeCrossing(const TmGePoint3d& apex, const TmGeVector3d& axis, double angl
 bool TargetAngle(double degrees, bool branch, double& target) {
     if (!std::isfinite(degrees))
         return false;
+    // Near the largest doubles the turn in radians is no number: whole turns go first.
+    if (!std::isfinite(degrees * kPi / 180.0))
+        degrees = std::fmod(degrees, 360.0);
     target = degrees * kPi / 180.0;
     if (IsGreaterTol(target, kPi, kAngleTolerance))
         target = kPi + std::fmod(target, kPi);

@@ -3,6 +3,8 @@
 #include "routeedit_test_support.h"
 
 #include <cmath>
+#include <limits>
+#include <utility>
 
 using namespace routeedit;
 
@@ -96,6 +98,14 @@ TEST_F(RouteAngleTest, HugeAnglesComeIntoRangeAtOnce) {
         Corner();
         ASSERT_TRUE(Apply(Key(m_vertex), 8, typed)) << typed;
         EXPECT_NEAR(Angle(Key(m_vertex)), typed > 0 ? 20 : 160, 0.1);
+    }
+    // Near the largest doubles the turn in radians would be no number: whole turns go first.
+    for (const auto& [typed, angle] : {std::pair{1e308, 116.0}, {-1e308, 64.0}, {std::numeric_limits<double>::max(), 128.0}}) {
+        m_route = std::make_unique<TmRouteManager>();
+        m_route->SetDrawContext(&m_context);
+        Corner();
+        ASSERT_TRUE(Apply(Key(m_vertex), 8, typed)) << typed;
+        EXPECT_NEAR(Angle(Key(m_vertex)), angle, 0.1) << typed;
     }
     const std::string before = routetest::DescribeTables(Route());
     for (const double typed : {HUGE_VAL, -HUGE_VAL, std::nan("")}) {
