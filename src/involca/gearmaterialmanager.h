@@ -31,11 +31,11 @@ public:
 
 HRESULT CreateGearMaterialManager(ITmObject** out);
 
-// A row's key: it stays that row's while rows are added, changed and deleted through the same
-// manager, so that a steel is found again after the materials list whatever rows moved; 0 for
-// no row. The row holding a key now, -1 once that row was deleted.
-ULONG GearMaterialRowKey(ITmGearMaterialManager* manager, INT row);
-INT GearMaterialKeyRow(ITmGearMaterialManager* manager, ULONG key);
+// A row's key: it stays that row's while rows are added, changed and deleted, through this
+// manager or by another session on the same database, so that a steel is found again whatever
+// rows moved; 0 for no row. The row holding a key now, -1 once that row was deleted.
+LONGLONG GearMaterialRowKey(ITmGearMaterialManager* manager, INT row);
+INT GearMaterialKeyRow(ITmGearMaterialManager* manager, LONGLONG key);
 
 // The table id of the material table from its hexadecimal text: the 64 bits carried by a
 // double, as the database takes them; the bits of -0.12345 for a null text or one that does
