@@ -160,13 +160,16 @@ void GearMaterialChoice::SelectKey(LONGLONG key) {
     CComboBox* combo = Combo(m_dialog, m_combo);
     if (!combo)
         return;
-    for (int i = 0; key && i < combo->GetCount(); ++i) {
-        if (static_cast<LONGLONG>(combo->GetItemData(i)) == key) {
+    // "-= Not selected =-" by its item data: a steel may be given that name too.
+    const auto wanted = key ? static_cast<DWORD_PTR>(key) : static_cast<DWORD_PTR>(-1);
+    for (int i = 0; i < combo->GetCount(); ++i) {
+        if (combo->GetItemData(i) == wanted) {
             combo->SetCurSel(i);
             return;
         }
     }
-    combo->SelectString(-1, LoadResourceText(IDS_NOT_SELECTED));
+    if (key)
+        SelectKey(0);
 }
 
 LONGLONG GearMaterialChoice::SelectedKey() const {
