@@ -75,8 +75,8 @@ public:
     HRESULT AppendRecord(const GearMaterial& material, INT& index) override;
     HRESULT DeleteRecord(INT index) override;
 
-    LONGLONG KeyOf(INT row);
-    INT RowOf(LONGLONG key);
+    LONGLONG RowKey(INT row) override;
+    INT KeyRow(LONGLONG key) override;
 
 private:
     bool IsRow(INT index);
@@ -238,7 +238,7 @@ HRESULT CTmGearMaterialManager::DeleteRecord(INT index) {
 // with the number of times that id was deleted here in its low bits.
 constexpr int kDeletionBits = 16;
 
-LONGLONG CTmGearMaterialManager::KeyOf(INT row) {
+LONGLONG CTmGearMaterialManager::RowKey(INT row) {
     const LONGLONG id = IsRow(row) ? m_table->getRowKey(row) : 0;
     if (id <= 0)
         return 0;
@@ -247,11 +247,11 @@ LONGLONG CTmGearMaterialManager::KeyOf(INT row) {
     return (id << kDeletionBits) | (times & ((LONGLONG(1) << kDeletionBits) - 1));
 }
 
-INT CTmGearMaterialManager::RowOf(LONGLONG key) {
+INT CTmGearMaterialManager::KeyRow(LONGLONG key) {
     if (!m_table.Get() || key <= 0)
         return -1;
     const INT row = m_table->findRowKey(key >> kDeletionBits);
-    return row >= 0 && KeyOf(row) == key ? row : -1;
+    return row >= 0 && RowKey(row) == key ? row : -1;
 }
 
 }  // namespace
@@ -264,13 +264,11 @@ HRESULT CreateGearMaterialManager(ITmObject** out) {
 }
 
 LONGLONG GearMaterialRowKey(ITmGearMaterialManager* manager, INT row) {
-    auto* own = dynamic_cast<CTmGearMaterialManager*>(manager);
-    return own ? own->KeyOf(row) : 0;
+    return manager ? manager->RowKey(row) : 0;
 }
 
 INT GearMaterialKeyRow(ITmGearMaterialManager* manager, LONGLONG key) {
-    auto* own = dynamic_cast<CTmGearMaterialManager*>(manager);
-    return own ? own->RowOf(key) : -1;
+    return manager ? manager->KeyRow(key) : -1;
 }
 
 double ParseTableId(LPCWSTR text) {

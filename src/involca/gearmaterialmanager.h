@@ -27,6 +27,10 @@ public:
     virtual HRESULT AppendRecord(const GearMaterial& material, INT& index) = 0;
     // E_FAIL when the table refuses; later rows move up by one.
     virtual HRESULT DeleteRecord(INT index) = 0;
+    // GearMaterialRowKey and GearMaterialKeyRow: virtual, so that a manager made by the plug-in
+    // answers code linked apart from it.
+    virtual LONGLONG RowKey(INT row) = 0;
+    virtual INT KeyRow(LONGLONG key) = 0;
 };
 
 HRESULT CreateGearMaterialManager(ITmObject** out);
