@@ -132,8 +132,11 @@ bool CdlgBevelGear::CheckFields() {
         if (!CheckNumberField(kFields[i], i + 1))
             return false;
     }
-    return AxialFormCode() != 2 ||
-           (CheckNumberField(IDC_BP_HEAD_ANGLE, kHeadAngleItem) && CheckNumberField(IDC_BP_CUTTER, kCutterItem));
+    if (AxialFormCode() == 2 &&
+        !(CheckNumberField(IDC_BP_HEAD_ANGLE, kHeadAngleItem) && CheckNumberField(IDC_BP_CUTTER, kCutterItem)))
+        return false;
+    return CheckSizeField(IDC_BP_PITCH, 3, false) && CheckSizeField(IDC_BP_TEETH, 4, true) &&
+           CheckSizeField(IDC_BP_WIDTH, 5, false) && CheckSizeField(IDC_BP_MATE_TEETH, 7, true);
 }
 
 // The form-II values are written only for form II. The form item keeps its kind.

@@ -221,10 +221,10 @@ void CdlgCreateMat::UpdateRecommendations() {
     ShowValue(IDC_CM_REC_SIGFST, IDC_CM_SIGFST, Shown(values.SIG_FSt), Shown(values.SIG_FSt));
 }
 
+// An edit left empty gives 0; a text that is no number is refused by name, the record untouched.
 void CdlgCreateMat::OnOK() {
-    CString text;
     const struct {
-        UINT id;
+        int id;
         double GearMaterial::*field;
     } kEdits[] = {{IDC_CM_SIGFLIMB, &GearMaterial::SIG_Flimb},
                   {IDC_CM_YG, &GearMaterial::Y_g},
@@ -232,9 +232,13 @@ void CdlgCreateMat::OnOK() {
                   {IDC_CM_SF, &GearMaterial::S_F},
                   {IDC_CM_SIGFST, &GearMaterial::SIG_FSt}};
     for (const auto& each : kEdits) {
-        GetDlgItemText(static_cast<int>(each.id), text);
-        m_pMaterial->*each.field = ParseDouble(text);
+        TrmStringW text = DialogItemText(*this, each.id);
+        text.Trim(u" \t");
+        if (!text.IsEmpty() && !CheckNumberItems(*this, &each.id, 1))
+            return;
     }
+    for (const auto& each : kEdits)
+        m_pMaterial->*each.field = DialogItemNumber(*this, each.id);
     SaveLayout();
     EndDialog(IDOK);
 }

@@ -91,7 +91,7 @@ void GearMaterialChoice::Fill() {
     for (INT row = 0; row < count; ++row) {
         GearMaterial material;
         m_pManager->GetRecord(material, row);
-        combo->SetItemData(combo->AddString(material.Quality), static_cast<DWORD_PTR>(row));
+        combo->SetItemData(combo->AddString(material.Quality), static_cast<DWORD_PTR>(GearMaterialRowKey(m_pManager, row)));
     }
     const int none = combo->AddString(LoadResourceText(IDS_NOT_SELECTED));
     combo->SetItemData(none, static_cast<DWORD_PTR>(-1));
@@ -107,10 +107,10 @@ INT GearMaterialChoice::RowOf(const GearMaterial& material) {
     return SUCCEEDED(m_pManager->AppendRecord(material, row)) ? row : -1;
 }
 
+// Where the selected steel stands now: rows may have moved since the list was filled.
 INT GearMaterialChoice::SelectedRow() const {
-    CComboBox* combo = Combo(m_dialog, m_combo);
-    const int selected = combo ? combo->GetCurSel() : CB_ERR;
-    return selected == CB_ERR ? -1 : static_cast<INT>(combo->GetItemData(selected));
+    const LONGLONG key = SelectedKey();
+    return key ? GearMaterialKeyRow(m_pManager, key) : -1;
 }
 
 bool GearMaterialChoice::Read(GearMaterial& material) const {
@@ -153,24 +153,33 @@ void GearMaterialChoice::EnableGrinding(bool enabled) {
 }
 
 void GearMaterialChoice::SelectRow(INT row) {
+    SelectKey(row >= 0 ? GearMaterialRowKey(m_pManager, row) : 0);
+}
+
+void GearMaterialChoice::SelectKey(LONGLONG key) {
     CComboBox* combo = Combo(m_dialog, m_combo);
     if (!combo)
         return;
+    // "-= Not selected =-" by its item data: a steel may be given that name too.
+    const auto wanted = key ? static_cast<DWORD_PTR>(key) : static_cast<DWORD_PTR>(-1);
     for (int i = 0; i < combo->GetCount(); ++i) {
-        if (static_cast<INT>(combo->GetItemData(i)) == row) {
+        if (combo->GetItemData(i) == wanted) {
             combo->SetCurSel(i);
             return;
         }
     }
-    combo->SelectString(-1, LoadResourceText(IDS_NOT_SELECTED));
+    if (key)
+        SelectKey(0);
 }
 
-ULONG GearMaterialChoice::SelectedKey() const {
-    const INT row = SelectedRow();
-    return row >= 0 ? GearMaterialRowKey(m_pManager, row) : 0;
+LONGLONG GearMaterialChoice::SelectedKey() const {
+    CComboBox* combo = Combo(m_dialog, m_combo);
+    const int selected = combo ? combo->GetCurSel() : CB_ERR;
+    const auto key = selected == CB_ERR ? LONGLONG(-1) : static_cast<LONGLONG>(combo->GetItemData(selected));
+    return key > 0 ? key : 0;
 }
 
-void GearMaterialChoice::Refill(ULONG key) {
+void GearMaterialChoice::Refill(LONGLONG key) {
     Fill();
-    SelectRow(key ? GearMaterialKeyRow(m_pManager, key) : -1);
+    SelectKey(key);
 }

@@ -1,5 +1,6 @@
 // The steel of one wheel in an input dialog: a sorted drop-down of the database's materials
-// (item data the row, -1 for "-= Not selected =-"), the description beside it and the
+// (item data the row's lasting key, GearMaterialRowKey, so that a steel stays itself while rows
+// move; -1 for "-= Not selected =-"), the description beside it and the
 // wheel's grinding list; and the calculator parameters that carry a material record.
 #pragma once
 
@@ -47,7 +48,7 @@ public:
     // the user agrees, else -1. The list is not filled anew: a row appended for one wheel
     // belongs in the other wheel's list too.
     INT RowOf(const GearMaterial& material);
-    // The row of the selection, -1 for none.
+    // The row of the selection, -1 for none or a steel deleted since.
     INT SelectedRow() const;
     // The record of the selection; false when none is selected or the row does not read.
     bool Read(GearMaterial& material) const;
@@ -62,13 +63,15 @@ public:
     void EnableGrinding(bool enabled);
     // Selects the entry of a database row; "-= Not selected =-" when no entry holds it.
     void SelectRow(INT row);
-    // The key of the selected row (GearMaterialRowKey), 0 for none.
-    ULONG SelectedKey() const;
-    // Fills the list anew and selects the row that holds the key, with whatever values it has
-    // now; "-= Not selected =-" when that row was deleted or the key is 0.
-    void Refill(ULONG key);
+    // The key of the selected steel (GearMaterialRowKey), 0 for none.
+    LONGLONG SelectedKey() const;
+    // Fills the list anew and selects the steel of the key, with whatever values it has now;
+    // "-= Not selected =-" when that steel was deleted or the key is 0.
+    void Refill(LONGLONG key);
 
 private:
+    void SelectKey(LONGLONG key);
+
     CDialog& m_dialog;
     int m_combo;
     int m_description;

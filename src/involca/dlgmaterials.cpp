@@ -240,7 +240,8 @@ void CdlgMaterials::OnDeleteMaterial() {
 }
 
 // A number cell refuses a text that is no number: the person is told, and the cell and the
-// record keep their value.
+// record keep their value. A change the table does not store (a database that cannot be
+// written, which tells the person itself) leaves the cell as it was too.
 LRESULT CdlgMaterials::ApplyCellEdit(HTREEITEM item, int column, LPCWSTR text) {
     const int row = item ? m_list.GetItemIndex(item) : -1;
     if (row < 0)
@@ -250,11 +251,10 @@ LRESULT CdlgMaterials::ApplyCellEdit(HTREEITEM item, int column, LPCWSTR text) {
         return 1;
     }
     GearMaterial material;
-    if (SUCCEEDED(m_pManager->GetRecord(material, row))) {
-        SetField(material, column, text);
-        m_pManager->SetRecord(material, row);
-    }
-    return 0;
+    if (FAILED(m_pManager->GetRecord(material, row)))
+        return 1;
+    SetField(material, column, text);
+    return SUCCEEDED(m_pManager->SetRecord(material, row)) ? 0 : 1;
 }
 
 LRESULT CdlgMaterials::FillCellChoices(int column, HWND editor) {

@@ -77,7 +77,8 @@ bool CdlgSpurGear::CheckFields() {
         if (!CheckNumberField(kFields[item], item))
             return false;
     }
-    return true;
+    return CheckSizeField(IDC_SG_MODULE, 0, false) && CheckSizeField(IDC_SG_WIDTH, 1, false) &&
+           CheckSizeField(IDC_SG_TEETH, 2, true) && CheckSizeField(IDC_SG_MATE_TEETH, 6, true);
 }
 
 void CdlgSpurGear::WriteFields() {

@@ -118,8 +118,8 @@ bool GearMaterialPair::OnCommand(UINT command, const std::function<void()>& chan
 void GearMaterialPair::ChooseFromDatabase(GearMaterialChoice& wheel) {
     if (!m_pMaterials)
         return;
-    const ULONG pinion = m_pinion.SelectedKey();
-    const ULONG gear = m_gear.SelectedKey();
+    const LONGLONG pinion = m_pinion.SelectedKey();
+    const LONGLONG gear = m_gear.SelectedKey();
     INT row = wheel.SelectedRow();
     const bool chosen = m_pMaterials->ChooseRecord(row, m_dialog.m_hWnd) == S_OK;
     m_pinion.Refill(pinion);

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <vector>
+#include <map>
 
 #include "dlgmaterials.h"
 #include "dlgservices.h"
@@ -75,11 +75,10 @@ public:
     HRESULT AppendRecord(const GearMaterial& material, INT& index) override;
     HRESULT DeleteRecord(INT index) override;
 
-    ULONG KeyOf(INT row);
-    INT RowOf(ULONG key);
+    LONGLONG RowKey(INT row) override;
+    INT KeyRow(LONGLONG key) override;
 
 private:
-    void FollowRows();
     bool IsRow(INT index);
     bool RowMatches(INT row, const GearMaterial& material);
     HRESULT SetText(INT row, LONG column, LPCWSTR text) { return m_table->setValue(row, column, 0, text); }
@@ -87,9 +86,9 @@ private:
     HRESULT WriteComment(INT row, const TrmStringW& comment);
 
     TObjPtr<IDBTable> m_table;
-    // One key a row, in row order: a row keeps its key while rows are added and deleted here.
-    std::vector<ULONG> m_keys;
-    ULONG m_nextKey = 1;
+    // How often a row id was deleted here: the table may give a deleted row's id to a row
+    // appended later, which is another steel and gets another key.
+    std::map<LONGLONG, LONGLONG> m_deletions;
 };
 
 CTmGearMaterialManager::~CTmGearMaterialManager() {
@@ -112,7 +111,6 @@ HRESULT CTmGearMaterialManager::Open() {
     database->Release();
     if (m_table.Get() && m_table->isValid()) {
         m_table->open(0, 0, 0);
-        FollowRows();
         return S_OK;
     }
     m_table.Release();
@@ -221,48 +219,39 @@ HRESULT CTmGearMaterialManager::ChooseRecord(INT& index, HWND parent) {
 }
 
 HRESULT CTmGearMaterialManager::AppendRecord(const GearMaterial& material, INT& index) {
-    if (!m_table.Get())
+    if (!m_table.Get() || !m_table->appendRow())
         return E_FAIL;
-    FollowRows();
-    if (!m_table->appendRow())
-        return E_FAIL;
-    FollowRows();
     index = m_table->getRowCount() - 1;
     return SetRecord(material, index);
 }
 
 HRESULT CTmGearMaterialManager::DeleteRecord(INT index) {
-    if (!m_table.Get())
+    const LONGLONG id = IsRow(index) ? m_table->getRowKey(index) : 0;
+    if (!m_table.Get() || !m_table->deleteRow(index))
         return E_FAIL;
-    FollowRows();
-    if (!m_table->deleteRow(index))
-        return E_FAIL;
-    if (index >= 0 && static_cast<std::size_t>(index) < m_keys.size())
-        m_keys.erase(m_keys.begin() + index);
+    if (id)
+        ++m_deletions[id];
     return S_OK;
 }
 
-// Rows added or deleted past this manager (another one on the same table) can only be
-// followed at the end: new rows get new keys, rows gone take the last keys with them.
-void CTmGearMaterialManager::FollowRows() {
-    const auto count = static_cast<std::size_t>(GetCount());
-    while (m_keys.size() < count)
-        m_keys.push_back(m_nextKey++);
-    m_keys.resize(count);
+// A key is the table's lasting row id, which other sessions' edits of the table do not move,
+// with the number of times that id was deleted here in its low bits.
+constexpr int kDeletionBits = 16;
+
+LONGLONG CTmGearMaterialManager::RowKey(INT row) {
+    const LONGLONG id = IsRow(row) ? m_table->getRowKey(row) : 0;
+    if (id <= 0)
+        return 0;
+    const auto deleted = m_deletions.find(id);
+    const LONGLONG times = deleted == m_deletions.end() ? 0 : deleted->second;
+    return (id << kDeletionBits) | (times & ((LONGLONG(1) << kDeletionBits) - 1));
 }
 
-ULONG CTmGearMaterialManager::KeyOf(INT row) {
-    FollowRows();
-    return IsRow(row) ? m_keys[static_cast<std::size_t>(row)] : 0;
-}
-
-INT CTmGearMaterialManager::RowOf(ULONG key) {
-    FollowRows();
-    for (std::size_t row = 0; key && row < m_keys.size(); ++row) {
-        if (m_keys[row] == key)
-            return static_cast<INT>(row);
-    }
-    return -1;
+INT CTmGearMaterialManager::KeyRow(LONGLONG key) {
+    if (!m_table.Get() || key <= 0)
+        return -1;
+    const INT row = m_table->findRowKey(key >> kDeletionBits);
+    return row >= 0 && RowKey(row) == key ? row : -1;
 }
 
 }  // namespace
@@ -274,14 +263,12 @@ HRESULT CreateGearMaterialManager(ITmObject** out) {
     return S_OK;
 }
 
-ULONG GearMaterialRowKey(ITmGearMaterialManager* manager, INT row) {
-    auto* own = dynamic_cast<CTmGearMaterialManager*>(manager);
-    return own ? own->KeyOf(row) : 0;
+LONGLONG GearMaterialRowKey(ITmGearMaterialManager* manager, INT row) {
+    return manager ? manager->RowKey(row) : 0;
 }
 
-INT GearMaterialKeyRow(ITmGearMaterialManager* manager, ULONG key) {
-    auto* own = dynamic_cast<CTmGearMaterialManager*>(manager);
-    return own ? own->RowOf(key) : -1;
+INT GearMaterialKeyRow(ITmGearMaterialManager* manager, LONGLONG key) {
+    return manager ? manager->KeyRow(key) : -1;
 }
 
 double ParseTableId(LPCWSTR text) {

@@ -27,15 +27,19 @@ public:
     virtual HRESULT AppendRecord(const GearMaterial& material, INT& index) = 0;
     // E_FAIL when the table refuses; later rows move up by one.
     virtual HRESULT DeleteRecord(INT index) = 0;
+    // GearMaterialRowKey and GearMaterialKeyRow: virtual, so that a manager made by the plug-in
+    // answers code linked apart from it.
+    virtual LONGLONG RowKey(INT row) = 0;
+    virtual INT KeyRow(LONGLONG key) = 0;
 };
 
 HRESULT CreateGearMaterialManager(ITmObject** out);
 
-// A row's key: it stays that row's while rows are added, changed and deleted through the same
-// manager, so that a steel is found again after the materials list whatever rows moved; 0 for
-// no row. The row holding a key now, -1 once that row was deleted.
-ULONG GearMaterialRowKey(ITmGearMaterialManager* manager, INT row);
-INT GearMaterialKeyRow(ITmGearMaterialManager* manager, ULONG key);
+// A row's key: it stays that row's while rows are added, changed and deleted, through this
+// manager or by another session on the same database, so that a steel is found again whatever
+// rows moved; 0 for no row. The row holding a key now, -1 once that row was deleted.
+LONGLONG GearMaterialRowKey(ITmGearMaterialManager* manager, INT row);
+INT GearMaterialKeyRow(ITmGearMaterialManager* manager, LONGLONG key);
 
 // The table id of the material table from its hexadecimal text: the 64 bits carried by a
 // double, as the database takes them; the bits of -0.12345 for a null text or one that does

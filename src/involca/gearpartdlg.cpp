@@ -2,6 +2,8 @@
 // pitch menu and the commands; OK, Cancel and closing.
 #include "gearpartdlg.h"
 
+#include <cmath>
+
 #include <iterator>
 
 #include "dlgservices.h"
@@ -141,6 +143,23 @@ void CGearPartDlg::FieldToItem(int control, int item) {
 
 bool CGearPartDlg::CheckNumberField(int control, int item) {
     return m_pItems[item].kind != kTmParamNumber || CheckNumberItems(*this, &control, 1);
+}
+
+// A pitch or a width of 0 or less, or a number of teeth that is no whole number from 1 on, makes
+// no wheel: refused by its text.
+bool CGearPartDlg::CheckSizeField(int control, int item, bool teeth) {
+    if (m_pItems[item].kind != kTmParamNumber)
+        return true;
+    const TrmStringW text = DialogItemText(*this, control);
+    const double value = ParseDouble(text);
+    if (value > 0 && (!teeth || (value >= 1 && value == std::floor(value))))
+        return true;
+    TrmStringW message;
+    message.Format(LoadResourceText(IDS_NO_GEAR_SIZE), text.GetString());
+    GearMessageBoxText(this, message, MB_OK | MB_ICONERROR, IDS_NO_GEAR_SIZE);
+    if (CWnd* field = GetDlgItem(control))
+        GotoDlgCtrl(field);
+    return false;
 }
 
 void CGearPartDlg::SetReadOnly(int control, bool readOnly) {

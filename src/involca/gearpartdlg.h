@@ -75,6 +75,9 @@ protected:
     // The field of a number item refuses a text that is no number: the person is told, the
     // field gets the focus: false.
     bool CheckNumberField(int control, int item);
+    // The field of a number item that sizes the wheel (its pitch or width, or teeth when
+    // `teeth`) refuses a value no wheel can have: the person is told, the field gets the focus.
+    bool CheckSizeField(int control, int item, bool teeth);
     // The part of the dialog with one reference; null when it has no part interface.
     ITmIfaceEB98CA4F* Part();
     void SetReadOnly(int control, bool readOnly);

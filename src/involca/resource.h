@@ -445,6 +445,7 @@
 #define IDS_TIP_ADD_ALL 45639
 #define IDS_NOT_A_NUMBER 46001
 #define IDS_BAD_SET_NAME 46002
+#define IDS_NO_GEAR_SIZE 46007
 
 // ---- Gear tables in the drawing ----
 #define IDD_SPUR_TABLE 171

@@ -136,6 +136,33 @@ TEST_F(CreateMatDialog, AutomaticFillingCopiesTheRecommendationsIntoTheEdits) {
     EXPECT_EQ(material.SIG_FSt, 1300);
 }
 
+// A text that is no finite number is refused by name and the dialog stays, the record as it
+// was; an edit left empty gives 0.
+TEST_F(CreateMatDialog, TextsThatAreNoNumbersAreRefused) {
+    GearMaterial material = Hardness(200, kHb, 30, kHrc);
+    material.SIG_Flimb = 430;
+    material.S_F = 1.7;
+    PlayDialog(IDD_CREATEMAT, {
+        "set 1391 \"abc\"",
+        "click ok",
+        "answer 46001 ok",
+        [&](HWND dialog) {
+            EXPECT_EQ(material.SIG_Flimb, 430);
+            EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDC_CM_SIGFLIMB));
+        },
+        "set 1391 \"\"",
+        "set 1394 \"1e400\"",
+        "click ok",
+        "answer 46001 ok",
+        [&](HWND) { EXPECT_EQ(material.S_F, 1.7); },
+        "set 1394 \"2\"",
+        "click ok",
+    });
+    EXPECT_EQ(Run(material), IDOK);
+    EXPECT_EQ(material.SIG_Flimb, 0);
+    EXPECT_EQ(material.S_F, 2);
+}
+
 TEST_F(CreateMatDialog, CancelLeavesTheRecordAndHelpOpensItsTopic) {
     GearMaterial material = Hardness(200, kHb, 30, kHrc);
     trm::SetDisplayMode(2);  // the other one of each pair of hint pictures

@@ -1,10 +1,15 @@
 // The materials list: choosing a row, cell edits written through to the table, new, edited and
 // deleted materials, and the list kept row for row with the table.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
 
 #include "gearmaterialmanager.h"
 #include "involcatest.h"
 #include "resource.h"
+#include "tmtyp/database.h"
 #include "win/commctrl.h"
 #include "win/dialog.h"
 
@@ -137,6 +142,43 @@ TEST_F(MaterialsDialog, CellEditsAreWrittenThroughToTheTable) {
     EXPECT_EQ(Row(0).H_KU, 1);
     EXPECT_EQ(Row(1).TT, 3);
     EXPECT_EQ(Utf8(Row(1).Quality), "40ХН");
+}
+
+// On a database that cannot be written the database tells the person, and the cell keeps what
+// the table holds instead of showing a value that was never stored.
+TEST_F(MaterialsDialog, ACellEditTheDatabaseRefusesLeavesTheCell) {
+    const std::string path = TempDir() + "/readonly.db";
+    ITmDatabase* database = nullptr;
+    ASSERT_EQ(trmOpenDatabase(trm::FromUtf8(path).c_str(), &database), S_OK);
+    database->Release();
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    ASSERT_EQ(trmOpenDatabase(trm::FromUtf8(path).c_str(), &database), S_FALSE);
+    trmSetPlatformDatabase(database);
+    database->Release();
+    ITmGearMaterialManager* manager = NewManager();
+    std::vector<std::string> told;
+    const auto tell = [&] {
+        Driver().OnMessageBox([&](const trm::MessageBoxWait& wait) {
+            told.push_back(trm::ToUtf8(wait.text));
+            return IDOK;
+        });
+    };
+    INT index = 0;
+    PlayDialog(IDD_MATERIALS, {"edit 1334 0 3 \"45\""});
+    tell();
+    PlayDialog(IDD_MATERIALS, {"edit 1334 0 0 \"Renamed\""});
+    tell();
+    PlayDialog(IDD_MATERIALS, {
+        [](HWND dialog) {
+            EXPECT_NE(Cell(dialog, 0, 3), "45");
+            EXPECT_NE(Cell(dialog, 0, 0), "Renamed");
+        },
+        "click cancel",
+    });
+    EXPECT_EQ(manager->ChooseRecord(index, nullptr), S_FALSE);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_NE(told[0].find("did not store the change"), std::string::npos) << told[0];
+    manager->Release();
 }
 
 TEST_F(MaterialsDialog, NewMaterialStartsFromTheSelectedRowOrFromTheDefaults) {

@@ -275,6 +275,36 @@ TEST_F(SpurCalcDialog, ADeleteInTheDatabaseListKeepsBothSteels) {
     EXPECT_EQ(written.TT, martempered.TT);
 }
 
+// Another session on the same database deletes the first steel while the dialog is open, so
+// that the rows after it move up: each wheel stays on the steel it shows, through the materials
+// list and "Analysis".
+TEST_F(SpurCalcDialog, ADeleteByAnotherSessionKeepsBothSteels) {
+    ITmGearMaterialManager* manager = OpenGearMaterialDatabase();
+    ASSERT_TRUE(manager);
+    GearMaterial hardened, martempered;  // two steels of one name, rows 1 and 2
+    manager->GetRecord(hardened, 1);
+    manager->GetRecord(martempered, 2);
+    WriteGearMaterial(*m_calc, kSpurPinionMaterial, hardened);
+    WriteGearMaterial(*m_calc, kSpurGearMaterial, martempered);
+    PlayDialog(IDD_SPUR_CALC, {
+        [&](HWND) { EXPECT_EQ(manager->DeleteRecord(0), S_OK); },
+        "press " + std::to_string(IDC_SC_PINION_DB) + " " + std::to_string(ID_PINION_DB),
+        "dialog " + std::to_string(IDD_MATERIALS) + "\n click cancel\nend",
+        [](HWND dialog) {
+            EXPECT_EQ(ItemText(dialog, IDC_SC_PINION_MAT), "40Х");
+            EXPECT_EQ(ItemText(dialog, IDC_SC_GEAR_MAT), "40Х");
+        },
+        "click ok",
+    });
+    EXPECT_EQ(Run(), 0);
+    manager->Release();
+    GearMaterial written;
+    ReadGearMaterial(*m_calc, kSpurPinionMaterial, written);
+    EXPECT_EQ(written.TT, hardened.TT);
+    ReadGearMaterial(*m_calc, kSpurGearMaterial, written);
+    EXPECT_EQ(written.TT, martempered.TT);
+}
+
 // The gear's steel, one of two of the same name, corrected in the materials list: the gear
 // stays on that steel with its new hardness, not on the other steel of its name, and the
 // pinion keeps its own.

@@ -221,6 +221,33 @@ std::vector<TmParamItem> BevelItems(size_t count = 12) {
     return items;
 }
 
+// A number no wheel can have (a pitch or width of 0 or less, teeth that are no whole number from
+// 1 on) is named and refused in either part dialog; the items change only once every size is one.
+TEST_F(GearPart, SizesNoWheelCanHaveAreRefusedByName) {
+    struct Case {
+        const char* set;
+        const char* mend;
+    };
+    const Case spur[] = {{"set 1300 \"-2\"", "set 1300 \"3\""},  {"set 1305 \"0\"", "set 1305 \"35\""},
+                         {"set 1303 \"20.5\"", "set 1303 \"21\""}, {"set 1312 \"0\"", "set 1312 \"79\""}};
+    std::vector<std::string> actions;
+    for (const Case& c : spur)
+        actions.insert(actions.end(), {c.set, "click ok", "answer 46007 ok", c.mend});
+    actions.push_back("click ok");
+    std::vector<TmParamItem> items = Numbers({2.5, 30, 40, 12, 20, 0.1, 80, 1});
+    PlayDialog(IDD_SPUR_GEAR, std::vector<DialogStep>(actions.begin(), actions.end()));
+    ASSERT_EQ(Call("TRMSpurGearDlg", items), IDOK);
+    EXPECT_EQ(items[0].number, 3);
+    EXPECT_EQ(items[1].number, 35);
+    EXPECT_EQ(items[2].number, 21);
+    EXPECT_EQ(items[6].number, 79);
+
+    std::vector<TmParamItem> bevel = BevelItems();
+    PlayDialog(IDD_BEVEL_GEAR, {"set 1699 \"-3\"", "click ok", "answer 46007 ok", "click cancel"});
+    ASSERT_EQ(Call("TRMBevelGearDlg", bevel), IDCANCEL);
+    EXPECT_EQ(bevel[3].number, 3);
+}
+
 TEST_F(GearPart, BevelRefusesBadCountsAndShowsFurtherParameters) {
     for (size_t count : {11u, 13u}) {
         std::vector<TmParamItem> items = BevelItems(count);

@@ -212,6 +212,32 @@ TEST_F(MaterialDatabase, RowsAreAppendedAtTheEndAndMoveUpWhenOneIsDeleted) {
     EXPECT_EQ(manager->GetCount(), 9);
 }
 
+// A row's key follows its steel while rows before it go, also when another session (here the
+// table itself) deletes them; a deleted steel's key finds no row, not even the steel appended
+// after it, which the table may give the same place and id.
+TEST_F(MaterialDatabase, ARowKeyFollowsItsSteelAndDiesWithIt) {
+    ITmGearMaterialManager* manager = Opened();
+    GearMaterial added = Sample();
+    INT last = -1;
+    ASSERT_EQ(manager->AppendRecord(added, last), S_OK);
+    const LONGLONG second = GearMaterialRowKey(manager, 2);
+    const LONGLONG appended = GearMaterialRowKey(manager, last);
+    EXPECT_NE(second, 0);
+    EXPECT_NE(second, appended);
+    EXPECT_EQ(GearMaterialRowKey(manager, last + 1), 0);
+    ASSERT_TRUE(Table()->deleteRow(0));  // another session's delete
+    EXPECT_EQ(GearMaterialKeyRow(manager, second), 1);
+    EXPECT_EQ(GearMaterialKeyRow(manager, appended), last - 1);
+    ASSERT_EQ(manager->DeleteRecord(last - 1), S_OK);
+    EXPECT_EQ(GearMaterialKeyRow(manager, appended), -1);
+    INT again = -1;
+    ASSERT_EQ(manager->AppendRecord(added, again), S_OK);
+    EXPECT_EQ(again, last - 1);
+    EXPECT_EQ(GearMaterialKeyRow(manager, appended), -1);
+    EXPECT_NE(GearMaterialRowKey(manager, again), appended);
+    EXPECT_EQ(GearMaterialKeyRow(manager, 0), -1);
+}
+
 TEST_F(MaterialDatabase, AClosedManagerDoesNothing) {
     ITmGearMaterialManager* manager = Manager();
     GearMaterial material;

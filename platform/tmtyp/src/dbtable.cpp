@@ -26,6 +26,8 @@ public:
     HRESULT setValue(LONG row, LONG column, double number, LPCWSTR text) override;
     bool appendRow() override;
     bool deleteRow(LONG row) override;
+    LONGLONG getRowKey(LONG row) override;
+    LONG findRowKey(LONGLONG key) override;
 
 private:
     // The id of the row at `row`; false outside the table.
@@ -184,6 +186,21 @@ bool DbTable::deleteRow(LONG row) {
         return false;
     Log("table " + std::to_string(m_id) + " delete row " + std::to_string(row));
     return true;
+}
+
+// A row's key is its id: rows are kept in the order of their ids, and an id is never given to
+// another row of the file.
+LONGLONG DbTable::getRowKey(LONG row) {
+    LONGLONG id = 0;
+    return RowId(row, id) ? id : 0;
+}
+
+LONG DbTable::findRowKey(LONGLONG key) {
+    Stmt owner(m_connection, "SELECT 1 FROM dbrows WHERE id = ? AND table_id = ?");
+    if (key <= 0 || !owner.Bind(1, key).Bind(2, m_id).Row())
+        return -1;
+    Stmt before(m_connection, "SELECT count(*) FROM dbrows WHERE table_id = ? AND id < ?");
+    return before.Bind(1, m_id).Bind(2, key).Row() ? static_cast<LONG>(before.Int(0)) : -1;
 }
 
 }  // namespace

@@ -885,6 +885,36 @@ TEST_F(DatabaseTest, APersonsRowThatTookASeedIdMakesWayForTheSeedsRow) {
     }
 }
 
+// A row's key stays with its row while another session on the same file deletes rows before it,
+// and finds no row once its own row is gone; a key of another table's row is none of this one's.
+TEST_F(DatabaseTest, ARowKeyFollowsItsRowAcrossSessions) {
+    const std::string path = Path("keys.db");
+    TObjPtr<ITmDatabase> mine = OpenFile(path), other = OpenFile(path);
+    const auto steels = [](ITmDatabase* database) {
+        TObjPtr<IDBElement> element;
+        element.Attach(database->getElement(0, Key(kMaterials), 0));
+        TObjPtr<IDBTable> table;
+        table.Attach(element->getTable(0, 0, 0));
+        return table;
+    };
+    TObjPtr<IDBTable> table = steels(mine.Get()), theirs = steels(other.Get());
+    const LONGLONG last = table->getRowKey(2);
+    EXPECT_NE(last, 0);
+    EXPECT_EQ(table->getRowKey(3), 0);
+    EXPECT_EQ(table->getRowKey(-1), 0);
+    EXPECT_EQ(table->findRowKey(table->getRowKey(0)), 0);
+    ASSERT_TRUE(theirs->deleteRow(0));
+    EXPECT_EQ(table->findRowKey(last), 1);
+    ASSERT_TRUE(theirs->deleteRow(1));
+    EXPECT_EQ(table->findRowKey(last), -1);
+    EXPECT_EQ(table->findRowKey(0), -1);
+    TObjPtr<IDBElement> tube = Element(Key(kWeldTube), 4096);
+    TObjPtr<IDBTable> sizes;
+    sizes.Attach(tube->getTable(0, 0, 0));
+    ASSERT_TRUE(sizes.Get());
+    EXPECT_EQ(table->findRowKey(sizes->getRowKey(0)), -1);
+}
+
 // A file that cannot be written is read as it is; every change is refused, the person told
 // where and why, and the file keeps its bytes. The permission bits are read, so the superuser's
 // session is refused too.

@@ -216,6 +216,11 @@ struct IDBTable : IUnknown {
     virtual HRESULT setValue(LONG row, LONG column, double number, LPCWSTR text) = 0;
     virtual bool appendRow() = 0;
     virtual bool deleteRow(LONG row) = 0;
+    // The lasting key of the row at `row`: it stays that row's while rows before it are added or
+    // deleted, by this session or by another on the same file; 0 outside the table.
+    virtual LONGLONG getRowKey(LONG row) = 0;
+    // The row that holds `key` now; -1 once that row was deleted, or for a key of no row here.
+    virtual LONG findRowKey(LONGLONG key) = 0;
 
 protected:
     ~IDBTable() = default;
