@@ -146,6 +146,17 @@ bool TakeTypedNumber(LPCWSTR text, double& value) {
     return false;
 }
 
+bool TakeTypedLength(LPCWSTR text, double& value) {
+    if (!TakeTypedNumber(text, value))
+        return false;
+    if (std::fabs(value) <= kLargestTypedLength)
+        return true;
+    TrmStringW message;
+    message.Format(ResString(IDS_LENGTH_TOO_LARGE), text, kLargestTypedLength);
+    gpTmContext->showMessage(message);
+    return false;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The run
 
@@ -518,8 +529,9 @@ bool trmCmd4Acad_Pipe::onKeyword(INT itemId, LPCWSTR text) {
 bool trmCmd4Acad_Pipe::TypedValue(const TrmStringW& text) {
     if (state != kStateLength && state != kStateTurn && state != kStateRadius && state != kStateAlignDistance)
         return false;
+    // A turn of any size is brought into one; a length, a radius or a distance is bounded.
     double value = 0;
-    if (!TakeTypedNumber(text, value))
+    if (state == kStateTurn ? !TakeTypedNumber(text, value) : !TakeTypedLength(text, value))
         return false;
     switch (state) {
     case kStateLength:

@@ -114,3 +114,9 @@ bool ReadFiniteNumber(LPCWSTR text, double& value);
 void ShowNotAFiniteNumber(LPCWSTR text);
 // ReadFiniteNumber; a text that it refuses is named to the person.
 bool TakeTypedNumber(LPCWSTR text, double& value);
+// TakeTypedNumber for a length, a radius or a coordinate: one beyond kLargestTypedLength in size
+// is named to the person and refused as well.
+bool TakeTypedLength(LPCWSTR text, double& value);
+// The path's geometry squares and sums lengths and coordinates and compares them within 1e-4:
+// beyond this size nothing of that is left.
+inline constexpr double kLargestTypedLength = 1e9;
