@@ -72,22 +72,34 @@ TEST_F(PipeValuesSession, TheCreateDialogRefusesALengthThatIsNoNumber) {
     EXPECT_NEAR(length, 449.972, 1e-3);
 }
 
-// A pipe whose diameter is no number: the bending export writes no file, OK in the 2D dialog
-// names the cause, and the document is saved as it was read.
-TEST_F(PipeValuesSession, APipeWhoseDiameterIsNoNumberIsNamedAndNothingIsWritten) {
-    const std::string document = TempDir() + "/pipenandiameter.trmdoc";
-    std::filesystem::copy_file(std::string(TRM_EXAMPLES_DIR) + "/pipenandiameter.trmdoc", document);
-    const std::string before = Bytes(document);
-    const char* previous = std::getenv("TMPDIR");
-    const std::string kept = previous ? previous : "";
-    setenv("TMPDIR", TempDir().c_str(), 1);
-    const int exit = Play("pipenandiameter.trms", trm::kDwgHost, "pipenandiameter.trmdoc");
-    previous ? setenv("TMPDIR", kept.c_str(), 1) : unsetenv("TMPDIR");
-    ASSERT_EQ(exit, trm::host::kExitOk) << m_err.str();
-    for (const auto& entry : std::filesystem::directory_iterator(TempDir()))
-        EXPECT_NE(entry.path().filename().string().rfind("BMD", 0), 0u) << entry.path();
-    EXPECT_TRUE(trm::EventsOf("shell").empty());
-    EXPECT_TRUE(Bytes(document) == before);
+// The shipped damaged documents: a pipe whose diameter is no number (OK in the 2D dialog names
+// the cause) and one whose bend radius in its path record is no number (the edits name the
+// damaged record). The bending export writes no file for either, and each document is saved as
+// it was read.
+TEST_F(PipeValuesSession, DamagedPipesAreNamedAndNothingIsWritten) {
+    const struct {
+        const char* name;
+        const char* shown;
+    } cases[] = {{"pipenandiameter", "The pipe's diameter is not a number"},
+                 {"piperecorddamaged", "so no bending data can be made of it"}};
+    for (const auto& c : cases) {
+        NewProcess();
+        const std::string name = c.name;
+        const std::string document = TempDir() + "/" + name + ".trmdoc";
+        std::filesystem::copy_file(std::string(TRM_EXAMPLES_DIR) + "/" + name + ".trmdoc", document);
+        const std::string before = Bytes(document);
+        const char* previous = std::getenv("TMPDIR");
+        const std::string kept = previous ? previous : "";
+        setenv("TMPDIR", TempDir().c_str(), 1);
+        const int exit = Play(name + ".trms", trm::kDwgHost, name + ".trmdoc");
+        previous ? setenv("TMPDIR", kept.c_str(), 1) : unsetenv("TMPDIR");
+        ASSERT_EQ(exit, trm::host::kExitOk) << name << m_err.str();
+        for (const auto& entry : std::filesystem::directory_iterator(TempDir()))
+            EXPECT_NE(entry.path().filename().string().rfind("BMD", 0), 0u) << entry.path();
+        EXPECT_TRUE(Shown(c.shown)) << name;
+        EXPECT_TRUE(trm::EventsOf("shell").empty()) << name;
+        EXPECT_TRUE(Bytes(document) == before) << name;
+    }
 }
 
 // A pipe whose stored path record was damaged (cut short, or a bend radius that is no number):
