@@ -9,9 +9,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <ctime>
-#include <cstdio>
-#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -40,18 +37,6 @@
 extern "C" const trm::ResourceTable* TrmModuleResources();
 
 namespace {
-#include <fcntl.h>
-#include <unistd.h>
-double Cpu() { timespec t; clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t); return t.tv_sec * 1e3 + t.tv_nsec / 1e6; }
-double gT0 = 0;
-void PerfCtl(const char* what) {
-    double now = Cpu();
-    if (what[0] == 'd' && gT0 > 0) fprintf(stderr, "%.2f ", now - gT0);
-    if (what[0] == 'e') gT0 = now; else gT0 = 0;
-    static int fd = getenv("PERF_CTL") ? open(getenv("PERF_CTL"), O_WRONLY) : -1;
-    if (what[1] == 'd') what = what + 1;
-    if (fd >= 0) { write(fd, what, strlen(what)); }
-}
 
 const char gAnchor = 0;
 constexpr double kBranch = 300.0, kLongBranch = 450.0;
@@ -161,9 +146,6 @@ public:
             return "pick object " + std::to_string(LabelNumber());
         case Mark::kPause: Pause(); break;
         case Mark::kResume:
-            fprintf(stderr, "| ");
-            static int mth = 0;
-            if (++mth <= 1) PerfCtl("enable\n"); else PerfCtl("edisable\n");
             if (m_timing)
                 m_state.ResumeTiming();
             break;
@@ -218,19 +200,14 @@ private:
     bool StartEdit() {
         if (m_failed)
             return false;
-        fprintf(stderr, "\n");
-        static int nth = 0;
-        if (++nth == -1) PerfCtl("enable\n"); else PerfCtl("edisable\n");
         if (m_started)
             m_state.ResumeTiming();
         m_started = true;
         m_timing = m_state.KeepRunning();
-        if (!m_timing) PerfCtl("disable\n");
         return m_timing;
     }
 
     void Pause() {
-        PerfCtl("disable\n");
         if (m_timing)
             m_state.PauseTiming();
     }
