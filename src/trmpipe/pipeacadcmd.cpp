@@ -126,7 +126,12 @@ bool ReadTypedNumber(LPCWSTR text, double& value) {
     }
     char* end = nullptr;
     value = std::strtod(narrow.c_str(), &end);
-    return end != narrow.c_str();
+    if (end == narrow.c_str())
+        return false;
+    // Blanks may follow the number, nothing else: "100abc" is no number, not 100.
+    while (*end == ' ' || *end == '\t')
+        ++end;
+    return *end == '\0';
 }
 
 bool ReadFiniteNumber(LPCWSTR text, double& value) {

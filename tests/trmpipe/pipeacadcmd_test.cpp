@@ -157,6 +157,7 @@ TEST_F(AcadPipeCommand, TypedTextsThatAreNoFiniteNumbersAreToldAndAskedAgain) {
     EXPECT_EQ(Run(pipe, "type \"abc\"\nanswer \"not a finite number\" ok\n"    // a length
                         "type \"1e999\"\nanswer \"not a finite number\" ok\n"
                         "type \"1e300\"\nanswer \"is too large\" ok\n"    // finite, but no length
+                        "type \"100abc\"\nanswer \"not a finite number\" ok\n"    // not 100
                         "type \"100\"\n"
                         "type \"nan\"\nanswer \"not a finite number\" ok\n"    // a turn
                         "keyword R\n"
