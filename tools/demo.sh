@@ -17,6 +17,68 @@ demo_step() {
     fi
 }
 
+# Plays data/examples/TYPED as a person's input at the terminal (no --script): a failed command
+# is reported and the session goes on, so trmhost ends with 1 then; the document must be saved.
+demo_typed() {
+    local host=$1 doc=$2 typed=$3 what=$4
+    echo "== $typed (typed at the terminal): $what"
+    local status=0
+    TRM_SETTINGS_DIR="$(demo_dir)/typed-settings" "$top/build/release/bin/trmhost" --host "$host" \
+        --doc "$(demo_dir)/$doc" < "$top/data/examples/$typed" > /dev/null || status=$?
+    rm -rf "$(demo_dir)/typed-settings"
+    if [ "$status" -gt 1 ] || [ ! -f "$(demo_dir)/$doc" ]; then
+        echo "demo: data/examples/$typed typed at the terminal ended with $status and no document" >&2
+        exit 1
+    fi
+}
+
+# demo_held DOC SCRIPT COMMAND "what it shows"
+# A first trmhost session opens build/demo/DOC at its terminal; once it holds the file, the example
+# plays on the same document in a second session (demo_step), then the first session is typed
+# COMMAND and ends, saving it.
+demo_held() {
+    local doc=$1 script=$2 command=$3 what=$4 file terminal first
+    file="$(demo_dir)/$doc"
+    terminal="$(demo_dir)/.terminal"
+    rm -f "$terminal"
+    mkfifo "$terminal"
+    "$top/build/release/bin/trmhost" --host inventor --doc "$file" <"$terminal" >/dev/null &
+    first=$!
+    exec 9>"$terminal"
+    # The first session holds the file by an advisory lock, which /proc/locks lists by its inode.
+    local tries=0
+    until grep -q "FLOCK.*:$(stat -c %i "$file") " /proc/locks; do
+        tries=$((tries + 1))
+        if [ "$tries" -gt 300 ] || ! kill -0 "$first" 2>/dev/null; then
+            echo "demo: the first session on $doc did not start" >&2
+            exit 1
+        fi
+        sleep 0.1
+    done
+    demo_step inventor "$doc" "$script" "$what"
+    echo "$command" >&9
+    exec 9>&-
+    rm -f "$terminal"
+    if ! wait "$first"; then
+        echo "demo: the first session on $doc failed" >&2
+        exit 1
+    fi
+}
+
+# demo_together DOC1 SCRIPT1 DOC2 SCRIPT2 SETTINGS "what they show"
+# Two DWG-type sessions started at once on one settings folder; the demo ends when either fails.
+# The steels of the folder's database are counted after.
+demo_together() {
+    local doc1=$1 script1=$2 doc2=$3 script2=$4 settings=$5 what=$6 first
+    demo_step dwg "$doc1" "$script1" "$what (first session)" --settings "$settings" &
+    first=$!
+    demo_step dwg "$doc2" "$script2" "$what (second session)" --settings "$settings"
+    wait "$first" || exit 1
+    echo "   steels the sessions added in ${settings#"$top"/}/platform.db: $(python3 -c "import sqlite3,sys
+print(sqlite3.connect(sys.argv[1]).execute(\"select count(*) from dbcells where value like 'Steel of session %'\").fetchone()[0])" \
+        "$settings/platform.db")"
+}
+
 # A word on one output file: what it is, and what can be read off it cheaply.
 describe_output() {
     local file=$1 name
@@ -26,11 +88,18 @@ describe_output() {
         route.trmdoc) what="the route document: a route built and fitted in the wizard" ;;
         fitplace.trmdoc) what="a route whose corner angle was turned round, and a weld-joint route" ;;
         longpaths.trmdoc) what="a weld-joint route whose bend is longer than a pipe may be" ;;
+        longbend.trmdoc) what="a weld-joint route divided around its bend into tubes of at most 1000" ;;
         bends.trmdoc) what="a route with an assembled welded bend, a joint of tubes and a flange joint" ;;
         bendsreopen.trmdoc) what="the bends' route opened again: its bend edited, then erased, an elbow in its place" ;;
+        bendsmove.trmdoc) what="the bends' route opened again, its corner moved, its fittings erased and its tubes laid anew" ;;
         routeedit.trmdoc) what="the route document edited again: its end moved, a new size, fittings rebuilt" ;;
         routecancel.trmdoc) what="the route document after two cancelled wizard runs: as route.trms left it" ;;
         routeupdate.trmdoc) what="a route whose corner was moved after its bend, elbow and tubes were built" ;;
+        routereadonly.trmdoc) what="the read-only copy of the route document, as it was" ;;
+        routeheld.trmdoc) what="the route document two sessions opened: the first one's erase of the tube kept" ;;
+        sharedsteel_a.trmdoc|sharedsteel_b.trmdoc) what="a new document of one of the two sessions that added steels together" ;;
+        dbreadonly.trmdoc) what="a new document of the session on a read-only database" ;;
+        routedamaged.trmdoc) what="the route document with one damaged byte, saved back whole" ;;
         routeundo.trmdoc) what="the route document after an edit undone by the host: as route.trms left it" ;;
         routeangle.trmdoc) what="a route whose corner angle was typed in the value panel" ;;
         routemodes.trmdoc) what="a route run on along a target's axis, its first line locked, unlocked and erased" ;;
@@ -53,10 +122,15 @@ describe_output() {
         executions.trmdoc) what="a document whose grouped specification got its executions" ;;
         positionadd.trmdoc) what="the leaders' document with a record added to its first leader" ;;
         titles.dbf) what="the specification exported to DBF with its title rows" ;;
+        typed.trmdoc) what="a new document of two parts placed at the terminal around mistyped commands" ;;
         mistakes.trmdoc) what="a new document whose options were typed wrong, then right, and a part placed" ;;
         exportkept.trmdoc) what="the example document whose failed table export left the earlier sheets" ;;
         dbf_ru.trmdoc) what="the example document exported to DBF in a Russian session" ;;
         specification_ru.dbf) what="the specification exported to DBF in a Russian session" ;;
+        table_ru.trmdoc) what="the example document exported to drawing tables in a Russian session" ;;
+        specmenus.trmdoc) what="the example document whose specification was edited through the editor's menu bar" ;;
+        leadermove.trmdoc) what="the leaders' document with a leader moved, a shelf dragged and a leader copied" ;;
+        leadermovedwg.trmdoc) what="the same moves and copy on the DWG-type host" ;;
         templatelost.trmdoc) what="a new document whose specification took the default style for a template that is gone" ;;
         pdm.trmdoc) what="the example document with its designation, exported to Kordapex and the document tree" ;;
         pdmsimport.trmdoc) what="the routes imported from the PDMS file" ;;
@@ -139,9 +213,22 @@ run_demo() {
     demo_step inventor routeundo.trmdoc routeundo.trms \
         "a route's line made longer and committed: its tube follows the route; the host's undo takes the edit back, and an undo after a cancelled edit changes nothing"
     demo_step inventor routeangle.trmdoc routeangle.trms \
-        "a corner angle typed in the value panel opened on the angle: 1e999 refused by name, 1e17 and 420 degrees read as the part beyond whole half turns"
+        "a corner angle typed in the value panel opened on the angle: abc and 1e999 refused by name, 1e17 and 420 degrees read as the part beyond whole half turns"
     demo_step inventor routemodes.trmdoc routemodes.trms \
         "a route run on along a guide line of its target, the distance in the value panel; a line picked by a click locked, unlocked and erased"
+    # A read-only copy of the route: read, said so, and left as it was.
+    cp "$dir/route.trmdoc" "$dir/routereadonly.trmdoc"
+    chmod 444 "$dir/routereadonly.trmdoc"
+    demo_step inventor routereadonly.trmdoc docreadonly.trms \
+        "a read-only copy of the route document looked at: the session says it cannot save it, and ends well as it changed nothing"
+    # A shipped route document with one damaged byte, played on a copy.
+    cp "$top/data/examples/routedamaged.trmdoc" "$dir/routedamaged.trmdoc"
+    demo_step inventor routedamaged.trmdoc docdamaged.trms \
+        "a route document with one damaged byte: the object that does not read as its class is named, kept and saved back whole"
+    # Another copy held by a first session at its terminal while the second plays the example.
+    cp "$dir/route.trmdoc" "$dir/routeheld.trmdoc"
+    demo_held routeheld.trmdoc docheld.trms "command erase 2" \
+        "the route document open in two sessions: the second is told another session holds it, reads it and leaves it to the first"
     demo_step inventor bends.trmdoc bends.trms \
         "a joint of tubes, an assembled welded bend and flanges placed on a new route with the wizard's tools, the joint edited and the flanges moved through the selection's buttons"
     # The bend in the document opened again, on a copy: edited, then erased in the next session.
@@ -150,10 +237,15 @@ run_demo() {
         "the saved assembled bend opened again: its corner kept by the automatic point fittings, the bend edited into three sections, its old parts gone"
     demo_step inventor bendsreopen.trmdoc bendserase.trms \
         "the edited bend opened once more and erased with all its parts; the free corner gets an elbow"
+    cp "$dir/bends.trmdoc" "$dir/bendsmove.trmdoc"
+    demo_step inventor bendsmove.trmdoc bendsmove.trms \
+        "the saved assembled bend opened again and its corner moved: the bend that cannot follow named, then erased with all fittings and the tubes laid anew"
     demo_step inventor fitplace.trmdoc fitplace.trms \
         "an angle built at a corner turned round by the place-fittings step's change placement; the cutting-in tool on a weld-joint route"
     demo_step inventor longpaths.trmdoc longpaths.trms \
         "a bend longer than the maximal pipe length: the automatic build reports too long tube paths"
+    demo_step inventor longbend.trmdoc longbend.trms \
+        "a line of the maximal pipe length into a bend: the line cut before the bend, four tubes none longer than a pipe may be"
     demo_step inventor routeupdate.trmdoc routeupdate.trms \
         "a fitted route's corner moved: its bend worked out anew, its tubes re-threaded, the elbow that no longer fits reported and its notification line clicked"
     demo_step inventor pipe3d.trmdoc pipe3d.trms "a pipe created and then edited in the 3D pipe dialogs"
@@ -189,6 +281,14 @@ run_demo() {
     cp "$dir/example.trmdoc" "$dir/dbf_ru.trmdoc"
     demo_step dwg dbf_ru.trmdoc specdbf_ru.trms \
         "the specification exported to DBF in a Russian session: each row carries its partition's code" --lang ru
+    # The drawing tables of a Russian session, on another copy.
+    cp "$dir/example.trmdoc" "$dir/table_ru.trmdoc"
+    demo_step inventor table_ru.trmdoc spectable_ru.trms \
+        "the specification exported to drawing tables in a Russian session: the header row in Russian" --lang ru
+    # The editor's menu bar and a cell edited in one action, on another copy.
+    cp "$dir/example.trmdoc" "$dir/specmenus.trmdoc"
+    demo_step inventor specmenus.trmdoc specmenus.trms \
+        "the specification editor's menu bar: a cell edited in one action, Refresh, Change template and Close"
     demo_step inventor templatelost.trmdoc templatelost.trms \
         "a template parameter naming a template that is gone: the new specification takes the default style and says so; the template in use deleted after a question saying what follows"
     # Leaders are placed on a copy of the route document: the position editor needs its specification.
@@ -197,6 +297,13 @@ run_demo() {
         "position leaders placed on the route's parts, numbered, edited and aligned"
     demo_step inventor positions.trmdoc positionsreopen.trms \
         "the position leaders back from the saved document, one renumbered in the host's property grid"
+    # Leaders moved and copied on copies of the leaders' document, on both host kinds.
+    cp "$dir/positions.trmdoc" "$dir/leadermove.trmdoc"
+    demo_step inventor leadermove.trmdoc leadermove.trms \
+        "a leader moved, another's shelf dragged by its grip, a leader copied; the position editor's Service menu"
+    cp "$dir/positions.trmdoc" "$dir/leadermovedwg.trmdoc"
+    demo_step dwg leadermovedwg.trmdoc leadermovedwg.trms \
+        "the same moves and copy on the DWG-type host: the copy bound to the specification of the leader copied"
     cp "$dir/positions.trmdoc" "$dir/positionadd.trmdoc"
     demo_step inventor positionadd.trmdoc positionadd.trms \
         "a record of the specification added to a leader from the position editor's list of positions"
@@ -223,6 +330,17 @@ run_demo() {
         "what the gear input dialogs open: the scheme palette, the materials list with a new steel from the material properties and recommended values dialogs, a parameter set in the set editor, the single parameter editor and the centre-distance conflict"
     demo_step dwg gearsteel.trmdoc gearsteel.trms \
         "a spur analysis started by its name: its gear keeps the steel corrected in the materials list, texts typed for numbers are refused, the results show each parameter's symbol"
+    # Two sessions at once on one settings folder, each adding a steel: both steels are stored.
+    mkdir -p "$dir/shared"
+    demo_together sharedsteel_a.trmdoc sharedsteel_a.trms sharedsteel_b.trmdoc sharedsteel_b.trms "$dir/shared" \
+        "two sessions started together on one settings folder, each adding a steel through the materials list: the database waits for the other's change, and both steels are stored"
+    # A copy of that database made read-only (mode 444) in a settings folder of its own.
+    mkdir -p "$dir/readonlydb"
+    cp "$dir/shared/platform.db" "$dir/readonlydb/platform.db"
+    chmod 444 "$dir/readonlydb/platform.db"
+    demo_step dwg dbreadonly.trmdoc dbreadonly.trms \
+        "a settings folder whose database is read-only: said at the start, and a steel added in the materials list refused in words" \
+        --settings "$dir/readonlydb"
     # Files written to the temporary folder (bending-machine data) go beside the others.
     TMPDIR="$dir" demo_step dwg example.trmdoc demo.trms \
         "gears, 2D pipes, bending data, the specification's exports and a node inserted into a pipe (DWG-type host)" \
@@ -249,6 +367,8 @@ run_demo() {
         "pipe options typed in the platform's options: the next pipe keeps to the raised least straight and bend radius; refused text heights keep the value held"
     demo_step dwg mistakes.trmdoc mistakes.trms \
         "options typed wrong refused in words that name the value and what was wanted, the value held kept; then typed right and taken"
+    demo_typed dwg typed.trmdoc typedmistakes.txt \
+        "commands typed wrong at the terminal refused in words, one by one, the session going on; the two parts placed around them saved"
 
     echo "== gear dialogs played: the spur and bevel gear part dialogs, the spur, straight and circular bevel table dialogs, the spur design, spur check, bevel geometry and bevel strength input dialogs, the centre-distance conflict, the scheme palette, the results with a parameter set and the single parameter editor, the materials list, the material properties and the recommended values; a wheel's steel corrected in the materials list and refused numbers"
     list_outputs "$dir/.demo-start"

@@ -221,14 +221,20 @@ void Host::OpenPlatformDatabase() {
     if (SUCCEEDED(status))
         return;
     m_err << "trmhost: " << ToUtf8(error.GetString())
-          << "; this session works on the seed database in memory and keeps none of its database edits\n";
+          << (m_options.language == Language::Russian
+                  ? "; этот сеанс работает с исходной базой данных в памяти и не сохраняет ни одного её изменения\n"
+                  : "; this session works on the seed database in memory and keeps none of its database edits\n");
 }
 
 // Said once at the start; each change the session then tries is refused in words as it comes.
 void Host::ReportReadOnlyDatabase() {
-    m_err << "trmhost: the database " << trmSettingsDatabasePath()
-          << " cannot be written: this session reads it, and a change to its materials, styles or catalogue is "
-             "refused\n";
+    if (m_options.language == Language::Russian)
+        m_err << "trmhost: в базу данных " << trmSettingsDatabasePath()
+              << " нельзя записывать: этот сеанс читает её, а изменение её материалов, стилей или каталога отклоняется\n";
+    else
+        m_err << "trmhost: the database " << trmSettingsDatabasePath()
+              << " cannot be written: this session reads it, and a change to its materials, styles or catalogue is "
+                 "refused\n";
 }
 
 bool Host::LoadPlugins() {
@@ -259,7 +265,8 @@ bool Host::OpenDocument() {
     if (m_options.document.empty() || !m_document)
         return true;
     std::error_code ignored;
-    const bool made = !std::filesystem::exists(std::filesystem::symlink_status(m_options.document, ignored));
+    // A link that leads nowhere makes the file it names.
+    const bool made = !std::filesystem::exists(std::filesystem::status(m_options.document, ignored));
     std::string error;
     if (!m_document->Open(m_options.document, error)) {
         m_err << "trmhost: " << error << "\n";
@@ -286,7 +293,9 @@ void Host::SaveDocument() {
     std::string error;
     if (m_document->Save(error))
         return;
-    m_err << "trmhost: cannot save the document " << m_options.document << ": " << error << "\n";
+    m_err << (m_options.language == Language::Russian ? "trmhost: не удалось сохранить документ "
+                                                       : "trmhost: cannot save the document ")
+          << m_options.document << ": " << error << "\n";
     m_failed = true;
 }
 
@@ -308,12 +317,17 @@ bool Host::RunStep(const HostStep& step) {
     if (!AtTerminal())
         return RunCommand(step.command, step.args);
     const int failures = m_failures;
+    const INT begun = gpTmTransManager->commandsBegun();
     gpTmTransManager->startTransaction();
     RunCommand(step.command, step.args);
-    if (m_failures != failures)
-        gpTmTransManager->abortTransaction();
-    else
+    if (m_failures == failures) {
         gpTmTransManager->endTransaction();
+        return true;
+    }
+    gpTmTransManager->abortTransaction();
+    // Nor does the mistake take the undo of the command before it.
+    if (gpTmTransManager->commandsBegun() != begun)
+        gpTmTransManager->discardCommand();
     return true;
 }
 

@@ -23,11 +23,13 @@
 #include "tmtyp/objmanager.h"
 #include "tmtyp/parametricpart.h"
 #include "tmtyp/propertygrid.h"
+#include "tmtyp/stream.h"
 #include "tmtyp/stylemanager.h"
 #include "tmtyp/transactions.h"
 #include "win/eventlog.h"
 #include "win/files.h"
 #include "win/hostidentity.h"
+#include "win/resource.h"
 #include "win/script.h"
 #include "win/text.h"
 #include "win/userdriver.h"
@@ -72,7 +74,7 @@ std::string NotAnObject(const std::u16string& text) {
 // a plug-in, as a CAD host offers them only with a drawing open. Without one they are refused
 // in words.
 bool NeedsDocument(const std::string& name) {
-    static const char* const kNames[] = {"insertPart", "drawingPicture", "grip", "move", "property", "erase",
+    static const char* const kNames[] = {"insertPart", "drawingPicture", "grip", "move", "copy", "property", "erase",
                                          "documentProperty", "sheetFormat", "objects"};
     if (std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames))
         return true;
@@ -153,6 +155,25 @@ ITmEntity* EntityNamed(const std::u16string& text) {
     return document ? dynamic_cast<ITmEntity*>(document->objectByNumber(number)) : nullptr;
 }
 
+// Why INDEX names no grip of the entity; empty when it names one. An entity that lists no grip
+// points is left to answer for itself.
+std::string GripRefusal(ITmEntity& entity, const std::u16string& text, INT& index) {
+    TrmArray<TmGePoint3d> points;
+    const bool listed = SUCCEEDED(entity.GetGripPoints(points, 0)) && points.GetSize() > 0;
+    const std::string range = listed ? "0 to " + std::to_string(points.GetSize() - 1) : "0 or more";
+    if (!ParseWholeNumber(ToUtf8(text), index) || index < 0 || (listed && index >= points.GetSize()))
+        return Quoted(text) + " is not a grip of the object: its grips are numbered " + range;
+    return "";
+}
+
+// The host regenerates an object after an edit of its geometry; an object that keeps no
+// geometry apart from its data (a leader draws from its points) has nothing to regenerate, and
+// its edit still stands and is committed.
+HRESULT Regenerate(ITmEntity& entity) {
+    const HRESULT status = entity.RefreshGeometry();
+    return status == E_NOTIMPL ? S_OK : status;
+}
+
 // "grip OBJECT INDEX dx,dy,dz": the person drags a grip of the object by the vector; the host
 // then regenerates the object.
 HRESULT DragGrip(const std::vector<std::u16string>& args) {
@@ -163,15 +184,15 @@ HRESULT DragGrip(const std::vector<std::u16string>& args) {
     TmGePoint3d drag;
     if (!entity)
         return Refuse(NotAnObject(args[0]));
-    if (std::sscanf(ToUtf8(args[1]).c_str(), "%d", &index) != 1)
-        return E_INVALIDARG;
+    if (const std::string refused = GripRefusal(*entity, args[1], index); !refused.empty())
+        return Refuse(refused);
     if (!ReadPoint(args[2], drag))
         return Refuse(NotAPoint(args[2], "a drag dx,dy,dz"));
     TrmArray<INT> grips;
     grips.Add(index);
     HRESULT status = entity->MoveGripPoints(grips, drag.asVector());
     if (SUCCEEDED(status))
-        status = entity->RefreshGeometry();
+        status = Regenerate(*entity);
     if (FAILED(status))
         return status;
     return gpTmObjManager->updateObject(entity, 0);
@@ -190,10 +211,50 @@ HRESULT MoveObject(const std::vector<std::u16string>& args) {
         return Refuse(NotAPoint(args[1], "a move dx,dy,dz"));
     HRESULT status = entity->TransformBy(TmGeMatrix3d::translation(offset.asVector()));
     if (SUCCEEDED(status))
-        status = entity->RefreshGeometry();
+        status = Regenerate(*entity);
     if (FAILED(status))
         return status;
     return gpTmObjManager->updateObject(entity, 0);
+}
+
+std::string ObjectName(ITmObject* object);
+
+// "copy OBJECT dx,dy,dz": the person copies the object with the host's copy command. The copy
+// is the object's stored form read into a new object of its class, moved by the vector and
+// appended in one transaction; it then hears that it is a copy, and the document that the
+// command's copies are in it.
+HRESULT CopyObject(const std::vector<std::u16string>& args) {
+    if (args.size() != 2)
+        return E_INVALIDARG;
+    ITmEntity* entity = EntityNamed(args[0]);
+    TmGePoint3d offset;
+    if (!entity)
+        return Refuse(NotAnObject(args[0]));
+    if (!ReadPoint(args[1], offset))
+        return Refuse(NotAPoint(args[1], "a copy's move dx,dy,dz"));
+    TComPtr<ITmObject> object = gpTmObjManager->createObject(*entity->getClassID());
+    auto* copy = dynamic_cast<ITmEntity*>(object.Get());
+    TObjPtr<ITrmStream> stream;
+    if (!copy || FAILED(trmCreateStream(&stream.p, 0)) || !stream || FAILED(entity->Save(stream)))
+        return Refuse(ObjectName(entity) + " cannot be copied: it keeps no stored form to copy");
+    stream->seek(0, kTrmSeekStart);
+    if (FAILED(copy->Load(stream)))
+        return Refuse(ObjectName(entity) + " cannot be copied: its stored form does not read back");
+    // Moved before it is in the document: it has no links of its own to follow it yet.
+    HRESULT status = copy->TransformBy(TmGeMatrix3d::translation(offset.asVector()));
+    if (FAILED(status))
+        return Refuse(ObjectName(entity) + " cannot be copied: it cannot be moved to the copy's place (" +
+                      StatusName(status) + ")");
+    gpTmTransManager->startTransaction();
+    status = gpTmObjManager->appendObject(copy);
+    if (FAILED(status)) {
+        gpTmTransManager->abortTransaction();
+        return status;
+    }
+    copy->OnEvent(kTmEntityEventCopied);
+    gpTmTransManager->endTransaction();
+    TmFireDocumentEvent(kTmDocumentEventObjectsCopied, nullptr, nullptr);
+    return gpTmObjManager->updateObject(copy, 0);
 }
 
 // "property OBJECT NAME VALUE": the person sets a property of the object in the host's
@@ -227,9 +288,17 @@ HRESULT ClickNotification(const std::vector<std::u16string>& args) {
 // Why no picture of the document can be written to `path`, before anything is drawn; empty when
 // nothing stands in the way.
 std::string PictureRefusal(ITmDocument& document, const std::string& path) {
+    if (path.empty())
+        return "the picture needs a file name";
+    std::error_code ignored;
+    // A pipe would be waited on for ever, a device or a folder takes no picture.
+    const std::filesystem::file_status status = std::filesystem::status(path, ignored);
+    if (std::filesystem::is_directory(status))
+        return Quoted(FromUtf8(path)) + " is a folder, not a picture file";
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        return Quoted(FromUtf8(path)) + " is a pipe or a device, not a picture file";
     if (document.objectCount() == 0)
         return "the document holds no object: there is nothing to draw";
-    std::error_code ignored;
     const std::filesystem::path folder = std::filesystem::absolute(path, ignored).parent_path();
     if (!std::filesystem::is_directory(folder, ignored))
         return "the folder " + folder.string() + " of the picture does not exist";
@@ -280,12 +349,18 @@ std::string AnalysisNames() {
     return names.empty() ? std::string("(no calculator is registered)") : names;
 }
 
+std::string NotAParameterId(const std::u16string& text) {
+    return Quoted(text) + " is not the id of a platform parameter (a whole number such as 16002)";
+}
+
 // "editParameter ID": the person edits platform parameter ID in the host's parameter list; a
 // plug-in may answer with a chooser of its own. Leaving it unchanged is no failure.
 HRESULT EditParameter(const std::vector<std::u16string>& args) {
     int id = 0;
-    if (args.empty() || std::sscanf(ToUtf8(args[0]).c_str(), "%d", &id) != 1)
+    if (args.size() != 1)
         return E_INVALIDARG;
+    if (!ParseWholeNumber(ToUtf8(args[0]), id))
+        return Refuse(NotAParameterId(args[0]));
     const HRESULT status = gpTmDefParamManager->editValue(id, gpTmContext->getMainWindow());
     return status == S_FALSE ? S_OK : status;
 }
@@ -295,8 +370,10 @@ HRESULT EditParameter(const std::vector<std::u16string>& args) {
 // way the outcome is listed (standard output, and the event log under "parameters").
 HRESULT SetParameter(const std::vector<std::u16string>& args) {
     int id = 0;
-    if (args.size() != 2 || std::sscanf(ToUtf8(args[0]).c_str(), "%d", &id) != 1)
+    if (args.size() != 2)
         return E_INVALIDARG;
+    if (!ParseWholeNumber(ToUtf8(args[0]), id))
+        return Refuse(NotAParameterId(args[0]));
     TRMVariant before;
     // A text that is not of the type the parameter holds is refused for that, in words.
     const bool typed = gpTmDefParamManager->getValue(before, id) != S_OK || TypedLike(before, args[1]);
@@ -340,8 +417,10 @@ std::string ObjectName(ITmObject* object) {
 // event log under "objects"), so that a script shows what a command left in the document.
 HRESULT ListObjects(const std::vector<std::u16string>& args) {
     ITmDocument* document = gpTmDocManager->getActiveDocument();
-    if (!args.empty() || !document)
+    if (!document)
         return E_INVALIDARG;
+    if (!args.empty())
+        return Refuse("objects takes nothing after its name");
     std::vector<std::string> lines{"the document holds " + std::to_string(document->objectCount()) + " objects"};
     for (INT i = 0; i < document->objectCount(); ++i) {
         ITmObject* object = document->objectAt(i);
@@ -404,7 +483,7 @@ HRESULT SetDraftingMode(const std::vector<std::u16string>& args) {
 // the host keeps only that one.
 HRESULT UndoLastCommand(const std::vector<std::u16string>& args) {
     if (!args.empty())
-        return E_INVALIDARG;
+        return Refuse("undo takes nothing after its name");
     const HRESULT status = gpTmTransManager->undoCommand();
     if (status == S_FALSE)
         std::cout << "nothing to undo\n";
@@ -455,6 +534,10 @@ std::vector<HostCommand> HostCommands() {
          {"move OBJECT DX,DY,DZ", "an object moved by the vector with the host's move command (OBJECT: a number, last, last-N)",
           "an object and the move dx,dy,dz"},
          MoveObject},
+        {"copy",
+         {"copy OBJECT DX,DY,DZ", "an object copied by the vector with the host's copy command (OBJECT: a number, last, last-N)",
+          "an object and the copy's move dx,dy,dz"},
+         CopyObject},
         {"property",
          {"property OBJECT NAME VALUE", "a property of an object set in the host's property list",
           "an object of the document (a number, last, last-N), a property name and its value"},
@@ -538,6 +621,17 @@ std::string PlatformSession::Refusal() const {
     return gRefusal;
 }
 
+namespace {
+
+bool RussianSession() {
+    return PRIMARYLANGID(UiLanguage()) == LANG_RUSSIAN;
+}
+
+std::string FolderOf(const std::string& posixPath) {
+    const std::string folder = std::filesystem::path(posixPath).parent_path().string();
+    return folder.empty() ? "." : folder;
+}
+
 // Why the file of --doc cannot be opened or made, as a whole message; empty when it can be.
 // A folder, a pipe or a device is no document (a pipe would be waited on for ever), and a new
 // document needs a folder it can be saved in, told now rather than once the work is done.
@@ -551,7 +645,11 @@ std::string DocumentPathRefusal(const std::filesystem::path& file, const std::st
         return cannot + "it is a pipe or a device, not a document";
     if (std::filesystem::exists(status))
         return "";
-    const std::filesystem::path folder = file.parent_path();
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(FollowLinks(file.string()), ignored)))
+        return RussianSession() ? "не удалось открыть документ " + path + ": его символические ссылки ведут по кругу"
+                                : cannot + "its symbolic links lead round in a loop";
+    // A link that leads nowhere makes the file it names, in that file's folder.
+    const std::filesystem::path folder = std::filesystem::path(FollowLinks(file.string())).parent_path();
     const std::string cannotMake = "cannot make the new document " + path + ": ";
     if (!std::filesystem::is_directory(folder, ignored))
         return cannotMake + "its folder " + folder.string() + " does not exist";
@@ -560,7 +658,10 @@ std::string DocumentPathRefusal(const std::filesystem::path& file, const std::st
     return "";
 }
 
+}  // namespace
+
 bool PlatformSession::Open(const std::string& path, std::string& error) {
+    m_new = false;
     std::error_code ignored;
     const std::filesystem::path file = std::filesystem::absolute(path, ignored);
     m_path = ToWindowsPath(file.string());
@@ -575,6 +676,7 @@ bool PlatformSession::Open(const std::string& path, std::string& error) {
         }
         m_document->AddRef();
         MarkModelDocument(m_document);
+        m_new = true;
         return true;
     }
     const HRESULT status = gpTmDocManager->openDocument(&m_document, m_path.c_str(), 0, 1);
@@ -594,35 +696,81 @@ std::vector<std::string> PlatformSession::Notices() const {
     std::vector<std::string> notices;
     if (!m_document)
         return notices;
-    const std::string named = "the document " + ToPosixPath(m_path);
-    if (m_document->access() == TmDocumentAccess::ReadOnlyFile)
-        notices.push_back(named + " is read-only (its file cannot be written): this session's changes to it cannot be saved");
-    if (m_document->access() == TmDocumentAccess::HeldElsewhere)
-        notices.push_back(named + " is open in another session: this session reads it and cannot save it");
+    const bool russian = RussianSession();
+    const std::string file = ToPosixPath(m_path);
+    const std::string named = (russian ? "документ " : "the document ") + file;
+    switch (m_document->access()) {
+    case TmDocumentAccess::ReadOnlyFile:
+        notices.push_back(russian ? named + " только для чтения (его файл защищён от записи): изменения этого сеанса в нём "
+                                            "не могут быть сохранены"
+                                  : named + " is read-only (its file cannot be written): this session's changes to it cannot "
+                                            "be saved");
+        break;
+    case TmDocumentAccess::ReadOnlyFolder:
+        notices.push_back(russian ? named + " только для чтения (в его папку " + FolderOf(file) +
+                                        " нельзя записывать): изменения этого сеанса в нём не могут быть сохранены"
+                                  : named + " is read-only (its folder " + FolderOf(file) +
+                                        " cannot be written): this session's changes to it cannot be saved");
+        break;
+    case TmDocumentAccess::HeldElsewhere:
+        notices.push_back(russian ? named + " открыт в другом сеансе: этот сеанс читает его и не может его сохранить"
+                                  : named + " is open in another session: this session reads it and cannot save it");
+        break;
+    case TmDocumentAccess::Writable:
+        break;
+    }
     for (const trmWorkID& id : m_document->unreadObjects()) {
         ITmObject* object = m_document->findObject(id);
         if (!object)
             continue;
-        notices.push_back("object " + std::to_string(object->platformPart()->number()) + " of " + named + " (" +
-                          ObjectName(object) + ") does not read as its class: it is kept as it was stored and saved back unchanged");
+        const std::string number = std::to_string(object->platformPart()->number());
+        notices.push_back(russian ? "объект " + number + " документа " + file + " (" + ObjectName(object) +
+                                        ") не читается как объект своего класса: он оставлен таким, каким был записан, и "
+                                        "сохраняется без изменений"
+                                  : "object " + number + " of " + named + " (" + ObjectName(object) +
+                                        ") does not read as its class: it is kept as it was stored and saved back unchanged");
     }
     return notices;
 }
 
+// A refusal that leaves nothing lost (the file holds the document as it is) is no failure.
 bool PlatformSession::Save(std::string& error) {
+    const bool russian = RussianSession();
     if (!m_document) {
-        error = "no document is open";
+        error = russian ? "документ не открыт" : "no document is open";
+        return false;
+    }
+    const std::string file = FollowLinks(ToPosixPath(m_path));
+    // Another session may have made the file since this one found none: its document is not
+    // saved over.
+    std::error_code ignored;
+    if (m_new && std::filesystem::exists(file, ignored)) {
+        error = russian ? "другой сеанс создал файл " + file + ", пока этот сеанс работал; новый документ этого сеанса не "
+                          "записан поверх него"
+                        : "another session made the file " + file + " meanwhile; this session's new document is not "
+                          "saved over it";
         return false;
     }
     const HRESULT status = gpTmDocManager->saveDocument(m_document, m_path.c_str());
-    if (SUCCEEDED(status))
+    if (SUCCEEDED(status)) {
+        m_new = false;
         return true;
-    if (status == STG_E_ACCESSDENIED)
-        error = "it is read-only (its file cannot be written); this session's changes to it are not saved";
+    }
+    const std::string notSaved =
+        russian ? "; изменения этого сеанса в нём не сохранены" : "; this session's changes to it are not saved";
+    const std::string folder = FolderOf(file);
+    if (status == STG_E_ACCESSDENIED && (m_document->access() == TmDocumentAccess::ReadOnlyFolder ||
+                                         (m_document->access() == TmDocumentAccess::Writable && IsReadOnlyPath(folder))))
+        error = (russian ? "в его папку " + folder + " нельзя записывать" : "its folder " + folder + " cannot be written") +
+                notSaved;
+    else if (status == STG_E_ACCESSDENIED)
+        error = (russian ? "он только для чтения (его файл защищён от записи)"
+                         : "it is read-only (its file cannot be written)") +
+                notSaved;
     else if (status == STG_E_LOCKVIOLATION)
-        error = "another session has it open; this session's changes to it are not saved";
+        error = (russian ? "он открыт в другом сеансе" : "another session has it open") + notSaved;
     else
-        error = "writing failed (" + StatusName(status) + ")";
+        error = (russian ? "запись не удалась (" : "writing failed (") + StatusName(status) + ")";
     return false;
 }
 

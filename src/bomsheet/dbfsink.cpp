@@ -166,7 +166,10 @@ bool CExportSpcDbf::FinishFile() {
               WriteAll(m_file, header.data(), header.size());
     written = CloseHandle(m_file) && written;
     m_file = nullptr;
-    // Only the finished file takes the place of the chosen one.
+    // Only the finished file takes the place of the chosen one, and never of a read-only one.
+    const DWORD attributes = GetFileAttributesW(m_path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+        written = false;
     if (written) {
         DeleteFileW(m_path);
         written = MoveFileW(m_partPath, m_path);

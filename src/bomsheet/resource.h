@@ -139,6 +139,14 @@
 #define IDS_TABLE_SHEET IDS_SHEET
 #define IDS_TABLE_SHEETS 57699
 #define IDS_TABLE_NAME_CAPTION IDS_FIELD_NAME
+// The captions of the drawing table's header row, as the seeded templates write them.
+#define IDS_TABLE_CAPTION_FORMAT 57856
+#define IDS_TABLE_CAPTION_ZONE 57857
+#define IDS_TABLE_CAPTION_POSITION 57858
+#define IDS_TABLE_CAPTION_DESIGNATION 57859
+#define IDS_TABLE_CAPTION_NAME 57860
+#define IDS_TABLE_CAPTION_COUNT 57861
+#define IDS_TABLE_CAPTION_NOTE 57862
 // The style editor and its pages.
 #define IDD_SPCSTYLE 27718
 #define IDD_STYLE_DOC 27720

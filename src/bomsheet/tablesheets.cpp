@@ -53,6 +53,27 @@ void SetProperty(ITmTable* table, LPCWSTR name, const TRMVariant& value) {
     table->setObjectProperty(name, value, kTableAccess);
 }
 
+// The templates of the database write their header row in one language: a caption the library
+// knows in any language shows in the session's, while a text the template's maker wrote stays.
+void ShowCaptionsInSessionLanguage(ITmTable* table) {
+    static constexpr UINT kCaptions[] = {IDS_TABLE_CAPTION_FORMAT, IDS_TABLE_CAPTION_ZONE, IDS_TABLE_CAPTION_POSITION,
+                                         IDS_TABLE_CAPTION_DESIGNATION, IDS_TABLE_CAPTION_NAME,
+                                         IDS_TABLE_CAPTION_COUNT, IDS_TABLE_CAPTION_NOTE};
+    for (INT row = 0; row < table->getRowCount(); ++row) {
+        for (INT column = 0; column < table->getColumnCount(); ++column) {
+            TrmStringW text;
+            if (FAILED(table->getCellText(row, column, text)) || text.IsEmpty() || text.GetString()[0] == u'$')
+                continue;
+            for (UINT caption : kCaptions) {
+                if (IsModuleTextInAnyLanguage(caption, text)) {
+                    table->setCellText(row, column, LoadModuleString(caption));
+                    break;
+                }
+            }
+        }
+    }
+}
+
 TComPtr<ITmObject> NewTableObject() {
     return gpTmObjManager ? gpTmObjManager->createObject(CLSID_TmTable) : TComPtr<ITmObject>();
 }
@@ -215,6 +236,7 @@ ITmTable* TRMTableSpcExport::LoadTemplateTable(double templateId, bool first) {
         if (!used || !table->loadTemplate(used))
             return nullptr;
     }
+    ShowCaptionsInSessionLanguage(table);
     // New tables take the line weight of the drawing's main lines.
     if (gpTmStyleManager)
         table->setEntityLineWeight(gpTmStyleManager->getLineWeight(kMainLineKind, nullptr));

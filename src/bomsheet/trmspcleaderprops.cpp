@@ -3,6 +3,7 @@
 // renumbers a record (and sets its count) in place.
 #include <cmath>
 #include <cwchar>
+#include <limits>
 
 #include "bomsheetmodule.h"
 #include "resource.h"
@@ -105,10 +106,16 @@ bool ParsePosition(const TrmStringW& text, INT& position, double& count, bool& h
     const std::vector<TrmStringW> parts = text.Split(u"()");
     if (parts.empty() || parts.size() > 2 || !parts[0].IsNumeric())
         return false;
-    position = parts[0].ToInt();
+    // A position is a whole number and a count one the records' whole numbers can hold: "2.5"
+    // is no position, and a count past them would be cut to another number.
+    constexpr double kLargest = std::numeric_limits<INT>::max();
+    const double number = parts[0].ParseDouble(u".");
+    if (number != std::floor(number) || number > kLargest)
+        return false;
+    position = static_cast<INT>(number);
     hasCount = parts.size() == 2;
     count = hasCount && parts[1].IsNumeric() ? parts[1].ParseDouble(u".") : -1;
-    return position >= 0 && (!hasCount || count >= 0);
+    return position >= 0 && (!hasCount || (count >= 0 && count <= kLargest));
 }
 
 TRMVariant CountValue(double count) {

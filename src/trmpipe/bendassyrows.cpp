@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "bendassydlg.h"
+#include "pipeacadcmd.h"
 #include "resource.h"
 #include "routecmd.h"
 #include "routeobj.h"
@@ -202,8 +203,9 @@ void AssembledBendDialog::ApplyTypedValue(INT rowId, const TrmStringW& text) {
         m_settings.subAssemblyName = text;
         return;
     }
-    const double value = ReadTypedNumber(text);
-    if (value < InputFloor())
+    // A text that is no finite number is named to the person and the row keeps its value.
+    double value = 0.0;
+    if (!TakeTypedNumber(text, value) || value < InputFloor())
         return;
     ApplyNumber(rowId, value);
     FitRadius();

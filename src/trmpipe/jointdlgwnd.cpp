@@ -2,6 +2,7 @@
 // lining's wall, the gap and the length typed, the tube's size shown read-only.
 #include "jointdlg.h"
 
+#include "pipeacadcmd.h"
 #include "resource.h"
 #include "routecmd.h"
 #include "routeobj.h"
@@ -103,6 +104,9 @@ void TubeJointDialog::ApplyMenuChoice(INT rowId, INT item) {
     SetJointDefaults();
 }
 
+// A text that is no finite number is named to the person and the row keeps its value.
 void TubeJointDialog::ApplyTypedValue(INT rowId, const TrmStringW& text) {
-    ApplyValue(rowId, ReadTypedNumber(text));
+    double value = 0.0;
+    if (TakeTypedNumber(text, value))
+        ApplyValue(rowId, value);
 }

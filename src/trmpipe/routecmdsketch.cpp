@@ -117,11 +117,28 @@ void PutRecord(TrmArray<Record>& records, INT id, const Record* record) {
 }
 
 // The marks of a diff go; a record made afresh has none (only the label bit is taken over).
+// After a whole commit every record is marked: many ids are walked beside the records, in the
+// records' order, rather than each looked up.
 template <class Record>
 void DropMarks(TrmArray<Record>& records, const std::vector<INT>& ids) {
-    for (const INT id : ids)
-        if (Record* record = FindSketchRecord(records, id))
-            record->flags = static_cast<INT>(static_cast<UINT>(record->flags) & kTopFlag);
+    const auto drop = [](Record& record) { record.flags = static_cast<INT>(static_cast<UINT>(record.flags) & kTopFlag); };
+    constexpr std::size_t kLookUpsPerWalk = 16;
+    if (ids.size() * kLookUpsPerWalk < static_cast<std::size_t>(records.GetSize())) {
+        for (const INT id : ids)
+            if (Record* record = FindSketchRecord(records, id))
+                drop(*record);
+        return;
+    }
+    std::vector<INT> sorted(ids);
+    std::sort(sorted.begin(), sorted.end(), [](INT a, INT b) { return static_cast<UINT>(a) < static_cast<UINT>(b); });
+    auto next = sorted.begin();
+    for (INT i = 0; i < records.GetSize() && next != sorted.end(); ++i) {
+        Record& record = records.ElementAt(i);
+        while (next != sorted.end() && static_cast<UINT>(*next) < static_cast<UINT>(record.elementId))
+            ++next;
+        if (next != sorted.end() && *next == record.elementId)
+            drop(record);
+    }
 }
 
 bool SameItem(const RouteSketchItem& a, const RouteSketchItem& b) {

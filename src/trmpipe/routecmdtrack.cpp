@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "pipeacadcmd.h"
 #include "pipegeom.h"
 #include "resource.h"
 #include "routecmd.h"
@@ -98,8 +99,13 @@ bool trmCmdPiping::LockedValue(INT lockButton, double& value) const {
     TrmStringW text;
     if (!m_wizard || !m_wizard->LockedText(lockButton, text))
         return false;
-    value = ReadTypedNumber(text);
-    return true;
+    // A disabled edit locks 0; a text that is no finite number ("nan", "1e999") locks nothing,
+    // so that no point is built from it: the value follows the cursor.
+    if (text.IsEmpty()) {
+        value = 0.0;
+        return true;
+    }
+    return ReadFiniteNumber(text.GetString(), value);
 }
 
 // A half circle of radius 0.001 at the compass origin: no bend at that corner.

@@ -85,6 +85,9 @@ private:
     void EnableItem(INT id, bool enable);
     void CheckItem(INT id, bool check);
     bool ItemChecked(INT id) const;
+    // The number in a value edit (0 when the edit is disabled); false, with a message naming the
+    // text, for a text that is no finite number.
+    bool ReadValue(INT id, double& value) const;
     void EnableAxisButtons(bool x, bool y, bool z);
     void CheckAxisButtons(bool x, bool y, bool z);
     void EnablePlaneButtons(bool enable);

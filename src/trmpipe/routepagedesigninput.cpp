@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "pipeacadcmd.h"
 #include "resource.h"
 #include "routecmd.h"
 #include "routedlgtools.h"
@@ -227,7 +228,8 @@ void DesignPage::OnBendingCheck() {
 void DesignPage::OnRadiusChanged() {
     double radius = 0.0;
     ReadDialogDouble(window, IDC_RW_RADIUS, radius, false);
-    if (radius >= MinBendRadius() - kTolerance)
+    // No bend can be made with a radius too large for a number ("1e999").
+    if (std::isfinite(radius) && radius >= MinBendRadius() - kTolerance)
         command->m_bendRadius = radius;
     InvalidateRect(radiusEdit, nullptr, TRUE);
 }
@@ -237,18 +239,15 @@ void DesignPage::OnRadiusChanged() {
 
 void DesignPage::OnEnter() {
     CompassState& state = command->EditState();
-    double x = 0.0, y = 0.0, z = 0.0, length = 0.0, angle = 0.0, radius = 0.0;
-    if (state.options[kOrthogonalInput]) {
-        ReadDialogDouble(window, IDC_RW_X, x, true);
-        ReadDialogDouble(window, IDC_RW_Y, y, true);
-        ReadDialogDouble(window, IDC_RW_Z, z, true);
-    }
+    double x = 0.0, y = 0.0, z = 0.0, length = 0.0, angle = 0.0;
+    // A point is built from every value or from none.
+    if (state.options[kOrthogonalInput] && !(ReadValue(IDC_RW_X, x) && ReadValue(IDC_RW_Y, y) && ReadValue(IDC_RW_Z, z)))
+        return;
     if (state.options[kPolarInput]) {
-        ReadDialogDouble(window, IDC_RW_DISTANCE, length, true);
-        ReadDialogDouble(window, IDC_RW_ANGLE, angle, false);
+        if (!ReadValue(IDC_RW_DISTANCE, length) || !ReadValue(IDC_RW_ANGLE, angle))
+            return;
         angle *= kPi / 180.0;
     }
-    ReadDialogDouble(window, IDC_RW_RADIUS, radius, false);
     if (state.mode != kModeBranchDirection) {
         command->ApplyTypedCoordinates(x, y, z, length, angle);
         return;
@@ -260,6 +259,24 @@ void DesignPage::OnEnter() {
     command->PreviewLines().ElementAt(0) = TmGeLineSeg3d(state.origin, state.origin + direction);
     command->m_valueAccepted = 1;
     command->StopMonitor();
+}
+
+bool DesignPage::ReadValue(INT id, double& value) const {
+    const HWND edit = GetDlgItem(window, id);
+    if (!IsWindowEnabled(edit)) {
+        // The reader of a disabled edit shows the 0 it gives, for every value but the angle.
+        ReadDialogDouble(window, id, value, id != IDC_RW_ANGLE);
+        return true;
+    }
+    WCHAR typed[129] = {};
+    GetWindowTextW(edit, typed, 128);
+    if (ReadFiniteNumber(typed, value))
+        return true;
+    TrmStringW text;
+    text.Format(ResString(IDS_VP_NOT_FINITE), typed);
+    if (gpTmContext)
+        gpTmContext->showMessage(text.GetString());
+    return false;
 }
 
 // Measures into the edit beside the button; the master window makes way for the pick.

@@ -94,6 +94,44 @@ bool LibraryReads(std::string_view name) {
     return false;
 }
 
+// Whether the library takes the text for UTF-8: it has no byte order mark of UTF-16 or UTF-32,
+// and its first character has no 0 byte, as the UTF-16 and UTF-32 forms of '<' have.
+bool ReadAsUtf8(std::string_view text) {
+    for (const std::string_view mark : {std::string_view("\xFE\xFF"), std::string_view("\xFF\xFE"),
+                                        std::string_view("\0\0\xFE\xFF", 4)})
+        if (text.starts_with(mark))
+            return false;
+    return text.size() < 2 || (text[0] != '\0' && text[1] != '\0');
+}
+
+// Whether the bytes are UTF-8 throughout: each lead byte followed by the continuation bytes it
+// announces, no overlong form, no surrogate, nothing past U+10FFFF.
+bool IsUtf8(std::string_view text) {
+    const auto* at = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* const end = at + text.size();
+    while (at < end) {
+        if (*at < 0x80) {
+            ++at;
+            continue;
+        }
+        const unsigned char lead = *at;
+        const int count = (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : 0;
+        if (count == 0 || end - at <= count)
+            return false;
+        char32_t code = lead & (0x3F >> count);
+        for (int i = 1; i <= count; ++i) {
+            if ((at[i] & 0xC0) != 0x80)
+                return false;
+            code = code << 6 | (at[i] & 0x3F);
+        }
+        constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+        if (code < kLeast[count] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        at += count + 1;
+    }
+    return true;
+}
+
 // The encoding's value in a declaration and where it stands; an empty value when none is
 // named, nothing when the declaration names one twice or leaves the value open.
 struct EncodingName {
@@ -423,9 +461,13 @@ bool ParseXmlTags(const std::string& text, XmlTagSink& sink, XmlFailure& failure
 XmlEncodingResult ConvertDeclaredEncoding(std::string& text, std::string& encoding) {
     encoding.clear();
     const auto declaration = LeadingDeclaration(text);
-    if (!declaration)
-        return XmlEncodingResult::kKept;
-    const std::optional<EncodingName> named = FindEncodingName(declaration->first);
+    const std::optional<EncodingName> named = declaration ? FindEncodingName(declaration->first) : EncodingName{};
+    // A text of UTF-8 is read as it stands: a byte that is no UTF-8 (a file written in a
+    // single-byte encoding that its declaration does not name) would come in as U+FFFD.
+    if (named && (named->value.empty() || IsUtf8Name(named->value)) && ReadAsUtf8(text) && !IsUtf8(text)) {
+        encoding = "UTF-8";
+        return XmlEncodingResult::kBadBytes;
+    }
     if (!named || named->value.empty() || LibraryReads(named->value))
         return XmlEncodingResult::kKept;
     encoding = named->value;

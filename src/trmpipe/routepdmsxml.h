@@ -56,5 +56,6 @@ enum class XmlEncodingResult { kKept, kConverted, kUnknown, kBadBytes };
 
 // A text whose XML declaration names an encoding the library does not read (windows-1251,
 // KOI8-R, ISO-8859-5, ...) turned into UTF-8, its declaration then naming UTF-8. `encoding`
-// gets the name declared. Texts in UTF-8, UTF-16, UTF-32 or Latin-1 are kept as they are.
+// gets the name declared. Texts in UTF-8, UTF-16, UTF-32 or Latin-1 are kept as they are; a
+// text read as UTF-8 that holds bytes that are no UTF-8 is refused (kBadBytes, `encoding` UTF-8).
 XmlEncodingResult ConvertDeclaredEncoding(std::string& text, std::string& encoding);

@@ -52,7 +52,8 @@ struct ValuePanel {
     void OnTimer(UINT_PTR id);
     void KillEditTimer(UINT_PTR id);
     bool Locked() const;
-    bool RefusedAsNotFinite(double value) const;
+    // The typed value; false, with a message naming the text, for a text that is no finite number.
+    bool TypedValue(double& value) const;
     // While locked: true, with the typed text (empty when the edit is disabled).
     bool LockedText(TrmStringW& text) const;
     // The code the drop-down button shows for the current mode; 0 for none.

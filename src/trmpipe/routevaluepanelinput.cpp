@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "pipeacadcmd.h"
 #include "resource.h"
 #include "routecmd.h"
 #include "routedlgtools.h"
@@ -111,8 +112,7 @@ void ValuePanel::OnCommand(INT id, INT code) {
     switch (id) {
     case kSetValueButton: {
         double value = 0.0;
-        ReadDialogDouble(window, IDC_VP_EDIT, value, false);
-        if (RefusedAsNotFinite(value))
+        if (!TypedValue(value))
             break;
         command->ApplyTypedValue(value);
         CheckToolbarButton(toolbar, kLockButton, false);
@@ -173,25 +173,26 @@ void ValuePanel::OnTimer(UINT_PTR id) {
     if (id != timerId || !command)
         return;
     KillEditTimer(id);
+    // Nothing can be tried with a text that is no finite number; Set says so.
+    WCHAR typed[256] = {};
+    GetWindowTextW(edit, typed, 256);
     double value = 0.0;
-    ReadDialogDouble(window, IDC_VP_EDIT, value, false);
-    // Nothing can be tried with a value that is no finite number; Set says so.
-    if (std::isfinite(value))
+    if (ReadFiniteNumber(typed, value))
         command->PreviewTypedValue(value);
 }
 
-// A typed text that reads as no finite number (too large for a number: "1e999") is named to the
+// A typed text that is no number ("abc", "nan") or too large for one ("1e999") is named to the
 // user and applied nowhere; the panel keeps it for mending.
-bool ValuePanel::RefusedAsNotFinite(double value) const {
-    if (std::isfinite(value))
-        return false;
+bool ValuePanel::TypedValue(double& value) const {
     WCHAR typed[256] = {};
     GetWindowTextW(edit, typed, 256);
+    if (ReadFiniteNumber(typed, value))
+        return true;
     TrmStringW text;
     text.Format(ResString(IDS_VP_NOT_FINITE), typed);
     if (gpTmContext)
         gpTmContext->showMessage(text.GetString());
-    return true;
+    return false;
 }
 
 void ValuePanel::Redraw() {

@@ -248,6 +248,18 @@ TEST_F(DbfSinkTest, OnlyAFinishedFileReplacesTheChosenOne) {
     ASSERT_EQ(finished.EndExport(), 0);
     EXPECT_EQ(fs::file_size(m_path), 577u + 891u + 1u);
     EXPECT_FALSE(fs::exists(m_path + ".part"));
+
+    // A read-only file is not replaced: the run fails and the file stays as it was.
+    keep();
+    fs::permissions(m_path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    CExportSpcDbf readOnly;
+    Script("file \"" + m_path + "\"\nanswer \"already exists\" yes\n");
+    ASSERT_EQ(readOnly.BeginExport(u"Pump", u"X", 0, u""), 0);
+    EXPECT_EQ(readOnly.EndExport(), -1);
+    EXPECT_EQ(contents(), "earlier");
+    EXPECT_FALSE(fs::exists(m_path + ".part"));
+    fs::permissions(m_path, fs::perms::owner_write, fs::perm_options::add);
 }
 
 }  // namespace

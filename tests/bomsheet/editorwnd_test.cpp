@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "gridtest.h"
 #include "trmtest/dialogpicture.h"
@@ -237,6 +238,28 @@ TEST_F(EditorWindowTest, ProjectModePassesRecordChangesOn) {
     EXPECT_EQ(records(EventsOf("spectree")),
               (std::vector<std::string>{"recordAdded " + id + " " + a, "recordAdded " + id + " " + b,
                                         "recordChanged " + id + " " + b + " 18", "recordRemoved " + id + " " + a}));
+}
+
+// Outside document mode the objects tree stands at the left, below the tool bar, and the grid
+// beside it: neither covers the other nor the tool bar's buttons.
+TEST_F(EditorWindowTest, ProjectModeTreeBesideTheGrid) {
+    trm::SetCurrentHost(trm::kDwgHost);
+    RECT grid{}, separator{};
+    Run({[&](HWND window) {
+        GetWindowRect(m_window->Grid().GetSafeHwnd(), &grid);
+        GetWindowRect(GetDlgItem(window, IDC_SPCED_SEPARATOR), &separator);
+        MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&grid), 2);
+        MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&separator), 2);
+    }});
+    int x = 0, y = 0, width = 0, height = 0;
+    for (const std::string& event : EventsOf("spectree"))
+        std::sscanf(event.c_str(), "place %d %d %d %d", &x, &y, &width, &height);
+    EXPECT_GT(width, 50);
+    EXPECT_GT(height, 50);
+    EXPECT_LE(x + width, grid.left);
+    EXPECT_GE(y, separator.bottom);
+    EXPECT_GE(grid.top, separator.bottom);
+    EXPECT_LE(grid.right, separator.right);
 }
 
 // Every control with an id has a tool; a tool-bar button shows the text under its command.

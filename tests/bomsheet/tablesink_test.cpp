@@ -19,6 +19,7 @@
 #include "tmtyp/table.h"
 #include "trmtest/picturereference.h"
 #include "win/dialog.h"
+#include "win/resource.h"
 #include "win/text.h"
 
 namespace bomsheet::test {
@@ -308,6 +309,27 @@ TEST_F(TableSinkTest, UpdateReusesSheetsWhileTheirTemplatesStay) {
     Lines(sink, 2);
     ASSERT_EQ(sink->EndExport(), 0);
     EXPECT_EQ(TableIds(), std::vector<trmWorkID>{after[0]});
+}
+
+// The seeded templates write their header row in English: a session speaks its own language
+// there as in the rest of the export.
+TEST_F(TableSinkTest, HeaderRowInTheSessionsLanguage) {
+    const std::map<LANGID, std::vector<std::string>> expected = {
+        {0x0409, {"Format", "Zone", "Pos.", "Designation", "Name", "Qty.", "Note"}},
+        {0x0419, {"Формат", "Зона", "Поз.", "Обозначение", "Наименование", "Кол.", "Примечание"}}};
+    for (const auto& [language, captions] : expected) {
+        SCOPED_TRACE(language);
+        trm::SetUiLanguage(language);
+        TRMTableSpcExport* sink = Sink(kFirstForm);
+        ASSERT_EQ(sink->BeginExport(u"", u"", 0, nullptr), 0);
+        Lines(sink, 1);
+        ASSERT_EQ(sink->EndExport(), 0);
+        std::vector<std::string> header;
+        for (INT column = 0; column < 7; ++column)
+            header.push_back(Cell(sink->GetSheetTable(0), 0, column));
+        EXPECT_EQ(header, captions);
+    }
+    trm::SetUiLanguage(0x0409);
 }
 
 TEST_F(TableSinkTest, NameWalkEndsAtTheLastRowOfTheTable) {

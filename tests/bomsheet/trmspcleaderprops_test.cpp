@@ -213,6 +213,9 @@ TEST_F(LeaderPropertiesTest, PositionEdit) {
         {u"15(-2)", S_FALSE, 14, 3, false, "14"},
         {u"a", S_FALSE, 14, 3, false, "14"},
         {u"16\x0E", S_FALSE, 14, 3, false, "14"},
+        {u"2.5", S_FALSE, 14, 3, false, "14"},
+        {u"99999999999", S_FALSE, 14, 3, false, "14"},
+        {u"17(99999999999)", S_FALSE, 14, 3, false, "14"},
         {u"0(2)", S_OK, 0, 2, true, ""},
     };
     for (const Case& c : cases) {

@@ -220,6 +220,73 @@ TEST_F(BomsheetExamples, ARussianSessionsDbfCarriesThePartitionCodes) {
         EXPECT_NE(rows.find(code), std::string::npos) << code << "\n" << rows;
 }
 
+// A Russian session's drawing table: the header row the seed's English template writes is in
+// the session's language, and so are the partitions' rows.
+TEST_F(BomsheetExamples, ARussianSessionsDrawingTableSpeaksRussian) {
+    ASSERT_EQ(PlayInTurn({"speceditor.trms"}, trm::kInventorHost, "table_ru.trmdoc", nullptr), std::vector<int>{0})
+        << m_err.str();
+    m_language = trm::host::Language::Russian;
+    std::string tables;
+    ASSERT_EQ(PlayInTurn({"spectable_ru.trms"}, trm::kInventorHost, "table_ru.trmdoc",
+                         [&](ITmDocument& document) { tables = TableTexts(document); }),
+              std::vector<int>{0})
+        << m_err.str();
+    for (const char* caption : {"Формат\n", "Зона\n", "Поз.\n", "Обозначение\n", "Наименование\n", "Кол.\n",
+                                "Примечание\n", "Детали"})
+        EXPECT_NE(tables.find(caption), std::string::npos) << caption << "\n" << tables;
+    for (const char* caption : {"Designation\n", "Qty.\n", "Note\n"})
+        EXPECT_EQ(tables.find(caption), std::string::npos) << caption << "\n" << tables;
+}
+
+// Leaders moved with the host's move command and by a grip, and copied, on both host kinds: each
+// command ends done, the copy is one leader more whose balloon stands where the copied one's
+// stands moved by the copy's vector, and the position editor's menu bar is reached.
+TEST_F(BomsheetExamples, LeadersMovedAndCopiedOnBothHosts) {
+    ASSERT_EQ(PlayInTurn({"route.trms", "positions.trms"}, trm::kInventorHost, "positions.trmdoc", nullptr),
+              (std::vector<int>{0, 0}))
+        << m_err.str();
+    for (const auto& [host, example] : {std::pair{trm::kInventorHost, "leadermove.trms"},
+                                        std::pair{trm::kDwgHost, "leadermovedwg.trms"}}) {
+        SCOPED_TRACE(example);
+        const std::string document = std::string(example) + ".trmdoc";
+        std::filesystem::copy_file(TempDir() + "/positions.trmdoc", TempDir() + "/" + document,
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::vector<Box> before, after;
+        NewProcess();
+        ASSERT_EQ(PlayText("", host, document, [&](ITmDocument& doc) { before = LeaderBalloons(doc); }), 0);
+        NewProcess();
+        ASSERT_EQ(Play(example, host, document, [&](ITmDocument& doc) { after = LeaderBalloons(doc); }), 0)
+            << m_err.str();
+        ASSERT_EQ(before.size(), 3u);
+        ASSERT_EQ(after.size(), 4u);
+        const Box& moved = after[2];
+        const Box& copy = after[3];
+        EXPECT_NEAR(moved.bottom, before[2].bottom - 40, 1e-6);
+        EXPECT_NEAR(after[1].bottom, before[1].bottom - 60, 1e-6);
+        EXPECT_NEAR(copy.left, moved.left + 100, 1e-6);
+        EXPECT_NEAR(copy.bottom, moved.bottom, 1e-6);
+    }
+    // A grip the leader does not show, and a copy of an object that cannot be moved, are refused
+    // in words.
+    NewProcess();
+    EXPECT_NE(PlayText("command grip last 5 1,0,0\ncommand copy 1 10,0,0\n", trm::kInventorHost, "positions.trmdoc"), 0);
+    for (const char* refusal : {"the object shows no grip 5 (it has 2, numbered from 0)",
+                                "Route cannot be copied: it cannot be moved to the copy's place"})
+        EXPECT_NE(m_err.str().find(refusal), std::string::npos) << m_err.str();
+}
+
+// The specification editor from a script: a cell edited in one action, the Service menu's items
+// chosen from the menu bar, "Close" ending the editor.
+TEST_F(BomsheetExamples, TheSpecificationEditorsMenuBarAndCells) {
+    ASSERT_EQ(PlayInTurn({"speceditor.trms", "specmenus.trms"}, trm::kInventorHost, "specmenus.trmdoc", nullptr),
+              (std::vector<int>{0, 0}))
+        << m_err.str();
+    EXPECT_TRUE(std::filesystem::exists(TempDir() + "/build/demo/specmenus.png"));
+    const std::string rows = Output("/usr/bin/python3 '" DBFREAD_SCRIPT "' '" + TempDir() + "/build/demo/specmenus.dbf'");
+    EXPECT_NE(rows.find("|Nut M12|"), std::string::npos) << rows;
+    EXPECT_EQ(rows.find("|Nut M10|"), std::string::npos) << rows;
+}
+
 // A template parameter naming a template the database no longer holds: the new document's
 // specification takes the default style, and deleting the template in use asks with what
 // follows (the script answers both messages, or the session fails with them unanswered).

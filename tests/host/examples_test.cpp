@@ -80,6 +80,15 @@ TEST_F(ExampleSession, APipeIsDrawnEditedAndDraggedThroughItsScriptOnTheDwgHost)
         EXPECT_TRUE(Called(call)) << call;
     // The end read back from the path: at the angle's port at the origin, set into its cone.
     EXPECT_NEAR(endX, 11.5565, 1e-3);
+    // The bending data handed to the system to open, each file named with what it is.
+    for (const std::string kind : {"a workbook", "a text file"}) {
+        const std::string told = "trmhost: " + kind + " to look at: ";
+        const std::size_t at = m_out.str().find(told);
+        ASSERT_NE(at, std::string::npos) << kind << " in\n" << m_out.str();
+        const std::size_t end = m_out.str().find('\n', at);
+        EXPECT_TRUE(std::filesystem::is_regular_file(m_out.str().substr(at + told.size(), end - at - told.size())))
+            << m_out.str().substr(at, end - at);
+    }
 }
 
 // On the Inventor-type host the picked pipe's edit goes through its script to the 3D modify
@@ -263,6 +272,41 @@ TEST_F(ExampleSession, TheDatabaseEditsOfOneSessionAreThereInTheNext) {
     EXPECT_FALSE(steel);
     EXPECT_FALSE(style);
     EXPECT_EQ(std::filesystem::file_size(TempDir() + "/platform.db"), 4096u);
+}
+
+}  // namespace
+
+namespace {
+
+// Mistakes typed at the terminal cost no work: each is refused in words naming what was typed,
+// the session goes on, and the document keeps the two parts placed around them, saved.
+TEST_F(ExampleSession, MistakesTypedAtTheTerminalAreRefusedAndTheWorkIsKept) {
+    INT objects = 0;
+    EXPECT_EQ(PlayTyped("typedmistakes.txt", trm::kDwgHost, "typed.trmdoc",
+                        [&](ITmDocument& document) { objects = document.objectCount(); }),
+              trm::host::kExitFailed);
+    EXPECT_EQ(objects, 2);
+    const std::string expected =
+        "trmhost: a new document " + TempDir() + "/typed.trmdoc is made\n"
+        "trmhost: command \"insertPart\" failed: \"nan,0,0\" is not an origin x,y,z of three finite numbers (none "
+        "larger than 1e9 in size)\n"
+        "trmhost: command \"insertPart\" failed: the parts library has no element of the key \"1.5\"\n"
+        "trmhost: command \"erase\" failed: \"99\" is not an object of the document (a number, last or last-N; "
+        "\"command objects\" lists them)\n"
+        "trmhost: command \"move\" failed: \"1e999,0,0\" is not a move dx,dy,dz of three finite numbers (none larger "
+        "than 1e9 in size)\n"
+        "trmhost: command \"grip\" failed: \"1e99\" is not a grip of the object: its grips are numbered 0 or more\n"
+        "trmhost: command \"sheetFormat\" failed: \"A9\" is not a sheet size: A0, A1, A2, A3 or A4\n";
+    EXPECT_EQ(m_err.str(), expected);
+    EXPECT_NE(m_out.str().find("line 19: unknown action 'comand'"), std::string::npos) << m_out.str();
+
+    // Saved with both parts, as a later session finds it.
+    NewProcess();
+    ASSERT_EQ(PlayText("clock +1\n", trm::kDwgHost, "typed.trmdoc",
+                       [&](ITmDocument& document) { objects = document.objectCount(); }),
+              trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_EQ(objects, 2);
 }
 
 }  // namespace

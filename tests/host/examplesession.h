@@ -79,6 +79,26 @@ protected:
         return session.Run();
     }
 
+    // The example typed at the terminal line by line (no --script), then `inspect`.
+    int PlayTyped(const std::string& example, trm::HostIdentity host, const std::string& document,
+                  std::function<void(ITmDocument&)> inspect = nullptr) {
+        gInspect = std::move(inspect);
+        std::ifstream typed(std::string(TRM_EXAMPLES_DIR) + "/" + example);
+        std::ostringstream text;
+        text << typed.rdbuf() << "command inspect\n";
+        m_in.clear();
+        m_in.str(text.str());
+        HostOptions options;
+        options.host = host;
+        options.language = m_language;
+        options.document = TempDir() + "/" + document;
+        m_err.str("");
+        trm::host::Host session(options, m_in, m_out, m_err);
+        trm::host::PlatformSession platform;
+        platform.Attach(session);
+        return session.Run();
+    }
+
     // What a new trmhost process starts from: nothing of an earlier session in memory.
     void NewProcess() {
         trm::ResetPlatform();

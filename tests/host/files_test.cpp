@@ -3,6 +3,7 @@
 // and one document.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -60,10 +61,12 @@ std::vector<std::u16string> SteelsIn(const std::string& path) {
     return grades;
 }
 
-// The script that adds a steel of that grade through the pinion's materials list.
-std::string SteelScript(const std::string& grade) {
-    std::string script = FileText(Resource("trmhost-database-two-sessions-a.trms"));
-    const std::string name = "Steel of session A";
+// The script that adds a steel of that grade through the pinion's materials list: session A's
+// of the two-session reproducer, session B's the example the demo plays in two sessions at once.
+std::string SteelScript(const std::string& session, const std::string& grade) {
+    std::string script = session == "A" ? FileText(Resource("trmhost-database-two-sessions-a.trms"))
+                                        : FileText(TRM_EXAMPLES_DIR "/sharedsteel_b.trms");
+    const std::string name = "Steel of session " + session;
     return script.replace(script.find(name), name.size(), grade);
 }
 
@@ -102,6 +105,130 @@ TEST_F(FilesSession, AReadOnlyDocumentIsReadAndNotSavedOver) {
     EXPECT_EQ(ModeOf(path), 0444u);
 }
 
+// A document the session may not save (a read-only file, or a file in a folder that cannot be
+// written), in either language: said at the start; a session that only looked at it ends well,
+// one that changed it is refused in words naming what keeps it, and the file keeps its bytes.
+TEST_F(FilesSession, ADocumentTheSessionMayNotSaveIsSaidAtTheStartAndOnlyAChangeIsRefused) {
+    const std::string folder = TempDir() + "/kept";
+    struct Case {
+        const char* name;
+        bool folderReadOnly;
+        trm::host::Language language;
+        const char* script;
+        int exit;
+        std::vector<std::string> said;  // "%P" stands for the document, "%F" for its folder
+        const char* notSaid;
+    };
+    const Case cases[] = {
+        {"read-only file looked at (the demo's example)", false, trm::host::Language::English,
+         "play \"" TRM_EXAMPLES_DIR "/docreadonly.trms\"\n", trm::host::kExitOk,
+         {"trmhost: the document %P is read-only (its file cannot be written)"}, "cannot save"},
+        {"read-only folder, a tube erased", true, trm::host::Language::English, "command erase 2\n",
+         trm::host::kExitFailed,
+         {"trmhost: the document %P is read-only (its folder %F cannot be written)",
+          "trmhost: cannot save the document %P: its folder %F cannot be written; this session's changes to it are "
+          "not saved"},
+         nullptr},
+        {"read-only file, a tube erased, in Russian", false, trm::host::Language::Russian, "command erase 2\n",
+         trm::host::kExitFailed,
+         {"trmhost: документ %P только для чтения (его файл защищён от записи)",
+          "trmhost: не удалось сохранить документ %P: он только для чтения (его файл защищён от записи); изменения "
+          "этого сеанса в нём не сохранены"},
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        const std::string path = Copy("hostdocument-route-small.trmdoc", "kept/route.trmdoc");
+        ASSERT_EQ(chmod(c.folderReadOnly ? folder.c_str() : path.c_str(), c.folderReadOnly ? 0555 : 0444), 0);
+        const std::string before = FileText(path);
+        NewProcess();
+        EXPECT_EQ(PlayText(c.script, trm::kInventorHost, "kept/route.trmdoc", nullptr, c.language), c.exit);
+        chmod(folder.c_str(), 0755);
+        const std::string err = m_err.str();
+        for (std::string text : c.said) {
+            for (const auto& [mark, value] : {std::pair<std::string, std::string>{"%P", path}, {"%F", folder}}) {
+                for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark))
+                    text.replace(at, mark.size(), value);
+            }
+            EXPECT_NE(err.find(text), std::string::npos) << text << "\n" << err;
+        }
+        if (c.notSaid) {
+            EXPECT_EQ(err.find(c.notSaid), std::string::npos) << err;
+        }
+        EXPECT_TRUE(FileText(path) == before) << "the file keeps its bytes";
+    }
+}
+
+// The example the demo plays while a first session holds the document at its terminal: the
+// second session is told at its start, reads the document, and ends well as it changed nothing;
+// the file is left to the first.
+TEST_F(FilesSession, ADocumentAnotherSessionHoldsIsReadAndLeftToIt) {
+    const std::string path = Copy("hostdocument-route-small.trmdoc", "held.trmdoc");
+    const std::string before = FileText(path);
+    const int first = open(path.c_str(), O_RDONLY);
+    ASSERT_EQ(flock(first, LOCK_EX | LOCK_NB), 0);
+    INT objects = 0;
+    const int exit = Play("docheld.trms", trm::kInventorHost, "held.trmdoc",
+                          [&](ITmDocument& document) { objects = document.objectCount(); });
+    close(first);
+    EXPECT_EQ(exit, trm::host::kExitOk) << m_err.str();
+    EXPECT_NE(m_err.str().find("trmhost: the document " + path + " is open in another session"), std::string::npos)
+        << m_err.str();
+    EXPECT_EQ(objects, 2);
+    EXPECT_TRUE(FileText(path) == before) << "the file keeps its bytes";
+}
+
+// A session that found no file made a new document; another session made the file meanwhile:
+// the new document is not saved over it, and the session says so.
+TEST_F(FilesSession, ANewDocumentIsNotSavedOverAFileAnotherSessionMadeMeanwhile) {
+    const std::string path = TempDir() + "/new.trmdoc";
+    const int exit = PlayText("clock +1\n", trm::kInventorHost, "new.trmdoc",
+                              [&](ITmDocument&) { fs::copy_file(Resource("hostdocument-route-small.trmdoc"), path); });
+    EXPECT_EQ(exit, trm::host::kExitFailed);
+    EXPECT_NE(m_err.str().find("trmhost: cannot save the document " + path + ": another session made the file " + path +
+                               " meanwhile"),
+              std::string::npos)
+        << m_err.str();
+    EXPECT_TRUE(FileText(path) == FileText(Resource("hostdocument-route-small.trmdoc"))) << "the other's file is kept";
+}
+
+// Links as people leave them: a link to a link saves into the file at the end of the chain; a
+// link that leads nowhere makes the document it names, said at the start; links that lead round
+// in a loop are refused at the start. Each link stays a link.
+TEST_F(FilesSession, LinksToLinksLinksToNothingAndLoopsOfLinks) {
+    fs::create_directory(TempDir() + "/real");
+    const std::string real = Copy("hostdocument-route-small.trmdoc", "real/route.trmdoc");
+    fs::create_symlink("real/route.trmdoc", TempDir() + "/middle.trmdoc");
+    fs::create_symlink("middle.trmdoc", TempDir() + "/top.trmdoc");
+    ASSERT_EQ(PlayResource("trmhost-document-erase-tube.trms", trm::kInventorHost, "top.trmdoc"), trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_TRUE(fs::is_symlink(TempDir() + "/top.trmdoc") && fs::is_symlink(TempDir() + "/middle.trmdoc"));
+    NewProcess();
+    INT objects = 0;
+    ASSERT_EQ(PlayText("clock +1\n", trm::kInventorHost, "real/route.trmdoc",
+                       [&](ITmDocument& document) { objects = document.objectCount(); }),
+              trm::host::kExitOk);
+    EXPECT_EQ(objects, 1) << "the file at the end of the chain holds the erase";
+
+    fs::create_directory(TempDir() + "/made");
+    fs::create_symlink("made/new.trmdoc", TempDir() + "/nowhere.trmdoc");
+    NewProcess();
+    ASSERT_EQ(PlayText("clock +1\n", trm::kInventorHost, "nowhere.trmdoc"), trm::host::kExitOk) << m_err.str();
+    EXPECT_NE(m_err.str().find("trmhost: a new document " + TempDir() + "/nowhere.trmdoc is made"), std::string::npos)
+        << m_err.str();
+    EXPECT_TRUE(fs::is_symlink(TempDir() + "/nowhere.trmdoc"));
+    EXPECT_TRUE(fs::is_regular_file(TempDir() + "/made/new.trmdoc"));
+
+    fs::create_symlink("loop-b.trmdoc", TempDir() + "/loop-a.trmdoc");
+    fs::create_symlink("loop-a.trmdoc", TempDir() + "/loop-b.trmdoc");
+    NewProcess();
+    EXPECT_EQ(PlayText("clock +1\n", trm::kInventorHost, "loop-a.trmdoc"), trm::host::kExitFailed);
+    EXPECT_NE(m_err.str().find("its symbolic links lead round in a loop"), std::string::npos) << m_err.str();
+    EXPECT_TRUE(fs::is_symlink(TempDir() + "/loop-a.trmdoc") && fs::is_symlink(TempDir() + "/loop-b.trmdoc"));
+}
+
 // The example the demo plays through a link: the file the link leads to takes the save and
 // keeps its permissions; the link stays a link.
 TEST_F(FilesSession, ADocumentOpenedThroughALinkIsSavedIntoItsFile) {
@@ -133,7 +260,8 @@ TEST_F(FilesSession, ADocumentOpenedThroughALinkIsSavedIntoItsFile) {
 TEST_F(FilesSession, AnObjectThatDoesNotReadAsItsClassIsNamedAndKeptWhole) {
     const std::string path = Copy("hostdocument-route-read-as-text-converter.trmdoc", "damaged.trmdoc");
     const std::string before = FileText(path);
-    ASSERT_EQ(PlayText("command objects\n", trm::kInventorHost, "damaged.trmdoc"), trm::host::kExitOk) << m_err.str();
+    ASSERT_TRUE(FileText(TRM_EXAMPLES_DIR "/routedamaged.trmdoc") == before) << "the demo's copy of the reproducer";
+    ASSERT_EQ(Play("docdamaged.trms", trm::kInventorHost, "damaged.trmdoc"), trm::host::kExitOk) << m_err.str();
     EXPECT_NE(m_err.str().find("trmhost: object 1 of the document " + path +
                                " (Text converter) does not read as its class: it is kept as it was stored and "
                                "saved back unchanged"),
@@ -158,6 +286,19 @@ TEST_F(FilesSession, AReadOnlyDatabaseIsSaidAtTheStartAndASteelRefusedInWords) {
               std::string::npos)
         << err;
     EXPECT_TRUE(FileText(database) == before) << "the file keeps its bytes";
+
+    // The demo's example answers the refusal and goes on: the steel is not stored, and said so.
+    NewProcess();
+    EXPECT_EQ(Play("dbreadonly.trms", trm::kDwgHost, "seed.trmdoc"), trm::host::kExitOk) << m_err.str();
+    EXPECT_NE(m_err.str().find("trmhost: the database " + database + " cannot be written"), std::string::npos);
+    EXPECT_TRUE(FileText(database) == before) << "the file keeps its bytes";
+
+    // And in a Russian session.
+    NewProcess();
+    EXPECT_EQ(PlayText("clock +1\n", trm::kDwgHost, "seed.trmdoc", nullptr, trm::host::Language::Russian),
+              trm::host::kExitOk);
+    EXPECT_NE(m_err.str().find("trmhost: в базу данных " + database + " нельзя записывать"), std::string::npos)
+        << m_err.str();
 }
 
 // Both sessions have opened the document once each has written a byte to `ready`; they go on
@@ -191,8 +332,8 @@ TEST_F(FilesSession, TwoSessionsOnOneSettingsFolderAndDocumentLoseNothing) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             close(go[1]);
-            const std::string script = "command together\n" + SteelScript(std::string("Steel ") + name + "1") +
-                                       SteelScript(std::string("Steel ") + name + "2") +
+            const std::string script = "command together\n" + SteelScript(name, std::string("Steel ") + name + "1") +
+                                       SteelScript(name, std::string("Steel ") + name + "2") +
                                        "command documentProperty Designation " + name + "\n";
             const int code = PlayText(script, trm::kDwgHost, "shared.trmdoc", nullptr, trm::host::Language::English, name);
             std::ofstream(TempDir() + "/err-" + name + ".txt") << m_err.str();

@@ -153,6 +153,28 @@ TEST_F(ExampleSession, ABendLongerThanAPipeMayBeIsReportedAsATooLongTubePath) {
     ASSERT_EQ(Play("longpaths.trms", trm::kInventorHost, "longpaths.trmdoc"), trm::host::kExitOk) << m_err.str();
 }
 
+// A line of exactly the maximal pipe length runs into a bend: the automatic build cuts the line
+// before the bend, for no joint may stand at a bend, and the line after it, so that the bend has
+// its tube and no tube is longer than 1000.
+TEST_F(ExampleSession, ALineOfTheLimitIntoABendIsCutBeforeTheBend) {
+    std::vector<double> lengths;
+    ASSERT_EQ(Play("longbend.trms", trm::kInventorHost, "longbend.trmdoc",
+                   [&](ITmDocument& document) {
+                       for (ITmIfaceEB98CA4F* tube : PartsNamed(document, u"Pipe"))
+                           lengths.push_back(Number(*tube, u"rPipeLen"));
+                   }),
+              trm::host::kExitOk)
+        << m_err.str();
+    std::sort(lengths.begin(), lengths.end());
+    // From the start to the cut halfway between the line's end and where the bend's tube may
+    // start; the bend's tube; a whole pipe; the rest.
+    const double cut = (1000 + 157.0796) / 2;
+    const std::vector<double> expected = {cut, cut, 1000, 1000};
+    ASSERT_EQ(lengths.size(), expected.size());
+    for (size_t i = 0; i < lengths.size(); ++i)
+        EXPECT_NEAR(lengths[i], expected[i], 1e-3) << i;
+}
+
 // How many objects of each kind the document holds: the bend's sections, its sub-assembly, the
 // occurrences that show them, and elbows.
 struct BendParts {
@@ -171,6 +193,26 @@ BendParts CountBendParts(ITmDocument& document) {
         parts.elbows += part && part->name == u"Elbow 90" ? 1 : 0;
     }
     return parts;
+}
+
+// The assembled bend of bends.trms in the document opened again, its corner moved: the standard
+// bend that no bend of the new angle replaces is named in the notification list (the script
+// clicks its line, which fails the play when there is none), and erasing all fittings takes every
+// part of it before the tubes are laid anew.
+TEST_F(ExampleSession, AReopenedBendWhoseCornerMovedIsNamedAndErasedWithAllFittings) {
+    ASSERT_EQ(Play("bends.trms", trm::kInventorHost, "bends.trmdoc"), trm::host::kExitOk) << m_err.str();
+    BendParts left;
+    INT tubes = 0;
+    NewProcess();
+    ASSERT_EQ(Play("bendsmove.trms", trm::kInventorHost, "bends.trmdoc",
+                   [&](ITmDocument& document) {
+                       left = CountBendParts(document);
+                       tubes = static_cast<INT>(PartsNamed(document, u"Pipe").size());
+                   }),
+              trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_EQ(left.sections + left.holders + left.occurrences, 0);
+    EXPECT_EQ(tubes, 2);
 }
 
 // The assembled bend of bends.trms in the document opened again, in two more sessions: the

@@ -394,6 +394,20 @@ TEST_F(PlatformSessionTest, AFailedCommandAtTheTerminalIsUndone) {
     EXPECT_EQ(gCalls, Strings{"kept"});
 }
 
+// A mistyped erase at the terminal leaves the host's undo with the erase before it: the person
+// takes that back as if the mistake had not been typed.
+TEST_F(PlatformSessionTest, AMistakeAtTheTerminalKeepsTheUndoOfTheCommandBefore) {
+    const std::string document = TempDir() + "/undo.tdoc";
+    EXPECT_EQ(RunTerminal("command insertPart 19075000000001.0 0,0,0\n"
+                          "command insertPart 19075000000001.0 0,500,0\n"
+                          "command erase 1\n"
+                          "command erase 99\n"
+                          "command undo\n",
+                          document, trm::kDwgHost),
+              trm::host::kExitFailed);
+    EXPECT_EQ(ObjectsIn(document, trm::kDwgHost), 2);
+}
+
 // A script is all or nothing: a failed line, its own or one of a script it plays, leaves the
 // document unsaved, and trmhost says which line it was.
 TEST_F(PlatformSessionTest, AFailedScriptSaysTheDocumentWasNotSaved) {
@@ -430,6 +444,8 @@ TEST_F(PlatformSessionTest, TheDocumentFileIsLookedAtBeforeAnythingRuns) {
     const std::string locked = TempDir() + "/locked";
     std::filesystem::create_directory(locked);
     std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    const std::string dangling = TempDir() + "/dangling.trmdoc";
+    std::filesystem::create_symlink("gone/work.trmdoc", dangling);
     struct Case {
         std::string document;
         std::string error;
@@ -440,6 +456,9 @@ TEST_F(PlatformSessionTest, TheDocumentFileIsLookedAtBeforeAnythingRuns) {
              "/none does not exist\n"},
         {fifo, "trmhost: cannot open the document " + fifo + ": it is a pipe or a device, not a document\n"},
         {"/dev/null", "trmhost: cannot open the document /dev/null: it is a pipe or a device, not a document\n"},
+        // A link to a file in a folder that does not exist: the document would be made there.
+        {dangling, "trmhost: cannot make the new document " + dangling + ": its folder " + TempDir() +
+                       "/gone does not exist\n"},
     };
     // File modes bind everyone but root.
     if (geteuid() != 0)
@@ -459,6 +478,14 @@ TEST_F(PlatformSessionTest, TheDocumentFileIsLookedAtBeforeAnythingRuns) {
     EXPECT_EQ(RunScript("command record\n", fresh), trm::host::kExitOk);
     EXPECT_EQ(m_err.str(), "trmhost: a new document " + fresh + " is made\n");
     EXPECT_TRUE(std::filesystem::exists(fresh));
+
+    // A link to a file not yet there is a new document too, made where the link points.
+    const std::string linked = TempDir() + "/linked.trmdoc";
+    std::filesystem::create_symlink("fresh-target.trmdoc", linked);
+    m_err.str("");
+    EXPECT_EQ(RunScript("command record\n", linked), trm::host::kExitOk);
+    EXPECT_EQ(m_err.str(), "trmhost: a new document " + linked + " is made\n");
+    EXPECT_TRUE(std::filesystem::exists(TempDir() + "/fresh-target.trmdoc"));
 }
 
 // Another program's file is told by the document's own mark, not by what its first bytes would
@@ -518,6 +545,9 @@ TEST_F(PlatformSessionTest, ValuesThatCannotBeTakenAreRefusedInWords) {
     const std::string empty = TempDir() + "/empty.tdoc";
     ASSERT_EQ(RunScript("command insertPart 19075000000001.0 0,0,0\n", parts), trm::host::kExitOk) << m_err.str();
     ASSERT_EQ(RunScript("clock +1\n", empty), trm::host::kExitOk) << m_err.str();
+    // A picture into a pipe would wait for ever.
+    const std::string fifo = TempDir() + "/picture.png";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     struct Case {
         std::string command;
         const std::string& document;
@@ -528,9 +558,20 @@ TEST_F(PlatformSessionTest, ValuesThatCannotBeTakenAreRefusedInWords) {
         {"insertPart 1.5 0,0,0", parts, "the parts library has no element of the key \"1.5\""},
         {"insertPart inf", parts, "\"inf\" is not the key of a library element (a number such as 19075000000001.0)"},
         {"property 1 rLE1 abc", parts, "\"abc\" is not a value of rLE1, which takes a finite number; it keeps 20"},
+        {"property 1 NoSuch 5", parts,
+         "\"NoSuch\" is not a property of the object (the action \"property N\" lists an object's properties)"},
         {"property 1 rLE1 nan", parts, "\"nan\" is not a value of rLE1, which takes a finite number; it keeps 20"},
         {"drawingPicture \"" + TempDir() + "/none/part.png\"", parts, "the folder " + TempDir() + "/none of the picture does not exist"},
         {"drawingPicture \"" + TempDir() + "/empty.png\"", empty, "the document holds no object: there is nothing to draw"},
+        {"drawingPicture \"\"", parts, "the picture needs a file name"},
+        {"drawingPicture \"" + TempDir() + "\"", parts, "\"" + TempDir() + "\" is a folder, not a picture file"},
+        {"drawingPicture \"" + fifo + "\"", parts, "\"" + fifo + "\" is a pipe or a device, not a picture file"},
+        {"drawingPicture /dev/null", parts, "\"/dev/null\" is a pipe or a device, not a picture file"},
+        {"grip 1 1e99 1,0,0", parts, "\"1e99\" is not a grip of the object: its grips are numbered 0 or more"},
+        {"grip 1 -1 1,0,0", parts, "\"-1\" is not a grip of the object: its grips are numbered 0 or more"},
+        {"setParameter 1e3 5", parts, "\"1e3\" is not the id of a platform parameter (a whole number such as 16002)"},
+        {"editParameter 16002x", parts, "\"16002x\" is not the id of a platform parameter (a whole number such as 16002)"},
+        {"objects all", parts, "objects takes nothing after its name"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);

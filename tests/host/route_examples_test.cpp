@@ -83,16 +83,19 @@ TEST_F(RouteExampleSession, ARouteEditKeepsItsTubeAndTheHostUndoesIt) {
     EXPECT_TRUE(FileText(TempDir() + "/routeundo.trmdoc") == built);
 }
 
-// A huge typed angle is taken at once and one that is no number is named; the value panel
-// opened on the angle as an angular dimension, and 420 degrees made the corner 60.
+// A huge typed angle is taken at once, and a text that is no number or too large for one is
+// named; the value panel opened on the angle as an angular dimension, and 420 degrees made the
+// corner 60.
 TEST_F(RouteExampleSession, AnAngleTypedInTheValuePanel) {
     std::vector<TmDrawnItem> lines;
     const int exit = Play("routeangle.trms", trm::kInventorHost, "routeangle.trmdoc",
                           [&](ITmDocument& document) { lines = RouteLines(document); });
     ASSERT_EQ(exit, trm::host::kExitOk) << m_err.str();
     const Strings asked = trm::EventsOf("context");
-    EXPECT_NE(std::find(asked.begin(), asked.end(), "showMessage \"The value 1e999 is not a finite number.\" 0"),
-              asked.end());
+    for (const char* typed : {"abc", "1e999"}) {
+        const std::string named = std::string("showMessage \"The value ") + typed + " is not a finite number.\" 0";
+        EXPECT_NE(std::find(asked.begin(), asked.end(), named), asked.end()) << typed;
+    }
     // The first line stays; the second leaves its far end at 60 degrees to it.
     ASSERT_TRUE(HasLine(lines, P(0, 0, 0), P(300, 0, 0)));
     const bool sixty = std::any_of(lines.begin(), lines.end(), [](const TmDrawnItem& line) {

@@ -104,6 +104,23 @@ TEST_F(BendDialogTest, RedDiameterRefusesOkAndEscLeavesTheValue) {
     EXPECT_NE(b.lockFlags & kBendLockRadius, 0);
 }
 
+// A typed radius or angle that is no finite number is named to the person and the row keeps its
+// value: no bend of a radius or angle that is no number reaches OK.
+TEST_F(BendDialogTest, TextsThatAreNoFiniteNumberAreNamedAndTheValueStays) {
+    std::vector<trm::test::DialogStep> steps;
+    for (const INT row : {kRowRadiusIndex, kRowSection1Index})
+        for (const char* typed : {"abc", "nan", "1e999"})
+            steps.push_back("cell 1291 " + std::to_string(row) + " 3\nset 1293 \"" + typed +
+                            "\"\nkey enter\nanswer \"not a finite number\" ok\n");
+    steps.push_back([](HWND d) { EXPECT_TRUE(OkEnabled(d)); });
+    steps.push_back("click ok");
+    const AssembledBendSettings untouched = Run(Corner(kBendCustom, 2), {"click ok"}, 1);
+    const AssembledBendSettings b = Run(Corner(kBendCustom, 2), steps, 1);
+    EXPECT_EQ(b.bendRadius, untouched.bendRadius);
+    EXPECT_EQ(b.sections.GetData()[0].angle, untouched.sections.GetData()[0].angle);
+    EXPECT_EQ(b.lockFlags, untouched.lockFlags);
+}
+
 TEST_F(BendDialogTest, TheUsersBendIsBuiltAndCancelBuildsNothing) {
     const INT start = Point(0, 0), corner = Point(400, 0), end = Point(400, 400);
     Line(start, corner);

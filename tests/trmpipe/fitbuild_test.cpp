@@ -183,14 +183,14 @@ TEST_F(PipeBuildTest, TheLimitInsideABendAfterALineCutsTheLineShortOfIt) {
     EXPECT_TRUE(bendHasATube);
 }
 
-// Every place the limit can fall on a line and the bend after it, a quarter bend of radius 100
-// between a line of `before` along X and a line of `after` along Y: at the bend's start, inside
-// the bend where its length from the line's start lies inside the line, at the line's end or past
-// it, and at the bend's end. No joint stands at a bend, for a tube begins and ends straight: the
-// line before the bend is cut, where the limit's place names no point inside it halfway between
-// its end and the nearest cut that keeps the bend's tube within Lmax. Each run is divided so that
-// no tube is longer than Lmax and the bend has a tube, or it is reported too long and nothing is
-// built.
+// Every place the limit can fall on a line, the bend after it and the line after that, a quarter
+// bend of radius 100 between a line of `before` along X and a line of `after` along Y: inside the
+// first line, at the bend's start, inside the bend where its length from the line's start lies
+// inside the line, at the line's end or past it, at the bend's end, and inside the line after the
+// bend. No joint stands at a bend, for a tube begins and ends straight: the line before the bend
+// is cut, where the limit's place names no point inside it halfway between its end and the
+// nearest cut that keeps the bend's tube within Lmax. Each run is divided so that no tube is
+// longer than Lmax and the bend has a tube, or it is reported too long and nothing is built.
 TEST_F(PipeBuildTest, EveryPlaceOfTheLimitGivesTubesWithinItOrTheReport) {
     const double r = 100, quarter = M_PI * r / 2;
     const double half = (quarter + 1000) / 2;  // halfway between the line's end and 157.08
@@ -200,12 +200,14 @@ TEST_F(PipeBuildTest, EveryPlaceOfTheLimitGivesTubesWithinItOrTheReport) {
         bool divided;
         std::vector<P> joints;  // sorted by x, then y
     } cases[] = {
+        {"inside the line before the bend", 1500, 100, 1000, true, {P(1000, 0, 0)}},
         {"at the bend's start", 1000, 2000, 1000, true,
          {P(half, 0, 0), P(1100, 100 + half - quarter, 0), P(1100, 1100 + half - quarter, 0)}},
         {"inside the bend, as far inside the line", 900, 40, 1000, true, {P(100, 0, 0)}},
         {"inside the bend, as far as the line's end", 100, 20, 200, true, {P((100 + quarter - 200 + 100) / 2, 0, 0)}},
         {"inside the bend, farther than the line", 100, 40, 250, true, {P((100 + quarter - 250 + 100) / 2, 0, 0)}},
         {"at the bend's end", 1000 - quarter, 100, 1000, true, {P(quarter, 0, 0)}},
+        {"inside the line after the bend", 100, 1000, 1000, true, {P(100 + r, r + 1000 - 100 - quarter, 0)}},
         {"inside a bend not shorter than Lmax", 100, 50, 150, false, {}},
     };
     ChooseSimpleJoint();

@@ -141,6 +141,21 @@ TEST_F(JointDialogTest, AGapTheLegsCannotHoldRefusesOk) {
     EXPECT_EQ(Stored().gapLength, 95);
 }
 
+// A typed text that is no finite number is named to the person and the row keeps its value; a
+// value below the floor is not taken either.
+TEST_F(JointDialogTest, TextsThatAreNoFiniteNumberAreNamedAndTheValueStays) {
+    // Butt strap rows: type, gap, length, wall; a length the legs hold.
+    std::vector<DialogStep> steps = {"cell 1291 0 2", "menu 2", "cell 1291 1 2", "set 1293 \"4\"", "key enter",
+                                     "cell 1291 2 2", "set 1293 \"80\"", "key enter"};
+    for (const char* typed : {"abc", "nan", "inf", "1e999"})
+        steps.push_back(std::string("cell 1291 1 2\nset 1293 \"") + typed +
+                        "\"\nkey enter\nanswer \"not a finite number\" ok\n");
+    steps.push_back([](HWND d) { EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, IDOK))); });
+    steps.push_back("click ok");
+    ASSERT_TRUE(Build(steps));
+    EXPECT_EQ(Stored().gapLength, 4);
+}
+
 TEST_F(JointDialogTest, CancelBuildsNothing) {
     EXPECT_FALSE(Build({"click cancel"}));
     TubeJointParams joint;

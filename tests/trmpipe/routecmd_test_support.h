@@ -32,6 +32,8 @@ public:
     static void BeforePrompt(trmCmdPiping& command, INT mode) { command.BeforePrompt(mode); }
     // A pass of the mode loop starts uninterrupted.
     static void StartPass(trmCmdPiping& command) { command.m_interrupted = 0; }
+    static bool LockedValue(trmCmdPiping& command, INT lock, double& value) { return command.LockedValue(lock, value); }
+    static double BendRadius(trmCmdPiping& command) { return command.m_bendRadius; }
 };
 
 namespace routecmdtest {

@@ -8,6 +8,8 @@
 #include "trmwinui.h"
 #include "win/controls.h"
 #include "win/dialog.h"
+#include "win/eventlog.h"
+#include "win/text.h"
 
 namespace {
 
@@ -167,6 +169,48 @@ TEST_F(RoutingPage, ADigitTypedInTheDrawingStartsTheFirstValueAndLocksIt) {
     Page().ShowCoordinates(1.0, 2.0, 3.0);
     EXPECT_EQ(Text(IDC_RW_X), "1.000");
     EXPECT_EQ(Text(IDC_RW_Y), "0.000");
+}
+
+// Enter with a typed value that is no finite number names it and builds nothing, where a text
+// read as 0 or a value too large for a number would have built a line of no length or to nowhere.
+TEST_F(RoutingPage, EnterWithAValueThatIsNoFiniteNumberBuildsNothing) {
+    OpenOnCorner();
+    const std::string before = routetest::DescribeTables(Route());
+    const struct {
+        const char* distance;
+        const char* angle;
+        const char* named;
+    } cases[] = {{"nan", "0", "nan"}, {"1e999", "0", "1e999"}, {"abc", "0", "abc"}, {"100", "inf", "inf"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named);
+        trm::ClearEvents();
+        Play(std::string("dialog 1118\n  check 1246 on\n  set 1025 \"") + c.distance + "\"\n  set 1028 \"" + c.angle +
+             "\"\n  click 1248\n  answer * ok\nend\n");
+        const std::vector<std::string> asked = EventsOf("context");
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0], std::string("showMessage \"The value ") + c.named + " is not a finite number.\" 0");
+        EXPECT_EQ(routetest::DescribeTables(Route()), before);
+    }
+}
+
+// A locked value is what the route is built with: a locked text that is no finite number locks
+// nothing (the value follows the cursor), and a bend radius too large for a number is not taken.
+TEST_F(RoutingPage, ValuesThatAreNoFiniteNumbersLockAndSetNothing) {
+    OpenOnCorner();
+    SendMessageW(Page().window, kTypedKey, '5', 0);
+    double value = 0.0;
+    ASSERT_TRUE(PipingCommandInspector::LockedValue(Command(), IDC_RW_MEASURE_X, value));
+    EXPECT_EQ(value, 5.0);
+    for (const char16_t* typed : {u"nan", u"1e999", u"abc"}) {
+        SetWindowTextW(GetDlgItem(Page().window, IDC_RW_X), typed);
+        EXPECT_FALSE(PipingCommandInspector::LockedValue(Command(), IDC_RW_MEASURE_X, value))
+            << trm::ToUtf8(std::u16string(typed));
+    }
+
+    Play("dialog 1118\n  check 1247 on\n  set 1031 \"300\"\nend\n");
+    ASSERT_EQ(PipingCommandInspector::BendRadius(Command()), 300.0);
+    Play("dialog 1118\n  set 1031 \"1e999\"\nend\n");
+    EXPECT_EQ(PipingCommandInspector::BendRadius(Command()), 300.0);
 }
 
 TEST_F(RoutingPage, TheAngleMeasuredInTheDrawingIsWrittenInDegrees) {

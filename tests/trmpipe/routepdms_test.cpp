@@ -471,7 +471,7 @@ TEST_F(PdmsImport, WrongFilesAreRefusedAtTheirLine) {
 }
 
 // A file in a Russian single-byte encoding reads as its declaration says; one whose encoding is
-// unknown, or whose bytes are not of it, is refused naming the encoding.
+// unknown, or whose bytes are not of it (UTF-8 among them), is refused naming the encoding.
 TEST_F(PdmsImport, DeclaredEncodingsAreReadOrRefusedByName) {
     const std::string name = "\xD0\xA2\xD1\x80\xD0\xB0\xD1\x81\xD1\x81\xD0\xB0-1";  // "Трасса-1"
     const auto file = [&](const char* encoding, const std::string& branchName) {
@@ -488,7 +488,9 @@ TEST_F(PdmsImport, DeclaredEncodingsAreReadOrRefusedByName) {
     const struct {
         const char* encoding;
         std::string name;
-    } refused[] = {{"x-no-such-encoding", "B"}, {"x-unknown", "B"}, {"US-ASCII", "\xD2\xF0"}};
+    } refused[] = {{"x-no-such-encoding", "B"}, {"x-unknown", "B"}, {"US-ASCII", "\xD2\xF0"},
+                   // windows-1251 bytes in a file that says it is UTF-8
+                   {"UTF-8", "\xD2\xF0\xE0\xF1\xF1\xE0-1"}};
     for (const auto& c : refused) {
         SCOPED_TRACE(c.encoding);
         EXPECT_LT(Read(file(c.encoding, c.name)), 0);

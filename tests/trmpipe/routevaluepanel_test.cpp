@@ -12,6 +12,7 @@
 #include "tmtyp/notificator.h"
 #include "win/commctrl.h"
 #include "win/dialog.h"
+#include "win/eventlog.h"
 #include "win/text.h"
 #include "win/window.h"
 
@@ -280,6 +281,26 @@ TEST_F(ValuePanelTest, EnterAppliesTheTypedLengthAndReleasesTheLock) {
     Type(Panel().edit, "enter");
     EXPECT_NEAR(Segment(c.first).geometry.AsLineSeg()->length(), 150.0, 1e-6);
     EXPECT_FALSE(Locked());
+}
+
+// A typed text that is no number, or too large for one, is named and changes nothing: the line
+// keeps its length (a text read as 0 would have been tried as a length of 0).
+TEST_F(ValuePanelTest, ATextThatIsNoFiniteNumberIsNamedAndNotApplied) {
+    const Corner c = EditLine();
+    ASSERT_TRUE(m_wizard->ShowValueText(TrmStringW(u"100")));
+    const double before = Segment(c.first).geometry.AsLineSeg()->length();
+    for (const char16_t* typed : {u"abc", u"", u"nan", u"-inf", u"1e999"}) {
+        SCOPED_TRACE(trm::ToUtf8(std::u16string(typed)));
+        trm::ClearEvents();
+        Script("answer * ok");
+        SetWindowTextW(Panel().edit, typed);
+        Type(Panel().edit, "enter");
+        const std::vector<std::string> asked = EventsOf("context");
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0], "showMessage \"The value " + trm::ToUtf8(std::u16string(typed)) +
+                                " is not a finite number.\" 0");
+        EXPECT_NEAR(Segment(c.first).geometry.AsLineSeg()->length(), before, 1e-9);
+    }
 }
 
 TEST_F(ValuePanelTest, TheTimerPreviewsOnceAfterThePause) {

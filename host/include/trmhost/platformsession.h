@@ -36,6 +36,7 @@ public:
 private:
     ITmDocument* m_document = nullptr;  // one reference held
     std::u16string m_path;              // Windows form
+    bool m_new = false;                 // made for a file that was not there, and not saved yet
 };
 
 }  // namespace trm::host

@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 #include "dbinternal.h"
@@ -556,11 +557,36 @@ bool Prepare(const ConnectionPtr& connection, bool file, OpenFailure& failure) {
     return true;
 }
 
+// A refusal's reason for a person of a Russian session: its words translated, SQLite's own detail
+// after them as it stands.
+std::string ReasonInRussian(const std::string& reason) {
+    static constexpr std::pair<std::string_view, std::string_view> kWords[] = {
+        {"cannot be opened", "не открывается"},
+        {"damaged or not a database", "повреждена или не является базой данных"},
+        {"damaged", "повреждена"},
+        {"not a platform database", "не является базой данных платформы"},
+        {"written by a newer version", "записана более новой версией"},
+        {"the seed could not be written", "в неё не удалось записать исходные данные"},
+        {"the project's newer seed could not be added", "в неё не удалось добавить новые исходные данные проекта"},
+    };
+    if (reason.starts_with("another session kept it busy"))
+        return "другой сеанс занимал её дольше " + std::to_string(kBusyWaitMs / 1000) + " секунд";
+    for (const auto& [english, russian] : kWords) {
+        if (reason.starts_with(english))
+            return std::string(russian) + reason.substr(english.size());
+    }
+    return reason;
+}
+
+// The event log keeps the English text; the person reads the session's language.
 HRESULT Refuse(const std::string& where, const OpenFailure& failure, TrmStringW* error) {
     const std::string text = "database " + where + " refused: " + failure.reason;
     Log(text);
-    if (error)
-        *error = TrmStringW(trm::FromUtf8(text).c_str());
+    const bool russian = PRIMARYLANGID(UiLanguage()) == LANG_RUSSIAN;
+    if (error) {
+        const std::string told = russian ? "база данных " + where + " отклонена: " + ReasonInRussian(failure.reason) : text;
+        *error = TrmStringW(trm::FromUtf8(told).c_str());
+    }
     return failure.status;
 }
 
@@ -575,9 +601,10 @@ HRESULT Open(const std::string& posixPath, const std::string& shown, ITmDatabase
     if (error)
         error->Empty();
     const bool memory = posixPath == ":memory:";
-    // The folder takes the journal of every change.
-    const bool readOnly = !memory && (IsReadOnlyPath(posixPath) ||
-                                      IsReadOnlyPath(std::filesystem::path(posixPath).parent_path().string()));
+    // The folder takes the journal of every change: the folder of the file a link leads to.
+    const std::string file = memory ? posixPath : FollowLinks(posixPath);
+    const bool readOnly = !memory && (IsReadOnlyPath(file) ||
+                                      IsReadOnlyPath(std::filesystem::path(file).parent_path().string()));
     sqlite3* handle = nullptr;
     // URIs are understood so that a file can attach the fresh seed; a plain path stays a path.
     const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) | SQLITE_OPEN_URI;

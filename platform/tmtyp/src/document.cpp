@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <span>
 #include <string>
 #include <typeinfo>
@@ -810,7 +812,7 @@ public:
             return E_POINTER;
         const HRESULT result = Save(*document, path);
         trm::LogEvent("document", "saveDocument " + trm::ToUtf8(trm::View(path)) + " -> " + std::to_string(result));
-        if (SUCCEEDED(result)) {
+        if (result == S_OK) {
             document->setPath(path);
             document->setAccess(TmDocumentAccess::Writable);
         }
@@ -882,36 +884,82 @@ private:
         return ITmDocument::load(file.Get(), document);
     }
 
-    // A file that cannot be written opens read-only; any other is locked for this session, and
-    // one another session holds opens read-only.
+    // A file that cannot be written, or whose folder cannot take the new file a save writes
+    // first, opens read-only; any other is locked for this session, and one another session
+    // holds opens read-only.
     static TmDocumentAccess TakeFile(const std::string& posixPath, TmDocumentLock& lock) {
-        if (trm::IsReadOnlyPath(trm::FollowLinks(posixPath)))
+        const std::string target = trm::FollowLinks(posixPath);
+        if (trm::IsReadOnlyPath(target))
             return TmDocumentAccess::ReadOnlyFile;
+        if (trm::IsReadOnlyPath(FolderOf(target)))
+            return TmDocumentAccess::ReadOnlyFolder;
         return lock.Take(posixPath) == TmDocumentLock::Outcome::Held ? TmDocumentAccess::HeldElsewhere
                                                                       : TmDocumentAccess::Writable;
     }
 
+    static std::string FolderOf(const std::string& posixPath) {
+        const std::string folder = std::filesystem::path(posixPath).parent_path().string();
+        return folder.empty() ? "." : folder;
+    }
+
     // The document's own file is saved over only when the open found it free to write; another
-    // file only when it can be written and no other session holds it. A save through a link
-    // writes the file it leads to.
+    // file only when it and its folder can be written and no other session holds it. A save
+    // through a link writes the file it leads to. A refused save of a document its file holds
+    // already, as it is, loses nothing: S_FALSE.
     HRESULT Save(ITmDocument& document, LPCWSTR path) {
         const std::string target = trm::FollowLinks(trm::ToPosixPath(trm::View(path)));
         // A document the manager does not hold keeps no lock past its save.
         TmDocumentLock unheld;
         TmDocumentLock& held = Holds(document) ? m_locks[&document] : unheld;
         const bool ownFile = held.IsOn(target) || FindByPath(path) == &document;
-        if (ownFile && document.access() == TmDocumentAccess::HeldElsewhere)
-            return Refuse(path, STG_E_LOCKVIOLATION, "another session holds it");
-        if ((ownFile && document.access() == TmDocumentAccess::ReadOnlyFile) || trm::IsReadOnlyPath(target))
-            return Refuse(path, STG_E_ACCESSDENIED, "the file cannot be written");
+        // Another session's file stays locked through the save.
         TmDocumentLock other;
-        if (!held.IsOn(target) && other.Take(target) == TmDocumentLock::Outcome::Held)
-            return Refuse(path, STG_E_LOCKVIOLATION, "another session holds it");
+        const Refusal refusal = Refused(document.access(), ownFile, target, held, other);
+        if (refusal.status != S_OK) {
+            if (ownFile && HoldsAlready(document, target))
+                return Refuse(path, S_FALSE, std::string(refusal.reason) + "; it holds the document as it is");
+            return Refuse(path, refusal.status, refusal.reason);
+        }
         int locked = -1;
         const HRESULT result = WriteFile(document, target, locked);
         if (SUCCEEDED(result))
             held.Adopt(locked);
         return result;
+    }
+
+    struct Refusal {
+        HRESULT status;
+        const char* reason;
+    };
+
+    // Why the save may not write `target` (S_OK: it may).
+    static Refusal Refused(TmDocumentAccess access, bool ownFile, const std::string& target, const TmDocumentLock& held,
+                           TmDocumentLock& other) {
+        if (ownFile && access == TmDocumentAccess::HeldElsewhere)
+            return {STG_E_LOCKVIOLATION, "another session holds it"};
+        if ((ownFile && access == TmDocumentAccess::ReadOnlyFile) || trm::IsReadOnlyPath(target))
+            return {STG_E_ACCESSDENIED, "the file cannot be written"};
+        if ((ownFile && access == TmDocumentAccess::ReadOnlyFolder) || trm::IsReadOnlyPath(FolderOf(target)))
+            return {STG_E_ACCESSDENIED, "its folder cannot be written"};
+        if (!held.IsOn(target) && other.Take(target) == TmDocumentLock::Outcome::Held)
+            return {STG_E_LOCKVIOLATION, "another session holds it"};
+        return {S_OK, ""};
+    }
+
+    // Whether the file at `target` holds, byte for byte, what saving the document would write.
+    static bool HoldsAlready(ITmDocument& document, const std::string& target) {
+        TComPtr<ITrmStream> written;
+        if (FAILED(NewMemoryStream(written)) || FAILED(document.save(written.Get())))
+            return false;
+        const std::span<const BYTE> bytes = TrmMemStream::Of(written.Get())->Bytes();
+        std::ifstream in(target, std::ios::binary | std::ios::ate);
+        if (!in || static_cast<std::size_t>(in.tellg()) != bytes.size())
+            return false;
+        in.seekg(0);
+        std::vector<char> stored(bytes.size());
+        return in.read(stored.data(), static_cast<std::streamsize>(stored.size())) &&
+               std::equal(stored.begin(), stored.end(), bytes.begin(),
+                          [](char a, BYTE b) { return static_cast<BYTE>(a) == b; });
     }
 
     static HRESULT Refuse(LPCWSTR path, HRESULT status, const std::string& reason) {
@@ -924,7 +972,12 @@ private:
     // (`locked`, this session's from then on) before it takes its name.
     static HRESULT WriteFile(ITmDocument& document, const std::string& target, int& locked) {
         const std::string partial = target + ".partial";
-        const int file = open(partial.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        // A session writes its partial file itself: a link of that name is no one's, and would
+        // have the save write over the file it leads to.
+        struct stat found {};
+        if (lstat(partial.c_str(), &found) == 0 && S_ISLNK(found.st_mode))
+            unlink(partial.c_str());
+        const int file = open(partial.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (file < 0)
             return STG_E_WRITEFAULT;
         // Emptied only once it is ours: another session may be writing it this moment.

@@ -167,7 +167,7 @@ HRESULT SetTypedProperty(int object, const std::u16string& name, const std::u16s
         return E_INVALIDARG;
     }
     TRMVariant current;
-    entity->GetProperty(name.c_str(), current);
+    const bool known = SUCCEEDED(entity->GetProperty(name.c_str(), current));
     const std::optional<TRMVariant> value = TypedLike(current, typed);
     if (!value) {
         refusal = "\"" + Shortened(ToUtf8(typed)) + "\" is not a value of " + ToUtf8(name) + ", which takes " +
@@ -175,6 +175,12 @@ HRESULT SetTypedProperty(int object, const std::u16string& name, const std::u16s
         return DISP_E_TYPEMISMATCH;
     }
     const HRESULT status = entity->SetProperty(name.c_str(), *value);
+    // A name the object neither reads nor takes is mistyped, not a value refused.
+    if (FAILED(status) && !known) {
+        refusal = "\"" + Shortened(ToUtf8(name)) +
+                  "\" is not a property of the object (the action \"property N\" lists an object's properties)";
+        return status;
+    }
     if (FAILED(status)) {
         refusal = "the object refused " + ToUtf8(name) + " = " + Shortened(ToUtf8(typed)) + " (" + StatusText(status) + ")";
         return status;

@@ -3,6 +3,7 @@
 #include "tmtyp/transactions.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -213,6 +214,8 @@ void ITmTransManager::reset() {
     m_open.clear();
     delete m_command;
     m_command = nullptr;
+    delete m_before;
+    m_before = nullptr;
 }
 
 HRESULT ITmTransManager::startTransaction() {
@@ -242,9 +245,18 @@ HRESULT ITmTransManager::abortTransaction() {
 // Only the last command is kept: a new one drops the one before.
 HRESULT ITmTransManager::beginCommand() {
     Log("beginCommand");
-    delete m_command;
+    delete m_before;
+    m_before = m_command;
     m_command = WatchActiveDocument();
+    ++m_begun;
     return S_OK;
+}
+
+void ITmTransManager::discardCommand() {
+    Log("discardCommand");
+    delete m_command;
+    m_command = m_before;
+    m_before = nullptr;
 }
 
 // The document as it was stays kept; what later actions change is not the command's.
@@ -258,6 +270,9 @@ HRESULT ITmTransManager::endCommand() {
 HRESULT ITmTransManager::undoCommand() {
     std::unique_ptr<TmUndoSnapshot> snapshot(m_command);
     m_command = nullptr;
+    // Once: the command before it is not undone next.
+    delete m_before;
+    m_before = nullptr;
     Log(snapshot ? "undoCommand" : "undoCommand -> nothing");
     return snapshot ? snapshot->Restore() : S_FALSE;
 }
@@ -265,10 +280,12 @@ HRESULT ITmTransManager::undoCommand() {
 // What the snapshot holds of the document's objects must not outlive the document (nor the
 // plug-ins whose objects they are, which are unloaded after it).
 void ITmTransManager::forgetCommandOf(ITmDocument* document) {
-    if (!m_command || m_command->document.Get() != document)
-        return;
-    delete m_command;
-    m_command = nullptr;
+    for (TmUndoSnapshot** command : {&m_command, &m_before}) {
+        if (!*command || (*command)->document.Get() != document)
+            continue;
+        delete *command;
+        *command = nullptr;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

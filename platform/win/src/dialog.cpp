@@ -288,6 +288,8 @@ public:
             return Key(action, error);
         if (action.verb == "picture")
             return Picture(action, error);
+        if (action.verb == "menubar")
+            return MenuBarItem(action, error);
         if (action.args.empty())
             return Refuse(error, action.verb + " needs a control id");
         int id = 0;
@@ -322,6 +324,62 @@ private:
         if (!trm::ParseKeyName(action.args[0].text, key, modifiers, count))
             return Refuse(error, "unknown key '" + trm::ToUtf8(action.args[0].text) + "'");
         trm::PostKeyPress(m_window, key, modifiers, count);
+        return true;
+    }
+
+    // An item's text as the menu shows it, without its mnemonic mark and its accelerator.
+    static std::u16string ShownItemText(HMENU menu, int position) {
+        WCHAR buffer[256] = {};
+        GetMenuStringW(menu, static_cast<UINT>(position), buffer, 256, MF_BYPOSITION);
+        std::u16string text;
+        for (const WCHAR* c = buffer; *c && *c != u'\t'; ++c) {
+            if (*c != u'&')
+                text += *c;
+        }
+        return text;
+    }
+
+    // The pop-ups from `menu` down to the command item wanted (by id, or by its shown text), in
+    // `path`; false when no command item of the menu is it.
+    static bool FindMenuItem(HMENU menu, const trm::DriverArg& wanted, UINT id, std::vector<HMENU>& path, UINT& found) {
+        for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+            if (HMENU sub = GetSubMenu(menu, i)) {
+                path.push_back(sub);
+                if (FindMenuItem(sub, wanted, id, path, found))
+                    return true;
+                path.pop_back();
+                continue;
+            }
+            const UINT item = GetMenuItemID(menu, i);
+            if (item != 0 && item != static_cast<UINT>(-1) &&
+                (wanted.quoted ? ShownItemText(menu, i) == wanted.text : item == id)) {
+                found = item;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // "menubar ID|"TEXT"": the person opens the window's menu bar and the pop-ups down to the
+    // item, each prepared by its owner as it opens, and clicks the item.
+    bool MenuBarItem(const trm::DriverAction& action, std::string& error) {
+        HMENU bar = GetMenu(m_window);
+        if (!bar)
+            return Refuse(error, "the window has no menu bar");
+        int id = 0;
+        if (action.args.size() != 1 || (!action.args[0].quoted && !ParseId(action.args[0], id)))
+            return Refuse(error, "menubar takes an item id or a quoted item text");
+        std::vector<HMENU> path;
+        UINT found = 0;
+        const std::string named = "menu bar item " + trm::ToUtf8(action.args[0].text);
+        if (!FindMenuItem(bar, action.args[0], static_cast<UINT>(id), path, found))
+            return Refuse(error, "the window's menu bar has no " + named);
+        for (HMENU popup : path)
+            SendMessageW(m_window, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), 0);
+        if (GetMenuState(bar, found, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED))
+            return Refuse(error, named + " is disabled");
+        trm::LogEvent("menu", "menu bar -> " + std::to_string(found));
+        PostMessageW(m_window, WM_COMMAND, MAKEWPARAM(found, 0), 0);
         return true;
     }
 

@@ -1252,6 +1252,26 @@ LRESULT DragAction(HWND list, ListState& state, const trm::DriverAction& action,
     return TRM_ACTION_DONE;
 }
 
+// "edit ID ROW COLUMN "text"" on a list whose owner edits its cells: the person clicks into the
+// cell, presses Enter to edit it, types the text into the editor that opens and presses Enter.
+// Each step is delivered before the next, as the person waits to see the editor.
+LRESULT EditCell(HWND list, ListState& state, int row, const trm::DriverAction& action, LPARAM lParam) {
+    int column = 0;
+    if (!ArgNumber(action.args[2], column) || column < 0 ||
+        column >= static_cast<int>(std::max<std::size_t>(state.columns.size(), 1)))
+        return RefuseAction(lParam, "has no column '" + trm::ToUtf8(action.args[2].text) + "'");
+    PostClickAt(list, CellPoint(list, state, row, column), WM_LBUTTONDOWN, WM_LBUTTONUP);
+    trm::PumpMessages();
+    trm::PostKeyPress(list, VK_RETURN);
+    trm::PumpMessages();
+    HWND editor = GetFocus();
+    if (!editor || editor == list)
+        return RefuseAction(lParam, "opened no editor for row " + std::to_string(row) + " column " + std::to_string(column));
+    SetWindowTextW(editor, action.args[3].text.c_str());
+    trm::PostKeyPress(editor, VK_RETURN);
+    return TRM_ACTION_DONE;
+}
+
 bool TakesRows(const trm::DriverAction& action) {
     // Points ("x,y") are for any control; rows are the list's own.
     const bool verb = action.verb == "hover" || action.verb == "drag" || action.verb == "rdrag";
@@ -1288,6 +1308,8 @@ LRESULT Action(HWND list, ListState& state, WPARAM wParam, LPARAM lParam) {
             return RefuseAction(lParam, "has no check boxes");
         return ClickCheckBox(list, state, row, argc > 2 && action.args[2].text == u"on");
     }
+    if (verb == "edit" && argc == 4 && !(StyleOf(list) & LVS_EDITLABELS))
+        return EditCell(list, state, row, action, lParam);
     if (verb == "edit") {
         if (!(StyleOf(list) & LVS_EDITLABELS))
             return RefuseAction(lParam, "does not edit labels");

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 
 #include "gdiimpl.h"
@@ -630,9 +631,17 @@ bool WritePng(const Image& image, const std::string& path) {
     Chunk(file, "IHDR", header);
     Chunk(file, "IDAT", packed);
     Chunk(file, "IEND", {});
-    std::ofstream out(ToPosixPath(FromUtf8(path)), std::ios::binary);
+    const std::string posix = ToPosixPath(FromUtf8(path));
+    // A pipe would be waited on for ever; a device or a folder takes no picture.
+    std::error_code ignored;
+    const std::filesystem::file_status status = std::filesystem::status(posix, ignored);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        return false;
+    std::ofstream out(posix, std::ios::binary);
     out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-    return static_cast<bool>(out);
+    // A full disk shows only as the buffer is written out.
+    out.close();
+    return !out.fail();
 }
 
 bool RenderWindowToPng(HWND window, const std::string& path) {

@@ -412,6 +412,22 @@ void MarkFile(std::vector<ScriptAction>& actions, const std::string& file) {
 // A UTF-8 byte order mark, as editors on Windows begin a file with.
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
+// Why the line is no UTF-8 text, in words; empty when it is. Another code page's bytes would
+// reach the document as replacement characters, and a NUL cuts a name where no one sees it.
+std::string NotText(const std::string& line, int number) {
+    if (number == 1 && (line.starts_with("\xFF\xFE") || line.starts_with("\xFE\xFF")))
+        return "the script is UTF-16 text (it begins with a UTF-16 byte order mark); a script is read as UTF-8";
+    if (const std::size_t at = InvalidUtf8At(line); at != std::string::npos) {
+        char byte[8];
+        std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(line[at]));
+        return std::string("the line is not UTF-8 text (byte ") + byte + " at column " + std::to_string(at + 1) +
+               "); a script is read as UTF-8";
+    }
+    if (const std::size_t at = line.find('\0'); at != std::string::npos)
+        return "the line holds a NUL byte at column " + std::to_string(at + 1) + ": a script is text";
+    return "";
+}
+
 }  // namespace
 
 const std::vector<ScriptVerbHelp>& ScriptVerbs() {
@@ -452,6 +468,7 @@ const std::vector<ScriptVerbHelp>& ScriptVerbs() {
         {"spin ID up|down", "an up-down control's arrow"},
         {"scroll ID POSITION", "a scroll bar moved"},
         {"press ID COMMAND | dropdown ID COMMAND", "a tool bar's button, or its drop-down arrow"},
+        {"menubar ID|\"TEXT\"", "an item of the block's menu bar chosen, through its pop-ups (by id or shown text)"},
         {"hover ID [...]", "the mouse rests on a control, a list's cell or header, a tool bar button"},
         {"drag ID FROM TO [lower|upper] | rdrag", "a drag with the left (right) button"},
         {"wheel ID NOTCHES", "the mouse wheel over a control"},
@@ -463,12 +480,8 @@ ScriptParser::ScriptParser(bool topLevel, int firstLine) : m_topLevel(topLevel),
 
 bool ScriptParser::AddLine(const std::string& line, std::string& error) {
     const int number = m_line++;
-    // Another code page's bytes would reach the document as replacement characters.
-    if (const std::size_t at = InvalidUtf8At(line); at != std::string::npos) {
-        char byte[8];
-        std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(line[at]));
-        error = "line " + std::to_string(number) + ": the line is not UTF-8 text (byte " + byte + " at column " +
-                std::to_string(at + 1) + "); a script is read as UTF-8";
+    if (const std::string reason = NotText(line, number); !reason.empty()) {
+        error = "line " + std::to_string(number) + ": " + reason;
         return false;
     }
     const bool marked = number == 1 && line.starts_with(kByteOrderMark);
@@ -543,6 +556,15 @@ bool ParseFiniteNumber(const std::string& text, double& value) {
     char* end = nullptr;
     value = std::strtod(text.c_str(), &end);
     return end == text.c_str() + text.size() && std::isfinite(value);
+}
+
+bool ParseWholeNumber(const std::string& text, int& value) {
+    const bool negative = text.starts_with('-');
+    UINT number = 0;
+    if (!ParseNumber(Token{negative ? text.substr(1) : text}, number) || number > (negative ? 0x80000000u : 0x7FFFFFFFu))
+        return false;
+    value = negative ? static_cast<int>(-static_cast<long long>(number)) : static_cast<int>(number);
+    return true;
 }
 
 bool ParseCoordinates(const std::string& text, double& x, double& y, double& z) {

@@ -752,6 +752,12 @@ TEST_F(DatabaseTest, AFileWhoseIndexDisagreesWithItsTableIsRefusedByName) {
     const std::string text = trm::ToUtf8(error.GetString());
     EXPECT_TRUE(text.starts_with("database \"" + path + "\" refused: damaged: ")) << text;
     EXPECT_EQ(std::filesystem::file_size(path), size);
+
+    // A Russian session's person reads it in Russian.
+    trm::SetUiLanguage(MAKELANGID(LANG_RUSSIAN, SUBLANG_RUSSIAN_RUSSIA));
+    EXPECT_EQ(trmOpenDatabase(trm::FromUtf8(path).c_str(), &database, &error), STG_E_DOCFILECORRUPT);
+    const std::string russian = trm::ToUtf8(error.GetString());
+    EXPECT_TRUE(russian.starts_with("база данных \"" + path + "\" отклонена: повреждена: ")) << russian;
 }
 
 // Direct SQL on a file, as another program (or an older version of this one) leaves it.
@@ -927,6 +933,35 @@ TEST_F(DatabaseTest, AReadOnlyFileIsReadAndEveryChangeRefusedInWords) {
     EXPECT_FALSE(steels->appendRow());
     EXPECT_EQ(told, std::vector<std::u16string>{u"База данных " + where + u" не сохранила изменение: в неё нельзя записывать."});
     EXPECT_TRUE(FileBytes(path) == before) << "the file keeps its bytes";
+}
+
+// A database reached through a link is the file the link leads to, and that file's folder takes
+// the journal of a change: a link kept in a folder that cannot be written leaves the file
+// writable, and a link to a file in such a folder opens it read-only.
+TEST_F(DatabaseTest, ALinkedFileIsAsWritableAsTheFileItLeadsTo) {
+    const std::string shared = Path("shared");
+    const std::string links = Path("links");
+    std::filesystem::create_directory(shared);
+    std::filesystem::create_directory(links);
+    ASSERT_TRUE(OpenFile(shared + "/platform.db").Get());
+    std::filesystem::create_symlink(shared + "/platform.db", links + "/platform.db");
+    const std::u16string link = trm::FromUtf8(links + "/platform.db");
+    ITmDatabase* raw = nullptr;
+    ASSERT_EQ(chmod(links.c_str(), 0555), 0);
+    const HRESULT writable = trmOpenDatabase(link.c_str(), &raw);
+    chmod(links.c_str(), 0755);
+    ASSERT_EQ(writable, S_OK);
+    {
+        TObjPtr<ITmDatabase> file;
+        file.Attach(raw);
+        EXPECT_NE(StoreTubeCopy(file, u"Through the link"), 0);
+    }
+    ASSERT_EQ(chmod(shared.c_str(), 0555), 0);
+    const HRESULT readOnly = trmOpenDatabase(link.c_str(), &raw);
+    chmod(shared.c_str(), 0755);
+    EXPECT_EQ(readOnly, S_FALSE);
+    if (SUCCEEDED(readOnly))
+        raw->Release();
 }
 
 // Another session's change holds the file for a moment: a change waits for it and is stored,

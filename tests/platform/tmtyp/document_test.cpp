@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <span>
 #include <string>
@@ -409,6 +410,65 @@ TEST_F(DocumentFileTest, AReadOnlyFileIsNeverSavedOver) {
     EXPECT_TRUE(FileBytes() == before) << "the file keeps its bytes";
 }
 
+// A file the session may not replace: a read-only one, one whose folder cannot take the new
+// file a save writes first, or one another session holds. It opens read-only and a change to
+// it is never saved over it; a session that changed nothing loses nothing, and its save, which
+// writes nothing, says so (S_FALSE) rather than failing.
+TEST_F(DocumentFileTest, AFileTheSessionMayNotReplaceKeepsItsBytesAndAnUnchangedSaveIsNoFailure) {
+    const std::string folder = TempDir() + "/kept";
+    std::filesystem::create_directory(folder);
+    m_path = trm::ToWindowsPath(folder + "/plant.trmdoc");
+    SaveSample();
+    gpTmDocManager->closeDocument(Document());
+    const std::vector<char> before = FileBytes();
+    const std::string file = PosixPath();
+    int other = -1;
+    struct Case {
+        const char* name;
+        std::function<void()> keep;
+        std::function<void()> free;
+        TmDocumentAccess access;
+        HRESULT changedSave;
+    };
+    const Case cases[] = {
+        {"read-only folder", [&] { chmod(folder.c_str(), 0555); }, [&] { chmod(folder.c_str(), 0755); },
+         TmDocumentAccess::ReadOnlyFolder, STG_E_ACCESSDENIED},
+        {"read-only file", [&] { chmod(file.c_str(), 0444); }, [&] { chmod(file.c_str(), 0644); },
+         TmDocumentAccess::ReadOnlyFile, STG_E_ACCESSDENIED},
+        {"held by another session",
+         [&] {
+             other = open(file.c_str(), O_RDONLY);
+             flock(other, LOCK_EX | LOCK_NB);
+         },
+         [&] { close(other); }, TmDocumentAccess::HeldElsewhere, STG_E_LOCKVIOLATION},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.keep();
+        ITmDocument* raw = nullptr;
+        ASSERT_EQ(gpTmDocManager->openDocument(&raw, m_path.c_str(), 0, 1), S_OK);
+        TComPtr<ITmDocument> opened(raw);
+        raw->Release();
+        EXPECT_EQ(opened->access(), c.access);
+        EXPECT_EQ(gpTmDocManager->saveDocument(opened.Get(), m_path.c_str()), S_FALSE) << "nothing changed";
+        EXPECT_EQ(opened->access(), c.access) << "still read-only";
+        AppendTestEntity(9, u"nine");
+        EXPECT_EQ(gpTmDocManager->saveDocument(opened.Get(), m_path.c_str()), c.changedSave);
+        EXPECT_TRUE(FileBytes() == before) << "the file keeps its bytes";
+        gpTmDocManager->closeDocument(opened.Get());
+        c.free();
+    }
+
+    // Nor does a new document's save go into a folder that cannot be written.
+    chmod(folder.c_str(), 0555);
+    const std::string made = folder + "/new.trmdoc";
+    EXPECT_EQ(gpTmDocManager->saveDocument(gpTmDocManager->newDocument(), trm::ToWindowsPath(made).c_str()),
+              STG_E_ACCESSDENIED);
+    chmod(folder.c_str(), 0755);
+    EXPECT_FALSE(std::filesystem::exists(made));
+    EXPECT_FALSE(std::filesystem::exists(file + ".partial"));
+}
+
 // A save through a symbolic link writes the file the link leads to (the link stays a link), and
 // a file saved over keeps its permissions.
 TEST_F(DocumentFileTest, ASaveWritesThroughALinkAndKeepsThePermissions) {
@@ -431,6 +491,21 @@ TEST_F(DocumentFileTest, ASaveWritesThroughALinkAndKeepsThePermissions) {
     ASSERT_EQ(gpTmDocManager->openDocument(&raw, m_path.c_str(), 0, 1), S_OK);
     raw->Release();
     EXPECT_EQ(raw->objectCount(), 3) << "the file the link leads to holds the new object";
+}
+
+// A link left where a save writes its partial file is not followed: the file it leads to keeps
+// its bytes and its owner's mode, and the save goes through.
+TEST_F(DocumentFileTest, ALinkInThePlaceOfThePartialFileIsNotWrittenThrough) {
+    const std::string victim = TempDir() + "/victim.txt";
+    std::ofstream(victim) << "not a document";
+    ASSERT_EQ(chmod(victim.c_str(), 0600), 0);
+    std::filesystem::create_symlink(victim, PosixPath() + ".partial");
+    SaveSample();
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not a document");
+    EXPECT_EQ(ModeOf(victim), 0600u);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(PosixPath() + ".partial")));
+    EXPECT_FALSE(FileBytes().empty()) << "the save went through";
 }
 
 // Whether a lock of its own on the file would be granted to another session now.

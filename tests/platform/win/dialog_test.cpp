@@ -5,9 +5,11 @@
 #include "sampledialog.h"
 #include "win/dialog.h"
 #include "win/gdi.h"
+#include "win/menu.h"
 #include "win/msgbox.h"
 #include "win/resource.h"
 #include "win/text.h"
+#include "win/userdriver.h"
 
 namespace {
 
@@ -192,6 +194,43 @@ TEST_F(DialogTest, ModelessDialogItemsAndDialogUnits) {
     EXPECT_EQ(GetNextDlgGroupItem(dialog, GetDlgItem(dialog, IDC_S_FAST), FALSE), GetDlgItem(dialog, IDC_S_SLOW));
     EXPECT_TRUE(DestroyWindow(dialog));
     EXPECT_FALSE(IsWindow(dialog));
+}
+
+// A dialog's menu bar is reached as a person reaches it: through its pop-ups, by the item's id
+// or by the text it shows (mnemonic and accelerator aside); a grayed item or one the bar lacks
+// is refused, and so is a window without a bar.
+TEST_F(DialogTest, MenuBarItemsChosenThroughTheirPopups) {
+    HWND dialog = CreateDialogParamW(trm::test::SampleModule(), MAKEINTRESOURCEW(IDD_SAMPLE), nullptr,
+                                     trm::test::SampleProc, 0);
+    ASSERT_TRUE(dialog);
+    std::string error;
+    const auto act = [&](trm::DriverArg item) {
+        error.clear();
+        const bool done = trm::DriverTargetOf(dialog).Perform({"menubar", {std::move(item)}}, error);
+        trm::PumpMessages();
+        return done;
+    };
+    EXPECT_FALSE(act({u"7001"}));
+    EXPECT_EQ(error, "the window has no menu bar");
+    HMENU bar = CreateMenu();
+    HMENU service = CreatePopupMenu();
+    HMENU exports = CreatePopupMenu();
+    AppendMenuW(exports, MF_STRING, 7003, u"&Drawing\tCtrl+D");
+    AppendMenuW(service, MF_STRING, 7001, u"Change template");
+    AppendMenuW(service, MF_STRING | MF_GRAYED, 7002, u"Link file");
+    AppendMenuW(service, MF_POPUP, reinterpret_cast<UINT_PTR>(exports), u"Export");
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(service), u"&Service");
+    ASSERT_TRUE(SetMenu(dialog, bar));
+    Sample().commands.clear();
+    EXPECT_TRUE(act({u"7001"}));
+    EXPECT_TRUE(act({u"Drawing", true}));
+    EXPECT_EQ(Sample().commands, (std::vector<std::string>{CommandName(7001, 0), CommandName(7003, 0)}));
+    EXPECT_FALSE(act({u"7002"}));
+    EXPECT_EQ(error, "menu bar item 7002 is disabled");
+    EXPECT_FALSE(act({u"Paste", true}));
+    EXPECT_EQ(error, "the window's menu bar has no menu bar item Paste");
+    EXPECT_EQ(Sample().commands.size(), 2u);
+    DestroyWindow(dialog);
 }
 
 // A dialog's base units come from the font its template names, as the pictures draw it: the

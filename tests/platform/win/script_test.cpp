@@ -51,6 +51,7 @@ TEST(ScriptParse, ErrorsNameTheLineAndTheReason) {
         {"pick nan,0,0", "line 1: pick takes a point x,y,z"},
         {"move 0,1e10,0", "line 1: move takes a point x,y,z"},
         {"# \xCF\xF0\xEE\xE5\xEA\xF2", "line 1: the line is not UTF-8 text (byte 0xCF at column 3); a script is read as UTF-8"},
+        {"\xFF\xFE#\0 \0", "line 1: the script is UTF-16 text (it begins with a UTF-16 byte order mark); a script is read as UTF-8"},
         {"clock +1\n\xEF\xBB\xBF" "clock +1", "line 2: unknown action '\xEF\xBB\xBF" "clock'"},
         {"pick object x", "line 1: pick object takes an object number, last or last-N"},
         {"pick object 1 x", "line 1: pick object takes a point x,y,z after the object"},
@@ -77,6 +78,14 @@ TEST(ScriptParse, ErrorsNameTheLineAndTheReason) {
     }
 }
 
+// A NUL in a line would cut a name where no one sees it.
+TEST(ScriptParse, ANulByteIsNoText) {
+    std::vector<trm::ScriptAction> actions;
+    std::string error;
+    EXPECT_FALSE(trm::ParseScript(std::string("clock +1\ncommand objects\0 x\n", 28), actions, error));
+    EXPECT_EQ(error, "line 2: the line holds a NUL byte at column 16: a script is text");
+}
+
 // A number as a person types it: finite, whole, and a coordinate no larger than the geometry
 // takes.
 TEST(ScriptParse, NumbersAndPointsAreFiniteAndWhole) {
@@ -95,6 +104,28 @@ TEST(ScriptParse, NumbersAndPointsAreFiniteAndWhole) {
         double value = 0, x = 0, y = 0, z = 0;
         EXPECT_EQ(trm::ParseFiniteNumber(c.text, value), c.number) << c.text;
         EXPECT_EQ(trm::ParseCoordinates(c.text, x, y, z), c.point) << c.text;
+    }
+}
+
+// An index or an id as a person types it: whole, within int, nothing after it.
+TEST(ScriptParse, WholeNumbersAreWholeAndWithinRange) {
+    struct Case {
+        const char* text;
+        bool whole;
+        int value;
+    };
+    const Case cases[] = {
+        {"12", true, 12},          {"0", true, 0},     {"-1", true, -1},        {"2147483647", true, 2147483647},
+        {"-2147483648", true, -2147483647 - 1},        {"2147483648", false, 0}, {"-2147483649", false, 0},
+        {"99999999999", false, 0}, {"1e3", false, 0},  {"2.5", false, 0},       {"12abc", false, 0},
+        {"", false, 0},            {"-", false, 0},    {" 1", false, 0},        {"+1", false, 0},
+        {"nan", false, 0},         {"--1", false, 0},
+    };
+    for (const Case& c : cases) {
+        int value = 0;
+        EXPECT_EQ(trm::ParseWholeNumber(c.text, value), c.whole) << c.text;
+        if (c.whole)
+            EXPECT_EQ(value, c.value) << c.text;
     }
 }
 

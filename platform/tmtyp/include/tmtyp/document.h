@@ -16,10 +16,11 @@
 // object whose data does not read as its class (refused, or not read to its end), and the
 // document lists it among its unread objects for the person to be told.
 //
-// A document opened from a file that cannot be written, or from one another session holds,
-// opens read-only: saving it to its own file is refused. A session holds the files of the
-// documents it may save by an advisory lock; a save writes the file a link leads to, and keeps
-// the file's permissions.
+// A document opened from a file that cannot be written (nor its folder, where a save writes
+// first), or from one another session holds, opens read-only: saving it to its own file is
+// refused, unless the file already holds what the save would write. A session holds the files
+// of the documents it may save by an advisory lock; a save writes the file a link leads to, and
+// keeps the file's permissions.
 #pragma once
 
 #include <cstdio>
@@ -65,6 +66,7 @@ public:
 enum class TmDocumentAccess {
     Writable,
     ReadOnlyFile,   // the file cannot be written (STG_E_ACCESSDENIED at save)
+    ReadOnlyFolder, // its folder cannot be written, so no save can replace it (STG_E_ACCESSDENIED)
     HeldElsewhere,  // another session holds the file (STG_E_LOCKVIOLATION at save)
 };
 
@@ -203,8 +205,10 @@ public:
     // A new empty document, made active.
     virtual ITmDocument* newDocument() = 0;
     // Writes the document to the file (Windows path); nothing is written when saving fails.
-    // Refused: a read-only file (STG_E_ACCESSDENIED), a file another session holds, or the own
-    // file of a document opened while another session held it (STG_E_LOCKVIOLATION).
+    // Refused: a read-only file or folder (STG_E_ACCESSDENIED), a file another session holds, or
+    // the own file of a document opened while another session held it (STG_E_LOCKVIOLATION).
+    // S_FALSE: the document's own file, which it may not write, holds what the save would write
+    // already; nothing was lost, and the document stays read-only.
     virtual HRESULT saveDocument(ITmDocument* document, LPCWSTR path) = 0;
     virtual HRESULT closeDocument(ITmDocument* document) = 0;
     virtual void setActiveDocument(ITmDocument* document) = 0;

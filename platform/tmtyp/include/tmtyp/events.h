@@ -25,6 +25,10 @@ enum TmEventSlot : INT {
 inline constexpr INT kTmEventCount = 29;
 // The document event of a parameter the person edits (its TmParamEditRecord with it).
 inline constexpr INT kTmDocumentEventEditParameter = 22;
+// What the platform's copy tells: each copy, as its entity event, that it was made by copying;
+// then the document, once the copies of one command are in it.
+inline constexpr INT kTmEntityEventCopied = 2048;
+inline constexpr INT kTmDocumentEventObjectsCopied = 13;
 // The mask of every event; plug-ins pass it as TrmAllEventsMask(0).
 constexpr UINT TrmAllEventsMask(INT = 0) {
     return 0;

@@ -36,12 +36,19 @@ public:
     HRESULT endCommand();
     HRESULT undoCommand();
     void forgetCommandOf(ITmDocument* document);
+    // A command that failed and was rolled back is no step of the undo: the one before it is
+    // the last command again. Commands begun so far tell the host whether the one it ran began.
+    void discardCommand();
+    INT commandsBegun() const { return m_begun; }
 
 private:
     // One per open transaction, innermost last; null where no document was active.
     std::vector<TmUndoSnapshot*> m_open;
     // The document as it was before the host's last command; null when there is none.
     TmUndoSnapshot* m_command = nullptr;
+    // The command before it, while the last one may yet be discarded.
+    TmUndoSnapshot* m_before = nullptr;
+    INT m_begun = 0;
 };
 
 extern ITmTransManager* gpTmTransManager;

@@ -144,6 +144,9 @@ std::string Shortened(const std::string& text);
 // A number as a person types it: one finite decimal number and nothing more ("2.5", "-1e3");
 // false for "nan", "inf", "" or "2.5mm".
 bool ParseFiniteNumber(const std::string& text, double& value);
+// A whole number as a person types it: an optional minus and decimal digits, within int
+// ("12", "-1"); false for "1e3", "2.5", "12abc" or one out of range.
+bool ParseWholeNumber(const std::string& text, int& value);
 // The largest size of a coordinate or a move a person may give: the geometry squares and sums
 // them, and a larger one would leave no room for that.
 inline constexpr double kLargestCoordinate = 1e9;
