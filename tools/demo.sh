@@ -112,6 +112,7 @@ describe_output() {
         pipetyped.trmdoc) what="a 2D pipe drawn from typed values, some refused, and a double click given up" ;;
         pipetyped3d.trmdoc) what="a 3D pipe drawn after a length that is no number was refused" ;;
         pipenandiameter.trmdoc) what="the damaged pipe's document, saved as it was read" ;;
+        piperecorddamaged.trmdoc) what="the document of the pipe whose path record is damaged, saved as it was read" ;;
         style.trmdoc) what="a document whose specification style was edited" ;;
         example.trmdoc) what="the example document: specification, gears, pipes" ;;
         positions.trmdoc) what="the route document with position leaders placed" ;;
@@ -350,6 +351,10 @@ run_demo() {
     cp "$top/data/examples/pipenandiameter.trmdoc" "$dir/pipenandiameter.trmdoc"
     demo_step dwg pipenandiameter.trmdoc pipenandiameter.trms \
         "a pipe whose diameter is no number: the bending export says so and writes nothing, the 2D dialog names the cause"
+    # A shipped document whose pipe's path record holds a bend radius that is no number, on a copy.
+    cp "$top/data/examples/piperecorddamaged.trmdoc" "$dir/piperecorddamaged.trmdoc"
+    demo_step dwg piperecorddamaged.trmdoc piperecorddamaged.trms \
+        "a pipe whose path record is damaged: the bending export, a double click and the pipe command name it and write nothing"
     demo_step dwg pipechains.trmdoc pipechains.trms \
         "pipes joined to a port raised above the drawing's plane and to one looking up its normal: the raised end chain and the riser (DWG-type host)"
     demo_step inventor pipeucs.trmdoc pipeucs.trms \

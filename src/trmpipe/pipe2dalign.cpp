@@ -75,8 +75,9 @@ bool Foot(const TmGePoint3d& point, const TmGePoint3d& a, const TmGePoint3d& b, 
 bool CPipe2DModifyDialog::ReadEdit(INT id, double& value) const {
     WCHAR text[kEditLimit + 2] = {};
     ::GetDlgItemTextW(m_hWnd, id, text, kEditLimit + 1);
-    // An empty edit has nothing to apply; a text that is no finite number is named.
-    return *text && TakeTypedNumber(text, value);
+    // An empty edit has nothing to apply; a text that is no finite number, or a length too large
+    // for the path's geometry, is named.
+    return *text && TakeTypedLength(text, value);
 }
 
 // Enter in the length or radius edit applies the value (raised to the limits); in the number
@@ -96,7 +97,7 @@ bool CPipe2DModifyDialog::OnEnter(HWND focus) {
     }
     if (focus == ::GetDlgItem(m_hWnd, IDC_P2D_RADIUS)) {
         if (ReadEdit(IDC_P2D_RADIUS, value)) {
-            ApplyRadius(std::max(value + tools.m_Dn / 2, tools.m_MinBendRadius));
+            ApplyTypedRadius(std::max(value + tools.m_Dn / 2, tools.m_MinBendRadius));
             EnableUndo(false);
         } else {
             UpdateControls(false);
@@ -180,6 +181,22 @@ void CPipe2DModifyDialog::ApplyTypedLength(double length) {
     TrmStringW pattern, text;
     LoadResString(pattern, IDS_P2D_LENGTH_NOT_TAKEN);
     text.Format(pattern, length, old);
+    gpTmContext->showMessage(text);
+}
+
+// A radius the straights next to the bend cannot be fitted to leaves the path as it was; the
+// person is told, as for a length.
+void CPipe2DModifyDialog::ApplyTypedRadius(double radius) {
+    const TrmArray<TmPathPointM2>& path = Tools().m_PlanPathM2;
+    if (segment < 0 || segment >= path.GetSize())
+        return;
+    const double half = Tools().m_Dn / 2;
+    const double old = path.GetData()[segment].radius - half;
+    if (ApplyRadius(radius) == 0)
+        return;
+    TrmStringW pattern, text;
+    LoadResString(pattern, IDS_P2D_RADIUS_NOT_TAKEN);
+    text.Format(pattern, radius - half, old);
     gpTmContext->showMessage(text);
 }
 

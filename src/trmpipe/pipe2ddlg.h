@@ -59,6 +59,8 @@ private:
     // A typed length: the straight takes it, or the path stays as it was and the person is told.
     void ApplyTypedLength(double length);
     INT ApplyRadius(double radius);
+    // A typed radius: the bend takes it, or the path stays as it was and the person is told.
+    void ApplyTypedRadius(double radius);
     void OnAlign(INT mode);
     void OnUndo();
     void OnExtend();

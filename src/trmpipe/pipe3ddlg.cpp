@@ -450,7 +450,7 @@ BOOL CPipe3DModifyDialog::PreTranslateMessage(MSG* msg) {
         WCHAR text[128] = {};
         ::GetWindowTextW(offset, text, 128);
         double value = 0;
-        if (!TakeTypedNumber(text, value) || ApplyDistance(value) != 0)
+        if (!TakeTypedLength(text, value) || ApplyDistance(value) != 0)
             return TRUE;
         SetFocus();
         trmCmd4Inv_Pipe& command = gInvPipeCommand;

@@ -126,7 +126,12 @@ bool ReadTypedNumber(LPCWSTR text, double& value) {
     }
     char* end = nullptr;
     value = std::strtod(narrow.c_str(), &end);
-    return end != narrow.c_str();
+    if (end == narrow.c_str())
+        return false;
+    // Blanks may follow the number, nothing else: "100abc" is no number, not 100.
+    while (*end == ' ' || *end == '\t')
+        ++end;
+    return *end == '\0';
 }
 
 bool ReadFiniteNumber(LPCWSTR text, double& value) {
@@ -143,6 +148,17 @@ bool TakeTypedNumber(LPCWSTR text, double& value) {
     if (ReadFiniteNumber(text, value))
         return true;
     ShowNotAFiniteNumber(text);
+    return false;
+}
+
+bool TakeTypedLength(LPCWSTR text, double& value) {
+    if (!TakeTypedNumber(text, value))
+        return false;
+    if (std::fabs(value) <= kLargestTypedLength)
+        return true;
+    TrmStringW message;
+    message.Format(ResString(IDS_LENGTH_TOO_LARGE), text, kLargestTypedLength);
+    gpTmContext->showMessage(message);
     return false;
 }
 
@@ -518,8 +534,9 @@ bool trmCmd4Acad_Pipe::onKeyword(INT itemId, LPCWSTR text) {
 bool trmCmd4Acad_Pipe::TypedValue(const TrmStringW& text) {
     if (state != kStateLength && state != kStateTurn && state != kStateRadius && state != kStateAlignDistance)
         return false;
+    // A turn of any size is brought into one; a length, a radius or a distance is bounded.
     double value = 0;
-    if (!TakeTypedNumber(text, value))
+    if (state == kStateTurn ? !TakeTypedNumber(text, value) : !TakeTypedLength(text, value))
         return false;
     switch (state) {
     case kStateLength:

@@ -104,7 +104,8 @@ extern CPipe2DModifyDialog* gPipe2DDialog;
 TmPathPointM2 FilletArcEntry(const TmGeCircArc3d& arc, const TmGePoint3d& start, const TmGePoint3d& end,
                        const TmGeVector3d& normal);
 
-// Reads a typed number with "." or "," as the decimal separator; false when it is no number.
+// Reads a typed number with "." or "," as the decimal separator, blanks around it; false when
+// the text is no number or more than one ("100abc").
 bool ReadTypedNumber(LPCWSTR text, double& value);
 // Whether the text reads with "%lf" at all.
 bool ReadsAsNumber(LPCWSTR text);
@@ -114,3 +115,9 @@ bool ReadFiniteNumber(LPCWSTR text, double& value);
 void ShowNotAFiniteNumber(LPCWSTR text);
 // ReadFiniteNumber; a text that it refuses is named to the person.
 bool TakeTypedNumber(LPCWSTR text, double& value);
+// TakeTypedNumber for a length, a radius or a coordinate: one beyond kLargestTypedLength in size
+// is named to the person and refused as well.
+bool TakeTypedLength(LPCWSTR text, double& value);
+// The path's geometry squares and sums lengths and coordinates and compares them within 1e-4:
+// beyond this size nothing of that is left.
+inline constexpr double kLargestTypedLength = 1e9;

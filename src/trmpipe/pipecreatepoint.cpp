@@ -69,14 +69,14 @@ void CUniCreatePipe3DDialog::AppendPoint() {
 
 namespace {
 
-// An input edit's text: nothing typed is 0, a finite number is taken, anything else is named to
-// the person and refused.
-bool ReadInputText(LPCWSTR text, double& value) {
+// An input edit's text: nothing typed is 0, a finite number is taken (a length or a coordinate
+// within the size the geometry takes), anything else is named to the person and refused.
+bool ReadInputText(LPCWSTR text, double& value, bool angle = false) {
     value = 0;
     const std::u16string_view typed(text);
     if (typed.find_first_not_of(u" \t") == std::u16string_view::npos)
         return true;
-    return TakeTypedNumber(text, value);
+    return angle ? TakeTypedNumber(text, value) : TakeTypedLength(text, value);
 }
 
 }  // namespace
@@ -84,7 +84,7 @@ bool ReadInputText(LPCWSTR text, double& value) {
 bool CUniCreatePipe3DDialog::ReadNumber(INT id, double& value) const {
     WCHAR text[64] = {};
     ::GetDlgItemTextW(m_hWnd, id, text, 64);
-    return ReadInputText(text, value);
+    return ReadInputText(text, value, id == IDC_PC_ANGLE);
 }
 
 // The committed point before the current one.

@@ -295,13 +295,16 @@ bool TRMPipeExDataManager::EndRadiiAreZero(UINT count) {
     return IsEqualTol(start.bulge, 0.0, 1e-4) && IsEqualTol(end.bulge, 0.0, 1e-4);
 }
 
+// Every point, centre, radius and bulge a number: a bend radius that is none would be handed on
+// to the drawing and to the bending table as "nan".
 bool TRMPipeExDataManager::EntriesAreFinite(UINT count) {
     for (UINT i = 0; i < count; ++i) {
         TmPathPointM1 m1;
         TmPathPointM2 m2;
-        if (GetEntryM1(i, m1) == S_OK && !IsFinitePoint(m1.x, m1.y, m1.z))
+        if (GetEntryM1(i, m1) == S_OK && (!IsFinitePoint(m1.x, m1.y, m1.z) || !std::isfinite(m1.radius)))
             return false;
-        if (GetEntryM2(i, m2) == S_OK && (!IsFinitePoint(m2.x, m2.y, m2.z) || !IsFinitePoint(m2.cx, m2.cy, m2.cz)))
+        if (GetEntryM2(i, m2) == S_OK && (!IsFinitePoint(m2.x, m2.y, m2.z) || !IsFinitePoint(m2.cx, m2.cy, m2.cz) ||
+                                          !IsFinitePoint(m2.radius, m2.bulge, 0)))
             return false;
     }
     return true;

@@ -119,8 +119,11 @@ void RunExportBendingCommand(TRMVariant) {
         return;
     TObjPtr<CManipulationTools> tools;
     HRESULT result = OpenTools(pipe, tools);
-    if (SUCCEEDED(result))
-        result = tools->ReadPath();
+    // A stored path that cannot be read is named, rather than that the export failed.
+    if (SUCCEEDED(result) && FAILED(tools->ReadPath())) {
+        gpTmContext->showMessage(ResString(IDS_BMD_RECORD_DAMAGED));
+        return;
+    }
     // The export reads the corners of the path with their bend radii; a half turn or more has
     // no corner, and the user is told that rather than that the export failed.
     if (SUCCEEDED(result) && tools->m_Version == 3) {

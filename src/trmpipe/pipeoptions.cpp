@@ -83,6 +83,23 @@ void ReadSavedOptions() {
     }
 }
 
+// The platform reads a typed value as the kind of value it holds, and one that holds none takes
+// the kind of the first text typed: a least bend radius typed as "3" would hold whole numbers
+// from then on, and a later 2.5 would be rounded to 3. The options that are fractions are held
+// as fractions: their values where the platform holds none, a whole number it holds as a fraction.
+void OfferFractionOptions() {
+    const std::pair<INT, double> fractions[] = {{kOptRminToDn, gPipeOptions.RminToDn},
+                                                {kOptLminToDn, gPipeOptions.LminToDn},
+                                                {kOptCompassDiameter, gPipeOptions.compassDiameter}};
+    for (const auto& [id, value] : fractions) {
+        TRMVariant held;
+        const bool holds = GetDefaultParam(held, id) == S_OK;
+        if (holds && (held.GetType() == TRMVT_DOUBLE || !IsNumber(held)))
+            continue;
+        gpTmDefParamManager->setDefaultValue(id, TRMVariant(holds ? held.ToDouble() : value));
+    }
+}
+
 }  // namespace
 
 INT RouteDisplaySettings::SlotOf(INT id) {
@@ -117,6 +134,7 @@ HRESULT CPipeParamReactor::onParamChanged(INT, const TmParamKey& key, const TRMV
 void InitPipeOptions() {
     SetDefaults();
     ReadSavedOptions();
+    OfferFractionOptions();
     // A repeated start-up must not have every change reported twice.
     if (!gReactorRegistered)
         gpTmContext->addEventsSink(&gPipeParamReactor, 0, TrmAllEventsMask(0));

@@ -512,12 +512,11 @@ void CPathListCtrl::EndEdit() {
 bool CPathListCtrl::OnEditorEnter() {
     WCHAR text[kEditorTextLimit + 1] = {};
     m_editor->GetWindowText(text, kEditorTextLimit + 1);
-    // A refused value keeps the editor open; a text that is no finite number is named.
+    // A refused value keeps the editor open; a text that is no finite number, or a length too
+    // large for the path's geometry, is named.
     double value = 0;
-    if (!ReadFiniteNumber(text, value)) {
-        ShowNotAFiniteNumber(text);
+    if (!TakeTypedLength(text, value))
         return true;
-    }
     if (ApplyEdit(hitRow, hitColumn, text, true) < 0)
         return true;
     EndEdit();

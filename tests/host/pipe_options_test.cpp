@@ -61,9 +61,10 @@ TEST_F(ExampleSession, OptionsTypedWrongAreRefusedAndTheValueHeldStays) {
         << m_err.str();
     const Strings expected = {
         "parameter 16002 is 8",
-        "parameter 16002 refused abc (it takes a whole number): it keeps 8",
-        "parameter 16002 refused nan (it takes a whole number): it keeps 8",
+        "parameter 16002 refused abc (it takes a finite number): it keeps 8",
+        "parameter 16002 refused nan (it takes a finite number): it keeps 8",
         "parameter 16002 is 6",
+        "parameter 16002 is 6.5",
         "parameter 16022 is 30",
         "parameter 16022 refused big (it takes a whole number): it keeps 30",
         "parameter 16022 refused 1e999 (it takes a whole number): it keeps 30",

@@ -3,6 +3,7 @@
 // cannot give refused with its reason, a pipe whose diameter is no number and one whose path
 // record is damaged, each named and left as it was.
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "examplesession.h"
@@ -38,14 +39,16 @@ TEST_F(PipeValuesSession, TypedValuesAreRefusedWithAWordThenTakenOnTheDwgHost) {
     EXPECT_NEAR(length, 350 + std::numbers::pi / 2 * 40, 1e-3);
     EXPECT_EQ(outcome, 0);
     for (const char* text : {"The text \"abc\" is not a finite number", "The text \"1e999\" is not a finite number",
-                             "The text \"nan\" is not a finite number", "cannot be made 300.000 long"})
+                             "The text \"nan\" is not a finite number", "The value \"1e300\" is too large",
+                             "The text \"200abc\" is not a finite number", "cannot be made 300.000 long", "The bend cannot be given the radius 500.000"})
         EXPECT_TRUE(Shown(text)) << text;
     const Strings expected = {
         "parameter 16001 is 3",
-        "parameter 16001 refused -5 (E_FAIL, 0x80004005): it keeps 3",
-        "parameter 16001 refused 1e300 (it takes a whole number): it keeps 3",
-        "parameter 16001 refused abc (it takes a whole number): it keeps 3",
-        "parameter 16001 refused nan (it takes a whole number): it keeps 3",
+        "parameter 16001 is 2.5",
+        "parameter 16001 refused -5 (E_FAIL, 0x80004005): it keeps 2.5",
+        "parameter 16001 refused 1e300 (E_FAIL, 0x80004005): it keeps 2.5",
+        "parameter 16001 refused abc (it takes a finite number): it keeps 2.5",
+        "parameter 16001 refused nan (it takes a finite number): it keeps 2.5",
     };
     EXPECT_EQ(trm::EventsOf("parameters"), expected);
 }
@@ -64,55 +67,87 @@ TEST_F(PipeValuesSession, TheCreateDialogRefusesALengthThatIsNoNumber) {
         << m_err.str();
     EXPECT_TRUE(Shown("The text \"abc\" is not a finite number"));
     EXPECT_TRUE(Shown("The text \"1e999\" is not a finite number"));
+    EXPECT_TRUE(Shown("The value \"1e300\" is too large"));
     // The path of pipe3d.trms: a first straight of 100 and two bends onto the angle's port.
     EXPECT_NEAR(length, 449.972, 1e-3);
 }
 
-// A pipe whose diameter is no number: the bending export writes no file, OK in the 2D dialog
-// names the cause, and the document is saved as it was read.
-TEST_F(PipeValuesSession, APipeWhoseDiameterIsNoNumberIsNamedAndNothingIsWritten) {
-    const std::string document = TempDir() + "/pipenandiameter.trmdoc";
-    std::filesystem::copy_file(std::string(TRM_EXAMPLES_DIR) + "/pipenandiameter.trmdoc", document);
-    const std::string before = Bytes(document);
-    const char* previous = std::getenv("TMPDIR");
-    const std::string kept = previous ? previous : "";
-    setenv("TMPDIR", TempDir().c_str(), 1);
-    const int exit = Play("pipenandiameter.trms", trm::kDwgHost, "pipenandiameter.trmdoc");
-    previous ? setenv("TMPDIR", kept.c_str(), 1) : unsetenv("TMPDIR");
-    ASSERT_EQ(exit, trm::host::kExitOk) << m_err.str();
-    for (const auto& entry : std::filesystem::directory_iterator(TempDir()))
-        EXPECT_NE(entry.path().filename().string().rfind("BMD", 0), 0u) << entry.path();
-    EXPECT_TRUE(trm::EventsOf("shell").empty());
-    EXPECT_TRUE(Bytes(document) == before);
+// The shipped damaged documents: a pipe whose diameter is no number (OK in the 2D dialog names
+// the cause) and one whose bend radius in its path record is no number (the edits name the
+// damaged record). The bending export writes no file for either, and each document is saved as
+// it was read.
+TEST_F(PipeValuesSession, DamagedPipesAreNamedAndNothingIsWritten) {
+    const struct {
+        const char* name;
+        const char* shown;
+    } cases[] = {{"pipenandiameter", "The pipe's diameter is not a number"},
+                 {"piperecorddamaged", "so no bending data can be made of it"}};
+    for (const auto& c : cases) {
+        NewProcess();
+        const std::string name = c.name;
+        const std::string document = TempDir() + "/" + name + ".trmdoc";
+        std::filesystem::copy_file(std::string(TRM_EXAMPLES_DIR) + "/" + name + ".trmdoc", document);
+        const std::string before = Bytes(document);
+        const char* previous = std::getenv("TMPDIR");
+        const std::string kept = previous ? previous : "";
+        setenv("TMPDIR", TempDir().c_str(), 1);
+        const int exit = Play(name + ".trms", trm::kDwgHost, name + ".trmdoc");
+        previous ? setenv("TMPDIR", kept.c_str(), 1) : unsetenv("TMPDIR");
+        ASSERT_EQ(exit, trm::host::kExitOk) << name << m_err.str();
+        for (const auto& entry : std::filesystem::directory_iterator(TempDir()))
+            EXPECT_NE(entry.path().filename().string().rfind("BMD", 0), 0u) << entry.path();
+        EXPECT_TRUE(Shown(c.shown)) << name;
+        EXPECT_TRUE(trm::EventsOf("shell").empty()) << name;
+        EXPECT_TRUE(Bytes(document) == before) << name;
+    }
 }
 
-// A pipe whose stored path record was damaged (cut short): the pipe command and a double click
-// name the damaged record, open no dialog and keep the pipe's length and ends.
+// A pipe whose stored path record was damaged (cut short, or a bend radius that is no number):
+// the pipe command and a double click name the damaged record, open no dialog and keep the
+// pipe's length and ends; the bending export names it too and writes nothing.
 TEST_F(PipeValuesSession, ADamagedPathRecordIsNamedAndThePipesValuesKept) {
     const std::string draw =
         "command pipe\npick -400,150,0\npick -300,150,0\ntype \"100\"\ntype \"-90\"\ntype \"150\"\nenter\n";
-    double drawn = 0;
-    ASSERT_EQ(PlayText(draw, trm::kDwgHost, "damaged.trmdoc",
-                       [&](ITmDocument& document) {
-                           const auto pipes = PartsNamed(document, u"Pipe with external cone");
-                           ASSERT_EQ(pipes.size(), 1u);
-                           drawn = Number(*pipes.front(), u"rPipeLen");
-                           TrmArray<unsigned char>& record = pipes.front()->exData;
-                           record.SetSize(record.GetSize() - 8);
-                       }),
-              trm::host::kExitOk)
-        << m_err.str();
-    for (const char* edit : {"command pipe\npick object last\n", "edit object last\n"}) {
+    const std::string edits = "command pipe\npick object last\nanswer 57981 ok\n"
+                              "edit object last\nanswer 57981 ok\n"
+                              "command exportBendingData\npick object last\nanswer 57972 ok\n";
+    const struct {
+        const char* what;
+        void (*damage)(TrmArray<unsigned char>& record);
+    } damages[] = {
+        {"cut short", [](TrmArray<unsigned char>& record) { record.SetSize(record.GetSize() - 8); }},
+        // the radius of the second entry of the bends' layout: its header of 52 bytes, entries of 68
+        {"a bend radius that is no number",
+         [](TrmArray<unsigned char>& record) {
+             const double nan = std::nan("");
+             std::memcpy(record.GetData() + 52 + 68 + 24, &nan, sizeof nan);
+         }},
+    };
+    for (const auto& d : damages) {
+        const std::string document = std::string(d.what) + ".trmdoc";
+        NewProcess();
+        double drawn = 0;
+        ASSERT_EQ(PlayText(draw, trm::kDwgHost, document,
+                           [&](ITmDocument& document) {
+                               const auto pipes = PartsNamed(document, u"Pipe with external cone");
+                               ASSERT_EQ(pipes.size(), 1u);
+                               drawn = Number(*pipes.front(), u"rPipeLen");
+                               d.damage(pipes.front()->exData);
+                           }),
+                  trm::host::kExitOk)
+            << d.what << m_err.str();
         NewProcess();
         double length = 0;
-        ASSERT_EQ(PlayText(std::string(edit) + "answer 57981 ok\n", trm::kDwgHost, "damaged.trmdoc",
+        ASSERT_EQ(PlayText(edits, trm::kDwgHost, document,
                            [&](ITmDocument& document) {
                                length = Number(*PartsNamed(document, u"Pipe with external cone").front(), u"rPipeLen");
                            }),
                   trm::host::kExitOk)
-            << edit << m_err.str();
-        EXPECT_EQ(length, drawn) << edit;
-        EXPECT_TRUE(Shown("The pipe's path record is damaged")) << edit;
+            << d.what << m_err.str();
+        EXPECT_EQ(length, drawn) << d.what;
+        EXPECT_TRUE(Shown("The pipe's path record is damaged and cannot be read, so the pipe cannot")) << d.what;
+        EXPECT_TRUE(Shown("so no bending data can be made of it")) << d.what;
+        EXPECT_TRUE(trm::EventsOf("shell").empty()) << d.what;
     }
 }
 

@@ -159,6 +159,7 @@ TEST_F(Pipe2DDialog, ATypedLengthIsTakenOrRefusedWithItsReason) {
     };
     const Case cases[] = {
         {"1e999", "answer \"not a finite number\" ok", "75.000"},
+        {"1e300", "answer \"is too large\" ok", "75.000"},  // finite, but no length the geometry takes
         {"150", "answer \"cannot be made\" ok", "75.000"},  // the fit gives 50: the bend of 50 beyond the corner
         {"90", "answer \"cannot be made\" ok", "75.000"},   // a bend of 10, below the least of 20
         {"74", "", "74.000"},
@@ -181,6 +182,23 @@ TEST_F(Pipe2DDialog, ATypedRadiusBelowTheMinimumIsRaisedToIt) {
     PipePart pipe = StoredPipe();
     Run(pipe, {"press 1100 1599\nfocus 1096\nset 1096 \"5\"\nkey enter",
                [&](HWND d) { EXPECT_EQ(ItemText(d, IDC_P2D_RADIUS), "20.000"); }, "click cancel"});
+}
+
+// A radius the straights beside the bend cannot be fitted to (its tangent points would lie behind
+// the pipe's ends) leaves the bend as it was and says why; one they can take is taken.
+TEST_F(Pipe2DDialog, ATypedRadiusTheStraightsCannotTakeIsRefusedWithItsReason) {
+    PipePart pipe = MakePipe(P(), V(1, 0, 0), P(100, 100, 0), V(0, -1, 0));
+    WritePath(pipe, 3, {{0, 0, 0, 0}, {100, 0, 0, 25}, {100, 100, 0, 0}});
+    std::string before;
+    Run(pipe, {"press 1100 1599", [&](HWND d) { before = ItemText(d, IDC_P2D_RADIUS); },
+               "focus 1096\nset 1096 \"150\"\nkey enter\nanswer \"cannot be given the radius\" ok",
+               [&](HWND d) {
+                   EXPECT_EQ(ItemText(d, IDC_P2D_RADIUS), before);
+                   EXPECT_NEAR(+m_tools->m_PlanPathM2.GetData()[1].radius, 25, 1e-9);
+               },
+               "set 1096 \"30\"\nkey enter", [&](HWND d) { EXPECT_EQ(ItemText(d, IDC_P2D_RADIUS), "30.000"); },
+               "click cancel"});
+    EXPECT_FALSE(before.empty());
 }
 
 TEST_F(Pipe2DDialog, CancelRestoresThePath) {

@@ -156,10 +156,13 @@ TEST_F(AcadPipeCommand, TypedTextsThatAreNoFiniteNumbersAreToldAndAskedAgain) {
     PipePart pipe = NewPipe();
     EXPECT_EQ(Run(pipe, "type \"abc\"\nanswer \"not a finite number\" ok\n"    // a length
                         "type \"1e999\"\nanswer \"not a finite number\" ok\n"
+                        "type \"1e300\"\nanswer \"is too large\" ok\n"    // finite, but no length
+                        "type \"100abc\"\nanswer \"not a finite number\" ok\n"    // not 100
                         "type \"100\"\n"
                         "type \"nan\"\nanswer \"not a finite number\" ok\n"    // a turn
                         "keyword R\n"
                         "type \"inf\"\nanswer \"not a finite number\" ok\n"    // a radius
+                        "type \"2e9\"\nanswer \"is too large\" ok\n"
                         "type \"30\"\n"
                         "type \"90\"\ntype \"50\"\nenter"),
               0);

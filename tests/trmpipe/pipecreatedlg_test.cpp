@@ -151,6 +151,15 @@ TEST_F(PipeCreate, TypedPointsThatBreakALimitAreRefused) {
          "The text \"abc\" is not a finite number. Type a number with a point or a comma as the decimal separator."},
         {"focus 1025\nset 1025 \"1e999\"\nkey enter",
          "The text \"1e999\" is not a finite number. Type a number with a point or a comma as the decimal separator."},
+        {"focus 1025\nset 1025 \"100abc\"\nkey enter",
+         "The text \"100abc\" is not a finite number. Type a number with a point or a comma as the decimal separator."},
+        // finite, but beyond what the path's geometry can take: no point at 1e300
+        {"focus 1025\nset 1025 \"1e300\"\nkey enter",
+         "The value \"1e300\" is too large for a length or a coordinate of a pipe: at most 1000000000 either way is "
+         "taken."},
+        {"focus 1013\nset 1013 \"-2e9\"\nkey enter",
+         "The value \"-2e9\" is too large for a length or a coordinate of a pipe: at most 1000000000 either way is "
+         "taken."},
     };
     for (const auto& c : cases) {
         PipePart pipe = NewPipe(P(50, 0, 0));

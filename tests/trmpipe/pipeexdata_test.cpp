@@ -171,6 +171,9 @@ TEST_F(ExDataTest, VersionLimitsAndHeaderChecksDecideValidity) {
         {"NaN coordinate", 2, 3, [](Bytes& b) { Put<double>(b, 52 + 36 + 8, std::nan("")); }, false},
         {"infinite arc centre", 3, 3,
          [](Bytes& b) { Put<double>(b, 52 + 68 + 40, std::numeric_limits<double>::infinity()); }, false},
+        {"NaN bend radius", 2, 3, [](Bytes& b) { Put<double>(b, 52 + 36 + 24, std::nan("")); }, false},
+        {"infinite bulge", 3, 3,
+         [](Bytes& b) { Put<double>(b, 52 + 68 + 32, std::numeric_limits<double>::infinity()); }, false},
         {"radius at the last M1 entry", 2, 3, [](Bytes& b) { Put<double>(b, 52 + 2 * 36 + 24, 5.0); }, false},
         {"bulge at the first M2 entry", 3, 3, [](Bytes& b) { Put<double>(b, 52 + 32, 0.4); }, false},
     };

@@ -55,6 +55,21 @@ TEST_F(PipeOptionsTest, SavedValuesAreReadAtStartUp) {
     EXPECT_EQ(gPipeOptions.compassStep, 30);
 }
 
+// The platform types a value as the kind it holds: the options that are fractions are held as
+// fractions from start-up, a whole number saved for one as well, so that a typed 2.5 is 2.5.
+TEST_F(PipeOptionsTest, TheFractionOptionsAreHeldAsFractions) {
+    gpTmDefParamManager->setDefaultValue(kOptRminToDn, TRMVariant(3));
+    InitPipeOptions();
+    for (const auto& [id, value] : {std::pair{kOptRminToDn, 3.0}, {kOptLminToDn, 2.0}, {kOptCompassDiameter, 150.0}}) {
+        TRMVariant held;
+        ASSERT_EQ(gpTmDefParamManager->getValue(held, id), S_OK) << id;
+        EXPECT_EQ(held.GetType(), TRMVT_DOUBLE) << id;
+        EXPECT_EQ(held.ToDouble(), value) << id;
+    }
+    EXPECT_EQ(gpTmDefParamManager->typeValue(kOptRminToDn, u"2.5"), S_OK);
+    EXPECT_EQ(gPipeOptions.RminToDn, 2.5);
+}
+
 TEST_F(PipeOptionsTest, TextHeightIsValidated) {
     struct Case {
         const char* name;
