@@ -195,7 +195,7 @@ void RawExportRun::EndDocument() {
 
 void RawExportRun::Heading(INT partitionId) {
     if (m_dbf)
-        m_exporter->AddHeaderLine(m_spec.GetPartitionName(partitionId), nullptr, nullptr);
+        m_exporter->StartPartition(partitionId, m_spec.GetPartitionName(partitionId));
 }
 
 void RawExportRun::PartitionDone() {

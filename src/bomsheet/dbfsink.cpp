@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -82,6 +83,14 @@ TrmStringW DocumentKindCode(LPCWSTR partitionName) {
             return TrmStringW(kind.code);
     }
     return name;
+}
+
+// A standard partition (ids 0 to 7, in the order of their captions) keeps its code whatever the
+// person renamed it to; another one's code is its name.
+TrmStringW DocumentKindCode(INT partitionId, LPCWSTR partitionName) {
+    if (partitionId >= 0 && partitionId < static_cast<INT>(std::size(kKindCodes)))
+        return TrmStringW(kKindCodes[partitionId].code);
+    return DocumentKindCode(partitionName);
 }
 
 void PutWord(BYTE* at, WORD value) {
@@ -232,6 +241,10 @@ INT CExportSpcDbf::SetTitleField(LPCWSTR name, LPCWSTR lookupName, LPCWSTR value
 INT CExportSpcDbf::AddHeaderLine(LPCWSTR text, LPCWSTR, LPCWSTR) {
     m_documentKind = DocumentKindCode(text);
     return kSpcExportOk;
+}
+
+void CExportSpcDbf::StartPartition(INT partitionId, LPCWSTR name) {
+    m_documentKind = DocumentKindCode(partitionId, name);
 }
 
 INT CExportSpcDbf::SetCell(LPCWSTR key, LPCWSTR, LPCWSTR text, INT) {

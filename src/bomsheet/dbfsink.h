@@ -27,6 +27,9 @@ public:
     INT SetTitleField(LPCWSTR name, LPCWSTR lookupName, LPCWSTR value) override;
     void AddExecutionCount(INT execution, INT count) override;
 
+    // The rows that follow belong to the partition of `partitionId`, named `name`.
+    void StartPartition(INT partitionId, LPCWSTR name);
+
     // The file of the run, as the Save As dialog gave it; empty before.
     const TrmStringW& GetPath() const { return m_path; }
 

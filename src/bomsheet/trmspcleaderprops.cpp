@@ -310,6 +310,9 @@ HRESULT CTmSpcLeader::EditPosition(INT recordId, const TRMVariant& value) {
         index = m_items.ElementAt(i).RecordId == recordId ? i : -1;
     if (!ParsePosition(text, position, count, hasCount) || index < 0)
         return S_FALSE;
+    // A leader keeps its items' counts as whole numbers: "7(1.5)" would be cut to 1.
+    if (hasCount && count != std::floor(count) && CountsInLeader())
+        return S_FALSE;
     CSpecification* specification = LeaderSpecification(*this, GetLeaderDocument());
     if (!specification)
         return S_FALSE;

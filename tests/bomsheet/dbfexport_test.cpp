@@ -129,6 +129,27 @@ TEST_F(DbfExportTest, PartitionCodesInEitherLanguage) {
     trm::SetUiLanguage(0x0409);
 }
 
+// A standard partition the person renamed keeps its code, even under another one's name.
+TEST_F(DbfExportTest, ARenamedPartitionKeepsItsCode) {
+    Spec(kSpcTypeSimple);
+    ISpecificationStyle* style = m_spec->GetStyle();
+    style->SetPartitionName(2, u"Детали");
+    style->SetPartitionName(3, u"Machined parts");
+    style->Release();
+    Part(2, 0, u"Unit");
+    Part(3, 0, u"Wheel");
+    Lines codes;
+    const std::string path = TempDir() + "/renamed.dbf";
+    std::remove(path.c_str());
+    Script("file \"" + path + "\"\nanswer 57747 ok\n");
+    ASSERT_EQ(m_spec->Export(3), 1);
+    for (const std::string& row : ReadRows(path)) {
+        if (row.rfind("RZD|", 0) == 0)
+            codes.push_back(row.substr(4, row.find('|', 4) - 4));
+    }
+    EXPECT_EQ(codes, (Lines{"СБ", "ДЕ"}));
+}
+
 TEST_F(DbfExportTest, GroupTypeAOneDocumentPerExecutionWithRecords) {
     Spec(kSpcTypeGroupA, {0, 1, 2});
     Part(3, 1, u"Base");

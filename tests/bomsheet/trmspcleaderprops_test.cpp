@@ -270,6 +270,13 @@ TEST_F(LeaderPropertiesTest, PositionEditWithCountsInTheLeader) {
     EXPECT_EQ(item.Count, 2);
     EXPECT_EQ(Utf8(item.Label), "4(2)");
     EXPECT_EQ(Get(m_spec, record, kSpcFieldCount).ToInt(), 8);
+    // The leader's counts are whole: a fraction is refused, not cut.
+    for (const char16_t* typed : {u"4(1.5)", u"4(0.4)"}) {
+        EXPECT_EQ(leader->SetProperty(PositionName(record), TRMVariant(typed)), S_FALSE);
+        leader->GetItem(0, item);
+        EXPECT_EQ(item.Count, 2);
+        EXPECT_EQ(Utf8(item.Label), "4(2)");
+    }
 }
 
 // The host's property grid, as a script uses it: the leader's properties listed, an item's

@@ -972,10 +972,12 @@ private:
     // (`locked`, this session's from then on) before it takes its name.
     static HRESULT WriteFile(ITmDocument& document, const std::string& target, int& locked) {
         const std::string partial = target + ".partial";
-        // A session writes its partial file itself: a link of that name is no one's, and would
-        // have the save write over the file it leads to.
+        // A session writes its partial file itself: a link of that name (symbolic or a second
+        // name of another file) is no one's, and would have the save write over the file it
+        // leads to; a pipe of that name would hold the save for ever.
         struct stat found {};
-        if (lstat(partial.c_str(), &found) == 0 && S_ISLNK(found.st_mode))
+        if (lstat(partial.c_str(), &found) == 0 && !S_ISDIR(found.st_mode) &&
+            (!S_ISREG(found.st_mode) || found.st_nlink > 1))
             unlink(partial.c_str());
         const int file = open(partial.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (file < 0)

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testentity.h"
@@ -497,15 +498,26 @@ TEST_F(DocumentFileTest, ASaveWritesThroughALinkAndKeepsThePermissions) {
 // its bytes and its owner's mode, and the save goes through.
 TEST_F(DocumentFileTest, ALinkInThePlaceOfThePartialFileIsNotWrittenThrough) {
     const std::string victim = TempDir() + "/victim.txt";
-    std::ofstream(victim) << "not a document";
-    ASSERT_EQ(chmod(victim.c_str(), 0600), 0);
-    std::filesystem::create_symlink(victim, PosixPath() + ".partial");
-    SaveSample();
-    std::ifstream in(victim);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not a document");
-    EXPECT_EQ(ModeOf(victim), 0600u);
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(PosixPath() + ".partial")));
-    EXPECT_FALSE(FileBytes().empty()) << "the save went through";
+    const std::string partial = PosixPath() + ".partial";
+    // A symbolic link, a second name of another file, and a pipe (which would hold the save).
+    const std::pair<const char*, std::function<void()>> kinds[] = {
+        {"symbolic link", [&] { std::filesystem::create_symlink(victim, partial); }},
+        {"hard link", [&] { std::filesystem::create_hard_link(victim, partial); }},
+        {"pipe", [&] { ASSERT_EQ(mkfifo(partial.c_str(), 0600), 0); }},
+    };
+    for (const auto& [kind, make] : kinds) {
+        SCOPED_TRACE(kind);
+        std::filesystem::remove(victim);
+        std::ofstream(victim) << "not a document";
+        ASSERT_EQ(chmod(victim.c_str(), 0600), 0);
+        make();
+        SaveSample();
+        std::ifstream in(victim);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not a document");
+        EXPECT_EQ(ModeOf(victim), 0600u);
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(partial)));
+        EXPECT_FALSE(FileBytes().empty()) << "the save went through";
+    }
 }
 
 // Whether a lock of its own on the file would be granted to another session now.
