@@ -285,11 +285,23 @@ HRESULT ClickNotification(const std::vector<std::u16string>& args) {
     return E_INVALIDARG;
 }
 
+// Whether `path` names the file the document was read from or is saved to.
+bool IsTheDocumentsFile(ITmDocument& document, const std::string& path) {
+    TrmStringW own;
+    if (FAILED(document.getPath(own)) || own.IsEmpty())
+        return false;
+    std::error_code ignored;
+    return std::filesystem::weakly_canonical(path, ignored) ==
+           std::filesystem::weakly_canonical(ToPosixPath(View(own.GetString())), ignored);
+}
+
 // Why no picture of the document can be written to `path`, before anything is drawn; empty when
 // nothing stands in the way.
 std::string PictureRefusal(ITmDocument& document, const std::string& path) {
     if (path.empty())
         return "the picture needs a file name";
+    if (IsTheDocumentsFile(document, path))
+        return Quoted(FromUtf8(path)) + " is the document's own file: the picture would take its place";
     std::error_code ignored;
     // A pipe would be waited on for ever, a device or a folder takes no picture.
     const std::filesystem::file_status status = std::filesystem::status(path, ignored);

@@ -567,6 +567,8 @@ TEST_F(PlatformSessionTest, ValuesThatCannotBeTakenAreRefusedInWords) {
         {"drawingPicture \"" + TempDir() + "\"", parts, "\"" + TempDir() + "\" is a folder, not a picture file"},
         {"drawingPicture \"" + fifo + "\"", parts, "\"" + fifo + "\" is a pipe or a device, not a picture file"},
         {"drawingPicture /dev/null", parts, "\"/dev/null\" is a pipe or a device, not a picture file"},
+        // The open document's own file would be replaced by the picture.
+        {"drawingPicture \"" + parts + "\"", parts, "\"" + parts + "\" is the document's own file: the picture would take its place"},
         {"grip 1 1e99 1,0,0", parts, "\"1e99\" is not a grip of the object: its grips are numbered 0 or more"},
         {"grip 1 -1 1,0,0", parts, "\"-1\" is not a grip of the object: its grips are numbered 0 or more"},
         {"setParameter 1e3 5", parts, "\"1e3\" is not the id of a platform parameter (a whole number such as 16002)"},
