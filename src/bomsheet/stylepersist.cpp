@@ -9,6 +9,11 @@
 
 namespace {
 
+// A style is of one of the specification types; a stored number of none is damage.
+bool IsSpecificationType(INT type) {
+    return type == kSpcTypeSimple || type == kSpcTypeGroupA || type == kSpcTypeGroupB || type == kSpcTypeWiring;
+}
+
 constexpr WORD kStyleMajor = 2;
 constexpr WORD kStyleMinor = 2;
 constexpr HRESULT kStyleNewerVersion = static_cast<HRESULT>(0x8004BA1C);
@@ -277,7 +282,9 @@ HRESULT CSpecificationStyle::ReadStreamBlock(ITrmStream* stream, WORD major, WOR
             in.String(m_partitions.ElementAt(i)->quantitySymbol);
     }
     in.End();
-    return FAILED(in.Status()) || !repeated ? in.Status() : STG_E_INVALIDHEADER;
+    if (FAILED(in.Status()))
+        return in.Status();
+    return repeated || !IsSpecificationType(m_type) ? STG_E_INVALIDHEADER : in.Status();
 }
 
 INT CSpecificationStyle::ReadBuffer(const BYTE* buffer, INT size) {
@@ -292,7 +299,7 @@ INT CSpecificationStyle::ReadBuffer(const BYTE* buffer, INT size) {
     INT type = 0, count = 0;
     in.ReadText(name);
     in.ReadInt(type);
-    if (!in.Ok())
+    if (!in.Ok() || !IsSpecificationType(type))
         return 0;
     m_name = name;
     m_type = type;

@@ -635,6 +635,8 @@ TEST_F(StyleTest, StyleFilesThatCannotBeTaken) {
         {"negative count", changed([](auto& b) { PutLe32(b.data() + 5, -4); }), StyleFileRead::Damaged},
         {"version 20", changed([](auto& b) { PutLe32(b.data() + 9, 20); }), StyleFileRead::Newer},
         {"repeated field", changed([&](auto& b) { PutLe32(b.data() + secondColumn, 0); }), StyleFileRead::Damaged},
+        {"type 7", changed([&](auto& b) { PutLe32(b.data() + 13 + name, 7); }), StyleFileRead::Damaged},
+        {"type -1", changed([&](auto& b) { PutLe32(b.data() + 13 + name, -1); }), StyleFileRead::Damaged},
     };
     CSpecificationStyle* target = Style(kSpcTypeGroupA);
     target->SetQuantitySymbol(3, u"pcs");
@@ -644,6 +646,7 @@ TEST_F(StyleTest, StyleFilesThatCannotBeTaken) {
         EXPECT_EQ(Describe(target), before) << c.what;
     }
     EXPECT_EQ(GetLe32(file.data() + secondColumn), 1) << "the offset of the second column's id";
+    EXPECT_EQ(GetLe32(file.data() + 13 + name), kSpcTypeSimple) << "the offset of the type";
     EXPECT_EQ(LoadStyleFile(u"C:\\no such folder\\mine.ssf", target), StyleFileRead::Unreadable);
 }
 
