@@ -249,6 +249,18 @@ TEST_F(HostTest, AChainOfPlayedScriptsIsRefusedPastItsDepth) {
               std::string::npos)
         << error;
     EXPECT_EQ(m_dispatcher.calls.size(), 1u);
+
+    // Within the depth, a file playing two that each play two more ...: 2^16 plays in all.
+    for (int i = 0; i < 16; ++i) {
+        const std::string next = "play \"q" + std::to_string(i + 1) + ".trms\"\n";
+        std::ofstream(chain + "/q" + std::to_string(i) + ".trms") << next << next;
+    }
+    std::ofstream(chain + "/q16.trms") << "command route\n";
+    options.script = "q0.trms";
+    m_err.str("");
+    EXPECT_EQ(RunHost(options), trm::host::kExitUsage);
+    EXPECT_NE(m_err.str().find("is refused: one script may play at most 10000 files in all"), std::string::npos)
+        << m_err.str();
 }
 
 // Scripts that play themselves, or each other, would play for ever: the cycle is refused before

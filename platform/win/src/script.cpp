@@ -326,6 +326,15 @@ std::string Trim(const std::string& text) {
 // Scripts may play one another this deep; a longer chain is surely a mistake, and each level
 // takes stack while it is parsed.
 constexpr std::size_t kPlayDepthLimit = 32;
+// And this many files in all: a script that plays two files that each play two more ... within
+// the depth would be parsed for hours.
+constexpr std::size_t kPlayCountLimit = 10000;
+
+// The files played since the outermost script began to be parsed.
+std::size_t& FilesPlayed() {
+    thread_local std::size_t played = 0;
+    return played;
+}
 
 // A script file being parsed: its name as found (for the files it plays) and what it is on disk
 // (to tell it again under another name).
@@ -349,8 +358,11 @@ std::filesystem::path Identity(const std::filesystem::path& name) {
 class FileBeingParsed {
 public:
     explicit FileBeingParsed(const std::string& name) : m_taken(!name.empty()) {
-        if (m_taken)
-            FilesBeingParsed().push_back({name, Identity(name)});
+        if (!m_taken)
+            return;
+        if (FilesBeingParsed().empty())
+            FilesPlayed() = 0;
+        FilesBeingParsed().push_back({name, Identity(name)});
     }
     ~FileBeingParsed() {
         if (m_taken)
@@ -387,6 +399,9 @@ std::string ReadPlayedFile(const std::vector<Token>& t, std::vector<ScriptAction
     if (FilesBeingParsed().size() >= kPlayDepthLimit)
         return "play of '" + Shortened(name) + "' is refused: scripts may play one another at most " +
                std::to_string(kPlayDepthLimit) + " deep";
+    if (++FilesPlayed() > kPlayCountLimit)
+        return "play of '" + Shortened(name) + "' is refused: one script may play at most " +
+               std::to_string(kPlayCountLimit) + " files in all";
     const std::filesystem::path path = PlayedPath(name);
     if (IsBeingParsed(path))
         return Shortened(name) + " is already being played: a script that plays itself never ends";
