@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "comb.h"
 #include "fitcatalog.h"
 #include "pipeexdata.h"
 #include "pipestartup.h"
@@ -85,32 +86,6 @@ bool PreparePipeline(trmCmdPiping& command) {
     return command.FindPipelineEntry(kWeldTube) >= 0 && command.LoadPartChoice(kWeldTee, 3, false) >= 0;
 }
 
-void BuildComb(TmRouteManager& route, int mainPoints = kMainPoints) {
-    INT previous = -1;
-    for (int i = 0; i < mainPoints; ++i) {
-        TmRoutePoint main, branch;
-        main.SetPosition(TmGePoint3d(400.0 * i, 0.0, 0.0));
-        branch.SetPosition(TmGePoint3d(400.0 * i, 300.0, 0.0));
-        route.AddPoint(main);
-        route.AddPoint(branch);
-        TmRouteSegment up;
-        up.geometry.SetLineSeg(TmGeLineSeg3d(main.Position(), branch.Position()));
-        up.startPointId = main.id;
-        up.endPointId = branch.id;
-        route.AddSegment(up);
-        if (previous != -1) {
-            TmRoutePoint from;
-            route.GetPoint(previous, from);
-            TmRouteSegment line;
-            line.geometry.SetLineSeg(TmGeLineSeg3d(from.Position(), main.Position()));
-            line.startPointId = previous;
-            line.endPointId = main.id;
-            route.AddSegment(line);
-        }
-        previous = main.id;
-    }
-}
-
 void BuildPipesOf200Points(benchmark::State& state) {
     StartPlatform();
     for (auto _ : state) {
@@ -119,7 +94,7 @@ void BuildPipesOf200Points(benchmark::State& state) {
         document->setModelDocument(true);
         auto command = std::make_unique<trmCmdPiping>();
         const bool ready = PreparePipeline(*command);
-        BuildComb(command->Route());
+        BuildComb(command->Route(), kMainPoints);
         command->Route().ClearHistory();
         state.ResumeTiming();
         if (!ready || !command->BuildPipes())

@@ -16,6 +16,7 @@
 #include <string>
 #include <utility>
 
+#include "comb.h"
 #include "fitcatalog.h"
 #include "pipestartup.h"
 #include "routecmd.h"
@@ -39,7 +40,6 @@ extern "C" const trm::ResourceTable* TrmModuleResources();
 namespace {
 
 const char gAnchor = 0;
-constexpr double kBranch = 300.0, kLongBranch = 450.0;
 // A request the allocator serves from its own heap after sorting the memory freed before it.
 constexpr std::size_t kSortingRequest = 64 * 1024;
 
@@ -55,37 +55,6 @@ void StartInventorHost(const std::string& settings) {
     PipeModuleInit();
 }
 
-// A comb: a main line of points 400 apart, a branch of 300 up from each. Returns the id of the
-// line up to the branch in the middle.
-INT BuildComb(TmRouteManager& route, int points) {
-    INT previous = -1, middle = -1;
-    for (int i = 0; i < points / 2; ++i) {
-        TmRoutePoint main, branch;
-        main.SetPosition(TmGePoint3d(400.0 * i, 0.0, 0.0));
-        branch.SetPosition(TmGePoint3d(400.0 * i, kBranch, 0.0));
-        route.AddPoint(main);
-        route.AddPoint(branch);
-        TmRouteSegment up;
-        up.geometry.SetLineSeg(TmGeLineSeg3d(main.Position(), branch.Position()));
-        up.startPointId = main.id;
-        up.endPointId = branch.id;
-        route.AddSegment(up);
-        if (i == points / 4)
-            middle = up.id;
-        if (previous != -1) {
-            TmRoutePoint from;
-            route.GetPoint(previous, from);
-            TmRouteSegment line;
-            line.geometry.SetLineSeg(TmGeLineSeg3d(from.Position(), main.Position()));
-            line.startPointId = previous;
-            line.endPointId = main.id;
-            route.AddSegment(line);
-        }
-        previous = main.id;
-    }
-    return middle;
-}
-
 // The comb stored as a weld-joint route of 57 x 3.5 in a new route entity of the active document,
 // as a route the wizard left on its routing page; returns the id of the middle branch's line.
 INT StoreComb(int points) {
@@ -99,7 +68,7 @@ INT StoreComb(int points) {
             route.GetPipelineSettings() = types.GetAt(i);
     route.GetPipelineSettings().B = 57.0;
     route.GetPipelineSettings().s = 3.5;
-    const INT middle = BuildComb(route, points);
+    const INT middle = BuildComb(route, points / 2, points / 4);
     route.ClearHistory();
     route.GetHeader().wizardPage = kStepRouting;
     TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmRouteEntity);
