@@ -395,7 +395,7 @@ void CdlgSpurTest::OnOK() {
     int count = IsDialogItemChecked(*this, IDC_ST_MODIFIED) ? 2 : 1;
     for (const NumberEdit& edit : kNumberEdits)
         numbers[count++] = edit.control;
-    if (!CheckNumberItems(*this, numbers, count) || !CheckTeeth())
+    if (!CheckNumberItems(*this, numbers, count) || !CheckTorqueItem(*this, IDC_ST_T2) || !CheckTeeth())
         return;
     AccuracyGrade grade;
     if (!ParseAccuracyGrade(DialogItemText(*this, IDC_ST_ACCURACY), grade)) {
