@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "dlgmaterialchoice.h"
 #include "gearmaterialmanager.h"
@@ -352,6 +354,28 @@ TEST_F(SpurCalcDialog, RatioSeriesMenuAndRefusedNumbers) {
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(Param(kSpU).ToDouble(), 1.4);
     EXPECT_EQ(Param(kSpN2).ToDouble(), 100);
+}
+
+// A torque of 0 or less, or one no shaft carries, is refused as it is typed, saying that the
+// torque must be positive; the analysis keeps its torque.
+TEST_F(SpurCalcDialog, ATorqueThatIsNotPositiveIsRefusedSayingSo) {
+    const double before = Param(kSpT2).ToDouble();
+    std::vector<std::string> told;
+    for (const char* torque : {"-250", "0", "1e300"}) {
+        PlayDialog(IDD_SPUR_CALC, {"set 1610 \"" + std::string(torque) + "\"", "click ok"});
+        Driver().OnMessageBox([&told](const trm::MessageBoxWait& wait) {
+            told.push_back(trm::ToUtf8(wait.text));
+            return IDOK;
+        });
+        PlayDialog(IDD_SPUR_CALC, {"click cancel"});
+        EXPECT_EQ(Run(), 1) << torque;
+    }
+    EXPECT_EQ(Param(kSpT2).ToDouble(), before);
+    ASSERT_EQ(told.size(), 3u);
+    EXPECT_NE(told[0].find("cannot be \"-250\": the torque must be positive"), std::string::npos) << told[0];
+    PlayDialog(IDD_SPUR_CALC, {"set 1610 \"250\"", "click ok"});
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Param(kSpT2).ToDouble(), 250);
 }
 
 // The scheme palette closed without a choice keeps the scheme the calculator had.
