@@ -65,6 +65,43 @@ demo_held() {
     fi
 }
 
+# demo_meanwhile DOC SCRIPT PICTURE OTHERDOC OTHERSCRIPT SETTINGS "what it shows"
+# data/examples/SCRIPT is typed at the terminal of a first DWG-type session on the settings
+# folder SETTINGS up to its line that writes PICTURE; once that picture is there, OTHERSCRIPT
+# plays in a second session on the same folder (demo_step), then the rest of SCRIPT is typed and
+# the first session must end well, saving DOC.
+demo_meanwhile() {
+    local doc=$1 script=$2 picture=$3 otherdoc=$4 other=$5 settings=$6 what=$7 terminal first mark
+    local file="$top/data/examples/$script" tries=0 status=0
+    terminal="$(demo_dir)/.terminal"
+    mark=$(grep -n -F "picture \"$picture\"" "$file" | head -1 | cut -d: -f1)
+    rm -f "$terminal" "$top/$picture"
+    mkfifo "$terminal"
+    echo "== $script (typed at the terminal), $other played meanwhile: $what"
+    TRM_SETTINGS_DIR="$settings" "$top/build/release/bin/trmhost" --host dwg --doc "$(demo_dir)/$doc" \
+        <"$terminal" >/dev/null &
+    first=$!
+    exec 9>"$terminal"
+    head -n "$mark" "$file" >&9
+    until [ -s "$top/$picture" ]; do
+        tries=$((tries + 1))
+        if [ "$tries" -gt 600 ] || ! kill -0 "$first" 2>/dev/null; then
+            echo "demo: the first session of $script did not reach $picture" >&2
+            exit 1
+        fi
+        sleep 0.1
+    done
+    demo_step dwg "$otherdoc" "$other" "$what (the other session)" --settings "$settings"
+    tail -n "+$((mark + 1))" "$file" >&9
+    exec 9>&-
+    rm -f "$terminal"
+    wait "$first" || status=$?
+    if [ "$status" -ne 0 ]; then
+        echo "demo: data/examples/$script typed at the terminal ended with $status" >&2
+        exit 1
+    fi
+}
+
 # demo_together DOC1 SCRIPT1 DOC2 SCRIPT2 SETTINGS "what they show"
 # Two DWG-type sessions started at once on one settings folder; the demo ends when either fails.
 # The steels of the folder's database are counted after.
@@ -137,6 +174,8 @@ describe_output() {
         gearparts.trmdoc) what="gear parts with their analyses and tables" ;;
         gearinputs.trmdoc) what="gear analyses made with a new steel, recalculated from typed values and with a corrected distance" ;;
         gearsteel.trmdoc) what="a gear analysis made with the steel corrected in the materials list" ;;
+        sharedsteel_kept.trmdoc) what="a gear analysis whose steel was chosen in a list another session shortened meanwhile" ;;
+        sharedsteel_delete.trmdoc) what="a document whose session deleted a steel and gave up its analysis" ;;
         gearlimits.trmdoc) what="a gear analysis and gear parts whose out-of-range numbers were refused" ;;
         specification.dbf) what="the specification exported to DBF" ;;
         example_style.ssf) what="the specification style saved as a style file" ;;
@@ -337,6 +376,11 @@ run_demo() {
     mkdir -p "$dir/shared"
     demo_together sharedsteel_a.trmdoc sharedsteel_a.trms sharedsteel_b.trmdoc sharedsteel_b.trms "$dir/shared" \
         "two sessions started together on one settings folder, each adding a steel through the materials list: the database waits for the other's change, and both steels are stored"
+    # A materials list held open while another session deletes a steel: rows are reached by key.
+    mkdir -p "$dir/keyed"
+    demo_meanwhile sharedsteel_kept.trmdoc sharedsteel_kept.trms build/demo/gear_steel_shared_open.png \
+        sharedsteel_delete.trmdoc sharedsteel_delete.trms "$dir/keyed" \
+        "a materials list held open while another session deletes its first steel: an edit reaches the steel its row shows, the deleted one is refused and leaves the list"
     # A copy of that database made read-only (mode 444) in a settings folder of its own.
     mkdir -p "$dir/readonlydb"
     cp "$dir/shared/platform.db" "$dir/readonlydb/platform.db"

@@ -17,7 +17,10 @@
 #include <vector>
 
 #include "examplesession.h"
+#include "tmtyp/calccatalog.h"
+#include "tmtyp/objmanager.h"
 #include "tmtyp/database.h"
+#include "win/pictureobserver.h"
 #include "win/text.h"
 
 namespace {
@@ -299,6 +302,60 @@ TEST_F(FilesSession, AReadOnlyDatabaseIsSaidAtTheStartAndASteelRefusedInWords) {
               trm::host::kExitOk);
     EXPECT_NE(m_err.str().find("trmhost: в базу данных " + database + " нельзя записывать"), std::string::npos)
         << m_err.str();
+}
+
+// The gear materials table of the database file, with one reference (null when it has none).
+IDBTable* SteelTable(const std::string& path) {
+    ITmDatabase* raw = nullptr;
+    if (FAILED(trmOpenDatabase(trm::FromUtf8(path).c_str(), &raw)))
+        return nullptr;
+    TObjPtr<ITmDatabase> database;
+    database.Attach(raw);
+    TObjPtr<IDBElement> materials;
+    materials.Attach(database->getElement(0, std::bit_cast<double>(kGearMaterials), 0));
+    return materials ? materials->getTable(0, 0, 0) : nullptr;
+}
+
+// The demo's materials list held open while another session deletes the first steel: when
+// the example pictures the open list, the test deletes that row through a connection of its
+// own. The edit reaches the 40Х its row shows, the deleted steel is refused (the example
+// answers the refusal) and the pinion gets the steel chosen.
+TEST_F(FilesSession, AMaterialsListReachesItsSteelsByKeyWhileAnotherSessionDeletesOne) {
+    const std::string database = TempDir() + "/platform.db";
+    ASSERT_EQ(PlayText("clock +1\n", trm::kDwgHost, "seed.trmdoc"), trm::host::kExitOk) << m_err.str();
+    NewProcess();
+    bool deleted = false;
+    trm::SetPictureObserver([&](HWND, const std::string& path) {
+        if (path.find("gear_steel_shared_open.png") == std::string::npos)
+            return;
+        TObjPtr<IDBTable> table;
+        table.Attach(SteelTable(database));
+        deleted = table && table->deleteRow(0);
+    });
+    double pinionHardness = 0;
+    const int exit = Play("sharedsteel_kept.trms", trm::kDwgHost, "kept.trmdoc", [&](ITmDocument&) {
+        TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmAnalysisManager);
+        auto* manager = dynamic_cast<ITmAnalysisManager*>(object.Get());
+        trmWorkIDArray ids;
+        ITmCalculator* analysis = nullptr;
+        if (manager && SUCCEEDED(manager->getAnalysisIds(ids)) && ids.GetSize() == 1 &&
+            SUCCEEDED(manager->getAnalysis(&analysis, ids.GetAt(0)))) {
+            TRMVariant value;
+            analysis->GetParam(value, 191);  // the pinion's surface hardness
+            pinionHardness = value.ToDouble();
+            analysis->Release();
+        }
+    });
+    trm::SetPictureObserver(nullptr);
+    ASSERT_TRUE(deleted);
+    ASSERT_EQ(exit, trm::host::kExitOk) << m_err.str();
+    EXPECT_EQ(pinionHardness, 245);  // the martempered 40Х
+    EXPECT_EQ(SteelsIn(database), (std::vector<std::u16string>{u"40Х", u"40Х"}));
+    TObjPtr<IDBTable> table;
+    table.Attach(SteelTable(database));
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->getNumber(0, 2), 52);   // the induction-hardened 40Х, corrected
+    EXPECT_EQ(table->getNumber(1, 2), 245);  // the martempered one, as it was
 }
 
 // Both sessions have opened the document once each has written a byte to `ready`; they go on
