@@ -378,7 +378,7 @@ run_demo() {
         "two sessions started together on one settings folder, each adding a steel through the materials list: the database waits for the other's change, and both steels are stored"
     # A materials list held open while another session deletes a steel: rows are reached by key.
     mkdir -p "$dir/keyed"
-    demo_meanwhile sharedsteel_kept.trmdoc sharedsteel_kept.trms build/demo/gear_steel_shared_open.png \
+    demo_meanwhile sharedsteel_kept.trmdoc sharedsteel_kept.txt build/demo/gear_steel_shared_open.png \
         sharedsteel_delete.trmdoc sharedsteel_delete.trms "$dir/keyed" \
         "a materials list held open while another session deletes its first steel: an edit reaches the steel its row shows, the deleted one is refused and leaves the list"
     # A copy of that database made read-only (mode 444) in a settings folder of its own.

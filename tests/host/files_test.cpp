@@ -333,7 +333,7 @@ TEST_F(FilesSession, AMaterialsListReachesItsSteelsByKeyWhileAnotherSessionDelet
         deleted = table && table->deleteRow(0);
     });
     double pinionHardness = 0;
-    const int exit = Play("sharedsteel_kept.trms", trm::kDwgHost, "kept.trmdoc", [&](ITmDocument&) {
+    const int exit = PlayTyped("sharedsteel_kept.txt", trm::kDwgHost, "kept.trmdoc", [&](ITmDocument&) {
         TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmAnalysisManager);
         auto* manager = dynamic_cast<ITmAnalysisManager*>(object.Get());
         trmWorkIDArray ids;
