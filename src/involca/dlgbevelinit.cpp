@@ -222,7 +222,10 @@ void CdlgBevelInit::OnOK() {
     for (size_t i = 0; i < std::size(kNumberEdits); ++i)
         numbers[i + 2] = kNumberEdits[i].control;
     if (!CheckNumberItems(*this, numbers, static_cast<int>(std::size(numbers))) ||
-        !CheckTorqueItem(*this, IDC_BI_T2))
+        !CheckTorqueItem(*this, IDC_BI_T2) ||
+        !CheckPositiveItem(*this, IDC_BI_RATIO, IDS_NAME_RATIO) ||
+        !CheckPositiveItem(*this, IDC_BI_N2, IDS_NAME_SPEED) ||
+        !CheckPositiveItem(*this, IDC_BI_LH, IDS_NAME_LIFE))
         return;
     WriteInputs();
     SaveLayout();

@@ -427,7 +427,7 @@ bool CheckSteelName(CWnd* owner, LPCWSTR name) {
 }
 
 bool CheckTorqueItem(CDialog& dialog, int id) {
-    constexpr double kMostTorque = 1e9;
+    constexpr double kMostTorque = 1e7;
     const TrmStringW text = DialogItemText(dialog, id);
     const double torque = ParseDouble(text);
     if (torque > 0 && torque <= kMostTorque)
@@ -435,6 +435,18 @@ bool CheckTorqueItem(CDialog& dialog, int id) {
     TrmStringW message;
     message.Format(LoadResourceText(IDS_TORQUE_NOT_POSITIVE), text.GetString(), FormatDouble(kMostTorque).GetString());
     GearMessageBoxText(&dialog, message, MB_OK | MB_ICONERROR, IDS_TORQUE_NOT_POSITIVE);
+    if (CWnd* item = dialog.GetDlgItem(id))
+        dialog.GotoDlgCtrl(item);
+    return false;
+}
+
+bool CheckPositiveItem(CDialog& dialog, int id, UINT nameId) {
+    const TrmStringW text = DialogItemText(dialog, id);
+    if (ParseDouble(text) > 0)
+        return true;
+    TrmStringW message;
+    message.Format(LoadResourceText(IDS_NOT_POSITIVE), LoadResourceText(nameId).GetString(), text.GetString());
+    GearMessageBoxText(&dialog, message, MB_OK | MB_ICONERROR, IDS_NOT_POSITIVE);
     if (CWnd* item = dialog.GetDlgItem(id))
         dialog.GotoDlgCtrl(item);
     return false;

@@ -150,8 +150,12 @@ bool CheckMaterialValue(CWnd* owner, double GearMaterial::*field, LPCWSTR text);
 // An empty steel sort is refused, the person told: false.
 bool CheckSteelName(CWnd* owner, LPCWSTR name);
 // The torque edit of an analysis (holding a number, see CheckNumberItems): a torque of 0 or
-// less, or above 1e9 N·m, is refused at once with what is wrong; the edit gets the focus: false.
+// less, or above 1e7 N·m (beyond the largest drives, where the analysis fails), is refused at
+// once with what is wrong; the edit gets the focus: false.
 bool CheckTorqueItem(CDialog& dialog, int id);
+// An analysis input that only a positive number makes sense of (a ratio, a speed, a life),
+// holding a number: 0 or less is refused at once naming the field (string `nameId`); false.
+bool CheckPositiveItem(CDialog& dialog, int id, UINT nameId);
 // An edit holding a number (see CheckNumberItems) outside `bounds`: the person is told, named
 // by the label `labelId`, and the edit gets the focus: false.
 bool CheckBoundsItem(CDialog& dialog, int id, int labelId, const NumberBounds& bounds);

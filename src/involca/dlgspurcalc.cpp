@@ -241,7 +241,10 @@ void CdlgSpurCalc::OnOK() {
     for (size_t i = 0; i < std::size(kNumberEdits); ++i)
         numbers[i + 1] = kNumberEdits[i].control;
     if (!CheckNumberItems(*this, numbers, static_cast<int>(std::size(numbers))) ||
-        !CheckTorqueItem(*this, IDC_SC_T2))
+        !CheckTorqueItem(*this, IDC_SC_T2) ||
+        !CheckPositiveItem(*this, IDC_SC_RATIO, IDS_NAME_RATIO) ||
+        !CheckPositiveItem(*this, IDC_SC_N2, IDS_NAME_SPEED) ||
+        !CheckPositiveItem(*this, IDC_SC_LH, IDS_NAME_LIFE))
         return;
     WriteInputs();
     SaveDialogState();

@@ -451,6 +451,10 @@
 #define IDS_NO_STEEL_NAME 46010
 #define IDS_STEEL_GONE 46011
 #define IDS_TORQUE_NOT_POSITIVE 46012
+#define IDS_NOT_POSITIVE 46013
+#define IDS_NAME_RATIO 46014
+#define IDS_NAME_SPEED 46015
+#define IDS_NAME_LIFE 46016
 
 // ---- Gear tables in the drawing ----
 #define IDD_SPUR_TABLE 171

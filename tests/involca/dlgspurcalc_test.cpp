@@ -378,6 +378,33 @@ TEST_F(SpurCalcDialog, ATorqueThatIsNotPositiveIsRefusedSayingSo) {
     EXPECT_EQ(Param(kSpT2).ToDouble(), 250);
 }
 
+// A ratio, a speed or a life of 0 or less is refused naming the field; the analysis keeps
+// its value.
+TEST_F(SpurCalcDialog, ARatioSpeedOrLifeThatIsNotPositiveIsRefusedNamingIt) {
+    const struct {
+        const char* control;
+        INT id;
+        const char* told;
+    } cases[] = {
+        {"1608", kSpU, "\"Ratio of gear transmission\" cannot take \"-3\": it must be positive"},
+        {"1609", kSpN2, "\"Rotation frequency of driven gear shaft (1/min)\" cannot take \"-3\""},
+        {"1611", kSpLh, "\"Required resource (hour)\" cannot take \"-3\""},
+    };
+    for (const auto& c : cases) {
+        const double before = Param(c.id).ToDouble();
+        std::string told;
+        PlayDialog(IDD_SPUR_CALC, {"set " + std::string(c.control) + " \"-3\"", "click ok"});
+        Driver().OnMessageBox([&told](const trm::MessageBoxWait& wait) {
+            told = trm::ToUtf8(wait.text);
+            return IDOK;
+        });
+        PlayDialog(IDD_SPUR_CALC, {"click cancel"});
+        EXPECT_EQ(Run(), 1) << c.control;
+        EXPECT_NE(told.find(c.told), std::string::npos) << told;
+        EXPECT_EQ(Param(c.id).ToDouble(), before) << c.control;
+    }
+}
+
 // The scheme palette closed without a choice keeps the scheme the calculator had.
 TEST_F(SpurCalcDialog, ThePaletteChoosesTheSchemeAndKeepsItWhenClosedWithoutAChoice) {
     Set(m_calc, kSpScheme, TRMVariant(INT(4)));
