@@ -26,6 +26,7 @@
 #include "tmtyp/stream.h"
 #include "tmtyp/stylemanager.h"
 #include "tmtyp/transactions.h"
+#include "win/errors.h"
 #include "win/eventlog.h"
 #include "win/files.h"
 #include "win/hostidentity.h"
@@ -662,11 +663,27 @@ std::string DocumentPathRefusal(const std::filesystem::path& file, const std::st
                                 : cannot + "its symbolic links lead round in a loop";
     // A link that leads nowhere makes the file it names, in that file's folder.
     const std::filesystem::path folder = std::filesystem::path(FollowLinks(file.string())).parent_path();
-    const std::string cannotMake = "cannot make the new document " + path + ": ";
+    const bool russian = RussianSession();
+    const std::string cannotMake =
+        (russian ? "не удалось создать новый документ " : "cannot make the new document ") + path + ": ";
     if (!std::filesystem::is_directory(folder, ignored))
-        return cannotMake + "its folder " + folder.string() + " does not exist";
-    if (access(folder.c_str(), W_OK | X_OK) != 0)
-        return cannotMake + "its folder " + folder.string() + " cannot be written (" + std::strerror(errno) + ")";
+        return cannotMake + (russian ? "его папки " + folder.string() + " нет" : "its folder " + folder.string() + " does not exist");
+    // The same check the save makes: a folder whose mode lets no one write is not written, even
+    // by a user the system would let.
+    if (IsReadOnlyPath(folder.string()))
+        return cannotMake + (russian ? "в его папку " + folder.string() + " нельзя записывать"
+                                     : "its folder " + folder.string() + " cannot be written");
+    // The save writes FILE.partial beside it first.
+    constexpr std::size_t kPartial = sizeof ".partial" - 1;
+    const long longest = pathconf(folder.c_str(), _PC_NAME_MAX);
+    const std::size_t name = file.filename().string().size();
+    if (longest > static_cast<long>(kPartial) && name + kPartial > static_cast<std::size_t>(longest)) {
+        const std::string most = std::to_string(static_cast<std::size_t>(longest) - kPartial);
+        return cannotMake + (russian ? "имя файла слишком длинное (" + std::to_string(name) +
+                                           " байт; в этой папке не больше " + most + ")"
+                                     : "its file name is too long (" + std::to_string(name) +
+                                           " bytes; this folder takes at most " + most + ")");
+    }
     return "";
 }
 
@@ -710,6 +727,8 @@ std::vector<std::string> PlatformSession::Notices() const {
         return notices;
     const bool russian = RussianSession();
     const std::string file = ToPosixPath(m_path);
+    // Through a link, the folder that matters is the one of the file it leads to.
+    const std::string folder = FolderOf(FollowLinks(file));
     const std::string named = (russian ? "документ " : "the document ") + file;
     switch (m_document->access()) {
     case TmDocumentAccess::ReadOnlyFile:
@@ -719,9 +738,9 @@ std::vector<std::string> PlatformSession::Notices() const {
                                             "be saved");
         break;
     case TmDocumentAccess::ReadOnlyFolder:
-        notices.push_back(russian ? named + " только для чтения (в его папку " + FolderOf(file) +
+        notices.push_back(russian ? named + " только для чтения (в его папку " + folder +
                                         " нельзя записывать): изменения этого сеанса в нём не могут быть сохранены"
-                                  : named + " is read-only (its folder " + FolderOf(file) +
+                                  : named + " is read-only (its folder " + folder +
                                         " cannot be written): this session's changes to it cannot be saved");
         break;
     case TmDocumentAccess::HeldElsewhere:
@@ -781,8 +800,14 @@ bool PlatformSession::Save(std::string& error) {
                 notSaved;
     else if (status == STG_E_LOCKVIOLATION)
         error = (russian ? "он открыт в другом сеансе" : "another session has it open") + notSaved;
+    else if (status == HRESULT_FROM_WIN32(ERROR_DISK_FULL))
+        error = (russian ? "запись не удалась: на устройстве нет места" : "writing failed: no space left on the device") +
+                notSaved;
+    else if (status == HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE))
+        error = (russian ? "запись не удалась: имя файла слишком длинное" : "writing failed: the file name is too long") +
+                notSaved;
     else
-        error = (russian ? "запись не удалась (" : "writing failed (") + StatusName(status) + ")";
+        error = (russian ? "запись не удалась (" : "writing failed (") + StatusName(status) + ")" + notSaved;
     return false;
 }
 

@@ -460,11 +460,17 @@ TEST_F(PlatformSessionTest, TheDocumentFileIsLookedAtBeforeAnythingRuns) {
         {dangling, "trmhost: cannot make the new document " + dangling + ": its folder " + TempDir() +
                        "/gone does not exist\n"},
     };
-    // File modes bind everyone but root.
-    if (geteuid() != 0)
-        cases.push_back({locked + "/work.trmdoc", "trmhost: cannot make the new document " + locked +
-                                                      "/work.trmdoc: its folder " + locked +
-                                                      " cannot be written (Permission denied)\n"});
+    // The mode is read as the save reads it: a superuser's session is refused at the start too,
+    // not only once the work is done.
+    cases.push_back({locked + "/work.trmdoc", "trmhost: cannot make the new document " + locked +
+                                                  "/work.trmdoc: its folder " + locked + " cannot be written\n"});
+    // The save writes NAME.partial beside the document: a name the folder cannot take with it.
+    const long longest = pathconf(TempDir().c_str(), _PC_NAME_MAX);
+    const std::string tooLong = TempDir() + "/" + std::string(300, 'n') + ".trmdoc";
+    if (longest > 0 && longest < 300)
+        cases.push_back({tooLong, "trmhost: cannot make the new document " + tooLong +
+                                      ": its file name is too long (307 bytes; this folder takes at most " +
+                                      std::to_string(longest - 8) + ")\n"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.document);
         m_err.str("");
