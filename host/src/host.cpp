@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -27,6 +28,7 @@
 #include "win/shell.h"
 #include "win/text.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 namespace trm::host {
@@ -96,6 +98,79 @@ public:
     OpenedFilesTold& operator=(const OpenedFilesTold&) = delete;
 };
 
+// The terminal: prompts go to standard output; a typed line that does not read as an action is
+// a failed command, said on standard error as any other is.
+class TerminalFeed : public IScriptFeed {
+public:
+    TerminalFeed(std::istream& in, std::ostream& out, std::function<void(const std::string&)> refused)
+        : m_lines(in, &out), m_refused(std::move(refused)) {}
+    std::optional<std::string> ReadLine(const std::string& waiting) override { return m_lines.ReadLine(waiting); }
+    void Refused(const std::string& error) override { m_refused(error); }
+
+private:
+    StreamFeed m_lines;
+    std::function<void(const std::string&)> m_refused;
+};
+
+// The signal that asked the session to end; 0 while none has.
+volatile std::sig_atomic_t gEndSignal = 0;
+
+extern "C" void NoteEndSignal(int number) {
+    // A second one ends the process at once, as the person asks again.
+    if (gEndSignal != 0) {
+        std::signal(number, SIG_DFL);
+        std::raise(number);
+        return;
+    }
+    gEndSignal = number;
+}
+
+constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// While the session runs, an interrupt, a hang-up or a termination ends it as the end of its
+// input does, so that the work is kept: the read that waits for the terminal is cut short (no
+// restart), and the host stops before its next action. A signal the session was started to
+// ignore stays ignored.
+class EndSignalsCaught {
+public:
+    EndSignalsCaught() {
+        gEndSignal = 0;
+        struct sigaction action {};
+        action.sa_handler = NoteEndSignal;
+        sigemptyset(&action.sa_mask);
+        for (std::size_t i = 0; i < std::size(kEndSignals); ++i) {
+            m_caught[i] = sigaction(kEndSignals[i], nullptr, &m_previous[i]) == 0 && m_previous[i].sa_handler != SIG_IGN &&
+                          sigaction(kEndSignals[i], &action, nullptr) == 0;
+        }
+    }
+    ~EndSignalsCaught() {
+        for (std::size_t i = 0; i < std::size(kEndSignals); ++i) {
+            if (m_caught[i])
+                sigaction(kEndSignals[i], &m_previous[i], nullptr);
+        }
+        gEndSignal = 0;
+    }
+    EndSignalsCaught(const EndSignalsCaught&) = delete;
+    EndSignalsCaught& operator=(const EndSignalsCaught&) = delete;
+
+private:
+    struct sigaction m_previous[std::size(kEndSignals)] {};
+    bool m_caught[std::size(kEndSignals)] = {};
+};
+
+std::string SignalName(int number) {
+    switch (number) {
+    case SIGINT:
+        return "SIGINT";
+    case SIGTERM:
+        return "SIGTERM";
+    case SIGHUP:
+        return "SIGHUP";
+    default:
+        return "signal " + std::to_string(number);
+    }
+}
+
 struct NamedStatus {
     HRESULT status;
     const char* name;
@@ -153,7 +228,7 @@ int Host::Run() {
     ScriptDriver driver;
     m_driver = &driver;
     driver.SetFailureHandler([this](const std::string& text) { Fail(text); });
-    StreamFeed terminal(m_in, &m_out);
+    TerminalFeed terminal(m_in, m_out, [this](const std::string& error) { Fail(error); });
     if (m_options.script.empty()) {
         driver.SetFeed(&terminal);
     } else {
@@ -173,6 +248,7 @@ int Host::Run() {
     }
     DriverInstalled installed(driver);
     const OpenedFilesTold opened(m_out);
+    const EndSignalsCaught signals;
     CheckSettingsFolder();
     // The plug-ins look for the debug monitor as they start: it comes first.
     DebugMonitor monitor(m_err);
@@ -191,7 +267,9 @@ int Host::Run() {
         return kExitFailed;
     }
     const bool finished = PlayActions(driver);
-    if (finished && !driver.PlayedOut()) {
+    if (gEndSignal != 0)
+        ReportEndSignal(gEndSignal);
+    else if (finished && !driver.PlayedOut()) {
         std::string left = driver.Leftover();
         left.pop_back();
         Fail("actions left over:\n" + left);
@@ -286,8 +364,11 @@ void Host::SaveDocument() {
     if (m_options.document.empty() || !m_document)
         return;
     if (m_failed && !AtTerminal()) {
-        m_err << "trmhost: the document was not saved: " << (m_failedAt.empty() ? "the script" : m_failedAt)
-              << " failed\n";
+        if (!m_stoppedBy.empty())
+            m_err << "trmhost: the document was not saved: the script was stopped by " << m_stoppedBy << "\n";
+        else
+            m_err << "trmhost: the document was not saved: " << (m_failedAt.empty() ? "the script" : m_failedAt)
+                  << " failed\n";
         return;
     }
     std::string error;
@@ -299,10 +380,14 @@ void Host::SaveDocument() {
     m_failed = true;
 }
 
-// Plays the top-level actions; false when a command stopped the session.
+// Plays the top-level actions; false when a command or a signal stopped the session.
 bool Host::PlayActions(ScriptDriver& driver) {
     for (;;) {
+        if (gEndSignal != 0)
+            return false;
         const HostStep step = driver.HostIdle();
+        if (gEndSignal != 0)
+            return false;
         if (step.kind == HostStep::Kind::End)
             return true;
         // A pumped step has acted on an open window; nothing else is queued, so ask again.
@@ -368,6 +453,26 @@ void Host::ReportFailure(const std::u16string& name, HRESULT status, const std::
         text += ": the " + HostKindName() + " host, or what the command works on, does not offer what it needs" +
                 OtherHostHint();
     Fail(text);
+}
+
+// A session ended by a signal ends as its input would: at the terminal the document keeps what
+// was done; a script, all or nothing, did not go through and leaves the document as it was.
+void Host::ReportEndSignal(int number) {
+    const bool russian = m_options.language == Language::Russian;
+    const std::string name = SignalName(number);
+    if (AtTerminal()) {
+        m_err << "trmhost: " << name
+              << (russian ? " завершает сеанс; документ сохраняет то, что было сделано\n"
+                          : " ends the session; the document keeps what was done\n");
+        m_failed = true;
+        return;
+    }
+    const std::string place = PlaceOfLastAction();
+    m_err << "trmhost: " << name << (russian ? " остановил сценарий" : " stopped the script")
+          << (place.empty() ? "" : (russian ? " после " : " after ") + place) << "\n";
+    m_failed = true;
+    ++m_failures;
+    m_stoppedBy = name;
 }
 
 // Every failure is said on standard error; the first one's line is kept for the last word.

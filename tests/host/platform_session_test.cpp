@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -406,6 +407,43 @@ TEST_F(PlatformSessionTest, AMistakeAtTheTerminalKeepsTheUndoOfTheCommandBefore)
                           document, trm::kDwgHost),
               trm::host::kExitFailed);
     EXPECT_EQ(ObjectsIn(document, trm::kDwgHost), 2);
+}
+
+// A hang-up or a termination ends the session as the end of its input does: at the terminal the
+// document keeps what was done before it and is saved; a script, all or nothing, stops there and
+// leaves the document unsaved. Either way it is said, and the exit status is not 0.
+TEST_F(PlatformSessionTest, ASignalEndsTheSessionAndKeepsTheWork) {
+    gpTmContext->registerCommand(trmCmd([](TRMVariant*) { std::raise(SIGHUP); }, u"hangup", 0));
+    gpTmContext->registerCommand(trmCmd([](TRMVariant*) { std::raise(SIGTERM); }, u"terminate", 0));
+    const std::string place = "command insertPart 19075000000001.0 0,0,0\n";
+    struct Case {
+        std::string signal;
+        bool typed;
+        std::string said;
+        int objects;  // in the file afterwards; -1: no file
+    };
+    const Case cases[] = {
+        {"hangup", true, "trmhost: SIGHUP ends the session; the document keeps what was done\n", 1},
+        {"terminate", true, "trmhost: SIGTERM ends the session; the document keeps what was done\n", 1},
+        {"terminate", false,
+         "trmhost: SIGTERM stopped the script after line 2\n"
+         "trmhost: the document was not saved: the script was stopped by SIGTERM\n",
+         -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.signal + (c.typed ? " typed" : " in a script"));
+        const std::string document = TempDir() + "/signal.trmdoc";
+        std::filesystem::remove(document);
+        const std::string actions = place + "command " + c.signal + "\n" + place;
+        m_err.str("");
+        EXPECT_EQ(c.typed ? RunTerminal(actions, document, trm::kDwgHost) : RunScript(actions, document),
+                  trm::host::kExitFailed);
+        EXPECT_EQ(m_err.str(), "trmhost: a new document " + document + " is made\n" + c.said);
+        if (c.objects < 0)
+            EXPECT_FALSE(std::filesystem::exists(document));
+        else
+            EXPECT_EQ(ObjectsIn(document, trm::kDwgHost), c.objects);
+    }
 }
 
 // A script is all or nothing: a failed line, its own or one of a script it plays, leaves the

@@ -99,6 +99,7 @@ private:
     bool RunStep(const HostStep& step);
     bool RunCommand(const std::u16string& name, const std::vector<std::u16string>& args);
     void ReportFailure(const std::u16string& name, HRESULT status, const std::string& refusal);
+    void ReportEndSignal(int number);
     void Fail(const std::string& text);
     std::string PlaceOfLastAction() const;
     bool AtTerminal() const;
@@ -119,6 +120,7 @@ private:
     ScriptDriver* m_driver = nullptr;  // while the session runs
     bool m_failed = false;
     int m_failures = 0;
+    std::string m_stoppedBy;  // the signal that stopped a script before its end
     std::string m_failedAt;  // where the first failure was: "line 3", "line 3 of FILE"
 };
 
