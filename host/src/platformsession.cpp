@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <iostream>
 #include <iterator>
+#include <span>
 
 #include <unistd.h>
 
@@ -83,6 +84,41 @@ bool NeedsDocument(const std::string& name) {
     return std::any_of(registered.begin(), registered.end(), [&](const RegisteredCommand& command) {
         return !command.module.empty() && ToUtf8(command.name) == name;
     });
+}
+
+bool RussianSession();
+
+// What a plug-in's command needs that the command itself does not say when it lacks it (it ends
+// without a word): the host kind that offers it, the argument it takes. Empty when nothing
+// stands in its way.
+std::string PluginCommandRefusal(const std::string& name, const std::vector<std::u16string>& args) {
+    const bool russian = RussianSession();
+    // A route is laid out in the 3D model of the Inventor-type host only.
+    if ((name == "route" || name == "testStartPL") && CurrentHost() != kInventorHost)
+        return russian ? "\"" + name + "\" — не команда хоста типа DWG: она прокладывает трассу в 3D-модели, которая есть "
+                                       "только у хоста типа Inventor (--host inventor)"
+                       : "\"" + name + "\" is no command of the DWG-type host: it lays out a route in a 3D model, which "
+                                       "only the Inventor-type host offers (--host inventor)";
+    if (name != "specexport")
+        return "";
+    const std::string kinds = russian ? "0 таблицы чертежа, 1 книга Excel, 2 Kordapex, 3 DBF или 5 дерево документа"
+                                      : "0 drawing tables, 1 workbook (Excel), 2 Kordapex, 3 DBF or 5 document tree";
+    if (args.empty())
+        return (russian ? "specexport нужен вид экспорта: " : "specexport needs the kind of export: ") + kinds;
+    int kind = -1;
+    if (!ParseWholeNumber(ToUtf8(args[0]), kind) || kind < 0 || kind > 5 || kind == 4)
+        return Quoted(args[0]) + (russian ? " — не вид экспорта: " : " is not a kind of export: ") + kinds;
+    return "";
+}
+
+// The document as its file would hold it, to tell whether a command changed it; none without
+// one, or when it cannot be written.
+std::optional<std::string> SavedForm(ITmDocument* document) {
+    TObjPtr<ITrmStream> stream;
+    if (!document || FAILED(trmCreateStream(&stream.p, 0)) || !stream || FAILED(document->save(stream)))
+        return std::nullopt;
+    const std::span<const BYTE> bytes = TrmMemStream::Of(stream)->Bytes();
+    return std::string(bytes.begin(), bytes.end());
 }
 
 // Where a part is put and how it is turned: its origin and its X and Y axes in the model.
@@ -624,9 +660,18 @@ std::optional<HRESULT> PlatformSession::Run(const std::u16string& name, const st
                                   [&](const HostCommand& command) { return command.run && command.name == wanted; });
     if (own != commands.end() && !own->undoStep)
         return own->run(args);
+    if (const std::string refused = PluginCommandRefusal(wanted, args); !refused.empty())
+        return Refuse(refused);
+    ITmDocument* document = gpTmDocManager->getActiveDocument();
+    const std::optional<std::string> before = SavedForm(document);
     gpTmTransManager->beginCommand();
     const std::optional<HRESULT> status = own != commands.end() ? own->run(args) : RunRegisteredCommand(name, args);
     gpTmTransManager->endCommand();
+    // A command that changed nothing, as one whose dialog was cancelled, is no step of the undo:
+    // the person's undo reaches the command before it. (One that failed is discarded by the host.)
+    if (status && SUCCEEDED(*status) && before && document == gpTmDocManager->getActiveDocument() &&
+        SavedForm(document) == before)
+        gpTmTransManager->discardCommand();
     return status;
 }
 

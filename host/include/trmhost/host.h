@@ -17,6 +17,8 @@ struct HostStep;
 
 namespace trm::host {
 
+struct HostText;
+
 // A command as "help" lists it: its form, what it does, and what it needs when it refuses its
 // arguments (empty for a plug-in's command, which says so itself).
 struct CommandHelp {
@@ -103,6 +105,10 @@ private:
     void Fail(const std::string& text);
     std::string PlaceOfLastAction() const;
     bool AtTerminal() const;
+    bool Russian() const;
+    // trmhost's own words in the session's language; Say puts them on standard error.
+    std::string Words(const HostText& text, const std::vector<std::string>& values = {}) const;
+    void Say(const HostText& text, const std::vector<std::string>& values = {}) const;
     std::string HostKindName() const;
     std::string OtherHostHint() const;
     void CheckSettingsFolder() const;
