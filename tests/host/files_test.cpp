@@ -258,6 +258,20 @@ TEST_F(FilesSession, LinksToLinksLinksToNothingAndLoopsOfLinks) {
     EXPECT_TRUE(fs::is_symlink(TempDir() + "/loop-a.trmdoc") && fs::is_symlink(TempDir() + "/loop-b.trmdoc"));
 }
 
+// A document reached through a link from a folder that may be written, into a folder that may
+// not: the notice at the start names the folder the save would write, the file's own.
+TEST_F(FilesSession, AReadOnlyFolderBehindALinkIsTheOneNamed) {
+    fs::create_directory(TempDir() + "/shut");
+    const std::string real = Copy("hostdocument-route-small.trmdoc", "shut/route.trmdoc");
+    ASSERT_EQ(chmod((TempDir() + "/shut").c_str(), 0555), 0);
+    fs::create_symlink("shut/route.trmdoc", TempDir() + "/open.trmdoc");
+    const int exit = PlayText("clock +1\n", trm::kInventorHost, "open.trmdoc");
+    chmod((TempDir() + "/shut").c_str(), 0755);
+    EXPECT_EQ(exit, trm::host::kExitOk) << m_err.str();
+    EXPECT_NE(m_err.str().find("is read-only (its folder " + TempDir() + "/shut cannot be written)"), std::string::npos)
+        << m_err.str();
+}
+
 // The example the demo plays through a link: the file the link leads to takes the save and
 // keeps its permissions; the link stays a link.
 TEST_F(FilesSession, ADocumentOpenedThroughALinkIsSavedIntoItsFile) {
