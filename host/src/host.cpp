@@ -9,9 +9,11 @@
 #include <fstream>
 #include <functional>
 #include <istream>
+#include <iterator>
 #include <map>
 #include <ostream>
 #include <sstream>
+#include <string_view>
 
 #include "trmhost/debugmonitor.h"
 
