@@ -416,6 +416,14 @@ run_demo() {
         "options typed wrong refused in words that name the value and what was wanted, the value held kept; then typed right and taken"
     demo_typed dwg typed.trmdoc typedmistakes.txt \
         "commands typed wrong at the terminal refused in words, one by one, the session going on; the two parts placed around them saved"
+    demo_typed dwg typedrefusals.trmdoc typedrefusals.txt \
+        "commands typed at the terminal that the DWG-type host lacks or that lack their argument refused on standard error with the reason, a mistyped line too; the part placed first saved"
+    demo_step dwg undocancelled.trmdoc undocancelled.trms \
+        "undo after a pipe edit whose dialog was cancelled: the cancelled edit changed nothing, so undo takes back the pipe before it"
+    # A folder of its own, so that the first workbook export meets no file and the next ones do.
+    mkdir -p "$dir/workbooks"
+    TRM_DOCUMENTS_DIR="$dir/workbooks" demo_step dwg workbookreplace.trmdoc workbookreplace.trms \
+        "a workbook export that meets a file of its name asks first: No keeps the file, Yes replaces it"
 
     echo "== gear dialogs played: the spur and bevel gear part dialogs, the spur, straight and circular bevel table dialogs, the spur design, spur check, bevel geometry and bevel strength input dialogs, the centre-distance conflict, the scheme palette, the results with a parameter set and the single parameter editor, the materials list, the material properties and the recommended values; a wheel's steel corrected in the materials list and refused numbers, numbers past the ranges of wheels, steels and shafts refused by name, and a materials list that reaches its steels by key while another session deletes one"
     list_outputs "$dir/.demo-start"

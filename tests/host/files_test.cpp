@@ -4,11 +4,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <bit>
 #include <filesystem>
 #include <fstream>
@@ -106,6 +109,32 @@ TEST_F(FilesSession, AReadOnlyDocumentIsReadAndNotSavedOver) {
     EXPECT_NE(err.find("trmhost: cannot save the document " + path + ": it is read-only"), std::string::npos) << err;
     EXPECT_TRUE(FileText(path) == before) << "the file keeps its bytes";
     EXPECT_EQ(ModeOf(path), 0444u);
+}
+
+// A device that fills up while the document is saved: the person is told why in words, and no
+// partial file is left. A small memory file system stands in for the device where the session
+// may mount one.
+TEST_F(FilesSession, ASaveOnAFullDeviceSaysWhy) {
+    const std::string small = TempDir() + "/small";
+    fs::create_directory(small);
+    if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=16k") != 0)
+        GTEST_SKIP() << "no file system may be mounted here: " << std::strerror(errno);
+    {
+        std::ofstream fill(small + "/fill", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (fill.write(block.data(), static_cast<std::streamsize>(block.size())))
+            ;
+    }
+    const int exit = PlayText("command insertPart 19075000000001.0 0,0,0\n", trm::kDwgHost, "small/full.trmdoc");
+    const bool partialLeft = fs::exists(small + "/full.trmdoc.partial");
+    umount(small.c_str());
+    EXPECT_EQ(exit, trm::host::kExitFailed);
+    EXPECT_NE(m_err.str().find("trmhost: cannot save the document " + small +
+                               "/full.trmdoc: writing failed: no space left on the device; this session's changes "
+                               "to it are not saved\n"),
+              std::string::npos)
+        << m_err.str();
+    EXPECT_FALSE(partialLeft);
 }
 
 // A document the session may not save (a read-only file, or a file in a folder that cannot be
@@ -230,6 +259,20 @@ TEST_F(FilesSession, LinksToLinksLinksToNothingAndLoopsOfLinks) {
     EXPECT_EQ(PlayText("clock +1\n", trm::kInventorHost, "loop-a.trmdoc"), trm::host::kExitFailed);
     EXPECT_NE(m_err.str().find("its symbolic links lead round in a loop"), std::string::npos) << m_err.str();
     EXPECT_TRUE(fs::is_symlink(TempDir() + "/loop-a.trmdoc") && fs::is_symlink(TempDir() + "/loop-b.trmdoc"));
+}
+
+// A document reached through a link from a folder that may be written, into a folder that may
+// not: the notice at the start names the folder the save would write, the file's own.
+TEST_F(FilesSession, AReadOnlyFolderBehindALinkIsTheOneNamed) {
+    fs::create_directory(TempDir() + "/shut");
+    const std::string real = Copy("hostdocument-route-small.trmdoc", "shut/route.trmdoc");
+    ASSERT_EQ(chmod((TempDir() + "/shut").c_str(), 0555), 0);
+    fs::create_symlink("shut/route.trmdoc", TempDir() + "/open.trmdoc");
+    const int exit = PlayText("clock +1\n", trm::kInventorHost, "open.trmdoc");
+    chmod((TempDir() + "/shut").c_str(), 0755);
+    EXPECT_EQ(exit, trm::host::kExitOk) << m_err.str();
+    EXPECT_NE(m_err.str().find("is read-only (its folder " + TempDir() + "/shut cannot be written)"), std::string::npos)
+        << m_err.str();
 }
 
 // The example the demo plays through a link: the file the link leads to takes the save and
