@@ -306,9 +306,11 @@ void CSpecificationTable::AfterEdit(int row, int column) {
         UpdateRow(row);
         return;
     }
-    // A count below 0 or past what the records hold is refused as well; a leader's is whole.
+    // A count below 0 or past what the records hold is refused as well (a Group type B
+    // execution's column holds its count); a leader's is whole.
     const bool leaderCount = m_nViewMode == kViewLeader && fieldId == kGridLeaderCountColumn;
-    if ((fieldId == kSpcFieldCount || leaderCount) && !CountTaken(text, leaderCount)) {
+    const bool executionCount = m_nViewMode == kSpcTypeGroupB && ExecutionOfCaption(column) >= 0;
+    if ((fieldId == kSpcFieldCount || leaderCount || executionCount) && !CountTaken(text, leaderCount)) {
         MessageNaming(leaderCount ? IDS_GRID_BAD_WHOLE_COUNT : IDS_GRID_BAD_COUNT, text);
         UpdateRow(row);
         return;
