@@ -307,9 +307,10 @@ TEST_F(BomsheetExamples, ALeaderRefusesWhatItCannotDrawAndSaysWhy) {
                          "leaderrefused.trmdoc", nullptr),
               (std::vector<int>{0, 0, 0}))
         << m_err.str();
-    for (const char* kept : {"TmPropLeaderPos6 = 3(1234567)", "Text oblique = 0", "Text height = "})
-        EXPECT_NE(m_out.str().find(kept), std::string::npos) << kept << "\n" << m_out.str();
-    EXPECT_EQ(m_out.str().find("Text height = 1e"), std::string::npos) << m_out.str();
+    // The properties as the script's last "property last" listed them.
+    const std::vector<std::string> listed = EventsOf("properties");
+    for (const char* kept : {"TmPropLeaderPos6 = 3(1234567)", "Text oblique = 0", "Text height = 3.5"})
+        EXPECT_NE(std::find(listed.begin(), listed.end(), kept), listed.end()) << kept;
 }
 
 // A Russian session cannot save a style under a built-in template's name in either language; a
