@@ -165,6 +165,9 @@ describe_output() {
         dbf_ru.trmdoc) what="the example document exported to DBF in a Russian session" ;;
         specification_ru.dbf) what="the specification exported to DBF in a Russian session" ;;
         table_ru.trmdoc) what="the example document exported to drawing tables in a Russian session" ;;
+        specrefused.trmdoc) what="the example document whose Count cell refused values and took 1234567" ;;
+        stylebuiltin_ru.trmdoc) what="a new document of the Russian session that could not save a style under a built-in name" ;;
+        leaderrefused.trmdoc) what="the leaders' document whose leader refused values and took a large count" ;;
         specmenus.trmdoc) what="the example document whose specification was edited through the editor's menu bar" ;;
         leadermove.trmdoc) what="the leaders' document with a leader moved, a shelf dragged and a leader copied" ;;
         leadermovedwg.trmdoc) what="the same moves and copy on the DWG-type host" ;;
@@ -329,6 +332,12 @@ run_demo() {
     cp "$dir/example.trmdoc" "$dir/specmenus.trmdoc"
     demo_step inventor specmenus.trmdoc specmenus.trms \
         "the specification editor's menu bar: a cell edited in one action, Refresh, Change template and Close"
+    # Counts the editor refuses, on another copy.
+    cp "$dir/example.trmdoc" "$dir/specrefused.trmdoc"
+    demo_step inventor specrefused.trmdoc specrefused.trms \
+        "counts the specification editor refuses in words (-3, a text, past the records), and a large count shown in full"
+    demo_step inventor stylebuiltin_ru.trmdoc stylebuiltin_ru.trms \
+        "a style saved under a built-in template's name in a Russian session is refused; a person's style is deleted" --lang ru
     demo_step inventor templatelost.trmdoc templatelost.trms \
         "a template parameter naming a template that is gone: the new specification takes the default style and says so; the template in use deleted after a question saying what follows"
     # Leaders are placed on a copy of the route document: the position editor needs its specification.
@@ -337,6 +346,10 @@ run_demo() {
         "position leaders placed on the route's parts, numbered, edited and aligned"
     demo_step inventor positions.trmdoc positionsreopen.trms \
         "the position leaders back from the saved document, one renumbered in the host's property grid"
+    # Values a leader cannot take, typed in the property grid on a copy of the leaders' document.
+    cp "$dir/positions.trmdoc" "$dir/leaderrefused.trmdoc"
+    demo_step inventor leaderrefused.trmdoc leaderrefused.trms \
+        "a leader's oblique, heights and positions it cannot take refused with the reason; a large count shown in full"
     # Leaders moved and copied on copies of the leaders' document, on both host kinds.
     cp "$dir/positions.trmdoc" "$dir/leadermove.trmdoc"
     demo_step inventor leadermove.trmdoc leadermove.trms \
