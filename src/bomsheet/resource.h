@@ -99,6 +99,7 @@
 #define IDS_LEADER_BAD_TEXT_HEIGHT 57836
 #define IDS_LEADER_BAD_ORIGIN_SIZE 57837
 #define IDS_LEADER_BAD_OBLIQUE 57838
+#define IDS_LEADER_NO_TEXT_STYLE 57846
 // The title-block fields dialog and the style editor's small dialogs.
 #define IDD_SPECNAME 30025
 #define IDD_INSERTPARTITION 27732

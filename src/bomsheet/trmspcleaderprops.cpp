@@ -11,6 +11,7 @@
 #include "tmspecification.h"
 #include "tmtyp/defparams.h"
 #include "tmtyp/document.h"
+#include "tmtyp/stylemanager.h"
 #include "trmspcleader.h"
 #include "trmspecification/spcentity.h"
 #include "win/strings.h"
@@ -158,18 +159,34 @@ bool ReadNumber(const TRMVariant& value, double& number) {
     return std::isfinite(number);
 }
 
-bool TakesNumber(const TRMVariant& value, UINT message, double& number) {
-    if (ReadNumber(value, number))
+// The largest text height and origin mark the leader is drawn with: larger than the largest
+// sheet, and the glyphs and frames computed from it would leave the drawing's range.
+constexpr double kLargestLeaderSize = 1000.0;
+// An oblique at or past a right angle leans the glyphs into infinity.
+constexpr double kLargestOblique = 85.0;
+
+bool TakesOblique(const TRMVariant& value, UINT message, double& degrees) {
+    if (ReadNumber(value, degrees) && std::fabs(degrees) <= kLargestOblique)
         return true;
     RefuseValue(value, message);
     return false;
 }
 
-// A size: a finite number above 0, or not below 0 where 0 draws nothing.
+// A size: a finite number above 0, or not below 0 where 0 draws nothing, and none larger than
+// the leader can be drawn with.
 bool TakesSize(const TRMVariant& value, bool zeroTaken, UINT message, double& size) {
-    if (ReadNumber(value, size) && (size > 0.0 || (zeroTaken && size == 0.0)))
+    if (ReadNumber(value, size) && (size > 0.0 || (zeroTaken && size == 0.0)) && size <= kLargestLeaderSize)
         return true;
     RefuseValue(value, message);
+    return false;
+}
+
+// A text style the drawing has; an empty name gives the leader the default style back.
+bool TakesTextStyle(const TRMVariant& value) {
+    const TrmStringW name = value.ToText();
+    if (name.IsEmpty() || !gpTmStyleManager || gpTmStyleManager->getStyleByName(name))
+        return true;
+    RefuseValue(value, IDS_LEADER_NO_TEXT_STYLE);
     return false;
 }
 
@@ -259,14 +276,14 @@ HRESULT CTmSpcLeader::SetProperty(LPCWSTR name, const TRMVariant& value) {
     if (!name)
         return E_NOTIMPL;
     if (IsTextStyle(name) && value.GetType() == TRMVT_TEXT)
-        return SetTextStyle(value.Text());
+        return TakesTextStyle(value) ? SetTextStyle(value.Text()) : S_FALSE;
     double number = 0.0;
     if (Is(name, kOriginPointSize))
         return TakesSize(value, true, IDS_LEADER_BAD_ORIGIN_SIZE, number) ? SetOriginPointSize(number) : S_FALSE;
     if (Is(name, kTextHeight))
         return TakesSize(value, false, IDS_LEADER_BAD_TEXT_HEIGHT, number) ? SetTextHeight(number) : S_FALSE;
     if (Is(name, kTextOblique))
-        return TakesNumber(value, IDS_LEADER_BAD_OBLIQUE, number) ? SetTextOblique(number) : S_FALSE;
+        return TakesOblique(value, IDS_LEADER_BAD_OBLIQUE, number) ? SetTextOblique(number) : S_FALSE;
     if (Is(name, kTextColor))
         return SetTextColor(static_cast<INT>(value.ToUInt()));
     if (Is(name, kBalloonOrientation)) {
