@@ -116,6 +116,7 @@ TEST_F(LeaderPropertiesTest, DisplayValuesTheLeaderCannotTakeAreRefused) {
     leader->SetTextHeight(3.5);
     leader->SetOriginPointSize(1);
     leader->SetTextOblique(15);
+    const std::string style = Utf8(leader->GetTextStyle());
     struct Case {
         LPCWSTR name;
         TRMVariant value;
@@ -147,7 +148,7 @@ TEST_F(LeaderPropertiesTest, DisplayValuesTheLeaderCannotTakeAreRefused) {
     EXPECT_DOUBLE_EQ(leader->GetTextHeight(), 3.5);
     EXPECT_DOUBLE_EQ(leader->GetOriginPointSize(), 1);
     EXPECT_DOUBLE_EQ(leader->GetTextOblique(), 15);
-    EXPECT_TRUE(Utf8(leader->GetTextStyle()).empty());
+    EXPECT_EQ(Utf8(leader->GetTextStyle()), style);
     // What can be drawn is taken, a number typed as text as well.
     EXPECT_EQ(leader->SetProperty(u"Text height", TRMVariant(u" 2.5 ")), S_OK);
     EXPECT_EQ(leader->SetProperty(u"Origin point size", TRMVariant(0.0)), S_OK);

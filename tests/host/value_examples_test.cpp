@@ -18,6 +18,8 @@
 
 namespace {
 
+class ValueExamples : public ExampleSession {};
+
 // Every parameter of the part as "name=number text", in its order.
 std::string ParametersOf(ITmIfaceEB98CA4F& part) {
     std::string text;
@@ -46,7 +48,7 @@ bool Holds(const std::string& text, const std::string& part) {
 // The route's own values of its tube are refused as read-only, each by name and value, and the
 // tube keeps every parameter it had; sizes below 0 and mistyped names typed at the terminal are
 // refused in words, the session going on.
-TEST_F(ExampleSession, ValuesTheRouteOwnsAndMistypedNamesAreRefusedByName) {
+TEST_F(ValueExamples, ValuesTheRouteOwnsAndMistypedNamesAreRefusedByName) {
     ASSERT_EQ(Play("route.trms", trm::kInventorHost, "routevalues.trmdoc"), trm::host::kExitOk) << m_err.str();
     std::string before, after, typed;
     const auto tubeOf = [](ITmDocument& document, std::string& parameters) {
@@ -96,14 +98,15 @@ TEST_F(ExampleSession, ValuesTheRouteOwnsAndMistypedNamesAreRefusedByName) {
              "trmhost: command \"edit\" failed: its arguments are not what it takes (edit [object N|last|last-N])",
          })
         EXPECT_TRUE(Holds(error, refusal) || Holds(out, refusal)) << refusal << " in\n" << error << out;
-    for (const char* reason : {"the line begins with a byte order mark (U+FEFF)", "a carriage return (CR) at column 16 ends no line",
-                               "parameter 16022 refused 300 (it is out of the range the plug-ins take for it)"})
+    for (const char* reason : {"the line begins with a byte order mark (U+FEFF)", "a carriage return (CR) at column 16 ends no line"})
         EXPECT_TRUE(Holds(out, reason)) << reason << " in\n" << out;
+    EXPECT_EQ(trm::EventsOf("parameters"),
+              Strings{"parameter 16022 refused 300 (it is out of the range the plug-ins take for it): it keeps no value"});
 }
 
 // A leader refuses a height, an oblique and a text style it cannot be drawn with, each with its
 // message, and keeps its own; then takes a height and a style the drawing has.
-TEST_F(ExampleSession, ALeaderRefusesValuesItCannotBeDrawnWith) {
+TEST_F(ValueExamples, ALeaderRefusesValuesItCannotBeDrawnWith) {
     ASSERT_EQ(Play("route.trms", trm::kInventorHost, "leadervalues.trmdoc"), trm::host::kExitOk) << m_err.str();
     NewProcess();
     ASSERT_EQ(Play("positions.trms", trm::kInventorHost, "leadervalues.trmdoc"), trm::host::kExitOk) << m_err.str();
