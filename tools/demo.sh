@@ -158,6 +158,8 @@ describe_output() {
         titles.trmdoc) what="the example document exported with its title block asked for" ;;
         executions.trmdoc) what="a document whose grouped specification got its executions" ;;
         positionadd.trmdoc) what="the leaders' document with a record added to its first leader" ;;
+        leadervalues.trmdoc) what="the leaders' document whose last leader refused values it cannot be drawn with" ;;
+        routevalues.trmdoc) what="the route document after values and names typed wrong at the terminal: as route.trms left it" ;;
         titles.dbf) what="the specification exported to DBF with its title rows" ;;
         typed.trmdoc) what="a new document of two parts placed at the terminal around mistyped commands" ;;
         mistakes.trmdoc) what="a new document whose options were typed wrong, then right, and a part placed" ;;
@@ -245,6 +247,12 @@ run_demo() {
     cp "$dir/route.trmdoc" "$dir/routetube.trmdoc"
     demo_step inventor routetube.trmdoc routetube.trms \
         "a route tube's size changed through its part: the route follows when the edit ends"
+    demo_step inventor routetube.trmdoc tubevalues.trms \
+        "the route tube's length, route, pipeline kind, name and series typed in the property grid: each refused in words, the tube as it was"
+    # Values and names typed wrong at the terminal, on another copy of the route.
+    cp "$dir/route.trmdoc" "$dir/routevalues.trmdoc"
+    demo_typed inventor routevalues.trmdoc typedvalues.txt \
+        "a tube's sizes below 0, title-block fields mistyped, grips and an edit named wrong: each refused in words, the session going on"
     # A copy of the route reached through a symbolic link: the save writes the file it leads to.
     mkdir -p "$dir/linked"
     cp "$dir/route.trmdoc" "$dir/linked/route.trmdoc"
@@ -360,6 +368,9 @@ run_demo() {
     cp "$dir/positions.trmdoc" "$dir/positionadd.trmdoc"
     demo_step inventor positionadd.trmdoc positionadd.trms \
         "a record of the specification added to a leader from the position editor's list of positions"
+    cp "$dir/positions.trmdoc" "$dir/leadervalues.trmdoc"
+    demo_step inventor leadervalues.trmdoc leadervalues.trms \
+        "a leader given a text height, an oblique and a text style it cannot be drawn with: each refused by name, then values it takes"
     # A record linked to a drawing file (DWG-type host): the shaft's drawing gets its sheet, a copy
     # of the leaders' document links a record to it; the drawing is then deleted, and the next
     # edit asks whether to break the link.

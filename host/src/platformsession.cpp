@@ -198,8 +198,14 @@ std::string GripRefusal(ITmEntity& entity, const std::u16string& text, INT& inde
     TrmArray<TmGePoint3d> points;
     const bool listed = SUCCEEDED(entity.GetGripPoints(points, 0)) && points.GetSize() > 0;
     const std::string range = listed ? "0 to " + std::to_string(points.GetSize() - 1) : "0 or more";
-    if (!ParseWholeNumber(ToUtf8(text), index) || index < 0 || (listed && index >= points.GetSize()))
-        return Quoted(text) + " is not a grip of the object: its grips are numbered " + range;
+    if (!ParseWholeNumber(ToUtf8(text), index)) {
+        double number = 0;
+        const bool finite = ParseFiniteNumber(ToUtf8(text), number);
+        return Quoted(text) + (finite && number == std::floor(number) ? " is out of range" : " is not a whole number") +
+               ": a grip's index is a whole number, and the object's grips are numbered " + range;
+    }
+    if (index < 0 || (listed && index >= points.GetSize()))
+        return Quoted(text) + " is out of range: the object's grips are numbered " + range;
     return "";
 }
 
@@ -414,6 +420,17 @@ HRESULT EditParameter(const std::vector<std::u16string>& args) {
     return status == S_FALSE ? S_OK : status;
 }
 
+// Why the platform's options did not take a value of the parameter's type, in words.
+std::string ParameterRefusalWords(HRESULT status) {
+    if (status == DISP_E_TYPEMISMATCH)
+        return "it is no value of the kind the parameter holds";
+    if (status == E_INVALIDARG)
+        return "the plug-ins take no value of this kind for it";
+    if (status == E_FAIL)
+        return "it is out of the range the plug-ins take for it";
+    return "the platform did not take it: " + StatusName(status);
+}
+
 // "setParameter ID VALUE": the person types VALUE for platform parameter ID in the platform's
 // options. The plug-ins' sinks may refuse it, and the parameter then keeps what it held; either
 // way the outcome is listed (standard output, and the event log under "parameters").
@@ -431,7 +448,7 @@ HRESULT SetParameter(const std::vector<std::u16string>& args) {
     const std::string kept = gpTmDefParamManager->getValue(held, id) == S_OK
                                  ? ToUtf8(held.ToText().GetString())
                                  : std::string("no value");
-    const std::string why = typed ? StatusName(status) : "it takes " + TypeWords(before);
+    const std::string why = !typed ? "it takes " + TypeWords(before) : ParameterRefusalWords(status);
     const std::string line = "parameter " + std::to_string(id) +
                              (status == S_OK ? " is " + kept
                                              : " refused " + Shortened(ToUtf8(args[1])) + " (" + why +
@@ -482,6 +499,14 @@ HRESULT ListObjects(const std::vector<std::u16string>& args) {
     return S_OK;
 }
 
+// A field name mistyped would be kept where no title block shows it.
+std::string NotATitleField(const std::u16string& name) {
+    std::string known;
+    for (const std::u16string& key : TitleBlockFieldKeys())
+        known += (known.empty() ? "" : ", ") + ToUtf8(key);
+    return Quoted(name) + " is not a title-block field; the fields are " + known;
+}
+
 // "documentProperty NAME VALUE": the person fills a property of the active document in the
 // host's document properties (its title block: "Designation", "DrawingName", ...); the
 // document keeps it as text and saves it.
@@ -489,6 +514,8 @@ HRESULT SetDocumentProperty(const std::vector<std::u16string>& args) {
     ITmDocument* document = gpTmDocManager->getActiveDocument();
     if (args.size() != 2 || args[0].empty() || !document)
         return E_INVALIDARG;
+    if (!IsTitleBlockFieldKey(args[0]))
+        return Refuse(NotATitleField(args[0]));
     return document->setProperty(args[0].c_str(), TRMVariant(args[1].c_str()));
 }
 
@@ -501,6 +528,13 @@ HRESULT AddSheetFormat(const std::vector<std::u16string>& args) {
     static const std::u16string kSizes[] = {u"A0", u"A1", u"A2", u"A3", u"A4"};
     if (std::find(std::begin(kSizes), std::end(kSizes), args[0]) == std::end(kSizes))
         return Refuse(Quoted(args[0]) + " is not a sheet size: A0, A1, A2, A3 or A4");
+    // Every field is checked before the sheet is put in: a mistyped one leaves the drawing as it was.
+    for (std::size_t i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == u"Format")
+            return Refuse("the field Format is the sheet size, given first");
+        if (!IsTitleBlockFieldKey(args[i]))
+            return Refuse(NotATitleField(args[i]));
+    }
     TrmArray<ITmFormat*> formats;
     const INT number = gpTmFormatManager && SUCCEEDED(gpTmFormatManager->getAllFormats(formats, document, 0, TmFormatListOptions()))
                            ? formats.GetSize() + 1
@@ -620,9 +654,19 @@ std::vector<HostCommand> HostCommands() {
         {"update", {"update", "the host's update command: the plug-ins' event sinks hear of it", ""}},
         {"edit",
          {"edit [object N|last|last-N]",
-          "the host's edit command (the sinks hear of it); with an object, that object selected and edited", ""}},
+          "the host's edit command (the sinks hear of it); with an object, that object selected and edited",
+          "nothing, or the word object and an object of the document (a number, last, last-N)"}},
         {"matchProperties", {"matchProperties", "the host's match-properties command: event sinks hear of it", ""}},
     };
+}
+
+// Arguments a host command refused without saying why: what it is given and what it needs.
+std::string ArgumentsRefusal(const std::vector<HostCommand>& commands, const std::string& name) {
+    const auto found = std::find_if(commands.begin(), commands.end(),
+                                    [&](const HostCommand& command) { return command.name == name; });
+    if (found == commands.end() || found->help.needs.empty())
+        return "";
+    return "its arguments are not what it takes (" + found->help.form + "): " + name + " needs " + found->help.needs;
 }
 
 }  // namespace
@@ -667,6 +711,8 @@ std::optional<HRESULT> PlatformSession::Run(const std::u16string& name, const st
     gpTmTransManager->beginCommand();
     const std::optional<HRESULT> status = own != commands.end() ? own->run(args) : RunRegisteredCommand(name, args);
     gpTmTransManager->endCommand();
+    if (status && *status == E_INVALIDARG && gRefusal.empty())
+        gRefusal = ArgumentsRefusal(commands, wanted);
     // A command that changed nothing, as one whose dialog was cancelled, is no step of the undo:
     // the person's undo reaches the command before it. (One that failed is discarded by the host.)
     if (status && SUCCEEDED(*status) && before && document == gpTmDocManager->getActiveDocument() &&

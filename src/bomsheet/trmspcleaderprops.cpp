@@ -11,6 +11,7 @@
 #include "tmspecification.h"
 #include "tmtyp/defparams.h"
 #include "tmtyp/document.h"
+#include "tmtyp/stylemanager.h"
 #include "trmspcleader.h"
 #include "trmspecification/spcentity.h"
 #include "win/strings.h"
@@ -214,6 +215,15 @@ HRESULT RefusePosition(const TrmStringW& text, PositionText refusal) {
     return S_FALSE;
 }
 
+// A text style the drawing has; an empty name gives the leader the default style back.
+bool TakesTextStyle(const TRMVariant& value) {
+    const TrmStringW name = value.ToText();
+    if (name.IsEmpty() || !gpTmStyleManager || gpTmStyleManager->getStyleByName(name))
+        return true;
+    RefuseValue(value, IDS_LEADER_NO_TEXT_STYLE);
+    return false;
+}
+
 bool PositionTaken(CSpecification* specification, INT recordId, INT position) {
     TrmPosition at = specification->GetFirstRecordPosition();
     while (at) {
@@ -300,7 +310,7 @@ HRESULT CTmSpcLeader::SetProperty(LPCWSTR name, const TRMVariant& value) {
     if (!name)
         return E_NOTIMPL;
     if (IsTextStyle(name) && value.GetType() == TRMVT_TEXT)
-        return SetTextStyle(value.Text());
+        return TakesTextStyle(value) ? SetTextStyle(value.Text()) : S_FALSE;
     double number = 0.0;
     if (Is(name, kOriginPointSize))
         return TakesSize(value, true, IDS_LEADER_BAD_ORIGIN_SIZE, number) &&

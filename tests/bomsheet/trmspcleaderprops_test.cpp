@@ -7,6 +7,7 @@
 
 #include "leadertest.h"
 #include "tmspecification.h"
+#include "tmtyp/stylemanager.h"
 #include "tmtyp/propertygrid.h"
 #include "win/hostidentity.h"
 #include "win/oleauto.h"
@@ -88,6 +89,7 @@ TEST_F(LeaderPropertiesTest, NamesValuesAndChoices) {
         {u"Text height", u"7", S_OK, "7"},
         {u"Text colour", u"1", E_NOTIMPL, "E_NOTIMPL"},
     };
+    gpTmStyleManager->addTextStyle(u"Narrow", 2.5, 0.7);
     for (const Case& c : cases) {
         SCOPED_TRACE(Utf8(c.name) + "=" + Utf8(c.value));
         EXPECT_EQ(leader->SetProperty(c.name, TRMVariant(c.value)), c.result);
@@ -114,6 +116,7 @@ TEST_F(LeaderPropertiesTest, DisplayValuesTheLeaderCannotTakeAreRefused) {
     leader->SetTextHeight(3.5);
     leader->SetOriginPointSize(1);
     leader->SetTextOblique(15);
+    const std::string style = Utf8(leader->GetTextStyle());
     struct Case {
         LPCWSTR name;
         TRMVariant value;
@@ -123,8 +126,10 @@ TEST_F(LeaderPropertiesTest, DisplayValuesTheLeaderCannotTakeAreRefused) {
         {u"Text height", TRMVariant(0.0), "The text height must be a number above 0: \"0\" is refused"},
         {u"Text height", TRMVariant(-7.0), "The text height must be a number above 0: \"-7\" is refused"},
         {u"Text height", TRMVariant(u"abc"), "The text height must be a number above 0: \"abc\" is refused"},
+        {u"Text height", TRMVariant(1e300), nullptr},
         {u"Text height", TRMVariant(std::numeric_limits<double>::infinity()), nullptr},
         {u"Origin point size", TRMVariant(-1.0), nullptr},
+        {u"Origin point size", TRMVariant(1e9), nullptr},
         {u"Text oblique", TRMVariant(std::numeric_limits<double>::quiet_NaN()), nullptr},
         // Finite, but beyond what a balloon can be drawn with: the message gives the bounds.
         {u"Text height", TRMVariant(1e300), "The text height \"1e+300\" cannot be drawn: a height from 0.01 to 10000 is taken"},
@@ -132,6 +137,8 @@ TEST_F(LeaderPropertiesTest, DisplayValuesTheLeaderCannotTakeAreRefused) {
         {u"Origin point size", TRMVariant(1e300), "The origin point size \"1e+300\" cannot be drawn: a size from 0 to 10000"},
         {u"Text oblique", TRMVariant(90.0), "The text oblique \"90\" cannot be drawn: an angle from -85 to 85 degrees is taken"},
         {u"Text oblique", TRMVariant(u"-90"), "The text oblique \"-90\" cannot be drawn"},
+        {u"Text style", TRMVariant(u"NoSuchStyle"),
+         "The drawing has no text style \"NoSuchStyle\": the leader keeps its text style"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Utf8(c.name) + "=" + Utf8(c.value.ToText()));
@@ -146,6 +153,7 @@ TEST_F(LeaderPropertiesTest, DisplayValuesTheLeaderCannotTakeAreRefused) {
     EXPECT_DOUBLE_EQ(leader->GetTextHeight(), 3.5);
     EXPECT_DOUBLE_EQ(leader->GetOriginPointSize(), 1);
     EXPECT_DOUBLE_EQ(leader->GetTextOblique(), 15);
+    EXPECT_EQ(Utf8(leader->GetTextStyle()), style);
     // What can be drawn is taken, a number typed as text as well.
     EXPECT_EQ(leader->SetProperty(u"Text height", TRMVariant(u" 2.5 ")), S_OK);
     EXPECT_EQ(leader->SetProperty(u"Origin point size", TRMVariant(0.0)), S_OK);

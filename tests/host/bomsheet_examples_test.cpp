@@ -270,7 +270,7 @@ TEST_F(BomsheetExamples, LeadersMovedAndCopiedOnBothHosts) {
     // in words.
     NewProcess();
     EXPECT_NE(PlayText("command grip last 5 1,0,0\ncommand copy 1 10,0,0\n", trm::kInventorHost, "positions.trmdoc"), 0);
-    for (const char* refusal : {"\"5\" is not a grip of the object: its grips are numbered 0 to 1",
+    for (const char* refusal : {"\"5\" is out of range: the object's grips are numbered 0 to 1",
                                 "Route cannot be copied: it cannot be moved to the copy's place"})
         EXPECT_NE(m_err.str().find(refusal), std::string::npos) << m_err.str();
 }

@@ -296,7 +296,8 @@ TEST_F(ExampleSession, MistakesTypedAtTheTerminalAreRefusedAndTheWorkIsKept) {
         "\"command objects\" lists them)\n"
         "trmhost: command \"move\" failed: \"1e999,0,0\" is not a move dx,dy,dz of three finite numbers (none larger "
         "than 1e9 in size)\n"
-        "trmhost: command \"grip\" failed: \"1e99\" is not a grip of the object: its grips are numbered 0 or more\n"
+        "trmhost: command \"grip\" failed: \"1e99\" is out of range: a grip's index is a whole number, and the "
+        "object's grips are numbered 0 or more\n"
         "trmhost: command \"sheetFormat\" failed: \"A9\" is not a sheet size: A0, A1, A2, A3 or A4\n"
         "trmhost: line 19: unknown action 'comand'\n";
     EXPECT_EQ(m_err.str(), expected);

@@ -141,8 +141,8 @@ TEST_F(PlatformSessionTest, HelpListsTheCommandsOfHostAndPluginsAndTheActions) {
 TEST_F(PlatformSessionTest, AHostCommandThatRefusesItsArgumentsSaysWhatItNeeds) {
     EXPECT_EQ(RunScript("command analysis\n"), trm::host::kExitFailed);
     const std::string error = m_err.str();
-    EXPECT_EQ(error.rfind("trmhost: command \"analysis\" failed (E_INVALIDARG, 0x80070057): analysis needs the name "
-                          "of a gear analysis: \"", 0),
+    EXPECT_EQ(error.rfind("trmhost: command \"analysis\" failed: its arguments are not what it takes (analysis NAME): "
+                          "analysis needs the name of a gear analysis: \"", 0),
               0u)
         << error;
 }
@@ -613,8 +613,25 @@ TEST_F(PlatformSessionTest, ValuesThatCannotBeTakenAreRefusedInWords) {
         {"drawingPicture /dev/null", parts, "\"/dev/null\" is a pipe or a device, not a picture file"},
         // The open document's own file would be replaced by the picture.
         {"drawingPicture \"" + parts + "\"", parts, "\"" + parts + "\" is the document's own file: the picture would take its place"},
-        {"grip 1 1e99 1,0,0", parts, "\"1e99\" is not a grip of the object: its grips are numbered 0 or more"},
-        {"grip 1 -1 1,0,0", parts, "\"-1\" is not a grip of the object: its grips are numbered 0 or more"},
+        {"grip 1 1e99 1,0,0", parts,
+         "\"1e99\" is out of range: a grip's index is a whole number, and the object's grips are numbered 0 or more"},
+        {"grip 1 2.5 1,0,0", parts,
+         "\"2.5\" is not a whole number: a grip's index is a whole number, and the object's grips are numbered 0 or more"},
+        {"grip 1 -1 1,0,0", parts, "\"-1\" is out of range: the object's grips are numbered 0 or more"},
+        {"sheetFormat A4 Designaton X", parts,
+         "\"Designaton\" is not a title-block field; the fields are DrawingName, Designation, Format, Mass, Material, "
+         "Author, Control, TechControl, NormControl, Add.subject, Approve, Add.text, Enterprise, First use, "
+         "Author(date), Control(date), TechControl(date), NormControl(date), Add.subject(date), Approve(date), "
+         "Original#, Sign&date 1, Instead#, Duplicate#, Sign&date 2, Reference#"},
+        {"sheetFormat A3 Format A1", parts, "the field Format is the sheet size, given first"},
+        {"documentProperty designation X", parts,
+         "\"designation\" is not a title-block field; the fields are DrawingName, Designation, Format, Mass, Material, "
+         "Author, Control, TechControl, NormControl, Add.subject, Approve, Add.text, Enterprise, First use, "
+         "Author(date), Control(date), TechControl(date), NormControl(date), Add.subject(date), Approve(date), "
+         "Original#, Sign&date 1, Instead#, Duplicate#, Sign&date 2, Reference#"},
+        {"edit 1", parts,
+         "its arguments are not what it takes (edit [object N|last|last-N]): edit needs nothing, or the word object "
+         "and an object of the document (a number, last, last-N)"},
         {"setParameter 1e3 5", parts, "\"1e3\" is not the id of a platform parameter (a whole number such as 16002)"},
         {"editParameter 16002x", parts, "\"16002x\" is not the id of a platform parameter (a whole number such as 16002)"},
         {"objects all", parts, "objects takes nothing after its name"},
