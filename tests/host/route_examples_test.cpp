@@ -14,6 +14,7 @@
 #include "tmtyp/context.h"
 #include "tmtyp/document.h"
 #include "tmtyp/drawcontext.h"
+#include "tmtyp/stream.h"
 #include "trmhost/host.h"
 #include "win/eventlog.h"
 
@@ -127,6 +128,70 @@ TEST_F(RouteExampleSession, TheRoutingModesPickTheGuideLinesAndTheRoutesLines) {
     EXPECT_FALSE(Touches(lines, P(0, 0, 0)));
     const Strings selected = trm::EventsOf("objmgr");
     EXPECT_EQ(std::count(selected.begin(), selected.end(), "select -> 1"), 3);
+}
+
+// Values no route can take, typed in the wizard, are each named in a message and the value held
+// stays: the maximal pipe length typed as a text and as 1e999; the bend radius typed as texts no
+// bend can have, left by the focus or by a pick in the drawing. The corner is rounded with the
+// radius kept, 40: the first line ends 40 before it.
+TEST_F(RouteExampleSession, TypedValuesNoRouteCanTakeAreNamedAndTheHeldOnesKept) {
+    std::vector<TmDrawnItem> lines;
+    const int exit = Play("routevalues.trms", trm::kInventorHost, "routevalues.trmdoc",
+                          [&](ITmDocument& document) { lines = RouteLines(document); });
+    ASSERT_EQ(exit, trm::host::kExitOk) << m_err.str();
+    const Strings asked = trm::EventsOf("context");
+    const auto named = [&](const std::string& typed, const std::string& why) {
+        return std::count_if(asked.begin(), asked.end(), [&](const std::string& line) {
+            return line.find("showMessage \"The ") == 0 && line.find("\"" + typed + "\"") != std::string::npos &&
+                   line.find(why) != std::string::npos;
+        });
+    };
+    // The maximal pipe length's "abc" and 1e999, and the radius's own of each.
+    EXPECT_EQ(named("abc", "is not a finite number"), 2);
+    EXPECT_EQ(named("1e999", "is not a finite number"), 2);
+    for (const char* typed : {"nan", "inf"})
+        EXPECT_EQ(named(typed, "is not a finite number"), 1) << typed;
+    for (const char* typed : {"-5", "0"})
+        EXPECT_EQ(named(typed, "The value stays 40.0000."), 1) << typed;
+    EXPECT_TRUE(Touches(lines, P(260, 0, 0)));
+    EXPECT_TRUE(Touches(lines, P(300, 40, 0)));
+}
+
+// Whether what an object writes of itself holds the id of another object, written as a stream
+// writes ids.
+bool WritesIdOf(ITmEntity& object, const trmWorkID& id) {
+    TComPtr<ITrmStream> written, probe;
+    if (FAILED(trmCreateStream(&written.p, 0)) || FAILED(trmCreateStream(&probe.p, 0)) ||
+        FAILED(object.Save(written.Get())) || FAILED(probe->writeWorkID(id)))
+        return false;
+    const auto bytes = TrmMemStream::Of(written.Get())->Bytes();
+    const auto wanted = TrmMemStream::Of(probe.Get())->Bytes();
+    return std::search(bytes.begin(), bytes.end(), wanted.begin(), wanted.end()) != bytes.end();
+}
+
+// A route started at a part's connection point keeps its link to the part: written with the route,
+// and kept when the document is opened again, the part's port being still where the route
+// starts. The touch probe the start was asked of goes with the command: the document holds the
+// angle, the route and its tube only.
+TEST_F(RouteExampleSession, ARouteStartedAtAPartsPortKeepsItsLinkWhenOpenedAgain) {
+    bool linked = false;
+    INT objects = 0;
+    const auto inspect = [&](ITmDocument& document) {
+        objects = document.objectCount();
+        ITmObject* angle = document.objectByNumber(1);
+        auto* route = dynamic_cast<ITmEntity*>(document.objectByNumber(2));
+        linked = angle && route && WritesIdOf(*route, angle->getWorkID());
+    };
+    ASSERT_EQ(Play("routepartlink.trms", trm::kInventorHost, "partlink.trmdoc", inspect), trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_TRUE(linked);
+    EXPECT_EQ(objects, 3);
+    NewProcess();
+    linked = false;
+    ASSERT_EQ(Play("routepartlinkopen.trms", trm::kInventorHost, "partlink.trmdoc", inspect), trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_TRUE(linked);
+    EXPECT_EQ(objects, 3);
 }
 
 }  // namespace
