@@ -157,12 +157,12 @@ TEST_F(RouteExampleSession, TypedValuesNoRouteCanTakeAreNamedAndTheHeldOnesKept)
     EXPECT_TRUE(Touches(lines, P(300, 40, 0)));
 }
 
-// Whether what an object writes of itself holds the id of another object, written as a stream
-// writes ids.
+// Whether what an entity writes of itself holds the id of another object, written as the route
+// writes the ids of its parts (without the index of the session).
 bool WritesIdOf(ITmEntity& object, const trmWorkID& id) {
     TComPtr<ITrmStream> written, probe;
     if (FAILED(trmCreateStream(&written.p, 0)) || FAILED(trmCreateStream(&probe.p, 0)) ||
-        FAILED(object.Save(written.Get())) || FAILED(probe->writeWorkID(id)))
+        FAILED(object.Save(written.Get())) || FAILED(probe->writeWorkID(id, true)))
         return false;
     const auto bytes = TrmMemStream::Of(written.Get())->Bytes();
     const auto wanted = TrmMemStream::Of(probe.Get())->Bytes();
