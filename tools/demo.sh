@@ -96,7 +96,7 @@ describe_output() {
         bendshosterase.trmdoc) what="the bends' route after the host erased the bend's sub-assembly: no section left, an elbow at the corner" ;;
         routeedit.trmdoc) what="the route document edited again: its end moved, a new size, fittings rebuilt" ;;
         routecancel.trmdoc) what="the route document after two cancelled wizard runs: as route.trms left it" ;;
-        routepartlink.trmdoc) what="an angle and a route started at its port, linked to it, opened again with the link kept" ;;
+        routepartlink.trmdoc) what="an angle and a route started at its port, opened again: the angle, the route and its tube only" ;;
         routevalues.trmdoc) what="a route whose corner kept the bend radius typed before the texts no bend can have" ;;
         routeupdate.trmdoc) what="a route whose corner was moved after its bend, elbow and tubes were built" ;;
         routereadonly.trmdoc) what="the read-only copy of the route document, as it was" ;;
@@ -257,9 +257,9 @@ run_demo() {
     demo_step inventor longbend.trmdoc longbend.trms \
         "a line of the maximal pipe length into a bend: the line cut before the bend, four tubes none longer than a pipe may be"
     demo_step inventor routepartlink.trmdoc routepartlink.trms \
-        "a route started at an angle's port: its first point linked to the angle's connection point"
+        "a route started at an angle's port, its tube built; the probe part of the start leaves the document"
     demo_step inventor routepartlink.trmdoc routepartlinkopen.trms \
-        "the linked route opened again: the link checked against the angle and kept"
+        "the route started at the angle opened again, its end links checked, and committed"
     demo_step inventor routevalues.trmdoc routevalues.trms \
         "a maximal pipe length and bend radii typed as texts no route can take: each named, the value held kept"
     demo_step inventor routeupdate.trmdoc routeupdate.trms \

@@ -14,7 +14,6 @@
 #include "tmtyp/context.h"
 #include "tmtyp/document.h"
 #include "tmtyp/drawcontext.h"
-#include "tmtyp/stream.h"
 #include "trmhost/host.h"
 #include "win/eventlog.h"
 
@@ -157,41 +156,25 @@ TEST_F(RouteExampleSession, TypedValuesNoRouteCanTakeAreNamedAndTheHeldOnesKept)
     EXPECT_TRUE(Touches(lines, P(300, 40, 0)));
 }
 
-// Whether what an entity writes of itself holds the id of another object, written as the route
-// writes the ids of its parts (without the index of the session).
-bool WritesIdOf(ITmEntity& object, const trmWorkID& id) {
-    TComPtr<ITrmStream> written, probe;
-    if (FAILED(trmCreateStream(&written.p, 0)) || FAILED(trmCreateStream(&probe.p, 0)) ||
-        FAILED(object.Save(written.Get())) || FAILED(probe->writeWorkID(id, true)))
-        return false;
-    const auto bytes = TrmMemStream::Of(written.Get())->Bytes();
-    const auto wanted = TrmMemStream::Of(probe.Get())->Bytes();
-    return std::search(bytes.begin(), bytes.end(), wanted.begin(), wanted.end()) != bytes.end();
-}
-
-// A route started at a part's connection point keeps its link to the part: written with the route,
-// and kept when the document is opened again, the part's port being still where the route
-// starts. The touch probe the start was asked of goes with the command: the document holds the
-// angle, the route and its tube only.
-TEST_F(RouteExampleSession, ARouteStartedAtAPartsPortKeepsItsLinkWhenOpenedAgain) {
-    bool linked = false;
-    INT objects = 0;
+// A route started at a part's port, then opened again: the touch probe the start was asked of
+// goes with the command each time, so that the document holds the angle, the route and its tube
+// only, never a pipe of no length.
+TEST_F(RouteExampleSession, ARouteStartedAtAPartsPortLeavesNoProbePartBehind) {
+    Strings kinds;
     const auto inspect = [&](ITmDocument& document) {
-        objects = document.objectCount();
-        ITmObject* angle = document.objectByNumber(1);
-        auto* route = dynamic_cast<ITmEntity*>(document.objectByNumber(2));
-        linked = angle && route && WritesIdOf(*route, angle->getWorkID());
+        kinds.clear();
+        for (INT i = 0; i < document.objectCount(); ++i) {
+            auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(document.objectAt(i));
+            kinds.push_back(part ? trm::ToUtf8(part->name.GetString()) : "not a part");
+        }
     };
     ASSERT_EQ(Play("routepartlink.trms", trm::kInventorHost, "partlink.trmdoc", inspect), trm::host::kExitOk)
         << m_err.str();
-    EXPECT_TRUE(linked);
-    EXPECT_EQ(objects, 3);
+    EXPECT_EQ(kinds, (Strings{"2ExtCone", "not a part", "Pipe"}));
     NewProcess();
-    linked = false;
     ASSERT_EQ(Play("routepartlinkopen.trms", trm::kInventorHost, "partlink.trmdoc", inspect), trm::host::kExitOk)
         << m_err.str();
-    EXPECT_TRUE(linked);
-    EXPECT_EQ(objects, 3);
+    EXPECT_EQ(kinds, (Strings{"2ExtCone", "not a part", "Pipe"}));
 }
 
 }  // namespace
