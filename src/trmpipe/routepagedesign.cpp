@@ -125,7 +125,8 @@ INT_PTR DesignPage::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void DesignPage::OnCommand(INT id, INT code) {
-    if (id == IDC_RW_RADIUS && (code == EN_CHANGE || code == EN_KILLFOCUS)) {
+    // The edit left for another window, not for none as the wizard closes.
+    if (id == IDC_RW_RADIUS && (code == EN_CHANGE || (code == EN_KILLFOCUS && GetFocus()))) {
         code == EN_CHANGE ? OnRadiusChanged() : OnRadiusLeft();
         return;
     }
