@@ -129,8 +129,12 @@ describe_output() {
         bends.trmdoc) what="a route with an assembled welded bend, a joint of tubes and a flange joint" ;;
         bendsreopen.trmdoc) what="the bends' route opened again: its bend edited, then erased, an elbow in its place" ;;
         bendsmove.trmdoc) what="the bends' route opened again, its corner moved, its fittings erased and its tubes laid anew" ;;
+        bendspick.trmdoc) what="the bends' route opened again, its bend picked by its sub-assembly and by a section's occurrence, then erased" ;;
+        bendshosterase.trmdoc) what="the bends' route after the host erased the bend's sub-assembly: no section left, an elbow at the corner" ;;
         routeedit.trmdoc) what="the route document edited again: its end moved, a new size, fittings rebuilt" ;;
         routecancel.trmdoc) what="the route document after two cancelled wizard runs: as route.trms left it" ;;
+        routepartlink.trmdoc) what="an angle and a route started at its port, opened again: the angle, the route and its tube only" ;;
+        routevalues.trmdoc) what="a route whose corner kept the bend radius typed before the texts no bend can have" ;;
         routeupdate.trmdoc) what="a route whose corner was moved after its bend, elbow and tubes were built" ;;
         routereadonly.trmdoc) what="the read-only copy of the route document, as it was" ;;
         routeheld.trmdoc) what="the route document two sessions opened: the first one's erase of the tube kept" ;;
@@ -291,12 +295,24 @@ run_demo() {
     cp "$dir/bends.trmdoc" "$dir/bendsmove.trmdoc"
     demo_step inventor bendsmove.trmdoc bendsmove.trms \
         "the saved assembled bend opened again and its corner moved: the bend that cannot follow named, then erased with all fittings and the tubes laid anew"
+    cp "$dir/bends.trmdoc" "$dir/bendspick.trmdoc"
+    demo_step inventor bendspick.trmdoc bendspick.trms \
+        "the saved assembled bend picked by its sub-assembly to be edited, then by a section's occurrence to be erased whole"
+    cp "$dir/bends.trmdoc" "$dir/bendshosterase.trmdoc"
+    demo_step inventor bendshosterase.trmdoc bendshosterase.trms \
+        "the saved assembled bend's sub-assembly erased by the host: its sections go with it, and the free corner gets an elbow"
     demo_step inventor fitplace.trmdoc fitplace.trms \
         "an angle built at a corner turned round by the place-fittings step's change placement; the cutting-in tool on a weld-joint route"
     demo_step inventor longpaths.trmdoc longpaths.trms \
         "a bend longer than the maximal pipe length: the automatic build reports too long tube paths"
     demo_step inventor longbend.trmdoc longbend.trms \
         "a line of the maximal pipe length into a bend: the line cut before the bend, four tubes none longer than a pipe may be"
+    demo_step inventor routepartlink.trmdoc routepartlink.trms \
+        "a route started at an angle's port, its tube built; the probe part of the start leaves the document"
+    demo_step inventor routepartlink.trmdoc routepartlinkopen.trms \
+        "the route started at the angle opened again, its end links checked, and committed"
+    demo_step inventor routevalues.trmdoc routevalues.trms \
+        "a maximal pipe length and bend radii typed as texts no route can take: each named, the value held kept"
     demo_step inventor routeupdate.trmdoc routeupdate.trms \
         "a fitted route's corner moved: its bend worked out anew, its tubes re-threaded, the elbow that no longer fits reported and its notification line clicked"
     demo_step inventor pipe3d.trmdoc pipe3d.trms "a pipe created and then edited in the 3D pipe dialogs"
