@@ -212,7 +212,8 @@ void Host::ApplyOptions() const {
 }
 
 // The person's database of earlier sessions; when it is refused, the session works on the seed
-// in memory and its database edits are not kept (the file is left for the person to look at).
+// in memory, which refuses every change in words, as none could be kept (the file is left for
+// the person to look at).
 void Host::OpenPlatformDatabase() {
     TrmStringW error;
     const HRESULT status = trmUseSettingsDatabase(&error);
@@ -222,8 +223,10 @@ void Host::OpenPlatformDatabase() {
         return;
     m_err << "trmhost: " << ToUtf8(error.GetString())
           << (m_options.language == Language::Russian
-                  ? "; этот сеанс работает с исходной базой данных в памяти и не сохраняет ни одного её изменения\n"
-                  : "; this session works on the seed database in memory and keeps none of its database edits\n");
+                  ? "; этот сеанс работает с исходной базой данных в памяти, и изменение её материалов, стилей или "
+                    "каталога отклоняется, так как не может быть сохранено\n"
+                  : "; this session works on the seed database in memory, and a change to its materials, styles or "
+                    "catalogue is refused, as none can be kept\n");
 }
 
 // Said once at the start; each change the session then tries is refused in words as it comes.
@@ -273,7 +276,8 @@ bool Host::OpenDocument() {
         return false;
     }
     if (made)
-        m_err << "trmhost: a new document " << m_options.document << " is made\n";
+        m_err << (m_options.language == Language::Russian ? "trmhost: создан новый документ " : "trmhost: a new document ")
+              << m_options.document << (m_options.language == Language::Russian ? "\n" : " is made\n");
     for (const std::string& notice : m_document->Notices())
         m_err << "trmhost: " << notice << "\n";
     return true;
@@ -291,8 +295,11 @@ void Host::SaveDocument() {
         return;
     }
     std::string error;
-    if (m_document->Save(error))
+    if (m_document->Save(error)) {
+        if (!error.empty())
+            m_err << "trmhost: " << error << "\n";
         return;
+    }
     m_err << (m_options.language == Language::Russian ? "trmhost: не удалось сохранить документ "
                                                        : "trmhost: cannot save the document ")
           << m_options.document << ": " << error << "\n";
