@@ -316,6 +316,11 @@ TEST_F(FilesSession, ADatabaseRefusedAtTheStartRefusesEveryChangeInWords) {
         std::vector<std::string> said;
     };
     const auto write = [&](const std::string& bytes) { std::ofstream(database, std::ios::binary) << bytes; };
+    // What stands in the database's place.
+    const auto held = [&] {
+        std::error_code loop;
+        return fs::is_regular_file(database, loop) ? FileText(database) : std::string("no file");
+    };
     const Case cases[] = {
         {"damaged", [&] { write(std::string(4096, 'x')); }, trm::host::Language::English,
          {"refused: damaged or not a database", "works on the seed database in memory, and a change to its materials",
@@ -341,14 +346,14 @@ TEST_F(FilesSession, ADatabaseRefusedAtTheStartRefusesEveryChangeInWords) {
         fs::remove_all(database);
         fs::remove(TempDir() + "/loop.db");
         c.make();
-        const std::string before = FileText(database);
+        const std::string before = held();
         NewProcess();
         EXPECT_EQ(PlayText(FileText(Resource("trmhost-database-readonly-steel.trms")), trm::kDwgHost, "seed.trmdoc",
                            nullptr, c.language),
                   trm::host::kExitFailed);
         for (const std::string& text : c.said)
             EXPECT_NE(m_err.str().find(text), std::string::npos) << text << "\n" << m_err.str();
-        EXPECT_TRUE(FileText(database) == before) << "the file keeps its bytes";
+        EXPECT_TRUE(held() == before) << "the file keeps its bytes";
     }
 
     // The demo's example answers the refusal and goes on.
