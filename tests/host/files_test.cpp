@@ -530,6 +530,7 @@ TEST_F(FilesSession, AnObjectKeptUnreadIsRefusedAsWhatItIs) {
                                "изменений: его нельзя удалить"),
               std::string::npos)
         << m_err.str();
+}
 
 // The gear materials table of the database file, with one reference (null when it has none).
 IDBTable* SteelTable(const std::string& path) {
