@@ -33,21 +33,24 @@ demo_typed() {
 }
 
 # demo_held DOC SCRIPT COMMAND "what it shows"
-# A first trmhost session opens build/demo/DOC at its terminal; once it holds the file, the example
-# plays on the same document in a second session (demo_step), then the first session is typed
-# COMMAND and ends, saving it.
+# A first trmhost session opens build/demo/DOC at its terminal (a new document when there is no
+# such file); once it holds the file, the example plays on the same document in a second session
+# (demo_step), then the first session is typed COMMAND and ends, saving it.
 demo_held() {
-    local doc=$1 script=$2 command=$3 what=$4 file terminal first
+    local doc=$1 script=$2 command=$3 what=$4 file terminal first held
     file="$(demo_dir)/$doc"
     terminal="$(demo_dir)/.terminal"
     rm -f "$terminal"
     mkfifo "$terminal"
+    # A new document's file is held through the partial file its save will write.
+    held="$file"
+    [ -e "$file" ] || held="$file.partial"
     "$top/build/release/bin/trmhost" --host inventor --doc "$file" <"$terminal" >/dev/null &
     first=$!
     exec 9>"$terminal"
     # The first session holds the file by an advisory lock, which /proc/locks lists by its inode.
     local tries=0
-    until grep -q "FLOCK.*:$(stat -c %i "$file") " /proc/locks; do
+    until [ -e "$held" ] && grep -q "FLOCK.*:$(stat -c %i "$held") " /proc/locks; do
         tries=$((tries + 1))
         if [ "$tries" -gt 300 ] || ! kill -0 "$first" 2>/dev/null; then
             echo "demo: the first session on $doc did not start" >&2
@@ -141,6 +144,10 @@ describe_output() {
         sharedsteel_a.trmdoc|sharedsteel_b.trmdoc) what="a new document of one of the two sessions that added steels together" ;;
         dbreadonly.trmdoc) what="a new document of the session on a read-only database" ;;
         routedamaged.trmdoc) what="the route document with one damaged byte, saved back whole" ;;
+        routeunread.trmdoc) what="the route document with one damaged byte after its unread route was refused to erase, copy and move" ;;
+        routerepaired.trmdoc) what="the read-only route document its reader repairs, as it was" ;;
+        newheld.trmdoc) what="the new document two sessions made at once: the first one's" ;;
+        dbrefused.trmdoc) what="a new document of the session on a database refused at the start" ;;
         routeundo.trmdoc) what="the route document after an edit undone by the host: as route.trms left it" ;;
         routeangle.trmdoc) what="a route whose corner angle was typed in the value panel" ;;
         routemodes.trmdoc) what="a route run on along a target's axis, its first line locked, unlocked and erased" ;;
@@ -280,6 +287,18 @@ run_demo() {
     cp "$top/data/examples/routedamaged.trmdoc" "$dir/routedamaged.trmdoc"
     demo_step inventor routedamaged.trmdoc docdamaged.trms \
         "a route document with one damaged byte: the object that does not read as its class is named, kept and saved back whole"
+    # The same damaged document typed at: its unread route refused to erase, copy and move.
+    cp "$top/data/examples/routedamaged.trmdoc" "$dir/routeunread.trmdoc"
+    demo_typed inventor routeunread.trmdoc docunreadtyped.txt \
+        "the route that does not read as its class erased, copied and moved at the terminal: each refused as an object that could not be read when the document was opened, kept unchanged"
+    # A read-only copy of a shipped route document whose reader settles its stored display geometry.
+    cp "$top/data/examples/routerepaired.trmdoc" "$dir/routerepaired.trmdoc"
+    chmod 444 "$dir/routerepaired.trmdoc"
+    demo_step inventor routerepaired.trmdoc docrepaired.trms \
+        "a read-only route document its reader repairs, looked at: the session changed nothing, ends well, and notes that the repair could not be saved"
+    # A new document's file that a first session is making while a second starts on it.
+    demo_held newheld.trmdoc docnewheld.trms "command documentProperty Designation NEW.001" \
+        "a new document two sessions make at once: the second is told at its start, changes nothing and ends well; the first one makes the file"
     # Another copy held by a first session at its terminal while the second plays the example.
     cp "$dir/route.trmdoc" "$dir/routeheld.trmdoc"
     demo_held routeheld.trmdoc docheld.trms "command erase 2" \
@@ -428,6 +447,12 @@ run_demo() {
     demo_step dwg dbreadonly.trmdoc dbreadonly.trms \
         "a settings folder whose database is read-only: said at the start, and a steel added in the materials list refused in words" \
         --settings "$dir/readonlydb"
+    # A settings folder whose database is cut short: refused at the start, the seed stands in.
+    mkdir -p "$dir/refuseddb"
+    head -c $(($(stat -c %s "$dir/shared/platform.db") / 3)) "$dir/shared/platform.db" >"$dir/refuseddb/platform.db"
+    demo_step dwg dbrefused.trmdoc dbrefused.trms \
+        "a settings folder whose database is cut short: refused at the start, and a steel added in the materials list refused in words that say why" \
+        --settings "$dir/refuseddb"
     # Files written to the temporary folder (bending-machine data) go beside the others.
     TMPDIR="$dir" demo_step dwg example.trmdoc demo.trms \
         "gears, 2D pipes, bending data, the specification's exports and a node inserted into a pipe (DWG-type host)" \

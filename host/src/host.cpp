@@ -167,8 +167,10 @@ constexpr HostText kNoActions{"the script %1 holds no actions; nothing was done"
 constexpr HostText kNoDebugMonitor{"no debug monitor could be made; trace reports stay unseen",
                                    "не удалось создать монитор отладки; отчёты трассировки не видны"};
 constexpr HostText kActionsLeft{"actions left over:\n%1", "остались невыполненные действия:\n%1"};
-constexpr HostText kSeedDatabase{"%1; this session works on the seed database in memory and keeps none of its database edits",
-                                 "%1; этот сеанс работает с исходной базой данных в памяти и не сохраняет ни одного её изменения"};
+constexpr HostText kSeedDatabase{"%1; this session works on the seed database in memory, and a change to its materials, "
+                                 "styles or catalogue is refused, as none can be kept",
+                                 "%1; этот сеанс работает с исходной базой данных в памяти, и изменение её материалов, "
+                                 "стилей или каталога отклоняется, так как не может быть сохранено"};
 constexpr HostText kCannotLoad{"cannot load %1 from %2", "не удалось загрузить %1 из %2"};
 constexpr HostText kDidNotStart{"%1 did not start (%2)", "%1 не запустился (%2)"};
 constexpr HostText kNewDocument{"a new document %1 is made", "создаётся новый документ %1"};
@@ -358,7 +360,8 @@ void Host::ApplyOptions() const {
 }
 
 // The person's database of earlier sessions; when it is refused, the session works on the seed
-// in memory and its database edits are not kept (the file is left for the person to look at).
+// in memory, which refuses every change in words, as none could be kept (the file is left for
+// the person to look at).
 void Host::OpenPlatformDatabase() {
     TrmStringW error;
     const HRESULT status = trmUseSettingsDatabase(&error);
@@ -436,8 +439,11 @@ void Host::SaveDocument() {
         return;
     }
     std::string error;
-    if (m_document->Save(error))
+    if (m_document->Save(error)) {
+        if (!error.empty())
+            m_err << "trmhost: " << error << "\n";
         return;
+    }
     Say(kCannotSave, {m_options.document, error});
     m_failed = true;
 }

@@ -72,6 +72,42 @@ std::string NotAnObject(const std::u16string& text) {
     return Quoted(text) + " is not an object of the document (a number, last or last-N; \"command objects\" lists them)";
 }
 
+std::string ObjectName(ITmObject* object);
+
+// What a command is asked to do with an object, in both languages.
+struct Deed {
+    const char* english;
+    const char* russian;
+};
+constexpr Deed kErase{"erased", "удалить"};
+constexpr Deed kCopy{"copied", "скопировать"};
+constexpr Deed kMove{"moved", "переместить"};
+constexpr Deed kGripDrag{"dragged by a grip", "изменить ручкой"};
+constexpr Deed kPropertySet{"given a property", "изменить в списке свойств"};
+
+// Why TEXT names no object the command can work on: an object of the document that could not be
+// read when the document was opened (its record did not read as its class, or no plug-in knows
+// the class) is kept as its bytes, and no command changes it; any other text names no object.
+std::string NoObjectRefusal(const std::u16string& text, const Deed& deed) {
+    ITmDocument* document = gpTmDocManager->getActiveDocument();
+    int number = 0;
+    ITmObject* object = document && ParseObjectNumber(ToUtf8(text), number) ? document->objectByNumber(number) : nullptr;
+    if (!object)
+        return NotAnObject(text);
+    const std::vector<trmWorkID>& unread = document->unreadObjects();
+    TmClassInfo info;
+    const bool kept = std::find(unread.begin(), unread.end(), object->getWorkID()) != unread.end() ||
+                      !gpTmObjManager->findClass(*object->getClassID(), info);
+    if (!kept)
+        return NotAnObject(text);
+    const std::string named = std::to_string(object->platformPart()->number()) + " (" + ObjectName(object) + ")";
+    if (PRIMARYLANGID(UiLanguage()) == LANG_RUSSIAN)
+        return "объект " + named + " не удалось прочитать при открытии документа, и он оставлен без изменений: его нельзя " +
+               deed.russian;
+    return "object " + named + " could not be read when the document was opened and is kept unchanged: it cannot be " +
+           deed.english;
+}
+
 // The commands that work on the active document: the host's own that do, and every command of
 // a plug-in, as a CAD host offers them only with a drawing open. Without one they are refused
 // in words.
@@ -226,7 +262,7 @@ HRESULT DragGrip(const std::vector<std::u16string>& args) {
     INT index = 0;
     TmGePoint3d drag;
     if (!entity)
-        return Refuse(NotAnObject(args[0]));
+        return Refuse(NoObjectRefusal(args[0], kGripDrag));
     if (const std::string refused = GripRefusal(*entity, args[1], index); !refused.empty())
         return Refuse(refused);
     if (!ReadPoint(args[2], drag))
@@ -249,7 +285,7 @@ HRESULT MoveObject(const std::vector<std::u16string>& args) {
     ITmEntity* entity = EntityNamed(args[0]);
     TmGePoint3d offset;
     if (!entity)
-        return Refuse(NotAnObject(args[0]));
+        return Refuse(NoObjectRefusal(args[0], kMove));
     if (!ReadPoint(args[1], offset))
         return Refuse(NotAPoint(args[1], "a move dx,dy,dz"));
     HRESULT status = entity->TransformBy(TmGeMatrix3d::translation(offset.asVector()));
@@ -259,8 +295,6 @@ HRESULT MoveObject(const std::vector<std::u16string>& args) {
         return status;
     return gpTmObjManager->updateObject(entity, 0);
 }
-
-std::string ObjectName(ITmObject* object);
 
 // "copy OBJECT dx,dy,dz": the person copies the object with the host's copy command. The copy
 // is the object's stored form read into a new object of its class, moved by the vector and
@@ -272,7 +306,7 @@ HRESULT CopyObject(const std::vector<std::u16string>& args) {
     ITmEntity* entity = EntityNamed(args[0]);
     TmGePoint3d offset;
     if (!entity)
-        return Refuse(NotAnObject(args[0]));
+        return Refuse(NoObjectRefusal(args[0], kCopy));
     if (!ReadPoint(args[1], offset))
         return Refuse(NotAPoint(args[1], "a copy's move dx,dy,dz"));
     TComPtr<ITmObject> object = gpTmObjManager->createObject(*entity->getClassID());
@@ -307,7 +341,7 @@ HRESULT SetObjectProperty(const std::vector<std::u16string>& args) {
         return E_INVALIDARG;
     int number = 0;
     if (!ParseObjectNumber(ToUtf8(args[0]), number) || !EntityNamed(args[0]))
-        return Refuse(NotAnObject(args[0]));
+        return Refuse(NoObjectRefusal(args[0], kPropertySet));
     std::string refusal;
     const HRESULT status = SetTypedProperty(number, args[1], args[2], refusal);
     gRefusal = refusal;
@@ -464,7 +498,7 @@ HRESULT EraseObject(const std::vector<std::u16string>& args) {
         return E_INVALIDARG;
     ITmEntity* entity = EntityNamed(args[0]);
     if (!entity)
-        return Refuse(NotAnObject(args[0]));
+        return Refuse(NoObjectRefusal(args[0], kErase));
     return gpTmObjManager->eraseObject(entity);
 }
 
@@ -791,12 +825,14 @@ bool PlatformSession::Open(const std::string& path, std::string& error) {
     if (!std::filesystem::exists(file, ignored)) {
         m_document = gpTmDocManager->newDocument();
         if (!m_document) {
-            error = "no new document could be made for " + path;
+            error = (RussianSession() ? "не удалось создать новый документ для " : "no new document could be made for ") + path;
             return false;
         }
         m_document->AddRef();
         MarkModelDocument(m_document);
         m_new = true;
+        // Held from now on: a second session starting on the same new file is told at its start.
+        gpTmDocManager->claimFile(m_document, m_path.c_str());
         return true;
     }
     const HRESULT status = gpTmDocManager->openDocument(&m_document, m_path.c_str(), 0, 1);
@@ -805,7 +841,10 @@ bool PlatformSession::Open(const std::string& path, std::string& error) {
         return true;
     }
     if (status == kTmNotADocument)
-        error = path + " is not a document of this program";
+        error = path + (RussianSession() ? " не является документом этой программы" : " is not a document of this program");
+    else if (RussianSession())
+        error = "не удалось открыть документ " + path + ": эта платформа не может прочитать его как документ (" +
+                StatusName(status) + ")";
     else
         error = "cannot open the document " + path + ": it is not a document this platform can read (" +
                 StatusName(status) + ")";
@@ -835,8 +874,14 @@ std::vector<std::string> PlatformSession::Notices() const {
                                         " cannot be written): this session's changes to it cannot be saved");
         break;
     case TmDocumentAccess::HeldElsewhere:
-        notices.push_back(russian ? named + " открыт в другом сеансе: этот сеанс читает его и не может его сохранить"
-                                  : named + " is open in another session: this session reads it and cannot save it");
+        if (m_new)
+            notices.push_back(russian ? "другой сеанс тоже создаёт новый документ " + file +
+                                            ": этот сеанс не может его сохранить"
+                                      : "another session is making the new document " + file +
+                                            " too: this session cannot save it");
+        else
+            notices.push_back(russian ? named + " открыт в другом сеансе: этот сеанс читает его и не может его сохранить"
+                                      : named + " is open in another session: this session reads it and cannot save it");
         break;
     case TmDocumentAccess::Writable:
         break;
@@ -855,7 +900,28 @@ std::vector<std::string> PlatformSession::Notices() const {
     return notices;
 }
 
-// A refusal that leaves nothing lost (the file holds the document as it is) is no failure.
+namespace {
+
+// The note of a session that changed nothing in a document it may not save, whose reader
+// repaired what it read: the repair stays unsaved, and that is no failure.
+std::string RepairNotSaved(TmDocumentAccess access, const std::string& file, bool russian) {
+    std::string why;
+    if (access == TmDocumentAccess::HeldElsewhere)
+        why = russian ? "он открыт в другом сеансе" : "another session has it open";
+    else if (access == TmDocumentAccess::ReadOnlyFolder)
+        why = russian ? "в его папку " + FolderOf(file) + " нельзя записывать" : "its folder " + FolderOf(file) + " cannot be written";
+    else
+        why = russian ? "он только для чтения (его файл защищён от записи)" : "it is read-only (its file cannot be written)";
+    return russian ? "документ " + file + " исправлен при чтении, но исправление не сохранено: " + why +
+                         "; этот сеанс ничего в нём не изменял"
+                   : "the document " + file + " was repaired as it was read, and the repair is not saved: " + why +
+                         "; this session changed nothing in it";
+}
+
+}  // namespace
+
+// A refusal that leaves nothing lost (the file holds the document as it is, or differs from it
+// only by what the reader repaired) is no failure: true, the note in `error`.
 bool PlatformSession::Save(std::string& error) {
     const bool russian = RussianSession();
     if (!m_document) {
@@ -874,6 +940,14 @@ bool PlatformSession::Save(std::string& error) {
         return false;
     }
     const HRESULT status = gpTmDocManager->saveDocument(m_document, m_path.c_str());
+    if (status == kTmRepairNotSaved) {
+        error = m_new ? (russian ? "новый документ " + file + " не сохранён: его создаёт другой сеанс; этот сеанс ничего в нём "
+                                   "не изменял"
+                                 : "the new document " + file + " is not saved: another session is making it; this session "
+                                   "changed nothing in it")
+                      : RepairNotSaved(m_document->access(), file, russian);
+        return true;
+    }
     if (SUCCEEDED(status)) {
         m_new = false;
         return true;

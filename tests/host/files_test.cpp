@@ -15,6 +15,7 @@
 #include <bit>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -344,6 +345,190 @@ TEST_F(FilesSession, AReadOnlyDatabaseIsSaidAtTheStartAndASteelRefusedInWords) {
     EXPECT_EQ(PlayText("clock +1\n", trm::kDwgHost, "seed.trmdoc", nullptr, trm::host::Language::Russian),
               trm::host::kExitOk);
     EXPECT_NE(m_err.str().find("trmhost: в базу данных " + database + " нельзя записывать"), std::string::npos)
+        << m_err.str();
+}
+
+// A database file refused at the start, however it is refused: the session works on the seed in
+// memory, and a steel the person adds is refused in words that name the file and why, never
+// taken and lost when the session ends. The file is left as it was.
+TEST_F(FilesSession, ADatabaseRefusedAtTheStartRefusesEveryChangeInWords) {
+    const std::string database = TempDir() + "/platform.db";
+    ASSERT_EQ(PlayText("clock +1\n", trm::kDwgHost, "seed.trmdoc"), trm::host::kExitOk) << m_err.str();
+    const std::string seeded = FileText(database);
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        trm::host::Language language;
+        std::vector<std::string> said;
+    };
+    const auto write = [&](const std::string& bytes) { std::ofstream(database, std::ios::binary) << bytes; };
+    // What stands in the database's place.
+    const auto held = [&] {
+        std::error_code loop;
+        return fs::is_regular_file(database, loop) ? FileText(database) : std::string("no file");
+    };
+    const Case cases[] = {
+        {"damaged", [&] { write(std::string(4096, 'x')); }, trm::host::Language::English,
+         {"refused: damaged or not a database", "works on the seed database in memory, and a change to its materials",
+          "The database \"" + database + "\" did not store the change: it was refused when the session started "
+          "(damaged or not a database"}},
+        {"cut short", [&] { write(seeded.substr(0, seeded.size() / 3)); }, trm::host::Language::English,
+         {"The database \"" + database + "\" did not store the change: it was refused when the session started"}},
+        {"a folder in its place", [&] { fs::create_directory(database); }, trm::host::Language::English,
+         {"The database \"" + database + "\" did not store the change: it was refused when the session started "
+          "(cannot be opened"}},
+        {"a loop of links, in Russian",
+         [&] {
+             fs::create_symlink("loop.db", database);
+             fs::create_symlink("platform.db", TempDir() + "/loop.db");
+         },
+         trm::host::Language::Russian,
+         {"этот сеанс работает с исходной базой данных в памяти, и изменение её материалов",
+          "База данных \"" + database + "\" не сохранила изменение: она была отклонена при запуске сеанса (не "
+          "открывается"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(database);
+        fs::remove(TempDir() + "/loop.db");
+        c.make();
+        const std::string before = held();
+        NewProcess();
+        EXPECT_EQ(PlayText(FileText(Resource("trmhost-database-readonly-steel.trms")), trm::kDwgHost, "seed.trmdoc",
+                           nullptr, c.language),
+                  trm::host::kExitFailed);
+        for (const std::string& text : c.said)
+            EXPECT_NE(m_err.str().find(text), std::string::npos) << text << "\n" << m_err.str();
+        EXPECT_TRUE(held() == before) << "the file keeps its bytes";
+    }
+
+    // The demo's example answers the refusal and goes on.
+    fs::remove(TempDir() + "/loop.db");
+    fs::remove_all(database);
+    write(seeded.substr(0, seeded.size() / 3));
+    NewProcess();
+    EXPECT_EQ(Play("dbrefused.trms", trm::kDwgHost, "seed.trmdoc"), trm::host::kExitOk) << m_err.str();
+}
+
+// A session that changed nothing in a document it may not save, whose reader repaired what it
+// read (the route's display geometry stored unsettled), ends well: the repair not being saved is
+// a note, not a failure. A change the person made is still refused as a failure.
+TEST_F(FilesSession, ARepairTheReaderMadeIsNoChangeOfThePersons) {
+    struct Case {
+        const char* name;
+        bool held;  // else read-only
+        trm::host::Language language;
+        const char* script;
+        int exit;
+        std::string said;  // "%P" stands for the document
+    };
+    const Case cases[] = {
+        {"read-only, looked at (the demo's example)", false, trm::host::Language::English,
+         "play \"" TRM_EXAMPLES_DIR "/docrepaired.trms\"\n", trm::host::kExitOk,
+         "trmhost: the document %P was repaired as it was read, and the repair is not saved: it is read-only (its file "
+         "cannot be written); this session changed nothing in it"},
+        {"held by another session, looked at, in Russian", true, trm::host::Language::Russian, "command objects\n",
+         trm::host::kExitOk,
+         "trmhost: документ %P исправлен при чтении, но исправление не сохранено: он открыт в другом сеансе; этот "
+         "сеанс ничего в нём не изменял"},
+        {"read-only, a tube erased", false, trm::host::Language::English, "command erase 2\n", trm::host::kExitFailed,
+         "trmhost: cannot save the document %P: it is read-only"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = TempDir() + "/repaired.trmdoc";
+        if (fs::exists(path))
+            fs::permissions(path, fs::perms::owner_all);
+        fs::remove(path);
+        fs::copy_file(TRM_EXAMPLES_DIR "/routerepaired.trmdoc", path);
+        int holder = -1;
+        if (c.held) {
+            holder = open(path.c_str(), O_RDONLY);
+            ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+        } else {
+            ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+        }
+        const std::string before = FileText(path);
+        NewProcess();
+        EXPECT_EQ(PlayText(c.script, trm::kInventorHost, "repaired.trmdoc", nullptr, c.language), c.exit) << m_err.str();
+        if (holder >= 0)
+            close(holder);
+        std::string said = c.said;
+        said.replace(said.find("%P"), 2, path);
+        EXPECT_NE(m_err.str().find(said), std::string::npos) << said << "\n" << m_err.str();
+        EXPECT_TRUE(FileText(path) == before) << "the file keeps its bytes";
+    }
+}
+
+// A new document's file that another session is making too: the second session is told at its
+// start, before anything is played; having changed nothing it ends well, saving nothing. A
+// session that makes a new document leaves no partial file behind, whether it saved or failed.
+TEST_F(FilesSession, ANewDocumentAnotherSessionIsMakingIsSaidAtTheStart) {
+    const std::string path = TempDir() + "/newheld.trmdoc";
+    // The first session's claim, as its trmhost holds it while it works.
+    const int first = open((path + ".partial").c_str(), O_RDONLY | O_CREAT, 0644);
+    ASSERT_EQ(flock(first, LOCK_EX | LOCK_NB), 0);
+    bool toldFirst = false;
+    EXPECT_EQ(Play("docnewheld.trms", trm::kInventorHost, "newheld.trmdoc",
+                   [&](ITmDocument&) {
+                       toldFirst = m_err.str().find("trmhost: another session is making the new document " + path +
+                                                    " too: this session cannot save it") != std::string::npos;
+                   }),
+              trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_TRUE(toldFirst) << "told at the start: " << m_err.str();
+    EXPECT_NE(m_err.str().find("trmhost: the new document " + path +
+                               " is not saved: another session is making it; this session changed nothing in it"),
+              std::string::npos)
+        << m_err.str();
+    EXPECT_FALSE(fs::exists(path));
+    NewProcess();
+    EXPECT_EQ(PlayText("command documentProperty Designation B\n", trm::kInventorHost, "newheld.trmdoc", nullptr,
+                       trm::host::Language::Russian),
+              trm::host::kExitFailed);
+    EXPECT_NE(m_err.str().find("trmhost: другой сеанс тоже создаёт новый документ " + path), std::string::npos)
+        << m_err.str();
+    EXPECT_FALSE(fs::exists(path)) << "the first session's file to make";
+    close(first);
+    fs::remove(path + ".partial");
+
+    // The first session itself: its file is made, and no partial file stays.
+    NewProcess();
+    EXPECT_EQ(PlayText("command documentProperty Designation A\n", trm::kInventorHost, "newheld.trmdoc"),
+              trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_TRUE(fs::is_regular_file(path));
+    EXPECT_FALSE(fs::exists(path + ".partial"));
+    NewProcess();
+    EXPECT_EQ(PlayText("command unknownCommand\n", trm::kInventorHost, "failed.trmdoc"), trm::host::kExitFailed);
+    EXPECT_FALSE(fs::exists(TempDir() + "/failed.trmdoc"));
+    EXPECT_FALSE(fs::exists(TempDir() + "/failed.trmdoc.partial"));
+}
+
+// The route kept as its bytes because it did not read as its class is named as what it is when
+// a person erases, copies or moves it, in either language; the document keeps it as stored.
+TEST_F(FilesSession, AnObjectKeptUnreadIsRefusedAsWhatItIs) {
+    const std::string path = Copy("hostdocument-route-read-as-text-converter.trmdoc", "unread.trmdoc");
+    const std::string before = FileText(path);
+    INT objects = 0;
+    EXPECT_EQ(PlayTyped("docunreadtyped.txt", trm::kInventorHost, "unread.trmdoc",
+                        [&](ITmDocument& document) { objects = document.objectCount(); }),
+              trm::host::kExitFailed);
+    for (const char* deed : {"erased", "copied", "moved"}) {
+        const std::string said = "object 1 (Text converter) could not be read when the document was opened and is kept "
+                                 "unchanged: it cannot be " + std::string(deed);
+        EXPECT_NE(m_err.str().find(said), std::string::npos) << said << "\n" << m_err.str();
+    }
+    EXPECT_EQ(m_err.str().find("is not an object"), std::string::npos) << m_err.str();
+    EXPECT_EQ(objects, 2);
+    EXPECT_TRUE(FileText(path) == before) << "saved back as stored";
+
+    NewProcess();
+    EXPECT_EQ(PlayText("command erase 1\n", trm::kInventorHost, "unread.trmdoc", nullptr, trm::host::Language::Russian),
+              trm::host::kExitFailed);
+    EXPECT_NE(m_err.str().find("объект 1 (Text converter) не удалось прочитать при открытии документа, и он оставлен без "
+                               "изменений: его нельзя удалить"),
+              std::string::npos)
         << m_err.str();
 }
 

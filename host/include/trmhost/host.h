@@ -55,7 +55,8 @@ public:
     // What the person is told once the document is open: why it cannot be saved, what of it
     // was kept without being read.
     virtual std::vector<std::string> Notices() const { return {}; }
-    // Writes the document back to its file; false with the reason.
+    // Writes the document back to its file; false with the reason. True with a text in `error`:
+    // nothing of the person's was lost, but not all was saved; the text is the person's note.
     virtual bool Save(std::string& error) = 0;
     // Closes the document while the plug-ins whose objects it holds are still loaded.
     virtual void Close() {}

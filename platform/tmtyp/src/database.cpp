@@ -203,11 +203,23 @@ std::u16string RefusalReason(int code, bool russian) {
     }
 }
 
+std::string ReasonInRussian(const std::string& reason);
+
+// Why a stand-in for a refused file takes no change.
+std::u16string StandInReason(const Connection& connection, bool russian) {
+    const std::string& refused = connection.RefusedFile();
+    return russian ? u"она была отклонена при запуске сеанса (" + FromUtf8(ReasonInRussian(refused)) +
+                         u"), и сеанс работает с исходной базой данных в памяти"
+                   : u"it was refused when the session started (" + FromUtf8(refused) +
+                         u"), and the session works on the seed database in memory";
+}
+
 // The person is told that a change was not stored, where and why.
 void TellChangeRefused(const Connection& connection, int code) {
     const bool russian = PRIMARYLANGID(UiLanguage()) == LANG_RUSSIAN;
     const std::u16string where = FromUtf8(connection.Shown());
-    const std::u16string reason = RefusalReason(code, russian);
+    const std::u16string reason =
+        connection.RefusedFile().empty() ? RefusalReason(code, russian) : StandInReason(connection, russian);
     const std::u16string text = russian ? u"База данных " + where + u" не сохранила изменение: " + reason + u"."
                                         : u"The database " + where + u" did not store the change: " + reason + u".";
     Log("change refused: " + ToUtf8(text));
@@ -579,9 +591,11 @@ std::string ReasonInRussian(const std::string& reason) {
 }
 
 // The event log keeps the English text; the person reads the session's language.
-HRESULT Refuse(const std::string& where, const OpenFailure& failure, TrmStringW* error) {
+HRESULT Refuse(const std::string& where, const OpenFailure& failure, TrmStringW* error, std::string* refused = nullptr) {
     const std::string text = "database " + where + " refused: " + failure.reason;
     Log(text);
+    if (refused)
+        *refused = failure.reason;
     const bool russian = PRIMARYLANGID(UiLanguage()) == LANG_RUSSIAN;
     if (error) {
         const std::string told = russian ? "база данных " + where + " отклонена: " + ReasonInRussian(failure.reason) : text;
@@ -594,7 +608,9 @@ ITmDatabase* MakeDatabase(ConnectionPtr connection);
 
 // A file that cannot be written is opened only for reading, so that every change is refused
 // at once and in words, rather than failing inside.
-HRESULT Open(const std::string& posixPath, const std::string& shown, ITmDatabase** database, TrmStringW* error) {
+// `refused` takes the reason of a refusal in English.
+HRESULT Open(const std::string& posixPath, const std::string& shown, ITmDatabase** database, TrmStringW* error,
+             std::string* refused = nullptr) {
     if (!database)
         return E_POINTER;
     *database = nullptr;
@@ -612,7 +628,7 @@ HRESULT Open(const std::string& posixPath, const std::string& shown, ITmDatabase
     if (result != SQLITE_OK) {
         const std::string reason = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(result);
         sqlite3_close_v2(handle);
-        return Refuse(shown, {STG_E_FILENOTFOUND, "cannot be opened: " + reason}, error);
+        return Refuse(shown, {STG_E_FILENOTFOUND, "cannot be opened: " + reason}, error, refused);
     }
     auto connection = std::make_shared<Connection>(handle);
     connection->Describe(shown, readOnly || sqlite3_db_readonly(handle, "main") == 1);
@@ -620,7 +636,7 @@ HRESULT Open(const std::string& posixPath, const std::string& shown, ITmDatabase
     RegisterFunctions(handle);
     OpenFailure failure{S_OK, {}};
     if (!Prepare(connection, !memory, failure))
-        return Refuse(shown, failure, error);
+        return Refuse(shown, failure, error, refused);
     const bool onlyRead = connection->ReadOnly();
     Log("open " + shown + (onlyRead ? " read-only" : ""));
     *database = MakeDatabase(std::move(connection));
@@ -651,6 +667,8 @@ public:
     HRESULT selectObjects(LONG kind, LONG option, TrmArray<double>& ids, TrmArray<TrmStringW>& names) override;
     ITmDbNode* getFolder(LPCWSTR name) override { return openNode(name); }
 
+    const ConnectionPtr& ConnectionOf() const { return m_connection; }
+
 private:
     // Our own element of this database, or null.
     DbElement* Own(IDBElement* element);
@@ -664,6 +682,11 @@ private:
 
 ITmDatabase* MakeDatabase(ConnectionPtr connection) {
     return new DbDatabase(std::move(connection));
+}
+
+void StandIn(ITmDatabase* database, std::string shown, std::string reason) {
+    if (auto* own = dynamic_cast<DbDatabase*>(database))
+        own->ConnectionOf()->StandIn(std::move(shown), std::move(reason));
 }
 
 DbElement* DbDatabase::Own(IDBElement* element) {
@@ -872,9 +895,18 @@ HRESULT trmUseSettingsDatabase(TrmStringW* error) {
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
     ITmDatabase* database = nullptr;
-    const HRESULT status = trm::db::Open(path, "\"" + path + "\"", &database, error);
-    if (FAILED(status))
+    std::string refused;
+    const HRESULT status = trm::db::Open(path, "\"" + path + "\"", &database, error, &refused);
+    if (FAILED(status)) {
+        // The seed stands in, and a change the person makes is refused in words rather than kept
+        // until the session ends and then lost.
+        if (SUCCEEDED(trmOpenMemoryDatabase(&database))) {
+            trm::db::StandIn(database, "\"" + path + "\"", refused);
+            trmSetPlatformDatabase(database);
+            database->Release();
+        }
         return status;
+    }
     trmSetPlatformDatabase(database);
     database->Release();
     return status;

@@ -52,6 +52,13 @@ public:
     }
     const std::string& Shown() const { return m_shown; }
     bool ReadOnly() const { return m_readOnly; }
+    // The seed kept in memory in place of a file refused at the start takes no change: each is
+    // refused with the file's name and why it was refused (`reason`, in English).
+    void StandIn(std::string shown, std::string reason) {
+        Describe(std::move(shown), true);
+        m_refusedFile = std::move(reason);
+    }
+    const std::string& RefusedFile() const { return m_refusedFile; }
     // The SQLite code of the last statement that failed to run (SQLITE_OK: none since asked).
     void NoteFailure(int code) { m_failure = code; }
     int TakeFailure() { return std::exchange(m_failure, SQLITE_OK); }
@@ -67,6 +74,7 @@ private:
     std::map<std::string, sqlite3_stmt*, std::less<>> m_idle;
     std::string m_shown = "in memory";
     bool m_readOnly = false;
+    std::string m_refusedFile;
     int m_failure = SQLITE_OK;
 };
 using ConnectionPtr = std::shared_ptr<Connection>;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -791,6 +792,35 @@ public:
         m_loading = document.Get();
         TmFireObjectAppended(document.Get());
         m_loading = nullptr;
+        // What a save would write now, for a document whose own file it may not write: a save
+        // of the same tells that the person changed nothing.
+        if (access != TmDocumentAccess::Writable) {
+            std::vector<BYTE> bytes;
+            if (SavedBytes(*document.Get(), bytes))
+                m_asRead[document.Get()] = Digest(bytes);
+        }
+        return S_OK;
+    }
+
+    HRESULT claimFile(ITmDocument* document, LPCWSTR path) override {
+        if (!document || !path)
+            return E_POINTER;
+        document->setPath(path);
+        const std::string partial = trm::FollowLinks(trm::ToPosixPath(trm::View(path))) + ".partial";
+        const int file = open(partial.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+        // A file that cannot be made is left to the save, which names why.
+        if (file < 0)
+            return S_FALSE;
+        if (!TmLockFile(file)) {
+            close(file);
+            document->setAccess(TmDocumentAccess::HeldElsewhere);
+            std::vector<BYTE> bytes;
+            if (SavedBytes(*document, bytes))
+                m_asRead[document] = Digest(bytes);
+            trm::LogEvent("document", "claim refused: " + partial + " is held by another session");
+            return STG_E_LOCKVIOLATION;
+        }
+        m_claims[document] = {file, partial};
         return S_OK;
     }
 
@@ -844,6 +874,8 @@ public:
         TComPtr<ITmDocument> keep = *found;
         m_documents.erase(found);
         m_locks.erase(document);
+        m_asRead.erase(document);
+        LetClaimGo(document, true);
         if (gpTmTransManager)
             gpTmTransManager->forgetCommandOf(document);
         if (m_active == document)
@@ -865,6 +897,9 @@ public:
         m_active = nullptr;
         m_loading = nullptr;
         m_locks.clear();
+        m_asRead.clear();
+        while (!m_claims.empty())
+            LetClaimGo(m_claims.begin()->first, true);
         m_documents.clear();
     }
 
@@ -933,15 +968,38 @@ private:
         TmDocumentLock other;
         const Refusal refusal = Refused(document.access(), ownFile, target, held, other);
         if (refusal.status != S_OK) {
-            if (ownFile && HoldsAlready(document, target))
+            std::vector<BYTE> bytes;
+            if (!ownFile || !SavedBytes(document, bytes))
+                return Refuse(path, refusal.status, refusal.reason);
+            if (FileHolds(target, bytes))
                 return Refuse(path, S_FALSE, std::string(refusal.reason) + "; it holds the document as it is");
+            const auto read = m_asRead.find(&document);
+            if (read != m_asRead.end() && read->second == Digest(bytes))
+                return Refuse(path, kTmRepairNotSaved, std::string(refusal.reason) + "; unchanged since the open");
             return Refuse(path, refusal.status, refusal.reason);
         }
+        // The save writes and locks the partial file the claim held.
+        LetClaimGo(&document, false);
         int locked = -1;
         const HRESULT result = WriteFile(document, target, locked);
         if (SUCCEEDED(result))
             held.Adopt(locked);
         return result;
+    }
+
+    // Lets the claim of a new document's file go; `unmade`: the save never made the file, and
+    // the empty partial file the claim made goes too.
+    void LetClaimGo(ITmDocument* document, bool unmade) {
+        const auto claim = m_claims.find(document);
+        if (claim == m_claims.end())
+            return;
+        struct stat held {};
+        struct stat named {};
+        if (unmade && fstat(claim->second.file, &held) == 0 && held.st_size == 0 &&
+            lstat(claim->second.partial.c_str(), &named) == 0 && named.st_ino == held.st_ino && named.st_dev == held.st_dev)
+            unlink(claim->second.partial.c_str());
+        close(claim->second.file);
+        m_claims.erase(claim);
     }
 
     struct Refusal {
@@ -963,12 +1021,26 @@ private:
         return {S_OK, ""};
     }
 
-    // Whether the file at `target` holds, byte for byte, what saving the document would write.
-    static bool HoldsAlready(ITmDocument& document, const std::string& target) {
+    // What saving the document would write.
+    static bool SavedBytes(ITmDocument& document, std::vector<BYTE>& bytes) {
         TComPtr<ITrmStream> written;
         if (FAILED(NewMemoryStream(written)) || FAILED(document.save(written.Get())))
             return false;
-        const std::span<const BYTE> bytes = TrmMemStream::Of(written.Get())->Bytes();
+        const std::span<const BYTE> saved = TrmMemStream::Of(written.Get())->Bytes();
+        bytes.assign(saved.begin(), saved.end());
+        return true;
+    }
+
+    // FNV-1a: tells one saved form from another without keeping it.
+    static std::uint64_t Digest(const std::vector<BYTE>& bytes) {
+        std::uint64_t hash = 0xCBF29CE484222325ull;
+        for (const BYTE byte : bytes)
+            hash = (hash ^ byte) * 0x100000001B3ull;
+        return hash;
+    }
+
+    // Whether the file at `target` holds `bytes`, byte for byte.
+    static bool FileHolds(const std::string& target, const std::vector<BYTE>& bytes) {
         std::ifstream in(target, std::ios::binary | std::ios::ate);
         if (!in || static_cast<std::size_t>(in.tellg()) != bytes.size())
             return false;
@@ -1048,6 +1120,15 @@ private:
     std::vector<TComPtr<ITmDocument>> m_documents;
     // The files this session holds, by the document saved to them.
     std::unordered_map<ITmDocument*, TmDocumentLock> m_locks;
+    // The digest of what a document this session may not save to its own file held as it was
+    // opened (or, new, as it was made).
+    std::unordered_map<ITmDocument*, std::uint64_t> m_asRead;
+    // The partial files held for new documents until their first save.
+    struct Claim {
+        int file;
+        std::string partial;
+    };
+    std::unordered_map<ITmDocument*, Claim> m_claims;
     ITmDocument* m_active = nullptr;
     ITmDocument* m_loading = nullptr;
 };

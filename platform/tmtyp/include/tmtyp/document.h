@@ -46,6 +46,10 @@ void trmNoteObject(const std::vector<TmUndoSnapshot*>& watchers, ITmObject* obje
 inline constexpr HRESULT kTmNewerVersion = static_cast<HRESULT>(0x8004BA10);
 // A file that is not a document of this platform at all (another program's file): refused.
 inline constexpr HRESULT kTmNotADocument = static_cast<HRESULT>(0x8004BA11);
+// A save of a document the session may not write, refused, that the person did not change:
+// what the file lacks is only what the reader repaired as it read it. Nothing of the person's
+// is lost; the repair is not saved.
+inline constexpr HRESULT kTmRepairNotSaved = static_cast<HRESULT>(0x0004BA12);
 inline constexpr WORD kTmDocumentMajor = 1;
 inline constexpr WORD kTmDocumentMinor = 1;
 
@@ -204,11 +208,19 @@ public:
     // Stand-in services.
     // A new empty document, made active.
     virtual ITmDocument* newDocument() = 0;
+    // Gives a new document the file `path`, which does not exist yet, that it is to be saved as,
+    // and holds that file for this session until the save makes it (an advisory lock on the
+    // partial file the save writes first), so that a second session starting a new document of
+    // the same file is told at once. STG_E_LOCKVIOLATION: another session holds it; the
+    // document is then held elsewhere, and its save there refused.
+    virtual HRESULT claimFile(ITmDocument* document, LPCWSTR path) = 0;
     // Writes the document to the file (Windows path); nothing is written when saving fails.
     // Refused: a read-only file or folder (STG_E_ACCESSDENIED), a file another session holds, or
     // the own file of a document opened while another session held it (STG_E_LOCKVIOLATION).
     // S_FALSE: the document's own file, which it may not write, holds what the save would write
-    // already; nothing was lost, and the document stays read-only.
+    // already; nothing was lost, and the document stays read-only. kTmRepairNotSaved: the file
+    // differs only by what the reader repaired, as nothing was changed since the open (for a new
+    // document whose file another session holds: nothing was changed since it was made).
     virtual HRESULT saveDocument(ITmDocument* document, LPCWSTR path) = 0;
     virtual HRESULT closeDocument(ITmDocument* document) = 0;
     virtual void setActiveDocument(ITmDocument* document) = 0;
