@@ -37,26 +37,24 @@ void SetPointFlag(TmRouteManager& route, INT pointId, UINT bit, bool on) {
 
 }  // namespace
 
-// A line of a run as the run passes it: from its point `from` to its point `to`.
-struct RunLine {
-    INT segmentId = -1;
-    TmGePoint3d from;
-    TmGePoint3d to;
-    INT fromId = -1;
-    INT toId = -1;
-};
-
 bool trmCmdPiping::BuildPipes() {
     ClearEditHistory();
     UINT& state = m_route.GetHeader().state;
+    bool longRuns = false;
     if (state & kDivideLongSegments) {
+        m_route.GetProblemParts().longPaths.RemoveAll();
+        state &= ~kRouteStateLongPaths;
         INT cuts = 0, total = 0;
         bool divided = true;
         do {
             divided = SplitLongTubePaths(cuts);
             total += cuts;
         } while (cuts > 0);
-        if (!divided) {
+        // A run no cut can bring within Lmax (a bend longer than a pipe may be) is reported, and
+        // the rest of the route is built all the same; a division that failed otherwise builds
+        // nothing.
+        longRuns = (state & kRouteStateLongPaths) != 0;
+        if (!divided && !longRuns) {
             ReportBuildProblems();
             return false;
         }
@@ -73,7 +71,11 @@ bool trmCmdPiping::BuildPipes() {
     BuildTubeEndAccessories();
     gpTmObjManager->regenAll();
     LinkTubes();
-    return true;
+    if (longRuns) {
+        state |= kRouteStateLongPaths;
+        ReportBuildProblems();
+    }
+    return !longRuns;
 }
 
 bool trmCmdPiping::AutoBuildPointFittings() {
@@ -161,13 +163,14 @@ void trmCmdPiping::MarkJointPoint(INT pointId) {
     m_route.UpdatePoint(pointId, point);
 }
 
-// Walks one run and divides it where its length reaches Lmax: a joint bit on a point between two
-// lines standing there, or one cut of a line. False when the run cannot be divided or a line was
-// cut (the runs are collected again before the next cut).
+// Walks one run and divides it where its length reaches Lmax: a joint bit on a point standing
+// there, or one cut of a line. The limit reached inside a bend that follows a line puts the joint
+// where the bend starts, and the length restarts with the bend: cutting the line short of the
+// bend would only leave a sliver that the next pass cuts again. False when the run cannot be
+// divided or a line was cut (the runs are collected again before the next cut).
 bool trmCmdPiping::CutRun(const RoutePath& run, bool& cut) {
     const double lmax = m_route.GetPipelineSettings().Lmax;
     double length = 0.0;  // since the run's start or its last joint
-    RunLine previous;
     bool previousIsLine = false;
     for (INT i = 0; i < run.segmentIds.GetSize(); ++i) {
         TmRouteSegment segment;
@@ -176,46 +179,44 @@ bool trmCmdPiping::CutRun(const RoutePath& run, bool& cut) {
             !m_route.GetPoint(run.pointIds.GetAt(i + 1), to))
             return true;
         const double u = SegmentLength(segment);
-        const RunLine line{segment.id, from.Position(), to.Position(), from.id, to.id};
         const bool isLine = segment.geometry.AsLineSeg() != nullptr;
         length += u;
-        if (!isLine && length + kLengthTol > lmax) {
+        if (!isLine && length - kLengthTol > lmax) {
+            // A bend that alone reaches the limit, or one after another bend, cannot be divided.
             if (!segment.geometry.AsArc() || i == 0 || !previousIsLine || u >= lmax - kLengthTol) {
-                m_route.GetHeader().state |= kRouteStateLongPaths;
-                m_route.GetProblemParts().longPaths.Add(run.segmentIds);
+                ReportLongRun(run);
                 return false;
             }
-            cut = CutBeforeBend(previous, length - u, u);
-            return false;
+            MarkJointPoint(from.id);
+            length = u;
         }
         // Twice at most: a joint at the line's start leaves a line longer than Lmax to cut.
         while (isLine && length - kLengthTol > lmax) {
             const double v = std::max(u - (length - lmax), 0.0);
+            const TmGePoint3d start = from.Position(), end = to.Position();
             if (v > kLengthTol) {
-                cut = CutLine(line.segmentId, line.from + (line.to - line.from).normal() * v);
+                cut = CutLine(segment.id, start + (end - start).normal() * v);
                 return false;
             }
-            MarkJointPoint(line.fromId);
+            MarkJointPoint(from.id);
             length = u;
         }
-        previous = line;
         previousIsLine = isLine;
     }
     return true;
 }
 
-// The limit reached inside a bend, or at either of its ends: the line before the bend is cut, for
-// a tube begins and ends straight and no joint may stand at a bend. The cut lies as far from the
-// line's start as the limit lies beyond the bend's start; where that is no place inside the line,
-// halfway between the line's end and the nearest place from which the bend's tube stays within
-// Lmax. `atBend` is the run's length up to the bend, `bend` the bend's length.
-bool trmCmdPiping::CutBeforeBend(const RunLine& line, double atBend, double bend) {
-    const double lmax = m_route.GetPipelineSettings().Lmax;
-    const double length = line.from.distanceTo(line.to);
-    double v = lmax - atBend;
-    if (v <= kLengthTol || v >= length - kLengthTol)
-        v = (std::max(length + bend - lmax, 0.0) + length) / 2;
-    return CutLine(line.segmentId, line.from + (line.to - line.from).normal() * v);
+// Once per run, though every pass of the division meets it again.
+void trmCmdPiping::ReportLongRun(const RoutePath& run) {
+    m_route.GetHeader().state |= kRouteStateLongPaths;
+    TrmArray<TrmArray<INT>>& longPaths = m_route.GetProblemParts().longPaths;
+    for (INT i = 0; i < longPaths.GetSize(); ++i) {
+        const TrmArray<INT>& known = longPaths.GetAt(i);
+        if (known.GetSize() == run.segmentIds.GetSize() &&
+            std::equal(known.GetData(), known.GetData() + known.GetSize(), run.segmentIds.GetData()))
+            return;
+    }
+    longPaths.Add(run.segmentIds);
 }
 
 // Separates the line at the point; the new point between its two pieces gets the joint bit.
