@@ -150,9 +150,19 @@ namespace {
 
 // A bend longer than the maximal pipe length in a route that divides its long segments: the
 // notification list reports the too long tube paths (the script clicks that line, which fails the
-// play when there is none), and the rest of the route is built.
+// play when there is none), said on standard output as the list shows it, and the rest of the
+// route is built.
 TEST_F(ExampleSession, ABendLongerThanAPipeMayBeIsReportedAsATooLongTubePath) {
-    ASSERT_EQ(Play("longpaths.trms", trm::kInventorHost, "longpaths.trmdoc"), trm::host::kExitOk) << m_err.str();
+    size_t tubes = 0;
+    ASSERT_EQ(Play("longpaths.trms", trm::kInventorHost, "longpaths.trmdoc",
+                   [&](ITmDocument& document) { tubes = PartsNamed(document, u"Pipe").size(); }),
+              trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_NE(m_out.str().find("trmhost: notification: There are too long tube paths\n"
+                               "trmhost: notification:   Long tube path 1\n"),
+              std::string::npos)
+        << m_out.str();
+    EXPECT_EQ(tubes, 2u);  // 400 of the first line, then its rest with the bend
 }
 
 // A line of the maximal pipe length, or a little shorter, runs into a bend: the automatic build
