@@ -37,6 +37,15 @@ void SetPointFlag(TmRouteManager& route, INT pointId, UINT bit, bool on) {
 
 }  // namespace
 
+// A line of a run as the run passes it: from its point `from` to its point `to`.
+struct RunLine {
+    INT segmentId = -1;
+    TmGePoint3d from;
+    TmGePoint3d to;
+    INT fromId = -1;
+    INT toId = -1;
+};
+
 bool trmCmdPiping::BuildPipes() {
     ClearEditHistory();
     UINT& state = m_route.GetHeader().state;
@@ -163,14 +172,13 @@ void trmCmdPiping::MarkJointPoint(INT pointId) {
     m_route.UpdatePoint(pointId, point);
 }
 
-// Walks one run and divides it where its length reaches Lmax: a joint bit on a point standing
-// there, or one cut of a line. The limit reached inside a bend that follows a line puts the joint
-// where the bend starts, and the length restarts with the bend: cutting the line short of the
-// bend would only leave a sliver that the next pass cuts again. False when the run cannot be
-// divided or a line was cut (the runs are collected again before the next cut).
+// Walks one run and divides it where its length reaches Lmax: a joint bit on a point between two
+// lines standing there, or one cut of a line. False when the run cannot be divided or a line was
+// cut (the runs are collected again before the next cut).
 bool trmCmdPiping::CutRun(const RoutePath& run, bool& cut) {
     const double lmax = m_route.GetPipelineSettings().Lmax;
     double length = 0.0;  // since the run's start or its last joint
+    RunLine previous;
     bool previousIsLine = false;
     for (INT i = 0; i < run.segmentIds.GetSize(); ++i) {
         TmRouteSegment segment;
@@ -179,31 +187,44 @@ bool trmCmdPiping::CutRun(const RoutePath& run, bool& cut) {
             !m_route.GetPoint(run.pointIds.GetAt(i + 1), to))
             return true;
         const double u = SegmentLength(segment);
+        const RunLine line{segment.id, from.Position(), to.Position(), from.id, to.id};
         const bool isLine = segment.geometry.AsLineSeg() != nullptr;
         length += u;
-        if (!isLine && length - kLengthTol > lmax) {
-            // A bend that alone reaches the limit, or one after another bend, cannot be divided.
+        if (!isLine && length + kLengthTol > lmax) {
             if (!segment.geometry.AsArc() || i == 0 || !previousIsLine || u >= lmax - kLengthTol) {
                 ReportLongRun(run);
                 return false;
             }
-            MarkJointPoint(from.id);
-            length = u;
+            cut = CutBeforeBend(previous, u);
+            return false;
         }
         // Twice at most: a joint at the line's start leaves a line longer than Lmax to cut.
         while (isLine && length - kLengthTol > lmax) {
             const double v = std::max(u - (length - lmax), 0.0);
-            const TmGePoint3d start = from.Position(), end = to.Position();
             if (v > kLengthTol) {
-                cut = CutLine(segment.id, start + (end - start).normal() * v);
+                cut = CutLine(line.segmentId, line.from + (line.to - line.from).normal() * v);
                 return false;
             }
-            MarkJointPoint(from.id);
+            MarkJointPoint(line.fromId);
             length = u;
         }
+        previous = line;
         previousIsLine = isLine;
     }
     return true;
+}
+
+// The limit reached inside a bend, or at either of its ends: the line before the bend is cut, for
+// a tube begins and ends straight and no joint may stand at a bend. The cut lies as near the
+// bend's start as leaves the bend's tube a straight lead of Lmin (at most half of what the line
+// and the limit leave it), so that the tube before the bend is as long as it may be and no short
+// piece is cut off the line again in the next pass. `bend` is the bend's length.
+bool trmCmdPiping::CutBeforeBend(const RunLine& line, double bend) {
+    const PipelineSettings& settings = m_route.GetPipelineSettings();
+    const double length = line.from.distanceTo(line.to);
+    const double widest = std::min(length, settings.Lmax - bend) / 2;
+    const double lead = settings.minSegmentLength > 0 ? std::min(settings.minSegmentLength, widest) : widest;
+    return CutLine(line.segmentId, line.from + (line.to - line.from).normal() * (length - lead));
 }
 
 // Once per run, though every pass of the division meets it again.

@@ -169,9 +169,11 @@ TEST_F(PipeBuildTest, APointAtTheLimitBecomesTheJoint) {
     EXPECT_TRUE(Near(joints[1], P(2000, 0, 0)));
 }
 
-// Lmax reached inside a bend that follows a line: the joint stands where the bend starts and the
-// next runs count from there; every tube, the bend's among them, stays within Lmax.
-TEST_F(PipeBuildTest, TheLimitInsideABendAfterALinePutsTheJointAtTheBendsStart) {
+// Lmax reached inside a bend that follows a line: a tube begins and ends straight, so the line is
+// cut Lmin (20) short of the bend and the next runs count from the cut; every tube, the bend's
+// among them, stays within Lmax.
+TEST_F(PipeBuildTest, TheLimitInsideABendAfterALineCutsTheLineLminShortOfIt) {
+    Route().GetPipelineSettings().minSegmentLength = 20;
     const std::vector<INT> first = Polyline({P(0, 0, 0), P(900, 0, 0)});
     const std::vector<INT> second = Polyline({P(1000, 100, 0), P(1000, 2100, 0)});
     const double r = 100, quarter = M_PI * r / 2;
@@ -180,9 +182,9 @@ TEST_F(PipeBuildTest, TheLimitInsideABendAfterALinePutsTheJointAtTheBendsStart) 
     EXPECT_TRUE(Divide(passes));
     const std::vector<P> joints = Joints();
     ASSERT_EQ(joints.size(), 3u);
-    EXPECT_TRUE(Near(joints[0], P(900, 0, 0)));
-    EXPECT_TRUE(Near(joints[1], P(1000, 100 + 1000 - quarter, 0)));
-    EXPECT_TRUE(Near(joints[2], P(1000, 100 + 2000 - quarter, 0)));
+    EXPECT_TRUE(Near(joints[0], P(880, 0, 0)));
+    EXPECT_TRUE(Near(joints[1], P(1000, 100 + 1000 - 20 - quarter, 0)));
+    EXPECT_TRUE(Near(joints[2], P(1000, 100 + 2000 - 20 - quarter, 0)));
 
     ChooseSimpleJoint();
     ASSERT_TRUE(Command().BuildPipes());
@@ -195,10 +197,11 @@ TEST_F(PipeBuildTest, TheLimitInsideABendAfterALinePutsTheJointAtTheBendsStart) 
 
 // Every place the limit can fall on a line, the bend after it and the line after that, a quarter
 // bend of radius 100 between a line of `before` along X and a line of `after` along Y: inside the
-// first line, at the bend's start, inside the bend wherever the line before it ends, at the
-// bend's end, and inside the line after the bend. The limit inside the bend puts the joint where
-// the bend starts and the bend's tube counts from there: no tube longer than Lmax, no short pieces
-// cut off the line again and again, and the bend has a tube; a bend that alone reaches Lmax is
+// first line, at the bend's start, inside the bend after a long or a short line, at the bend's end,
+// and inside the line after the bend. A tube begins and ends straight, so the limit inside the bend
+// or at its ends cuts the line before it Lmin (20) short of the bend, or half of what the line and
+// the limit leave the bend's tube where that is less: no tube longer than Lmax, no short pieces
+// cut off the line pass after pass, and the bend has a tube; a bend that alone reaches Lmax is
 // reported too long.
 TEST_F(PipeBuildTest, EveryPlaceOfTheLimitGivesTubesWithinItOrTheReport) {
     const double r = 100, quarter = M_PI * r / 2;
@@ -210,17 +213,19 @@ TEST_F(PipeBuildTest, EveryPlaceOfTheLimitGivesTubesWithinItOrTheReport) {
     } cases[] = {
         {"inside the line before the bend", 1500, 100, 1000, true, {P(1000, 0, 0)}},
         {"at the bend's start", 1000, 2000, 1000, true,
-         {P(1000, 0, 0), P(1100, 100 + 1000 - quarter, 0), P(1100, 100 + 2000 - quarter, 0)}},
-        {"inside the bend after a long line", 900, 40, 1000, true, {P(900, 0, 0)}},
-        {"inside the bend after a short line", 100, 40, 250, true, {P(100, 0, 0)}},
-        {"inside the bend, a line just short of the limit", 249, 50, 250, true, {P(249, 0, 0)}},
+         {P(980, 0, 0), P(1100, 100 + 1000 - 20 - quarter, 0), P(1100, 100 + 2000 - 20 - quarter, 0)}},
+        {"inside the bend after a long line", 900, 40, 1000, true, {P(880, 0, 0)}},
+        {"inside the bend after a short line", 100, 40, 250, true, {P(80, 0, 0)}},
+        {"inside the bend, less than Lmin left for its lead", 30, 10, 180, true, {P(30 - (180 - quarter) / 2, 0, 0)}},
+        {"inside the bend, a line just short of the limit", 249, 50, 250, true, {P(229, 0, 0)}},
         {"inside the bend, and again in the line after it", 249, 100, 250, true,
-         {P(249, 0, 0), P(349, 100 + 250 - quarter, 0)}},
+         {P(229, 0, 0), P(349, 100 + 250 - 20 - quarter, 0)}},
         {"a line just past the limit", 251, 50, 250, true, {P(250, 0, 0)}},
-        {"at the bend's end", 1000 - quarter, 100, 1000, true, {P(1100 - quarter, 100, 0)}},
+        {"at the bend's end", 1000 - quarter, 100, 1000, true, {P(1000 - quarter - 20, 0, 0)}},
         {"inside the line after the bend", 100, 1000, 1000, true, {P(100 + r, r + 1000 - 100 - quarter, 0)}},
         {"inside a bend not shorter than Lmax", 100, 50, 150, false, {}},
     };
+    Route().GetPipelineSettings().minSegmentLength = 20;
     ChooseSimpleJoint();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

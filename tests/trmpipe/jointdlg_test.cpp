@@ -131,30 +131,34 @@ TEST_F(JointDialogTest, EnterAppliesEscDropsAndRedValuesRefuseOk) {
 
 // A typed gap the joint cannot take is named to the person and the gap keeps its value: a
 // negative one, one that is no decimal number, one that sets a flared joint's inserted tube back
-// by more than the shorter leg less Lmin (95 here), and one wider than a butt strap reaches.
+// by more than the shorter leg less Lmin (95 here), and one wider than the butt strap is long.
 TEST_F(JointDialogTest, AGapTheJointCannotTakeIsNamedAndTheGapStays) {
     const struct {
         const char* what;
         INT type;
         INT gapRow;
+        std::string before;  // steps before the gap's
         std::vector<std::pair<const char*, const char*>> refused;  // typed, what the message says
         const char* taken;
         double gap;
     } cases[] = {
         // Flaring rows: type, flared length, gap, direction, diameter, tube wall.
-        {"flared", 4, 2,
+        {"flared", 4, 2, "",
          {{"-1", R"(Gap length: the value \"-1\" is not taken, for it may not be negative. The value stays 2.)"},
           {"0x10", "not a finite number"},
           {"96", R"(Gap length: the value \"96\" is not taken, for at most 95 fits here. The value stays 2.)"}},
          "95", 95},
-        // Butt strap rows: type, gap, length (114 by default), wall, diameter, tube wall.
-        {"butt strap", 2, 1, {{"115", "for at most 114 fits here. The value stays 2."}}, "114", 114},
+        // Butt strap rows: type, gap, length, wall, diameter, tube wall; a strap of 80 the legs hold.
+        {"butt strap", 2, 1, "cell 1291 2 2\nset 1293 \"80\"\nkey enter\n",
+         {{"81", "for at most 80 fits here. The value stays 2."}}, "80", 80},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string row = "cell 1291 " + std::to_string(c.gapRow) + " 2";
         std::vector<DialogStep> steps = {"cell 1291 0 2", "menu " + std::to_string(c.type), row, "set 1293 \"2\"",
                                          "key enter"};
+        if (!c.before.empty())
+            steps.push_back(c.before);
         for (const auto& [typed, says] : c.refused)
             steps.push_back(row + "\nset 1293 \"" + typed + "\"\nkey enter\nanswer \"" + says + "\" ok\n");
         steps.push_back([](HWND d) { EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, IDOK))); });
