@@ -135,7 +135,7 @@ describe_output() {
         pdm.trmdoc) what="the example document with its designation, exported to Kordapex and the document tree" ;;
         pdmsimport.trmdoc) what="the routes imported from the PDMS file" ;;
         pdmsvalues.trmdoc) what="the one route of the PDMS file whose other branches hold values no pipe can have" ;;
-        longnear.trmdoc) what="a route divided at 250 with its joint where the bend starts" ;;
+        longnear.trmdoc) what="a route divided at 250 with its joint just short of the bend" ;;
         fitvalues.trmdoc) what="a route with a flared joint and a bend whose refused values were kept" ;;
         gearparts.trmdoc) what="gear parts with their analyses and tables" ;;
         gearinputs.trmdoc) what="gear analyses made with a new steel, recalculated from typed values and with a corrected distance" ;;
@@ -248,9 +248,9 @@ run_demo() {
     demo_step inventor longpaths.trmdoc longpaths.trms \
         "a bend longer than the maximal pipe length: the automatic build reports too long tube paths and builds the rest"
     demo_step inventor longbend.trmdoc longbend.trms \
-        "a line of the maximal pipe length into a bend: the joint where the bend starts, four tubes none longer than a pipe may be"
+        "a line of the maximal pipe length into a bend: the line cut just short of the bend, four tubes none longer than a pipe may be"
     demo_step inventor longnear.trmdoc longnear.trms \
-        "a line a little shorter than the maximal pipe length into a bend: the joint where the bend starts, no short pieces cut off the line"
+        "a line a little shorter than the maximal pipe length into a bend: the line cut just short of the bend, no short pieces cut off the line"
     demo_step inventor fitvalues.trmdoc fitvalues.trms \
         "a joint's gap and a bend's radius that no fitting can take, typed and refused in words, the old values kept"
     demo_step inventor routeupdate.trmdoc routeupdate.trms \

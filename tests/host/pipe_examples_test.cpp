@@ -166,16 +166,17 @@ TEST_F(ExampleSession, ABendLongerThanAPipeMayBeIsReportedAsATooLongTubePath) {
 }
 
 // A line of the maximal pipe length, or a little shorter, runs into a bend: the automatic build
-// puts the joint where the bend starts and counts the bend's tube from there, so that the bend
+// cuts the line Lmin short of the bend and counts the bend's tube from there, so that the bend
 // has its tube, no tube is longer than the limit and no short pieces are cut off the line.
-TEST_F(ExampleSession, TheLimitInsideABendPutsTheJointWhereTheBendStarts) {
+TEST_F(ExampleSession, TheLimitInsideABendCutsTheLineLminShortOfTheBend) {
     const double arc = 157.0796;
     const struct {
         const char* script;
         std::vector<double> lengths;  // sorted
     } cases[] = {
-        {"longbend.trms", {arc, 1000, 1000, 1000}},
-        {"longnear.trms", {300 - 100 - (250 - arc), 249, 250}},
+        // The host's pipeline has an Lmin of 20: the bend's tube starts 20 before the bend.
+        {"longbend.trms", {arc + 20, 980, 1000, 1000}},
+        {"longnear.trms", {300 - 100 - (250 - 20 - arc), 229, 250}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
@@ -207,6 +208,8 @@ TEST_F(ExampleSession, ValuesNoFittingCanTakeAreRefusedInWords) {
 // measure, names each such branch with its part and value and builds only the sound branch; a
 // file whose UTF-8 mark and declared encoding disagree is refused naming both.
 TEST_F(ExampleSession, PdmsBranchesWithValuesNoPipeCanHaveAreNamedAndLeftOut) {
+    // The example names its files from the project's top folder, as the demo plays it.
+    std::filesystem::current_path(std::string(TRM_EXAMPLES_DIR) + "/../..");
     size_t tubes = 0;
     ASSERT_EQ(Play("pdmsvalues.trms", trm::kDwgHost, "pdmsvalues.trmdoc",
                    [&](ITmDocument& document) { tubes = PartsNamed(document, u"Pipe").size(); }),
