@@ -65,6 +65,43 @@ demo_held() {
     fi
 }
 
+# demo_meanwhile DOC SCRIPT PICTURE OTHERDOC OTHERSCRIPT SETTINGS "what it shows"
+# data/examples/SCRIPT is typed at the terminal of a first DWG-type session on the settings
+# folder SETTINGS up to its line that writes PICTURE; once that picture is there, OTHERSCRIPT
+# plays in a second session on the same folder (demo_step), then the rest of SCRIPT is typed and
+# the first session must end well, saving DOC.
+demo_meanwhile() {
+    local doc=$1 script=$2 picture=$3 otherdoc=$4 other=$5 settings=$6 what=$7 terminal first mark
+    local file="$top/data/examples/$script" tries=0 status=0
+    terminal="$(demo_dir)/.terminal"
+    mark=$(grep -n -F "picture \"$picture\"" "$file" | head -1 | cut -d: -f1)
+    rm -f "$terminal" "$top/$picture"
+    mkfifo "$terminal"
+    echo "== $script (typed at the terminal), $other played meanwhile: $what"
+    TRM_SETTINGS_DIR="$settings" "$top/build/release/bin/trmhost" --host dwg --doc "$(demo_dir)/$doc" \
+        <"$terminal" >/dev/null &
+    first=$!
+    exec 9>"$terminal"
+    head -n "$mark" "$file" >&9
+    until [ -s "$top/$picture" ]; do
+        tries=$((tries + 1))
+        if [ "$tries" -gt 600 ] || ! kill -0 "$first" 2>/dev/null; then
+            echo "demo: the first session of $script did not reach $picture" >&2
+            exit 1
+        fi
+        sleep 0.1
+    done
+    demo_step dwg "$otherdoc" "$other" "$what (the other session)" --settings "$settings"
+    tail -n "+$((mark + 1))" "$file" >&9
+    exec 9>&-
+    rm -f "$terminal"
+    wait "$first" || status=$?
+    if [ "$status" -ne 0 ]; then
+        echo "demo: data/examples/$script typed at the terminal ended with $status" >&2
+        exit 1
+    fi
+}
+
 # demo_together DOC1 SCRIPT1 DOC2 SCRIPT2 SETTINGS "what they show"
 # Two DWG-type sessions started at once on one settings folder; the demo ends when either fails.
 # The steels of the folder's database are counted after.
@@ -128,6 +165,9 @@ describe_output() {
         dbf_ru.trmdoc) what="the example document exported to DBF in a Russian session" ;;
         specification_ru.dbf) what="the specification exported to DBF in a Russian session" ;;
         table_ru.trmdoc) what="the example document exported to drawing tables in a Russian session" ;;
+        specrefused.trmdoc) what="the example document whose Count cell refused values and took 1234567" ;;
+        stylebuiltin_ru.trmdoc) what="a new document of the Russian session that could not save a style under a built-in name" ;;
+        leaderrefused.trmdoc) what="the leaders' document whose leader refused values and took a large count" ;;
         specmenus.trmdoc) what="the example document whose specification was edited through the editor's menu bar" ;;
         leadermove.trmdoc) what="the leaders' document with a leader moved, a shelf dragged and a leader copied" ;;
         leadermovedwg.trmdoc) what="the same moves and copy on the DWG-type host" ;;
@@ -140,6 +180,9 @@ describe_output() {
         gearparts.trmdoc) what="gear parts with their analyses and tables" ;;
         gearinputs.trmdoc) what="gear analyses made with a new steel, recalculated from typed values and with a corrected distance" ;;
         gearsteel.trmdoc) what="a gear analysis made with the steel corrected in the materials list" ;;
+        sharedsteel_kept.trmdoc) what="a gear analysis whose steel was chosen in a list another session shortened meanwhile" ;;
+        sharedsteel_delete.trmdoc) what="a document whose session deleted a steel and gave up its analysis" ;;
+        gearlimits.trmdoc) what="a gear analysis and gear parts whose out-of-range numbers were refused" ;;
         specification.dbf) what="the specification exported to DBF" ;;
         example_style.ssf) what="the specification style saved as a style file" ;;
         *.trmdoc) what="a document" ;;
@@ -296,6 +339,12 @@ run_demo() {
     cp "$dir/example.trmdoc" "$dir/specmenus.trmdoc"
     demo_step inventor specmenus.trmdoc specmenus.trms \
         "the specification editor's menu bar: a cell edited in one action, Refresh, Change template and Close"
+    # Counts the editor refuses, on another copy.
+    cp "$dir/example.trmdoc" "$dir/specrefused.trmdoc"
+    demo_step inventor specrefused.trmdoc specrefused.trms \
+        "counts the specification editor refuses in words (-3, a text, past the records), and a large count shown in full"
+    demo_step inventor stylebuiltin_ru.trmdoc stylebuiltin_ru.trms \
+        "a style saved under a built-in template's name in a Russian session is refused; a person's style is deleted" --lang ru
     demo_step inventor templatelost.trmdoc templatelost.trms \
         "a template parameter naming a template that is gone: the new specification takes the default style and says so; the template in use deleted after a question saying what follows"
     # Leaders are placed on a copy of the route document: the position editor needs its specification.
@@ -304,6 +353,10 @@ run_demo() {
         "position leaders placed on the route's parts, numbered, edited and aligned"
     demo_step inventor positions.trmdoc positionsreopen.trms \
         "the position leaders back from the saved document, one renumbered in the host's property grid"
+    # Values a leader cannot take, typed in the property grid on a copy of the leaders' document.
+    cp "$dir/positions.trmdoc" "$dir/leaderrefused.trmdoc"
+    demo_step inventor leaderrefused.trmdoc leaderrefused.trms \
+        "a leader's oblique, heights and positions it cannot take refused with the reason; a large count shown in full"
     # Leaders moved and copied on copies of the leaders' document, on both host kinds.
     cp "$dir/positions.trmdoc" "$dir/leadermove.trmdoc"
     demo_step inventor leadermove.trmdoc leadermove.trms \
@@ -339,10 +392,17 @@ run_demo() {
         "what the gear input dialogs open: the scheme palette, the materials list with a new steel from the material properties and recommended values dialogs, a parameter set in the set editor, the single parameter editor and the centre-distance conflict"
     demo_step dwg gearsteel.trmdoc gearsteel.trms \
         "a spur analysis started by its name: its gear keeps the steel corrected in the materials list, texts typed for numbers and teeth no wheel has are refused, the results show each parameter's symbol"
+    demo_step dwg gearlimits.trmdoc gearlimits.trms \
+        "numbers no wheel, steel or shaft has, typed in the spur analysis, the materials list, the material properties and the spur and bevel gear parts: each refused naming its field and range, the value before kept"
     # Two sessions at once on one settings folder, each adding a steel: both steels are stored.
     mkdir -p "$dir/shared"
     demo_together sharedsteel_a.trmdoc sharedsteel_a.trms sharedsteel_b.trmdoc sharedsteel_b.trms "$dir/shared" \
         "two sessions started together on one settings folder, each adding a steel through the materials list: the database waits for the other's change, and both steels are stored"
+    # A materials list held open while another session deletes a steel: rows are reached by key.
+    mkdir -p "$dir/keyed"
+    demo_meanwhile sharedsteel_kept.trmdoc sharedsteel_kept.txt build/demo/gear_steel_shared_open.png \
+        sharedsteel_delete.trmdoc sharedsteel_delete.trms "$dir/keyed" \
+        "a materials list held open while another session deletes its first steel: an edit reaches the steel its row shows, the deleted one is refused and leaves the list"
     # A copy of that database made read-only (mode 444) in a settings folder of its own.
     mkdir -p "$dir/readonlydb"
     cp "$dir/shared/platform.db" "$dir/readonlydb/platform.db"
@@ -378,7 +438,15 @@ run_demo() {
         "options typed wrong refused in words that name the value and what was wanted, the value held kept; then typed right and taken"
     demo_typed dwg typed.trmdoc typedmistakes.txt \
         "commands typed wrong at the terminal refused in words, one by one, the session going on; the two parts placed around them saved"
+    demo_typed dwg typedrefusals.trmdoc typedrefusals.txt \
+        "commands typed at the terminal that the DWG-type host lacks or that lack their argument refused on standard error with the reason, a mistyped line too; the part placed first saved"
+    demo_step dwg undocancelled.trmdoc undocancelled.trms \
+        "undo after a pipe edit whose dialog was cancelled: the cancelled edit changed nothing, so undo takes back the pipe before it"
+    # A folder of its own, so that the first workbook export meets no file and the next ones do.
+    mkdir -p "$dir/workbooks"
+    TRM_DOCUMENTS_DIR="$dir/workbooks" demo_step dwg workbookreplace.trmdoc workbookreplace.trms \
+        "a workbook export that meets a file of its name asks first: No keeps the file, Yes replaces it"
 
-    echo "== gear dialogs played: the spur and bevel gear part dialogs, the spur, straight and circular bevel table dialogs, the spur design, spur check, bevel geometry and bevel strength input dialogs, the centre-distance conflict, the scheme palette, the results with a parameter set and the single parameter editor, the materials list, the material properties and the recommended values; a wheel's steel corrected in the materials list and refused numbers"
+    echo "== gear dialogs played: the spur and bevel gear part dialogs, the spur, straight and circular bevel table dialogs, the spur design, spur check, bevel geometry and bevel strength input dialogs, the centre-distance conflict, the scheme palette, the results with a parameter set and the single parameter editor, the materials list, the material properties and the recommended values; a wheel's steel corrected in the materials list and refused numbers, numbers past the ranges of wheels, steels and shafts refused by name, and a materials list that reaches its steels by key while another session deletes one"
     list_outputs "$dir/.demo-start"
 }

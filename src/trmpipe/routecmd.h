@@ -651,6 +651,7 @@ private:
     void RefreshRecords(TrmArray<Record>& records, const std::vector<INT>& ids, Scale&& scale) const;
     void WriteEditedRecords(const SketchEdits& edits);
     void KeepMarkedIds();
+    void WriteAllRecords();
     void CheckEditedRecords();
     void StoreAddedSketchIds();
     // A commit moves the new records into the written ones rather than copying them; before

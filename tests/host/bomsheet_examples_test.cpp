@@ -287,6 +287,41 @@ TEST_F(BomsheetExamples, TheSpecificationEditorsMenuBarAndCells) {
     EXPECT_EQ(rows.find("|Nut M10|"), std::string::npos) << rows;
 }
 
+// Counts the specification editor cannot take are refused in words (each refusal is a message
+// the script answers, or the session fails with it unanswered); a large count is shown in full
+// in the drawing table.
+TEST_F(BomsheetExamples, TheEditorRefusesCountsInWordsAndShowsLargeOnesInFull) {
+    std::string tables;
+    ASSERT_EQ(PlayInTurn({"speceditor.trms", "specrefused.trms"}, trm::kInventorHost, "specrefused.trmdoc",
+                         [&](ITmDocument& document) { tables = TableTexts(document); }),
+              (std::vector<int>{0, 0}))
+        << m_err.str();
+    EXPECT_NE(tables.find("1234567\n"), std::string::npos) << tables;
+    EXPECT_EQ(tables.find("e+"), std::string::npos) << tables;
+}
+
+// A leader's oblique, heights and positions it cannot take, typed in the property grid: each is
+// refused with its reason; a large count shows in full.
+TEST_F(BomsheetExamples, ALeaderRefusesWhatItCannotDrawAndSaysWhy) {
+    ASSERT_EQ(PlayInTurn({"route.trms", "positions.trms", "leaderrefused.trms"}, trm::kInventorHost,
+                         "leaderrefused.trmdoc", nullptr),
+              (std::vector<int>{0, 0, 0}))
+        << m_err.str();
+    // The properties as the script's last "property last" listed them.
+    const std::vector<std::string> listed = EventsOf("properties");
+    for (const char* kept : {"TmPropLeaderPos6 = 3(1234567)", "Text oblique = 0", "Text height = 3.5"})
+        EXPECT_NE(std::find(listed.begin(), listed.end(), kept), listed.end()) << kept;
+}
+
+// A Russian session cannot save a style under a built-in template's name in either language; a
+// style saved under its own name is the person's and is deleted.
+TEST_F(BomsheetExamples, ABuiltInTemplatesNameIsRefusedForAPersonsStyle) {
+    m_language = trm::host::Language::Russian;
+    ASSERT_EQ(PlayInTurn({"stylebuiltin_ru.trms"}, trm::kInventorHost, "stylebuiltin_ru.trmdoc", nullptr),
+              std::vector<int>{0})
+        << m_err.str();
+}
+
 // A template parameter naming a template the database no longer holds: the new document's
 // specification takes the default style, and deleting the template in use asks with what
 // follows (the script answers both messages, or the session fails with them unanswered).
