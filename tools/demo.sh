@@ -187,6 +187,9 @@ describe_output() {
         templatelost.trmdoc) what="a new document whose specification took the default style for a template that is gone" ;;
         pdm.trmdoc) what="the example document with its designation, exported to Kordapex and the document tree" ;;
         pdmsimport.trmdoc) what="the routes imported from the PDMS file" ;;
+        pdmsvalues.trmdoc) what="the one route of the PDMS file whose other branches hold values no pipe can have" ;;
+        longnear.trmdoc) what="a route divided at 250 with its joint just short of the bend" ;;
+        fitvalues.trmdoc) what="a route with a flared joint and a bend whose refused values were kept" ;;
         gearparts.trmdoc) what="gear parts with their analyses and tables" ;;
         gearinputs.trmdoc) what="gear analyses made with a new steel, recalculated from typed values and with a corrected distance" ;;
         gearsteel.trmdoc) what="a gear analysis made with the steel corrected in the materials list" ;;
@@ -323,9 +326,13 @@ run_demo() {
     demo_step inventor fitplace.trmdoc fitplace.trms \
         "an angle built at a corner turned round by the place-fittings step's change placement; the cutting-in tool on a weld-joint route"
     demo_step inventor longpaths.trmdoc longpaths.trms \
-        "a bend longer than the maximal pipe length: the automatic build reports too long tube paths"
+        "a bend longer than the maximal pipe length: the automatic build reports too long tube paths and builds the rest"
     demo_step inventor longbend.trmdoc longbend.trms \
-        "a line of the maximal pipe length into a bend: the line cut before the bend, four tubes none longer than a pipe may be"
+        "a line of the maximal pipe length into a bend: the line cut just short of the bend, four tubes none longer than a pipe may be"
+    demo_step inventor longnear.trmdoc longnear.trms \
+        "a line a little shorter than the maximal pipe length into a bend: the line cut just short of the bend, no short pieces cut off the line"
+    demo_step inventor fitvalues.trmdoc fitvalues.trms \
+        "a joint's gap and a bend's radius that no fitting can take, typed and refused in words, the old values kept"
     demo_step inventor routepartlink.trmdoc routepartlink.trms \
         "a route started at an angle's port, its tube built; the probe part of the start leaves the document"
     demo_step inventor routepartlink.trmdoc routepartlinkopen.trms \
@@ -423,6 +430,8 @@ run_demo() {
     demo_step dwg pipelinks.trmdoc pipelinks.trms \
         "a pipe joined to an angle follows the angle when it moves; an internal-cone pipe drawn after its kit is chosen"
     demo_step dwg pdmsimport.trmdoc pdmsimport.trms "the branches of a PDMS XML file imported as routes"
+    demo_step dwg pdmsvalues.trmdoc pdmsvalues.trms \
+        "PDMS branches with a value no pipe can have named and left out; a file whose UTF-8 mark and declared encoding disagree refused"
     demo_step dwg gearparts.trmdoc gearparts.trms \
         "spur and bevel gear parts edited through their part scripts' gear dialogs: the pinion linked to an analysis and its table placed; the bevel part's table made from the geometry analysis its strength analysis gets beside it, its tooth form changed"
     demo_step dwg gearinputs.trmdoc gearinputs.trms \

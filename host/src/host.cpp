@@ -1,5 +1,6 @@
 #include "trmhost/host.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <csignal>
@@ -14,10 +15,13 @@
 #include <ostream>
 #include <sstream>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "trmhost/debugmonitor.h"
 
 #include "tmtyp/database.h"
+#include "tmtyp/notificator.h"
 #include "tmtyp/settings.h"
 #include "tmtyp/stream.h"
 #include "tmtyp/transactions.h"
@@ -42,6 +46,30 @@ struct HostText {
 };
 
 namespace {
+
+// The lines of the platform's notification list, as each stands: a command's new lines are those
+// not there before it (the list may be cleared and its handles start again).
+std::vector<std::pair<ULONGLONG, std::u16string>> NotificationLines() {
+    std::vector<std::pair<ULONGLONG, std::u16string>> lines;
+    if (gpTmNotificator) {
+        for (const TmNotificationLine& line : gpTmNotificator->lines())
+            lines.emplace_back(line.handle, std::u16string(line.text.GetString()));
+    }
+    return lines;
+}
+
+// The problem reports a command posted to the notification list are said on standard output, as
+// the list shows them to a person: a group's lines under it.
+void TellNewNotifications(const std::vector<std::pair<ULONGLONG, std::u16string>>& before, std::ostream& out) {
+    if (!gpTmNotificator)
+        return;
+    for (const TmNotificationLine& line : gpTmNotificator->lines()) {
+        const std::pair<ULONGLONG, std::u16string> key(line.handle, std::u16string(line.text.GetString()));
+        if (std::find(before.begin(), before.end(), key) != before.end())
+            continue;
+        out << "trmhost: notification: " << (line.parent ? "  " : "") << ToUtf8(key.second) << "\n";
+    }
+}
 
 struct PluginModule {
     const char16_t* name;
@@ -489,10 +517,12 @@ bool Host::RunCommand(const std::u16string& name, const std::vector<std::u16stri
         PrintHelp();
         return true;
     }
+    const auto notifications = NotificationLines();
     for (ICommandDispatcher* dispatcher : m_dispatchers) {
         const std::optional<HRESULT> status = dispatcher->Run(name, args);
         if (!status)
             continue;
+        TellNewNotifications(notifications, m_out);
         if (FAILED(*status))
             ReportFailure(name, *status, dispatcher->Refusal());
         return true;

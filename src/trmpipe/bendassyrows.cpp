@@ -203,10 +203,24 @@ void AssembledBendDialog::ApplyTypedValue(INT rowId, const TrmStringW& text) {
         m_settings.subAssemblyName = text;
         return;
     }
-    // A text that is no finite number is named to the person and the row keeps its value.
+    // A text that is no finite number, a negative value and a radius the legs cannot take are
+    // named to the person and the row keeps its value.
     double value = 0.0;
-    if (!TakeTypedNumber(text, value) || value < InputFloor())
+    if (!TakeTypedNumber(text, value))
         return;
+    if (value < InputFloor()) {
+        RefuseTypedValue(rowId, text, IDS_TYPED_NEGATIVE);
+        return;
+    }
+    const AssembledBendSettings& b = m_settings;
+    if (rowId == kRowRadius && value > b.radiusMax + kTol) {
+        RefuseTypedValue(rowId, text, IDS_TYPED_ABOVE, b.radiusMax);
+        return;
+    }
+    if (rowId == kRowRadius && value < b.radiusMin - kTol) {
+        RefuseTypedValue(rowId, text, IDS_TYPED_BELOW, b.radiusMin);
+        return;
+    }
     ApplyNumber(rowId, value);
     FitRadius();
 }

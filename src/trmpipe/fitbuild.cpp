@@ -49,14 +49,21 @@ struct RunLine {
 bool trmCmdPiping::BuildPipes() {
     ClearEditHistory();
     UINT& state = m_route.GetHeader().state;
+    bool longRuns = false;
     if (state & kDivideLongSegments) {
+        m_route.GetProblemParts().longPaths.RemoveAll();
+        state &= ~kRouteStateLongPaths;
         INT cuts = 0, total = 0;
         bool divided = true;
         do {
             divided = SplitLongTubePaths(cuts);
             total += cuts;
         } while (cuts > 0);
-        if (!divided) {
+        // A run no cut can bring within Lmax (a bend longer than a pipe may be) is reported, and
+        // the rest of the route is built all the same; a division that failed otherwise builds
+        // nothing.
+        longRuns = (state & kRouteStateLongPaths) != 0;
+        if (!divided && !longRuns) {
             ReportBuildProblems();
             return false;
         }
@@ -73,7 +80,11 @@ bool trmCmdPiping::BuildPipes() {
     BuildTubeEndAccessories();
     gpTmObjManager->regenAll();
     LinkTubes();
-    return true;
+    if (longRuns) {
+        state |= kRouteStateLongPaths;
+        ReportBuildProblems();
+    }
+    return !longRuns;
 }
 
 bool trmCmdPiping::AutoBuildPointFittings() {
@@ -181,11 +192,10 @@ bool trmCmdPiping::CutRun(const RoutePath& run, bool& cut) {
         length += u;
         if (!isLine && length + kLengthTol > lmax) {
             if (!segment.geometry.AsArc() || i == 0 || !previousIsLine || u >= lmax - kLengthTol) {
-                m_route.GetHeader().state |= kRouteStateLongPaths;
-                m_route.GetProblemParts().longPaths.Add(run.segmentIds);
+                ReportLongRun(run);
                 return false;
             }
-            cut = CutBeforeBend(previous, length - u, u);
+            cut = CutBeforeBend(previous, u);
             return false;
         }
         // Twice at most: a joint at the line's start leaves a line longer than Lmax to cut.
@@ -205,17 +215,29 @@ bool trmCmdPiping::CutRun(const RoutePath& run, bool& cut) {
 }
 
 // The limit reached inside a bend, or at either of its ends: the line before the bend is cut, for
-// a tube begins and ends straight and no joint may stand at a bend. The cut lies as far from the
-// line's start as the limit lies beyond the bend's start; where that is no place inside the line,
-// halfway between the line's end and the nearest place from which the bend's tube stays within
-// Lmax. `atBend` is the run's length up to the bend, `bend` the bend's length.
-bool trmCmdPiping::CutBeforeBend(const RunLine& line, double atBend, double bend) {
-    const double lmax = m_route.GetPipelineSettings().Lmax;
+// a tube begins and ends straight and no joint may stand at a bend. The cut lies as near the
+// bend's start as leaves the bend's tube a straight lead of Lmin (at most half of what the line
+// and the limit leave it), so that the tube before the bend is as long as it may be and no short
+// piece is cut off the line again in the next pass. `bend` is the bend's length.
+bool trmCmdPiping::CutBeforeBend(const RunLine& line, double bend) {
+    const PipelineSettings& settings = m_route.GetPipelineSettings();
     const double length = line.from.distanceTo(line.to);
-    double v = lmax - atBend;
-    if (v <= kLengthTol || v >= length - kLengthTol)
-        v = (std::max(length + bend - lmax, 0.0) + length) / 2;
-    return CutLine(line.segmentId, line.from + (line.to - line.from).normal() * v);
+    const double widest = std::min(length, settings.Lmax - bend) / 2;
+    const double lead = settings.minSegmentLength > 0 ? std::min(settings.minSegmentLength, widest) : widest;
+    return CutLine(line.segmentId, line.from + (line.to - line.from).normal() * (length - lead));
+}
+
+// Once per run, though every pass of the division meets it again.
+void trmCmdPiping::ReportLongRun(const RoutePath& run) {
+    m_route.GetHeader().state |= kRouteStateLongPaths;
+    TrmArray<TrmArray<INT>>& longPaths = m_route.GetProblemParts().longPaths;
+    for (INT i = 0; i < longPaths.GetSize(); ++i) {
+        const TrmArray<INT>& known = longPaths.GetAt(i);
+        if (known.GetSize() == run.segmentIds.GetSize() &&
+            std::equal(known.GetData(), known.GetData() + known.GetSize(), run.segmentIds.GetData()))
+            return;
+    }
+    longPaths.Add(run.segmentIds);
 }
 
 // Separates the line at the point; the new point between its two pieces gets the joint bit.

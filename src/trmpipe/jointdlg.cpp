@@ -80,11 +80,18 @@ bool TubeJointDialog::ApplyValue(INT rowId, double value) {
     }
 }
 
+// A tube keeps Lmin of its leg, as a lining leaves it; a leg shorter than that takes no gap, but a
+// joint without one all the same. A butt strap or insert reaches both tubes only over a gap
+// shorter than itself.
+double JointGapBound(const TubeJointParams& p) {
+    const double legs = std::max(p.liningLengthMax, 0.0);
+    const double bound = IsFlaring(p.jointType) ? legs : 2 * legs;
+    return HasLining(p.jointType) ? std::min(bound, std::max(p.liningLength, 0.0)) : bound;
+}
+
 bool JointValueOk(const TubeJointParams& p, INT rowId) {
     switch (rowId) {
-    // A tube keeps Lmin of its leg, as a lining leaves it; a leg shorter than that takes no gap,
-    // but a joint without one all the same.
-    case kJointRowGap: return p.gapLength >= 0 && GapSetBack(p) <= std::max(p.liningLengthMax, 0.0) + kTol;
+    case kJointRowGap: return p.gapLength >= 0 && p.gapLength <= JointGapBound(p) + kTol;
     case kJointRowLength:
         return !HasLining(p.jointType) || (p.liningLength > kTol && p.liningLength <= p.liningLengthMax + kTol);
     case kJointRowLiningWall: return !HasLining(p.jointType) || p.liningThickness <= p.liningThicknessMax + kTol;

@@ -29,11 +29,12 @@ void SetJointBounds(TubeJointParams& params, double diameter, double wall, doubl
 // Where the joint's two tubes end, along d0 (port 0) and d1 (port 1) from the joint point.
 void JointPortOffsets(const TubeJointParams& params, double& offset0, double& offset1);
 
-// Whether the values make a joint: g >= 0 with the tube ends it sets back within the length
-// bound, and for a butt strap or insert 0 < L <= the length bound and S <= the wall bound. A value
+// Whether the values make a joint: 0 <= g <= JointGapBound, and for a butt strap or insert 0 < L <= the length bound and S <= the wall bound. A value
 // that breaks its rule is shown red and refuses OK, so that no joint is built the legs cannot
 // hold.
 bool JointValueOk(const TubeJointParams& params, INT rowId);
+// The widest gap the joint's legs (and its lining, which must reach both tubes) can take.
+double JointGapBound(const TubeJointParams& params);
 bool JointParametersOk(const TubeJointParams& params);
 
 // From the joint's own frame (the tube axis along +X, the joint plane at X = 0) to the joint at

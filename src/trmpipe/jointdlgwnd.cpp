@@ -2,6 +2,8 @@
 // lining's wall, the gap and the length typed, the tube's size shown read-only.
 #include "jointdlg.h"
 
+#include <algorithm>
+
 #include "pipeacadcmd.h"
 #include "resource.h"
 #include "routecmd.h"
@@ -104,9 +106,21 @@ void TubeJointDialog::ApplyMenuChoice(INT rowId, INT item) {
     SetJointDefaults();
 }
 
-// A text that is no finite number is named to the person and the row keeps its value.
+// A text that is no finite number, a negative value and a gap the legs cannot hold are named to
+// the person and the row keeps its value. A lining's length or wall out of its bounds is taken
+// and shown red, so that the person sees which value to change.
 void TubeJointDialog::ApplyTypedValue(INT rowId, const TrmStringW& text) {
     double value = 0.0;
-    if (TakeTypedNumber(text, value))
-        ApplyValue(rowId, value);
+    if (!TakeTypedNumber(text, value))
+        return;
+    if (value < InputFloor()) {
+        RefuseTypedValue(rowId, text, IDS_TYPED_NEGATIVE);
+        return;
+    }
+    const TubeJointParams kept = m_params;
+    ApplyValue(rowId, std::max(value, 0.0));
+    if (rowId == kJointRowGap && !JointValueOk(m_params, rowId)) {
+        m_params = kept;
+        RefuseTypedValue(rowId, text, IDS_TYPED_ABOVE, JointGapBound(m_params));
+    }
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "pipe2ddlg.h"
@@ -128,6 +129,11 @@ bool ReadTypedNumber(LPCWSTR text, double& value) {
     value = std::strtod(narrow.c_str(), &end);
     if (end == narrow.c_str())
         return false;
+    // strtod also reads hexadecimal ("0x10" as 16) and words ("inf"): a person types decimals.
+    for (const char* at = narrow.c_str(); at < end; ++at) {
+        if (!std::strchr(" \t+-.0123456789eE", *at))
+            return false;
+    }
     // Blanks may follow the number, nothing else: "100abc" is no number, not 100.
     while (*end == ' ' || *end == '\t')
         ++end;

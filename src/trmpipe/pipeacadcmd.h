@@ -104,8 +104,8 @@ extern CPipe2DModifyDialog* gPipe2DDialog;
 TmPathPointM2 FilletArcEntry(const TmGeCircArc3d& arc, const TmGePoint3d& start, const TmGePoint3d& end,
                        const TmGeVector3d& normal);
 
-// Reads a typed number with "." or "," as the decimal separator, blanks around it; false when
-// the text is no number or more than one ("100abc").
+// Reads a typed decimal number with "." or "," as the decimal separator, blanks around it; false
+// when the text is no number, more than one ("100abc") or not decimal ("0x10").
 bool ReadTypedNumber(LPCWSTR text, double& value);
 // Whether the text reads with "%lf" at all.
 bool ReadsAsNumber(LPCWSTR text);

@@ -256,6 +256,17 @@ TrmStringW PointFitDialogFrame::NumberText(double value) {
     return text;
 }
 
+void PointFitDialogFrame::RefuseTypedValue(INT rowId, const TrmStringW& text, UINT reasonId, double bound) const {
+    TrmStringW message;
+    const TrmStringW caption = RowCaption(rowId), value = RowValue(rowId);
+    if (reasonId != IDS_TYPED_NEGATIVE)
+        message.Format(ResString(reasonId), caption.GetString(), text.GetString(), NumberText(bound).GetString(),
+                       value.GetString());
+    else
+        message.Format(ResString(reasonId), caption.GetString(), text.GetString(), value.GetString());
+    gpTmContext->showMessage(message);
+}
+
 void PointFitDialogFrame::RefreshList() {
     if (!m_list)
         return;

@@ -77,6 +77,10 @@ protected:
     void RefreshList();
     // A value as the rows show it ("%g").
     static TrmStringW NumberText(double value);
+    // Tells the person why the text typed into the row was not taken: IDS_TYPED_NEGATIVE, or
+    // IDS_TYPED_ABOVE (IDS_TYPED_BELOW) with the largest (least) value the row takes. The row
+    // keeps its value.
+    void RefuseTypedValue(INT rowId, const TrmStringW& text, UINT reasonId, double bound = 0) const;
     // Redraws the preview and, with a drawing context, the bodies in the model; false when the
     // dialog has no preview.
     bool RedrawPreview();

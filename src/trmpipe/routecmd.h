@@ -929,9 +929,11 @@ private:
                              const TmGePoint3d& end);
     void FinishRunTube(FitPart& part, const TubeEnd& start, const TubeEnd& end);
     void RecordRunTube(const RouteTube& tube, const TubeEnd& start, const TubeEnd& end);
-    // The long runs: a cut of one run, and the joint bit at a point.
+    // The long runs: a cut of one run or of the line before a bend, a run reported as too long,
+    // and the joint bit at a point.
     bool CutRun(const RoutePath& run, bool& cut);
-    bool CutBeforeBend(const RunLine& line, double atBend, double bend);
+    bool CutBeforeBend(const RunLine& line, double bend);
+    void ReportLongRun(const RoutePath& run);
     void MarkJointPoint(INT pointId);
     bool CutLine(INT segmentId, const TmGePoint3d& at);
     bool PlaceFittingAt(INT pointId);

@@ -49,4 +49,7 @@ void RunImportPdms(TRMVariant) {
         return;
     }
     tool.BuildRoutes();
+    for (const TrmStringW& refusal : tool.branchRefusals)
+        if (!refusal.IsEmpty())
+            gpTmContext->showMessage(refusal, MB_ICONWARNING);
 }

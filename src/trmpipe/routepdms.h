@@ -3,6 +3,8 @@
 // branch's route geometry (frame, points at the nodes, straight tubes and bend arcs).
 #pragma once
 
+#include <vector>
+
 #include "routetypes.h"
 
 class TmGeCircArc3d;
@@ -26,6 +28,10 @@ bool PdmsPartEnds(const PdmsBranch& branch, const PdmsPartRef& ref, TmGePoint3d&
 // The files the import takes at the most.
 inline constexpr long long kPdmsMaxFileBytes = 64ll << 20;
 
+// A size or a coordinate of a pipe lies within this either way: beyond it, the path's geometry,
+// which squares and sums lengths and compares them within 1e-4, has nothing left.
+inline constexpr double kPdmsLargestValue = 1e9;
+
 class CTmPDMSTool {
 public:
     CTmPDMSTool();
@@ -37,13 +43,16 @@ public:
     // too large or is no well-formed XML gives a negative status, no branches, and `errorText`
     // naming the reason (and the line of a syntax error).
     INT Parse();
-    // Turns every branch with tubes into a saved weld-joint route with its fittings and tubes,
-    // all in one undoable step: a failure takes back every route of the import. The number of
-    // routes built (0 after a failure).
+    // Turns every branch with tubes and no refusal into a saved weld-joint route with its
+    // fittings and tubes, all in one undoable step: a failure takes back every route of the
+    // import. The number of routes built (0 after a failure).
     INT BuildRoutes();
 
     TrmStringW fileName;
     TrmArray<PdmsBranch> branches;
+    // By branch: why it is not built (a part's value that is no finite number, or beyond any
+    // pipe's size or coordinate), empty for a branch that is.
+    std::vector<TrmStringW> branchRefusals;
     TmGeTol tolerance;
     TrmStringW errorText;
 };

@@ -132,6 +132,9 @@ INT CTmPDMSTool::BuildRoutes() {
     // A branch's parts stay where its route placed them while the next branches are built.
     const SharedEndSearch search;
     for (INT i = 0; i < branches.GetSize(); ++i) {
+        // A branch with a value no pipe can have is named to the person after the import.
+        if (static_cast<size_t>(i) < branchRefusals.size() && !branchRefusals[i].IsEmpty())
+            continue;
         const HRESULT status = BuildBranchRoute(branches.ElementAt(i), tolerance);
         if (FAILED(status)) {
             if (undo)

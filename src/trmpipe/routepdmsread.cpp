@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <span>
@@ -253,16 +254,35 @@ struct PartChildren {
     void Clear() {
         std::fill(std::begin(seen), std::end(seen), false);
         std::fill(std::begin(read), std::end(read), false);
+        badName.clear();
+        badText.clear();
     }
     void Take(int child, std::span<const XmlAttribute> attributes) {
         if (seen[child])
             return;
         seen[child] = true;
         read[child] = ReadNumbers(attributes, ChildNumberNames(child), values[child]);
+        if (!read[child] && badName.empty())
+            NoteNoNumber(child, attributes);
     }
     bool seen[kChildCount] = {};
     bool read[kChildCount] = {};  // the child is there and holds its numbers
     double values[kChildCount][3];
+    // The first attribute of the part that is there but holds no finite number ("start X").
+    std::string badName, badText;
+
+private:
+    void NoteNoNumber(int child, std::span<const XmlAttribute> attributes) {
+        const std::string_view letters = ChildNumberNames(child);
+        for (const XmlAttribute& attribute : attributes) {
+            double value = 0;
+            if (LetterIndex(attribute.name, letters) < 0 || ParseNumber(attribute.value, value))
+                continue;
+            badName = std::string(kChildNames[child]) + " " + std::string(attribute.name);
+            badText = attribute.value;
+            return;
+        }
+    }
 };
 
 bool ReadPoint(const PartChildren& children, PartChild child, TmGePoint3d& point) {
@@ -492,7 +512,8 @@ const XmlAttribute* FindAttribute(std::span<const XmlAttribute> attributes, std:
 // whole file is known to be read, so that a refused file reports only its refusal.
 class PdmsReader final : public XmlTagSink {
 public:
-    explicit PdmsReader(TrmArray<PdmsBranch>& branches) : m_branches(branches) {}
+    PdmsReader(TrmArray<PdmsBranch>& branches, std::vector<TrmStringW>& refusals)
+        : m_branches(branches), m_refusals(refusals) {}
 
     void Open(std::string_view name, std::span<const XmlAttribute> attributes) override {
         const int depth = m_depth++;
@@ -560,6 +581,8 @@ private:
             return;
         PdmsBranch& branch = m_branches.ElementAt(m_branches.Add(PdmsBranch()));
         branch.name = Wide(branchName->value);
+        m_refusals.emplace_back();
+        m_element = 0;
         m_nodes.emplace(branch, kExpectedNodes);
         m_level = kPartDepth;
     }
@@ -567,9 +590,11 @@ private:
     void OpenPart(std::string_view name, std::span<const XmlAttribute> attributes) {
         if (name != "element")
             return;
+        ++m_element;
         const XmlAttribute* type = RequiredAttribute(attributes, "type");
         if (!type)
             return;
+        m_type = type->value;
         const INT kind = CreatePdmsPart(type->value);
         if (kind == kPdmsUnknown) {
             TrmStringW text;
@@ -596,11 +621,40 @@ private:
         if (index < 0) {
             m_reports.push_back(u"ERRRET : ");
             m_reports.push_back(u"ERRCONTINUE : ");
+            if (!m_children.badName.empty())
+                RefuseBranch(IDS_PDMS_PART_NOT_A_NUMBER, m_children.badName, m_children.badText);
             return;
         }
+        NoteValueBeyondReach();
         const PdmsPartRef ref{m_kind, index};
         m_nodes->Add(head.start, ref);
         m_nodes->Add(head.end, ref);
+    }
+
+    // A value of the part read that no pipe can have: the branch is not built, and says why.
+    void NoteValueBeyondReach() {
+        for (int child = 0; child < kChildCount; ++child) {
+            const std::string_view letters = ChildNumberNames(child);
+            for (size_t i = 0; i < letters.size() && m_children.read[child]; ++i) {
+                const double value = m_children.values[child][i];
+                if (std::fabs(value) <= kPdmsLargestValue)
+                    continue;
+                char text[32];
+                std::snprintf(text, sizeof text, "%g", value);
+                RefuseBranch(IDS_PDMS_PART_TOO_LARGE, std::string(kChildNames[child]) + " " + letters[i], text);
+                return;
+            }
+        }
+    }
+
+    // The first reason the current branch cannot be imported is kept.
+    void RefuseBranch(UINT reasonId, const std::string& name, const std::string& value) {
+        TrmStringW& refusal = m_refusals.back();
+        if (!refusal.IsEmpty())
+            return;
+        const PdmsBranch& branch = m_branches.ElementAt(m_branches.GetSize() - 1);
+        refusal.Format(ResString(reasonId), branch.name.GetString(), Wide(m_type).GetString(), m_element,
+                       Wide(name).GetString(), Wide(value).GetString(), kPdmsLargestValue);
     }
 
     // The node index starts small and grows with the branch.
@@ -615,6 +669,9 @@ private:
     PartChildren m_children;
     std::optional<NodeGrid> m_nodes;
     std::vector<TrmStringW> m_reports;
+    std::vector<TrmStringW>& m_refusals;
+    std::string m_type;  // of the part being read
+    INT m_element = 0;   // the part's place among the branch's elements, from 1
 };
 
 // The whole file, or false with the reason.
@@ -650,6 +707,9 @@ bool TakeDeclaredEncoding(std::string& content, TrmStringW& reason) {
         return false;
     case XmlEncodingResult::kBadBytes:
         reason.Format(ResString(IDS_PDMS_BAD_BYTES), Wide(encoding).GetString());
+        return false;
+    case XmlEncodingResult::kMarkConflict:
+        reason.Format(ResString(IDS_PDMS_MARK_CONFLICT), Wide(encoding).GetString());
         return false;
     default:
         return true;
@@ -725,6 +785,7 @@ bool CTmPDMSTool::ChooseFile(HWND owner) {
 
 INT CTmPDMSTool::Parse() {
     branches.RemoveAll();
+    branchRefusals.clear();
     errorText.Empty();
     if (fileName.IsEmpty())
         return E_UNEXPECTED;
@@ -736,13 +797,14 @@ INT CTmPDMSTool::Parse() {
         return E_FAIL;
     }
     {
-        PdmsReader plain(branches);
+        PdmsReader plain(branches, branchRefusals);
         if (ScanPlainXml(content, plain))
             return plain.Finish(errorText);
     }
     // Not plain: the library reads the file again from its start.
     branches.RemoveAll();
-    PdmsReader parsed(branches);
+    branchRefusals.clear();
+    PdmsReader parsed(branches, branchRefusals);
     XmlFailure failure;
     if (!ParseXmlTags(content, parsed, failure)) {
         const long line = LineOf(content, failure.offset);

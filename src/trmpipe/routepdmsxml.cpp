@@ -462,6 +462,11 @@ XmlEncodingResult ConvertDeclaredEncoding(std::string& text, std::string& encodi
     encoding.clear();
     const auto declaration = LeadingDeclaration(text);
     const std::optional<EncodingName> named = declaration ? FindEncodingName(declaration->first) : EncodingName{};
+    // The mark of UTF-8 says how the text is written as plainly as the declaration does.
+    if (text.starts_with("\xEF\xBB\xBF") && named && !named->value.empty() && !IsUtf8Name(named->value)) {
+        encoding = named->value;
+        return XmlEncodingResult::kMarkConflict;
+    }
     // A text of UTF-8 is read as it stands: a byte that is no UTF-8 (a file written in a
     // single-byte encoding that its declaration does not name) would come in as U+FFFD.
     if (named && (named->value.empty() || IsUtf8Name(named->value)) && ReadAsUtf8(text) && !IsUtf8(text)) {

@@ -1,5 +1,7 @@
 // The pipe examples played as trmhost plays them: the paths a person takes through the pipe
 // commands on each host kind, and what they leave in the document.
+#include <cstring>
+
 #include "examplesession.h"
 #include "tmtyp/occurrence.h"
 
@@ -146,33 +148,74 @@ TEST_F(ExampleSession, ANewPipeIsExtendedToAnotherPipesAxis) {
 
 namespace {
 
-// A bend longer than the maximal pipe length stops the automatic build of a route that divides
-// its long segments: the notification list reports the too long tube paths (the script clicks
-// that line, which fails the play when there is none).
+// A bend longer than the maximal pipe length in a route that divides its long segments: the
+// notification list reports the too long tube paths (the script clicks that line, which fails the
+// play when there is none), said on standard output as the list shows it, and the rest of the
+// route is built.
 TEST_F(ExampleSession, ABendLongerThanAPipeMayBeIsReportedAsATooLongTubePath) {
-    ASSERT_EQ(Play("longpaths.trms", trm::kInventorHost, "longpaths.trmdoc"), trm::host::kExitOk) << m_err.str();
-}
-
-// A line of exactly the maximal pipe length runs into a bend: the automatic build cuts the line
-// before the bend, for no joint may stand at a bend, and the line after it, so that the bend has
-// its tube and no tube is longer than 1000.
-TEST_F(ExampleSession, ALineOfTheLimitIntoABendIsCutBeforeTheBend) {
-    std::vector<double> lengths;
-    ASSERT_EQ(Play("longbend.trms", trm::kInventorHost, "longbend.trmdoc",
-                   [&](ITmDocument& document) {
-                       for (ITmIfaceEB98CA4F* tube : PartsNamed(document, u"Pipe"))
-                           lengths.push_back(Number(*tube, u"rPipeLen"));
-                   }),
+    size_t tubes = 0;
+    ASSERT_EQ(Play("longpaths.trms", trm::kInventorHost, "longpaths.trmdoc",
+                   [&](ITmDocument& document) { tubes = PartsNamed(document, u"Pipe").size(); }),
               trm::host::kExitOk)
         << m_err.str();
-    std::sort(lengths.begin(), lengths.end());
-    // From the start to the cut halfway between the line's end and where the bend's tube may
-    // start; the bend's tube; a whole pipe; the rest.
-    const double cut = (1000 + 157.0796) / 2;
-    const std::vector<double> expected = {cut, cut, 1000, 1000};
-    ASSERT_EQ(lengths.size(), expected.size());
-    for (size_t i = 0; i < lengths.size(); ++i)
-        EXPECT_NEAR(lengths[i], expected[i], 1e-3) << i;
+    EXPECT_NE(m_out.str().find("trmhost: notification: There are too long tube paths\n"
+                               "trmhost: notification:   Long tube path 1\n"),
+              std::string::npos)
+        << m_out.str();
+    EXPECT_EQ(tubes, 2u);  // 400 of the first line, then its rest with the bend
+}
+
+// A line of the maximal pipe length, or a little shorter, runs into a bend: the automatic build
+// cuts the line Lmin short of the bend and counts the bend's tube from there, so that the bend
+// has its tube, no tube is longer than the limit and no short pieces are cut off the line.
+TEST_F(ExampleSession, TheLimitInsideABendCutsTheLineLminShortOfTheBend) {
+    const double arc = 157.0796;
+    const struct {
+        const char* script;
+        std::vector<double> lengths;  // sorted
+    } cases[] = {
+        // The host's pipeline has an Lmin of 20: the bend's tube starts 20 before the bend.
+        {"longbend.trms", {arc + 20, 980, 1000, 1000}},
+        {"longnear.trms", {300 - 100 - (250 - 20 - arc), 229, 250}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        std::vector<double> lengths;
+        const std::string doc = std::string(c.script, std::strlen(c.script) - 5) + ".trmdoc";
+        ASSERT_EQ(Play(c.script, trm::kInventorHost, doc.c_str(),
+                       [&](ITmDocument& document) {
+                           for (ITmIfaceEB98CA4F* tube : PartsNamed(document, u"Pipe"))
+                               lengths.push_back(Number(*tube, u"rPipeLen"));
+                       }),
+                  trm::host::kExitOk)
+            << m_err.str();
+        std::sort(lengths.begin(), lengths.end());
+        ASSERT_EQ(lengths.size(), c.lengths.size());
+        for (size_t i = 0; i < lengths.size(); ++i)
+            EXPECT_NEAR(lengths[i], c.lengths[i], 1e-3) << i;
+    }
+}
+
+// Values typed into the point-fitting dialogs that no fitting can take are refused in words that
+// name them (the script answers each message, which fails the play when there is none): a
+// negative, hexadecimal or too wide gap of a flared joint, a radius of 1e9 or a negative one of a
+// bend. The joint is built with the gap then typed, the bend with the radius it had.
+TEST_F(ExampleSession, ValuesNoFittingCanTakeAreRefusedInWords) {
+    ASSERT_EQ(Play("fitvalues.trms", trm::kInventorHost, "fitvalues.trmdoc"), trm::host::kExitOk) << m_err.str();
+}
+
+// A PDMS file whose branches hold a value that is no finite number, or a tube no double can
+// measure, names each such branch with its part and value and builds only the sound branch; a
+// file whose UTF-8 mark and declared encoding disagree is refused naming both.
+TEST_F(ExampleSession, PdmsBranchesWithValuesNoPipeCanHaveAreNamedAndLeftOut) {
+    // The example names its files from the project's top folder, as the demo plays it.
+    std::filesystem::current_path(std::string(TRM_EXAMPLES_DIR) + "/../..");
+    size_t tubes = 0;
+    ASSERT_EQ(Play("pdmsvalues.trms", trm::kDwgHost, "pdmsvalues.trmdoc",
+                   [&](ITmDocument& document) { tubes = PartsNamed(document, u"Pipe").size(); }),
+              trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_EQ(tubes, 1u);
 }
 
 // How many objects of each kind the document holds: the bend's sections, its sub-assembly, the

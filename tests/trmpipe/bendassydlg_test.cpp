@@ -3,6 +3,8 @@
 // diameter is red, Esc leaving a value alone, the bend built from the dialog, and its pictures.
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bendassydlg.h"
 #include "fit_test_support.h"
@@ -95,12 +97,12 @@ TEST_F(BendDialogTest, RedDiameterRefusesOkAndEscLeavesTheValue) {
              "cell 1291 " + section + " 3", "set 1293 \"50\"", "key esc",
              "cell 1291 " + row + " 3", "set 1293 \"57\"", "key enter",
              [](HWND d) { EXPECT_TRUE(OkEnabled(d)); },
-             "cell 1291 " + std::to_string(kRowRadiusIndex) + " 3", "set 1293 \"1000\"", "key enter",
+             "cell 1291 " + std::to_string(kRowRadiusIndex) + " 3", "set 1293 \"395\"", "key enter",
              "click ok"},
             1);
     EXPECT_EQ(trm::ToUtf8(b.subAssemblyName.GetString()), "Bend 57x3");
     EXPECT_NEAR(b.sections.GetData()[0].angle, 30 * kDeg, 1e-9);
-    EXPECT_EQ(b.bendRadius, 395);  // clamped to radiusMax and fixed
+    EXPECT_EQ(b.bendRadius, 395);  // radiusMax, and fixed
     EXPECT_NE(b.lockFlags & kBendLockRadius, 0);
 }
 
@@ -118,6 +120,25 @@ TEST_F(BendDialogTest, TextsThatAreNoFiniteNumberAreNamedAndTheValueStays) {
     const AssembledBendSettings b = Run(Corner(kBendCustom, 2), steps, 1);
     EXPECT_EQ(b.bendRadius, untouched.bendRadius);
     EXPECT_EQ(b.sections.GetData()[0].angle, untouched.sections.GetData()[0].angle);
+    EXPECT_EQ(b.lockFlags, untouched.lockFlags);
+}
+
+// A typed radius no bend at the corner can have is named to the person with the bound it breaks,
+// and the radius keeps its value: one longer than the legs allow (395), a negative one, one
+// shorter than the tube's diameter (57), a hexadecimal one.
+TEST_F(BendDialogTest, RadiiTheBendCannotHaveAreNamedAndTheRadiusStays) {
+    const std::string row = "cell 1291 " + std::to_string(kRowRadiusIndex) + " 3";
+    const AssembledBendSettings untouched = Run(Corner(kBendCustom, 2), {"click ok"}, 1);
+    std::vector<trm::test::DialogStep> steps;
+    for (const auto& [typed, says] : std::vector<std::pair<std::string, std::string>>{
+             {"1e9", R"(Assembled bend radius: the value \"1e9\" is not taken, for at most 395 fits here.)"},
+             {"-37.5", R"(the value \"-37.5\" is not taken, for it may not be negative.)"},
+             {"10", R"(the value \"10\" is not taken, for at least 57 is needed here.)"},
+             {"0x100", "not a finite number"}})
+        steps.push_back(row + "\nset 1293 \"" + typed + "\"\nkey enter\nanswer \"" + says + "\" ok\n");
+    steps.push_back("click ok");
+    const AssembledBendSettings b = Run(Corner(kBendCustom, 2), steps, 1);
+    EXPECT_EQ(b.bendRadius, untouched.bendRadius);
     EXPECT_EQ(b.lockFlags, untouched.lockFlags);
 }
 

@@ -25,6 +25,12 @@ const double kWeldTee = Key(0x42B1593E995E1003);
 constexpr UINT kDivide = 0x1000;
 constexpr UINT kJointAtCut = 0x20000;
 
+// The length of each tube the build made, and whether one of them runs through the segment.
+struct TubeLengths {
+    std::vector<double> lengths;
+    bool throughSegment = false;
+};
+
 class PipeBuildTest : public fittest::FittingCommandTest {
 protected:
     void SetUp() override {
@@ -83,6 +89,23 @@ protected:
         });
         std::sort(joints.begin(), joints.end(), [](const P& a, const P& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
         return joints;
+    }
+
+    TubeLengths Tubes(INT segmentId) {
+        TubeLengths made;
+        ForEachEntry(Route().GetReferences().tubes, [&](const TrmStringW&, const RouteTube& tube) {
+            double length = 0;
+            for (INT i = 0; i < tube.path.segmentIds.GetSize(); ++i) {
+                TmRouteSegment segment;
+                EXPECT_TRUE(Route().GetSegment(tube.path.segmentIds.GetAt(i), segment));
+                const TmGeCircArc3d* arc = segment.geometry.AsArc();
+                length += arc ? arc->radius() * std::fabs(arc->endAng() - arc->startAng())
+                              : Position(segment.startPointId).distanceTo(Position(segment.endPointId));
+                made.throughSegment = made.throughSegment || segment.id == segmentId;
+            }
+            made.lengths.push_back(length);
+        });
+        return made;
     }
 
     static bool Near(const P& a, const P& b) { return a.isEqualTo(b, TmGeTol(1e-6, 1e-6)); }
@@ -146,10 +169,11 @@ TEST_F(PipeBuildTest, APointAtTheLimitBecomesTheJoint) {
     EXPECT_TRUE(Near(joints[1], P(2000, 0, 0)));
 }
 
-// Lmax reached inside a bend that follows a line: the line is cut as far from its start as the
-// limit lies inside the bend, since no joint can sit where the bend starts; the next runs count
-// from the cut, and every tube, the bend's among them, stays within Lmax.
-TEST_F(PipeBuildTest, TheLimitInsideABendAfterALineCutsTheLineShortOfIt) {
+// Lmax reached inside a bend that follows a line: a tube begins and ends straight, so the line is
+// cut Lmin (20) short of the bend and the next runs count from the cut; every tube, the bend's
+// among them, stays within Lmax.
+TEST_F(PipeBuildTest, TheLimitInsideABendAfterALineCutsTheLineLminShortOfIt) {
+    Route().GetPipelineSettings().minSegmentLength = 20;
     const std::vector<INT> first = Polyline({P(0, 0, 0), P(900, 0, 0)});
     const std::vector<INT> second = Polyline({P(1000, 100, 0), P(1000, 2100, 0)});
     const double r = 100, quarter = M_PI * r / 2;
@@ -158,42 +182,29 @@ TEST_F(PipeBuildTest, TheLimitInsideABendAfterALineCutsTheLineShortOfIt) {
     EXPECT_TRUE(Divide(passes));
     const std::vector<P> joints = Joints();
     ASSERT_EQ(joints.size(), 3u);
-    EXPECT_TRUE(Near(joints[0], P(1000 - 900, 0, 0)));
-    EXPECT_TRUE(Near(joints[1], P(1000, 100 + 1000 - (800 + quarter), 0)));
-    EXPECT_TRUE(Near(joints[2], P(1000, 100 + 2000 - (800 + quarter), 0)));
+    EXPECT_TRUE(Near(joints[0], P(880, 0, 0)));
+    EXPECT_TRUE(Near(joints[1], P(1000, 100 + 1000 - 20 - quarter, 0)));
+    EXPECT_TRUE(Near(joints[2], P(1000, 100 + 2000 - 20 - quarter, 0)));
 
     ChooseSimpleJoint();
     ASSERT_TRUE(Command().BuildPipes());
-    bool bendHasATube = false;
-    INT tubes = 0;
-    ForEachEntry(Route().GetReferences().tubes, [&](const TrmStringW&, const RouteTube& tube) {
-        ++tubes;
-        double length = 0;
-        for (INT i = 0; i < tube.path.segmentIds.GetSize(); ++i) {
-            TmRouteSegment segment;
-            ASSERT_TRUE(Route().GetSegment(tube.path.segmentIds.GetAt(i), segment));
-            const TmGeCircArc3d* arc = segment.geometry.AsArc();
-            length += arc ? arc->radius() * std::fabs(arc->endAng() - arc->startAng())
-                          : Position(segment.startPointId).distanceTo(Position(segment.endPointId));
-            bendHasATube = bendHasATube || segment.id == bend;
-        }
+    const TubeLengths tubes = Tubes(bend);
+    EXPECT_EQ(tubes.lengths.size(), 4u);
+    for (const double length : tubes.lengths)
         EXPECT_LE(length, 1000 + 1e-4);
-    });
-    EXPECT_EQ(tubes, 4);
-    EXPECT_TRUE(bendHasATube);
+    EXPECT_TRUE(tubes.throughSegment);
 }
 
 // Every place the limit can fall on a line, the bend after it and the line after that, a quarter
 // bend of radius 100 between a line of `before` along X and a line of `after` along Y: inside the
-// first line, at the bend's start, inside the bend where its length from the line's start lies
-// inside the line, at the line's end or past it, at the bend's end, and inside the line after the
-// bend. No joint stands at a bend, for a tube begins and ends straight: the line before the bend
-// is cut, where the limit's place names no point inside it halfway between its end and the
-// nearest cut that keeps the bend's tube within Lmax. Each run is divided so that no tube is
-// longer than Lmax and the bend has a tube, or it is reported too long and nothing is built.
+// first line, at the bend's start, inside the bend after a long or a short line, at the bend's end,
+// and inside the line after the bend. A tube begins and ends straight, so the limit inside the bend
+// or at its ends cuts the line before it Lmin (20) short of the bend, or half of what the line and
+// the limit leave the bend's tube where that is less: no tube longer than Lmax, no short pieces
+// cut off the line pass after pass, and the bend has a tube; a bend that alone reaches Lmax is
+// reported too long.
 TEST_F(PipeBuildTest, EveryPlaceOfTheLimitGivesTubesWithinItOrTheReport) {
     const double r = 100, quarter = M_PI * r / 2;
-    const double half = (quarter + 1000) / 2;  // halfway between the line's end and 157.08
     const struct {
         const char* what;
         double before, after, lmax;
@@ -202,14 +213,19 @@ TEST_F(PipeBuildTest, EveryPlaceOfTheLimitGivesTubesWithinItOrTheReport) {
     } cases[] = {
         {"inside the line before the bend", 1500, 100, 1000, true, {P(1000, 0, 0)}},
         {"at the bend's start", 1000, 2000, 1000, true,
-         {P(half, 0, 0), P(1100, 100 + half - quarter, 0), P(1100, 1100 + half - quarter, 0)}},
-        {"inside the bend, as far inside the line", 900, 40, 1000, true, {P(100, 0, 0)}},
-        {"inside the bend, as far as the line's end", 100, 20, 200, true, {P((100 + quarter - 200 + 100) / 2, 0, 0)}},
-        {"inside the bend, farther than the line", 100, 40, 250, true, {P((100 + quarter - 250 + 100) / 2, 0, 0)}},
-        {"at the bend's end", 1000 - quarter, 100, 1000, true, {P(quarter, 0, 0)}},
+         {P(980, 0, 0), P(1100, 100 + 1000 - 20 - quarter, 0), P(1100, 100 + 2000 - 20 - quarter, 0)}},
+        {"inside the bend after a long line", 900, 40, 1000, true, {P(880, 0, 0)}},
+        {"inside the bend after a short line", 100, 40, 250, true, {P(80, 0, 0)}},
+        {"inside the bend, less than Lmin left for its lead", 30, 10, 180, true, {P(30 - (180 - quarter) / 2, 0, 0)}},
+        {"inside the bend, a line just short of the limit", 249, 50, 250, true, {P(229, 0, 0)}},
+        {"inside the bend, and again in the line after it", 249, 100, 250, true,
+         {P(229, 0, 0), P(349, 100 + 250 - 20 - quarter, 0)}},
+        {"a line just past the limit", 251, 50, 250, true, {P(250, 0, 0)}},
+        {"at the bend's end", 1000 - quarter, 100, 1000, true, {P(1000 - quarter - 20, 0, 0)}},
         {"inside the line after the bend", 100, 1000, 1000, true, {P(100 + r, r + 1000 - 100 - quarter, 0)}},
         {"inside a bend not shorter than Lmax", 100, 50, 150, false, {}},
     };
+    Route().GetPipelineSettings().minSegmentLength = 20;
     ChooseSimpleJoint();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -224,33 +240,19 @@ TEST_F(PipeBuildTest, EveryPlaceOfTheLimitGivesTubesWithinItOrTheReport) {
         const INT bend = Arc(first[1], second[0], P(c.before + r * std::sin(M_PI / 4), r - r * std::cos(M_PI / 4), 0));
         INT passes = 0;
         EXPECT_EQ(Divide(passes), c.divided);
+        EXPECT_LT(passes, 5);
         const std::vector<P> joints = Joints();
         ASSERT_EQ(joints.size(), c.joints.size());
         for (size_t i = 0; i < joints.size(); ++i)
             EXPECT_TRUE(Near(joints[i], c.joints[i])) << joints[i].x << " " << joints[i].y;
-        if (!c.divided) {
-            const INT objects = gpTmObjManager->counters().appended;
-            Route().GetProblemParts().longPaths.RemoveAll();
-            EXPECT_FALSE(Command().BuildPipes());
-            EXPECT_EQ(Route().GetProblemParts().longPaths.GetSize(), 1);
-            EXPECT_EQ(gpTmObjManager->counters().appended, objects);
+        if (!c.divided)
             continue;
-        }
         ASSERT_TRUE(Command().BuildPipes());
-        bool bendHasATube = false;
-        ForEachEntry(Route().GetReferences().tubes, [&](const TrmStringW&, const RouteTube& tube) {
-            double length = 0;
-            for (INT i = 0; i < tube.path.segmentIds.GetSize(); ++i) {
-                TmRouteSegment segment;
-                ASSERT_TRUE(Route().GetSegment(tube.path.segmentIds.GetAt(i), segment));
-                const TmGeCircArc3d* arc = segment.geometry.AsArc();
-                length += arc ? arc->radius() * std::fabs(arc->endAng() - arc->startAng())
-                              : Position(segment.startPointId).distanceTo(Position(segment.endPointId));
-                bendHasATube = bendHasATube || segment.id == bend;
-            }
+        const TubeLengths tubes = Tubes(bend);
+        EXPECT_EQ(tubes.lengths.size(), c.joints.size() + 1);
+        for (const double length : tubes.lengths)
             EXPECT_LE(length, c.lmax + 1e-4);
-        });
-        EXPECT_TRUE(bendHasATube);
+        EXPECT_TRUE(tubes.throughSegment);
     }
 }
 
@@ -268,29 +270,37 @@ TEST_F(PipeBuildTest, ALongLineAfterAPointAtTheLimitIsCutToo) {
 }
 
 // Runs that cannot be divided: a bend not shorter than Lmax, and a cut the command refuses. The
-// build stops before placing anything and reports the long runs.
-TEST_F(PipeBuildTest, RunsThatCannotBeDividedAreReportedAndNothingIsBuilt) {
+// bend's run is reported under "There are too long tube paths" once, however many passes meet it,
+// and the rest of the route is built: the line before it divided, its fittings and tubes placed.
+TEST_F(PipeBuildTest, RunsThatCannotBeDividedAreReportedAndTheRestIsBuilt) {
+    ChooseSimpleJoint();
     Route().GetPipelineSettings().Lmax = 100;
-    const std::vector<INT> first = Polyline({P(0, 0, 0), P(50, 0, 0)});
+    const std::vector<INT> first = Polyline({P(-200, 0, 0), P(50, 0, 0)});
     const std::vector<INT> second = Polyline({P(150, 100, 0), P(150, 200, 0)});
     const INT bend = Arc(first[1], second[0], P(50 + 100 * std::sin(M_PI / 4), 100 - 100 * std::cos(M_PI / 4), 0));
-    const INT objects = gpTmObjManager->counters().appended;
     EXPECT_FALSE(Command().BuildPipes());
     EXPECT_TRUE(Route().GetHeader().state & kRouteStateLongPaths);
     const TrmArray<TrmArray<INT>>& long_ = Route().GetProblemParts().longPaths;
     ASSERT_EQ(long_.GetSize(), 1);
     INT found = -1;
     EXPECT_TRUE(long_.GetAt(0).Find(bend, found));
-    const std::vector<TmNotificationLine>& lines = gpTmNotificator->lines();
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(trm::ToUtf8(trm::View(lines[0].text)), "There are too long tube paths");
-    EXPECT_EQ(trm::ToUtf8(trm::View(lines[1].text)), "Long tube path 1");
-    EXPECT_EQ(gpTmObjManager->counters().appended, objects);
+    std::vector<std::string> texts;
+    for (const TmNotificationLine& line : gpTmNotificator->lines())
+        texts.push_back(trm::ToUtf8(trm::View(line.text)));
+    EXPECT_EQ(texts, (std::vector<std::string>{"There are too long tube paths", "Long tube path 1"}));
+    EXPECT_EQ(Joints().size(), 0u);  // built into joints of tubes
+    const TubeLengths tubes = Tubes(bend);
+    EXPECT_EQ(tubes.lengths.size(), 3u);  // two of the line, then the line's rest with the bend
+    EXPECT_TRUE(tubes.throughSegment);
 
     // A command whose tool window is hidden refuses every cut: the division ends at once.
     m_wizard.visible = false;
     Route().GetPipelineSettings().Lmax = 1000;
     Route().GetProblemParts().longPaths.RemoveAll();
+    Route().GetHeader().state &= ~kRouteStateLongPaths;
+    Command().EraseRouteParts(false);
+    Route().GetGeometry().points.RemoveAll();
+    Route().GetGeometry().segments.RemoveAll();
     Polyline({P(0, 500, 0), P(2500, 500, 0)});
     INT passes = 0;
     EXPECT_FALSE(Divide(passes));

@@ -117,7 +117,8 @@ TEST_F(JointDialogTest, EnterAppliesEscDropsAndRedValuesRefuseOk) {
                        "cell 1291 2 2", "set 1293 \"0\"", "key enter",
                        // A butt strap of no length: OK cannot be pressed.
                        [](HWND d) { EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, IDOK))); },
-                       "cell 1291 2 2", "set 1293 \"-3\"", "key enter",  // below the floor: ignored
+                       "cell 1291 2 2", "set 1293 \"-3\"", "key enter",  // below the floor: named, not taken
+                       "answer \"may not be negative\" ok",
                        "cell 1291 2 2", "set 1293 \"80\"", "key enter",
                        [](HWND d) { EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, IDOK))); },
                        "click ok"}));
@@ -128,17 +129,44 @@ TEST_F(JointDialogTest, EnterAppliesEscDropsAndRedValuesRefuseOk) {
     EXPECT_EQ(joint.liningLength, 80);
 }
 
-// A flared joint's gap sets the inserted tube's end back by all of it: more than the shorter leg
-// less Lmin (95 here) is red and refuses OK, as a lining too long for the legs does.
-TEST_F(JointDialogTest, AGapTheLegsCannotHoldRefusesOk) {
-    // Flaring rows: type, flared length, gap, direction, diameter, tube wall.
-    ASSERT_TRUE(Build({"cell 1291 0 2", "menu 4",
-                       "cell 1291 2 2", "set 1293 \"96\"", "key enter",
-                       [](HWND d) { EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, IDOK))); },
-                       "cell 1291 2 2", "set 1293 \"95\"", "key enter",
-                       [](HWND d) { EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, IDOK))); },
-                       "click ok"}));
-    EXPECT_EQ(Stored().gapLength, 95);
+// A typed gap the joint cannot take is named to the person and the gap keeps its value: a
+// negative one, one that is no decimal number, one that sets a flared joint's inserted tube back
+// by more than the shorter leg less Lmin (95 here), and one wider than the butt strap is long.
+TEST_F(JointDialogTest, AGapTheJointCannotTakeIsNamedAndTheGapStays) {
+    const struct {
+        const char* what;
+        INT type;
+        INT gapRow;
+        std::string before;  // steps before the gap's
+        std::vector<std::pair<const char*, const char*>> refused;  // typed, what the message says
+        const char* taken;
+        double gap;
+    } cases[] = {
+        // Flaring rows: type, flared length, gap, direction, diameter, tube wall.
+        {"flared", 4, 2, "",
+         {{"-1", R"(Gap length: the value \"-1\" is not taken, for it may not be negative. The value stays 2.)"},
+          {"0x10", "not a finite number"},
+          {"96", R"(Gap length: the value \"96\" is not taken, for at most 95 fits here. The value stays 2.)"}},
+         "95", 95},
+        // Butt strap rows: type, gap, length, wall, diameter, tube wall; a strap of 80 the legs hold.
+        {"butt strap", 2, 1, "cell 1291 2 2\nset 1293 \"80\"\nkey enter\n",
+         {{"81", "for at most 80 fits here. The value stays 2."}}, "80", 80},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string row = "cell 1291 " + std::to_string(c.gapRow) + " 2";
+        std::vector<DialogStep> steps = {"cell 1291 0 2", "menu " + std::to_string(c.type), row, "set 1293 \"2\"",
+                                         "key enter"};
+        if (!c.before.empty())
+            steps.push_back(c.before);
+        for (const auto& [typed, says] : c.refused)
+            steps.push_back(row + "\nset 1293 \"" + typed + "\"\nkey enter\nanswer \"" + says + "\" ok\n");
+        steps.push_back([](HWND d) { EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, IDOK))); });
+        steps.push_back(row + "\nset 1293 \"" + c.taken + "\"\nkey enter\nclick ok\n");
+        ASSERT_TRUE(Build(steps));
+        EXPECT_EQ(Stored().gapLength, c.gap);
+        Command().EraseRouteParts(false);
+    }
 }
 
 // A typed text that is no finite number is named to the person and the row keeps its value; a

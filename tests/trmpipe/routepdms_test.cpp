@@ -488,14 +488,26 @@ TEST_F(PdmsImport, DeclaredEncodingsAreReadOrRefusedByName) {
     const struct {
         const char* encoding;
         std::string name;
+        const char* mark = "";
     } refused[] = {{"x-no-such-encoding", "B"}, {"x-unknown", "B"}, {"US-ASCII", "\xD2\xF0"},
                    // windows-1251 bytes in a file that says it is UTF-8
-                   {"UTF-8", "\xD2\xF0\xE0\xF1\xF1\xE0-1"}};
+                   {"UTF-8", "\xD2\xF0\xE0\xF1\xF1\xE0-1"},
+                   // the mark of UTF-8 before a declaration of another encoding, either text
+                   {"windows-1251", name, "\xEF\xBB\xBF"},
+                   {"windows-1251", "\xD2\xF0\xE0\xF1\xF1\xE0-1", "\xEF\xBB\xBF"},
+                   {"ISO-8859-1", "B", "\xEF\xBB\xBF"}};
     for (const auto& c : refused) {
         SCOPED_TRACE(c.encoding);
-        EXPECT_LT(Read(file(c.encoding, c.name)), 0);
+        EXPECT_LT(Read(c.mark + file(c.encoding, c.name)), 0);
         EXPECT_EQ(m_tool.branches.GetSize(), 0);
-        EXPECT_NE(trm::ToUtf8(m_tool.errorText.GetString()).find(c.encoding), std::string::npos);
+        const std::string reason = trm::ToUtf8(m_tool.errorText.GetString());
+        EXPECT_NE(reason.find(c.encoding), std::string::npos);
+        EXPECT_EQ(reason.find("byte order mark") != std::string::npos, *c.mark != '\0') << reason;
+    }
+    // The mark with a declaration that names UTF-8, or none, is read.
+    for (const char* encoding : {"UTF-8", "utf8"}) {
+        ASSERT_EQ(Read("\xEF\xBB\xBF" + file(encoding, name)), 1);
+        EXPECT_EQ(trm::ToUtf8(Branch().name.GetString()), name);
     }
 }
 

@@ -157,6 +157,35 @@ TEST_F(PdmsBuild, TheExampleSessionImportsTheSmallFile) {
     EXPECT_EQ(RouteIds().GetSize(), 2);
 }
 
+// A branch with a part whose value is no finite number, or beyond any pipe's size or coordinate
+// (a tube whose length no double holds), is not imported: the person is told the branch, the part
+// and the value, and the other branches are built.
+TEST_F(PdmsBuild, BranchesWithValuesNoPipeCanHaveAreNamedAndNotBuilt) {
+    const auto branch = [](const char* name, const char* endX, const char* d = "57") {
+        return std::string("<Branch name=\"") + name +
+               "\"><element type=\"TUBI\"><start X=\"0\" Y=\"0\" Z=\"0\"/><end X=\"10\" Y=\"0\" Z=\"0\"/>"
+               "<dia d=\"57\"/><thk s=\"3\"/></element><element type=\"TUBI\"><start X=\"10\" Y=\"0\" Z=\"0\"/>"
+               "<end X=\"" + endX + "\" Y=\"0\" Z=\"0\"/><dia d=\"" + d + "\"/><thk s=\"3\"/></element></Branch>";
+    };
+    const std::string path = TempDir() + "/values.xml";
+    std::ofstream(path, std::ios::binary) << "<?xml version=\"1.0\"?><Pipe>" + branch("Huge", "1e400") +
+                                                 branch("Far", "-1.7e308") + branch("Wide", "500", "2e9") +
+                                                 branch("Good", "500") + "</Pipe>";
+    const std::string named[] = {
+        R"(The branch Huge was not imported: its part TUBI (element 2) has the value end X=\"1e400\", which is no finite number.)",
+        R"(The branch Far was not imported: its part TUBI (element 2) has the value end X=\"-1.7e+308\")",
+        R"(The branch Wide was not imported: its part TUBI (element 2) has the value dia d=\"2e+09\")"};
+    Script("file \"" + path + "\"\nanswer \"" + named[0] + "\" ok\nanswer \"" + named[1] + "\" ok\nanswer \"" +
+           named[2] + "\" ok");
+    RunImportPdms(TRMVariant());
+    const trmWorkIDArray ids = RouteIds();
+    ASSERT_EQ(ids.GetSize(), 1);
+    TmRouteManager route;
+    TrmStringW name;
+    LoadStored(ids.GetAt(0), route, name);
+    EXPECT_EQ(trm::ToUtf8(name.GetString()), "Good");
+}
+
 // A file the import refuses is named to the person with the reason, and the document stays as
 // it was: XML that breaks off (with the line of the fault) and XML of another kind.
 TEST_F(PdmsBuild, RefusedFilesAreShownAndLeaveTheDocumentAlone) {
