@@ -281,6 +281,15 @@ run_demo() {
     cp "$dir/example.trmdoc" "$dir/dbf_ru.trmdoc"
     demo_step dwg dbf_ru.trmdoc specdbf_ru.trms \
         "the specification exported to DBF in a Russian session: each row carries its partition's code" --lang ru
+    # Files that the exports write through a link or cannot write, on another copy.
+    cp "$dir/example.trmdoc" "$dir/specfiles.trmdoc"
+    printf 'earlier' > "$dir/specfiles-target.dbf"
+    ln -sfn specfiles-target.dbf "$dir/specfiles-link.dbf"
+    rm -f "$dir/specfiles-kept.ssf"
+    printf 'earlier' > "$dir/specfiles-kept.ssf"
+    chmod a-w "$dir/specfiles-kept.ssf"
+    demo_step inventor specfiles.trmdoc specfiles.trms \
+        "the DBF written through a link that stays one; an export and a style save that cannot write their file name it and the reason"
     # The drawing tables of a Russian session, on another copy.
     cp "$dir/example.trmdoc" "$dir/table_ru.trmdoc"
     demo_step inventor table_ru.trmdoc spectable_ru.trms \
@@ -295,6 +304,8 @@ run_demo() {
     cp "$dir/route.trmdoc" "$dir/positions.trmdoc"
     demo_step inventor positions.trmdoc positions.trms \
         "position leaders placed on the route's parts, numbered, edited and aligned"
+    demo_step inventor positions.trmdoc positionlinkinv.trms \
+        "the position editor's Service > Link file on the Inventor-type host: no file is linked where the document keeps the specification, and it says why"
     demo_step inventor positions.trmdoc positionsreopen.trms \
         "the position leaders back from the saved document, one renumbered in the host's property grid"
     # Leaders moved and copied on copies of the leaders' document, on both host kinds.
