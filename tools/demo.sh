@@ -131,6 +131,11 @@ describe_output() {
         specmenus.trmdoc) what="the example document whose specification was edited through the editor's menu bar" ;;
         leadermove.trmdoc) what="the leaders' document with a leader moved, a shelf dragged and a leader copied" ;;
         leadermovedwg.trmdoc) what="the same moves and copy on the DWG-type host" ;;
+        linkinv.trmdoc) what="the leaders' document whose position editor was asked to link a file on the Inventor-type host" ;;
+        specfiles.trmdoc) what="the example document exported to DBF through a link" ;;
+        specfiles-target.dbf) what="the specification exported to DBF through a link to this file" ;;
+        specfiles-link.dbf) what="the link the DBF export wrote through, still a link" ;;
+        specfiles-kept.ssf) what="the read-only style file a save was refused onto, as it was" ;;
         templatelost.trmdoc) what="a new document whose specification took the default style for a template that is gone" ;;
         pdm.trmdoc) what="the example document with its designation, exported to Kordapex and the document tree" ;;
         pdmsimport.trmdoc) what="the routes imported from the PDMS file" ;;
@@ -304,11 +309,13 @@ run_demo() {
     cp "$dir/route.trmdoc" "$dir/positions.trmdoc"
     demo_step inventor positions.trmdoc positions.trms \
         "position leaders placed on the route's parts, numbered, edited and aligned"
-    demo_step inventor positions.trmdoc positionlinkinv.trms \
-        "the position editor's Service > Link file on the Inventor-type host: no file is linked where the document keeps the specification, and it says why"
     demo_step inventor positions.trmdoc positionsreopen.trms \
         "the position leaders back from the saved document, one renumbered in the host's property grid"
     # Leaders moved and copied on copies of the leaders' document, on both host kinds.
+    # Link file in the position editor on a copy of the leaders' document.
+    cp "$dir/positions.trmdoc" "$dir/linkinv.trmdoc"
+    demo_step inventor linkinv.trmdoc positionlinkinv.trms \
+        "the position editor's Service > Link file on the Inventor-type host: no file is linked where the document keeps the specification, and it says why"
     cp "$dir/positions.trmdoc" "$dir/leadermove.trmdoc"
     demo_step inventor leadermove.trmdoc leadermove.trms \
         "a leader moved, another's shelf dragged by its grip, a leader copied; the position editor's Service menu"

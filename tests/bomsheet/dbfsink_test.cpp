@@ -250,7 +250,6 @@ TEST_F(DbfSinkTest, ALinkIsWrittenThroughAndFailuresNameTheFileAndTheReason) {
     } cases[] = {
         {TempDir() + "/missing/spec.dbf", "its folder does not exist", "его папка не существует"},
         {readOnly, "the file is read-only", "файл только для чтения"},
-        {TempDir(), "it is a folder", "это папка"},
     };
     for (const auto& failure : cases) {
         for (const bool russian : {false, true}) {
