@@ -65,6 +65,43 @@ demo_held() {
     fi
 }
 
+# demo_meanwhile DOC SCRIPT PICTURE OTHERDOC OTHERSCRIPT SETTINGS "what it shows"
+# data/examples/SCRIPT is typed at the terminal of a first DWG-type session on the settings
+# folder SETTINGS up to its line that writes PICTURE; once that picture is there, OTHERSCRIPT
+# plays in a second session on the same folder (demo_step), then the rest of SCRIPT is typed and
+# the first session must end well, saving DOC.
+demo_meanwhile() {
+    local doc=$1 script=$2 picture=$3 otherdoc=$4 other=$5 settings=$6 what=$7 terminal first mark
+    local file="$top/data/examples/$script" tries=0 status=0
+    terminal="$(demo_dir)/.terminal"
+    mark=$(grep -n -F "picture \"$picture\"" "$file" | head -1 | cut -d: -f1)
+    rm -f "$terminal" "$top/$picture"
+    mkfifo "$terminal"
+    echo "== $script (typed at the terminal), $other played meanwhile: $what"
+    TRM_SETTINGS_DIR="$settings" "$top/build/release/bin/trmhost" --host dwg --doc "$(demo_dir)/$doc" \
+        <"$terminal" >/dev/null &
+    first=$!
+    exec 9>"$terminal"
+    head -n "$mark" "$file" >&9
+    until [ -s "$top/$picture" ]; do
+        tries=$((tries + 1))
+        if [ "$tries" -gt 600 ] || ! kill -0 "$first" 2>/dev/null; then
+            echo "demo: the first session of $script did not reach $picture" >&2
+            exit 1
+        fi
+        sleep 0.1
+    done
+    demo_step dwg "$otherdoc" "$other" "$what (the other session)" --settings "$settings"
+    tail -n "+$((mark + 1))" "$file" >&9
+    exec 9>&-
+    rm -f "$terminal"
+    wait "$first" || status=$?
+    if [ "$status" -ne 0 ]; then
+        echo "demo: data/examples/$script typed at the terminal ended with $status" >&2
+        exit 1
+    fi
+}
+
 # demo_together DOC1 SCRIPT1 DOC2 SCRIPT2 SETTINGS "what they show"
 # Two DWG-type sessions started at once on one settings folder; the demo ends when either fails.
 # The steels of the folder's database are counted after.
@@ -92,8 +129,12 @@ describe_output() {
         bends.trmdoc) what="a route with an assembled welded bend, a joint of tubes and a flange joint" ;;
         bendsreopen.trmdoc) what="the bends' route opened again: its bend edited, then erased, an elbow in its place" ;;
         bendsmove.trmdoc) what="the bends' route opened again, its corner moved, its fittings erased and its tubes laid anew" ;;
+        bendspick.trmdoc) what="the bends' route opened again, its bend picked by its sub-assembly and by a section's occurrence, then erased" ;;
+        bendshosterase.trmdoc) what="the bends' route after the host erased the bend's sub-assembly: no section left, an elbow at the corner" ;;
         routeedit.trmdoc) what="the route document edited again: its end moved, a new size, fittings rebuilt" ;;
         routecancel.trmdoc) what="the route document after two cancelled wizard runs: as route.trms left it" ;;
+        routepartlink.trmdoc) what="an angle and a route started at its port, opened again: the angle, the route and its tube only" ;;
+        routevalues.trmdoc) what="a route whose corner kept the bend radius typed before the texts no bend can have" ;;
         routeupdate.trmdoc) what="a route whose corner was moved after its bend, elbow and tubes were built" ;;
         routereadonly.trmdoc) what="the read-only copy of the route document, as it was" ;;
         routeheld.trmdoc) what="the route document two sessions opened: the first one's erase of the tube kept" ;;
@@ -121,6 +162,8 @@ describe_output() {
         titles.trmdoc) what="the example document exported with its title block asked for" ;;
         executions.trmdoc) what="a document whose grouped specification got its executions" ;;
         positionadd.trmdoc) what="the leaders' document with a record added to its first leader" ;;
+        leadervalues.trmdoc) what="the leaders' document whose last leader refused values it cannot be drawn with" ;;
+        routevalues.trmdoc) what="the route document after values and names typed wrong at the terminal: as route.trms left it" ;;
         titles.dbf) what="the specification exported to DBF with its title rows" ;;
         typed.trmdoc) what="a new document of two parts placed at the terminal around mistyped commands" ;;
         mistakes.trmdoc) what="a new document whose options were typed wrong, then right, and a part placed" ;;
@@ -128,6 +171,9 @@ describe_output() {
         dbf_ru.trmdoc) what="the example document exported to DBF in a Russian session" ;;
         specification_ru.dbf) what="the specification exported to DBF in a Russian session" ;;
         table_ru.trmdoc) what="the example document exported to drawing tables in a Russian session" ;;
+        specrefused.trmdoc) what="the example document whose Count cell refused values and took 1234567" ;;
+        stylebuiltin_ru.trmdoc) what="a new document of the Russian session that could not save a style under a built-in name" ;;
+        leaderrefused.trmdoc) what="the leaders' document whose leader refused values and took a large count" ;;
         specmenus.trmdoc) what="the example document whose specification was edited through the editor's menu bar" ;;
         leadermove.trmdoc) what="the leaders' document with a leader moved, a shelf dragged and a leader copied" ;;
         leadermovedwg.trmdoc) what="the same moves and copy on the DWG-type host" ;;
@@ -142,6 +188,9 @@ describe_output() {
         gearparts.trmdoc) what="gear parts with their analyses and tables" ;;
         gearinputs.trmdoc) what="gear analyses made with a new steel, recalculated from typed values and with a corrected distance" ;;
         gearsteel.trmdoc) what="a gear analysis made with the steel corrected in the materials list" ;;
+        sharedsteel_kept.trmdoc) what="a gear analysis whose steel was chosen in a list another session shortened meanwhile" ;;
+        sharedsteel_delete.trmdoc) what="a document whose session deleted a steel and gave up its analysis" ;;
+        gearlimits.trmdoc) what="a gear analysis and gear parts whose out-of-range numbers were refused" ;;
         specification.dbf) what="the specification exported to DBF" ;;
         example_style.ssf) what="the specification style saved as a style file" ;;
         *.trmdoc) what="a document" ;;
@@ -207,6 +256,12 @@ run_demo() {
     cp "$dir/route.trmdoc" "$dir/routetube.trmdoc"
     demo_step inventor routetube.trmdoc routetube.trms \
         "a route tube's size changed through its part: the route follows when the edit ends"
+    demo_step inventor routetube.trmdoc tubevalues.trms \
+        "the route tube's length, route, pipeline kind, name and series typed in the property grid: each refused in words, the tube as it was"
+    # Values and names typed wrong at the terminal, on another copy of the route.
+    cp "$dir/route.trmdoc" "$dir/routevalues.trmdoc"
+    demo_typed inventor routevalues.trmdoc typedvalues.txt \
+        "a tube's sizes below 0, title-block fields mistyped, grips and an edit named wrong: each refused in words, the session going on"
     # A copy of the route reached through a symbolic link: the save writes the file it leads to.
     mkdir -p "$dir/linked"
     cp "$dir/route.trmdoc" "$dir/linked/route.trmdoc"
@@ -245,12 +300,24 @@ run_demo() {
     cp "$dir/bends.trmdoc" "$dir/bendsmove.trmdoc"
     demo_step inventor bendsmove.trmdoc bendsmove.trms \
         "the saved assembled bend opened again and its corner moved: the bend that cannot follow named, then erased with all fittings and the tubes laid anew"
+    cp "$dir/bends.trmdoc" "$dir/bendspick.trmdoc"
+    demo_step inventor bendspick.trmdoc bendspick.trms \
+        "the saved assembled bend picked by its sub-assembly to be edited, then by a section's occurrence to be erased whole"
+    cp "$dir/bends.trmdoc" "$dir/bendshosterase.trmdoc"
+    demo_step inventor bendshosterase.trmdoc bendshosterase.trms \
+        "the saved assembled bend's sub-assembly erased by the host: its sections go with it, and the free corner gets an elbow"
     demo_step inventor fitplace.trmdoc fitplace.trms \
         "an angle built at a corner turned round by the place-fittings step's change placement; the cutting-in tool on a weld-joint route"
     demo_step inventor longpaths.trmdoc longpaths.trms \
         "a bend longer than the maximal pipe length: the automatic build reports too long tube paths"
     demo_step inventor longbend.trmdoc longbend.trms \
         "a line of the maximal pipe length into a bend: the line cut before the bend, four tubes none longer than a pipe may be"
+    demo_step inventor routepartlink.trmdoc routepartlink.trms \
+        "a route started at an angle's port, its tube built; the probe part of the start leaves the document"
+    demo_step inventor routepartlink.trmdoc routepartlinkopen.trms \
+        "the route started at the angle opened again, its end links checked, and committed"
+    demo_step inventor routevalues.trmdoc routevalues.trms \
+        "a maximal pipe length and bend radii typed as texts no route can take: each named, the value held kept"
     demo_step inventor routeupdate.trmdoc routeupdate.trms \
         "a fitted route's corner moved: its bend worked out anew, its tubes re-threaded, the elbow that no longer fits reported and its notification line clicked"
     demo_step inventor pipe3d.trmdoc pipe3d.trms "a pipe created and then edited in the 3D pipe dialogs"
@@ -303,6 +370,12 @@ run_demo() {
     cp "$dir/example.trmdoc" "$dir/specmenus.trmdoc"
     demo_step inventor specmenus.trmdoc specmenus.trms \
         "the specification editor's menu bar: a cell edited in one action, Refresh, Change template and Close"
+    # Counts the editor refuses, on another copy.
+    cp "$dir/example.trmdoc" "$dir/specrefused.trmdoc"
+    demo_step inventor specrefused.trmdoc specrefused.trms \
+        "counts the specification editor refuses in words (-3, a text, past the records), and a large count shown in full"
+    demo_step inventor stylebuiltin_ru.trmdoc stylebuiltin_ru.trms \
+        "a style saved under a built-in template's name in a Russian session is refused; a person's style is deleted" --lang ru
     demo_step inventor templatelost.trmdoc templatelost.trms \
         "a template parameter naming a template that is gone: the new specification takes the default style and says so; the template in use deleted after a question saying what follows"
     # Leaders are placed on a copy of the route document: the position editor needs its specification.
@@ -311,6 +384,10 @@ run_demo() {
         "position leaders placed on the route's parts, numbered, edited and aligned"
     demo_step inventor positions.trmdoc positionsreopen.trms \
         "the position leaders back from the saved document, one renumbered in the host's property grid"
+    # Values a leader cannot take, typed in the property grid on a copy of the leaders' document.
+    cp "$dir/positions.trmdoc" "$dir/leaderrefused.trmdoc"
+    demo_step inventor leaderrefused.trmdoc leaderrefused.trms \
+        "a leader's oblique, heights and positions it cannot take refused with the reason; a large count shown in full"
     # Leaders moved and copied on copies of the leaders' document, on both host kinds.
     # Link file in the position editor on a copy of the leaders' document.
     cp "$dir/positions.trmdoc" "$dir/linkinv.trmdoc"
@@ -325,6 +402,9 @@ run_demo() {
     cp "$dir/positions.trmdoc" "$dir/positionadd.trmdoc"
     demo_step inventor positionadd.trmdoc positionadd.trms \
         "a record of the specification added to a leader from the position editor's list of positions"
+    cp "$dir/positions.trmdoc" "$dir/leadervalues.trmdoc"
+    demo_step inventor leadervalues.trmdoc leadervalues.trms \
+        "a leader given a text height, an oblique and a text style it cannot be drawn with: each refused by name, then values it takes"
     # A record linked to a drawing file (DWG-type host): the shaft's drawing gets its sheet, a copy
     # of the leaders' document links a record to it; the drawing is then deleted, and the next
     # edit asks whether to break the link.
@@ -348,10 +428,17 @@ run_demo() {
         "what the gear input dialogs open: the scheme palette, the materials list with a new steel from the material properties and recommended values dialogs, a parameter set in the set editor, the single parameter editor and the centre-distance conflict"
     demo_step dwg gearsteel.trmdoc gearsteel.trms \
         "a spur analysis started by its name: its gear keeps the steel corrected in the materials list, texts typed for numbers and teeth no wheel has are refused, the results show each parameter's symbol"
+    demo_step dwg gearlimits.trmdoc gearlimits.trms \
+        "numbers no wheel, steel or shaft has, typed in the spur analysis, the materials list, the material properties and the spur and bevel gear parts: each refused naming its field and range, the value before kept"
     # Two sessions at once on one settings folder, each adding a steel: both steels are stored.
     mkdir -p "$dir/shared"
     demo_together sharedsteel_a.trmdoc sharedsteel_a.trms sharedsteel_b.trmdoc sharedsteel_b.trms "$dir/shared" \
         "two sessions started together on one settings folder, each adding a steel through the materials list: the database waits for the other's change, and both steels are stored"
+    # A materials list held open while another session deletes a steel: rows are reached by key.
+    mkdir -p "$dir/keyed"
+    demo_meanwhile sharedsteel_kept.trmdoc sharedsteel_kept.txt build/demo/gear_steel_shared_open.png \
+        sharedsteel_delete.trmdoc sharedsteel_delete.trms "$dir/keyed" \
+        "a materials list held open while another session deletes its first steel: an edit reaches the steel its row shows, the deleted one is refused and leaves the list"
     # A copy of that database made read-only (mode 444) in a settings folder of its own.
     mkdir -p "$dir/readonlydb"
     cp "$dir/shared/platform.db" "$dir/readonlydb/platform.db"
@@ -387,7 +474,15 @@ run_demo() {
         "options typed wrong refused in words that name the value and what was wanted, the value held kept; then typed right and taken"
     demo_typed dwg typed.trmdoc typedmistakes.txt \
         "commands typed wrong at the terminal refused in words, one by one, the session going on; the two parts placed around them saved"
+    demo_typed dwg typedrefusals.trmdoc typedrefusals.txt \
+        "commands typed at the terminal that the DWG-type host lacks or that lack their argument refused on standard error with the reason, a mistyped line too; the part placed first saved"
+    demo_step dwg undocancelled.trmdoc undocancelled.trms \
+        "undo after a pipe edit whose dialog was cancelled: the cancelled edit changed nothing, so undo takes back the pipe before it"
+    # A folder of its own, so that the first workbook export meets no file and the next ones do.
+    mkdir -p "$dir/workbooks"
+    TRM_DOCUMENTS_DIR="$dir/workbooks" demo_step dwg workbookreplace.trmdoc workbookreplace.trms \
+        "a workbook export that meets a file of its name asks first: No keeps the file, Yes replaces it"
 
-    echo "== gear dialogs played: the spur and bevel gear part dialogs, the spur, straight and circular bevel table dialogs, the spur design, spur check, bevel geometry and bevel strength input dialogs, the centre-distance conflict, the scheme palette, the results with a parameter set and the single parameter editor, the materials list, the material properties and the recommended values; a wheel's steel corrected in the materials list and refused numbers"
+    echo "== gear dialogs played: the spur and bevel gear part dialogs, the spur, straight and circular bevel table dialogs, the spur design, spur check, bevel geometry and bevel strength input dialogs, the centre-distance conflict, the scheme palette, the results with a parameter set and the single parameter editor, the materials list, the material properties and the recommended values; a wheel's steel corrected in the materials list and refused numbers, numbers past the ranges of wheels, steels and shafts refused by name, and a materials list that reaches its steels by key while another session deletes one"
     list_outputs "$dir/.demo-start"
 }

@@ -2,15 +2,18 @@
 
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <istream>
+#include <iterator>
 #include <map>
 #include <ostream>
 #include <sstream>
+#include <string_view>
 
 #include "trmhost/debugmonitor.h"
 
@@ -27,9 +30,16 @@
 #include "win/shell.h"
 #include "win/text.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 namespace trm::host {
+
+// trmhost's own words, in English and Russian; "%1" and "%2" stand for the values said with them.
+struct HostText {
+    const char* english;
+    const char* russian;
+};
 
 namespace {
 
@@ -68,33 +78,166 @@ private:
     IUserDriver& m_previous;
 };
 
-// What a file a plug-in hands to the system to open is, by its extension.
-std::string KindOfFile(const std::filesystem::path& path) {
-    std::string extension = path.extension().string();
-    for (char& c : extension)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (extension == ".txt")
-        return "a text file";
-    if (extension == ".xls" || extension == ".xlsx")
-        return "a workbook";
-    if (extension == ".dbf")
-        return "a DBF table";
-    return "a file";
-}
-
 // While the session runs, each file a plug-in hands to the system to open is named on standard
 // output: the person finds the export there, not in a folder they never chose.
 class OpenedFilesTold {
 public:
-    explicit OpenedFilesTold(std::ostream& out) {
-        SetOpenedFileListener([&out](const std::string& path) {
-            out << "trmhost: " << KindOfFile(path) << " to look at: " << path << "\n";
-        });
-    }
+    OpenedFilesTold(std::ostream& out, bool russian);
     ~OpenedFilesTold() { SetOpenedFileListener(nullptr); }
     OpenedFilesTold(const OpenedFilesTold&) = delete;
     OpenedFilesTold& operator=(const OpenedFilesTold&) = delete;
 };
+
+// The terminal: prompts go to standard output; a typed line that does not read as an action is
+// a failed command, said on standard error as any other is.
+class TerminalFeed : public IScriptFeed {
+public:
+    TerminalFeed(std::istream& in, std::ostream& out, std::function<void(const std::string&)> refused)
+        : m_lines(in, &out), m_refused(std::move(refused)) {}
+    std::optional<std::string> ReadLine(const std::string& waiting) override { return m_lines.ReadLine(waiting); }
+    void Refused(const std::string& error) override { m_refused(error); }
+
+private:
+    StreamFeed m_lines;
+    std::function<void(const std::string&)> m_refused;
+};
+
+// The signal that asked the session to end; 0 while none has.
+volatile std::sig_atomic_t gEndSignal = 0;
+
+extern "C" void NoteEndSignal(int number) {
+    // A second one ends the process at once, as the person asks again.
+    if (gEndSignal != 0) {
+        std::signal(number, SIG_DFL);
+        std::raise(number);
+        return;
+    }
+    gEndSignal = number;
+}
+
+constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// While the session runs, an interrupt, a hang-up or a termination ends it as the end of its
+// input does, so that the work is kept: the read that waits for the terminal is cut short (no
+// restart), and the host stops before its next action. A signal the session was started to
+// ignore stays ignored.
+class EndSignalsCaught {
+public:
+    EndSignalsCaught() {
+        gEndSignal = 0;
+        struct sigaction action {};
+        action.sa_handler = NoteEndSignal;
+        sigemptyset(&action.sa_mask);
+        for (std::size_t i = 0; i < std::size(kEndSignals); ++i) {
+            m_caught[i] = sigaction(kEndSignals[i], nullptr, &m_previous[i]) == 0 && m_previous[i].sa_handler != SIG_IGN &&
+                          sigaction(kEndSignals[i], &action, nullptr) == 0;
+        }
+    }
+    ~EndSignalsCaught() {
+        for (std::size_t i = 0; i < std::size(kEndSignals); ++i) {
+            if (m_caught[i])
+                sigaction(kEndSignals[i], &m_previous[i], nullptr);
+        }
+        gEndSignal = 0;
+    }
+    EndSignalsCaught(const EndSignalsCaught&) = delete;
+    EndSignalsCaught& operator=(const EndSignalsCaught&) = delete;
+
+private:
+    struct sigaction m_previous[std::size(kEndSignals)] {};
+    bool m_caught[std::size(kEndSignals)] = {};
+};
+
+std::string SignalName(int number) {
+    switch (number) {
+    case SIGINT:
+        return "SIGINT";
+    case SIGTERM:
+        return "SIGTERM";
+    case SIGHUP:
+        return "SIGHUP";
+    default:
+        return "signal " + std::to_string(number);
+    }
+}
+
+constexpr HostText kCannotReadScript{"cannot read the script %1: %2", "не удалось прочитать сценарий %1: %2"};
+constexpr HostText kNoActions{"the script %1 holds no actions; nothing was done",
+                              "в сценарии %1 нет ни одного действия; ничего не сделано"};
+constexpr HostText kNoDebugMonitor{"no debug monitor could be made; trace reports stay unseen",
+                                   "не удалось создать монитор отладки; отчёты трассировки не видны"};
+constexpr HostText kActionsLeft{"actions left over:\n%1", "остались невыполненные действия:\n%1"};
+constexpr HostText kSeedDatabase{"%1; this session works on the seed database in memory and keeps none of its database edits",
+                                 "%1; этот сеанс работает с исходной базой данных в памяти и не сохраняет ни одного её изменения"};
+constexpr HostText kCannotLoad{"cannot load %1 from %2", "не удалось загрузить %1 из %2"};
+constexpr HostText kDidNotStart{"%1 did not start (%2)", "%1 не запустился (%2)"};
+constexpr HostText kNewDocument{"a new document %1 is made", "создаётся новый документ %1"};
+constexpr HostText kNotSavedStopped{"the document was not saved: the script was stopped by %1",
+                                    "документ не сохранён: сценарий остановлен сигналом %1"};
+constexpr HostText kNotSavedFailed{"the document was not saved: %1 failed", "документ не сохранён: ошибка в %1"};
+constexpr HostText kTheScript{"the script", "сценарии"};
+constexpr HostText kCannotSave{"cannot save the document %1: %2", "не удалось сохранить документ %1: %2"};
+constexpr HostText kUnknownCommand{"unknown command \"%1\" (\"command help\" lists the commands)",
+                                   "неизвестная команда \"%1\" (\"command help\" перечисляет команды)"};
+constexpr HostText kCommandFailed{"command \"%1\" failed", "команда \"%1\" не выполнена"};
+constexpr HostText kCommandNeeds{"%1 needs %2", "%1 требует: %2"};
+constexpr HostText kNotOffered{"the %1 host, or what the command works on, does not offer what it needs",
+                               "хост %1 или то, с чем работает команда, не даёт ей нужного"};
+constexpr HostText kOtherHost{" (--host inventor plays the Inventor-type host)",
+                              " (--host inventor запускает хост типа Inventor)"};
+constexpr HostText kInventorKind{"Inventor-type", "типа Inventor"};
+constexpr HostText kDwgKind{"DWG-type", "типа DWG"};
+constexpr HostText kSignalEndsSession{"%1 ends the session; the document keeps what was done",
+                                      "%1 завершает сеанс; документ сохраняет то, что было сделано"};
+constexpr HostText kSignalStopsScript{"%1 stopped the script", "%1 остановил сценарий"};
+constexpr HostText kAfterPlace{" after %1", " после: %1"};
+constexpr HostText kSettingsUseless{"the settings folder %1 is of no use: %2; the settings of this session are not kept",
+                                    "папка настроек %1 непригодна: %2; настройки этого сеанса не сохраняются"};
+constexpr HostText kSettingsIsFile{"it is a file, not a folder", "это файл, а не папка"};
+constexpr HostText kSettingsNotMade{"it cannot be made", "её нельзя создать"};
+constexpr HostText kSettingsNotWritable{"it cannot be written (%1)", "в неё нельзя записывать (%1)"};
+constexpr HostText kToLookAt{"%1 to look at: %2", "%1 для просмотра: %2"};
+constexpr HostText kTextFile{"a text file", "текстовый файл"};
+constexpr HostText kWorkbook{"a workbook", "книга Excel"};
+constexpr HostText kDbfTable{"a DBF table", "таблица DBF"};
+constexpr HostText kSomeFile{"a file", "файл"};
+
+// The text in the language asked for, its marks replaced by the values (in one pass: a value
+// that holds a mark itself is said as it is).
+std::string Worded(const HostText& text, bool russian, const std::vector<std::string>& values = {}) {
+    const std::string_view words = russian ? text.russian : text.english;
+    std::string said;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::size_t index = i + 1 < words.size() && words[i] == '%' ? static_cast<std::size_t>(words[i + 1] - '1') : values.size();
+        if (index < values.size()) {
+            said += values[index];
+            ++i;
+        } else {
+            said += words[i];
+        }
+    }
+    return said;
+}
+
+// What a file a plug-in hands to the system to open is, by its extension.
+const HostText& KindOfFile(const std::filesystem::path& path) {
+    std::string extension = path.extension().string();
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == ".txt")
+        return kTextFile;
+    if (extension == ".xls" || extension == ".xlsx")
+        return kWorkbook;
+    if (extension == ".dbf")
+        return kDbfTable;
+    return kSomeFile;
+}
+
+OpenedFilesTold::OpenedFilesTold(std::ostream& out, bool russian) {
+    SetOpenedFileListener([&out, russian](const std::string& path) {
+        out << "trmhost: " << Worded(kToLookAt, russian, {Worded(KindOfFile(path), russian), path}) << "\n";
+    });
+}
 
 struct NamedStatus {
     HRESULT status;
@@ -153,31 +296,32 @@ int Host::Run() {
     ScriptDriver driver;
     m_driver = &driver;
     driver.SetFailureHandler([this](const std::string& text) { Fail(text); });
-    StreamFeed terminal(m_in, &m_out);
+    TerminalFeed terminal(m_in, m_out, [this](const std::string& error) { Fail(error); });
     if (m_options.script.empty()) {
         driver.SetFeed(&terminal);
     } else {
         std::string script;
         std::string error;
         if (!ReadScriptFile(m_options.script, script, error)) {
-            m_err << "trmhost: cannot read the script " << m_options.script << ": " << error << "\n";
+            Say(kCannotReadScript, {m_options.script, error});
             return kExitUsage;
         }
         if (!driver.Queue(script, m_options.script))
             return kExitUsage;
         // Nothing to play: the document is left as it is, not saved again.
         if (driver.PlayedOut() && !m_options.help) {
-            m_err << "trmhost: the script " << m_options.script << " holds no actions; nothing was done\n";
+            Say(kNoActions, {m_options.script});
             return kExitOk;
         }
     }
     DriverInstalled installed(driver);
-    const OpenedFilesTold opened(m_out);
+    const OpenedFilesTold opened(m_out, Russian());
+    const EndSignalsCaught signals;
     CheckSettingsFolder();
     // The plug-ins look for the debug monitor as they start: it comes first.
     DebugMonitor monitor(m_err);
     if (m_options.debug && !monitor.Start())
-        m_err << "trmhost: no debug monitor could be made; trace reports stay unseen\n";
+        Say(kNoDebugMonitor);
     // The plug-ins may read the database as they start.
     OpenPlatformDatabase();
     if (m_options.help) {
@@ -191,10 +335,12 @@ int Host::Run() {
         return kExitFailed;
     }
     const bool finished = PlayActions(driver);
-    if (finished && !driver.PlayedOut()) {
+    if (gEndSignal != 0)
+        ReportEndSignal(gEndSignal);
+    else if (finished && !driver.PlayedOut()) {
         std::string left = driver.Leftover();
         left.pop_back();
-        Fail("actions left over:\n" + left);
+        Fail(Words(kActionsLeft, {left}));
     }
     SaveDocument();
     // The document goes first: objects of a plug-in cannot outlive its code.
@@ -220,10 +366,7 @@ void Host::OpenPlatformDatabase() {
         ReportReadOnlyDatabase();
     if (SUCCEEDED(status))
         return;
-    m_err << "trmhost: " << ToUtf8(error.GetString())
-          << (m_options.language == Language::Russian
-                  ? "; этот сеанс работает с исходной базой данных в памяти и не сохраняет ни одного её изменения\n"
-                  : "; this session works on the seed database in memory and keeps none of its database edits\n");
+    Say(kSeedDatabase, {ToUtf8(error.GetString())});
 }
 
 // Said once at the start; each change the session then tries is refused in words as it comes.
@@ -241,12 +384,12 @@ bool Host::LoadPlugins() {
     for (const PluginModule& plugin : kPlugins) {
         const HMODULE module = LoadLibraryW(plugin.name);
         if (!module) {
-            m_err << "trmhost: cannot load " << ToUtf8(plugin.name) << " from " << ModuleFolder() << "\n";
+            Say(kCannotLoad, {ToUtf8(plugin.name), ModuleFolder()});
             return false;
         }
         m_plugins.push_back({plugin.name, module, plugin.startUp});
         if (const HRESULT status = CallExport(module, plugin.startUp, "TRMInit"); FAILED(status))
-            m_err << "trmhost: " << ToUtf8(plugin.name) << " did not start (" << StatusName(status) << ")\n";
+            Say(kDidNotStart, {ToUtf8(plugin.name), StatusName(status)});
     }
     return true;
 }
@@ -273,7 +416,7 @@ bool Host::OpenDocument() {
         return false;
     }
     if (made)
-        m_err << "trmhost: a new document " << m_options.document << " is made\n";
+        Say(kNewDocument, {m_options.document});
     for (const std::string& notice : m_document->Notices())
         m_err << "trmhost: " << notice << "\n";
     return true;
@@ -286,23 +429,27 @@ void Host::SaveDocument() {
     if (m_options.document.empty() || !m_document)
         return;
     if (m_failed && !AtTerminal()) {
-        m_err << "trmhost: the document was not saved: " << (m_failedAt.empty() ? "the script" : m_failedAt)
-              << " failed\n";
+        if (!m_stoppedBy.empty())
+            Say(kNotSavedStopped, {m_stoppedBy});
+        else
+            Say(kNotSavedFailed, {m_failedAt.empty() ? Words(kTheScript) : m_failedAt});
         return;
     }
     std::string error;
     if (m_document->Save(error))
         return;
-    m_err << (m_options.language == Language::Russian ? "trmhost: не удалось сохранить документ "
-                                                       : "trmhost: cannot save the document ")
-          << m_options.document << ": " << error << "\n";
+    Say(kCannotSave, {m_options.document, error});
     m_failed = true;
 }
 
-// Plays the top-level actions; false when a command stopped the session.
+// Plays the top-level actions; false when a command or a signal stopped the session.
 bool Host::PlayActions(ScriptDriver& driver) {
     for (;;) {
+        if (gEndSignal != 0)
+            return false;
         const HostStep step = driver.HostIdle();
+        if (gEndSignal != 0)
+            return false;
         if (step.kind == HostStep::Kind::End)
             return true;
         // A pumped step has acted on an open window; nothing else is queued, so ask again.
@@ -344,7 +491,7 @@ bool Host::RunCommand(const std::u16string& name, const std::vector<std::u16stri
             ReportFailure(name, *status, dispatcher->Refusal());
         return true;
     }
-    Fail("unknown command \"" + Shortened(ToUtf8(name)) + "\" (\"command help\" lists the commands)");
+    Fail(Words(kUnknownCommand, {Shortened(ToUtf8(name))}));
     return false;
 }
 
@@ -352,7 +499,7 @@ bool Host::RunCommand(const std::u16string& name, const std::vector<std::u16stri
 // that refused its arguments what it needs, or for one the host kind cannot serve which host.
 void Host::ReportFailure(const std::u16string& name, HRESULT status, const std::string& refusal) {
     const std::string command = ToUtf8(name);
-    std::string text = "command \"" + command + "\" failed";
+    std::string text = Words(kCommandFailed, {command});
     if (!refusal.empty()) {
         Fail(text + ": " + refusal);
         return;
@@ -361,13 +508,29 @@ void Host::ReportFailure(const std::u16string& name, HRESULT status, const std::
     for (const ICommandDispatcher* dispatcher : m_dispatchers) {
         for (const auto& [known, help] : dispatcher->Commands()) {
             if (known == command && status == E_INVALIDARG && !help.needs.empty())
-                text += ": " + command + " needs " + help.needs;
+                text += ": " + Words(kCommandNeeds, {command, help.needs});
         }
     }
     if (status == E_NOTIMPL)
-        text += ": the " + HostKindName() + " host, or what the command works on, does not offer what it needs" +
-                OtherHostHint();
+        text += ": " + Words(kNotOffered, {HostKindName()}) + OtherHostHint();
     Fail(text);
+}
+
+// A session ended by a signal ends as its input would: at the terminal the document keeps what
+// was done; a script, all or nothing, did not go through and leaves the document as it was.
+void Host::ReportEndSignal(int number) {
+    const std::string name = SignalName(number);
+    if (AtTerminal()) {
+        Say(kSignalEndsSession, {name});
+        m_failed = true;
+        return;
+    }
+    const std::string place = PlaceOfLastAction();
+    m_err << "trmhost: " << Words(kSignalStopsScript, {name}) << (place.empty() ? "" : Words(kAfterPlace, {place}))
+          << "\n";
+    m_failed = true;
+    ++m_failures;
+    m_stoppedBy = name;
 }
 
 // Every failure is said on standard error; the first one's line is kept for the last word.
@@ -390,16 +553,28 @@ std::string Host::PlaceOfLastAction() const {
     return place;
 }
 
+bool Host::Russian() const {
+    return m_options.language == Language::Russian;
+}
+
+std::string Host::Words(const HostText& text, const std::vector<std::string>& values) const {
+    return Worded(text, Russian(), values);
+}
+
+void Host::Say(const HostText& text, const std::vector<std::string>& values) const {
+    m_err << "trmhost: " << Words(text, values) << "\n";
+}
+
 bool Host::AtTerminal() const {
     return m_options.script.empty();
 }
 
 std::string Host::HostKindName() const {
-    return m_options.host == kInventorHost ? "Inventor-type" : "DWG-type";
+    return Words(m_options.host == kInventorHost ? kInventorKind : kDwgKind);
 }
 
 std::string Host::OtherHostHint() const {
-    return m_options.host == kInventorHost ? "" : " (--host inventor plays the Inventor-type host)";
+    return m_options.host == kInventorHost ? "" : Words(kOtherHost);
 }
 
 // Settings that cannot be kept are said once, at the start, not found missing next time.
@@ -409,12 +584,11 @@ void Host::CheckSettingsFolder() const {
     std::filesystem::create_directories(folder, error);
     std::string reason;
     if (!std::filesystem::is_directory(folder, error))
-        reason = std::filesystem::exists(folder, error) ? "it is a file, not a folder" : "it cannot be made";
+        reason = Words(std::filesystem::exists(folder, error) ? kSettingsIsFile : kSettingsNotMade);
     else if (access(folder.c_str(), W_OK | X_OK) != 0)
-        reason = std::string("it cannot be written (") + std::strerror(errno) + ")";
+        reason = Words(kSettingsNotWritable, {std::strerror(errno)});
     if (!reason.empty())
-        m_err << "trmhost: the settings folder " << folder << " is of no use: " << reason
-              << "; the settings of this session are not kept\n";
+        Say(kSettingsUseless, {folder, reason});
 }
 
 void Host::PrintHelp() const {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <iostream>
 #include <iterator>
+#include <span>
 
 #include <unistd.h>
 
@@ -26,6 +27,7 @@
 #include "tmtyp/stream.h"
 #include "tmtyp/stylemanager.h"
 #include "tmtyp/transactions.h"
+#include "win/errors.h"
 #include "win/eventlog.h"
 #include "win/files.h"
 #include "win/hostidentity.h"
@@ -82,6 +84,41 @@ bool NeedsDocument(const std::string& name) {
     return std::any_of(registered.begin(), registered.end(), [&](const RegisteredCommand& command) {
         return !command.module.empty() && ToUtf8(command.name) == name;
     });
+}
+
+bool RussianSession();
+
+// What a plug-in's command needs that the command itself does not say when it lacks it (it ends
+// without a word): the host kind that offers it, the argument it takes. Empty when nothing
+// stands in its way.
+std::string PluginCommandRefusal(const std::string& name, const std::vector<std::u16string>& args) {
+    const bool russian = RussianSession();
+    // A route is laid out in the 3D model of the Inventor-type host only.
+    if ((name == "route" || name == "testStartPL") && CurrentHost() != kInventorHost)
+        return russian ? "\"" + name + "\" — не команда хоста типа DWG: она прокладывает трассу в 3D-модели, которая есть "
+                                       "только у хоста типа Inventor (--host inventor)"
+                       : "\"" + name + "\" is no command of the DWG-type host: it lays out a route in a 3D model, which "
+                                       "only the Inventor-type host offers (--host inventor)";
+    if (name != "specexport")
+        return "";
+    const std::string kinds = russian ? "0 таблицы чертежа, 1 книга Excel, 2 Kordapex, 3 DBF или 5 дерево документа"
+                                      : "0 drawing tables, 1 workbook (Excel), 2 Kordapex, 3 DBF or 5 document tree";
+    if (args.empty())
+        return (russian ? "specexport нужен вид экспорта: " : "specexport needs the kind of export: ") + kinds;
+    int kind = -1;
+    if (!ParseWholeNumber(ToUtf8(args[0]), kind) || kind < 0 || kind > 5 || kind == 4)
+        return Quoted(args[0]) + (russian ? " — не вид экспорта: " : " is not a kind of export: ") + kinds;
+    return "";
+}
+
+// The document as its file would hold it, to tell whether a command changed it; none without
+// one, or when it cannot be written.
+std::optional<std::string> SavedForm(ITmDocument* document) {
+    TObjPtr<ITrmStream> stream;
+    if (!document || FAILED(trmCreateStream(&stream.p, 0)) || !stream || FAILED(document->save(stream)))
+        return std::nullopt;
+    const std::span<const BYTE> bytes = TrmMemStream::Of(stream)->Bytes();
+    return std::string(bytes.begin(), bytes.end());
 }
 
 // Where a part is put and how it is turned: its origin and its X and Y axes in the model.
@@ -161,8 +198,14 @@ std::string GripRefusal(ITmEntity& entity, const std::u16string& text, INT& inde
     TrmArray<TmGePoint3d> points;
     const bool listed = SUCCEEDED(entity.GetGripPoints(points, 0)) && points.GetSize() > 0;
     const std::string range = listed ? "0 to " + std::to_string(points.GetSize() - 1) : "0 or more";
-    if (!ParseWholeNumber(ToUtf8(text), index) || index < 0 || (listed && index >= points.GetSize()))
-        return Quoted(text) + " is not a grip of the object: its grips are numbered " + range;
+    if (!ParseWholeNumber(ToUtf8(text), index)) {
+        double number = 0;
+        const bool finite = ParseFiniteNumber(ToUtf8(text), number);
+        return Quoted(text) + (finite && number == std::floor(number) ? " is out of range" : " is not a whole number") +
+               ": a grip's index is a whole number, and the object's grips are numbered " + range;
+    }
+    if (index < 0 || (listed && index >= points.GetSize()))
+        return Quoted(text) + " is out of range: the object's grips are numbered " + range;
     return "";
 }
 
@@ -377,6 +420,17 @@ HRESULT EditParameter(const std::vector<std::u16string>& args) {
     return status == S_FALSE ? S_OK : status;
 }
 
+// Why the platform's options did not take a value of the parameter's type, in words.
+std::string ParameterRefusalWords(HRESULT status) {
+    if (status == DISP_E_TYPEMISMATCH)
+        return "it is no value of the kind the parameter holds";
+    if (status == E_INVALIDARG)
+        return "the plug-ins take no value of this kind for it";
+    if (status == E_FAIL)
+        return "it is out of the range the plug-ins take for it";
+    return "the platform did not take it: " + StatusName(status);
+}
+
 // "setParameter ID VALUE": the person types VALUE for platform parameter ID in the platform's
 // options. The plug-ins' sinks may refuse it, and the parameter then keeps what it held; either
 // way the outcome is listed (standard output, and the event log under "parameters").
@@ -394,7 +448,7 @@ HRESULT SetParameter(const std::vector<std::u16string>& args) {
     const std::string kept = gpTmDefParamManager->getValue(held, id) == S_OK
                                  ? ToUtf8(held.ToText().GetString())
                                  : std::string("no value");
-    const std::string why = typed ? StatusName(status) : "it takes " + TypeWords(before);
+    const std::string why = !typed ? "it takes " + TypeWords(before) : ParameterRefusalWords(status);
     const std::string line = "parameter " + std::to_string(id) +
                              (status == S_OK ? " is " + kept
                                              : " refused " + Shortened(ToUtf8(args[1])) + " (" + why +
@@ -445,6 +499,14 @@ HRESULT ListObjects(const std::vector<std::u16string>& args) {
     return S_OK;
 }
 
+// A field name mistyped would be kept where no title block shows it.
+std::string NotATitleField(const std::u16string& name) {
+    std::string known;
+    for (const std::u16string& key : TitleBlockFieldKeys())
+        known += (known.empty() ? "" : ", ") + ToUtf8(key);
+    return Quoted(name) + " is not a title-block field; the fields are " + known;
+}
+
 // "documentProperty NAME VALUE": the person fills a property of the active document in the
 // host's document properties (its title block: "Designation", "DrawingName", ...); the
 // document keeps it as text and saves it.
@@ -452,6 +514,8 @@ HRESULT SetDocumentProperty(const std::vector<std::u16string>& args) {
     ITmDocument* document = gpTmDocManager->getActiveDocument();
     if (args.size() != 2 || args[0].empty() || !document)
         return E_INVALIDARG;
+    if (!IsTitleBlockFieldKey(args[0]))
+        return Refuse(NotATitleField(args[0]));
     return document->setProperty(args[0].c_str(), TRMVariant(args[1].c_str()));
 }
 
@@ -464,6 +528,13 @@ HRESULT AddSheetFormat(const std::vector<std::u16string>& args) {
     static const std::u16string kSizes[] = {u"A0", u"A1", u"A2", u"A3", u"A4"};
     if (std::find(std::begin(kSizes), std::end(kSizes), args[0]) == std::end(kSizes))
         return Refuse(Quoted(args[0]) + " is not a sheet size: A0, A1, A2, A3 or A4");
+    // Every field is checked before the sheet is put in: a mistyped one leaves the drawing as it was.
+    for (std::size_t i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == u"Format")
+            return Refuse("the field Format is the sheet size, given first");
+        if (!IsTitleBlockFieldKey(args[i]))
+            return Refuse(NotATitleField(args[i]));
+    }
     TrmArray<ITmFormat*> formats;
     const INT number = gpTmFormatManager && SUCCEEDED(gpTmFormatManager->getAllFormats(formats, document, 0, TmFormatListOptions()))
                            ? formats.GetSize() + 1
@@ -583,9 +654,19 @@ std::vector<HostCommand> HostCommands() {
         {"update", {"update", "the host's update command: the plug-ins' event sinks hear of it", ""}},
         {"edit",
          {"edit [object N|last|last-N]",
-          "the host's edit command (the sinks hear of it); with an object, that object selected and edited", ""}},
+          "the host's edit command (the sinks hear of it); with an object, that object selected and edited",
+          "nothing, or the word object and an object of the document (a number, last, last-N)"}},
         {"matchProperties", {"matchProperties", "the host's match-properties command: event sinks hear of it", ""}},
     };
+}
+
+// Arguments a host command refused without saying why: what it is given and what it needs.
+std::string ArgumentsRefusal(const std::vector<HostCommand>& commands, const std::string& name) {
+    const auto found = std::find_if(commands.begin(), commands.end(),
+                                    [&](const HostCommand& command) { return command.name == name; });
+    if (found == commands.end() || found->help.needs.empty())
+        return "";
+    return "its arguments are not what it takes (" + found->help.form + "): " + name + " needs " + found->help.needs;
 }
 
 }  // namespace
@@ -623,9 +704,20 @@ std::optional<HRESULT> PlatformSession::Run(const std::u16string& name, const st
                                   [&](const HostCommand& command) { return command.run && command.name == wanted; });
     if (own != commands.end() && !own->undoStep)
         return own->run(args);
+    if (const std::string refused = PluginCommandRefusal(wanted, args); !refused.empty())
+        return Refuse(refused);
+    ITmDocument* document = gpTmDocManager->getActiveDocument();
+    const std::optional<std::string> before = SavedForm(document);
     gpTmTransManager->beginCommand();
     const std::optional<HRESULT> status = own != commands.end() ? own->run(args) : RunRegisteredCommand(name, args);
     gpTmTransManager->endCommand();
+    if (status && *status == E_INVALIDARG && gRefusal.empty())
+        gRefusal = ArgumentsRefusal(commands, wanted);
+    // A command that changed nothing, as one whose dialog was cancelled, is no step of the undo:
+    // the person's undo reaches the command before it. (One that failed is discarded by the host.)
+    if (status && SUCCEEDED(*status) && before && document == gpTmDocManager->getActiveDocument() &&
+        SavedForm(document) == before)
+        gpTmTransManager->discardCommand();
     return status;
 }
 
@@ -662,11 +754,27 @@ std::string DocumentPathRefusal(const std::filesystem::path& file, const std::st
                                 : cannot + "its symbolic links lead round in a loop";
     // A link that leads nowhere makes the file it names, in that file's folder.
     const std::filesystem::path folder = std::filesystem::path(FollowLinks(file.string())).parent_path();
-    const std::string cannotMake = "cannot make the new document " + path + ": ";
+    const bool russian = RussianSession();
+    const std::string cannotMake =
+        (russian ? "не удалось создать новый документ " : "cannot make the new document ") + path + ": ";
     if (!std::filesystem::is_directory(folder, ignored))
-        return cannotMake + "its folder " + folder.string() + " does not exist";
-    if (access(folder.c_str(), W_OK | X_OK) != 0)
-        return cannotMake + "its folder " + folder.string() + " cannot be written (" + std::strerror(errno) + ")";
+        return cannotMake + (russian ? "его папки " + folder.string() + " нет" : "its folder " + folder.string() + " does not exist");
+    // The same check the save makes: a folder whose mode lets no one write is not written, even
+    // by a user the system would let.
+    if (IsReadOnlyPath(folder.string()))
+        return cannotMake + (russian ? "в его папку " + folder.string() + " нельзя записывать"
+                                     : "its folder " + folder.string() + " cannot be written");
+    // The save writes FILE.partial beside it first.
+    constexpr std::size_t kPartial = sizeof ".partial" - 1;
+    const long longest = pathconf(folder.c_str(), _PC_NAME_MAX);
+    const std::size_t name = file.filename().string().size();
+    if (longest > static_cast<long>(kPartial) && name + kPartial > static_cast<std::size_t>(longest)) {
+        const std::string most = std::to_string(static_cast<std::size_t>(longest) - kPartial);
+        return cannotMake + (russian ? "имя файла слишком длинное (" + std::to_string(name) +
+                                           " байт; в этой папке не больше " + most + ")"
+                                     : "its file name is too long (" + std::to_string(name) +
+                                           " bytes; this folder takes at most " + most + ")");
+    }
     return "";
 }
 
@@ -710,6 +818,8 @@ std::vector<std::string> PlatformSession::Notices() const {
         return notices;
     const bool russian = RussianSession();
     const std::string file = ToPosixPath(m_path);
+    // Through a link, the folder that matters is the one of the file it leads to.
+    const std::string folder = FolderOf(FollowLinks(file));
     const std::string named = (russian ? "документ " : "the document ") + file;
     switch (m_document->access()) {
     case TmDocumentAccess::ReadOnlyFile:
@@ -719,9 +829,9 @@ std::vector<std::string> PlatformSession::Notices() const {
                                             "be saved");
         break;
     case TmDocumentAccess::ReadOnlyFolder:
-        notices.push_back(russian ? named + " только для чтения (в его папку " + FolderOf(file) +
+        notices.push_back(russian ? named + " только для чтения (в его папку " + folder +
                                         " нельзя записывать): изменения этого сеанса в нём не могут быть сохранены"
-                                  : named + " is read-only (its folder " + FolderOf(file) +
+                                  : named + " is read-only (its folder " + folder +
                                         " cannot be written): this session's changes to it cannot be saved");
         break;
     case TmDocumentAccess::HeldElsewhere:
@@ -781,8 +891,14 @@ bool PlatformSession::Save(std::string& error) {
                 notSaved;
     else if (status == STG_E_LOCKVIOLATION)
         error = (russian ? "он открыт в другом сеансе" : "another session has it open") + notSaved;
+    else if (status == HRESULT_FROM_WIN32(ERROR_DISK_FULL))
+        error = (russian ? "запись не удалась: на устройстве нет места" : "writing failed: no space left on the device") +
+                notSaved;
+    else if (status == HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE))
+        error = (russian ? "запись не удалась: имя файла слишком длинное" : "writing failed: the file name is too long") +
+                notSaved;
     else
-        error = (russian ? "запись не удалась (" : "writing failed (") + StatusName(status) + ")";
+        error = (russian ? "запись не удалась (" : "writing failed (") + StatusName(status) + ")" + notSaved;
     return false;
 }
 

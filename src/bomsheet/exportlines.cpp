@@ -485,6 +485,13 @@ TrmStringW PlainText(const TRMVariant& value) {
     }
 }
 
+// A count is written in full: 1234567 pieces, not "1.23457e+06".
+TrmStringW CountText(const TRMVariant& value) {
+    if (value.GetType() != TRMVT_DOUBLE)
+        return PlainText(value);
+    return GeneralNumberText(value.ToDouble(), 15);
+}
+
 TrmStringW MassText(const TRMVariant& value, const SpcStyleSettings* settings) {
     double mass = value.ToDouble();
     if (settings && settings->MassDigits >= 0)
@@ -520,7 +527,7 @@ void WriteField(const LineContext& c, IRecord* line, INT id, const TRMVariant& v
         return Cell(c, id, prefixed, kSpcAlignName);
     }
     case kSpcFieldCount:
-        return Cell(c, id, c.partitionCode.IsEmpty() ? PlainText(value) : c.partitionCode, kSpcAlignTemplate);
+        return Cell(c, id, c.partitionCode.IsEmpty() ? CountText(value) : c.partitionCode, kSpcAlignTemplate);
     case kSpcFieldMass:
         return Cell(c, id, MassText(value, c.settings), kSpcAlignTemplate);
     case kSpcFieldMaterial:

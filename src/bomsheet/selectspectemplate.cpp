@@ -53,10 +53,21 @@ TrmStringW ShownStyleName(const TrmStringW& name) {
 }
 
 // A default style keeps its name in the language it was stored in (the seed's "Simple" is
-// English): it is built in whatever language the session speaks.
+// English): its name is taken in whatever language the session speaks, and no person's style
+// is saved under it.
 bool IsBuiltInStyleName(const TrmStringW& name) {
     for (UINT id : kBuiltInNames)
         if (IsModuleTextInAnyLanguage(id, name))
+            return true;
+    return false;
+}
+
+// The built-in styles are stored under their English names, as the seed stores "Simple". A style
+// stored under such a name in another language ("Простая") is a person's, saved before those
+// names were refused: it is listed as named and can be deleted.
+bool IsBuiltInStyle(const TrmStringW& storedName) {
+    for (UINT id : kBuiltInNames)
+        if (LoadModuleStringIn(id, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)) == storedName)
             return true;
     return false;
 }
@@ -88,7 +99,8 @@ void CSelectSpecTemplate::FillList() {
     m_listed.clear();
     for (INT i = 0; i < names.GetSize(); ++i) {
         m_listed.push_back(names.GetAt(i));
-        const TrmStringW shown = ShownStyleName(names.GetAt(i));
+        // A person's style keeps the name it was given, even one that reads as a built-in name.
+        const TrmStringW shown = IsBuiltInStyle(names.GetAt(i)) ? ShownStyleName(names.GetAt(i)) : names.GetAt(i);
         SendDlgItemMessage(kList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(shown.GetString()));
     }
     const int preset = ItemNamed(m_name);
@@ -116,14 +128,14 @@ void CSelectSpecTemplate::UpdateButtons() {
     const TrmStringW name = SelectedName();
     const bool selected = SendDlgItemMessage(kList, LB_GETCURSEL) >= 0;
     GetDlgItem(kEdit)->EnableWindow(selected);
-    GetDlgItem(kDelete)->EnableWindow(selected && !IsBuiltInStyleName(name));
+    GetDlgItem(kDelete)->EnableWindow(selected && !IsBuiltInStyle(name));
 }
 
 void CSelectSpecTemplate::OnDelete() {
     if (SendDlgItemMessage(kList, LB_GETCURSEL) < 0)
         return UpdateButtons();
     const TrmStringW name = SelectedName();
-    if (IsBuiltInStyleName(name)) {
+    if (IsBuiltInStyle(name)) {
         ShowSpcMessage(LoadModuleString(IDS_SYSTEM_TYPE_UNDELETABLE), MB_ICONWARNING);
         return;
     }

@@ -46,7 +46,9 @@ private:
     VxToolBar m_toolBar;
 };
 
-// The names of the built-in styles, in any language, which cannot be deleted.
+// The names of the built-in styles, in any language, under which no style is saved.
 bool IsBuiltInStyleName(const TrmStringW& name);
+// Whether the style stored under that name is a built-in one, which cannot be deleted.
+bool IsBuiltInStyle(const TrmStringW& storedName);
 // A stored style's name as the list shows it: a built-in one in the session's language.
 TrmStringW ShownStyleName(const TrmStringW& name);

@@ -6,6 +6,7 @@
 
 #include "bomsheetmodule.h"
 #include "resource.h"
+#include "tmtyp/numbertext.h"
 #include "tmtyp/objmanager.h"
 #include "trmspecification/spcentity.h"
 #include "trmspecification/spcservices.h"
@@ -51,9 +52,12 @@ TrmStringW FormatLeaderItemText(INT position, const TRMVariant& count, const TRM
     if (position <= 0)
         return text;
     const double value = count.IsEmpty() ? 0.0 : count.ToDouble();
-    if (showCount.ToInt() != 0 && value > kNoCount)
-        text.Format(u"%i(%g)", position, value);
-    else
+    if (showCount.ToInt() != 0 && value > kNoCount) {
+        // The count in full: a balloon of 1234567 pieces does not read "1.23457e+06".
+        text.Format(u"%i(", position);
+        text += GeneralNumberText(value, 15).GetString();
+        text += u")";
+    } else
         text.Format(u"%i", position);
     return text;
 }

@@ -377,8 +377,15 @@ void CSpecificationTable::OnChangeTemplate() {
             return;
     }
     ISpecificationStyle* style = LoadStoredStyle(dialog.GetStyleName());
-    if (!style)
+    // A template gone meanwhile, damaged or of a newer version: the specification keeps its own.
+    if (!style) {
+        TrmStringW message;
+        message.Format(LoadModuleString(IDS_TEMPLATE_NOT_CHANGED).GetString(),
+                       ShownStyleName(dialog.GetStyleName()).GetString(),
+                       ShownStyleName(m_pSpecification->GetStyleName()).GetString());
+        ShowSpcMessage(message, MB_ICONWARNING);
         return;
+    }
     ApplyNewStyle(style, before, typeBefore);
     style->Release();
     SetViewMode(m_pSpecification->GetSpecificationType());

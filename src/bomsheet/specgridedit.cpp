@@ -3,7 +3,9 @@
 // cells switched by a click, and the value lists of names and designations.
 #include "specgrid.h"
 
+#include <cmath>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,37 @@ INT PerformanceFromText(LPCWSTR text) {
 
 void Message(UINT id) {
     ShowSpcMessage(LoadModuleString(id), MB_ICONEXCLAMATION);
+}
+
+// A refusal that names what was typed.
+void MessageNaming(UINT id, const TrmStringW& typed) {
+    TrmStringW message;
+    message.Format(LoadModuleString(id).GetString(), typed.GetString());
+    ShowSpcMessage(message, MB_ICONEXCLAMATION);
+}
+
+// Counts and positions are kept as 32-bit whole numbers where the leaders keep them: a larger one
+// would be cut to another number.
+constexpr double kLargestWhole = 2147483647.0;
+
+// The number a cell's text holds ("," as the decimal point), or nothing for a text that is none.
+std::optional<double> CellNumber(const TrmStringW& text) {
+    TrmStringW number(text);
+    number.Trim(u" ");
+    number.Replace(u",", u".");
+    if (!number.IsNumeric())
+        return std::nullopt;
+    return number.ParseDouble(u".");
+}
+
+// An empty cell clears the count; a typed one is a number from 0 up, whole where `whole`.
+bool CountTaken(const TrmStringW& text, bool whole) {
+    TrmStringW trimmed(text);
+    trimmed.Trim(u" ");
+    if (trimmed.IsEmpty())
+        return true;
+    const std::optional<double> count = CellNumber(text);
+    return count && *count >= 0 && *count <= kLargestWhole && (!whole || *count == std::floor(*count));
 }
 
 // The 16 names of documents offered when the platform's names file cannot be read.
@@ -269,9 +302,16 @@ void CSpecificationTable::AfterEdit(int row, int column) {
     const TrmStringW text(GetItemText(row, column).GetString());
     // Text typed into a number's cell is refused: the cell shows its value again.
     if (TakesNumber(fieldId) && !IsNumberOrEmpty(text)) {
-        TrmStringW message;
-        message.Format(LoadModuleString(IDS_GRID_NOT_A_NUMBER).GetString(), text.GetString());
-        ShowSpcMessage(message, MB_ICONEXCLAMATION);
+        MessageNaming(IDS_GRID_NOT_A_NUMBER, text);
+        UpdateRow(row);
+        return;
+    }
+    // A count below 0 or past what the records hold is refused as well (a Group type B
+    // execution's column holds its count); a leader's is whole.
+    const bool leaderCount = m_nViewMode == kViewLeader && fieldId == kGridLeaderCountColumn;
+    const bool executionCount = m_nViewMode == kSpcTypeGroupB && ExecutionOfCaption(column) >= 0;
+    if ((fieldId == kSpcFieldCount || leaderCount || executionCount) && !CountTaken(text, leaderCount)) {
+        MessageNaming(leaderCount ? IDS_GRID_BAD_WHOLE_COUNT : IDS_GRID_BAD_COUNT, text);
         UpdateRow(row);
         return;
     }
@@ -310,7 +350,8 @@ bool CSpecificationTable::ApplyLeaderCount(int row, int column) {
     const INT item = GetRowLeaderItem(row);
     if (!LeaderContent(content) || item < 0 || item >= content.Items.GetSize())
         return false;
-    content.Items.ElementAt(item).Count = std::max(_wtoi(GetItemText(row, column)), 0);
+    content.Items.ElementAt(item).Count =
+        static_cast<INT>(CellNumber(TrmStringW(GetItemText(row, column).GetString())).value_or(0));
     m_pSpecification->SetRecordContent(content);
     if (m_bLeaderCounts)
         m_pSpecification->SumItemCounts(content.Items.ElementAt(item).RecordId);
@@ -319,8 +360,16 @@ bool CSpecificationTable::ApplyLeaderCount(int row, int column) {
 }
 
 bool CSpecificationTable::ApplyPosition(int row, int column, IRecord* record, SpcIdList& changed) {
-    const INT number = _wtoi(GetItemText(row, column));
+    const TrmStringW typed(GetItemText(row, column).GetString());
+    const std::optional<double> read = CellNumber(typed);
     const INT old = IntField(record, kSpcFieldPosition, -1);
+    // "2.5" or a number past the whole numbers is no position: it is not cut to another one.
+    if (read && (*read != std::floor(*read) || *read > kLargestWhole)) {
+        MessageNaming(IDS_GRID_POSITION_NOT_WHOLE, typed);
+        RestoreCell(row, column, record, kSpcFieldPosition);
+        return false;
+    }
+    const INT number = read ? static_cast<INT>(*read) : 0;
     if (number <= 0) {
         Message(IDS_GRID_POSITIVE_POSITION);
         RestoreCell(row, column, record, kSpcFieldPosition);

@@ -4,6 +4,7 @@
 
 #include "bomsheetmodule.h"
 #include "resource.h"
+#include "selectspectemplate.h"
 #include "spctooltips.h"
 #include "stylestorage.h"
 #include "tmtyp/context.h"
@@ -174,6 +175,13 @@ void CSpcStyleDlg::OnSave() {
         request.name = m_style->GetName();
     if (RunNameDialog(request) != IDOK || request.name.IsEmpty() || !m_style)
         return;
+    // Saved under "Simple" or "Простая", a person's style would pass for the built-in one.
+    if (IsBuiltInStyleName(request.name)) {
+        TrmStringW message;
+        message.Format(LoadModuleString(IDS_STYLE_NAME_BUILT_IN).GetString(), request.name.GetString());
+        ShowSpcMessage(message, MB_ICONWARNING);
+        return;
+    }
     TrmArray<TrmStringW> names;
     TrmStringW defaultName;
     ListStyleNames(names, defaultName, true);

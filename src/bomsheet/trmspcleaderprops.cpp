@@ -11,6 +11,7 @@
 #include "tmspecification.h"
 #include "tmtyp/defparams.h"
 #include "tmtyp/document.h"
+#include "tmtyp/stylemanager.h"
 #include "trmspcleader.h"
 #include "trmspecification/spcentity.h"
 #include "win/strings.h"
@@ -95,27 +96,31 @@ TRMVariant ChoiceList(std::initializer_list<Choice> choices) {
     return TRMVariant(texts);
 }
 
-// A position typed as "P" or "P(C)": P, and C (-1 when none was given); false when the text
-// is no such position.
-bool ParsePosition(const TrmStringW& text, INT& position, double& count, bool& hasCount) {
+// Why a typed position is refused.
+enum class PositionText { Read, NotPosition, OutOfRange, BadCount, Taken };
+
+// A position typed as "P" or "P(C)": P, and C (-1 when none was given).
+PositionText ParsePosition(const TrmStringW& text, INT& position, double& count, bool& hasCount) {
     LPCWSTR open = std::char_traits<WCHAR>::find(text, text.GetLength(), u'(');
     LPCWSTR close = std::char_traits<WCHAR>::find(text, text.GetLength(), u')');
     const bool plain = !open && !close;
     if (!plain && !(open && close && open != text.GetString() && open < close))
-        return false;
+        return PositionText::NotPosition;
     const std::vector<TrmStringW> parts = text.Split(u"()");
     if (parts.empty() || parts.size() > 2 || !parts[0].IsNumeric())
-        return false;
+        return PositionText::NotPosition;
     // A position is a whole number and a count one the records' whole numbers can hold: "2.5"
     // is no position, and a count past them would be cut to another number.
     constexpr double kLargest = std::numeric_limits<INT>::max();
     const double number = parts[0].ParseDouble(u".");
-    if (number != std::floor(number) || number > kLargest)
-        return false;
+    if (number != std::floor(number))
+        return PositionText::NotPosition;
+    if (number < 0 || number > kLargest)
+        return PositionText::OutOfRange;
     position = static_cast<INT>(number);
     hasCount = parts.size() == 2;
     count = hasCount && parts[1].IsNumeric() ? parts[1].ParseDouble(u".") : -1;
-    return position >= 0 && (!hasCount || (count >= 0 && count <= kLargest));
+    return !hasCount || (count >= 0 && count <= kLargest) ? PositionText::Read : PositionText::BadCount;
 }
 
 TRMVariant CountValue(double count) {
@@ -170,6 +175,52 @@ bool TakesSize(const TRMVariant& value, bool zeroTaken, UINT message, double& si
     if (ReadNumber(value, size) && (size > 0.0 || (zeroTaken && size == 0.0)))
         return true;
     RefuseValue(value, message);
+    return false;
+}
+
+// A number the drawing can take only within [least, most]: outside it the message names the
+// value and the bounds.
+bool WithinBounds(const TRMVariant& value, double number, double least, double most, UINT message) {
+    if (number >= least && number <= most)
+        return true;
+    RefuseValue(value, message);
+    return false;
+}
+
+// A balloon's text and point are drawn in drawing units: far below a hundredth its text is a
+// dot, far above ten thousand it covers any sheet and the sizes around it overflow.
+constexpr double kLeastTextHeight = 0.01;
+constexpr double kLargestSize = 10000;
+// At 90 degrees the text lies on its base line: the slant (its tangent) has no width.
+constexpr double kLargestOblique = 85;
+
+UINT RefusalMessage(PositionText refusal) {
+    switch (refusal) {
+    case PositionText::NotPosition:
+        return IDS_LEADER_POSITION_NOT_WHOLE;
+    case PositionText::OutOfRange:
+        return IDS_LEADER_POSITION_RANGE;
+    case PositionText::BadCount:
+        return IDS_LEADER_POSITION_BAD_COUNT;
+    case PositionText::Read:
+    case PositionText::Taken:
+        break;
+    }
+    return IDS_LEADER_POSITION_TAKEN;
+}
+
+// A typed position the leader does not take: the message names it and says why.
+HRESULT RefusePosition(const TrmStringW& text, PositionText refusal) {
+    RefuseValue(TRMVariant(text), RefusalMessage(refusal));
+    return S_FALSE;
+}
+
+// A text style the drawing has; an empty name gives the leader the default style back.
+bool TakesTextStyle(const TRMVariant& value) {
+    const TrmStringW name = value.ToText();
+    if (name.IsEmpty() || !gpTmStyleManager || gpTmStyleManager->getStyleByName(name))
+        return true;
+    RefuseValue(value, IDS_LEADER_NO_TEXT_STYLE);
     return false;
 }
 
@@ -259,14 +310,23 @@ HRESULT CTmSpcLeader::SetProperty(LPCWSTR name, const TRMVariant& value) {
     if (!name)
         return E_NOTIMPL;
     if (IsTextStyle(name) && value.GetType() == TRMVT_TEXT)
-        return SetTextStyle(value.Text());
+        return TakesTextStyle(value) ? SetTextStyle(value.Text()) : S_FALSE;
     double number = 0.0;
     if (Is(name, kOriginPointSize))
-        return TakesSize(value, true, IDS_LEADER_BAD_ORIGIN_SIZE, number) ? SetOriginPointSize(number) : S_FALSE;
+        return TakesSize(value, true, IDS_LEADER_BAD_ORIGIN_SIZE, number) &&
+                       WithinBounds(value, number, 0, kLargestSize, IDS_LEADER_ORIGIN_SIZE_RANGE)
+                   ? SetOriginPointSize(number)
+                   : S_FALSE;
     if (Is(name, kTextHeight))
-        return TakesSize(value, false, IDS_LEADER_BAD_TEXT_HEIGHT, number) ? SetTextHeight(number) : S_FALSE;
+        return TakesSize(value, false, IDS_LEADER_BAD_TEXT_HEIGHT, number) &&
+                       WithinBounds(value, number, kLeastTextHeight, kLargestSize, IDS_LEADER_TEXT_HEIGHT_RANGE)
+                   ? SetTextHeight(number)
+                   : S_FALSE;
     if (Is(name, kTextOblique))
-        return TakesNumber(value, IDS_LEADER_BAD_OBLIQUE, number) ? SetTextOblique(number) : S_FALSE;
+        return TakesNumber(value, IDS_LEADER_BAD_OBLIQUE, number) &&
+                       WithinBounds(value, number, -kLargestOblique, kLargestOblique, IDS_LEADER_OBLIQUE_RANGE)
+                   ? SetTextOblique(number)
+                   : S_FALSE;
     if (Is(name, kTextColor))
         return SetTextColor(static_cast<INT>(value.ToUInt()));
     if (Is(name, kBalloonOrientation)) {
@@ -308,17 +368,20 @@ HRESULT CTmSpcLeader::EditPosition(INT recordId, const TRMVariant& value) {
     INT index = -1;
     for (INT i = 0; i < m_items.GetSize() && index < 0; ++i)
         index = m_items.ElementAt(i).RecordId == recordId ? i : -1;
-    if (!ParsePosition(text, position, count, hasCount) || index < 0)
+    if (index < 0)
         return S_FALSE;
+    const PositionText read = ParsePosition(text, position, count, hasCount);
+    if (read != PositionText::Read)
+        return RefusePosition(text, read);
     // A leader keeps its items' counts as whole numbers: "7(1.5)" would be cut to 1.
     if (hasCount && count != std::floor(count) && CountsInLeader())
-        return S_FALSE;
+        return RefusePosition(text, PositionText::BadCount);
     CSpecification* specification = LeaderSpecification(*this, GetLeaderDocument());
     if (!specification)
         return S_FALSE;
     if (position > 0 && PositionTaken(specification, recordId, position)) {
         specification->Release();
-        return S_FALSE;
+        return RefusePosition(text, PositionText::Taken);
     }
     specification->SetRecordField(recordId, kSpcFieldPosition, TRMVariant(position));
     ApplyPositionCount(specification, index, hasCount ? count : -1);

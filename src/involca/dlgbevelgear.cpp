@@ -37,6 +37,19 @@ constexpr int kFormTwo = 1;
 
 constexpr double kDegree = std::numbers::pi / 180;
 
+// The shaft angle of a bevel pair lies between parallel and opposed axes; the head angle
+// coefficient and the cutting head's diameter of form II are kept to what tools are made.
+constexpr BoundedField kBounded[] = {
+    {IDC_BP_AXES, 1, 1799, {1, 179}},          {IDC_BP_HELIX, 2, 1800, kHelixBounds},
+    {IDC_BP_PITCH, 3, 1801, kModuleBounds},    {IDC_BP_TEETH, 4, 1802, kTeethBounds},
+    {IDC_BP_WIDTH, 5, 1803, kWidthBounds},     {IDC_BP_SHIFT, 6, 1804, kShiftBounds},
+    {IDC_BP_MATE_TEETH, 7, 1805, kTeethBounds}, {IDC_BP_MATE_SHIFT, 8, 1806, kShiftBounds},
+};
+constexpr BoundedField kFormTwoBounded[] = {
+    {IDC_BP_HEAD_ANGLE, kHeadAngleItem, 1807, {0.1, 10}},
+    {IDC_BP_CUTTER, kCutterItem, 1808, {1, 5000}},
+};
+
 bool IsStrength(ITmCalculator& analysis) {
     const CLSID* classId = analysis.getClassID();
     return classId && *classId == CLSID_TmBevelGearCalc;
@@ -135,8 +148,11 @@ bool CdlgBevelGear::CheckFields() {
     if (AxialFormCode() == 2 &&
         !(CheckNumberField(IDC_BP_HEAD_ANGLE, kHeadAngleItem) && CheckNumberField(IDC_BP_CUTTER, kCutterItem)))
         return false;
-    return CheckSizeField(IDC_BP_PITCH, 3, false) && CheckSizeField(IDC_BP_TEETH, 4, true) &&
-           CheckSizeField(IDC_BP_WIDTH, 5, false) && CheckSizeField(IDC_BP_MATE_TEETH, 7, true);
+    if (!(CheckSizeField(IDC_BP_PITCH, 3, false) && CheckSizeField(IDC_BP_TEETH, 4, true) &&
+          CheckSizeField(IDC_BP_WIDTH, 5, false) && CheckSizeField(IDC_BP_MATE_TEETH, 7, true) &&
+          CheckBoundsFields(kBounded, static_cast<int>(std::size(kBounded)))))
+        return false;
+    return AxialFormCode() != 2 || CheckBoundsFields(kFormTwoBounded, static_cast<int>(std::size(kFormTwoBounded)));
 }
 
 // The form-II values are written only for form II. The form item keeps its kind.

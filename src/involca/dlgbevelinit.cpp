@@ -221,7 +221,11 @@ void CdlgBevelInit::OnOK() {
     int numbers[std::size(kNumberEdits) + 2] = {IDC_BI_BETA, IDC_BI_SUM};
     for (size_t i = 0; i < std::size(kNumberEdits); ++i)
         numbers[i + 2] = kNumberEdits[i].control;
-    if (!CheckNumberItems(*this, numbers, static_cast<int>(std::size(numbers))))
+    if (!CheckNumberItems(*this, numbers, static_cast<int>(std::size(numbers))) ||
+        !CheckTorqueItem(*this, IDC_BI_T2) ||
+        !CheckPositiveItem(*this, IDC_BI_RATIO, IDS_NAME_RATIO) ||
+        !CheckPositiveItem(*this, IDC_BI_N2, IDS_NAME_SPEED) ||
+        !CheckPositiveItem(*this, IDC_BI_LH, IDS_NAME_LIFE))
         return;
     WriteInputs();
     SaveLayout();

@@ -221,7 +221,8 @@ void CdlgCreateMat::UpdateRecommendations() {
     ShowValue(IDC_CM_REC_SIGFST, IDC_CM_SIGFST, Shown(values.SIG_FSt), Shown(values.SIG_FSt));
 }
 
-// An edit left empty gives 0; a text that is no number is refused by name, the record untouched.
+// A text that is no number, an edit left empty, and a value out of its range are refused by
+// name, the record untouched.
 void CdlgCreateMat::OnOK() {
     const struct {
         int id;
@@ -232,10 +233,12 @@ void CdlgCreateMat::OnOK() {
                   {IDC_CM_SF, &GearMaterial::S_F},
                   {IDC_CM_SIGFST, &GearMaterial::SIG_FSt}};
     for (const auto& each : kEdits) {
-        TrmStringW text = DialogItemText(*this, each.id);
-        text.Trim(u" \t");
-        if (!text.IsEmpty() && !CheckNumberItems(*this, &each.id, 1))
+        if (!CheckNumberItems(*this, &each.id, 1))
             return;
+        if (!CheckMaterialValue(this, each.field, DialogItemText(*this, each.id))) {
+            GotoDlgCtrl(GetDlgItem(each.id));
+            return;
+        }
     }
     for (const auto& each : kEdits)
         m_pMaterial->*each.field = DialogItemNumber(*this, each.id);

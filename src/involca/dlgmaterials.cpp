@@ -1,5 +1,7 @@
-// The materials list dialog. Row n of the list always shows row n of the table: rows are
-// filled in table order, new ones appended, deleted ones removed from both, never re-sorted.
+// The materials list dialog. Each list row holds the lasting key of its table row, so that an
+// edit reaches the steel the person sees however the table's rows moved meanwhile (another
+// session on the same database adding or deleting rows); a steel deleted elsewhere is refused
+// and its row taken off the list.
 #include "dlgmaterials.h"
 
 #include <iterator>
@@ -169,8 +171,29 @@ void CdlgMaterials::FillRows() {
     for (INT row = 0; row < count; ++row) {
         GearMaterial material;
         m_pManager->GetRecord(material, row);
-        ShowRecord(m_list.InsertItem(), material);
+        InsertRecord(row, material);
     }
+}
+
+void CdlgMaterials::InsertRecord(INT row, const GearMaterial& material) {
+    HTREEITEM item = m_list.InsertItem();
+    m_list.SetItemData(item, static_cast<DWORD_PTR>(GearMaterialRowKey(m_pManager, row)));
+    ShowRecord(item, material);
+}
+
+// The table row of the steel the list row shows; -1 once that steel is gone: the person is
+// told and the list row goes.
+int CdlgMaterials::TableRow(HTREEITEM item) {
+    if (!item)
+        return -1;
+    const auto key = static_cast<LONGLONG>(m_list.GetItemData(item));
+    const INT row = key ? GearMaterialKeyRow(m_pManager, key) : -1;
+    if (row >= 0)
+        return row;
+    GearMessageBox(this, IDS_STEEL_GONE, MB_OK | MB_ICONWARNING);
+    m_list.DeleteItem(item);
+    UpdateOkButton();
+    return -1;
 }
 
 void CdlgMaterials::ShowRecord(HTREEITEM item, const GearMaterial& material) {
@@ -186,6 +209,10 @@ int CdlgMaterials::SelectedRow() const {
     return item ? m_list.GetItemIndex(item) : -1;
 }
 
+int CdlgMaterials::SelectedTableRow() {
+    return TableRow(m_list.GetSelectedItem());
+}
+
 // Without a chosen row there is nothing to hand back: OK waits for one.
 void CdlgMaterials::UpdateOkButton() {
     if (CWnd* ok = GetDlgItem(IDOK))
@@ -197,8 +224,11 @@ void CdlgMaterials::OnSelChanged(NMHDR*, LRESULT* result) {
     *result = 0;
 }
 
+// The steel is found again by its key after the dialog, which another session may have
+// outlasted by moving or deleting rows.
 void CdlgMaterials::OnEditMaterial() {
-    const int row = SelectedRow();
+    HTREEITEM item = m_list.GetSelectedItem();
+    const int row = TableRow(item);
     GearMaterial material;
     if (row < 0 || FAILED(m_pManager->GetRecord(material, row)))
         return;
@@ -207,13 +237,16 @@ void CdlgMaterials::OnEditMaterial() {
         return;
     const INT_PTR result = dialog->DoModal();
     delete dialog;
-    if (result == IDOK && SUCCEEDED(m_pManager->SetRecord(material, row)))
-        ShowRecord(m_list.GetItemByIndex(row), material);
+    if (result != IDOK)
+        return;
+    const int now = TableRow(item);
+    if (now >= 0 && SUCCEEDED(m_pManager->SetRecord(material, now)))
+        ShowRecord(item, material);
 }
 
 void CdlgMaterials::OnNewMaterial() {
     GearMaterial material;
-    const int row = SelectedRow();
+    const int row = m_list.GetSelectedItem() ? SelectedTableRow() : -1;
     if (row >= 0)
         m_pManager->GetRecord(material, row);
     CdlgMatProp* dialog = new CdlgMatProp(&material, this);
@@ -224,32 +257,40 @@ void CdlgMaterials::OnNewMaterial() {
     INT added = -1;
     if (result != IDOK || FAILED(m_pManager->AppendRecord(material, added)))
         return;
-    ShowRecord(m_list.InsertItem(), material);
+    InsertRecord(added, material);
 }
 
-// The list row goes only with the table row, so that the two stay aligned.
+// The steel is looked for once the person agreed: the row it holds then is the one deleted.
+// The list row goes only with the table row.
 void CdlgMaterials::OnDeleteMaterial() {
-    const int row = SelectedRow();
-    if (row < 0)
+    HTREEITEM item = m_list.GetSelectedItem();
+    if (!item)
         return;
     if (GearMessageBox(this, IDS_DELETE_MATERIAL, MB_ICONQUESTION | MB_YESNO) != IDYES)
         return;
-    if (SUCCEEDED(m_pManager->DeleteRecord(row)))
-        m_list.DeleteItem(m_list.GetItemByIndex(row));
+    const int row = TableRow(item);
+    if (row >= 0 && SUCCEEDED(m_pManager->DeleteRecord(row)))
+        m_list.DeleteItem(item);
     UpdateOkButton();
 }
 
-// A number cell refuses a text that is no number: the person is told, and the cell and the
-// record keep their value. A change the table does not store (a database that cannot be
-// written, which tells the person itself) leaves the cell as it was too.
+// A number cell refuses a text that is no number or a value out of its range, the steel sort
+// an empty name: the person is told, and the cell and the record keep their value. A change
+// the table does not store (a database that cannot be written, which tells the person itself)
+// leaves the cell as it was too.
 LRESULT CdlgMaterials::ApplyCellEdit(HTREEITEM item, int column, LPCWSTR text) {
-    const int row = item ? m_list.GetItemIndex(item) : -1;
-    if (row < 0)
+    if (!item || m_list.GetItemIndex(item) < 0)
         return 1;
-    if (NumberColumnOf(column) && !IsNumberText(text)) {
+    const NumberColumn* number = NumberColumnOf(column);
+    if (number && !IsNumberText(text)) {
         SayNotANumber(this, text);
         return 1;
     }
+    if ((number && !CheckMaterialValue(this, number->field, text)) || (column == kColQuality && !CheckSteelName(this, text)))
+        return 1;
+    const int row = TableRow(item);
+    if (row < 0)
+        return 1;
     GearMaterial material;
     if (FAILED(m_pManager->GetRecord(material, row)))
         return 1;
@@ -277,7 +318,7 @@ void CdlgMaterials::OnGetChoices(NMHDR* header, LRESULT* result) {
 }
 
 void CdlgMaterials::OnOK() {
-    const int row = SelectedRow();
+    const int row = SelectedTableRow();
     if (row < 0)
         return;
     m_index = row;

@@ -19,7 +19,8 @@ public:
     ~CdlgMaterials() override;
 
     // A cell edited in place: the one field of the column set from the text and written to the
-    // table at once. 1 when the item is not a row, else 0.
+    // table at once, to the row holding the steel the list row shows. 1 when the text is refused
+    // or the steel is gone, else 0.
     LRESULT ApplyCellEdit(HTREEITEM item, int column, LPCWSTR text);
     // The texts a choice column offers, in code order; always 1.
     LRESULT FillCellChoices(int column, HWND editor);
@@ -47,7 +48,10 @@ private:
     void InsertColumns();
     void FillRows();
     void ShowRecord(HTREEITEM item, const GearMaterial& material);
+    void InsertRecord(INT row, const GearMaterial& material);
+    int TableRow(HTREEITEM item);
     int SelectedRow() const;
+    int SelectedTableRow();
     void UpdateOkButton();
     void SaveLayout();
 

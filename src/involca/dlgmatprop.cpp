@@ -211,13 +211,30 @@ BOOL CdlgMatProp::PreTranslateMessage(MSG* msg) {
     return CDialog::PreTranslateMessage(msg);
 }
 
+// A steel needs a name, and each number its range: the first that fails is named and gets the
+// focus.
+bool CdlgMatProp::CheckValues() {
+    if (!CheckSteelName(this, DialogItemText(*this, IDC_MP_QUALITY))) {
+        GotoDlgCtrl(GetDlgItem(IDC_MP_QUALITY));
+        return false;
+    }
+    for (const NumberEdit& each : kNumbers) {
+        if (!CheckMaterialValue(this, each.field, DialogItemText(*this, each.id))) {
+            GotoDlgCtrl(GetDlgItem(each.id));
+            return false;
+        }
+    }
+    return true;
+}
+
 // A comment that says no more than a generated description is not kept, also when it was
 // generated for values changed since (a copied steel's): the description follows the values.
-// Text pasted past the typing filter that is no number is refused, the record untouched.
+// Text pasted past the typing filter that is no number, a value out of its range and an empty
+// steel sort are refused, the record untouched.
 void CdlgMatProp::OnOK() {
     const int numbers[] = {IDC_MP_H0,     IDC_MP_HK,     IDC_MP_SIGFLIMB, IDC_MP_SF,
                            IDC_MP_SIGFST, IDC_MP_SIGT,   IDC_MP_YG,       IDC_MP_YD};
-    if (!CheckNumberItems(*this, numbers, static_cast<int>(std::size(numbers))))
+    if (!CheckNumberItems(*this, numbers, static_cast<int>(std::size(numbers))) || !CheckValues())
         return;
     ReadFields(*m_pMaterial);
     TrmStringW generated;

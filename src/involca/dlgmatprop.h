@@ -33,6 +33,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    bool CheckValues();
     void FillCombos();
     void FillFields(const GearMaterial& material);
     void ReadFields(GearMaterial& material) const;

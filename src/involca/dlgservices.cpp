@@ -1,9 +1,11 @@
 // The shared steps of the library's dialogs and the tool bars of image buttons they carry.
 #include "dlgservices.h"
 
+#include <cmath>
 #include <new>
 #include <string>
 
+#include "gearmaterial.h"
 #include "gearservices.h"
 #include "resource.h"
 #include "trmdialog.h"
@@ -371,6 +373,93 @@ void SayNotANumber(CWnd* owner, LPCWSTR text) {
     TrmStringW message;
     message.Format(LoadResourceText(IDS_NOT_A_NUMBER), text ? text : u"");
     GearMessageBoxText(owner, message, MB_OK | MB_ICONERROR, IDS_NOT_A_NUMBER);
+}
+
+bool IsInBounds(double value, const NumberBounds& bounds) {
+    return value >= bounds.low && value <= bounds.high && (!bounds.whole || value == std::floor(value));
+}
+
+void SayOutOfBounds(CWnd* owner, LPCWSTR name, LPCWSTR text, const NumberBounds& bounds) {
+    const UINT textId = bounds.whole ? IDS_WHOLE_OUT_OF_BOUNDS : IDS_OUT_OF_BOUNDS;
+    TrmStringW message;
+    message.Format(LoadResourceText(textId), name ? name : u"", text ? text : u"", FormatDouble(bounds.low).GetString(),
+                   FormatDouble(bounds.high).GetString());
+    GearMessageBoxText(owner, message, MB_OK | MB_ICONERROR, textId);
+}
+
+TrmStringW LabelName(CWnd& dialog, int labelId) {
+    TrmStringW name = DialogItemText(dialog, labelId);
+    name.Replace(u"&", u"");
+    name.Trim(u" \t\r\n");
+    name.TrimRight(u": ");
+    return name;
+}
+
+const MaterialBound* MaterialBoundOf(double GearMaterial::*field) {
+    static constexpr MaterialBound kBounds[] = {
+        {&GearMaterial::H_0, 40028, {1, 1500}},       {&GearMaterial::H_K, 40030, {1, 1500}},
+        {&GearMaterial::SIG_Flimb, 40032, {1, 10000}}, {&GearMaterial::S_F, 40033, {1, 10}},
+        {&GearMaterial::SIG_FSt, 40034, {1, 10000}},  {&GearMaterial::SIG_T, 40035, {1, 10000}},
+        {&GearMaterial::Y_g, 40036, {0.1, 5}},        {&GearMaterial::Y_d, 40037, {0.1, 5}},
+    };
+    for (const MaterialBound& bound : kBounds) {
+        if (bound.field == field)
+            return &bound;
+    }
+    return nullptr;
+}
+
+bool CheckMaterialValue(CWnd* owner, double GearMaterial::*field, LPCWSTR text) {
+    const MaterialBound* bound = MaterialBoundOf(field);
+    if (!bound || IsInBounds(ParseDouble(text), bound->bounds))
+        return true;
+    SayOutOfBounds(owner, LoadResourceText(bound->nameId), text, bound->bounds);
+    return false;
+}
+
+bool CheckSteelName(CWnd* owner, LPCWSTR name) {
+    TrmStringW text(name ? name : u"");
+    text.Trim(u" \t\r\n");
+    if (!text.IsEmpty())
+        return true;
+    GearMessageBox(owner, IDS_NO_STEEL_NAME, MB_OK | MB_ICONERROR);
+    return false;
+}
+
+bool CheckTorqueItem(CDialog& dialog, int id) {
+    constexpr double kMostTorque = 1e7;
+    const TrmStringW text = DialogItemText(dialog, id);
+    const double torque = ParseDouble(text);
+    if (torque > 0 && torque <= kMostTorque)
+        return true;
+    TrmStringW message;
+    message.Format(LoadResourceText(IDS_TORQUE_NOT_POSITIVE), text.GetString(), FormatDouble(kMostTorque).GetString());
+    GearMessageBoxText(&dialog, message, MB_OK | MB_ICONERROR, IDS_TORQUE_NOT_POSITIVE);
+    if (CWnd* item = dialog.GetDlgItem(id))
+        dialog.GotoDlgCtrl(item);
+    return false;
+}
+
+bool CheckPositiveItem(CDialog& dialog, int id, UINT nameId) {
+    const TrmStringW text = DialogItemText(dialog, id);
+    if (ParseDouble(text) > 0)
+        return true;
+    TrmStringW message;
+    message.Format(LoadResourceText(IDS_NOT_POSITIVE), LoadResourceText(nameId).GetString(), text.GetString());
+    GearMessageBoxText(&dialog, message, MB_OK | MB_ICONERROR, IDS_NOT_POSITIVE);
+    if (CWnd* item = dialog.GetDlgItem(id))
+        dialog.GotoDlgCtrl(item);
+    return false;
+}
+
+bool CheckBoundsItem(CDialog& dialog, int id, int labelId, const NumberBounds& bounds) {
+    const TrmStringW text = DialogItemText(dialog, id);
+    if (IsInBounds(ParseDouble(text), bounds))
+        return true;
+    SayOutOfBounds(&dialog, LabelName(dialog, labelId), text, bounds);
+    if (CWnd* item = dialog.GetDlgItem(id))
+        dialog.GotoDlgCtrl(item);
+    return false;
 }
 
 void SetToolBarImage(CToolBar* bar, UINT command, int image) {

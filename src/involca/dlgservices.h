@@ -15,6 +15,7 @@ class CToolBar;
 class CWnd;
 struct NMHDR;
 class TrmStringW;
+struct GearMaterial;
 
 // The framework's resources switched to this library for a scope, the previous ones back after.
 class InvolcaResourceScope {
@@ -124,6 +125,40 @@ void EnableDialogItem(CWnd& dialog, int id, bool enable);
 bool CheckNumberItems(CDialog& dialog, const int* ids, int count);
 // The message naming a text typed where a number belongs.
 void SayNotANumber(CWnd* owner, LPCWSTR text);
+
+// The closed range a typed number must lie in, and whether it must be whole.
+struct NumberBounds {
+    double low, high;
+    bool whole = false;
+};
+bool IsInBounds(double value, const NumberBounds& bounds);
+// The message that the field `name` cannot take `text`, with the range it takes.
+void SayOutOfBounds(CWnd* owner, LPCWSTR name, LPCWSTR text, const NumberBounds& bounds);
+// The text of a field's label as a name: without its mnemonic "&" and a closing colon.
+TrmStringW LabelName(CWnd& dialog, int labelId);
+// The range of each number of a steel as it is typed, named by its column's header text:
+// hardness from 1 to 1500 (HV of nitrided cases), stresses from 1 to 10000 MPa, the safety factor
+// S_F from 1 to 10, the factors Y_g and Y_d from 0.1 to 5.
+struct MaterialBound {
+    double GearMaterial::*field;
+    UINT nameId;
+    NumberBounds bounds;
+};
+const MaterialBound* MaterialBoundOf(double GearMaterial::*field);
+// A steel's number typed as `text` outside its range: the person is told, the field named: false.
+bool CheckMaterialValue(CWnd* owner, double GearMaterial::*field, LPCWSTR text);
+// An empty steel sort is refused, the person told: false.
+bool CheckSteelName(CWnd* owner, LPCWSTR name);
+// The torque edit of an analysis (holding a number, see CheckNumberItems): a torque of 0 or
+// less, or above 1e7 N·m (beyond the largest drives, where the analysis fails), is refused at
+// once with what is wrong; the edit gets the focus: false.
+bool CheckTorqueItem(CDialog& dialog, int id);
+// An analysis input that only a positive number makes sense of (a ratio, a speed, a life),
+// holding a number: 0 or less is refused at once naming the field (string `nameId`); false.
+bool CheckPositiveItem(CDialog& dialog, int id, UINT nameId);
+// An edit holding a number (see CheckNumberItems) outside `bounds`: the person is told, named
+// by the label `labelId`, and the edit gets the focus: false.
+bool CheckBoundsItem(CDialog& dialog, int id, int labelId, const NumberBounds& bounds);
 
 // The picture of a one-button tool bar (the scheme buttons): its image index, command kept.
 void SetToolBarImage(CToolBar* bar, UINT command, int image);

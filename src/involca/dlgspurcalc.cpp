@@ -240,7 +240,11 @@ void CdlgSpurCalc::OnOK() {
     int numbers[std::size(kNumberEdits) + 1] = {IDC_SC_BETA};
     for (size_t i = 0; i < std::size(kNumberEdits); ++i)
         numbers[i + 1] = kNumberEdits[i].control;
-    if (!CheckNumberItems(*this, numbers, static_cast<int>(std::size(numbers))))
+    if (!CheckNumberItems(*this, numbers, static_cast<int>(std::size(numbers))) ||
+        !CheckTorqueItem(*this, IDC_SC_T2) ||
+        !CheckPositiveItem(*this, IDC_SC_RATIO, IDS_NAME_RATIO) ||
+        !CheckPositiveItem(*this, IDC_SC_N2, IDS_NAME_SPEED) ||
+        !CheckPositiveItem(*this, IDC_SC_LH, IDS_NAME_LIFE))
         return;
     WriteInputs();
     SaveDialogState();

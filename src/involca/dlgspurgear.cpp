@@ -33,6 +33,13 @@ constexpr GearPartKind kSpur = {
 constexpr int kFields[] = {IDC_SG_MODULE, IDC_SG_WIDTH, IDC_SG_TEETH, IDC_SG_HELIX, IDC_SG_PRESSURE,
                            IDC_SG_MATE_SHIFT, IDC_SG_MATE_TEETH};
 
+constexpr BoundedField kBounded[] = {
+    {IDC_SG_MODULE, 0, 1898, kModuleBounds},    {IDC_SG_WIDTH, 1, 1899, kWidthBounds},
+    {IDC_SG_TEETH, 2, 1900, kTeethBounds},      {IDC_SG_HELIX, 3, 1901, kHelixBounds},
+    {IDC_SG_PRESSURE, 4, 1902, kPressureBounds}, {IDC_SG_MATE_SHIFT, 5, 1903, kShiftBounds},
+    {IDC_SG_MATE_TEETH, 6, 1904, kTeethBounds},
+};
+
 // The analysis parameters of each field: design pinion, design gear, check pinion, check gear.
 struct SideValue {
     int control;
@@ -78,7 +85,8 @@ bool CdlgSpurGear::CheckFields() {
             return false;
     }
     return CheckSizeField(IDC_SG_MODULE, 0, false) && CheckSizeField(IDC_SG_WIDTH, 1, false) &&
-           CheckSizeField(IDC_SG_TEETH, 2, true) && CheckSizeField(IDC_SG_MATE_TEETH, 6, true);
+           CheckSizeField(IDC_SG_TEETH, 2, true) && CheckSizeField(IDC_SG_MATE_TEETH, 6, true) &&
+           CheckBoundsFields(kBounded, static_cast<int>(std::size(kBounded)));
 }
 
 void CdlgSpurGear::WriteFields() {

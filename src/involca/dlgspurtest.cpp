@@ -395,7 +395,9 @@ void CdlgSpurTest::OnOK() {
     int count = IsDialogItemChecked(*this, IDC_ST_MODIFIED) ? 2 : 1;
     for (const NumberEdit& edit : kNumberEdits)
         numbers[count++] = edit.control;
-    if (!CheckNumberItems(*this, numbers, count) || !CheckTeeth())
+    if (!CheckNumberItems(*this, numbers, count) || !CheckTorqueItem(*this, IDC_ST_T2) ||
+        !CheckPositiveItem(*this, IDC_ST_N2, IDS_NAME_SPEED) ||
+        !CheckPositiveItem(*this, IDC_ST_LH, IDS_NAME_LIFE) || !CheckTeeth())
         return;
     AccuracyGrade grade;
     if (!ParseAccuracyGrade(DialogItemText(*this, IDC_ST_ACCURACY), grade)) {

@@ -162,6 +162,21 @@ bool CGearPartDlg::CheckSizeField(int control, int item, bool teeth) {
     return false;
 }
 
+// Beyond 0, a whole number and a finite one, a wheel's size is kept to what is made: a module
+// of the standard series' span, teeth and widths no drawing of a wheel goes beyond, angles
+// the tooth forms take.
+bool CGearPartDlg::CheckBoundsField(const BoundedField& field) {
+    return m_pItems[field.item].kind != kTmParamNumber || CheckBoundsItem(*this, field.control, field.label, field.bounds);
+}
+
+bool CGearPartDlg::CheckBoundsFields(const BoundedField* fields, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (!CheckBoundsField(fields[i]))
+            return false;
+    }
+    return true;
+}
+
 void CGearPartDlg::SetReadOnly(int control, bool readOnly) {
     SendDlgItemMessage(control, EM_SETREADONLY, readOnly ? TRUE : FALSE);
 }

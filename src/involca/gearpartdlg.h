@@ -19,6 +19,22 @@ class ITmIfaceEB98CA4F;
 class ITmObject;
 struct TmParamItem;
 
+// A number field of a part dialog, its item, the label that names it and the range it takes.
+struct BoundedField {
+    int control, item, label;
+    NumberBounds bounds;
+};
+
+// The ranges of a wheel's values as typed in the part dialogs: a module of the standard
+// series' span, at most 1000 teeth, a ring width up to 10 m, helix angles to 45 degrees,
+// pressure angles from 5 to 45 degrees, displacement coefficients within +-3.
+inline constexpr NumberBounds kModuleBounds{0.05, 100};
+inline constexpr NumberBounds kWidthBounds{0.1, 10000};
+inline constexpr NumberBounds kTeethBounds{1, 1000, true};
+inline constexpr NumberBounds kHelixBounds{0, 45};
+inline constexpr NumberBounds kPressureBounds{5, 45};
+inline constexpr NumberBounds kShiftBounds{-3, 3};
+
 struct GearPartKind {
     UINT templateId, titleId;
     LPCWSTR layoutKey;
@@ -78,6 +94,9 @@ protected:
     // The field of a number item that sizes the wheel (its pitch or width, or teeth when
     // `teeth`) refuses a value no wheel can have: the person is told, the field gets the focus.
     bool CheckSizeField(int control, int item, bool teeth);
+    // The field of a number item outside its range is refused the same way, named by its label.
+    bool CheckBoundsField(const BoundedField& field);
+    bool CheckBoundsFields(const BoundedField* fields, int count);
     // The part of the dialog with one reference; null when it has no part interface.
     ITmIfaceEB98CA4F* Part();
     void SetReadOnly(int control, bool readOnly);

@@ -121,10 +121,14 @@ void trmCmdPiping::SetUpTextStyle() {
         m_textStyle->setFont(kRoutingTextStyle, u"GOST 2.304 type A", 0, false, 1, 0);
 }
 
-// The pickable preview items live in the document: they go with the command.
+// The pickable preview items live in the document: they go with the command. So does the touch
+// probe, a part put into the document only to ask its script about touched objects: left there,
+// it would be saved as a pipe of no length.
 trmCmdPiping::~trmCmdPiping() {
     if (m_display)
         ClearGraphics();
+    if (m_touchProbe && gpTmObjManager)
+        gpTmObjManager->removeObject(m_touchProbe->getWorkID());
 }
 
 HRESULT trmCmdPiping::LoadPipelineTables() {

@@ -168,6 +168,9 @@ public:
     virtual void RefreshHistoryButtons(bool canUndo, bool canRedo) = 0;
     // The routing page's tools and toggles for the mode.
     virtual void RefreshRoutingPage(INT mode) = 0;
+    // A pick in the drawing takes the focus from the routing page, as a click in the host's
+    // window does: a bend radius left typed there is checked as leaving its edit checks it.
+    virtual void LeaveRoutingPageEdits() {}
     // True while the lock button is pressed, with the text of its edit field (empty when the
     // field is disabled).
     virtual bool LockedText(INT lockButton, TrmStringW& text) = 0;
@@ -651,6 +654,7 @@ private:
     void RefreshRecords(TrmArray<Record>& records, const std::vector<INT>& ids, Scale&& scale) const;
     void WriteEditedRecords(const SketchEdits& edits);
     void KeepMarkedIds();
+    void WriteAllRecords();
     void CheckEditedRecords();
     void StoreAddedSketchIds();
     // A commit moves the new records into the written ones rather than copying them; before
@@ -682,6 +686,7 @@ private:
     bool AcceptFittingMarker(const PipeGeometryItem& input);
     bool AcceptPointFitting(const PipeGeometryItem& input);
     trmWorkID RecordPart(const RoutePartRef& part, const trmWorkID& picked) const;
+    bool LookupPickedPart(const trmWorkID& picked, RoutePartRef& part);
     bool SnapToGuide(const trmWorkID& picked, TmGePoint3d& t);
     void ActOnFramePick(INT mode);
     void ApplyTypedMove(double value);

@@ -432,6 +432,8 @@ void trmCmdPiping::BeforePrompt(INT mode) {
 }
 
 void trmCmdPiping::ActOnPick(INT mode) {
+    if (m_wizard)
+        m_wizard->LeaveRoutingPageEdits();
     switch (mode) {
     case kModeSerialBuilding: ApplyTrackedStep(); break;
     case kModeTurnAngle:

@@ -529,6 +529,26 @@ trmWorkID trmCmdPiping::RecordPart(const RoutePartRef& part, const trmWorkID& pi
     return placement.objectId;
 }
 
+// The route's part a pick names: the part itself or, for an assembled bend of several sections,
+// also an occurrence that shows one of its sections or the sub-assembly holding them, which the
+// host lets a person pick as well.
+bool trmCmdPiping::LookupPickedPart(const trmWorkID& picked, RoutePartRef& part) {
+    if (m_route.LookupPart(picked, part))
+        return true;
+    if (!m_sketchGate)
+        return false;
+    trmWorkID shown;
+    if (SUCCEEDED(m_sketchGate->resolveOccurrence(picked, shown)) && m_route.LookupPart(shown, part))
+        return true;
+    bool found = false;
+    ForEachEntry(m_route.GetReferences().bends, [&](INT, const AssembledBendSettings& bend) {
+        trmWorkID holder;
+        found = found || (bend.sectionCount > 1 && SUCCEEDED(m_sketchGate->resolveOccurrence(bend.partId, holder)) &&
+                          holder == picked && m_route.LookupPart(bend.partId, part));
+    });
+    return found;
+}
+
 // A part of the route, or the marker of a point that carries a fitting, is highlighted as the
 // fitting under the cursor.
 bool trmCmdPiping::AcceptPointFitting(const PipeGeometryItem& input) {
@@ -546,7 +566,7 @@ bool trmCmdPiping::AcceptPointFitting(const PipeGeometryItem& input) {
     RoutePartRef part;
     RouteElementRef element;
     TmRoutePoint point;
-    if (m_route.LookupPart(input.objectId, part)) {
+    if (LookupPickedPart(input.objectId, part)) {
         accepted = true;
         m_selectedFittingPoint = -1;
         shown = RecordPart(part, input.objectId);

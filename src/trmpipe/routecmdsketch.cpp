@@ -116,12 +116,23 @@ void PutRecord(TrmArray<Record>& records, INT id, const Record* record) {
         records.RemoveAt(at);
 }
 
-// The marks of a diff go; a record made afresh has none (only the label bit is taken over).
-// After a whole commit every record is marked: many ids are walked beside the records, in the
-// records' order, rather than each looked up.
+// A record's marks go; a record made afresh has none (only the label bit is taken over).
+template <class Record>
+void DropMark(Record& record) {
+    record.flags = static_cast<INT>(static_cast<UINT>(record.flags) & kTopFlag);
+}
+
+template <class Record>
+void DropAllMarks(TrmArray<Record>& records) {
+    for (INT i = 0; i < records.GetSize(); ++i)
+        DropMark(records.ElementAt(i));
+}
+
+// The marks of a diff go. When an edit marked many records, the ids are walked beside the
+// records, in the records' order, rather than each looked up.
 template <class Record>
 void DropMarks(TrmArray<Record>& records, const std::vector<INT>& ids) {
-    const auto drop = [](Record& record) { record.flags = static_cast<INT>(static_cast<UINT>(record.flags) & kTopFlag); };
+    const auto drop = [](Record& record) { DropMark(record); };
     constexpr std::size_t kLookUpsPerWalk = 16;
     if (ids.size() * kLookUpsPerWalk < static_cast<std::size_t>(records.GetSize())) {
         for (const INT id : ids)
@@ -476,11 +487,10 @@ HRESULT trmCmdPiping::CommitToSketch() {
     ClearEditHistory();
     if (quick) {
         WriteEditedRecords(edits);
+        KeepMarkedIds();
     } else {
-        m_sketchDiff.writtenPoints = m_sketchDiff.newPoints;
-        m_sketchDiff.writtenSegments = m_sketchDiff.newSegments;
+        WriteAllRecords();
     }
-    KeepMarkedIds();
     return status;
 }
 
@@ -532,6 +542,18 @@ void trmCmdPiping::WriteEditedRecords(const SketchEdits& edits) {
         PutRecord(diff.writtenSegments, id, FindSketchRecord(diff.newSegments, id));
     DropMarks(diff.newPoints, edits.points);
     DropMarks(diff.newSegments, edits.segments);
+}
+
+// A whole commit walked every record already: its marks go now, so that the first edit after
+// it costs what it changes and not a walk of the route.
+void trmCmdPiping::WriteAllRecords() {
+    SketchDiff& diff = m_sketchDiff;
+    DropAllMarks(diff.newPoints);
+    DropAllMarks(diff.newSegments);
+    diff.writtenPoints = diff.newPoints;
+    diff.writtenSegments = diff.newSegments;
+    m_markedPoints.clear();
+    m_markedSegments.clear();
 }
 
 // The records a diff marked are those it listed as changed or added.

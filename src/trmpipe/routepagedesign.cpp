@@ -125,8 +125,9 @@ INT_PTR DesignPage::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void DesignPage::OnCommand(INT id, INT code) {
-    if (id == IDC_RW_RADIUS && code == EN_CHANGE) {
-        OnRadiusChanged();
+    // The edit left for another window, not for none as the wizard closes.
+    if (id == IDC_RW_RADIUS && (code == EN_CHANGE || (code == EN_KILLFOCUS && GetFocus()))) {
+        code == EN_CHANGE ? OnRadiusChanged() : OnRadiusLeft();
         return;
     }
     if (code != 0 && code != BN_CLICKED)

@@ -27,6 +27,8 @@ struct DesignPage : RouteWizardPage {
     void ShowPolarValues(double length, double angle);
     void ShowBendRadius(double radius);
     void ResetValues(bool keepRadius);
+    // Leaving the bend radius edit: a text that is no radius is named and the kept radius shown.
+    void OnRadiusLeft();
     void ReleaseMeasureButtons();
     void UpdateUndoRedo();
     void ToggleAllUcs();
@@ -77,6 +79,7 @@ private:
     void OnEnter();
     void OnMeasure(INT id);
     void OnRadiusChanged();
+    bool ReadRadius(double& radius) const;
     void OnTypedKey(WPARAM key);
     void OnKeyInEdit(WPARAM key);
     LRESULT EditColour(HDC dc, HWND edit);

@@ -225,13 +225,39 @@ void DesignPage::OnBendingCheck() {
     command->UpdateSegmentPreview();
 }
 
+// A radius a bend can have: a finite number within the lengths the pipe takes, not less than the
+// pipeline's least bend radius.
+bool DesignPage::ReadRadius(double& radius) const {
+    WCHAR typed[129] = {};
+    GetWindowTextW(radiusEdit, typed, 128);
+    return ReadFiniteNumber(typed, radius) && std::fabs(radius) <= kLargestTypedLength &&
+           radius >= MinBendRadius() - kTolerance;
+}
+
+// A radius is taken as it is typed, so that the next bend has it; a text on its way to one
+// ("1" of "100") is only shown in red.
 void DesignPage::OnRadiusChanged() {
     double radius = 0.0;
-    ReadDialogDouble(window, IDC_RW_RADIUS, radius, false);
-    // No bend can be made with a radius too large for a number ("1e999").
-    if (std::isfinite(radius) && radius >= MinBendRadius() - kTolerance)
+    if (ReadRadius(radius))
         command->m_bendRadius = radius;
     InvalidateRect(radiusEdit, nullptr, TRUE);
+}
+
+// Leaving the edit with a text that is no radius: the person is told why, naming it, and the
+// edit shows the radius the bends keep.
+void DesignPage::OnRadiusLeft() {
+    double radius = 0.0;
+    if (!window || !IsWindowEnabled(radiusEdit) || ReadRadius(radius))
+        return;
+    WCHAR typed[129] = {};
+    GetWindowTextW(radiusEdit, typed, 128);
+    const double kept = command->m_bendRadius;
+    if (TakeTypedLength(typed, radius)) {
+        TrmStringW text;
+        text.Format(ResString(IDS_VALUE_BELOW_LIMIT), typed, MinBendRadius(), kept);
+        gpTmContext->showMessage(text.GetString());
+    }
+    SetWindowTextW(radiusEdit, Fixed(kept).GetString());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -403,15 +429,12 @@ void DesignPage::ResetValues(bool keepRadius) {
     SetWindowTextW(radiusEdit, Fixed(keepRadius ? 0.0 : MinBendRadius()).GetString());
 }
 
-// A bending radius below the minimum shows in red.
+// A text that is no bending radius (below the minimum, no finite number) shows in red.
 LRESULT DesignPage::EditColour(HDC dc, HWND edit) {
     COLORREF colour = textColour;
-    if (edit == radiusEdit) {
-        double radius = 0.0;
-        ReadDialogDouble(window, IDC_RW_RADIUS, radius, false);
-        if (radius < MinBendRadius() - kTolerance)
-            colour = warningColour;
-    }
+    double radius = 0.0;
+    if (edit == radiusEdit && !ReadRadius(radius))
+        colour = warningColour;
     SetTextColor(dc, colour);
     SetBkMode(dc, TRANSPARENT);
     SetBkColor(dc, backColour);

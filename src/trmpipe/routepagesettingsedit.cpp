@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "fitcatalog.h"
+#include "pipeacadcmd.h"
 #include "pipestartup.h"
 #include "resource.h"
 #include "routecmd.h"
@@ -61,13 +62,21 @@ TrmStringW EditorText(HWND editor) {
 }
 
 // A number typed with "." or ","; false for text that is no number (it is not taken as 0).
+// A decimal number that is finite: "1" and four hundred zeros reads as infinity.
 bool ParseTyped(TrmStringW text, double& value) {
     text.Trim(u" \t\r\n");
     text.Replace(u",", u".");
     if (!text.IsNumeric())
         return false;
     value = text.ToDouble();
-    return true;
+    return std::isfinite(value);
+}
+
+// The person is told why a typed value was not taken, the value named.
+void RefuseBelowLimit(const TrmStringW& typed, double limit, double kept) {
+    TrmStringW message;
+    message.Format(ResString(IDS_VALUE_BELOW_LIMIT), typed.GetString(), limit, kept);
+    gpTmContext->showMessage(message);
 }
 
 // The platform database with a reference held for the caller.
@@ -383,40 +392,42 @@ LRESULT CALLBACK PipelineTypePage::PipelineTypeEditorProc(HWND editor, UINT mess
 }
 
 // The typed value is taken only when it is a number that passes its limit; every limit is
-// checked against the settings as they are now.
+// checked against the settings as they are now. A value not taken is named to the person.
 void PipelineTypePage::CommitValue() {
-    const TrmStringW text = EditorText(valueEditor);
+    TrmStringW text = EditorText(valueEditor);
     if (editedCode == 0x10000) {
-        TrmStringW caption = text;
-        caption.Trim(u" \t\r\n");
-        command->m_caption = caption;
+        text.Trim(u" \t\r\n");
+        command->m_caption = text;
         return;
     }
     double value = 0.0;
-    if (!ParseTyped(text, value))
+    if (!ParseTyped(text, value)) {
+        ShowNotAFiniteNumber(text.GetString());
         return;
+    }
     PipelineSettings& settings = command->Route().GetPipelineSettings();
     const double shortest = std::max(settings.B, settings.minSegmentLength);
-    bool taken = true;
+    double* target = nullptr;
+    double limit = 0.0;
     switch (editedCode) {
-    case 0x1:
-        taken = AtLeast(value, 0.0003);
-        if (taken) {
-            settings.B = value;
-            if (command->m_startTouch.objectId.IsNull())
-                command->m_startTouch.B = value;
-            ApplyMinBendRadius();
-        }
-        break;
-    case 0x2: taken = AtLeast(value, 0.0001) && (settings.s = value, true); break;
-    case 0x4: taken = AtLeast(value, settings.B) && (settings.minBendRadius = value, true); break;
-    case 0x8: taken = AtLeast(value, 0.0001) && (settings.minSegmentLength = value, true); break;
-    case 0x10: taken = AtLeast(value, shortest) && (settings.l_min = value, true); break;
-    case 0x20: taken = AtLeast(value, std::max(shortest, settings.l_min)) && (settings.Lmax = value, true); break;
-    default: taken = false; break;
+    case 0x1: target = &settings.B, limit = 0.0003; break;
+    case 0x2: target = &settings.s, limit = 0.0001; break;
+    case 0x4: target = &settings.minBendRadius, limit = settings.B; break;
+    case 0x8: target = &settings.minSegmentLength, limit = 0.0001; break;
+    case 0x10: target = &settings.l_min, limit = shortest; break;
+    case 0x20: target = &settings.Lmax, limit = std::max(shortest, settings.l_min); break;
+    default: return;
     }
-    if (!taken)
+    if (!AtLeast(value, limit)) {
+        RefuseBelowLimit(text, limit, *target);
         return;
+    }
+    *target = value;
+    if (editedCode == 0x1) {
+        if (command->m_startTouch.objectId.IsNull())
+            command->m_startTouch.B = value;
+        ApplyMinBendRadius();
+    }
     if (editedCode == 0x1 || editedCode == 0x8)
         EnforceLengthLimits();
     const bool readBack = editedCode == 0x1 || editedCode == 0x2 || editedCode == 0x10 || editedCode == 0x20;

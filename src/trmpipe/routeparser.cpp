@@ -165,6 +165,13 @@ TubeChange ReadChange(const TmParamItem* items, const TubeState& state) {
     return change;
 }
 
+// A tube is a ring of some diameter and wall: a diameter or wall of 0 or below, or one no number,
+// would be looked up as it stands where no reference pipe says otherwise, and reach the route.
+bool TubeCanBeBuilt(const TubeSizes& sizes) {
+    return std::isfinite(sizes.Dn) && sizes.Dn > 0 && std::isfinite(sizes.s) && sizes.s > 0 &&
+           std::isfinite(sizes.Passage) && sizes.Passage >= 0;
+}
+
 // How far a cone end sits back from the tube's work point.
 double ConeOffset(const TubeSizes& sizes) {
     return (sizes.D - std::sin(57.0 * kPi / 180.0) * 1.54 * sizes.s) * 0.5 * std::tan(53.0 * kPi / 180.0);
@@ -399,6 +406,8 @@ int RouteChangeParameters(int* count, TmParamItem** items, const trmWorkID* obje
     TubeChange change = ReadChange(*items, state);
     if (!change.AnySize() && !change.AnyMove())
         return 1;
+    if (change.AnySize() && !TubeCanBeBuilt(change.sizes))
+        return -1;
     if (gpActivePiping)
         return ChangeWithCommand(part, state, change);
     return QueueChange(part, *objectId, state, change);

@@ -56,6 +56,7 @@ public:
     bool UpdateWarningButton() override { return ShowWarningButton(); }
     void RefreshHistoryButtons(bool canUndo, bool canRedo) override;
     void RefreshRoutingPage(INT mode) override;
+    void LeaveRoutingPageEdits() override { m_designPage.OnRadiusLeft(); }
     bool LockedText(INT lockButton, TrmStringW& text) override;
     void ShowTrackedValues(const TmGeVector3d& coordinates, double distance, double angle) override;
     void Show(INT step) override;

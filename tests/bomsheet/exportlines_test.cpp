@@ -102,6 +102,9 @@ TEST_F(ExportLinesTest, CellTextsOfALine) {
               (Lines{"Name=Bolt M8 Count=as req. Mass=1.23"}));
     m_settings.MassDigits = -1;
     EXPECT_EQ(Emit({{3, TRMVariant(7)}, {8, TRMVariant(u"1.23456")}}), (Lines{"Position=7 Mass=1.23456"}));
+    // A count is written in full, a whole one and a fraction alike.
+    EXPECT_EQ(Emit({{6, TRMVariant(1234567.0)}}), (Lines{"Count=1234567"}));
+    EXPECT_EQ(Emit({{6, TRMVariant(2.5)}}), (Lines{"Count=2.5"}));
 
     // Material only for WD details when the style says so.
     SpcTableExportSettings table;

@@ -140,6 +140,27 @@ TEST_F(SelectStyleTest, DefaultStylesShowInTheSessionsLanguageAndStayBuiltIn) {
     kept->Release();
 }
 
+// A person's style stored under the Russian name of a built-in one (before such names were refused)
+// is told from the built-in style by its stored name, not by the caption both show: it is deleted,
+// the built-in one stays.
+TEST_F(SelectStyleTest, APersonsStyleUnderABuiltInCaptionCanBeDeleted) {
+    Store(u"Простая", 0);
+    trm::SetUiLanguage(0x0419);
+    CSelectSpecTemplate dialog(nullptr);
+    Run(dialog, {[](HWND window) {
+                     EXPECT_EQ(ListedNames(window),
+                               (std::vector<std::string>{"Простая", "Групповая тип B", "Mine", "Простая"}));
+                 },
+                 "choose 30040 0", [](HWND window) { EXPECT_FALSE(Enabled(window, 27701)) << "the built-in one"; },
+                 "choose 30040 3", [](HWND window) { EXPECT_TRUE(Enabled(window, 27701)) << "the person's one"; },
+                 "click 27701", "answer \"Простая\" yes", "click cancel"});
+    trm::SetUiLanguage(0x0409);
+    EXPECT_EQ(LoadStoredStyle(u"Простая"), nullptr);
+    ISpecificationStyle* kept = LoadStoredStyle(u"Simple");
+    ASSERT_NE(kept, nullptr);
+    kept->Release();
+}
+
 // The template new specifications take can be deleted, but not without the person being told
 // what they take from then on.
 TEST_F(SelectStyleTest, DeletingTheTemplateInUseSaysWhatFollows) {

@@ -20,6 +20,8 @@ TEST(LeaderItemText, PositionAndShownCount) {
     const Case cases[] = {
         {3, TRMVariant(2), TRMVariant(true), "3(2)"},
         {3, TRMVariant(2.5), TRMVariant(1), "3(2.5)"},
+        {3, TRMVariant(1234567.0), TRMVariant(true), "3(1234567)"},  // in full, not "1.23457e+06"
+        {3, TRMVariant(2147483647.0), TRMVariant(true), "3(2147483647)"},
         {3, TRMVariant(2), TRMVariant(false), "3"},
         {3, TRMVariant(0), TRMVariant(true), "3"},
         {3, TRMVariant(), TRMVariant(true), "3"},

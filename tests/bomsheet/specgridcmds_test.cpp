@@ -184,6 +184,7 @@ std::u16string BadPairHexText() {
     return std::u16string(text.begin(), text.end()) + u"z";
 }
 
+// A template that cannot be read changes nothing, and says so.
 TEST_F(GridCommandTest, ATemplateThatCannotBeReadChangesNothing) {
     ISpecificationStyle* style = m_spec->GetStyle();
     style->InsertColumn(-1, -1, u"Supplier", 9, 0);
@@ -195,7 +196,11 @@ TEST_F(GridCommandTest, ATemplateThatCannotBeReadChangesNothing) {
         record.Attach(OpenStyleRecord(u"Future", true));
         record->setValueText(value.c_str());
         record->commit();
-        Run({Check([&](CSpecificationTable& grid) { grid.OnChangeTemplate(); }), ChooseTemplate("Future")});
+        // The person is told which template could not be taken, and that the old one stays.
+        Run({Check([&](CSpecificationTable& grid) { grid.OnChangeTemplate(); }), ChooseTemplate("Future"),
+             std::string("answer \"The specification template \\\"Future\\\" could not be read (it was deleted or "
+                         "is damaged): the specification keeps its template\" ok")});
+        EXPECT_TRUE(Driver().PlayedOut()) << Driver().Leftover();
         EXPECT_EQ(m_spec->GetSpecificationType(), kSpcTypeSimple) << trm::ToUtf8(value.c_str());
         EXPECT_EQ(Text(m_shaft, supplier), "Acme") << "the user field stays";
         EXPECT_EQ(m_spec->GetEditMode(), 0);

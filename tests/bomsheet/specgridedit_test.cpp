@@ -82,6 +82,43 @@ TEST_F(GridEditTest, TextInANumbersCellIsRefusedAndTheOldValueStays) {
     EXPECT_EQ(Get(m_spec, m_bolt, kSpcFieldCount).ToDouble(), 2.5);
 }
 
+// A count below 0 or past what a record holds, and a position that is not a whole number, are
+// refused in words naming what was typed; the old value stays. A large count is shown in full.
+TEST_F(GridEditTest, CountsAndPositionsOutOfRangeAreRefusedInWords) {
+    m_spec->GetRecord(m_bolt)->SetField(kSpcFieldCount, TRMVariant(4));
+    struct Case {
+        INT field;
+        const char16_t* typed;
+        const char* message;
+    };
+    const Case cases[] = {
+        {kSpcFieldCount, u"-3", "The count must be a number from 0 to 2147483647: \\\"-3\\\" is refused"},
+        {kSpcFieldCount, u"99999999999", "\\\"99999999999\\\" is refused"},
+        {kSpcFieldPosition, u"2.5", "The position must be a whole number from 1 to 2147483647: \\\"2.5\\\""},
+        {kSpcFieldPosition, u"99999999999", "whole number from 1 to 2147483647: \\\"99999999999\\\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf8(c.typed));
+        Run({Check([&](CSpecificationTable& grid) {
+                 OpenAll(grid);
+                 Edit(grid, RowOf(grid, "Bolt"), c.field, c.typed);
+             }),
+             std::string("answer \"") + c.message + "\" ok",
+             Check([&](CSpecificationTable& grid) {
+                 const std::string kept = c.field == kSpcFieldCount ? "4" : "1";
+                 EXPECT_EQ(GridText(grid.GetItemText(RowOf(grid, "Bolt"), grid.FindColumnByField(c.field))), kept);
+             })});
+        EXPECT_EQ(Get(m_spec, m_bolt, kSpcFieldCount).ToDouble(), 4.0);
+        EXPECT_EQ(Position(m_bolt), 1);
+    }
+    Run({Check([&](CSpecificationTable& grid) {
+        OpenAll(grid);
+        Edit(grid, RowOf(grid, "Bolt"), kSpcFieldCount, u"1234567");
+        EXPECT_EQ(GridText(grid.GetItemText(RowOf(grid, "Bolt"), grid.FindColumnByField(kSpcFieldCount))), "1234567");
+    })});
+    EXPECT_EQ(Get(m_spec, m_bolt, kSpcFieldCount).ToDouble(), 1234567.0);
+}
+
 TEST_F(GridEditTest, SwitchingToTheMainPerformanceAsksFirst) {
     m_spec->InsertExecution(0, 1);
     m_spec->GetRecord(m_washer)->SetField(kSpcFieldPerformance, TRMVariant(1));

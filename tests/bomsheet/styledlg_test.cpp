@@ -374,6 +374,25 @@ TEST_F(StyleDialogTest, SaveUnderANameAsksBeforeOverwriting) {
     EXPECT_EQ(m_style->GetStartNumber(), 1) << "Cancel hands nothing back";
 }
 
+// A built-in template's name, in either language, is refused for a person's style: saved under it,
+// the style would pass for the built-in one. Nothing is stored.
+TEST_F(StyleDialogTest, SaveUnderABuiltInNameIsRefused) {
+    for (const char16_t* name : {u"Простая", u"Simple", u"Group type A"}) {
+        SCOPED_TRACE(trm::ToUtf8(name));
+        ISpecificationStyle* before = LoadStoredStyle(name);
+        const INT startBefore = before ? before->GetStartNumber() : -1;
+        if (before)
+            before->Release();
+        gNameAnswer = name;
+        Run({"tab 27708 3", "set 30018 \"9\"", "click 27713",
+             "answer \"\\\"" + trm::ToUtf8(name) + "\\\" is the name of a built-in template\" ok", "click cancel"});
+        ISpecificationStyle* after = LoadStoredStyle(name);
+        EXPECT_EQ(after ? after->GetStartNumber() : -1, startBefore);
+        if (after)
+            after->Release();
+    }
+}
+
 TEST_F(StyleDialogTest, StyleFileWrittenAndReadBack) {
     const std::string path = TempDir() + "/mine.ssf";
     const std::u16string file = trm::FromUtf8(path);

@@ -7,6 +7,7 @@
 
 #include "leadertest.h"
 #include "tmspecification.h"
+#include "tmtyp/stylemanager.h"
 #include "tmtyp/propertygrid.h"
 #include "win/hostidentity.h"
 #include "win/oleauto.h"
@@ -88,6 +89,7 @@ TEST_F(LeaderPropertiesTest, NamesValuesAndChoices) {
         {u"Text height", u"7", S_OK, "7"},
         {u"Text colour", u"1", E_NOTIMPL, "E_NOTIMPL"},
     };
+    gpTmStyleManager->addTextStyle(u"Narrow", 2.5, 0.7);
     for (const Case& c : cases) {
         SCOPED_TRACE(Utf8(c.name) + "=" + Utf8(c.value));
         EXPECT_EQ(leader->SetProperty(c.name, TRMVariant(c.value)), c.result);
@@ -114,6 +116,7 @@ TEST_F(LeaderPropertiesTest, DisplayValuesTheLeaderCannotTakeAreRefused) {
     leader->SetTextHeight(3.5);
     leader->SetOriginPointSize(1);
     leader->SetTextOblique(15);
+    const std::string style = Utf8(leader->GetTextStyle());
     struct Case {
         LPCWSTR name;
         TRMVariant value;
@@ -123,9 +126,19 @@ TEST_F(LeaderPropertiesTest, DisplayValuesTheLeaderCannotTakeAreRefused) {
         {u"Text height", TRMVariant(0.0), "The text height must be a number above 0: \"0\" is refused"},
         {u"Text height", TRMVariant(-7.0), "The text height must be a number above 0: \"-7\" is refused"},
         {u"Text height", TRMVariant(u"abc"), "The text height must be a number above 0: \"abc\" is refused"},
+        {u"Text height", TRMVariant(1e300), nullptr},
         {u"Text height", TRMVariant(std::numeric_limits<double>::infinity()), nullptr},
         {u"Origin point size", TRMVariant(-1.0), nullptr},
+        {u"Origin point size", TRMVariant(1e9), nullptr},
         {u"Text oblique", TRMVariant(std::numeric_limits<double>::quiet_NaN()), nullptr},
+        // Finite, but beyond what a balloon can be drawn with: the message gives the bounds.
+        {u"Text height", TRMVariant(1e300), "The text height \"1e+300\" cannot be drawn: a height from 0.01 to 10000 is taken"},
+        {u"Text height", TRMVariant(1e-300), "The text height \"1e-300\" cannot be drawn"},
+        {u"Origin point size", TRMVariant(1e300), "The origin point size \"1e+300\" cannot be drawn: a size from 0 to 10000"},
+        {u"Text oblique", TRMVariant(90.0), "The text oblique \"90\" cannot be drawn: an angle from -85 to 85 degrees is taken"},
+        {u"Text oblique", TRMVariant(u"-90"), "The text oblique \"-90\" cannot be drawn"},
+        {u"Text style", TRMVariant(u"NoSuchStyle"),
+         "The drawing has no text style \"NoSuchStyle\": the leader keeps its text style"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Utf8(c.name) + "=" + Utf8(c.value.ToText()));
@@ -140,10 +153,13 @@ TEST_F(LeaderPropertiesTest, DisplayValuesTheLeaderCannotTakeAreRefused) {
     EXPECT_DOUBLE_EQ(leader->GetTextHeight(), 3.5);
     EXPECT_DOUBLE_EQ(leader->GetOriginPointSize(), 1);
     EXPECT_DOUBLE_EQ(leader->GetTextOblique(), 15);
+    EXPECT_EQ(Utf8(leader->GetTextStyle()), style);
     // What can be drawn is taken, a number typed as text as well.
     EXPECT_EQ(leader->SetProperty(u"Text height", TRMVariant(u" 2.5 ")), S_OK);
     EXPECT_EQ(leader->SetProperty(u"Origin point size", TRMVariant(0.0)), S_OK);
+    EXPECT_EQ(leader->SetProperty(u"Text oblique", TRMVariant(-85.0)), S_OK);
     EXPECT_DOUBLE_EQ(leader->GetTextHeight(), 2.5);
+    EXPECT_DOUBLE_EQ(leader->GetTextOblique(), -85);
 }
 
 TEST_F(LeaderPropertiesTest, Descriptors) {
@@ -202,25 +218,30 @@ TEST_F(LeaderPropertiesTest, PositionEdit) {
         INT count;
         bool showCount;
         const char* shown;
+        const char* why;  // a part of the refusal's message; null where none is shown
     };
     const Case cases[] = {
-        {u"12(3)", S_OK, 12, 3, true, "12(3)"},
-        {u"12", S_OK, 12, 3, false, "12"},
-        {u"14", S_OK, 14, 3, false, "14"},
-        {u"13", S_FALSE, 14, 3, false, "14"},
-        {u"(3)", S_FALSE, 14, 3, false, "14"},
-        {u"15)(2", S_FALSE, 14, 3, false, "14"},
-        {u"15(-2)", S_FALSE, 14, 3, false, "14"},
-        {u"a", S_FALSE, 14, 3, false, "14"},
-        {u"16\x0E", S_FALSE, 14, 3, false, "14"},
-        {u"2.5", S_FALSE, 14, 3, false, "14"},
-        {u"99999999999", S_FALSE, 14, 3, false, "14"},
-        {u"17(99999999999)", S_FALSE, 14, 3, false, "14"},
-        {u"0(2)", S_OK, 0, 2, true, ""},
+        {u"12(3)", S_OK, 12, 3, true, "12(3)", nullptr},
+        {u"12", S_OK, 12, 3, false, "12", nullptr},
+        {u"14", S_OK, 14, 3, false, "14", nullptr},
+        {u"13", S_FALSE, 14, 3, false, "14", "The position \\\"13\\\" is taken by another record"},
+        {u"(3)", S_FALSE, 14, 3, false, "14", "\\\"(3)\\\" is no position: type a whole number"},
+        {u"15)(2", S_FALSE, 14, 3, false, "14", "is no position"},
+        {u"15(-2)", S_FALSE, 14, 3, false, "14", "The count in \\\"15(-2)\\\" is refused"},
+        {u"a", S_FALSE, 14, 3, false, "14", "is no position"},
+        {u"16\x0E", S_FALSE, 14, 3, false, "14", nullptr},
+        {u"2.5", S_FALSE, 14, 3, false, "14", "\\\"2.5\\\" is no position"},
+        {u"99999999999", S_FALSE, 14, 3, false, "14", "The position \\\"99999999999\\\" is out of range"},
+        {u"-3", S_FALSE, 14, 3, false, "14", "is out of range"},
+        {u"17(99999999999)", S_FALSE, 14, 3, false, "14", "The count in"},
+        {u"0(2)", S_OK, 0, 2, true, "", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Utf8(c.text));
+        if (c.why)
+            Script(std::string("answer \"") + c.why + "\" ok\n");
         EXPECT_EQ(leader->SetProperty(name, TRMVariant(c.text)), c.result);
+        EXPECT_TRUE(Driver().PlayedOut()) << "the refusal says why";
         EXPECT_EQ(Get(m_spec, record, kSpcFieldPosition).ToInt(), c.position);
         EXPECT_EQ(Get(m_spec, record, kSpcFieldCount).ToInt(), c.count);
         EXPECT_EQ(Get(m_spec, record, kSpcFieldShowCount).ToBool(), c.showCount);
@@ -237,6 +258,9 @@ TEST_F(LeaderPropertiesTest, PositionEdit) {
     ASSERT_EQ(InPlaceEditItems().GetSize(), 1);
     EXPECT_EQ(Utf8(InPlaceEditItems().GetAt(0).Label), "16\x0E");
     EXPECT_EQ(leader->SetProperty(u"TmPropLeaderPos77", TRMVariant(u"5")), S_FALSE);
+    // A count is shown in full, however large.
+    EXPECT_EQ(leader->SetProperty(name, TRMVariant(u"9(1234567)")), S_OK);
+    EXPECT_EQ(Position(leader, record), "9(1234567)");
 }
 
 // The document keeps its specification once the last user lets it go: a position typed in the
@@ -251,7 +275,9 @@ TEST_F(LeaderPropertiesTest, ATypedPositionReachesTheDocumentsSpecification) {
     m_spec = nullptr;
 
     EXPECT_EQ(leader->SetProperty(PositionName(first), TRMVariant(u"7")), S_OK);
+    Script("answer \"The position \\\"7\\\" is taken by another record\" ok\n");
     EXPECT_EQ(another->SetProperty(PositionName(second), TRMVariant(u"7")), S_FALSE) << "7 is taken";
+    EXPECT_TRUE(Driver().PlayedOut()) << Driver().Leftover();
     m_spec = TRM_GetDocSpecification(nullptr);
     EXPECT_EQ(Get(m_spec, first, kSpcFieldPosition).ToInt(), 7);
     EXPECT_EQ(Get(m_spec, first, kSpcFieldCount).ToInt(), 2);
@@ -272,7 +298,9 @@ TEST_F(LeaderPropertiesTest, PositionEditWithCountsInTheLeader) {
     EXPECT_EQ(Get(m_spec, record, kSpcFieldCount).ToInt(), 8);
     // The leader's counts are whole: a fraction is refused, not cut.
     for (const char16_t* typed : {u"4(1.5)", u"4(0.4)"}) {
+        Script("answer \"a whole one where the leaders keep the counts\" ok\n");
         EXPECT_EQ(leader->SetProperty(PositionName(record), TRMVariant(typed)), S_FALSE);
+        EXPECT_TRUE(Driver().PlayedOut()) << Driver().Leftover();
         leader->GetItem(0, item);
         EXPECT_EQ(item.Count, 2);
         EXPECT_EQ(Utf8(item.Label), "4(2)");

@@ -293,7 +293,7 @@ TEST_F(BomsheetExamples, LeadersMovedAndCopiedOnBothHosts) {
     // in words.
     NewProcess();
     EXPECT_NE(PlayText("command grip last 5 1,0,0\ncommand copy 1 10,0,0\n", trm::kInventorHost, "positions.trmdoc"), 0);
-    for (const char* refusal : {"\"5\" is not a grip of the object: its grips are numbered 0 to 1",
+    for (const char* refusal : {"\"5\" is out of range: the object's grips are numbered 0 to 1",
                                 "Route cannot be copied: it cannot be moved to the copy's place"})
         EXPECT_NE(m_err.str().find(refusal), std::string::npos) << m_err.str();
     // The position editor's Service > Link file on the Inventor-type host says why no file is
@@ -312,6 +312,41 @@ TEST_F(BomsheetExamples, TheSpecificationEditorsMenuBarAndCells) {
     const std::string rows = Output("/usr/bin/python3 '" DBFREAD_SCRIPT "' '" + TempDir() + "/build/demo/specmenus.dbf'");
     EXPECT_NE(rows.find("|Nut M12|"), std::string::npos) << rows;
     EXPECT_EQ(rows.find("|Nut M10|"), std::string::npos) << rows;
+}
+
+// Counts the specification editor cannot take are refused in words (each refusal is a message
+// the script answers, or the session fails with it unanswered); a large count is shown in full
+// in the drawing table.
+TEST_F(BomsheetExamples, TheEditorRefusesCountsInWordsAndShowsLargeOnesInFull) {
+    std::string tables;
+    ASSERT_EQ(PlayInTurn({"speceditor.trms", "specrefused.trms"}, trm::kInventorHost, "specrefused.trmdoc",
+                         [&](ITmDocument& document) { tables = TableTexts(document); }),
+              (std::vector<int>{0, 0}))
+        << m_err.str();
+    EXPECT_NE(tables.find("1234567\n"), std::string::npos) << tables;
+    EXPECT_EQ(tables.find("e+"), std::string::npos) << tables;
+}
+
+// A leader's oblique, heights and positions it cannot take, typed in the property grid: each is
+// refused with its reason; a large count shows in full.
+TEST_F(BomsheetExamples, ALeaderRefusesWhatItCannotDrawAndSaysWhy) {
+    ASSERT_EQ(PlayInTurn({"route.trms", "positions.trms", "leaderrefused.trms"}, trm::kInventorHost,
+                         "leaderrefused.trmdoc", nullptr),
+              (std::vector<int>{0, 0, 0}))
+        << m_err.str();
+    // The properties as the script's last "property last" listed them.
+    const std::vector<std::string> listed = EventsOf("properties");
+    for (const char* kept : {"TmPropLeaderPos6 = 3(1234567)", "Text oblique = 0", "Text height = 3.5"})
+        EXPECT_NE(std::find(listed.begin(), listed.end(), kept), listed.end()) << kept;
+}
+
+// A Russian session cannot save a style under a built-in template's name in either language; a
+// style saved under its own name is the person's and is deleted.
+TEST_F(BomsheetExamples, ABuiltInTemplatesNameIsRefusedForAPersonsStyle) {
+    m_language = trm::host::Language::Russian;
+    ASSERT_EQ(PlayInTurn({"stylebuiltin_ru.trms"}, trm::kInventorHost, "stylebuiltin_ru.trmdoc", nullptr),
+              std::vector<int>{0})
+        << m_err.str();
 }
 
 // A template parameter naming a template the database no longer holds: the new document's

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -101,6 +102,10 @@ protected:
 };
 
 TEST_F(CancelSession, ACancelledCommandLeavesTheDocumentAsItWas) {
+    // The document an example made (each example is played on one host kind), played once: the
+    // plug-in keeps the pipeline settings of one route run for the next route of the test's
+    // process, where route.trms would meet another least bend radius than in a trmhost of its own.
+    std::map<std::string, std::string> made;
     for (const CancelCase& cancel : kCases) {
         std::filesystem::remove(Document());
         std::string prepare = cancel.prepare;
@@ -109,7 +114,14 @@ TEST_F(CancelSession, ACancelledCommandLeavesTheDocumentAsItWas) {
         // An empty script saves nothing: a new document is stored by a session that only waits.
         if (prepare.empty())
             prepare = "clock +1\n";
-        ASSERT_EQ(Play(prepare, cancel.host), trm::host::kExitOk) << cancel.what << "\n" << m_err.str();
+        const std::string key = cancel.example && !*cancel.prepare ? cancel.example : "";
+        if (!key.empty() && made.count(key)) {
+            std::ofstream(Document(), std::ios::binary) << made[key];
+        } else {
+            ASSERT_EQ(Play(prepare, cancel.host), trm::host::kExitOk) << cancel.what << "\n" << m_err.str();
+            if (!key.empty())
+                made[key] = Saved();
+        }
         const std::string before = Saved();
         ASSERT_EQ(Play(cancel.cancelled, cancel.host), trm::host::kExitOk) << cancel.what << "\n" << m_err.str();
         EXPECT_EQ(Saved().size(), before.size()) << cancel.what;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -295,10 +296,11 @@ TEST_F(ExampleSession, MistakesTypedAtTheTerminalAreRefusedAndTheWorkIsKept) {
         "\"command objects\" lists them)\n"
         "trmhost: command \"move\" failed: \"1e999,0,0\" is not a move dx,dy,dz of three finite numbers (none larger "
         "than 1e9 in size)\n"
-        "trmhost: command \"grip\" failed: \"1e99\" is not a grip of the object: its grips are numbered 0 or more\n"
-        "trmhost: command \"sheetFormat\" failed: \"A9\" is not a sheet size: A0, A1, A2, A3 or A4\n";
+        "trmhost: command \"grip\" failed: \"1e99\" is out of range: a grip's index is a whole number, and the "
+        "object's grips are numbered 0 or more\n"
+        "trmhost: command \"sheetFormat\" failed: \"A9\" is not a sheet size: A0, A1, A2, A3 or A4\n"
+        "trmhost: line 19: unknown action 'comand'\n";
     EXPECT_EQ(m_err.str(), expected);
-    EXPECT_NE(m_out.str().find("line 19: unknown action 'comand'"), std::string::npos) << m_out.str();
 
     // Saved with both parts, as a later session finds it.
     NewProcess();
@@ -307,6 +309,75 @@ TEST_F(ExampleSession, MistakesTypedAtTheTerminalAreRefusedAndTheWorkIsKept) {
               trm::host::kExitOk)
         << m_err.str();
     EXPECT_EQ(objects, 2);
+}
+
+// Commands the DWG-type host lacks, or that lack their argument, typed at the terminal: each is
+// refused on standard error with its reason, the line fails, the session goes on, and the part
+// placed first is saved.
+TEST_F(ExampleSession, CommandsThatCannotRunOnThisHostSayWhy) {
+    INT objects = 0;
+    EXPECT_EQ(PlayTyped("typedrefusals.txt", trm::kDwgHost, "refusals.trmdoc",
+                        [&](ITmDocument& document) { objects = document.objectCount(); }),
+              trm::host::kExitFailed);
+    EXPECT_EQ(objects, 1);
+    const std::string route = " is no command of the DWG-type host: it lays out a route in a 3D model, which only "
+                               "the Inventor-type host offers (--host inventor)\n";
+    const std::string kinds = "0 drawing tables, 1 workbook (Excel), 2 Kordapex, 3 DBF or 5 document tree\n";
+    EXPECT_EQ(m_err.str(), "trmhost: a new document " + TempDir() + "/refusals.trmdoc is made\n"
+                           "trmhost: command \"route\" failed: \"route\"" + route +
+                           "trmhost: command \"testStartPL\" failed: \"testStartPL\"" + route +
+                           "trmhost: command \"specexport\" failed: specexport needs the kind of export: " + kinds +
+                           "trmhost: command \"specexport\" failed: \"zzz\" is not a kind of export: " + kinds +
+                           "trmhost: line 13: unknown action 'comand'\n");
+
+    // The same in a script fails its line, and in Russian says it in Russian.
+    m_language = trm::host::Language::Russian;
+    for (const char* line : {"command route\n", "command specexport 4\n", "command specexport nan\n"}) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(PlayText(line, trm::kDwgHost, "refused.trmdoc"), trm::host::kExitFailed);
+        EXPECT_NE(m_err.str().find(std::string(line).find("route") != std::string::npos ? "не команда хоста типа DWG"
+                                                                                          : "не вид экспорта"),
+                  std::string::npos)
+            << m_err.str();
+    }
+}
+
+// Undo after a command whose dialog was cancelled: the cancelled edit changed nothing and is no
+// step of the undo, so undo takes back the pipe drawn before it; the part stays.
+TEST_F(ExampleSession, UndoPassesOverACancelledCommand) {
+    INT objects = 0;
+    std::size_t parts = 0;
+    EXPECT_EQ(Play("undocancelled.trms", trm::kDwgHost, "undocancelled.trmdoc",
+                   [&](ITmDocument& document) {
+                       objects = document.objectCount();
+                       parts = PartsNamed(document, u"2ExtCone").size();
+                   }),
+              trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_EQ(objects, 1);
+    EXPECT_EQ(parts, 1u);
+}
+
+// A workbook export that meets a file of its name asks before it replaces it: No keeps the
+// file's bytes, Yes replaces it; each written workbook is named.
+TEST_F(ExampleSession, AWorkbookExportAsksBeforeItReplacesAFile) {
+    const std::string folder = TempDir() + "/workbooks";
+    std::filesystem::create_directories(folder);
+    setenv("TRM_DOCUMENTS_DIR", folder.c_str(), 1);
+    const int exit = Play("workbookreplace.trms", trm::kDwgHost, "workbook.trmdoc");
+    const std::string written = "trmhost: a workbook to look at: " + folder + "/spc_simple1.xlsx\n";
+    EXPECT_EQ(exit, trm::host::kExitOk) << m_err.str();
+    EXPECT_EQ(m_out.str(), written + written);
+
+    // A file of the person's own under that name is kept when the answer is No.
+    const std::string own = folder + "/spc_simple1.xlsx";
+    std::ofstream(own) << "the person's own";
+    NewProcess();
+    EXPECT_EQ(PlayText("command specexport 1\nanswer * no\n", trm::kDwgHost, "workbook.trmdoc"), trm::host::kExitOk)
+        << m_err.str();
+    unsetenv("TRM_DOCUMENTS_DIR");
+    std::ifstream kept(own);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "the person's own");
 }
 
 }  // namespace

@@ -4,11 +4,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <bit>
 #include <filesystem>
 #include <fstream>
@@ -17,7 +20,10 @@
 #include <vector>
 
 #include "examplesession.h"
+#include "tmtyp/calccatalog.h"
+#include "tmtyp/objmanager.h"
 #include "tmtyp/database.h"
+#include "win/pictureobserver.h"
 #include "win/text.h"
 
 namespace {
@@ -103,6 +109,32 @@ TEST_F(FilesSession, AReadOnlyDocumentIsReadAndNotSavedOver) {
     EXPECT_NE(err.find("trmhost: cannot save the document " + path + ": it is read-only"), std::string::npos) << err;
     EXPECT_TRUE(FileText(path) == before) << "the file keeps its bytes";
     EXPECT_EQ(ModeOf(path), 0444u);
+}
+
+// A device that fills up while the document is saved: the person is told why in words, and no
+// partial file is left. A small memory file system stands in for the device where the session
+// may mount one.
+TEST_F(FilesSession, ASaveOnAFullDeviceSaysWhy) {
+    const std::string small = TempDir() + "/small";
+    fs::create_directory(small);
+    if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=16k") != 0)
+        GTEST_SKIP() << "no file system may be mounted here: " << std::strerror(errno);
+    {
+        std::ofstream fill(small + "/fill", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (fill.write(block.data(), static_cast<std::streamsize>(block.size())))
+            ;
+    }
+    const int exit = PlayText("command insertPart 19075000000001.0 0,0,0\n", trm::kDwgHost, "small/full.trmdoc");
+    const bool partialLeft = fs::exists(small + "/full.trmdoc.partial");
+    umount(small.c_str());
+    EXPECT_EQ(exit, trm::host::kExitFailed);
+    EXPECT_NE(m_err.str().find("trmhost: cannot save the document " + small +
+                               "/full.trmdoc: writing failed: no space left on the device; this session's changes "
+                               "to it are not saved\n"),
+              std::string::npos)
+        << m_err.str();
+    EXPECT_FALSE(partialLeft);
 }
 
 // A document the session may not save (a read-only file, or a file in a folder that cannot be
@@ -229,6 +261,20 @@ TEST_F(FilesSession, LinksToLinksLinksToNothingAndLoopsOfLinks) {
     EXPECT_TRUE(fs::is_symlink(TempDir() + "/loop-a.trmdoc") && fs::is_symlink(TempDir() + "/loop-b.trmdoc"));
 }
 
+// A document reached through a link from a folder that may be written, into a folder that may
+// not: the notice at the start names the folder the save would write, the file's own.
+TEST_F(FilesSession, AReadOnlyFolderBehindALinkIsTheOneNamed) {
+    fs::create_directory(TempDir() + "/shut");
+    const std::string real = Copy("hostdocument-route-small.trmdoc", "shut/route.trmdoc");
+    ASSERT_EQ(chmod((TempDir() + "/shut").c_str(), 0555), 0);
+    fs::create_symlink("shut/route.trmdoc", TempDir() + "/open.trmdoc");
+    const int exit = PlayText("clock +1\n", trm::kInventorHost, "open.trmdoc");
+    chmod((TempDir() + "/shut").c_str(), 0755);
+    EXPECT_EQ(exit, trm::host::kExitOk) << m_err.str();
+    EXPECT_NE(m_err.str().find("is read-only (its folder " + TempDir() + "/shut cannot be written)"), std::string::npos)
+        << m_err.str();
+}
+
 // The example the demo plays through a link: the file the link leads to takes the save and
 // keeps its permissions; the link stays a link.
 TEST_F(FilesSession, ADocumentOpenedThroughALinkIsSavedIntoItsFile) {
@@ -299,6 +345,60 @@ TEST_F(FilesSession, AReadOnlyDatabaseIsSaidAtTheStartAndASteelRefusedInWords) {
               trm::host::kExitOk);
     EXPECT_NE(m_err.str().find("trmhost: в базу данных " + database + " нельзя записывать"), std::string::npos)
         << m_err.str();
+}
+
+// The gear materials table of the database file, with one reference (null when it has none).
+IDBTable* SteelTable(const std::string& path) {
+    ITmDatabase* raw = nullptr;
+    if (FAILED(trmOpenDatabase(trm::FromUtf8(path).c_str(), &raw)))
+        return nullptr;
+    TObjPtr<ITmDatabase> database;
+    database.Attach(raw);
+    TObjPtr<IDBElement> materials;
+    materials.Attach(database->getElement(0, std::bit_cast<double>(kGearMaterials), 0));
+    return materials ? materials->getTable(0, 0, 0) : nullptr;
+}
+
+// The demo's materials list held open while another session deletes the first steel: when
+// the example pictures the open list, the test deletes that row through a connection of its
+// own. The edit reaches the 40Х its row shows, the deleted steel is refused (the example
+// answers the refusal) and the pinion gets the steel chosen.
+TEST_F(FilesSession, AMaterialsListReachesItsSteelsByKeyWhileAnotherSessionDeletesOne) {
+    const std::string database = TempDir() + "/platform.db";
+    ASSERT_EQ(PlayText("clock +1\n", trm::kDwgHost, "seed.trmdoc"), trm::host::kExitOk) << m_err.str();
+    NewProcess();
+    bool deleted = false;
+    trm::SetPictureObserver([&](HWND, const std::string& path) {
+        if (path.find("gear_steel_shared_open.png") == std::string::npos)
+            return;
+        TObjPtr<IDBTable> table;
+        table.Attach(SteelTable(database));
+        deleted = table && table->deleteRow(0);
+    });
+    double pinionHardness = 0;
+    const int exit = PlayTyped("sharedsteel_kept.txt", trm::kDwgHost, "kept.trmdoc", [&](ITmDocument&) {
+        TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmAnalysisManager);
+        auto* manager = dynamic_cast<ITmAnalysisManager*>(object.Get());
+        trmWorkIDArray ids;
+        ITmCalculator* analysis = nullptr;
+        if (manager && SUCCEEDED(manager->getAnalysisIds(ids)) && ids.GetSize() == 1 &&
+            SUCCEEDED(manager->getAnalysis(&analysis, ids.GetAt(0)))) {
+            TRMVariant value;
+            analysis->GetParam(value, 191);  // the pinion's surface hardness
+            pinionHardness = value.ToDouble();
+            analysis->Release();
+        }
+    });
+    trm::SetPictureObserver(nullptr);
+    ASSERT_TRUE(deleted);
+    ASSERT_EQ(exit, trm::host::kExitOk) << m_err.str();
+    EXPECT_EQ(pinionHardness, 245);  // the martempered 40Х
+    EXPECT_EQ(SteelsIn(database), (std::vector<std::u16string>{u"40Х", u"40Х"}));
+    TObjPtr<IDBTable> table;
+    table.Attach(SteelTable(database));
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->getNumber(0, 2), 52);   // the induction-hardened 40Х, corrected
+    EXPECT_EQ(table->getNumber(1, 2), 245);  // the martempered one, as it was
 }
 
 // Both sessions have opened the document once each has written a byte to `ready`; they go on

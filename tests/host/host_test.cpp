@@ -350,13 +350,23 @@ TEST_F(HostTest, AScriptIsReadAsUtf8) {
     EXPECT_EQ(m_dispatcher.calls.size(), 1u);
 }
 
-// At the terminal a mistyped or failed command is reported and the session goes on.
+// At the terminal a mistyped or failed command is reported on standard error, the session goes
+// on, and the exit status says that something failed.
 TEST_F(HostTest, AtTheTerminalAFailedCommandIsReportedAndTheSessionGoesOn) {
-    m_in.str("command broken\ncommand nosuch\ncommand route\n");
+    m_in.str("command broken\ncomand route\ncommand nosuch\ncommand route\n");
     EXPECT_EQ(RunHost(HostOptions()), trm::host::kExitFailed);
     EXPECT_EQ(m_dispatcher.calls, (Strings{"broken", "nosuch", "route"}));
     EXPECT_EQ(m_err.str(), "trmhost: command \"broken\" failed (E_FAIL, 0x80004005)\n"
+                           "trmhost: line 2: unknown action 'comand'\n"
                            "trmhost: unknown command \"nosuch\" (\"command help\" lists the commands)\n");
+    EXPECT_EQ(m_out.str().find("unknown"), std::string::npos) << m_out.str();
+
+    // A mistyped line alone fails the session too.
+    m_in.clear();
+    m_in.str("comand route\n");
+    m_err.str("");
+    EXPECT_EQ(RunHost(HostOptions()), trm::host::kExitFailed);
+    EXPECT_EQ(m_err.str(), "trmhost: line 1: unknown action 'comand'\n");
 }
 
 // A file a plug-in hands to the system to open is named, with what it is, on standard output.

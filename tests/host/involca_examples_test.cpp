@@ -159,6 +159,37 @@ TEST_F(GearExample, TheGearPartsKeepTheirLinksAndTheBevelStrengthAnalysisStays) 
         EXPECT_TRUE(Pictured(picture)) << picture;
 }
 
+// Numbers past their ranges typed in the gear dialogs are each refused (the example answers
+// every refusal by its message, so a number taken without one fails it): the analysis takes
+// the torque typed after the negative one, the steel keeps its values, the parts theirs.
+TEST_F(GearExample, NumbersPastTheirRangesAreRefusedWhereTheyAreTyped) {
+    double torque = 0, pinionHardness = 0, module = 0, shaftAngle = 0;
+    std::string pinionSteel;
+    const int exit = Play("gearlimits.trms", "", [&](ITmDocument& document) {
+        const Analyses all;
+        if (ITmCalculator* design = all.Named("Mixer drive, typed within range")) {
+            torque = Param(*design, 173);
+            pinionSteel = Text(*design, 189);
+            pinionHardness = Param(*design, 191);
+        }
+        TmParamItem item;
+        const auto spur = PartsNamed(document, u"Spur gear");
+        if (spur.size() == 1 && spur[0]->parameters.Find(u"m", item))
+            module = item.number;
+        const auto bevel = PartsNamed(document, u"Bevel gear");
+        if (bevel.size() == 1 && bevel[0]->parameters.Find(u"sigma", item))
+            shaftAngle = item.number;
+    });
+    ASSERT_EQ(exit, trm::host::kExitOk) << m_err.str();
+    EXPECT_EQ(torque, 250);
+    EXPECT_EQ(pinionSteel, "12Х2Н4ВА");
+    EXPECT_EQ(pinionHardness, 58);
+    EXPECT_EQ(module, 2);
+    EXPECT_EQ(shaftAngle, 90);
+    for (const char* picture : {"gear_limits_list.png", "gear_limits_spur.png", "gear_limits_bevel.png"})
+        EXPECT_TRUE(Pictured(picture)) << picture;
+}
+
 // "Remove gearing" on the pinion, the gear part picked: the part's script lets it go, the
 // validation test stays linked, and neither the request nor the side is left as a property.
 TEST_F(GearExample, RemoveGearingLetsTheGearPartGo) {
@@ -266,6 +297,7 @@ TEST_F(GearExample, EveryGearPictureShowsItsTextsWholeInBothLanguages) {
         {"gears.trms", trm::host::Language::English},      {"gearsteel.trms", trm::host::Language::English},
         {"gears.trms", trm::host::Language::Russian},      {"gearparts.trms", trm::host::Language::Russian},
         {"gearinputs.trms", trm::host::Language::Russian}, {"gearsteel.trms", trm::host::Language::Russian},
+        {"gearlimits.trms", trm::host::Language::Russian},
     };
     int sessions = 0;
     for (const auto& play : plays) {

@@ -240,4 +240,32 @@ TEST_F(ExampleSession, AReopenedBendIsEditedAndErasedWhole) {
     EXPECT_EQ(erased.elbows, 1);
 }
 
+// The assembled bend of bends.trms in the document opened again, picked by what the host shows
+// of it: picked by its sub-assembly the bend's edit opens, picked by the occurrence of a section
+// it is erased whole. A button left disabled fails the play.
+TEST_F(ExampleSession, AReopenedBendIsPickedByItsSubAssemblyOrBySectionsOccurrence) {
+    ASSERT_EQ(Play("bends.trms", trm::kInventorHost, "bends.trmdoc"), trm::host::kExitOk) << m_err.str();
+    BendParts left;
+    NewProcess();
+    ASSERT_EQ(Play("bendspick.trms", trm::kInventorHost, "bends.trmdoc",
+                   [&](ITmDocument& document) { left = CountBendParts(document); }),
+              trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_EQ(left.sections + left.holders + left.occurrences, 0);
+}
+
+// The host's erase of the bend's sub-assembly takes its sections and their occurrences along, so
+// that the automatic point fittings give the free corner one elbow with nothing left under it.
+TEST_F(ExampleSession, TheHostsEraseOfABendsSubAssemblyTakesTheBendWhole) {
+    ASSERT_EQ(Play("bends.trms", trm::kInventorHost, "bends.trmdoc"), trm::host::kExitOk) << m_err.str();
+    BendParts left;
+    NewProcess();
+    ASSERT_EQ(Play("bendshosterase.trms", trm::kInventorHost, "bends.trmdoc",
+                   [&](ITmDocument& document) { left = CountBendParts(document); }),
+              trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_EQ(left.sections + left.holders + left.occurrences, 0);
+    EXPECT_EQ(left.elbows, 1);
+}
+
 }  // namespace

@@ -43,10 +43,10 @@ TEST_F(ExampleSession, PipeOptionsTypedInThePlatformReachTheNextPipe) {
     const Strings expected = {
         "parameter 16002 is 8",
         "parameter 16001 is 3",
-        "parameter 16022 refused 0 (E_FAIL, 0x80004005): it keeps no value",
-        "parameter 16022 refused 2.5 (E_INVALIDARG, 0x80070057): it keeps no value",
+        "parameter 16022 refused 0 (it is out of the range the plug-ins take for it): it keeps no value",
+        "parameter 16022 refused 2.5 (the plug-ins take no value of this kind for it): it keeps no value",
         "parameter 16022 is 30",
-        "parameter 16022 refused 300 (E_FAIL, 0x80004005): it keeps 30",
+        "parameter 16022 refused 300 (it is out of the range the plug-ins take for it): it keeps 30",
     };
     EXPECT_EQ(trm::EventsOf("parameters"), expected);
 }
@@ -68,7 +68,7 @@ TEST_F(ExampleSession, OptionsTypedWrongAreRefusedAndTheValueHeldStays) {
         "parameter 16022 is 30",
         "parameter 16022 refused big (it takes a whole number): it keeps 30",
         "parameter 16022 refused 1e999 (it takes a whole number): it keeps 30",
-        "parameter 16022 refused 300 (E_FAIL, 0x80004005): it keeps 30",
+        "parameter 16022 refused 300 (it is out of the range the plug-ins take for it): it keeps 30",
         "parameter 16022 is 12",
     };
     EXPECT_EQ(trm::EventsOf("parameters"), expected);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -140,8 +141,8 @@ TEST_F(PlatformSessionTest, HelpListsTheCommandsOfHostAndPluginsAndTheActions) {
 TEST_F(PlatformSessionTest, AHostCommandThatRefusesItsArgumentsSaysWhatItNeeds) {
     EXPECT_EQ(RunScript("command analysis\n"), trm::host::kExitFailed);
     const std::string error = m_err.str();
-    EXPECT_EQ(error.rfind("trmhost: command \"analysis\" failed (E_INVALIDARG, 0x80070057): analysis needs the name "
-                          "of a gear analysis: \"", 0),
+    EXPECT_EQ(error.rfind("trmhost: command \"analysis\" failed: its arguments are not what it takes (analysis NAME): "
+                          "analysis needs the name of a gear analysis: \"", 0),
               0u)
         << error;
 }
@@ -408,6 +409,43 @@ TEST_F(PlatformSessionTest, AMistakeAtTheTerminalKeepsTheUndoOfTheCommandBefore)
     EXPECT_EQ(ObjectsIn(document, trm::kDwgHost), 2);
 }
 
+// A hang-up or a termination ends the session as the end of its input does: at the terminal the
+// document keeps what was done before it and is saved; a script, all or nothing, stops there and
+// leaves the document unsaved. Either way it is said, and the exit status is not 0.
+TEST_F(PlatformSessionTest, ASignalEndsTheSessionAndKeepsTheWork) {
+    gpTmContext->registerCommand(trmCmd([](TRMVariant*) { std::raise(SIGHUP); }, u"hangup", 0));
+    gpTmContext->registerCommand(trmCmd([](TRMVariant*) { std::raise(SIGTERM); }, u"terminate", 0));
+    const std::string place = "command insertPart 19075000000001.0 0,0,0\n";
+    struct Case {
+        std::string signal;
+        bool typed;
+        std::string said;
+        int objects;  // in the file afterwards; -1: no file
+    };
+    const Case cases[] = {
+        {"hangup", true, "trmhost: SIGHUP ends the session; the document keeps what was done\n", 1},
+        {"terminate", true, "trmhost: SIGTERM ends the session; the document keeps what was done\n", 1},
+        {"terminate", false,
+         "trmhost: SIGTERM stopped the script after line 2\n"
+         "trmhost: the document was not saved: the script was stopped by SIGTERM\n",
+         -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.signal + (c.typed ? " typed" : " in a script"));
+        const std::string document = TempDir() + "/signal.trmdoc";
+        std::filesystem::remove(document);
+        const std::string actions = place + "command " + c.signal + "\n" + place;
+        m_err.str("");
+        EXPECT_EQ(c.typed ? RunTerminal(actions, document, trm::kDwgHost) : RunScript(actions, document),
+                  trm::host::kExitFailed);
+        EXPECT_EQ(m_err.str(), "trmhost: a new document " + document + " is made\n" + c.said);
+        if (c.objects < 0)
+            EXPECT_FALSE(std::filesystem::exists(document));
+        else
+            EXPECT_EQ(ObjectsIn(document, trm::kDwgHost), c.objects);
+    }
+}
+
 // A script is all or nothing: a failed line, its own or one of a script it plays, leaves the
 // document unsaved, and trmhost says which line it was.
 TEST_F(PlatformSessionTest, AFailedScriptSaysTheDocumentWasNotSaved) {
@@ -460,11 +498,17 @@ TEST_F(PlatformSessionTest, TheDocumentFileIsLookedAtBeforeAnythingRuns) {
         {dangling, "trmhost: cannot make the new document " + dangling + ": its folder " + TempDir() +
                        "/gone does not exist\n"},
     };
-    // File modes bind everyone but root.
-    if (geteuid() != 0)
-        cases.push_back({locked + "/work.trmdoc", "trmhost: cannot make the new document " + locked +
-                                                      "/work.trmdoc: its folder " + locked +
-                                                      " cannot be written (Permission denied)\n"});
+    // The mode is read as the save reads it: a superuser's session is refused at the start too,
+    // not only once the work is done.
+    cases.push_back({locked + "/work.trmdoc", "trmhost: cannot make the new document " + locked +
+                                                  "/work.trmdoc: its folder " + locked + " cannot be written\n"});
+    // The save writes NAME.partial beside the document: a name the folder cannot take with it.
+    const long longest = pathconf(TempDir().c_str(), _PC_NAME_MAX);
+    const std::string tooLong = TempDir() + "/" + std::string(300, 'n') + ".trmdoc";
+    if (longest > 0 && longest < 300)
+        cases.push_back({tooLong, "trmhost: cannot make the new document " + tooLong +
+                                      ": its file name is too long (307 bytes; this folder takes at most " +
+                                      std::to_string(longest - 8) + ")\n"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.document);
         m_err.str("");
@@ -569,8 +613,25 @@ TEST_F(PlatformSessionTest, ValuesThatCannotBeTakenAreRefusedInWords) {
         {"drawingPicture /dev/null", parts, "\"/dev/null\" is a pipe or a device, not a picture file"},
         // The open document's own file would be replaced by the picture.
         {"drawingPicture \"" + parts + "\"", parts, "\"" + parts + "\" is the document's own file: the picture would take its place"},
-        {"grip 1 1e99 1,0,0", parts, "\"1e99\" is not a grip of the object: its grips are numbered 0 or more"},
-        {"grip 1 -1 1,0,0", parts, "\"-1\" is not a grip of the object: its grips are numbered 0 or more"},
+        {"grip 1 1e99 1,0,0", parts,
+         "\"1e99\" is out of range: a grip's index is a whole number, and the object's grips are numbered 0 or more"},
+        {"grip 1 2.5 1,0,0", parts,
+         "\"2.5\" is not a whole number: a grip's index is a whole number, and the object's grips are numbered 0 or more"},
+        {"grip 1 -1 1,0,0", parts, "\"-1\" is out of range: the object's grips are numbered 0 or more"},
+        {"sheetFormat A4 Designaton X", parts,
+         "\"Designaton\" is not a title-block field; the fields are DrawingName, Designation, Format, Mass, Material, "
+         "Author, Control, TechControl, NormControl, Add.subject, Approve, Add.text, Enterprise, First use, "
+         "Author(date), Control(date), TechControl(date), NormControl(date), Add.subject(date), Approve(date), "
+         "Original#, Sign&date 1, Instead#, Duplicate#, Sign&date 2, Reference#"},
+        {"sheetFormat A3 Format A1", parts, "the field Format is the sheet size, given first"},
+        {"documentProperty designation X", parts,
+         "\"designation\" is not a title-block field; the fields are DrawingName, Designation, Format, Mass, Material, "
+         "Author, Control, TechControl, NormControl, Add.subject, Approve, Add.text, Enterprise, First use, "
+         "Author(date), Control(date), TechControl(date), NormControl(date), Add.subject(date), Approve(date), "
+         "Original#, Sign&date 1, Instead#, Duplicate#, Sign&date 2, Reference#"},
+        {"edit 1", parts,
+         "its arguments are not what it takes (edit [object N|last|last-N]): edit needs nothing, or the word object "
+         "and an object of the document (a number, last, last-N)"},
         {"setParameter 1e3 5", parts, "\"1e3\" is not the id of a platform parameter (a whole number such as 16002)"},
         {"editParameter 16002x", parts, "\"16002x\" is not the id of a platform parameter (a whole number such as 16002)"},
         {"objects all", parts, "objects takes nothing after its name"},

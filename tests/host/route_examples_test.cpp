@@ -129,4 +129,52 @@ TEST_F(RouteExampleSession, TheRoutingModesPickTheGuideLinesAndTheRoutesLines) {
     EXPECT_EQ(std::count(selected.begin(), selected.end(), "select -> 1"), 3);
 }
 
+// Values no route can take, typed in the wizard, are each named in a message and the value held
+// stays: the maximal pipe length typed as a text and as 1e999; the bend radius typed as texts no
+// bend can have, left by the focus or by a pick in the drawing. The corner is rounded with the
+// radius kept, 40: the first line ends 40 before it.
+TEST_F(RouteExampleSession, TypedValuesNoRouteCanTakeAreNamedAndTheHeldOnesKept) {
+    std::vector<TmDrawnItem> lines;
+    const int exit = Play("routevalues.trms", trm::kInventorHost, "routevalues.trmdoc",
+                          [&](ITmDocument& document) { lines = RouteLines(document); });
+    ASSERT_EQ(exit, trm::host::kExitOk) << m_err.str();
+    const Strings asked = trm::EventsOf("context");
+    const auto named = [&](const std::string& typed, const std::string& why) {
+        return std::count_if(asked.begin(), asked.end(), [&](const std::string& line) {
+            return line.find("showMessage \"The ") == 0 && line.find("\"" + typed + "\"") != std::string::npos &&
+                   line.find(why) != std::string::npos;
+        });
+    };
+    // The maximal pipe length's "abc" and 1e999, and the radius's own of each.
+    EXPECT_EQ(named("abc", "is not a finite number"), 2);
+    EXPECT_EQ(named("1e999", "is not a finite number"), 2);
+    for (const char* typed : {"nan", "inf"})
+        EXPECT_EQ(named(typed, "is not a finite number"), 1) << typed;
+    for (const char* typed : {"-5", "0"})
+        EXPECT_EQ(named(typed, "The value stays 40.0000."), 1) << typed;
+    EXPECT_TRUE(Touches(lines, P(260, 0, 0)));
+    EXPECT_TRUE(Touches(lines, P(300, 40, 0)));
+}
+
+// A route started at a part's port, then opened again: the touch probe the start was asked of
+// goes with the command each time, so that the document holds the angle, the route and its tube
+// only, never a pipe of no length.
+TEST_F(RouteExampleSession, ARouteStartedAtAPartsPortLeavesNoProbePartBehind) {
+    Strings kinds;
+    const auto inspect = [&](ITmDocument& document) {
+        kinds.clear();
+        for (INT i = 0; i < document.objectCount(); ++i) {
+            auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(document.objectAt(i));
+            kinds.push_back(part ? trm::ToUtf8(part->name.GetString()) : "not a part");
+        }
+    };
+    ASSERT_EQ(Play("routepartlink.trms", trm::kInventorHost, "partlink.trmdoc", inspect), trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_EQ(kinds, (Strings{"2ExtCone", "not a part", "Pipe"}));
+    NewProcess();
+    ASSERT_EQ(Play("routepartlinkopen.trms", trm::kInventorHost, "partlink.trmdoc", inspect), trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_EQ(kinds, (Strings{"2ExtCone", "not a part", "Pipe"}));
+}
+
 }  // namespace

@@ -157,6 +157,12 @@ TEST_F(BevelInitDialog, ReverseRunFollowsOnlyWhileNeverExpanded) {
     EXPECT_EQ(Param(308).ToDouble(), 420);
 }
 
+TEST_F(BevelInitDialog, ANegativeTorqueIsRefusedAtInput) {
+    PlayDialog(IDD_BEVEL_INIT, {"set 1526 \"-420\"", "click ok", "answer 46012 ok", "set 1526 \"420\"", "click ok"});
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Param(304).ToDouble(), 420);
+}
+
 // The bevel steels are two rows of one name; a row before them deleted through the gear's
 // button, the gear's own steel chosen anew: the pinion keeps its record, not the row that
 // now holds the gear's steel.

@@ -138,10 +138,13 @@ TEST_F(CreateMatDialog, AutomaticFillingCopiesTheRecommendationsIntoTheEdits) {
 
 // A text that is no finite number is refused by name and the dialog stays, the record as it
 // was; an edit left empty gives 0.
+// A text that is no number, an edit left empty and a value no steel has (a safety factor of 0
+// or 1e300) are refused by name; the record takes nothing until each edit holds a fit number.
 TEST_F(CreateMatDialog, TextsThatAreNoNumbersAreRefused) {
     GearMaterial material = Hardness(200, kHb, 30, kHrc);
     material.SIG_Flimb = 430;
     material.S_F = 1.7;
+    material.SIG_FSt = 1590;
     PlayDialog(IDD_CREATEMAT, {
         "set 1391 \"abc\"",
         "click ok",
@@ -155,11 +158,24 @@ TEST_F(CreateMatDialog, TextsThatAreNoNumbersAreRefused) {
         "click ok",
         "answer 46001 ok",
         [&](HWND) { EXPECT_EQ(material.S_F, 1.7); },
+        "set 1394 \"0\"",
+        "click ok",
+        "answer 46001 ok",           // the empty edit comes first
+        "set 1391 \"500\"",
+        "click ok",
+        "answer 46008 ok",
+        [&](HWND dialog) {
+            EXPECT_EQ(material.S_F, 1.7);
+            EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDC_CM_SF));
+        },
+        "set 1394 \"1e300\"",
+        "click ok",
+        "answer 46008 ok",
         "set 1394 \"2\"",
         "click ok",
     });
     EXPECT_EQ(Run(material), IDOK);
-    EXPECT_EQ(material.SIG_Flimb, 0);
+    EXPECT_EQ(material.SIG_Flimb, 500);
     EXPECT_EQ(material.S_F, 2);
 }
 

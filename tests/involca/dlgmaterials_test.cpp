@@ -56,9 +56,10 @@ protected:
         EXPECT_EQ(m_manager->GetRecord(material, row), S_OK) << row;
         return material;
     }
+    // Steels "steel 3" to "steel 9" with the values of the first.
     void FillToTen() {
         for (int i = m_manager->GetCount(); i < 10; ++i) {
-            GearMaterial material;
+            GearMaterial material = Row(0);
             material.Quality = std::u16string(u"steel ").append(1, static_cast<char16_t>(u'0' + i)).c_str();
             INT row = -1;
             m_manager->AppendRecord(material, row);
@@ -195,15 +196,23 @@ TEST_F(MaterialsDialog, NewMaterialStartsFromTheSelectedRowOrFromTheDefaults) {
         "click cancel",
     });
     EXPECT_EQ(m_manager->ChooseRecord(index, nullptr), S_FALSE);
+    // From the defaults a steel has no name and no strength values yet: each is asked for.
     index = -1;
-    Script("dialog 119\n press 1335 35008\n dialog 152\n  click ok\n end\n click cancel\nend\n");
+    Script("dialog 119\n press 1335 35008\n dialog 152\n  click ok\n  answer 46010 ok\n  set 1348 \"\"\n"
+           "  click ok\n  answer 46010 ok\n  click cancel\n end\n click cancel\nend\n");
+    EXPECT_EQ(m_manager->ChooseRecord(index, nullptr), S_FALSE);
+    EXPECT_EQ(m_manager->GetCount(), 4);
+    Script("dialog 119\n press 1335 35008\n dialog 152\n  set 1348 \"New steel\"\n  click ok\n  answer 46008 ok\n"
+           "  set 1350 \"50\"\n  set 1352 \"300\"\n  set 1354 \"600\"\n  set 1020 \"1.5\"\n  set 1355 \"2000\"\n"
+           "  set 1358 \"800\"\n  click ok\n end\n click cancel\nend\n");
     EXPECT_EQ(m_manager->ChooseRecord(index, nullptr), S_FALSE);
     ASSERT_EQ(m_manager->GetCount(), 5);
     EXPECT_EQ(Utf8(Row(3).Quality), "40Х copy");
     EXPECT_EQ(Row(3).SIG_Flimb, 580);
-    EXPECT_EQ(Utf8(Row(4).Quality), "");
+    EXPECT_EQ(Utf8(Row(4).Quality), "New steel");
     EXPECT_EQ(Row(4).Y_g, 1);
-    EXPECT_EQ(Row(4).SIG_Flimb, 0);
+    EXPECT_EQ(Row(4).SIG_Flimb, 600);
+    EXPECT_EQ(Row(4).S_F, 1.5);
 }
 
 TEST_F(MaterialsDialog, EditWritesTheMaterialBackToItsRow) {
@@ -242,23 +251,85 @@ TEST_F(MaterialsDialog, DeletingARowRemovesItFromListAndTable) {
     EXPECT_EQ(Utf8(Row(3).Quality), "steel 4");
 }
 
-// A delete the table refuses leaves the list row, so that list row n stays table row n.
-TEST_F(MaterialsDialog, ARefusedDeleteKeepsTheListRow) {
-    FillToTen();
-    INT index = -1;
-    PlayDialog(IDD_MATERIALS, {"choose 1334 9", "press 1335 35009"});
-    Driver().OnMessageBox([this](const trm::MessageBoxWait&) {
-        ITmGearMaterialManager* other = NewManager();  // someone else shortens the table meanwhile
-        other->DeleteRecord(0);
-        other->Release();
-        return IDYES;
-    });
+// A number a steel cannot have (a negative hardness, a safety factor of 0 or 1e300) and an
+// empty steel sort are refused in the cell they are typed into, naming the field; cell and
+// table keep what they held.
+TEST_F(MaterialsDialog, ValuesNoSteelHasAndAnEmptyNameAreRefusedInTheCells) {
+    std::vector<std::string> told;
+    const auto tell = [&] {
+        Driver().OnMessageBox([&](const trm::MessageBoxWait& wait) {
+            told.push_back(trm::ToUtf8(wait.text));
+            return IDOK;
+        });
+    };
+    INT index = 0;
+    for (const char* edit : {"edit 1334 0 3 \"-58\"", "edit 1334 0 8 \"0\"", "edit 1334 0 8 \"1e300\"",
+                             "edit 1334 0 0 \"\"", "edit 1334 0 0 \"  \""}) {
+        PlayDialog(IDD_MATERIALS, {edit});
+        tell();
+    }
     PlayDialog(IDD_MATERIALS, {
-        [](HWND dialog) { EXPECT_EQ(Rows(dialog), 10); },
+        [](HWND dialog) {
+            EXPECT_EQ(Cell(dialog, 0, 3), "58");
+            EXPECT_EQ(Cell(dialog, 0, 8), "1.55");
+            EXPECT_EQ(Cell(dialog, 0, 0), "12Х2Н4ВА");
+        },
         "click cancel",
     });
     EXPECT_EQ(m_manager->ChooseRecord(index, nullptr), S_FALSE);
-    EXPECT_EQ(m_manager->GetCount(), 9);
+    ASSERT_EQ(told.size(), 5u);
+    EXPECT_NE(told[0].find("\"H_0\" cannot take \"-58\": enter a number from 1 to 1500"), std::string::npos) << told[0];
+    EXPECT_NE(told[1].find("\"S_F\" cannot take \"0\": enter a number from 1 to 10"), std::string::npos) << told[1];
+    EXPECT_NE(told[2].find("\"S_F\" cannot take \"1e300\""), std::string::npos) << told[2];
+    EXPECT_NE(told[3].find("A steel needs a name"), std::string::npos) << told[3];
+    EXPECT_EQ(told[4], told[3]);
+    EXPECT_EQ(Row(0).H_0, 58);
+    EXPECT_EQ(Row(0).S_F, 1.55);
+    EXPECT_EQ(Utf8(Row(0).Quality), "12Х2Н4ВА");
+}
+
+// Each list row reaches its steel by the table row's lasting key: rows another session deletes
+// meanwhile move the others up, yet an edit, a delete and OK reach the steel the person sees;
+// the steel deleted elsewhere is refused, told, and its row leaves the list.
+TEST_F(MaterialsDialog, RowsReachTheirSteelWhileAnotherSessionDeletesRows) {
+    FillToTen();
+    const auto deleteElsewhere = [this](INT row) {
+        ITmGearMaterialManager* other = NewManager();
+        other->DeleteRecord(row);
+        other->Release();
+    };
+    INT index = -1;
+    PlayDialog(IDD_MATERIALS, {
+        [&](HWND) { deleteElsewhere(0); },  // 12Х2Н4ВА goes: every steel moves up one row
+        "edit 1334 9 10 \"777\"",          // steel 9, now the table's row 8
+        "choose 1334 5",                   // steel 5
+        "press 1335 35006",
+        "dialog 152\n set 1358 \"555\"\n click ok\nend",
+        "choose 1334 7",                   // steel 7
+        "press 1335 35009",
+        "answer 45610 yes",
+        "edit 1334 0 10 \"999\"",          // the deleted 12Х2Н4ВА: refused, its row goes
+        "answer 46011 ok",
+        [](HWND dialog) {
+            EXPECT_EQ(Rows(dialog), 8);
+            EXPECT_EQ(Cell(dialog, 0, 0), "40Х");
+            EXPECT_EQ(Cell(dialog, 7, 0), "steel 9");
+        },
+        [&](HWND) { deleteElsewhere(0); },  // the first 40Х goes too
+        "choose 1334 1",                   // the second 40Х, now the table's row 0
+        "click ok",
+    });
+    EXPECT_EQ(m_manager->ChooseRecord(index, nullptr), S_OK);
+    EXPECT_EQ(index, 0);
+    ASSERT_EQ(m_manager->GetCount(), 7);
+    EXPECT_EQ(Row(0).SIG_T, 550);
+    EXPECT_EQ(Utf8(Row(3).Quality), "steel 5");
+    EXPECT_EQ(Row(3).SIG_T, 555);
+    EXPECT_EQ(Utf8(Row(4).Quality), "steel 6");
+    EXPECT_EQ(Row(4).SIG_T, 850);
+    EXPECT_EQ(Utf8(Row(5).Quality), "steel 8");
+    EXPECT_EQ(Utf8(Row(6).Quality), "steel 9");
+    EXPECT_EQ(Row(6).SIG_T, 777);
 }
 
 }  // namespace

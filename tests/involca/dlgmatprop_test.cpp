@@ -2,6 +2,9 @@
 // boxes, the typing filter, "Clear", the generated description and "Select...".
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "dlgmatprop.h"
 #include "dlgservices.h"
 #include "involcatest.h"
@@ -143,6 +146,53 @@ TEST_F(MatPropDialog, PastedTextThatIsNoNumberIsRefused) {
     });
     ASSERT_EQ(Run(material), IDOK);
     EXPECT_EQ(material.H_K, 35);
+}
+
+// A number no steel has and an empty steel sort are refused on OK, the field named in the
+// session's language and given the focus; the record takes nothing until each is mended.
+TEST_F(MatPropDialog, ValuesNoSteelHasAndAnEmptyNameAreRefused) {
+    struct Case {
+        const char* set;
+        const char* answer;
+        int field;
+        const char* mend;
+    };
+    const Case cases[] = {
+        {"set 1350 \"-245\"", "answer 46008 ok", IDC_MP_H0, "set 1350 \"250\""},
+        {"set 1020 \"0\"", "answer 46008 ok", IDC_MP_SF, "set 1020 \"1.8\""},
+        {"set 1020 \"1e300\"", "answer 46008 ok", IDC_MP_SF, "set 1020 \"1.8\""},
+        {"set 1358 \"1e-320\"", "answer 46008 ok", IDC_MP_SIGT, "set 1358 \"560\""},
+        {"set 1348 \" \"", "answer 46010 ok", IDC_MP_QUALITY, "set 1348 \"40Х\""},
+    };
+    GearMaterial material = Steel40X();
+    std::vector<DialogStep> steps;
+    for (const Case& c : cases) {
+        const int field = c.field;
+        steps.insert(steps.end(), {c.set, "click ok", c.answer,
+                                   DialogStep([&material, field](HWND dialog) {
+                                       EXPECT_EQ(GetFocus(), GetDlgItem(dialog, field)) << field;
+                                       EXPECT_EQ(material.H_0, 245);
+                                   }),
+                                   c.mend});
+    }
+    steps.push_back("click ok");
+    PlayDialog(IDD_MATPROP, steps);
+    ASSERT_EQ(Run(material), IDOK);
+    EXPECT_EQ(material.H_0, 250);
+    EXPECT_EQ(material.S_F, 1.8);
+    EXPECT_EQ(material.SIG_T, 560);
+
+    std::string told;
+    trm::SetUiLanguage(0x0419);
+    PlayDialog(IDD_MATPROP, {"set 1020 \"0\"", "click ok"});
+    Driver().OnMessageBox([&told](const trm::MessageBoxWait& wait) {
+        told = trm::ToUtf8(wait.text);
+        return IDOK;
+    });
+    PlayDialog(IDD_MATPROP, {"click cancel"});
+    EXPECT_EQ(Run(material), IDCANCEL);
+    trm::SetUiLanguage(0x0409);
+    EXPECT_NE(told.find("Поле «S_F» не может принять \"0\": введите число от 1 до 10"), std::string::npos) << told;
 }
 
 TEST_F(MatPropDialog, ClearResetsTheFieldsButNotTheCheckBoxes) {

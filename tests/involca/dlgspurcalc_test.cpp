@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "dlgmaterialchoice.h"
 #include "gearmaterialmanager.h"
@@ -352,6 +354,55 @@ TEST_F(SpurCalcDialog, RatioSeriesMenuAndRefusedNumbers) {
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(Param(kSpU).ToDouble(), 1.4);
     EXPECT_EQ(Param(kSpN2).ToDouble(), 100);
+}
+
+// A torque of 0 or less, or one no shaft carries, is refused as it is typed, saying that the
+// torque must be positive; the analysis keeps its torque.
+TEST_F(SpurCalcDialog, ATorqueThatIsNotPositiveIsRefusedSayingSo) {
+    const double before = Param(kSpT2).ToDouble();
+    std::vector<std::string> told;
+    for (const char* torque : {"-250", "0", "1e300"}) {
+        PlayDialog(IDD_SPUR_CALC, {"set 1610 \"" + std::string(torque) + "\"", "click ok"});
+        Driver().OnMessageBox([&told](const trm::MessageBoxWait& wait) {
+            told.push_back(trm::ToUtf8(wait.text));
+            return IDOK;
+        });
+        PlayDialog(IDD_SPUR_CALC, {"click cancel"});
+        EXPECT_EQ(Run(), 1) << torque;
+    }
+    EXPECT_EQ(Param(kSpT2).ToDouble(), before);
+    ASSERT_EQ(told.size(), 3u);
+    EXPECT_NE(told[0].find("cannot be \"-250\": the torque must be positive"), std::string::npos) << told[0];
+    PlayDialog(IDD_SPUR_CALC, {"set 1610 \"250\"", "click ok"});
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Param(kSpT2).ToDouble(), 250);
+}
+
+// A ratio, a speed or a life of 0 or less is refused naming the field; the analysis keeps
+// its value.
+TEST_F(SpurCalcDialog, ARatioSpeedOrLifeThatIsNotPositiveIsRefusedNamingIt) {
+    const struct {
+        const char* control;
+        INT id;
+        const char* told;
+    } cases[] = {
+        {"1608", kSpU, "\"Ratio of gear transmission\" cannot take \"-3\": it must be positive"},
+        {"1609", kSpN2, "\"Rotation frequency of driven gear shaft (1/min)\" cannot take \"-3\""},
+        {"1611", kSpLh, "\"Required resource (hour)\" cannot take \"-3\""},
+    };
+    for (const auto& c : cases) {
+        const double before = Param(c.id).ToDouble();
+        std::string told;
+        PlayDialog(IDD_SPUR_CALC, {"set " + std::string(c.control) + " \"-3\"", "click ok"});
+        Driver().OnMessageBox([&told](const trm::MessageBoxWait& wait) {
+            told = trm::ToUtf8(wait.text);
+            return IDOK;
+        });
+        PlayDialog(IDD_SPUR_CALC, {"click cancel"});
+        EXPECT_EQ(Run(), 1) << c.control;
+        EXPECT_NE(told.find(c.told), std::string::npos) << told;
+        EXPECT_EQ(Param(c.id).ToDouble(), before) << c.control;
+    }
 }
 
 // The scheme palette closed without a choice keeps the scheme the calculator had.

@@ -118,6 +118,12 @@ TEST_F(SpurTestDialog, ADistanceWithinAThousandthPassesWithoutAQuestion) {
     }
 }
 
+TEST_F(SpurTestDialog, ANegativeTorqueIsRefusedAtInput) {
+    PlayDialog(IDD_SPUR_TEST, {"set 1650 \"-1\"", "click ok", "answer 46012 ok", "set 1650 \"300\"", "click ok"});
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Number(m_calc, kSpT2), 300);
+}
+
 // The conflict dialog: both distances in its message; straight teeth cannot have their angle
 // corrected, so the second way is preselected.
 TEST_F(SpurTestDialog, TheConflictDialogOffersTheWaysTheTeethAllow) {

@@ -248,6 +248,68 @@ TEST_F(GearPart, SizesNoWheelCanHaveAreRefusedByName) {
     EXPECT_EQ(bevel[3].number, 3);
 }
 
+// Numbers that are numbers but past any wheel (huge or denormal sizes, a billion teeth, angles
+// no tooth form has, a shaft angle that makes no bevel pair, a cutting head of negative size)
+// are refused with the field's name and the text typed; the part's items keep their values.
+TEST_F(GearPart, ValuesPastAnyWheelAreRefusedNamingTheField) {
+    struct Case {
+        UINT dialog;
+        const char* set;
+        const char* told;  // the field's name and the text, as the message gives them
+    };
+    const Case cases[] = {
+        {IDD_SPUR_GEAR, "set 1300 \"1e300\"", "\"Pitch\" cannot take \"1e300\""},
+        {IDD_SPUR_GEAR, "set 1300 \"1e-320\"", "\"Pitch\" cannot take \"1e-320\""},
+        {IDD_SPUR_GEAR, "set 1303 \"1e9\"", "\"Number of teeth\" cannot take \"1e9\": enter a whole number"},
+        {IDD_SPUR_GEAR, "set 1305 \"1e300\"", "\"Ring width of pinion (gear)\" cannot take"},
+        {IDD_SPUR_GEAR, "set 1309 \"1e300\"", "\"Angle of teeth inclination\" cannot take \"1e300\""},
+        {IDD_SPUR_GEAR, "set 1310 \"1e300\"", "\"Angle of gearing\" cannot take"},
+        {IDD_SPUR_GEAR, "set 1311 \"1e300\"", "cannot take \"1e300\""},
+        {IDD_BEVEL_GEAR, "set 1683 \"-90\"", "\"Angle between axes, deg\" cannot take \"-90\": enter a number from 1 to 179"},
+        {IDD_BEVEL_GEAR, "set 1683 \"1e300\"", "\"Angle between axes, deg\" cannot take \"1e300\""},
+        {IDD_BEVEL_GEAR, "set 1684 \"1e300\"", "\"Average angle of teeth inclination, deg\" cannot take"},
+        {IDD_BEVEL_GEAR, "set 1699 \"1e300\"", "\"Normal (outer) pitch\" cannot take"},
+        {IDD_BEVEL_GEAR, "set 1688 \"1e9\"", "\"Number of teeth of adjacent gear\" cannot take"},
+        {IDD_BEVEL_GEAR, "set 1690 \"-200\"", "\"Nominal diameter of tooth-cutting head\" cannot take \"-200\""},
+    };
+    for (const Case& c : cases) {
+        std::vector<TmParamItem> items = c.dialog == IDD_SPUR_GEAR ? Numbers({2.5, 30, 40, 12, 20, 0.1, 80, 1}) : BevelItems();
+        const std::vector<TmParamItem> before = items;
+        std::string told;
+        PlayDialog(c.dialog, {c.set, "click ok"});
+        Driver().OnMessageBox([&told](const trm::MessageBoxWait& wait) {
+            told = trm::ToUtf8(wait.text);
+            return IDOK;
+        });
+        PlayDialog(c.dialog, {"click cancel"});
+        EXPECT_EQ(Call(c.dialog == IDD_SPUR_GEAR ? "TRMSpurGearDlg" : "TRMBevelGearDlg", items), IDCANCEL) << c.set;
+        EXPECT_NE(told.find(c.told), std::string::npos) << c.set << ": " << told;
+        for (size_t i = 0; i < items.size(); ++i)
+            EXPECT_EQ(items[i].number, before[i].number) << c.set << " item " << i;
+    }
+    // The edges of the ranges are taken: a module of 100 and 1000 teeth.
+    std::vector<TmParamItem> items = Numbers({2.5, 30, 40, 12, 20, 0.1, 80, 1});
+    PlayDialog(IDD_SPUR_GEAR, {"set 1300 \"100\"", "set 1303 \"1000\"", "click ok"});
+    ASSERT_EQ(Call("TRMSpurGearDlg", items), IDOK);
+    EXPECT_EQ(items[0].number, 100);
+    EXPECT_EQ(items[2].number, 1000);
+
+    // In Russian the field is named by its Russian label.
+    trm::SetUiLanguage(0x0419);
+    std::vector<TmParamItem> bevel = BevelItems();
+    std::string told;
+    PlayDialog(IDD_BEVEL_GEAR, {"set 1683 \"-90\"", "click ok"});
+    Driver().OnMessageBox([&told](const trm::MessageBoxWait& wait) {
+        told = trm::ToUtf8(wait.text);
+        return IDOK;
+    });
+    PlayDialog(IDD_BEVEL_GEAR, {"click cancel"});
+    EXPECT_EQ(Call("TRMBevelGearDlg", bevel), IDCANCEL);
+    trm::SetUiLanguage(0x0409);
+    EXPECT_NE(told.find("Поле «Межосевой угол, град» не может принять \"-90\""), std::string::npos) << told;
+    EXPECT_EQ(bevel[1].number, 90);
+}
+
 TEST_F(GearPart, BevelRefusesBadCountsAndShowsFurtherParameters) {
     for (size_t count : {11u, 13u}) {
         std::vector<TmParamItem> items = BevelItems(count);

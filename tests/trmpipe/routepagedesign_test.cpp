@@ -209,8 +209,18 @@ TEST_F(RoutingPage, ValuesThatAreNoFiniteNumbersLockAndSetNothing) {
 
     Play("dialog 1118\n  check 1247 on\n  set 1031 \"300\"\nend\n");
     ASSERT_EQ(PipingCommandInspector::BendRadius(Command()), 300.0);
-    Play("dialog 1118\n  set 1031 \"1e999\"\nend\n");
-    EXPECT_EQ(PipingCommandInspector::BendRadius(Command()), 300.0);
+    // Leaving the edit with a text no bend can have names it and shows the radius kept.
+    for (const char* typed : {"1e999", "nan", "inf", "abc", "-5", "0"}) {
+        trm::ClearEvents();
+        Play(std::string("dialog 1118\n  set 1031 \"") + typed + "\"\n  focus 1247\n  answer * ok\nend\n");
+        EXPECT_EQ(PipingCommandInspector::BendRadius(Command()), 300.0) << typed;
+        const std::vector<std::string> shown = EventsOf("context");
+        const std::string quoted = std::string("\"") + typed + "\"";
+        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const std::string& line) {
+            return line.rfind("showMessage", 0) == 0 && line.find(quoted) != std::string::npos;
+        })) << typed;
+        EXPECT_EQ(Text(IDC_RW_RADIUS), "300.000") << typed;
+    }
 }
 
 TEST_F(RoutingPage, TheAngleMeasuredInTheDrawingIsWrittenInDegrees) {

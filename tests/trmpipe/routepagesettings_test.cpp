@@ -3,6 +3,7 @@
 // options, the in-place editor's keys and context menu, the tube references, and its pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "trmtest/dialogpicture.h"
 #include "win/commctrl.h"
 #include "win/dialog.h"
+#include "win/eventlog.h"
 #include "win/text.h"
 #include "win/window.h"
 
@@ -166,7 +168,8 @@ TEST_F(SettingsPageTest, ATubeBringsTheRouteToItsStandardSizes) {
     EXPECT_GE(Settings().minBendRadius, Settings().B);
 }
 
-// Each limit is checked against the settings as they are when the value is typed.
+// Each limit is checked against the settings as they are when the value is typed; a value not
+// taken is named to the person with the reason.
 TEST_F(SettingsPageTest, TypedValuesAreTakenOnlyWithinTheirLimits) {
     PipelineTypePage& page = Open();
     const struct {
@@ -188,12 +191,22 @@ TEST_F(SettingsPageTest, TypedValuesAreTakenOnlyWithinTheirLimits) {
         {"maximal length below l_min", 0x20, u"99", &PipelineSettings::Lmax, false},
         {"maximal length", 0x20, u"6000", &PipelineSettings::Lmax, true},
         {"text that is no number", 0x20, u"abc", &PipelineSettings::Lmax, false},
+        {"maximal length too large for a number", 0x20, u"1e999", &PipelineSettings::Lmax, false},
         {"empty text", 0x8, u"", &PipelineSettings::minSegmentLength, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const double before = Settings().*c.field;
+        trm::ClearEvents();
+        if (!c.taken)
+            Script("answer * ok");
         Type(page, c.code, c.text);
+        const std::vector<std::string> shown = trm::EventsOf("context");
+        const std::string quoted = "\"" + trm::ToUtf8(std::u16string(c.text)) + "\"";
+        const bool named = std::any_of(shown.begin(), shown.end(), [&](const std::string& line) {
+            return line.rfind("showMessage", 0) == 0 && line.find(quoted) != std::string::npos;
+        });
+        EXPECT_EQ(named, !c.taken);
         if (c.taken) {
             EXPECT_DOUBLE_EQ(Settings().*c.field, TrmStringW(c.text).ParseDouble(u".,"));
         } else {

@@ -17,6 +17,8 @@ struct HostStep;
 
 namespace trm::host {
 
+struct HostText;
+
 // A command as "help" lists it: its form, what it does, and what it needs when it refuses its
 // arguments (empty for a plug-in's command, which says so itself).
 struct CommandHelp {
@@ -99,9 +101,14 @@ private:
     bool RunStep(const HostStep& step);
     bool RunCommand(const std::u16string& name, const std::vector<std::u16string>& args);
     void ReportFailure(const std::u16string& name, HRESULT status, const std::string& refusal);
+    void ReportEndSignal(int number);
     void Fail(const std::string& text);
     std::string PlaceOfLastAction() const;
     bool AtTerminal() const;
+    bool Russian() const;
+    // trmhost's own words in the session's language; Say puts them on standard error.
+    std::string Words(const HostText& text, const std::vector<std::string>& values = {}) const;
+    void Say(const HostText& text, const std::vector<std::string>& values = {}) const;
     std::string HostKindName() const;
     std::string OtherHostHint() const;
     void CheckSettingsFolder() const;
@@ -119,6 +126,7 @@ private:
     ScriptDriver* m_driver = nullptr;  // while the session runs
     bool m_failed = false;
     int m_failures = 0;
+    std::string m_stoppedBy;  // the signal that stopped a script before its end
     std::string m_failedAt;  // where the first failure was: "line 3", "line 3 of FILE"
 };
 

@@ -12,6 +12,7 @@
 #include "win/eventlog.h"
 #include "win/files.h"
 #include "win/msgbox.h"
+#include "win/resource.h"
 #include "win/shell.h"
 #include "win/text.h"
 
@@ -101,6 +102,20 @@ bool ConfirmDelete(const BookState& book, const Sheet& sheet) {
         return true;
     const std::u16string text = u"The sheet \"" + sheet.name + u"\" and its data will be deleted for good.";
     return ShowMessageBox(nullptr, text, u"Excel", MB_OKCANCEL | MB_ICONWARNING) == IDOK;
+}
+
+// Whether the book may be written to `path`: asked when a file is there already (an earlier
+// export of the same name, or another file of the person's), as Excel asks before it replaces a
+// file; the answer No keeps the file.
+bool ConfirmReplace(const std::string& path) {
+    std::error_code ignored;
+    if (!std::filesystem::exists(path, ignored))
+        return true;
+    const bool russian = PRIMARYLANGID(UiLanguage()) == LANG_RUSSIAN;
+    const std::u16string file = ToWindowsPath(path);
+    const std::u16string text = russian ? u"Файл \"" + file + u"\" уже существует. Заменить его новой книгой?"
+                                        : u"The file \"" + file + u"\" already exists. Replace it with the new workbook?";
+    return ShowMessageBox(nullptr, text, u"Excel", MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 std::string DocumentPath(const std::u16string& name) {
@@ -201,6 +216,10 @@ void Application::SetVisible(BOOL on) {
     // Excel shows the books: here they are written and handed to the system to open.
     for (const auto& book : excel.books) {
         const std::string path = DocumentPath(book->model.name);
+        if (!ConfirmReplace(path)) {
+            Log(u"kept " + trm::FromUtf8(path));
+            continue;
+        }
         SaveBook(*book, path);
         ShellExecuteW(nullptr, u"open", trm::ToWindowsPath(path).c_str(), nullptr, nullptr, SW_SHOW);
     }

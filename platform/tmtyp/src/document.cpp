@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "tmtyp/tempdisplay.h"
 #include "documentlock.h"
 #include "tmtyp/transactions.h"
+#include "win/errors.h"
 #include "win/eventlog.h"
 #include "win/files.h"
 #include "win/text.h"
@@ -94,11 +96,25 @@ HRESULT CopyStream(ITrmStream* source, TComPtr<ITrmStream>& copy) {
 // few calls, small enough to stay in the cache and never to need a block of the file's size.
 constexpr std::size_t kFilePiece = std::size_t{1} << 20;
 
+// Why writing the file failed, from the system's error: a full device and a name too long are
+// named, so that the person is told; anything else is a write fault.
+HRESULT WriteFault(int error) {
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return HRESULT_FROM_WIN32(ERROR_DISK_FULL);
+    case ENAMETOOLONG:
+        return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
+    default:
+        return STG_E_WRITEFAULT;
+    }
+}
+
 // Writes what the memory stream `piece` holds at the end of `file` and empties it.
 HRESULT Flush(ITrmStream* piece, std::FILE* file) {
     const std::span<const BYTE> bytes = TrmMemStream::Of(piece)->Bytes();
     if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size())
-        return STG_E_WRITEFAULT;
+        return WriteFault(errno);
     return piece->setSize(0);
 }
 
@@ -117,9 +133,10 @@ HRESULT WriteBlockLength(std::FILE* file) {
     if (end < 0 || length < 0 || static_cast<unsigned long>(length) > UINT_MAX)
         return STG_E_WRITEFAULT;
     const auto stored = static_cast<UINT>(length);
+    // Moving in the file writes out what it buffered: a full device fails here.
     if (std::fseek(file, kLengthAt, SEEK_SET) != 0 || std::fwrite(&stored, sizeof stored, 1, file) != 1)
-        return STG_E_WRITEFAULT;
-    return std::fseek(file, 0, SEEK_END) == 0 ? S_OK : STG_E_WRITEFAULT;
+        return WriteFault(errno);
+    return std::fseek(file, 0, SEEK_END) == 0 ? S_OK : WriteFault(errno);
 }
 
 // The count of a list that follows; a negative count is a broken file.
@@ -981,7 +998,7 @@ private:
             unlink(partial.c_str());
         const int file = open(partial.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (file < 0)
-            return STG_E_WRITEFAULT;
+            return WriteFault(errno);
         // Emptied only once it is ours: another session may be writing it this moment.
         if (!TmLockFile(file)) {
             close(file);
@@ -995,7 +1012,7 @@ private:
         else
             close(file);
         if (SUCCEEDED(result) && std::rename(partial.c_str(), target.c_str()) != 0)
-            result = STG_E_WRITEFAULT;
+            result = WriteFault(errno);
         if (FAILED(result)) {
             unlink(partial.c_str());
             if (locked >= 0)
@@ -1025,7 +1042,7 @@ private:
         }
         const HRESULT result = document.saveTo(stream);
         const bool closed = std::fclose(stream) == 0;
-        return SUCCEEDED(result) && !closed ? STG_E_WRITEFAULT : result;
+        return SUCCEEDED(result) && !closed ? WriteFault(errno) : result;
     }
 
     std::vector<TComPtr<ITmDocument>> m_documents;

@@ -346,6 +346,23 @@ ITmFormat* AddFormat(ITmDocument* document, LPCWSTR name, INT number, LPCWSTR si
     return SUCCEEDED(added) ? format : nullptr;
 }
 
+const std::vector<std::u16string>& TitleBlockFieldKeys() {
+    static const std::vector<std::u16string> keys = {
+        u"DrawingName",   u"Designation",       u"Format",            u"Mass",
+        u"Material",      u"Author",            u"Control",           u"TechControl",
+        u"NormControl",   u"Add.subject",       u"Approve",           u"Add.text",
+        u"Enterprise",    u"First use",         u"Author(date)",      u"Control(date)",
+        u"TechControl(date)", u"NormControl(date)", u"Add.subject(date)", u"Approve(date)",
+        u"Original#",     u"Sign&date 1",       u"Instead#",          u"Duplicate#",
+        u"Sign&date 2",   u"Reference#"};
+    return keys;
+}
+
+bool IsTitleBlockFieldKey(std::u16string_view key) {
+    const std::vector<std::u16string>& keys = TitleBlockFieldKeys();
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
 ITmFormatManager* PlatformFormatManager() {
     return &gFormatManager;
 }

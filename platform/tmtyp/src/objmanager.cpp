@@ -276,11 +276,18 @@ private:
         document->dropObject(id);
         ++m_counters.erased;
         // An occurrence takes the part it shows out of the document with it, as removing a
-        // component from an assembly does.
-        auto* occurrence = dynamic_cast<ITmOccurrence*>(object.Get());
-        const trmWorkID shown = occurrence ? occurrence->getPart() : trmWorkID();
-        if (!shown.IsNull() && Lookup(shown))
-            return Erase(shown);
+        // component from an assembly does; a sub-assembly takes the parts it holds (and so their
+        // occurrences), as deleting a sub-assembly does.
+        trmWorkIDArray taken;
+        if (auto* occurrence = dynamic_cast<ITmOccurrence*>(object.Get()))
+            taken.Add(occurrence->getPart());
+        if (auto* holder = dynamic_cast<ITmIface00000012*>(object.Get()))
+            for (INT i = 0; i < holder->components.GetSize(); ++i)
+                taken.Add(holder->components.GetAt(i));
+        for (INT i = 0; i < taken.GetSize(); ++i) {
+            if (!taken.GetAt(i).IsNull() && Lookup(taken.GetAt(i)))
+                Erase(taken.GetAt(i));
+        }
         return S_OK;
     }
 

@@ -1,6 +1,7 @@
 // The parametric library part, recorded.
 #include "tmtyp/parametricpart.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -581,6 +582,16 @@ public:
         return S_OK;
     }
 
+    // Whether the part holds the proposed value after its change script ran.
+    bool TakenAsProposed(const TmParamItem& proposed) const {
+        TmParamItem held;
+        if (!parameters.Find(proposed.name, held))
+            return false;
+        // Within the tolerance the part's scripts compare sizes at.
+        return proposed.kind == kTmParamText ? held.text == proposed.text
+                                             : std::fabs(held.number - proposed.number) <= 1e-4;
+    }
+
     HRESULT SetProperty(LPCWSTR property, const TRMVariant& value) override {
         Log("setProperty " + Utf8(property));
         TmParamItem item;
@@ -597,8 +608,10 @@ public:
         TmParamList proposed;
         proposed.Add(item);
         const HRESULT result = RunScript(u"change", &proposed);
-        if (result != S_FALSE)
+        if (FAILED(result))
             return result;
+        if (result != S_FALSE)
+            return TakenAsProposed(item) ? result : kTmPropertyNotTaken;
         parameters.SetItem(property, item);
         return S_OK;
     }

@@ -17,6 +17,7 @@
 #include "tmtyp/events.h"
 #include "tmtyp/objbase.h"
 #include "tmtyp/objmanager.h"
+#include "tmtyp/parametricpart.h"
 #include "win/eventlog.h"
 #include "win/oleauto.h"
 #include "win/propertygrid.h"
@@ -26,27 +27,37 @@
 
 namespace {
 
-std::string StatusText(HRESULT status) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(status));
-    return text;
-}
-
 ITmEntity* EntityOf(int number) {
     ITmDocument* document = gpTmDocManager ? gpTmDocManager->getActiveDocument() : nullptr;
     return document ? dynamic_cast<ITmEntity*>(document->objectByNumber(number)) : nullptr;
 }
 
-// A value the grid or the object turns down is what a person sees refused: the grid goes on and
-// shows the value the property keeps (standard output, and the event log under "properties").
-void TellRefusal(int object, const std::u16string& name, const std::u16string& value) {
+// What the property holds now, for a message.
+std::string Kept(ITmEntity& entity, const std::u16string& name) {
     TRMVariant kept;
-    if (ITmEntity* entity = EntityOf(object); !entity || FAILED(entity->GetProperty(name.c_str(), kept)))
+    if (FAILED(entity.GetProperty(name.c_str(), kept)))
         kept.SetEmpty();
-    const std::string line = "property " + trm::ToUtf8(name) + " refused \"" + trm::ToUtf8(value) + "\": it keeps " +
-                             trm::ToUtf8(kept.ToText().GetString());
+    return trm::ToUtf8(trm::View(kept.ToText().GetString()));
+}
+
+// A value the object turns down is what a person sees refused: the grid goes on and shows the
+// value the property keeps (standard output, and the event log under "properties").
+void TellRefusal(ITmEntity& entity, const std::u16string& name, const std::u16string& value, const std::string& why) {
+    const std::string line = "property " + trm::ToUtf8(name) + " refused \"" + trm::Shortened(trm::ToUtf8(value)) + "\"" +
+                             (why.empty() ? "" : " (" + why + ")") + ": it keeps " + Kept(entity, name);
     trm::LogEvent("properties", line);
     std::cout << line << "\n";
+}
+
+// Why the object failed to take the value, in words.
+std::string FailureWords(ITmEntity& entity, const std::u16string& name, const std::u16string& typed, HRESULT status) {
+    const std::string named = trm::ToUtf8(name), value = "\"" + trm::Shortened(trm::ToUtf8(typed)) + "\"";
+    const std::string kept = "; it keeps " + Kept(entity, name);
+    if (status == E_NOTIMPL)
+        return named + " is read-only: the object does not take it from the grid, and " + value + " is refused" + kept;
+    if (status == E_INVALIDARG)
+        return value + " is not a value " + named + " takes" + kept;
+    return "the object refused " + value + " for " + named + kept;
 }
 
 class PropertyGrid final : public trm::IPropertyGrid {
@@ -71,10 +82,7 @@ public:
         if (!EntityOf(object))
             return "no such object";
         std::string refusal;
-        const HRESULT status = trm::SetTypedProperty(object, name, value, refusal);
-        // The object's own refusal keeps its old value and the grid goes on, as the person sees.
-        if (status == S_FALSE)
-            TellRefusal(object, name, value);
+        trm::SetTypedProperty(object, name, value, refusal);
         return refusal;
     }
 };
@@ -182,9 +190,14 @@ HRESULT SetTypedProperty(int object, const std::u16string& name, const std::u16s
         return status;
     }
     if (FAILED(status)) {
-        refusal = "the object refused " + ToUtf8(name) + " = " + Shortened(ToUtf8(typed)) + " (" + StatusText(status) + ")";
+        refusal = FailureWords(*entity, name, typed, status);
         return status;
     }
+    // The object's own refusal keeps its old value and the grid goes on, as the person sees.
+    if (status == S_FALSE)
+        TellRefusal(*entity, name, typed, "");
+    else if (status == kTmPropertyNotTaken)
+        TellRefusal(*entity, name, typed, ToUtf8(name) + " is read-only: the part sets it itself");
     // The grid's edit ends here: sinks that apply changes made outside their commands (a
     // route tube's new size) hear it as the end of the host's edit.
     gpTmObjManager->updateObject(entity, 0);

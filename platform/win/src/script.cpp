@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <string_view>
 #include <utility>
 
 #include "win/dialog.h"
@@ -22,12 +23,35 @@
 
 namespace trm {
 
-// A line of megabytes is shown by its start.
+namespace {
+
+bool ContinuesCharacter(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+// How many characters the first `bytes` bytes of UTF-8 text hold (a byte not part of a
+// character counts as one).
+std::size_t CharactersIn(const std::string& text, std::size_t bytes) {
+    const std::size_t end = std::min(bytes, text.size());
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end),
+                      [](char byte) { return !ContinuesCharacter(byte); }));
+}
+
+}  // namespace
+
+// A line of megabytes is shown by its start, cut between characters, and told by how many
+// characters it holds (a Cyrillic letter takes two bytes).
 std::string Shortened(const std::string& text) {
     constexpr std::size_t kShown = 200;
-    if (text.size() <= kShown)
+    if (CharactersIn(text, text.size()) <= kShown)
         return text;
-    return text.substr(0, kShown) + "... (" + std::to_string(text.size()) + " characters)";
+    std::size_t cut = 0;
+    for (std::size_t shown = 0; cut < text.size(); ++cut) {
+        if (!ContinuesCharacter(text[cut]) && shown++ == kShown)
+            break;
+    }
+    return text.substr(0, cut) + "... (" + std::to_string(CharactersIn(text, text.size())) + " characters)";
 }
 
 // ---- Parsing ----
@@ -428,18 +452,31 @@ void MarkFile(std::vector<ScriptAction>& actions, const std::string& file) {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // Why the line is no UTF-8 text, in words; empty when it is. Another code page's bytes would
-// reach the document as replacement characters, and a NUL cuts a name where no one sees it.
+// reach the document as replacement characters, and a NUL cuts a name where no one sees it. A
+// byte order mark past the first line and a CR that ends no line (a file whose lines end with
+// CR alone reads as one line) are named for what they are, not left to read as a mistyped
+// action. Columns count characters, not bytes.
 std::string NotText(const std::string& line, int number) {
+    using namespace std::string_view_literals;
+    const auto column = [&](std::size_t at) { return std::to_string(CharactersIn(line, at) + 1); };
+    if (number == 1 && (line.starts_with("\xFF\xFE\0\0"sv) || line.starts_with("\0\0\xFE\xFF"sv)))
+        return "the script is UTF-32 text (it begins with a UTF-32 byte order mark); a script is read as UTF-8";
     if (number == 1 && (line.starts_with("\xFF\xFE") || line.starts_with("\xFE\xFF")))
         return "the script is UTF-16 text (it begins with a UTF-16 byte order mark); a script is read as UTF-8";
     if (const std::size_t at = InvalidUtf8At(line); at != std::string::npos) {
         char byte[8];
         std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(line[at]));
-        return std::string("the line is not UTF-8 text (byte ") + byte + " at column " + std::to_string(at + 1) +
+        return std::string("the line is not UTF-8 text (byte ") + byte + " at column " + column(at) +
                "); a script is read as UTF-8";
     }
     if (const std::size_t at = line.find('\0'); at != std::string::npos)
-        return "the line holds a NUL byte at column " + std::to_string(at + 1) + ": a script is text";
+        return "the line holds a NUL byte at column " + column(at) + ": a script is text";
+    if (number > 1 && line.starts_with(kByteOrderMark))
+        return "the line begins with a byte order mark (U+FEFF), which belongs only at the start of a file: "
+               "remove it from this line";
+    if (const std::size_t at = line.find('\r'); at != std::string::npos && line.find_first_not_of(" \t\r", at) != std::string::npos)
+        return "a carriage return (CR) at column " + column(at) +
+               " ends no line: the script's lines end with CR alone, and a script's lines end with LF or CR LF";
     return "";
 }
 

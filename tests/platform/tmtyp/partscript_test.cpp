@@ -211,8 +211,9 @@ TEST_F(PartScriptEvents, EachEventRunsItsHandler) {
     EXPECT_EQ(entity->RefreshGeometry(), S_OK);  // the platform stands in for a DWG-type host
     EXPECT_EQ(ParamNumber(part->parameters, u"Dn"), 128);
     EXPECT_EQ(ParamNumber(part->parameters, u"rSeen"), 2);
-    // A change handler reads the proposed value; the part takes what its functions write.
-    EXPECT_EQ(entity->SetProperty(u"Dn", TRMVariant(5.0)), S_OK);
+    // A change handler reads the proposed value; the part takes what its functions write, and
+    // says so when they left the property as it was.
+    EXPECT_EQ(entity->SetProperty(u"Dn", TRMVariant(5.0)), kTmPropertyNotTaken);
     EXPECT_EQ(ParamNumber(part->parameters, u"Dn"), 128);
     EXPECT_EQ(ParamNumber(part->parameters, u"rSeen"), 1);
     const std::vector<std::string> calls = trm::EventsOf("script");

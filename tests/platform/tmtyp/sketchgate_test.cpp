@@ -281,6 +281,28 @@ TEST_F(SketchGateTest, OccurrencesAreKeptWithTheDocument) {
     opened->Release();
 }
 
+// Erasing a sub-assembly, by itself or by its occurrence, takes the sections it holds and their
+// occurrences along, as deleting a sub-assembly from an assembly does: no section is left behind.
+TEST_F(SketchGateTest, AnErasedSubAssemblyTakesItsSectionsAlong) {
+    for (const bool byOccurrence : {false, true}) {
+        const INT before = Document()->objectCount();
+        const trmWorkID first = PlacePart(TmGePoint3d(0, 0, 0));
+        const trmWorkID second = PlacePart(TmGePoint3d(30, 0, 0));
+        TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmSubAssemblyHolder);
+        auto* holder = dynamic_cast<ITmIfaceEB98CA4F*>(object.Get());
+        holder->components.Add(first);
+        holder->components.Add(second);
+        gpTmObjManager->appendObject(object.Get());
+        const trmWorkID bend = object->getWorkID();
+        object.Release();
+        TrmArray<TmOccurrence> listed;
+        ASSERT_EQ(m_gate->listOccurrences(bend, listed), S_OK);
+        ASSERT_EQ(Document()->objectCount(), before + 6);
+        ASSERT_EQ(gpTmObjManager->removeObject(byOccurrence ? listed.GetAt(2).occurrenceId : bend), S_OK);
+        EXPECT_EQ(Document()->objectCount(), before) << (byOccurrence ? "by its occurrence" : "by itself");
+    }
+}
+
 TEST_F(SketchGateTest, FacesGiveBoundsAndNormalsOtherEntitiesBoundsOnly) {
     _trmBoundBlock box;
     box.set(TmGePoint3d(0, 0, 0), TmGePoint3d(10, 10, 0));

@@ -52,7 +52,9 @@ TEST(ScriptParse, ErrorsNameTheLineAndTheReason) {
         {"move 0,1e10,0", "line 1: move takes a point x,y,z"},
         {"# \xCF\xF0\xEE\xE5\xEA\xF2", "line 1: the line is not UTF-8 text (byte 0xCF at column 3); a script is read as UTF-8"},
         {"\xFF\xFE#\0 \0", "line 1: the script is UTF-16 text (it begins with a UTF-16 byte order mark); a script is read as UTF-8"},
-        {"clock +1\n\xEF\xBB\xBF" "clock +1", "line 2: unknown action '\xEF\xBB\xBF" "clock'"},
+        {"clock +1\n\xEF\xBB\xBF" "clock +1",
+         "line 2: the line begins with a byte order mark (U+FEFF), which belongs only at the start of a file: remove it "
+         "from this line"},
         {"pick object x", "line 1: pick object takes an object number, last or last-N"},
         {"pick object 1 x", "line 1: pick object takes a point x,y,z after the object"},
         {"move object last-y", "line 1: move object takes an object number, last or last-N"},
@@ -76,6 +78,39 @@ TEST(ScriptParse, ErrorsNameTheLineAndTheReason) {
         EXPECT_FALSE(trm::ParseScript(c.script, actions, error)) << c.script;
         EXPECT_EQ(error, c.error) << c.script;
     }
+}
+
+// What is wrong with a file's text is said as it is: its encoding, its line ends, and columns
+// and lengths in characters, not bytes.
+TEST(ScriptParse, TextFaultsAreNamedForWhatTheyAre) {
+    struct Case {
+        std::string script;
+        const char* error;
+    };
+    const Case cases[] = {
+        {std::string("\xFF\xFE\0\0#\0\0\0\n\0\0\0", 12),
+         "line 1: the script is UTF-32 text (it begins with a UTF-32 byte order mark); a script is read as UTF-8"},
+        {"clock +1\rcommand objects\r",
+         "line 1: a carriage return (CR) at column 9 ends no line: the script's lines end with CR alone, and a "
+         "script's lines end with LF or CR LF"},
+        {"# \xD0\xA2\xD1\x80\xD1\x83\xD0\xB1\xD0\xB0 \xFF",
+         "line 1: the line is not UTF-8 text (byte 0xFF at column 9); a script is read as UTF-8"},
+    };
+    for (const Case& c : cases) {
+        std::vector<trm::ScriptAction> actions;
+        std::string error;
+        EXPECT_FALSE(trm::ParseScript(c.script, actions, error)) << c.script;
+        EXPECT_EQ(error, c.error) << c.script;
+    }
+    std::vector<trm::ScriptAction> actions;
+    std::string error;
+    EXPECT_TRUE(trm::ParseScript("clock +1\r\nclock +1 \r\n", actions, error)) << error;
+
+    std::string cyrillic;
+    for (int i = 0; i < 300; ++i)
+        cyrillic += "\xD0\xAF";
+    const std::string shown = trm::Shortened(cyrillic);
+    EXPECT_EQ(shown, cyrillic.substr(0, 400) + "... (300 characters)");
 }
 
 // A NUL in a line would cut a name where no one sees it.

@@ -11,6 +11,10 @@
 // first), "B3". Every call is logged under the source "format".
 #pragma once
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "tmtyp/objbase.h"
 #include "trmgeometry.h"
 #include "utb/trmstring.h"
@@ -98,5 +102,9 @@ namespace trm {
 ITmFormat* AddFormat(ITmDocument* document, LPCWSTR name, INT number, LPCWSTR size, const TmGePoint3d& origin);
 // The platform's format manager (to put it back after a test took it away).
 ITmFormatManager* PlatformFormatManager();
+// The keys of the fields a title block has, in the order its form shows them ("DrawingName",
+// "Designation", "Author", ...); keys are matched exactly.
+const std::vector<std::u16string>& TitleBlockFieldKeys();
+bool IsTitleBlockFieldKey(std::u16string_view key);
 
 }  // namespace trm

@@ -44,6 +44,10 @@ inline constexpr DWORD kPartInScriptEvent = 0x200;
 inline constexpr DWORD kPartEntryCalcConstraint = 0x400;
 // The edit result a part's script reports in "rEditResult" when the person gave its edit up.
 inline constexpr double kTmEditCancelled = 2.0;
+// What a part's SetProperty answers when its script handles changes and left the property as it
+// was: the part computes that value itself (a tube's length, the route it belongs to), and the
+// value typed is not taken. A success code: the part is as it was, nothing failed.
+inline constexpr HRESULT kTmPropertyNotTaken = 0x00040201;
 
 // A constraint entry: two object ids and a flag word.
 struct TmPartEntry {

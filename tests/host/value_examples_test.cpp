@@ -1,0 +1,134 @@
+// Values and names a person types wrong in the host's property grid and commands, played from the
+// shipped examples as trmhost plays them: each is refused in words that name it and what was
+// wanted, and what the document holds stays as it was.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tmtyp/document.h"
+#include "tmtyp/objbase.h"
+#include "tmtyp/parametricpart.h"
+#include "win/eventlog.h"
+#include "win/text.h"
+
+#include "examplesession.h"
+
+namespace {
+
+class ValueExamples : public ExampleSession {};
+
+// Every parameter of the part as "name=number text", in its order.
+std::string ParametersOf(ITmIfaceEB98CA4F& part) {
+    std::string text;
+    for (INT i = 0; i < part.parameters.items.GetSize(); ++i) {
+        const TmParamItem& item = part.parameters.items.ElementAt(i);
+        text += trm::ToUtf8(trm::View(item.name.GetString())) + "=" + std::to_string(item.number) + " " +
+                trm::ToUtf8(trm::View(item.text.GetString())) + "\n";
+    }
+    return text;
+}
+
+// The lines the property grid told that say a value was refused.
+Strings Refused() {
+    Strings refused;
+    for (const std::string& line : trm::EventsOf("properties")) {
+        if (line.find(" refused ") != std::string::npos)
+            refused.push_back(line);
+    }
+    return refused;
+}
+
+bool Holds(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// The route's own values of its tube are refused as read-only, each by name and value, and the
+// tube keeps every parameter it had; sizes below 0 and mistyped names typed at the terminal are
+// refused in words, the session going on.
+TEST_F(ValueExamples, ValuesTheRouteOwnsAndMistypedNamesAreRefusedByName) {
+    ASSERT_EQ(Play("route.trms", trm::kInventorHost, "routevalues.trmdoc"), trm::host::kExitOk) << m_err.str();
+    std::string before, after, typed;
+    const auto tubeOf = [](ITmDocument& document, std::string& parameters) {
+        const auto tubes = PartsNamed(document, u"Pipe");
+        ASSERT_EQ(tubes.size(), 1u);
+        parameters = ParametersOf(*tubes.front());
+    };
+    NewProcess();
+    ASSERT_EQ(Play("tubevalues.trms", trm::kInventorHost, "routevalues.trmdoc",
+                   [&](ITmDocument& document) { tubeOf(document, after); }),
+              trm::host::kExitOk)
+        << m_err.str();
+    const Strings refused = Refused();
+    ASSERT_EQ(refused.size(), 5u);
+    for (const char* name : {"rPipeLen", "widRoute", "PipelineType", "strTheName", "Tube_Series"}) {
+        const std::string told = "property " + std::string(name) + " refused ";
+        EXPECT_TRUE(std::any_of(refused.begin(), refused.end(), [&](const std::string& line) {
+            return line.rfind(told, 0) == 0 && Holds(line, "(" + std::string(name) + " is read-only: the part sets it itself)");
+        })) << told;
+    }
+
+    NewProcess();
+    ASSERT_EQ(PlayText("clock +1\n", trm::kInventorHost, "routevalues.trmdoc",
+                       [&](ITmDocument& document) { tubeOf(document, before); }),
+              trm::host::kExitOk);
+    EXPECT_EQ(after, before);
+
+    NewProcess();
+    TRMVariant author;
+    EXPECT_EQ(PlayTyped("typedvalues.txt", trm::kInventorHost, "routevalues.trmdoc",
+                        [&](ITmDocument& document) {
+                            tubeOf(document, typed);
+                            document.getProperty(u"Author", author);
+                        }),
+              trm::host::kExitFailed);
+    EXPECT_EQ(typed, before);
+    EXPECT_EQ(trm::ToUtf8(trm::View(author.ToText().GetString())), "Petrov");
+    const std::string error = m_err.str(), out = m_out.str();
+    for (const char* refusal : {
+             "the object refused \"-5\" for Dn; it keeps 25",
+             "trmhost: command \"property\" failed: the object refused \"-3\" for s; it keeps 3",
+             "trmhost: command \"sheetFormat\" failed: \"Designaton\" is not a title-block field; the fields are "
+             "DrawingName, Designation, Format,",
+             "trmhost: command \"documentProperty\" failed: \"Autor\" is not a title-block field;",
+             "trmhost: command \"grip\" failed: \"1e99\" is out of range: a grip's index is a whole number",
+             "trmhost: command \"grip\" failed: \"2.5\" is not a whole number",
+             "trmhost: command \"edit\" failed: its arguments are not what it takes (edit [object N|last|last-N])",
+         })
+        EXPECT_TRUE(Holds(error, refusal) || Holds(out, refusal)) << refusal << " in\n" << error << out;
+    for (const char* reason : {"the line begins with a byte order mark (U+FEFF)", "a carriage return (CR) at column 16 ends no line"})
+        EXPECT_TRUE(Holds(out, reason)) << reason << " in\n" << out;
+    EXPECT_EQ(trm::EventsOf("parameters"),
+              Strings{"parameter 16022 refused 300 (it is out of the range the plug-ins take for it): it keeps no value"});
+}
+
+// A leader refuses a height, an oblique and a text style it cannot be drawn with, each with its
+// message, and keeps its own; then takes a height and a style the drawing has.
+TEST_F(ValueExamples, ALeaderRefusesValuesItCannotBeDrawnWith) {
+    ASSERT_EQ(Play("route.trms", trm::kInventorHost, "leadervalues.trmdoc"), trm::host::kExitOk) << m_err.str();
+    NewProcess();
+    ASSERT_EQ(Play("positions.trms", trm::kInventorHost, "leadervalues.trmdoc"), trm::host::kExitOk) << m_err.str();
+    NewProcess();
+    std::string height, oblique, style;
+    ASSERT_EQ(Play("leadervalues.trms", trm::kInventorHost, "leadervalues.trmdoc",
+                   [&](ITmDocument& document) {
+                       auto* leader = dynamic_cast<ITmEntity*>(document.objectAt(document.objectCount() - 1));
+                       ASSERT_NE(leader, nullptr);
+                       for (auto [name, text] : {std::pair{u"Text height", &height}, std::pair{u"Text oblique", &oblique},
+                                                 std::pair{u"Text style", &style}}) {
+                           TRMVariant value;
+                           leader->GetProperty(name, value);
+                           *text = trm::ToUtf8(trm::View(value.ToText().GetString()));
+                       }
+                   }),
+              trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_EQ(height, "5");
+    EXPECT_EQ(oblique, "0");
+    EXPECT_EQ(style, "Standard");
+    EXPECT_EQ(Refused().size(), 3u);
+}
+
+}  // namespace
