@@ -184,6 +184,11 @@ describe_output() {
         specmenus.trmdoc) what="the example document whose specification was edited through the editor's menu bar" ;;
         leadermove.trmdoc) what="the leaders' document with a leader moved, a shelf dragged and a leader copied" ;;
         leadermovedwg.trmdoc) what="the same moves and copy on the DWG-type host" ;;
+        linkinv.trmdoc) what="the leaders' document whose position editor was asked to link a file on the Inventor-type host" ;;
+        specfiles.trmdoc) what="the example document exported to DBF through a link" ;;
+        specfiles-target.dbf) what="the specification exported to DBF through a link to this file" ;;
+        specfiles-link.dbf) what="the link the DBF export wrote through, still a link" ;;
+        specfiles-kept.ssf) what="the read-only style file a save was refused onto, as it was" ;;
         templatelost.trmdoc) what="a new document whose specification took the default style for a template that is gone" ;;
         pdm.trmdoc) what="the example document with its designation, exported to Kordapex and the document tree" ;;
         pdmsimport.trmdoc) what="the routes imported from the PDMS file" ;;
@@ -374,6 +379,15 @@ run_demo() {
     cp "$dir/example.trmdoc" "$dir/dbf_ru.trmdoc"
     demo_step dwg dbf_ru.trmdoc specdbf_ru.trms \
         "the specification exported to DBF in a Russian session: each row carries its partition's code" --lang ru
+    # Files that the exports write through a link or cannot write, on another copy.
+    cp "$dir/example.trmdoc" "$dir/specfiles.trmdoc"
+    printf 'earlier' > "$dir/specfiles-target.dbf"
+    ln -sfn specfiles-target.dbf "$dir/specfiles-link.dbf"
+    rm -f "$dir/specfiles-kept.ssf"
+    printf 'earlier' > "$dir/specfiles-kept.ssf"
+    chmod a-w "$dir/specfiles-kept.ssf"
+    demo_step inventor specfiles.trmdoc specfiles.trms \
+        "the DBF written through a link that stays one; an export and a style save that cannot write their file name it and the reason"
     # The drawing tables of a Russian session, on another copy.
     cp "$dir/example.trmdoc" "$dir/table_ru.trmdoc"
     demo_step inventor table_ru.trmdoc spectable_ru.trms \
@@ -401,6 +415,10 @@ run_demo() {
     demo_step inventor leaderrefused.trmdoc leaderrefused.trms \
         "a leader's oblique, heights and positions it cannot take refused with the reason; a large count shown in full"
     # Leaders moved and copied on copies of the leaders' document, on both host kinds.
+    # Link file in the position editor on a copy of the leaders' document.
+    cp "$dir/positions.trmdoc" "$dir/linkinv.trmdoc"
+    demo_step inventor linkinv.trmdoc positionlinkinv.trms \
+        "the position editor's Service > Link file on the Inventor-type host: no file is linked where the document keeps the specification, and it says why"
     cp "$dir/positions.trmdoc" "$dir/leadermove.trmdoc"
     demo_step inventor leadermove.trmdoc leadermove.trms \
         "a leader moved, another's shelf dragged by its grip, a leader copied; the position editor's Service menu"

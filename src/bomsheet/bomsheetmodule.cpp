@@ -6,7 +6,11 @@
 #include <vector>
 
 #include "tmtyp/context.h"
+#include "resource.h"
 #include "win/afxwin.h"
+#include "win/errors.h"
+#include "win/files.h"
+#include "win/text.h"
 #include "win/module.h"
 #include "win/resource.h"
 
@@ -92,6 +96,34 @@ bool IsModuleTextInAnyLanguage(UINT id, const TrmStringW& text) {
 
 TrmStringW SessionText(const TrmStringW& text, UINT id) {
     return IsModuleTextInAnyLanguage(id, text) ? WithoutLeadingDot(LoadModuleString(id)) : text;
+}
+
+TrmStringW FileFailureReason(DWORD error, LPCWSTR path) {
+    const DWORD attributes = path && *path ? GetFileAttributesW(path) : INVALID_FILE_ATTRIBUTES;
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return LoadModuleString(IDS_REASON_IS_FOLDER);
+    if ((exists && trm::IsReadOnlyPath(trm::FollowLinks(trm::ToPosixPath(trm::View(path))))))
+        return LoadModuleString(IDS_REASON_READ_ONLY);
+    switch (error) {
+    case ERROR_PATH_NOT_FOUND:
+        return LoadModuleString(IDS_REASON_NO_FOLDER);
+    case ERROR_FILE_NOT_FOUND:
+        return LoadModuleString(IDS_REASON_NO_FILE);
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+        return LoadModuleString(IDS_REASON_ACCESS_DENIED);
+    case ERROR_DISK_FULL:
+        return LoadModuleString(IDS_REASON_DISK_FULL);
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_INVALID_NAME:
+        return LoadModuleString(IDS_REASON_BAD_NAME);
+    default:
+        break;
+    }
+    TrmStringW text;
+    text.Format(LoadModuleString(IDS_REASON_SYSTEM_ERROR).GetString(), static_cast<UINT>(error));
+    return text;
 }
 
 FARPROC BomsheetExport(const char* name) {

@@ -19,6 +19,10 @@ bool IsModuleTextInAnyLanguage(UINT id, const TrmStringW& text);
 // string `id` in any language is that string in the UI language (without a leading '.'); any
 // other text stays.
 TrmStringW SessionText(const TrmStringW& text, UINT id);
+// Why a file could not be written or read, in words of the session's language: `error` is the
+// system's last error. A file that exists and may not be written is read-only and a folder is
+// no file, whatever the error says.
+TrmStringW FileFailureReason(DWORD error, LPCWSTR path);
 // An export of the library, looked up in the module table only: the module that holds this
 // code, else an already loaded "Bomsheet.dll", else "Bomsheet.dll" from the host's module
 // folder. Never a file from the current folder. Null when there is none.

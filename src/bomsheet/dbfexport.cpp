@@ -219,8 +219,13 @@ void RawExportRun::Write(IRecord* record, INT partitionId) {
 INT RawExportRun::Finish() {
     if (m_document && m_anyDocumentOpened)
         m_spec.SetKordapexDocument(m_document->getNumber(), m_document->getVersion());
+    // A file that could not be written is told by its name and the reason.
+    const TrmStringW fileFailure = m_exporter ? m_exporter->FailureText() : TrmStringW();
     Close();
-    ShowSpcMessage(LoadModuleString(m_failures ? IDS_EXPORT_FAILED : IDS_EXPORT_SUCCEEDED), kMessageStyle);
+    if (!fileFailure.IsEmpty())
+        ShowSpcMessage(fileFailure, kMessageStyle);
+    else
+        ShowSpcMessage(LoadModuleString(m_failures ? IDS_EXPORT_FAILED : IDS_EXPORT_SUCCEEDED), kMessageStyle);
     return m_failures ? 0 : 1;
 }
 

@@ -13,6 +13,7 @@
 #include "win/afxwin.h"
 #include "win/files.h"
 #include "win/strings.h"
+#include "win/text.h"
 #include "win/time.h"
 
 namespace {
@@ -145,24 +146,42 @@ void CExportSpcDbf::OpenPartFile() {
     DropPartFile();
     m_writeFailed = false;
     m_blockFirst = 0;
-    m_partPath = m_path;
+    m_error = ERROR_SUCCESS;
+    m_target = TrmStringW(trm::ToWindowsPath(trm::FollowLinks(trm::ToPosixPath(trm::View(m_path)))).c_str());
+    m_partPath = m_target;
     m_partPath += u".part";
     m_file = CreateFileW(m_partPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (m_file == INVALID_HANDLE_VALUE) {
         m_file = nullptr;
-        m_writeFailed = true;
+        Fail(GetLastError());
         return;
     }
     const std::vector<BYTE> header = DbfHeader(0);
-    m_writeFailed = !WriteAll(m_file, header.data(), header.size());
+    if (!WriteAll(m_file, header.data(), header.size()))
+        Fail(GetLastError());
+}
+
+void CExportSpcDbf::Fail(DWORD error) {
+    if (!m_writeFailed)
+        m_error = error;
+    m_writeFailed = true;
+}
+
+TrmStringW CExportSpcDbf::FailureText() const {
+    if (!m_writeFailed)
+        return TrmStringW();
+    TrmStringW text;
+    text.Format(LoadModuleString(IDS_DBF_NOT_EXPORTED).GetString(), m_path.GetString(),
+                FileFailureReason(m_error, m_target).GetString());
+    return text;
 }
 
 // Writes the rows of the block before `end` and starts the block at `end`.
 void CExportSpcDbf::FlushRows(INT end) {
     if (end <= m_blockFirst)
         return;
-    if (m_file && !m_writeFailed)
-        m_writeFailed = !WriteAll(m_file, m_block.get(), static_cast<size_t>(end - m_blockFirst) * kRecordLength);
+    if (m_file && !m_writeFailed && !WriteAll(m_file, m_block.get(), static_cast<size_t>(end - m_blockFirst) * kRecordLength))
+        Fail(GetLastError());
     m_blockFirst = end;
 }
 
@@ -170,22 +189,25 @@ bool CExportSpcDbf::FinishFile() {
     FlushRows(m_count);
     const BYTE end = 0x1A;
     const std::vector<BYTE> header = DbfHeader(m_count);
-    bool written = m_file && !m_writeFailed && WriteAll(m_file, &end, 1);
-    written = written && SetFilePointer(m_file, 0, nullptr, FILE_BEGIN) == 0 &&
-              WriteAll(m_file, header.data(), header.size());
-    written = CloseHandle(m_file) && written;
+    if (m_file && !m_writeFailed &&
+        !(WriteAll(m_file, &end, 1) && SetFilePointer(m_file, 0, nullptr, FILE_BEGIN) == 0 &&
+          WriteAll(m_file, header.data(), header.size())))
+        Fail(GetLastError());
+    if (m_file && !CloseHandle(m_file))
+        Fail(GetLastError());
     m_file = nullptr;
     // Only the finished file takes the place of the chosen one, and never of a read-only one.
-    const DWORD attributes = GetFileAttributesW(m_path);
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
-        written = false;
-    if (written) {
-        DeleteFileW(m_path);
-        written = MoveFileW(m_partPath, m_path);
+    const DWORD attributes = GetFileAttributesW(m_target);
+    if (!m_writeFailed && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+        Fail(ERROR_ACCESS_DENIED);
+    if (!m_writeFailed) {
+        DeleteFileW(m_target);
+        if (!MoveFileW(m_partPath, m_target))
+            Fail(GetLastError());
     }
-    if (!written)
+    if (m_writeFailed)
         DeleteFileW(m_partPath);
-    return written;
+    return !m_writeFailed;
 }
 
 void CExportSpcDbf::DropPartFile() {

@@ -1,6 +1,7 @@
 // The dBASE III sink of a specification export: title, title-field, record, standard-reference
 // and execution-count rows tagged with their kind. A run streams its rows into a temporary file
-// beside the chosen one, which takes the chosen name only when the whole file is written.
+// beside the chosen one, which takes the chosen name only when the whole file is written. A
+// chosen name that is a link stays one: the file it leads to is written.
 #pragma once
 
 #include <memory>
@@ -32,6 +33,9 @@ public:
 
     // The file of the run, as the Save As dialog gave it; empty before.
     const TrmStringW& GetPath() const { return m_path; }
+    // Why the last run's file was not written, naming it, in the session's language; empty
+    // after a run that wrote it.
+    TrmStringW FailureText() const;
 
 private:
     bool AskForFile();
@@ -47,6 +51,7 @@ private:
     void FlushRows(INT end);
     bool FinishFile();
     void DropPartFile();
+    void Fail(DWORD error);
 
     std::unique_ptr<BYTE[]> m_block;  // rows from m_blockFirst on, not yet in the file
     INT m_blockFirst = 0;
@@ -54,8 +59,10 @@ private:
     INT m_materialized = 0;  // rows that have their bytes in the block or the file
     HANDLE m_file = nullptr;  // the temporary file while a run writes
     bool m_writeFailed = false;
+    DWORD m_error = ERROR_SUCCESS;  // the first failure's reason
     TrmStringW m_partPath;
     TrmStringW m_path;
+    TrmStringW m_target;  // the file m_path leads to through its links, which the run replaces
     TrmStringW m_documentKind;
     TrmStringW m_gost, m_code, m_param;
     bool m_askForFile = true;

@@ -3,6 +3,7 @@
 #include "trmspcleader.h"
 
 #include "bomsheetmodule.h"
+#include "resource.h"
 #include "mainformat.h"
 #include "tablesink.h"
 #include "tmtyp/nativegate.h"
@@ -247,8 +248,12 @@ ITmFormat* CLinkedFileManager::FindFormat(ITmDocument* document, const trmWorkID
 }
 
 INT CLinkedFileManager::LinkFile(TrmStringW& path) {
-    if (IsDocumentSpecificationMode())
+    // A specification kept in the drawing document takes its records' values from that
+    // document: no file is linked, and the person is told so rather than left waiting.
+    if (IsDocumentSpecificationMode()) {
+        ShowSpcMessage(LoadModuleString(IDS_LINK_FILE_IN_DOCUMENT), 48);
         return 0;
+    }
     INT relative = 1;
     if (!ChooseLinkedFile(path, relative))
         return 0;

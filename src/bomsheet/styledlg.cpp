@@ -242,10 +242,14 @@ void CSpcStyleDlg::OnSaveFile() {
     if (dialog.DoModal() != IDOK)
         return;
     const TrmStringW path(dialog.GetPathName().GetString());
-    if (!SaveStyleFile(path, m_style)) {
-        TrmReportHResult(E_FAIL, u"SaveStyleFile", __FILE__, __LINE__);
-        TellAboutFile(IDS_STYLE_FILE_NOT_SAVED, path);
-    }
+    DWORD error = ERROR_SUCCESS;
+    if (SaveStyleFile(path, m_style, &error))
+        return;
+    TrmReportHResult(E_FAIL, u"SaveStyleFile", __FILE__, __LINE__);
+    TrmStringW text;
+    text.Format(LoadModuleString(IDS_STYLE_FILE_NOT_SAVED).GetString(), path.GetString(),
+                FileFailureReason(error, path).GetString());
+    ShowSpcMessage(text, MB_ICONWARNING);
 }
 
 BOOL CSpcStyleDlg::OnCommand(WPARAM wParam, LPARAM lParam) {

@@ -9,6 +9,8 @@
 
 #include "bomsheettest.h"
 #include "dbfsink.h"
+#include "win/resource.h"
+#include "win/text.h"
 #include "win/time.h"
 
 namespace bomsheet::test {
@@ -219,6 +221,51 @@ TEST_F(DbfSinkTest, WidePathCancelAndUnwritableFile) {
     CExportSpcDbf failing;
     Begin(failing, TempDir() + "/missing/folder/spec.dbf");
     EXPECT_EQ(failing.EndExport(), -1);
+}
+
+// A chosen name that is a link stays a link: the file it leads to takes the rows. A file that
+// cannot be written is told by its name and the reason, in the session's language.
+TEST_F(DbfSinkTest, ALinkIsWrittenThroughAndFailuresNameTheFileAndTheReason) {
+    const std::string target = TempDir() + "/target.dbf";
+    const std::string link = TempDir() + "/link.dbf";
+    std::ofstream(target) << "earlier";
+    fs::remove(link);
+    fs::create_symlink("target.dbf", link);
+    CExportSpcDbf sink;
+    Script("file \"" + link + "\"\nanswer \"already exists\" yes\n");
+    ASSERT_EQ(sink.BeginExport(u"Pump", u"X", 0, u""), 0);
+    ASSERT_EQ(sink.EndExport(), 0);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::file_size(target), 577u + 891u + 1u);
+    EXPECT_FALSE(fs::exists(target + ".part"));
+    EXPECT_TRUE(sink.FailureText().IsEmpty());
+
+    const std::string readOnly = TempDir() + "/readonly.dbf";
+    std::ofstream(readOnly) << "kept";
+    fs::permissions(readOnly, fs::perms::owner_read);
+    const struct {
+        std::string path;
+        const char* english;
+        const char* russian;
+    } cases[] = {
+        {TempDir() + "/missing/spec.dbf", "its folder does not exist", "его папка не существует"},
+        {readOnly, "the file is read-only", "файл только для чтения"},
+    };
+    for (const auto& failure : cases) {
+        for (const bool russian : {false, true}) {
+            trm::SetUiLanguage(russian ? 0x0419 : 0x0409);
+            CExportSpcDbf failing;
+            Script("file \"" + failure.path + "\"\n" + (fs::exists(failure.path) ? "answer \"already exists\" yes\n" : ""));
+            ASSERT_EQ(failing.BeginExport(u"Pump", u"X", 0, u""), 0);
+            EXPECT_EQ(failing.EndExport(), -1);
+            const std::string text = trm::ToUtf8(failing.FailureText().GetString());
+            EXPECT_NE(text.find(failure.path), std::string::npos) << text;
+            EXPECT_NE(text.find(russian ? failure.russian : failure.english), std::string::npos) << text;
+        }
+    }
+    trm::SetUiLanguage(0x0409);
+    EXPECT_EQ(ReadFile(readOnly), "kept");
+    fs::permissions(readOnly, fs::perms::owner_write, fs::perm_options::add);
 }
 
 TEST_F(DbfSinkTest, OnlyAFinishedFileReplacesTheChosenOne) {

@@ -2,6 +2,7 @@
 // fields, captions, mass, the format names of a drawing, and linked drawing files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 
 #include "bomsheettest.h"
@@ -192,6 +193,22 @@ TEST_F(LinkedFileTest, LinkedDrawingFiles) {
     EXPECT_EQ(files.GetFormatProperty(u"Developed", value), 0);
     const std::u16string missing = trm::ToWindowsPath(TempDir() + "/missing.trmdoc");
     EXPECT_EQ(files.OpenFile(missing.c_str(), nullptr, trmWorkID(), 1), -2);
+}
+
+// Where the specification is kept in the drawing document no file is linked, and the person is
+// told why instead of seeing nothing happen; no file is asked for.
+TEST_F(LinkedFileTest, NoFileIsLinkedWhereTheDocumentKeepsTheSpecification) {
+    trm::SetCurrentHost(trm::kInventorHost);
+    Script("answer 57889 ok\n");
+    CLinkedFileManager files;
+    TrmStringW path(u"shaft.trmdoc");
+    EXPECT_EQ(files.LinkFile(path), 0);
+    EXPECT_EQ(Utf8(path), "shaft.trmdoc");
+    const std::vector<std::string> shown = trm::EventsOf("context");
+    EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
+                            [](const std::string& e) { return e.find("kept in the drawing document") != std::string::npos; }),
+              1);
+    EXPECT_TRUE(trm::EventsOf("filedialog").empty());
 }
 
 TEST_F(LinkedFileTest, AssemblyDesignationFromTheHostAssembly) {

@@ -415,11 +415,29 @@ TEST_F(StyleDialogTest, StyleFilesThatFailAreToldByName) {
          "answer \"" + text + " is not a style file\" ok", "click 27710", "file \"" + magic + "\"",
          "answer \"The style file " + magic + " is cut short or damaged\" ok",
          [](HWND window) { EXPECT_EQ(Text(Control(window, 30018)), "12") << "the page keeps what was typed"; },
-         "click 27712", "file \"" + nowhere + "\"", "answer \"The style could not be saved to " + nowhere + ".\" ok",
-         "click ok"});
+         "click 27712", "file \"" + nowhere + "\"",
+         "answer \"The style could not be saved to " + nowhere + ": its folder does not exist.\" ok", "click ok"});
     EXPECT_TRUE(Driver().PlayedOut()) << Driver().Leftover();
     EXPECT_EQ(m_style->GetStartNumber(), 12);
     EXPECT_GT(m_style->GetColumnCount(), 0);
+}
+
+// A read-only style file is not written over, whether it is chosen itself or through a link:
+// the person is told the file and why, and the file keeps its bytes.
+TEST_F(StyleDialogTest, AReadOnlyStyleFileIsKept) {
+    const std::string file = TempDir() + "/kept.ssf";
+    const std::string link = TempDir() + "/kept-link.ssf";
+    std::ofstream(file) << "earlier";
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink(file, link);
+    Run({"click 27712", "file \"" + file + "\"", "answer \"already exists\" yes",
+         "answer \"The style could not be saved to " + file + ": the file is read-only.\" ok", "click 27712",
+         "file \"" + link + "\"", "answer \"already exists\" yes", "answer \"" + link + ": the file is read-only\" ok", "click ok"});
+    EXPECT_TRUE(Driver().PlayedOut()) << Driver().Leftover();
+    std::ifstream in(file);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "earlier");
+    std::filesystem::permissions(file, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
 }
 
 TEST_F(StyleDialogTest, HelpFromAnyPageAndTheToolBar) {

@@ -239,7 +239,8 @@ TEST_F(LeaderDrawTest, PictureOfEveryShape) {
     std::map<std::string, int> recorded;
     for (const TmDrawnItem& text : OfKind(graphics->drawn(), kDrawnText))
         ++recorded[Utf8(text.text)];
-    size_t closed = OfKind(graphics->drawn(), kDrawnCircle).size();
+    // A wide balloon's two half circles are painted as one closed frame with its text.
+    size_t closed = OfKind(graphics->drawn(), kDrawnCircle).size() + OfKind(graphics->drawn(), kDrawnArc).size() / 2;
     for (const TmDrawnItem& line : OfKind(graphics->drawn(), kDrawnLeader))
         closed += line.numbers[0] == 2 ? 1 : 0;
     graphics->Release();

@@ -220,6 +220,29 @@ TEST_F(BomsheetExamples, ARussianSessionsDbfCarriesThePartitionCodes) {
         EXPECT_NE(rows.find(code), std::string::npos) << code << "\n" << rows;
 }
 
+// The DBF export writes the file its chosen link leads to, and the link stays; a read-only style
+// file keeps its bytes when the style editor's "Save as..." is refused.
+TEST_F(BomsheetExamples, ExportsWriteThroughLinksAndKeepReadOnlyFiles) {
+    namespace fs = std::filesystem;
+    const fs::path demo = fs::path(TempDir()) / "build/demo";
+    fs::create_directories(demo);
+    std::ofstream(demo / "specfiles-target.dbf") << "earlier";
+    fs::remove(demo / "specfiles-link.dbf");
+    fs::create_symlink("specfiles-target.dbf", demo / "specfiles-link.dbf");
+    fs::remove(demo / "specfiles-kept.ssf");
+    std::ofstream(demo / "specfiles-kept.ssf") << "earlier";
+    fs::permissions(demo / "specfiles-kept.ssf", fs::perms::owner_read);
+    ASSERT_EQ(PlayInTurn({"speceditor.trms", "specfiles.trms"}, trm::kInventorHost, "specfiles.trmdoc", nullptr),
+              (std::vector<int>{0, 0}))
+        << m_err.str();
+    EXPECT_TRUE(fs::is_symlink(demo / "specfiles-link.dbf"));
+    const std::string rows = Output("/usr/bin/python3 '" DBFREAD_SCRIPT "' '" + (demo / "specfiles-target.dbf").string() + "'");
+    EXPECT_NE(rows.find("Nut M10"), std::string::npos) << rows;
+    std::ifstream kept(demo / "specfiles-kept.ssf");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "earlier");
+    fs::permissions(demo / "specfiles-kept.ssf", fs::perms::owner_write, fs::perm_options::add);
+}
+
 // A Russian session's drawing table: the header row the seed's English template writes is in
 // the session's language, and so are the partitions' rows.
 TEST_F(BomsheetExamples, ARussianSessionsDrawingTableSpeaksRussian) {
@@ -273,6 +296,10 @@ TEST_F(BomsheetExamples, LeadersMovedAndCopiedOnBothHosts) {
     for (const char* refusal : {"\"5\" is out of range: the object's grips are numbered 0 to 1",
                                 "Route cannot be copied: it cannot be moved to the copy's place"})
         EXPECT_NE(m_err.str().find(refusal), std::string::npos) << m_err.str();
+    // The position editor's Service > Link file on the Inventor-type host says why no file is
+    // linked there.
+    NewProcess();
+    EXPECT_EQ(Play("positionlinkinv.trms", trm::kInventorHost, "positions.trmdoc", nullptr), 0) << m_err.str();
 }
 
 // The specification editor from a script: a cell edited in one action, the Service menu's items

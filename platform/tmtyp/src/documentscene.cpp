@@ -78,6 +78,85 @@ void AddItem(const TmDrawnItem& item, int weight, DocumentScene& scene) {
     scene.strokes.push_back(std::move(stroke));
 }
 
+// A balloon's frame lies in the XY plane: a circle about Z, an arc of a circle in X and Y.
+bool FlatCircle(const TmDrawnItem& item) {
+    return item.kind == kDrawnCircle && item.numbers[0] > 0 && std::fabs(item.axes[0].x) <= kFlat &&
+           std::fabs(item.axes[0].y) <= kFlat;
+}
+
+bool FlatHalfCircle(const TmDrawnItem& item) {
+    return item.kind == kDrawnArc && item.numbers[0] > 0 && std::fabs(item.numbers[0] - item.numbers[1]) <= kFlat &&
+           std::fabs(item.axes[0].z) <= kFlat && std::fabs(item.axes[1].z) <= kFlat;
+}
+
+double Flat(const TmGePoint3d& a, const TmGePoint3d& b) {
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+// The balloon whose frame starts at item `at` and holds the text whose lower left corner is
+// `corner`: a circle, or two half circles of one radius followed by the two lines joining them.
+// The items of the frame, or none.
+std::vector<std::size_t> FrameAt(const std::vector<TmDrawnItem>& items, std::size_t at, const TmGePoint3d& corner,
+                                 trm::detail::SceneBalloon& balloon) {
+    const TmDrawnItem& first = items[at];
+    if (FlatCircle(first) && Flat(corner, first.points[0]) < first.numbers[0]) {
+        balloon.centre = first.points[0];
+        balloon.radius = first.numbers[0];
+        return {at};
+    }
+    if (at + 3 >= items.size() || !FlatHalfCircle(first) || !FlatHalfCircle(items[at + 1]) ||
+        items[at + 2].kind != kDrawnLine || items[at + 3].kind != kDrawnLine)
+        return {};
+    const TmGePoint3d& left = first.points[0];
+    const TmGePoint3d& right = items[at + 1].points[0];
+    const double radius = first.numbers[0];
+    const TmGePoint3d centre(0.5 * (left.x + right.x), 0.5 * (left.y + right.y), 0.5 * (left.z + right.z));
+    const double halfLength = 0.5 * Flat(left, right);
+    if (std::fabs(items[at + 1].numbers[0] - radius) > kFlat || std::fabs(left.y - right.y) > kFlat ||
+        std::fabs(corner.y - centre.y) >= radius || std::fabs(corner.x - centre.x) >= halfLength + radius)
+        return {};
+    balloon.centre = centre;
+    balloon.radius = radius;
+    balloon.halfLength = halfLength;
+    return {at, at + 1, at + 2, at + 3};
+}
+
+// Each text with a frame of its own drawn just before it becomes a balloon of the group, whose
+// anchor is where the entity's leader line ends (the frame's centre without a leader).
+void FindBalloons(const std::vector<TmDrawnItem>& items, const std::vector<int>& strokeOf, const std::vector<int>& textOf,
+                  DocumentScene& scene) {
+    const TmDrawnItem* leader = nullptr;
+    for (const TmDrawnItem& item : items) {
+        if (item.kind == kDrawnLeader && !leader)
+            leader = &item;
+    }
+    std::vector<bool> taken(items.size(), false);
+    for (std::size_t t = 0; t < items.size(); ++t) {
+        if (items[t].kind != kDrawnText || textOf[t] < 0 || trm::View(items[t].text).empty())
+            continue;
+        // The frame comes before its text, with at most the colour's change between.
+        for (std::size_t back = 1; back <= 4 && back <= t; ++back) {
+            const std::size_t at = t - back;
+            trm::detail::SceneBalloon balloon;
+            const std::vector<std::size_t> frame = taken[at] ? std::vector<std::size_t>() : FrameAt(items, at, items[t].points[0], balloon);
+            if (frame.empty() || frame.back() >= t)
+                continue;
+            balloon.anchor = leader ? leader->points[1] : balloon.centre;
+            balloon.text = textOf[t];
+            balloon.group = scene.groups;
+            const int index = static_cast<int>(scene.balloons.size());
+            for (std::size_t i : frame) {
+                taken[i] = true;
+                if (strokeOf[i] >= 0)
+                    scene.strokes[static_cast<std::size_t>(strokeOf[i])].balloon = index;
+            }
+            scene.texts[static_cast<std::size_t>(textOf[t])].balloon = index;
+            scene.balloons.push_back(balloon);
+            break;
+        }
+    }
+}
+
 // An entity with a name of its own and curves of its own (a route): its name, or empty.
 std::u16string LabelOf(ITmEntity& entity, const std::vector<TmDrawnItem>& drawn) {
     if (entity.displayGeometry().GetSize() == 0 || drawn.empty())
@@ -142,8 +221,17 @@ COLORREF PictureColour(UINT colour) {
 }
 
 void AddDrawn(const std::vector<TmDrawnItem>& items, int weight, DocumentScene& scene) {
-    for (const TmDrawnItem& item : items)
+    // The stroke each item became (-1: none, or a text).
+    std::vector<int> strokeOf;
+    std::vector<int> textOf;
+    for (const TmDrawnItem& item : items) {
+        const std::size_t strokes = scene.strokes.size(), texts = scene.texts.size();
         AddItem(item, weight, scene);
+        strokeOf.push_back(scene.strokes.size() > strokes ? static_cast<int>(scene.strokes.size() - 1) : -1);
+        textOf.push_back(scene.texts.size() > texts ? static_cast<int>(texts) : -1);
+    }
+    FindBalloons(items, strokeOf, textOf, scene);
+    ++scene.groups;
 }
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <numeric>
 #include <utility>
 #include <vector>
@@ -162,6 +163,8 @@ void PaintBodies(HDC dc, const Frame& frame, const DocumentScene& scene) {
 
 void PaintStrokes(HDC dc, const Frame& frame, const DocumentScene& scene) {
     for (const trm::detail::SceneStroke& stroke : scene.strokes) {
+        if (stroke.balloon >= 0)
+            continue;  // drawn with its text
         const std::vector<POINT> run = Projected(frame, stroke.points);
         WithPen(dc, stroke.colour, stroke.weight, [&] { Polyline(dc, run.data(), static_cast<int>(run.size())); });
     }
@@ -205,7 +208,7 @@ std::vector<Placed> PlaceTexts(HDC dc, const Frame& frame, const DocumentScene& 
     for (std::size_t i = 0; i < scene.texts.size(); ++i) {
         const trm::detail::SceneText& text = scene.texts[i];
         placed.push_back(PlaceText(frame, text));
-        if (text.label || placed.back().pixels <= std::lround(text.height * frame.scale))
+        if (text.label || text.balloon >= 0 || placed.back().pixels <= std::lround(text.height * frame.scale))
             continue;
         placed.back().line = LineHeight(dc, placed.back().pixels);
         grown.push_back(i);
@@ -255,6 +258,84 @@ void PaintText(HDC dc, const trm::detail::SceneText& text, Placed placed, int wi
     DeleteObject(font);
 }
 
+SIZE TextSize(HDC dc, const std::u16string& text, int pixels) {
+    HFONT font = CreateFontW(-pixels, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, u"DejaVu Sans");
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    return size;
+}
+
+// Whether a balloon's frame drawn `unit` pixels to the model unit holds a text of `size`
+// pixels centred in it (its ink: the lower three quarters of the line).
+bool Holds(const trm::detail::SceneBalloon& balloon, double unit, SIZE size) {
+    const double across = 0.5 * size.cx + 1, up = 0.375 * size.cy + 1;
+    const double radius = balloon.radius * unit;
+    if (radius <= up)
+        return false;
+    return across <= balloon.halfLength * unit + std::sqrt(radius * radius - up * up);
+}
+
+// How much each group's balloons grow: as much as the most grown of their texts, and more where
+// a frame would not hold its painted text, so that the balloons of one leader grow alike about
+// its anchor, each holds its whole text and those that touched still touch.
+std::vector<double> BalloonGrowth(HDC dc, const Frame& frame, const DocumentScene& scene, const std::vector<Placed>& placed) {
+    std::vector<double> growth(static_cast<std::size_t>(std::max(scene.groups, 0)), 1.0);
+    for (const trm::detail::SceneBalloon& balloon : scene.balloons) {
+        const trm::detail::SceneText& text = scene.texts[static_cast<std::size_t>(balloon.text)];
+        const double drawn = text.height * frame.scale;
+        const int shown = placed[static_cast<std::size_t>(balloon.text)].pixels;
+        double& grown = growth[static_cast<std::size_t>(balloon.group)];
+        if (drawn > 0)
+            grown = std::max(grown, shown / drawn);
+        const SIZE size = TextSize(dc, text.text, shown);
+        // A frame many times too small for its text is a drawing of its own, not grown without end.
+        constexpr double kStep = 1.05, kMostGrowth = 64;
+        while (grown < kMostGrowth && !Holds(balloon, frame.scale * grown, size))
+            grown *= kStep;
+    }
+    return growth;
+}
+
+// A balloon faces the viewer in every view: its frame and its text are laid out in the
+// drawing's plane about the group's anchor, grown alike, the text centred in its frame.
+void PaintBalloon(HDC dc, const Frame& frame, const DocumentScene& scene, std::size_t index, int pixels, double growth) {
+    const trm::detail::SceneBalloon& balloon = scene.balloons[index];
+    const trm::detail::SceneText& text = scene.texts[static_cast<std::size_t>(balloon.text)];
+    const double unit = frame.scale * growth;
+    const POINT anchor = frame.At(balloon.anchor);
+    const double cx = anchor.x + (balloon.centre.x - balloon.anchor.x) * unit;
+    const double cy = anchor.y - (balloon.centre.y - balloon.anchor.y) * unit;
+    const SIZE size = TextSize(dc, text.text, pixels);
+    const double radius = balloon.radius * unit, half = balloon.halfLength * unit;
+    COLORREF colour = text.colour;
+    for (const trm::detail::SceneStroke& stroke : scene.strokes) {
+        if (stroke.balloon == static_cast<int>(index)) {
+            colour = stroke.colour;
+            break;
+        }
+    }
+    // The frame as one closed run: the right half circle upwards, then the left one downwards.
+    std::vector<POINT> outline;
+    constexpr int kSteps = 24;
+    for (int side = 0; side < 2; ++side) {
+        const double x = cx + (side == 0 ? half : -half);
+        for (int i = 0; i <= kSteps; ++i) {
+            const double angle = std::numbers::pi * ((side == 0 ? -0.5 : 0.5) + static_cast<double>(i) / kSteps);
+            outline.push_back(POINT{static_cast<LONG>(std::lround(x + radius * std::cos(angle))),
+                                    static_cast<LONG>(std::lround(cy - radius * std::sin(angle)))});
+        }
+    }
+    outline.push_back(outline.front());
+    WithPen(dc, colour, 1, [&] { Polyline(dc, outline.data(), static_cast<int>(outline.size())); });
+    Placed centred;
+    centred.pixels = pixels;
+    centred.at = POINT{static_cast<LONG>(std::lround(cx - 0.5 * size.cx)), static_cast<LONG>(std::lround(cy - 0.5 * size.cy))};
+    PaintText(dc, text, centred, 0, 0);
+}
+
 trm::DrawingPicture Paint(const DocumentScene& scene, TmPictureView view, double pixelsPerUnit) {
     trm::DrawingPicture picture;
     picture.view = view;
@@ -286,9 +367,15 @@ trm::DrawingPicture Paint(const DocumentScene& scene, TmPictureView view, double
     PaintBodies(dc, frame, scene);
     PaintStrokes(dc, frame, scene);
     const std::vector<Placed> placed = PlaceTexts(dc, frame, scene);
+    const std::vector<double> growth = BalloonGrowth(dc, frame, scene, placed);
+    for (std::size_t i = 0; i < scene.balloons.size(); ++i) {
+        const trm::detail::SceneBalloon& balloon = scene.balloons[i];
+        PaintBalloon(dc, frame, scene, i, placed[static_cast<std::size_t>(balloon.text)].pixels,
+                     growth[static_cast<std::size_t>(balloon.group)]);
+    }
     for (bool labels : {false, true}) {
         for (std::size_t i = 0; i < scene.texts.size(); ++i) {
-            if (scene.texts[i].label == labels)
+            if (scene.texts[i].label == labels && scene.texts[i].balloon < 0)
                 PaintText(dc, scene.texts[i], placed[i], width, height);
         }
     }

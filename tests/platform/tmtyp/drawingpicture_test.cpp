@@ -3,6 +3,7 @@
 // its ports, the views and their choice, and the reviewed picture of a route with its bend.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <tuple>
 #include <utility>
@@ -218,6 +219,71 @@ TEST_F(DrawingPictureTest, ATolerancesValuesStayALineApartWhenTheyGrow) {
         }
         ASSERT_TRUE(upper && lower) << scale;
         EXPECT_GE(lower->rect.top - upper->rect.top, upper->font.height) << scale;
+    }
+}
+
+// A position leader as the specification draws one: its line ends at (0,0,0), a circle with
+// "2" and beside it a stadium with "1(2)", texts 2.5 high in frames 5 high, touching.
+class TwoBalloons : public ITmEntity {
+public:
+    HRESULT Draw(ITmGraphics* g) override {
+        const TmGeVector3d x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
+        g->drawLeader(TmGePoint3d(-40, -30, 0), TmGePoint3d(0, 0, 0), 2, 1.0, 0.0, -1, 0);
+        g->setTextHeight(2.5);
+        g->drawCircle(TmGePoint3d(2.5, 0, 0), 2.5, z, -1);
+        g->drawText(TmGePoint3d(1.9, -1.25, 0), x, u"2", 0, 0, 0, 2, false);
+        const double pi = std::acos(-1.0);
+        const TmGePoint3d left(7.5, 0, 0), right(9.5, 0, 0);
+        g->drawArc(left, x, y, 2.5, 2.5, pi / 2, 3 * pi / 2, -1);
+        g->drawArc(right, x, y, 2.5, 2.5, -pi / 2, pi / 2, -1);
+        g->drawLine(left - y * 2.5, right - y * 2.5, 0.0, -1);
+        g->drawLine(left + y * 2.5, right + y * 2.5, 0.0, -1);
+        g->drawText(TmGePoint3d(6.6, -1.25, 0), x, u"1(2)", 0, 0, 0, 2, false);
+        return S_OK;
+    }
+};
+
+// In every view a balloon's frame faces the viewer with its text (a circle stays round), holds
+// its whole text even where the text grows to the smallest readable size, and balloons that
+// touched in the drawing do not run into each other.
+TEST_F(DrawingPictureTest, ABalloonHoldsItsWholeTextInEveryView) {
+    auto* leader = new TwoBalloons;
+    ASSERT_EQ(gpTmObjManager->appendObject(leader), S_OK);
+    leader->Release();
+    AddRoute(200);  // a model of some size: the balloons' texts grow to stay readable
+    for (const auto& [view, scale] : {std::pair{TmPictureView::Isometric, 1.0}, std::pair{TmPictureView::Sheet, 1.0},
+                                      std::pair{TmPictureView::Sheet, 4.0}}) {
+        SCOPED_TRACE(static_cast<int>(view) * 10 + static_cast<int>(scale));
+        const trm::DrawingPicture picture = trm::PaintDocumentPicture(Document(), view, scale);
+        std::vector<RECT> frames, texts;
+        for (const trm::DrawItem& item : picture.painted) {
+            if (item.kind == trm::DrawItem::Kind::Text && (item.text == u"2" || item.text == u"1(2)"))
+                texts.push_back(item.rect);
+            if (item.kind != trm::DrawItem::Kind::Polyline || item.points.size() < 40)
+                continue;
+            RECT box{item.points[0].x, item.points[0].y, item.points[0].x, item.points[0].y};
+            for (const POINT& p : item.points) {
+                box.left = std::min(box.left, p.x), box.right = std::max(box.right, p.x);
+                box.top = std::min(box.top, p.y), box.bottom = std::max(box.bottom, p.y);
+            }
+            frames.push_back(box);
+        }
+        ASSERT_EQ(texts.size(), 2u);
+        ASSERT_GE(frames.size(), 2u);
+        // The frames are the last two closed runs, in the order of their texts.
+        const RECT circle = frames[frames.size() - 2], stadium = frames.back();
+        EXPECT_LE(std::abs((circle.right - circle.left) - (circle.bottom - circle.top)), 1) << "a circle stays round";
+        for (std::size_t i = 0; i < 2; ++i) {
+            const RECT& frame = i == 0 ? circle : stadium;
+            const RECT& text = texts[i];
+            // The ink of a line: all of its width, the middle three quarters of its height.
+            const LONG margin = (text.bottom - text.top) / 8;
+            EXPECT_GE(text.left, frame.left) << i;
+            EXPECT_LE(text.right, frame.right) << i;
+            EXPECT_GE(text.top + margin, frame.top) << i;
+            EXPECT_LE(text.bottom - margin, frame.bottom) << i;
+        }
+        EXPECT_LE(circle.right, stadium.left + 2) << "the balloons touch at most";
     }
 }
 
