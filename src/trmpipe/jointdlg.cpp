@@ -18,12 +18,6 @@ bool IsFlaring(INT type) {
     return type == kJointFlaringForward || type == kJointFlaringBackward;
 }
 
-// How far the gap sets a tube's end back from the joint point: half of it on either side, or all
-// of it on the side where the flared end takes the other tube.
-double GapSetBack(const TubeJointParams& p) {
-    return IsFlaring(p.jointType) ? p.gapLength : p.gapLength / 2;
-}
-
 }  // namespace
 
 void SetJointBounds(TubeJointParams& params, double diameter, double wall, double shorterLeg, double minLength) {

@@ -99,7 +99,7 @@ TEST_F(ValueExamples, ValuesTheRouteOwnsAndMistypedNamesAreRefusedByName) {
          })
         EXPECT_TRUE(Holds(error, refusal) || Holds(out, refusal)) << refusal << " in\n" << error << out;
     for (const char* reason : {"the line begins with a byte order mark (U+FEFF)", "a carriage return (CR) at column 16 ends no line"})
-        EXPECT_TRUE(Holds(out, reason)) << reason << " in\n" << out;
+        EXPECT_TRUE(Holds(error, reason)) << reason << " in\n" << error;
     EXPECT_EQ(trm::EventsOf("parameters"),
               Strings{"parameter 16022 refused 300 (it is out of the range the plug-ins take for it): it keeps no value"});
 }
