@@ -189,6 +189,7 @@ describe_output() {
         specfiles-target.dbf) what="the specification exported to DBF through a link to this file" ;;
         specfiles-link.dbf) what="the link the DBF export wrote through, still a link" ;;
         specfiles-kept.ssf) what="the read-only style file a save was refused onto, as it was" ;;
+        specfiles-pipe.ssf) what="the named pipe a style save was refused onto at once" ;;
         templatelost.trmdoc) what="a new document whose specification took the default style for a template that is gone" ;;
         pdm.trmdoc) what="the example document with its designation, exported to Kordapex and the document tree" ;;
         pdmsimport.trmdoc) what="the routes imported from the PDMS file" ;;
@@ -388,6 +389,8 @@ run_demo() {
     rm -f "$dir/specfiles-kept.ssf"
     printf 'earlier' > "$dir/specfiles-kept.ssf"
     chmod a-w "$dir/specfiles-kept.ssf"
+    rm -f "$dir/specfiles-pipe.ssf"
+    mkfifo "$dir/specfiles-pipe.ssf"
     demo_step inventor specfiles.trmdoc specfiles.trms \
         "the DBF written through a link that stays one; an export and a style save that cannot write their file name it and the reason"
     # The drawing tables of a Russian session, on another copy.
