@@ -345,6 +345,8 @@ run_demo() {
         "the route started at the angle opened again, its end links checked, and committed"
     demo_step inventor routevalues.trmdoc routevalues.trms \
         "a maximal pipe length and bend radii typed as texts no route can take: each named, the value held kept"
+    demo_step inventor routeradius.trmdoc routeradius.trms \
+        "the least bend radius raised after a smaller one was typed: the routing page keeps its mode and shows the new radius"
     demo_step inventor routeupdate.trmdoc routeupdate.trms \
         "a fitted route's corner moved: its bend worked out anew, its tubes re-threaded, the elbow that no longer fits reported and its notification line clicked"
     demo_step inventor pipe3d.trmdoc pipe3d.trms "a pipe created and then edited in the 3D pipe dialogs"

@@ -85,14 +85,8 @@ double AngleAbout(const TmGeVector3d& zero, const TmGeVector3d& v, const TmGeVec
 }  // namespace
 
 double ReadTypedNumber(const TrmStringW& text) {
-    std::string narrow;
-    for (INT i = 0; i < text.GetLength(); ++i) {
-        const WCHAR c = text.GetString()[i];
-        narrow += c == u',' ? '.' : static_cast<char>(c < 128 ? c : '?');
-    }
-    char* end = nullptr;
-    const double value = std::strtod(narrow.c_str(), &end);
-    return end == narrow.c_str() ? 0.0 : value;
+    double value = 0.0;
+    return ReadFiniteNumber(text.GetString(), value) ? value : 0.0;
 }
 
 bool trmCmdPiping::LockedValue(INT lockButton, double& value) const {

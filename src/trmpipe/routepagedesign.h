@@ -26,6 +26,9 @@ struct DesignPage : RouteWizardPage {
     void ShowCoordinates(double x, double y, double z);
     void ShowPolarValues(double length, double angle);
     void ShowBendRadius(double radius);
+    // A radius left in the edit that the pipeline's least bend radius no longer takes gives way
+    // to the radius the bends keep now.
+    void FollowMinBendRadius();
     void ResetValues(bool keepRadius);
     // Leaving the bend radius edit: a text that is no radius is named and the kept radius shown.
     void OnRadiusLeft();

@@ -3,6 +3,7 @@
 // wizard's hook sends, the tracked values shown, and the colours of the value edits.
 #include "routepagedesign.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "pipeacadcmd.h"
@@ -421,6 +422,15 @@ void DesignPage::ShowBendRadius(double radius) {
         return;
     SetWindowTextW(radiusEdit, Fixed(radius).GetString());
     command->m_bendRadius = radius;
+}
+
+void DesignPage::FollowMinBendRadius() {
+    double radius = 0.0;
+    if (!window || ReadRadius(radius))
+        return;
+    const double kept = std::max(command->m_bendRadius, MinBendRadius());
+    SetWindowTextW(radiusEdit, Fixed(kept).GetString());
+    command->m_bendRadius = kept;
 }
 
 void DesignPage::ResetValues(bool keepRadius) {

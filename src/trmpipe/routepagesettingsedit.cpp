@@ -61,17 +61,6 @@ TrmStringW EditorText(HWND editor) {
     return TrmStringW(text);
 }
 
-// A number typed with "." or ","; false for text that is no number (it is not taken as 0).
-// A decimal number that is finite: "1" and four hundred zeros reads as infinity.
-bool ParseTyped(TrmStringW text, double& value) {
-    text.Trim(u" \t\r\n");
-    text.Replace(u",", u".");
-    if (!text.IsNumeric())
-        return false;
-    value = text.ToDouble();
-    return std::isfinite(value);
-}
-
 // The person is told why a typed value was not taken, the value named.
 void RefuseBelowLimit(const TrmStringW& typed, double limit, double kept) {
     TrmStringW message;
@@ -400,11 +389,12 @@ void PipelineTypePage::CommitValue() {
         command->m_caption = text;
         return;
     }
+    // Every value here is a length: a text that is no finite number, or a number too large for
+    // the path's geometry, is named with its reason.
+    text.Trim(u" \t\r\n");
     double value = 0.0;
-    if (!ParseTyped(text, value)) {
-        ShowNotAFiniteNumber(text.GetString());
+    if (!TakeTypedLength(text.GetString(), value))
         return;
-    }
     PipelineSettings& settings = command->Route().GetPipelineSettings();
     const double shortest = std::max(settings.B, settings.minSegmentLength);
     double* target = nullptr;

@@ -186,10 +186,18 @@ void ValuePanel::OnTimer(UINT_PTR id) {
 bool ValuePanel::TypedValue(double& value) const {
     WCHAR typed[256] = {};
     GetWindowTextW(edit, typed, 256);
-    if (ReadFiniteNumber(typed, value))
-        return true;
     TrmStringW text;
-    text.Format(ResString(IDS_VP_NOT_FINITE), typed);
+    if (!ReadFiniteNumber(typed, value)) {
+        text.Format(ResString(IDS_VP_NOT_FINITE), typed);
+    } else {
+        // A length or a radius beyond what the path's geometry can hold is named with the limit,
+        // not left to the route's bare refusal.
+        const INT editMode = command ? command->Route().GetEditMode() : 0;
+        const bool angular = InMode(kModeEditDimensions) && editMode >= 6 && editMode <= 11;
+        if (angular || std::fabs(value) <= kLargestTypedLength)
+            return true;
+        text.Format(ResString(IDS_LENGTH_TOO_LARGE), typed, kLargestTypedLength);
+    }
     if (gpTmContext)
         gpTmContext->showMessage(text.GetString());
     return false;

@@ -85,6 +85,7 @@ INT ShowRouteWizard(RouteWizard& wizard, trmCmdPiping* command, HWND owner, INT 
     wizard.m_fittingCodesEnabled = TrmGetIntSwitch(u"TrmPipe", u"EnableSetFittingCode", 0) != 0;
     wizard.m_step = firstStep;
     wizard.m_previousStep = firstStep;
+    wizard.m_routingMode = 0;
     wizard.m_command = command;
     wizard.m_shown = false;
     CreateDialogParamW(PipeModule(), MAKEINTRESOURCEW(IDD_ROUTE_WIZARD), owner, RouteWizard::MasterProc,
@@ -439,6 +440,8 @@ bool RouteWizard::ChangeStep(INT target) {
     if (!CanChangeStep(m_step, target))
         return false;
     const INT step = m_step, previous = m_previousStep;
+    if (m_step == kStepRouting)
+        m_routingMode = m_command->EditState().mode;
     m_previousStep = m_step;
     m_step = target;
     if (ShowStep() == 0)
@@ -504,8 +507,15 @@ bool RouteWizard::EnterStep(INT step) {
         return true;
     case kStepRouting: {
         EnableNavigation(true, true);
+        // Back from another step the page keeps the mode chosen on it, so that a pick goes on
+        // as it went; the bend radius follows a least radius raised meanwhile.
+        const INT kept = m_routingMode;
         const bool building = command.Route().IsEmpty() || command.Request().kind == 2;
-        m_designPage.SetMode(building ? kModeSerialBuilding : kModeIdle);
+        if (kept > kModeIdle && !IsTemporaryMode(kept))
+            m_designPage.SetMode(kept);
+        else
+            m_designPage.SetMode(building ? kModeSerialBuilding : kModeIdle);
+        m_designPage.FollowMinBendRadius();
         TmRouteManager& route = command.Route();
         if ((route.HasReferences() || route.HasLinks()) && route.GetReferences().fittingsSuppressed) {
             TrmStringW text;

@@ -137,6 +137,8 @@ private:
     HWND m_window = nullptr;
     INT m_step = kStepPipelineSettings;
     INT m_previousStep = kStepPipelineSettings;
+    // The routing page's mode when the wizard last left that step; 0 before.
+    INT m_routingMode = 0;
     FittingTypesPage m_typesPage;
     PipelineTypePage m_settingsPage;
     DesignPage m_designPage;

@@ -177,4 +177,28 @@ TEST_F(RouteExampleSession, ARouteStartedAtAPartsPortLeavesNoProbePartBehind) {
     EXPECT_EQ(kinds, (Strings{"2ExtCone", "not a part", "Pipe"}));
 }
 
+// The least bend radius raised on the settings page while the routing page held a smaller one:
+// the page comes back in its mode with the new radius, so the corner picked next is rounded
+// with 100 and no message names the stale 60. On the way 1e300 is refused as too large with
+// its limit, and the hexadecimal "0x1E" as no number.
+TEST_F(RouteExampleSession, ARaisedLeastBendRadiusReachesTheRoutingPage) {
+    std::vector<TmDrawnItem> lines;
+    const int exit = Play("routeradius.trms", trm::kInventorHost, "routeradius.trmdoc",
+                          [&](ITmDocument& document) { lines = RouteLines(document); });
+    ASSERT_EQ(exit, trm::host::kExitOk) << m_err.str();
+    const Strings asked = trm::EventsOf("context");
+    const auto named = [&](const std::string& typed, const std::string& why) {
+        return std::count_if(asked.begin(), asked.end(), [&](const std::string& line) {
+            return line.find("showMessage \"The ") == 0 && line.find("\"" + typed + "\"") != std::string::npos &&
+                   line.find(why) != std::string::npos;
+        });
+    };
+    EXPECT_EQ(named("1e300", "is too large"), 1);
+    EXPECT_EQ(named("1e300", "1000000000"), 1);
+    EXPECT_EQ(named("0x1E", "is not a finite number"), 1);
+    EXPECT_EQ(named("60", ""), 0);
+    EXPECT_TRUE(Touches(lines, P(300, 0, 0)));
+    EXPECT_TRUE(Touches(lines, P(400, 100, 0)));
+}
+
 }  // namespace
