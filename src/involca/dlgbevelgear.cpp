@@ -48,7 +48,7 @@ constexpr BoundedField kBounded[] = {
 };
 constexpr BoundedField kFormTwoBounded[] = {
     {IDC_BP_HEAD_ANGLE, kHeadAngleItem, 1807, {0.1, 10}},
-    {IDC_BP_CUTTER, kCutterItem, 1808, {1, 5000}},
+    {IDC_BP_CUTTER, kCutterItem, 1808, kCutterBounds},
 };
 
 bool IsStrength(ITmCalculator& analysis) {
@@ -272,7 +272,8 @@ void CdlgBevelGear::OnKillFocusHelix() {
 // The table.
 
 // The table is built on a geometry analysis; from a strength analysis one is made first (the
-// user agreeing), with the smaller teeth count as the pinion's.
+// user agreeing), with the smaller teeth count as the pinion's, from fields that pass the
+// checks of OK (a cutter the part refuses makes no analysis either).
 void CdlgBevelGear::OnTable() {
     const trmWorkID chosen = m_link.Chosen();
     ITmCalculator* analysis = ChosenAnalysis();
@@ -281,6 +282,8 @@ void CdlgBevelGear::OnTable() {
     ITmCalculator* source = analysis;
     if (IsStrength(*analysis)) {
         analysis->Release();
+        if (!CheckFields())
+            return;
         if (GearMessageBox(this, IDS_TABLE_NEEDS_GEOMETRY, MB_YESNO | MB_ICONQUESTION) != IDYES)
             return;
         source = MakeGeometryAnalysis(chosen);

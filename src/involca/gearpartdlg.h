@@ -36,6 +36,8 @@ inline constexpr NumberBounds kHelixBounds{0, 45};
 inline constexpr NumberBounds kPressureBounds{5, 45};
 inline constexpr NumberBounds kShiftBounds{-3, 3};
 inline constexpr NumberBounds kAxesBounds{1, 179};
+// The nominal diameter of a cutting head, in mm.
+inline constexpr NumberBounds kCutterBounds{1, 5000};
 
 struct GearPartKind {
     UINT templateId, titleId;
