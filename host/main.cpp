@@ -1,10 +1,14 @@
 // trmhost: plays the CAD host. Starts the platform, loads the plug-ins and runs a script.
+#include <csignal>
 #include <iostream>
 
 #include "trmhost/host.h"
 #include "trmhost/platformsession.h"
 
 int main(int argc, char** argv) {
+    // A file that grows past the session's size limit is refused with its reason; the signal
+    // would end the session instead.
+    std::signal(SIGXFSZ, SIG_IGN);
     trm::host::HostOptions options;
     std::string error;
     if (!trm::host::ParseArguments({argv + 1, argv + argc}, options, error)) {

@@ -189,6 +189,7 @@ describe_output() {
         specfiles-target.dbf) what="the specification exported to DBF through a link to this file" ;;
         specfiles-link.dbf) what="the link the DBF export wrote through, still a link" ;;
         specfiles-kept.ssf) what="the read-only style file a save was refused onto, as it was" ;;
+        specfiles-pipe.ssf) what="the named pipe a style save was refused onto at once" ;;
         templatelost.trmdoc) what="a new document whose specification took the default style for a template that is gone" ;;
         pdm.trmdoc) what="the example document with its designation, exported to Kordapex and the document tree" ;;
         pdmsimport.trmdoc) what="the routes imported from the PDMS file" ;;
@@ -367,7 +368,9 @@ run_demo() {
     # The title block through the exports, on another copy: the drafting styles switched to a
     # standard whose title block the plug-ins fill, so each export asks for the title fields.
     cp "$dir/example.trmdoc" "$dir/titles.trmdoc"
-    demo_step inventor titles.trmdoc spectitles.trms \
+    # Its workbook goes to a folder of its own: the exports of demo.trms below meet no file to replace.
+    mkdir -p "$dir/titles"
+    TRM_DOCUMENTS_DIR="$dir/titles" demo_step inventor titles.trmdoc spectitles.trms \
         "the drawing's designation and name asked for at each export and written to the table, the workbook and the DBF"
     demo_step inventor executions.trmdoc specexecutions.trms \
         "a grouped specification's executions added in the style editor, a number typed as text refused"
@@ -386,6 +389,8 @@ run_demo() {
     rm -f "$dir/specfiles-kept.ssf"
     printf 'earlier' > "$dir/specfiles-kept.ssf"
     chmod a-w "$dir/specfiles-kept.ssf"
+    rm -f "$dir/specfiles-pipe.ssf"
+    mkfifo "$dir/specfiles-pipe.ssf"
     demo_step inventor specfiles.trmdoc specfiles.trms \
         "the DBF written through a link that stays one; an export and a style save that cannot write their file name it and the reason"
     # The drawing tables of a Russian session, on another copy.

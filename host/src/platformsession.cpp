@@ -31,6 +31,7 @@
 #include "win/eventlog.h"
 #include "win/files.h"
 #include "win/hostidentity.h"
+#include "win/oleauto.h"
 #include "win/resource.h"
 #include "win/script.h"
 #include "win/text.h"

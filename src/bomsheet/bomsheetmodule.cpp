@@ -10,6 +10,7 @@
 #include "win/afxwin.h"
 #include "win/errors.h"
 #include "win/files.h"
+#include "win/replacefile.h"
 #include "win/text.h"
 #include "win/module.h"
 #include "win/resource.h"
@@ -98,31 +99,23 @@ TrmStringW SessionText(const TrmStringW& text, UINT id) {
     return IsModuleTextInAnyLanguage(id, text) ? WithoutLeadingDot(LoadModuleString(id)) : text;
 }
 
-TrmStringW FileFailureReason(DWORD error, LPCWSTR path) {
-    const DWORD attributes = path && *path ? GetFileAttributesW(path) : INVALID_FILE_ATTRIBUTES;
-    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
-    if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-        return LoadModuleString(IDS_REASON_IS_FOLDER);
-    if ((exists && trm::IsReadOnlyPath(trm::FollowLinks(trm::ToPosixPath(trm::View(path))))))
-        return LoadModuleString(IDS_REASON_READ_ONLY);
-    switch (error) {
-    case ERROR_PATH_NOT_FOUND:
-        return LoadModuleString(IDS_REASON_NO_FOLDER);
-    case ERROR_FILE_NOT_FOUND:
-        return LoadModuleString(IDS_REASON_NO_FILE);
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-        return LoadModuleString(IDS_REASON_ACCESS_DENIED);
-    case ERROR_DISK_FULL:
-        return LoadModuleString(IDS_REASON_DISK_FULL);
-    case ERROR_FILENAME_EXCED_RANGE:
-    case ERROR_INVALID_NAME:
-        return LoadModuleString(IDS_REASON_BAD_NAME);
-    default:
-        break;
+TrmStringW ReplaceFailureReason(const trm::FileReplacement& replacement) {
+    switch (replacement.Fault()) {
+    case trm::ReplaceFault::None: return TrmStringW();
+    case trm::ReplaceFault::EmptyName: return LoadModuleString(IDS_REASON_NO_NAME);
+    case trm::ReplaceFault::IsFolder: return LoadModuleString(IDS_REASON_IS_FOLDER);
+    case trm::ReplaceFault::NotRegularFile: return LoadModuleString(IDS_REASON_NOT_REGULAR);
+    case trm::ReplaceFault::ReadOnly: return LoadModuleString(IDS_REASON_READ_ONLY);
+    case trm::ReplaceFault::NoFolder: return LoadModuleString(IDS_REASON_NO_FOLDER);
+    case trm::ReplaceFault::FolderDenied: return LoadModuleString(IDS_REASON_FOLDER_DENIED);
+    case trm::ReplaceFault::DiskFull: return LoadModuleString(IDS_REASON_DISK_FULL);
+    case trm::ReplaceFault::TooLarge: return LoadModuleString(IDS_REASON_TOO_LARGE);
+    case trm::ReplaceFault::BadName: return LoadModuleString(IDS_REASON_BAD_NAME);
+    case trm::ReplaceFault::Other: break;
     }
     TrmStringW text;
-    text.Format(LoadModuleString(IDS_REASON_SYSTEM_ERROR).GetString(), static_cast<UINT>(error));
+    text.Format(LoadModuleString(IDS_REASON_SYSTEM_REFUSED).GetString(),
+                trm::FromUtf8(std::strerror(replacement.Error())).c_str());
     return text;
 }
 

@@ -5,6 +5,10 @@
 #include "utb/trmstring.h"
 #include "win/types.h"
 
+namespace trm {
+class FileReplacement;
+}
+
 // The module that holds this code ("Bomsheet.dll"); null when it is not in the module table.
 HMODULE BomsheetModule();
 // A string of the library's string table (at most 511 characters); empty when missing.
@@ -19,10 +23,8 @@ bool IsModuleTextInAnyLanguage(UINT id, const TrmStringW& text);
 // string `id` in any language is that string in the UI language (without a leading '.'); any
 // other text stays.
 TrmStringW SessionText(const TrmStringW& text, UINT id);
-// Why a file could not be written or read, in words of the session's language: `error` is the
-// system's last error. A file that exists and may not be written is read-only and a folder is
-// no file, whatever the error says.
-TrmStringW FileFailureReason(DWORD error, LPCWSTR path);
+// Why a replacement of a file failed, in words of the session's language.
+TrmStringW ReplaceFailureReason(const trm::FileReplacement& replacement);
 // An export of the library, looked up in the module table only: the module that holds this
 // code, else an already loaded "Bomsheet.dll", else "Bomsheet.dll" from the host's module
 // folder. Never a file from the current folder. Null when there is none.

@@ -93,6 +93,7 @@ private:
     void PartitionDone();
     void Write(IRecord* record, INT partitionId);
     INT Finish();
+    INT Cancelled();
 
     INT Single();
     RecordIds SingleRecords(INT partitionId);
@@ -119,6 +120,8 @@ private:
     bool m_documentOpen = false;
     bool m_anyDocumentOpened = false;
     INT m_failures = 0;
+    // The person cancelled the choice of the file: nothing is exported and nothing is wrong.
+    bool m_cancelled = false;
     TrmArray<TrmStringW> m_marks, m_names;
     std::map<INT, RecordIds> m_executions;
     INT m_largestPerformance = 0;
@@ -158,7 +161,9 @@ bool RawExportRun::BeginDocument(const TrmStringW& suffix, bool summary) {
     designation += m_designation.GetString();
     designation += suffix.GetString();
     if (m_dbf) {
-        if (m_exporter->BeginExport(m_drawingName, designation, 0, m_version) != kSpcExportOk)
+        const INT begun = m_exporter->BeginExport(m_drawingName, designation, 0, m_version);
+        m_cancelled = begun == kSpcExportCancelled;
+        if (begun != kSpcExportOk)
             return false;
         m_spec.ExportTitleFields(m_exporter, m_titleNames);
         return true;
@@ -229,6 +234,11 @@ INT RawExportRun::Finish() {
     return m_failures ? 0 : 1;
 }
 
+INT RawExportRun::Cancelled() {
+    Close();
+    return 0;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Single document
 
@@ -242,6 +252,8 @@ RecordIds RawExportRun::SingleRecords(INT partitionId) {
 
 INT RawExportRun::Single() {
     if (!BeginDocument(TrmStringW(), false)) {
+        if (m_cancelled)
+            return Cancelled();
         ++m_failures;
         return Finish();
     }
@@ -348,7 +360,8 @@ bool RawExportRun::ExecutionDocument(INT execution) {
     if (!m_dbf && own.empty())
         return true;
     if (!BeginDocument(suffix, false)) {
-        ++m_failures;
+        if (!m_cancelled)
+            ++m_failures;
         return false;
     }
     for (INT i = 0; i < m_spec.GetPartitionCount(); ++i) {
@@ -404,6 +417,8 @@ INT RawExportRun::PerExecution() {
         if (!ExecutionDocument(execution))
             break;
     }
+    if (m_cancelled)
+        return Cancelled();
     if (m_dbf && m_type == kSpcTypeGroupB)
         SummaryDocument();
     if (m_dbf && m_exporter->EndExport() != kSpcExportOk)

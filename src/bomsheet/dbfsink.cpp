@@ -129,50 +129,29 @@ std::vector<BYTE> DbfHeader(INT count) {
     return header;
 }
 
-bool WriteAll(HANDLE file, const void* bytes, size_t size) {
-    DWORD written = 0;
-    return WriteFile(file, bytes, static_cast<DWORD>(size), &written, nullptr) && written == size;
-}
-
 }  // namespace
 
 CExportSpcDbf::~CExportSpcDbf() {
     DropPartFile();
 }
 
-// The rows stream into "<file>.part" beside the chosen file; the header, which counts them, is
-// written again at the end. A failure is remembered and fails EndExport.
+// The rows stream into a temporary file of the run's own beside the chosen file; the header,
+// which counts them, is written again at the end. A failure is remembered and fails EndExport.
 void CExportSpcDbf::OpenPartFile() {
     DropPartFile();
-    m_writeFailed = false;
     m_blockFirst = 0;
-    m_error = ERROR_SUCCESS;
-    m_target = TrmStringW(trm::ToWindowsPath(trm::FollowLinks(trm::ToPosixPath(trm::View(m_path)))).c_str());
-    m_partPath = m_target;
-    m_partPath += u".part";
-    m_file = CreateFileW(m_partPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (m_file == INVALID_HANDLE_VALUE) {
-        m_file = nullptr;
-        Fail(GetLastError());
+    if (!m_file.Begin(trm::ToPosixPath(trm::View(m_path))))
         return;
-    }
     const std::vector<BYTE> header = DbfHeader(0);
-    if (!WriteAll(m_file, header.data(), header.size()))
-        Fail(GetLastError());
-}
-
-void CExportSpcDbf::Fail(DWORD error) {
-    if (!m_writeFailed)
-        m_error = error;
-    m_writeFailed = true;
+    m_file.Write(header.data(), header.size());
 }
 
 TrmStringW CExportSpcDbf::FailureText() const {
-    if (!m_writeFailed)
+    if (!m_file.Failed())
         return TrmStringW();
     TrmStringW text;
     text.Format(LoadModuleString(IDS_DBF_NOT_EXPORTED).GetString(), m_path.GetString(),
-                FileFailureReason(m_error, m_target).GetString());
+                ReplaceFailureReason(m_file).GetString());
     return text;
 }
 
@@ -180,42 +159,22 @@ TrmStringW CExportSpcDbf::FailureText() const {
 void CExportSpcDbf::FlushRows(INT end) {
     if (end <= m_blockFirst)
         return;
-    if (m_file && !m_writeFailed && !WriteAll(m_file, m_block.get(), static_cast<size_t>(end - m_blockFirst) * kRecordLength))
-        Fail(GetLastError());
+    m_file.Write(m_block.get(), static_cast<size_t>(end - m_blockFirst) * kRecordLength);
     m_blockFirst = end;
 }
 
+// Only the finished file takes the place of the chosen one; the old one stays whole until then.
 bool CExportSpcDbf::FinishFile() {
     FlushRows(m_count);
     const BYTE end = 0x1A;
     const std::vector<BYTE> header = DbfHeader(m_count);
-    if (m_file && !m_writeFailed &&
-        !(WriteAll(m_file, &end, 1) && SetFilePointer(m_file, 0, nullptr, FILE_BEGIN) == 0 &&
-          WriteAll(m_file, header.data(), header.size())))
-        Fail(GetLastError());
-    if (m_file && !CloseHandle(m_file))
-        Fail(GetLastError());
-    m_file = nullptr;
-    // Only the finished file takes the place of the chosen one, and never of a read-only one.
-    const DWORD attributes = GetFileAttributesW(m_target);
-    if (!m_writeFailed && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
-        Fail(ERROR_ACCESS_DENIED);
-    if (!m_writeFailed) {
-        DeleteFileW(m_target);
-        if (!MoveFileW(m_partPath, m_target))
-            Fail(GetLastError());
-    }
-    if (m_writeFailed)
-        DeleteFileW(m_partPath);
-    return !m_writeFailed;
+    m_file.Write(&end, 1);
+    m_file.WriteAt(0, header.data(), header.size());
+    return m_file.Commit();
 }
 
 void CExportSpcDbf::DropPartFile() {
-    if (!m_file)
-        return;
-    CloseHandle(m_file);
-    m_file = nullptr;
-    DeleteFileW(m_partPath);
+    m_file.Abandon();
 }
 
 bool CExportSpcDbf::AskForFile() {

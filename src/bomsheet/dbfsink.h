@@ -8,6 +8,7 @@
 
 #include "trmspecification/specexport.h"
 #include "utb/trmstring.h"
+#include "win/replacefile.h"
 
 // The bytes of one row after its deletion mark.
 inline constexpr INT kDbfRowSize = 890;
@@ -51,18 +52,14 @@ private:
     void FlushRows(INT end);
     bool FinishFile();
     void DropPartFile();
-    void Fail(DWORD error);
 
     std::unique_ptr<BYTE[]> m_block;  // rows from m_blockFirst on, not yet in the file
     INT m_blockFirst = 0;
     INT m_count = 0;
     INT m_materialized = 0;  // rows that have their bytes in the block or the file
-    HANDLE m_file = nullptr;  // the temporary file while a run writes
-    bool m_writeFailed = false;
-    DWORD m_error = ERROR_SUCCESS;  // the first failure's reason
-    TrmStringW m_partPath;
+    // The temporary file while a run writes, and the first failure of the run.
+    trm::FileReplacement m_file;
     TrmStringW m_path;
-    TrmStringW m_target;  // the file m_path leads to through its links, which the run replaces
     TrmStringW m_documentKind;
     TrmStringW m_gost, m_code, m_param;
     bool m_askForFile = true;

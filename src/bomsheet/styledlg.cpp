@@ -242,13 +242,12 @@ void CSpcStyleDlg::OnSaveFile() {
     if (dialog.DoModal() != IDOK)
         return;
     const TrmStringW path(dialog.GetPathName().GetString());
-    DWORD error = ERROR_SUCCESS;
-    if (SaveStyleFile(path, m_style, &error))
+    TrmStringW reason;
+    if (SaveStyleFile(path, m_style, &reason))
         return;
     TrmReportHResult(E_FAIL, u"SaveStyleFile", __FILE__, __LINE__);
     TrmStringW text;
-    text.Format(LoadModuleString(IDS_STYLE_FILE_NOT_SAVED).GetString(), path.GetString(),
-                FileFailureReason(error, path).GetString());
+    text.Format(LoadModuleString(IDS_STYLE_FILE_NOT_SAVED).GetString(), path.GetString(), reason.GetString());
     ShowSpcMessage(text, MB_ICONWARNING);
 }
 

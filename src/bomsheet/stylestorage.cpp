@@ -9,6 +9,7 @@
 #include "tmtyp/stylemanager.h"
 #include "trmtypes.h"
 #include "win/files.h"
+#include "win/replacefile.h"
 #include "win/text.h"
 
 namespace {
@@ -262,21 +263,15 @@ StyleFileRead LoadStyleFile(LPCWSTR path, ISpecificationStyle* style) {
     return ok ? ReadStyleFileBytes(bytes, style) : StyleFileRead::Unreadable;
 }
 
-bool SaveStyleFile(LPCWSTR path, ISpecificationStyle* style, DWORD* error) {
-    const auto failed = [&](DWORD reason) {
-        if (error)
-            *error = reason;
-        return false;
-    };
-    if (trm::IsReadOnlyPath(trm::FollowLinks(trm::ToPosixPath(trm::View(path)))))
-        return failed(ERROR_ACCESS_DENIED);
-    const std::vector<BYTE> bytes = MakeStyleFileBytes(style);
-    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return failed(GetLastError());
-    DWORD written = 0;
-    const bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    const DWORD reason = ok ? ERROR_DISK_FULL : GetLastError();
-    CloseHandle(file);
-    return ok && written == bytes.size() ? true : failed(reason);
+bool SaveStyleFile(LPCWSTR path, ISpecificationStyle* style, TrmStringW* reason) {
+    trm::FileReplacement file;
+    if (file.Begin(trm::ToPosixPath(trm::View(path)))) {
+        const std::vector<BYTE> bytes = MakeStyleFileBytes(style);
+        file.Write(bytes.data(), bytes.size());
+    }
+    if (file.Commit())
+        return true;
+    if (reason)
+        *reason = ReplaceFailureReason(file);
+    return false;
 }

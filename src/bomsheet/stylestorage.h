@@ -37,6 +37,7 @@ enum class StyleFileRead { Loaded, Unreadable, NotStyleFile, Damaged, Newer };
 StyleFileRead ReadStyleFileBytes(const std::vector<BYTE>& file, ISpecificationStyle* style);
 std::vector<BYTE> MakeStyleFileBytes(ISpecificationStyle* style);
 StyleFileRead LoadStyleFile(LPCWSTR path, ISpecificationStyle* style);
-// A read-only file is never written over, through a link or not. False when the file was not
-// written, with the system's reason in `error` when given.
-bool SaveStyleFile(LPCWSTR path, ISpecificationStyle* style, DWORD* error = nullptr);
+// Replaces the file whole or not at all (see trm::FileReplacement): a read-only file, a folder,
+// a pipe or a device is never written over, through a link or not. False when the file was
+// not written, with the reason in words of the session's language in `reason` when given.
+bool SaveStyleFile(LPCWSTR path, ISpecificationStyle* style, TrmStringW* reason = nullptr);

@@ -102,6 +102,20 @@ TEST_F(DbfExportTest, SimpleSpecificationOneLinePerRecordUnderEveryHeading) {
     EXPECT_TRUE(m_spec->GetTitleField(u"Version", version));
 }
 
+// Cancelling the choice of the file is no failure: the run ends without a message, whatever the
+// type.
+TEST_F(DbfExportTest, ACancelledFileChoiceSaysNothing) {
+    for (INT type : {kSpcTypeSimple, kSpcTypeGroupA, kSpcTypeGroupB}) {
+        Spec(type, {0, 1});
+        Part(3, 1, u"Plate", 0, 1);
+        Script("file cancel\n");
+        EXPECT_EQ(m_spec->Export(3), 0) << type;
+    }
+    const Lines messages = EventsOf("context");
+    for (const std::string& message : messages)
+        EXPECT_EQ(message.find("exporting specification"), std::string::npos) << message;
+}
+
 // The document kind codes come from the partitions, whatever language their names were stored
 // in and the session speaks; a partition the person named gives its name.
 TEST_F(DbfExportTest, PartitionCodesInEitherLanguage) {

@@ -2,6 +2,12 @@
 // cut and converted, rows beyond the old limit, blank lines, the wide path, cancel and failure.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -243,6 +249,12 @@ TEST_F(DbfSinkTest, ALinkIsWrittenThroughAndFailuresNameTheFileAndTheReason) {
     const std::string readOnly = TempDir() + "/readonly.dbf";
     std::ofstream(readOnly) << "kept";
     fs::permissions(readOnly, fs::perms::owner_read);
+    const std::string pipe = TempDir() + "/pipe.dbf";
+    fs::remove(pipe);
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0666), 0);
+    const std::string intoMissing = TempDir() + "/into-missing.dbf";
+    fs::remove(intoMissing);
+    fs::create_symlink("missing/spec.dbf", intoMissing);
     const struct {
         std::string path;
         const char* english;
@@ -250,6 +262,9 @@ TEST_F(DbfSinkTest, ALinkIsWrittenThroughAndFailuresNameTheFileAndTheReason) {
     } cases[] = {
         {TempDir() + "/missing/spec.dbf", "its folder does not exist", "его папка не существует"},
         {readOnly, "the file is read-only", "файл только для чтения"},
+        {pipe, "it is not a regular file", "это не обычный файл"},
+        {TempDir() + "/", "it is a folder", "это папка"},
+        {intoMissing, "its folder does not exist", "его папка не существует"},
     };
     for (const auto& failure : cases) {
         for (const bool russian : {false, true}) {
@@ -266,6 +281,52 @@ TEST_F(DbfSinkTest, ALinkIsWrittenThroughAndFailuresNameTheFileAndTheReason) {
     trm::SetUiLanguage(0x0409);
     EXPECT_EQ(ReadFile(readOnly), "kept");
     fs::permissions(readOnly, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_FALSE(fs::exists(TempDir() + "/.dbf"));
+}
+
+// Two runs onto one file at once each write a file of their own: both end well and leave one
+// whole file. A run cut short by the file-size limit keeps the old file and says why in words.
+TEST_F(DbfSinkTest, TwoRunsAtOnceAndARunCutShortKeepWholeFiles) {
+    std::ofstream(m_path) << "earlier";
+    CExportSpcDbf first, second;
+    Script("file \"" + m_path + "\"\nanswer \"already exists\" yes\nfile \"" + m_path +
+           "\"\nanswer \"already exists\" yes\n");
+    ASSERT_EQ(first.BeginExport(u"Pump", u"X", 0, u""), 0);
+    ASSERT_EQ(second.BeginExport(u"Pump", u"Y", 0, u""), 0);
+    second.SetCell(u"Name", u"", u"Plate", -1);
+    second.NextLine();
+    EXPECT_EQ(ReadFile(m_path), "earlier");
+    EXPECT_EQ(first.EndExport(), 0);
+    EXPECT_EQ(fs::file_size(m_path), 577u + 891u + 1u);
+    EXPECT_EQ(second.EndExport(), 0);
+    EXPECT_EQ(fs::file_size(m_path), 577u + 2u * 891u + 1u);
+    for (const auto& entry : fs::directory_iterator(TempDir()))
+        EXPECT_EQ(entry.path().filename().string().find(".~"), std::string::npos) << entry.path();
+
+    const std::string before = ReadFile(m_path);
+    fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{1024, 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        CExportSpcDbf cut;
+        Script("file \"" + m_path + "\"\nanswer \"already exists\" yes\n");
+        bool failedInWords = cut.BeginExport(u"Pump", u"X", 0, u"") == 0;
+        for (int i = 0; i < 10; ++i) {
+            cut.SetCell(u"Name", u"", u"Plate", -1);
+            cut.NextLine();
+        }
+        failedInWords = failedInWords && cut.EndExport() == -1 &&
+                        trm::ToUtf8(cut.FailureText().GetString()).find("too large for this system's limit") !=
+                            std::string::npos;
+        _exit(failedInWords ? 0 : 1);
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(ReadFile(m_path), before);
 }
 
 TEST_F(DbfSinkTest, OnlyAFinishedFileReplacesTheChosenOne) {

@@ -6,6 +6,7 @@
 #include "gridtest.h"
 #include "ipcomboedit.h"
 #include "tmtyp/context.h"
+#include "win/text.h"
 #include "win/window.h"
 
 namespace bomsheet::test {
@@ -98,7 +99,7 @@ TEST_F(GridEditTest, CountsAndPositionsOutOfRangeAreRefusedInWords) {
         {kSpcFieldPosition, u"99999999999", "whole number from 1 to 2147483647: \\\"99999999999\\\""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(Utf8(c.typed));
+        SCOPED_TRACE(trm::ToUtf8(c.typed));
         Run({Check([&](CSpecificationTable& grid) {
                  OpenAll(grid);
                  Edit(grid, RowOf(grid, "Bolt"), c.field, c.typed);

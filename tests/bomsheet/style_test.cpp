@@ -2,7 +2,12 @@
 // forms, stored styles and style files.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "bomsheettest.h"
 #include "flatbuffer.h"
@@ -603,6 +608,41 @@ TEST_F(StyleTest, StyleFiles) {
     const std::vector<BYTE> file = MakeStyleFileBytes(source);
     EXPECT_EQ(std::string(file.begin(), file.begin() + 5), "SSF!@");
     EXPECT_EQ(GetLe32(file.data() + 5), static_cast<INT>(file.size()) - 9);
+}
+
+// A save that may not take the place of the chosen file leaves it as it was and says why in the
+// session's language; a pipe is refused at once, never opened (which would wait for a reader).
+TEST_F(StyleTest, StyleFileSavesThatAreRefused) {
+    CSpecificationStyle* source = Style(kSpcTypeSimple);
+    const std::string pipe = TempDir() + "/pipe.ssf";
+    std::filesystem::remove(pipe);
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0666), 0);
+    const std::string readOnly = TempDir() + "/readonly.ssf";
+    std::ofstream(readOnly) << "kept";
+    std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read);
+    const struct {
+        std::string path;
+        const char* english;
+        const char* russian;
+    } cases[] = {
+        {pipe, "it is not a regular file", "это не обычный файл"},
+        {readOnly, "the file is read-only", "файл только для чтения"},
+        {TempDir(), "it is a folder", "это папка"},
+        {"", "no file name was given", "имя файла не задано"},
+    };
+    for (const auto& each : cases) {
+        for (const bool russian : {false, true}) {
+            trm::SetUiLanguage(russian ? 0x0419 : 0x0409);
+            TrmStringW reason;
+            EXPECT_FALSE(SaveStyleFile(TrmStringW(trm::FromUtf8(each.path).c_str()), source, &reason)) << each.path;
+            EXPECT_EQ(trm::ToUtf8(reason.GetString()), russian ? each.russian : each.english);
+        }
+    }
+    trm::SetUiLanguage(0x0409);
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+    std::ifstream kept(readOnly);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
+    std::filesystem::permissions(readOnly, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
 }
 
 // A file that is no style file, or one this version cannot take, leaves the style as it was and

@@ -4,6 +4,8 @@
 // export that reach the drawing table, the workbook and the DBF file.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -232,6 +234,8 @@ TEST_F(BomsheetExamples, ExportsWriteThroughLinksAndKeepReadOnlyFiles) {
     fs::remove(demo / "specfiles-kept.ssf");
     std::ofstream(demo / "specfiles-kept.ssf") << "earlier";
     fs::permissions(demo / "specfiles-kept.ssf", fs::perms::owner_read);
+    fs::remove(demo / "specfiles-pipe.ssf");
+    ASSERT_EQ(mkfifo((demo / "specfiles-pipe.ssf").c_str(), 0666), 0);
     ASSERT_EQ(PlayInTurn({"speceditor.trms", "specfiles.trms"}, trm::kInventorHost, "specfiles.trmdoc", nullptr),
               (std::vector<int>{0, 0}))
         << m_err.str();
@@ -241,6 +245,8 @@ TEST_F(BomsheetExamples, ExportsWriteThroughLinksAndKeepReadOnlyFiles) {
     std::ifstream kept(demo / "specfiles-kept.ssf");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "earlier");
     fs::permissions(demo / "specfiles-kept.ssf", fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_TRUE(fs::is_fifo(demo / "specfiles-pipe.ssf"));
+    EXPECT_FALSE(fs::exists(demo / ".dbf"));
 }
 
 // A Russian session's drawing table: the header row the seed's English template writes is in

@@ -3,16 +3,13 @@
 // ranges), the styles and the shared strings. Each part is written as it is made, straight into
 // the zip package; texts are kept once in the shared strings, by the model's own texts. The file
 // is written under a temporary name in the target's folder and moved into place when complete.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
-#include <filesystem>
 #include <string_view>
-#include <system_error>
 #include <unordered_map>
 
+#include "win/replacefile.h"
 #include "win/text.h"
 #include "xlsxpackage.h"
 
@@ -353,18 +350,6 @@ private:
     unsigned long m_stringUses = 0;
 };
 
-// An empty file of a fresh name in the target's folder, for the writer to fill.
-std::string MakeTemporary(const std::string& path) {
-    const std::filesystem::path target(path);
-    std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0)
-        return {};
-    fchmod(fd, 0644);  // as a file made by an ordinary create
-    close(fd);
-    return pattern;
-}
-
 bool CheckSheetNames(const Workbook& workbook, std::u16string& reason) {
     for (std::size_t index = 0; index < workbook.sheets.size(); ++index) {
         if (!AllowedSheetName(workbook, index)) {
@@ -375,43 +360,40 @@ bool CheckSheetNames(const Workbook& workbook, std::u16string& reason) {
     return true;
 }
 
-bool WritePackage(const Workbook& workbook, const std::string& path, std::u16string& reason) {
-    PackageWriter package(path);
+// Fills the temporary file of `file`; a failure is recorded in it.
+void WritePackage(const Workbook& workbook, FileReplacement& file) {
+    errno = 0;
+    PackageWriter package(file.Temporary());
     if (!package.Opened()) {
-        reason = u"The workbook \"" + FromUtf8(path) + u"\" cannot be created.";
-        return false;
+        file.Fail(errno ? errno : EIO);
+        return;
     }
     // A workbook holds one sheet at least: one with no tables gets an empty "Sheet1".
     Workbook blank;
     if (workbook.sheets.empty())
         blank.sheets.emplace_back(std::make_shared<Sheet>())->name = u"Sheet1";
     WorkbookWriter(package, workbook.sheets.empty() ? blank : workbook).Write();
-    if (!package.Close()) {
-        reason = u"The workbook cannot be written: the disk refused its data.";
-        return false;
-    }
-    return true;
+    errno = 0;
+    if (!package.Close())
+        file.Fail(errno ? errno : EIO);
 }
 
 }  // namespace
 
+// The workbook takes the place of the file only whole (see FileReplacement): a read-only file
+// is refused, a link is written through, a failure keeps the old file.
 bool WriteWorkbook(const Workbook& workbook, const std::string& path, std::u16string& reason) {
     if (!CheckSheetNames(workbook, reason))
         return false;
-    const std::string temporary = MakeTemporary(path);
-    if (temporary.empty()) {
-        reason = u"The workbook \"" + FromUtf8(path) + u"\" cannot be created.";
+    FileReplacement file;
+    if (!file.Begin(path)) {
+        reason = u"The workbook \"" + FromUtf8(path) + u"\" cannot be created: " + FromUtf8(file.Reason()) + u".";
         return false;
     }
-    std::error_code error;
-    if (WritePackage(workbook, temporary, reason)) {
-        std::filesystem::rename(temporary, path, error);
-        if (!error)
-            return true;
-        reason = u"The workbook \"" + FromUtf8(path) + u"\" cannot be put in place.";
-    }
-    // What was written is dropped unless everything went well.
-    std::filesystem::remove(temporary, error);
+    WritePackage(workbook, file);
+    if (file.Commit())
+        return true;
+    reason = u"The workbook \"" + FromUtf8(path) + u"\" cannot be put in place: " + FromUtf8(file.Reason()) + u".";
     return false;
 }
 

@@ -23,8 +23,15 @@ std::u16string FilterText(LPCWSTR filter) {
     return text;
 }
 
+bool NamesFolder(const std::u16string& path) {
+    std::error_code error;
+    return std::filesystem::is_directory(trm::ToPosixPath(path), error);
+}
+
+// No extension makes a file name of an empty name or of a folder: "dir\" stays a folder, which
+// the caller refuses, and does not become the hidden file "dir\.dbf".
 std::u16string WithExtension(std::u16string path, LPCWSTR extension) {
-    if (!extension || !*extension)
+    if (!extension || !*extension || path.empty() || path.back() == u'\\' || path.back() == u'/' || NamesFolder(path))
         return path;
     const std::size_t name = path.find_last_of(u"\\/");
     const std::size_t dot = path.find_last_of(u'.');

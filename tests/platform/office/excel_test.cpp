@@ -12,6 +12,7 @@
 #include <string>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -285,6 +286,46 @@ TEST_F(ExcelTest, EveryFormTemplateHoldsItsLayoutsCells) {
 std::string FileBytes(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// A workbook takes the place of a file only where the person may write one: a read-only file
+// keeps its bytes, a link stays a link and the file it leads to takes the workbook, and each
+// refusal says why in words.
+TEST_F(ExcelTest, SaveAsReplacesOnlyWhatItMayAndSaysWhy) {
+    Excel::Workbook book = m_excel.GetWorkbooks().Add(kOmitted);
+    const std::string readOnly = TempDir() + "/readonly.xlsx";
+    std::ofstream(readOnly) << "kept";
+    fs::permissions(readOnly, fs::perms::owner_read);
+    const std::string pipe = TempDir() + "/pipe.xlsx";
+    fs::remove(pipe);
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0666), 0);
+    const struct {
+        std::string path;
+        const char16_t* reason;
+    } refused[] = {
+        {readOnly, u"cannot be created: the file is read-only."},
+        {pipe, u"cannot be created: it is not a regular file."},
+        {TempDir() + "/missing/book.xlsx", u"cannot be created: its folder does not exist."},
+    };
+    for (const auto& each : refused) {
+        const std::u16string raised = Raised([&] { book.SaveAs(Text(trm::ToWindowsPath(each.path).c_str())); });
+        EXPECT_NE(raised.find(each.reason), std::u16string::npos) << trm::ToUtf8(raised);
+        EXPECT_NE(raised.find(trm::FromUtf8(each.path)), std::u16string::npos) << trm::ToUtf8(raised);
+    }
+    std::ifstream kept(readOnly);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
+    fs::permissions(readOnly, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_TRUE(fs::is_fifo(pipe));
+
+    const std::string target = TempDir() + "/target.xlsx";
+    const std::string link = TempDir() + "/link.xlsx";
+    std::ofstream(target) << "earlier";
+    fs::remove(link);
+    fs::create_symlink("target.xlsx", link);
+    book.SaveAs(Text(trm::ToWindowsPath(link).c_str()));
+    EXPECT_TRUE(fs::is_symlink(link));
+    std::ifstream written(target, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}).substr(0, 2), "PK");
 }
 
 class WrittenWorkbookTest : public ExcelTest {
