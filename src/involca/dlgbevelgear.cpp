@@ -26,6 +26,7 @@ constexpr GearPartKind kBevel = {
     {u"TRM_HELP_GEARS_BEVELGEAR", kTips, static_cast<int>(std::size(kTips))}, 12, 11,
     IDC_BP_LIST, IDC_BP_ANALYSIS, IDC_BP_PITCH, IDC_BP_PINION, IDC_BP_GEAR, IDC_BP_TABLE,
     {CLSID_TmBevelGearCalc, CLSID_TmBevelGearGeom},
+    u"da", kWidthBounds,
 };
 
 // Items 1 to 8 and their fields.
@@ -40,14 +41,14 @@ constexpr double kDegree = std::numbers::pi / 180;
 // The shaft angle of a bevel pair lies between parallel and opposed axes; the head angle
 // coefficient and the cutting head's diameter of form II are kept to what tools are made.
 constexpr BoundedField kBounded[] = {
-    {IDC_BP_AXES, 1, 1799, {1, 179}},          {IDC_BP_HELIX, 2, 1800, kHelixBounds},
+    {IDC_BP_AXES, 1, 1799, kAxesBounds},          {IDC_BP_HELIX, 2, 1800, kHelixBounds},
     {IDC_BP_PITCH, 3, 1801, kModuleBounds},    {IDC_BP_TEETH, 4, 1802, kTeethBounds},
     {IDC_BP_WIDTH, 5, 1803, kWidthBounds},     {IDC_BP_SHIFT, 6, 1804, kShiftBounds},
     {IDC_BP_MATE_TEETH, 7, 1805, kTeethBounds}, {IDC_BP_MATE_SHIFT, 8, 1806, kShiftBounds},
 };
 constexpr BoundedField kFormTwoBounded[] = {
     {IDC_BP_HEAD_ANGLE, kHeadAngleItem, 1807, {0.1, 10}},
-    {IDC_BP_CUTTER, kCutterItem, 1808, {1, 5000}},
+    {IDC_BP_CUTTER, kCutterItem, 1808, kCutterBounds},
 };
 
 bool IsStrength(ITmCalculator& analysis) {
@@ -148,8 +149,7 @@ bool CdlgBevelGear::CheckFields() {
     if (AxialFormCode() == 2 &&
         !(CheckNumberField(IDC_BP_HEAD_ANGLE, kHeadAngleItem) && CheckNumberField(IDC_BP_CUTTER, kCutterItem)))
         return false;
-    if (!(CheckSizeField(IDC_BP_PITCH, 3, false) && CheckSizeField(IDC_BP_TEETH, 4, true) &&
-          CheckSizeField(IDC_BP_WIDTH, 5, false) && CheckSizeField(IDC_BP_MATE_TEETH, 7, true) &&
+    if (!(CheckSizeField(IDC_BP_PITCH, 3) && CheckSizeField(IDC_BP_WIDTH, 5) &&
           CheckBoundsFields(kBounded, static_cast<int>(std::size(kBounded)))))
         return false;
     return AxialFormCode() != 2 || CheckBoundsFields(kFormTwoBounded, static_cast<int>(std::size(kFormTwoBounded)));
@@ -250,9 +250,15 @@ void CdlgBevelGear::OnAxialForm() {
     }
 }
 
-// Straight teeth (no helix) have form I only.
+// Straight teeth (no helix) have form I only. A text that is no number (an empty field among
+// them) is refused and changes no form: reading it as 0 would drop form II and its values.
 void CdlgBevelGear::OnKillFocusHelix() {
-    if (ParseDouble(DialogItemText(*this, IDC_BP_HELIX)) == 0) {
+    const TrmStringW helix = DialogItemText(*this, IDC_BP_HELIX);
+    if (!IsNumberText(helix)) {
+        SayNotANumber(this, helix);
+        return;
+    }
+    if (ParseDouble(helix) == 0) {
         SendDlgItemMessage(IDC_BP_FORM, CB_SETCURSEL, 0);
         EnableDialogItem(*this, IDC_BP_FORM, false);
         OnAxialForm();
@@ -266,7 +272,8 @@ void CdlgBevelGear::OnKillFocusHelix() {
 // The table.
 
 // The table is built on a geometry analysis; from a strength analysis one is made first (the
-// user agreeing), with the smaller teeth count as the pinion's.
+// user agreeing), with the smaller teeth count as the pinion's, from fields that pass the
+// checks of OK (a cutter the part refuses makes no analysis either).
 void CdlgBevelGear::OnTable() {
     const trmWorkID chosen = m_link.Chosen();
     ITmCalculator* analysis = ChosenAnalysis();
@@ -275,6 +282,8 @@ void CdlgBevelGear::OnTable() {
     ITmCalculator* source = analysis;
     if (IsStrength(*analysis)) {
         analysis->Release();
+        if (!CheckFields())
+            return;
         if (GearMessageBox(this, IDS_TABLE_NEEDS_GEOMETRY, MB_YESNO | MB_ICONQUESTION) != IDYES)
             return;
         source = MakeGeometryAnalysis(chosen);

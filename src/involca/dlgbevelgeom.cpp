@@ -9,6 +9,7 @@
 #include "bevelgeomchains.h"
 #include "dlgservices.h"
 #include "gearaccuracy.h"
+#include "gearpartdlg.h"
 #include "gearseries.h"
 #include "gearservices.h"
 #include "resource.h"
@@ -467,6 +468,13 @@ bool CdlgBevelGeom::CheckInputs() {
     numbers.insert(numbers.end(), {l ? IDC_BG_L_X1 : r ? IDC_BG_R_X1 : IDC_BG_D_AE1,
                                    l ? IDC_BG_L_X2 : r ? IDC_BG_R_X2 : IDC_BG_D_AE2});
     if (!CheckNumberItems(*this, numbers.data(), static_cast<int>(numbers.size())))
+        return false;
+    // The ranges the gear part dialogs take; the cutter counts only for circular teeth.
+    const CWnd* cutter = GetDlgItem(IDC_BG_D0);
+    if (!CheckNamedBoundsItem(*this, IDC_BG_SUM, IDS_NAME_AXES, kAxesBounds) ||
+        !CheckNamedBoundsItem(*this, IDC_BG_Z1, IDS_NAME_Z1, kTeethBounds) ||
+        !CheckNamedBoundsItem(*this, IDC_BG_Z2, IDS_NAME_Z2, kTeethBounds) ||
+        (cutter && cutter->IsWindowEnabled() && !CheckNamedBoundsItem(*this, IDC_BG_D0, IDS_TB_CUTTER, kCutterBounds)))
         return false;
     const INT z1 = ParseInt(DialogItemText(*this, IDC_BG_Z1));
     const INT z2 = ParseInt(DialogItemText(*this, IDC_BG_Z2));

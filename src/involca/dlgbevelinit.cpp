@@ -6,6 +6,7 @@
 #include "dlgservices.h"
 #include "dlgtoolbar.h"
 #include "gearmaterialmanager.h"
+#include "gearpartdlg.h"
 #include "gearservices.h"
 #include "resource.h"
 
@@ -222,10 +223,10 @@ void CdlgBevelInit::OnOK() {
     for (size_t i = 0; i < std::size(kNumberEdits); ++i)
         numbers[i + 2] = kNumberEdits[i].control;
     if (!CheckNumberItems(*this, numbers, static_cast<int>(std::size(numbers))) ||
-        !CheckTorqueItem(*this, IDC_BI_T2) ||
+        !CheckNamedBoundsItem(*this, IDC_BI_SUM, IDS_NAME_AXES, kAxesBounds) ||
         !CheckPositiveItem(*this, IDC_BI_RATIO, IDS_NAME_RATIO) ||
-        !CheckPositiveItem(*this, IDC_BI_N2, IDS_NAME_SPEED) ||
-        !CheckPositiveItem(*this, IDC_BI_LH, IDS_NAME_LIFE))
+        !CheckRunItems(*this, {IDC_BI_T2, IDC_BI_N2, IDC_BI_LH, IDC_BI_TMAX, IDC_BI_REVERSE, IDC_BI_TR2, IDC_BI_NR2,
+                               IDC_BI_LHR}))
         return;
     WriteInputs();
     SaveLayout();

@@ -179,6 +179,15 @@ LONGLONG GearMaterialChoice::SelectedKey() const {
     return key > 0 ? key : 0;
 }
 
+TrmStringW GearMaterialChoice::SelectedName() const {
+    CComboBox* combo = Combo(m_dialog, m_combo);
+    const int selected = combo ? combo->GetCurSel() : CB_ERR;
+    CString text;
+    if (selected != CB_ERR)
+        combo->GetLBText(selected, text);
+    return TrmStringW(text.GetString());
+}
+
 void GearMaterialChoice::Refill(LONGLONG key) {
     Fill();
     SelectKey(key);

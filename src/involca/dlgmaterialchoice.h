@@ -65,6 +65,8 @@ public:
     void SelectRow(INT row);
     // The key of the selected steel (GearMaterialRowKey), 0 for none.
     LONGLONG SelectedKey() const;
+    // The text of the selected entry.
+    TrmStringW SelectedName() const;
     // Fills the list anew and selects the steel of the key, with whatever values it has now;
     // "-= Not selected =-" when that steel was deleted or the key is 0.
     void Refill(LONGLONG key);

@@ -244,9 +244,14 @@ void CdlgMaterials::OnEditMaterial() {
         ShowRecord(item, material);
 }
 
+// A new steel starts from the selected one; when that one is gone meanwhile the person has
+// been told and no blank steel is offered in its place.
 void CdlgMaterials::OnNewMaterial() {
     GearMaterial material;
-    const int row = m_list.GetSelectedItem() ? SelectedTableRow() : -1;
+    const bool fromSelected = m_list.GetSelectedItem() != nullptr;
+    const int row = fromSelected ? SelectedTableRow() : -1;
+    if (fromSelected && row < 0)
+        return;
     if (row >= 0)
         m_pManager->GetRecord(material, row);
     CdlgMatProp* dialog = new CdlgMatProp(&material, this);
@@ -295,6 +300,8 @@ LRESULT CdlgMaterials::ApplyCellEdit(HTREEITEM item, int column, LPCWSTR text) {
     if (FAILED(m_pManager->GetRecord(material, row)))
         return 1;
     SetField(material, column, text);
+    if (!CheckHardness(this, material))
+        return 1;
     return SUCCEEDED(m_pManager->SetRecord(material, row)) ? 0 : 1;
 }
 

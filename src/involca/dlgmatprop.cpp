@@ -224,7 +224,12 @@ bool CdlgMatProp::CheckValues() {
             return false;
         }
     }
-    return true;
+    GearMaterial typed = *m_pMaterial;
+    ReadFields(typed);
+    if (CheckHardness(this, typed))
+        return true;
+    GotoDlgCtrl(GetDlgItem(IsInBounds(typed.H_0, HardnessBounds(typed.H_0U)) ? IDC_MP_HK : IDC_MP_H0));
+    return false;
 }
 
 // A comment that says no more than a generated description is not kept, also when it was

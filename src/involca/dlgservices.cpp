@@ -417,6 +417,29 @@ bool CheckMaterialValue(CWnd* owner, double GearMaterial::*field, LPCWSTR text) 
     return false;
 }
 
+NumberBounds HardnessBounds(INT unit) {
+    static constexpr NumberBounds kByUnit[kHardnessUnitCount] = {{1, 70}, {1, 800}, {1, 1500}};
+    return unit >= 0 && unit < kHardnessUnitCount ? kByUnit[unit] : NumberBounds{1, 1500};
+}
+
+bool CheckHardness(CWnd* owner, const GearMaterial& material) {
+    const struct {
+        double GearMaterial::*value;
+        INT GearMaterial::*unit;
+    } kHardness[] = {{&GearMaterial::H_0, &GearMaterial::H_0U}, {&GearMaterial::H_K, &GearMaterial::H_KU}};
+    for (const auto& each : kHardness) {
+        const NumberBounds bounds = HardnessBounds(material.*each.unit);
+        if (IsInBounds(material.*each.value, bounds))
+            continue;
+        TrmStringW name = LoadResourceText(MaterialBoundOf(each.value)->nameId);
+        name += u", ";
+        name += HardnessUnitText(material.*each.unit);
+        SayOutOfBounds(owner, name, FormatDouble(material.*each.value), bounds);
+        return false;
+    }
+    return true;
+}
+
 bool CheckSteelName(CWnd* owner, LPCWSTR name) {
     TrmStringW text(name ? name : u"");
     text.Trim(u" \t\r\n");
@@ -426,29 +449,44 @@ bool CheckSteelName(CWnd* owner, LPCWSTR name) {
     return false;
 }
 
-bool CheckTorqueItem(CDialog& dialog, int id) {
+namespace {
+
+void FocusRefusedItem(CDialog& dialog, int id) {
+    if (CWnd* item = dialog.GetDlgItem(id))
+        dialog.GotoDlgCtrl(item);
+}
+
+}  // namespace
+
+bool CheckTorqueItem(CDialog& dialog, int id, UINT nameId) {
     constexpr double kMostTorque = 1e7;
     const TrmStringW text = DialogItemText(dialog, id);
     const double torque = ParseDouble(text);
     if (torque > 0 && torque <= kMostTorque)
         return true;
+    const UINT textId = nameId ? IDS_TORQUE_NAMED : IDS_TORQUE_NOT_POSITIVE;
     TrmStringW message;
-    message.Format(LoadResourceText(IDS_TORQUE_NOT_POSITIVE), text.GetString(), FormatDouble(kMostTorque).GetString());
-    GearMessageBoxText(&dialog, message, MB_OK | MB_ICONERROR, IDS_TORQUE_NOT_POSITIVE);
-    if (CWnd* item = dialog.GetDlgItem(id))
-        dialog.GotoDlgCtrl(item);
+    if (nameId)
+        message.Format(LoadResourceText(textId), LoadResourceText(nameId).GetString(), text.GetString(),
+                       FormatDouble(kMostTorque).GetString());
+    else
+        message.Format(LoadResourceText(textId), text.GetString(), FormatDouble(kMostTorque).GetString());
+    GearMessageBoxText(&dialog, message, MB_OK | MB_ICONERROR, textId);
+    FocusRefusedItem(dialog, id);
     return false;
 }
 
-bool CheckPositiveItem(CDialog& dialog, int id, UINT nameId) {
+bool CheckPositiveItem(CDialog& dialog, int id, UINT nameId, double most) {
     const TrmStringW text = DialogItemText(dialog, id);
-    if (ParseDouble(text) > 0)
+    const double value = ParseDouble(text);
+    if (value > 0 && value <= most)
         return true;
+    const UINT textId = value > 0 ? IDS_ABOVE_MOST : IDS_NOT_POSITIVE;
     TrmStringW message;
-    message.Format(LoadResourceText(IDS_NOT_POSITIVE), LoadResourceText(nameId).GetString(), text.GetString());
-    GearMessageBoxText(&dialog, message, MB_OK | MB_ICONERROR, IDS_NOT_POSITIVE);
-    if (CWnd* item = dialog.GetDlgItem(id))
-        dialog.GotoDlgCtrl(item);
+    message.Format(LoadResourceText(textId), LoadResourceText(nameId).GetString(), text.GetString(),
+                   FormatDouble(most).GetString());
+    GearMessageBoxText(&dialog, message, MB_OK | MB_ICONERROR, textId);
+    FocusRefusedItem(dialog, id);
     return false;
 }
 
@@ -457,9 +495,29 @@ bool CheckBoundsItem(CDialog& dialog, int id, int labelId, const NumberBounds& b
     if (IsInBounds(ParseDouble(text), bounds))
         return true;
     SayOutOfBounds(&dialog, LabelName(dialog, labelId), text, bounds);
-    if (CWnd* item = dialog.GetDlgItem(id))
-        dialog.GotoDlgCtrl(item);
+    FocusRefusedItem(dialog, id);
     return false;
+}
+
+bool CheckNamedBoundsItem(CDialog& dialog, int id, UINT nameId, const NumberBounds& bounds) {
+    const TrmStringW text = DialogItemText(dialog, id);
+    if (IsInBounds(ParseDouble(text), bounds))
+        return true;
+    SayOutOfBounds(&dialog, LoadResourceText(nameId), text, bounds);
+    FocusRefusedItem(dialog, id);
+    return false;
+}
+
+bool CheckRunItems(CDialog& dialog, const RunItems& items) {
+    if (!CheckTorqueItem(dialog, items.torque) || !CheckPositiveItem(dialog, items.speed, IDS_NAME_SPEED, kMostSpeed) ||
+        !CheckPositiveItem(dialog, items.life, IDS_NAME_LIFE, kMostLife) ||
+        !CheckPositiveItem(dialog, items.peak, IDS_NAME_PEAK, kMostPeak))
+        return false;
+    if (!IsDialogItemChecked(dialog, items.reverse))
+        return true;
+    return CheckTorqueItem(dialog, items.reverseTorque, IDS_NAME_REVERSE_TORQUE) &&
+           CheckPositiveItem(dialog, items.reverseSpeed, IDS_NAME_REVERSE_SPEED, kMostSpeed) &&
+           CheckPositiveItem(dialog, items.reverseLife, IDS_NAME_REVERSE_LIFE, kMostLife);
 }
 
 void SetToolBarImage(CToolBar* bar, UINT command, int image) {

@@ -4,6 +4,8 @@
 // of placeholder controls.
 #pragma once
 
+#include <cmath>
+
 #include "win/types.h"
 
 class CDialog;
@@ -147,18 +149,41 @@ struct MaterialBound {
 const MaterialBound* MaterialBoundOf(double GearMaterial::*field);
 // A steel's number typed as `text` outside its range: the person is told, the field named: false.
 bool CheckMaterialValue(CWnd* owner, double GearMaterial::*field, LPCWSTR text);
+// The hardness a unit can give: HRC from 1 to 70 (no steel is harder), HB from 1 to 800 (past
+// it the ball test fails) and HV from 1 to 1500 (nitrided cases). A steel's surface or core
+// hardness past the range of its unit is refused naming the field and the unit: false.
+NumberBounds HardnessBounds(INT unit);
+bool CheckHardness(CWnd* owner, const GearMaterial& material);
 // An empty steel sort is refused, the person told: false.
 bool CheckSteelName(CWnd* owner, LPCWSTR name);
 // The torque edit of an analysis (holding a number, see CheckNumberItems): a torque of 0 or
 // less, or above 1e7 N·m (beyond the largest drives, where the analysis fails), is refused at
-// once with what is wrong; the edit gets the focus: false.
-bool CheckTorqueItem(CDialog& dialog, int id);
+// once with what is wrong, naming the field (string `nameId`) when it is not the driven shaft's
+// forward torque; the edit gets the focus: false.
+bool CheckTorqueItem(CDialog& dialog, int id, UINT nameId = 0);
 // An analysis input that only a positive number makes sense of (a ratio, a speed, a life),
-// holding a number: 0 or less is refused at once naming the field (string `nameId`); false.
-bool CheckPositiveItem(CDialog& dialog, int id, UINT nameId);
+// holding a number: 0 or less, or more than `most`, is refused at once naming the field
+// (string `nameId`); false.
+bool CheckPositiveItem(CDialog& dialog, int id, UINT nameId, double most = HUGE_VAL);
 // An edit holding a number (see CheckNumberItems) outside `bounds`: the person is told, named
 // by the label `labelId`, and the edit gets the focus: false.
 bool CheckBoundsItem(CDialog& dialog, int id, int labelId, const NumberBounds& bounds);
+// The same, the field named by the string `nameId`.
+bool CheckNamedBoundsItem(CDialog& dialog, int id, UINT nameId, const NumberBounds& bounds);
+// The load of an analysis: the driven shaft's torque, speed and life, the ratio of the motor's
+// peak torque and, while the reverse box is ticked, the reverse run's torque, speed and life.
+struct RunItems {
+    int torque, speed, life, peak;
+    int reverse, reverseTorque, reverseSpeed, reverseLife;
+};
+// Speeds up to 1e6 1/min, lives up to 1e6 hours (over a hundred years) and a peak ratio up to
+// 100: beyond them no drive runs and the analysis overflows.
+inline constexpr double kMostSpeed = 1e6;
+inline constexpr double kMostLife = 1e6;
+inline constexpr double kMostPeak = 100;
+// Each of `items` (holding numbers, see CheckNumberItems) checked as above, the first refused
+// one named: false.
+bool CheckRunItems(CDialog& dialog, const RunItems& items);
 
 // The picture of a one-button tool bar (the scheme buttons): its image index, command kept.
 void SetToolBarImage(CToolBar* bar, UINT command, int image);

@@ -27,6 +27,7 @@ constexpr GearPartKind kSpur = {
     {u"TRM_HELP_GEARS_SPURGEAR", kTips, static_cast<int>(std::size(kTips))}, 8, 7,
     IDC_SG_LIST, IDC_SG_ANALYSIS, IDC_SG_MODULE, IDC_SG_PINION, IDC_SG_GEAR, IDC_SG_TABLE,
     {CLSID_TmSpurGearCalc, CLSID_TmSpurGearTest},
+    u"x", kShiftBounds,
 };
 
 // Items 0 to 6 and their fields.
@@ -84,8 +85,7 @@ bool CdlgSpurGear::CheckFields() {
         if (!CheckNumberField(kFields[item], item))
             return false;
     }
-    return CheckSizeField(IDC_SG_MODULE, 0, false) && CheckSizeField(IDC_SG_WIDTH, 1, false) &&
-           CheckSizeField(IDC_SG_TEETH, 2, true) && CheckSizeField(IDC_SG_MATE_TEETH, 6, true) &&
+    return CheckSizeField(IDC_SG_MODULE, 0) && CheckSizeField(IDC_SG_WIDTH, 1) &&
            CheckBoundsFields(kBounded, static_cast<int>(std::size(kBounded)));
 }
 

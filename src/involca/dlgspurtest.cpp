@@ -10,6 +10,7 @@
 #include "dlgtoolbar.h"
 #include "gearaccuracy.h"
 #include "gearmaterialmanager.h"
+#include "gearpartdlg.h"
 #include "gearseries.h"
 #include "gearservices.h"
 #include "resource.h"
@@ -347,6 +348,24 @@ BOOL CdlgSpurTest::OnToolTipText(UINT, NMHDR* header, LRESULT* result) {
 // "Analysis": materials, numbers, teeth, accuracy and the centre distance are checked in this
 // order; the first refusal keeps the dialog open with nothing written.
 
+bool CdlgSpurTest::CheckWheels() {
+    const struct {
+        int control;
+        UINT nameId;
+        NumberBounds bounds;
+    } kWheels[] = {
+        {IDC_ST_Z1, IDS_NAME_Z1, kTeethBounds},   {IDC_ST_Z2, IDS_NAME_Z2, kTeethBounds},
+        {IDC_ST_MODULE, IDS_NAME_MODULE, kModuleBounds}, {IDC_ST_B1, IDS_NAME_B1, kWidthBounds},
+        {IDC_ST_B2, IDS_NAME_B2, kWidthBounds},   {IDC_ST_X1, IDS_NAME_X1, kShiftBounds},
+        {IDC_ST_X2, IDS_NAME_X2, kShiftBounds},
+    };
+    for (const auto& wheel : kWheels) {
+        if (!CheckNamedBoundsItem(*this, wheel.control, wheel.nameId, wheel.bounds))
+            return false;
+    }
+    return true;
+}
+
 bool CdlgSpurTest::CheckTeeth() {
     const INT z1 = ParseInt(DialogItemText(*this, IDC_ST_Z1));
     const INT z2 = ParseInt(DialogItemText(*this, IDC_ST_Z2));
@@ -395,9 +414,10 @@ void CdlgSpurTest::OnOK() {
     int count = IsDialogItemChecked(*this, IDC_ST_MODIFIED) ? 2 : 1;
     for (const NumberEdit& edit : kNumberEdits)
         numbers[count++] = edit.control;
-    if (!CheckNumberItems(*this, numbers, count) || !CheckTorqueItem(*this, IDC_ST_T2) ||
-        !CheckPositiveItem(*this, IDC_ST_N2, IDS_NAME_SPEED) ||
-        !CheckPositiveItem(*this, IDC_ST_LH, IDS_NAME_LIFE) || !CheckTeeth())
+    if (!CheckNumberItems(*this, numbers, count) || !CheckWheels() ||
+        !CheckRunItems(*this, {IDC_ST_T2, IDC_ST_N2, IDC_ST_LH, IDC_ST_TMAX, IDC_ST_REVERSE, IDC_ST_TR2, IDC_ST_NR2,
+                               IDC_ST_LHR}) ||
+        !CheckTeeth())
         return;
     AccuracyGrade grade;
     if (!ParseAccuracyGrade(DialogItemText(*this, IDC_ST_ACCURACY), grade)) {

@@ -51,6 +51,7 @@ private:
     void LoadFromAnalysis(ITmCalculator& analysis);
     void LockLinkedInputs(bool locked);
     void UpdateControlStates();
+    bool CheckWheels();
     bool CheckTeeth();
     bool CheckCentreDistance();
     void WriteInputs();

@@ -3,6 +3,8 @@
 // share them.
 #include "gearinputparts.h"
 
+#include <utility>
+
 #include "dlgservices.h"
 #include "gearcalc.h"
 #include "gearmaterialmanager.h"
@@ -79,11 +81,25 @@ void GearMaterialPair::Load(ITmCalculator& source) {
     m_gear.ShowGrinding(Flag(source, m_params.gearFinishing));
 }
 
+// A wheel whose list still shows a steel that another session has deleted is told apart from
+// one with no steel chosen: the person is told which wheel lost which steel.
 bool GearMaterialPair::CheckSelected() {
-    if (m_pinion.SelectedRow() >= 0 && m_gear.SelectedRow() >= 0)
-        return true;
-    GearMessageBox(&m_dialog, IDS_MATERIAL_NOT_SELECTED, MB_OK | MB_ICONERROR);
-    return false;
+    const std::pair<const GearMaterialChoice*, UINT> wheels[] = {{&m_pinion, IDS_WHEEL_PINION},
+                                                                 {&m_gear, IDS_WHEEL_GEAR}};
+    for (const auto& [wheel, nameId] : wheels) {
+        if (wheel->SelectedRow() >= 0)
+            continue;
+        if (!wheel->SelectedKey()) {
+            GearMessageBox(&m_dialog, IDS_MATERIAL_NOT_SELECTED, MB_OK | MB_ICONERROR);
+            return false;
+        }
+        TrmStringW message;
+        message.Format(LoadResourceText(IDS_WHEEL_STEEL_GONE), LoadResourceText(nameId).GetString(),
+                       wheel->SelectedName().GetString());
+        GearMessageBoxText(&m_dialog, message, MB_OK | MB_ICONERROR, IDS_WHEEL_STEEL_GONE);
+        return false;
+    }
+    return true;
 }
 
 void GearMaterialPair::Write(ITmGearCalculator& calculator) {

@@ -145,14 +145,14 @@ bool CGearPartDlg::CheckNumberField(int control, int item) {
     return m_pItems[item].kind != kTmParamNumber || CheckNumberItems(*this, &control, 1);
 }
 
-// A pitch or a width of 0 or less, or a number of teeth that is no whole number from 1 on, makes
-// no wheel: refused by its text.
-bool CGearPartDlg::CheckSizeField(int control, int item, bool teeth) {
+// A pitch or a width of 0 or less makes no wheel: refused by its text. Numbers of teeth are kept
+// to their range with the others (CheckBoundsField), which names the field.
+bool CGearPartDlg::CheckSizeField(int control, int item) {
     if (m_pItems[item].kind != kTmParamNumber)
         return true;
     const TrmStringW text = DialogItemText(*this, control);
     const double value = ParseDouble(text);
-    if (value > 0 && (!teeth || (value >= 1 && value == std::floor(value))))
+    if (value > 0)
         return true;
     TrmStringW message;
     message.Format(LoadResourceText(IDS_NO_GEAR_SIZE), text.GetString());
@@ -314,17 +314,32 @@ BOOL CGearPartDlg::OnToolTipText(UINT, NMHDR* header, LRESULT* result) {
 // ---------------------------------------------------------------------------------------------
 // OK, Cancel and closing.
 
-// The further parameters' value cells of number items: the first that holds no number is
-// selected and named: false.
+// Whether the value cell's text differs from the item the part brought.
+bool CGearPartDlg::ChangedCell(LPCWSTR text, int item) const {
+    TrmStringW held;
+    ParamItemToText(held, m_pItems[item]);
+    return held != TrmStringW(text);
+}
+
+// The further parameters' value cells of number items: the first that holds no number, or the
+// kind's own parameter typed outside its range, is selected and named: false. A value the
+// part holds already stays as it is (the bevel part's tip diameter of 0 means "not given").
 bool CGearPartDlg::CheckListNumbers() {
     int i = m_kind.minItems;
     for (HTREEITEM row = m_list.GetChildItem(TVI_ROOT); row && i < m_nItems - 1; row = m_list.GetNextSiblingItem(row), i += 2) {
         const CString text = m_list.GetItemText(row, kColValue);
-        if (m_pItems[i].kind != kTmParamNumber || IsNumberText(text))
+        if (m_pItems[i].kind != kTmParamNumber)
+            continue;
+        const bool number = IsNumberText(text);
+        const bool own = m_pItems[i].name == TrmStringW(m_kind.ownListItem);
+        if (number && (!own || !ChangedCell(text, i) || IsInBounds(ParseDouble(text), m_kind.ownListBounds)))
             continue;
         m_list.SelectItem(row);
         m_list.EnsureVisible(row);
-        SayNotANumber(this, text);
+        if (number)
+            SayOutOfBounds(this, m_list.GetItemText(row, kColName), text, m_kind.ownListBounds);
+        else
+            SayNotANumber(this, text);
         return false;
     }
     return true;

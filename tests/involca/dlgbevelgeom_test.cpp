@@ -104,18 +104,32 @@ TEST_F(BevelGeomDialog, ChosenSectionPairIsWrittenAndTheOthersUndefined) {
     }
 }
 
-// z1 = z2 passes (as it always did); a pinion with more teeth or no teeth is refused; the
-// accuracy must have the standard's form.
+// z1 = z2 passes (as it always did); a pinion with more teeth is refused, and teeth, a shaft
+// angle and a cutter outside the part dialogs' ranges are refused by name; the accuracy must
+// have the standard's form.
 TEST_F(BevelGeomDialog, TeethAndAccuracyChecks) {
     PlayDialog(IDD_BEVEL_GEOM, {
+        "choose 1561 1",  // circular teeth: the cutter counts
         "set 1581 \"31\"",
         "set 1582 \"30\"",
         "click ok",
         "answer 45064 ok",
         "set 1581 \"0\"",
         "click ok",
-        "answer 45064 ok",
+        "answer 46009 ok",
         "set 1581 \"30\"",
+        "set 1582 \"1200\"",
+        "click ok",
+        "answer 46009 ok",
+        "set 1582 \"30\"",
+        "set 1562 \"-90\"",
+        "click ok",
+        "answer 46008 ok",
+        "set 1562 \"90\"",
+        "set 1583 \"9000\"",
+        "click ok",
+        "answer 46008 ok",
+        "set 1583 \"150\"",
         "set 1579 \"7 8 9 Ab\"",
         "click ok",
         "answer 45488 ok",

@@ -2,6 +2,9 @@
 // allow them, the helix angle of straight teeth, the reverse run that follows while collapsed.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "dlgmaterialchoice.h"
 #include "gearmaterialmanager.h"
 #include "involcatest.h"
@@ -161,6 +164,46 @@ TEST_F(BevelInitDialog, ANegativeTorqueIsRefusedAtInput) {
     PlayDialog(IDD_BEVEL_INIT, {"set 1526 \"-420\"", "click ok", "answer 46012 ok", "set 1526 \"420\"", "click ok"});
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(Param(304).ToDouble(), 420);
+}
+
+// The reverse run's torque, speed and life are refused like the forward ones, the angle between
+// the axes takes the part dialog's range and the peak ratio an upper bound; each refusal names
+// the field and the analysis keeps its value.
+TEST_F(BevelInitDialog, AReverseRunOrAValuePastAnyDriveIsRefusedNamingTheField) {
+    const struct {
+        const char* control;
+        const char* text;
+        INT id;
+        UINT messageId;
+        const char* told;
+    } cases[] = {
+        {"1543", "1e300", 308, 46018, "\"Reverse transmission: torque moment on driven gear shaft (Nm)\" cannot take"},
+        {"1542", "-5", 309, 46013, "\"Reverse transmission: rotation frequency of driven gear shaft (1/min)\""},
+        {"1544", "0", 310, 46013, "\"Reverse transmission: required resource (hour)\" cannot take \"0\""},
+        {"1466", "1e300", 311, 46008, "\"Angle between axes (deg)\" cannot take \"1e300\": enter a number from 1 to 179"},
+        {"1466", "-90", 311, 46008, "\"Angle between axes (deg)\" cannot take \"-90\""},
+        {"1528", "-1", 307, 46013, "\"Divisibly of max moment of motor\" cannot take \"-1\""},
+        {"1525", "1e300", 302, 46017, "at most 1e+06"},
+    };
+    bool expanded = false;
+    for (const auto& c : cases) {
+        const double before = Param(c.id).ToDouble();
+        trm::MessageBoxWait told;
+        std::vector<DialogStep> steps = {"click 1531", "set " + std::string(c.control) + " \"" + c.text + "\"", "click ok"};
+        if (!expanded)
+            steps.insert(steps.begin(), "click 1540");
+        expanded = true;
+        PlayDialog(IDD_BEVEL_INIT, steps);
+        Driver().OnMessageBox([&told](const trm::MessageBoxWait& wait) {
+            told = wait;
+            return IDOK;
+        });
+        PlayDialog(IDD_BEVEL_INIT, {"click cancel"});
+        EXPECT_EQ(Run(), 1) << c.control << " " << c.text;
+        EXPECT_EQ(told.stringId, c.messageId) << c.control << " " << c.text;
+        EXPECT_NE(trm::ToUtf8(told.text).find(c.told), std::string::npos) << trm::ToUtf8(told.text);
+        EXPECT_EQ(Param(c.id).ToDouble(), before) << c.control;
+    }
 }
 
 // The bevel steels are two rows of one name; a row before them deleted through the gear's

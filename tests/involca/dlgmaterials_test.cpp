@@ -203,7 +203,7 @@ TEST_F(MaterialsDialog, NewMaterialStartsFromTheSelectedRowOrFromTheDefaults) {
     EXPECT_EQ(m_manager->ChooseRecord(index, nullptr), S_FALSE);
     EXPECT_EQ(m_manager->GetCount(), 4);
     Script("dialog 119\n press 1335 35008\n dialog 152\n  set 1348 \"New steel\"\n  click ok\n  answer 46008 ok\n"
-           "  set 1350 \"50\"\n  set 1352 \"300\"\n  set 1354 \"600\"\n  set 1020 \"1.5\"\n  set 1355 \"2000\"\n"
+           "  set 1350 \"50\"\n  set 1352 \"30\"\n  set 1354 \"600\"\n  set 1020 \"1.5\"\n  set 1355 \"2000\"\n"
            "  set 1358 \"800\"\n  click ok\n end\n click cancel\nend\n");
     EXPECT_EQ(m_manager->ChooseRecord(index, nullptr), S_FALSE);
     ASSERT_EQ(m_manager->GetCount(), 5);
@@ -264,7 +264,7 @@ TEST_F(MaterialsDialog, ValuesNoSteelHasAndAnEmptyNameAreRefusedInTheCells) {
     };
     INT index = 0;
     for (const char* edit : {"edit 1334 0 3 \"-58\"", "edit 1334 0 8 \"0\"", "edit 1334 0 8 \"1e300\"",
-                             "edit 1334 0 0 \"\"", "edit 1334 0 0 \"  \""}) {
+                             "edit 1334 0 0 \"\"", "edit 1334 0 0 \"  \"", "edit 1334 0 3 \"1500\""}) {
         PlayDialog(IDD_MATERIALS, {edit});
         tell();
     }
@@ -277,12 +277,15 @@ TEST_F(MaterialsDialog, ValuesNoSteelHasAndAnEmptyNameAreRefusedInTheCells) {
         "click cancel",
     });
     EXPECT_EQ(m_manager->ChooseRecord(index, nullptr), S_FALSE);
-    ASSERT_EQ(told.size(), 5u);
+    ASSERT_EQ(told.size(), 6u);
     EXPECT_NE(told[0].find("\"H_0\" cannot take \"-58\": enter a number from 1 to 1500"), std::string::npos) << told[0];
     EXPECT_NE(told[1].find("\"S_F\" cannot take \"0\": enter a number from 1 to 10"), std::string::npos) << told[1];
     EXPECT_NE(told[2].find("\"S_F\" cannot take \"1e300\""), std::string::npos) << told[2];
     EXPECT_NE(told[3].find("A steel needs a name"), std::string::npos) << told[3];
     EXPECT_EQ(told[4], told[3]);
+    // 1500 is a hardness in HV, none in HRC, this steel's unit.
+    EXPECT_NE(told[5].find("\"H_0, HRC\" cannot take \"1500\": enter a number from 1 to 70"), std::string::npos)
+        << told[5];
     EXPECT_EQ(Row(0).H_0, 58);
     EXPECT_EQ(Row(0).S_F, 1.55);
     EXPECT_EQ(Utf8(Row(0).Quality), "12Х2Н4ВА");
@@ -290,7 +293,8 @@ TEST_F(MaterialsDialog, ValuesNoSteelHasAndAnEmptyNameAreRefusedInTheCells) {
 
 // Each list row reaches its steel by the table row's lasting key: rows another session deletes
 // meanwhile move the others up, yet an edit, a delete and OK reach the steel the person sees;
-// the steel deleted elsewhere is refused, told, and its row leaves the list.
+// the steel deleted elsewhere is refused, told, and its row leaves the list; no new steel is
+// started from it.
 TEST_F(MaterialsDialog, RowsReachTheirSteelWhileAnotherSessionDeletesRows) {
     FillToTen();
     const auto deleteElsewhere = [this](INT row) {
@@ -316,7 +320,11 @@ TEST_F(MaterialsDialog, RowsReachTheirSteelWhileAnotherSessionDeletesRows) {
             EXPECT_EQ(Cell(dialog, 7, 0), "steel 9");
         },
         [&](HWND) { deleteElsewhere(0); },  // the first 40Х goes too
-        "choose 1334 1",                   // the second 40Х, now the table's row 0
+        "choose 1334 0",                   // "New from selected" on it: told, no new steel
+        "press 1335 35008",
+        "answer 46011 ok",
+        [](HWND dialog) { EXPECT_EQ(Rows(dialog), 7); },
+        "choose 1334 0",                   // the second 40Х, now the table's row 0
         "click ok",
     });
     EXPECT_EQ(m_manager->ChooseRecord(index, nullptr), S_OK);

@@ -159,6 +159,10 @@ TEST_F(MatPropDialog, ValuesNoSteelHasAndAnEmptyNameAreRefused) {
     };
     const Case cases[] = {
         {"set 1350 \"-245\"", "answer 46008 ok", IDC_MP_H0, "set 1350 \"250\""},
+        // Hardness is bounded by its unit: 1500 HB and 250 HRC are no steel's, 90 HRC neither.
+        {"set 1350 \"1500\"", "answer 46008 ok", IDC_MP_H0, "set 1350 \"250\""},
+        {"choose 1351 \"HRC\"", "answer 46008 ok", IDC_MP_H0, "choose 1351 \"HB\""},
+        {"set 1352 \"90\"", "answer 46008 ok", IDC_MP_HK, "set 1352 \"30\""},
         {"set 1020 \"0\"", "answer 46008 ok", IDC_MP_SF, "set 1020 \"1.8\""},
         {"set 1020 \"1e300\"", "answer 46008 ok", IDC_MP_SF, "set 1020 \"1.8\""},
         {"set 1358 \"1e-320\"", "answer 46008 ok", IDC_MP_SIGT, "set 1358 \"560\""},

@@ -307,6 +307,34 @@ TEST_F(SpurCalcDialog, ADeleteByAnotherSessionKeepsBothSteels) {
     EXPECT_EQ(written.TT, martempered.TT);
 }
 
+// The gear's steel deleted by another session while the dialog shows it: "Analysis" says which
+// wheel lost which steel (not that no steel is chosen), and the analysis keeps its steel.
+TEST_F(SpurCalcDialog, ASteelDeletedByAnotherSessionIsNamedWithItsWheel) {
+    ITmGearMaterialManager* manager = OpenGearMaterialDatabase();
+    ASSERT_TRUE(manager);
+    GearMaterial pinion, gear;
+    manager->GetRecord(pinion, 1);
+    manager->GetRecord(gear, 2);
+    WriteGearMaterial(*m_calc, kSpurPinionMaterial, pinion);
+    WriteGearMaterial(*m_calc, kSpurGearMaterial, gear);
+    trm::MessageBoxWait told;
+    PlayDialog(IDD_SPUR_CALC, {[&](HWND) { EXPECT_EQ(manager->DeleteRecord(2), S_OK); }, "click ok"});
+    Driver().OnMessageBox([&told](const trm::MessageBoxWait& wait) {
+        told = wait;
+        return IDOK;
+    });
+    PlayDialog(IDD_SPUR_CALC, {"click cancel"});
+    EXPECT_EQ(Run(), 1);
+    manager->Release();
+    EXPECT_EQ(told.stringId, 46031u);
+    EXPECT_NE(trm::ToUtf8(told.text).find("The steel of the gear, \"40Х\", is no longer in the database"),
+              std::string::npos)
+        << trm::ToUtf8(told.text);
+    GearMaterial kept;
+    ReadGearMaterial(*m_calc, kSpurGearMaterial, kept);
+    EXPECT_EQ(kept.TT, gear.TT);
+}
+
 // The gear's steel, one of two of the same name, corrected in the materials list: the gear
 // stays on that steel with its new hardness, not on the other steel of its name, and the
 // pinion keeps its own.
@@ -403,6 +431,55 @@ TEST_F(SpurCalcDialog, ARatioSpeedOrLifeThatIsNotPositiveIsRefusedNamingIt) {
         EXPECT_NE(told.find(c.told), std::string::npos) << told;
         EXPECT_EQ(Param(c.id).ToDouble(), before) << c.control;
     }
+}
+
+// The reverse run's torque, speed and life (while the reverse box is ticked) are refused like
+// the forward ones, and the forward speed, life and peak ratio have an upper bound too; each
+// refusal names the field and the analysis keeps its value.
+TEST_F(SpurCalcDialog, AReverseRunOrALoadPastAnyDriveIsRefusedNamingTheField) {
+    const struct {
+        const char* control;
+        const char* text;
+        INT id;
+        UINT messageId;
+        const char* told;
+    } cases[] = {
+        {"1630", "-5", kSpTR2, 46018, "\"Reverse transmission: torque moment on driven gear shaft (Nm)\" cannot take \"-5\""},
+        {"1630", "1e300", kSpTR2, 46018, "at most 1e+07 N·m"},
+        {"1629", "-5", kSpNR2, 46013, "\"Reverse transmission: rotation frequency of driven gear shaft (1/min)\""},
+        {"1631", "0", kSpLhR, 46013, "\"Reverse transmission: required resource (hour)\" cannot take \"0\""},
+        {"1609", "1e300", kSpN2, 46017, "\"Rotation frequency of driven gear shaft (1/min)\" cannot take \"1e300\""},
+        {"1611", "1e300", kSpLh, 46017, "greater than 0 and at most 1e+06"},
+        {"1612", "1e300", kSpTmaxTnom, 46017, "\"Divisibly of max moment of motor\" cannot take \"1e300\""},
+        {"1612", "-1", kSpTmaxTnom, 46013, "\"Divisibly of max moment of motor\" cannot take \"-1\""},
+    };
+    // The first run expands the dialog; it stays expanded for the next ones.
+    bool expanded = false;
+    for (const auto& c : cases) {
+        const double before = Param(c.id).ToDouble();
+        trm::MessageBoxWait told;
+        std::vector<DialogStep> steps = {"click 1616", "set " + std::string(c.control) + " \"" + c.text + "\"", "click ok"};
+        if (!expanded)
+            steps.insert(steps.begin(), "click 1628");
+        expanded = true;
+        PlayDialog(IDD_SPUR_CALC, steps);
+        Driver().OnMessageBox([&told](const trm::MessageBoxWait& wait) {
+            told = wait;
+            return IDOK;
+        });
+        PlayDialog(IDD_SPUR_CALC, {"click cancel"});
+        EXPECT_EQ(Run(), 1) << c.control << " " << c.text;
+        EXPECT_EQ(told.stringId, c.messageId) << c.control << " " << c.text;
+        EXPECT_NE(trm::ToUtf8(told.text).find(c.told), std::string::npos) << trm::ToUtf8(told.text);
+        EXPECT_EQ(Param(c.id).ToDouble(), before) << c.control;
+    }
+    // Within the bounds the reverse run is written.
+    PlayDialog(IDD_SPUR_CALC, {"click 1616", "set 1630 \"50\"", "set 1629 \"30\"", "set 1631 \"900\"",
+                               "click ok"});
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Param(kSpTR2).ToDouble(), 50);
+    EXPECT_EQ(Param(kSpNR2).ToDouble(), 30);
+    EXPECT_EQ(Param(kSpLhR).ToDouble(), 900);
 }
 
 // The scheme palette closed without a choice keeps the scheme the calculator had.

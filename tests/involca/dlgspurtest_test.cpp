@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "dlgmaterialchoice.h"
 #include "dlgservices.h"
@@ -96,7 +98,7 @@ TEST_F(SpurTestDialog, AnalysisChecksInOrder) {
         "set 1638 \"0\"",
         "set 1639 \"40\"",
         "click ok",
-        "answer 45064 ok",
+        "answer 46009 ok",
         "set 1638 \"19\"",
         "set 1639 \"80\"",
         "click ok",
@@ -122,6 +124,46 @@ TEST_F(SpurTestDialog, ANegativeTorqueIsRefusedAtInput) {
     PlayDialog(IDD_SPUR_TEST, {"set 1650 \"-1\"", "click ok", "answer 46012 ok", "set 1650 \"300\"", "click ok"});
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(Number(m_calc, kSpT2), 300);
+}
+
+// The reverse run's torque, speed and life are refused like the forward ones, and the wheels
+// take the part dialogs' ranges; each refusal names the field and the analysis keeps its value.
+TEST_F(SpurTestDialog, AReverseRunOrAWheelPastThePartRangesIsRefusedNamingTheField) {
+    const struct {
+        const char* control;
+        const char* text;
+        INT id;
+        UINT messageId;
+        const char* told;
+    } cases[] = {
+        {"1670", "1e300", kSpTR2, 46018, "\"Reverse transmission: torque moment on driven gear shaft (Nm)\" cannot take"},
+        {"1669", "-5", kSpNR2, 46013, "\"Reverse transmission: rotation frequency of driven gear shaft (1/min)\""},
+        {"1671", "0", kSpLhR, 46013, "\"Reverse transmission: required resource (hour)\" cannot take \"0\""},
+        {"1642", "-5", kSpB1, 46008, "\"Ring width of the pinion\" cannot take \"-5\": enter a number from 0.1 to 10000"},
+        {"1639", "1200", kSpZ2, 46009, "\"Number of teeth of the gear\" cannot take \"1200\": enter a whole number from 1"},
+        {"1638", "20.5", kSpZ1, 46009, "\"Number of teeth of the pinion\" cannot take \"20.5\""},
+        {"1640", "77", kSpX1, 46008, "\"Displacement coefficient of the pinion\" cannot take \"77\""},
+        {"1657", "1e300", kSpTmaxTnom, 46017, "\"Divisibly of max moment of motor\" cannot take \"1e300\""},
+    };
+    bool expanded = false;
+    for (const auto& c : cases) {
+        const double before = Number(m_calc, c.id);
+        trm::MessageBoxWait told;
+        std::vector<DialogStep> steps = {"click 1652", "set " + std::string(c.control) + " \"" + c.text + "\"", "click ok"};
+        if (!expanded)
+            steps.insert(steps.begin(), "click 1668");
+        expanded = true;
+        PlayDialog(IDD_SPUR_TEST, steps);
+        Driver().OnMessageBox([&told](const trm::MessageBoxWait& wait) {
+            told = wait;
+            return IDOK;
+        });
+        PlayDialog(IDD_SPUR_TEST, {"click cancel"});
+        EXPECT_EQ(Run(), 1) << c.control << " " << c.text;
+        EXPECT_EQ(told.stringId, c.messageId) << c.control << " " << c.text;
+        EXPECT_NE(trm::ToUtf8(told.text).find(c.told), std::string::npos) << trm::ToUtf8(told.text);
+        EXPECT_EQ(Number(m_calc, c.id), before) << c.control;
+    }
 }
 
 // The conflict dialog: both distances in its message; straight teeth cannot have their angle

@@ -222,17 +222,22 @@ std::vector<TmParamItem> BevelItems(size_t count = 12) {
 }
 
 // A number no wheel can have (a pitch or width of 0 or less, teeth that are no whole number from
-// 1 on) is named and refused in either part dialog; the items change only once every size is one.
+// 1 to 1000) is named and refused in either part dialog; the items change only once every size is one.
 TEST_F(GearPart, SizesNoWheelCanHaveAreRefusedByName) {
     struct Case {
         const char* set;
+        const char* answer;
         const char* mend;
     };
-    const Case spur[] = {{"set 1300 \"-2\"", "set 1300 \"3\""},  {"set 1305 \"0\"", "set 1305 \"35\""},
-                         {"set 1303 \"20.5\"", "set 1303 \"21\""}, {"set 1312 \"0\"", "set 1312 \"79\""}};
+    // A size of 0 or less makes no wheel; teeth that are no whole number are refused naming
+    // the field and its range.
+    const Case spur[] = {{"set 1300 \"-2\"", "answer 46007 ok", "set 1300 \"3\""},
+                         {"set 1305 \"0\"", "answer 46007 ok", "set 1305 \"35\""},
+                         {"set 1303 \"20.5\"", "answer 46009 ok", "set 1303 \"21\""},
+                         {"set 1312 \"0\"", "answer 46009 ok", "set 1312 \"79\""}};
     std::vector<std::string> actions;
     for (const Case& c : spur)
-        actions.insert(actions.end(), {c.set, "click ok", "answer 46007 ok", c.mend});
+        actions.insert(actions.end(), {c.set, "click ok", c.answer, c.mend});
     actions.push_back("click ok");
     std::vector<TmParamItem> items = Numbers({2.5, 30, 40, 12, 20, 0.1, 80, 1});
     PlayDialog(IDD_SPUR_GEAR, std::vector<DialogStep>(actions.begin(), actions.end()));
@@ -261,6 +266,11 @@ TEST_F(GearPart, ValuesPastAnyWheelAreRefusedNamingTheField) {
         {IDD_SPUR_GEAR, "set 1300 \"1e300\"", "\"Pitch\" cannot take \"1e300\""},
         {IDD_SPUR_GEAR, "set 1300 \"1e-320\"", "\"Pitch\" cannot take \"1e-320\""},
         {IDD_SPUR_GEAR, "set 1303 \"1e9\"", "\"Number of teeth\" cannot take \"1e9\": enter a whole number"},
+        {IDD_SPUR_GEAR, "set 1303 \"0\"", "\"Number of teeth\" cannot take \"0\": enter a whole number from 1 to 1000"},
+        {IDD_SPUR_GEAR, "set 1303 \"-2147483649\"", "\"Number of teeth\" cannot take \"-2147483649\""},
+        {IDD_SPUR_GEAR, "set 1312 \"20.5\"", "cannot take \"20.5\": enter a whole number from 1 to 1000"},
+        {IDD_BEVEL_GEAR, "set 1685 \"0\"", "cannot take \"0\": enter a whole number from 1 to 1000"},
+        {IDD_BEVEL_GEAR, "set 1688 \"-3\"", "\"Number of teeth of adjacent gear\" cannot take \"-3\""},
         {IDD_SPUR_GEAR, "set 1305 \"1e300\"", "\"Ring width of pinion (gear)\" cannot take"},
         {IDD_SPUR_GEAR, "set 1309 \"1e300\"", "\"Angle of teeth inclination\" cannot take \"1e300\""},
         {IDD_SPUR_GEAR, "set 1310 \"1e300\"", "\"Angle of gearing\" cannot take"},
@@ -308,6 +318,53 @@ TEST_F(GearPart, ValuesPastAnyWheelAreRefusedNamingTheField) {
     trm::SetUiLanguage(0x0409);
     EXPECT_NE(told.find("Поле «Межосевой угол, град» не может принять \"-90\""), std::string::npos) << told;
     EXPECT_EQ(bevel[1].number, 90);
+}
+
+// The further parameter each kind's part has of its own: the spur part's displacement
+// coefficient x takes -3 to 3 like the mate's, the bevel part's tip diameter da a width's range.
+// Typed past them it is refused by its name and the items stay; the value the part brought
+// (a tip diameter of 0, not given) passes untouched.
+TEST_F(GearPart, FurtherParametersOfThePartAreKeptToTheirRange) {
+    struct Case {
+        UINT dialog;
+        const char* edit;
+        const char* told;
+    };
+    const Case cases[] = {
+        {IDD_SPUR_GEAR, "edit 1307 0 2 \"1e300\"", "\"Displacement coefficient\" cannot take \"1e300\": enter a number from -3 to 3"},
+        {IDD_SPUR_GEAR, "edit 1307 0 2 \"77\"", "\"Displacement coefficient\" cannot take \"77\""},
+        {IDD_BEVEL_GEAR, "edit 1697 0 2 \"-1e300\"", "\"Outer tip diameter\" cannot take \"-1e300\": enter a number from 0.1"},
+        {IDD_BEVEL_GEAR, "edit 1697 0 2 \"0.01\"", "\"Outer tip diameter\" cannot take \"0.01\""},
+    };
+    const auto partItems = [](UINT dialog) {
+        std::vector<TmParamItem> items = dialog == IDD_SPUR_GEAR ? Numbers({2.5, 30, 40, 12, 20, 0.1, 80, 1, 0.2, 0})
+                                                                 : BevelItems(14);
+        const bool spur = dialog == IDD_SPUR_GEAR;
+        items.back().SetText(spur ? u"Displacement coefficient" : u"Outer tip diameter");
+        items[items.size() - 2].name = spur ? u"x" : u"da";  // as the catalogue's part scripts name them
+        return items;
+    };
+    for (const Case& c : cases) {
+        std::vector<TmParamItem> items = partItems(c.dialog);
+        const double before = items[items.size() - 2].number;
+        std::string told;
+        PlayDialog(c.dialog, {c.edit, "click ok"});
+        Driver().OnMessageBox([&told](const trm::MessageBoxWait& wait) {
+            told = trm::ToUtf8(wait.text);
+            return IDOK;
+        });
+        PlayDialog(c.dialog, {"click cancel"});
+        EXPECT_EQ(Call(c.dialog == IDD_SPUR_GEAR ? "TRMSpurGearDlg" : "TRMBevelGearDlg", items), IDCANCEL) << c.edit;
+        EXPECT_NE(told.find(c.told), std::string::npos) << c.edit << ": " << told;
+        EXPECT_EQ(items[items.size() - 2].number, before) << c.edit;
+    }
+    std::vector<TmParamItem> bevel = partItems(IDD_BEVEL_GEAR);  // its tip diameter is 0
+    PlayDialog(IDD_BEVEL_GEAR, {"click ok"});
+    ASSERT_EQ(Call("TRMBevelGearDlg", bevel), IDOK);
+    std::vector<TmParamItem> spur = partItems(IDD_SPUR_GEAR);
+    PlayDialog(IDD_SPUR_GEAR, {"edit 1307 0 2 \"-3\"", "click ok"});
+    ASSERT_EQ(Call("TRMSpurGearDlg", spur), IDOK);
+    EXPECT_EQ(spur[8].number, -3);
 }
 
 TEST_F(GearPart, BevelRefusesBadCountsAndShowsFurtherParameters) {
@@ -372,6 +429,26 @@ TEST_F(GearPart, BevelAxialFormHelixAndPitchMenu) {
     EXPECT_EQ(items[0].number, 1);
     EXPECT_EQ(items[2].number, 10);
     EXPECT_EQ(items[3].number, 1.375);
+}
+
+// A helix field left empty or holding text is no helix of 0: it is refused as no number and
+// form II keeps its head angle and cutter.
+TEST_F(GearPart, BevelHelixThatIsNoNumberLeavesTheFormAlone) {
+    std::vector<TmParamItem> items = BevelItems();
+    const auto formTwoKept = [](HWND dialog) {
+        EXPECT_EQ(ItemText(dialog, IDC_BP_FORM), "II");
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_BP_FORM)));
+        EXPECT_EQ(ItemText(dialog, IDC_BP_CUTTER), "150");
+    };
+    PlayDialog(IDD_BEVEL_GEAR, {
+        "set 1684 \"\"", "focus 1683", "answer 46001 ok", formTwoKept,
+        "set 1684 \"abc\"", "focus 1683", "answer 46001 ok", formTwoKept,
+        "set 1684 \"12\"", "focus 1683", "click ok",
+    });
+    ASSERT_EQ(Call("TRMBevelGearDlg", items), IDOK);
+    EXPECT_EQ(items[0].number, 2);
+    EXPECT_EQ(items[2].number, 12);
+    EXPECT_EQ(items[10].number, 150);
 }
 
 // A linked geometry analysis of form II shows its own head angle and cutter, and OK writes
