@@ -451,12 +451,17 @@ void CSpecificationTable::ApplyGroupEdit(int row, int column, IRecord* record, I
     const INT execution = ExecutionOfCaption(column);
     const TrmStringW text(GetItemText(row, column).GetString());
     const INT own = IntField(record, kSpcFieldPerformance, -1);
-    if (execution >= 0 && own < 0) {
+    // A common record's count stands for every execution: while only 00 is in use it is that
+    // count; otherwise the record is split first, so the count typed lands in its own execution
+    // and the others keep theirs.
+    if (execution >= 0 && own < 0 && execution == 0 && m_pSpecification->GetMaxExecution() <= 0) {
         SetFieldText(m_pSpecification, record, kSpcFieldCount, text);
         UpdateRow(row);
         ShowTotalMass();
         return;
     }
+    if (execution >= 0 && own < 0)
+        SplitCommonRecord(record);
     SpcIdList group;
     m_pSpecification->QueryRecordIds(group, 4, record->GetId());
     bool found = execution < 0;
