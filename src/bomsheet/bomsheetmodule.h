@@ -2,6 +2,8 @@
 // the host mode it works in.
 #pragma once
 
+#include <vector>
+
 #include "utb/trmstring.h"
 #include "win/types.h"
 
@@ -15,6 +17,7 @@ TrmStringW LoadModuleStringIn(UINT id, LANGID language);
 // Whether `text` is string `id` in any language of the library (a leading '.' of either aside,
 // as the field captions carry one).
 bool IsModuleTextInAnyLanguage(UINT id, const TrmStringW& text);
+const std::vector<TrmStringW>& TextsInAllLanguages(UINT id);
 // A text the library gives in every language, as the session shows it: a stored `text` that is
 // string `id` in any language is that string in the UI language (without a leading '.'); any
 // other text stays.
