@@ -112,6 +112,8 @@
 #define IDS_TEMPLATE_NOT_CHANGED 57930
 #define IDS_STYLE_NAME_BUILT_IN 57931
 #define IDS_STYLE_NAME_BLANK 57932
+#define IDS_LEADER_STORED_UNDRAWABLE 57933
+#define IDS_LEADER_STORED_NO_STYLE 57934
 #define IDS_LEADER_NO_TEXT_STYLE 57846
 // The title-block fields dialog and the style editor's small dialogs.
 #define IDD_SPECNAME 30025

@@ -146,6 +146,7 @@ static void MeasureItems(const TrmArray<SpcLeaderItem>& items, LPCWSTR separator
 HRESULT CTmSpcLeader::Draw(ITmGraphics* graphics) {
     if (!graphics)
         return S_OK;
+    ReportUndrawableValues();
     if (InPlaceEditRunning() && InPlaceEditItems().GetSize() > 0)
         m_items = InPlaceEditItems();
     ChainLayout layout;

@@ -193,12 +193,6 @@ bool WithinBounds(const TRMVariant& value, double number, double least, double m
     return false;
 }
 
-// A balloon's text and point are drawn in drawing units: far below a hundredth its text is a
-// dot, far above ten thousand it covers any sheet and the sizes around it overflow.
-constexpr double kLeastTextHeight = 0.01;
-constexpr double kLargestSize = 10000;
-// At 90 degrees the text lies on its base line: the slant (its tangent) has no width.
-constexpr double kLargestOblique = 85;
 
 UINT RefusalMessage(PositionText refusal) {
     switch (refusal) {
@@ -276,6 +270,7 @@ HRESULT CTmSpcLeader::GetProperty(LPCWSTR name, TRMVariant& value) {
     value.SetEmpty();
     if (!name)
         return E_NOTIMPL;
+    ReportUndrawableValues();
     if (IsTextStyle(name))
         value = TRMVariant(GetTextStyle());
     else if (Is(name, kOriginPointSize))
