@@ -4,6 +4,7 @@
 #include "trmspcleader.h"
 
 #include <cmath>
+#include <vector>
 
 #include "bomsheetmodule.h"
 #include "resource.h"
@@ -233,34 +234,39 @@ double CTmSpcLeader::DrawableParam(INT id) {
     return DefaultOf(*bounds);
 }
 
-// Said once per leader, the first time it is shown or its properties are read.
+// Said once for each value, the first time the leader is shown or its properties are read.
 void CTmSpcLeader::ReportUndrawableValues() {
-    if (m_undrawableReported)
-        return;
-    m_undrawableReported = true;
     TrmStringW leader;
     for (INT i = 0; i < m_items.GetSize(); ++i) {
         if (!leader.IsEmpty())
             leader += u", ";
         leader += m_items.ElementAt(i).Label.IsEmpty() ? TrmStringW(u"x") : m_items.ElementAt(i).Label;
     }
+    std::vector<TrmStringW> messages;
     for (const DrawableBounds& bounds : kDrawableBounds) {
         TRMVariant own;
         if (!OwnValue(Params(), bounds.id, own) || Drawable(bounds, own.ToDouble()))
             continue;
-        const double stored = own.ToDouble();
         TrmStringW message;
         message.Format(LoadModuleString(IDS_LEADER_STORED_UNDRAWABLE).GetString(), leader.GetString(), bounds.name,
-                       ShortestNumberText(stored).GetString(), ShortestNumberText(DefaultOf(bounds)).GetString());
-        ShowSpcMessage(message, MB_ICONWARNING);
+                       ShortestNumberText(own.ToDouble()).GetString(), ShortestNumberText(DefaultOf(bounds)).GetString());
+        messages.push_back(message);
     }
     TRMVariant own;
     const TrmStringW style = OwnValue(Params(), kLeaderTextStyle, own) ? own.ToText() : TrmStringW();
     if (!KnownTextStyle(style)) {
         TrmStringW message;
         message.Format(LoadModuleString(IDS_LEADER_STORED_NO_STYLE).GetString(), leader.GetString(), style.GetString());
-        ShowSpcMessage(message, MB_ICONWARNING);
+        messages.push_back(message);
     }
+    TrmStringW all;
+    for (const TrmStringW& message : messages)
+        all += message;
+    if (all == m_undrawableReported)
+        return;
+    m_undrawableReported = all;
+    for (const TrmStringW& message : messages)
+        ShowSpcMessage(message, MB_ICONWARNING);
 }
 
 HRESULT CTmSpcLeader::SetTextStyle(LPCWSTR name) {

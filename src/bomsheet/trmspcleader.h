@@ -212,7 +212,8 @@ private:
     trmWorkID m_boundLeaderId;
     BYTE m_newLeader = 0;
     SpcRecordSnapshots m_snapshots;
-    bool m_undrawableReported = false;
+    // What was last said of stored values that cannot be drawn, so it is said once.
+    TrmStringW m_undrawableReported;
 };
 
 // The interactive placement of a leader: two picks (origin and shelf point) with the shelf

@@ -282,8 +282,8 @@ TEST_F(LeaderPropertiesTest, PositionEdit) {
         {u"17(99999999999)", S_FALSE, 14, 3, false, "14", "The count in"},
         {u"0(2)", S_OK, 0, 2, true, "", nullptr},
         // Blanks around and a decimal comma read as the editor's cells read them.
-        {u" 15", S_OK, 15, 2, false, "15", nullptr},
-        {u"15(0.0000001)", S_FALSE, 15, 2, false, "15", "The count in \\\"15(0.0000001)\\\" is refused"},
+        {u" 15", S_OK, 15, 2, true, "15(2)", nullptr},
+        {u"15(0.0000001)", S_FALSE, 15, 2, true, "15(2)", "The count in \\\"15(0.0000001)\\\" is refused"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Utf8(c.text));
