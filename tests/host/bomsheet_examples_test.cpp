@@ -314,7 +314,7 @@ TEST_F(BomsheetExamples, TheSpecificationEditorsMenuBarAndCells) {
     EXPECT_EQ(rows.find("|Nut M10|"), std::string::npos) << rows;
 }
 
-// Group type B counts typed under executions 01 and 02 of records common to all executions:
+// Group type B counts typed under two executions of records common to all executions:
 // each lands in its own execution, the count under 00 stays.
 TEST_F(BomsheetExamples, GroupBCountsStayInTheirOwnExecutions) {
     ASSERT_EQ(PlayInTurn({"speceditor.trms", "groupbcounts.trms"}, trm::kInventorHost, "groupbcounts.trmdoc", nullptr),
