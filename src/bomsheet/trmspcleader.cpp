@@ -220,7 +220,12 @@ TrmStringW CTmSpcLeader::GetTextStyle() {
     TrmStringW name;
     if (ITmEntityParams* params = Params())
         params->getString(name, kLeaderTextStyle);
-    // A style the drawing lacks (a file from elsewhere) draws with the default one.
+    return name;
+}
+
+// A style the drawing lacks (a file from elsewhere) draws with the default one.
+TrmStringW CTmSpcLeader::DrawnTextStyle() {
+    const TrmStringW name = GetTextStyle();
     return KnownTextStyle(name) ? name : TrmStringW();
 }
 

@@ -173,6 +173,7 @@ private:
     INT ParamInt(INT id);
     double ParamDouble(INT id);
     double DrawableParam(INT id);
+    TrmStringW DrawnTextStyle();
     void ReportUndrawableValues();
     HRESULT SetParamInt(INT id, INT value);
     HRESULT SetParamDouble(INT id, double value);

@@ -153,7 +153,7 @@ HRESULT CTmSpcLeader::Draw(ITmGraphics* graphics) {
     layout.graphics = graphics;
     PrepareLayout(*this, m_items, layout);
     SetupTextAttributes(graphics);
-    graphics->setTextStyle(GetTextStyle());
+    graphics->setTextStyle(DrawnTextStyle());
     MeasureItems(m_items, GetSeparator(), graphics, layout);
     const INT mark = GetOriginMark();
     if (mark == 0)
@@ -349,7 +349,7 @@ void CTmSpcLeader::ComputeItemAnchors(std::map<INT, TmGePoint3d>& anchors) {
     layout.anchors = &anchors;
     PrepareLayout(*this, m_items, layout);
     SetupTextAttributes(measure);
-    measure->setTextStyle(GetTextStyle());
+    measure->setTextStyle(DrawnTextStyle());
     MeasureItems(m_items, GetSeparator(), measure, layout);
     layout.width = 2 * layout.mx * layout.s + layout.wmax;
     if (layout.shape == kHeadBare)

@@ -205,7 +205,7 @@ TEST_F(LeaderPropertiesTest, StoredValuesThatCannotBeDrawnAreNamedAndNotDrawn) {
     TRMVariant style;
     leader->GetProperty(u"Text style", style);
     EXPECT_TRUE(Driver().PlayedOut());
-    EXPECT_EQ(Utf8(style.ToText()), "");
+    EXPECT_EQ(Utf8(style.ToText()), "Gothicxx") << "the file's name stays; the leader is drawn with the default";
 }
 
 TEST_F(LeaderPropertiesTest, Descriptors) {
