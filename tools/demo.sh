@@ -370,7 +370,9 @@ run_demo() {
     # The title block through the exports, on another copy: the drafting styles switched to a
     # standard whose title block the plug-ins fill, so each export asks for the title fields.
     cp "$dir/example.trmdoc" "$dir/titles.trmdoc"
-    demo_step inventor titles.trmdoc spectitles.trms \
+    # Its workbook goes to a folder of its own: the exports of demo.trms below meet no file to replace.
+    mkdir -p "$dir/titles"
+    TRM_DOCUMENTS_DIR="$dir/titles" demo_step inventor titles.trmdoc spectitles.trms \
         "the drawing's designation and name asked for at each export and written to the table, the workbook and the DBF"
     demo_step inventor executions.trmdoc specexecutions.trms \
         "a grouped specification's executions added in the style editor, a number typed as text refused"
