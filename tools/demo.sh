@@ -362,6 +362,9 @@ run_demo() {
     # DWG-type session at the end exports it.
     demo_step inventor example.trmdoc speceditor.trms \
         "the specification editor: records typed into the example document's specification"
+    cp "$dir/example.trmdoc" "$dir/groupbcounts.trmdoc"
+    demo_step inventor groupbcounts.trmdoc groupbcounts.trms \
+        "Group type B: counts typed under two executions stay in their own columns"
     # The PDM exports run on a copy: the drawing's own record they add stays out of the DWG-type
     # session's sheets.
     cp "$dir/example.trmdoc" "$dir/pdm.trmdoc"

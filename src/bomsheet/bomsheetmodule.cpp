@@ -1,5 +1,7 @@
 #include "bomsheetmodule.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -170,4 +172,38 @@ void SaveSpcWindowPlacement(LPCWSTR key, HWND window) {
         section->saveWindowPlacement(key, window);
         section->Release();
     }
+}
+
+std::optional<double> ReadTypedNumber(const TrmStringW& text) {
+    TrmStringW number(text);
+    number.Trim(u" \t");
+    number.Replace(u",", u".");
+    if (!number.IsNumeric())
+        return std::nullopt;
+    const double value = number.ParseDouble(u".");
+    return std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+}
+
+TrmStringW PlainNumberText(double value) {
+    char buffer[400] = {};
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer - 1, value, std::chars_format::fixed);
+    if (result.ec != std::errc())
+        return TrmStringW();
+    std::u16string text(buffer, result.ptr);
+    return TrmStringW(text.c_str());
+}
+
+TrmStringW ShortestNumberText(double value) {
+    char buffer[64] = {};
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer - 1, value);
+    if (result.ec != std::errc())
+        return TrmStringW();
+    std::u16string text(buffer, result.ptr);
+    return TrmStringW(text.c_str());
+}
+
+bool CountWithinBounds(double count) {
+    constexpr double kLeastCount = 0.001;
+    constexpr double kLargestCount = 2147483647.0;
+    return count == 0 || (count >= kLeastCount && count <= kLargestCount);
 }

@@ -2,6 +2,9 @@
 // the host mode it works in.
 #pragma once
 
+#include <optional>
+#include <vector>
+
 #include "utb/trmstring.h"
 #include "win/types.h"
 
@@ -19,6 +22,18 @@ TrmStringW LoadModuleStringIn(UINT id, LANGID language);
 // Whether `text` is string `id` in any language of the library (a leading '.' of either aside,
 // as the field captions carry one).
 bool IsModuleTextInAnyLanguage(UINT id, const TrmStringW& text);
+const std::vector<TrmStringW>& TextsInAllLanguages(UINT id);
+// The number a person typed, read alike by the editor's cells and the leader's properties:
+// blanks around it aside, an optional sign, digits with "." or "," as the decimal sign; nothing
+// for any other text ("abc", "0x10", "1e5", "nan").
+std::optional<double> ReadTypedNumber(const TrmStringW& text);
+// A count is 0 or lies from a thousandth up to the largest the records' whole numbers hold:
+// a smaller one would be shown as "1e-07" or as nothing, and a larger one cut.
+bool CountWithinBounds(double count);
+// A number as a person would type it back: every digit it holds, never an exponent.
+TrmStringW PlainNumberText(double value);
+// A number with the fewest digits that still read back as it: what was typed, not a rounding.
+TrmStringW ShortestNumberText(double value);
 // A text the library gives in every language, as the session shows it: a stored `text` that is
 // string `id` in any language is that string in the UI language (without a leading '.'); any
 // other text stays.

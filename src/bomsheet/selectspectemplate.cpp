@@ -56,10 +56,33 @@ TrmStringW ShownStyleName(const TrmStringW& name) {
 // English): its name is taken in whatever language the session speaks, and no person's style
 // is saved under it.
 bool IsBuiltInStyleName(const TrmStringW& name) {
-    for (UINT id : kBuiltInNames)
-        if (IsModuleTextInAnyLanguage(id, name))
-            return true;
+    const std::u16string wanted = LookAlikeFolded(name);
+    for (UINT id : kBuiltInNames) {
+        for (const TrmStringW& known : TextsInAllLanguages(id))
+            if (LookAlikeFolded(known) == wanted)
+                return true;
+    }
     return false;
+}
+
+// A name as it reads: surrounding blanks gone and the Cyrillic letters that look like Latin
+// ones ("А", "В", "С"...) taken as those, so "Simple " or a Cyrillic "Групповая тип А" cannot
+// pass for a built-in name in the chooser.
+std::u16string LookAlikeFolded(const TrmStringW& name) {
+    static constexpr std::u16string_view kCyrillic = u"АВЕКМНОРСТХаеорсух";
+    static constexpr std::u16string_view kLatin = u"ABEKMHOPCTXaeopcyx";
+    std::u16string text(TrimmedStyleName(name).GetString());
+    for (char16_t& c : text) {
+        if (const size_t at = kCyrillic.find(c); at != std::u16string_view::npos)
+            c = kLatin[at];
+    }
+    return text;
+}
+
+TrmStringW TrimmedStyleName(const TrmStringW& name) {
+    TrmStringW text = name;
+    text.Trim(u" \t\u00A0");
+    return text;
 }
 
 // The built-in styles are stored under their English names, as the seed stores "Simple". A style

@@ -3,6 +3,9 @@
 // headers in the specification.
 #include "specgrid.h"
 
+#include <cmath>
+#include <string>
+
 #include "bomsheetmodule.h"
 #include "resource.h"
 #include "specvalues.h"
@@ -662,6 +665,20 @@ bool FormatRecordField(CSpecification* specification, IRecord* record, INT field
     case kSpcFieldAdditionalPartition:
         text = value.GetType() == TRMVT_INT && value.ToInt() != 0 ? LoadModuleString(IDS_GRID_ADDITIONAL)
                                                                   : LoadModuleString(IDS_GRID_BASE_PERFORMANCE);
+        break;
+    case kSpcFieldCount:
+        // A count a file brings that no person could type (-3, "nan") is no count: nothing is
+        // shown, and the record keeps what it holds.
+        if (!std::isfinite(value.ToDouble()) || value.ToDouble() < 0)
+            break;
+        if (value.GetType() != TRMVT_DOUBLE) {
+            text = value.ToText();
+            break;
+        }
+        // Counts are read by people: a small or huge one keeps all its digits, no exponent.
+        text.Format(u"%.11g", value.ToDouble());
+        if (std::char_traits<WCHAR>::find(text.GetString(), text.GetLength(), u'e'))
+            text = PlainNumberText(value.ToDouble());
         break;
     default:
         if (value.GetType() == TRMVT_DOUBLE)

@@ -135,6 +135,7 @@ public:
     int InsertNewRecord();
     void ChangePartition(UINT commandId);
     void SetMainPerformance(bool yes);
+    void SplitCommonRecord(IRecord* record);
     void SetNewSheet(bool yes);
     void AddPositionOrPerformance();
 

@@ -59,12 +59,7 @@ constexpr double kLargestWhole = 2147483647.0;
 
 // The number a cell's text holds ("," as the decimal point), or nothing for a text that is none.
 std::optional<double> CellNumber(const TrmStringW& text) {
-    TrmStringW number(text);
-    number.Trim(u" ");
-    number.Replace(u",", u".");
-    if (!number.IsNumeric())
-        return std::nullopt;
-    return number.ParseDouble(u".");
+    return ReadTypedNumber(text);
 }
 
 // An empty cell clears the count; a typed one is a number from 0 up, whole where `whole`.
@@ -74,7 +69,7 @@ bool CountTaken(const TrmStringW& text, bool whole) {
     if (trimmed.IsEmpty())
         return true;
     const std::optional<double> count = CellNumber(text);
-    return count && *count >= 0 && *count <= kLargestWhole && (!whole || *count == std::floor(*count));
+    return count && CountWithinBounds(*count) && (!whole || *count == std::floor(*count));
 }
 
 // The 16 names of documents offered when the platform's names file cannot be read.
@@ -274,9 +269,8 @@ namespace {
 // Numbers, or nothing to clear the value. A ',' counts as the decimal separator.
 bool IsNumberOrEmpty(const TrmStringW& text) {
     TrmStringW number(text);
-    number.Trim(u" ");
-    number.Replace(u",", u".");
-    return number.IsEmpty() || number.IsNumeric();
+    number.Trim(u" \t");
+    return number.IsEmpty() || ReadTypedNumber(number).has_value();
 }
 
 }  // namespace
@@ -369,6 +363,12 @@ bool CSpecificationTable::ApplyPosition(int row, int column, IRecord* record, Sp
         RestoreCell(row, column, record, kSpcFieldPosition);
         return false;
     }
+    // A text that is no number is named, as the other cells name it.
+    if (!read && !TrmStringW(typed).Trim(u" \t").IsEmpty()) {
+        MessageNaming(IDS_GRID_POSITION_NOT_WHOLE, typed);
+        RestoreCell(row, column, record, kSpcFieldPosition);
+        return false;
+    }
     const INT number = read ? static_cast<INT>(*read) : 0;
     if (number <= 0) {
         Message(IDS_GRID_POSITIVE_POSITION);
@@ -451,12 +451,17 @@ void CSpecificationTable::ApplyGroupEdit(int row, int column, IRecord* record, I
     const INT execution = ExecutionOfCaption(column);
     const TrmStringW text(GetItemText(row, column).GetString());
     const INT own = IntField(record, kSpcFieldPerformance, -1);
-    if (execution >= 0 && own < 0) {
+    // A common record's count stands for every execution: while only 00 is in use it is that
+    // count; otherwise the record is split first, so the count typed lands in its own execution
+    // and the others keep theirs.
+    if (execution >= 0 && own < 0 && execution == 0 && m_pSpecification->GetMaxExecution() <= 0) {
         SetFieldText(m_pSpecification, record, kSpcFieldCount, text);
         UpdateRow(row);
         ShowTotalMass();
         return;
     }
+    if (execution >= 0 && own < 0)
+        SplitCommonRecord(record);
     SpcIdList group;
     m_pSpecification->QueryRecordIds(group, 4, record->GetId());
     bool found = execution < 0;

@@ -465,14 +465,21 @@ void CSpecificationTable::SetMainPerformance(bool yes) {
         }
         UpdateRow(row);
     } else if (!yes && (!hasInt || performance < 0)) {
-        record->SetField(kSpcFieldPerformance, TRMVariant(0));
-        for (INT number = 1; number <= m_pSpecification->GetMaxExecution(); ++number) {
-            const INT id = m_pSpecification->AddRecord(-1);
-            IRecord* copy = m_pSpecification->GetRecord(id);
-            m_pSpecification->CopyRecordFields(copy, record->GetId(), nullptr);
-            copy->SetField(kSpcFieldPerformance, TRMVariant(number));
-        }
+        SplitCommonRecord(record);
         UpdateRow(row);
+    }
+}
+
+// A record common to all executions becomes execution 00 with a copy for every used execution,
+// so each execution's count can differ from then on.
+void CSpecificationTable::SplitCommonRecord(IRecord* record) {
+    const INT largest = m_pSpecification->GetMaxExecution();
+    record->SetField(kSpcFieldPerformance, TRMVariant(0));
+    for (INT number = 1; number <= largest; ++number) {
+        const INT id = m_pSpecification->AddRecord(-1);
+        IRecord* copy = m_pSpecification->GetRecord(id);
+        m_pSpecification->CopyRecordFields(copy, record->GetId(), nullptr);
+        copy->SetField(kSpcFieldPerformance, TRMVariant(number));
     }
 }
 

@@ -173,8 +173,14 @@ void CSpcStyleDlg::OnSave() {
     SpcNameRequest request;
     if (m_style)
         request.name = m_style->GetName();
-    if (RunNameDialog(request) != IDOK || request.name.IsEmpty() || !m_style)
+    if (RunNameDialog(request) != IDOK || !m_style)
         return;
+    // " Simple " would be listed beside "Simple" as its twin: the name is saved as it reads.
+    request.name = TrimmedStyleName(request.name);
+    if (request.name.IsEmpty()) {
+        ShowSpcMessage(LoadModuleString(IDS_STYLE_NAME_BLANK), MB_ICONWARNING);
+        return;
+    }
     // Saved under "Simple" or "Простая", a person's style would pass for the built-in one.
     if (IsBuiltInStyleName(request.name)) {
         TrmStringW message;

@@ -3,10 +3,15 @@
 // specification.
 #include "trmspcleader.h"
 
+#include <cmath>
+#include <vector>
+
 #include "bomsheetmodule.h"
+#include "resource.h"
 #include "tmspecification.h"
 #include "tmtyp/defparams.h"
 #include "tmtyp/document.h"
+#include "tmtyp/entityparams.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/stylemanager.h"
 #include "trmspecification/spcentity.h"
@@ -26,6 +31,54 @@ bool ItemLess(const SpcLeaderItem& a, const SpcLeaderItem& b) {
 
 trmWorkID ItemObjectId(const SpcLeaderItem& item) {
     return item.ObjectId.GetType() == TRMVT_WORKID ? item.ObjectId.ToWorkID() : trmWorkID();
+}
+
+// The display values a leader is drawn with, and the bounds the drawing takes them within.
+struct DrawableBounds {
+    INT id;
+    LPCWSTR name;
+    double least, most, fallback;
+};
+constexpr DrawableBounds kDrawableBounds[] = {
+    {kLeaderTextHeight, u"Text height", kLeastTextHeight, kLargestSize, 3.5},
+    {kLeaderTextOblique, u"Text oblique", -kLargestOblique, kLargestOblique, 0.0},
+    {kLeaderOriginPointSize, u"Origin point size", 0.0, kLargestSize, 0.0},
+};
+
+const DrawableBounds* BoundsOf(INT id) {
+    for (const DrawableBounds& bounds : kDrawableBounds) {
+        if (bounds.id == id)
+            return &bounds;
+    }
+    return nullptr;
+}
+
+bool Drawable(const DrawableBounds& bounds, double value) {
+    return std::isfinite(value) && value >= bounds.least && value <= bounds.most;
+}
+
+// What a leader is drawn with where its own value cannot be: the document's default.
+double DefaultOf(const DrawableBounds& bounds) {
+    ITmDocument* document = gpTmDocManager ? gpTmDocManager->getDocument() : nullptr;
+    ITmDefParamManager* params = document ? document->getParams() : gpTmDefParamManager;
+    const double value = params ? params->getDouble(bounds.id, kTmScopeDocument) : bounds.fallback;
+    return Drawable(bounds, value) ? value : bounds.fallback;
+}
+
+// The value the leader holds itself, from its file or set on it, rather than a default.
+bool OwnValue(ITmEntityParams* params, INT id, TRMVariant& value) {
+    const auto* own = dynamic_cast<TmEntityParamSet*>(params);
+    if (!own)
+        return false;
+    const auto found = own->values().find(id);
+    if (found == own->values().end())
+        return false;
+    value = found->second;
+    return true;
+}
+
+bool KnownTextStyle(const TrmStringW& name) {
+    return name.IsEmpty() || !gpTmStyleManager || gpTmStyleManager->getStyleByName(name);
 }
 
 }  // namespace
@@ -121,7 +174,7 @@ HRESULT CTmSpcLeader::SetParamDouble(INT id, double value) {
     return params ? params->setDouble(id, value) : S_OK;
 }
 
-double CTmSpcLeader::GetOriginPointSize() { return ParamDouble(kLeaderOriginPointSize); }
+double CTmSpcLeader::GetOriginPointSize() { return DrawableParam(kLeaderOriginPointSize); }
 HRESULT CTmSpcLeader::SetOriginPointSize(double size) { return SetParamDouble(kLeaderOriginPointSize, size); }
 INT CTmSpcLeader::GetHeadShape() { return ParamInt(kLeaderHeadShape); }
 HRESULT CTmSpcLeader::SetHeadShape(INT shape) { return SetParamInt(kLeaderHeadShape, shape); }
@@ -133,9 +186,9 @@ INT CTmSpcLeader::GetNumberOrder() { return ParamInt(kLeaderNumberOrder); }
 HRESULT CTmSpcLeader::SetNumberOrder(INT order) { return SetParamInt(kLeaderNumberOrder, order); }
 INT CTmSpcLeader::GetBalloonOrientation() { return ParamInt(kLeaderBalloonOrientation); }
 HRESULT CTmSpcLeader::SetBalloonOrientation(INT orientation) { return SetParamInt(kLeaderBalloonOrientation, orientation); }
-double CTmSpcLeader::GetTextOblique() { return ParamDouble(kLeaderTextOblique); }
+double CTmSpcLeader::GetTextOblique() { return DrawableParam(kLeaderTextOblique); }
 HRESULT CTmSpcLeader::SetTextOblique(double degrees) { return SetParamDouble(kLeaderTextOblique, degrees); }
-double CTmSpcLeader::GetTextHeight() { return ParamDouble(kLeaderTextHeight); }
+double CTmSpcLeader::GetTextHeight() { return DrawableParam(kLeaderTextHeight); }
 HRESULT CTmSpcLeader::SetTextHeight(double height) { return SetParamDouble(kLeaderTextHeight, height); }
 INT CTmSpcLeader::GetTextColor() { return ParamInt(kLeaderTextColor); }
 HRESULT CTmSpcLeader::SetTextColor(INT colour) { return SetParamInt(kLeaderTextColor, colour); }
@@ -168,6 +221,57 @@ TrmStringW CTmSpcLeader::GetTextStyle() {
     if (ITmEntityParams* params = Params())
         params->getString(name, kLeaderTextStyle);
     return name;
+}
+
+// A style the drawing lacks (a file from elsewhere) draws with the default one.
+TrmStringW CTmSpcLeader::DrawnTextStyle() {
+    const TrmStringW name = GetTextStyle();
+    return KnownTextStyle(name) ? name : TrmStringW();
+}
+
+// A value read from a file that the property grid would refuse is not drawn: the leader is
+// drawn with the default instead, and the stored value stays as it is until one is set.
+double CTmSpcLeader::DrawableParam(INT id) {
+    TRMVariant own;
+    const DrawableBounds* bounds = BoundsOf(id);
+    if (!bounds || !OwnValue(Params(), id, own) || Drawable(*bounds, own.ToDouble()))
+        return ParamDouble(id);
+    return DefaultOf(*bounds);
+}
+
+// Said once for each value, the first time the leader is shown or its properties are read.
+void CTmSpcLeader::ReportUndrawableValues() {
+    TrmStringW leader;
+    for (INT i = 0; i < m_items.GetSize(); ++i) {
+        if (!leader.IsEmpty())
+            leader += u", ";
+        leader += m_items.ElementAt(i).Label.IsEmpty() ? TrmStringW(u"x") : m_items.ElementAt(i).Label;
+    }
+    std::vector<TrmStringW> messages;
+    for (const DrawableBounds& bounds : kDrawableBounds) {
+        TRMVariant own;
+        if (!OwnValue(Params(), bounds.id, own) || Drawable(bounds, own.ToDouble()))
+            continue;
+        TrmStringW message;
+        message.Format(LoadModuleString(IDS_LEADER_STORED_UNDRAWABLE).GetString(), leader.GetString(), bounds.name,
+                       ShortestNumberText(own.ToDouble()).GetString(), ShortestNumberText(DefaultOf(bounds)).GetString());
+        messages.push_back(message);
+    }
+    TRMVariant own;
+    const TrmStringW style = OwnValue(Params(), kLeaderTextStyle, own) ? own.ToText() : TrmStringW();
+    if (!KnownTextStyle(style)) {
+        TrmStringW message;
+        message.Format(LoadModuleString(IDS_LEADER_STORED_NO_STYLE).GetString(), leader.GetString(), style.GetString());
+        messages.push_back(message);
+    }
+    TrmStringW all;
+    for (const TrmStringW& message : messages)
+        all += message;
+    if (all == m_undrawableReported)
+        return;
+    m_undrawableReported = all;
+    for (const TrmStringW& message : messages)
+        ShowSpcMessage(message, MB_ICONWARNING);
 }
 
 HRESULT CTmSpcLeader::SetTextStyle(LPCWSTR name) {

@@ -30,6 +30,12 @@ inline constexpr INT kLeaderNumberOrder = 5059;
 inline constexpr INT kLeaderItemZones = 5063;
 inline constexpr INT kLeaderItemCounts = 5064;
 inline constexpr INT kLeaderTextStyle = 5065;
+// A balloon's text and point are drawn in drawing units: far below a hundredth its text is a
+// dot, far above ten thousand it covers any sheet and the sizes around it overflow.
+inline constexpr double kLeastTextHeight = 0.01;
+inline constexpr double kLargestSize = 10000;
+// At 90 degrees the text lies on its base line: the slant (its tangent) has no width.
+inline constexpr double kLargestOblique = 85;
 inline constexpr INT kLeaderMarkSize = 6052;
 
 // Head shapes and origin marks.
@@ -166,6 +172,9 @@ private:
     ITmEntityParams* Params() { return getParams(); }
     INT ParamInt(INT id);
     double ParamDouble(INT id);
+    double DrawableParam(INT id);
+    TrmStringW DrawnTextStyle();
+    void ReportUndrawableValues();
     HRESULT SetParamInt(INT id, INT value);
     HRESULT SetParamDouble(INT id, double value);
     void TellOwnerOfMove();
@@ -204,6 +213,8 @@ private:
     trmWorkID m_boundLeaderId;
     BYTE m_newLeader = 0;
     SpcRecordSnapshots m_snapshots;
+    // What was last said of stored values that cannot be drawn, so it is said once.
+    TrmStringW m_undrawableReported;
 };
 
 // The interactive placement of a leader: two picks (origin and shelf point) with the shelf

@@ -146,13 +146,14 @@ static void MeasureItems(const TrmArray<SpcLeaderItem>& items, LPCWSTR separator
 HRESULT CTmSpcLeader::Draw(ITmGraphics* graphics) {
     if (!graphics)
         return S_OK;
+    ReportUndrawableValues();
     if (InPlaceEditRunning() && InPlaceEditItems().GetSize() > 0)
         m_items = InPlaceEditItems();
     ChainLayout layout;
     layout.graphics = graphics;
     PrepareLayout(*this, m_items, layout);
     SetupTextAttributes(graphics);
-    graphics->setTextStyle(GetTextStyle());
+    graphics->setTextStyle(DrawnTextStyle());
     MeasureItems(m_items, GetSeparator(), graphics, layout);
     const INT mark = GetOriginMark();
     if (mark == 0)
@@ -348,7 +349,7 @@ void CTmSpcLeader::ComputeItemAnchors(std::map<INT, TmGePoint3d>& anchors) {
     layout.anchors = &anchors;
     PrepareLayout(*this, m_items, layout);
     SetupTextAttributes(measure);
-    measure->setTextStyle(GetTextStyle());
+    measure->setTextStyle(DrawnTextStyle());
     MeasureItems(m_items, GetSeparator(), measure, layout);
     layout.width = 2 * layout.mx * layout.s + layout.wmax;
     if (layout.shape == kHeadBare)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cwchar>
 #include <limits>
+#include <optional>
 
 #include "bomsheetmodule.h"
 #include "resource.h"
@@ -107,20 +108,21 @@ PositionText ParsePosition(const TrmStringW& text, INT& position, double& count,
     if (!plain && !(open && close && open != text.GetString() && open < close))
         return PositionText::NotPosition;
     const std::vector<TrmStringW> parts = text.Split(u"()");
-    if (parts.empty() || parts.size() > 2 || !parts[0].IsNumeric())
+    const std::optional<double> read = parts.empty() ? std::nullopt : ReadTypedNumber(parts[0]);
+    if (parts.size() > 2 || !read)
         return PositionText::NotPosition;
     // A position is a whole number and a count one the records' whole numbers can hold: "2.5"
     // is no position, and a count past them would be cut to another number.
     constexpr double kLargest = std::numeric_limits<INT>::max();
-    const double number = parts[0].ParseDouble(u".");
+    const double number = *read;
     if (number != std::floor(number))
         return PositionText::NotPosition;
     if (number < 0 || number > kLargest)
         return PositionText::OutOfRange;
     position = static_cast<INT>(number);
     hasCount = parts.size() == 2;
-    count = hasCount && parts[1].IsNumeric() ? parts[1].ParseDouble(u".") : -1;
-    return !hasCount || (count >= 0 && count <= kLargest) ? PositionText::Read : PositionText::BadCount;
+    count = hasCount ? ReadTypedNumber(parts[1]).value_or(-1) : -1;
+    return !hasCount || CountWithinBounds(count) ? PositionText::Read : PositionText::BadCount;
 }
 
 TRMVariant CountValue(double count) {
@@ -137,14 +139,17 @@ bool CountsInLeader() {
 // A display value the leader cannot be drawn with is refused with a message naming it, and
 // the leader keeps the one it has.
 void RefuseValue(const TRMVariant& value, UINT message) {
+    // A number is named with all its digits: "85.0000001" rounded to "85" would name a value
+    // the bounds take.
+    const bool number = value.GetType() == TRMVT_DOUBLE && std::isfinite(value.ToDouble());
     TrmStringW text;
-    text.Format(LoadModuleString(message).GetString(), value.ToText().GetString());
+    text.Format(LoadModuleString(message).GetString(),
+                (number ? ShortestNumberText(value.ToDouble()) : value.ToText()).GetString());
     ShowSpcMessage(text, MB_ICONWARNING);
 }
 
 // The finite number a value holds: a number, or a text that reads as a number and nothing else.
 bool ReadNumber(const TRMVariant& value, double& number) {
-    TRMVariant read;
     switch (value.GetType()) {
     case TRMVT_INT:
     case TRMVT_UINT:
@@ -153,9 +158,10 @@ bool ReadNumber(const TRMVariant& value, double& number) {
         number = value.ToDouble();
         break;
     case TRMVT_TEXT:
-        if (!read.ParseText(TRMVT_DOUBLE, value.Text()))
+        if (const std::optional<double> typed = ReadTypedNumber(value.Text()))
+            number = *typed;
+        else
             return false;
-        number = read.ToDouble();
         break;
     default:
         return false;
@@ -187,12 +193,6 @@ bool WithinBounds(const TRMVariant& value, double number, double least, double m
     return false;
 }
 
-// A balloon's text and point are drawn in drawing units: far below a hundredth its text is a
-// dot, far above ten thousand it covers any sheet and the sizes around it overflow.
-constexpr double kLeastTextHeight = 0.01;
-constexpr double kLargestSize = 10000;
-// At 90 degrees the text lies on its base line: the slant (its tangent) has no width.
-constexpr double kLargestOblique = 85;
 
 UINT RefusalMessage(PositionText refusal) {
     switch (refusal) {
@@ -270,6 +270,7 @@ HRESULT CTmSpcLeader::GetProperty(LPCWSTR name, TRMVariant& value) {
     value.SetEmpty();
     if (!name)
         return E_NOTIMPL;
+    ReportUndrawableValues();
     if (IsTextStyle(name))
         value = TRMVariant(GetTextStyle());
     else if (Is(name, kOriginPointSize))

@@ -132,6 +132,43 @@ TEST_F(GridTest, GroupBCountsShowUpToTheLargestUsedExecution) {
     })});
 }
 
+// A count typed under one execution of a record common to all executions goes to that
+// execution alone: the common count stays where it stood and the other columns keep theirs.
+TEST_F(GridTest, GroupBCountOfACommonRecordLandsInItsOwnExecution) {
+    CSpecification* spec = Spec(kSpcTypeGroupB);
+    while (spec->GetExecutionCount() > 0)
+        spec->RemoveExecution(0);
+    for (INT number : {0, 1, 2})
+        spec->InsertExecution(number, number);
+    for (const char16_t* name : {u"Nut", u"Shaft"})
+        Add(spec, {{kSpcFieldPartition, TRMVariant(3)}, {kSpcFieldName, TRMVariant(name)}, {kSpcFieldCount, TRMVariant(4)},
+                   {kSpcFieldPosition, TRMVariant(name[0] == u'N' ? 1 : 2)}});
+    Run({Check([&](CSpecificationTable& grid) {
+        grid.RecordAction(RowOf(grid, "Parts"), -1, 107);
+        auto counts = [&](const char* name) {
+            const int row = RowOf(grid, name);
+            std::string text;
+            for (INT execution : {0, 1, 2})
+                text += "[" + GridText(grid.GetItemText(row, grid.FindColumnByField(kGridCountColumnBase + execution))) + "]";
+            return text;
+        };
+        auto type = [&](const char* name, INT execution, const char16_t* text) {
+            const int row = RowOf(grid, name);
+            const int column = grid.FindColumnByField(kGridCountColumnBase + execution);
+            grid.SetItemText(row, column, text);
+            grid.AfterEdit(row, column);
+        };
+        type("Nut", 1, u"5");
+        EXPECT_EQ(counts("Nut"), "[4][5][]");
+        EXPECT_EQ(counts("Shaft"), "[4][4][]");
+        type("Shaft", 2, u"7");
+        EXPECT_EQ(counts("Shaft"), "[4][4][7]");
+        EXPECT_EQ(counts("Nut"), "[4][5][]");
+        type("Shaft", 0, u"6");
+        EXPECT_EQ(counts("Shaft"), "[6][4][7]");
+    })});
+}
+
 // A Group type B group of Gear: execution 00 linked to a drawing object, 01 in no leader or link.
 class GroupBTest : public GridTest {
 protected:

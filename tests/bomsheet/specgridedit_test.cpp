@@ -83,7 +83,7 @@ TEST_F(GridEditTest, TextInANumbersCellIsRefusedAndTheOldValueStays) {
     EXPECT_EQ(Get(m_spec, m_bolt, kSpcFieldCount).ToDouble(), 2.5);
 }
 
-// A count below 0 or past what a record holds, and a position that is not a whole number, are
+// A count below 0, below a thousandth or past what a record holds, and a position that is not a whole number, are
 // refused in words naming what was typed; the old value stays. A large count is shown in full.
 TEST_F(GridEditTest, CountsAndPositionsOutOfRangeAreRefusedInWords) {
     m_spec->GetRecord(m_bolt)->SetField(kSpcFieldCount, TRMVariant(4));
@@ -93,7 +93,9 @@ TEST_F(GridEditTest, CountsAndPositionsOutOfRangeAreRefusedInWords) {
         const char* message;
     };
     const Case cases[] = {
-        {kSpcFieldCount, u"-3", "The count must be a number from 0 to 2147483647: \\\"-3\\\" is refused"},
+        {kSpcFieldCount, u"-3", "The count must be 0 or a number from 0.001 to 2147483647: \\\"-3\\\" is refused"},
+        {kSpcFieldCount, u"0.0000001", "0.001 to 2147483647: \\\"0.0000001\\\" is refused"},
+        {kSpcFieldPosition, u"abc", "whole number from 1 to 2147483647: \\\"abc\\\""},
         {kSpcFieldCount, u"99999999999", "\\\"99999999999\\\" is refused"},
         {kSpcFieldPosition, u"2.5", "The position must be a whole number from 1 to 2147483647: \\\"2.5\\\""},
         {kSpcFieldPosition, u"99999999999", "whole number from 1 to 2147483647: \\\"99999999999\\\""},

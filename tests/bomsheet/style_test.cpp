@@ -9,8 +9,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "bomsheetmodule.h"
 #include "bomsheettest.h"
 #include "flatbuffer.h"
+#include "resource.h"
 #include "selectspectemplate.h"
 #include "stylestorage.h"
 #include "tmtyp/context.h"
@@ -520,6 +522,21 @@ TEST_F(StyleTest, StandardNamesShowInTheSessionsLanguage) {
     EXPECT_EQ(Utf8(style->GetPartitionName(3)), "Parts");
     style->SetPartitionName(3, u"Детали");
     EXPECT_EQ(Utf8(style->GetPartitionName(3)), "Parts");
+}
+
+// A name passes for a built-in one as it reads: surrounding blanks and Cyrillic letters that
+// look like Latin ones do not make it another name; the Russian names themselves read right.
+TEST_F(StyleTest, NamesThatReadAsBuiltInOnesAreBuiltIn) {
+    for (const char16_t* name : {u"Simple ", u" Простая", u"Групповая тип А", u"Групповая тип A", u"Group type А\t",
+                                 u"Групповая тип B", u"Групповая тип В"})
+        EXPECT_TRUE(IsBuiltInStyleName(name)) << Utf8(name);
+    for (const char16_t* name : {u"Mine", u"Simple 2", u"Групповая"})
+        EXPECT_FALSE(IsBuiltInStyleName(name)) << Utf8(name);
+    EXPECT_EQ(Utf8(TrimmedStyleName(u"  Mine ")), "Mine");
+    EXPECT_TRUE(TrimmedStyleName(u"   ").IsEmpty());
+    trm::SetUiLanguage(0x0419);
+    EXPECT_EQ(Utf8(LoadModuleString(IDS_TYPE_GROUP_A)), "Групповая тип А");
+    trm::SetUiLanguage(0x0409);
 }
 
 TEST_F(StyleTest, StoredStylesOfTheCurrentKind) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "leadertest.h"
@@ -137,6 +138,11 @@ TEST_F(LeaderPropertiesTest, DisplayValuesTheLeaderCannotTakeAreRefused) {
         {u"Origin point size", TRMVariant(1e300), "The origin point size \"1e+300\" cannot be drawn: a size from 0 to 10000"},
         {u"Text oblique", TRMVariant(90.0), "The text oblique \"90\" cannot be drawn: an angle from -85 to 85 degrees is taken"},
         {u"Text oblique", TRMVariant(u"-90"), "The text oblique \"-90\" cannot be drawn"},
+        // Just past a bound, the value is named as typed, not rounded into the bounds.
+        {u"Text oblique", TRMVariant(85.0000001), "The text oblique \"85.0000001\" cannot be drawn"},
+        {u"Text height", TRMVariant(10000.001), "The text height \"10000.001\" cannot be drawn"},
+        {u"Origin point size", TRMVariant(10000.0001), "The origin point size \"10000.0001\" cannot be drawn"},
+        {u"Text oblique", TRMVariant(u"0x10"), "The text oblique must be a number: \"0x10\" is refused"},
         {u"Text style", TRMVariant(u"NoSuchStyle"),
          "The drawing has no text style \"NoSuchStyle\": the leader keeps its text style"},
     };
@@ -160,6 +166,46 @@ TEST_F(LeaderPropertiesTest, DisplayValuesTheLeaderCannotTakeAreRefused) {
     EXPECT_EQ(leader->SetProperty(u"Text oblique", TRMVariant(-85.0)), S_OK);
     EXPECT_DOUBLE_EQ(leader->GetTextHeight(), 2.5);
     EXPECT_DOUBLE_EQ(leader->GetTextOblique(), -85);
+}
+
+// A display value a file brings that the grid would refuse is named once, when the leader is
+// first read, and the leader is drawn with the default; the file's value stays until one is set.
+TEST_F(LeaderPropertiesTest, StoredValuesThatCannotBeDrawnAreNamedAndNotDrawn) {
+    struct Case {
+        INT id;
+        double stored;
+        LPCWSTR property;
+        const char* named;
+    };
+    const Case cases[] = {
+        {kLeaderTextHeight, std::numeric_limits<double>::quiet_NaN(), u"Text height", "Text height \\\"nan\\\""},
+        {kLeaderTextHeight, 1e300, u"Text height", "Text height \\\"1e+300\\\""},
+        {kLeaderTextHeight, -5, u"Text height", "Text height \\\"-5\\\""},
+        {kLeaderTextHeight, 0, u"Text height", "Text height \\\"0\\\""},
+        {kLeaderTextOblique, 90, u"Text oblique", "Text oblique \\\"90\\\""},
+        {kLeaderOriginPointSize, -1, u"Origin point size", "Origin point size \\\"-1\\\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        CTmSpcLeader* leader = Showing({Add(m_spec, {{kSpcFieldPosition, TRMVariant(4)}})});
+        leader->getParams()->setDouble(c.id, c.stored);
+        Script(std::string("answer \"The leader 4 holds the ") + c.named + "\" ok\n");
+        TRMVariant shown;
+        EXPECT_EQ(leader->GetProperty(c.property, shown), S_OK);
+        EXPECT_TRUE(Driver().PlayedOut()) << "the stored value is named";
+        EXPECT_TRUE(std::isfinite(shown.ToDouble()));
+        EXPECT_NE(shown.ToDouble(), c.stored);
+        EXPECT_EQ(leader->GetProperty(c.property, shown), S_OK) << "said once";
+        const double kept = leader->getParams()->getDouble(c.id);
+        EXPECT_TRUE(kept == c.stored || (std::isnan(kept) && std::isnan(c.stored))) << "the file's value stays";
+    }
+    CTmSpcLeader* leader = Showing({Add(m_spec, {{kSpcFieldPosition, TRMVariant(5)}})});
+    leader->getParams()->setString(kLeaderTextStyle, u"Gothicxx");
+    Script("answer \"The leader 5 names the text style \\\"Gothicxx\\\"\" ok\n");
+    TRMVariant style;
+    leader->GetProperty(u"Text style", style);
+    EXPECT_TRUE(Driver().PlayedOut());
+    EXPECT_EQ(Utf8(style.ToText()), "Gothicxx") << "the file's name stays; the leader is drawn with the default";
 }
 
 TEST_F(LeaderPropertiesTest, Descriptors) {
@@ -235,6 +281,9 @@ TEST_F(LeaderPropertiesTest, PositionEdit) {
         {u"-3", S_FALSE, 14, 3, false, "14", "is out of range"},
         {u"17(99999999999)", S_FALSE, 14, 3, false, "14", "The count in"},
         {u"0(2)", S_OK, 0, 2, true, "", nullptr},
+        // Blanks around and a decimal comma read as the editor's cells read them.
+        {u" 15", S_OK, 15, 2, true, "15(2)", nullptr},
+        {u"15(0.0000001)", S_FALSE, 15, 2, true, "15(2)", "The count in \\\"15(0.0000001)\\\" is refused"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Utf8(c.text));
@@ -252,6 +301,8 @@ TEST_F(LeaderPropertiesTest, PositionEdit) {
     EXPECT_EQ(Get(m_spec, other, kSpcFieldPosition).ToInt(), 13);
     EXPECT_EQ(leader->SetProperty(name, TRMVariant(u"0(2.5)")), S_OK);
     EXPECT_DOUBLE_EQ(Get(m_spec, record, kSpcFieldCount).ToDouble(), 2.5);
+    EXPECT_EQ(leader->SetProperty(name, TRMVariant(u"0(1,5)")), S_OK) << "a decimal comma, as in the editor";
+    EXPECT_DOUBLE_EQ(Get(m_spec, record, kSpcFieldCount).ToDouble(), 1.5);
     // The text being typed is what the leader shows while the in-place edit runs.
     ASSERT_EQ(InPlaceEditItems().GetSize(), 0);
     leader->SetProperty(name, TRMVariant(u"16\x0E"));

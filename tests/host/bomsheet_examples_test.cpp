@@ -320,6 +320,15 @@ TEST_F(BomsheetExamples, TheSpecificationEditorsMenuBarAndCells) {
     EXPECT_EQ(rows.find("|Nut M10|"), std::string::npos) << rows;
 }
 
+// Group type B counts typed under two executions of records common to all executions:
+// each lands in its own execution, the count under 00 stays.
+TEST_F(BomsheetExamples, GroupBCountsStayInTheirOwnExecutions) {
+    ASSERT_EQ(PlayInTurn({"speceditor.trms", "groupbcounts.trms"}, trm::kInventorHost, "groupbcounts.trmdoc", nullptr),
+              (std::vector<int>{0, 0}))
+        << m_err.str();
+    EXPECT_TRUE(std::filesystem::exists(TempDir() + "/build/demo/groupbcounts.png"));
+}
+
 // Counts the specification editor cannot take are refused in words (each refusal is a message
 // the script answers, or the session fails with it unanswered); a large count is shown in full
 // in the drawing table.

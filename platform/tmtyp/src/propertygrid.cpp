@@ -102,6 +102,9 @@ std::optional<double> TypedNumber(const std::u16string& typed) {
     const std::size_t first = text.find_first_not_of(" \t");
     text = first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(" \t") - first + 1);
     std::replace(text.begin(), text.end(), ',', '.');
+    // "0x10" is a word's hexadecimal, not a measure: a number is typed in decimal digits.
+    if (text.find_first_of("xX") != std::string::npos)
+        return std::nullopt;
     double value = 0;
     if (!ParseFiniteNumber(text, value))
         return std::nullopt;

@@ -688,6 +688,7 @@ TEST(TypedLikeTest, ATextIsReadAsTheKindHeldOrRefused) {
     const Case cases[] = {
         {TRMVariant(1.5), u" 2,5 ", TRMVT_DOUBLE, u"2.5"}, {TRMVariant(1.5), u"abc", TRMVT_EMPTY, u""},
         {TRMVariant(1.5), u"nan", TRMVT_EMPTY, u""},       {TRMVariant(1.5), u"", TRMVT_EMPTY, u""},
+        {TRMVariant(1.5), u"0x10", TRMVT_EMPTY, u""},      {TRMVariant(4), u"0x10", TRMVT_EMPTY, u""},
         {TRMVariant(4), u"-7", TRMVT_INT, u"-7"},          {TRMVariant(4), u"7px", TRMVT_EMPTY, u""},
         {TRMVariant(4u), u"0xFF00", TRMVT_UINT, u"65280"}, {TRMVariant(4u), u"-1", TRMVT_EMPTY, u""},
         {TRMVariant(true), u"false", TRMVT_BOOL, u"0"},    {TRMVariant(true), u"maybe", TRMVT_EMPTY, u""},
