@@ -747,10 +747,10 @@ std::optional<HRESULT> PlatformSession::Run(const std::u16string& name, const st
     gpTmTransManager->endCommand();
     if (status && *status == E_INVALIDARG && gRefusal.empty())
         gRefusal = ArgumentsRefusal(commands, wanted);
-    // A command that changed nothing, as one whose dialog was cancelled, is no step of the undo:
-    // the person's undo reaches the command before it. (One that failed is discarded by the host.)
-    if (status && SUCCEEDED(*status) && before && document == gpTmDocManager->getActiveDocument() &&
-        SavedForm(document) == before)
+    // A command that changed nothing, as one whose dialog was cancelled or whose question was
+    // answered No (whatever status it ends with), is no step of the undo: the person's undo
+    // reaches the command before it. (One that failed after changes is rolled back by the host.)
+    if (before && document == gpTmDocManager->getActiveDocument() && SavedForm(document) == before)
         gpTmTransManager->discardCommand();
     return status;
 }

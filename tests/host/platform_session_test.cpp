@@ -446,6 +446,53 @@ TEST_F(PlatformSessionTest, ASignalEndsTheSessionAndKeepsTheWork) {
     }
 }
 
+// The platform's document manager, except that its save is interrupted: the person presses
+// Ctrl+C again and the system terminates the process while the file is being written.
+class SignalledSave final : public ITmDocManager {
+public:
+    explicit SignalledSave(ITmDocManager& inner) : m_inner(inner) {}
+    ITmDocument* getActiveDocument() override { return m_inner.getActiveDocument(); }
+    ITmDocument* getCurrentDocument() override { return m_inner.getCurrentDocument(); }
+    ITmDocument* getDocument() override { return m_inner.getDocument(); }
+    ITmDocument* getDocumentOf(const trmWorkID& id) override { return m_inner.getDocumentOf(id); }
+    HRESULT openDocument(ITmDocument** out, LPCWSTR path, INT reserved, INT activate) override {
+        return m_inner.openDocument(out, path, reserved, activate);
+    }
+    HRESULT chooseFile(TrmStringW& path, const TmChooseFileOptions& options) override {
+        return m_inner.chooseFile(path, options);
+    }
+    ITmDocument* newDocument() override { return m_inner.newDocument(); }
+    HRESULT claimFile(ITmDocument* document, LPCWSTR path) override { return m_inner.claimFile(document, path); }
+    HRESULT saveDocument(ITmDocument* document, LPCWSTR path) override {
+        std::raise(SIGINT);
+        std::raise(SIGTERM);
+        return m_inner.saveDocument(document, path);
+    }
+    HRESULT closeDocument(ITmDocument* document) override { return m_inner.closeDocument(document); }
+    void setActiveDocument(ITmDocument* document) override { m_inner.setActiveDocument(document); }
+    INT documentCount() override { return m_inner.documentCount(); }
+    ITmDocument* documentAt(INT index) override { return m_inner.documentAt(index); }
+
+private:
+    ITmDocManager& m_inner;
+};
+
+// Signals that come while the session's end saves the document wait for the save: the work is
+// written whole, and the session ends as for the one signal that ended it.
+TEST_F(PlatformSessionTest, SignalsDuringTheEndingSaveDoNotLoseTheWork) {
+    gpTmContext->registerCommand(trmCmd([](TRMVariant*) { std::raise(SIGTERM); }, u"terminate", 0));
+    const std::string document = TempDir() + "/signalled.trmdoc";
+    ITmDocManager* platform = gpTmDocManager;
+    SignalledSave signalled(*platform);
+    gpTmDocManager = &signalled;
+    const int exit = RunTerminal("command insertPart 19075000000001.0 0,0,0\ncommand terminate\n", document,
+                                 trm::kDwgHost);
+    gpTmDocManager = platform;
+    EXPECT_EQ(exit, trm::host::kExitFailed);
+    EXPECT_FALSE(std::filesystem::exists(document + ".partial"));
+    EXPECT_EQ(ObjectsIn(document, trm::kDwgHost), 1);
+}
+
 // A script is all or nothing: a failed line, its own or one of a script it plays, leaves the
 // document unsaved, and trmhost says which line it was.
 TEST_F(PlatformSessionTest, AFailedScriptSaysTheDocumentWasNotSaved) {
