@@ -798,12 +798,11 @@ std::string DocumentPathRefusal(const std::filesystem::path& file, const std::st
     if (IsReadOnlyPath(folder.string()))
         return cannotMake + (russian ? "в его папку " + folder.string() + " нельзя записывать"
                                      : "its folder " + folder.string() + " cannot be written");
-    // The save writes FILE.partial beside it first.
-    constexpr std::size_t kPartial = sizeof ".partial" - 1;
+    // The save writes beside it first under a name no longer than the folder takes.
     const long longest = pathconf(folder.c_str(), _PC_NAME_MAX);
     const std::size_t name = file.filename().string().size();
-    if (longest > static_cast<long>(kPartial) && name + kPartial > static_cast<std::size_t>(longest)) {
-        const std::string most = std::to_string(static_cast<std::size_t>(longest) - kPartial);
+    if (longest > 0 && name > static_cast<std::size_t>(longest)) {
+        const std::string most = std::to_string(longest);
         return cannotMake + (russian ? "имя файла слишком длинное (" + std::to_string(name) +
                                            " байт; в этой папке не больше " + most + ")"
                                      : "its file name is too long (" + std::to_string(name) +

@@ -493,6 +493,28 @@ TEST_F(PlatformSessionTest, SignalsDuringTheEndingSaveDoNotLoseTheWork) {
     EXPECT_EQ(ObjectsIn(document, trm::kDwgHost), 1);
 }
 
+// A name as long as the folder takes is saved, made new, saved again and reached through a short
+// link: the save writes beside it under a name the folder can take.
+TEST_F(PlatformSessionTest, ADocumentOfTheLongestNameIsSaved) {
+    const long longest = pathconf(TempDir().c_str(), _PC_NAME_MAX);
+    if (longest <= 0 || longest > 1000)
+        GTEST_SKIP() << "the folder takes names of any length";
+    const std::string name = std::string(static_cast<std::size_t>(longest) - 7, 'n') + ".trmdoc";
+    const std::string document = TempDir() + "/" + name;
+    const std::string link = TempDir() + "/short.trmdoc";
+    std::filesystem::create_symlink(name, link);
+    const std::string place = "command insertPart 19075000000001.0 0,0,0\n";
+    EXPECT_EQ(RunScript(place, document), trm::host::kExitOk) << m_err.str();
+    EXPECT_EQ(RunScript(place, document), trm::host::kExitOk) << m_err.str();
+    EXPECT_EQ(RunScript(place, link), trm::host::kExitOk) << m_err.str();
+    EXPECT_EQ(ObjectsIn(document, trm::kDwgHost), 3);
+    // Nothing is left beside it.
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(TempDir()))
+        files += entry.path().filename().string().find("partial") != std::string::npos;
+    EXPECT_EQ(files, 0u);
+}
+
 // A script is all or nothing: a failed line, its own or one of a script it plays, leaves the
 // document unsaved, and trmhost says which line it was.
 TEST_F(PlatformSessionTest, AFailedScriptSaysTheDocumentWasNotSaved) {
@@ -549,13 +571,13 @@ TEST_F(PlatformSessionTest, TheDocumentFileIsLookedAtBeforeAnythingRuns) {
     // not only once the work is done.
     cases.push_back({locked + "/work.trmdoc", "trmhost: cannot make the new document " + locked +
                                                   "/work.trmdoc: its folder " + locked + " cannot be written\n"});
-    // The save writes NAME.partial beside the document: a name the folder cannot take with it.
+    // A name the folder cannot take.
     const long longest = pathconf(TempDir().c_str(), _PC_NAME_MAX);
     const std::string tooLong = TempDir() + "/" + std::string(300, 'n') + ".trmdoc";
     if (longest > 0 && longest < 300)
         cases.push_back({tooLong, "trmhost: cannot make the new document " + tooLong +
                                       ": its file name is too long (307 bytes; this folder takes at most " +
-                                      std::to_string(longest - 8) + ")\n"});
+                                      std::to_string(longest) + ")\n"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.document);
         m_err.str("");
