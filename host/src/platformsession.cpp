@@ -255,7 +255,19 @@ HRESULT Regenerate(ITmEntity& entity) {
 
 // "grip OBJECT INDEX dx,dy,dz": the person drags a grip of the object by the vector; the host
 // then regenerates the object.
+// A failure the object gave no words for, said in words: what was asked of it, by whom.
+HRESULT ObjectFailure(ITmEntity& entity, HRESULT status, const std::string& deed, const std::string& values) {
+    const bool russian = RussianSession();
+    const std::string named = ObjectName(&entity);
+    if (status == E_NOTIMPL)
+        return Refuse(russian ? "объект «" + named + "» не допускает " + deed + values
+                              : named + " does not offer " + deed + values);
+    return Refuse(russian ? "объект «" + named + "» не смог выполнить " + deed + values
+                          : named + " refused " + deed + values + ": the object could not carry it out");
+}
+
 HRESULT DragGrip(const std::vector<std::u16string>& args) {
+    const bool russian = RussianSession();
     if (args.size() != 3)
         return E_INVALIDARG;
     ITmEntity* entity = EntityNamed(args[0]);
@@ -273,7 +285,8 @@ HRESULT DragGrip(const std::vector<std::u16string>& args) {
     if (SUCCEEDED(status))
         status = Regenerate(*entity);
     if (FAILED(status))
-        return status;
+        return ObjectFailure(*entity, status, russian ? "перетаскивание ручки " : "the drag of its grip ",
+                             ToUtf8(args[1]) + (russian ? " на " : " by ") + ToUtf8(args[2]));
     return gpTmObjManager->updateObject(entity, 0);
 }
 
@@ -292,7 +305,7 @@ HRESULT MoveObject(const std::vector<std::u16string>& args) {
     if (SUCCEEDED(status))
         status = Regenerate(*entity);
     if (FAILED(status))
-        return status;
+        return ObjectFailure(*entity, status, RussianSession() ? "перемещение на " : "a move by ", ToUtf8(args[1]));
     return gpTmObjManager->updateObject(entity, 0);
 }
 
@@ -839,9 +852,18 @@ bool PlatformSession::Open(const std::string& path, std::string& error) {
         MarkModelDocument(m_document);
         return true;
     }
+    const bool russian = RussianSession();
     if (status == kTmNotADocument)
-        error = path + (RussianSession() ? " не является документом этой программы" : " is not a document of this program");
-    else if (RussianSession())
+        error = path + (russian ? " не является документом этой программы" : " is not a document of this program");
+    else if (status == STG_E_INVALIDHEADER)
+        error = russian ? "не удалось открыть документ " + path +
+                              ": он обрезан или повреждён, или это вовсе не документ этой программы (например, текст)"
+                        : "cannot open the document " + path +
+                              ": it is cut short or damaged, or no document of this program at all (a text, say)";
+    else if (status == kTmNewerVersion)
+        error = russian ? "не удалось открыть документ " + path + ": он записан более новой версией этой программы"
+                        : "cannot open the document " + path + ": it was written by a newer version of this program";
+    else if (russian)
         error = "не удалось открыть документ " + path + ": эта платформа не может прочитать его как документ (" +
                 StatusName(status) + ")";
     else

@@ -304,10 +304,14 @@ TEST_F(PlatformSessionTest, AFolderOrACutDocumentIsRefusedInWords) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << cut;
     m_err.str("");
     EXPECT_EQ(RunScript("clock +1\n", path), trm::host::kExitFailed);
-    EXPECT_NE(m_err.str().find(": it is not a document this platform can read (the file is cut short or damaged"),
-              std::string::npos)
-        << m_err.str();
+    EXPECT_EQ(m_err.str(), "trmhost: cannot open the document " + path +
+                               ": it is cut short or damaged, or no document of this program at all (a text, say)\n");
     EXPECT_EQ(FileText(path), cut);
+    // A short text is no whole document either, and is said so in words alone.
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "hi\n";
+    m_err.str("");
+    EXPECT_EQ(RunScript("clock +1\n", path), trm::host::kExitFailed);
+    EXPECT_EQ(m_err.str().find("0x"), std::string::npos) << m_err.str();
 
     // Streams refuse a folder too, whoever asks.
     TObjPtr<ITrmStream> stream;
