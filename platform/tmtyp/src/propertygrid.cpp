@@ -133,12 +133,13 @@ std::optional<double> TypedNumber(const std::u16string& typed) {
     return value;
 }
 
-// A number rounded to the nearest whole one, which must lie within [least, most].
+// A whole number within [least, most]; a fraction is refused, not rounded to a value the
+// person did not type.
 std::optional<double> TypedWhole(const std::u16string& typed, double least, double most) {
     const std::optional<double> value = TypedNumber(typed);
-    if (!value || std::round(*value) < least || std::round(*value) > most)
+    if (!value || *value != std::round(*value) || *value < least || *value > most)
         return std::nullopt;
-    return std::round(*value);
+    return *value;
 }
 
 std::optional<bool> TypedBool(const std::u16string& typed) {
