@@ -64,11 +64,15 @@ std::string Quoted(const std::u16string& text) {
     return "\"" + Shortened(ToUtf8(text)) + "\"";
 }
 
+bool RussianSession();
+
 std::string NotAPoint(const std::u16string& text, const char* what) {
     return Quoted(text) + " is not " + what + " of three finite numbers (none larger than 1e9 in size)";
 }
 
 std::string NotAnObject(const std::u16string& text) {
+    if (RussianSession())
+        return Quoted(text) + " — не объект документа (номер, last или last-N; \"command objects\" перечисляет их)";
     return Quoted(text) + " is not an object of the document (a number, last or last-N; \"command objects\" lists them)";
 }
 
@@ -122,7 +126,6 @@ bool NeedsDocument(const std::string& name) {
     });
 }
 
-bool RussianSession();
 
 // What a plug-in's command needs that the command itself does not say when it lacks it (it ends
 // without a word): the host kind that offers it, the argument it takes. Empty when nothing
@@ -533,8 +536,10 @@ HRESULT ListObjects(const std::vector<std::u16string>& args) {
     if (!document)
         return E_INVALIDARG;
     if (!args.empty())
-        return Refuse("objects takes nothing after its name");
-    std::vector<std::string> lines{"the document holds " + std::to_string(document->objectCount()) + " objects"};
+        return Refuse(RussianSession() ? "после objects ничего не указывается" : "objects takes nothing after its name");
+    const std::string count = std::to_string(document->objectCount());
+    std::vector<std::string> lines{RussianSession() ? "объектов в документе: " + count
+                                                    : "the document holds " + count + " objects"};
     for (INT i = 0; i < document->objectCount(); ++i) {
         ITmObject* object = document->objectAt(i);
         lines.push_back("  " + std::to_string(object->platformPart()->number()) + " " + ObjectName(object));
@@ -613,10 +618,10 @@ HRESULT SetDraftingMode(const std::vector<std::u16string>& args) {
 // the host keeps only that one.
 HRESULT UndoLastCommand(const std::vector<std::u16string>& args) {
     if (!args.empty())
-        return Refuse("undo takes nothing after its name");
+        return Refuse(RussianSession() ? "после undo ничего не указывается" : "undo takes nothing after its name");
     const HRESULT status = gpTmTransManager->undoCommand();
     if (status == S_FALSE)
-        std::cout << "nothing to undo\n";
+        std::cout << (RussianSession() ? "отменять нечего\n" : "nothing to undo\n");
     TmFireCommand(u"undo", false);
     return SUCCEEDED(status) ? S_OK : status;
 }
@@ -713,6 +718,8 @@ std::string ArgumentsRefusal(const std::vector<HostCommand>& commands, const std
                                     [&](const HostCommand& command) { return command.name == name; });
     if (found == commands.end() || found->help.needs.empty())
         return "";
+    if (RussianSession())
+        return "её аргументы не те, что она принимает (" + found->help.form + "): " + name + " нужно: " + found->help.needs;
     return "its arguments are not what it takes (" + found->help.form + "): " + name + " needs " + found->help.needs;
 }
 

@@ -342,6 +342,28 @@ TEST_F(ExampleSession, CommandsThatCannotRunOnThisHostSayWhy) {
     }
 }
 
+// A Russian session refuses the host's commands in Russian and tells its undo and listing so.
+TEST_F(ExampleSession, TheHostsRefusalsAreRussianInARussianSession) {
+    struct Case {
+        std::string line;
+        int exit;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"command erase 99\n", trm::host::kExitFailed, "\"99\" — не объект документа"},
+        {"command undo x\n", trm::host::kExitFailed, "после undo ничего не указывается"},
+        {"command grip 1\n", trm::host::kExitFailed, "её аргументы не те, что она принимает (grip OBJECT INDEX DX,DY,DZ)"},
+        {"command undo\n", trm::host::kExitOk, "отменять нечего"},
+        {"command objects\n", trm::host::kExitOk, "объектов в документе: 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        m_out.str("");
+        EXPECT_EQ(PlayText(c.line, trm::kDwgHost, "russian.trmdoc", nullptr, trm::host::Language::Russian), c.exit);
+        EXPECT_NE((m_err.str() + m_out.str()).find(c.said), std::string::npos) << m_err.str() << m_out.str();
+    }
+}
+
 // Undo after a command whose dialog was cancelled: the cancelled edit changed nothing and is no
 // step of the undo, so undo takes back the pipe drawn before it; the part stays.
 TEST_F(ExampleSession, UndoPassesOverACancelledCommand) {
