@@ -358,9 +358,10 @@ TEST_F(ExampleSession, TheHostsRefusalsAreRussianInARussianSession) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        m_out.str("");
+        testing::internal::CaptureStdout();
         EXPECT_EQ(PlayText(c.line, trm::kDwgHost, "russian.trmdoc", nullptr, trm::host::Language::Russian), c.exit);
-        EXPECT_NE((m_err.str() + m_out.str()).find(c.said), std::string::npos) << m_err.str() << m_out.str();
+        const std::string said = m_err.str() + testing::internal::GetCapturedStdout();
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
     }
 }
 
