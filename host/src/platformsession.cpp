@@ -126,7 +126,6 @@ bool NeedsDocument(const std::string& name) {
     });
 }
 
-
 // What a plug-in's command needs that the command itself does not say when it lacks it (it ends
 // without a word): the host kind that offers it, the argument it takes. Empty when nothing
 // stands in its way.
@@ -256,9 +255,7 @@ HRESULT Regenerate(ITmEntity& entity) {
     return status == E_NOTIMPL ? S_OK : status;
 }
 
-// "grip OBJECT INDEX dx,dy,dz": the person drags a grip of the object by the vector; the host
-// then regenerates the object.
-// A failure the object gave no words for, said in words: what was asked of it, by whom.
+// A failure the object gave no words for, said in words: what was asked of it, and by what.
 HRESULT ObjectFailure(ITmEntity& entity, HRESULT status, const std::string& deed, const std::string& values) {
     const bool russian = RussianSession();
     const std::string named = ObjectName(&entity);
@@ -269,6 +266,8 @@ HRESULT ObjectFailure(ITmEntity& entity, HRESULT status, const std::string& deed
                           : named + " refused " + deed + values + ": the object could not carry it out");
 }
 
+// "grip OBJECT INDEX dx,dy,dz": the person drags a grip of the object by the vector; the host
+// then regenerates the object.
 HRESULT DragGrip(const std::vector<std::u16string>& args) {
     const bool russian = RussianSession();
     if (args.size() != 3)
