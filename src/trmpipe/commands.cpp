@@ -231,25 +231,17 @@ int PipeCheckValues(int* count, TmParamItem** items, const trmWorkID* objectId, 
     if (!part)
         return E_POINTER;
     const TmParamItem* item = *items;
-    // Only what was typed is judged: a pipe read with other values keeps them.
-    for (int i = 0; i < *count; ++i) {
+    // The length and the edit's outcome are the pipe's own: its path and its dialog set them.
+    for (const int own : {kPipeLen, kEditResult}) {
         TmParamItem held;
-        if (!part->parameters.Find(item[i].name, held) || std::fabs(held.number - item[i].number) <= 1e-4)
-            continue;
-        bool taken = false;
-        switch (i) {
-        case kDn:
-        case kWall: taken = RingCanBeMade(item[kDn].number, item[kWall].number); break;
-        case kRDn:
-        case kRW: taken = RingCanBeMade(item[kRDn].number, item[kRW].number); break;
-        case kB:
-        case kRD: taken = Positive(item[i].number); break;
-        // The length and the edit's outcome are the pipe's own: its path and its dialog set them.
-        default: taken = false; break;
-        }
-        if (!taken)
+        if (part->parameters.Find(item[own].name, held) && std::fabs(held.number - item[own].number) > 1e-4)
             return -1;
     }
+    const bool sizes = RingCanBeMade(item[kDn].number, item[kWall].number) && Positive(item[kB].number) &&
+                       RingCanBeMade(item[kRDn].number, item[kRW].number) &&
+                       (*count == kRD || Positive(item[kRD].number));
+    if (!sizes)
+        return -1;
     for (int i = 0; i < *count; ++i)
         part->setParam(item[i]);
     return 1;
