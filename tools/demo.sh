@@ -510,8 +510,6 @@ run_demo() {
         "commands typed wrong at the terminal refused in words, one by one, the session going on; the two parts placed around them saved"
     demo_typed dwg typedrefusals.trmdoc typedrefusals.txt \
         "commands typed at the terminal that the DWG-type host lacks or that lack their argument refused on standard error with the reason, a mistyped line too; the part placed first saved"
-    demo_typed dwg pipevalues.trmdoc pipevalues.txt \
-        "pipe sizes typed into the property grid that no pipe can have refused in words, the values the pipe sets itself too; the pipe keeps what it held and takes a bend radius it can have"
     demo_step dwg undocancelled.trmdoc undocancelled.trms \
         "undo after a pipe edit whose dialog was cancelled: the cancelled edit changed nothing, so undo takes back the pipe before it"
     demo_step dwg undogrid.trmdoc undogrid.trms \

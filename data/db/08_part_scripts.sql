@@ -10,8 +10,7 @@
 -- registered.
 
 -- The pipe with external cones, which the host's "pipe" command draws: its dialogs and the
--- nipple-and-nut offer on insert and on edit; a value typed in the property grid is taken only
--- when a pipe can have it.
+-- nipple-and-nut offer on insert and on edit.
 UPDATE elements SET script = script || '
 point pntStart 0 0 0
 vector vecStart 1 0 0
@@ -22,9 +21,6 @@ on insert
 end
 on edit
   ExecuteCreatePipeDialog(pntStart, vecStart, pntEnd, vecEnd, rEditResult, rPipeLen)
-end
-on change
-  CheckPipeValues(Dn, s, B, rDn, rW, rPipeLen, rEditResult, rD)
 end' WHERE id = 0x42B1C58F08700A00;
 
 -- The pipe with internal cones asks for its kit first; the pipe is drawn when one was chosen,
@@ -41,9 +37,6 @@ on insert
 end
 on edit
   ExecuteCreatePipeDialog(pntStart, vecStart, pntEnd, vecEnd, rEditResult, rPipeLen)
-end
-on change
-  CheckPipeValues(Dn, s, B, rDn, rW, rPipeLen, rEditResult)
 end' WHERE id = 0x42B1593E995E0300;
 
 -- Both pipes: their plan path's grips and redraw on DWG-type hosts, their end parameters read

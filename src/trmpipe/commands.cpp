@@ -2,8 +2,6 @@
 // of its path, rebuild its drawing, and ask for an internal-cone kit.
 #include "commands.h"
 
-#include <cmath>
-
 #include "pipestartup.h"
 #include "pipetools.h"
 #include "resource.h"
@@ -208,41 +206,4 @@ int PipeChooseICEquipmentKit(int* count, TmParamItem** items, const trmWorkID* o
 
 void SetKitChooserRunner(KitChooserRunner runner) {
     gKitChooser = runner;
-}
-
-namespace {
-
-bool Positive(double value) {
-    return std::isfinite(value) && value > 0;
-}
-
-// A ring of this outside diameter and wall: both of some size, and a bore left between the walls.
-bool RingCanBeMade(double diameter, double wall) {
-    return Positive(diameter) && Positive(wall) && diameter > 2 * wall;
-}
-
-}  // namespace
-
-int PipeCheckValues(int* count, TmParamItem** items, const trmWorkID* objectId, void*) {
-    enum { kDn, kWall, kB, kRDn, kRW, kPipeLen, kEditResult, kRD };
-    if (!count || !items || !*items || !objectId || (*count != kRD && *count != kRD + 1))
-        return 0;
-    PipePart part(gpTmObjManager->getObject(*objectId));
-    if (!part)
-        return E_POINTER;
-    const TmParamItem* item = *items;
-    // The length and the edit's outcome are the pipe's own: its path and its dialog set them.
-    for (const int own : {kPipeLen, kEditResult}) {
-        TmParamItem held;
-        if (part->parameters.Find(item[own].name, held) && std::fabs(held.number - item[own].number) > 1e-4)
-            return -1;
-    }
-    const bool sizes = RingCanBeMade(item[kDn].number, item[kWall].number) && Positive(item[kB].number) &&
-                       RingCanBeMade(item[kRDn].number, item[kRW].number) &&
-                       (*count == kRD || Positive(item[kRD].number));
-    if (!sizes)
-        return -1;
-    for (int i = 0; i < *count; ++i)
-        part->setParam(item[i]);
-    return 1;
 }

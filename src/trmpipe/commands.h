@@ -13,10 +13,6 @@ int PipeMovePathPoint(int* count, TmParamItem** items, const trmWorkID* objectId
 int PipeUpdateDraw(int* count, TmParamItem** items, const trmWorkID* objectId, void* extra);
 int PipeChooseICEquipmentKit(int* count, TmParamItem** items, const trmWorkID* objectId, void* extra);
 int PipeExecuteCreateDialog(int* count, TmParamItem** items, const trmWorkID* objectId, void* extra);
-// A value typed for a pipe in the host's property grid (its sizes Dn, s, B, rDn, rW, the values it
-// sets itself rPipeLen and rEditResult, and on the external-cone pipe rD): written into the pipe
-// when a pipe can have it, else refused (-1) and the pipe kept as it was.
-int PipeCheckValues(int* count, TmParamItem** items, const trmWorkID* objectId, void* extra);
 
 // The kit chooser's outcome: the dialog result (IDOK 1) and, on OK, its three choices.
 struct KitChoice {

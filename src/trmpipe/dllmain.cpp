@@ -56,10 +56,6 @@ extern "C" TRM_EXPORT int ExecuteCreatePipeDialog(int* count, TmParamItem** item
     return PipeExecuteCreateDialog(count, items, id, extra);
 }
 
-extern "C" TRM_EXPORT int CheckPipeValues(int* count, TmParamItem** items, const trmWorkID* id, void* extra) {
-    return PipeCheckValues(count, items, id, extra);
-}
-
 extern "C" TRM_EXPORT int URP_ChangeParametersEx(int* count, TmParamItem** items, const trmWorkID* id, void* extra) {
     return RouteChangeParameters(count, items, id, extra);
 }

@@ -44,7 +44,7 @@ extern INT gWizardSpacing;
 
 // The parser functions TRMPipe registers on every host, then those of DWG-type hosts only.
 inline constexpr LPCWSTR kPipeParserFunctions[] = {u"ExecuteCreatePipeDialog", u"ResetPipePathEnd", u"GetPipeEnd",
-                                                   u"ChooseICEquipmentKit", u"CheckPipeValues"};
+                                                   u"ChooseICEquipmentKit"};
 inline constexpr LPCWSTR kDwgPipeParserFunctions[] = {u"UpdatePipeDraw", u"MovePipePathPoint"};
 inline constexpr LPCWSTR kRouteParserFunctions[] = {u"URP_ChangeParametersEx", u"URP_MakeParameters",
                                                     u"URP_IsExternalCone", u"URP_ModifyRoute"};

@@ -106,36 +106,6 @@ TEST_F(ValueExamples, ValuesTheRouteOwnsAndMistypedNamesAreRefusedByName) {
               Strings{"parameter 16022 refused 300 (it is out of the range the plug-ins take for it): it keeps no value"});
 }
 
-// A pipe refuses sizes no pipe can have and the values it sets itself, each named; it keeps what
-// it held, and takes a size a pipe can have.
-TEST_F(ValueExamples, APipeRefusesSizesNoPipeCanHave) {
-    std::string held;
-    double radius = 0;
-    EXPECT_EQ(PlayTyped("pipevalues.txt", trm::kDwgHost, "pipevalues.trmdoc",
-                        [&](ITmDocument& document) {
-                            auto* pipe = dynamic_cast<ITmIfaceEB98CA4F*>(document.objectAt(document.objectCount() - 1));
-                            ASSERT_NE(pipe, nullptr);
-                            TmParamItem item;
-                            radius = pipe->parameters.Find(u"rW", item) ? item.number : -1;
-                            for (const char16_t* name : {u"Dn", u"s", u"B", u"rDn", u"rD", u"rEditResult"}) {
-                                if (pipe->parameters.Find(name, item))
-                                    held += trm::ToUtf8(trm::View(name)) + "=" + std::to_string(item.number) + " ";
-                            }
-                        }),
-              trm::host::kExitFailed);
-    EXPECT_EQ(radius, 3);
-    EXPECT_EQ(held.find("=-"), std::string::npos) << held;
-    EXPECT_EQ(held.find("Dn=0."), std::string::npos) << held;
-    EXPECT_EQ(held.find("s=50"), std::string::npos) << held;
-    EXPECT_EQ(held.find("rEditResult=7"), std::string::npos) << held;
-    const std::string error = m_err.str();
-    for (const char* refusal :
-         {"refused \"0\" for Dn", "refused \"-5\" for Dn", "refused \"50\" for s", "refused \"-1\" for B",
-          "refused \"-5\" for rDn", "refused \"0\" for rW", "refused \"-20\" for rD", "refused \"5\" for rPipeLen",
-          "refused \"7\" for rEditResult"})
-        EXPECT_TRUE(Holds(error, refusal)) << refusal << " in\n" << error;
-}
-
 // A leader refuses a height, an oblique and a text style it cannot be drawn with, each with its
 // message, and keeps its own; then takes a height and a style the drawing has.
 TEST_F(ValueExamples, ALeaderRefusesValuesItCannotBeDrawnWith) {

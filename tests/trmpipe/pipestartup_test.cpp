@@ -28,7 +28,7 @@ protected:
         PipeTest::SetUp();
         std::vector<trm::ModuleExport> exports;
         for (const char* name : {"ExecuteCreatePipeDialog", "ResetPipePathEnd", "GetPipeEnd", "ChooseICEquipmentKit",
-                                 "CheckPipeValues", "UpdatePipeDraw", "MovePipePathPoint", "URP_ChangeParametersEx",
+                                 "UpdatePipeDraw", "MovePipePathPoint", "URP_ChangeParametersEx",
                                  "URP_MakeParameters", "URP_IsExternalCone", "URP_ModifyRoute"})
             exports.push_back({name, 0, reinterpret_cast<void*>(&NotConcerned)});
         trm::RegisterPlatformModule(u"TrmPipe.dll", &gAnchor, exports);
@@ -60,8 +60,7 @@ protected:
 std::vector<std::string> Expected(bool dwg, bool parser, bool sinks) {
     std::vector<std::string> out;
     if (parser) {
-        for (const char* name :
-             {"ExecuteCreatePipeDialog", "ResetPipePathEnd", "GetPipeEnd", "ChooseICEquipmentKit", "CheckPipeValues"})
+        for (const char* name : {"ExecuteCreatePipeDialog", "ResetPipePathEnd", "GetPipeEnd", "ChooseICEquipmentKit"})
             out.push_back(std::string("fn ") + name);
         if (dwg)
             out.insert(out.end(), {"fn UpdatePipeDraw", "fn MovePipePathPoint"});
