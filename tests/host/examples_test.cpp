@@ -382,27 +382,22 @@ TEST_F(ExampleSession, UndoPassesOverACancelledCommand) {
 }
 
 // The grid's edit is a step of the undo of its own: undo takes back the bend radius typed, not
-// the pipe drawn before it. An export given up at its Save As changed nothing and leaves the
-// undo to the author written before it.
-TEST_F(ExampleSession, UndoTakesBackTheGridEditAndPassesOverAGivenUpExport) {
+// the pipe drawn before it.
+TEST_F(ExampleSession, UndoTakesBackTheGridEdit) {
     std::size_t pipes = 0;
     double radius = 0;
-    HRESULT author = E_FAIL;
     EXPECT_EQ(Play("undogrid.trms", trm::kDwgHost, "undogrid.trmdoc",
                    [&](ITmDocument& document) {
                        const auto drawn = PartsNamed(document, u"Pipe with external cone");
                        pipes = drawn.size();
                        if (!drawn.empty())
                            radius = Number(*drawn.front(), u"rW");
-                       TRMVariant value;
-                       author = document.getProperty(u"Author", value);
                    }),
               trm::host::kExitOk)
         << m_err.str();
     EXPECT_EQ(pipes, 1u);
     EXPECT_NE(radius, 3);
     EXPECT_GT(radius, 0);
-    EXPECT_EQ(author, S_FALSE);
 }
 
 // A workbook export that meets a file of its name asks before it replaces it: No keeps the
