@@ -194,9 +194,8 @@ TEST_F(PlatformSessionTest, PropertyAndGripVerbsReachTheObject) {
     EXPECT_EQ(gCalls, (Strings{"25.000000"}));
     m_err.str("");
     EXPECT_EQ(RunScript("command grip last 0 1,0,0\n", path), trm::host::kExitFailed);
-    EXPECT_EQ(m_err.str(), "trmhost: command \"grip\" failed (E_NOTIMPL, 0x80004001): the DWG-type host, or what the "
-                           "command works on, does not offer what it needs (--host inventor plays the Inventor-type "
-                           "host)\ntrmhost: the document was not saved: line 1 failed\n");
+    EXPECT_EQ(m_err.str(), "trmhost: command \"grip\" failed: 2ExtCone does not offer the drag of its grip 0 by 1,0,0\n"
+                           "trmhost: the document was not saved: line 1 failed\n");
     m_err.str("");
     EXPECT_EQ(RunScript("command property last-5 rLE1 1\n", path), trm::host::kExitFailed);
     EXPECT_EQ(m_err.str(), "trmhost: command \"property\" failed: \"last-5\" is not an object of the document (a number, "
