@@ -522,6 +522,8 @@ run_demo() {
         "commands typed at the terminal that the DWG-type host lacks or that lack their argument refused on standard error with the reason, a mistyped line too; the part placed first saved"
     demo_step dwg undocancelled.trmdoc undocancelled.trms \
         "undo after a pipe edit whose dialog was cancelled: the cancelled edit changed nothing, so undo takes back the pipe before it"
+    demo_step dwg undogrid.trmdoc undogrid.trms \
+        "undo after a bend radius typed into the property grid takes back that edit; the pipe stays"
     # A folder of its own, so that the first workbook export meets no file and the next ones do.
     mkdir -p "$dir/workbooks"
     TRM_DOCUMENTS_DIR="$dir/workbooks" demo_step dwg workbookreplace.trmdoc workbookreplace.trms \

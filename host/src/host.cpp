@@ -132,8 +132,13 @@ private:
 
 // The signal that asked the session to end; 0 while none has.
 volatile std::sig_atomic_t gEndSignal = 0;
+// Set once the session is ending: its document is being saved and must be written whole.
+volatile std::sig_atomic_t gEnding = 0;
 
 extern "C" void NoteEndSignal(int number) {
+    // The save under way is what the person asked for: killed, it would lose the work.
+    if (gEnding != 0)
+        return;
     // A second one ends the process at once, as the person asks again.
     if (gEndSignal != 0) {
         std::signal(number, SIG_DFL);
@@ -153,6 +158,7 @@ class EndSignalsCaught {
 public:
     EndSignalsCaught() {
         gEndSignal = 0;
+        gEnding = 0;
         struct sigaction action {};
         action.sa_handler = NoteEndSignal;
         sigemptyset(&action.sa_mask);
@@ -167,6 +173,7 @@ public:
                 sigaction(kEndSignals[i], &m_previous[i], nullptr);
         }
         gEndSignal = 0;
+        gEnding = 0;
     }
     EndSignalsCaught(const EndSignalsCaught&) = delete;
     EndSignalsCaught& operator=(const EndSignalsCaught&) = delete;
@@ -365,6 +372,8 @@ int Host::Run() {
         return kExitFailed;
     }
     const bool finished = PlayActions(driver);
+    // From here on the session ends as it is: further signals wait for the save.
+    gEnding = 1;
     if (gEndSignal != 0)
         ReportEndSignal(gEndSignal);
     else if (finished && !driver.PlayedOut()) {

@@ -65,11 +65,15 @@ std::string Quoted(const std::u16string& text) {
     return "\"" + Shortened(ToUtf8(text)) + "\"";
 }
 
+bool RussianSession();
+
 std::string NotAPoint(const std::u16string& text, const char* what) {
     return Quoted(text) + " is not " + what + " of three finite numbers (none larger than 1e9 in size)";
 }
 
 std::string NotAnObject(const std::u16string& text) {
+    if (RussianSession())
+        return Quoted(text) + " — не объект документа (номер, last или last-N; \"command objects\" перечисляет их)";
     return Quoted(text) + " is not an object of the document (a number, last or last-N; \"command objects\" lists them)";
 }
 
@@ -122,8 +126,6 @@ bool NeedsDocument(const std::string& name) {
         return !command.module.empty() && ToUtf8(command.name) == name;
     });
 }
-
-bool RussianSession();
 
 // What a plug-in's command needs that the command itself does not say when it lacks it (it ends
 // without a word): the host kind that offers it, the argument it takes. Empty when nothing
@@ -254,9 +256,21 @@ HRESULT Regenerate(ITmEntity& entity) {
     return status == E_NOTIMPL ? S_OK : status;
 }
 
+// A failure the object gave no words for, said in words: what was asked of it, and by what.
+HRESULT ObjectFailure(ITmEntity& entity, HRESULT status, const std::string& deed, const std::string& values) {
+    const bool russian = RussianSession();
+    const std::string named = ObjectName(&entity);
+    if (status == E_NOTIMPL)
+        return Refuse(russian ? "объект «" + named + "» не допускает " + deed + values
+                              : named + " does not offer " + deed + values);
+    return Refuse(russian ? "объект «" + named + "» не смог выполнить " + deed + values
+                          : named + " refused " + deed + values + ": the object could not carry it out");
+}
+
 // "grip OBJECT INDEX dx,dy,dz": the person drags a grip of the object by the vector; the host
 // then regenerates the object.
 HRESULT DragGrip(const std::vector<std::u16string>& args) {
+    const bool russian = RussianSession();
     if (args.size() != 3)
         return E_INVALIDARG;
     ITmEntity* entity = EntityNamed(args[0]);
@@ -274,7 +288,8 @@ HRESULT DragGrip(const std::vector<std::u16string>& args) {
     if (SUCCEEDED(status))
         status = Regenerate(*entity);
     if (FAILED(status))
-        return status;
+        return ObjectFailure(*entity, status, russian ? "перетаскивание ручки " : "the drag of its grip ",
+                             ToUtf8(args[1]) + (russian ? " на " : " by ") + ToUtf8(args[2]));
     return gpTmObjManager->updateObject(entity, 0);
 }
 
@@ -293,7 +308,7 @@ HRESULT MoveObject(const std::vector<std::u16string>& args) {
     if (SUCCEEDED(status))
         status = Regenerate(*entity);
     if (FAILED(status))
-        return status;
+        return ObjectFailure(*entity, status, RussianSession() ? "перемещение на " : "a move by ", ToUtf8(args[1]));
     return gpTmObjManager->updateObject(entity, 0);
 }
 
@@ -521,8 +536,10 @@ HRESULT ListObjects(const std::vector<std::u16string>& args) {
     if (!document)
         return E_INVALIDARG;
     if (!args.empty())
-        return Refuse("objects takes nothing after its name");
-    std::vector<std::string> lines{"the document holds " + std::to_string(document->objectCount()) + " objects"};
+        return Refuse(RussianSession() ? "после objects ничего не указывается" : "objects takes nothing after its name");
+    const std::string count = std::to_string(document->objectCount());
+    std::vector<std::string> lines{RussianSession() ? "объектов в документе: " + count
+                                                    : "the document holds " + count + " objects"};
     for (INT i = 0; i < document->objectCount(); ++i) {
         ITmObject* object = document->objectAt(i);
         lines.push_back("  " + std::to_string(object->platformPart()->number()) + " " + ObjectName(object));
@@ -601,10 +618,10 @@ HRESULT SetDraftingMode(const std::vector<std::u16string>& args) {
 // the host keeps only that one.
 HRESULT UndoLastCommand(const std::vector<std::u16string>& args) {
     if (!args.empty())
-        return Refuse("undo takes nothing after its name");
+        return Refuse(RussianSession() ? "после undo ничего не указывается" : "undo takes nothing after its name");
     const HRESULT status = gpTmTransManager->undoCommand();
     if (status == S_FALSE)
-        std::cout << "nothing to undo\n";
+        std::cout << (RussianSession() ? "отменять нечего\n" : "nothing to undo\n");
     TmFireCommand(u"undo", false);
     return SUCCEEDED(status) ? S_OK : status;
 }
@@ -701,6 +718,8 @@ std::string ArgumentsRefusal(const std::vector<HostCommand>& commands, const std
                                     [&](const HostCommand& command) { return command.name == name; });
     if (found == commands.end() || found->help.needs.empty())
         return "";
+    if (RussianSession())
+        return "её аргументы не те, что она принимает (" + found->help.form + "): " + name + " нужно: " + found->help.needs;
     return "its arguments are not what it takes (" + found->help.form + "): " + name + " needs " + found->help.needs;
 }
 
@@ -748,10 +767,10 @@ std::optional<HRESULT> PlatformSession::Run(const std::u16string& name, const st
     gpTmTransManager->endCommand();
     if (status && *status == E_INVALIDARG && gRefusal.empty())
         gRefusal = ArgumentsRefusal(commands, wanted);
-    // A command that changed nothing, as one whose dialog was cancelled, is no step of the undo:
-    // the person's undo reaches the command before it. (One that failed is discarded by the host.)
-    if (status && SUCCEEDED(*status) && before && document == gpTmDocManager->getActiveDocument() &&
-        SavedForm(document) == before)
+    // A command that changed nothing, as one whose dialog was cancelled or whose question was
+    // answered No (whatever status it ends with), is no step of the undo: the person's undo
+    // reaches the command before it. (One that failed after changes is rolled back by the host.)
+    if (before && document == gpTmDocManager->getActiveDocument() && SavedForm(document) == before)
         gpTmTransManager->discardCommand();
     return status;
 }
@@ -799,12 +818,11 @@ std::string DocumentPathRefusal(const std::filesystem::path& file, const std::st
     if (IsReadOnlyPath(folder.string()))
         return cannotMake + (russian ? "в его папку " + folder.string() + " нельзя записывать"
                                      : "its folder " + folder.string() + " cannot be written");
-    // The save writes FILE.partial beside it first.
-    constexpr std::size_t kPartial = sizeof ".partial" - 1;
+    // The save writes beside it first under a name no longer than the folder takes.
     const long longest = pathconf(folder.c_str(), _PC_NAME_MAX);
     const std::size_t name = file.filename().string().size();
-    if (longest > static_cast<long>(kPartial) && name + kPartial > static_cast<std::size_t>(longest)) {
-        const std::string most = std::to_string(static_cast<std::size_t>(longest) - kPartial);
+    if (longest > 0 && name > static_cast<std::size_t>(longest)) {
+        const std::string most = std::to_string(longest);
         return cannotMake + (russian ? "имя файла слишком длинное (" + std::to_string(name) +
                                            " байт; в этой папке не больше " + most + ")"
                                      : "its file name is too long (" + std::to_string(name) +
@@ -841,9 +859,18 @@ bool PlatformSession::Open(const std::string& path, std::string& error) {
         MarkModelDocument(m_document);
         return true;
     }
+    const bool russian = RussianSession();
     if (status == kTmNotADocument)
-        error = path + (RussianSession() ? " не является документом этой программы" : " is not a document of this program");
-    else if (RussianSession())
+        error = path + (russian ? " не является документом этой программы" : " is not a document of this program");
+    else if (status == STG_E_INVALIDHEADER)
+        error = russian ? "не удалось открыть документ " + path +
+                              ": он обрезан или повреждён, или это вовсе не документ этой программы (например, текст)"
+                        : "cannot open the document " + path +
+                              ": it is cut short or damaged, or no document of this program at all (a text, say)";
+    else if (status == kTmNewerVersion)
+        error = russian ? "не удалось открыть документ " + path + ": он записан более новой версией этой программы"
+                        : "cannot open the document " + path + ": it was written by a newer version of this program";
+    else if (russian)
         error = "не удалось открыть документ " + path + ": эта платформа не может прочитать его как документ (" +
                 StatusName(status) + ")";
     else

@@ -318,12 +318,12 @@ BOOL CPipe2DModifyDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 // Enter applies the value of the edit it is pressed in and nothing more: the pipe is written
-// only by OK. Escape puts the path back as it was and the dialog stays.
+// only by OK. Escape gives the edit up as Cancel does: the path as it was, the dialog closed.
 BOOL CPipe2DModifyDialog::PreTranslateMessage(MSG* msg) {
     if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN)
         return OnEnter(::GetFocus()) ? TRUE : FALSE;
     if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) {
-        DiscardSteps();
+        OnCancel();
         return TRUE;
     }
     if (msg->message == WM_KEYDOWN && msg->wParam == VK_F1) {

@@ -166,10 +166,11 @@ TubeChange ReadChange(const TmParamItem* items, const TubeState& state) {
 }
 
 // A tube is a ring of some diameter and wall: a diameter or wall of 0 or below, or one no number,
-// would be looked up as it stands where no reference pipe says otherwise, and reach the route.
+// would be looked up as it stands where no reference pipe says otherwise, and reach the route;
+// so would a diameter no more than twice the wall, which leaves no bore.
 bool TubeCanBeBuilt(const TubeSizes& sizes) {
     return std::isfinite(sizes.Dn) && sizes.Dn > 0 && std::isfinite(sizes.s) && sizes.s > 0 &&
-           std::isfinite(sizes.Passage) && sizes.Passage >= 0;
+           sizes.Dn > 2 * sizes.s && std::isfinite(sizes.Passage) && sizes.Passage >= 0;
 }
 
 // How far a cone end sits back from the tube's work point.

@@ -61,6 +61,8 @@ const CancelCase kCases[] = {
      "command pipe\npick object last-2\ndialog 1090\n  set 1095 \"60\"\n  click cancel\nend\n"},
     {"2D pipe: a double click on it, its dialog cancelled", trm::kDwgHost, nullptr, ANGLE_AT_ORIGIN PIPE_2D,
      "edit object last-2\ndialog 1090\n  set 1095 \"60\"\n  click cancel\nend\n"},
+    {"2D pipe: a double click on it, Escape in its dialog", trm::kDwgHost, nullptr, ANGLE_AT_ORIGIN PIPE_2D,
+     "edit object last-2\ndialog 1090\n  set 1095 \"60\"\n  key escape\nend\n"},
     {"3D pipe: the create dialog cancelled", trm::kInventorHost, nullptr,
      ANGLE_AT_ORIGIN "command insertPart 19075000000001.0 -400,150,0\n",
      "command pipe\npick object last\npick -300,150,0\ndialog 1006\n  set 1025 \"100\"\n  click cancel\nend\n"},

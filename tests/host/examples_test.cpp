@@ -342,6 +342,29 @@ TEST_F(ExampleSession, CommandsThatCannotRunOnThisHostSayWhy) {
     }
 }
 
+// A Russian session refuses the host's commands in Russian and tells its undo and listing so.
+TEST_F(ExampleSession, TheHostsRefusalsAreRussianInARussianSession) {
+    struct Case {
+        std::string line;
+        int exit;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"command erase 99\n", trm::host::kExitFailed, "\"99\" — не объект документа"},
+        {"command undo x\n", trm::host::kExitFailed, "после undo ничего не указывается"},
+        {"command grip 1\n", trm::host::kExitFailed, "её аргументы не те, что она принимает (grip OBJECT INDEX DX,DY,DZ)"},
+        {"command undo\n", trm::host::kExitOk, "отменять нечего"},
+        {"command objects\n", trm::host::kExitOk, "объектов в документе: 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(PlayText(c.line, trm::kDwgHost, "russian.trmdoc", nullptr, trm::host::Language::Russian), c.exit);
+        const std::string said = m_err.str() + testing::internal::GetCapturedStdout();
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    }
+}
+
 // Undo after a command whose dialog was cancelled: the cancelled edit changed nothing and is no
 // step of the undo, so undo takes back the pipe drawn before it; the part stays.
 TEST_F(ExampleSession, UndoPassesOverACancelledCommand) {
@@ -356,6 +379,25 @@ TEST_F(ExampleSession, UndoPassesOverACancelledCommand) {
         << m_err.str();
     EXPECT_EQ(objects, 1);
     EXPECT_EQ(parts, 1u);
+}
+
+// The grid's edit is a step of the undo of its own: undo takes back the bend radius typed, not
+// the pipe drawn before it.
+TEST_F(ExampleSession, UndoTakesBackTheGridEdit) {
+    std::size_t pipes = 0;
+    double radius = 0;
+    EXPECT_EQ(Play("undogrid.trms", trm::kDwgHost, "undogrid.trmdoc",
+                   [&](ITmDocument& document) {
+                       const auto drawn = PartsNamed(document, u"Pipe with external cone");
+                       pipes = drawn.size();
+                       if (!drawn.empty())
+                           radius = Number(*drawn.front(), u"rW");
+                   }),
+              trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_EQ(pipes, 1u);
+    EXPECT_NE(radius, 3);
+    EXPECT_GT(radius, 0);
 }
 
 // A workbook export that meets a file of its name asks before it replaces it: No keeps the

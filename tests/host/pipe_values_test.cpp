@@ -151,4 +151,25 @@ TEST_F(PipeValuesSession, ADamagedPathRecordIsNamedAndThePipesValuesKept) {
     }
 }
 
+// A grip drag the pipe cannot take is said in words that name the pipe and the drag, in either
+// language, and no status code is shown.
+TEST_F(PipeValuesSession, AGripDragThePipeCannotTakeIsSaidInWords) {
+    const std::string pipe = "command insertPart 19075000000001.0 0,0,0\ncommand pipe\npick -400,150,0\n"
+                             "pick -300,150,0\ntype \"200\"\nenter\n";
+    const struct {
+        trm::host::Language language;
+        const char* said;
+    } cases[] = {
+        {trm::host::Language::English, "Pipe with external cone refused the drag of its grip 0 by 1,0,0"},
+        {trm::host::Language::Russian, "не смог выполнить перетаскивание ручки 0 на 1,0,0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        EXPECT_EQ(PlayText(pipe + "command grip 2 0 1,0,0\n", trm::kDwgHost, "grip.trmdoc", nullptr, c.language),
+                  trm::host::kExitFailed);
+        EXPECT_NE(m_err.str().find(c.said), std::string::npos) << m_err.str();
+        EXPECT_EQ(m_err.str().find("0x"), std::string::npos) << m_err.str();
+    }
+}
+
 }  // namespace

@@ -194,9 +194,8 @@ TEST_F(PlatformSessionTest, PropertyAndGripVerbsReachTheObject) {
     EXPECT_EQ(gCalls, (Strings{"25.000000"}));
     m_err.str("");
     EXPECT_EQ(RunScript("command grip last 0 1,0,0\n", path), trm::host::kExitFailed);
-    EXPECT_EQ(m_err.str(), "trmhost: command \"grip\" failed (E_NOTIMPL, 0x80004001): the DWG-type host, or what the "
-                           "command works on, does not offer what it needs (--host inventor plays the Inventor-type "
-                           "host)\ntrmhost: the document was not saved: line 1 failed\n");
+    EXPECT_EQ(m_err.str(), "trmhost: command \"grip\" failed: 2ExtCone does not offer the drag of its grip 0 by 1,0,0\n"
+                           "trmhost: the document was not saved: line 1 failed\n");
     m_err.str("");
     EXPECT_EQ(RunScript("command property last-5 rLE1 1\n", path), trm::host::kExitFailed);
     EXPECT_EQ(m_err.str(), "trmhost: command \"property\" failed: \"last-5\" is not an object of the document (a number, "
@@ -304,10 +303,14 @@ TEST_F(PlatformSessionTest, AFolderOrACutDocumentIsRefusedInWords) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << cut;
     m_err.str("");
     EXPECT_EQ(RunScript("clock +1\n", path), trm::host::kExitFailed);
-    EXPECT_NE(m_err.str().find(": it is not a document this platform can read (the file is cut short or damaged"),
-              std::string::npos)
-        << m_err.str();
+    EXPECT_EQ(m_err.str(), "trmhost: cannot open the document " + path +
+                               ": it is cut short or damaged, or no document of this program at all (a text, say)\n");
     EXPECT_EQ(FileText(path), cut);
+    // A short text is no whole document either, and is said so in words alone.
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "hi\n";
+    m_err.str("");
+    EXPECT_EQ(RunScript("clock +1\n", path), trm::host::kExitFailed);
+    EXPECT_EQ(m_err.str().find("0x"), std::string::npos) << m_err.str();
 
     // Streams refuse a folder too, whoever asks.
     TObjPtr<ITrmStream> stream;
@@ -446,6 +449,75 @@ TEST_F(PlatformSessionTest, ASignalEndsTheSessionAndKeepsTheWork) {
     }
 }
 
+// The platform's document manager, except that its save is interrupted: the person presses
+// Ctrl+C again and the system terminates the process while the file is being written.
+class SignalledSave final : public ITmDocManager {
+public:
+    explicit SignalledSave(ITmDocManager& inner) : m_inner(inner) {}
+    ITmDocument* getActiveDocument() override { return m_inner.getActiveDocument(); }
+    ITmDocument* getCurrentDocument() override { return m_inner.getCurrentDocument(); }
+    ITmDocument* getDocument() override { return m_inner.getDocument(); }
+    ITmDocument* getDocumentOf(const trmWorkID& id) override { return m_inner.getDocumentOf(id); }
+    HRESULT openDocument(ITmDocument** out, LPCWSTR path, INT reserved, INT activate) override {
+        return m_inner.openDocument(out, path, reserved, activate);
+    }
+    HRESULT chooseFile(TrmStringW& path, const TmChooseFileOptions& options) override {
+        return m_inner.chooseFile(path, options);
+    }
+    ITmDocument* newDocument() override { return m_inner.newDocument(); }
+    HRESULT claimFile(ITmDocument* document, LPCWSTR path) override { return m_inner.claimFile(document, path); }
+    HRESULT saveDocument(ITmDocument* document, LPCWSTR path) override {
+        std::raise(SIGINT);
+        std::raise(SIGTERM);
+        return m_inner.saveDocument(document, path);
+    }
+    HRESULT closeDocument(ITmDocument* document) override { return m_inner.closeDocument(document); }
+    void setActiveDocument(ITmDocument* document) override { m_inner.setActiveDocument(document); }
+    INT documentCount() override { return m_inner.documentCount(); }
+    ITmDocument* documentAt(INT index) override { return m_inner.documentAt(index); }
+
+private:
+    ITmDocManager& m_inner;
+};
+
+// Signals that come while the session's end saves the document wait for the save: the work is
+// written whole, and the session ends as for the one signal that ended it.
+TEST_F(PlatformSessionTest, SignalsDuringTheEndingSaveDoNotLoseTheWork) {
+    gpTmContext->registerCommand(trmCmd([](TRMVariant*) { std::raise(SIGTERM); }, u"terminate", 0));
+    const std::string document = TempDir() + "/signalled.trmdoc";
+    ITmDocManager* platform = gpTmDocManager;
+    SignalledSave signalled(*platform);
+    gpTmDocManager = &signalled;
+    const int exit = RunTerminal("command insertPart 19075000000001.0 0,0,0\ncommand terminate\n", document,
+                                 trm::kDwgHost);
+    gpTmDocManager = platform;
+    EXPECT_EQ(exit, trm::host::kExitFailed);
+    EXPECT_FALSE(std::filesystem::exists(document + ".partial"));
+    EXPECT_EQ(ObjectsIn(document, trm::kDwgHost), 1);
+}
+
+// A name as long as the folder takes is saved, made new, saved again and reached through a short
+// link: the save writes beside it under a name the folder can take.
+TEST_F(PlatformSessionTest, ADocumentOfTheLongestNameIsSaved) {
+    const long longest = pathconf(TempDir().c_str(), _PC_NAME_MAX);
+    if (longest <= 0 || longest > 1000)
+        GTEST_SKIP() << "the folder takes names of any length";
+    const std::string name = std::string(static_cast<std::size_t>(longest) - 7, 'n') + ".trmdoc";
+    const std::string document = TempDir() + "/" + name;
+    const std::string link = TempDir() + "/short.trmdoc";
+    std::filesystem::create_symlink(name, link);
+    const std::string place = "command insertPart 19075000000001.0 0,0,0\n";
+    EXPECT_EQ(RunScript(place, document), trm::host::kExitOk) << m_err.str();
+    EXPECT_EQ(RunScript(place, document), trm::host::kExitOk) << m_err.str();
+    EXPECT_EQ(RunScript(place, link), trm::host::kExitOk) << m_err.str();
+    EXPECT_EQ(ObjectsIn(document, trm::kDwgHost), 3);
+    // Nothing is left beside it.
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(TempDir()))
+        files += entry.path().filename().string().find("partial") != std::string::npos;
+    EXPECT_EQ(files, 0u);
+}
+
 // A script is all or nothing: a failed line, its own or one of a script it plays, leaves the
 // document unsaved, and trmhost says which line it was.
 TEST_F(PlatformSessionTest, AFailedScriptSaysTheDocumentWasNotSaved) {
@@ -502,13 +574,13 @@ TEST_F(PlatformSessionTest, TheDocumentFileIsLookedAtBeforeAnythingRuns) {
     // not only once the work is done.
     cases.push_back({locked + "/work.trmdoc", "trmhost: cannot make the new document " + locked +
                                                   "/work.trmdoc: its folder " + locked + " cannot be written\n"});
-    // The save writes NAME.partial beside the document: a name the folder cannot take with it.
+    // A name the folder cannot take.
     const long longest = pathconf(TempDir().c_str(), _PC_NAME_MAX);
     const std::string tooLong = TempDir() + "/" + std::string(300, 'n') + ".trmdoc";
     if (longest > 0 && longest < 300)
         cases.push_back({tooLong, "trmhost: cannot make the new document " + tooLong +
                                       ": its file name is too long (307 bytes; this folder takes at most " +
-                                      std::to_string(longest - 8) + ")\n"});
+                                      std::to_string(longest) + ")\n"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.document);
         m_err.str("");

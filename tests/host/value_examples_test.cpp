@@ -90,6 +90,8 @@ TEST_F(ValueExamples, ValuesTheRouteOwnsAndMistypedNamesAreRefusedByName) {
     for (const char* refusal : {
              "the object refused \"-5\" for Dn; it keeps 25",
              "trmhost: command \"property\" failed: the object refused \"-3\" for s; it keeps 3",
+             "the object refused \"2\" for Dn; it keeps 25",
+             "trmhost: command \"property\" failed: the object refused \"13\" for s; it keeps 3",
              "trmhost: command \"sheetFormat\" failed: \"Designaton\" is not a title-block field; the fields are "
              "DrawingName, Designation, Format,",
              "trmhost: command \"documentProperty\" failed: \"Autor\" is not a title-block field;",

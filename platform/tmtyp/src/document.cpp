@@ -749,6 +749,26 @@ HRESULT ITmDocument::LoadValues(ITrmStream* stream) {
 
 namespace {
 
+// The file a save writes beside `target` before it takes the target's name, and that a new
+// document's session holds: NAME.partial, or, where the folder cannot take a name that long, a
+// short name made from the document's, so that any name a document can have can be saved.
+std::string PartialOf(const std::string& target) {
+    constexpr std::size_t kSuffix = sizeof ".partial" - 1;
+    const std::filesystem::path path(target);
+    const std::string name = path.filename().string();
+    const std::string folder = path.parent_path().empty() ? "." : path.parent_path().string();
+    const long longest = pathconf(folder.c_str(), _PC_NAME_MAX);
+    if (longest <= 0 || name.size() + kSuffix <= static_cast<std::size_t>(longest))
+        return target + ".partial";
+    // FNV-1a: the same name gives the same partial file in every session.
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const unsigned char c : name)
+        hash = (hash ^ c) * 1099511628211ull;
+    char digits[17];
+    std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(hash));
+    return (path.parent_path() / (std::string(".") + digits + ".partial")).string();
+}
+
 class TmDocManager final : public ITmDocManager {
 public:
     ITmDocument* getActiveDocument() override { return m_active; }
@@ -806,7 +826,7 @@ public:
         if (!document || !path)
             return E_POINTER;
         document->setPath(path);
-        const std::string partial = trm::FollowLinks(trm::ToPosixPath(trm::View(path))) + ".partial";
+        const std::string partial = PartialOf(trm::FollowLinks(trm::ToPosixPath(trm::View(path))));
         const int file = open(partial.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
         // A file that cannot be made is left to the save, which names why.
         if (file < 0)
@@ -1060,7 +1080,7 @@ private:
     // leaves the file as it was. The new file takes the old one's permissions, and is locked
     // (`locked`, this session's from then on) before it takes its name.
     static HRESULT WriteFile(ITmDocument& document, const std::string& target, int& locked) {
-        const std::string partial = target + ".partial";
+        const std::string partial = PartialOf(target);
         // A session writes its partial file itself: a link of that name (symbolic or a second
         // name of another file) is no one's, and would have the save write over the file it
         // leads to; a pipe of that name would hold the save for ever.

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <iostream>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@
 #include "tmtyp/objbase.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/parametricpart.h"
+#include "tmtyp/stream.h"
+#include "tmtyp/transactions.h"
 #include "win/eventlog.h"
 #include "win/oleauto.h"
 #include "win/propertygrid.h"
@@ -60,6 +63,17 @@ std::string FailureWords(ITmEntity& entity, const std::u16string& name, const st
     return "the object refused " + value + " for " + named + kept;
 }
 
+// The active document as its file would hold it, to tell whether an edit changed it; none when
+// it cannot be written.
+std::optional<std::string> SavedForm() {
+    ITmDocument* document = gpTmDocManager ? gpTmDocManager->getActiveDocument() : nullptr;
+    TObjPtr<ITrmStream> stream;
+    if (!document || FAILED(trmCreateStream(&stream.p, 0)) || !stream || FAILED(document->save(stream)))
+        return std::nullopt;
+    const std::span<const BYTE> bytes = TrmMemStream::Of(stream)->Bytes();
+    return std::string(bytes.begin(), bytes.end());
+}
+
 class PropertyGrid final : public trm::IPropertyGrid {
 public:
     bool List(int object, std::vector<std::u16string>& lines) override {
@@ -82,7 +96,18 @@ public:
         if (!EntityOf(object))
             return "no such object";
         std::string refusal;
+        // Typed into the grid between commands, the edit is a step of the host's undo of its own,
+        // as the host's property command is; one that changed nothing leaves the step before.
+        if (gpTmTransManager->commandOpen()) {
+            trm::SetTypedProperty(object, name, value, refusal);
+            return refusal;
+        }
+        const std::optional<std::string> before = SavedForm();
+        gpTmTransManager->beginCommand();
         trm::SetTypedProperty(object, name, value, refusal);
+        gpTmTransManager->endCommand();
+        if (before && SavedForm() == before)
+            gpTmTransManager->discardCommand();
         return refusal;
     }
 };
@@ -111,12 +136,13 @@ std::optional<double> TypedNumber(const std::u16string& typed) {
     return value;
 }
 
-// A number rounded to the nearest whole one, which must lie within [least, most].
+// A whole number within [least, most]; a fraction is refused, not rounded to a value the
+// person did not type.
 std::optional<double> TypedWhole(const std::u16string& typed, double least, double most) {
     const std::optional<double> value = TypedNumber(typed);
-    if (!value || std::round(*value) < least || std::round(*value) > most)
+    if (!value || *value != std::round(*value) || *value < least || *value > most)
         return std::nullopt;
-    return std::round(*value);
+    return *value;
 }
 
 std::optional<bool> TypedBool(const std::u16string& typed) {

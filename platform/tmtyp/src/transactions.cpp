@@ -216,6 +216,7 @@ void ITmTransManager::reset() {
     m_command = nullptr;
     delete m_before;
     m_before = nullptr;
+    m_commandOpen = false;
 }
 
 HRESULT ITmTransManager::startTransaction() {
@@ -249,11 +250,14 @@ HRESULT ITmTransManager::beginCommand() {
     m_before = m_command;
     m_command = WatchActiveDocument();
     ++m_begun;
+    m_commandOpen = true;
     return S_OK;
 }
 
 void ITmTransManager::discardCommand() {
     Log("discardCommand");
+    // Discarded, it counts as not begun: the host discards a command once.
+    --m_begun;
     delete m_command;
     m_command = m_before;
     m_before = nullptr;
@@ -262,6 +266,7 @@ void ITmTransManager::discardCommand() {
 // The document as it was stays kept; what later actions change is not the command's.
 HRESULT ITmTransManager::endCommand() {
     Log("endCommand");
+    m_commandOpen = false;
     if (m_command)
         m_command->StopWatching();
     return S_OK;

@@ -690,6 +690,8 @@ TEST(TypedLikeTest, ATextIsReadAsTheKindHeldOrRefused) {
         {TRMVariant(1.5), u"nan", TRMVT_EMPTY, u""},       {TRMVariant(1.5), u"", TRMVT_EMPTY, u""},
         {TRMVariant(1.5), u"0x10", TRMVT_EMPTY, u""},      {TRMVariant(4), u"0x10", TRMVT_EMPTY, u""},
         {TRMVariant(4), u"-7", TRMVT_INT, u"-7"},          {TRMVariant(4), u"7px", TRMVT_EMPTY, u""},
+        {TRMVariant(4), u"2.5", TRMVT_EMPTY, u""},         {TRMVariant(4), u"3,0", TRMVT_INT, u"3"},
+        {TRMVariant(4u), u"0.5", TRMVT_EMPTY, u""},
         {TRMVariant(4u), u"0xFF00", TRMVT_UINT, u"65280"}, {TRMVariant(4u), u"-1", TRMVT_EMPTY, u""},
         {TRMVariant(true), u"false", TRMVT_BOOL, u"0"},    {TRMVariant(true), u"maybe", TRMVT_EMPTY, u""},
         {TRMVariant(u"Standard"), u"abc", TRMVT_TEXT, u"abc"},

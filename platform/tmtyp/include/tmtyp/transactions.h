@@ -40,6 +40,8 @@ public:
     // the last command again. Commands begun so far tell the host whether the one it ran began.
     void discardCommand();
     INT commandsBegun() const { return m_begun; }
+    // Between beginCommand and endCommand: what happens now belongs to that command.
+    bool commandOpen() const { return m_commandOpen; }
 
 private:
     // One per open transaction, innermost last; null where no document was active.
@@ -49,6 +51,7 @@ private:
     // The command before it, while the last one may yet be discarded.
     TmUndoSnapshot* m_before = nullptr;
     INT m_begun = 0;
+    bool m_commandOpen = false;
 };
 
 extern ITmTransManager* gpTmTransManager;
