@@ -532,6 +532,39 @@ TEST_F(FilesSession, AnObjectKeptUnreadIsRefusedAsWhatItIs) {
         << m_err.str();
 }
 
+// Editing the kept route, or setting a property of it through the script's property action, is
+// refused with the same words in either language, never as an object that does not exist.
+TEST_F(FilesSession, AnObjectKeptUnreadIsNotEditedNorGivenAProperty) {
+    struct Case {
+        const char* typed;
+        trm::host::Language language;
+        const char* said;
+    };
+    constexpr const char* kKept = "object 1 (Text converter) could not be read when the document was opened and is kept "
+                                  "unchanged: it cannot be ";
+    constexpr const char* kKeptRu =
+        "объект 1 (Text converter) не удалось прочитать при открытии документа, и он оставлен без изменений: его нельзя ";
+    const Case cases[] = {
+        {"edit object 1\n", trm::host::Language::English, "edited"},
+        {"command edit object 1\n", trm::host::Language::English, "edited"},
+        {"property 1 \"Layer\" \"0\"\n", trm::host::Language::English, "given a property"},
+        {"command edit object 1\n", trm::host::Language::Russian, "изменить"},
+        {"property 1 \"Layer\" \"0\"\n", trm::host::Language::Russian, "изменить в списке свойств"},
+    };
+    for (const Case& c : cases) {
+        NewProcess();
+        const std::string path = Copy("hostdocument-route-read-as-text-converter.trmdoc", "unread.trmdoc");
+        const std::string before = FileText(path);
+        PlayText(c.typed, trm::kInventorHost, "unread.trmdoc", nullptr, c.language);
+        const bool russian = c.language == trm::host::Language::Russian;
+        const std::string said = std::string(russian ? kKeptRu : kKept) + c.said;
+        EXPECT_NE(m_err.str().find(said), std::string::npos) << c.typed << said << "\n" << m_err.str();
+        for (const char* wrong : {"no such", "its arguments are not", "is not an object"})
+            EXPECT_EQ(m_err.str().find(wrong), std::string::npos) << c.typed << m_err.str();
+        EXPECT_TRUE(FileText(path) == before) << c.typed;
+    }
+}
+
 // The gear materials table of the database file, with one reference (null when it has none).
 IDBTable* SteelTable(const std::string& path) {
     ITmDatabase* raw = nullptr;

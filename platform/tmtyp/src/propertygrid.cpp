@@ -60,6 +60,12 @@ std::string FailureWords(ITmEntity& entity, const std::u16string& name, const st
     return "the object refused " + value + " for " + named + kept;
 }
 
+// Why the grid has no object `object` to set: an object kept unread is named as such.
+std::string NoEntity(int object) {
+    const std::string kept = trm::KeptUnreadRefusal(object, "given a property", "изменить в списке свойств");
+    return kept.empty() ? "no such object" : kept;
+}
+
 class PropertyGrid final : public trm::IPropertyGrid {
 public:
     bool List(int object, std::vector<std::u16string>& lines) override {
@@ -80,7 +86,7 @@ public:
 
     std::string Set(int object, const std::u16string& name, const std::u16string& value) override {
         if (!EntityOf(object))
-            return "no such object";
+            return NoEntity(object);
         std::string refusal;
         trm::SetTypedProperty(object, name, value, refusal);
         return refusal;
@@ -167,11 +173,39 @@ std::string TypeWords(const TRMVariant& current) {
     }
 }
 
+std::string ObjectName(ITmObject* object) {
+    if (auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(object); part && !part->name.IsEmpty())
+        return ToUtf8(part->name.GetString());
+    TmClassInfo info;
+    if (gpTmObjManager->findClass(*object->getClassID(), info) && !info.displayName.IsEmpty())
+        return ToUtf8(info.displayName.GetString());
+    return "an object of an unknown class";
+}
+
+std::string KeptUnreadRefusal(int number, const char* english, const char* russian) {
+    ITmDocument* document = gpTmDocManager ? gpTmDocManager->getActiveDocument() : nullptr;
+    ITmObject* object = document ? document->objectByNumber(number) : nullptr;
+    if (!object)
+        return "";
+    const std::vector<trmWorkID>& unread = document->unreadObjects();
+    TmClassInfo info;
+    const bool kept = std::find(unread.begin(), unread.end(), object->getWorkID()) != unread.end() ||
+                      !gpTmObjManager->findClass(*object->getClassID(), info);
+    if (!kept)
+        return "";
+    const std::string named = std::to_string(object->platformPart()->number()) + " (" + ObjectName(object) + ")";
+    if (PRIMARYLANGID(UiLanguage()) == LANG_RUSSIAN)
+        return "объект " + named + " не удалось прочитать при открытии документа, и он оставлен без изменений: его нельзя " +
+               russian;
+    return "object " + named + " could not be read when the document was opened and is kept unchanged: it cannot be " +
+           english;
+}
+
 HRESULT SetTypedProperty(int object, const std::u16string& name, const std::u16string& typed, std::string& refusal) {
     refusal.clear();
     ITmEntity* entity = EntityOf(object);
     if (!entity) {
-        refusal = "no such object";
+        refusal = NoEntity(object);
         return E_INVALIDARG;
     }
     TRMVariant current;
