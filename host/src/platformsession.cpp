@@ -949,6 +949,11 @@ bool PlatformSession::Save(std::string& error) {
     else if (status == HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE))
         error = (russian ? "запись не удалась: имя файла слишком длинное" : "writing failed: the file name is too long") +
                 notSaved;
+    else if (status == HRESULT_FROM_WIN32(ERROR_DIRECTORY))
+        error = (russian ? "запись не удалась: на месте файла " + file + ".partial, в который сохранение пишет сначала, "
+                           "стоит папка"
+                         : "writing failed: a folder stands where the save first writes the file " + file + ".partial") +
+                notSaved;
     else
         error = (russian ? "запись не удалась (" : "writing failed (") + StatusName(status) + ")" + notSaved;
     return false;

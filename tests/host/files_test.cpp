@@ -505,6 +505,32 @@ TEST_F(FilesSession, ANewDocumentAnotherSessionIsMakingIsSaidAtTheStart) {
     EXPECT_FALSE(fs::exists(TempDir() + "/failed.trmdoc.partial"));
 }
 
+// A folder stands where a save first writes its document: the save is refused naming that folder
+// and why, in either language, and the document keeps its bytes.
+TEST_F(FilesSession, AFolderInThePlaceOfTheSavesPartialFileIsNamed) {
+    const std::string path = TempDir() + "/blocked.trmdoc";
+    ASSERT_EQ(PlayText("command documentProperty Designation A\n", trm::kInventorHost, "blocked.trmdoc"),
+              trm::host::kExitOk)
+        << m_err.str();
+    const std::string before = FileText(path);
+    fs::create_directory(path + ".partial");
+    const std::pair<trm::host::Language, std::string> cases[] = {
+        {trm::host::Language::English, "writing failed: a folder stands where the save first writes the file " + path +
+                                           ".partial; this session's changes to it are not saved"},
+        {trm::host::Language::Russian, "запись не удалась: на месте файла " + path +
+                                           ".partial, в который сохранение пишет сначала, стоит папка"},
+    };
+    for (const auto& [language, said] : cases) {
+        NewProcess();
+        EXPECT_EQ(PlayText("command documentProperty Designation B\n", trm::kInventorHost, "blocked.trmdoc", nullptr,
+                           language),
+                  trm::host::kExitFailed);
+        EXPECT_NE(m_err.str().find(said), std::string::npos) << said << "\n" << m_err.str();
+        EXPECT_TRUE(FileText(path) == before);
+        EXPECT_TRUE(fs::is_directory(path + ".partial")) << "the folder is the person's";
+    }
+}
+
 // The route kept as its bytes because it did not read as its class is named as what it is when
 // a person erases, copies or moves it, in either language; the document keeps it as stored.
 TEST_F(FilesSession, AnObjectKeptUnreadIsRefusedAsWhatItIs) {
