@@ -2,6 +2,7 @@
 // document reached through a link, one damaged object, and two sessions on one settings folder
 // and one document.
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/mount.h>
@@ -367,7 +368,30 @@ TEST_F(FilesSession, ADatabaseRefusedAtTheStartRefusesEveryChangeInWords) {
         std::error_code loop;
         return fs::is_regular_file(database, loop) ? FileText(database) : std::string("no file");
     };
+    // Another session keeps the file from before the start to after the session ends.
+    sqlite3* other = nullptr;
+    const auto keep = [&] {
+        write(seeded);
+        ASSERT_EQ(sqlite3_open(database.c_str(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    };
+    const auto dropCells = [&] {
+        write(seeded);
+        sqlite3* handle = nullptr;
+        ASSERT_EQ(sqlite3_open(database.c_str(), &handle), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(handle, "PRAGMA foreign_keys = OFF; DROP TABLE dbcells", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(handle);
+    };
     const Case cases[] = {
+        {"held by another session", keep, trm::host::Language::English,
+         {"database \"" + database + "\" refused: another session kept it busy for more than 5 seconds; this session "
+          "works on the seed database in memory",
+          "The database \"" + database + "\" did not store the change: it was refused when the session started "
+          "(another session kept it busy for more than 5 seconds)"}},
+        {"its table of cells gone", dropCells, trm::host::Language::English,
+         {"database \"" + database + "\" refused: not a platform database: it has no table dbcells",
+          "The database \"" + database + "\" did not store the change: it was refused when the session started "
+          "(not a platform database: it has no table dbcells)"}},
         {"damaged", [&] { write(std::string(4096, 'x')); }, trm::host::Language::English,
          {"refused: damaged or not a database", "works on the seed database in memory, and a change to its materials",
           "The database \"" + database + "\" did not store the change: it was refused when the session started "
@@ -399,6 +423,7 @@ TEST_F(FilesSession, ADatabaseRefusedAtTheStartRefusesEveryChangeInWords) {
                   trm::host::kExitFailed);
         for (const std::string& text : c.said)
             EXPECT_NE(m_err.str().find(text), std::string::npos) << text << "\n" << m_err.str();
+        sqlite3_close(std::exchange(other, nullptr));
         EXPECT_TRUE(held() == before) << "the file keeps its bytes";
     }
 
