@@ -21,6 +21,7 @@
 #include "win/eventlog.h"
 #include "win/oleauto.h"
 #include "win/propertygrid.h"
+#include "win/resource.h"
 #include "win/script.h"
 #include "win/strings.h"
 #include "win/text.h"

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "tmtyp/objbase.h"
 #include "tmtyp/values.h"
 #include "win/types.h"
 
