@@ -718,6 +718,12 @@ std::optional<HRESULT> PlatformSession::Run(const std::u16string& name, const st
         return own->run(args);
     if (const std::string refused = PluginCommandRefusal(wanted, args); !refused.empty())
         return Refuse(refused);
+    // An object kept unread is no more edited than erased: said as such, not as one that is not.
+    int number = 0;
+    if (wanted == "edit" && args.size() == 2 && args[0] == u"object" && ParseObjectNumber(ToUtf8(args[1]), number)) {
+        if (const std::string kept = KeptUnreadRefusal(number, "edited", "изменить"); !kept.empty())
+            return Refuse(kept);
+    }
     ITmDocument* document = gpTmDocManager->getActiveDocument();
     const std::optional<std::string> before = SavedForm(document);
     gpTmTransManager->beginCommand();
