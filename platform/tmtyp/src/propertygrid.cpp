@@ -92,6 +92,8 @@ public:
         trm::SetTypedProperty(object, name, value, refusal);
         return refusal;
     }
+
+    std::string Missing(int object) override { return NoEntity(object); }
 };
 
 PropertyGrid gGrid;
