@@ -599,7 +599,7 @@ TEST_F(FilesSession, AnObjectKeptUnreadIsNotEditedNorGivenAProperty) {
         {"edit object 1\n", trm::host::Language::English, "edited"},
         {"command edit object 1\n", trm::host::Language::English, "edited"},
         {"property 1 \"Layer\" \"0\"\n", trm::host::Language::English, "given a property"},
-        {"property 1\n", trm::host::Language::English, "given a property"},
+        {"property 1\n", trm::host::Language::English, "listed in the property grid"},
         {"command edit object 1\n", trm::host::Language::Russian, "изменить"},
         {"property 1 \"Layer\" \"0\"\n", trm::host::Language::Russian, "изменить в списке свойств"},
     };

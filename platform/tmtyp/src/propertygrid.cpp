@@ -61,9 +61,10 @@ std::string FailureWords(ITmEntity& entity, const std::u16string& name, const st
     return "the object refused " + value + " for " + named + kept;
 }
 
-// Why the grid has no object `object` to set: an object kept unread is named as such.
-std::string NoEntity(int object) {
-    const std::string kept = trm::KeptUnreadRefusal(object, "given a property", "изменить в списке свойств");
+// Why the grid has no object `object` to set (or list): an object kept unread is named as such.
+std::string NoEntity(int object, bool listed = false) {
+    const std::string kept = listed ? trm::KeptUnreadRefusal(object, "listed in the property grid", "показать в списке свойств")
+                                    : trm::KeptUnreadRefusal(object, "given a property", "изменить в списке свойств");
     return kept.empty() ? "no such object" : kept;
 }
 
@@ -93,7 +94,7 @@ public:
         return refusal;
     }
 
-    std::string Missing(int object) override { return NoEntity(object); }
+    std::string Missing(int object) override { return NoEntity(object, true); }
 };
 
 PropertyGrid gGrid;
