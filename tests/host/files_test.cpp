@@ -605,6 +605,7 @@ TEST_F(FilesSession, AnObjectKeptUnreadIsNotEditedNorGivenAProperty) {
     };
     for (const Case& c : cases) {
         NewProcess();
+        fs::remove(TempDir() + "/unread.trmdoc");
         const std::string path = Copy("hostdocument-route-read-as-text-converter.trmdoc", "unread.trmdoc");
         const std::string before = FileText(path);
         PlayText(c.typed, trm::kInventorHost, "unread.trmdoc", nullptr, c.language);
