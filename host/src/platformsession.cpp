@@ -77,8 +77,6 @@ std::string NotAnObject(const std::u16string& text) {
     return Quoted(text) + " is not an object of the document (a number, last or last-N; \"command objects\" lists them)";
 }
 
-std::string ObjectName(ITmObject* object);
-
 // What a command is asked to do with an object, in both languages.
 struct Deed {
     const char* english;
@@ -94,23 +92,11 @@ constexpr Deed kPropertySet{"given a property", "изменить в списк�
 // read when the document was opened (its record did not read as its class, or no plug-in knows
 // the class) is kept as its bytes, and no command changes it; any other text names no object.
 std::string NoObjectRefusal(const std::u16string& text, const Deed& deed) {
-    ITmDocument* document = gpTmDocManager->getActiveDocument();
     int number = 0;
-    ITmObject* object = document && ParseObjectNumber(ToUtf8(text), number) ? document->objectByNumber(number) : nullptr;
-    if (!object)
+    if (!ParseObjectNumber(ToUtf8(text), number))
         return NotAnObject(text);
-    const std::vector<trmWorkID>& unread = document->unreadObjects();
-    TmClassInfo info;
-    const bool kept = std::find(unread.begin(), unread.end(), object->getWorkID()) != unread.end() ||
-                      !gpTmObjManager->findClass(*object->getClassID(), info);
-    if (!kept)
-        return NotAnObject(text);
-    const std::string named = std::to_string(object->platformPart()->number()) + " (" + ObjectName(object) + ")";
-    if (PRIMARYLANGID(UiLanguage()) == LANG_RUSSIAN)
-        return "объект " + named + " не удалось прочитать при открытии документа, и он оставлен без изменений: его нельзя " +
-               deed.russian;
-    return "object " + named + " could not be read when the document was opened and is kept unchanged: it cannot be " +
-           deed.english;
+    const std::string kept = KeptUnreadRefusal(number, deed.english, deed.russian);
+    return kept.empty() ? NotAnObject(text) : kept;
 }
 
 // The commands that work on the active document: the host's own that do, and every command of
@@ -520,14 +506,6 @@ HRESULT EraseObject(const std::vector<std::u16string>& args) {
 
 // What an object is called in a listing: a library part by its element's name, any other
 // object by its class's display name.
-std::string ObjectName(ITmObject* object) {
-    if (auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(object); part && !part->name.IsEmpty())
-        return ToUtf8(part->name.GetString());
-    TmClassInfo info;
-    if (gpTmObjManager->findClass(*object->getClassID(), info) && !info.displayName.IsEmpty())
-        return ToUtf8(info.displayName.GetString());
-    return "an object of an unknown class";
-}
 
 // "objects": the objects of the active document listed by number (standard output, and the
 // event log under "objects"), so that a script shows what a command left in the document.
@@ -760,6 +738,12 @@ std::optional<HRESULT> PlatformSession::Run(const std::u16string& name, const st
         return own->run(args);
     if (const std::string refused = PluginCommandRefusal(wanted, args); !refused.empty())
         return Refuse(refused);
+    // An object kept unread is no more edited than erased: said as such, not as one that is not.
+    int number = 0;
+    if (wanted == "edit" && args.size() == 2 && args[0] == u"object" && ParseObjectNumber(ToUtf8(args[1]), number)) {
+        if (const std::string kept = KeptUnreadRefusal(number, "edited", "изменить"); !kept.empty())
+            return Refuse(kept);
+    }
     ITmDocument* document = gpTmDocManager->getActiveDocument();
     const std::optional<std::string> before = SavedForm(document);
     gpTmTransManager->beginCommand();
@@ -998,6 +982,11 @@ bool PlatformSession::Save(std::string& error) {
                 notSaved;
     else if (status == HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE))
         error = (russian ? "запись не удалась: имя файла слишком длинное" : "writing failed: the file name is too long") +
+                notSaved;
+    else if (status == HRESULT_FROM_WIN32(ERROR_DIRECTORY))
+        error = (russian ? "запись не удалась: на месте файла " + file + ".partial, в который сохранение пишет сначала, "
+                           "стоит папка"
+                         : "writing failed: a folder stands where the save first writes the file " + file + ".partial") +
                 notSaved;
     else
         error = (russian ? "запись не удалась (" : "writing failed (") + StatusName(status) + ")" + notSaved;

@@ -2,6 +2,7 @@
 // document reached through a link, one damaged object, and two sessions on one settings folder
 // and one document.
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/mount.h>
@@ -367,7 +368,30 @@ TEST_F(FilesSession, ADatabaseRefusedAtTheStartRefusesEveryChangeInWords) {
         std::error_code loop;
         return fs::is_regular_file(database, loop) ? FileText(database) : std::string("no file");
     };
+    // Another session keeps the file from before the start to after the session ends.
+    sqlite3* other = nullptr;
+    const auto keep = [&] {
+        write(seeded);
+        ASSERT_EQ(sqlite3_open(database.c_str(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    };
+    const auto dropCells = [&] {
+        write(seeded);
+        sqlite3* handle = nullptr;
+        ASSERT_EQ(sqlite3_open(database.c_str(), &handle), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(handle, "PRAGMA foreign_keys = OFF; DROP TABLE dbcells", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(handle);
+    };
     const Case cases[] = {
+        {"held by another session", keep, trm::host::Language::English,
+         {"database \"" + database + "\" refused: another session kept it busy for more than 5 seconds; this session "
+          "works on the seed database in memory",
+          "The database \"" + database + "\" did not store the change: it was refused when the session started "
+          "(another session kept it busy for more than 5 seconds)"}},
+        {"its table of cells gone", dropCells, trm::host::Language::English,
+         {"database \"" + database + "\" refused: not a platform database: it has no table dbcells",
+          "The database \"" + database + "\" did not store the change: it was refused when the session started "
+          "(not a platform database: it has no table dbcells)"}},
         {"damaged", [&] { write(std::string(4096, 'x')); }, trm::host::Language::English,
          {"refused: damaged or not a database", "works on the seed database in memory, and a change to its materials",
           "The database \"" + database + "\" did not store the change: it was refused when the session started "
@@ -399,6 +423,7 @@ TEST_F(FilesSession, ADatabaseRefusedAtTheStartRefusesEveryChangeInWords) {
                   trm::host::kExitFailed);
         for (const std::string& text : c.said)
             EXPECT_NE(m_err.str().find(text), std::string::npos) << text << "\n" << m_err.str();
+        sqlite3_close(std::exchange(other, nullptr));
         EXPECT_TRUE(held() == before) << "the file keeps its bytes";
     }
 
@@ -505,6 +530,32 @@ TEST_F(FilesSession, ANewDocumentAnotherSessionIsMakingIsSaidAtTheStart) {
     EXPECT_FALSE(fs::exists(TempDir() + "/failed.trmdoc.partial"));
 }
 
+// A folder stands where a save first writes its document: the save is refused naming that folder
+// and why, in either language, and the document keeps its bytes.
+TEST_F(FilesSession, AFolderInThePlaceOfTheSavesPartialFileIsNamed) {
+    const std::string path = TempDir() + "/blocked.trmdoc";
+    ASSERT_EQ(PlayText("command documentProperty Designation A\n", trm::kInventorHost, "blocked.trmdoc"),
+              trm::host::kExitOk)
+        << m_err.str();
+    const std::string before = FileText(path);
+    fs::create_directory(path + ".partial");
+    const std::pair<trm::host::Language, std::string> cases[] = {
+        {trm::host::Language::English, "writing failed: a folder stands where the save first writes the file " + path +
+                                           ".partial; this session's changes to it are not saved"},
+        {trm::host::Language::Russian, "запись не удалась: на месте файла " + path +
+                                           ".partial, в который сохранение пишет сначала, стоит папка"},
+    };
+    for (const auto& [language, said] : cases) {
+        NewProcess();
+        EXPECT_EQ(PlayText("command documentProperty Designation B\n", trm::kInventorHost, "blocked.trmdoc", nullptr,
+                           language),
+                  trm::host::kExitFailed);
+        EXPECT_NE(m_err.str().find(said), std::string::npos) << said << "\n" << m_err.str();
+        EXPECT_TRUE(FileText(path) == before);
+        EXPECT_TRUE(fs::is_directory(path + ".partial")) << "the folder is the person's";
+    }
+}
+
 // The route kept as its bytes because it did not read as its class is named as what it is when
 // a person erases, copies or moves it, in either language; the document keeps it as stored.
 TEST_F(FilesSession, AnObjectKeptUnreadIsRefusedAsWhatItIs) {
@@ -530,6 +581,41 @@ TEST_F(FilesSession, AnObjectKeptUnreadIsRefusedAsWhatItIs) {
                                "изменений: его нельзя удалить"),
               std::string::npos)
         << m_err.str();
+}
+
+// Editing the kept route, or setting a property of it through the script's property action, is
+// refused with the same words in either language, never as an object that does not exist.
+TEST_F(FilesSession, AnObjectKeptUnreadIsNotEditedNorGivenAProperty) {
+    struct Case {
+        const char* typed;
+        trm::host::Language language;
+        const char* said;
+    };
+    constexpr const char* kKept = "object 1 (Text converter) could not be read when the document was opened and is kept "
+                                  "unchanged: it cannot be ";
+    constexpr const char* kKeptRu =
+        "объект 1 (Text converter) не удалось прочитать при открытии документа, и он оставлен без изменений: его нельзя ";
+    const Case cases[] = {
+        {"edit object 1\n", trm::host::Language::English, "edited"},
+        {"command edit object 1\n", trm::host::Language::English, "edited"},
+        {"property 1 \"Layer\" \"0\"\n", trm::host::Language::English, "given a property"},
+        {"property 1\n", trm::host::Language::English, "listed in the property grid"},
+        {"command edit object 1\n", trm::host::Language::Russian, "изменить"},
+        {"property 1 \"Layer\" \"0\"\n", trm::host::Language::Russian, "изменить в списке свойств"},
+    };
+    for (const Case& c : cases) {
+        NewProcess();
+        fs::remove(TempDir() + "/unread.trmdoc");
+        const std::string path = Copy("hostdocument-route-read-as-text-converter.trmdoc", "unread.trmdoc");
+        const std::string before = FileText(path);
+        PlayText(c.typed, trm::kInventorHost, "unread.trmdoc", nullptr, c.language);
+        const bool russian = c.language == trm::host::Language::Russian;
+        const std::string said = std::string(russian ? kKeptRu : kKept) + c.said;
+        EXPECT_NE(m_err.str().find(said), std::string::npos) << c.typed << said << "\n" << m_err.str();
+        for (const char* wrong : {"no such", "its arguments are not", "is not an object"})
+            EXPECT_EQ(m_err.str().find(wrong), std::string::npos) << c.typed << m_err.str();
+        EXPECT_TRUE(FileText(path) == before) << c.typed;
+    }
 }
 
 // The gear materials table of the database file, with one reference (null when it has none).

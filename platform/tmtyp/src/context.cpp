@@ -17,6 +17,7 @@
 #include "tmtyp/objbase.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/parametricpart.h"
+#include "tmtyp/propertygrid.h"
 #include "tmtyp/tempdisplay.h"
 #include "tmtyp/transactions.h"
 #include "utb/services.h"
@@ -455,8 +456,11 @@ HRESULT EditObject(const std::vector<std::u16string>& args) {
     ITmObject* object = document ? document->objectByNumber(number) : nullptr;
     auto* entity = dynamic_cast<ITmEntity*>(object);
     if (!entity) {
-        GetUserDriver().ReportFailure("edit object " + ToUtf8(args[1]) + ": the active document has no such entity");
-        return E_INVALIDARG;
+        const std::string kept = KeptUnreadRefusal(number, "edited", "изменить");
+        GetUserDriver().ReportFailure("edit object " + ToUtf8(args[1]) + ": " +
+                                      (kept.empty() ? "the active document has no such entity" : kept));
+        // Refused in words already: no second word that the arguments were wrong.
+        return kept.empty() ? E_INVALIDARG : E_ABORT;
     }
     // The edit may erase the object; it lives until the edit is over.
     const TComPtr<ITmObject> held(object);

@@ -87,8 +87,11 @@ void Connection::Release(sqlite3_stmt* statement) {
 
 Stmt::Stmt(const ConnectionPtr& connection, const char* sql) : m_connection(connection.get()) {
     m_stmt = m_connection->Prepare(sql);
-    if (!m_stmt)
-        Log(std::string("statement refused: ") + sqlite3_errmsg(m_connection->Handle()));
+    if (m_stmt)
+        return;
+    Log(std::string("statement refused: ") + sqlite3_errmsg(m_connection->Handle()));
+    // Compiling reads the file's layout: another session may hold it.
+    m_connection->NoteRead(sqlite3_errcode(m_connection->Handle()));
 }
 
 Stmt::~Stmt() {
@@ -122,7 +125,11 @@ Stmt& Stmt::BindNull(int index) {
 }
 
 bool Stmt::Row() {
-    return m_stmt && sqlite3_step(m_stmt) == SQLITE_ROW;
+    if (!m_stmt)
+        return false;
+    const int result = sqlite3_step(m_stmt);
+    m_connection->NoteRead(result == SQLITE_ROW || result == SQLITE_DONE ? SQLITE_OK : result);
+    return result == SQLITE_ROW;
 }
 
 bool Stmt::Run() {
@@ -228,6 +235,30 @@ void TellChangeRefused(const Connection& connection, int code) {
 }
 
 }  // namespace
+
+void Connection::NoteRead(int code) {
+    const bool held = (code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED;
+    if (code != SQLITE_OK && !held)
+        return;
+    if (!held) {
+        if (std::exchange(m_heldOff, false))
+            sqlite3_busy_timeout(m_handle, kBusyWaitMs);
+        return;
+    }
+    if (!m_opened || m_heldOff)
+        return;
+    m_heldOff = true;
+    sqlite3_busy_timeout(m_handle, 0);
+    const bool russian = PRIMARYLANGID(UiLanguage()) == LANG_RUSSIAN;
+    const std::u16string where = FromUtf8(m_shown);
+    const std::u16string text = russian ? u"Базу данных " + where + u" не удалось прочитать: " +
+                                              RefusalReason(code, true) + u"."
+                                        : u"The database " + where + u" could not be read: " +
+                                              RefusalReason(code, false) + u".";
+    Log("read refused: " + ToUtf8(text));
+    if (gpTmContext)
+        gpTmContext->showMessage(text.c_str(), MB_ICONWARNING);
+}
 
 Change::Change(const ConnectionPtr& connection) : m_connection(connection.get()) {
     if (!sqlite3_get_autocommit(m_connection->Handle())) {
@@ -555,6 +586,15 @@ bool Prepare(const ConnectionPtr& connection, bool file, OpenFailure& failure) {
         failure = {STG_E_OLDDLL, "written by a newer version (" + std::to_string(version) + ")"};
         return false;
     }
+    // A file that lacks a table the platform keeps its data in is no database of this platform,
+    // however it is marked: read as one, its lists would show empty rows.
+    for (const SeedTable& table : kSeedTables) {
+        Stmt present(connection, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?");
+        if (present.BindText(1, trm::FromUtf8(table.name).c_str()).Row())
+            continue;
+        failure = {STG_E_DOCFILECORRUPT, std::string("not a platform database: it has no table ") + table.name};
+        return false;
+    }
     // The whole check: a quick one does not compare the indexes with their tables, and a file
     // whose index lies reads rows with empty cells. The seeded file takes about a millisecond.
     const TrmStringW verdict = FirstText(connection, "PRAGMA integrity_check(1)");
@@ -576,6 +616,7 @@ std::string ReasonInRussian(const std::string& reason) {
         {"cannot be opened", "не открывается"},
         {"damaged or not a database", "повреждена или не является базой данных"},
         {"damaged", "повреждена"},
+        {"not a platform database: it has no table", "не является базой данных платформы: в ней нет таблицы"},
         {"not a platform database", "не является базой данных платформы"},
         {"written by a newer version", "записана более новой версией"},
         {"the seed could not be written", "в неё не удалось записать исходные данные"},
@@ -638,6 +679,7 @@ HRESULT Open(const std::string& posixPath, const std::string& shown, ITmDatabase
     if (!Prepare(connection, !memory, failure))
         return Refuse(shown, failure, error, refused);
     const bool onlyRead = connection->ReadOnly();
+    connection->Opened();
     Log("open " + shown + (onlyRead ? " read-only" : ""));
     *database = MakeDatabase(std::move(connection));
     return onlyRead ? S_FALSE : S_OK;

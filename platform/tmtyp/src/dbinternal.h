@@ -29,7 +29,7 @@ std::string KeyText(double key);  // the 64-bit pattern in hexadecimal, as the l
 // The person's own folders' rows, tables and table rows take ids from here on; the seed's stay
 // below, so that a newer seed's rows never find their ids taken. Table ids are 32-bit.
 inline constexpr LONGLONG kPersonIdsFirst = 1000000000;
-// How long a change waits for another session's change to the same file to end.
+// How long a change or a read waits for another session's hold on the same file to end.
 inline constexpr int kBusyWaitMs = 5000;
 
 // One open SQLite database, shared by every object handed out from it.
@@ -62,6 +62,12 @@ public:
     // The SQLite code of the last statement that failed to run (SQLITE_OK: none since asked).
     void NoteFailure(int code) { m_failure = code; }
     int TakeFailure() { return std::exchange(m_failure, SQLITE_OK); }
+    // A read of an opened file found it held by another session past the wait (`code`, busy or
+    // locked) or read it (SQLITE_OK). The person is told once while it stays held, and the reads
+    // that follow do not wait again, so that a command does not stall a wait for each of them.
+    void NoteRead(int code);
+    // The file passed the checks of its opening: reads from now on are the session's.
+    void Opened() { m_opened = true; }
 
     // A statement of `sql`, the one of an earlier use when it is idle, so that a text used over
     // and over (a catalogue read asks thousands of times) is compiled once; null when refused.
@@ -76,6 +82,8 @@ private:
     bool m_readOnly = false;
     std::string m_refusedFile;
     int m_failure = SQLITE_OK;
+    bool m_opened = false;
+    bool m_heldOff = false;
 };
 using ConnectionPtr = std::shared_ptr<Connection>;
 

@@ -106,6 +106,8 @@ HRESULT WriteFault(int error) {
         return HRESULT_FROM_WIN32(ERROR_DISK_FULL);
     case ENAMETOOLONG:
         return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
+    case EISDIR:
+        return HRESULT_FROM_WIN32(ERROR_DIRECTORY);
     default:
         return STG_E_WRITEFAULT;
     }

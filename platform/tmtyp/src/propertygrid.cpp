@@ -24,6 +24,7 @@
 #include "win/eventlog.h"
 #include "win/oleauto.h"
 #include "win/propertygrid.h"
+#include "win/resource.h"
 #include "win/script.h"
 #include "win/strings.h"
 #include "win/text.h"
@@ -74,6 +75,13 @@ std::optional<std::string> SavedForm() {
     return std::string(bytes.begin(), bytes.end());
 }
 
+// Why the grid has no object `object` to set (or list): an object kept unread is named as such.
+std::string NoEntity(int object, bool listed = false) {
+    const std::string kept = listed ? trm::KeptUnreadRefusal(object, "listed in the property grid", "показать в списке свойств")
+                                    : trm::KeptUnreadRefusal(object, "given a property", "изменить в списке свойств");
+    return kept.empty() ? "no such object" : kept;
+}
+
 class PropertyGrid final : public trm::IPropertyGrid {
 public:
     bool List(int object, std::vector<std::u16string>& lines) override {
@@ -94,7 +102,7 @@ public:
 
     std::string Set(int object, const std::u16string& name, const std::u16string& value) override {
         if (!EntityOf(object))
-            return "no such object";
+            return NoEntity(object);
         std::string refusal;
         // Typed into the grid between commands, the edit is a step of the host's undo of its own,
         // as the host's property command is; one that changed nothing leaves the step before.
@@ -110,6 +118,8 @@ public:
             gpTmTransManager->discardCommand();
         return refusal;
     }
+
+    std::string Missing(int object) override { return NoEntity(object, true); }
 };
 
 PropertyGrid gGrid;
@@ -196,11 +206,39 @@ std::string TypeWords(const TRMVariant& current) {
     }
 }
 
+std::string ObjectName(ITmObject* object) {
+    if (auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(object); part && !part->name.IsEmpty())
+        return ToUtf8(part->name.GetString());
+    TmClassInfo info;
+    if (gpTmObjManager->findClass(*object->getClassID(), info) && !info.displayName.IsEmpty())
+        return ToUtf8(info.displayName.GetString());
+    return "an object of an unknown class";
+}
+
+std::string KeptUnreadRefusal(int number, const char* english, const char* russian) {
+    ITmDocument* document = gpTmDocManager ? gpTmDocManager->getActiveDocument() : nullptr;
+    ITmObject* object = document ? document->objectByNumber(number) : nullptr;
+    if (!object)
+        return "";
+    const std::vector<trmWorkID>& unread = document->unreadObjects();
+    TmClassInfo info;
+    const bool kept = std::find(unread.begin(), unread.end(), object->getWorkID()) != unread.end() ||
+                      !gpTmObjManager->findClass(*object->getClassID(), info);
+    if (!kept)
+        return "";
+    const std::string named = std::to_string(object->platformPart()->number()) + " (" + ObjectName(object) + ")";
+    if (PRIMARYLANGID(UiLanguage()) == LANG_RUSSIAN)
+        return "объект " + named + " не удалось прочитать при открытии документа, и он оставлен без изменений: его нельзя " +
+               russian;
+    return "object " + named + " could not be read when the document was opened and is kept unchanged: it cannot be " +
+           english;
+}
+
 HRESULT SetTypedProperty(int object, const std::u16string& name, const std::u16string& typed, std::string& refusal) {
     refusal.clear();
     ITmEntity* entity = EntityOf(object);
     if (!entity) {
-        refusal = "no such object";
+        refusal = NoEntity(object);
         return E_INVALIDARG;
     }
     TRMVariant current;

@@ -1119,7 +1119,7 @@ void ScriptDriver::UseProperty(const ScriptAction& action) {
     }
     std::vector<std::u16string> lines;
     if (!grid->List(action.monitor.object, lines)) {
-        ReportFailure(Where(action) + ": no such object");
+        ReportFailure(Where(action) + ": " + grid->Missing(action.monitor.object));
         return;
     }
     for (const std::u16string& line : lines) {

@@ -703,6 +703,17 @@ TEST_F(DatabaseTest, FilesThatCannotServeAreRefused) {
         sqlite3_exec(handle, "PRAGMA user_version = 99", nullptr, nullptr, nullptr);
         sqlite3_close(handle);
     }
+    // Marked as ours, but the table of the cells of its tables is gone: its lists would read empty.
+    const std::string cellless = Path("cellless.db");
+    {
+        ITmDatabase* raw = nullptr;
+        ASSERT_EQ(trmOpenDatabase(trm::FromUtf8(cellless).c_str(), &raw), S_OK);
+        raw->Release();
+        sqlite3* handle = nullptr;
+        ASSERT_EQ(sqlite3_open(cellless.c_str(), &handle), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(handle, "PRAGMA foreign_keys = OFF; DROP TABLE dbcells", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(handle);
+    }
     const std::string truncated = Path("truncated.db");
     {
         ITmDatabase* raw = nullptr;
@@ -720,6 +731,7 @@ TEST_F(DatabaseTest, FilesThatCannotServeAreRefused) {
         {TempDir(), STG_E_FILENOTFOUND},
         {garbage, STG_E_DOCFILECORRUPT},
         {foreign, STG_E_DOCFILECORRUPT},
+        {cellless, STG_E_DOCFILECORRUPT},
         {truncated, STG_E_DOCFILECORRUPT},
         {newer, STG_E_OLDDLL},
         {"", STG_E_FILENOTFOUND},
@@ -737,7 +749,12 @@ TEST_F(DatabaseTest, FilesThatCannotServeAreRefused) {
     const auto refusals = std::count_if(log.begin(), log.end(), [](const std::string& line) {
         return line.starts_with("database ") && line.find(" refused: ") != std::string::npos;
     });
-    EXPECT_EQ(refusals, 7);
+    EXPECT_EQ(refusals, 8);
+    TrmStringW error;
+    ITmDatabase* database = nullptr;
+    trmOpenDatabase(trm::FromUtf8(cellless).c_str(), &database, &error);
+    EXPECT_EQ(trm::ToUtf8(error.GetString()),
+              "database \"" + cellless + "\" refused: not a platform database: it has no table dbcells");
 }
 
 // One byte of an index changed: a quick check passes it, and its rows then read empty cells.
@@ -1022,6 +1039,51 @@ TEST_F(DatabaseTest, AFileAnotherSessionHoldsForAMomentIsWaitedFor) {
         release.join();
         sqlite3_close(other);
     }
+}
+
+// Another session holds the file past the wait: a session that starts is refused naming the file
+// and why, and an open one reads nothing, says so once, and does not wait again for each read
+// while the file stays held; once it is let go, reads work again and wait as before.
+TEST_F(DatabaseTest, AFileAnotherSessionKeepsIsRefusedInWordsAfterTheWait) {
+    const std::string path = Path("kept.db");
+    TObjPtr<ITmDatabase> file = OpenFile(path);
+    ASSERT_TRUE(file.Get());
+    ASSERT_NE(NameOf(file, Key(kWeldTube)), std::nullopt);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const std::string busy = "another session kept it busy for more than 5 seconds";
+
+    ITmDatabase* opened = nullptr;
+    TrmStringW error;
+    EXPECT_EQ(trmOpenDatabase(trm::FromUtf8(path).c_str(), &opened, &error), STG_E_LOCKVIOLATION);
+    EXPECT_EQ(trm::ToUtf8(error.GetString()), "database \"" + path + "\" refused: " + busy);
+
+    std::vector<std::u16string> told;
+    Driver().OnMessageBox([&](const trm::MessageBoxWait& wait) {
+        told.push_back(wait.text);
+        return IDOK;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(NameOf(file, Key(kWeldTube)), std::nullopt);
+    EXPECT_EQ(NameOf(file, Key(kWeldTube)), std::nullopt);
+    EXPECT_EQ(NameOf(file, Key(kMaterials)), std::nullopt);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8)) << "one wait, not one for each read";
+    EXPECT_EQ(told, std::vector<std::u16string>{u"The database \"" + trm::FromUtf8(path) + u"\" could not be read: " +
+                                                trm::FromUtf8(busy) + u"."});
+
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    EXPECT_NE(NameOf(file, Key(kWeldTube)), std::nullopt);
+    // Held for a moment again: the read waits for it, as it did before the file was kept.
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::thread release([other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    });
+    EXPECT_NE(NameOf(file, Key(kWeldTube)), std::nullopt);
+    release.join();
+    sqlite3_close(other);
+    EXPECT_EQ(told.size(), 1u);
 }
 
 // ---------------------------------------------------------------------------------------------

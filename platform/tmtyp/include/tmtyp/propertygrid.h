@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "tmtyp/objbase.h"
 #include "tmtyp/values.h"
 #include "win/types.h"
 
@@ -24,5 +25,13 @@ std::string TypeWords(const TRMVariant& current);
 // untouched) for a text that is not of the property's type, else the object's own status;
 // `refusal` says why in words when it failed.
 HRESULT SetTypedProperty(int object, const std::u16string& name, const std::u16string& typed, std::string& refusal);
+
+// The display name of an object: a part's own name, else its class's, in words.
+std::string ObjectName(ITmObject* object);
+// Object `number` of the active document could not be read when the document was opened (its
+// record did not read as its class, or no plug-in knows the class) and is kept as its bytes: why
+// it cannot be `english` / `russian` (a deed in the session's language). Empty for any other
+// number, an object or none.
+std::string KeptUnreadRefusal(int number, const char* english, const char* russian);
 
 }  // namespace trm

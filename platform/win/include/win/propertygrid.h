@@ -16,6 +16,8 @@ public:
     virtual bool List(int object, std::vector<std::u16string>& lines) = 0;
     // Empty when the object took the value, else why it did not.
     virtual std::string Set(int object, const std::u16string& name, const std::u16string& value) = 0;
+    // Why there is no object `object` to list: an object kept unread is named as such.
+    virtual std::string Missing(int object) = 0;
 };
 
 void SetPropertyGrid(IPropertyGrid* grid);
