@@ -174,7 +174,7 @@ void SaveSpcWindowPlacement(LPCWSTR key, HWND window) {
     }
 }
 
-std::optional<double> ReadTypedNumber(const TrmStringW& text) {
+std::optional<double> ReadSpecNumber(const TrmStringW& text) {
     TrmStringW number(text);
     number.Trim(u" \t");
     number.Replace(u",", u".");

@@ -26,7 +26,7 @@ const std::vector<TrmStringW>& TextsInAllLanguages(UINT id);
 // The number a person typed, read alike by the editor's cells and the leader's properties:
 // blanks around it aside, an optional sign, digits with "." or "," as the decimal sign; nothing
 // for any other text ("abc", "0x10", "1e5", "nan").
-std::optional<double> ReadTypedNumber(const TrmStringW& text);
+std::optional<double> ReadSpecNumber(const TrmStringW& text);
 // A count is 0 or lies from a thousandth up to the largest the records' whole numbers hold:
 // a smaller one would be shown as "1e-07" or as nothing, and a larger one cut.
 bool CountWithinBounds(double count);

@@ -59,7 +59,7 @@ constexpr double kLargestWhole = 2147483647.0;
 
 // The number a cell's text holds ("," as the decimal point), or nothing for a text that is none.
 std::optional<double> CellNumber(const TrmStringW& text) {
-    return ReadTypedNumber(text);
+    return ReadSpecNumber(text);
 }
 
 // An empty cell clears the count; a typed one is a number from 0 up, whole where `whole`.
@@ -270,7 +270,7 @@ namespace {
 bool IsNumberOrEmpty(const TrmStringW& text) {
     TrmStringW number(text);
     number.Trim(u" \t");
-    return number.IsEmpty() || ReadTypedNumber(number).has_value();
+    return number.IsEmpty() || ReadSpecNumber(number).has_value();
 }
 
 }  // namespace

@@ -108,7 +108,7 @@ PositionText ParsePosition(const TrmStringW& text, INT& position, double& count,
     if (!plain && !(open && close && open != text.GetString() && open < close))
         return PositionText::NotPosition;
     const std::vector<TrmStringW> parts = text.Split(u"()");
-    const std::optional<double> read = parts.empty() ? std::nullopt : ReadTypedNumber(parts[0]);
+    const std::optional<double> read = parts.empty() ? std::nullopt : ReadSpecNumber(parts[0]);
     if (parts.size() > 2 || !read)
         return PositionText::NotPosition;
     // A position is a whole number and a count one the records' whole numbers can hold: "2.5"
@@ -121,7 +121,7 @@ PositionText ParsePosition(const TrmStringW& text, INT& position, double& count,
         return PositionText::OutOfRange;
     position = static_cast<INT>(number);
     hasCount = parts.size() == 2;
-    count = hasCount ? ReadTypedNumber(parts[1]).value_or(-1) : -1;
+    count = hasCount ? ReadSpecNumber(parts[1]).value_or(-1) : -1;
     return !hasCount || CountWithinBounds(count) ? PositionText::Read : PositionText::BadCount;
 }
 
@@ -158,7 +158,7 @@ bool ReadNumber(const TRMVariant& value, double& number) {
         number = value.ToDouble();
         break;
     case TRMVT_TEXT:
-        if (const std::optional<double> typed = ReadTypedNumber(value.Text()))
+        if (const std::optional<double> typed = ReadSpecNumber(value.Text()))
             number = *typed;
         else
             return false;
