@@ -61,15 +61,23 @@ TrmStringW EditorText(HWND editor) {
     return TrmStringW(text);
 }
 
-// A number typed with "." or ","; false for text that is no number (it is not taken as 0).
-// A decimal number that is finite: "1" and four hundred zeros reads as infinity.
+// A number typed with "." or "," and an exponent if the person likes ("1e3"), read as every other
+// typed value is; false for text that is no finite number (it is not taken as 0).
 bool ParseTyped(TrmStringW text, double& value) {
     text.Trim(u" \t\r\n");
-    text.Replace(u",", u".");
-    if (!text.IsNumeric())
-        return false;
-    value = text.ToDouble();
-    return std::isfinite(value);
+    return ReadFiniteNumber(text.GetString(), value);
+}
+
+// The caption of a numeric row, which a refusal names.
+UINT NumberRowCaption(INT code) {
+    switch (code) {
+    case 0x1: return IDS_PS_DIAMETER;
+    case 0x2: return IDS_BEND_WALL;
+    case 0x4: return IDS_PS_MIN_BEND_RADIUS;
+    case 0x8: return IDS_PS_MIN_STRAIGHT;
+    case 0x10: return IDS_PS_MIN_PIPE;
+    default: return IDS_PS_MAX_PIPE;
+    }
 }
 
 // The person is told why a typed value was not taken, the value named.
@@ -402,7 +410,7 @@ void PipelineTypePage::CommitValue() {
     }
     double value = 0.0;
     if (!ParseTyped(text, value)) {
-        ShowNotAFiniteNumber(text.GetString());
+        ShowNotAFiniteNumber(text.GetString(), ResString(NumberRowCaption(editedCode)).GetString());
         return;
     }
     PipelineSettings& settings = command->Route().GetPipelineSettings();
