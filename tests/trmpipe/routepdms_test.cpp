@@ -430,7 +430,8 @@ TEST_F(PdmsImport, OnlyPipesAtTheTopAndTheirBranchesAreRead) {
         {"another document element", "<Other><Pipe>" + branch + "</Pipe></Other>", 0, 0},
         {"branches under other names",
          "<Pipe><Group>" + branch + "</Group><Branch name=\"C\"><Group>" + tube + "</Group></Branch></Pipe>", 1, 0},
-        {"a branch without a name", "<Pipe><Branch>" + tube + "</Branch>" + branch + "</Pipe>", 1, 1},
+        // Kept without its parts, only to be named to the person as not imported.
+        {"a branch without a name", "<Pipe><Branch>" + tube + "</Branch>" + branch + "</Pipe>", 2, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -440,7 +441,10 @@ TEST_F(PdmsImport, OnlyPipesAtTheTopAndTheirBranchesAreRead) {
             EXPECT_EQ(Branch(0).tubes.GetSize(), c.tubes);
         }
     }
-    EXPECT_EQ(trm::ToUtf8(Branch(0).name.GetString()), "B");
+    EXPECT_EQ(trm::ToUtf8(Branch(1).name.GetString()), "B");
+    ASSERT_EQ(m_tool.branchRefusals.size(), 2u);
+    EXPECT_FALSE(m_tool.branchRefusals[0].IsEmpty());
+    EXPECT_TRUE(m_tool.branchRefusals[1].IsEmpty());
 }
 
 // Wrong files, read plainly up to the fault, are refused whole with the line of the fault.
