@@ -276,6 +276,9 @@ TEST_F(PdmsImport, NumbersReadAsTheLibraryReadsThem) {
         {"5.", true, 5.0},
         {",5", true, 0.5},
         {"1e3", true, 1000.0},
+        {"1e-400", true, 0.0},  // too small to tell from 0: read as 0, its sign kept
+        {"-1e-400", true, -0.0},
+        {"1e400", false, 0},
         {"-0", true, -0.0},
         {"+5", true, 5.0},
         {"+-1000", false, 0},
