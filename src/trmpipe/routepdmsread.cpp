@@ -759,9 +759,23 @@ bool TakeDeclaredEncoding(std::string& content, TrmStringW& reason) {
     case XmlEncodingResult::kMarkConflict:
         reason.Format(ResString(IDS_PDMS_MARK_CONFLICT), Wide(encoding).GetString());
         return false;
+    case XmlEncodingResult::kUtf16MarkConflict:
+        reason.Format(ResString(IDS_PDMS_MARK16_CONFLICT), Wide(encoding).GetString());
+        return false;
+    case XmlEncodingResult::kDoubleMark:
+        reason = ResString(IDS_PDMS_DOUBLE_MARK);
+        return false;
     default:
         return true;
     }
+}
+
+// Whether nothing but blanks follows the offset.
+bool EndsAt(const std::string& content, ptrdiff_t offset) {
+    for (size_t at = static_cast<size_t>(std::max<ptrdiff_t>(offset, 0)); at < content.size(); ++at)
+        if (!IsBlank(content[at]) && content[at] != '\n' && content[at] != '\r')
+            return false;
+    return true;
 }
 
 long LineOf(const std::string& content, ptrdiff_t offset) {
@@ -857,6 +871,9 @@ INT CTmPDMSTool::Parse() {
     if (!ParseXmlTags(content, parsed, failure)) {
         const long line = LineOf(content, failure.offset);
         errorText = RefusalText(failure, line);
+        // Elements still open where the text ends: the file was cut short, no tag is wrong.
+        if (failure.fault == XmlFault::kTagsMismatch && EndsAt(content, failure.offset))
+            errorText.Format(ResString(IDS_PDMS_CUT_SHORT), line);
         TrmStringW text;
         text.Format(u"PDMS ERROR : %s; SOURCE = line %ld.", Wide(failure.reason).GetString(), line);
         Trace(text);

@@ -477,6 +477,43 @@ TEST_F(PdmsImport, WrongFilesAreRefusedAtTheirLine) {
     }
 }
 
+// Files refused for their start or their end say why in their own words: the mark of UTF-8
+// twice, the mark of UTF-16 before a declaration of UTF-8, a file cut short inside its elements;
+// the mark of UTF-16 before a declaration of UTF-16 is read.
+TEST_F(PdmsImport, MarksAndCutFilesAreRefusedForWhatTheyAre) {
+    const auto file = [](const char* encoding) {
+        return std::string("<?xml version=\"1.0\" encoding=\"") + encoding + "\"?>\n<Pipe><Branch name=\"B\">" +
+               UnitTube() + "</Branch></Pipe>";
+    };
+    const auto utf16le = [](const std::string& ascii) {
+        std::string bytes = "\xFF\xFE";
+        for (const char c : ascii)
+            bytes += std::string{c, '\0'};
+        return bytes;
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        const char* says;  // empty: read
+    } cases[] = {
+        {"the mark of UTF-8 twice", "\xEF\xBB\xBF\xEF\xBB\xBF" + file("UTF-8"), "byte order mark of UTF-8 twice"},
+        {"the mark of UTF-16 with UTF-8 declared", utf16le(file("UTF-8")),
+         "byte order mark of UTF-16 while its declaration names the encoding UTF-8"},
+        {"cut short", file("UTF-8").substr(0, file("UTF-8").size() - std::strlen("</Branch></Pipe>")), "ends before all its elements are closed"},
+        {"the mark of UTF-16 with UTF-16 declared", utf16le(file("UTF-16")), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string reason = (Read(c.text), trm::ToUtf8(m_tool.errorText.GetString()));
+        if (*c.says) {
+            EXPECT_NE(reason.find(c.says), std::string::npos) << reason;
+            EXPECT_EQ(m_tool.branches.GetSize(), 0);
+        } else {
+            EXPECT_EQ(m_tool.branches.GetSize(), 1) << reason;
+        }
+    }
+}
+
 // A file in a Russian single-byte encoding reads as its declaration says; one whose encoding is
 // unknown, or whose bytes are not of it (UTF-8 among them), is refused naming the encoding.
 TEST_F(PdmsImport, DeclaredEncodingsAreReadOrRefusedByName) {
