@@ -12,7 +12,6 @@
 #include <fstream>
 #include <iterator>
 #include <numbers>
-#include <cstring>
 #include <string>
 #include <vector>
 
