@@ -248,21 +248,21 @@ bool trmCmdPiping::CutRun(const RoutePath& run, bool& cut) {
 }
 
 // The length of the run's segment after the i-th when it is a line, else 0.
-double trmCmdPiping::NextLineLength(const RoutePath& run, INT i) const {
+double trmCmdPiping::NextLineLength(const RoutePath& run, INT i) {
     TmRouteSegment next;
     if (i + 1 >= run.segmentIds.GetSize() || !m_route.GetSegment(run.segmentIds.GetAt(i + 1), next))
         return 0.0;
     return next.geometry.AsLineSeg() ? SegmentLength(next) : 0.0;
 }
 
-bool trmCmdPiping::NextIsBend(const RoutePath& run, INT i) const {
+bool trmCmdPiping::NextIsBend(const RoutePath& run, INT i) {
     TmRouteSegment next;
     return i + 1 < run.segmentIds.GetSize() && m_route.GetSegment(run.segmentIds.GetAt(i + 1), next) &&
            next.geometry.AsArc() != nullptr;
 }
 
 // The straight lead a too long bend's tube keeps on either side: Lmin, or half of Lmax without it.
-double trmCmdPiping::TooLongBendLead() const {
+double trmCmdPiping::TooLongBendLead() {
     const PipelineSettings& settings = m_route.GetPipelineSettings();
     return settings.minSegmentLength > 0 ? settings.minSegmentLength : settings.Lmax / 2;
 }
@@ -273,7 +273,7 @@ double trmCmdPiping::TooLongBendLead() const {
 // most half of what the line and the limit leave it), so that the tube before the bend is as long
 // as it may be and no short piece is cut off the line again in the next pass. `bend` is the
 // bend's length. The cut's distance from the line's start; 0 when the line already is that lead.
-double trmCmdPiping::CutBeforeBend(const RunLine& line, double bend) const {
+double trmCmdPiping::CutBeforeBend(const RunLine& line, double bend) {
     const PipelineSettings& settings = m_route.GetPipelineSettings();
     const double length = line.from.distanceTo(line.to);
     const double room = (settings.Lmax - bend) / 2;
