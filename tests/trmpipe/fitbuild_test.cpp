@@ -259,9 +259,11 @@ TEST_F(PipeBuildTest, EveryPlaceOfTheLimitGivesTubesWithinItOrTheReport) {
         const TubeLengths tubes = Tubes(bend);
         EXPECT_EQ(tubes.lengths.size(), c.joints.size() + 1);
         // Only a bend not shorter than Lmax makes a longer tube, its own.
-        for (size_t i = 0; i < tubes.lengths.size(); ++i)
-            if (c.divided || !tubes.through[i])
+        for (size_t i = 0; i < tubes.lengths.size(); ++i) {
+            if (c.divided || !tubes.through[i]) {
                 EXPECT_LE(tubes.lengths[i], c.lmax + 1e-4) << tubes.lengths[i];
+            }
+        }
         EXPECT_TRUE(tubes.throughSegment);
     }
 }
