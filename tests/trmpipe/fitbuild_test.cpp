@@ -288,6 +288,7 @@ TEST_F(PipeBuildTest, ALongLineAfterAPointAtTheLimitIsCutToo) {
 TEST_F(PipeBuildTest, RunsThatCannotBeDividedAreReportedAndTheRestIsBuilt) {
     ChooseSimpleJoint();
     Route().GetPipelineSettings().Lmax = 100;
+    Route().GetPipelineSettings().minSegmentLength = 20;
     const std::vector<INT> first = Polyline({P(-200, 0, 0), P(50, 0, 0)});
     const std::vector<INT> second = Polyline({P(150, 100, 0), P(150, 200, 0)});
     const INT bend = Arc(first[1], second[0], P(50 + 100 * std::sin(M_PI / 4), 100 - 100 * std::cos(M_PI / 4), 0));
@@ -302,12 +303,13 @@ TEST_F(PipeBuildTest, RunsThatCannotBeDividedAreReportedAndTheRestIsBuilt) {
         texts.push_back(trm::ToUtf8(trm::View(line.text)));
     EXPECT_EQ(texts, (std::vector<std::string>{"There are too long tube paths", "Long tube path 1"}));
     EXPECT_EQ(Joints().size(), 0u);  // built into joints of tubes
-    // Two of the line, the bend's own with half of Lmax of the lines on either side, the rest.
+    // Two of the line and its rest, the bend's own with Lmin (20) of the lines on either side,
+    // the rest of the line after it.
     TubeLengths tubes = Tubes(bend);
     std::sort(tubes.lengths.begin(), tubes.lengths.end());
-    ASSERT_EQ(tubes.lengths.size(), 4u);
-    EXPECT_NEAR(tubes.lengths[0], 50, 1e-6);
-    EXPECT_NEAR(tubes.lengths[3], 100 + M_PI * 50, 1e-6);
+    ASSERT_EQ(tubes.lengths.size(), 5u);
+    EXPECT_NEAR(tubes.lengths[0], 30, 1e-6);
+    EXPECT_NEAR(tubes.lengths[4], 40 + M_PI * 50, 1e-6);
     EXPECT_TRUE(tubes.throughSegment);
 
     // A command whose tool window is hidden refuses every cut: the division ends at once.
