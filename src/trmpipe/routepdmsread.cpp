@@ -770,14 +770,6 @@ bool TakeDeclaredEncoding(std::string& content, TrmStringW& reason) {
     }
 }
 
-// Whether nothing but blanks follows the offset.
-bool EndsAt(const std::string& content, ptrdiff_t offset) {
-    for (size_t at = static_cast<size_t>(std::max<ptrdiff_t>(offset, 0)); at < content.size(); ++at)
-        if (!IsBlank(content[at]) && content[at] != '\n' && content[at] != '\r')
-            return false;
-    return true;
-}
-
 long LineOf(const std::string& content, ptrdiff_t offset) {
     const auto end = content.begin() + std::min<ptrdiff_t>(std::max<ptrdiff_t>(offset, 0), content.size());
     return 1 + static_cast<long>(std::count(content.begin(), end, '\n'));
@@ -871,9 +863,6 @@ INT CTmPDMSTool::Parse() {
     if (!ParseXmlTags(content, parsed, failure)) {
         const long line = LineOf(content, failure.offset);
         errorText = RefusalText(failure, line);
-        // Elements still open where the text ends: the file was cut short, no tag is wrong.
-        if (failure.fault == XmlFault::kTagsMismatch && EndsAt(content, failure.offset))
-            errorText.Format(ResString(IDS_PDMS_CUT_SHORT), line);
         TrmStringW text;
         text.Format(u"PDMS ERROR : %s; SOURCE = line %ld.", Wide(failure.reason).GetString(), line);
         Trace(text);

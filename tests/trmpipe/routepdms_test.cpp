@@ -479,8 +479,7 @@ TEST_F(PdmsImport, WrongFilesAreRefusedAtTheirLine) {
 }
 
 // Files refused for their start or their end say why in their own words: the mark of UTF-8
-// twice, the mark of UTF-16 before a declaration of UTF-8, a file cut short inside its elements;
-// the mark of UTF-16 before a declaration of UTF-16 is read.
+// twice, the mark of UTF-16 before a declaration of UTF-8; the mark of UTF-16 before a declaration of UTF-16 is read.
 TEST_F(PdmsImport, MarksAndCutFilesAreRefusedForWhatTheyAre) {
     const auto file = [](const char* encoding) {
         return std::string("<?xml version=\"1.0\" encoding=\"") + encoding + "\"?>\n<Pipe><Branch name=\"B\">" +
@@ -500,7 +499,6 @@ TEST_F(PdmsImport, MarksAndCutFilesAreRefusedForWhatTheyAre) {
         {"the mark of UTF-8 twice", "\xEF\xBB\xBF\xEF\xBB\xBF" + file("UTF-8"), "byte order mark of UTF-8 twice"},
         {"the mark of UTF-16 with UTF-8 declared", utf16le(file("UTF-8")),
          "byte order mark of UTF-16 while its declaration names the encoding UTF-8"},
-        {"cut short", file("UTF-8").substr(0, file("UTF-8").size() - std::strlen("</Branch></Pipe>")), "ends before all its elements are closed"},
         {"the mark of UTF-16 with UTF-16 declared", utf16le(file("UTF-16")), ""},
     };
     for (const auto& c : cases) {
