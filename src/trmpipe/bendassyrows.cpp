@@ -206,7 +206,7 @@ void AssembledBendDialog::ApplyTypedValue(INT rowId, const TrmStringW& text) {
     // A text that is no finite number, a negative value and a radius the legs cannot take are
     // named to the person and the row keeps its value.
     double value = 0.0;
-    if (!TakeTypedNumber(text, value))
+    if (!TakeTypedNumber(text, value, RowCaption(rowId)))
         return;
     if (value < InputFloor()) {
         RefuseTypedValue(rowId, text, IDS_TYPED_NEGATIVE);

@@ -174,33 +174,63 @@ void trmCmdPiping::MarkJointPoint(INT pointId) {
 
 // Walks one run and divides it where its length reaches Lmax: a joint bit on a point between two
 // lines standing there, or one cut of a line. False when the run cannot be divided or a line was
-// cut (the runs are collected again before the next cut).
+// cut (the runs are collected again before the next cut). No joint stands within Lmin of a
+// bend's ends where the line leaves room for it. A bend no cut brings within Lmax keeps a tube of
+// its own, too long and reported, and the lines before and after it are divided as any other.
 bool trmCmdPiping::CutRun(const RoutePath& run, bool& cut) {
-    const double lmax = m_route.GetPipelineSettings().Lmax;
+    const PipelineSettings& settings = m_route.GetPipelineSettings();
+    const double lmax = settings.Lmax;
+    const double lmin = std::max(settings.minSegmentLength, 0.0);
     double length = 0.0;  // since the run's start or its last joint
     RunLine previous;
     bool previousIsLine = false;
+    bool tooLong = false;  // the tube holds a bend no cut brings within Lmax
     for (INT i = 0; i < run.segmentIds.GetSize(); ++i) {
         TmRouteSegment segment;
         TmRoutePoint from, to;
         if (!m_route.GetSegment(run.segmentIds.GetAt(i), segment) || !m_route.GetPoint(run.pointIds.GetAt(i), from) ||
             !m_route.GetPoint(run.pointIds.GetAt(i + 1), to))
-            return true;
+            break;
         const double u = SegmentLength(segment);
         const RunLine line{segment.id, from.Position(), to.Position(), from.id, to.id};
         const bool isLine = segment.geometry.AsLineSeg() != nullptr;
+        const double lineBefore = previousIsLine ? previous.from.distanceTo(previous.to) : 0.0;
         length += u;
-        if (!isLine && length + kLengthTol > lmax) {
-            if (!segment.geometry.AsArc() || i == 0 || !previousIsLine || u >= lmax - kLengthTol) {
-                ReportLongRun(run);
+        if (!isLine) {
+            const bool beyond = length + kLengthTol > lmax;
+            // The limit just past the bend's end would leave a joint there: the line before is cut.
+            const bool nearEnd = length + std::min(lmin, NextLineLength(run, i)) > lmax + kLengthTol;
+            const bool leadable = segment.geometry.AsArc() && i > 0 && previousIsLine && u < lmax - kLengthTol;
+            if ((beyond || nearEnd) && leadable) {
+                const double at = CutBeforeBend(previous, u);
+                if (at > 0) {
+                    cut = CutLine(previous.segmentId, previous.from + (previous.to - previous.from).normal() * at);
+                    return false;
+                }
+            } else if (beyond) {
+                const double lead = TooLongBendLead();
+                if (previousIsLine && lineBefore + kLengthTol >= 2 * lead) {
+                    cut = CutLine(previous.segmentId,
+                                  previous.from + (previous.to - previous.from).normal() * (lineBefore - lead));
+                    return false;
+                }
+                tooLong = true;
+            }
+        }
+        if (isLine && tooLong) {
+            // The line after a too long bend: a lead of its own stays with the bend's tube.
+            const double lead = TooLongBendLead();
+            if (u + kLengthTol >= 2 * lead) {
+                cut = CutLine(line.segmentId, line.from + (line.to - line.from).normal() * lead);
                 return false;
             }
-            cut = CutBeforeBend(previous, u);
-            return false;
         }
         // Twice at most: a joint at the line's start leaves a line longer than Lmax to cut.
-        while (isLine && length - kLengthTol > lmax) {
-            const double v = std::max(u - (length - lmax), 0.0);
+        while (isLine && !tooLong && length - kLengthTol > lmax) {
+            double v = std::max(u - (length - lmax), 0.0);
+            // A bend right after the line keeps a straight lead of Lmin before it.
+            if (lmin > 0 && NextIsBend(run, i) && u - v < lmin - kLengthTol && u - lmin > kLengthTol)
+                v = u - lmin;
             if (v > kLengthTol) {
                 cut = CutLine(line.segmentId, line.from + (line.to - line.from).normal() * v);
                 return false;
@@ -211,20 +241,48 @@ bool trmCmdPiping::CutRun(const RoutePath& run, bool& cut) {
         previous = line;
         previousIsLine = isLine;
     }
-    return true;
+    if (!tooLong)
+        return true;
+    ReportLongRun(run);
+    return false;
 }
 
-// The limit reached inside a bend, or at either of its ends: the line before the bend is cut, for
-// a tube begins and ends straight and no joint may stand at a bend. The cut lies as near the
-// bend's start as leaves the bend's tube a straight lead of Lmin (at most half of what the line
-// and the limit leave it), so that the tube before the bend is as long as it may be and no short
-// piece is cut off the line again in the next pass. `bend` is the bend's length.
-bool trmCmdPiping::CutBeforeBend(const RunLine& line, double bend) {
+// The length of the run's segment after the i-th when it is a line, else 0.
+double trmCmdPiping::NextLineLength(const RoutePath& run, INT i) {
+    TmRouteSegment next;
+    if (i + 1 >= run.segmentIds.GetSize() || !m_route.GetSegment(run.segmentIds.GetAt(i + 1), next))
+        return 0.0;
+    return next.geometry.AsLineSeg() ? SegmentLength(next) : 0.0;
+}
+
+bool trmCmdPiping::NextIsBend(const RoutePath& run, INT i) {
+    TmRouteSegment next;
+    return i + 1 < run.segmentIds.GetSize() && m_route.GetSegment(run.segmentIds.GetAt(i + 1), next) &&
+           next.geometry.AsArc() != nullptr;
+}
+
+// The straight lead a too long bend's tube keeps on either side: Lmin, or half of Lmax without it.
+double trmCmdPiping::TooLongBendLead() {
+    const PipelineSettings& settings = m_route.GetPipelineSettings();
+    return settings.minSegmentLength > 0 ? settings.minSegmentLength : settings.Lmax / 2;
+}
+
+// The limit reached inside a bend, at either of its ends or within Lmin past its end: the line
+// before the bend is cut, for a tube begins and ends straight and no joint may stand at a bend.
+// The cut lies as near the bend's start as leaves the bend's tube a straight lead of Lmin (at
+// most half of what the line and the limit leave it), so that the tube before the bend is as long
+// as it may be and no short piece is cut off the line again in the next pass. `bend` is the
+// bend's length. The cut's distance from the line's start; 0 when the line already is that lead.
+double trmCmdPiping::CutBeforeBend(const RunLine& line, double bend) {
     const PipelineSettings& settings = m_route.GetPipelineSettings();
     const double length = line.from.distanceTo(line.to);
+    const double room = (settings.Lmax - bend) / 2;
+    const double wanted = settings.minSegmentLength > 0 ? std::min(settings.minSegmentLength, room) : room;
+    if (length <= wanted + kLengthTol)
+        return 0.0;
     const double widest = std::min(length, settings.Lmax - bend) / 2;
     const double lead = settings.minSegmentLength > 0 ? std::min(settings.minSegmentLength, widest) : widest;
-    return CutLine(line.segmentId, line.from + (line.to - line.from).normal() * (length - lead));
+    return length - lead;
 }
 
 // Once per run, though every pass of the division meets it again.

@@ -111,7 +111,7 @@ void TubeJointDialog::ApplyMenuChoice(INT rowId, INT item) {
 // and shown red, so that the person sees which value to change.
 void TubeJointDialog::ApplyTypedValue(INT rowId, const TrmStringW& text) {
     double value = 0.0;
-    if (!TakeTypedNumber(text, value))
+    if (!TakeTypedNumber(text, value, RowCaption(rowId)))
         return;
     if (value < InputFloor()) {
         RefuseTypedValue(rowId, text, IDS_TYPED_NEGATIVE);
@@ -120,6 +120,13 @@ void TubeJointDialog::ApplyTypedValue(INT rowId, const TrmStringW& text) {
     const TubeJointParams kept = m_params;
     ApplyValue(rowId, std::max(value, 0.0));
     if (rowId == kJointRowGap && !JointValueOk(m_params, rowId)) {
+        m_params = kept;
+        RefuseTypedValue(rowId, text, IDS_TYPED_ABOVE, JointGapBound(m_params));
+        return;
+    }
+    // A flared section no longer than the gap may be: what the legs hold, where they are known.
+    const bool flared = rowId == kJointRowLength && IsFlaring(m_params.jointType);
+    if (flared && m_params.liningLengthMax > 0 && value > JointGapBound(m_params) + 1e-9) {
         m_params = kept;
         RefuseTypedValue(rowId, text, IDS_TYPED_ABOVE, JointGapBound(m_params));
     }

@@ -144,21 +144,24 @@ bool ReadFiniteNumber(LPCWSTR text, double& value) {
     return ReadTypedNumber(text, value) && std::isfinite(value);
 }
 
-void ShowNotAFiniteNumber(LPCWSTR text) {
+void ShowNotAFiniteNumber(LPCWSTR text, LPCWSTR field) {
     TrmStringW message;
-    message.Format(ResString(IDS_NOT_A_FINITE_NUMBER), text ? text : u"");
+    if (field && *field)
+        message.Format(ResString(IDS_FIELD_NOT_A_FINITE_NUMBER), field, text ? text : u"");
+    else
+        message.Format(ResString(IDS_NOT_A_FINITE_NUMBER), text ? text : u"");
     gpTmContext->showMessage(message);
 }
 
-bool TakeTypedNumber(LPCWSTR text, double& value) {
+bool TakeTypedNumber(LPCWSTR text, double& value, LPCWSTR field) {
     if (ReadFiniteNumber(text, value))
         return true;
-    ShowNotAFiniteNumber(text);
+    ShowNotAFiniteNumber(text, field);
     return false;
 }
 
-bool TakeTypedLength(LPCWSTR text, double& value) {
-    if (!TakeTypedNumber(text, value))
+bool TakeTypedLength(LPCWSTR text, double& value, LPCWSTR field) {
+    if (!TakeTypedNumber(text, value, field))
         return false;
     if (std::fabs(value) <= kLargestTypedLength)
         return true;

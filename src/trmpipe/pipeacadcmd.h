@@ -111,13 +111,14 @@ bool ReadTypedNumber(LPCWSTR text, double& value);
 bool ReadsAsNumber(LPCWSTR text);
 // ReadTypedNumber, false as well for a value that is not finite ("nan", "inf", "1e999").
 bool ReadFiniteNumber(LPCWSTR text, double& value);
-// The message that a typed text is no finite number, naming the text.
-void ShowNotAFiniteNumber(LPCWSTR text);
-// ReadFiniteNumber; a text that it refuses is named to the person.
-bool TakeTypedNumber(LPCWSTR text, double& value);
+// The message that a typed text is no finite number, naming the text and the field it was typed
+// into where the caller knows it.
+void ShowNotAFiniteNumber(LPCWSTR text, LPCWSTR field = nullptr);
+// ReadFiniteNumber; a text that it refuses is named to the person, with its field if given.
+bool TakeTypedNumber(LPCWSTR text, double& value, LPCWSTR field = nullptr);
 // TakeTypedNumber for a length, a radius or a coordinate: one beyond kLargestTypedLength in size
-// is named to the person and refused as well.
-bool TakeTypedLength(LPCWSTR text, double& value);
+// is named to the person (with its field if given) and refused as well.
+bool TakeTypedLength(LPCWSTR text, double& value, LPCWSTR field = nullptr);
 // The path's geometry squares and sums lengths and coordinates and compares them within 1e-4:
 // beyond this size nothing of that is left.
 inline constexpr double kLargestTypedLength = 1e9;

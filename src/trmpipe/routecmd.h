@@ -932,7 +932,10 @@ private:
     // The long runs: a cut of one run or of the line before a bend, a run reported as too long,
     // and the joint bit at a point.
     bool CutRun(const RoutePath& run, bool& cut);
-    bool CutBeforeBend(const RunLine& line, double bend);
+    double CutBeforeBend(const RunLine& line, double bend);
+    double NextLineLength(const RoutePath& run, INT i);
+    bool NextIsBend(const RoutePath& run, INT i);
+    double TooLongBendLead();
     void ReportLongRun(const RoutePath& run);
     void MarkJointPoint(INT pointId);
     bool CutLine(INT segmentId, const TmGePoint3d& at);

@@ -61,6 +61,18 @@ TrmStringW EditorText(HWND editor) {
     return TrmStringW(text);
 }
 
+// The caption of a numeric row, which a refusal names.
+UINT NumberRowCaption(INT code) {
+    switch (code) {
+    case 0x1: return IDS_PS_DIAMETER;
+    case 0x2: return IDS_BEND_WALL;
+    case 0x4: return IDS_PS_MIN_BEND_RADIUS;
+    case 0x8: return IDS_PS_MIN_STRAIGHT;
+    case 0x10: return IDS_PS_MIN_PIPE;
+    default: return IDS_PS_MAX_PIPE;
+    }
+}
+
 // The person is told why a typed value was not taken, the value named.
 void RefuseBelowLimit(const TrmStringW& typed, double limit, double kept) {
     TrmStringW message;
@@ -393,7 +405,7 @@ void PipelineTypePage::CommitValue() {
     // the path's geometry, is named with its reason.
     text.Trim(u" \t\r\n");
     double value = 0.0;
-    if (!TakeTypedLength(text.GetString(), value))
+    if (!TakeTypedLength(text.GetString(), value, ResString(NumberRowCaption(editedCode)).GetString()))
         return;
     PipelineSettings& settings = command->Route().GetPipelineSettings();
     const double shortest = std::max(settings.B, settings.minSegmentLength);

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <span>
@@ -114,6 +115,18 @@ bool ParsePlainDecimal(const char* text, const char* end, double& value) {
     return true;
 }
 
+// A number out of a double's range: one too small to tell from 0 ("1e-400") is read as 0, with
+// its sign; one too large is no finite number.
+bool ReadTooSmall(const char* begin, const char* end, double& value) {
+    char copy[64] = {};
+    std::memcpy(copy, begin, std::min<size_t>(static_cast<size_t>(end - begin), sizeof copy - 1));
+    const double read = std::strtod(copy, nullptr);
+    if (!std::isfinite(read) || std::fabs(read) >= 1)
+        return false;
+    value = std::copysign(0.0, read);
+    return true;
+}
+
 // Any number that is not plain, read by the library; apart, so that the plain reading needs no
 // room for its copy.
 [[gnu::noinline]] bool ParseUnusualNumber(const char* text, const char* end, double& value) {
@@ -138,6 +151,8 @@ bool ParsePlainDecimal(const char* text, const char* end, double& value) {
         return false;
     const char* digitsEnd = digits + length;
     const auto [stop, error] = std::from_chars(begin, digitsEnd, value);
+    if (error == std::errc::result_out_of_range && stop == digitsEnd)
+        return ReadTooSmall(begin, stop, value);
     return error == std::errc() && stop == digitsEnd && std::isfinite(value);
 }
 
@@ -256,6 +271,8 @@ struct PartChildren {
         std::fill(std::begin(read), std::end(read), false);
         badName.clear();
         badText.clear();
+        bigName.clear();
+        bigText.clear();
     }
     void Take(int child, std::span<const XmlAttribute> attributes) {
         if (seen[child])
@@ -264,14 +281,33 @@ struct PartChildren {
         read[child] = ReadNumbers(attributes, ChildNumberNames(child), values[child]);
         if (!read[child] && badName.empty())
             NoteNoNumber(child, attributes);
+        if (read[child] && bigName.empty())
+            NoteBeyondReach(child, attributes);
     }
     bool seen[kChildCount] = {};
     bool read[kChildCount] = {};  // the child is there and holds its numbers
     double values[kChildCount][3];
     // The first attribute of the part that is there but holds no finite number ("start X").
     std::string badName, badText;
+    // The first value of the part beyond what a pipe may have, as the file writes it.
+    std::string bigName, bigText;
 
 private:
+    void NoteBeyondReach(int child, std::span<const XmlAttribute> attributes) {
+        const std::string_view letters = ChildNumberNames(child);
+        for (size_t i = 0; i < letters.size(); ++i) {
+            if (std::fabs(values[child][i]) <= kPdmsLargestValue)
+                continue;
+            bigName = std::string(kChildNames[child]) + " " + letters[i];
+            for (const XmlAttribute& attribute : attributes)
+                if (LetterIndex(attribute.name, letters) == static_cast<int>(i)) {
+                    bigText = attribute.value;
+                    break;
+                }
+            return;
+        }
+    }
+
     void NoteNoNumber(int child, std::span<const XmlAttribute> attributes) {
         const std::string_view letters = ChildNumberNames(child);
         for (const XmlAttribute& attribute : attributes) {
@@ -577,11 +613,15 @@ private:
         if (name != "Branch")
             return;
         const XmlAttribute* branchName = RequiredAttribute(attributes, "name");
-        if (!branchName)
-            return;
         PdmsBranch& branch = m_branches.ElementAt(m_branches.Add(PdmsBranch()));
-        branch.name = Wide(branchName->value);
         m_refusals.emplace_back();
+        // A branch without its name is kept only to tell the person it was not imported.
+        if (!branchName) {
+            m_refusals.back() = ResString(IDS_PDMS_BRANCH_NO_NAME);
+            m_level = kBranchDepth;
+            return;
+        }
+        branch.name = Wide(branchName->value);
         m_element = 0;
         m_nodes.emplace(branch, kExpectedNodes);
         m_level = kPartDepth;
@@ -623,28 +663,35 @@ private:
             m_reports.push_back(u"ERRCONTINUE : ");
             if (!m_children.badName.empty())
                 RefuseBranch(IDS_PDMS_PART_NOT_A_NUMBER, m_children.badName, m_children.badText);
+            else if (!m_children.bigName.empty())
+                RefuseBranch(IDS_PDMS_PART_TOO_LARGE, m_children.bigName, m_children.bigText);
+            else if (m_kind == kPdmsBend && m_children.read[kChildRadi] && !(m_children.values[kChildRadi][0] > 0))
+                RefuseBranch(IDS_PDMS_PART_NOT_POSITIVE, "radi R", RadiusText());
             return;
         }
         NoteValueBeyondReach();
+        const double length = head.start.distanceTo(head.end);
+        if (length > kPdmsLargestValue) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%.0f", length);
+            RefuseBranch(IDS_PDMS_PART_TOO_LONG, "", text);
+        }
         const PdmsPartRef ref{m_kind, index};
         m_nodes->Add(head.start, ref);
         m_nodes->Add(head.end, ref);
     }
 
-    // A value of the part read that no pipe can have: the branch is not built, and says why.
+    // A value of the part read that no pipe can have: the branch is not built, and says why,
+    // quoting the value as the file writes it.
     void NoteValueBeyondReach() {
-        for (int child = 0; child < kChildCount; ++child) {
-            const std::string_view letters = ChildNumberNames(child);
-            for (size_t i = 0; i < letters.size() && m_children.read[child]; ++i) {
-                const double value = m_children.values[child][i];
-                if (std::fabs(value) <= kPdmsLargestValue)
-                    continue;
-                char text[32];
-                std::snprintf(text, sizeof text, "%g", value);
-                RefuseBranch(IDS_PDMS_PART_TOO_LARGE, std::string(kChildNames[child]) + " " + letters[i], text);
-                return;
-            }
-        }
+        if (!m_children.bigName.empty())
+            RefuseBranch(IDS_PDMS_PART_TOO_LARGE, m_children.bigName, m_children.bigText);
+    }
+
+    std::string RadiusText() const {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", m_children.values[kChildRadi][0]);
+        return text;
     }
 
     // The first reason the current branch cannot be imported is kept.
@@ -653,7 +700,8 @@ private:
         if (!refusal.IsEmpty())
             return;
         const PdmsBranch& branch = m_branches.ElementAt(m_branches.GetSize() - 1);
-        refusal.Format(ResString(reasonId), branch.name.GetString(), Wide(m_type).GetString(), m_element,
+        const TrmStringW shown = branch.name.IsEmpty() ? ResString(IDS_PDMS_UNNAMED_BRANCH) : branch.name;
+        refusal.Format(ResString(reasonId), shown.GetString(), Wide(m_type).GetString(), m_element,
                        Wide(name).GetString(), Wide(value).GetString(), kPdmsLargestValue);
     }
 
@@ -710,6 +758,12 @@ bool TakeDeclaredEncoding(std::string& content, TrmStringW& reason) {
         return false;
     case XmlEncodingResult::kMarkConflict:
         reason.Format(ResString(IDS_PDMS_MARK_CONFLICT), Wide(encoding).GetString());
+        return false;
+    case XmlEncodingResult::kUtf16MarkConflict:
+        reason.Format(ResString(IDS_PDMS_MARK16_CONFLICT), Wide(encoding).GetString());
+        return false;
+    case XmlEncodingResult::kDoubleMark:
+        reason = ResString(IDS_PDMS_DOUBLE_MARK);
         return false;
     default:
         return true;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -458,8 +459,44 @@ bool ParseXmlTags(const std::string& text, XmlTagSink& sink, XmlFailure& failure
     return true;
 }
 
+namespace {
+
+// The declaration of a text that starts with the byte order mark of UTF-16 names an encoding of
+// UTF-16, or none; the name it gives otherwise ("UTF-8"), else empty. The declaration is ASCII:
+// its every other byte read.
+std::string Utf16DeclaredOtherwise(std::string_view text) {
+    const bool little = text.starts_with("\xFF\xFE");
+    if (!little && !text.starts_with("\xFE\xFF"))
+        return {};
+    std::string narrow;
+    for (size_t at = 2; at + 1 < text.size() && narrow.size() < 256; at += 2) {
+        const char low = text[little ? at : at + 1], high = text[little ? at + 1 : at];
+        if (high != '\0' || low == '\0')
+            break;
+        narrow += low;
+        if (low == '>')
+            break;
+    }
+    const auto declaration = LeadingDeclaration(narrow);
+    const std::optional<EncodingName> named = declaration ? FindEncodingName(declaration->first) : std::nullopt;
+    if (!named || named->value.empty())
+        return {};
+    std::string lower(named->value);
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower.starts_with("utf-16") || lower.starts_with("utf16") || lower == "ucs-2" ? std::string()
+                                                                                         : std::string(named->value);
+}
+
+}  // namespace
+
 XmlEncodingResult ConvertDeclaredEncoding(std::string& text, std::string& encoding) {
     encoding.clear();
+    if (text.starts_with("\xEF\xBB\xBF\xEF\xBB\xBF"))
+        return XmlEncodingResult::kDoubleMark;
+    encoding = Utf16DeclaredOtherwise(text);
+    if (!encoding.empty())
+        return XmlEncodingResult::kUtf16MarkConflict;
     const auto declaration = LeadingDeclaration(text);
     const std::optional<EncodingName> named = declaration ? FindEncodingName(declaration->first) : EncodingName{};
     // The mark of UTF-8 says how the text is written as plainly as the declaration does.

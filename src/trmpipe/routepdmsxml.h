@@ -52,12 +52,14 @@ struct XmlFailure {
 // false with the reason and place of a refusal, before any tag is given.
 bool ParseXmlTags(const std::string& text, XmlTagSink& sink, XmlFailure& failure);
 
-enum class XmlEncodingResult { kKept, kConverted, kUnknown, kBadBytes, kMarkConflict };
+enum class XmlEncodingResult { kKept, kConverted, kUnknown, kBadBytes, kMarkConflict, kUtf16MarkConflict, kDoubleMark };
 
 // A text whose XML declaration names an encoding the library does not read (windows-1251,
 // KOI8-R, ISO-8859-5, ...) turned into UTF-8, its declaration then naming UTF-8. `encoding`
 // gets the name declared. Texts in UTF-8, UTF-16, UTF-32 or Latin-1 are kept as they are; a
 // text read as UTF-8 that holds bytes that are no UTF-8 is refused (kBadBytes, `encoding` UTF-8),
 // and so is a text with the byte order mark of UTF-8 whose declaration names another encoding
-// (kMarkConflict, `encoding` the name declared).
+// (kMarkConflict, `encoding` the name declared), a text with the mark of UTF-16 whose declaration
+// names an encoding that is no UTF-16 (kUtf16MarkConflict), and one that starts with the mark of
+// UTF-8 twice (kDoubleMark).
 XmlEncodingResult ConvertDeclaredEncoding(std::string& text, std::string& encoding);

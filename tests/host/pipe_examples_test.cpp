@@ -151,7 +151,7 @@ namespace {
 // A bend longer than the maximal pipe length in a route that divides its long segments: the
 // notification list reports the too long tube paths (the script clicks that line, which fails the
 // play when there is none), said on standard output as the list shows it, and the rest of the
-// route is built.
+// route is built: only the bend's own tube is too long, the lines beside it are divided.
 TEST_F(ExampleSession, ABendLongerThanAPipeMayBeIsReportedAsATooLongTubePath) {
     size_t tubes = 0;
     ASSERT_EQ(Play("longpaths.trms", trm::kInventorHost, "longpaths.trmdoc",
@@ -162,7 +162,8 @@ TEST_F(ExampleSession, ABendLongerThanAPipeMayBeIsReportedAsATooLongTubePath) {
                                "trmhost: notification:   Long tube path 1\n"),
               std::string::npos)
         << m_out.str();
-    EXPECT_EQ(tubes, 2u);  // 400 of the first line, then its rest with the bend
+    // 400 and 280 of each line, and the bend's own tube with 20 (Lmin) of each line.
+    EXPECT_EQ(tubes, 5u);
 }
 
 // A line of the maximal pipe length, or a little shorter, runs into a bend: the automatic build

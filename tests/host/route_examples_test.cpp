@@ -141,7 +141,8 @@ TEST_F(RouteExampleSession, TypedValuesNoRouteCanTakeAreNamedAndTheHeldOnesKept)
     const Strings asked = trm::EventsOf("context");
     const auto named = [&](const std::string& typed, const std::string& why) {
         return std::count_if(asked.begin(), asked.end(), [&](const std::string& line) {
-            return line.find("showMessage \"The ") == 0 && line.find("\"" + typed + "\"") != std::string::npos &&
+            // A refusal names the field it was typed into first where it knows it.
+            return line.find("showMessage \"") == 0 && line.find("\"" + typed + "\"") != std::string::npos &&
                    line.find(why) != std::string::npos;
         });
     };

@@ -28,6 +28,7 @@ constexpr UINT kJointAtCut = 0x20000;
 // The length of each tube the build made, and whether one of them runs through the segment.
 struct TubeLengths {
     std::vector<double> lengths;
+    std::vector<bool> through;  // per tube: whether it runs through the segment
     bool throughSegment = false;
 };
 
@@ -95,15 +96,18 @@ protected:
         TubeLengths made;
         ForEachEntry(Route().GetReferences().tubes, [&](const TrmStringW&, const RouteTube& tube) {
             double length = 0;
+            bool through = false;
             for (INT i = 0; i < tube.path.segmentIds.GetSize(); ++i) {
                 TmRouteSegment segment;
                 EXPECT_TRUE(Route().GetSegment(tube.path.segmentIds.GetAt(i), segment));
                 const TmGeCircArc3d* arc = segment.geometry.AsArc();
                 length += arc ? arc->radius() * std::fabs(arc->endAng() - arc->startAng())
                               : Position(segment.startPointId).distanceTo(Position(segment.endPointId));
-                made.throughSegment = made.throughSegment || segment.id == segmentId;
+                through = through || segment.id == segmentId;
             }
+            made.throughSegment = made.throughSegment || through;
             made.lengths.push_back(length);
+            made.through.push_back(through);
         });
         return made;
     }
@@ -201,8 +205,9 @@ TEST_F(PipeBuildTest, TheLimitInsideABendAfterALineCutsTheLineLminShortOfIt) {
 // and inside the line after the bend. A tube begins and ends straight, so the limit inside the bend
 // or at its ends cuts the line before it Lmin (20) short of the bend, or half of what the line and
 // the limit leave the bend's tube where that is less: no tube longer than Lmax, no short pieces
-// cut off the line pass after pass, and the bend has a tube; a bend that alone reaches Lmax is
-// reported too long.
+// cut off the line pass after pass, no joint within Lmin of the bend's ends, and the bend has a
+// tube; a bend that alone reaches Lmax is reported too long and keeps a tube of its own with a
+// lead of Lmin on either side, the lines before and after it divided as any other.
 TEST_F(PipeBuildTest, EveryPlaceOfTheLimitGivesTubesWithinItOrTheReport) {
     const double r = 100, quarter = M_PI * r / 2;
     const struct {
@@ -220,10 +225,14 @@ TEST_F(PipeBuildTest, EveryPlaceOfTheLimitGivesTubesWithinItOrTheReport) {
         {"inside the bend, a line just short of the limit", 249, 50, 250, true, {P(229, 0, 0)}},
         {"inside the bend, and again in the line after it", 249, 100, 250, true,
          {P(229, 0, 0), P(349, 100 + 250 - 20 - quarter, 0)}},
-        {"a line just past the limit", 251, 50, 250, true, {P(250, 0, 0)}},
+        {"a line just past the limit, Lmin kept before the bend", 251, 50, 250, true, {P(231, 0, 0)}},
         {"at the bend's end", 1000 - quarter, 100, 1000, true, {P(1000 - quarter - 20, 0, 0)}},
         {"inside the line after the bend", 100, 1000, 1000, true, {P(100 + r, r + 1000 - 100 - quarter, 0)}},
-        {"inside a bend not shorter than Lmax", 100, 50, 150, false, {}},
+        {"within Lmin before the bend's start", 1001, 100, 1000, true, {P(981, 0, 0)}},
+        {"within Lmin past the bend's end", 99.92, 300, 257, true, {P(79.92, 0, 0), P(199.92, 100 + 257 - 20 - quarter, 0)}},
+        {"inside a bend not shorter than Lmax", 100, 50, 150, false, {P(80, 0, 0), P(200, 120, 0)}},
+        {"a bend not shorter than Lmax between long lines", 250, 250, 150, false,
+         {P(150, 0, 0), P(230, 0, 0), P(350, 120, 0), P(350, 270, 0)}},
     };
     Route().GetPipelineSettings().minSegmentLength = 20;
     ChooseSimpleJoint();
@@ -240,18 +249,21 @@ TEST_F(PipeBuildTest, EveryPlaceOfTheLimitGivesTubesWithinItOrTheReport) {
         const INT bend = Arc(first[1], second[0], P(c.before + r * std::sin(M_PI / 4), r - r * std::cos(M_PI / 4), 0));
         INT passes = 0;
         EXPECT_EQ(Divide(passes), c.divided);
-        EXPECT_LT(passes, 5);
+        EXPECT_LT(passes, 6);
         const std::vector<P> joints = Joints();
         ASSERT_EQ(joints.size(), c.joints.size());
         for (size_t i = 0; i < joints.size(); ++i)
             EXPECT_TRUE(Near(joints[i], c.joints[i])) << joints[i].x << " " << joints[i].y;
-        if (!c.divided)
-            continue;
-        ASSERT_TRUE(Command().BuildPipes());
+        EXPECT_EQ(Command().BuildPipes(), c.divided);
+        EXPECT_EQ(Route().GetProblemParts().longPaths.GetSize(), c.divided ? 0 : 1);
         const TubeLengths tubes = Tubes(bend);
         EXPECT_EQ(tubes.lengths.size(), c.joints.size() + 1);
-        for (const double length : tubes.lengths)
-            EXPECT_LE(length, c.lmax + 1e-4);
+        // Only a bend not shorter than Lmax makes a longer tube, its own.
+        for (size_t i = 0; i < tubes.lengths.size(); ++i) {
+            if (c.divided || !tubes.through[i]) {
+                EXPECT_LE(tubes.lengths[i], c.lmax + 1e-4) << tubes.lengths[i];
+            }
+        }
         EXPECT_TRUE(tubes.throughSegment);
     }
 }
@@ -271,10 +283,12 @@ TEST_F(PipeBuildTest, ALongLineAfterAPointAtTheLimitIsCutToo) {
 
 // Runs that cannot be divided: a bend not shorter than Lmax, and a cut the command refuses. The
 // bend's run is reported under "There are too long tube paths" once, however many passes meet it,
-// and the rest of the route is built: the line before it divided, its fittings and tubes placed.
+// and the rest of the route is built: the lines on either side divided, its fittings and tubes
+// placed, and only the bend's own tube too long.
 TEST_F(PipeBuildTest, RunsThatCannotBeDividedAreReportedAndTheRestIsBuilt) {
     ChooseSimpleJoint();
     Route().GetPipelineSettings().Lmax = 100;
+    Route().GetPipelineSettings().minSegmentLength = 20;
     const std::vector<INT> first = Polyline({P(-200, 0, 0), P(50, 0, 0)});
     const std::vector<INT> second = Polyline({P(150, 100, 0), P(150, 200, 0)});
     const INT bend = Arc(first[1], second[0], P(50 + 100 * std::sin(M_PI / 4), 100 - 100 * std::cos(M_PI / 4), 0));
@@ -289,8 +303,13 @@ TEST_F(PipeBuildTest, RunsThatCannotBeDividedAreReportedAndTheRestIsBuilt) {
         texts.push_back(trm::ToUtf8(trm::View(line.text)));
     EXPECT_EQ(texts, (std::vector<std::string>{"There are too long tube paths", "Long tube path 1"}));
     EXPECT_EQ(Joints().size(), 0u);  // built into joints of tubes
-    const TubeLengths tubes = Tubes(bend);
-    EXPECT_EQ(tubes.lengths.size(), 3u);  // two of the line, then the line's rest with the bend
+    // Two of the line and its rest, the bend's own with Lmin (20) of the lines on either side,
+    // the rest of the line after it.
+    TubeLengths tubes = Tubes(bend);
+    std::sort(tubes.lengths.begin(), tubes.lengths.end());
+    ASSERT_EQ(tubes.lengths.size(), 5u);
+    EXPECT_NEAR(tubes.lengths[0], 30, 1e-6);
+    EXPECT_NEAR(tubes.lengths[4], 40 + M_PI * 50, 1e-6);
     EXPECT_TRUE(tubes.throughSegment);
 
     // A command whose tool window is hidden refuses every cut: the division ends at once.

@@ -131,7 +131,8 @@ TEST_F(JointDialogTest, EnterAppliesEscDropsAndRedValuesRefuseOk) {
 
 // A typed gap the joint cannot take is named to the person and the gap keeps its value: a
 // negative one, one that is no decimal number, one that sets a flared joint's inserted tube back
-// by more than the shorter leg less Lmin (95 here), and one wider than the butt strap is long.
+// by more than the shorter leg less Lmin (95 here), and one wider than the butt strap is long; a
+// flared section longer than that bound too.
 TEST_F(JointDialogTest, AGapTheJointCannotTakeIsNamedAndTheGapStays) {
     const struct {
         const char* what;
@@ -145,9 +146,11 @@ TEST_F(JointDialogTest, AGapTheJointCannotTakeIsNamedAndTheGapStays) {
         // Flaring rows: type, flared length, gap, direction, diameter, tube wall.
         {"flared", 4, 2, "",
          {{"-1", R"(Gap length: the value \"-1\" is not taken, for it may not be negative. The value stays 2.)"},
-          {"0x10", "not a finite number"},
+          {"0x10", R"(Gap length: the text \"0x10\" is not a finite number)"},
           {"96", R"(Gap length: the value \"96\" is not taken, for at most 95 fits here. The value stays 2.)"}},
          "95", 95},
+        // The flared section's length (row 1) is held to the same bound as the gap, which stays 0.
+        {"flared section", 4, 1, "", {{"5000", R"(the value \"5000\" is not taken, for at most 95 fits here. The value stays 2.)"}}, "95", 0},
         // Butt strap rows: type, gap, length, wall, diameter, tube wall; a strap of 80 the legs hold.
         {"butt strap", 2, 1, "cell 1291 2 2\nset 1293 \"80\"\nkey enter\n",
          {{"81", "for at most 80 fits here. The value stays 2."}}, "80", 80},

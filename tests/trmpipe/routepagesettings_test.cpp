@@ -218,6 +218,39 @@ TEST_F(SettingsPageTest, TypedValuesAreTakenOnlyWithinTheirLimits) {
     EXPECT_EQ(Value(page, "Route caption"), "Main line");
 }
 
+// Numbers with an exponent are taken as in every other field; a refused text is named with the
+// row it was typed into.
+TEST_F(SettingsPageTest, ExponentNumbersAreTakenAndARefusalNamesTheRow) {
+    PipelineTypePage& page = Open();
+    const struct {
+        INT code;
+        const char16_t* text;
+        double PipelineSettings::*field;
+        double value;
+    } taken[] = {
+        {0x8, u"2e1", &PipelineSettings::minSegmentLength, 20},
+        {0x10, u"1e2", &PipelineSettings::l_min, 100},
+        {0x20, u"1e3", &PipelineSettings::Lmax, 1000},
+        {0x20, u"9E3", &PipelineSettings::Lmax, 9000},
+    };
+    for (const auto& c : taken) {
+        SCOPED_TRACE(trm::ToUtf8(std::u16string(c.text)));
+        Type(page, c.code, c.text);
+        EXPECT_DOUBLE_EQ(Settings().*c.field, c.value);
+    }
+    for (const char16_t* text : {u"0x10", u"1e999", u"nan"}) {
+        SCOPED_TRACE(trm::ToUtf8(std::u16string(text)));
+        trm::ClearEvents();
+        Script("answer * ok");
+        Type(page, 0x20, text);
+        const std::vector<std::string> shown = trm::EventsOf("context");
+        const std::string expected = "Maximal pipe length: the text \"" + trm::ToUtf8(std::u16string(text)) + "\" is not a finite number";
+        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
+                                [&](const std::string& line) { return line.find(expected) != std::string::npos; }));
+        EXPECT_DOUBLE_EQ(Settings().Lmax, 9000);
+    }
+}
+
 // A larger B chosen from the menu raises the pipe lengths that must be at least B.
 TEST_F(SettingsPageTest, ALargerDiameterRaisesTheLengthLimits) {
     PipelineTypePage& page = Open();

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -276,6 +277,9 @@ TEST_F(PdmsImport, NumbersReadAsTheLibraryReadsThem) {
         {"5.", true, 5.0},
         {",5", true, 0.5},
         {"1e3", true, 1000.0},
+        {"1e-400", true, 0.0},  // too small to tell from 0: read as 0, its sign kept
+        {"-1e-400", true, -0.0},
+        {"1e400", false, 0},
         {"-0", true, -0.0},
         {"+5", true, 5.0},
         {"+-1000", false, 0},
@@ -430,7 +434,8 @@ TEST_F(PdmsImport, OnlyPipesAtTheTopAndTheirBranchesAreRead) {
         {"another document element", "<Other><Pipe>" + branch + "</Pipe></Other>", 0, 0},
         {"branches under other names",
          "<Pipe><Group>" + branch + "</Group><Branch name=\"C\"><Group>" + tube + "</Group></Branch></Pipe>", 1, 0},
-        {"a branch without a name", "<Pipe><Branch>" + tube + "</Branch>" + branch + "</Pipe>", 1, 1},
+        // Kept without its parts, only to be named to the person as not imported.
+        {"a branch without a name", "<Pipe><Branch>" + tube + "</Branch>" + branch + "</Pipe>", 2, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -440,7 +445,10 @@ TEST_F(PdmsImport, OnlyPipesAtTheTopAndTheirBranchesAreRead) {
             EXPECT_EQ(Branch(0).tubes.GetSize(), c.tubes);
         }
     }
-    EXPECT_EQ(trm::ToUtf8(Branch(0).name.GetString()), "B");
+    EXPECT_EQ(trm::ToUtf8(Branch(1).name.GetString()), "B");
+    ASSERT_EQ(m_tool.branchRefusals.size(), 2u);
+    EXPECT_FALSE(m_tool.branchRefusals[0].IsEmpty());
+    EXPECT_TRUE(m_tool.branchRefusals[1].IsEmpty());
 }
 
 // Wrong files, read plainly up to the fault, are refused whole with the line of the fault.
@@ -467,6 +475,41 @@ TEST_F(PdmsImport, WrongFilesAreRefusedAtTheirLine) {
         EXPECT_EQ(m_tool.branches.GetSize(), 0);
         EXPECT_NE(trm::ToUtf8(m_tool.errorText.GetString()).find(c.line), std::string::npos)
             << trm::ToUtf8(m_tool.errorText.GetString());
+    }
+}
+
+// Files refused for their start or their end say why in their own words: the mark of UTF-8
+// twice, the mark of UTF-16 before a declaration of UTF-8; the mark of UTF-16 before a declaration of UTF-16 is read.
+TEST_F(PdmsImport, MarksAndCutFilesAreRefusedForWhatTheyAre) {
+    const auto file = [](const char* encoding) {
+        return std::string("<?xml version=\"1.0\" encoding=\"") + encoding + "\"?>\n<Pipe><Branch name=\"B\">" +
+               UnitTube() + "</Branch></Pipe>";
+    };
+    const auto utf16le = [](const std::string& ascii) {
+        std::string bytes = "\xFF\xFE";
+        for (const char c : ascii)
+            bytes += std::string{c, '\0'};
+        return bytes;
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        const char* says;  // empty: read
+    } cases[] = {
+        {"the mark of UTF-8 twice", "\xEF\xBB\xBF\xEF\xBB\xBF" + file("UTF-8"), "byte order mark of UTF-8 twice"},
+        {"the mark of UTF-16 with UTF-8 declared", utf16le(file("UTF-8")),
+         "byte order mark of UTF-16 while its declaration names the encoding UTF-8"},
+        {"the mark of UTF-16 with UTF-16 declared", utf16le(file("UTF-16")), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string reason = (Read(c.text), trm::ToUtf8(m_tool.errorText.GetString()));
+        if (*c.says) {
+            EXPECT_NE(reason.find(c.says), std::string::npos) << reason;
+            EXPECT_EQ(m_tool.branches.GetSize(), 0);
+        } else {
+            EXPECT_EQ(m_tool.branches.GetSize(), 1) << reason;
+        }
     }
 }
 

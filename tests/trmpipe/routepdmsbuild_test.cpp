@@ -1,6 +1,7 @@
 // Tests of the PDMS import's routes: every branch with tubes saved as a weld-joint route entity
 // named after it, with its points, tubes and bends; a branch of mixed sizes built with its first
 // size; and an import that fails part-way leaving no route behind.
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -173,8 +174,8 @@ TEST_F(PdmsBuild, BranchesWithValuesNoPipeCanHaveAreNamedAndNotBuilt) {
                                                  branch("Good", "500") + "</Pipe>";
     const std::string named[] = {
         R"(The branch Huge was not imported: its part TUBI (element 2) has the value end X=\"1e400\", which is no finite number.)",
-        R"(The branch Far was not imported: its part TUBI (element 2) has the value end X=\"-1.7e+308\")",
-        R"(The branch Wide was not imported: its part TUBI (element 2) has the value dia d=\"2e+09\")"};
+        R"(The branch Far was not imported: its part TUBI (element 2) has the value end X=\"-1.7e308\")",
+        R"(The branch Wide was not imported: its part TUBI (element 2) has the value dia d=\"2e9\")"};
     Script("file \"" + path + "\"\nanswer \"" + named[0] + "\" ok\nanswer \"" + named[1] + "\" ok\nanswer \"" +
            named[2] + "\" ok");
     RunImportPdms(TRMVariant());
@@ -184,6 +185,53 @@ TEST_F(PdmsBuild, BranchesWithValuesNoPipeCanHaveAreNamedAndNotBuilt) {
     TrmStringW name;
     LoadStored(ids.GetAt(0), route, name);
     EXPECT_EQ(trm::ToUtf8(name.GetString()), "Good");
+}
+
+// A bend whose radius or corner no pipe can have, a tube longer than any pipe, and a branch
+// without a name refuse their branch in words, the value quoted as the file writes it; a value
+// too small to tell from 0 reads as 0 and its branch is built.
+TEST_F(PdmsBuild, BendsLengthsAndNamesNoPipeCanHaveRefuseTheirBranch) {
+    const auto bend = [](const char* name, const char* radius, const char* cornerX = "1085.5") {
+        return std::string("<Branch name=\"") + name +
+               "\"><element type=\"TUBI\"><start X=\"0\" Y=\"0\" Z=\"0\"/><end X=\"1000\" Y=\"0\" Z=\"0\"/>"
+               "<dia d=\"57\"/><thk s=\"3\"/></element><element type=\"BEND\"><start X=\"1000\" Y=\"0\" Z=\"0\"/>"
+               "<end X=\"1085.5\" Y=\"85.5\" Z=\"0\"/><Pos X=\"" + cornerX + "\" Y=\"0\" Z=\"0\"/><dia d=\"57\"/>"
+               "<thk s=\"3\"/><radi R=\"" + radius + "\"/></element></Branch>";
+    };
+    const auto tube = [](const char* name, const char* from, const char* to) {
+        return std::string("<Branch name=\"") + name + "\"><element type=\"TUBI\"><start X=\"" + from + "\" Y=\"" +
+               from + "\" Z=\"" + from + "\"/><end X=\"" + to + "\" Y=\"" + to + "\" Z=\"" + to +
+               "\"/><dia d=\"57\"/><thk s=\"3\"/></element></Branch>";
+    };
+    const std::string path = TempDir() + "/bends.xml";
+    std::ofstream(path, std::ios::binary)
+        << "<?xml version=\"1.0\"?><Pipe>" + bend("Wide", "1.5e9") + bend("Flat", "0") + bend("Back", "-85.5") +
+               bend("Far", "85.5", "1.000001e9") + tube("Long", "-1e9", "1e9") + tube("", "1e400", "10") +
+               "<Branch><element type=\"TUBI\"/></Branch>" + tube("Tiny", "1e-400", "10") + bend("Good", "85.5") +
+               "</Pipe>";
+    const std::string named[] = {
+        R"(The branch Wide was not imported: its part BEND (element 2) has the value radi R=\"1.5e9\")",
+        R"(The branch Flat was not imported: its part BEND (element 2) has the value radi R=\"0\", and a bend's radius must be greater than 0.)",
+        R"(The branch Back was not imported: its part BEND (element 2) has the value radi R=\"-85.5\")",
+        R"(The branch Far was not imported: its part BEND (element 2) has the value Pos X=\"1.000001e9\")",
+        R"(The branch Long was not imported: its part TUBI (element 1) is 3464101615 long)",
+        R"(The branch without a name was not imported)",
+        R"(A branch without a name was not imported: its <Branch> element has no name attribute.)"};
+    std::string script = "file \"" + path + "\"";
+    for (const std::string& text : named)
+        script += "\nanswer \"" + text + "\" ok";
+    Script(script);
+    RunImportPdms(TRMVariant());
+    const trmWorkIDArray ids = RouteIds();
+    std::vector<std::string> built;
+    for (INT i = 0; i < ids.GetSize(); ++i) {
+        TmRouteManager route;
+        TrmStringW name;
+        LoadStored(ids.GetAt(i), route, name);
+        built.push_back(trm::ToUtf8(name.GetString()));
+    }
+    std::sort(built.begin(), built.end());
+    EXPECT_EQ(built, (std::vector<std::string>{"Good", "Tiny"}));
 }
 
 // A file the import refuses is named to the person with the reason, and the document stays as
