@@ -659,8 +659,9 @@ TEST_F(ParamsTest, ATypedValueTakesTheKindOfTheHeldOne) {
         {7003, u"12", S_OK, TRMVT_TEXT, u"12"},   {7004, u"30", S_OK, TRMVT_INT, u"30"},
         {7005, u"2.5", S_OK, TRMVT_DOUBLE, u"2.5"}, {7006, u"2,5", S_OK, TRMVT_TEXT, u"2,5"},
         {7000, u"2.5", E_FAIL, TRMVT_EMPTY, u""}, {7000, u"25", S_OK, TRMVT_INT, u"25"},
-        {7000, u"2.7", S_OK, TRMVT_INT, u"3"},
-        // A text that is no finite number of the held kind is refused and the value stays.
+        // A text that is no finite number of the held kind, or a fraction where a whole number is
+        // held, is refused and the value stays.
+        {7000, u"2.7", DISP_E_TYPEMISMATCH, TRMVT_INT, u"25"},
         {7001, u"abc", DISP_E_TYPEMISMATCH, TRMVT_DOUBLE, u"3"}, {7001, u"inf", DISP_E_TYPEMISMATCH, TRMVT_DOUBLE, u"3"},
         {7001, u"nan", DISP_E_TYPEMISMATCH, TRMVT_DOUBLE, u"3"}, {7002, u"1e999", DISP_E_TYPEMISMATCH, TRMVT_INT, u"30"},
         {7002, u"3x", DISP_E_TYPEMISMATCH, TRMVT_INT, u"30"},    {7002, u"1e20", DISP_E_TYPEMISMATCH, TRMVT_INT, u"30"},
