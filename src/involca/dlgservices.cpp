@@ -490,22 +490,23 @@ bool CheckPositiveItem(CDialog& dialog, int id, UINT nameId, double most) {
     return false;
 }
 
-bool CheckBoundsItem(CDialog& dialog, int id, int labelId, const NumberBounds& bounds) {
+// The item's number within its bounds, else refused naming the field `name` gives.
+template <class Name>
+bool CheckItemInBounds(CDialog& dialog, int id, const NumberBounds& bounds, Name&& name) {
     const TrmStringW text = DialogItemText(dialog, id);
     if (IsInBounds(ParseDouble(text), bounds))
         return true;
-    SayOutOfBounds(&dialog, LabelName(dialog, labelId), text, bounds);
+    SayOutOfBounds(&dialog, name(), text, bounds);
     FocusRefusedItem(dialog, id);
     return false;
 }
 
+bool CheckBoundsItem(CDialog& dialog, int id, int labelId, const NumberBounds& bounds) {
+    return CheckItemInBounds(dialog, id, bounds, [&] { return LabelName(dialog, labelId); });
+}
+
 bool CheckNamedBoundsItem(CDialog& dialog, int id, UINT nameId, const NumberBounds& bounds) {
-    const TrmStringW text = DialogItemText(dialog, id);
-    if (IsInBounds(ParseDouble(text), bounds))
-        return true;
-    SayOutOfBounds(&dialog, LoadResourceText(nameId), text, bounds);
-    FocusRefusedItem(dialog, id);
-    return false;
+    return CheckItemInBounds(dialog, id, bounds, [&] { return LoadResourceText(nameId); });
 }
 
 bool CheckRunItems(CDialog& dialog, const RunItems& items) {
