@@ -136,16 +136,6 @@ std::string PluginCommandRefusal(const std::string& name, const std::vector<std:
     return "";
 }
 
-// The document as its file would hold it, to tell whether a command changed it; none without
-// one, or when it cannot be written.
-std::optional<std::string> SavedForm(ITmDocument* document) {
-    TObjPtr<ITrmStream> stream;
-    if (!document || FAILED(trmCreateStream(&stream.p, 0)) || !stream || FAILED(document->save(stream)))
-        return std::nullopt;
-    const std::span<const BYTE> bytes = TrmMemStream::Of(stream)->Bytes();
-    return std::string(bytes.begin(), bytes.end());
-}
-
 // Where a part is put and how it is turned: its origin and its X and Y axes in the model.
 struct PartPlace {
     TmGePoint3d origin;
@@ -745,7 +735,7 @@ std::optional<HRESULT> PlatformSession::Run(const std::u16string& name, const st
             return Refuse(kept);
     }
     ITmDocument* document = gpTmDocManager->getActiveDocument();
-    const std::optional<std::string> before = SavedForm(document);
+    const std::optional<std::string> before = trmSavedForm(document);
     gpTmTransManager->beginCommand();
     const std::optional<HRESULT> status = own != commands.end() ? own->run(args) : RunRegisteredCommand(name, args);
     gpTmTransManager->endCommand();
@@ -754,7 +744,7 @@ std::optional<HRESULT> PlatformSession::Run(const std::u16string& name, const st
     // A command that changed nothing, as one whose dialog was cancelled or whose question was
     // answered No (whatever status it ends with), is no step of the undo: the person's undo
     // reaches the command before it. (One that failed after changes is rolled back by the host.)
-    if (before && document == gpTmDocManager->getActiveDocument() && SavedForm(document) == before)
+    if (before && document == gpTmDocManager->getActiveDocument() && trmSavedForm(document) == before)
         gpTmTransManager->discardCommand();
     return status;
 }

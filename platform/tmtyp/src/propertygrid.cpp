@@ -64,17 +64,6 @@ std::string FailureWords(ITmEntity& entity, const std::u16string& name, const st
     return "the object refused " + value + " for " + named + kept;
 }
 
-// The active document as its file would hold it, to tell whether an edit changed it; none when
-// it cannot be written.
-std::optional<std::string> SavedForm() {
-    ITmDocument* document = gpTmDocManager ? gpTmDocManager->getActiveDocument() : nullptr;
-    TObjPtr<ITrmStream> stream;
-    if (!document || FAILED(trmCreateStream(&stream.p, 0)) || !stream || FAILED(document->save(stream)))
-        return std::nullopt;
-    const std::span<const BYTE> bytes = TrmMemStream::Of(stream)->Bytes();
-    return std::string(bytes.begin(), bytes.end());
-}
-
 // Why the grid has no object `object` to set (or list): an object kept unread is named as such.
 std::string NoEntity(int object, bool listed = false) {
     const std::string kept = listed ? trm::KeptUnreadRefusal(object, "listed in the property grid", "показать в списке свойств")
@@ -110,11 +99,12 @@ public:
             trm::SetTypedProperty(object, name, value, refusal);
             return refusal;
         }
-        const std::optional<std::string> before = SavedForm();
+        ITmDocument* document = gpTmDocManager ? gpTmDocManager->getActiveDocument() : nullptr;
+        const std::optional<std::string> before = trmSavedForm(document);
         gpTmTransManager->beginCommand();
         trm::SetTypedProperty(object, name, value, refusal);
         gpTmTransManager->endCommand();
-        if (before && SavedForm() == before)
+        if (before && trmSavedForm(document) == before)
             gpTmTransManager->discardCommand();
         return refusal;
     }

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 
@@ -291,6 +292,14 @@ void ITmTransManager::forgetCommandOf(ITmDocument* document) {
         delete *command;
         *command = nullptr;
     }
+}
+
+std::optional<std::string> trmSavedForm(ITmDocument* document) {
+    TObjPtr<ITrmStream> stream;
+    if (!document || FAILED(trmCreateStream(&stream.p, 0)) || !stream || FAILED(document->save(stream)))
+        return std::nullopt;
+    const std::span<const BYTE> bytes = TrmMemStream::Of(stream)->Bytes();
+    return std::string(bytes.begin(), bytes.end());
 }
 
 // ---------------------------------------------------------------------------------------------

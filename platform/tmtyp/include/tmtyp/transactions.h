@@ -6,6 +6,8 @@
 // then; ended, the changes stay. Transactions nest: each level rolls back to its own start.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "tmtyp/objbase.h"
@@ -55,6 +57,10 @@ private:
 };
 
 extern ITmTransManager* gpTmTransManager;
+
+// The document as its file would hold it, to tell whether an edit changed it; none without a
+// document, or when it cannot be written.
+std::optional<std::string> trmSavedForm(ITmDocument* document);
 
 // The undo group, class and interface {00000013-0001}, made through the object manager: it
 // brackets the document changes of one command.
