@@ -194,8 +194,11 @@ describe_output() {
         pdm.trmdoc) what="the example document with its designation, exported to Kordapex and the document tree" ;;
         pdmsimport.trmdoc) what="the routes imported from the PDMS file" ;;
         pdmsvalues.trmdoc) what="the one route of the PDMS file whose other branches hold values no pipe can have" ;;
+        pdmscut.trmdoc) what="a document into which the PDMS file cut short brought nothing" ;;
         longnear.trmdoc) what="a route divided at 250 with its joint just short of the bend" ;;
         fitvalues.trmdoc) what="a route with a flared joint and a bend whose refused values were kept" ;;
+        shortend.trmdoc) what="a straight run divided at 1000 whose last two tubes share what is left" ;;
+        jointelbow.trmdoc) what="a route with an elbow and a backward flared joint whose gap the elbow's leg could not hold" ;;
         gearparts.trmdoc) what="gear parts with their analyses and tables" ;;
         gearinputs.trmdoc) what="gear analyses made with a new steel, recalculated from typed values and with a corrected distance" ;;
         gearsteel.trmdoc) what="a gear analysis made with the steel corrected in the materials list" ;;
@@ -339,6 +342,10 @@ run_demo() {
         "a line a little shorter than the maximal pipe length into a bend: the line cut just short of the bend, no short pieces cut off the line"
     demo_step inventor fitvalues.trmdoc fitvalues.trms \
         "a joint's gap and a bend's radius that no fitting can take, typed and refused in words, the old values kept"
+    demo_step inventor shortend.trmdoc shortend.trms \
+        "a straight run just past twice the maximal pipe length: no last tube shorter than the least straight, the last two share"
+    demo_step inventor jointelbow.trmdoc jointelbow.trms \
+        "a backward flared joint beside an elbow: a gap the elbow leaves no room for refused naming the limit"
     demo_step inventor routepartlink.trmdoc routepartlink.trms \
         "a route started at an angle's port, its tube built; the probe part of the start leaves the document"
     demo_step inventor routepartlink.trmdoc routepartlinkopen.trms \
@@ -460,6 +467,9 @@ run_demo() {
     demo_step dwg pdmsimport.trmdoc pdmsimport.trms "the branches of a PDMS XML file imported as routes"
     demo_step dwg pdmsvalues.trmdoc pdmsvalues.trms \
         "PDMS branches with a value no pipe can have named and left out; a file whose UTF-8 mark and declared encoding disagree refused"
+    demo_step dwg pdmscut.trmdoc pdmscut.trms "a PDMS file cut short refused as such, naming the element left open"
+    demo_step dwg pdmscut.trmdoc pdmscut_ru.trms \
+        "the same PDMS file cut short refused in a Russian session" --lang ru
     demo_step dwg gearparts.trmdoc gearparts.trms \
         "spur and bevel gear parts edited through their part scripts' gear dialogs: the pinion linked to an analysis and its table placed; the bevel part's table made from the geometry analysis its strength analysis gets beside it, its tooth form changed"
     demo_step dwg gearinputs.trmdoc gearinputs.trms \

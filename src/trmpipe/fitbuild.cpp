@@ -27,6 +27,30 @@ double SegmentLength(const TmRouteSegment& segment) {
     return 0.0;
 }
 
+// The length of the run from the start of its i-th segment to its end.
+double RunLengthFrom(const TmRouteManager& route, const RoutePath& run, INT i) {
+    double length = 0.0;
+    for (; i < run.segmentIds.GetSize(); ++i) {
+        TmRouteSegment segment;
+        if (route.GetSegment(run.segmentIds.GetAt(i), segment))
+            length += SegmentLength(segment);
+    }
+    return length;
+}
+
+// Where a line is cut whose cut at `v` would leave the run's last tube shorter than Lmin: the
+// tube since the last joint (`before` of it ahead of the line) and the rest to the run's end
+// (`whole` together) share their length, each at least Lmin, neither longer than the cut at `v`
+// gave. `lowest` is the least cut the line takes (the lead after a bend before it). `v` itself
+// where the run is too short to share or the line has no room for the shared cut.
+double SharedCut(double v, double before, double whole, double lowest, double lmin) {
+    if (whole - before - v >= lmin - kLengthTol || whole < 2 * lmin)
+        return v;
+    const double shared = std::clamp(whole / 2 - before, lowest, v);
+    const bool fits = before + shared >= lmin - kLengthTol && whole - before - shared >= lmin - kLengthTol;
+    return fits ? shared : v;
+}
+
 void SetPointFlag(TmRouteManager& route, INT pointId, UINT bit, bool on) {
     TmRoutePoint point;
     if (!route.GetPoint(pointId, point))
@@ -231,6 +255,11 @@ bool trmCmdPiping::CutRun(const RoutePath& run, bool& cut) {
             // A bend right after the line keeps a straight lead of Lmin before it.
             if (lmin > 0 && NextIsBend(run, i) && u - v < lmin - kLengthTol && u - lmin > kLengthTol)
                 v = u - lmin;
+            // The run's last tube shorter than Lmin: it shares the length of the tube before it.
+            if (lmin > 0) {
+                const double lowest = i > 0 && !previousIsLine ? std::min(lmin, v) : 0.0;
+                v = SharedCut(v, length - u, length - u + RunLengthFrom(m_route, run, i), lowest, lmin);
+            }
             if (v > kLengthTol) {
                 cut = CutLine(line.segmentId, line.from + (line.to - line.from).normal() * v);
                 return false;

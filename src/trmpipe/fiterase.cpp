@@ -486,7 +486,7 @@ bool trmCmdPiping::EditTubeJoint(INT pointId) {
     fitpoint::Legs lengths;
     const PipelineSettings& settings = m_route.GetPipelineSettings();
     if (fitpoint::ReadLegs(m_route, pointId, lengths) && lengths.count == 2)
-        SetJointBounds(joint, settings.GetMainSize(), settings.s, std::min(lengths.lengths[0], lengths.lengths[1]),
+        SetJointBounds(joint, settings.GetMainSize(), settings.s, std::min(lengths.free[0], lengths.free[1]),
                        settings.minSegmentLength);
     TubeJointDialog dialog;
     dialog.SetParameters(joint);

@@ -114,7 +114,7 @@ bool trmCmdPiping::BuildTubeJoint(INT pointId, FittingPlacement* placement, Tube
     joint.segmentId1 = legs.ids[0];
     joint.segmentId2 = legs.ids[1];
     const PipelineSettings& settings = m_route.GetPipelineSettings();
-    SetJointBounds(joint, settings.GetMainSize(), settings.s, std::min(legs.lengths[0], legs.lengths[1]),
+    SetJointBounds(joint, settings.GetMainSize(), settings.s, std::min(legs.free[0], legs.free[1]),
                    settings.minSegmentLength);
     if (!AskJointParameters(joint, legs.at, legs.directions[0], automatic || rebuilding))
         return false;

@@ -21,6 +21,8 @@ struct Legs {
     INT ids[2] = {-1, -1};
     TmGeVector3d directions[2];
     double lengths[2] = {0, 0};
+    // What a fitting at the leg's far end (an elbow, a flange, another joint) leaves of it.
+    double free[2] = {0, 0};
 };
 
 // False for a point of more than two segments or a segment without ends.

@@ -2,6 +2,8 @@
 // pipeline, turned onto the segments that meet at the point and recorded as the point's fitting
 // placement with its ports; the test whether a bend fits a point; the pipeline's parameters
 // written into a part; and the removal of the tubes through a point.
+#include <algorithm>
+
 #include "fitcatalog.h"
 #include "fitpoint.h"
 #include "pipetools.h"
@@ -295,6 +297,24 @@ namespace fitpoint {
 
 const TmGeTol kModuleTol(1e-4, 1e-4);
 
+namespace {
+
+// The port a fitting at the segment's far end gives it marks where that fitting's body starts.
+double FreeLength(const TmRouteManager& route, const TmRouteSegment& segment, INT pointId, const TmGePoint3d& at,
+                  const TmGeVector3d& direction, double length) {
+    const INT farId = segment.startPointId == pointId ? segment.endPointId : segment.startPointId;
+    FittingPlacement fitting;
+    if (farId < 0 || !route.GetFittingPlacement(farId, fitting))
+        return length;
+    for (const RoutePort& port : fitting.ports) {
+        if (port.portSegmentId == segment.id)
+            return std::clamp((port.position - at).dotProduct(direction), 0.0, length);
+    }
+    return length;
+}
+
+}  // namespace
+
 bool ReadLegs(TmRouteManager& route, INT pointId, Legs& legs) {
     TmRoutePoint point;
     TrmArray<TmRouteSegment> segments;
@@ -310,6 +330,7 @@ bool ReadLegs(TmRouteManager& route, INT pointId, Legs& legs) {
         legs.ids[i] = segments.GetAt(i).id;
         legs.lengths[i] = far.distanceTo(legs.at);
         legs.directions[i] = (far - legs.at).normal();
+        legs.free[i] = FreeLength(route, segments.GetAt(i), pointId, legs.at, legs.directions[i], legs.lengths[i]);
     }
     return true;
 }

@@ -777,10 +777,15 @@ long LineOf(const std::string& content, ptrdiff_t offset) {
 
 // Why the file is refused, in the session's language; the library's own words follow its
 // reason in parentheses.
-TrmStringW RefusalText(const XmlFailure& failure, long line) {
+TrmStringW RefusalText(const XmlFailure& failure, const std::string& content) {
+    const long line = LineOf(content, failure.offset);
     const TrmStringW libraryReason = Wide(failure.reason);
     TrmStringW text;
     switch (failure.fault) {
+    case XmlFault::kCutShort:
+        text.Format(ResString(IDS_PDMS_CUT_SHORT), line, Wide(failure.element).GetString(),
+                    LineOf(content, failure.elementOffset));
+        break;
     case XmlFault::kTagsMismatch:
         text.Format(ResString(IDS_PDMS_TAGS_MISMATCH), line, libraryReason.GetString());
         break;
@@ -862,7 +867,7 @@ INT CTmPDMSTool::Parse() {
     XmlFailure failure;
     if (!ParseXmlTags(content, parsed, failure)) {
         const long line = LineOf(content, failure.offset);
-        errorText = RefusalText(failure, line);
+        errorText = RefusalText(failure, content);
         TrmStringW text;
         text.Format(u"PDMS ERROR : %s; SOURCE = line %ld.", Wide(failure.reason).GetString(), line);
         Trace(text);

@@ -427,6 +427,109 @@ bool IsOneDocument(const std::string& text, const pugi::xml_document& document, 
     return element;
 }
 
+struct OpenElement {
+    std::string_view name;
+    size_t offset = 0;
+};
+
+// The innermost element a text leaves open where it ends, read from the text alone: the
+// library tells a file cut short from a wrong end tag by no status of its own. Nothing where
+// an end tag names another element than the open one, or where no element is open.
+std::optional<OpenElement> OpenAtEnd(std::string_view text) {
+    constexpr size_t npos = std::string_view::npos;
+    std::vector<OpenElement> open;
+    const auto innermost = [&]() -> std::optional<OpenElement> {
+        return open.empty() ? std::nullopt : std::optional(open.back());
+    };
+    size_t at = 0;
+    // Past `end`, or to the end of the text when it never comes.
+    const auto skipPast = [&](std::string_view end) {
+        const size_t found = text.find(end, at);
+        at = found == npos ? text.size() : found + end.size();
+    };
+    while ((at = text.find('<', at)) != npos) {
+        const std::string_view rest = text.substr(at);
+        if (rest.starts_with("<!--")) {
+            at += 4;
+            skipPast("-->");
+            continue;
+        }
+        if (rest.starts_with("<![CDATA[")) {
+            at += 9;
+            skipPast("]]>");
+            continue;
+        }
+        if (rest.starts_with("<?")) {
+            at += 2;
+            skipPast("?>");
+            continue;
+        }
+        if (rest.starts_with("<!")) {
+            // A document type, its internal subset in brackets.
+            int depth = 0;
+            for (++at; at < text.size() && (text[at] != '>' || depth > 0); ++at)
+                depth += text[at] == '[' ? 1 : text[at] == ']' ? -1 : 0;
+            ++at;
+            continue;
+        }
+        const bool closing = rest.starts_with("</");
+        const size_t nameAt = at + (closing ? 2 : 1);
+        size_t nameEnd = nameAt;
+        while (nameEnd < text.size() && (IsNameChar(text[nameEnd]) || static_cast<unsigned char>(text[nameEnd]) > 127))
+            ++nameEnd;
+        const std::string_view name = text.substr(nameAt, nameEnd - nameAt);
+        if (closing) {
+            if (open.empty())
+                return std::nullopt;
+            // An end tag cut within its name may still be the open element's.
+            const bool cut = nameEnd == text.size();
+            if (cut ? !open.back().name.starts_with(name) : name != open.back().name)
+                return std::nullopt;
+            at = text.find('>', nameEnd);
+            if (at == npos)
+                return innermost();
+            open.pop_back();
+            ++at;
+            continue;
+        }
+        // A start tag runs to a '>' outside its quoted values; one cut short leaves its parent open.
+        char quote = 0;
+        size_t end = nameEnd;
+        for (; end < text.size(); ++end) {
+            const char c = text[end];
+            if (quote)
+                quote = c == quote ? 0 : quote;
+            else if (c == '"' || c == '\'')
+                quote = c;
+            else if (c == '>')
+                break;
+        }
+        if (end == text.size())
+            return innermost();
+        if (name.empty())
+            return std::nullopt;
+        if (text[end - 1] != '/')
+            open.push_back({name, at});
+        at = end + 1;
+    }
+    return innermost();
+}
+
+// A text the library refuses at its end (past its last '>'), with an element still open, is
+// cut short.
+bool CutShort(std::string_view text, XmlFailure& failure) {
+    const size_t lastClose = text.rfind('>');
+    if (lastClose != std::string_view::npos && failure.offset <= static_cast<std::ptrdiff_t>(lastClose))
+        return false;
+    const std::optional<OpenElement> open = OpenAtEnd(text);
+    if (!open)
+        return false;
+    failure.fault = XmlFault::kCutShort;
+    failure.element = open->name;
+    failure.elementOffset = static_cast<std::ptrdiff_t>(open->offset);
+    return true;
+}
+
 XmlFault FaultOf(pugi::xml_parse_status status) {
     switch (status) {
     case pugi::status_end_element_mismatch: return XmlFault::kTagsMismatch;
@@ -451,6 +554,7 @@ bool ParseXmlTags(const std::string& text, XmlTagSink& sink, XmlFailure& failure
         failure.fault = FaultOf(parsed.status);
         failure.reason = parsed.description();
         failure.offset = parsed.offset;
+        CutShort(text, failure);
         return false;
     }
     if (!IsOneDocument(text, document, parsed.encoding, failure))

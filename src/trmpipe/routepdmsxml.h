@@ -39,12 +39,16 @@ enum class XmlFault {
     kNoRoot,        // no element at all
     kSecondRoot,    // an element or text after the document's element
     kZeroByte,      // a 0 byte in a text of bytes
+    kCutShort,      // the text ends while an element is open
 };
 
 struct XmlFailure {
     XmlFault fault = XmlFault::kSyntax;
     std::string reason;         // the library's words, when it refused the file
     std::ptrdiff_t offset = 0;  // in the text
+    // For a text cut short: the innermost element left open and where its start tag is.
+    std::string element;
+    std::ptrdiff_t elementOffset = 0;
 };
 
 // The tags of well-formed XML the library takes (no document type is read, so no entity it

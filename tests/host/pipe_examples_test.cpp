@@ -168,7 +168,9 @@ TEST_F(ExampleSession, ABendLongerThanAPipeMayBeIsReportedAsATooLongTubePath) {
 
 // A line of the maximal pipe length, or a little shorter, runs into a bend: the automatic build
 // cuts the line Lmin short of the bend and counts the bend's tube from there, so that the bend
-// has its tube, no tube is longer than the limit and no short pieces are cut off the line.
+// has its tube, no tube is longer than the limit and no short pieces are cut off the line. A
+// straight run whose last tube would be shorter than Lmin lets its last two tubes share their
+// length.
 TEST_F(ExampleSession, TheLimitInsideABendCutsTheLineLminShortOfTheBend) {
     const double arc = 157.0796;
     const struct {
@@ -178,6 +180,7 @@ TEST_F(ExampleSession, TheLimitInsideABendCutsTheLineLminShortOfTheBend) {
         // The host's pipeline has an Lmin of 20: the bend's tube starts 20 before the bend.
         {"longbend.trms", {arc + 20, 980, 1000, 1000}},
         {"longnear.trms", {300 - 100 - (250 - 20 - arc), 229, 250}},
+        {"shortend.trms", {505, 505, 1000}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
@@ -200,9 +203,35 @@ TEST_F(ExampleSession, TheLimitInsideABendCutsTheLineLminShortOfTheBend) {
 // Values typed into the point-fitting dialogs that no fitting can take are refused in words that
 // name them (the script answers each message, which fails the play when there is none): a
 // negative, hexadecimal or too wide gap of a flared joint, a radius of 1e9 or a negative one of a
-// bend. The joint is built with the gap then typed, the bend with the radius it had.
+// bend. The joint is built with the gap then typed, the bend with the radius it had. A backward
+// flared joint's gap next to an elbow is held to what the elbow leaves of the leg.
 TEST_F(ExampleSession, ValuesNoFittingCanTakeAreRefusedInWords) {
     ASSERT_EQ(Play("fitvalues.trms", trm::kInventorHost, "fitvalues.trmdoc"), trm::host::kExitOk) << m_err.str();
+    ASSERT_EQ(Play("jointelbow.trms", trm::kInventorHost, "jointelbow.trmdoc"), trm::host::kExitOk) << m_err.str();
+}
+
+// A PDMS file cut short is refused as such in either language, naming the element it leaves open
+// and its line (the script answers the message, which fails the play when there is none), and
+// nothing of it is imported.
+TEST_F(ExampleSession, APdmsFileCutShortIsRefusedAsSuchInEitherLanguage) {
+    std::filesystem::current_path(std::string(TRM_EXAMPLES_DIR) + "/../..");
+    const struct {
+        const char* script;
+        trm::host::Language language;
+    } cases[] = {
+        {"pdmscut.trms", trm::host::Language::English},
+        {"pdmscut_ru.trms", trm::host::Language::Russian},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        m_language = c.language;
+        size_t tubes = 1;
+        ASSERT_EQ(Play(c.script, trm::kDwgHost, "pdmscut.trmdoc",
+                       [&](ITmDocument& document) { tubes = PartsNamed(document, u"Pipe").size(); }),
+                  trm::host::kExitOk)
+            << m_err.str();
+        EXPECT_EQ(tubes, 0u);
+    }
 }
 
 // A PDMS file whose branches hold a value that is no finite number, or a tube no double can

@@ -268,6 +268,54 @@ TEST_F(PipeBuildTest, EveryPlaceOfTheLimitGivesTubesWithinItOrTheReport) {
     }
 }
 
+// A cut at Lmax that would leave the run's last tube under Lmin (20): the last two tubes share
+// their length, on a straight line, across a point between two lines (the joint then stands at
+// the point) and on a line after a bend (the joint keeps Lmin from the bend's end). A run shorter
+// than two Lmin cannot be shared and keeps the cut at Lmax.
+TEST_F(PipeBuildTest, TheLastTubeOfARunIsNeverLeftUnderLmin) {
+    const double r = 100, quarter = M_PI * r / 2;
+    const struct {
+        const char* what;
+        std::vector<P> points;  // a bend of radius r at the second point where `bend`
+        bool bend;
+        double lmax;
+        std::vector<P> joints;
+    } cases[] = {
+        {"a straight line 10 past the limit", {P(0, 0, 0), P(1010, 0, 0)}, false, 1000, {P(505, 0, 0)}},
+        {"a straight line 10 past twice the limit", {P(0, 0, 0), P(2010, 0, 0)}, false, 1000,
+         {P(1000, 0, 0), P(1505, 0, 0)}},
+        {"the limit 10 before a line's end, a point between lines", {P(0, 0, 0), P(600, 0, 0), P(1010, 0, 0)}, false,
+         1000, {P(600, 0, 0)}},
+        {"the limit just past Lmin before the end", {P(0, 0, 0), P(1020, 0, 0)}, false, 1000, {P(1000, 0, 0)}},
+        {"the limit in the line after a bend", {P(0, 0, 0), P(100, 0, 0), P(100 + r, r + 750, 0)}, true, 1000,
+         {P(100 + r, r + (100 + quarter + 750) / 2 - 100 - quarter, 0)}},
+        {"a run shorter than two Lmin", {P(0, 0, 0), P(35, 0, 0)}, false, 30, {P(30, 0, 0)}},
+    };
+    Route().GetPipelineSettings().minSegmentLength = 20;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Route().GetGeometry().points.RemoveAll();
+        Route().GetGeometry().segments.RemoveAll();
+        Route().GetPipelineSettings().Lmax = c.lmax;
+        if (c.bend) {
+            const std::vector<INT> first = Polyline({c.points[0], c.points[1]});
+            const std::vector<INT> second = Polyline({P(c.points[1].x + r, r, 0), c.points[2]});
+            Arc(first[1], second[0],
+                P(c.points[1].x + r * std::sin(M_PI / 4), r - r * std::cos(M_PI / 4), 0));
+        } else if (c.points.size() == 3) {
+            Polyline({c.points[0], c.points[1], c.points[2]});
+        } else {
+            Polyline({c.points[0], c.points[1]});
+        }
+        INT passes = 0;
+        EXPECT_TRUE(Divide(passes));
+        const std::vector<P> joints = Joints();
+        ASSERT_EQ(joints.size(), c.joints.size());
+        for (size_t i = 0; i < joints.size(); ++i)
+            EXPECT_TRUE(Near(joints[i], c.joints[i])) << joints[i].x << " " << joints[i].y;
+    }
+}
+
 // A line longer than Lmax that starts at a point standing at the limit: the point takes the joint
 // and the line is cut Lmax further on.
 TEST_F(PipeBuildTest, ALongLineAfterAPointAtTheLimitIsCutToo) {

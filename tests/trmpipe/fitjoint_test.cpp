@@ -141,6 +141,39 @@ TEST_F(JointBuildTest, LiningsAndGapsOutsideTheirBoundsAreRefused) {
     EXPECT_FALSE(Command().BuildTubeJoint(corner, nullptr, &simple, true));
 }
 
+// A fitting at the far end of a leg takes its part of it: a gap may set the tube back only into
+// what the fitting leaves, less Lmin, or the tube between them would run past the fitting's port.
+TEST_F(JointBuildTest, GapIsHeldToWhatAFittingAtTheLegsFarEndLeaves) {
+    // A corner at (0, 0) whose elbow reaches 30 along the leg to the joint point (100, 0).
+    const INT corner = Point(0, 0), point = Point(100, 0);
+    const INT up = Line(Point(0, 100), corner), leg = Line(corner, point);
+    Line(point, Point(300, 0));
+    FittingPlacement elbow;
+    elbow.category = 5;
+    elbow.pointId = corner;
+    elbow.ports[0].portSegmentId = up;
+    elbow.ports[0].position = TmGePoint3d(0, 30, 0);
+    elbow.ports[1].portSegmentId = leg;
+    elbow.ports[1].position = TmGePoint3d(30, 0, 0);
+    Route().AddFittingPlacement(elbow);
+    const struct {
+        INT type;
+        double gap;
+        bool taken;
+    } cases[] = {
+        {kJointFlaringBackward, 65.5, false},
+        {kJointFlaringForward, 65.5, false},
+        {kJointSimple, 130.5, false},
+        {kJointFlaringBackward, 65, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " gap " << c.gap);
+        TubeJointParams params = Joint(c.type, 0, c.gap, 15);
+        EXPECT_EQ(Command().BuildTubeJoint(point, nullptr, &params, true), c.taken);
+        EXPECT_EQ(Bits(point), c.taken ? 0x400u : 0u);
+    }
+}
+
 TEST_F(JointBuildTest, RebuildWritesBackAndRecordsNothing) {
     const INT point = Run(0);
     TubeJointParams params = Joint(kJointInsert, 2, 3, 30);

@@ -478,6 +478,35 @@ TEST_F(PdmsImport, WrongFilesAreRefusedAtTheirLine) {
     }
 }
 
+// A file that ends while its elements are open is called cut short, naming the innermost open
+// element and the line it opens on, wherever the cut falls; an end tag of another element at the
+// end is no cut.
+TEST_F(PdmsImport, FilesCutShortNameTheElementLeftOpen) {
+    const std::string head = "<?xml version=\"1.0\"?>\n<Pipe>\n<Branch name=\"B\">\n" + UnitTube() + "\n";
+    const struct {
+        const char* name;
+        std::string text;
+        const char* says;
+    } cases[] = {
+        {"after a whole part", head, "cut short (incomplete): it ends on line 5 while its element <Branch>, opened on line 3"},
+        {"within a part's start tag", head + "<element type=\"TUBI\" na", "<Branch>, opened on line 3"},
+        {"within a value", head + "<element type=\"TU", "<Branch>, opened on line 3"},
+        {"within a part", head + "<element type=\"TUBI\">\n<start X=\"0\"/>", "ends on line 6 while its element <element>, opened on line 5"},
+        {"within an end tag", head + "</Bran", "<Branch>, opened on line 3"},
+        {"within a comment", head + "<!-- a note", "<Branch>, opened on line 3"},
+        {"within text", head + "some text", "<Branch>, opened on line 3"},
+        {"after the branch", head + "</Branch>\n</Pi", "ends on line 6 while its element <Pipe>, opened on line 2"},
+        {"an end tag of another element", head + "</Pipe>", "an end tag does not match its start tag (line 5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_LT(Read(c.text), 0);
+        EXPECT_EQ(m_tool.branches.GetSize(), 0);
+        EXPECT_NE(trm::ToUtf8(m_tool.errorText.GetString()).find(c.says), std::string::npos)
+            << trm::ToUtf8(m_tool.errorText.GetString());
+    }
+}
+
 // Files refused for their start or their end say why in their own words: the mark of UTF-8
 // twice, the mark of UTF-16 before a declaration of UTF-8; the mark of UTF-16 before a declaration of UTF-16 is read.
 TEST_F(PdmsImport, MarksAndCutFilesAreRefusedForWhatTheyAre) {
