@@ -515,16 +515,21 @@ std::optional<OpenElement> OpenAtEnd(std::string_view text) {
     return innermost();
 }
 
-// A text the library refuses at its end (past its last '>'), with an element still open, is
-// cut short.
+// A text the library refuses at its end (from its last '>' on: a wrong end tag is refused at its
+// name), with an element still open, is cut short; its place is its last character that is no
+// blank.
 bool CutShort(std::string_view text, XmlFailure& failure) {
     const size_t lastClose = text.rfind('>');
-    if (lastClose != std::string_view::npos && failure.offset <= static_cast<std::ptrdiff_t>(lastClose))
+    if (lastClose != std::string_view::npos && failure.offset < static_cast<std::ptrdiff_t>(lastClose))
         return false;
     const std::optional<OpenElement> open = OpenAtEnd(text);
     if (!open)
         return false;
+    size_t last = text.size();
+    while (last > 0 && IsSpace(text[last - 1]))
+        --last;
     failure.fault = XmlFault::kCutShort;
+    failure.offset = static_cast<std::ptrdiff_t>(last > 0 ? last - 1 : 0);
     failure.element = open->name;
     failure.elementOffset = static_cast<std::ptrdiff_t>(open->offset);
     return true;

@@ -488,7 +488,7 @@ TEST_F(PdmsImport, FilesCutShortNameTheElementLeftOpen) {
         std::string text;
         const char* says;
     } cases[] = {
-        {"after a whole part", head, "cut short (incomplete): it ends on line 5 while its element <Branch>, opened on line 3"},
+        {"after a whole part", head, "cut short (incomplete): it ends on line 4 while its element <Branch>, opened on line 3"},
         {"within a part's start tag", head + "<element type=\"TUBI\" na", "<Branch>, opened on line 3"},
         {"within a value", head + "<element type=\"TU", "<Branch>, opened on line 3"},
         {"within a part", head + "<element type=\"TUBI\">\n<start X=\"0\"/>", "ends on line 6 while its element <element>, opened on line 5"},
