@@ -159,6 +159,7 @@ describe_output() {
         pipelinks.trmdoc) what="a pipe that followed the angle it is joined to, and an internal-cone pipe" ;;
         pipetyped.trmdoc) what="a 2D pipe drawn from typed values, some refused, and a double click given up" ;;
         pipetyped3d.trmdoc) what="a 3D pipe drawn after a length that is no number was refused" ;;
+        pipevalues.trmdoc) what="a 2D pipe whose sizes typed in the property grid were refused, then a diameter of 12 taken" ;;
         pipenandiameter.trmdoc) what="the damaged pipe's document, saved as it was read" ;;
         piperecorddamaged.trmdoc) what="the document of the pipe whose path record is damaged, saved as it was read" ;;
         style.trmdoc) what="a document whose specification style was edited" ;;
@@ -496,6 +497,10 @@ run_demo() {
         "$@"
     demo_step dwg pipetyped.trmdoc pipetyped.trms \
         "typed values that are no finite number refused and asked again, a turn of ten whole turns and more, a length the 2D dialog cannot give refused with its reason, a double click given up, options no pipe can be built with refused"
+    demo_step dwg pipevalues.trmdoc pipevalues.trms \
+        "sizes typed in the property grid that no pipe has, a wall that leaves no bore, a cone narrower than its pipe and a diameter its bend is too tight for: each refused in words, the pipe keeping its own"
+    demo_step dwg pipevalues.trmdoc pipevalues_ru.trms \
+        "a pipe's wall as wide as half its diameter refused in a Russian session" --lang ru
     # A shipped document whose pipe's diameter is no number, played on a copy.
     cp "$top/data/examples/pipenandiameter.trmdoc" "$dir/pipenandiameter.trmdoc"
     demo_step dwg pipenandiameter.trmdoc pipenandiameter.trms \
