@@ -21,6 +21,9 @@ constexpr double kRadiusTolerance = 1e-4;
 // the ones the pipe is drawn with (rDn, its wall rW, its cone rD).
 constexpr LPCWSTR kSizes[] = {u"Dn", u"s", u"B", u"D", u"rDn", u"rW", u"rD"};
 constexpr LPCWSTR kDrawnDiameter = u"rDn";
+// What the pipe sets itself: its kind (a pipe named otherwise is no pipe its tools know), the
+// developed length of its path and its dialog's outcome.
+constexpr LPCWSTR kOwnValues[] = {u"strTheName", u"strTheType", u"strTheSubType", u"rPipeLen", u"rEditResult"};
 
 struct SizePair {
     LPCWSTR first;
@@ -39,6 +42,20 @@ bool IsSize(LPCWSTR name) {
     for (LPCWSTR size : kSizes) {
         if (Is(name, size))
             return true;
+    }
+    return false;
+}
+
+// A value of the pipe's own given another value.
+bool ChangesOwnValue(const ITmIfaceEB98CA4F& part, const TmParamList& proposed) {
+    for (INT i = 0; i < proposed.items.GetSize(); ++i) {
+        const TmParamItem& item = proposed.items.GetData()[i];
+        TmParamItem held;
+        for (LPCWSTR own : kOwnValues) {
+            if (Is(item.name, own) && part.parameters.Find(own, held) &&
+                (held.kind == kTmParamText ? held.text != item.text : held.number != item.number))
+                return true;
+        }
     }
     return false;
 }
@@ -162,13 +179,13 @@ HRESULT PipeSizeBehaviour(ITmIfaceEB98CA4F& part, LPCWSTR event, TmParamList* li
         if (const HRESULT range = CheckRange(part, item); FAILED(range))
             return range;
     }
-    if (!sizes)
-        return S_FALSE;
-    if (const HRESULT pairs = CheckPairs(part, *list); FAILED(pairs))
-        return pairs;
-    if (const HRESULT bends = CheckBends(part, *list); FAILED(bends))
-        return bends;
-    return S_FALSE;
+    if (sizes) {
+        if (const HRESULT pairs = CheckPairs(part, *list); FAILED(pairs))
+            return pairs;
+        if (const HRESULT bends = CheckBends(part, *list); FAILED(bends))
+            return bends;
+    }
+    return ChangesOwnValue(part, *list) ? kTmPropertyNotTaken : S_FALSE;
 }
 
 void RegisterPipeSizeCheck(bool on) {

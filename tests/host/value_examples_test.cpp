@@ -140,7 +140,8 @@ TEST_F(ValueExamples, ALeaderRefusesValuesItCannotBeDrawnWith) {
 // Sizes no pipe can have, typed into the grid for a 2D pipe, are refused by the pipe with a
 // message naming the value and its bounds (the example answers each by its words, so a message
 // missing or worded otherwise fails the script) and the pipe keeps them; a diameter its wall, its
-// cone and its bend hold is taken. A Russian session says the refusal in Russian.
+// cone and its bend hold is taken; what the pipe sets itself (its kind's name, its length) is
+// read-only. A Russian session says the refusal in Russian.
 TEST_F(ValueExamples, APipeRefusesSizesNoPipeCanHave) {
     std::string sizes;
     const auto sizesOf = [&sizes](ITmDocument& document) {
@@ -157,11 +158,15 @@ TEST_F(ValueExamples, APipeRefusesSizesNoPipeCanHave) {
     ASSERT_EQ(Play("pipevalues.trms", trm::kDwgHost, "pipevalues.trmdoc", sizesOf), trm::host::kExitOk) << m_err.str();
     EXPECT_EQ(sizes, "Dn=16.000000 s=2.000000 B=20.000000 D=20.000000 rDn=12.000000 rW=2.000000 rD=20.000000 ");
     const Strings refused = Refused();
-    ASSERT_EQ(refused.size(), 7u);
+    ASSERT_EQ(refused.size(), 9u);
     for (const char* told : {"property rDn refused \"0\": it keeps 16", "property rDn refused \"-16\": it keeps 16",
                              "property B refused \"1e6\": it keeps 20", "property rW refused \"8\": it keeps 2",
                              "property s refused \"12\": it keeps 2", "property rD refused \"12\": it keeps 20",
-                             "property rDn refused \"20\": it keeps 16"})
+                             "property rDn refused \"20\": it keeps 16",
+                             "property strTheName refused \"Foo\" (strTheName is read-only: the part sets it itself): it "
+                             "keeps PipeWithExternalCone",
+                             "property rPipeLen refused \"-5\" (rPipeLen is read-only: the part sets it itself): it keeps "
+                             "412.832"})
         EXPECT_NE(std::find(refused.begin(), refused.end(), told), refused.end()) << told;
 
     NewProcess();

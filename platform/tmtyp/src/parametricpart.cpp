@@ -614,11 +614,15 @@ public:
             return TakenAsProposed(item) ? result : kTmPropertyNotTaken;
         // Without a change handler the part's behaviour is asked, as a parameter set asks it: a
         // plug-in refuses there a value no part of its kind can have, and has said why. The
-        // refusal is the part's own: it keeps its value and the grid goes on.
+        // refusal is the part's own: it keeps its value and the grid goes on. A value the part
+        // sets itself is not taken either.
         TmParamList asked;
         asked.Add(item);
-        if (FAILED(RunBehaviour(u"SetParameters", &asked)))
+        const HRESULT answer = RunBehaviour(u"SetParameters", &asked);
+        if (FAILED(answer))
             return S_FALSE;
+        if (answer == kTmPropertyNotTaken)
+            return answer;
         parameters.SetItem(property, item);
         return S_OK;
     }
