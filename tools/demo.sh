@@ -442,6 +442,8 @@ run_demo() {
     cp "$dir/positions.trmdoc" "$dir/leadervalues.trmdoc"
     demo_step inventor leadervalues.trmdoc leadervalues.trms \
         "a leader given a text height, an oblique and a text style it cannot be drawn with: each refused by name, then values it takes"
+    demo_typed inventor leadervalues.trmdoc leadercolour.txt \
+        "a leader's text colour typed as a fraction, a text, below 0 and beyond any number: each refused in words, then a colour in hexadecimal taken"
     # A record linked to a drawing file (DWG-type host): the shaft's drawing gets its sheet, a copy
     # of the leaders' document links a record to it; the drawing is then deleted, and the next
     # edit asks whether to break the link.
