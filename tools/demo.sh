@@ -159,6 +159,7 @@ describe_output() {
         pipelinks.trmdoc) what="a pipe that followed the angle it is joined to, and an internal-cone pipe" ;;
         pipetyped.trmdoc) what="a 2D pipe drawn from typed values, some refused, and a double click given up" ;;
         pipetyped3d.trmdoc) what="a 3D pipe drawn after a length that is no number was refused" ;;
+        pipevalues.trmdoc) what="a 2D pipe whose sizes typed in the property grid were refused, then a diameter of 12 taken" ;;
         pipenandiameter.trmdoc) what="the damaged pipe's document, saved as it was read" ;;
         piperecorddamaged.trmdoc) what="the document of the pipe whose path record is damaged, saved as it was read" ;;
         style.trmdoc) what="a document whose specification style was edited" ;;
@@ -448,6 +449,8 @@ run_demo() {
     cp "$dir/positions.trmdoc" "$dir/leadervalues.trmdoc"
     demo_step inventor leadervalues.trmdoc leadervalues.trms \
         "a leader given a text height, an oblique and a text style it cannot be drawn with: each refused by name, then values it takes"
+    demo_typed inventor leadervalues.trmdoc leadercolour.txt \
+        "a leader's text colour typed as a fraction, a text, below 0 and beyond any number: each refused in words, then a colour in hexadecimal taken"
     # A record linked to a drawing file (DWG-type host): the shaft's drawing gets its sheet, a copy
     # of the leaders' document links a record to it; the drawing is then deleted, and the next
     # edit asks whether to break the link.
@@ -506,6 +509,10 @@ run_demo() {
         "$@"
     demo_step dwg pipetyped.trmdoc pipetyped.trms \
         "typed values that are no finite number refused and asked again, a turn of ten whole turns and more, a length the 2D dialog cannot give refused with its reason, a double click given up, options no pipe can be built with refused"
+    demo_step dwg pipevalues.trmdoc pipevalues.trms \
+        "sizes typed in the property grid that no pipe has, a wall that leaves no bore, a cone narrower than its pipe and a diameter its bend is too tight for: each refused in words, the pipe keeping its own"
+    demo_step dwg pipevalues.trmdoc pipevalues_ru.trms \
+        "a pipe's wall as wide as half its diameter refused in a Russian session" --lang ru
     # A shipped document whose pipe's diameter is no number, played on a copy.
     cp "$top/data/examples/pipenandiameter.trmdoc" "$dir/pipenandiameter.trmdoc"
     demo_step dwg pipenandiameter.trmdoc pipenandiameter.trms \

@@ -527,6 +527,26 @@ std::string NotATitleField(const std::u16string& name) {
     return Quoted(name) + " is not a title-block field; the fields are " + known;
 }
 
+bool IsSheetSize(const std::u16string& text) {
+    static const std::u16string kSizes[] = {u"A0", u"A1", u"A2", u"A3", u"A4"};
+    return std::find(std::begin(kSizes), std::end(kSizes), text) != std::end(kSizes);
+}
+
+std::string NotASheetSize(const std::u16string& text) {
+    return Quoted(text) + (RussianSession() ? " не является форматом листа: A0, A1, A2, A3 или A4"
+                                            : " is not a sheet size: A0, A1, A2, A3 or A4");
+}
+
+// Why a title-block field does not take the value, in words; empty when it takes it. The
+// document's properties and a sheet's fields are one title block: one check serves both.
+std::string TitleFieldRefusal(const std::u16string& name, const std::u16string& value) {
+    if (!IsTitleBlockFieldKey(name))
+        return NotATitleField(name);
+    if (name == u"Format" && !IsSheetSize(value))
+        return NotASheetSize(value);
+    return "";
+}
+
 // "documentProperty NAME VALUE": the person fills a property of the active document in the
 // host's document properties (its title block: "Designation", "DrawingName", ...); the
 // document keeps it as text and saves it.
@@ -534,8 +554,8 @@ HRESULT SetDocumentProperty(const std::vector<std::u16string>& args) {
     ITmDocument* document = gpTmDocManager->getActiveDocument();
     if (args.size() != 2 || args[0].empty() || !document)
         return E_INVALIDARG;
-    if (!IsTitleBlockFieldKey(args[0]))
-        return Refuse(NotATitleField(args[0]));
+    if (const std::string refusal = TitleFieldRefusal(args[0], args[1]); !refusal.empty())
+        return Refuse(refusal);
     return document->setProperty(args[0].c_str(), TRMVariant(args[1].c_str()));
 }
 
@@ -545,15 +565,14 @@ HRESULT AddSheetFormat(const std::vector<std::u16string>& args) {
     ITmDocument* document = gpTmDocManager->getActiveDocument();
     if (args.empty() || args.size() % 2 == 0 || !document)
         return E_INVALIDARG;
-    static const std::u16string kSizes[] = {u"A0", u"A1", u"A2", u"A3", u"A4"};
-    if (std::find(std::begin(kSizes), std::end(kSizes), args[0]) == std::end(kSizes))
-        return Refuse(Quoted(args[0]) + " is not a sheet size: A0, A1, A2, A3 or A4");
+    if (!IsSheetSize(args[0]))
+        return Refuse(NotASheetSize(args[0]));
     // Every field is checked before the sheet is put in: a mistyped one leaves the drawing as it was.
     for (std::size_t i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == u"Format")
             return Refuse("the field Format is the sheet size, given first");
-        if (!IsTitleBlockFieldKey(args[i]))
-            return Refuse(NotATitleField(args[i]));
+        if (const std::string refusal = TitleFieldRefusal(args[i], args[i + 1]); !refusal.empty())
+            return Refuse(refusal);
     }
     TrmArray<ITmFormat*> formats;
     const INT number = gpTmFormatManager && SUCCEEDED(gpTmFormatManager->getAllFormats(formats, document, 0, TmFormatListOptions()))

@@ -193,6 +193,23 @@ bool WithinBounds(const TRMVariant& value, double number, double least, double m
     return false;
 }
 
+// A colour is a whole number of 32 bits (its high byte marks the layer's and the block's
+// colours): a fraction would be rounded to another colour, and a text no number read as black.
+bool TakesColour(const TRMVariant& value, UINT& colour) {
+    double number = 0.0;
+    TRMVariant parsed;
+    if (value.GetType() == TRMVT_TEXT && parsed.ParseText(TRMVT_UINT, value.Text())) {
+        colour = parsed.ToUInt();
+        return true;
+    }
+    if (ReadNumber(value, number) && number >= 0 && number <= std::numeric_limits<UINT>::max() &&
+        number == std::floor(number)) {
+        colour = static_cast<UINT>(number);
+        return true;
+    }
+    RefuseValue(value, IDS_LEADER_BAD_TEXT_COLOR);
+    return false;
+}
 
 UINT RefusalMessage(PositionText refusal) {
     switch (refusal) {
@@ -328,8 +345,8 @@ HRESULT CTmSpcLeader::SetProperty(LPCWSTR name, const TRMVariant& value) {
                        WithinBounds(value, number, -kLargestOblique, kLargestOblique, IDS_LEADER_OBLIQUE_RANGE)
                    ? SetTextOblique(number)
                    : S_FALSE;
-    if (Is(name, kTextColor))
-        return SetTextColor(static_cast<INT>(value.ToUInt()));
+    if (UINT colour = 0; Is(name, kTextColor))
+        return TakesColour(value, colour) ? SetTextColor(static_cast<INT>(colour)) : S_FALSE;
     if (Is(name, kBalloonOrientation)) {
         const INT choice = ChoiceIndex(value, {kHorizontal, kVertical});
         return choice < 0 ? E_INVALIDARG : SetBalloonOrientation(choice);

@@ -10,6 +10,7 @@
 #include "pipekitdlg.h"
 #include "pipeoptions.h"
 #include "pipetools.h"
+#include "pipevalues.h"
 #include "routecmd.h"
 #include "routedispdlg.h"
 #include "routeobj.h"
@@ -102,6 +103,7 @@ void PipeModuleInit() {
     gHostKind = gpTmContext->getHostKind();
     gHostFlavour = gpTmContext->getHostFlavour();
     RegisterFunctions(kPipeParserFunctions, std::size(kPipeParserFunctions));
+    RegisterPipeSizeCheck(true);
     if (IsDwgHost())
         RegisterFunctions(kDwgPipeParserFunctions, std::size(kDwgPipeParserFunctions));
     InitPipeOptions();
@@ -139,6 +141,7 @@ void PipeModuleUnInit() {
     UnregisterPipeOptions();
     trm::SetSettingsPage(u"15003", nullptr);
     SetKitChooserRunner(nullptr);
+    RegisterPipeSizeCheck(false);
     gpTmContext->removeEventsSink(&gInvPipeCommandSink, 0);
     gCommandSinkRegistered = false;
     delete gConnectionTypes;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "leadertest.h"
 #include "tmspecification.h"
@@ -166,6 +167,38 @@ TEST_F(LeaderPropertiesTest, DisplayValuesTheLeaderCannotTakeAreRefused) {
     EXPECT_EQ(leader->SetProperty(u"Text oblique", TRMVariant(-85.0)), S_OK);
     EXPECT_DOUBLE_EQ(leader->GetTextHeight(), 2.5);
     EXPECT_DOUBLE_EQ(leader->GetTextOblique(), -85);
+}
+
+// A text colour is a whole number of 32 bits: a fraction is not rounded to another colour, nor
+// a text read as black; each is refused in words and the leader keeps its colour.
+TEST_F(LeaderPropertiesTest, ATextColourIsAWholeNumberOfItsRange) {
+    CTmSpcLeader* leader = Showing({Add(m_spec, {})});
+    leader->SetTextColor(7);
+    const TRMVariant refused[] = {TRMVariant(2.7),
+                                  TRMVariant(u"2.7"),
+                                  TRMVariant(u"red"),
+                                  TRMVariant(-1.0),
+                                  TRMVariant(4294967296.0),
+                                  TRMVariant(std::numeric_limits<double>::quiet_NaN()),
+                                  TRMVariant(std::numeric_limits<double>::infinity())};
+    for (const TRMVariant& value : refused) {
+        SCOPED_TRACE(Utf8(value.ToText()));
+        Script("answer * ok\n");
+        EXPECT_EQ(leader->SetProperty(u"Text color", value), S_FALSE);
+        const std::vector<std::string> shown = EventsOf("msgbox");
+        ASSERT_TRUE(Driver().PlayedOut() && !shown.empty()) << "a message is shown";
+        EXPECT_EQ(shown.back().rfind("\"The text color \"", 0), 0u) << shown.back();
+        EXPECT_NE(shown.back().find("a whole number from 0 to 4294967295"), std::string::npos) << shown.back();
+        EXPECT_EQ(leader->GetTextColor(), 7);
+    }
+    const std::pair<TRMVariant, UINT> taken[] = {{TRMVariant(3.0), 3u},
+                                                 {TRMVariant(u"0xFF0000"), 0xFF0000u},
+                                                 {TRMVariant(u" 12 "), 12u},
+                                                 {TRMVariant(4294967295u), 4294967295u}};
+    for (const auto& [value, colour] : taken) {
+        EXPECT_EQ(leader->SetProperty(u"Text color", value), S_OK) << Utf8(value.ToText());
+        EXPECT_EQ(static_cast<UINT>(leader->GetTextColor()), colour);
+    }
 }
 
 // A display value a file brings that the grid would refuse is named once, when the leader is

@@ -77,15 +77,17 @@ TEST_F(ValueExamples, ValuesTheRouteOwnsAndMistypedNamesAreRefusedByName) {
     EXPECT_EQ(after, before);
 
     NewProcess();
-    TRMVariant author;
+    TRMVariant author, format;
     EXPECT_EQ(PlayTyped("typedvalues.txt", trm::kInventorHost, "routevalues.trmdoc",
                         [&](ITmDocument& document) {
                             tubeOf(document, typed);
                             document.getProperty(u"Author", author);
+                            document.getProperty(u"Format", format);
                         }),
               trm::host::kExitFailed);
     EXPECT_EQ(typed, before);
     EXPECT_EQ(trm::ToUtf8(trm::View(author.ToText().GetString())), "Petrov");
+    EXPECT_EQ(trm::ToUtf8(trm::View(format.ToText().GetString())), "");
     const std::string error = m_err.str(), out = m_out.str();
     for (const char* refusal : {
              "the object refused \"-5\" for Dn; it keeps 25",
@@ -95,6 +97,8 @@ TEST_F(ValueExamples, ValuesTheRouteOwnsAndMistypedNamesAreRefusedByName) {
              "trmhost: command \"sheetFormat\" failed: \"Designaton\" is not a title-block field; the fields are "
              "DrawingName, Designation, Format,",
              "trmhost: command \"documentProperty\" failed: \"Autor\" is not a title-block field;",
+             "trmhost: command \"documentProperty\" failed: \"A9\" is not a sheet size: A0, A1, A2, A3 or A4",
+             "trmhost: command \"sheetFormat\" failed: \"A9\" is not a sheet size: A0, A1, A2, A3 or A4",
              "trmhost: command \"grip\" failed: \"1e99\" is out of range: a grip's index is a whole number",
              "trmhost: command \"grip\" failed: \"2.5\" is not a whole number",
              "trmhost: command \"edit\" failed: its arguments are not what it takes (edit [object N|last|last-N])",
@@ -131,6 +135,44 @@ TEST_F(ValueExamples, ALeaderRefusesValuesItCannotBeDrawnWith) {
     EXPECT_EQ(oblique, "0");
     EXPECT_EQ(style, "Standard");
     EXPECT_EQ(Refused().size(), 3u);
+}
+
+// Sizes no pipe can have, typed into the grid for a 2D pipe, are refused by the pipe with a
+// message naming the value and its bounds (the example answers each by its words, so a message
+// missing or worded otherwise fails the script) and the pipe keeps them; a diameter its wall, its
+// cone and its bend hold is taken; what the pipe sets itself (its kind's name, its length) is
+// read-only. A Russian session says the refusal in Russian.
+TEST_F(ValueExamples, APipeRefusesSizesNoPipeCanHave) {
+    std::string sizes;
+    const auto sizesOf = [&sizes](ITmDocument& document) {
+        sizes.clear();
+        for (INT i = 0; i < document.objectCount(); ++i) {
+            auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(document.objectAt(i));
+            TmParamItem kind;
+            if (!part || !part->parameters.Find(u"strTheName", kind) || kind.text != u"PipeWithExternalCone")
+                continue;
+            for (const char16_t* name : {u"Dn", u"s", u"B", u"D", u"rDn", u"rW", u"rD"})
+                sizes += trm::ToUtf8(name) + "=" + std::to_string(Number(*part, name)) + " ";
+        }
+    };
+    ASSERT_EQ(Play("pipevalues.trms", trm::kDwgHost, "pipevalues.trmdoc", sizesOf), trm::host::kExitOk) << m_err.str();
+    EXPECT_EQ(sizes, "Dn=16.000000 s=2.000000 B=20.000000 D=20.000000 rDn=12.000000 rW=2.000000 rD=20.000000 ");
+    const Strings refused = Refused();
+    ASSERT_EQ(refused.size(), 9u);
+    for (const char* told : {"property rDn refused \"0\": it keeps 16", "property rDn refused \"-16\": it keeps 16",
+                             "property B refused \"1e6\": it keeps 20", "property rW refused \"8\": it keeps 2",
+                             "property s refused \"12\": it keeps 2", "property rD refused \"12\": it keeps 20",
+                             "property rDn refused \"20\": it keeps 16",
+                             "property strTheName refused \"Foo\" (strTheName is read-only: the part sets it itself): it "
+                             "keeps PipeWithExternalCone",
+                             "property rPipeLen refused \"-5\" (rPipeLen is read-only: the part sets it itself): it keeps "
+                             "412.832"})
+        EXPECT_NE(std::find(refused.begin(), refused.end(), told), refused.end()) << told;
+
+    NewProcess();
+    m_language = trm::host::Language::Russian;
+    ASSERT_EQ(Play("pipevalues_ru.trms", trm::kDwgHost, "pipevalues.trmdoc", sizesOf), trm::host::kExitOk) << m_err.str();
+    EXPECT_EQ(sizes, "Dn=16.000000 s=2.000000 B=20.000000 D=20.000000 rDn=12.000000 rW=2.000000 rD=20.000000 ");
 }
 
 }  // namespace

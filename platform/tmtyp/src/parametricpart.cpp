@@ -612,6 +612,17 @@ public:
             return result;
         if (result != S_FALSE)
             return TakenAsProposed(item) ? result : kTmPropertyNotTaken;
+        // Without a change handler the part's behaviour is asked, as a parameter set asks it: a
+        // plug-in refuses there a value no part of its kind can have, and has said why. The
+        // refusal is the part's own: it keeps its value and the grid goes on. A value the part
+        // sets itself is not taken either.
+        TmParamList asked;
+        asked.Add(item);
+        const HRESULT answer = RunBehaviour(u"SetParameters", &asked);
+        if (FAILED(answer))
+            return S_FALSE;
+        if (answer == kTmPropertyNotTaken)
+            return answer;
         parameters.SetItem(property, item);
         return S_OK;
     }
@@ -753,7 +764,8 @@ private:
 
     HRESULT RunBehaviour(LPCWSTR event, TmParamList* list) {
         const auto found = Behaviours().find(std::u16string(behaviour.GetString()));
-        if (found == Behaviours().end())
+        // A behaviour registered as none (a plug-in that stopped) leaves the events to the part.
+        if (found == Behaviours().end() || !found->second)
             return S_FALSE;
         // The behaviour may drop the last outside reference to the part.
         AddRef();

@@ -123,6 +123,31 @@ TEST_F(ParametricPartTest, APartIsDrawnAsItsAxisSketch) {
     EXPECT_DOUBLE_EQ(drawn[0].points[1].y, 1);
 }
 
+// A property typed for a part without a change handler is put to its behaviour as a parameter
+// set is: a refusal is the part's own (S_FALSE, the value kept). A behaviour registered as none
+// leaves every event to the part.
+TEST_F(ParametricPartTest, APropertySetIsPutToTheBehaviourFirst) {
+    std::vector<double> asked;
+    trm::RegisterPartBehaviour(u"pipe", [&asked](ITmIfaceEB98CA4F&, LPCWSTR event, TmParamList* list) -> HRESULT {
+        if (std::u16string_view(event) != u"SetParameters")
+            return S_FALSE;
+        asked.push_back(ParamNumber(*list, u"s"));
+        return ParamNumber(*list, u"s") <= 0 ? E_INVALIDARG : S_FALSE;
+    });
+    ITmIfaceEB98CA4F* pipe = NewPart(kPipe);
+    ASSERT_NE(pipe, nullptr);
+    const double held = ParamNumber(pipe->parameters, u"s");
+    EXPECT_EQ(pipe->SetProperty(u"s", TRMVariant(-1.0)), S_FALSE);
+    EXPECT_DOUBLE_EQ(ParamNumber(pipe->parameters, u"s"), held);
+    EXPECT_EQ(pipe->SetProperty(u"s", TRMVariant(4.0)), S_OK);
+    EXPECT_DOUBLE_EQ(ParamNumber(pipe->parameters, u"s"), 4);
+    EXPECT_EQ(asked, (std::vector<double>{-1, 4}));
+
+    trm::RegisterPartBehaviour(u"pipe", nullptr);
+    EXPECT_EQ(pipe->SetProperty(u"s", TRMVariant(-2.0)), S_OK);
+    EXPECT_EQ(pipe->fireEvent(u"OnMakeParameters", nullptr), S_OK);
+}
+
 TEST_F(ParametricPartTest, ScriptEventsGoToTheBehaviourOrToThePartsOwnAnswers) {
     std::vector<std::u16string> heard;
     trm::RegisterPartBehaviour(u"pipe", [&heard](ITmIfaceEB98CA4F& part, LPCWSTR event, TmParamList* list) -> HRESULT {

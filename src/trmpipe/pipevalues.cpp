@@ -1,0 +1,193 @@
+// Checks of a single pipe's sizes set from outside its dialogs.
+#include "pipevalues.h"
+
+#include <cmath>
+#include <optional>
+#include <span>
+
+#include "pipetools.h"
+#include "resource.h"
+#include "routeobj.h"
+#include "tmtyp/context.h"
+
+namespace {
+
+// No pipe of these joints is wider, or has a thicker wall, than 10 m.
+constexpr double kLargestSize = 10000.0;
+// Radii are compared at the tolerance the toolkit builds bends at.
+constexpr double kRadiusTolerance = 1e-4;
+
+// The sizes of the two pipes: the catalogue's (Dn, its wall s, its outside B, its cone D) and
+// the ones the pipe is drawn with (rDn, its wall rW, its cone rD).
+constexpr LPCWSTR kSizes[] = {u"Dn", u"s", u"B", u"D", u"rDn", u"rW", u"rD"};
+constexpr LPCWSTR kDrawnDiameter = u"rDn";
+// What the pipe sets itself: its kind (a pipe named otherwise is no pipe its tools know), the
+// developed length of its path and its dialog's outcome.
+constexpr LPCWSTR kOwnValues[] = {u"strTheName", u"strTheType", u"strTheSubType", u"rPipeLen", u"rEditResult"};
+
+struct SizePair {
+    LPCWSTR first;
+    LPCWSTR second;
+};
+// A wall and the diameter it must leave a bore in.
+constexpr SizePair kWalls[] = {{u"s", u"Dn"}, {u"s", u"B"}, {u"rW", u"rDn"}};
+// A cone's diameter and the pipe's diameter the cone widens from.
+constexpr SizePair kCones[] = {{u"D", u"Dn"}, {u"rD", u"rDn"}};
+
+bool Is(LPCWSTR name, LPCWSTR known) {
+    return lstrcmpW(name, known) == 0;
+}
+
+bool IsSize(LPCWSTR name) {
+    for (LPCWSTR size : kSizes) {
+        if (Is(name, size))
+            return true;
+    }
+    return false;
+}
+
+// A value of the pipe's own given another value.
+bool ChangesOwnValue(const ITmIfaceEB98CA4F& part, const TmParamList& proposed) {
+    for (INT i = 0; i < proposed.items.GetSize(); ++i) {
+        const TmParamItem& item = proposed.items.GetData()[i];
+        TmParamItem held;
+        for (LPCWSTR own : kOwnValues) {
+            if (Is(item.name, own) && part.parameters.Find(own, held) &&
+                (held.kind == kTmParamText ? held.text != item.text : held.number != item.number))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool IsSinglePipe(const ITmIfaceEB98CA4F& part) {
+    TmParamItem name;
+    return part.parameters.Find(u"strTheName", name) &&
+           (name.text == u"PipeWithExternalCone" || name.text == u"PipeWithInternalCone");
+}
+
+TrmStringW Number(double value) {
+    TrmStringW text;
+    text.Format(u"%.10g", value);
+    return text;
+}
+
+// The pipe's value of the name once the proposed values are in.
+std::optional<double> Proposed(const ITmIfaceEB98CA4F& part, const TmParamList& proposed, LPCWSTR name) {
+    TmParamItem item;
+    if (proposed.Find(name, item) || part.parameters.Find(name, item))
+        return item.number;
+    return std::nullopt;
+}
+
+// The refusal of the proposed item, told with the reason and the value the pipe keeps.
+HRESULT Refuse(const ITmIfaceEB98CA4F& part, const TmParamItem& item, const TrmStringW& reason) {
+    TmParamItem kept;
+    part.parameters.Find(item.name, kept);
+    TrmStringW message;
+    message.Format(ResString(IDS_PIPE_VALUE_REFUSED), item.name.GetString(), Number(item.number).GetString(),
+                   reason.GetString(), Number(kept.number).GetString());
+    gpTmContext->showMessage(message, MB_ICONWARNING);
+    return E_INVALIDARG;
+}
+
+TrmStringW Reason(UINT id, LPCWSTR first, double firstValue, LPCWSTR second, double secondValue) {
+    TrmStringW reason;
+    reason.Format(ResString(id), first, Number(firstValue).GetString(), second, Number(secondValue).GetString());
+    return reason;
+}
+
+// The proposed item of the pair, when one of them is proposed: the one the refusal names.
+const TmParamItem* ProposedOf(const TmParamList& proposed, const SizePair& pair) {
+    for (INT i = 0; i < proposed.items.GetSize(); ++i) {
+        const TmParamItem& item = proposed.items.GetData()[i];
+        if (Is(item.name, pair.first) || Is(item.name, pair.second))
+            return &item;
+    }
+    return nullptr;
+}
+
+HRESULT CheckRange(const ITmIfaceEB98CA4F& part, const TmParamItem& item) {
+    if (std::isfinite(item.number) && item.number > 0 && item.number <= kLargestSize)
+        return S_OK;
+    TrmStringW reason;
+    reason.Format(ResString(IDS_PIPE_SIZE_RANGE), Number(kLargestSize).GetString());
+    return Refuse(part, item, reason);
+}
+
+// Each pair with a member proposed and both known holds: the wall below half its diameter
+// (walls), the cone not narrower than the pipe (cones).
+HRESULT CheckPairs(const ITmIfaceEB98CA4F& part, const TmParamList& proposed) {
+    for (bool walls : {true, false}) {
+        for (const SizePair& pair : walls ? std::span<const SizePair>(kWalls) : std::span<const SizePair>(kCones)) {
+            const TmParamItem* item = ProposedOf(proposed, pair);
+            const std::optional<double> first = Proposed(part, proposed, pair.first);
+            const std::optional<double> second = Proposed(part, proposed, pair.second);
+            if (!item || !first || !second)
+                continue;
+            const bool holds = walls ? 2 * *first < *second : *first >= *second;
+            if (!holds)
+                return Refuse(part, *item,
+                              Reason(walls ? IDS_PIPE_WALL_NO_BORE : IDS_PIPE_CONE_NARROW, pair.first, *first,
+                                     pair.second, *second));
+        }
+    }
+    return S_OK;
+}
+
+// A diameter the pipe's bends are too tight for: every bend of its path keeps at least the
+// least radius a pipe of that diameter bends at.
+HRESULT CheckBends(ITmIfaceEB98CA4F& part, const TmParamList& proposed) {
+    TmParamItem diameter;
+    if (!proposed.Find(kDrawnDiameter, diameter) || part.exData.GetSize() == 0)
+        return S_OK;
+    TObjPtr<CManipulationTools> tools;
+    tools.Attach(new CManipulationTools(PipePart(&part)));
+    tools->InitCoordSystem();
+    // A path that cannot be read has no bends to keep.
+    if (FAILED(tools->LoadPipeParameters(diameter.number)) || FAILED(tools->ReadPath()))
+        return S_OK;
+    double tightest = 0;
+    const auto take = [&tightest](double radius) {
+        if (radius > 0 && (tightest == 0 || radius < tightest))
+            tightest = radius;
+    };
+    for (INT i = 0; i < tools->m_PathM2.GetSize(); ++i)
+        take(tools->m_PathM2.GetData()[i].radius);
+    for (INT i = 0; i < tools->m_PathM1.GetSize(); ++i)
+        take(tools->m_PathM1.GetData()[i].radius);
+    const double least = tools->m_MinBendRadius;
+    if (tightest == 0 || tightest >= least - kRadiusTolerance)
+        return S_OK;
+    TrmStringW reason;
+    reason.Format(ResString(IDS_PIPE_BEND_TOO_TIGHT), Number(tightest).GetString(),
+                  Number(diameter.number).GetString(), Number(least).GetString());
+    return Refuse(part, diameter, reason);
+}
+
+}  // namespace
+
+HRESULT PipeSizeBehaviour(ITmIfaceEB98CA4F& part, LPCWSTR event, TmParamList* list) {
+    if (!event || !list || !Is(event, u"SetParameters") || !IsSinglePipe(part))
+        return S_FALSE;
+    bool sizes = false;
+    for (INT i = 0; i < list->items.GetSize(); ++i) {
+        const TmParamItem& item = list->items.GetData()[i];
+        if (!IsSize(item.name))
+            continue;
+        sizes = true;
+        if (const HRESULT range = CheckRange(part, item); FAILED(range))
+            return range;
+    }
+    if (sizes) {
+        if (const HRESULT pairs = CheckPairs(part, *list); FAILED(pairs))
+            return pairs;
+        if (const HRESULT bends = CheckBends(part, *list); FAILED(bends))
+            return bends;
+    }
+    return ChangesOwnValue(part, *list) ? kTmPropertyNotTaken : S_FALSE;
+}
+
+void RegisterPipeSizeCheck(bool on) {
+    trm::RegisterPartBehaviour(u"pipe", on ? TmPartBehaviour(PipeSizeBehaviour) : TmPartBehaviour());
+}

@@ -1,0 +1,16 @@
+// The sizes a single pipe (with external or internal cones, drawn by the pipe command) takes
+// from outside its dialogs: the host's property grid and a plug-in's parameter set reach the
+// pipe part through its behaviour, which refuses what no pipe can have.
+#pragma once
+
+#include "tmtyp/parametricpart.h"
+
+// The pipe parts' behaviour: on "SetParameters" the proposed values are checked against the
+// pipe's other sizes and its path; a refusal is told to the user, naming the value and its
+// bounds, and answered E_INVALIDARG (the part keeps what it held). A value the pipe sets itself
+// (its kind's names, its length, its dialog's outcome) given another value is answered
+// kTmPropertyNotTaken. Every other event, and every part that is not such a pipe, is left to the
+// part (S_FALSE).
+HRESULT PipeSizeBehaviour(ITmIfaceEB98CA4F& part, LPCWSTR event, TmParamList* list);
+// Registers it under the pipe parts' behaviour name, or takes it back.
+void RegisterPipeSizeCheck(bool on);
