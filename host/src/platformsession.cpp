@@ -388,6 +388,10 @@ std::string PictureRefusal(ITmDocument& document, const std::string& path) {
     return "";
 }
 
+std::string PictureNotWritten(const std::u16string& path) {
+    return RussianSession() ? "не удалось записать рисунок " + Quoted(path) : Quoted(path) + " could not be written";
+}
+
 // "drawingPicture FILE [last] [VIEW]": what the active document draws (or only the object
 // appended last), seen in the view (sheet, plan, front, side, iso; by default isometric for a 3D
 // document and the sheet for a drawing), written as a PNG picture.
@@ -401,22 +405,23 @@ HRESULT DrawingPicture(const std::vector<std::u16string>& args) {
         if (args[i] == u"last")
             last = true;
         else if (!PictureViewByName(args[i], view))
-            return Refuse(Quoted(args[i]) + " is neither last nor a view: sheet, plan, front, side or iso");
+            return Refuse(Quoted(args[i]) + (RussianSession() ? " — не last и не вид: sheet, plan, front, side или iso"
+                                                              : " is neither last nor a view: sheet, plan, front, side or iso"));
     }
     const std::string path = ToUtf8(args[0]);
     if (const std::string refused = PictureRefusal(*document, path); !refused.empty())
         return Refuse(refused);
     if (!last)
-        return WriteDocumentPicturePng(document, path, view) ? S_OK : Refuse(Quoted(args[0]) + " could not be written");
+        return WriteDocumentPicturePng(document, path, view) ? S_OK : Refuse(PictureNotWritten(args[0]));
     const trmWorkIDArray ids = document->objectIds();
     auto* entity = ids.GetSize() > 0 ? dynamic_cast<ITmEntity*>(document->findObject(ids.GetAt(ids.GetSize() - 1))) : nullptr;
     ITmGraphics* graphics = nullptr;
     if (!entity || FAILED(CreateRecordingGraphics(&graphics)))
         return E_FAIL;
     entity->Draw(graphics);
-    const bool written = WriteDrawingPng(graphics->drawn(), path);
+    const bool written = WriteDrawnPicturePng(graphics->drawn(), path, view);
     graphics->Release();
-    return written ? S_OK : Refuse(Quoted(args[0]) + " could not be written");
+    return written ? S_OK : Refuse(PictureNotWritten(args[0]));
 }
 
 // "spur design, bevel strength, ...": the names "analysis" takes, from the calculation catalogue.
