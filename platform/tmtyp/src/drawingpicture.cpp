@@ -134,10 +134,10 @@ void SetGroupsApart(BalloonLayout& layout, int groups, double gap) {
             t = outside;
         }
         layout.shift[static_cast<std::size_t>(group)] = {dirX * t, dirY * t};
-    }
-    for (LaidBalloon& b : layout.balloons) {
-        const auto [dx, dy] = layout.shift[static_cast<std::size_t>(b.group)];
-        b.x += dx, b.y += dy, b.anchorX += dx, b.anchorY += dy;
+        for (LaidBalloon& b : layout.balloons) {
+            if (b.group == group)
+                b.x += dirX * t, b.y += dirY * t, b.anchorX += dirX * t, b.anchorY += dirY * t;
+        }
     }
 }
 

@@ -292,13 +292,13 @@ TEST_F(DrawingPictureTest, ABalloonHoldsItsWholeTextInEveryView) {
 // line from `origin` ends at `anchor`, the circle of radius 2.5 just beyond it along X.
 class OneBalloon : public ITmEntity {
 public:
-    OneBalloon(TmGePoint3d origin, TmGePoint3d anchor, std::u16string text)
-        : m_origin(origin), m_anchor(anchor), m_text(std::move(text)) {}
+    OneBalloon(TmGePoint3d origin, TmGePoint3d anchor, std::u16string text, double radius = 2.5)
+        : m_origin(origin), m_anchor(anchor), m_text(std::move(text)), m_radius(radius) {}
     HRESULT Draw(ITmGraphics* g) override {
-        g->drawLeader(m_origin, m_anchor, 2, 1.0, 0.0, -1, 0);
+        g->drawLeader(m_origin, m_anchor, 0, 0.0, 0.0, -1, 0);
         g->setTextHeight(2.5);
-        const TmGePoint3d centre = m_anchor + TmGeVector3d(2.5, 0, 0);
-        g->drawCircle(centre, 2.5, TmGeVector3d(0, 0, 1), -1);
+        const TmGePoint3d centre = m_anchor + TmGeVector3d(m_radius, 0, 0);
+        g->drawCircle(centre, m_radius, TmGeVector3d(0, 0, 1), -1);
         g->drawText(centre + TmGeVector3d(-0.6, -1.25, 0), TmGeVector3d(1, 0, 0), m_text.c_str(), 0, 0, 0, 2, false);
         return S_OK;
     }
@@ -306,6 +306,7 @@ public:
 private:
     TmGePoint3d m_origin, m_anchor;
     std::u16string m_text;
+    double m_radius;
 };
 
 // The frames a picture painted (closed runs of many points), as boxes.
@@ -359,6 +360,27 @@ TEST_F(DrawingPictureTest, AlignedBalloonsKeepTheirSizeApartAndInsideInEveryView
                 EXPECT_GE(apart, diameter - 1) << "frames " << j << " and " << i << " overlap";
             }
         }
+    }
+}
+
+// A balloon larger than the margin, lying in the model's lowest plane: seen from the front or
+// the side, or in isometric, its frame faces the viewer and reaches below everything else, yet
+// the picture holds it whole.
+TEST_F(DrawingPictureTest, ABalloonBeyondTheModelIsWholeInThePicture) {
+    AddRoute(200);
+    auto* leader = new OneBalloon(TmGePoint3d(500, 300, 0), TmGePoint3d(540, 320, 0), u"7", 30);
+    ASSERT_EQ(gpTmObjManager->appendObject(leader), S_OK);
+    leader->Release();
+    for (TmPictureView view : {TmPictureView::Front, TmPictureView::Side, TmPictureView::Isometric}) {
+        SCOPED_TRACE(static_cast<int>(view));
+        const trm::DrawingPicture picture = trm::PaintDocumentPicture(Document(), view);
+        const std::vector<RECT> frames = FramesOf(picture);
+        ASSERT_EQ(frames.size(), 1u);
+        const RECT& frame = frames[0];
+        EXPECT_TRUE(frame.left >= 0 && frame.top >= 0 && frame.right < picture.image.width &&
+                    frame.bottom < picture.image.height)
+            << frame.left << "," << frame.top << " to " << frame.right << "," << frame.bottom << " in "
+            << picture.image.width << "x" << picture.image.height;
     }
 }
 
