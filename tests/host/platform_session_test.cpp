@@ -369,6 +369,13 @@ TEST_F(PlatformSessionTest, ThePictureOfTheLastObjectIsTakenInItsView) {
     EXPECT_LT(sizes["front"].second, sizes["plan"].second / 2) << "seen from the front the part is flat";
     EXPECT_NE(sizes["iso"], sizes["plan"]);
     EXPECT_LT(sizes[""].first, sizes["plan"].first) << "by default the sheet, at its scale";
+    // A view it does not know is named in the session's language, with the views it knows.
+    const std::string script = TempDir() + "/viewru.trms";
+    std::ofstream(script) << "command drawingPicture \"" << TempDir() << "/ru.png\" last top\n";
+    m_err.str("");
+    EXPECT_EQ(RunScriptFile(script, parts, trm::kDwgHost, trm::host::Language::Russian), trm::host::kExitFailed);
+    EXPECT_NE(m_err.str().find("\"top\" — не last и не вид: sheet, plan, front, side или iso"), std::string::npos)
+        << m_err.str();
 }
 
 // The element's work points (its ports: WP1 at its origin looking along -X, WP2 at (20,20,0)
@@ -743,6 +750,7 @@ TEST_F(PlatformSessionTest, ValuesThatCannotBeTakenAreRefusedInWords) {
         {"objects all", parts, "objects takes nothing after its name"},
         {"drawingPicture \"" + TempDir() + "/top.png\" last top", parts,
          "\"top\" is neither last nor a view: sheet, plan, front, side or iso"},
+        {"drawingPicture \"" + TempDir() + "/two.png\" front iso", parts, "\"iso\" is a second view: a picture takes one"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
