@@ -446,6 +446,8 @@ run_demo() {
     cp "$dir/positions.trmdoc" "$dir/positionadd.trmdoc"
     demo_step inventor positionadd.trmdoc positionadd.trms \
         "a record of the specification added to a leader from the position editor's list of positions"
+    demo_step inventor positionadd.trmdoc positionviews.trms \
+        "the aligned leaders seen in the isometric and front views: every balloon at the drawing's scale, apart and whole; the last leader alone from the front"
     cp "$dir/positions.trmdoc" "$dir/leadervalues.trmdoc"
     demo_step inventor leadervalues.trmdoc leadervalues.trms \
         "a leader given a text height, an oblique and a text style it cannot be drawn with: each refused by name, then values it takes"

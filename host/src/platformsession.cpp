@@ -367,56 +367,73 @@ bool IsTheDocumentsFile(ITmDocument& document, const std::string& path) {
 // Why no picture of the document can be written to `path`, before anything is drawn; empty when
 // nothing stands in the way.
 std::string PictureRefusal(ITmDocument& document, const std::string& path) {
+    const bool russian = RussianSession();
     if (path.empty())
-        return "the picture needs a file name";
+        return russian ? "рисунку нужно имя файла" : "the picture needs a file name";
+    const std::string named = Quoted(FromUtf8(path));
     if (IsTheDocumentsFile(document, path))
-        return Quoted(FromUtf8(path)) + " is the document's own file: the picture would take its place";
+        return named + (russian ? " — файл самого документа: рисунок занял бы его место"
+                                : " is the document's own file: the picture would take its place");
     std::error_code ignored;
     // A pipe would be waited on for ever, a device or a folder takes no picture.
     const std::filesystem::file_status status = std::filesystem::status(path, ignored);
     if (std::filesystem::is_directory(status))
-        return Quoted(FromUtf8(path)) + " is a folder, not a picture file";
+        return named + (russian ? " — папка, а не файл рисунка" : " is a folder, not a picture file");
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-        return Quoted(FromUtf8(path)) + " is a pipe or a device, not a picture file";
+        return named + (russian ? " — канал или устройство, а не файл рисунка" : " is a pipe or a device, not a picture file");
     if (document.objectCount() == 0)
-        return "the document holds no object: there is nothing to draw";
+        return russian ? "в документе нет объектов: рисовать нечего" : "the document holds no object: there is nothing to draw";
     const std::filesystem::path folder = std::filesystem::absolute(path, ignored).parent_path();
     if (!std::filesystem::is_directory(folder, ignored))
-        return "the folder " + folder.string() + " of the picture does not exist";
+        return russian ? "папки рисунка " + folder.string() + " нет" : "the folder " + folder.string() + " of the picture does not exist";
     if (access(folder.c_str(), W_OK) != 0)
-        return "the folder " + folder.string() + " of the picture cannot be written (" + std::strerror(errno) + ")";
+        return (russian ? "в папку рисунка " + folder.string() + " нельзя писать ("
+                        : "the folder " + folder.string() + " of the picture cannot be written (") +
+               std::strerror(errno) + ")";
     return "";
+}
+
+std::string PictureNotWritten(const std::u16string& path) {
+    return RussianSession() ? "не удалось записать рисунок " + Quoted(path) : Quoted(path) + " could not be written";
 }
 
 // "drawingPicture FILE [last] [VIEW]": what the active document draws (or only the object
 // appended last), seen in the view (sheet, plan, front, side, iso; by default isometric for a 3D
-// document and the sheet for a drawing), written as a PNG picture.
+// document and the sheet for a drawing or the last object), written as a PNG picture.
 HRESULT DrawingPicture(const std::vector<std::u16string>& args) {
     ITmDocument* document = gpTmDocManager->getActiveDocument();
     if (args.empty() || !document)
         return E_INVALIDARG;
     bool last = false;
+    bool viewGiven = false;
     TmPictureView view = TmPictureView::Default;
     for (std::size_t i = 1; i < args.size(); ++i) {
-        if (args[i] == u"last")
+        if (args[i] == u"last") {
             last = true;
-        else if (!PictureViewByName(args[i], view))
-            return Refuse(Quoted(args[i]) + " is neither last nor a view: sheet, plan, front, side or iso");
+            continue;
+        }
+        if (viewGiven)
+            return Refuse(Quoted(args[i]) + (RussianSession() ? " — второй вид: рисунок берёт один"
+                                                              : " is a second view: a picture takes one"));
+        viewGiven = true;
+        if (!PictureViewByName(args[i], view))
+            return Refuse(Quoted(args[i]) + (RussianSession() ? " — не last и не вид: sheet, plan, front, side или iso"
+                                                              : " is neither last nor a view: sheet, plan, front, side or iso"));
     }
     const std::string path = ToUtf8(args[0]);
     if (const std::string refused = PictureRefusal(*document, path); !refused.empty())
         return Refuse(refused);
     if (!last)
-        return WriteDocumentPicturePng(document, path, view) ? S_OK : Refuse(Quoted(args[0]) + " could not be written");
+        return WriteDocumentPicturePng(document, path, view) ? S_OK : Refuse(PictureNotWritten(args[0]));
     const trmWorkIDArray ids = document->objectIds();
     auto* entity = ids.GetSize() > 0 ? dynamic_cast<ITmEntity*>(document->findObject(ids.GetAt(ids.GetSize() - 1))) : nullptr;
     ITmGraphics* graphics = nullptr;
     if (!entity || FAILED(CreateRecordingGraphics(&graphics)))
         return E_FAIL;
     entity->Draw(graphics);
-    const bool written = WriteDrawingPng(graphics->drawn(), path);
+    const bool written = WriteDrawnPicturePng(graphics->drawn(), path, view);
     graphics->Release();
-    return written ? S_OK : Refuse(Quoted(args[0]) + " could not be written");
+    return written ? S_OK : Refuse(PictureNotWritten(args[0]));
 }
 
 // "spur design, bevel strength, ...": the names "analysis" takes, from the calculation catalogue.

@@ -5,6 +5,7 @@
 // trmspcleaderprops.cpp (named properties, position edit), trmspcleaderstream.cpp (stream).
 #pragma once
 
+#include <functional>
 #include <map>
 
 #include "tmtyp/monitor.h"
@@ -193,6 +194,12 @@ private:
     void DrawNotchedShelf(ChainLayout& layout);
     void DrawChain(ChainLayout& layout);
     void LayBareAnchors(ChainLayout& layout, std::map<INT, TmGePoint3d>& anchors);
+    // How far the chain of balloons reaches from the shelf point and which way it runs; false
+    // for a head that is no chain of balloons.
+    bool ChainReach(TmGeVector3d& along, double& length);
+    // The position editor run on the leader, the leaders beyond it on the line of its chain moved
+    // by as much as the chain grew.
+    HRESULT EditKeepingRoom(const std::function<HRESULT()>& edit);
     HRESULT EditPosition(INT recordId, const TRMVariant& value);
     void ApplyPositionCount(CSpecification* specification, INT index, double count);
     HRESULT GetPositionProperty(LPCWSTR name, TRMVariant& value);

@@ -358,3 +358,26 @@ void CTmSpcLeader::ComputeItemAnchors(std::map<INT, TmGePoint3d>& anchors) {
         DrawHead(layout);
     measure->Release();
 }
+
+bool CTmSpcLeader::ChainReach(TmGeVector3d& along, double& length) {
+    TComPtr<ITmObject> object = gpTmObjManager ? gpTmObjManager->createObject(CLSID_TmTextContext) : TComPtr<ITmObject>();
+    ITmGraphics* measure = nullptr;
+    if (!object.Get() || FAILED(object->QueryInterface(IID_ITmGraphics, reinterpret_cast<void**>(&measure))) || !measure)
+        return false;
+    // Laid out without drawing: only the anchors are collected.
+    std::map<INT, TmGePoint3d> anchors;
+    ChainLayout layout;
+    layout.graphics = measure;
+    layout.anchors = &anchors;
+    PrepareLayout(*this, m_items, layout);
+    SetupTextAttributes(measure);
+    measure->setTextStyle(DrawnTextStyle());
+    MeasureItems(m_items, GetSeparator(), measure, layout);
+    measure->Release();
+    if (layout.shape != kHeadBalloon && layout.shape != kHeadBare)
+        return false;
+    DrawChain(layout);
+    along = layout.orient == 0 ? kX * (layout.pos == 2 ? -1 : 1) : kY * -layout.dir;
+    length = layout.orient == 0 ? layout.width : layout.height;
+    return true;
+}

@@ -222,19 +222,57 @@ HRESULT CTmSpcLeader::PlaceAndEdit(INT flags) {
     return result;
 }
 
+// Balloons the alignment command set in a row or a column stand on the line of their chains,
+// each leader's shelf point on it: a chain that grows along that line would run onto the next
+// leader's balloons, so the leaders beyond it on the line move on by as much, keeping the gaps.
+HRESULT CTmSpcLeader::EditKeepingRoom(const std::function<HRESULT()>& edit) {
+    TmGeVector3d along;
+    double before = 0;
+    const bool chain = ChainReach(along, before);
+    const HRESULT result = edit();
+    TmGeVector3d after;
+    double length = 0;
+    ITmDocument* document = GetLeaderDocument();
+    if (!chain || !document || !ChainReach(after, length) || !after.isEqualTo(along) || !(length > before))
+        return result;
+    constexpr double kOnTheLine = 1e-6;
+    TmGePoint3d shelf;
+    GetShelfPoint(shelf);
+    const trmWorkIDArray ids = document->objectIds();
+    for (INT i = 0; i < ids.GetSize(); ++i) {
+        if (ids.GetAt(i) == getWorkID())
+            continue;
+        ITmSpcLeader* other = GetSpcLeader(ids.GetAt(i));
+        if (!other)
+            continue;
+        TmGePoint3d theirs;
+        other->GetShelfPoint(theirs);
+        const TmGeVector3d apart = theirs - shelf;
+        const double ahead = apart.dotProduct(along);
+        if (ahead > 0 && (apart - along * ahead).length() < kOnTheLine) {
+            other->SetShelfPoint(theirs + along * (length - before));
+            other->UpdateGraphics();
+        }
+        other->Release();
+    }
+    return result;
+}
+
 HRESULT CTmSpcLeader::onEdit(const TmGePoint3d&, DWORD) {
     const TRMVariant leaderId(getWorkID());
-    if (ITmSpecificationObject* owner = GetOwnerSpecificationObject()) {
-        owner->ShowEditor(leaderId, 0);
-        owner->Release();
+    return EditKeepingRoom([&] {
+        if (ITmSpecificationObject* owner = GetOwnerSpecificationObject()) {
+            owner->ShowEditor(leaderId, 0);
+            owner->Release();
+            return S_OK;
+        }
+        if (CTmSpecification* specification = TRM_GetDocSpecification(GetLeaderDocument())) {
+            if (specification->ShowEditor(leaderId, 0) == S_OK)
+                specification->StoreInDocument(1);
+            specification->Release();
+        }
         return S_OK;
-    }
-    if (CTmSpecification* specification = TRM_GetDocSpecification(GetLeaderDocument())) {
-        if (specification->ShowEditor(leaderId, 0) == S_OK)
-            specification->StoreInDocument(1);
-        specification->Release();
-    }
-    return S_OK;
+    });
 }
 
 // Outside document mode the leader is a dependent of the object it points at, so that it

@@ -181,13 +181,22 @@ std::vector<std::string> FirstLeaderTexts(ITmDocument& document) {
 // as the host loads it: the record chosen there becomes the leader's second balloon.
 TEST_F(BomsheetExamples, ARecordChosenFromThePositionListJoinsTheLeader) {
     std::vector<std::string> texts;
+    std::vector<Box> balloons;
     const std::vector<int> codes = PlayInTurn({"route.trms", "positions.trms", "positionadd.trms"}, trm::kInventorHost,
-                                              "positions.trmdoc",
-                                              [&](ITmDocument& document) { texts = FirstLeaderTexts(document); });
+                                              "positions.trmdoc", [&](ITmDocument& document) {
+                                                  texts = FirstLeaderTexts(document);
+                                                  balloons = LeaderBalloons(document);
+                                              });
     ASSERT_EQ(codes, (std::vector<int>{0, 0, 0})) << m_err.str();
     // The position and count typed in the property grid are the record's: the first leader keeps
     // "1(2)" and takes position 2 beside it.
     EXPECT_EQ(texts, (std::vector<std::string>{"1(2)", "2"}));
+    // Its chain grew along the aligned row: the leaders after it made room.
+    ASSERT_EQ(balloons.size(), 3u);
+    for (std::size_t a = 0; a < balloons.size(); ++a) {
+        for (std::size_t b = a + 1; b < balloons.size(); ++b)
+            EXPECT_FALSE(balloons[a].Overlaps(balloons[b])) << "the balloons of leaders " << a << " and " << b;
+    }
 }
 
 // An export to drawing tables that fails part way, with "Update exported sheets" on: the sheets

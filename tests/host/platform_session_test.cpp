@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -335,6 +336,46 @@ TEST_F(PlatformSessionTest, InsertPartPlacesALibraryPart) {
                             "command insertPart 19075000000001.0 0,0,0 0,0,0 0,1,0\n"})
         EXPECT_EQ(RunScript(bad), trm::host::kExitFailed) << bad;
     EXPECT_EQ(document->objectCount(), 1);
+}
+
+// The width and height a PNG file declares in its header; 0 by 0 for a file that is none.
+std::pair<int, int> PngSize(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0)
+        return {0, 0};
+    auto number = [&bytes](std::size_t at) {
+        int value = 0;
+        for (std::size_t i = at; i < at + 4; ++i)
+            value = value * 256 + static_cast<unsigned char>(bytes[i]);
+        return value;
+    };
+    return {number(16), number(20)};
+}
+
+// The object appended last is drawn in the view asked for (by default the sheet, at its own
+// scale): a part lying in the XY plane is tall seen from above and flat seen from the front.
+TEST_F(PlatformSessionTest, ThePictureOfTheLastObjectIsTakenInItsView) {
+    const std::string parts = TempDir() + "/lastview.tdoc";
+    ASSERT_EQ(RunScript("command insertPart 19075000000001.0 0,0,0\n", parts), trm::host::kExitOk) << m_err.str();
+    std::map<std::string, std::pair<int, int>> sizes;
+    for (const char* view : {"", "plan", "front", "iso"}) {
+        const std::string picture = TempDir() + "/last" + view + ".png";
+        ASSERT_EQ(RunScript("command drawingPicture \"" + picture + "\" last " + view + "\n", parts), trm::host::kExitOk)
+            << view << ": " << m_err.str();
+        sizes[view] = PngSize(picture);
+        EXPECT_GT(sizes[view].first, 0) << view;
+    }
+    EXPECT_LT(sizes["front"].second, sizes["plan"].second / 2) << "seen from the front the part is flat";
+    EXPECT_NE(sizes["iso"], sizes["plan"]);
+    EXPECT_LT(sizes[""].first, sizes["plan"].first) << "by default the sheet, at its scale";
+    // A view it does not know is named in the session's language, with the views it knows.
+    const std::string script = TempDir() + "/viewru.trms";
+    std::ofstream(script) << "command drawingPicture \"" << TempDir() << "/ru.png\" last top\n";
+    m_err.str("");
+    EXPECT_EQ(RunScriptFile(script, parts, trm::kDwgHost, trm::host::Language::Russian), trm::host::kExitFailed);
+    EXPECT_NE(m_err.str().find("\"top\" — не last и не вид: sheet, plan, front, side или iso"), std::string::npos)
+        << m_err.str();
 }
 
 // The element's work points (its ports: WP1 at its origin looking along -X, WP2 at (20,20,0)
@@ -707,6 +748,9 @@ TEST_F(PlatformSessionTest, ValuesThatCannotBeTakenAreRefusedInWords) {
         {"setParameter 1e3 5", parts, "\"1e3\" is not the id of a platform parameter (a whole number such as 16002)"},
         {"editParameter 16002x", parts, "\"16002x\" is not the id of a platform parameter (a whole number such as 16002)"},
         {"objects all", parts, "objects takes nothing after its name"},
+        {"drawingPicture \"" + TempDir() + "/top.png\" last top", parts,
+         "\"top\" is neither last nor a view: sheet, plan, front, side or iso"},
+        {"drawingPicture \"" + TempDir() + "/two.png\" front iso", parts, "\"iso\" is a second view: a picture takes one"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);

@@ -72,21 +72,122 @@ struct Extent {
     bool Empty() const { return minX > maxX; }
 };
 
-Extent ExtentOf(const DocumentScene& scene, const Frame& frame) {
+// A balloon as the picture lays it out, in model units across the view (X right, Y up): its
+// frame faces the viewer about its group's anchor, and `shift` moves the whole group clear of
+// the balloons of other groups.
+struct LaidBalloon {
+    double x = 0, y = 0;  // the centre
+    double anchorX = 0, anchorY = 0;
+    double radius = 0, half = 0;
+    int group = 0;
+};
+
+struct BalloonLayout {
+    std::vector<LaidBalloon> balloons;
+    std::vector<std::pair<double, double>> shift;  // per group
+};
+
+// The distance between the frames of two balloons, less than 0 where they overlap.
+double Clearance(const LaidBalloon& a, const LaidBalloon& b, double dx, double dy) {
+    const double across = std::max(0.0, std::abs(b.x + dx - a.x) - a.half - b.half);
+    return std::hypot(across, b.y + dy - a.y) - a.radius - b.radius;
+}
+
+// Balloons of different leaders set apart in the drawing come close where a view foreshortens
+// the distance between their anchors (a row seen from the front falls on one point): each group
+// in turn is moved along the line that parts it from the first balloon it overlaps until it
+// overlaps none of those placed before it. The views that show the drawing's plane as drawn
+// move nothing.
+void SetGroupsApart(BalloonLayout& layout, int groups, double gap) {
+    layout.shift.assign(static_cast<std::size_t>(std::max(groups, 0)), {0.0, 0.0});
+    for (int group = 0; group < groups; ++group) {
+        double dirX = 0, dirY = 0, t = 0;
+        // Each pair's overlap along the line is one stretch: once past it, never met again.
+        for (std::size_t pass = 0; pass < layout.balloons.size() * layout.balloons.size() + 1; ++pass) {
+            const LaidBalloon* mine = nullptr;
+            const LaidBalloon* theirs = nullptr;
+            for (const LaidBalloon& b : layout.balloons) {
+                for (const LaidBalloon& other : layout.balloons) {
+                    if (!mine && b.group == group && other.group < group &&
+                        Clearance(other, b, dirX * t, dirY * t) < gap - kTinyExtent)
+                        mine = &b, theirs = &other;
+                }
+            }
+            if (!mine)
+                break;
+            if (dirX == 0 && dirY == 0) {
+                dirX = mine->x - theirs->x, dirY = mine->y - theirs->y;
+                const double length = std::hypot(dirX, dirY);
+                if (length < kTinyExtent)
+                    dirX = 1, dirY = 0;
+                else
+                    dirX /= length, dirY /= length;
+            }
+            // Past `outside` the two frames are farther apart than their reach.
+            double inside = t;
+            double outside = t + std::hypot(mine->x + dirX * t - theirs->x, mine->y + dirY * t - theirs->y) +
+                             mine->radius + theirs->radius + mine->half + theirs->half + 2 * gap;
+            for (int step = 0; step < 60; ++step) {
+                const double middle = (inside + outside) / 2;
+                (Clearance(*theirs, *mine, dirX * middle, dirY * middle) < gap ? inside : outside) = middle;
+            }
+            t = outside;
+        }
+        layout.shift[static_cast<std::size_t>(group)] = {dirX * t, dirY * t};
+        for (LaidBalloon& b : layout.balloons) {
+            if (b.group == group)
+                b.x += dirX * t, b.y += dirY * t, b.anchorX += dirX * t, b.anchorY += dirY * t;
+        }
+    }
+}
+
+bool ShowsTheDrawingsPlane(TmPictureView view) {
+    return view == TmPictureView::Sheet || view == TmPictureView::Plan;
+}
+
+BalloonLayout LayBalloons(const DocumentScene& scene, const Frame& frame, TmPictureView view) {
+    BalloonLayout layout;
+    double smallest = 1e300;
+    for (const trm::detail::SceneBalloon& balloon : scene.balloons) {
+        LaidBalloon laid;
+        laid.anchorX = frame.X(balloon.anchor), laid.anchorY = frame.Y(balloon.anchor);
+        laid.x = laid.anchorX + balloon.centre.x - balloon.anchor.x;
+        laid.y = laid.anchorY + balloon.centre.y - balloon.anchor.y;
+        laid.radius = balloon.radius, laid.half = balloon.halfLength, laid.group = balloon.group;
+        smallest = std::min(smallest, balloon.radius);
+        layout.balloons.push_back(laid);
+    }
+    if (ShowsTheDrawingsPlane(view))
+        layout.shift.assign(static_cast<std::size_t>(std::max(scene.groups, 0)), {0.0, 0.0});
+    else
+        SetGroupsApart(layout, scene.groups, layout.balloons.empty() ? 0.0 : 0.1 * smallest);
+    return layout;
+}
+
+Extent ExtentOf(const DocumentScene& scene, const Frame& frame, const BalloonLayout& balloons) {
     Extent extent;
     for (const trm::detail::SceneBody& body : scene.bodies) {
         for (const TmGePoint3d& p : body.path)
             extent.Add(frame.X(p), frame.Y(p), body.diameter / 2);
     }
     for (const trm::detail::SceneStroke& stroke : scene.strokes) {
+        if (stroke.balloon >= 0)
+            continue;  // a frame is drawn facing the viewer, where its balloon is laid out
         for (const TmGePoint3d& p : stroke.points)
             extent.Add(frame.X(p), frame.Y(p));
     }
     for (const trm::detail::SceneText& text : scene.texts) {
+        if (text.balloon >= 0)
+            continue;  // held by its frame
         extent.Add(frame.X(text.at), frame.Y(text.at));
         if (!text.label)
             extent.Add(frame.X(text.at) + 0.7 * text.height * static_cast<double>(text.text.size()),
                        frame.Y(text.at) + text.height);
+    }
+    for (const LaidBalloon& b : balloons.balloons) {
+        extent.Add(b.x - b.half, b.y, b.radius);
+        extent.Add(b.x + b.half, b.y, b.radius);
+        extent.Add(b.anchorX, b.anchorY);
     }
     return extent;
 }
@@ -278,44 +379,41 @@ bool Holds(const trm::detail::SceneBalloon& balloon, double unit, SIZE size) {
     return across <= balloon.halfLength * unit + std::sqrt(radius * radius - up * up);
 }
 
-// How much each group's balloons grow: as much as the most grown of their texts, and more where
-// a frame would not hold its painted text, so that the balloons of one leader grow alike about
-// its anchor, each holds its whole text and those that touched still touch.
-std::vector<double> BalloonGrowth(HDC dc, const Frame& frame, const DocumentScene& scene, const std::vector<Placed>& placed) {
-    std::vector<double> growth(static_cast<std::size_t>(std::max(scene.groups, 0)), 1.0);
-    for (const trm::detail::SceneBalloon& balloon : scene.balloons) {
-        const trm::detail::SceneText& text = scene.texts[static_cast<std::size_t>(balloon.text)];
-        const double drawn = text.height * frame.scale;
-        const int shown = placed[static_cast<std::size_t>(balloon.text)].pixels;
-        double& grown = growth[static_cast<std::size_t>(balloon.group)];
-        if (drawn > 0)
-            grown = std::max(grown, shown / drawn);
-        const SIZE size = TextSize(dc, text.text, shown);
-        // A frame many times too small for its text is a drawing of its own, not grown without end.
-        constexpr double kStep = 1.05, kMostGrowth = 64;
-        while (grown < kMostGrowth && !Holds(balloon, frame.scale * grown, size))
-            grown *= kStep;
-    }
-    return growth;
+// The size a balloon's text is painted at: its own at the drawing's scale, or the smallest
+// readable one, but never more than its frame holds: the frame follows the drawing's scale like
+// everything else, and the text fits into it.
+int BalloonTextPixels(HDC dc, const trm::detail::SceneBalloon& balloon, const trm::detail::SceneText& text,
+                      double scale, int pixels) {
+    while (pixels > 1 && !Holds(balloon, scale, TextSize(dc, text.text, pixels)))
+        --pixels;
+    return pixels;
 }
 
 // A balloon faces the viewer in every view: its frame and its text are laid out in the
-// drawing's plane about the group's anchor, grown alike, the text centred in its frame.
-void PaintBalloon(HDC dc, const Frame& frame, const DocumentScene& scene, std::size_t index, int pixels, double growth) {
+// drawing's plane about the group's anchor, the text centred in its frame. A group moved clear
+// of others keeps a line from its leader's end.
+void PaintBalloon(HDC dc, const Frame& frame, const DocumentScene& scene, std::size_t index, const LaidBalloon& laid,
+                  std::pair<double, double> shift, int pixels) {
     const trm::detail::SceneBalloon& balloon = scene.balloons[index];
     const trm::detail::SceneText& text = scene.texts[static_cast<std::size_t>(balloon.text)];
-    const double unit = frame.scale * growth;
-    const POINT anchor = frame.At(balloon.anchor);
-    const double cx = anchor.x + (balloon.centre.x - balloon.anchor.x) * unit;
-    const double cy = anchor.y - (balloon.centre.y - balloon.anchor.y) * unit;
+    const double cx = (laid.x - frame.minX) * frame.scale + frame.margin;
+    const double cy = (frame.maxY - laid.y) * frame.scale + frame.margin;
+    pixels = BalloonTextPixels(dc, balloon, text, frame.scale, pixels);
     const SIZE size = TextSize(dc, text.text, pixels);
-    const double radius = balloon.radius * unit, half = balloon.halfLength * unit;
+    const double radius = laid.radius * frame.scale, half = laid.half * frame.scale;
     COLORREF colour = text.colour;
     for (const trm::detail::SceneStroke& stroke : scene.strokes) {
         if (stroke.balloon == static_cast<int>(index)) {
             colour = stroke.colour;
             break;
         }
+    }
+    if (shift.first != 0 || shift.second != 0) {
+        const POINT from = frame.At(balloon.anchor);
+        const POINT to{static_cast<LONG>(std::lround(from.x + shift.first * frame.scale)),
+                       static_cast<LONG>(std::lround(from.y - shift.second * frame.scale))};
+        const POINT run[2] = {from, to};
+        WithPen(dc, colour, 1, [&] { Polyline(dc, run, 2); });
     }
     // The frame as one closed run: the right half circle upwards, then the left one downwards.
     std::vector<POINT> outline;
@@ -340,7 +438,8 @@ trm::DrawingPicture Paint(const DocumentScene& scene, TmPictureView view, double
     trm::DrawingPicture picture;
     picture.view = view;
     Frame frame{AxesOf(view)};
-    const Extent extent = ExtentOf(scene, frame);
+    const BalloonLayout balloons = LayBalloons(scene, frame, view);
+    const Extent extent = ExtentOf(scene, frame, balloons);
     if (extent.Empty())
         return picture;
     const double longest = std::max({extent.maxX - extent.minX, extent.maxY - extent.minY, kTinyExtent});
@@ -367,11 +466,10 @@ trm::DrawingPicture Paint(const DocumentScene& scene, TmPictureView view, double
     PaintBodies(dc, frame, scene);
     PaintStrokes(dc, frame, scene);
     const std::vector<Placed> placed = PlaceTexts(dc, frame, scene);
-    const std::vector<double> growth = BalloonGrowth(dc, frame, scene, placed);
     for (std::size_t i = 0; i < scene.balloons.size(); ++i) {
         const trm::detail::SceneBalloon& balloon = scene.balloons[i];
-        PaintBalloon(dc, frame, scene, i, placed[static_cast<std::size_t>(balloon.text)].pixels,
-                     growth[static_cast<std::size_t>(balloon.group)]);
+        PaintBalloon(dc, frame, scene, i, balloons.balloons[i], balloons.shift[static_cast<std::size_t>(balloon.group)],
+                     placed[static_cast<std::size_t>(balloon.text)].pixels);
     }
     for (bool labels : {false, true}) {
         for (std::size_t i = 0; i < scene.texts.size(); ++i) {
@@ -407,10 +505,20 @@ bool PictureViewByName(std::u16string_view name, TmPictureView& view) {
     return false;
 }
 
-Image PaintDrawing(const std::vector<TmDrawnItem>& items, double pixelsPerUnit) {
+DrawingPicture PaintDrawnPicture(const std::vector<TmDrawnItem>& items, TmPictureView view, double pixelsPerUnit) {
     DocumentScene scene;
     detail::AddDrawn(items, 1, scene);
-    return Paint(scene, TmPictureView::Sheet, pixelsPerUnit).image;
+    return Paint(scene, view == TmPictureView::Default ? TmPictureView::Sheet : view, pixelsPerUnit);
+}
+
+bool WriteDrawnPicturePng(const std::vector<TmDrawnItem>& items, const std::string& path, TmPictureView view,
+                          double pixelsPerUnit) {
+    const DrawingPicture picture = PaintDrawnPicture(items, view, pixelsPerUnit);
+    return picture.image.width > 0 && WritePng(picture.image, path);
+}
+
+Image PaintDrawing(const std::vector<TmDrawnItem>& items, double pixelsPerUnit) {
+    return PaintDrawnPicture(items, TmPictureView::Sheet, pixelsPerUnit).image;
 }
 
 bool WriteDrawingPng(const std::vector<TmDrawnItem>& items, const std::string& path, double pixelsPerUnit) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <tuple>
 #include <utility>
 
@@ -244,13 +245,13 @@ public:
 };
 
 // In every view a balloon's frame faces the viewer with its text (a circle stays round), holds
-// its whole text even where the text grows to the smallest readable size, and balloons that
-// touched in the drawing do not run into each other.
+// its whole text (a text is drawn smaller rather than past its frame), and balloons that touched
+// in the drawing do not run into each other.
 TEST_F(DrawingPictureTest, ABalloonHoldsItsWholeTextInEveryView) {
     auto* leader = new TwoBalloons;
     ASSERT_EQ(gpTmObjManager->appendObject(leader), S_OK);
     leader->Release();
-    AddRoute(200);  // a model of some size: the balloons' texts grow to stay readable
+    AddRoute(200);  // a model of some size: the smallest readable text would not fit the frames
     for (const auto& [view, scale] : {std::pair{TmPictureView::Isometric, 1.0}, std::pair{TmPictureView::Sheet, 1.0},
                                       std::pair{TmPictureView::Sheet, 4.0}}) {
         SCOPED_TRACE(static_cast<int>(view) * 10 + static_cast<int>(scale));
@@ -284,6 +285,102 @@ TEST_F(DrawingPictureTest, ABalloonHoldsItsWholeTextInEveryView) {
             EXPECT_LE(text.bottom - margin, frame.bottom) << i;
         }
         EXPECT_LE(circle.right, stadium.left + 2) << "the balloons touch at most";
+    }
+}
+
+// A leader of one balloon as the specification draws it after the balloons were aligned: its
+// line from `origin` ends at `anchor`, the circle of radius 2.5 just beyond it along X.
+class OneBalloon : public ITmEntity {
+public:
+    OneBalloon(TmGePoint3d origin, TmGePoint3d anchor, std::u16string text, double radius = 2.5)
+        : m_origin(origin), m_anchor(anchor), m_text(std::move(text)), m_radius(radius) {}
+    HRESULT Draw(ITmGraphics* g) override {
+        g->drawLeader(m_origin, m_anchor, 0, 0.0, 0.0, -1, 0);
+        g->setTextHeight(2.5);
+        const TmGePoint3d centre = m_anchor + TmGeVector3d(m_radius, 0, 0);
+        g->drawCircle(centre, m_radius, TmGeVector3d(0, 0, 1), -1);
+        g->drawText(centre + TmGeVector3d(-0.6, -1.25, 0), TmGeVector3d(1, 0, 0), m_text.c_str(), 0, 0, 0, 2, false);
+        return S_OK;
+    }
+
+private:
+    TmGePoint3d m_origin, m_anchor;
+    std::u16string m_text;
+    double m_radius;
+};
+
+// The frames a picture painted (closed runs of many points), as boxes.
+std::vector<RECT> FramesOf(const trm::DrawingPicture& picture) {
+    std::vector<RECT> frames;
+    for (const trm::DrawItem& item : picture.painted) {
+        if (item.kind != trm::DrawItem::Kind::Polyline || item.points.size() < 40)
+            continue;
+        RECT box{item.points[0].x, item.points[0].y, item.points[0].x, item.points[0].y};
+        for (const POINT& p : item.points) {
+            box.left = std::min(box.left, p.x), box.right = std::max(box.right, p.x);
+            box.top = std::min(box.top, p.y), box.bottom = std::max(box.bottom, p.y);
+        }
+        frames.push_back(box);
+    }
+    return frames;
+}
+
+// Three leaders whose balloons were aligned in a row or a column, a millimetre apart, beside a
+// model large enough that its picture is zoomed out: in every view each balloon is drawn at the
+// drawing's scale, inside the picture, and clear of the others, however the view foreshortens
+// the distance between the leaders (a column seen from the front falls on one point).
+TEST_F(DrawingPictureTest, AlignedBalloonsKeepTheirSizeApartAndInsideInEveryView) {
+    AddRoute(200);
+    for (int i = 0; i < 3; ++i) {
+        // The row runs along X at y = 320, the column down from x = 540: both beyond the route.
+        const TmGePoint3d rowAnchor(100.0 + 6 * i, 320, 0), columnAnchor(540, 150.0 - 6 * i, 0);
+        for (const TmGePoint3d& anchor : {rowAnchor, columnAnchor}) {
+            auto* leader = new OneBalloon(TmGePoint3d(anchor.x - 20, anchor.y - 30, 0), anchor, std::u16string(1, u'1' + i));
+            ASSERT_EQ(gpTmObjManager->appendObject(leader), S_OK);
+            leader->Release();
+        }
+    }
+    for (TmPictureView view : {TmPictureView::Sheet, TmPictureView::Plan, TmPictureView::Front, TmPictureView::Side,
+                               TmPictureView::Isometric}) {
+        SCOPED_TRACE(static_cast<int>(view));
+        const trm::DrawingPicture picture = trm::PaintDocumentPicture(Document(), view, 2.0);
+        const std::vector<RECT> frames = FramesOf(picture);
+        ASSERT_EQ(frames.size(), 6u);
+        const double diameter = 5 * picture.scale;
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            const RECT& a = frames[i];
+            EXPECT_NEAR(a.right - a.left, diameter, 1.5) << "frame " << i << " at the drawing's scale";
+            EXPECT_NEAR(a.bottom - a.top, diameter, 1.5) << "frame " << i;
+            EXPECT_TRUE(a.left >= 0 && a.top >= 0 && a.right < picture.image.width && a.bottom < picture.image.height)
+                << "frame " << i << " inside the picture";
+            for (std::size_t j = 0; j < i; ++j) {
+                const RECT& b = frames[j];
+                const double apart = std::hypot((a.left + a.right - b.left - b.right) / 2.0,
+                                                (a.top + a.bottom - b.top - b.bottom) / 2.0);
+                EXPECT_GE(apart, diameter - 1) << "frames " << j << " and " << i << " overlap";
+            }
+        }
+    }
+}
+
+// A balloon larger than the margin, lying in the model's lowest plane: seen from the front or
+// the side, or in isometric, its frame faces the viewer and reaches below everything else, yet
+// the picture holds it whole.
+TEST_F(DrawingPictureTest, ABalloonBeyondTheModelIsWholeInThePicture) {
+    AddRoute(200);
+    auto* leader = new OneBalloon(TmGePoint3d(500, 300, 0), TmGePoint3d(540, 320, 0), u"7", 30);
+    ASSERT_EQ(gpTmObjManager->appendObject(leader), S_OK);
+    leader->Release();
+    for (TmPictureView view : {TmPictureView::Front, TmPictureView::Side, TmPictureView::Isometric}) {
+        SCOPED_TRACE(static_cast<int>(view));
+        const trm::DrawingPicture picture = trm::PaintDocumentPicture(Document(), view);
+        const std::vector<RECT> frames = FramesOf(picture);
+        ASSERT_EQ(frames.size(), 1u);
+        const RECT& frame = frames[0];
+        EXPECT_TRUE(frame.left >= 0 && frame.top >= 0 && frame.right < picture.image.width &&
+                    frame.bottom < picture.image.height)
+            << frame.left << "," << frame.top << " to " << frame.right << "," << frame.bottom << " in "
+            << picture.image.width << "x" << picture.image.height;
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tmtyp/drawcontext.h"
 #include "win/gdi.h"
@@ -38,5 +39,12 @@ DrawingPicture PaintDocumentPicture(ITmDocument* document, TmPictureView view = 
 // The same picture written as a PNG file; false for nothing drawn or a file that cannot be written.
 bool WriteDocumentPicturePng(ITmDocument* document, const std::string& path, TmPictureView view = TmPictureView::Default,
                              double pixelsPerUnit = 4.0);
+
+// What one entity drew (its recorded primitives) painted in the view the same way; the default
+// view is the sheet.
+DrawingPicture PaintDrawnPicture(const std::vector<TmDrawnItem>& items, TmPictureView view = TmPictureView::Default,
+                                 double pixelsPerUnit = 4.0);
+bool WriteDrawnPicturePng(const std::vector<TmDrawnItem>& items, const std::string& path,
+                          TmPictureView view = TmPictureView::Default, double pixelsPerUnit = 4.0);
 
 }  // namespace trm
