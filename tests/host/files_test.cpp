@@ -556,6 +556,75 @@ TEST_F(FilesSession, AFolderInThePlaceOfTheSavesPartialFileIsNamed) {
     }
 }
 
+// A partial file that holds something, found where the save writes first, is no file this
+// session wrote (another program's, or what a save cut short left): the save keeps it under a
+// name no file has yet and says so, for a new document and an existing one alike, in either
+// language. A save that finds no such name left is refused and leaves the file as it is.
+TEST_F(FilesSession, AFileFoundWhereTheSaveWritesFirstIsKeptAside) {
+    const std::string path = TempDir() + "/stray.trmdoc";
+    const std::string partial = path + ".partial";
+    const std::string stray = "someone's notes\n";
+    const auto designation = [&] {
+        TrmStringW held;
+        NewProcess();
+        EXPECT_EQ(PlayText("clock +1\n", trm::kInventorHost, "stray.trmdoc",
+                           [&](ITmDocument& document) {
+                               TRMVariant value;
+                               document.getProperty(u"Designation", value);
+                               held = value.ToText();
+                           }),
+                  trm::host::kExitOk);
+        return trm::ToUtf8(held.GetString());
+    };
+    struct Case {
+        const char* name;
+        std::string script;
+        trm::host::Language language;
+        std::string kept;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"a new document", "command documentProperty Designation A\n", trm::host::Language::English,
+         partial + ".kept",
+         "trmhost: the document " + path + " is saved; the file " + partial + ", where the save first writes, was "
+         "there already and not written by this session: it is kept as " + partial + ".kept\n"},
+        {"the document saved over, in Russian", "command documentProperty Designation B\n",
+         trm::host::Language::Russian, partial + ".kept-2",
+         "trmhost: документ " + path + " сохранён; файл " + partial + ", в который сохранение пишет сначала, уже был "
+         "и записан не этим сеансом: он сохранён как " + partial + ".kept-2\n"},
+        {"the demo's example", "play \"" TRM_EXAMPLES_DIR "/docpartialkept.trms\"\n", trm::host::Language::English,
+         partial + ".kept-3", "it is kept as " + partial + ".kept-3\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(partial) << stray << c.name;
+        NewProcess();
+        EXPECT_EQ(PlayText(c.script, trm::kInventorHost, "stray.trmdoc", nullptr, c.language), trm::host::kExitOk)
+            << m_err.str();
+        EXPECT_NE(m_err.str().find(c.said), std::string::npos) << m_err.str();
+        EXPECT_EQ(FileText(c.kept), stray + c.name);
+        EXPECT_FALSE(fs::exists(partial));
+    }
+    EXPECT_EQ(designation(), "PARTIAL.001");
+
+    // Every name a kept file may take is taken: the save is refused, nothing moves.
+    for (int number = 4; number < 1000; ++number)
+        std::ofstream(partial + ".kept-" + std::to_string(number));
+    std::ofstream(partial) << stray;
+    NewProcess();
+    EXPECT_EQ(PlayText("command documentProperty Designation C\n", trm::kInventorHost, "stray.trmdoc"),
+              trm::host::kExitFailed);
+    EXPECT_NE(m_err.str().find("trmhost: cannot save the document " + path + ": a file this session did not write "
+                               "stands where the save first writes the file " + partial +
+                               ", and it could not be kept aside under another name; it is left as it is; this "
+                               "session's changes to it are not saved"),
+              std::string::npos)
+        << m_err.str();
+    EXPECT_EQ(FileText(partial), stray);
+    fs::remove(partial);
+    EXPECT_EQ(designation(), "PARTIAL.001");
+}
+
 // The route kept as its bytes because it did not read as its class is named as what it is when
 // a person erases, copies or moves it, in either language; the document keeps it as stored.
 TEST_F(FilesSession, AnObjectKeptUnreadIsRefusedAsWhatItIs) {
