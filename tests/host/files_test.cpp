@@ -741,6 +741,52 @@ TEST_F(FilesSession, AMaterialsListReachesItsSteelsByKeyWhileAnotherSessionDelet
     EXPECT_EQ(table->getNumber(1, 2), 245);  // the martempered one, as it was
 }
 
+// Another program holds SQLite's lock on the database, as the demo has python3 do: from before a
+// session starts, whose example is refused at the start and its new steel in words; and from the
+// middle of a session typed at the terminal, once it pictured the open materials list until it
+// pictured the refusal: the cell edit made meanwhile is refused in words that say the database is
+// busy, its steel is not called deleted and keeps its row, and the edit typed again once the lock
+// is let go reaches that steel.
+TEST_F(FilesSession, ADatabaseAnotherProgramLocksIsSaidToBeBusy) {
+    const std::string database = TempDir() + "/platform.db";
+    ASSERT_EQ(PlayText("clock +1\n", trm::kDwgHost, "seed.trmdoc"), trm::host::kExitOk) << m_err.str();
+    TObjPtr<IDBTable> table;
+    table.Attach(SteelTable(database));
+    ASSERT_TRUE(table);
+    const double second = table->getNumber(1, 2);
+    table.Release();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(database.c_str(), &other), SQLITE_OK);
+    const auto lock = [&] { return sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK; };
+    const auto unlock = [&] { sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr); };
+    ASSERT_TRUE(lock());
+    NewProcess();
+    EXPECT_EQ(Play("dbbusy.trms", trm::kDwgHost, "busy.trmdoc"), trm::host::kExitOk) << m_err.str();
+    EXPECT_NE(m_err.str().find("refused: another session kept it busy for more than 5 seconds"), std::string::npos)
+        << m_err.str();
+    unlock();
+
+    NewProcess();
+    bool locked = false;
+    trm::SetPictureObserver([&](HWND, const std::string& path) {
+        if (path.find("gear_db_busy_open.png") != std::string::npos)
+            locked = lock();
+        else if (path.find("gear_db_busy_refused.png") != std::string::npos)
+            unlock();
+    });
+    const int exit = PlayTyped("dbbusytyped.txt", trm::kDwgHost, "busytyped.trmdoc");
+    trm::SetPictureObserver(nullptr);
+    unlock();
+    sqlite3_close(other);
+    ASSERT_TRUE(locked);
+    ASSERT_EQ(exit, trm::host::kExitOk) << m_err.str();
+    EXPECT_EQ(m_err.str().find("no longer in the database"), std::string::npos) << m_err.str();
+    table.Attach(SteelTable(database));
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->getNumber(0, 2), 52);  // the steel the first row shows
+    EXPECT_EQ(table->getNumber(1, 2), second);
+}
+
 // Both sessions have opened the document once each has written a byte to `ready`; they go on
 // when the test closes `go`.
 int gReady = -1;
