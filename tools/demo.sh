@@ -119,6 +119,85 @@ print(sqlite3.connect(sys.argv[1]).execute(\"select count(*) from dbcells where 
         "$settings/platform.db")"
 }
 
+# hold_database FILE: another program (python3's sqlite3 module) takes SQLite's exclusive lock on
+# the database FILE and keeps it until release_database; the lock is held when this returns.
+hold_database() {
+    local database=$1 tries=0
+    database_held="$(demo_dir)/.database-held"
+    rm -f "$database_held"
+    python3 -c "import os, sqlite3, sys, time
+connection = sqlite3.connect(sys.argv[1], isolation_level=None)
+connection.execute('BEGIN EXCLUSIVE')
+open(sys.argv[2], 'w').close()
+while os.path.exists(sys.argv[2]):
+    time.sleep(0.05)
+connection.execute('ROLLBACK')" "$database" "$database_held" &
+    database_holder=$!
+    until [ -e "$database_held" ]; do
+        tries=$((tries + 1))
+        if [ "$tries" -gt 200 ] || ! kill -0 "$database_holder" 2>/dev/null; then
+            echo "demo: python3 could not lock $database" >&2
+            exit 1
+        fi
+        sleep 0.05
+    done
+}
+
+release_database() {
+    rm -f "$database_held"
+    wait "$database_holder"
+}
+
+# demo_database_held SETTINGS SCRIPT TYPED FROM TO "what it shows"
+# Another program holds the lock on SETTINGS/platform.db while data/examples/SCRIPT plays from its
+# start to its end (demo_step). Then data/examples/TYPED is typed at the terminal of a DWG-type
+# session on the same folder: up to its line that writes the picture FROM, then, the lock taken,
+# up to its line that writes TO, then, the lock let go, the rest; the session must end well.
+demo_database_held() {
+    local settings=$1 script=$2 typed=$3 from=$4 to=$5 what=$6 terminal first status=0
+    local file="$top/data/examples/$typed" start=1 line picture
+    hold_database "$settings/platform.db"
+    demo_step dwg dbbusy.trmdoc "$script" "$what (held from before the start)" --settings "$settings"
+    release_database
+    terminal="$(demo_dir)/.terminal"
+    rm -f "$terminal" "$top/$from" "$top/$to"
+    mkfifo "$terminal"
+    echo "== $typed (typed at the terminal), the database locked in its middle: $what (locked during the session)"
+    TRM_SETTINGS_DIR="$settings" "$top/build/release/bin/trmhost" --host dwg --doc "$(demo_dir)/dbbusytyped.trmdoc" \
+        <"$terminal" >/dev/null &
+    first=$!
+    exec 9>"$terminal"
+    for picture in "$from" "$to"; do
+        line=$(grep -n -F "picture \"$picture\"" "$file" | head -1 | cut -d: -f1)
+        sed -n "${start},${line}p" "$file" >&9
+        start=$((line + 1))
+        wait_for_picture "$top/$picture" "$first" "$typed"
+        if [ "$picture" = "$from" ]; then hold_database "$settings/platform.db"; else release_database; fi
+    done
+    tail -n "+$start" "$file" >&9
+    exec 9>&-
+    rm -f "$terminal"
+    wait "$first" || status=$?
+    if [ "$status" -ne 0 ]; then
+        echo "demo: data/examples/$typed typed at the terminal ended with $status" >&2
+        exit 1
+    fi
+}
+
+# wait_for_picture FILE PID TYPED: until the session PID typing data/examples/TYPED wrote FILE.
+wait_for_picture() {
+    local picture=$1 session=$2 typed=$3 tries=0
+    until [ -s "$picture" ]; do
+        tries=$((tries + 1))
+        if [ "$tries" -gt 600 ] || ! kill -0 "$session" 2>/dev/null; then
+            echo "demo: the session of $typed did not write ${picture#"$top"/}" >&2
+            rm -f "$(demo_dir)/.database-held"
+            exit 1
+        fi
+        sleep 0.1
+    done
+}
+
 # A word on one output file: what it is, and what can be read off it cheaply.
 describe_output() {
     local file=$1 name
@@ -148,6 +227,10 @@ describe_output() {
         routerepaired.trmdoc) what="the read-only route document its reader repairs, as it was" ;;
         newheld.trmdoc) what="the new document two sessions made at once: the first one's" ;;
         dbrefused.trmdoc) what="a new document of the session on a database refused at the start" ;;
+        dbbusy.trmdoc) what="a new document of the session on a database another program held locked from its start" ;;
+        dbbusytyped.trmdoc) what="a new document of the session during which another program locked the database" ;;
+        routepartial.trmdoc) what="the route document saved past a file another program left where the save writes first" ;;
+        routepartial.trmdoc.partial.kept) what="that file, kept under a name of its own" ;;
         routeundo.trmdoc) what="the route document after an edit undone by the host: as route.trms left it" ;;
         routeangle.trmdoc) what="a route whose corner angle was typed in the value panel" ;;
         routemodes.trmdoc) what="a route run on along a target's axis, its first line locked, unlocked and erased" ;;
@@ -316,6 +399,11 @@ run_demo() {
     cp "$dir/route.trmdoc" "$dir/routeheld.trmdoc"
     demo_held routeheld.trmdoc docheld.trms "command erase 2" \
         "the route document open in two sessions: the second is told another session holds it, reads it and leaves it to the first"
+    # A copy of the route beside which another program left a file where the save writes first.
+    cp "$dir/route.trmdoc" "$dir/routepartial.trmdoc"
+    printf 'Notes another program left here.\n' >"$dir/routepartial.trmdoc.partial"
+    demo_step inventor routepartial.trmdoc docpartialkept.trms \
+        "a route document whose save meets a file another program left where the save writes first: that file is kept under a name of its own and said so, and the document saved"
     demo_step inventor bends.trmdoc bends.trms \
         "a joint of tubes, an assembled welded bend and flanges placed on a new route with the wizard's tools, the joint edited and the flanges moved through the selection's buttons"
     # The bend in the document opened again, on a copy: edited, then erased in the next session.
@@ -505,6 +593,13 @@ run_demo() {
     demo_step dwg dbrefused.trmdoc dbrefused.trms \
         "a settings folder whose database is cut short: refused at the start, and a steel added in the materials list refused in words that say why" \
         --settings "$dir/refuseddb"
+    # A copy of that database that another program holds locked: from before a session starts,
+    # then from the middle of another one.
+    mkdir -p "$dir/busydb"
+    cp "$dir/shared/platform.db" "$dir/busydb/platform.db"
+    demo_database_held "$dir/busydb" dbbusy.trms dbbusytyped.txt build/demo/gear_db_busy_open.png \
+        build/demo/gear_db_busy_refused.png \
+        "a settings folder whose database another program holds locked: after a wait of 5 seconds the session says the database is busy, and a steel added in the materials list is refused in words that say why"
     # Files written to the temporary folder (bending-machine data) go beside the others.
     TMPDIR="$dir" demo_step dwg example.trmdoc demo.trms \
         "gears, 2D pipes, bending data, the specification's exports and a node inserted into a pipe (DWG-type host)" \

@@ -956,6 +956,17 @@ std::string RepairNotSaved(TmDocumentAccess access, const std::string& file, boo
                          "; this session changed nothing in it";
 }
 
+// The note of a save that found a file it did not write where it writes first (another
+// program's, or what a save cut short left): that file is kept, under a name of its own.
+// The kept file's name is the partial file's with ".kept" and a number after it.
+std::string KeptAside(const std::string& file, const std::string& kept, bool russian) {
+    const std::string partial = kept.substr(0, kept.rfind(".kept"));
+    return russian ? "документ " + file + " сохранён; файл " + partial + ", в который сохранение пишет сначала, "
+                         "уже был и записан не этим сеансом: он сохранён как " + kept
+                   : "the document " + file + " is saved; the file " + partial + ", where the save first writes, "
+                         "was there already and not written by this session: it is kept as " + kept;
+}
+
 }  // namespace
 
 // A refusal that leaves nothing lost (the file holds the document as it is, or differs from it
@@ -988,6 +999,8 @@ bool PlatformSession::Save(std::string& error) {
     }
     if (SUCCEEDED(status)) {
         m_new = false;
+        if (status == kTmPartialKeptAside)
+            error = KeptAside(file, gpTmDocManager->keptAside(m_document), russian);
         return true;
     }
     const std::string notSaved =
@@ -1008,6 +1021,12 @@ bool PlatformSession::Save(std::string& error) {
                 notSaved;
     else if (status == HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE))
         error = (russian ? "запись не удалась: имя файла слишком длинное" : "writing failed: the file name is too long") +
+                notSaved;
+    else if (status == kTmPartialNotOurs)
+        error = (russian ? "на месте файла " + file + ".partial, в который сохранение пишет сначала, стоит файл, "
+                           "записанный не этим сеансом, и его не удалось отложить под другим именем; он оставлен как есть"
+                         : "a file this session did not write stands where the save first writes the file " + file +
+                           ".partial, and it could not be kept aside under another name; it is left as it is") +
                 notSaved;
     else if (status == HRESULT_FROM_WIN32(ERROR_DIRECTORY))
         error = (russian ? "запись не удалась: на месте файла " + file + ".partial, в который сохранение пишет сначала, "

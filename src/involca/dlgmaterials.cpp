@@ -91,6 +91,24 @@ UINT HeaderText(int column) {
     return column == kColQuality ? kFirstHeaderText : kSecondHeaderText + static_cast<UINT>(column) - 1;
 }
 
+// A choice cell takes only its choices: another text is named with the choices, and the cell
+// keeps the value stored.
+bool CheckChoice(CWnd* owner, const CodeColumn& code, LPCWSTR text) {
+    if (code.code(TrmStringW(text)) >= 0)
+        return true;
+    TrmStringW choices;
+    for (int value = 0; value < code.count; ++value) {
+        if (value > 0)
+            choices += u", ";
+        choices += LoadResourceText(code.firstText + static_cast<UINT>(value));
+    }
+    TrmStringW message;
+    message.Format(LoadResourceText(IDS_NOT_A_CHOICE), LoadResourceText(HeaderText(code.column)).GetString(),
+                   text ? text : u"", choices.GetString());
+    GearMessageBoxText(owner, message, MB_OK | MB_ICONERROR, IDS_NOT_A_CHOICE);
+    return false;
+}
+
 // The one field of a column set from its text; a code keeps its value when no text equals it.
 void SetField(GearMaterial& material, int column, LPCWSTR text) {
     if (column == kColQuality) {
@@ -182,7 +200,8 @@ void CdlgMaterials::InsertRecord(INT row, const GearMaterial& material) {
 }
 
 // The table row of the steel the list row shows; -1 once that steel is gone: the person is
-// told and the list row goes.
+// told and the list row goes. A database that could not be read has told the person why, and
+// the steel may be there still: its row stays.
 int CdlgMaterials::TableRow(HTREEITEM item) {
     if (!item)
         return -1;
@@ -190,6 +209,8 @@ int CdlgMaterials::TableRow(HTREEITEM item) {
     const INT row = key ? GearMaterialKeyRow(m_pManager, key) : -1;
     if (row >= 0)
         return row;
+    if (row == kGearRowUnread)
+        return -1;
     GearMessageBox(this, IDS_STEEL_GONE, MB_OK | MB_ICONWARNING);
     m_list.DeleteItem(item);
     UpdateOkButton();
@@ -279,10 +300,10 @@ void CdlgMaterials::OnDeleteMaterial() {
     UpdateOkButton();
 }
 
-// A number cell refuses a text that is no number or a value out of its range, the steel sort
-// an empty name: the person is told, and the cell and the record keep their value. A change
-// the table does not store (a database that cannot be written, which tells the person itself)
-// leaves the cell as it was too.
+// A number cell refuses a text that is no number or a value out of its range, a choice cell a
+// text that is none of its choices, the steel sort an empty name: the person is told, and the
+// cell and the record keep their value. A change the table does not store (a database that
+// cannot be written, which tells the person itself) leaves the cell as it was too.
 LRESULT CdlgMaterials::ApplyCellEdit(HTREEITEM item, int column, LPCWSTR text) {
     if (!item || m_list.GetItemIndex(item) < 0)
         return 1;
@@ -292,6 +313,8 @@ LRESULT CdlgMaterials::ApplyCellEdit(HTREEITEM item, int column, LPCWSTR text) {
         return 1;
     }
     if ((number && !CheckMaterialValue(this, number->field, text)) || (column == kColQuality && !CheckSteelName(this, text)))
+        return 1;
+    if (const CodeColumn* code = CodeColumnOf(column); code && !CheckChoice(this, *code, text))
         return 1;
     const int row = TableRow(item);
     if (row < 0)

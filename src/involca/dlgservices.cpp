@@ -458,19 +458,24 @@ void FocusRefusedItem(CDialog& dialog, int id) {
 
 }  // namespace
 
+// A torque under a hundredth of a newton metre drives no wheel the analyses size (a bevel pair's
+// analysis finds its data incorrect), and is no load of a power transmission either.
 bool CheckTorqueItem(CDialog& dialog, int id, UINT nameId) {
+    constexpr double kLeastTorque = 0.01;
     constexpr double kMostTorque = 1e7;
     const TrmStringW text = DialogItemText(dialog, id);
     const double torque = ParseDouble(text);
-    if (torque > 0 && torque <= kMostTorque)
+    if (torque >= kLeastTorque && torque <= kMostTorque)
         return true;
     const UINT textId = nameId ? IDS_TORQUE_NAMED : IDS_TORQUE_NOT_POSITIVE;
+    const TrmStringW least = FormatDouble(kLeastTorque);
+    const TrmStringW most = FormatDouble(kMostTorque);
     TrmStringW message;
     if (nameId)
         message.Format(LoadResourceText(textId), LoadResourceText(nameId).GetString(), text.GetString(),
-                       FormatDouble(kMostTorque).GetString());
+                       least.GetString(), most.GetString());
     else
-        message.Format(LoadResourceText(textId), text.GetString(), FormatDouble(kMostTorque).GetString());
+        message.Format(LoadResourceText(textId), text.GetString(), least.GetString(), most.GetString());
     GearMessageBoxText(&dialog, message, MB_OK | MB_ICONERROR, textId);
     FocusRefusedItem(dialog, id);
     return false;

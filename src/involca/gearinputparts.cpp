@@ -82,13 +82,17 @@ void GearMaterialPair::Load(ITmCalculator& source) {
 }
 
 // A wheel whose list still shows a steel that another session has deleted is told apart from
-// one with no steel chosen: the person is told which wheel lost which steel.
+// one with no steel chosen: the person is told which wheel lost which steel. A database that
+// could not be read has told the person so itself.
 bool GearMaterialPair::CheckSelected() {
     const std::pair<const GearMaterialChoice*, UINT> wheels[] = {{&m_pinion, IDS_WHEEL_PINION},
                                                                  {&m_gear, IDS_WHEEL_GEAR}};
     for (const auto& [wheel, nameId] : wheels) {
-        if (wheel->SelectedRow() >= 0)
+        const INT row = wheel->SelectedRow();
+        if (row >= 0)
             continue;
+        if (row == kGearRowUnread)
+            return false;
         if (!wheel->SelectedKey()) {
             GearMessageBox(&m_dialog, IDS_MATERIAL_NOT_SELECTED, MB_OK | MB_ICONERROR);
             return false;

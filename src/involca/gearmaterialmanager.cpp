@@ -251,6 +251,8 @@ INT CTmGearMaterialManager::KeyRow(LONGLONG key) {
     if (!m_table.Get() || key <= 0)
         return -1;
     const INT row = m_table->findRowKey(key >> kDeletionBits);
+    if (row == kDbRowUnread)
+        return kGearRowUnread;
     return row >= 0 && RowKey(row) == key ? row : -1;
 }
 

@@ -37,7 +37,10 @@ HRESULT CreateGearMaterialManager(ITmObject** out);
 
 // A row's key: it stays that row's while rows are added, changed and deleted, through this
 // manager or by another session on the same database, so that a steel is found again whatever
-// rows moved; 0 for no row. The row holding a key now, -1 once that row was deleted.
+// rows moved; 0 for no row. The row holding a key now, -1 once that row was deleted, and
+// kGearRowUnread when the database could not be read (it tells the person itself): the steel
+// may be there still.
+inline constexpr INT kGearRowUnread = -2;
 LONGLONG GearMaterialRowKey(ITmGearMaterialManager* manager, INT row);
 INT GearMaterialKeyRow(ITmGearMaterialManager* manager, LONGLONG key);
 

@@ -472,6 +472,8 @@
 #define IDS_WHEEL_STEEL_GONE 46031
 #define IDS_WHEEL_PINION 46032
 #define IDS_WHEEL_GEAR 46033
+#define IDS_NOT_A_CHOICE 46034
+#define IDS_LOAD_TOO_SMALL 46035
 
 // ---- Gear tables in the drawing ----
 #define IDD_SPUR_TABLE 171

@@ -8,6 +8,7 @@
 
 #include "gearformulas.h"
 #include "gearparams.h"
+#include "gearservices.h"
 #include "resource.h"
 
 namespace {
@@ -520,7 +521,14 @@ HRESULT CTmSpurGearCalc::CheckParamChange(INT id, const TRMVariant& value, const
     }
 }
 
+// A helix angle not found for a module the load wanted below the least standard one: the load
+// is too small for helical teeth, and the person is told so rather than that the data are wrong.
 bool CTmSpurGearCalc::GetErrorText(TrmStringW& text, HRESULT status) {
+    const double wanted = m_values[40];
+    if (status == TRM_E_NO_HELIX_ANGLE && wanted > 0 && wanted < NearestStandardModule(0)) {
+        text.Format(LoadResourceText(IDS_LOAD_TOO_SMALL), FormatDouble(m_values[45]).GetString());
+        return true;
+    }
     UINT id = 0;
     switch (status) {
     case TRM_E_NO_HELIX_ANGLE: id = IDS_NO_HELIX_ANGLE; break;

@@ -556,6 +556,75 @@ TEST_F(FilesSession, AFolderInThePlaceOfTheSavesPartialFileIsNamed) {
     }
 }
 
+// A partial file that holds something, found where the save writes first, is no file this
+// session wrote (another program's, or what a save cut short left): the save keeps it under a
+// name no file has yet and says so, for a new document and an existing one alike, in either
+// language. A save that finds no such name left is refused and leaves the file as it is.
+TEST_F(FilesSession, AFileFoundWhereTheSaveWritesFirstIsKeptAside) {
+    const std::string path = TempDir() + "/stray.trmdoc";
+    const std::string partial = path + ".partial";
+    const std::string stray = "someone's notes\n";
+    const auto designation = [&] {
+        TrmStringW held;
+        NewProcess();
+        EXPECT_EQ(PlayText("clock +1\n", trm::kInventorHost, "stray.trmdoc",
+                           [&](ITmDocument& document) {
+                               TRMVariant value;
+                               document.getProperty(u"Designation", value);
+                               held = value.ToText();
+                           }),
+                  trm::host::kExitOk);
+        return trm::ToUtf8(held.GetString());
+    };
+    struct Case {
+        const char* name;
+        std::string script;
+        trm::host::Language language;
+        std::string kept;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"a new document", "command documentProperty Designation A\n", trm::host::Language::English,
+         partial + ".kept",
+         "trmhost: the document " + path + " is saved; the file " + partial + ", where the save first writes, was "
+         "there already and not written by this session: it is kept as " + partial + ".kept\n"},
+        {"the document saved over, in Russian", "command documentProperty Designation B\n",
+         trm::host::Language::Russian, partial + ".kept-2",
+         "trmhost: документ " + path + " сохранён; файл " + partial + ", в который сохранение пишет сначала, уже был "
+         "и записан не этим сеансом: он сохранён как " + partial + ".kept-2\n"},
+        {"the demo's example", "play \"" TRM_EXAMPLES_DIR "/docpartialkept.trms\"\n", trm::host::Language::English,
+         partial + ".kept-3", "it is kept as " + partial + ".kept-3\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(partial) << stray << c.name;
+        NewProcess();
+        EXPECT_EQ(PlayText(c.script, trm::kInventorHost, "stray.trmdoc", nullptr, c.language), trm::host::kExitOk)
+            << m_err.str();
+        EXPECT_NE(m_err.str().find(c.said), std::string::npos) << m_err.str();
+        EXPECT_EQ(FileText(c.kept), stray + c.name);
+        EXPECT_FALSE(fs::exists(partial));
+    }
+    EXPECT_EQ(designation(), "PARTIAL.001");
+
+    // Every name a kept file may take is taken: the save is refused, nothing moves.
+    for (int number = 4; number < 1000; ++number)
+        std::ofstream(partial + ".kept-" + std::to_string(number));
+    std::ofstream(partial) << stray;
+    NewProcess();
+    EXPECT_EQ(PlayText("command documentProperty Designation C\n", trm::kInventorHost, "stray.trmdoc"),
+              trm::host::kExitFailed);
+    EXPECT_NE(m_err.str().find("trmhost: cannot save the document " + path + ": a file this session did not write "
+                               "stands where the save first writes the file " + partial +
+                               ", and it could not be kept aside under another name; it is left as it is; this "
+                               "session's changes to it are not saved"),
+              std::string::npos)
+        << m_err.str();
+    EXPECT_EQ(FileText(partial), stray);
+    fs::remove(partial);
+    EXPECT_EQ(designation(), "PARTIAL.001");
+}
+
 // The route kept as its bytes because it did not read as its class is named as what it is when
 // a person erases, copies or moves it, in either language; the document keeps it as stored.
 TEST_F(FilesSession, AnObjectKeptUnreadIsRefusedAsWhatItIs) {
@@ -670,6 +739,52 @@ TEST_F(FilesSession, AMaterialsListReachesItsSteelsByKeyWhileAnotherSessionDelet
     ASSERT_TRUE(table);
     EXPECT_EQ(table->getNumber(0, 2), 52);   // the induction-hardened 40Х, corrected
     EXPECT_EQ(table->getNumber(1, 2), 245);  // the martempered one, as it was
+}
+
+// Another program holds SQLite's lock on the database, as the demo has python3 do: from before a
+// session starts, whose example is refused at the start and its new steel in words; and from the
+// middle of a session typed at the terminal, once it pictured the open materials list until it
+// pictured the refusal: the cell edit made meanwhile is refused in words that say the database is
+// busy, its steel is not called deleted and keeps its row, and the edit typed again once the lock
+// is let go reaches that steel.
+TEST_F(FilesSession, ADatabaseAnotherProgramLocksIsSaidToBeBusy) {
+    const std::string database = TempDir() + "/platform.db";
+    ASSERT_EQ(PlayText("clock +1\n", trm::kDwgHost, "seed.trmdoc"), trm::host::kExitOk) << m_err.str();
+    TObjPtr<IDBTable> table;
+    table.Attach(SteelTable(database));
+    ASSERT_TRUE(table);
+    const double second = table->getNumber(1, 2);
+    table.Release();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(database.c_str(), &other), SQLITE_OK);
+    const auto lock = [&] { return sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK; };
+    const auto unlock = [&] { sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr); };
+    ASSERT_TRUE(lock());
+    NewProcess();
+    EXPECT_EQ(Play("dbbusy.trms", trm::kDwgHost, "busy.trmdoc"), trm::host::kExitOk) << m_err.str();
+    EXPECT_NE(m_err.str().find("refused: another session kept it busy for more than 5 seconds"), std::string::npos)
+        << m_err.str();
+    unlock();
+
+    NewProcess();
+    bool locked = false;
+    trm::SetPictureObserver([&](HWND, const std::string& path) {
+        if (path.find("gear_db_busy_open.png") != std::string::npos)
+            locked = lock();
+        else if (path.find("gear_db_busy_refused.png") != std::string::npos)
+            unlock();
+    });
+    const int exit = PlayTyped("dbbusytyped.txt", trm::kDwgHost, "busytyped.trmdoc");
+    trm::SetPictureObserver(nullptr);
+    unlock();
+    sqlite3_close(other);
+    ASSERT_TRUE(locked);
+    ASSERT_EQ(exit, trm::host::kExitOk) << m_err.str();
+    EXPECT_EQ(m_err.str().find("no longer in the database"), std::string::npos) << m_err.str();
+    table.Attach(SteelTable(database));
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->getNumber(0, 2), 52);  // the steel the first row shows
+    EXPECT_EQ(table->getNumber(1, 2), second);
 }
 
 // Both sessions have opened the document once each has written a byte to `ready`; they go on

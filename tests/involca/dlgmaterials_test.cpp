@@ -113,17 +113,24 @@ TEST_F(MaterialsDialog, WithoutASelectedRowOkIsNotOffered) {
     }
 }
 
-// Cell edits reach the table at once and stay after Cancel; a unit cell given a text that is
-// no unit shows it but keeps the stored code.
+// Cell edits reach the table at once and stay after Cancel; a choice cell takes a choice by its
+// place or its text, and refuses a text that is none of its choices, naming them: the cell
+// shows the value stored again.
 TEST_F(MaterialsDialog, CellEditsAreWrittenThroughToTheTable) {
     INT index = 0;
     PlayDialog(IDD_MATERIALS, {
         "edit 1334 0 3 \"2,5\"",
         "choice 1334 0 4 1",
         "choice 1334 0 6 \"Brinell\"",
+        "answer 46034 ok",
         "choice 1334 1 2 \"Carburizing\"",
+        "choice 1334 1 2 \"carburizing, deep\"",
+        "answer 46034 ok",
         "edit 1334 1 0 \"40ХН\"",
-        [](HWND dialog) { EXPECT_EQ(Cell(dialog, 0, 6), "Brinell"); },
+        [](HWND dialog) {
+            EXPECT_EQ(Cell(dialog, 0, 6), "HB");
+            EXPECT_EQ(Cell(dialog, 1, 2), "Carburizing");
+        },
         // A number cell refuses what is no number, naming it; cell and table keep the value.
         "edit 1334 0 5 \"abc\"",
         "answer 46001 ok",
@@ -252,8 +259,8 @@ TEST_F(MaterialsDialog, DeletingARowRemovesItFromListAndTable) {
 }
 
 // A number a steel cannot have (a negative hardness, a safety factor of 0 or 1e300) and an
-// empty steel sort are refused in the cell they are typed into, naming the field; cell and
-// table keep what they held.
+// empty steel sort, and a text none of a choice cell's choices, are refused in the cell they are
+// typed into, naming the field; cell and table keep what they held.
 TEST_F(MaterialsDialog, ValuesNoSteelHasAndAnEmptyNameAreRefusedInTheCells) {
     std::vector<std::string> told;
     const auto tell = [&] {
@@ -264,7 +271,8 @@ TEST_F(MaterialsDialog, ValuesNoSteelHasAndAnEmptyNameAreRefusedInTheCells) {
     };
     INT index = 0;
     for (const char* edit : {"edit 1334 0 3 \"-58\"", "edit 1334 0 8 \"0\"", "edit 1334 0 8 \"1e300\"",
-                             "edit 1334 0 0 \"\"", "edit 1334 0 0 \"  \"", "edit 1334 0 3 \"1500\""}) {
+                             "edit 1334 0 0 \"\"", "edit 1334 0 0 \"  \"", "edit 1334 0 3 \"1500\"",
+                             "choice 1334 0 4 \"HRB\"", "choice 1334 0 1 \"\""}) {
         PlayDialog(IDD_MATERIALS, {edit});
         tell();
     }
@@ -273,11 +281,12 @@ TEST_F(MaterialsDialog, ValuesNoSteelHasAndAnEmptyNameAreRefusedInTheCells) {
             EXPECT_EQ(Cell(dialog, 0, 3), "58");
             EXPECT_EQ(Cell(dialog, 0, 8), "1.55");
             EXPECT_EQ(Cell(dialog, 0, 0), "12Х2Н4ВА");
+            EXPECT_EQ(Cell(dialog, 0, 4), "HRC");
         },
         "click cancel",
     });
     EXPECT_EQ(m_manager->ChooseRecord(index, nullptr), S_FALSE);
-    ASSERT_EQ(told.size(), 6u);
+    ASSERT_EQ(told.size(), 8u);
     EXPECT_NE(told[0].find("\"H_0\" cannot take \"-58\": enter a number from 1 to 1500"), std::string::npos) << told[0];
     EXPECT_NE(told[1].find("\"S_F\" cannot take \"0\": enter a number from 1 to 10"), std::string::npos) << told[1];
     EXPECT_NE(told[2].find("\"S_F\" cannot take \"1e300\""), std::string::npos) << told[2];
@@ -286,6 +295,10 @@ TEST_F(MaterialsDialog, ValuesNoSteelHasAndAnEmptyNameAreRefusedInTheCells) {
     // 1500 is a hardness in HV, none in HRC, this steel's unit.
     EXPECT_NE(told[5].find("\"H_0, HRC\" cannot take \"1500\": enter a number from 1 to 70"), std::string::npos)
         << told[5];
+    // A choice cell names its choices.
+    EXPECT_EQ(told[6], "The column \"Units\" cannot take \"HRB\": choose one of its values: HRC, HB, HV.");
+    EXPECT_EQ(told[7], "The column \"Half product making\" cannot take \"\": choose one of its values: Forging, "
+                       "Forming, Rolled products, Casting.");
     EXPECT_EQ(Row(0).H_0, 58);
     EXPECT_EQ(Row(0).S_F, 1.55);
     EXPECT_EQ(Utf8(Row(0).Quality), "12Х2Н4ВА");

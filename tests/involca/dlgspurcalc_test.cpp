@@ -384,12 +384,13 @@ TEST_F(SpurCalcDialog, RatioSeriesMenuAndRefusedNumbers) {
     EXPECT_EQ(Param(kSpN2).ToDouble(), 100);
 }
 
-// A torque of 0 or less, or one no shaft carries, is refused as it is typed, saying that the
-// torque must be positive; the analysis keeps its torque.
+// A torque of 0 or less, one too small for any wheel, or one no shaft carries, is refused as it
+// is typed, saying that the torque must be positive and between which bounds; the analysis
+// keeps its torque.
 TEST_F(SpurCalcDialog, ATorqueThatIsNotPositiveIsRefusedSayingSo) {
     const double before = Param(kSpT2).ToDouble();
     std::vector<std::string> told;
-    for (const char* torque : {"-250", "0", "1e300"}) {
+    for (const char* torque : {"-250", "0", "1e300", "1e-9", "0.0099"}) {
         PlayDialog(IDD_SPUR_CALC, {"set 1610 \"" + std::string(torque) + "\"", "click ok"});
         Driver().OnMessageBox([&told](const trm::MessageBoxWait& wait) {
             told.push_back(trm::ToUtf8(wait.text));
@@ -399,11 +400,33 @@ TEST_F(SpurCalcDialog, ATorqueThatIsNotPositiveIsRefusedSayingSo) {
         EXPECT_EQ(Run(), 1) << torque;
     }
     EXPECT_EQ(Param(kSpT2).ToDouble(), before);
-    ASSERT_EQ(told.size(), 3u);
+    ASSERT_EQ(told.size(), 5u);
     EXPECT_NE(told[0].find("cannot be \"-250\": the torque must be positive"), std::string::npos) << told[0];
-    PlayDialog(IDD_SPUR_CALC, {"set 1610 \"250\"", "click ok"});
+    EXPECT_NE(told[3].find("cannot be \"1e-9\": the torque must be positive, at least 0.01 and at most 1e+07 N·m"),
+              std::string::npos)
+        << told[3];
+    PlayDialog(IDD_SPUR_CALC, {"set 1610 \"0.01\"", "click ok"});
     EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(Param(kSpT2).ToDouble(), 250);
+    EXPECT_EQ(Param(kSpT2).ToDouble(), 0.01);
+}
+
+// A load too small for helical teeth of the least module is named as what it is, with the
+// centre distance it gives, rather than as data from which no helix angle can be found.
+TEST_F(SpurCalcDialog, ALoadTooSmallForHelicalTeethIsNamed) {
+    PlayDialog(IDD_SPUR_CALC, {"choose 1606 1", "set 1607 \"12\"", "set 1608 \"3,15\"", "set 1610 \"0.1\"",
+                               "click ok"});
+    ASSERT_EQ(Run(), 0);
+    const HRESULT status = m_calc->Calculate(0);
+    ASSERT_TRUE(FAILED(status));
+    TrmStringW text;
+    ASSERT_TRUE(m_calc->GetErrorText(text, status));
+    EXPECT_EQ(trm::ToUtf8(text.GetString()),
+              "Calculation error: the load is too small for helical teeth. The module it needs is below the least "
+              "module, 1 mm, and the centre distance of 5 mm it gives leaves no angle of teeth inclination from 8 to "
+              "40 degrees. Enter a larger torque, or choose straight teeth.");
+    // Straight teeth take that load.
+    Set(m_calc, kSpGearType, TRMVariant(INT(0)));
+    EXPECT_EQ(m_calc->Calculate(0), S_OK);
 }
 
 // A ratio, a speed or a life of 0 or less is refused naming the field; the analysis keeps

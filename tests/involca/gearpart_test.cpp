@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <iterator>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -37,9 +39,12 @@ protected:
         m_partId = m_part->getId();
     }
 
-    // An analysis of the document, calculated and named.
-    trmWorkID AddAnalysis(HRESULT (*factory)(ITmObject**), const char16_t* name) {
+    // An analysis of the document, given its inputs (`inputs`), calculated and named.
+    trmWorkID AddAnalysis(HRESULT (*factory)(ITmObject**), const char16_t* name,
+                          const std::function<void(ITmGearCalculator*)>& inputs = nullptr) {
         ITmGearCalculator* analysis = Make(factory);
+        if (inputs)
+            inputs(analysis);
         EXPECT_EQ(analysis->Calculate(0), S_OK);
         Set(analysis, kParamName, TRMVariant(name));
         TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmAnalysisManager);
@@ -525,6 +530,39 @@ TEST_F(GearPart, BevelTableFromAStrengthAnalysisMakesTheGeometry) {
     ASSERT_EQ(dynamic_cast<ITmAnalysisManager*>(manager.Get())->getAnalysis(&kept, strength), S_OK);
     EXPECT_EQ(*kept->getClassID(), CLSID_TmBevelGearCalc);
     kept->Release();
+}
+
+// A strength analysis of circular teeth leaves the form to the person: with form II chosen,
+// "Table..." checks the head angle and the cutter as OK does, before it asks to make a geometry
+// analysis, and a value no tool has makes nothing.
+TEST_F(GearPart, BevelTableFromAStrengthAnalysisChecksTheFormTwoValues) {
+    const trmWorkID strength = AddAnalysis(CreateBevelGearCalc, u"Circular", [](ITmGearCalculator* analysis) {
+        Set(analysis, 312, TRMVariant(INT(3)));
+        Set(analysis, 300, TRMVariant(30 * std::numbers::pi / 180));
+    });
+    m_part->links.Add(strength);
+    std::vector<TmParamItem> items = BevelItems();
+    std::vector<DialogStep> actions = {
+        [](HWND dialog) {
+            EXPECT_EQ(ItemText(dialog, IDC_BP_ANALYSIS), "Circular");
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_BP_FORM)));
+        },
+        "choose 1682 \"II\"",
+        [](HWND dialog) { EXPECT_EQ(ItemText(dialog, IDC_BP_CUTTER), "150"); },
+    };
+    const std::pair<const char*, const char*> refused[] = {
+        {"set 1690 \"0\"", "answer 46008 ok"},   {"set 1690 \"abc\"", "answer 46001 ok"},
+        {"set 1690 \"1e9\"", "answer 46008 ok"}, {"set 1691 \"-1\"", "answer 46008 ok"},
+    };
+    for (const auto& [set, answer] : refused)
+        actions.insert(actions.end(), {set, "click 1696", answer, "set 1690 \"150\"", "set 1691 \"1.2\""});
+    actions.insert(actions.end(), {"click 1696", "answer 45621 no", "click cancel"});
+    PlayDialog(IDD_BEVEL_GEAR, actions);
+    ASSERT_EQ(Call("TRMBevelGearDlg", items), IDCANCEL);
+    TComPtr<ITmObject> manager = gpTmObjManager->createObject(CLSID_TmAnalysisManager);
+    trmWorkIDArray ids;
+    ASSERT_EQ(dynamic_cast<ITmAnalysisManager*>(manager.Get())->getAnalysisIds(ids), S_OK);
+    EXPECT_EQ(ids.GetSize(), 1) << "no geometry analysis made";
 }
 
 TEST_F(GearPart, BevelPicturesInEnglishAndRussian) {

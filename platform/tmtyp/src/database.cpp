@@ -89,6 +89,7 @@ Stmt::Stmt(const ConnectionPtr& connection, const char* sql) : m_connection(conn
     m_stmt = m_connection->Prepare(sql);
     if (m_stmt)
         return;
+    m_failed = true;
     Log(std::string("statement refused: ") + sqlite3_errmsg(m_connection->Handle()));
     // Compiling reads the file's layout: another session may hold it.
     m_connection->NoteRead(sqlite3_errcode(m_connection->Handle()));
@@ -128,7 +129,8 @@ bool Stmt::Row() {
     if (!m_stmt)
         return false;
     const int result = sqlite3_step(m_stmt);
-    m_connection->NoteRead(result == SQLITE_ROW || result == SQLITE_DONE ? SQLITE_OK : result);
+    m_failed = result != SQLITE_ROW && result != SQLITE_DONE;
+    m_connection->NoteRead(m_failed ? result : SQLITE_OK);
     return result == SQLITE_ROW;
 }
 

@@ -129,6 +129,9 @@ public:
     Stmt& BindNull(int index);
     // One step: true while a row is there.
     bool Row();
+    // Whether the statement could not be made or its last step failed (the file unread, as
+    // another session held it): no row then is no answer.
+    bool Failed() const { return m_failed; }
     // Runs to the end: true when it finished without error.
     bool Run();
 
@@ -141,6 +144,7 @@ public:
 private:
     sqlite3_stmt* m_stmt = nullptr;
     Connection* m_connection = nullptr;
+    bool m_failed = false;
 };
 
 // The stored fields of an element.

@@ -196,11 +196,13 @@ LONGLONG DbTable::getRowKey(LONG row) {
 }
 
 LONG DbTable::findRowKey(LONGLONG key) {
-    Stmt owner(m_connection, "SELECT 1 FROM dbrows WHERE id = ? AND table_id = ?");
-    if (key <= 0 || !owner.Bind(1, key).Bind(2, m_id).Row())
+    if (key <= 0)
         return -1;
+    Stmt owner(m_connection, "SELECT 1 FROM dbrows WHERE id = ? AND table_id = ?");
+    if (!owner.Bind(1, key).Bind(2, m_id).Row())
+        return owner.Failed() ? kDbRowUnread : -1;
     Stmt before(m_connection, "SELECT count(*) FROM dbrows WHERE table_id = ? AND id < ?");
-    return before.Bind(1, m_id).Bind(2, key).Row() ? static_cast<LONG>(before.Int(0)) : -1;
+    return before.Bind(1, m_id).Bind(2, key).Row() ? static_cast<LONG>(before.Int(0)) : kDbRowUnread;
 }
 
 }  // namespace

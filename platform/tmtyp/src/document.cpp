@@ -879,13 +879,19 @@ public:
     HRESULT saveDocument(ITmDocument* document, LPCWSTR path) override {
         if (!document || !path)
             return E_POINTER;
+        m_keptAside.erase(document);
         const HRESULT result = Save(*document, path);
         trm::LogEvent("document", "saveDocument " + trm::ToUtf8(trm::View(path)) + " -> " + std::to_string(result));
-        if (result == S_OK) {
+        if (result == S_OK || result == kTmPartialKeptAside) {
             document->setPath(path);
             document->setAccess(TmDocumentAccess::Writable);
         }
         return result;
+    }
+
+    std::string keptAside(ITmDocument* document) override {
+        const auto kept = m_keptAside.find(document);
+        return kept == m_keptAside.end() ? std::string() : kept->second;
     }
 
     HRESULT closeDocument(ITmDocument* document) override {
@@ -897,6 +903,7 @@ public:
         m_documents.erase(found);
         m_locks.erase(document);
         m_asRead.erase(document);
+        m_keptAside.erase(document);
         LetClaimGo(document, true);
         if (gpTmTransManager)
             gpTmTransManager->forgetCommandOf(document);
@@ -920,6 +927,7 @@ public:
         m_loading = nullptr;
         m_locks.clear();
         m_asRead.clear();
+        m_keptAside.clear();
         while (!m_claims.empty())
             LetClaimGo(m_claims.begin()->first, true);
         m_documents.clear();
@@ -1003,10 +1011,14 @@ private:
         // The save writes and locks the partial file the claim held.
         LetClaimGo(&document, false);
         int locked = -1;
-        const HRESULT result = WriteFile(document, target, locked);
+        std::string kept;
+        const HRESULT result = WriteFile(document, target, locked, kept);
         if (SUCCEEDED(result))
             held.Adopt(locked);
-        return result;
+        if (FAILED(result) || kept.empty())
+            return result;
+        m_keptAside[&document] = kept;
+        return kTmPartialKeptAside;
     }
 
     // Lets the claim of a new document's file go; `unmade`: the save never made the file, and
@@ -1078,10 +1090,48 @@ private:
         return status;
     }
 
+    // Opens and locks the partial file a save writes; -1 with the status in `result`.
+    static int OpenPartial(const std::string& partial, HRESULT& result) {
+        const int file = open(partial.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (file < 0) {
+            result = WriteFault(errno);
+            return -1;
+        }
+        // Emptied only once it is ours: another session may be writing it this moment.
+        if (!TmLockFile(file)) {
+            close(file);
+            result = STG_E_LOCKVIOLATION;
+            return -1;
+        }
+        return file;
+    }
+
+    // Gives the partial file a name of its own that no file has yet, beside it: NAME.kept, then
+    // NAME.kept-2 and on. False when it could not be given one; the file keeps its name then.
+    static bool KeepAside(const std::string& partial, std::string& kept) {
+        for (int number = 1; number < 1000; ++number) {
+            kept = partial + ".kept" + (number == 1 ? std::string() : "-" + std::to_string(number));
+            if (link(partial.c_str(), kept.c_str()) != 0) {
+                if (errno != EEXIST)
+                    break;
+                continue;
+            }
+            if (unlink(partial.c_str()) == 0)
+                return true;
+            unlink(kept.c_str());
+            break;
+        }
+        kept.clear();
+        return false;
+    }
+
     // Written beside the file first and moved over it only when complete, so that a failed save
     // leaves the file as it was. The new file takes the old one's permissions, and is locked
-    // (`locked`, this session's from then on) before it takes its name.
-    static HRESULT WriteFile(ITmDocument& document, const std::string& target, int& locked) {
+    // (`locked`, this session's from then on) before it takes its name. A partial file that
+    // holds something when the save has it locked is none of this save's: another program's, or
+    // what a save cut short left. It may be someone's work, so it is kept aside (`kept` names
+    // it), and a save that cannot keep it is refused rather than empty it.
+    static HRESULT WriteFile(ITmDocument& document, const std::string& target, int& locked, std::string& kept) {
         const std::string partial = PartialOf(target);
         // A session writes its partial file itself: a link of that name (symbolic or a second
         // name of another file) is no one's, and would have the save write over the file it
@@ -1090,13 +1140,22 @@ private:
         if (lstat(partial.c_str(), &found) == 0 && !S_ISDIR(found.st_mode) &&
             (!S_ISREG(found.st_mode) || found.st_nlink > 1))
             unlink(partial.c_str());
-        const int file = open(partial.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+        HRESULT opened = S_OK;
+        int file = OpenPartial(partial, opened);
         if (file < 0)
-            return WriteFault(errno);
-        // Emptied only once it is ours: another session may be writing it this moment.
-        if (!TmLockFile(file)) {
+            return opened;
+        struct stat held {};
+        if (fstat(file, &held) == 0 && held.st_size > 0) {
+            const bool aside = KeepAside(partial, kept);
             close(file);
-            return STG_E_LOCKVIOLATION;
+            if (!aside) {
+                trm::LogEvent("document", "save refused: " + partial + " holds what this session did not write");
+                return kTmPartialNotOurs;
+            }
+            trm::LogEvent("document", "kept aside: " + partial + " as " + kept);
+            file = OpenPartial(partial, opened);
+            if (file < 0)
+                return opened;
         }
         KeepPermissions(target, file);
         locked = ftruncate(file, 0) == 0 ? dup(file) : -1;
@@ -1145,6 +1204,8 @@ private:
     // The digest of what a document this session may not save to its own file held as it was
     // opened (or, new, as it was made).
     std::unordered_map<ITmDocument*, std::uint64_t> m_asRead;
+    // The file a document's last save kept aside.
+    std::unordered_map<ITmDocument*, std::string> m_keptAside;
     // The partial files held for new documents until their first save.
     struct Claim {
         int file;

@@ -192,6 +192,10 @@ protected:
     ~IDBElementList() = default;
 };
 
+// IDBTable::findRowKey: the row could not be looked for, as the file could not be read; it
+// may be there still.
+inline constexpr LONG kDbRowUnread = -2;
+
 struct IDBTable : IUnknown {
     // True while the table exists in the database.
     virtual bool isValid() = 0;
@@ -219,7 +223,8 @@ struct IDBTable : IUnknown {
     // The lasting key of the row at `row`: it stays that row's while rows before it are added or
     // deleted, by this session or by another on the same file; 0 outside the table.
     virtual LONGLONG getRowKey(LONG row) = 0;
-    // The row that holds `key` now; -1 once that row was deleted, or for a key of no row here.
+    // The row that holds `key` now; -1 once that row was deleted, or for a key of no row here;
+    // kDbRowUnread when the file could not be read (the person is told so by the database).
     virtual LONG findRowKey(LONGLONG key) = 0;
 
 protected:

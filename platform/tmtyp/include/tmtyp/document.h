@@ -50,6 +50,12 @@ inline constexpr HRESULT kTmNotADocument = static_cast<HRESULT>(0x8004BA11);
 // what the file lacks is only what the reader repaired as it read it. Nothing of the person's
 // is lost; the repair is not saved.
 inline constexpr HRESULT kTmRepairNotSaved = static_cast<HRESULT>(0x0004BA12);
+// A save that found, where it writes first, a file with content it did not write (another
+// program's, or a save cut short): that file is kept under a name of its own
+// (ITmDocManager::keptAside) and the document saved.
+inline constexpr HRESULT kTmPartialKeptAside = static_cast<HRESULT>(0x0004BA13);
+// Such a file that could not be kept aside: the save is refused and the file left as it is.
+inline constexpr HRESULT kTmPartialNotOurs = static_cast<HRESULT>(0x8004BA14);
 inline constexpr WORD kTmDocumentMajor = 1;
 inline constexpr WORD kTmDocumentMinor = 1;
 
@@ -221,7 +227,11 @@ public:
     // already; nothing was lost, and the document stays read-only. kTmRepairNotSaved: the file
     // differs only by what the reader repaired, as nothing was changed since the open (for a new
     // document whose file another session holds: nothing was changed since it was made).
+    // kTmPartialKeptAside: saved; a file found where the save writes first was kept aside.
     virtual HRESULT saveDocument(ITmDocument* document, LPCWSTR path) = 0;
+    // The file (a POSIX path) the document's last save kept aside (kTmPartialKeptAside); empty
+    // when it kept none.
+    virtual std::string keptAside(ITmDocument*) { return {}; }
     virtual HRESULT closeDocument(ITmDocument* document) = 0;
     virtual void setActiveDocument(ITmDocument* document) = 0;
     virtual INT documentCount() = 0;
