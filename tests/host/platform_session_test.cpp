@@ -706,6 +706,8 @@ TEST_F(PlatformSessionTest, ValuesThatCannotBeTakenAreRefusedInWords) {
          "and an object of the document (a number, last, last-N)"},
         {"setParameter 1e3 5", parts, "\"1e3\" is not the id of a platform parameter (a whole number such as 16002)"},
         {"editParameter 16002x", parts, "\"16002x\" is not the id of a platform parameter (a whole number such as 16002)"},
+        {"setParameter 7777 5", parts, "the platform's options have no parameter 7777: no plug-in reads it"},
+        {"editParameter 16004", parts, "the platform's options have no parameter 16004: no plug-in reads it"},
         {"objects all", parts, "objects takes nothing after its name"},
     };
     for (const Case& c : cases) {
