@@ -536,11 +536,13 @@ std::string ParameterTakes(const TmParamSpec& spec, bool russian) {
 std::string RegisterRefusal(const TmParamSpec& spec, const std::u16string& typed, bool russian) {
     if (spec.kind == TmOptionKind::Switch || spec.kind == TmOptionKind::Text)
         return "";
-    double number = 0;
     const std::string takes = ParameterTakes(spec, russian);
-    const bool read = ParseFiniteNumber(ToUtf8(typed), number);
-    if (!read || (spec.kind != TmOptionKind::Number && number != std::floor(number)))
+    // Read as the platform's options read a number of the kind ("2,5" and spaces around taken).
+    const std::optional<TRMVariant> read =
+        TypedLike(spec.kind == TmOptionKind::Number ? TRMVariant(0.0) : TRMVariant(0), typed);
+    if (!read)
         return (russian ? "параметр принимает " : "it takes ") + takes;
+    const double number = read->ToDouble();
     if (number < spec.least || number > spec.most)
         return (russian ? "вне диапазона: параметр принимает " : "it is out of its range: it takes ") + takes;
     return "";

@@ -1196,9 +1196,10 @@ constexpr ButtonWords kButtonWords[] = {
     {IDIGNORE, "ignore", "пропустить"},
 };
 
-// The typed word in lower case, without the spaces around it (Latin and Cyrillic letters).
+// The typed word in lower case, without the spaces and the comment around it (Latin and Cyrillic
+// letters).
 std::string PlainWord(const std::string& line) {
-    std::u16string word = FromUtf8(line);
+    std::u16string word = FromUtf8(line.substr(0, line.find('#')));
     for (char16_t& c : word) {
         if (c >= u'A' && c <= u'Z')
             c = static_cast<char16_t>(c + 32);
