@@ -135,6 +135,7 @@ constexpr Deed kCopy{"copied", "скопировать"};
 constexpr Deed kMove{"moved", "переместить"};
 constexpr Deed kGripDrag{"dragged by a grip", "изменить ручкой"};
 constexpr Deed kPropertySet{"given a property", "изменить в списке свойств"};
+constexpr Deed kEdit{"edited", "изменить"};
 
 // Why TEXT names no object the command can work on: an object of the document that could not be
 // read when the document was opened (its record did not read as its class, or no plug-in knows
@@ -847,9 +848,12 @@ std::optional<HRESULT> PlatformSession::Run(const std::u16string& name, const st
         return Refuse(refused);
     // An object kept unread is no more edited than erased: said as such, not as one that is not.
     int number = 0;
+    // Nor is one the document does not have said to be given wrong arguments.
     if (wanted == "edit" && args.size() == 2 && args[0] == u"object" && ParseObjectNumber(ToUtf8(args[1]), number)) {
-        if (const std::string kept = KeptUnreadRefusal(number, "edited", "изменить"); !kept.empty())
+        if (const std::string kept = KeptUnreadRefusal(number, kEdit.english, kEdit.russian); !kept.empty())
             return Refuse(kept);
+        if (!EntityNamed(args[1]))
+            return Refuse(NoObjectRefusal(args[1], kEdit));
     }
     ITmDocument* document = gpTmDocManager->getActiveDocument();
     const std::optional<std::string> before = trmSavedForm(document);

@@ -709,6 +709,8 @@ TEST_F(PlatformSessionTest, ValuesThatCannotBeTakenAreRefusedInWords) {
         {"setParameter 7777 5", parts, "the platform's options have no parameter 7777: no plug-in reads it"},
         {"editParameter 16004", parts, "the platform's options have no parameter 16004: no plug-in reads it"},
         {"objects all", parts, "objects takes nothing after its name"},
+        // An object the document does not have is no argument of the wrong form.
+        {"edit object 99", parts, "\"99\" is not an object of the document (a number, last or last-N; \"command objects\" lists them)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);

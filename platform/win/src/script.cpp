@@ -943,7 +943,7 @@ void ScriptDriver::WindowClosed(IDriverTarget& window) {
             std::string left;
             for (std::size_t i = frame.next; i < frame.actions.size(); ++i)
                 left += "; " + Where(frame.actions[i]);
-            ReportFailure(DescribeWindow(*frame.window) + " closed with actions left" + left);
+            ReportFailure(DescribeWindow(*frame.window) + Said(" closed with actions left", " закрыт, а действия остались") + left);
         }
         m_frames.pop_back();
     }
@@ -1270,7 +1270,8 @@ int ScriptDriver::MessageBox(const MessageBoxWait& box) {
     const std::vector<int> offered = MessageBoxButtons(box.style);
     if (std::find(offered.begin(), offered.end(), action.button) != offered.end())
         return action.button;
-    ReportFailure(Where(action) + ": the " + wait.description + " has no " + ButtonName(action.button) + " button");
+    ReportFailure(Where(action) + Said(": the " + wait.description + " has no " + ButtonName(action.button) + " button",
+                                       ": у " + wait.description + " нет кнопки " + ButtonName(action.button)));
     return CancellingButton(box.style);
 }
 
@@ -1363,7 +1364,7 @@ HostStep ScriptDriver::HostIdle() {
             return {};
         // Passed first, so that the failure is told at the stray action's line.
         ++m_frames.back()->next;
-        ReportFailure(Where(resolution.action) + ": nothing waits for this action");
+        ReportFailure(Where(resolution.action) + Said(": nothing waits for this action", ": этого действия ничто не ждёт"));
     }
 }
 
