@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 
 #include "leadertest.h"
 #include "tmtyp/context.h"
@@ -229,6 +230,36 @@ TEST_F(LeaderStreamTest, OlderVersions) {
     EXPECT_DOUBLE_EQ(old->GetOriginPointSize(), 1.5);
     EXPECT_DOUBLE_EQ(old->GetHeadDiameter(), 8.0);
     EXPECT_DOUBLE_EQ(old->GetTextOblique(), 0.0);
+}
+
+// An old block's display values are read as a typed value is checked: a head diameter below 0
+// and choices the leader does not offer (a shape of 8, an origin mark of the smallest whole
+// number) draw as the defaults, and the leader names each value once it is shown.
+TEST_F(LeaderStreamTest, OldDisplayValuesTheLeaderCannotDrawAreNamed) {
+    CTmSpcLeader* leader = NewLeader();
+    TObjPtr<ITrmStream> stream = OldBlock(1, 3, 2, [](ITrmStream* s) {
+        s->writeInt(9);
+        s->writeInt(std::numeric_limits<INT>::min());
+        s->writeInt(6);
+        s->writeInt(8);
+        s->writeDouble(-8.0);  // head diameter
+        s->writeDouble(1.0);
+        s->writeDouble(2.0);
+    });
+    ASSERT_EQ(leader->Load(stream.p), S_OK);
+    EXPECT_DOUBLE_EQ(leader->GetHeadDiameter(), 3 * leader->GetTextHeight());
+    for (INT choice : {leader->GetHeadShape(), leader->GetOriginMark()})
+        EXPECT_TRUE(choice >= 0 && choice <= 3) << choice;
+    EXPECT_TRUE(leader->GetBalloonOrientation() == 0 || leader->GetBalloonOrientation() == 1);
+    EXPECT_TRUE(leader->GetTextPosition() >= 0 && leader->GetTextPosition() <= 2);
+    Script("answer \"The leader 7, 7 holds the Head diameter \\\"-8\\\"\" ok\n"
+           "answer \"holds the Head shape \\\"8\\\"\" ok\n"
+           "answer \"holds the Origin mark \\\"-2147483648\\\"\" ok\n"
+           "answer \"holds the Baloon orientation \\\"5\\\"\" ok\n"
+           "answer \"holds the Items orientation \\\"7\\\"\" ok\n");
+    TRMVariant shown;
+    leader->GetProperty(u"Text height", shown);
+    EXPECT_TRUE(Driver().PlayedOut()) << "each value is named";
 }
 
 TEST_F(LeaderStreamTest, NewerMinorIsSkippedAndNewerMajorRefused) {
