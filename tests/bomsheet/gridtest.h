@@ -33,8 +33,9 @@ inline void ExpectCaptionsWhole(CTableCtrl& table) {
         const int width = table.GetColumnWidth(column);
         SIZE size{};
         GetTextExtentPoint32W(dc, caption, static_cast<int>(std::char_traits<WCHAR>::length(caption)), &size);
-        if (width > 0)
+        if (width > 0) {
             EXPECT_GE(width - 12, size.cx) << trm::ToUtf8(caption);
+        }
     }
     SelectObject(dc, old);
     ReleaseDC(header, dc);

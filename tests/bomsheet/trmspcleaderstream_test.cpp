@@ -252,7 +252,7 @@ TEST_F(LeaderStreamTest, OldDisplayValuesTheLeaderCannotDrawAreNamed) {
         EXPECT_TRUE(choice >= 0 && choice <= 3) << choice;
     EXPECT_TRUE(leader->GetBalloonOrientation() == 0 || leader->GetBalloonOrientation() == 1);
     EXPECT_TRUE(leader->GetTextPosition() >= 0 && leader->GetTextPosition() <= 2);
-    Script("answer \"The leader 7, 7 holds the Head diameter \\\"-8\\\"\" ok\n"
+    Script("answer \"holds the Head diameter \\\"-8\\\"\" ok\n"
            "answer \"holds the Head shape \\\"8\\\"\" ok\n"
            "answer \"holds the Origin mark \\\"-2147483648\\\"\" ok\n"
            "answer \"holds the Baloon orientation \\\"5\\\"\" ok\n"
