@@ -45,12 +45,6 @@ constexpr DrawableBounds kDrawableBounds[] = {
     {kLeaderOriginPointSize, u"Origin point size", 0.0, kLargestSize, 0.0},
     // 0 draws the balloon three text heights wide.
     {kLeaderHeadDiameter, u"Head diameter", 0.0, kLargestSize, 0.0},
-    // The choices a leader offers, by their numbers.
-    {kLeaderHeadShape, u"Head shape", 0, 3, 2},
-    {kLeaderOriginMark, u"Origin mark", 0, 3, 0},
-    {kLeaderBalloonOrientation, u"Baloon orientation", 0, 1, 0},
-    {kLeaderTextPosition, u"Items orientation", 0, 2, 0},
-    {kLeaderNumberOrder, u"Number orientation", 0, 2, 0},
 };
 
 const DrawableBounds* BoundsOf(INT id) {
@@ -65,19 +59,12 @@ bool Drawable(const DrawableBounds& bounds, double value) {
     return std::isfinite(value) && value >= bounds.least && value <= bounds.most;
 }
 
-// The choices are whole numbers, the sizes any number within their bounds.
-bool IsChoice(INT id) {
-    return id != kLeaderTextHeight && id != kLeaderTextOblique && id != kLeaderOriginPointSize &&
-           id != kLeaderHeadDiameter;
-}
 
 // What a leader is drawn with where its own value cannot be: the document's default.
 double DefaultOf(const DrawableBounds& bounds) {
     ITmDocument* document = gpTmDocManager ? gpTmDocManager->getDocument() : nullptr;
     ITmDefParamManager* params = document ? document->getParams() : gpTmDefParamManager;
-    const double value = !params                 ? bounds.fallback
-                         : IsChoice(bounds.id) ? params->getInt(bounds.id, kTmScopeDocument)
-                                               : params->getDouble(bounds.id, kTmScopeDocument);
+    const double value = params ? params->getDouble(bounds.id, kTmScopeDocument) : bounds.fallback;
     return Drawable(bounds, value) ? value : bounds.fallback;
 }
 
@@ -192,15 +179,15 @@ HRESULT CTmSpcLeader::SetParamDouble(INT id, double value) {
 
 double CTmSpcLeader::GetOriginPointSize() { return DrawableParam(kLeaderOriginPointSize); }
 HRESULT CTmSpcLeader::SetOriginPointSize(double size) { return SetParamDouble(kLeaderOriginPointSize, size); }
-INT CTmSpcLeader::GetHeadShape() { return DrawableChoice(kLeaderHeadShape); }
+INT CTmSpcLeader::GetHeadShape() { return ParamInt(kLeaderHeadShape); }
 HRESULT CTmSpcLeader::SetHeadShape(INT shape) { return SetParamInt(kLeaderHeadShape, shape); }
-INT CTmSpcLeader::GetOriginMark() { return DrawableChoice(kLeaderOriginMark); }
+INT CTmSpcLeader::GetOriginMark() { return ParamInt(kLeaderOriginMark); }
 HRESULT CTmSpcLeader::SetOriginMark(INT mark) { return SetParamInt(kLeaderOriginMark, mark); }
-INT CTmSpcLeader::GetTextPosition() { return DrawableChoice(kLeaderTextPosition); }
+INT CTmSpcLeader::GetTextPosition() { return ParamInt(kLeaderTextPosition); }
 HRESULT CTmSpcLeader::SetTextPosition(INT position) { return SetParamInt(kLeaderTextPosition, position); }
-INT CTmSpcLeader::GetNumberOrder() { return DrawableChoice(kLeaderNumberOrder); }
+INT CTmSpcLeader::GetNumberOrder() { return ParamInt(kLeaderNumberOrder); }
 HRESULT CTmSpcLeader::SetNumberOrder(INT order) { return SetParamInt(kLeaderNumberOrder, order); }
-INT CTmSpcLeader::GetBalloonOrientation() { return DrawableChoice(kLeaderBalloonOrientation); }
+INT CTmSpcLeader::GetBalloonOrientation() { return ParamInt(kLeaderBalloonOrientation); }
 HRESULT CTmSpcLeader::SetBalloonOrientation(INT orientation) { return SetParamInt(kLeaderBalloonOrientation, orientation); }
 double CTmSpcLeader::GetTextOblique() { return DrawableParam(kLeaderTextOblique); }
 HRESULT CTmSpcLeader::SetTextOblique(double degrees) { return SetParamDouble(kLeaderTextOblique, degrees); }
@@ -253,14 +240,6 @@ double CTmSpcLeader::DrawableParam(INT id) {
     if (!bounds || !OwnValue(Params(), id, own) || Drawable(*bounds, own.ToDouble()))
         return ParamDouble(id);
     return DefaultOf(*bounds);
-}
-
-INT CTmSpcLeader::DrawableChoice(INT id) {
-    TRMVariant own;
-    const DrawableBounds* bounds = BoundsOf(id);
-    if (!bounds || !OwnValue(Params(), id, own) || Drawable(*bounds, own.ToDouble()))
-        return ParamInt(id);
-    return static_cast<INT>(DefaultOf(*bounds));
 }
 
 // Said once for each value, the first time the leader is shown or its properties are read.

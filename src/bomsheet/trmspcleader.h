@@ -173,8 +173,6 @@ private:
     INT ParamInt(INT id);
     double ParamDouble(INT id);
     double DrawableParam(INT id);
-    // A choice read from a file that the leader does not offer draws as the default one.
-    INT DrawableChoice(INT id);
     TrmStringW DrawnTextStyle();
     void ReportUndrawableValues();
     HRESULT SetParamInt(INT id, INT value);
