@@ -16,11 +16,14 @@ INSERT INTO dbcolumns (table_id, col, name, type, width) VALUES
     (201, 0, 'Format', 'T', 6), (201, 1, 'Zone', 'T', 6), (201, 2, 'Position', 'T', 8),
     (201, 3, 'Mark', 'T', 70), (201, 4, 'Name', 'T', 63), (201, 5, 'Count', 'T', 10), (201, 6, 'Note', 'T', 22);
 
+-- The widths are those of the GOST 2.106 form: 6, 6, 8, 70, 63, 10 and 22 mm. Below the lines,
+-- the sheet number and the number of sheets stand under their own captions, so that neither
+-- reads as a quantity or a note.
 INSERT INTO dbrows (id, table_id, height) VALUES
     (20001, 200, 15), (20002, 200, 8), (20003, 200, 8), (20004, 200, 8), (20005, 200, 8),
-    (20006, 200, 8), (20007, 200, 8), (20008, 200, 15),
+    (20006, 200, 8), (20007, 200, 8), (20008, 200, 7), (20009, 200, 8),
     (20101, 201, 15), (20102, 201, 8), (20103, 201, 8), (20104, 201, 8), (20105, 201, 8),
-    (20106, 201, 8), (20107, 201, 8), (20108, 201, 8), (20109, 201, 10);
+    (20106, 201, 8), (20107, 201, 8), (20108, 201, 8), (20109, 201, 5), (20110, 201, 5);
 
 INSERT INTO dbcells (row_id, col, value) VALUES
     (20001, 0, 'Format'), (20001, 1, 'Zone'), (20001, 2, 'Pos.'), (20001, 3, 'Designation'),
@@ -29,15 +32,17 @@ INSERT INTO dbcells (row_id, col, value) VALUES
     (20002, 3, '$HEADER_Mark'), (20002, 4, '$HEADER_Name'), (20002, 5, '$HEADER_Count'),
     (20002, 6, '$HEADER_Note'),
     (20007, 4, '$END'),
-    (20008, 3, '$STAMP_Mark'), (20008, 4, '$STAMP_Name'), (20008, 5, '$STAMP_SheetNum'),
-    (20008, 6, '$STAMP_Sheets'),
+    (20008, 5, 'Sheet'), (20008, 6, 'Sheets'),
+    (20009, 3, '$STAMP_Mark'), (20009, 4, '$STAMP_Name'), (20009, 5, '$STAMP_SheetNum'),
+    (20009, 6, '$STAMP_Sheets'),
     (20101, 0, 'Format'), (20101, 1, 'Zone'), (20101, 2, 'Pos.'), (20101, 3, 'Designation'),
     (20101, 4, 'Name'), (20101, 5, 'Qty.'), (20101, 6, 'Note'),
     (20102, 0, '$HEADER_Format'), (20102, 1, '$HEADER_Zone'), (20102, 2, '$HEADER_Position'),
     (20102, 3, '$HEADER_Mark'), (20102, 4, '$HEADER_Name'), (20102, 5, '$HEADER_Count'),
     (20102, 6, '$HEADER_Note'),
     (20108, 4, '$END'),
-    (20109, 3, '$STAMP_Mark'), (20109, 6, '$STAMP_SheetNum');
+    (20109, 6, 'Sheet'),
+    (20110, 3, '$STAMP_Mark'), (20110, 6, '$STAMP_SheetNum');
 
 INSERT INTO elements (id, position, name, text3, kind, class_name, table_id) VALUES
     (0x42B1593E995E0C00, 30, 'Specification, first sheet', 'GOST 2.106 form 1', 601, 'TableTemplate', 200),

@@ -431,12 +431,21 @@ INT RawExportRun::PerExecution() {
 
 ExecutionCounts RawExportRun::CountsOf(IRecord* record) {
     ExecutionCounts counts;
+    double common = -1;
     for (INT member : Query(m_spec, 4, record->GetId())) {
         IRecord* other = m_spec.GetRecord(member);
         double count = -1;
-        if (NumberField(other, kSpcFieldCount, count) && count >= 0)
+        if (!NumberField(other, kSpcFieldCount, count) || count < 0)
+            continue;
+        if (Performance(other) < 0)
+            common = count;
+        else
             counts[Performance(other)] = count;
     }
+    // A record common to all executions counts in each of them, where the item has no record of
+    // that execution's own: its count is the same everywhere, not a count that varies.
+    for (INT execution = 0; common >= 0 && execution <= std::max(m_largestPerformance, 0); ++execution)
+        counts.emplace(execution, common);
     return counts;
 }
 

@@ -164,6 +164,9 @@
 #define IDS_TABLE_CAPTION_NAME 57860
 #define IDS_TABLE_CAPTION_COUNT 57861
 #define IDS_TABLE_CAPTION_NOTE 57862
+// Their short forms, for the narrow columns.
+#define IDS_TABLE_CAPTION_FORMAT_SHORT 57863
+#define IDS_TABLE_CAPTION_ZONE_SHORT 57864
 // The style editor and its pages.
 #define IDD_SPCSTYLE 27718
 #define IDD_STYLE_DOC 27720

@@ -547,6 +547,28 @@ void CSpecificationTable::UpdateRow(int row, bool blankRow) {
         if (column >= 0 && GetFieldText(m_pSpecification, record, kSpcFieldAdditionalPartition, text))
             SetItemText(row, column, text);
     }
+    ShowCountsWhole(row);
+}
+
+void CSpecificationTable::ShowCountsWhole(int row) {
+    // The cell's text starts two pixels in and its frame takes one at each side.
+    constexpr int kCellInset = 5;
+    for (int column = 0; column < CountColumns(); ++column) {
+        const INT fieldId = GetColumnField(column);
+        const bool count = fieldId == kSpcFieldCount || fieldId == kGridLeaderCountColumn ||
+                           (fieldId >= kGridCountColumnBase && fieldId < kGridLeaderCountColumn);
+        const int width = GetColumnWidth(column);
+        if (!count || width <= 0)
+            continue;
+        const CString text = GetItemText(row, column);
+        const int needed =
+            text.IsEmpty() ? 0
+                           : static_cast<int>(::SendMessageW(m_hWnd, LVM_GETSTRINGWIDTHW, 0,
+                                                             reinterpret_cast<LPARAM>(text.GetString()))) +
+                                 kCellInset;
+        if (needed > width)
+            SetColumnWidth(column, needed);
+    }
 }
 
 void CSpecificationTable::UpdateHeaderRow(int row) {

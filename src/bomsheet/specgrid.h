@@ -195,6 +195,8 @@ private:
     void UpdateHeaderRow(int row);
     void UpdateRecordCells(int row, IRecord* record, bool blankRow);
     void UpdateGroupCounts(int row, IRecord* record);
+    // Widens the count columns to show the row's counts whole: a count is never cut to fewer digits.
+    void ShowCountsWhole(int row);
     void UpdateLeaderCells(int row, IRecord* record);
     int InsertRecordRowBelow(int row, INT recordId);
     int OpenTopHeader(int row);

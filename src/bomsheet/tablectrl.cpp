@@ -3,6 +3,8 @@
 // drop are in tablectrlinput.cpp.
 #include "tablectrl.h"
 
+#include <algorithm>
+
 #include "win/gdi.h"
 #include "win/window.h"
 
@@ -20,6 +22,24 @@ constexpr int kImageSize = 12;
 constexpr int kCaptionBuffer = 256;
 // Cells whose top lies this close to the client top are under the header and get no frame.
 constexpr int kHeaderSpace = 16;
+// The header draws a caption this far inside each edge of its column.
+constexpr int kHeaderCaptionInset = 6;
+
+// The width a column needs to show `caption` whole in the header `header`'s font.
+int CaptionWidth(HWND header, const CString& caption) {
+    if (caption.IsEmpty())
+        return 0;
+    HFONT font = header ? reinterpret_cast<HFONT>(::SendMessageW(header, WM_GETFONT, 0, 0)) : nullptr;
+    HDC dc = ::GetDC(header);
+    if (!dc)
+        return 0;
+    HGDIOBJ old = ::SelectObject(dc, font ? static_cast<HGDIOBJ>(font) : ::GetStockObject(DEFAULT_GUI_FONT));
+    SIZE size{};
+    ::GetTextExtentPoint32W(dc, caption.GetString(), caption.GetLength(), &size);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(header, dc);
+    return size.cx + 2 * kHeaderCaptionInset + 1;
+}
 
 }  // namespace
 
@@ -102,7 +122,9 @@ int CTableCtrl::InsertColumn(int position, int image, LPCWSTR caption, int width
     // Sub-item 0 (what SetHeader passes) lets the list number the column's sub-item itself.
     column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | (subItem ? LVCF_SUBITEM : 0) | (image >= 0 ? LVCF_IMAGE : 0);
     column.fmt = LVCFMT_LEFT;
-    column.cx = width;
+    // A shown column is at least as wide as its caption: a caption cut to "..." names nothing.
+    CHeaderCtrl* header = GetSafeHwnd() ? GetHeaderCtrl() : nullptr;
+    column.cx = width > 0 ? std::max(width, CaptionWidth(header ? header->GetSafeHwnd() : nullptr, text)) : width;
     column.pszText = const_cast<LPWSTR>(text.GetString());
     column.iSubItem = static_cast<int>(subItem);
     column.iImage = image;

@@ -53,27 +53,6 @@ void SetProperty(ITmTable* table, LPCWSTR name, const TRMVariant& value) {
     table->setObjectProperty(name, value, kTableAccess);
 }
 
-// The templates of the database write their header row in one language: a caption the library
-// knows in any language shows in the session's, while a text the template's maker wrote stays.
-void ShowCaptionsInSessionLanguage(ITmTable* table) {
-    static constexpr UINT kCaptions[] = {IDS_TABLE_CAPTION_FORMAT, IDS_TABLE_CAPTION_ZONE, IDS_TABLE_CAPTION_POSITION,
-                                         IDS_TABLE_CAPTION_DESIGNATION, IDS_TABLE_CAPTION_NAME,
-                                         IDS_TABLE_CAPTION_COUNT, IDS_TABLE_CAPTION_NOTE};
-    for (INT row = 0; row < table->getRowCount(); ++row) {
-        for (INT column = 0; column < table->getColumnCount(); ++column) {
-            TrmStringW text;
-            if (FAILED(table->getCellText(row, column, text)) || text.IsEmpty() || text.GetString()[0] == u'$')
-                continue;
-            for (UINT caption : kCaptions) {
-                if (IsModuleTextInAnyLanguage(caption, text)) {
-                    table->setCellText(row, column, LoadModuleString(caption));
-                    break;
-                }
-            }
-        }
-    }
-}
-
 TComPtr<ITmObject> NewTableObject() {
     return gpTmObjManager ? gpTmObjManager->createObject(CLSID_TmTable) : TComPtr<ITmObject>();
 }
@@ -224,6 +203,55 @@ double TRMTableSpcExport::FallbackTemplateId(bool first) {
     return TemplateId(first ? m_fallback.firstSheetTemplateId : m_fallback.nextSheetTemplateId);
 }
 
+// The templates of the database write their header row in one language: a caption the library
+// knows in any language shows in the session's, while a text the template's maker wrote stays.
+void TRMTableSpcExport::ShowCaptions(ITmTable* table) const {
+    struct Caption {
+        UINT full, brief;
+    };
+    static constexpr Caption kCaptions[] = {
+        {IDS_TABLE_CAPTION_FORMAT, IDS_TABLE_CAPTION_FORMAT_SHORT},
+        {IDS_TABLE_CAPTION_ZONE, IDS_TABLE_CAPTION_ZONE_SHORT},
+        {IDS_TABLE_CAPTION_POSITION, IDS_TABLE_CAPTION_POSITION},
+        {IDS_TABLE_CAPTION_DESIGNATION, IDS_TABLE_CAPTION_DESIGNATION},
+        {IDS_TABLE_CAPTION_NAME, IDS_TABLE_CAPTION_NAME},
+        {IDS_TABLE_CAPTION_COUNT, IDS_TABLE_CAPTION_COUNT},
+        {IDS_TABLE_CAPTION_NOTE, IDS_TABLE_CAPTION_NOTE},
+        {IDS_TABLE_SHEET, IDS_TABLE_SHEET},
+        {IDS_TABLE_SHEETS, IDS_TABLE_SHEETS},
+    };
+    for (INT row = 0; row < table->getRowCount(); ++row) {
+        for (INT column = 0; column < table->getColumnCount(); ++column) {
+            TrmStringW text;
+            if (FAILED(table->getCellText(row, column, text)) || text.IsEmpty() || text.GetString()[0] == u'$')
+                continue;
+            for (const Caption& caption : kCaptions) {
+                if (IsModuleTextInAnyLanguage(caption.full, text) || IsModuleTextInAnyLanguage(caption.brief, text)) {
+                    FitCaption(table, row, column, caption.full, caption.brief);
+                    break;
+                }
+            }
+        }
+    }
+}
+
+// A caption wider than its cell is written at the smallest drafting height; one still too
+// wide there takes its short form, so that no caption runs into the next column.
+void TRMTableSpcExport::FitCaption(ITmTable* table, INT row, INT column, UINT caption, UINT shortCaption) const {
+    constexpr double kSmallestDraftingHeight = 1.8;
+    const TemplateCell cell{TrmStringW(), table, row, column};
+    const auto fits = [&](const TrmStringW& text) {
+        return MeasureCellCapacity(cell, text) >= text.GetLength();
+    };
+    TrmStringW text = LoadModuleString(caption);
+    table->setCellText(row, column, text);
+    if (fits(text) || table->getCellTextHeight(row, column) <= kSmallestDraftingHeight)
+        return;
+    table->setCellTextHeight(row, column, kSmallestDraftingHeight);
+    if (!fits(text))
+        table->setCellText(row, column, LoadModuleString(shortCaption));
+}
+
 // The table records the template it was made from, so that a later update compares the right id.
 ITmTable* TRMTableSpcExport::LoadTemplateTable(double templateId, bool first) {
     TComPtr<ITmObject> object = NewTableObject();
@@ -236,7 +264,7 @@ ITmTable* TRMTableSpcExport::LoadTemplateTable(double templateId, bool first) {
         if (!used || !table->loadTemplate(used))
             return nullptr;
     }
-    ShowCaptionsInSessionLanguage(table);
+    ShowCaptions(table);
     // New tables take the line weight of the drawing's main lines.
     if (gpTmStyleManager)
         table->setEntityLineWeight(gpTmStyleManager->getLineWeight(kMainLineKind, nullptr));

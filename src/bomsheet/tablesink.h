@@ -121,6 +121,9 @@ private:
     void StartNewSheet();
     ITmTable* CreateSheetTable(bool first);
     ITmTable* LoadTemplateTable(double templateId, bool first);
+    // The header captions the library knows, in the session's language and fitted to their cells.
+    void ShowCaptions(ITmTable* table) const;
+    void FitCaption(ITmTable* table, INT row, INT column, UINT caption, UINT shortCaption) const;
     double FallbackTemplateId(bool first);
     ITmTable* AppendSheet(const TComPtr<ITmObject>& object);
     double TemplateIdOf(bool first) const;

@@ -43,6 +43,8 @@ constexpr DrawableBounds kDrawableBounds[] = {
     {kLeaderTextHeight, u"Text height", kLeastTextHeight, kLargestSize, 3.5},
     {kLeaderTextOblique, u"Text oblique", -kLargestOblique, kLargestOblique, 0.0},
     {kLeaderOriginPointSize, u"Origin point size", 0.0, kLargestSize, 0.0},
+    // 0 draws the balloon three text heights wide.
+    {kLeaderHeadDiameter, u"Head diameter", 0.0, kLargestSize, 0.0},
 };
 
 const DrawableBounds* BoundsOf(INT id) {
@@ -56,6 +58,7 @@ const DrawableBounds* BoundsOf(INT id) {
 bool Drawable(const DrawableBounds& bounds, double value) {
     return std::isfinite(value) && value >= bounds.least && value <= bounds.most;
 }
+
 
 // What a leader is drawn with where its own value cannot be: the document's default.
 double DefaultOf(const DrawableBounds& bounds) {
@@ -194,7 +197,7 @@ INT CTmSpcLeader::GetTextColor() { return ParamInt(kLeaderTextColor); }
 HRESULT CTmSpcLeader::SetTextColor(INT colour) { return SetParamInt(kLeaderTextColor, colour); }
 
 double CTmSpcLeader::GetHeadDiameter() {
-    const double stored = ParamDouble(kLeaderHeadDiameter);
+    const double stored = DrawableParam(kLeaderHeadDiameter);
     return stored == 0.0 ? 3.0 * GetTextHeight() : stored;
 }
 

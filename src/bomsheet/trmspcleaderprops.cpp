@@ -117,7 +117,8 @@ PositionText ParsePosition(const TrmStringW& text, INT& position, double& count,
     const double number = *read;
     if (number != std::floor(number))
         return PositionText::NotPosition;
-    if (number < 0 || number > kLargest)
+    // A position is a positive number, as the specification editor takes it: 0 numbers nothing.
+    if (number < 1 || number > kLargest)
         return PositionText::OutOfRange;
     position = static_cast<INT>(number);
     hasCount = parts.size() == 2;

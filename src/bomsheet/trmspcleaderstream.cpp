@@ -2,6 +2,8 @@
 // 1.x (x <= 7) kept the display values in the block, 1-based; 2.7-2.11 added the owner and the
 // snapshots; 3.12 the owner id; 4.13 the bound leader id. Later minors of a major are skipped
 // by closing the block. A block is read whole into a staged copy before the leader takes it.
+#include <limits>
+
 #include "bomsheetmodule.h"
 #include "streamio.h"
 #include "tmtyp/context.h"
@@ -279,9 +281,10 @@ void CTmSpcLeader::ApplyOldParameters(const LoadedBlock& block) {
                                                 {kLeaderOriginMark, block.originMark},
                                                 {kLeaderBalloonOrientation, block.orientation},
                                                 {kLeaderTextPosition, block.textPosition}};
+    // A choice the leader does not offer is kept as read: the leader draws the default and says so.
     for (const auto& [id, stored] : enumerations) {
         if (stored != 0)
-            params->setInt(id, stored - 1);
+            params->setInt(id, stored == std::numeric_limits<INT>::min() ? stored : stored - 1);
     }
 }
 

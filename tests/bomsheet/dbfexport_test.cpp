@@ -189,6 +189,21 @@ TEST_F(DbfExportTest, GroupTypeBCountsPerExecutionAndTheSummary) {
                                   "ISP|||--|Основное исполнение||2", "ISP|||-01|Исполнение -01||3"}));
 }
 
+// A record common to all executions has the same count in each: every document writes it with
+// its count, as the summary does, and no execution-count rows follow it.
+TEST_F(DbfExportTest, GroupTypeBCommonRecordsKeepTheirCountInEveryDocument) {
+    Spec(kSpcTypeGroupB, {0, 1});
+    Part(3, 1, u"Plate", -1, 2);
+    Part(3, 2, u"Rib", 0, 2);
+    Part(3, 2, u"Rib", 1, 3);
+    EXPECT_EQ(ExportDbf(), (Lines{"ZGL|||AB.001|Pump|||шт", "RZD||1||Plate||2|шт", "RZD||2||Rib",
+                                  "ISP|||--|Основное исполнение||2",
+                                  "ZGL|||AB.001-01|Pump|||шт", "RZD||1||Plate||2|шт", "RZD||2||Rib",
+                                  "ISP|||-01|Исполнение -01||3",
+                                  "ZGL|||*AB.001|Pump|||шт", "RZD||1||Plate||2|шт", "RZD||2||Rib",
+                                  "ISP|||--|Основное исполнение||2", "ISP|||-01|Исполнение -01||3"}));
+}
+
 TEST_F(DbfExportTest, GroupTypeBRunsOfPartsTakeTheirPositionAndZone) {
     Spec(kSpcTypeGroupB, {0});
     const INT first = Part(3, 4, u"Bracket", 0, 1);

@@ -325,6 +325,7 @@ TEST_F(EditorWindowTest, WindowShowsInEnglishAndRussian) {
                 placeholderBelow = placeholderBelow || below == GetDlgItem(window, IDC_SPCED_TOOLBAR);
             EXPECT_TRUE(IsWindowVisible(bar));
             EXPECT_TRUE(placeholderBelow);
+            ExpectCaptionsWhole(m_window->Grid());
             // The mass symbol and the shaded headers.
             const int grid = GetDlgCtrlID(m_window->Grid().m_hWnd);
             trm::test::ExpectDialogPicture(window, std::string("speceditor_") + language.suffix,

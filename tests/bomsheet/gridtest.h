@@ -20,6 +20,27 @@ inline std::string GridText(const CString& text) {
     return trm::ToUtf8(text.GetString());
 }
 
+// Every shown column of a table is wide enough for its caption in the header's font: no caption
+// is cut to "..." or "Cou...".
+inline void ExpectCaptionsWhole(CTableCtrl& table) {
+    HWND header = table.GetHeaderCtrl()->GetSafeHwnd();
+    HDC dc = GetDC(header);
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(header, WM_GETFONT, 0, 0));
+    HGDIOBJ old = SelectObject(dc, font ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT));
+    for (int column = 0; column < table.CountColumns(); ++column) {
+        WCHAR caption[256] = {};
+        table.GetColumnName(column, caption, 256);
+        const int width = table.GetColumnWidth(column);
+        SIZE size{};
+        GetTextExtentPoint32W(dc, caption, static_cast<int>(std::char_traits<WCHAR>::length(caption)), &size);
+        if (width > 0) {
+            EXPECT_GE(width - 12, size.cx) << trm::ToUtf8(caption);
+        }
+    }
+    SelectObject(dc, old);
+    ReleaseDC(header, dc);
+}
+
 class GridTest : public SpecTest {
 protected:
     void SetUp() override {

@@ -8,6 +8,7 @@
 
 #include "bomsheetmodule.h"
 #include "dialogtest.h"
+#include "gridtest.h"
 #include "leadertest.h"
 #include "poscmd.h"
 #include "positioneditdlg.h"
@@ -311,6 +312,7 @@ TEST_F(PositionEditTest, ShowsInEnglishAndRussian) {
                           WCHAR text[64] = {};
                           GetWindowTextW(window, text, 64);
                           EXPECT_EQ(trm::ToUtf8(text), caption);
+                          ExpectCaptionsWhole(dialog.Grid());
                           trm::test::ExpectDialogPicture(window, language == 0x0409 ? "positionedit_en" : "positionedit_ru");
                       },
                       "close"});

@@ -105,6 +105,41 @@ TEST_F(GridTest, OpenedHeadersAreReadWithinTheirBound) {
     EXPECT_EQ(stored[4] | stored[5] << 8 | stored[6] << 16 | static_cast<UINT>(stored[7]) << 24, kOpenedTerminator);
 }
 
+// The largest count a record takes and a count with a fraction are shown whole: their columns
+// grow to hold them, in the simple view and under the executions of Group type B alike.
+TEST_F(GridTest, CountsAreShownWithAllTheirDigits) {
+    for (INT type : {kSpcTypeSimple, kSpcTypeGroupB}) {
+        SCOPED_TRACE(type);
+        CSpecification* spec = Spec(type);
+        Add(spec, {{kSpcFieldPartition, TRMVariant(3)}, {kSpcFieldName, TRMVariant(u"Many")},
+                   {kSpcFieldCount, TRMVariant(2147483647)}, {kSpcFieldPosition, TRMVariant(1)}});
+        Add(spec, {{kSpcFieldPartition, TRMVariant(3)}, {kSpcFieldName, TRMVariant(u"Part")},
+                   {kSpcFieldCount, TRMVariant(2147483646.5)}, {kSpcFieldPosition, TRMVariant(2)}});
+        Run({Check([&](CSpecificationTable& grid) {
+            grid.RecordAction(RowOf(grid, "Parts"), -1, 107);
+            int counts = 0;
+            for (const char* name : {"Many", "Part"}) {
+                const int row = RowOf(grid, name);
+                ASSERT_GE(row, 0) << name;
+                for (int column = 0; column < grid.CountColumns(); ++column) {
+                    const CString text = grid.GetItemText(row, column);
+                    if (!text.GetLength() || !(grid.GetColumnField(column) == kSpcFieldCount ||
+                                               grid.GetColumnField(column) >= kGridCountColumnBase))
+                        continue;
+                    ++counts;
+                    EXPECT_GE(GridText(text).size(), 10u);
+                    CRect cell;
+                    ASSERT_TRUE(grid.GetSubItemRect(row, column, cell));
+                    const int width = static_cast<int>(
+                        SendMessageW(grid.m_hWnd, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text.GetString())));
+                    EXPECT_GE(cell.Width(), width + 2) << GridText(text);
+                }
+            }
+            EXPECT_GE(counts, 2);
+        })});
+    }
+}
+
 TEST_F(GridTest, GroupBCountsShowUpToTheLargestUsedExecution) {
     CSpecification* spec = Spec(kSpcTypeGroupB);
     while (spec->GetExecutionCount() > 0)

@@ -3,6 +3,7 @@
 // update of an earlier export, the list of execution sheets and a picture of a filled sheet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <map>
 
@@ -315,8 +316,9 @@ TEST_F(TableSinkTest, UpdateReusesSheetsWhileTheirTemplatesStay) {
 // there as in the rest of the export.
 TEST_F(TableSinkTest, HeaderRowInTheSessionsLanguage) {
     const std::map<LANGID, std::vector<std::string>> expected = {
-        {0x0409, {"Format", "Zone", "Pos.", "Designation", "Name", "Qty.", "Note"}},
-        {0x0419, {"Формат", "Зона", "Поз.", "Обозначение", "Наименование", "Кол.", "Примечание"}}};
+        // The 6 mm columns take the short forms of their captions.
+        {0x0409, {"Fmt", "Zn", "Pos.", "Designation", "Name", "Qty.", "Note"}},
+        {0x0419, {"Фмт", "Зн", "Поз.", "Обозначение", "Наименование", "Кол.", "Примечание"}}};
     for (const auto& [language, captions] : expected) {
         SCOPED_TRACE(language);
         trm::SetUiLanguage(language);
@@ -328,6 +330,64 @@ TEST_F(TableSinkTest, HeaderRowInTheSessionsLanguage) {
         for (INT column = 0; column < 7; ++column)
             header.push_back(Cell(sink->GetSheetTable(0), 0, column));
         EXPECT_EQ(header, captions);
+    }
+    trm::SetUiLanguage(0x0409);
+}
+
+// The seed's sheets in both languages: every text drawn stays inside its column (the captions
+// of the 6, 6 and 8 mm columns too), and the sheet number and the number of sheets stand under
+// their own captions, not in the Qty and Note columns of a line.
+TEST_F(TableSinkTest, SeedSheetsKeepTheirTextsInsideTheirColumns) {
+    const std::map<LANGID, std::pair<std::string, std::string>> sheetCaptions = {{0x0409, {"Sheet", "Sheets"}},
+                                                                                {0x0419, {"Лист", "Листов"}}};
+    for (const auto& [language, captions] : sheetCaptions) {
+        SCOPED_TRACE(language);
+        trm::SetUiLanguage(language);
+        TRMTableSpcExport* sink = Sink(kFirstForm, kNextForm);
+        ASSERT_EQ(sink->BeginExport(u"", u"", 0, nullptr), 0);
+        sink->SetTitleField(u"Mark", u"Designation", u"АБВГ.123456.001");
+        Lines(sink, 8);
+        ASSERT_EQ(sink->EndExport(), 0);
+        ASSERT_EQ(sink->GetSheetCount(), 2);
+        for (INT sheet = 0; sheet < 2; ++sheet) {
+            SCOPED_TRACE(sheet);
+            ITmTable* table = sink->GetSheetTable(sheet);
+            ITmTableGeometry* geometry = nullptr;
+            table->QueryInterface(IID_ITmTableGeometry, reinterpret_cast<void**>(&geometry));
+            ASSERT_NE(geometry, nullptr);
+            const double scale = geometry->getScale();
+            geometry->Release();
+            std::vector<double> edges{table->getInsertionPoint().x};
+            for (INT column = 0; column < table->getColumnCount(); ++column)
+                edges.push_back(edges.back() + table->getColumnWidth(column) * scale);
+            ITmGraphics* graphics = nullptr;
+            trm::CreateRecordingGraphics(&graphics);
+            table->Draw(graphics);
+            INT texts = 0;
+            for (const TmDrawnItem& item : graphics->drawn()) {
+                if (item.kind != kDrawnText)
+                    continue;
+                ++texts;
+                graphics->setTextHeight(item.numbers[0]);
+                const double left = item.points[0].x;
+                const double right = left + graphics->measureText(item.text.GetString(), 0);
+                const auto column = std::upper_bound(edges.begin(), edges.end(), left + 1e-9) - 1;
+                ASSERT_TRUE(column != edges.end() && column + 1 != edges.end()) << trm::ToUtf8(item.text.GetString());
+                EXPECT_GE(left, *column - 1e-9) << trm::ToUtf8(item.text.GetString());
+                EXPECT_LE(right, *(column + 1) + 1e-9) << trm::ToUtf8(item.text.GetString());
+            }
+            graphics->Release();
+            EXPECT_GT(texts, 8);
+            // The sheet number: the last row's Note column on later sheets, Qty on the first.
+            const INT last = table->getRowCount() - 1;
+            const INT numberColumn = sheet == 0 ? 5 : 6;
+            EXPECT_EQ(Cell(table, last, numberColumn), std::to_string(sheet + 1));
+            EXPECT_EQ(Cell(table, last - 1, numberColumn), captions.first);
+            if (sheet == 0) {
+                EXPECT_EQ(Cell(table, last, 6), "2");
+                EXPECT_EQ(Cell(table, last - 1, 6), captions.second);
+            }
+        }
     }
     trm::SetUiLanguage(0x0409);
 }

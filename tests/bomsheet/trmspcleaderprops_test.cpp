@@ -313,9 +313,11 @@ TEST_F(LeaderPropertiesTest, PositionEdit) {
         {u"99999999999", S_FALSE, 14, 3, false, "14", "The position \\\"99999999999\\\" is out of range"},
         {u"-3", S_FALSE, 14, 3, false, "14", "is out of range"},
         {u"17(99999999999)", S_FALSE, 14, 3, false, "14", "The count in"},
-        {u"0(2)", S_OK, 0, 2, true, "", nullptr},
+        // A position is positive, as the specification editor takes it: 0 is refused by name.
+        {u"0", S_FALSE, 14, 3, false, "14", "The position \\\"0\\\" is out of range: a position is a whole number from 1"},
+        {u"0(2)", S_FALSE, 14, 3, false, "14", "The position \\\"0(2)\\\" is out of range"},
         // Blanks around and a decimal comma read as the editor's cells read them.
-        {u" 15", S_OK, 15, 2, true, "15(2)", nullptr},
+        {u" 15(2)", S_OK, 15, 2, true, "15(2)", nullptr},
         {u"15(0.0000001)", S_FALSE, 15, 2, true, "15(2)", "The count in \\\"15(0.0000001)\\\" is refused"},
     };
     for (const Case& c : cases) {
@@ -332,9 +334,9 @@ TEST_F(LeaderPropertiesTest, PositionEdit) {
         EXPECT_EQ(Utf8(item.Label), c.shown);
     }
     EXPECT_EQ(Get(m_spec, other, kSpcFieldPosition).ToInt(), 13);
-    EXPECT_EQ(leader->SetProperty(name, TRMVariant(u"0(2.5)")), S_OK);
+    EXPECT_EQ(leader->SetProperty(name, TRMVariant(u"15(2.5)")), S_OK);
     EXPECT_DOUBLE_EQ(Get(m_spec, record, kSpcFieldCount).ToDouble(), 2.5);
-    EXPECT_EQ(leader->SetProperty(name, TRMVariant(u"0(1,5)")), S_OK) << "a decimal comma, as in the editor";
+    EXPECT_EQ(leader->SetProperty(name, TRMVariant(u" 15(1,5)")), S_OK) << "a decimal comma, as in the editor";
     EXPECT_DOUBLE_EQ(Get(m_spec, record, kSpcFieldCount).ToDouble(), 1.5);
     // The text being typed is what the leader shows while the in-place edit runs.
     ASSERT_EQ(InPlaceEditItems().GetSize(), 0);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 
 #include "leadertest.h"
 #include "tmtyp/context.h"
@@ -229,6 +230,31 @@ TEST_F(LeaderStreamTest, OlderVersions) {
     EXPECT_DOUBLE_EQ(old->GetOriginPointSize(), 1.5);
     EXPECT_DOUBLE_EQ(old->GetHeadDiameter(), 8.0);
     EXPECT_DOUBLE_EQ(old->GetTextOblique(), 0.0);
+}
+
+// An old block's display values are checked as the drawing takes them: a head diameter below 0
+// draws the default balloon and the leader names it once it is shown. Choices are read as
+// stored (the drawing has its answer for each), an origin mark of the smallest whole number
+// without overflow.
+TEST_F(LeaderStreamTest, AnOldHeadDiameterTheLeaderCannotDrawIsNamed) {
+    CTmSpcLeader* leader = NewLeader();
+    TObjPtr<ITrmStream> stream = OldBlock(1, 3, 2, [](ITrmStream* s) {
+        s->writeInt(9);
+        s->writeInt(std::numeric_limits<INT>::min());
+        s->writeInt(6);
+        s->writeInt(8);
+        s->writeDouble(-8.0);  // head diameter
+        s->writeDouble(1.0);
+        s->writeDouble(2.0);
+    });
+    ASSERT_EQ(leader->Load(stream.p), S_OK);
+    EXPECT_DOUBLE_EQ(leader->GetHeadDiameter(), 3 * leader->GetTextHeight());
+    EXPECT_EQ(leader->GetHeadShape(), 8) << "a shape the drawing does not know draws no head";
+    EXPECT_EQ(leader->GetOriginMark(), std::numeric_limits<INT>::min());
+    Script("answer \"holds the Head diameter \\\"-8\\\"\" ok\n");
+    TRMVariant shown;
+    leader->GetProperty(u"Text height", shown);
+    EXPECT_TRUE(Driver().PlayedOut()) << "each value is named";
 }
 
 TEST_F(LeaderStreamTest, NewerMinorIsSkippedAndNewerMajorRefused) {

@@ -269,10 +269,10 @@ TEST_F(BomsheetExamples, ARussianSessionsDrawingTableSpeaksRussian) {
                          [&](ITmDocument& document) { tables = TableTexts(document); }),
               std::vector<int>{0})
         << m_err.str();
-    for (const char* caption : {"Формат\n", "Зона\n", "Поз.\n", "Обозначение\n", "Наименование\n", "Кол.\n",
-                                "Примечание\n", "Детали"})
+    for (const char* caption : {"Фмт\n", "Зн\n", "Поз.\n", "Обозначение\n", "Наименование\n", "Кол.\n",
+                                "Примечание\n", "Лист\n", "Листов\n", "Детали"})
         EXPECT_NE(tables.find(caption), std::string::npos) << caption << "\n" << tables;
-    for (const char* caption : {"Designation\n", "Qty.\n", "Note\n"})
+    for (const char* caption : {"Designation\n", "Qty.\n", "Note\n", "Sheets\n"})
         EXPECT_EQ(tables.find(caption), std::string::npos) << caption << "\n" << tables;
 }
 
@@ -348,6 +348,7 @@ TEST_F(BomsheetExamples, TheEditorRefusesCountsInWordsAndShowsLargeOnesInFull) {
               (std::vector<int>{0, 0}))
         << m_err.str();
     EXPECT_NE(tables.find("1234567\n"), std::string::npos) << tables;
+    EXPECT_NE(tables.find("2147483647\n"), std::string::npos) << tables;
     EXPECT_EQ(tables.find("e+"), std::string::npos) << tables;
 }
 

@@ -15,6 +15,7 @@
 #include "win/resource.h"
 #include "win/shell.h"
 #include "win/text.h"
+#include "servers.h"
 
 namespace trm::office {
 namespace {
@@ -78,13 +79,13 @@ std::size_t SheetIndex(const BookState& book, const Sheet* sheet) {
     const auto found = std::find_if(book.model.sheets.begin(), book.model.sheets.end(),
                                     [&](const auto& entry) { return entry.get() == sheet; });
     if (found == book.model.sheets.end())
-        RaiseExcelError(u"The worksheet has been deleted.");
+        RaiseExcelError(trm::office::OfficeText(IDS_XL_SHEET_DELETED));
     return static_cast<std::size_t>(found - book.model.sheets.begin());
 }
 
 BookState& Book(const std::shared_ptr<BookState>& book) {
     if (!book)
-        RaiseExcelError(u"The object is not connected to a workbook.");
+        RaiseExcelError(trm::office::OfficeText(IDS_XL_NOT_CONNECTED));
     return *book;
 }
 
@@ -100,7 +101,7 @@ bool ConfirmDelete(const BookState& book, const Sheet& sheet) {
     const auto excel = book.excel.lock();
     if (!excel || !excel->displayAlerts)
         return true;
-    const std::u16string text = u"The sheet \"" + sheet.name + u"\" and its data will be deleted for good.";
+    const std::u16string text = trm::office::OfficeText(IDS_XL_DELETE_SHEET, {sheet.name});
     return ShowMessageBox(nullptr, text, u"Excel", MB_OKCANCEL | MB_ICONWARNING) == IDOK;
 }
 
@@ -111,10 +112,7 @@ bool ConfirmReplace(const std::string& path) {
     std::error_code ignored;
     if (!std::filesystem::exists(path, ignored))
         return true;
-    const bool russian = PRIMARYLANGID(UiLanguage()) == LANG_RUSSIAN;
-    const std::u16string file = ToWindowsPath(path);
-    const std::u16string text = russian ? u"Файл \"" + file + u"\" уже существует. Заменить его новой книгой?"
-                                        : u"The file \"" + file + u"\" already exists. Replace it with the new workbook?";
+    const std::u16string text = trm::office::OfficeText(IDS_XL_REPLACE_FILE, {ToWindowsPath(path)});
     return ShowMessageBox(nullptr, text, u"Excel", MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
@@ -177,7 +175,7 @@ void Application::ReleaseDispatch() {
 
 ExcelState& Application::State() const {
     if (!m_excel)
-        RaiseExcelError(u"Excel has not been started.");
+        RaiseExcelError(trm::office::OfficeText(IDS_XL_NOT_STARTED));
     return *m_excel;
 }
 
@@ -233,13 +231,13 @@ LONG Workbooks::GetCount() const {
 
 Workbook Workbooks::Add(const VARIANT& templatePath) {
     if (!m_excel)
-        RaiseExcelError(u"Excel has not been started.");
+        RaiseExcelError(trm::office::OfficeText(IDS_XL_NOT_STARTED));
     ExcelState& excel = *m_excel;
     trm::office::Workbook model;
     if (IsOmitted(templatePath)) {
-        model.name = u"Book" + trm::FromUtf8(std::to_string(++excel.untitled));
+        model.name = trm::office::OfficeText(IDS_XL_BOOK) + trm::FromUtf8(std::to_string(++excel.untitled));
         model.sheets.push_back(std::make_shared<Sheet>());
-        model.sheets.back()->name = u"Sheet1";
+        model.sheets.back()->name = trm::office::OfficeText(IDS_XL_FIRST_SHEET);
     } else {
         const std::string path = trm::ToPosixPath(ToText(templatePath));
         std::u16string reason;
@@ -287,11 +285,11 @@ Worksheet Worksheets::GetItem(const VARIANT& index) const {
             if (sheet->name == name)
                 return Worksheet(m_book, sheet);
         }
-        RaiseExcelError(u"The workbook has no worksheet \"" + name + u"\".");
+        RaiseExcelError(trm::office::OfficeText(IDS_XL_NO_SHEET, {name}));
     }
     const LONG number = ToLong(index);
     if (number < 1 || number > static_cast<LONG>(sheets.size()))
-        RaiseExcelError(u"The worksheet number " + trm::FromUtf8(std::to_string(number)) + u" is out of range.");
+        RaiseExcelError(trm::office::OfficeText(IDS_XL_SHEET_NUMBER, {trm::FromUtf8(std::to_string(number))}));
     return Worksheet(m_book, sheets[static_cast<std::size_t>(number - 1)]);
 }
 
@@ -316,7 +314,7 @@ void Worksheet::Copy(const Worksheet* before, const Worksheet* after) {
     SheetIndex(book, m_sheet.get());
     const Worksheet* place = after ? after : before;
     if (!place || (before && after) || place->m_book != m_book)
-        RaiseExcelError(u"A sheet is copied before or after one sheet of its own workbook.");
+        RaiseExcelError(trm::office::OfficeText(IDS_XL_COPY_OWN_BOOK));
     const std::size_t at = SheetIndex(book, place->m_sheet.get()) + (after ? 1 : 0);
     auto copy = std::make_shared<Sheet>(*m_sheet);
     copy->name = CopyName(book.model, m_sheet->name);
@@ -329,7 +327,7 @@ void Worksheet::Delete() {
     BookState& book = Book(m_book);
     const std::size_t index = SheetIndex(book, m_sheet.get());
     if (book.model.sheets.size() == 1)
-        RaiseExcelError(u"A workbook must keep at least one sheet.");
+        RaiseExcelError(trm::office::OfficeText(IDS_XL_KEEP_ONE_SHEET));
     if (!ConfirmDelete(book, *m_sheet))
         return;
     book.model.sheets.erase(book.model.sheets.begin() + static_cast<std::ptrdiff_t>(index));

@@ -7,6 +7,7 @@
 
 #include "excelstate.h"
 #include "win/text.h"
+#include "servers.h"
 
 namespace trm::office {
 namespace {
@@ -94,7 +95,7 @@ double ColumnPoints(double width) {
 
 void CheckCell(LONG row, LONG column) {
     if (row < 1 || row > kMaxRows || column < 1 || column > kMaxColumns)
-        RaiseExcelError(u"The cell (" + Number(row) + u", " + Number(column) + u") lies outside the sheet.");
+        RaiseExcelError(trm::office::OfficeText(IDS_XL_CELL_OUTSIDE, {Number(row), Number(column)}));
 }
 
 CellRect ParseArea(const std::u16string& text) {
@@ -133,7 +134,7 @@ std::u16string ConvertReference(const std::u16string& formula, LONG from, LONG t
     else if (from == Excel::xlA1)
         parsed = ParseCellReference(body, row, column);
     if (!parsed || (to != Excel::xlA1 && to != Excel::xlR1C1))
-        RaiseExcelError(u"The formula \"" + formula + u"\" cannot be converted.");
+        RaiseExcelError(trm::office::OfficeText(IDS_XL_FORMULA, {formula}));
     CheckCell(row, column);
     const std::u16string converted =
         to == Excel::xlA1 ? A1(row, column) : u"R" + Number(row) + u"C" + Number(column);
@@ -155,7 +156,7 @@ LONG ToLong(const VARIANT& value) {
     VARIANT converted;
     VariantInit(&converted);
     if (FAILED(VariantChangeType(&converted, &value, 0, VT_I4)))
-        AfxThrowOleDispatchException(DISP_E_TYPEMISMATCH, u"Excel", u"The value is not a whole number.");
+        AfxThrowOleDispatchException(DISP_E_TYPEMISMATCH, u"Excel", trm::office::OfficeText(IDS_XL_NOT_WHOLE).c_str());
     return converted.lVal;
 }
 
@@ -163,7 +164,7 @@ double ToDouble(const VARIANT& value) {
     VARIANT converted;
     VariantInit(&converted);
     if (FAILED(VariantChangeType(&converted, &value, 0, VT_R8)))
-        AfxThrowOleDispatchException(DISP_E_TYPEMISMATCH, u"Excel", u"The value is not a number.");
+        AfxThrowOleDispatchException(DISP_E_TYPEMISMATCH, u"Excel", trm::office::OfficeText(IDS_XL_NOT_NUMBER).c_str());
     return converted.dblVal;
 }
 
@@ -172,7 +173,7 @@ std::u16string ToText(const VARIANT& value) {
         return std::u16string(value.bstrVal, SysStringLen(value.bstrVal));
     COleVariant converted;
     if (FAILED(VariantChangeType(&converted, &value, 0, VT_BSTR)))
-        AfxThrowOleDispatchException(DISP_E_TYPEMISMATCH, u"Excel", u"The value is not a text.");
+        AfxThrowOleDispatchException(DISP_E_TYPEMISMATCH, u"Excel", trm::office::OfficeText(IDS_XL_NOT_TEXT).c_str());
     return std::u16string(converted.bstrVal, SysStringLen(converted.bstrVal));
 }
 
@@ -195,7 +196,7 @@ Range Range::GetItem(const VARIANT& row, const VARIANT& column) const {
 
 void Range::SetItem(const VARIANT& row, const VARIANT& column, const VARIANT& value) const {
     if (!m_sheet)
-        RaiseExcelError(u"The range belongs to no worksheet.");
+        RaiseExcelError(trm::office::OfficeText(IDS_XL_RANGE_NO_SHEET));
     // One cell straight away: the common way to fill a sheet, kept free of a Range of its own.
     const LONG r = m_top + ToLong(row) - 1;
     const LONG c = m_left + ToLong(column) - 1;
@@ -212,9 +213,9 @@ COleVariant Range::GetValue2() const {
 
 void Range::SetValue2(const VARIANT& value) const {
     if (!m_sheet)
-        RaiseExcelError(u"The range belongs to no worksheet.");
+        RaiseExcelError(trm::office::OfficeText(IDS_XL_RANGE_NO_SHEET));
     if (double(m_bottom - m_top + 1) * double(m_right - m_left + 1) > kMaxChangedCells)
-        RaiseExcelError(u"The range " + GetAddress().Str() + u" is too large to fill.");
+        RaiseExcelError(trm::office::OfficeText(IDS_XL_RANGE_FILL, {GetAddress().Str()}));
     for (LONG row = m_top; row <= m_bottom; ++row) {
         for (LONG column = m_left; column <= m_right; ++column)
             AssignValue(m_book->model, m_sheet->At(row, column), value);
@@ -235,9 +236,9 @@ void Range::SetFormula(const VARIANT& formula) const {
 template <class Change>
 void Range::ChangeStyle(Change change) const {
     if (!m_sheet)
-        RaiseExcelError(u"The range belongs to no worksheet.");
+        RaiseExcelError(trm::office::OfficeText(IDS_XL_RANGE_NO_SHEET));
     if (double(m_bottom - m_top + 1) * double(m_right - m_left + 1) > kMaxChangedCells)
-        RaiseExcelError(u"The range " + GetAddress().Str() + u" is too large to format cell by cell.");
+        RaiseExcelError(trm::office::OfficeText(IDS_XL_RANGE_FORMAT, {GetAddress().Str()}));
     trm::office::Workbook& book = m_book->model;
     std::map<std::uint32_t, std::uint32_t> changed;  // old style to new, for this call
     for (LONG row = m_top; row <= m_bottom; ++row) {
@@ -258,7 +259,7 @@ static const CellStyle& FirstStyle(const std::shared_ptr<BookState>& book, const
                                    LONG row, LONG column) {
     const Cell* cell = sheet ? sheet->Find(row, column) : nullptr;
     if (!book)
-        RaiseExcelError(u"The range belongs to no worksheet.");
+        RaiseExcelError(trm::office::OfficeText(IDS_XL_RANGE_NO_SHEET));
     return book->model.styles[cell ? cell->style : 0];
 }
 
@@ -280,7 +281,7 @@ COleVariant Range::GetHorizontalAlignment() const {
 void Range::SetHorizontalAlignment(const VARIANT& alignment) const {
     const LONG value = ToLong(alignment);
     if (value != xlCenter && value != xlLeft && value != xlRight && value != xlGeneral)
-        RaiseExcelError(u"The horizontal alignment " + Number(value) + u" is not offered.");
+        RaiseExcelError(trm::office::OfficeText(IDS_XL_ALIGNMENT, {Number(value)}));
     ChangeStyle([&](CellStyle& style) { style.horizontalAlignment = value; });
 }
 
@@ -291,7 +292,7 @@ COleVariant Range::GetIndentLevel() const {
 void Range::SetIndentLevel(const VARIANT& level) const {
     const LONG value = ToLong(level);
     if (value < 0 || value > 15)
-        RaiseExcelError(u"The indent level " + Number(value) + u" lies outside 0 to 15.");
+        RaiseExcelError(trm::office::OfficeText(IDS_XL_INDENT, {Number(value)}));
     ChangeStyle([&](CellStyle& style) { style.indentLevel = value; });
 }
 
@@ -301,7 +302,7 @@ Font Range::GetFont() const {
 
 COleVariant Range::GetColumnWidth() const {
     if (!m_sheet)
-        RaiseExcelError(u"The range belongs to no worksheet.");
+        RaiseExcelError(trm::office::OfficeText(IDS_XL_RANGE_NO_SHEET));
     const double width = m_sheet->ColumnWidth(m_left);
     for (LONG column = m_left + 1; column <= m_right; ++column) {
         if (m_sheet->ColumnWidth(column) != width) {
@@ -323,7 +324,7 @@ void Range::SetColumnWidth(const VARIANT& width) const {
 
 COleVariant Range::GetWidth() const {
     if (!m_sheet)
-        RaiseExcelError(u"The range belongs to no worksheet.");
+        RaiseExcelError(trm::office::OfficeText(IDS_XL_RANGE_NO_SHEET));
     double points = 0;
     for (LONG column = m_left; column <= m_right; ++column)
         points += ColumnPoints(m_sheet->ColumnWidth(column));
@@ -336,7 +337,7 @@ Range Range::GetEntireColumn() const {
 
 void Range::AutoFit() const {
     if (!m_sheet)
-        RaiseExcelError(u"The range belongs to no worksheet.");
+        RaiseExcelError(trm::office::OfficeText(IDS_XL_RANGE_NO_SHEET));
     for (LONG column = m_left; column <= m_right; ++column) {
         double widest = 0;
         for (const auto& [row, cells] : m_sheet->rows) {
@@ -380,7 +381,7 @@ COleVariant Font::GetFontStyle() const {
 void Font::SetFontStyle(const VARIANT& style) {
     const std::u16string text = ToText(style);
     if (text != u"Regular" && text != u"Bold" && text != u"Italic" && text != u"Bold Italic")
-        RaiseExcelError(u"The font style \"" + text + u"\" is not offered.");
+        RaiseExcelError(trm::office::OfficeText(IDS_XL_FONT_STYLE, {text}));
     m_range.ChangeStyle([&](CellStyle& cellStyle) { cellStyle.fontStyle = text; });
 }
 
@@ -402,7 +403,7 @@ COleVariant Font::GetUnderline() const {
 void Font::SetUnderline(const VARIANT& style) {
     const LONG value = ToLong(style);
     if (value != xlUnderlineStyleNone && value != xlUnderlineStyleSingle && value != xlUnderlineStyleDouble)
-        RaiseExcelError(u"The underline " + Number(value) + u" is not offered.");
+        RaiseExcelError(trm::office::OfficeText(IDS_XL_UNDERLINE, {Number(value)}));
     m_range.ChangeStyle([&](CellStyle& cellStyle) { cellStyle.underline = value; });
 }
 
@@ -410,7 +411,7 @@ void Font::SetUnderline(const VARIANT& style) {
 
 Range Worksheet::GetRange(const VARIANT& cell1, const VARIANT& cell2) const {
     if (!m_book)
-        RaiseExcelError(u"The worksheet belongs to no workbook.");
+        RaiseExcelError(trm::office::OfficeText(IDS_XL_SHEET_NO_BOOK));
     CellRect rect = ParseArea(ToText(cell1));
     if (!IsOmitted(cell2))
         rect = Span(rect, ParseArea(ToText(cell2)));

@@ -7,6 +7,9 @@
 #include "servers.h"
 #include "win/eventlog.h"
 #include "win/module.h"
+#include "win/resource.h"
+
+extern "C" const trm::ResourceTable* TrmModuleResources();
 
 namespace trm {
 namespace {
@@ -20,6 +23,7 @@ struct OfficeSettings {
 };
 
 OfficeSettings gSettings;
+HMODULE gModule = nullptr;
 
 void ResetOffice() {
     gSettings = OfficeSettings{};
@@ -32,7 +36,8 @@ constexpr CLSID kExcelClass{0x00000003, 0x0F0D, 0xAAAA, {0xAA, 0xAA, 0x05, 0x0B,
 constexpr CLSID kCommandClass{0x00000004, 0x0F0D, 0xAAAA, {0xAA, 0xAA, 0x05, 0x0B, 0x00, 0x00, 0x00, 0x00}};
 
 const bool gRegistered = [] {
-    RegisterPlatformModule(u"Office.dll", reinterpret_cast<const void*>(&ResetOffice), {});
+    gModule = RegisterPlatformModule(u"Office.dll", reinterpret_cast<const void*>(&ResetOffice), {});
+    RegisterModuleResources(u"Office.dll", TrmModuleResources());
     RegisterProgId(u"Microsoft.xmldom", kXmlDocumentClass, office::CreateXmlDocument);
     RegisterProgId(u"ADODB.Connection", kConnectionClass, office::CreateAdoConnection);
     RegisterProgId(u"ADODB.Command", kCommandClass, office::CreateAdoCommand);
@@ -42,6 +47,25 @@ const bool gRegistered = [] {
 }();
 
 }  // namespace
+
+namespace office {
+
+std::u16string OfficeText(UINT id, std::initializer_list<std::u16string> values) {
+    WCHAR buffer[512] = {};
+    const int length = LoadStringW(gModule, id, buffer, 512);
+    std::u16string text(buffer, static_cast<std::size_t>(length > 0 ? length : 0));
+    std::size_t at = 0;
+    for (const std::u16string& value : values) {
+        at = text.find(u"%s", at);
+        if (at == std::u16string::npos)
+            break;
+        text.replace(at, 2, value);
+        at += value.size();
+    }
+    return text;
+}
+
+}  // namespace office
 
 void SetDocumentsFolder(std::string folder) {
     gSettings.documentsFolder = std::move(folder);

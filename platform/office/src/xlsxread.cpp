@@ -16,6 +16,7 @@
 
 #include "win/text.h"
 #include "workbook.h"
+#include "servers.h"
 
 namespace trm::office {
 namespace {
@@ -72,7 +73,7 @@ public:
     bool Read(std::u16string& reason) {
         pugi::xml_document book, relations;
         if (!ParsePart(m_zip, "xl/workbook.xml", book) || !ParsePart(m_zip, "xl/_rels/workbook.xml.rels", relations)) {
-            reason = u"The file is not a workbook: its workbook part is missing or malformed.";
+            reason = OfficeText(IDS_XL_NOT_A_BOOK);
             return false;
         }
         // A part the workbook names must be there and whole: read without it, a template's texts
@@ -83,7 +84,7 @@ public:
                 continue;
             pugi::xml_document document;
             if (!ParsePart(m_zip, part, document)) {
-                reason = u"The part \"" + Text(part.c_str()) + u"\" of the workbook is missing or damaged.";
+                reason = OfficeText(IDS_XL_PART_DAMAGED, {Text(part.c_str())});
                 return false;
             }
             if (type == std::string_view("styles"))
@@ -94,12 +95,12 @@ public:
         for (const pugi::xml_node& entry : book.child("workbook").child("sheets").children("sheet")) {
             const std::string target = SheetTarget(relations, entry.attribute("r:id").value());
             if (!ReadSheet(target, Text(entry.attribute("name").value()))) {
-                reason = u"The sheet \"" + Text(entry.attribute("name").value()) + u"\" of the workbook cannot be read.";
+                reason = OfficeText(IDS_XL_SHEET_UNREAD, {Text(entry.attribute("name").value())});
                 return false;
             }
         }
         if (m_workbook.sheets.empty())
-            reason = u"The workbook has no sheets.";
+            reason = OfficeText(IDS_XL_NO_SHEETS);
         return !m_workbook.sheets.empty();
     }
 
@@ -276,7 +277,7 @@ private:
 bool ReadWorkbook(const std::string& path, Workbook& workbook, std::u16string& reason) {
     const Zip zip(unzOpen64(path.c_str()));
     if (!zip) {
-        reason = u"The file \"" + FromUtf8(path) + u"\" is not a workbook or cannot be read.";
+        reason = OfficeText(IDS_XL_FILE_UNREAD, {FromUtf8(path)});
         return false;
     }
     Workbook read;

@@ -12,6 +12,7 @@
 #include "win/replacefile.h"
 #include "win/text.h"
 #include "xlsxpackage.h"
+#include "servers.h"
 
 namespace trm::office {
 namespace {
@@ -353,7 +354,7 @@ private:
 bool CheckSheetNames(const Workbook& workbook, std::u16string& reason) {
     for (std::size_t index = 0; index < workbook.sheets.size(); ++index) {
         if (!AllowedSheetName(workbook, index)) {
-            reason = u"The sheet name \"" + workbook.sheets[index]->name + u"\" is not allowed in a workbook.";
+            reason = OfficeText(IDS_XL_SHEET_NAME, {workbook.sheets[index]->name});
             return false;
         }
     }
@@ -371,7 +372,7 @@ void WritePackage(const Workbook& workbook, FileReplacement& file) {
     // A workbook holds one sheet at least: one with no tables gets an empty "Sheet1".
     Workbook blank;
     if (workbook.sheets.empty())
-        blank.sheets.emplace_back(std::make_shared<Sheet>())->name = u"Sheet1";
+        blank.sheets.emplace_back(std::make_shared<Sheet>())->name = OfficeText(IDS_XL_FIRST_SHEET);
     WorkbookWriter(package, workbook.sheets.empty() ? blank : workbook).Write();
     errno = 0;
     if (!package.Close())
@@ -387,13 +388,13 @@ bool WriteWorkbook(const Workbook& workbook, const std::string& path, std::u16st
         return false;
     FileReplacement file;
     if (!file.Begin(path)) {
-        reason = u"The workbook \"" + FromUtf8(path) + u"\" cannot be created: " + FromUtf8(file.Reason()) + u".";
+        reason = OfficeText(IDS_XL_CANNOT_CREATE, {FromUtf8(path), FromUtf8(file.Reason())});
         return false;
     }
     WritePackage(workbook, file);
     if (file.Commit())
         return true;
-    reason = u"The workbook \"" + FromUtf8(path) + u"\" cannot be put in place: " + FromUtf8(file.Reason()) + u".";
+    reason = OfficeText(IDS_XL_CANNOT_REPLACE, {FromUtf8(path), FromUtf8(file.Reason())});
     return false;
 }
 

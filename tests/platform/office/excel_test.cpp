@@ -22,6 +22,7 @@
 #include "trmtest/fixture.h"
 #include "win/com.h"
 #include "win/files.h"
+#include "win/resource.h"
 #include "win/text.h"
 
 namespace {
@@ -222,6 +223,33 @@ TEST_F(ExcelTest, BadRequestsRaiseAutomationErrors) {
     };
     for (const std::u16string& text : raised)
         EXPECT_FALSE(text.empty());
+}
+
+// What the workbook server says comes from its string tables: a Russian session reads it in
+// Russian, names and all, and a new workbook's names are the session's.
+TEST_F(ExcelTest, TextsFollowTheSessionsLanguage) {
+    struct Case {
+        LANGID language;
+        const char16_t* noSheet;
+        const char16_t* notBook;
+        const char16_t* firstSheet;
+    };
+    const Case cases[] = {{0x0409, u"The workbook has no worksheet \"Лист9\".", u"is not a workbook", u"Sheet1"},
+                          {0x0419, u"В книге нет листа «Лист9».", u"не является книгой", u"Лист1"}};
+    const std::string notBook = TempDir() + "/notes.xlsx";
+    std::ofstream(notBook) << "plain text";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        trm::SetUiLanguage(c.language);
+        Excel::Workbooks books = m_excel.GetWorkbooks();
+        EXPECT_NE(Raised([&] { books.Add(Text(trm::ToWindowsPath(notBook).c_str())); }).find(c.notBook),
+                  std::u16string::npos);
+        Excel::Workbook book = books.Add(Text(Template("spc_plaz.xlsx").c_str()));
+        EXPECT_EQ(Raised([&] { book.GetWorksheets().GetItem(Text(u"Лист9")); }), c.noSheet);
+        Excel::Workbook blank = books.Add(kOmitted);
+        EXPECT_EQ(blank.GetWorksheets().GetItem(COleVariant(1L)).GetName(), CString(c.firstSheet));
+    }
+    trm::SetUiLanguage(0x0409);
 }
 
 TEST_F(ExcelTest, DeletingASheetAsksWhileAlertsAreOn) {

@@ -172,7 +172,7 @@ TEST_F(TableTest, FindsCellsContainingATextOneAfterAnother) {
 
 TEST_F(TableTest, LoadsADrawingTableTemplateOfTheDatabase) {
     EXPECT_NE(m_table->loadTemplate(Key(0x42B1593E995E0C00)), 0);
-    EXPECT_EQ(m_table->getRowCount(), 8);
+    EXPECT_EQ(m_table->getRowCount(), 9);
     EXPECT_EQ(m_table->getColumnCount(), 7);
     EXPECT_DOUBLE_EQ(m_table->getColumnWidth(3), 70);
     EXPECT_DOUBLE_EQ(m_table->getRowHeight(0), 15);
@@ -181,7 +181,7 @@ TEST_F(TableTest, LoadsADrawingTableTemplateOfTheDatabase) {
 
     // A key that is no template leaves the table as it was.
     EXPECT_EQ(m_table->loadTemplate(Key(0x1234)), 0);
-    EXPECT_EQ(m_table->getRowCount(), 8);
+    EXPECT_EQ(m_table->getRowCount(), 9);
 }
 
 TEST_F(TableTest, TableTravelsWithItsDocument) {

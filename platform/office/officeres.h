@@ -1,0 +1,36 @@
+// The texts of the office stand-ins: what the workbook server says to the person and to its
+// callers, in English and Russian.
+#pragma once
+
+#define IDS_XL_SHEET_DELETED 100
+#define IDS_XL_NOT_CONNECTED 101
+#define IDS_XL_DELETE_SHEET 102
+#define IDS_XL_REPLACE_FILE 103
+#define IDS_XL_NOT_STARTED 104
+#define IDS_XL_BOOK 105
+#define IDS_XL_FIRST_SHEET 106
+#define IDS_XL_NO_SHEET 107
+#define IDS_XL_SHEET_NUMBER 108
+#define IDS_XL_COPY_OWN_BOOK 109
+#define IDS_XL_KEEP_ONE_SHEET 110
+#define IDS_XL_CELL_OUTSIDE 111
+#define IDS_XL_FORMULA 112
+#define IDS_XL_NOT_WHOLE 113
+#define IDS_XL_NOT_NUMBER 114
+#define IDS_XL_NOT_TEXT 115
+#define IDS_XL_RANGE_NO_SHEET 116
+#define IDS_XL_RANGE_FILL 117
+#define IDS_XL_RANGE_FORMAT 118
+#define IDS_XL_ALIGNMENT 119
+#define IDS_XL_INDENT 120
+#define IDS_XL_FONT_STYLE 121
+#define IDS_XL_UNDERLINE 122
+#define IDS_XL_SHEET_NO_BOOK 123
+#define IDS_XL_NOT_A_BOOK 124
+#define IDS_XL_PART_DAMAGED 125
+#define IDS_XL_SHEET_UNREAD 126
+#define IDS_XL_NO_SHEETS 127
+#define IDS_XL_FILE_UNREAD 128
+#define IDS_XL_SHEET_NAME 129
+#define IDS_XL_CANNOT_CREATE 130
+#define IDS_XL_CANNOT_REPLACE 131
