@@ -220,6 +220,7 @@ describe_output() {
         routepartlink.trmdoc) what="an angle and a route started at its port, opened again: the angle, the route and its tube only" ;;
         routevalues.trmdoc) what="a route whose corner kept the bend radius typed before the texts no bend can have" ;;
         routeupdate.trmdoc) what="a route whose corner was moved after its bend, elbow and tubes were built" ;;
+        routeretyped.trmdoc) what="a route whose corner was moved by three lengths typed one after another, each committed" ;;
         routereadonly.trmdoc) what="the read-only copy of the route document, as it was" ;;
         routeheld.trmdoc) what="the route document two sessions opened: the first one's erase of the tube kept" ;;
         sharedsteel_a.trmdoc|sharedsteel_b.trmdoc) what="a new document of one of the two sessions that added steels together" ;;
@@ -447,6 +448,8 @@ run_demo() {
         "the least bend radius raised after a smaller one was typed: the routing page keeps its mode and shows the new radius"
     demo_step inventor routeupdate.trmdoc routeupdate.trms \
         "a fitted route's corner moved: its bend worked out anew, its tubes re-threaded, the elbow that no longer fits reported and its notification line clicked"
+    demo_step inventor routeretyped.trmdoc routeretyped.trms \
+        "a route's corner moved by lengths typed one after another in the value panel, each committed with Next; 1e999 refused by name"
     demo_step inventor pipe3d.trmdoc pipe3d.trms "a pipe created and then edited in the 3D pipe dialogs"
     demo_step inventor pipeaxis.trmdoc pipeaxis.trms \
         "a new pipe led onto another pipe's axis by the 3D create dialog's extend-to-axis"

@@ -115,6 +115,20 @@ TEST_F(RouteExampleSession, AnAngleOf1e17DegreesIsTakenAtOnce) {
         << m_err.str();
 }
 
+// One corner moved by a length typed again and again, each try committed with Next: 1e999 is
+// named and the 400 before it kept, and the last try, 320, is what the route entity draws.
+TEST_F(RouteExampleSession, ALengthTypedAgainAndAgainMovesOneCornerEachTime) {
+    std::vector<TmDrawnItem> lines;
+    const int exit = Play("routeretyped.trms", trm::kInventorHost, "routeretyped.trmdoc",
+                          [&](ITmDocument& document) { lines = RouteLines(document); });
+    ASSERT_EQ(exit, trm::host::kExitOk) << m_err.str();
+    const Strings asked = trm::EventsOf("context");
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), "showMessage \"The value 1e999 is not a finite number.\" 0"), 1);
+    EXPECT_TRUE(HasLine(lines, P(0, 0, 0), P(300, 0, 0)));
+    EXPECT_TRUE(HasLine(lines, P(300, 0, 0), P(300, 320, 0)));
+    EXPECT_TRUE(HasLine(lines, P(300, 320, 0), P(600, 320, 0)));
+}
+
 // The route ran on along the target's Y axis to (0,150,0), and the first line, picked by a
 // click in the subroute modes, was locked, unlocked and erased.
 TEST_F(RouteExampleSession, TheRoutingModesPickTheGuideLinesAndTheRoutesLines) {
