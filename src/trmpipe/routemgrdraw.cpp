@@ -227,7 +227,9 @@ namespace {
 // A list of ids in the order they were first added, each once.
 class IdCollector {
 public:
-    IdCollector() { m_seen.InitHashTable(1021, false); }
+    // The table is sized by the ids expected (it grows when its chains grow long): an edit of a
+    // few elements neither makes nor clears a table fit for a whole route.
+    explicit IdCollector(INT expected) { m_seen.InitHashTable(expected, false); }
 
     void Add(INT id) {
         if (m_seen.Contains(id))
@@ -245,8 +247,10 @@ private:
 }  // namespace
 
 bool TmRouteManager::CheckSegmentEnds() {
-    IdCollector points;
-    IdCollector segments;
+    const INT listed = addedSegments.GetSize() + reshapedSegments.GetSize();
+    IdCollector points(4 * listed);
+    IdCollector segments(4 * listed);
+    TrmArray<INT> around;
     for (TrmArray<INT>* list : {&addedSegments, &reshapedSegments}) {
         for (INT i = 0; i < list->GetSize(); ++i) {
             const TmRouteSegment* segment = geometry.segments.PLookup(list->GetData()[i]);
@@ -254,18 +258,19 @@ bool TmRouteManager::CheckSegmentEnds() {
                 continue;
             for (const INT end : {segment->startPointId, segment->endPointId}) {
                 points.Add(end);
-                TrmArray<INT> around;
+                around.SetSize(0);
                 CollectDimensionSegments(end, around);
                 for (INT k = 0; k < around.GetSize(); ++k)
                     segments.Add(around.GetData()[k]);
             }
         }
     }
-    addedSegments.RemoveAll();
-    reshapedSegments.RemoveAll();
+    // Emptied, not freed: the next edit notes its elements in the same room.
+    addedSegments.SetSize(0);
+    reshapedSegments.SetSize(0);
     for (INT i = 0; i < erasedSegments.GetSize(); ++i)
         RemoveSegmentDimensions(erasedSegments.GetData()[i]);
-    erasedSegments.RemoveAll();
+    erasedSegments.SetSize(0);
     for (INT i = 0; i < segments.Ids().GetSize(); ++i) {
         const TmRouteSegment* segment = geometry.segments.PLookup(segments.Ids().GetData()[i]);
         if (!segment)

@@ -369,8 +369,8 @@ void TmRouteManager::RefreshChainCopies() {
 }
 
 bool TmRouteManager::ApplySegmentValue(INT segmentId, double value) {
-    valuePoints.RemoveAll();
-    valueSegments.RemoveAll();
+    valuePoints.SetSize(0);
+    valueSegments.SetSize(0);
     TmRouteSegment segment;
     if (!GetSegment(segmentId, segment)) {
         RefuseValue();
@@ -402,14 +402,14 @@ bool TmRouteManager::ApplySegmentValue(INT segmentId, double value) {
     RefreshChainCopies();
     HighlightSelection(true);
     CheckSegmentEnds();
-    valuePoints.RemoveAll();
-    valueSegments.RemoveAll();
+    valuePoints.SetSize(0);
+    valueSegments.SetSize(0);
     return true;
 }
 
 bool TmRouteManager::ApplyDimensionValue(const RouteDimensionKey& key, double value) {
-    valuePoints.RemoveAll();
-    valueSegments.RemoveAll();
+    valuePoints.SetSize(0);
+    valueSegments.SetSize(0);
     RouteDimension dimension;
     if (!dimensions.Lookup(key, dimension)) {
         RefuseValue();
@@ -448,8 +448,8 @@ bool TmRouteManager::ApplyDimensionValue(const RouteDimensionKey& key, double va
         SelectDimension(key, true);
     }
     CheckSegmentEnds();
-    valuePoints.RemoveAll();
-    valueSegments.RemoveAll();
+    valuePoints.SetSize(0);
+    valueSegments.SetSize(0);
     return true;
 }
 
