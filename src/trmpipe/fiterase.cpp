@@ -281,6 +281,49 @@ bool trmCmdPiping::RegisterBendPieces(TmRouteManager& route) {
 
 namespace {
 
+// Every section of a sectioned bend is still in the document: its occurrence and the part it shows.
+bool SectionsPresent(IRouteSketchGate* gate, const AssembledBendSettings& bend) {
+    const INT pieces = std::min(bend.sectionCount, bend.sections.GetSize());
+    for (INT k = 0; k < pieces; ++k) {
+        const trmWorkID& occurrence = bend.sections.GetAt(k).partId;
+        trmWorkID part;
+        if (occurrence.IsNull() || !gpTmObjManager->getObject(occurrence) || !gate ||
+            FAILED(gate->resolveOccurrence(occurrence, part)) || part.IsNull() || !gpTmObjManager->getObject(part))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// A sectioned bend that lost a section to the host's erase would leave the route a gap at its
+// corner: the bend is taken out whole (its other sections and its sub-assembly with it), as
+// erasing its sub-assembly takes it, so that the corner is free for a fitting, and the person is
+// told where.
+void trmCmdPiping::TakeOutBrokenBends() {
+    TrmArray<AssembledBendSettings> bends;
+    ForEachEntry(m_route.GetReferences().bends, [&](INT, const AssembledBendSettings& b) { bends.Add(b); });
+    for (INT i = 0; i < bends.GetSize(); ++i) {
+        const AssembledBendSettings& bend = bends.GetAt(i);
+        TmRoutePoint point;
+        if (bend.sectionCount <= 1 || SectionsPresent(m_sketchGate, bend) || !m_route.GetPoint(bend.pointId, point))
+            continue;
+        m_route.RemoveFittingPlacement(bend.pointId);
+        m_route.RemoveAssembledBend(bend.pointId);
+        point.flags &= ~kRouteSketchPointMask;
+        m_route.UpdatePoint(bend.pointId, point);
+        m_route.GetHeader().state |= kRouteStateFittingsErased;
+        TmGePoint3d at = point.Position();
+        m_route.TransformPointCopy(at, kRouteToWorld);
+        TrmStringW text;
+        text.Format(ResString(IDS_BEND_SECTION_GONE), at.x, at.y, at.z);
+        if (gpTmContext)
+            gpTmContext->showMessage(text.GetString());
+    }
+}
+
+namespace {
+
 // A fitting's frame and ports as the placement search turns them.
 struct TurnFrame {
     TmGePoint3d origin;

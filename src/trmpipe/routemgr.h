@@ -458,6 +458,7 @@ public:
     bool SetEditMode(INT mode, INT id);
     bool SetDimensionEditMode(INT mode, const RouteDimensionKey& key);
     INT GetEditMode() const { return editMode; }
+    bool LargestBendRadius(INT bendId, double& largest) const;
     TrmArray<INT>& GetSelection() { return selection; }
     IRouteDrawContext* GetDrawContext() const { return drawContext.p; }
 
