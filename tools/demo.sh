@@ -134,6 +134,7 @@ describe_output() {
         bendsmove.trmdoc) what="the bends' route opened again, its corner moved, its fittings erased and its tubes laid anew" ;;
         bendspick.trmdoc) what="the bends' route opened again, its bend picked by its sub-assembly and by a section's occurrence, then erased" ;;
         bendshosterase.trmdoc) what="the bends' route after the host erased the bend's sub-assembly: no section left, an elbow at the corner" ;;
+        bendssection.trmdoc) what="the bends' route after the host erased one section of the bend: the bend taken out whole, an elbow at the corner" ;;
         routeedit.trmdoc) what="the route document edited again: its end moved, a new size, fittings rebuilt" ;;
         routecancel.trmdoc) what="the route document after two cancelled wizard runs: as route.trms left it" ;;
         routepartlink.trmdoc) what="an angle and a route started at its port, opened again: the angle, the route and its tube only" ;;
@@ -329,6 +330,9 @@ run_demo() {
     cp "$dir/bends.trmdoc" "$dir/bendshosterase.trmdoc"
     demo_step inventor bendshosterase.trmdoc bendshosterase.trms \
         "the saved assembled bend's sub-assembly erased by the host: its sections go with it, and the free corner gets an elbow"
+    cp "$dir/bends.trmdoc" "$dir/bendssection.trmdoc"
+    demo_step inventor bendssection.trmdoc bendssection.trms \
+        "one section of the saved assembled bend erased by the host: on opening the route the bend is taken out whole, told, and the free corner gets an elbow"
     demo_step inventor fitplace.trmdoc fitplace.trms \
         "an angle built at a corner turned round by the place-fittings step's change placement; the cutting-in tool on a weld-joint route"
     demo_step inventor longpaths.trmdoc longpaths.trms \
