@@ -151,6 +151,7 @@ describe_output() {
         dbrefused.trmdoc) what="a new document of the session on a database refused at the start" ;;
         routeundo.trmdoc) what="the route document after an edit undone by the host: as route.trms left it" ;;
         routeangle.trmdoc) what="a route whose corner angle was typed in the value panel" ;;
+        bendradius.trmdoc) what="a route whose second bend took the largest radius its corner holds, typed in the value panel" ;;
         routemodes.trmdoc) what="a route run on along a target's axis, its first line locked, unlocked and erased" ;;
         pipe3d.trmdoc) what="a pipe created and edited in the 3D pipe dialogs" ;;
         pipeaxis.trmdoc) what="two 3D pipes, the second extended onto the first one's axis" ;;
@@ -349,6 +350,8 @@ run_demo() {
         "the route started at the angle opened again, its end links checked, and committed"
     demo_step inventor routevalues.trmdoc routevalues.trms \
         "a maximal pipe length and bend radii typed as texts no route can take: each named, the value held kept"
+    demo_step inventor bendradius.trmdoc bendradius.trms \
+        "a bend's radius typed in the value panel too large for its corner: named with the largest the lines take, which is then taken"
     demo_step inventor routeradius.trmdoc routeradius.trms \
         "the least bend radius raised after a smaller one was typed: the routing page keeps its mode and shows the new radius"
     demo_step inventor routeupdate.trmdoc routeupdate.trms \

@@ -325,12 +325,9 @@ TEST_F(ExampleSession, ABendThatLostASectionToTheHostsEraseIsTakenOutWholeAndTol
         << m_err.str();
     EXPECT_EQ(left.sections + left.holders + left.occurrences, 0);
     EXPECT_EQ(left.elbows, 1);
+    const std::string told = "showMessage \"A section of the assembled bend at (600.0, 0.0, 0.0)";
     const Strings said = trm::EventsOf("context");
-    EXPECT_EQ(std::count_if(said.begin(), said.end(),
-                            [](const std::string& line) {
-                                return line.find("showMessage \"A section of the assembled bend at (600.0, 0.0, 0.0)") == 0;
-                            }),
-              1);
+    EXPECT_EQ(std::count_if(said.begin(), said.end(), [&](const std::string& line) { return line.find(told) == 0; }), 1);
 }
 
 }  // namespace

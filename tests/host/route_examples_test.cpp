@@ -178,6 +178,47 @@ TEST_F(RouteExampleSession, ARouteStartedAtAPartsPortLeavesNoProbePartBehind) {
     EXPECT_EQ(kinds, (Strings{"2ExtCone", "not a part", "Pipe"}));
 }
 
+// The tube at a route's end linked to a part is linked to that part; elsewhere to nothing.
+bool TubeLinkedToAngle(ITmDocument& document) {
+    auto* angle = dynamic_cast<ITmIfaceEB98CA4F*>(document.objectAt(0));
+    for (INT i = 0; angle && i < document.objectCount(); ++i) {
+        auto* tube = dynamic_cast<ITmIfaceEB98CA4F*>(document.objectAt(i));
+        if (!tube || tube->name != u"Pipe")
+            continue;
+        for (INT k = 0; k < tube->links.GetSize(); ++k) {
+            if (tube->links.GetAt(k) == angle->getWorkID())
+                return true;
+        }
+    }
+    return false;
+}
+
+// A route started at the angle's port keeps its link to the angle: the tube built along the
+// route's first line is linked to the angle, and still is after the route is read again,
+// committed and saved.
+TEST_F(RouteExampleSession, ARouteStartedAtAPartsPortKeepsItsLinkOnSaveAndReopen) {
+    bool linked = false;
+    const auto inspect = [&](ITmDocument& document) { linked = TubeLinkedToAngle(document); };
+    ASSERT_EQ(Play("routepartlink.trms", trm::kInventorHost, "keptlink.trmdoc", inspect), trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_TRUE(linked);
+    NewProcess();
+    ASSERT_EQ(Play("routepartlinkopen.trms", trm::kInventorHost, "keptlink.trmdoc", inspect), trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_TRUE(linked);
+}
+
+// A bend's radius typed in the value panel beyond what its corner takes is named with the largest
+// the lines take (the play answers the exact words); that largest radius itself is taken.
+TEST_F(RouteExampleSession, ABendRadiusTooLargeForItsCornerIsNamedWithTheLargest) {
+    std::vector<TmDrawnItem> lines;
+    const int exit = Play("bendradius.trms", trm::kInventorHost, "bendradius.trmdoc",
+                          [&](ITmDocument& document) { lines = RouteLines(document); });
+    ASSERT_EQ(exit, trm::host::kExitOk) << m_err.str();
+    EXPECT_TRUE(Touches(lines, P(540, 300, 0)));
+    EXPECT_TRUE(Touches(lines, P(300, 60, 0)));
+}
+
 // The least bend radius raised on the settings page while the routing page held a smaller one:
 // the page comes back in its mode with the new radius, so the corner picked next is rounded
 // with 100 and no message names the stale 60. On the way 1e300 is refused as too large with
