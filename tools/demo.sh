@@ -137,7 +137,7 @@ describe_output() {
         bendssection.trmdoc) what="the bends' route after the host erased one section of the bend: the bend taken out whole, an elbow at the corner" ;;
         routeedit.trmdoc) what="the route document edited again: its end moved, a new size, fittings rebuilt" ;;
         routecancel.trmdoc) what="the route document after two cancelled wizard runs: as route.trms left it" ;;
-        routepartlink.trmdoc) what="an angle and a route started at its port, opened again: the angle, the route and its tube only" ;;
+        routepartlink.trmdoc) what="an angle and a route started at its port, opened again: the link kept, the nipple and sleeve nut at the angle" ;;
         routevalues.trmdoc) what="a route whose corner kept the bend radius typed before the texts no bend can have" ;;
         routeupdate.trmdoc) what="a route whose corner was moved after its bend, elbow and tubes were built" ;;
         routereadonly.trmdoc) what="the read-only copy of the route document, as it was" ;;
@@ -345,9 +345,9 @@ run_demo() {
     demo_step inventor fitvalues.trmdoc fitvalues.trms \
         "a joint's gap and a bend's radius that no fitting can take, typed and refused in words, the old values kept"
     demo_step inventor routepartlink.trmdoc routepartlink.trms \
-        "a route started at an angle's port, its tube built; the probe part of the start leaves the document"
+        "a route started at an angle's port and tied to it: its tube built with the nipple and sleeve nut at the angle; the probe part leaves the document"
     demo_step inventor routepartlink.trmdoc routepartlinkopen.trms \
-        "the route started at the angle opened again, its end links checked, and committed"
+        "the route started at the angle opened again: its link to the angle holds and is kept on commit"
     demo_step inventor routevalues.trmdoc routevalues.trms \
         "a maximal pipe length and bend radii typed as texts no route can take: each named, the value held kept"
     demo_step inventor bendradius.trmdoc bendradius.trms \

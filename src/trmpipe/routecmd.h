@@ -867,6 +867,7 @@ public:
     // to; at the end, whether it can join the route.
     bool TestTouch(const trmWorkID& objectId, const TmGePoint3d& point);
     bool TouchPort(const trmWorkID& objectId, const TmGePoint3d& point);
+    const RouteConnectionLink* TouchedLinkAt(const TrmArray<RouteConnectionLink>& kept, INT pointId) const;
 
     // ---- Building the pipes of the whole route (fitbuild.cpp, fitroutetubes.cpp, fitendlinks.cpp):
     // the long runs divided, the fittings placed, the accessories at ports and tube ends, the tubes.

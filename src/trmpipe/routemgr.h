@@ -587,6 +587,8 @@ public:
     // Connection links and the queries of the route's parts.
     bool CheckConnectionLinks();
     double GetConnectionTolerance() const;
+    // A link made where the route touched a part (its point marked to be checked) that still holds.
+    bool TouchedLinkHolds(const RouteConnectionLink& link) const;
     double GetEndSearchSize() const { return GetConnectionTolerance(); }
     // Loads `part` from the copy of a catalogue element that the route's settings keep under the
     // category, then writes and reads its parameters; false when the route keeps no such copy.

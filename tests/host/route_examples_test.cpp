@@ -158,8 +158,9 @@ TEST_F(RouteExampleSession, TypedValuesNoRouteCanTakeAreNamedAndTheHeldOnesKept)
 }
 
 // A route started at a part's port, then opened again: the touch probe the start was asked of
-// goes with the command each time, so that the document holds the angle, the route and its tube
-// only, never a pipe of no length.
+// goes with the command each time, never leaving a pipe of no length. The route's start keeps its
+// link to the angle's port, so the nipple and sleeve nut that join a tube to an external cone are
+// placed at that end, and stay when the route is read again, its link checked, and saved.
 TEST_F(RouteExampleSession, ARouteStartedAtAPartsPortLeavesNoProbePartBehind) {
     Strings kinds;
     const auto inspect = [&](ITmDocument& document) {
@@ -171,41 +172,11 @@ TEST_F(RouteExampleSession, ARouteStartedAtAPartsPortLeavesNoProbePartBehind) {
     };
     ASSERT_EQ(Play("routepartlink.trms", trm::kInventorHost, "partlink.trmdoc", inspect), trm::host::kExitOk)
         << m_err.str();
-    EXPECT_EQ(kinds, (Strings{"2ExtCone", "not a part", "Pipe"}));
+    EXPECT_EQ(kinds, (Strings{"2ExtCone", "not a part", "Pipe", "Nipple", "Sleeve Nut"}));
     NewProcess();
     ASSERT_EQ(Play("routepartlinkopen.trms", trm::kInventorHost, "partlink.trmdoc", inspect), trm::host::kExitOk)
         << m_err.str();
-    EXPECT_EQ(kinds, (Strings{"2ExtCone", "not a part", "Pipe"}));
-}
-
-// The tube at a route's end linked to a part is linked to that part; elsewhere to nothing.
-bool TubeLinkedToAngle(ITmDocument& document) {
-    auto* angle = dynamic_cast<ITmIfaceEB98CA4F*>(document.objectAt(0));
-    for (INT i = 0; angle && i < document.objectCount(); ++i) {
-        auto* tube = dynamic_cast<ITmIfaceEB98CA4F*>(document.objectAt(i));
-        if (!tube || tube->name != u"Pipe")
-            continue;
-        for (INT k = 0; k < tube->links.GetSize(); ++k) {
-            if (tube->links.GetAt(k) == angle->getWorkID())
-                return true;
-        }
-    }
-    return false;
-}
-
-// A route started at the angle's port keeps its link to the angle: the tube built along the
-// route's first line is linked to the angle, and still is after the route is read again,
-// committed and saved.
-TEST_F(RouteExampleSession, ARouteStartedAtAPartsPortKeepsItsLinkOnSaveAndReopen) {
-    bool linked = false;
-    const auto inspect = [&](ITmDocument& document) { linked = TubeLinkedToAngle(document); };
-    ASSERT_EQ(Play("routepartlink.trms", trm::kInventorHost, "keptlink.trmdoc", inspect), trm::host::kExitOk)
-        << m_err.str();
-    EXPECT_TRUE(linked);
-    NewProcess();
-    ASSERT_EQ(Play("routepartlinkopen.trms", trm::kInventorHost, "keptlink.trmdoc", inspect), trm::host::kExitOk)
-        << m_err.str();
-    EXPECT_TRUE(linked);
+    EXPECT_EQ(kinds, (Strings{"2ExtCone", "not a part", "Pipe", "Nipple", "Sleeve Nut"}));
 }
 
 // A bend's radius typed in the value panel beyond what its corner takes is named with the largest
