@@ -322,7 +322,7 @@ bool trmCmdPiping::FindEndConnections() {
 
 const RouteConnectionLink* trmCmdPiping::TouchedLinkAt(const TrmArray<RouteConnectionLink>& kept, INT pointId) const {
     for (INT i = 0; i < kept.GetSize(); ++i) {
-        const RouteConnectionLink& link = kept.GetAt(i);
+        const RouteConnectionLink& link = kept.GetData()[i];  // in place: GetAt hands out a copy
         if (link.pointId == pointId && m_route.TouchedLinkHolds(link))
             return &link;
     }
