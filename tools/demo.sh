@@ -215,9 +215,10 @@ describe_output() {
         bendsmove.trmdoc) what="the bends' route opened again, its corner moved, its fittings erased and its tubes laid anew" ;;
         bendspick.trmdoc) what="the bends' route opened again, its bend picked by its sub-assembly and by a section's occurrence, then erased" ;;
         bendshosterase.trmdoc) what="the bends' route after the host erased the bend's sub-assembly: no section left, an elbow at the corner" ;;
+        bendssection.trmdoc) what="the bends' route after the host erased one section of the bend: the bend taken out whole, an elbow at the corner" ;;
         routeedit.trmdoc) what="the route document edited again: its end moved, a new size, fittings rebuilt" ;;
         routecancel.trmdoc) what="the route document after two cancelled wizard runs: as route.trms left it" ;;
-        routepartlink.trmdoc) what="an angle and a route started at its port, opened again: the angle, the route and its tube only" ;;
+        routepartlink.trmdoc) what="an angle and a route started at its port, opened again: the link kept, the nipple and sleeve nut at the angle" ;;
         routevalues.trmdoc) what="a route whose corner kept the bend radius typed before the texts no bend can have" ;;
         routeupdate.trmdoc) what="a route whose corner was moved after its bend, elbow and tubes were built" ;;
         routeretyped.trmdoc) what="a route whose corner was moved by three lengths typed one after another, each committed" ;;
@@ -236,6 +237,7 @@ describe_output() {
         routepartial.trmdoc.partial.kept) what="that file, kept under a name of its own" ;;
         routeundo.trmdoc) what="the route document after an edit undone by the host: as route.trms left it" ;;
         routeangle.trmdoc) what="a route whose corner angle was typed in the value panel" ;;
+        bendradius.trmdoc) what="a route whose second bend took the largest radius its corner holds, typed in the value panel" ;;
         routemodes.trmdoc) what="a route run on along a target's axis, its first line locked, unlocked and erased" ;;
         pipe3d.trmdoc) what="a pipe created and edited in the 3D pipe dialogs" ;;
         pipeaxis.trmdoc) what="two 3D pipes, the second extended onto the first one's axis" ;;
@@ -424,6 +426,9 @@ run_demo() {
     cp "$dir/bends.trmdoc" "$dir/bendshosterase.trmdoc"
     demo_step inventor bendshosterase.trmdoc bendshosterase.trms \
         "the saved assembled bend's sub-assembly erased by the host: its sections go with it, and the free corner gets an elbow"
+    cp "$dir/bends.trmdoc" "$dir/bendssection.trmdoc"
+    demo_step inventor bendssection.trmdoc bendssection.trms \
+        "one section of the saved assembled bend erased by the host: on opening the route the bend is taken out whole, told, and the free corner gets an elbow"
     demo_step inventor fitplace.trmdoc fitplace.trms \
         "an angle built at a corner turned round by the place-fittings step's change placement; the cutting-in tool on a weld-joint route"
     demo_step inventor longpaths.trmdoc longpaths.trms \
@@ -439,11 +444,13 @@ run_demo() {
     demo_step inventor jointelbow.trmdoc jointelbow.trms \
         "a backward flared joint beside an elbow: a gap the elbow leaves no room for refused naming the limit"
     demo_step inventor routepartlink.trmdoc routepartlink.trms \
-        "a route started at an angle's port, its tube built; the probe part of the start leaves the document"
+        "a route started at an angle's port and tied to it: its tube built with the nipple and sleeve nut at the angle; the probe part leaves the document"
     demo_step inventor routepartlink.trmdoc routepartlinkopen.trms \
-        "the route started at the angle opened again, its end links checked, and committed"
+        "the route started at the angle opened again: its link to the angle holds and is kept on commit"
     demo_step inventor routevalues.trmdoc routevalues.trms \
         "a maximal pipe length and bend radii typed as texts no route can take: each named, the value held kept"
+    demo_step inventor bendradius.trmdoc bendradius.trms \
+        "a bend's radius typed in the value panel too large for its corner: named with the largest the lines take, which is then taken"
     demo_step inventor routeradius.trmdoc routeradius.trms \
         "the least bend radius raised after a smaller one was typed: the routing page keeps its mode and shows the new radius"
     demo_step inventor routeupdate.trmdoc routeupdate.trms \

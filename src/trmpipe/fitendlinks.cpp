@@ -308,12 +308,25 @@ bool trmCmdPiping::FindEndConnections() {
         else
             QueryPartsInBox(bounds, nearby);
         RouteConnectionLink link;
-        if (!LinkEndToFitting(ends.GetAt(i), lines.GetAt(i), nearby, link))
-            continue;
-        CarryOverLink(kept, link);
-        links.Add(link);
+        if (LinkEndToFitting(ends.GetAt(i), lines.GetAt(i), nearby, link)) {
+            CarryOverLink(kept, link);
+            links.Add(link);
+        } else if (const RouteConnectionLink* touched = TouchedLinkAt(kept, ends.GetAt(i).id)) {
+            // The route was started or ended at this part's port: the link stays while it holds,
+            // whether or not the part is a fitting of the route's pipeline.
+            links.Add(*touched);
+        }
     }
     return true;
+}
+
+const RouteConnectionLink* trmCmdPiping::TouchedLinkAt(const TrmArray<RouteConnectionLink>& kept, INT pointId) const {
+    for (INT i = 0; i < kept.GetSize(); ++i) {
+        const RouteConnectionLink& link = kept.GetData()[i];  // in place: GetAt hands out a copy
+        if (link.pointId == pointId && m_route.TouchedLinkHolds(link))
+            return &link;
+    }
+    return nullptr;
 }
 
 bool trmCmdPiping::LinkEndToFitting(const TmRoutePoint& end, const TmGeLineSeg3d& line, const trmWorkIDArray& nearby,

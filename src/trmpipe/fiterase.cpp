@@ -281,6 +281,58 @@ bool trmCmdPiping::RegisterBendPieces(TmRouteManager& route) {
 
 namespace {
 
+bool InDocument(const trmWorkID& id) {
+    return !id.IsNull() && gpTmObjManager->getObject(id);
+}
+
+// How many sections of a sectioned bend are still in the document: an occurrence and the part it
+// shows.
+INT SectionsPresent(IRouteSketchGate* gate, const AssembledBendSettings& bend) {
+    const INT pieces = std::min(bend.sectionCount, bend.sections.GetSize());
+    INT present = 0;
+    for (INT k = 0; k < pieces; ++k) {
+        const trmWorkID& occurrence = bend.sections.GetAt(k).partId;
+        trmWorkID part;
+        if (InDocument(occurrence) && gate && SUCCEEDED(gate->resolveOccurrence(occurrence, part)) && InDocument(part))
+            ++present;
+    }
+    return present;
+}
+
+}  // namespace
+
+// A sectioned bend that lost a section to the host's erase would leave the route a gap at its
+// corner: the bend is taken out whole (its other sections and its sub-assembly with it), as
+// erasing its sub-assembly takes it, so that the corner is free for a fitting, and the person is
+// told where. A bend erased whole by the host leaves nothing to tell.
+void trmCmdPiping::TakeOutBrokenBends() {
+    TrmArray<AssembledBendSettings> bends;
+    ForEachEntry(m_route.GetReferences().bends, [&](INT, const AssembledBendSettings& b) { bends.Add(b); });
+    for (INT i = 0; i < bends.GetSize(); ++i) {
+        const AssembledBendSettings& bend = bends.GetAt(i);
+        const INT present = bend.sectionCount > 1 ? SectionsPresent(m_sketchGate, bend) : 0;
+        TmRoutePoint point;
+        if (bend.sectionCount <= 1 || present == std::min(bend.sectionCount, bend.sections.GetSize()) ||
+            !m_route.GetPoint(bend.pointId, point))
+            continue;
+        const bool told = present > 0 || InDocument(bend.partId);
+        m_route.RemoveFittingPlacement(bend.pointId);
+        m_route.RemoveAssembledBend(bend.pointId);
+        point.flags &= ~kRouteSketchPointMask;
+        m_route.UpdatePoint(bend.pointId, point);
+        m_route.GetHeader().state |= kRouteStateFittingsErased;
+        if (!told || !gpTmContext)
+            continue;
+        TmGePoint3d at = point.Position();
+        m_route.TransformPointCopy(at, kRouteToWorld);
+        TrmStringW text;
+        text.Format(ResString(IDS_BEND_SECTION_GONE), at.x, at.y, at.z);
+        gpTmContext->showMessage(text.GetString());
+    }
+}
+
+namespace {
+
 // A fitting's frame and ports as the placement search turns them.
 struct TurnFrame {
     TmGePoint3d origin;

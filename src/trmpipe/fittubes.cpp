@@ -66,6 +66,34 @@ bool TypesJoin(INT a, INT b) {
     return a == b || (family(a) && family(b));
 }
 
+// The library's parts declare their ports as work points ("WP" and the port's number: a point
+// with the direction a pipe leaves it) and leave the touch event unanswered: the nearest port
+// within the tolerance of the point is the one touched.
+bool FindTouchedPort(const trmWorkID& objectId, const TmGePoint3d& point, double tolerance, TouchResult& touch) {
+    auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(gpTmObjManager->getObject(objectId));
+    TmParamList parameters;
+    if (!part || part->getParameters(parameters, 0) < 0)
+        return false;
+    double nearest = tolerance;
+    bool found = false;
+    for (const INT first : {1, 11}) {
+        for (INT number = first; number < first + 4; ++number) {
+            TrmStringW name;
+            name.Format(u"WP%d", number);
+            TmParamItem port;
+            if (!parameters.Find(name, port) || port.kind != kTmParamPointVector || port.vector.isZeroLength() ||
+                port.point.distanceTo(point) > nearest)
+                continue;
+            nearest = port.point.distanceTo(point);
+            touch.point = port.point;
+            touch.direction = port.vector.normal();
+            touch.portIndex = number;
+            found = true;
+        }
+    }
+    return found;
+}
+
 }  // namespace
 
 bool trmCmdPiping::TrimTubeAtFitting(AssembledBendSettings* bend, bool trim) {
@@ -192,7 +220,7 @@ bool trmCmdPiping::TestTouch(const trmWorkID& objectId, const TmGePoint3d& point
     Number(list, u"rDnTouch", size);
     const INT type = static_cast<INT>(kind);
     if (type == 0)
-        return false;
+        return mode == kModeRouteStart && TouchPort(objectId, point);
     Number(list, u"rWtTouch", wall);
     Number(list, u"rTouchIOItem", item);
     TmParamItem at;
@@ -210,4 +238,16 @@ bool trmCmdPiping::TestTouch(const trmWorkID& objectId, const TmGePoint3d& point
         return true;
     const PipelineSettings& settings = m_route.GetPipelineSettings();
     return TypesJoin(type, settings.kind) && IsInRange(size, settings.GetMainSize(), 1e-5);
+}
+
+// A route started at a part that names no pipeline of its own starts at the part's port and
+// keeps its own kind and sizes.
+bool trmCmdPiping::TouchPort(const trmWorkID& objectId, const TmGePoint3d& point) {
+    TouchResult& touch = m_startTouch;
+    if (!FindTouchedPort(objectId, point, m_route.GetConnectionTolerance(), touch))
+        return false;
+    touch.objectId = objectId;
+    touch.pipelineKind = m_route.GetPipelineSettings().kind;
+    touch.B = touch.passage = touch.s = 0.0;
+    return true;
 }

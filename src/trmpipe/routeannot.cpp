@@ -58,6 +58,11 @@ bool TmRouteManager::LinkStillHolds(const RouteConnectionLink& link, const TmRou
            ZeroOrParallel(connection.point - line.startPoint(), connection.point - line.endPoint());
 }
 
+bool TmRouteManager::TouchedLinkHolds(const RouteConnectionLink& link) const {
+    const TmRoutePoint* point = FindPoint(link.pointId);
+    return point && (point->flags & kRoutePointCheckLink) && LinkStillHolds(link, *point);
+}
+
 bool TmRouteManager::CheckConnectionLinks() {
     geometry.points.ForEachToWrite([&](INT id, TmRoutePoint& point) {
         if (!(point.flags & kRoutePointCheckLink))

@@ -455,6 +455,7 @@ public:
     const TmGePoint3d& StartPoint() const { return m_startPoint; }
     const TmGeVector3d& StartDirection() const { return m_startDirection; }
     void SetStartTouch(const TouchResult& touch) { m_startTouch = touch; }
+    const TouchResult& StartTouch() const { return m_startTouch; }
 
     // The preview: the groups the mode shows, and the rotation dial.
     void ApplyModeVisibility();
@@ -865,6 +866,8 @@ public:
     // What pipeline the object touched at the route's start (mode 5) or end (mode 7) belongs
     // to; at the end, whether it can join the route.
     bool TestTouch(const trmWorkID& objectId, const TmGePoint3d& point);
+    bool TouchPort(const trmWorkID& objectId, const TmGePoint3d& point);
+    const RouteConnectionLink* TouchedLinkAt(const TrmArray<RouteConnectionLink>& kept, INT pointId) const;
 
     // ---- Building the pipes of the whole route (fitbuild.cpp, fitroutetubes.cpp, fitendlinks.cpp):
     // the long runs divided, the fittings placed, the accessories at ports and tube ends, the tubes.
@@ -1000,6 +1003,7 @@ public:
     // The parts of the sectioned bends of `route` asked of the host again (any route of the
     // document, not only the edited one).
     bool RegisterBendPieces(TmRouteManager& route);
+    void TakeOutBrokenBends();
     // After a commit of route changes: the fittings and tubes follow the new geometry.
     bool UpdateAfterChange();
     // The current pipeline parameters written again into every fitting and tube.

@@ -248,6 +248,7 @@ HRESULT trmCmdPiping::LoadRoute(ITrmStream* header, ITrmStream* geometry, ITrmSt
     // The route keeps only the occurrences of a sectioned bend: the parts they show are asked
     // of the host again.
     RegisterBendPieces();
+    TakeOutBrokenBends();
     m_route.CheckConnectionLinks();
     RestoreNewRecords();
     m_route.GetSketchRecords(m_sketchDiff.writtenPoints, m_sketchDiff.writtenSegments);

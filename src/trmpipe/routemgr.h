@@ -458,6 +458,7 @@ public:
     bool SetEditMode(INT mode, INT id);
     bool SetDimensionEditMode(INT mode, const RouteDimensionKey& key);
     INT GetEditMode() const { return editMode; }
+    bool LargestBendRadius(INT bendId, double& largest) const;
     TrmArray<INT>& GetSelection() { return selection; }
     IRouteDrawContext* GetDrawContext() const { return drawContext.p; }
 
@@ -586,6 +587,8 @@ public:
     // Connection links and the queries of the route's parts.
     bool CheckConnectionLinks();
     double GetConnectionTolerance() const;
+    // A link made where the route touched a part (its point marked to be checked) that still holds.
+    bool TouchedLinkHolds(const RouteConnectionLink& link) const;
     double GetEndSearchSize() const { return GetConnectionTolerance(); }
     // Loads `part` from the copy of a catalogue element that the route's settings keep under the
     // category, then writes and reads its parameters; false when the route keeps no such copy.

@@ -357,6 +357,29 @@ bool TmRouteManager::RefilletBend(const TmRouteSegment& bend, double radius) {
     return WriteArc(bend.id, arc);
 }
 
+// The largest radius a bend refitted in its corner can have: its tangent points must leave each
+// line the least straight. False where the corner does not hold the bend (the bend moves about
+// its centre, or it has no line on one side).
+bool TmRouteManager::LargestBendRadius(INT bendId, double& largest) const {
+    TmRouteSegment bend, first, second;
+    TmRoutePoint start, end;
+    if (editMode != 1 || !GetSegment(bendId, bend) || !bend.geometry.AsArc() || !GetPoint(bend.startPointId, start) ||
+        !GetPoint(bend.endPointId, end) || !GetSegment(BendNeighbour(start, bend.id), first) ||
+        !GetSegment(BendNeighbour(end, bend.id), second))
+        return false;
+    const TmGeLineSeg3d* a = first.geometry.AsLineSeg();
+    const TmGeLineSeg3d* b = second.geometry.AsLineSeg();
+    TmGePoint3d corner;
+    if (!a || !b || !IntersectLines(a->startPoint(), a->endPoint(), b->startPoint(), b->endPoint(), corner, kIntersectLines))
+        return false;
+    const TmGeVector3d toA = FartherEnd(*a, corner) - corner, toB = FartherEnd(*b, corner) - corner;
+    const double angle = toA.angleTo(toB);
+    if (toA.isZeroLength() || toB.isZeroLength() || angle < 1e-5 || angle > kPi - 1e-5)
+        return false;
+    largest = std::max(0.0, (std::min(toA.length(), toB.length()) - settings.minSegmentLength) * std::tan(angle / 2));
+    return true;
+}
+
 bool TmRouteManager::RefilletBetweenLines(const TmRouteSegment& bend, double radius, const TmRoutePoint& start,
                                           const TmRoutePoint& end, TmRouteSegment& first, TmRouteSegment& second) {
     const TmGeCircArc3d* old = bend.geometry.AsArc();

@@ -194,13 +194,26 @@ bool ValuePanel::TypedValue(double& value) const {
         // not left to the route's bare refusal.
         const INT editMode = command ? command->Route().GetEditMode() : 0;
         const bool angular = InMode(kModeEditDimensions) && editMode >= 6 && editMode <= 11;
-        if (angular || std::fabs(value) <= kLargestTypedLength)
+        double largest = 0.0;
+        if (!angular && std::fabs(value) > kLargestTypedLength) {
+            text.Format(ResString(IDS_LENGTH_TOO_LARGE), typed, kLargestTypedLength);
+        } else if (!angular && LargestRadius(largest) && value > largest + kTolerance) {
+            text.Format(ResString(IDS_BEND_RADIUS_TOO_LARGE), typed, largest);
+        } else {
             return true;
-        text.Format(ResString(IDS_LENGTH_TOO_LARGE), typed, kLargestTypedLength);
+        }
     }
     if (gpTmContext)
         gpTmContext->showMessage(text.GetString());
     return false;
+}
+
+// The largest radius of the bend whose radius is being typed, where its corner limits it.
+bool ValuePanel::LargestRadius(double& largest) const {
+    if (!command || !InMode(kModeEditDimensions))
+        return false;
+    const INT segmentId = command->EditState().currentIds[kPreviousSegment];
+    return segmentId != -1 && command->Route().LargestBendRadius(segmentId, largest);
 }
 
 void ValuePanel::Redraw() {

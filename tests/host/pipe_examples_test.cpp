@@ -1,5 +1,6 @@
 // The pipe examples played as trmhost plays them: the paths a person takes through the pipe
 // commands on each host kind, and what they leave in the document.
+#include <algorithm>
 #include <cstring>
 
 #include "examplesession.h"
@@ -339,6 +340,23 @@ TEST_F(ExampleSession, TheHostsEraseOfABendsSubAssemblyTakesTheBendWhole) {
         << m_err.str();
     EXPECT_EQ(left.sections + left.holders + left.occurrences, 0);
     EXPECT_EQ(left.elbows, 1);
+}
+
+// The host's erase of one section of the bend leaves no gap at the corner: the route opened
+// again takes the bend out whole, says where, and the free corner gets one elbow.
+TEST_F(ExampleSession, ABendThatLostASectionToTheHostsEraseIsTakenOutWholeAndTold) {
+    ASSERT_EQ(Play("bends.trms", trm::kInventorHost, "bends.trmdoc"), trm::host::kExitOk) << m_err.str();
+    BendParts left;
+    NewProcess();
+    ASSERT_EQ(Play("bendssection.trms", trm::kInventorHost, "bends.trmdoc",
+                   [&](ITmDocument& document) { left = CountBendParts(document); }),
+              trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_EQ(left.sections + left.holders + left.occurrences, 0);
+    EXPECT_EQ(left.elbows, 1);
+    const std::string told = "showMessage \"A section of the assembled bend at (600.0, 0.0, 0.0)";
+    const Strings said = trm::EventsOf("context");
+    EXPECT_EQ(std::count_if(said.begin(), said.end(), [&](const std::string& line) { return line.find(told) == 0; }), 1);
 }
 
 }  // namespace

@@ -172,8 +172,9 @@ TEST_F(RouteExampleSession, TypedValuesNoRouteCanTakeAreNamedAndTheHeldOnesKept)
 }
 
 // A route started at a part's port, then opened again: the touch probe the start was asked of
-// goes with the command each time, so that the document holds the angle, the route and its tube
-// only, never a pipe of no length.
+// goes with the command each time, never leaving a pipe of no length. The route's start keeps its
+// link to the angle's port, so the nipple and sleeve nut that join a tube to an external cone are
+// placed at that end, and stay when the route is read again, its link checked, and saved.
 TEST_F(RouteExampleSession, ARouteStartedAtAPartsPortLeavesNoProbePartBehind) {
     Strings kinds;
     const auto inspect = [&](ITmDocument& document) {
@@ -185,11 +186,22 @@ TEST_F(RouteExampleSession, ARouteStartedAtAPartsPortLeavesNoProbePartBehind) {
     };
     ASSERT_EQ(Play("routepartlink.trms", trm::kInventorHost, "partlink.trmdoc", inspect), trm::host::kExitOk)
         << m_err.str();
-    EXPECT_EQ(kinds, (Strings{"2ExtCone", "not a part", "Pipe"}));
+    EXPECT_EQ(kinds, (Strings{"2ExtCone", "not a part", "Pipe", "Nipple", "Sleeve Nut"}));
     NewProcess();
     ASSERT_EQ(Play("routepartlinkopen.trms", trm::kInventorHost, "partlink.trmdoc", inspect), trm::host::kExitOk)
         << m_err.str();
-    EXPECT_EQ(kinds, (Strings{"2ExtCone", "not a part", "Pipe"}));
+    EXPECT_EQ(kinds, (Strings{"2ExtCone", "not a part", "Pipe", "Nipple", "Sleeve Nut"}));
+}
+
+// A bend's radius typed in the value panel beyond what its corner takes is named with the largest
+// the lines take (the play answers the exact words); that largest radius itself is taken.
+TEST_F(RouteExampleSession, ABendRadiusTooLargeForItsCornerIsNamedWithTheLargest) {
+    std::vector<TmDrawnItem> lines;
+    const int exit = Play("bendradius.trms", trm::kInventorHost, "bendradius.trmdoc",
+                          [&](ITmDocument& document) { lines = RouteLines(document); });
+    ASSERT_EQ(exit, trm::host::kExitOk) << m_err.str();
+    EXPECT_TRUE(Touches(lines, P(540, 300, 0)));
+    EXPECT_TRUE(Touches(lines, P(300, 60, 0)));
 }
 
 // The least bend radius raised on the settings page while the routing page held a smaller one:

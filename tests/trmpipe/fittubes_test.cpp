@@ -2,6 +2,7 @@
 // asked for, sides without an angle or a tube left alone, undoing what was never done, and the
 // touch test that matches the pipeline of a touched object with the route's.
 #include <string>
+#include <tuple>
 
 #include "fit_test_support.h"
 #include "tmtyp/parametricpart.h"
@@ -182,6 +183,50 @@ TEST_F(TubeLinkTest, TouchedPipelineMustMatchTheRoute) {
     EXPECT_FALSE(Command().TestTouch(id, TmGePoint3d()));
     State().mode = kModeRouteStart;
     EXPECT_FALSE(Command().TestTouch(trmWorkID(), TmGePoint3d()));
+}
+
+// A part of the library declares its ports as work points and leaves the touch unanswered: a
+// route started at it starts at the port nearest the pick within twice the route's size, along
+// the port's direction, and keeps its own pipeline. Farther off, or in other modes, nothing is
+// touched.
+TEST_F(TubeLinkTest, ARouteStartsAtTheNearestPortOfAPartThatLeavesTheTouchUnanswered) {
+    trm::RegisterPartBehaviour(u"pipe", AnswerTouch);
+    gAnswer = {0, 0};
+    const trmCmdPiping::FitPart touched = MakePart(kTubeElement);
+    for (const auto& [name, at, along] : {std::tuple{u"WP1", TmGePoint3d(0, 0, 0), TmGeVector3d(-2, 0, 0)},
+                                          std::tuple{u"WP2", TmGePoint3d(20, 20, 0), TmGeVector3d(0, 1, 0)}}) {
+        TmParamItem port;
+        port.SetName(name);
+        port.kind = kTmParamPointVector;
+        port.point = at;
+        port.vector = along;
+        ASSERT_EQ(touched->setParam(port), S_OK);
+    }
+    PipelineSettings& settings = Route().GetPipelineSettings();
+    settings.kind = 7;
+    settings.B = 10;
+    struct Case {
+        TmGePoint3d pick;
+        bool touches;
+        INT port;
+    };
+    const Case cases[] = {{{0, 0, 0}, true, 1}, {{3, 1, 0}, true, 1}, {{18, 21, 0}, true, 2}, {{60, 0, 0}, false, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pick.x << "," << c.pick.y);
+        State().mode = kModeRouteStart;
+        ASSERT_EQ(Command().TestTouch(touched->getWorkID(), c.pick), c.touches);
+        if (!c.touches)
+            continue;
+        const TouchResult& start = Command().StartTouch();
+        EXPECT_EQ(start.objectId, touched->getWorkID());
+        EXPECT_EQ(start.portIndex, c.port);
+        EXPECT_EQ(start.pipelineKind, 7);
+        EXPECT_EQ(start.B + start.passage, 0.0);  // the route keeps its sizes
+        EXPECT_TRUE(start.point.isEqualTo(c.port == 1 ? TmGePoint3d(0, 0, 0) : TmGePoint3d(20, 20, 0)));
+        EXPECT_TRUE(start.direction.isEqualTo(c.port == 1 ? TmGeVector3d(-1, 0, 0) : TmGeVector3d(0, 1, 0)));
+    }
+    State().mode = kModeBuildToPoint;
+    EXPECT_FALSE(Command().TestTouch(touched->getWorkID(), TmGePoint3d()));
 }
 
 }  // namespace
