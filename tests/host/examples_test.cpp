@@ -474,7 +474,14 @@ TEST_F(ExampleSession, RefusalsOfARussianSessionAreInRussian) {
     int said = 0;
     for (std::string line; std::getline(lines, line); ++said)
         EXPECT_NE(line.find_first_of("\xD0\xD1"), std::string::npos) << "said in English: " << line;
-    EXPECT_EQ(said, 11) << m_err.str();
+    EXPECT_EQ(said, 13) << m_err.str();
+    // What the session says on standard output is Russian too: a parameter refused, and a command
+    // typed into the export's file choice.
+    for (const char* text : {"параметр 14155: значение abc отклонено (параметр принимает 0 или 1 (true или false)); "
+                             "параметр остаётся без значения",
+                             "\"command erase 1\" — не ответ (ожидается диалог сохранения файла"}) {
+        EXPECT_NE(m_out.str().find(text), std::string::npos) << m_out.str();
+    }
     struct Case {
         std::string script;
         const char* reason;
