@@ -413,8 +413,11 @@ TEST_F(ExampleSession, UndoAfterExportsThatWroteNothingReachesTheCommandBefore) 
     unsetenv("TRM_DOCUMENTS_DIR");
     EXPECT_EQ(exit, trm::host::kExitOk) << m_err.str();
     EXPECT_EQ(objects, 1);
-    EXPECT_EQ(trm::EventsOf("objects"), (Strings{"the document holds 1 objects", "  1 2ExtCone", "the document holds 1 objects",
-                                                 "  1 2ExtCone", "the document holds 0 objects"}));
+    const Strings onePart = {"the document holds 1 objects", "  1 2ExtCone"};
+    Strings listed;
+    for (int i = 0; i < 3; ++i)
+        listed.insert(listed.end(), onePart.begin(), onePart.end());
+    EXPECT_EQ(trm::EventsOf("objects"), listed);
 }
 
 // At the terminal a parameter no plug-in reads is refused by its id, a value by the kind and the
@@ -450,7 +453,7 @@ TEST_F(ExampleSession, AQuestionAtTheTerminalTakesAnAnswerAndRunsNoCommand) {
         "parameter 14155 is 1",
         "parameter 16003 is 16777215",
         "parameter 5045 is 16711680",
-        "parameter 5045 refused -1 (it is out of its range: it takes a colour word from 0 to 4294967295 (or "
+        "parameter 5045 refused -1 (it takes a colour word from 0 to 4294967295 (or "
         "hexadecimal, 0xFFFFFF)): it keeps 16711680",
         "parameter 5059 is 2",
         "parameter 5057 refused 2 (it is out of its range: it takes a whole number from 0 to 1): it keeps 0",
@@ -475,13 +478,15 @@ TEST_F(ExampleSession, RefusalsOfARussianSessionAreInRussian) {
     for (std::string line; std::getline(lines, line); ++said)
         EXPECT_NE(line.find_first_of("\xD0\xD1"), std::string::npos) << "said in English: " << line;
     EXPECT_EQ(said, 13) << m_err.str();
-    // What the session says on standard output is Russian too: a parameter refused, and a command
-    // typed into the export's file choice.
-    for (const char* text : {"параметр 14155: значение abc отклонено (параметр принимает 0 или 1 (true или false)); "
-                             "параметр остаётся без значения",
-                             "\"command erase 1\" — не ответ (ожидается диалог сохранения файла"}) {
-        EXPECT_NE(m_out.str().find(text), std::string::npos) << m_out.str();
-    }
+    // What the session says besides is Russian too: a parameter refused, and a command typed into
+    // the export's file choice.
+    const Strings parameters = trm::EventsOf("parameters");
+    EXPECT_NE(std::find(parameters.begin(), parameters.end(),
+                        "параметр 14155: значение abc отклонено (параметр принимает 0 или 1 (true или false)); "
+                        "параметр остаётся без значения"),
+              parameters.end());
+    EXPECT_NE(m_out.str().find("\"command erase 1\" — не ответ (ожидается диалог сохранения файла"), std::string::npos)
+        << m_out.str();
     struct Case {
         std::string script;
         const char* reason;

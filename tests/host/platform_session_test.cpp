@@ -162,7 +162,7 @@ TEST_F(PlatformSessionTest, AParameterValueIsReadByTheKindItTakes) {
         {"22604 0", "parameter 22604 is 0"},
         {"16003 0xFFFFFF", "parameter 16003 is 16777215"},
         {"5045 0xFF0000", "parameter 5045 is 16711680"},
-        {"5045 -1", "parameter 5045 refused -1 (it is out of its range: it takes a colour word from 0 to 4294967295 (or "
+        {"5045 -1", "parameter 5045 refused -1 (it takes a colour word from 0 to 4294967295 (or "
                     "hexadecimal, 0xFFFFFF)): it keeps 16711680"},
         {"5059 2", "parameter 5059 is 2"},
         {"5057 2", "parameter 5057 refused 2 (it is out of its range: it takes a whole number from 0 to 1): it keeps 0"},
