@@ -656,9 +656,9 @@ run_demo() {
         "a workbook export that meets a file of its name asks first: No keeps the file, Yes replaces it"
     mkdir -p "$dir/exportundo" "$dir/answers"
     TRM_DOCUMENTS_DIR="$dir/exportundo" demo_step dwg exportundo.trmdoc exportundo.trms \
-        "undo after a workbook export answered No and a cancelled DBF export takes back the part placed before them"
+        "undo after a workbook export answered No and a cancelled DBF export takes back the part placed before them; a table export whose sheet place is escaped leaves no table and no undo step"
     TRM_DOCUMENTS_DIR="$dir/answers" demo_typed dwg typedanswers.trmdoc typedanswers.txt \
-        "a parameter no plug-in reads and values out of a parameter's range refused by name and range; a command typed into the export's question not run, the question asked again"
+        "a parameter no plug-in reads refused by its id, values by the kind and range they take (switches 0 or 1, colours also in hexadecimal), a parameter without editor named; a command typed into the export's question or file choice not run, asked again"
     demo_typed dwg typedrussian.trmdoc typedrussian.txt \
         "refusals of the host and of the script reader in a Russian session, in Russian" --lang ru
 

@@ -2,6 +2,7 @@
 #include "trmhost/hosttext.h"
 
 #include <algorithm>
+#include <map>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -519,6 +520,9 @@ HRESULT EditParameter(const std::vector<std::u16string>& args) {
     if (!ParameterNamed(args[0], id))
         return E_INVALIDARG;
     const HRESULT status = gpTmDefParamManager->editValue(id, gpTmContext->getMainWindow());
+    if (status == E_NOTIMPL)
+        return Refuse(RussianSession() ? "у параметра " + std::to_string(id) + " нет редактора: его значение вводят командой setParameter"
+                                       : "parameter " + std::to_string(id) + " has no editor: type its value with setParameter");
     return status == S_FALSE ? S_OK : status;
 }
 
@@ -528,49 +532,56 @@ std::string BoundText(double bound) {
     return text;
 }
 
-// What the register says a number parameter takes, in words: "a whole number from 1 to 255".
+// What the register says a parameter takes, in words: "a whole number from 1 to 255".
 std::string ParameterTakes(const TmParamSpec& spec, bool russian) {
+    if (spec.kind == TmOptionKind::Switch)
+        return russian ? "0 или 1 (true или false)" : "0 or 1 (true or false)";
+    if (spec.kind == TmOptionKind::Text)
+        return russian ? "текст" : "a text";
     const std::string range = (russian ? " от " : " from ") + BoundText(spec.least) + (russian ? " до " : " to ") +
                               BoundText(spec.most);
     if (spec.kind == TmOptionKind::Colour)
-        return (russian ? "код цвета" : "a colour word") + range + " (0xFFFFFF)";
+        return (russian ? "код цвета" : "a colour word") + range + (russian ? " (или шестнадцатеричный, 0xFFFFFF)" : " (or hexadecimal, 0xFFFFFF)");
     if (spec.kind == TmOptionKind::Whole)
         return (russian ? "целое число" : "a whole number") + range;
     return (russian ? "конечное число" : "a finite number") + range;
 }
 
-// Why the register refuses TYPED for a number parameter; empty when it is a number of the
-// parameter's kind and range. Switches and texts are read as the platform reads any value.
-std::string RegisterRefusal(const TmParamSpec& spec, const std::u16string& typed, bool russian) {
-    if (spec.kind == TmOptionKind::Switch || spec.kind == TmOptionKind::Text)
+// Why the register refuses TYPED for the parameter; empty when it is a value of the parameter's
+// kind and range, read as the platform's options read it ("2,5" and blanks around it taken).
+std::string RegisterRefusal(const TmParamSpec& spec, const TRMVariant& held, const std::u16string& typed, bool russian) {
+    TRMVariant value;
+    switch (TmReadTyped(spec, held, typed, value)) {
+    case TmTyped::Taken:
         return "";
-    const std::string takes = ParameterTakes(spec, russian);
-    // Read as the platform's options read a number of the kind ("2,5" and spaces around taken).
-    const std::optional<TRMVariant> read =
-        TypedLike(spec.kind == TmOptionKind::Number ? TRMVariant(0.0) : TRMVariant(0), typed);
-    if (!read)
-        return (russian ? "параметр принимает " : "it takes ") + takes;
-    const double number = read->ToDouble();
-    if (number < spec.least || number > spec.most)
-        return (russian ? "вне диапазона: параметр принимает " : "it is out of its range: it takes ") + takes;
-    return "";
+    case TmTyped::OutOfRange:
+        return (russian ? "вне диапазона: параметр принимает " : "it is out of its range: it takes ") +
+               ParameterTakes(spec, russian);
+    case TmTyped::NotOfKind:
+        break;
+    }
+    return (russian ? "параметр принимает " : "it takes ") + ParameterTakes(spec, russian);
 }
 
-// Why the platform's options did not take a value of the parameter's type, in words.
-std::string ParameterRefusalWords(HRESULT status, bool russian) {
+// Why the plug-ins did not take a value the register takes, in words, with what the parameter takes.
+std::string ParameterRefusalWords(HRESULT status, const TmParamSpec& spec, bool russian) {
+    std::string why;
     if (status == DISP_E_TYPEMISMATCH)
-        return russian ? "это не значение того вида, который хранит параметр" : "it is no value of the kind the parameter holds";
-    if (status == E_INVALIDARG)
-        return russian ? "модули не принимают для него значение этого вида" : "the plug-ins take no value of this kind for it";
-    if (status == E_FAIL)
-        return russian ? "оно вне диапазона, который принимают модули" : "it is out of the range the plug-ins take for it";
-    return (russian ? "платформа его не приняла: " : "the platform did not take it: ") + StatusName(status);
+        why = russian ? "это не значение того вида, который хранит параметр" : "it is no value of the kind the parameter holds";
+    else if (status == E_INVALIDARG)
+        why = russian ? "модули не принимают для него это значение" : "the plug-ins do not take this value for it";
+    else if (status == E_FAIL)
+        why = russian ? "оно вне диапазона, который принимают модули" : "it is out of the range the plug-ins take for it";
+    else
+        why = (russian ? "платформа его не приняла: " : "the platform did not take it: ") + StatusName(status);
+    return why + (russian ? "; параметр принимает " : "; it takes ") + ParameterTakes(spec, russian);
 }
 
 // "setParameter ID VALUE": the person types VALUE for platform parameter ID in the platform's
-// options. A number out of the parameter's kind or range is refused at once; the plug-ins' sinks
-// may refuse the rest, and the parameter then keeps what it held; either way the outcome is
-// listed (standard output, and the event log under "parameters").
+// options, read by the kind the register gives the parameter. A value not of that kind or out
+// of its range is refused at once; the plug-ins' sinks may refuse the rest, and the parameter
+// then keeps what it held; either way the outcome is listed (standard output, and the event log
+// under "parameters").
 HRESULT SetParameter(const std::vector<std::u16string>& args) {
     int id = 0;
     if (args.size() != 2)
@@ -580,27 +591,25 @@ HRESULT SetParameter(const std::vector<std::u16string>& args) {
         return E_INVALIDARG;
     const bool russian = RussianSession();
     TRMVariant before;
-    // A text that is not of the type the parameter holds is refused for that, in words.
-    const bool typed = gpTmDefParamManager->getValue(before, id) != S_OK || TypedLike(before, args[1]);
-    std::string why = RegisterRefusal(*spec, args[1], russian);
+    gpTmDefParamManager->getValue(before, id);
+    std::string why = RegisterRefusal(*spec, before, args[1], russian);
     HRESULT status = E_INVALIDARG;
     if (why.empty()) {
         status = gpTmDefParamManager->typeValue(id, args[1]);
         if (status != S_OK)
-            why = !typed ? (russian ? "параметр принимает другой вид значения" : "it takes " + TypeWords(before))
-                         : ParameterRefusalWords(status, russian);
+            why = ParameterRefusalWords(status, *spec, russian);
     }
     TRMVariant held;
     const std::string kept = gpTmDefParamManager->getValue(held, id) == S_OK
-                                 ? ToUtf8(held.ToText().GetString())
-                                 : std::string(russian ? "нет значения" : "no value");
+                                 ? Shortened(ToUtf8(held.ToText().GetString()))
+                                 : std::string(russian ? "без значения" : "no value");
     const std::string number = std::to_string(id);
     std::string line;
     if (status == S_OK)
         line = (russian ? "параметр " + number + ": " : "parameter " + number + " is ") + kept;
     else if (russian)
         line = "параметр " + number + ": значение " + Shortened(ToUtf8(args[1])) + " отклонено (" + why +
-               "); остаётся " + kept;
+               "); параметр остаётся " + kept;
     else
         line = "parameter " + number + " refused " + Shortened(ToUtf8(args[1])) + " (" + why + "): it keeps " + kept;
     LogEvent("parameters", line);
@@ -770,8 +779,8 @@ std::vector<HostCommand> HostCommands() {
          {"setParameter ID VALUE",
           "a platform parameter typed in the platform's options; an id no plug-in reads is refused, and a value out "
           "of the parameter's kind or range, or one the plug-ins refuse, leaves the one held",
-          "the id of a platform parameter and a value (read as the type of the value held; with none held, "
-          "as a whole number, a number or a text)"},
+          "the id of a platform parameter and a value of its kind (a switch 0 or 1, a whole number, a colour word, "
+          "a number or a text)"},
          SetParameter},
         {"grip",
          {"grip OBJECT INDEX DX,DY,DZ", "a grip of an object dragged (OBJECT: a number, last, last-N)",
@@ -830,8 +839,32 @@ std::string ArgumentsRefusal(const std::vector<HostCommand>& commands, const std
                                     [&](const HostCommand& command) { return command.name == name; });
     if (found == commands.end() || found->help.needs.empty())
         return "";
-    if (RussianSession())
-        return "её аргументы не те, что она принимает (" + found->help.form + "): " + name + " нужно: " + found->help.needs;
+    // What each command needs, for a Russian session.
+    static const std::map<std::string, std::string> kRussianNeeds = {
+        {"insertPart", "ключ элемента библиотеки и, если нужно, его начало x,y,z, затем, если нужно, его оси X и Y "
+                       "(x,y,z каждая)"},
+        {"drawingPicture", "файл PNG для записи, затем last только для последнего объекта"},
+        {"analysis", "название расчёта зубчатой передачи: " + AnalysisNames()},
+        {"editParameter", "номер параметра платформы"},
+        {"setParameter", "номер параметра платформы и значение его вида (переключатель 0 или 1, целое число, код "
+                         "цвета, число или текст)"},
+        {"grip", "объект, номер его ручки и сдвиг dx,dy,dz"},
+        {"move", "объект и сдвиг dx,dy,dz"},
+        {"copy", "объект и сдвиг копии dx,dy,dz"},
+        {"property", "объект документа (номер, last, last-N), имя свойства и его значение"},
+        {"sheetFormat", "формат листа A0-A4, затем пары из поля основной надписи и его текста"},
+        {"erase", "объект документа (номер, last, last-N)"},
+        {"documentProperty", "имя свойства (Designation, DrawingName, ...) и его текст"},
+        {"draftingMode", "1 для стандарта, основную надпись которого заполняют модули (экспорт спрашивает её поля), "
+                         "0 для собственного стандарта хоста"},
+        {"notification", "текст строки в списке уведомлений"},
+        {"edit", "ничего либо слово object и объект документа (номер, last, last-N)"},
+    };
+    if (RussianSession()) {
+        const auto russian = kRussianNeeds.find(name);
+        return "её аргументы не те, что она принимает (" + found->help.form + "): " + name + " нужно: " +
+               (russian != kRussianNeeds.end() ? russian->second : found->help.needs);
+    }
     return "its arguments are not what it takes (" + found->help.form + "): " + name + " needs " + found->help.needs;
 }
 

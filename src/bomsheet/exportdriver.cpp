@@ -198,7 +198,10 @@ bool ExportRun::Begin() {
 }
 
 bool ExportRun::End() {
-    if (m_exporter->EndExport() != kSpcExportFailed)
+    const INT ended = m_exporter->EndExport();
+    if (ended == kSpcExportCancelled)
+        return false;
+    if (ended != kSpcExportFailed)
         return true;
     ShowSpcMessage(LoadModuleString(IDS_EXPORT_FAILED), kErrorMessageStyle);
     return false;

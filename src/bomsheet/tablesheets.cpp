@@ -450,8 +450,9 @@ INT TRMTableSpcExport::BeginExport(LPCWSTR, LPCWSTR, INT, LPCWSTR) {
     if (!table)
         return kSpcExportFailed;
     ScanTemplate(table, true, nullptr, true);
+    // Escape at the first sheet's place cancels the export: the sheet begun goes with it.
     if (m_placeByRectangle && !m_oldFirstSheet && !IsPositionChosen(AskSheetPosition(0)))
-        m_placementCancelled = true;
+        return kSpcExportCancelled;
     return kSpcExportOk;
 }
 
@@ -554,7 +555,10 @@ INT TRMTableSpcExport::EndExport() {
     RemoveSurplusSheets();
     for (INT i = 0; i < GetSheetCount() && gpTmObjManager; ++i)
         gpTmObjManager->updateObject(GetSheetTable(i));
-    return m_sheetLost ? kSpcExportFailed : kSpcExportOk;
+    if (m_sheetLost)
+        return kSpcExportFailed;
+    // A sheet's place not given cancels the whole export: the drawing is put back as it was.
+    return m_placementCancelled ? kSpcExportCancelled : kSpcExportOk;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -402,6 +402,7 @@ TEST_F(ExampleSession, UndoTakesBackTheGridEdit) {
 
 // Exports that wrote nothing, a workbook export answered No and a DBF export whose file choice
 // was cancelled, leave the document as it was: undo after them takes back the part placed before.
+// A drawing-table export whose sheet's place is not given leaves no table and no undo step.
 TEST_F(ExampleSession, UndoAfterExportsThatWroteNothingReachesTheCommandBefore) {
     const std::string folder = TempDir() + "/exportundo";
     std::filesystem::create_directories(folder);
@@ -412,12 +413,16 @@ TEST_F(ExampleSession, UndoAfterExportsThatWroteNothingReachesTheCommandBefore) 
     unsetenv("TRM_DOCUMENTS_DIR");
     EXPECT_EQ(exit, trm::host::kExitOk) << m_err.str();
     EXPECT_EQ(objects, 1);
-    EXPECT_EQ(trm::EventsOf("objects"), (Strings{"the document holds 1 objects", "  1 2ExtCone"}));
+    const Strings onePart = {"the document holds 1 objects", "  1 2ExtCone"};
+    Strings listed;
+    for (int i = 0; i < 3; ++i)
+        listed.insert(listed.end(), onePart.begin(), onePart.end());
+    EXPECT_EQ(trm::EventsOf("objects"), listed);
 }
 
-// At the terminal a parameter no plug-in reads is refused by its id and a value out of range by
-// the range; a question is answered by its buttons' words only: a command typed into it is said
-// to be no answer and does not run, and the question is asked again.
+// At the terminal a parameter no plug-in reads is refused by its id, a value by the kind and the
+// range it takes; a question or a file choice is answered by its own words only: a command typed
+// into it is said to be no answer and does not run, and it is asked again.
 TEST_F(ExampleSession, AQuestionAtTheTerminalTakesAnAnswerAndRunsNoCommand) {
     const std::string folder = TempDir() + "/answers";
     std::filesystem::create_directories(folder);
@@ -430,16 +435,36 @@ TEST_F(ExampleSession, AQuestionAtTheTerminalTakesAnAnswerAndRunsNoCommand) {
     EXPECT_EQ(objects, 1);
     EXPECT_EQ(m_err.str(), "trmhost: a new document " + TempDir() + "/answers.trmdoc is made\n"
                            "trmhost: command \"setParameter\" failed: the platform's options have no parameter 7777: "
-                           "no plug-in reads it\n");
+                           "no plug-in reads it\n"
+                           "trmhost: command \"editParameter\" failed: parameter 16022 has no editor: type its value "
+                           "with setParameter\n");
+    const std::string takesSwitch = "(it takes 0 or 1 (true or false)): it keeps no value";
     const Strings parameters = {
         "parameter 16022 is 30",
         "parameter 16022 refused 300 (it is out of its range: it takes a whole number from 1 to 255): it keeps 30",
         "parameter 16007 refused 0.5 (it takes a whole number from 1 to 180): it keeps no value",
+        "parameter 16007 is 7",
+        "parameter 14154 is 2",
+        "parameter 14154 is 2.5",
+        "parameter 16022 is 7",
+        "parameter 14155 refused abc " + takesSwitch,
+        "parameter 14155 refused 0.5 " + takesSwitch,
+        "parameter 14155 refused 1e999 " + takesSwitch,
+        "parameter 14155 is 1",
+        "parameter 16003 is 16777215",
+        "parameter 5045 is 16711680",
+        "parameter 5045 refused -1 (it takes a colour word from 0 to 4294967295 (or "
+        "hexadecimal, 0xFFFFFF)): it keeps 16711680",
+        "parameter 5059 is 2",
+        "parameter 5057 refused 2 (it is out of its range: it takes a whole number from 0 to 1): it keeps 0",
     };
     EXPECT_EQ(trm::EventsOf("parameters"), parameters);
     EXPECT_NE(m_out.str().find("\"command erase 1\" is no answer to the message box: type yes, no; commands run once "
                                "it is answered"),
               std::string::npos)
+        << m_out.str();
+    EXPECT_NE(m_out.str().find("\"command erase 1\" is no answer to the save file dialog"), std::string::npos) << m_out.str();
+    EXPECT_NE(m_out.str().find(": type file PATH or file cancel; commands run once it is answered"), std::string::npos)
         << m_out.str();
 }
 
@@ -452,7 +477,16 @@ TEST_F(ExampleSession, RefusalsOfARussianSessionAreInRussian) {
     int said = 0;
     for (std::string line; std::getline(lines, line); ++said)
         EXPECT_NE(line.find_first_of("\xD0\xD1"), std::string::npos) << "said in English: " << line;
-    EXPECT_EQ(said, 11) << m_err.str();
+    EXPECT_EQ(said, 13) << m_err.str();
+    // What the session says besides is Russian too: a parameter refused, and a command typed into
+    // the export's file choice.
+    const Strings parameters = trm::EventsOf("parameters");
+    EXPECT_NE(std::find(parameters.begin(), parameters.end(),
+                        "параметр 14155: значение abc отклонено (параметр принимает 0 или 1 (true или false)); "
+                        "параметр остаётся без значения"),
+              parameters.end());
+    EXPECT_NE(m_out.str().find("\"command erase 1\" — не ответ (ожидается диалог сохранения файла"), std::string::npos)
+        << m_out.str();
     struct Case {
         std::string script;
         const char* reason;

@@ -139,6 +139,48 @@ TEST_F(PlatformSessionTest, HelpListsTheCommandsOfHostAndPluginsAndTheActions) {
         EXPECT_NE(help.find(expected), std::string::npos) << expected << " missing from\n" << help;
 }
 
+// A typed parameter value is read by the kind the parameter takes, whatever it held before and
+// the blanks around it aside; a refusal names the kind and the range, cuts a long value, and the
+// parameter keeps what it held.
+TEST_F(PlatformSessionTest, AParameterValueIsReadByTheKindItTakes) {
+    struct Case {
+        std::string typed;
+        std::string said;
+    };
+    const std::string takesSwitch = "(it takes 0 or 1 (true or false)): it keeps no value";
+    const std::string longText(1000, 'x');
+    const Case cases[] = {
+        {"16007 \" 7 \"", "parameter 16007 is 7"},
+        {"16022 \" 7 \"", "parameter 16022 is 7"},
+        {"14154 2", "parameter 14154 is 2"},
+        {"14154 2.5", "parameter 14154 is 2.5"},
+        {"14155 abc", "parameter 14155 refused abc " + takesSwitch},
+        {"14155 -5", "parameter 14155 refused -5 " + takesSwitch},
+        {"14155 0.5", "parameter 14155 refused 0.5 " + takesSwitch},
+        {"14155 1e999", "parameter 14155 refused 1e999 " + takesSwitch},
+        {"14155 TRUE", "parameter 14155 is 1"},
+        {"22604 0", "parameter 22604 is 0"},
+        {"16003 0xFFFFFF", "parameter 16003 is 16777215"},
+        {"5045 0xFF0000", "parameter 5045 is 16711680"},
+        {"5045 -1", "parameter 5045 refused -1 (it takes a colour word from 0 to 4294967295 (or "
+                    "hexadecimal, 0xFFFFFF)): it keeps 16711680"},
+        {"5059 2", "parameter 5059 is 2"},
+        {"5057 2", "parameter 5057 refused 2 (it is out of its range: it takes a whole number from 0 to 1): it keeps 0"},
+        {"16022 0x10", "parameter 16022 refused 0x10 (it takes a whole number from 1 to 255): it keeps 7"},
+        {"5051 " + longText, "parameter 5051 is " + longText.substr(0, 200) + "... (1000 characters)"},
+        {"16022 " + std::string(1000, '9'), "parameter 16022 refused " + std::string(200, '9') +
+                                                "... (1000 characters) (it takes a whole number from 1 to 255): it keeps 7"},
+    };
+    std::string script;
+    Strings said;
+    for (const Case& c : cases) {
+        script += "command setParameter " + c.typed + "\n";
+        said.push_back(c.said);
+    }
+    EXPECT_EQ(RunScript(script), trm::host::kExitOk) << m_err.str();
+    EXPECT_EQ(EventsOf("parameters"), said);
+}
+
 TEST_F(PlatformSessionTest, AHostCommandThatRefusesItsArgumentsSaysWhatItNeeds) {
     EXPECT_EQ(RunScript("command analysis\n"), trm::host::kExitFailed);
     const std::string error = m_err.str();
@@ -406,6 +448,24 @@ TEST_F(PlatformSessionTest, AnInsertedPartTakesItsPortsAlong) {
         EXPECT_TRUE(wp2.vector.isEqualTo(c.dir2)) << c.script;
         EXPECT_TRUE(part->origin.isEqualTo(c.wp1)) << c.script;
     }
+}
+
+// A command typed into a prompt of a command at the terminal is not run behind it, which would
+// drop the command waiting there: it is said to be no answer and the prompt asks again. Escape
+// at the drawing-table export's place prompt then cancels the export whole: no half-made table
+// is left, and the export is no step of the undo.
+TEST_F(PlatformSessionTest, ALineThatIsNoAnswerToAPromptIsRefusedAndTheCommandWaits) {
+    const std::string document = TempDir() + "/prompt.trmdoc";
+    const std::string typed = "command insertPart 19075000000001.0 0,0,0\n"
+                              "command specexport 0 19075000000012.0 19075000000013.0 place\n"
+                              "command erase 1\n"
+                              "esc\n"
+                              "command objects\n"
+                              "command undo\n"
+                              "command objects\n";
+    RunTerminal(typed, document, trm::kDwgHost);
+    EXPECT_NE(m_out.str().find("\"command erase 1\" is no answer to the monitor input"), std::string::npos) << m_out.str();
+    EXPECT_EQ(EventsOf("objects"), (Strings{"the document holds 1 objects", "  1 2ExtCone", "the document holds 0 objects"}));
 }
 
 // A person at the terminal places two parts and mistypes an erase in between: the mistake is
@@ -749,6 +809,7 @@ TEST_F(PlatformSessionTest, ValuesThatCannotBeTakenAreRefusedInWords) {
         {"editParameter 16002x", parts, "\"16002x\" is not the id of a platform parameter (a whole number such as 16002)"},
         {"setParameter 7777 5", parts, "the platform's options have no parameter 7777: no plug-in reads it"},
         {"editParameter 16004", parts, "the platform's options have no parameter 16004: no plug-in reads it"},
+        {"editParameter 16022", parts, "parameter 16022 has no editor: type its value with setParameter"},
         {"objects all", parts, "objects takes nothing after its name"},
         {"drawingPicture \"" + TempDir() + "/top.png\" last top", parts,
          "\"top\" is neither last nor a view: sheet, plan, front, side or iso"},

@@ -1,7 +1,10 @@
 // Platform parameters: the global values and each document's set in front of them.
 #include "tmtyp/defparams.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <optional>
 #include <string>
 
 #include "tmtyp/document.h"
@@ -81,17 +84,19 @@ constexpr TmParamSpec kRegister[] = {
     {5042, TmOptionKind::Text, 0, 0},
     {5043, TmOptionKind::Number, 0, kLargestSize},
     {5044, TmOptionKind::Number, 0.01, kLargestSize},
-    // A colour word, or the platform's "by layer" and "by block" marks above the colours.
-    {5045, TmOptionKind::Whole, -kAnyWhole - 1, kAnyWhole},
+    // A colour word, or the platform's "by layer" and "by block" marks in its high byte.
+    {5045, TmOptionKind::Colour, 0, 4294967295.0},
     {5046, TmOptionKind::Number, -85, 85},
     {5047, TmOptionKind::Text, 0, 0},
     {5051, TmOptionKind::Text, 0, 0},
     {5053, TmOptionKind::Number, 0, kLargestSize},
     {5055, TmOptionKind::Whole, 0, 3},
     {5056, TmOptionKind::Whole, 0, 3},
-    {5057, TmOptionKind::Whole, 0, 2},
+    // Balloons horizontal or vertical; items automatic, bottom/right or top/left; numbers in
+    // automatic, ascending or descending order.
+    {5057, TmOptionKind::Whole, 0, 1},
     {5058, TmOptionKind::Whole, 0, 2},
-    {5059, TmOptionKind::Whole, 0, 1},
+    {5059, TmOptionKind::Whole, 0, 2},
     {5061, TmOptionKind::Switch, 0, 1},
     {5062, TmOptionKind::Whole, 0, kAnyWhole},
     {5063, TmOptionKind::Switch, 0, 1},
@@ -126,7 +131,73 @@ constexpr TmParamSpec kRegister[] = {
     {22608, TmOptionKind::Text, 0, 0},
 };
 
+std::u16string Trimmed(const std::u16string& text) {
+    const std::size_t first = text.find_first_not_of(u" \t");
+    if (first == std::u16string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(u" \t") - first + 1);
+}
+
+bool SameWord(const std::u16string& text, std::u16string_view word) {
+    return text.size() == word.size() && std::equal(text.begin(), text.end(), word.begin(), [](char16_t a, char16_t b) {
+               return (a >= u'A' && a <= u'Z' ? a - u'A' + u'a' : a) == b;
+           });
+}
+
+std::optional<bool> TypedSwitch(const std::u16string& text) {
+    if (text == u"1" || SameWord(text, u"true"))
+        return true;
+    if (text == u"0" || SameWord(text, u"false"))
+        return false;
+    return std::nullopt;
+}
+
+// A whole number as the kind of whole number HELD is (a signed one when it holds none).
+TRMVariant WholeLike(const TRMVariant& held, double number) {
+    if (held.GetType() == TRMVT_UINT)
+        return TRMVariant(static_cast<UINT>(number));
+    return TRMVariant(static_cast<INT>(static_cast<UINT>(static_cast<long long>(number))));
+}
+
 }  // namespace
+
+TmTyped TmReadTyped(const TmParamSpec& spec, const TRMVariant& held, const std::u16string& typed, TRMVariant& value) {
+    const std::u16string text = Trimmed(typed);
+    double number = 0.0;
+    switch (spec.kind) {
+    case TmOptionKind::Text:
+        value = TRMVariant(TrmStringW(typed.c_str()));
+        return TmTyped::Taken;
+    case TmOptionKind::Switch: {
+        const std::optional<bool> on = TypedSwitch(text);
+        if (!on)
+            return TmTyped::NotOfKind;
+        value = held.GetType() == TRMVT_BOOL ? TRMVariant(*on) : TRMVariant(static_cast<INT>(*on));
+        return TmTyped::Taken;
+    }
+    case TmOptionKind::Colour: {
+        TRMVariant word;
+        if (!word.ParseText(TRMVT_UINT, text.c_str()))
+            return TmTyped::NotOfKind;
+        number = word.ToUInt();
+        break;
+    }
+    case TmOptionKind::Whole:
+    case TmOptionKind::Number: {
+        const std::optional<TRMVariant> read = trm::TypedLike(TRMVariant(0.0), text);
+        if (!read)
+            return TmTyped::NotOfKind;
+        number = read->ToDouble();
+        if (spec.kind == TmOptionKind::Whole && number != std::floor(number))
+            return TmTyped::NotOfKind;
+        break;
+    }
+    }
+    if (number < spec.least || number > spec.most)
+        return TmTyped::OutOfRange;
+    value = spec.kind == TmOptionKind::Number ? TRMVariant(number) : WholeLike(held, number);
+    return TmTyped::Taken;
+}
 
 const TmParamSpec* TmRegisteredParam(INT id) {
     for (const TmParamSpec& spec : kRegister) {
@@ -202,9 +273,14 @@ HRESULT ITmDefParamManager::setValue(INT id, const TRMVariant& value, INT scope,
 
 HRESULT ITmDefParamManager::typeValue(INT id, const std::u16string& typed, INT scope) {
     TRMVariant held;
-    if (getValue(held, id, scope) != S_OK)
-        held = KindOfText(typed);
-    const std::optional<TRMVariant> value = trm::TypedLike(held, typed);
+    const bool holds = getValue(held, id, scope) == S_OK;
+    std::optional<TRMVariant> value;
+    if (const TmParamSpec* spec = TmRegisteredParam(id)) {
+        if (TRMVariant read; TmReadTyped(*spec, held, typed, read) == TmTyped::Taken)
+            value = read;
+    } else {
+        value = trm::TypedLike(holds ? held : KindOfText(typed), typed);
+    }
     if (!value) {
         trm::LogEvent("defparams", "typeValue " + std::to_string(id) + " " + trm::ToUtf8(typed) + " -> not a value of its kind");
         return DISP_E_TYPEMISMATCH;
@@ -217,9 +293,12 @@ HRESULT ITmDefParamManager::editValue(INT id, HWND owner, INT scope) {
     record.id = id;
     record.scope = scope;
     getValue(record.value, id, scope);
-    TmFireDocumentEvent(kTmDocumentEventEditParameter, &record, owner);
+    const HRESULT answer = TmFireDocumentEvent(kTmDocumentEventEditParameter, &record, owner);
     trm::LogEvent("defparams", "editValue " + std::to_string(id) + " -> " + std::to_string(record.result));
-    return record.result == S_OK ? setValue(id, record.value, scope) : S_FALSE;
+    if (record.result == S_OK)
+        return setValue(id, record.value, scope);
+    // No plug-in answered the edit: the parameter has no editor.
+    return answer == S_OK || answer == E_NOTIMPL ? E_NOTIMPL : S_FALSE;
 }
 
 HRESULT ITmDefParamManager::setDefaultValue(INT id, const TRMVariant& value) {

@@ -128,7 +128,8 @@ HRESULT TmFireDocumentEvent(INT code, TmParamEditRecord* record, HWND window) {
     HRESULT answer = E_NOTIMPL;
     const int called = Fire(kTmEventDocument, [&](ITmEventsSink& sink) {
         const HRESULT result = sink.onDocumentEvent(code, record, window);
-        if (answer == E_NOTIMPL)
+        // A sink that passes the event by answers S_OK: the answer is the first other one.
+        if (answer == E_NOTIMPL || answer == S_OK)
             answer = result;
         return true;
     });

@@ -14,6 +14,7 @@
 #include "tmtyp/tempdisplay.h"
 #include "win/afxwin.h"
 #include "win/eventlog.h"
+#include "win/resource.h"
 #include "win/strings.h"
 #include "win/text.h"
 #include "win/userdriver.h"
@@ -518,7 +519,9 @@ private:
             named = verb + " object last" + (before ? "-" + std::to_string(before) : std::string());
         }
         if (!object) {
-            trm::GetUserDriver().ReportFailure(named + ": the active document has no such object");
+            trm::GetUserDriver().ReportFailure(named + (PRIMARYLANGID(trm::UiLanguage()) == LANG_RUSSIAN
+                                                            ? ": в активном документе нет такого объекта"
+                                                            : ": the active document has no such object"));
             return trmWorkID();
         }
         const trmWorkID id = object->getWorkID();

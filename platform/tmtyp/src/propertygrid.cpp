@@ -68,7 +68,9 @@ std::string FailureWords(ITmEntity& entity, const std::u16string& name, const st
 std::string NoEntity(int object, bool listed = false) {
     const std::string kept = listed ? trm::KeptUnreadRefusal(object, "listed in the property grid", "показать в списке свойств")
                                     : trm::KeptUnreadRefusal(object, "given a property", "изменить в списке свойств");
-    return kept.empty() ? "no such object" : kept;
+    if (!kept.empty())
+        return kept;
+    return PRIMARYLANGID(trm::UiLanguage()) == LANG_RUSSIAN ? "такого объекта нет" : "no such object";
 }
 
 class PropertyGrid final : public trm::IPropertyGrid {

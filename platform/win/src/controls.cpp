@@ -6,6 +6,7 @@
 #include "win/controls.h"
 #include "win/dialog.h"
 #include "win/gdi.h"
+#include "win/resource.h"
 #include "win/text.h"
 #include "commctrlimpl.h"
 #include "windowimpl.h"
@@ -1057,14 +1058,15 @@ bool ChoiceOf(const trm::DriverAction& action, const ItemList& list, int& index,
     if (arg.quoted) {
         index = list.Find(-1, arg.text, true);
         if (index < 0)
-            error = "has no item \"" + trm::ToUtf8(arg.text) + "\"";
+            error = (PRIMARYLANGID(trm::UiLanguage()) == LANG_RUSSIAN ? "нет пункта \"" : "has no item \"") + trm::ToUtf8(arg.text) + "\"";
         return index >= 0;
     }
     char* end = nullptr;
     const std::string text = trm::ToUtf8(arg.text);
     index = static_cast<int>(std::strtol(text.c_str(), &end, 10));
     if (text.empty() || *end || !list.Valid(index)) {
-        error = "has no item " + text + " (" + std::to_string(list.Count()) + " items)";
+        error = (PRIMARYLANGID(trm::UiLanguage()) == LANG_RUSSIAN ? "нет пункта " + text + " (пунктов: " + std::to_string(list.Count()) + ")"
+                      : "has no item " + text + " (" + std::to_string(list.Count()) + " items)");
         return false;
     }
     return true;

@@ -10,6 +10,7 @@
 #include "win/gdi.h"
 #include "win/menu.h"
 #include "win/pictureobserver.h"
+#include "win/resource.h"
 #include "win/text.h"
 #include "commctrlimpl.h"
 #include "gdiimpl.h"
@@ -277,9 +278,9 @@ public:
 
     bool Perform(const trm::DriverAction& action, std::string& error) override {
         if (!IsWindow(m_window))
-            return Refuse(error, "the window is gone");
+            return Refuse(error, PRIMARYLANGID(trm::UiLanguage()) == LANG_RUSSIAN ? "окна больше нет" : "the window is gone");
         if (!IsWindowEnabled(m_window))
-            return Refuse(error, "the window is disabled");
+            return Refuse(error, PRIMARYLANGID(trm::UiLanguage()) == LANG_RUSSIAN ? "окно недоступно" : "the window is disabled");
         if (action.verb == "close") {
             PostMessageW(m_window, WM_SYSCOMMAND, SC_CLOSE, 0);
             return true;

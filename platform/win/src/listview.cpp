@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "commctrlimpl.h"
+#include "win/resource.h"
 #include "win/strings.h"
 #include "win/text.h"
 
@@ -1192,7 +1193,7 @@ bool RowPoint(HWND list, ListState& state, const trm::DriverArg& arg, int column
               bool scroll = true) {
     const int row = RowOfArgument(list, state, arg);
     if (!ValidRow(state, row)) {
-        why = "has no row '" + trm::ToUtf8(arg.text) + "'";
+        why = (PRIMARYLANGID(trm::UiLanguage()) == LANG_RUSSIAN ? "нет строки '" : "has no row '") + trm::ToUtf8(arg.text) + "'";
         return false;
     }
     if (column < 0 || column >= static_cast<int>(std::max<std::size_t>(state.columns.size(), 1))) {
@@ -1301,7 +1302,7 @@ LRESULT Action(HWND list, ListState& state, WPARAM wParam, LPARAM lParam) {
         return RefuseAction(lParam, verb + " needs a row");
     const int row = RowOfArgument(list, state, action.args[1]);
     if (!ValidRow(state, row))
-        return RefuseAction(lParam, "has no row '" + trm::ToUtf8(action.args[1].text) + "'");
+        return RefuseAction(lParam, (PRIMARYLANGID(trm::UiLanguage()) == LANG_RUSSIAN ? "нет строки '" : "has no row '") + trm::ToUtf8(action.args[1].text) + "'");
     EnsureVisible(list, state, row);
     if (verb == "tick") {
         if (!(state.exStyle & LVS_EX_CHECKBOXES))

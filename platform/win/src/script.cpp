@@ -430,18 +430,21 @@ std::string ReadPlayedFile(const std::vector<Token>& t, std::vector<ScriptAction
         return "play takes a quoted file name";
     const std::string& name = t[1].text;
     if (FilesBeingParsed().size() >= kPlayDepthLimit)
-        return "play of '" + Shortened(name) + "' is refused: scripts may play one another at most " +
-               std::to_string(kPlayDepthLimit) + " deep";
+        return Said("play of '", "play '") + Shortened(name) +
+               Said("' is refused: scripts may play one another at most ", "' отклонён: сценарии могут вызывать друг друга не глубже ") +
+               std::to_string(kPlayDepthLimit) + Said(" deep", " уровней");
     if (++FilesPlayed() > kPlayCountLimit)
-        return "play of '" + Shortened(name) + "' is refused: one script may play at most " +
-               std::to_string(kPlayCountLimit) + " files in all";
+        return Said("play of '", "play '") + Shortened(name) +
+               Said("' is refused: one script may play at most ", "' отклонён: один сценарий может вызвать не более ") +
+               std::to_string(kPlayCountLimit) + Said(" files in all", " файлов всего");
     const std::filesystem::path path = PlayedPath(name);
     if (IsBeingParsed(path))
-        return Shortened(name) + " is already being played: a script that plays itself never ends";
+        return Shortened(name) + Said(" is already being played: a script that plays itself never ends",
+                                      " уже выполняется: сценарий, вызывающий сам себя, никогда не закончится");
     std::string text;
     std::string error;
     if (!ReadScriptFile(path.string(), text, error))
-        return "play cannot read '" + Shortened(name) + "': " + error;
+        return Said("play cannot read '", "play не может прочитать '") + Shortened(name) + "': " + error;
     if (!ParseScript(text, actions, error, path.string()))
         return Shortened(name) + ", " + error;
     return "";
@@ -828,7 +831,7 @@ bool ScriptDriver::Queue(const std::string& text, const std::string& file) {
     std::vector<ScriptAction> actions;
     std::string error;
     if (!ParseScript(text, actions, error, file)) {
-        ReportFailure("script: " + error);
+        ReportFailure(Said("script: ", "сценарий: ") + error);
         return false;
     }
     Queue(std::move(actions));
@@ -953,13 +956,14 @@ bool ScriptDriver::Refill(const Wait& wait) {
     const bool topLevel = m_frames.size() == 1;
     ScriptParser parser(topLevel, m_feedLine);
     for (;;) {
-        const std::string prompt = wait.description + (parser.InBlock() ? " (dialog block)" : "");
+        const std::string prompt = wait.description + (parser.InBlock() ? Said(" (dialog block)", " (блок диалога)") : "");
         const std::optional<std::string> line = m_feed->ReadLine(prompt);
         if (!line) {
             m_feedEnded = true;
             return false;
         }
         ++m_feedLine;
+        m_fedLine = *line;
         std::string error;
         if (!parser.AddLine(*line, error)) {
             m_feed->Refused(error);
@@ -1057,12 +1061,51 @@ ScriptDriver::Resolution ScriptDriver::Resolve(const Wait& wait) {
             Perform(click, *wait.window);
             return Resolution::Of(Outcome::Acted);
         }
-        if (!Fits(next, wait))
-            return Resolution::Of(Outcome::Unanswered, &next);
+        if (!Fits(next, wait)) {
+            if (!RefusedAtTheTerminal(wait))
+                return Resolution::Of(Outcome::Unanswered, &next);
+            ++frame.next;
+            continue;
+        }
         Resolution taken = Resolution::Of(Outcome::Take, &next);
         ++frame.next;
         return taken;
     }
+}
+
+// At the terminal a file dialog, a menu, a settings page or a prompt is answered by its own
+// actions only: a line typed that is none (a command, say) is not run behind it, which would
+// drop the command waiting there, but refused in words, and the prompt asks again.
+bool ScriptDriver::RefusedAtTheTerminal(const Wait& wait) {
+    if (!m_feed || m_feedEnded || m_frames.size() != 1)
+        return false;
+    std::string english;
+    std::string russian;
+    switch (wait.kind) {
+    case Wait::Kind::File:
+        english = "file PATH or file cancel";
+        russian = "file ПУТЬ или file cancel";
+        break;
+    case Wait::Kind::Menu:
+        english = "menu ITEM or menu cancel";
+        russian = "menu ПУНКТ или menu cancel";
+        break;
+    case Wait::Kind::Page:
+        english = "page ok or page cancel";
+        russian = "page ok или page cancel";
+        break;
+    case Wait::Kind::Monitor:
+        english = "pick X,Y,Z, pick object N, type TEXT, keyword WORD, enter or esc";
+        russian = "pick X,Y,Z, pick object N, type ТЕКСТ, keyword СЛОВО, enter или esc";
+        break;
+    default:
+        return false;
+    }
+    m_feed->Note("\"" + Shortened(m_fedLine) + "\"" +
+                 Said(" is no answer to the " + wait.description + ": type " + english + "; commands run once it is answered",
+                      " — не ответ (ожидается " + wait.description + "): введите " + russian +
+                          "; команды выполняются после ответа"));
+    return true;
 }
 
 bool ScriptDriver::Fits(const ScriptAction& action, const Wait& wait) const {
@@ -1097,7 +1140,7 @@ void ScriptDriver::Perform(const ScriptAction& action, IDriverTarget& window) {
     const std::string target = DescribeWindow(window);
     std::string error;
     if (!window.Perform(action.window, error))
-        ReportFailure(Where(action) + ": " + target + " refused: " + error);
+        ReportFailure(Where(action) + ": " + target + Said(" refused: ", " отказал: ") + error);
 }
 
 void ScriptDriver::TakePicture(const ScriptAction& action) {
@@ -1160,6 +1203,8 @@ void ScriptDriver::Unanswered(const Wait& wait, const Resolution& resolution) {
     else if (frame.window && frame.window == wait.window)
         text += Said("; its block", "; его блок") + (frame.line ? " (" + LineWord(frame.line) + ")" : std::string()) +
                 Said(" is played out", " выполнен до конца");
+    else if (m_feed && m_frames.size() == 1)
+        text += Said("; the input has ended", "; ввод закончился");
     else
         text += Said("; the script is played out", "; сценарий выполнен до конца");
     ReportFailure(text);
@@ -1302,7 +1347,7 @@ UINT ScriptDriver::PopupMenu(const MenuWait& menu) {
         if (action.text.empty() ? item.id == action.number : PlainMenuText(item.text) == action.text)
             return item.id;
     }
-    ReportFailure(Where(action) + ": the " + wait.description + " has no such item");
+    ReportFailure(Where(action) + Said(": the " + wait.description + " has no such item", ": в " + wait.description + " нет такого пункта"));
     return 0;
 }
 
@@ -1341,12 +1386,13 @@ MonitorAnswer ScriptDriver::MonitorInput(const MonitorWait& input) {
     }
     // As a host answers a keyword its prompt has not got: it says so and asks again, and the
     // command waiting there goes on as it was.
-    ReportFailure(Where(action) + ": the " + wait.description + " does not offer this keyword; it asks again");
+    ReportFailure(Where(action) + Said(": the " + wait.description + " does not offer this keyword; it asks again",
+                                       ": " + wait.description + " не предлагает это ключевое слово; запрос повторяется"));
     return PumpedAnswer();
 }
 
 HostStep ScriptDriver::HostIdle() {
-    const Wait wait{Wait::Kind::Host, "the host's next command"};
+    const Wait wait{Wait::Kind::Host, Said("the host's next command", "следующая команда хоста")};
     for (;;) {
         const Resolution resolution = Resolve(wait);
         HostStep step;

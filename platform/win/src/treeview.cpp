@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commctrlimpl.h"
+#include "win/resource.h"
 #include "win/strings.h"
 #include "win/text.h"
 
@@ -597,7 +598,7 @@ LRESULT Action(HWND tree, TreeState& state, WPARAM wParam, LPARAM lParam) {
         item = FindText(tree, state, state.roots, action.args[1].text);
     }
     if (!item)
-        return RefuseAction(lParam, "has no item '" + trm::ToUtf8(action.args[1].text) + "'");
+        return RefuseAction(lParam, (PRIMARYLANGID(trm::UiLanguage()) == LANG_RUSSIAN ? "нет пункта '" : "has no item '") + trm::ToUtf8(action.args[1].text) + "'");
     EnsureVisible(tree, state, item);
     const Parts parts = PartsOf(tree, state, item, RowOf(state, item));
     const POINT label{(parts.label.left + parts.label.right) / 2, (parts.row.top + parts.row.bottom) / 2};

@@ -6,11 +6,17 @@
 
 #include "win/eventlog.h"
 #include "win/msgbox.h"
+#include "win/resource.h"
 #include "win/text.h"
 
 namespace trm {
 
 namespace {
+
+// A wait is described in the session's language: the terminal shows it as its prompt.
+std::string Said(const char* english, const char* russian) {
+    return PRIMARYLANGID(UiLanguage()) == LANG_RUSSIAN ? russian : english;
+}
 
 std::string Quoted(std::u16string_view text) {
     return "\"" + ToUtf8(text) + "\"";
@@ -105,35 +111,38 @@ MonitorAnswer GoneAnswer() {
 }
 
 std::string DescribeWindow(const IDriverTarget& window) {
-    std::string text = "dialog";
+    std::string text = Said("dialog", "диалог");
     if (window.TemplateId() != 0)
         text += " " + std::to_string(window.TemplateId());
     return text + " " + Quoted(window.Caption());
 }
 
 std::string DescribeWait(const DialogWait& wait) {
-    return DescribeWindow(wait.window) + (wait.modal ? "" : " (modeless)");
+    return DescribeWindow(wait.window) + (wait.modal ? "" : Said(" (modeless)", " (немодальный)"));
 }
 
 std::string DescribeWait(const MessageBoxWait& wait) {
     std::string buttons;
     for (int id : MessageBoxButtons(wait.style))
         buttons += std::string(buttons.empty() ? "" : "/") + ButtonName(id);
-    std::string text = "message box " + Quoted(wait.text) + " (caption " + Quoted(wait.caption) + ", " + buttons;
+    std::string text = Said("message box ", "окно сообщения ") + Quoted(wait.text) + Said(" (caption ", " (заголовок ") +
+                       Quoted(wait.caption) + ", " + buttons;
     if (wait.stringId != 0)
-        text += ", string " + std::to_string(wait.stringId);
+        text += Said(", string ", ", строка ресурсов ") + std::to_string(wait.stringId);
     return text + ")";
 }
 
 std::string DescribeWait(const FileDialogWait& wait) {
-    std::string text = std::string(wait.save ? "save" : "open") + " file dialog " + Quoted(wait.title);
+    std::string text = std::string(wait.save ? Said("save file dialog ", "диалог сохранения файла ")
+                                             : Said("open file dialog ", "диалог открытия файла ")) +
+                       Quoted(wait.title);
     if (!wait.defaultName.empty())
-        text += " (default " + Quoted(wait.defaultName) + ")";
+        text += Said(" (default ", " (по умолчанию ") + Quoted(wait.defaultName) + ")";
     return text;
 }
 
 std::string DescribeWait(const MenuWait& wait) {
-    std::string text = "popup menu [";
+    std::string text = Said("popup menu [", "контекстное меню [");
     for (const MenuItemInfo& item : wait.items) {
         if (&item != &wait.items.front())
             text += ", ";
@@ -143,14 +152,14 @@ std::string DescribeWait(const MenuWait& wait) {
 }
 
 std::string DescribeWait(const PageWait& wait) {
-    return "settings page " + Quoted(wait.title);
+    return Said("settings page ", "страница настроек ") + Quoted(wait.title);
 }
 
 std::string DescribeWait(const MonitorWait& wait) {
-    std::string text = "monitor input " + Quoted(wait.prompt);
+    std::string text = Said("monitor input ", "запрос ввода ") + Quoted(wait.prompt);
     if (wait.keywords.empty())
         return text;
-    text += " (keywords";
+    text += Said(" (keywords", " (ключевые слова");
     for (const std::u16string& keyword : wait.keywords) {
         text += ' ';
         text += ToUtf8(keyword);

@@ -36,13 +36,15 @@ public:
     // Asks the sinks, then stores and reports the change; a refusal answers the sinks' verdict.
     virtual HRESULT setValue(INT id, const TRMVariant& value, INT scope = kTmScopeDocument, INT reserved = 0);
     // The person types `typed` for the parameter in the platform's options: read as the type of
-    // the value it holds (one that holds none reads a whole number, a number or else a text),
+    // the kind the register gives the parameter (blanks around it aside; one the register does
+    // not know by the value it holds, or with none a whole number, a number or else a text),
     // then set as setValue sets it, so a refusal keeps the value held. A text that is no value
-    // of a number held is refused at once with DISP_E_TYPEMISMATCH.
+    // of that kind, or out of the register's range, is refused at once with DISP_E_TYPEMISMATCH.
     HRESULT typeValue(INT id, const std::u16string& typed, INT scope = kTmScopeDocument);
     // The person edits the value in the platform's parameter list: the sinks are offered the
     // edit first (document event 22, the dialogs owned by `owner`); a value that one of them
-    // set (result 0) is stored as setValue stores it. S_FALSE when none set it.
+    // set (result 0) is stored as setValue stores it. S_FALSE when none set it, E_NOTIMPL when
+    // no sink answered the edit (the parameter has no editor).
     virtual HRESULT editValue(INT id, HWND owner, INT scope = kTmScopeDocument);
     // A default from a plug-in's start-up: stored without asking the sinks.
     virtual HRESULT setDefaultValue(INT id, const TRMVariant& value);
@@ -79,3 +81,10 @@ struct TmParamSpec {
 
 // The parameter's entry in the platform's register; nullptr for an id no plug-in reads.
 const TmParamSpec* TmRegisteredParam(INT id);
+
+enum class TmTyped { Taken, NotOfKind, OutOfRange };
+// Reads TYPED as a value of the parameter's kind, blanks around it aside: a switch 0 or 1 (true
+// or false), a whole number, a colour word (also in hexadecimal, 0xFFFFFF), a finite number, or
+// any text. A whole number is kept as the kind of whole number HELD is, so a colour held
+// unsigned stays so. VALUE is set only when it is Taken.
+TmTyped TmReadTyped(const TmParamSpec& spec, const TRMVariant& held, const std::u16string& typed, TRMVariant& value);

@@ -54,7 +54,8 @@ void TmFireObjectAdded(const trmWorkID& id);
 void TmFireObjectErasing(const trmWorkID& id, INT a, INT b);
 // The highest answer of the sinks (0 when none handles the command).
 INT TmFireCommand(const WCHAR* command, bool flag);
-// The first answer that is not E_NOTIMPL, or E_NOTIMPL.
+// The first answer that is neither E_NOTIMPL nor S_OK (a sink passing the event by answers
+// one of those), or the last of them; E_NOTIMPL when no sink is asked.
 HRESULT TmFireDocumentEvent(INT code, TmParamEditRecord* record, HWND window);
 // Asks every sink; the value is refused (the failing verdict or status is returned) as soon as
 // one sink answers a failure or a failing verdict, and the remaining sinks are not asked.

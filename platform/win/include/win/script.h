@@ -287,6 +287,7 @@ private:
     Resolution Resolve(const Wait& wait);
     bool Take(const Wait& wait, Resolution& resolution);
     bool Fits(const ScriptAction& action, const Wait& wait) const;
+    bool RefusedAtTheTerminal(const Wait& wait);
     void Perform(const ScriptAction& action, IDriverTarget& window);
     void TakePicture(const ScriptAction& action);
     void UseProperty(const ScriptAction& action);
@@ -303,6 +304,7 @@ private:
     IScriptFeed* m_feed = nullptr;
     bool m_feedEnded = false;
     int m_feedLine = 1;
+    std::string m_fedLine;  // the last line typed at the terminal, as typed
 };
 
 }  // namespace trm
