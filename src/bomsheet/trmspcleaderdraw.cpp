@@ -2,6 +2,7 @@
 // shown items as balloons, shelf lines, a notched shelf or bare numbers; the size of the drawn
 // group for the alignment command; and the text anchors of the items for per-item zones. One
 // layout serves both: it draws into a graphics context or only collects the anchors.
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>

@@ -233,14 +233,14 @@ TEST_F(BomsheetExamples, ARecordDeletedInOneLeaderStaysWithTheOtherLeader) {
 // where it was put; a chain shrunk and grown again finds its room and moves nothing further.
 TEST_F(BomsheetExamples, AGrowingChainMovesOnlyTheBalloonsItReaches) {
     std::vector<Box> placed;
-    ASSERT_EQ(PlayInTurn({"route.trms", "positions.trms"}, trm::kInventorHost, "roomfirst.trmdoc",
+    ASSERT_EQ(PlayInTurn({"route.trms", "positions.trms"}, trm::kInventorHost, "room.trmdoc",
                          [&](ITmDocument& document) { placed = LeaderBalloons(document); }),
               (std::vector<int>{0, 0}))
         << m_err.str();
     std::vector<Box> balloons;
-    ASSERT_EQ(PlayInTurn({"route.trms", "positions.trms", "positionroom.trms"}, trm::kInventorHost, "room.trmdoc",
+    ASSERT_EQ(PlayInTurn({"positionroom.trms"}, trm::kInventorHost, "room.trmdoc",
                          [&](ITmDocument& document) { balloons = LeaderBalloons(document); }),
-              (std::vector<int>{0, 0, 0}))
+              std::vector<int>{0})
         << m_err.str();
     ASSERT_EQ(placed.size(), 3u);
     ASSERT_EQ(balloons.size(), 3u);
