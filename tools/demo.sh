@@ -258,6 +258,8 @@ describe_output() {
         titles.trmdoc) what="the example document exported with its title block asked for" ;;
         executions.trmdoc) what="a document whose grouped specification got its executions" ;;
         positionadd.trmdoc) what="the leaders' document with a record added to its first leader" ;;
+        positionshared.trmdoc) what="the leaders' document whose first leader gave up the record the second still uses" ;;
+        positionroom.trmdoc) what="the leaders' document whose first chain grew onto a balloon nudged off the row" ;;
         leadervalues.trmdoc) what="the leaders' document whose last leader refused values it cannot be drawn with" ;;
         routevalues.trmdoc) what="the route document after values and names typed wrong at the terminal: as route.trms left it" ;;
         titles.dbf) what="the specification exported to DBF with its title rows" ;;
@@ -548,6 +550,12 @@ run_demo() {
         "a record of the specification added to a leader from the position editor's list of positions"
     demo_step inventor positionadd.trmdoc positionviews.trms \
         "the aligned leaders seen in the isometric and front views: every balloon at the drawing's scale, apart and whole; the last leader alone from the front"
+    cp "$dir/positionadd.trmdoc" "$dir/positionshared.trmdoc"
+    demo_step inventor positionshared.trmdoc positionshared.trms \
+        "a record two leaders share deleted in the first leader's editor: the second leader keeps it, and so does the specification"
+    cp "$dir/positions.trmdoc" "$dir/positionroom.trmdoc"
+    demo_step inventor positionroom.trmdoc positionroom.trms \
+        "a chain grown onto a balloon nudged off the row moves it just clear; a far balloon on the row stays; shrunk and grown again, nothing drifts"
     cp "$dir/positions.trmdoc" "$dir/leadervalues.trmdoc"
     demo_step inventor leadervalues.trmdoc leadervalues.trms \
         "a leader given a text height, an oblique and a text style it cannot be drawn with: each refused by name, then values it takes"

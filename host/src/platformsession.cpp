@@ -114,6 +114,18 @@ constexpr HostText kPictureView{"%1 is neither last nor a view: sheet, plan, fro
                                 "%1 — ни last, ни вид: sheet, plan, front, side или iso"};
 constexpr HostText kPictureSecondView{"%1 is a second view: a picture takes one", "%1 — второй вид: рисунок берёт один"};
 constexpr HostText kPictureNotWritten{"%1 could not be written", "не удалось записать %1"};
+constexpr HostText kPictureArguments{
+    "drawingPicture needs the PNG file to write, then last for the last object only, then a view: sheet, plan, "
+    "front, side or iso",
+    "drawingPicture нужен файл PNG для записи, затем last, чтобы нарисовать только последний объект, затем вид: "
+    "sheet, plan, front, side или iso"};
+constexpr HostText kPictureNameFirst{"%1 is no file name: the picture's file name comes first, then last and the view",
+                                     "%1 — не имя файла: сначала идёт имя файла рисунка, затем last и вид"};
+constexpr HostText kPictureSecondLast{"last is given twice", "last указан дважды"};
+constexpr HostText kPictureLastDrawsNothing{"the last object of the document draws nothing: there is nothing to draw",
+                                            "последний объект документа ничего не рисует: рисовать нечего"};
+constexpr HostText kPictureReadOnly{"%1 is read-only: the picture would take its place",
+                                    "%1 только для чтения: рисунок занял бы его место"};
 constexpr HostText kNeedsDocument{"it needs a document, and none is open (start trmhost with --doc FILE)",
                                   "ей нужен документ, а он не открыт (запустите trmhost с --doc FILE)"};
 
@@ -427,6 +439,9 @@ std::string PictureRefusal(ITmDocument& document, const std::string& path) {
         return Said(kPictureFolder, {Quoted(FromUtf8(path))});
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
         return Said(kPictureDevice, {Quoted(FromUtf8(path))});
+    // The mode bits stand as they do for the document's own save, also for a root session.
+    if (std::filesystem::exists(status) && IsReadOnlyPath(path))
+        return Said(kPictureReadOnly, {Quoted(FromUtf8(path))});
     if (document.objectCount() == 0)
         return Said(kPictureNothing);
     const std::filesystem::path folder = std::filesystem::absolute(path, ignored).parent_path();
@@ -434,6 +449,8 @@ std::string PictureRefusal(ITmDocument& document, const std::string& path) {
         return Said(kPictureNoFolder, {folder.string()});
     if (access(folder.c_str(), W_OK) != 0)
         return Said(kPictureNotWritable, {folder.string(), std::strerror(errno)});
+    if (IsReadOnlyPath(folder.string()))
+        return Said(kPictureNotWritable, {folder.string(), std::strerror(EACCES)});
     return "";
 }
 
@@ -442,13 +459,20 @@ std::string PictureRefusal(ITmDocument& document, const std::string& path) {
 // document and the sheet for a drawing or the last object), written as a PNG picture.
 HRESULT DrawingPicture(const std::vector<std::u16string>& args) {
     ITmDocument* document = gpTmDocManager->getActiveDocument();
-    if (args.empty() || !document)
+    if (!document)
         return E_INVALIDARG;
+    if (args.empty())
+        return Refuse(Said(kPictureArguments));
+    TmPictureView named = TmPictureView::Default;
+    if (args[0] == u"last" || PictureViewByName(args[0], named))
+        return Refuse(Said(kPictureNameFirst, {Quoted(args[0])}));
     bool last = false;
     bool viewGiven = false;
     TmPictureView view = TmPictureView::Default;
     for (std::size_t i = 1; i < args.size(); ++i) {
         if (args[i] == u"last") {
+            if (last)
+                return Refuse(Said(kPictureSecondLast));
             last = true;
             continue;
         }
@@ -469,6 +493,10 @@ HRESULT DrawingPicture(const std::vector<std::u16string>& args) {
     if (!entity || FAILED(CreateRecordingGraphics(&graphics)))
         return E_FAIL;
     entity->Draw(graphics);
+    if (PaintDrawnPicture(graphics->drawn(), view).image.width == 0) {
+        graphics->Release();
+        return Refuse(Said(kPictureLastDrawsNothing));
+    }
     const bool written = WriteDrawnPicturePng(graphics->drawn(), path, view);
     graphics->Release();
     return written ? S_OK : Refuse(Said(kPictureNotWritten, {Quoted(args[0])}));

@@ -222,7 +222,8 @@ private:
     bool ApplyPerformance(int row, int column, IRecord* record);
     void ApplyGroupEdit(int row, int column, IRecord* record, INT fieldId);
     void ApplyCommon(int row, int column, IRecord* record, INT fieldId, const SpcIdList& changed);
-    void RemoveRecordsFromLeaders(const SpcIdList& removed);
+    // Every item of the records taken out of the leaders, or only out of `onlyLeader` when given.
+    void RemoveRecordsFromLeaders(const SpcIdList& removed, const TRMVariant* onlyLeader = nullptr);
     void SyncLeadersOf(const SpcIdList& records);
     void SyncLeader(const TRMVariant& leaderId);
     TrmStringW ValueListPartition(IRecord* record);

@@ -584,12 +584,14 @@ void CSpecificationTable::SyncLeadersOf(const SpcIdList& records) {
     }
 }
 
-void CSpecificationTable::RemoveRecordsFromLeaders(const SpcIdList& removed) {
+void CSpecificationTable::RemoveRecordsFromLeaders(const SpcIdList& removed, const TRMVariant* onlyLeader) {
     TrmArray<SpcRecordContent> changed;
     INT position = m_pSpecification->GetFirstRecordContentPosition();
     while (position > 0) {
         SpcRecordContent content;
         m_pSpecification->GetNextRecordContent(position, content);
+        if (onlyLeader && !(content.LeaderId.ToWorkID() == onlyLeader->ToWorkID()))
+            continue;
         bool touched = false;
         for (INT item = content.Items.GetSize() - 1; item >= 0; --item) {
             for (INT i = 0; i < removed.GetSize(); ++i) {

@@ -189,8 +189,10 @@ void CSpecificationTable::DeleteRecord() {
 void CSpecificationTable::RemoveDeletedRecord(INT recordId) {
     SpcIdList removed;
     removed.Add(recordId);
+    // A leader's editor takes the record out of its own leader only: the record stays while
+    // another leader or a link still uses it.
     if (m_nViewMode == kViewLeader) {
-        RemoveRecordsFromLeaders(removed);
+        RemoveRecordsFromLeaders(removed, &m_params.LeaderId);
         if (!m_pSpecification->IsRecordUsed(recordId))
             m_pSpecification->RemoveRecord(recordId);
         return;

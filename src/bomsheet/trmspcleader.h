@@ -148,6 +148,12 @@ public:
     // The values and order of one drawing (trmspcleaderdraw.cpp), and one block as read from a
     // stream (trmspcleaderstream.cpp).
     struct ChainLayout;
+    // The frames of a chain of balloons in the drawing's plane, and the balloon's size.
+    struct ChainBox {
+        double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+        double size = 0;
+        bool Empty() const { return minX > maxX; }
+    };
     struct LoadedBlock;
 
     // Drawing helpers.
@@ -194,11 +200,11 @@ private:
     void DrawNotchedShelf(ChainLayout& layout);
     void DrawChain(ChainLayout& layout);
     void LayBareAnchors(ChainLayout& layout, std::map<INT, TmGePoint3d>& anchors);
-    // How far the chain of balloons reaches from the shelf point and which way it runs; false
-    // for a head that is no chain of balloons.
-    bool ChainReach(TmGeVector3d& along, double& length);
-    // The position editor run on the leader, the leaders beyond it on the line of its chain moved
-    // by as much as the chain grew.
+    // How far the chain of balloons reaches from the shelf point, which way it runs and where
+    // its frames lie; false for a head that is no chain of balloons.
+    bool ChainReach(TmGeVector3d& along, double& length, ChainBox& box);
+    // The position editor run on the leader; a chain that grew onto other leaders' balloons
+    // moves those leaders on along it, just clear of it.
     HRESULT EditKeepingRoom(const std::function<HRESULT()>& edit);
     HRESULT EditPosition(INT recordId, const TRMVariant& value);
     void ApplyPositionCount(CSpecification* specification, INT index, double count);

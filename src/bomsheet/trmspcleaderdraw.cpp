@@ -2,6 +2,7 @@
 // shown items as balloons, shelf lines, a notched shelf or bare numbers; the size of the drawn
 // group for the alignment command; and the text anchors of the items for per-item zones. One
 // layout serves both: it draws into a graphics context or only collects the anchors.
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -59,6 +60,16 @@ struct CTmSpcLeader::ChainLayout {
     TrmStringW joined;
     double width = 0, height = 0;
     bool anyDrawn = false;
+    ChainBox box;  // the frames laid out, when only anchors are collected
+
+    void Frame(const TmGePoint3d& left, const TmGePoint3d& right, double radius) {
+        if (Drawing())
+            return;
+        box.minX = std::min({box.minX, left.x - radius, right.x - radius});
+        box.maxX = std::max({box.maxX, left.x + radius, right.x + radius});
+        box.minY = std::min({box.minY, left.y - radius, right.y - radius});
+        box.maxY = std::max({box.maxY, left.y + radius, right.y + radius});
+    }
 
     bool Drawing() const { return anchors == nullptr; }
     void Line(const TmGePoint3d& from, const TmGePoint3d& to) const {
@@ -251,12 +262,14 @@ static double DrawBalloon(CTmSpcLeader::ChainLayout& layout, TmGePoint3d& c, dou
     if (w <= a) {
         if (frame)
             layout.graphics->drawCircle(c, h / 2, kZ, -1);
+        layout.Frame(c, c, h / 2);
         return 0.0;
     }
     const double q = w - a;
     const bool left = (layout.orient == 1 && layout.origin.x > layout.start.x) || (layout.orient == 0 && layout.pos == 2);
     const TmGePoint3d leftCentre = left ? c - kX * q : c;
     const TmGePoint3d rightCentre = left ? c : c + kX * q;
+    layout.Frame(leftCentre, rightCentre, h / 2);
     if (frame) {
         const double pi = std::numbers::pi;
         layout.graphics->drawArc(leftCentre, kX, kY, h / 2, h / 2, pi / 2, 3 * pi / 2, -1);
@@ -359,7 +372,7 @@ void CTmSpcLeader::ComputeItemAnchors(std::map<INT, TmGePoint3d>& anchors) {
     measure->Release();
 }
 
-bool CTmSpcLeader::ChainReach(TmGeVector3d& along, double& length) {
+bool CTmSpcLeader::ChainReach(TmGeVector3d& along, double& length, ChainBox& box) {
     TComPtr<ITmObject> object = gpTmObjManager ? gpTmObjManager->createObject(CLSID_TmTextContext) : TComPtr<ITmObject>();
     ITmGraphics* measure = nullptr;
     if (!object.Get() || FAILED(object->QueryInterface(IID_ITmGraphics, reinterpret_cast<void**>(&measure))) || !measure)
@@ -379,5 +392,7 @@ bool CTmSpcLeader::ChainReach(TmGeVector3d& along, double& length) {
     DrawChain(layout);
     along = layout.orient == 0 ? kX * (layout.pos == 2 ? -1 : 1) : kY * -layout.dir;
     length = layout.orient == 0 ? layout.width : layout.height;
-    return true;
+    box = layout.box;
+    box.size = layout.h;
+    return !box.Empty();
 }

@@ -1,6 +1,9 @@
 // Placement and editing of a position leader, and its exchange with the specification: the
 // two-pick placement `CSpcLeaderMaker`, `PlaceAndEdit` and `onEdit`, the attached object and its
 // components, the zones under the leader, and `SyncWithSpecification` in both directions.
+#include <algorithm>
+#include <vector>
+
 #include "bomsheetmodule.h"
 #include "linkedfiles.h"
 #include "tmspecification.h"
@@ -222,38 +225,105 @@ HRESULT CTmSpcLeader::PlaceAndEdit(INT flags) {
     return result;
 }
 
-// Balloons the alignment command set in a row or a column stand on the line of their chains,
-// each leader's shelf point on it: a chain that grows along that line would run onto the next
-// leader's balloons, so the leaders beyond it on the line move on by as much, keeping the gaps.
+namespace {
+
+// A chain's frames seen along the way it runs: `lo`..`hi` along it, `left`..`right` across.
+struct Span {
+    double lo = 0, hi = 0, left = 0, right = 0;
+};
+
+Span SpanOf(const CTmSpcLeader::ChainBox& box, const TmGeVector3d& along) {
+    const double xs[] = {box.minX, box.maxX};
+    const double ys[] = {box.minY, box.maxY};
+    Span span{1e300, -1e300, 1e300, -1e300};
+    for (double x : xs) {
+        for (double y : ys) {
+            const double on = x * along.x + y * along.y;
+            const double across = -x * along.y + y * along.x;
+            span.lo = std::min(span.lo, on), span.hi = std::max(span.hi, on);
+            span.left = std::min(span.left, across), span.right = std::max(span.right, across);
+        }
+    }
+    return span;
+}
+
+// How far `theirs` must move along to stand `gap` clear of `mine`; 0 where they do not meet.
+double Needed(const Span& mine, const Span& theirs, double gap) {
+    constexpr double kTouch = 1e-9;
+    if (theirs.right <= mine.left + kTouch || theirs.left >= mine.right - kTouch)
+        return 0;
+    if (theirs.hi <= mine.lo + kTouch || theirs.lo >= mine.hi + gap - kTouch)
+        return 0;
+    return mine.hi + gap - theirs.lo;
+}
+
+}  // namespace
+
+// A chain grown by its editor may run onto the balloons of other leaders ahead of it. Those it
+// reaches (by their frames, wherever the person put them) move on along the chain until they
+// stand a quarter of a balloon clear of it, and so do the ones they reach in turn; nothing else
+// moves, and a chain that shrinks moves nothing back.
 HRESULT CTmSpcLeader::EditKeepingRoom(const std::function<HRESULT()>& edit) {
     TmGeVector3d along;
     double before = 0;
-    const bool chain = ChainReach(along, before);
+    ChainBox was;
+    const bool chain = ChainReach(along, before, was);
     const HRESULT result = edit();
     TmGeVector3d after;
     double length = 0;
+    ChainBox grown;
     ITmDocument* document = GetLeaderDocument();
-    if (!chain || !document || !ChainReach(after, length) || !after.isEqualTo(along) || !(length > before))
+    if (!chain || !document || !ChainReach(after, length, grown) || !after.isEqualTo(along))
         return result;
-    constexpr double kOnTheLine = 1e-6;
-    TmGePoint3d shelf;
-    GetShelfPoint(shelf);
+    const Span start = SpanOf(was, along);
+    const Span mine = SpanOf(grown, along);
+    if (!(mine.hi > start.hi))
+        return result;
+    const double gap = grown.size / 4;
+    struct Other {
+        ITmSpcLeader* leader;
+        CTmSpcLeader* self;
+        Span span;
+        bool moved;
+    };
+    std::vector<Other> others;
     const trmWorkIDArray ids = document->objectIds();
     for (INT i = 0; i < ids.GetSize(); ++i) {
         if (ids.GetAt(i) == getWorkID())
             continue;
         ITmSpcLeader* other = GetSpcLeader(ids.GetAt(i));
-        if (!other)
-            continue;
-        TmGePoint3d theirs;
-        other->GetShelfPoint(theirs);
-        const TmGeVector3d apart = theirs - shelf;
-        const double ahead = apart.dotProduct(along);
-        if (ahead > 0 && (apart - along * ahead).length() < kOnTheLine) {
-            other->SetShelfPoint(theirs + along * (length - before));
-            other->UpdateGraphics();
+        CTmSpcLeader* self = dynamic_cast<CTmSpcLeader*>(other);
+        TmGeVector3d way;
+        double reach = 0;
+        ChainBox box;
+        if (self && self->ChainReach(way, reach, box) && SpanOf(box, along).lo >= start.lo)
+            others.push_back({other, self, SpanOf(box, along), false});
+        else if (other)
+            other->Release();
+    }
+    std::sort(others.begin(), others.end(), [](const Other& a, const Other& b) { return a.span.lo < b.span.lo; });
+    // Each move is forward along the chain, so a pass over them all in turn settles it; a second
+    // pass catches one moved onto a leader that stood before it.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (Other& other : others) {
+            double by = Needed(mine, other.span, gap);
+            for (const Other& pushing : others) {
+                if (&pushing != &other && pushing.moved)
+                    by = std::max(by, Needed(pushing.span, other.span, gap));
+            }
+            if (by <= 0)
+                continue;
+            TmGePoint3d shelf;
+            other.leader->GetShelfPoint(shelf);
+            other.leader->SetShelfPoint(shelf + along * by);
+            other.span.lo += by, other.span.hi += by;
+            other.moved = true;
         }
-        other->Release();
+    }
+    for (Other& other : others) {
+        if (other.moved)
+            other.leader->UpdateGraphics();
+        other.leader->Release();
     }
     return result;
 }

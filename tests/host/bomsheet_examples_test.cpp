@@ -199,6 +199,63 @@ TEST_F(BomsheetExamples, ARecordChosenFromThePositionListJoinsTheLeader) {
     }
 }
 
+// The texts of every position leader's drawing, leader by leader.
+std::vector<std::vector<std::string>> LeaderTexts(ITmDocument& document) {
+    std::vector<std::vector<std::string>> leaders;
+    for (INT i = 0; i < document.objectCount(); ++i) {
+        auto* entity = dynamic_cast<ITmEntity*>(document.objectAt(i));
+        const std::vector<TmDrawnItem> drawn = entity ? trm::DrawingOf(*entity) : std::vector<TmDrawnItem>();
+        if (std::none_of(drawn.begin(), drawn.end(), [](const TmDrawnItem& item) { return item.kind == kDrawnLeader; }))
+            continue;
+        leaders.emplace_back();
+        for (const TmDrawnItem& item : drawn) {
+            if (item.kind == kDrawnText)
+                leaders.back().push_back(trm::ToUtf8(item.text.GetString()));
+        }
+    }
+    return leaders;
+}
+
+// A record the first leader took from the second, deleted in the first leader's editor, leaves
+// the first leader only: the second keeps its balloon, and the record its position.
+TEST_F(BomsheetExamples, ARecordDeletedInOneLeaderStaysWithTheOtherLeader) {
+    std::vector<std::vector<std::string>> texts;
+    const std::vector<int> codes =
+        PlayInTurn({"route.trms", "positions.trms", "positionadd.trms", "positionshared.trms"}, trm::kInventorHost,
+                   "shared.trmdoc", [&](ITmDocument& document) { texts = LeaderTexts(document); });
+    ASSERT_EQ(codes, (std::vector<int>{0, 0, 0, 0})) << m_err.str();
+    EXPECT_EQ(texts, (std::vector<std::vector<std::string>>{{"1(2)"}, {"2"}, {"3"}}));
+}
+
+// A chain grown in the position editor moves the leaders whose balloons it reaches, wherever
+// they stand, just clear of it, and no other: the second balloon, nudged off the row, moves on a
+// quarter of a balloon clear of the first leader's chain; the third, far along the row, stays
+// where it was put; a chain shrunk and grown again finds its room and moves nothing further.
+TEST_F(BomsheetExamples, AGrowingChainMovesOnlyTheBalloonsItReaches) {
+    std::vector<Box> placed;
+    ASSERT_EQ(PlayInTurn({"route.trms", "positions.trms"}, trm::kInventorHost, "room.trmdoc",
+                         [&](ITmDocument& document) { placed = LeaderBalloons(document); }),
+              (std::vector<int>{0, 0}))
+        << m_err.str();
+    std::vector<Box> balloons;
+    ASSERT_EQ(PlayInTurn({"positionroom.trms"}, trm::kInventorHost, "room.trmdoc",
+                         [&](ITmDocument& document) { balloons = LeaderBalloons(document); }),
+              std::vector<int>{0})
+        << m_err.str();
+    ASSERT_EQ(placed.size(), 3u);
+    ASSERT_EQ(balloons.size(), 3u);
+    for (std::size_t a = 0; a < balloons.size(); ++a) {
+        for (std::size_t b = a + 1; b < balloons.size(); ++b)
+            EXPECT_FALSE(balloons[a].Overlaps(balloons[b])) << "the balloons of leaders " << a << " and " << b;
+    }
+    const double size = balloons[0].top - balloons[0].bottom;
+    EXPECT_GT(balloons[0].right, placed[0].right) << "the first leader's chain grew";
+    EXPECT_NEAR(balloons[1].left - balloons[0].right, size / 4, 1e-6) << "moved just clear, once";
+    EXPECT_NEAR(balloons[1].bottom, placed[1].bottom + 6, 1e-6) << "off the row as the person put it";
+    EXPECT_NEAR(balloons[2].left, placed[2].left + 300, 1e-6) << "the far balloon stays where it was put";
+    EXPECT_NEAR(balloons[2].bottom, placed[2].bottom, 1e-6);
+}
+
 // An export to drawing tables that fails part way, with "Update exported sheets" on: the sheets
 // of the export before it are still there with their lines, and the document lists the same
 // objects before and after.

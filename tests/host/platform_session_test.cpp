@@ -418,6 +418,15 @@ TEST_F(PlatformSessionTest, ThePictureOfTheLastObjectIsTakenInItsView) {
     EXPECT_EQ(RunScriptFile(script, parts, trm::kDwgHost, trm::host::Language::Russian), trm::host::kExitFailed);
     EXPECT_NE(m_err.str().find("\"top\" — ни last, ни вид: sheet, plan, front, side или iso"), std::string::npos)
         << m_err.str();
+    // What the command takes is said whole in the session's language.
+    std::ofstream(script) << "command drawingPicture\n";
+    m_err.str("");
+    EXPECT_EQ(RunScriptFile(script, parts, trm::kDwgHost, trm::host::Language::Russian), trm::host::kExitFailed);
+    EXPECT_NE(m_err.str().find(": drawingPicture нужен файл PNG для записи, затем last, чтобы нарисовать только последний "
+                               "объект, затем вид: sheet, plan, front, side или iso\n"),
+              std::string::npos)
+        << m_err.str();
+    EXPECT_EQ(m_err.str().find("the PNG"), std::string::npos) << m_err.str();
 }
 
 // The element's work points (its ports: WP1 at its origin looking along -X, WP2 at (20,20,0)
@@ -765,6 +774,16 @@ TEST_F(PlatformSessionTest, ValuesThatCannotBeTakenAreRefusedInWords) {
     // A picture into a pipe would wait for ever.
     const std::string fifo = TempDir() + "/picture.png";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // A sheet format appended last draws nothing of its own in a view of the model.
+    const std::string format = TempDir() + "/format.tdoc";
+    ASSERT_EQ(RunScript("command insertPart 19075000000001.0 0,0,0\ncommand sheetFormat A4\n", format), trm::host::kExitOk)
+        << m_err.str();
+    // The mode bits keep a picture out, as they keep out the document's save, for root too.
+    const std::string kept = TempDir() + "/kept.png";
+    std::ofstream(kept) << "picture";
+    ASSERT_EQ(chmod(kept.c_str(), 0444), 0);
+    const std::string shut = TempDir() + "/shut";
+    ASSERT_EQ(mkdir(shut.c_str(), 0555), 0);
     struct Case {
         std::string command;
         const std::string& document;
@@ -814,6 +833,18 @@ TEST_F(PlatformSessionTest, ValuesThatCannotBeTakenAreRefusedInWords) {
         {"drawingPicture \"" + TempDir() + "/top.png\" last top", parts,
          "\"top\" is neither last nor a view: sheet, plan, front, side or iso"},
         {"drawingPicture \"" + TempDir() + "/two.png\" front iso", parts, "\"iso\" is a second view: a picture takes one"},
+        {"drawingPicture", parts,
+         "drawingPicture needs the PNG file to write, then last for the last object only, then a view: sheet, plan, "
+         "front, side or iso"},
+        {"drawingPicture last iso", parts,
+         "\"last\" is no file name: the picture's file name comes first, then last and the view"},
+        {"drawingPicture iso", parts, "\"iso\" is no file name: the picture's file name comes first, then last and the view"},
+        {"drawingPicture \"" + TempDir() + "/twice.png\" last last", parts, "last is given twice"},
+        {"drawingPicture \"" + TempDir() + "/format.png\" last iso", format,
+         "the last object of the document draws nothing: there is nothing to draw"},
+        {"drawingPicture \"" + kept + "\"", parts, "\"" + kept + "\" is read-only: the picture would take its place"},
+        {"drawingPicture \"" + shut + "/part.png\"", parts,
+         "the folder " + shut + " of the picture cannot be written (Permission denied)"},
         // An object the document does not have is no argument of the wrong form.
         {"edit object 99", parts, "\"99\" is not an object of the document (a number, last or last-N; \"command objects\" lists them)"},
     };

@@ -160,7 +160,9 @@ BalloonLayout LayBalloons(const DocumentScene& scene, const Frame& frame, TmPict
     if (ShowsTheDrawingsPlane(view))
         layout.shift.assign(static_cast<std::size_t>(std::max(scene.groups, 0)), {0.0, 0.0});
     else
-        SetGroupsApart(layout, scene.groups, layout.balloons.empty() ? 0.0 : 0.1 * smallest);
+        // A quarter of a balloon between a moved balloon and any other, so that none reads as a
+        // link of another leader's chain.
+        SetGroupsApart(layout, scene.groups, layout.balloons.empty() ? 0.0 : 0.5 * smallest);
     return layout;
 }
 
@@ -389,11 +391,36 @@ int BalloonTextPixels(HDC dc, const trm::detail::SceneBalloon& balloon, const tr
     return pixels;
 }
 
+COLORREF BalloonColour(const DocumentScene& scene, std::size_t index) {
+    const trm::detail::SceneBalloon& balloon = scene.balloons[index];
+    for (const trm::detail::SceneStroke& stroke : scene.strokes) {
+        if (stroke.balloon == static_cast<int>(index))
+            return stroke.colour;
+    }
+    return scene.texts[static_cast<std::size_t>(balloon.text)].colour;
+}
+
+// A group moved clear of others keeps a line from its leader's end to where its balloon went;
+// the lines are painted before every balloon, so that the filled balloons hide what of them
+// runs under another balloon's number.
+void PaintMovedLines(HDC dc, const Frame& frame, const DocumentScene& scene, const BalloonLayout& balloons) {
+    for (std::size_t i = 0; i < scene.balloons.size(); ++i) {
+        const trm::detail::SceneBalloon& balloon = scene.balloons[i];
+        const std::pair<double, double> shift = balloons.shift[static_cast<std::size_t>(balloon.group)];
+        if (shift.first == 0 && shift.second == 0)
+            continue;
+        const POINT from = frame.At(balloon.anchor);
+        const POINT to{static_cast<LONG>(std::lround(from.x + shift.first * frame.scale)),
+                       static_cast<LONG>(std::lround(from.y - shift.second * frame.scale))};
+        const POINT run[2] = {from, to};
+        WithPen(dc, BalloonColour(scene, i), 1, [&] { Polyline(dc, run, 2); });
+    }
+}
+
 // A balloon faces the viewer in every view: its frame and its text are laid out in the
-// drawing's plane about the group's anchor, the text centred in its frame. A group moved clear
-// of others keeps a line from its leader's end.
+// drawing's plane about the group's anchor, the text centred in its frame, which is filled.
 void PaintBalloon(HDC dc, const Frame& frame, const DocumentScene& scene, std::size_t index, const LaidBalloon& laid,
-                  std::pair<double, double> shift, int pixels) {
+                  int pixels) {
     const trm::detail::SceneBalloon& balloon = scene.balloons[index];
     const trm::detail::SceneText& text = scene.texts[static_cast<std::size_t>(balloon.text)];
     const double cx = (laid.x - frame.minX) * frame.scale + frame.margin;
@@ -401,20 +428,7 @@ void PaintBalloon(HDC dc, const Frame& frame, const DocumentScene& scene, std::s
     pixels = BalloonTextPixels(dc, balloon, text, frame.scale, pixels);
     const SIZE size = TextSize(dc, text.text, pixels);
     const double radius = laid.radius * frame.scale, half = laid.half * frame.scale;
-    COLORREF colour = text.colour;
-    for (const trm::detail::SceneStroke& stroke : scene.strokes) {
-        if (stroke.balloon == static_cast<int>(index)) {
-            colour = stroke.colour;
-            break;
-        }
-    }
-    if (shift.first != 0 || shift.second != 0) {
-        const POINT from = frame.At(balloon.anchor);
-        const POINT to{static_cast<LONG>(std::lround(from.x + shift.first * frame.scale)),
-                       static_cast<LONG>(std::lround(from.y - shift.second * frame.scale))};
-        const POINT run[2] = {from, to};
-        WithPen(dc, colour, 1, [&] { Polyline(dc, run, 2); });
-    }
+    const COLORREF colour = BalloonColour(scene, index);
     // The frame as one closed run: the right half circle upwards, then the left one downwards.
     std::vector<POINT> outline;
     constexpr int kSteps = 24;
@@ -426,6 +440,9 @@ void PaintBalloon(HDC dc, const Frame& frame, const DocumentScene& scene, std::s
                                     static_cast<LONG>(std::lround(cy - radius * std::sin(angle)))});
         }
     }
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    WithPen(dc, RGB(255, 255, 255), 1, [&] { Polygon(dc, outline.data(), static_cast<int>(outline.size())); });
+    SelectObject(dc, oldBrush);
     outline.push_back(outline.front());
     WithPen(dc, colour, 1, [&] { Polyline(dc, outline.data(), static_cast<int>(outline.size())); });
     Placed centred;
@@ -466,10 +483,10 @@ trm::DrawingPicture Paint(const DocumentScene& scene, TmPictureView view, double
     PaintBodies(dc, frame, scene);
     PaintStrokes(dc, frame, scene);
     const std::vector<Placed> placed = PlaceTexts(dc, frame, scene);
+    PaintMovedLines(dc, frame, scene, balloons);
     for (std::size_t i = 0; i < scene.balloons.size(); ++i) {
         const trm::detail::SceneBalloon& balloon = scene.balloons[i];
-        PaintBalloon(dc, frame, scene, i, balloons.balloons[i], balloons.shift[static_cast<std::size_t>(balloon.group)],
-                     placed[static_cast<std::size_t>(balloon.text)].pixels);
+        PaintBalloon(dc, frame, scene, i, balloons.balloons[i], placed[static_cast<std::size_t>(balloon.text)].pixels);
     }
     for (bool labels : {false, true}) {
         for (std::size_t i = 0; i < scene.texts.size(); ++i) {

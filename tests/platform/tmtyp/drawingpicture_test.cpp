@@ -358,7 +358,21 @@ TEST_F(DrawingPictureTest, AlignedBalloonsKeepTheirSizeApartAndInsideInEveryView
                 const double apart = std::hypot((a.left + a.right - b.left - b.right) / 2.0,
                                                 (a.top + a.bottom - b.top - b.bottom) / 2.0);
                 EXPECT_GE(apart, diameter - 1) << "frames " << j << " and " << i << " overlap";
+                // A quarter of a balloon apart, so that none reads as a link of another's chain.
+                EXPECT_GE(apart, 1.2 * diameter - 1.5) << "frames " << j << " and " << i << " flush";
             }
+        }
+        // The lines back to moved balloons run beneath every balloon, and each balloon is filled.
+        bool framed = false;
+        const trm::DrawItem* before = nullptr;
+        for (const trm::DrawItem& item : picture.painted) {
+            if (item.kind == trm::DrawItem::Kind::Polyline && item.points.size() >= 40) {
+                framed = true;
+                EXPECT_TRUE(before && before->kind == trm::DrawItem::Kind::Polygon) << "a frame filled beneath";
+            }
+            EXPECT_FALSE(framed && item.kind == trm::DrawItem::Kind::Polyline && item.points.size() == 2)
+                << "a line painted over a balloon";
+            before = &item;
         }
     }
 }
