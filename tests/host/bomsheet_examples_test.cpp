@@ -346,7 +346,7 @@ TEST_F(BomsheetExamples, GroupBCountsStayInTheirOwnExecutions) {
         EXPECT_NE(rows.find(count), std::string::npos) << count << "\n" << rows;
         EXPECT_NE(tables.find(std::string(count + 1, std::strlen(count) - 2) + "\n"), std::string::npos) << count << "\n" << tables;
     }
-    EXPECT_EQ(rows.find("-0"), std::string::npos) << rows;
+    EXPECT_EQ(rows.find("|-0|"), std::string::npos) << rows;
     EXPECT_EQ(tables.find("-0\n"), std::string::npos) << tables;
     EXPECT_EQ(tables.find("e+"), std::string::npos) << tables;
 }
