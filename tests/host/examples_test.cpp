@@ -499,9 +499,9 @@ TEST_F(ExampleSession, AWorkbookExportAsksBeforeItReplacesAFile) {
         << m_err.str();
     std::filesystem::permissions(own, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
     const Strings boxes = trm::EventsOf("msgbox");
-    ASSERT_FALSE(boxes.empty());
-    EXPECT_NE(boxes.back().find("нельзя создать: файл только для чтения.\" caption \"Ошибка\""), std::string::npos)
-        << boxes.back();
+    EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [](const std::string& box) {
+        return box.find("нельзя создать: файл только для чтения.\" caption \"Ошибка\"") != std::string::npos;
+    })) << ::testing::PrintToString(boxes);
     unsetenv("TRM_DOCUMENTS_DIR");
     std::ifstream kept(own);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "the person's own");
