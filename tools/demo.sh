@@ -662,6 +662,10 @@ run_demo() {
     mkdir -p "$dir/workbooks"
     TRM_DOCUMENTS_DIR="$dir/workbooks" demo_step dwg workbookreplace.trmdoc workbookreplace.trms \
         "a workbook export that meets a file of its name asks first: No keeps the file, Yes replaces it"
+    chmod a-w "$dir/workbooks/spc_simple1.xlsx"
+    TRM_DOCUMENTS_DIR="$dir/workbooks" demo_step dwg workbookreplace.trmdoc workbookreadonly.trms \
+        "a Russian session's workbook export onto a read-only file says why in Russian" --lang ru
+    chmod u+w "$dir/workbooks/spc_simple1.xlsx"
     mkdir -p "$dir/exportundo" "$dir/answers"
     TRM_DOCUMENTS_DIR="$dir/exportundo" demo_step dwg exportundo.trmdoc exportundo.trms \
         "undo after a workbook export answered No and a cancelled DBF export takes back the part placed before them; a table export whose sheet place is escaped leaves no table and no undo step"

@@ -39,7 +39,8 @@ public:
     // How many leading characters of `text` fit on one line of the field's column.
     virtual INT GetFitLength(LPCWSTR key, LPCWSTR caption, LPCWSTR text);
     virtual INT SetTitleField(LPCWSTR name, LPCWSTR lookupName, LPCWSTR value) = 0;
-    virtual void AddExecutionCount(INT execution, INT count);
+    // One execution's count of the record just written, as the record holds it (fractions too).
+    virtual void AddExecutionCount(INT execution, double count);
     // A drawing table that grows without pages caps its rows here (zero or more); -1 otherwise.
     virtual INT GetRowLimit() { return -1; }
 

@@ -534,9 +534,9 @@ void RawExportRun::WriteAdjusted(IRecord* record, INT partitionId, INT execution
         return;
     if (summary) {
         for (const auto& [number, count] : counts)
-            m_exporter->AddExecutionCount(number, static_cast<INT>(count));
+            m_exporter->AddExecutionCount(number, count);
     } else if (Holds(m_executions[execution], record->GetId())) {
-        m_exporter->AddExecutionCount(execution, static_cast<INT>(counts.count(execution) ? counts.at(execution) : 0));
+        m_exporter->AddExecutionCount(execution, counts.count(execution) ? counts.at(execution) : 0);
     }
 }
 

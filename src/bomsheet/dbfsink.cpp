@@ -15,6 +15,7 @@
 #include "win/strings.h"
 #include "win/text.h"
 #include "win/time.h"
+#include "tmtyp/numbertext.h"
 
 namespace {
 
@@ -286,7 +287,7 @@ void CExportSpcDbf::WriteReferenceRows() {
     ForgetReferences();
 }
 
-void CExportSpcDbf::AddExecutionCount(INT execution, INT count) {
+void CExportSpcDbf::AddExecutionCount(INT execution, double count) {
     if (RowStarted())
         CloseRow();
     TrmStringW suffix(u"--");
@@ -297,9 +298,10 @@ void CExportSpcDbf::AddExecutionCount(INT execution, INT count) {
         text = u"Исполнение ";
         text += suffix.GetString();
     }
+    // Written as the Simple type writes a count, never cut to a whole number; no count is blank.
     TrmStringW number;
     if (count > 0)
-        number.Format(u"%i", count);
+        number = GeneralNumberText(count, 15);
     Put(S1, u"ISP");
     Put(S6, suffix);
     Put(S7, text);

@@ -27,7 +27,7 @@ public:
     INT AddHeaderLine(LPCWSTR text, LPCWSTR key, LPCWSTR caption) override;
     INT GetLinePosition(INT* line, INT* lastLine) override;
     INT SetTitleField(LPCWSTR name, LPCWSTR lookupName, LPCWSTR value) override;
-    void AddExecutionCount(INT execution, INT count) override;
+    void AddExecutionCount(INT execution, double count) override;
 
     // The rows that follow belong to the partition of `partitionId`, named `name`.
     void StartPartition(INT partitionId, LPCWSTR name);

@@ -555,7 +555,7 @@ void WriteFixedForms(const LineContext& c, IRecord* line) {
 
 void ExecutionCell(const LineContext& c, INT column, const TRMVariant& count) {
     const TrmStringW key = Formatted(u"0%i", column);
-    const TrmStringW text = c.partitionCode.IsEmpty() ? GeneralNumberText(count.ToDouble(), 6) : c.partitionCode;
+    const TrmStringW text = c.partitionCode.IsEmpty() ? GeneralNumberText(count.ToDouble(), 15) : c.partitionCode;
     c.exporter->SetCell(key, key, text, kSpcAlignTemplate);
 }
 

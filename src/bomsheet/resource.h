@@ -115,6 +115,7 @@
 #define IDS_LEADER_STORED_UNDRAWABLE 57933
 #define IDS_LEADER_STORED_NO_STYLE 57934
 #define IDS_LEADER_BAD_TEXT_COLOR 57935
+#define IDS_LEADER_STORED_HEAD_DIAMETER 57936
 #define IDS_LEADER_NO_TEXT_STYLE 57846
 // The title-block fields dialog and the style editor's small dialogs.
 #define IDD_SPECNAME 30025

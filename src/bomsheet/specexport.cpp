@@ -18,7 +18,7 @@ void ISpecificationExport::SetWordWrap(bool) {}
 void ISpecificationExport::SetExecutionGroup(const SpcStyleSettings*, INT) {}
 void ISpecificationExport::SetMaxExecution(INT) {}
 void ISpecificationExport::SetRecreateTables(INT) {}
-void ISpecificationExport::AddExecutionCount(INT, INT) {}
+void ISpecificationExport::AddExecutionCount(INT, double) {}
 
 INT ISpecificationExport::GetLinePosition(INT*, INT*) {
     return kSpcExportFailed;

@@ -555,7 +555,8 @@ void CSpecificationTable::ShowCountsWhole(int row) {
     constexpr int kCellInset = 5;
     for (int column = 0; column < CountColumns(); ++column) {
         const INT fieldId = GetColumnField(column);
-        const bool count = fieldId == kSpcFieldCount || fieldId == kGridLeaderCountColumn ||
+        // A position is a number as well: cut to its first digits it would read as another.
+        const bool count = fieldId == kSpcFieldCount || fieldId == kSpcFieldPosition || fieldId == kGridLeaderCountColumn ||
                            (fieldId >= kGridCountColumnBase && fieldId < kGridLeaderCountColumn);
         const int width = GetColumnWidth(column);
         if (!count || width <= 0)

@@ -695,8 +695,9 @@ INT CSpecificationTable::SetFieldText(CSpecification* specification, IRecord* re
     specification->GetFieldType(fieldId, type);
     if ((type == TRMVT_INT || type == TRMVT_DOUBLE) && value.IsEmpty())
         return record->SetField(fieldId, TRMVariant()) ? 1 : 0;
+    // "-0" is kept as 0: adding +0 turns a negative zero into a plain one.
     if (type == TRMVT_DOUBLE)
-        return record->SetField(fieldId, TRMVariant(value.ParseDouble(u".,"))) ? 1 : 0;
+        return record->SetField(fieldId, TRMVariant(value.ParseDouble(u".,") + 0.0)) ? 1 : 0;
     TRMVariant typed;
     if (!typed.ParseText(type, value))
         typed.SetText(value);

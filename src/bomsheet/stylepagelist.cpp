@@ -2,8 +2,11 @@
 // row moves that follow the style's own.
 #include "stylepagelist.h"
 
+#include <algorithm>
+
 #include "bomsheetmodule.h"
 #include "resource.h"
+#include "tablectrl.h"
 
 namespace {
 
@@ -40,8 +43,12 @@ BOOL CSpcStyleListPage::OnInitDialog() {
         return TRUE;
     int count = 0;
     const ColumnSpec* columns = Columns(count);
-    for (int i = 0; i < count; ++i)
-        m_list.InsertColumn(i, LoadModuleString(columns[i].caption).GetString(), LVCFMT_LEFT, columns[i].width);
+    for (int i = 0; i < count; ++i) {
+        // A column is at least as wide as its caption: a caption cut to "..." names nothing.
+        const TrmStringW caption = LoadModuleString(columns[i].caption);
+        const int width = std::max(columns[i].width, CaptionWidth(m_list.GetSafeHwnd(), CString(caption.GetString())));
+        m_list.InsertColumn(i, caption.GetString(), LVCFMT_LEFT, width);
+    }
     m_list.SetSelectionType(kSelectionRecord);
     return TRUE;
 }

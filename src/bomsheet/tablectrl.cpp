@@ -25,6 +25,8 @@ constexpr int kHeaderSpace = 16;
 // The header draws a caption this far inside each edge of its column.
 constexpr int kHeaderCaptionInset = 6;
 
+}  // namespace
+
 // The width a column needs to show `caption` whole in the header `header`'s font.
 int CaptionWidth(HWND header, const CString& caption) {
     if (caption.IsEmpty())
@@ -40,8 +42,6 @@ int CaptionWidth(HWND header, const CString& caption) {
     ::ReleaseDC(header, dc);
     return size.cx + 2 * kHeaderCaptionInset + 1;
 }
-
-}  // namespace
 
 void TableLinkedData::Release() {
     if (--m_nRefCount <= 0)

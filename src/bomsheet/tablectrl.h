@@ -40,6 +40,10 @@ struct COLUMNCAPTION {
 
 // An object a caller attaches to a row. The control only counts references to it when a move
 // hands it to a second row, and releases it when its row goes.
+// The width a column needs to show `caption` whole in the font of `header` (a header, or a list
+// that draws its own).
+TRM_EXPORT int CaptionWidth(HWND header, const CString& caption);
+
 class TRM_EXPORT TableLinkedData {
 public:
     LONG m_nRefCount = 1;

@@ -409,6 +409,8 @@ INT TRMTableSpcExport::WriteCell(const TemplateCell* cell, LPCWSTR text, INT ali
     cell->table->setCellText(row, cell->column, text);
     if (alignment != kSpcAlignTemplate)
         cell->table->setCellAlignment(row, cell->column, alignment);
+    if (!heading && ReadSpecNumber(TrmStringW(text)))
+        FitNumber(cell->table, row, cell->column, TrmStringW(text));
     m_sheetEmpty = false;
     return kSpcExportOk;
 }
@@ -516,6 +518,26 @@ INT TRMTableSpcExport::EstimateCapacity(const TemplateCell& cell, double width) 
     DeleteObject(font);
     ReleaseDC(window, dc);
     return capacity;
+}
+
+// A number wider than its cell (a large count or position) is drawn smaller until it fits,
+// measured as the captions are: a digit cut off would read as another number.
+void TRMTableSpcExport::FitNumber(ITmTable* table, INT row, INT column, const TrmStringW& text) const {
+    constexpr double kSmallestDraftingHeight = 1.8;
+    constexpr double kSmallestHeight = 0.1;
+    const TemplateCell cell{TrmStringW(), table, row, column};
+    const auto fits = [&] { return MeasureCellCapacity(cell, text) >= text.GetLength(); };
+    double height = table->getCellTextHeight(row, column);
+    if (fits() || height <= kSmallestHeight)
+        return;
+    if (height > kSmallestDraftingHeight) {
+        height = kSmallestDraftingHeight;
+        table->setCellTextHeight(row, column, height);
+    }
+    while (!fits() && height * 0.9 >= kSmallestHeight) {
+        height *= 0.9;
+        table->setCellTextHeight(row, column, height);
+    }
 }
 
 // The characters of `text` that fit on one line of the cell in its text style; the estimate of

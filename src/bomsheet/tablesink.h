@@ -124,6 +124,7 @@ private:
     // The header captions the library knows, in the session's language and fitted to their cells.
     void ShowCaptions(ITmTable* table) const;
     void FitCaption(ITmTable* table, INT row, INT column, UINT caption, UINT shortCaption) const;
+    void FitNumber(ITmTable* table, INT row, INT column, const TrmStringW& text) const;
     double FallbackTemplateId(bool first);
     ITmTable* AppendSheet(const TComPtr<ITmObject>& object);
     double TemplateIdOf(bool first) const;

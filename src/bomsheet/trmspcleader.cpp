@@ -38,13 +38,15 @@ struct DrawableBounds {
     INT id;
     LPCWSTR name;
     double least, most, fallback;
+    bool zeroIsDefault = false;  // 0 stands for the leader's own default
 };
 constexpr DrawableBounds kDrawableBounds[] = {
     {kLeaderTextHeight, u"Text height", kLeastTextHeight, kLargestSize, 3.5},
     {kLeaderTextOblique, u"Text oblique", -kLargestOblique, kLargestOblique, 0.0},
     {kLeaderOriginPointSize, u"Origin point size", 0.0, kLargestSize, 0.0},
-    // 0 draws the balloon three text heights wide.
-    {kLeaderHeadDiameter, u"Head diameter", 0.0, kLargestSize, 0.0},
+    // 0 draws the balloon three text heights wide; a head smaller than the least one is no
+    // balloon at all.
+    {kLeaderHeadDiameter, u"Head diameter", kLeastHeadDiameter, kLargestSize, 0.0, true},
 };
 
 const DrawableBounds* BoundsOf(INT id) {
@@ -56,7 +58,7 @@ const DrawableBounds* BoundsOf(INT id) {
 }
 
 bool Drawable(const DrawableBounds& bounds, double value) {
-    return std::isfinite(value) && value >= bounds.least && value <= bounds.most;
+    return std::isfinite(value) && ((bounds.zeroIsDefault && value == 0) || (value >= bounds.least && value <= bounds.most));
 }
 
 
@@ -256,8 +258,12 @@ void CTmSpcLeader::ReportUndrawableValues() {
         if (!OwnValue(Params(), bounds.id, own) || Drawable(bounds, own.ToDouble()))
             continue;
         TrmStringW message;
-        message.Format(LoadModuleString(IDS_LEADER_STORED_UNDRAWABLE).GetString(), leader.GetString(), bounds.name,
-                       ShortestNumberText(own.ToDouble()).GetString(), ShortestNumberText(DefaultOf(bounds)).GetString());
+        if (bounds.zeroIsDefault && DefaultOf(bounds) == 0)
+            message.Format(LoadModuleString(IDS_LEADER_STORED_HEAD_DIAMETER).GetString(), leader.GetString(),
+                           ShortestNumberText(own.ToDouble()).GetString(), ShortestNumberText(GetHeadDiameter()).GetString());
+        else
+            message.Format(LoadModuleString(IDS_LEADER_STORED_UNDRAWABLE).GetString(), leader.GetString(), bounds.name,
+                           ShortestNumberText(own.ToDouble()).GetString(), ShortestNumberText(DefaultOf(bounds)).GetString());
         messages.push_back(message);
     }
     TRMVariant own;

@@ -35,6 +35,8 @@ inline constexpr INT kLeaderTextStyle = 5065;
 // dot, far above ten thousand it covers any sheet and the sizes around it overflow.
 inline constexpr double kLeastTextHeight = 0.01;
 inline constexpr double kLargestSize = 10000;
+// A balloon smaller than this holds no number a person can read.
+inline constexpr double kLeastHeadDiameter = 1.0;
 // At 90 degrees the text lies on its base line: the slant (its tangent) has no width.
 inline constexpr double kLargestOblique = 85;
 inline constexpr INT kLeaderMarkSize = 6052;

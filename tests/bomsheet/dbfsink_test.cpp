@@ -164,6 +164,22 @@ TEST_F(DbfSinkTest, DbfreadReadsTheRowsBack) {
     EXPECT_EQ(lines[8], "ISP|||||-03|Исполнение -03||4|||||||");
 }
 
+// An execution's count is written as it is kept, fractions too; only no count is blank.
+TEST_F(DbfSinkTest, ExecutionCountsAreWrittenInFull) {
+    CExportSpcDbf sink;
+    Begin(sink, m_path);
+    for (const auto& [execution, count] : {std::pair{1, 1.5}, {2, 2.75}, {3, 0.001}, {4, 2147483647.0}, {0, 0.0}})
+        sink.AddExecutionCount(execution, count);
+    EXPECT_EQ(sink.EndExport(), 0);
+    const std::vector<std::string> lines = ReadDbf(m_path);
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[2], "ISP|||||-01|Исполнение -01||1.5|||||||");
+    EXPECT_EQ(lines[3], "ISP|||||-02|Исполнение -02||2.75|||||||");
+    EXPECT_EQ(lines[4], "ISP|||||-03|Исполнение -03||0.001|||||||");
+    EXPECT_EQ(lines[5], "ISP|||||-04|Исполнение -04||2147483647|||||||");
+    EXPECT_EQ(lines[6], "ISP|||||--|Основное исполнение|||||||||");
+}
+
 TEST_F(DbfSinkTest, ValuesAreCutPaddedAndConvertedThroughBothCodePages) {
     struct Case {
         std::u16string name;

@@ -105,8 +105,9 @@ TEST_F(GridTest, OpenedHeadersAreReadWithinTheirBound) {
     EXPECT_EQ(stored[4] | stored[5] << 8 | stored[6] << 16 | static_cast<UINT>(stored[7]) << 24, kOpenedTerminator);
 }
 
-// The largest count a record takes and a count with a fraction are shown whole: their columns
-// grow to hold them, in the simple view and under the executions of Group type B alike.
+// The largest count a record takes, a count with a fraction and the largest position are shown
+// whole: their columns grow to hold them, in the simple view and under the executions of Group
+// type B alike.
 TEST_F(GridTest, CountsAreShownWithAllTheirDigits) {
     for (INT type : {kSpcTypeSimple, kSpcTypeGroupB}) {
         SCOPED_TRACE(type);
@@ -114,7 +115,7 @@ TEST_F(GridTest, CountsAreShownWithAllTheirDigits) {
         Add(spec, {{kSpcFieldPartition, TRMVariant(3)}, {kSpcFieldName, TRMVariant(u"Many")},
                    {kSpcFieldCount, TRMVariant(2147483647)}, {kSpcFieldPosition, TRMVariant(1)}});
         Add(spec, {{kSpcFieldPartition, TRMVariant(3)}, {kSpcFieldName, TRMVariant(u"Part")},
-                   {kSpcFieldCount, TRMVariant(2147483646.5)}, {kSpcFieldPosition, TRMVariant(2)}});
+                   {kSpcFieldCount, TRMVariant(2147483646.5)}, {kSpcFieldPosition, TRMVariant(2147483647)}});
         Run({Check([&](CSpecificationTable& grid) {
             grid.RecordAction(RowOf(grid, "Parts"), -1, 107);
             int counts = 0;
@@ -123,8 +124,11 @@ TEST_F(GridTest, CountsAreShownWithAllTheirDigits) {
                 ASSERT_GE(row, 0) << name;
                 for (int column = 0; column < grid.CountColumns(); ++column) {
                     const CString text = grid.GetItemText(row, column);
-                    if (!text.GetLength() || !(grid.GetColumnField(column) == kSpcFieldCount ||
-                                               grid.GetColumnField(column) >= kGridCountColumnBase))
+                    const INT field = grid.GetColumnField(column);
+                    if (!text.GetLength() ||
+                        !(field == kSpcFieldCount || field == kSpcFieldPosition || field >= kGridCountColumnBase))
+                        continue;
+                    if (field == kSpcFieldPosition && GridText(text) == "1")
                         continue;
                     ++counts;
                     EXPECT_GE(GridText(text).size(), 10u);
@@ -135,7 +139,7 @@ TEST_F(GridTest, CountsAreShownWithAllTheirDigits) {
                     EXPECT_GE(cell.Width(), width + 2) << GridText(text);
                 }
             }
-            EXPECT_GE(counts, 2);
+            EXPECT_GE(counts, 3);
         })});
     }
 }

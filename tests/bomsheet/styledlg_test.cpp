@@ -11,6 +11,7 @@
 #include "resource.h"
 #include "styledlg.h"
 #include "stylestorage.h"
+#include "tablectrl.h"
 #include "tmtyp/context.h"
 #include "tmtyp/settings.h"
 #include "win/commctrl.h"
@@ -444,6 +445,40 @@ TEST_F(StyleDialogTest, HelpFromAnyPageAndTheToolBar) {
     Run({"tab 27708 3", "focus 30018", "key f1", "press 30033 57670", "click cancel"});
     EXPECT_EQ(EventsOf("help"),
               (std::vector<std::string>{"TRM_HELP_SPECIFICATION_STYLE", "TRM_HELP_SPECIFICATION_STYLE"}));
+}
+
+// The Partitions and Header lists show each column's caption whole, in both languages.
+TEST_F(StyleDialogTest, ListColumnsAreAsWideAsTheirCaptions) {
+    for (LANGID language : {LANGID(0x0409), LANGID(0x0419)}) {
+        trm::SetUiLanguage(language);
+        std::vector<DialogStep> steps;
+        for (int tab : {1, 2}) {
+            steps.push_back("tab 27708 " + std::to_string(tab));
+            steps.push_back([tab](HWND window) {
+                HWND list = Control(window, 3004);
+                ASSERT_NE(list, nullptr);
+                int shown = 0;
+                for (int column = 0;; ++column) {
+                    WCHAR caption[256] = {};
+                    LVCOLUMNW info{};
+                    info.mask = LVCF_TEXT;
+                    info.pszText = caption;
+                    info.cchTextMax = 256;
+                    if (!SendMessageW(list, LVM_GETCOLUMNW, column, reinterpret_cast<LPARAM>(&info)))
+                        break;
+                    const int width = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, column, 0));
+                    if (width == 0)
+                        continue;
+                    ++shown;
+                    EXPECT_GE(width, CaptionWidth(list, CString(caption))) << "tab " << tab << ": " << trm::ToUtf8(caption);
+                }
+                EXPECT_GE(shown, 2);
+            });
+        }
+        steps.push_back("click cancel");
+        Run(steps);
+    }
+    trm::SetUiLanguage(0x0409);
 }
 
 TEST_F(StyleDialogTest, EveryPageShowsInEnglishAndRussian) {

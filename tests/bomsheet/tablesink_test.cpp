@@ -346,9 +346,19 @@ TEST_F(TableSinkTest, SeedSheetsKeepTheirTextsInsideTheirColumns) {
         TRMTableSpcExport* sink = Sink(kFirstForm, kNextForm);
         ASSERT_EQ(sink->BeginExport(u"", u"", 0, nullptr), 0);
         sink->SetTitleField(u"Mark", u"Designation", u"АБВГ.123456.001");
-        Lines(sink, 8);
+        // Large counts and positions are drawn smaller inside their columns, every digit kept.
+        for (const char16_t* number : {u"2147483647", u"1234567"}) {
+            sink->SetCell(u"Position", u"Pos.", number, kSpcAlignTemplate);
+            sink->SetCell(u"Count", u"Qty.", number, kSpcAlignTemplate);
+            sink->NextLine();
+        }
+        Lines(sink, 6);
         ASSERT_EQ(sink->EndExport(), 0);
         ASSERT_EQ(sink->GetSheetCount(), 2);
+        std::string numbers;
+        for (INT row = 0; row < sink->GetSheetTable(0)->getRowCount(); ++row)
+            numbers += Cell(sink->GetSheetTable(0), row, 2) + "/" + Cell(sink->GetSheetTable(0), row, 5) + "\n";
+        EXPECT_NE(numbers.find("2147483647/2147483647\n1234567/1234567\n"), std::string::npos) << numbers;
         for (INT sheet = 0; sheet < 2; ++sheet) {
             SCOPED_TRACE(sheet);
             ITmTable* table = sink->GetSheetTable(sheet);

@@ -7,11 +7,13 @@
 #include <functional>
 #include <limits>
 
+#include "bomsheetmodule.h"
 #include "leadertest.h"
 #include "tmtyp/context.h"
 #include "tmtyp/document.h"
 #include "tmtyp/stream.h"
 #include "trmspecification/spcleader.h"
+#include "win/text.h"
 
 namespace bomsheet::test {
 namespace {
@@ -232,29 +234,35 @@ TEST_F(LeaderStreamTest, OlderVersions) {
     EXPECT_DOUBLE_EQ(old->GetTextOblique(), 0.0);
 }
 
-// An old block's display values are checked as the drawing takes them: a head diameter below 0
-// draws the default balloon and the leader names it once it is shown. Choices are read as
-// stored (the drawing has its answer for each), an origin mark of the smallest whole number
-// without overflow.
+// An old block's display values are checked as the drawing takes them: a head diameter below 0,
+// or too small to hold a number, draws the default balloon and the leader names it, and the
+// default, once it is shown. Choices are read as stored (the drawing has its answer for each),
+// an origin mark of the smallest whole number without overflow.
 TEST_F(LeaderStreamTest, AnOldHeadDiameterTheLeaderCannotDrawIsNamed) {
-    CTmSpcLeader* leader = NewLeader();
-    TObjPtr<ITrmStream> stream = OldBlock(1, 3, 2, [](ITrmStream* s) {
-        s->writeInt(9);
-        s->writeInt(std::numeric_limits<INT>::min());
-        s->writeInt(6);
-        s->writeInt(8);
-        s->writeDouble(-8.0);  // head diameter
-        s->writeDouble(1.0);
-        s->writeDouble(2.0);
-    });
-    ASSERT_EQ(leader->Load(stream.p), S_OK);
-    EXPECT_DOUBLE_EQ(leader->GetHeadDiameter(), 3 * leader->GetTextHeight());
-    EXPECT_EQ(leader->GetHeadShape(), 8) << "a shape the drawing does not know draws no head";
-    EXPECT_EQ(leader->GetOriginMark(), std::numeric_limits<INT>::min());
-    Script("answer \"holds the Head diameter \\\"-8\\\"\" ok\n");
-    TRMVariant shown;
-    leader->GetProperty(u"Text height", shown);
-    EXPECT_TRUE(Driver().PlayedOut()) << "each value is named";
+    for (const auto& [stored, named] : {std::pair{-8.0, "-8"}, {1e-300, "1e-300"}, {0.001, "0.001"}}) {
+        SCOPED_TRACE(named);
+        CTmSpcLeader* leader = NewLeader();
+        TObjPtr<ITrmStream> stream = OldBlock(1, 3, 2, [stored](ITrmStream* s) {
+            s->writeInt(9);
+            s->writeInt(std::numeric_limits<INT>::min());
+            s->writeInt(6);
+            s->writeInt(8);
+            s->writeDouble(stored);  // head diameter
+            s->writeDouble(1.0);
+            s->writeDouble(2.0);
+        });
+        ASSERT_EQ(leader->Load(stream.p), S_OK);
+        EXPECT_DOUBLE_EQ(leader->GetHeadDiameter(), 3 * leader->GetTextHeight());
+        EXPECT_EQ(leader->GetHeadShape(), 8) << "a shape the drawing does not know draws no head";
+        EXPECT_EQ(leader->GetOriginMark(), std::numeric_limits<INT>::min());
+        const std::string drawn = trm::ToUtf8(ShortestNumberText(3 * leader->GetTextHeight()).GetString());
+        Script(std::string("answer \"holds the Head diameter \\\"") + named +
+               "\\\", which cannot be drawn: a head diameter from 1 to 10000 is drawn, or 0 for the default; it is "
+               "drawn with the default, 3 x text height (" + drawn + ")\" ok\n");
+        TRMVariant shown;
+        leader->GetProperty(u"Text height", shown);
+        EXPECT_TRUE(Driver().PlayedOut()) << "each value is named";
+    }
 }
 
 TEST_F(LeaderStreamTest, NewerMinorIsSkippedAndNewerMajorRefused) {

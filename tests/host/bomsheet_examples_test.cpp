@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -387,12 +388,24 @@ TEST_F(BomsheetExamples, TheSpecificationEditorsMenuBarAndCells) {
 }
 
 // Group type B counts typed under two executions of records common to all executions:
-// each lands in its own execution, the count under 00 stays.
+// each lands in its own execution, the count under 00 stays. Fractions and large counts are
+// written as typed, in the DBF file and the drawing table; "-0" is kept as 0.
 TEST_F(BomsheetExamples, GroupBCountsStayInTheirOwnExecutions) {
-    ASSERT_EQ(PlayInTurn({"speceditor.trms", "groupbcounts.trms"}, trm::kInventorHost, "groupbcounts.trmdoc", nullptr),
+    std::string tables;
+    ASSERT_EQ(PlayInTurn({"speceditor.trms", "groupbcounts.trms"}, trm::kInventorHost, "groupbcounts.trmdoc",
+                         [&](ITmDocument& document) { tables = TableTexts(document); }),
               (std::vector<int>{0, 0}))
         << m_err.str();
     EXPECT_TRUE(std::filesystem::exists(TempDir() + "/build/demo/groupbcounts.png"));
+    const std::string rows =
+        Output("/usr/bin/python3 '" DBFREAD_SCRIPT "' '" + TempDir() + "/build/demo/groupbcounts_kept.dbf'");
+    for (const char* count : {"|1.5|", "|2.75|", "|0.001|", "|1234567|"})
+        EXPECT_NE(rows.find(count), std::string::npos) << count << "\n" << rows;
+    for (const char* count : {"2.75\n", "0.001\n"})
+        EXPECT_NE(tables.find(count), std::string::npos) << count << "\n" << tables;
+    EXPECT_EQ(rows.find("|-0|"), std::string::npos) << rows;
+    EXPECT_EQ(tables.find("-0\n"), std::string::npos) << tables;
+    EXPECT_EQ(tables.find("e+"), std::string::npos) << tables;
 }
 
 // Counts the specification editor cannot take are refused in words (each refusal is a message

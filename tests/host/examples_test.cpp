@@ -521,6 +521,21 @@ TEST_F(ExampleSession, AWorkbookExportAsksBeforeItReplacesAFile) {
     NewProcess();
     EXPECT_EQ(PlayText("command specexport 1\nanswer * no\n", trm::kDwgHost, "workbook.trmdoc"), trm::host::kExitOk)
         << m_err.str();
+
+    // A read-only file in a Russian session: the refusal and its caption are Russian, the file
+    // keeps its bytes.
+    std::filesystem::permissions(own, std::filesystem::perms::owner_read);
+    NewProcess();
+    trm::ClearEvents();
+    EXPECT_EQ(PlayText("play \"" + std::string(TRM_EXAMPLES_DIR) + "/workbookreadonly.trms\"\n", trm::kDwgHost,
+                       "workbook.trmdoc", nullptr, trm::host::Language::Russian),
+              trm::host::kExitOk)
+        << m_err.str();
+    std::filesystem::permissions(own, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    const Strings boxes = trm::EventsOf("msgbox");
+    EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [](const std::string& box) {
+        return box.find("нельзя создать: файл только для чтения.\" caption \"Ошибка\"") != std::string::npos;
+    })) << ::testing::PrintToString(boxes);
     unsetenv("TRM_DOCUMENTS_DIR");
     std::ifstream kept(own);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "the person's own");

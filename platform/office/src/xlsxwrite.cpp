@@ -4,8 +4,10 @@
 // the zip package; texts are kept once in the shared strings, by the model's own texts. The file
 // is written under a temporary name in the target's folder and moved into place when complete.
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 #include <unordered_map>
 
@@ -379,6 +381,27 @@ void WritePackage(const Workbook& workbook, FileReplacement& file) {
         file.Fail(errno ? errno : EIO);
 }
 
+// Why the file could not be written, in the session's language.
+std::u16string ReplaceReason(const FileReplacement& file) {
+    switch (file.Fault()) {
+    case ReplaceFault::None: return {};
+    case ReplaceFault::EmptyName: return OfficeText(IDS_XL_REASON_EMPTY_NAME);
+    case ReplaceFault::IsFolder: return OfficeText(IDS_XL_REASON_IS_FOLDER);
+    case ReplaceFault::NotRegularFile: return OfficeText(IDS_XL_REASON_NOT_REGULAR);
+    case ReplaceFault::ReadOnly: return OfficeText(IDS_XL_REASON_READ_ONLY);
+    case ReplaceFault::NoFolder: return OfficeText(IDS_XL_REASON_NO_FOLDER);
+    case ReplaceFault::FolderDenied: return OfficeText(IDS_XL_REASON_FOLDER_DENIED);
+    case ReplaceFault::DiskFull: return OfficeText(IDS_XL_REASON_DISK_FULL);
+    case ReplaceFault::TooLarge: return OfficeText(IDS_XL_REASON_TOO_LARGE);
+    case ReplaceFault::BadName: return OfficeText(IDS_XL_REASON_BAD_NAME);
+    case ReplaceFault::Other: break;
+    }
+    std::string words = std::strerror(file.Error());
+    if (!words.empty())
+        words[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(words[0])));
+    return OfficeText(IDS_XL_REASON_SYSTEM_REFUSED, {FromUtf8(words)});
+}
+
 }  // namespace
 
 // The workbook takes the place of the file only whole (see FileReplacement): a read-only file
@@ -388,13 +411,13 @@ bool WriteWorkbook(const Workbook& workbook, const std::string& path, std::u16st
         return false;
     FileReplacement file;
     if (!file.Begin(path)) {
-        reason = OfficeText(IDS_XL_CANNOT_CREATE, {FromUtf8(path), FromUtf8(file.Reason())});
+        reason = OfficeText(IDS_XL_CANNOT_CREATE, {FromUtf8(path), ReplaceReason(file)});
         return false;
     }
     WritePackage(workbook, file);
     if (file.Commit())
         return true;
-    reason = OfficeText(IDS_XL_CANNOT_REPLACE, {FromUtf8(path), FromUtf8(file.Reason())});
+    reason = OfficeText(IDS_XL_CANNOT_REPLACE, {FromUtf8(path), ReplaceReason(file)});
     return false;
 }
 

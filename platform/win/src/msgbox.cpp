@@ -5,6 +5,7 @@
 #include <string>
 
 #include "win/eventlog.h"
+#include "win/resource.h"
 #include "win/strings.h"
 #include "win/text.h"
 #include "win/userdriver.h"
@@ -33,8 +34,13 @@ const char* ButtonName(int id) {
     return id >= IDOK && id <= IDNO ? names[id] : names[0];
 }
 
+// The caption of a box whose owner gives none, in the session's language.
+std::u16string DefaultCaption() {
+    return UiLanguage() == 0x0419 ? u"Ошибка" : u"Error";
+}
+
 int ShowMessageBox(HWND, std::u16string_view text, const WCHAR* caption, UINT type, UINT stringId) {
-    MessageBoxWait wait{std::u16string(text), caption ? std::u16string(View(caption)) : u"Error", type, stringId};
+    MessageBoxWait wait{std::u16string(text), caption ? std::u16string(View(caption)) : DefaultCaption(), type, stringId};
     IUserDriver& driver = GetUserDriver();
     int answer = driver.MessageBox(wait);
     const std::vector<int> offered = MessageBoxButtons(type);

@@ -340,6 +340,14 @@ TEST_F(ExcelTest, SaveAsReplacesOnlyWhatItMayAndSaysWhy) {
         EXPECT_NE(raised.find(each.reason), std::u16string::npos) << trm::ToUtf8(raised);
         EXPECT_NE(raised.find(trm::FromUtf8(each.path)), std::u16string::npos) << trm::ToUtf8(raised);
     }
+    // A Russian session gives the reason in Russian as well.
+    trm::SetUiLanguage(0x0419);
+    for (const auto& [path, reason] : {std::pair{readOnly, u"нельзя создать: файл только для чтения."},
+                                       {TempDir() + "/missing/book.xlsx", u"нельзя создать: его папка не существует."}}) {
+        const std::u16string raised = Raised([&] { book.SaveAs(Text(trm::ToWindowsPath(path).c_str())); });
+        EXPECT_NE(raised.find(reason), std::u16string::npos) << trm::ToUtf8(raised);
+    }
+    trm::SetUiLanguage(0x0409);
     std::ifstream kept(readOnly);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
     fs::permissions(readOnly, fs::perms::owner_write, fs::perm_options::add);

@@ -2,6 +2,7 @@
 
 #include "trmtest/fixture.h"
 #include "win/msgbox.h"
+#include "win/resource.h"
 
 namespace {
 
@@ -40,6 +41,15 @@ TEST_F(MessageBoxTest, ScriptedAnswersAreLogged) {
                                       "\"Disk full\" caption \"Export\" style 0x2 -> Retry",
                                       "\"Пересчитать?\" caption \"Involca\" style 0x3 -> No",
                                   }));
+}
+
+// A box without a caption of its own is captioned in the session's language.
+TEST_F(MessageBoxTest, TheDefaultCaptionSpeaksTheSessionsLanguage) {
+    Script("answer * ok");
+    trm::SetUiLanguage(0x0419);
+    EXPECT_EQ(MessageBoxW(nullptr, u"Книгу нельзя создать", nullptr, MB_OK), IDOK);
+    trm::SetUiLanguage(0x0409);
+    EXPECT_EQ(EventsOf("msgbox"), (std::vector<std::string>{"\"Книгу нельзя создать\" caption \"Ошибка\" style 0x0 -> OK"}));
 }
 
 TEST_F(MessageBoxTest, UnansweredBoxIsReportedWithItsTextAndCancelled) {
