@@ -17,14 +17,16 @@ demo_step() {
     fi
 }
 
+# demo_typed HOST DOC TYPED "what it shows" [trmhost options...]
 # Plays data/examples/TYPED as a person's input at the terminal (no --script): a failed command
 # is reported and the session goes on, so trmhost ends with 1 then; the document must be saved.
 demo_typed() {
     local host=$1 doc=$2 typed=$3 what=$4
+    shift 4
     echo "== $typed (typed at the terminal): $what"
     local status=0
     TRM_SETTINGS_DIR="$(demo_dir)/typed-settings" "$top/build/release/bin/trmhost" --host "$host" \
-        --doc "$(demo_dir)/$doc" < "$top/data/examples/$typed" > /dev/null || status=$?
+        --doc "$(demo_dir)/$doc" "$@" < "$top/data/examples/$typed" > /dev/null || status=$?
     rm -rf "$(demo_dir)/typed-settings"
     if [ "$status" -gt 1 ] || [ ! -f "$(demo_dir)/$doc" ]; then
         echo "demo: data/examples/$typed typed at the terminal ended with $status and no document" >&2
@@ -535,6 +537,13 @@ run_demo() {
     mkdir -p "$dir/workbooks"
     TRM_DOCUMENTS_DIR="$dir/workbooks" demo_step dwg workbookreplace.trmdoc workbookreplace.trms \
         "a workbook export that meets a file of its name asks first: No keeps the file, Yes replaces it"
+    mkdir -p "$dir/exportundo" "$dir/answers"
+    TRM_DOCUMENTS_DIR="$dir/exportundo" demo_step dwg exportundo.trmdoc exportundo.trms \
+        "undo after a workbook export answered No and a cancelled DBF export takes back the part placed before them"
+    TRM_DOCUMENTS_DIR="$dir/answers" demo_typed dwg typedanswers.trmdoc typedanswers.txt \
+        "a parameter no plug-in reads and values out of a parameter's range refused by name and range; a command typed into the export's question not run, the question asked again"
+    demo_typed dwg typedrussian.trmdoc typedrussian.txt \
+        "refusals of the host and of the script reader in a Russian session, in Russian" --lang ru
 
     echo "== gear dialogs played: the spur and bevel gear part dialogs, the spur, straight and circular bevel table dialogs, the spur design, spur check, bevel geometry and bevel strength input dialogs, the centre-distance conflict, the scheme palette, the results with a parameter set and the single parameter editor, the materials list, the material properties and the recommended values; a wheel's steel corrected in the materials list and refused numbers, numbers past the ranges of wheels, steels and shafts refused by name, and a materials list that reaches its steels by key while another session deletes one"
     list_outputs "$dir/.demo-start"

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "trmhost/debugmonitor.h"
+#include "trmhost/hosttext.h"
 
 #include "tmtyp/database.h"
 #include "tmtyp/notificator.h"
@@ -38,12 +39,6 @@
 #include <unistd.h>
 
 namespace trm::host {
-
-// trmhost's own words, in English and Russian; "%1" and "%2" stand for the values said with them.
-struct HostText {
-    const char* english;
-    const char* russian;
-};
 
 namespace {
 
@@ -124,6 +119,7 @@ public:
         : m_lines(in, &out), m_refused(std::move(refused)) {}
     std::optional<std::string> ReadLine(const std::string& waiting) override { return m_lines.ReadLine(waiting); }
     void Refused(const std::string& error) override { m_refused(error); }
+    void Note(const std::string& text) override { m_lines.Note(text); }
 
 private:
     StreamFeed m_lines;
@@ -211,8 +207,10 @@ constexpr HostText kDidNotStart{"%1 did not start (%2)", "%1 не запусти
 constexpr HostText kNewDocument{"a new document %1 is made", "создаётся новый документ %1"};
 constexpr HostText kNotSavedStopped{"the document was not saved: the script was stopped by %1",
                                     "документ не сохранён: сценарий остановлен сигналом %1"};
-constexpr HostText kNotSavedFailed{"the document was not saved: %1 failed", "документ не сохранён: ошибка в %1"};
-constexpr HostText kTheScript{"the script", "сценарии"};
+constexpr HostText kNotSavedFailed{"the document was not saved: %1 failed", "документ не сохранён: сбой — %1"};
+constexpr HostText kTheScript{"the script", "сценарий"};
+constexpr HostText kLinePlace{"line %1", "строка %1"};
+constexpr HostText kOfFile{" of %1", " файла %1"};
 constexpr HostText kCannotSave{"cannot save the document %1: %2", "не удалось сохранить документ %1: %2"};
 constexpr HostText kUnknownCommand{"unknown command \"%1\" (\"command help\" lists the commands)",
                                    "неизвестная команда \"%1\" (\"command help\" перечисляет команды)"};
@@ -239,9 +237,10 @@ constexpr HostText kWorkbook{"a workbook", "книга Excel"};
 constexpr HostText kDbfTable{"a DBF table", "таблица DBF"};
 constexpr HostText kSomeFile{"a file", "файл"};
 
-// The text in the language asked for, its marks replaced by the values (in one pass: a value
-// that holds a mark itself is said as it is).
-std::string Worded(const HostText& text, bool russian, const std::vector<std::string>& values = {}) {
+}  // namespace
+
+// In one pass: a value that holds a mark itself is said as it is.
+std::string Worded(const HostText& text, bool russian, const std::vector<std::string>& values) {
     const std::string_view words = russian ? text.russian : text.english;
     std::string said;
     for (std::size_t i = 0; i < words.size(); ++i) {
@@ -255,6 +254,8 @@ std::string Worded(const HostText& text, bool russian, const std::vector<std::st
     }
     return said;
 }
+
+namespace {
 
 // What a file a plug-in hands to the system to open is, by its extension.
 const HostText& KindOfFile(const std::filesystem::path& path) {
@@ -592,9 +593,9 @@ std::string Host::PlaceOfLastAction() const {
     const ScriptAction* action = m_driver ? m_driver->LastTopLevelAction() : nullptr;
     if (!action || action->line <= 0)
         return "";
-    std::string place = "line " + std::to_string(action->line);
+    std::string place = Words(kLinePlace, {std::to_string(action->line)});
     if (!action->file.empty() && action->file != m_options.script)
-        place += " of " + action->file;
+        place += Words(kOfFile, {action->file});
     return place;
 }
 

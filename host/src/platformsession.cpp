@@ -1,4 +1,5 @@
 #include "trmhost/platformsession.h"
+#include "trmhost/hosttext.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -67,8 +68,55 @@ std::string Quoted(const std::u16string& text) {
 
 bool RussianSession();
 
-std::string NotAPoint(const std::u16string& text, const char* what) {
-    return Quoted(text) + " is not " + what + " of three finite numbers (none larger than 1e9 in size)";
+std::string Said(const HostText& text, const std::vector<std::string>& values = {}) {
+    return Worded(text, RussianSession(), values);
+}
+
+constexpr HostText kNotAPoint{"%1 is not %2 of three finite numbers (none larger than 1e9 in size)",
+                              "%1 — не %2 из трёх конечных чисел (ни одно не больше 1e9 по модулю)"};
+constexpr HostText kAnOrigin{"an origin x,y,z", "начало x,y,z"};
+constexpr HostText kADrag{"a drag dx,dy,dz", "смещение ручки dx,dy,dz"};
+constexpr HostText kAMove{"a move dx,dy,dz", "перемещение dx,dy,dz"};
+constexpr HostText kACopyMove{"a copy's move dx,dy,dz", "смещение копии dx,dy,dz"};
+constexpr HostText kNotAKey{"%1 is not the key of a library element (a number such as 19075000000001.0)",
+                            "%1 — не ключ элемента библиотеки (число, например 19075000000001.0)"};
+constexpr HostText kBadAxes{"the X and Y axes must be given both, each as x,y,z of finite numbers, not of length 0, "
+                            "and square to each other",
+                            "оси X и Y задаются обе, каждая как x,y,z из конечных чисел, ненулевой длины и "
+                            "перпендикулярно друг другу"};
+constexpr HostText kNoElement{"the parts library has no element of the key %1", "в библиотеке деталей нет элемента с ключом %1"};
+constexpr HostText kGripOutOfRange{"%1 is out of range", "%1 вне диапазона"};
+constexpr HostText kGripNotWhole{"%1 is not a whole number", "%1 — не целое число"};
+constexpr HostText kGripIndexIs{": a grip's index is a whole number, and the object's grips are numbered %1",
+                                ": номер ручки — целое число, а ручки объекта пронумерованы %1"};
+constexpr HostText kGripsNumbered{"%1 is out of range: the object's grips are numbered %2",
+                                  "%1 вне диапазона: ручки объекта пронумерованы %2"};
+constexpr HostText kGripRange{"0 to %1", "от 0 до %1"};
+constexpr HostText kGripAny{"0 or more", "от 0 и выше"};
+constexpr HostText kNoCopyForm{"%1 cannot be copied: it keeps no stored form to copy",
+                               "объект «%1» нельзя скопировать: у него нет записанного вида для копии"};
+constexpr HostText kNoCopyRead{"%1 cannot be copied: its stored form does not read back",
+                               "объект «%1» нельзя скопировать: его записанный вид не читается обратно"};
+constexpr HostText kNoCopyMove{"%1 cannot be copied: it cannot be moved to the copy's place (%2)",
+                               "объект «%1» нельзя скопировать: его нельзя переместить на место копии (%2)"};
+constexpr HostText kPictureNeedsName{"the picture needs a file name", "для рисунка нужно имя файла"};
+constexpr HostText kPictureOwnFile{"%1 is the document's own file: the picture would take its place",
+                                   "%1 — файл самого документа: рисунок занял бы его место"};
+constexpr HostText kPictureFolder{"%1 is a folder, not a picture file", "%1 — папка, а не файл рисунка"};
+constexpr HostText kPictureDevice{"%1 is a pipe or a device, not a picture file", "%1 — канал или устройство, а не файл рисунка"};
+constexpr HostText kPictureNothing{"the document holds no object: there is nothing to draw",
+                                   "в документе нет объектов: рисовать нечего"};
+constexpr HostText kPictureNoFolder{"the folder %1 of the picture does not exist", "папки рисунка %1 нет"};
+constexpr HostText kPictureNotWritable{"the folder %1 of the picture cannot be written (%2)",
+                                       "в папку рисунка %1 нельзя записывать (%2)"};
+constexpr HostText kPictureView{"%1 is neither last nor a view: sheet, plan, front, side or iso",
+                                "%1 — ни last, ни вид: sheet, plan, front, side или iso"};
+constexpr HostText kPictureNotWritten{"%1 could not be written", "не удалось записать %1"};
+constexpr HostText kNeedsDocument{"it needs a document, and none is open (start trmhost with --doc FILE)",
+                                  "ей нужен документ, а он не открыт (запустите trmhost с --doc FILE)"};
+
+std::string NotAPoint(const std::u16string& text, const HostText& what) {
+    return Said(kNotAPoint, {Quoted(text), Said(what)});
 }
 
 std::string NotAnObject(const std::u16string& text) {
@@ -87,6 +135,7 @@ constexpr Deed kCopy{"copied", "скопировать"};
 constexpr Deed kMove{"moved", "переместить"};
 constexpr Deed kGripDrag{"dragged by a grip", "изменить ручкой"};
 constexpr Deed kPropertySet{"given a property", "изменить в списке свойств"};
+constexpr Deed kEdit{"edited", "изменить"};
 
 // Why TEXT names no object the command can work on: an object of the document that could not be
 // read when the document was opened (its record did not read as its class, or no plug-in knows
@@ -168,19 +217,18 @@ HRESULT InsertPart(const std::vector<std::u16string>& args) {
     if (args.empty() || args.size() > 4)
         return E_INVALIDARG;
     if (!ParseFiniteNumber(ToUtf8(args[0]), key))
-        return Refuse(Quoted(args[0]) + " is not the key of a library element (a number such as 19075000000001.0)");
+        return Refuse(Said(kNotAKey, {Quoted(args[0])}));
     if (args.size() > 1 && !ReadPoint(args[1], place.origin))
-        return Refuse(NotAPoint(args[1], "an origin x,y,z"));
+        return Refuse(NotAPoint(args[1], kAnOrigin));
     if (!ReadPlace(args, place))
-        return Refuse("the X and Y axes must be given both, each as x,y,z of finite numbers, not of length 0, "
-                      "and square to each other");
+        return Refuse(Said(kBadAxes));
     TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmParametricPart);
     auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(object.Get());
     if (!part)
         return E_FAIL;
     HRESULT status = part->setElementKey(key);
     if (status == E_FAIL)
-        return Refuse("the parts library has no element of the key " + Quoted(args[0]));
+        return Refuse(Said(kNoElement, {Quoted(args[0])}));
     if (FAILED(status))
         return status;
     const TmGeVector3d x = place.xAxis.normal(), y = place.yAxis.normal();
@@ -212,15 +260,15 @@ ITmEntity* EntityNamed(const std::u16string& text) {
 std::string GripRefusal(ITmEntity& entity, const std::u16string& text, INT& index) {
     TrmArray<TmGePoint3d> points;
     const bool listed = SUCCEEDED(entity.GetGripPoints(points, 0)) && points.GetSize() > 0;
-    const std::string range = listed ? "0 to " + std::to_string(points.GetSize() - 1) : "0 or more";
+    const std::string range = listed ? Said(kGripRange, {std::to_string(points.GetSize() - 1)}) : Said(kGripAny);
     if (!ParseWholeNumber(ToUtf8(text), index)) {
         double number = 0;
         const bool finite = ParseFiniteNumber(ToUtf8(text), number);
-        return Quoted(text) + (finite && number == std::floor(number) ? " is out of range" : " is not a whole number") +
-               ": a grip's index is a whole number, and the object's grips are numbered " + range;
+        return Said(finite && number == std::floor(number) ? kGripOutOfRange : kGripNotWhole, {Quoted(text)}) +
+               Said(kGripIndexIs, {range});
     }
     if (index < 0 || (listed && index >= points.GetSize()))
-        return Quoted(text) + " is out of range: the object's grips are numbered " + range;
+        return Said(kGripsNumbered, {Quoted(text), range});
     return "";
 }
 
@@ -257,7 +305,7 @@ HRESULT DragGrip(const std::vector<std::u16string>& args) {
     if (const std::string refused = GripRefusal(*entity, args[1], index); !refused.empty())
         return Refuse(refused);
     if (!ReadPoint(args[2], drag))
-        return Refuse(NotAPoint(args[2], "a drag dx,dy,dz"));
+        return Refuse(NotAPoint(args[2], kADrag));
     TrmArray<INT> grips;
     grips.Add(index);
     HRESULT status = entity->MoveGripPoints(grips, drag.asVector());
@@ -279,7 +327,7 @@ HRESULT MoveObject(const std::vector<std::u16string>& args) {
     if (!entity)
         return Refuse(NoObjectRefusal(args[0], kMove));
     if (!ReadPoint(args[1], offset))
-        return Refuse(NotAPoint(args[1], "a move dx,dy,dz"));
+        return Refuse(NotAPoint(args[1], kAMove));
     HRESULT status = entity->TransformBy(TmGeMatrix3d::translation(offset.asVector()));
     if (SUCCEEDED(status))
         status = Regenerate(*entity);
@@ -300,20 +348,19 @@ HRESULT CopyObject(const std::vector<std::u16string>& args) {
     if (!entity)
         return Refuse(NoObjectRefusal(args[0], kCopy));
     if (!ReadPoint(args[1], offset))
-        return Refuse(NotAPoint(args[1], "a copy's move dx,dy,dz"));
+        return Refuse(NotAPoint(args[1], kACopyMove));
     TComPtr<ITmObject> object = gpTmObjManager->createObject(*entity->getClassID());
     auto* copy = dynamic_cast<ITmEntity*>(object.Get());
     TObjPtr<ITrmStream> stream;
     if (!copy || FAILED(trmCreateStream(&stream.p, 0)) || !stream || FAILED(entity->Save(stream)))
-        return Refuse(ObjectName(entity) + " cannot be copied: it keeps no stored form to copy");
+        return Refuse(Said(kNoCopyForm, {ObjectName(entity)}));
     stream->seek(0, kTrmSeekStart);
     if (FAILED(copy->Load(stream)))
-        return Refuse(ObjectName(entity) + " cannot be copied: its stored form does not read back");
+        return Refuse(Said(kNoCopyRead, {ObjectName(entity)}));
     // Moved before it is in the document: it has no links of its own to follow it yet.
     HRESULT status = copy->TransformBy(TmGeMatrix3d::translation(offset.asVector()));
     if (FAILED(status))
-        return Refuse(ObjectName(entity) + " cannot be copied: it cannot be moved to the copy's place (" +
-                      StatusName(status) + ")");
+        return Refuse(Said(kNoCopyMove, {ObjectName(entity), StatusName(status)}));
     gpTmTransManager->startTransaction();
     status = gpTmObjManager->appendObject(copy);
     if (FAILED(status)) {
@@ -368,23 +415,23 @@ bool IsTheDocumentsFile(ITmDocument& document, const std::string& path) {
 // nothing stands in the way.
 std::string PictureRefusal(ITmDocument& document, const std::string& path) {
     if (path.empty())
-        return "the picture needs a file name";
+        return Said(kPictureNeedsName);
     if (IsTheDocumentsFile(document, path))
-        return Quoted(FromUtf8(path)) + " is the document's own file: the picture would take its place";
+        return Said(kPictureOwnFile, {Quoted(FromUtf8(path))});
     std::error_code ignored;
     // A pipe would be waited on for ever, a device or a folder takes no picture.
     const std::filesystem::file_status status = std::filesystem::status(path, ignored);
     if (std::filesystem::is_directory(status))
-        return Quoted(FromUtf8(path)) + " is a folder, not a picture file";
+        return Said(kPictureFolder, {Quoted(FromUtf8(path))});
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-        return Quoted(FromUtf8(path)) + " is a pipe or a device, not a picture file";
+        return Said(kPictureDevice, {Quoted(FromUtf8(path))});
     if (document.objectCount() == 0)
-        return "the document holds no object: there is nothing to draw";
+        return Said(kPictureNothing);
     const std::filesystem::path folder = std::filesystem::absolute(path, ignored).parent_path();
     if (!std::filesystem::is_directory(folder, ignored))
-        return "the folder " + folder.string() + " of the picture does not exist";
+        return Said(kPictureNoFolder, {folder.string()});
     if (access(folder.c_str(), W_OK) != 0)
-        return "the folder " + folder.string() + " of the picture cannot be written (" + std::strerror(errno) + ")";
+        return Said(kPictureNotWritable, {folder.string(), std::strerror(errno)});
     return "";
 }
 
@@ -401,13 +448,13 @@ HRESULT DrawingPicture(const std::vector<std::u16string>& args) {
         if (args[i] == u"last")
             last = true;
         else if (!PictureViewByName(args[i], view))
-            return Refuse(Quoted(args[i]) + " is neither last nor a view: sheet, plan, front, side or iso");
+            return Refuse(Said(kPictureView, {Quoted(args[i])}));
     }
     const std::string path = ToUtf8(args[0]);
     if (const std::string refused = PictureRefusal(*document, path); !refused.empty())
         return Refuse(refused);
     if (!last)
-        return WriteDocumentPicturePng(document, path, view) ? S_OK : Refuse(Quoted(args[0]) + " could not be written");
+        return WriteDocumentPicturePng(document, path, view) ? S_OK : Refuse(Said(kPictureNotWritten, {Quoted(args[0])}));
     const trmWorkIDArray ids = document->objectIds();
     auto* entity = ids.GetSize() > 0 ? dynamic_cast<ITmEntity*>(document->findObject(ids.GetAt(ids.GetSize() - 1))) : nullptr;
     ITmGraphics* graphics = nullptr;
@@ -416,7 +463,7 @@ HRESULT DrawingPicture(const std::vector<std::u16string>& args) {
     entity->Draw(graphics);
     const bool written = WriteDrawingPng(graphics->drawn(), path);
     graphics->Release();
-    return written ? S_OK : Refuse(Quoted(args[0]) + " could not be written");
+    return written ? S_OK : Refuse(Said(kPictureNotWritten, {Quoted(args[0])}));
 }
 
 // "spur design, bevel strength, ...": the names "analysis" takes, from the calculation catalogue.
@@ -431,7 +478,29 @@ std::string AnalysisNames() {
 }
 
 std::string NotAParameterId(const std::u16string& text) {
+    if (RussianSession())
+        return Quoted(text) + " — не номер параметра платформы (целое число, например 16002)";
     return Quoted(text) + " is not the id of a platform parameter (a whole number such as 16002)";
+}
+
+// A mistyped id would be kept where no plug-in ever reads it.
+std::string UnknownParameter(int id) {
+    if (RussianSession())
+        return "в параметрах платформы нет параметра " + std::to_string(id) + ": модули его не читают";
+    return "the platform's options have no parameter " + std::to_string(id) + ": no plug-in reads it";
+}
+
+// Reads the platform parameter id of ARGS[0], refusing in words one that is no whole number or
+// that no plug-in reads; nullptr when refused.
+const TmParamSpec* ParameterNamed(const std::u16string& text, int& id) {
+    if (!ParseWholeNumber(ToUtf8(text), id)) {
+        Refuse(NotAParameterId(text));
+        return nullptr;
+    }
+    const TmParamSpec* spec = TmRegisteredParam(id);
+    if (!spec)
+        Refuse(UnknownParameter(id));
+    return spec;
 }
 
 // "editParameter ID": the person edits platform parameter ID in the host's parameter list; a
@@ -440,45 +509,93 @@ HRESULT EditParameter(const std::vector<std::u16string>& args) {
     int id = 0;
     if (args.size() != 1)
         return E_INVALIDARG;
-    if (!ParseWholeNumber(ToUtf8(args[0]), id))
-        return Refuse(NotAParameterId(args[0]));
+    if (!ParameterNamed(args[0], id))
+        return E_INVALIDARG;
     const HRESULT status = gpTmDefParamManager->editValue(id, gpTmContext->getMainWindow());
     return status == S_FALSE ? S_OK : status;
 }
 
+std::string BoundText(double bound) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.10g", bound);
+    return text;
+}
+
+// What the register says a number parameter takes, in words: "a whole number from 1 to 255".
+std::string ParameterTakes(const TmParamSpec& spec, bool russian) {
+    const std::string range = (russian ? " от " : " from ") + BoundText(spec.least) + (russian ? " до " : " to ") +
+                              BoundText(spec.most);
+    if (spec.kind == TmOptionKind::Colour)
+        return (russian ? "код цвета" : "a colour word") + range + " (0xFFFFFF)";
+    if (spec.kind == TmOptionKind::Whole)
+        return (russian ? "целое число" : "a whole number") + range;
+    return (russian ? "конечное число" : "a finite number") + range;
+}
+
+// Why the register refuses TYPED for a number parameter; empty when it is a number of the
+// parameter's kind and range. Switches and texts are read as the platform reads any value.
+std::string RegisterRefusal(const TmParamSpec& spec, const std::u16string& typed, bool russian) {
+    if (spec.kind == TmOptionKind::Switch || spec.kind == TmOptionKind::Text)
+        return "";
+    const std::string takes = ParameterTakes(spec, russian);
+    // Read as the platform's options read a number of the kind ("2,5" and spaces around taken).
+    const std::optional<TRMVariant> read =
+        TypedLike(spec.kind == TmOptionKind::Number ? TRMVariant(0.0) : TRMVariant(0), typed);
+    if (!read)
+        return (russian ? "параметр принимает " : "it takes ") + takes;
+    const double number = read->ToDouble();
+    if (number < spec.least || number > spec.most)
+        return (russian ? "вне диапазона: параметр принимает " : "it is out of its range: it takes ") + takes;
+    return "";
+}
+
 // Why the platform's options did not take a value of the parameter's type, in words.
-std::string ParameterRefusalWords(HRESULT status) {
+std::string ParameterRefusalWords(HRESULT status, bool russian) {
     if (status == DISP_E_TYPEMISMATCH)
-        return "it is no value of the kind the parameter holds";
+        return russian ? "это не значение того вида, который хранит параметр" : "it is no value of the kind the parameter holds";
     if (status == E_INVALIDARG)
-        return "the plug-ins take no value of this kind for it";
+        return russian ? "модули не принимают для него значение этого вида" : "the plug-ins take no value of this kind for it";
     if (status == E_FAIL)
-        return "it is out of the range the plug-ins take for it";
-    return "the platform did not take it: " + StatusName(status);
+        return russian ? "оно вне диапазона, который принимают модули" : "it is out of the range the plug-ins take for it";
+    return (russian ? "платформа его не приняла: " : "the platform did not take it: ") + StatusName(status);
 }
 
 // "setParameter ID VALUE": the person types VALUE for platform parameter ID in the platform's
-// options. The plug-ins' sinks may refuse it, and the parameter then keeps what it held; either
-// way the outcome is listed (standard output, and the event log under "parameters").
+// options. A number out of the parameter's kind or range is refused at once; the plug-ins' sinks
+// may refuse the rest, and the parameter then keeps what it held; either way the outcome is
+// listed (standard output, and the event log under "parameters").
 HRESULT SetParameter(const std::vector<std::u16string>& args) {
     int id = 0;
     if (args.size() != 2)
         return E_INVALIDARG;
-    if (!ParseWholeNumber(ToUtf8(args[0]), id))
-        return Refuse(NotAParameterId(args[0]));
+    const TmParamSpec* spec = ParameterNamed(args[0], id);
+    if (!spec)
+        return E_INVALIDARG;
+    const bool russian = RussianSession();
     TRMVariant before;
     // A text that is not of the type the parameter holds is refused for that, in words.
     const bool typed = gpTmDefParamManager->getValue(before, id) != S_OK || TypedLike(before, args[1]);
-    const HRESULT status = gpTmDefParamManager->typeValue(id, args[1]);
+    std::string why = RegisterRefusal(*spec, args[1], russian);
+    HRESULT status = E_INVALIDARG;
+    if (why.empty()) {
+        status = gpTmDefParamManager->typeValue(id, args[1]);
+        if (status != S_OK)
+            why = !typed ? (russian ? "параметр принимает другой вид значения" : "it takes " + TypeWords(before))
+                         : ParameterRefusalWords(status, russian);
+    }
     TRMVariant held;
     const std::string kept = gpTmDefParamManager->getValue(held, id) == S_OK
                                  ? ToUtf8(held.ToText().GetString())
-                                 : std::string("no value");
-    const std::string why = !typed ? "it takes " + TypeWords(before) : ParameterRefusalWords(status);
-    const std::string line = "parameter " + std::to_string(id) +
-                             (status == S_OK ? " is " + kept
-                                             : " refused " + Shortened(ToUtf8(args[1])) + " (" + why +
-                                                   "): it keeps " + kept);
+                                 : std::string(russian ? "нет значения" : "no value");
+    const std::string number = std::to_string(id);
+    std::string line;
+    if (status == S_OK)
+        line = (russian ? "параметр " + number + ": " : "parameter " + number + " is ") + kept;
+    else if (russian)
+        line = "параметр " + number + ": значение " + Shortened(ToUtf8(args[1])) + " отклонено (" + why +
+               "); остаётся " + kept;
+    else
+        line = "parameter " + number + " refused " + Shortened(ToUtf8(args[1])) + " (" + why + "): it keeps " + kept;
     LogEvent("parameters", line);
     std::cout << line << "\n";
     return S_OK;
@@ -644,7 +761,8 @@ std::vector<HostCommand> HostCommands() {
          EditParameter},
         {"setParameter",
          {"setParameter ID VALUE",
-          "a platform parameter typed in the platform's options; a value the plug-ins refuse leaves the one held",
+          "a platform parameter typed in the platform's options; an id no plug-in reads is refused, and a value out "
+          "of the parameter's kind or range, or one the plug-ins refuse, leaves the one held",
           "the id of a platform parameter and a value (read as the type of the value held; with none held, "
           "as a whole number, a number or a text)"},
          SetParameter},
@@ -739,7 +857,7 @@ std::optional<HRESULT> PlatformSession::Run(const std::u16string& name, const st
     const std::string wanted = ToUtf8(name);
     gRefusal.clear();
     if (NeedsDocument(wanted) && !gpTmDocManager->getActiveDocument())
-        return Refuse("it needs a document, and none is open (start trmhost with --doc FILE)");
+        return Refuse(Said(kNeedsDocument));
     const std::vector<HostCommand> commands = HostCommands();
     const auto own = std::find_if(commands.begin(), commands.end(),
                                   [&](const HostCommand& command) { return command.run && command.name == wanted; });
@@ -749,9 +867,12 @@ std::optional<HRESULT> PlatformSession::Run(const std::u16string& name, const st
         return Refuse(refused);
     // An object kept unread is no more edited than erased: said as such, not as one that is not.
     int number = 0;
+    // Nor is one the document does not have said to be given wrong arguments.
     if (wanted == "edit" && args.size() == 2 && args[0] == u"object" && ParseObjectNumber(ToUtf8(args[1]), number)) {
-        if (const std::string kept = KeptUnreadRefusal(number, "edited", "изменить"); !kept.empty())
+        if (const std::string kept = KeptUnreadRefusal(number, kEdit.english, kEdit.russian); !kept.empty())
             return Refuse(kept);
+        if (!EntityNamed(args[1]))
+            return Refuse(NoObjectRefusal(args[1], kEdit));
     }
     ITmDocument* document = gpTmDocManager->getActiveDocument();
     const std::optional<std::string> before = trmSavedForm(document);

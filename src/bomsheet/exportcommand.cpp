@@ -60,7 +60,10 @@ void OnSpecExportCommand(TRMVariant* argument) {
     const INT kind = args[0].ToInt();
     if (kind == 0)
         ChooseTemplates(specification, args);
-    specification->Export(kind);
-    specification->StoreInDocument(1);
+    // An export that wrote nothing (answered No, cancelled, refused) leaves the document as it
+    // was: what it read from the drawing, or the title it began, is not stored, and so the
+    // person's undo reaches the command before it.
+    if (specification->Export(kind))
+        specification->StoreInDocument(1);
     specification->Release();
 }

@@ -400,6 +400,76 @@ TEST_F(ExampleSession, UndoTakesBackTheGridEdit) {
     EXPECT_GT(radius, 0);
 }
 
+// Exports that wrote nothing, a workbook export answered No and a DBF export whose file choice
+// was cancelled, leave the document as it was: undo after them takes back the part placed before.
+TEST_F(ExampleSession, UndoAfterExportsThatWroteNothingReachesTheCommandBefore) {
+    const std::string folder = TempDir() + "/exportundo";
+    std::filesystem::create_directories(folder);
+    setenv("TRM_DOCUMENTS_DIR", folder.c_str(), 1);
+    INT objects = 0;
+    const int exit = Play("exportundo.trms", trm::kDwgHost, "exportundo.trmdoc",
+                          [&](ITmDocument& document) { objects = document.objectCount(); });
+    unsetenv("TRM_DOCUMENTS_DIR");
+    EXPECT_EQ(exit, trm::host::kExitOk) << m_err.str();
+    EXPECT_EQ(objects, 1);
+    EXPECT_EQ(trm::EventsOf("objects"), (Strings{"the document holds 1 objects", "  1 2ExtCone"}));
+}
+
+// At the terminal a parameter no plug-in reads is refused by its id and a value out of range by
+// the range; a question is answered by its buttons' words only: a command typed into it is said
+// to be no answer and does not run, and the question is asked again.
+TEST_F(ExampleSession, AQuestionAtTheTerminalTakesAnAnswerAndRunsNoCommand) {
+    const std::string folder = TempDir() + "/answers";
+    std::filesystem::create_directories(folder);
+    setenv("TRM_DOCUMENTS_DIR", folder.c_str(), 1);
+    INT objects = 0;
+    const int exit = PlayTyped("typedanswers.txt", trm::kDwgHost, "answers.trmdoc",
+                               [&](ITmDocument& document) { objects = document.objectCount(); });
+    unsetenv("TRM_DOCUMENTS_DIR");
+    EXPECT_EQ(exit, trm::host::kExitFailed);
+    EXPECT_EQ(objects, 1);
+    EXPECT_EQ(m_err.str(), "trmhost: a new document " + TempDir() + "/answers.trmdoc is made\n"
+                           "trmhost: command \"setParameter\" failed: the platform's options have no parameter 7777: "
+                           "no plug-in reads it\n");
+    const Strings parameters = {
+        "parameter 16022 is 30",
+        "parameter 16022 refused 300 (it is out of its range: it takes a whole number from 1 to 255): it keeps 30",
+        "parameter 16007 refused 0.5 (it takes a whole number from 1 to 180): it keeps no value",
+    };
+    EXPECT_EQ(trm::EventsOf("parameters"), parameters);
+    EXPECT_NE(m_out.str().find("\"command erase 1\" is no answer to the message box: type yes, no; commands run once "
+                               "it is answered"),
+              std::string::npos)
+        << m_out.str();
+}
+
+// In a Russian session every refusal typed at the terminal is said in Russian, the host's and
+// the script reader's, and so are the script reader's reasons for a script that is no text.
+TEST_F(ExampleSession, RefusalsOfARussianSessionAreInRussian) {
+    m_language = trm::host::Language::Russian;
+    EXPECT_EQ(PlayTyped("typedrussian.txt", trm::kDwgHost, "russian.trmdoc"), trm::host::kExitFailed);
+    std::istringstream lines(m_err.str());
+    int said = 0;
+    for (std::string line; std::getline(lines, line); ++said)
+        EXPECT_NE(line.find_first_of("\xD0\xD1"), std::string::npos) << "said in English: " << line;
+    EXPECT_EQ(said, 11) << m_err.str();
+    struct Case {
+        std::string script;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"clock +1\rclock +1\n", "строка 1: возврат каретки (CR) в столбце 9 не завершает строку"},
+        {"clock +1\ncl\xFFock +1\n", "строка 2: строка не в кодировке UTF-8 (байт 0xFF в столбце 3)"},
+        {"clock +1\n\xEF\xBB\xBF" "clock +1\n", "строка 2: строка начинается с метки порядка байтов (U+FEFF)"},
+        {"clock +1\nanswer \"open\n", "строка 2: текст в кавычках не закрыт"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        EXPECT_NE(PlayText(c.script, trm::kDwgHost, "reader.trmdoc"), trm::host::kExitOk);
+        EXPECT_NE(m_err.str().find(c.reason), std::string::npos) << m_err.str();
+    }
+}
+
 // A workbook export that meets a file of its name asks before it replaces it: No keeps the
 // file's bytes, Yes replaces it; each written workbook is named.
 TEST_F(ExampleSession, AWorkbookExportAsksBeforeItReplacesAFile) {

@@ -43,10 +43,10 @@ TEST_F(ExampleSession, PipeOptionsTypedInThePlatformReachTheNextPipe) {
     const Strings expected = {
         "parameter 16002 is 8",
         "parameter 16001 is 3",
-        "parameter 16022 refused 0 (it is out of the range the plug-ins take for it): it keeps no value",
-        "parameter 16022 refused 2.5 (the plug-ins take no value of this kind for it): it keeps no value",
+        "parameter 16022 refused 0 (it is out of its range: it takes a whole number from 1 to 255): it keeps no value",
+        "parameter 16022 refused 2.5 (it takes a whole number from 1 to 255): it keeps no value",
         "parameter 16022 is 30",
-        "parameter 16022 refused 300 (it is out of the range the plug-ins take for it): it keeps 30",
+        "parameter 16022 refused 300 (it is out of its range: it takes a whole number from 1 to 255): it keeps 30",
     };
     EXPECT_EQ(trm::EventsOf("parameters"), expected);
 }
@@ -61,14 +61,14 @@ TEST_F(ExampleSession, OptionsTypedWrongAreRefusedAndTheValueHeldStays) {
         << m_err.str();
     const Strings expected = {
         "parameter 16002 is 8",
-        "parameter 16002 refused abc (it takes a finite number): it keeps 8",
-        "parameter 16002 refused nan (it takes a finite number): it keeps 8",
+        "parameter 16002 refused abc (it takes a finite number from 0 to 1000): it keeps 8",
+        "parameter 16002 refused nan (it takes a finite number from 0 to 1000): it keeps 8",
         "parameter 16002 is 6",
         "parameter 16002 is 6.5",
         "parameter 16022 is 30",
-        "parameter 16022 refused big (it takes a whole number): it keeps 30",
-        "parameter 16022 refused 1e999 (it takes a whole number): it keeps 30",
-        "parameter 16022 refused 300 (it is out of the range the plug-ins take for it): it keeps 30",
+        "parameter 16022 refused big (it takes a whole number from 1 to 255): it keeps 30",
+        "parameter 16022 refused 1e999 (it takes a whole number from 1 to 255): it keeps 30",
+        "parameter 16022 refused 300 (it is out of its range: it takes a whole number from 1 to 255): it keeps 30",
         "parameter 16022 is 12",
     };
     EXPECT_EQ(trm::EventsOf("parameters"), expected);

@@ -706,7 +706,11 @@ TEST_F(PlatformSessionTest, ValuesThatCannotBeTakenAreRefusedInWords) {
          "and an object of the document (a number, last, last-N)"},
         {"setParameter 1e3 5", parts, "\"1e3\" is not the id of a platform parameter (a whole number such as 16002)"},
         {"editParameter 16002x", parts, "\"16002x\" is not the id of a platform parameter (a whole number such as 16002)"},
+        {"setParameter 7777 5", parts, "the platform's options have no parameter 7777: no plug-in reads it"},
+        {"editParameter 16004", parts, "the platform's options have no parameter 16004: no plug-in reads it"},
         {"objects all", parts, "objects takes nothing after its name"},
+        // An object the document does not have is no argument of the wrong form.
+        {"edit object 99", parts, "\"99\" is not an object of the document (a number, last or last-N; \"command objects\" lists them)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);

@@ -457,8 +457,9 @@ HRESULT EditObject(const std::vector<std::u16string>& args) {
     auto* entity = dynamic_cast<ITmEntity*>(object);
     if (!entity) {
         const std::string kept = KeptUnreadRefusal(number, "edited", "изменить");
-        GetUserDriver().ReportFailure("edit object " + ToUtf8(args[1]) + ": " +
-                                      (kept.empty() ? "the active document has no such entity" : kept));
+        const bool russian = PRIMARYLANGID(UiLanguage()) == LANG_RUSSIAN;
+        const std::string missing = russian ? "в активном документе нет такого объекта" : "the active document has no such entity";
+        GetUserDriver().ReportFailure("edit object " + ToUtf8(args[1]) + ": " + (kept.empty() ? missing : kept));
         // Refused in words already: no second word that the arguments were wrong.
         return kept.empty() ? E_INVALIDARG : E_ABORT;
     }

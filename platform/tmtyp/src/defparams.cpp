@@ -66,6 +66,76 @@ std::string ValueText(const TRMVariant& value) {
 
 ITmDefParamManager* gpTmDefParamManager = &gGlobalParams;
 
+namespace {
+
+constexpr double kAnyWhole = 2147483647.0;
+constexpr double kLargestColour = 0xFFFFFF;
+// Sizes on a drawing: far above ten thousand they cover any sheet.
+constexpr double kLargestSize = 10000.0;
+
+// The parameters the plug-ins read: the platform's own (leaders, the specification template),
+// the pipe options, the route display and the piping command's switches.
+constexpr TmParamSpec kRegister[] = {
+    {1051, TmOptionKind::Switch, 0, 1},
+    {1074, TmOptionKind::Switch, 0, 1},
+    {5042, TmOptionKind::Text, 0, 0},
+    {5043, TmOptionKind::Number, 0, kLargestSize},
+    {5044, TmOptionKind::Number, 0.01, kLargestSize},
+    // A colour word, or the platform's "by layer" and "by block" marks above the colours.
+    {5045, TmOptionKind::Whole, -kAnyWhole - 1, kAnyWhole},
+    {5046, TmOptionKind::Number, -85, 85},
+    {5047, TmOptionKind::Text, 0, 0},
+    {5051, TmOptionKind::Text, 0, 0},
+    {5053, TmOptionKind::Number, 0, kLargestSize},
+    {5055, TmOptionKind::Whole, 0, 3},
+    {5056, TmOptionKind::Whole, 0, 3},
+    {5057, TmOptionKind::Whole, 0, 2},
+    {5058, TmOptionKind::Whole, 0, 2},
+    {5059, TmOptionKind::Whole, 0, 1},
+    {5061, TmOptionKind::Switch, 0, 1},
+    {5062, TmOptionKind::Whole, 0, kAnyWhole},
+    {5063, TmOptionKind::Switch, 0, 1},
+    {5064, TmOptionKind::Switch, 0, 1},
+    {5065, TmOptionKind::Text, 0, 0},
+    {5066, TmOptionKind::Switch, 0, 1},
+    {6052, TmOptionKind::Number, 0, kLargestSize},
+    {14154, TmOptionKind::Number, 0, kLargestSize},
+    {14155, TmOptionKind::Switch, 0, 1},
+    {16001, TmOptionKind::Number, 0, 1000},
+    {16002, TmOptionKind::Number, 0, 1000},
+    {16003, TmOptionKind::Colour, 0, kLargestColour},
+    {16005, TmOptionKind::Colour, 0, kLargestColour},
+    {16006, TmOptionKind::Number, 1, kLargestSize},
+    {16007, TmOptionKind::Whole, 1, 180},
+    {16008, TmOptionKind::Switch, 0, 1},
+    {16009, TmOptionKind::Switch, 0, 1},
+    {16010, TmOptionKind::Colour, 0, kLargestColour},
+    {16011, TmOptionKind::Colour, 0, kLargestColour},
+    {16012, TmOptionKind::Colour, 0, kLargestColour},
+    {16013, TmOptionKind::Colour, 0, kLargestColour},
+    {16014, TmOptionKind::Colour, 0, kLargestColour},
+    {16015, TmOptionKind::Colour, 0, kLargestColour},
+    {16016, TmOptionKind::Colour, 0, kLargestColour},
+    {16017, TmOptionKind::Colour, 0, kLargestColour},
+    {16018, TmOptionKind::Colour, 0, kLargestColour},
+    {16019, TmOptionKind::Colour, 0, kLargestColour},
+    {16020, TmOptionKind::Colour, 0, kLargestColour},
+    {16022, TmOptionKind::Whole, 1, 255},
+    {22604, TmOptionKind::Switch, 0, 1},
+    {22607, TmOptionKind::Switch, 0, 1},
+    {22608, TmOptionKind::Text, 0, 0},
+};
+
+}  // namespace
+
+const TmParamSpec* TmRegisteredParam(INT id) {
+    for (const TmParamSpec& spec : kRegister) {
+        if (spec.id == id)
+            return &spec;
+    }
+    return nullptr;
+}
+
 bool ITmDefParamManager::Find(INT id, INT scope, TRMVariant& value) {
     if (this == &gGlobalParams && gDefaultsPending) {
         gDefaultsPending = false;

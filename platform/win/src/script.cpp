@@ -58,6 +58,15 @@ std::string Shortened(const std::string& text) {
 
 namespace {
 
+// The reader's words in the session's language.
+std::string Said(const std::string& english, const std::string& russian) {
+    return PRIMARYLANGID(UiLanguage()) == LANG_RUSSIAN ? russian : english;
+}
+
+std::string LineWord(int number) {
+    return Said("line ", "строка ") + std::to_string(number);
+}
+
 struct Token {
     std::string text;
     bool quoted = false;
@@ -99,12 +108,12 @@ bool Tokenize(const std::string& line, std::vector<Token>& tokens, std::size_t& 
                 if (line[i] != '\\') {
                     token.text += line[i];
                 } else if (++i >= line.size() || !Unescape(line[i], token.text)) {
-                    error = "unknown escape in a quoted text";
+                    error = Said("unknown escape in a quoted text", "неизвестная escape-последовательность в тексте в кавычках");
                     return false;
                 }
             }
             if (i >= line.size()) {
-                error = "a quoted text is not closed";
+                error = Said("a quoted text is not closed", "текст в кавычках не закрыт");
                 return false;
             }
             ++i;
@@ -332,7 +341,7 @@ std::string ParseAction(const std::vector<Token>& t, bool inBlock, ScriptAction&
             return needs(count);
     }
     if (!inBlock)
-        return "unknown action '" + Shortened(verb) + "'";
+        return Said("unknown action '", "неизвестное действие '") + Shortened(verb) + "'";
     action.kind = Kind::Window;
     action.window = {verb, ToArgs(t)};
     if (verb == "check" && !IsWord(t[2], "on") && !IsWord(t[2], "off"))
@@ -460,23 +469,33 @@ std::string NotText(const std::string& line, int number) {
     using namespace std::string_view_literals;
     const auto column = [&](std::size_t at) { return std::to_string(CharactersIn(line, at) + 1); };
     if (number == 1 && (line.starts_with("\xFF\xFE\0\0"sv) || line.starts_with("\0\0\xFE\xFF"sv)))
-        return "the script is UTF-32 text (it begins with a UTF-32 byte order mark); a script is read as UTF-8";
+        return Said("the script is UTF-32 text (it begins with a UTF-32 byte order mark); a script is read as UTF-8",
+                    "сценарий записан в UTF-32 (он начинается с метки порядка байтов UTF-32); сценарий читается как UTF-8");
     if (number == 1 && (line.starts_with("\xFF\xFE") || line.starts_with("\xFE\xFF")))
-        return "the script is UTF-16 text (it begins with a UTF-16 byte order mark); a script is read as UTF-8";
+        return Said("the script is UTF-16 text (it begins with a UTF-16 byte order mark); a script is read as UTF-8",
+                    "сценарий записан в UTF-16 (он начинается с метки порядка байтов UTF-16); сценарий читается как UTF-8");
     if (const std::size_t at = InvalidUtf8At(line); at != std::string::npos) {
         char byte[8];
         std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(line[at]));
-        return std::string("the line is not UTF-8 text (byte ") + byte + " at column " + column(at) +
-               "); a script is read as UTF-8";
+        return Said(std::string("the line is not UTF-8 text (byte ") + byte + " at column " + column(at) +
+                        "); a script is read as UTF-8",
+                    std::string("строка не в кодировке UTF-8 (байт ") + byte + " в столбце " + column(at) +
+                        "); сценарий читается как UTF-8");
     }
     if (const std::size_t at = line.find('\0'); at != std::string::npos)
-        return "the line holds a NUL byte at column " + column(at) + ": a script is text";
+        return Said("the line holds a NUL byte at column " + column(at) + ": a script is text",
+                    "в строке нулевой байт в столбце " + column(at) + ": сценарий — это текст");
     if (number > 1 && line.starts_with(kByteOrderMark))
-        return "the line begins with a byte order mark (U+FEFF), which belongs only at the start of a file: "
-               "remove it from this line";
+        return Said("the line begins with a byte order mark (U+FEFF), which belongs only at the start of a file: "
+                    "remove it from this line",
+                    "строка начинается с метки порядка байтов (U+FEFF), которая бывает только в начале файла: "
+                    "удалите её из этой строки");
     if (const std::size_t at = line.find('\r'); at != std::string::npos && line.find_first_not_of(" \t\r", at) != std::string::npos)
-        return "a carriage return (CR) at column " + column(at) +
-               " ends no line: the script's lines end with CR alone, and a script's lines end with LF or CR LF";
+        return Said("a carriage return (CR) at column " + column(at) +
+                        " ends no line: the script's lines end with CR alone, and a script's lines end with LF or CR LF",
+                    "возврат каретки (CR) в столбце " + column(at) +
+                        " не завершает строку: строки сценария кончаются одним CR, а строки сценария должны кончаться "
+                        "LF или CR LF");
     return "";
 }
 
@@ -533,14 +552,14 @@ ScriptParser::ScriptParser(bool topLevel, int firstLine) : m_topLevel(topLevel),
 bool ScriptParser::AddLine(const std::string& line, std::string& error) {
     const int number = m_line++;
     if (const std::string reason = NotText(line, number); !reason.empty()) {
-        error = "line " + std::to_string(number) + ": " + reason;
+        error = LineWord(number) + ": " + reason;
         return false;
     }
     const bool marked = number == 1 && line.starts_with(kByteOrderMark);
     const std::string reason = Read(marked ? line.substr(kByteOrderMark.size()) : line, number);
     if (reason.empty())
         return true;
-    error = "line " + std::to_string(number) + ": " + reason;
+    error = LineWord(number) + ": " + reason;
     return false;
 }
 
@@ -598,7 +617,7 @@ std::vector<ScriptAction> ScriptParser::Take() {
 bool ScriptParser::Finish(std::string& error) {
     if (m_open.empty())
         return true;
-    error = "line " + std::to_string(m_open.back().line) + ": the dialog block has no end";
+    error = LineWord(m_open.back().line) + Said(": the dialog block has no end", ": у блока dialog нет end");
     return false;
 }
 
@@ -713,6 +732,11 @@ void StreamFeed::Refused(const std::string& error) {
         *m_out << error << "\n";
 }
 
+void StreamFeed::Note(const std::string& text) {
+    if (m_out)
+        *m_out << text << "\n";
+}
+
 // ---- Playing ----
 
 struct ScriptDriver::Frame {
@@ -754,7 +778,7 @@ namespace {
 
 std::string Where(const ScriptAction& action) {
     const std::string source = Shortened(action.source);
-    return action.line > 0 ? "line " + std::to_string(action.line) + ": " + source : source;
+    return action.line > 0 ? LineWord(action.line) + ": " + source : source;
 }
 
 bool Matches(const ScriptAction& block, const IDriverTarget& window) {
@@ -919,7 +943,7 @@ void ScriptDriver::WindowClosed(IDriverTarget& window) {
             std::string left;
             for (std::size_t i = frame.next; i < frame.actions.size(); ++i)
                 left += "; " + Where(frame.actions[i]);
-            ReportFailure(DescribeWindow(*frame.window) + " closed with actions left" + left);
+            ReportFailure(DescribeWindow(*frame.window) + Said(" closed with actions left", " закрыт, а действия остались") + left);
         }
         m_frames.pop_back();
     }
@@ -1129,15 +1153,15 @@ void ScriptDriver::UseProperty(const ScriptAction& action) {
 }
 
 void ScriptDriver::Unanswered(const Wait& wait, const Resolution& resolution) {
-    std::string text = "unanswered: " + wait.description;
+    std::string text = Said("unanswered: ", "без ответа: ") + wait.description;
     const Frame& frame = *m_frames.back();
     if (resolution.hasAction)
-        text += "; the script's next action is " + Where(resolution.action);
+        text += Said("; the script's next action is ", "; следующее действие сценария — ") + Where(resolution.action);
     else if (frame.window && frame.window == wait.window)
-        text += "; its block" + (frame.line ? " (line " + std::to_string(frame.line) + ")" : std::string()) +
-                " is played out";
+        text += Said("; its block", "; его блок") + (frame.line ? " (" + LineWord(frame.line) + ")" : std::string()) +
+                Said(" is played out", " выполнен до конца");
     else
-        text += "; the script is played out";
+        text += Said("; the script is played out", "; сценарий выполнен до конца");
     ReportFailure(text);
 }
 
@@ -1158,8 +1182,85 @@ IdleAnswer ScriptDriver::DialogIdle(const DialogWait& dialog) {
     return IdleAnswer::Abandon;
 }
 
+namespace {
+
+// The words a person types for a button at the terminal, in either language.
+struct ButtonWords {
+    int id;
+    const char* english;
+    const char* russian;
+};
+constexpr ButtonWords kButtonWords[] = {
+    {IDOK, "ok", "ок"},           {IDCANCEL, "cancel", "отмена"}, {IDYES, "yes", "да"},
+    {IDNO, "no", "нет"},          {IDRETRY, "retry", "повторить"}, {IDABORT, "abort", "прервать"},
+    {IDIGNORE, "ignore", "пропустить"},
+};
+
+// The typed word in lower case, without the spaces and the comment around it (Latin and Cyrillic
+// letters).
+std::string PlainWord(const std::string& line) {
+    std::u16string word = FromUtf8(line.substr(0, line.find('#')));
+    for (char16_t& c : word) {
+        if (c >= u'A' && c <= u'Z')
+            c = static_cast<char16_t>(c + 32);
+        else if (c >= u'\u0410' && c <= u'\u042F')
+            c = static_cast<char16_t>(c + 32);
+        else if (c == u'\u0401')
+            c = u'\u0451';
+    }
+    const std::size_t first = word.find_first_not_of(u" \t\r");
+    if (first == std::u16string::npos)
+        return "";
+    word = word.substr(first, word.find_last_not_of(u" \t\r") - first + 1);
+    // "answer * yes", as a script says it, names the button last.
+    if (word.starts_with(u"answer ") && word.find_last_of(u" \t") != std::u16string::npos)
+        word = word.substr(word.find_last_of(u" \t") + 1);
+    return ToUtf8(word);
+}
+
+}  // namespace
+
+// At the terminal a message box is answered by a button's word and nothing else: a line that
+// is none (a command, say) is not run behind the box but refused, and the box asks again; the
+// end of the input answers it as its cancelling button does.
+std::optional<int> ScriptDriver::TypedAnswer(const Wait& wait, const MessageBoxWait& box) {
+    const bool russian = PRIMARYLANGID(UiLanguage()) == LANG_RUSSIAN;
+    const std::vector<int> offered = MessageBoxButtons(box.style);
+    std::string words;
+    for (int id : offered) {
+        for (const ButtonWords& button : kButtonWords) {
+            if (button.id == id)
+                words += (words.empty() ? "" : ", ") + std::string(russian ? button.russian : button.english);
+        }
+    }
+    for (;;) {
+        const std::optional<std::string> line = m_feed->ReadLine(wait.description + " (" + words + ")");
+        if (!line) {
+            m_feedEnded = true;
+            return std::nullopt;
+        }
+        ++m_feedLine;
+        const std::string word = PlainWord(*line);
+        for (const ButtonWords& button : kButtonWords) {
+            if ((word == button.english || word == button.russian) &&
+                std::find(offered.begin(), offered.end(), button.id) != offered.end())
+                return button.id;
+        }
+        if (russian)
+            m_feed->Note("\"" + Shortened(*line) + "\" — не ответ на сообщение: введите " + words +
+                            "; команды выполняются после ответа");
+        else
+            m_feed->Note("\"" + Shortened(*line) + "\" is no answer to the message box: type " + words +
+                            "; commands run once it is answered");
+    }
+}
+
 int ScriptDriver::MessageBox(const MessageBoxWait& box) {
     const Wait wait{Wait::Kind::MessageBox, DescribeWait(box), nullptr, &box};
+    if (m_feed && !m_feedEnded && m_frames.back()->Exhausted()) {
+        const std::optional<int> typed = TypedAnswer(wait, box);
+        return typed ? *typed : CancellingButton(box.style);
+    }
     Resolution resolution;
     if (!Take(wait, resolution))
         return CancellingButton(box.style);
@@ -1169,7 +1270,8 @@ int ScriptDriver::MessageBox(const MessageBoxWait& box) {
     const std::vector<int> offered = MessageBoxButtons(box.style);
     if (std::find(offered.begin(), offered.end(), action.button) != offered.end())
         return action.button;
-    ReportFailure(Where(action) + ": the " + wait.description + " has no " + ButtonName(action.button) + " button");
+    ReportFailure(Where(action) + Said(": the " + wait.description + " has no " + ButtonName(action.button) + " button",
+                                       ": у " + wait.description + " нет кнопки " + ButtonName(action.button)));
     return CancellingButton(box.style);
 }
 
@@ -1262,7 +1364,7 @@ HostStep ScriptDriver::HostIdle() {
             return {};
         // Passed first, so that the failure is told at the stray action's line.
         ++m_frames.back()->next;
-        ReportFailure(Where(resolution.action) + ": nothing waits for this action");
+        ReportFailure(Where(resolution.action) + Said(": nothing waits for this action", ": этого действия ничто не ждёт"));
     }
 }
 

@@ -64,3 +64,18 @@ private:
 };
 
 extern ITmDefParamManager* gpTmDefParamManager;
+
+// The kinds of value a person types for a parameter in the platform's options.
+enum class TmOptionKind { Switch, Whole, Colour, Number, Text };
+
+// A parameter the plug-ins read, as the platform's options offer it: its kind and, for the
+// numbers, the least and the largest value taken.
+struct TmParamSpec {
+    INT id;
+    TmOptionKind kind;
+    double least;
+    double most;
+};
+
+// The parameter's entry in the platform's register; nullptr for an id no plug-in reads.
+const TmParamSpec* TmRegisteredParam(INT id);

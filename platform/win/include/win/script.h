@@ -203,6 +203,8 @@ public:
     virtual std::optional<std::string> ReadLine(const std::string& waiting) = 0;
     // A line that could not be parsed; the feed is asked again.
     virtual void Refused(const std::string& error) = 0;
+    // A word to the person that is no failure (a typed line that answers no question asked).
+    virtual void Note(const std::string&) {}
 };
 
 // A feed reading lines from a stream, writing prompts and refusals to `out` (may be null).
@@ -211,6 +213,7 @@ public:
     StreamFeed(std::istream& in, std::ostream* out) : m_in(in), m_out(out) {}
     std::optional<std::string> ReadLine(const std::string& waiting) override;
     void Refused(const std::string& error) override;
+    void Note(const std::string& text) override;
 
 private:
     std::istream& m_in;
@@ -288,6 +291,7 @@ private:
     void TakePicture(const ScriptAction& action);
     void UseProperty(const ScriptAction& action);
     bool Refill(const Wait& wait);
+    std::optional<int> TypedAnswer(const Wait& wait, const MessageBoxWait& box);
     void Unanswered(const Wait& wait, const Resolution& resolution);
     bool IsBound(const IDriverTarget* window) const;
     IDriverTarget* OpenWindowFor(const ScriptAction& block) const;
