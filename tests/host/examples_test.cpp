@@ -452,7 +452,7 @@ TEST_F(ExampleSession, RefusalsOfARussianSessionAreInRussian) {
     int said = 0;
     for (std::string line; std::getline(lines, line); ++said)
         EXPECT_NE(line.find_first_of("\xD0\xD1"), std::string::npos) << "said in English: " << line;
-    EXPECT_EQ(said, 11) << m_err.str();
+    EXPECT_EQ(said, 15) << m_err.str();
     struct Case {
         std::string script;
         const char* reason;
