@@ -453,6 +453,8 @@ TEST_F(ExampleSession, RefusalsOfARussianSessionAreInRussian) {
     for (std::string line; std::getline(lines, line); ++said)
         EXPECT_NE(line.find_first_of("\xD0\xD1"), std::string::npos) << "said in English: " << line;
     EXPECT_EQ(said, 15) << m_err.str();
+    // The property grid's own refusal, not only the host's words around it.
+    EXPECT_NE(m_err.str().find("\"abc\" — не значение rLE1, оно принимает конечное число; остаётся 20"), std::string::npos);
     struct Case {
         std::string script;
         const char* reason;
