@@ -460,6 +460,8 @@ run_demo() {
     demo_step inventor routeretyped.trmdoc routeretyped.trms \
         "a route's corner moved by lengths typed one after another in the value panel, each committed with Next; 1e999 refused by name"
     demo_step inventor pipe3d.trmdoc pipe3d.trms "a pipe created and then edited in the 3D pipe dialogs"
+    demo_step inventor pipe3d.trmdoc pipe3dvalues.trms \
+        "the 3D pipe's joined parts typed in the property grid: read-only; a fitting's diameter or length below 0, beyond 10 m or 0: each refused in words, the pipe still opening"
     demo_step inventor pipeaxis.trmdoc pipeaxis.trms \
         "a new pipe led onto another pipe's axis by the 3D create dialog's extend-to-axis"
     demo_step inventor insnode3d.trmdoc insnode3d.trms \

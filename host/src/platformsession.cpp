@@ -75,6 +75,10 @@ std::string Said(const HostText& text, const std::vector<std::string>& values = 
 
 constexpr HostText kNotAPoint{"%1 is not %2 of three finite numbers (none larger than 1e9 in size)",
                               "%1 — не %2 из трёх конечных чисел (ни одно не больше 1e9 по модулю)"};
+constexpr HostText kNotATitleField{"%1 is not a title-block field; the fields are %2",
+                                   "%1 — не поле основной надписи; поля: %2"};
+constexpr HostText kFormatGivenFirst{"the field Format is the sheet size, given first",
+                                     "поле Format — это формат листа, он задаётся первым"};
 constexpr HostText kAnOrigin{"an origin x,y,z", "начало x,y,z"};
 constexpr HostText kADrag{"a drag dx,dy,dz", "смещение ручки dx,dy,dz"};
 constexpr HostText kAMove{"a move dx,dy,dz", "перемещение dx,dy,dz"};
@@ -685,7 +689,7 @@ std::string NotATitleField(const std::u16string& name) {
     std::string known;
     for (const std::u16string& key : TitleBlockFieldKeys())
         known += (known.empty() ? "" : ", ") + ToUtf8(key);
-    return Quoted(name) + " is not a title-block field; the fields are " + known;
+    return Said(kNotATitleField, {Quoted(name), known});
 }
 
 bool IsSheetSize(const std::u16string& text) {
@@ -731,7 +735,7 @@ HRESULT AddSheetFormat(const std::vector<std::u16string>& args) {
     // Every field is checked before the sheet is put in: a mistyped one leaves the drawing as it was.
     for (std::size_t i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == u"Format")
-            return Refuse("the field Format is the sheet size, given first");
+            return Refuse(Said(kFormatGivenFirst));
         if (const std::string refusal = TitleFieldRefusal(args[i], args[i + 1]); !refusal.empty())
             return Refuse(refusal);
     }

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <optional>
 #include <span>
+#include <string_view>
 
+#include "pipeexdata.h"
 #include "pipetools.h"
 #include "resource.h"
 #include "routeobj.h"
@@ -23,7 +25,14 @@ constexpr LPCWSTR kSizes[] = {u"Dn", u"s", u"B", u"D", u"rDn", u"rW", u"rD"};
 constexpr LPCWSTR kDrawnDiameter = u"rDn";
 // What the pipe sets itself: its kind (a pipe named otherwise is no pipe its tools know), the
 // developed length of its path and its dialog's outcome.
-constexpr LPCWSTR kOwnValues[] = {u"strTheName", u"strTheType", u"strTheSubType", u"rPipeLen", u"rEditResult"};
+// The parts its ends are joined to (rIOitem1, rIOitem2) are the pipe's own too: a pipe given
+// others is one its dialogs no longer open.
+constexpr LPCWSTR kOwnValues[] = {u"strTheName", u"strTheType", u"strTheSubType", u"rPipeLen",
+                                  u"rEditResult", u"rIOitem1",   u"rIOitem2"};
+// The sizes of the fittings a pipe joins (angles, tees, crosses: rDnE1.., rLE1..; nipples, nuts
+// and rings: rDn): the pipe built on them takes their diameters.
+constexpr LPCWSTR kFittingSizePrefixes[] = {u"rDnE", u"rLE"};
+constexpr LPCWSTR kFittingDiameter = u"rDn";
 
 struct SizePair {
     LPCWSTR first;
@@ -58,6 +67,11 @@ bool ChangesOwnValue(const ITmIfaceEB98CA4F& part, const TmParamList& proposed) 
         }
     }
     return false;
+}
+
+bool HoldsValue(const ITmIfaceEB98CA4F& part, const TmParamItem& item) {
+    TmParamItem held;
+    return part.parameters.Find(item.name, held) && held.kind == item.kind && held.number == item.number;
 }
 
 bool IsSinglePipe(const ITmIfaceEB98CA4F& part) {
@@ -135,6 +149,25 @@ HRESULT CheckPairs(const ITmIfaceEB98CA4F& part, const TmParamList& proposed) {
     return S_OK;
 }
 
+// A pipe whose path record does not read cannot be edited: its double click names the damaged
+// record, and so does the grid, which would otherwise size a pipe whose path it cannot check.
+// A record of the first version keeps no path to read.
+HRESULT CheckPathRecord(ITmIfaceEB98CA4F& part, const TmParamItem& item) {
+    if (part.exData.GetSize() == 0)
+        return S_OK;
+    TObjPtr<CManipulationTools> tools;
+    tools.Attach(new CManipulationTools(PipePart(&part)));
+    INT version = -1;
+    bool reads = tools->m_pExDataMgr &&
+                 tools->m_pExDataMgr->SetExDataPtr(part.exData, kExDataDetectLayout) == S_OK &&
+                 tools->m_pExDataMgr->GetVersion(version) == S_OK;
+    if (reads && version != 1) {
+        tools->InitCoordSystem();
+        reads = FAILED(tools->LoadPipeParameters(0.0, 0.0, 0.0)) || SUCCEEDED(tools->ReadPath());
+    }
+    return reads ? S_OK : Refuse(part, item, ResString(IDS_PIPE_RECORD_DAMAGED));
+}
+
 // A diameter the pipe's bends are too tight for: every bend of its path keeps at least the
 // least radius a pipe of that diameter bends at.
 HRESULT CheckBends(ITmIfaceEB98CA4F& part, const TmParamList& proposed) {
@@ -165,21 +198,61 @@ HRESULT CheckBends(ITmIfaceEB98CA4F& part, const TmParamList& proposed) {
     return Refuse(part, diameter, reason);
 }
 
+bool IsFittingSize(LPCWSTR name) {
+    if (Is(name, kFittingDiameter))
+        return true;
+    for (LPCWSTR prefix : kFittingSizePrefixes) {
+        const std::u16string_view text(name), start(prefix);
+        if (text.size() > start.size() && text.substr(0, start.size()) == start)
+            return true;
+    }
+    return false;
+}
+
+HRESULT RefuseFittingSize(const ITmIfaceEB98CA4F& part, const TmParamItem& item) {
+    TmParamItem kept, kind;
+    part.parameters.Find(item.name, kept);
+    part.parameters.Find(u"strTheName", kind);
+    TrmStringW reason, message;
+    reason.Format(ResString(IDS_FITTING_SIZE_RANGE), Number(kLargestSize).GetString());
+    message.Format(ResString(IDS_FITTING_VALUE_REFUSED), kind.text.GetString(), item.name.GetString(),
+                   Number(item.number).GetString(), reason.GetString(), Number(kept.number).GetString());
+    gpTmContext->showMessage(message, MB_ICONWARNING);
+    return E_INVALIDARG;
+}
+
 }  // namespace
+
+HRESULT FittingSizeBehaviour(ITmIfaceEB98CA4F& part, LPCWSTR event, TmParamList* list) {
+    if (!event || !list || !Is(event, u"SetParameters"))
+        return S_FALSE;
+    for (INT i = 0; i < list->items.GetSize(); ++i) {
+        const TmParamItem& item = list->items.GetData()[i];
+        if (item.kind != kTmParamNumber || !IsFittingSize(item.name))
+            continue;
+        if (!std::isfinite(item.number) || item.number <= 0 || item.number > kLargestSize)
+            return RefuseFittingSize(part, item);
+    }
+    return S_FALSE;
+}
 
 HRESULT PipeSizeBehaviour(ITmIfaceEB98CA4F& part, LPCWSTR event, TmParamList* list) {
     if (!event || !list || !Is(event, u"SetParameters") || !IsSinglePipe(part))
         return S_FALSE;
-    bool sizes = false;
+    const TmParamItem* sizes = nullptr;
     for (INT i = 0; i < list->items.GetSize(); ++i) {
         const TmParamItem& item = list->items.GetData()[i];
-        if (!IsSize(item.name))
+        // A size given the value the pipe holds changes nothing: a pipe is never refused its own.
+        if (!IsSize(item.name) || HoldsValue(part, item))
             continue;
-        sizes = true;
+        if (!sizes)
+            sizes = &item;
         if (const HRESULT range = CheckRange(part, item); FAILED(range))
             return range;
     }
     if (sizes) {
+        if (const HRESULT record = CheckPathRecord(part, *sizes); FAILED(record))
+            return record;
         if (const HRESULT pairs = CheckPairs(part, *list); FAILED(pairs))
             return pairs;
         if (const HRESULT bends = CheckBends(part, *list); FAILED(bends))
@@ -190,4 +263,6 @@ HRESULT PipeSizeBehaviour(ITmIfaceEB98CA4F& part, LPCWSTR event, TmParamList* li
 
 void RegisterPipeSizeCheck(bool on) {
     trm::RegisterPartBehaviour(u"pipe", on ? TmPartBehaviour(PipeSizeBehaviour) : TmPartBehaviour());
+    for (LPCWSTR fitting : {u"node", u"kit"})
+        trm::RegisterPartBehaviour(fitting, on ? TmPartBehaviour(FittingSizeBehaviour) : TmPartBehaviour());
 }

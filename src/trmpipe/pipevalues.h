@@ -12,5 +12,8 @@
 // kTmPropertyNotTaken. Every other event, and every part that is not such a pipe, is left to the
 // part (S_FALSE).
 HRESULT PipeSizeBehaviour(ITmIfaceEB98CA4F& part, LPCWSTR event, TmParamList* list);
-// Registers it under the pipe parts' behaviour name, or takes it back.
+// The fittings' behaviour: on "SetParameters" a diameter or length of a fitting (rDn, rDnE1..,
+// rLE1..) that is no number, 0 or below, or beyond 10 m is refused in words (E_INVALIDARG).
+HRESULT FittingSizeBehaviour(ITmIfaceEB98CA4F& part, LPCWSTR event, TmParamList* list);
+// Registers them under the pipe parts' and the fittings' behaviour names, or takes them back.
 void RegisterPipeSizeCheck(bool on);

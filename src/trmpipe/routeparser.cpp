@@ -9,9 +9,12 @@
 
 #include "pipeexdata.h"
 #include "pipetools.h"
+#include "resource.h"
 #include "routecmd.h"
+#include "routeobj.h"
 #include "routesink.h"
 #include "routestart.h"
+#include "tmtyp/context.h"
 #include "tmtyp/objmanager.h"
 
 namespace {
@@ -165,12 +168,46 @@ TubeChange ReadChange(const TmParamItem* items, const TubeState& state) {
     return change;
 }
 
-// A tube is a ring of some diameter and wall: a diameter or wall of 0 or below, or one no number,
-// would be looked up as it stands where no reference pipe says otherwise, and reach the route;
-// so would a diameter no more than twice the wall, which leaves no bore.
-bool TubeCanBeBuilt(const TubeSizes& sizes) {
-    return std::isfinite(sizes.Dn) && sizes.Dn > 0 && std::isfinite(sizes.s) && sizes.s > 0 &&
-           sizes.Dn > 2 * sizes.s && std::isfinite(sizes.Passage) && sizes.Passage >= 0;
+// No tube of a route is wider, or has a thicker wall, than 10 m: the bound the pipes keep.
+constexpr double kLargestTubeSize = 10000.0;
+// A bore narrower than this is no passage a tube of any series has.
+constexpr double kLeastBore = 1.0;
+
+TrmStringW TubeNumber(double value) {
+    TrmStringW text;
+    text.Format(u"%.10g", value);
+    return text;
+}
+
+// Why no tube is a ring of these sizes, in words; empty when one is. A diameter or wall of 0 or
+// below, beyond 10 m or no number, would be looked up as it stands where no reference pipe says
+// otherwise, and reach the route; so would a wall that leaves next to no bore.
+TrmStringW TubeSizesFault(const TubeSizes& sizes) {
+    TrmStringW reason;
+    const auto inRange = [](double size, double least) {
+        return std::isfinite(size) && size >= least && size <= kLargestTubeSize;
+    };
+    if (!inRange(sizes.Dn, 0) || sizes.Dn == 0 || !inRange(sizes.s, 0) || sizes.s == 0 || !inRange(sizes.Passage, 0)) {
+        reason.Format(ResString(IDS_TUBE_SIZE_RANGE), TubeNumber(kLargestTubeSize).GetString(),
+                      TubeNumber(kLargestTubeSize).GetString());
+        return reason;
+    }
+    const double bore = sizes.Dn - 2 * sizes.s;
+    if (bore < kLeastBore)
+        reason.Format(ResString(IDS_TUBE_BORE_TOO_SMALL), TubeNumber(bore).GetString(), TubeNumber(kLeastBore).GetString());
+    return reason;
+}
+
+// A change typed outside the route command is the person's: its refusal is told, naming the
+// sizes asked for, the reason and the sizes the tube keeps.
+void TellTubeRefusal(const TubeState& state, const TubeChange& change, const TrmStringW& reason) {
+    if (gpActivePiping || !gpTmContext)
+        return;
+    TrmStringW message;
+    message.Format(ResString(IDS_TUBE_SIZES_REFUSED), TubeNumber(change.sizes.Dn).GetString(),
+                   TubeNumber(change.sizes.s).GetString(), reason.GetString(), TubeNumber(state.sizes.Dn).GetString(),
+                   TubeNumber(state.sizes.s).GetString());
+    gpTmContext->showMessage(message, MB_ICONWARNING);
 }
 
 // How far a cone end sits back from the tube's work point.
@@ -256,8 +293,10 @@ bool ChangeSizes(ITmIfaceEB98CA4F& part, const TubeState& state, TubeChange& cha
     TubeSizes found;
     TrmStringW name;
     if (!FindReferenceSizes(command, state, requested, found, name) ||
-        !SizesAccepted(state, change, found, commandRuns))
+        !SizesAccepted(state, change, found, commandRuns)) {
+        TellTubeRefusal(state, change, ResString(IDS_TUBE_NOT_IN_SERIES));
         return false;
+    }
     WriteSizes(part, found, name);
     change.sizes = found;
     return true;
@@ -407,8 +446,12 @@ int RouteChangeParameters(int* count, TmParamItem** items, const trmWorkID* obje
     TubeChange change = ReadChange(*items, state);
     if (!change.AnySize() && !change.AnyMove())
         return 1;
-    if (change.AnySize() && !TubeCanBeBuilt(change.sizes))
-        return -1;
+    if (change.AnySize()) {
+        if (const TrmStringW fault = TubeSizesFault(change.sizes); !fault.IsEmpty()) {
+            TellTubeRefusal(state, change, fault);
+            return -1;
+        }
+    }
     if (gpActivePiping)
         return ChangeWithCommand(part, state, change);
     return QueueChange(part, *objectId, state, change);

@@ -13,6 +13,7 @@
 #include "tmtyp/propertygrid.h"
 #include "win/hostidentity.h"
 #include "win/oleauto.h"
+#include "win/resource.h"
 #include "win/userdriver.h"
 
 namespace bomsheet::test {
@@ -417,6 +418,17 @@ TEST_F(LeaderPropertiesTest, TheHostsPropertyGridListsAndSets) {
     EXPECT_EQ(trm::SetTypedProperty(trm::MonitorAnswer::kLastObject, u"Text height", u"abc", refusal), DISP_E_TYPEMISMATCH);
     EXPECT_EQ(refusal, "\"abc\" is not a value of Text height, which takes a finite number; it keeps 4.5");
     EXPECT_DOUBLE_EQ(leader->GetTextHeight(), 4.5);
+    // A colour one past 32 bits is refused naming the range a colour takes, in the session's language.
+    const LANGID language = trm::UiLanguage();
+    for (const auto& [lang, expected] :
+         {std::pair{LANGID(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)), "which takes a whole number from 0 to 4294967295"},
+          std::pair{LANGID(MAKELANGID(LANG_RUSSIAN, SUBLANG_DEFAULT)), "оно принимает целое число от 0 до 4294967295"}}) {
+        trm::SetUiLanguage(lang);
+        EXPECT_EQ(trm::SetTypedProperty(trm::MonitorAnswer::kLastObject, u"Text color", u"4294967296", refusal),
+                  DISP_E_TYPEMISMATCH);
+        EXPECT_NE(refusal.find(expected), std::string::npos) << refusal;
+    }
+    trm::SetUiLanguage(language);
 }
 
 }  // namespace

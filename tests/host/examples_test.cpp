@@ -477,7 +477,7 @@ TEST_F(ExampleSession, RefusalsOfARussianSessionAreInRussian) {
     int said = 0;
     for (std::string line; std::getline(lines, line); ++said)
         EXPECT_NE(line.find_first_of("\xD0\xD1"), std::string::npos) << "said in English: " << line;
-    EXPECT_EQ(said, 13) << m_err.str();
+    EXPECT_EQ(said, 17) << m_err.str();
     // What the session says besides is Russian too: a parameter refused, and a command typed into
     // the export's file choice.
     const Strings parameters = trm::EventsOf("parameters");
@@ -487,6 +487,8 @@ TEST_F(ExampleSession, RefusalsOfARussianSessionAreInRussian) {
               parameters.end());
     EXPECT_NE(m_out.str().find("\"command erase 1\" — не ответ (ожидается диалог сохранения файла"), std::string::npos)
         << m_out.str();
+    // The property grid's own refusal, not only the host's words around it.
+    EXPECT_NE(m_err.str().find("\"abc\" — не значение rLE1, оно принимает конечное число; остаётся 20"), std::string::npos);
     struct Case {
         std::string script;
         const char* reason;

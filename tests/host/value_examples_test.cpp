@@ -94,6 +94,15 @@ TEST_F(ValueExamples, ValuesTheRouteOwnsAndMistypedNamesAreRefusedByName) {
              "trmhost: command \"property\" failed: the object refused \"-3\" for s; it keeps 3",
              "the object refused \"2\" for Dn; it keeps 25",
              "trmhost: command \"property\" failed: the object refused \"13\" for s; it keeps 3",
+             "The tube does not take Dn = 1000000000, s = 3: a tube's diameter Dn and wall s are numbers above 0 and at "
+             "most 10000 mm",
+             "The tube does not take Dn = 10001, s = 3: a tube's diameter Dn",
+             "The tube does not take Dn = -5, s = 3: a tube's diameter Dn",
+             "The tube does not take Dn = 30, s = 3: the tube's series has no tube of that diameter and wall. It keeps "
+             "Dn = 25, s = 3.",
+             "The tube does not take Dn = 25, s = 12.4999: the bore Dn - 2 s = 0.0002 mm must be at "
+             "least 1 mm",
+             "The tube does not take Dn = 6.0001, s = 3: the bore Dn - 2 s = 0.0001 mm",
              "trmhost: command \"sheetFormat\" failed: \"Designaton\" is not a title-block field; the fields are "
              "DrawingName, Designation, Format,",
              "trmhost: command \"documentProperty\" failed: \"Autor\" is not a title-block field;",
@@ -173,6 +182,34 @@ TEST_F(ValueExamples, APipeRefusesSizesNoPipeCanHave) {
     m_language = trm::host::Language::Russian;
     ASSERT_EQ(Play("pipevalues_ru.trms", trm::kDwgHost, "pipevalues.trmdoc", sizesOf), trm::host::kExitOk) << m_err.str();
     EXPECT_EQ(sizes, "Dn=16.000000 s=2.000000 B=20.000000 D=20.000000 rDn=12.000000 rW=2.000000 rD=20.000000 ");
+}
+
+// The parts a 3D pipe's ends are joined to are read-only in the grid, and a fitting's diameter
+// or length that is no size is refused in words; the pipe and its fittings keep what they held
+// and the pipe still opens in its dialog.
+TEST_F(ValueExamples, AJoinedPipesPartsAndItsFittingsSizesAreKept) {
+    std::string before, after;
+    const auto valuesOf = [](std::string& values) {
+        return [&values](ITmDocument& document) {
+            values.clear();
+            for (INT i = 0; i < document.objectCount(); ++i) {
+                if (auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(document.objectAt(i)))
+                    values += ParametersOf(*part);
+            }
+        };
+    };
+    ASSERT_EQ(Play("pipe3d.trms", trm::kInventorHost, "pipe3d.trmdoc", valuesOf(before)), trm::host::kExitOk) << m_err.str();
+    NewProcess();
+    ASSERT_EQ(Play("pipe3dvalues.trms", trm::kInventorHost, "pipe3d.trmdoc", valuesOf(after)), trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_EQ(after, before);
+    const Strings refused = Refused();
+    for (const char* name : {"rIOitem1", "rIOitem2"}) {
+        const std::string told = "property " + std::string(name) + " refused ";
+        EXPECT_TRUE(std::any_of(refused.begin(), refused.end(), [&](const std::string& line) {
+            return line.rfind(told, 0) == 0 && Holds(line, "(" + std::string(name) + " is read-only: the part sets it itself)");
+        })) << told;
+    }
 }
 
 }  // namespace

@@ -31,6 +31,15 @@
 
 namespace {
 
+bool GridInRussian() {
+    return PRIMARYLANGID(trm::UiLanguage()) == LANG_RUSSIAN;
+}
+
+// The grid's words in the session's language.
+std::string GridWords(const std::string& english, const std::string& russian) {
+    return GridInRussian() ? russian : english;
+}
+
 ITmEntity* EntityOf(int number) {
     ITmDocument* document = gpTmDocManager ? gpTmDocManager->getActiveDocument() : nullptr;
     return document ? dynamic_cast<ITmEntity*>(document->objectByNumber(number)) : nullptr;
@@ -47,8 +56,11 @@ std::string Kept(ITmEntity& entity, const std::u16string& name) {
 // A value the object turns down is what a person sees refused: the grid goes on and shows the
 // value the property keeps (standard output, and the event log under "properties").
 void TellRefusal(ITmEntity& entity, const std::u16string& name, const std::u16string& value, const std::string& why) {
-    const std::string line = "property " + trm::ToUtf8(name) + " refused \"" + trm::Shortened(trm::ToUtf8(value)) + "\"" +
-                             (why.empty() ? "" : " (" + why + ")") + ": it keeps " + Kept(entity, name);
+    const std::string named = trm::ToUtf8(name), quoted = "\"" + trm::Shortened(trm::ToUtf8(value)) + "\"";
+    const std::string reason = why.empty() ? "" : " (" + why + ")";
+    const std::string line = GridWords("property " + named + " refused " + quoted + reason + ": it keeps " + Kept(entity, name),
+                                   "свойство " + named + ": значение " + quoted + " отклонено" + reason + "; остаётся " +
+                                       Kept(entity, name));
     trm::LogEvent("properties", line);
     std::cout << line << "\n";
 }
@@ -57,20 +69,23 @@ void TellRefusal(ITmEntity& entity, const std::u16string& name, const std::u16st
 std::string FailureWords(ITmEntity& entity, const std::u16string& name, const std::u16string& typed, HRESULT status) {
     const std::string named = trm::ToUtf8(name), value = "\"" + trm::Shortened(trm::ToUtf8(typed)) + "\"";
     const std::string kept = "; it keeps " + Kept(entity, name);
+    const std::string held = Kept(entity, name);
     if (status == E_NOTIMPL)
-        return named + " is read-only: the object does not take it from the grid, and " + value + " is refused" + kept;
+        return GridWords(named + " is read-only: the object does not take it from the grid, and " + value + " is refused" + kept,
+                     "свойство " + named + " только для чтения: объект не принимает его из списка свойств, и " + value +
+                         " отклонено; остаётся " + held);
     if (status == E_INVALIDARG)
-        return value + " is not a value " + named + " takes" + kept;
-    return "the object refused " + value + " for " + named + kept;
+        return GridWords(value + " is not a value " + named + " takes" + kept,
+                     value + " — не значение, которое принимает " + named + "; остаётся " + held);
+    return GridWords("the object refused " + value + " for " + named + kept,
+                 "объект отклонил значение " + value + " для " + named + "; остаётся " + held);
 }
 
 // Why the grid has no object `object` to set (or list): an object kept unread is named as such.
 std::string NoEntity(int object, bool listed = false) {
     const std::string kept = listed ? trm::KeptUnreadRefusal(object, "listed in the property grid", "показать в списке свойств")
                                     : trm::KeptUnreadRefusal(object, "given a property", "изменить в списке свойств");
-    if (!kept.empty())
-        return kept;
-    return PRIMARYLANGID(trm::UiLanguage()) == LANG_RUSSIAN ? "такого объекта нет" : "no such object";
+    return kept.empty() ? GridWords("no such object", "такого объекта нет") : kept;
 }
 
 class PropertyGrid final : public trm::IPropertyGrid {
@@ -186,15 +201,15 @@ std::optional<TRMVariant> TypedLike(const TRMVariant& current, const std::u16str
 std::string TypeWords(const TRMVariant& current) {
     switch (current.GetType()) {
     case TRMVT_INT:
-        return "a whole number";
+        return GridWords("a whole number", "целое число");
     case TRMVT_UINT:
-        return "a whole number of 0 or more";
+        return GridWords("a whole number from 0 to " + std::to_string(UINT_MAX), "целое число от 0 до " + std::to_string(UINT_MAX));
     case TRMVT_DOUBLE:
-        return "a finite number";
+        return GridWords("a finite number", "конечное число");
     case TRMVT_BOOL:
-        return "true or false";
+        return GridWords("true or false", "true или false");
     default:
-        return "a text";
+        return GridWords("a text", "текст");
     }
 }
 
@@ -219,7 +234,7 @@ std::string KeptUnreadRefusal(int number, const char* english, const char* russi
     if (!kept)
         return "";
     const std::string named = std::to_string(object->platformPart()->number()) + " (" + ObjectName(object) + ")";
-    if (PRIMARYLANGID(UiLanguage()) == LANG_RUSSIAN)
+    if (GridInRussian())
         return "объект " + named + " не удалось прочитать при открытии документа, и он оставлен без изменений: его нельзя " +
                russian;
     return "object " + named + " could not be read when the document was opened and is kept unchanged: it cannot be " +
@@ -237,15 +252,18 @@ HRESULT SetTypedProperty(int object, const std::u16string& name, const std::u16s
     const bool known = SUCCEEDED(entity->GetProperty(name.c_str(), current));
     const std::optional<TRMVariant> value = TypedLike(current, typed);
     if (!value) {
-        refusal = "\"" + Shortened(ToUtf8(typed)) + "\" is not a value of " + ToUtf8(name) + ", which takes " +
-                  TypeWords(current) + "; it keeps " + ToUtf8(View(current.ToText().GetString()));
+        const std::string quoted = "\"" + Shortened(ToUtf8(typed)) + "\"", named = ToUtf8(name),
+                          held = ToUtf8(View(current.ToText().GetString()));
+        refusal = GridWords(quoted + " is not a value of " + named + ", which takes " + TypeWords(current) + "; it keeps " + held,
+                        quoted + " — не значение " + named + ", оно принимает " + TypeWords(current) + "; остаётся " + held);
         return DISP_E_TYPEMISMATCH;
     }
     const HRESULT status = entity->SetProperty(name.c_str(), *value);
     // A name the object neither reads nor takes is mistyped, not a value refused.
     if (FAILED(status) && !known) {
-        refusal = "\"" + Shortened(ToUtf8(name)) +
-                  "\" is not a property of the object (the action \"property N\" lists an object's properties)";
+        const std::string quoted = "\"" + Shortened(ToUtf8(name)) + "\"";
+        refusal = GridWords(quoted + " is not a property of the object (the action \"property N\" lists an object's properties)",
+                        quoted + " — не свойство объекта (действие \"property N\" выводит свойства объекта)");
         return status;
     }
     if (FAILED(status)) {
@@ -256,7 +274,9 @@ HRESULT SetTypedProperty(int object, const std::u16string& name, const std::u16s
     if (status == S_FALSE)
         TellRefusal(*entity, name, typed, "");
     else if (status == kTmPropertyNotTaken)
-        TellRefusal(*entity, name, typed, ToUtf8(name) + " is read-only: the part sets it itself");
+        TellRefusal(*entity, name, typed,
+                    GridWords(ToUtf8(name) + " is read-only: the part sets it itself",
+                          "свойство " + ToUtf8(name) + " только для чтения: деталь задаёт его сама"));
     // The grid's edit ends here: sinks that apply changes made outside their commands (a
     // route tube's new size) hear it as the end of the host's edit.
     gpTmObjManager->updateObject(entity, 0);
