@@ -824,14 +824,46 @@ std::vector<HostCommand> HostCommands() {
     };
 }
 
+// What a host command needs, in Russian, for a Russian session's refusal.
+std::string RussianNeeds(const std::string& name) {
+    static const std::pair<const char*, const char*> kNeeds[] = {
+        {"insertPart", "ключ элемента библиотеки деталей и, если нужно, его начало x,y,z, затем, если нужно, его оси X и Y, "
+                       "каждая как x,y,z"},
+        {"drawingPicture", "файл PNG, который записать, затем last, чтобы записать только последний объект"},
+        {"analysis", "имя расчёта зубчатой передачи: "},
+        {"editParameter", "номер параметра платформы"},
+        {"setParameter", "номер параметра платформы и значение (читается как тип хранимого значения; если значения нет, "
+                         "как целое число, число или текст)"},
+        {"grip", "объект, номер его ручки и перемещение dx,dy,dz"},
+        {"move", "объект и перемещение dx,dy,dz"},
+        {"copy", "объект и перемещение копии dx,dy,dz"},
+        {"property", "объект документа (номер, last, last-N), имя свойства и его значение"},
+        {"sheetFormat", "формат листа A0-A4, затем пары: поле основной надписи и его текст"},
+        {"erase", "объект документа (номер, last, last-N)"},
+        {"documentProperty", "имя свойства (Designation, DrawingName, ...) и его текст"},
+        {"draftingMode", "1 для стандарта, основную надпись которого заполняют модули (экспорт спрашивает поля "
+                         "надписи), 0 для собственного стандарта системы"},
+        {"notification", "текст строки в списке уведомлений"},
+        {"edit", "ничего или слово object и объект документа (номер, last, last-N)"},
+    };
+    for (const auto& [command, needs] : kNeeds) {
+        if (name == command)
+            return name == "analysis" ? needs + AnalysisNames() : needs;
+    }
+    return "";
+}
+
 // Arguments a host command refused without saying why: what it is given and what it needs.
 std::string ArgumentsRefusal(const std::vector<HostCommand>& commands, const std::string& name) {
     const auto found = std::find_if(commands.begin(), commands.end(),
                                     [&](const HostCommand& command) { return command.name == name; });
     if (found == commands.end() || found->help.needs.empty())
         return "";
-    if (RussianSession())
-        return "её аргументы не те, что она принимает (" + found->help.form + "): " + name + " нужно: " + found->help.needs;
+    if (RussianSession()) {
+        const std::string needs = RussianNeeds(name);
+        return "её аргументы не те, что она принимает (" + found->help.form + "): " + name + " нужно: " +
+               (needs.empty() ? found->help.needs : needs);
+    }
     return "its arguments are not what it takes (" + found->help.form + "): " + name + " needs " + found->help.needs;
 }
 
