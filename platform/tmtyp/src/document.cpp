@@ -1101,7 +1101,13 @@ private:
     // Opens and locks the partial file a save writes; -1 with the status in `result`.
     static int OpenPartial(const std::string& partial, HRESULT& result) {
         // Not blocking: a pipe put there meanwhile would hold the save for ever.
-        const int file = open(partial.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+        constexpr int kFlags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+        int file = open(partial.c_str(), kFlags, 0666);
+        // An empty file of that name this session may not write holds nothing: it gives way.
+        struct stat stray {};
+        if (file < 0 && errno == EACCES && lstat(partial.c_str(), &stray) == 0 && S_ISREG(stray.st_mode) &&
+            stray.st_size == 0 && unlink(partial.c_str()) == 0)
+            file = open(partial.c_str(), kFlags, 0666);
         if (file < 0) {
             result = WriteFault(errno);
             return -1;
