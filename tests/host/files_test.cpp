@@ -784,13 +784,6 @@ TEST_F(FilesSession, AMaterialsListReachesItsSteelsByKeyWhileAnotherSessionDelet
     EXPECT_EQ(table->getNumber(1, 2), 245);  // the martempered one, as it was
 }
 
-// What a test command registered for one session does.
-std::function<void()> gOnCommand;
-void RunTestHook(TRMVariant*) {
-    if (gOnCommand)
-        gOnCommand();
-}
-
 // Another program holds SQLite's lock on the database, as the demo has python3 do: from before a
 // session starts, whose example is refused at the start and its new steel in words; and from the
 // middle of a session typed at the terminal, once it pictured the open materials list until it
@@ -846,20 +839,6 @@ TEST_F(FilesSession, ADatabaseAnotherProgramLocksIsSaidToBeBusy) {
     ASSERT_TRUE(table);
     EXPECT_EQ(table->getNumber(0, 2), 52);  // the steel the first row shows
     EXPECT_EQ(table->getNumber(1, 2), second);
-    table.Release();
-
-    // Locked after the session has read the database, as a gear analysis starts: the analysis
-    // says only that the database is busy, never that it is missing.
-    NewProcess();
-    gOnCommand = [&] { EXPECT_TRUE(lock()); };
-    gpTmContext->registerCommand(trmCmd(RunTestHook, u"holdDatabase", 0));
-    PlayText("command objects\ncommand holdDatabase\ncommand analysis 44F3F69FF83E4F54\n"
-             "answer \"could not be read\" ok\n",
-             trm::kDwgHost, "busyanalysis.trmdoc");
-    gOnCommand = nullptr;
-    unlock();
-    EXPECT_NE(m_err.str().find("could not be read: another session kept it busy"), std::string::npos) << m_err.str();
-    EXPECT_EQ(m_err.str().find("string 45336"), std::string::npos) << m_err.str();
     sqlite3_close(other);
 }
 

@@ -152,8 +152,8 @@ TEST_F(PlatformSessionTest, AHostCommandThatRefusesItsArgumentsSaysWhatItNeeds) 
     std::ofstream(script) << "command analysis\n";
     m_err.str("");
     EXPECT_EQ(RunScriptFile(script, "", trm::kDwgHost, trm::host::Language::Russian), trm::host::kExitFailed);
-    EXPECT_NE(m_err.str().find("analysis нужно: имя расчёта зубчатой передачи: \"Расчёт одноступенчатой "
-                               "цилиндрической зубчатой передачи\""),
+    EXPECT_NE(m_err.str().find("analysis нужно: имя расчёта зубчатой передачи: \"Расчёт на прочность "
+                               "одноступенчатой конической зубчатой передачи\""),
               std::string::npos)
         << m_err.str();
 }
