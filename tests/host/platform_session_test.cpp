@@ -384,7 +384,7 @@ TEST_F(PlatformSessionTest, ThePictureOfTheLastObjectIsTakenInItsView) {
     std::ofstream(script) << "command drawingPicture \"" << TempDir() << "/ru.png\" last top\n";
     m_err.str("");
     EXPECT_EQ(RunScriptFile(script, parts, trm::kDwgHost, trm::host::Language::Russian), trm::host::kExitFailed);
-    EXPECT_NE(m_err.str().find("\"top\" — не last и не вид: sheet, plan, front, side или iso"), std::string::npos)
+    EXPECT_NE(m_err.str().find("\"top\" — ни last, ни вид: sheet, plan, front, side или iso"), std::string::npos)
         << m_err.str();
 }
 
