@@ -235,6 +235,8 @@ describe_output() {
         dbbusytyped.trmdoc) what="a new document of the session during which another program locked the database" ;;
         routepartial.trmdoc) what="the route document saved past a file another program left where the save writes first" ;;
         routepartial.trmdoc.partial.kept) what="that file, kept under a name of its own" ;;
+        newpipe.trmdoc) what="a new document saved past a pipe another program left where the save writes first" ;;
+        newpipe.trmdoc.partial.kept) what="that pipe, kept under a name of its own" ;;
         routeundo.trmdoc) what="the route document after an edit undone by the host: as route.trms left it" ;;
         routeangle.trmdoc) what="a route whose corner angle was typed in the value panel" ;;
         bendradius.trmdoc) what="a route whose second bend took the largest radius its corner holds, typed in the value panel" ;;
@@ -411,6 +413,12 @@ run_demo() {
     printf 'Notes another program left here.\n' >"$dir/routepartial.trmdoc.partial"
     demo_step inventor routepartial.trmdoc docpartialkept.trms \
         "a route document whose save meets a file another program left where the save writes first: that file is kept under a name of its own and said so, and the document saved"
+    # A new document beside which another program left a pipe where the save writes first: no
+    # session may wait on it.
+    rm -f "$dir/newpipe.trmdoc" "$dir/newpipe.trmdoc.partial" "$dir/newpipe.trmdoc.partial.kept"
+    mkfifo "$dir/newpipe.trmdoc.partial"
+    demo_step inventor newpipe.trmdoc docpartialkept.trms \
+        "a new document beside which another program left a pipe where the save writes first: the session does not wait on it, the pipe is kept under a name of its own and said so, and the document saved with the ordinary mode"
     demo_step inventor bends.trmdoc bends.trms \
         "a joint of tubes, an assembled welded bend and flanges placed on a new route with the wizard's tools, the joint edited and the flanges moved through the selection's buttons"
     # The bend in the document opened again, on a copy: edited, then erased in the next session.

@@ -5,6 +5,8 @@
 #include "gearmaterialmanager.h"
 #include "gearservices.h"
 #include "resource.h"
+#include "tmtyp/context.h"
+#include "tmtyp/database.h"
 #include "tmtyp/objmanager.h"
 #include "trmtypes.h"
 #include "win/afxwin.h"
@@ -22,6 +24,15 @@ ITmGearMaterialManager* OpenGearMaterialDatabase() {
         return nullptr;
     }
     return manager;
+}
+
+bool GearMaterialDatabaseHeld() {
+    ITmDatabase* database = gpTmContext ? gpTmContext->getDatabase() : nullptr;
+    if (!database)
+        return false;
+    const bool held = database->isReadHeld();
+    database->Release();
+    return held;
 }
 
 void ReadGearMaterial(ITmCalculator& calculator, const GearMaterialIds& ids, GearMaterial& material) {

@@ -15,6 +15,9 @@ class ITmGearMaterialManager;
 // The gear material database opened for a dialog, with one reference; null when it cannot be
 // had (the dialog then tells the user and ends).
 ITmGearMaterialManager* OpenGearMaterialDatabase();
+// Whether the platform database could not be read just now because another session holds it
+// (the person has been told so by the database).
+bool GearMaterialDatabaseHeld();
 
 // The parameter ids of one wheel's material, in the record's field order.
 struct GearMaterialIds {

@@ -481,11 +481,16 @@ bool CheckTorqueItem(CDialog& dialog, int id, UINT nameId) {
     return false;
 }
 
-bool CheckPositiveItem(CDialog& dialog, int id, UINT nameId, double most) {
+bool CheckPositiveItem(CDialog& dialog, int id, UINT nameId, double most, double least) {
     const TrmStringW text = DialogItemText(dialog, id);
     const double value = ParseDouble(text);
-    if (value > 0 && value <= most)
+    if (value > 0 && value >= least && value <= most)
         return true;
+    if (value > 0 && least > 0) {
+        SayOutOfBounds(&dialog, LoadResourceText(nameId), text, {least, most});
+        FocusRefusedItem(dialog, id);
+        return false;
+    }
     const UINT textId = value > 0 ? IDS_ABOVE_MOST : IDS_NOT_POSITIVE;
     TrmStringW message;
     message.Format(LoadResourceText(textId), LoadResourceText(nameId).GetString(), text.GetString(),
@@ -515,14 +520,14 @@ bool CheckNamedBoundsItem(CDialog& dialog, int id, UINT nameId, const NumberBoun
 }
 
 bool CheckRunItems(CDialog& dialog, const RunItems& items) {
-    if (!CheckTorqueItem(dialog, items.torque) || !CheckPositiveItem(dialog, items.speed, IDS_NAME_SPEED, kMostSpeed) ||
+    if (!CheckTorqueItem(dialog, items.torque) || !CheckPositiveItem(dialog, items.speed, IDS_NAME_SPEED, kMostSpeed, kLeastSpeed) ||
         !CheckPositiveItem(dialog, items.life, IDS_NAME_LIFE, kMostLife) ||
         !CheckPositiveItem(dialog, items.peak, IDS_NAME_PEAK, kMostPeak))
         return false;
     if (!IsDialogItemChecked(dialog, items.reverse))
         return true;
     return CheckTorqueItem(dialog, items.reverseTorque, IDS_NAME_REVERSE_TORQUE) &&
-           CheckPositiveItem(dialog, items.reverseSpeed, IDS_NAME_REVERSE_SPEED, kMostSpeed) &&
+           CheckPositiveItem(dialog, items.reverseSpeed, IDS_NAME_REVERSE_SPEED, kMostSpeed, kLeastSpeed) &&
            CheckPositiveItem(dialog, items.reverseLife, IDS_NAME_REVERSE_LIFE, kMostLife);
 }
 

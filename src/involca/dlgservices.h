@@ -164,7 +164,8 @@ bool CheckTorqueItem(CDialog& dialog, int id, UINT nameId = 0);
 // An analysis input that only a positive number makes sense of (a ratio, a speed, a life),
 // holding a number: 0 or less, or more than `most`, is refused at once naming the field
 // (string `nameId`); false.
-bool CheckPositiveItem(CDialog& dialog, int id, UINT nameId, double most = HUGE_VAL);
+// With a least value above 0, a positive number outside [least, most] is refused with that range.
+bool CheckPositiveItem(CDialog& dialog, int id, UINT nameId, double most = HUGE_VAL, double least = 0);
 // An edit holding a number (see CheckNumberItems) outside `bounds`: the person is told, named
 // by the label `labelId`, and the edit gets the focus: false.
 bool CheckBoundsItem(CDialog& dialog, int id, int labelId, const NumberBounds& bounds);
@@ -179,6 +180,13 @@ struct RunItems {
 // Speeds up to 1e6 1/min, lives up to 1e6 hours (over a hundred years) and a peak ratio up to
 // 100: beyond them no drive runs and the analysis overflows.
 inline constexpr double kMostSpeed = 1e6;
+// A shaft slower than a hundredth of a turn a minute runs no transmission: the analysis would
+// give loads and stress cycles of no meaning.
+inline constexpr double kLeastSpeed = 0.01;
+// The gear ratio of one spur stage: beyond 12.5 (or under its inverse) one wheel of the pair
+// the analysis sizes is left with no tooth, and the analysis gives no result.
+inline constexpr double kMostSpurRatio = 12.5;
+inline constexpr double kLeastSpurRatio = 1 / kMostSpurRatio;
 inline constexpr double kMostLife = 1e6;
 inline constexpr double kMostPeak = 100;
 // Each of `items` (holding numbers, see CheckNumberItems) checked as above, the first refused

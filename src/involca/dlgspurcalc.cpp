@@ -241,7 +241,7 @@ void CdlgSpurCalc::OnOK() {
     for (size_t i = 0; i < std::size(kNumberEdits); ++i)
         numbers[i + 1] = kNumberEdits[i].control;
     if (!CheckNumberItems(*this, numbers, static_cast<int>(std::size(numbers))) ||
-        !CheckPositiveItem(*this, IDC_SC_RATIO, IDS_NAME_RATIO) ||
+        !CheckPositiveItem(*this, IDC_SC_RATIO, IDS_NAME_RATIO, kMostSpurRatio, kLeastSpurRatio) ||
         !CheckRunItems(*this, {IDC_SC_T2, IDC_SC_N2, IDC_SC_LH, IDC_SC_TMAX, IDC_SC_REVERSE, IDC_SC_TR2, IDC_SC_NR2,
                                IDC_SC_LHR}))
         return;

@@ -46,7 +46,9 @@ GearMaterialPair::~GearMaterialPair() {
 bool GearMaterialPair::Open() {
     m_pMaterials = OpenGearMaterialDatabase();
     if (!m_pMaterials) {
-        GearMessageBox(&m_dialog, IDS_NO_MATERIAL_DB, MB_OK | MB_ICONERROR);
+        // A database another session holds has said so itself: it is not missing.
+        if (!GearMaterialDatabaseHeld())
+            GearMessageBox(&m_dialog, IDS_NO_MATERIAL_DB, MB_OK | MB_ICONERROR);
         m_dialog.EndDialog(IDCANCEL);
         return false;
     }
@@ -124,7 +126,8 @@ void GearMaterialPair::EnableGrinding(bool enabled) {
 bool GearMaterialPair::OnCommand(UINT command, const std::function<void()>& changed) {
     if (command != ID_PINION_DB && command != ID_GEAR_DB)
         return false;
-    ChooseFromDatabase(command == ID_PINION_DB ? m_pinion : m_gear);
+    if (!ChooseFromDatabase(command == ID_PINION_DB ? m_pinion : m_gear))
+        return true;
     m_pinion.OnChange();
     m_gear.OnChange();
     changed();
@@ -134,18 +137,26 @@ bool GearMaterialPair::OnCommand(UINT command, const std::function<void()>& chan
 // Rows may be added, edited or deleted in the materials list even when it is cancelled; a
 // wheel's old row may then hold another steel, so each wheel finds its own row again by its
 // key, with the values edited there; a wheel whose steel was deleted has none. The wheel whose
-// button was pressed takes the row chosen there.
-void GearMaterialPair::ChooseFromDatabase(GearMaterialChoice& wheel) {
+// button was pressed takes the row chosen there. A database that cannot be read as the list
+// closes (another session holds it) has told the person so; it deleted nothing, so both wheels
+// keep the lists and steels they had: false.
+bool GearMaterialPair::ChooseFromDatabase(GearMaterialChoice& wheel) {
     if (!m_pMaterials)
-        return;
+        return false;
     const LONGLONG pinion = m_pinion.SelectedKey();
     const LONGLONG gear = m_gear.SelectedKey();
     INT row = wheel.SelectedRow();
     const bool chosen = m_pMaterials->ChooseRecord(row, m_dialog.m_hWnd) == S_OK;
+    const bool unread = (pinion && GearMaterialKeyRow(m_pMaterials, pinion) == kGearRowUnread) ||
+                        (gear && GearMaterialKeyRow(m_pMaterials, gear) == kGearRowUnread) ||
+                        (!pinion && !gear && m_pMaterials->GetCount() == 0);
+    if (unread)
+        return false;
     m_pinion.Refill(pinion);
     m_gear.Refill(gear);
     if (chosen)
         wheel.SelectRow(row);
+    return true;
 }
 
 void FollowGearType(CDialog& dialog, int typeList, int helixEdit, TrmStringW& kept) {

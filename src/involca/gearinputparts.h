@@ -48,14 +48,14 @@ public:
     void EnableGrinding(bool enabled);
     // The database buttons' commands: true when `command` is one of them. The materials list
     // may change rows whatever closes it, so both drop-downs are filled anew, the wheels'
-    // descriptions follow and `changed` runs after every visit.
+    // descriptions follow and `changed` runs after every visit the database could be read at.
     bool OnCommand(UINT command, const std::function<void()>& changed);
 
     GearMaterialChoice m_pinion;
     GearMaterialChoice m_gear;
 
 private:
-    void ChooseFromDatabase(GearMaterialChoice& wheel);
+    bool ChooseFromDatabase(GearMaterialChoice& wheel);
 
     CDialog& m_dialog;
     const GearMaterialParams m_params;

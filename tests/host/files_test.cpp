@@ -25,6 +25,7 @@
 #include "tmtyp/calccatalog.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/database.h"
+#include "win/dialog.h"
 #include "win/pictureobserver.h"
 #include "win/text.h"
 
@@ -625,6 +626,48 @@ TEST_F(FilesSession, AFileFoundWhereTheSaveWritesFirstIsKeptAside) {
     EXPECT_EQ(designation(), "PARTIAL.001");
 }
 
+// What a stray file where a new document's save writes first may be holds no session and gives
+// the document nothing of its own: a pipe (which a blocking open would wait on for ever) is kept
+// aside and said so, an empty read-only file lends the document no mode; the document takes the
+// ordinary mode either way.
+TEST_F(FilesSession, AStrayPipeOrReadOnlyFileWhereANewDocumentIsWrittenFirstHoldsNothing) {
+    const mode_t mask = umask(0);
+    umask(mask);
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        bool keptAside;
+    };
+    const Case cases[] = {
+        {"a pipe", [](const std::string& partial) { ASSERT_EQ(mkfifo(partial.c_str(), 0666), 0); }, true},
+        {"an empty read-only file",
+         [](const std::string& partial) {
+             std::ofstream{partial};
+             ASSERT_EQ(chmod(partial.c_str(), 0444), 0);
+         },
+         false},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = "stray" + std::to_string(++number) + ".trmdoc";
+        const std::string path = TempDir() + "/" + name;
+        const std::string partial = path + ".partial";
+        c.make(partial);
+        NewProcess();
+        EXPECT_EQ(PlayText("command documentProperty Designation A\n", trm::kInventorHost, name), trm::host::kExitOk)
+            << m_err.str();
+        struct stat saved {};
+        ASSERT_EQ(stat(path.c_str(), &saved), 0);
+        EXPECT_EQ(saved.st_mode & 07777, 0666 & ~mask);
+        EXPECT_FALSE(fs::exists(partial));
+        struct stat kept {};
+        EXPECT_EQ(lstat((partial + ".kept").c_str(), &kept) == 0 && S_ISFIFO(kept.st_mode), c.keptAside);
+        EXPECT_EQ(m_err.str().find("it is kept as " + partial + ".kept") != std::string::npos, c.keptAside)
+            << m_err.str();
+    }
+}
+
 // The route kept as its bytes because it did not read as its class is named as what it is when
 // a person erases, copies or moves it, in either language; the document keeps it as stored.
 TEST_F(FilesSession, AnObjectKeptUnreadIsRefusedAsWhatItIs) {
@@ -768,23 +811,35 @@ TEST_F(FilesSession, ADatabaseAnotherProgramLocksIsSaidToBeBusy) {
 
     NewProcess();
     bool locked = false;
-    trm::SetPictureObserver([&](HWND, const std::string& path) {
-        if (path.find("gear_db_busy_open.png") != std::string::npos)
+    std::u16string pinionSteel, gearSteel;
+    const auto description = [](HWND dialog, int id) {
+        WCHAR text[256] = {};
+        GetWindowTextW(GetDlgItem(dialog, id), text, 256);
+        return std::u16string(text);
+    };
+    trm::SetPictureObserver([&](HWND window, const std::string& path) {
+        if (path.find("gear_db_busy_open.png") != std::string::npos) {
             locked = lock();
-        else if (path.find("gear_db_busy_refused.png") != std::string::npos)
+        } else if (path.find("gear_db_busy_refused.png") != std::string::npos) {
+            pinionSteel = description(window, 1625);  // the wheels' steel descriptions
+            gearSteel = description(window, 1626);
             unlock();
+        }
     });
     const int exit = PlayTyped("dbbusytyped.txt", trm::kDwgHost, "busytyped.trmdoc");
     trm::SetPictureObserver(nullptr);
     unlock();
-    sqlite3_close(other);
+
     ASSERT_TRUE(locked);
     ASSERT_EQ(exit, trm::host::kExitOk) << m_err.str();
     EXPECT_EQ(m_err.str().find("no longer in the database"), std::string::npos) << m_err.str();
+    EXPECT_FALSE(pinionSteel.empty());  // the list cancelled while locked took no wheel's steel
+    EXPECT_FALSE(gearSteel.empty());
     table.Attach(SteelTable(database));
     ASSERT_TRUE(table);
     EXPECT_EQ(table->getNumber(0, 2), 52);  // the steel the first row shows
     EXPECT_EQ(table->getNumber(1, 2), second);
+    sqlite3_close(other);
 }
 
 // Both sessions have opened the document once each has written a byte to `ready`; they go on

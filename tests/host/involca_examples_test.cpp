@@ -163,12 +163,14 @@ TEST_F(GearExample, TheGearPartsKeepTheirLinksAndTheBevelStrengthAnalysisStays) 
 // every refusal by its message, so a number taken without one fails it): the analysis takes
 // the torque typed after the negative one, the steel keeps its values, the parts theirs.
 TEST_F(GearExample, NumbersPastTheirRangesAreRefusedWhereTheyAreTyped) {
-    double torque = 0, pinionHardness = 0, module = 0, shaftAngle = 0;
+    double torque = 0, ratio = 0, speed = 0, pinionHardness = 0, module = 0, shaftAngle = 0;
     std::string pinionSteel;
     const int exit = Play("gearlimits.trms", "", [&](ITmDocument& document) {
         const Analyses all;
         if (ITmCalculator* design = all.Named("Mixer drive, typed within range")) {
             torque = Param(*design, 173);
+            ratio = Param(*design, 167);
+            speed = Param(*design, 168);
             pinionSteel = Text(*design, 189);
             pinionHardness = Param(*design, 191);
         }
@@ -182,6 +184,8 @@ TEST_F(GearExample, NumbersPastTheirRangesAreRefusedWhereTheyAreTyped) {
     });
     ASSERT_EQ(exit, trm::host::kExitOk) << m_err.str();
     EXPECT_EQ(torque, 250);
+    EXPECT_EQ(ratio, 3.15);
+    EXPECT_EQ(speed, 120);
     EXPECT_EQ(pinionSteel, "12Х2Н4ВА");
     EXPECT_EQ(pinionHardness, 58);
     EXPECT_EQ(module, 2);

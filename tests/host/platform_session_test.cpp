@@ -188,6 +188,16 @@ TEST_F(PlatformSessionTest, AHostCommandThatRefusesItsArgumentsSaysWhatItNeeds) 
                           "analysis needs the name of a gear analysis: \"", 0),
               0u)
         << error;
+
+    // In Russian every word of it is Russian, the names of the analyses in that language.
+    const std::string script = TempDir() + "/noname.trms";
+    std::ofstream(script) << "command analysis\n";
+    m_err.str("");
+    EXPECT_EQ(RunScriptFile(script, "", trm::kDwgHost, trm::host::Language::Russian), trm::host::kExitFailed);
+    EXPECT_NE(m_err.str().find("analysis нужно: название расчёта зубчатой передачи: \"Расчёт на прочность "
+                               "одноступенчатой конической зубчатой передачи\""),
+              std::string::npos)
+        << m_err.str();
 }
 
 // Every calculator of the catalogue starts by its name in the session's language: the spur

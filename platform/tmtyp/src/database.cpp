@@ -710,6 +710,7 @@ public:
     HRESULT getName(double id, TrmStringW& name) override;
     HRESULT selectObjects(LONG kind, LONG option, TrmArray<double>& ids, TrmArray<TrmStringW>& names) override;
     ITmDbNode* getFolder(LPCWSTR name) override { return openNode(name); }
+    bool isReadHeld() override { return m_connection && m_connection->ReadHeld(); }
 
     const ConnectionPtr& ConnectionOf() const { return m_connection; }
 

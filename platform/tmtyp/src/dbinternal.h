@@ -68,6 +68,8 @@ public:
     void NoteRead(int code);
     // The file passed the checks of its opening: reads from now on are the session's.
     void Opened() { m_opened = true; }
+    // The last read found the file held by another session (the person was told).
+    bool ReadHeld() const { return m_heldOff; }
 
     // A statement of `sql`, the one of an earlier use when it is idle, so that a text used over
     // and over (a catalogue read asks thousands of times) is compiled once; null when refused.

@@ -829,10 +829,18 @@ public:
             return E_POINTER;
         document->setPath(path);
         const std::string partial = PartialOf(trm::FollowLinks(trm::ToPosixPath(trm::View(path))));
-        const int file = open(partial.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
-        // A file that cannot be made is left to the save, which names why.
+        // Not blocking: a pipe of that name would hold the session for ever.
+        const int file = open(partial.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+        // A file that cannot be made, or one that is no plain file, is left to the save, which
+        // names why or keeps it aside.
         if (file < 0)
             return S_FALSE;
+        struct stat found {};
+        if (fstat(file, &found) != 0 || !S_ISREG(found.st_mode)) {
+            close(file);
+            trm::LogEvent("document", "claim left to the save: " + partial + " is no plain file");
+            return S_FALSE;
+        }
         if (!TmLockFile(file)) {
             close(file);
             document->setAccess(TmDocumentAccess::HeldElsewhere);
@@ -1092,11 +1100,27 @@ private:
 
     // Opens and locks the partial file a save writes; -1 with the status in `result`.
     static int OpenPartial(const std::string& partial, HRESULT& result) {
-        const int file = open(partial.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+        // Not blocking: a pipe put there meanwhile would hold the save for ever.
+        constexpr int kFlags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+        int file = open(partial.c_str(), kFlags, 0666);
+        // An empty file of that name this session may not write holds nothing: it gives way.
+        struct stat stray {};
+        if (file < 0 && errno == EACCES && lstat(partial.c_str(), &stray) == 0 && S_ISREG(stray.st_mode) &&
+            stray.st_size == 0 && unlink(partial.c_str()) == 0)
+            file = open(partial.c_str(), kFlags, 0666);
         if (file < 0) {
             result = WriteFault(errno);
             return -1;
         }
+        struct stat found {};
+        if (fstat(file, &found) != 0 || !S_ISREG(found.st_mode)) {
+            close(file);
+            result = STG_E_WRITEFAULT;
+            return -1;
+        }
+        const int flags = fcntl(file, F_GETFL);
+        if (flags >= 0)
+            fcntl(file, F_SETFL, flags & ~O_NONBLOCK);
         // Emptied only once it is ours: another session may be writing it this moment.
         if (!TmLockFile(file)) {
             close(file);
@@ -1135,11 +1159,20 @@ private:
         const std::string partial = PartialOf(target);
         // A session writes its partial file itself: a link of that name (symbolic or a second
         // name of another file) is no one's, and would have the save write over the file it
-        // leads to; a pipe of that name would hold the save for ever.
+        // leads to. A pipe or another special file of that name is someone's: it is kept aside
+        // under a name of its own (the person is told), as a file that holds something is.
         struct stat found {};
-        if (lstat(partial.c_str(), &found) == 0 && !S_ISDIR(found.st_mode) &&
-            (!S_ISREG(found.st_mode) || found.st_nlink > 1))
-            unlink(partial.c_str());
+        if (lstat(partial.c_str(), &found) == 0 && !S_ISDIR(found.st_mode)) {
+            if (S_ISLNK(found.st_mode) || (S_ISREG(found.st_mode) && found.st_nlink > 1)) {
+                unlink(partial.c_str());
+            } else if (!S_ISREG(found.st_mode)) {
+                if (!KeepAside(partial, kept)) {
+                    trm::LogEvent("document", "save refused: " + partial + " is no plain file and cannot be kept aside");
+                    return kTmPartialNotOurs;
+                }
+                trm::LogEvent("document", "kept aside: " + partial + " as " + kept);
+            }
+        }
         HRESULT opened = S_OK;
         int file = OpenPartial(partial, opened);
         if (file < 0)
@@ -1179,8 +1212,13 @@ private:
     // over.
     static void KeepPermissions(const std::string& target, int file) {
         struct stat old {};
-        if (stat(target.c_str(), &old) != 0)
+        if (stat(target.c_str(), &old) != 0) {
+            // A new document: the ordinary mode, whatever a stray partial file had.
+            const mode_t mask = umask(0);
+            umask(mask);
+            fchmod(file, 0666 & ~mask);
             return;
+        }
         fchmod(file, old.st_mode & 07777);
         if (fchown(file, old.st_uid, old.st_gid) != 0)
             trm::LogEvent("document", "save keeps its own owner: " + target);

@@ -40,7 +40,8 @@ TmDocumentLock::Outcome TmDocumentLock::Take(const std::string& posixPath) {
     // the lock: the lock then holds a file that is gone, so the new one is opened again.
     constexpr int kTries = 4;
     for (int i = 0; i < kTries; ++i) {
-        const int file = open(posixPath.c_str(), O_RDONLY | O_CLOEXEC);
+        // Not blocking: a pipe of that name would hold the session for ever.
+        const int file = open(posixPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (file < 0)
             return Outcome::NoFile;
         if (!TmLockFile(file)) {

@@ -112,6 +112,9 @@ struct ITmDatabase : IUnknown {
     // The person picks among the elements of `kind` (option 1: one element). The ids and names
     // of the chosen ones; S_FALSE with empty lists when cancelled or none exists.
     virtual HRESULT selectObjects(LONG kind, LONG option, TrmArray<double>& ids, TrmArray<TrmStringW>& names) = 0;
+    // True while the file could not be read because another session holds it (the person has
+    // been told so): an element not found meanwhile may be there still.
+    virtual bool isReadHeld() = 0;
 
 protected:
     ~ITmDatabase() = default;
