@@ -620,7 +620,7 @@ private:
     void LinkTouchedTarget();
     // The object under the cursor answers the touch test: the start or target takes its
     // connection point and direction.
-    bool TakeStartTouch(const PipeGeometryItem& input);
+    bool TakeStartTouch(const PipeGeometryItem& input, bool found);
     bool TakeTargetTouch(const PipeGeometryItem& input);
     bool TrackOnConstraint(const TmGePoint3d& cursor, const TmGeVector3d& view, TmGePoint3d& t);
     bool ReprojectOnView(const TmGePoint3d& cursor, const TmGeVector3d& view, TmGePoint3d& t) const;
@@ -1004,6 +1004,7 @@ public:
     // document, not only the edited one).
     bool RegisterBendPieces(TmRouteManager& route);
     void TakeOutBrokenBends();
+    void TellDroppedLinks(const TrmArray<TmGePoint3d>& dropped);
     // After a commit of route changes: the fittings and tubes follow the new geometry.
     bool UpdateAfterChange();
     // The current pipeline parameters written again into every fitting and tube.
