@@ -218,8 +218,7 @@ describe_output() {
         bendssection.trmdoc) what="the bends' route after the host erased one section of the bend: the bend taken out whole, an elbow at the corner" ;;
         routeedit.trmdoc) what="the route document edited again: its end moved, a new size, fittings rebuilt" ;;
         routecancel.trmdoc) what="the route document after two cancelled wizard runs: as route.trms left it" ;;
-        bendspair.trmdoc) what="two assembled bends on one route, a section of the first listed erased by the host: that bend taken out whole, an elbow at its corner, the other bend kept" ;;
-        partlinknear.trmdoc) what="an angle's erased link dropped on opening the route started near its port: the route and its tube, no nipple or nut left" ;;
+        partlinknear.trmdoc) what="an angle and a route started near its port: the start snapped onto the port and tied to it, the nipple and sleeve nut at the angle" ;;
         routepartlink.trmdoc) what="an angle and a route started at its port, opened again: the link kept, the nipple and sleeve nut at the angle" ;;
         routevalues.trmdoc) what="a route whose corner kept the bend radius typed before the texts no bend can have" ;;
         routeupdate.trmdoc) what="a route whose corner was moved after its bend, elbow and tubes were built" ;;
@@ -431,8 +430,6 @@ run_demo() {
     cp "$dir/bends.trmdoc" "$dir/bendssection.trmdoc"
     demo_step inventor bendssection.trmdoc bendssection.trms \
         "one section of the saved assembled bend erased by the host: on opening the route the bend is taken out whole, told, and the free corner gets an elbow"
-    demo_step inventor bendspair.trmdoc bendspair.trms \
-        "two assembled bends on one route, a section of the first listed erased by the host: on opening the route that bend is taken out whole and told, the other kept"
     demo_step inventor fitplace.trmdoc fitplace.trms \
         "an angle built at a corner turned round by the place-fittings step's change placement; the cutting-in tool on a weld-joint route"
     demo_step inventor longpaths.trmdoc longpaths.trms \
@@ -453,8 +450,6 @@ run_demo() {
         "the route started at the angle opened again: its link to the angle holds and is kept on commit"
     demo_step inventor partlinknear.trmdoc routepartlinknear.trms \
         "a route started near an angle's port: the start snapped onto the port and tied to it, the nipple and sleeve nut placed there"
-    demo_step inventor partlinknear.trmdoc routepartlinkdropped.trms \
-        "the angle erased by the host and the route opened again: the link dropped with its nipple and nut, and told"
     demo_step inventor routevalues.trmdoc routevalues.trms \
         "a maximal pipe length and bend radii typed as texts no route can take: each named, the value held kept"
     demo_step inventor bendradius.trmdoc bendradius.trms \

@@ -290,26 +290,15 @@ void trmCmdPiping::TieBendOccurrences(AssembledBendSettings& bend, const BendLay
     if (!m_sketchGate || FAILED(m_sketchGate->listOccurrences(bendId, occurrences)) ||
         occurrences.GetSize() != bend.sectionCount + 1)
         return;
-    // A section takes the occurrence of its own part; sections sharing an origin must not share
-    // an occurrence, or the loss of one would go unseen.
-    TrmArray<bool> taken;
-    taken.SetSize(occurrences.GetSize());
-    for (INT k = 0; k < occurrences.GetSize(); ++k)
-        taken.ElementAt(k) = false;
     for (INT i = 0; i < bend.sectionCount; ++i) {
         const FitPart& part = layout.parts.GetAt(i);
-        INT match = -1;
-        for (INT k = 0; k < occurrences.GetSize() - 1 && match == -1; ++k)
-            if (!taken.GetAt(k) && occurrences.GetAt(k).partId == part->getWorkID())
-                match = k;
-        for (INT k = 0; k < occurrences.GetSize() - 1 && match == -1; ++k)
-            if (!taken.GetAt(k) && occurrences.GetAt(k).origin.isEqualTo(part->origin))
-                match = k;
-        if (match == -1)
-            continue;
-        taken.ElementAt(match) = true;
-        bend.sections.ElementAt(i).partId = occurrences.GetAt(match).occurrenceId;
-        bend.sections.ElementAt(i).secondId = occurrences.GetAt(match).partId;
+        for (INT k = 0; k < occurrences.GetSize(); ++k) {
+            if (!occurrences.GetAt(k).origin.isEqualTo(part->origin))
+                continue;
+            bend.sections.ElementAt(i).partId = occurrences.GetAt(k).occurrenceId;
+            bend.sections.ElementAt(i).secondId = occurrences.GetAt(k).partId;
+            break;
+        }
     }
     const trmWorkID holderId = bendId;
     bendId = occurrences.GetAt(occurrences.GetSize() - 1).occurrenceId;

@@ -286,27 +286,16 @@ bool InDocument(const trmWorkID& id) {
 }
 
 // How many sections of a sectioned bend are still in the document: an occurrence and the part it
-// shows, each counted once (a record where two sections name one occurrence counts it once), and
-// never more than the bend's sub-assembly still holds.
+// shows.
 INT SectionsPresent(IRouteSketchGate* gate, const AssembledBendSettings& bend) {
     const INT pieces = std::min(bend.sectionCount, bend.sections.GetSize());
-    TrmArray<trmWorkID> seen;
+    INT present = 0;
     for (INT k = 0; k < pieces; ++k) {
         const trmWorkID& occurrence = bend.sections.GetAt(k).partId;
         trmWorkID part;
-        bool counted = false;
-        for (INT s = 0; s < seen.GetSize() && !counted; ++s)
-            counted = seen.GetAt(s) == occurrence;
-        if (!counted && InDocument(occurrence) && gate && SUCCEEDED(gate->resolveOccurrence(occurrence, part)) &&
-            InDocument(part))
-            seen.Add(occurrence);
+        if (InDocument(occurrence) && gate && SUCCEEDED(gate->resolveOccurrence(occurrence, part)) && InDocument(part))
+            ++present;
     }
-    INT present = seen.GetSize();
-    trmWorkID holder;
-    TrmArray<TmOccurrence> held;
-    if (gate && InDocument(bend.partId) && SUCCEEDED(gate->resolveOccurrence(bend.partId, holder)) &&
-        SUCCEEDED(gate->listOccurrences(holder, held)) && held.GetSize() > 0)
-        present = std::min(present, held.GetSize() - 1);
     return present;
 }
 

@@ -63,9 +63,7 @@ bool TmRouteManager::TouchedLinkHolds(const RouteConnectionLink& link) const {
     return point && (point->flags & kRoutePointCheckLink) && LinkStillHolds(link, *point);
 }
 
-// A link that no longer holds goes with the small parts it put at the part's port (nipple, nut),
-// which would else stay behind belonging to nothing; `dropped` gets where each such end lies.
-bool TmRouteManager::CheckConnectionLinks(TrmArray<TmGePoint3d>* dropped) {
+bool TmRouteManager::CheckConnectionLinks() {
     geometry.points.ForEachToWrite([&](INT id, TmRoutePoint& point) {
         if (!(point.flags & kRoutePointCheckLink))
             return;
@@ -74,18 +72,8 @@ bool TmRouteManager::CheckConnectionLinks(TrmArray<TmGePoint3d>* dropped) {
         INT index = -1;
         if (references.links.Find(probe, index) && LinkStillHolds(references.links.ElementAt(index), point))
             return;
-        if (index >= 0) {
-            const TrmArray<RouteObjectEntry>& attached = references.links.ElementAt(index).port.attachedObjects;
-            for (INT i = 0; i < attached.GetSize(); ++i)
-                if (!attached.GetAt(i).objectId.IsNull() && gpTmObjManager)
-                    gpTmObjManager->removeObject(attached.GetAt(i).objectId);
+        if (index >= 0)
             references.links.RemoveAt(index);
-            if (dropped) {
-                TmGePoint3d at = point.Position();
-                TransformPointCopy(at, kRouteToWorld);
-                dropped->Add(at);
-            }
-        }
         point.flags &= ~kRoutePointCheckLink;
     });
     return true;

@@ -1004,7 +1004,6 @@ public:
     // document, not only the edited one).
     bool RegisterBendPieces(TmRouteManager& route);
     void TakeOutBrokenBends();
-    void TellDroppedLinks(const TrmArray<TmGePoint3d>& dropped);
     // After a commit of route changes: the fittings and tubes follow the new geometry.
     bool UpdateAfterChange();
     // The current pipeline parameters written again into every fitting and tube.

@@ -249,9 +249,7 @@ HRESULT trmCmdPiping::LoadRoute(ITrmStream* header, ITrmStream* geometry, ITrmSt
     // of the host again.
     RegisterBendPieces();
     TakeOutBrokenBends();
-    TrmArray<TmGePoint3d> dropped;
-    m_route.CheckConnectionLinks(&dropped);
-    TellDroppedLinks(dropped);
+    m_route.CheckConnectionLinks();
     RestoreNewRecords();
     m_route.GetSketchRecords(m_sketchDiff.writtenPoints, m_sketchDiff.writtenSegments);
     TakeRequestSettings();
@@ -262,16 +260,6 @@ HRESULT trmCmdPiping::LoadRoute(ITrmStream* header, ITrmStream* geometry, ITrmSt
     // Finishing compares the settings with these to see what the wizard changed.
     SaveSettingsSnapshot();
     return S_OK;
-}
-
-// A route end whose part was moved or erased lost its link on loading: the person is told where.
-void trmCmdPiping::TellDroppedLinks(const TrmArray<TmGePoint3d>& dropped) {
-    for (INT i = 0; i < dropped.GetSize() && gpTmContext; ++i) {
-        const TmGePoint3d& at = dropped.GetAt(i);
-        TrmStringW text;
-        text.Format(ResString(IDS_ROUTE_LINK_DROPPED), at.x, at.y, at.z);
-        gpTmContext->showMessage(text.GetString());
-    }
 }
 
 // A new route of a straight or parameter request takes its settings from the request.

@@ -588,7 +588,7 @@ public:
     bool SetFittingMarkerVisible(INT pointId, bool visible, INT kind);
 
     // Connection links and the queries of the route's parts.
-    bool CheckConnectionLinks(TrmArray<TmGePoint3d>* dropped = nullptr);
+    bool CheckConnectionLinks();
     double GetConnectionTolerance() const;
     // A link made where the route touched a part (its point marked to be checked) that still holds.
     bool TouchedLinkHolds(const RouteConnectionLink& link) const;

@@ -359,24 +359,4 @@ TEST_F(ExampleSession, ABendThatLostASectionToTheHostsEraseIsTakenOutWholeAndTol
     EXPECT_EQ(std::count_if(said.begin(), said.end(), [&](const std::string& line) { return line.find(told) == 0; }), 1);
 }
 
-// Two bends on one route, a section of the first listed erased by the host: that bend is taken
-// out whole and told, whichever of the route's bends it is, and only the other bend stays.
-TEST_F(ExampleSession, ASectionErasedOfEitherOfTwoBendsTakesThatBendOutWhole) {
-    BendParts left;
-    ASSERT_EQ(Play("bendspair.trms", trm::kInventorHost, "bendspair.trmdoc",
-                   [&](ITmDocument& document) { left = CountBendParts(document); }),
-              trm::host::kExitOk)
-        << m_err.str();
-    EXPECT_EQ(left.sections, 2);
-    EXPECT_EQ(left.holders, 1);
-    EXPECT_EQ(left.occurrences, 3);
-    EXPECT_EQ(left.elbows, 1);
-    const Strings said = trm::EventsOf("context");
-    EXPECT_EQ(std::count_if(said.begin(), said.end(),
-                            [](const std::string& line) {
-                                return line.find("showMessage \"A section of the assembled bend at") == 0;
-                            }),
-              1);
-}
-
 }  // namespace

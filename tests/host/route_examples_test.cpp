@@ -194,9 +194,8 @@ TEST_F(RouteExampleSession, ARouteStartedAtAPartsPortLeavesNoProbePartBehind) {
 }
 
 // A route started near the angle's port snaps onto it and is tied to it as a pick on the port
-// is: the nipple and sleeve nut are placed at that end. With the angle erased by the host, the
-// route opened again drops the link with its nipple and nut, and says where.
-TEST_F(RouteExampleSession, ARouteStartSnappedOntoAPortIsTiedAndItsDroppedLinkTakesItsParts) {
+// is: the nipple and sleeve nut are placed at that end.
+TEST_F(RouteExampleSession, ARouteStartSnappedOntoAPortIsTiedToIt) {
     Strings kinds;
     const auto inspect = [&](ITmDocument& document) {
         kinds.clear();
@@ -208,17 +207,6 @@ TEST_F(RouteExampleSession, ARouteStartSnappedOntoAPortIsTiedAndItsDroppedLinkTa
     ASSERT_EQ(Play("routepartlinknear.trms", trm::kInventorHost, "partlinknear.trmdoc", inspect), trm::host::kExitOk)
         << m_err.str();
     EXPECT_EQ(kinds, (Strings{"2ExtCone", "not a part", "Pipe", "Nipple", "Sleeve Nut"}));
-    NewProcess();
-    ASSERT_EQ(Play("routepartlinkdropped.trms", trm::kInventorHost, "partlinknear.trmdoc", inspect),
-              trm::host::kExitOk)
-        << m_err.str();
-    EXPECT_EQ(kinds, (Strings{"not a part", "Pipe"}));
-    const Strings said = trm::EventsOf("context");
-    EXPECT_EQ(std::count_if(said.begin(), said.end(),
-                            [](const std::string& line) {
-                                return line.find("showMessage \"The route's end at (0.0, 0.0, 0.0)") == 0;
-                            }),
-              1);
 }
 
 // A bend's radius typed in the value panel beyond what its corner takes, even just beyond, is named
