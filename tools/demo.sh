@@ -218,6 +218,7 @@ describe_output() {
         bendssection.trmdoc) what="the bends' route after the host erased one section of the bend: the bend taken out whole, an elbow at the corner" ;;
         routeedit.trmdoc) what="the route document edited again: its end moved, a new size, fittings rebuilt" ;;
         routecancel.trmdoc) what="the route document after two cancelled wizard runs: as route.trms left it" ;;
+        partlinknear.trmdoc) what="an angle and a route started near its port: the start snapped onto the port and tied to it, the nipple and sleeve nut at the angle" ;;
         routepartlink.trmdoc) what="an angle and a route started at its port, opened again: the link kept, the nipple and sleeve nut at the angle" ;;
         routevalues.trmdoc) what="a route whose corner kept the bend radius typed before the texts no bend can have" ;;
         routeupdate.trmdoc) what="a route whose corner was moved after its bend, elbow and tubes were built" ;;
@@ -457,6 +458,8 @@ run_demo() {
         "a route started at an angle's port and tied to it: its tube built with the nipple and sleeve nut at the angle; the probe part leaves the document"
     demo_step inventor routepartlink.trmdoc routepartlinkopen.trms \
         "the route started at the angle opened again: its link to the angle holds and is kept on commit"
+    demo_step inventor partlinknear.trmdoc routepartlinknear.trms \
+        "a route started near an angle's port: the start snapped onto the port and tied to it, the nipple and sleeve nut placed there"
     demo_step inventor routevalues.trmdoc routevalues.trms \
         "a maximal pipe length and bend radii typed as texts no route can take: each named, the value held kept"
     demo_step inventor bendradius.trmdoc bendradius.trms \

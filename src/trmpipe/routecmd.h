@@ -620,7 +620,7 @@ private:
     void LinkTouchedTarget();
     // The object under the cursor answers the touch test: the start or target takes its
     // connection point and direction.
-    bool TakeStartTouch(const PipeGeometryItem& input);
+    bool TakeStartTouch(const PipeGeometryItem& input, bool found);
     bool TakeTargetTouch(const PipeGeometryItem& input);
     bool TrackOnConstraint(const TmGePoint3d& cursor, const TmGeVector3d& view, TmGePoint3d& t);
     bool ReprojectOnView(const TmGePoint3d& cursor, const TmGeVector3d& view, TmGePoint3d& t) const;

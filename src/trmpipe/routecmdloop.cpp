@@ -767,9 +767,16 @@ void trmCmdPiping::TrackHoverTip(const PipeGeometryItem& input) {
     }
 }
 
-bool trmCmdPiping::TakeStartTouch(const PipeGeometryItem& input) {
+// The start touches a part where the cursor is on its port, or where the start found in the
+// part's geometry (`found`) was snapped onto its port: a start snapped there is tied to the port
+// as a pick on it is.
+bool trmCmdPiping::TakeStartTouch(const PipeGeometryItem& input, bool found) {
     const TmGePoint3d& probe = input.cursorPoint;
-    if (input.objectId.IsNull() || !TestTouch(input.objectId, probe)) {
+    const TmGePoint3d snapped = m_startPoint;
+    const bool touched = !input.objectId.IsNull() &&
+                         (TestTouch(input.objectId, probe) ||
+                          (found && !snapped.isEqualTo(probe) && TestTouch(input.objectId, snapped)));
+    if (!touched) {
         m_startTouch = TouchResult();
         return false;
     }

@@ -86,7 +86,7 @@ bool NearerEnd(trmGeomEnt& geometry, const TmGePoint3d& cursor, const TmGeVector
 // Ctrl turns a direction so found round. The marker and arrow show the start while there is one.
 void trmCmdPiping::TrackRouteStart(const PipeGeometryItem& input, const TmGeVector3d& view) {
     const bool found = StartFromGeometry(input, view);
-    const bool touched = TakeStartTouch(input);
+    const bool touched = TakeStartTouch(input, found);
     if (found && !touched && m_startDirectionKnown && (GetKeyState(VK_CONTROL) & 0x8000))
         m_startDirection = -m_startDirection;
     if (m_display)

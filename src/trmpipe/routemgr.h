@@ -459,6 +459,9 @@ public:
     bool SetDimensionEditMode(INT mode, const RouteDimensionKey& key);
     INT GetEditMode() const { return editMode; }
     bool LargestBendRadius(INT bendId, double& largest) const;
+    // False where the refit in the corner would refuse the radius as too large for the lines.
+    bool BendRadiusFits(INT bendId, double radius) const;
+    bool BendCornerPoints(INT bendId, TmGePoint3d& farA, TmGePoint3d& corner, TmGePoint3d& farB) const;
     TrmArray<INT>& GetSelection() { return selection; }
     IRouteDrawContext* GetDrawContext() const { return drawContext.p; }
 

@@ -361,6 +361,27 @@ bool TmRouteManager::RefilletBend(const TmRouteSegment& bend, double radius) {
 // line the least straight. False where the corner does not hold the bend (the bend moves about
 // its centre, or it has no line on one side).
 bool TmRouteManager::LargestBendRadius(INT bendId, double& largest) const {
+    TmGePoint3d farA, corner, farB;
+    if (!BendCornerPoints(bendId, farA, corner, farB))
+        return false;
+    const TmGeVector3d toA = farA - corner, toB = farB - corner;
+    const double angle = toA.angleTo(toB);
+    if (toA.isZeroLength() || toB.isZeroLength() || angle < 1e-5 || angle > kPi - 1e-5)
+        return false;
+    largest = std::max(0.0, (std::min(toA.length(), toB.length()) - settings.minSegmentLength) * std::tan(angle / 2));
+    return true;
+}
+
+// Whether the bend refitted in its corner takes the radius, asked exactly as the refit asks it.
+bool TmRouteManager::BendRadiusFits(INT bendId, double radius) const {
+    TmGePoint3d farA, corner, farB;
+    double tangent = 0.0;
+    return !BendCornerPoints(bendId, farA, corner, farB) ||
+           FilletTangentLength(farA, corner, farB, radius, settings.minSegmentLength, tangent);
+}
+
+// The corner a bend refitted in place keeps, and the far ends of the lines on either side.
+bool TmRouteManager::BendCornerPoints(INT bendId, TmGePoint3d& farA, TmGePoint3d& corner, TmGePoint3d& farB) const {
     TmRouteSegment bend, first, second;
     TmRoutePoint start, end;
     if (editMode != 1 || !GetSegment(bendId, bend) || !bend.geometry.AsArc() || !GetPoint(bend.startPointId, start) ||
@@ -369,14 +390,10 @@ bool TmRouteManager::LargestBendRadius(INT bendId, double& largest) const {
         return false;
     const TmGeLineSeg3d* a = first.geometry.AsLineSeg();
     const TmGeLineSeg3d* b = second.geometry.AsLineSeg();
-    TmGePoint3d corner;
     if (!a || !b || !IntersectLines(a->startPoint(), a->endPoint(), b->startPoint(), b->endPoint(), corner, kIntersectLines))
         return false;
-    const TmGeVector3d toA = FartherEnd(*a, corner) - corner, toB = FartherEnd(*b, corner) - corner;
-    const double angle = toA.angleTo(toB);
-    if (toA.isZeroLength() || toB.isZeroLength() || angle < 1e-5 || angle > kPi - 1e-5)
-        return false;
-    largest = std::max(0.0, (std::min(toA.length(), toB.length()) - settings.minSegmentLength) * std::tan(angle / 2));
+    farA = FartherEnd(*a, corner);
+    farB = FartherEnd(*b, corner);
     return true;
 }
 

@@ -55,6 +55,7 @@ struct ValuePanel {
     // The typed value; false, with a message naming the text, for a text that is no finite number.
     bool TypedValue(double& value) const;
     bool LargestRadius(double& largest) const;
+    bool RadiusFits(double radius) const;
     // While locked: true, with the typed text (empty when the edit is disabled).
     bool LockedText(TrmStringW& text) const;
     // The code the drop-down button shows for the current mode; 0 for none.

@@ -181,24 +181,64 @@ void ValuePanel::OnTimer(UINT_PTR id) {
         command->PreviewTypedValue(value);
 }
 
+namespace {
+
+bool IsBlank(const WCHAR* text) {
+    for (; *text; ++text)
+        if (*text != u' ' && *text != u'\t')
+            return false;
+    return true;
+}
+
+// A limit as the message shows it: with six decimals at most, rounded towards what is allowed
+// (an upper limit down, a lower one up) so that no refused value looks allowed, without trailing
+// zeros.
+TrmStringW LimitText(double limit, bool lower) {
+    const double scaled = limit * 1e6;
+    const double nearest = std::round(scaled);
+    const double kept = std::fabs(scaled - nearest) < 1e-3 ? nearest : lower ? std::ceil(scaled) : std::floor(scaled);
+    TrmStringW text;
+    text.Format(u"%.6lf", kept / 1e6);
+    text.TrimRight(u"0");
+    text.TrimRight(u".");
+    return text;
+}
+
+}  // namespace
+
 // A typed text that is no number ("abc", "nan") or too large for one ("1e999") is named to the
 // user and applied nowhere; the panel keeps it for mending.
 bool ValuePanel::TypedValue(double& value) const {
     WCHAR typed[256] = {};
     GetWindowTextW(edit, typed, 256);
     TrmStringW text;
-    if (!ReadFiniteNumber(typed, value)) {
+    if (IsBlank(typed)) {
+        text = ResString(IDS_VP_EMPTY);
+    } else if (!ReadFiniteNumber(typed, value)) {
         text.Format(ResString(IDS_VP_NOT_FINITE), typed);
     } else {
         // A length or a radius beyond what the path's geometry can hold is named with the limit,
         // not left to the route's bare refusal.
         const INT editMode = command ? command->Route().GetEditMode() : 0;
         const bool angular = InMode(kModeEditDimensions) && editMode >= 6 && editMode <= 11;
+        // A segment's own value (no dimension picked) meets the route's least radius or length.
+        TmRouteSegment segment;
+        const RouteDimensionKey& picked = command ? command->EditState().previousSelection : RouteDimensionKey();
+        const bool own = command && InMode(kModeEditDimensions) && (picked.k0 == -1 || picked.k1 == -1) &&
+                         command->Route().GetSegment(command->EditState().currentIds[kPreviousSegment], segment);
+        const bool radius = own && segment.geometry.AsArc() && (editMode == 1 || editMode == 2);
+        const bool line = own && segment.geometry.AsLineSeg() && editMode >= 3 && editMode <= 5;
+        const PipelineSettings* settings = command ? &command->Route().GetPipelineSettings() : nullptr;
         double largest = 0.0;
         if (!angular && std::fabs(value) > kLargestTypedLength) {
             text.Format(ResString(IDS_LENGTH_TOO_LARGE), typed, kLargestTypedLength);
-        } else if (!angular && LargestRadius(largest) && value > largest + kTolerance) {
-            text.Format(ResString(IDS_BEND_RADIUS_TOO_LARGE), typed, largest);
+        } else if (!angular && LargestRadius(largest) && !RadiusFits(value)) {
+            text.Format(ResString(IDS_BEND_RADIUS_TOO_LARGE), typed, LimitText(largest, false).GetString());
+        } else if (settings && radius && IsLessTol(value, settings->minBendRadius, kTolerance)) {
+            text.Format(ResString(IDS_VP_RADIUS_TOO_SMALL), typed, LimitText(settings->minBendRadius, true).GetString());
+        } else if (settings && line && IsLessTol(value, settings->minSegmentLength, kTolerance)) {
+            text.Format(ResString(IDS_VP_LENGTH_TOO_SHORT), typed,
+                         LimitText(settings->minSegmentLength, true).GetString());
         } else {
             return true;
         }
@@ -206,6 +246,12 @@ bool ValuePanel::TypedValue(double& value) const {
     if (gpTmContext)
         gpTmContext->showMessage(text.GetString());
     return false;
+}
+
+// Whether the bend being typed takes the radius, asked as the route's refit asks it.
+bool ValuePanel::RadiusFits(double radius) const {
+    const INT segmentId = command->EditState().currentIds[kPreviousSegment];
+    return command->Route().BendRadiusFits(segmentId, radius);
 }
 
 // The largest radius of the bend whose radius is being typed, where its corner limits it.

@@ -193,8 +193,25 @@ TEST_F(RouteExampleSession, ARouteStartedAtAPartsPortLeavesNoProbePartBehind) {
     EXPECT_EQ(kinds, (Strings{"2ExtCone", "not a part", "Pipe", "Nipple", "Sleeve Nut"}));
 }
 
-// A bend's radius typed in the value panel beyond what its corner takes is named with the largest
-// the lines take (the play answers the exact words); that largest radius itself is taken.
+// A route started near the angle's port snaps onto it and is tied to it as a pick on the port
+// is: the nipple and sleeve nut are placed at that end.
+TEST_F(RouteExampleSession, ARouteStartSnappedOntoAPortIsTiedToIt) {
+    Strings kinds;
+    const auto inspect = [&](ITmDocument& document) {
+        kinds.clear();
+        for (INT i = 0; i < document.objectCount(); ++i) {
+            auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(document.objectAt(i));
+            kinds.push_back(part ? trm::ToUtf8(part->name.GetString()) : "not a part");
+        }
+    };
+    ASSERT_EQ(Play("routepartlinknear.trms", trm::kInventorHost, "partlinknear.trmdoc", inspect), trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_EQ(kinds, (Strings{"2ExtCone", "not a part", "Pipe", "Nipple", "Sleeve Nut"}));
+}
+
+// A bend's radius typed in the value panel beyond what its corner takes, even just beyond, is named
+// with the largest the lines take (the play answers the exact words), an empty text and one under
+// the least radius each with one message of its own; that largest radius itself is taken.
 TEST_F(RouteExampleSession, ABendRadiusTooLargeForItsCornerIsNamedWithTheLargest) {
     std::vector<TmDrawnItem> lines;
     const int exit = Play("bendradius.trms", trm::kInventorHost, "bendradius.trmdoc",
@@ -202,6 +219,11 @@ TEST_F(RouteExampleSession, ABendRadiusTooLargeForItsCornerIsNamedWithTheLargest
     ASSERT_EQ(exit, trm::host::kExitOk) << m_err.str();
     EXPECT_TRUE(Touches(lines, P(540, 300, 0)));
     EXPECT_TRUE(Touches(lines, P(300, 60, 0)));
+    // Every refusal is the one message the play answered, never the bare "Invalid new dimension".
+    const Strings said = trm::EventsOf("context");
+    EXPECT_EQ(std::count_if(said.begin(), said.end(),
+                            [](const std::string& line) { return line.find("Invalid new dimension") != std::string::npos; }),
+              0);
 }
 
 // The least bend radius raised on the settings page while the routing page held a smaller one:
