@@ -2,6 +2,7 @@
 // parts along the route, a changed route that is already stored goes into the host sketch, the
 // position is kept in the route header, and the build problems left are reported in the
 // platform's notification list.
+#include <algorithm>
 #include <bit>
 
 #include "fitpoint.h"
