@@ -291,8 +291,8 @@ describe_output() {
         pdmscut.trmdoc) what="a document into which the PDMS file cut short brought nothing" ;;
         longnear.trmdoc) what="a route divided at 250 with its joint just short of the bend" ;;
         fitvalues.trmdoc) what="a route with a flared joint and a bend whose refused values were kept" ;;
-        shortend.trmdoc) what="a straight run divided at 1000 whose last two tubes share what is left" ;;
-        jointelbow.trmdoc) what="a route with an elbow and a backward flared joint whose gap the elbow's leg could not hold" ;;
+        shortend.trmdoc) what="straight runs divided at 1000: the last two tubes share what is left, or, with a least straight of 600, three even tubes" ;;
+        jointelbow.trmdoc) what="routes with an elbow and a backward flared joint whose gap the elbow's leg could not hold, refused or reported" ;;
         gearparts.trmdoc) what="gear parts with their analyses and tables" ;;
         gearinputs.trmdoc) what="gear analyses made with a new steel, recalculated from typed values and with a corrected distance" ;;
         gearsteel.trmdoc) what="a gear analysis made with the steel corrected in the materials list" ;;
@@ -451,9 +451,9 @@ run_demo() {
     demo_step inventor fitvalues.trmdoc fitvalues.trms \
         "a joint's gap and a bend's radius that no fitting can take, typed and refused in words, the old values kept"
     demo_step inventor shortend.trmdoc shortend.trms \
-        "a straight run just past twice the maximal pipe length: no last tube shorter than the least straight, the last two share"
+        "a straight run just past twice the maximal pipe length: no last tube shorter than the least straight, the last two share; with Lmax under twice Lmin, the run divided evenly"
     demo_step inventor jointelbow.trmdoc jointelbow.trms \
-        "a backward flared joint beside an elbow: a gap the elbow leaves no room for refused naming the limit"
+        "a backward flared joint beside an elbow: a gap the elbow leaves no room for refused naming the limit, or reported when the elbow comes after the joint"
     demo_step inventor routepartlink.trmdoc routepartlink.trms \
         "a route started at an angle's port and tied to it: its tube built with the nipple and sleeve nut at the angle; the probe part leaves the document"
     demo_step inventor routepartlink.trmdoc routepartlinkopen.trms \
@@ -592,7 +592,7 @@ run_demo() {
         "a pipe joined to an angle follows the angle when it moves; an internal-cone pipe drawn after its kit is chosen"
     demo_step dwg pdmsimport.trmdoc pdmsimport.trms "the branches of a PDMS XML file imported as routes"
     demo_step dwg pdmsvalues.trmdoc pdmsvalues.trms \
-        "PDMS branches with a value no pipe can have named and left out; a file whose UTF-8 mark and declared encoding disagree refused"
+        "PDMS branches with a value no pipe can have (no finite number, a size not above 0, a wall leaving no bore) named and left out; a file whose UTF-8 mark and declared encoding disagree refused"
     demo_step dwg pdmscut.trmdoc pdmscut.trms "a PDMS file cut short refused as such, naming the element left open"
     demo_step dwg pdmscut.trmdoc pdmscut_ru.trms \
         "the same PDMS file cut short refused in a Russian session" --lang ru

@@ -2,6 +2,8 @@
 // pipe length, places a fitting at every route point that needs one and a joint at every
 // division point, then the accessories at the ports, the tubes and the accessories at their ends.
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 #include "fitcatalog.h"
 #include "routecmd.h"
@@ -49,6 +51,19 @@ double SharedCut(double v, double before, double whole, double lowest, double lm
     const double shared = std::clamp(whole / 2 - before, lowest, v);
     const bool fits = before + shared >= lmin - kLengthTol && whole - before - shared >= lmin - kLengthTol;
     return fits ? shared : v;
+}
+
+// Where a line is cut when Lmax is under twice Lmin, so that two tubes sharing what the limit
+// leaves over could be shorter than Lmin: what is left of the run since the last joint (`whole`,
+// `before` of it ahead of the line) is divided evenly into the fewest tubes within Lmax, the cut
+// at the first tube's end, at least `lowest` and at most `v` (the cut at the limit). Empty when
+// no such division leaves each tube Lmin long.
+std::optional<double> EvenCut(double v, double before, double whole, double lowest, double lmin, double lmax) {
+    const double tubes = std::ceil((whole - kLengthTol) / lmax);
+    const double each = whole / tubes;
+    if (each < lmin - kLengthTol)
+        return std::nullopt;
+    return std::clamp(each - before, lowest, v);
 }
 
 void SetPointFlag(TmRouteManager& route, INT pointId, UINT bit, bool on) {
@@ -99,6 +114,7 @@ bool trmCmdPiping::BuildPipes() {
     FindEndConnections();
     BuildJointsAtCuts();
     PlacePointFittings();
+    ReportJointGapsTheLegsCannotHold();
     BuildPortAccessories();
     BuildTubes();
     BuildTubeEndAccessories();
@@ -255,10 +271,21 @@ bool trmCmdPiping::CutRun(const RoutePath& run, bool& cut) {
             // A bend right after the line keeps a straight lead of Lmin before it.
             if (lmin > 0 && NextIsBend(run, i) && u - v < lmin - kLengthTol && u - lmin > kLengthTol)
                 v = u - lmin;
-            // The run's last tube shorter than Lmin: it shares the length of the tube before it.
+            // The run's last tube shorter than Lmin: it shares the length of the tube before it,
+            // or, where two shares may still be short, all tubes left share the run evenly.
             if (lmin > 0) {
                 const double lowest = i > 0 && !previousIsLine ? std::min(lmin, v) : 0.0;
-                v = SharedCut(v, length - u, length - u + RunLengthFrom(m_route, run, i), lowest, lmin);
+                const double whole = length - u + RunLengthFrom(m_route, run, i);
+                if (lmax >= 2 * lmin - kLengthTol) {
+                    v = SharedCut(v, length - u, whole, lowest, lmin);
+                } else if (const std::optional<double> even = EvenCut(v, length - u, whole, lowest, lmin, lmax)) {
+                    v = *even;
+                } else {
+                    // No division keeps every tube within Lmax and at least Lmin: the run is
+                    // left whole and reported as too long.
+                    ReportLongRun(run);
+                    return false;
+                }
             }
             if (v > kLengthTol) {
                 cut = CutLine(line.segmentId, line.from + (line.to - line.from).normal() * v);

@@ -140,13 +140,25 @@ bool ReadTypedNumber(LPCWSTR text, double& value) {
     return *end == '\0';
 }
 
+// A number too small to tell from 0 ("1e-400") reads as 0 although its digits are not all 0.
+bool ReadsAsUnderflow(LPCWSTR text) {
+    double value = 0;
+    if (!ReadTypedNumber(text, value) || value != 0)
+        return false;
+    const std::string narrow = trm::ToUtf8(text);
+    const size_t exponent = narrow.find_first_of("eE");
+    return narrow.substr(0, exponent).find_first_of("123456789") != std::string::npos;
+}
+
 bool ReadFiniteNumber(LPCWSTR text, double& value) {
-    return ReadTypedNumber(text, value) && std::isfinite(value);
+    return ReadTypedNumber(text, value) && std::isfinite(value) && !ReadsAsUnderflow(text);
 }
 
 void ShowNotAFiniteNumber(LPCWSTR text, LPCWSTR field) {
     TrmStringW message;
-    if (field && *field)
+    if (ReadsAsUnderflow(text))
+        message.Format(ResString(IDS_NOT_REPRESENTABLE), field && *field ? field : u"", text);
+    else if (field && *field)
         message.Format(ResString(IDS_FIELD_NOT_A_FINITE_NUMBER), field, text ? text : u"");
     else
         message.Format(ResString(IDS_NOT_A_FINITE_NUMBER), text ? text : u"");

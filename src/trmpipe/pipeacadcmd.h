@@ -109,7 +109,8 @@ TmPathPointM2 FilletArcEntry(const TmGeCircArc3d& arc, const TmGePoint3d& start,
 bool ReadTypedNumber(LPCWSTR text, double& value);
 // Whether the text reads with "%lf" at all.
 bool ReadsAsNumber(LPCWSTR text);
-// ReadTypedNumber, false as well for a value that is not finite ("nan", "inf", "1e999").
+// ReadTypedNumber, false as well for a value that is not finite ("nan", "inf", "1e999") and for
+// one too small to tell from 0 ("1e-400"), which is no number a double holds.
 bool ReadFiniteNumber(LPCWSTR text, double& value);
 // The message that a typed text is no finite number, naming the text and the field it was typed
 // into where the caller knows it.

@@ -2,8 +2,11 @@
 // parts along the route, a changed route that is already stored goes into the host sketch, the
 // position is kept in the route header, and the build problems left are reported in the
 // platform's notification list.
+#include <algorithm>
 #include <bit>
 
+#include "fitpoint.h"
+#include "jointdlg.h"
 #include "resource.h"
 #include "routecmd.h"
 #include "routeobj.h"
@@ -309,4 +312,28 @@ TrmStringW trmCmdPiping::CategoryName(INT code) {
             text += known.name;
         }
     return text;
+}
+
+// A joint's gap is held to its legs when it is typed; fittings placed next to it later take their
+// part of a leg, and a gap that fitted before may leave the tube between shorter than Lmin or none
+// at all. Each such joint is reported with the gap the legs now hold.
+void trmCmdPiping::ReportJointGapsTheLegsCannotHold() {
+    const PipelineSettings& settings = m_route.GetPipelineSettings();
+    ULONGLONG header = 0;
+    ForEachEntry(m_route.GetReferences().joints, [&](INT pointId, const TubeJointParams& stored) {
+        fitpoint::Legs legs;
+        if (stored.gapLength <= 0 || !fitpoint::ReadLegs(m_route, pointId, legs) || legs.count != 2)
+            return;
+        TubeJointParams joint = stored;
+        SetJointBounds(joint, settings.GetMainSize(), settings.s, std::min(legs.free[0], legs.free[1]),
+                       settings.minSegmentLength);
+        if (JointValueOk(joint, kJointRowGap))
+            return;
+        if (header == 0)
+            header = Notify(ResString(IDS_JOINT_GAPS_NOT_HELD), kLevelError, 0);
+        TrmStringW line;
+        line.Format(ResString(IDS_JOINT_GAP_NOT_HELD), legs.at.x, legs.at.y, legs.at.z, joint.gapLength,
+                    std::max(JointGapBound(joint), 0.0));
+        Notify(line, kLevelError, header);
+    });
 }

@@ -284,6 +284,35 @@ struct PartChildren {
         if (read[child] && bigName.empty())
             NoteBeyondReach(child, attributes);
     }
+    // The first size read that is not above 0, the radius apart (it has words of its own); -1
+    // for none.
+    int FirstSizeNotPositive() const {
+        for (int child = kChildDia; child < kChildCount; ++child)
+            if (child != kChildRadi && read[child] && !(values[child][0] > 0))
+                return child;
+        return -1;
+    }
+    // The first wall read that is not under half of its diameter, which leaves no bore; -1 for
+    // none. `diameter` is set to the diameter it is held against.
+    int FirstWallTooThick(double& diameter) const {
+        static constexpr PartChild kPairs[][2] = {
+            {kChildDia, kChildThk}, {kChildDiaOut, kChildThkOut}, {kChildIndia, kChildInthk}};
+        for (const auto& [outer, wall] : kPairs) {
+            if (!read[outer] || !read[wall] || !(2 * values[wall][0] >= values[outer][0]))
+                continue;
+            diameter = values[outer][0];
+            return wall;
+        }
+        return -1;
+    }
+    // The size child's name as the file writes it ("dia d") and its value.
+    static std::string SizeName(int child) { return std::string(kChildNames[child]) + " " + ChildNumberNames(child)[0]; }
+    std::string SizeText(int child) const {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", values[child][0]);
+        return text;
+    }
+
     bool seen[kChildCount] = {};
     bool read[kChildCount] = {};  // the child is there and holds its numbers
     double values[kChildCount][3];
@@ -667,9 +696,12 @@ private:
                 RefuseBranch(IDS_PDMS_PART_TOO_LARGE, m_children.bigName, m_children.bigText);
             else if (m_kind == kPdmsBend && m_children.read[kChildRadi] && !(m_children.values[kChildRadi][0] > 0))
                 RefuseBranch(IDS_PDMS_PART_NOT_POSITIVE, "radi R", RadiusText());
+            else if (const int size = m_children.FirstSizeNotPositive(); size >= 0)
+                RefuseBranch(IDS_PDMS_SIZE_NOT_POSITIVE, PartChildren::SizeName(size), m_children.SizeText(size));
             return;
         }
         NoteValueBeyondReach();
+        NoteWallWithoutBore();
         const double length = head.start.distanceTo(head.end);
         if (length > kPdmsLargestValue) {
             char text[32];
@@ -688,6 +720,14 @@ private:
             RefuseBranch(IDS_PDMS_PART_TOO_LARGE, m_children.bigName, m_children.bigText);
     }
 
+    // A wall that leaves the part no bore: the branch is not built, and says why.
+    void NoteWallWithoutBore() {
+        double diameter = 0;
+        const int wall = m_children.FirstWallTooThick(diameter);
+        if (wall >= 0)
+            RefuseBranch(IDS_PDMS_WALL_TOO_THICK, PartChildren::SizeName(wall), m_children.SizeText(wall), diameter);
+    }
+
     std::string RadiusText() const {
         char text[32];
         std::snprintf(text, sizeof text, "%g", m_children.values[kChildRadi][0]);
@@ -695,14 +735,15 @@ private:
     }
 
     // The first reason the current branch cannot be imported is kept.
-    void RefuseBranch(UINT reasonId, const std::string& name, const std::string& value) {
+    void RefuseBranch(UINT reasonId, const std::string& name, const std::string& value,
+                      double figure = kPdmsLargestValue) {
         TrmStringW& refusal = m_refusals.back();
         if (!refusal.IsEmpty())
             return;
         const PdmsBranch& branch = m_branches.ElementAt(m_branches.GetSize() - 1);
         const TrmStringW shown = branch.name.IsEmpty() ? ResString(IDS_PDMS_UNNAMED_BRANCH) : branch.name;
         refusal.Format(ResString(reasonId), shown.GetString(), Wide(m_type).GetString(), m_element,
-                       Wide(name).GetString(), Wide(value).GetString(), kPdmsLargestValue);
+                       Wide(name).GetString(), Wide(value).GetString(), figure);
     }
 
     // The node index starts small and grows with the branch.

@@ -171,7 +171,7 @@ TEST_F(ExampleSession, ABendLongerThanAPipeMayBeIsReportedAsATooLongTubePath) {
 // cuts the line Lmin short of the bend and counts the bend's tube from there, so that the bend
 // has its tube, no tube is longer than the limit and no short pieces are cut off the line. A
 // straight run whose last tube would be shorter than Lmin lets its last two tubes share their
-// length.
+// length, or, with Lmax under twice Lmin, is divided evenly.
 TEST_F(ExampleSession, TheLimitInsideABendCutsTheLineLminShortOfTheBend) {
     const double arc = 157.0796;
     const struct {
@@ -181,7 +181,7 @@ TEST_F(ExampleSession, TheLimitInsideABendCutsTheLineLminShortOfTheBend) {
         // The host's pipeline has an Lmin of 20: the bend's tube starts 20 before the bend.
         {"longbend.trms", {arc + 20, 980, 1000, 1000}},
         {"longnear.trms", {300 - 100 - (250 - 20 - arc), 229, 250}},
-        {"shortend.trms", {505, 505, 1000}},
+        {"shortend.trms", {505, 505, 670, 670, 670, 1000}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
@@ -205,10 +205,16 @@ TEST_F(ExampleSession, TheLimitInsideABendCutsTheLineLminShortOfTheBend) {
 // name them (the script answers each message, which fails the play when there is none): a
 // negative, hexadecimal or too wide gap of a flared joint, a radius of 1e9 or a negative one of a
 // bend. The joint is built with the gap then typed, the bend with the radius it had. A backward
-// flared joint's gap next to an elbow is held to what the elbow leaves of the leg.
+// flared joint's gap next to an elbow is held to what the elbow leaves of the leg, also when the
+// elbow is placed after the joint.
 TEST_F(ExampleSession, ValuesNoFittingCanTakeAreRefusedInWords) {
     ASSERT_EQ(Play("fitvalues.trms", trm::kInventorHost, "fitvalues.trmdoc"), trm::host::kExitOk) << m_err.str();
     ASSERT_EQ(Play("jointelbow.trms", trm::kInventorHost, "jointelbow.trmdoc"), trm::host::kExitOk) << m_err.str();
+    // A gap taken before the elbow was placed and no longer held by the leg is reported.
+    EXPECT_NE(m_out.str().find("trmhost: notification:   the joint at (300, 300, 0): its gap 250 is wider than the "
+                               "194 its legs hold"),
+              std::string::npos)
+        << m_out.str();
 }
 
 // A PDMS file cut short is refused as such in either language, naming the element it leaves open

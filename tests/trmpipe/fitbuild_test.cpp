@@ -270,8 +270,7 @@ TEST_F(PipeBuildTest, EveryPlaceOfTheLimitGivesTubesWithinItOrTheReport) {
 
 // A cut at Lmax that would leave the run's last tube under Lmin (20): the last two tubes share
 // their length, on a straight line, across a point between two lines (the joint then stands at
-// the point) and on a line after a bend (the joint keeps Lmin from the bend's end). A run shorter
-// than two Lmin cannot be shared and keeps the cut at Lmax.
+// the point) and on a line after a bend (the joint keeps Lmin from the bend's end).
 TEST_F(PipeBuildTest, TheLastTubeOfARunIsNeverLeftUnderLmin) {
     const double r = 100, quarter = M_PI * r / 2;
     const struct {
@@ -289,7 +288,6 @@ TEST_F(PipeBuildTest, TheLastTubeOfARunIsNeverLeftUnderLmin) {
         {"the limit just past Lmin before the end", {P(0, 0, 0), P(1020, 0, 0)}, false, 1000, {P(1000, 0, 0)}},
         {"the limit in the line after a bend", {P(0, 0, 0), P(100, 0, 0), P(100 + r, r + 750, 0)}, true, 1000,
          {P(100 + r, r + (100 + quarter + 750) / 2 - 100 - quarter, 0)}},
-        {"a run shorter than two Lmin", {P(0, 0, 0), P(35, 0, 0)}, false, 30, {P(30, 0, 0)}},
     };
     Route().GetPipelineSettings().minSegmentLength = 20;
     for (const auto& c : cases) {
@@ -313,6 +311,39 @@ TEST_F(PipeBuildTest, TheLastTubeOfARunIsNeverLeftUnderLmin) {
         ASSERT_EQ(joints.size(), c.joints.size());
         for (size_t i = 0; i < joints.size(); ++i)
             EXPECT_TRUE(Near(joints[i], c.joints[i])) << joints[i].x << " " << joints[i].y;
+    }
+}
+
+// Lmax under twice Lmin, where two tubes sharing what the limit leaves over may both be short:
+// the run is divided evenly into the fewest tubes within Lmax. A run no division keeps within
+// Lmax and Lmin is left whole and reported as too long.
+TEST_F(PipeBuildTest, ARunIsDividedEvenlyWhenLmaxIsUnderTwiceLmin) {
+    const struct {
+        double run, lmin, lmax;
+        std::vector<double> joints;  // empty: not divided, reported
+    } cases[] = {
+        {2010, 600, 1000, {670, 1340}},
+        {2500, 600, 1000, {2500.0 / 3, 5000.0 / 3}},
+        {1800, 600, 1000, {900}},
+        {1100, 600, 1000, {}},
+        {35, 20, 30, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.run);
+        Route().GetGeometry().points.RemoveAll();
+        Route().GetGeometry().segments.RemoveAll();
+        Route().GetProblemParts().longPaths.RemoveAll();
+        Route().GetHeader().state &= ~kRouteStateLongPaths;
+        Route().GetPipelineSettings().minSegmentLength = c.lmin;
+        Route().GetPipelineSettings().Lmax = c.lmax;
+        Polyline({P(0, 0, 0), P(c.run, 0, 0)});
+        INT passes = 0;
+        EXPECT_EQ(Divide(passes), !c.joints.empty());
+        const std::vector<P> joints = Joints();
+        ASSERT_EQ(joints.size(), c.joints.size());
+        for (size_t i = 0; i < joints.size(); ++i)
+            EXPECT_TRUE(Near(joints[i], P(c.joints[i], 0, 0))) << joints[i].x;
+        EXPECT_EQ(Route().GetProblemParts().longPaths.GetSize(), c.joints.empty() ? 1 : 0);
     }
 }
 

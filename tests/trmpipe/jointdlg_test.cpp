@@ -130,7 +130,7 @@ TEST_F(JointDialogTest, EnterAppliesEscDropsAndRedValuesRefuseOk) {
 }
 
 // A typed gap the joint cannot take is named to the person and the gap keeps its value: a
-// negative one, one that is no decimal number, one that sets a flared joint's inserted tube back
+// negative one, one that is no decimal number or too small to tell from 0, one that sets a flared joint's inserted tube back
 // by more than the shorter leg less Lmin (95 here), and one wider than the butt strap is long; a
 // flared section longer than that bound too.
 TEST_F(JointDialogTest, AGapTheJointCannotTakeIsNamedAndTheGapStays) {
@@ -147,6 +147,7 @@ TEST_F(JointDialogTest, AGapTheJointCannotTakeIsNamedAndTheGapStays) {
         {"flared", 4, 2, "",
          {{"-1", R"(Gap length: the value \"-1\" is not taken, for it may not be negative. The value stays 2.)"},
           {"0x10", R"(Gap length: the text \"0x10\" is not a finite number)"},
+          {"1e-400", R"(Gap length: the text \"1e-400\" is too small to tell from 0 and is not a representable number.)"},
           {"96", R"(Gap length: the value \"96\" is not taken, for at most 95 fits here. The value stays 2.)"}},
          "95", 95},
         // The flared section's length (row 1) is held to the same bound as the gap, which stays 0.

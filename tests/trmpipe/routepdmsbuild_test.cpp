@@ -234,6 +234,43 @@ TEST_F(PdmsBuild, BendsLengthsAndNamesNoPipeCanHaveRefuseTheirBranch) {
     EXPECT_EQ(built, (std::vector<std::string>{"Good", "Tiny"}));
 }
 
+// Sizes no part can have, a diameter or wall not above 0 or a wall that leaves no bore, refuse
+// their branch in words naming the part and the value, as a value that is no number does; the
+// sound branch beside them is built.
+TEST_F(PdmsBuild, SizesNoPartCanHaveRefuseTheirBranch) {
+    const struct {
+        const char *name, *sizes, *shown;
+    } cases[] = {
+        {"NegDia", R"(<dia d="-57"/><thk s="3"/>)", R"(TUBI (element 2) has the value dia d=\"-57\", and a part's size)"},
+        {"ZeroDia", R"(<dia d="0"/><thk s="3"/>)", R"(TUBI (element 2) has the value dia d=\"0\", and a part's size)"},
+        {"ZeroWall", R"(<dia d="57"/><thk s="0"/>)", R"(TUBI (element 2) has the value thk s=\"0\", and a part's size)"},
+        {"NegWall", R"(<dia d="57"/><thk s="-3"/>)", R"(TUBI (element 2) has the value thk s=\"-3\", and a part's size)"},
+        {"Solid", R"(<dia d="57"/><thk s="100"/>)",
+         R"(TUBI (element 2) has the value thk s=\"100\", and a wall must be under half the diameter (57).)"},
+        {"Half", R"(<dia d="6"/><thk s="3"/>)", R"(TUBI (element 2) has the value thk s=\"3\", and a wall must be under half)"},
+    };
+    std::string file = "<?xml version=\"1.0\"?><Pipe>";
+    std::string script = "file \"" + TempDir() + "/sizes.xml\"";
+    for (const auto& c : cases) {
+        file += std::string("<Branch name=\"") + c.name +
+                "\"><element type=\"TUBI\"><start X=\"0\" Y=\"0\" Z=\"0\"/><end X=\"1000\" Y=\"0\" Z=\"0\"/>"
+                "<dia d=\"57\"/><thk s=\"3\"/></element><element type=\"TUBI\"><start X=\"1000\" Y=\"0\" Z=\"0\"/>"
+                "<end X=\"2000\" Y=\"0\" Z=\"0\"/>" + c.sizes + "</element></Branch>";
+        script += std::string("\nanswer \"The branch ") + c.name + " was not imported: its part " + c.shown + "\" ok";
+    }
+    std::ofstream(TempDir() + "/sizes.xml", std::ios::binary)
+        << file + "<Branch name=\"Good\"><element type=\"TUBI\"><start X=\"0\" Y=\"0\" Z=\"0\"/><end X=\"1000\" "
+                  "Y=\"0\" Z=\"0\"/><dia d=\"57\"/><thk s=\"3\"/></element></Branch></Pipe>";
+    Script(script);
+    RunImportPdms(TRMVariant());
+    const trmWorkIDArray ids = RouteIds();
+    ASSERT_EQ(ids.GetSize(), 1);
+    TmRouteManager route;
+    TrmStringW name;
+    LoadStored(ids.GetAt(0), route, name);
+    EXPECT_EQ(trm::ToUtf8(name.GetString()), "Good");
+}
+
 // A file the import refuses is named to the person with the reason, and the document stays as
 // it was: XML that breaks off (with the line of the fault) and XML of another kind.
 TEST_F(PdmsBuild, RefusedFilesAreShownAndLeaveTheDocumentAlone) {
