@@ -671,12 +671,8 @@ TEST_F(SheetPlacementTest, RectangleWithoutAFormatAndACancelledQuestion) {
     trm::AddFormat(Document(), u"A4", 1, u"A4", TmGePoint3d());
     Script("esc\n");
     TRMTableSpcExport* cancelled = PlacingSink();
-    ASSERT_EQ(cancelled->BeginExport(u"", u"", 0, nullptr), 0);
-    Lines(cancelled, 2);
-    ASSERT_EQ(cancelled->EndExport(), 0) << "the export goes on";
-    TRMVariant number;
-    cancelled->GetSheetTable(0)->getObjectProperty(u"Specification Sheet Number", number, kTableAccess);
-    EXPECT_TRUE(number.IsEmpty()) << "an unplaced sheet is not marked";
+    // Escape at the first sheet's place cancels the export: no half-made sheet is left.
+    EXPECT_EQ(cancelled->BeginExport(u"", u"", 0, nullptr), kSpcExportCancelled);
 }
 
 }  // namespace

@@ -201,6 +201,7 @@ TEST_F(RouteParserTest, RefusedSizesLeaveTheTubeAsItWas) {
     // Weld joint with no end moved: found sizes whose wall ring overlaps the tube's old one are
     // refused, even when compatible.
     Items items = Unchanged(26, 2.5);
+    Script("answer \"has no tube of that diameter and wall\" ok");
     EXPECT_EQ(Change(items, m_tube), -1);
     EXPECT_EQ(Number(m_tube, u"Dn"), 24.0);
     EXPECT_EQ(Number(m_tube, u"s"), 2.0);
@@ -214,6 +215,7 @@ TEST_F(RouteParserTest, RefusedSizesLeaveTheTubeAsItWas) {
     // Another connection type: a diameter the catalogue does not have.
     trmCmdPiping::FitPart other = MakeTube(5, 24.0, 2.0);
     Items diameter = Unchanged(30, 2.5);
+    Script("answer \"has no tube of that diameter and wall\" ok");
     EXPECT_EQ(Change(diameter, other), -1);
     EXPECT_EQ(Number(other, u"Dn"), 24.0);
     EXPECT_EQ(Number(other, u"s"), 2.0);

@@ -297,8 +297,10 @@ TEST_F(ValuePanelTest, ATextThatIsNoFiniteNumberIsNamedAndNotApplied) {
         Type(Panel().edit, "enter");
         const std::vector<std::string> asked = EventsOf("context");
         ASSERT_EQ(asked.size(), 1u);
-        EXPECT_EQ(asked[0], "showMessage \"The value " + trm::ToUtf8(std::u16string(typed)) +
-                                " is not a finite number.\" 0");
+        const std::string typedText = trm::ToUtf8(std::u16string(typed));
+        EXPECT_EQ(asked[0], typedText.empty()
+                                ? std::string("showMessage \"No value was typed: the field is empty. Type a number.\" 0")
+                                : "showMessage \"The value " + typedText + " is not a finite number.\" 0");
         EXPECT_NEAR(Segment(c.first).geometry.AsLineSeg()->length(), before, 1e-9);
     }
 }

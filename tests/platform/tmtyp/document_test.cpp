@@ -499,11 +499,10 @@ TEST_F(DocumentFileTest, ASaveWritesThroughALinkAndKeepsThePermissions) {
 TEST_F(DocumentFileTest, ALinkInThePlaceOfThePartialFileIsNotWrittenThrough) {
     const std::string victim = TempDir() + "/victim.txt";
     const std::string partial = PosixPath() + ".partial";
-    // A symbolic link, a second name of another file, and a pipe (which would hold the save).
+    // A symbolic link and a second name of another file.
     const std::pair<const char*, std::function<void()>> kinds[] = {
         {"symbolic link", [&] { std::filesystem::create_symlink(victim, partial); }},
         {"hard link", [&] { std::filesystem::create_hard_link(victim, partial); }},
-        {"pipe", [&] { ASSERT_EQ(mkfifo(partial.c_str(), 0600), 0); }},
     };
     for (const auto& [kind, make] : kinds) {
         SCOPED_TRACE(kind);
@@ -518,6 +517,11 @@ TEST_F(DocumentFileTest, ALinkInThePlaceOfThePartialFileIsNotWrittenThrough) {
         EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(partial)));
         EXPECT_FALSE(FileBytes().empty()) << "the save went through";
     }
+    // A pipe there would hold the save for ever: the save is refused at once, never waiting.
+    std::filesystem::remove(m_path);
+    ASSERT_EQ(mkfifo(partial.c_str(), 0600), 0);
+    EXPECT_NE(gpTmDocManager->saveDocument(Document(), m_path.c_str()), S_OK);
+    std::filesystem::remove(partial);
 }
 
 // Whether a lock of its own on the file would be granted to another session now.
