@@ -9,6 +9,7 @@
 #include <map>
 
 #include "tmtyp/monitor.h"
+#include "trmtypes.h"
 #include "trmspecification/spcleader.h"
 #include "trmspecification/specification.h"
 
@@ -205,6 +206,9 @@ private:
     // How far the chain of balloons reaches from the shelf point, which way it runs and where
     // its frames lie; false for a head that is no chain of balloons.
     bool ChainReach(TmGeVector3d& along, double& length, ChainBox& box);
+    // A text context to measure with (held by `context`) and the chain measured on it into
+    // `layout`, nothing drawn yet; null when no context can be made.
+    ITmGraphics* MeasureChain(TComPtr<ITmObject>& context, ChainLayout& layout, std::map<INT, TmGePoint3d>& anchors);
     // The position editor run on the leader; a chain that grew onto other leaders' balloons
     // moves those leaders on along it, just clear of it.
     HRESULT EditKeepingRoom(const std::function<HRESULT()>& edit);

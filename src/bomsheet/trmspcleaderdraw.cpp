@@ -351,19 +351,28 @@ void CTmSpcLeader::LayBareAnchors(ChainLayout& layout, std::map<INT, TmGePoint3d
     }
 }
 
-void CTmSpcLeader::ComputeItemAnchors(std::map<INT, TmGePoint3d>& anchors) {
-    anchors.clear();
-    TComPtr<ITmObject> object = gpTmObjManager ? gpTmObjManager->createObject(CLSID_TmTextContext) : TComPtr<ITmObject>();
+ITmGraphics* CTmSpcLeader::MeasureChain(TComPtr<ITmObject>& context, ChainLayout& layout,
+                                        std::map<INT, TmGePoint3d>& anchors) {
+    context = gpTmObjManager ? gpTmObjManager->createObject(CLSID_TmTextContext) : TComPtr<ITmObject>();
     ITmGraphics* measure = nullptr;
-    if (!object.Get() || FAILED(object->QueryInterface(IID_ITmGraphics, reinterpret_cast<void**>(&measure))) || !measure)
-        return;
-    ChainLayout layout;
+    if (!context.Get() || FAILED(context->QueryInterface(IID_ITmGraphics, reinterpret_cast<void**>(&measure))) || !measure)
+        return nullptr;
     layout.graphics = measure;
     layout.anchors = &anchors;
     PrepareLayout(*this, m_items, layout);
     SetupTextAttributes(measure);
     measure->setTextStyle(DrawnTextStyle());
     MeasureItems(m_items, GetSeparator(), measure, layout);
+    return measure;
+}
+
+void CTmSpcLeader::ComputeItemAnchors(std::map<INT, TmGePoint3d>& anchors) {
+    anchors.clear();
+    TComPtr<ITmObject> context;
+    ChainLayout layout;
+    ITmGraphics* measure = MeasureChain(context, layout, anchors);
+    if (!measure)
+        return;
     layout.width = 2 * layout.mx * layout.s + layout.wmax;
     if (layout.shape == kHeadBare)
         LayBareAnchors(layout, anchors);
@@ -373,19 +382,13 @@ void CTmSpcLeader::ComputeItemAnchors(std::map<INT, TmGePoint3d>& anchors) {
 }
 
 bool CTmSpcLeader::ChainReach(TmGeVector3d& along, double& length, ChainBox& box) {
-    TComPtr<ITmObject> object = gpTmObjManager ? gpTmObjManager->createObject(CLSID_TmTextContext) : TComPtr<ITmObject>();
-    ITmGraphics* measure = nullptr;
-    if (!object.Get() || FAILED(object->QueryInterface(IID_ITmGraphics, reinterpret_cast<void**>(&measure))) || !measure)
-        return false;
     // Laid out without drawing: only the anchors are collected.
+    TComPtr<ITmObject> context;
     std::map<INT, TmGePoint3d> anchors;
     ChainLayout layout;
-    layout.graphics = measure;
-    layout.anchors = &anchors;
-    PrepareLayout(*this, m_items, layout);
-    SetupTextAttributes(measure);
-    measure->setTextStyle(DrawnTextStyle());
-    MeasureItems(m_items, GetSeparator(), measure, layout);
+    ITmGraphics* measure = MeasureChain(context, layout, anchors);
+    if (!measure)
+        return false;
     measure->Release();
     if (layout.shape != kHeadBalloon && layout.shape != kHeadBare)
         return false;
