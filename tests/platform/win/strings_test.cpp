@@ -233,6 +233,7 @@ TEST_F(Collation, OrdersRussianAndEnglishWordsAsTheirReadersDo) {
 
 TEST_F(Collation, DefaultLocaleSpeaksTheUiLanguageAndLengthsCount) {
     EXPECT_EQ(CompareStringW(LOCALE_USER_DEFAULT, 0, u"zebra", -1, u"абрикос", -1), CSTR_LESS_THAN);
+    const LANGID before = trm::UiLanguage();
     trm::SetUiLanguage(MAKELANGID(LANG_RUSSIAN, SUBLANG_RUSSIAN_RUSSIA));
     EXPECT_EQ(CompareStringW(LOCALE_USER_DEFAULT, 0, u"zebra", -1, u"абрикос", -1), CSTR_GREATER_THAN);
     EXPECT_EQ(CompareStringW(LOCALE_SYSTEM_DEFAULT, 0, u"zebra", -1, u"абрикос", -1), CSTR_GREATER_THAN);
@@ -243,6 +244,7 @@ TEST_F(Collation, DefaultLocaleSpeaksTheUiLanguageAndLengthsCount) {
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
     EXPECT_EQ(CompareStringW(LOCALE_USER_DEFAULT, 0, u"a", -2, u"a", -1), 0);
     EXPECT_EQ(CompareStringW(LOCALE_USER_DEFAULT, 0x80000000u, u"a", -1, u"a", -1), 0);
+    trm::SetUiLanguage(before);
 }
 
 }  // namespace
