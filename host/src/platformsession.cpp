@@ -876,7 +876,7 @@ std::string ArgumentsRefusal(const std::vector<HostCommand>& commands, const std
         {"insertPart", "ключ элемента библиотеки и, если нужно, его начало x,y,z, затем, если нужно, его оси X и Y "
                        "(x,y,z каждая)"},
         {"drawingPicture", "файл PNG для записи, затем last только для последнего объекта"},
-        {"analysis", "название расчёта зубчатой передачи: " + AnalysisNames()},
+        {"analysis", "название расчёта зубчатой передачи: "},
         {"editParameter", "номер параметра платформы"},
         {"setParameter", "номер параметра платформы и значение его вида (переключатель 0 или 1, целое число, код "
                          "цвета, число или текст)"},
@@ -895,7 +895,9 @@ std::string ArgumentsRefusal(const std::vector<HostCommand>& commands, const std
     if (RussianSession()) {
         const auto russian = kRussianNeeds.find(name);
         return "её аргументы не те, что она принимает (" + found->help.form + "): " + name + " нужно: " +
-               (russian != kRussianNeeds.end() ? russian->second : found->help.needs);
+               (russian == kRussianNeeds.end() ? found->help.needs
+                                               // The names are read now: the table is made once, in any language.
+                                               : name == "analysis" ? russian->second + AnalysisNames() : russian->second);
     }
     return "its arguments are not what it takes (" + found->help.form + "): " + name + " needs " + found->help.needs;
 }
