@@ -127,6 +127,10 @@ public:
 
     std::string Name() const { return "item " + std::to_string(Serial()); }
     void Forget() { m_display = nullptr; }
+    // Where the display keeps the item: a route shows an item per element, and one leaving must
+    // not cost a search through all of them.
+    std::size_t Slot() const { return m_slot; }
+    void SetSlot(std::size_t slot) { m_slot = slot; }
     // What the display draws of the item (unlogged).
     const trmGeomEntArray& Geometry() const { return m_geometry; }
 
@@ -214,6 +218,7 @@ protected:
 
 private:
     TmTempDisplay* m_display;
+    std::size_t m_slot = 0;
     INT m_kind;
     trmGeomEntArray m_geometry;
     bool m_pickable = false;
@@ -341,6 +346,7 @@ public:
         if (!item)
             return E_OUTOFMEMORY;
         // The first reference is the display's.
+        item->SetSlot(m_items.size());
         m_items.push_back(item);
         item->AddRef();
         *out = item;
@@ -451,19 +457,24 @@ public:
         return S_OK;
     }
 
-    INT getItemCount() override { return static_cast<INT>(m_items.size()); }
+    INT getItemCount() override { return static_cast<INT>(m_items.size() - m_holes); }
 
     ITmTempDisplayItem* getItem(INT index) override {
+        Compact();
         return index >= 0 && index < getItemCount() ? m_items[static_cast<std::size_t>(index)] : nullptr;
     }
 
-    // The item leaves: the display's reference goes.
+    // The item leaves: the display's reference goes. Its slot is left empty, and the items close
+    // up once half the slots are empty or an item is asked for by its number.
     void Remove(TmTempItem* item) {
-        const auto found = std::find(m_items.begin(), m_items.end(), item);
-        if (found == m_items.end())
+        const std::size_t slot = item->Slot();
+        if (slot >= m_items.size() || m_items[slot] != item)
             return;
-        m_items.erase(found);
+        m_items[slot] = nullptr;
+        ++m_holes;
         item->Release();
+        if (m_holes * 2 > m_items.size())
+            Compact();
     }
 
 private:
@@ -474,7 +485,7 @@ private:
         scene.background = m_background[0];
         scene.view = m_view;
         for (TmTempItem* item : m_items) {
-            if (item->isVisible())
+            if (item && item->isVisible())
                 scene.items.push_back(&item->Geometry());
         }
         return trm::detail::ShowPictureInWindow(m_window, scene);
@@ -492,16 +503,28 @@ private:
 
     TmTempItem* Find(const trmWorkID& id) {
         for (TmTempItem* item : m_items) {
-            if (item->HasId(id))
+            if (item && item->HasId(id))
                 return item;
         }
         return nullptr;
     }
 
+    void Compact() {
+        if (m_holes == 0)
+            return;
+        std::erase(m_items, nullptr);
+        for (std::size_t slot = 0; slot < m_items.size(); ++slot)
+            m_items[slot]->SetSlot(slot);
+        m_holes = 0;
+    }
+
     void DropItems() {
         std::vector<TmTempItem*> items;
         items.swap(m_items);
+        m_holes = 0;
         for (TmTempItem* item : items) {
+            if (!item)
+                continue;
             item->Forget();
             item->Release();
         }
@@ -517,6 +540,7 @@ private:
     TComPtr<TmGraphicsContainer> m_container;
     HWND m_window = nullptr;
     std::vector<TmTempItem*> m_items;
+    std::size_t m_holes = 0;
     COLORREF m_background[2] = {0xFFFFFF, 0xFFFFFF};
     TmGeMatrix3d m_view;
     VxImage m_image;

@@ -111,6 +111,38 @@ TEST_F(TempDisplayTest, ItemsAreCreatedFoundAndTransformed) {
     lines->Release();
 }
 
+// Items leaving from anywhere keep the others in their order, counted and found; an item
+// detached twice or after another's leaving is no second removal.
+TEST_F(TempDisplayTest, ItemsDetachedFromTheMiddleKeepTheOthersInOrder) {
+    // Each item held here too, so that one detached is still there to be asked.
+    std::vector<TComPtr<ITmTempDisplayItem>> held(7);
+    std::vector<ITmTempDisplayItem*> items;
+    for (auto& item : held) {
+        ASSERT_EQ(Display()->createEntityArray(kTrmGeomText, &item.p), S_OK);
+        items.push_back(item.p);
+    }
+    const auto shown = [&] {
+        std::vector<ITmTempDisplayItem*> listed;
+        for (INT i = 0; i < Display()->getItemCount(); ++i)
+            listed.push_back(Display()->getItem(i));
+        return listed;
+    };
+    ASSERT_EQ(items[1]->detach(), S_OK);
+    ASSERT_EQ(items[4]->detach(), S_OK);
+    EXPECT_EQ(items[4]->detach(), S_FALSE);
+    EXPECT_EQ(shown(), (std::vector{items[0], items[2], items[3], items[5], items[6]}));
+    EXPECT_EQ(Display()->findItem(items[5]->getWorkID()), items[5]);
+
+    // Most of them gone, then one more made: it comes last.
+    for (int i : {0, 3, 6})
+        ASSERT_EQ(items[static_cast<std::size_t>(i)]->detach(), S_OK);
+    ITmTempDisplayItem* later = Display()->createItem(kTrmGeomText);
+    EXPECT_EQ(shown(), (std::vector{items[2], items[5], later}));
+    EXPECT_EQ(Display()->getItem(3), nullptr);
+    EXPECT_EQ(Display()->clear(), S_OK);
+    EXPECT_EQ(Display()->getItemCount(), 0);
+}
+
 TEST_F(TempDisplayTest, DrawnObjectOfTheRouteIsTheSameItem) {
     IRouteDrawContext* context = nullptr;
     ASSERT_EQ(Display()->QueryInterface(IID_IRouteDrawContext, reinterpret_cast<void**>(&context)), S_OK);
