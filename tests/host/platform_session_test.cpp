@@ -21,6 +21,7 @@
 #include "win/userdriver.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -738,6 +739,34 @@ TEST_F(PlatformSessionTest, AnotherProgramsFileIsNotADocumentOfThisProgram) {
         EXPECT_EQ(m_err.str(), "trmhost: " + document + " is not a document of this program\n");
         EXPECT_EQ(FileText(document), bytes);
     }
+}
+
+// A document this user may not read is refused as such at the start, not as "no such file".
+// Played as another user, since the superuser reads any file.
+TEST_F(PlatformSessionTest, ADocumentThisUserMayNotReadIsSaidSo) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs the superuser to play another user";
+    const std::string route = CopyOf("hostdocument-route-small.trmdoc");
+    ASSERT_EQ(chmod(route.c_str(), 0600), 0);
+    ASSERT_EQ(chmod(TempDir().c_str(), 0755), 0);
+    const std::string script = TempDir() + "/session.trms";
+    std::ofstream(script) << "clock +1\n";
+    const std::string expected = "trmhost: cannot open the document " + route + ": this user may not read its file\n";
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(2);
+        const int exit = RunScriptFile(script, route);
+        const std::string error = m_err.str();
+        const bool said = exit == trm::host::kExitFailed && error.size() >= expected.size() &&
+                          error.compare(error.size() - expected.size(), expected.size(), expected) == 0;
+        if (!said)
+            std::fputs(error.c_str(), stderr);
+        _exit(said ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child's words are above: " << expected;
 }
 
 // A command name of a megabyte, mistyped, is shown by its start.
