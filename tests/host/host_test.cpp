@@ -56,6 +56,19 @@ TEST(HostArguments, OptionsAreReadAndFaultsNamed) {
     EXPECT_EQ(options.settings, "mine");
 }
 
+// The usage says every option, and where a failed command and play differ between a script and
+// the terminal, in each language.
+TEST(HostArguments, TheUsageNamesEveryOptionInEachLanguage) {
+    const std::string english = trm::host::Usage(Language::English), russian = trm::host::Usage(Language::Russian);
+    for (const std::string& usage : {english, russian}) {
+        for (const char* said : {"--host", "--lang", "--doc", "--script", "--settings", "--debug", "--help", "play \"",
+                                 "SIGINT", "TRM_SETTINGS_DIR", "~/.config/trm"})
+            EXPECT_NE(usage.find(said), std::string::npos) << said << " in\n" << usage;
+    }
+    EXPECT_NE(english.find("a script is all or nothing"), std::string::npos);
+    EXPECT_NE(russian.find("сценарий выполняется целиком или никак"), std::string::npos);
+}
+
 // A script runs on an empty settings folder of its own, whatever folder another run left in
 // TRM_SETTINGS_DIR, unless --settings names one; the terminal keeps the folder it was given.
 // The variable is given back when the session ends, and the folder of its own is removed.
