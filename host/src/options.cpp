@@ -30,9 +30,26 @@ bool ParseLanguage(const std::string& value, HostOptions& options) {
     return true;
 }
 
+constexpr HostText kUnknownArgument{"unknown argument \"%1\"", "неизвестный аргумент \"%1\""};
+constexpr HostText kNeedsValue{"%1 needs a value", "%1 требует значения"};
+constexpr HostText kHostTakes{"--host takes dwg or inventor, not \"%1\"", "--host принимает dwg или inventor, а не \"%1\""};
+constexpr HostText kLangTakes{"--lang takes en or ru, not \"%1\"", "--lang принимает en или ru, а не \"%1\""};
+
+// The language the faults are said in: the one --lang names, wherever it stands.
+Language LanguageAsked(const std::vector<std::string>& args) {
+    HostOptions options;
+    for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+        if (args[i] == "--lang")
+            ParseLanguage(args[i + 1], options);
+    }
+    return options.language;
+}
+
 }  // namespace
 
 bool ParseArguments(const std::vector<std::string>& args, HostOptions& options, std::string& error) {
+    options.language = LanguageAsked(args);
+    const bool russian = options.language == Language::Russian;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& option = args[i];
         if (option == "--debug") {
@@ -45,20 +62,20 @@ bool ParseArguments(const std::vector<std::string>& args, HostOptions& options, 
         }
         if (option != "--host" && option != "--lang" && option != "--doc" && option != "--script" &&
             option != "--settings") {
-            error = "unknown argument \"" + option + "\"";
+            error = Worded(kUnknownArgument, russian, {option});
             return false;
         }
         if (i + 1 == args.size() || args[i + 1].empty()) {
-            error = option + " needs a value";
+            error = Worded(kNeedsValue, russian, {option});
             return false;
         }
         const std::string& value = args[++i];
         if (option == "--host" && !ParseHost(value, options)) {
-            error = "--host takes dwg or inventor, not \"" + value + "\"";
+            error = Worded(kHostTakes, russian, {value});
             return false;
         }
         if (option == "--lang" && !ParseLanguage(value, options)) {
-            error = "--lang takes en or ru, not \"" + value + "\"";
+            error = Worded(kLangTakes, russian, {value});
             return false;
         }
         if (option == "--doc")

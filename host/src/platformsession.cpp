@@ -984,19 +984,18 @@ std::string FolderOf(const std::string& posixPath) {
 std::string DocumentPathRefusal(const std::filesystem::path& file, const std::string& path) {
     std::error_code ignored;
     const std::filesystem::file_status status = std::filesystem::status(file, ignored);
-    const std::string cannot = "cannot open the document " + path + ": ";
+    const bool russian = RussianSession();
+    const std::string cannot = (russian ? "не удалось открыть документ " : "cannot open the document ") + path + ": ";
     if (std::filesystem::is_directory(status))
-        return cannot + "it is a folder, not a document";
+        return cannot + (russian ? "это папка, а не документ" : "it is a folder, not a document");
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-        return cannot + "it is a pipe or a device, not a document";
+        return cannot + (russian ? "это канал или устройство, а не документ" : "it is a pipe or a device, not a document");
     if (std::filesystem::exists(status))
         return "";
     if (std::filesystem::is_symlink(std::filesystem::symlink_status(FollowLinks(file.string()), ignored)))
-        return RussianSession() ? "не удалось открыть документ " + path + ": его символические ссылки ведут по кругу"
-                                : cannot + "its symbolic links lead round in a loop";
+        return cannot + (russian ? "его символические ссылки ведут по кругу" : "its symbolic links lead round in a loop");
     // A link that leads nowhere makes the file it names, in that file's folder.
     const std::filesystem::path folder = std::filesystem::path(FollowLinks(file.string())).parent_path();
-    const bool russian = RussianSession();
     const std::string cannotMake =
         (russian ? "не удалось создать новый документ " : "cannot make the new document ") + path + ": ";
     if (!std::filesystem::is_directory(folder, ignored))

@@ -35,6 +35,10 @@ TEST(HostArguments, OptionsAreReadAndFaultsNamed) {
         {{"--script"}, "--script needs a value"},
         {{"--doc", ""}, "--doc needs a value"},
         {{"route"}, "unknown argument \"route\""},
+        // Said in the language asked for, wherever --lang stands.
+        {{"route", "--lang", "ru"}, "неизвестный аргумент \"route\""},
+        {{"--lang", "ru", "--host", "acad"}, "--host принимает dwg или inventor, а не \"acad\""},
+        {{"--host", "acad", "--lang", "de"}, "--host takes dwg or inventor, not \"acad\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));

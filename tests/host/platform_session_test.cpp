@@ -17,6 +17,7 @@
 #include "trmhost/host.h"
 #include "trmhost/platformsession.h"
 #include "trmtest/fixture.h"
+#include "win/resource.h"
 #include "win/text.h"
 #include "win/userdriver.h"
 
@@ -739,6 +740,34 @@ TEST_F(PlatformSessionTest, AnotherProgramsFileIsNotADocumentOfThisProgram) {
         EXPECT_EQ(m_err.str(), "trmhost: " + document + " is not a document of this program\n");
         EXPECT_EQ(FileText(document), bytes);
     }
+}
+
+// A Russian session says in Russian why the file of --doc or --script cannot be taken.
+TEST_F(PlatformSessionTest, AFileThatCannotBeTakenIsRefusedInRussian) {
+    const LANGID language = trm::UiLanguage();
+    const std::string folder = TempDir() + "/folder.trmdoc";
+    std::filesystem::create_directory(folder);
+    const std::string script = TempDir() + "/session.trms";
+    std::ofstream(script) << "clock +1\n";
+    struct Case {
+        std::string script;
+        std::string document;
+        std::string error;
+    };
+    const Case cases[] = {
+        {script, folder, "trmhost: не удалось открыть документ " + folder + ": это папка, а не документ\n"},
+        {script, "/dev/null", "trmhost: не удалось открыть документ /dev/null: это канал или устройство, а не документ\n"},
+        {folder, "", "trmhost: не удалось прочитать сценарий " + folder + ": это папка, а не сценарий\n"},
+        {TempDir() + "/absent.trms", "",
+         "trmhost: не удалось прочитать сценарий " + TempDir() + "/absent.trms: такого файла нет, или его нельзя прочитать\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script + " " + c.document);
+        m_err.str("");
+        EXPECT_NE(RunScriptFile(c.script, c.document, trm::kDwgHost, trm::host::Language::Russian), trm::host::kExitOk);
+        EXPECT_EQ(m_err.str(), c.error);
+    }
+    trm::SetUiLanguage(language);
 }
 
 // A document this user may not read is refused as such at the start, not as "no such file".
