@@ -998,6 +998,8 @@ std::string DocumentPathRefusal(const std::filesystem::path& file, const std::st
     const std::filesystem::path folder = std::filesystem::path(FollowLinks(file.string())).parent_path();
     const std::string cannotMake =
         (russian ? "не удалось создать новый документ " : "cannot make the new document ") + path + ": ";
+    if (std::filesystem::exists(folder, ignored) && !std::filesystem::is_directory(folder, ignored))
+        return cannotMake + (russian ? folder.string() + " — файл, а не папка" : folder.string() + " is a file, not a folder");
     if (!std::filesystem::is_directory(folder, ignored))
         return cannotMake + (russian ? "его папки " + folder.string() + " нет" : "its folder " + folder.string() + " does not exist");
     // The same check the save makes: a folder whose mode lets no one write is not written, even

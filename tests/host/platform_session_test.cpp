@@ -676,6 +676,8 @@ TEST_F(PlatformSessionTest, TheDocumentFileIsLookedAtBeforeAnythingRuns) {
     const std::string locked = TempDir() + "/locked";
     std::filesystem::create_directory(locked);
     std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    const std::string plain = TempDir() + "/notes.txt";
+    std::ofstream(plain) << "notes";
     const std::string dangling = TempDir() + "/dangling.trmdoc";
     std::filesystem::create_symlink("gone/work.trmdoc", dangling);
     struct Case {
@@ -687,6 +689,9 @@ TEST_F(PlatformSessionTest, TheDocumentFileIsLookedAtBeforeAnythingRuns) {
          "trmhost: cannot make the new document " + TempDir() + "/none/work.trmdoc: its folder " + TempDir() +
              "/none does not exist\n"},
         {fifo, "trmhost: cannot open the document " + fifo + ": it is a pipe or a device, not a document\n"},
+        // A file named as the folder, as when the script is typed where the document goes.
+        {plain + "/work.trmdoc", "trmhost: cannot make the new document " + plain + "/work.trmdoc: " + plain +
+                                     " is a file, not a folder\n"},
         {"/dev/null", "trmhost: cannot open the document /dev/null: it is a pipe or a device, not a document\n"},
         // A link to a file in a folder that does not exist: the document would be made there.
         {dangling, "trmhost: cannot make the new document " + dangling + ": its folder " + TempDir() +
