@@ -112,6 +112,8 @@ constexpr HostText kPictureDevice{"%1 is a pipe or a device, not a picture file"
 constexpr HostText kPictureNothing{"the document holds no object: there is nothing to draw",
                                    "в документе нет объектов: рисовать нечего"};
 constexpr HostText kPictureNoFolder{"the folder %1 of the picture does not exist", "папки рисунка %1 нет"};
+constexpr HostText kPictureFolderIsFile{"%1, named as the folder of the picture, is a file, not a folder",
+                                        "%1, названный папкой рисунка, — файл, а не папка"};
 constexpr HostText kPictureNotWritable{"the folder %1 of the picture cannot be written (%2)",
                                        "в папку рисунка %1 нельзя записывать (%2)"};
 constexpr HostText kPictureView{"%1 is neither last nor a view: sheet, plan, front, side or iso",
@@ -449,6 +451,8 @@ std::string PictureRefusal(ITmDocument& document, const std::string& path) {
     if (document.objectCount() == 0)
         return Said(kPictureNothing);
     const std::filesystem::path folder = std::filesystem::absolute(path, ignored).parent_path();
+    if (std::filesystem::exists(folder, ignored) && !std::filesystem::is_directory(folder, ignored))
+        return Said(kPictureFolderIsFile, {folder.string()});
     if (!std::filesystem::is_directory(folder, ignored))
         return Said(kPictureNoFolder, {folder.string()});
     if (access(folder.c_str(), W_OK) != 0)

@@ -871,6 +871,8 @@ TEST_F(PlatformSessionTest, ValuesThatCannotBeTakenAreRefusedInWords) {
          "\"NoSuch\" is not a property of the object (the action \"property N\" lists an object's properties)"},
         {"property 1 rLE1 nan", parts, "\"nan\" is not a value of rLE1, which takes a finite number; it keeps 20"},
         {"drawingPicture \"" + TempDir() + "/none/part.png\"", parts, "the folder " + TempDir() + "/none of the picture does not exist"},
+        {"drawingPicture \"" + kept + "/part.png\"", parts,
+         kept + ", named as the folder of the picture, is a file, not a folder"},
         {"drawingPicture \"" + TempDir() + "/empty.png\"", empty, "the document holds no object: there is nothing to draw"},
         {"drawingPicture \"\"", parts, "the picture needs a file name"},
         {"drawingPicture \"" + TempDir() + "\"", parts, "\"" + TempDir() + "\" is a folder, not a picture file"},
