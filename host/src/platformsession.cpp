@@ -85,9 +85,9 @@ constexpr HostText kAMove{"a move dx,dy,dz", "перемещение dx,dy,dz"};
 constexpr HostText kACopyMove{"a copy's move dx,dy,dz", "смещение копии dx,dy,dz"};
 constexpr HostText kNotAKey{"%1 is not the key of a library element (a number such as 19075000000001.0)",
                             "%1 — не ключ элемента библиотеки (число, например 19075000000001.0)"};
-constexpr HostText kBadAxes{"the X and Y axes must be given both, each as x,y,z of finite numbers, not of length 0, "
-                            "and square to each other",
-                            "оси X и Y задаются обе, каждая как x,y,z из конечных чисел, ненулевой длины и "
+constexpr HostText kBadAxes{"%1 are no X and Y axes: the two must be given, each as x,y,z of finite numbers, not of "
+                            "length 0, and square to each other",
+                            "%1 — не оси X и Y: задаются обе, каждая как x,y,z из конечных чисел, ненулевой длины и "
                             "перпендикулярно друг другу"};
 constexpr HostText kNoElement{"the parts library has no element of the key %1", "в библиотеке деталей нет элемента с ключом %1"};
 constexpr HostText kGripOutOfRange{"%1 is out of range", "%1 вне диапазона"};
@@ -241,7 +241,7 @@ HRESULT InsertPart(const std::vector<std::u16string>& args) {
     if (args.size() > 1 && !ReadPoint(args[1], place.origin))
         return Refuse(NotAPoint(args[1], kAnOrigin));
     if (!ReadPlace(args, place))
-        return Refuse(Said(kBadAxes));
+        return Refuse(Said(kBadAxes, {Quoted(args.size() > 3 ? args[2] + u" " + args[3] : args[2])}));
     TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmParametricPart);
     auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(object.Get());
     if (!part)

@@ -865,6 +865,12 @@ TEST_F(PlatformSessionTest, ValuesThatCannotBeTakenAreRefusedInWords) {
     const Case cases[] = {
         {"move 1 1e300,0,0", parts, "\"1e300,0,0\" is not a move dx,dy,dz of three finite numbers (none larger than 1e9 in size)"},
         {"insertPart 1.5 0,0,0", parts, "the parts library has no element of the key \"1.5\""},
+        {"insertPart 19075000000001.0 0,0,0 1,0,0 1,0,0", parts,
+         "\"1,0,0 1,0,0\" are no X and Y axes: the two must be given, each as x,y,z of finite numbers, not of length 0, "
+         "and square to each other"},
+        {"insertPart 19075000000001.0 0,0,0 nan,0,0", parts,
+         "\"nan,0,0\" are no X and Y axes: the two must be given, each as x,y,z of finite numbers, not of length 0, "
+         "and square to each other"},
         {"insertPart inf", parts, "\"inf\" is not the key of a library element (a number such as 19075000000001.0)"},
         {"property 1 rLE1 abc", parts, "\"abc\" is not a value of rLE1, which takes a finite number; it keeps 20"},
         {"property 1 NoSuch 5", parts,
