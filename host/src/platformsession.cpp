@@ -404,7 +404,9 @@ HRESULT SetObjectProperty(const std::vector<std::u16string>& args) {
     std::string refusal;
     const HRESULT status = SetTypedProperty(number, args[1], args[2], refusal);
     gRefusal = refusal;
-    return status;
+    // The grid goes on past a value the object kept its own for; the command did not do what
+    // was asked, as when the object refuses it outright.
+    return SUCCEEDED(status) && !refusal.empty() ? E_FAIL : status;
 }
 
 // "notification TEXT": the person clicks the first line of the notification list whose text

@@ -876,6 +876,9 @@ TEST_F(PlatformSessionTest, ValuesThatCannotBeTakenAreRefusedInWords) {
         {"property 1 NoSuch 5", parts,
          "\"NoSuch\" is not a property of the object (the action \"property N\" lists an object's properties)"},
         {"property 1 rLE1 nan", parts, "\"nan\" is not a value of rLE1, which takes a finite number; it keeps 20"},
+        // The part keeps a value it sets itself: the grid goes on past it, the command fails.
+        {"property 2 strTheName Foo", route,
+         "property strTheName refused \"Foo\" (strTheName is read-only: the part sets it itself): it keeps Pipe"},
         {"drawingPicture \"" + TempDir() + "/none/part.png\"", parts, "the folder " + TempDir() + "/none of the picture does not exist"},
         {"drawingPicture \"" + kept + "/part.png\"", parts,
          kept + ", named as the folder of the picture, is a file, not a folder"},
