@@ -104,6 +104,8 @@ constexpr HostText kNoCopyRead{"%1 cannot be copied: its stored form does not re
                                "объект «%1» нельзя скопировать: его записанный вид не читается обратно"};
 constexpr HostText kNoCopyMove{"%1 cannot be copied: it cannot be moved to the copy's place (%2)",
                                "объект «%1» нельзя скопировать: его нельзя переместить на место копии (%2)"};
+constexpr HostText kNoNotification{"no line of the notification list holds %1",
+                                   "ни одна строка списка уведомлений не содержит %1"};
 constexpr HostText kPictureNeedsName{"the picture needs a file name", "для рисунка нужно имя файла"};
 constexpr HostText kPictureOwnFile{"%1 is the document's own file: the picture would take its place",
                                    "%1 — файл самого документа: рисунок занял бы его место"};
@@ -193,6 +195,12 @@ std::string PluginCommandRefusal(const std::string& name, const std::vector<std:
                                        "только у хоста типа Inventor (--host inventor)"
                        : "\"" + name + "\" is no command of the DWG-type host: it lays out a route in a 3D model, which "
                                        "only the Inventor-type host offers (--host inventor)";
+    // The bending data are written for a pipe of the DWG-type host's drawing only.
+    if (name == "exportBendingData" && CurrentHost() != kDwgHost)
+        return russian ? "\"exportBendingData\" — не команда хоста типа Inventor: она записывает данные гибки трубы "
+                         "чертежа хоста типа DWG (--host dwg)"
+                       : "\"exportBendingData\" is no command of the Inventor-type host: it writes the bending data of a "
+                         "pipe of the DWG-type host's drawing (--host dwg)";
     if (name != "specexport")
         return "";
     const std::string kinds = russian ? "0 таблицы чертежа, 1 книга Excel, 2 Kordapex, 3 DBF или 5 дерево документа"
@@ -412,15 +420,18 @@ HRESULT SetObjectProperty(const std::vector<std::u16string>& args) {
 // "notification TEXT": the person clicks the first line of the notification list whose text
 // holds TEXT.
 HRESULT ClickNotification(const std::vector<std::u16string>& args) {
-    if (args.size() != 1 || !gpTmNotificator)
+    if (args.size() != 1)
         return E_INVALIDARG;
+    const std::string refusal = Said(kNoNotification, {Quoted(args[0])});
+    if (!gpTmNotificator)
+        return Refuse(refusal);
     for (const TmNotificationLine& line : gpTmNotificator->lines()) {
         if (std::u16string_view(line.text.GetString()).find(args[0]) != std::u16string_view::npos) {
             gpTmNotificator->activate(line.handle);
             return S_OK;
         }
     }
-    return E_INVALIDARG;
+    return Refuse(refusal);
 }
 
 // Whether `path` names the file the document was read from or is saved to.

@@ -914,6 +914,7 @@ TEST_F(PlatformSessionTest, ValuesThatCannotBeTakenAreRefusedInWords) {
         {"editParameter 16004", parts, "the platform's options have no parameter 16004: no plug-in reads it"},
         {"editParameter 16022", parts, "parameter 16022 has no editor: type its value with setParameter"},
         {"objects all", parts, "objects takes nothing after its name"},
+        {"notification \"no such line\"", parts, "no line of the notification list holds \"no such line\""},
         {"drawingPicture \"" + TempDir() + "/top.png\" last top", parts,
          "\"top\" is neither last nor a view: sheet, plan, front, side or iso"},
         {"drawingPicture \"" + TempDir() + "/two.png\" front iso", parts, "\"iso\" is a second view: a picture takes one"},
