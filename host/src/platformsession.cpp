@@ -175,7 +175,7 @@ std::string NoObjectRefusal(const std::u16string& text, const Deed& deed) {
 // in words.
 bool NeedsDocument(const std::string& name) {
     static const char* const kNames[] = {"insertPart", "drawingPicture", "grip", "move", "copy", "property", "erase",
-                                         "documentProperty", "sheetFormat", "objects"};
+                                         "documentProperty", "sheetFormat", "objects", "edit", "update", "matchProperties"};
     if (std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames))
         return true;
     const std::vector<RegisteredCommand> registered = RegisteredCommands();

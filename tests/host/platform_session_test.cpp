@@ -821,6 +821,14 @@ TEST_F(PlatformSessionTest, WithoutADocumentCommandsSayTheyNeedOne) {
                   std::string::npos)
             << command << " in\n" << error;
     EXPECT_FALSE(std::filesystem::exists("nodoc.png"));
+
+    // The host's own commands on the drawing, an object named or not.
+    for (const char* command : {"edit object 1", "edit", "update", "matchProperties"}) {
+        SCOPED_TRACE(command);
+        m_err.str("");
+        EXPECT_EQ(RunScript("command " + std::string(command) + "\n"), trm::host::kExitFailed);
+        EXPECT_NE(m_err.str().find("failed: it needs a document, and none is open"), std::string::npos) << m_err.str();
+    }
 }
 
 // Values that are not finite numbers, or not of the kind asked for, are refused in words that
