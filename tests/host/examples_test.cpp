@@ -341,7 +341,9 @@ TEST_F(ExampleSession, CommandsThatCannotRunOnThisHostSayWhy) {
                            "trmhost: command \"testStartPL\" failed: \"testStartPL\"" + route +
                            "trmhost: command \"specexport\" failed: specexport needs the kind of export: " + kinds +
                            "trmhost: command \"specexport\" failed: \"zzz\" is not a kind of export: " + kinds +
-                           "trmhost: line 13: unknown action 'comand'\n");
+                           "trmhost: command \"notification\" failed: no line of the notification list holds \"no "
+                           "such line\"\n"
+                           "trmhost: line 15: unknown action 'comand'\n");
 
     // The bending data are the DWG-type host's: the Inventor-type host says so, not "unknown".
     EXPECT_EQ(PlayText("command exportBendingData\n", trm::kInventorHost, "bending.trmdoc"), trm::host::kExitFailed);
