@@ -170,7 +170,7 @@ demo_database_held() {
     first=$!
     exec 9>"$terminal"
     for picture in "$from" "$to"; do
-        line=$(grep -n -F "picture \"$picture\"" "$file" | head -1 | cut -d: -f1)
+        line=$(grep -n -F "\"$picture\"" "$file" | head -1 | cut -d: -f1)
         sed -n "${start},${line}p" "$file" >&9
         start=$((line + 1))
         wait_for_picture "$top/$picture" "$first" "$typed"
@@ -641,7 +641,7 @@ run_demo() {
     cp "$dir/shared/platform.db" "$dir/busydb/platform.db"
     demo_database_held "$dir/busydb" dbbusy.trms dbbusytyped.txt build/demo/gear_db_busy_open.png \
         build/demo/gear_db_busy_refused.png \
-        "a settings folder whose database another program holds locked: after a wait of 5 seconds the session says the database is busy, and a steel added in the materials list is refused in words that say why"
+        "a settings folder whose database another program holds locked: after a wait of 5 seconds the session says the database is busy, a steel added in the materials list is refused in words that say why, and an analysis started again while it is held says it too"
     # Files written to the temporary folder (bending-machine data) go beside the others.
     TMPDIR="$dir" demo_step dwg example.trmdoc demo.trms \
         "gears, 2D pipes, bending data, the specification's exports and a node inserted into a pipe (DWG-type host)" \
