@@ -341,6 +341,14 @@ TEST_F(ExampleSession, CommandsThatCannotRunOnThisHostSayWhy) {
                            "trmhost: command \"specexport\" failed: \"zzz\" is not a kind of export: " + kinds +
                            "trmhost: line 13: unknown action 'comand'\n");
 
+    // The bending data are the DWG-type host's: the Inventor-type host says so, not "unknown".
+    EXPECT_EQ(PlayText("command exportBendingData\n", trm::kInventorHost, "bending.trmdoc"), trm::host::kExitFailed);
+    EXPECT_NE(m_err.str().find("trmhost: command \"exportBendingData\" failed: \"exportBendingData\" is no command of "
+                               "the Inventor-type host: it writes the bending data of a pipe of the DWG-type host's "
+                               "drawing (--host dwg)\n"),
+              std::string::npos)
+        << m_err.str();
+
     // The same in a script fails its line, and in Russian says it in Russian.
     m_language = trm::host::Language::Russian;
     for (const char* line : {"command route\n", "command specexport 4\n", "command specexport nan\n"}) {

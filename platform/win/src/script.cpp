@@ -676,23 +676,23 @@ bool ReadScriptFile(const std::string& path, std::string& text, std::string& err
     std::error_code ignored;
     const std::filesystem::file_status status = std::filesystem::status(path, ignored);
     if (std::filesystem::is_directory(status)) {
-        error = "it is a folder, not a script";
+        error = Said("it is a folder, not a script", "это папка, а не сценарий");
         return false;
     }
     // A device or a pipe may never end.
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-        error = "it is not a file of text";
+        error = Said("it is not a file of text", "это не текстовый файл");
         return false;
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        error = "no such file, or it may not be read";
+        error = Said("no such file, or it may not be read", "такого файла нет, или его нельзя прочитать");
         return false;
     }
     std::ostringstream content;
     content << in.rdbuf();
     if (in.bad()) {
-        error = "reading it failed";
+        error = Said("reading it failed", "его чтение не удалось");
         return false;
     }
     text = content.str();
