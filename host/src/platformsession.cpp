@@ -16,6 +16,7 @@
 
 #include "tmtyp/calccatalog.h"
 #include "tmtyp/context.h"
+#include "tmtyp/database.h"
 #include "tmtyp/defparams.h"
 #include "tmtyp/document.h"
 #include "tmtyp/drawcontext.h"
@@ -968,6 +969,7 @@ std::optional<HRESULT> PlatformSession::Run(const std::u16string& name, const st
     ITmDocument* document = gpTmDocManager->getActiveDocument();
     const std::optional<std::string> before = trmSavedForm(document);
     gpTmTransManager->beginCommand();
+    trmDatabaseCommandBegins();
     const std::optional<HRESULT> status = own != commands.end() ? own->run(args) : RunRegisteredCommand(name, args);
     gpTmTransManager->endCommand();
     if (status && *status == E_INVALIDARG && gRefusal.empty())
