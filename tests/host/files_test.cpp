@@ -8,6 +8,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -279,8 +280,8 @@ TEST_F(FilesSession, AReadOnlyFolderBehindALinkIsTheOneNamed) {
 }
 
 // The example the demo plays through a symbolic link and through a second name of the file (a
-// hard link): the file takes the save and keeps its permissions; the link stays a link, and both
-// names still hold one file.
+// hard link): the file takes the save and keeps its permissions and extended attributes (where
+// access control lists live); the link stays a link, and both names still hold one file.
 TEST_F(FilesSession, ADocumentOpenedThroughALinkIsSavedIntoItsFile) {
     for (const bool symbolic : {true, false}) {
         SCOPED_TRACE(symbolic ? "symbolic link" : "second name");
@@ -288,6 +289,8 @@ TEST_F(FilesSession, ADocumentOpenedThroughALinkIsSavedIntoItsFile) {
         fs::create_directory(TempDir() + "/" + folder);
         const std::string real = Copy("hostdocument-route-small.trmdoc", folder + "/route.trmdoc");
         ASSERT_EQ(chmod(real.c_str(), 0640), 0);
+        const std::string note = "drawing office";
+        const bool noted = setxattr(real.c_str(), "user.origin", note.data(), note.size(), 0) == 0;
         const std::string name = symbolic ? "routelink.trmdoc" : "routesecond.trmdoc";
         if (symbolic)
             fs::create_symlink(folder + "/route.trmdoc", TempDir() + "/" + name);
@@ -298,6 +301,11 @@ TEST_F(FilesSession, ADocumentOpenedThroughALinkIsSavedIntoItsFile) {
         EXPECT_EQ(fs::is_symlink(TempDir() + "/" + name), symbolic);
         EXPECT_TRUE(fs::equivalent(real, TempDir() + "/" + name));
         EXPECT_EQ(ModeOf(real), 0640u);
+        char kept[32] = {};
+        if (noted) {
+            const ssize_t size = getxattr(real.c_str(), "user.origin", kept, sizeof kept);
+            EXPECT_EQ(std::string(kept, std::max<ssize_t>(size, 0)), note);
+        }
         NewProcess();
         TrmStringW designation;
         INT objects = 0;

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <span>
 #include <string>
@@ -1284,6 +1286,39 @@ private:
         fchmod(file, old.st_mode & 07777);
         if (fchown(file, old.st_uid, old.st_gid) != 0)
             trm::LogEvent("document", "save keeps its own owner: " + target);
+        KeepAttributes(target, file);
+    }
+
+    // The names of a file's extended attributes, as `list` (listxattr of the file) gives them.
+    static std::vector<std::string> AttributeNames(const std::function<ssize_t(char*, std::size_t)>& list) {
+        std::string names(64, '\0');
+        ssize_t size = list(names.data(), names.size());
+        while (size < 0 && errno == ERANGE) {
+            names.resize(names.size() * 4);
+            size = list(names.data(), names.size());
+        }
+        std::vector<std::string> split;
+        for (std::size_t at = 0; size > 0 && at < static_cast<std::size_t>(size);) {
+            split.emplace_back(names.c_str() + at);
+            at += split.back().size() + 1;
+        }
+        return split;
+    }
+
+    // The extended attributes of the file saved over (its access control list among them), in
+    // place of any the partial file had, as far as this process may set them.
+    static void KeepAttributes(const std::string& target, int file) {
+        const auto own = [&](char* names, std::size_t size) { return flistxattr(file, names, size); };
+        for (const std::string& name : AttributeNames(own))
+            fremovexattr(file, name.c_str());
+        const auto kept = [&](char* names, std::size_t size) { return listxattr(target.c_str(), names, size); };
+        for (const std::string& name : AttributeNames(kept)) {
+            const ssize_t size = getxattr(target.c_str(), name.c_str(), nullptr, 0);
+            std::vector<char> value(size > 0 ? static_cast<std::size_t>(size) : 0);
+            if (size < 0 || getxattr(target.c_str(), name.c_str(), value.data(), value.size()) != size ||
+                fsetxattr(file, name.c_str(), value.data(), value.size(), 0) != 0)
+                trm::LogEvent("document", "save keeps no attribute " + name + " of " + target);
+        }
     }
 
     // Takes over `file` (closed in any case).
