@@ -224,6 +224,7 @@ describe_output() {
         routeupdate.trmdoc) what="a route whose corner was moved after its bend, elbow and tubes were built" ;;
         routeretyped.trmdoc) what="a route whose corner was moved by three lengths typed one after another, each committed" ;;
         routereadonly.trmdoc) what="the read-only copy of the route document, as it was" ;;
+        routesecondname.trmdoc) what="the route document saved by a second name of its file, which its first name holds too" ;;
         routeheld.trmdoc) what="the route document two sessions opened: the first one's erase of the tube kept" ;;
         sharedsteel_a.trmdoc|sharedsteel_b.trmdoc) what="a new document of one of the two sessions that added steels together" ;;
         dbreadonly.trmdoc) what="a new document of the session on a read-only database" ;;
@@ -378,6 +379,11 @@ run_demo() {
     ln -sf linked/route.trmdoc "$dir/routelink.trmdoc"
     demo_step inventor routelink.trmdoc doclink.trms \
         "the route document opened through a symbolic link: its designation typed, its tube erased, and the file the link leads to saved"
+    # Another copy with a second name (a hard link): the save writes the one file both names hold.
+    cp "$dir/route.trmdoc" "$dir/linked/routetwonames.trmdoc"
+    ln -f "$dir/linked/routetwonames.trmdoc" "$dir/routesecondname.trmdoc"
+    demo_step inventor routesecondname.trmdoc doclink.trms \
+        "the route document opened by a second name of its file: the save writes the one file both names hold"
     # A length edit committed without a new build, then undone by the host, on another copy.
     cp "$dir/route.trmdoc" "$dir/routeundo.trmdoc"
     demo_step inventor routeundo.trmdoc routeundo.trms \

@@ -8,6 +8,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -278,30 +279,48 @@ TEST_F(FilesSession, AReadOnlyFolderBehindALinkIsTheOneNamed) {
         << m_err.str();
 }
 
-// The example the demo plays through a link: the file the link leads to takes the save and
-// keeps its permissions; the link stays a link.
+// The example the demo plays through a symbolic link and through a second name of the file (a
+// hard link): the file takes the save and keeps its permissions and extended attributes (where
+// access control lists live); the link stays a link, and both names still hold one file.
 TEST_F(FilesSession, ADocumentOpenedThroughALinkIsSavedIntoItsFile) {
-    fs::create_directory(TempDir() + "/linked");
-    const std::string real = Copy("hostdocument-route-small.trmdoc", "linked/route.trmdoc");
-    ASSERT_EQ(chmod(real.c_str(), 0640), 0);
-    fs::create_symlink("linked/route.trmdoc", TempDir() + "/routelink.trmdoc");
-    ASSERT_EQ(Play("doclink.trms", trm::kInventorHost, "routelink.trmdoc"), trm::host::kExitOk) << m_err.str();
-    EXPECT_TRUE(fs::is_symlink(TempDir() + "/routelink.trmdoc"));
-    EXPECT_EQ(ModeOf(real), 0640u);
-    NewProcess();
-    TrmStringW designation;
-    INT objects = 0;
-    ASSERT_EQ(PlayText("clock +1\n", trm::kInventorHost, "linked/route.trmdoc",
-                       [&](ITmDocument& document) {
-                           TRMVariant value;
-                           document.getProperty(u"Designation", value);
-                           designation = value.ToText();
-                           objects = document.objectCount();
-                       }),
-              trm::host::kExitOk)
-        << m_err.str();
-    EXPECT_EQ(designation, u"ТРС.001");
-    EXPECT_EQ(objects, 1) << "the tube erased";
+    for (const bool symbolic : {true, false}) {
+        SCOPED_TRACE(symbolic ? "symbolic link" : "second name");
+        const std::string folder = std::string("linked") + (symbolic ? "" : "-hard");
+        fs::create_directory(TempDir() + "/" + folder);
+        const std::string real = Copy("hostdocument-route-small.trmdoc", folder + "/route.trmdoc");
+        ASSERT_EQ(chmod(real.c_str(), 0640), 0);
+        const std::string note = "drawing office";
+        const bool noted = setxattr(real.c_str(), "user.origin", note.data(), note.size(), 0) == 0;
+        const std::string name = symbolic ? "routelink.trmdoc" : "routesecond.trmdoc";
+        if (symbolic)
+            fs::create_symlink(folder + "/route.trmdoc", TempDir() + "/" + name);
+        else
+            fs::create_hard_link(real, TempDir() + "/" + name);
+        NewProcess();
+        ASSERT_EQ(Play("doclink.trms", trm::kInventorHost, name), trm::host::kExitOk) << m_err.str();
+        EXPECT_EQ(fs::is_symlink(TempDir() + "/" + name), symbolic);
+        EXPECT_TRUE(fs::equivalent(real, TempDir() + "/" + name));
+        EXPECT_EQ(ModeOf(real), 0640u);
+        char kept[32] = {};
+        if (noted) {
+            const ssize_t size = getxattr(real.c_str(), "user.origin", kept, sizeof kept);
+            EXPECT_EQ(std::string(kept, std::max<ssize_t>(size, 0)), note);
+        }
+        NewProcess();
+        TrmStringW designation;
+        INT objects = 0;
+        ASSERT_EQ(PlayText("clock +1\n", trm::kInventorHost, folder + "/route.trmdoc",
+                           [&](ITmDocument& document) {
+                               TRMVariant value;
+                               document.getProperty(u"Designation", value);
+                               designation = value.ToText();
+                               objects = document.objectCount();
+                           }),
+                  trm::host::kExitOk)
+            << m_err.str();
+        EXPECT_EQ(designation, u"ТРС.001");
+        EXPECT_EQ(objects, 1) << "the tube erased";
+    }
 }
 
 // One byte of the route's class id changed makes it read as a text converter: the route is kept
