@@ -293,6 +293,7 @@ describe_output() {
         pdmsvalues.trmdoc) what="the one route of the PDMS file whose other branches hold values no pipe can have" ;;
         pdmscut.trmdoc) what="a document into which the PDMS file cut short brought nothing" ;;
         longnear.trmdoc) what="a route divided at 250 with its joint just short of the bend" ;;
+        longbends.trmdoc) what="a route divided at 250 among two bends, no joint at a bend's end" ;;
         fitvalues.trmdoc) what="a route with a flared joint and a bend whose refused values were kept" ;;
         shortend.trmdoc) what="straight runs divided at 1000: the last two tubes share what is left, or, with a least straight of 600, three even tubes" ;;
         jointelbow.trmdoc) what="routes with an elbow and a backward flared joint whose gap the elbow's leg could not hold, refused or reported" ;;
@@ -463,6 +464,8 @@ run_demo() {
         "a line of the maximal pipe length into a bend: the line cut just short of the bend, four tubes none longer than a pipe may be"
     demo_step inventor longnear.trmdoc longnear.trms \
         "a line a little shorter than the maximal pipe length into a bend: the line cut just short of the bend, no short pieces cut off the line"
+    demo_step inventor longbends.trmdoc longbends.trms \
+        "the limit inside the second of two bends: the line between them cut in two, each bend with its tube, none longer than a pipe may be"
     demo_step inventor fitvalues.trmdoc fitvalues.trms \
         "a joint's gap and a bend's radius that no fitting can take, typed and refused in words, the old values kept"
     demo_step inventor shortend.trmdoc shortend.trms \
