@@ -8,6 +8,7 @@
 #include "involcatest.h"
 #include "resource.h"
 #include "win/controls.h"
+#include "win/dialog.h"
 #include "win/window.h"
 
 namespace involca::test {
