@@ -543,6 +543,22 @@ void DrawScrollBar(HDC dc, const RECT& place, const ScrollBarState& s, bool vert
     DrawEdge(dc, &box, EDGE_RAISED, BF_RECT | BF_MIDDLE);
 }
 
+// Where a scroll bar's code (WM_VSCROLL) takes a first line or item shown: a line or a page up
+// or down, the top or the bottom, or the thumb's place; not yet held within the range.
+int ScrollTarget(WORD code, int current, int page, int thumb) {
+    switch (code) {
+    case SB_LINEUP: return current - 1;
+    case SB_LINEDOWN: return current + 1;
+    case SB_PAGEUP: return current - page;
+    case SB_PAGEDOWN: return current + page;
+    case SB_TOP: return 0;
+    case SB_BOTTOM: return INT_MAX;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: return thumb;
+    default: return current;
+    }
+}
+
 // ---- Edit ----
 
 struct EditState : BasicState {
@@ -835,18 +851,7 @@ int ScrollLines(HWND edit, EditState& state, int first) {
 
 // WM_VSCROLL and EM_SCROLL: a line or a page up or down, or the thumb's line.
 int ScrollByCode(HWND edit, EditState& state, WORD code, int thumb) {
-    const int page = MeasureLines(edit, state).shown;
-    switch (code) {
-    case SB_LINEUP: return ScrollLines(edit, state, state.firstLine - 1);
-    case SB_LINEDOWN: return ScrollLines(edit, state, state.firstLine + 1);
-    case SB_PAGEUP: return ScrollLines(edit, state, state.firstLine - page);
-    case SB_PAGEDOWN: return ScrollLines(edit, state, state.firstLine + page);
-    case SB_TOP: return ScrollLines(edit, state, 0);
-    case SB_BOTTOM: return ScrollLines(edit, state, INT_MAX);
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: return ScrollLines(edit, state, thumb);
-    default: return state.firstLine;
-    }
+    return ScrollLines(edit, state, ScrollTarget(code, state.firstLine, MeasureLines(edit, state).shown, thumb));
 }
 
 // The lines of a multi-line edit from its first one shown, beside its scroll bar; the lines
@@ -1269,6 +1274,60 @@ struct ListBoxState : BasicState {
     ItemList list;
 };
 
+// The highest first item a list box scrolls to: from it on, its last items fill its box.
+int LastTop(const ItemList& list, int height) {
+    int filled = 0;
+    for (int i = list.Count() - 1; i > 0; --i) {
+        filled += static_cast<int>(list.items[static_cast<std::size_t>(i)].height);
+        if (filled > height)
+            return i + 1 < list.Count() ? i + 1 : i;
+    }
+    return 0;
+}
+
+// A list box with a vertical scroll bar (WS_VSCROLL) shows the bar at its right side while its
+// items do not all fit its box; the bar's place, empty when they fit.
+RECT ListBar(HWND listBox, const ItemList& list) {
+    RECT client;
+    GetClientRect(listBox, &client);
+    if (!(StyleOf(listBox) & WS_VSCROLL) || LastTop(list, client.bottom) == 0)
+        return {};
+    return {client.right - GetSystemMetrics(SM_CXVSCROLL), client.top, client.right, client.bottom};
+}
+
+void ScrollItemsTo(HWND listBox, ItemList& list, int top) {
+    RECT client;
+    GetClientRect(listBox, &client);
+    const int scrolled = std::clamp(top, 0, LastTop(list, client.bottom));
+    if (scrolled == list.top)
+        return;
+    list.top = scrolled;
+    InvalidateRect(listBox, nullptr, TRUE);
+}
+
+void PaintListBox(HWND listBox, ListBoxState& state, HDC dc, RECT client) {
+    FillRect(dc, &client, ParentBrush(listBox, dc, WM_CTLCOLORLISTBOX, COLOR_WINDOW));
+    const UINT owner = (StyleOf(listBox) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) ? ODT_LISTBOX : 0;
+    const RECT bar = ListBar(listBox, state.list);
+    if (!IsRectEmpty(&bar)) {
+        const int last = LastTop(state.list, client.bottom);
+        state.list.top = std::min(state.list.top, last);
+        ScrollBarState position;
+        position.max = state.list.Count() - 1;
+        position.page = static_cast<UINT>(state.list.Count() - last);
+        position.pos = state.list.top;
+        DrawScrollBar(dc, bar, position, true);
+        client.right = bar.left;
+    }
+    DrawItems(listBox, state.list, dc, client, owner, state.focused);
+}
+
+// A press on the bar pages towards its side of the thumb's middle, as the window system's does.
+void PressListBar(HWND listBox, ListBoxState& state, const RECT& bar, int y) {
+    const int page = std::max(1, state.list.Count() - LastTop(state.list, bar.bottom));
+    ScrollItemsTo(listBox, state.list, state.list.top + (y < (bar.top + bar.bottom) / 2 ? -page : page));
+}
+
 bool MultiSelect(HWND listBox) {
     return (StyleOf(listBox) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0;
 }
@@ -1286,6 +1345,22 @@ void NotifyIfAsked(HWND listBox, UINT code) {
         NotifyParent(listBox, code);
 }
 
+// The item scrolled into the box, as selecting it does: to the top when above it, else as far
+// as its bottom shows.
+void ShowItem(HWND listBox, ItemList& list, int index) {
+    if (!list.Valid(index))
+        return;
+    if (index < list.top)
+        return ScrollItemsTo(listBox, list, index);
+    RECT client;
+    GetClientRect(listBox, &client);
+    int top = index;
+    int filled = static_cast<int>(list.items[static_cast<std::size_t>(index)].height);
+    while (top > list.top && filled + static_cast<int>(list.items[static_cast<std::size_t>(top - 1)].height) <= client.bottom)
+        filled += static_cast<int>(list.items[static_cast<std::size_t>(--top)].height);
+    ScrollItemsTo(listBox, list, top);
+}
+
 void UserSelect(HWND listBox, ListBoxState& state, int index) {
     ItemList& list = state.list;
     if (!list.Valid(index))
@@ -1298,6 +1373,7 @@ void UserSelect(HWND listBox, ListBoxState& state, int index) {
             return;
         SelectOnly(list, index);
     }
+    ShowItem(listBox, list, index);
     InvalidateRect(listBox, nullptr, TRUE);
     NotifyIfAsked(listBox, LBN_SELCHANGE);
 }
@@ -1400,6 +1476,7 @@ LRESULT ListBoxMessage(HWND listBox, ListBoxState& state, UINT message, WPARAM w
         if (MultiSelect(listBox))
             return LB_ERR;
         SelectOnly(list, list.Valid(index) ? static_cast<int>(index) : -1);
+        ShowItem(listBox, list, list.current);
         return list.Valid(index) ? index : LB_ERR;
     case LB_GETCURSEL:
         if (MultiSelect(listBox))
@@ -1541,7 +1618,25 @@ LRESULT CALLBACK ListBoxProc(HWND listBox, UINT message, WPARAM wParam, LPARAM l
     case WM_LBUTTONDOWN: {
         if (GetFocus() != listBox)
             SetFocus(listBox);
-        UserSelect(listBox, state, ItemAt(state.list, GET_Y_LPARAM(lParam)));
+        const RECT bar = ListBar(listBox, state.list);
+        const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        if (PtInRect(&bar, at))
+            PressListBar(listBox, state, bar, at.y);
+        else
+            UserSelect(listBox, state, ItemAt(state.list, at.y));
+        return 0;
+    }
+    case WM_VSCROLL: {
+        const int page = std::max(1, state.list.Count() - LastTop(state.list, ListBar(listBox, state.list).bottom));
+        ScrollItemsTo(listBox, state.list, ScrollTarget(LOWORD(wParam), state.list.top, page, static_cast<short>(HIWORD(wParam))));
+        return 0;
+    }
+    case WM_MOUSEWHEEL: {
+        // A list with nothing to scroll passes the wheel on to its parent, as the window system does.
+        const RECT bar = ListBar(listBox, state.list);
+        if (IsRectEmpty(&bar))
+            return DefWindowProcW(listBox, message, wParam, lParam);
+        ScrollItemsTo(listBox, state.list, state.list.top - 3 * GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA);
         return 0;
     }
     case WM_LBUTTONDBLCLK:
@@ -1559,11 +1654,7 @@ LRESULT CALLBACK ListBoxProc(HWND listBox, UINT message, WPARAM wParam, LPARAM l
         NotifyParent(listBox, LBN_KILLFOCUS);
         return 0;
     case WM_PAINT:
-        return PaintWith(listBox, state, [&](HDC dc, RECT client) {
-            FillRect(dc, &client, ParentBrush(listBox, dc, WM_CTLCOLORLISTBOX, COLOR_WINDOW));
-            const UINT owner = (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) ? ODT_LISTBOX : 0;
-            DrawItems(listBox, state.list, dc, client, owner, state.focused);
-        });
+        return PaintWith(listBox, state, [&](HDC dc, RECT client) { PaintListBox(listBox, state, dc, client); });
     case WM_TRM_DRIVERACTION:
         return ListBoxAction(listBox, state, wParam, lParam);
     default:

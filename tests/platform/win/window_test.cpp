@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -305,6 +306,49 @@ TEST_F(WindowTest, AMultiLineEditWithAScrollBarScrollsLinesThatOverflowIt) {
     const EditDrawing fits = DrawnEdit(top, edit);
     EXPECT_FALSE(fits.bar);
     EXPECT_EQ(fits.textTop, first.textTop);
+    DestroyWindow(top);
+}
+
+// A list box with a vertical scroll bar whose items overflow its box draws the bar beside
+// them and scrolls: by the bar, the wheel, and by selecting an item out of sight; one whose
+// items fit draws none and passes the wheel on.
+TEST_F(WindowTest, AListBoxWithAScrollBarScrollsItemsThatOverflowIt) {
+    HWND top = Make(u"top");
+    // Four items of the default height fit; ten do not.
+    HWND list = CreateWindowExW(0, u"ListBox", u"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOINTEGRALHEIGHT, 0, 0, 150, 4 * 13,
+                                top, nullptr, nullptr, nullptr);
+    auto drawsBar = [&] {
+        trm::RenderWindow(top);
+        const trm::DisplayList& picture = *trm::WindowPicture(list);
+        return std::any_of(picture.begin(), picture.end(), [](const trm::DrawItem& item) {
+            return item.kind == trm::DrawItem::Kind::FrameControl && item.type == DFC_SCROLL;
+        });
+    };
+    auto topIndex = [&] { return SendMessageW(list, LB_GETTOPINDEX, 0, 0); };
+    for (const char16_t* text : {u"a", u"b", u"c", u"d"})
+        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    EXPECT_FALSE(drawsBar());
+    SendMessageW(list, WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), 0);
+    EXPECT_EQ(topIndex(), 0);
+    for (const char16_t* text : {u"e", u"f", u"g", u"h", u"i", u"j"})
+        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    EXPECT_TRUE(drawsBar());
+
+    SendMessageW(list, WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_EQ(topIndex(), 1);
+    SendMessageW(list, WM_VSCROLL, SB_BOTTOM, 0);  // the last four items fill the box
+    EXPECT_EQ(topIndex(), 6);
+    SendMessageW(list, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+    EXPECT_EQ(topIndex(), 3);
+    SendMessageW(list, LB_SETCURSEL, 0, 0);  // a choice above the box scrolls it to the top
+    EXPECT_EQ(topIndex(), 0);
+    SendMessageW(list, LB_SETCURSEL, 8, 0);  // and one below it until it shows at the bottom
+    EXPECT_EQ(topIndex(), 5);
+    RECT client;
+    GetClientRect(list, &client);
+    SendMessageW(list, WM_LBUTTONDOWN, 0, MAKELPARAM(client.right - 2, 2));  // a press on the bar pages up
+    EXPECT_EQ(topIndex(), 1);
+    EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 8);
     DestroyWindow(top);
 }
 
