@@ -250,6 +250,8 @@ describe_output() {
         pipelinks.trmdoc) what="a pipe that followed the angle it is joined to, and an internal-cone pipe" ;;
         pipetyped.trmdoc) what="a 2D pipe drawn from typed values, some refused, and a double click given up" ;;
         pipetyped3d.trmdoc) what="a 3D pipe drawn after a length that is no number was refused" ;;
+        pipeotherhost_dwg.trmdoc) what="the DWG-type host's pipe document opened on an Inventor-type host, saved as it was read" ;;
+        pipeotherhost_inv.trmdoc) what="the Inventor-type host's pipe document opened on a DWG-type host, saved as it was read" ;;
         pipevalues.trmdoc) what="a 2D pipe whose sizes typed in the property grid were refused, then a diameter of 12 taken" ;;
         pipenandiameter.trmdoc) what="the damaged pipe's document, saved as it was read" ;;
         piperecorddamaged.trmdoc) what="the document of the pipe whose path record is damaged, saved as it was read" ;;
@@ -657,6 +659,13 @@ run_demo() {
         "the working frame of both 3D pipe dialogs taken from an angle's port face and a port axis in it, a line out of the face refused"
     demo_step inventor pipetyped3d.trmdoc pipetyped3d.trms \
         "a length that is no number refused in the 3D create dialog, and a double click on the pipe given up with Escape"
+    # Each kind of host's pipe opened on the other kind: copies of the two documents above.
+    cp "$dir/pipetyped.trmdoc" "$dir/pipeotherhost_dwg.trmdoc"
+    demo_step inventor pipeotherhost_dwg.trmdoc pipeotherhost.trms \
+        "a pipe drawn on a DWG-type host opened on an Inventor-type one: a double click and the pipe command say its path is the other host's and open nothing"
+    cp "$dir/pipetyped3d.trmdoc" "$dir/pipeotherhost_inv.trmdoc"
+    demo_step dwg pipeotherhost_inv.trmdoc pipeotherhost.trms \
+        "a pipe drawn on an Inventor-type host opened on a DWG-type one: the same, and the pipe keeps its length"
     demo_step inventor cuttingin.trmdoc cuttingin.trms \
         "a tube cutting-in tried on a weld-joint route with its tool and from a point's menu: no host service cuts it in, the document lists the same objects before and after"
     demo_step dwg pipeoptions.trmdoc pipeoptions.trms \
