@@ -254,6 +254,7 @@ describe_output() {
         pipeotherhost_inv.trmdoc) what="the Inventor-type host's pipe document opened on a DWG-type host, saved as it was read" ;;
         pipevalues.trmdoc) what="a 2D pipe whose sizes typed in the property grid were refused, then a diameter of 12 taken" ;;
         pipenandiameter.trmdoc) what="the damaged pipe's document, saved as it was read" ;;
+        pipezerodiameter.trmdoc) what="the pipe's document whose diameter is 0, saved as it was read" ;;
         piperecorddamaged.trmdoc) what="the document of the pipe whose path record is damaged, saved as it was read" ;;
         style.trmdoc) what="a document whose specification style was edited" ;;
         example.trmdoc) what="the example document: specification, gears, pipes" ;;
@@ -649,6 +650,10 @@ run_demo() {
     cp "$top/data/examples/pipenandiameter.trmdoc" "$dir/pipenandiameter.trmdoc"
     demo_step dwg pipenandiameter.trmdoc pipenandiameter.trms \
         "a pipe whose diameter is no number: the bending export says so and writes nothing, the 2D dialog names the cause"
+    # The same document with a diameter of 0, a size no pipe has, played on a copy.
+    cp "$top/data/examples/pipezerodiameter.trmdoc" "$dir/pipezerodiameter.trmdoc"
+    demo_step dwg pipezerodiameter.trmdoc pipezerodiameter.trms \
+        "a pipe whose diameter is 0: the bending export names the value and writes nothing, the 2D dialog stores nothing and says why"
     # A shipped document whose pipe's path record holds a bend radius that is no number, on a copy.
     cp "$top/data/examples/piperecorddamaged.trmdoc" "$dir/piperecorddamaged.trmdoc"
     demo_step dwg piperecorddamaged.trmdoc piperecorddamaged.trms \

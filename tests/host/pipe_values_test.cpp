@@ -72,8 +72,8 @@ TEST_F(PipeValuesSession, TheCreateDialogRefusesALengthThatIsNoNumber) {
     EXPECT_NEAR(length, 449.972, 1e-3);
 }
 
-// The shipped damaged documents: a pipe whose diameter is no number (OK in the 2D dialog names
-// the cause) and one whose bend radius in its path record is no number (the edits name the
+// The shipped damaged documents: a pipe whose diameter is no number or 0 (OK in the 2D dialog
+// names the cause) and one whose bend radius in its path record is no number (the edits name the
 // damaged record). The bending export writes no file for either, and each document is saved as
 // it was read.
 TEST_F(PipeValuesSession, DamagedPipesAreNamedAndNothingIsWritten) {
@@ -81,6 +81,7 @@ TEST_F(PipeValuesSession, DamagedPipesAreNamedAndNothingIsWritten) {
         const char* name;
         const char* shown;
     } cases[] = {{"pipenandiameter", "The pipe's diameter is not a number"},
+                 {"pipezerodiameter", "The pipe's diameter 0 is no size a pipe can have"},
                  {"piperecorddamaged", "so no bending data can be made of it"}};
     for (const auto& c : cases) {
         NewProcess();
