@@ -243,6 +243,7 @@ describe_output() {
         routebend.trmdoc) what="a route whose rising bend was made larger, its tube built again along it" ;;
         routeerase.trmdoc) what="a route whose first line was erased, its tube gone with it" ;;
         routeangle.trmdoc) what="a route whose corner angle was typed in the value panel" ;;
+        routeanglebranch.trmdoc) what="a route whose corner's branch was turned by an angle typed below 0" ;;
         bendradius.trmdoc) what="a route whose second bend took the largest radius its corner holds, typed in the value panel" ;;
         routemodes.trmdoc) what="a route run on along a target's axis, its first line locked, unlocked and erased" ;;
         pipe3d.trmdoc) what="a pipe created and edited in the 3D pipe dialogs" ;;
@@ -253,8 +254,11 @@ describe_output() {
         pipelinks.trmdoc) what="a pipe that followed the angle it is joined to, and an internal-cone pipe" ;;
         pipetyped.trmdoc) what="a 2D pipe drawn from typed values, some refused, and a double click given up" ;;
         pipetyped3d.trmdoc) what="a 3D pipe drawn after a length that is no number was refused" ;;
+        pipeotherhost_dwg.trmdoc) what="the DWG-type host's pipe document opened on an Inventor-type host, saved as it was read" ;;
+        pipeotherhost_inv.trmdoc) what="the Inventor-type host's pipe document opened on a DWG-type host, saved as it was read" ;;
         pipevalues.trmdoc) what="a 2D pipe whose sizes typed in the property grid were refused, then a diameter of 12 taken" ;;
         pipenandiameter.trmdoc) what="the damaged pipe's document, saved as it was read" ;;
+        pipezerodiameter.trmdoc) what="the pipe's document whose diameter is 0, saved as it was read" ;;
         piperecorddamaged.trmdoc) what="the document of the pipe whose path record is damaged, saved as it was read" ;;
         style.trmdoc) what="a document whose specification style was edited" ;;
         example.trmdoc) what="the example document: specification, gears, pipes" ;;
@@ -398,6 +402,8 @@ run_demo() {
         "a route's first line, picked as an object of the route, erased: the tube goes with it and the notification list names it with why"
     demo_step inventor routeangle.trmdoc routeangle.trms \
         "a corner angle typed in the value panel opened on the angle: abc and 1e999 refused by name, 1e17 and 420 degrees read as the part beyond whole half turns"
+    demo_step inventor routeanglebranch.trmdoc routeanglebranch.trms \
+        "an angle below 0 typed for a corner's turning branch: -200 degrees turn it the other way to 20 degrees"
     demo_step inventor routemodes.trmdoc routemodes.trms \
         "a route run on along a guide line of its target, the distance in the value panel; a line picked by a click locked, unlocked and erased"
     # A read-only copy of the route: read, said so, and left as it was.
@@ -665,6 +671,10 @@ run_demo() {
     cp "$top/data/examples/pipenandiameter.trmdoc" "$dir/pipenandiameter.trmdoc"
     demo_step dwg pipenandiameter.trmdoc pipenandiameter.trms \
         "a pipe whose diameter is no number: the bending export says so and writes nothing, the 2D dialog names the cause"
+    # The same document with a diameter of 0, a size no pipe has, played on a copy.
+    cp "$top/data/examples/pipezerodiameter.trmdoc" "$dir/pipezerodiameter.trmdoc"
+    demo_step dwg pipezerodiameter.trmdoc pipezerodiameter.trms \
+        "a pipe whose diameter is 0: the bending export names the value and writes nothing, the 2D dialog stores nothing and says why"
     # A shipped document whose pipe's path record holds a bend radius that is no number, on a copy.
     cp "$top/data/examples/piperecorddamaged.trmdoc" "$dir/piperecorddamaged.trmdoc"
     demo_step dwg piperecorddamaged.trmdoc piperecorddamaged.trms \
@@ -675,6 +685,13 @@ run_demo() {
         "the working frame of both 3D pipe dialogs taken from an angle's port face and a port axis in it, a line out of the face refused"
     demo_step inventor pipetyped3d.trmdoc pipetyped3d.trms \
         "a length that is no number refused in the 3D create dialog, and a double click on the pipe given up with Escape"
+    # Each kind of host's pipe opened on the other kind: copies of the two documents above.
+    cp "$dir/pipetyped.trmdoc" "$dir/pipeotherhost_dwg.trmdoc"
+    demo_step inventor pipeotherhost_dwg.trmdoc pipeotherhost.trms \
+        "a pipe drawn on a DWG-type host opened on an Inventor-type one: a double click and the pipe command say its path is the other host's and open nothing"
+    cp "$dir/pipetyped3d.trmdoc" "$dir/pipeotherhost_inv.trmdoc"
+    demo_step dwg pipeotherhost_inv.trmdoc pipeotherhost.trms \
+        "a pipe drawn on an Inventor-type host opened on a DWG-type one: the same, and the pipe keeps its length"
     demo_step inventor cuttingin.trmdoc cuttingin.trms \
         "a tube cutting-in tried on a weld-joint route with its tool and from a point's menu: no host service cuts it in, the document lists the same objects before and after"
     demo_step dwg pipeoptions.trmdoc pipeoptions.trms \

@@ -266,11 +266,11 @@ INT_PTR RunExportDialog(HWND parent, CExportBendindDataDialog*& dialog) {
 }  // namespace
 
 HRESULT CManipulationTools::ExportBendingData(HWND parent, INT) {
-    // Every radius cell is the diameter's half plus the bend: a diameter that is no number gives
+    // Every radius cell is the diameter's half plus the bend: a diameter no pipe can have gives
     // no table a machine can be given. The person is told so, and nothing is written (1, as
     // for a cancelled dialog, so that no second message follows).
-    if (!std::isfinite(m_Dn)) {
-        gpTmContext->showMessage(ResString(IDS_PIPE_DIAMETER_NOT_A_NUMBER));
+    if (const TrmStringW fault = DiameterFault(*this); !fault.IsEmpty()) {
+        gpTmContext->showMessage(fault);
         return S_FALSE;
     }
     CExportBendindDataDialog* dialog = nullptr;

@@ -98,6 +98,13 @@ LinkCheck Refuse(TmParamItem* item, UINT textId) {
     return LinkCheck::kRefused;
 }
 
+// A path stored by the other kind of host: a DWG-type host keeps the pipe's plan polyline
+// (version 3), an Inventor-type host its corners (2, 4). Neither host's dialogs draw the other
+// form: opened there, the pipe would be edited on an empty path and written back so.
+bool StoredByOtherHostKind(INT version) {
+    return version > 1 && ((version == 3 && IsInventorHost()) || (version != 3 && IsDwgHost()));
+}
+
 // A stored path that cannot be read: the record is damaged. Read once here, so that no host
 // command opens the pipe on a path it does not have and writes back an empty one.
 bool StoredPathReads(CManipulationTools& tools) {
@@ -328,6 +335,10 @@ int PipeExecuteCreateDialog(int* count, TmParamItem** items, const trmWorkID* ob
     }
     if (version == 1) {
         item[kItemOutcome].number = kOutcomeOldRecord;
+        return 0;
+    }
+    if (StoredByOtherHostKind(version)) {
+        RefuseEdit(item, IDS_PIPE_RECORD_OTHER_HOST);
         return 0;
     }
     const bool isNew = version == -1;

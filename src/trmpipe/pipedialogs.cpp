@@ -29,8 +29,19 @@ PipeResourceScope::~PipeResourceScope() {
     AfxSetResourceHandle(m_previous);
 }
 
+TrmStringW DiameterFault(const CManipulationTools& tools) {
+    if (IsPipeSize(tools.m_Dn))
+        return TrmStringW();
+    if (!std::isfinite(tools.m_Dn))
+        return ResString(IDS_PIPE_DIAMETER_NOT_A_NUMBER);
+    TrmStringW text;
+    text.Format(ResString(IDS_PIPE_DIAMETER_NO_SIZE), tools.m_Dn, kLargestPipeSize);
+    return text;
+}
+
 void ShowPathNotStored(const CManipulationTools& tools) {
-    gpTmContext->showMessage(ResString(std::isfinite(tools.m_Dn) ? IDS_PIPE_NOT_STORED : IDS_PIPE_DIAMETER_NOT_A_NUMBER));
+    const TrmStringW fault = DiameterFault(tools);
+    gpTmContext->showMessage(fault.IsEmpty() ? ResString(IDS_PIPE_NOT_STORED) : fault);
 }
 
 HWND CreateDialogToolbar(HWND dialog, const TBBUTTON* buttons, INT count, INT placeholderId, HIMAGELIST images,

@@ -1,6 +1,7 @@
 // What TRMPipe's dialogs share: the module's resources made current while a dialog runs.
 #pragma once
 
+#include "utb/trmstring.h"
 #include "win/afxwin.h"
 
 // The framework's resources are TRMPipe's while the scope lives; the previous ones come back.
@@ -19,8 +20,11 @@ struct TBBUTTON;
 class CManipulationTools;
 
 // The message that the pipe's path could not be stored, naming the cause where it is the pipe's
-// own (a diameter that is no number) rather than the store.
+// own (a diameter no pipe can have) rather than the store.
 void ShowPathNotStored(const CManipulationTools& tools);
+// The fault of a diameter no pipe can have (a damaged document's: no number, 0 or below, beyond
+// any pipe), empty for a diameter a pipe can have: no path, and no bend radius, is built on it.
+TrmStringW DiameterFault(const CManipulationTools& tools);
 
 // A tool bar of `count` buttons made in place of the placeholder control `placeholderId` of
 // the dialog (which is hidden and gives the tool bar its id): flat, transparent, with tool

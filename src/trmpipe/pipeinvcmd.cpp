@@ -89,13 +89,14 @@ HRESULT trmCmd4Inv_Pipe::Execute() {
         try {
             result = OpenDialog();
         } catch (...) {
-            return EndWithoutDialog(IDS_DIALOG_INIT_ERROR, 1);
+            return EndWithoutDialog(ResString(IDS_DIALOG_INIT_ERROR), 1);
         }
-        // A diameter that is not a number makes every limit of the joining path one too: the
+        // A diameter no pipe can have makes every limit of the joining path one too: the
         // person is told that, not that the ends cannot be joined.
-        if (result != S_OK)
-            return EndWithoutDialog(
-                std::isfinite(tools->m_Dn) ? IDS_AUTO_CONNECT_IMPOSSIBLE : IDS_PIPE_DIAMETER_NOT_A_NUMBER, 0);
+        if (result != S_OK) {
+            const TrmStringW fault = DiameterFault(*tools);
+            return EndWithoutDialog(fault.IsEmpty() ? ResString(IDS_AUTO_CONNECT_IMPOSSIBLE) : fault, 0);
+        }
         state = kInvFree;
         RunLoop();
         const HRESULT shown = ShowGraphics(false);
@@ -126,10 +127,10 @@ HRESULT trmCmd4Inv_Pipe::OpenDialog() {
     return OpenCreateDialog(main);
 }
 
-HRESULT trmCmd4Inv_Pipe::EndWithoutDialog(UINT messageId, HRESULT result) {
+HRESULT trmCmd4Inv_Pipe::EndWithoutDialog(const TrmStringW& message, HRESULT result) {
     DropDialogs();
     monitor = TComPtr<IEntityMonitor>();
-    gpTmContext->showMessage(ResString(messageId));
+    gpTmContext->showMessage(message);
     return result;
 }
 

@@ -9,6 +9,7 @@
 #include "tmtyp/command.h"
 #include "tmtyp/monitor.h"
 #include "tmtyp/tempdisplay.h"
+#include "utb/trmstring.h"
 
 class CPipe3DModifyDialog;
 class CUniCreatePipe3DDialog;
@@ -143,7 +144,7 @@ private:
     HRESULT OpenDialog();
     // Ends a run whose dialog could not be opened: the dialogs and the monitor go, the message
     // is shown and `result` answered.
-    HRESULT EndWithoutDialog(UINT messageId, HRESULT result);
+    HRESULT EndWithoutDialog(const TrmStringW& message, HRESULT result);
     void DropDialogs();
 
     // The create dialog's side of the loop (pipeinvcreate.cpp).

@@ -14,6 +14,10 @@
 LONG gHostKind = 0;
 LONG gHostFlavour = 0;
 
+bool IsPipeSize(double value) {
+    return std::isfinite(value) && value > 0 && value <= kLargestPipeSize;
+}
+
 bool IsDwgHost() {
     return gHostKind == 1 && (gHostFlavour == 0x1000 || gHostFlavour == 0x4000);
 }
@@ -478,6 +482,10 @@ HRESULT CManipulationTools::FillRecord(TrmArray<unsigned char>& bytes, INT count
 HRESULT CManipulationTools::WritePath(INT source, INT form) {
     if (!m_pObject || !m_pExDataMgr)
         return E_POINTER;
+    // Every radius and limit of the path follows from the diameter: one no pipe can have (a
+    // damaged document's) gives no path to store, and the stored one is kept.
+    if (!IsPipeSize(m_Dn))
+        return E_INVALIDARG;
     // The entry form follows the record's version; a version-3 form is never written into a
     // point-and-radius record, nor the reverse.
     form = m_Version == 3 ? kFormM2 : kFormM1;

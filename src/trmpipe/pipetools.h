@@ -220,6 +220,11 @@ extern LONG gHostFlavour;
 bool IsDwgHost();
 bool IsInventorHost();
 
+// No pipe of these joints is wider, or has a thicker wall, than 10 m.
+constexpr double kLargestPipeSize = 10000.0;
+// A size a pipe can have: a finite number above 0 and at most kLargestPipeSize.
+bool IsPipeSize(double value);
+
 // Gives every arc entry of a version-3 path the sign of its turning sense about `normal`: the
 // M1 -> M2 conversion stores unsigned bulges, while the bend fits read the sense from the sign.
 void SignBulgesByTurn(TrmArray<TmPathPointM2>& path, const TmGeVector3d& normal);

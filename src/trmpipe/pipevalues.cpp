@@ -14,8 +14,6 @@
 
 namespace {
 
-// No pipe of these joints is wider, or has a thicker wall, than 10 m.
-constexpr double kLargestSize = 10000.0;
 // Radii are compared at the tolerance the toolkit builds bends at.
 constexpr double kRadiusTolerance = 1e-4;
 
@@ -122,10 +120,10 @@ const TmParamItem* ProposedOf(const TmParamList& proposed, const SizePair& pair)
 }
 
 HRESULT CheckRange(const ITmIfaceEB98CA4F& part, const TmParamItem& item) {
-    if (std::isfinite(item.number) && item.number > 0 && item.number <= kLargestSize)
+    if (IsPipeSize(item.number))
         return S_OK;
     TrmStringW reason;
-    reason.Format(ResString(IDS_PIPE_SIZE_RANGE), Number(kLargestSize).GetString());
+    reason.Format(ResString(IDS_PIPE_SIZE_RANGE), Number(kLargestPipeSize).GetString());
     return Refuse(part, item, reason);
 }
 
@@ -214,7 +212,7 @@ HRESULT RefuseFittingSize(const ITmIfaceEB98CA4F& part, const TmParamItem& item)
     part.parameters.Find(item.name, kept);
     part.parameters.Find(u"strTheName", kind);
     TrmStringW reason, message;
-    reason.Format(ResString(IDS_FITTING_SIZE_RANGE), Number(kLargestSize).GetString());
+    reason.Format(ResString(IDS_FITTING_SIZE_RANGE), Number(kLargestPipeSize).GetString());
     message.Format(ResString(IDS_FITTING_VALUE_REFUSED), kind.text.GetString(), item.name.GetString(),
                    Number(item.number).GetString(), reason.GetString(), Number(kept.number).GetString());
     gpTmContext->showMessage(message, MB_ICONWARNING);
@@ -230,7 +228,7 @@ HRESULT FittingSizeBehaviour(ITmIfaceEB98CA4F& part, LPCWSTR event, TmParamList*
         const TmParamItem& item = list->items.GetData()[i];
         if (item.kind != kTmParamNumber || !IsFittingSize(item.name))
             continue;
-        if (!std::isfinite(item.number) || item.number <= 0 || item.number > kLargestSize)
+        if (!IsPipeSize(item.number))
             return RefuseFittingSize(part, item);
     }
     return S_FALSE;

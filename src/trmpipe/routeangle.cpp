@@ -96,8 +96,9 @@ bool ConeCrossing(const TmGePoint3d& apex, const TmGeVector3d& axis, double angl
     return true;
 }
 
-// The typed angle in radians: above half a turn it is read as the part beyond it, and below 0
-// (outside the branch modes) as the part above it, whole half turns taken at once, so that no
+// The typed angle in radians: above half a turn it is read as the part beyond it, below 0
+// (outside the branch modes) as the part above it, and in the branch modes below minus half a
+// turn as the part beyond that, whole half turns taken at once, so that no
 // finite angle takes longer than any other; false for an angle that is no finite number or
 // that comes to 0.
 bool TargetAngle(double degrees, bool branch, double& target) {
@@ -114,6 +115,13 @@ bool TargetAngle(double degrees, bool branch, double& target) {
     if (!branch && IsLessTol(target, 0.0, kAngleTolerance))
         target = std::fmod(target, kPi);
     while (!branch && IsLessTol(target, 0.0, kAngleTolerance))
+        target += kPi;
+    // In the branch modes an angle below 0 turns the branch the other way: it is brought into
+    // the half turn below 0 as a positive one into the half turn above, so that -200 turns as
+    // far as 200 does, and -720 does not fold the branch back onto the line it turns from.
+    if (branch && IsLessTol(target, -kPi, kAngleTolerance))
+        target = -kPi + std::fmod(target, kPi);
+    while (branch && IsLessTol(target, -kPi, kAngleTolerance))
         target += kPi;
     return !IsInRange(0.0, target, kAngleTolerance);
 }

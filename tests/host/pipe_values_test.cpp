@@ -72,8 +72,8 @@ TEST_F(PipeValuesSession, TheCreateDialogRefusesALengthThatIsNoNumber) {
     EXPECT_NEAR(length, 449.972, 1e-3);
 }
 
-// The shipped damaged documents: a pipe whose diameter is no number (OK in the 2D dialog names
-// the cause) and one whose bend radius in its path record is no number (the edits name the
+// The shipped damaged documents: a pipe whose diameter is no number or 0 (OK in the 2D dialog
+// names the cause) and one whose bend radius in its path record is no number (the edits name the
 // damaged record). The bending export writes no file for either, and each document is saved as
 // it was read.
 TEST_F(PipeValuesSession, DamagedPipesAreNamedAndNothingIsWritten) {
@@ -81,6 +81,7 @@ TEST_F(PipeValuesSession, DamagedPipesAreNamedAndNothingIsWritten) {
         const char* name;
         const char* shown;
     } cases[] = {{"pipenandiameter", "The pipe's diameter is not a number"},
+                 {"pipezerodiameter", "The pipe's diameter 0 is no size a pipe can have"},
                  {"piperecorddamaged", "so no bending data can be made of it"}};
     for (const auto& c : cases) {
         NewProcess();
@@ -99,6 +100,39 @@ TEST_F(PipeValuesSession, DamagedPipesAreNamedAndNothingIsWritten) {
         EXPECT_TRUE(Shown(c.shown)) << name;
         EXPECT_TRUE(trm::EventsOf("shell").empty()) << name;
         EXPECT_TRUE(Bytes(document) == before) << name;
+    }
+}
+
+// A pipe drawn on one kind of host, opened on the other: its path is in the form the other host
+// keeps (a drawing-plane polyline, or 3D corners), which this host's dialogs do not draw. A
+// double click and the pipe command name that and open nothing; the pipe keeps its length and
+// the document is saved as it was read. The Inventor-type dialog once read before an empty path
+// and stopped; the 2D dialog opened on no path and stored a length of 0.
+TEST_F(PipeValuesSession, APipeOfTheOtherKindOfHostIsNamedAndKept) {
+    const struct {
+        const char* drawing;
+        trm::HostIdentity drawn, opened;
+    } cases[] = {{"pipetyped.trms", trm::kDwgHost, trm::kInventorHost},
+                 {"pipetyped3d.trms", trm::kInventorHost, trm::kDwgHost}};
+    const auto length = [](double& into) {
+        return [&into](ITmDocument& document) {
+            const auto pipes = PartsNamed(document, u"Pipe with external cone");
+            ASSERT_EQ(pipes.size(), 1u);
+            into = Number(*pipes.front(), u"rPipeLen");
+        };
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.drawing);
+        const std::string document = std::string(c.drawing) + ".trmdoc";
+        NewProcess();
+        double drawn = 0, kept = 0;
+        ASSERT_EQ(Play(c.drawing, c.drawn, document, length(drawn)), trm::host::kExitOk) << m_err.str();
+        const std::string before = Bytes(TempDir() + "/" + document);
+        NewProcess();
+        ASSERT_EQ(Play("pipeotherhost.trms", c.opened, document, length(kept)), trm::host::kExitOk) << m_err.str();
+        EXPECT_EQ(kept, drawn);
+        EXPECT_TRUE(Shown("The pipe's path was stored by the other kind of host"));
+        EXPECT_TRUE(Bytes(TempDir() + "/" + document) == before);
     }
 }
 

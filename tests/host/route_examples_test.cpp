@@ -127,6 +127,27 @@ TEST_F(RouteExampleSession, AnAngleTypedInTheValuePanel) {
     EXPECT_TRUE(sixty);
 }
 
+// An angle below 0 for a corner's branch: -200 degrees turn it the other way as far as 200
+// would, 20 degrees from the line that stays, where it was once taken whole and left 160.
+TEST_F(RouteExampleSession, ABranchTurnedBelowZeroComesIntoRange) {
+    std::vector<TmDrawnItem> lines;
+    ASSERT_EQ(Play("routeanglebranch.trms", trm::kInventorHost, "routeanglebranch.trmdoc",
+                   [&](ITmDocument& document) { lines = RouteLines(document); }),
+              trm::host::kExitOk)
+        << m_err.str();
+    // The last line stays; the one before it, turned with the first line behind it, leaves the
+    // corner at 20 degrees to it.
+    const P corner(300, 300, 0);
+    ASSERT_TRUE(HasLine(lines, corner, P(600, 300, 0)));
+    const bool twenty = std::any_of(lines.begin(), lines.end(), [&](const TmDrawnItem& line) {
+        const bool fromCorner = line.points[0].isEqualTo(corner);
+        const TmGePoint3d far = fromCorner ? line.points[1] : line.points[0];
+        const bool atCorner = fromCorner || line.points[1].isEqualTo(corner);
+        return atCorner && std::fabs((far - corner).angleTo(TmGeVector3d(1, 0, 0)) * 180 / M_PI - 20) < 1e-6;
+    });
+    EXPECT_TRUE(twenty);
+}
+
 // The angle of the reproducer, 1e17 degrees: taken at once instead of never.
 TEST_F(RouteExampleSession, AnAngleOf1e17DegreesIsTakenAtOnce) {
     EXPECT_EQ(PlayText("play \"" + std::string(TRM_HOST_RESOURCES_DIR) + "/trmhost-route-angle-1e17.trms\"\n",

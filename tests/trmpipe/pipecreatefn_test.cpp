@@ -6,6 +6,7 @@
 #include "commands.h"
 #include "pipe3d_test_support.h"
 #include "pipeacadcmd.h"
+#include "pipetools.h"
 #include "tmtyp/objmanager.h"
 #include "win/hostidentity.h"
 
@@ -37,10 +38,11 @@ protected:
         item.SetDouble(value);
         part->setParam(item);
     }
-    // A stored external-cone pipe between two parts, on ports 1 and 2.
+    // A stored external-cone pipe between two parts, on ports 1 and 2, its path in the form the
+    // current host keeps (the plan polyline on a DWG-type host, the corners on the other).
     PipePart LinkedBetween(const PipePart& a, const PipePart& b, double port1 = 1, double port2 = 2) {
         PipePart pipe = MakePipe(P(), V(1, 0, 0), P(200, 0, 0), V(-1, 0, 0));
-        WritePath(pipe, 2, {{0, 0, 0, 0}, {200, 0, 0, 0}});
+        WritePath(pipe, IsDwgHost() ? 3 : 2, {{0, 0, 0, 0}, {200, 0, 0, 0}});
         SetNumber(pipe, u"rIOitem1", port1);
         SetNumber(pipe, u"rIOitem2", port2);
         pipe->links.Add(a->getWorkID());

@@ -160,8 +160,10 @@ TEST_F(RouteAngleTest, AChainEndingInABendCannotTurn) {
     EXPECT_EQ(routetest::DescribeTables(Route()), before);
 }
 
+// A negative angle turns the branch the other way, brought into the half turn below 0 as a
+// positive one is into the half turn above: -200 and -(2^40 half turns + 20) both turn it to 20.
 TEST_F(RouteAngleTest, TurningTheBranchKeepsItsShape) {
-    for (const double typed : {60.0, -30.0}) {
+    for (const double typed : {60.0, -30.0, -200.0, -20 - 180 * std::ldexp(1.0, 40)}) {
         m_route = std::make_unique<TmRouteManager>();
         m_route->SetDrawContext(&m_context);
         const INT g0 = Point(P(-100, 150, 0));
@@ -171,7 +173,8 @@ TEST_F(RouteAngleTest, TurningTheBranchKeepsItsShape) {
         Line(g0, g1);
         const double before = Position(g0).distanceTo(Position(m_p0));
         ASSERT_TRUE(Apply(Key(m_vertex), 10, typed)) << typed;
-        EXPECT_NEAR(Angle(Key(m_vertex)), std::fabs(typed), 1e-6);
+        // So many half turns leave the angle's last digits to rounding.
+        EXPECT_NEAR(Angle(Key(m_vertex)), typed < -180 ? 20 : std::fabs(typed), typed < -1e6 ? 0.1 : 1e-6) << typed;
         EXPECT_NEAR(Position(g0).distanceTo(Position(m_p0)), before, 1e-9);
         EXPECT_NEAR(Position(g1).distanceTo(Position(m_vertex)), std::hypot(100.0, 100.0), 1e-9);
         // The other way round the second line for a negative angle.
