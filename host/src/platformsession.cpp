@@ -104,6 +104,8 @@ constexpr HostText kNoCopyRead{"%1 cannot be copied: its stored form does not re
                                "объект «%1» нельзя скопировать: его записанный вид не читается обратно"};
 constexpr HostText kNoCopyMove{"%1 cannot be copied: it cannot be moved to the copy's place (%2)",
                                "объект «%1» нельзя скопировать: его нельзя переместить на место копии (%2)"};
+constexpr HostText kNoNotificationLine{"no line of the notification list holds %1",
+                                      "ни одна строка списка уведомлений не содержит %1"};
 constexpr HostText kPictureNeedsName{"the picture needs a file name", "для рисунка нужно имя файла"};
 constexpr HostText kPictureOwnFile{"%1 is the document's own file: the picture would take its place",
                                    "%1 — файл самого документа: рисунок занял бы его место"};
@@ -416,7 +418,8 @@ HRESULT ClickNotification(const std::vector<std::u16string>& args) {
             return S_OK;
         }
     }
-    return E_INVALIDARG;
+    // The arguments have the right form: what is missing is the line the script expects.
+    return Refuse(Said(kNoNotificationLine, {Quoted(args[0])}));
 }
 
 // Whether `path` names the file the document was read from or is saved to.
