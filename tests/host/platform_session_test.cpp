@@ -940,6 +940,8 @@ TEST_F(PlatformSessionTest, ValuesThatCannotBeTakenAreRefusedInWords) {
          "the folder " + shut + " of the picture cannot be written (Permission denied)"},
         // An object the document does not have is no argument of the wrong form.
         {"edit object 99", parts, "\"99\" is not an object of the document (a number, last or last-N; \"command objects\" lists them)"},
+        // A line the notification list does not hold is no argument of the wrong form either.
+        {"notification \"was removed\"", parts, "no line of the notification list holds \"was removed\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
