@@ -221,8 +221,10 @@ HRESULT CTmGearMaterialManager::ChooseRecord(INT& index, HWND parent) {
 HRESULT CTmGearMaterialManager::AppendRecord(const GearMaterial& material, INT& index) {
     if (!m_table.Get() || !m_table->appendRow())
         return E_FAIL;
-    index = m_table->getRowCount() - 1;
-    return SetRecord(material, index);
+    // Another session adding a steel at the same moment appends after this row: the last row
+    // may be its steel, which the values below would overwrite.
+    index = m_table->findRowKey(m_table->getAppendedRowKey());
+    return index >= 0 ? SetRecord(material, index) : E_FAIL;
 }
 
 HRESULT CTmGearMaterialManager::DeleteRecord(INT index) {

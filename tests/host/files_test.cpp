@@ -928,7 +928,9 @@ TEST_F(FilesSession, TwoSessionsOnOneSettingsFolderAndDocumentLoseNothing) {
 
     std::vector<std::u16string> steels = SteelsIn(TempDir() + "/platform.db");
     for (const char16_t* grade : {u"Steel A1", u"Steel A2", u"Steel B1", u"Steel B2"})
-        EXPECT_EQ(std::count(steels.begin(), steels.end(), grade), 1) << trm::ToUtf8(grade);
+        EXPECT_EQ(std::count(steels.begin(), steels.end(), grade), 1)
+            << trm::ToUtf8(grade) << "\nsession A said:\n" << FileText(TempDir() + "/err-A.txt")
+            << "\nsession B said:\n" << FileText(TempDir() + "/err-B.txt");
     ASSERT_EQ(codes.size(), 2u);
     EXPECT_EQ(std::count(codes.begin(), codes.end(), trm::host::kExitOk), 1);
     const std::size_t told = codes[0] == trm::host::kExitOk ? 1 : 0;

@@ -25,6 +25,7 @@ public:
     HRESULT getText(LONG row, LONG column, TrmStringW& text) override;
     HRESULT setValue(LONG row, LONG column, double number, LPCWSTR text) override;
     bool appendRow() override;
+    LONGLONG getAppendedRowKey() override { return m_appended; }
     bool deleteRow(LONG row) override;
     LONGLONG getRowKey(LONG row) override;
     LONG findRowKey(LONGLONG key) override;
@@ -35,9 +36,11 @@ private:
     // The type of column `column` ('N' or 'T'); 0 outside the table.
     char ColumnType(LONG column);
     bool TouchAndCommit(Change& change);
+    bool TakeAppendedId();
 
     ConnectionPtr m_connection;
     LONG m_id;
+    LONGLONG m_appended = 0;
 };
 
 bool DbTable::isValid() {
@@ -171,9 +174,21 @@ bool DbTable::appendRow() {
     if (!change.Begun() || !isValid())
         return false;
     Stmt insert(m_connection, "INSERT INTO dbrows (id, table_id) VALUES ((SELECT max(?1, coalesce(max(id), 0) + 1) FROM dbrows), ?2)");
-    if (!insert.Bind(1, kPersonIdsFirst).Bind(2, m_id).Run() || !TouchAndCommit(change))
+    if (!insert.Bind(1, kPersonIdsFirst).Bind(2, m_id).Run())
+        return false;
+    if (!TakeAppendedId() || !TouchAndCommit(change))
         return false;
     Log("table " + std::to_string(m_id) + " append row");
+    return true;
+}
+
+// Called within the change that inserted the row: it holds the file's write lock, so the largest
+// id is that row's.
+bool DbTable::TakeAppendedId() {
+    Stmt inserted(m_connection, "SELECT max(id) FROM dbrows");
+    if (!inserted.Row())
+        return false;
+    m_appended = inserted.Int(0);
     return true;
 }
 

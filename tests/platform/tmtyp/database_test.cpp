@@ -932,6 +932,28 @@ TEST_F(DatabaseTest, ARowKeyFollowsItsRowAcrossSessions) {
     EXPECT_EQ(table->findRowKey(sizes->getRowKey(0)), -1);
 }
 
+// Two sessions append a row each, one just after the other: each finds its own new row by the key
+// of the row it appended, although only the later one is the table's last row.
+TEST_F(DatabaseTest, ARowAppendedIsFoundByItsKeyWhileAnotherSessionAppendsToo) {
+    const std::string path = Path("appends.db");
+    TObjPtr<ITmDatabase> mine = OpenFile(path), other = OpenFile(path);
+    const auto steels = [](ITmDatabase* database) {
+        TObjPtr<IDBElement> element;
+        element.Attach(database->getElement(0, Key(kMaterials), 0));
+        TObjPtr<IDBTable> table;
+        table.Attach(element->getTable(0, 0, 0));
+        return table;
+    };
+    TObjPtr<IDBTable> table = steels(mine.Get()), theirs = steels(other.Get());
+    EXPECT_EQ(table->getAppendedRowKey(), 0);
+    const LONG before = table->getRowCount();
+    ASSERT_TRUE(table->appendRow());
+    ASSERT_TRUE(theirs->appendRow());
+    ASSERT_EQ(table->getRowCount(), before + 2);
+    EXPECT_EQ(table->findRowKey(table->getAppendedRowKey()), before);
+    EXPECT_EQ(table->findRowKey(theirs->getAppendedRowKey()), before + 1);
+}
+
 // A file that cannot be written is read as it is; every change is refused, the person told
 // where and why, and the file keeps its bytes. The permission bits are read, so the superuser's
 // session is refused too.

@@ -222,6 +222,9 @@ struct IDBTable : IUnknown {
     // A numeric column takes `number`, a text column `text` (null: empty).
     virtual HRESULT setValue(LONG row, LONG column, double number, LPCWSTR text) = 0;
     virtual bool appendRow() = 0;
+    // The lasting key of the row this table appended last; 0 before it appended one. Another
+    // session may append a row at the same time, so the new row is not always the last one.
+    virtual LONGLONG getAppendedRowKey() = 0;
     virtual bool deleteRow(LONG row) = 0;
     // The lasting key of the row at `row`: it stays that row's while rows before it are added or
     // deleted, by this session or by another on the same file; 0 outside the table.
