@@ -35,10 +35,11 @@ HRESULT OpenPipe(const trmWorkID& id, TObjPtr<CManipulationTools>& tools, double
     return S_OK;
 }
 
-// A pipe whose diameter no pipe can have (a damaged document's) is redrawn and dragged on no
-// path: the person is told why its drag or move is refused.
-HRESULT RefuseUnusableDiameter(const CManipulationTools& tools) {
-    const TrmStringW fault = DiameterFault(tools);
+// A pipe whose diameter no pipe can have, or whose wall its record cannot keep (a damaged
+// document's), is redrawn and dragged on no path: the person is told why its drag or move is
+// refused.
+HRESULT RefuseUnusableSizes(const CManipulationTools& tools) {
+    const TrmStringW fault = PathSizeFault(tools);
     if (fault.IsEmpty())
         return S_OK;
     gpTmContext->showMessage(fault);
@@ -160,7 +161,7 @@ int PipeMovePathPoint(int* count, TmParamItem** items, const trmWorkID* objectId
     TObjPtr<CManipulationTools> tools;
     HRESULT result = OpenPipe(*objectId, tools);
     if (SUCCEEDED(result))
-        result = RefuseUnusableDiameter(*tools);
+        result = RefuseUnusableSizes(*tools);
     if (SUCCEEDED(result))
         result = tools->ReadPath();
     if (FAILED(result))
@@ -191,7 +192,7 @@ int PipeUpdateDraw(int*, TmParamItem**, const trmWorkID* objectId, void*) {
     TObjPtr<CManipulationTools> tools;
     HRESULT result = OpenPipe(*objectId, tools);
     if (SUCCEEDED(result))
-        result = RefuseUnusableDiameter(*tools);
+        result = RefuseUnusableSizes(*tools);
     // A path that cannot be read is never written back.
     if (SUCCEEDED(result))
         result = tools->ReadPath();

@@ -136,6 +136,19 @@ TEST_F(PipeValuesSession, APipeOfTheOtherKindOfHostIsNamedAndKept) {
     }
 }
 
+// A pipe whose saved wall is no number: OK in its 2D dialog names the wall as the reason its
+// path cannot be stored, where it once said only that it could not; the document is saved as
+// it was read.
+TEST_F(PipeValuesSession, AWallThePathRecordCannotKeepIsNamed) {
+    const std::string document = TempDir() + "/pipenanwall.trmdoc";
+    std::filesystem::copy_file(std::string(TRM_EXAMPLES_DIR) + "/pipenanwall.trmdoc", document);
+    const std::string before = Bytes(document);
+    ASSERT_EQ(Play("pipenanwall.trms", trm::kDwgHost, "pipenanwall.trmdoc"), trm::host::kExitOk) << m_err.str();
+    EXPECT_TRUE(Shown("The pipe's wall thickness nan is no wall a pipe can have"));
+    EXPECT_FALSE(Shown("The pipe's path could not be stored."));
+    EXPECT_TRUE(Bytes(document) == before);
+}
+
 // A pipe whose saved diameter is 0, typed at the terminal: its move and its grip's drag are
 // refused with the diameter named, where they once failed without a word; the diameter typed
 // as 16 mends it, and it moves.
