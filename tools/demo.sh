@@ -170,7 +170,7 @@ demo_database_held() {
     first=$!
     exec 9>"$terminal"
     for picture in "$from" "$to"; do
-        line=$(grep -n -F "picture \"$picture\"" "$file" | head -1 | cut -d: -f1)
+        line=$(grep -n -F "\"$picture\"" "$file" | head -1 | cut -d: -f1)
         sed -n "${start},${line}p" "$file" >&9
         start=$((line + 1))
         wait_for_picture "$top/$picture" "$first" "$typed"
@@ -224,6 +224,7 @@ describe_output() {
         routeupdate.trmdoc) what="a route whose corner was moved after its bend, elbow and tubes were built" ;;
         routeretyped.trmdoc) what="a route whose corner was moved by three lengths typed one after another, each committed" ;;
         routereadonly.trmdoc) what="the read-only copy of the route document, as it was" ;;
+        routesecondname.trmdoc) what="the route document saved by a second name of its file, which its first name holds too" ;;
         routeheld.trmdoc) what="the route document two sessions opened: the first one's erase of the tube kept" ;;
         sharedsteel_a.trmdoc|sharedsteel_b.trmdoc) what="a new document of one of the two sessions that added steels together" ;;
         dbreadonly.trmdoc) what="a new document of the session on a read-only database" ;;
@@ -239,6 +240,8 @@ describe_output() {
         newpipe.trmdoc) what="a new document saved past a pipe another program left where the save writes first" ;;
         newpipe.trmdoc.partial.kept) what="that pipe, kept under a name of its own" ;;
         routeundo.trmdoc) what="the route document after an edit undone by the host: as route.trms left it" ;;
+        routebend.trmdoc) what="a route whose rising bend was made larger, its tube built again along it" ;;
+        routeerase.trmdoc) what="a route whose first line was erased, its tube gone with it" ;;
         routeangle.trmdoc) what="a route whose corner angle was typed in the value panel" ;;
         routeanglebranch.trmdoc) what="a route whose corner's branch was turned by an angle typed below 0" ;;
         bendradius.trmdoc) what="a route whose second bend took the largest radius its corner holds, typed in the value panel" ;;
@@ -296,6 +299,7 @@ describe_output() {
         pdmsvalues.trmdoc) what="the one route of the PDMS file whose other branches hold values no pipe can have" ;;
         pdmscut.trmdoc) what="a document into which the PDMS file cut short brought nothing" ;;
         longnear.trmdoc) what="a route divided at 250 with its joint just short of the bend" ;;
+        longbends.trmdoc) what="a route divided at 250 among two bends, no joint at a bend's end" ;;
         fitvalues.trmdoc) what="a route with a flared joint and a bend whose refused values were kept" ;;
         shortend.trmdoc) what="straight runs divided at 1000: the last two tubes share what is left, or, with a least straight of 600, three even tubes" ;;
         jointelbow.trmdoc) what="routes with an elbow and a backward flared joint whose gap the elbow's leg could not hold, refused or reported" ;;
@@ -382,10 +386,22 @@ run_demo() {
     ln -sf linked/route.trmdoc "$dir/routelink.trmdoc"
     demo_step inventor routelink.trmdoc doclink.trms \
         "the route document opened through a symbolic link: its designation typed, its tube erased, and the file the link leads to saved"
+    # Another copy with a second name (a hard link): the save writes the one file both names hold.
+    cp "$dir/route.trmdoc" "$dir/linked/routetwonames.trmdoc"
+    ln -f "$dir/linked/routetwonames.trmdoc" "$dir/routesecondname.trmdoc"
+    demo_step inventor routesecondname.trmdoc doclink.trms \
+        "the route document opened by a second name of its file: the save writes the one file both names hold"
     # A length edit committed without a new build, then undone by the host, on another copy.
     cp "$dir/route.trmdoc" "$dir/routeundo.trmdoc"
     demo_step inventor routeundo.trmdoc routeundo.trms \
         "a route's line made longer and committed: its tube follows the route; the host's undo takes the edit back, and an undo after a cancelled edit changes nothing"
+    # A bend made larger, and the first line erased, each on a copy of its own.
+    cp "$dir/route.trmdoc" "$dir/routebend.trmdoc"
+    demo_step inventor routebend.trmdoc routebend.trms \
+        "a route's bend made larger and committed: its tube is built again along the run"
+    cp "$dir/route.trmdoc" "$dir/routeerase.trmdoc"
+    demo_step inventor routeerase.trmdoc routeerase.trms \
+        "a route's first line, picked as an object of the route, erased: the tube goes with it and the notification list names it with why"
     demo_step inventor routeangle.trmdoc routeangle.trms \
         "a corner angle typed in the value panel opened on the angle: abc and 1e999 refused by name, 1e17 and 420 degrees read as the part beyond whole half turns"
     demo_step inventor routeanglebranch.trmdoc routeanglebranch.trms \
@@ -456,6 +472,8 @@ run_demo() {
         "a line of the maximal pipe length into a bend: the line cut just short of the bend, four tubes none longer than a pipe may be"
     demo_step inventor longnear.trmdoc longnear.trms \
         "a line a little shorter than the maximal pipe length into a bend: the line cut just short of the bend, no short pieces cut off the line"
+    demo_step inventor longbends.trmdoc longbends.trms \
+        "the limit inside the second of two bends: the line between them cut in two, each bend with its tube, none longer than a pipe may be"
     demo_step inventor fitvalues.trmdoc fitvalues.trms \
         "a joint's gap and a bend's radius that no fitting can take, typed and refused in words, the old values kept"
     demo_step inventor shortend.trmdoc shortend.trms \
@@ -640,7 +658,7 @@ run_demo() {
     cp "$dir/shared/platform.db" "$dir/busydb/platform.db"
     demo_database_held "$dir/busydb" dbbusy.trms dbbusytyped.txt build/demo/gear_db_busy_open.png \
         build/demo/gear_db_busy_refused.png \
-        "a settings folder whose database another program holds locked: after a wait of 5 seconds the session says the database is busy, and a steel added in the materials list is refused in words that say why"
+        "a settings folder whose database another program holds locked: after a wait of 5 seconds the session says the database is busy, a steel added in the materials list is refused in words that say why, and an analysis started again while it is held says it too"
     # Files written to the temporary folder (bending-machine data) go beside the others.
     TMPDIR="$dir" demo_step dwg example.trmdoc demo.trms \
         "gears, 2D pipes, bending data, the specification's exports and a node inserted into a pipe (DWG-type host)" \

@@ -53,8 +53,10 @@ BOOL PositionConnectionDlg::OnInitDialog() {
         return FALSE;
     if (m_toolBar.LoadIDR(IDR_POSCONNECT_TOOLBAR, kMaskColour, 0, 0))
         m_toolBar.UpdatePosition(0);
+    // The columns keep their given widths: "Position" beside its image in 30 pixels, or a long
+    // name, shows whole as a tip.
     for (CListCtrl* list : {&m_positions, &m_executions})
-        list->SetExtendedStyle(list->GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+        list->SetExtendedStyle(list->GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_LABELTIP);
     m_rowImages.Create(IDB_SPCGRID_IMAGES, 12, 0, kMaskColour);
     m_headerImages.Create(IDB_SPCGRID_IMAGES, 12, 0, kMaskColour);
     for (CListCtrl* list : {&m_positions, &m_executions}) {

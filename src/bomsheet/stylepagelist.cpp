@@ -3,6 +3,7 @@
 #include "stylepagelist.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "bomsheetmodule.h"
 #include "resource.h"
@@ -43,14 +44,35 @@ BOOL CSpcStyleListPage::OnInitDialog() {
         return TRUE;
     int count = 0;
     const ColumnSpec* columns = Columns(count);
+    std::vector<TrmStringW> captions;
+    std::vector<int> widths;
     for (int i = 0; i < count; ++i) {
-        // A column is at least as wide as its caption: a caption cut to "..." names nothing.
-        const TrmStringW caption = LoadModuleString(columns[i].caption);
-        const int width = std::max(columns[i].width, CaptionWidth(m_list.GetSafeHwnd(), CString(caption.GetString())));
-        m_list.InsertColumn(i, caption.GetString(), LVCFMT_LEFT, width);
+        captions.push_back(LoadModuleString(columns[i].caption));
+        widths.push_back(columns[i].width);
     }
+    FitCaptions(captions, widths);
+    for (int i = 0; i < count; ++i)
+        m_list.InsertColumn(i, captions[i].GetString(), LVCFMT_LEFT, widths[i]);
+    // A caption the list has no room for shows whole as a tip, as cut cells do.
+    m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_LABELTIP);
     m_list.SetSelectionType(kSelectionRecord);
     return TRUE;
+}
+
+// Columns start at their own widths; the room the list has beyond them goes, column by column,
+// to captions they cut. A column grown past the list would hide the columns after it.
+void CSpcStyleListPage::FitCaptions(const std::vector<TrmStringW>& captions, std::vector<int>& widths) const {
+    CRect client;
+    m_list.GetClientRect(&client);
+    int spare = client.Width();
+    for (int width : widths)
+        spare -= width;
+    for (std::size_t i = 0; i < widths.size() && spare > 0; ++i) {
+        const int wanted = CaptionWidth(m_list.GetSafeHwnd(), CString(captions[i].GetString())) - widths[i];
+        const int grown = std::clamp(wanted, 0, spare);
+        widths[i] += grown;
+        spare -= grown;
+    }
 }
 
 INT CSpcStyleListPage::SelectedIndex() const {

@@ -2,6 +2,8 @@
 // row per item of the style, with Add, Change name, Delete, Up and Down.
 #pragma once
 
+#include <vector>
+
 #include "stylepage.h"
 #include "uxctl/vxtreelistctrl.h"
 
@@ -36,6 +38,7 @@ protected:
     VxTreeListCtrl m_list;
 
 private:
+    void FitCaptions(const std::vector<TrmStringW>& captions, std::vector<int>& widths) const;
     void OnDelete();
     void OnMove(bool up);
 };

@@ -290,6 +290,8 @@ void CdlgCreateMat::OnMeasureItem(int id, LPMEASUREITEMSTRUCT measure) {
     const CString text = ItemText(id, static_cast<int>(measure->itemID));
     CRect box;
     list->GetClientRect(&box);
+    // Measured for the width beside the list's scroll bar, which shows once the rows overflow.
+    box.right -= GetSystemMetrics(SM_CXVSCROLL);
     CClientDC dc(this);
     CFont* old = dc.SelectObject(GetFont());
     dc.DrawText(text, &box, DT_CALCRECT | DT_WORDBREAK);

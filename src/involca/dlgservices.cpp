@@ -1,9 +1,11 @@
 // The shared steps of the library's dialogs and the tool bars of image buttons they carry.
 #include "dlgservices.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "gearmaterial.h"
 #include "gearservices.h"
@@ -13,7 +15,9 @@
 #include "trmtypes.h"
 #include "utb/dlgcenter.h"
 #include "win/afxcmn.h"
+#include "win/controls.h"
 #include "win/resetgeneration.h"
+#include "win/window.h"
 
 namespace {
 
@@ -311,6 +315,21 @@ void TakeSeriesNumber(CDialog& dialog, CStandardMenu* menu, UINT command, INT& e
     edited = 0;
 }
 
+namespace {
+
+// The bottom of what a control shows: a closed drop-down list shows its field and its edges,
+// while its window may reach down over the list it drops.
+LONG ShownBottom(CWnd& control, const CRect& place) {
+    WCHAR kind[16] = {};
+    GetClassNameW(control.m_hWnd, kind, 16);
+    if (std::u16string_view(kind) != u"ComboBox")
+        return place.bottom;
+    const auto field = static_cast<LONG>(control.SendMessage(CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+    return std::min<LONG>(place.bottom, place.top + field + 2 * GetSystemMetrics(SM_CYEDGE));
+}
+
+}  // namespace
+
 void FitDialogToControl(CDialog& dialog, int controlId) {
     CWnd* control = dialog.GetDlgItem(controlId);
     if (!control)
@@ -323,7 +342,7 @@ void FitDialogToControl(CDialog& dialog, int controlId) {
     control->GetWindowRect(&bottom);
     dialog.ScreenToClient(&bottom);
     const int frame = window.Height() - client.Height();
-    dialog.MoveWindow(window.left, window.top, window.Width(), frame + bottom.bottom + 4, TRUE);
+    dialog.MoveWindow(window.left, window.top, window.Width(), frame + ShownBottom(*control, bottom) + 4, TRUE);
 }
 
 TrmStringW DialogItemText(CWnd& dialog, int id) {

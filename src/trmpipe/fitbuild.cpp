@@ -242,11 +242,9 @@ bool trmCmdPiping::CutRun(const RoutePath& run, bool& cut) {
             const bool nearEnd = length + std::min(lmin, NextLineLength(run, i)) > lmax + kLengthTol;
             const bool leadable = segment.geometry.AsArc() && i > 0 && previousIsLine && u < lmax - kLengthTol;
             if ((beyond || nearEnd) && leadable) {
-                const double at = CutBeforeBend(previous, u);
-                if (at > 0) {
-                    cut = CutLine(previous.segmentId, previous.from + (previous.to - previous.from).normal() * at);
+                const BendLimit limit = DivideBeforeBend(run, i, length, beyond, cut);
+                if (limit == BendLimit::kCut || limit == BendLimit::kTooLong)
                     return false;
-                }
             } else if (beyond) {
                 const double lead = TooLongBendLead();
                 if (previousIsLine && lineBefore + kLengthTol >= 2 * lead) {
@@ -291,6 +289,11 @@ bool trmCmdPiping::CutRun(const RoutePath& run, bool& cut) {
                 cut = CutLine(line.segmentId, line.from + (line.to - line.from).normal() * v);
                 return false;
             }
+            // No joint stands at a bend's end: the limit reached there leaves the run too long.
+            if (i > 0 && !previousIsLine) {
+                ReportLongRun(run);
+                return false;
+            }
             MarkJointPoint(line.fromId);
             length = u;
         }
@@ -301,6 +304,74 @@ bool trmCmdPiping::CutRun(const RoutePath& run, bool& cut) {
         return true;
     ReportLongRun(run);
     return false;
+}
+
+// The limit reached in the run's i-th segment, a bend after a line, `length` since the tube's
+// start up to the bend's end. No joint stands at a bend's ends (it would join no tubes), so the
+// joint goes, in this order: on the latest line before the bend that leaves the stretch from it
+// through the bend a straight lead (CutBeforeBend; of Lmin, but on the line right before the
+// bend); where such a line starts when a line ends there; halfway along a line between bends; on
+// a line before them with a shorter lead. None before the tube's start: the run is too long when
+// the limit lies inside the bend, else the line after the bend takes the joint. A joint marked
+// restarts `length` at it.
+trmCmdPiping::BendLimit trmCmdPiping::DivideBeforeBend(const RoutePath& run, INT i, double& length, bool beyond,
+                                                       bool& cut) {
+    const PipelineSettings& settings = m_route.GetPipelineSettings();
+    const double lmax = settings.Lmax;
+    const double lmin = std::max(settings.minSegmentLength, 0.0);
+    RunLine halved;     // the nearest line between bends that can be cut in two
+    RunLine shortLead;  // the nearest earlier line whose cut leaves a lead shorter than Lmin
+    double shortAt = 0.0;
+    double stretch = 0.0;  // from the end of the line looked at to the bend's end
+    for (INT j = i; j >= 0 && stretch < length - kLengthTol && stretch < lmax - kLengthTol; --j) {
+        TmRouteSegment segment;
+        TmRoutePoint from, to;
+        if (!m_route.GetSegment(run.segmentIds.GetAt(j), segment) || !m_route.GetPoint(run.pointIds.GetAt(j), from) ||
+            !m_route.GetPoint(run.pointIds.GetAt(j + 1), to))
+            break;
+        const double u = SegmentLength(segment);
+        if (!segment.geometry.AsLineSeg()) {
+            stretch += u;
+            continue;
+        }
+        const RunLine line{segment.id, from.Position(), to.Position(), from.id, to.id};
+        const double at = CutBeforeBend(line, stretch);
+        if (at > 0 && (j == i - 1 || u - at >= lmin - kLengthTol)) {
+            cut = CutLine(line.segmentId, line.from + (line.to - line.from).normal() * at);
+            return BendLimit::kCut;
+        }
+        if (at > 0 && shortLead.segmentId < 0) {
+            shortLead = line;
+            shortAt = at;
+        }
+        // The whole line is the lead: its start takes the joint where a line ends there. A line
+        // between bends is cut in two, its halves leads shorter than Lmin, only where no line
+        // before leaves a lead of Lmin.
+        TmRouteSegment before;
+        const bool startsTube = j == 0 || stretch + u >= length - kLengthTol;
+        if (!startsTube && m_route.GetSegment(run.segmentIds.GetAt(j - 1), before)) {
+            if (before.geometry.AsLineSeg()) {
+                MarkJointPoint(line.fromId);
+                length = stretch + u;
+                return BendLimit::kJoint;
+            }
+            if (halved.segmentId < 0 && u / 2 > kLengthTol && stretch + u / 2 <= lmax + kLengthTol)
+                halved = line;
+        }
+        stretch += u;
+    }
+    if (halved.segmentId >= 0) {
+        cut = CutLine(halved.segmentId, halved.from + (halved.to - halved.from) * 0.5);
+        return BendLimit::kCut;
+    }
+    if (shortLead.segmentId >= 0) {
+        cut = CutLine(shortLead.segmentId, shortLead.from + (shortLead.to - shortLead.from).normal() * shortAt);
+        return BendLimit::kCut;
+    }
+    if (!beyond)
+        return BendLimit::kNone;
+    ReportLongRun(run);
+    return BendLimit::kTooLong;
 }
 
 // The length of the run's segment after the i-th when it is a line, else 0.

@@ -645,6 +645,7 @@ private:
     void TakeRequestSettings();
     void PlaceEditStateAtLoad();
     void CheckSketchAtLoad();
+    void KeepLoadedRecords();
     static void CarryChoices(const TrmArray<FittingCategory>& old, TrmArray<FittingCategory>& fresh);
     bool CollectSketchRecords(TrmArray<RouteSketchPoint>& points, TrmArray<RouteSketchSegment>& segments);
     void DiffPoints(SketchDiff& diff, const std::vector<INT>* ids);
@@ -935,6 +936,9 @@ private:
     // The long runs: a cut of one run or of the line before a bend, a run reported as too long,
     // and the joint bit at a point.
     bool CutRun(const RoutePath& run, bool& cut);
+    // What the limit reached in a bend did: a line cut, a joint marked, the run reported, nothing.
+    enum class BendLimit { kCut, kJoint, kTooLong, kNone };
+    BendLimit DivideBeforeBend(const RoutePath& run, INT i, double& length, bool beyond, bool& cut);
     double CutBeforeBend(const RunLine& line, double bend);
     double NextLineLength(const RoutePath& run, INT i);
     bool NextIsBend(const RoutePath& run, INT i);

@@ -123,6 +123,24 @@ TEST_F(PositionConnectionTest, NavigationKeysRefillTheExecutionListAndSideKeysDo
            record, execution);
 }
 
+// The lists keep the widths they are given: a caption or a text its column cuts ("Position" beside
+// its image in 30 pixels, a long name) shows whole as the tip of the mouse resting on it; one
+// that fits shows none.
+TEST_F(PositionConnectionTest, CutCaptionsAndNamesShowWholeAsTips) {
+    CSpecification* spec = NewSpec(kSpcTypeSimple);
+    Add(spec, {{kSpcFieldPosition, TRMVariant(1)},
+               {kSpcFieldName, TRMVariant(u"Flange 1-50-16 with its gasket, bolts and nuts")}});
+    std::vector<std::string> tips;
+    const auto tip = [&](HWND) { tips.push_back(ShownTip()); };
+    INT record = -1;
+    INT execution = -1;
+    Select(spec,
+           {"hover 3004 header 0", "clock +600", tip, "hover 3004 header 1", "clock +600", tip, "hover 3004 0 2",
+            "clock +600", tip, "click cancel"},
+           record, execution);
+    EXPECT_EQ(tips, (Texts{"Position", "", "Flange 1-50-16 with its gasket, bolts and nuts"}));
+}
+
 TEST_F(PositionConnectionTest, NullArgumentsAreRefused) {
     CSpecification* spec = Fill(kSpcTypeSimple);
     INT record = -1;

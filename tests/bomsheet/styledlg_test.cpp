@@ -447,36 +447,40 @@ TEST_F(StyleDialogTest, HelpFromAnyPageAndTheToolBar) {
               (std::vector<std::string>{"TRM_HELP_SPECIFICATION_STYLE", "TRM_HELP_SPECIFICATION_STYLE"}));
 }
 
-// The Partitions and Header lists show each column's caption whole, in both languages.
-TEST_F(StyleDialogTest, ListColumnsAreAsWideAsTheirCaptions) {
+// The Partitions and Header lists keep every column in view, in both languages: a column grows
+// towards its caption only into room the list has, and a caption it still cuts shows whole as
+// the tip of the mouse resting on it ("Show in specification" and "Show in leader" both start
+// "Sho...").
+TEST_F(StyleDialogTest, ListColumnsStayInViewAndTipTheCaptionsTheyCut) {
     for (LANGID language : {LANGID(0x0409), LANGID(0x0419)}) {
         trm::SetUiLanguage(language);
+        std::vector<std::string> tips;
         std::vector<DialogStep> steps;
         for (int tab : {1, 2}) {
             steps.push_back("tab 27708 " + std::to_string(tab));
             steps.push_back([tab](HWND window) {
                 HWND list = Control(window, 3004);
                 ASSERT_NE(list, nullptr);
-                int shown = 0;
-                for (int column = 0;; ++column) {
-                    WCHAR caption[256] = {};
-                    LVCOLUMNW info{};
-                    info.mask = LVCF_TEXT;
-                    info.pszText = caption;
-                    info.cchTextMax = 256;
-                    if (!SendMessageW(list, LVM_GETCOLUMNW, column, reinterpret_cast<LPARAM>(&info)))
-                        break;
-                    const int width = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, column, 0));
-                    if (width == 0)
-                        continue;
-                    ++shown;
-                    EXPECT_GE(width, CaptionWidth(list, CString(caption))) << "tab " << tab << ": " << trm::ToUtf8(caption);
-                }
-                EXPECT_GE(shown, 2);
+                RECT client{};
+                GetClientRect(list, &client);
+                int total = 0;
+                int columns = 0;
+                for (; SendMessageW(list, LVM_GETCOLUMNWIDTH, columns, 0) > 0; ++columns)
+                    total += static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, columns, 0));
+                EXPECT_GE(columns, 3) << "tab " << tab;
+                EXPECT_LE(total, client.right) << "tab " << tab;
             });
         }
+        for (const char* column : {"2", "3"})
+            steps.insert(steps.end(), {std::string("hover 3004 header ") + column, "clock +600",
+                                       [&tips](HWND) { tips.push_back(ShownTip()); }});
         steps.push_back("click cancel");
         Run(steps);
+        const std::vector<std::string> expected =
+            language == 0x0409 ? std::vector<std::string>{"Show in specification", "Show in leader"}
+                               : std::vector<std::string>{trm::ToUtf8(LoadModuleString(IDS_STYLE_SHOW_IN_SPECIFICATION).GetString()),
+                                                          trm::ToUtf8(LoadModuleString(IDS_STYLE_SHOW_IN_LEADER).GetString())};
+        EXPECT_EQ(tips, expected);
     }
     trm::SetUiLanguage(0x0409);
 }

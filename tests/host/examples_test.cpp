@@ -296,13 +296,15 @@ TEST_F(ExampleSession, MistakesTypedAtTheTerminalAreRefusedAndTheWorkIsKept) {
     EXPECT_EQ(objects, 3);
     // 200 and 150 and a quarter bend of radius 40 between them.
     EXPECT_NEAR(length, 350 + M_PI / 2 * 40, 1e-3);
-    for (const char* said : {"line 30: keyword Q: the monitor input \"Select turn angle\"", "line 31: pick takes a point x,y,z"})
+    for (const char* said : {"line 31: keyword Q: the monitor input \"Select turn angle\"", "line 32: pick takes a point x,y,z"})
         EXPECT_NE(m_out.str().find(said), std::string::npos) << said;
     const std::string expected =
         "trmhost: a new document " + TempDir() + "/typed.trmdoc is made\n"
         "trmhost: command \"insertPart\" failed: \"nan,0,0\" is not an origin x,y,z of three finite numbers (none "
         "larger than 1e9 in size)\n"
         "trmhost: command \"insertPart\" failed: the parts library has no element of the key \"1.5\"\n"
+        "trmhost: command \"insertPart\" failed: \"1,0,0 1,1,0\" are no X and Y axes: the two must be given, each as "
+        "x,y,z of finite numbers, not of length 0, and square to each other\n"
         "trmhost: command \"erase\" failed: \"99\" is not an object of the document (a number, last or last-N; "
         "\"command objects\" lists them)\n"
         "trmhost: command \"move\" failed: \"1e999,0,0\" is not a move dx,dy,dz of three finite numbers (none larger "
@@ -310,7 +312,7 @@ TEST_F(ExampleSession, MistakesTypedAtTheTerminalAreRefusedAndTheWorkIsKept) {
         "trmhost: command \"grip\" failed: \"1e99\" is out of range: a grip's index is a whole number, and the "
         "object's grips are numbered 0 or more\n"
         "trmhost: command \"sheetFormat\" failed: \"A9\" is not a sheet size: A0, A1, A2, A3 or A4\n"
-        "trmhost: line 19: unknown action 'comand'\n";
+        "trmhost: line 20: unknown action 'comand'\n";
     EXPECT_EQ(m_err.str(), expected);
 
     // Saved with both parts, as a later session finds it.
@@ -339,7 +341,17 @@ TEST_F(ExampleSession, CommandsThatCannotRunOnThisHostSayWhy) {
                            "trmhost: command \"testStartPL\" failed: \"testStartPL\"" + route +
                            "trmhost: command \"specexport\" failed: specexport needs the kind of export: " + kinds +
                            "trmhost: command \"specexport\" failed: \"zzz\" is not a kind of export: " + kinds +
-                           "trmhost: line 13: unknown action 'comand'\n");
+                           "trmhost: command \"notification\" failed: no line of the notification list holds \"no "
+                           "such line\"\n"
+                           "trmhost: line 15: unknown action 'comand'\n");
+
+    // The bending data are the DWG-type host's: the Inventor-type host says so, not "unknown".
+    EXPECT_EQ(PlayText("command exportBendingData\n", trm::kInventorHost, "bending.trmdoc"), trm::host::kExitFailed);
+    EXPECT_NE(m_err.str().find("trmhost: command \"exportBendingData\" failed: \"exportBendingData\" is no command of "
+                               "the Inventor-type host: it writes the bending data of a pipe of the DWG-type host's "
+                               "drawing (--host dwg)\n"),
+              std::string::npos)
+        << m_err.str();
 
     // The same in a script fails its line, and in Russian says it in Russian.
     m_language = trm::host::Language::Russian;

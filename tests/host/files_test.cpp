@@ -8,6 +8,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -278,30 +279,48 @@ TEST_F(FilesSession, AReadOnlyFolderBehindALinkIsTheOneNamed) {
         << m_err.str();
 }
 
-// The example the demo plays through a link: the file the link leads to takes the save and
-// keeps its permissions; the link stays a link.
+// The example the demo plays through a symbolic link and through a second name of the file (a
+// hard link): the file takes the save and keeps its permissions and extended attributes (where
+// access control lists live); the link stays a link, and both names still hold one file.
 TEST_F(FilesSession, ADocumentOpenedThroughALinkIsSavedIntoItsFile) {
-    fs::create_directory(TempDir() + "/linked");
-    const std::string real = Copy("hostdocument-route-small.trmdoc", "linked/route.trmdoc");
-    ASSERT_EQ(chmod(real.c_str(), 0640), 0);
-    fs::create_symlink("linked/route.trmdoc", TempDir() + "/routelink.trmdoc");
-    ASSERT_EQ(Play("doclink.trms", trm::kInventorHost, "routelink.trmdoc"), trm::host::kExitOk) << m_err.str();
-    EXPECT_TRUE(fs::is_symlink(TempDir() + "/routelink.trmdoc"));
-    EXPECT_EQ(ModeOf(real), 0640u);
-    NewProcess();
-    TrmStringW designation;
-    INT objects = 0;
-    ASSERT_EQ(PlayText("clock +1\n", trm::kInventorHost, "linked/route.trmdoc",
-                       [&](ITmDocument& document) {
-                           TRMVariant value;
-                           document.getProperty(u"Designation", value);
-                           designation = value.ToText();
-                           objects = document.objectCount();
-                       }),
-              trm::host::kExitOk)
-        << m_err.str();
-    EXPECT_EQ(designation, u"ТРС.001");
-    EXPECT_EQ(objects, 1) << "the tube erased";
+    for (const bool symbolic : {true, false}) {
+        SCOPED_TRACE(symbolic ? "symbolic link" : "second name");
+        const std::string folder = std::string("linked") + (symbolic ? "" : "-hard");
+        fs::create_directory(TempDir() + "/" + folder);
+        const std::string real = Copy("hostdocument-route-small.trmdoc", folder + "/route.trmdoc");
+        ASSERT_EQ(chmod(real.c_str(), 0640), 0);
+        const std::string note = "drawing office";
+        const bool noted = setxattr(real.c_str(), "user.origin", note.data(), note.size(), 0) == 0;
+        const std::string name = symbolic ? "routelink.trmdoc" : "routesecond.trmdoc";
+        if (symbolic)
+            fs::create_symlink(folder + "/route.trmdoc", TempDir() + "/" + name);
+        else
+            fs::create_hard_link(real, TempDir() + "/" + name);
+        NewProcess();
+        ASSERT_EQ(Play("doclink.trms", trm::kInventorHost, name), trm::host::kExitOk) << m_err.str();
+        EXPECT_EQ(fs::is_symlink(TempDir() + "/" + name), symbolic);
+        EXPECT_TRUE(fs::equivalent(real, TempDir() + "/" + name));
+        EXPECT_EQ(ModeOf(real), 0640u);
+        char kept[32] = {};
+        if (noted) {
+            const ssize_t size = getxattr(real.c_str(), "user.origin", kept, sizeof kept);
+            EXPECT_EQ(std::string(kept, std::max<ssize_t>(size, 0)), note);
+        }
+        NewProcess();
+        TrmStringW designation;
+        INT objects = 0;
+        ASSERT_EQ(PlayText("clock +1\n", trm::kInventorHost, folder + "/route.trmdoc",
+                           [&](ITmDocument& document) {
+                               TRMVariant value;
+                               document.getProperty(u"Designation", value);
+                               designation = value.ToText();
+                               objects = document.objectCount();
+                           }),
+                  trm::host::kExitOk)
+            << m_err.str();
+        EXPECT_EQ(designation, u"ТРС.001");
+        EXPECT_EQ(objects, 1) << "the tube erased";
+    }
 }
 
 // One byte of the route's class id changed makes it read as a text converter: the route is kept
@@ -787,9 +806,10 @@ TEST_F(FilesSession, AMaterialsListReachesItsSteelsByKeyWhileAnotherSessionDelet
 // Another program holds SQLite's lock on the database, as the demo has python3 do: from before a
 // session starts, whose example is refused at the start and its new steel in words; and from the
 // middle of a session typed at the terminal, once it pictured the open materials list until it
-// pictured the refusal: the cell edit made meanwhile is refused in words that say the database is
-// busy, its steel is not called deleted and keeps its row, and the edit typed again once the lock
-// is let go reaches that steel.
+// pictured the analysis's template: the cell edit made meanwhile is refused in words that say the
+// database is busy, its steel is not called deleted and keeps its row, the analysis started again
+// meanwhile says the same rather than closing without a word, and the edit typed again once the
+// lock is let go reaches that steel.
 TEST_F(FilesSession, ADatabaseAnotherProgramLocksIsSaidToBeBusy) {
     const std::string database = TempDir() + "/platform.db";
     ASSERT_EQ(PlayText("clock +1\n", trm::kDwgHost, "seed.trmdoc"), trm::host::kExitOk) << m_err.str();
@@ -820,9 +840,10 @@ TEST_F(FilesSession, ADatabaseAnotherProgramLocksIsSaidToBeBusy) {
     trm::SetPictureObserver([&](HWND window, const std::string& path) {
         if (path.find("gear_db_busy_open.png") != std::string::npos) {
             locked = lock();
-        } else if (path.find("gear_db_busy_refused.png") != std::string::npos) {
+        } else if (path.find("gear_db_busy_kept.png") != std::string::npos) {
             pinionSteel = description(window, 1625);  // the wheels' steel descriptions
             gearSteel = description(window, 1626);
+        } else if (path.find("gear_db_busy_refused.png") != std::string::npos) {
             unlock();
         }
     });
@@ -832,6 +853,13 @@ TEST_F(FilesSession, ADatabaseAnotherProgramLocksIsSaidToBeBusy) {
 
     ASSERT_TRUE(locked);
     ASSERT_EQ(exit, trm::host::kExitOk) << m_err.str();
+    // Once for the cell edit, once for the analysis started again.
+    const std::string shown = m_out.str();
+    const std::string busy = "could not be read: another session kept it busy";
+    std::size_t told = 0;
+    for (std::size_t at = shown.find(busy); at != std::string::npos; at = shown.find(busy, at + 1))
+        ++told;
+    EXPECT_EQ(told, 2u) << shown;
     EXPECT_EQ(m_err.str().find("no longer in the database"), std::string::npos) << m_err.str();
     EXPECT_FALSE(pinionSteel.empty());  // the list cancelled while locked took no wheel's steel
     EXPECT_FALSE(gearSteel.empty());

@@ -171,7 +171,8 @@ TEST_F(ExampleSession, ABendLongerThanAPipeMayBeIsReportedAsATooLongTubePath) {
 // cuts the line Lmin short of the bend and counts the bend's tube from there, so that the bend
 // has its tube, no tube is longer than the limit and no short pieces are cut off the line. A
 // straight run whose last tube would be shorter than Lmin lets its last two tubes share their
-// length, or, with Lmax under twice Lmin, is divided evenly.
+// length, or, with Lmax under twice Lmin, is divided evenly. The limit inside a bend after a line
+// that comes from another bend cuts that line in two.
 TEST_F(ExampleSession, TheLimitInsideABendCutsTheLineLminShortOfTheBend) {
     const double arc = 157.0796;
     const struct {
@@ -181,6 +182,9 @@ TEST_F(ExampleSession, TheLimitInsideABendCutsTheLineLminShortOfTheBend) {
         // The host's pipeline has an Lmin of 20: the bend's tube starts 20 before the bend.
         {"longbend.trms", {arc + 20, 980, 1000, 1000}},
         {"longnear.trms", {300 - 100 - (250 - 20 - arc), 229, 250}},
+        // Lmax 250 and Lmin 60 over two bends of radius 50 with a line of 60 between them: the
+        // line between the bends is cut in two, for a joint at a bend's end joins no tubes.
+        {"longbends.trms", {140, 140, 90 + M_PI * 25, 90 + M_PI * 25}},
         {"shortend.trms", {505, 505, 670, 670, 670, 1000}},
     };
     for (const auto& c : cases) {
@@ -363,6 +367,19 @@ TEST_F(ExampleSession, ABendThatLostASectionToTheHostsEraseIsTakenOutWholeAndTol
     const std::string told = "showMessage \"A section of the assembled bend at (600.0, 0.0, 0.0)";
     const Strings said = trm::EventsOf("context");
     EXPECT_EQ(std::count_if(said.begin(), said.end(), [&](const std::string& line) { return line.find(told) == 0; }), 1);
+}
+
+// A built bend whose corner moves is worked out anew: the new bend takes the old one's place, so
+// that the corner holds one bend of two sections, not the old bend beside the new.
+TEST_F(ExampleSession, ABendReplacedAfterItsCornerMovedLeavesNoOldBendBehind) {
+    BendParts parts;
+    ASSERT_EQ(Play("routeupdate.trms", trm::kInventorHost, "routeupdate.trmdoc",
+                   [&](ITmDocument& document) { parts = CountBendParts(document); }),
+              trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_EQ(parts.sections, 2);
+    EXPECT_EQ(parts.holders, 1);
+    EXPECT_EQ(parts.occurrences, 3);
 }
 
 }  // namespace

@@ -94,6 +94,8 @@ TEST_F(ValueExamples, ValuesTheRouteOwnsAndMistypedNamesAreRefusedByName) {
              "trmhost: command \"property\" failed: the object refused \"-3\" for s; it keeps 3",
              "the object refused \"2\" for Dn; it keeps 25",
              "trmhost: command \"property\" failed: the object refused \"13\" for s; it keeps 3",
+             "trmhost: command \"property\" failed: property strTheName refused \"Tube\" (strTheName is read-only: the "
+             "part sets it itself): it keeps Pipe",
              "The tube does not take Dn = 1000000000, s = 3: a tube's diameter Dn and wall s are numbers above 0 and at "
              "most 10000 mm",
              "The tube does not take Dn = 10001, s = 3: a tube's diameter Dn",

@@ -8,6 +8,7 @@
 #include "resource.h"
 #include "tmtyp/context.h"
 #include "win/dialog.h"
+#include "win/gdi.h"
 
 namespace involca::test {
 namespace {
@@ -134,6 +135,35 @@ TEST_F(CreateMatDialog, AutomaticFillingCopiesTheRecommendationsIntoTheEdits) {
     EXPECT_EQ(material.Y_d, 1.1);
     EXPECT_EQ(material.S_F, 1.8);
     EXPECT_EQ(material.SIG_FSt, 1300);
+}
+
+// The carburized group has more steel rows than the list's box holds: the list shows its
+// scroll bar, and the last row chosen is scrolled into sight and drawn whole above the box's
+// bottom.
+TEST_F(CreateMatDialog, AChosenRowBelowTheBoxIsScrolledIntoSight) {
+    GearMaterial material = Hardness(200, kHb, 30, kHrc);
+    PlayDialog(IDD_CREATEMAT, {
+        "choose 1388 6",
+        [](HWND dialog) {
+            HWND rows = GetDlgItem(dialog, IDC_CM_ROWS);
+            EXPECT_GT(SendMessageW(rows, LB_GETTOPINDEX, 0, 0), 0);
+            WCHAR last[512] = {};
+            SendMessageW(rows, LB_GETTEXT, 6, reinterpret_cast<LPARAM>(last));
+            RECT client;
+            GetClientRect(rows, &client);
+            trm::RenderWindow(dialog);
+            bool bar = false, drawn = false;
+            for (const trm::DrawItem& item : *trm::WindowPicture(rows)) {
+                bar = bar || (item.kind == trm::DrawItem::Kind::FrameControl && item.type == DFC_SCROLL);
+                drawn = drawn || (item.kind == trm::DrawItem::Kind::Text && item.text == last &&
+                                  item.rect.bottom <= client.bottom);
+            }
+            EXPECT_TRUE(bar);
+            EXPECT_TRUE(drawn);
+        },
+        "click cancel",
+    });
+    EXPECT_EQ(Run(material), IDCANCEL);
 }
 
 // A text that is no finite number is refused by name and the dialog stays, the record as it

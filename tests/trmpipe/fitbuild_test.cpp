@@ -1,7 +1,7 @@
 // The pipe build driver: long runs divided at the maximal pipe length (exact lengths, a point
-// standing at the limit, the limit reached inside a bend after a line, runs that cannot be
-// divided and their report, a refused cut), the fittings placed at the route's points, and the
-// whole build of a small route kept by the document it is saved in.
+// standing at the limit, the limit reached inside a bend after a line, runs of several bends,
+// runs that cannot be divided and their report, a refused cut), the fittings placed at the
+// route's points, and the whole build of a small route kept by the document it is saved in.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -110,6 +110,45 @@ protected:
             made.through.push_back(through);
         });
         return made;
+    }
+
+    // A staircase of lines alternately along X and Y, each joined to the next by a quarter bend
+    // of radius 50, from the origin; the ids of its bends.
+    std::vector<INT> Staircase(const std::vector<double>& lines) {
+        const double r = 50, s = r * std::sin(M_PI / 4);
+        std::vector<INT> bends;
+        P at(0, 0, 0);
+        INT last = Point(0, 0, 0);
+        for (size_t k = 0; k < lines.size(); ++k) {
+            const bool alongX = k % 2 == 0;
+            at = alongX ? P(at.x + lines[k], at.y, 0) : P(at.x, at.y + lines[k], 0);
+            const INT end = Point(at.x, at.y, 0);
+            Line(last, end);
+            last = end;
+            if (k + 1 == lines.size())
+                break;
+            // Left from X to Y about a centre above, right from Y to X about one beside.
+            const P mid = alongX ? P(at.x + s, at.y + r - s, 0) : P(at.x + r - s, at.y + s, 0);
+            at = P(at.x + r, at.y + r, 0);
+            const INT to = Point(at.x, at.y, 0);
+            bends.push_back(Arc(last, to, mid));
+            last = to;
+        }
+        return bends;
+    }
+
+    // Whether a point of a joint stands where a bend starts or ends.
+    bool JointAtABend(const std::vector<INT>& bends) {
+        for (const INT id : bends) {
+            TmRouteSegment bend;
+            EXPECT_TRUE(Route().GetSegment(id, bend));
+            for (const INT end : {bend.startPointId, bend.endPointId}) {
+                TmRoutePoint point;
+                if (Route().GetPoint(end, point) && (point.flags & kJointAtCut))
+                    return true;
+            }
+        }
+        return false;
     }
 
     static bool Near(const P& a, const P& b) { return a.isEqualTo(b, TmGeTol(1e-6, 1e-6)); }
@@ -265,6 +304,53 @@ TEST_F(PipeBuildTest, EveryPlaceOfTheLimitGivesTubesWithinItOrTheReport) {
             }
         }
         EXPECT_TRUE(tubes.throughSegment);
+    }
+}
+
+// Runs of several bends with lines between them, the limit falling in a bend after a line too
+// short to cut before it, or where a line ends at a bend: a joint never stands at a bend's ends
+// (it would join no tubes, and one tube would run on past the limit), so the cut goes on the line
+// before the bends, where the line before starts, or halfway along the line between the bends:
+// every tube stays within Lmax and every bend has its tube.
+TEST_F(PipeBuildTest, RunsOfSeveralBendsAreDividedWithinTheLimit) {
+    const struct {
+        const char* what;
+        std::vector<double> lines;
+        double lmax, lmin;
+    } cases[] = {
+        {"a short line between two bends", {125, 10, 60, 100}, 250, 0},
+        {"Lmin, lines of Lmin between bends", {100, 60, 60, 60, 100}, 250, 60},
+        {"a line just under the limit, then a line between bends", {299.99995, 100, 400}, 300, 0},
+        {"the limit at a bend after a line the first cut left", {250, 10, 325}, 250, 0},
+        {"lines of the limit's length between bends", {250, 60, 100, 60}, 250, 0},
+        {"a long line, then lines shorter than a bend's lead", {1000, 400, 60, 921.460184}, 1000, 0},
+        {"Lmin, a line between bends too short for two leads", {100, 10, 171.460184, 171.460184}, 250, 20},
+        {"Lmin, a line between bends, the line before them a lead", {300, 60, 10, 400}, 300, 20},
+        {"a line between bends cut in two", {100, 10, 100}, 150, 0},
+        {"Lmin, a line between bends holding two shorter leads", {100, 30, 100}, 170, 20},
+        {"Lmin, a line between bends cut in two as no line before holds a lead", {10, 10, 100}, 150, 20},
+        {"bends all but as long as the limit, a short line between them", {100, 10, 100}, 80, 0},
+    };
+    ChooseSimpleJoint();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Command().EraseRouteParts(false);
+        Route().GetGeometry().points.RemoveAll();
+        Route().GetGeometry().segments.RemoveAll();
+        Route().GetProblemParts().longPaths.RemoveAll();
+        Route().GetHeader().state &= ~kRouteStateLongPaths;
+        Route().GetPipelineSettings().Lmax = c.lmax;
+        Route().GetPipelineSettings().minSegmentLength = c.lmin;
+        const std::vector<INT> bends = Staircase(c.lines);
+        INT passes = 0;
+        EXPECT_TRUE(Divide(passes));
+        EXPECT_LT(passes, 8);
+        EXPECT_FALSE(JointAtABend(bends));
+        EXPECT_TRUE(Command().BuildPipes());
+        for (const INT bend : bends)
+            EXPECT_TRUE(Tubes(bend).throughSegment) << "a bend without its tube";
+        for (const double length : Tubes(-1).lengths)
+            EXPECT_LE(length, c.lmax + 1e-4);
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,11 +12,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <span>
 #include <string>
 #include <typeinfo>
 #include <unordered_map>
+#include <vector>
 
 #include "tmtyp/events.h"
 #include "tmtyp/objmanager.h"
@@ -1021,8 +1024,11 @@ private:
         int locked = -1;
         std::string kept;
         const HRESULT result = WriteFile(document, target, locked, kept);
-        if (SUCCEEDED(result))
+        // A file saved in place stays the one whose lock the session holds.
+        if (SUCCEEDED(result) && locked >= 0)
             held.Adopt(locked);
+        else if (SUCCEEDED(result) && !held.IsOn(target))
+            held = std::move(other);
         if (FAILED(result) || kept.empty())
             return result;
         m_keptAside[&document] = kept;
@@ -1151,7 +1157,8 @@ private:
 
     // Written beside the file first and moved over it only when complete, so that a failed save
     // leaves the file as it was. The new file takes the old one's permissions, and is locked
-    // (`locked`, this session's from then on) before it takes its name. A partial file that
+    // (`locked`, this session's from then on) before it takes its name; a file of more than one
+    // name takes the complete save in place and keeps its lock (`locked` -1). A partial file that
     // holds something when the save has it locked is none of this save's: another program's, or
     // what a save cut short left. It may be someone's work, so it is kept aside (`kept` names
     // it), and a save that cannot keep it is refused rather than empty it.
@@ -1197,6 +1204,15 @@ private:
             result = WritePartial(document, file);
         else
             close(file);
+        if (SUCCEEDED(result) && HasOtherNames(target)) {
+            if (CopyInPlace(locked, partial, target)) {
+                unlink(partial.c_str());
+                close(locked);
+                locked = -1;
+                return result;
+            }
+            trm::LogEvent("document", "could not be written in place: " + target + " takes the save alone");
+        }
         if (SUCCEEDED(result) && std::rename(partial.c_str(), target.c_str()) != 0)
             result = WriteFault(errno);
         if (FAILED(result)) {
@@ -1206,6 +1222,54 @@ private:
             locked = -1;
         }
         return result;
+    }
+
+    // A file of more than one name (hard links) is saved in place, so that every name holds the
+    // save, as a link to it does.
+    static bool HasOtherNames(const std::string& target) {
+        struct stat info {};
+        return stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink > 1;
+    }
+
+    // The bytes of the partial file this save wrote (`locked`, open for writing only, is how the
+    // file is known).
+    static bool ReadPartial(int locked, const std::string& partial, std::vector<char>& bytes) {
+        const int file = open(partial.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        if (file < 0)
+            return false;
+        struct stat written {};
+        struct stat found {};
+        bool read = fstat(locked, &written) == 0 && fstat(file, &found) == 0 && written.st_dev == found.st_dev &&
+                    written.st_ino == found.st_ino;
+        bytes.resize(read ? static_cast<std::size_t>(found.st_size) : 0);
+        for (std::size_t done = 0; read && done < bytes.size();) {
+            const ssize_t got = pread(file, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+            read = got > 0;
+            done += read ? static_cast<std::size_t>(got) : 0;
+        }
+        close(file);
+        return read;
+    }
+
+    // Copies the complete partial file into `target`. Its room is taken first, so that a full
+    // device refuses before a byte of it changes; should a write fail after that, the partial
+    // file still holds the whole save and takes the document's name instead.
+    static bool CopyInPlace(int locked, const std::string& partial, const std::string& target) {
+        std::vector<char> bytes;
+        if (!ReadPartial(locked, partial, bytes))
+            return false;
+        const off_t size = static_cast<off_t>(bytes.size());
+        const int file = open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (file < 0)
+            return false;
+        bool written = size == 0 || posix_fallocate(file, 0, size) == 0;
+        for (off_t done = 0; written && done < size;) {
+            const ssize_t wrote = pwrite(file, bytes.data() + done, static_cast<std::size_t>(size - done), done);
+            written = wrote > 0;
+            done += written ? wrote : 0;
+        }
+        written = written && ftruncate(file, size) == 0 && fsync(file) == 0;
+        return close(file) == 0 && written;
     }
 
     // The mode, and as far as this process may give them, the owner and group of the file saved
@@ -1220,8 +1284,46 @@ private:
             return;
         }
         fchmod(file, old.st_mode & 07777);
-        if (fchown(file, old.st_uid, old.st_gid) != 0)
+        // Only the superuser may give the file back to its owner; a member of its group keeps
+        // the group, so that the group may still write it.
+        if (fchown(file, old.st_uid, old.st_gid) != 0) {
             trm::LogEvent("document", "save keeps its own owner: " + target);
+            if (fchown(file, static_cast<uid_t>(-1), old.st_gid) == 0)
+                fchmod(file, old.st_mode & 07777);
+        }
+        KeepAttributes(target, file);
+    }
+
+    // The names of a file's extended attributes, as `list` (listxattr of the file) gives them.
+    static std::vector<std::string> AttributeNames(const std::function<ssize_t(char*, std::size_t)>& list) {
+        std::string names(64, '\0');
+        ssize_t size = list(names.data(), names.size());
+        while (size < 0 && errno == ERANGE) {
+            names.resize(names.size() * 4);
+            size = list(names.data(), names.size());
+        }
+        std::vector<std::string> split;
+        for (std::size_t at = 0; size > 0 && at < static_cast<std::size_t>(size);) {
+            split.emplace_back(names.c_str() + at);
+            at += split.back().size() + 1;
+        }
+        return split;
+    }
+
+    // The extended attributes of the file saved over (its access control list among them), in
+    // place of any the partial file had, as far as this process may set them.
+    static void KeepAttributes(const std::string& target, int file) {
+        const auto own = [&](char* names, std::size_t size) { return flistxattr(file, names, size); };
+        for (const std::string& name : AttributeNames(own))
+            fremovexattr(file, name.c_str());
+        const auto kept = [&](char* names, std::size_t size) { return listxattr(target.c_str(), names, size); };
+        for (const std::string& name : AttributeNames(kept)) {
+            const ssize_t size = getxattr(target.c_str(), name.c_str(), nullptr, 0);
+            std::vector<char> value(size > 0 ? static_cast<std::size_t>(size) : 0);
+            if (size < 0 || getxattr(target.c_str(), name.c_str(), value.data(), value.size()) != size ||
+                fsetxattr(file, name.c_str(), value.data(), value.size(), 0) != 0)
+                trm::LogEvent("document", "save keeps no attribute " + name + " of " + target);
+        }
     }
 
     // Takes over `file` (closed in any case).

@@ -14,6 +14,7 @@
 
 #include "win/dialog.h"
 #include "win/eventlog.h"
+#include "win/files.h"
 #include "win/module.h"
 #include "win/msgbox.h"
 #include "win/propertygrid.h"
@@ -676,23 +677,23 @@ bool ReadScriptFile(const std::string& path, std::string& text, std::string& err
     std::error_code ignored;
     const std::filesystem::file_status status = std::filesystem::status(path, ignored);
     if (std::filesystem::is_directory(status)) {
-        error = "it is a folder, not a script";
+        error = Said("it is a folder, not a script", "это папка, а не сценарий");
         return false;
     }
     // A device or a pipe may never end.
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-        error = "it is not a file of text";
+        error = Said("it is not a file of text", "это не текстовый файл");
         return false;
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        error = "no such file, or it may not be read";
+        error = Said("no such file, or it may not be read", "такого файла нет, или его нельзя прочитать");
         return false;
     }
     std::ostringstream content;
     content << in.rdbuf();
     if (in.bad()) {
-        error = "reading it failed";
+        error = Said("reading it failed", "его чтение не удалось");
         return false;
     }
     text = content.str();
@@ -1148,11 +1149,38 @@ void ScriptDriver::Perform(const ScriptAction& action, IDriverTarget& window) {
         ReportFailure(Where(action) + ": " + target + Said(" refused: ", " отказал: ") + error);
 }
 
+namespace {
+
+// Why a picture could not be written to the file, as far as the file and its folder tell.
+std::string PictureFileFault(const std::string& path) {
+    std::error_code ignored;
+    const std::filesystem::path file = ToPosixPath(FromUtf8(path));
+    if (path.empty())
+        return Said("no file is named", "файл не назван");
+    const std::filesystem::file_status status = std::filesystem::status(file, ignored);
+    if (std::filesystem::is_directory(status))
+        return Said("it is a folder", "это папка");
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        return Said("it is a pipe or a device", "это канал или устройство");
+    const std::filesystem::path folder = std::filesystem::absolute(file, ignored).parent_path();
+    if (!std::filesystem::is_directory(folder, ignored))
+        return Said("its folder ", "его папки ") + folder.string() + Said(" does not exist", " нет");
+    return Said("it cannot be written", "в него нельзя записать");
+}
+
+}  // namespace
+
 void ScriptDriver::TakePicture(const ScriptAction& action) {
     HMODULE module = GetModuleHandleW(action.text.c_str());
     const std::string path = ToUtf8(action.args.front());
     if (!module) {
-        ReportFailure(Where(action) + ": no module " + ToUtf8(action.text) + " is loaded");
+        ReportFailure(Where(action) + Said(": no module ", ": модуль ") + ToUtf8(action.text) +
+                      Said(" is loaded", " не загружен"));
+        return;
+    }
+    if (!FindResourceW(module, MAKEINTRESOURCEW(action.number), RT_DIALOG)) {
+        ReportFailure(Where(action) + ": " + ToUtf8(action.text) + Said(" has no dialog ", " не содержит диалога ") +
+                      std::to_string(action.number));
         return;
     }
     // The dialog speaks the language asked for while its picture is taken.
@@ -1163,7 +1191,8 @@ void ScriptDriver::TakePicture(const ScriptAction& action) {
     const bool written = PictureOfTemplate(module, action.number, path);
     SetUiLanguage(language);
     if (!written)
-        ReportFailure(Where(action) + ": no picture of dialog " + std::to_string(action.number) + " written to " + path);
+        ReportFailure(Where(action) + Said(": no picture of dialog ", ": рисунок диалога ") + std::to_string(action.number) +
+                      Said(" written to ", " не записан в ") + path + ": " + PictureFileFault(path));
 }
 
 namespace {

@@ -1,7 +1,9 @@
 // Documents: items, properties, the document file and its refusals; platform parameters.
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -492,6 +494,35 @@ TEST_F(DocumentFileTest, ASaveWritesThroughALinkAndKeepsThePermissions) {
     ASSERT_EQ(gpTmDocManager->openDocument(&raw, m_path.c_str(), 0, 1), S_OK);
     raw->Release();
     EXPECT_EQ(raw->objectCount(), 3) << "the file the link leads to holds the new object";
+}
+
+// A person who may write another's document through a group they share saves it: the file
+// keeps its group and mode (only the superuser may give the owner back), so that the group may
+// still write it.
+TEST_F(DocumentFileTest, ASaveByAMemberOfTheFilesGroupKeepsTheGroup) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs the superuser to play two people";
+    SaveSample();
+    const std::string file = PosixPath();
+    constexpr gid_t kShared = 65533;
+    ASSERT_EQ(chmod(TempDir().c_str(), 0777), 0);
+    ASSERT_EQ(chown(file.c_str(), 1, kShared), 0);
+    ASSERT_EQ(chmod(file.c_str(), 0664), 0);
+    AppendTestEntity(9, u"nine");
+    const pid_t child = fork();
+    if (child == 0) {
+        const gid_t groups[] = {kShared};
+        if (setgroups(1, groups) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(2);
+        _exit(gpTmDocManager->saveDocument(Document(), m_path.c_str()) == S_OK ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save as the group's member";
+    struct stat info {};
+    ASSERT_EQ(stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_gid, kShared);
+    EXPECT_EQ(info.st_mode & 07777, 0664u);
 }
 
 // A link left where a save writes its partial file is not followed: the file it leads to keeps

@@ -18,6 +18,11 @@ TEST(EventLog, KeepsOrderAndFiltersBySource) {
 
     trm::ClearEvents();
     EXPECT_TRUE(trm::Events().empty());
+    // What is logged after emptying reads back alone, with nothing of what went before.
+    trm::LogEvent("", "");
+    trm::LogEvent("com", "third");
+    EXPECT_EQ(trm::Events(), (std::vector<trm::Event>{{"", ""}, {"com", "third"}}));
+    trm::ClearEvents();
 }
 
 TEST(EventLog, ResetRunsEveryHookInOrderThenEmptiesTheLog) {

@@ -277,4 +277,25 @@ TEST_F(GdiTest, ScriptTakesPicturesOfTemplatesAndOpenDialogs) {
                                                  "/none.png\": no module Nowhere.dll is loaded"});
 }
 
+// A picture of a template that is not written says why: no such dialog, or what stands in the
+// way of its file.
+TEST_F(GdiTest, APictureNotWrittenSaysWhy) {
+    trm::test::SampleModule();
+    RecordFailures();
+    const std::string dir = TempDir();
+    Script("picture \"WinUi.dll\" 99999 \"" + dir + "/none.png\"\n"
+           "picture \"WinUi.dll\" 500 \"" + dir + "/gone/none.png\"\n"
+           "picture \"WinUi.dll\" 500 \"" + dir + "\"\n"
+           "picture \"WinUi.dll\" 500 \"/dev/null\"\n"
+           "dialog 500\n  click cancel\nend\n");
+    EXPECT_EQ(RunSample(), IDCANCEL);
+    const std::string dialog = "\": no picture of dialog 500 written to ";
+    EXPECT_EQ(failures, (std::vector<std::string>{
+                            "line 1: picture \"WinUi.dll\" 99999 \"" + dir + "/none.png\": WinUi.dll has no dialog 99999",
+                            "line 2: picture \"WinUi.dll\" 500 \"" + dir + "/gone/none.png" + dialog + dir +
+                                "/gone/none.png: its folder " + dir + "/gone does not exist",
+                            "line 3: picture \"WinUi.dll\" 500 \"" + dir + dialog + dir + ": it is a folder",
+                            "line 4: picture \"WinUi.dll\" 500 \"/dev/null" + dialog + "/dev/null: it is a pipe or a device"}));
+}
+
 }  // namespace

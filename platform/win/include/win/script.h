@@ -72,7 +72,8 @@
 //     expand 1201 "Tubes"            a tree item opened or closed
 //     tab 1300 1                     a tab chosen by index or text
 //     spin 1108 up                   an up-down control's arrow: up, down
-//     scroll 1109 40                 a scroll bar moved to a position
+//     scroll 1109 40                 a scroll bar moved to a position (a multi-line edit's: the
+//                                    line it shows first)
 //     press 1440 35000               a tool bar's button by command id
 //     dropdown 1440 35002            a tool bar button's drop-down arrow
 //     hover 1105                     the mouse rests on a control (or at a point: hover 1105 4,4);
