@@ -259,6 +259,8 @@ describe_output() {
         pipevalues.trmdoc) what="a 2D pipe whose sizes typed in the property grid were refused, then a diameter of 12 taken" ;;
         pipenandiameter.trmdoc) what="the damaged pipe's document, saved as it was read" ;;
         pipezerodiameter.trmdoc) what="the pipe's document whose diameter is 0, saved as it was read" ;;
+        pipenanwall.trmdoc) what="the pipe's document whose wall is no number, saved as it was read" ;;
+        pipezerodiametermoved.trmdoc) what="the pipe whose diameter was 0, mended to 16 at the terminal and moved" ;;
         piperecorddamaged.trmdoc) what="the document of the pipe whose path record is damaged, saved as it was read" ;;
         style.trmdoc) what="a document whose specification style was edited" ;;
         example.trmdoc) what="the example document: specification, gears, pipes" ;;
@@ -675,6 +677,13 @@ run_demo() {
     cp "$top/data/examples/pipezerodiameter.trmdoc" "$dir/pipezerodiameter.trmdoc"
     demo_step dwg pipezerodiameter.trmdoc pipezerodiameter.trms \
         "a pipe whose diameter is 0: the bending export names the value and writes nothing, the 2D dialog stores nothing and says why"
+    # The same document with its diameter whole and its wall no number, played on a copy.
+    cp "$top/data/examples/pipenanwall.trmdoc" "$dir/pipenanwall.trmdoc"
+    demo_step dwg pipenanwall.trmdoc pipenanwall.trms \
+        "a pipe whose wall is no number: OK in the 2D dialog names the wall as why its path cannot be stored"
+    cp "$top/data/examples/pipezerodiameter.trmdoc" "$dir/pipezerodiametermoved.trmdoc"
+    demo_typed dwg pipezerodiametermoved.trmdoc pipezerodiametertyped.txt \
+        "the pipe whose diameter is 0 moved and dragged at the terminal: each refusal names the diameter; typed as 16, the pipe moves"
     # A shipped document whose pipe's path record holds a bend radius that is no number, on a copy.
     cp "$top/data/examples/piperecorddamaged.trmdoc" "$dir/piperecorddamaged.trmdoc"
     demo_step dwg piperecorddamaged.trmdoc piperecorddamaged.trms \

@@ -2,6 +2,7 @@
 // of its path, rebuild its drawing, and ask for an internal-cone kit.
 #include "commands.h"
 
+#include "pipedialogs.h"
 #include "pipestartup.h"
 #include "pipetools.h"
 #include "resource.h"
@@ -32,6 +33,17 @@ HRESULT OpenPipe(const trmWorkID& id, TObjPtr<CManipulationTools>& tools, double
     if (FAILED(loaded))
         ERRRET(loaded);
     return S_OK;
+}
+
+// A pipe whose diameter no pipe can have, or whose wall its record cannot keep (a damaged
+// document's), is redrawn and dragged on no path: the person is told why its drag or move is
+// refused.
+HRESULT RefuseUnusableSizes(const CManipulationTools& tools) {
+    const TrmStringW fault = PathSizeFault(tools);
+    if (fault.IsEmpty())
+        return S_OK;
+    gpTmContext->showMessage(fault);
+    return E_INVALIDARG;
 }
 
 bool HasExData(const trmWorkID& id) {
@@ -149,6 +161,8 @@ int PipeMovePathPoint(int* count, TmParamItem** items, const trmWorkID* objectId
     TObjPtr<CManipulationTools> tools;
     HRESULT result = OpenPipe(*objectId, tools);
     if (SUCCEEDED(result))
+        result = RefuseUnusableSizes(*tools);
+    if (SUCCEEDED(result))
         result = tools->ReadPath();
     if (FAILED(result))
         return result;
@@ -177,6 +191,8 @@ int PipeUpdateDraw(int*, TmParamItem**, const trmWorkID* objectId, void*) {
         return 0;
     TObjPtr<CManipulationTools> tools;
     HRESULT result = OpenPipe(*objectId, tools);
+    if (SUCCEEDED(result))
+        result = RefuseUnusableSizes(*tools);
     // A path that cannot be read is never written back.
     if (SUCCEEDED(result))
         result = tools->ReadPath();

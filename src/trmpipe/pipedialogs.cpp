@@ -39,8 +39,17 @@ TrmStringW DiameterFault(const CManipulationTools& tools) {
     return text;
 }
 
+TrmStringW PathSizeFault(const CManipulationTools& tools) {
+    const TrmStringW diameter = DiameterFault(tools);
+    if (!diameter.IsEmpty() || IsStoredWall(tools.m_Wall))
+        return diameter;
+    TrmStringW text;
+    text.Format(ResString(IDS_PIPE_WALL_NOT_STORED), tools.m_Wall);
+    return text;
+}
+
 void ShowPathNotStored(const CManipulationTools& tools) {
-    const TrmStringW fault = DiameterFault(tools);
+    const TrmStringW fault = PathSizeFault(tools);
     gpTmContext->showMessage(fault.IsEmpty() ? ResString(IDS_PIPE_NOT_STORED) : fault);
 }
 

@@ -25,6 +25,9 @@ void ShowPathNotStored(const CManipulationTools& tools);
 // The fault of a diameter no pipe can have (a damaged document's: no number, 0 or below, beyond
 // any pipe), empty for a diameter a pipe can have: no path, and no bend radius, is built on it.
 TrmStringW DiameterFault(const CManipulationTools& tools);
+// The same, or else the fault of a wall the path record cannot keep (no number, below 0): the
+// reason a path of the pipe cannot be stored; empty when both hold.
+TrmStringW PathSizeFault(const CManipulationTools& tools);
 
 // A tool bar of `count` buttons made in place of the placeholder control `placeholderId` of
 // the dialog (which is hidden and gives the tool bar its id): flat, transparent, with tool

@@ -18,6 +18,10 @@ bool IsPipeSize(double value) {
     return std::isfinite(value) && value > 0 && value <= kLargestPipeSize;
 }
 
+bool IsStoredWall(double value) {
+    return std::isfinite(value) && value >= 0;
+}
+
 bool IsDwgHost() {
     return gHostKind == 1 && (gHostFlavour == 0x1000 || gHostFlavour == 0x4000);
 }
@@ -483,8 +487,9 @@ HRESULT CManipulationTools::WritePath(INT source, INT form) {
     if (!m_pObject || !m_pExDataMgr)
         return E_POINTER;
     // Every radius and limit of the path follows from the diameter: one no pipe can have (a
-    // damaged document's) gives no path to store, and the stored one is kept.
-    if (!IsPipeSize(m_Dn))
+    // damaged document's) gives no path to store, and the stored one is kept. The record keeps
+    // the wall too, and one that is no number or below 0 makes it a record no reader takes.
+    if (!IsPipeSize(m_Dn) || !IsStoredWall(m_Wall))
         return E_INVALIDARG;
     // The entry form follows the record's version; a version-3 form is never written into a
     // point-and-radius record, nor the reverse.

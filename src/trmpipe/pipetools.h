@@ -224,6 +224,8 @@ bool IsInventorHost();
 constexpr double kLargestPipeSize = 10000.0;
 // A size a pipe can have: a finite number above 0 and at most kLargestPipeSize.
 bool IsPipeSize(double value);
+// A wall the pipe's path record can keep: a finite number not below 0.
+bool IsStoredWall(double value);
 
 // Gives every arc entry of a version-3 path the sign of its turning sense about `normal`: the
 // M1 -> M2 conversion stores unsigned bulges, while the bend fits read the sense from the sign.

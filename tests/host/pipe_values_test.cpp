@@ -136,6 +136,42 @@ TEST_F(PipeValuesSession, APipeOfTheOtherKindOfHostIsNamedAndKept) {
     }
 }
 
+// A pipe whose saved wall is no number: OK in its 2D dialog names the wall as the reason its
+// path cannot be stored, where it once said only that it could not; the document is saved as
+// it was read.
+TEST_F(PipeValuesSession, AWallThePathRecordCannotKeepIsNamed) {
+    const std::string document = TempDir() + "/pipenanwall.trmdoc";
+    std::filesystem::copy_file(std::string(TRM_EXAMPLES_DIR) + "/pipenanwall.trmdoc", document);
+    const std::string before = Bytes(document);
+    ASSERT_EQ(Play("pipenanwall.trms", trm::kDwgHost, "pipenanwall.trmdoc"), trm::host::kExitOk) << m_err.str();
+    EXPECT_TRUE(Shown("The pipe's wall thickness nan is no wall a pipe can have"));
+    EXPECT_FALSE(Shown("The pipe's path could not be stored."));
+    EXPECT_TRUE(Bytes(document) == before);
+}
+
+// A pipe whose saved diameter is 0, typed at the terminal: its move and its grip's drag are
+// refused with the diameter named, where they once failed without a word; the diameter typed
+// as 16 mends it, and it moves.
+TEST_F(PipeValuesSession, AMoveOfAPipeWithADiameterOfZeroSaysWhy) {
+    std::filesystem::copy_file(std::string(TRM_EXAMPLES_DIR) + "/pipezerodiameter.trmdoc",
+                               TempDir() + "/pipezerodiametermoved.trmdoc");
+    double diameter = 0;
+    EXPECT_EQ(PlayTyped("pipezerodiametertyped.txt", trm::kDwgHost, "pipezerodiametermoved.trmdoc",
+                        [&](ITmDocument& document) {
+                            diameter = Number(*PartsNamed(document, u"Pipe with external cone").front(), u"rDn");
+                        }),
+              trm::host::kExitFailed);
+    const Strings shown = trm::EventsOf("msgbox");
+    EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
+                            [](const std::string& e) { return e.find("The pipe's diameter 0 is no size") != std::string::npos; }),
+              2)
+        << m_err.str();
+    EXPECT_EQ(m_err.str().find("failed: Pipe with external cone refused a move by 10,0,0"),
+              m_err.str().rfind("failed: Pipe with external cone refused a move by 10,0,0"))
+        << "the move after the mend is refused too: " << m_err.str();
+    EXPECT_EQ(diameter, 16);
+}
+
 // A pipe whose stored path record was damaged (cut short, or a bend radius that is no number):
 // the pipe command and a double click name the damaged record, open no dialog and keep the
 // pipe's length and ends; the bending export names it too and writes nothing.

@@ -108,7 +108,9 @@ TEST_F(PipeCreate, AFailedStoreKeepsTheDialogOpen) {
         std::function<void(CManipulationTools&)> damage;
         const char* message;
     } cases[] = {
-        {"a wall no record may hold", [](CManipulationTools& t) { t.m_Wall = -1; }, "The pipe's path could not be stored."},
+        {"a wall no record may hold", [](CManipulationTools& t) { t.m_Wall = -1; },
+         "The pipe's wall thickness -1 is no wall a pipe can have (a number not below 0), so its path cannot be stored. "
+         "The document was left as it was."},
         {"a diameter that is no number",
          [](CManipulationTools& t) { t.m_Dn = std::numeric_limits<double>::quiet_NaN(); },
          "The pipe's diameter is not a number, so no path can be built for it. The document was left as it was."},
