@@ -210,6 +210,7 @@ describe_output() {
         fitplace.trmdoc) what="a route whose corner angle was turned round, and a weld-joint route" ;;
         longpaths.trmdoc) what="a weld-joint route whose bend is longer than a pipe may be" ;;
         longbend.trmdoc) what="a weld-joint route divided around its bend into tubes of at most 1000" ;;
+        longedit.trmdoc) what="that route, its last tube made 2500 long by a length edit and reported too long" ;;
         bends.trmdoc) what="a route with an assembled welded bend, a joint of tubes and a flange joint" ;;
         bendsreopen.trmdoc) what="the bends' route opened again: its bend edited, then erased, an elbow in its place" ;;
         bendsmove.trmdoc) what="the bends' route opened again, its corner moved, its fittings erased and its tubes laid anew" ;;
@@ -455,6 +456,9 @@ run_demo() {
         "a bend longer than the maximal pipe length: the automatic build reports too long tube paths and builds the rest"
     demo_step inventor longbend.trmdoc longbend.trms \
         "a line of the maximal pipe length into a bend: the line cut just short of the bend, four tubes none longer than a pipe may be"
+    cp "$dir/longbend.trmdoc" "$dir/longedit.trmdoc"
+    demo_step inventor longedit.trmdoc longedit.trms \
+        "that route's last tube made longer than a pipe may be by a length edit: it follows its line and is reported as a too long tube path"
     demo_step inventor longnear.trmdoc longnear.trms \
         "a line a little shorter than the maximal pipe length into a bend: the line cut just short of the bend, no short pieces cut off the line"
     demo_step inventor fitvalues.trmdoc fitvalues.trms \

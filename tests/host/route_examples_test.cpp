@@ -103,6 +103,28 @@ TEST_F(RouteExampleSession, ATubeFollowsABendAndIsNamedWhenItsLineIsErased) {
     EXPECT_EQ(listed[0], "the document holds 1 objects");
 }
 
+// The last tube of a divided route made longer than a pipe may be follows its line, and since an
+// edit divides nothing the notification list reports the too long path (the script clicks it).
+TEST_F(RouteExampleSession, ATubeAnEditMakesTooLongIsReported) {
+    ASSERT_EQ(Play("longbend.trms", trm::kInventorHost, "longedit.trmdoc"), trm::host::kExitOk) << m_err.str();
+    NewProcess();
+    std::vector<double> lengths;
+    ASSERT_EQ(Play("longedit.trms", trm::kInventorHost, "longedit.trmdoc",
+                   [&](ITmDocument& document) {
+                       for (ITmIfaceEB98CA4F* tube : PartsNamed(document, u"Pipe"))
+                           lengths.push_back(Number(*tube, u"rPipeLen"));
+                   }),
+              trm::host::kExitOk)
+        << m_err.str();
+    std::sort(lengths.begin(), lengths.end());
+    ASSERT_EQ(lengths.size(), 4u);
+    EXPECT_NEAR(lengths.back(), 2500, 1e-3);
+    EXPECT_NE(m_out.str().find("trmhost: notification: There are too long tube paths\n"
+                               "trmhost: notification:   Long tube path 1\n"),
+              std::string::npos)
+        << m_out.str();
+}
+
 // A huge typed angle is taken at once, and a text that is no number or too large for one is
 // named; the value panel opened on the angle as an angular dimension, and 420 degrees made the
 // corner 60.
