@@ -242,6 +242,7 @@ describe_output() {
         routeundo.trmdoc) what="the route document after an edit undone by the host: as route.trms left it" ;;
         routebend.trmdoc) what="a route whose rising bend was made larger, its tube built again along it" ;;
         routeerase.trmdoc) what="a route whose first line was erased, its tube gone with it" ;;
+        routeerasecancel.trmdoc) what="the route document after an erase given up: as route.trms left it" ;;
         routeangle.trmdoc) what="a route whose corner angle was typed in the value panel" ;;
         bendradius.trmdoc) what="a route whose second bend took the largest radius its corner holds, typed in the value panel" ;;
         routemodes.trmdoc) what="a route run on along a target's axis, its first line locked, unlocked and erased" ;;
@@ -390,6 +391,9 @@ run_demo() {
     cp "$dir/route.trmdoc" "$dir/routeerase.trmdoc"
     demo_step inventor routeerase.trmdoc routeerase.trms \
         "a route's first line, picked as an object of the route, erased: the tube goes with it and the notification list names it with why"
+    cp "$dir/route.trmdoc" "$dir/routeerasecancel.trmdoc"
+    demo_step inventor routeerasecancel.trmdoc routeerasecancel.trms \
+        "the same erase given up after Next: the route and its tube kept, and no line left naming the tube as removed"
     demo_step inventor routeangle.trmdoc routeangle.trms \
         "a corner angle typed in the value panel opened on the angle: abc and 1e999 refused by name, 1e17 and 420 degrees read as the part beyond whole half turns"
     demo_step inventor routemodes.trmdoc routemodes.trms \

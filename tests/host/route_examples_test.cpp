@@ -14,6 +14,7 @@
 #include "tmtyp/context.h"
 #include "tmtyp/document.h"
 #include "tmtyp/drawcontext.h"
+#include "tmtyp/notificator.h"
 #include "trmhost/host.h"
 #include "win/eventlog.h"
 
@@ -101,6 +102,24 @@ TEST_F(RouteExampleSession, ATubeFollowsABendAndIsNamedWhenItsLineIsErased) {
     listed = trm::EventsOf("objects");
     ASSERT_EQ(listed.size(), 2u);
     EXPECT_EQ(listed[0], "the document holds 1 objects");
+}
+
+// An erase given up after Next keeps the route and its tube, and the lines that named the tube as
+// removed go with the run: the notification list holds none of them.
+TEST_F(RouteExampleSession, AGivenUpEraseLeavesNoLineNamingTheTubeRemoved) {
+    ASSERT_EQ(Play("route.trms", trm::kInventorHost, "routeerasecancel.trmdoc"), trm::host::kExitOk) << m_err.str();
+    const std::string built = FileText(TempDir() + "/routeerasecancel.trmdoc");
+    NewProcess();
+    std::vector<std::u16string> lines;
+    ASSERT_EQ(Play("routeerasecancel.trms", trm::kInventorHost, "routeerasecancel.trmdoc",
+                   [&](ITmDocument&) {
+                       for (const TmNotificationLine& line : gpTmNotificator->lines())
+                           lines.emplace_back(line.text.GetString());
+                   }),
+              trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_TRUE(lines.empty()) << trm::ToUtf8(lines.front());
+    EXPECT_TRUE(FileText(TempDir() + "/routeerasecancel.trmdoc") == built);
 }
 
 // The last tube of a divided route made longer than a pipe may be follows its line, and since an
