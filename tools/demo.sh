@@ -210,6 +210,7 @@ describe_output() {
         fitplace.trmdoc) what="a route whose corner angle was turned round, and a weld-joint route" ;;
         longpaths.trmdoc) what="a weld-joint route whose bend is longer than a pipe may be" ;;
         longbend.trmdoc) what="a weld-joint route divided around its bend into tubes of at most 1000" ;;
+        longedit.trmdoc) what="that route, its last tube made 2500 long by a length edit and reported too long" ;;
         bends.trmdoc) what="a route with an assembled welded bend, a joint of tubes and a flange joint" ;;
         bendsreopen.trmdoc) what="the bends' route opened again: its bend edited, then erased, an elbow in its place" ;;
         bendsmove.trmdoc) what="the bends' route opened again, its corner moved, its fittings erased and its tubes laid anew" ;;
@@ -242,6 +243,7 @@ describe_output() {
         routeundo.trmdoc) what="the route document after an edit undone by the host: as route.trms left it" ;;
         routebend.trmdoc) what="a route whose rising bend was made larger, its tube built again along it" ;;
         routeerase.trmdoc) what="a route whose first line was erased, its tube gone with it" ;;
+        routeerasecancel.trmdoc) what="the route document after an erase given up: as route.trms left it" ;;
         routeangle.trmdoc) what="a route whose corner angle was typed in the value panel" ;;
         routeanglebranch.trmdoc) what="a route whose corner's branch was turned by an angle typed below 0" ;;
         bendradius.trmdoc) what="a route whose second bend took the largest radius its corner holds, typed in the value panel" ;;
@@ -402,6 +404,9 @@ run_demo() {
     cp "$dir/route.trmdoc" "$dir/routeerase.trmdoc"
     demo_step inventor routeerase.trmdoc routeerase.trms \
         "a route's first line, picked as an object of the route, erased: the tube goes with it and the notification list names it with why"
+    cp "$dir/route.trmdoc" "$dir/routeerasecancel.trmdoc"
+    demo_step inventor routeerasecancel.trmdoc routeerasecancel.trms \
+        "the same erase given up after Next: the route and its tube kept, and no line left naming the tube as removed"
     demo_step inventor routeangle.trmdoc routeangle.trms \
         "a corner angle typed in the value panel opened on the angle: abc and 1e999 refused by name, 1e17 and 420 degrees read as the part beyond whole half turns"
     demo_step inventor routeanglebranch.trmdoc routeanglebranch.trms \
@@ -470,6 +475,9 @@ run_demo() {
         "a bend longer than the maximal pipe length: the automatic build reports too long tube paths and builds the rest"
     demo_step inventor longbend.trmdoc longbend.trms \
         "a line of the maximal pipe length into a bend: the line cut just short of the bend, four tubes none longer than a pipe may be"
+    cp "$dir/longbend.trmdoc" "$dir/longedit.trmdoc"
+    demo_step inventor longedit.trmdoc longedit.trms \
+        "that route's last tube made longer than a pipe may be by a length edit: it follows its line and is reported as a too long tube path"
     demo_step inventor longnear.trmdoc longnear.trms \
         "a line a little shorter than the maximal pipe length into a bend: the line cut just short of the bend, no short pieces cut off the line"
     demo_step inventor longbends.trmdoc longbends.trms \

@@ -425,6 +425,17 @@ void trmCmdPiping::ReportLongRun(const RoutePath& run) {
     longPaths.Add(run.segmentIds);
 }
 
+// A tube threaded again along a run an edit made longer than Lmax, on a pipeline that divides
+// long runs: the edit cuts nothing, so the tube is reported as too long for the next build to
+// divide, as a build reports a run it cannot divide.
+void trmCmdPiping::ReportLongTube(const TrmStringW& key) {
+    RouteTube tube;
+    if (!(m_route.GetHeader().state & kDivideLongSegments) || !m_route.GetTube(key, tube))
+        return;
+    if (RunLengthFrom(m_route, tube.path, 0) > m_route.GetPipelineSettings().Lmax + kLengthTol)
+        ReportLongRun(tube.path);
+}
+
 // Separates the line at the point; the new point between its two pieces gets the joint bit.
 bool trmCmdPiping::CutLine(INT segmentId, const TmGePoint3d& at) {
     TmRouteSegment before;

@@ -554,8 +554,10 @@ void trmCmdPiping::RethreadChangedTubes(const TrmArray<INT>& bendLegs) {
     if (ids.GetSize() == 0 || !m_route.FindTubesBySegments(ids, keys))
         return;
     for (INT i = 0; i < keys.GetSize(); ++i) {
-        if (UpdateTubePath(keys.GetAt(i)))
+        if (UpdateTubePath(keys.GetAt(i))) {
+            ReportLongTube(keys.GetAt(i));
             continue;
+        }
         TrmStringW text;
         text.Format(u"Can't update tube's path. Bad tube's key = [%s]", keys.GetAt(i).GetString());
         TrmTraceW(text, kTrmKindError, kTrmColourError, __FILE__, __LINE__);

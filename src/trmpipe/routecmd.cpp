@@ -5,13 +5,16 @@
 // pipeline types.
 #include "routecmd.h"
 
+#include "pipestartup.h"
 #include "resource.h"
 #include "routecheck.h"
 #include "routeobj.h"
+#include "routesink.h"
 #include "routestart.h"
 #include "3droute/3droute.h"
 #include "tmtyp/context.h"
 #include "tmtyp/document.h"
+#include "tmtyp/notificator.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/settings.h"
 #include "tmtyp/stylemanager.h"
@@ -355,8 +358,13 @@ HRESULT trmCmdPiping::RunStart(const PipingStartArgs* request, bool& committed) 
         status = CommitRun();
     committed = commit && SUCCEEDED(status);
     // A failed commit cleans up as a run that was not committed: the entity keeps its streams.
-    if (!committed)
+    // Nor do the run's lines stay in the notification list: they told of changes not kept (a
+    // tube named as removed is still there).
+    if (!committed) {
         DropNewEntity();
+        if (gpTmNotificator && gRouteReactor.Get())
+            gpTmNotificator->clearReactor(gRouteReactor.Get());
+    }
     if (m_request.kind == kPipingNewOrEdit) {
         const HRESULT remembered = RememberSettings();
         if (SUCCEEDED(status))

@@ -944,6 +944,7 @@ private:
     bool NextIsBend(const RoutePath& run, INT i);
     double TooLongBendLead();
     void ReportLongRun(const RoutePath& run);
+    void ReportLongTube(const TrmStringW& key);
     void ReportJointGapsTheLegsCannotHold();
     void MarkJointPoint(INT pointId);
     bool CutLine(INT segmentId, const TmGePoint3d& at);

@@ -14,6 +14,7 @@
 #include "tmtyp/context.h"
 #include "tmtyp/document.h"
 #include "tmtyp/drawcontext.h"
+#include "tmtyp/notificator.h"
 #include "trmhost/host.h"
 #include "win/eventlog.h"
 
@@ -101,6 +102,46 @@ TEST_F(RouteExampleSession, ATubeFollowsABendAndIsNamedWhenItsLineIsErased) {
     listed = trm::EventsOf("objects");
     ASSERT_EQ(listed.size(), 2u);
     EXPECT_EQ(listed[0], "the document holds 1 objects");
+}
+
+// An erase given up after Next keeps the route and its tube, and the lines that named the tube as
+// removed go with the run: the notification list holds none of them.
+TEST_F(RouteExampleSession, AGivenUpEraseLeavesNoLineNamingTheTubeRemoved) {
+    ASSERT_EQ(Play("route.trms", trm::kInventorHost, "routeerasecancel.trmdoc"), trm::host::kExitOk) << m_err.str();
+    const std::string built = FileText(TempDir() + "/routeerasecancel.trmdoc");
+    NewProcess();
+    std::vector<std::u16string> lines;
+    ASSERT_EQ(Play("routeerasecancel.trms", trm::kInventorHost, "routeerasecancel.trmdoc",
+                   [&](ITmDocument&) {
+                       for (const TmNotificationLine& line : gpTmNotificator->lines())
+                           lines.emplace_back(line.text.GetString());
+                   }),
+              trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_TRUE(lines.empty()) << trm::ToUtf8(lines.front());
+    EXPECT_TRUE(FileText(TempDir() + "/routeerasecancel.trmdoc") == built);
+}
+
+// The last tube of a divided route made longer than a pipe may be follows its line, and since an
+// edit divides nothing the notification list reports the too long path (the script clicks it).
+TEST_F(RouteExampleSession, ATubeAnEditMakesTooLongIsReported) {
+    ASSERT_EQ(Play("longbend.trms", trm::kInventorHost, "longedit.trmdoc"), trm::host::kExitOk) << m_err.str();
+    NewProcess();
+    std::vector<double> lengths;
+    ASSERT_EQ(Play("longedit.trms", trm::kInventorHost, "longedit.trmdoc",
+                   [&](ITmDocument& document) {
+                       for (ITmIfaceEB98CA4F* tube : PartsNamed(document, u"Pipe"))
+                           lengths.push_back(Number(*tube, u"rPipeLen"));
+                   }),
+              trm::host::kExitOk)
+        << m_err.str();
+    std::sort(lengths.begin(), lengths.end());
+    ASSERT_EQ(lengths.size(), 4u);
+    EXPECT_NEAR(lengths.back(), 2500, 1e-3);
+    EXPECT_NE(m_out.str().find("trmhost: notification: There are too long tube paths\n"
+                               "trmhost: notification:   Long tube path 1\n"),
+              std::string::npos)
+        << m_out.str();
 }
 
 // A huge typed angle is taken at once, and a text that is no number or too large for one is

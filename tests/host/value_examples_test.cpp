@@ -113,6 +113,8 @@ TEST_F(ValueExamples, ValuesTheRouteOwnsAndMistypedNamesAreRefusedByName) {
              "trmhost: command \"grip\" failed: \"1e99\" is out of range: a grip's index is a whole number",
              "trmhost: command \"grip\" failed: \"2.5\" is not a whole number",
              "trmhost: command \"edit\" failed: its arguments are not what it takes (edit [object N|last|last-N])",
+             "trmhost: command \"notification\" failed: no line of the notification list holds \"was removed\"",
+             "trmhost: pick object 99: the active document has no such object",
          })
         EXPECT_TRUE(Holds(error, refusal) || Holds(out, refusal)) << refusal << " in\n" << error << out;
     for (const char* reason : {"the line begins with a byte order mark (U+FEFF)", "a carriage return (CR) at column 16 ends no line"})

@@ -323,6 +323,37 @@ TEST_F(UpdateTest, AnOpenWizardShowsEveryProblemGroupAfterTheUpdate) {
     EXPECT_TRUE(has(u"Long tube path 1"));
 }
 
+// A tube threaded again along a leg an edit made longer than a pipe may be is reported as too long
+// where the pipeline divides long runs, for the edit itself cuts nothing; within the limit, or
+// where runs are not divided, nothing is reported.
+TEST_F(UpdateTest, ATubeMadeLongerThanAPipeMayBeIsReportedWhereRunsAreDivided) {
+    constexpr UINT kDivideLongSegments = 0x1000;
+    const struct {
+        bool divide;
+        double lmax;
+        bool reported;
+    } cases[] = {{true, 200, true}, {true, 300, false}, {false, 200, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.divide) + " " + std::to_string(c.lmax));
+        const Corner corner = ElbowCorner(c.lmax * 10, {26, 3});
+        UINT& state = Route().GetHeader().state;
+        state = c.divide ? state | kDivideLongSegments : state & ~kDivideLongSegments;
+        Route().GetPipelineSettings().Lmax = c.lmax;
+        Written();
+        MovePoint(corner.end, P(c.lmax * 10 + 100, 250, 0));
+        Commit();
+        EXPECT_EQ((state & kRouteStateLongPaths) != 0, c.reported);
+        const TrmArray<TrmArray<INT>>& paths = Route().GetProblemParts().longPaths;
+        ASSERT_EQ(paths.GetSize(), c.reported ? 1 : 0);
+        if (c.reported) {
+            EXPECT_EQ(paths.GetAt(0).GetSize(), 1);
+            EXPECT_EQ(paths.GetAt(0).GetAt(0), corner.second);
+            state &= ~kRouteStateLongPaths;
+            Route().GetProblemParts().longPaths.RemoveAll();
+        }
+    }
+}
+
 // The point's first segment in the order beginning there, then ending there, decides between
 // added and changed; a re-shaped arc at the point erases its fitting.
 TEST_F(UpdateTest, FirstTouchedSegmentAndArcsDecideWhetherTheFittingStays) {

@@ -38,6 +38,14 @@ std::string PointText(const TmGePoint3d& point) {
     return Number(point.x) + "," + Number(point.y) + "," + Number(point.z);
 }
 
+// The action that named an object, as the script says it: "pick object 3", "move object last-1".
+std::string AnswerObjectText(const trm::MonitorAnswer& answer, const std::string& verb) {
+    if (answer.object > trm::MonitorAnswer::kLastObject)
+        return verb + " object " + std::to_string(answer.object);
+    const int before = trm::MonitorAnswer::kLastObject - answer.object;
+    return verb + " object last" + (before ? "-" + std::to_string(before) : std::string());
+}
+
 std::string Hex(DWORD value) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%X", value);
@@ -511,21 +519,12 @@ private:
     // The id of the object an answer names, logged with the verb; null (a failure reported to
     // the driver) when the active document has no such object.
     trmWorkID ObjectUnder(const MonitorAnswer& answer, const std::string& verb) {
-        ITmDocument* document = gpTmDocManager ? gpTmDocManager->getActiveDocument() : nullptr;
-        ITmObject* object = document ? document->objectByNumber(answer.object) : nullptr;
-        std::string named = verb + " object " + std::to_string(answer.object);
-        if (answer.object <= MonitorAnswer::kLastObject) {
-            const INT before = MonitorAnswer::kLastObject - answer.object;
-            named = verb + " object last" + (before ? "-" + std::to_string(before) : std::string());
-        }
-        if (!object) {
-            trm::GetUserDriver().ReportFailure(named + (PRIMARYLANGID(trm::UiLanguage()) == LANG_RUSSIAN
-                                                            ? ": в активном документе нет такого объекта"
-                                                            : ": the active document has no such object"));
+        ITmObject* object = trm::AnsweredObject(answer, verb);
+        if (!object)
             return trmWorkID();
-        }
         const trmWorkID id = object->getWorkID();
-        Log(named + (IsExcluded(id) ? " (excluded) " : " ") + PointText({answer.x, answer.y, answer.z}));
+        Log(AnswerObjectText(answer, verb) + (IsExcluded(id) ? " (excluded) " : " ") +
+            PointText({answer.x, answer.y, answer.z}));
         return id;
     }
 
@@ -713,6 +712,16 @@ HRESULT trmCreateEntityMonitor(ITmEntity* entity, IEntityMonitor** out) {
 }
 
 namespace trm {
+
+ITmObject* AnsweredObject(const MonitorAnswer& answer, const std::string& verb) {
+    ITmDocument* document = gpTmDocManager ? gpTmDocManager->getActiveDocument() : nullptr;
+    ITmObject* object = document ? document->objectByNumber(answer.object) : nullptr;
+    if (!object)
+        GetUserDriver().ReportFailure(AnswerObjectText(answer, verb) + (PRIMARYLANGID(UiLanguage()) == LANG_RUSSIAN
+                                                                            ? ": в активном документе нет такого объекта"
+                                                                            : ": the active document has no such object"));
+    return object;
+}
 
 void SetPickRecord(const trmWorkID& id, const PipeGeometryItem& record) {
     PipeGeometryItem& held = Configured().pickRecords[{id.part1, id.part2}];

@@ -9,6 +9,7 @@
 #include "tmtyp/document.h"
 #include "tmtyp/drawcontext.h"
 #include "tmtyp/events.h"
+#include "tmtyp/monitor.h"
 #include "tmtyp/occurrence.h"
 #include "tmtyp/parametricpart.h"
 #include "tmtyp/tempdisplay.h"
@@ -401,8 +402,9 @@ private:
             }
             ITmObject* object = nullptr;
             if (answer.kind == trm::MonitorAnswer::Kind::Object) {
-                ITmDocument* document = gpTmDocManager ? gpTmDocManager->getActiveDocument() : nullptr;
-                object = document ? document->objectByNumber(answer.object) : nullptr;
+                // An object the document lacks is a mistake of whoever names it; one the prompt
+                // does not take is passed over, as a click on it selects nothing.
+                object = trm::AnsweredObject(answer, "pick");
                 if (!object || !accept(object)) {
                     Log("select refused object " + std::to_string(answer.object));
                     continue;

@@ -423,18 +423,24 @@ TEST_F(EventsTest, SelectionIsAnsweredByPicksOfTheDriver) {
     EXPECT_EQ(gpTmObjManager->selectObject(result, 0, u"Select", filter), S_OK);
     EXPECT_EQ(result.GetSize(), 2);
 
-    // "last" counts back from the object appended last, as for a pick in the monitor.
+    // "last" counts back from the object appended last, as for a pick in the monitor. An object
+    // the document lacks is the script's mistake, said as the monitor says it; one the prompt
+    // does not take (object 1 below) is passed over without a word.
+    std::vector<std::string> failures;
+    Driver().SetFailureHandler([&failures](const std::string& text) { failures.push_back(text); });
     Script("pick object last\npick object last-2\npick object last-3\nenter\n");
     EXPECT_EQ(gpTmObjManager->selectObject(result, 0, u"Select", filter), S_OK);
     ASSERT_EQ(result.GetSize(), 2) << "last-3 names no object";
     EXPECT_EQ(result.GetAt(0), third->getWorkID());
     EXPECT_EQ(result.GetAt(1), first->getWorkID());
 
-    Script("pick object 1\nesc\n");
+    Script("pick object 1\npick object 9\nesc\n");
     TrmHashsetEx<trmWorkID> allowed;
     allowed.SetAt(third->getWorkID(), third->getWorkID());
     EXPECT_EQ(gpTmObjManager->selectWithFilter(result, u"Select", &allowed), S_FALSE);
     EXPECT_EQ(result.GetSize(), 0);
+    EXPECT_EQ(failures, (std::vector<std::string>{"pick object last-3: the active document has no such object",
+                                                  "pick object 9: the active document has no such object"}));
 
     EXPECT_EQ(gpTmObjManager->highlightObject(first->getWorkID(), 0xFF0000), S_OK);
     COLORREF colour = 0;

@@ -161,6 +161,12 @@ HRESULT trmCreateEntityMonitor(ITmEntity* entity, IEntityMonitor** out);
 
 namespace trm {
 
+struct MonitorAnswer;
+
+// The object of the active document that an answer naming one ("pick object N", "move object
+// last-1") stands for; null when there is none, reported as a failure that names `verb`'s line.
+ITmObject* AnsweredObject(const MonitorAnswer& answer, const std::string& verb);
+
 // What "pick object N" delivers for the object with that id: the record's kind, geometry,
 // second id, vectors and plane (the monitor fills the object id and the points). Without one,
 // a display item appended to the document presents its first entity, and any other object
