@@ -293,6 +293,7 @@ describe_output() {
         longbends.trmdoc) what="a route divided at 250 among two bends, no joint at a bend's end" ;;
         fitvalues.trmdoc) what="a route with a flared joint and a bend whose refused values were kept" ;;
         shortend.trmdoc) what="straight runs divided at 1000: the last two tubes share what is left, or, with a least straight of 600, three even tubes" ;;
+        jointdiameter.trmdoc) what="a route of 57 tubes whose joint kept its butt strap through the change of size" ;;
         jointelbow.trmdoc) what="routes with an elbow and a backward flared joint whose gap the elbow's leg could not hold, refused or reported" ;;
         gearparts.trmdoc) what="gear parts with their analyses and tables" ;;
         gearinputs.trmdoc) what="gear analyses made with a new steel, recalculated from typed values and with a corrected distance" ;;
@@ -457,6 +458,8 @@ run_demo() {
         "a straight run just past twice the maximal pipe length: no last tube shorter than the least straight, the last two share; with Lmax under twice Lmin, the run divided evenly"
     demo_step inventor jointelbow.trmdoc jointelbow.trms \
         "a backward flared joint beside an elbow: a gap the elbow leaves no room for refused naming the limit, or reported when the elbow comes after the joint"
+    demo_step inventor jointdiameter.trmdoc jointdiameter.trms \
+        "a route with a butt-strapped joint given a new size in the property list: the joint made again, its butt strap at the new size"
     demo_step inventor routepartlink.trmdoc routepartlink.trms \
         "a route started at an angle's port and tied to it: its tube built with the nipple and sleeve nut at the angle; the probe part leaves the document"
     demo_step inventor routepartlink.trmdoc routepartlinkopen.trms \

@@ -383,3 +383,22 @@ TEST_F(ExampleSession, ABendReplacedAfterItsCornerMovedLeavesNoOldBendBehind) {
 }
 
 }  // namespace
+
+namespace {
+
+// A weld-joint route given a new size in the property list makes its joint of tubes again around
+// the larger tubes: the butt strap stays, at the new size.
+TEST_F(ExampleSession, AJointKeepsItsButtStrapWhenTheRouteTakesANewSize) {
+    std::vector<double> sizes;
+    ASSERT_EQ(Play("jointdiameter.trms", trm::kInventorHost, "jointdiameter.trmdoc",
+                   [&](ITmDocument& document) {
+                       for (ITmIfaceEB98CA4F* pipe : PartsOfKind(document, u"Pipe"))
+                           sizes.push_back(Number(*pipe, u"Dn"));
+                   }),
+              trm::host::kExitOk)
+        << m_err.str();
+    std::sort(sizes.begin(), sizes.end());
+    EXPECT_EQ(sizes, (std::vector<double>{57, 57, 57 + 2 * 2.5}));
+}
+
+}  // namespace
