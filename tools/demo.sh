@@ -291,6 +291,7 @@ describe_output() {
         pdmscut.trmdoc) what="a document into which the PDMS file cut short brought nothing" ;;
         longnear.trmdoc) what="a route divided at 250 with its joint just short of the bend" ;;
         longbends.trmdoc) what="a route divided at 250 among two bends, no joint at a bend's end" ;;
+        longlead.trmdoc) what="a route divided at 150 ahead of a bend, no piece shorter than the least straight" ;;
         fitvalues.trmdoc) what="a route with a flared joint and a bend whose refused values were kept" ;;
         shortend.trmdoc) what="straight runs divided at 1000: the last two tubes share what is left, or, with a least straight of 600, three even tubes" ;;
         jointdiameter.trmdoc) what="a route of 57 tubes whose joint kept its butt strap through the change of size" ;;
@@ -452,6 +453,8 @@ run_demo() {
         "a line a little shorter than the maximal pipe length into a bend: the line cut just short of the bend, no short pieces cut off the line"
     demo_step inventor longbends.trmdoc longbends.trms \
         "the limit inside the second of two bends: the line between them cut in two, each bend with its tube, none longer than a pipe may be"
+    demo_step inventor longlead.trmdoc longlead.trms \
+        "the limit shortly before a bend whose tube holds little of the line: the cut moved back to the bend's lead, no short piece cut off"
     demo_step inventor fitvalues.trmdoc fitvalues.trms \
         "a joint's gap and a bend's radius that no fitting can take, typed and refused in words, the old values kept"
     demo_step inventor shortend.trmdoc shortend.trms \

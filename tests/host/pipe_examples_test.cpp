@@ -185,6 +185,10 @@ TEST_F(ExampleSession, TheLimitInsideABendCutsTheLineLminShortOfTheBend) {
         // Lmax 250 and Lmin 60 over two bends of radius 50 with a line of 60 between them: the
         // line between the bends is cut in two, for a joint at a bend's end joins no tubes.
         {"longbends.trms", {140, 140, 90 + M_PI * 25, 90 + M_PI * 25}},
+        // Lmax 150 and Lmin 60, a line of 307 into a bend of radius 50 whose tube holds only
+        // (150 - 78.54) / 2 of it: the second cut goes where that lead starts, no piece of 24
+        // between; the line of 100 after the bend keeps the same lead.
+        {"longlead.trms", {100 - (150 - M_PI * 25) / 2, 157 - (150 - M_PI * 25) / 2, 150, 150}},
         {"shortend.trms", {505, 505, 670, 670, 670, 1000}},
     };
     for (const auto& c : cases) {
