@@ -601,7 +601,7 @@ run_demo() {
         "a pipe joined to an angle follows the angle when it moves; an internal-cone pipe drawn after its kit is chosen"
     demo_step dwg pdmsimport.trmdoc pdmsimport.trms "the branches of a PDMS XML file imported as routes"
     demo_step dwg pdmsvalues.trmdoc pdmsvalues.trms \
-        "PDMS branches with a value no pipe can have (no finite number, a size not above 0, a wall leaving no bore) named and left out; a file whose UTF-8 mark and declared encoding disagree refused"
+        "PDMS branches with a value no pipe can have (no finite number, a size not above 0, a wall leaving no bore) named and left out; a file whose UTF-8 mark and declared encoding disagree refused, and one naming an attribute twice"
     demo_step dwg pdmscut.trmdoc pdmscut.trms "a PDMS file cut short refused as such, naming the element left open"
     demo_step dwg pdmscut.trmdoc pdmscut_ru.trms \
         "the same PDMS file cut short refused in a Russian session" --lang ru

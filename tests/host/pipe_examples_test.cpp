@@ -251,7 +251,8 @@ TEST_F(ExampleSession, APdmsFileCutShortIsRefusedAsSuchInEitherLanguage) {
 
 // A PDMS file whose branches hold a value that is no finite number, or a tube no double can
 // measure, names each such branch with its part and value and builds only the sound branch; a
-// file whose UTF-8 mark and declared encoding disagree is refused naming both.
+// file whose UTF-8 mark and declared encoding disagree is refused naming both, and one whose
+// element names an attribute twice is refused naming it (the script answers each message).
 TEST_F(ExampleSession, PdmsBranchesWithValuesNoPipeCanHaveAreNamedAndLeftOut) {
     // The example names its files from the project's top folder, as the demo plays it.
     std::filesystem::current_path(std::string(TRM_EXAMPLES_DIR) + "/../..");
