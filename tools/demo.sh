@@ -302,8 +302,10 @@ describe_output() {
         pdmscut.trmdoc) what="a document into which the PDMS file cut short brought nothing" ;;
         longnear.trmdoc) what="a route divided at 250 with its joint just short of the bend" ;;
         longbends.trmdoc) what="a route divided at 250 among two bends, no joint at a bend's end" ;;
+        longlead.trmdoc) what="a route divided at 150 ahead of a bend, no piece shorter than the least straight" ;;
         fitvalues.trmdoc) what="a route with a flared joint and a bend whose refused values were kept" ;;
         shortend.trmdoc) what="straight runs divided at 1000: the last two tubes share what is left, or, with a least straight of 600, three even tubes" ;;
+        jointdiameter.trmdoc) what="a route of 57 tubes whose joint kept its butt strap through the change of size" ;;
         jointelbow.trmdoc) what="routes with an elbow and a backward flared joint whose gap the elbow's leg could not hold, refused or reported" ;;
         gearparts.trmdoc) what="gear parts with their analyses and tables" ;;
         gearinputs.trmdoc) what="gear analyses made with a new steel, recalculated from typed values and with a corrected distance" ;;
@@ -482,12 +484,16 @@ run_demo() {
         "a line a little shorter than the maximal pipe length into a bend: the line cut just short of the bend, no short pieces cut off the line"
     demo_step inventor longbends.trmdoc longbends.trms \
         "the limit inside the second of two bends: the line between them cut in two, each bend with its tube, none longer than a pipe may be"
+    demo_step inventor longlead.trmdoc longlead.trms \
+        "the limit shortly before a bend whose tube holds little of the line: the cut moved back to the bend's lead, no short piece cut off"
     demo_step inventor fitvalues.trmdoc fitvalues.trms \
         "a joint's gap and a bend's radius that no fitting can take, typed and refused in words, the old values kept"
     demo_step inventor shortend.trmdoc shortend.trms \
         "a straight run just past twice the maximal pipe length: no last tube shorter than the least straight, the last two share; with Lmax under twice Lmin, the run divided evenly"
     demo_step inventor jointelbow.trmdoc jointelbow.trms \
         "a backward flared joint beside an elbow: a gap the elbow leaves no room for refused naming the limit, or reported when the elbow comes after the joint"
+    demo_step inventor jointdiameter.trmdoc jointdiameter.trms \
+        "a route with a butt-strapped joint given a new size in the property list: the joint made again, its butt strap at the new size"
     demo_step inventor routepartlink.trmdoc routepartlink.trms \
         "a route started at an angle's port and tied to it: its tube built with the nipple and sleeve nut at the angle; the probe part leaves the document"
     demo_step inventor routepartlink.trmdoc routepartlinkopen.trms \
@@ -626,7 +632,7 @@ run_demo() {
         "a pipe joined to an angle follows the angle when it moves; an internal-cone pipe drawn after its kit is chosen"
     demo_step dwg pdmsimport.trmdoc pdmsimport.trms "the branches of a PDMS XML file imported as routes"
     demo_step dwg pdmsvalues.trmdoc pdmsvalues.trms \
-        "PDMS branches with a value no pipe can have (no finite number, a size not above 0, a wall leaving no bore) named and left out; a file whose UTF-8 mark and declared encoding disagree refused"
+        "PDMS branches with a value no pipe can have (no finite number, a size not above 0, a wall leaving no bore) named and left out; a file whose UTF-8 mark and declared encoding disagree refused, and one naming an attribute twice"
     demo_step dwg pdmscut.trmdoc pdmscut.trms "a PDMS file cut short refused as such, naming the element left open"
     demo_step dwg pdmscut.trmdoc pdmscut_ru.trms \
         "the same PDMS file cut short refused in a Russian session" --lang ru

@@ -266,9 +266,8 @@ bool trmCmdPiping::CutRun(const RoutePath& run, bool& cut) {
         // Twice at most: a joint at the line's start leaves a line longer than Lmax to cut.
         while (isLine && !tooLong && length - kLengthTol > lmax) {
             double v = std::max(u - (length - lmax), 0.0);
-            // A bend right after the line keeps a straight lead of Lmin before it.
-            if (lmin > 0 && NextIsBend(run, i) && u - v < lmin - kLengthTol && u - lmin > kLengthTol)
-                v = u - lmin;
+            if (lmin > 0 && NextIsBend(run, i))
+                v = CutAheadOfBend(run, i, length - u, u, v);
             // The run's last tube shorter than Lmin: it shares the length of the tube before it,
             // or, where two shares may still be short, all tubes left share the run evenly.
             if (lmin > 0) {
@@ -372,6 +371,32 @@ trmCmdPiping::BendLimit trmCmdPiping::DivideBeforeBend(const RoutePath& run, INT
         return BendLimit::kNone;
     ReportLongRun(run);
     return BendLimit::kTooLong;
+}
+
+// Where the run's i-th segment, a line `u` long that a bend follows, is cut when the limit is
+// reached `v` along it, `before` of the tube lying ahead of the line. Where the bend's tube cannot
+// hold what the cut leaves of the line, a second joint will stand ahead of the bend, at its lead:
+// the cut moves back so that the piece between the two joints is not shorter than Lmin, or, when
+// less than the lead is left, so that the bend's tube starts at the cut. Else the bend keeps a
+// straight lead of Lmin before it.
+double trmCmdPiping::CutAheadOfBend(const RoutePath& run, INT i, double before, double u, double v) {
+    const PipelineSettings& settings = m_route.GetPipelineSettings();
+    const double lmax = settings.Lmax, lmin = settings.minSegmentLength;
+    TmRouteSegment bend;
+    if (!m_route.GetSegment(run.segmentIds.GetAt(i + 1), bend))
+        return v;
+    const double arc = SegmentLength(bend), tail = u - v;
+    const bool leadOfLmin = tail < lmin - kLengthTol && u - lmin > kLengthTol;
+    const double lead = std::min(lmin, (lmax - arc) / 2);
+    const bool jointAhead = lead > kLengthTol && (leadOfLmin ? lmin : tail) + arc +
+                                                         std::min(lmin, NextLineLength(run, i + 1)) >
+                                                     lmax + kLengthTol;
+    if (jointAhead && tail < lead + lmin - kLengthTol) {
+        const double at = tail < lead - kLengthTol ? u - lead : u - lead - lmin;
+        if (at > kLengthTol && before + at >= lmin - kLengthTol)
+            return at;
+    }
+    return leadOfLmin ? u - lmin : v;
 }
 
 // The length of the run's segment after the i-th when it is a line, else 0.

@@ -361,7 +361,7 @@ bool trmCmdPiping::CreatePipelineTube(const TmGePoint3d& point, const TmGeVector
         return false;
     const double key = m_request.kind == kPipingStraightFromStream ? m_request.params.nominalSize : GetPipelineKey();
     PartSelection entry;
-    if (!m_pipelineEntries.GetAt(m_pipelineEntries.IndexOf(key), entry) || !entry.part ||
+    if (!m_pipelineEntries.GetAt(FindPipelineEntry(key), entry) || !entry.part ||
         entry.parameters.items.GetSize() == 0)
         return false;
     if (FAILED(CreateParametricPart(pipe, point, direction, direction.perpVector(), nullptr, part, 0))) {

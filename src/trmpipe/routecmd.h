@@ -940,6 +940,7 @@ private:
     enum class BendLimit { kCut, kJoint, kTooLong, kNone };
     BendLimit DivideBeforeBend(const RoutePath& run, INT i, double& length, bool beyond, bool& cut);
     double CutBeforeBend(const RunLine& line, double bend);
+    double CutAheadOfBend(const RoutePath& run, INT i, double before, double u, double v);
     double NextLineLength(const RoutePath& run, INT i);
     bool NextIsBend(const RoutePath& run, INT i);
     double TooLongBendLead();

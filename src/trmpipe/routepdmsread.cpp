@@ -833,6 +833,9 @@ TrmStringW RefusalText(const XmlFailure& failure, const std::string& content) {
     case XmlFault::kNoRoot: text = ResString(IDS_PDMS_NO_ELEMENT); break;
     case XmlFault::kSecondRoot: text.Format(ResString(IDS_PDMS_AFTER_ROOT), line); break;
     case XmlFault::kZeroByte: text.Format(ResString(IDS_PDMS_ZERO_BYTE), line); break;
+    case XmlFault::kAttributeTwice:
+        text.Format(ResString(IDS_PDMS_ATTRIBUTE_TWICE), line, Wide(failure.element).GetString());
+        break;
     default: text.Format(ResString(IDS_PDMS_NOT_XML), line, libraryReason.GetString()); break;
     }
     return text;

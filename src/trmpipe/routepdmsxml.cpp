@@ -339,6 +339,10 @@ private:
                 return nullptr;
             ++at;  // the other quote
         }
+        // An attribute named twice makes no XML; the library's reading refuses it with its place.
+        for (const XmlAttribute& known : m_attributes)
+            if (known.name == attribute)
+                return nullptr;
         m_attributes.push_back({attribute, std::string_view(value, static_cast<size_t>(at - value))});
         return at + 1;
     }
@@ -425,6 +429,36 @@ bool IsOneDocument(const std::string& text, const pugi::xml_document& document, 
     if (!element)
         failure.fault = XmlFault::kNoRoot;
     return element;
+}
+
+// The library keeps every attribute of an element, one named twice too, which no XML document
+// has: false with the first such element and the name, before any tag is given. The names are
+// sorted, so that an element of very many attributes costs no comparison of each pair.
+bool NamesEachAttributeOnce(const pugi::xml_document& document, XmlFailure& failure) {
+    std::vector<std::string_view> names;
+    for (pugi::xml_node node = document.first_child(); node;) {
+        names.clear();
+        for (pugi::xml_attribute attribute = node.first_attribute(); attribute; attribute = attribute.next_attribute())
+            names.push_back(attribute.name());
+        std::sort(names.begin(), names.end());
+        const auto twice = std::adjacent_find(names.begin(), names.end());
+        if (twice != names.end()) {
+            failure.fault = XmlFault::kAttributeTwice;
+            failure.element = std::string(*twice);
+            failure.offset = std::max<std::ptrdiff_t>(node.offset_debug(), 0);
+            return false;
+        }
+        // Depth first without recursion: a file may nest deeply.
+        if (node.first_child()) {
+            node = node.first_child();
+            continue;
+        }
+        while (node && !node.next_sibling())
+            node = node.parent();
+        if (node)
+            node = node.next_sibling();
+    }
+    return true;
 }
 
 struct OpenElement {
@@ -562,7 +596,7 @@ bool ParseXmlTags(const std::string& text, XmlTagSink& sink, XmlFailure& failure
         CutShort(text, failure);
         return false;
     }
-    if (!IsOneDocument(text, document, parsed.encoding, failure))
+    if (!IsOneDocument(text, document, parsed.encoding, failure) || !NamesEachAttributeOnce(document, failure))
         return false;
     WalkElements(document, sink);
     return true;

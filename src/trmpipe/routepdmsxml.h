@@ -40,6 +40,7 @@ enum class XmlFault {
     kSecondRoot,    // an element or text after the document's element
     kZeroByte,      // a 0 byte in a text of bytes
     kCutShort,      // the text ends while an element is open
+    kAttributeTwice,  // one element naming an attribute twice (`element` of the failure names it)
 };
 
 struct XmlFailure {
@@ -52,7 +53,8 @@ struct XmlFailure {
 };
 
 // The tags of well-formed XML the library takes (no document type is read, so no entity it
-// declares is expanded): one document element, nothing after it but comments and blanks;
+// declares is expanded): one document element, nothing after it but comments and blanks, no
+// attribute named twice in an element;
 // false with the reason and place of a refusal, before any tag is given.
 bool ParseXmlTags(const std::string& text, XmlTagSink& sink, XmlFailure& failure);
 

@@ -185,6 +185,10 @@ TEST_F(ExampleSession, TheLimitInsideABendCutsTheLineLminShortOfTheBend) {
         // Lmax 250 and Lmin 60 over two bends of radius 50 with a line of 60 between them: the
         // line between the bends is cut in two, for a joint at a bend's end joins no tubes.
         {"longbends.trms", {140, 140, 90 + M_PI * 25, 90 + M_PI * 25}},
+        // Lmax 150 and Lmin 60, a line of 307 into a bend of radius 50 whose tube holds only
+        // (150 - 78.54) / 2 of it: the second cut goes where that lead starts, no piece of 24
+        // between; the line of 100 after the bend keeps the same lead.
+        {"longlead.trms", {100 - (150 - M_PI * 25) / 2, 157 - (150 - M_PI * 25) / 2, 150, 150}},
         {"shortend.trms", {505, 505, 670, 670, 670, 1000}},
     };
     for (const auto& c : cases) {
@@ -247,7 +251,8 @@ TEST_F(ExampleSession, APdmsFileCutShortIsRefusedAsSuchInEitherLanguage) {
 
 // A PDMS file whose branches hold a value that is no finite number, or a tube no double can
 // measure, names each such branch with its part and value and builds only the sound branch; a
-// file whose UTF-8 mark and declared encoding disagree is refused naming both.
+// file whose UTF-8 mark and declared encoding disagree is refused naming both, and one whose
+// element names an attribute twice is refused naming it (the script answers each message).
 TEST_F(ExampleSession, PdmsBranchesWithValuesNoPipeCanHaveAreNamedAndLeftOut) {
     // The example names its files from the project's top folder, as the demo plays it.
     std::filesystem::current_path(std::string(TRM_EXAMPLES_DIR) + "/../..");
@@ -380,6 +385,25 @@ TEST_F(ExampleSession, ABendReplacedAfterItsCornerMovedLeavesNoOldBendBehind) {
     EXPECT_EQ(parts.sections, 2);
     EXPECT_EQ(parts.holders, 1);
     EXPECT_EQ(parts.occurrences, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// A weld-joint route given a new size in the property list makes its joint of tubes again around
+// the larger tubes: the butt strap stays, at the new size.
+TEST_F(ExampleSession, AJointKeepsItsButtStrapWhenTheRouteTakesANewSize) {
+    std::vector<double> sizes;
+    ASSERT_EQ(Play("jointdiameter.trms", trm::kInventorHost, "jointdiameter.trmdoc",
+                   [&](ITmDocument& document) {
+                       for (ITmIfaceEB98CA4F* pipe : PartsOfKind(document, u"Pipe"))
+                           sizes.push_back(Number(*pipe, u"Dn"));
+                   }),
+              trm::host::kExitOk)
+        << m_err.str();
+    std::sort(sizes.begin(), sizes.end());
+    EXPECT_EQ(sizes, (std::vector<double>{57, 57, 57 + 2 * 2.5}));
 }
 
 }  // namespace

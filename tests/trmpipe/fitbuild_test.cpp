@@ -354,6 +354,43 @@ TEST_F(PipeBuildTest, RunsOfSeveralBendsAreDividedWithinTheLimit) {
     }
 }
 
+// The limit reached in a line shortly before a bend whose tube cannot hold what is left of the
+// line: a second joint must stand ahead of the bend, at its lead, so the first cut moves back far
+// enough that no piece between the two is shorter than Lmin, or, with less than the lead left,
+// to where the bend's tube starts. Quarter bends of radius 50 (78.54 long).
+TEST_F(PipeBuildTest, NoPieceShorterThanLminIsCutOffAheadOfABend) {
+    const struct {
+        const char* what;
+        std::vector<double> lines;
+        double lmax, lmin;
+        size_t tubes;
+    } cases[] = {
+        {"less than the bend's lead left after the cut", {307, 30}, 150, 60, 3},
+        {"more than the lead, less than the lead and Lmin left", {317, 20}, 100, 10, 6},
+        {"a line of Lmin between the joints", {193, 561}, 150, 60, 7},
+    };
+    ChooseSimpleJoint();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Command().EraseRouteParts(false);
+        Route().GetGeometry().points.RemoveAll();
+        Route().GetGeometry().segments.RemoveAll();
+        Route().GetPipelineSettings().Lmax = c.lmax;
+        Route().GetPipelineSettings().minSegmentLength = c.lmin;
+        const std::vector<INT> bends = Staircase(c.lines);
+        INT passes = 0;
+        EXPECT_TRUE(Divide(passes));
+        EXPECT_TRUE(Command().BuildPipes());
+        EXPECT_TRUE(Tubes(bends[0]).throughSegment);
+        const std::vector<double> lengths = Tubes(-1).lengths;
+        EXPECT_EQ(lengths.size(), c.tubes);
+        for (const double length : lengths) {
+            EXPECT_GE(length, c.lmin - 1e-4);
+            EXPECT_LE(length, c.lmax + 1e-4);
+        }
+    }
+}
+
 // A cut at Lmax that would leave the run's last tube under Lmin (20): the last two tubes share
 // their length, on a straight line, across a point between two lines (the joint then stands at
 // the point) and on a line after a bend (the joint keeps Lmin from the bend's end).

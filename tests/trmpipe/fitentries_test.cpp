@@ -179,7 +179,8 @@ TEST_F(PipelineEntryTest, ReferenceTubeDiameterFallsBackToDnPlusOne) {
 
 TEST_F(PipelineEntryTest, TubePartRecordsItsEntry) {
     trmCmdPiping::FitPart tube;
-    EXPECT_FALSE(Command().CreatePipelineTube(TmGePoint3d(), TmGeVector3d(1, 0, 0), tube));  // no entry yet
+    // A command that has read no entry yet reads the one its tube needs.
+    EXPECT_TRUE(Command().CreatePipelineTube(TmGePoint3d(), TmGeVector3d(1, 0, 0), tube));
     ASSERT_GE(Command().FindPipelineEntry(kWeldTube), 0);
     ASSERT_TRUE(Command().CreatePipelineTube(TmGePoint3d(10, 0, 0), TmGeVector3d(0, 1, 0), tube));
     TmParamList list;

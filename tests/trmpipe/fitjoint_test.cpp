@@ -219,6 +219,25 @@ TEST_F(JointBuildTest, FlangeJointsSitOnTheFlangesWorkPlanes) {
     EXPECT_TRUE(placement.ports[0].direction.isEqualTo(TmGeVector3d(1, 0, 0)));
 }
 
+// A command made for one change from outside, as a diameter typed into the property list makes
+// one, has read no tube entry yet: the joint it builds again reads the entry its lining needs,
+// so the butt strap is kept, at the new size.
+TEST_F(JointBuildTest, ALiningIsMadeByACommandThatHasReadNoTubeYet) {
+    trmCmdPiping& fresh = Another();
+    fresh.Route().GetPipelineSettings().B = 57;
+    fresh.Route().GetPipelineSettings().s = 3;
+    fresh.Route().GetPipelineSettings().minSegmentLength = 5;
+    const INT a = routetest::AddPoint(fresh.Route(), 0, 0, 0, 0);
+    const INT b = routetest::AddPoint(fresh.Route(), 100, 0, 0, 0);
+    routetest::AddLine(fresh.Route(), a, b, 0);
+    routetest::AddLine(fresh.Route(), b, routetest::AddPoint(fresh.Route(), 300, 0, 0, 0), 0);
+    TubeJointParams given = Joint(kJointButtStrap, 2.5, 4, 40);
+    ASSERT_TRUE(fresh.BuildTubeJoint(b, nullptr, &given, true));
+    TubeJointParams stored;
+    ASSERT_TRUE(fresh.Route().GetTubeJoint(b, stored));
+    EXPECT_EQ(Number(stored.partId, u"Dn"), 57 + 2 * 2.5);
+}
+
 // Without a host cutting-in service the cutting-in ends after its checks and changes nothing.
 TEST_F(JointBuildTest, CuttingInIsNeverDone) {
     const INT point = Run(0);

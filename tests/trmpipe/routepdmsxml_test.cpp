@@ -54,7 +54,7 @@ TEST(PdmsXmlTags, PlainFormsGiveTheLibrarysTags) {
         {"nesting and blanks", "<Pipe>\r\n <Branch name=\"/A/B\" >\t<element type=\"TUBI\"/></Branch\n></Pipe>",
          "<Pipe><Branch name=[/A/B]><element type=[TUBI]></></></>"},
         {"quotes and blanks around =", "<a x = '1\"2' y=\"'\"/>", "<a x=[1\"2] y=[']></>"},
-        {"empty and repeated attributes", "<a x=\"\" x=\"2\"/>", "<a x=[] x=[2]></>"},
+        {"an empty attribute", "<a x=\"\" y=\"2\"/>", "<a x=[] y=[2]></>"},
         {"'>' and non-ASCII in a value", "<a x=\"a>b \xD0\x96\"/>", "<a x=[a>b \xD0\x96]></>"},
         {"comments, CDATA and text", "<!-- a <b> --><a>text &amp; <![CDATA[<b>]]><!--->--></a><!-- -- -->",
          "<a></>"},
@@ -110,6 +110,8 @@ TEST(PdmsXmlTags, EveryOtherFormIsLeftToTheLibrary) {
         {"only a comment", "<!-- x -->", false},
         {"'\\0' after the element", std::string("<a/>\0<<", 7), false},
         {"'\\0' inside", std::string("<a>\0</b></a>", 12), false},
+        {"an attribute named twice", "<a x=\"1\" y=\"2\" x=\"3\"/>", false},
+        {"an attribute named twice deep inside", "<a><b><c x=\"1\" x=\"1\"/></b></a>", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
