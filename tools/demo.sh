@@ -278,6 +278,8 @@ describe_output() {
         specmenus.trmdoc) what="the example document whose specification was edited through the editor's menu bar" ;;
         leadermove.trmdoc) what="the leaders' document with a leader moved, a shelf dragged and a leader copied" ;;
         leadermovedwg.trmdoc) what="the same moves and copy on the DWG-type host" ;;
+        leadercopynumber.trmdoc) what="the leaders' document whose last leader was copied and renumbered through the copy" ;;
+        leadercopynumberdwg.trmdoc) what="the same copy renumbered on the DWG-type host" ;;
         linkinv.trmdoc) what="the leaders' document whose position editor was asked to link a file on the Inventor-type host" ;;
         specfiles.trmdoc) what="the example document exported to DBF through a link" ;;
         specfiles-target.dbf) what="the specification exported to DBF through a link to this file" ;;
@@ -558,6 +560,13 @@ run_demo() {
     cp "$dir/positions.trmdoc" "$dir/leadermovedwg.trmdoc"
     demo_step dwg leadermovedwg.trmdoc leadermovedwg.trms \
         "the same moves and copy on the DWG-type host: the copy bound to the specification of the leader copied"
+    # A leader and its copy renumbered through the copy, on copies of the leaders' document.
+    cp "$dir/positions.trmdoc" "$dir/leadercopynumber.trmdoc"
+    demo_step inventor leadercopynumber.trmdoc leadercopynumber.trms \
+        "a leader copied and the copy renumbered in the property grid: both balloons read the new number"
+    cp "$dir/positions.trmdoc" "$dir/leadercopynumberdwg.trmdoc"
+    demo_step dwg leadercopynumberdwg.trmdoc leadercopynumber.trms \
+        "the same on the DWG-type host, where the copy joins the specification by the edit"
     cp "$dir/positions.trmdoc" "$dir/positionadd.trmdoc"
     demo_step inventor positionadd.trmdoc positionadd.trms \
         "a record of the specification added to a leader from the position editor's list of positions"
