@@ -12,11 +12,11 @@ int main(int argc, char** argv) {
     trm::host::HostOptions options;
     std::string error;
     if (!trm::host::ParseArguments({argv + 1, argv + argc}, options, error)) {
-        std::cerr << "trmhost: " << error << "\n" << trm::host::Usage();
+        std::cerr << "trmhost: " << error << "\n" << trm::host::Usage(options.language);
         return trm::host::kExitUsage;
     }
     if (options.help)
-        std::cout << trm::host::Usage();
+        std::cout << trm::host::Usage(options.language);
     const trm::host::SessionSettings settings(options);
     if (!settings.Ready(error)) {
         std::cerr << "trmhost: " << error << "\n";

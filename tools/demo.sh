@@ -170,7 +170,7 @@ demo_database_held() {
     first=$!
     exec 9>"$terminal"
     for picture in "$from" "$to"; do
-        line=$(grep -n -F "picture \"$picture\"" "$file" | head -1 | cut -d: -f1)
+        line=$(grep -n -F "\"$picture\"" "$file" | head -1 | cut -d: -f1)
         sed -n "${start},${line}p" "$file" >&9
         start=$((line + 1))
         wait_for_picture "$top/$picture" "$first" "$typed"
@@ -239,6 +239,8 @@ describe_output() {
         newpipe.trmdoc) what="a new document saved past a pipe another program left where the save writes first" ;;
         newpipe.trmdoc.partial.kept) what="that pipe, kept under a name of its own" ;;
         routeundo.trmdoc) what="the route document after an edit undone by the host: as route.trms left it" ;;
+        routebend.trmdoc) what="a route whose rising bend was made larger, its tube built again along it" ;;
+        routeerase.trmdoc) what="a route whose first line was erased, its tube gone with it" ;;
         routeangle.trmdoc) what="a route whose corner angle was typed in the value panel" ;;
         bendradius.trmdoc) what="a route whose second bend took the largest radius its corner holds, typed in the value panel" ;;
         routemodes.trmdoc) what="a route run on along a target's axis, its first line locked, unlocked and erased" ;;
@@ -382,6 +384,13 @@ run_demo() {
     cp "$dir/route.trmdoc" "$dir/routeundo.trmdoc"
     demo_step inventor routeundo.trmdoc routeundo.trms \
         "a route's line made longer and committed: its tube follows the route; the host's undo takes the edit back, and an undo after a cancelled edit changes nothing"
+    # A bend made larger, and the first line erased, each on a copy of its own.
+    cp "$dir/route.trmdoc" "$dir/routebend.trmdoc"
+    demo_step inventor routebend.trmdoc routebend.trms \
+        "a route's bend made larger and committed: its tube is built again along the run"
+    cp "$dir/route.trmdoc" "$dir/routeerase.trmdoc"
+    demo_step inventor routeerase.trmdoc routeerase.trms \
+        "a route's first line, picked as an object of the route, erased: the tube goes with it and the notification list names it with why"
     demo_step inventor routeangle.trmdoc routeangle.trms \
         "a corner angle typed in the value panel opened on the angle: abc and 1e999 refused by name, 1e17 and 420 degrees read as the part beyond whole half turns"
     demo_step inventor routemodes.trmdoc routemodes.trms \
@@ -641,7 +650,7 @@ run_demo() {
     cp "$dir/shared/platform.db" "$dir/busydb/platform.db"
     demo_database_held "$dir/busydb" dbbusy.trms dbbusytyped.txt build/demo/gear_db_busy_open.png \
         build/demo/gear_db_busy_refused.png \
-        "a settings folder whose database another program holds locked: after a wait of 5 seconds the session says the database is busy, and a steel added in the materials list is refused in words that say why"
+        "a settings folder whose database another program holds locked: after a wait of 5 seconds the session says the database is busy, a steel added in the materials list is refused in words that say why, and an analysis started again while it is held says it too"
     # Files written to the temporary folder (bending-machine data) go beside the others.
     TMPDIR="$dir" demo_step dwg example.trmdoc demo.trms \
         "gears, 2D pipes, bending data, the specification's exports and a node inserted into a pipe (DWG-type host)" \

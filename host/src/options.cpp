@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "trmhost/hosttext.h"
+
 namespace trm::host {
 
 namespace {
@@ -28,9 +30,26 @@ bool ParseLanguage(const std::string& value, HostOptions& options) {
     return true;
 }
 
+constexpr HostText kUnknownArgument{"unknown argument \"%1\"", "неизвестный аргумент \"%1\""};
+constexpr HostText kNeedsValue{"%1 needs a value", "%1 требует значения"};
+constexpr HostText kHostTakes{"--host takes dwg or inventor, not \"%1\"", "--host принимает dwg или inventor, а не \"%1\""};
+constexpr HostText kLangTakes{"--lang takes en or ru, not \"%1\"", "--lang принимает en или ru, а не \"%1\""};
+
+// The language the faults are said in: the one --lang names, wherever it stands.
+Language LanguageAsked(const std::vector<std::string>& args) {
+    HostOptions options;
+    for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+        if (args[i] == "--lang")
+            ParseLanguage(args[i + 1], options);
+    }
+    return options.language;
+}
+
 }  // namespace
 
 bool ParseArguments(const std::vector<std::string>& args, HostOptions& options, std::string& error) {
+    options.language = LanguageAsked(args);
+    const bool russian = options.language == Language::Russian;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& option = args[i];
         if (option == "--debug") {
@@ -43,20 +62,20 @@ bool ParseArguments(const std::vector<std::string>& args, HostOptions& options, 
         }
         if (option != "--host" && option != "--lang" && option != "--doc" && option != "--script" &&
             option != "--settings") {
-            error = "unknown argument \"" + option + "\"";
+            error = Worded(kUnknownArgument, russian, {option});
             return false;
         }
         if (i + 1 == args.size() || args[i + 1].empty()) {
-            error = option + " needs a value";
+            error = Worded(kNeedsValue, russian, {option});
             return false;
         }
         const std::string& value = args[++i];
         if (option == "--host" && !ParseHost(value, options)) {
-            error = "--host takes dwg or inventor, not \"" + value + "\"";
+            error = Worded(kHostTakes, russian, {value});
             return false;
         }
         if (option == "--lang" && !ParseLanguage(value, options)) {
-            error = "--lang takes en or ru, not \"" + value + "\"";
+            error = Worded(kLangTakes, russian, {value});
             return false;
         }
         if (option == "--doc")
@@ -69,24 +88,51 @@ bool ParseArguments(const std::vector<std::string>& args, HostOptions& options, 
     return true;
 }
 
-std::string Usage() {
-    return "usage: trmhost [--host dwg|inventor] [--lang en|ru] [--doc FILE] [--script FILE] [--settings DIR] [--debug]\n"
-           "               [--help]\n"
-           "Without --script the actions are read from the terminal; --help (or the action \"command help\")\n"
-           "lists the commands of the host and of the loaded plug-ins and the script actions.\n"
-           "Document: --doc FILE opens FILE and saves it at the end; a FILE that does not exist is made new\n"
-           "(trmhost says so at the start), in a folder that must exist and may be written.\n"
-           "A failed command: a script is all or nothing. Its other lines still play, but the document is not\n"
-           "saved (trmhost names the line that failed) and trmhost ends with 1. At the terminal a failed or\n"
-           "mistyped command is reported on standard error and undone, the session goes on, the document\n"
-           "keeps what succeeded and is saved, and trmhost ends with 1 to say that a command failed.\n"
-           "SIGINT, SIGTERM or SIGHUP end the session as the end of its input does: at the terminal the work\n"
-           "is saved; a script stopped before its end saves nothing. trmhost says so on standard error.\n"
-           "play \"FILE\": a relative FILE is looked for in the folder of the script that plays it (at the\n"
-           "terminal, in the current folder).\n"
-           "Settings: a script runs on an empty settings folder of its own, removed when it ends, so that\n"
-           "values remembered by another run do not change what it meets; --settings DIR runs it on DIR\n"
-           "instead. From the terminal the settings are those of TRM_SETTINGS_DIR, else ~/.config/trm.\n";
+namespace {
+
+constexpr HostText kUsage{
+    "usage: trmhost [--host dwg|inventor] [--lang en|ru] [--doc FILE] [--script FILE] [--settings DIR] [--debug]\n"
+    "               [--help]\n"
+    "Without --script the actions are read from the terminal; --help (or the action \"command help\")\n"
+    "lists the commands of the host and of the loaded plug-ins and the script actions.\n"
+    "Document: --doc FILE opens FILE and saves it at the end; a FILE that does not exist is made new\n"
+    "(trmhost says so at the start), in a folder that must exist and may be written.\n"
+    "A failed command: a script is all or nothing. Its other lines still play, but the document is not\n"
+    "saved (trmhost names the line that failed) and trmhost ends with 1. At the terminal a failed or\n"
+    "mistyped command is reported on standard error and undone, the session goes on, the document\n"
+    "keeps what succeeded and is saved, and trmhost ends with 1 to say that a command failed.\n"
+    "SIGINT, SIGTERM or SIGHUP end the session as the end of its input does: at the terminal the work\n"
+    "is saved; a script stopped before its end saves nothing. trmhost says so on standard error.\n"
+    "play \"FILE\": a relative FILE is looked for in the folder of the script that plays it (at the\n"
+    "terminal, in the current folder).\n"
+    "Settings: a script runs on an empty settings folder of its own, removed when it ends, so that\n"
+    "values remembered by another run do not change what it meets; --settings DIR runs it on DIR\n"
+    "instead. From the terminal the settings are those of TRM_SETTINGS_DIR, else ~/.config/trm.\n",
+    "использование: trmhost [--host dwg|inventor] [--lang en|ru] [--doc ФАЙЛ] [--script ФАЙЛ] [--settings ПАПКА]\n"
+    "                       [--debug] [--help]\n"
+    "Без --script действия читаются с терминала; --help (или действие \"command help\") перечисляет\n"
+    "команды хоста и загруженных модулей и действия сценария.\n"
+    "Документ: --doc ФАЙЛ открывает ФАЙЛ и сохраняет его в конце; ФАЙЛ, которого нет, создаётся новым\n"
+    "(trmhost сообщает об этом в начале) в папке, которая должна существовать и быть доступной для записи.\n"
+    "Неудачная команда: сценарий выполняется целиком или никак. Остальные его строки выполняются, но\n"
+    "документ не сохраняется (trmhost называет строку со сбоем), и trmhost завершается с кодом 1. На\n"
+    "терминале о неудачной или неверно набранной команде сообщается в стандартный поток ошибок, она\n"
+    "отменяется, сеанс продолжается, документ сохраняет то, что удалось, и записывается, а trmhost\n"
+    "завершается с кодом 1, сообщая, что команда не выполнена.\n"
+    "SIGINT, SIGTERM или SIGHUP завершают сеанс так же, как конец ввода: на терминале работа\n"
+    "сохраняется; сценарий, остановленный до конца, не сохраняет ничего. trmhost сообщает об этом в\n"
+    "стандартный поток ошибок.\n"
+    "play \"ФАЙЛ\": относительный ФАЙЛ ищется в папке сценария, который его выполняет (на терминале —\n"
+    "в текущей папке).\n"
+    "Настройки: сценарий выполняется на собственной пустой папке настроек, удаляемой по его окончании,\n"
+    "чтобы значения, запомненные другим запуском, не меняли того, что он встречает; --settings ПАПКА\n"
+    "выполняет его на этой папке. С терминала действуют настройки из TRM_SETTINGS_DIR, иначе\n"
+    "из ~/.config/trm.\n"};
+
+}  // namespace
+
+std::string Usage(Language language) {
+    return Worded(kUsage, language == Language::Russian);
 }
 
 SessionSettings::SessionSettings(const HostOptions& options) {

@@ -16,6 +16,7 @@
 
 #include "tmtyp/calccatalog.h"
 #include "tmtyp/context.h"
+#include "tmtyp/database.h"
 #include "tmtyp/defparams.h"
 #include "tmtyp/document.h"
 #include "tmtyp/drawcontext.h"
@@ -85,9 +86,9 @@ constexpr HostText kAMove{"a move dx,dy,dz", "перемещение dx,dy,dz"};
 constexpr HostText kACopyMove{"a copy's move dx,dy,dz", "смещение копии dx,dy,dz"};
 constexpr HostText kNotAKey{"%1 is not the key of a library element (a number such as 19075000000001.0)",
                             "%1 — не ключ элемента библиотеки (число, например 19075000000001.0)"};
-constexpr HostText kBadAxes{"the X and Y axes must be given both, each as x,y,z of finite numbers, not of length 0, "
-                            "and square to each other",
-                            "оси X и Y задаются обе, каждая как x,y,z из конечных чисел, ненулевой длины и "
+constexpr HostText kBadAxes{"%1 are no X and Y axes: the two must be given, each as x,y,z of finite numbers, not of "
+                            "length 0, and square to each other",
+                            "%1 — не оси X и Y: задаются обе, каждая как x,y,z из конечных чисел, ненулевой длины и "
                             "перпендикулярно друг другу"};
 constexpr HostText kNoElement{"the parts library has no element of the key %1", "в библиотеке деталей нет элемента с ключом %1"};
 constexpr HostText kGripOutOfRange{"%1 is out of range", "%1 вне диапазона"};
@@ -104,6 +105,8 @@ constexpr HostText kNoCopyRead{"%1 cannot be copied: its stored form does not re
                                "объект «%1» нельзя скопировать: его записанный вид не читается обратно"};
 constexpr HostText kNoCopyMove{"%1 cannot be copied: it cannot be moved to the copy's place (%2)",
                                "объект «%1» нельзя скопировать: его нельзя переместить на место копии (%2)"};
+constexpr HostText kNoNotification{"no line of the notification list holds %1",
+                                   "ни одна строка списка уведомлений не содержит %1"};
 constexpr HostText kPictureNeedsName{"the picture needs a file name", "для рисунка нужно имя файла"};
 constexpr HostText kPictureOwnFile{"%1 is the document's own file: the picture would take its place",
                                    "%1 — файл самого документа: рисунок занял бы его место"};
@@ -112,6 +115,8 @@ constexpr HostText kPictureDevice{"%1 is a pipe or a device, not a picture file"
 constexpr HostText kPictureNothing{"the document holds no object: there is nothing to draw",
                                    "в документе нет объектов: рисовать нечего"};
 constexpr HostText kPictureNoFolder{"the folder %1 of the picture does not exist", "папки рисунка %1 нет"};
+constexpr HostText kPictureFolderIsFile{"%1, named as the folder of the picture, is a file, not a folder",
+                                        "%1, названный папкой рисунка, — файл, а не папка"};
 constexpr HostText kPictureNotWritable{"the folder %1 of the picture cannot be written (%2)",
                                        "в папку рисунка %1 нельзя записывать (%2)"};
 constexpr HostText kPictureView{"%1 is neither last nor a view: sheet, plan, front, side or iso",
@@ -191,6 +196,12 @@ std::string PluginCommandRefusal(const std::string& name, const std::vector<std:
                                        "только у хоста типа Inventor (--host inventor)"
                        : "\"" + name + "\" is no command of the DWG-type host: it lays out a route in a 3D model, which "
                                        "only the Inventor-type host offers (--host inventor)";
+    // The bending data are written for a pipe of the DWG-type host's drawing only.
+    if (name == "exportBendingData" && CurrentHost() != kDwgHost)
+        return russian ? "\"exportBendingData\" — не команда хоста типа Inventor: она записывает данные гибки трубы "
+                         "чертежа хоста типа DWG (--host dwg)"
+                       : "\"exportBendingData\" is no command of the Inventor-type host: it writes the bending data of a "
+                         "pipe of the DWG-type host's drawing (--host dwg)";
     if (name != "specexport")
         return "";
     const std::string kinds = russian ? "0 таблицы чертежа, 1 книга Excel, 2 Kordapex, 3 DBF или 5 дерево документа"
@@ -239,7 +250,7 @@ HRESULT InsertPart(const std::vector<std::u16string>& args) {
     if (args.size() > 1 && !ReadPoint(args[1], place.origin))
         return Refuse(NotAPoint(args[1], kAnOrigin));
     if (!ReadPlace(args, place))
-        return Refuse(Said(kBadAxes));
+        return Refuse(Said(kBadAxes, {Quoted(args.size() > 3 ? args[2] + u" " + args[3] : args[2])}));
     TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmParametricPart);
     auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(object.Get());
     if (!part)
@@ -402,21 +413,26 @@ HRESULT SetObjectProperty(const std::vector<std::u16string>& args) {
     std::string refusal;
     const HRESULT status = SetTypedProperty(number, args[1], args[2], refusal);
     gRefusal = refusal;
-    return status;
+    // The grid goes on past a value the object kept its own for; the command did not do what
+    // was asked, as when the object refuses it outright.
+    return SUCCEEDED(status) && !refusal.empty() ? E_FAIL : status;
 }
 
 // "notification TEXT": the person clicks the first line of the notification list whose text
 // holds TEXT.
 HRESULT ClickNotification(const std::vector<std::u16string>& args) {
-    if (args.size() != 1 || !gpTmNotificator)
+    if (args.size() != 1)
         return E_INVALIDARG;
+    const std::string refusal = Said(kNoNotification, {Quoted(args[0])});
+    if (!gpTmNotificator)
+        return Refuse(refusal);
     for (const TmNotificationLine& line : gpTmNotificator->lines()) {
         if (std::u16string_view(line.text.GetString()).find(args[0]) != std::u16string_view::npos) {
             gpTmNotificator->activate(line.handle);
             return S_OK;
         }
     }
-    return E_INVALIDARG;
+    return Refuse(refusal);
 }
 
 // Whether `path` names the file the document was read from or is saved to.
@@ -449,6 +465,8 @@ std::string PictureRefusal(ITmDocument& document, const std::string& path) {
     if (document.objectCount() == 0)
         return Said(kPictureNothing);
     const std::filesystem::path folder = std::filesystem::absolute(path, ignored).parent_path();
+    if (std::filesystem::exists(folder, ignored) && !std::filesystem::is_directory(folder, ignored))
+        return Said(kPictureFolderIsFile, {folder.string()});
     if (!std::filesystem::is_directory(folder, ignored))
         return Said(kPictureNoFolder, {folder.string()});
     if (access(folder.c_str(), W_OK) != 0)
@@ -951,6 +969,7 @@ std::optional<HRESULT> PlatformSession::Run(const std::u16string& name, const st
     ITmDocument* document = gpTmDocManager->getActiveDocument();
     const std::optional<std::string> before = trmSavedForm(document);
     gpTmTransManager->beginCommand();
+    trmDatabaseCommandBegins();
     const std::optional<HRESULT> status = own != commands.end() ? own->run(args) : RunRegisteredCommand(name, args);
     gpTmTransManager->endCommand();
     if (status && *status == E_INVALIDARG && gRefusal.empty())
@@ -984,21 +1003,22 @@ std::string FolderOf(const std::string& posixPath) {
 std::string DocumentPathRefusal(const std::filesystem::path& file, const std::string& path) {
     std::error_code ignored;
     const std::filesystem::file_status status = std::filesystem::status(file, ignored);
-    const std::string cannot = "cannot open the document " + path + ": ";
+    const bool russian = RussianSession();
+    const std::string cannot = (russian ? "не удалось открыть документ " : "cannot open the document ") + path + ": ";
     if (std::filesystem::is_directory(status))
-        return cannot + "it is a folder, not a document";
+        return cannot + (russian ? "это папка, а не документ" : "it is a folder, not a document");
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-        return cannot + "it is a pipe or a device, not a document";
+        return cannot + (russian ? "это канал или устройство, а не документ" : "it is a pipe or a device, not a document");
     if (std::filesystem::exists(status))
         return "";
     if (std::filesystem::is_symlink(std::filesystem::symlink_status(FollowLinks(file.string()), ignored)))
-        return RussianSession() ? "не удалось открыть документ " + path + ": его символические ссылки ведут по кругу"
-                                : cannot + "its symbolic links lead round in a loop";
+        return cannot + (russian ? "его символические ссылки ведут по кругу" : "its symbolic links lead round in a loop");
     // A link that leads nowhere makes the file it names, in that file's folder.
     const std::filesystem::path folder = std::filesystem::path(FollowLinks(file.string())).parent_path();
-    const bool russian = RussianSession();
     const std::string cannotMake =
         (russian ? "не удалось создать новый документ " : "cannot make the new document ") + path + ": ";
+    if (std::filesystem::exists(folder, ignored) && !std::filesystem::is_directory(folder, ignored))
+        return cannotMake + (russian ? folder.string() + " — файл, а не папка" : folder.string() + " is a file, not a folder");
     if (!std::filesystem::is_directory(folder, ignored))
         return cannotMake + (russian ? "его папки " + folder.string() + " нет" : "its folder " + folder.string() + " does not exist");
     // The same check the save makes: a folder whose mode lets no one write is not written, even
@@ -1055,6 +1075,9 @@ bool PlatformSession::Open(const std::string& path, std::string& error) {
                               ": он обрезан или повреждён, или это вовсе не документ этой программы (например, текст)"
                         : "cannot open the document " + path +
                               ": it is cut short or damaged, or no document of this program at all (a text, say)";
+    else if (status == E_ACCESSDENIED)
+        error = russian ? "не удалось открыть документ " + path + ": этому пользователю нельзя читать его файл"
+                        : "cannot open the document " + path + ": this user may not read its file";
     else if (status == kTmNewerVersion)
         error = russian ? "не удалось открыть документ " + path + ": он записан более новой версией этой программы"
                         : "cannot open the document " + path + ": it was written by a newer version of this program";

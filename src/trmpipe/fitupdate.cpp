@@ -108,6 +108,16 @@ void CheckPointsAtChangedSegments(const SketchDiff& diff, const std::vector<INT>
     }
 }
 
+// Whether a segment of the run is still in the route: its lines then want a tube again.
+bool RunKeepsASegment(const TmRouteManager& route, const RoutePath& run) {
+    TmRouteSegment segment;
+    for (INT i = 0; i < run.segmentIds.GetSize(); ++i) {
+        if (route.GetSegment(run.segmentIds.GetAt(i), segment))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 // A tube taken away at a touched point: its name and its key (its ends, end lines and ports).
@@ -178,7 +188,8 @@ void trmCmdPiping::RemoveTubesAlong(const TrmArray<INT>& segmentIds, FittingUpda
         return;
     for (INT i = 0; i < keys.GetSize(); ++i) {
         RouteTube tube;
-        if (report && m_route.GetTube(keys.GetAt(i), tube))
+        // A tube whose lines all went with an erase is missed by none of the lines left.
+        if (report && m_route.GetTube(keys.GetAt(i), tube) && RunKeepsASegment(m_route, tube.path))
             report->droppedTubes.push_back({PartText(tube.objectId, true), keys.GetAt(i)});
         RouteTubeKey key;
         const bool parsed = ParseLinkKey(keys.GetAt(i), key);
@@ -482,8 +493,8 @@ bool trmCmdPiping::UpdateAfterChange() {
         CheckFittingCategories(true);
     }
     DropRemovedPoints();
-    RemoveTubesAlong(m_sketchDiff.removedSegments);
     FittingUpdateReport report;
+    RemoveTubesAlong(m_sketchDiff.removedSegments, &report);
     const std::vector<INT> ids = PointsAtChangedSegments(m_sketchDiff);
     if (kCheckRouteUpdates)
         CheckPointsAtChangedSegments(m_sketchDiff, ids);
@@ -504,8 +515,9 @@ bool trmCmdPiping::UpdateAfterChange() {
 
 // The tubes taken away at touched points are built again where the route still holds their
 // run as it was (the same ends, end lines and ports), so that an edit of a length or a bend
-// never ends with fewer tubes than before; a run that changed is left to the next build, which
-// makes its tube as that run needs, and the tube is named with why it is gone.
+// never ends with fewer tubes than before; a run that changed, or lost some of its lines to an
+// erase, is left to the next build, which makes its tube as that run needs, and the tube is
+// named with why it is gone.
 void trmCmdPiping::ThreadDroppedTubes(FittingUpdateReport& report) {
     if (report.droppedTubes.empty())
         return;

@@ -645,6 +645,7 @@ private:
     void TakeRequestSettings();
     void PlaceEditStateAtLoad();
     void CheckSketchAtLoad();
+    void KeepLoadedRecords();
     static void CarryChoices(const TrmArray<FittingCategory>& old, TrmArray<FittingCategory>& fresh);
     bool CollectSketchRecords(TrmArray<RouteSketchPoint>& points, TrmArray<RouteSketchSegment>& segments);
     void DiffPoints(SketchDiff& diff, const std::vector<INT>* ids);

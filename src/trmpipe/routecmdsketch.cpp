@@ -345,12 +345,28 @@ void trmCmdPiping::CheckSketchAtLoad() {
     PrepareSketchRecords(ScaleMatrix(), m_sketchDiff.writtenPoints, m_sketchDiff.writtenSegments);
     m_sketchBaseline = false;
     RouteHeader& header = m_route.GetHeader();
-    if (header.objectId.IsNull() || !m_sketchGate || m_sketchGate->findSketch(header.objectId))
+    if (header.objectId.IsNull() || !m_sketchGate)
         return;
+    if (m_sketchGate->findSketch(header.objectId)) {
+        KeepLoadedRecords();
+        return;
+    }
     header.objectId = trmWorkID();
     TrmStringW text;
     LoadResString(text, IDS_SKETCH_IS_LOST);
     gpTmContext->showMessage(text);
+}
+
+// The sketch holds the route as it was stored, and so do the written records: they stand for
+// it, and the first commit after opening the route looks at what was edited since, not at the
+// whole route.
+void trmCmdPiping::KeepLoadedRecords() {
+    std::vector<INT> points, segments;
+    m_route.TakeSketchEdits(points, segments);
+    m_newRecordsMoved = 1;
+    m_markedPoints.clear();
+    m_markedSegments.clear();
+    m_sketchBaseline = true;
 }
 
 bool trmCmdPiping::SyncPipelineType() {

@@ -280,13 +280,24 @@ TEST_F(ExampleSession, TheDatabaseEditsOfOneSessionAreThereInTheNext) {
 namespace {
 
 // Mistakes typed at the terminal cost no work: each is refused in words naming what was typed,
-// the session goes on, and the document keeps the two parts placed around them, saved.
+// the session goes on, and the document keeps the two parts placed around them, saved. Mistakes
+// typed into a pipe's prompts are said and asked again, not failures that undo the pipe.
 TEST_F(ExampleSession, MistakesTypedAtTheTerminalAreRefusedAndTheWorkIsKept) {
     INT objects = 0;
+    double length = 0;
     EXPECT_EQ(PlayTyped("typedmistakes.txt", trm::kDwgHost, "typed.trmdoc",
-                        [&](ITmDocument& document) { objects = document.objectCount(); }),
+                        [&](ITmDocument& document) {
+                            objects = document.objectCount();
+                            const auto pipes = PartsNamed(document, u"Pipe with external cone");
+                            if (pipes.size() == 1)
+                                length = Number(*pipes.front(), u"rPipeLen");
+                        }),
               trm::host::kExitFailed);
-    EXPECT_EQ(objects, 2);
+    EXPECT_EQ(objects, 3);
+    // 200 and 150 and a quarter bend of radius 40 between them.
+    EXPECT_NEAR(length, 350 + M_PI / 2 * 40, 1e-3);
+    for (const char* said : {"line 30: keyword Q: the monitor input \"Select turn angle\"", "line 31: pick takes a point x,y,z"})
+        EXPECT_NE(m_out.str().find(said), std::string::npos) << said;
     const std::string expected =
         "trmhost: a new document " + TempDir() + "/typed.trmdoc is made\n"
         "trmhost: command \"insertPart\" failed: \"nan,0,0\" is not an origin x,y,z of three finite numbers (none "
@@ -308,7 +319,7 @@ TEST_F(ExampleSession, MistakesTypedAtTheTerminalAreRefusedAndTheWorkIsKept) {
                        [&](ITmDocument& document) { objects = document.objectCount(); }),
               trm::host::kExitOk)
         << m_err.str();
-    EXPECT_EQ(objects, 2);
+    EXPECT_EQ(objects, 3);
 }
 
 // Commands the DWG-type host lacks, or that lack their argument, typed at the terminal: each is
@@ -329,6 +340,14 @@ TEST_F(ExampleSession, CommandsThatCannotRunOnThisHostSayWhy) {
                            "trmhost: command \"specexport\" failed: specexport needs the kind of export: " + kinds +
                            "trmhost: command \"specexport\" failed: \"zzz\" is not a kind of export: " + kinds +
                            "trmhost: line 13: unknown action 'comand'\n");
+
+    // The bending data are the DWG-type host's: the Inventor-type host says so, not "unknown".
+    EXPECT_EQ(PlayText("command exportBendingData\n", trm::kInventorHost, "bending.trmdoc"), trm::host::kExitFailed);
+    EXPECT_NE(m_err.str().find("trmhost: command \"exportBendingData\" failed: \"exportBendingData\" is no command of "
+                               "the Inventor-type host: it writes the bending data of a pipe of the DWG-type host's "
+                               "drawing (--host dwg)\n"),
+              std::string::npos)
+        << m_err.str();
 
     // The same in a script fails its line, and in Russian says it in Russian.
     m_language = trm::host::Language::Russian;

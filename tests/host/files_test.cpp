@@ -787,9 +787,10 @@ TEST_F(FilesSession, AMaterialsListReachesItsSteelsByKeyWhileAnotherSessionDelet
 // Another program holds SQLite's lock on the database, as the demo has python3 do: from before a
 // session starts, whose example is refused at the start and its new steel in words; and from the
 // middle of a session typed at the terminal, once it pictured the open materials list until it
-// pictured the refusal: the cell edit made meanwhile is refused in words that say the database is
-// busy, its steel is not called deleted and keeps its row, and the edit typed again once the lock
-// is let go reaches that steel.
+// pictured the analysis's template: the cell edit made meanwhile is refused in words that say the
+// database is busy, its steel is not called deleted and keeps its row, the analysis started again
+// meanwhile says the same rather than closing without a word, and the edit typed again once the
+// lock is let go reaches that steel.
 TEST_F(FilesSession, ADatabaseAnotherProgramLocksIsSaidToBeBusy) {
     const std::string database = TempDir() + "/platform.db";
     ASSERT_EQ(PlayText("clock +1\n", trm::kDwgHost, "seed.trmdoc"), trm::host::kExitOk) << m_err.str();
@@ -820,9 +821,10 @@ TEST_F(FilesSession, ADatabaseAnotherProgramLocksIsSaidToBeBusy) {
     trm::SetPictureObserver([&](HWND window, const std::string& path) {
         if (path.find("gear_db_busy_open.png") != std::string::npos) {
             locked = lock();
-        } else if (path.find("gear_db_busy_refused.png") != std::string::npos) {
+        } else if (path.find("gear_db_busy_kept.png") != std::string::npos) {
             pinionSteel = description(window, 1625);  // the wheels' steel descriptions
             gearSteel = description(window, 1626);
+        } else if (path.find("gear_db_busy_refused.png") != std::string::npos) {
             unlock();
         }
     });
@@ -832,6 +834,13 @@ TEST_F(FilesSession, ADatabaseAnotherProgramLocksIsSaidToBeBusy) {
 
     ASSERT_TRUE(locked);
     ASSERT_EQ(exit, trm::host::kExitOk) << m_err.str();
+    // Once for the cell edit, once for the analysis started again.
+    const std::string shown = m_out.str();
+    const std::string busy = "could not be read: another session kept it busy";
+    std::size_t told = 0;
+    for (std::size_t at = shown.find(busy); at != std::string::npos; at = shown.find(busy, at + 1))
+        ++told;
+    EXPECT_EQ(told, 2u) << shown;
     EXPECT_EQ(m_err.str().find("no longer in the database"), std::string::npos) << m_err.str();
     EXPECT_FALSE(pinionSteel.empty());  // the list cancelled while locked took no wheel's steel
     EXPECT_FALSE(gearSteel.empty());

@@ -35,6 +35,10 @@ TEST(HostArguments, OptionsAreReadAndFaultsNamed) {
         {{"--script"}, "--script needs a value"},
         {{"--doc", ""}, "--doc needs a value"},
         {{"route"}, "unknown argument \"route\""},
+        // Said in the language asked for, wherever --lang stands.
+        {{"route", "--lang", "ru"}, "неизвестный аргумент \"route\""},
+        {{"--lang", "ru", "--host", "acad"}, "--host принимает dwg или inventor, а не \"acad\""},
+        {{"--host", "acad", "--lang", "de"}, "--host takes dwg or inventor, not \"acad\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -54,6 +58,19 @@ TEST(HostArguments, OptionsAreReadAndFaultsNamed) {
     EXPECT_EQ(HostOptions().host, trm::kDwgHost);
     ASSERT_TRUE(trm::host::ParseArguments({"--settings", "mine"}, options, error));
     EXPECT_EQ(options.settings, "mine");
+}
+
+// The usage says every option, and where a failed command and play differ between a script and
+// the terminal, in each language.
+TEST(HostArguments, TheUsageNamesEveryOptionInEachLanguage) {
+    const std::string english = trm::host::Usage(Language::English), russian = trm::host::Usage(Language::Russian);
+    for (const std::string& usage : {english, russian}) {
+        for (const char* said : {"--host", "--lang", "--doc", "--script", "--settings", "--debug", "--help", "play \"",
+                                 "SIGINT", "TRM_SETTINGS_DIR", "~/.config/trm"})
+            EXPECT_NE(usage.find(said), std::string::npos) << said << " in\n" << usage;
+    }
+    EXPECT_NE(english.find("a script is all or nothing"), std::string::npos);
+    EXPECT_NE(russian.find("сценарий выполняется целиком или никак"), std::string::npos);
 }
 
 // A script runs on an empty settings folder of its own, whatever folder another run left in

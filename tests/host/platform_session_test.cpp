@@ -17,10 +17,12 @@
 #include "trmhost/host.h"
 #include "trmhost/platformsession.h"
 #include "trmtest/fixture.h"
+#include "win/resource.h"
 #include "win/text.h"
 #include "win/userdriver.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -674,6 +676,8 @@ TEST_F(PlatformSessionTest, TheDocumentFileIsLookedAtBeforeAnythingRuns) {
     const std::string locked = TempDir() + "/locked";
     std::filesystem::create_directory(locked);
     std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    const std::string plain = TempDir() + "/notes.txt";
+    std::ofstream(plain) << "notes";
     const std::string dangling = TempDir() + "/dangling.trmdoc";
     std::filesystem::create_symlink("gone/work.trmdoc", dangling);
     struct Case {
@@ -685,6 +689,9 @@ TEST_F(PlatformSessionTest, TheDocumentFileIsLookedAtBeforeAnythingRuns) {
          "trmhost: cannot make the new document " + TempDir() + "/none/work.trmdoc: its folder " + TempDir() +
              "/none does not exist\n"},
         {fifo, "trmhost: cannot open the document " + fifo + ": it is a pipe or a device, not a document\n"},
+        // A file named as the folder, as when the script is typed where the document goes.
+        {plain + "/work.trmdoc", "trmhost: cannot make the new document " + plain + "/work.trmdoc: " + plain +
+                                     " is a file, not a folder\n"},
         {"/dev/null", "trmhost: cannot open the document /dev/null: it is a pipe or a device, not a document\n"},
         // A link to a file in a folder that does not exist: the document would be made there.
         {dangling, "trmhost: cannot make the new document " + dangling + ": its folder " + TempDir() +
@@ -738,6 +745,62 @@ TEST_F(PlatformSessionTest, AnotherProgramsFileIsNotADocumentOfThisProgram) {
         EXPECT_EQ(m_err.str(), "trmhost: " + document + " is not a document of this program\n");
         EXPECT_EQ(FileText(document), bytes);
     }
+}
+
+// A Russian session says in Russian why the file of --doc or --script cannot be taken.
+TEST_F(PlatformSessionTest, AFileThatCannotBeTakenIsRefusedInRussian) {
+    const LANGID language = trm::UiLanguage();
+    const std::string folder = TempDir() + "/folder.trmdoc";
+    std::filesystem::create_directory(folder);
+    const std::string script = TempDir() + "/session.trms";
+    std::ofstream(script) << "clock +1\n";
+    struct Case {
+        std::string script;
+        std::string document;
+        std::string error;
+    };
+    const Case cases[] = {
+        {script, folder, "trmhost: не удалось открыть документ " + folder + ": это папка, а не документ\n"},
+        {script, "/dev/null", "trmhost: не удалось открыть документ /dev/null: это канал или устройство, а не документ\n"},
+        {folder, "", "trmhost: не удалось прочитать сценарий " + folder + ": это папка, а не сценарий\n"},
+        {TempDir() + "/absent.trms", "",
+         "trmhost: не удалось прочитать сценарий " + TempDir() + "/absent.trms: такого файла нет, или его нельзя прочитать\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script + " " + c.document);
+        m_err.str("");
+        EXPECT_NE(RunScriptFile(c.script, c.document, trm::kDwgHost, trm::host::Language::Russian), trm::host::kExitOk);
+        EXPECT_EQ(m_err.str(), c.error);
+    }
+    trm::SetUiLanguage(language);
+}
+
+// A document this user may not read is refused as such at the start, not as "no such file".
+// Played as another user, since the superuser reads any file.
+TEST_F(PlatformSessionTest, ADocumentThisUserMayNotReadIsSaidSo) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs the superuser to play another user";
+    const std::string route = CopyOf("hostdocument-route-small.trmdoc");
+    ASSERT_EQ(chmod(route.c_str(), 0600), 0);
+    ASSERT_EQ(chmod(TempDir().c_str(), 0755), 0);
+    const std::string script = TempDir() + "/session.trms";
+    std::ofstream(script) << "clock +1\n";
+    const std::string expected = "trmhost: cannot open the document " + route + ": this user may not read its file\n";
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(2);
+        const int exit = RunScriptFile(script, route);
+        const std::string error = m_err.str();
+        const bool said = exit == trm::host::kExitFailed && error.size() >= expected.size() &&
+                          error.compare(error.size() - expected.size(), expected.size(), expected) == 0;
+        if (!said)
+            std::fputs(error.c_str(), stderr);
+        _exit(said ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child's words are above: " << expected;
 }
 
 // A command name of a megabyte, mistyped, is shown by its start.
@@ -802,12 +865,23 @@ TEST_F(PlatformSessionTest, ValuesThatCannotBeTakenAreRefusedInWords) {
     const Case cases[] = {
         {"move 1 1e300,0,0", parts, "\"1e300,0,0\" is not a move dx,dy,dz of three finite numbers (none larger than 1e9 in size)"},
         {"insertPart 1.5 0,0,0", parts, "the parts library has no element of the key \"1.5\""},
+        {"insertPart 19075000000001.0 0,0,0 1,0,0 1,0,0", parts,
+         "\"1,0,0 1,0,0\" are no X and Y axes: the two must be given, each as x,y,z of finite numbers, not of length 0, "
+         "and square to each other"},
+        {"insertPart 19075000000001.0 0,0,0 nan,0,0", parts,
+         "\"nan,0,0\" are no X and Y axes: the two must be given, each as x,y,z of finite numbers, not of length 0, "
+         "and square to each other"},
         {"insertPart inf", parts, "\"inf\" is not the key of a library element (a number such as 19075000000001.0)"},
         {"property 1 rLE1 abc", parts, "\"abc\" is not a value of rLE1, which takes a finite number; it keeps 20"},
         {"property 1 NoSuch 5", parts,
          "\"NoSuch\" is not a property of the object (the action \"property N\" lists an object's properties)"},
         {"property 1 rLE1 nan", parts, "\"nan\" is not a value of rLE1, which takes a finite number; it keeps 20"},
+        // The part keeps a value it sets itself: the grid goes on past it, the command fails.
+        {"property 2 strTheName Foo", route,
+         "property strTheName refused \"Foo\" (strTheName is read-only: the part sets it itself): it keeps Pipe"},
         {"drawingPicture \"" + TempDir() + "/none/part.png\"", parts, "the folder " + TempDir() + "/none of the picture does not exist"},
+        {"drawingPicture \"" + kept + "/part.png\"", parts,
+         kept + ", named as the folder of the picture, is a file, not a folder"},
         {"drawingPicture \"" + TempDir() + "/empty.png\"", empty, "the document holds no object: there is nothing to draw"},
         {"drawingPicture \"\"", parts, "the picture needs a file name"},
         {"drawingPicture \"" + TempDir() + "\"", parts, "\"" + TempDir() + "\" is a folder, not a picture file"},
@@ -840,6 +914,7 @@ TEST_F(PlatformSessionTest, ValuesThatCannotBeTakenAreRefusedInWords) {
         {"editParameter 16004", parts, "the platform's options have no parameter 16004: no plug-in reads it"},
         {"editParameter 16022", parts, "parameter 16022 has no editor: type its value with setParameter"},
         {"objects all", parts, "objects takes nothing after its name"},
+        {"notification \"no such line\"", parts, "no line of the notification list holds \"no such line\""},
         {"drawingPicture \"" + TempDir() + "/top.png\" last top", parts,
          "\"top\" is neither last nor a view: sheet, plan, front, side or iso"},
         {"drawingPicture \"" + TempDir() + "/two.png\" front iso", parts, "\"iso\" is a second view: a picture takes one"},

@@ -83,6 +83,26 @@ TEST_F(RouteExampleSession, ARouteEditKeepsItsTubeAndTheHostUndoesIt) {
     EXPECT_TRUE(FileText(TempDir() + "/routeundo.trmdoc") == built);
 }
 
+// A bend made larger keeps the route's tube, built again along the run; the first line erased
+// takes the tube with it, and the notification list names it (the script clicks that line).
+TEST_F(RouteExampleSession, ATubeFollowsABendAndIsNamedWhenItsLineIsErased) {
+    ASSERT_EQ(Play("route.trms", trm::kInventorHost, "routebend.trmdoc"), trm::host::kExitOk) << m_err.str();
+    std::filesystem::copy_file(TempDir() + "/routebend.trmdoc", TempDir() + "/routeerase.trmdoc");
+    NewProcess();
+    ASSERT_EQ(Play("routebend.trms", trm::kInventorHost, "routebend.trmdoc"), trm::host::kExitOk) << m_err.str();
+    Strings listed = trm::EventsOf("objects");
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(listed[0], "the document holds 2 objects");
+    EXPECT_NE(listed[2].find("Pipe"), std::string::npos);
+    const Strings properties = trm::EventsOf("properties");
+    EXPECT_NE(std::find(properties.begin(), properties.end(), "rPipeLen = 1052.79"), properties.end());
+    NewProcess();
+    ASSERT_EQ(Play("routeerase.trms", trm::kInventorHost, "routeerase.trmdoc"), trm::host::kExitOk) << m_err.str();
+    listed = trm::EventsOf("objects");
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0], "the document holds 1 objects");
+}
+
 // A huge typed angle is taken at once, and a text that is no number or too large for one is
 // named; the value panel opened on the angle as an angular dimension, and 420 degrees made the
 // corner 60.

@@ -381,6 +381,28 @@ TEST_F(UpdateTest, ArcPointWithoutFittingLosesItsTubesAndIsSelected) {
                                                          u"fittings step"}));
 }
 
+// Lines erased from tubes' runs take the tubes with them: a tube whose run keeps a line is named
+// with why it is gone, a tube whose whole run was erased goes without a word.
+TEST_F(UpdateTest, ATubeWhoseRunLostALineToAnEraseIsNamed) {
+    const INT a = Point(0, 0), b = Point(100, 0), c = Point(200, 0);
+    const INT first = Line(a, b);
+    const TrmStringW cut = Tube({a, b, c}, {first, Line(b, c)});
+    const INT d = Point(0, 500), e = Point(100, 500);
+    const INT lone = Line(d, e);
+    const TrmStringW whole = Tube({d, e}, {lone});
+    Written();
+    Route().EraseSegment(first);
+    Route().EraseSegment(lone);
+    Commit();
+    RouteTube left;
+    EXPECT_FALSE(Route().GetTube(cut, left));
+    EXPECT_FALSE(Route().GetTube(whole, left));
+    const auto lines = Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], (std::pair<INT, std::u16string>{4, u"Some tubes could not be threaded along the changed route:"}));
+    EXPECT_EQ(lines[1].second.rfind(u"The tube <Pipe> was removed with the changed route", 0), 0u);
+}
+
 // A line that runs on from a bend made longer: the tube of the run is taken away at the bend's
 // point, and threaded again along the run as it stands under the same key; nothing is told.
 TEST_F(UpdateTest, ATubeTakenAwayAtABendIsThreadedAgainAlongItsRun) {

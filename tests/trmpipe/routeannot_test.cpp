@@ -7,6 +7,7 @@
 
 #include "tmtyp/parametricpart.h"
 #include "tmtyp/stream.h"
+#include "win/text.h"
 
 using namespace routeedit;
 
@@ -17,17 +18,20 @@ using V = TmGeVector3d;
 
 class RouteLinksTest : public RouteEditTest {
 protected:
-    // Equipment with one connection point of that name.
+    // Equipment with one connection point of that name, declared as a part script declares it:
+    // a work point, the point with its direction.
     trmWorkID Equipment(const char16_t* name, const P& at, const V& along) {
         TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmParametricPart);
         auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(object.Get());
         EXPECT_NE(part, nullptr);
         gpTmObjManager->appendObject(part);
-        TmParamItem item;
-        item.name = name;
-        item.SetPoint(at);
-        item.vector = along;
-        part->setParam(item);
+        TrmStringW script;
+        script.Format(u"workpoint %s %g %g %g %g %g %g", name, at.x, at.y, at.z, along.x, along.y, along.z);
+        TmParamList declared;
+        TrmStringW behaviour;
+        EXPECT_TRUE(trm::ParsePartScript(script, declared, behaviour)) << trm::ToUtf8(script.GetString());
+        for (INT i = 0; i < declared.items.GetSize(); ++i)
+            part->setParam(declared.items.ElementAt(i));
         return part->getWorkID();
     }
 

@@ -266,6 +266,57 @@ TEST_F(RouteSessionTest, TheEditedRoutesPicturesShowItsTypedLengthNewSizeAndMove
     opened->Release();
 }
 
+// A length typed on the routing page of the reopened route, with the route's lengths shown and
+// hidden around it and its fitting markers redrawn: Next sends the host's sketch the moved end and
+// its line alone, worked out from what was edited, not from a walk over the whole route. (Drawing
+// the route is no edit of it.)
+TEST_F(RouteSessionTest, ATypedLengthIsCommittedFromTheEditedElementsAlone) {
+    ITmDocument* opened = ReopenTheExamplesDocument();
+    ASSERT_TRUE(opened);
+    const std::string script = R"(edit object 1
+dialog 1118
+  press 1266 1673
+  press 1266 1673
+  press 1266 1671
+  press 1266 1673
+  press 1257 1657
+end
+pick object last-1
+dialog 1122
+  set 1267 "250"
+  press 1269 1656
+end
+esc
+dialog 1118
+  press 1257 1657
+  press 1257 1657
+  press 1266 1671
+  picture "build/demo/committed.png"
+  press 1266 1674
+end
+)";
+    std::vector<trm::ScriptAction> actions;
+    std::string error;
+    ASSERT_TRUE(trm::ParseScript(script, actions, error)) << error;
+    bool checked = false;
+    routecmdtest::CheckPicturesInstead(actions, [&](HWND, const std::string&) {
+        checked = true;
+        ASSERT_TRUE(gpActivePiping);
+        EXPECT_TRUE(gpActivePiping->CommittedEditsAlone());
+        std::string last;
+        for (const std::string& event : trm::EventsOf("sketch"))
+            if (event.rfind("writeDifference", 0) == 0)
+                last = event;
+        EXPECT_NE(last.find("points -0 ~1 +0 segments -0 ~1 +0"), std::string::npos) << last;
+    });
+    PlayActions(std::move(actions), TempDir(),
+                [](const trm::HostStep& step) { EXPECT_EQ(trm::RunRegisteredCommand(step.command, step.args), S_OK); });
+    SetPipingCommandBody(nullptr);
+    SetPipingFittings(nullptr);
+    EXPECT_TRUE(checked);
+    opened->Release();
+}
+
 TEST_F(RouteSessionTest, TheExampleBuildsEditsAndStoresARouteThatReopens) {
     const std::string actions = ExampleActions();
     ASSERT_FALSE(actions.empty());

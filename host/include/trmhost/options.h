@@ -23,7 +23,8 @@ struct HostOptions {
 // Reads the arguments after the program name. On a fault answers false with the reason.
 bool ParseArguments(const std::vector<std::string>& args, HostOptions& options, std::string& error);
 
-std::string Usage();
+// How trmhost is started and what it does with a document, a script and the terminal.
+std::string Usage(Language language = Language::English);
 
 // The settings folder a session remembers values in. A script runs on an empty folder of its
 // own, removed when the session ends, so that what another run remembered (a wall, a bend

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -231,13 +232,16 @@ private:
         Fault(Name(control) + ": its text \"" + ToUtf8(wanted) + "\" is not drawn");
     }
 
-    // A label's or a button's text, and the text a closed combo box shows, is drawn whole inside
-    // the control: no line runs out at a side or is cut off below, of the control or of the
-    // rectangle the control draws the text in.
+    // A label's or a button's text, the text a closed combo box shows and the lines of a
+    // multi-line edit without a scroll bar shown are drawn whole inside the control: no line
+    // runs out at a side or is cut off below, of the control or of the rectangle the control
+    // draws the text in. An edit's bar lets a person scroll to the lines it cuts.
     void CheckFits(HWND control) {
         const std::u16string wanted = Shown(TextOf(control));
         const DisplayList* picture = WindowPicture(control);
-        if (!(IsLabel(control) || ClassOf(control) == u"ComboBox") || wanted.empty() || !picture)
+        const bool lines = IsLinesEdit(control);
+        if (!(IsLabel(control) || ClassOf(control) == u"ComboBox" || lines) || wanted.empty() || !picture ||
+            (lines && ShowsScrollBar(*picture)))
             return;
         RECT client{};
         GetClientRect(control, &client);
@@ -248,6 +252,16 @@ private:
                 Fault(Name(control) + ": \"" + ToUtf8(wanted) + "\" does not fit in it");
             return;
         }
+    }
+
+    static bool IsLinesEdit(HWND control) {
+        return ClassOf(control) == u"Edit" && (GetWindowLongW(control, GWL_STYLE) & ES_MULTILINE);
+    }
+
+    static bool ShowsScrollBar(const DisplayList& picture) {
+        return std::any_of(picture.begin(), picture.end(), [](const DrawItem& item) {
+            return item.kind == DrawItem::Kind::FrameControl && item.type == DFC_SCROLL;
+        });
     }
 
     // Each caption of a list's header is drawn whole inside its column (a column of width 0 is

@@ -60,6 +60,7 @@ bool Connection::Exec(const char* sql, std::string* error) {
 }
 
 sqlite3_stmt* Connection::Prepare(const char* sql) {
+    Resume();
     const auto idle = m_idle.find(std::string_view(sql));
     if (idle != m_idle.end()) {
         sqlite3_stmt* statement = idle->second;
@@ -238,6 +239,20 @@ void TellChangeRefused(const Connection& connection, int code) {
 
 }  // namespace
 
+namespace {
+
+// The person's commands begun in this process: a hold met in one is told again in the next.
+unsigned gCommandsBegun = 0;
+
+}  // namespace
+
+void Connection::Resume() {
+    if (m_heldOff && m_heldIn != gCommandsBegun) {
+        m_heldOff = false;
+        sqlite3_busy_timeout(m_handle, kBusyWaitMs);
+    }
+}
+
 void Connection::NoteRead(int code) {
     const bool held = (code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED;
     if (code != SQLITE_OK && !held)
@@ -250,6 +265,7 @@ void Connection::NoteRead(int code) {
     if (!m_opened || m_heldOff)
         return;
     m_heldOff = true;
+    m_heldIn = gCommandsBegun;
     sqlite3_busy_timeout(m_handle, 0);
     const bool russian = PRIMARYLANGID(UiLanguage()) == LANG_RUSSIAN;
     const std::u16string where = FromUtf8(m_shown);
@@ -269,6 +285,7 @@ Change::Change(const ConnectionPtr& connection) : m_connection(connection.get())
     }
     m_outer = true;
     m_connection->TakeFailure();
+    m_connection->Resume();
     const int began = m_connection->ReadOnly() ? SQLITE_READONLY
                                                : sqlite3_exec(m_connection->Handle(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     m_begun = began == SQLITE_OK;
@@ -919,6 +936,10 @@ const bool gResetHooked = (trm::AddResetHook(ResetPlatformDatabase), true);
 
 }  // namespace
 }  // namespace trm::db
+
+void trmDatabaseCommandBegins() {
+    ++trm::db::gCommandsBegun;
+}
 
 HRESULT trmOpenDatabase(LPCWSTR path, ITmDatabase** database, TrmStringW* error) {
     if (database)

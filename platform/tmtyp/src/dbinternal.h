@@ -63,9 +63,13 @@ public:
     void NoteFailure(int code) { m_failure = code; }
     int TakeFailure() { return std::exchange(m_failure, SQLITE_OK); }
     // A read of an opened file found it held by another session past the wait (`code`, busy or
-    // locked) or read it (SQLITE_OK). The person is told once while it stays held, and the reads
-    // that follow do not wait again, so that a command does not stall a wait for each of them.
+    // locked) or read it (SQLITE_OK). The person is told once in a command while it stays held,
+    // and the reads that follow in that command do not wait again, so that a command does not
+    // stall a wait for each of them.
     void NoteRead(int code);
+    // Before a statement: a file held off in an earlier command of the person's is waited for
+    // again, and told again when still held, so that no command meets it without a word.
+    void Resume();
     // The file passed the checks of its opening: reads from now on are the session's.
     void Opened() { m_opened = true; }
     // The last read found the file held by another session (the person was told).
@@ -86,6 +90,7 @@ private:
     int m_failure = SQLITE_OK;
     bool m_opened = false;
     bool m_heldOff = false;
+    unsigned m_heldIn = 0;  // the command whose read found the file held
 };
 using ConnectionPtr = std::shared_ptr<Connection>;
 

@@ -53,16 +53,23 @@ std::string Kept(ITmEntity& entity, const std::u16string& name) {
     return trm::ToUtf8(trm::View(kept.ToText().GetString()));
 }
 
-// A value the object turns down is what a person sees refused: the grid goes on and shows the
-// value the property keeps (standard output, and the event log under "properties").
-void TellRefusal(ITmEntity& entity, const std::u16string& name, const std::u16string& value, const std::string& why) {
+// A value the object turns down, keeping the one it holds, in words.
+std::string KeptRefusal(ITmEntity& entity, const std::u16string& name, const std::u16string& value, const std::string& why) {
     const std::string named = trm::ToUtf8(name), quoted = "\"" + trm::Shortened(trm::ToUtf8(value)) + "\"";
     const std::string reason = why.empty() ? "" : " (" + why + ")";
-    const std::string line = GridWords("property " + named + " refused " + quoted + reason + ": it keeps " + Kept(entity, name),
-                                   "свойство " + named + ": значение " + quoted + " отклонено" + reason + "; остаётся " +
-                                       Kept(entity, name));
-    trm::LogEvent("properties", line);
-    std::cout << line << "\n";
+    return GridWords("property " + named + " refused " + quoted + reason + ": it keeps " + Kept(entity, name),
+                     "свойство " + named + ": значение " + quoted + " отклонено" + reason + "; остаётся " +
+                         Kept(entity, name));
+}
+
+// In the grid a value the object turns down is what a person sees refused: the grid goes on and
+// shows the value the property keeps (standard output, and the event log under "properties").
+std::string GridRefusal(HRESULT status, const std::string& refusal) {
+    if (FAILED(status) || refusal.empty())
+        return refusal;
+    trm::LogEvent("properties", refusal);
+    std::cout << refusal << "\n";
+    return "";
 }
 
 // Why the object failed to take the value, in words.
@@ -112,18 +119,16 @@ public:
         std::string refusal;
         // Typed into the grid between commands, the edit is a step of the host's undo of its own,
         // as the host's property command is; one that changed nothing leaves the step before.
-        if (gpTmTransManager->commandOpen()) {
-            trm::SetTypedProperty(object, name, value, refusal);
-            return refusal;
-        }
+        if (gpTmTransManager->commandOpen())
+            return GridRefusal(trm::SetTypedProperty(object, name, value, refusal), refusal);
         ITmDocument* document = gpTmDocManager ? gpTmDocManager->getActiveDocument() : nullptr;
         const std::optional<std::string> before = trmSavedForm(document);
         gpTmTransManager->beginCommand();
-        trm::SetTypedProperty(object, name, value, refusal);
+        const HRESULT status = trm::SetTypedProperty(object, name, value, refusal);
         gpTmTransManager->endCommand();
         if (before && trmSavedForm(document) == before)
             gpTmTransManager->discardCommand();
-        return refusal;
+        return GridRefusal(status, refusal);
     }
 
     std::string Missing(int object) override { return NoEntity(object, true); }
@@ -270,13 +275,13 @@ HRESULT SetTypedProperty(int object, const std::u16string& name, const std::u16s
         refusal = FailureWords(*entity, name, typed, status);
         return status;
     }
-    // The object's own refusal keeps its old value and the grid goes on, as the person sees.
+    // The object's own refusal keeps its old value: a success, said in `refusal`.
     if (status == S_FALSE)
-        TellRefusal(*entity, name, typed, "");
+        refusal = KeptRefusal(*entity, name, typed, "");
     else if (status == kTmPropertyNotTaken)
-        TellRefusal(*entity, name, typed,
-                    GridWords(ToUtf8(name) + " is read-only: the part sets it itself",
-                          "свойство " + ToUtf8(name) + " только для чтения: деталь задаёт его сама"));
+        refusal = KeptRefusal(*entity, name, typed,
+                              GridWords(ToUtf8(name) + " is read-only: the part sets it itself",
+                                        "свойство " + ToUtf8(name) + " только для чтения: деталь задаёт его сама"));
     // The grid's edit ends here: sinks that apply changes made outside their commands (a
     // route tube's new size) hear it as the end of the host's edit.
     gpTmObjManager->updateObject(entity, 0);

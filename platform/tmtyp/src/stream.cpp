@@ -3,6 +3,7 @@
 // fault injection.
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -1027,8 +1028,9 @@ HRESULT trmCreateFileStream(ITrmStream** stream, LPCWSTR windowsPath, DWORD mode
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(nullptr, std::fclose);
     if (mode == kTrmFileRead) {
         file.reset(std::fopen(path.c_str(), "rb"));
+        // A file there that this user may not read is not "no such file".
         if (!file)
-            return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+            return HRESULT_FROM_WIN32(errno == EACCES || errno == EPERM ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND);
     }
     TrmStream* created = nullptr;
     if (HRESULT status = NewStream(stream, created); FAILED(status))

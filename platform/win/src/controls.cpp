@@ -1,6 +1,7 @@
 // The basic controls: button, static, edit, list box, combo box and scroll bar, with their
 // state, their drawing and the notifications a real control sends, in its order.
 #include <algorithm>
+#include <climits>
 
 #include "win/clipboard.h"
 #include "win/controls.h"
@@ -515,6 +516,33 @@ LRESULT CALLBACK StaticProc(HWND control, UINT message, WPARAM wParam, LPARAM lP
     }
 }
 
+// A scroll bar in the box: its two arrows, the track and the thumb at the position. A bar
+// shorter than two square arrows shares its length between them and shows no thumb.
+void DrawScrollBar(HDC dc, const RECT& place, const ScrollBarState& s, bool vertical) {
+    constexpr int kLeastThumb = 8;
+    FillRect(dc, &place, GetSysColorBrush(COLOR_SCROLLBAR));
+    const int length = vertical ? place.bottom - place.top : place.right - place.left;
+    const int thickness = vertical ? place.right - place.left : place.bottom - place.top;
+    const int arrow = std::min(thickness, length / 2);
+    const int x = place.left;
+    const int y = place.top;
+    RECT first = vertical ? RECT{x, y, x + thickness, y + arrow} : RECT{x, y, x + arrow, y + thickness};
+    RECT last = vertical ? RECT{x, y + length - arrow, x + thickness, y + length}
+                         : RECT{x + length - arrow, y, x + length, y + thickness};
+    DrawFrameControl(dc, &first, DFC_SCROLL, vertical ? DFCS_SCROLLUP : DFCS_SCROLLLEFT);
+    DrawFrameControl(dc, &last, DFC_SCROLL, vertical ? DFCS_SCROLLDOWN : DFCS_SCROLLRIGHT);
+    const int track = length - 2 * arrow;
+    if (track < kLeastThumb)
+        return;
+    const int range = std::max(1, s.max - s.min + 1);
+    const int thumb = s.page ? std::max(kLeastThumb, static_cast<int>(track * static_cast<int>(s.page) / range))
+                             : std::min(thickness, track);
+    const int travel = std::max(1, range - static_cast<int>(s.page ? s.page : 1));
+    const int at = arrow + (track - thumb) * (s.pos - s.min) / travel;
+    RECT box = vertical ? RECT{x, y + at, x + thickness, y + at + thumb} : RECT{x + at, y, x + at + thumb, y + thickness};
+    DrawEdge(dc, &box, EDGE_RAISED, BF_RECT | BF_MIDDLE);
+}
+
 // ---- Edit ----
 
 struct EditState : BasicState {
@@ -525,6 +553,7 @@ struct EditState : BasicState {
     bool canUndo = false;
     std::u16string undoText;
     WCHAR passwordChar = 0;
+    int firstLine = 0;  // the first line shown of a multi-line edit that scrolls
 };
 
 void Changed(HWND edit) {
@@ -727,21 +756,6 @@ std::size_t LineOf(const std::u16string& text, std::size_t index) {
     return 0;
 }
 
-LRESULT EditAction(HWND edit, WPARAM wParam, LPARAM lParam) {
-    const trm::DriverAction& action = ActionOf(wParam);
-    if (action.verb != "set")
-        return TRM_ACTION_NOTUNDERSTOOD;
-    const std::u16string& text = action.args.size() > 1 ? action.args[1].text : std::u16string();
-    if (ReadOnly(edit))
-        return RefuseAction(lParam, "is read-only");
-    if ((StyleOf(edit) & ES_NUMBER) && !AllDigits(text))
-        return RefuseAction(lParam, "takes digits only");
-    SetFocus(edit);
-    SendMessageW(edit, EM_SETSEL, 0, -1);
-    ReplaceSelection(edit, Cased(edit, text), true);
-    return TRM_ACTION_DONE;
-}
-
 UINT EditDlgCode(HWND edit, LPARAM lParam) {
     UINT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
     const DWORD style = StyleOf(edit);
@@ -755,6 +769,135 @@ UINT EditDlgCode(HWND edit, LPARAM lParam) {
     return code;
 }
 
+// Where a multi-line edit with a vertical scroll bar (WS_VSCROLL) draws its text: once the text
+// has more lines than its box holds, the bar takes the right side and the lines from the first
+// one shown are drawn, as a real edit's non-client bar would let a person reach them.
+struct EditLines {
+    RECT text{};
+    RECT bar{};  // empty when every line fits
+    int lines = 1;
+    int shown = 1;
+    int height = 1;  // of a line
+    int Last() const { return std::max(0, lines - shown); }
+};
+
+EditLines LayOutLines(HWND edit, HDC dc, RECT client, const std::u16string& text, UINT format) {
+    EditLines layout;
+    layout.text = client;
+    InflateRect(&layout.text, -1, -1);
+    const DWORD style = StyleOf(edit);
+    if (!(style & ES_MULTILINE) || !(style & WS_VSCROLL))
+        return layout;
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    layout.height = std::max<int>(1, metrics.tmHeight);
+    const int room = layout.text.bottom - layout.text.top;
+    auto height = [&](RECT box) {
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box, format | DT_CALCRECT);
+        return static_cast<int>(box.bottom - box.top);
+    };
+    if (height(layout.text) <= room)
+        return layout;
+    layout.bar = {client.right - GetSystemMetrics(SM_CXVSCROLL), client.top, client.right, client.bottom};
+    layout.text.right = layout.bar.left;
+    layout.lines = (height(layout.text) + layout.height - 1) / layout.height;
+    layout.shown = std::max(1, room / layout.height);
+    return layout;
+}
+
+UINT EditFormat(HWND edit) {
+    const DWORD style = StyleOf(edit);
+    const UINT align = (style & ES_CENTER) ? DT_CENTER : (style & ES_RIGHT) ? DT_RIGHT : DT_LEFT;
+    return align | DT_NOPREFIX | ((style & ES_MULTILINE) ? DT_WORDBREAK : DT_SINGLELINE);
+}
+
+// The edit's lines as its font lays them out now, measured outside a paint.
+EditLines MeasureLines(HWND edit, EditState& state) {
+    HDC dc = GetDC(edit);
+    HGDIOBJ oldFont = SelectObject(dc, state.font ? state.font : GetStockObject(DEFAULT_GUI_FONT));
+    RECT client;
+    GetClientRect(edit, &client);
+    const EditLines layout = LayOutLines(edit, dc, client, TextOf(edit), EditFormat(edit));
+    SelectObject(dc, oldFont);
+    ReleaseDC(edit, dc);
+    return layout;
+}
+
+// Scrolls a multi-line edit to a first line within its text; answers the line it shows first.
+int ScrollLines(HWND edit, EditState& state, int first) {
+    const int scrolled = std::clamp(first, 0, MeasureLines(edit, state).Last());
+    if (scrolled != state.firstLine) {
+        state.firstLine = scrolled;
+        InvalidateRect(edit, nullptr, TRUE);
+    }
+    return state.firstLine;
+}
+
+// WM_VSCROLL and EM_SCROLL: a line or a page up or down, or the thumb's line.
+int ScrollByCode(HWND edit, EditState& state, WORD code, int thumb) {
+    const int page = MeasureLines(edit, state).shown;
+    switch (code) {
+    case SB_LINEUP: return ScrollLines(edit, state, state.firstLine - 1);
+    case SB_LINEDOWN: return ScrollLines(edit, state, state.firstLine + 1);
+    case SB_PAGEUP: return ScrollLines(edit, state, state.firstLine - page);
+    case SB_PAGEDOWN: return ScrollLines(edit, state, state.firstLine + page);
+    case SB_TOP: return ScrollLines(edit, state, 0);
+    case SB_BOTTOM: return ScrollLines(edit, state, INT_MAX);
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: return ScrollLines(edit, state, thumb);
+    default: return state.firstLine;
+    }
+}
+
+// The lines of a multi-line edit from its first one shown, beside its scroll bar; the lines
+// above fall outside the box and are clipped away.
+void DrawScrolledLines(HDC dc, EditState& state, const EditLines& layout, const std::u16string& text, UINT format) {
+    state.firstLine = std::min(state.firstLine, layout.Last());
+    ScrollBarState bar;
+    bar.max = layout.lines - 1;
+    bar.page = static_cast<UINT>(layout.shown);
+    bar.pos = state.firstLine;
+    DrawScrollBar(dc, layout.bar, bar, true);
+    RECT box = layout.text;
+    const int saved = SaveDC(dc);
+    IntersectClipRect(dc, box.left, box.top, box.right, box.bottom);
+    box.top -= state.firstLine * layout.height;
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box, format);
+    RestoreDC(dc, saved);
+}
+
+// "scroll ID LINE": the line a person scrolls a multi-line edit to, shown first.
+LRESULT ScrollEditAction(HWND edit, const trm::DriverAction& action, LPARAM lParam) {
+    if (!(StyleOf(edit) & ES_MULTILINE) || !(StyleOf(edit) & WS_VSCROLL))
+        return RefuseAction(lParam, "has no scroll bar");
+    if (action.args.size() < 2)
+        return RefuseAction(lParam, "scroll needs a line");
+    const int line = std::atoi(trm::ToUtf8(action.args[1].text).c_str());
+    EditState& state = ControlState<EditState>(edit);
+    const int last = MeasureLines(edit, state).Last();
+    if (line < 0 || line > last)
+        return RefuseAction(lParam, "line " + std::to_string(line) + " is outside 0.." + std::to_string(last));
+    ScrollLines(edit, state, line);
+    return TRM_ACTION_DONE;
+}
+
+LRESULT EditAction(HWND edit, WPARAM wParam, LPARAM lParam) {
+    const trm::DriverAction& action = ActionOf(wParam);
+    if (action.verb == "scroll")
+        return ScrollEditAction(edit, action, lParam);
+    if (action.verb != "set")
+        return TRM_ACTION_NOTUNDERSTOOD;
+    const std::u16string& text = action.args.size() > 1 ? action.args[1].text : std::u16string();
+    if (ReadOnly(edit))
+        return RefuseAction(lParam, "is read-only");
+    if ((StyleOf(edit) & ES_NUMBER) && !AllDigits(text))
+        return RefuseAction(lParam, "takes digits only");
+    SetFocus(edit);
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    ReplaceSelection(edit, Cased(edit, text), true);
+    return TRM_ACTION_DONE;
+}
+
 void PaintEdit(HWND edit, EditState& state, HDC dc, RECT client) {
     const bool enabled = IsWindowEnabled(edit);
     const UINT message = ReadOnly(edit) || !enabled ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT;
@@ -765,14 +908,16 @@ void PaintEdit(HWND edit, EditState& state, HDC dc, RECT client) {
     if (state.passwordChar || (StyleOf(edit) & ES_PASSWORD))
         text.assign(text.size(), state.passwordChar ? state.passwordChar : u'*');
     const DWORD style = StyleOf(edit);
-    UINT format = (style & ES_CENTER) ? DT_CENTER : (style & ES_RIGHT) ? DT_RIGHT : DT_LEFT;
-    format |= DT_NOPREFIX | ((style & ES_MULTILINE) ? DT_WORDBREAK : DT_SINGLELINE);
-    RECT box = client;
-    InflateRect(&box, -1, -1);
+    const UINT format = EditFormat(edit);
+    const EditLines layout = LayOutLines(edit, dc, client, text, format);
+    RECT box = layout.text;
     SetBkMode(dc, TRANSPARENT);
     const bool selection = state.focused && state.selStart < state.selEnd && !(style & ES_MULTILINE);
     if (!selection) {
-        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box, format);
+        if (IsRectEmpty(&layout.bar))
+            DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box, format);
+        else
+            DrawScrolledLines(dc, state, layout, text, format);
         return;
     }
     // The selected part on the highlight colour, laid out from the left.
@@ -875,10 +1020,16 @@ LRESULT EditMessage(HWND edit, EditState& state, UINT message, WPARAM wParam, LP
     case EM_SCROLLCARET:
     case EM_SETMARGINS:
         return TRUE;
-    case EM_SCROLL:
+    case EM_SCROLL: {
+        const int before = state.firstLine;
+        const int moved = ScrollByCode(edit, state, static_cast<WORD>(wParam), 0) - before;
+        return MAKELRESULT(static_cast<WORD>(moved), TRUE);
+    }
     case EM_LINESCROLL:
+        ScrollLines(edit, state, state.firstLine + static_cast<int>(lParam));
+        return TRUE;
     case EM_GETFIRSTVISIBLELINE:
-        return 0;
+        return state.firstLine;
     default:
         return -1;
     }
@@ -897,6 +1048,7 @@ LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SETTEXT:
         SetTextOf(edit, std::u16string(trm::View(reinterpret_cast<LPCWSTR>(lParam))));
         state.selStart = state.selEnd = 0;
+        state.firstLine = 0;
         state.modified = false;
         state.canUndo = false;
         Changed(edit);
@@ -952,6 +1104,15 @@ LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
         state.focused = false;
         InvalidateRect(edit, nullptr, TRUE);
         NotifyParent(edit, EN_KILLFOCUS);
+        return 0;
+    case WM_VSCROLL:
+        ScrollByCode(edit, state, LOWORD(wParam), static_cast<short>(HIWORD(wParam)));
+        return 0;
+    case WM_MOUSEWHEEL:
+        // An edit with nothing to scroll passes the wheel on to its parent, as the window system does.
+        if (MeasureLines(edit, state).Last() == 0)
+            return DefWindowProcW(edit, message, wParam, lParam);
+        ScrollLines(edit, state, state.firstLine - 3 * GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA);
         return 0;
     case WM_PAINT:
         return PaintWith(edit, state, [&](HDC dc, RECT client) { PaintEdit(edit, state, dc, client); });
@@ -1808,22 +1969,7 @@ void PaintScroll(HWND bar, ScrollState& state, HDC dc, RECT client) {
         DrawFrameControl(dc, &client, DFC_SCROLL, DFCS_SCROLLSIZEGRIP);
         return;
     }
-    FillRect(dc, &client, GetSysColorBrush(COLOR_SCROLLBAR));
-    const bool vertical = Vertical(bar);
-    const int length = vertical ? client.bottom : client.right;
-    const int thickness = vertical ? client.right : client.bottom;
-    RECT first = vertical ? RECT{0, 0, thickness, thickness} : RECT{0, 0, thickness, thickness};
-    RECT last = vertical ? RECT{0, length - thickness, thickness, length} : RECT{length - thickness, 0, length, thickness};
-    DrawFrameControl(dc, &first, DFC_SCROLL, vertical ? DFCS_SCROLLUP : DFCS_SCROLLLEFT);
-    DrawFrameControl(dc, &last, DFC_SCROLL, vertical ? DFCS_SCROLLDOWN : DFCS_SCROLLRIGHT);
-    const ScrollBarState& s = state.bar;
-    const int track = length - 2 * thickness;
-    const int range = std::max(1, s.max - s.min + 1);
-    const int thumb = s.page ? std::max(8, static_cast<int>(track * static_cast<int>(s.page) / range)) : thickness;
-    const int travel = std::max(1, range - static_cast<int>(s.page ? s.page : 1));
-    const int at = thickness + (track - thumb) * (s.pos - s.min) / travel;
-    RECT box = vertical ? RECT{0, at, thickness, at + thumb} : RECT{at, 0, at + thumb, thickness};
-    DrawEdge(dc, &box, EDGE_RAISED, BF_RECT | BF_MIDDLE);
+    DrawScrollBar(dc, client, state.bar, Vertical(bar));
 }
 
 LRESULT CALLBACK ScrollProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -709,6 +709,8 @@ bool PictureOfTemplate(HMODULE module, UINT templateId, const std::string& path)
     if (!dialog)
         return false;
     const bool written = RenderWindowToPng(dialog, path);
+    if (written && PictureObserver())
+        PictureObserver()(dialog, path);
     DestroyWindow(dialog);
     return written;
 }

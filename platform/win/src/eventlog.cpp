@@ -1,7 +1,11 @@
 #include "win/eventlog.h"
 
 #include <atomic>
+#include <cstddef>
 #include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "win/resetgeneration.h"
 #include "win/text.h"
@@ -10,9 +14,24 @@ namespace trm {
 
 namespace {
 
+// The events' texts follow each other in one buffer: a host session logs an event for each
+// object it shows or hides, and a text apiece would leave the allocator a piece to sort for each
+// when the list is emptied. Emptying keeps the buffers for the events to come.
 struct EventLog {
+    struct Entry {
+        std::size_t source;  // where the source starts in `texts`; the text follows it
+        std::size_t sourceLength;
+        std::size_t textLength;
+
+        std::string_view Source(const std::string& texts) const { return {texts.data() + source, sourceLength}; }
+        std::string_view Text(const std::string& texts) const {
+            return {texts.data() + source + sourceLength, textLength};
+        }
+    };
+
     std::mutex lock;
-    std::vector<Event> events;
+    std::string texts;
+    std::vector<Entry> entries;
 };
 
 // Function-local statics: modules add hooks and log events while their libraries load,
@@ -37,7 +56,9 @@ ResetHooks& Hooks() {
 void LogEvent(std::string_view source, std::string text) {
     auto& log = Log();
     std::lock_guard guard(log.lock);
-    log.events.push_back({std::string(source), std::move(text)});
+    log.entries.push_back({log.texts.size(), source.size(), text.size()});
+    log.texts.append(source);
+    log.texts.append(text);
 }
 
 void LogEvent(std::u16string_view source, std::u16string_view text) {
@@ -47,16 +68,20 @@ void LogEvent(std::u16string_view source, std::u16string_view text) {
 std::vector<Event> Events() {
     auto& log = Log();
     std::lock_guard guard(log.lock);
-    return log.events;
+    std::vector<Event> events;
+    events.reserve(log.entries.size());
+    for (const EventLog::Entry& entry : log.entries)
+        events.push_back({std::string(entry.Source(log.texts)), std::string(entry.Text(log.texts))});
+    return events;
 }
 
 std::vector<std::string> EventsOf(std::string_view source) {
     auto& log = Log();
     std::lock_guard guard(log.lock);
     std::vector<std::string> texts;
-    for (const auto& event : log.events) {
-        if (event.source == source)
-            texts.push_back(event.text);
+    for (const EventLog::Entry& entry : log.entries) {
+        if (entry.Source(log.texts) == source)
+            texts.emplace_back(entry.Text(log.texts));
     }
     return texts;
 }
@@ -71,7 +96,8 @@ std::vector<std::u16string> EventsOf(std::u16string_view source) {
 void ClearEvents() {
     auto& log = Log();
     std::lock_guard guard(log.lock);
-    log.events.clear();
+    log.entries.clear();
+    log.texts.clear();
 }
 
 void AddResetHook(std::function<void()> hook) {

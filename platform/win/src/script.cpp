@@ -676,23 +676,23 @@ bool ReadScriptFile(const std::string& path, std::string& text, std::string& err
     std::error_code ignored;
     const std::filesystem::file_status status = std::filesystem::status(path, ignored);
     if (std::filesystem::is_directory(status)) {
-        error = "it is a folder, not a script";
+        error = Said("it is a folder, not a script", "это папка, а не сценарий");
         return false;
     }
     // A device or a pipe may never end.
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-        error = "it is not a file of text";
+        error = Said("it is not a file of text", "это не текстовый файл");
         return false;
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        error = "no such file, or it may not be read";
+        error = Said("no such file, or it may not be read", "такого файла нет, или его нельзя прочитать");
         return false;
     }
     std::ostringstream content;
     content << in.rdbuf();
     if (in.bad()) {
-        error = "reading it failed";
+        error = Said("reading it failed", "его чтение не удалось");
         return false;
     }
     text = content.str();
@@ -966,7 +966,12 @@ bool ScriptDriver::Refill(const Wait& wait) {
         m_fedLine = *line;
         std::string error;
         if (!parser.AddLine(*line, error)) {
-            m_feed->Refused(error);
+            // A line mistyped while a command waits is said and asked again; as a failure it would
+            // undo the command and all it had drawn.
+            if (wait.kind == Wait::Kind::Host)
+                m_feed->Refused(error);
+            else
+                m_feed->Note(error);
             continue;
         }
         std::vector<ScriptAction> actions = parser.InBlock() ? std::vector<ScriptAction>() : parser.Take();
@@ -1385,9 +1390,14 @@ MonitorAnswer ScriptDriver::MonitorInput(const MonitorWait& input) {
         }
     }
     // As a host answers a keyword its prompt has not got: it says so and asks again, and the
-    // command waiting there goes on as it was.
-    ReportFailure(Where(action) + Said(": the " + wait.description + " does not offer this keyword; it asks again",
-                                       ": " + wait.description + " не предлагает это ключевое слово; запрос повторяется"));
+    // command waiting there goes on as it was. In a script that is a fault of the script; typed
+    // at the terminal it is a word only, since a failure there undoes the command waiting.
+    const std::string told = Where(action) + Said(": the " + wait.description + " does not offer this keyword; it asks again",
+                                                  ": " + wait.description + " не предлагает это ключевое слово; запрос повторяется");
+    if (m_feed && !m_feedEnded && m_frames.size() == 1)
+        m_feed->Note(told);
+    else
+        ReportFailure(told);
     return PumpedAnswer();
 }
 

@@ -140,6 +140,18 @@ HWND ListInPlaceOfTheListBox(HWND dialog, const std::vector<std::pair<const char
     return list;
 }
 
+// A multi-line edit of two lines' height in place of the sample's list box, holding six lines.
+void LinesInPlaceOfTheListBox(HWND dialog, DWORD style) {
+    HWND box = GetDlgItem(dialog, IDC_S_LIST);
+    RECT place;
+    GetWindowRect(box, &place);
+    MapWindowPoints(HWND_DESKTOP, dialog, reinterpret_cast<POINT*>(&place), 2);
+    ShowWindow(box, SW_HIDE);
+    CreateWindowExW(0, u"Edit", u"one\r\ntwo\r\nthree\r\nfour\r\nfive\r\nsix",
+                    WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_READONLY | style, place.left, place.top, place.right - place.left,
+                    28, dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(1201)), nullptr, nullptr);
+}
+
 // The right end of a control's drawn text, in the dialog's coordinates.
 LONG TextEnd(HWND dialog, HWND control) {
     trm::RenderWindow(dialog);
@@ -154,8 +166,9 @@ LONG TextEnd(HWND dialog, HWND control) {
 }
 
 // Beyond labels and buttons: the text a closed combo box shows, a list's column headers (a
-// hidden column and a list that shows cut texts as tips aside), controls standing on one
-// another, and a label whose text runs into the next control.
+// hidden column and a list that shows cut texts as tips aside), the lines of a multi-line edit
+// that shows no scroll bar, controls standing on one another, and a label whose text runs into
+// the next control.
 TEST_F(DialogPictureTest, ClosedCombosHeadersOverlapsAndCrowdedTextsAreFaults) {
     const struct {
         const char* what;
@@ -178,6 +191,9 @@ TEST_F(DialogPictureTest, ClosedCombosHeadersOverlapsAndCrowdedTextsAreFaults) {
              SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_LABELTIP, LVS_EX_LABELTIP);
          },
          nullptr},
+        {"lines cut by an edit without a scroll bar", [](HWND d) { LinesInPlaceOfTheListBox(d, 0); },
+         "control 1201 (Edit): \"onetwothreefourfivesix\" does not fit in it"},
+        {"lines an edit's scroll bar reaches", [](HWND d) { LinesInPlaceOfTheListBox(d, WS_VSCROLL); }, nullptr},
         {"an edit moved onto another",
          [](HWND d) {
              RECT name;

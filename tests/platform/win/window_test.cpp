@@ -5,6 +5,7 @@
 
 #include "sampledialog.h"
 #include "win/clipboard.h"
+#include "win/gdi.h"
 #include "win/menu.h"
 #include "win/commdlg.h"
 #include "win/text.h"
@@ -253,6 +254,57 @@ TEST_F(WindowTest, ClipboardConvertsTextAndEditsPasteIt) {
     SendMessageW(edit, EM_UNDO, 0, 0);
     GetWindowTextW(edit, result, 16);
     EXPECT_EQ(std::u16string(result), u"ab");
+    DestroyWindow(top);
+}
+
+// What a multi-line edit with a vertical scroll bar draws: the bar once its lines overflow
+// its box, and its lines from the first one scrolled to; without the overflow, or without the
+// style, only the text.
+struct EditDrawing {
+    bool bar = false;
+    int textTop = 0;
+};
+
+EditDrawing DrawnEdit(HWND top, HWND edit) {
+    trm::RenderWindow(top);
+    EditDrawing drawn;
+    for (const trm::DrawItem& item : *trm::WindowPicture(edit)) {
+        drawn.bar = drawn.bar || (item.kind == trm::DrawItem::Kind::FrameControl && item.state == DFCS_SCROLLDOWN);
+        if (item.kind == trm::DrawItem::Kind::Text)
+            drawn.textTop = item.rect.top;
+    }
+    return drawn;
+}
+
+TEST_F(WindowTest, AMultiLineEditWithAScrollBarScrollsLinesThatOverflowIt) {
+    HWND top = Make(u"top");
+    const DWORD style = WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_READONLY;
+    // Two lines of the default font fit the box; four do not.
+    HWND edit = CreateWindowExW(0, u"Edit", u"one\r\ntwo\r\nthree\r\nfour", style | WS_VSCROLL, 0, 0, 150, 28, top,
+                                nullptr, nullptr, nullptr);
+    HWND plain = CreateWindowExW(0, u"Edit", u"one\r\ntwo\r\nthree\r\nfour", style, 0, 40, 150, 28, top, nullptr,
+                                 nullptr, nullptr);
+    const EditDrawing first = DrawnEdit(top, edit);
+    EXPECT_TRUE(first.bar);
+    EXPECT_FALSE(DrawnEdit(top, plain).bar);
+
+    EXPECT_EQ(SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+    SendMessageW(edit, EM_LINESCROLL, 0, 1);
+    const int line = first.textTop - DrawnEdit(top, edit).textTop;
+    EXPECT_GT(line, 0);
+    SendMessageW(edit, EM_LINESCROLL, 0, 10);  // no further than the last line shown at the bottom
+    EXPECT_EQ(SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0), 2);
+    EXPECT_EQ(DrawnEdit(top, edit).textTop, first.textTop - 2 * line);
+    SendMessageW(edit, WM_VSCROLL, SB_LINEUP, 0);
+    EXPECT_EQ(SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0), 1);
+    SendMessageW(edit, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+    EXPECT_EQ(SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+    SendMessageW(edit, WM_VSCROLL, SB_BOTTOM, 0);
+    SetWindowTextW(edit, u"one");  // a new text starts at its top, and fits
+    EXPECT_EQ(SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+    const EditDrawing fits = DrawnEdit(top, edit);
+    EXPECT_FALSE(fits.bar);
+    EXPECT_EQ(fits.textTop, first.textTop);
     DestroyWindow(top);
 }
 

@@ -246,6 +246,9 @@ protected:
 // store, table edit or deletion is one transaction, all of it or nothing. The person's tables
 // and table rows take ids apart from the seed's, so that a newer seed's rows are always added.
 HRESULT trmOpenDatabase(LPCWSTR path, ITmDatabase** database, TrmStringW* error = nullptr);
+// A command of the person's begins: a database another session held off in an earlier
+// command is waited for again and, when still held, the person told again.
+void trmDatabaseCommandBegins();
 // A private database in memory holding the seed contents.
 HRESULT trmOpenMemoryDatabase(ITmDatabase** database, TrmStringW* error = nullptr);
 

@@ -23,7 +23,8 @@ std::string TypeWords(const TRMVariant& current);
 // (a number stays a number, a text a text); the object is updated and the host's edit ends, as
 // the event sinks hear. E_INVALIDARG without such an object, DISP_E_TYPEMISMATCH (the object
 // untouched) for a text that is not of the property's type, else the object's own status;
-// `refusal` says why in words when it failed.
+// `refusal` says why in words when it failed, and also when the object kept its value (S_FALSE,
+// or kTmPropertyNotTaken for a value the part sets itself).
 HRESULT SetTypedProperty(int object, const std::u16string& name, const std::u16string& typed, std::string& refusal);
 
 // The display name of an object: a part's own name, else its class's, in words.

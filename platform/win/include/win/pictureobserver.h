@@ -9,8 +9,8 @@
 
 namespace trm {
 
-// Shown each window whose picture a script's "picture" writes, as it is written; none after a
-// platform reset.
+// Shown each window whose picture a script's "picture" writes, as it is written (a dialog
+// template's picture too); none after a platform reset.
 void SetPictureObserver(std::function<void(HWND window, const std::string& path)> observer);
 
 }  // namespace trm
