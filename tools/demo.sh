@@ -229,6 +229,8 @@ describe_output() {
         routeheld.trmdoc) what="the route document two sessions opened: the first one's erase of the tube kept" ;;
         sharedsteel_a.trmdoc|sharedsteel_b.trmdoc) what="a new document of one of the two sessions that added steels together" ;;
         dbreadonly.trmdoc) what="a new document of the session on a read-only database" ;;
+        templatekept.trmdoc) what="a new document of the session that stored two templates in a settings folder of its own" ;;
+        templatereadonly.trmdoc) what="a new document of the session whose templates the read-only database kept" ;;
         routedamaged.trmdoc) what="the route document with one damaged byte, saved back whole" ;;
         routeunread.trmdoc) what="the route document with one damaged byte after its unread route was refused to erase, copy and move" ;;
         routerepaired.trmdoc) what="the read-only route document its reader repairs, as it was" ;;
@@ -289,6 +291,8 @@ describe_output() {
         specmenus.trmdoc) what="the example document whose specification was edited through the editor's menu bar" ;;
         leadermove.trmdoc) what="the leaders' document with a leader moved, a shelf dragged and a leader copied" ;;
         leadermovedwg.trmdoc) what="the same moves and copy on the DWG-type host" ;;
+        leadercopynumber.trmdoc) what="the leaders' document whose last leader was copied and renumbered through the copy" ;;
+        leadercopynumberdwg.trmdoc) what="the same copy renumbered on the DWG-type host" ;;
         linkinv.trmdoc) what="the leaders' document whose position editor was asked to link a file on the Inventor-type host" ;;
         specfiles.trmdoc) what="the example document exported to DBF through a link" ;;
         specfiles-target.dbf) what="the specification exported to DBF through a link to this file" ;;
@@ -598,6 +602,13 @@ run_demo() {
     cp "$dir/positions.trmdoc" "$dir/leadermovedwg.trmdoc"
     demo_step dwg leadermovedwg.trmdoc leadermovedwg.trms \
         "the same moves and copy on the DWG-type host: the copy bound to the specification of the leader copied"
+    # A leader and its copy renumbered through the copy, on copies of the leaders' document.
+    cp "$dir/positions.trmdoc" "$dir/leadercopynumber.trmdoc"
+    demo_step inventor leadercopynumber.trmdoc leadercopynumber.trms \
+        "a leader copied and the copy renumbered in the property grid: both balloons read the new number"
+    cp "$dir/positions.trmdoc" "$dir/leadercopynumberdwg.trmdoc"
+    demo_step dwg leadercopynumberdwg.trmdoc leadercopynumber.trms \
+        "the same on the DWG-type host, where the copy joins the specification by the edit"
     cp "$dir/positions.trmdoc" "$dir/positionadd.trmdoc"
     demo_step inventor positionadd.trmdoc positionadd.trms \
         "a record of the specification added to a leader from the position editor's list of positions"
@@ -660,6 +671,19 @@ run_demo() {
     demo_step dwg dbreadonly.trmdoc dbreadonly.trms \
         "a settings folder whose database is read-only: said at the start, and a steel added in the materials list refused in words" \
         --settings "$dir/readonlydb"
+    # Two templates stored in a settings folder of its own; one cut short, the database made
+    # read-only (mode 444).
+    mkdir -p "$dir/templatedb"
+    demo_step inventor templatekept.trmdoc templatekept.trms \
+        "two of a person's templates stored in a settings folder of its own" --settings "$dir/templatedb"
+    python3 -c 'import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+db.execute("update elements set value = substr(value, 1, 200) where name = ?", ("Cut",))
+db.commit()' "$dir/templatedb/platform.db"
+    chmod 444 "$dir/templatedb/platform.db"
+    demo_step inventor templatereadonly.trmdoc templatereadonly.trms \
+        "a template cut short cannot be edited and says so; a template the read-only database did not delete stays listed" \
+        --settings "$dir/templatedb"
     # A settings folder whose database is cut short: refused at the start, the seed stands in.
     mkdir -p "$dir/refuseddb"
     head -c $(($(stat -c %s "$dir/shared/platform.db") / 3)) "$dir/shared/platform.db" >"$dir/refuseddb/platform.db"

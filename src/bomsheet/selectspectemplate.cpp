@@ -171,7 +171,9 @@ void CSelectSpecTemplate::OnDelete() {
         question.Format(LoadModuleString(IDS_REMOVE_STYLE_QUESTION).GetString(), name.GetString());
     if (ShowSpcMessage(question, MB_YESNO | MB_ICONQUESTION) == IDNO)
         return;
-    SaveStyle(name, nullptr);
+    // A deletion the database did not store (it says why) leaves the template listed.
+    if (!SaveStyle(name, nullptr))
+        return;
     const LRESULT item = SendDlgItemMessage(kList, LB_GETCURSEL);
     SendDlgItemMessage(kList, LB_DELETESTRING, static_cast<WPARAM>(item));
     m_listed.erase(m_listed.begin() + item);
@@ -184,8 +186,12 @@ void CSelectSpecTemplate::OnEdit() {
         return;
     // A style this version cannot read is neither edited nor stored back over the record.
     ISpecificationStyle* style = LoadStyleByName(name, nullptr);
-    if (!style)
+    if (!style) {
+        TrmStringW message;
+        message.Format(LoadModuleString(IDS_TEMPLATE_NOT_EDITED).GetString(), ShownStyleName(name).GetString());
+        ShowSpcMessage(message, MB_ICONWARNING);
         return;
+    }
     if (gStyleEditorRunner(style))
         SaveStyle(name, style);
     style->Release();

@@ -214,6 +214,7 @@ private:
     HRESULT EditKeepingRoom(const std::function<HRESULT()>& edit);
     HRESULT EditPosition(INT recordId, const TRMVariant& value);
     void ApplyPositionCount(CSpecification* specification, INT index, double count);
+    void ShowRecordInOtherLeaders(CSpecification* specification, INT recordId);
     HRESULT GetPositionProperty(LPCWSTR name, TRMVariant& value);
     HRESULT GetChoiceOrPositionInfo(LPCWSTR name, TmPropertyInfo* info);
 

@@ -402,15 +402,48 @@ HRESULT CTmSpcLeader::EditPosition(INT recordId, const TRMVariant& value) {
         specification->Release();
         return RefusePosition(text, PositionText::Taken);
     }
+    // A copy the host has just made may not be known to the specification yet: it joins it,
+    // or the record would take the number while its balloon kept the old one.
+    SpcRecordContent known;
+    if (!specification->GetRecordContent(TRMVariant(getWorkID()), known))
+        SyncWithSpecification(specification, 1);
     specification->SetRecordField(recordId, kSpcFieldPosition, TRMVariant(position));
     ApplyPositionCount(specification, index, hasCount ? count : -1);
     specification->UpdateRecordContent(TRMVariant(getWorkID()));
     SyncWithSpecification(specification, 0);
+    ShowRecordInOtherLeaders(specification, recordId);
     // The document's specification is read anew from its item once the last user lets it go:
     // the edit lasts only when it is written there (an owner entity keeps its own).
     specification->StoreInDocument(1);
     specification->Release();
     return S_OK;
+}
+
+// The leaders that share the record (a leader and its copy) show its new number and count.
+void CTmSpcLeader::ShowRecordInOtherLeaders(CSpecification* specification, INT recordId) {
+    TrmArray<TRMVariant> sharing;
+    INT position = specification->GetFirstRecordContentPosition();
+    while (position > 0) {
+        SpcRecordContent content;
+        specification->GetNextRecordContent(position, content);
+        if (content.LeaderId == TRMVariant(getWorkID()))
+            continue;
+        for (INT i = 0; i < content.Items.GetSize(); ++i) {
+            if (specification->GetItemRecordId(content, i) == recordId) {
+                sharing.Add(content.LeaderId);
+                break;
+            }
+        }
+    }
+    for (INT i = 0; i < sharing.GetSize(); ++i) {
+        ITmSpcLeader* other = GetSpcLeader(sharing.ElementAt(i).ToWorkID());
+        if (!other)
+            continue;
+        specification->UpdateRecordContent(sharing.ElementAt(i));
+        other->SyncWithSpecification(specification, 0);
+        other->UpdateGraphics();
+        other->Release();
+    }
 }
 
 // The count of a position edit. A position typed without a count keeps the quantity: only

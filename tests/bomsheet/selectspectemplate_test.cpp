@@ -3,6 +3,8 @@
 // variant of a host with its own bill of materials.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "bomsheetmodule.h"
 #include "bomsheettest.h"
 #include "dialogtest.h"
@@ -10,6 +12,7 @@
 #include "selectspectemplate.h"
 #include "stylestorage.h"
 #include "tmtyp/context.h"
+#include "tmtyp/database.h"
 #include "tmtyp/defparams.h"
 #include "tmtyp/stylemanager.h"
 #include "win/text.h"
@@ -174,6 +177,30 @@ TEST_F(SelectStyleTest, DeletingTheTemplateInUseSaysWhatFollows) {
     EXPECT_EQ(LoadStoredStyle(u"Mine"), nullptr);
 }
 
+// A database that cannot be written keeps the template a deletion was asked of: the database
+// says why, and the list still shows the template, which is still there.
+TEST_F(SelectStyleTest, ATemplateTheDatabaseDidNotDeleteStaysListed) {
+    const std::string path = TempDir() + "/styles.db";
+    ITmDatabase* database = nullptr;
+    ASSERT_EQ(trmOpenDatabase(trm::FromUtf8(path).c_str(), &database), S_OK);
+    trmSetPlatformDatabase(database);
+    database->Release();
+    Store(u"Mine", 0);
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    ASSERT_EQ(trmOpenDatabase(trm::FromUtf8(path).c_str(), &database), S_FALSE);
+    trmSetPlatformDatabase(database);
+    database->Release();
+    CSelectSpecTemplate dialog(nullptr);
+    Run(dialog, {"choose 30040 \"Mine\"", "click 27701", "answer \"Remove specification \\\"Mine\\\"?\" yes",
+                 "answer \"did not store the change\" ok",
+                 [](HWND window) { EXPECT_EQ(ListedNames(window), (std::vector<std::string>{"Simple", "Mine"})); },
+                 "click cancel"});
+    EXPECT_TRUE(Driver().PlayedOut()) << Driver().Leftover();
+    ISpecificationStyle* kept = LoadStoredStyle(u"Mine");
+    ASSERT_NE(kept, nullptr);
+    kept->Release();
+}
+
 TEST_F(SelectStyleTest, ShowAllListsEveryKindAndOkNeedsASelection) {
     CSelectSpecTemplate dialog(nullptr);
     Run(dialog, {"click ok", "answer \"Select specification type\" ok", "check 27765 on",
@@ -188,7 +215,11 @@ TEST_F(SelectStyleTest, EditStoresTheEditedStyleButNeverOneItCannotRead) {
     record->setValueText(u"TMSTREAM:010003000000000000");
     record->commit();
     CSelectSpecTemplate dialog(nullptr);
-    Run(dialog, {"choose 30040 \"Mine\"", "click 27728", "choose 30040 \"Future\"", "click 27728", "click cancel"});
+    Run(dialog, {"choose 30040 \"Mine\"", "click 27728", "choose 30040 \"Future\"", "click 27728",
+                 "answer \"The specification template \\\"Future\\\" could not be read (it is damaged or was saved by "
+                 "a newer version): it is not edited and stays as it is.\" ok",
+                 "click cancel"});
+    EXPECT_TRUE(Driver().PlayedOut()) << Driver().Leftover();
     EXPECT_EQ(gEdits, 1);
     ISpecificationStyle* mine = LoadStoredStyle(u"Mine");
     ASSERT_NE(mine, nullptr);

@@ -372,6 +372,24 @@ TEST_F(LeaderPropertiesTest, ATypedPositionReachesTheDocumentsSpecification) {
     EXPECT_EQ(Position(leader, first), "7");
 }
 
+// A leader and its copy show one record: renumbered through either, both balloons read the new
+// number, and so does a copy the specification has not met yet (it joins it by the edit).
+TEST_F(LeaderPropertiesTest, ARenumberedRecordIsShownByEveryLeaderOfIt) {
+    const INT record = Add(m_spec, {{kSpcFieldPosition, TRMVariant(3)}});
+    CTmSpcLeader* leader = Showing({record});
+    CTmSpcLeader* copy = Showing({record});
+    EXPECT_EQ(copy->SetProperty(PositionName(record), TRMVariant(u"9")), S_OK);
+    EXPECT_EQ(Get(m_spec, record, kSpcFieldPosition).ToInt(), 9);
+    EXPECT_EQ(Position(copy, record), "9");
+    EXPECT_EQ(Position(leader, record), "9");
+
+    CTmSpcLeader* unmet = NewLeader({record});
+    EXPECT_EQ(unmet->SetProperty(PositionName(record), TRMVariant(u"4")), S_OK);
+    EXPECT_EQ(Position(unmet, record), "4");
+    EXPECT_EQ(Position(leader, record), "4");
+    EXPECT_EQ(Position(copy, record), "4");
+}
+
 // With counts kept in the leader, "P(C)" sets the item's count.
 TEST_F(LeaderPropertiesTest, PositionEditWithCountsInTheLeader) {
     Document()->getParams()->setDefaultValue(kLeaderItemCounts, TRMVariant(true));

@@ -87,6 +87,22 @@ std::vector<Box> LeaderBalloons(ITmDocument& document) {
     return boxes;
 }
 
+// The texts the leaders' balloons show, leader by leader.
+std::vector<std::string> BalloonTexts(ITmDocument& document) {
+    std::vector<std::string> texts;
+    for (INT i = 0; i < document.objectCount(); ++i) {
+        auto* entity = dynamic_cast<ITmEntity*>(document.objectAt(i));
+        const std::vector<TmDrawnItem> drawn = entity ? trm::DrawingOf(*entity) : std::vector<TmDrawnItem>();
+        if (std::none_of(drawn.begin(), drawn.end(), [](const TmDrawnItem& item) { return item.kind == kDrawnLeader; }))
+            continue;
+        for (const TmDrawnItem& item : drawn) {
+            if (item.kind == kDrawnText)
+                texts.push_back(trm::ToUtf8(item.text.GetString()));
+        }
+    }
+    return texts;
+}
+
 // The route built, then the leaders placed and aligned, as the demo plays them: nothing draws a
 // leader before "PosAlign" measures it, yet the balloons of the row stand side by side.
 TEST_F(BomsheetExamples, AlignedBalloonsStandApart) {
@@ -361,6 +377,24 @@ TEST_F(BomsheetExamples, LeadersMovedAndCopiedOnBothHosts) {
         EXPECT_NEAR(after[1].bottom, before[1].bottom - 60, 1e-6);
         EXPECT_NEAR(copy.left, moved.left + 100, 1e-6);
         EXPECT_NEAR(copy.bottom, moved.bottom, 1e-6);
+    }
+    // A copy renumbered in the property grid: the leader copied shows the new number too, in
+    // the session and after the document is opened again.
+    for (const trm::HostIdentity host : {trm::kInventorHost, trm::kDwgHost}) {
+        SCOPED_TRACE(host == trm::kDwgHost ? "dwg" : "inventor");
+        std::filesystem::copy_file(TempDir() + "/positions.trmdoc", TempDir() + "/copynumber.trmdoc",
+                                   std::filesystem::copy_options::overwrite_existing);
+        for (const char* played : {"", "reopened"}) {
+            SCOPED_TRACE(played);
+            std::vector<std::string> balloons;
+            const auto inspect = [&](ITmDocument& doc) { balloons = BalloonTexts(doc); };
+            NewProcess();
+            ASSERT_EQ(*played ? PlayText("", host, "copynumber.trmdoc", inspect)
+                              : Play("leadercopynumber.trms", host, "copynumber.trmdoc", inspect),
+                      0)
+                << m_err.str();
+            EXPECT_EQ(balloons, (std::vector<std::string>{"1(2)", "2", "9", "9"}));
+        }
     }
     // A grip the leader does not show, and a copy of an object that cannot be moved, are refused
     // in words.

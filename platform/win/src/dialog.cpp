@@ -361,6 +361,14 @@ private:
         return false;
     }
 
+    static int PositionOfPopup(HMENU menu, HMENU popup) {
+        for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+            if (GetSubMenu(menu, i) == popup)
+                return i;
+        }
+        return -1;
+    }
+
     // "menubar ID|"TEXT"": the person opens the window's menu bar and the pop-ups down to the
     // item, each prepared by its owner as it opens, and clicks the item.
     bool MenuBarItem(const trm::DriverAction& action, std::string& error) {
@@ -375,8 +383,15 @@ private:
         const std::string named = "menu bar item " + trm::ToUtf8(action.args[0].text);
         if (!FindMenuItem(bar, action.args[0], static_cast<UINT>(id), path, found))
             return Refuse(error, "the window's menu bar has no " + named);
-        for (HMENU popup : path)
+        // A grayed pop-up does not open, whatever its items' states.
+        HMENU parent = bar;
+        for (HMENU popup : path) {
+            const int at = PositionOfPopup(parent, popup);
+            if (GetMenuState(parent, static_cast<UINT>(at), MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED))
+                return Refuse(error, named + " is disabled: its menu " + trm::ToUtf8(ShownItemText(parent, at)) + " is");
             SendMessageW(m_window, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), 0);
+            parent = popup;
+        }
         if (GetMenuState(bar, found, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED))
             return Refuse(error, named + " is disabled");
         trm::LogEvent("menu", "menu bar -> " + std::to_string(found));

@@ -229,6 +229,14 @@ TEST_F(DialogTest, MenuBarItemsChosenThroughTheirPopups) {
     EXPECT_EQ(error, "menu bar item 7002 is disabled");
     EXPECT_FALSE(act({u"Paste", true}));
     EXPECT_EQ(error, "the window's menu bar has no menu bar item Paste");
+    // A grayed pop-up does not open: none of its items is reached, however enabled.
+    EnableMenuItem(bar, 0, MF_BYPOSITION | MF_GRAYED);
+    EXPECT_FALSE(act({u"7001"}));
+    EXPECT_EQ(error, "menu bar item 7001 is disabled: its menu Service is");
+    EnableMenuItem(bar, 0, MF_BYPOSITION | MF_ENABLED);
+    EnableMenuItem(service, 2, MF_BYPOSITION | MF_GRAYED);
+    EXPECT_FALSE(act({u"Drawing", true}));
+    EXPECT_EQ(error, "menu bar item Drawing is disabled: its menu Export is");
     EXPECT_EQ(Sample().commands.size(), 2u);
     DestroyWindow(dialog);
 }
