@@ -316,6 +316,7 @@ describe_output() {
         gearsteel.trmdoc) what="a gear analysis made with the steel corrected in the materials list" ;;
         sharedsteel_kept.trmdoc) what="a gear analysis whose steel was chosen in a list another session shortened meanwhile" ;;
         sharedsteel_delete.trmdoc) what="a document whose session deleted a steel and gave up its analysis" ;;
+        gearname_ru.trmdoc) what="a gear analysis started by its name typed in small letters in a Russian session" ;;
         gearlimits.trmdoc) what="a gear analysis and gear parts whose out-of-range numbers were refused" ;;
         specification.dbf) what="the specification exported to DBF" ;;
         example_style.ssf) what="the specification style saved as a style file" ;;
@@ -653,6 +654,8 @@ run_demo() {
         "what the gear input dialogs open: the scheme palette, the materials list with a new steel from the material properties and recommended values dialogs, a parameter set in the set editor, the single parameter editor and the centre-distance conflict"
     demo_step dwg gearsteel.trmdoc gearsteel.trms \
         "a spur analysis started by its name: its gear keeps the steel corrected in the materials list, texts typed for numbers and teeth no wheel has are refused, the results show each parameter's symbol"
+    demo_step inventor gearname_ru.trmdoc gearname_ru.trms \
+        "a spur analysis started by its Russian name typed in small letters, with \"е\" for \"ё\" and a blank to spare" --lang ru
     demo_step dwg gearlimits.trmdoc gearlimits.trms \
         "numbers no wheel, steel or shaft has, typed in the spur analysis, the materials list, the material properties and the spur and bevel gear parts: each refused naming its field and range, the value before kept"
     # Two sessions at once on one settings folder, each adding a steel: both steels are stored.

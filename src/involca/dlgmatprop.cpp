@@ -55,6 +55,12 @@ BEGIN_MESSAGE_MAP(CdlgMatProp, CDialog)
     ON_BN_CLICKED(IDC_MP_SELECT, OnSelect)
     ON_BN_CLICKED(IDC_MP_NO_GRINDING, OnNoGrinding)
     ON_BN_CLICKED(IDC_MP_NO_TREATMENT, OnNoTreatment)
+    ON_EN_CHANGE(IDC_MP_H0, OnDescribedChange)
+    ON_EN_CHANGE(IDC_MP_HK, OnDescribedChange)
+    ON_CBN_SELCHANGE(IDC_MP_TT, OnDescribedChange)
+    ON_CBN_SELCHANGE(IDC_MP_BM, OnDescribedChange)
+    ON_CBN_SELCHANGE(IDC_MP_H0U, OnDescribedChange)
+    ON_CBN_SELCHANGE(IDC_MP_HKU, OnDescribedChange)
     ON_WM_DESTROY()
     ON_WM_HELPINFO()
     ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTW, 0, 0xFFFF, OnToolTipText)
@@ -142,6 +148,18 @@ void CdlgMatProp::OnNoGrinding() {
 
 void CdlgMatProp::OnNoTreatment() {
     FollowCheck(IDC_MP_NO_TREATMENT, IDC_MP_YD);
+}
+
+// A commentary that is still the description generated for the values shown follows the
+// values it describes as they are changed (a copied steel's, typed over); one written or
+// changed by hand stays as it is.
+void CdlgMatProp::OnDescribedChange() {
+    if (m_generated.IsEmpty() || DialogItemText(*this, IDC_MP_COMMENT) != m_generated)
+        return;
+    GearMaterial shown;
+    ReadFields(shown);
+    DescribeGearMaterial(shown, m_generated, true);
+    SetDlgItemText(IDC_MP_COMMENT, m_generated);
 }
 
 void CdlgMatProp::OnClear() {

@@ -26,6 +26,7 @@ protected:
     void OnSelect();
     void OnNoGrinding();
     void OnNoTreatment();
+    void OnDescribedChange();
     void OnDestroy();
     BOOL OnToolTipText(UINT id, NMHDR* header, LRESULT* result);
     BOOL OnHelpInfo(HELPINFO* info);

@@ -301,7 +301,7 @@ TEST_F(GearExample, EveryGearPictureShowsItsTextsWholeInBothLanguages) {
         {"gears.trms", trm::host::Language::English},      {"gearsteel.trms", trm::host::Language::English},
         {"gears.trms", trm::host::Language::Russian},      {"gearparts.trms", trm::host::Language::Russian},
         {"gearinputs.trms", trm::host::Language::Russian}, {"gearsteel.trms", trm::host::Language::Russian},
-        {"gearlimits.trms", trm::host::Language::Russian},
+        {"gearlimits.trms", trm::host::Language::Russian}, {"gearname_ru.trms", trm::host::Language::Russian},
     };
     int sessions = 0;
     for (const auto& play : plays) {

@@ -204,7 +204,7 @@ TEST_F(PlatformSessionTest, AHostCommandThatRefusesItsArgumentsSaysWhatItNeeds) 
 
 // Every calculator of the catalogue starts by its name in the session's language: the spur
 // calculators, registered without one, by the kind of analysis they give. The refusal lists
-// every name.
+// every name; a part of a name is no name.
 TEST_F(PlatformSessionTest, EveryAnalysisStartsByItsNameInTheSessionsLanguage) {
     EXPECT_EQ(RunScript("command analysis \"Spur\"\n"), trm::host::kExitFailed);
     for (const char* name : {"One-stage bevel gear transmission strength analysis",
@@ -221,6 +221,10 @@ TEST_F(PlatformSessionTest, EveryAnalysisStartsByItsNameInTheSessionsLanguage) {
         {trm::host::Language::English, "Validation test analysis by strength of one-stage spur gear transmission", 213},
         {trm::host::Language::Russian, "Расчёт одноступенчатой цилиндрической зубчатой передачи", 211},
         {trm::host::Language::Russian, "Расчёт на прочность одноступенчатой конической зубчатой передачи", 193},
+        // As a person types them: any case, blanks to spare, "е" for "ё", the id in small letters.
+        {trm::host::Language::English, "  one-stage SPUR gear   transmission analysis ", 211},
+        {trm::host::Language::English, "52ddafc1e7d12e47", 213},
+        {trm::host::Language::Russian, "расчет на прочность одноступенчатой КОНИЧЕСКОЙ зубчатой передачи", 193},
     };
     for (const auto& c : cases) {
         const std::string script = TempDir() + "/named.trms";

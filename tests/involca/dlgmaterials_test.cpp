@@ -12,6 +12,7 @@
 #include "tmtyp/database.h"
 #include "win/commctrl.h"
 #include "win/dialog.h"
+#include "win/window.h"
 
 namespace involca::test {
 namespace {
@@ -150,6 +151,31 @@ TEST_F(MaterialsDialog, CellEditsAreWrittenThroughToTheTable) {
     EXPECT_EQ(Row(0).H_KU, 1);
     EXPECT_EQ(Row(1).TT, 3);
     EXPECT_EQ(Utf8(Row(1).Quality), "40ХН");
+}
+
+// The thirteen columns are wider than the list's box: the last ones are reached by the list's
+// scroll bar, and a cell edited there is scrolled into sight first.
+TEST_F(MaterialsDialog, ACellBeyondTheListsBoxIsScrolledIntoSightForItsEdit) {
+    auto shown = [](HWND dialog, int column) {
+        HWND list = GetDlgItem(dialog, IDC_MAT_LIST);
+        RECT cell{LVIR_LABEL, column, 0, 0};
+        SendMessageW(list, LVM_GETSUBITEMRECT, 1, reinterpret_cast<LPARAM>(&cell));
+        RECT client;
+        GetClientRect(list, &client);
+        return cell.left >= 0 && cell.right <= client.right;
+    };
+    PlayDialog(IDD_MATERIALS, {
+        [&](HWND dialog) { EXPECT_FALSE(shown(dialog, 12)); },
+        "edit 1334 1 12 \"0.9\"",
+        [&](HWND dialog) {
+            EXPECT_TRUE(shown(dialog, 12));
+            EXPECT_EQ(Cell(dialog, 1, 12), "0.9");
+        },
+        "click cancel",
+    });
+    INT index = 0;
+    EXPECT_EQ(m_manager->ChooseRecord(index, nullptr), S_FALSE);
+    EXPECT_EQ(Row(1).Y_d, 0.9);
 }
 
 // On a database that cannot be written the database tells the person, and the cell keeps what

@@ -130,6 +130,25 @@ TEST_F(MatPropDialog, ADescriptionOfTheValuesBeforeIsNotKept) {
     EXPECT_NE(Utf8(description).find("Hardness of surface: 300 HB"), std::string::npos) << Utf8(description);
 }
 
+// While the commentary is the description generated for the values shown, it follows them as
+// they are typed and chosen; a commentary written by hand stays as written.
+TEST_F(MatPropDialog, AGeneratedDescriptionFollowsTheValuesTypedOverIt) {
+    GearMaterial material = Steel40X();
+    std::string followed;
+    PlayDialog(IDD_MATPROP, {
+        "set 1350 \"300\"",
+        "choose 1349 2",
+        [&](HWND dialog) { followed = ItemText(dialog, IDC_MP_COMMENT); },
+        "set 1356 \"Forged in Tula\"",
+        "set 1350 \"310\"",
+        [](HWND dialog) { EXPECT_EQ(ItemText(dialog, IDC_MP_COMMENT), "Forged in Tula"); },
+        "click cancel",
+    });
+    EXPECT_EQ(Run(material), IDCANCEL);
+    EXPECT_NE(followed.find("Hardness of surface: 300 HB"), std::string::npos) << followed;
+    EXPECT_NE(followed.find("Method of heat treatment: Volume hardening"), std::string::npos) << followed;
+}
+
 // Text pasted into a number edit past the typing filter is named and refused; the record
 // takes nothing until every number edit holds a number.
 TEST_F(MatPropDialog, PastedTextThatIsNoNumberIsRefused) {

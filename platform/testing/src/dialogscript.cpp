@@ -139,8 +139,10 @@ public:
         for (HWND control : controls) {
             if (all || IsLabel(control))
                 CheckFits(control);
-            if (all)
+            if (all) {
                 CheckHeaderFits(control);
+                CheckItemsReached(control);
+            }
         }
         if (all) {
             CheckOverlaps(controls);
@@ -262,6 +264,21 @@ private:
         return std::any_of(picture.begin(), picture.end(), [](const DrawItem& item) {
             return item.kind == DrawItem::Kind::FrameControl && item.type == DFC_SCROLL;
         });
+    }
+
+    // A list box whose items do not all fit its box shows a scroll bar that reaches them.
+    void CheckItemsReached(HWND control) {
+        const DisplayList* picture = WindowPicture(control);
+        if (ClassOf(control) != u"ListBox" || !picture || ShowsScrollBar(*picture))
+            return;
+        RECT client{};
+        GetClientRect(control, &client);
+        const auto count = static_cast<int>(SendMessageW(control, LB_GETCOUNT, 0, 0));
+        LONG height = 0;
+        for (int i = 0; i < count; ++i)
+            height += static_cast<LONG>(SendMessageW(control, LB_GETITEMHEIGHT, static_cast<WPARAM>(i), 0));
+        if (height > client.bottom)
+            Fault(Name(control) + ": its items do not all fit in it and it shows no scroll bar");
     }
 
     // Each caption of a list's header is drawn whole inside its column (a column of width 0 is

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "blockread.h"
 #include "tmtyp/document.h"
@@ -11,6 +12,7 @@
 #include "tmtyp/stream.h"
 #include "win/eventlog.h"
 #include "win/msgbox.h"
+#include "win/strings.h"
 #include "win/text.h"
 
 namespace {
@@ -400,6 +402,28 @@ const bool gClassesRegistered = (trm::RegisterPlatformClass(CLSID_TmReportDictio
                                  trm::RegisterPlatformClass(CLSID_TmAnalysis, &TmAnalysis::Create, u"Analysis"),
                                  true);
 
+// How a person may type an analysis's name: any case, blanks around and between the words as
+// they come, and "е" for "ё", as Russian is mostly typed.
+std::u16string NameKey(std::u16string_view text) {
+    std::u16string key;
+    for (char16_t ch : text) {
+        const bool blank = ch == u' ' || ch == u'\t';
+        if (blank) {
+            if (!key.empty() && key.back() != u' ')
+                key += u' ';
+            continue;
+        }
+        key += ch == u'\u0451' ? u'\u0435' : ch == u'\u0401' ? u'\u0415' : ch;
+    }
+    if (!key.empty() && key.back() == u' ')
+        key.pop_back();
+    return key;
+}
+
+bool SameName(std::u16string_view typed, std::u16string_view name) {
+    return lstrcmpiW(NameKey(typed).c_str(), NameKey(name).c_str()) == 0;
+}
+
 }  // namespace
 
 namespace trm {
@@ -418,13 +442,13 @@ HRESULT RunAnalysisCommand(const std::vector<std::u16string>& args) {
     for (const CalculatorEntry& entry : Entries()) {
         char hex[24];
         std::snprintf(hex, sizeof hex, "%016llX", static_cast<unsigned long long>(entry.catalogueId));
-        if (FromUtf8(hex) == args.front()) {
+        if (SameName(args.front(), FromUtf8(hex))) {
             found = &entry;
             break;
         }
     }
     for (const CalculatorEntry& entry : Entries()) {
-        if (!found && CalculatorName(entry) == args.front())
+        if (!found && SameName(args.front(), CalculatorName(entry)))
             found = &entry;
     }
     if (!found)

@@ -525,6 +525,17 @@ void VxTreeListCtrl::OnClick(LPARAM point) {
     }
 }
 
+// The person scrolls a cell the list's room does not show whole (the room a vertical bar may
+// leave counted) to its left edge before working in it.
+void VxTreeListCtrl::ScrollToCell(int index, int column) {
+    RECT cell{LVIR_LABEL, column, 0, 0};
+    SendMessage(LVM_GETSUBITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&cell));
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    if (cell.left < 0 || cell.right > client.right - ::GetSystemMetrics(SM_CXVSCROLL))
+        SendMessage(LVM_SCROLL, static_cast<WPARAM>(cell.left), 0);
+}
+
 // The editor stands over the cell while the person works in it; the parent hears of the
 // text when it ends and decides whether the cell takes it.
 LRESULT VxTreeListCtrl::EditInPlace(int index, int column, const void* arg, bool choice, std::string& error) {
@@ -580,6 +591,7 @@ LRESULT VxTreeListCtrl::DriverAction(WPARAM wParam, LPARAM lParam) {
     if (!Number(action.args[2], column) || column >= GetColumnCount())
         return Refuse(error, "has no column '" + trm::ToUtf8(action.args[2].text) + "'");
     EnsureVisible(GetItemByIndex(row));
+    ScrollToCell(row, column);
     return EditInPlace(row, column, &action.args[3], choice, error);
 }
 

@@ -53,6 +53,9 @@ void FocusChanged(HWND control, bool& focused, bool gained);
 // The font a control draws with: its WM_SETFONT font or the stock GUI font.
 HGDIOBJ FontOrDefault(HFONT font);
 
+// A scroll bar drawn in `place` for the range 0..max, of which `page` shows from `pos` on.
+void DrawScrollBarAt(HDC dc, const RECT& place, int max, int page, int pos, bool vertical);
+
 inline const trm::DriverAction& ActionOf(WPARAM wParam) {
     return *reinterpret_cast<const trm::DriverAction*>(wParam);
 }

@@ -2148,6 +2148,14 @@ ScrollBarState* BarOf(HWND window, int bar) {
 
 }  // namespace
 
+void trm::detail::DrawScrollBarAt(HDC dc, const RECT& place, int max, int page, int pos, bool vertical) {
+    ScrollBarState bar;
+    bar.max = max;
+    bar.page = static_cast<UINT>(std::max(0, page));
+    bar.pos = pos;
+    DrawScrollBar(dc, place, bar, vertical);
+}
+
 // ---- Scroll-bar calls ----
 
 int SetScrollInfo(HWND window, int bar, const SCROLLINFO* info, BOOL redraw) {

@@ -22,6 +22,7 @@ constexpr int kHeaderHeight = 19;
 constexpr int kTextHeight = 13;
 constexpr int kLabelMargin = 6;
 constexpr int kCheckWidth = 16;
+constexpr int kLineWidth = 8;  // a scroll bar's arrow moves the columns by as much
 
 struct Item {
     std::vector<std::u16string> texts;  // by sub-item
@@ -120,11 +121,12 @@ void Measure(HWND list, ListState& state) {
     state.itemHeight = std::max(1, static_cast<int>(measure.itemHeight));
 }
 
+RECT ViewOf(HWND list, ListState& state);
+
 void LayoutHeader(HWND list, ListState& state) {
     if (!state.header)
         return;
-    RECT client;
-    GetClientRect(list, &client);
+    const RECT client = ViewOf(list, state);
     const int height = HeaderHeight(list);
     ShowWindow(state.header, height ? SW_SHOWNA : SW_HIDE);
     SetWindowPos(state.header, nullptr, -state.scrollX, 0, client.right + state.scrollX, height,
@@ -174,6 +176,54 @@ int TotalWidth(HWND list, const ListState& state) {
     for (const Column& column : state.columns)
         width += column.width;
     return width;
+}
+
+// The scroll bars a list shows while its rows, or its report's columns, do not all fit its box
+// (none with LVS_NOSCROLL), as the window system's list view does; the room left to the rows.
+struct Bars {
+    RECT view{};
+    RECT vertical{};    // empty when the rows fit
+    RECT horizontal{};  // empty when the columns fit
+};
+
+Bars BarsOf(HWND list, ListState& state) {
+    Bars bars;
+    GetClientRect(list, &bars.view);
+    if (StyleOf(list) & LVS_NOSCROLL)
+        return bars;
+    const RECT client = bars.view;
+    const int across = GetSystemMetrics(SM_CXVSCROLL);
+    const int down = GetSystemMetrics(SM_CYHSCROLL);
+    const int rows = Count(state) * ItemHeight(list, state);
+    const int wide = Report(list) ? TotalWidth(list, state) : 0;
+    bool vertical = false;
+    bool horizontal = false;
+    // Each bar takes room from the other's side: the second pass sees what the first showed.
+    for (int pass = 0; pass < 2; ++pass) {
+        vertical = rows > client.bottom - HeaderHeight(list) - (horizontal ? down : 0);
+        horizontal = wide > client.right - (vertical ? across : 0);
+    }
+    if (vertical) {
+        bars.view.right -= across;
+        bars.vertical = {bars.view.right, 0, client.right, client.bottom - (horizontal ? down : 0)};
+    }
+    if (horizontal) {
+        bars.view.bottom -= down;
+        bars.horizontal = {0, bars.view.bottom, bars.view.right, client.bottom};
+    }
+    return bars;
+}
+
+RECT ViewOf(HWND list, ListState& state) {
+    return BarsOf(list, state).view;
+}
+
+void ScrollTo(HWND list, ListState& state, int top, int x);
+
+// Rows or columns came or went: the bars may have too, and the header follows the room left.
+void Reflow(HWND list, ListState& state) {
+    ScrollTo(list, state, state.top, state.scrollX);
+    LayoutHeader(list, state);
 }
 
 int RowTop(HWND list, ListState& state, int row) {
@@ -395,6 +445,7 @@ LRESULT InsertItem(HWND list, ListState& state, const LVITEMW* in) {
     state.items.insert(state.items.begin() + row, std::move(item));
     if (state.selectionMark >= row)
         ++state.selectionMark;
+    Reflow(list, state);
     InvalidateRect(list, nullptr, TRUE);
     NotifyList(list, LVN_INSERTITEM, row, 0, 0, 0, 0);
     return row;
@@ -454,6 +505,7 @@ BOOL DeleteItem(HWND list, ListState& state, int row) {
     else if (state.selectionMark > row)
         --state.selectionMark;
     state.top = std::clamp(state.top, 0, std::max(0, Count(state) - 1));
+    Reflow(list, state);
     InvalidateRect(list, nullptr, TRUE);
     return TRUE;
 }
@@ -468,6 +520,7 @@ BOOL DeleteAll(HWND list, ListState& state) {
     state.items.clear();
     state.selectionMark = -1;
     state.top = 0;
+    Reflow(list, state);
     InvalidateRect(list, nullptr, TRUE);
     return TRUE;
 }
@@ -557,6 +610,7 @@ LRESULT InsertColumn(HWND list, ListState& state, int index, const LVCOLUMNW* in
         SendMessageW(state.header, HDM_INSERTITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
         SyncHeader(state, index, HDI_FORMAT | HDI_IMAGE);
     }
+    Reflow(list, state);
     InvalidateRect(list, nullptr, TRUE);
     return index;
 }
@@ -600,14 +654,14 @@ BOOL SetColumnWidth(HWND list, ListState& state, int index, int width) {
         }
         // The last column fills the rest of the client area when it is sized by its header.
         if (width == LVSCW_AUTOSIZE_USEHEADER && index + 1 == static_cast<int>(state.columns.size())) {
-            RECT client;
-            GetClientRect(list, &client);
+            const RECT client = ViewOf(list, state);
             widest = std::max(widest, static_cast<int>(client.right) - (TotalWidth(list, state) - column.width));
         }
         width = widest;
     }
     column.width = std::max(0, width);
     SyncHeader(state, index, HDI_WIDTH);
+    Reflow(list, state);
     InvalidateRect(list, nullptr, TRUE);
     return TRUE;
 }
@@ -673,8 +727,7 @@ BOOL SubItemRect(HWND list, ListState& state, int row, RECT* rect) {
 
 LVHITTESTINFO HitTest(HWND list, ListState& state, POINT point, bool subItems) {
     LVHITTESTINFO info{point, LVHT_NOWHERE, -1, 0};
-    RECT client;
-    GetClientRect(list, &client);
+    const RECT client = ViewOf(list, state);
     if (point.y < HeaderHeight(list) || point.y < 0) {
         info.flags = LVHT_ABOVE;
         return info;
@@ -711,15 +764,13 @@ LVHITTESTINFO HitTest(HWND list, ListState& state, POINT point, bool subItems) {
 }
 
 int PageRows(HWND list, ListState& state) {
-    RECT client;
-    GetClientRect(list, &client);
+    const RECT client = ViewOf(list, state);
     return std::max(1, static_cast<int>(client.bottom - HeaderHeight(list)) / ItemHeight(list, state));
 }
 
 void ScrollTo(HWND list, ListState& state, int top, int x) {
     top = std::clamp(top, 0, std::max(0, Count(state) - PageRows(list, state)));
-    RECT client;
-    GetClientRect(list, &client);
+    const RECT client = ViewOf(list, state);
     x = std::clamp(x, 0, std::max(0, TotalWidth(list, state) - static_cast<int>(client.right)));
     if (top == state.top && x == state.scrollX)
         return;
@@ -738,6 +789,60 @@ BOOL EnsureVisible(HWND list, ListState& state, int row) {
     else if (row >= state.top + page)
         ScrollTo(list, state, row - page + 1, state.scrollX);
     return TRUE;
+}
+
+// A report's column scrolled into the rows' room; one wider than the room shows its left edge.
+void ShowColumn(HWND list, ListState& state, int column) {
+    int left = 0;
+    int right = 0;
+    if (!Report(list) || !ColumnSpan(list, state, column, left, right))
+        return;
+    const RECT view = ViewOf(list, state);
+    if (left < 0 || right - left > view.right)
+        ScrollTo(list, state, state.top, state.scrollX + left);
+    else if (right > view.right)
+        ScrollTo(list, state, state.top, state.scrollX + right - view.right);
+}
+
+// A press on a bar scrolls as the window system's does: an arrow by a line, the track by a
+// page towards the side of the bar's middle the press is on.
+bool PressBar(HWND list, ListState& state, POINT point) {
+    const Bars bars = BarsOf(list, state);
+    if (PtInRect(&bars.vertical, point)) {
+        const RECT& bar = bars.vertical;
+        const int arrow = bar.right - bar.left;
+        const int page = PageRows(list, state);
+        const int step = point.y < bar.top + arrow      ? -1
+                         : point.y >= bar.bottom - arrow ? 1
+                         : point.y < (bar.top + bar.bottom) / 2 ? -page
+                                                                 : page;
+        ScrollTo(list, state, state.top + step, state.scrollX);
+        return true;
+    }
+    if (PtInRect(&bars.horizontal, point)) {
+        const RECT& bar = bars.horizontal;
+        const int arrow = bar.bottom - bar.top;
+        const int page = bars.view.right;
+        const int step = point.x < bar.left + arrow      ? -kLineWidth
+                         : point.x >= bar.right - arrow ? kLineWidth
+                         : point.x < (bar.left + bar.right) / 2 ? -page
+                                                                 : page;
+        ScrollTo(list, state, state.top, state.scrollX + step);
+        return true;
+    }
+    return false;
+}
+
+void PaintBars(HWND list, ListState& state, HDC dc) {
+    const Bars bars = BarsOf(list, state);
+    if (!IsRectEmpty(&bars.vertical))
+        DrawScrollBarAt(dc, bars.vertical, Count(state) - 1, PageRows(list, state), state.top, true);
+    if (!IsRectEmpty(&bars.horizontal))
+        DrawScrollBarAt(dc, bars.horizontal, TotalWidth(list, state) - 1, bars.view.right, state.scrollX, false);
+    if (!IsRectEmpty(&bars.vertical) && !IsRectEmpty(&bars.horizontal)) {
+        const RECT corner{bars.vertical.left, bars.horizontal.top, bars.vertical.right, bars.horizontal.bottom};
+        FillRect(dc, &corner, GetSysColorBrush(COLOR_BTNFACE));
+    }
 }
 
 // ---- Label editing ----
@@ -884,6 +989,8 @@ void TakeFocus(HWND list) {
 void ButtonDown(HWND list, ListState& state, POINT point, bool right) {
     EndEdit(list, state, true);
     TakeFocus(list);
+    if (!right && PressBar(list, state, point))
+        return;
     const LVHITTESTINFO hit = HitTest(list, state, point, false);
     if ((state.exStyle & LVS_EX_CHECKBOXES) && !right && hit.flags == LVHT_ONITEMSTATEICON) {
         ToggleCheck(list, state, hit.iItem);
@@ -1145,6 +1252,7 @@ void Paint(HWND list, ListState& state) {
     }
     if ((state.exStyle & LVS_EX_GRIDLINES) && Report(list))
         PaintGrid(list, state, dc, client);
+    PaintBars(list, state, dc);
     SelectObject(dc, oldFont);
     EndPaint(list, &ps);
 }
@@ -1261,6 +1369,7 @@ LRESULT EditCell(HWND list, ListState& state, int row, const trm::DriverAction& 
     if (!ArgNumber(action.args[2], column) || column < 0 ||
         column >= static_cast<int>(std::max<std::size_t>(state.columns.size(), 1)))
         return RefuseAction(lParam, "has no column '" + trm::ToUtf8(action.args[2].text) + "'");
+    ShowColumn(list, state, column);  // the person scrolls to the cell first
     PostClickAt(list, CellPoint(list, state, row, column), WM_LBUTTONDOWN, WM_LBUTTONUP);
     trm::PumpMessages();
     trm::PostKeyPress(list, VK_RETURN);
@@ -1328,6 +1437,7 @@ LRESULT Action(HWND list, ListState& state, WPARAM wParam, LPARAM lParam) {
         return RefuseAction(lParam, "'" + trm::ToUtf8(action.args[2].text) + "' is not a column");
     if (column < 0 || column >= static_cast<int>(std::max<std::size_t>(state.columns.size(), 1)))
         return RefuseAction(lParam, "has no column " + std::to_string(column));
+    ShowColumn(list, state, column);
     const POINT point = CellPoint(list, state, row, column);
     if (verb == "rclick")
         PostClickAt(list, point, WM_RBUTTONDOWN, WM_RBUTTONUP);
@@ -1357,6 +1467,7 @@ LRESULT Notify(HWND list, ListState& state, WPARAM wParam, LPARAM lParam) {
     if (code == HDN_ITEMCHANGEDW && note->pitem && (note->pitem->mask & HDI_WIDTH) &&
         note->iItem < static_cast<int>(state.columns.size())) {
         state.columns[static_cast<std::size_t>(note->iItem)].width = note->pitem->cxy;
+        Reflow(list, state);
         InvalidateRect(list, nullptr, TRUE);
     }
     if (code == HDN_ITEMCHANGEDW && note->pitem && (note->pitem->mask & HDI_ORDER))
@@ -1670,7 +1781,7 @@ LRESULT CALLBACK ListViewProc(HWND list, UINT message, WPARAM wParam, LPARAM lPa
     }
     case WM_HSCROLL: {
         const WORD code = LOWORD(wParam);
-        const int moves[] = {-8, 8, -64, 64, 0, 0, -TotalWidth(list, state), TotalWidth(list, state)};
+        const int moves[] = {-kLineWidth, kLineWidth, -64, 64, 0, 0, -TotalWidth(list, state), TotalWidth(list, state)};
         if (code == SB_THUMBPOSITION || code == SB_THUMBTRACK)
             ScrollTo(list, state, state.top, HIWORD(wParam));
         else if (code <= SB_BOTTOM)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include "resources/commctrl.h"
 #include "sampledialog.h"
 #include "win/commctrl.h"
+#include "win/gdi.h"
 #include "win/menu.h"
 #include "win/richedit.h"
 #include "win/text.h"
@@ -485,6 +487,55 @@ TEST_F(CommCtrlTest, ListViewRectanglesAndHitTests) {
     EXPECT_EQ(SendMessageW(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&plain)), 0);
     DestroyWindow(dialog);
     ImageList_Destroy(small);
+}
+
+// A report whose columns or rows overflow its box shows a scroll bar for each, as the window
+// system's list view does, and keeps its rows out of the bars: the columns beyond the box are
+// reached by the bar's arrow and track, and a cell acted on is scrolled into sight.
+TEST_F(CommCtrlTest, ListViewScrollBarsReachColumnsAndRowsBeyondItsBox) {
+    HWND dialog = Open();
+    HWND list = GetDlgItem(dialog, IDC_C_LIST);
+    auto arrows = [&] {
+        trm::RenderWindow(dialog);
+        const trm::DisplayList& picture = *trm::WindowPicture(list);
+        return std::count_if(picture.begin(), picture.end(), [](const trm::DrawItem& item) {
+            return item.kind == trm::DrawItem::Kind::FrameControl && item.type == DFC_SCROLL;
+        });
+    };
+    auto scrolledX = [&] {
+        POINT origin{};
+        SendMessageW(list, LVM_GETORIGIN, 0, reinterpret_cast<LPARAM>(&origin));
+        return static_cast<int>(origin.x);
+    };
+    auto press = [&](int x, int y) { SendMessageW(list, WM_LBUTTONDOWN, 0, MAKELPARAM(x, y)); };
+    RECT client;
+    GetClientRect(list, &client);
+    EXPECT_EQ(arrows(), 0);  // three rows and three columns fit
+    SendMessageW(list, LVM_SETCOLUMNWIDTH, 2, client.right - 30);  // the columns 100 pixels wider than the box
+    EXPECT_EQ(arrows(), 2);
+    press(client.right - 2, client.bottom - 2);  // the right arrow: a line
+    EXPECT_EQ(scrolledX(), 8);
+    press(client.right - 40, client.bottom - 2);  // the track right of the middle: a page, as far as the end
+    EXPECT_EQ(scrolledX(), 100);
+    LVHITTESTINFO underBar{{10, client.bottom - 2}, 0, 0, 0};
+    EXPECT_EQ(SendMessageW(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&underBar)), -1);
+
+    for (int row = 3; row < 12; ++row) {
+        LVITEMW item{LVIF_TEXT, row, 0, 0, 0, const_cast<LPWSTR>(u"Row"), 0, 0, 0, 0};
+        SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    }
+    EXPECT_EQ(arrows(), 4);
+    const int across = GetSystemMetrics(SM_CXVSCROLL);
+    const int rowHeight = 17;
+    EXPECT_EQ(SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0),
+              (client.bottom - 19 - GetSystemMetrics(SM_CYHSCROLL)) / rowHeight);
+    press(client.right - 2, client.bottom - GetSystemMetrics(SM_CYHSCROLL) - 2);  // the down arrow: a row
+    EXPECT_EQ(SendMessageW(list, LVM_GETTOPINDEX, 0, 0), 1);
+    SendMessageW(list, WM_HSCROLL, SB_LEFT, 0);
+    EXPECT_EQ(scrolledX(), 0);
+    Act(dialog, {"cell", {{u"1601"}, {u"0"}, {u"2"}}});  // the person scrolls to the last column's cell
+    EXPECT_EQ(scrolledX(), 100 + across);
+    DestroyWindow(dialog);
 }
 
 // Items, sub-items, item data and deletion: what is stored comes back, and deletion is told.

@@ -152,6 +152,12 @@ void LinesInPlaceOfTheListBox(HWND dialog, DWORD style) {
                     28, dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(1201)), nullptr, nullptr);
 }
 
+// Twenty items more in the sample's list box, more than its box holds.
+void FillTheListBox(HWND dialog) {
+    for (int i = 0; i < 20; ++i)
+        SendDlgItemMessageW(dialog, IDC_S_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Bend"));
+}
+
 // The right end of a control's drawn text, in the dialog's coordinates.
 LONG TextEnd(HWND dialog, HWND control) {
     trm::RenderWindow(dialog);
@@ -167,8 +173,8 @@ LONG TextEnd(HWND dialog, HWND control) {
 
 // Beyond labels and buttons: the text a closed combo box shows, a list's column headers (a
 // hidden column and a list that shows cut texts as tips aside), the lines of a multi-line edit
-// that shows no scroll bar, controls standing on one another, and a label whose text runs into
-// the next control.
+// and the items of a list box beyond a box that shows no scroll bar, controls standing on one
+// another, and a label whose text runs into the next control.
 TEST_F(DialogPictureTest, ClosedCombosHeadersOverlapsAndCrowdedTextsAreFaults) {
     const struct {
         const char* what;
@@ -194,6 +200,14 @@ TEST_F(DialogPictureTest, ClosedCombosHeadersOverlapsAndCrowdedTextsAreFaults) {
         {"lines cut by an edit without a scroll bar", [](HWND d) { LinesInPlaceOfTheListBox(d, 0); },
          "control 1201 (Edit): \"onetwothreefourfivesix\" does not fit in it"},
         {"lines an edit's scroll bar reaches", [](HWND d) { LinesInPlaceOfTheListBox(d, WS_VSCROLL); }, nullptr},
+        {"items a list box's scroll bar reaches", [](HWND d) { FillTheListBox(d); }, nullptr},
+        {"items overflowing a list box without a scroll bar",
+         [](HWND d) {
+             HWND list = GetDlgItem(d, IDC_S_LIST);
+             SetWindowLongW(list, GWL_STYLE, GetWindowLongW(list, GWL_STYLE) & ~WS_VSCROLL);
+             FillTheListBox(d);
+         },
+         "control 1111 (ListBox): its items do not all fit in it and it shows no scroll bar"},
         {"an edit moved onto another",
          [](HWND d) {
              RECT name;

@@ -143,6 +143,7 @@ private:
     LRESULT Notify(UINT code, Row* row, int column, LPCWSTR text = nullptr, HWND editor = nullptr);
     void OnClick(LPARAM point);
     LRESULT DriverAction(WPARAM wParam, LPARAM lParam);
+    void ScrollToCell(int index, int column);
     LRESULT EditInPlace(int index, int column, const void* arg, bool choice, std::string& error);
     UINT DlgCode(const MSG* msg, UINT code) const;
 
