@@ -255,6 +255,9 @@ HRESULT trmCmdPiping::LoadRoute(ITrmStream* header, ITrmStream* geometry, ITrmSt
     TakeRequestSettings();
     SyncPipelineType();
     SelectReferenceForDn();
+    // The categories of every point are worked out once now, against the pipeline's categories
+    // as they are today: a commit after an edit then works out those of the edited points alone.
+    m_route.RebuildPointLinks();
     PlaceEditStateAtLoad();
     CheckSketchAtLoad();
     // Finishing compares the settings with these to see what the wizard changed.

@@ -148,8 +148,8 @@ void TmRouteManager::AppendPointLinks(const TmRoutePoint& point, TrmArray<TmGeVe
 
 // A point's categories follow from its lines, its two flags and the categories the pipeline
 // knows. After a small edit only the points written since the last rebuild and the ends of the
-// segments written since are worked out again; a change of the known categories, or a segment
-// gone whose ends are not known any more, takes every point.
+// segments written since are worked out again; a change of the known categories, or a table
+// whose writes were not followed, takes every point.
 bool TmRouteManager::RebuildPointLinks() {
     TrmArray<INT> known;
     for (INT i = 0; i < settings.categories.GetSize(); ++i)
@@ -165,7 +165,8 @@ bool TmRouteManager::RebuildPointLinks() {
         if (PointCodes(point, known, lines, codes))
             FindPoint(id)->partNumbers = codes;
     };
-    if (!pointsKnown || !segmentsKnown || known != linkedCategories) {
+    relinkedEditsAlone = pointsKnown && segmentsKnown && known == linkedCategories;
+    if (!relinkedEditsAlone) {
         linkedCategories = known;
         ForEachEntry(geometry.points, relink);
         return true;
@@ -180,8 +181,8 @@ bool TmRouteManager::RebuildPointLinks() {
     return true;
 }
 
-// The ends of the segments written since the last rebuild join `ids`; false when one of those
-// segments is gone.
+// The ends of the segments written since the last rebuild join `ids`. A segment gone is passed
+// over: taking it off its ends wrote them, so they are listed already.
 bool TmRouteManager::AddSegmentEnds(std::vector<INT>& ids) {
     std::vector<INT> segmentIds;
     if (!geometry.segments.TakeTouched(RouteReader::kPointLinks, segmentIds))
@@ -189,7 +190,7 @@ bool TmRouteManager::AddSegmentEnds(std::vector<INT>& ids) {
     for (const INT id : segmentIds) {
         const TmRouteSegment* segment = std::as_const(*this).FindSegment(id);
         if (!segment)
-            return false;
+            continue;
         ids.push_back(segment->startPointId);
         ids.push_back(segment->endPointId);
     }

@@ -540,6 +540,8 @@ public:
 
     // Analyses of the skeleton that the placement of parts rests on.
     bool RebuildPointLinks();
+    // Whether the last rebuild worked out the points written since the one before alone.
+    bool RelinkedEditsAlone() const { return relinkedEditsAlone; }
     bool FindStartSegment(INT& segmentId, INT& startId, INT& endId) const;
     bool CollectTubePaths(TrmArray<RoutePath>& runs) const;
     bool CollectFittingPoints(TrmArray<INT>& pointIds) const;
@@ -808,6 +810,7 @@ private:
     CompassState compass;
     // The categories the pipeline knew at the last rebuild of the points' categories.
     TrmArray<INT> linkedCategories;
+    bool relinkedEditsAlone = false;
 
     friend class TmRouteManagerInspector;
 };

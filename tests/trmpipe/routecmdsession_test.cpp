@@ -267,9 +267,9 @@ TEST_F(RouteSessionTest, TheEditedRoutesPicturesShowItsTypedLengthNewSizeAndMove
 }
 
 // A length typed on the routing page of the reopened route, with the route's lengths shown and
-// hidden around it and its fitting markers redrawn: Next sends the host's sketch the moved end and
-// its line alone, worked out from what was edited, not from a walk over the whole route. (Drawing
-// the route is no edit of it.)
+// hidden around it: Next sends the host's sketch the moved end and its line alone, and links the
+// points of the tube that follows them again, each worked out from what was edited, not from a
+// walk over the whole route. (Drawing the route is no edit of it.)
 TEST_F(RouteSessionTest, ATypedLengthIsCommittedFromTheEditedElementsAlone) {
     ITmDocument* opened = ReopenTheExamplesDocument();
     ASSERT_TRUE(opened);
@@ -303,6 +303,7 @@ end
         checked = true;
         ASSERT_TRUE(gpActivePiping);
         EXPECT_TRUE(gpActivePiping->CommittedEditsAlone());
+        EXPECT_TRUE(gpActivePiping->Route().RelinkedEditsAlone()) << "the tube's points are linked again";
         std::string last;
         for (const std::string& event : trm::EventsOf("sketch"))
             if (event.rfind("writeDifference", 0) == 0)
