@@ -612,7 +612,7 @@ run_demo() {
     demo_step dwg gearsteel.trmdoc gearsteel.trms \
         "a spur analysis started by its name: its gear keeps the steel corrected in the materials list, texts typed for numbers and teeth no wheel has are refused, the results show each parameter's symbol"
     demo_step dwg gearlimits.trmdoc gearlimits.trms \
-        "numbers no wheel, steel or shaft has, typed in the spur analysis, the materials list, the material properties and the spur and bevel gear parts: each refused naming its field and range, the value before kept"
+        "the spur and bevel tables asked for before their analyses, each saying which to run; numbers no wheel, steel or shaft has, typed in the spur analysis, the materials list, the material properties and the spur and bevel gear parts: each refused naming its field and range, the value before kept"
     # Two sessions at once on one settings folder, each adding a steel: both steels are stored.
     mkdir -p "$dir/shared"
     demo_together sharedsteel_a.trmdoc sharedsteel_a.trms sharedsteel_b.trmdoc sharedsteel_b.trms "$dir/shared" \

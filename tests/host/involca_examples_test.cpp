@@ -194,6 +194,18 @@ TEST_F(GearExample, NumbersPastTheirRangesAreRefusedWhereTheyAreTyped) {
         EXPECT_TRUE(Pictured(picture)) << picture;
 }
 
+// A gear table asked for before the analysis it is built from says which analysis to run, in
+// either language: the bevel table had ended without a word.
+TEST_F(GearExample, ATableWithoutItsAnalysisSaysWhichToRun) {
+    const std::string script = "command SpurGearTable\nanswer 45620 ok\n"
+                               "command BevelGearTable\nanswer 45680 ok\n"
+                               "command BevelGearTable gear\nanswer 45680 ok\n";
+    for (const auto language : {trm::host::Language::English, trm::host::Language::Russian}) {
+        const int exit = PlayChecked(script, "tables", [](ITmDocument&) {}, language);
+        EXPECT_EQ(exit, trm::host::kExitOk) << m_err.str();
+    }
+}
+
 // "Remove gearing" on the pinion, the gear part picked: the part's script lets it go, the
 // validation test stays linked, and neither the request nor the side is left as a property.
 TEST_F(GearExample, RemoveGearingLetsTheGearPartGo) {
