@@ -227,6 +227,7 @@ describe_output() {
         routeheld.trmdoc) what="the route document two sessions opened: the first one's erase of the tube kept" ;;
         sharedsteel_a.trmdoc|sharedsteel_b.trmdoc) what="a new document of one of the two sessions that added steels together" ;;
         dbreadonly.trmdoc) what="a new document of the session on a read-only database" ;;
+        settingsfile.trmdoc) what="a new document of the session whose settings folder is a file" ;;
         routedamaged.trmdoc) what="the route document with one damaged byte, saved back whole" ;;
         routeunread.trmdoc) what="the route document with one damaged byte after its unread route was refused to erase, copy and move" ;;
         routerepaired.trmdoc) what="the read-only route document its reader repairs, as it was" ;;
@@ -635,6 +636,12 @@ run_demo() {
     demo_step dwg dbrefused.trmdoc dbrefused.trms \
         "a settings folder whose database is cut short: refused at the start, and a steel added in the materials list refused in words that say why" \
         --settings "$dir/refuseddb"
+    # A settings folder named by a file: said once at the start, the database's loss with it.
+    mkdir -p "$dir/asfile"
+    echo "not a folder" >"$dir/asfile/settings"
+    demo_step dwg settingsfile.trmdoc dbrefused.trms \
+        "a settings folder that is a file: one line at the start says that nothing is kept and the seed stands in for the database, and a steel added in the materials list is refused in words" \
+        --settings "$dir/asfile/settings"
     # A copy of that database that another program holds locked: from before a session starts,
     # then from the middle of another one.
     mkdir -p "$dir/busydb"
