@@ -519,7 +519,7 @@ run_demo() {
     # The DBF of a Russian session, on another copy.
     cp "$dir/example.trmdoc" "$dir/dbf_ru.trmdoc"
     demo_step dwg dbf_ru.trmdoc specdbf_ru.trms \
-        "the specification exported to DBF in a Russian session: each row carries its partition's code" --lang ru
+        "the specification exported to DBF in a Russian session: each row carries its partition's code; exported again, the file dialog asks in Russian before it replaces the file" --lang ru
     # Files that the exports write through a link or cannot write, on another copy.
     cp "$dir/example.trmdoc" "$dir/specfiles.trmdoc"
     printf 'earlier' > "$dir/specfiles-target.dbf"
