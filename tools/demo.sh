@@ -301,6 +301,7 @@ describe_output() {
         gearsteel.trmdoc) what="a gear analysis made with the steel corrected in the materials list" ;;
         sharedsteel_kept.trmdoc) what="a gear analysis whose steel was chosen in a list another session shortened meanwhile" ;;
         sharedsteel_delete.trmdoc) what="a document whose session deleted a steel and gave up its analysis" ;;
+        geartables.trmdoc) what="a new document on which the gear tables were asked for before their analyses: empty" ;;
         gearlimits.trmdoc) what="a gear analysis and gear parts whose out-of-range numbers were refused" ;;
         specification.dbf) what="the specification exported to DBF" ;;
         example_style.ssf) what="the specification style saved as a style file" ;;
@@ -612,8 +613,10 @@ run_demo() {
         "what the gear input dialogs open: the scheme palette, the materials list with a new steel from the material properties and recommended values dialogs, a parameter set in the set editor, the single parameter editor and the centre-distance conflict"
     demo_step dwg gearsteel.trmdoc gearsteel.trms \
         "a spur analysis started by its name: its gear keeps the steel corrected in the materials list, texts typed for numbers and teeth no wheel has are refused, the results show each parameter's symbol"
+    demo_step dwg geartables.trmdoc geartables.trms \
+        "the spur and bevel gear tables asked for on a new document, before their analyses: each says which analysis to run first"
     demo_step dwg gearlimits.trmdoc gearlimits.trms \
-        "the spur and bevel tables asked for before their analyses, each saying which to run; numbers no wheel, steel or shaft has, typed in the spur analysis, the materials list, the material properties and the spur and bevel gear parts: each refused naming its field and range, the value before kept"
+        "numbers no wheel, steel or shaft has, typed in the spur analysis, the materials list, the material properties and the spur and bevel gear parts: each refused naming its field and range, the value before kept"
     # Two sessions at once on one settings folder, each adding a steel: both steels are stored.
     mkdir -p "$dir/shared"
     demo_together sharedsteel_a.trmdoc sharedsteel_a.trms sharedsteel_b.trmdoc sharedsteel_b.trms "$dir/shared" \

@@ -197,11 +197,9 @@ TEST_F(GearExample, NumbersPastTheirRangesAreRefusedWhereTheyAreTyped) {
 // A gear table asked for before the analysis it is built from says which analysis to run, in
 // either language: the bevel table had ended without a word.
 TEST_F(GearExample, ATableWithoutItsAnalysisSaysWhichToRun) {
-    const std::string script = "command SpurGearTable\nanswer 45620 ok\n"
-                               "command BevelGearTable\nanswer 45680 ok\n"
-                               "command BevelGearTable gear\nanswer 45680 ok\n";
+    const std::string script = "play \"" + std::string(TRM_EXAMPLES_DIR) + "/geartables.trms\"\n";
     for (const auto language : {trm::host::Language::English, trm::host::Language::Russian}) {
-        const int exit = PlayChecked(script, "tables", [](ITmDocument&) {}, language);
+        const int exit = PlayChecked(script, "geartables.trms", [](ITmDocument&) {}, language);
         EXPECT_EQ(exit, trm::host::kExitOk) << m_err.str();
     }
 }
