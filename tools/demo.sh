@@ -231,6 +231,7 @@ describe_output() {
         dbreadonly.trmdoc) what="a new document of the session on a read-only database" ;;
         templatekept.trmdoc) what="a new document of the session that stored two templates in a settings folder of its own" ;;
         templatereadonly.trmdoc) what="a new document of the session whose templates the read-only database kept" ;;
+        settingsfile.trmdoc) what="a new document of the session whose settings folder is a file" ;;
         routedamaged.trmdoc) what="the route document with one damaged byte, saved back whole" ;;
         routeunread.trmdoc) what="the route document with one damaged byte after its unread route was refused to erase, copy and move" ;;
         routerepaired.trmdoc) what="the read-only route document its reader repairs, as it was" ;;
@@ -317,6 +318,7 @@ describe_output() {
         sharedsteel_kept.trmdoc) what="a gear analysis whose steel was chosen in a list another session shortened meanwhile" ;;
         sharedsteel_delete.trmdoc) what="a document whose session deleted a steel and gave up its analysis" ;;
         gearname_ru.trmdoc) what="a gear analysis started by its name typed in small letters in a Russian session" ;;
+        geartables.trmdoc) what="a new document on which the gear tables were asked for before their analyses: empty" ;;
         gearlimits.trmdoc) what="a gear analysis and gear parts whose out-of-range numbers were refused" ;;
         specification.dbf) what="the specification exported to DBF" ;;
         example_style.ssf) what="the specification style saved as a style file" ;;
@@ -554,7 +556,7 @@ run_demo() {
     # The DBF of a Russian session, on another copy.
     cp "$dir/example.trmdoc" "$dir/dbf_ru.trmdoc"
     demo_step dwg dbf_ru.trmdoc specdbf_ru.trms \
-        "the specification exported to DBF in a Russian session: each row carries its partition's code" --lang ru
+        "the specification exported to DBF in a Russian session: each row carries its partition's code; exported again, the file dialog asks in Russian before it replaces the file" --lang ru
     # Files that the exports write through a link or cannot write, on another copy.
     cp "$dir/example.trmdoc" "$dir/specfiles.trmdoc"
     printf 'earlier' > "$dir/specfiles-target.dbf"
@@ -656,6 +658,8 @@ run_demo() {
         "a spur analysis started by its name: its gear keeps the steel corrected in the materials list, texts typed for numbers and teeth no wheel has are refused, the results show each parameter's symbol"
     demo_step inventor gearname_ru.trmdoc gearname_ru.trms \
         "a spur analysis started by its Russian name typed in small letters, with \"е\" for \"ё\" and a blank to spare" --lang ru
+    demo_step dwg geartables.trmdoc geartables.trms \
+        "the spur and bevel gear tables asked for on a new document, before their analyses: each says which analysis to run first"
     demo_step dwg gearlimits.trmdoc gearlimits.trms \
         "numbers no wheel, steel or shaft has, typed in the spur analysis, the materials list, the material properties and the spur and bevel gear parts: each refused naming its field and range, the value before kept"
     # Two sessions at once on one settings folder, each adding a steel: both steels are stored.
@@ -693,6 +697,12 @@ db.commit()' "$dir/templatedb/platform.db"
     demo_step dwg dbrefused.trmdoc dbrefused.trms \
         "a settings folder whose database is cut short: refused at the start, and a steel added in the materials list refused in words that say why" \
         --settings "$dir/refuseddb"
+    # A settings folder named by a file: said once at the start, the database's loss with it.
+    mkdir -p "$dir/asfile"
+    echo "not a folder" >"$dir/asfile/settings"
+    demo_step dwg settingsfile.trmdoc dbrefused.trms \
+        "a settings folder that is a file: one line at the start says that nothing is kept and the seed stands in for the database, and a steel added in the materials list is refused in words" \
+        --settings "$dir/asfile/settings"
     # A copy of that database that another program holds locked: from before a session starts,
     # then from the middle of another one.
     mkdir -p "$dir/busydb"

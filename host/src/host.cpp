@@ -228,6 +228,11 @@ constexpr HostText kSignalStopsScript{"%1 stopped the script", "%1 остано�
 constexpr HostText kAfterPlace{" after %1", " после: %1"};
 constexpr HostText kSettingsUseless{"the settings folder %1 is of no use: %2; the settings of this session are not kept",
                                     "папка настроек %1 непригодна: %2; настройки этого сеанса не сохраняются"};
+constexpr HostText kSettingsUselessSeed{
+    "the settings folder %1 is of no use: %2; the settings of this session are not kept, and it works on the seed "
+    "database in memory: a change to its materials, styles or catalogue is refused, as none can be kept",
+    "папка настроек %1 непригодна: %2; настройки этого сеанса не сохраняются, и он работает с исходной базой данных "
+    "в памяти: изменение её материалов, стилей или каталога отклоняется, так как не может быть сохранено"};
 constexpr HostText kSettingsIsFile{"it is a file, not a folder", "это файл, а не папка"};
 constexpr HostText kSettingsNotMade{"it cannot be made", "её нельзя создать"};
 constexpr HostText kSettingsNotWritable{"it cannot be written (%1)", "в неё нельзя записывать (%1)"};
@@ -355,13 +360,13 @@ int Host::Run() {
     DriverInstalled installed(driver);
     const OpenedFilesTold opened(m_out, Russian());
     const EndSignalsCaught signals;
-    CheckSettingsFolder();
+    const std::string settingsFault = SettingsFolderFault();
     // The plug-ins look for the debug monitor as they start: it comes first.
     DebugMonitor monitor(m_err);
     if (m_options.debug && !monitor.Start())
         Say(kNoDebugMonitor);
     // The plug-ins may read the database as they start.
-    OpenPlatformDatabase();
+    OpenPlatformDatabase(settingsFault);
     if (m_options.help) {
         const bool loaded = LoadPlugins();
         PrintHelp();
@@ -399,10 +404,18 @@ void Host::ApplyOptions() const {
 
 // The person's database of earlier sessions; when it is refused, the session works on the seed
 // in memory, which refuses every change in words, as none could be kept (the file is left for
-// the person to look at).
-void Host::OpenPlatformDatabase() {
+// the person to look at). A settings folder of no use is said once: when it is also why there is
+// no database to open, with what that costs, not again in the database's own words.
+void Host::OpenPlatformDatabase(const std::string& settingsFault) {
     TrmStringW error;
     const HRESULT status = trmUseSettingsDatabase(&error);
+    std::error_code ignored;
+    const bool noDatabase = FAILED(status) && !std::filesystem::exists(trmSettingsDatabasePath(), ignored);
+    if (!settingsFault.empty()) {
+        Say(noDatabase ? kSettingsUselessSeed : kSettingsUseless, {SettingsFolder(), settingsFault});
+        if (noDatabase)
+            return;
+    }
     if (status == S_FALSE)
         ReportReadOnlyDatabase();
     if (SUCCEEDED(status))
@@ -623,18 +636,17 @@ std::string Host::OtherHostHint() const {
     return m_options.host == kInventorHost ? "" : Words(kOtherHost);
 }
 
-// Settings that cannot be kept are said once, at the start, not found missing next time.
-void Host::CheckSettingsFolder() const {
+// Why settings cannot be kept, said once at the start rather than found missing next time; empty
+// when the folder serves.
+std::string Host::SettingsFolderFault() const {
     const std::string folder = SettingsFolder();
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    std::string reason;
     if (!std::filesystem::is_directory(folder, error))
-        reason = Words(std::filesystem::exists(folder, error) ? kSettingsIsFile : kSettingsNotMade);
-    else if (access(folder.c_str(), W_OK | X_OK) != 0)
-        reason = Words(kSettingsNotWritable, {std::strerror(errno)});
-    if (!reason.empty())
-        Say(kSettingsUseless, {folder, reason});
+        return Words(std::filesystem::exists(folder, error) ? kSettingsIsFile : kSettingsNotMade);
+    if (access(folder.c_str(), W_OK | X_OK) != 0)
+        return Words(kSettingsNotWritable, {std::strerror(errno)});
+    return {};
 }
 
 void Host::PrintHelp() const {

@@ -136,7 +136,7 @@ constexpr HostText kPictureLastDrawsNothing{"the last object of the document dra
 constexpr HostText kPictureReadOnly{"%1 is read-only: the picture would take its place",
                                     "%1 только для чтения: рисунок занял бы его место"};
 constexpr HostText kNeedsDocument{"it needs a document, and none is open (start trmhost with --doc FILE)",
-                                  "ей нужен документ, а он не открыт (запустите trmhost с --doc FILE)"};
+                                  "ей нужен документ, а он не открыт (запустите trmhost с --doc ФАЙЛ)"};
 
 std::string NotAPoint(const std::u16string& text, const HostText& what) {
     return Said(kNotAPoint, {Quoted(text), Said(what)});

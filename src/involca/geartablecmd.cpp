@@ -70,8 +70,10 @@ void OnSpurGearTable(TRMVariant* argument) {
 void OnBevelGearTable(TRMVariant* argument) {
     InvolcaResourceScope resources;
     ITmCalculator* analysis = NewestAnalysis(CLSID_TmBevelGearGeom);
-    if (!analysis)
+    if (!analysis) {
+        GearMessageBox(MainWindow(), IDS_BEVEL_TABLE_NEEDS_GEOMETRY, MB_ICONINFORMATION);
         return;
+    }
     TRMVariant toothKind;
     analysis->GetParam(toothKind, kBevelToothKind);
     if (toothKind.ToDouble() == 0)

@@ -115,8 +115,11 @@ void RunExportBendingCommand(TRMVariant) {
     if (!Pick(IDS_PIPE_SELECT_PROMPT, input))
         return;
     PipePart pipe = PickedPipe(input);
-    if (!pipe)
+    // A pick beside the pipe, or on a fitting, is said: the command would end with no export.
+    if (!pipe) {
+        gpTmContext->showMessage(ResString(IDS_BMD_NOT_A_PIPE));
         return;
+    }
     TObjPtr<CManipulationTools> tools;
     HRESULT result = OpenTools(pipe, tools);
     // A stored path that cannot be read is named, rather than that the export failed.

@@ -3,8 +3,7 @@
 // cannot be built, and the finishing of both pipes.
 #include "pipeinsnode.h"
 
-#include <cstdio>
-
+#include "pipeacadcmd.h"
 #include "pipeinvcmd.h"
 #include "pipeoptions.h"
 #include "pipestartup.h"
@@ -56,11 +55,18 @@ void SetDisplayFactor(const trmWorkID& id, double factor) {
 }
 
 // Reads "%lf" with a point or a comma as the decimal separator.
-bool ReadDistance(const TrmStringW& text, double& value) {
-    std::string bytes;
-    for (const char16_t* c = text.GetString(); c && *c; ++c)
-        bytes += *c == u',' ? '.' : static_cast<char>(*c < 128 ? *c : '?');
-    return std::sscanf(bytes.c_str(), "%lf", &value) == 1;
+TrmStringW NumberText(double value) {
+    TrmStringW text;
+    text.Format(u"%g", value);
+    return text;
+}
+
+// A typed distance the node cannot take, named with the bound it passed and the one it keeps.
+void RefuseDistance(const TrmStringW& text, UINT reasonId, double bound, double kept) {
+    TrmStringW message;
+    message.Format(ResString(reasonId), ResString(IDS_INSNODE_DISTANCE).GetString(), text.GetString(),
+                   NumberText(bound).GetString(), NumberText(kept).GetString());
+    gpTmContext->showMessage(message);
 }
 
 trmGeomEnt ArrowEntity(const TmGePoint3d& base, const TmGeVector3d& vector) {
@@ -182,20 +188,27 @@ bool trmCmd_InsertNodeIntoPipe::PickSegment() {
     return accepted != 0 && !IsNullObjectId(pipeId);
 }
 
-// The typed distance is taken only where the node leaves the minimum straight on both sides.
+// The typed distance is taken only where the node leaves the minimum straight on both sides; a
+// text that is no finite number, or a distance that does not, is named and asked again. Cancel
+// keeps the picked distance.
 void trmCmd_InsertNodeIntoPipe::AskDistance() {
-    TrmStringW text;
-    text.Format(u"%g", startDistance);
-    VxInputTextWnd box;
-    if (box.getText(text, ResString(IDS_INSNODE_PRECISION)) != 0)
-        return;
-    double value = 0;
-    if (!ReadDistance(text, value))
-        return;
     const double minStraight = pickTools ? pickTools->m_MinStraight : 0.0;
     const double length = segStart.distanceTo(segEnd);
-    if (value < minStraight - kTol || value > length - minStraight + kTol)
-        return;
+    TrmStringW text = NumberText(startDistance);
+    double value = 0;
+    for (;;) {
+        VxInputTextWnd box;
+        if (box.getText(text, ResString(IDS_INSNODE_PRECISION)) != 0)
+            return;
+        if (!TakeTypedNumber(text, value, ResString(IDS_INSNODE_DISTANCE)))
+            continue;
+        if (value < minStraight - kTol)
+            RefuseDistance(text, IDS_TYPED_BELOW, minStraight, startDistance);
+        else if (value > length - minStraight + kTol)
+            RefuseDistance(text, IDS_TYPED_ABOVE, length - minStraight, startDistance);
+        else
+            break;
+    }
     startDistance = value;
     endDistance = length - value;
     insertPoint = segStart + (segEnd - segStart).normal(gPipeFineTol) * value;

@@ -292,7 +292,8 @@ TEST_F(BomsheetExamples, AnExportThatFailsKeepsTheSheetsOfTheOneBefore) {
 }
 
 // A Russian session's DBF: every record's row carries its partition's code, although the
-// partitions' names came from the seed's English template.
+// partitions' names came from the seed's English template; written again, the file dialog asks in
+// Russian before it replaces the file.
 TEST_F(BomsheetExamples, ARussianSessionsDbfCarriesThePartitionCodes) {
     ASSERT_EQ(PlayInTurn({"speceditor.trms"}, trm::kInventorHost, "dbf_ru.trmdoc", nullptr), std::vector<int>{0})
         << m_err.str();

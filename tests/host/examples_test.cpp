@@ -60,7 +60,8 @@ namespace {
 
 // On the DWG-type host a new pipe is drawn and a picked one edited through the pipe's script
 // (its create-pipe function runs the 2D pipe command), and a dragged grip of its path runs the
-// grip function, then the redraw and the end's read-back as the host regenerates the pipe.
+// grip function, then the redraw and the end's read-back as the host regenerates the pipe. Its
+// bending data asked for with a pick beside it says that no pipe was picked.
 TEST_F(ExampleSession, APipeIsDrawnEditedAndDraggedThroughItsScriptOnTheDwgHost) {
     // The bending data goes to the temporary folder: the test's own.
     const char* previous = std::getenv("TMPDIR");

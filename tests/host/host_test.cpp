@@ -395,7 +395,8 @@ TEST_F(HostTest, AFileHandedToTheSystemIsNamed) {
                            "trmhost: a workbook to look at: " + TempDir() + "/spec.xlsx\n");
 }
 
-// A settings folder that is a file keeps nothing: said once, at the start.
+// A settings folder that is a file keeps nothing, its database included: said once, at the start,
+// in one line and not again in the database's own words.
 TEST_F(HostTest, ASettingsFolderThatIsAFileIsSaidAtTheStart) {
     const std::string file = TempDir() + "/settings-file";
     std::ofstream(file) << "not a folder";
@@ -403,11 +404,10 @@ TEST_F(HostTest, ASettingsFolderThatIsAFileIsSaidAtTheStart) {
     const int exit = RunScript("command route\n");
     setenv("TRM_SETTINGS_DIR", TempDir().c_str(), 1);
     EXPECT_EQ(exit, trm::host::kExitOk);
-    EXPECT_EQ(m_err.str().rfind("trmhost: the settings folder " + file +
-                                    " is of no use: it is a file, not a folder; the settings of this session are not kept\n",
-                                0),
-              0u)
-        << m_err.str();
+    EXPECT_EQ(m_err.str(), "trmhost: the settings folder " + file +
+                               " is of no use: it is a file, not a folder; the settings of this session are not kept, "
+                               "and it works on the seed database in memory: a change to its materials, styles or "
+                               "catalogue is refused, as none can be kept\n");
 }
 
 TEST_F(HostTest, BadScriptIsRefusedBeforeAnythingLoads) {

@@ -52,6 +52,22 @@ TEST_F(ExampleSession, ANodeIsInsertedIntoA3dPipePickedByItsBody) {
     EXPECT_NEAR(ends[1].distanceTo(TmGePoint3d(-180, -180, 0)), 200, 1e-6) << ends[1].x << "," << ends[1].y;
 }
 
+// On the DWG-type host a distance typed for the node that is no number, or that leaves no least
+// straight on the segment, is named and asked again (the example answers each refusal, so one
+// passed over in silence fails it); Cancel then keeps the picked distance, the middle.
+TEST_F(ExampleSession, ANodeDistanceThePipeCannotTakeIsRefusedByName) {
+    std::vector<double> lengths;
+    ASSERT_EQ(Play("insnode.trms", trm::kDwgHost, "insnode.trmdoc",
+                   [&](ITmDocument& document) {
+                       for (ITmIfaceEB98CA4F* pipe : PartsOfKind(document, u"PipeWithExternalCone"))
+                           lengths.push_back(Number(*pipe, u"rPipeLen"));
+                   }),
+              trm::host::kExitOk)
+        << m_err.str();
+    ASSERT_EQ(lengths.size(), 2u);
+    EXPECT_NEAR(lengths[0], 200, 1e-6);
+}
+
 }  // namespace
 
 namespace {

@@ -825,6 +825,14 @@ TEST_F(PlatformSessionTest, WithoutADocumentCommandsSayTheyNeedOne) {
                   std::string::npos)
             << command << " in\n" << error;
     EXPECT_FALSE(std::filesystem::exists("nodoc.png"));
+    // A Russian session names the option as its usage does.
+    m_err.str("");
+    EXPECT_EQ(RunScriptFile(Resource("trmhost-no-document.trms"), "", trm::kDwgHost, trm::host::Language::Russian),
+              trm::host::kExitFailed);
+    EXPECT_NE(m_err.str().find("trmhost: команда \"route\" не выполнена: ей нужен документ, а он не открыт (запустите "
+                               "trmhost с --doc ФАЙЛ)\n"),
+              std::string::npos)
+        << m_err.str();
 
     // The host's own commands on the drawing, an object named or not.
     for (const char* command : {"edit object 1", "edit", "update", "matchProperties"}) {

@@ -174,7 +174,8 @@ TEST_F(InsertNode, EveryLayoutIsCutAndRefitted) {
 
 // Picks closer than the minimum straight (32) to an end of the straight, and pipes of other
 // names, are not taken; a typed distance is taken only between 32 and the straight's length
-// less 32, with a point or a comma.
+// less 32, with a point or a comma: any other is named and asked again, and Cancel then keeps
+// the picked distance.
 TEST_F(InsertNode, PicksAndTypedDistances) {
     struct Case {
         const char* at;
@@ -182,13 +183,16 @@ TEST_F(InsertNode, PicksAndTypedDistances) {
         LPCWSTR name;
         bool placed;
         double x;
+        const char* refusal = nullptr;  // the words the refused distance is named in
     };
     const Case cases[] = {
         {"0,0,0", nullptr, u"PipeWithExternalCone", true, 0},
         {"0,0,0", "50", u"PipeWithExternalCone", true, -50},
         {"0,0,0", "50,5", u"PipeWithExternalCone", true, -49.5},
-        {"0,0,0", "20", u"PipeWithExternalCone", true, 0},
-        {"0,0,0", "380", u"PipeWithExternalCone", true, 0},
+        {"0,0,0", "20", u"PipeWithExternalCone", true, 0, "the value \\\"20\\\" is not taken, for at least 32 is needed"},
+        {"0,0,0", "380", u"PipeWithExternalCone", true, 0, "the value \\\"380\\\" is not taken, for at most 368 fits"},
+        {"0,0,0", "nan", u"PipeWithExternalCone", true, 0, "the text \\\"nan\\\" is not a finite number"},
+        {"0,0,0", "", u"PipeWithExternalCone", true, 0, "the text \\\"\\\" is not a finite number"},
         {"0,0,0", "368", u"PipeWithExternalCone", true, 268},
         {"-90,0,0", nullptr, u"PipeWithExternalCone", false, 0},
         {"290,0,0", nullptr, u"PipeWithExternalCone", false, 0},
@@ -202,8 +206,12 @@ TEST_F(InsertNode, PicksAndTypedDistances) {
         pipe->setParam(name);
         AxisLineUnderPicks(pipe, P(-100, 0, 0), P(300, 0, 0));
         std::string script = Pick(pipe, c.at);
+        if (c.refusal)
+            script += Distance(c.typed) + "answer \"" + c.refusal + "\" ok\n" + Distance(nullptr);
+        else if (c.placed)
+            script += Distance(c.typed);
         if (c.placed)
-            script += Distance(c.typed) + "menu \"2ExtCone\"\nesc\nanswer 57714 no";
+            script += "menu \"2ExtCone\"\nesc\nanswer 57714 no";
         Script(script);
         RunInsertNodeCommand(TRMVariant());
         const std::vector<PipePart> nodes = Named(u"2ExtCone");

@@ -94,7 +94,7 @@ private:
     };
 
     void ApplyOptions() const;
-    void OpenPlatformDatabase();
+    void OpenPlatformDatabase(const std::string& settingsFault);
     void ReportReadOnlyDatabase();
     bool LoadPlugins();
     void UnloadPlugins();
@@ -112,7 +112,7 @@ private:
     void Say(const HostText& text, const std::vector<std::string>& values = {}) const;
     std::string HostKindName() const;
     std::string OtherHostHint() const;
-    void CheckSettingsFolder() const;
+    std::string SettingsFolderFault() const;
     void PrintHelp() const;
     bool OpenDocument();
     void SaveDocument();

@@ -107,12 +107,12 @@ bool ConfirmDelete(const BookState& book, const Sheet& sheet) {
 
 // Whether the book may be written to `path`: asked when a file is there already (an earlier
 // export of the same name, or another file of the person's), as Excel asks before it replaces a
-// file; the answer No keeps the file.
+// file, naming it by the path the person finds it under; the answer No keeps the file.
 bool ConfirmReplace(const std::string& path) {
     std::error_code ignored;
     if (!std::filesystem::exists(path, ignored))
         return true;
-    const std::u16string text = trm::office::OfficeText(IDS_XL_REPLACE_FILE, {ToWindowsPath(path)});
+    const std::u16string text = trm::office::OfficeText(IDS_XL_REPLACE_FILE, {FromUtf8(path)});
     return ShowMessageBox(nullptr, text, u"Excel", MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 

@@ -1,10 +1,13 @@
 // Open and save file dialogs, answered by the user driver.
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 #include "win/commdlg.h"
 #include "win/eventlog.h"
 #include "win/files.h"
 #include "win/msgbox.h"
+#include "win/resource.h"
 #include "win/text.h"
 #include "win/userdriver.h"
 
@@ -21,6 +24,11 @@ std::u16string FilterText(LPCWSTR filter) {
         text += trm::View(p);
     }
     return text;
+}
+
+// The dialogs' own words, in the session's language.
+std::u16string_view Said(std::u16string_view english, std::u16string_view russian) {
+    return trm::UiLanguage() == 0x0419 ? russian : english;
 }
 
 bool NamesFolder(const std::u16string& path) {
@@ -75,7 +83,8 @@ BOOL Ask(LPOPENFILENAMEW ofn, bool save) {
     }
     trm::FileDialogWait wait;
     wait.save = save;
-    wait.title = ofn->lpstrTitle ? std::u16string(trm::View(ofn->lpstrTitle)) : save ? u"Save As" : u"Open";
+    wait.title = ofn->lpstrTitle ? std::u16string(trm::View(ofn->lpstrTitle))
+                                 : std::u16string(save ? Said(u"Save As", u"Сохранить как") : Said(u"Open", u"Открыть"));
     wait.filter = FilterText(ofn->lpstrFilter);
     wait.defaultName = ofn->lpstrFile ? std::u16string(trm::View(ofn->lpstrFile)) : std::u16string();
     trm::IUserDriver& driver = trm::GetUserDriver();
@@ -93,7 +102,9 @@ BOOL Ask(LPOPENFILENAMEW ofn, bool save) {
             return FALSE;
         }
         if (save && (ofn->Flags & OFN_OVERWRITEPROMPT) && Exists(path)) {
-            const std::u16string question = path + u" already exists.\nDo you want to replace it?";
+            const std::u16string question =
+                path + std::u16string(Said(u" already exists.\nDo you want to replace it?",
+                                           u" уже существует.\nВы хотите заменить его?"));
             if (trm::ShowMessageBox(ofn->hwndOwner, question, wait.title.c_str(), MB_YESNO | MB_ICONWARNING) != IDYES)
                 continue;
         }

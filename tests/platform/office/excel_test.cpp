@@ -316,6 +316,17 @@ std::string FileBytes(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
+// A workbook shown over a file of its name asks first, naming the file by the path the person
+// finds it under (not as a Windows drive path); the answer No keeps the file.
+TEST_F(ExcelTest, AWorkbookShownOverAFileAsksNamingItsPath) {
+    const std::string path = TempDir() + "/spc_simple1.xlsx";
+    std::ofstream(path) << "earlier";
+    m_excel.GetWorkbooks().Add(Text(Template("spc_simple.xlsx").c_str()));
+    Script("answer \"The file \\\"" + path + "\\\" already exists. Replace it with the new workbook?\" no");
+    m_excel.SetVisible(TRUE);
+    EXPECT_EQ(FileBytes(path), "earlier");
+}
+
 // A workbook takes the place of a file only where the person may write one: a read-only file
 // keeps its bytes, a link stays a link and the file it leads to takes the workbook, and each
 // refusal says why in words.

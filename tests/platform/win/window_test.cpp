@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "win/clipboard.h"
 #include "win/gdi.h"
 #include "win/menu.h"
+#include "win/resource.h"
 #include "win/commdlg.h"
 #include "win/text.h"
 #include "win/userdriver.h"
@@ -407,6 +409,26 @@ TEST_F(WindowTest, FileDialogsTakeTheDriversPath) {
     EXPECT_EQ(ofn.nFileExtension, 10);
     EXPECT_FALSE(GetOpenFileNameW(&ofn));
     EXPECT_EQ(CommDlgExtendedError(), 0u);
+}
+
+// A Russian session's file dialogs, and their question before a file is replaced, are in Russian.
+TEST_F(WindowTest, FileDialogsSpeakTheSessionsLanguage) {
+    const std::string path = TempDir() + "/kept.dbf";
+    std::ofstream(path) << "kept";
+    trm::SetUiLanguage(0x0419);
+    Script("file \"" + path + "\"\nanswer \"kept.dbf уже существует.\" no\nfile cancel\n");
+    WCHAR buffer[260] = {};
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.lpstrFile = buffer;
+    ofn.nMaxFile = 260;
+    ofn.Flags = OFN_OVERWRITEPROMPT;
+    const BOOL chosen = GetSaveFileNameW(&ofn);
+    trm::SetUiLanguage(0x0409);
+    EXPECT_FALSE(chosen);
+    const std::vector<std::string> events = EventsOf("filedialog");
+    ASSERT_FALSE(events.empty());
+    EXPECT_NE(events.back().find("\"Сохранить как\""), std::string::npos) << events.back();
 }
 
 }  // namespace
