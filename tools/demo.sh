@@ -415,6 +415,21 @@ run_demo() {
     cp "$dir/route.trmdoc" "$dir/routeheld.trmdoc"
     demo_held routeheld.trmdoc docheld.trms "command erase 2" \
         "the route document open in two sessions: the second is told another session holds it, reads it and leaves it to the first"
+    # Another person's copy of the route that everyone may write, in a folder shared as /tmp is:
+    # the session of a second person (played as "nobody") saves it, and it stays its owner's.
+    if [ "$(id -u)" -eq 0 ]; then
+        mkdir -p "$dir/shared"
+        chmod 1777 "$dir/shared"
+        cp "$dir/route.trmdoc" "$dir/shared/routeshared.trmdoc"
+        chmod 666 "$dir/shared/routeshared.trmdoc"
+        echo "== docshared.trms (played as another person): another person's route document that everyone may write, in a shared folder, saved: written in place, it stays its owner's with its mode"
+        if ! setpriv --reuid=65534 --regid=65534 --clear-groups "$top/build/release/bin/trmhost" --host inventor \
+                --doc "$dir/shared/routeshared.trmdoc" --script "$top/data/examples/docshared.trms" ||
+            [ "$(stat -c %U:%a "$dir/shared/routeshared.trmdoc")" != "root:666" ]; then
+            echo "demo: data/examples/docshared.trms failed, or the document did not stay its owner's" >&2
+            exit 1
+        fi
+    fi
     # A copy of the route beside which another program left a file where the save writes first.
     cp "$dir/route.trmdoc" "$dir/routepartial.trmdoc"
     printf 'Notes another program left here.\n' >"$dir/routepartial.trmdoc.partial"

@@ -1158,10 +1158,11 @@ private:
     // Written beside the file first and moved over it only when complete, so that a failed save
     // leaves the file as it was. The new file takes the old one's permissions, and is locked
     // (`locked`, this session's from then on) before it takes its name; a file of more than one
-    // name takes the complete save in place and keeps its lock (`locked` -1). A partial file that
-    // holds something when the save has it locked is none of this save's: another program's, or
-    // what a save cut short left. It may be someone's work, so it is kept aside (`kept` names
-    // it), and a save that cannot keep it is refused rather than empty it.
+    // name, or one whose owner the new file could not take, takes the complete save in place and
+    // keeps its lock (`locked` -1). A partial file that holds something when the save has it
+    // locked is none of this save's: another program's, or what a save cut short left. It may be
+    // someone's work, so it is kept aside (`kept` names it), and a save that cannot keep it is
+    // refused rather than empty it.
     static HRESULT WriteFile(ITmDocument& document, const std::string& target, int& locked, std::string& kept) {
         const std::string partial = PartialOf(target);
         // A session writes its partial file itself: a link of that name (symbolic or a second
@@ -1204,7 +1205,7 @@ private:
             result = WritePartial(document, file);
         else
             close(file);
-        if (SUCCEEDED(result) && HasOtherNames(target)) {
+        if (SUCCEEDED(result) && (HasOtherNames(target) || !KeepsOwner(target, locked))) {
             if (CopyInPlace(locked, partial, target)) {
                 unlink(partial.c_str());
                 close(locked);
@@ -1229,6 +1230,17 @@ private:
     static bool HasOtherNames(const std::string& target) {
         struct stat info {};
         return stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink > 1;
+    }
+
+    // Whether the partial file (`locked`) took the owner and group of the file it replaces. One
+    // that could not (another person's document this session may write) is saved in place: the
+    // file stays its owner's, and a folder that lets only owners replace files (sticky, as /tmp)
+    // takes the save too.
+    static bool KeepsOwner(const std::string& target, int locked) {
+        struct stat old {};
+        struct stat written {};
+        return stat(target.c_str(), &old) != 0 || fstat(locked, &written) != 0 ||
+               (old.st_uid == written.st_uid && old.st_gid == written.st_gid);
     }
 
     // The bytes of the partial file this save wrote (`locked`, open for writing only, is how the
