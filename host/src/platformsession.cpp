@@ -980,22 +980,29 @@ std::string FolderOf(const std::string& posixPath) {
     return folder.empty() ? "." : folder;
 }
 
+constexpr HostText kCannotOpen{"cannot open the document %1: %2", "не удалось открыть документ %1: %2"};
+constexpr HostText kIsAFolder{"it is a folder, not a document", "это папка, а не документ"};
+constexpr HostText kIsAPipe{"it is a pipe or a device, not a document", "это канал или устройство, а не документ"};
+constexpr HostText kMayNotRead{"this session may not read its file", "этому сеансу нельзя читать его файл"};
+constexpr HostText kLinksInALoop{"its symbolic links lead round in a loop", "его символические ссылки ведут по кругу"};
+
 // Why the file of --doc cannot be opened or made, as a whole message; empty when it can be.
 // A folder, a pipe or a device is no document (a pipe would be waited on for ever), and a new
 // document needs a folder it can be saved in, told now rather than once the work is done.
 std::string DocumentPathRefusal(const std::filesystem::path& file, const std::string& path) {
     std::error_code ignored;
     const std::filesystem::file_status status = std::filesystem::status(file, ignored);
-    const std::string cannot = "cannot open the document " + path + ": ";
     if (std::filesystem::is_directory(status))
-        return cannot + "it is a folder, not a document";
+        return Said(kCannotOpen, {path, Said(kIsAFolder)});
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-        return cannot + "it is a pipe or a device, not a document";
+        return Said(kCannotOpen, {path, Said(kIsAPipe)});
+    // A file this session may not read would be told as one that is not there.
+    if (std::filesystem::exists(status) && access(file.c_str(), R_OK) != 0)
+        return Said(kCannotOpen, {path, Said(kMayNotRead)});
     if (std::filesystem::exists(status))
         return "";
     if (std::filesystem::is_symlink(std::filesystem::symlink_status(FollowLinks(file.string()), ignored)))
-        return RussianSession() ? "не удалось открыть документ " + path + ": его символические ссылки ведут по кругу"
-                                : cannot + "its symbolic links lead round in a loop";
+        return Said(kCannotOpen, {path, Said(kLinksInALoop)});
     // A link that leads nowhere makes the file it names, in that file's folder.
     const std::filesystem::path folder = std::filesystem::path(FollowLinks(file.string())).parent_path();
     const bool russian = RussianSession();

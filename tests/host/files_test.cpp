@@ -2,6 +2,7 @@
 // document reached through a link, one damaged object, and two sessions on one settings folder
 // and one document.
 #include <fcntl.h>
+#include <grp.h>
 #include <sqlite3.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -263,6 +264,60 @@ TEST_F(FilesSession, LinksToLinksLinksToNothingAndLoopsOfLinks) {
     EXPECT_EQ(PlayText("clock +1\n", trm::kInventorHost, "loop-a.trmdoc"), trm::host::kExitFailed);
     EXPECT_NE(m_err.str().find("its symbolic links lead round in a loop"), std::string::npos) << m_err.str();
     EXPECT_TRUE(fs::is_symlink(TempDir() + "/loop-a.trmdoc") && fs::is_symlink(TempDir() + "/loop-b.trmdoc"));
+}
+
+// A folder, a pipe and a file this session may not read, given as the document: each refused at
+// the start with what it is, in either language, and left as it was. The unreadable file is read
+// by another person when the test runs as the superuser, whom no file mode stops.
+TEST_F(FilesSession, AFileThatIsNoDocumentOrMayNotBeReadIsNamedInEitherLanguage) {
+    struct Case {
+        const char* name;
+        const char* english;
+        const char* russian;
+    };
+    const Case cases[] = {
+        {"folder.trmdoc", "it is a folder, not a document", "это папка, а не документ"},
+        {"pipe.trmdoc", "it is a pipe or a device, not a document", "это канал или устройство, а не документ"},
+        {"unread.trmdoc", "this session may not read its file", "этому сеансу нельзя читать его файл"},
+    };
+    fs::create_directory(TempDir() + "/folder.trmdoc");
+    ASSERT_EQ(mkfifo((TempDir() + "/pipe.trmdoc").c_str(), 0644), 0);
+    const std::string unread = Copy("hostdocument-route-small.trmdoc", "unread.trmdoc");
+    const std::string before = FileText(unread);
+    ASSERT_EQ(chmod(unread.c_str(), 0200), 0);
+    ASSERT_EQ(chmod(TempDir().c_str(), 0777), 0);
+    const std::string said = TempDir() + "/said.txt";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(2);
+        std::string codes = "exits:";
+        std::string err;
+        for (const Case& c : cases) {
+            for (const auto language : {trm::host::Language::English, trm::host::Language::Russian}) {
+                NewProcess();
+                codes += " " + std::to_string(PlayText("clock +1\n", trm::kInventorHost, c.name, nullptr, language));
+                err += m_err.str();
+            }
+        }
+        std::ofstream(said) << codes << "\n" << err;
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string err = FileText(said);
+    for (const Case& c : cases) {
+        const std::string path = TempDir() + "/" + c.name;
+        EXPECT_NE(err.find("cannot open the document " + path + ": " + c.english), std::string::npos) << err;
+        EXPECT_NE(err.find("не удалось открыть документ " + path + ": " + c.russian), std::string::npos) << err;
+    }
+    EXPECT_EQ(err.find("no such file"), std::string::npos) << err;
+    EXPECT_EQ(err.rfind("exits: 1 1 1 1 1 1\n", 0), 0u) << err;
+    chmod(unread.c_str(), 0644);
+    EXPECT_TRUE(FileText(unread) == before);
+    EXPECT_TRUE(fs::is_directory(TempDir() + "/folder.trmdoc"));
 }
 
 // A document reached through a link from a folder that may be written, into a folder that may
