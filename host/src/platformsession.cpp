@@ -1143,6 +1143,12 @@ std::string RepairNotSaved(TmDocumentAccess access, const std::string& file, boo
                          "; this session changed nothing in it";
 }
 
+constexpr HostText kChangedKeptAside{
+    "the document %1 is saved; another program changed its file while this session had it open: what the file held "
+    "then is kept as %2",
+    "документ %1 сохранён; другая программа изменила его файл, пока он был открыт в этом сеансе: то, что файл тогда "
+    "содержал, сохранено как %2"};
+
 // The note of a save that found a file it did not write where it writes first (another
 // program's, or what a save cut short left): that file is kept, under a name of its own.
 // The kept file's name is the partial file's with ".kept" and a number after it.
@@ -1188,6 +1194,8 @@ bool PlatformSession::Save(std::string& error) {
         m_new = false;
         if (status == kTmPartialKeptAside)
             error = KeptAside(file, gpTmDocManager->keptAside(m_document), russian);
+        if (status == kTmChangedKeptAside)
+            error = Said(kChangedKeptAside, {file, gpTmDocManager->keptAside(m_document)});
         return true;
     }
     const std::string notSaved =

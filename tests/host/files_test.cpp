@@ -631,6 +631,41 @@ TEST_F(FilesSession, AFolderInThePlaceOfTheSavesPartialFileIsNamed) {
     }
 }
 
+// Another program writes the document's file while a session has it open: at the end the session
+// keeps what that program wrote under a name of its own and says so, in either language, then
+// saves its document.
+TEST_F(FilesSession, AFileAnotherProgramWroteMeanwhileIsKeptAsideAndSaid) {
+    struct Case {
+        trm::host::Language language;
+        const char* said;
+    };
+    const Case cases[] = {
+        {trm::host::Language::English, "is saved; another program changed its file while this session had it open: "
+                                       "what the file held then is kept as "},
+        {trm::host::Language::Russian, "сохранён; другая программа изменила его файл, пока он был открыт в этом сеансе: "
+                                       "то, что файл тогда содержал, сохранено как "},
+    };
+    for (const Case& c : cases) {
+        const std::string path = TempDir() + "/meanwhile.trmdoc";
+        fs::remove(path);
+        fs::remove(path + ".changed");
+        Copy("hostdocument-route-small.trmdoc", "meanwhile.trmdoc");
+        NewProcess();
+        const auto another = [&](ITmDocument&) { std::ofstream(path, std::ios::trunc) << "another program's notes"; };
+        ASSERT_EQ(PlayText("command erase 2\n", trm::kInventorHost, "meanwhile.trmdoc", another, c.language),
+                  trm::host::kExitOk)
+            << m_err.str();
+        EXPECT_NE(m_err.str().find(path + " " + c.said + path + ".changed"), std::string::npos) << m_err.str();
+        EXPECT_EQ(FileText(path + ".changed"), "another program's notes");
+        NewProcess();
+        INT objects = 0;
+        ASSERT_EQ(PlayText("clock +1\n", trm::kInventorHost, "meanwhile.trmdoc",
+                           [&](ITmDocument& document) { objects = document.objectCount(); }),
+                  trm::host::kExitOk);
+        EXPECT_EQ(objects, 1) << "the file holds the erase";
+    }
+}
+
 // A partial file that holds something, found where the save writes first, is no file this
 // session wrote (another program's, or what a save cut short left): the save keeps it under a
 // name no file has yet and says so, for a new document and an existing one alike, in either

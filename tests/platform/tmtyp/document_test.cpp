@@ -543,7 +543,8 @@ TEST_F(DocumentFileTest, ASaveOfAnotherPersonsWritableDocumentLeavesItItsOwner) 
         if (child == 0) {
             if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
                 _exit(2);
-            _exit(gpTmDocManager->saveDocument(Document(), m_path.c_str()) == S_OK ? 0 : 1);
+            // The second save finds the first one's write, another process's to this one.
+            _exit(SUCCEEDED(gpTmDocManager->saveDocument(Document(), m_path.c_str())) ? 0 : 1);
         }
         int status = 0;
         waitpid(child, &status, 0);
@@ -559,6 +560,28 @@ TEST_F(DocumentFileTest, ASaveOfAnotherPersonsWritableDocumentLeavesItItsOwner) 
     ASSERT_EQ(gpTmDocManager->openDocument(&raw, m_path.c_str(), 0, 1), S_OK);
     raw->Release();
     EXPECT_EQ(raw->objectCount(), 4) << "both saves are in the file";
+}
+
+// Another program writes the document's file while the session has it open: the next save keeps
+// what that program wrote under a name of its own, then saves; a later save, the file as this
+// session left it, keeps nothing more.
+TEST_F(DocumentFileTest, AFileAnotherProgramChangedMeanwhileIsKeptAsideBeforeTheSave) {
+    SaveSample();
+    const std::vector<char> notes{'n', 'o', 't', 'e', 's'};
+    WriteBytes(notes);
+    AppendTestEntity(9, u"nine");
+    ASSERT_EQ(gpTmDocManager->saveDocument(Document(), m_path.c_str()), kTmChangedKeptAside);
+    const std::string changed = PosixPath() + ".changed";
+    EXPECT_EQ(gpTmDocManager->keptAside(Document()), changed);
+    std::ifstream in(changed, std::ios::binary);
+    EXPECT_EQ(std::vector<char>(std::istreambuf_iterator<char>(in), {}), notes);
+    ASSERT_EQ(gpTmDocManager->saveDocument(Document(), m_path.c_str()), S_OK);
+    EXPECT_FALSE(std::filesystem::exists(PosixPath() + ".changed-2"));
+    gpTmDocManager->closeDocument(Document());
+    ITmDocument* raw = nullptr;
+    ASSERT_EQ(gpTmDocManager->openDocument(&raw, m_path.c_str(), 0, 1), S_OK);
+    raw->Release();
+    EXPECT_EQ(raw->objectCount(), 3) << "the file holds the session's document";
 }
 
 // A link left where a save writes its partial file is not followed: the file it leads to keeps
