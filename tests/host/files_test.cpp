@@ -631,9 +631,9 @@ TEST_F(FilesSession, AFolderInThePlaceOfTheSavesPartialFileIsNamed) {
     }
 }
 
-// Another program writes the document's file while a session has it open: at the end the session
-// keeps what that program wrote under a name of its own and says so, in either language, then
-// saves its document.
+// Another program writes the document's file while a session has it open (the example the demo
+// types): at the end the session keeps what that program wrote under a name of its own and says
+// so, in either language, then saves its document.
 TEST_F(FilesSession, AFileAnotherProgramWroteMeanwhileIsKeptAsideAndSaid) {
     struct Case {
         trm::host::Language language;
@@ -652,9 +652,10 @@ TEST_F(FilesSession, AFileAnotherProgramWroteMeanwhileIsKeptAsideAndSaid) {
         Copy("hostdocument-route-small.trmdoc", "meanwhile.trmdoc");
         NewProcess();
         const auto another = [&](ITmDocument&) { std::ofstream(path, std::ios::trunc) << "another program's notes"; };
-        ASSERT_EQ(PlayText("command erase 2\n", trm::kInventorHost, "meanwhile.trmdoc", another, c.language),
-                  trm::host::kExitOk)
+        m_language = c.language;
+        ASSERT_EQ(PlayTyped("docchangedtyped.txt", trm::kInventorHost, "meanwhile.trmdoc", another), trm::host::kExitOk)
             << m_err.str();
+        m_language = trm::host::Language::English;
         EXPECT_NE(m_err.str().find(path + " " + c.said + path + ".changed"), std::string::npos) << m_err.str();
         EXPECT_EQ(FileText(path + ".changed"), "another program's notes");
         NewProcess();
