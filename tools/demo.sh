@@ -107,6 +107,43 @@ demo_meanwhile() {
     fi
 }
 
+# demo_changed DOC TYPED PICTURE "what it shows"
+# data/examples/TYPED is typed at the terminal of an Inventor-type session on build/demo/DOC up to
+# its line that writes PICTURE; then another program (this script) writes notes into DOC, the
+# rest is typed, and the session must end well, keeping those notes in DOC.changed.
+demo_changed() {
+    local doc=$1 typed=$2 picture=$3 what=$4 terminal first mark tries=0 status=0
+    local file="$top/data/examples/$typed"
+    terminal="$(demo_dir)/.terminal"
+    mark=$(grep -n -F "$picture" "$file" | head -1 | cut -d: -f1)
+    rm -f "$terminal" "$top/$picture" "$(demo_dir)/$doc.changed"
+    mkfifo "$terminal"
+    echo "== $typed (typed at the terminal), its document written meanwhile by another program: $what"
+    TRM_SETTINGS_DIR="$(demo_dir)/typed-settings" "$top/build/release/bin/trmhost" --host inventor \
+        --doc "$(demo_dir)/$doc" <"$terminal" >/dev/null &
+    first=$!
+    exec 9>"$terminal"
+    head -n "$mark" "$file" >&9
+    until [ -s "$top/$picture" ]; do
+        tries=$((tries + 1))
+        if [ "$tries" -gt 600 ] || ! kill -0 "$first" 2>/dev/null; then
+            echo "demo: the session of $typed did not reach $picture" >&2
+            exit 1
+        fi
+        sleep 0.1
+    done
+    printf 'Notes another program wrote here.\n' >"$(demo_dir)/$doc"
+    tail -n "+$((mark + 1))" "$file" >&9
+    exec 9>&-
+    rm -f "$terminal"
+    wait "$first" || status=$?
+    rm -rf "$(demo_dir)/typed-settings"
+    if [ "$status" -ne 0 ] || ! grep -q "^Notes another program" "$(demo_dir)/$doc.changed"; then
+        echo "demo: data/examples/$typed ended with $status, or the other program's notes were not kept" >&2
+        exit 1
+    fi
+}
+
 # demo_together DOC1 SCRIPT1 DOC2 SCRIPT2 SETTINGS "what they show"
 # Two DWG-type sessions started at once on one settings folder; the demo ends when either fails.
 # The steels of the folder's database are counted after.
@@ -241,6 +278,8 @@ describe_output() {
         dbbusytyped.trmdoc) what="a new document of the session during which another program locked the database" ;;
         routepartial.trmdoc) what="the route document saved past a file another program left where the save writes first" ;;
         routepartial.trmdoc.partial.kept) what="that file, kept under a name of its own" ;;
+        routechanged.trmdoc) what="the route document written by another program during the session, its tube erased by the session" ;;
+        routechanged.trmdoc.changed) what="what the other program wrote, kept under a name of its own" ;;
         newpipe.trmdoc) what="a new document saved past a pipe another program left where the save writes first" ;;
         newpipe.trmdoc.partial.kept) what="that pipe, kept under a name of its own" ;;
         routeundo.trmdoc) what="the route document after an edit undone by the host: as route.trms left it" ;;
@@ -447,6 +486,25 @@ run_demo() {
     cp "$dir/route.trmdoc" "$dir/routeheld.trmdoc"
     demo_held routeheld.trmdoc docheld.trms "command erase 2" \
         "the route document open in two sessions: the second is told another session holds it, reads it and leaves it to the first"
+    # Another person's copy of the route that everyone may write, in a folder shared as /tmp is:
+    # the session of a second person (played as "nobody") saves it, and it stays its owner's.
+    if [ "$(id -u)" -eq 0 ]; then
+        mkdir -p "$dir/everyone"
+        chmod 1777 "$dir/everyone"
+        cp "$dir/route.trmdoc" "$dir/everyone/routeshared.trmdoc"
+        chmod 666 "$dir/everyone/routeshared.trmdoc"
+        echo "== docshared.trms (played as another person): another person's route document that everyone may write, in a shared folder, saved: written in place, it stays its owner's with its mode"
+        if ! setpriv --reuid=65534 --regid=65534 --clear-groups "$top/build/release/bin/trmhost" --host inventor \
+                --doc "$dir/everyone/routeshared.trmdoc" --script "$top/data/examples/docshared.trms" ||
+            [ "$(stat -c %U:%a "$dir/everyone/routeshared.trmdoc")" != "root:666" ]; then
+            echo "demo: data/examples/docshared.trms failed, or the document did not stay its owner's" >&2
+            exit 1
+        fi
+    fi
+    # Another copy of the route, written by another program while a session has it open.
+    cp "$dir/route.trmdoc" "$dir/routechanged.trmdoc"
+    demo_changed routechanged.trmdoc docchangedtyped.txt build/demo/doc_changed_open.png \
+        "the route document written by another program during the session: what it wrote is kept under a name of its own and said so, and the session's document saved"
     # A copy of the route beside which another program left a file where the save writes first.
     cp "$dir/route.trmdoc" "$dir/routepartial.trmdoc"
     printf 'Notes another program left here.\n' >"$dir/routepartial.trmdoc.partial"
@@ -663,7 +721,7 @@ run_demo() {
     demo_step dwg gearlimits.trmdoc gearlimits.trms \
         "numbers no wheel, steel or shaft has, typed in the spur analysis, the materials list, the material properties and the spur and bevel gear parts: each refused naming its field and range, the value before kept"
     # Two sessions at once on one settings folder, each adding a steel: both steels are stored.
-    mkdir -p "$dir/shared"
+    mkdir -p "$dir/everyone"
     demo_together sharedsteel_a.trmdoc sharedsteel_a.trms sharedsteel_b.trmdoc sharedsteel_b.trms "$dir/shared" \
         "two sessions started together on one settings folder, each adding a steel through the materials list: the database waits for the other's change, and both steels are stored"
     # A materials list held open while another session deletes a steel: rows are reached by key.

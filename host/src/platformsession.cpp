@@ -997,24 +997,32 @@ std::string FolderOf(const std::string& posixPath) {
     return folder.empty() ? "." : folder;
 }
 
+constexpr HostText kCannotOpen{"cannot open the document %1: %2", "не удалось открыть документ %1: %2"};
+constexpr HostText kIsAFolder{"it is a folder, not a document", "это папка, а не документ"};
+constexpr HostText kIsAPipe{"it is a pipe or a device, not a document", "это канал или устройство, а не документ"};
+constexpr HostText kMayNotRead{"this session may not read its file", "этому сеансу нельзя читать его файл"};
+constexpr HostText kLinksInALoop{"its symbolic links lead round in a loop", "его символические ссылки ведут по кругу"};
+
 // Why the file of --doc cannot be opened or made, as a whole message; empty when it can be.
 // A folder, a pipe or a device is no document (a pipe would be waited on for ever), and a new
 // document needs a folder it can be saved in, told now rather than once the work is done.
 std::string DocumentPathRefusal(const std::filesystem::path& file, const std::string& path) {
     std::error_code ignored;
     const std::filesystem::file_status status = std::filesystem::status(file, ignored);
-    const bool russian = RussianSession();
-    const std::string cannot = (russian ? "не удалось открыть документ " : "cannot open the document ") + path + ": ";
     if (std::filesystem::is_directory(status))
-        return cannot + (russian ? "это папка, а не документ" : "it is a folder, not a document");
+        return Said(kCannotOpen, {path, Said(kIsAFolder)});
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-        return cannot + (russian ? "это канал или устройство, а не документ" : "it is a pipe or a device, not a document");
+        return Said(kCannotOpen, {path, Said(kIsAPipe)});
+    // A file this session may not read would be told as one that is not there.
+    if (std::filesystem::exists(status) && access(file.c_str(), R_OK) != 0)
+        return Said(kCannotOpen, {path, Said(kMayNotRead)});
     if (std::filesystem::exists(status))
         return "";
     if (std::filesystem::is_symlink(std::filesystem::symlink_status(FollowLinks(file.string()), ignored)))
-        return cannot + (russian ? "его символические ссылки ведут по кругу" : "its symbolic links lead round in a loop");
+        return Said(kCannotOpen, {path, Said(kLinksInALoop)});
     // A link that leads nowhere makes the file it names, in that file's folder.
     const std::filesystem::path folder = std::filesystem::path(FollowLinks(file.string())).parent_path();
+    const bool russian = RussianSession();
     const std::string cannotMake =
         (russian ? "не удалось создать новый документ " : "cannot make the new document ") + path + ": ";
     if (std::filesystem::exists(folder, ignored) && !std::filesystem::is_directory(folder, ignored))
@@ -1157,6 +1165,12 @@ std::string RepairNotSaved(TmDocumentAccess access, const std::string& file, boo
                          "; this session changed nothing in it";
 }
 
+constexpr HostText kChangedKeptAside{
+    "the document %1 is saved; another program changed its file while this session had it open: what the file held "
+    "then is kept as %2",
+    "документ %1 сохранён; другая программа изменила его файл, пока он был открыт в этом сеансе: то, что файл тогда "
+    "содержал, сохранено как %2"};
+
 // The note of a save that found a file it did not write where it writes first (another
 // program's, or what a save cut short left): that file is kept, under a name of its own.
 // The kept file's name is the partial file's with ".kept" and a number after it.
@@ -1202,6 +1216,8 @@ bool PlatformSession::Save(std::string& error) {
         m_new = false;
         if (status == kTmPartialKeptAside)
             error = KeptAside(file, gpTmDocManager->keptAside(m_document), russian);
+        if (status == kTmChangedKeptAside)
+            error = Said(kChangedKeptAside, {file, gpTmDocManager->keptAside(m_document)});
         return true;
     }
     const std::string notSaved =

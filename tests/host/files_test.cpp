@@ -2,6 +2,7 @@
 // document reached through a link, one damaged object, and two sessions on one settings folder
 // and one document.
 #include <fcntl.h>
+#include <grp.h>
 #include <sqlite3.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -263,6 +264,60 @@ TEST_F(FilesSession, LinksToLinksLinksToNothingAndLoopsOfLinks) {
     EXPECT_EQ(PlayText("clock +1\n", trm::kInventorHost, "loop-a.trmdoc"), trm::host::kExitFailed);
     EXPECT_NE(m_err.str().find("its symbolic links lead round in a loop"), std::string::npos) << m_err.str();
     EXPECT_TRUE(fs::is_symlink(TempDir() + "/loop-a.trmdoc") && fs::is_symlink(TempDir() + "/loop-b.trmdoc"));
+}
+
+// A folder, a pipe and a file this session may not read, given as the document: each refused at
+// the start with what it is, in either language, and left as it was. The unreadable file is read
+// by another person when the test runs as the superuser, whom no file mode stops.
+TEST_F(FilesSession, AFileThatIsNoDocumentOrMayNotBeReadIsNamedInEitherLanguage) {
+    struct Case {
+        const char* name;
+        const char* english;
+        const char* russian;
+    };
+    const Case cases[] = {
+        {"folder.trmdoc", "it is a folder, not a document", "это папка, а не документ"},
+        {"pipe.trmdoc", "it is a pipe or a device, not a document", "это канал или устройство, а не документ"},
+        {"unread.trmdoc", "this session may not read its file", "этому сеансу нельзя читать его файл"},
+    };
+    fs::create_directory(TempDir() + "/folder.trmdoc");
+    ASSERT_EQ(mkfifo((TempDir() + "/pipe.trmdoc").c_str(), 0644), 0);
+    const std::string unread = Copy("hostdocument-route-small.trmdoc", "unread.trmdoc");
+    const std::string before = FileText(unread);
+    ASSERT_EQ(chmod(unread.c_str(), 0200), 0);
+    ASSERT_EQ(chmod(TempDir().c_str(), 0777), 0);
+    const std::string said = TempDir() + "/said.txt";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(2);
+        std::string codes = "exits:";
+        std::string err;
+        for (const Case& c : cases) {
+            for (const auto language : {trm::host::Language::English, trm::host::Language::Russian}) {
+                NewProcess();
+                codes += " " + std::to_string(PlayText("clock +1\n", trm::kInventorHost, c.name, nullptr, language));
+                err += m_err.str();
+            }
+        }
+        std::ofstream(said) << codes << "\n" << err;
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string err = FileText(said);
+    for (const Case& c : cases) {
+        const std::string path = TempDir() + "/" + c.name;
+        EXPECT_NE(err.find("cannot open the document " + path + ": " + c.english), std::string::npos) << err;
+        EXPECT_NE(err.find("не удалось открыть документ " + path + ": " + c.russian), std::string::npos) << err;
+    }
+    EXPECT_EQ(err.find("no such file"), std::string::npos) << err;
+    EXPECT_EQ(err.rfind("exits: 1 1 1 1 1 1\n", 0), 0u) << err;
+    chmod(unread.c_str(), 0644);
+    EXPECT_TRUE(FileText(unread) == before);
+    EXPECT_TRUE(fs::is_directory(TempDir() + "/folder.trmdoc"));
 }
 
 // A document reached through a link from a folder that may be written, into a folder that may
@@ -573,6 +628,42 @@ TEST_F(FilesSession, AFolderInThePlaceOfTheSavesPartialFileIsNamed) {
         EXPECT_NE(m_err.str().find(said), std::string::npos) << said << "\n" << m_err.str();
         EXPECT_TRUE(FileText(path) == before);
         EXPECT_TRUE(fs::is_directory(path + ".partial")) << "the folder is the person's";
+    }
+}
+
+// Another program writes the document's file while a session has it open (the example the demo
+// types): at the end the session keeps what that program wrote under a name of its own and says
+// so, in either language, then saves its document.
+TEST_F(FilesSession, AFileAnotherProgramWroteMeanwhileIsKeptAsideAndSaid) {
+    struct Case {
+        trm::host::Language language;
+        const char* said;
+    };
+    const Case cases[] = {
+        {trm::host::Language::English, "is saved; another program changed its file while this session had it open: "
+                                       "what the file held then is kept as "},
+        {trm::host::Language::Russian, "сохранён; другая программа изменила его файл, пока он был открыт в этом сеансе: "
+                                       "то, что файл тогда содержал, сохранено как "},
+    };
+    for (const Case& c : cases) {
+        const std::string path = TempDir() + "/meanwhile.trmdoc";
+        fs::remove(path);
+        fs::remove(path + ".changed");
+        Copy("hostdocument-route-small.trmdoc", "meanwhile.trmdoc");
+        NewProcess();
+        const auto another = [&](ITmDocument&) { std::ofstream(path, std::ios::trunc) << "another program's notes"; };
+        m_language = c.language;
+        ASSERT_EQ(PlayTyped("docchangedtyped.txt", trm::kInventorHost, "meanwhile.trmdoc", another), trm::host::kExitOk)
+            << m_err.str();
+        m_language = trm::host::Language::English;
+        EXPECT_NE(m_err.str().find(path + " " + c.said + path + ".changed"), std::string::npos) << m_err.str();
+        EXPECT_EQ(FileText(path + ".changed"), "another program's notes");
+        NewProcess();
+        INT objects = 0;
+        ASSERT_EQ(PlayText("clock +1\n", trm::kInventorHost, "meanwhile.trmdoc",
+                           [&](ITmDocument& document) { objects = document.objectCount(); }),
+                  trm::host::kExitOk);
+        EXPECT_EQ(objects, 1) << "the file holds the erase";
     }
 }
 

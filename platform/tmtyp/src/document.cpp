@@ -813,6 +813,7 @@ public:
         document->setAccess(access);
         m_documents.push_back(document);
         m_locks[document.Get()] = std::move(lock);
+        m_stamps[document.Get()] = StampOf(trm::FollowLinks(trm::ToPosixPath(trm::View(path))));
         Hand(document.Get(), out, activate);
         m_loading = document.Get();
         TmFireObjectAppended(document.Get());
@@ -893,7 +894,7 @@ public:
         m_keptAside.erase(document);
         const HRESULT result = Save(*document, path);
         trm::LogEvent("document", "saveDocument " + trm::ToUtf8(trm::View(path)) + " -> " + std::to_string(result));
-        if (result == S_OK || result == kTmPartialKeptAside) {
+        if (result == S_OK || result == kTmPartialKeptAside || result == kTmChangedKeptAside) {
             document->setPath(path);
             document->setAccess(TmDocumentAccess::Writable);
         }
@@ -913,6 +914,7 @@ public:
         TComPtr<ITmDocument> keep = *found;
         m_documents.erase(found);
         m_locks.erase(document);
+        m_stamps.erase(document);
         m_asRead.erase(document);
         m_keptAside.erase(document);
         LetClaimGo(document, true);
@@ -937,6 +939,7 @@ public:
         m_active = nullptr;
         m_loading = nullptr;
         m_locks.clear();
+        m_stamps.clear();
         m_asRead.clear();
         m_keptAside.clear();
         while (!m_claims.empty())
@@ -1019,20 +1022,71 @@ private:
                 return Refuse(path, kTmRepairNotSaved, std::string(refusal.reason) + "; unchanged since the open");
             return Refuse(path, refusal.status, refusal.reason);
         }
+        // What another program wrote to the file meanwhile is its work too: kept, not saved over.
+        std::string changed;
+        if (ownFile && ChangedMeanwhile(document, target) && !KeepChanged(target, changed))
+            return Refuse(path, STG_E_WRITEFAULT, "changed meanwhile by another program, and not kept aside");
         // The save writes and locks the partial file the claim held.
         LetClaimGo(&document, false);
         int locked = -1;
         std::string kept;
         const HRESULT result = WriteFile(document, target, locked, kept);
+        if (SUCCEEDED(result))
+            m_stamps[&document] = StampOf(target);
         // A file saved in place stays the one whose lock the session holds.
         if (SUCCEEDED(result) && locked >= 0)
             held.Adopt(locked);
         else if (SUCCEEDED(result) && !held.IsOn(target))
             held = std::move(other);
+        if (SUCCEEDED(result) && !changed.empty()) {
+            m_keptAside[&document] = changed;
+            return kTmChangedKeptAside;
+        }
         if (FAILED(result) || kept.empty())
             return result;
         m_keptAside[&document] = kept;
         return kTmPartialKeptAside;
+    }
+
+    // What tells one content of a file from another without reading it: its identity, size and
+    // time of its last write (all 0 for no file).
+    struct FileStamp {
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        std::int64_t written = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+
+    static FileStamp StampOf(const std::string& target) {
+        struct stat info {};
+        if (stat(target.c_str(), &info) != 0)
+            return {};
+        return {info.st_dev, info.st_ino, info.st_size,
+                static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+    }
+
+    // Whether the file the document was read from or last saved to holds another write since.
+    bool ChangedMeanwhile(ITmDocument& document, const std::string& target) const {
+        const auto stamp = m_stamps.find(&document);
+        return stamp != m_stamps.end() && stamp->second != FileStamp{} && StampOf(target) != stamp->second;
+    }
+
+    // Copies the file to a name of its own beside it that no file has yet: NAME.changed, then
+    // NAME.changed-2 and on (`changed` names it). False when it could not be copied.
+    static bool KeepChanged(const std::string& target, std::string& changed) {
+        for (int number = 1; number < 1000; ++number) {
+            changed = target + ".changed" + (number == 1 ? std::string() : "-" + std::to_string(number));
+            std::error_code error;
+            if (std::filesystem::copy_file(target, changed, std::filesystem::copy_options::none, error)) {
+                trm::LogEvent("document", "changed meanwhile: " + target + " kept as " + changed);
+                return true;
+            }
+            if (error != std::errc::file_exists)
+                break;
+        }
+        changed.clear();
+        return false;
     }
 
     // Lets the claim of a new document's file go; `unmade`: the save never made the file, and
@@ -1158,10 +1212,11 @@ private:
     // Written beside the file first and moved over it only when complete, so that a failed save
     // leaves the file as it was. The new file takes the old one's permissions, and is locked
     // (`locked`, this session's from then on) before it takes its name; a file of more than one
-    // name takes the complete save in place and keeps its lock (`locked` -1). A partial file that
-    // holds something when the save has it locked is none of this save's: another program's, or
-    // what a save cut short left. It may be someone's work, so it is kept aside (`kept` names
-    // it), and a save that cannot keep it is refused rather than empty it.
+    // name, or one whose owner the new file could not take, takes the complete save in place and
+    // keeps its lock (`locked` -1). A partial file that holds something when the save has it
+    // locked is none of this save's: another program's, or what a save cut short left. It may be
+    // someone's work, so it is kept aside (`kept` names it), and a save that cannot keep it is
+    // refused rather than empty it.
     static HRESULT WriteFile(ITmDocument& document, const std::string& target, int& locked, std::string& kept) {
         const std::string partial = PartialOf(target);
         // A session writes its partial file itself: a link of that name (symbolic or a second
@@ -1204,7 +1259,7 @@ private:
             result = WritePartial(document, file);
         else
             close(file);
-        if (SUCCEEDED(result) && HasOtherNames(target)) {
+        if (SUCCEEDED(result) && (HasOtherNames(target) || !KeepsOwner(target, locked))) {
             if (CopyInPlace(locked, partial, target)) {
                 unlink(partial.c_str());
                 close(locked);
@@ -1229,6 +1284,17 @@ private:
     static bool HasOtherNames(const std::string& target) {
         struct stat info {};
         return stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink > 1;
+    }
+
+    // Whether the partial file (`locked`) took the owner and group of the file it replaces. One
+    // that could not (another person's document this session may write) is saved in place: the
+    // file stays its owner's, and a folder that lets only owners replace files (sticky, as /tmp)
+    // takes the save too.
+    static bool KeepsOwner(const std::string& target, int locked) {
+        struct stat old {};
+        struct stat written {};
+        return stat(target.c_str(), &old) != 0 || fstat(locked, &written) != 0 ||
+               (old.st_uid == written.st_uid && old.st_gid == written.st_gid);
     }
 
     // The bytes of the partial file this save wrote (`locked`, open for writing only, is how the
@@ -1341,6 +1407,9 @@ private:
     std::vector<TComPtr<ITmDocument>> m_documents;
     // The files this session holds, by the document saved to them.
     std::unordered_map<ITmDocument*, TmDocumentLock> m_locks;
+    // What each document's file held when it was read or last saved, to tell another program's
+    // write since.
+    std::unordered_map<ITmDocument*, FileStamp> m_stamps;
     // The digest of what a document this session may not save to its own file held as it was
     // opened (or, new, as it was made).
     std::unordered_map<ITmDocument*, std::uint64_t> m_asRead;

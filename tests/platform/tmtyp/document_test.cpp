@@ -525,6 +525,65 @@ TEST_F(DocumentFileTest, ASaveByAMemberOfTheFilesGroupKeepsTheGroup) {
     EXPECT_EQ(info.st_mode & 07777, 0664u);
 }
 
+// Another person's document this session may write (mode 666) is saved in place: it stays its
+// owner's, with its group and mode, in an ordinary folder and in one that lets only owners replace
+// a file (sticky, as /tmp), where a new file could not take its name.
+TEST_F(DocumentFileTest, ASaveOfAnotherPersonsWritableDocumentLeavesItItsOwner) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs the superuser to play two people";
+    SaveSample();
+    const std::string file = PosixPath();
+    for (const mode_t folder : {mode_t{0777}, mode_t{01777}}) {
+        SCOPED_TRACE(folder);
+        ASSERT_EQ(chmod(TempDir().c_str(), folder), 0);
+        ASSERT_EQ(chown(file.c_str(), 1, 1), 0);
+        ASSERT_EQ(chmod(file.c_str(), 0666), 0);
+        AppendTestEntity(9, u"nine");
+        const pid_t child = fork();
+        if (child == 0) {
+            if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+                _exit(2);
+            // The second save finds the first one's write, another process's to this one.
+            _exit(SUCCEEDED(gpTmDocManager->saveDocument(Document(), m_path.c_str())) ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save as another person";
+        struct stat info {};
+        ASSERT_EQ(stat(file.c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, 1u);
+        EXPECT_EQ(info.st_gid, 1u);
+        EXPECT_EQ(info.st_mode & 07777, 0666u);
+    }
+    gpTmDocManager->closeDocument(Document());
+    ITmDocument* raw = nullptr;
+    ASSERT_EQ(gpTmDocManager->openDocument(&raw, m_path.c_str(), 0, 1), S_OK);
+    raw->Release();
+    EXPECT_EQ(raw->objectCount(), 4) << "both saves are in the file";
+}
+
+// Another program writes the document's file while the session has it open: the next save keeps
+// what that program wrote under a name of its own, then saves; a later save, the file as this
+// session left it, keeps nothing more.
+TEST_F(DocumentFileTest, AFileAnotherProgramChangedMeanwhileIsKeptAsideBeforeTheSave) {
+    SaveSample();
+    const std::vector<char> notes{'n', 'o', 't', 'e', 's'};
+    WriteBytes(notes);
+    AppendTestEntity(9, u"nine");
+    ASSERT_EQ(gpTmDocManager->saveDocument(Document(), m_path.c_str()), kTmChangedKeptAside);
+    const std::string changed = PosixPath() + ".changed";
+    EXPECT_EQ(gpTmDocManager->keptAside(Document()), changed);
+    std::ifstream in(changed, std::ios::binary);
+    EXPECT_EQ(std::vector<char>(std::istreambuf_iterator<char>(in), {}), notes);
+    ASSERT_EQ(gpTmDocManager->saveDocument(Document(), m_path.c_str()), S_OK);
+    EXPECT_FALSE(std::filesystem::exists(PosixPath() + ".changed-2"));
+    gpTmDocManager->closeDocument(Document());
+    ITmDocument* raw = nullptr;
+    ASSERT_EQ(gpTmDocManager->openDocument(&raw, m_path.c_str(), 0, 1), S_OK);
+    raw->Release();
+    EXPECT_EQ(raw->objectCount(), 3) << "the file holds the session's document";
+}
+
 // A link left where a save writes its partial file is not followed: the file it leads to keeps
 // its bytes and its owner's mode, and the save goes through.
 TEST_F(DocumentFileTest, ALinkInThePlaceOfThePartialFileIsNotWrittenThrough) {

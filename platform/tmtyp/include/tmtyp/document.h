@@ -56,6 +56,10 @@ inline constexpr HRESULT kTmRepairNotSaved = static_cast<HRESULT>(0x0004BA12);
 inline constexpr HRESULT kTmPartialKeptAside = static_cast<HRESULT>(0x0004BA13);
 // Such a file that could not be kept aside: the save is refused and the file left as it is.
 inline constexpr HRESULT kTmPartialNotOurs = static_cast<HRESULT>(0x8004BA14);
+// A save that found the document's own file changed by another program since the session read
+// or last saved it: what the file held then is kept under a name of its own
+// (ITmDocManager::keptAside) and the document saved.
+inline constexpr HRESULT kTmChangedKeptAside = static_cast<HRESULT>(0x0004BA15);
 inline constexpr WORD kTmDocumentMajor = 1;
 inline constexpr WORD kTmDocumentMinor = 1;
 
@@ -228,9 +232,11 @@ public:
     // differs only by what the reader repaired, as nothing was changed since the open (for a new
     // document whose file another session holds: nothing was changed since it was made).
     // kTmPartialKeptAside: saved; a file found where the save writes first was kept aside.
+    // kTmChangedKeptAside: saved; the own file, changed by another program meanwhile, was kept
+    // aside first.
     virtual HRESULT saveDocument(ITmDocument* document, LPCWSTR path) = 0;
-    // The file (a POSIX path) the document's last save kept aside (kTmPartialKeptAside); empty
-    // when it kept none.
+    // The file (a POSIX path) the document's last save kept aside (kTmPartialKeptAside,
+    // kTmChangedKeptAside); empty when it kept none.
     virtual std::string keptAside(ITmDocument*) { return {}; }
     virtual HRESULT closeDocument(ITmDocument* document) = 0;
     virtual void setActiveDocument(ITmDocument* document) = 0;
