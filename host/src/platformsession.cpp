@@ -1084,8 +1084,7 @@ bool PlatformSession::Open(const std::string& path, std::string& error) {
                         : "cannot open the document " + path +
                               ": it is cut short or damaged, or no document of this program at all (a text, say)";
     else if (status == E_ACCESSDENIED)
-        error = russian ? "не удалось открыть документ " + path + ": этому пользователю нельзя читать его файл"
-                        : "cannot open the document " + path + ": this user may not read its file";
+        error = Said(kCannotOpen, {path, Said(kMayNotRead)});
     else if (status == kTmNewerVersion)
         error = russian ? "не удалось открыть документ " + path + ": он записан более новой версией этой программы"
                         : "cannot open the document " + path + ": it was written by a newer version of this program";

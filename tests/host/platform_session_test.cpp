@@ -789,7 +789,7 @@ TEST_F(PlatformSessionTest, ADocumentThisUserMayNotReadIsSaidSo) {
     ASSERT_EQ(chmod(TempDir().c_str(), 0755), 0);
     const std::string script = TempDir() + "/session.trms";
     std::ofstream(script) << "clock +1\n";
-    const std::string expected = "trmhost: cannot open the document " + route + ": this user may not read its file\n";
+    const std::string expected = "trmhost: cannot open the document " + route + ": this session may not read its file\n";
     const pid_t child = fork();
     if (child == 0) {
         if (setgid(65534) != 0 || setuid(65534) != 0)
