@@ -359,6 +359,15 @@ trmCmdPiping::BendLimit trmCmdPiping::DivideBeforeBend(const RoutePath& run, INT
         }
         stretch += u;
     }
+    return CutFallbackBeforeBend(run, halved, shortLead, shortAt, beyond, cut);
+}
+
+// Where no line before the bend took the joint with a lead of Lmin: the nearest line between
+// bends is cut in two, else the nearest line that leaves a shorter lead is cut there (`shortAt`
+// along it). Without either the run is too long when the limit lies inside the bend.
+trmCmdPiping::BendLimit trmCmdPiping::CutFallbackBeforeBend(const RoutePath& run, const RunLine& halved,
+                                                            const RunLine& shortLead, double shortAt, bool beyond,
+                                                            bool& cut) {
     if (halved.segmentId >= 0) {
         cut = CutLine(halved.segmentId, halved.from + (halved.to - halved.from) * 0.5);
         return BendLimit::kCut;

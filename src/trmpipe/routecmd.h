@@ -939,6 +939,8 @@ private:
     // What the limit reached in a bend did: a line cut, a joint marked, the run reported, nothing.
     enum class BendLimit { kCut, kJoint, kTooLong, kNone };
     BendLimit DivideBeforeBend(const RoutePath& run, INT i, double& length, bool beyond, bool& cut);
+    BendLimit CutFallbackBeforeBend(const RoutePath& run, const RunLine& halved, const RunLine& shortLead,
+                                    double shortAt, bool beyond, bool& cut);
     double CutBeforeBend(const RunLine& line, double bend);
     double CutAheadOfBend(const RoutePath& run, INT i, double before, double u, double v);
     double NextLineLength(const RoutePath& run, INT i);
