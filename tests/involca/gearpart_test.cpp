@@ -20,6 +20,7 @@
 #include "tmtyp/parametricpart.h"
 #include "trmparser/parser.h"
 #include "win/afxwin.h"
+#include "win/commctrl.h"
 #include "win/eventlog.h"
 #include "win/resource.h"
 
