@@ -715,7 +715,7 @@ run_demo() {
     demo_step dwg gearsteel.trmdoc gearsteel.trms \
         "a spur analysis started by its name: its gear keeps the steel corrected in the materials list, texts typed for numbers and teeth no wheel has are refused, the results show each parameter's symbol"
     demo_step inventor gearname_ru.trmdoc gearname_ru.trms \
-        "a spur analysis started by its Russian name typed in small letters, with \"е\" for \"ё\" and a blank to spare" --lang ru
+        "a spur analysis started by its Russian name typed in small letters, with \"е\" for \"ё\" and a blank to spare; a spur gear part whose dialog names its displacement coefficient in Russian" --lang ru
     demo_step dwg geartables.trmdoc geartables.trms \
         "the spur and bevel gear tables asked for on a new document, before their analyses: each says which analysis to run first"
     demo_step dwg gearlimits.trmdoc gearlimits.trms \

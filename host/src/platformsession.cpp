@@ -174,11 +174,15 @@ std::string NoObjectRefusal(const std::u16string& text, const Deed& deed) {
 // The commands that work on the active document: the host's own that do, and every command of
 // a plug-in, as a CAD host offers them only with a drawing open. Without one they are refused
 // in words.
-bool NeedsDocument(const std::string& name) {
+// An analysis is kept in the document: without one, the person is told before filling its
+// dialogs rather than after them; one not named right is refused for its name first.
+bool NeedsDocument(const std::string& name, const std::vector<std::u16string>& args) {
     static const char* const kNames[] = {"insertPart", "drawingPicture", "grip", "move", "copy", "property", "erase",
                                          "documentProperty", "sheetFormat", "objects", "edit", "update", "matchProperties"};
     if (std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames))
         return true;
+    if (name == "analysis")
+        return !args.empty() && FindCalculator(args.front());
     const std::vector<RegisteredCommand> registered = RegisteredCommands();
     return std::any_of(registered.begin(), registered.end(), [&](const RegisteredCommand& command) {
         return !command.module.empty() && ToUtf8(command.name) == name;
@@ -948,7 +952,7 @@ void PlatformSession::Attach(Host& host) {
 std::optional<HRESULT> PlatformSession::Run(const std::u16string& name, const std::vector<std::u16string>& args) {
     const std::string wanted = ToUtf8(name);
     gRefusal.clear();
-    if (NeedsDocument(wanted) && !gpTmDocManager->getActiveDocument())
+    if (NeedsDocument(wanted, args) && !gpTmDocManager->getActiveDocument())
         return Refuse(Said(kNeedsDocument));
     const std::vector<HostCommand> commands = HostCommands();
     const auto own = std::find_if(commands.begin(), commands.end(),

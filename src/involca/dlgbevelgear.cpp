@@ -26,7 +26,7 @@ constexpr GearPartKind kBevel = {
     {u"TRM_HELP_GEARS_BEVELGEAR", kTips, static_cast<int>(std::size(kTips))}, 12, 11,
     IDC_BP_LIST, IDC_BP_ANALYSIS, IDC_BP_PITCH, IDC_BP_PINION, IDC_BP_GEAR, IDC_BP_TABLE,
     {CLSID_TmBevelGearCalc, CLSID_TmBevelGearGeom},
-    u"da", kWidthBounds,
+    u"da", kWidthBounds, IDS_OWN_TIP_NAME,
 };
 
 // Items 1 to 8 and their fields.

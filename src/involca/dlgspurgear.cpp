@@ -27,7 +27,7 @@ constexpr GearPartKind kSpur = {
     {u"TRM_HELP_GEARS_SPURGEAR", kTips, static_cast<int>(std::size(kTips))}, 8, 7,
     IDC_SG_LIST, IDC_SG_ANALYSIS, IDC_SG_MODULE, IDC_SG_PINION, IDC_SG_GEAR, IDC_SG_TABLE,
     {CLSID_TmSpurGearCalc, CLSID_TmSpurGearTest},
-    u"x", kShiftBounds,
+    u"x", kShiftBounds, IDS_OWN_SHIFT_NAME,
 };
 
 // Items 0 to 6 and their fields.

@@ -119,12 +119,15 @@ void CGearPartDlg::InsertColumns() {
         m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_LABELTIP);
 }
 
-// One row a (value, name) pair.
+// One row a (value, name) pair. The parameter every part of the kind has is named by the
+// dialog, in the session's language: the part's script names it once, in English.
 void CGearPartDlg::FillList() {
     for (int i = m_kind.minItems; i < m_nItems - 1; i += 2) {
         HTREEITEM row = m_list.InsertItem(TVI_ROOT, VXTL_INSERT_LAST, 0, 0);
         TrmStringW text;
         ParamItemToText(text, m_pItems[i + 1]);
+        if (m_pItems[i].name == TrmStringW(m_kind.ownListItem))
+            text = LoadResourceText(m_kind.ownListName);
         m_list.SetItemText(row, kColName, text);
         ParamItemToText(text, m_pItems[i]);
         m_list.SetItemText(row, kColValue, text);

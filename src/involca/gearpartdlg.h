@@ -51,6 +51,7 @@ struct GearPartKind {
     // spur part's own displacement coefficient, the bevel part's outer tip diameter).
     LPCWSTR ownListItem;
     NumberBounds ownListBounds;
+    UINT ownListName;  // the name the dialog gives it in the session's language
 };
 
 class CGearPartDlg : public CTrmDialog {

@@ -474,6 +474,8 @@
 #define IDS_WHEEL_GEAR 46033
 #define IDS_NOT_A_CHOICE 46034
 #define IDS_LOAD_TOO_SMALL 46035
+#define IDS_OWN_SHIFT_NAME 46046
+#define IDS_OWN_TIP_NAME 46047
 
 // ---- Gear tables in the drawing ----
 #define IDD_SPUR_TABLE 171

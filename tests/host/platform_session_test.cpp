@@ -230,8 +230,15 @@ TEST_F(PlatformSessionTest, EveryAnalysisStartsByItsNameInTheSessionsLanguage) {
         const std::string script = TempDir() + "/named.trms";
         std::ofstream(script) << "command analysis \"" << c.name << "\"\ndialog " << c.dialog << "\n  click cancel\nend\n";
         m_err.str("");
-        EXPECT_EQ(RunScriptFile(script, "", trm::kDwgHost, c.language), trm::host::kExitOk) << c.name << "\n" << m_err.str();
+        EXPECT_EQ(RunScriptFile(script, TempDir() + "/named.tdoc", trm::kDwgHost, c.language), trm::host::kExitOk)
+            << c.name << "\n" << m_err.str();
     }
+    // Without a document to keep it, an analysis is refused before its dialogs are filled.
+    m_err.str("");
+    EXPECT_EQ(RunScript("command analysis 44F3F69FF83E4F54\n"), trm::host::kExitFailed);
+    EXPECT_NE(m_err.str().find("command \"analysis\" failed: it needs a document, and none is open"), std::string::npos)
+        << m_err.str();
+    EXPECT_EQ(m_err.str().find("unanswered"), std::string::npos) << m_err.str();
 }
 
 void RecordLastAngleLength(TRMVariant*) {

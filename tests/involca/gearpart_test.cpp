@@ -20,6 +20,7 @@
 #include "tmtyp/parametricpart.h"
 #include "trmparser/parser.h"
 #include "win/afxwin.h"
+#include "win/commctrl.h"
 #include "win/eventlog.h"
 #include "win/resource.h"
 
@@ -370,6 +371,29 @@ TEST_F(GearPart, FurtherParametersOfThePartAreKeptToTheirRange) {
     PlayDialog(IDD_SPUR_GEAR, {"edit 1307 0 2 \"-3\"", "click ok"});
     ASSERT_EQ(Call("TRMSpurGearDlg", spur), IDOK);
     EXPECT_EQ(spur[8].number, -3);
+
+    // The part's script names the parameter once, in English; a Russian dialog names it in
+    // Russian, and the part keeps its own name.
+    const auto nameCell = [](HWND dialog, int list) {
+        WCHAR text[64] = {};
+        LVITEMW cell{};
+        cell.iSubItem = 1;
+        cell.pszText = text;
+        cell.cchTextMax = 64;
+        SendDlgItemMessageW(dialog, list, LVM_GETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&cell));
+        return trm::ToUtf8(text);
+    };
+    trm::SetUiLanguage(0x0419);
+    for (const UINT dialog : {IDD_SPUR_GEAR, IDD_BEVEL_GEAR}) {
+        std::vector<TmParamItem> items = partItems(dialog);
+        const bool isSpur = dialog == IDD_SPUR_GEAR;
+        std::string shown;
+        PlayDialog(dialog, {[&](HWND window) { shown = nameCell(window, isSpur ? IDC_SG_LIST : IDC_BP_LIST); }, "click ok"});
+        EXPECT_EQ(Call(isSpur ? "TRMSpurGearDlg" : "TRMBevelGearDlg", items), IDOK);
+        EXPECT_EQ(shown, isSpur ? "Коэффициент смещения" : "Внешний диаметр вершин");
+        EXPECT_EQ(Utf8(items.back().text), isSpur ? "Displacement coefficient" : "Outer tip diameter");
+    }
+    trm::SetUiLanguage(0x0409);
 }
 
 TEST_F(GearPart, BevelRefusesBadCountsAndShowsFurtherParameters) {

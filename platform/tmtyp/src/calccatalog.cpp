@@ -435,22 +435,22 @@ HRESULT RunCalculatorByName(LPCWSTR name, HWND parent) {
 }
 
 // The catalogue id first: naming a calculator without a registered name makes one.
-HRESULT RunAnalysisCommand(const std::vector<std::u16string>& args) {
-    if (args.empty())
-        return E_INVALIDARG;
-    const CalculatorEntry* found = nullptr;
+const CalculatorEntry* FindCalculator(const std::u16string& nameOrId) {
     for (const CalculatorEntry& entry : Entries()) {
         char hex[24];
         std::snprintf(hex, sizeof hex, "%016llX", static_cast<unsigned long long>(entry.catalogueId));
-        if (SameName(args.front(), FromUtf8(hex))) {
-            found = &entry;
-            break;
-        }
+        if (SameName(nameOrId, FromUtf8(hex)))
+            return &entry;
     }
     for (const CalculatorEntry& entry : Entries()) {
-        if (!found && SameName(args.front(), CalculatorName(entry)))
-            found = &entry;
+        if (SameName(nameOrId, CalculatorName(entry)))
+            return &entry;
     }
+    return nullptr;
+}
+
+HRESULT RunAnalysisCommand(const std::vector<std::u16string>& args) {
+    const CalculatorEntry* found = args.empty() ? nullptr : FindCalculator(args.front());
     if (!found)
         return E_INVALIDARG;
     Log("analysis " + ToUtf8(args.front()));

@@ -123,6 +123,9 @@ HRESULT RunCalculatorByName(LPCWSTR name, HWND parent);
 // the person finished it, kept as an analysis of the active document. E_INVALIDARG for a
 // calculator never registered; otherwise the wizard's answer.
 HRESULT RunAnalysisCommand(const std::vector<std::u16string>& args);
+// The calculator "analysis" would start for a catalogue id or a name as a person types them
+// (any case, blanks to spare, "е" for "ё"); null for none.
+const CalculatorEntry* FindCalculator(const std::u16string& nameOrId);
 // The name a person starts a calculator by, in the language of the user interface: the name
 // it was registered under, else the kind of analysis the calculator itself gives (its
 // "trm_StringType"); empty when it has neither.
