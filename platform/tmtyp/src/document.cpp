@@ -1066,10 +1066,12 @@ private:
                 static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
     }
 
-    // Whether the file the document was read from or last saved to holds another write since.
+    // Whether the file the document was read from or last saved to holds another write since. A
+    // file removed meanwhile holds nothing to keep.
     bool ChangedMeanwhile(ITmDocument& document, const std::string& target) const {
         const auto stamp = m_stamps.find(&document);
-        return stamp != m_stamps.end() && stamp->second != FileStamp{} && StampOf(target) != stamp->second;
+        const FileStamp now = StampOf(target);
+        return stamp != m_stamps.end() && stamp->second != FileStamp{} && now != FileStamp{} && now != stamp->second;
     }
 
     // Copies the file to a name of its own beside it that no file has yet: NAME.changed, then
