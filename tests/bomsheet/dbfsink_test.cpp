@@ -286,7 +286,9 @@ TEST_F(DbfSinkTest, ALinkIsWrittenThroughAndFailuresNameTheFileAndTheReason) {
         for (const bool russian : {false, true}) {
             trm::SetUiLanguage(russian ? 0x0419 : 0x0409);
             CExportSpcDbf failing;
-            Script("file \"" + failure.path + "\"\n" + (fs::exists(failure.path) ? "answer \"already exists\" yes\n" : ""));
+            // The replace question is asked in the session's language; it names the file in both.
+            Script("file \"" + failure.path + "\"\n" +
+                   (fs::exists(failure.path) ? "answer \"" + failure.path + "\" yes\n" : ""));
             ASSERT_EQ(failing.BeginExport(u"Pump", u"X", 0, u""), 0);
             EXPECT_EQ(failing.EndExport(), -1);
             const std::string text = trm::ToUtf8(failing.FailureText().GetString());
