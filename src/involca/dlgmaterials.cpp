@@ -325,7 +325,12 @@ LRESULT CdlgMaterials::ApplyCellEdit(HTREEITEM item, int column, LPCWSTR text) {
     SetField(material, column, text);
     if (!CheckHardness(this, material))
         return 1;
-    return SUCCEEDED(m_pManager->SetRecord(material, row)) ? 0 : 1;
+    if (FAILED(m_pManager->SetRecord(material, row)))
+        return 1;
+    // "4,8e1" is kept as 48 and shown so.
+    if (number)
+        m_list.SetItemText(item, column, FormatDouble(material.*number->field));
+    return 0;
 }
 
 LRESULT CdlgMaterials::FillCellChoices(int column, HWND editor) {

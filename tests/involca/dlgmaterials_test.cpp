@@ -121,6 +121,7 @@ TEST_F(MaterialsDialog, CellEditsAreWrittenThroughToTheTable) {
     INT index = 0;
     PlayDialog(IDD_MATERIALS, {
         "edit 1334 0 3 \"2,5\"",
+        "edit 1334 1 3 \"54,0\"",  // the value it had, typed in another form
         "choice 1334 0 4 1",
         "choice 1334 0 6 \"Brinell\"",
         "answer 46034 ok",
@@ -129,6 +130,8 @@ TEST_F(MaterialsDialog, CellEditsAreWrittenThroughToTheTable) {
         "answer 46034 ok",
         "edit 1334 1 0 \"40ХН\"",
         [](HWND dialog) {
+            EXPECT_EQ(Cell(dialog, 0, 3), "2.5");  // each as the table keeps it
+            EXPECT_EQ(Cell(dialog, 1, 3), "54");
             EXPECT_EQ(Cell(dialog, 0, 6), "HB");
             EXPECT_EQ(Cell(dialog, 1, 2), "Carburizing");
         },

@@ -379,6 +379,7 @@ BOOL VxTreeListCtrl::SetItemText(HTREEITEM item, int column, LPCWSTR text) {
     if (row->texts.size() <= c)
         row->texts.resize(c + 1);
     row->texts[c] = text ? text : u"";
+    ++m_textsSet;
     ShowCell(IndexOf(row), column);
     return TRUE;
 }
@@ -571,7 +572,10 @@ LRESULT VxTreeListCtrl::EditInPlace(int index, int column, const void* arg, bool
     }
     const std::u16string typed = WindowText(editor);
     ::DestroyWindow(editor);
-    if (Notify(VXTLN_ENDEDIT, row, column, typed.c_str()) == 0 && RowOf(Handle(row)))
+    // An owner that took the text may show it as it keeps it (a number in its own form): the
+    // cell then shows what the owner set rather than what was typed.
+    const unsigned textsSet = m_textsSet;
+    if (Notify(VXTLN_ENDEDIT, row, column, typed.c_str()) == 0 && RowOf(Handle(row)) && m_textsSet == textsSet)
         SetItemText(Handle(row), column, typed.c_str());
     return TRM_ACTION_DONE;
 }

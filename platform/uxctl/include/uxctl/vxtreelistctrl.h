@@ -154,4 +154,5 @@ private:
     UINT m_nextSerial = 1;
     UINT m_selectedSerial = 0;
     int m_batchDepth = 0;
+    unsigned m_textsSet = 0;  // cell texts set so far: an in-place edit's owner may set its own
 };
