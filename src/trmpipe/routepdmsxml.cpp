@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -111,6 +112,12 @@ bool IsUtf8(std::string_view text) {
     const auto* at = reinterpret_cast<const unsigned char*>(text.data());
     const auto* const end = at + text.size();
     while (at < end) {
+        // Plain ASCII, nearly all of a plant file, is passed eight bytes at a time.
+        std::uint64_t eight = 0;
+        if (end - at >= 8 && (std::memcpy(&eight, at, 8), (eight & 0x8080808080808080ULL) == 0)) {
+            at += 8;
+            continue;
+        }
         if (*at < 0x80) {
             ++at;
             continue;
