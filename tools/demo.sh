@@ -77,7 +77,7 @@ demo_held() {
 # the first session must end well, saving DOC.
 demo_meanwhile() {
     local doc=$1 script=$2 picture=$3 otherdoc=$4 other=$5 settings=$6 what=$7 terminal first mark
-    local file="$top/data/examples/$script" tries=0 status=0
+    local file="$top/data/examples/$script" status=0
     terminal="$(demo_dir)/.terminal"
     mark=$(grep -n -F "picture \"$picture\"" "$file" | head -1 | cut -d: -f1)
     rm -f "$terminal" "$top/$picture"
@@ -88,14 +88,7 @@ demo_meanwhile() {
     first=$!
     exec 9>"$terminal"
     head -n "$mark" "$file" >&9
-    until [ -s "$top/$picture" ]; do
-        tries=$((tries + 1))
-        if [ "$tries" -gt 600 ] || ! kill -0 "$first" 2>/dev/null; then
-            echo "demo: the first session of $script did not reach $picture" >&2
-            exit 1
-        fi
-        sleep 0.1
-    done
+    wait_for_picture "$top/$picture" "$first" "$script"
     demo_step dwg "$otherdoc" "$other" "$what (the other session)" --settings "$settings"
     tail -n "+$((mark + 1))" "$file" >&9
     exec 9>&-
@@ -112,7 +105,7 @@ demo_meanwhile() {
 # its line that writes PICTURE; then another program (this script) writes notes into DOC, the
 # rest is typed, and the session must end well, keeping those notes in DOC.changed.
 demo_changed() {
-    local doc=$1 typed=$2 picture=$3 what=$4 terminal first mark tries=0 status=0
+    local doc=$1 typed=$2 picture=$3 what=$4 terminal first mark status=0
     local file="$top/data/examples/$typed"
     terminal="$(demo_dir)/.terminal"
     mark=$(grep -n -F "$picture" "$file" | head -1 | cut -d: -f1)
@@ -124,14 +117,7 @@ demo_changed() {
     first=$!
     exec 9>"$terminal"
     head -n "$mark" "$file" >&9
-    until [ -s "$top/$picture" ]; do
-        tries=$((tries + 1))
-        if [ "$tries" -gt 600 ] || ! kill -0 "$first" 2>/dev/null; then
-            echo "demo: the session of $typed did not reach $picture" >&2
-            exit 1
-        fi
-        sleep 0.1
-    done
+    wait_for_picture "$top/$picture" "$first" "$typed"
     printf 'Notes another program wrote here.\n' >"$(demo_dir)/$doc"
     tail -n "+$((mark + 1))" "$file" >&9
     exec 9>&-

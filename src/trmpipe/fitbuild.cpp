@@ -217,6 +217,12 @@ void trmCmdPiping::MarkJointPoint(INT pointId) {
 // cut (the runs are collected again before the next cut). No joint stands within Lmin of a
 // bend's ends where the line leaves room for it. A bend no cut brings within Lmax keeps a tube of
 // its own, too long and reported, and the lines before and after it are divided as any other.
+bool trmCmdPiping::ReadRunStep(const RoutePath& run, INT i, TmRouteSegment& segment, TmRoutePoint& from,
+                               TmRoutePoint& to) {
+    return m_route.GetSegment(run.segmentIds.GetAt(i), segment) && m_route.GetPoint(run.pointIds.GetAt(i), from) &&
+           m_route.GetPoint(run.pointIds.GetAt(i + 1), to);
+}
+
 bool trmCmdPiping::CutRun(const RoutePath& run, bool& cut) {
     const PipelineSettings& settings = m_route.GetPipelineSettings();
     const double lmax = settings.Lmax;
@@ -228,8 +234,7 @@ bool trmCmdPiping::CutRun(const RoutePath& run, bool& cut) {
     for (INT i = 0; i < run.segmentIds.GetSize(); ++i) {
         TmRouteSegment segment;
         TmRoutePoint from, to;
-        if (!m_route.GetSegment(run.segmentIds.GetAt(i), segment) || !m_route.GetPoint(run.pointIds.GetAt(i), from) ||
-            !m_route.GetPoint(run.pointIds.GetAt(i + 1), to))
+        if (!ReadRunStep(run, i, segment, from, to))
             break;
         const double u = SegmentLength(segment);
         const RunLine line{segment.id, from.Position(), to.Position(), from.id, to.id};
@@ -325,8 +330,7 @@ trmCmdPiping::BendLimit trmCmdPiping::DivideBeforeBend(const RoutePath& run, INT
     for (INT j = i; j >= 0 && stretch < length - kLengthTol && stretch < lmax - kLengthTol; --j) {
         TmRouteSegment segment;
         TmRoutePoint from, to;
-        if (!m_route.GetSegment(run.segmentIds.GetAt(j), segment) || !m_route.GetPoint(run.pointIds.GetAt(j), from) ||
-            !m_route.GetPoint(run.pointIds.GetAt(j + 1), to))
+        if (!ReadRunStep(run, j, segment, from, to))
             break;
         const double u = SegmentLength(segment);
         if (!segment.geometry.AsLineSeg()) {

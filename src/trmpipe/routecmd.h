@@ -936,6 +936,8 @@ private:
     // The long runs: a cut of one run or of the line before a bend, a run reported as too long,
     // and the joint bit at a point.
     bool CutRun(const RoutePath& run, bool& cut);
+    // The run's line or bend `i` with the points it goes from and to; false when one is not read.
+    bool ReadRunStep(const RoutePath& run, INT i, TmRouteSegment& segment, TmRoutePoint& from, TmRoutePoint& to);
     // What the limit reached in a bend did: a line cut, a joint marked, the run reported, nothing.
     enum class BendLimit { kCut, kJoint, kTooLong, kNone };
     BendLimit DivideBeforeBend(const RoutePath& run, INT i, double& length, bool beyond, bool& cut);

@@ -142,4 +142,10 @@ inline double Number(ITmIfaceEB98CA4F& part, const char16_t* name) {
     return part.parameters.Find(name, item) ? item.number : -1.0;
 }
 
+// The lengths of the document's route tubes, added to `lengths`.
+inline void AddTubeLengths(ITmDocument& document, std::vector<double>& lengths) {
+    for (ITmIfaceEB98CA4F* tube : PartsNamed(document, u"Pipe"))
+        lengths.push_back(Number(*tube, u"rPipeLen"));
+}
+
 }  // namespace

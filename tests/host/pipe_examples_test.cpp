@@ -212,10 +212,7 @@ TEST_F(ExampleSession, TheLimitInsideABendCutsTheLineLminShortOfTheBend) {
         std::vector<double> lengths;
         const std::string doc = std::string(c.script, std::strlen(c.script) - 5) + ".trmdoc";
         ASSERT_EQ(Play(c.script, trm::kInventorHost, doc.c_str(),
-                       [&](ITmDocument& document) {
-                           for (ITmIfaceEB98CA4F* tube : PartsNamed(document, u"Pipe"))
-                               lengths.push_back(Number(*tube, u"rPipeLen"));
-                       }),
+                       [&](ITmDocument& document) { AddTubeLengths(document, lengths); }),
                   trm::host::kExitOk)
             << m_err.str();
         std::sort(lengths.begin(), lengths.end());

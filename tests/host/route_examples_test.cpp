@@ -129,10 +129,7 @@ TEST_F(RouteExampleSession, ATubeAnEditMakesTooLongIsReported) {
     NewProcess();
     std::vector<double> lengths;
     ASSERT_EQ(Play("longedit.trms", trm::kInventorHost, "longedit.trmdoc",
-                   [&](ITmDocument& document) {
-                       for (ITmIfaceEB98CA4F* tube : PartsNamed(document, u"Pipe"))
-                           lengths.push_back(Number(*tube, u"rPipeLen"));
-                   }),
+                   [&](ITmDocument& document) { AddTubeLengths(document, lengths); }),
               trm::host::kExitOk)
         << m_err.str();
     std::sort(lengths.begin(), lengths.end());

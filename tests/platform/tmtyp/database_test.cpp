@@ -902,19 +902,21 @@ TEST_F(DatabaseTest, APersonsRowThatTookASeedIdMakesWayForTheSeedsRow) {
     }
 }
 
+// The gear steels' table of a session's database.
+TObjPtr<IDBTable> SteelTable(ITmDatabase* database) {
+    TObjPtr<IDBElement> element;
+    element.Attach(database->getElement(0, Key(kMaterials), 0));
+    TObjPtr<IDBTable> table;
+    table.Attach(element->getTable(0, 0, 0));
+    return table;
+}
+
 // A row's key stays with its row while another session on the same file deletes rows before it,
 // and finds no row once its own row is gone; a key of another table's row is none of this one's.
 TEST_F(DatabaseTest, ARowKeyFollowsItsRowAcrossSessions) {
     const std::string path = Path("keys.db");
     TObjPtr<ITmDatabase> mine = OpenFile(path), other = OpenFile(path);
-    const auto steels = [](ITmDatabase* database) {
-        TObjPtr<IDBElement> element;
-        element.Attach(database->getElement(0, Key(kMaterials), 0));
-        TObjPtr<IDBTable> table;
-        table.Attach(element->getTable(0, 0, 0));
-        return table;
-    };
-    TObjPtr<IDBTable> table = steels(mine.Get()), theirs = steels(other.Get());
+    TObjPtr<IDBTable> table = SteelTable(mine.Get()), theirs = SteelTable(other.Get());
     const LONGLONG last = table->getRowKey(2);
     EXPECT_NE(last, 0);
     EXPECT_EQ(table->getRowKey(3), 0);
@@ -937,14 +939,7 @@ TEST_F(DatabaseTest, ARowKeyFollowsItsRowAcrossSessions) {
 TEST_F(DatabaseTest, ARowAppendedIsFoundByItsKeyWhileAnotherSessionAppendsToo) {
     const std::string path = Path("appends.db");
     TObjPtr<ITmDatabase> mine = OpenFile(path), other = OpenFile(path);
-    const auto steels = [](ITmDatabase* database) {
-        TObjPtr<IDBElement> element;
-        element.Attach(database->getElement(0, Key(kMaterials), 0));
-        TObjPtr<IDBTable> table;
-        table.Attach(element->getTable(0, 0, 0));
-        return table;
-    };
-    TObjPtr<IDBTable> table = steels(mine.Get()), theirs = steels(other.Get());
+    TObjPtr<IDBTable> table = SteelTable(mine.Get()), theirs = SteelTable(other.Get());
     EXPECT_EQ(table->getAppendedRowKey(), 0);
     const LONG before = table->getRowCount();
     ASSERT_TRUE(table->appendRow());
