@@ -474,7 +474,11 @@ run_demo() {
         "the route document open in two sessions: the second is told another session holds it, reads it and leaves it to the first"
     # Another person's copy of the route that everyone may write, in a folder shared as /tmp is:
     # the session of a second person (played as "nobody") saves it, and it stays its owner's.
-    if [ "$(id -u)" -eq 0 ]; then
+    # Only the superuser plays another person, and only where that person can reach the build.
+    if [ "$(id -u)" -eq 0 ] && ! setpriv --reuid=65534 --regid=65534 --clear-groups \
+            test -x "$top/build/release/modules" -a -r "$top/build/release/modules"; then
+        echo "== docshared.trms not played: another person cannot reach the build in $top"
+    elif [ "$(id -u)" -eq 0 ]; then
         mkdir -p "$dir/everyone"
         chmod 1777 "$dir/everyone"
         cp "$dir/route.trmdoc" "$dir/everyone/routeshared.trmdoc"

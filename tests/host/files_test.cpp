@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "examplesession.h"
+#include "otheruser.h"
 #include "tmtyp/calccatalog.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/database.h"
@@ -292,6 +293,8 @@ TEST_F(FilesSession, AFileThatIsNoDocumentOrMayNotBeReadIsNamedInEitherLanguage)
     if (child == 0) {
         if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
             _exit(2);
+        if (!trm::test::PluginsReachable())
+            _exit(trm::test::kPluginsOutOfReach);
         std::string codes = "exits:";
         std::string err;
         for (const Case& c : cases) {
@@ -306,6 +309,8 @@ TEST_F(FilesSession, AFileThatIsNoDocumentOrMayNotBeReadIsNamedInEitherLanguage)
     }
     int status = 0;
     waitpid(child, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == trm::test::kPluginsOutOfReach)
+        GTEST_SKIP() << trm::test::kPluginsOutOfReachWhy;
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     const std::string err = FileText(said);
     for (const Case& c : cases) {

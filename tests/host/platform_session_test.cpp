@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "otheruser.h"
 #include "tmtyp/context.h"
 #include "tmtyp/document.h"
 #include "tmtyp/parametricpart.h"
@@ -801,6 +802,8 @@ TEST_F(PlatformSessionTest, ADocumentThisUserMayNotReadIsSaidSo) {
     if (child == 0) {
         if (setgid(65534) != 0 || setuid(65534) != 0)
             _exit(2);
+        if (!trm::test::PluginsReachable())
+            _exit(trm::test::kPluginsOutOfReach);
         const int exit = RunScriptFile(script, route);
         const std::string error = m_err.str();
         const bool said = exit == trm::host::kExitFailed && error.size() >= expected.size() &&
@@ -811,6 +814,8 @@ TEST_F(PlatformSessionTest, ADocumentThisUserMayNotReadIsSaidSo) {
     }
     int status = 0;
     waitpid(child, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == trm::test::kPluginsOutOfReach)
+        GTEST_SKIP() << trm::test::kPluginsOutOfReachWhy;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child's words are above: " << expected;
 }
 
