@@ -1351,14 +1351,8 @@ private:
             fchmod(file, 0666 & ~mask);
             return;
         }
-        fchmod(file, old.st_mode & 07777);
-        // Only the superuser may give the file back to its owner; a member of its group keeps
-        // the group, so that the group may still write it.
-        if (fchown(file, old.st_uid, old.st_gid) != 0) {
+        if (!trm::TakeOwnership(file, old))
             trm::LogEvent("document", "save keeps its own owner: " + target);
-            if (fchown(file, static_cast<uid_t>(-1), old.st_gid) == 0)
-                fchmod(file, old.st_mode & 07777);
-        }
         KeepAttributes(target, file);
     }
 

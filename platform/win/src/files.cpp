@@ -624,6 +624,16 @@ bool IsReadOnlyPath(const std::string& posixPath) {
     return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(posixPath.c_str(), W_OK) != 0;
 }
 
+bool TakeOwnership(int file, const struct stat& old) {
+    fchmod(file, old.st_mode & 07777);
+    if (fchown(file, old.st_uid, old.st_gid) == 0)
+        return true;
+    // A change of group alone clears the set-id bits: the mode is given again.
+    if (fchown(file, static_cast<uid_t>(-1), old.st_gid) == 0)
+        fchmod(file, old.st_mode & 07777);
+    return false;
+}
+
 std::string FollowLinks(const std::string& posixPath) {
     // As many links as the system itself follows before it gives up on a loop.
     constexpr int kMostLinks = 40;

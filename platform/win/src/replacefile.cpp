@@ -135,10 +135,7 @@ bool FileReplacement::Begin(const std::string& posixPath) {
     m_temporary = pattern;
     struct stat old {};
     if (stat(m_target.c_str(), &old) == 0) {
-        fchmod(m_file, old.st_mode & 07777);
-        if (fchown(m_file, old.st_uid, old.st_gid) != 0 && fchown(m_file, static_cast<uid_t>(-1), old.st_gid) != 0) {
-            // The owner stays the writer's: only the superuser may give a file away.
-        }
+        TakeOwnership(m_file, old);
     } else {
         fchmod(m_file, CreatedMode());
     }

@@ -16,6 +16,8 @@
 #include "win/time.h"
 #include "win/types.h"
 
+struct stat;
+
 #define MAX_PATH 260
 
 #define GENERIC_READ 0x80000000u
@@ -115,5 +117,9 @@ bool IsReadOnlyPath(const std::string& posixPath);
 // folder); the path itself when it is no link. A link that points nowhere gives where it
 // points, so that writing through it makes the file it names.
 std::string FollowLinks(const std::string& posixPath);
+// Gives the open file `file`, written to replace `old`, its mode and, as far as this process
+// may, its owner and group: only the superuser may give a file away, and a member of its group
+// keeps the group, so that the group may still write it. False when the owner stays the writer's.
+bool TakeOwnership(int file, const struct stat& old);
 
 }  // namespace trm
