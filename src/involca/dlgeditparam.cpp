@@ -4,6 +4,8 @@
 #include <iterator>
 
 #include "dlgservices.h"
+#include "gearcalc.h"
+#include "gearpartdlg.h"
 #include "gearservices.h"
 #include "resource.h"
 #include "utb/dlgcenter.h"
@@ -15,6 +17,56 @@ constexpr GearTip kTips[] = {{ID_GEAR_HELP, IDS_TIP_HELP}};
 
 bool IsNumberType(INT type) {
     return type == TRMVT_INT || type == TRMVT_DOUBLE;
+}
+
+// The most stress cycles a tooth sees: the fastest shaft for the longest life an analysis takes
+// gives 6e13 per engagement, and a wheel meets a few others a turn. Past it the equivalent
+// cycles and the life factors read numbers of no meaning.
+constexpr double kMostCycles = 1e15;
+// Stresses and safety factors as a steel's are typed (the materials list), and the factors
+// Y as a steel's Y_g and Y_d.
+constexpr NumberBounds kStressBounds{1, 10000};
+constexpr NumberBounds kSafetyBounds{1, 10};
+constexpr NumberBounds kYFactorBounds{0.1, 5};
+// The load factors K multiply the load: none of 0 or less, and none tenfold.
+constexpr NumberBounds kLoadFactorBounds{0.1, 10};
+// A distance between axes of the largest module and most teeth stays within 100 m.
+constexpr NumberBounds kDistanceBounds{1, 1e5};
+
+// The values a recalculation can start from, by catalogue key: the analysis computes with
+// them as given, so a value it cannot take is refused here, where the person typed it.
+// A reverse run's cycles are 0 while the pair does not reverse.
+struct ParamBounds {
+    LPCWSTR key;
+    NumberBounds bounds;
+};
+constexpr ParamBounds kParamBounds[] = {
+    {u"trm_N_K1", {1, kMostCycles}},    {u"trm_N_K2", {1, kMostCycles}},    {u"trm_N_KR1", {0, kMostCycles}},
+    {u"trm_N_KR2", {0, kMostCycles}},   {u"trm_SIG_Hlim1", kStressBounds}, {u"trm_SIG_Hlim2", kStressBounds},
+    {u"trm_SIG_HP1", kStressBounds},    {u"trm_SIG_HP2", kStressBounds},   {u"trm_SIG_HP", kStressBounds},
+    {u"trm_SIG_FP1", kStressBounds},    {u"trm_SIG_FP2", kStressBounds},   {u"trm_SIG_FPmax1", kStressBounds},
+    {u"trm_SIG_FPmax2", kStressBounds}, {u"trm_S_H1", kSafetyBounds},      {u"trm_S_H2", kSafetyBounds},
+    {u"trm_S_FSt1", kSafetyBounds},     {u"trm_S_FSt2", kSafetyBounds},    {u"trm_m", kModuleBounds},
+    {u"trm_m_e", kModuleBounds},        {u"trm_m_e_f", kModuleBounds},     {u"trm_m_te_f", kModuleBounds},
+    {u"trm_m_n", kModuleBounds},        {u"trm_m_n_f", kModuleBounds},     {u"trm_z1", kTeethBounds},
+    {u"trm_z2", kTeethBounds},          {u"trm_z_SUM", {2, 2000, true}},   {u"trm_x1", kShiftBounds},
+    {u"trm_x2", kShiftBounds},          {u"trm_b1", kWidthBounds},         {u"trm_b2", kWidthBounds},
+    {u"trm_b", kWidthBounds},           {u"trm_BETA_f", kHelixBounds},     {u"trm_Y_R1", kYFactorBounds},
+    {u"trm_Y_R2", kYFactorBounds},      {u"trm_Y_gSt1", kYFactorBounds},   {u"trm_Y_gSt2", kYFactorBounds},
+    {u"trm_Y_dSt1", kYFactorBounds},    {u"trm_Y_dSt2", kYFactorBounds},   {u"trm_K_A", kLoadFactorBounds},
+    {u"trm_K_HBETA", kLoadFactorBounds}, {u"trm_K_HBETA_f", kLoadFactorBounds}, {u"trm_K_Ha", kLoadFactorBounds},
+    {u"trm_K_Ha_f", kLoadFactorBounds}, {u"trm_K_Fa", kLoadFactorBounds},  {u"trm_K_FBETA", kLoadFactorBounds},
+    {u"trm_K_FBETA_f", kLoadFactorBounds}, {u"trm_a_w", kDistanceBounds}, {u"trm_a", kDistanceBounds},
+};
+
+const NumberBounds* BoundsOf(LPCWSTR key) {
+    if (!key)
+        return nullptr;
+    for (const ParamBounds& each : kParamBounds) {
+        if (TrmStringW(each.key) == key)
+            return &each.bounds;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -110,12 +162,18 @@ BOOL CdlgEditParam::OnInitDialog() {
 }
 
 // The value's current type decides how its text is read; a number type refuses a text that
-// is no number with a message and the focus on its edit.
+// is no number, or a number outside what the parameter takes, with a message naming the
+// parameter and the focus on its edit.
 bool CdlgEditParam::ReadEdit(int editId, INT id, TRMVariant& value) {
     m_pCalc->GetDisplayValue(value, id);
-    if (ParseValue(DialogItemText(*this, editId), value))
+    if (!ParseValue(DialogItemText(*this, editId), value))
+        return CheckNumberItems(*this, &editId, 1);
+    const NumberBounds* bounds = IsNumberType(value.GetType()) ? BoundsOf(m_pCalc->GetParamKey(id)) : nullptr;
+    if (!bounds)
         return true;
-    return CheckNumberItems(*this, &editId, 1);
+    TrmStringW name;
+    m_pCalc->GetParamDescription(name, id);
+    return CheckNamedBoundsItem(*this, editId, name, *bounds);
 }
 
 void CdlgEditParam::OnOK() {

@@ -146,6 +146,7 @@ void CdlgGearsResult::FillSetCombo(const TrmStringW& active) {
         if (set != kBaseSet && chosen == kBaseSet && m_sets[set].name.Compare(active) == 1)
             chosen = static_cast<int>(set);
     }
+    FitComboListToItems(*this, IDC_RES_SETS);
     SelectSetEntry(chosen);
 }
 
@@ -278,6 +279,7 @@ void CdlgGearsResult::OnNewSet() {
     m_sets.push_back(set);
     const int index = static_cast<int>(m_sets.size()) - 1;
     combo->SetItemData(combo->AddString(set.name), static_cast<DWORD_PTR>(index));
+    FitComboListToItems(*this, IDC_RES_SETS);
     SelectSetEntry(index);
     FillParamList(set.ids);
 }
@@ -299,6 +301,7 @@ void CdlgGearsResult::OnEditSet() {
     CComboBox* combo = SetCombo(*this);
     combo->DeleteString(static_cast<UINT>(combo->GetCurSel()));
     combo->SetItemData(combo->AddString(set.name), static_cast<DWORD_PTR>(index));
+    FitComboListToItems(*this, IDC_RES_SETS);
     SelectSetEntry(index);
     FillParamList(set.ids);
 }

@@ -107,6 +107,7 @@ void GearMaterialChoice::Fill() {
     const int none = combo->AddString(LoadResourceText(IDS_NOT_SELECTED));
     combo->SetItemData(none, static_cast<DWORD_PTR>(-1));
     combo->SetCurSel(none);
+    FitComboListToItems(m_dialog, m_combo);
 }
 
 INT GearMaterialChoice::RowOf(const GearMaterial& material) {

@@ -15,7 +15,9 @@
 #include "trmtypes.h"
 #include "utb/dlgcenter.h"
 #include "win/afxcmn.h"
+#include "win/afxwin.h"
 #include "win/controls.h"
+#include "win/gdi.h"
 #include "win/resetgeneration.h"
 #include "win/window.h"
 
@@ -358,6 +360,26 @@ void SetDialogItemNumber(CWnd& dialog, int id, double value) {
     dialog.SetDlgItemText(id, FormatDouble(value));
 }
 
+void FitComboListToItems(CWnd& dialog, int id) {
+    constexpr int kListMargins = 8;
+    auto* combo = static_cast<CComboBox*>(dialog.GetDlgItem(id));
+    if (!combo)
+        return;
+    HDC dc = ::GetDC(combo->m_hWnd);
+    HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(combo->SendMessage(WM_GETFONT)));
+    int widest = 0;
+    for (int i = 0; i < combo->GetCount(); ++i) {
+        CString text;
+        combo->GetLBText(i, text);
+        SIZE size{};
+        ::GetTextExtentPoint32W(dc, text, text.GetLength(), &size);
+        widest = std::max(widest, static_cast<int>(size.cx));
+    }
+    ::SelectObject(dc, old);
+    ::ReleaseDC(combo->m_hWnd, dc);
+    combo->SetDroppedWidth(static_cast<UINT>(widest + kListMargins + ::GetSystemMetrics(SM_CXVSCROLL)));
+}
+
 double DialogItemNumber(CWnd& dialog, int id) {
     return ParseDouble(DialogItemText(dialog, id));
 }
@@ -536,6 +558,10 @@ bool CheckBoundsItem(CDialog& dialog, int id, int labelId, const NumberBounds& b
 
 bool CheckNamedBoundsItem(CDialog& dialog, int id, UINT nameId, const NumberBounds& bounds) {
     return CheckItemInBounds(dialog, id, bounds, [&] { return LoadResourceText(nameId); });
+}
+
+bool CheckNamedBoundsItem(CDialog& dialog, int id, LPCWSTR name, const NumberBounds& bounds) {
+    return CheckItemInBounds(dialog, id, bounds, [&] { return TrmStringW(name); });
 }
 
 bool CheckRunItems(CDialog& dialog, const RunItems& items) {

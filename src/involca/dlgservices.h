@@ -115,6 +115,10 @@ void TakeSeriesNumber(CDialog& dialog, CStandardMenu* menu, UINT command, INT& e
 // expanded forms of the dialogs with a "More..." block).
 void FitDialogToControl(CDialog& dialog, int controlId);
 
+// A combo box whose item texts are wider than its field: its list opens as wide as its widest
+// item, with the list's margins and room for a scroll bar, so no item is cut.
+void FitComboListToItems(CWnd& dialog, int id);
+
 // Texts and numbers of controls.
 TrmStringW DialogItemText(CWnd& dialog, int id);
 void SetDialogItemNumber(CWnd& dialog, int id, double value);
@@ -171,6 +175,7 @@ bool CheckPositiveItem(CDialog& dialog, int id, UINT nameId, double most = HUGE_
 bool CheckBoundsItem(CDialog& dialog, int id, int labelId, const NumberBounds& bounds);
 // The same, the field named by the string `nameId`.
 bool CheckNamedBoundsItem(CDialog& dialog, int id, UINT nameId, const NumberBounds& bounds);
+bool CheckNamedBoundsItem(CDialog& dialog, int id, LPCWSTR name, const NumberBounds& bounds);
 // The load of an analysis: the driven shaft's torque, speed and life, the ratio of the motor's
 // peak torque and, while the reverse box is ticked, the reverse run's torque, speed and life.
 struct RunItems {

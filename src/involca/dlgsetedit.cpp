@@ -83,6 +83,7 @@ BOOL CdlgSetEdit::OnInitDialog() {
         if (m_sets[set].name.Compare(m_name) != 1)
             combo->SetItemData(combo->AddString(m_sets[set].name), set);
     }
+    FitComboListToItems(*this, IDC_SE_SOURCE);
     for (int entry = 0; entry < combo->GetCount(); ++entry) {
         if (combo->GetItemData(entry) == kBaseSet)
             combo->SetCurSel(entry);

@@ -68,6 +68,8 @@ public:
     virtual HRESULT CheckParamChange(INT id, const TRMVariant& value, const TRMVariant& partnerValue) = 0;
     virtual bool GetErrorText(TrmStringW& text, HRESULT status) = 0;
     virtual bool CanRecalculateFrom(INT id) = 0;
+    // The catalogue key of the id ("trm_N_K1"); null for an id the catalogue does not list.
+    virtual LPCWSTR GetParamKey(INT id) = 0;
 };
 
 // One interface per calculator class; its id is the class id.

@@ -297,6 +297,11 @@ bool CTmGearCalculator::GetParamDescription(TrmStringW& text, INT id) {
     return row != nullptr;
 }
 
+LPCWSTR CTmGearCalculator::GetParamKey(INT id) {
+    const GearParamDef* row = FindRow(id);
+    return row ? row->key : nullptr;
+}
+
 bool CTmGearCalculator::GetPairId(INT id, INT& partner) {
     partner = 0;
     const GearParamDef* row = FindRow(id);

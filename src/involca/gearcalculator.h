@@ -42,6 +42,7 @@ public:
     bool GetSymbolImage(INT& image, INT id) override;
     bool GetParamDescription(TrmStringW& text, INT id) override;
     bool GetPairId(INT id, INT& partner) override;
+    LPCWSTR GetParamKey(INT id) override;
     HRESULT CheckParamChange(INT, const TRMVariant&, const TRMVariant&) override { return S_OK; }
     bool GetErrorText(TrmStringW& text, HRESULT status) override;
 

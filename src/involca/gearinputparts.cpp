@@ -212,6 +212,7 @@ void GearAnalysisLink::Fill() {
         combo->SetItemData(combo->AddString(name.ToText()), m_ids.size());
         m_ids.push_back(ids.GetAt(i));
     }
+    FitComboListToItems(m_dialog, m_combo);
 }
 
 trmWorkID GearAnalysisLink::Chosen() const {

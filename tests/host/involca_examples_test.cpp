@@ -161,13 +161,15 @@ TEST_F(GearExample, TheGearPartsKeepTheirLinksAndTheBevelStrengthAnalysisStays) 
 
 // Numbers past their ranges typed in the gear dialogs are each refused (the example answers
 // every refusal by its message, so a number taken without one fails it): the analysis takes
-// the torque typed after the negative one, the steel keeps its values, the parts theirs.
+// the torque typed after the negative one and keeps its stress cycles, the steel keeps its
+// values, the parts theirs.
 TEST_F(GearExample, NumbersPastTheirRangesAreRefusedWhereTheyAreTyped) {
-    double torque = 0, ratio = 0, speed = 0, pinionHardness = 0, module = 0, shaftAngle = 0;
+    double torque = 0, ratio = 0, speed = 0, pinionHardness = 0, module = 0, shaftAngle = 0, cycles = 0;
     std::string pinionSteel;
     const int exit = Play("gearlimits.trms", "", [&](ITmDocument& document) {
         const Analyses all;
         if (ITmCalculator* design = all.Named("Mixer drive, typed within range")) {
+            cycles = Param(*design, 5);
             torque = Param(*design, 173);
             ratio = Param(*design, 167);
             speed = Param(*design, 168);
@@ -190,7 +192,9 @@ TEST_F(GearExample, NumbersPastTheirRangesAreRefusedWhereTheyAreTyped) {
     EXPECT_EQ(pinionHardness, 58);
     EXPECT_EQ(module, 2);
     EXPECT_EQ(shaftAngle, 90);
-    for (const char* picture : {"gear_limits_list.png", "gear_limits_spur.png", "gear_limits_bevel.png"})
+    EXPECT_GT(cycles, 1e6);  // as the analysis computed them
+    EXPECT_LT(cycles, 1e12);
+    for (const char* picture : {"gear_limits_cycles.png", "gear_limits_list.png", "gear_limits_spur.png", "gear_limits_bevel.png"})
         EXPECT_TRUE(Pictured(picture)) << picture;
 }
 

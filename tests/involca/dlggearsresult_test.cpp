@@ -6,6 +6,7 @@
 
 #include "dlgeditparam.h"
 #include "dlgservices.h"
+#include "dlgsetedit.h"
 #include "dlggearsresult.h"
 #include "involcatest.h"
 #include "paramsets.h"
@@ -14,6 +15,7 @@
 #include "win/dialog.h"
 #include "spurvalues.h"
 #include "tmtyp/context.h"
+#include "trmtest/dialogpicture.h"
 #include "win/commctrl.h"
 #include "win/gdi.h"
 
@@ -257,6 +259,58 @@ TEST_F(GearsResult, SetEditorRefusesNamesTakenOrUnstorable) {
     EXPECT_EQ(sets[0].ids, expected);
 }
 
+// The set editor's upright tool bar parts its two groups with a gap across the bar below "Delete
+// all", not with a line beside it; the bar fills its place and "Up" starts below the gap.
+TEST_F(GearsResult, SetEditorToolBarPartsItsGroupsAcrossTheBar) {
+    std::vector<RECT> boxes;
+    RECT place{};
+    InvolcaResourceScope resources;
+    PlayDialog(IDD_SET_EDIT, {
+        [&](HWND dialog) {
+            HWND holder = GetDlgItem(dialog, IDC_SE_MOVEBAR);
+            GetClientRect(holder, &place);
+            HWND bar = GetWindow(holder, GW_CHILD);
+            for (int i = 0; bar && i < 7; ++i) {
+                RECT box{};
+                SendMessageW(bar, TB_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&box));
+                boxes.push_back(box);
+            }
+        },
+        "click cancel",
+    });
+    const std::vector<ParamSet> sets = {MakeSet(u"base", BaseRows(m_calc))};
+    TrmStringW name(u"Mine");
+    std::vector<INT> ids;
+    CdlgSetEdit editor(sets, m_calc, name, ids, nullptr, nullptr);
+    EXPECT_EQ(editor.DoModal(), IDCANCEL);
+    ASSERT_EQ(boxes.size(), 7u);
+    const RECT& fourth = boxes[3];
+    const RECT& gap = boxes[4];
+    EXPECT_EQ(gap.left, 0);
+    EXPECT_EQ(gap.right, fourth.right);
+    EXPECT_EQ(gap.top, fourth.bottom);
+    EXPECT_EQ(boxes[5].top, gap.bottom);
+    EXPECT_EQ(place.right, fourth.right);
+    EXPECT_EQ(place.bottom, boxes[6].bottom);
+}
+
+// A set's name may be longer than the sets' field: the list opens wide enough to read it whole.
+TEST_F(GearsResult, TheSetListOpensWideEnoughForLongNames) {
+    Store({MakeSet(u"The values a mixer's drive is checked by at its yearly review", {kModule})}, u"");
+    std::string faults = "not looked at";
+    PlayDialog(IDD_GEARS_RESULT, {
+        "choose 1317 0",
+        [&](HWND dialog) {
+            faults.clear();
+            for (const std::string& fault : trm::test::TextFitFaults(dialog))
+                faults += fault + "\n";
+        },
+        "click cancel",
+    });
+    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(faults, "");
+}
+
 // The base set is known by its place: a stored set that happens to carry its name can be
 // edited and deleted, and deleting it neither loses the next set nor touches the base.
 TEST_F(GearsResult, OnlyTheBaseSetIsProtected) {
@@ -295,7 +349,7 @@ TEST_F(GearsResult, AFailedRecalculationRestoresTheSnapshotOutsideDebugMode) {
             "choose 1317 0",
             "choose 1312 " + std::to_string(RowOf(calc, kModule)),
             "press 1318 35010",
-            "dialog 154\n set 1358 \"0\"\n click ok\nend",
+            "dialog 154\n set 1358 \"100\"\n click ok\nend",  // a module no wheel of the pair takes
             "answer * ok",
             [debug](HWND dialog) {
                 const int row = static_cast<int>(SendDlgItemMessageW(dialog, IDC_RES_LIST, LVM_GETNEXTITEM,
@@ -375,6 +429,45 @@ TEST_F(GearsResult, ParameterEditorChecksBeforeItWrites) {
     });
     CdlgEditParam module(m_calc, kModule, nullptr);
     EXPECT_EQ(module.DoModal(), IDCANCEL);
+    EXPECT_EQ(Number(m_calc, kModule), 2.5);
+}
+
+// A number the analysis cannot start from is refused as it is typed, naming the parameter and
+// the range it takes, in the parameter's edit or its partner's; the calculator keeps its values.
+TEST_F(GearsResult, ParameterEditorRefusesNumbersPastWhatTheAnalysisTakes) {
+    constexpr INT kCycles1 = 5;
+    constexpr INT kCycles2 = 6;
+    const double cycles1 = Number(m_calc, kCycles1);
+    const double cycles2 = Number(m_calc, kCycles2);
+    const struct {
+        INT id;
+        const char* value;
+        const char* partner;
+        const char* answer;
+    } cases[] = {
+        {kCycles1, "0", nullptr, "Number of stress cycles of teeth according to determined lifitime"},
+        {kCycles1, "1e300", nullptr, "from 1 to 1e+15"},
+        {kCycles1, "-5", nullptr, "46008"},
+        {kCycles1, "1e8", "-1", "46008"},
+        {kZ1, "-5", "71", "46009"},
+        {kModule, "0", nullptr, "46008"},
+    };
+    InvolcaResourceScope resources;
+    for (const auto& c : cases) {
+        std::vector<trm::test::DialogStep> steps = {"set 1358 \"" + std::string(c.value) + "\""};
+        if (c.partner)
+            steps.push_back("set 1359 \"" + std::string(c.partner) + "\"");
+        steps.push_back("click ok");
+        const std::string answer = c.answer;
+        steps.push_back("answer " + (answer[0] == '4' ? answer : "\"" + answer + "\"") + " ok");
+        steps.push_back("click cancel");
+        PlayDialog(IDD_EDIT_PARAM, steps);
+        CdlgEditParam editor(m_calc, c.id, nullptr);
+        EXPECT_EQ(editor.DoModal(), IDCANCEL) << c.value;
+    }
+    EXPECT_EQ(Number(m_calc, kCycles1), cycles1);
+    EXPECT_EQ(Number(m_calc, kCycles2), cycles2);
+    EXPECT_EQ(Number(m_calc, kZ1), 22);
     EXPECT_EQ(Number(m_calc, kModule), 2.5);
 }
 

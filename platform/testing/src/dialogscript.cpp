@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "win/commctrl.h"
 #include "win/controls.h"
@@ -142,6 +143,7 @@ public:
             if (all) {
                 CheckHeaderFits(control);
                 CheckItemsReached(control);
+                CheckComboItemsFit(control);
             }
         }
         if (all) {
@@ -279,6 +281,33 @@ private:
             height += static_cast<LONG>(SendMessageW(control, LB_GETITEMHEIGHT, static_cast<WPARAM>(i), 0));
         if (height > client.bottom)
             Fault(Name(control) + ": its items do not all fit in it and it shows no scroll bar");
+    }
+
+    // Each item of a combo box's list shows whole when the list opens: the text in the combo's
+    // font, with the list's frame and margin of 2 pixels a side, within the list's width (the
+    // dropped width where it is wider than the field). Owner-drawn items draw themselves.
+    void CheckComboItemsFit(HWND combo) {
+        constexpr LONG kListMargins = 4;
+        const LONG style = GetWindowLongW(combo, GWL_STYLE);
+        if (ClassOf(combo) != u"ComboBox" || (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)))
+            return;
+        const auto width = static_cast<LONG>(SendMessageW(combo, CB_GETDROPPEDWIDTH, 0, 0));
+        HDC dc = GetDC(combo);
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(combo, WM_GETFONT, 0, 0)));
+        const auto count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            WCHAR text[512] = {};
+            if (SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0) >= 512)
+                continue;
+            SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            SIZE size{};
+            GetTextExtentPoint32W(dc, text, static_cast<int>(std::u16string(text).size()), &size);
+            if (size.cx + kListMargins > width)
+                Fault(Name(combo) + ": the item \"" + ToUtf8(text) + "\" does not fit in its open list (" +
+                      std::to_string(size.cx + kListMargins) + " pixels, the list " + std::to_string(width) + ")");
+        }
+        SelectObject(dc, old);
+        ReleaseDC(combo, dc);
     }
 
     // Each caption of a list's header is drawn whole inside its column (a column of width 0 is

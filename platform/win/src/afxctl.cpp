@@ -333,6 +333,14 @@ BOOL CComboBox::GetDroppedState() const {
     return static_cast<BOOL>(Send(this, CB_GETDROPPEDSTATE));
 }
 
+int CComboBox::SetDroppedWidth(UINT width) {
+    return static_cast<int>(Send(this, CB_SETDROPPEDWIDTH, width));
+}
+
+int CComboBox::GetDroppedWidth() const {
+    return static_cast<int>(Send(this, CB_GETDROPPEDWIDTH));
+}
+
 void CComboBox::DrawItem(LPDRAWITEMSTRUCT) {}
 
 void CComboBox::MeasureItem(LPMEASUREITEMSTRUCT) {}

@@ -1672,6 +1672,8 @@ struct ComboState : BasicState {
     DWORD editSel = 0;
     UINT fieldHeight = kItemHeight + 5;
     UINT droppedWidth = 0;
+    // The window's width while closed, kept while an open list wider than the field widens it.
+    LONG closedWidth = 0;
 };
 
 bool Editable(HWND combo) {
@@ -1712,6 +1714,30 @@ void SetCurrent(HWND combo, ComboState& state, int index) {
     ShowSelection(combo, state);
 }
 
+// The open list takes the dropped width where it is wider than the field: the window widens
+// while the list is open, the field keeping its width, and narrows back when it closes.
+void FitDroppedWidth(HWND combo, ComboState& state, bool open) {
+    RECT window;
+    GetWindowRect(combo, &window);
+    const LONG width = window.right - window.left;
+    const LONG height = window.bottom - window.top;
+    const LONG wanted = open ? static_cast<LONG>(state.droppedWidth) : state.closedWidth;
+    if (open && wanted <= width)
+        return;
+    if (!open && state.closedWidth == 0)
+        return;
+    state.closedWidth = open ? width : 0;
+    SetWindowPos(combo, nullptr, 0, 0, wanted, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The open list's width: the dropped width, or the field's where the field is wider.
+LRESULT DroppedWidth(HWND combo, const ComboState& state) {
+    RECT window;
+    GetWindowRect(combo, &window);
+    const LONG field = state.closedWidth > 0 ? state.closedWidth : window.right - window.left;
+    return std::max<LONG>(field, static_cast<LONG>(state.droppedWidth));
+}
+
 void Drop(HWND combo, ComboState& state, bool open) {
     if (state.dropped == open)
         return;
@@ -1722,6 +1748,7 @@ void Drop(HWND combo, ComboState& state, bool open) {
         state.dropped = false;
         NotifyParent(combo, CBN_CLOSEUP);
     }
+    FitDroppedWidth(combo, state, open);
     InvalidateRect(combo, nullptr, TRUE);
 }
 
@@ -1861,7 +1888,7 @@ LRESULT ComboMessage(HWND combo, ComboState& state, UINT message, WPARAM wParam,
         return TRUE;
     }
     case CB_GETDROPPEDWIDTH:
-        return state.droppedWidth;
+        return DroppedWidth(combo, state);
     case CB_SETDROPPEDWIDTH:
         state.droppedWidth = static_cast<UINT>(wParam);
         return state.droppedWidth;
@@ -1906,7 +1933,8 @@ void ComboKey(HWND combo, ComboState& state, WPARAM key) {
 void PaintCombo(HWND combo, ComboState& state, HDC dc, RECT client) {
     const bool editable = Editable(combo);
     const bool enabled = IsWindowEnabled(combo);
-    RECT field{client.left, client.top, client.right, std::min<LONG>(client.bottom, static_cast<LONG>(state.fieldHeight + 4))};
+    const LONG fieldRight = state.closedWidth > 0 ? client.left + state.closedWidth : client.right;
+    RECT field{client.left, client.top, fieldRight, std::min<LONG>(client.bottom, static_cast<LONG>(state.fieldHeight + 4))};
     FillRect(dc, &field, ParentBrush(combo, dc, editable ? WM_CTLCOLOREDIT : WM_CTLCOLORLISTBOX, COLOR_WINDOW));
     DrawEdge(dc, &field, EDGE_SUNKEN, BF_RECT);
     RECT arrow{field.right - 19, field.top + 2, field.right - 2, field.bottom - 2};

@@ -1,8 +1,9 @@
 // The tool bar "ToolbarWindow32": buttons (TBBUTTON records) with images from a normal, a
 // hot and a disabled image list, states (enabled, checked, pressed, hidden, wrap), check
-// buttons and check groups, separators, drop-down buttons, rows ended by the wrap state, and
-// tool tips from its parent. A click sends WM_COMMAND (command id, code 0) to the parent; a
-// drop-down arrow sends TBN_DROPDOWN.
+// buttons and check groups, separators, drop-down buttons, rows ended by the wrap state (a
+// separator that ends its row lies across the bar between rows), and tool tips from its
+// parent. A click sends WM_COMMAND (command id, code 0) to the parent; a drop-down arrow
+// sends TBN_DROPDOWN.
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -105,24 +106,43 @@ int Width(HWND bar, const ToolbarState& state, const Button& button) {
     return width;
 }
 
-// Every button's rectangle; hidden buttons get an empty one. A wrap state ends the row.
+bool IsRowSeparator(const Button& button) {
+    return (button.style & BTNS_SEP) && (button.state & TBSTATE_WRAP) && !(button.state & TBSTATE_HIDDEN);
+}
+
+// Every button's rectangle; hidden buttons get an empty one. A wrap state ends the row. A
+// separator that ends its row parts two rows: a gap of its width below the row, as wide as
+// the bar's widest row, so that an upright bar shows its groups one above the other.
 std::vector<RECT> Layout(HWND bar, const ToolbarState& state) {
     std::vector<RECT> boxes;
     const int height = ButtonSize(state).cy;
     int x = 0;
     int y = 0;
+    int widest = 0;
     for (const Button& button : state.buttons) {
         if (button.state & TBSTATE_HIDDEN) {
             boxes.push_back({x, y, x, y});
             continue;
         }
         const int width = Width(bar, state, button);
+        if (IsRowSeparator(button)) {
+            const int top = x > 0 ? y + height : y;
+            boxes.push_back({0, top, 0, top + width});
+            x = 0;
+            y = top + width;
+            continue;
+        }
         boxes.push_back({x, y, x + width, y + height});
         x += width;
+        widest = std::max(widest, x);
         if (button.state & TBSTATE_WRAP) {
             x = 0;
             y += height;
         }
+    }
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        if (IsRowSeparator(state.buttons[i]))
+            boxes[i].right = widest;
     }
     return boxes;
 }
@@ -407,6 +427,11 @@ HIMAGELIST ListFor(const ToolbarState& state, const Button& button, bool hot) {
 
 void PaintButton(HWND bar, ToolbarState& state, HDC dc, int index, RECT box) {
     const Button& button = state.buttons[static_cast<std::size_t>(index)];
+    if (IsRowSeparator(button)) {
+        RECT line{box.left + 2, (box.top + box.bottom) / 2 - 1, box.right - 2, (box.top + box.bottom) / 2 + 1};
+        DrawEdge(dc, &line, EDGE_ETCHED, BF_TOP);
+        return;
+    }
     if (button.style & BTNS_SEP) {
         RECT line{(box.left + box.right) / 2 - 1, box.top + 2, (box.left + box.right) / 2 + 1, box.bottom - 2};
         DrawEdge(dc, &line, EDGE_ETCHED, BF_LEFT);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -784,6 +785,49 @@ TEST_F(CommCtrlTest, ToolbarRowsAndImageListsAsPainted) {
     EXPECT_EQ(centre(2), 0x00FF00u);  // hot
     DestroyWindow(dialog);
     ImageList_Destroy(hot);
+}
+
+// An upright bar whose groups a separator parts: the separator ends the fourth button's row and
+// lies across the bar below it, never beside the button; the next group starts under it.
+TEST_F(CommCtrlTest, ToolbarSeparatorEndingARowPartsTheRows) {
+    HWND dialog = Open();
+    HWND bar = GetDlgItem(dialog, kToolbarId);
+    while (SendMessageW(bar, TB_BUTTONCOUNT, 0, 0) > 0)
+        SendMessageW(bar, TB_DELETEBUTTON, 0, 0);
+    const BYTE wrapped = TBSTATE_ENABLED | TBSTATE_WRAP;
+    const TBBUTTON buttons[] = {
+        {0, 401, wrapped, BTNS_BUTTON, {}, 0, 0},         {1, 402, wrapped, BTNS_BUTTON, {}, 0, 0},
+        {2, 403, wrapped, BTNS_BUTTON, {}, 0, 0},         {3, 404, TBSTATE_ENABLED, BTNS_BUTTON, {}, 0, 0},
+        {0, 0, wrapped, BTNS_SEP, {}, 0, 0},              {4, 405, wrapped, BTNS_BUTTON, {}, 0, 0},
+        {5, 406, wrapped, BTNS_BUTTON, {}, 0, 0},
+    };
+    SendMessageW(bar, TB_ADDBUTTONSW, std::size(buttons), reinterpret_cast<LPARAM>(buttons));
+    auto box = [&](int index) {
+        RECT rect{};
+        SendMessageW(bar, TB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&rect));
+        return rect;
+    };
+    const RECT fourth = box(3);
+    const RECT separator = box(4);
+    const RECT fifth = box(5);
+    EXPECT_EQ(separator.left, 0);
+    EXPECT_EQ(separator.right, kButtonWidth);
+    EXPECT_EQ(separator.top, fourth.bottom);
+    EXPECT_GT(separator.bottom, separator.top);
+    EXPECT_EQ(fifth.left, 0);
+    EXPECT_EQ(fifth.top, separator.bottom);
+    SIZE size{};
+    SendMessageW(bar, TB_GETMAXSIZE, 0, reinterpret_cast<LPARAM>(&size));
+    EXPECT_EQ(size.cx, kButtonWidth);
+    EXPECT_EQ(size.cy, box(6).bottom);
+
+    SetWindowPos(bar, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
+    const trm::Image image = trm::RenderWindow(bar);
+    // The etched line across the gap differs from the gap's own colour above it.
+    const int middle = (separator.top + separator.bottom) / 2;
+    const int x = kButtonWidth / 2;
+    EXPECT_NE(image.At(x, middle - 1) & 0xFFFFFF, image.At(x, separator.top) & 0xFFFFFF);
+    DestroyWindow(dialog);
 }
 
 // Tool tips: a relayed hover asks the tool's window for the text after the initial delay;

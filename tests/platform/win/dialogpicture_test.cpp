@@ -171,10 +171,11 @@ LONG TextEnd(HWND dialog, HWND control) {
     return 0;
 }
 
-// Beyond labels and buttons: the text a closed combo box shows, a list's column headers (a
-// hidden column and a list that shows cut texts as tips aside), the lines of a multi-line edit
-// and the items of a list box beyond a box that shows no scroll bar, controls standing on one
-// another, and a label whose text runs into the next control.
+// Beyond labels and buttons: the text a closed combo box shows, a combo box's item its open
+// list (as wide as its dropped width) would cut, a list's column headers (a hidden column and a
+// list that shows cut texts as tips aside), the lines of a multi-line edit and the items of a
+// list box beyond a box that shows no scroll bar, controls standing on one another, and a
+// label whose text runs into the next control.
 TEST_F(DialogPictureTest, ClosedCombosHeadersOverlapsAndCrowdedTextsAreFaults) {
     const struct {
         const char* what;
@@ -188,6 +189,17 @@ TEST_F(DialogPictureTest, ClosedCombosHeadersOverlapsAndCrowdedTextsAreFaults) {
              SendDlgItemMessageW(d, IDC_S_KIND, CB_SETCURSEL, static_cast<WPARAM>(added), 0);
          },
          "control 1104 (ComboBox): \"A choice far too long for its box\" does not fit in it"},
+        {"an item the combo box's open list would cut",
+         [](HWND d) {
+             SendDlgItemMessageW(d, IDC_S_KIND, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"A choice far too long for its box"));
+         },
+         "control 1104 (ComboBox): the item \"A choice far too long for its box\" does not fit in its open list"},
+        {"an item the combo box's dropped width shows",
+         [](HWND d) {
+             SendDlgItemMessageW(d, IDC_S_KIND, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"A choice far too long for its box"));
+             SendDlgItemMessageW(d, IDC_S_KIND, CB_SETDROPPEDWIDTH, 300, 0);
+         },
+         nullptr},
         {"a cut column header",
          [](HWND d) { ListInPlaceOfTheListBox(d, {{u"", 0}, {u"A heading far too long", 40}, {u"Kind", 40}}); },
          "control 1200 (SysListView32): the column header \"A heading far too long\" does not fit in its column"},
@@ -239,6 +251,34 @@ TEST_F(DialogPictureTest, ClosedCombosHeadersOverlapsAndCrowdedTextsAreFaults) {
             EXPECT_EQ(faults, "") << c.what;
         DestroyWindow(dialog);
     }
+}
+
+// A combo box's open list takes its dropped width where that is wider than the field: the list
+// is drawn out to it, framed, while the field keeps its width; closed, the combo is as before.
+TEST_F(DialogPictureTest, AComboListOpensAsWideAsItsDroppedWidth) {
+    HWND dialog = Sample();
+    ASSERT_TRUE(dialog);
+    HWND combo = GetDlgItem(dialog, IDC_S_KIND);
+    RECT closed;
+    GetWindowRect(combo, &closed);
+    const LONG field = closed.right - closed.left;
+    EXPECT_EQ(SendMessageW(combo, CB_GETDROPPEDWIDTH, 0, 0), field);
+    const LONG wide = field + 80;
+    SendMessageW(combo, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(wide), 0);
+    EXPECT_EQ(SendMessageW(combo, CB_GETDROPPEDWIDTH, 0, 0), wide);
+
+    SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    const trm::Image image = trm::RenderWindow(combo);
+    ASSERT_EQ(image.width, wide);
+    const LONG listRow = (image.height + static_cast<LONG>(SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0))) / 2;
+    EXPECT_EQ(image.At(wide - 1, listRow) & 0xFFFFFF, 0u) << "the list's frame at its far side";
+    EXPECT_EQ(SendMessageW(combo, CB_GETDROPPEDWIDTH, 0, 0), wide);
+
+    SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+    RECT after;
+    GetWindowRect(combo, &after);
+    EXPECT_EQ(after.right - after.left, field);
+    DestroyWindow(dialog);
 }
 
 TEST_F(DialogPictureTest, ARussianRunWithoutRussianTextsIsAFault) {

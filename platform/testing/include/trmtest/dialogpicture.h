@@ -27,7 +27,8 @@ enum class FitChecks { All, Labels };
 // What a person cannot read whole in the dialog, one line each naming the control and its text;
 // empty when every text fits: a label's or button's text, the text a closed combo box shows,
 // or the lines of a multi-line edit that shows no scroll bar, not drawn whole inside the control
-// (a line that runs out at a side or is cut off below); a list's column header cut in its
+// (a line that runs out at a side or is cut off below); a combo box's item that its open list
+// (the dropped width, or the field's) would cut; a list's column header cut in its
 // column, unless the list shows cut texts whole as tips; a list box whose items overflow it
 // without a scroll bar; two controls of the dialog standing on one another; and a label's text
 // that ends less than a blank's width before another control on its line, so that the two read

@@ -770,6 +770,8 @@ public:
     int SetExtendedUI(BOOL extended = TRUE);
     void ShowDropDown(BOOL show = TRUE);
     BOOL GetDroppedState() const;
+    int SetDroppedWidth(UINT width);
+    int GetDroppedWidth() const;
     virtual void DrawItem(LPDRAWITEMSTRUCT draw);
     virtual void MeasureItem(LPMEASUREITEMSTRUCT measure);
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
