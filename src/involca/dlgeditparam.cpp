@@ -30,8 +30,13 @@ constexpr NumberBounds kSafetyBounds{1, 10};
 constexpr NumberBounds kYFactorBounds{0.1, 5};
 // The load factors K multiply the load: none of 0 or less, and none tenfold.
 constexpr NumberBounds kLoadFactorBounds{0.1, 10};
-// A distance between axes of the largest module and most teeth stays within 100 m.
-constexpr NumberBounds kDistanceBounds{1, 1e5};
+// A distance between axes, or a wheel's diameter, of the largest module and most teeth stays
+// within 100 m.
+constexpr NumberBounds kLengthBounds{1, 1e5};
+// A ring width from a tenth to twice the pinion's pitch diameter; a bevel ring at most as wide
+// as its cone distance.
+constexpr NumberBounds kRingRatioBounds{0.1, 2};
+constexpr NumberBounds kBevelRingRatioBounds{0.1, 1};
 
 // The values a recalculation can start from, by catalogue key: the analysis computes with
 // them as given, so a value it cannot take is refused here, where the person typed it.
@@ -56,7 +61,8 @@ constexpr ParamBounds kParamBounds[] = {
     {u"trm_Y_dSt1", kYFactorBounds},    {u"trm_Y_dSt2", kYFactorBounds},   {u"trm_K_A", kLoadFactorBounds},
     {u"trm_K_HBETA", kLoadFactorBounds}, {u"trm_K_HBETA_f", kLoadFactorBounds}, {u"trm_K_Ha", kLoadFactorBounds},
     {u"trm_K_Ha_f", kLoadFactorBounds}, {u"trm_K_Fa", kLoadFactorBounds},  {u"trm_K_FBETA", kLoadFactorBounds},
-    {u"trm_K_FBETA_f", kLoadFactorBounds}, {u"trm_a_w", kDistanceBounds}, {u"trm_a", kDistanceBounds},
+    {u"trm_K_FBETA_f", kLoadFactorBounds}, {u"trm_a_w", kLengthBounds},  {u"trm_a", kPressureBounds},
+    {u"trm_d_e1_f", kLengthBounds},     {u"trm_PSI_bd_f", kRingRatioBounds}, {u"trm_K_be_f", kBevelRingRatioBounds},
 };
 
 const NumberBounds* BoundsOf(LPCWSTR key) {
