@@ -194,7 +194,8 @@ TEST_F(GearExample, NumbersPastTheirRangesAreRefusedWhereTheyAreTyped) {
     EXPECT_EQ(shaftAngle, 90);
     EXPECT_GT(cycles, 1e6);  // as the analysis computed them
     EXPECT_LT(cycles, 1e12);
-    for (const char* picture : {"gear_limits_cycles.png", "gear_limits_list.png", "gear_limits_spur.png", "gear_limits_bevel.png"})
+    for (const char* picture :
+         {"gear_limits_cycles.png", "gear_limits_list.png", "gear_limits_spur.png", "gear_limits_bevel.png"})
         EXPECT_TRUE(Pictured(picture)) << picture;
 }
 

@@ -1934,7 +1934,8 @@ void PaintCombo(HWND combo, ComboState& state, HDC dc, RECT client) {
     const bool editable = Editable(combo);
     const bool enabled = IsWindowEnabled(combo);
     const LONG fieldRight = state.closedWidth > 0 ? client.left + state.closedWidth : client.right;
-    RECT field{client.left, client.top, fieldRight, std::min<LONG>(client.bottom, static_cast<LONG>(state.fieldHeight + 4))};
+    const LONG fieldBottom = std::min<LONG>(client.bottom, static_cast<LONG>(state.fieldHeight + 4));
+    RECT field{client.left, client.top, fieldRight, fieldBottom};
     FillRect(dc, &field, ParentBrush(combo, dc, editable ? WM_CTLCOLOREDIT : WM_CTLCOLORLISTBOX, COLOR_WINDOW));
     DrawEdge(dc, &field, EDGE_SUNKEN, BF_RECT);
     RECT arrow{field.right - 19, field.top + 2, field.right - 2, field.bottom - 2};

@@ -177,6 +177,7 @@ LONG TextEnd(HWND dialog, HWND control) {
 // list box beyond a box that shows no scroll bar, controls standing on one another, and a
 // label whose text runs into the next control.
 TEST_F(DialogPictureTest, ClosedCombosHeadersOverlapsAndCrowdedTextsAreFaults) {
+    static constexpr const char16_t* kLongChoice = u"A choice far too long for its box";
     const struct {
         const char* what;
         std::function<void(HWND)> breakIt;
@@ -191,12 +192,12 @@ TEST_F(DialogPictureTest, ClosedCombosHeadersOverlapsAndCrowdedTextsAreFaults) {
          "control 1104 (ComboBox): \"A choice far too long for its box\" does not fit in it"},
         {"an item the combo box's open list would cut",
          [](HWND d) {
-             SendDlgItemMessageW(d, IDC_S_KIND, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"A choice far too long for its box"));
+             SendDlgItemMessageW(d, IDC_S_KIND, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kLongChoice));
          },
          "control 1104 (ComboBox): the item \"A choice far too long for its box\" does not fit in its open list"},
         {"an item the combo box's dropped width shows",
          [](HWND d) {
-             SendDlgItemMessageW(d, IDC_S_KIND, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"A choice far too long for its box"));
+             SendDlgItemMessageW(d, IDC_S_KIND, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kLongChoice));
              SendDlgItemMessageW(d, IDC_S_KIND, CB_SETDROPPEDWIDTH, 300, 0);
          },
          nullptr},
@@ -270,7 +271,8 @@ TEST_F(DialogPictureTest, AComboListOpensAsWideAsItsDroppedWidth) {
     SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
     const trm::Image image = trm::RenderWindow(combo);
     ASSERT_EQ(image.width, wide);
-    const LONG listRow = (image.height + static_cast<LONG>(SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0))) / 2;
+    const auto fieldHeight = static_cast<LONG>(SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+    const LONG listRow = (image.height + fieldHeight) / 2;
     EXPECT_EQ(image.At(wide - 1, listRow) & 0xFFFFFF, 0u) << "the list's frame at its far side";
     EXPECT_EQ(SendMessageW(combo, CB_GETDROPPEDWIDTH, 0, 0), wide);
 
