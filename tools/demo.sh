@@ -272,6 +272,7 @@ describe_output() {
         routebend.trmdoc) what="a route whose rising bend was made larger, its tube built again along it" ;;
         routeerase.trmdoc) what="a route whose first line was erased, its tube gone with it" ;;
         routeerasecancel.trmdoc) what="the route document after an erase given up: as route.trms left it" ;;
+        routeeraseundo.trmdoc) what="the route document after an erase undone by the host: as route.trms left it" ;;
         routeangle.trmdoc) what="a route whose corner angle was typed in the value panel" ;;
         routeanglebranch.trmdoc) what="a route whose corner's branch was turned by an angle typed below 0" ;;
         bendradius.trmdoc) what="a route whose second bend took the largest radius its corner holds, typed in the value panel" ;;
@@ -441,6 +442,9 @@ run_demo() {
     cp "$dir/route.trmdoc" "$dir/routeerasecancel.trmdoc"
     demo_step inventor routeerasecancel.trmdoc routeerasecancel.trms \
         "the same erase given up after Next: the route and its tube kept, and no line left naming the tube as removed"
+    cp "$dir/route.trmdoc" "$dir/routeeraseundo.trmdoc"
+    demo_step inventor routeeraseundo.trmdoc routeeraseundo.trms \
+        "the same erase committed, then undone by the host: the route and its tube back, and the lines that named the tube as removed gone with the erase"
     demo_step inventor routeangle.trmdoc routeangle.trms \
         "a corner angle typed in the value panel opened on the angle: abc and 1e999 refused by name, 1e17 and 420 degrees read as the part beyond whole half turns"
     demo_step inventor routeanglebranch.trmdoc routeanglebranch.trms \
