@@ -833,6 +833,8 @@ db.commit()' "$dir/templatedb/platform.db"
         "a parameter no plug-in reads refused by its id, values by the kind and range they take (switches 0 or 1, colours also in hexadecimal), a parameter without editor named; a command typed into the export's question or file choice not run, asked again"
     demo_typed dwg typedrussian.trmdoc typedrussian.txt \
         "refusals of the host and of the script reader in a Russian session, in Russian" --lang ru
+    demo_typed dwg typedrussianlines.trmdoc typedrussianlines.txt \
+        "every kind of line the script reader refuses, typed in a Russian session: each refused in Russian and asked again" --lang ru
 
     echo "== gear dialogs played: the spur and bevel gear part dialogs, the spur, straight and circular bevel table dialogs, the spur design, spur check, bevel geometry and bevel strength input dialogs, the centre-distance conflict, the scheme palette, the results with a parameter set and the single parameter editor, the materials list, the material properties and the recommended values; a wheel's steel corrected in the materials list and refused numbers, numbers past the ranges of wheels, steels and shafts refused by name, and a materials list that reaches its steels by key while another session deletes one"
     list_outputs "$dir/.demo-start"

@@ -530,6 +530,27 @@ TEST_F(ExampleSession, RefusalsOfARussianSessionAreInRussian) {
     }
 }
 
+// At the terminal of a Russian session the script reader refuses each mistyped line in Russian,
+// whatever is wrong with it, and asks again.
+TEST_F(ExampleSession, TheScriptReaderRefusesEveryLineInRussian) {
+    m_language = trm::host::Language::Russian;
+    EXPECT_EQ(PlayTyped("typedrussianlines.txt", trm::kDwgHost, "readerlines.trmdoc"), trm::host::kExitFailed);
+    std::istringstream lines(m_err.str());
+    int refused = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("trmhost: строка ", 0) != 0)
+            continue;
+        ++refused;
+        EXPECT_NE(line.find_first_of("\xD0\xD1", line.find(": ", 9)), std::string::npos) << "said in English: " << line;
+    }
+    EXPECT_EQ(refused, 28) << m_err.str();
+    EXPECT_NE(m_err.str().find("строка 5: неизвестное действие 'frobnicate'"), std::string::npos) << m_err.str();
+    EXPECT_NE(m_err.str().find("строка 21: enter: нужно аргументов: 0"), std::string::npos) << m_err.str();
+    // Asked again each time, the session runs the last line.
+    const Strings listed = trm::EventsOf("objects");
+    EXPECT_EQ(listed, Strings{"объектов в документе: 0"});
+}
+
 // A workbook export that meets a file of its name asks before it replaces it: No keeps the
 // file's bytes, Yes replaces it; each written workbook is named.
 TEST_F(ExampleSession, AWorkbookExportAsksBeforeItReplacesAFile) {
