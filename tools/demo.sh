@@ -272,6 +272,7 @@ describe_output() {
         routebend.trmdoc) what="a route whose rising bend was made larger, its tube built again along it" ;;
         routeerase.trmdoc) what="a route whose first line was erased, its tube gone with it" ;;
         routeerasecancel.trmdoc) what="the route document after an erase given up: as route.trms left it" ;;
+        routeeraseundo.trmdoc) what="the route document after an erase undone by the host: as route.trms left it" ;;
         routeangle.trmdoc) what="a route whose corner angle was typed in the value panel" ;;
         routeanglebranch.trmdoc) what="a route whose corner's branch was turned by an angle typed below 0" ;;
         bendradius.trmdoc) what="a route whose second bend took the largest radius its corner holds, typed in the value panel" ;;
@@ -441,6 +442,9 @@ run_demo() {
     cp "$dir/route.trmdoc" "$dir/routeerasecancel.trmdoc"
     demo_step inventor routeerasecancel.trmdoc routeerasecancel.trms \
         "the same erase given up after Next: the route and its tube kept, and no line left naming the tube as removed"
+    cp "$dir/route.trmdoc" "$dir/routeeraseundo.trmdoc"
+    demo_step inventor routeeraseundo.trmdoc routeeraseundo.trms \
+        "the same erase committed, then undone by the host: the route and its tube back, and the lines that named the tube as removed gone with the erase"
     demo_step inventor routeangle.trmdoc routeangle.trms \
         "a corner angle typed in the value panel opened on the angle: abc and 1e999 refused by name, 1e17 and 420 degrees read as the part beyond whole half turns"
     demo_step inventor routeanglebranch.trmdoc routeanglebranch.trms \
@@ -829,6 +833,8 @@ db.commit()' "$dir/templatedb/platform.db"
         "a parameter no plug-in reads refused by its id, values by the kind and range they take (switches 0 or 1, colours also in hexadecimal), a parameter without editor named; a command typed into the export's question or file choice not run, asked again"
     demo_typed dwg typedrussian.trmdoc typedrussian.txt \
         "refusals of the host and of the script reader in a Russian session, in Russian" --lang ru
+    demo_typed dwg typedrussianlines.trmdoc typedrussianlines.txt \
+        "every kind of line the script reader refuses, typed in a Russian session: each refused in Russian and asked again" --lang ru
 
     echo "== gear dialogs played: the spur and bevel gear part dialogs, the spur, straight and circular bevel table dialogs, the spur design, spur check, bevel geometry and bevel strength input dialogs, the centre-distance conflict, the scheme palette, the results with a parameter set and the single parameter editor, the materials list, the material properties and the recommended values; a wheel's steel corrected in the materials list and refused numbers, numbers past the ranges of wheels, steels and shafts refused by name, and a materials list that reaches its steels by key while another session deletes one"
     list_outputs "$dir/.demo-start"

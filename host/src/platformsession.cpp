@@ -631,6 +631,14 @@ std::string ParameterRefusalWords(HRESULT status, const TmParamSpec& spec, bool 
     return why + (russian ? "; параметр принимает " : "; it takes ") + ParameterTakes(spec, russian);
 }
 
+// What the plug-ins read for a parameter the platform holds no value for: the platform's look-ups
+// answer off, 0 or an empty text, and that is the value in force.
+std::string ValueReadWhenNoneHeld(const TmParamSpec& spec, bool russian) {
+    if (spec.kind == TmOptionKind::Text)
+        return russian ? "пустым текстом" : "an empty text";
+    return "0";
+}
+
 // "setParameter ID VALUE": the person types VALUE for platform parameter ID in the platform's
 // options, read by the kind the register gives the parameter. A value not of that kind or out
 // of its range is refused at once; the plug-ins' sinks may refuse the rest, and the parameter
@@ -654,9 +662,8 @@ HRESULT SetParameter(const std::vector<std::u16string>& args) {
             why = ParameterRefusalWords(status, *spec, russian);
     }
     TRMVariant held;
-    const std::string kept = gpTmDefParamManager->getValue(held, id) == S_OK
-                                 ? Shortened(ToUtf8(held.ToText().GetString()))
-                                 : std::string(russian ? "без значения" : "no value");
+    const std::string kept = gpTmDefParamManager->getValue(held, id) == S_OK ? Shortened(ToUtf8(held.ToText().GetString()))
+                                                                             : ValueReadWhenNoneHeld(*spec, russian);
     const std::string number = std::to_string(id);
     std::string line;
     if (status == S_OK)

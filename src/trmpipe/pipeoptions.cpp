@@ -4,6 +4,8 @@
 #include "pipeoptions.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "tmtyp/context.h"
 #include "tmtyp/defparams.h"
@@ -100,6 +102,25 @@ void OfferFractionOptions() {
     }
 }
 
+// The other options the platform holds no value for are given the ones in force, so that its
+// options show, and a refused change keeps, what the pipes and routes are drawn with.
+void OfferWholeOptions() {
+    const PipeOptions& o = gPipeOptions;
+    std::vector<std::pair<INT, INT>> wholes = {{kOptEditHighlightColor, o.editHighlightColor},
+                                               {kOptCompassColor, o.compassColor},
+                                               {kOptCompassStep, o.compassStep},
+                                               {kOptCompassLabels, o.compassLabels ? 1 : 0},
+                                               {kOptCompassSnap, o.compassSnap ? 1 : 0},
+                                               {kOptRouteTextHeight, gRouteDisplay.Get(kOptRouteTextHeight)}};
+    for (INT id = kOptRouteFirstColour; id <= kOptRouteLastColour; ++id)
+        wholes.emplace_back(id, gRouteDisplay.Get(id));
+    for (const auto& [id, value] : wholes) {
+        TRMVariant held;
+        if (GetDefaultParam(held, id) != S_OK)
+            gpTmDefParamManager->setDefaultValue(id, TRMVariant(value));
+    }
+}
+
 }  // namespace
 
 INT RouteDisplaySettings::SlotOf(INT id) {
@@ -135,6 +156,7 @@ void InitPipeOptions() {
     SetDefaults();
     ReadSavedOptions();
     OfferFractionOptions();
+    OfferWholeOptions();
     // A repeated start-up must not have every change reported twice.
     if (!gReactorRegistered)
         gpTmContext->addEventsSink(&gPipeParamReactor, 0, TrmAllEventsMask(0));

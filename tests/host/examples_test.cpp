@@ -462,11 +462,11 @@ TEST_F(ExampleSession, AQuestionAtTheTerminalTakesAnAnswerAndRunsNoCommand) {
                            "no plug-in reads it\n"
                            "trmhost: command \"editParameter\" failed: parameter 16022 has no editor: type its value "
                            "with setParameter\n");
-    const std::string takesSwitch = "(it takes 0 or 1 (true or false)): it keeps no value";
+    const std::string takesSwitch = "(it takes 0 or 1 (true or false)): it keeps 0";
     const Strings parameters = {
         "parameter 16022 is 30",
         "parameter 16022 refused 300 (it is out of its range: it takes a whole number from 1 to 255): it keeps 30",
-        "parameter 16007 refused 0.5 (it takes a whole number from 1 to 180): it keeps no value",
+        "parameter 16007 refused 0.5 (it takes a whole number from 1 to 180): it keeps 15",
         "parameter 16007 is 7",
         "parameter 14154 is 2",
         "parameter 14154 is 2.5",
@@ -507,7 +507,12 @@ TEST_F(ExampleSession, RefusalsOfARussianSessionAreInRussian) {
     const Strings parameters = trm::EventsOf("parameters");
     EXPECT_NE(std::find(parameters.begin(), parameters.end(),
                         "параметр 14155: значение abc отклонено (параметр принимает 0 или 1 (true или false)); "
-                        "параметр остаётся без значения"),
+                        "параметр остаётся 0"),
+              parameters.end());
+    // A refused option keeps the value the pipes are drawn with, the plug-in's own where none was set.
+    EXPECT_NE(std::find(parameters.begin(), parameters.end(),
+                        "параметр 16007: значение 0.5 отклонено (параметр принимает целое число от 1 до 180); "
+                        "параметр остаётся 15"),
               parameters.end());
     EXPECT_NE(m_out.str().find("\"command erase 1\" — не ответ (ожидается диалог сохранения файла"), std::string::npos)
         << m_out.str();
@@ -528,6 +533,27 @@ TEST_F(ExampleSession, RefusalsOfARussianSessionAreInRussian) {
         EXPECT_NE(PlayText(c.script, trm::kDwgHost, "reader.trmdoc"), trm::host::kExitOk);
         EXPECT_NE(m_err.str().find(c.reason), std::string::npos) << m_err.str();
     }
+}
+
+// At the terminal of a Russian session the script reader refuses each mistyped line in Russian,
+// whatever is wrong with it, and asks again.
+TEST_F(ExampleSession, TheScriptReaderRefusesEveryLineInRussian) {
+    m_language = trm::host::Language::Russian;
+    EXPECT_EQ(PlayTyped("typedrussianlines.txt", trm::kDwgHost, "readerlines.trmdoc"), trm::host::kExitFailed);
+    std::istringstream lines(m_err.str());
+    int refused = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("trmhost: строка ", 0) != 0)
+            continue;
+        ++refused;
+        EXPECT_NE(line.find_first_of("\xD0\xD1", line.find(": ", 9)), std::string::npos) << "said in English: " << line;
+    }
+    EXPECT_EQ(refused, 28) << m_err.str();
+    EXPECT_NE(m_err.str().find("строка 5: неизвестное действие 'frobnicate'"), std::string::npos) << m_err.str();
+    EXPECT_NE(m_err.str().find("строка 21: enter: нужно аргументов: 0"), std::string::npos) << m_err.str();
+    // Asked again each time, the session runs the last line.
+    const Strings listed = trm::EventsOf("objects");
+    EXPECT_EQ(listed, Strings{"объектов в документе: 0"});
 }
 
 // A workbook export that meets a file of its name asks before it replaces it: No keeps the

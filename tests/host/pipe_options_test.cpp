@@ -43,8 +43,8 @@ TEST_F(ExampleSession, PipeOptionsTypedInThePlatformReachTheNextPipe) {
     const Strings expected = {
         "parameter 16002 is 8",
         "parameter 16001 is 3",
-        "parameter 16022 refused 0 (it is out of its range: it takes a whole number from 1 to 255): it keeps no value",
-        "parameter 16022 refused 2.5 (it takes a whole number from 1 to 255): it keeps no value",
+        "parameter 16022 refused 0 (it is out of its range: it takes a whole number from 1 to 255): it keeps 20",
+        "parameter 16022 refused 2.5 (it takes a whole number from 1 to 255): it keeps 20",
         "parameter 16022 is 30",
         "parameter 16022 refused 300 (it is out of its range: it takes a whole number from 1 to 255): it keeps 30",
     };

@@ -150,7 +150,7 @@ TEST_F(PlatformSessionTest, AParameterValueIsReadByTheKindItTakes) {
         std::string typed;
         std::string said;
     };
-    const std::string takesSwitch = "(it takes 0 or 1 (true or false)): it keeps no value";
+    const std::string takesSwitch = "(it takes 0 or 1 (true or false)): it keeps 0";
     const std::string longText(1000, 'x');
     const Case cases[] = {
         {"16007 \" 7 \"", "parameter 16007 is 7"},

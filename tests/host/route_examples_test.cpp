@@ -122,6 +122,25 @@ TEST_F(RouteExampleSession, AGivenUpEraseLeavesNoLineNamingTheTubeRemoved) {
     EXPECT_TRUE(FileText(TempDir() + "/routeerasecancel.trmdoc") == built);
 }
 
+// The host's undo of a committed erase brings the tube back and takes the erase's notification
+// lines with it: none is left naming as removed a tube the document holds again.
+TEST_F(RouteExampleSession, TheHostUndoOfAnEraseTakesItsNotificationLines) {
+    ASSERT_EQ(Play("route.trms", trm::kInventorHost, "routeeraseundo.trmdoc"), trm::host::kExitOk) << m_err.str();
+    const std::string built = FileText(TempDir() + "/routeeraseundo.trmdoc");
+    NewProcess();
+    std::vector<std::u16string> lines;
+    ASSERT_EQ(Play("routeeraseundo.trms", trm::kInventorHost, "routeeraseundo.trmdoc",
+                   [&](ITmDocument&) {
+                       for (const TmNotificationLine& line : gpTmNotificator->lines())
+                           lines.emplace_back(line.text.GetString());
+                   }),
+              trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_NE(m_out.str().find("The tube <Pipe> was removed with the changed route"), std::string::npos);
+    EXPECT_TRUE(lines.empty()) << trm::ToUtf8(lines.front());
+    EXPECT_TRUE(FileText(TempDir() + "/routeeraseundo.trmdoc") == built);
+}
+
 // The last tube of a divided route made longer than a pipe may be follows its line, and since an
 // edit divides nothing the notification list reports the too long path (the script clicks it).
 TEST_F(RouteExampleSession, ATubeAnEditMakesTooLongIsReported) {

@@ -120,7 +120,7 @@ TEST_F(ValueExamples, ValuesTheRouteOwnsAndMistypedNamesAreRefusedByName) {
     for (const char* reason : {"the line begins with a byte order mark (U+FEFF)", "a carriage return (CR) at column 16 ends no line"})
         EXPECT_TRUE(Holds(error, reason)) << reason << " in\n" << error;
     EXPECT_EQ(trm::EventsOf("parameters"),
-              Strings{"parameter 16022 refused 300 (it is out of its range: it takes a whole number from 1 to 255): it keeps no value"});
+              Strings{"parameter 16022 refused 300 (it is out of its range: it takes a whole number from 1 to 255): it keeps 20"});
 }
 
 // A leader refuses a height, an oblique and a text style it cannot be drawn with, each with its

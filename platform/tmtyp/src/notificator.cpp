@@ -46,17 +46,12 @@ public:
 
     HRESULT clearReactor(ITmNotifyReactor* reactor) override {
         Log("clearReactor");
-        std::vector<TmNotificationLine> removed;
-        std::vector<TmNotificationLine> kept;
-        for (const TmNotificationLine& line : m_lines) {
-            const bool gone = (reactor && line.reactor == reactor) || IsIn(removed, line.parent);
-            (gone ? removed : kept).push_back(line);
-        }
-        if (removed.empty())
-            return S_FALSE;
-        m_lines = kept;
-        ReleaseAll(removed);
-        return S_OK;
+        return RemoveWith([reactor](const TmNotificationLine& line) { return reactor && line.reactor == reactor; });
+    }
+
+    HRESULT withdraw(ULONGLONG handle) override {
+        Log("withdraw " + std::to_string(handle));
+        return RemoveWith([handle](const TmNotificationLine& line) { return line.handle == handle; });
     }
 
     bool activate(ULONGLONG handle) override {
@@ -74,6 +69,22 @@ public:
     const std::vector<TmNotificationLine>& lines() override { return m_lines; }
 
 private:
+    // Removes the lines `chosen` picks, with their children; S_FALSE when it picks none.
+    template <typename Chosen>
+    HRESULT RemoveWith(Chosen chosen) {
+        std::vector<TmNotificationLine> removed;
+        std::vector<TmNotificationLine> kept;
+        for (const TmNotificationLine& line : m_lines) {
+            const bool gone = chosen(line) || IsIn(removed, line.parent);
+            (gone ? removed : kept).push_back(line);
+        }
+        if (removed.empty())
+            return S_FALSE;
+        m_lines = kept;
+        ReleaseAll(removed);
+        return S_OK;
+    }
+
     static void ReleaseAll(std::vector<TmNotificationLine>& lines) {
         for (TmNotificationLine& line : lines) {
             if (line.reactor)

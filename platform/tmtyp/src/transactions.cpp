@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "tmtyp/document.h"
+#include "tmtyp/notificator.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/stream.h"
 #include "win/eventlog.h"
@@ -43,6 +44,8 @@ struct TmUndoSnapshot {
     std::map<std::u16string, TComPtr<ITrmStream>> items;
     std::map<std::u16string, TRMVariant> properties;
     std::map<INT, TRMVariant> values;
+    // The notification lines the host's command added: its undo takes them away with the rest.
+    std::vector<ULONGLONG> addedLines;
 };
 
 namespace {
@@ -59,6 +62,15 @@ bool IsOpenDocument(ITmDocument* document) {
             return true;
     }
     return false;
+}
+
+std::vector<ULONGLONG> NotificationHandles() {
+    std::vector<ULONGLONG> handles;
+    if (gpTmNotificator) {
+        for (const TmNotificationLine& line : gpTmNotificator->lines())
+            handles.push_back(line.handle);
+    }
+    return handles;
 }
 
 TmUndoSnapshot* WatchActiveDocument() {
@@ -250,6 +262,7 @@ HRESULT ITmTransManager::beginCommand() {
     delete m_before;
     m_before = m_command;
     m_command = WatchActiveDocument();
+    m_linesAtBegin = NotificationHandles();
     ++m_begun;
     m_commandOpen = true;
     return S_OK;
@@ -268,8 +281,13 @@ void ITmTransManager::discardCommand() {
 HRESULT ITmTransManager::endCommand() {
     Log("endCommand");
     m_commandOpen = false;
-    if (m_command)
-        m_command->StopWatching();
+    if (!m_command)
+        return S_OK;
+    m_command->StopWatching();
+    for (const ULONGLONG handle : NotificationHandles()) {
+        if (std::find(m_linesAtBegin.begin(), m_linesAtBegin.end(), handle) == m_linesAtBegin.end())
+            m_command->addedLines.push_back(handle);
+    }
     return S_OK;
 }
 
@@ -280,7 +298,14 @@ HRESULT ITmTransManager::undoCommand() {
     delete m_before;
     m_before = nullptr;
     Log(snapshot ? "undoCommand" : "undoCommand -> nothing");
-    return snapshot ? snapshot->Restore() : S_FALSE;
+    if (!snapshot)
+        return S_FALSE;
+    // A line left would let the person act on what the undo took away.
+    for (const ULONGLONG handle : snapshot->addedLines) {
+        if (gpTmNotificator)
+            gpTmNotificator->withdraw(handle);
+    }
+    return snapshot->Restore();
 }
 
 // What the snapshot holds of the document's objects must not outlive the document (nor the

@@ -7,6 +7,7 @@
 
 #include "win/controls.h"
 #include "win/dialog.h"
+#include "win/resource.h"
 #include "win/text.h"
 #include "win/userdriver.h"
 
@@ -63,8 +64,9 @@ std::u16string WindowText(HWND window) {
     return text;
 }
 
-LRESULT Refuse(std::string& error, const std::string& reason) {
-    error = reason;
+// The refusal in the session's language.
+LRESULT Refuse(std::string& error, const std::string& english, const std::string& russian) {
+    error = PRIMARYLANGID(trm::UiLanguage()) == LANG_RUSSIAN ? russian : english;
     return TRM_ACTION_REFUSED;
 }
 
@@ -542,8 +544,9 @@ void VxTreeListCtrl::ScrollToCell(int index, int column) {
 LRESULT VxTreeListCtrl::EditInPlace(int index, int column, const void* arg, bool choice, std::string& error) {
     const int kind = GetColumnEditKind(column);
     if (kind != (choice ? VXTL_EDIT_CHOICE : VXTL_EDIT_TEXT))
-        return Refuse(error, "has no " + std::string(choice ? "choice" : "text") + " editor in column " +
-                                 std::to_string(column));
+        return Refuse(error, "has no " + std::string(choice ? "choice" : "text") + " editor in column " + std::to_string(column),
+                      std::string(choice ? "нет редактора выбора" : "нет текстового редактора") + " в столбце " +
+                          std::to_string(column));
     Row* row = m_rows[static_cast<std::size_t>(index)].get();
     RECT cell{LVIR_LABEL, column, 0, 0};
     SendMessage(LVM_GETSUBITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&cell));
@@ -555,13 +558,15 @@ LRESULT VxTreeListCtrl::EditInPlace(int index, int column, const void* arg, bool
     if (choice) {
         if (Notify(VXTLN_GETCHOICES, row, column, nullptr, editor) != 1) {
             ::DestroyWindow(editor);
-            return Refuse(error, "gave no choices for column " + std::to_string(column));
+            return Refuse(error, "gave no choices for column " + std::to_string(column),
+                          "не дал вариантов для столбца " + std::to_string(column));
         }
         int item = -1;
         const int count = static_cast<int>(::SendMessageW(editor, CB_GETCOUNT, 0, 0));
         if (Number(text, item) && item >= count) {
             ::DestroyWindow(editor);
-            return Refuse(error, "has no choice " + std::to_string(item) + " in column " + std::to_string(column));
+            return Refuse(error, "has no choice " + std::to_string(item) + " in column " + std::to_string(column),
+                          "нет варианта " + std::to_string(item) + " в столбце " + std::to_string(column));
         }
         if (item >= 0)
             ::SendMessageW(editor, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
@@ -587,13 +592,14 @@ LRESULT VxTreeListCtrl::DriverAction(WPARAM wParam, LPARAM lParam) {
     if (!choice && !(action.verb == "edit" && action.args.size() == 4))
         return TRM_ACTION_NOTUNDERSTOOD;
     if (action.args.size() != 4)
-        return Refuse(error, action.verb + " needs a row, a column and a text");
+        return Refuse(error, action.verb + " needs a row, a column and a text", action.verb + " нужны строка, столбец и текст");
     int row = -1;
     int column = -1;
     if (!Number(action.args[1], row) || row >= GetItemCount())
-        return Refuse(error, "has no row '" + trm::ToUtf8(action.args[1].text) + "'");
+        return Refuse(error, "has no row '" + trm::ToUtf8(action.args[1].text) + "'", "нет строки '" + trm::ToUtf8(action.args[1].text) + "'");
     if (!Number(action.args[2], column) || column >= GetColumnCount())
-        return Refuse(error, "has no column '" + trm::ToUtf8(action.args[2].text) + "'");
+        return Refuse(error, "has no column '" + trm::ToUtf8(action.args[2].text) + "'",
+                      "нет столбца '" + trm::ToUtf8(action.args[2].text) + "'");
     EnsureVisible(GetItemByIndex(row));
     ScrollToCell(row, column);
     return EditInPlace(row, column, &action.args[3], choice, error);

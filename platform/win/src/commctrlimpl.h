@@ -9,6 +9,7 @@
 
 #include "win/commctrl.h"
 #include "win/dialog.h"
+#include "win/resource.h"
 #include "win/userdriver.h"
 
 namespace trm::detail {
@@ -62,6 +63,10 @@ inline const trm::DriverAction& ActionOf(WPARAM wParam) {
 inline LRESULT RefuseAction(LPARAM lParam, const std::string& reason) {
     *reinterpret_cast<std::string*>(lParam) = reason;
     return TRM_ACTION_REFUSED;
+}
+// The refusal in the session's language.
+inline LRESULT RefuseAction(LPARAM lParam, const std::string& english, const std::string& russian) {
+    return RefuseAction(lParam, PRIMARYLANGID(trm::UiLanguage()) == LANG_RUSSIAN ? russian : english);
 }
 // The width of a text in a font (null: the stock GUI font) with the fixed metric.
 int TextWidthOfFont(const std::u16string& text, HFONT font);

@@ -203,15 +203,16 @@ LRESULT ButtonAction(HWND button, WPARAM wParam, LPARAM lParam) {
     const trm::DriverAction& action = ActionOf(wParam);
     const DWORD type = ButtonType(button);
     if (action.verb == "click" && type == BS_GROUPBOX)
-        return RefuseAction(lParam, "a group box takes no clicks");
+        return RefuseAction(lParam, "a group box takes no clicks", "рамка группы не принимает щелчков");
     if (action.verb != "check")
         return TRM_ACTION_NOTUNDERSTOOD;
     if (!Checkable(type))
-        return RefuseAction(lParam, "is not a check box or radio button");
+        return RefuseAction(lParam, "is not a check box or radio button", "не флажок и не переключатель");
     const bool on = action.args.size() > 1 && action.args[1].text == u"on";
     const UINT current = ControlState<ButtonState>(button).check;
     if (IsRadio(type) && !on && current != BST_UNCHECKED)
-        return RefuseAction(lParam, "a radio button is cleared by checking another one of its group");
+        return RefuseAction(lParam, "a radio button is cleared by checking another one of its group",
+                            "переключатель снимается выбором другого из его группы");
     for (int i = ClicksToReach(type, current, on); i > 0; --i)
         PostClick(button, WM_LBUTTONDOWN, WM_LBUTTONUP);
     return TRM_ACTION_DONE;
@@ -874,14 +875,15 @@ void DrawScrolledLines(HDC dc, EditState& state, const EditLines& layout, const 
 // "scroll ID LINE": the line a person scrolls a multi-line edit to, shown first.
 LRESULT ScrollEditAction(HWND edit, const trm::DriverAction& action, LPARAM lParam) {
     if (!(StyleOf(edit) & ES_MULTILINE) || !(StyleOf(edit) & WS_VSCROLL))
-        return RefuseAction(lParam, "has no scroll bar");
+        return RefuseAction(lParam, "has no scroll bar", "нет полосы прокрутки");
     if (action.args.size() < 2)
-        return RefuseAction(lParam, "scroll needs a line");
+        return RefuseAction(lParam, "scroll needs a line", "scroll нужен номер строки");
     const int line = std::atoi(trm::ToUtf8(action.args[1].text).c_str());
     EditState& state = ControlState<EditState>(edit);
     const int last = MeasureLines(edit, state).Last();
     if (line < 0 || line > last)
-        return RefuseAction(lParam, "line " + std::to_string(line) + " is outside 0.." + std::to_string(last));
+        return RefuseAction(lParam, "line " + std::to_string(line) + " is outside 0.." + std::to_string(last),
+                            "строка " + std::to_string(line) + " вне 0.." + std::to_string(last));
     ScrollLines(edit, state, line);
     return TRM_ACTION_DONE;
 }
@@ -894,9 +896,9 @@ LRESULT EditAction(HWND edit, WPARAM wParam, LPARAM lParam) {
         return TRM_ACTION_NOTUNDERSTOOD;
     const std::u16string& text = action.args.size() > 1 ? action.args[1].text : std::u16string();
     if (ReadOnly(edit))
-        return RefuseAction(lParam, "is read-only");
+        return RefuseAction(lParam, "is read-only", "только для чтения");
     if ((StyleOf(edit) & ES_NUMBER) && !AllDigits(text))
-        return RefuseAction(lParam, "takes digits only");
+        return RefuseAction(lParam, "takes digits only", "принимает только цифры");
     SetFocus(edit);
     SendMessageW(edit, EM_SETSEL, 0, -1);
     ReplaceSelection(edit, Cased(edit, text), true);
@@ -1217,7 +1219,7 @@ LRESULT CopyItemText(const ItemList& list, WPARAM index, LPARAM buffer) {
 // The item to choose from a driver argument: an index, or a quoted item text.
 bool ChoiceOf(const trm::DriverAction& action, const ItemList& list, int& index, std::string& error) {
     if (action.args.size() < 2) {
-        error = "choose needs an item";
+        error = PRIMARYLANGID(trm::UiLanguage()) == LANG_RUSSIAN ? "choose нужен пункт" : "choose needs an item";
         return false;
     }
     const trm::DriverArg& arg = action.args[1];
@@ -1795,7 +1797,8 @@ LRESULT ComboAction(HWND combo, ComboState& state, WPARAM wParam, LPARAM lParam)
     }
     const int index = state.list.Find(-1, text, true);
     if (index < 0)
-        return RefuseAction(lParam, "is a drop-down list without the item \"" + trm::ToUtf8(text) + "\"");
+        return RefuseAction(lParam, "is a drop-down list without the item \"" + trm::ToUtf8(text) + "\"",
+                            "раскрывающийся список без пункта \"" + trm::ToUtf8(text) + "\"");
     UserChoose(combo, state, index);
     return TRM_ACTION_DONE;
 }
@@ -2072,11 +2075,11 @@ LRESULT ScrollAction(HWND bar, ScrollState& state, WPARAM wParam, LPARAM lParam)
     if (action.verb != "scroll" && action.verb != "set")
         return TRM_ACTION_NOTUNDERSTOOD;
     if (action.args.size() < 2)
-        return RefuseAction(lParam, "scroll needs a position");
+        return RefuseAction(lParam, "scroll needs a position", "scroll нужна позиция");
     const int pos = std::atoi(trm::ToUtf8(action.args[1].text).c_str());
+    const std::string range = std::to_string(state.bar.min) + ".." + std::to_string(state.bar.max);
     if (pos < state.bar.min || pos > state.bar.max)
-        return RefuseAction(lParam, "position " + std::to_string(pos) + " is outside " +
-                                        std::to_string(state.bar.min) + ".." + std::to_string(state.bar.max));
+        return RefuseAction(lParam, "position " + std::to_string(pos) + " is outside " + range, "позиция " + std::to_string(pos) + " вне " + range);
     SendScroll(bar, SB_THUMBTRACK, pos);
     SendScroll(bar, SB_THUMBPOSITION, pos);
     SendScroll(bar, SB_ENDSCROLL, 0);

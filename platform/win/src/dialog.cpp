@@ -278,9 +278,9 @@ public:
 
     bool Perform(const trm::DriverAction& action, std::string& error) override {
         if (!IsWindow(m_window))
-            return Refuse(error, PRIMARYLANGID(trm::UiLanguage()) == LANG_RUSSIAN ? "окна больше нет" : "the window is gone");
+            return Refuse(error, Said("the window is gone", "окна больше нет"));
         if (!IsWindowEnabled(m_window))
-            return Refuse(error, PRIMARYLANGID(trm::UiLanguage()) == LANG_RUSSIAN ? "окно недоступно" : "the window is disabled");
+            return Refuse(error, Said("the window is disabled", "окно недоступно"));
         if (action.verb == "close") {
             PostMessageW(m_window, WM_SYSCOMMAND, SC_CLOSE, 0);
             return true;
@@ -292,20 +292,20 @@ public:
         if (action.verb == "menubar")
             return MenuBarItem(action, error);
         if (action.args.empty())
-            return Refuse(error, action.verb + " needs a control id");
+            return Refuse(error, action.verb + Said(" needs a control id", ": нужен номер элемента управления"));
         int id = 0;
         if (!ParseId(action.args[0], id))
-            return Refuse(error, "'" + trm::ToUtf8(action.args[0].text) + "' is not a control id");
+            return Refuse(error, "'" + trm::ToUtf8(action.args[0].text) + Said("' is not a control id", "' — не номер элемента управления"));
         HWND control = DescendantById(m_window, id);
-        const std::string name = "control " + std::to_string(id);
+        const std::string name = Said("control ", "элемент управления ") + std::to_string(id);
         if (!control)
-            return Refuse(error, "no " + name);
+            return Refuse(error, Said("no " + name, "нет: " + name));
         if (!IsWindowVisible(control))
-            return Refuse(error, name + " is hidden");
+            return Refuse(error, name + Said(" is hidden", " скрыт"));
         // A disabled control takes no input, but the mouse may still rest on it (its tool tip).
         for (HWND w = control; w && w != m_window && action.verb != "hover"; w = GetParent(w)) {
             if (!IsWindowEnabled(w))
-                return Refuse(error, name + " is disabled");
+                return Refuse(error, name + Said(" is disabled", " недоступен"));
         }
         return OnControl(control, name, action, error);
     }
@@ -316,14 +316,19 @@ private:
         return false;
     }
 
+    // The driver's words in the session's language.
+    static std::string Said(const std::string& english, const std::string& russian) {
+        return PRIMARYLANGID(trm::UiLanguage()) == LANG_RUSSIAN ? russian : english;
+    }
+
     bool Key(const trm::DriverAction& action, std::string& error) {
         if (action.args.size() != 1)
-            return Refuse(error, "key takes one key name");
+            return Refuse(error, Said("key takes one key name", "key нужно одно имя клавиши"));
         UINT key = 0;
         UINT modifiers[3];
         int count = 0;
         if (!trm::ParseKeyName(action.args[0].text, key, modifiers, count))
-            return Refuse(error, "unknown key '" + trm::ToUtf8(action.args[0].text) + "'");
+            return Refuse(error, Said("unknown key '", "неизвестная клавиша '") + trm::ToUtf8(action.args[0].text) + "'");
         trm::PostKeyPress(m_window, key, modifiers, count);
         return true;
     }
@@ -374,26 +379,27 @@ private:
     bool MenuBarItem(const trm::DriverAction& action, std::string& error) {
         HMENU bar = GetMenu(m_window);
         if (!bar)
-            return Refuse(error, "the window has no menu bar");
+            return Refuse(error, Said("the window has no menu bar", "у окна нет строки меню"));
         int id = 0;
         if (action.args.size() != 1 || (!action.args[0].quoted && !ParseId(action.args[0], id)))
-            return Refuse(error, "menubar takes an item id or a quoted item text");
+            return Refuse(error, Said("menubar takes an item id or a quoted item text", "menubar нужен номер пункта или текст пункта в кавычках"));
         std::vector<HMENU> path;
         UINT found = 0;
-        const std::string named = "menu bar item " + trm::ToUtf8(action.args[0].text);
+        const std::string named = Said("menu bar item ", "пункт строки меню ") + trm::ToUtf8(action.args[0].text);
         if (!FindMenuItem(bar, action.args[0], static_cast<UINT>(id), path, found))
-            return Refuse(error, "the window's menu bar has no " + named);
+            return Refuse(error, Said("the window's menu bar has no ", "в строке меню окна нет: ") + named);
         // A grayed pop-up does not open, whatever its items' states.
         HMENU parent = bar;
         for (HMENU popup : path) {
             const int at = PositionOfPopup(parent, popup);
             if (GetMenuState(parent, static_cast<UINT>(at), MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED))
-                return Refuse(error, named + " is disabled: its menu " + trm::ToUtf8(ShownItemText(parent, at)) + " is");
+                return Refuse(error, named + Said(" is disabled: its menu " + trm::ToUtf8(ShownItemText(parent, at)) + " is",
+                                                   " недоступен: недоступно его меню " + trm::ToUtf8(ShownItemText(parent, at))));
             SendMessageW(m_window, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), 0);
             parent = popup;
         }
         if (GetMenuState(bar, found, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED))
-            return Refuse(error, named + " is disabled");
+            return Refuse(error, named + Said(" is disabled", " недоступен"));
         trm::LogEvent("menu", "menu bar -> " + std::to_string(found));
         PostMessageW(m_window, WM_COMMAND, MAKEWPARAM(found, 0), 0);
         return true;
@@ -401,10 +407,10 @@ private:
 
     bool Picture(const trm::DriverAction& action, std::string& error) {
         if (action.args.size() != 1 || !action.args[0].quoted)
-            return Refuse(error, "picture takes a quoted file name");
+            return Refuse(error, Said("picture takes a quoted file name", "picture нужно имя файла в кавычках"));
         const std::string path = trm::ToUtf8(action.args[0].text);
         if (!trm::RenderWindowToPng(m_window, path))
-            return Refuse(error, "its picture cannot be written to " + path);
+            return Refuse(error, Said("its picture cannot be written to ", "его рисунок нельзя записать в ") + path);
         if (PictureObserver())
             PictureObserver()(m_window, path);
         return true;
@@ -437,7 +443,7 @@ private:
             return Mouse(control, action, error);
         WCHAR className[64];
         GetClassNameW(control, className, 64);
-        return Refuse(error, name + " (" + trm::ToUtf8(className) + ") does not take '" + action.verb + "'");
+        return Refuse(error, name + " (" + trm::ToUtf8(className) + Said(") does not take '", ") не принимает '") + action.verb + "'");
     }
 
     // A control that does not take the action hands it to the controls placed in it (a tool
@@ -463,7 +469,8 @@ private:
         if (action.verb == "wheel") {
             int notches = 0;
             if (args.size() != 2 || !ArgNumber(args[1], notches) || notches == 0)
-                return Refuse(error, "wheel takes a number of notches, negative towards the user");
+                return Refuse(error, Said("wheel takes a number of notches, negative towards the user",
+                                            "wheel нужно число щелчков колеса, отрицательное — к себе"));
             PostWheel(control, notches);
             return true;
         }
@@ -472,14 +479,14 @@ private:
             GetClientRect(control, &client);
             POINT at{client.right / 2, client.bottom / 2};
             if (args.size() > 2 || (args.size() == 2 && !ArgPoint(args[1], at)))
-                return Refuse(error, "hover takes a point x,y of the control or nothing");
+                return Refuse(error, Said("hover takes a point x,y of the control or nothing", "hover нужна точка x,y элемента или ничего"));
             PostMouseAt(control, at, WM_MOUSEMOVE, 0);
             return true;
         }
         POINT from{};
         POINT to{};
         if (args.size() != 3 || !ArgPoint(args[1], from) || !ArgPoint(args[2], to))
-            return Refuse(error, action.verb + " takes two points x,y of the control");
+            return Refuse(error, action.verb + Said(" takes two points x,y of the control", " нужны две точки x,y элемента"));
         PostDragAt(control, from, to, action.verb == "rdrag");
         return true;
     }

@@ -1305,7 +1305,7 @@ bool RowPoint(HWND list, ListState& state, const trm::DriverArg& arg, int column
         return false;
     }
     if (column < 0 || column >= static_cast<int>(std::max<std::size_t>(state.columns.size(), 1))) {
-        why = "has no column " + std::to_string(column);
+        why = (PRIMARYLANGID(trm::UiLanguage()) == LANG_RUSSIAN ? "нет столбца " : "has no column ") + std::to_string(column);
         return false;
     }
     if (scroll)
@@ -1319,12 +1319,12 @@ LRESULT HoverAction(HWND list, ListState& state, const trm::DriverAction& action
     const auto& args = action.args;
     int column = 0;
     if (args.size() > 3 || (args.size() == 3 && !ArgNumber(args[2], column)))
-        return RefuseAction(lParam, "hover takes a row (or header) and a column");
+        return RefuseAction(lParam, "hover takes a row (or header) and a column", "hover нужны строка (или header) и столбец");
     POINT point{};
     std::string why;
     if (!args[1].quoted && args[1].text == u"header") {
         if (!HeaderPoint(list, state, column, point))
-            return RefuseAction(lParam, "has no header column " + std::to_string(column));
+            return RefuseAction(lParam, "has no header column " + std::to_string(column), "нет столбца заголовка " + std::to_string(column));
     } else if (!RowPoint(list, state, args[1], column, point, why)) {
         return RefuseAction(lParam, why);
     }
@@ -1346,7 +1346,8 @@ bool DropHalf(HWND list, ListState& state, const trm::DriverArg& half, int row, 
 // (on its middle, or on the half named).
 LRESULT DragAction(HWND list, ListState& state, const trm::DriverAction& action, LPARAM lParam) {
     if (action.args.size() != 3 && action.args.size() != 4)
-        return RefuseAction(lParam, action.verb + " takes the dragged row, the row it is dropped on and upper or lower");
+        return RefuseAction(lParam, action.verb + " takes the dragged row, the row it is dropped on and upper or lower",
+                            action.verb + " нужны перетаскиваемая строка, строка, на которую её бросают, и upper или lower");
     POINT from{};
     POINT to{};
     std::string why;
@@ -1354,7 +1355,8 @@ LRESULT DragAction(HWND list, ListState& state, const trm::DriverAction& action,
         return RefuseAction(lParam, why);
     if (action.args.size() == 4 &&
         !DropHalf(list, state, action.args[3], RowOfArgument(list, state, action.args[2]), to))
-        return RefuseAction(lParam, "drops on the upper or lower half of a row, not '" + trm::ToUtf8(action.args[3].text) + "'");
+        return RefuseAction(lParam, "drops on the upper or lower half of a row, not '" + trm::ToUtf8(action.args[3].text) + "'",
+                            "бросает на верхнюю или нижнюю половину строки, а не '" + trm::ToUtf8(action.args[3].text) + "'");
     // Scrolling the target into view may have moved the dragged row: its point is taken again.
     RowPoint(list, state, action.args[1], 0, from, why, false);
     PostDragAt(list, from, to, action.verb == "rdrag");
@@ -1368,7 +1370,7 @@ LRESULT EditCell(HWND list, ListState& state, int row, const trm::DriverAction& 
     int column = 0;
     if (!ArgNumber(action.args[2], column) || column < 0 ||
         column >= static_cast<int>(std::max<std::size_t>(state.columns.size(), 1)))
-        return RefuseAction(lParam, "has no column '" + trm::ToUtf8(action.args[2].text) + "'");
+        return RefuseAction(lParam, "has no column '" + trm::ToUtf8(action.args[2].text) + "'", "нет столбца '" + trm::ToUtf8(action.args[2].text) + "'");
     ShowColumn(list, state, column);  // the person scrolls to the cell first
     PostClickAt(list, CellPoint(list, state, row, column), WM_LBUTTONDOWN, WM_LBUTTONUP);
     trm::PumpMessages();
@@ -1376,7 +1378,8 @@ LRESULT EditCell(HWND list, ListState& state, int row, const trm::DriverAction& 
     trm::PumpMessages();
     HWND editor = GetFocus();
     if (!editor || editor == list)
-        return RefuseAction(lParam, "opened no editor for row " + std::to_string(row) + " column " + std::to_string(column));
+        return RefuseAction(lParam, "opened no editor for row " + std::to_string(row) + " column " + std::to_string(column),
+                            "не открыл редактор для строки " + std::to_string(row) + ", столбца " + std::to_string(column));
     SetWindowTextW(editor, action.args[3].text.c_str());
     trm::PostKeyPress(editor, VK_RETURN);
     return TRM_ACTION_DONE;
@@ -1397,10 +1400,10 @@ LRESULT Action(HWND list, ListState& state, WPARAM wParam, LPARAM lParam) {
         return verb == "hover" ? HoverAction(list, state, action, lParam) : DragAction(list, state, action, lParam);
     if (verb == "check") {
         if (!(state.exStyle & LVS_EX_CHECKBOXES))
-            return RefuseAction(lParam, "has no check boxes");
+            return RefuseAction(lParam, "has no check boxes", "нет флажков");
         const int focused = static_cast<int>(NextItem(state, -1, LVNI_FOCUSED));
         if (!ValidRow(state, focused))
-            return RefuseAction(lParam, "has no focused row to check");
+            return RefuseAction(lParam, "has no focused row to check", "нет строки в фокусе, чтобы отметить");
         return ClickCheckBox(list, state, focused, argc > 1 && action.args[1].text == u"on");
     }
     const bool rowVerb = verb == "choose" || verb == "cell" || verb == "tick" || verb == "edit" ||
@@ -1408,35 +1411,35 @@ LRESULT Action(HWND list, ListState& state, WPARAM wParam, LPARAM lParam) {
     if (!rowVerb)
         return TRM_ACTION_NOTUNDERSTOOD;
     if (argc < 2)
-        return RefuseAction(lParam, verb + " needs a row");
+        return RefuseAction(lParam, verb + " needs a row", verb + " нужна строка");
     const int row = RowOfArgument(list, state, action.args[1]);
     if (!ValidRow(state, row))
         return RefuseAction(lParam, (PRIMARYLANGID(trm::UiLanguage()) == LANG_RUSSIAN ? "нет строки '" : "has no row '") + trm::ToUtf8(action.args[1].text) + "'");
     EnsureVisible(list, state, row);
     if (verb == "tick") {
         if (!(state.exStyle & LVS_EX_CHECKBOXES))
-            return RefuseAction(lParam, "has no check boxes");
+            return RefuseAction(lParam, "has no check boxes", "нет флажков");
         return ClickCheckBox(list, state, row, argc > 2 && action.args[2].text == u"on");
     }
     if (verb == "edit" && argc == 4 && !(StyleOf(list) & LVS_EDITLABELS))
         return EditCell(list, state, row, action, lParam);
     if (verb == "edit") {
         if (!(StyleOf(list) & LVS_EDITLABELS))
-            return RefuseAction(lParam, "does not edit labels");
+            return RefuseAction(lParam, "does not edit labels", "не редактирует подписи");
         HWND editor = BeginEdit(list, state, row);
         if (!editor)
-            return RefuseAction(lParam, "refused to edit row " + std::to_string(row));
+            return RefuseAction(lParam, "refused to edit row " + std::to_string(row), "отказался редактировать строку " + std::to_string(row));
         SetWindowTextW(editor, argc > 2 ? action.args[2].text.c_str() : u"");
         trm::PostKeyPress(editor, VK_RETURN);
         return TRM_ACTION_DONE;
     }
     int column = ColumnOfSubItem(state, 0);
     if (verb == "cell" && argc < 3)
-        return RefuseAction(lParam, "cell needs a row and a column");
+        return RefuseAction(lParam, "cell needs a row and a column", "cell нужны строка и столбец");
     if (verb != "choose" && argc > 2 && !ArgNumber(action.args[2], column))
-        return RefuseAction(lParam, "'" + trm::ToUtf8(action.args[2].text) + "' is not a column");
+        return RefuseAction(lParam, "'" + trm::ToUtf8(action.args[2].text) + "' is not a column", "'" + trm::ToUtf8(action.args[2].text) + "' — не столбец");
     if (column < 0 || column >= static_cast<int>(std::max<std::size_t>(state.columns.size(), 1)))
-        return RefuseAction(lParam, "has no column " + std::to_string(column));
+        return RefuseAction(lParam, "has no column " + std::to_string(column), "нет столбца " + std::to_string(column));
     ShowColumn(list, state, column);
     const POINT point = CellPoint(list, state, row, column);
     if (verb == "rclick")

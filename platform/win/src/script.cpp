@@ -39,6 +39,11 @@ std::size_t CharactersIn(const std::string& text, std::size_t bytes) {
                       [](char byte) { return !ContinuesCharacter(byte); }));
 }
 
+// The reader's words in the session's language.
+std::string Said(const std::string& english, const std::string& russian) {
+    return PRIMARYLANGID(UiLanguage()) == LANG_RUSSIAN ? russian : english;
+}
+
 }  // namespace
 
 // A line of megabytes is shown by its start, cut between characters, and told by how many
@@ -52,17 +57,13 @@ std::string Shortened(const std::string& text) {
         if (!ContinuesCharacter(text[cut]) && shown++ == kShown)
             break;
     }
-    return text.substr(0, cut) + "... (" + std::to_string(CharactersIn(text, text.size())) + " characters)";
+    const std::string count = std::to_string(CharactersIn(text, text.size()));
+    return text.substr(0, cut) + Said("... (" + count + " characters)", "... (символов: " + count + ")");
 }
 
 // ---- Parsing ----
 
 namespace {
-
-// The reader's words in the session's language.
-std::string Said(const std::string& english, const std::string& russian) {
-    return PRIMARYLANGID(UiLanguage()) == LANG_RUSSIAN ? russian : english;
-}
 
 std::string LineWord(int number) {
     return Said("line ", "строка ") + std::to_string(number);
@@ -164,7 +165,7 @@ std::string TakeViewDirection(std::vector<Token>& tokens, MonitorAnswer& answer)
             continue;
         MonitorAnswer view;
         if (!ParsePoint(tokens, i + 1, view) || (view.x == 0 && view.y == 0 && view.z == 0))
-            return "view takes a direction dx,dy,dz";
+            return Said("view takes a direction dx,dy,dz", "view нужно направление dx,dy,dz");
         answer.viewX = view.x;
         answer.viewY = view.y;
         answer.viewZ = view.z;
@@ -198,7 +199,11 @@ using Kind = ScriptAction::Kind;
 std::string ParseAction(const std::vector<Token>& t, bool inBlock, ScriptAction& action) {
     const std::string& verb = t[0].text;
     const std::size_t argc = t.size() - 1;
-    auto needs = [&](std::size_t n) { return argc == n ? "" : verb + " takes " + std::to_string(n) + " argument(s)"; };
+    auto needs = [&](std::size_t n) {
+        return argc == n ? ""
+                         : verb + Said(" takes " + std::to_string(n) + " argument(s)",
+                                       ": нужно аргументов: " + std::to_string(n));
+    };
 
     if (verb == "dialog") {
         action.kind = Kind::Dialog;
@@ -208,14 +213,14 @@ std::string ParseAction(const std::vector<Token>& t, bool inBlock, ScriptAction&
         }
         if (argc == 1 && ParseNumber(t[1], action.number) && action.number != 0)
             return "";
-        return "dialog takes a template id or a quoted caption";
+        return Said("dialog takes a template id or a quoted caption", "dialog нужен номер шаблона или заголовок в кавычках");
     }
     if (verb == "command") {
         action.kind = Kind::Command;
         if (inBlock)
-            return "command belongs to the top level, not to a dialog block";
+            return Said("command belongs to the top level, not to a dialog block", "command пишется на верхнем уровне, а не в блоке dialog");
         if (argc == 0 || t[1].quoted)
-            return "command takes a command name";
+            return Said("command takes a command name", "command нужно имя команды");
         action.text = FromUtf8(t[1].text);
         for (std::size_t i = 2; i < t.size(); ++i)
             action.args.push_back(FromUtf8(t[i].text));
@@ -224,21 +229,21 @@ std::string ParseAction(const std::vector<Token>& t, bool inBlock, ScriptAction&
     if (verb == "answer") {
         action.kind = Kind::Answer;
         if (argc != 2)
-            return "answer takes a string id, a quoted text or *, and a button";
+            return Said("answer takes a string id, a quoted text or *, and a button", "answer нужны номер строки, текст в кавычках или *, и кнопка");
         action.any = IsWord(t[1], "*");
         if (t[1].quoted)
             action.text = FromUtf8(t[1].text);
         else if (!action.any && !ParseNumber(t[1], action.number))
-            return "answer takes a string id, a quoted text or * first";
+            return Said("answer takes a string id, a quoted text or * first", "answer сначала нужен номер строки, текст в кавычках или *");
         action.button = ButtonId(t[2]);
-        return action.button ? "" : "unknown button '" + Shortened(t[2].text) + "'";
+        return action.button ? "" : Said("unknown button '", "неизвестная кнопка '") + Shortened(t[2].text) + "'";
     }
     if (verb == "file") {
         action.kind = Kind::File;
         action.cancel = argc == 1 && IsWord(t[1], "cancel");
         if (argc == 1 && t[1].quoted)
             action.text = FromUtf8(t[1].text);
-        return argc == 1 && (action.cancel || t[1].quoted) ? "" : "file takes a quoted path or cancel";
+        return argc == 1 && (action.cancel || t[1].quoted) ? "" : Said("file takes a quoted path or cancel", "file нужен путь в кавычках или cancel");
     }
     if (verb == "menu") {
         action.kind = Kind::Menu;
@@ -246,12 +251,12 @@ std::string ParseAction(const std::vector<Token>& t, bool inBlock, ScriptAction&
         if (argc == 1 && t[1].quoted)
             action.text = FromUtf8(t[1].text);
         const bool valid = argc == 1 && (action.cancel || t[1].quoted || ParseNumber(t[1], action.number));
-        return valid ? "" : "menu takes an item id, a quoted item text or cancel";
+        return valid ? "" : Said("menu takes an item id, a quoted item text or cancel", "menu нужен номер пункта, текст пункта в кавычках или cancel");
     }
     if (verb == "page") {
         action.kind = Kind::Page;
         action.cancel = argc == 1 && IsWord(t[1], "cancel");
-        return argc == 1 && (action.cancel || IsWord(t[1], "ok")) ? "" : "page takes ok or cancel";
+        return argc == 1 && (action.cancel || IsWord(t[1], "ok")) ? "" : Said("page takes ok or cancel", "page нужно ok или cancel");
     }
     if (verb == "pick" || verb == "move") {
         action.kind = Kind::Monitor;
@@ -264,13 +269,13 @@ std::string ParseAction(const std::vector<Token>& t, bool inBlock, ScriptAction&
             // A point after the object is where on it the pick falls, or the cursor stands.
             answer.kind = verb == "pick" ? MonitorAnswer::Kind::Object : MonitorAnswer::Kind::Move;
             if (count > 2 && !ParsePoint(words, 3, answer))
-                return verb + " object takes a point x,y,z after the object";
+                return verb + Said(" object takes a point x,y,z after the object", " object после объекта нужна точка x,y,z");
             if (words[2].quoted || !ParseObjectNumber(words[2].text, answer.object))
-                return verb + " object takes an object number, last or last-N";
+                return verb + Said(" object takes an object number, last or last-N", " object нужен номер объекта, last или last-N");
             return "";
         }
         answer.kind = verb == "pick" ? MonitorAnswer::Kind::Point : MonitorAnswer::Kind::Move;
-        return count > 0 && ParsePoint(words, 1, answer) ? "" : verb + " takes a point x,y,z";
+        return count > 0 && ParsePoint(words, 1, answer) ? "" : verb + Said(" takes a point x,y,z", " нужна точка x,y,z");
     }
     if (verb == "keyword" || verb == "type") {
         action.kind = Kind::Monitor;
@@ -289,7 +294,7 @@ std::string ParseAction(const std::vector<Token>& t, bool inBlock, ScriptAction&
         action.kind = Kind::Command;
         int object = 0;
         if (argc != 2 || !IsWord(t[1], "object") || t[2].quoted || !ParseObjectNumber(t[2].text, object))
-            return "edit takes object and an object number, last or last-N";
+            return Said("edit takes object and an object number, last or last-N", "edit нужно слово object и номер объекта, last или last-N");
         action.text = u"edit";
         action.args = {u"object", FromUtf8(t[2].text)};
         return "";
@@ -298,7 +303,7 @@ std::string ParseAction(const std::vector<Token>& t, bool inBlock, ScriptAction&
         action.kind = Kind::Picture;
         const bool language = argc == 4 && (IsWord(t[4], "en") || IsWord(t[4], "ru"));
         if ((argc != 3 && !language) || !t[1].quoted || !ParseNumber(t[2], action.number) || !t[3].quoted)
-            return "picture takes a quoted module name, a dialog template id, a quoted file and en or ru";
+            return Said("picture takes a quoted module name, a dialog template id, a quoted file and en or ru", "picture нужны имя модуля в кавычках, номер шаблона диалога, файл в кавычках и en или ru");
         action.text = FromUtf8(t[1].text);
         action.args.push_back(FromUtf8(t[3].text));
         if (language)
@@ -310,7 +315,7 @@ std::string ParseAction(const std::vector<Token>& t, bool inBlock, ScriptAction&
         const bool objectRead = argc >= 1 && !t[1].quoted && ParseObjectNumber(t[1].text, action.monitor.object) &&
                                 action.monitor.object != 0;
         if (!objectRead || (argc != 1 && (argc != 3 || !t[2].quoted || !t[3].quoted)))
-            return "property takes an object number, last or last-N, then a quoted name and value or nothing";
+            return Said("property takes an object number, last or last-N, then a quoted name and value or nothing", "property нужен номер объекта, last или last-N, затем имя и значение в кавычках или ничего");
         if (argc == 3) {
             action.text = FromUtf8(t[2].text);
             action.args.push_back(FromUtf8(t[3].text));
@@ -322,7 +327,7 @@ std::string ParseAction(const std::vector<Token>& t, bool inBlock, ScriptAction&
         Token amount = argc == 1 ? t[1] : Token{};
         if (!amount.text.empty() && amount.text[0] == '+')
             amount.text.erase(0, 1);
-        return argc == 1 && ParseNumber(amount, action.number) ? "" : "clock takes +milliseconds";
+        return argc == 1 && ParseNumber(amount, action.number) ? "" : Said("clock takes +milliseconds", "clock нужно +миллисекунды");
     }
 
     // Everything else acts on the window of the enclosing dialog block; the window tells
@@ -333,7 +338,7 @@ std::string ParseAction(const std::vector<Token>& t, bool inBlock, ScriptAction&
         if (verb != name)
             continue;
         if (!inBlock)
-            return verb + " belongs in a dialog block";
+            return verb + Said(" belongs in a dialog block", " пишется в блоке dialog");
         // A list's drag may name the half of the row it drops on.
         const bool dropHalf = (verb == "drag" || verb == "rdrag") && argc == count + 1;
         // A tree's item is clicked on its label, or on its icon: click 1242 "Bends" icon.
@@ -346,7 +351,7 @@ std::string ParseAction(const std::vector<Token>& t, bool inBlock, ScriptAction&
     action.kind = Kind::Window;
     action.window = {verb, ToArgs(t)};
     if (verb == "check" && !IsWord(t[2], "on") && !IsWord(t[2], "off"))
-        return "check takes on or off";
+        return Said("check takes on or off", "check нужно on или off");
     return "";
 }
 
@@ -428,7 +433,7 @@ std::filesystem::path PlayedPath(const std::string& name) {
 // The actions of the script file a top-level "play" names, parsed whole.
 std::string ReadPlayedFile(const std::vector<Token>& t, std::vector<ScriptAction>& actions) {
     if (t.size() != 2 || !t[1].quoted)
-        return "play takes a quoted file name";
+        return Said("play takes a quoted file name", "play нужно имя файла в кавычках");
     const std::string& name = t[1].text;
     if (FilesBeingParsed().size() >= kPlayDepthLimit)
         return Said("play of '", "play '") + Shortened(name) +
@@ -576,12 +581,12 @@ std::string ScriptParser::Read(const std::string& line, int number) {
     if (tokens.empty())
         return "";
     if (tokens[0].quoted)
-        return "a line begins with an action, not a quoted text";
+        return Said("a line begins with an action, not a quoted text", "строка начинается с действия, а не с текста в кавычках");
     if (IsWord(tokens[0], "end"))
-        return tokens.size() == 1 ? CloseBlock() : "end takes nothing";
+        return tokens.size() == 1 ? CloseBlock() : Said("end takes nothing", "после end ничего не указывается");
     if (IsWord(tokens[0], "play")) {
         if (InBlock() || !m_topLevel)
-            return "play belongs to the top level, not to a dialog block";
+            return Said("play belongs to the top level, not to a dialog block", "play пишется на верхнем уровне, а не в блоке dialog");
         std::vector<ScriptAction> played;
         const std::string refused = ReadPlayedFile(tokens, played);
         for (ScriptAction& each : played)
@@ -603,7 +608,7 @@ std::string ScriptParser::Read(const std::string& line, int number) {
 
 std::string ScriptParser::CloseBlock() {
     if (m_open.empty())
-        return "end without a dialog block";
+        return Said("end without a dialog block", "end без блока dialog");
     ScriptAction block = std::move(m_open.back());
     m_open.pop_back();
     Append(std::move(block));
@@ -1210,7 +1215,7 @@ IPropertyGrid* GetPropertyGrid() {
 void ScriptDriver::UseProperty(const ScriptAction& action) {
     IPropertyGrid* grid = GetPropertyGrid();
     if (!grid) {
-        ReportFailure(Where(action) + ": the platform has no property grid");
+        ReportFailure(Where(action) + Said(": the platform has no property grid", ": у платформы нет списка свойств"));
         return;
     }
     if (!action.args.empty()) {

@@ -176,7 +176,7 @@ LRESULT Action(HWND tab, TabState& state, WPARAM wParam, LPARAM lParam) {
         }
     }
     if (index < 0 || index >= Count(state))
-        return RefuseAction(lParam, "has no such tab");
+        return RefuseAction(lParam, "has no such tab", "нет такой вкладки");
     const RECT box = TabRect(state, index);
     PostClickAt(tab, {(box.left + box.right) / 2, (box.top + box.bottom) / 2}, WM_LBUTTONDOWN, WM_LBUTTONUP);
     return TRM_ACTION_DONE;

@@ -511,19 +511,20 @@ LRESULT Action(HWND bar, ToolbarState& state, WPARAM wParam, LPARAM lParam) {
         return TRM_ACTION_NOTUNDERSTOOD;
     int command = 0;
     if (action.args.size() < 2 || !ArgNumber(action.args[1], command))
-        return RefuseAction(lParam, action.verb + " needs a command id");
+        return RefuseAction(lParam, action.verb + " needs a command id", action.verb + " нужен номер команды");
     const int index = IndexOf(state, command);
     if (index < 0)
-        return RefuseAction(lParam, "has no button " + std::to_string(command));
+        return RefuseAction(lParam, "has no button " + std::to_string(command), "нет кнопки " + std::to_string(command));
     const Button& button = state.buttons[static_cast<std::size_t>(index)];
     if (button.state & TBSTATE_HIDDEN)
-        return RefuseAction(lParam, "button " + std::to_string(command) + " is hidden");
+        return RefuseAction(lParam, "button " + std::to_string(command) + " is hidden", "кнопка " + std::to_string(command) + " скрыта");
     if (!(button.state & TBSTATE_ENABLED))
-        return RefuseAction(lParam, "button " + std::to_string(command) + " is disabled");
+        return RefuseAction(lParam, "button " + std::to_string(command) + " is disabled", "кнопка " + std::to_string(command) + " недоступна");
     const RECT box = Layout(bar, state)[static_cast<std::size_t>(index)];
     const bool arrow = action.verb == "dropdown";
     if (arrow && !(button.style & (BTNS_DROPDOWN | BTNS_WHOLEDROPDOWN)))
-        return RefuseAction(lParam, "button " + std::to_string(command) + " has no drop-down");
+        return RefuseAction(lParam, "button " + std::to_string(command) + " has no drop-down",
+                            "у кнопки " + std::to_string(command) + " нет раскрывающегося меню");
     const int right = HasArrow(state, button) && !arrow ? box.right - kArrowWidth : box.right;
     const POINT point{arrow ? box.right - 3 : (box.left + right) / 2, (box.top + box.bottom) / 2};
     PostClickAt(bar, point, WM_LBUTTONDOWN, WM_LBUTTONUP);

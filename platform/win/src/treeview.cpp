@@ -587,7 +587,7 @@ LRESULT Action(HWND tree, TreeState& state, WPARAM wParam, LPARAM lParam) {
     if (verb != "choose" && verb != "expand" && verb != "dblclick" && verb != "rclick" && verb != "click")
         return TRM_ACTION_NOTUNDERSTOOD;
     if (action.args.size() < 2)
-        return verb == "choose" || verb == "expand" ? RefuseAction(lParam, verb + " needs an item")
+        return verb == "choose" || verb == "expand" ? RefuseAction(lParam, verb + " needs an item", verb + " нужен пункт")
                                                     : TRM_ACTION_NOTUNDERSTOOD;
     HTREEITEM item = nullptr;
     int row = -1;
@@ -604,7 +604,8 @@ LRESULT Action(HWND tree, TreeState& state, WPARAM wParam, LPARAM lParam) {
     const POINT label{(parts.label.left + parts.label.right) / 2, (parts.row.top + parts.row.bottom) / 2};
     if (verb == "expand") {
         if (!HasButton(state.nodes[item]))
-            return RefuseAction(lParam, "item '" + trm::ToUtf8(action.args[1].text) + "' has no children");
+            return RefuseAction(lParam, "item '" + trm::ToUtf8(action.args[1].text) + "' has no children",
+                                "у пункта '" + trm::ToUtf8(action.args[1].text) + "' нет дочерних");
         if (StyleOf(tree) & TVS_HASBUTTONS)
             PostClickAt(tree, {(parts.button.left + parts.button.right) / 2, label.y}, WM_LBUTTONDOWN, WM_LBUTTONUP);
         else
@@ -613,7 +614,8 @@ LRESULT Action(HWND tree, TreeState& state, WPARAM wParam, LPARAM lParam) {
     }
     const bool onIcon = action.args.size() > 2 && action.args[2].text == u"icon";
     if (onIcon && parts.icon.right <= parts.icon.left)
-        return RefuseAction(lParam, "item '" + trm::ToUtf8(action.args[1].text) + "' has no icon");
+        return RefuseAction(lParam, "item '" + trm::ToUtf8(action.args[1].text) + "' has no icon",
+                            "у пункта '" + trm::ToUtf8(action.args[1].text) + "' нет значка");
     if (onIcon)
         PostClickAt(tree, {(parts.icon.left + parts.icon.right) / 2, label.y}, WM_LBUTTONDOWN, WM_LBUTTONUP);
     else if (verb == "rclick")

@@ -143,7 +143,7 @@ LRESULT Action(HWND control, WPARAM wParam, LPARAM lParam) {
     if (action.verb != "spin")
         return TRM_ACTION_NOTUNDERSTOOD;
     if (action.args.size() < 2 || (action.args[1].text != u"up" && action.args[1].text != u"down"))
-        return RefuseAction(lParam, "spin takes up or down");
+        return RefuseAction(lParam, "spin takes up or down", "spin нужно up или down");
     RECT client;
     GetClientRect(control, &client);
     const bool up = action.args[1].text == u"up";

@@ -7,6 +7,7 @@
 #include "uxctl/vxtreelistctrl.h"
 #include "uxctltest.h"
 #include "win/controls.h"
+#include "win/resource.h"
 #include "win/text.h"
 
 namespace {
@@ -208,6 +209,13 @@ TEST_F(TreeListTest, TextEditorReportsTheCellAndTheParentDecides) {
     EXPECT_NE(error.find("no text editor in column 1"), std::string::npos) << error;
     EXPECT_FALSE(uxtest::Act(m_dialog, "edit", {{u"3004"}, {u"5"}, {u"2"}, {u"x", true}}, &error));
     EXPECT_NE(error.find("no row '5'"), std::string::npos) << error;
+    // A Russian session hears the refusals in Russian.
+    trm::SetUiLanguage(MAKELANGID(LANG_RUSSIAN, SUBLANG_RUSSIAN_RUSSIA));
+    EXPECT_FALSE(uxtest::Act(m_dialog, "edit", {{u"3004"}, {u"1"}, {u"1"}, {u"x", true}}, &error));
+    EXPECT_NE(error.find("нет текстового редактора в столбце 1"), std::string::npos) << error;
+    EXPECT_FALSE(uxtest::Act(m_dialog, "edit", {{u"3004"}, {u"5"}, {u"2"}, {u"x", true}}, &error));
+    trm::SetUiLanguage(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
+    EXPECT_NE(error.find("нет строки '5'"), std::string::npos) << error;
 }
 
 TEST_F(TreeListTest, ChoiceEditorAsksTheParentForItsChoices) {

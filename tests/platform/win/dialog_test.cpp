@@ -145,6 +145,33 @@ TEST_F(DialogTest, ImpossibleActionsFailNamingDialogAndControl) {
     }
 }
 
+// A Russian session hears the window's and its controls' refusals in Russian: the control named
+// and why.
+TEST_F(DialogTest, ImpossibleActionsOfARussianSessionAreSaidInRussian) {
+    RecordFailures();
+    trm::SetUiLanguage(MAKELANGID(LANG_RUSSIAN, SUBLANG_RUSSIAN_RUSSIA));
+    Script(R"(
+        dialog 500
+          click 1115
+          click 1116
+          click 9999
+          set 1106 "x"
+          check 1109 off
+          set 1103 "12a"
+          click cancel
+        end
+    )");
+    EXPECT_EQ(RunSample(), IDCANCEL);
+    trm::SetUiLanguage(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
+    const char* const reasons[] = {"элемент управления 1115 скрыт", "элемент управления 1116 недоступен",
+                                   "нет: элемент управления 9999", "элемент управления 1106 (Button) не принимает 'set'",
+                                   "элемент управления 1109: переключатель снимается выбором другого из его группы",
+                                   "элемент управления 1103: принимает только цифры"};
+    ASSERT_EQ(failures.size(), std::size(reasons));
+    for (std::size_t i = 0; i < failures.size(); ++i)
+        EXPECT_NE(failures[i].find("отказал: " + std::string(reasons[i])), std::string::npos) << failures[i];
+}
+
 // A timer the dialog sets fires when the script lets the clock pass it, not before.
 TEST_F(DialogTest, TimerFiresWhenTheScriptAdvancesTheClock) {
     Sample().startTimer = true;

@@ -8,6 +8,7 @@
 #include "fakedialog.h"
 #include "trmtest/fixture.h"
 #include "win/msgbox.h"
+#include "win/resource.h"
 #include "win/script.h"
 
 namespace {
@@ -29,55 +30,82 @@ protected:
     std::vector<std::string> failures;
 };
 
+// Lines the reader refuses, each with what it says in an English session.
+struct Malformed {
+    const char* script;
+    const char* error;
+};
+const Malformed kMalformed[] = {
+    {"command route\nfrobnicate 3", "line 2: unknown action 'frobnicate'"},
+    {"click 1", "line 1: click belongs in a dialog block"},
+    {"# comment\n\nend", "line 3: end without a dialog block"},
+    {"pick 1,2,3\ndialog 1118\n  click 1\n", "line 2: the dialog block has no end"},
+    {"dialog 1118\n  set 1105 \"250\nend", "line 2: a quoted text is not closed"},
+    {"dialog 1118\n  set 1105 \"a\\q\"\nend", "line 2: unknown escape in a quoted text"},
+    {"answer 57703 maybe", "line 1: unknown button 'maybe'"},
+    {"answer yes", "line 1: answer takes a string id, a quoted text or *, and a button"},
+    {"dialog 1\n  check 1107 maybe\nend", "line 2: check takes on or off"},
+    {"dialog 1\n  click\nend", "line 2: click takes 1 argument(s)"},
+    {"dialog 1\n  command route\nend", "line 2: command belongs to the top level, not to a dialog block"},
+    {"dialog Options\nend", "line 1: dialog takes a template id or a quoted caption"},
+    {"pick 1,2", "line 1: pick takes a point x,y,z"},
+    {"pick nan,0,0", "line 1: pick takes a point x,y,z"},
+    {"move 0,1e10,0", "line 1: move takes a point x,y,z"},
+    {"# \xCF\xF0\xEE\xE5\xEA\xF2", "line 1: the line is not UTF-8 text (byte 0xCF at column 3); a script is read as UTF-8"},
+    {"\xFF\xFE#\0 \0", "line 1: the script is UTF-16 text (it begins with a UTF-16 byte order mark); a script is read as UTF-8"},
+    {"clock +1\n\xEF\xBB\xBF" "clock +1",
+     "line 2: the line begins with a byte order mark (U+FEFF), which belongs only at the start of a file: remove it "
+     "from this line"},
+    {"pick object x", "line 1: pick object takes an object number, last or last-N"},
+    {"pick object 1 x", "line 1: pick object takes a point x,y,z after the object"},
+    {"move object last-y", "line 1: move object takes an object number, last or last-N"},
+    {"edit object", "line 1: edit takes object and an object number, last or last-N"},
+    {"edit object last-x", "line 1: edit takes object and an object number, last or last-N"},
+    {"clock soon", "line 1: clock takes +milliseconds"},
+    {"file out.txt", "line 1: file takes a quoted path or cancel"},
+    {"page maybe", "line 1: page takes ok or cancel"},
+    {"\"route\"", "line 1: a line begins with an action, not a quoted text"},
+    {"dialog 1\n  drag 1601 0\nend", "line 2: drag takes 3 argument(s)"},
+    {"dialog 1\n  wheel 1601\nend", "line 2: wheel takes 2 argument(s)"},
+    {"property x", "line 1: property takes an object number, last or last-N, then a quoted name and value or nothing"},
+    {"property last \"Text height\"",
+     "line 1: property takes an object number, last or last-N, then a quoted name and value or nothing"},
+    {"picture \"Uxctl.dll\" 101 \"m.png\" de",
+     "line 1: picture takes a quoted module name, a dialog template id, a quoted file and en or ru"},
+    {"end now", "line 1: end takes nothing"},
+    {"answer x ok", "line 1: answer takes a string id, a quoted text or * first"},
+    {"command", "line 1: command takes a command name"},
+    {"menu", "line 1: menu takes an item id, a quoted item text or cancel"},
+    {"keyword", "line 1: keyword takes 1 argument(s)"},
+    {"pick 1,2,3 view 0,0,0", "line 1: view takes a direction dx,dy,dz"},
+    {"play", "line 1: play takes a quoted file name"},
+    {"dialog 1\n  play \"a.trms\"\nend", "line 2: play belongs to the top level, not to a dialog block"},
+};
+
 TEST(ScriptParse, ErrorsNameTheLineAndTheReason) {
-    struct Case {
-        const char* script;
-        const char* error;
-    };
-    const Case cases[] = {
-        {"command route\nfrobnicate 3", "line 2: unknown action 'frobnicate'"},
-        {"click 1", "line 1: click belongs in a dialog block"},
-        {"# comment\n\nend", "line 3: end without a dialog block"},
-        {"pick 1,2,3\ndialog 1118\n  click 1\n", "line 2: the dialog block has no end"},
-        {"dialog 1118\n  set 1105 \"250\nend", "line 2: a quoted text is not closed"},
-        {"dialog 1118\n  set 1105 \"a\\q\"\nend", "line 2: unknown escape in a quoted text"},
-        {"answer 57703 maybe", "line 1: unknown button 'maybe'"},
-        {"answer yes", "line 1: answer takes a string id, a quoted text or *, and a button"},
-        {"dialog 1\n  check 1107 maybe\nend", "line 2: check takes on or off"},
-        {"dialog 1\n  click\nend", "line 2: click takes 1 argument(s)"},
-        {"dialog 1\n  command route\nend", "line 2: command belongs to the top level, not to a dialog block"},
-        {"dialog Options\nend", "line 1: dialog takes a template id or a quoted caption"},
-        {"pick 1,2", "line 1: pick takes a point x,y,z"},
-        {"pick nan,0,0", "line 1: pick takes a point x,y,z"},
-        {"move 0,1e10,0", "line 1: move takes a point x,y,z"},
-        {"# \xCF\xF0\xEE\xE5\xEA\xF2", "line 1: the line is not UTF-8 text (byte 0xCF at column 3); a script is read as UTF-8"},
-        {"\xFF\xFE#\0 \0", "line 1: the script is UTF-16 text (it begins with a UTF-16 byte order mark); a script is read as UTF-8"},
-        {"clock +1\n\xEF\xBB\xBF" "clock +1",
-         "line 2: the line begins with a byte order mark (U+FEFF), which belongs only at the start of a file: remove it "
-         "from this line"},
-        {"pick object x", "line 1: pick object takes an object number, last or last-N"},
-        {"pick object 1 x", "line 1: pick object takes a point x,y,z after the object"},
-        {"move object last-y", "line 1: move object takes an object number, last or last-N"},
-        {"edit object", "line 1: edit takes object and an object number, last or last-N"},
-        {"edit object last-x", "line 1: edit takes object and an object number, last or last-N"},
-        {"clock soon", "line 1: clock takes +milliseconds"},
-        {"file out.txt", "line 1: file takes a quoted path or cancel"},
-        {"page maybe", "line 1: page takes ok or cancel"},
-        {"\"route\"", "line 1: a line begins with an action, not a quoted text"},
-        {"dialog 1\n  drag 1601 0\nend", "line 2: drag takes 3 argument(s)"},
-        {"dialog 1\n  wheel 1601\nend", "line 2: wheel takes 2 argument(s)"},
-        {"property x", "line 1: property takes an object number, last or last-N, then a quoted name and value or nothing"},
-        {"property last \"Text height\"",
-         "line 1: property takes an object number, last or last-N, then a quoted name and value or nothing"},
-        {"picture \"Uxctl.dll\" 101 \"m.png\" de",
-         "line 1: picture takes a quoted module name, a dialog template id, a quoted file and en or ru"},
-    };
-    for (const Case& c : cases) {
+    for (const Malformed& c : kMalformed) {
         std::vector<trm::ScriptAction> actions;
         std::string error;
         EXPECT_FALSE(trm::ParseScript(c.script, actions, error)) << c.script;
         EXPECT_EQ(error, c.error) << c.script;
     }
+}
+
+// A Russian session hears every refusal of the reader in Russian, the reason as well as the line.
+TEST(ScriptParse, ARussianSessionHearsEachRefusalInRussian) {
+    trm::SetUiLanguage(MAKELANGID(LANG_RUSSIAN, SUBLANG_RUSSIAN_RUSSIA));
+    for (const Malformed& c : kMalformed) {
+        std::vector<trm::ScriptAction> actions;
+        std::string error;
+        EXPECT_FALSE(trm::ParseScript(c.script, actions, error)) << c.script;
+        EXPECT_EQ(error.rfind("строка ", 0), 0u) << error;
+        EXPECT_NE(error.find_first_of("\xD0\xD1", error.find(": ")), std::string::npos) << "said in English: " << error;
+    }
+    std::string cyrillic;
+    for (int i = 0; i < 300; ++i)
+        cyrillic += "\xD0\xAF";
+    EXPECT_EQ(trm::Shortened(cyrillic), cyrillic.substr(0, 400) + "... (символов: 300)");
+    trm::SetUiLanguage(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
 }
 
 // What is wrong with a file's text is said as it is: its encoding, its line ends, and columns

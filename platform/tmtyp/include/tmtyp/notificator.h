@@ -41,6 +41,9 @@ public:
     // Stand-in services for tests and the host.
     // The person activates a line: its reactor's answer (false without a reactor or line).
     virtual bool activate(ULONGLONG handle) = 0;
+    // Takes one line away, with its children (the host's undo of the command that added it);
+    // S_FALSE when the list no longer holds it.
+    virtual HRESULT withdraw(ULONGLONG handle) = 0;
     virtual const std::vector<TmNotificationLine>& lines() = 0;
 };
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tmtyp/objbase.h"
+#include "win/types.h"
 
 class ITmDocument;
 struct TmUndoSnapshot;
@@ -52,6 +53,8 @@ private:
     TmUndoSnapshot* m_command = nullptr;
     // The command before it, while the last one may yet be discarded.
     TmUndoSnapshot* m_before = nullptr;
+    // The notification lines listed when the last command began.
+    std::vector<ULONGLONG> m_linesAtBegin;
     INT m_begun = 0;
     bool m_commandOpen = false;
 };
