@@ -272,6 +272,36 @@ TEST_F(RouteExampleSession, ARouteStartedAtAPartsPortLeavesNoProbePartBehind) {
     EXPECT_EQ(kinds, (Strings{"2ExtCone", "not a part", "Pipe", "Nipple", "Sleeve Nut"}));
 }
 
+// The angle a route's start is tied to moved away (the route then updated in the same session)
+// or erased (the document then opened again): the link no longer holds, and the nipple and sleeve
+// nut that joined the tube to the angle go with it; the route and its tube stay.
+TEST_F(RouteExampleSession, PartsAtALinkThatNoLongerHoldsGoWithIt) {
+    Strings kinds;
+    const auto inspect = [&](ITmDocument& document) {
+        kinds.clear();
+        for (INT i = 0; i < document.objectCount(); ++i) {
+            auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(document.objectAt(i));
+            kinds.push_back(part ? trm::ToUtf8(part->name.GetString()) : "not a part");
+        }
+    };
+    ASSERT_EQ(Play("routepartlinkmoved.trms", trm::kInventorHost, "moved.trmdoc", inspect), trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_EQ(kinds, (Strings{"2ExtCone", "not a part", "Pipe"}));
+
+    NewProcess();
+    ASSERT_EQ(Play("routepartlink.trms", trm::kInventorHost, "erased.trmdoc", inspect), trm::host::kExitOk)
+        << m_err.str();
+    NewProcess();
+    ASSERT_EQ(Play("routepartlinkerased.trms", trm::kInventorHost, "erased.trmdoc", inspect), trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_EQ(kinds, (Strings{"not a part", "Pipe", "Nipple", "Sleeve Nut"})) << "kept until the route is read";
+    NewProcess();
+    ASSERT_EQ(Play("routepartlinkerasedopen.trms", trm::kInventorHost, "erased.trmdoc", inspect),
+              trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_EQ(kinds, (Strings{"not a part", "Pipe"}));
+}
+
 // A route started near the angle's port snaps onto it and is tied to it as a pick on the port
 // is: the nipple and sleeve nut are placed at that end.
 TEST_F(RouteExampleSession, ARouteStartSnappedOntoAPortIsTiedToIt) {
