@@ -302,6 +302,29 @@ TEST_F(RouteExampleSession, PartsAtALinkThatNoLongerHoldsGoWithIt) {
     EXPECT_EQ(kinds, (Strings{"not a part", "Pipe"}));
 }
 
+// A first line picked behind the route's start is refused in a sentence naming the length drawn
+// and the least a line takes, in both languages (the English play answers the exact words); the
+// pick ahead of the start is then taken.
+TEST_F(RouteExampleSession, ALineDrawnBehindTheStartIsRefusedNamingItsLengthAndTheLeast) {
+    std::vector<TmDrawnItem> lines;
+    ASSERT_EQ(Play("routebackwards.trms", trm::kInventorHost, "backwards.trmdoc",
+                   [&](ITmDocument& document) { lines = RouteLines(document); }),
+              trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_TRUE(HasLine(lines, P(0, 0, 0), P(300, 0, 0)));
+
+    trm::ClearEvents();
+    const std::string russian = "command route\npick 0,0,0\ndialog 1118\n  press 1266 1671\nend\n"
+                                "pick -300,0,0\nanswer * ok\ndialog 1118\n  press 1266 1674\nend\n";
+    PlayText(russian, trm::kInventorHost, "backwardsru.trmdoc", nullptr, trm::host::Language::Russian);
+    const Strings said = trm::EventsOf("context");
+    EXPECT_EQ(std::count(said.begin(), said.end(),
+                         "showMessage \"Длина проведённой прямой 0.0000: прямая трассы должна быть длиной не меньше "
+                         "20.0000.\" 0"),
+              1)
+        << m_err.str();
+}
+
 // A route started near the angle's port snaps onto it and is tied to it as a pick on the port
 // is: the nipple and sleeve nut are placed at that end.
 TEST_F(RouteExampleSession, ARouteStartSnappedOntoAPortIsTiedToIt) {
