@@ -245,6 +245,7 @@ describe_output() {
         partlinknear.trmdoc) what="an angle and a route started near its port: the start snapped onto the port and tied to it, the nipple and sleeve nut at the angle" ;;
         backwards.trmdoc) what="a route whose first line, picked behind its start, was refused in words; the pick ahead taken" ;;
         partlinkmoved.trmdoc) what="an angle moved away from the route tied to it, the route updated: the link dropped with its nipple and sleeve nut" ;;
+        partlinkupdate.trmdoc) what="the angle a route was tied to erased, then the host's update: the link dropped with its nipple and sleeve nut" ;;
         partlinkerased.trmdoc) what="the angle a route was tied to erased, the route opened again: the link dropped with its nipple and sleeve nut" ;;
         routepartlink.trmdoc) what="an angle and a route started at its port, opened again: the link kept, the nipple and sleeve nut at the angle" ;;
         routevalues.trmdoc) what="a route whose corner kept the bend radius typed before the texts no bend can have" ;;
@@ -563,6 +564,9 @@ run_demo() {
         "the angle a route is tied to erased: the route keeps its stored link until it is read again"
     demo_step inventor partlinkerased.trmdoc routepartlinkerasedopen.trms \
         "that route opened again: the link to the erased angle dropped, the nipple and sleeve nut with it"
+    cp "$dir/routepartlink.trmdoc" "$dir/partlinkupdate.trmdoc"
+    demo_step inventor partlinkupdate.trmdoc routepartlinkupdate.trms \
+        "the angle a route is tied to erased, then the host's update: the route written without the link, the nipple and sleeve nut with it"
     demo_step inventor backwards.trmdoc routebackwards.trms \
         "a route's first line picked behind its start: refused naming the length drawn and the least a line takes"
     demo_step inventor partlinknear.trmdoc routepartlinknear.trms \

@@ -76,12 +76,16 @@ void TmRouteManager::RemoveLinkAccessories(RouteConnectionLink& link) {
     link.port.tubeObjectId = trmWorkID();
 }
 
-// A link that no longer holds leaves a plain route end: the parts that joined the route to the
-// equipment go with it, so that the end takes the fittings of any other end.
-bool TmRouteManager::CheckConnectionLinks() {
+void TmRouteManager::RemoveAccessoriesOfGoneLinks() {
     for (INT i = 0; i < m_linksToGoneEquipment.GetSize(); ++i)
         RemoveLinkAccessories(m_linksToGoneEquipment.ElementAt(i));
     m_linksToGoneEquipment.RemoveAll();
+}
+
+// A link that no longer holds leaves a plain route end: the parts that joined the route to the
+// equipment go with it, so that the end takes the fittings of any other end.
+bool TmRouteManager::CheckConnectionLinks() {
+    RemoveAccessoriesOfGoneLinks();
     geometry.points.ForEachToWrite([&](INT id, TmRoutePoint& point) {
         if (!(point.flags & kRoutePointCheckLink))
             return;

@@ -596,6 +596,9 @@ public:
     bool TouchedLinkHolds(const RouteConnectionLink& link) const;
     // Erases the parts placed at a linked end (the nipple, the nut) from the document.
     static void RemoveLinkAccessories(RouteConnectionLink& link);
+    // Erases the parts placed at the links read whose equipment is gone: the model written next no
+    // longer names those links.
+    void RemoveAccessoriesOfGoneLinks();
     double GetEndSearchSize() const { return GetConnectionTolerance(); }
     // Loads `part` from the copy of a catalogue element that the route's settings keep under the
     // category, then writes and reads its parameters; false when the route keeps no such copy.

@@ -273,8 +273,9 @@ TEST_F(RouteExampleSession, ARouteStartedAtAPartsPortLeavesNoProbePartBehind) {
 }
 
 // The angle a route's start is tied to moved away (the route then updated in the same session)
-// or erased (the document then opened again): the link no longer holds, and the nipple and sleeve
-// nut that joined the tube to the angle go with it; the route and its tube stay.
+// or erased (the document then opened again, or brought up to date by the host's update): the
+// link no longer holds, and the nipple and sleeve nut that joined the tube to the angle go with
+// it; the route and its tube stay.
 TEST_F(RouteExampleSession, PartsAtALinkThatNoLongerHoldsGoWithIt) {
     Strings kinds;
     const auto inspect = [&](ITmDocument& document) {
@@ -298,6 +299,13 @@ TEST_F(RouteExampleSession, PartsAtALinkThatNoLongerHoldsGoWithIt) {
     NewProcess();
     ASSERT_EQ(Play("routepartlinkerasedopen.trms", trm::kInventorHost, "erased.trmdoc", inspect),
               trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_EQ(kinds, (Strings{"not a part", "Pipe"}));
+
+    NewProcess();
+    ASSERT_EQ(Play("routepartlink.trms", trm::kInventorHost, "updated.trmdoc"), trm::host::kExitOk) << m_err.str();
+    NewProcess();
+    ASSERT_EQ(Play("routepartlinkupdate.trms", trm::kInventorHost, "updated.trmdoc", inspect), trm::host::kExitOk)
         << m_err.str();
     EXPECT_EQ(kinds, (Strings{"not a part", "Pipe"}));
 }
