@@ -243,6 +243,10 @@ describe_output() {
         routeedit.trmdoc) what="the route document edited again: its end moved, a new size, fittings rebuilt" ;;
         routecancel.trmdoc) what="the route document after two cancelled wizard runs: as route.trms left it" ;;
         partlinknear.trmdoc) what="an angle and a route started near its port: the start snapped onto the port and tied to it, the nipple and sleeve nut at the angle" ;;
+        backwards.trmdoc) what="a route whose first line, picked behind its start, was refused in words; the pick ahead taken" ;;
+        partlinkmoved.trmdoc) what="an angle moved away from the route tied to it, the route updated: the link dropped with its nipple and sleeve nut" ;;
+        partlinkupdate.trmdoc) what="the angle a route was tied to erased, then the host's update: the link dropped with its nipple and sleeve nut" ;;
+        partlinkerased.trmdoc) what="the angle a route was tied to erased, the route opened again: the link dropped with its nipple and sleeve nut" ;;
         routepartlink.trmdoc) what="an angle and a route started at its port, opened again: the link kept, the nipple and sleeve nut at the angle" ;;
         routevalues.trmdoc) what="a route whose corner kept the bend radius typed before the texts no bend can have" ;;
         routeupdate.trmdoc) what="a route whose corner was moved after its bend, elbow and tubes were built" ;;
@@ -557,6 +561,18 @@ run_demo() {
         "a route started at an angle's port and tied to it: its tube built with the nipple and sleeve nut at the angle; the probe part leaves the document"
     demo_step inventor routepartlink.trmdoc routepartlinkopen.trms \
         "the route started at the angle opened again: its link to the angle holds and is kept on commit"
+    demo_step inventor partlinkmoved.trmdoc routepartlinkmoved.trms \
+        "the angle a route is tied to moved 500 away and the route updated: the link dropped, the nipple and sleeve nut with it"
+    cp "$dir/routepartlink.trmdoc" "$dir/partlinkerased.trmdoc"
+    demo_step inventor partlinkerased.trmdoc routepartlinkerased.trms \
+        "the angle a route is tied to erased: the route keeps its stored link until it is read again"
+    demo_step inventor partlinkerased.trmdoc routepartlinkerasedopen.trms \
+        "that route opened again: the link to the erased angle dropped, the nipple and sleeve nut with it"
+    cp "$dir/routepartlink.trmdoc" "$dir/partlinkupdate.trmdoc"
+    demo_step inventor partlinkupdate.trmdoc routepartlinkupdate.trms \
+        "the angle a route is tied to erased, then the host's update: the route written without the link, the nipple and sleeve nut with it"
+    demo_step inventor backwards.trmdoc routebackwards.trms \
+        "a route's first line picked behind its start: refused naming the length drawn and the least a line takes"
     demo_step inventor partlinknear.trmdoc routepartlinknear.trms \
         "a route started near an angle's port: the start snapped onto the port and tied to it, the nipple and sleeve nut placed there"
     demo_step inventor routevalues.trmdoc routevalues.trms \

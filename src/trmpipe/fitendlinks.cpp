@@ -273,6 +273,28 @@ void CarryOverLink(const TrmArray<RouteConnectionLink>& kept, RouteConnectionLin
     }
 }
 
+bool HeldByLink(const TrmArray<RouteConnectionLink>& links, const trmWorkID& id) {
+    for (INT i = 0; i < links.GetSize(); ++i) {
+        const TrmArray<RouteObjectEntry>& parts = links.GetData()[i].port.attachedObjects;
+        for (INT a = 0; a < parts.GetSize(); ++a)
+            if (parts.GetData()[a].objectId == id)
+                return true;
+    }
+    return false;
+}
+
+// The parts placed at an end whose link was not found again joined the route to a part that was
+// erased or moved away: they go with the link.
+void RemoveLostAccessories(TrmArray<RouteConnectionLink> lost, const TrmArray<RouteConnectionLink>& links) {
+    for (INT i = 0; i < lost.GetSize(); ++i) {
+        TrmArray<RouteObjectEntry>& parts = lost.ElementAt(i).port.attachedObjects;
+        for (INT a = parts.GetSize() - 1; a >= 0; --a)
+            if (HeldByLink(links, parts.GetAt(a).objectId))
+                parts.RemoveAt(a);
+        TmRouteManager::RemoveLinkAccessories(lost.ElementAt(i));
+    }
+}
+
 }  // namespace
 
 SharedEndSearch::SharedEndSearch() {
@@ -290,8 +312,10 @@ bool trmCmdPiping::FindEndConnections() {
     links.RemoveAll();
     TrmArray<TmRoutePoint> ends;
     TrmArray<TmGeLineSeg3d> lines;
-    if (!m_route.CollectRouteEnds(ends, lines))
+    if (!m_route.CollectRouteEnds(ends, lines)) {
+        RemoveLostAccessories(kept, links);
         return true;
+    }
     if (m_wizard)
         UpdateFittingParameters();
     const double reach = m_route.GetEndSearchSize();
@@ -317,6 +341,7 @@ bool trmCmdPiping::FindEndConnections() {
             links.Add(*touched);
         }
     }
+    RemoveLostAccessories(kept, links);
     return true;
 }
 

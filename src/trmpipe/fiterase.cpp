@@ -46,19 +46,6 @@ bool IsReadOnly(const trmWorkID& id) {
     return entity && (entity->getFlags() & kReadOnlyFlag);
 }
 
-// The parts placed at a linked route end are the route's and go with its other parts; the fitting
-// the end is linked to was there before the route and stays.
-void RemoveLinkAccessories(RouteConnectionLink& link) {
-    TrmArray<RouteObjectEntry>& accessories = link.port.attachedObjects;
-    for (INT i = 0; i < accessories.GetSize(); ++i) {
-        const trmWorkID& id = accessories.GetAt(i).objectId;
-        if (!id.IsNull() && gpTmObjManager->getObject(id))
-            gpTmObjManager->removeObject(id);
-    }
-    accessories.RemoveAll();
-    link.port.tubeObjectId = trmWorkID();
-}
-
 void RemoveTubes(TmRouteManager& route, const TrmArray<RouteTube>& tubes) {
     for (INT i = 0; i < tubes.GetSize(); ++i)
         route.RemoveTubeOfObject(tubes.GetAt(i).objectId);
@@ -193,7 +180,7 @@ bool trmCmdPiping::EraseRouteParts(bool refresh) {
         m_route.RemoveTubeOfObject(tubes.GetAt(i));
     RouteReferences& references = m_route.GetReferences();
     for (INT i = 0; i < references.links.GetSize(); ++i)
-        RemoveLinkAccessories(references.links.ElementAt(i));
+        TmRouteManager::RemoveLinkAccessories(references.links.ElementAt(i));
     if (refresh) {
         m_route.ClearPointPartBits();
         m_route.RebuildPointLinks();

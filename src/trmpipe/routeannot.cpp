@@ -63,7 +63,29 @@ bool TmRouteManager::TouchedLinkHolds(const RouteConnectionLink& link) const {
     return point && (point->flags & kRoutePointCheckLink) && LinkStillHolds(link, *point);
 }
 
+// The parts placed at a linked route end are the route's and go with its other parts or with the
+// link; the equipment the end is linked to was there before the route and stays.
+void TmRouteManager::RemoveLinkAccessories(RouteConnectionLink& link) {
+    TrmArray<RouteObjectEntry>& accessories = link.port.attachedObjects;
+    for (INT i = 0; i < accessories.GetSize(); ++i) {
+        const trmWorkID& id = accessories.GetAt(i).objectId;
+        if (gpTmObjManager && !id.IsNull() && gpTmObjManager->getObject(id))
+            gpTmObjManager->removeObject(id);
+    }
+    accessories.RemoveAll();
+    link.port.tubeObjectId = trmWorkID();
+}
+
+void TmRouteManager::RemoveAccessoriesOfGoneLinks() {
+    for (INT i = 0; i < m_linksToGoneEquipment.GetSize(); ++i)
+        RemoveLinkAccessories(m_linksToGoneEquipment.ElementAt(i));
+    m_linksToGoneEquipment.RemoveAll();
+}
+
+// A link that no longer holds leaves a plain route end: the parts that joined the route to the
+// equipment go with it, so that the end takes the fittings of any other end.
 bool TmRouteManager::CheckConnectionLinks() {
+    RemoveAccessoriesOfGoneLinks();
     geometry.points.ForEachToWrite([&](INT id, TmRoutePoint& point) {
         if (!(point.flags & kRoutePointCheckLink))
             return;
@@ -72,8 +94,10 @@ bool TmRouteManager::CheckConnectionLinks() {
         INT index = -1;
         if (references.links.Find(probe, index) && LinkStillHolds(references.links.ElementAt(index), point))
             return;
-        if (index >= 0)
+        if (index >= 0) {
+            RemoveLinkAccessories(references.links.ElementAt(index));
             references.links.RemoveAt(index);
+        }
         point.flags &= ~kRoutePointCheckLink;
     });
     return true;

@@ -606,7 +606,7 @@ private:
     bool RefusesDirection(const TmGeVector3d& d, const TmGePoint3d& p, TmGePoint3d& q);
     bool BuildTwoLinePreview(const TmGePoint3d& p, TmGePoint3d& q);
     bool BuildOneLinePreview(const TmGePoint3d& p);
-    bool RefuseLimit(UINT textId, double limit);
+    bool RefuseLimit(UINT textId, double value, double limit);
     TmRoutePoint NewPointAt(const TmGePoint3d& position, UINT flags) const;
     bool StartRouteFromPreview();
     void AddConnectionLink(const TouchResult& touch, INT pointId, INT segmentId);

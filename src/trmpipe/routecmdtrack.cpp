@@ -287,7 +287,7 @@ bool trmCmdPiping::CheckPreviewLimits() {
         if (!line)
             return false;
         if (IsLessTol(line->length(), settings.minSegmentLength, kTolerance))
-            return RefuseLimit(IDS_SEGMENT_LENGTH_TOO_SHORT, settings.minSegmentLength);
+            return RefuseLimit(IDS_ROUTE_LINE_TOO_SHORT, line->length(), settings.minSegmentLength);
     }
     for (INT i = 0; i < m_previewArcs.GetSize(); ++i) {
         const TmGeCircArc3d* arc = m_previewArcs.GetData()[i].AsArc();
@@ -295,15 +295,16 @@ bool trmCmdPiping::CheckPreviewLimits() {
             return false;
         const double radius = arc->radius();
         if (IsLessTol(radius, settings.minBendRadius, kTolerance) && IsGreaterTol(radius, kNoBendRadius, kTolerance))
-            return RefuseLimit(IDS_BEND_RADIUS_TOO_SMALL, settings.minBendRadius);
+            return RefuseLimit(IDS_ROUTE_BEND_TOO_SMALL, radius, settings.minBendRadius);
     }
     return true;
 }
 
-bool trmCmdPiping::RefuseLimit(UINT textId, double limit) {
+// The refusal names what was drawn beside the least the route takes.
+bool trmCmdPiping::RefuseLimit(UINT textId, double value, double limit) {
     TrmStringW format, text;
     LoadResString(format, textId);
-    text.Format(format.GetString(), limit);
+    text.Format(format.GetString(), value, limit);
     gpTmContext->showMessage(text);
     return false;
 }

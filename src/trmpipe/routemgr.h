@@ -594,6 +594,11 @@ public:
     double GetConnectionTolerance() const;
     // A link made where the route touched a part (its point marked to be checked) that still holds.
     bool TouchedLinkHolds(const RouteConnectionLink& link) const;
+    // Erases the parts placed at a linked end (the nipple, the nut) from the document.
+    static void RemoveLinkAccessories(RouteConnectionLink& link);
+    // Erases the parts placed at the links read whose equipment is gone: the model written next no
+    // longer names those links.
+    void RemoveAccessoriesOfGoneLinks();
     double GetEndSearchSize() const { return GetConnectionTolerance(); }
     // Loads `part` from the copy of a catalogue element that the route's settings keep under the
     // category, then writes and reads its parameters; false when the route keeps no such copy.
@@ -776,6 +781,8 @@ private:
     RouteGeometry geometry;
     PipelineSettings settings;
     RouteReferences references;
+    // The links read whose equipment is gone: the load's check erases the parts placed at them.
+    TrmArray<RouteConnectionLink> m_linksToGoneEquipment;
     RouteProblemLists problems;
     TComQIPtr<IRouteSketchGate> sketchGate;
     TComQIPtr<IRouteDrawContext> drawContext;

@@ -570,6 +570,7 @@ HRESULT TmRouteManager::LoadModel(ITrmStream* stream) {
     r.tubes.RemoveAll();
     r.tubeKeys.RemoveAll();
     r.links.RemoveAll();
+    m_linksToGoneEquipment.RemoveAll();
     r.bends.RemoveAll();
     r.joints.RemoveAll();
     r.partPlacements.RemoveAll();
@@ -693,9 +694,11 @@ HRESULT TmRouteManager::ReadLinks(ITrmStream* s) {
         ROUTE_CHECK(s->readInt(link.pointId));
         ROUTE_CHECK(s->readInt(link.connectionIndex));
         ROUTE_CHECK(ReadPort(s, link.port, false));
-        if (!ObjectExists(link.objectId))
-            continue;
         CleanPort(link.port);
+        if (!ObjectExists(link.objectId)) {
+            m_linksToGoneEquipment.Add(link);
+            continue;
+        }
         references.links.Add(link);
     }
     return S_OK;

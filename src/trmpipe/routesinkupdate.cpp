@@ -161,6 +161,9 @@ HRESULT RouteConstraintRestorer::StoreModel() {
     TmStreamHolder model;
     model = created;
     created->Release();
+    // The model written names no link to erased equipment: the parts placed at such a link go
+    // now, or nothing would ever name them again.
+    Route().RemoveAccessoriesOfGoneLinks();
     ROUTE_CHECK(Route().SaveModel(model));
     ROUTE_CHECK(m_entity.SetModelStream(model));
     TComQIPtr<ITmObject> object(static_cast<IUnknown*>(&m_entity));

@@ -291,6 +291,67 @@ TEST_F(RouteExampleSession, ARouteStartedAtAPartsPortLeavesNoProbePartBehind) {
     EXPECT_EQ(kinds, (Strings{"2ExtCone", "not a part", "Pipe", "Nipple", "Sleeve Nut"}));
 }
 
+// The angle a route's start is tied to moved away (the route then updated in the same session)
+// or erased (the document then opened again, or brought up to date by the host's update): the
+// link no longer holds, and the nipple and sleeve nut that joined the tube to the angle go with
+// it; the route and its tube stay.
+TEST_F(RouteExampleSession, PartsAtALinkThatNoLongerHoldsGoWithIt) {
+    Strings kinds;
+    const auto inspect = [&](ITmDocument& document) {
+        kinds.clear();
+        for (INT i = 0; i < document.objectCount(); ++i) {
+            auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(document.objectAt(i));
+            kinds.push_back(part ? trm::ToUtf8(part->name.GetString()) : "not a part");
+        }
+    };
+    ASSERT_EQ(Play("routepartlinkmoved.trms", trm::kInventorHost, "moved.trmdoc", inspect), trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_EQ(kinds, (Strings{"2ExtCone", "not a part", "Pipe"}));
+
+    NewProcess();
+    ASSERT_EQ(Play("routepartlink.trms", trm::kInventorHost, "erased.trmdoc", inspect), trm::host::kExitOk)
+        << m_err.str();
+    NewProcess();
+    ASSERT_EQ(Play("routepartlinkerased.trms", trm::kInventorHost, "erased.trmdoc", inspect), trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_EQ(kinds, (Strings{"not a part", "Pipe", "Nipple", "Sleeve Nut"})) << "kept until the route is read";
+    NewProcess();
+    ASSERT_EQ(Play("routepartlinkerasedopen.trms", trm::kInventorHost, "erased.trmdoc", inspect),
+              trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_EQ(kinds, (Strings{"not a part", "Pipe"}));
+
+    NewProcess();
+    ASSERT_EQ(Play("routepartlink.trms", trm::kInventorHost, "updated.trmdoc"), trm::host::kExitOk) << m_err.str();
+    NewProcess();
+    ASSERT_EQ(Play("routepartlinkupdate.trms", trm::kInventorHost, "updated.trmdoc", inspect), trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_EQ(kinds, (Strings{"not a part", "Pipe"}));
+}
+
+// A first line picked behind the route's start is refused in a sentence naming the length drawn
+// and the least a line takes, in both languages (the English play answers the exact words); the
+// pick ahead of the start is then taken.
+TEST_F(RouteExampleSession, ALineDrawnBehindTheStartIsRefusedNamingItsLengthAndTheLeast) {
+    std::vector<TmDrawnItem> lines;
+    ASSERT_EQ(Play("routebackwards.trms", trm::kInventorHost, "backwards.trmdoc",
+                   [&](ITmDocument& document) { lines = RouteLines(document); }),
+              trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_TRUE(HasLine(lines, P(0, 0, 0), P(300, 0, 0)));
+
+    trm::ClearEvents();
+    const std::string russian = "command route\npick 0,0,0\ndialog 1118\n  press 1266 1671\nend\n"
+                                "pick -300,0,0\nanswer * ok\ndialog 1118\n  press 1266 1674\nend\n";
+    PlayText(russian, trm::kInventorHost, "backwardsru.trmdoc", nullptr, trm::host::Language::Russian);
+    const Strings said = trm::EventsOf("context");
+    EXPECT_EQ(std::count(said.begin(), said.end(),
+                         "showMessage \"Длина проведённой прямой 0.0000: прямая трассы должна быть длиной не меньше "
+                         "20.0000.\" 0"),
+              1)
+        << m_err.str();
+}
+
 // A route started near the angle's port snaps onto it and is tied to it as a pick on the port
 // is: the nipple and sleeve nut are placed at that end.
 TEST_F(RouteExampleSession, ARouteStartSnappedOntoAPortIsTiedToIt) {

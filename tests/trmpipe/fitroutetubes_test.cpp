@@ -244,6 +244,30 @@ TEST_F(EndLinkTest, RouteEndLinksToAFacingPortOfAnOutsideTee) {
     EXPECT_EQ(Route().GetReferences().links.GetSize(), 0);
 }
 
+// A link made where the route touched a part goes once it no longer holds (the part erased
+// during the run), and the parts placed at it go with it; a link that holds keeps its own.
+TEST_F(EndLinkTest, ALinkThatNoLongerHoldsTakesThePartsPlacedAtIt) {
+    for (const bool erased : {false, true}) {
+        SCOPED_TRACE(erased);
+        const P o(erased ? 3000 : 1000, 0, 0);
+        Route().GetReferences().links.RemoveAll();
+        const FitPart tee = OutsideTee(o);
+        const FitPart nipple = OutsideTee(P(0, 5000, 0));
+        const INT end = Point(o.x + 50, o.y, o.z, kRoutePointCheckLink);
+        const INT line = Line(end, Point(o.x + 400, o.y, o.z));
+        ASSERT_TRUE(Command().FindEndConnections());
+        ASSERT_EQ(Route().GetReferences().links.GetSize(), 1);
+        Route().GetReferences().links.ElementAt(0).port.attachedObjects.Add(
+            RouteObjectEntry{nipple->getWorkID(), 35});
+        if (erased)
+            gpTmObjManager->removeObject(tee->getWorkID());
+        ASSERT_TRUE(Command().FindEndConnections());
+        EXPECT_EQ(Route().GetReferences().links.GetSize(), erased ? 0 : 1);
+        EXPECT_EQ(gpTmObjManager->getObject(nipple->getWorkID()) != nullptr, !erased);
+        Route().EraseSegment(line);
+    }
+}
+
 // The part choices' template parts lie at the origin only to be copied: a route that starts there
 // is linked to none of them, though a port of a fitting template faces its first line.
 TEST_F(EndLinkTest, ARouteStartingAtTheTemplatePartsIsNotLinkedToThem) {

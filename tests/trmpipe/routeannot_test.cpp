@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 
+#include "route_test_support.h"
 #include "tmtyp/parametricpart.h"
 #include "tmtyp/stream.h"
 #include "win/text.h"
@@ -92,6 +93,50 @@ TEST_F(RouteLinksTest, LinksAwayFromEndsOrEquipmentAreDropped) {
     EXPECT_FALSE(LinkSurvives(lone, gone));
     const INT other = Point(P(600, 0, 0), kRoutePointCheckLink);
     EXPECT_TRUE(LinkSurvives(other, Equipment(u"WP1", P(600, 0, 0), V(1, 0, 0)))) << "a point without segments";
+}
+
+// The nipple and nut placed at a linked end go with a link that no longer holds when the route
+// is read again, whether its equipment was moved away or erased (the reader leaves out a link to
+// erased equipment); the equipment itself stays where it was put.
+TEST_F(RouteLinksTest, ADroppedLinkTakesThePartsPlacedAtItsEnd) {
+    for (const bool erased : {false, true}) {
+        m_route = std::make_unique<TmRouteManager>();
+        Route().GetPipelineSettings().B = 20;
+        const INT end = Point(P(0, 0, 0), kRoutePointCheckLink);
+        Line(end, Point(P(-300, 0, 0)));
+        const trmWorkID equipment = Equipment(u"WP1", P(0, 0, 0), V(-1, 0, 0));
+        RouteConnectionLink link;
+        link.objectId = equipment;
+        link.pointId = end;
+        link.connectionIndex = 0;
+        const trmWorkID nipple = Equipment(u"WP1", P(0, 0, 0), V(-1, 0, 0));
+        const trmWorkID nut = Equipment(u"WP1", P(0, 0, 0), V(-1, 0, 0));
+        link.port.attachedObjects.Add(RouteObjectEntry{nipple, 35});
+        link.port.attachedObjects.Add(RouteObjectEntry{nut, 8});
+        Route().GetReferences().links.Add(link);
+        Route().CheckConnectionLinks();
+        EXPECT_EQ(Route().GetReferences().links.GetSize(), 1) << "the link holds while the equipment is there";
+        EXPECT_NE(gpTmObjManager->getObject(nipple), nullptr);
+
+        if (erased) {
+            gpTmObjManager->removeObject(equipment);
+        } else {
+            auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(gpTmObjManager->getObject(equipment));
+            ASSERT_NE(part, nullptr);
+            part->transformBy(TmGeMatrix3d::translation(V(500, 0, 0)));
+        }
+        TmStreamHolder model = routetest::NewStream();
+        ASSERT_EQ(Route().SaveModel(model), S_OK);
+        ASSERT_EQ(Route().LoadModel(model), S_OK);
+        Route().CheckConnectionLinks();
+        TmRoutePoint point;
+        Route().GetPoint(end, point);
+        EXPECT_EQ(Route().GetReferences().links.GetSize(), 0) << (erased ? "erased" : "moved");
+        EXPECT_EQ(point.flags & kRoutePointCheckLink, 0u);
+        EXPECT_EQ(gpTmObjManager->getObject(nipple), nullptr) << (erased ? "erased" : "moved");
+        EXPECT_EQ(gpTmObjManager->getObject(nut), nullptr);
+        EXPECT_EQ(gpTmObjManager->getObject(equipment) != nullptr, !erased);
+    }
 }
 
 // Equipment as the host places it: a catalogue angle whose script declares its connection

@@ -170,8 +170,10 @@ TEST_F(PipingTrackTest, LimitsOfThePreview) {
         TmGeCircArc3d(TmGePoint3d(0, 0, 0), TmGePoint3d(10 - 0.0002, 10 - 0.0002, 0), TmGePoint3d(2 * (10 - 0.0002), 0, 0)));
     EXPECT_FALSE(Command().CheckPreviewLimits());
     EXPECT_EQ(trm::EventsOf("context"),
-              (std::vector<std::string>{"showMessage \"The length of segment must be not less than 5.0000 .\" 0",
-                                        "showMessage \"Bend radius must be not less than 10.0000 .\" 0"}));
+              (std::vector<std::string>{
+                  "showMessage \"The line drawn is 4.9998 long: a line of the route must be not less than 5.0000 long.\" 0",
+                  "showMessage \"The bend drawn has a radius of 9.9998: a bend of the route must have a radius not less "
+                  "than 10.0000.\" 0"}));
 }
 
 TEST_F(PipingTrackTest, NoPreviewStraightBackExceptForABranch) {
