@@ -486,6 +486,15 @@ TEST_F(SettingsPageTest, TheListsShowTheirOwnFieldsWhole) {
         for (HWND list : {page.tubeList, page.paramList})
             EXPECT_EQ(trm::test::CutHeadingFaults(list), std::vector<std::string>{});
         EXPECT_EQ(trm::test::TextFitFaults(page.window, trm::test::FitChecks::AllAndCells), std::vector<std::string>{});
+        // The longest texts a type may show: the conic nipple's design beside every other row.
+        Settings().typeFlags |= 0x1000 | 0x80 | 0x100 | 0x400;
+        Settings().tubeInt6 = 2;
+        Settings().tubeInt3 = Settings().tubeInt4 = 2;
+        page.FillParameters();
+        EXPECT_EQ(Rows(page).size(), 12u);  // the weld joint's eight rows and these four
+        // The last rows, the design's among them, may lie below the list's end: scrolled to.
+        SendMessageW(page.paramList, LVM_ENSUREVISIBLE, 11, FALSE);
+        EXPECT_EQ(trm::test::TextFitFaults(page.window, trm::test::FitChecks::AllAndCells), std::vector<std::string>{});
         // A cell's text with its margins; a tube's first cell holds its state image besides.
         EXPECT_LE(width(page.tubeList, "GOST 10704-91") + 12 + 16, column(page.tubeList, 0));
         EXPECT_LE(width(page.tubeList, "Seamless hot-rolled steel tube") + 12, column(page.tubeList, 1));
