@@ -279,6 +279,7 @@ describe_output() {
         routeeraseundo.trmdoc) what="the route document after an erase undone by the host: as route.trms left it" ;;
         routeangle.trmdoc) what="a route whose corner angle was typed in the value panel" ;;
         routeanglebranch.trmdoc) what="a route whose corner's branch was turned by an angle typed below 0" ;;
+        routerefused.trmdoc) what="a route that kept its angle and length when values it cannot take were typed in the value panel" ;;
         bendradius.trmdoc) what="a route whose second bend took the largest radius its corner holds, typed in the value panel" ;;
         routemodes.trmdoc) what="a route run on along a target's axis, its first line locked, unlocked and erased" ;;
         pipe3d.trmdoc) what="a pipe created and edited in the 3D pipe dialogs" ;;
@@ -453,6 +454,8 @@ run_demo() {
         "a corner angle typed in the value panel opened on the angle: abc and 1e999 refused by name, 1e17 and 420 degrees read as the part beyond whole half turns"
     demo_step inventor routeanglebranch.trmdoc routeanglebranch.trms \
         "an angle below 0 typed for a corner's turning branch: -200 degrees turn it the other way to 20 degrees"
+    demo_step inventor routerefused.trmdoc routerefused.trms \
+        "values the route cannot take typed in the value panel (1e999 and 0 degrees, a length under the least): each refused by name, and the panel shows the value kept again"
     demo_step inventor routemodes.trmdoc routemodes.trms \
         "a route run on along a guide line of its target, the distance in the value panel; a line picked by a click locked, unlocked and erased"
     # A read-only copy of the route: read, said so, and left as it was.

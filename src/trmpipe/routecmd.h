@@ -376,6 +376,9 @@ public:
     void ToggleBending();
     // A value typed in the value panel for the current mode.
     bool ApplyTypedValue(double value);
+    // The value the segment or dimension being edited holds, as the value panel shows it; false
+    // outside dimension editing or with nothing picked.
+    bool EditedValueText(TrmStringW& text);
 
     // Finishing.
     bool FinishEditing();
@@ -697,6 +700,7 @@ private:
     void ActOnPlanePick();
     bool ActOnDimensionPick(bool picked);
     bool ShowPickedValue();
+    bool ValueText(INT segmentId, const RouteDimensionKey& key, TrmStringW& text);
     void InsertFittingAt(INT mode);
     bool SetFrameFromPoint();
     // The name of the object under the cursor as a tip (modes 3 and 4, hover tips on).

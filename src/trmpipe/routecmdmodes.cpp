@@ -649,17 +649,10 @@ bool trmCmdPiping::ActOnDimensionPick(bool picked) {
 bool trmCmdPiping::ShowPickedValue() {
     CompassState& s = m_editState;
     TrmStringW text;
-    RouteDimension dimension;
-    TmRouteSegment segment;
-    if (s.currentIds[kPickedSegment] != -1 && m_route.GetSegment(s.currentIds[kPickedSegment], segment)) {
-        text.Format(u"%g", segment.geometry.AsArc() ? segment.geometry.AsArc()->radius()
-                                                   : segment.geometry.AsLineSeg()->length());
-        s.currentIds[kPreviousSegment] = segment.id;
-        m_route.SelectSegment(segment.id, true);
-    } else if (s.selection.k0 != -1 && m_route.GetDimension(s.selection, dimension) &&
-               m_route.DimensionLabelText(dimension, text)) {
-        if (text.GetLength() > 1)
-            text = TrmStringW(text.GetString(), text.GetLength() - 1);
+    if (s.currentIds[kPickedSegment] != -1 && ValueText(s.currentIds[kPickedSegment], RouteDimensionKey(), text)) {
+        s.currentIds[kPreviousSegment] = s.currentIds[kPickedSegment];
+        m_route.SelectSegment(s.currentIds[kPreviousSegment], true);
+    } else if (s.selection.k0 != -1 && ValueText(-1, s.selection, text)) {
         s.previousSelection = s.selection;
         m_route.SelectDimension(s.selection, true);
     } else {
@@ -670,6 +663,33 @@ bool trmCmdPiping::ShowPickedValue() {
     m_route.SelectSegment(s.currentIds[kPreviousSegment], false);
     m_route.SelectDimension(s.previousSelection, false);
     return false;
+}
+
+// A segment's length or radius; else a dimension's label without its unit sign.
+bool trmCmdPiping::ValueText(INT segmentId, const RouteDimensionKey& key, TrmStringW& text) {
+    TmRouteSegment segment;
+    if (segmentId != -1) {
+        if (!m_route.GetSegment(segmentId, segment))
+            return false;
+        text.Format(u"%g", segment.geometry.AsArc() ? segment.geometry.AsArc()->radius()
+                                                   : segment.geometry.AsLineSeg()->length());
+        return true;
+    }
+    RouteDimension dimension;
+    if (!m_route.GetDimension(key, dimension) || !m_route.DimensionLabelText(dimension, text))
+        return false;
+    if (text.GetLength() > 1)
+        text = TrmStringW(text.GetString(), text.GetLength() - 1);
+    return true;
+}
+
+bool trmCmdPiping::EditedValueText(TrmStringW& text) {
+    const CompassState& s = m_editState;
+    if (s.mode != kModeEditDimensions)
+        return false;
+    if (s.currentIds[kPreviousSegment] != -1)
+        return ValueText(s.currentIds[kPreviousSegment], RouteDimensionKey(), text);
+    return ValueText(-1, s.previousSelection, text);
 }
 
 void trmCmdPiping::InsertFittingAt(INT mode) {

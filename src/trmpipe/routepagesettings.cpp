@@ -284,11 +284,6 @@ void PipelineTypePage::SetUpLists() {
     InsertColumn(tubeList, 1, IDS_PS_COMMENT, tubeWidth / 2);
     InsertColumn(paramList, 0, IDS_POINTFIT_PARAMETER, paramWidth * 60 / 100);
     InsertColumn(paramList, 1, IDS_POINTFIT_VALUE, paramWidth * 40 / 100);
-    // Every caption a type may list is shown whole while the values keep three tenths of the list.
-    INT widest = CellWidth(paramList, ResString(IDS_POINTFIT_PARAMETER));
-    for (const ParameterRow& entry : kRows)
-        widest = std::max(widest, CellWidth(paramList, ResString(entry.label)));
-    SplitColumns(paramList, widest, 60, 70);
     tubeImages = LoadToolbarImages(IDB_PS_TUBE_STATES, 15, 15);
     SendMessageW(tubeList, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(tubeImages));
 }
@@ -590,6 +585,14 @@ TrmStringW PipelineTypePage::ValueText(INT code) {
     }
 }
 
+// The values keep four tenths of the list, more where one needs it, down to what the captions
+// listed need: so "Drawn or cold-rolled" and the longest caption both show whole. Only a list too
+// narrow for both cuts a value, which its label tip then shows whole.
+void PipelineTypePage::SizeParameterColumns(INT captions, INT values) {
+    const INT width = ClientWidth(paramList);
+    SplitColumns(paramList, std::max(captions, std::min(width * 60 / 100, width - values)), 0, 100);
+}
+
 INT PipelineTypePage::FillParameters() {
     if (!IsWindow(paramList))
         return -1;
@@ -599,15 +602,21 @@ INT PipelineTypePage::FillParameters() {
         SendMessageW(paramList, WM_SETREDRAW, FALSE, 0);
         SendMessageW(paramList, LVM_DELETEALLITEMS, 0, 0);
         INT row = 0;
+        INT captions = CellWidth(paramList, ResString(IDS_POINTFIT_PARAMETER));
+        INT values = CellWidth(paramList, ResString(IDS_POINTFIT_VALUE));
         for (const ParameterRow& entry : kRows) {
             if (!RowListed(entry.code))
                 continue;
-            AddRow(paramList, row, ResString(entry.label), entry.code, -1);
+            const TrmStringW label = ResString(entry.label);
+            AddRow(paramList, row, label, entry.code, -1);
             TrmStringW value = ValueText(entry.code);
             if (value.GetLength() > 255)
                 value = TrmStringW(value.GetString(), 255);
             SetCell(paramList, row++, 1, value);
+            captions = std::max(captions, CellWidth(paramList, label));
+            values = std::max(values, CellWidth(paramList, value));
         }
+        SizeParameterColumns(captions, values);
         SendMessageW(paramList, WM_SETREDRAW, TRUE, 0);
     }
     InvalidateRect(paramList, nullptr, TRUE);

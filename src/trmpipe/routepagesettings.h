@@ -116,6 +116,7 @@ private:
     static bool TakeStandard(const TrmArray<double>& values, double wanted, double& size, double nearTo);
     bool RowListed(INT code) const;
     TrmStringW ValueText(INT code);
+    void SizeParameterColumns(INT captions, INT values);
     TrmArray<FittingCategory>& Categories();
 };
 

@@ -88,6 +88,9 @@ private:
     void OnInitDialog();
     void OnDestroy();
     void OnCommand(INT id, INT code);
+    // Applies the typed value; a refused one leaves the value held in the panel.
+    void OnSetValue();
+    void ShowHeldValue();
     LRESULT OnNotify(NMHDR* header);
     void CreateToolbar();
     void MeasureCaptions();

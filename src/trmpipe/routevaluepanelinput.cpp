@@ -110,14 +110,7 @@ void ValuePanel::OnCommand(INT id, INT code) {
     if (code != 0)
         return;
     switch (id) {
-    case kSetValueButton: {
-        double value = 0.0;
-        if (!TypedValue(value))
-            break;
-        command->ApplyTypedValue(value);
-        CheckToolbarButton(toolbar, kLockButton, false);
-        break;
-    }
+    case kSetValueButton: OnSetValue(); break;
     case kChangeSideButton:
         command->ReverseTypedValue();
         OnTimer(timerId);
@@ -129,6 +122,29 @@ void ValuePanel::OnCommand(INT id, INT code) {
         break;
     default: break;
     }
+}
+
+void ValuePanel::OnSetValue() {
+    double value = 0.0;
+    const bool typed = TypedValue(value);
+    const bool applied = typed && command->ApplyTypedValue(value);
+    if (typed)
+        CheckToolbarButton(toolbar, kLockButton, false);
+    if (!applied)
+        ShowHeldValue();
+}
+
+// After a refusal, whose message named the refused text, a dimension's panel shows the value the
+// route kept, not a text that looks in force; selected, so the next keystroke types over it.
+void ValuePanel::ShowHeldValue() {
+    TrmStringW held;
+    if (!command || !command->EditedValueText(held))
+        return;
+    CheckToolbarButton(toolbar, kLockButton, false);
+    SetText(held);
+    // The route shows the kept value already: nothing to preview.
+    KillEditTimer(timerId);
+    SetFocus(edit);
 }
 
 LRESULT ValuePanel::OnNotify(NMHDR* header) {
@@ -207,7 +223,7 @@ TrmStringW LimitText(double limit, bool lower) {
 }  // namespace
 
 // A typed text that is no number ("abc", "nan") or too large for one ("1e999") is named to the
-// user and applied nowhere; the panel keeps it for mending.
+// user and applied nowhere.
 bool ValuePanel::TypedValue(double& value) const {
     WCHAR typed[256] = {};
     GetWindowTextW(edit, typed, 256);

@@ -3,6 +3,8 @@
 // while the host keeps the focus.
 #include "routewiz.h"
 
+#include <algorithm>
+
 #include "resource.h"
 #include "routedlgtools.h"
 #include "routeobj.h"
@@ -284,6 +286,16 @@ void RouteWizard::ShowHelp() {
 // ---------------------------------------------------------------------------------------------
 // Opening and closing
 
+// A placement stored by an earlier, narrower wizard would cut its pages, which keep their size.
+void RouteWizard::KeepMinimumSize() {
+    RECT rect;
+    GetWindowRect(m_window, &rect);
+    const INT width = std::max<INT>(rect.right - rect.left, m_minWidth);
+    const INT height = std::max<INT>(rect.bottom - rect.top, m_minHeight);
+    if (width != rect.right - rect.left || height != rect.bottom - rect.top)
+        SetWindowPos(m_window, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
+}
+
 void RouteWizard::OnInitDialog() {
     InstallWizardKeyboardHook(this);
     RECT rect;
@@ -308,6 +320,7 @@ void RouteWizard::OnInitDialog() {
         section->restoreWindowPlacement(kPlacementKey, m_window);
         section->Release();
     }
+    KeepMinimumSize();
     for (INT step = 0; step < kStepCount; ++step)
         SetDlgCtrlID(PageWindow(step), IDC_RW_PAGE);
     ShowStep();

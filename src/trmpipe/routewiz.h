@@ -109,6 +109,7 @@ public:
 private:
     static INT_PTR CALLBACK MasterProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void KeepMinimumSize();
     void OnInitDialog();
     void OnDestroy();
     void OnCommand(INT id);

@@ -1,6 +1,6 @@
 // The route examples that reach the routing modes through what the host offers a person: a
 // length edit whose tube follows the route, the host's undo after it and after a cancel, a typed
-// angle of the value panel, and the modes that pick the route's lines and the guide lines.
+// angle of the value panel, refused values that give way to the values kept, and the modes that pick the route's lines and the guide lines.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -182,6 +182,32 @@ TEST_F(RouteExampleSession, AnAngleTypedInTheValuePanel) {
         return atCorner && std::fabs((far - P(300, 0, 0)).angleTo(TmGeVector3d(-1, 0, 0)) * 180 / M_PI - 60) < 1e-6;
     });
     EXPECT_TRUE(sixty);
+}
+
+// Values the route cannot take, typed in the value panel in either language: each is refused
+// with one message, after which the panel shows the value kept, so that Set pressed again takes
+// it without a word (a panel still holding the refused text would refuse it again, and the
+// script would meet a message it does not answer); the route keeps its right angles and lengths.
+TEST_F(RouteExampleSession, ARefusedPanelValueGivesWayToTheValueKept) {
+    for (const auto language : {trm::host::Language::English, trm::host::Language::Russian}) {
+        SCOPED_TRACE(language == trm::host::Language::Russian ? "ru" : "en");
+        m_language = language;
+        trm::ClearEvents();
+        std::vector<TmDrawnItem> lines;
+        ASSERT_EQ(Play("routerefused.trms", trm::kInventorHost, "routerefused.trmdoc",
+                       [&](ITmDocument& document) { lines = RouteLines(document); }),
+                  trm::host::kExitOk)
+            << m_err.str();
+        const Strings asked = trm::EventsOf("context");
+        EXPECT_EQ(std::count_if(asked.begin(), asked.end(),
+                                [](const std::string& event) { return event.rfind("showMessage", 0) == 0; }),
+                  3);
+        EXPECT_TRUE(HasLine(lines, P(0, 0, 0), P(300, 0, 0)));
+        EXPECT_TRUE(HasLine(lines, P(300, 0, 0), P(300, 300, 0)));
+        EXPECT_TRUE(HasLine(lines, P(300, 300, 0), P(600, 300, 0)));
+        NewProcess();
+        std::filesystem::remove(TempDir() + "/routerefused.trmdoc");
+    }
 }
 
 // An angle below 0 for a corner's branch: -200 degrees turn it the other way as far as 200

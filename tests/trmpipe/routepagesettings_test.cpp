@@ -468,7 +468,8 @@ TEST_F(SettingsPageTest, AnAddedTubeGoesIntoItsCategorysNodeAndTheSharedTypes) {
 }
 
 // Under "GOST" each tube's standard, under "Comment" the catalogue's words on the tube; the
-// headings, the standards and the parameters' captions show whole in both languages.
+// headings, the standards, the parameters' captions and their values ("Drawn or cold-rolled")
+// show whole in both languages.
 TEST_F(SettingsPageTest, TheListsShowTheirOwnFieldsWhole) {
     const auto width = [](HWND list, const std::string& text) {
         const std::u16string wide = trm::FromUtf8(text);
@@ -484,6 +485,16 @@ TEST_F(SettingsPageTest, TheListsShowTheirOwnFieldsWhole) {
         EXPECT_EQ(Cell(page.tubeList, 1, 0), "GOST 10704-91");
         for (HWND list : {page.tubeList, page.paramList})
             EXPECT_EQ(trm::test::CutHeadingFaults(list), std::vector<std::string>{});
+        EXPECT_EQ(trm::test::TextFitFaults(page.window, trm::test::FitChecks::AllAndCells), std::vector<std::string>{});
+        // The longest texts a type may show: the conic nipple's design beside every other row.
+        Settings().typeFlags |= 0x1000 | 0x80 | 0x100 | 0x400;
+        Settings().tubeInt6 = 2;
+        Settings().tubeInt3 = Settings().tubeInt4 = 2;
+        page.FillParameters();
+        EXPECT_EQ(Rows(page).size(), 12u);  // the weld joint's eight rows and these four
+        // The last rows, the design's among them, may lie below the list's end: scrolled to.
+        SendMessageW(page.paramList, LVM_ENSUREVISIBLE, 11, FALSE);
+        EXPECT_EQ(trm::test::TextFitFaults(page.window, trm::test::FitChecks::AllAndCells), std::vector<std::string>{});
         // A cell's text with its margins; a tube's first cell holds its state image besides.
         EXPECT_LE(width(page.tubeList, "GOST 10704-91") + 12 + 16, column(page.tubeList, 0));
         EXPECT_LE(width(page.tubeList, "Seamless hot-rolled steel tube") + 12, column(page.tubeList, 1));

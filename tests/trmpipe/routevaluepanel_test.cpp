@@ -3,6 +3,7 @@
 // lock, the preview timer, the mode menu with its fallbacks, applying a value, and its pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -303,6 +304,46 @@ TEST_F(ValuePanelTest, ATextThatIsNoFiniteNumberIsNamedAndNotApplied) {
                                 : "showMessage \"The value " + typedText + " is not a finite number.\" 0");
         EXPECT_NEAR(Segment(c.first).geometry.AsLineSeg()->length(), before, 1e-9);
     }
+}
+
+// After a refused value, named by its message, the panel shows the value the route kept, all of
+// it selected so that the next keystroke types over it, and it no longer holds the refused text
+// against the tracking. A line's length and an angle, in both languages.
+TEST_F(ValuePanelTest, ARefusedValueGivesWayToTheValueKept) {
+    BuildEditables();
+    struct Case {
+        bool angle;
+        const char16_t* typed;
+    };
+    const Case cases[] = {{false, u"abc"}, {false, u"1e999"}, {false, u"0.001"}, {true, u"nan"},
+                          {true, u"1e999"}, {true, u"0"}};
+    for (LANGID language : {0x0409, 0x0419}) {
+        trm::SetUiLanguage(language);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(language) + " " + trm::ToUtf8(std::u16string(c.typed)));
+            State().mode = kModeEditDimensions;
+            State().selection = c.angle ? m_key : RouteDimensionKey();
+            State().currentIds[kPickedSegment] = c.angle ? -1 : m_corner.first;
+            State().currentIds[kPreviousSegment] = -1;
+            State().previousSelection = RouteDimensionKey();
+            PipingCommandInspector::StartPass(Command());
+            ASSERT_TRUE(PipingCommandInspector::ActOnDimensionPick(Command()));
+            const std::string held = Text();
+            trm::ClearEvents();
+            Script("answer * ok");
+            Type(Panel().edit, "5");
+            SetWindowTextW(Panel().edit, c.typed);
+            Type(Panel().edit, "enter");
+            const std::vector<std::string> said = EventsOf("context");
+            EXPECT_EQ(std::count_if(said.begin(), said.end(), [](const std::string& e) { return e.rfind("showMessage", 0) == 0; }), 1)
+                << testing::PrintToString(said);
+            EXPECT_EQ(Text(), held);
+            EXPECT_EQ(SendMessageW(Panel().edit, EM_GETSEL, 0, 0), MAKELONG(0, held.size()));
+            EXPECT_FALSE(Locked());
+            EXPECT_NEAR(Segment(m_corner.first).geometry.AsLineSeg()->length(), 100.0, 1e-9);
+        }
+    }
+    trm::SetUiLanguage(0x0409);
 }
 
 TEST_F(ValuePanelTest, TheTimerPreviewsOnceAfterThePause) {

@@ -50,6 +50,20 @@ TEST_F(RouteWizardTest, WithoutACommandNothingOpens) {
     EXPECT_EQ(FindDialog(IDD_ROUTE_WIZARD), nullptr);
 }
 
+// A placement stored by an earlier, narrower wizard keeps its place but not its size: the pages,
+// which do not shrink, stay whole inside the window.
+TEST_F(RouteWizardTest, AStoredNarrowerPlacementDoesNotCutThePages) {
+    StoredRoute();
+    TComPtr<ITmSettingsSection> section(gpTmContext->getSettingsSection(u"TRM_TRMPipe"));
+    section->writeString(u"RouteWizardDialog", u"40 30 385 530 1");
+    const HWND window = Open(kStepPipelineSettings);
+    RECT frame, page;
+    GetWindowRect(window, &frame);
+    GetWindowRect(m_wizard->PageWindow(kStepPipelineSettings), &page);
+    EXPECT_EQ(frame.left, 40);
+    EXPECT_LE(page.right, frame.right);
+}
+
 TEST_F(RouteWizardTest, EachStepShowsItsPageTitleButtonsAndMode) {
     EnableFittingCodes();
     StoredRoute();

@@ -136,7 +136,7 @@ public:
         RenderWindow(m_dialog);  // paints every window
         std::vector<HWND> controls;
         Controls(m_dialog, controls);
-        const bool all = checks == FitChecks::All;
+        const bool all = checks != FitChecks::Labels;
         for (HWND control : controls) {
             if (all || IsLabel(control))
                 CheckFits(control);
@@ -145,6 +145,8 @@ public:
                 CheckItemsReached(control);
                 CheckComboItemsFit(control);
             }
+            if (checks == FitChecks::AllAndCells)
+                CheckCellFits(control);
         }
         if (all) {
             CheckOverlaps(controls);
@@ -340,6 +342,24 @@ private:
                     Fault(Name(GetParent(header)) + ": the column header \"" + ToUtf8(wanted) + "\" does not fit in its column");
                 break;
             }
+        }
+    }
+
+    // Each cell of a list shows its text whole in its column: a value is read where it stands,
+    // so a label tip, which shows only under the mouse, does not excuse one cut with "...".
+    void CheckCellFits(HWND list) {
+        const DisplayList* picture = WindowPicture(list);
+        if (ClassOf(list) != u"SysListView32" || !picture)
+            return;
+        RECT client{};
+        GetClientRect(list, &client);
+        for (const DrawItem& drawn : *picture) {
+            if (drawn.kind != DrawItem::Kind::Text || drawn.text.empty() || !(drawn.format & DT_END_ELLIPSIS))
+                continue;
+            DrawItem whole = drawn;
+            whole.format &= ~static_cast<UINT>(DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS);
+            if (!Inside(whole, client))
+                Fault(Name(list) + ": the cell text \"" + ToUtf8(drawn.text) + "\" does not fit in its column");
         }
     }
 

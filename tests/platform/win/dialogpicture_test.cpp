@@ -140,6 +140,15 @@ HWND ListInPlaceOfTheListBox(HWND dialog, const std::vector<std::pair<const char
     return list;
 }
 
+// A row of one cell in the list, with the list's label tips on or off.
+void AddCell(HWND list, const char16_t* text, bool tips) {
+    SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_LABELTIP, tips ? LVS_EX_LABELTIP : 0);
+    LVITEMW item{};
+    item.mask = LVIF_TEXT;
+    item.pszText = const_cast<LPWSTR>(text);
+    SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+}
+
 // A multi-line edit of two lines' height in place of the sample's list box, holding six lines.
 void LinesInPlaceOfTheListBox(HWND dialog, DWORD style) {
     HWND box = GetDlgItem(dialog, IDC_S_LIST);
@@ -173,9 +182,9 @@ LONG TextEnd(HWND dialog, HWND control) {
 
 // Beyond labels and buttons: the text a closed combo box shows, a combo box's item its open
 // list (as wide as its dropped width) would cut, a list's column headers (a hidden column and a
-// list that shows cut texts as tips aside), the lines of a multi-line edit and the items of a
-// list box beyond a box that shows no scroll bar, controls standing on one another, and a
-// label whose text runs into the next control.
+// list that shows cut texts as tips aside) and its cells, the lines of a multi-line edit and the
+// items of a list box beyond a box that shows no scroll bar, controls standing on one another,
+// and a label whose text runs into the next control.
 TEST_F(DialogPictureTest, ClosedCombosHeadersOverlapsAndCrowdedTextsAreFaults) {
     static constexpr const char16_t* kLongChoice = u"A choice far too long for its box";
     const struct {
@@ -209,6 +218,11 @@ TEST_F(DialogPictureTest, ClosedCombosHeadersOverlapsAndCrowdedTextsAreFaults) {
              HWND list = ListInPlaceOfTheListBox(d, {{u"A heading far too long", 40}});
              SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_LABELTIP, LVS_EX_LABELTIP);
          },
+         nullptr},
+        {"a cell cut by its column, though the list has label tips",
+         [](HWND d) { AddCell(ListInPlaceOfTheListBox(d, {{u"Value", 60}}), u"Drawn or cold-rolled", true); },
+         "control 1200 (SysListView32): the cell text \"Drawn or cold-rolled\" does not fit in its column"},
+        {"a cell that its column holds", [](HWND d) { AddCell(ListInPlaceOfTheListBox(d, {{u"Value", 200}}), u"Drawn", false); },
          nullptr},
         {"lines cut by an edit without a scroll bar", [](HWND d) { LinesInPlaceOfTheListBox(d, 0); },
          "control 1201 (Edit): \"onetwothreefourfivesix\" does not fit in it"},
@@ -245,7 +259,7 @@ TEST_F(DialogPictureTest, ClosedCombosHeadersOverlapsAndCrowdedTextsAreFaults) {
         HWND dialog = Sample();
         ASSERT_TRUE(dialog);
         c.breakIt(dialog);
-        const std::string faults = Joined(trm::test::TextFitFaults(dialog));
+        const std::string faults = Joined(trm::test::TextFitFaults(dialog, trm::test::FitChecks::AllAndCells));
         if (c.fault)
             EXPECT_NE(faults.find(c.fault), std::string::npos) << c.what << ":\n" << faults;
         else

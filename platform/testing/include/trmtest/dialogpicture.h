@@ -22,14 +22,16 @@ struct PictureExpectations {
 
 // What is wrong with what the dialog draws, one line per fault; empty when nothing is.
 std::vector<std::string> DialogPictureFaults(HWND dialog, const PictureExpectations& expected = {});
-// What TextFitFaults looks at: every check, or only whether the labels' and buttons' texts fit.
-enum class FitChecks { All, Labels };
+// What TextFitFaults looks at: every check but the cells', every check, or only whether the
+// labels' and buttons' texts fit.
+enum class FitChecks { All, AllAndCells, Labels };
 // What a person cannot read whole in the dialog, one line each naming the control and its text;
 // empty when every text fits: a label's or button's text, the text a closed combo box shows,
 // or the lines of a multi-line edit that shows no scroll bar, not drawn whole inside the control
 // (a line that runs out at a side or is cut off below); a combo box's item that its open list
 // (the dropped width, or the field's) would cut; a list's column header cut in its
-// column, unless the list shows cut texts whole as tips; a list box whose items overflow it
+// column, unless the list shows cut texts whole as tips; with AllAndCells, a list's cell cut
+// in its column (a value is read where it stands, tips or not); a list box whose items overflow it
 // without a scroll bar; two controls of the dialog standing on one another; and a label's text
 // that ends less than a blank's width before another control on its line, so that the two read
 // as one.
