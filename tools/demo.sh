@@ -336,6 +336,7 @@ describe_output() {
         fitvalues.trmdoc) what="a route with a flared joint and a bend whose refused values were kept" ;;
         shortend.trmdoc) what="straight runs divided at 1000: the last two tubes share what is left, or, with a least straight of 600, three even tubes" ;;
         jointdiameter.trmdoc) what="a route of 57 tubes whose joint kept its butt strap through the change of size" ;;
+        flangediameter.trmdoc) what="a route with a flange joint given 57 in the property list, then 32 on its settings page: its flanges of 32" ;;
         jointelbow.trmdoc) what="routes with an elbow and a backward flared joint whose gap the elbow's leg could not hold, refused or reported" ;;
         gearparts.trmdoc) what="gear parts with their analyses and tables" ;;
         gearinputs.trmdoc) what="gear analyses made with a new steel, recalculated from typed values and with a corrected distance" ;;
@@ -549,6 +550,10 @@ run_demo() {
         "a backward flared joint beside an elbow: a gap the elbow leaves no room for refused naming the limit, or reported when the elbow comes after the joint"
     demo_step inventor jointdiameter.trmdoc jointdiameter.trms \
         "a route with a butt-strapped joint given a new size in the property list: the joint made again, its butt strap at the new size"
+    demo_step inventor flangediameter.trmdoc flangediameter.trms \
+        "a route with a flange joint given a new size in the property list: both flanges take it"
+    demo_step inventor flangediameter.trmdoc flangereopen.trms \
+        "the flange joint's route opened again and given another size on its settings page: the flanges follow"
     demo_step inventor routepartlink.trmdoc routepartlink.trms \
         "a route started at an angle's port and tied to it: its tube built with the nipple and sleeve nut at the angle; the probe part leaves the document"
     demo_step inventor routepartlink.trmdoc routepartlinkopen.trms \

@@ -420,3 +420,49 @@ TEST_F(ExampleSession, AJointKeepsItsButtStrapWhenTheRouteTakesANewSize) {
 }
 
 }  // namespace
+
+namespace {
+
+// The flanges of a flange joint: the parts that carry both work planes and no element's name.
+std::vector<double> FlangeSizes(ITmDocument& document, const char16_t* name) {
+    std::vector<double> sizes;
+    for (INT i = 0; i < document.objectCount(); ++i) {
+        auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(document.objectAt(i));
+        TmParamItem plane;
+        if (part && part->name.IsEmpty() && part->parameters.Find(u"WP1", plane) && part->parameters.Find(u"WP2", plane))
+            sizes.push_back(Number(*part, name));
+    }
+    return sizes;
+}
+
+// A weld-joint route with a flange joint given a new size, in the property list and, opened
+// again, on its settings page: both flanges take each size and the tubes' wall, and keep them in
+// the saved document.
+TEST_F(ExampleSession, FlangesTakeTheRoutesNewSize) {
+    std::vector<double> grid, walls, tubeWalls, kept, settings;
+    ASSERT_EQ(Play("flangediameter.trms", trm::kInventorHost, "flangediameter.trmdoc",
+                   [&](ITmDocument& document) {
+                       grid = FlangeSizes(document, u"B");
+                       walls = FlangeSizes(document, u"s");
+                       for (ITmIfaceEB98CA4F* tube : PartsNamed(document, u"Pipe"))
+                           tubeWalls.push_back(Number(*tube, u"s"));
+                   }),
+              trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_EQ(grid, (std::vector<double>{57, 57}));
+    EXPECT_EQ(walls, tubeWalls);
+    NewProcess();
+    ASSERT_EQ(PlayText("command objects\n", trm::kInventorHost, "flangediameter.trmdoc",
+                       [&](ITmDocument& document) { kept = FlangeSizes(document, u"B"); }),
+              trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_EQ(kept, (std::vector<double>{57, 57}));
+    NewProcess();
+    ASSERT_EQ(Play("flangereopen.trms", trm::kInventorHost, "flangediameter.trmdoc",
+                   [&](ITmDocument& document) { settings = FlangeSizes(document, u"B"); }),
+              trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_EQ(settings, (std::vector<double>{32, 32}));
+}
+
+}  // namespace
