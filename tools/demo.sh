@@ -333,6 +333,7 @@ describe_output() {
         longnear.trmdoc) what="a route divided at 250 with its joint just short of the bend" ;;
         longbends.trmdoc) what="a route divided at 250 among two bends, no joint at a bend's end" ;;
         longlead.trmdoc) what="a route divided at 150 ahead of a bend, no piece shorter than the least straight" ;;
+        longshort.trmdoc) what="a route divided at 163 around a bend after a short line, every tube at least the least straight of 69" ;;
         fitvalues.trmdoc) what="a route with a flared joint and a bend whose refused values were kept" ;;
         shortend.trmdoc) what="straight runs divided at 1000: the last two tubes share what is left, or, with a least straight of 600, three even tubes" ;;
         jointdiameter.trmdoc) what="a route of 57 tubes whose joint kept its butt strap through the change of size" ;;
@@ -542,6 +543,8 @@ run_demo() {
         "the limit inside the second of two bends: the line between them cut in two, each bend with its tube, none longer than a pipe may be"
     demo_step inventor longlead.trmdoc longlead.trms \
         "the limit shortly before a bend whose tube holds little of the line: the cut moved back to the bend's lead, no short piece cut off"
+    demo_step inventor longshort.trmdoc longshort.trms \
+        "a short line into a bend and a long one after it, divided at 163: no tube shorter than the least straight of 69 left at the run's end"
     demo_step inventor fitvalues.trmdoc fitvalues.trms \
         "a joint's gap and a bend's radius that no fitting can take, typed and refused in words, the old values kept"
     demo_step inventor shortend.trmdoc shortend.trms \

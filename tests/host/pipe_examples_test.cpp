@@ -205,6 +205,10 @@ TEST_F(ExampleSession, TheLimitInsideABendCutsTheLineLminShortOfTheBend) {
         // (150 - 78.54) / 2 of it: the second cut goes where that lead starts, no piece of 24
         // between; the line of 100 after the bend keeps the same lead.
         {"longlead.trms", {100 - (150 - M_PI * 25) / 2, 157 - (150 - M_PI * 25) / 2, 150, 150}},
+        // Lmax 163 and Lmin 69, a line of 105 into a bend of radius 50 and 456 after it: every
+        // tube at least 69, none of 62.8 left at the run's end. Listed before shortend.trms,
+        // whose least straight of 600 the host keeps for the next route.
+        {"longshort.trms", {69, 105 + M_PI * 25 + 456 - 69 - 3 * 163, 163, 163, 163}},
         {"shortend.trms", {505, 505, 670, 670, 670, 1000}},
     };
     for (const auto& c : cases) {
