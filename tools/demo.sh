@@ -339,9 +339,11 @@ describe_output() {
         longnear.trmdoc) what="a route divided at 250 with its joint just short of the bend" ;;
         longbends.trmdoc) what="a route divided at 250 among two bends, no joint at a bend's end" ;;
         longlead.trmdoc) what="a route divided at 150 ahead of a bend, no piece shorter than the least straight" ;;
+        longshort.trmdoc) what="a route divided at 163 around a bend after a short line, every tube at least the least straight of 69" ;;
         fitvalues.trmdoc) what="a route with a flared joint and a bend whose refused values were kept" ;;
         shortend.trmdoc) what="straight runs divided at 1000: the last two tubes share what is left, or, with a least straight of 600, three even tubes" ;;
         jointdiameter.trmdoc) what="a route of 57 tubes whose joint kept its butt strap through the change of size" ;;
+        flangediameter.trmdoc) what="a route with a flange joint given 57 in the property list, then 32 on its settings page: its flanges of 32" ;;
         jointelbow.trmdoc) what="routes with an elbow and a backward flared joint whose gap the elbow's leg could not hold, refused or reported" ;;
         gearparts.trmdoc) what="gear parts with their analyses and tables" ;;
         gearinputs.trmdoc) what="gear analyses made with a new steel, recalculated from typed values and with a corrected distance" ;;
@@ -552,6 +554,8 @@ run_demo() {
         "the limit inside the second of two bends: the line between them cut in two, each bend with its tube, none longer than a pipe may be"
     demo_step inventor longlead.trmdoc longlead.trms \
         "the limit shortly before a bend whose tube holds little of the line: the cut moved back to the bend's lead, no short piece cut off"
+    demo_step inventor longshort.trmdoc longshort.trms \
+        "a short line into a bend and a long one after it, divided at 163: no tube shorter than the least straight of 69 left at the run's end"
     demo_step inventor fitvalues.trmdoc fitvalues.trms \
         "a joint's gap and a bend's radius that no fitting can take, typed and refused in words, the old values kept"
     demo_step inventor shortend.trmdoc shortend.trms \
@@ -560,6 +564,10 @@ run_demo() {
         "a backward flared joint beside an elbow: a gap the elbow leaves no room for refused naming the limit, or reported when the elbow comes after the joint"
     demo_step inventor jointdiameter.trmdoc jointdiameter.trms \
         "a route with a butt-strapped joint given a new size in the property list: the joint made again, its butt strap at the new size"
+    demo_step inventor flangediameter.trmdoc flangediameter.trms \
+        "a route with a flange joint given a new size in the property list: both flanges take it"
+    demo_step inventor flangediameter.trmdoc flangereopen.trms \
+        "the flange joint's route opened again and given another size on its settings page: the flanges follow"
     demo_step inventor routepartlink.trmdoc routepartlink.trms \
         "a route started at an angle's port and tied to it: its tube built with the nipple and sleeve nut at the angle; the probe part leaves the document"
     demo_step inventor routepartlink.trmdoc routepartlinkopen.trms \

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include "fitcatalog.h"
+#include "fitrunjoints.h"
 #include "routecmd.h"
 #include "tmtyp/objmanager.h"
 
@@ -66,6 +68,18 @@ std::optional<double> EvenCut(double v, double before, double whole, double lowe
     return std::clamp(each - before, lowest, v);
 }
 
+// The run's segments, their lengths and kinds, as far as they are read.
+std::vector<RunJoints::Step> RunSteps(const TmRouteManager& route, const RoutePath& run) {
+    std::vector<RunJoints::Step> steps;
+    for (INT i = 0; i < run.segmentIds.GetSize(); ++i) {
+        TmRouteSegment segment;
+        if (!route.GetSegment(run.segmentIds.GetAt(i), segment))
+            break;
+        steps.push_back({SegmentLength(segment), segment.geometry.AsLineSeg() != nullptr});
+    }
+    return steps;
+}
+
 void SetPointFlag(TmRouteManager& route, INT pointId, UINT bit, bool on) {
     TmRoutePoint point;
     if (!route.GetPoint(pointId, point))
@@ -76,13 +90,15 @@ void SetPointFlag(TmRouteManager& route, INT pointId, UINT bit, bool on) {
 
 }  // namespace
 
-// A line of a run as the run passes it: from its point `from` to its point `to`.
+// A line of a run as the run passes it: from its point `from` to its point `to`; the run's
+// `index`-th segment.
 struct RunLine {
     INT segmentId = -1;
     TmGePoint3d from;
     TmGePoint3d to;
     INT fromId = -1;
     INT toId = -1;
+    INT index = -1;
 };
 
 bool trmCmdPiping::BuildPipes() {
@@ -227,6 +243,20 @@ bool trmCmdPiping::CutRun(const RoutePath& run, bool& cut) {
     const PipelineSettings& settings = m_route.GetPipelineSettings();
     const double lmax = settings.Lmax;
     const double lmin = std::max(settings.minSegmentLength, 0.0);
+    const std::vector<RunJoints::Step> steps = RunSteps(m_route, run);
+    const bool bendTooLong = std::any_of(steps.begin(), steps.end(), [&](const RunJoints::Step& step) {
+        return !step.line && step.length + kLengthTol >= lmax;
+    });
+    const RunJoints places(steps, lmin, lmax);
+    const bool whole = steps.size() == static_cast<size_t>(run.segmentIds.GetSize());
+    const bool divides = whole && places.Offset(static_cast<INT>(steps.size())) > lmax + kLengthTol;
+    // A run no joints divide into tubes within Lmin and Lmax is left whole and reported; where a
+    // bend alone is too long, it keeps a tube of its own and the rest is divided as far as it goes.
+    if (divides && !bendTooLong && !places.Divisible(0.0)) {
+        ReportLongRun(run);
+        return false;
+    }
+    const RunJoints* joints = divides && !bendTooLong ? &places : nullptr;
     double length = 0.0;  // since the run's start or its last joint
     RunLine previous;
     bool previousIsLine = false;
@@ -237,7 +267,7 @@ bool trmCmdPiping::CutRun(const RoutePath& run, bool& cut) {
         if (!ReadRunStep(run, i, segment, from, to))
             break;
         const double u = SegmentLength(segment);
-        const RunLine line{segment.id, from.Position(), to.Position(), from.id, to.id};
+        const RunLine line{segment.id, from.Position(), to.Position(), from.id, to.id, i};
         const bool isLine = segment.geometry.AsLineSeg() != nullptr;
         const double lineBefore = previousIsLine ? previous.from.distanceTo(previous.to) : 0.0;
         length += u;
@@ -247,9 +277,13 @@ bool trmCmdPiping::CutRun(const RoutePath& run, bool& cut) {
             const bool nearEnd = length + std::min(lmin, NextLineLength(run, i)) > lmax + kLengthTol;
             const bool leadable = segment.geometry.AsArc() && i > 0 && previousIsLine && u < lmax - kLengthTol;
             if ((beyond || nearEnd) && leadable) {
-                const BendLimit limit = DivideBeforeBend(run, i, length, beyond, cut);
+                const BendLimit limit = DivideBeforeBend(run, joints, i, length, beyond, cut);
                 if (limit == BendLimit::kCut || limit == BendLimit::kTooLong)
                     return false;
+            } else if (beyond && joints) {
+                // No line right before the bend: the joint goes where the run divides within the limits.
+                cut = JoinNearest(run, *joints, joints->Offset(i + 1) - length, joints->Offset(i + 1) - length + lmax);
+                return false;
             } else if (beyond) {
                 const double lead = TooLongBendLead();
                 if (previousIsLine && lineBefore + kLengthTol >= 2 * lead) {
@@ -282,23 +316,25 @@ bool trmCmdPiping::CutRun(const RoutePath& run, bool& cut) {
                     v = SharedCut(v, length - u, whole, lowest, lmin);
                 } else if (const std::optional<double> even = EvenCut(v, length - u, whole, lowest, lmin, lmax)) {
                     v = *even;
-                } else {
+                } else if (!joints) {
                     // No division keeps every tube within Lmax and at least Lmin: the run is
                     // left whole and reported as too long.
                     ReportLongRun(run);
                     return false;
                 }
             }
+            const double from = joints ? joints->Offset(i + 1) - length : 0.0;
             if (v > kLengthTol) {
-                cut = CutLine(line.segmentId, line.from + (line.to - line.from).normal() * v);
+                PlaceRunJoint(run, joints, from, line, v, cut);
                 return false;
             }
             // No joint stands at a bend's end: the limit reached there leaves the run too long.
-            if (i > 0 && !previousIsLine) {
+            if (i > 0 && !previousIsLine && !joints) {
                 ReportLongRun(run);
                 return false;
             }
-            MarkJointPoint(line.fromId);
+            if (!PlaceRunJoint(run, joints, from, line, 0.0, cut))
+                return false;
             length = u;
         }
         previous = line;
@@ -318,9 +354,10 @@ bool trmCmdPiping::CutRun(const RoutePath& run, bool& cut) {
 // a line before them with a shorter lead. None before the tube's start: the run is too long when
 // the limit lies inside the bend, else the line after the bend takes the joint. A joint marked
 // restarts `length` at it.
-trmCmdPiping::BendLimit trmCmdPiping::DivideBeforeBend(const RoutePath& run, INT i, double& length, bool beyond,
-                                                       bool& cut) {
+trmCmdPiping::BendLimit trmCmdPiping::DivideBeforeBend(const RoutePath& run, const RunJoints* joints, INT i,
+                                                       double& length, bool beyond, bool& cut) {
     const PipelineSettings& settings = m_route.GetPipelineSettings();
+    const double tubeStart = joints ? joints->Offset(i + 1) - length : 0.0;
     const double lmax = settings.Lmax;
     const double lmin = std::max(settings.minSegmentLength, 0.0);
     RunLine halved;     // the nearest line between bends that can be cut in two
@@ -337,10 +374,10 @@ trmCmdPiping::BendLimit trmCmdPiping::DivideBeforeBend(const RoutePath& run, INT
             stretch += u;
             continue;
         }
-        const RunLine line{segment.id, from.Position(), to.Position(), from.id, to.id};
+        const RunLine line{segment.id, from.Position(), to.Position(), from.id, to.id, j};
         const double at = CutBeforeBend(line, stretch);
         if (at > 0 && (j == i - 1 || u - at >= lmin - kLengthTol)) {
-            cut = CutLine(line.segmentId, line.from + (line.to - line.from).normal() * at);
+            PlaceRunJoint(run, joints, tubeStart, line, at, cut);
             return BendLimit::kCut;
         }
         if (at > 0 && shortLead.segmentId < 0) {
@@ -354,7 +391,8 @@ trmCmdPiping::BendLimit trmCmdPiping::DivideBeforeBend(const RoutePath& run, INT
         const bool startsTube = j == 0 || stretch + u >= length - kLengthTol;
         if (!startsTube && m_route.GetSegment(run.segmentIds.GetAt(j - 1), before)) {
             if (before.geometry.AsLineSeg()) {
-                MarkJointPoint(line.fromId);
+                if (!PlaceRunJoint(run, joints, tubeStart, line, 0.0, cut))
+                    return BendLimit::kCut;
                 length = stretch + u;
                 return BendLimit::kJoint;
             }
@@ -363,25 +401,31 @@ trmCmdPiping::BendLimit trmCmdPiping::DivideBeforeBend(const RoutePath& run, INT
         }
         stretch += u;
     }
-    return CutFallbackBeforeBend(run, halved, shortLead, shortAt, beyond, cut);
+    return CutFallbackBeforeBend(run, joints, tubeStart, halved, shortLead, shortAt, beyond, cut);
 }
 
 // Where no line before the bend took the joint with a lead of Lmin: the nearest line between
 // bends is cut in two, else the nearest line that leaves a shorter lead is cut there (`shortAt`
 // along it). Without either the run is too long when the limit lies inside the bend.
-trmCmdPiping::BendLimit trmCmdPiping::CutFallbackBeforeBend(const RoutePath& run, const RunLine& halved,
+trmCmdPiping::BendLimit trmCmdPiping::CutFallbackBeforeBend(const RoutePath& run, const RunJoints* joints,
+                                                            double tubeStart, const RunLine& halved,
                                                             const RunLine& shortLead, double shortAt, bool beyond,
                                                             bool& cut) {
     if (halved.segmentId >= 0) {
-        cut = CutLine(halved.segmentId, halved.from + (halved.to - halved.from) * 0.5);
+        PlaceRunJoint(run, joints, tubeStart, halved, halved.from.distanceTo(halved.to) / 2, cut);
         return BendLimit::kCut;
     }
     if (shortLead.segmentId >= 0) {
-        cut = CutLine(shortLead.segmentId, shortLead.from + (shortLead.to - shortLead.from).normal() * shortAt);
+        PlaceRunJoint(run, joints, tubeStart, shortLead, shortAt, cut);
         return BendLimit::kCut;
     }
     if (!beyond)
         return BendLimit::kNone;
+    // A run that joints divide within the limits takes the one nearest the limit.
+    if (joints) {
+        cut = JoinNearest(run, *joints, tubeStart, tubeStart + m_route.GetPipelineSettings().Lmax);
+        return BendLimit::kCut;
+    }
     ReportLongRun(run);
     return BendLimit::kTooLong;
 }
@@ -472,6 +516,53 @@ void trmCmdPiping::ReportLongTube(const TrmStringW& key) {
         return;
     if (RunLengthFrom(m_route, tube.path, 0) > m_route.GetPipelineSettings().Lmax + kLengthTol)
         ReportLongRun(tube.path);
+}
+
+// A joint the division chose `along` the line (0: at its start point), for the tube that starts
+// `from` along the run. Where that would leave a tube shorter than Lmin or longer than Lmax, or a
+// rest of the run no joints divide within them, the joint goes to the nearest place that does
+// not, and `cut` says the run is to be looked at again. True when the joint stands where chosen.
+bool trmCmdPiping::PlaceRunJoint(const RoutePath& run, const RunJoints* joints, double from, const RunLine& line,
+                                 double along, bool& cut) {
+    const double wanted = joints ? joints->Offset(line.index) + along : 0.0;
+    const std::optional<double> place = joints ? joints->Nearest(from, wanted) : std::nullopt;
+    if (place && std::fabs(*place - wanted) > kLengthTol) {
+        cut = JoinNearest(run, *joints, from, wanted);
+        return false;
+    }
+    // Within the tolerance the place itself, which the rest of the run is divided from.
+    if (place)
+        along = *place - joints->Offset(line.index);
+    if (along <= kLengthTol) {
+        MarkJointPoint(line.fromId);
+        return true;
+    }
+    cut = CutLine(line.segmentId, line.from + (line.to - line.from).normal() * along);
+    return true;
+}
+
+// A joint at the place nearest `at` that a joint after one at `from` may take: the point there
+// when one stands there, else a cut of the line. False when there is none or the cut is refused.
+bool trmCmdPiping::JoinNearest(const RoutePath& run, const RunJoints& joints, double from, double wanted) {
+    const std::optional<double> place = joints.Nearest(from, wanted);
+    if (!place)
+        return false;
+    const double at = *place;
+    for (INT i = 0; i < run.segmentIds.GetSize(); ++i) {
+        if (at > joints.Offset(i + 1) + kLengthTol)
+            continue;
+        TmRouteSegment segment;
+        TmRoutePoint from, to;
+        if (!ReadRunStep(run, i, segment, from, to) || !segment.geometry.AsLineSeg())
+            return false;
+        const double along = at - joints.Offset(i);
+        if (along <= kLengthTol || joints.Offset(i + 1) - at <= kLengthTol) {
+            MarkJointPoint(along <= kLengthTol ? from.id : to.id);
+            return true;
+        }
+        return CutLine(segment.id, from.Position() + (to.Position() - from.Position()).normal() * along);
+    }
+    return false;
 }
 
 // Separates the line at the point; the new point between its two pieces gets the joint bit.

@@ -2,6 +2,7 @@
 // values (its tubes take the new sizes and paths, the old parts go), and a work-plane fitting
 // resized, moved and turned onto its point, with its tubes linked to new flange parts.
 #include <cmath>
+#include <utility>
 
 #include "fitcatalog.h"
 #include "routecmd.h"
@@ -201,8 +202,14 @@ void ResizeFlange(FitPart& part, const TrmStringW& diameterKey, const TrmStringW
     TmParamList params;
     part->getParameters(params, 1);
     TmParamItem item;
-    if (!params.Find(diameterKey, item) || !params.Find(wallKey, item))
+    if (!params.Find(diameterKey, item) || !params.Find(wallKey, item)) {
         params.SetDouble(u"dn", d);
+        // A flange without port sizes keeps the tube's size it was placed for as "B" and "s":
+        // a part takes only the names it has, so the port keys alone would leave it at the old size.
+        for (const auto& [name, value] : {std::pair{u"B", d}, std::pair{u"s", s}})
+            if (params.Find(name, item))
+                params.SetDouble(name, value);
+    }
     params.SetDouble(diameterKey, d);
     params.SetDouble(wallKey, s);
     part->setParameters(params, 1);

@@ -234,6 +234,7 @@ class CManipulationTools;
 struct FittingUpdateReport;
 struct BendCorner;
 struct RunLine;
+class RunJoints;
 struct BendLayout;
 
 // What the piping command asks of the fitting and tube builders: the pipeline types of the
@@ -944,8 +945,10 @@ private:
     bool ReadRunStep(const RoutePath& run, INT i, TmRouteSegment& segment, TmRoutePoint& from, TmRoutePoint& to);
     // What the limit reached in a bend did: a line cut, a joint marked, the run reported, nothing.
     enum class BendLimit { kCut, kJoint, kTooLong, kNone };
-    BendLimit DivideBeforeBend(const RoutePath& run, INT i, double& length, bool beyond, bool& cut);
-    BendLimit CutFallbackBeforeBend(const RoutePath& run, const RunLine& halved, const RunLine& shortLead,
+    BendLimit DivideBeforeBend(const RoutePath& run, const RunJoints* joints, INT i, double& length, bool beyond,
+                               bool& cut);
+    BendLimit CutFallbackBeforeBend(const RoutePath& run, const RunJoints* joints, double tubeStart,
+                                    const RunLine& halved, const RunLine& shortLead,
                                     double shortAt, bool beyond, bool& cut);
     double CutBeforeBend(const RunLine& line, double bend);
     double CutAheadOfBend(const RoutePath& run, INT i, double before, double u, double v);
@@ -957,6 +960,9 @@ private:
     void ReportJointGapsTheLegsCannotHold();
     void MarkJointPoint(INT pointId);
     bool CutLine(INT segmentId, const TmGePoint3d& at);
+    bool PlaceRunJoint(const RoutePath& run, const RunJoints* joints, double from, const RunLine& line, double along,
+                       bool& cut);
+    bool JoinNearest(const RoutePath& run, const RunJoints& joints, double from, double wanted);
     bool PlaceFittingAt(INT pointId);
 
     // The runs of the last tube build.

@@ -205,6 +205,10 @@ TEST_F(ExampleSession, TheLimitInsideABendCutsTheLineLminShortOfTheBend) {
         // (150 - 78.54) / 2 of it: the second cut goes where that lead starts, no piece of 24
         // between; the line of 100 after the bend keeps the same lead.
         {"longlead.trms", {100 - (150 - M_PI * 25) / 2, 157 - (150 - M_PI * 25) / 2, 150, 150}},
+        // Lmax 163 and Lmin 69, a line of 105 into a bend of radius 50 and 456 after it: every
+        // tube at least 69, none of 62.8 left at the run's end. Listed before shortend.trms,
+        // whose least straight of 600 the host keeps for the next route.
+        {"longshort.trms", {69, 105 + M_PI * 25 + 456 - 69 - 3 * 163, 163, 163, 163}},
         {"shortend.trms", {505, 505, 670, 670, 670, 1000}},
     };
     for (const auto& c : cases) {
@@ -417,6 +421,52 @@ TEST_F(ExampleSession, AJointKeepsItsButtStrapWhenTheRouteTakesANewSize) {
         << m_err.str();
     std::sort(sizes.begin(), sizes.end());
     EXPECT_EQ(sizes, (std::vector<double>{57, 57, 57 + 2 * 2.5}));
+}
+
+}  // namespace
+
+namespace {
+
+// The flanges of a flange joint: the parts that carry both work planes and no element's name.
+std::vector<double> FlangeSizes(ITmDocument& document, const char16_t* name) {
+    std::vector<double> sizes;
+    for (INT i = 0; i < document.objectCount(); ++i) {
+        auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(document.objectAt(i));
+        TmParamItem plane;
+        if (part && part->name.IsEmpty() && part->parameters.Find(u"WP1", plane) && part->parameters.Find(u"WP2", plane))
+            sizes.push_back(Number(*part, name));
+    }
+    return sizes;
+}
+
+// A weld-joint route with a flange joint given a new size, in the property list and, opened
+// again, on its settings page: both flanges take each size and the tubes' wall, and keep them in
+// the saved document.
+TEST_F(ExampleSession, FlangesTakeTheRoutesNewSize) {
+    std::vector<double> grid, walls, tubeWalls, kept, settings;
+    ASSERT_EQ(Play("flangediameter.trms", trm::kInventorHost, "flangediameter.trmdoc",
+                   [&](ITmDocument& document) {
+                       grid = FlangeSizes(document, u"B");
+                       walls = FlangeSizes(document, u"s");
+                       for (ITmIfaceEB98CA4F* tube : PartsNamed(document, u"Pipe"))
+                           tubeWalls.push_back(Number(*tube, u"s"));
+                   }),
+              trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_EQ(grid, (std::vector<double>{57, 57}));
+    EXPECT_EQ(walls, tubeWalls);
+    NewProcess();
+    ASSERT_EQ(PlayText("command objects\n", trm::kInventorHost, "flangediameter.trmdoc",
+                       [&](ITmDocument& document) { kept = FlangeSizes(document, u"B"); }),
+              trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_EQ(kept, (std::vector<double>{57, 57}));
+    NewProcess();
+    ASSERT_EQ(Play("flangereopen.trms", trm::kInventorHost, "flangediameter.trmdoc",
+                   [&](ITmDocument& document) { settings = FlangeSizes(document, u"B"); }),
+              trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_EQ(settings, (std::vector<double>{32, 32}));
 }
 
 }  // namespace

@@ -260,7 +260,7 @@ TEST_F(PipeBuildTest, EveryPlaceOfTheLimitGivesTubesWithinItOrTheReport) {
          {P(980, 0, 0), P(1100, 100 + 1000 - 20 - quarter, 0), P(1100, 100 + 2000 - 20 - quarter, 0)}},
         {"inside the bend after a long line", 900, 40, 1000, true, {P(880, 0, 0)}},
         {"inside the bend after a short line", 100, 40, 250, true, {P(80, 0, 0)}},
-        {"inside the bend, less than Lmin left for its lead", 30, 10, 180, true, {P(30 - (180 - quarter) / 2, 0, 0)}},
+        {"inside the bend, less than Lmin left for its lead", 30, 10, 180, true, {P(20, 0, 0)}},
         {"inside the bend, a line just short of the limit", 249, 50, 250, true, {P(229, 0, 0)}},
         {"inside the bend, and again in the line after it", 249, 100, 250, true,
          {P(229, 0, 0), P(349, 100 + 250 - 20 - quarter, 0)}},
@@ -357,17 +357,25 @@ TEST_F(PipeBuildTest, RunsOfSeveralBendsAreDividedWithinTheLimit) {
 // The limit reached in a line shortly before a bend whose tube cannot hold what is left of the
 // line: a second joint must stand ahead of the bend, at its lead, so the first cut moves back far
 // enough that no piece between the two is shorter than Lmin, or, with less than the lead left,
-// to where the bend's tube starts. Quarter bends of radius 50 (78.54 long).
+// to where the bend's tube starts. Wherever a division keeps every tube within Lmin and Lmax the
+// run gets one, however short its lines between bends; a run no division keeps within them is
+// left whole and reported. Quarter bends of radius 50 (78.54 long).
 TEST_F(PipeBuildTest, NoPieceShorterThanLminIsCutOffAheadOfABend) {
     const struct {
         const char* what;
         std::vector<double> lines;
         double lmax, lmin;
-        size_t tubes;
+        size_t tubes;  // one, reported as too long: no division keeps the run within the limits
     } cases[] = {
         {"less than the bend's lead left after the cut", {307, 30}, 150, 60, 3},
         {"more than the lead, less than the lead and Lmin left", {317, 20}, 100, 10, 6},
         {"a line of Lmin between the joints", {193, 561}, 150, 60, 7},
+        {"a short line before the bend, the rest after it", {105, 456}, 163, 69, 5},
+        {"the last tube takes the bend and the short last line", {395, 105}, 547, 260, 2},
+        {"Lmax under twice Lmin, the last line short", {369, 222, 98}, 260, 135, 5},
+        {"a line shorter than Lmin between bends", {38, 376, 375, 6, 364}, 136, 48, 13},
+        {"Lmin past the bend, the last line short", {479, 563, 65}, 762, 446, 2},
+        {"no division: a first line under Lmin, the bend past Lmax", {63, 87, 543, 324, 399, 415}, 140, 64, 1},
     };
     ChooseSimpleJoint();
     for (const auto& c : cases) {
@@ -375,18 +383,23 @@ TEST_F(PipeBuildTest, NoPieceShorterThanLminIsCutOffAheadOfABend) {
         Command().EraseRouteParts(false);
         Route().GetGeometry().points.RemoveAll();
         Route().GetGeometry().segments.RemoveAll();
+        Route().GetProblemParts().longPaths.RemoveAll();
+        Route().GetHeader().state &= ~kRouteStateLongPaths;
         Route().GetPipelineSettings().Lmax = c.lmax;
         Route().GetPipelineSettings().minSegmentLength = c.lmin;
         const std::vector<INT> bends = Staircase(c.lines);
+        const bool divided = c.tubes > 1;
         INT passes = 0;
-        EXPECT_TRUE(Divide(passes));
-        EXPECT_TRUE(Command().BuildPipes());
-        EXPECT_TRUE(Tubes(bends[0]).throughSegment);
+        EXPECT_EQ(Divide(passes), divided);
+        EXPECT_EQ(Command().BuildPipes(), divided);
+        EXPECT_EQ(Route().GetProblemParts().longPaths.GetSize(), divided ? 0 : 1);
+        for (const INT bend : bends)
+            EXPECT_TRUE(Tubes(bend).throughSegment) << "a bend without its tube";
         const std::vector<double> lengths = Tubes(-1).lengths;
         EXPECT_EQ(lengths.size(), c.tubes);
         for (const double length : lengths) {
             EXPECT_GE(length, c.lmin - 1e-4);
-            EXPECT_LE(length, c.lmax + 1e-4);
+            EXPECT_LE(length, divided ? c.lmax + 1e-4 : 1e9);
         }
     }
 }

@@ -1,0 +1,108 @@
+// The places of a long run's joints that keep every tube within the least straight and the
+// maximal pipe length: the spans of the run from which its end is reached, worked out backwards
+// from the end one tube at a time.
+#include "fitrunjoints.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Lengths that differ by rounding only.
+constexpr double kLengthTol = 1e-6;
+// A joint keeps this much of its line on either side where a bend or the run's end is next: a
+// cut nearer than the length tolerance would stand at the line's end.
+constexpr double kEdge = 1e-3;
+// A joint chosen keeps this far inside the span of places it is chosen from, so that the rest of
+// the run, measured again after the cut, still divides within the rounding.
+constexpr double kInside = 1e-7;
+// Far more tubes than any run is divided into: the reach stops growing long before.
+constexpr int kMostTubes = 100000;
+
+using Span = std::pair<double, double>;
+
+std::vector<Span> Merged(std::vector<Span> spans) {
+    std::sort(spans.begin(), spans.end());
+    std::vector<Span> merged;
+    for (const Span& span : spans) {
+        if (!merged.empty() && span.first <= merged.back().second)
+            merged.back().second = std::max(merged.back().second, span.second);
+        else
+            merged.push_back(span);
+    }
+    return merged;
+}
+
+}  // namespace
+
+RunJoints::RunJoints(const std::vector<Step>& steps, double lmin, double lmax)
+    : m_lmin(std::max(lmin, 0.0)), m_lmax(lmax) {
+    for (size_t i = 0; i < steps.size(); ++i) {
+        m_offsets.push_back(m_end);
+        const double start = m_end;
+        m_end += steps[i].length;
+        if (!steps[i].line)
+            continue;
+        // A point between two lines may take the joint; one beside a bend or the run's end not.
+        const double low = i > 0 && steps[i - 1].line ? start : start + kEdge;
+        const double high = i + 1 < steps.size() && steps[i + 1].line ? m_end : m_end - kEdge;
+        if (low <= high)
+            m_places.emplace_back(low, high);
+    }
+    m_offsets.push_back(m_end);
+    m_places = Merged(m_places);
+    Reach();
+}
+
+// Each round adds the places one more tube back from those already reached.
+void RunJoints::Reach() {
+    m_reaching = {{m_end, m_end}};
+    if (m_lmax <= kLengthTol)
+        return;
+    for (int round = 0; round < kMostTubes; ++round) {
+        std::vector<Span> grown = m_reaching;
+        for (const Span& reached : m_reaching) {
+            const double low = reached.first - m_lmax - kLengthTol, high = reached.second - m_lmin + kLengthTol;
+            for (const Span& place : m_places) {
+                const double from = std::max(low, place.first), to = std::min(high, place.second);
+                if (from <= to)
+                    grown.emplace_back(from, to);
+            }
+        }
+        grown = Merged(grown);
+        if (grown == m_reaching)
+            return;
+        m_reaching = grown;
+    }
+}
+
+bool RunJoints::Divisible(double from) const {
+    const double low = from + m_lmin - kLengthTol, high = from + m_lmax + kLengthTol;
+    return std::any_of(m_reaching.begin(), m_reaching.end(), [&](const Span& span) {
+        return span.second >= low && span.first <= high && span.second > from + kLengthTol;
+    });
+}
+
+std::optional<double> RunJoints::Nearest(double from, double at) const {
+    const double low = std::max(from + m_lmin, from + kEdge), high = from + m_lmax;
+    std::optional<double> nearest;
+    // The last span is the run's end, where no joint stands.
+    for (size_t i = 0; i + 1 < m_reaching.size(); ++i) {
+        double first = std::max(m_reaching[i].first, low), last = std::min(m_reaching[i].second, high);
+        // A span reached within the rounding only.
+        if (first > last) {
+            first = std::max(m_reaching[i].first, low - kLengthTol);
+            last = std::min(m_reaching[i].second, high + kLengthTol);
+        }
+        if (first > last)
+            continue;
+        // Only the ends the rest of the run sets: the tube's own limits hold as they are.
+        const double inside = std::min(kInside, (last - first) / 2);
+        const double lowest = m_reaching[i].first > low ? first + inside : first;
+        const double highest = m_reaching[i].second < high ? last - inside : last;
+        const double candidate = std::clamp(at, lowest, highest);
+        if (!nearest || std::fabs(candidate - at) < std::fabs(*nearest - at))
+            nearest = candidate;
+    }
+    return nearest;
+}

@@ -1,0 +1,42 @@
+// Where the joints of a long tube run may stand so that every tube between them is at least the
+// least straight (Lmin) and at most the maximal pipe length (Lmax) long. Places are lengths along
+// the run from its start; a joint stands inside a line or at a point between two lines, never at
+// a bend's ends nor at the run's ends.
+#pragma once
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+class RunJoints {
+public:
+    // A segment of the run, in the run's order.
+    struct Step {
+        double length = 0.0;
+        bool line = false;
+    };
+
+    RunJoints(const std::vector<Step>& steps, double lmin, double lmax);
+
+    // Whether tubes within the limits reach from a joint at `from` (0: the run's start) to the
+    // run's end.
+    bool Divisible(double from) const;
+    // The place nearest `at` that a joint after one at `from` may take, keeping the tube between
+    // them within the limits and leaving the rest of the run divisible; empty when there is none.
+    std::optional<double> Nearest(double from, double at) const;
+    // Where the run's i-th segment starts; the run's length for i the count of its segments.
+    double Offset(int i) const { return m_offsets[static_cast<size_t>(i)]; }
+
+private:
+    using Span = std::pair<double, double>;
+
+    void Reach();
+
+    std::vector<double> m_offsets;
+    std::vector<Span> m_places;
+    // The places from which tubes within the limits reach the run's end; the end itself last.
+    std::vector<Span> m_reaching;
+    double m_end = 0.0;
+    double m_lmin = 0.0;
+    double m_lmax = 0.0;
+};
