@@ -107,20 +107,23 @@ bool TargetAngle(double degrees, bool branch, double& target) {
     // Near the largest doubles the turn in radians is no number: whole turns go first.
     if (!std::isfinite(degrees * kPi / 180.0))
         degrees = std::fmod(degrees, 360.0);
+    // The part beyond whole half turns is taken in degrees, where it is exact: a huge angle
+    // in radians has lost the digits that say where in its half turn it ends.
+    const double rest = std::fmod(degrees, 180.0) * kPi / 180.0;
     target = degrees * kPi / 180.0;
     if (IsGreaterTol(target, kPi, kAngleTolerance))
-        target = kPi + std::fmod(target, kPi);
+        target = kPi + rest;
     while (IsGreaterTol(target, kPi, kAngleTolerance))
         target -= kPi;
     if (!branch && IsLessTol(target, 0.0, kAngleTolerance))
-        target = std::fmod(target, kPi);
+        target = rest;
     while (!branch && IsLessTol(target, 0.0, kAngleTolerance))
         target += kPi;
     // In the branch modes an angle below 0 turns the branch the other way: it is brought into
     // the half turn below 0 as a positive one into the half turn above, so that -200 turns as
     // far as 200 does, and -720 does not fold the branch back onto the line it turns from.
     if (branch && IsLessTol(target, -kPi, kAngleTolerance))
-        target = -kPi + std::fmod(target, kPi);
+        target = -kPi + rest;
     while (branch && IsLessTol(target, -kPi, kAngleTolerance))
         target += kPi;
     return !IsInRange(0.0, target, kAngleTolerance);

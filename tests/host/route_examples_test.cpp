@@ -49,6 +49,16 @@ bool HasLine(const std::vector<TmDrawnItem>& lines, const P& a, const P& b) {
     });
 }
 
+// Whether a line leaves the corner at the angle (in degrees) to the direction given.
+bool LeavesAt(const std::vector<TmDrawnItem>& lines, const P& corner, const TmGeVector3d& along, double degrees) {
+    return std::any_of(lines.begin(), lines.end(), [&](const TmDrawnItem& line) {
+        const bool fromCorner = line.points[0].isEqualTo(corner);
+        const TmGePoint3d far = fromCorner ? line.points[1] : line.points[0];
+        const bool atCorner = fromCorner || line.points[1].isEqualTo(corner);
+        return atCorner && std::fabs((far - corner).angleTo(along) * 180 / M_PI - degrees) < 1e-6;
+    });
+}
+
 bool Touches(const std::vector<TmDrawnItem>& lines, const P& point) {
     return std::any_of(lines.begin(), lines.end(), [&](const TmDrawnItem& line) {
         return line.points[0].isEqualTo(point) || line.points[1].isEqualTo(point);
@@ -175,13 +185,7 @@ TEST_F(RouteExampleSession, AnAngleTypedInTheValuePanel) {
     }
     // The first line stays; the second leaves its far end at 60 degrees to it.
     ASSERT_TRUE(HasLine(lines, P(0, 0, 0), P(300, 0, 0)));
-    const bool sixty = std::any_of(lines.begin(), lines.end(), [](const TmDrawnItem& line) {
-        const bool fromCorner = line.points[0].isEqualTo(P(300, 0, 0));
-        const TmGePoint3d far = fromCorner ? line.points[1] : line.points[0];
-        const bool atCorner = fromCorner || line.points[1].isEqualTo(P(300, 0, 0));
-        return atCorner && std::fabs((far - P(300, 0, 0)).angleTo(TmGeVector3d(-1, 0, 0)) * 180 / M_PI - 60) < 1e-6;
-    });
-    EXPECT_TRUE(sixty);
+    EXPECT_TRUE(LeavesAt(lines, P(300, 0, 0), TmGeVector3d(-1, 0, 0), 60));
 }
 
 // Values the route cannot take, typed in the value panel in either language: each is refused
@@ -222,21 +226,33 @@ TEST_F(RouteExampleSession, ABranchTurnedBelowZeroComesIntoRange) {
     // corner at 20 degrees to it.
     const P corner(300, 300, 0);
     ASSERT_TRUE(HasLine(lines, corner, P(600, 300, 0)));
-    const bool twenty = std::any_of(lines.begin(), lines.end(), [&](const TmDrawnItem& line) {
-        const bool fromCorner = line.points[0].isEqualTo(corner);
-        const TmGePoint3d far = fromCorner ? line.points[1] : line.points[0];
-        const bool atCorner = fromCorner || line.points[1].isEqualTo(corner);
-        return atCorner && std::fabs((far - corner).angleTo(TmGeVector3d(1, 0, 0)) * 180 / M_PI - 20) < 1e-6;
-    });
-    EXPECT_TRUE(twenty);
+    EXPECT_TRUE(LeavesAt(lines, corner, TmGeVector3d(1, 0, 0), 20));
 }
 
-// The angle of the reproducer, 1e17 degrees: taken at once instead of never.
-TEST_F(RouteExampleSession, AnAngleOf1e17DegreesIsTakenAtOnce) {
-    EXPECT_EQ(PlayText("play \"" + std::string(TRM_HOST_RESOURCES_DIR) + "/trmhost-route-angle-1e17.trms\"\n",
-                       trm::kInventorHost, "angle.trmdoc"),
-              trm::host::kExitOk)
-        << m_err.str();
+// The angle of the reproducer, 1e17 degrees, is taken at once instead of never, and as what it
+// is beyond whole half turns: 100 degrees, where the turn reckoned in radians was half a degree
+// off; below 0 it is the part above 0, 80.
+TEST_F(RouteExampleSession, AHugeAngleIsTakenAtOnceAsItsPartBeyondWholeHalfTurns) {
+    const std::string reproducer = FileText(std::string(TRM_HOST_RESOURCES_DIR) + "/trmhost-route-angle-1e17.trms");
+    const struct {
+        const char* typed;
+        double degrees;
+    } cases[] = {{"1e17", 100}, {"-1e17", 80}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        std::string text = reproducer;
+        const std::size_t typed = text.find("\"1e17\"");
+        ASSERT_NE(typed, std::string::npos);
+        text.replace(typed + 1, 4, c.typed);
+        std::vector<TmDrawnItem> lines;
+        ASSERT_EQ(PlayText(text, trm::kInventorHost, std::string(c.typed) + ".trmdoc",
+                           [&](ITmDocument& document) { lines = RouteLines(document); }),
+                  trm::host::kExitOk)
+            << m_err.str();
+        ASSERT_TRUE(HasLine(lines, P(0, 0, 0), P(300, 0, 0)));
+        EXPECT_TRUE(LeavesAt(lines, P(300, 0, 0), TmGeVector3d(-1, 0, 0), c.degrees));
+        NewProcess();
+    }
 }
 
 // One corner moved by a length typed again and again, each try committed with Next: 1e999 is
