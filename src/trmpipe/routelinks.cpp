@@ -110,6 +110,17 @@ bool SameCodes(const TrmArray<UINT>& a, const TrmArray<UINT>& b) {
     return a.GetSize() == b.GetSize() && std::equal(a.GetData(), a.GetData() + a.GetSize(), b.GetData());
 }
 
+// The end of the segment that is not the point.
+INT OtherEnd(const TmRouteSegment& segment, INT pointId) {
+    return segment.startPointId == pointId ? segment.endPointId : segment.startPointId;
+}
+
+// A run that reaches the point walks on through it: no part stands there and one more segment
+// leaves it.
+bool WalksThrough(const TmRoutePoint* point) {
+    return point && !(point->flags & kRoutePointFittingBits) && SegmentCount(*point) == 2;
+}
+
 void AppendRun(TrmArray<RoutePath>& work, INT from, INT to, INT segmentId) {
     RoutePath run;
     run.pointIds.Add(from);
@@ -255,6 +266,12 @@ bool TmRouteManager::CollectTubePaths(TrmArray<RoutePath>& runs) const {
     INT segmentId = -1, startId = -1, endId = -1;
     if (!FindStartSegment(segmentId, startId, endId))
         return false;
+    // The walk goes on from the run's last point only: a line that ends the route, drawn into
+    // that end, is walked from there, or the run would stop at once and the run that reaches its
+    // other end from the far side would end on the bend there and leave it to no tube.
+    const TmRoutePoint* end = FindPoint(endId);
+    if (end && SegmentCount(*end) == 1 && WalksThrough(FindPoint(startId)))
+        std::swap(startId, endId);
     TrmArray<RoutePath> work;
     AppendRun(work, startId, endId, segmentId);
     for (const INT id : {startId, endId, segmentId})
@@ -294,7 +311,7 @@ bool TmRouteManager::ExtendRun(RoutePath& run, TrmArray<RoutePath>& work, TrmArr
         const bool atPart = (point->flags & kRoutePointFittingBits) != 0;
         if (!atPart && open.GetSize() == 1) {
             const TmRouteSegment* segment = FindSegment(open.ElementAt(0));
-            const INT next = segment->startPointId == pointId ? segment->endPointId : segment->startPointId;
+            const INT next = OtherEnd(*segment, pointId);
             // A run that comes back to a point it passed closes a loop: it ends there.
             const bool closing = visited.Contains(next);
             run.pointIds.Add(next);
@@ -308,9 +325,14 @@ bool TmRouteManager::ExtendRun(RoutePath& run, TrmArray<RoutePath>& work, TrmArr
         }
         if (open.GetSize() > 1 || (atPart && open.GetSize() == 1)) {
             for (INT i = 0; i < open.GetSize(); ++i) {
+                // A segment drawn into the point is walked from it where its far end walks on,
+                // as above for the line that ends the route.
                 const TmRouteSegment* segment = FindSegment(open.ElementAt(i));
-                AppendRun(work, segment->startPointId, segment->endPointId, segment->id);
-                for (const INT id : {segment->startPointId, segment->endPointId, segment->id})
+                INT from = segment->startPointId, next = segment->endPointId;
+                if (next == pointId && !visited.Contains(from) && WalksThrough(FindPoint(from)))
+                    std::swap(from, next);
+                AppendRun(work, from, next, segment->id);
+                for (const INT id : {from, next, segment->id})
                     visited.SetAt(id, 1);
             }
         }
@@ -340,7 +362,7 @@ bool TmRouteManager::SeedRun(TrmArray<RoutePath>& work, TrmMapEx<INT, INT, BYTE,
         if (seedPoint == -1)
             continue;
         const TmRouteSegment* segment = FindSegment(seedSegment);
-        const INT other = segment->startPointId == seedPoint ? segment->endPointId : segment->startPointId;
+        const INT other = OtherEnd(*segment, seedPoint);
         AppendRun(work, seedPoint, other, seedSegment);
         for (const INT id : {seedPoint, other, seedSegment})
             visited.SetAt(id, 1);

@@ -3,6 +3,7 @@
 #include "routeedit_test_support.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "tmtyp/placement.h"
 
@@ -157,6 +158,39 @@ TEST_F(RouteRefsTest, ArcsAtTheEndsOfARunAreLeftToTheFittings) {
     TrmArray<RoutePath> runs;
     ASSERT_TRUE(Route().CollectTubePaths(runs));
     EXPECT_EQ(Runs(runs), (std::vector<std::vector<INT>>{{line}}));
+}
+
+// A route whose ids run past the table's bucket count is walked from its last line first (that
+// id wraps round to the table's first buckets): the run must still cover the whole route, its
+// bend among its lines, and not end at the route's far end and leave the bend to no tube.
+TEST_F(RouteRefsTest, ARunCoversTheRouteWhicheverLineTheWalkMeetsFirst) {
+    for (const INT firstId : {0, 1994, 1995, 5993}) {
+        SCOPED_TRACE(firstId);
+        m_route = std::make_unique<TmRouteManager>();
+        Route().GetGeometry().nextId = firstId;
+        const Built built = Polyline({P(0, 0, 0), P(234, 0, 0), P(234, 167, 0)}, {0, 50, 0});
+        TrmArray<RoutePath> runs;
+        ASSERT_TRUE(Route().CollectTubePaths(runs));
+        ASSERT_EQ(Runs(runs).size(), 1u);
+        std::vector<INT> walked = Runs(runs).front();
+        if (walked.front() != built.segments.front())
+            std::reverse(walked.begin(), walked.end());
+        EXPECT_EQ(walked, built.segments);
+    }
+}
+
+// A line drawn into a part from a bend: the run beyond the part starts at the part and takes the
+// bend, however the line runs.
+TEST_F(RouteRefsTest, ARunLeavingAPartTakesTheBendBeyondALineDrawnIntoIt) {
+    const INT far = Point(P(0, 300, 0)), part = Point(P(0, 200, 0), 0x40);
+    const INT first = Line(far, part);
+    const INT end = Point(P(200, 0, 0)), t1 = Point(P(50, 0, 0)), t2 = Point(P(0, 50, 0));
+    const INT toBend = Line(end, t1);
+    const INT bend = Arc(t1, t2, TmGeCircArc3d(P(50, 0, 0), P(50 - 50 * std::sqrt(0.5), 50 - 50 * std::sqrt(0.5), 0), P(0, 50, 0)));
+    const INT intoPart = Line(t2, part);
+    TrmArray<RoutePath> runs;
+    ASSERT_TRUE(Route().CollectTubePaths(runs));
+    EXPECT_EQ(Runs(runs), (std::vector<std::vector<INT>>{{first}, {intoPart, bend, toBend}}));
 }
 
 TEST_F(RouteRefsTest, JunctionsWithoutPartsAndClosedLoopsEndTheirRuns) {

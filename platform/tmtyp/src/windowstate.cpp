@@ -24,6 +24,27 @@ bool ReadWindowPlacement(HWND window, std::u16string& text) {
     return true;
 }
 
+namespace {
+
+// A rectangle saved on a larger screen, or written by hand, comes back no larger than the work
+// area and inside it, as the system keeps a restored window in sight: a window far off the
+// screen cannot be reached, and one of 90000 pixels cannot be drawn.
+RECT FitToWorkArea(const RECT& r) {
+    RECT area{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    // The sides may lie the whole range of LONG apart.
+    const long long width = std::min<long long>(static_cast<long long>(r.right) - r.left, area.right - area.left);
+    const long long height = std::min<long long>(static_cast<long long>(r.bottom) - r.top, area.bottom - area.top);
+    RECT fitted{};
+    fitted.left = static_cast<LONG>(std::clamp<long long>(r.left, area.left, area.right - width));
+    fitted.top = static_cast<LONG>(std::clamp<long long>(r.top, area.top, area.bottom - height));
+    fitted.right = static_cast<LONG>(fitted.left + width);
+    fitted.bottom = static_cast<LONG>(fitted.top + height);
+    return fitted;
+}
+
+}  // namespace
+
 // Only a maximised state comes back with the rectangle: a window saved while hidden or
 // minimised must not come back out of sight.
 bool ApplyWindowPlacement(HWND window, const std::u16string& text) {
@@ -38,7 +59,7 @@ bool ApplyWindowPlacement(HWND window, const std::u16string& text) {
         return false;
     if (r.right <= r.left || r.bottom <= r.top)
         return false;
-    placement.rcNormalPosition = r;
+    placement.rcNormalPosition = FitToWorkArea(r);
     if (show == SW_SHOWMAXIMIZED)
         placement.showCmd = SW_SHOWMAXIMIZED;
     return SetWindowPlacement(window, &placement);

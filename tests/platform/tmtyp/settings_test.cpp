@@ -200,6 +200,36 @@ TEST_F(SettingsTest, WindowPlacementComesBackWithoutHidingTheWindow) {
     section->Release();
 }
 
+// A placement saved on a larger screen, or written by hand, comes back inside the work area and
+// no larger than it, with no overflow on sides the whole range of a LONG apart.
+TEST_F(SettingsTest, WindowPlacementComesBackOnTheScreen) {
+    const HWND window = gpTmContext->getMainWindow();
+    ITmSettingsSection* section = m_context.getSettingsSection(u"TRMSpecification");
+    RECT area{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    const struct {
+        const char16_t* stored;
+        RECT expected;
+    } cases[] = {
+        {u"10 20 310 220 0", {10, 20, 310, 220}},
+        {u"100 100 90000 90000 0", area},
+        {u"-30000 -30000 -29500 -29700 0", {area.left, area.top, area.left + 500, area.top + 300}},
+        {u"-2147483648 5 2147483647 15 0", {area.left, 5, area.right, 15}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(trm::ToUtf8(c.stored));
+        section->writeString(u"Placed", c.stored);
+        EXPECT_TRUE(section->restoreWindowPlacement(u"Placed", window));
+        RECT rect{};
+        GetWindowRect(window, &rect);
+        EXPECT_EQ(rect.left, c.expected.left);
+        EXPECT_EQ(rect.top, c.expected.top);
+        EXPECT_EQ(rect.right, c.expected.right);
+        EXPECT_EQ(rect.bottom, c.expected.bottom);
+    }
+    section->Release();
+}
+
 TEST_F(SettingsTest, ListLayoutKeepsColumnWidthsForTheSameColumns) {
     const HWND owner = gpTmContext->getMainWindow();
     auto makeList = [owner](int columns) {
