@@ -237,6 +237,7 @@ describe_output() {
         bends.trmdoc) what="a route with an assembled welded bend, a joint of tubes and a flange joint" ;;
         bendsreopen.trmdoc) what="the bends' route opened again: its bend edited, then erased, an elbow in its place" ;;
         bendsmove.trmdoc) what="the bends' route opened again, its corner moved, its fittings erased and its tubes laid anew" ;;
+        bendsmovetwice.trmdoc) what="the bends' route opened again, its corner moved twice, the bend that stayed named once" ;;
         bendspick.trmdoc) what="the bends' route opened again, its bend picked by its sub-assembly and by a section's occurrence, then erased" ;;
         bendshosterase.trmdoc) what="the bends' route after the host erased the bend's sub-assembly: no section left, an elbow at the corner" ;;
         bendssection.trmdoc) what="the bends' route after the host erased one section of the bend: the bend taken out whole, an elbow at the corner" ;;
@@ -530,6 +531,9 @@ run_demo() {
     cp "$dir/bends.trmdoc" "$dir/bendsmove.trmdoc"
     demo_step inventor bendsmove.trmdoc bendsmove.trms \
         "the saved assembled bend opened again and its corner moved: the bend that cannot follow named, then erased with all fittings and the tubes laid anew"
+    cp "$dir/bends.trmdoc" "$dir/bendsmovetwice.trmdoc"
+    demo_step inventor bendsmovetwice.trmdoc bendsmovetwice.trms \
+        "the saved assembled bend opened again and its corner moved twice: the bend that follows neither move named once in the report"
     cp "$dir/bends.trmdoc" "$dir/bendspick.trmdoc"
     demo_step inventor bendspick.trmdoc bendspick.trms \
         "the saved assembled bend picked by its sub-assembly to be edited, then by a section's occurrence to be erased whole"

@@ -150,11 +150,18 @@ void trmCmdPiping::ReportMisplacedFitting(FittingUpdateReport& report, const Trm
     TrmStringW line;
     line.Format(ResString(IDS_FITTING_NOT_REPOSITIONED), name.GetString());
     Notify(line, kLevelWarning, report.misplaced);
+    m_route.GetHeader().state |= kRouteStateMisplaced;
+    // A fitting left behind by an earlier commit, of this session or a saved one, is listed
+    // already: the route's report names it once.
+    TrmArray<RouteObjectEntry>& misplaced = m_route.GetProblemParts().misplacedParts;
+    const RouteObjectEntry* begin = misplaced.GetData();
+    const RouteObjectEntry* end = begin + misplaced.GetSize();
+    if (std::any_of(begin, end, [&](const RouteObjectEntry& entry) { return entry.objectId == part.objectId; }))
+        return;
     RouteObjectEntry entry;
     entry.objectId = part.objectId;
     entry.code = part.category;
-    m_route.GetProblemParts().misplacedParts.Add(entry);
-    m_route.GetHeader().state |= kRouteStateMisplaced;
+    misplaced.Add(entry);
 }
 
 void trmCmdPiping::DropRemovedPoints() {

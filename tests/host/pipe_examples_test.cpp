@@ -321,6 +321,25 @@ TEST_F(ExampleSession, AReopenedBendWhoseCornerMovedIsNamedAndErasedWithAllFitti
     EXPECT_EQ(tubes, 2);
 }
 
+// The assembled bend of bends.trms in the document opened again, its corner moved twice: the
+// bend, which follows neither move, and the joint's butt strap left at its point are each named
+// once in the route's problem report, not once a move.
+TEST_F(ExampleSession, AReopenedBendLeftBehindByTwoMovesIsNamedOnce) {
+    ASSERT_EQ(Play("bends.trms", trm::kInventorHost, "bends.trmdoc"), trm::host::kExitOk) << m_err.str();
+    NewProcess();
+    ASSERT_EQ(Play("bendsmovetwice.trms", trm::kInventorHost, "bends.trmdoc"), trm::host::kExitOk) << m_err.str();
+    const std::string out = m_out.str();
+    const auto told = [&](const std::string& line) {
+        INT count = 0;
+        for (size_t at = out.find(line); at != std::string::npos; at = out.find(line, at + 1))
+            ++count;
+        return count;
+    };
+    EXPECT_EQ(told("trmhost: notification: Some fittings have been stay at incorrect positiion:\n"), 1) << out;
+    EXPECT_EQ(told("trmhost: notification:   Bend 25x2.5\n"), 1) << out;
+    EXPECT_EQ(told("trmhost: notification:   Pipe\n"), 1) << out;
+}
+
 // The assembled bend of bends.trms in the document opened again, in two more sessions: the
 // automatic point fittings leave its corner to it, it is edited into a custom bend of three
 // sections (its old parts leaving the document), and, opened once more, it is erased with every

@@ -298,6 +298,20 @@ TEST_F(UpdateTest, FittingsThatCannotBePutBackAreReportedInOneGroup) {
     EXPECT_TRUE(HasFitting(first.at));
 }
 
+// A fitting that cannot follow two commits in a row is one problem of the route: the report
+// names it once, not once a commit.
+TEST_F(UpdateTest, AFittingLeftBehindByTwoCommitsIsListedOnce) {
+    const Corner corner = ElbowCorner(0, {26});
+    for (const double y : {-50.0, -80.0}) {
+        Written();
+        MovePoint(corner.start, P(0, y, 0));
+        Commit();
+    }
+    const TrmArray<RouteObjectEntry>& misplaced = Route().GetProblemParts().misplacedParts;
+    ASSERT_EQ(misplaced.GetSize(), 1);
+    EXPECT_EQ(misplaced.GetAt(0).code, 26);
+}
+
 // With the wizard open, the update reports every problem group of the route again, such as the
 // tube runs found too long by an earlier build, not only the groups of its own.
 TEST_F(UpdateTest, AnOpenWizardShowsEveryProblemGroupAfterTheUpdate) {
