@@ -740,7 +740,7 @@ run_demo() {
     demo_step dwg geartables.trmdoc geartables.trms \
         "the spur and bevel gear tables asked for on a new document, before their analyses: each says which analysis to run first"
     demo_step dwg gearlimits.trmdoc gearlimits.trms \
-        "numbers no wheel, steel or shaft has, typed in the spur analysis, its results' parameter editor, the materials list, the material properties and the spur and bevel gear parts: each refused naming its field and range, the value before kept"
+        "numbers no wheel, steel or shaft has, and degrees of accuracy no tolerance is given for, typed in the spur analysis, its results' parameter editor, the materials list, the material properties and the spur and bevel gear parts: each refused naming its field and range, the value before kept"
     # Two sessions at once on one settings folder, each adding a steel: both steels are stored.
     mkdir -p "$dir/everyone"
     demo_together sharedsteel_a.trmdoc sharedsteel_a.trms sharedsteel_b.trmdoc sharedsteel_b.trms "$dir/shared" \
