@@ -327,9 +327,9 @@ LRESULT CdlgMaterials::ApplyCellEdit(HTREEITEM item, int column, LPCWSTR text) {
         return 1;
     if (FAILED(m_pManager->SetRecord(material, row)))
         return 1;
-    // "4,8e1" is kept as 48 and shown so.
-    if (number)
-        m_list.SetItemText(item, column, FormatDouble(material.*number->field));
+    // The row shows the steel as stored: "4,8e1" as 48, and the other cells with what another
+    // session corrected since the list was filled.
+    ShowRecord(item, material);
     return 0;
 }
 
