@@ -750,7 +750,7 @@ run_demo() {
     mkdir -p "$dir/keyed"
     demo_meanwhile sharedsteel_kept.trmdoc sharedsteel_kept.txt build/demo/gear_steel_shared_open.png \
         sharedsteel_delete.trmdoc sharedsteel_delete.trms "$dir/keyed" \
-        "a materials list held open while another session corrects a steel's core hardness and deletes its first steel: an edit reaches the steel its row shows and keeps that correction, which the row then shows; the deleted one is refused and leaves the list"
+        "a materials list held open, a steel's properties over it, while another session corrects that steel's core hardness and deletes the first steel: the properties and a cell edit reach the steel its row shows and keep that correction, which the row then shows; the deleted one is refused and leaves the list"
     # A copy of that database made read-only (mode 444) in a settings folder of its own.
     mkdir -p "$dir/readonlydb"
     cp "$dir/shared/platform.db" "$dir/readonlydb/platform.db"

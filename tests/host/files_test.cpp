@@ -870,14 +870,16 @@ std::string MaterialsCell(HWND dialog, int row, int column) {
     return trm::ToUtf8(text);
 }
 
-// The steel table's column of the core hardness H_K.
+// The steel table's columns of the core hardness H_K and the yield stress.
 constexpr LONG kCoreHardness = 3;
+constexpr LONG kYieldStress = 10;
 
 // The demo's materials list held open while another session corrects the first 40Х's core
-// hardness and deletes the first steel: when the example pictures the open list, the test does
-// both through a connection of its own. The edit reaches the 40Х its row shows and keeps the
-// other's correction, which its row then shows; the deleted steel is refused (the example
-// answers the refusal) and the pinion gets the steel chosen.
+// hardness and deletes the first steel: when the example pictures that 40Х's properties open,
+// the test does both through a connection of its own. The yield stress typed in the properties
+// and the cell edit reach the 40Х its row shows and keep the other's correction, which its row
+// then shows; the deleted steel is refused (the example answers the refusal) and the pinion
+// gets the steel chosen.
 TEST_F(FilesSession, AMaterialsListReachesItsSteelsByKeyWhileAnotherSessionDeletesOne) {
     const std::string database = TempDir() + "/platform.db";
     ASSERT_EQ(PlayText("clock +1\n", trm::kDwgHost, "seed.trmdoc"), trm::host::kExitOk) << m_err.str();
@@ -917,6 +919,7 @@ TEST_F(FilesSession, AMaterialsListReachesItsSteelsByKeyWhileAnotherSessionDelet
     ASSERT_TRUE(table);
     EXPECT_EQ(table->getNumber(0, 2), 52);   // the induction-hardened 40Х, corrected
     EXPECT_EQ(table->getNumber(0, kCoreHardness), 260);
+    EXPECT_EQ(table->getNumber(0, kYieldStress), 600);
     EXPECT_EQ(keptRow, "52 260");
     EXPECT_EQ(table->getNumber(1, 2), 245);  // the martempered one, as it was
 }
