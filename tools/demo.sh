@@ -350,7 +350,7 @@ describe_output() {
         gearinputs.trmdoc) what="gear analyses made with a new steel, recalculated from typed values and with a corrected distance" ;;
         gearsteel.trmdoc) what="a gear analysis made with the steel corrected in the materials list" ;;
         sharedsteel_kept.trmdoc) what="a gear analysis whose steel was chosen in a list another session shortened meanwhile" ;;
-        sharedsteel_delete.trmdoc) what="a document whose session deleted a steel and gave up its analysis" ;;
+        sharedsteel_delete.trmdoc) what="a document whose session corrected a steel, deleted another and gave up its analysis" ;;
         gearname_ru.trmdoc) what="a gear analysis started by its name typed in small letters in a Russian session" ;;
         geartables.trmdoc) what="a new document on which the gear tables were asked for before their analyses: empty" ;;
         gearlimits.trmdoc) what="a gear analysis and gear parts whose out-of-range numbers were refused" ;;
@@ -744,16 +744,17 @@ run_demo() {
     demo_step dwg geartables.trmdoc geartables.trms \
         "the spur and bevel gear tables asked for on a new document, before their analyses: each says which analysis to run first"
     demo_step dwg gearlimits.trmdoc gearlimits.trms \
-        "numbers no wheel, steel or shaft has, typed in the spur analysis, its results' parameter editor, the materials list, the material properties and the spur and bevel gear parts: each refused naming its field and range, the value before kept"
+        "numbers no wheel, steel or shaft has, and degrees of accuracy no tolerance is given for, typed in the spur analysis, its results' parameter editor, the materials list, the material properties and the spur and bevel gear parts: each refused naming its field and range, the value before kept"
     # Two sessions at once on one settings folder, each adding a steel: both steels are stored.
     mkdir -p "$dir/everyone"
     demo_together sharedsteel_a.trmdoc sharedsteel_a.trms sharedsteel_b.trmdoc sharedsteel_b.trms "$dir/shared" \
         "two sessions started together on one settings folder, each adding a steel through the materials list: the database waits for the other's change, and both steels are stored"
-    # A materials list held open while another session deletes a steel: rows are reached by key.
+    # A materials list held open while another session corrects one steel and deletes another:
+    # rows are reached by key.
     mkdir -p "$dir/keyed"
     demo_meanwhile sharedsteel_kept.trmdoc sharedsteel_kept.txt build/demo/gear_steel_shared_open.png \
         sharedsteel_delete.trmdoc sharedsteel_delete.trms "$dir/keyed" \
-        "a materials list held open while another session deletes its first steel: an edit reaches the steel its row shows, the deleted one is refused and leaves the list"
+        "a materials list held open, a steel's properties over it, while another session corrects that steel's core hardness and deletes the first steel: the properties and a cell edit reach the steel its row shows and keep that correction, which the row then shows; the deleted one is refused and leaves the list"
     # A copy of that database made read-only (mode 444) in a settings folder of its own.
     mkdir -p "$dir/readonlydb"
     cp "$dir/shared/platform.db" "$dir/readonlydb/platform.db"

@@ -122,6 +122,23 @@ void SetField(GearMaterial& material, int column, LPCWSTR text) {
     }
 }
 
+// The fields the person changed from BEFORE to EDITED go onto the steel as STORED now: what
+// another session corrected meanwhile in the others stays.
+void TakeChangedFields(GearMaterial& stored, const GearMaterial& before, const GearMaterial& edited) {
+    if (edited.Quality != before.Quality)
+        stored.Quality = edited.Quality;
+    if (edited.Comment != before.Comment)
+        stored.Comment = edited.Comment;
+    for (const CodeColumn& code : kCodeColumns) {
+        if (edited.*code.field != before.*code.field)
+            stored.*code.field = edited.*code.field;
+    }
+    for (const NumberColumn& number : kNumberColumns) {
+        if (edited.*number.field != before.*number.field)
+            stored.*number.field = edited.*number.field;
+    }
+}
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CdlgMaterials, CDialog)
@@ -246,13 +263,15 @@ void CdlgMaterials::OnSelChanged(NMHDR*, LRESULT* result) {
 }
 
 // The steel is found again by its key after the dialog, which another session may have
-// outlasted by moving or deleting rows.
+// outlasted by moving or deleting rows, or by correcting the steel: only the fields changed
+// here are written over its stored values.
 void CdlgMaterials::OnEditMaterial() {
     HTREEITEM item = m_list.GetSelectedItem();
     const int row = TableRow(item);
-    GearMaterial material;
-    if (row < 0 || FAILED(m_pManager->GetRecord(material, row)))
+    GearMaterial before;
+    if (row < 0 || FAILED(m_pManager->GetRecord(before, row)))
         return;
+    GearMaterial material = before;
     CdlgMatProp* dialog = new CdlgMatProp(&material, this);
     if (!dialog)
         return;
@@ -261,8 +280,12 @@ void CdlgMaterials::OnEditMaterial() {
     if (result != IDOK)
         return;
     const int now = TableRow(item);
-    if (now >= 0 && SUCCEEDED(m_pManager->SetRecord(material, now)))
-        ShowRecord(item, material);
+    GearMaterial stored;
+    if (now < 0 || FAILED(m_pManager->GetRecord(stored, now)))
+        return;
+    TakeChangedFields(stored, before, material);
+    if (SUCCEEDED(m_pManager->SetRecord(stored, now)))
+        ShowRecord(item, stored);
 }
 
 // A new steel starts from the selected one; when that one is gone meanwhile the person has
@@ -327,9 +350,9 @@ LRESULT CdlgMaterials::ApplyCellEdit(HTREEITEM item, int column, LPCWSTR text) {
         return 1;
     if (FAILED(m_pManager->SetRecord(material, row)))
         return 1;
-    // "4,8e1" is kept as 48 and shown so.
-    if (number)
-        m_list.SetItemText(item, column, FormatDouble(material.*number->field));
+    // The row shows the steel as stored: "4,8e1" as 48, and the other cells with what another
+    // session corrected since the list was filled.
+    ShowRecord(item, material);
     return 0;
 }
 

@@ -28,9 +28,11 @@
 #include "tmtyp/calccatalog.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/database.h"
+#include "win/commctrl.h"
 #include "win/dialog.h"
 #include "win/pictureobserver.h"
 #include "win/text.h"
+#include "win/window.h"
 
 namespace {
 
@@ -857,21 +859,41 @@ IDBTable* SteelTable(const std::string& path) {
     return materials ? materials->getTable(0, 0, 0) : nullptr;
 }
 
-// The demo's materials list held open while another session deletes the first steel: when
-// the example pictures the open list, the test deletes that row through a connection of its
-// own. The edit reaches the 40Х its row shows, the deleted steel is refused (the example
-// answers the refusal) and the pinion gets the steel chosen.
+// The text of a cell of the materials list (1334) of DIALOG.
+std::string MaterialsCell(HWND dialog, int row, int column) {
+    WCHAR text[64] = {};
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = 64;
+    SendDlgItemMessageW(dialog, 1334, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    return trm::ToUtf8(text);
+}
+
+// The steel table's columns of the core hardness H_K and the yield stress.
+constexpr LONG kCoreHardness = 3;
+constexpr LONG kYieldStress = 10;
+
+// The demo's materials list held open while another session corrects the first 40Х's core
+// hardness and deletes the first steel: when the example pictures that 40Х's properties open,
+// the test does both through a connection of its own. The yield stress typed in the properties
+// and the cell edit reach the 40Х its row shows and keep the other's correction, which its row
+// then shows; the deleted steel is refused (the example answers the refusal) and the pinion
+// gets the steel chosen.
 TEST_F(FilesSession, AMaterialsListReachesItsSteelsByKeyWhileAnotherSessionDeletesOne) {
     const std::string database = TempDir() + "/platform.db";
     ASSERT_EQ(PlayText("clock +1\n", trm::kDwgHost, "seed.trmdoc"), trm::host::kExitOk) << m_err.str();
     NewProcess();
     bool deleted = false;
-    trm::SetPictureObserver([&](HWND, const std::string& path) {
+    std::string keptRow;
+    trm::SetPictureObserver([&](HWND dialog, const std::string& path) {
+        if (path.find("gear_steel_shared_kept.png") != std::string::npos)
+            keptRow = MaterialsCell(dialog, 0, 3) + " " + MaterialsCell(dialog, 0, 5);
         if (path.find("gear_steel_shared_open.png") == std::string::npos)
             return;
         TObjPtr<IDBTable> table;
         table.Attach(SteelTable(database));
-        deleted = table && table->deleteRow(0);
+        deleted = table && SUCCEEDED(table->setValue(1, kCoreHardness, 260, nullptr)) && table->deleteRow(0);
     });
     double pinionHardness = 0;
     const int exit = PlayTyped("sharedsteel_kept.txt", trm::kDwgHost, "kept.trmdoc", [&](ITmDocument&) {
@@ -896,6 +918,9 @@ TEST_F(FilesSession, AMaterialsListReachesItsSteelsByKeyWhileAnotherSessionDelet
     table.Attach(SteelTable(database));
     ASSERT_TRUE(table);
     EXPECT_EQ(table->getNumber(0, 2), 52);   // the induction-hardened 40Х, corrected
+    EXPECT_EQ(table->getNumber(0, kCoreHardness), 260);
+    EXPECT_EQ(table->getNumber(0, kYieldStress), 600);
+    EXPECT_EQ(keptRow, "52 260");
     EXPECT_EQ(table->getNumber(1, 2), 245);  // the martempered one, as it was
 }
 

@@ -164,12 +164,13 @@ TEST_F(GearExample, TheGearPartsKeepTheirLinksAndTheBevelStrengthAnalysisStays) 
 // the torque typed after the negative one and keeps its stress cycles, the steel keeps its
 // values, the parts theirs.
 TEST_F(GearExample, NumbersPastTheirRangesAreRefusedWhereTheyAreTyped) {
-    double torque = 0, ratio = 0, speed = 0, pinionHardness = 0, module = 0, shaftAngle = 0, cycles = 0;
+    double torque = 0, ratio = 0, speed = 0, pinionHardness = 0, module = 0, shaftAngle = 0, cycles = 0, accuracy = 0;
     std::string pinionSteel;
     const int exit = Play("gearlimits.trms", "", [&](ITmDocument& document) {
         const Analyses all;
         if (ITmCalculator* design = all.Named("Mixer drive, typed within range")) {
             cycles = Param(*design, 5);
+            accuracy = Param(*design, 83);
             torque = Param(*design, 173);
             ratio = Param(*design, 167);
             speed = Param(*design, 168);
@@ -194,8 +195,9 @@ TEST_F(GearExample, NumbersPastTheirRangesAreRefusedWhereTheyAreTyped) {
     EXPECT_EQ(shaftAngle, 90);
     EXPECT_GT(cycles, 1e6);  // as the analysis computed them
     EXPECT_LT(cycles, 1e12);
-    for (const char* picture :
-         {"gear_limits_cycles.png", "gear_limits_list.png", "gear_limits_spur.png", "gear_limits_bevel.png"})
+    EXPECT_EQ(accuracy, 9);  // the degree the analysis chose for the speed
+    for (const char* picture : {"gear_limits_cycles.png", "gear_limits_accuracy.png", "gear_limits_list.png",
+                                "gear_limits_spur.png", "gear_limits_bevel.png"})
         EXPECT_TRUE(Pictured(picture)) << picture;
 }
 

@@ -25,6 +25,7 @@ namespace {
 constexpr INT kModule = 41;
 constexpr INT kZ1 = 54;
 constexpr INT kZ2 = 55;
+constexpr INT kAccuracy = 83;
 
 std::string Cell(HWND dialog, int row, int column) {
     WCHAR text[256] = {};
@@ -439,6 +440,7 @@ TEST_F(GearsResult, ParameterEditorRefusesNumbersPastWhatTheAnalysisTakes) {
     constexpr INT kCycles2 = 6;
     const double cycles1 = Number(m_calc, kCycles1);
     const double cycles2 = Number(m_calc, kCycles2);
+    const double accuracy = Number(m_calc, kAccuracy);
     const struct {
         INT id;
         const char* value;
@@ -451,6 +453,11 @@ TEST_F(GearsResult, ParameterEditorRefusesNumbersPastWhatTheAnalysisTakes) {
         {kCycles1, "1e8", "-1", "46008"},
         {kZ1, "-5", "71", "46009"},
         {kModule, "0", nullptr, "46008"},
+        // The strength steps read their tolerances for a degree from 4 to 11 and would take
+        // another as the nearest of those.
+        {kAccuracy, "1e300", nullptr, "Degree of accuracy of transmission"},
+        {kAccuracy, "3", nullptr, "from 4 to 11"},
+        {kAccuracy, "7.5", nullptr, "46009"},
     };
     InvolcaResourceScope resources;
     for (const auto& c : cases) {
@@ -469,6 +476,7 @@ TEST_F(GearsResult, ParameterEditorRefusesNumbersPastWhatTheAnalysisTakes) {
     EXPECT_EQ(Number(m_calc, kCycles2), cycles2);
     EXPECT_EQ(Number(m_calc, kZ1), 22);
     EXPECT_EQ(Number(m_calc, kModule), 2.5);
+    EXPECT_EQ(Number(m_calc, kAccuracy), accuracy);
 }
 
 }  // namespace

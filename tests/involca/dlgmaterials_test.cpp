@@ -382,5 +382,60 @@ TEST_F(MaterialsDialog, RowsReachTheirSteelWhileAnotherSessionDeletesRows) {
     EXPECT_EQ(Row(6).SIG_T, 777);
 }
 
+// A steel another session corrects while the list is open keeps that correction when a cell
+// of its row is edited here, and the row then shows the steel as it is stored, not the values
+// it was filled with.
+TEST_F(MaterialsDialog, AnEditedRowShowsTheSteelAsAnotherSessionLeftIt) {
+    PlayDialog(IDD_MATERIALS, {
+        [&](HWND) {
+            ITmGearMaterialManager* other = NewManager();
+            GearMaterial steel;
+            other->GetRecord(steel, 2);
+            steel.H_K = 300;
+            other->SetRecord(steel, 2);
+            other->Release();
+        },
+        "edit 1334 2 3 \"260\"",
+        [](HWND dialog) {
+            EXPECT_EQ(Cell(dialog, 2, 3), "260");
+            EXPECT_EQ(Cell(dialog, 2, 5), "300");
+        },
+        "click cancel",
+    });
+    INT index = -1;
+    m_manager->ChooseRecord(index, nullptr);
+    EXPECT_EQ(Row(2).H_0, 260);
+    EXPECT_EQ(Row(2).H_K, 300);
+}
+
+// A steel's properties edited while another session corrects another of its values: the
+// values edited here are written, the other session's correction stays.
+TEST_F(MaterialsDialog, PropertiesEditedKeepWhatAnotherSessionCorrectedMeanwhile) {
+    PlayDialog(IDD_MATERIALS, {"choose 1334 2", "press 1335 35006"});
+    PlayDialog(IDD_MATPROP, {
+        [&](HWND) {
+            ITmGearMaterialManager* other = NewManager();
+            GearMaterial steel;
+            other->GetRecord(steel, 2);
+            steel.H_K = 300;
+            other->SetRecord(steel, 2);
+            other->Release();
+        },
+        "set " + std::to_string(IDC_MP_SIGT) + " \"600\"",
+        "click ok",
+    });
+    PlayDialog(IDD_MATERIALS, {
+        [](HWND dialog) {
+            EXPECT_EQ(Cell(dialog, 2, 5), "300");
+            EXPECT_EQ(Cell(dialog, 2, 10), "600");
+        },
+        "click cancel",
+    });
+    INT index = -1;
+    m_manager->ChooseRecord(index, nullptr);
+    EXPECT_EQ(Row(2).H_K, 300);
+    EXPECT_EQ(Row(2).SIG_T, 600);
+}
+
 }  // namespace
 }  // namespace involca::test
