@@ -349,6 +349,7 @@ describe_output() {
         gearparts.trmdoc) what="gear parts with their analyses and tables" ;;
         gearinputs.trmdoc) what="gear analyses made with a new steel, recalculated from typed values and with a corrected distance" ;;
         gearsteel.trmdoc) what="a gear analysis made with the steel corrected in the materials list" ;;
+        gearsteelwide.trmdoc) what="a gear analysis made with a steel named at length" ;;
         sharedsteel_kept.trmdoc) what="a gear analysis whose steel was chosen in a list another session shortened meanwhile" ;;
         sharedsteel_delete.trmdoc) what="a document whose session corrected a steel, deleted another and gave up its analysis" ;;
         gearname_ru.trmdoc) what="a gear analysis started by its name typed in small letters in a Russian session" ;;
@@ -739,6 +740,8 @@ run_demo() {
         "what the gear input dialogs open: the scheme palette, the materials list with a new steel from the material properties and recommended values dialogs, a parameter set in the set editor, the single parameter editor and the centre-distance conflict"
     demo_step dwg gearsteel.trmdoc gearsteel.trms \
         "a spur analysis started by its name: its gear keeps the steel corrected in the materials list, texts typed for numbers and teeth no wheel has are refused, the results show each parameter's symbol"
+    demo_step dwg gearsteelwide.trmdoc gearsteelwide.trms \
+        "a steel named at length: the gear's list of steels, near the dialog's right side, opens leftward so that the name is read whole"
     demo_step inventor gearname_ru.trmdoc gearname_ru.trms \
         "a spur analysis started by its Russian name typed in small letters, with \"е\" for \"ё\" and a blank to spare; a spur gear part whose dialog names its displacement coefficient in Russian" --lang ru
     demo_step dwg geartables.trmdoc geartables.trms \

@@ -293,6 +293,25 @@ TEST_F(GearExample, AWheelKeepsItsSteelWhenTheSteelIsCorrectedInTheList) {
     EXPECT_EQ(hardness, 250);
 }
 
+// A steel named at length: the gear's list of steels, opened near the dialog's right side, is
+// read whole in both languages (its picture is looked at with the others), and the gear takes
+// that steel.
+TEST_F(GearExample, ALongSteelNameIsReadWholeInTheGearsOpenList) {
+    for (const auto language : {trm::host::Language::English, trm::host::Language::Russian}) {
+        NewProcess();
+        std::string steel;
+        const int exit = PlayChecked("play \"" + std::string(TRM_EXAMPLES_DIR) + "/gearsteelwide.trms\"\n",
+                                     "gearsteelwide.trms", [&](ITmDocument&) {
+                                         const Analyses all;
+                                         ASSERT_FALSE(all.calculators.empty());
+                                         steel = Text(*all.calculators.back(), 202);
+                                     }, language);
+        ASSERT_EQ(exit, trm::host::kExitOk) << m_err.str();
+        EXPECT_TRUE(Pictured("gear_steel_wide.png"));
+        EXPECT_EQ(steel, "40ХН2МА, quenched and tempered, for the gear");
+    }
+}
+
 // The example's script; in Russian the analysis it starts by its English name is started by
 // the Russian one.
 std::string InLanguage(const char* example, trm::host::Language language) {

@@ -156,6 +156,40 @@ TEST_F(InputPictures, ToolBarButtonsShowTheirTips) {
     }
 }
 
+// Names and captions the fixed columns of the results and the set editor cut show whole in the
+// tip where the mouse rests on them: parameters whose names begin alike are told apart there.
+TEST_F(InputPictures, CutNamesShowWholeAsTips) {
+    ITmGearCalculator* spur = Make(CreateSpurGearCalc);
+    ASSERT_EQ(spur->Calculate(0), S_OK);
+    std::vector<std::string> shown;
+    const auto tip = [&shown](HWND) { shown.push_back(ShownTip()); };
+    std::string name;  // of the fourth row, cut in both lists and languages
+    const char* headers[] = {"Pinion/Common", "Шестерня/Общий"};
+    for (int l = 0; l < 2; ++l) {
+        trm::SetUiLanguage(kLanguages[l].id);
+        shown.clear();
+        PlayDialog(IDD_GEARS_RESULT, {
+            [&name](HWND dialog) {
+                WCHAR text[256] = {};
+                LVITEMW item{};
+                item.iSubItem = 1;
+                item.pszText = text;
+                item.cchTextMax = 256;
+                SendDlgItemMessageW(dialog, IDC_RES_LIST, LVM_GETITEMTEXTW, 3, reinterpret_cast<LPARAM>(&item));
+                name = trm::ToUtf8(text);
+            },
+            "hover 1312 3 1", "clock +600", tip,
+            "hover 1312 header 2", "clock +600", tip,
+            "press 1318 35003",
+            "click cancel",
+        });
+        PlayDialog(IDD_SET_EDIT, {"hover 1321 3 0", "clock +600", tip, "click cancel"});
+        EXPECT_EQ(ShowGearsResultDialog(spur, nullptr), 1);
+        EXPECT_EQ(shown, (std::vector<std::string>{name, headers[l], name})) << kLanguages[l].suffix;
+    }
+    trm::SetUiLanguage(0x0409);
+}
+
 // The help button and F1 open the dialog's topic alike, the dialog owning the help.
 TEST_F(InputPictures, HelpButtonAndF1OpenTheTopicOwnedByTheDialog) {
     const struct {

@@ -310,6 +310,19 @@ private:
         }
         SelectObject(dc, old);
         ReleaseDC(combo, dc);
+        CheckComboListInParent(combo, width);
+    }
+
+    // The parent cuts whatever of a combo box's open list lies outside it: the open list lies
+    // inside, and a closed one has room there to open.
+    void CheckComboListInParent(HWND combo, LONG width) {
+        RECT parent{}, box{};
+        GetClientRect(GetParent(combo), &parent);
+        GetWindowRect(combo, &box);
+        MapWindowPoints(HWND_DESKTOP, GetParent(combo), reinterpret_cast<POINT*>(&box), 2);
+        const bool dropped = SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) != 0;
+        if (dropped ? box.left < parent.left || box.right > parent.right : width > parent.right - parent.left)
+            Fault(Name(combo) + ": its open list (" + std::to_string(width) + " pixels) runs out of the dialog");
     }
 
     // Each caption of a list's header is drawn whole inside its column (a column of width 0 is
@@ -387,11 +400,14 @@ private:
     }
 
     // What a control shows, to tell whether two controls stand on one another: group boxes frame
-    // others, and an empty static is a placeholder for what is built over it.
+    // others, an empty static is a placeholder for what is built over it, and a combo box's open
+    // list lies over what is around it until it closes.
     static bool Shows(HWND control) {
         const LONG style = GetWindowLongW(control, GWL_STYLE);
         const std::u16string kind = ClassOf(control);
         if (kind == u"Button" && (style & 0x0F) == BS_GROUPBOX)
+            return false;
+        if (kind == u"ComboBox" && SendMessageW(control, CB_GETDROPPEDSTATE, 0, 0))
             return false;
         return kind != u"Static" || IsPictureStatic(control) || !TextOf(control).empty() ||
                (style & SS_TYPEMASK) == SS_ETCHEDHORZ || (style & SS_TYPEMASK) == SS_ETCHEDVERT;

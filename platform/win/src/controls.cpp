@@ -1674,8 +1674,10 @@ struct ComboState : BasicState {
     DWORD editSel = 0;
     UINT fieldHeight = kItemHeight + 5;
     UINT droppedWidth = 0;
-    // The window's width while closed, kept while an open list wider than the field widens it.
+    // The window's width while closed, kept while an open list wider than the field widens it,
+    // and how far the window moved left then so that the list stays inside its parent.
     LONG closedWidth = 0;
+    LONG shiftedLeft = 0;
 };
 
 bool Editable(HWND combo) {
@@ -1717,19 +1719,32 @@ void SetCurrent(HWND combo, ComboState& state, int index) {
 }
 
 // The open list takes the dropped width where it is wider than the field: the window widens
-// while the list is open, the field keeping its width, and narrows back when it closes.
+// while the list is open, the field keeping its width and place, and narrows back when it
+// closes. A list that would run past its parent's right side opens leftward as far as it must
+// (never past the parent's left side), since the parent cuts whatever of it lies outside.
 void FitDroppedWidth(HWND combo, ComboState& state, bool open) {
     RECT window;
     GetWindowRect(combo, &window);
+    MapWindowPoints(HWND_DESKTOP, GetParent(combo), reinterpret_cast<POINT*>(&window), 2);
     const LONG width = window.right - window.left;
     const LONG height = window.bottom - window.top;
-    const LONG wanted = open ? static_cast<LONG>(state.droppedWidth) : state.closedWidth;
-    if (open && wanted <= width)
+    if (open && static_cast<LONG>(state.droppedWidth) <= width)
         return;
     if (!open && state.closedWidth == 0)
         return;
-    state.closedWidth = open ? width : 0;
-    SetWindowPos(combo, nullptr, 0, 0, wanted, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    LONG left = window.left + state.shiftedLeft;
+    LONG wanted = state.closedWidth;
+    state.closedWidth = 0;
+    state.shiftedLeft = 0;
+    if (open) {
+        RECT parent{};
+        GetClientRect(GetParent(combo), &parent);
+        wanted = static_cast<LONG>(state.droppedWidth);
+        state.closedWidth = width;
+        state.shiftedLeft = std::clamp<LONG>(window.left + wanted - parent.right, 0, std::max<LONG>(window.left, 0));
+        left -= state.shiftedLeft;
+    }
+    SetWindowPos(combo, nullptr, left, window.top, wanted, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // The open list's width: the dropped width, or the field's where the field is wider.
@@ -1936,9 +1951,10 @@ void ComboKey(HWND combo, ComboState& state, WPARAM key) {
 void PaintCombo(HWND combo, ComboState& state, HDC dc, RECT client) {
     const bool editable = Editable(combo);
     const bool enabled = IsWindowEnabled(combo);
-    const LONG fieldRight = state.closedWidth > 0 ? client.left + state.closedWidth : client.right;
+    const LONG fieldLeft = client.left + state.shiftedLeft;
+    const LONG fieldRight = state.closedWidth > 0 ? fieldLeft + state.closedWidth : client.right;
     const LONG fieldBottom = std::min<LONG>(client.bottom, static_cast<LONG>(state.fieldHeight + 4));
-    RECT field{client.left, client.top, fieldRight, fieldBottom};
+    RECT field{fieldLeft, client.top, fieldRight, fieldBottom};
     FillRect(dc, &field, ParentBrush(combo, dc, editable ? WM_CTLCOLOREDIT : WM_CTLCOLORLISTBOX, COLOR_WINDOW));
     DrawEdge(dc, &field, EDGE_SUNKEN, BF_RECT);
     RECT arrow{field.right - 19, field.top + 2, field.right - 2, field.bottom - 2};

@@ -204,6 +204,14 @@ TEST_F(DialogPictureTest, ClosedCombosHeadersOverlapsAndCrowdedTextsAreFaults) {
              SendDlgItemMessageW(d, IDC_S_KIND, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kLongChoice));
          },
          "control 1104 (ComboBox): the item \"A choice far too long for its box\" does not fit in its open list"},
+        {"an open list wider than the dialog",
+         [](HWND d) {
+             RECT client{};
+             GetClientRect(d, &client);
+             SendDlgItemMessageW(d, IDC_S_KIND, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(client.right + 40), 0);
+             SendDlgItemMessageW(d, IDC_S_KIND, CB_SHOWDROPDOWN, TRUE, 0);
+         },
+         "runs out of the dialog"},
         {"an item the combo box's dropped width shows",
          [](HWND d) {
              SendDlgItemMessageW(d, IDC_S_KIND, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kLongChoice));
@@ -294,6 +302,50 @@ TEST_F(DialogPictureTest, AComboListOpensAsWideAsItsDroppedWidth) {
     RECT after;
     GetWindowRect(combo, &after);
     EXPECT_EQ(after.right - after.left, field);
+    DestroyWindow(dialog);
+}
+
+// A combo box near its dialog's right side, whose open list is wider than the room it has there:
+// the list opens leftward so that the dialog cuts none of it (but never past the dialog's left
+// side; a list wider than the dialog is still cut, and the text-fit check says so), the field
+// stays where it was, and closed, the combo is back in its place.
+TEST_F(DialogPictureTest, AWideComboListNearTheRightSideOpensLeftward) {
+    HWND dialog = Sample();
+    ASSERT_TRUE(dialog);
+    HWND combo = GetDlgItem(dialog, IDC_S_KIND);
+    RECT client, closed;
+    GetClientRect(dialog, &client);
+    const auto inDialog = [&](RECT& box) {
+        GetWindowRect(combo, &box);
+        MapWindowPoints(HWND_DESKTOP, dialog, reinterpret_cast<POINT*>(&box), 2);
+    };
+    inDialog(closed);
+    const LONG field = closed.right - closed.left;
+    const LONG fieldLeft = client.right - field - 10;
+    SetWindowPos(combo, nullptr, fieldLeft, closed.top, field, closed.bottom - closed.top, SWP_NOZORDER);
+    const struct {
+        LONG wide;
+        LONG openLeft;
+    } cases[] = {{field + 60, client.right - field - 60}, {client.right + 40, 0}};
+    for (const auto& c : cases) {
+        SendMessageW(combo, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(c.wide), 0);
+        SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+        RECT open;
+        inDialog(open);
+        EXPECT_EQ(open.left, c.openLeft) << c.wide;
+        EXPECT_EQ(open.right - open.left, c.wide);
+        // The field is drawn where it stood: its frame's dark edge at its old left side.
+        const trm::Image image = trm::RenderWindow(combo);
+        const LONG fieldInOpen = fieldLeft - open.left;
+        EXPECT_NE(image.At(fieldInOpen, 4) & 0xFFFFFF, image.At(fieldInOpen - 1, 4) & 0xFFFFFF) << c.wide;
+        const bool cut = Joined(trm::test::TextFitFaults(dialog)).find("runs out of the dialog") != std::string::npos;
+        EXPECT_EQ(cut, c.wide > client.right) << c.wide;
+        SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+        RECT after;
+        inDialog(after);
+        EXPECT_EQ(after.left, fieldLeft);
+        EXPECT_EQ(after.right - after.left, field);
+    }
     DestroyWindow(dialog);
 }
 

@@ -29,7 +29,7 @@ enum class FitChecks { All, AllAndCells, Labels };
 // empty when every text fits: a label's or button's text, the text a closed combo box shows,
 // or the lines of a multi-line edit that shows no scroll bar, not drawn whole inside the control
 // (a line that runs out at a side or is cut off below); a combo box's item that its open list
-// (the dropped width, or the field's) would cut; a list's column header cut in its
+// (the dropped width, or the field's) would cut, or an open list the dialog would cut; a list's column header cut in its
 // column, unless the list shows cut texts whole as tips; with AllAndCells, a list's cell cut
 // in its column (a value is read where it stands, tips or not); a list box whose items overflow it
 // without a scroll bar; two controls of the dialog standing on one another; and a label's text
