@@ -238,6 +238,7 @@ describe_output() {
         bendsreopen.trmdoc) what="the bends' route opened again: its bend edited, then erased, an elbow in its place" ;;
         bendsmove.trmdoc) what="the bends' route opened again, its corner moved, its fittings erased and its tubes laid anew" ;;
         bendsmovetwice.trmdoc) what="the bends' route opened again, its corner moved twice, the bend that stayed named once" ;;
+        bendsdwg.trmdoc) what="the bends' route opened on the DWG-type host: the bend and all its parts kept" ;;
         bendspick.trmdoc) what="the bends' route opened again, its bend picked by its sub-assembly and by a section's occurrence, then erased" ;;
         bendshosterase.trmdoc) what="the bends' route after the host erased the bend's sub-assembly: no section left, an elbow at the corner" ;;
         bendssection.trmdoc) what="the bends' route after the host erased one section of the bend: the bend taken out whole, an elbow at the corner" ;;
@@ -535,6 +536,9 @@ run_demo() {
     cp "$dir/bends.trmdoc" "$dir/bendsmovetwice.trmdoc"
     demo_step inventor bendsmovetwice.trmdoc bendsmovetwice.trms \
         "the saved assembled bend opened again and its corner moved twice: the bend that follows neither move named once in the report"
+    cp "$dir/bends.trmdoc" "$dir/bendsdwg.trmdoc"
+    demo_step dwg bendsdwg.trmdoc bendsdwg.trms \
+        "the saved assembled bend's route opened on the DWG-type host, which keeps no assemblies: the bend left whole, no section said to be erased"
     cp "$dir/bends.trmdoc" "$dir/bendspick.trmdoc"
     demo_step inventor bendspick.trmdoc bendspick.trms \
         "the saved assembled bend picked by its sub-assembly to be edited, then by a section's occurrence to be erased whole"

@@ -239,6 +239,10 @@ bool trmCmdPiping::SetRoutePartsState(bool active) {
 }
 
 bool trmCmdPiping::RegisterBendPieces(TmRouteManager& route) {
+    // A host without assemblies (the DWG-type host) has no occurrences to ask after: the bends
+    // keep what they hold.
+    if (!m_sketchGate)
+        return true;
     bool lastOk = true;
     TrmArray<AssembledBendSettings> bends;
     ForEachEntry(route.GetReferences().bends, [&](INT, const AssembledBendSettings& b) { bends.Add(b); });
@@ -249,7 +253,7 @@ bool trmCmdPiping::RegisterBendPieces(TmRouteManager& route) {
         for (INT k = 0; k < bend.sections.GetSize(); ++k) {
             BendPiece& piece = bend.sections.ElementAt(k);
             trmWorkID partId;
-            lastOk = m_sketchGate && SUCCEEDED(m_sketchGate->resolveOccurrence(piece.partId, partId));
+            lastOk = SUCCEEDED(m_sketchGate->resolveOccurrence(piece.partId, partId));
             if (!lastOk) {
                 TrmTraceW(u"ERRCONTINUE : ", kTrmKindError, kTrmColourError, __FILE__, __LINE__);
                 continue;
@@ -293,6 +297,9 @@ INT SectionsPresent(IRouteSketchGate* gate, const AssembledBendSettings& bend) {
 // erasing its sub-assembly takes it, so that the corner is free for a fitting, and the person is
 // told where. A bend erased whole by the host leaves nothing to tell.
 void trmCmdPiping::TakeOutBrokenBends() {
+    // Without the host's assembly no section can be told missing: nothing is taken out.
+    if (!m_sketchGate)
+        return;
     TrmArray<AssembledBendSettings> bends;
     ForEachEntry(m_route.GetReferences().bends, [&](INT, const AssembledBendSettings& b) { bends.Add(b); });
     for (INT i = 0; i < bends.GetSize(); ++i) {

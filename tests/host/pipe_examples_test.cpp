@@ -379,6 +379,22 @@ TEST_F(ExampleSession, AReopenedBendIsPickedByItsSubAssemblyOrBySectionsOccurren
     EXPECT_EQ(left.sections + left.holders + left.occurrences, 0);
 }
 
+// The document of bends.trms opened on the DWG-type host, which keeps no assemblies: opening the
+// route leaves its bend whole, with no word of a section erased (a message the script does not
+// answer fails the play), and the saved document still holds every part of it.
+TEST_F(ExampleSession, ABendOpenedOnAHostWithoutAssembliesIsLeftWhole) {
+    ASSERT_EQ(Play("bends.trms", trm::kInventorHost, "bends.trmdoc"), trm::host::kExitOk) << m_err.str();
+    BendParts kept;
+    NewProcess();
+    ASSERT_EQ(Play("bendsdwg.trms", trm::kDwgHost, "bends.trmdoc",
+                   [&](ITmDocument& document) { kept = CountBendParts(document); }),
+              trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_EQ(kept.sections, 2);
+    EXPECT_EQ(kept.holders, 1);
+    EXPECT_EQ(kept.occurrences, 3);
+}
+
 // The host's erase of the bend's sub-assembly takes its sections and their occurrences along, so
 // that the automatic point fittings give the free corner one elbow with nothing left under it.
 TEST_F(ExampleSession, TheHostsEraseOfABendsSubAssemblyTakesTheBendWhole) {

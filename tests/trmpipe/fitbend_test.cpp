@@ -323,6 +323,23 @@ TEST_F(BendBuildTest, AReopenedDocumentsBendIsEditedInPlace) {
     EXPECT_EQ(Count(CLSID_TmOccurrence), bend.sectionCount + 1);
 }
 
+// A host without assemblies (the DWG-type host) cannot be asked after the occurrences of a
+// reopened route's bend: the bend keeps its record, its placement and its parts, where it was
+// taken out as if the host had erased a section of it.
+TEST_F(BendBuildTest, AHostWithoutAssembliesLeavesAReopenedBendAsItIs) {
+    trm::SetCurrentHost(trm::kDwgHost);
+    INT corner = -1;
+    AssembledBendSettings built;
+    trmCmdPiping& loaded = ReopenedBend(corner, built);
+    AssembledBendSettings bend;
+    EXPECT_TRUE(loaded.Route().GetAssembledBend(corner, bend));
+    FittingPlacement placement;
+    EXPECT_TRUE(loaded.Route().GetFittingPlacement(corner, placement));
+    for (INT i = 0; i < built.sectionCount; ++i)
+        EXPECT_NE(gpTmObjManager->getObject(built.sections.GetAt(i).secondId), nullptr) << "section " << i;
+    EXPECT_EQ(Count(CLSID_TmSubAssemblyHolder), 1);
+}
+
 // A bend that stays misplaced is listed in the problem report by its name.
 TEST_F(BendBuildTest, AMisplacedBendIsNamedInTheReport) {
     INT corner = -1;
