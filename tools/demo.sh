@@ -852,7 +852,7 @@ db.commit()' "$dir/templatedb/platform.db"
     demo_typed dwg typed.trmdoc typedmistakes.txt \
         "commands typed wrong at the terminal refused in words, one by one, the session going on; the two parts placed around them saved"
     demo_typed dwg typedrefusals.trmdoc typedrefusals.txt \
-        "commands typed at the terminal that the DWG-type host lacks or that lack their argument refused on standard error with the reason, a mistyped line too; the part placed first saved"
+        "commands typed at the terminal that the DWG-type host lacks or that lack their argument refused on standard error with the reason, a mistyped line and an analysis named with a word past its name too; the part placed first saved"
     demo_step dwg undocancelled.trmdoc undocancelled.trms \
         "undo after a pipe edit whose dialog was cancelled: the cancelled edit changed nothing, so undo takes back the pipe before it"
     demo_step dwg undogrid.trmdoc undogrid.trms \

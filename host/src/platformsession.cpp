@@ -182,7 +182,7 @@ bool NeedsDocument(const std::string& name, const std::vector<std::u16string>& a
     if (std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames))
         return true;
     if (name == "analysis")
-        return !args.empty() && FindCalculator(args.front());
+        return args.size() == 1 && FindCalculator(args.front());
     const std::vector<RegisteredCommand> registered = RegisteredCommands();
     return std::any_of(registered.begin(), registered.end(), [&](const RegisteredCommand& command) {
         return !command.module.empty() && ToUtf8(command.name) == name;

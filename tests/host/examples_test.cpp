@@ -344,7 +344,12 @@ TEST_F(ExampleSession, CommandsThatCannotRunOnThisHostSayWhy) {
                            "trmhost: command \"specexport\" failed: \"zzz\" is not a kind of export: " + kinds +
                            "trmhost: command \"notification\" failed: no line of the notification list holds \"no "
                            "such line\"\n"
-                           "trmhost: line 15: unknown action 'comand'\n");
+                           "trmhost: line 15: unknown action 'comand'\n"
+                           "trmhost: command \"analysis\" failed: its arguments are not what it takes (analysis NAME): "
+                           "analysis needs the name of a gear analysis: \"One-stage bevel gear transmission strength "
+                           "analysis\", \"One-stage bevel gear transmission geometric analysis\", \"One-stage spur gear "
+                           "transmission analysis\", \"Validation test analysis by strength of one-stage spur gear "
+                           "transmission\"\n");
 
     // The bending data are the DWG-type host's: the Inventor-type host says so, not "unknown".
     EXPECT_EQ(PlayText("command exportBendingData\n", trm::kInventorHost, "bending.trmdoc"), trm::host::kExitFailed);

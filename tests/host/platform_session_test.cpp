@@ -205,8 +205,17 @@ TEST_F(PlatformSessionTest, AHostCommandThatRefusesItsArgumentsSaysWhatItNeeds) 
 
 // Every calculator of the catalogue starts by its name in the session's language: the spur
 // calculators, registered without one, by the kind of analysis they give. The refusal lists
-// every name; a part of a name is no name.
+// every name; a part of a name is no name, and a name with a word past it is refused too.
 TEST_F(PlatformSessionTest, EveryAnalysisStartsByItsNameInTheSessionsLanguage) {
+    for (const char* typed : {"\"One-stage spur gear transmission analysis\" 2", "44F3F69FF83E4F54 spur"}) {
+        m_err.str("");
+        EXPECT_EQ(RunScript(std::string("command analysis ") + typed + "\n", TempDir() + "/extra.tdoc"),
+                  trm::host::kExitFailed)
+            << typed;
+        EXPECT_NE(m_err.str().find("its arguments are not what it takes (analysis NAME)"), std::string::npos)
+            << typed << "\n" << m_err.str();
+    }
+    m_err.str("");
     EXPECT_EQ(RunScript("command analysis \"Spur\"\n"), trm::host::kExitFailed);
     for (const char* name : {"One-stage bevel gear transmission strength analysis",
                              "One-stage bevel gear transmission geometric analysis",

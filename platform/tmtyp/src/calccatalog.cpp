@@ -449,8 +449,9 @@ const CalculatorEntry* FindCalculator(const std::u16string& nameOrId) {
     return nullptr;
 }
 
+// One name alone: a word past it is no part of the analysis started.
 HRESULT RunAnalysisCommand(const std::vector<std::u16string>& args) {
-    const CalculatorEntry* found = args.empty() ? nullptr : FindCalculator(args.front());
+    const CalculatorEntry* found = args.size() == 1 ? FindCalculator(args.front()) : nullptr;
     if (!found)
         return E_INVALIDARG;
     Log("analysis " + ToUtf8(args.front()));
