@@ -794,7 +794,7 @@ db.commit()' "$dir/templatedb/platform.db"
         "gears, 2D pipes, bending data, the specification's exports and a node inserted into a pipe (DWG-type host)" \
         "$@"
     demo_step dwg pipetyped.trmdoc pipetyped.trms \
-        "typed values that are no finite number refused and asked again, a turn of ten whole turns and more, a length the 2D dialog cannot give refused with its reason, a double click given up, options no pipe can be built with refused"
+        "typed values that are no finite number, a length shorter than the least straight and a turn of whole turns refused and asked again, a turn of ten whole turns and more, a length the 2D dialog cannot give refused with its reason, a double click given up, options no pipe can be built with refused"
     demo_step dwg pipevalues.trmdoc pipevalues.trms \
         "sizes typed in the property grid that no pipe has, a wall that leaves no bore, a cone narrower than its pipe and a diameter its bend is too tight for: each refused in words, the pipe keeping its own"
     demo_step dwg pipevalues.trmdoc pipevalues_ru.trms \
