@@ -283,6 +283,7 @@ describe_output() {
         bendradius.trmdoc) what="a route whose second bend took the largest radius its corner holds, typed in the value panel" ;;
         routemodes.trmdoc) what="a route run on along a target's axis, its first line locked, unlocked and erased" ;;
         pipe3d.trmdoc) what="a pipe created and edited in the 3D pipe dialogs" ;;
+        pipe3descape.trmdoc) what="two angles alone: the pipe drawn between them was given up with Escape" ;;
         pipeaxis.trmdoc) what="two 3D pipes, the second extended onto the first one's axis" ;;
         pipechains.trmdoc) what="two 2D pipes joined to ports off the drawing's plane by their end chains" ;;
         pipeucs.trmdoc) what="a 3D pipe drawn along a working frame taken from a face and a line" ;;
@@ -597,6 +598,8 @@ run_demo() {
     demo_step inventor routeretyped.trmdoc routeretyped.trms \
         "a route's corner moved by lengths typed one after another in the value panel, each committed with Next; 1e999 refused by name"
     demo_step inventor pipe3d.trmdoc pipe3d.trms "a pipe created and then edited in the 3D pipe dialogs"
+    demo_step inventor pipe3descape.trmdoc pipe3descape.trms \
+        "a new 3D pipe given up with Escape, in its create dialog and at the prompt: nothing built, no nipple or nut offered"
     demo_step inventor pipe3d.trmdoc pipe3dvalues.trms \
         "the 3D pipe's joined parts typed in the property grid: read-only; a fitting's diameter or length below 0, beyond 10 m or 0: each refused in words, the pipe still opening"
     demo_step inventor pipeaxis.trmdoc pipeaxis.trms \
