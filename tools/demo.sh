@@ -285,6 +285,7 @@ describe_output() {
         bendradius.trmdoc) what="a route whose second bend took the largest radius its corner holds, typed in the value panel" ;;
         routemodes.trmdoc) what="a route run on along a target's axis, its first line locked, unlocked and erased" ;;
         pipe3d.trmdoc) what="a pipe created and edited in the 3D pipe dialogs" ;;
+        pipe3descape.trmdoc) what="two angles alone: the pipe drawn between them was given up with Escape" ;;
         pipeaxis.trmdoc) what="two 3D pipes, the second extended onto the first one's axis" ;;
         pipechains.trmdoc) what="two 2D pipes joined to ports off the drawing's plane by their end chains" ;;
         pipeucs.trmdoc) what="a 3D pipe drawn along a working frame taken from a face and a line" ;;
@@ -606,6 +607,8 @@ run_demo() {
     demo_step inventor routeretyped.trmdoc routeretyped.trms \
         "a route's corner moved by lengths typed one after another in the value panel, each committed with Next; 1e999 refused by name"
     demo_step inventor pipe3d.trmdoc pipe3d.trms "a pipe created and then edited in the 3D pipe dialogs"
+    demo_step inventor pipe3descape.trmdoc pipe3descape.trms \
+        "a new 3D pipe given up with Escape, in its create dialog and at the prompt: nothing built, no nipple or nut offered"
     demo_step inventor pipe3d.trmdoc pipe3dvalues.trms \
         "the 3D pipe's joined parts typed in the property grid: read-only; a fitting's diameter or length below 0, beyond 10 m or 0: each refused in words, the pipe still opening"
     demo_step inventor pipeaxis.trmdoc pipeaxis.trms \
@@ -806,7 +809,7 @@ db.commit()' "$dir/templatedb/platform.db"
         "gears, 2D pipes, bending data, the specification's exports and a node inserted into a pipe (DWG-type host)" \
         "$@"
     demo_step dwg pipetyped.trmdoc pipetyped.trms \
-        "typed values that are no finite number refused and asked again, a turn of ten whole turns and more, a length the 2D dialog cannot give refused with its reason, a double click given up, options no pipe can be built with refused"
+        "typed values that are no finite number, a length shorter than the least straight and a turn of whole turns refused and asked again, a turn of ten whole turns and more, a length the 2D dialog cannot give refused with its reason, a double click given up, options no pipe can be built with refused"
     demo_step dwg pipevalues.trmdoc pipevalues.trms \
         "sizes typed in the property grid that no pipe has, a wall that leaves no bore, a cone narrower than its pipe and a diameter its bend is too tight for: each refused in words, the pipe keeping its own"
     demo_step dwg pipevalues.trmdoc pipevalues_ru.trms \

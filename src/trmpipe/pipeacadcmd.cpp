@@ -156,12 +156,12 @@ bool ReadFiniteNumber(LPCWSTR text, double& value) {
 
 void ShowNotAFiniteNumber(LPCWSTR text, LPCWSTR field) {
     TrmStringW message;
-    if (ReadsAsUnderflow(text))
-        message.Format(ResString(IDS_NOT_REPRESENTABLE), field && *field ? field : u"", text);
-    else if (field && *field)
-        message.Format(ResString(IDS_FIELD_NOT_A_FINITE_NUMBER), field, text ? text : u"");
+    const bool named = field && *field;
+    const bool underflow = ReadsAsUnderflow(text);
+    if (named)
+        message.Format(ResString(underflow ? IDS_NOT_REPRESENTABLE : IDS_FIELD_NOT_A_FINITE_NUMBER), field, text ? text : u"");
     else
-        message.Format(ResString(IDS_NOT_A_FINITE_NUMBER), text ? text : u"");
+        message.Format(ResString(underflow ? IDS_TYPED_NOT_REPRESENTABLE : IDS_NOT_A_FINITE_NUMBER), text ? text : u"");
     gpTmContext->showMessage(message);
 }
 
@@ -533,8 +533,8 @@ bool trmCmd4Acad_Pipe::onKeyword(INT itemId, LPCWSTR text) {
         state = kStateConnect;
         break;
     case kKeyTyped:
-        // A value below its limit is ignored and one that is no finite number is refused with a
-        // word: the prompt stays. An alignment distance that is none is not taken at all.
+        // A value that is no finite number, or one below its limit, is refused with a word: the
+        // prompt stays. An alignment distance that is none is not taken at all.
         if (!TypedValue(text))
             return state != kStateAlignDistance;
         if (monitor)
@@ -550,6 +550,18 @@ bool trmCmd4Acad_Pipe::onKeyword(INT itemId, LPCWSTR text) {
     return true;
 }
 
+namespace {
+
+// A typed number the pipe cannot take: the person is told why, and the prompt asks again.
+bool RefuseTyped(UINT id, const TrmStringW& text, double limit) {
+    TrmStringW message;
+    message.Format(ResString(id), text.GetString(), limit);
+    gpTmContext->showMessage(message);
+    return false;
+}
+
+}  // namespace
+
 // A typed value by state: a length, a turn angle, a radius or an alignment distance; true
 // when it was taken. Only these prompts read a value: elsewhere a typed text is passed over.
 bool trmCmd4Acad_Pipe::TypedValue(const TrmStringW& text) {
@@ -562,20 +574,20 @@ bool trmCmd4Acad_Pipe::TypedValue(const TrmStringW& text) {
     switch (state) {
     case kStateLength:
         if (value < tools->m_MinStraight)
-            return false;
+            return RefuseTyped(IDS_TYPED_STRAIGHT_TOO_SHORT, text, tools->m_MinStraight);
         TrackLength(false, value);
         AcceptLength();
         interrupted = 1;
         return true;
     case kStateTurn:
         if (TrackTurn(false, OneTurn(value)) != 0)
-            return false;
+            return RefuseTyped(IDS_TYPED_TURN_NOT_TAKEN, text, 0);
         AcceptTurn();
         interrupted = 1;
         return true;
     case kStateRadius:
         if (value < tools->m_MinBendExcess)
-            return false;
+            return RefuseTyped(IDS_TYPED_RADIUS_TOO_SMALL, text, tools->m_MinBendExcess);
         R = value + tools->m_Dn / 2;
         state = kStateTurn;
         interrupted = 1;

@@ -25,7 +25,9 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kDegree = kPi / 180;
-constexpr INT kInputEscResult = 0x80000;
+// The monitor's other answer that finishes the run with OK; Escape (a negative answer) is no such
+// answer: it gives the edit up.
+constexpr INT kInputFinishAlt = 0x80000;
 constexpr DWORD kFilterPoint = 1;
 constexpr DWORD kFilterPlane = 0x10000;
 constexpr DWORD kFilterLine = 256;
@@ -203,8 +205,7 @@ INT trmCmd4Inv_Pipe::Step(PipeGeometryItem& input, PipeEndFlags& flags) {
 }
 
 void trmCmd4Inv_Pipe::OnFreeEnd(INT result) {
-    const INT code = result == kTmInputCancelled ? kInputEscResult : result;
-    if (code != kInputEscResult && !(code == kTmInputFinished && gPipeCreateDialog))
+    if (result != kInputFinishAlt && !(result == kTmInputFinished && gPipeCreateDialog))
         return;
     if (gPipeCreateDialog)
         SendCreateDialogOk();

@@ -394,6 +394,22 @@ TEST_F(ExampleSession, TheHostsRefusalsAreRussianInARussianSession) {
     }
 }
 
+// Escape at the prompt behind the 3D create dialog gives the new pipe up: the two angles alone
+// are left and no nipple question is asked (an unanswered one would fail the script).
+TEST_F(ExampleSession, EscapeGivesUpANew3DPipe) {
+    INT objects = 0;
+    std::size_t parts = 0;
+    EXPECT_EQ(Play("pipe3descape.trms", trm::kInventorHost, "pipe3descape.trmdoc",
+                   [&](ITmDocument& document) {
+                       objects = document.objectCount();
+                       parts = PartsNamed(document, u"2ExtCone").size();
+                   }),
+              trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_EQ(objects, 2);
+    EXPECT_EQ(parts, 2u);
+}
+
 // Undo after a command whose dialog was cancelled: the cancelled edit changed nothing and is no
 // step of the undo, so undo takes back the pipe drawn before it; the part stays.
 TEST_F(ExampleSession, UndoPassesOverACancelledCommand) {

@@ -40,7 +40,8 @@ TEST_F(PipeValuesSession, TypedValuesAreRefusedWithAWordThenTakenOnTheDwgHost) {
     EXPECT_EQ(outcome, 0);
     for (const char* text : {"The text \"abc\" is not a finite number", "The text \"1e999\" is not a finite number",
                              "The text \"nan\" is not a finite number", "The value \"1e300\" is too large",
-                             "The text \"200abc\" is not a finite number", "cannot be made 300.000 long", "The bend cannot be given the radius 500.000",
+                             "The text \"200abc\" is not a finite number", "The text \"1e-400\" is too small to tell from 0",
+                             "The length \"-100\" is not taken", "The turn \"720\" is not taken", "cannot be made 300.000 long", "The bend cannot be given the radius 500.000",
                              // the pipe's ends are joined to nothing: the dialog keeps them where they are
                              "cannot be fitted to that length within the pipe's least straight and least bend radius while both its ends stay"})
         EXPECT_TRUE(Shown(text)) << text;

@@ -133,8 +133,8 @@ TEST_F(AcadPipeCommand, EscapeCancelsAndLeavesThePipeUnwritten) {
 }
 
 // A turn of any size is brought into one turn at once (1e20 degrees are 280); a whole number of
-// turns, like a tiny turn, bends nothing.
-TEST_F(AcadPipeCommand, TypedAnglesAreNormalisedAndTinyOnesIgnored) {
+// turns, like a tiny turn, bends nothing and is refused with a word.
+TEST_F(AcadPipeCommand, TypedAnglesAreNormalisedAndTinyOnesRefused) {
     struct Case {
         const char* angle;
         double sweepDegrees;
@@ -142,7 +142,8 @@ TEST_F(AcadPipeCommand, TypedAnglesAreNormalisedAndTinyOnesIgnored) {
     for (const Case& c : {Case{"725", 5}, Case{"-725", -5}, Case{"0.5", 0}, Case{"359.5", 0}, Case{"3690", 90},
                           Case{"1e20", 280}, Case{"-1e20", -280}, Case{"1e300", 0}}) {
         PipePart pipe = NewPipe();
-        Run(pipe, std::string("type \"100\"\ntype \"") + c.angle + "\"\nenter");
+        const std::string refusal = std::string("answer \"The turn \\\"") + c.angle + "\\\" is not taken\" ok\n";
+        Run(pipe, std::string("type \"100\"\ntype \"") + c.angle + "\"\n" + (c.sweepDegrees == 0 ? refusal : "") + "enter");
         const TrmArray<TmPathPointM2> path = Stored(pipe);
         ASSERT_GE(path.GetSize(), 2) << c.angle;
         const double bulge = path.GetData()[1].bulge;
@@ -158,11 +159,14 @@ TEST_F(AcadPipeCommand, TypedTextsThatAreNoFiniteNumbersAreToldAndAskedAgain) {
                         "type \"1e999\"\nanswer \"not a finite number\" ok\n"
                         "type \"1e300\"\nanswer \"is too large\" ok\n"    // finite, but no length
                         "type \"100abc\"\nanswer \"not a finite number\" ok\n"    // not 100
+                        "type \"1e-400\"\nanswer \"too small to tell from 0\" ok\n"
+                        "type \"-5\"\nanswer \"The length \\\"-5\\\" is not taken\" ok\n"    // below Lmin 30
                         "type \"100\"\n"
                         "type \"nan\"\nanswer \"not a finite number\" ok\n"    // a turn
                         "keyword R\n"
                         "type \"inf\"\nanswer \"not a finite number\" ok\n"    // a radius
                         "type \"2e9\"\nanswer \"is too large\" ok\n"
+                        "type \"10\"\nanswer \"The radius \\\"10\\\" is not taken\" ok\n"    // below Rmin 20
                         "type \"30\"\n"
                         "type \"90\"\ntype \"50\"\nenter"),
               0);
@@ -175,6 +179,10 @@ TEST_F(AcadPipeCommand, TypedTextsThatAreNoFiniteNumbersAreToldAndAskedAgain) {
     const std::vector<std::string> shown = trm::EventsOf("msgbox");
     EXPECT_NE(std::find_if(shown.begin(), shown.end(),
                            [](const std::string& e) { return e.find("The text \"1e999\" is not a finite number") != std::string::npos; }),
+              shown.end());
+    // A prompt names no field: the message starts with the text typed.
+    EXPECT_NE(std::find_if(shown.begin(), shown.end(),
+                           [](const std::string& e) { return e.rfind("\"The text \"1e-400\" is too small to tell from 0", 0) == 0; }),
               shown.end());
 }
 
@@ -220,7 +228,8 @@ TEST_F(AcadPipeCommand, ViewAndRadiusKeywords) {
     const std::string script =
         "keyword V\nkeyword S\n"           // the view menu at the length prompt
         "type \"100\"\n"
-        "keyword R\ntype \"10\"\n"          // below Rmin 20: ignored, the prompt stays
+        "keyword R\ntype \"10\"\n"          // below Rmin 20: refused, the prompt stays
+        "answer \"The radius \\\"10\\\" is not taken: a bend of the pipe must have a radius not less than 20.0000.\" ok\n"
         "type \"30\"\n"                     // radius 30 at the wall, 35 at the axis
         "type \"90\"\nenter";
     EXPECT_EQ(Run(pipe, script), 0);

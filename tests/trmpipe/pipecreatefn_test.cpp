@@ -182,6 +182,25 @@ TEST_F(CreatePipeFunction, CancellingOnAnInventorHostAsksNothing) {
     EXPECT_TRUE(items[2].point.isEqualTo(P(200, 0, 0)));
 }
 
+// Escape in the create dialog leaves it open; Escape at the prompt after it gives the new pipe
+// up with its typed segment: nothing stored, no nipple question.
+TEST_F(CreatePipeFunction, EscapeAtThePromptGivesUpANewPipeOnAnInventorHost) {
+    trm::SetCurrentHost(trm::kInventorHost);
+    gHostFlavour = 0x2000;
+    Document()->setModelDocument(true);
+    PipePart node = Node();
+    PipePart pipe = MakePipe(P(), V(1, 0, 0), P(), V(-1, 0, 0));
+    pipe->links.Add(node->getWorkID());
+    PlayDialog(IDD_PIPE3D_CREATE, {"focus 1025\nset 1025 \"100\"\nkey enter\nkey escape"});
+    Script("esc");
+    const INT nipples = CountParts(u"Nipple");
+    std::vector<TmParamItem> items(6);
+    EXPECT_EQ(Call(pipe, items), 1);
+    EXPECT_EQ(items[4].number, 2.0);
+    EXPECT_EQ(pipe->exData.GetSize(), 0);
+    EXPECT_EQ(CountParts(u"Nipple"), nipples);
+}
+
 // A new pipe accepted with a part at its start gets a nipple and a nut there, unless the user
 // declines or kits are recorded at that end already.
 TEST_F(CreatePipeFunction, NippleAndNutAtANewlyLinkedEnd) {
