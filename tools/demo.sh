@@ -347,6 +347,7 @@ describe_output() {
         shortend.trmdoc) what="straight runs divided at 1000: the last two tubes share what is left, or, with a least straight of 600, three even tubes" ;;
         jointdiameter.trmdoc) what="a route of 57 tubes whose joint kept its butt strap through the change of size" ;;
         flangediameter.trmdoc) what="a route with a flange joint given 57 in the property list, then 32 on its settings page: its flanges of 32" ;;
+        jointgap.trmdoc) what="a run divided at 1000 whose flared joint's gap of 2000 no division's legs hold: the joints named, the tubes end there" ;;
         jointelbow.trmdoc) what="routes with an elbow and a backward flared joint whose gap the elbow's leg could not hold, refused or reported" ;;
         gearparts.trmdoc) what="gear parts with their analyses and tables" ;;
         gearinputs.trmdoc) what="gear analyses made with a new steel, recalculated from typed values and with a corrected distance" ;;
@@ -572,6 +573,8 @@ run_demo() {
         "a straight run just past twice the maximal pipe length: no last tube shorter than the least straight, the last two share; with Lmax under twice Lmin, the run divided evenly"
     demo_step inventor jointelbow.trmdoc jointelbow.trms \
         "a backward flared joint beside an elbow: a gap the elbow leaves no room for refused naming the limit, or reported when the elbow comes after the joint"
+    demo_step inventor jointgap.trmdoc jointgap.trms \
+        "a run divided at 1000 whose chosen joint's gap of 2000 its legs cannot hold: no joint built, both named, the tubes still end at the division"
     demo_step inventor jointdiameter.trmdoc jointdiameter.trms \
         "a route with a butt-strapped joint given a new size in the property list: the joint made again, its butt strap at the new size"
     demo_step inventor flangediameter.trmdoc flangediameter.trms \

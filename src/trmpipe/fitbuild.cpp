@@ -606,6 +606,7 @@ bool trmCmdPiping::BuildJointsAtCuts() {
     joint.tubeWallThickness = settings.s;
     TrmArray<INT> pointIds;
     m_route.GetPointIds(pointIds);
+    std::vector<INT> refused;
     for (INT i = 0; i < pointIds.GetSize(); ++i) {
         TmRoutePoint point;
         if (!m_route.GetPoint(pointIds.GetAt(i), point) || !(point.flags & kPointJointAtCut))
@@ -613,7 +614,13 @@ bool trmCmdPiping::BuildJointsAtCuts() {
         point.flags &= ~kRoutePointFittingBits;
         m_route.UpdatePoint(point.id, point);
         TubeJointParams atPoint = joint;
-        BuildTubeJoint(point.id, nullptr, &atPoint, true);
+        if (BuildTubeJoint(point.id, nullptr, &atPoint, true))
+            continue;
+        // The division stands without its joint: the tubes still end there, within Lmax, and
+        // the joint refused is named.
+        MarkJointPoint(point.id);
+        refused.push_back(point.id);
     }
+    ReportJointsNotBuiltAtCuts(refused, joint);
     return true;
 }

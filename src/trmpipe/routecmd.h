@@ -958,6 +958,8 @@ private:
     void ReportLongRun(const RoutePath& run);
     void ReportLongTube(const TrmStringW& key);
     void ReportJointGapsTheLegsCannotHold();
+    void ReportJointsNotBuiltAtCuts(const std::vector<INT>& pointIds, const TubeJointParams& joint);
+    bool JointGapHeld(INT pointId, const TubeJointParams& joint, TmGePoint3d& at, double& bound);
     void MarkJointPoint(INT pointId);
     bool CutLine(INT segmentId, const TmGePoint3d& at);
     bool PlaceRunJoint(const RoutePath& run, const RunJoints* joints, double from, const RunLine& line, double along,

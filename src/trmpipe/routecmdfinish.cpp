@@ -314,26 +314,56 @@ TrmStringW trmCmdPiping::CategoryName(INT code) {
     return text;
 }
 
+// Whether the legs at the point hold the joint's gap; `at` is the point and `bound` the widest gap
+// they hold. A joint at no straight point of two legs, or of no gap, is taken as held.
+bool trmCmdPiping::JointGapHeld(INT pointId, const TubeJointParams& joint, TmGePoint3d& at, double& bound) {
+    fitpoint::Legs legs;
+    if (joint.gapLength <= 0 || !fitpoint::ReadLegs(m_route, pointId, legs) || legs.count != 2)
+        return true;
+    const PipelineSettings& settings = m_route.GetPipelineSettings();
+    TubeJointParams held = joint;
+    SetJointBounds(held, settings.GetMainSize(), settings.s, std::min(legs.free[0], legs.free[1]),
+                   settings.minSegmentLength);
+    at = legs.at;
+    bound = std::max(JointGapBound(held), 0.0);
+    return JointValueOk(held, kJointRowGap);
+}
+
 // A joint's gap is held to its legs when it is typed; fittings placed next to it later take their
 // part of a leg, and a gap that fitted before may leave the tube between shorter than Lmin or none
 // at all. Each such joint is reported with the gap the legs now hold.
 void trmCmdPiping::ReportJointGapsTheLegsCannotHold() {
-    const PipelineSettings& settings = m_route.GetPipelineSettings();
     ULONGLONG header = 0;
     ForEachEntry(m_route.GetReferences().joints, [&](INT pointId, const TubeJointParams& stored) {
-        fitpoint::Legs legs;
-        if (stored.gapLength <= 0 || !fitpoint::ReadLegs(m_route, pointId, legs) || legs.count != 2)
-            return;
-        TubeJointParams joint = stored;
-        SetJointBounds(joint, settings.GetMainSize(), settings.s, std::min(legs.free[0], legs.free[1]),
-                       settings.minSegmentLength);
-        if (JointValueOk(joint, kJointRowGap))
+        TmGePoint3d at;
+        double bound = 0;
+        if (JointGapHeld(pointId, stored, at, bound))
             return;
         if (header == 0)
             header = Notify(ResString(IDS_JOINT_GAPS_NOT_HELD), kLevelError, 0);
         TrmStringW line;
-        line.Format(ResString(IDS_JOINT_GAP_NOT_HELD), legs.at.x, legs.at.y, legs.at.z, joint.gapLength,
-                    std::max(JointGapBound(joint), 0.0));
+        line.Format(ResString(IDS_JOINT_GAP_NOT_HELD), at.x, at.y, at.z, stored.gapLength, bound);
         Notify(line, kLevelError, header);
     });
+}
+
+// The joints the division of long runs asked for that could not be built, most often for a gap
+// of the chosen joint wider than the legs there hold; the tubes end at those points all the same.
+void trmCmdPiping::ReportJointsNotBuiltAtCuts(const std::vector<INT>& pointIds, const TubeJointParams& joint) {
+    ULONGLONG header = 0;
+    for (const INT pointId : pointIds) {
+        TmRoutePoint point;
+        if (!m_route.GetPoint(pointId, point))
+            continue;
+        if (header == 0)
+            header = Notify(ResString(IDS_JOINTS_AT_CUTS_NOT_BUILT), kLevelError, 0);
+        TmGePoint3d at = point.Position();
+        double bound = 0;
+        TrmStringW line;
+        if (JointGapHeld(pointId, joint, at, bound))
+            line.Format(ResString(IDS_JOINT_AT_CUT_NOT_BUILT), at.x, at.y, at.z);
+        else
+            line.Format(ResString(IDS_JOINT_GAP_NOT_HELD), at.x, at.y, at.z, joint.gapLength, bound);
+        Notify(line, kLevelError, header);
+    }
 }

@@ -273,6 +273,7 @@ struct PartChildren {
         badText.clear();
         bigName.clear();
         bigText.clear();
+        radiusText.clear();
     }
     void Take(int child, std::span<const XmlAttribute> attributes) {
         if (seen[child])
@@ -283,6 +284,10 @@ struct PartChildren {
             NoteNoNumber(child, attributes);
         if (read[child] && bigName.empty())
             NoteBeyondReach(child, attributes);
+        if (child == kChildRadi)
+            for (const XmlAttribute& attribute : attributes)
+                if (LetterIndex(attribute.name, ChildNumberNames(child)) == 0)
+                    radiusText = attribute.value;
     }
     // The first size read that is not above 0, the radius apart (it has words of its own); -1
     // for none.
@@ -291,6 +296,12 @@ struct PartChildren {
             if (child != kChildRadi && read[child] && !(values[child][0] > 0))
                 return child;
         return -1;
+    }
+    // Whether every child of a bend is there with its numbers: such a bend refused all the same
+    // has ends, a corner and a radius that no one bend agrees with.
+    bool HoldsBend() const {
+        return read[kChildStart] && read[kChildEnd] && read[kChildPos] && read[kChildDia] && read[kChildThk] &&
+               read[kChildRadi];
     }
     // The first wall read that is not under half of its diameter, which leaves no bore; -1 for
     // none. `diameter` is set to the diameter it is held against.
@@ -320,6 +331,8 @@ struct PartChildren {
     std::string badName, badText;
     // The first value of the part beyond what a pipe may have, as the file writes it.
     std::string bigName, bigText;
+    // The bend's radius as the file writes it.
+    std::string radiusText;
 
 private:
     void NoteBeyondReach(int child, std::span<const XmlAttribute> attributes) {
@@ -698,6 +711,8 @@ private:
                 RefuseBranch(IDS_PDMS_PART_NOT_POSITIVE, "radi R", RadiusText());
             else if (const int size = m_children.FirstSizeNotPositive(); size >= 0)
                 RefuseBranch(IDS_PDMS_SIZE_NOT_POSITIVE, PartChildren::SizeName(size), m_children.SizeText(size));
+            else if (m_kind == kPdmsBend && m_children.HoldsBend())
+                RefuseBranch(IDS_PDMS_BEND_NOT_BETWEEN_ENDS, "radi R", RadiusText());
             return;
         }
         NoteValueBeyondReach();
@@ -729,6 +744,8 @@ private:
     }
 
     std::string RadiusText() const {
+        if (!m_children.radiusText.empty())
+            return m_children.radiusText;
         char text[32];
         std::snprintf(text, sizeof text, "%g", m_children.values[kChildRadi][0]);
         return text;

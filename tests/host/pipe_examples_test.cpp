@@ -242,6 +242,24 @@ TEST_F(ExampleSession, ValuesNoFittingCanTakeAreRefusedInWords) {
         << m_out.str();
 }
 
+// A run divided where the chosen joint's gap is wider than the legs hold: no joint is built, the
+// notification list names each, and the tubes still end at the divisions, none past the limit.
+TEST_F(ExampleSession, AJointTheLegsOfADivisionCannotHoldIsNamedAndTheTubesEndThere) {
+    std::vector<double> lengths;
+    ASSERT_EQ(Play("jointgap.trms", trm::kInventorHost, "jointgap.trmdoc",
+                   [&](ITmDocument& document) { AddTubeLengths(document, lengths); }),
+              trm::host::kExitOk)
+        << m_err.str();
+    std::sort(lengths.begin(), lengths.end());
+    ASSERT_EQ(lengths.size(), 3u);
+    EXPECT_NEAR(lengths[0], 500, 1e-3);
+    EXPECT_NEAR(lengths[2], 1000, 1e-3);
+    EXPECT_NE(m_out.str().find("trmhost: notification:   the joint at (2000, 0, 0): its gap 2000 is wider than the "
+                               "480 its legs hold"),
+              std::string::npos)
+        << m_out.str();
+}
+
 // A PDMS file cut short is refused as such in either language, naming the element it leaves open
 // and its line (the script answers the message, which fails the play when there is none), and
 // nothing of it is imported.

@@ -572,6 +572,39 @@ TEST_F(PipeBuildTest, DividedRunGetsJointsAndTubesBetweenThem) {
     EXPECT_EQ(tubes, (std::vector<std::pair<double, double>>{{0, 1000}, {1000, 2000}, {2000, 2500}}));
 }
 
+// The chosen joint's gap, wider than the legs of a division point hold: no joint is built there,
+// but the tubes still end at the division, within Lmax, and each joint refused is named with the
+// gap its legs hold.
+TEST_F(PipeBuildTest, AJointTheLegsOfADivisionCannotHoldIsNamedAndTheTubesStillEndThere) {
+    TubeJointParams chosen;
+    chosen.jointType = kJointSimple;
+    chosen.gapLength = 5000;
+    TrmArray<FittingCategory>& categories = Route().GetPipelineSettings().categories;
+    for (INT c = 0; c < categories.GetSize(); ++c) {
+        FittingCategory& category = categories.ElementAt(c);
+        for (INT r = 0; r < category.references.GetSize() && category.code == kCategoryTubeJoints; ++r)
+            if (category.references.GetAt(r).kind == 1)
+                ASSERT_EQ(TubeJointParams::WriteToStream(chosen, category.references.ElementAt(r).data), S_OK);
+    }
+    Polyline({P(0, 0, 0), P(2500, 0, 0)});
+    Command().BuildPipes();
+    EXPECT_EQ(Route().GetReferences().joints.GetCount(), 0);
+    std::vector<double> lengths = Tubes(-1).lengths;
+    std::sort(lengths.begin(), lengths.end());
+    EXPECT_EQ(lengths, (std::vector<double>{500, 1000, 1000}));
+    std::vector<std::string> texts;
+    for (const TmNotificationLine& line : gpTmNotificator->lines())
+        texts.push_back(trm::ToUtf8(trm::View(line.text)));
+    ASSERT_EQ(texts.size(), 3u);  // legs of 1000 and 500, each keeping Lmin (100)
+    EXPECT_EQ(texts[0], "Joints of tubes not built where long runs were divided; the tubes end there without them:");
+    EXPECT_NE(texts[1].find("the joint at (1000, 0, 0): its gap 5000 is wider than the 1800 its legs hold"),
+              std::string::npos)
+        << texts[1];
+    EXPECT_NE(texts[2].find("the joint at (2000, 0, 0): its gap 5000 is wider than the 800 its legs hold"),
+              std::string::npos)
+        << texts[2];
+}
+
 // The row of the element `key` becomes the category's chosen part (with its part choice); with
 // no key, no row is chosen.
 void ChooseRows(trmCmdPiping& command, INT code, double key) {

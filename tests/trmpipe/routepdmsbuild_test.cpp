@@ -187,9 +187,10 @@ TEST_F(PdmsBuild, BranchesWithValuesNoPipeCanHaveAreNamedAndNotBuilt) {
     EXPECT_EQ(trm::ToUtf8(name.GetString()), "Good");
 }
 
-// A bend whose radius or corner no pipe can have, a tube longer than any pipe, and a branch
-// without a name refuse their branch in words, the value quoted as the file writes it; a value
-// too small to tell from 0 reads as 0 and its branch is built.
+// A bend whose radius or corner no pipe can have, or whose radius and corner do not fit its ends,
+// a tube longer than any pipe, and a branch without a name refuse their branch in words, the
+// value quoted as the file writes it; a value too small to tell from 0 reads as 0 and its branch
+// is built.
 TEST_F(PdmsBuild, BendsLengthsAndNamesNoPipeCanHaveRefuseTheirBranch) {
     const auto bend = [](const char* name, const char* radius, const char* cornerX = "1085.5") {
         return std::string("<Branch name=\"") + name +
@@ -206,7 +207,7 @@ TEST_F(PdmsBuild, BendsLengthsAndNamesNoPipeCanHaveRefuseTheirBranch) {
     const std::string path = TempDir() + "/bends.xml";
     std::ofstream(path, std::ios::binary)
         << "<?xml version=\"1.0\"?><Pipe>" + bend("Wide", "1.5e9") + bend("Flat", "0") + bend("Back", "-85.5") +
-               bend("Far", "85.5", "1.000001e9") + tube("Long", "-1e9", "1e9") + tube("", "1e400", "10") +
+               bend("Far", "85.5", "1.000001e9") + bend("Loose", "1e9") + bend("Off", "85.5", "1200") + tube("Long", "-1e9", "1e9") + tube("", "1e400", "10") +
                "<Branch><element type=\"TUBI\"/></Branch>" + tube("Tiny", "1e-400", "10") + bend("Good", "85.5") +
                "</Pipe>";
     const std::string named[] = {
@@ -214,6 +215,8 @@ TEST_F(PdmsBuild, BendsLengthsAndNamesNoPipeCanHaveRefuseTheirBranch) {
         R"(The branch Flat was not imported: its part BEND (element 2) has the value radi R=\"0\", and a bend's radius must be greater than 0.)",
         R"(The branch Back was not imported: its part BEND (element 2) has the value radi R=\"-85.5\")",
         R"(The branch Far was not imported: its part BEND (element 2) has the value Pos X=\"1.000001e9\")",
+        R"(The branch Loose was not imported: its part BEND (element 2) has the value radi R=\"1e9\", and no bend of that radius runs from its start to its end about its corner (Pos).)",
+        R"(The branch Off was not imported: its part BEND (element 2) has the value radi R=\"85.5\", and no bend)",
         R"(The branch Long was not imported: its part TUBI (element 1) is 3464101615 long)",
         R"(The branch without a name was not imported)",
         R"(A branch without a name was not imported: its <Branch> element has no name attribute.)"};
