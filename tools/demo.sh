@@ -734,7 +734,7 @@ run_demo() {
     rm -f "$dir/pdms-pipe.xml"
     mkfifo "$dir/pdms-pipe.xml"
     demo_step dwg pdmsrefused.trmdoc pdmsrefused.trms \
-        "PDMS files refused naming why: an encoding the system cannot convert, a second document element, a 0 character in a UTF-16 file; a named pipe refused at once"
+        "PDMS files refused naming why: an encoding the system cannot convert, UTF-8 declared as windows-1251, a second document element, a 0 character in a UTF-16 file; a named pipe refused at once"
     demo_step dwg pdmsrefused.trmdoc pdmsrefused_ru.trms \
         "the same PDMS files refused in a Russian session" --lang ru
     demo_step dwg gearparts.trmdoc gearparts.trms \

@@ -800,8 +800,8 @@ bool TakeDeclaredEncoding(std::string& content, TrmStringW& reason) {
     case XmlEncodingResult::kMarkConflict:
         reason.Format(ResString(IDS_PDMS_MARK_CONFLICT), Wide(encoding).GetString());
         return false;
-    case XmlEncodingResult::kWideFormConflict:
-        reason.Format(ResString(IDS_PDMS_WIDE_CONFLICT), Wide(written).GetString(), Wide(encoding).GetString());
+    case XmlEncodingResult::kFormConflict:
+        reason.Format(ResString(IDS_PDMS_FORM_CONFLICT), Wide(written).GetString(), Wide(encoding).GetString());
         return false;
     case XmlEncodingResult::kDoubleMark:
         reason = ResString(IDS_PDMS_DOUBLE_MARK);

@@ -106,6 +106,10 @@ bool ReadAsUtf8(std::string_view name) {
     return IsUtf8Name(name) || NamesUtf16(name) || NamesUtf32(name);
 }
 
+bool IsAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 // Whether the bytes are UTF-8 throughout: each lead byte followed by the continuation bytes it
 // announces, no overlong form, no surrogate, nothing past U+10FFFF.
 bool IsUtf8(std::string_view text) {
@@ -687,7 +691,7 @@ XmlEncodingResult ConvertWideText(const WideForm& form, std::string& text, std::
         if (!sameForm) {
             encoding = named->value;
             written = form.shown;
-            return XmlEncodingResult::kWideFormConflict;
+            return XmlEncodingResult::kFormConflict;
         }
         // Now in UTF-8, the text says so.
         converted.replace(declaration->second + named->offset, named->value.size(), "UTF-8");
@@ -727,6 +731,12 @@ XmlEncodingResult ConvertDeclaredEncoding(std::string& text, std::string& encodi
     // The declaration is ASCII in every encoding read here: it is put back naming UTF-8.
     const size_t valueAt = declaration->second + named->offset;
     std::string body = text.substr(valueAt + encoding.size());
+    // Letters outside ASCII in a single-byte or Asian encoding all but never make UTF-8 too:
+    // a text of them that does is a UTF-8 text misnamed, whose names would come in garbled.
+    if (IsUtf8(body) && !IsAscii(body)) {
+        written = "UTF-8";
+        return XmlEncodingResult::kFormConflict;
+    }
     if (!ConvertToUtf8(encoding.c_str(), body))
         return XmlEncodingResult::kBadBytes;
     text = text.substr(0, valueAt) + "UTF-8" + body;

@@ -58,7 +58,7 @@ struct XmlFailure {
 // false with the reason and place of a refusal, before any tag is given.
 bool ParseXmlTags(const std::string& text, XmlTagSink& sink, XmlFailure& failure);
 
-enum class XmlEncodingResult { kKept, kConverted, kUnknown, kBadBytes, kMarkConflict, kWideFormConflict, kDoubleMark };
+enum class XmlEncodingResult { kKept, kConverted, kUnknown, kBadBytes, kMarkConflict, kFormConflict, kDoubleMark };
 
 // The text in UTF-8, as the reading takes it, from the encoding its bytes and its XML declaration
 // name: a text of UTF-16 or UTF-32 units (told by its byte order mark or its first '<') and one
@@ -68,6 +68,8 @@ enum class XmlEncodingResult { kKept, kConverted, kUnknown, kBadBytes, kMarkConf
 // a name no encoding is spelled with (kUnknown); bytes that are no text of the encoding, UTF-8
 // among them, `encoding` naming it (kBadBytes); a text with the byte order mark of UTF-8 whose
 // declaration names another encoding (kMarkConflict); a text of UTF-16 or UTF-32 whose
-// declaration names another encoding (kWideFormConflict, `written` the form the bytes are in);
+// declaration names another encoding, and a text in UTF-8 with letters outside ASCII whose
+// declaration names an encoding to convert from (kFormConflict, `written` the form the bytes
+// are in);
 // one that starts with the mark of UTF-8 twice (kDoubleMark).
 XmlEncodingResult ConvertDeclaredEncoding(std::string& text, std::string& encoding, std::string& written);
