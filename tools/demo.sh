@@ -339,6 +339,8 @@ describe_output() {
         pdmsimport.trmdoc) what="the routes imported from the PDMS file" ;;
         pdmsvalues.trmdoc) what="the one route of the PDMS file whose other branches hold values no pipe can have" ;;
         pdmscut.trmdoc) what="a document into which the PDMS file cut short brought nothing" ;;
+        pdmsrefused.trmdoc) what="a document into which PDMS files of an unknown encoding, of two documents run together or with a 0 character brought nothing" ;;
+        pdms-pipe.xml) what="the named pipe a PDMS import was refused from at once" ;;
         longnear.trmdoc) what="a route divided at 250 with its joint just short of the bend" ;;
         longbends.trmdoc) what="a route divided at 250 among two bends, no joint at a bend's end" ;;
         longlead.trmdoc) what="a route divided at 150 ahead of a bend, no piece shorter than the least straight" ;;
@@ -744,6 +746,12 @@ run_demo() {
     demo_step dwg pdmscut.trmdoc pdmscut.trms "a PDMS file cut short refused as such, naming the element left open"
     demo_step dwg pdmscut.trmdoc pdmscut_ru.trms \
         "the same PDMS file cut short refused in a Russian session" --lang ru
+    rm -f "$dir/pdms-pipe.xml"
+    mkfifo "$dir/pdms-pipe.xml"
+    demo_step dwg pdmsrefused.trmdoc pdmsrefused.trms \
+        "PDMS files refused naming why: an encoding the system cannot convert, UTF-8 declared as windows-1251, a second document element, a 0 character in a UTF-16 file; a named pipe refused at once"
+    demo_step dwg pdmsrefused.trmdoc pdmsrefused_ru.trms \
+        "the same PDMS files refused in a Russian session" --lang ru
     demo_step dwg gearparts.trmdoc gearparts.trms \
         "spur and bevel gear parts edited through their part scripts' gear dialogs: the pinion linked to an analysis and its table placed; the bevel part's table made from the geometry analysis its strength analysis gets beside it, its tooth form changed"
     demo_step dwg gearinputs.trmdoc gearinputs.trms \

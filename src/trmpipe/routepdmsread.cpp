@@ -806,8 +806,8 @@ bool ReadWholeFile(const TrmStringW& name, std::string& content, TrmStringW& rea
 
 // The file's text in UTF-8 for the reading, or false with the reason.
 bool TakeDeclaredEncoding(std::string& content, TrmStringW& reason) {
-    std::string encoding;
-    switch (ConvertDeclaredEncoding(content, encoding)) {
+    std::string encoding, written;
+    switch (ConvertDeclaredEncoding(content, encoding, written)) {
     case XmlEncodingResult::kUnknown:
         reason.Format(ResString(IDS_PDMS_UNKNOWN_ENCODING), Wide(encoding).GetString());
         return false;
@@ -817,8 +817,8 @@ bool TakeDeclaredEncoding(std::string& content, TrmStringW& reason) {
     case XmlEncodingResult::kMarkConflict:
         reason.Format(ResString(IDS_PDMS_MARK_CONFLICT), Wide(encoding).GetString());
         return false;
-    case XmlEncodingResult::kUtf16MarkConflict:
-        reason.Format(ResString(IDS_PDMS_MARK16_CONFLICT), Wide(encoding).GetString());
+    case XmlEncodingResult::kFormConflict:
+        reason.Format(ResString(IDS_PDMS_FORM_CONFLICT), Wide(written).GetString(), Wide(encoding).GetString());
         return false;
     case XmlEncodingResult::kDoubleMark:
         reason = ResString(IDS_PDMS_DOUBLE_MARK);

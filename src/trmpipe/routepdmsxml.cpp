@@ -87,23 +87,27 @@ bool IsUtf8Name(std::string_view name) {
     return SameName(name, "utf-8") || SameName(name, "utf8");
 }
 
-// The encodings the library reads itself, by their declared names.
-bool LibraryReads(std::string_view name) {
-    for (const std::string_view known : {"utf-8", "utf8", "utf-16", "utf16", "utf-32", "utf32", "iso-8859-1",
-                                         "iso8859-1", "latin1"})
-        if (SameName(name, known))
-            return true;
-    return false;
+bool StartsWithName(std::string_view name, std::string_view known) {
+    return name.size() >= known.size() && strncasecmp(name.data(), known.data(), known.size()) == 0;
 }
 
-// Whether the library takes the text for UTF-8: it has no byte order mark of UTF-16 or UTF-32,
-// and its first character has no 0 byte, as the UTF-16 and UTF-32 forms of '<' have.
-bool ReadAsUtf8(std::string_view text) {
-    for (const std::string_view mark : {std::string_view("\xFE\xFF"), std::string_view("\xFF\xFE"),
-                                        std::string_view("\0\0\xFE\xFF", 4)})
-        if (text.starts_with(mark))
-            return false;
-    return text.size() < 2 || (text[0] != '\0' && text[1] != '\0');
+bool NamesUtf16(std::string_view name) {
+    return StartsWithName(name, "utf-16") || StartsWithName(name, "utf16") || StartsWithName(name, "ucs-2");
+}
+
+bool NamesUtf32(std::string_view name) {
+    return StartsWithName(name, "utf-32") || StartsWithName(name, "utf32") || StartsWithName(name, "ucs-4");
+}
+
+// The encodings the library reads a text of bytes in, whatever they are named: UTF-8, and the
+// forms of UTF-16 and UTF-32, which it tells by the bytes alone and so reads as UTF-8 when the
+// text is not in them.
+bool ReadAsUtf8(std::string_view name) {
+    return IsUtf8Name(name) || NamesUtf16(name) || NamesUtf32(name);
+}
+
+bool IsAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 // Whether the bytes are UTF-8 throughout: each lead byte followed by the continuation bytes it
@@ -406,17 +410,19 @@ void WalkElements(pugi::xml_node root, XmlTagSink& sink) {
     }
 }
 
-// The library takes several elements at the top, and text beside them, and reads a text of
-// bytes only up to a 0 byte: none of these is an XML document.
-bool IsOneDocument(const std::string& text, const pugi::xml_document& document, pugi::xml_encoding encoding,
-                   XmlFailure& failure) {
-    if (encoding == pugi::encoding_utf8 || encoding == pugi::encoding_latin1) {
-        if (const void* zero = std::memchr(text.data(), '\0', text.size())) {
-            failure.fault = XmlFault::kZeroByte;
-            failure.offset = static_cast<const char*>(zero) - text.data();
-            return false;
-        }
-    }
+// The library reads a text only up to a 0 byte, which no XML text holds: the text after it
+// would be lost without a word.
+bool HoldsNoZeroByte(const std::string& text, XmlFailure& failure) {
+    const void* zero = std::memchr(text.data(), '\0', text.size());
+    if (!zero)
+        return true;
+    failure.fault = XmlFault::kZeroByte;
+    failure.offset = static_cast<const char*>(zero) - text.data();
+    return false;
+}
+
+// The library takes several elements at the top, and text beside them: no XML document has them.
+bool IsOneDocument(const std::string& text, const pugi::xml_document& document, XmlFailure& failure) {
     bool element = false;
     for (pugi::xml_node node = document.first_child(); node; node = node.next_sibling()) {
         const pugi::xml_node_type type = node.type();
@@ -591,11 +597,15 @@ bool ScanPlainXml(const std::string& text, XmlTagSink& sink) {
 }
 
 bool ParseXmlTags(const std::string& text, XmlTagSink& sink, XmlFailure& failure) {
+    if (!HoldsNoZeroByte(text, failure))
+        return false;
     pugi::xml_document document;
     // No parse_doctype: a document type declaration is skipped whole. Read as a fragment, the
-    // text beside the document element is kept, so that it can be refused.
-    const pugi::xml_parse_result parsed =
-        document.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_fragment);
+    // text beside the document element is kept, so that it can be refused. The text is UTF-8
+    // whatever its first bytes look like: a text of UTF-16 whose units hold 0 bytes, once
+    // converted, would be taken for UTF-16 again.
+    const pugi::xml_parse_result parsed = document.load_buffer(
+        text.data(), text.size(), pugi::parse_default | pugi::parse_fragment, pugi::encoding_utf8);
     if (!parsed) {
         failure.fault = FaultOf(parsed.status);
         failure.reason = parsed.description();
@@ -603,7 +613,7 @@ bool ParseXmlTags(const std::string& text, XmlTagSink& sink, XmlFailure& failure
         CutShort(text, failure);
         return false;
     }
-    if (!IsOneDocument(text, document, parsed.encoding, failure) || !NamesEachAttributeOnce(document, failure))
+    if (!IsOneDocument(text, document, failure) || !NamesEachAttributeOnce(document, failure))
         return false;
     WalkElements(document, sink);
     return true;
@@ -611,42 +621,94 @@ bool ParseXmlTags(const std::string& text, XmlTagSink& sink, XmlFailure& failure
 
 namespace {
 
-// The declaration of a text that starts with the byte order mark of UTF-16 names an encoding of
-// UTF-16, or none; the name it gives otherwise ("UTF-8"), else empty. The declaration is ASCII:
-// its every other byte read.
-std::string Utf16DeclaredOtherwise(std::string_view text) {
-    const bool little = text.starts_with("\xFF\xFE");
-    if (!little && !text.starts_with("\xFE\xFF"))
-        return {};
-    std::string narrow;
-    for (size_t at = 2; at + 1 < text.size() && narrow.size() < 256; at += 2) {
-        const char low = text[little ? at : at + 1], high = text[little ? at + 1 : at];
-        if (high != '\0' || low == '\0')
-            break;
-        narrow += low;
-        if (low == '>')
-            break;
+// A text of 16- or 32-bit units, told by its byte order mark or, as the library tells it, by the
+// 0 bytes around its first '<'.
+struct WideForm {
+    std::string_view start;
+    const char* units;  // the encoding the units are converted from
+    const char* shown;  // the form as the person is told it
+    size_t mark;        // bytes of the byte order mark, passed over
+};
+
+std::optional<WideForm> WideFormOf(std::string_view text) {
+    using namespace std::string_view_literals;
+    // In the library's order: the marks of UTF-32 hold those of UTF-16, "<" of UTF-32 that of UTF-16.
+    static constexpr WideForm kForms[] = {
+        {"\0\0\xFE\xFF"sv, "UTF-32BE", "UTF-32", 4}, {"\xFF\xFE\0\0"sv, "UTF-32LE", "UTF-32", 4},
+        {"\xFE\xFF"sv, "UTF-16BE", "UTF-16", 2},     {"\xFF\xFE"sv, "UTF-16LE", "UTF-16", 2},
+        {"\0\0\0<"sv, "UTF-32BE", "UTF-32", 0},      {"<\0\0\0"sv, "UTF-32LE", "UTF-32", 0},
+        {"\0<"sv, "UTF-16BE", "UTF-16", 0},          {"<\0"sv, "UTF-16LE", "UTF-16", 0},
+    };
+    for (const WideForm& form : kForms)
+        if (text.starts_with(form.start))
+            return form;
+    return std::nullopt;
+}
+
+// A name as XML spells an encoding: a letter, then letters, digits, '.', '_' and '-'. Anything
+// else (a blank, "//IGNORE" and other suffixes the conversion would act on) names none.
+bool IsEncodingName(std::string_view name) {
+    if (name.empty() || !std::isalpha(static_cast<unsigned char>(name[0])))
+        return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-';
+    });
+}
+
+bool KnownEncoding(const char* name) {
+    const iconv_t converter = iconv_open("UTF-8", name);
+    if (converter == reinterpret_cast<iconv_t>(-1))
+        return false;
+    iconv_close(converter);
+    return true;
+}
+
+// The text converted from `from` to UTF-8 whole; false for an encoding the conversion does not
+// know or bytes it does not have.
+bool ConvertToUtf8(const char* from, std::string& text) {
+    const iconv_t converter = iconv_open("UTF-8", from);
+    if (converter == reinterpret_cast<iconv_t>(-1))
+        return false;
+    const bool converted = ConvertToUtf8(converter, text);
+    iconv_close(converter);
+    return converted;
+}
+
+// A text of 16- or 32-bit units turned into UTF-8, so that it is read as every other text is: a
+// 0 unit, a second element after it and the lines of a fault are found in it alike.
+XmlEncodingResult ConvertWideText(const WideForm& form, std::string& text, std::string& encoding,
+                                  std::string& written) {
+    std::string converted = text.substr(form.mark);
+    if (!ConvertToUtf8(form.units, converted)) {
+        encoding = form.shown;
+        return XmlEncodingResult::kBadBytes;
     }
-    const auto declaration = LeadingDeclaration(narrow);
-    const std::optional<EncodingName> named = declaration ? FindEncodingName(declaration->first) : std::nullopt;
-    if (!named || named->value.empty())
-        return {};
-    std::string lower(named->value);
-    for (char& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower.starts_with("utf-16") || lower.starts_with("utf16") || lower == "ucs-2" ? std::string()
-                                                                                         : std::string(named->value);
+    const auto declaration = LeadingDeclaration(converted);
+    const std::optional<EncodingName> named = declaration ? FindEncodingName(declaration->first) : EncodingName{};
+    if (named && !named->value.empty()) {
+        const bool sameForm =
+            std::string_view(form.shown) == "UTF-16" ? NamesUtf16(named->value) : NamesUtf32(named->value);
+        if (!sameForm) {
+            encoding = named->value;
+            written = form.shown;
+            return XmlEncodingResult::kFormConflict;
+        }
+        // Now in UTF-8, the text says so.
+        converted.replace(declaration->second + named->offset, named->value.size(), "UTF-8");
+    }
+    text.swap(converted);
+    return XmlEncodingResult::kConverted;
 }
 
 }  // namespace
 
-XmlEncodingResult ConvertDeclaredEncoding(std::string& text, std::string& encoding) {
+XmlEncodingResult ConvertDeclaredEncoding(std::string& text, std::string& encoding, std::string& written) {
     encoding.clear();
+    written.clear();
     if (text.starts_with("\xEF\xBB\xBF\xEF\xBB\xBF"))
         return XmlEncodingResult::kDoubleMark;
-    encoding = Utf16DeclaredOtherwise(text);
-    if (!encoding.empty())
-        return XmlEncodingResult::kUtf16MarkConflict;
+    if (const std::optional<WideForm> form = WideFormOf(text))
+        return ConvertWideText(*form, text, encoding, written);
     const auto declaration = LeadingDeclaration(text);
     const std::optional<EncodingName> named = declaration ? FindEncodingName(declaration->first) : EncodingName{};
     // The mark of UTF-8 says how the text is written as plainly as the declaration does.
@@ -654,26 +716,29 @@ XmlEncodingResult ConvertDeclaredEncoding(std::string& text, std::string& encodi
         encoding = named->value;
         return XmlEncodingResult::kMarkConflict;
     }
-    // A text of UTF-8 is read as it stands: a byte that is no UTF-8 (a file written in a
-    // single-byte encoding that its declaration does not name) would come in as U+FFFD.
-    if (named && (named->value.empty() || IsUtf8Name(named->value)) && ReadAsUtf8(text) && !IsUtf8(text)) {
-        encoding = "UTF-8";
+    // Read as UTF-8 by the library: a text that declares no encoding, or UTF-8, or a form of
+    // UTF-16 or UTF-32 its bytes are not in, or whose declaration cannot be told. A byte that is
+    // no UTF-8 (a file written in a single-byte encoding it does not name) would come in as U+FFFD.
+    if (!named || named->value.empty() || ReadAsUtf8(named->value)) {
+        if (IsUtf8(text))
+            return XmlEncodingResult::kKept;
+        encoding = named && !named->value.empty() ? named->value : "UTF-8";
         return XmlEncodingResult::kBadBytes;
     }
-    if (!named || named->value.empty() || LibraryReads(named->value))
-        return XmlEncodingResult::kKept;
     encoding = named->value;
-    const size_t valueAt = declaration->second + named->offset;
-    const iconv_t converter = iconv_open("UTF-8", encoding.c_str());
-    if (converter == reinterpret_cast<iconv_t>(-1))
+    if (!IsEncodingName(encoding) || !KnownEncoding(encoding.c_str()))
         return XmlEncodingResult::kUnknown;
     // The declaration is ASCII in every encoding read here: it is put back naming UTF-8.
-    const std::string head = text.substr(0, valueAt) + "UTF-8";
+    const size_t valueAt = declaration->second + named->offset;
     std::string body = text.substr(valueAt + encoding.size());
-    const bool converted = ConvertToUtf8(converter, body);
-    iconv_close(converter);
-    if (!converted)
+    // Letters outside ASCII in a single-byte or Asian encoding all but never make UTF-8 too:
+    // a text of them that does is a UTF-8 text misnamed, whose names would come in garbled.
+    if (IsUtf8(body) && !IsAscii(body)) {
+        written = "UTF-8";
+        return XmlEncodingResult::kFormConflict;
+    }
+    if (!ConvertToUtf8(encoding.c_str(), body))
         return XmlEncodingResult::kBadBytes;
-    text = head + body;
+    text = text.substr(0, valueAt) + "UTF-8" + body;
     return XmlEncodingResult::kConverted;
 }

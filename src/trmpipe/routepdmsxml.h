@@ -52,20 +52,24 @@ struct XmlFailure {
     std::ptrdiff_t elementOffset = 0;
 };
 
-// The tags of well-formed XML the library takes (no document type is read, so no entity it
-// declares is expanded): one document element, nothing after it but comments and blanks, no
+// The tags of well-formed XML in UTF-8 the library takes (no document type is read, so no entity
+// it declares is expanded): one document element, nothing after it but comments and blanks, no
 // attribute named twice in an element;
 // false with the reason and place of a refusal, before any tag is given.
 bool ParseXmlTags(const std::string& text, XmlTagSink& sink, XmlFailure& failure);
 
-enum class XmlEncodingResult { kKept, kConverted, kUnknown, kBadBytes, kMarkConflict, kUtf16MarkConflict, kDoubleMark };
+enum class XmlEncodingResult { kKept, kConverted, kUnknown, kBadBytes, kMarkConflict, kFormConflict, kDoubleMark };
 
-// A text whose XML declaration names an encoding the library does not read (windows-1251,
-// KOI8-R, ISO-8859-5, ...) turned into UTF-8, its declaration then naming UTF-8. `encoding`
-// gets the name declared. Texts in UTF-8, UTF-16, UTF-32 or Latin-1 are kept as they are; a
-// text read as UTF-8 that holds bytes that are no UTF-8 is refused (kBadBytes, `encoding` UTF-8),
-// and so is a text with the byte order mark of UTF-8 whose declaration names another encoding
-// (kMarkConflict, `encoding` the name declared), a text with the mark of UTF-16 whose declaration
-// names an encoding that is no UTF-16 (kUtf16MarkConflict), and one that starts with the mark of
-// UTF-8 twice (kDoubleMark).
-XmlEncodingResult ConvertDeclaredEncoding(std::string& text, std::string& encoding);
+// The text in UTF-8, as the reading takes it, from the encoding its bytes and its XML declaration
+// name: a text of UTF-16 or UTF-32 units (told by its byte order mark or its first '<') and one
+// whose declaration names an encoding the library does not read (windows-1251, KOI8-R,
+// ISO-8859-5, Latin-1, ...) are converted, the declaration then naming UTF-8; a text in UTF-8 is
+// kept. `encoding` gets the name declared. Refused: an encoding the conversion does not know, or
+// a name no encoding is spelled with (kUnknown); bytes that are no text of the encoding, UTF-8
+// among them, `encoding` naming it (kBadBytes); a text with the byte order mark of UTF-8 whose
+// declaration names another encoding (kMarkConflict); a text of UTF-16 or UTF-32 whose
+// declaration names another encoding, and a text in UTF-8 with letters outside ASCII whose
+// declaration names an encoding to convert from (kFormConflict, `written` the form the bytes
+// are in);
+// one that starts with the mark of UTF-8 twice (kDoubleMark).
+XmlEncodingResult ConvertDeclaredEncoding(std::string& text, std::string& encoding, std::string& written);

@@ -1,5 +1,7 @@
 // The pipe examples played as trmhost plays them: the paths a person takes through the pipe
 // commands on each host kind, and what they leave in the document.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -277,6 +279,34 @@ TEST_F(ExampleSession, APdmsFileCutShortIsRefusedAsSuchInEitherLanguage) {
         m_language = c.language;
         size_t tubes = 1;
         ASSERT_EQ(Play(c.script, trm::kDwgHost, "pdmscut.trmdoc",
+                       [&](ITmDocument& document) { tubes = PartsNamed(document, u"Pipe").size(); }),
+                  trm::host::kExitOk)
+            << m_err.str();
+        EXPECT_EQ(tubes, 0u);
+    }
+}
+
+// PDMS files of an encoding the system cannot convert, of a second document element, or of a 0
+// character in UTF-16 followed by more are refused in either language, naming the encoding or
+// the line (the script answers each message), and nothing of them is imported; a named pipe
+// nothing writes into is refused at once.
+TEST_F(ExampleSession, PdmsFilesNoOneXmlTextIsMadeOfAreRefusedInEitherLanguage) {
+    std::filesystem::current_path(std::string(TRM_EXAMPLES_DIR) + "/../..");
+    std::filesystem::create_directories("build/demo");
+    std::filesystem::remove("build/demo/pdms-pipe.xml");
+    ASSERT_EQ(mkfifo("build/demo/pdms-pipe.xml", 0666), 0);
+    const struct {
+        const char* script;
+        trm::host::Language language;
+    } cases[] = {
+        {"pdmsrefused.trms", trm::host::Language::English},
+        {"pdmsrefused_ru.trms", trm::host::Language::Russian},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        m_language = c.language;
+        size_t tubes = 1;
+        ASSERT_EQ(Play(c.script, trm::kDwgHost, "pdmsrefused.trmdoc",
                        [&](ITmDocument& document) { tubes = PartsNamed(document, u"Pipe").size(); }),
                   trm::host::kExitOk)
             << m_err.str();

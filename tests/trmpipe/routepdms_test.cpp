@@ -507,28 +507,44 @@ TEST_F(PdmsImport, FilesCutShortNameTheElementLeftOpen) {
     }
 }
 
-// Files refused for their start or their end say why in their own words: the mark of UTF-8
-// twice, the mark of UTF-16 before a declaration of UTF-8; the mark of UTF-16 before a declaration of UTF-16 is read.
-TEST_F(PdmsImport, MarksAndCutFilesAreRefusedForWhatTheyAre) {
-    const auto file = [](const char* encoding) {
-        return std::string("<?xml version=\"1.0\" encoding=\"") + encoding + "\"?>\n<Pipe><Branch name=\"B\">" +
-               UnitTube() + "</Branch></Pipe>";
+// Files refused for their start say why in their own words: the mark of UTF-8 twice, a text of
+// UTF-16 or UTF-32 (told by its mark or by its first '<') whose declaration names another
+// encoding. A text of UTF-16 or UTF-32 is read as any other: its names come in whole, and a 0
+// unit with a second element after the document's, or units cut in half, are refused.
+TEST_F(PdmsImport, MarksAndWideTextsAreReadOrRefusedForWhatTheyAre) {
+    const std::string name = "\xD0\xA2\xD1\x80\xD0\xB0\xD1\x81\xD1\x81\xD0\xB0-1";  // "Трасса-1"
+    const auto file = [&](const char* encoding, const std::string& after = "") {
+        return std::string("<?xml version=\"1.0\" encoding=\"") + encoding + "\"?>\n<Pipe><Branch name=\"" + name +
+               "\">" + UnitTube() + "</Branch>\n</Pipe>" + after;
     };
-    const auto utf16le = [](const std::string& ascii) {
-        std::string bytes = "\xFF\xFE";
-        for (const char c : ascii)
-            bytes += std::string{c, '\0'};
-        return bytes;
+    const auto wide = [](const std::string& mark, const char* units, const std::string& text) {
+        return mark + Recoded(text, units);
     };
+    const std::string zeroAndRoot = std::string(1, '\0') + "<Pipe/>";
     const struct {
         const char* name;
         std::string text;
         const char* says;  // empty: read
     } cases[] = {
         {"the mark of UTF-8 twice", "\xEF\xBB\xBF\xEF\xBB\xBF" + file("UTF-8"), "byte order mark of UTF-8 twice"},
-        {"the mark of UTF-16 with UTF-8 declared", utf16le(file("UTF-8")),
-         "byte order mark of UTF-16 while its declaration names the encoding UTF-8"},
-        {"the mark of UTF-16 with UTF-16 declared", utf16le(file("UTF-16")), ""},
+        {"the mark of UTF-16 with UTF-8 declared", wide("\xFF\xFE", "UTF-16LE", file("UTF-8")),
+         "written in UTF-16, as its bytes show, while its declaration names the encoding UTF-8"},
+        {"UTF-8 with windows-1251 declared", file("windows-1251"),
+         "written in UTF-8, as its bytes show, while its declaration names the encoding windows-1251"},
+        {"UTF-16 without a mark, windows-1251 declared", wide("", "UTF-16LE", file("windows-1251")),
+         "written in UTF-16, as its bytes show, while its declaration names the encoding windows-1251"},
+        {"the mark of UTF-32 with windows-1251 declared", wide(std::string("\xFF\xFE\0\0", 4), "UTF-32LE", file("windows-1251")),
+         "written in UTF-32, as its bytes show, while its declaration names the encoding windows-1251"},
+        {"UTF-16 with a 0 unit and a second element", wide("\xFF\xFE", "UTF-16LE", file("UTF-16", "\n" + zeroAndRoot)),
+         "0 byte (line 4)"},
+        {"UTF-16 cut within a unit", wide("\xFE\xFF", "UTF-16BE", file("UTF-16")).substr(0, 101),
+         "not text of its encoding UTF-16"},
+        {"the mark of UTF-16 with UTF-16 declared", wide("\xFF\xFE", "UTF-16LE", file("UTF-16")), ""},
+        {"the mark of UTF-16BE with UTF-16BE declared", wide("\xFE\xFF", "UTF-16BE", file("UTF-16BE")), ""},
+        {"UTF-16 without a mark", wide("", "UTF-16BE", file("UTF-16")), ""},
+        {"UTF-32 without a mark", wide("", "UTF-32LE", file("UTF-32")), ""},
+        // UTF-32 behind the mark of UTF-16: a text of UTF-16 whose every other unit is 0
+        {"UTF-32 behind the mark of UTF-16", wide("\xFF\xFE", "UTF-32LE", file("UTF-32")), "0 byte (line 1)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -536,9 +552,10 @@ TEST_F(PdmsImport, MarksAndCutFilesAreRefusedForWhatTheyAre) {
         if (*c.says) {
             EXPECT_NE(reason.find(c.says), std::string::npos) << reason;
             EXPECT_EQ(m_tool.branches.GetSize(), 0);
-        } else {
-            EXPECT_EQ(m_tool.branches.GetSize(), 1) << reason;
+            continue;
         }
+        ASSERT_EQ(m_tool.branches.GetSize(), 1) << reason;
+        EXPECT_EQ(trm::ToUtf8(Branch().name.GetString()), name);
     }
 }
 
@@ -562,8 +579,13 @@ TEST_F(PdmsImport, DeclaredEncodingsAreReadOrRefusedByName) {
         std::string name;
         const char* mark = "";
     } refused[] = {{"x-no-such-encoding", "B"}, {"x-unknown", "B"}, {"US-ASCII", "\xD2\xF0"},
-                   // windows-1251 bytes in a file that says it is UTF-8
+                   // windows-1251 bytes in a file that says it is UTF-8, or UTF-16 while it is not
                    {"UTF-8", "\xD2\xF0\xE0\xF1\xF1\xE0-1"},
+                   {"utf-16", "\xD2\xF0\xE0\xF1\xF1\xE0-1"},
+                   // names no encoding is spelled with, though the conversion would act on them
+                   {"windows-1251//IGNORE", "\xD2\xF0"},
+                   {"UTF-8//IGNORE", "\xD2\xF0"},
+                   {"windows-1251 ", "\xD2\xF0"},
                    // the mark of UTF-8 before a declaration of another encoding, either text
                    {"windows-1251", name, "\xEF\xBB\xBF"},
                    {"windows-1251", "\xD2\xF0\xE0\xF1\xF1\xE0-1", "\xEF\xBB\xBF"},
@@ -575,6 +597,12 @@ TEST_F(PdmsImport, DeclaredEncodingsAreReadOrRefusedByName) {
         const std::string reason = trm::ToUtf8(m_tool.errorText.GetString());
         EXPECT_NE(reason.find(c.encoding), std::string::npos);
         EXPECT_EQ(reason.find("byte order mark") != std::string::npos, *c.mark != '\0') << reason;
+    }
+    // Latin-1 reads as Latin-1 by any name the conversion knows it by.
+    for (const char* encoding : {"ISO-8859-1", "iso8859-1", "ISO_8859-1", "latin1", "CP1252"}) {
+        SCOPED_TRACE(encoding);
+        ASSERT_EQ(Read(file(encoding, "M\xFCller")), 1);
+        EXPECT_EQ(trm::ToUtf8(Branch().name.GetString()), "M\xC3\xBCller");
     }
     // The mark with a declaration that names UTF-8, or none, is read.
     for (const char* encoding : {"UTF-8", "utf8"}) {

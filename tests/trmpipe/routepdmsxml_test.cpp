@@ -86,7 +86,8 @@ TEST(PdmsXmlTags, EveryOtherFormIsLeftToTheLibrary) {
         {"'<' in a value", "<a x=\"<\"/>", true},
         {"Latin-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a x=\"\xE9\"/>", true},
         {"encoding named twice", "<?xml version=\"1.0\" encoding=\"UTF-8\" encoding=\"latin1\"?><a/>", true},
-        {"UTF-16", std::string("\xFF\xFE<\0a\0/\0>\0", 10), true},
+        // read in UTF-8 alone: the import converts every other encoding before
+        {"UTF-16", std::string("\xFF\xFE<\0a\0/\0>\0", 10), false},
         {"document type", "<!DOCTYPE a [<!ENTITY x \"y\">]><a x=\"&x;\"/>", true},
         {"instruction", "<a><?pi data?></a>", true},
         {"declaration later", "<a/><?xml version=\"1.0\"?>", true},

@@ -178,8 +178,13 @@ int OpenFlags(DWORD access) {
     return write ? O_WRONLY : O_RDONLY;
 }
 
+// A named pipe opens at once, as a file does, instead of waiting for its other end (which may
+// never come); the descriptor then reads and writes as a file's does, waiting for its data.
 int OpenPosix(const std::string& path, int flags) {
-    return open(path.c_str(), flags | O_CLOEXEC, 0666);
+    const int fd = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd >= 0)
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }
 
 // Creates the file if it is new; `existed` tells whether it was there already.

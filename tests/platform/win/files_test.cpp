@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 
 #include "win/debug.h"
 #include "win/eventlog.h"
@@ -166,6 +168,30 @@ TEST_F(Files, OpeningFailuresSetTheLastError) {
             << trm::ToUtf8(c.name);
         EXPECT_EQ(GetLastError(), c.error) << trm::ToUtf8(c.name);
     }
+}
+
+// A named pipe whose other end nobody holds opens for reading at once, reading as an empty file,
+// and is refused at once for writing; neither waits for the other end.
+TEST_F(Files, ANamedPipeWithoutItsOtherEndWaitsForNothing) {
+    const fs::path pipe = m_root / "work" / "pipe.xml";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0666), 0);
+    auto reading = std::async(std::launch::async, [&] {
+        return CreateFileW(Work(u"pipe.xml").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    });
+    if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        // The other end, so that the waiting open ends and the test can.
+        close(open(pipe.c_str(), O_WRONLY));
+        FAIL() << "opening the named pipe waited for its other end";
+    }
+    const HANDLE file = reading.get();
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    char byte = 0;
+    DWORD got = 1;
+    EXPECT_TRUE(ReadFile(file, &byte, 1, &got, nullptr));
+    EXPECT_EQ(got, 0u);
+    CloseHandle(file);
+    EXPECT_EQ(CreateFileW(Work(u"pipe.xml").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr),
+              INVALID_HANDLE_VALUE);
 }
 
 TEST_F(Files, OtherDrivesLiveUnderTheDrivesRoot) {
