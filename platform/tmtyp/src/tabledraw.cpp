@@ -116,7 +116,8 @@ void DrawRun(const FormattedRun& run, double x, double y, double height, double 
 // within `room`, the second line fitting too; none when no blank breaks it so.
 std::optional<std::pair<std::u16string, std::u16string>> TwoLines(const std::u16string& text, double room,
                                                                   ITmGraphics& graphics) {
-    for (size_t blank = text.rfind(u' '); blank != std::u16string::npos && blank > 0; blank = text.rfind(u' ', blank - 1)) {
+    for (size_t blank = text.rfind(u' '); blank != std::u16string::npos && blank > 0;
+         blank = text.rfind(u' ', blank - 1)) {
         std::u16string first = text.substr(0, blank), second = text.substr(blank + 1);
         if (graphics.measureText(first.c_str(), 0) > room)
             continue;
