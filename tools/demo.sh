@@ -759,7 +759,7 @@ run_demo() {
     demo_step dwg gearsteel.trmdoc gearsteel.trms \
         "a spur analysis started by its name: its gear keeps the steel corrected in the materials list, texts typed for numbers and teeth no wheel has are refused, the results show each parameter's symbol"
     demo_step dwg gearsteelwide.trmdoc gearsteelwide.trms \
-        "a steel named at length: the gear's list of steels, near the dialog's right side, opens leftward so that the name is read whole"
+        "a steel named at length: the gear's list of steels, near the dialog's right side, opens leftward so that the name is read whole; Esc closes the list, not the dialog"
     demo_step inventor gearname_ru.trmdoc gearname_ru.trms \
         "a spur analysis started by its Russian name typed in small letters, with \"е\" for \"ё\" and a blank to spare; a spur gear part whose dialog names its displacement coefficient in Russian" --lang ru
     demo_step dwg geartables.trmdoc geartables.trms \

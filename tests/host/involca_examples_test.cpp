@@ -294,8 +294,8 @@ TEST_F(GearExample, AWheelKeepsItsSteelWhenTheSteelIsCorrectedInTheList) {
 }
 
 // A steel named at length: the gear's list of steels, opened near the dialog's right side, is
-// read whole in both languages (its picture is looked at with the others), and the gear takes
-// that steel.
+// read whole in both languages (its picture is looked at with the others); Esc closes the list,
+// the dialog staying, and the gear takes that steel.
 TEST_F(GearExample, ALongSteelNameIsReadWholeInTheGearsOpenList) {
     for (const auto language : {trm::host::Language::English, trm::host::Language::Russian}) {
         NewProcess();

@@ -2,10 +2,14 @@
 // cell, or merged range from its upper left cell, framed by lines of its border weights (an edge
 // without a border of its own as a thin line), each text in plain form placed by its cell's
 // alignment (4 left, 5 centred), vertically in the middle of its rows: a formatted text with its
-// underlined runs underlined and its stacked elements as two smaller lines.
+// underlined runs underlined and its stacked elements as two smaller lines. A text wider than its
+// cell keeps within it: wrapped onto two lines, else drawn smaller.
 #include "tabledraw.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "tmtyp/drawcontext.h"
@@ -108,7 +112,49 @@ void DrawRun(const FormattedRun& run, double x, double y, double height, double 
     }
 }
 
+// A plain text too wide for its cell broken at the blank that leaves the longest first line
+// within `room`, the second line fitting too; none when no blank breaks it so.
+std::optional<std::pair<std::u16string, std::u16string>> TwoLines(const std::u16string& text, double room,
+                                                                  ITmGraphics& graphics) {
+    for (size_t blank = text.rfind(u' '); blank != std::u16string::npos && blank > 0;
+         blank = text.rfind(u' ', blank - 1)) {
+        std::u16string first = text.substr(0, blank), second = text.substr(blank + 1);
+        if (graphics.measureText(first.c_str(), 0) > room)
+            continue;
+        if (graphics.measureText(second.c_str(), 0) > room)
+            return std::nullopt;
+        return std::pair{std::move(first), std::move(second)};
+    }
+    return std::nullopt;
+}
+
+// The gap between two lines of a wrapped cell text, as a share of the text height.
+constexpr double kLineGap = 0.4;
+
+double LineX(bool centred, double left, double right, double width, double margin) {
+    return centred ? (left + right - width) / 2 : left + margin;
+}
+
+// A plain text wider than its cell drawn on two lines when both fit the cell's width and height.
+bool DrawWrapped(const std::vector<FormattedRun>& runs, double left, double right, double top, double bottom,
+                 bool centred, double height, double margin, ITmGraphics& graphics) {
+    if (runs.size() != 1 || runs[0].kind != FormattedRun::kPlain || (2 + kLineGap) * height > top - bottom)
+        return false;
+    const auto lines = TwoLines(runs[0].text, right - left - 2 * margin, graphics);
+    if (!lines)
+        return false;
+    const double lower = (top + bottom) / 2 - (1 + kLineGap / 2) * height;
+    const double upper = lower + (1 + kLineGap) * height;
+    DrawLine(graphics, LineX(centred, left, right, graphics.measureText(lines->first.c_str(), 0), margin), upper,
+             lines->first);
+    DrawLine(graphics, LineX(centred, left, right, graphics.measureText(lines->second.c_str(), 0), margin), lower,
+             lines->second);
+    return true;
+}
+
 // The cell's formatted text: its runs side by side, placed as one text by the cell's alignment.
+// A text wider than its cell is wrapped onto two lines where they fit, else drawn smaller so
+// that it stays within the cell; a text that fits is drawn as it is.
 void DrawText(ITmTable& table, const Grid& grid, const Range& cells, INT row, INT column, double scale,
               ITmGraphics& graphics) {
     TrmStringW text;
@@ -116,20 +162,34 @@ void DrawText(ITmTable& table, const Grid& grid, const Range& cells, INT row, IN
     if (text.IsEmpty())
         return;
     const std::vector<FormattedRun> runs = ReadFormattedText(text.GetString());
-    const double height = table.getCellTextHeight(row, column) * scale;
+    double height = table.getCellTextHeight(row, column) * scale;
     graphics.setTextHeight(height);
     graphics.setWeight(0);
-    std::vector<double> widths;
-    double total = 0;
-    for (const FormattedRun& run : runs)
-        total += widths.emplace_back(RunWidth(run, height, graphics));
+    const auto totalWidth = [&] {
+        double total = 0;
+        for (const FormattedRun& run : runs)
+            total += RunWidth(run, height, graphics);
+        return total;
+    };
     const double left = grid.x[cells.left], right = grid.x[cells.right + 1];
-    double x =
-        table.getCellAlignment(row, column) == kAlignCentred ? (left + right - total) / 2 : left + kTextMargin * scale;
-    const double y = (grid.y[cells.top] + grid.y[cells.bottom + 1] - height) / 2;
-    for (size_t i = 0; i < runs.size(); ++i) {
-        DrawRun(runs[i], x, y, height, widths[i], graphics);
-        x += widths[i];
+    const double top = grid.y[cells.top], bottom = grid.y[cells.bottom + 1];
+    const double margin = kTextMargin * scale;
+    const bool centred = table.getCellAlignment(row, column) == kAlignCentred;
+    const double room = right - left - 2 * margin;
+    double total = totalWidth();
+    if (total > room && room > 0) {
+        if (DrawWrapped(runs, left, right, top, bottom, centred, height, margin, graphics))
+            return;
+        height *= room / total;
+        graphics.setTextHeight(height);
+        total = totalWidth();
+    }
+    double x = LineX(centred, left, right, total, margin);
+    const double y = (top + bottom - height) / 2;
+    for (const FormattedRun& run : runs) {
+        const double width = RunWidth(run, height, graphics);
+        DrawRun(run, x, y, height, width, graphics);
+        x += width;
     }
 }
 

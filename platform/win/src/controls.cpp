@@ -2017,7 +2017,9 @@ LRESULT CALLBACK ComboProc(HWND combo, UINT message, WPARAM wParam, LPARAM lPara
         return TRUE;
     }
     case WM_GETDLGCODE:
-        return DLGC_WANTCHARS | DLGC_WANTARROWS | (Editable(combo) ? DLGC_HASSETSEL : 0);
+        // An open list takes Enter and Esc itself: they close it, not the dialog.
+        return DLGC_WANTCHARS | DLGC_WANTARROWS | (Editable(combo) ? DLGC_HASSETSEL : 0) |
+               (state.dropped ? DLGC_WANTALLKEYS : 0);
     case WM_LBUTTONDOWN:
         if (GetFocus() != combo)
             SetFocus(combo);

@@ -5,11 +5,13 @@
 #include <cstring>
 
 #include "reload.h"
+#include "tmtyp/drawcontext.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/stream.h"
 #include "tmtyp/table.h"
 #include "tmtyp/testfixture.h"
 #include "tmtyp/textconverter.h"
+#include "win/text.h"
 #include "win/eventlog.h"
 
 namespace {
@@ -216,6 +218,66 @@ TEST_F(TableTest, TableTravelsWithItsDocument) {
     EXPECT_DOUBLE_EQ(value.ToDouble(), 12.5);
     EXPECT_EQ(copy->getProperty(u"Specification Sheet Number", value), E_INVALIDARG);
     EXPECT_TRUE(value.IsEmpty());
+}
+
+// A cell text wider than its cell stays within it: on two lines where a blank breaks it so that
+// both lines fit, else drawn smaller; a text that fits is drawn whole at its usual height.
+TEST_F(TableTest, CellTextTooWideStaysWithinItsCell) {
+    const struct {
+        const char16_t* text;
+        size_t lines;
+        bool smaller;
+    } cases[] = {
+        {u"Module", 1, false},
+        {u"Thickness of tooth by arc of pitch circle", 2, false},
+        {u"Толщина зуба по дуге делительной окружности", 2, false},
+        {u"Thicknessoftoothbyarcofpitchcircleofthegear", 1, true},
+        {u"Thickness of tooth by arc of pitch circle of the gear, in millimetres, as measured", 1, true},
+    };
+    m_table->setRowCount(1);
+    m_table->setColumnCount(2);
+    m_table->setColumnWidth(0, 65);
+    m_table->setColumnWidth(1, 10);
+    m_table->setRowHeight(0, 7);
+    m_geometry->setInsertionPoint(0, 100, 50, 0);
+    const double scale = m_geometry->getScale();
+    ITmGraphics* measure = nullptr;
+    ASSERT_EQ(trm::CreateRecordingGraphics(&measure), S_OK);
+    for (const auto& c : cases) {
+        for (INT column = 0; column < 2; ++column) {
+            m_table->setCellTextHeight(0, column, 2.5);
+            m_table->setCellAlignment(0, column, column == 0 ? 4 : 5);
+        }
+        m_table->setCellText(0, 0, c.text);
+        m_table->setCellText(0, 1, u"s");
+        ITmGraphics* graphics = nullptr;
+        ASSERT_EQ(trm::CreateRecordingGraphics(&graphics), S_OK);
+        ASSERT_EQ(dynamic_cast<ITmEntity*>(m_table)->Draw(graphics), S_OK);
+        std::vector<TmDrawnItem> texts;
+        for (const TmDrawnItem& item : graphics->drawn()) {
+            if (item.kind == kDrawnText)
+                texts.push_back(item);
+        }
+        graphics->Release();
+        ASSERT_EQ(texts.size(), c.lines + 1) << trm::ToUtf8(c.text);
+        for (size_t i = 0; i < texts.size(); ++i) {
+            const TmDrawnItem& item = texts[i];
+            const bool symbol = i == texts.size() - 1;
+            const double left = symbol ? 100 + 65 * scale : 100, right = left + (symbol ? 10 : 65) * scale;
+            measure->setTextHeight(item.numbers[0]);
+            const double width = measure->measureText(item.text.GetString(), 0);
+            SCOPED_TRACE(trm::ToUtf8(c.text) + " / " + trm::ToUtf8(item.text.GetString()));
+            EXPECT_GE(item.points[0].x, left);
+            EXPECT_LE(item.points[0].x + width, right);
+            EXPECT_GE(item.points[0].y, 50 - 7 * scale);
+            EXPECT_LE(item.points[0].y + item.numbers[0], 50);
+            EXPECT_EQ(item.numbers[0] < 2.5 * scale, !symbol && c.smaller);
+        }
+        if (c.lines == 2) {
+            EXPECT_GT(texts[0].points[0].y, texts[1].points[0].y + texts[1].numbers[0]);
+        }
+    }
+    measure->Release();
 }
 
 using TextConverterTest = trm::test::PlatformTest;

@@ -58,7 +58,7 @@ TEST_F(DialogTest, ScriptedActionsNotifyInTheOrderOfARealDialog) {
 }
 
 // The keyboard goes through the dialog manager: Tab moves on, Enter presses the default
-// button, Esc presses Cancel.
+// button, Esc presses Cancel, unless a combo box's list is open.
 TEST_F(DialogTest, KeysMoveTheFocusAndPressTheDefaultOrCancelButton) {
     struct Case {
         const char* keys;
@@ -69,6 +69,9 @@ TEST_F(DialogTest, KeysMoveTheFocusAndPressTheDefaultOrCancelButton) {
         {"key Tab\n key Enter", IDOK, CommandName(IDOK, BN_CLICKED)},
         {"key Esc", IDCANCEL, CommandName(IDCANCEL, BN_CLICKED)},
         {"key Shift+Tab\n key Space", IDCANCEL, CommandName(IDCANCEL, BN_CLICKED)},  // back to Cancel
+        // A combo box's open list takes Enter and Esc: they close the list, not the dialog.
+        {"click 1104\n key Esc\n key Enter", IDOK, CommandName(IDC_S_KIND, CBN_SELENDCANCEL)},
+        {"click 1104\n key Enter\n key Esc", IDCANCEL, CommandName(IDC_S_KIND, CBN_SELENDOK)},
     };
     for (const Case& c : cases) {
         Sample() = {};
