@@ -394,16 +394,20 @@ TEST_F(ExampleSession, TheHostsRefusalsAreRussianInARussianSession) {
     }
 }
 
+// An inspection that counts the document's objects and the pipe end parts among them.
+std::function<void(ITmDocument&)> CountObjectsAndPipeEnds(INT& objects, std::size_t& parts) {
+    return [&objects, &parts](ITmDocument& document) {
+        objects = document.objectCount();
+        parts = PartsNamed(document, u"2ExtCone").size();
+    };
+}
+
 // Escape at the prompt behind the 3D create dialog gives the new pipe up: the two angles alone
 // are left and no nipple question is asked (an unanswered one would fail the script).
 TEST_F(ExampleSession, EscapeGivesUpANew3DPipe) {
     INT objects = 0;
     std::size_t parts = 0;
-    EXPECT_EQ(Play("pipe3descape.trms", trm::kInventorHost, "pipe3descape.trmdoc",
-                   [&](ITmDocument& document) {
-                       objects = document.objectCount();
-                       parts = PartsNamed(document, u"2ExtCone").size();
-                   }),
+    EXPECT_EQ(Play("pipe3descape.trms", trm::kInventorHost, "pipe3descape.trmdoc", CountObjectsAndPipeEnds(objects, parts)),
               trm::host::kExitOk)
         << m_err.str();
     EXPECT_EQ(objects, 2);
@@ -415,11 +419,7 @@ TEST_F(ExampleSession, EscapeGivesUpANew3DPipe) {
 TEST_F(ExampleSession, UndoPassesOverACancelledCommand) {
     INT objects = 0;
     std::size_t parts = 0;
-    EXPECT_EQ(Play("undocancelled.trms", trm::kDwgHost, "undocancelled.trmdoc",
-                   [&](ITmDocument& document) {
-                       objects = document.objectCount();
-                       parts = PartsNamed(document, u"2ExtCone").size();
-                   }),
+    EXPECT_EQ(Play("undocancelled.trms", trm::kDwgHost, "undocancelled.trmdoc", CountObjectsAndPipeEnds(objects, parts)),
               trm::host::kExitOk)
         << m_err.str();
     EXPECT_EQ(objects, 1);

@@ -57,6 +57,15 @@ protected:
         EXPECT_EQ(m_manager->GetRecord(material, row), S_OK) << row;
         return material;
     }
+    // Another session, on the same database, corrects a row's core hardness.
+    static void SetHardnessInAnotherSession(INT row, double hardness) {
+        ITmGearMaterialManager* other = NewManager();
+        GearMaterial steel;
+        other->GetRecord(steel, row);
+        steel.H_K = hardness;
+        other->SetRecord(steel, row);
+        other->Release();
+    }
     // Steels "steel 3" to "steel 9" with the values of the first.
     void FillToTen() {
         for (int i = m_manager->GetCount(); i < 10; ++i) {
@@ -387,14 +396,7 @@ TEST_F(MaterialsDialog, RowsReachTheirSteelWhileAnotherSessionDeletesRows) {
 // it was filled with.
 TEST_F(MaterialsDialog, AnEditedRowShowsTheSteelAsAnotherSessionLeftIt) {
     PlayDialog(IDD_MATERIALS, {
-        [&](HWND) {
-            ITmGearMaterialManager* other = NewManager();
-            GearMaterial steel;
-            other->GetRecord(steel, 2);
-            steel.H_K = 300;
-            other->SetRecord(steel, 2);
-            other->Release();
-        },
+        [](HWND) { SetHardnessInAnotherSession(2, 300); },
         "edit 1334 2 3 \"260\"",
         [](HWND dialog) {
             EXPECT_EQ(Cell(dialog, 2, 3), "260");
@@ -413,14 +415,7 @@ TEST_F(MaterialsDialog, AnEditedRowShowsTheSteelAsAnotherSessionLeftIt) {
 TEST_F(MaterialsDialog, PropertiesEditedKeepWhatAnotherSessionCorrectedMeanwhile) {
     PlayDialog(IDD_MATERIALS, {"choose 1334 2", "press 1335 35006"});
     PlayDialog(IDD_MATPROP, {
-        [&](HWND) {
-            ITmGearMaterialManager* other = NewManager();
-            GearMaterial steel;
-            other->GetRecord(steel, 2);
-            steel.H_K = 300;
-            other->SetRecord(steel, 2);
-            other->Release();
-        },
+        [](HWND) { SetHardnessInAnotherSession(2, 300); },
         "set " + std::to_string(IDC_MP_SIGT) + " \"600\"",
         "click ok",
     });
