@@ -37,9 +37,6 @@ constexpr NumberBounds kLengthBounds{1, 1e5};
 // as its cone distance.
 constexpr NumberBounds kRingRatioBounds{0.1, 2};
 constexpr NumberBounds kBevelRingRatioBounds{0.1, 1};
-// The degrees of accuracy whose tolerances the strength steps read: another degree would be
-// read as the nearest of them.
-constexpr NumberBounds kAccuracyBounds{4, 11, true};
 
 // The values a recalculation can start from, by catalogue key: the analysis computes with
 // them as given, so a value it cannot take is refused here, where the person typed it.
@@ -66,7 +63,7 @@ constexpr ParamBounds kParamBounds[] = {
     {u"trm_K_Ha_f", kLoadFactorBounds}, {u"trm_K_Fa", kLoadFactorBounds},  {u"trm_K_FBETA", kLoadFactorBounds},
     {u"trm_K_FBETA_f", kLoadFactorBounds}, {u"trm_a_w", kLengthBounds},  {u"trm_a", kPressureBounds},
     {u"trm_d_e1_f", kLengthBounds},     {u"trm_PSI_bd_f", kRingRatioBounds}, {u"trm_K_be_f", kBevelRingRatioBounds},
-    {u"trm_Accuracy", kAccuracyBounds},
+    {u"trm_Accuracy", kAccuracyDegreeBounds},
 };
 
 const NumberBounds* BoundsOf(LPCWSTR key) {

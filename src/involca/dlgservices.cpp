@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "gearaccuracy.h"
 #include "gearmaterial.h"
 #include "gearservices.h"
 #include "resource.h"
@@ -426,6 +427,18 @@ void SayOutOfBounds(CWnd* owner, LPCWSTR name, LPCWSTR text, const NumberBounds&
     message.Format(LoadResourceText(textId), name ? name : u"", text ? text : u"", FormatDouble(bounds.low).GetString(),
                    FormatDouble(bounds.high).GetString());
     GearMessageBoxText(owner, message, MB_OK | MB_ICONERROR, textId);
+}
+
+bool CheckAccuracyDegrees(CWnd* owner, LPCWSTR name, const AccuracyGrade& grade) {
+    for (const int degree : {grade.kinematic, grade.smoothness, grade.contact}) {
+        if (IsInBounds(degree, kAccuracyDegreeBounds))
+            continue;
+        TrmStringW text;
+        text.Format(u"%d", degree);
+        SayOutOfBounds(owner, name, text, kAccuracyDegreeBounds);
+        return false;
+    }
+    return true;
 }
 
 TrmStringW LabelName(CWnd& dialog, int labelId) {

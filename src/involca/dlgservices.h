@@ -18,6 +18,7 @@ class CWnd;
 struct NMHDR;
 class TrmStringW;
 struct GearMaterial;
+struct AccuracyGrade;
 
 // The framework's resources switched to this library for a scope, the previous ones back after.
 class InvolcaResourceScope {
@@ -140,6 +141,12 @@ struct NumberBounds {
 bool IsInBounds(double value, const NumberBounds& bounds);
 // The message that the field `name` cannot take `text`, with the range it takes.
 void SayOutOfBounds(CWnd* owner, LPCWSTR name, LPCWSTR text, const NumberBounds& bounds);
+// The degrees of accuracy whose tolerances the strength steps read: another degree would be
+// read as the nearest of them.
+inline constexpr NumberBounds kAccuracyDegreeBounds{4, 11, true};
+// A grade with a degree outside kAccuracyDegreeBounds is refused naming the field `name` and
+// that degree: false.
+bool CheckAccuracyDegrees(CWnd* owner, LPCWSTR name, const AccuracyGrade& grade);
 // The text of a field's label as a name: without its mnemonic "&" and a closing colon.
 TrmStringW LabelName(CWnd& dialog, int labelId);
 // The range of each number of a steel as it is typed, named by its column's header text:

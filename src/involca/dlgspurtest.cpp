@@ -424,6 +424,10 @@ void CdlgSpurTest::OnOK() {
         GearMessageBox(this, IDS_BAD_ACCURACY, MB_OK | MB_ICONERROR);
         return;
     }
+    if (!CheckAccuracyDegrees(this, LoadResourceText(IDS_TR_ACCURACY), grade)) {
+        GotoDlgCtrl(GetDlgItem(IDC_ST_ACCURACY));
+        return;
+    }
     if (!CheckCentreDistance())
         return;
     WriteInputs();

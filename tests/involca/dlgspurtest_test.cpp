@@ -166,6 +166,38 @@ TEST_F(SpurTestDialog, AReverseRunOrAWheelPastThePartRangesIsRefusedNamingTheFie
     }
 }
 
+// Tolerances are given for the degrees from 4 to 11: a grade of the right form with another
+// degree is refused naming it, the analysis keeping its grade; the end degrees are taken.
+TEST_F(SpurTestDialog, AGradeWithADegreeNoTolerancesAreGivenForIsRefused) {
+    const struct {
+        const char* grade;
+        const char* told;
+    } refused[] = {
+        {"3-B", "\"Degree of accuracy GOST 1643-81\" cannot take \"3\": enter a whole number from 4 to 11"},
+        {"12-B", "cannot take \"12\""},
+        {"7-8-12-Ab", "cannot take \"12\""},
+        {"0-7-7-C", "cannot take \"0\""},
+    };
+    for (const auto& c : refused) {
+        trm::MessageBoxWait told;
+        PlayDialog(IDD_SPUR_TEST, {"set 1658 \"" + std::string(c.grade) + "\"", "click ok"});
+        Driver().OnMessageBox([&told](const trm::MessageBoxWait& wait) {
+            told = wait;
+            return IDOK;
+        });
+        PlayDialog(IDD_SPUR_TEST, {"click cancel"});
+        EXPECT_EQ(Run(), 1) << c.grade;
+        EXPECT_EQ(told.stringId, 46009u) << c.grade;
+        EXPECT_NE(trm::ToUtf8(told.text).find(c.told), std::string::npos) << trm::ToUtf8(told.text);
+        EXPECT_EQ(Display(m_calc, kSpAccuracy), "7-8-9-Ab") << c.grade;
+    }
+    for (const char* grade : {"4-B", "11-10-11-A"}) {
+        PlayDialog(IDD_SPUR_TEST, {"set 1658 \"" + std::string(grade) + "\"", "click ok"});
+        EXPECT_EQ(Run(), 0) << grade;
+        EXPECT_EQ(Display(m_calc, kSpAccuracy), grade);
+    }
+}
+
 // The conflict dialog: both distances in its message; straight teeth cannot have their angle
 // corrected, so the second way is preselected.
 TEST_F(SpurTestDialog, TheConflictDialogOffersTheWaysTheTeethAllow) {
