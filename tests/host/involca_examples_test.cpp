@@ -239,9 +239,11 @@ TEST_F(GearExample, RemoveGearingLetsTheGearPartGo) {
 // The input dialogs' helpers as a person reaches them: the new steel made in the materials
 // list is both wheels' steel of the design analysis, the numbers of stress cycles typed in the
 // parameter editor are those the pair was recalculated with, and the validation test takes
-// the distance its teeth give; each dialog played left its picture.
+// the distance its teeth give with the grade typed after a refused one; each dialog played
+// left its picture.
 TEST_F(GearExample, TheInputDialogsHelpersLeaveTheirWorkInTheAnalyses) {
     std::string pinionSteel, gearSteel;
+    std::string grade;
     double cycles[2] = {0, 0}, distance = 0;
     const int exit = Play("gearinputs.trms", "", [&](ITmDocument&) {
         const Analyses all;
@@ -251,8 +253,10 @@ TEST_F(GearExample, TheInputDialogsHelpersLeaveTheirWorkInTheAnalyses) {
             cycles[0] = Param(*design, 5);
             cycles[1] = Param(*design, 6);
         }
-        if (ITmCalculator* check = all.Named("Mixer drive check"))
+        if (ITmCalculator* check = all.Named("Mixer drive check")) {
             distance = Param(*check, 229);
+            grade = Text(*check, 235);
+        }
     });
     ASSERT_EQ(exit, trm::host::kExitOk) << m_err.str();
     EXPECT_EQ(pinionSteel, "40ХН");
@@ -260,6 +264,7 @@ TEST_F(GearExample, TheInputDialogsHelpersLeaveTheirWorkInTheAnalyses) {
     EXPECT_EQ(cycles[0], 900);
     EXPECT_EQ(cycles[1], 850);
     EXPECT_EQ(distance, 60);
+    EXPECT_EQ(grade, "8-B");
     for (const char* picture : {"gear_palette.png", "gear_materials.png", "gear_material_properties.png",
                                 "gear_material_values.png", "gear_set_editor.png", "gear_parameter_editor.png",
                                 "gear_distance_conflict.png"})
