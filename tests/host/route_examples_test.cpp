@@ -26,6 +26,14 @@ using P = TmGePoint3d;
 
 class RouteExampleSession : public ExampleSession {};
 
+// The texts of the lines the notification list holds.
+std::vector<std::u16string> NotificationLines() {
+    std::vector<std::u16string> texts;
+    for (const TmNotificationLine& line : gpTmNotificator->lines())
+        texts.emplace_back(line.text.GetString());
+    return texts;
+}
+
 // The lines the route entity draws.
 std::vector<TmDrawnItem> RouteLines(ITmDocument& document) {
     std::vector<TmDrawnItem> lines;
@@ -122,10 +130,7 @@ TEST_F(RouteExampleSession, AGivenUpEraseLeavesNoLineNamingTheTubeRemoved) {
     NewProcess();
     std::vector<std::u16string> lines;
     ASSERT_EQ(Play("routeerasecancel.trms", trm::kInventorHost, "routeerasecancel.trmdoc",
-                   [&](ITmDocument&) {
-                       for (const TmNotificationLine& line : gpTmNotificator->lines())
-                           lines.emplace_back(line.text.GetString());
-                   }),
+                   [&](ITmDocument&) { lines = NotificationLines(); }),
               trm::host::kExitOk)
         << m_err.str();
     EXPECT_TRUE(lines.empty()) << trm::ToUtf8(lines.front());
@@ -140,10 +145,7 @@ TEST_F(RouteExampleSession, TheHostUndoOfAnEraseTakesItsNotificationLines) {
     NewProcess();
     std::vector<std::u16string> lines;
     ASSERT_EQ(Play("routeeraseundo.trms", trm::kInventorHost, "routeeraseundo.trmdoc",
-                   [&](ITmDocument&) {
-                       for (const TmNotificationLine& line : gpTmNotificator->lines())
-                           lines.emplace_back(line.text.GetString());
-                   }),
+                   [&](ITmDocument&) { lines = NotificationLines(); }),
               trm::host::kExitOk)
         << m_err.str();
     EXPECT_NE(m_out.str().find("The tube <Pipe> was removed with the changed route"), std::string::npos);
