@@ -4,8 +4,8 @@
 
 #include "support/bomsheetbench.h"
 #include "bomsheetmodule.h"
-#include "specstyle.h"
-#include "stylestorage.h"
+#include "styles/specstyle.h"
+#include "styles/stylestorage.h"
 #include "trmspecification/specification.h"
 #include "win/module.h"
 

@@ -2,7 +2,7 @@
 // each point.
 #pragma once
 
-#include "routemgr.h"
+#include "route/routemgr.h"
 
 // Builds a comb of `mainPoints` main points; returns the id of the branch's line at main point
 // `marked` (-1 when none is marked).

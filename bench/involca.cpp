@@ -2,7 +2,7 @@
 // run (every step of the chain and the final check).
 #include <benchmark/benchmark.h>
 
-#include "gearcalc.h"
+#include "engine/gearcalc.h"
 
 namespace {
 

@@ -20,11 +20,11 @@
 #include <string>
 #include <vector>
 
-#include "pipeexdata.h"
+#include "pipe/pipeexdata.h"
 #include "pipestartup.h"
-#include "routecmd.h"
-#include "routemgr.h"
-#include "routepdms.h"
+#include "routing/routecmd.h"
+#include "route/routemgr.h"
+#include "pdms/routepdms.h"
 #include "tmtyp/document.h"
 #include "win/files.h"
 #include "win/hostidentity.h"

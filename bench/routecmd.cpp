@@ -4,7 +4,7 @@
 // drawable geometry into its entity.
 #include <benchmark/benchmark.h>
 
-#include "routecmd.h"
+#include "routing/routecmd.h"
 #include "tmtyp/document.h"
 
 namespace {

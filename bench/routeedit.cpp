@@ -5,9 +5,9 @@
 
 #include <memory>
 
-#include "pipegeom.h"
-#include "routegeom.h"
-#include "routemgr.h"
+#include "pipe/pipegeom.h"
+#include "route/routegeom.h"
+#include "route/routemgr.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 
 #include <xlsxwriter.h>
 
-#include "dbfsink.h"
-#include "excelsink.h"
+#include "exports/dbfsink.h"
+#include "exports/excelsink.h"
 #include "office/office.h"
 #include "tmtyp/tmtyp.h"
 #include "win/files.h"

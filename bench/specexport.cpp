@@ -5,8 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include "support/bomsheetbench.h"
-#include "specstyle.h"
-#include "stylestorage.h"
+#include "styles/specstyle.h"
+#include "styles/stylestorage.h"
 #include "trmspecification/specexport.h"
 #include "trmspecification/specification.h"
 #include "win/module.h"

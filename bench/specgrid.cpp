@@ -3,9 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include "support/bomsheetbench.h"
-#include "specgrid.h"
-#include "specstyle.h"
-#include "stylestorage.h"
+#include "styles/specgrid.h"
+#include "styles/specstyle.h"
+#include "styles/stylestorage.h"
 #include "win/module.h"
 #include "win/window.h"
 

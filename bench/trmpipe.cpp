@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "routemgr.h"
-#include "routeobj.h"
+#include "route/routemgr.h"
+#include "route/routeobj.h"
 
 namespace {
 

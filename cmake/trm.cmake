@@ -11,6 +11,20 @@ function(trm_platform_module name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
+# The sources of a plug-in's parts, listed folder by folder ("." is the plug-in's root).
+function(trm_part_sources out_var)
+  set(sources "")
+  foreach(part ${ARGN})
+    if(part STREQUAL ".")
+      file(GLOB part_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    else()
+      file(GLOB part_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${part}/*.cpp)
+    endif()
+    list(APPEND sources ${part_sources})
+  endforeach()
+  set(${out_var} ${sources} PARENT_SCOPE)
+endfunction()
+
 # A plug-in deliverable: a shared library loaded by the host by its ".dll" name.
 # Only the documented exports (marked TRM_EXPORT) are visible.
 function(trm_plugin name)

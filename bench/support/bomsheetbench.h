@@ -2,8 +2,8 @@
 // whose style exports the specification model reaches.
 #pragma once
 
-#include "specstyle.h"
-#include "stylestorage.h"
+#include "styles/specstyle.h"
+#include "styles/stylestorage.h"
 #include "win/module.h"
 
 namespace benchsupport {

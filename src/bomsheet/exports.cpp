@@ -1,11 +1,11 @@
 // The library's exports that other modules and the library itself reach by name.
-#include "drawingrecord.h"
-#include "editbomsheet.h"
-#include "exportlines.h"
-#include "mainformat.h"
-#include "specstyle.h"
-#include "stylestorage.h"
-#include "tmspecification.h"
+#include "exports/exportlines.h"
+#include "specification/drawingrecord.h"
+#include "specification/mainformat.h"
+#include "specification/tmspecification.h"
+#include "styles/editbomsheet.h"
+#include "styles/specstyle.h"
+#include "styles/stylestorage.h"
 
 // The exported names are those of the model's own functions; the C forms live apart from them.
 namespace exported {

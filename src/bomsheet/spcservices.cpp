@@ -3,13 +3,13 @@
 #include <vector>
 
 #include "bomsheetmodule.h"
-#include "breakedlinkdlg.h"
-#include "exportkinds.h"
-#include "posalign.h"
-#include "poscmd.h"
-#include "removespcitemdlg.h"
-#include "selectspectemplate.h"
-#include "styledlg.h"
+#include "exports/exportkinds.h"
+#include "leaders/posalign.h"
+#include "leaders/poscmd.h"
+#include "styles/breakedlinkdlg.h"
+#include "styles/removespcitemdlg.h"
+#include "styles/selectspectemplate.h"
+#include "styles/styledlg.h"
 #include "win/msgbox.h"
 #include "win/text.h"
 

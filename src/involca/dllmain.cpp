@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <cstring>
 
-#include "dlgbevelgear.h"
-#include "dlgspurgear.h"
-#include "gearpartdlg.h"
-#include "gearcalc.h"
-#include "geartablecmd.h"
-#include "gearservices.h"
+#include "dialogs/dlgbevelgear.h"
+#include "dialogs/dlgspurgear.h"
+#include "dialogs/gearpartdlg.h"
+#include "engine/gearcalc.h"
+#include "dialogs/geartablecmd.h"
+#include "engine/gearservices.h"
 #include "resource.h"
 #include "tmtyp/calccatalog.h"
 #include "tmtyp/objmanager.h"

@@ -1,9 +1,9 @@
 // Module entry point, the platform's start-up and shut-down calls, and the functions TRMPipe
 // exports by name: the ex-data manager's factory and the parser functions of pipes and routes.
-#include "commands.h"
-#include "pipeexdata.h"
+#include "pipe/commands.h"
+#include "pipe/pipeexdata.h"
 #include "pipestartup.h"
-#include "routeparser.h"
+#include "route/routeparser.h"
 #include "win/debug.h"
 #include "win/module.h"
 

@@ -1,7 +1,7 @@
 #include "bomsheettest.h"
 
-#include "mainformat.h"
-#include "stylestorage.h"
+#include "specification/mainformat.h"
+#include "styles/stylestorage.h"
 #include "win/module.h"
 #include "win/resource.h"
 

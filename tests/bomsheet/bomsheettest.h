@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "specstyle.h"
+#include "styles/specstyle.h"
 #include "trmspecification/spcservices.h"
 #include "tmtyp/testfixture.h"
 #include "trmspecification/specification.h"

@@ -1,9 +1,9 @@
 // Sample specifications and styles for the fuzz targets, built through the library's own calls.
 #include "bomsheetsamples.h"
 
-#include "flatbuffer.h"
-#include "specstyle.h"
-#include "specvalues.h"
+#include "specification/flatbuffer.h"
+#include "specification/specvalues.h"
+#include "styles/specstyle.h"
 
 namespace trm::fuzz {
 

@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "bomsheetmodule.h"
-#include "specstyle.h"
-#include "stylestorage.h"
+#include "styles/specstyle.h"
+#include "styles/stylestorage.h"
 #include "tmtyp/document.h"
 #include "trmspecification/specification.h"
 #include "win/eventlog.h"

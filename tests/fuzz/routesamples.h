@@ -2,7 +2,7 @@
 #pragma once
 
 #include "fuzztarget.h"
-#include "routemgr.h"
+#include "route/routemgr.h"
 
 namespace trm::fuzz {
 

@@ -2,7 +2,7 @@
 #include "involcatest.h"
 
 
-#include "gearmaterialmanager.h"
+#include "dialogs/gearmaterialmanager.h"
 #include "resource.h"
 #include "tmtyp/objmanager.h"
 #include "win/controls.h"

@@ -9,8 +9,8 @@
 #include <variant>
 #include <vector>
 
-#include "gearcalc.h"
-#include "gearservices.h"
+#include "engine/gearcalc.h"
+#include "engine/gearservices.h"
 #include "trmtest/fixture.h"
 #include "win/module.h"
 #include "win/text.h"

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "../fuzztarget.h"
-#include "pipeexdata.h"
+#include "pipe/pipeexdata.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // loads back and saves the same bytes.
 #include "../fuzztarget.h"
 
-#include "gearcalc.h"
+#include "engine/gearcalc.h"
 
 namespace {
 

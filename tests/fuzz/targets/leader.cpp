@@ -1,8 +1,8 @@
 // The position leader's stream: a refused stream leaves the leader as it was; a loaded one saves
 // a stream that loads back and saves the same bytes.
 #include "../fuzztarget.h"
-#include "specevents.h"
-#include "trmspcleader.h"
+#include "leaders/trmspcleader.h"
+#include "specification/specevents.h"
 #include "trmspecification/specification.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <iterator>
 
 #include "../routesamples.h"
-#include "routepdms.h"
-#include "routepdmsxml.h"
+#include "pdms/routepdms.h"
+#include "pdms/routepdmsxml.h"
 #include "win/files.h"
 #include "win/module.h"
 #include "win/resource.h"

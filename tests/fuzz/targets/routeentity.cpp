@@ -2,7 +2,7 @@
 // the early debug versions is dropped, on purpose); a loaded one saves a stream that loads back
 // and saves the same bytes.
 #include "../routesamples.h"
-#include "routeobj.h"
+#include "route/routeobj.h"
 
 namespace {
 

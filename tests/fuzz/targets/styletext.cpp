@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "../bomsheetsamples.h"
-#include "specstyle.h"
-#include "stylestorage.h"
+#include "styles/specstyle.h"
+#include "styles/stylestorage.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <pugixml.hpp>
 
 #include "../fuzztarget.h"
-#include "specgrid.h"
+#include "styles/specgrid.h"
 #include "tmtyp/context.h"
 #include "win/files.h"
 #include "xmldom.h"

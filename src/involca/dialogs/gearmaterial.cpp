@@ -1,0 +1,61 @@
+// The texts of a gear material: its coded fields and the description generated from it.
+#include "gearmaterial.h"
+
+#include "engine/gearservices.h"
+
+namespace {
+
+constexpr UINT kDescriptionTextId = 40038;
+
+TrmStringW CodeText(UINT firstId, INT count, INT code) {
+    if (code < 0 || code >= count)
+        return TrmStringW();
+    return LoadResourceText(firstId + static_cast<UINT>(code));
+}
+
+INT CodeOf(UINT firstId, INT count, const TrmStringW& text) {
+    for (INT code = 0; code < count; ++code) {
+        if (LoadResourceText(firstId + static_cast<UINT>(code)) == text)
+            return code;
+    }
+    return -1;
+}
+
+}  // namespace
+
+TrmStringW HalfProductText(INT code) {
+    return CodeText(kHalfProductTextId, kHalfProductCount, code);
+}
+
+TrmStringW HeatTreatmentText(INT code) {
+    return CodeText(kHeatTreatmentTextId, kHeatTreatmentCount, code);
+}
+
+TrmStringW HardnessUnitText(INT code) {
+    return CodeText(kHardnessUnitTextId, kHardnessUnitCount, code);
+}
+
+INT HalfProductCode(const TrmStringW& text) {
+    return CodeOf(kHalfProductTextId, kHalfProductCount, text);
+}
+
+INT HeatTreatmentCode(const TrmStringW& text) {
+    return CodeOf(kHeatTreatmentTextId, kHeatTreatmentCount, text);
+}
+
+INT HardnessUnitCode(const TrmStringW& text) {
+    return CodeOf(kHardnessUnitTextId, kHardnessUnitCount, text);
+}
+
+// A code without a text shows as an empty text in the description.
+void DescribeGearMaterial(const GearMaterial& material, TrmStringW& text, bool force) {
+    text.Empty();
+    if (!force && !material.Comment.IsEmpty()) {
+        text = material.Comment;
+        return;
+    }
+    const TrmStringW pattern = LoadResourceText(kDescriptionTextId);
+    text.Format(pattern.GetString(), HeatTreatmentText(material.TT).GetString(), FormatDouble(material.H_0).GetString(),
+                HardnessUnitText(material.H_0U).GetString(), FormatDouble(material.H_K).GetString(),
+                HardnessUnitText(material.H_KU).GetString(), HalfProductText(material.BM).GetString());
+}

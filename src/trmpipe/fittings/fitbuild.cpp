@@ -1,0 +1,626 @@
+// The pipe build driver of the piping command: divides the tube runs longer than the maximal
+// pipe length, places a fitting at every route point that needs one and a joint at every
+// division point, then the accessories at the ports, the tubes and the accessories at their ends.
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "fitcatalog.h"
+#include "fitrunjoints.h"
+#include "routing/routecmd.h"
+#include "tmtyp/objmanager.h"
+
+namespace {
+
+constexpr UINT kDivideLongSegments = 0x1000;
+constexpr UINT kRouteStateGeometry = 0x100;
+constexpr UINT kPointVirtualFitting = 0x40;
+constexpr UINT kPointJointAtCut = 0x20000;
+constexpr INT kMarkChosen = 1;
+constexpr INT kMarkFurther = 2;
+constexpr INT kTrimmingOfTubes = 3;
+constexpr double kLengthTol = 1e-4;
+const TmGeTol kModuleTol(1e-4, 1e-4);
+
+double SegmentLength(const TmRouteSegment& segment) {
+    if (const TmGeLineSeg3d* line = segment.geometry.AsLineSeg())
+        return line->length();
+    if (const TmGeCircArc3d* arc = segment.geometry.AsArc())
+        return arc->radius() * (arc->endAng() - arc->startAng());
+    return 0.0;
+}
+
+// The length of the run from the start of its i-th segment to its end.
+double RunLengthFrom(const TmRouteManager& route, const RoutePath& run, INT i) {
+    double length = 0.0;
+    for (; i < run.segmentIds.GetSize(); ++i) {
+        TmRouteSegment segment;
+        if (route.GetSegment(run.segmentIds.GetAt(i), segment))
+            length += SegmentLength(segment);
+    }
+    return length;
+}
+
+// Where a line is cut whose cut at `v` would leave the run's last tube shorter than Lmin: the
+// tube since the last joint (`before` of it ahead of the line) and the rest to the run's end
+// (`whole` together) share their length, each at least Lmin, neither longer than the cut at `v`
+// gave. `lowest` is the least cut the line takes (the lead after a bend before it). `v` itself
+// where the run is too short to share or the line has no room for the shared cut.
+double SharedCut(double v, double before, double whole, double lowest, double lmin) {
+    if (whole - before - v >= lmin - kLengthTol || whole < 2 * lmin)
+        return v;
+    const double shared = std::clamp(whole / 2 - before, lowest, v);
+    const bool fits = before + shared >= lmin - kLengthTol && whole - before - shared >= lmin - kLengthTol;
+    return fits ? shared : v;
+}
+
+// Where a line is cut when Lmax is under twice Lmin, so that two tubes sharing what the limit
+// leaves over could be shorter than Lmin: what is left of the run since the last joint (`whole`,
+// `before` of it ahead of the line) is divided evenly into the fewest tubes within Lmax, the cut
+// at the first tube's end, at least `lowest` and at most `v` (the cut at the limit). Empty when
+// no such division leaves each tube Lmin long.
+std::optional<double> EvenCut(double v, double before, double whole, double lowest, double lmin, double lmax) {
+    const double tubes = std::ceil((whole - kLengthTol) / lmax);
+    const double each = whole / tubes;
+    if (each < lmin - kLengthTol)
+        return std::nullopt;
+    return std::clamp(each - before, lowest, v);
+}
+
+// The run's segments, their lengths and kinds, as far as they are read.
+std::vector<RunJoints::Step> RunSteps(const TmRouteManager& route, const RoutePath& run) {
+    std::vector<RunJoints::Step> steps;
+    for (INT i = 0; i < run.segmentIds.GetSize(); ++i) {
+        TmRouteSegment segment;
+        if (!route.GetSegment(run.segmentIds.GetAt(i), segment))
+            break;
+        steps.push_back({SegmentLength(segment), segment.geometry.AsLineSeg() != nullptr});
+    }
+    return steps;
+}
+
+void SetPointFlag(TmRouteManager& route, INT pointId, UINT bit, bool on) {
+    TmRoutePoint point;
+    if (!route.GetPoint(pointId, point))
+        return;
+    point.flags = on ? point.flags | bit : point.flags & ~bit;
+    route.UpdatePoint(pointId, point);
+}
+
+}  // namespace
+
+// A line of a run as the run passes it: from its point `from` to its point `to`; the run's
+// `index`-th segment.
+struct RunLine {
+    INT segmentId = -1;
+    TmGePoint3d from;
+    TmGePoint3d to;
+    INT fromId = -1;
+    INT toId = -1;
+    INT index = -1;
+};
+
+bool trmCmdPiping::BuildPipes() {
+    ClearEditHistory();
+    UINT& state = m_route.GetHeader().state;
+    bool longRuns = false;
+    if (state & kDivideLongSegments) {
+        m_route.GetProblemParts().longPaths.RemoveAll();
+        state &= ~kRouteStateLongPaths;
+        INT cuts = 0, total = 0;
+        bool divided = true;
+        do {
+            divided = SplitLongTubePaths(cuts);
+            total += cuts;
+        } while (cuts > 0);
+        // A run no cut can bring within Lmax (a bend longer than a pipe may be) is reported, and
+        // the rest of the route is built all the same; a division that failed otherwise builds
+        // nothing.
+        longRuns = (state & kRouteStateLongPaths) != 0;
+        if (!divided && !longRuns) {
+            ReportBuildProblems();
+            return false;
+        }
+        if (total > 0 && FAILED(CommitToSketch()))
+            return false;
+        state &= ~(kRouteStateLongPaths | kRouteStateGeometry);
+    }
+    m_route.RebuildPointLinks();
+    FindEndConnections();
+    BuildJointsAtCuts();
+    PlacePointFittings();
+    ReportJointGapsTheLegsCannotHold();
+    BuildPortAccessories();
+    BuildTubes();
+    BuildTubeEndAccessories();
+    gpTmObjManager->regenAll();
+    LinkTubes();
+    if (longRuns) {
+        state |= kRouteStateLongPaths;
+        ReportBuildProblems();
+    }
+    return !longRuns;
+}
+
+bool trmCmdPiping::AutoBuildPointFittings() {
+    ClearEditHistory();
+    m_route.RebuildPointLinks();
+    PlacePointFittings();
+    gpTmObjManager->regenAll();
+    return true;
+}
+
+bool trmCmdPiping::PlacePointFittings() {
+    TrmArray<INT> pointIds;
+    if (!m_route.CollectFittingPoints(pointIds))
+        return true;
+    for (INT i = 0; i < pointIds.GetSize(); ++i)
+        PlaceFittingAt(pointIds.GetAt(i));
+    return true;
+}
+
+// The first candidate of the point's first category that fits and is placed; else an assembled
+// bend where one is allowed, else the virtual fitting.
+bool trmCmdPiping::PlaceFittingAt(INT pointId) {
+    TmRoutePoint point;
+    if (!m_route.GetPoint(pointId, point) || point.partNumbers.GetSize() == 0)
+        return false;
+    const INT category = static_cast<INT>(point.partNumbers.GetAt(0));
+    TrmArray<double> candidates;
+    const PipelineSettings& settings = m_route.GetPipelineSettings();
+    m_catalogue.CollectValues(settings, category, kMarkChosen, &candidates);
+    TrmArray<double> further;
+    m_catalogue.CollectValues(settings, category, kMarkFurther, &further);
+    for (INT i = 0; i < further.GetSize(); ++i)
+        candidates.Add(further.GetAt(i));
+    for (INT i = 0; i < candidates.GetSize(); ++i) {
+        const double id = candidates.GetAt(i);
+        if (FitsPoint(category, pointId, id) && PlaceStandardFitting(id, category, pointId, false))
+            return true;
+    }
+    INT found = -1;
+    if (point.partNumbers.Find(static_cast<UINT>(kCategoryAssembledBend), found)) {
+        AssembledBendSettings bend;
+        bend.bendType = kTrimmingOfTubes;
+        return BuildAssembledBend(pointId, nullptr, &bend, true);
+    }
+    return PlaceStandardFitting(0.0, kCategoryVirtual, pointId, false);
+}
+
+bool trmCmdPiping::SplitLongTubePaths(INT& cuts) {
+    cuts = 0;
+    if (!(m_route.GetHeader().state & kDivideLongSegments))
+        return true;
+    const PipelineSettings& settings = m_route.GetPipelineSettings();
+    if (settings.Lmax - kLengthTol <= settings.s)
+        return false;
+    const CompassState saved = m_editState;
+    m_route.RebuildPointLinks();
+    // The points that will carry a fitting end the runs, as their fittings will.
+    TrmArray<INT> fittingPoints;
+    m_route.CollectFittingPoints(fittingPoints);
+    for (INT i = 0; i < fittingPoints.GetSize(); ++i)
+        SetPointFlag(m_route, fittingPoints.GetAt(i), kPointVirtualFitting, true);
+    TrmArray<RoutePath> runs;
+    m_route.CollectTubePaths(runs);
+    for (INT i = 0; i < fittingPoints.GetSize(); ++i)
+        SetPointFlag(m_route, fittingPoints.GetAt(i), kPointVirtualFitting, false);
+    bool result = true;
+    for (INT i = 0; i < runs.GetSize(); ++i) {
+        bool cut = false;
+        if (!CutRun(runs.GetAt(i), cut))
+            result = false;
+        cuts += cut ? 1 : 0;
+    }
+    if (cuts > 0) {
+        m_editState = saved;
+        UpdateCompass(true);
+    }
+    return result;
+}
+
+void trmCmdPiping::MarkJointPoint(INT pointId) {
+    TmRoutePoint point;
+    if (!m_route.GetPoint(pointId, point))
+        return;
+    point.flags = (point.flags & ~kRoutePointFittingBits) | kPointJointAtCut;
+    m_route.UpdatePoint(pointId, point);
+}
+
+// Walks one run and divides it where its length reaches Lmax: a joint bit on a point between two
+// lines standing there, or one cut of a line. False when the run cannot be divided or a line was
+// cut (the runs are collected again before the next cut). No joint stands within Lmin of a
+// bend's ends where the line leaves room for it. A bend no cut brings within Lmax keeps a tube of
+// its own, too long and reported, and the lines before and after it are divided as any other.
+bool trmCmdPiping::ReadRunStep(const RoutePath& run, INT i, TmRouteSegment& segment, TmRoutePoint& from,
+                               TmRoutePoint& to) {
+    return m_route.GetSegment(run.segmentIds.GetAt(i), segment) && m_route.GetPoint(run.pointIds.GetAt(i), from) &&
+           m_route.GetPoint(run.pointIds.GetAt(i + 1), to);
+}
+
+bool trmCmdPiping::CutRun(const RoutePath& run, bool& cut) {
+    const PipelineSettings& settings = m_route.GetPipelineSettings();
+    const double lmax = settings.Lmax;
+    const double lmin = std::max(settings.minSegmentLength, 0.0);
+    const std::vector<RunJoints::Step> steps = RunSteps(m_route, run);
+    const bool bendTooLong = std::any_of(steps.begin(), steps.end(), [&](const RunJoints::Step& step) {
+        return !step.line && step.length + kLengthTol >= lmax;
+    });
+    const RunJoints places(steps, lmin, lmax);
+    const bool whole = steps.size() == static_cast<size_t>(run.segmentIds.GetSize());
+    const bool divides = whole && places.Offset(static_cast<INT>(steps.size())) > lmax + kLengthTol;
+    // A run no joints divide into tubes within Lmin and Lmax is left whole and reported; where a
+    // bend alone is too long, it keeps a tube of its own and the rest is divided as far as it goes.
+    if (divides && !bendTooLong && !places.Divisible(0.0)) {
+        ReportLongRun(run);
+        return false;
+    }
+    const RunJoints* joints = divides && !bendTooLong ? &places : nullptr;
+    double length = 0.0;  // since the run's start or its last joint
+    RunLine previous;
+    bool previousIsLine = false;
+    bool tooLong = false;  // the tube holds a bend no cut brings within Lmax
+    for (INT i = 0; i < run.segmentIds.GetSize(); ++i) {
+        TmRouteSegment segment;
+        TmRoutePoint from, to;
+        if (!ReadRunStep(run, i, segment, from, to))
+            break;
+        const double u = SegmentLength(segment);
+        const RunLine line{segment.id, from.Position(), to.Position(), from.id, to.id, i};
+        const bool isLine = segment.geometry.AsLineSeg() != nullptr;
+        const double lineBefore = previousIsLine ? previous.from.distanceTo(previous.to) : 0.0;
+        length += u;
+        if (!isLine) {
+            const bool beyond = length + kLengthTol > lmax;
+            // The limit just past the bend's end would leave a joint there: the line before is cut.
+            const bool nearEnd = length + std::min(lmin, NextLineLength(run, i)) > lmax + kLengthTol;
+            const bool leadable = segment.geometry.AsArc() && i > 0 && previousIsLine && u < lmax - kLengthTol;
+            if ((beyond || nearEnd) && leadable) {
+                const BendLimit limit = DivideBeforeBend(run, joints, i, length, beyond, cut);
+                if (limit == BendLimit::kCut || limit == BendLimit::kTooLong)
+                    return false;
+            } else if (beyond && joints) {
+                // No line right before the bend: the joint goes where the run divides within the limits.
+                cut = JoinNearest(run, *joints, joints->Offset(i + 1) - length, joints->Offset(i + 1) - length + lmax);
+                return false;
+            } else if (beyond) {
+                const double lead = TooLongBendLead();
+                if (previousIsLine && lineBefore + kLengthTol >= 2 * lead) {
+                    cut = CutLine(previous.segmentId,
+                                  previous.from + (previous.to - previous.from).normal() * (lineBefore - lead));
+                    return false;
+                }
+                tooLong = true;
+            }
+        }
+        if (isLine && tooLong) {
+            // The line after a too long bend: a lead of its own stays with the bend's tube.
+            const double lead = TooLongBendLead();
+            if (u + kLengthTol >= 2 * lead) {
+                cut = CutLine(line.segmentId, line.from + (line.to - line.from).normal() * lead);
+                return false;
+            }
+        }
+        // Twice at most: a joint at the line's start leaves a line longer than Lmax to cut.
+        while (isLine && !tooLong && length - kLengthTol > lmax) {
+            double v = std::max(u - (length - lmax), 0.0);
+            if (lmin > 0 && NextIsBend(run, i))
+                v = CutAheadOfBend(run, i, length - u, u, v);
+            // The run's last tube shorter than Lmin: it shares the length of the tube before it,
+            // or, where two shares may still be short, all tubes left share the run evenly.
+            if (lmin > 0) {
+                const double lowest = i > 0 && !previousIsLine ? std::min(lmin, v) : 0.0;
+                const double whole = length - u + RunLengthFrom(m_route, run, i);
+                if (lmax >= 2 * lmin - kLengthTol) {
+                    v = SharedCut(v, length - u, whole, lowest, lmin);
+                } else if (const std::optional<double> even = EvenCut(v, length - u, whole, lowest, lmin, lmax)) {
+                    v = *even;
+                } else if (!joints) {
+                    // No division keeps every tube within Lmax and at least Lmin: the run is
+                    // left whole and reported as too long.
+                    ReportLongRun(run);
+                    return false;
+                }
+            }
+            const double from = joints ? joints->Offset(i + 1) - length : 0.0;
+            if (v > kLengthTol) {
+                PlaceRunJoint(run, joints, from, line, v, cut);
+                return false;
+            }
+            // No joint stands at a bend's end: the limit reached there leaves the run too long.
+            if (i > 0 && !previousIsLine && !joints) {
+                ReportLongRun(run);
+                return false;
+            }
+            if (!PlaceRunJoint(run, joints, from, line, 0.0, cut))
+                return false;
+            length = u;
+        }
+        previous = line;
+        previousIsLine = isLine;
+    }
+    if (!tooLong)
+        return true;
+    ReportLongRun(run);
+    return false;
+}
+
+// The limit reached in the run's i-th segment, a bend after a line, `length` since the tube's
+// start up to the bend's end. No joint stands at a bend's ends (it would join no tubes), so the
+// joint goes, in this order: on the latest line before the bend that leaves the stretch from it
+// through the bend a straight lead (CutBeforeBend; of Lmin, but on the line right before the
+// bend); where such a line starts when a line ends there; halfway along a line between bends; on
+// a line before them with a shorter lead. None before the tube's start: the run is too long when
+// the limit lies inside the bend, else the line after the bend takes the joint. A joint marked
+// restarts `length` at it.
+trmCmdPiping::BendLimit trmCmdPiping::DivideBeforeBend(const RoutePath& run, const RunJoints* joints, INT i,
+                                                       double& length, bool beyond, bool& cut) {
+    const PipelineSettings& settings = m_route.GetPipelineSettings();
+    const double tubeStart = joints ? joints->Offset(i + 1) - length : 0.0;
+    const double lmax = settings.Lmax;
+    const double lmin = std::max(settings.minSegmentLength, 0.0);
+    RunLine halved;     // the nearest line between bends that can be cut in two
+    RunLine shortLead;  // the nearest earlier line whose cut leaves a lead shorter than Lmin
+    double shortAt = 0.0;
+    double stretch = 0.0;  // from the end of the line looked at to the bend's end
+    for (INT j = i; j >= 0 && stretch < length - kLengthTol && stretch < lmax - kLengthTol; --j) {
+        TmRouteSegment segment;
+        TmRoutePoint from, to;
+        if (!ReadRunStep(run, j, segment, from, to))
+            break;
+        const double u = SegmentLength(segment);
+        if (!segment.geometry.AsLineSeg()) {
+            stretch += u;
+            continue;
+        }
+        const RunLine line{segment.id, from.Position(), to.Position(), from.id, to.id, j};
+        const double at = CutBeforeBend(line, stretch);
+        if (at > 0 && (j == i - 1 || u - at >= lmin - kLengthTol)) {
+            PlaceRunJoint(run, joints, tubeStart, line, at, cut);
+            return BendLimit::kCut;
+        }
+        if (at > 0 && shortLead.segmentId < 0) {
+            shortLead = line;
+            shortAt = at;
+        }
+        // The whole line is the lead: its start takes the joint where a line ends there. A line
+        // between bends is cut in two, its halves leads shorter than Lmin, only where no line
+        // before leaves a lead of Lmin.
+        TmRouteSegment before;
+        const bool startsTube = j == 0 || stretch + u >= length - kLengthTol;
+        if (!startsTube && m_route.GetSegment(run.segmentIds.GetAt(j - 1), before)) {
+            if (before.geometry.AsLineSeg()) {
+                if (!PlaceRunJoint(run, joints, tubeStart, line, 0.0, cut))
+                    return BendLimit::kCut;
+                length = stretch + u;
+                return BendLimit::kJoint;
+            }
+            if (halved.segmentId < 0 && u / 2 > kLengthTol && stretch + u / 2 <= lmax + kLengthTol)
+                halved = line;
+        }
+        stretch += u;
+    }
+    return CutFallbackBeforeBend(run, joints, tubeStart, halved, shortLead, shortAt, beyond, cut);
+}
+
+// Where no line before the bend took the joint with a lead of Lmin: the nearest line between
+// bends is cut in two, else the nearest line that leaves a shorter lead is cut there (`shortAt`
+// along it). Without either the run is too long when the limit lies inside the bend.
+trmCmdPiping::BendLimit trmCmdPiping::CutFallbackBeforeBend(const RoutePath& run, const RunJoints* joints,
+                                                            double tubeStart, const RunLine& halved,
+                                                            const RunLine& shortLead, double shortAt, bool beyond,
+                                                            bool& cut) {
+    if (halved.segmentId >= 0) {
+        PlaceRunJoint(run, joints, tubeStart, halved, halved.from.distanceTo(halved.to) / 2, cut);
+        return BendLimit::kCut;
+    }
+    if (shortLead.segmentId >= 0) {
+        PlaceRunJoint(run, joints, tubeStart, shortLead, shortAt, cut);
+        return BendLimit::kCut;
+    }
+    if (!beyond)
+        return BendLimit::kNone;
+    // A run that joints divide within the limits takes the one nearest the limit.
+    if (joints) {
+        cut = JoinNearest(run, *joints, tubeStart, tubeStart + m_route.GetPipelineSettings().Lmax);
+        return BendLimit::kCut;
+    }
+    ReportLongRun(run);
+    return BendLimit::kTooLong;
+}
+
+// Where the run's i-th segment, a line `u` long that a bend follows, is cut when the limit is
+// reached `v` along it, `before` of the tube lying ahead of the line. Where the bend's tube cannot
+// hold what the cut leaves of the line, a second joint will stand ahead of the bend, at its lead:
+// the cut moves back so that the piece between the two joints is not shorter than Lmin, or, when
+// less than the lead is left, so that the bend's tube starts at the cut. Else the bend keeps a
+// straight lead of Lmin before it.
+double trmCmdPiping::CutAheadOfBend(const RoutePath& run, INT i, double before, double u, double v) {
+    const PipelineSettings& settings = m_route.GetPipelineSettings();
+    const double lmax = settings.Lmax, lmin = settings.minSegmentLength;
+    TmRouteSegment bend;
+    if (!m_route.GetSegment(run.segmentIds.GetAt(i + 1), bend))
+        return v;
+    const double arc = SegmentLength(bend), tail = u - v;
+    const bool leadOfLmin = tail < lmin - kLengthTol && u - lmin > kLengthTol;
+    const double lead = std::min(lmin, (lmax - arc) / 2);
+    const bool jointAhead = lead > kLengthTol && (leadOfLmin ? lmin : tail) + arc +
+                                                         std::min(lmin, NextLineLength(run, i + 1)) >
+                                                     lmax + kLengthTol;
+    if (jointAhead && tail < lead + lmin - kLengthTol) {
+        const double at = tail < lead - kLengthTol ? u - lead : u - lead - lmin;
+        if (at > kLengthTol && before + at >= lmin - kLengthTol)
+            return at;
+    }
+    return leadOfLmin ? u - lmin : v;
+}
+
+// The length of the run's segment after the i-th when it is a line, else 0.
+double trmCmdPiping::NextLineLength(const RoutePath& run, INT i) {
+    TmRouteSegment next;
+    if (i + 1 >= run.segmentIds.GetSize() || !m_route.GetSegment(run.segmentIds.GetAt(i + 1), next))
+        return 0.0;
+    return next.geometry.AsLineSeg() ? SegmentLength(next) : 0.0;
+}
+
+bool trmCmdPiping::NextIsBend(const RoutePath& run, INT i) {
+    TmRouteSegment next;
+    return i + 1 < run.segmentIds.GetSize() && m_route.GetSegment(run.segmentIds.GetAt(i + 1), next) &&
+           next.geometry.AsArc() != nullptr;
+}
+
+// The straight lead a too long bend's tube keeps on either side: Lmin, or half of Lmax without it.
+double trmCmdPiping::TooLongBendLead() {
+    const PipelineSettings& settings = m_route.GetPipelineSettings();
+    return settings.minSegmentLength > 0 ? settings.minSegmentLength : settings.Lmax / 2;
+}
+
+// The limit reached inside a bend, at either of its ends or within Lmin past its end: the line
+// before the bend is cut, for a tube begins and ends straight and no joint may stand at a bend.
+// The cut lies as near the bend's start as leaves the bend's tube a straight lead of Lmin (at
+// most half of what the line and the limit leave it), so that the tube before the bend is as long
+// as it may be and no short piece is cut off the line again in the next pass. `bend` is the
+// bend's length. The cut's distance from the line's start; 0 when the line already is that lead.
+double trmCmdPiping::CutBeforeBend(const RunLine& line, double bend) {
+    const PipelineSettings& settings = m_route.GetPipelineSettings();
+    const double length = line.from.distanceTo(line.to);
+    const double room = (settings.Lmax - bend) / 2;
+    const double wanted = settings.minSegmentLength > 0 ? std::min(settings.minSegmentLength, room) : room;
+    if (length <= wanted + kLengthTol)
+        return 0.0;
+    const double widest = std::min(length, settings.Lmax - bend) / 2;
+    const double lead = settings.minSegmentLength > 0 ? std::min(settings.minSegmentLength, widest) : widest;
+    return length - lead;
+}
+
+// Once per run, though every pass of the division meets it again.
+void trmCmdPiping::ReportLongRun(const RoutePath& run) {
+    m_route.GetHeader().state |= kRouteStateLongPaths;
+    TrmArray<TrmArray<INT>>& longPaths = m_route.GetProblemParts().longPaths;
+    for (INT i = 0; i < longPaths.GetSize(); ++i) {
+        const TrmArray<INT>& known = longPaths.GetAt(i);
+        if (known.GetSize() == run.segmentIds.GetSize() &&
+            std::equal(known.GetData(), known.GetData() + known.GetSize(), run.segmentIds.GetData()))
+            return;
+    }
+    longPaths.Add(run.segmentIds);
+}
+
+// A tube threaded again along a run an edit made longer than Lmax, on a pipeline that divides
+// long runs: the edit cuts nothing, so the tube is reported as too long for the next build to
+// divide, as a build reports a run it cannot divide.
+void trmCmdPiping::ReportLongTube(const TrmStringW& key) {
+    RouteTube tube;
+    if (!(m_route.GetHeader().state & kDivideLongSegments) || !m_route.GetTube(key, tube))
+        return;
+    if (RunLengthFrom(m_route, tube.path, 0) > m_route.GetPipelineSettings().Lmax + kLengthTol)
+        ReportLongRun(tube.path);
+}
+
+// A joint the division chose `along` the line (0: at its start point), for the tube that starts
+// `from` along the run. Where that would leave a tube shorter than Lmin or longer than Lmax, or a
+// rest of the run no joints divide within them, the joint goes to the nearest place that does
+// not, and `cut` says the run is to be looked at again. True when the joint stands where chosen.
+bool trmCmdPiping::PlaceRunJoint(const RoutePath& run, const RunJoints* joints, double from, const RunLine& line,
+                                 double along, bool& cut) {
+    const double wanted = joints ? joints->Offset(line.index) + along : 0.0;
+    const std::optional<double> place = joints ? joints->Nearest(from, wanted) : std::nullopt;
+    if (place && std::fabs(*place - wanted) > kLengthTol) {
+        cut = JoinNearest(run, *joints, from, wanted);
+        return false;
+    }
+    // Within the tolerance the place itself, which the rest of the run is divided from.
+    if (place)
+        along = *place - joints->Offset(line.index);
+    if (along <= kLengthTol) {
+        MarkJointPoint(line.fromId);
+        return true;
+    }
+    cut = CutLine(line.segmentId, line.from + (line.to - line.from).normal() * along);
+    return true;
+}
+
+// A joint at the place nearest `at` that a joint after one at `from` may take: the point there
+// when one stands there, else a cut of the line. False when there is none or the cut is refused.
+bool trmCmdPiping::JoinNearest(const RoutePath& run, const RunJoints& joints, double from, double wanted) {
+    const std::optional<double> place = joints.Nearest(from, wanted);
+    if (!place)
+        return false;
+    const double at = *place;
+    for (INT i = 0; i < run.segmentIds.GetSize(); ++i) {
+        if (at > joints.Offset(i + 1) + kLengthTol)
+            continue;
+        TmRouteSegment segment;
+        TmRoutePoint from, to;
+        if (!ReadRunStep(run, i, segment, from, to) || !segment.geometry.AsLineSeg())
+            return false;
+        const double along = at - joints.Offset(i);
+        if (along <= kLengthTol || joints.Offset(i + 1) - at <= kLengthTol) {
+            MarkJointPoint(along <= kLengthTol ? from.id : to.id);
+            return true;
+        }
+        return CutLine(segment.id, from.Position() + (to.Position() - from.Position()).normal() * along);
+    }
+    return false;
+}
+
+// Separates the line at the point; the new point between its two pieces gets the joint bit.
+bool trmCmdPiping::CutLine(INT segmentId, const TmGePoint3d& at) {
+    TmRouteSegment before;
+    if (!m_route.GetSegment(segmentId, before) || !SeparateSegment(segmentId, at, false))
+        return false;
+    TmRouteSegment after;
+    if (!m_route.GetSegment(segmentId, after))
+        return true;
+    for (const INT id : {after.startPointId, after.endPointId})
+        if (id != before.startPointId && id != before.endPointId)
+            MarkJointPoint(id);
+    return true;
+}
+
+bool trmCmdPiping::BuildJointsAtCuts() {
+    PipelineSettings& settings = m_route.GetPipelineSettings();
+    FittingCategory probe;
+    probe.code = kCategoryTubeJoints;
+    INT at = -1;
+    if (!settings.categories.Find(probe, at))
+        return false;
+    // The rows themselves, not copies: a copy's stream would stand at its end.
+    FittingCategory& category = settings.categories.ElementAt(at);
+    const FittingReference* row = nullptr;
+    for (INT i = 0; i < category.references.GetSize() && !row; ++i) {
+        const FittingReference& candidate = category.references.ElementAt(i);
+        // A row's stream is left at its end by whoever wrote it: what counts is that it holds
+        // a joint.
+        if (candidate.kind == kMarkChosen && candidate.data && !candidate.data->isEmpty())
+            row = &candidate;
+    }
+    if (!row)
+        return false;
+    TubeJointParams joint;
+    row->data->seek(0, 0);
+    if (FAILED(TubeJointParams::ReadFromStream(joint, row->data)))
+        return false;
+    joint.tubeDiameter = settings.GetMainSize();
+    joint.tubeWallThickness = settings.s;
+    TrmArray<INT> pointIds;
+    m_route.GetPointIds(pointIds);
+    std::vector<INT> refused;
+    for (INT i = 0; i < pointIds.GetSize(); ++i) {
+        TmRoutePoint point;
+        if (!m_route.GetPoint(pointIds.GetAt(i), point) || !(point.flags & kPointJointAtCut))
+            continue;
+        point.flags &= ~kRoutePointFittingBits;
+        m_route.UpdatePoint(point.id, point);
+        TubeJointParams atPoint = joint;
+        if (BuildTubeJoint(point.id, nullptr, &atPoint, true))
+            continue;
+        // The division stands without its joint: the tubes still end there, within Lmax, and
+        // the joint refused is named.
+        MarkJointPoint(point.id);
+        refused.push_back(point.id);
+    }
+    ReportJointsNotBuiltAtCuts(refused, joint);
+    return true;
+}

@@ -1,0 +1,266 @@
+// Checks of a single pipe's sizes set from outside its dialogs.
+#include "pipevalues.h"
+
+#include <cmath>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "pipeexdata.h"
+#include "pipetools.h"
+#include "resource.h"
+#include "route/routeobj.h"
+#include "tmtyp/context.h"
+
+namespace {
+
+// Radii are compared at the tolerance the toolkit builds bends at.
+constexpr double kRadiusTolerance = 1e-4;
+
+// The sizes of the two pipes: the catalogue's (Dn, its wall s, its outside B, its cone D) and
+// the ones the pipe is drawn with (rDn, its wall rW, its cone rD).
+constexpr LPCWSTR kSizes[] = {u"Dn", u"s", u"B", u"D", u"rDn", u"rW", u"rD"};
+constexpr LPCWSTR kDrawnDiameter = u"rDn";
+// What the pipe sets itself: its kind (a pipe named otherwise is no pipe its tools know), the
+// developed length of its path and its dialog's outcome.
+// The parts its ends are joined to (rIOitem1, rIOitem2) are the pipe's own too: a pipe given
+// others is one its dialogs no longer open.
+constexpr LPCWSTR kOwnValues[] = {u"strTheName", u"strTheType", u"strTheSubType", u"rPipeLen",
+                                  u"rEditResult", u"rIOitem1",   u"rIOitem2"};
+// The sizes of the fittings a pipe joins (angles, tees, crosses: rDnE1.., rLE1..; nipples, nuts
+// and rings: rDn): the pipe built on them takes their diameters.
+constexpr LPCWSTR kFittingSizePrefixes[] = {u"rDnE", u"rLE"};
+constexpr LPCWSTR kFittingDiameter = u"rDn";
+
+struct SizePair {
+    LPCWSTR first;
+    LPCWSTR second;
+};
+// A wall and the diameter it must leave a bore in.
+constexpr SizePair kWalls[] = {{u"s", u"Dn"}, {u"s", u"B"}, {u"rW", u"rDn"}};
+// A cone's diameter and the pipe's diameter the cone widens from.
+constexpr SizePair kCones[] = {{u"D", u"Dn"}, {u"rD", u"rDn"}};
+
+bool Is(LPCWSTR name, LPCWSTR known) {
+    return lstrcmpW(name, known) == 0;
+}
+
+bool IsSize(LPCWSTR name) {
+    for (LPCWSTR size : kSizes) {
+        if (Is(name, size))
+            return true;
+    }
+    return false;
+}
+
+// A value of the pipe's own given another value.
+bool ChangesOwnValue(const ITmIfaceEB98CA4F& part, const TmParamList& proposed) {
+    for (INT i = 0; i < proposed.items.GetSize(); ++i) {
+        const TmParamItem& item = proposed.items.GetData()[i];
+        TmParamItem held;
+        for (LPCWSTR own : kOwnValues) {
+            if (Is(item.name, own) && part.parameters.Find(own, held) &&
+                (held.kind == kTmParamText ? held.text != item.text : held.number != item.number))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool HoldsValue(const ITmIfaceEB98CA4F& part, const TmParamItem& item) {
+    TmParamItem held;
+    return part.parameters.Find(item.name, held) && held.kind == item.kind && held.number == item.number;
+}
+
+bool IsSinglePipe(const ITmIfaceEB98CA4F& part) {
+    TmParamItem name;
+    return part.parameters.Find(u"strTheName", name) &&
+           (name.text == u"PipeWithExternalCone" || name.text == u"PipeWithInternalCone");
+}
+
+TrmStringW Number(double value) {
+    TrmStringW text;
+    text.Format(u"%.10g", value);
+    return text;
+}
+
+// The pipe's value of the name once the proposed values are in.
+std::optional<double> Proposed(const ITmIfaceEB98CA4F& part, const TmParamList& proposed, LPCWSTR name) {
+    TmParamItem item;
+    if (proposed.Find(name, item) || part.parameters.Find(name, item))
+        return item.number;
+    return std::nullopt;
+}
+
+// The refusal of the proposed item, told with the reason and the value the pipe keeps.
+HRESULT Refuse(const ITmIfaceEB98CA4F& part, const TmParamItem& item, const TrmStringW& reason) {
+    TmParamItem kept;
+    part.parameters.Find(item.name, kept);
+    TrmStringW message;
+    message.Format(ResString(IDS_PIPE_VALUE_REFUSED), item.name.GetString(), Number(item.number).GetString(),
+                   reason.GetString(), Number(kept.number).GetString());
+    gpTmContext->showMessage(message, MB_ICONWARNING);
+    return E_INVALIDARG;
+}
+
+TrmStringW Reason(UINT id, LPCWSTR first, double firstValue, LPCWSTR second, double secondValue) {
+    TrmStringW reason;
+    reason.Format(ResString(id), first, Number(firstValue).GetString(), second, Number(secondValue).GetString());
+    return reason;
+}
+
+// The proposed item of the pair, when one of them is proposed: the one the refusal names.
+const TmParamItem* ProposedOf(const TmParamList& proposed, const SizePair& pair) {
+    for (INT i = 0; i < proposed.items.GetSize(); ++i) {
+        const TmParamItem& item = proposed.items.GetData()[i];
+        if (Is(item.name, pair.first) || Is(item.name, pair.second))
+            return &item;
+    }
+    return nullptr;
+}
+
+HRESULT CheckRange(const ITmIfaceEB98CA4F& part, const TmParamItem& item) {
+    if (IsPipeSize(item.number))
+        return S_OK;
+    TrmStringW reason;
+    reason.Format(ResString(IDS_PIPE_SIZE_RANGE), Number(kLargestPipeSize).GetString());
+    return Refuse(part, item, reason);
+}
+
+// Each pair with a member proposed and both known holds: the wall below half its diameter
+// (walls), the cone not narrower than the pipe (cones).
+HRESULT CheckPairs(const ITmIfaceEB98CA4F& part, const TmParamList& proposed) {
+    for (bool walls : {true, false}) {
+        for (const SizePair& pair : walls ? std::span<const SizePair>(kWalls) : std::span<const SizePair>(kCones)) {
+            const TmParamItem* item = ProposedOf(proposed, pair);
+            const std::optional<double> first = Proposed(part, proposed, pair.first);
+            const std::optional<double> second = Proposed(part, proposed, pair.second);
+            if (!item || !first || !second)
+                continue;
+            const bool holds = walls ? 2 * *first < *second : *first >= *second;
+            if (!holds)
+                return Refuse(part, *item,
+                              Reason(walls ? IDS_PIPE_WALL_NO_BORE : IDS_PIPE_CONE_NARROW, pair.first, *first,
+                                     pair.second, *second));
+        }
+    }
+    return S_OK;
+}
+
+// A pipe whose path record does not read cannot be edited: its double click names the damaged
+// record, and so does the grid, which would otherwise size a pipe whose path it cannot check.
+// A record of the first version keeps no path to read.
+HRESULT CheckPathRecord(ITmIfaceEB98CA4F& part, const TmParamItem& item) {
+    if (part.exData.GetSize() == 0)
+        return S_OK;
+    TObjPtr<CManipulationTools> tools;
+    tools.Attach(new CManipulationTools(PipePart(&part)));
+    INT version = -1;
+    bool reads = tools->m_pExDataMgr &&
+                 tools->m_pExDataMgr->SetExDataPtr(part.exData, kExDataDetectLayout) == S_OK &&
+                 tools->m_pExDataMgr->GetVersion(version) == S_OK;
+    if (reads && version != 1) {
+        tools->InitCoordSystem();
+        reads = FAILED(tools->LoadPipeParameters(0.0, 0.0, 0.0)) || SUCCEEDED(tools->ReadPath());
+    }
+    return reads ? S_OK : Refuse(part, item, ResString(IDS_PIPE_RECORD_DAMAGED));
+}
+
+// A diameter the pipe's bends are too tight for: every bend of its path keeps at least the
+// least radius a pipe of that diameter bends at.
+HRESULT CheckBends(ITmIfaceEB98CA4F& part, const TmParamList& proposed) {
+    TmParamItem diameter;
+    if (!proposed.Find(kDrawnDiameter, diameter) || part.exData.GetSize() == 0)
+        return S_OK;
+    TObjPtr<CManipulationTools> tools;
+    tools.Attach(new CManipulationTools(PipePart(&part)));
+    tools->InitCoordSystem();
+    // A path that cannot be read has no bends to keep.
+    if (FAILED(tools->LoadPipeParameters(diameter.number)) || FAILED(tools->ReadPath()))
+        return S_OK;
+    double tightest = 0;
+    const auto take = [&tightest](double radius) {
+        if (radius > 0 && (tightest == 0 || radius < tightest))
+            tightest = radius;
+    };
+    for (INT i = 0; i < tools->m_PathM2.GetSize(); ++i)
+        take(tools->m_PathM2.GetData()[i].radius);
+    for (INT i = 0; i < tools->m_PathM1.GetSize(); ++i)
+        take(tools->m_PathM1.GetData()[i].radius);
+    const double least = tools->m_MinBendRadius;
+    if (tightest == 0 || tightest >= least - kRadiusTolerance)
+        return S_OK;
+    TrmStringW reason;
+    reason.Format(ResString(IDS_PIPE_BEND_TOO_TIGHT), Number(tightest).GetString(),
+                  Number(diameter.number).GetString(), Number(least).GetString());
+    return Refuse(part, diameter, reason);
+}
+
+bool IsFittingSize(LPCWSTR name) {
+    if (Is(name, kFittingDiameter))
+        return true;
+    for (LPCWSTR prefix : kFittingSizePrefixes) {
+        const std::u16string_view text(name), start(prefix);
+        if (text.size() > start.size() && text.substr(0, start.size()) == start)
+            return true;
+    }
+    return false;
+}
+
+HRESULT RefuseFittingSize(const ITmIfaceEB98CA4F& part, const TmParamItem& item) {
+    TmParamItem kept, kind;
+    part.parameters.Find(item.name, kept);
+    part.parameters.Find(u"strTheName", kind);
+    TrmStringW reason, message;
+    reason.Format(ResString(IDS_FITTING_SIZE_RANGE), Number(kLargestPipeSize).GetString());
+    message.Format(ResString(IDS_FITTING_VALUE_REFUSED), kind.text.GetString(), item.name.GetString(),
+                   Number(item.number).GetString(), reason.GetString(), Number(kept.number).GetString());
+    gpTmContext->showMessage(message, MB_ICONWARNING);
+    return E_INVALIDARG;
+}
+
+}  // namespace
+
+HRESULT FittingSizeBehaviour(ITmIfaceEB98CA4F& part, LPCWSTR event, TmParamList* list) {
+    if (!event || !list || !Is(event, u"SetParameters"))
+        return S_FALSE;
+    for (INT i = 0; i < list->items.GetSize(); ++i) {
+        const TmParamItem& item = list->items.GetData()[i];
+        if (item.kind != kTmParamNumber || !IsFittingSize(item.name))
+            continue;
+        if (!IsPipeSize(item.number))
+            return RefuseFittingSize(part, item);
+    }
+    return S_FALSE;
+}
+
+HRESULT PipeSizeBehaviour(ITmIfaceEB98CA4F& part, LPCWSTR event, TmParamList* list) {
+    if (!event || !list || !Is(event, u"SetParameters") || !IsSinglePipe(part))
+        return S_FALSE;
+    const TmParamItem* sizes = nullptr;
+    for (INT i = 0; i < list->items.GetSize(); ++i) {
+        const TmParamItem& item = list->items.GetData()[i];
+        // A size given the value the pipe holds changes nothing: a pipe is never refused its own.
+        if (!IsSize(item.name) || HoldsValue(part, item))
+            continue;
+        if (!sizes)
+            sizes = &item;
+        if (const HRESULT range = CheckRange(part, item); FAILED(range))
+            return range;
+    }
+    if (sizes) {
+        if (const HRESULT record = CheckPathRecord(part, *sizes); FAILED(record))
+            return record;
+        if (const HRESULT pairs = CheckPairs(part, *list); FAILED(pairs))
+            return pairs;
+        if (const HRESULT bends = CheckBends(part, *list); FAILED(bends))
+            return bends;
+    }
+    return ChangesOwnValue(part, *list) ? kTmPropertyNotTaken : S_FALSE;
+}
+
+void RegisterPipeSizeCheck(bool on) {
+    trm::RegisterPartBehaviour(u"pipe", on ? TmPartBehaviour(PipeSizeBehaviour) : TmPartBehaviour());
+    for (LPCWSTR fitting : {u"node", u"kit"})
+        trm::RegisterPartBehaviour(fitting, on ? TmPartBehaviour(FittingSizeBehaviour) : TmPartBehaviour());
+}

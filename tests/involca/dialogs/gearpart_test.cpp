@@ -1,0 +1,669 @@
+// The gear part dialogs as a part's script calls them through the exported functions: refused
+// item arrays, the items shown and written back by kind, the values taken from an analysis
+// for either side, the pitch menu's modules, and the part linked to the chosen analysis or
+// unlinked.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <iterator>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "engine/gearcalc.h"
+#include "involcatest.h"
+#include "resource.h"
+#include "tmtyp/calccatalog.h"
+#include "tmtyp/document.h"
+#include "tmtyp/objmanager.h"
+#include "tmtyp/parametricpart.h"
+#include "trmparser/parser.h"
+#include "win/afxwin.h"
+#include "win/commctrl.h"
+#include "win/eventlog.h"
+#include "win/resource.h"
+
+namespace involca::test {
+namespace {
+
+class GearPart : public InvolcaTest {
+protected:
+    void SetUp() override {
+        InvolcaTest::SetUp();
+        StartPlugin();
+        ASSERT_TRUE(gpTmDocManager->newDocument());
+        TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmParametricPart);
+        m_part = dynamic_cast<ITmIfaceEB98CA4F*>(object.Get());
+        ASSERT_NE(m_part, nullptr);
+        ASSERT_EQ(gpTmObjManager->appendObject(m_part), S_OK);
+        m_partId = m_part->getId();
+    }
+
+    // An analysis of the document, given its inputs (`inputs`), calculated and named.
+    trmWorkID AddAnalysis(HRESULT (*factory)(ITmObject**), const char16_t* name,
+                          const std::function<void(ITmGearCalculator*)>& inputs = nullptr) {
+        ITmGearCalculator* analysis = Make(factory);
+        if (inputs)
+            inputs(analysis);
+        EXPECT_EQ(analysis->Calculate(0), S_OK);
+        Set(analysis, kParamName, TRMVariant(name));
+        TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmAnalysisManager);
+        trmWorkID id;
+        EXPECT_EQ(dynamic_cast<ITmAnalysisManager*>(object.Get())->addAnalysis(analysis, id), S_OK);
+        return id;
+    }
+
+    int Call(const char* function, std::vector<TmParamItem>& items) {
+        const auto proc = trm::ProcAs<StdFunctionProc>(GetProcAddress(m_module, function));
+        EXPECT_NE(proc, nullptr);
+        int count = static_cast<int>(items.size());
+        TmParamItem* first = items.data();
+        return proc(&count, &first, &m_partId, nullptr);
+    }
+
+    static std::vector<TmParamItem> Numbers(const std::vector<double>& values) {
+        std::vector<TmParamItem> items(values.size());
+        for (size_t i = 0; i < values.size(); ++i)
+            items[i].SetDouble(values[i]);
+        return items;
+    }
+    static bool ReadOnly(HWND dialog, int id) {
+        return (GetWindowLongW(GetDlgItem(dialog, id), GWL_STYLE) & ES_READONLY) != 0;
+    }
+    static bool Checked(HWND dialog, int id) {
+        return SendMessageW(GetDlgItem(dialog, id), BM_GETCHECK, 0, 0) == BST_CHECKED;
+    }
+
+    // A part of the catalogue's element placed in the document, which holds it.
+    static ITmIfaceEB98CA4F* NewCataloguePart(ULONGLONG element) {
+        double key = 0;
+        std::memcpy(&key, &element, sizeof key);
+        TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmParametricPart);
+        auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(object.Get());
+        if (!part || part->setElementKey(key) != S_OK || gpTmObjManager->appendObject(part) != S_OK)
+            return nullptr;
+        return part;
+    }
+
+    ITmIfaceEB98CA4F* m_part = nullptr;
+    trmWorkID m_partId;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Spur gear part.
+
+TEST_F(GearPart, SpurRefusesShortOrOddArraysAndWritesItemsBackByKind) {
+    for (size_t count : {7u, 9u}) {
+        std::vector<TmParamItem> items = Numbers(std::vector<double>(count, 3));
+        EXPECT_EQ(Call("TRMSpurGearDlg", items), IDCANCEL) << count;
+        EXPECT_EQ(items[0].number, 3) << count;
+    }
+    // Items 0 to 6 in their fields, one further parameter as a row; an item of another kind
+    // becomes the unset number, a text item takes the text.
+    std::vector<TmParamItem> items = Numbers({2.5, 30, 40, 12, 20, 0.1, 80, 1, 7, 0});
+    items[4].SetText(u"20");
+    items[5].kind = kTmParamPoint;
+    items[9].SetText(u"Chamfer");
+    PlayDialog(IDD_SPUR_GEAR, {
+        [](HWND dialog) {
+            EXPECT_EQ(ItemText(dialog, IDC_SG_MODULE), "2.5");
+            EXPECT_EQ(ItemText(dialog, IDC_SG_TEETH), "40");
+            EXPECT_EQ(ItemText(dialog, IDC_SG_MATE_SHIFT), "");
+            EXPECT_FALSE(ReadOnly(dialog, IDC_SG_MODULE));
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_SG_PINION)));
+        },
+        "set 1300 \"3,5\"",
+        "set 1310 \"25\"",
+        "click ok",
+    });
+    ASSERT_EQ(Call("TRMSpurGearDlg", items), IDOK);
+    EXPECT_EQ(items[0].number, 3.5);
+    EXPECT_EQ(items[4].kind, kTmParamText);
+    EXPECT_EQ(Utf8(items[4].text), "25");
+    EXPECT_EQ(items[5].kind, kTmParamNumber);
+    EXPECT_EQ(items[5].number, kTmParamUnset);
+    EXPECT_EQ(items[7].number, 1.0);  // no side chosen: the pinion
+    EXPECT_EQ(items[8].number, 7);
+    EXPECT_EQ(Utf8(items[9].text), "Chamfer");
+}
+
+// Text that is no finite number, typed for a number item (a field or a further parameter's
+// cell), is named and refused: the dialog stays open and no item changes until each holds one.
+TEST_F(GearPart, TextTypedForANumberIsRefusedByName) {
+    std::vector<TmParamItem> items = Numbers({2.5, 30, 40, 12, 20, 0.1, 80, 1, 7, 0});
+    items[9].SetText(u"Chamfer");
+    PlayDialog(IDD_SPUR_GEAR, {
+        "set 1300 \"abc\"",   "click ok", "answer 46001 ok", "set 1300 \"3\"",
+        "set 1305 \"1e400\"", "click ok", "answer 46001 ok", "set 1305 \"35\"",
+        "edit 1307 0 2 \"many\"", "click ok", "answer 46001 ok", "edit 1307 0 2 \"8\"",
+        "click ok",
+    });
+    ASSERT_EQ(Call("TRMSpurGearDlg", items), IDOK);
+    EXPECT_EQ(items[0].number, 3);
+    EXPECT_EQ(items[1].number, 35);
+    EXPECT_EQ(items[8].number, 8);
+}
+
+// A linked check analysis fills the fields read-only for the side the items name (a text pinion
+// flag means the gear); OK relinks the part with the side; "none" unlinks it.
+TEST_F(GearPart, SpurTakesTheLinkedAnalysisAndRelinksOrUnlinksThePart) {
+    const trmWorkID check = AddAnalysis(CreateSpurGearTest, u"Check");
+    AddAnalysis(CreateSpurGearCalc, u"Design");
+    m_part->links.Add(check);
+    std::vector<TmParamItem> items = Numbers({1, 1, 1, 1, 1, 1, 1, 0});
+    items[7].SetText(u"1");
+    std::string gearTeeth;
+    PlayDialog(IDD_SPUR_GEAR, {
+        [&gearTeeth](HWND dialog) {
+            EXPECT_EQ(ItemText(dialog, IDC_SG_ANALYSIS), "Check");
+            EXPECT_TRUE(Checked(dialog, IDC_SG_GEAR));
+            EXPECT_TRUE(ReadOnly(dialog, IDC_SG_TEETH));
+            gearTeeth = ItemText(dialog, IDC_SG_TEETH);
+        },
+        "click 1301",
+        [&gearTeeth](HWND dialog) {
+            EXPECT_NE(ItemText(dialog, IDC_SG_TEETH), gearTeeth);
+            EXPECT_EQ(ItemText(dialog, IDC_SG_MATE_TEETH), gearTeeth);
+        },
+        "click ok",
+    });
+    trm::ClearEvents();
+    ASSERT_EQ(Call("TRMSpurGearDlg", items), IDOK);
+    EXPECT_EQ(items[7].kind, kTmParamText);
+    EXPECT_EQ(items[7].number, 1.0);
+    const std::vector<std::string> partEvents = trm::EventsOf("part");
+    ASSERT_FALSE(partEvents.empty());
+    EXPECT_NE(partEvents.front().find("RemoveCalcConstraints"), std::string::npos);
+    EXPECT_TRUE(m_part->stateFlags & 0x2000);
+    EXPECT_EQ(m_part->links.GetAt(0), check);
+
+    m_part->stateFlags = 0;
+    PlayDialog(IDD_SPUR_GEAR, {"choose 1431 \"-= No analysis =-\"", "click ok"});
+    ASSERT_EQ(Call("TRMSpurGearDlg", items), IDOK);
+    EXPECT_TRUE(m_part->links.GetAt(0).IsNull());
+    EXPECT_TRUE(m_part->stateFlags & 0x2000);
+
+    // Linked anew from no analysis: the chosen one joins the links and the part is told its side.
+    PlayDialog(IDD_SPUR_GEAR, {"choose 1431 \"Check\"", "click 1301", "click ok"});
+    ASSERT_EQ(Call("TRMSpurGearDlg", items), IDOK);
+    ASSERT_EQ(m_part->links.GetSize(), 2);
+    EXPECT_EQ(m_part->links.GetAt(1), check);
+    TmParamItem isGear;
+    ASSERT_TRUE(m_part->parameters.Find(u"isGear", isGear));
+    EXPECT_EQ(isGear.number, 1.0);  // "Pinion" checked
+}
+
+// The pitch's menu writes a module of a series; "Table..." without a check analysis only tells.
+TEST_F(GearPart, SpurModuleSeriesAndTableNeedingACheck) {
+    std::vector<TmParamItem> items = Numbers({1, 1, 1, 1, 1, 1, 1, 1});
+    PlayDialog(IDD_SPUR_GEAR, {
+        "rclick 1300",
+        "menu 19000",
+        [](HWND dialog) { EXPECT_EQ(ItemText(dialog, IDC_SG_MODULE), "1.125"); },
+        "click 1424",
+        "answer 45620 ok",
+        "click cancel",
+    });
+    EXPECT_EQ(Call("TRMSpurGearDlg", items), IDCANCEL);
+    EXPECT_EQ(items[0].number, 1);
+}
+
+TEST_F(GearPart, SpurPicturesInEnglishAndRussian) {
+    AddAnalysis(CreateSpurGearTest, u"Check");
+    std::vector<TmParamItem> items = Numbers({2, 20, 30, 0, 20, 0, 60, 1, 5, 0});
+    items[9].SetText(u"Hub length");
+    Pictures(IDD_SPUR_GEAR, "spur_gear_part", "click cancel", IDCANCEL, [this, &items] { return Call("TRMSpurGearDlg", items); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bevel gear part.
+
+std::vector<TmParamItem> BevelItems(size_t count = 12) {
+    std::vector<TmParamItem> items(count);
+    const double values[] = {2, 90, 35, 3, 20, 30, 0.1, 40, -0.1, 1.2, 150, 1};
+    for (size_t i = 0; i < count; ++i)
+        items[i].SetDouble(i < std::size(values) ? values[i] : 0);
+    return items;
+}
+
+// A number no wheel can have (a pitch or width of 0 or less, teeth that are no whole number from
+// 1 to 1000) is named and refused in either part dialog; the items change only once every size is one.
+TEST_F(GearPart, SizesNoWheelCanHaveAreRefusedByName) {
+    struct Case {
+        const char* set;
+        const char* answer;
+        const char* mend;
+    };
+    // A size of 0 or less makes no wheel; teeth that are no whole number are refused naming
+    // the field and its range.
+    const Case spur[] = {{"set 1300 \"-2\"", "answer 46007 ok", "set 1300 \"3\""},
+                         {"set 1305 \"0\"", "answer 46007 ok", "set 1305 \"35\""},
+                         {"set 1303 \"20.5\"", "answer 46009 ok", "set 1303 \"21\""},
+                         {"set 1312 \"0\"", "answer 46009 ok", "set 1312 \"79\""}};
+    std::vector<std::string> actions;
+    for (const Case& c : spur)
+        actions.insert(actions.end(), {c.set, "click ok", c.answer, c.mend});
+    actions.push_back("click ok");
+    std::vector<TmParamItem> items = Numbers({2.5, 30, 40, 12, 20, 0.1, 80, 1});
+    PlayDialog(IDD_SPUR_GEAR, std::vector<DialogStep>(actions.begin(), actions.end()));
+    ASSERT_EQ(Call("TRMSpurGearDlg", items), IDOK);
+    EXPECT_EQ(items[0].number, 3);
+    EXPECT_EQ(items[1].number, 35);
+    EXPECT_EQ(items[2].number, 21);
+    EXPECT_EQ(items[6].number, 79);
+
+    std::vector<TmParamItem> bevel = BevelItems();
+    PlayDialog(IDD_BEVEL_GEAR, {"set 1699 \"-3\"", "click ok", "answer 46007 ok", "click cancel"});
+    ASSERT_EQ(Call("TRMBevelGearDlg", bevel), IDCANCEL);
+    EXPECT_EQ(bevel[3].number, 3);
+}
+
+// Numbers that are numbers but past any wheel (huge or denormal sizes, a billion teeth, angles
+// no tooth form has, a shaft angle that makes no bevel pair, a cutting head of negative size)
+// are refused with the field's name and the text typed; the part's items keep their values.
+TEST_F(GearPart, ValuesPastAnyWheelAreRefusedNamingTheField) {
+    struct Case {
+        UINT dialog;
+        const char* set;
+        const char* told;  // the field's name and the text, as the message gives them
+    };
+    const Case cases[] = {
+        {IDD_SPUR_GEAR, "set 1300 \"1e300\"", "\"Pitch\" cannot take \"1e300\""},
+        {IDD_SPUR_GEAR, "set 1300 \"1e-320\"", "\"Pitch\" cannot take \"1e-320\""},
+        {IDD_SPUR_GEAR, "set 1303 \"1e9\"", "\"Number of teeth\" cannot take \"1e9\": enter a whole number"},
+        {IDD_SPUR_GEAR, "set 1303 \"0\"", "\"Number of teeth\" cannot take \"0\": enter a whole number from 1 to 1000"},
+        {IDD_SPUR_GEAR, "set 1303 \"-2147483649\"", "\"Number of teeth\" cannot take \"-2147483649\""},
+        {IDD_SPUR_GEAR, "set 1312 \"20.5\"", "cannot take \"20.5\": enter a whole number from 1 to 1000"},
+        {IDD_BEVEL_GEAR, "set 1685 \"0\"", "cannot take \"0\": enter a whole number from 1 to 1000"},
+        {IDD_BEVEL_GEAR, "set 1688 \"-3\"", "\"Number of teeth of adjacent gear\" cannot take \"-3\""},
+        {IDD_SPUR_GEAR, "set 1305 \"1e300\"", "\"Ring width of pinion (gear)\" cannot take"},
+        {IDD_SPUR_GEAR, "set 1309 \"1e300\"", "\"Angle of teeth inclination\" cannot take \"1e300\""},
+        {IDD_SPUR_GEAR, "set 1310 \"1e300\"", "\"Angle of gearing\" cannot take"},
+        {IDD_SPUR_GEAR, "set 1311 \"1e300\"", "cannot take \"1e300\""},
+        {IDD_BEVEL_GEAR, "set 1683 \"-90\"", "\"Angle between axes, deg\" cannot take \"-90\": enter a number from 1 to 179"},
+        {IDD_BEVEL_GEAR, "set 1683 \"1e300\"", "\"Angle between axes, deg\" cannot take \"1e300\""},
+        {IDD_BEVEL_GEAR, "set 1684 \"1e300\"", "\"Average angle of teeth inclination, deg\" cannot take"},
+        {IDD_BEVEL_GEAR, "set 1699 \"1e300\"", "\"Normal (outer) pitch\" cannot take"},
+        {IDD_BEVEL_GEAR, "set 1688 \"1e9\"", "\"Number of teeth of adjacent gear\" cannot take"},
+        {IDD_BEVEL_GEAR, "set 1690 \"-200\"", "\"Nominal diameter of tooth-cutting head\" cannot take \"-200\""},
+    };
+    for (const Case& c : cases) {
+        std::vector<TmParamItem> items = c.dialog == IDD_SPUR_GEAR ? Numbers({2.5, 30, 40, 12, 20, 0.1, 80, 1}) : BevelItems();
+        const std::vector<TmParamItem> before = items;
+        std::string told;
+        PlayDialog(c.dialog, {c.set, "click ok"});
+        Driver().OnMessageBox([&told](const trm::MessageBoxWait& wait) {
+            told = trm::ToUtf8(wait.text);
+            return IDOK;
+        });
+        PlayDialog(c.dialog, {"click cancel"});
+        EXPECT_EQ(Call(c.dialog == IDD_SPUR_GEAR ? "TRMSpurGearDlg" : "TRMBevelGearDlg", items), IDCANCEL) << c.set;
+        EXPECT_NE(told.find(c.told), std::string::npos) << c.set << ": " << told;
+        for (size_t i = 0; i < items.size(); ++i)
+            EXPECT_EQ(items[i].number, before[i].number) << c.set << " item " << i;
+    }
+    // The edges of the ranges are taken: a module of 100 and 1000 teeth.
+    std::vector<TmParamItem> items = Numbers({2.5, 30, 40, 12, 20, 0.1, 80, 1});
+    PlayDialog(IDD_SPUR_GEAR, {"set 1300 \"100\"", "set 1303 \"1000\"", "click ok"});
+    ASSERT_EQ(Call("TRMSpurGearDlg", items), IDOK);
+    EXPECT_EQ(items[0].number, 100);
+    EXPECT_EQ(items[2].number, 1000);
+
+    // In Russian the field is named by its Russian label.
+    trm::SetUiLanguage(0x0419);
+    std::vector<TmParamItem> bevel = BevelItems();
+    std::string told;
+    PlayDialog(IDD_BEVEL_GEAR, {"set 1683 \"-90\"", "click ok"});
+    Driver().OnMessageBox([&told](const trm::MessageBoxWait& wait) {
+        told = trm::ToUtf8(wait.text);
+        return IDOK;
+    });
+    PlayDialog(IDD_BEVEL_GEAR, {"click cancel"});
+    EXPECT_EQ(Call("TRMBevelGearDlg", bevel), IDCANCEL);
+    trm::SetUiLanguage(0x0409);
+    EXPECT_NE(told.find("Поле «Межосевой угол, град» не может принять \"-90\""), std::string::npos) << told;
+    EXPECT_EQ(bevel[1].number, 90);
+}
+
+// The further parameter each kind's part has of its own: the spur part's displacement
+// coefficient x takes -3 to 3 like the mate's, the bevel part's tip diameter da a width's range.
+// Typed past them it is refused by its name and the items stay; the value the part brought
+// (a tip diameter of 0, not given) passes untouched.
+TEST_F(GearPart, FurtherParametersOfThePartAreKeptToTheirRange) {
+    struct Case {
+        UINT dialog;
+        const char* edit;
+        const char* told;
+    };
+    const Case cases[] = {
+        {IDD_SPUR_GEAR, "edit 1307 0 2 \"1e300\"", "\"Displacement coefficient\" cannot take \"1e300\": enter a number from -3 to 3"},
+        {IDD_SPUR_GEAR, "edit 1307 0 2 \"77\"", "\"Displacement coefficient\" cannot take \"77\""},
+        {IDD_BEVEL_GEAR, "edit 1697 0 2 \"-1e300\"", "\"Outer tip diameter\" cannot take \"-1e300\": enter a number from 0.1"},
+        {IDD_BEVEL_GEAR, "edit 1697 0 2 \"0.01\"", "\"Outer tip diameter\" cannot take \"0.01\""},
+    };
+    const auto partItems = [](UINT dialog) {
+        std::vector<TmParamItem> items = dialog == IDD_SPUR_GEAR ? Numbers({2.5, 30, 40, 12, 20, 0.1, 80, 1, 0.2, 0})
+                                                                 : BevelItems(14);
+        const bool spur = dialog == IDD_SPUR_GEAR;
+        items.back().SetText(spur ? u"Displacement coefficient" : u"Outer tip diameter");
+        items[items.size() - 2].name = spur ? u"x" : u"da";  // as the catalogue's part scripts name them
+        return items;
+    };
+    for (const Case& c : cases) {
+        std::vector<TmParamItem> items = partItems(c.dialog);
+        const double before = items[items.size() - 2].number;
+        std::string told;
+        PlayDialog(c.dialog, {c.edit, "click ok"});
+        Driver().OnMessageBox([&told](const trm::MessageBoxWait& wait) {
+            told = trm::ToUtf8(wait.text);
+            return IDOK;
+        });
+        PlayDialog(c.dialog, {"click cancel"});
+        EXPECT_EQ(Call(c.dialog == IDD_SPUR_GEAR ? "TRMSpurGearDlg" : "TRMBevelGearDlg", items), IDCANCEL) << c.edit;
+        EXPECT_NE(told.find(c.told), std::string::npos) << c.edit << ": " << told;
+        EXPECT_EQ(items[items.size() - 2].number, before) << c.edit;
+    }
+    std::vector<TmParamItem> bevel = partItems(IDD_BEVEL_GEAR);  // its tip diameter is 0
+    PlayDialog(IDD_BEVEL_GEAR, {"click ok"});
+    ASSERT_EQ(Call("TRMBevelGearDlg", bevel), IDOK);
+    std::vector<TmParamItem> spur = partItems(IDD_SPUR_GEAR);
+    PlayDialog(IDD_SPUR_GEAR, {"edit 1307 0 2 \"-3\"", "click ok"});
+    ASSERT_EQ(Call("TRMSpurGearDlg", spur), IDOK);
+    EXPECT_EQ(spur[8].number, -3);
+
+    // The part's script names the parameter once, in English; a Russian dialog names it in
+    // Russian, and the part keeps its own name.
+    const auto nameCell = [](HWND dialog, int list) {
+        WCHAR text[64] = {};
+        LVITEMW cell{};
+        cell.iSubItem = 1;
+        cell.pszText = text;
+        cell.cchTextMax = 64;
+        SendDlgItemMessageW(dialog, list, LVM_GETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&cell));
+        return trm::ToUtf8(text);
+    };
+    trm::SetUiLanguage(0x0419);
+    for (const UINT dialog : {IDD_SPUR_GEAR, IDD_BEVEL_GEAR}) {
+        std::vector<TmParamItem> items = partItems(dialog);
+        const bool isSpur = dialog == IDD_SPUR_GEAR;
+        std::string shown;
+        PlayDialog(dialog, {[&](HWND window) { shown = nameCell(window, isSpur ? IDC_SG_LIST : IDC_BP_LIST); }, "click ok"});
+        EXPECT_EQ(Call(isSpur ? "TRMSpurGearDlg" : "TRMBevelGearDlg", items), IDOK);
+        EXPECT_EQ(shown, isSpur ? "Коэффициент смещения" : "Внешний диаметр вершин");
+        EXPECT_EQ(Utf8(items.back().text), isSpur ? "Displacement coefficient" : "Outer tip diameter");
+    }
+    trm::SetUiLanguage(0x0409);
+}
+
+TEST_F(GearPart, BevelRefusesBadCountsAndShowsFurtherParameters) {
+    for (size_t count : {11u, 13u}) {
+        std::vector<TmParamItem> items = BevelItems(count);
+        EXPECT_EQ(Call("TRMBevelGearDlg", items), IDCANCEL) << count;
+    }
+    // A form code that is none of 1, 2, 4 shows form I and is written back as 1; the row of the
+    // further parameter is (item 13, item 12).
+    std::vector<TmParamItem> items = BevelItems(14);
+    items[0].SetDouble(3);
+    items[12].SetDouble(4.5);
+    items[13].SetText(u"Bore");
+    PlayDialog(IDD_BEVEL_GEAR, {
+        [](HWND dialog) {
+            EXPECT_EQ(ItemText(dialog, IDC_BP_FORM), "I");
+            EXPECT_EQ(ItemText(dialog, IDC_BP_HEAD_ANGLE), "-");
+            EXPECT_EQ(ItemText(dialog, IDC_BP_PITCH), "3");
+        },
+        "click ok",
+    });
+    ASSERT_EQ(Call("TRMBevelGearDlg", items), IDOK);
+    EXPECT_EQ(items[0].number, 1);
+    EXPECT_EQ(items[9].number, 1.2);  // form I: the form-II items stay
+    EXPECT_EQ(items[12].number, 4.5);
+    EXPECT_EQ(Utf8(items[13].text), "Bore");
+}
+
+// A helix of 0 forces form I; form II brings back the texts typed before; the second module of
+// the second series is 1.375.
+TEST_F(GearPart, BevelAxialFormHelixAndPitchMenu) {
+    std::vector<TmParamItem> items = BevelItems();
+    items[0].SetDouble(2);
+    PlayDialog(IDD_BEVEL_GEAR, {
+        [](HWND dialog) {
+            EXPECT_EQ(ItemText(dialog, IDC_BP_FORM), "II");
+            EXPECT_EQ(ItemText(dialog, IDC_BP_HEAD_ANGLE), "1.2");
+            EXPECT_EQ(ItemText(dialog, IDC_BP_CUTTER), "150");
+        },
+        "choose 1682 \"I\"",
+        [](HWND dialog) {
+            EXPECT_EQ(ItemText(dialog, IDC_BP_CUTTER), "-");
+            EXPECT_TRUE(ReadOnly(dialog, IDC_BP_CUTTER));
+        },
+        "choose 1682 \"II\"",
+        [](HWND dialog) { EXPECT_EQ(ItemText(dialog, IDC_BP_CUTTER), "150"); },
+        "set 1684 \"0\"",
+        "focus 1683",
+        [](HWND dialog) {
+            EXPECT_EQ(ItemText(dialog, IDC_BP_FORM), "I");
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_BP_FORM)));
+        },
+        "set 1684 \"10\"",
+        "focus 1683",
+        [](HWND dialog) { EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_BP_FORM))); },
+        "rclick 1699",
+        "menu 19001",
+        [](HWND dialog) { EXPECT_EQ(ItemText(dialog, IDC_BP_PITCH), "1.375"); },
+        "click ok",
+    });
+    ASSERT_EQ(Call("TRMBevelGearDlg", items), IDOK);
+    EXPECT_EQ(items[0].number, 1);
+    EXPECT_EQ(items[2].number, 10);
+    EXPECT_EQ(items[3].number, 1.375);
+}
+
+// A helix field left empty or holding text is no helix of 0: it is refused as no number and
+// form II keeps its head angle and cutter.
+TEST_F(GearPart, BevelHelixThatIsNoNumberLeavesTheFormAlone) {
+    std::vector<TmParamItem> items = BevelItems();
+    const auto formTwoKept = [](HWND dialog) {
+        EXPECT_EQ(ItemText(dialog, IDC_BP_FORM), "II");
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_BP_FORM)));
+        EXPECT_EQ(ItemText(dialog, IDC_BP_CUTTER), "150");
+    };
+    PlayDialog(IDD_BEVEL_GEAR, {
+        "set 1684 \"\"", "focus 1683", "answer 46001 ok", formTwoKept,
+        "set 1684 \"abc\"", "focus 1683", "answer 46001 ok", formTwoKept,
+        "set 1684 \"12\"", "focus 1683", "click ok",
+    });
+    ASSERT_EQ(Call("TRMBevelGearDlg", items), IDOK);
+    EXPECT_EQ(items[0].number, 2);
+    EXPECT_EQ(items[2].number, 12);
+    EXPECT_EQ(items[10].number, 150);
+}
+
+// A linked geometry analysis of form II shows its own head angle and cutter, and OK writes
+// those, not the part's older texts. "Table..." on it opens the table of its tooth kind at once.
+TEST_F(GearPart, BevelGeometryAnalysisValuesAndItsTable) {
+    ITmGearCalculator* geometry = Make(CreateBevelGearGeom);
+    Set(geometry, 320, TRMVariant(INT(3)));
+    Set(geometry, 319, TRMVariant(INT(2)));
+    Set(geometry, 333, TRMVariant(3.0));
+    Set(geometry, 301, TRMVariant(0.5));
+    Set(geometry, 336, TRMVariant(200.0));
+    ASSERT_EQ(geometry->Calculate(0), S_OK);
+    Set(geometry, kParamName, TRMVariant(u"Geometry"));
+    TComPtr<ITmObject> manager = gpTmObjManager->createObject(CLSID_TmAnalysisManager);
+    trmWorkID id;
+    ASSERT_EQ(dynamic_cast<ITmAnalysisManager*>(manager.Get())->addAnalysis(geometry, id), S_OK);
+    m_part->links.Add(id);
+    std::vector<TmParamItem> items = BevelItems();
+    items[0].SetDouble(2);
+    std::string cutter;
+    PlayDialog(IDD_BEVEL_GEAR, {
+        [&cutter](HWND dialog) {
+            EXPECT_EQ(ItemText(dialog, IDC_BP_FORM), "II");
+            cutter = ItemText(dialog, IDC_BP_CUTTER);
+            EXPECT_EQ(cutter, "200");
+            EXPECT_TRUE(ReadOnly(dialog, IDC_BP_CUTTER));
+        },
+        "click 1696",
+        "dialog 224\n  click cancel\nend",
+        "click ok",
+    });
+    ASSERT_EQ(Call("TRMBevelGearDlg", items), IDOK);
+    EXPECT_EQ(items[10].number, 200);
+}
+
+// From a strength analysis "Table..." asks first; with more teeth than the mate the geometry
+// analysis made for the table takes the part as the gear of the pair. The strength analysis
+// stays in the document beside it.
+TEST_F(GearPart, BevelTableFromAStrengthAnalysisMakesTheGeometry) {
+    const trmWorkID strength = AddAnalysis(CreateBevelGearCalc, u"Strength");
+    m_part->links.Add(strength);
+    std::vector<TmParamItem> items = BevelItems();
+    items[11].SetDouble(1);
+    PlayDialog(IDD_BEVEL_GEAR, {
+        "choose 1692 \"-= No analysis =-\"",
+        "click 1696",
+        "choose 1692 \"Strength\"",
+        "click 1696",
+        "answer 45621 no",
+        "click cancel",
+    });
+    ASSERT_EQ(Call("TRMBevelGearDlg", items), IDCANCEL);
+
+    // The gear side has 104 teeth against the pinion's 52: the new analysis keeps 52 as z1 and
+    // the dialog stands on "Gear" with it.
+    PlayDialog(IDD_BEVEL_GEAR, {
+        "click 1695",
+        "click 1696",
+        "answer 45621 yes",
+        "dialog 199\n  click ok\nend",
+        "dialog 105\n  set 1430 \"Made for the table\"\n  click ok\nend",
+        "dialog 223\n  click cancel\nend",
+        [](HWND dialog) {
+            EXPECT_EQ(ItemText(dialog, IDC_BP_ANALYSIS), "Made for the table");
+            EXPECT_TRUE(Checked(dialog, IDC_BP_GEAR));
+            EXPECT_EQ(ItemText(dialog, IDC_BP_TEETH), "104");
+            EXPECT_EQ(ComboCount(dialog, IDC_BP_ANALYSIS), 3);  // none, the strength, the geometry
+        },
+        "click cancel",
+    });
+    ASSERT_EQ(Call("TRMBevelGearDlg", items), IDCANCEL);
+    TComPtr<ITmObject> manager = gpTmObjManager->createObject(CLSID_TmAnalysisManager);
+    ITmCalculator* kept = nullptr;
+    ASSERT_EQ(dynamic_cast<ITmAnalysisManager*>(manager.Get())->getAnalysis(&kept, strength), S_OK);
+    EXPECT_EQ(*kept->getClassID(), CLSID_TmBevelGearCalc);
+    kept->Release();
+}
+
+// A strength analysis of circular teeth leaves the form to the person: with form II chosen,
+// "Table..." checks the head angle and the cutter as OK does, before it asks to make a geometry
+// analysis, and a value no tool has makes nothing.
+TEST_F(GearPart, BevelTableFromAStrengthAnalysisChecksTheFormTwoValues) {
+    const trmWorkID strength = AddAnalysis(CreateBevelGearCalc, u"Circular", [](ITmGearCalculator* analysis) {
+        Set(analysis, 312, TRMVariant(INT(3)));
+        Set(analysis, 300, TRMVariant(30 * std::numbers::pi / 180));
+    });
+    m_part->links.Add(strength);
+    std::vector<TmParamItem> items = BevelItems();
+    std::vector<DialogStep> actions = {
+        [](HWND dialog) {
+            EXPECT_EQ(ItemText(dialog, IDC_BP_ANALYSIS), "Circular");
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_BP_FORM)));
+        },
+        "choose 1682 \"II\"",
+        [](HWND dialog) { EXPECT_EQ(ItemText(dialog, IDC_BP_CUTTER), "150"); },
+    };
+    const std::pair<const char*, const char*> refused[] = {
+        {"set 1690 \"0\"", "answer 46008 ok"},   {"set 1690 \"abc\"", "answer 46001 ok"},
+        {"set 1690 \"1e9\"", "answer 46008 ok"}, {"set 1691 \"-1\"", "answer 46008 ok"},
+    };
+    for (const auto& [set, answer] : refused)
+        actions.insert(actions.end(), {set, "click 1696", answer, "set 1690 \"150\"", "set 1691 \"1.2\""});
+    actions.insert(actions.end(), {"click 1696", "answer 45621 no", "click cancel"});
+    PlayDialog(IDD_BEVEL_GEAR, actions);
+    ASSERT_EQ(Call("TRMBevelGearDlg", items), IDCANCEL);
+    TComPtr<ITmObject> manager = gpTmObjManager->createObject(CLSID_TmAnalysisManager);
+    trmWorkIDArray ids;
+    ASSERT_EQ(dynamic_cast<ITmAnalysisManager*>(manager.Get())->getAnalysisIds(ids), S_OK);
+    EXPECT_EQ(ids.GetSize(), 1) << "no geometry analysis made";
+}
+
+TEST_F(GearPart, BevelPicturesInEnglishAndRussian) {
+    AddAnalysis(CreateBevelGearCalc, u"Strength");
+    std::vector<TmParamItem> items = BevelItems(14);
+    items[13].SetText(u"Hub length");
+    Pictures(IDD_BEVEL_GEAR, "bevel_gear_part", "click cancel", IDCANCEL, [this, &items] { return Call("TRMBevelGearDlg", items); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// The catalogue's gear parts: their scripts call the dialogs on edit and take the values back.
+
+TEST_F(GearPart, CatalogueGearPartsAreEditedThroughTheirScripts) {
+    const struct {
+        ULONGLONG element;
+        UINT dialog;
+        int field;
+        const char* shown;
+        const char16_t* parameter;
+    } cases[] = {
+        {0x42B1800000000100, IDD_SPUR_GEAR, IDC_SG_MODULE, "2", u"m"},
+        {0x42B1800000000200, IDD_BEVEL_GEAR, IDC_BP_PITCH, "3", u"m"},
+    };
+    for (const auto& c : cases) {
+        ITmIfaceEB98CA4F* part = NewCataloguePart(c.element);
+        ASSERT_NE(part, nullptr);
+        const std::string field = std::to_string(c.field);
+        PlayDialog(c.dialog, {
+            [&c](HWND dialog) { EXPECT_EQ(ItemText(dialog, c.field), c.shown); },
+            "set " + field + " \"2,5\"",
+            "click ok",
+        });
+        EXPECT_EQ(dynamic_cast<ITmEntity*>(part)->onEdit(TmGePoint3d(), 0), S_OK) << c.dialog;
+        TmParamItem value;
+        ASSERT_TRUE(part->parameters.Find(c.parameter, value));
+        EXPECT_EQ(value.number, 2.5) << c.dialog;
+    }
+}
+
+// The pinion's links hold the gear part it is geared with beside its analysis: the dialog
+// opens on the analysis whichever comes first, and OK keeps the gearing. "Remove gearing"
+// tells the part's script which gear part to let go: the link goes and the request leaves no
+// property behind, nor does the side OK told the part.
+TEST_F(GearPart, CatalogueSpurPartKeepsItsGearingAndLetsTheRemovedGearGo) {
+    const trmWorkID check = AddAnalysis(CreateSpurGearTest, u"Check");
+    ITmIfaceEB98CA4F* pinion = NewCataloguePart(0x42B1800000000100);
+    ITmIfaceEB98CA4F* gear = NewCataloguePart(0x42B1800000000100);
+    ASSERT_TRUE(pinion && gear);
+    auto edit = [this, pinion](std::vector<DialogStep> steps) {
+        PlayDialog(IDD_SPUR_GEAR, std::move(steps));
+        EXPECT_EQ(dynamic_cast<ITmEntity*>(pinion)->onEdit(TmGePoint3d(), 0), S_OK);
+    };
+    auto linked = [pinion](const trmWorkID& id) {
+        for (INT i = 0; i < pinion->links.GetSize(); ++i) {
+            if (pinion->links.GetAt(i) == id)
+                return true;
+        }
+        return false;
+    };
+    edit({"press 1437 35012", "pick object last", "choose 1431 \"Check\"", "click ok"});
+    EXPECT_TRUE(linked(gear->getId()));
+    EXPECT_TRUE(linked(check));
+
+    edit({[](HWND dialog) { EXPECT_EQ(ItemText(dialog, IDC_SG_ANALYSIS), "Check"); }, "click ok"});
+    EXPECT_EQ(pinion->links.GetSize(), 2);
+    EXPECT_TRUE(linked(gear->getId()));
+    EXPECT_TRUE(linked(check));
+
+    edit({"press 1437 35013", "pick object last", "click 1302", "click ok"});
+    EXPECT_FALSE(linked(gear->getId()));
+    EXPECT_TRUE(linked(check));
+    TmParamItem item;
+    EXPECT_FALSE(pinion->parameters.Find(u"idToDisconnect", item));
+    EXPECT_FALSE(pinion->parameters.Find(u"isGear", item));
+    ASSERT_TRUE(pinion->parameters.Find(u"rPinion", item));
+    EXPECT_EQ(item.number, 0);  // linked as the gear of the pair
+}
+
+}  // namespace
+}  // namespace involca::test

@@ -1,0 +1,316 @@
+// Tests of the PDMS import's routes: every branch with tubes saved as a weld-joint route entity
+// named after it, with its points, tubes and bends; a branch of mixed sizes built with its first
+// size; and an import that fails part-way leaving no route behind.
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "fittings/fit_test_support.h"
+#include "route/routeobj.h"
+#include "pdms/routepdms.h"
+#include "pipestartup.h"
+#include "tmtyp/objmanager.h"
+#include "win/files.h"
+
+namespace {
+
+// The catalogue's pipeline types, as often as asked; after that, none.
+class RationedFittings : public IPipingFittings {
+public:
+    explicit RationedFittings(IPipingFittings& real) : m_real(real) {}
+    HRESULT LoadPipelineTypes(trmCmdPiping& command, TrmArray<PipelineSettings>& types) override {
+        return loads-- > 0 ? m_real.LoadPipelineTypes(command, types) : S_OK;
+    }
+    bool ReloadRouteSettings() override { return false; }
+    bool ApplyNewDiameter(trmCmdPiping&) override { return true; }
+    void ReapplyPipelineParameters(trmCmdPiping&) override {}
+    void SetRoutePartsState(trmCmdPiping&, INT) override {}
+    bool BuildTubes(trmCmdPiping&) override { return true; }
+    void UpdateAfterChange(trmCmdPiping&) override {}
+
+    int loads = 1000;
+
+private:
+    IPipingFittings& m_real;
+};
+
+class PdmsBuild : public fittest::FittingCommandTest {
+protected:
+    void SetUp() override {
+        FittingCommandTest::SetUp();
+        // The built tubes get paths written through the module's ex-data export.
+        fittest::RegisterModuleWithPipeRecords();
+        SetPipingFittings(&m_fittings);
+    }
+    void TearDown() override {
+        SetPipingFittings(nullptr);
+        fittest::ForgetPipeRecords();
+        FittingCommandTest::TearDown();
+    }
+
+    INT ImportFile(const std::string& path) {
+        m_tool.fileName = trm::ToWindowsPath(path).c_str();
+        EXPECT_EQ(m_tool.Parse(), 1);
+        return m_tool.BuildRoutes();
+    }
+    INT Import(const std::string& xml) {
+        const std::string path = TempDir() + "/pdms.xml";
+        std::ofstream(path, std::ios::binary) << xml;
+        return ImportFile(path);
+    }
+
+    static trmWorkIDArray RouteIds() {
+        DocViewRequest query(kDocViewDrawing, CLSID_TmRouteEntity);
+        trmWorkIDArray ids;
+        gpTmObjManager->getObjectsByClass(query, ids);
+        return ids;
+    }
+    // The route the entity holds, with its name.
+    static void LoadStored(const trmWorkID& id, TmRouteManager& route, TrmStringW& name) {
+        ITmObject* object = gpTmObjManager->getObject(id);
+        ASSERT_NE(object, nullptr);
+        TComQIPtr<ITmRouteEntity> entity(static_cast<IUnknown*>(object));
+        TmStreamHolder stream;
+        ASSERT_EQ(route.LoadHeader(entity->GetHeaderStream(stream)), S_OK);
+        ASSERT_EQ(route.LoadGeometry(entity->GetGeometryStream(stream)), S_OK);
+        ASSERT_EQ(route.LoadSettings(entity->GetSettingsStream(stream)), S_OK);
+        ASSERT_EQ(GetObjectName(object, name), S_OK);
+    }
+    static INT Count(const TmRouteManager& route, bool points) {
+        TrmArray<INT> ids;
+        points ? route.GetPointIds(ids) : route.GetSegmentIds(ids);
+        return ids.GetSize();
+    }
+
+    RationedFittings m_fittings{*CatalogueFittings()};
+    CTmPDMSTool m_tool;
+};
+
+TEST_F(PdmsBuild, TheSmallExampleBecomesTwoSavedWeldJointRoutes) {
+    ASSERT_EQ(ImportFile(std::string(TRM_SOURCE_DIR) + "/data/examples/pdms_small.xml"), 2);
+    const trmWorkIDArray ids = RouteIds();
+    ASSERT_EQ(ids.GetSize(), 2);
+    const struct {
+        const char* name;
+        double B, s;
+        INT points, segments;
+    } expected[] = {{"/PL-100/B1", 57, 3, 9, 5}, {"/PL-100/B2", 89, 3.5, 6, 3}};
+    for (INT i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        TmRouteManager route;
+        TrmStringW name;
+        LoadStored(ids.GetAt(i), route, name);
+        EXPECT_EQ(trm::ToUtf8(name.GetString()), expected[i].name);
+        const PipelineSettings& settings = route.GetPipelineSettings();
+        EXPECT_EQ(settings.kind, 4);
+        // The second branch has a reducer to 57: it is built with its first size all the same.
+        EXPECT_EQ(settings.B, expected[i].B);
+        EXPECT_EQ(settings.s, expected[i].s);
+        EXPECT_EQ(Count(route, true), expected[i].points);
+        EXPECT_EQ(Count(route, false), expected[i].segments);
+    }
+}
+
+TEST_F(PdmsBuild, BranchesWithoutTubesAndOtherRootsBuildNothing) {
+    EXPECT_EQ(Import("<?xml version=\"1.0\"?><Pipe><Branch name=\"V\"><element type=\"VALVE\"><start X=\"0\" Y=\"0\" "
+                     "Z=\"0\"/><end X=\"10\" Y=\"0\" Z=\"0\"/><dia d=\"57\"/><thk s=\"3\"/></element></Branch></Pipe>"),
+              0);
+    EXPECT_EQ(Import("<Pipes><Branch name=\"B\"><element type=\"TUBI\"><start X=\"0\" Y=\"0\" Z=\"0\"/><end X=\"10\" "
+                     "Y=\"0\" Z=\"0\"/><dia d=\"57\"/><thk s=\"3\"/></element></Branch></Pipes>"),
+              0);
+    EXPECT_EQ(RouteIds().GetSize(), 0);
+}
+
+// The catalogue loses its weld joint after the first branch: the first branch's route goes too.
+TEST_F(PdmsBuild, AFailedBranchTakesBackTheWholeImport) {
+    m_fittings.loads = 1;
+    EXPECT_EQ(ImportFile(std::string(TRM_SOURCE_DIR) + "/data/examples/pdms_small.xml"), 0);
+    EXPECT_EQ(RouteIds().GetSize(), 0);
+}
+
+// The shipped example as the host command plays it: the file dialog answered by the script.
+TEST_F(PdmsBuild, TheExampleSessionImportsTheSmallFile) {
+    std::ifstream file(std::string(TRM_SOURCE_DIR) + "/data/examples/pdmsimport.trms");
+    std::ostringstream actions;
+    std::string line;
+    bool started = false;
+    while (std::getline(file, line)) {
+        if (line.rfind("command ", 0) == 0) {
+            if (started)
+                break;
+            started = line == "command ImportPDMStubes";
+            continue;
+        }
+        // The example names its file from the project's top folder.
+        if (started && line.rfind("file \"", 0) == 0)
+            line = "file \"" + std::string(TRM_SOURCE_DIR) + "/" + line.substr(6);
+        if (started)
+            actions << line << "\n";
+    }
+    ASSERT_TRUE(started);
+    Script(actions.str());
+    RunImportPdms(TRMVariant());
+    EXPECT_EQ(RouteIds().GetSize(), 2);
+
+    // A cancelled dialog imports nothing.
+    Script("file cancel");
+    RunImportPdms(TRMVariant());
+    EXPECT_EQ(RouteIds().GetSize(), 2);
+}
+
+// A branch with a part whose value is no finite number, or beyond any pipe's size or coordinate
+// (a tube whose length no double holds), is not imported: the person is told the branch, the part
+// and the value, and the other branches are built.
+TEST_F(PdmsBuild, BranchesWithValuesNoPipeCanHaveAreNamedAndNotBuilt) {
+    const auto branch = [](const char* name, const char* endX, const char* d = "57") {
+        return std::string("<Branch name=\"") + name +
+               "\"><element type=\"TUBI\"><start X=\"0\" Y=\"0\" Z=\"0\"/><end X=\"10\" Y=\"0\" Z=\"0\"/>"
+               "<dia d=\"57\"/><thk s=\"3\"/></element><element type=\"TUBI\"><start X=\"10\" Y=\"0\" Z=\"0\"/>"
+               "<end X=\"" + endX + "\" Y=\"0\" Z=\"0\"/><dia d=\"" + d + "\"/><thk s=\"3\"/></element></Branch>";
+    };
+    const std::string path = TempDir() + "/values.xml";
+    std::ofstream(path, std::ios::binary) << "<?xml version=\"1.0\"?><Pipe>" + branch("Huge", "1e400") +
+                                                 branch("Far", "-1.7e308") + branch("Wide", "500", "2e9") +
+                                                 branch("Good", "500") + "</Pipe>";
+    const std::string named[] = {
+        R"(The branch Huge was not imported: its part TUBI (element 2) has the value end X=\"1e400\", which is no finite number.)",
+        R"(The branch Far was not imported: its part TUBI (element 2) has the value end X=\"-1.7e308\")",
+        R"(The branch Wide was not imported: its part TUBI (element 2) has the value dia d=\"2e9\")"};
+    Script("file \"" + path + "\"\nanswer \"" + named[0] + "\" ok\nanswer \"" + named[1] + "\" ok\nanswer \"" +
+           named[2] + "\" ok");
+    RunImportPdms(TRMVariant());
+    const trmWorkIDArray ids = RouteIds();
+    ASSERT_EQ(ids.GetSize(), 1);
+    TmRouteManager route;
+    TrmStringW name;
+    LoadStored(ids.GetAt(0), route, name);
+    EXPECT_EQ(trm::ToUtf8(name.GetString()), "Good");
+}
+
+// A bend whose radius or corner no pipe can have, or whose radius and corner do not fit its ends,
+// a tube longer than any pipe, and a branch without a name refuse their branch in words, the
+// value quoted as the file writes it; a value too small to tell from 0 reads as 0 and its branch
+// is built.
+TEST_F(PdmsBuild, BendsLengthsAndNamesNoPipeCanHaveRefuseTheirBranch) {
+    const auto bend = [](const char* name, const char* radius, const char* cornerX = "1085.5") {
+        return std::string("<Branch name=\"") + name +
+               "\"><element type=\"TUBI\"><start X=\"0\" Y=\"0\" Z=\"0\"/><end X=\"1000\" Y=\"0\" Z=\"0\"/>"
+               "<dia d=\"57\"/><thk s=\"3\"/></element><element type=\"BEND\"><start X=\"1000\" Y=\"0\" Z=\"0\"/>"
+               "<end X=\"1085.5\" Y=\"85.5\" Z=\"0\"/><Pos X=\"" + cornerX + "\" Y=\"0\" Z=\"0\"/><dia d=\"57\"/>"
+               "<thk s=\"3\"/><radi R=\"" + radius + "\"/></element></Branch>";
+    };
+    const auto tube = [](const char* name, const char* from, const char* to) {
+        return std::string("<Branch name=\"") + name + "\"><element type=\"TUBI\"><start X=\"" + from + "\" Y=\"" +
+               from + "\" Z=\"" + from + "\"/><end X=\"" + to + "\" Y=\"" + to + "\" Z=\"" + to +
+               "\"/><dia d=\"57\"/><thk s=\"3\"/></element></Branch>";
+    };
+    const std::string path = TempDir() + "/bends.xml";
+    std::ofstream(path, std::ios::binary)
+        << "<?xml version=\"1.0\"?><Pipe>" + bend("Wide", "1.5e9") + bend("Flat", "0") + bend("Back", "-85.5") +
+               bend("Far", "85.5", "1.000001e9") + bend("Loose", "1e9") + bend("Off", "85.5", "1200") + tube("Long", "-1e9", "1e9") + tube("", "1e400", "10") +
+               "<Branch><element type=\"TUBI\"/></Branch>" + tube("Tiny", "1e-400", "10") + bend("Good", "85.5") +
+               "</Pipe>";
+    const std::string named[] = {
+        R"(The branch Wide was not imported: its part BEND (element 2) has the value radi R=\"1.5e9\")",
+        R"(The branch Flat was not imported: its part BEND (element 2) has the value radi R=\"0\", and a bend's radius must be greater than 0.)",
+        R"(The branch Back was not imported: its part BEND (element 2) has the value radi R=\"-85.5\")",
+        R"(The branch Far was not imported: its part BEND (element 2) has the value Pos X=\"1.000001e9\")",
+        R"(The branch Loose was not imported: its part BEND (element 2) has the value radi R=\"1e9\", and no bend of that radius runs from its start to its end about its corner (Pos).)",
+        R"(The branch Off was not imported: its part BEND (element 2) has the value radi R=\"85.5\", and no bend)",
+        R"(The branch Long was not imported: its part TUBI (element 1) is 3464101615 long)",
+        R"(The branch without a name was not imported)",
+        R"(A branch without a name was not imported: its <Branch> element has no name attribute.)"};
+    std::string script = "file \"" + path + "\"";
+    for (const std::string& text : named)
+        script += "\nanswer \"" + text + "\" ok";
+    Script(script);
+    RunImportPdms(TRMVariant());
+    const trmWorkIDArray ids = RouteIds();
+    std::vector<std::string> built;
+    for (INT i = 0; i < ids.GetSize(); ++i) {
+        TmRouteManager route;
+        TrmStringW name;
+        LoadStored(ids.GetAt(i), route, name);
+        built.push_back(trm::ToUtf8(name.GetString()));
+    }
+    std::sort(built.begin(), built.end());
+    EXPECT_EQ(built, (std::vector<std::string>{"Good", "Tiny"}));
+}
+
+// Sizes no part can have, a diameter or wall not above 0 or a wall that leaves no bore, refuse
+// their branch in words naming the part and the value, as a value that is no number does; the
+// sound branch beside them is built.
+TEST_F(PdmsBuild, SizesNoPartCanHaveRefuseTheirBranch) {
+    const struct {
+        const char *name, *sizes, *shown;
+    } cases[] = {
+        {"NegDia", R"(<dia d="-57"/><thk s="3"/>)", R"(TUBI (element 2) has the value dia d=\"-57\", and a part's size)"},
+        {"ZeroDia", R"(<dia d="0"/><thk s="3"/>)", R"(TUBI (element 2) has the value dia d=\"0\", and a part's size)"},
+        {"ZeroWall", R"(<dia d="57"/><thk s="0"/>)", R"(TUBI (element 2) has the value thk s=\"0\", and a part's size)"},
+        {"NegWall", R"(<dia d="57"/><thk s="-3"/>)", R"(TUBI (element 2) has the value thk s=\"-3\", and a part's size)"},
+        {"Solid", R"(<dia d="57"/><thk s="100"/>)",
+         R"(TUBI (element 2) has the value thk s=\"100\", and a wall must be under half the diameter (57).)"},
+        {"Half", R"(<dia d="6"/><thk s="3"/>)", R"(TUBI (element 2) has the value thk s=\"3\", and a wall must be under half)"},
+    };
+    std::string file = "<?xml version=\"1.0\"?><Pipe>";
+    std::string script = "file \"" + TempDir() + "/sizes.xml\"";
+    for (const auto& c : cases) {
+        file += std::string("<Branch name=\"") + c.name +
+                "\"><element type=\"TUBI\"><start X=\"0\" Y=\"0\" Z=\"0\"/><end X=\"1000\" Y=\"0\" Z=\"0\"/>"
+                "<dia d=\"57\"/><thk s=\"3\"/></element><element type=\"TUBI\"><start X=\"1000\" Y=\"0\" Z=\"0\"/>"
+                "<end X=\"2000\" Y=\"0\" Z=\"0\"/>" + c.sizes + "</element></Branch>";
+        script += std::string("\nanswer \"The branch ") + c.name + " was not imported: its part " + c.shown + "\" ok";
+    }
+    std::ofstream(TempDir() + "/sizes.xml", std::ios::binary)
+        << file + "<Branch name=\"Good\"><element type=\"TUBI\"><start X=\"0\" Y=\"0\" Z=\"0\"/><end X=\"1000\" "
+                  "Y=\"0\" Z=\"0\"/><dia d=\"57\"/><thk s=\"3\"/></element></Branch></Pipe>";
+    Script(script);
+    RunImportPdms(TRMVariant());
+    const trmWorkIDArray ids = RouteIds();
+    ASSERT_EQ(ids.GetSize(), 1);
+    TmRouteManager route;
+    TrmStringW name;
+    LoadStored(ids.GetAt(0), route, name);
+    EXPECT_EQ(trm::ToUtf8(name.GetString()), "Good");
+}
+
+// A file the import refuses is named to the person with the reason, and the document stays as
+// it was: XML that breaks off (with the line of the fault) and XML of another kind.
+TEST_F(PdmsBuild, RefusedFilesAreShownAndLeaveTheDocumentAlone) {
+    const struct {
+        const char* what;
+        const char* xml;
+        const char* shown;
+    } cases[] = {
+        {"malformed", "<?xml version=\"1.0\"?>\n<Pipe>\n<Branch name=\"B\">\n<element type=\"TUBI\">\n</Pipe>\n",
+         "(line 5"},
+        {"another kind", "<Pipes><Branch name=\"B\"/></Pipes>", "its document element is <Pipes>, not <Pipe>"},
+        {"tags that differ, in a Russian session", "<Pipe>\n<Branch name=\"B\">\n</Pipe>\n",
+         "\xD0\xB7\xD0\xB0\xD0\xBA\xD1\x80\xD1\x8B\xD0\xB2\xD0\xB0\xD1\x8E\xD1\x89\xD0\xB8\xD0\xB9 "
+         "\xD1\x82\xD0\xB5\xD0\xB3"},  // "закрывающий тег"
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool russian = std::string(c.what).find("Russian") != std::string::npos;
+        trm::SetUiLanguage(russian ? 0x0419 : 0x0409);
+        const std::string path = TempDir() + "/refused.xml";
+        std::ofstream(path, std::ios::binary) << c.xml;
+        const auto before = gpTmObjManager->counters();
+        // "не импортирован"
+        const std::string notImported = russian ? "\xD0\xBD\xD0\xB5 \xD0\xB8\xD0\xBC\xD0\xBF\xD0\xBE\xD1\x80\xD1\x82"
+                                                  "\xD0\xB8\xD1\x80\xD0\xBE\xD0\xB2\xD0\xB0\xD0\xBD"
+                                                : "was not imported";
+        Script("file \"" + path + "\"\nanswer \"" + notImported + "\" ok");
+        RunImportPdms(TRMVariant());
+        bool named = false;
+        for (const std::string& event : trm::EventsOf("context"))
+            named = named || (event.rfind("showMessage", 0) == 0 && event.find(c.shown) != std::string::npos);
+        EXPECT_TRUE(named);
+        EXPECT_EQ(gpTmObjManager->counters().created, before.created);
+        EXPECT_EQ(gpTmObjManager->counters().appended, before.appended);
+        EXPECT_EQ(RouteIds().GetSize(), 0);
+    }
+    trm::SetUiLanguage(0x0409);
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+// The pipe parser functions: what concerns them, their results and codes, the items they write,
+// and the host kinds they act on.
+#include "pipe/commands.h"
+#include "pipe_test_support.h"
+#include "win/hostidentity.h"
+
+using namespace pipetest;
+
+namespace {
+
+class PipeCommands : public PipeTest {
+protected:
+    int Call(PipeParserFunction function, std::vector<TmParamItem>& items, const trmWorkID& id) {
+        int count = static_cast<int>(items.size());
+        TmParamItem* first = items.data();
+        return function(&count, &first, &id, nullptr);
+    }
+    static std::vector<TmParamItem> Items(size_t count) { return std::vector<TmParamItem>(count); }
+};
+
+TEST_F(PipeCommands, GetPipeEndReadsTheEndOrLeavesTheItems) {
+    PipePart part = MakePipe(P(), V(1, 0, 0), P(100, 100, 0), V(0, -1, 0));
+    std::vector<TmParamItem> items = Items(2);
+    items[0].point = P(1, 2, 3);
+    EXPECT_EQ(Call(PipeGetEnd, items, part->getWorkID()), 0);
+    EXPECT_TRUE(items[0].point.isEqualTo(P(1, 2, 3)));
+    EXPECT_EQ(Call(PipeGetEnd, items, trmWorkID()), 0);
+    std::vector<TmParamItem> three = Items(3);
+    EXPECT_EQ(Call(PipeGetEnd, three, part->getWorkID()), 0);
+    EXPECT_EQ(Call(PipeGetEnd, items, trmWorkID(99, 99)), E_POINTER);
+
+    WritePath(part, 3, {{0, 0, 0, 0}, {100, 0, 0, 30}, {100, 100, 0, 0}});
+    EXPECT_EQ(Call(PipeGetEnd, items, part->getWorkID()), 1);
+    EXPECT_TRUE(items[0].point.isEqualTo(P(100, 100, 0)));
+    EXPECT_TRUE(items[1].vector.isEqualTo(V(0, -1, 0)));
+}
+
+TEST_F(PipeCommands, DrawingFunctionsLeaveInventorPipesAlone) {
+    trm::SetCurrentHost(trm::kInventorHost);
+    gHostFlavour = 0x2000;
+    PipePart part = MakePipe(P(), V(1, 0, 0), P(100, 0, 0), V(-1, 0, 0));
+    std::vector<TmParamItem> items = Items(3);
+    EXPECT_EQ(Call(PipeMovePathPoint, items, part->getWorkID()), 1);
+    EXPECT_EQ(Call(PipeUpdateDraw, items, part->getWorkID()), 1);
+    EXPECT_EQ(part->exData.GetSize(), 0);
+    EXPECT_EQ(part->drawGeometry.GetSize(), 0);
+}
+
+TEST_F(PipeCommands, UpdatePipeDrawRedrawsAndRewrites) {
+    PipePart part = MakePipe(P(), V(1, 0, 0), P(100, 100, 0), V(0, -1, 0));
+    WritePath(part, 3, {{0, 0, 0, 0}, {100, 0, 0, 30}, {100, 100, 0, 0}});
+    std::vector<TmParamItem> none;
+    EXPECT_EQ(Call(PipeUpdateDraw, none, part->getWorkID()), 1);
+    EXPECT_EQ(part->drawGeometry.GetSize(), 3 + 6);
+    EXPECT_EQ(part->exData.GetSize(), 52 + 4 * 68);
+
+    // A record that cannot be read is not written over: the failure is the result.
+    part->exData.ElementAt(12) = 7;
+    const std::vector<unsigned char> damaged(part->exData.GetData(), part->exData.GetData() + part->exData.GetSize());
+    EXPECT_LT(Call(PipeUpdateDraw, none, part->getWorkID()), 0);
+    EXPECT_EQ(std::vector<unsigned char>(part->exData.GetData(), part->exData.GetData() + part->exData.GetSize()),
+              damaged);
+}
+
+TEST_F(PipeCommands, MovePipePathPointDragsAGrip) {
+    PipePart part = MakePipe(P(), V(1, 0, 0), P(200, 200, 0), V(0, -1, 0));
+    WritePath(part, 3, {{0, 0, 0, 0}, {200, 0, 0, 30}, {200, 200, 0, 0}});
+    std::vector<TmParamItem> items = Items(3);
+    items[0].number = 0;
+    items[1].vector = V(-10, 0, 0);
+    items[2].number = 1;
+    EXPECT_EQ(Call(PipeMovePathPoint, items, part->getWorkID()), 1);
+    TObjPtr<CManipulationTools> tools = Open(part);
+    ASSERT_EQ(tools->ReadPath(), S_OK);
+    EXPECT_NEAR(double(tools->m_PathM2.ElementAt(1).radius), 40, 1e-9);
+    // A refused drag is still handled.
+    items[1].vector = V(0, 10, 0);
+    EXPECT_EQ(Call(PipeMovePathPoint, items, part->getWorkID()), 1);
+}
+
+TEST_F(PipeCommands, ResetPipePathEndMovesOnlyLinkedEnds) {
+    PipePart part = MakePipe(P(), V(1, 0, 0), P(100, 100, 0), V(0, -1, 0));
+    WritePath(part, 2, {{0, 0, 0, 0}, {100, 0, 0, 30}, {100, 100, 0, 0}});
+    std::vector<TmParamItem> items = Items(3);
+    items[0].number = 1;
+    items[1].point = P(0, 20, 0);
+    items[2].vector = V(2, 0, 0);
+    EXPECT_EQ(Call(PipeResetPathEnd, items, part->getWorkID()), 0);
+    part->links.Add(trmWorkID(5, 5));
+    EXPECT_EQ(Call(PipeResetPathEnd, items, part->getWorkID()), 1);
+    EXPECT_TRUE(part->origin.isEqualTo(P(0, 20, 0)));
+
+    items[1].point = P(300, 20, 0);
+    Script("answer 1606 ok");
+    EXPECT_EQ(Call(PipeResetPathEnd, items, part->getWorkID()), -1);
+    items[0].number = 3;
+    EXPECT_EQ(Call(PipeResetPathEnd, items, part->getWorkID()), 0);
+}
+
+TEST_F(PipeCommands, KitChoiceCancelledOrTaken) {
+    // Without a chooser the choice is cancelled; a test that loaded the library leaves the
+    // library's dialog installed.
+    SetKitChooserRunner(nullptr);
+    PipePart part = MakePipe(P(), V(1, 0, 0), P(100, 0, 0), V(-1, 0, 0));
+    std::vector<TmParamItem> items = Items(4);
+    EXPECT_EQ(Call(PipeChooseICEquipmentKit, items, part->getWorkID()), 1);
+    EXPECT_EQ(items[0].number, 2.0);
+    for (int i = 1; i < 4; ++i)
+        EXPECT_EQ(items[i].number, -1.0);
+    SetKitChooserRunner([] { return KitChoice{1, 1, 0, 2}; });
+    EXPECT_EQ(Call(PipeChooseICEquipmentKit, items, part->getWorkID()), 1);
+    SetKitChooserRunner(nullptr);
+    EXPECT_EQ(items[0].number, 1.0);
+    EXPECT_EQ(items[1].number, 1.0);
+    EXPECT_EQ(items[2].number, 0.0);
+    EXPECT_EQ(items[3].number, 2.0);
+    std::vector<TmParamItem> five = Items(5);
+    EXPECT_EQ(Call(PipeChooseICEquipmentKit, five, part->getWorkID()), 0);
+}
+
+}  // namespace
