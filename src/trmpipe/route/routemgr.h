@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "3droute/3droute.h"
-#include "fittings/routetubes.h"
+#include "routetubes.h"
 #include "win/time.h"
 
 struct RouteHeader {

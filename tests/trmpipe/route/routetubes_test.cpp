@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "route/routeedit_test_support.h"
+#include "routeedit_test_support.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "pipe/commands.h"
+#include "pipe/pipe_test_support.h"
 #include "pipe/pipeoptions.h"
-#include "pipe_test_support.h"
 #include "pipestartup.h"
 #include "tmtyp/events.h"
 #include "trmparser/parser.h"
