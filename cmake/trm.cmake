@@ -53,6 +53,8 @@ function(trm_test name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${sources})
+  # Tests sit in folders mirroring the sources'; helpers shared across them are named from here.
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} trmtesting)
   # A test's own code is glue around the libraries it drives: unoptimised it compiles in well
   # under half the time, and the libraries keep their optimisation.

@@ -153,15 +153,13 @@ void trmCmdPiping::ReportMisplacedFitting(FittingUpdateReport& report, const Trm
     m_route.GetHeader().state |= kRouteStateMisplaced;
     // A fitting left behind by an earlier commit, of this session or a saved one, is listed
     // already: the route's report names it once.
-    TrmArray<RouteObjectEntry>& misplaced = m_route.GetProblemParts().misplacedParts;
-    const RouteObjectEntry* begin = misplaced.GetData();
-    const RouteObjectEntry* end = begin + misplaced.GetSize();
-    if (std::any_of(begin, end, [&](const RouteObjectEntry& entry) { return entry.objectId == part.objectId; }))
-        return;
     RouteObjectEntry entry;
     entry.objectId = part.objectId;
     entry.code = part.category;
-    misplaced.Add(entry);
+    m_route.GetProblemParts().misplacedParts.AddUnique(entry, [](const RouteObjectEntry& listed,
+                                                                 const RouteObjectEntry& found) {
+        return listed.objectId == found.objectId;
+    });
 }
 
 void trmCmdPiping::DropRemovedPoints() {
