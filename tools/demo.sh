@@ -17,6 +17,21 @@ demo_step() {
     fi
 }
 
+# demo_refused HOST DOC SCRIPT "what it shows"
+# Plays data/examples/SCRIPT on build/demo/DOC, a script one of whose lines is refused on purpose:
+# trmhost must end with 1, naming the line, and leave the document's file as it was.
+demo_refused() {
+    local host=$1 doc=$2 script=$3 what=$4 status=0 before
+    echo "== $script (refused on purpose): $what"
+    before=$(cksum < "$(demo_dir)/$doc")
+    "$top/build/release/bin/trmhost" --host "$host" --doc "$(demo_dir)/$doc" \
+        --script "$top/data/examples/$script" || status=$?
+    if [ "$status" -ne 1 ] || [ "$(cksum < "$(demo_dir)/$doc")" != "$before" ]; then
+        echo "demo: data/examples/$script ended with $status, or its document was saved" >&2
+        exit 1
+    fi
+}
+
 # demo_typed HOST DOC TYPED "what it shows" [trmhost options...]
 # Plays data/examples/TYPED as a person's input at the terminal (no --script): a failed command
 # is reported and the session goes on, so trmhost ends with 1 then; the document must be saved.
@@ -315,7 +330,10 @@ describe_output() {
         routevalues.trmdoc) what="the route document after values and names typed wrong at the terminal: as route.trms left it" ;;
         titles.dbf) what="the specification exported to DBF with its title rows" ;;
         typed.trmdoc) what="a new document of two parts placed at the terminal around mistyped commands" ;;
-        mistakes.trmdoc) what="a new document whose options were typed wrong, then right, and a part placed" ;;
+        mistakes.trmdoc) what="a new document whose options were typed wrong at the terminal, then right, and a part placed" ;;
+        refusedline.trmdoc) what="a copy of that document, as it was: the script whose value was refused saved nothing" ;;
+        routerepairedlooked.trmdoc) what="a writable copy of the route document its reader repairs, looked at: its bytes as shipped" ;;
+        routerepairedchanged.trmdoc) what="another copy given a designation, saved with the objects its reader repaired as read" ;;
         exportkept.trmdoc) what="the example document whose failed table export left the earlier sheets" ;;
         dbf_ru.trmdoc) what="the example document exported to DBF in a Russian session" ;;
         specification_ru.dbf) what="the specification exported to DBF in a Russian session" ;;
@@ -357,6 +375,8 @@ describe_output() {
         gearsteelwide.trmdoc) what="a gear analysis made with a steel named at length" ;;
         sharedsteel_kept.trmdoc) what="a gear analysis whose steel was chosen in a list another session shortened meanwhile" ;;
         sharedsteel_delete.trmdoc) what="a document whose session corrected a steel, deleted another and gave up its analysis" ;;
+        sharedsets_a.trmdoc) what="a spur analysis whose results saved a parameter set after another session saved one" ;;
+        sharedsets_b.trmdoc) what="a bevel analysis whose results saved a parameter set while another session's were open" ;;
         gearname_ru.trmdoc) what="a gear analysis started by its name typed in small letters in a Russian session" ;;
         geartables.trmdoc) what="a new document on which the gear tables were asked for before their analyses: empty" ;;
         gearlimits.trmdoc) what="a gear analysis and gear parts whose out-of-range numbers were refused" ;;
@@ -425,7 +445,7 @@ run_demo() {
     cp "$dir/route.trmdoc" "$dir/routetube.trmdoc"
     demo_step inventor routetube.trmdoc routetube.trms \
         "a route tube's size changed through its part: the route follows when the edit ends"
-    demo_step inventor routetube.trmdoc tubevalues.trms \
+    demo_typed inventor routetube.trmdoc tubevalues.txt \
         "the route tube's length, route, pipeline kind, name and series typed in the property grid: each refused in words, the tube as it was"
     # Values and names typed wrong at the terminal, on another copy of the route.
     cp "$dir/route.trmdoc" "$dir/routevalues.trmdoc"
@@ -485,6 +505,17 @@ run_demo() {
     chmod 444 "$dir/routerepaired.trmdoc"
     demo_step inventor routerepaired.trmdoc docrepaired.trms \
         "a read-only route document its reader repairs, looked at: the session changed nothing, ends well, and notes that the repair could not be saved"
+    # Writable copies of it: reading is no change; a change names the repair before the save.
+    cp "$top/data/examples/routerepaired.trmdoc" "$dir/routerepairedlooked.trmdoc"
+    demo_step inventor routerepairedlooked.trmdoc docrepairedlooked.trms \
+        "a writable route document its reader repairs, looked at: nothing is written, the file keeps its bytes, and the unsaved repair is noted"
+    if ! cmp -s "$top/data/examples/routerepaired.trmdoc" "$dir/routerepairedlooked.trmdoc"; then
+        echo "demo: data/examples/docrepairedlooked.trms changed nothing, yet its document was written" >&2
+        exit 1
+    fi
+    cp "$top/data/examples/routerepaired.trmdoc" "$dir/routerepairedchanged.trmdoc"
+    demo_step inventor routerepairedchanged.trmdoc docrepairedchanged.trms \
+        "the same document given a designation: the objects its reader repaired are named before the save writes them as read"
     # A new document's file that a first session is making while a second starts on it.
     demo_held newheld.trmdoc docnewheld.trms "command documentProperty Designation NEW.001" \
         "a new document two sessions make at once: the second is told at its start, changes nothing and ends well; the first one makes the file"
@@ -614,7 +645,7 @@ run_demo() {
     demo_step inventor pipe3d.trmdoc pipe3d.trms "a pipe created and then edited in the 3D pipe dialogs"
     demo_step inventor pipe3descape.trmdoc pipe3descape.trms \
         "a new 3D pipe given up with Escape, in its create dialog and at the prompt: nothing built, no nipple or nut offered"
-    demo_step inventor pipe3d.trmdoc pipe3dvalues.trms \
+    demo_typed inventor pipe3d.trmdoc pipe3dvalues.txt \
         "the 3D pipe's joined parts typed in the property grid: read-only; a fitting's diameter or length below 0, beyond 10 m or 0: each refused in words, the pipe still opening"
     demo_step inventor pipeaxis.trmdoc pipeaxis.trms \
         "a new pipe led onto another pipe's axis by the 3D create dialog's extend-to-axis"
@@ -688,7 +719,7 @@ run_demo() {
         "the position leaders back from the saved document, one renumbered in the host's property grid"
     # Values a leader cannot take, typed in the property grid on a copy of the leaders' document.
     cp "$dir/positions.trmdoc" "$dir/leaderrefused.trmdoc"
-    demo_step inventor leaderrefused.trmdoc leaderrefused.trms \
+    demo_typed inventor leaderrefused.trmdoc leaderrefused.txt \
         "a leader's oblique, heights and positions it cannot take refused with the reason; a large count shown in full"
     # Leaders moved and copied on copies of the leaders' document, on both host kinds.
     # Link file in the position editor on a copy of the leaders' document.
@@ -720,7 +751,7 @@ run_demo() {
     demo_step inventor positionroom.trmdoc positionroom.trms \
         "a chain grown onto a balloon nudged off the row moves it just clear; a far balloon on the row stays; shrunk and grown again, nothing drifts"
     cp "$dir/positions.trmdoc" "$dir/leadervalues.trmdoc"
-    demo_step inventor leadervalues.trmdoc leadervalues.trms \
+    demo_typed inventor leadervalues.trmdoc leadervalues.txt \
         "a leader given a text height, an oblique and a text style it cannot be drawn with: each refused by name, then values it takes"
     demo_typed inventor leadervalues.trmdoc leadercolour.txt \
         "a leader's text colour typed as a fraction, a text, below 0 and beyond any number: each refused in words, then a colour in hexadecimal taken"
@@ -776,6 +807,18 @@ run_demo() {
     demo_meanwhile sharedsteel_kept.trmdoc sharedsteel_kept.txt build/demo/gear_steel_shared_open.png \
         sharedsteel_delete.trmdoc sharedsteel_delete.trms "$dir/keyed" \
         "a materials list held open, a steel's properties over it, while another session corrects that steel's core hardness and deletes the first steel: the properties and a cell edit reach the steel its row shows and keep that correction, which the row then shows; the deleted one is refused and leaves the list"
+    # Results held open while another session on the same settings folder saves a parameter
+    # set; the set saved after it keeps the other's.
+    mkdir -p "$dir/sets"
+    demo_meanwhile sharedsets_a.trmdoc sharedsets_a.txt build/demo/gear_sets_shared_open.png \
+        sharedsets_b.trmdoc sharedsets_b.trms "$dir/sets" \
+        "spur results held open while another session saves a bevel parameter set, then a spur set saved: each written over what the settings file holds then, both kept"
+    for set in "Spur values of the first session" "Bevel values of the second session"; do
+        if ! grep -q -F "$set" "$dir/sets/settings.trm"; then
+            echo "demo: the parameter set \"$set\" is missing from the shared settings file" >&2
+            exit 1
+        fi
+    done
     # A copy of that database made read-only (mode 444) in a settings folder of its own.
     mkdir -p "$dir/readonlydb"
     cp "$dir/shared/platform.db" "$dir/readonlydb/platform.db"
@@ -820,10 +863,10 @@ db.commit()' "$dir/templatedb/platform.db"
         "gears, 2D pipes, bending data, the specification's exports and a node inserted into a pipe (DWG-type host)" \
         "$@"
     demo_step dwg pipetyped.trmdoc pipetyped.trms \
-        "typed values that are no finite number, a length shorter than the least straight and a turn of whole turns refused and asked again, a turn of ten whole turns and more, a length the 2D dialog cannot give refused with its reason, a double click given up, options no pipe can be built with refused"
-    demo_step dwg pipevalues.trmdoc pipevalues.trms \
+        "typed values that are no finite number, a length shorter than the least straight and a turn of whole turns refused and asked again, a turn of ten whole turns and more, a length the 2D dialog cannot give refused with its reason, a double click given up, the least bend radius taken with a fraction"
+    demo_typed dwg pipevalues.trmdoc pipevalues.txt \
         "sizes typed in the property grid that no pipe has, a wall that leaves no bore, a cone narrower than its pipe and a diameter its bend is too tight for: each refused in words, the pipe keeping its own"
-    demo_step dwg pipevalues.trmdoc pipevalues_ru.trms \
+    demo_typed dwg pipevalues.trmdoc pipevalues_ru.txt \
         "a pipe's wall as wide as half its diameter refused in a Russian session" --lang ru
     # A shipped document whose pipe's diameter is no number, played on a copy.
     cp "$top/data/examples/pipenandiameter.trmdoc" "$dir/pipenandiameter.trmdoc"
@@ -842,7 +885,7 @@ db.commit()' "$dir/templatedb/platform.db"
         "the pipe whose diameter is 0 moved and dragged at the terminal: each refusal names the diameter; typed as 16, the pipe moves"
     # A shipped document whose pipe's path record holds a bend radius that is no number, on a copy.
     cp "$top/data/examples/piperecorddamaged.trmdoc" "$dir/piperecorddamaged.trmdoc"
-    demo_step dwg piperecorddamaged.trmdoc piperecorddamaged.trms \
+    demo_typed dwg piperecorddamaged.trmdoc piperecorddamaged.txt \
         "a pipe whose path record is damaged: the bending export, a double click and the pipe command name it and write nothing"
     demo_step dwg pipechains.trmdoc pipechains.trms \
         "pipes joined to a port raised above the drawing's plane and to one looking up its normal: the raised end chain and the riser (DWG-type host)"
@@ -861,8 +904,12 @@ db.commit()' "$dir/templatedb/platform.db"
         "a tube cutting-in tried on a weld-joint route with its tool and from a point's menu: no host service cuts it in, the document lists the same objects before and after"
     demo_step dwg pipeoptions.trmdoc pipeoptions.trms \
         "pipe options typed in the platform's options: the next pipe keeps to the raised least straight and bend radius; refused text heights keep the value held"
-    demo_step dwg mistakes.trmdoc mistakes.trms \
-        "options typed wrong refused in words that name the value and what was wanted, the value held kept; then typed right and taken"
+    demo_typed dwg mistakes.trmdoc mistakes.txt \
+        "options typed wrong at the terminal refused as failed commands in words that name the value and what was wanted, the value held kept; then typed right and taken"
+    # A refused value is a failed line: the script saves nothing.
+    cp "$dir/mistakes.trmdoc" "$dir/refusedline.trmdoc"
+    demo_refused dwg refusedline.trmdoc refusedline.trms \
+        "a part placed, then a value refused: the script names the refused line, saves nothing and ends with 1"
     demo_typed dwg typed.trmdoc typedmistakes.txt \
         "commands typed wrong at the terminal refused in words, one by one, the session going on; the two parts placed around them saved"
     demo_typed dwg typedrefusals.trmdoc typedrefusals.txt \

@@ -12,6 +12,7 @@
 #include <istream>
 #include <iterator>
 #include <map>
+#include <new>
 #include <ostream>
 #include <sstream>
 #include <string_view>
@@ -192,6 +193,8 @@ std::string SignalName(int number) {
     }
 }
 
+constexpr HostText kOutOfMemory{"the memory ran out: the session ends, and the document is not saved",
+                                "не хватило памяти: сеанс завершён, документ не сохранён"};
 constexpr HostText kCannotReadScript{"cannot read the script %1: %2", "не удалось прочитать сценарий %1: %2"};
 constexpr HostText kNoActions{"the script %1 holds no actions; nothing was done",
                               "в сценарии %1 нет ни одного действия; ничего не сделано"};
@@ -334,7 +337,25 @@ void Host::SetDocumentSession(IDocumentSession& session) {
     m_document = &session;
 }
 
+// Memory running out is said in words and fails the session: what it was doing is given up, the
+// document is not saved, and what was saved before stays as it was.
 int Host::Run() {
+    try {
+        return RunSession();
+    } catch (const std::bad_alloc&) {
+        m_err << "trmhost: " << Words(kOutOfMemory) << std::endl;
+    }
+    // The document goes first, as at a session's end: objects of a plug-in cannot outlive its code.
+    try {
+        if (m_document)
+            m_document->Close();
+        UnloadPlugins();
+    } catch (const std::bad_alloc&) {
+    }
+    return kExitFailed;
+}
+
+int Host::RunSession() {
     ApplyOptions();
     ScriptDriver driver;
     m_driver = &driver;
@@ -349,7 +370,7 @@ int Host::Run() {
             Say(kCannotReadScript, {m_options.script, error});
             return kExitUsage;
         }
-        if (!driver.Queue(script, m_options.script))
+        if (!driver.Queue(std::move(script), m_options.script))
             return kExitUsage;
         // Nothing to play: the document is left as it is, not saved again.
         if (driver.PlayedOut() && !m_options.help) {
@@ -489,6 +510,8 @@ void Host::SaveDocument() {
             Say(kNotSavedFailed, {m_failedAt.empty() ? Words(kTheScript) : m_failedAt});
         return;
     }
+    for (const std::string& repair : m_document->RepairsSaved())
+        m_err << "trmhost: " << repair << "\n";
     std::string error;
     if (m_document->Save(error)) {
         if (!error.empty())

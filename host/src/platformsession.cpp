@@ -642,8 +642,8 @@ std::string ValueReadWhenNoneHeld(const TmParamSpec& spec, bool russian) {
 // "setParameter ID VALUE": the person types VALUE for platform parameter ID in the platform's
 // options, read by the kind the register gives the parameter. A value not of that kind or out
 // of its range is refused at once; the plug-ins' sinks may refuse the rest, and the parameter
-// then keeps what it held; either way the outcome is listed (standard output, and the event log
-// under "parameters").
+// then keeps what it held. The value taken is listed on standard output, a refusal is the
+// command's failure; either is kept in the event log under "parameters".
 HRESULT SetParameter(const std::vector<std::u16string>& args) {
     int id = 0;
     if (args.size() != 2)
@@ -674,6 +674,9 @@ HRESULT SetParameter(const std::vector<std::u16string>& args) {
     else
         line = "parameter " + number + " refused " + Shortened(ToUtf8(args[1])) + " (" + why + "): it keeps " + kept;
     LogEvent("parameters", line);
+    // A refused value is a failed command: a script names its line and saves nothing.
+    if (status != S_OK)
+        return Refuse(line);
     std::cout << line << "\n";
     return S_OK;
 }
@@ -1159,10 +1162,14 @@ std::vector<std::string> PlatformSession::Notices() const {
 
 namespace {
 
-// The note of a session that changed nothing in a document it may not save, whose reader
-// repaired what it read: the repair stays unsaved, and that is no failure.
+// The note of a session that changed nothing in a document whose reader repaired what it read:
+// the repair stays unsaved (the file keeps its bytes), and that is no failure.
 std::string RepairNotSaved(TmDocumentAccess access, const std::string& file, bool russian) {
     std::string why;
+    if (access == TmDocumentAccess::Writable)
+        return russian ? "документ " + file + " исправлен при чтении, но исправление не сохранено: этот сеанс ничего в нём не изменял"
+                       : "the document " + file + " was repaired as it was read, and the repair is not saved: this session "
+                         "changed nothing in it";
     if (access == TmDocumentAccess::HeldElsewhere)
         why = russian ? "он открыт в другом сеансе" : "another session has it open";
     else if (access == TmDocumentAccess::ReadOnlyFolder)
@@ -1193,6 +1200,28 @@ std::string KeptAside(const std::string& file, const std::string& kept, bool rus
 }
 
 }  // namespace
+
+// The objects the reader repaired go into the file with the person's changes: they are named
+// first, so that nothing is written that the person was not told of.
+std::vector<std::string> PlatformSession::RepairsSaved() const {
+    if (!m_document || m_new || m_document->access() != TmDocumentAccess::Writable ||
+        m_document->repairedObjects().empty() || !gpTmDocManager->changedSinceOpen(m_document))
+        return {};
+    const bool russian = RussianSession();
+    std::string objects;
+    for (const trmWorkID& id : m_document->repairedObjects()) {
+        if (ITmObject* object = m_document->findObject(id))
+            objects += (objects.empty() ? "" : ", ") + std::to_string(object->platformPart()->number()) + " (" +
+                       ObjectName(object) + ")";
+    }
+    if (objects.empty())
+        return {};
+    const std::string file = ToPosixPath(m_path);
+    return {russian ? "при чтении документа " + file + " исправлено то, что в нём было повреждено: объекты " + objects +
+                          "; сохранение записывает их такими, какими они прочитаны"
+                    : "the reader repaired what was damaged in the document " + file + ": objects " + objects +
+                          "; the save writes them as they were read"};
+}
 
 // A refusal that leaves nothing lost (the file holds the document as it is, or differs from it
 // only by what the reader repaired) is no failure: true, the note in `error`.

@@ -457,12 +457,14 @@ TEST_F(BomsheetExamples, TheEditorRefusesCountsInWordsAndShowsLargeOnesInFull) {
     EXPECT_EQ(tables.find("e+"), std::string::npos) << tables;
 }
 
-// A leader's oblique, heights and positions it cannot take, typed in the property grid: each is
-// refused with its reason; a large count shows in full.
+// A leader's oblique, heights and positions it cannot take, typed in the property grid at the
+// terminal: each is refused with its reason as a failed line; a large count shows in full.
 TEST_F(BomsheetExamples, ALeaderRefusesWhatItCannotDrawAndSaysWhy) {
-    ASSERT_EQ(PlayInTurn({"route.trms", "positions.trms", "leaderrefused.trms"}, trm::kInventorHost,
-                         "leaderrefused.trmdoc", nullptr),
-              (std::vector<int>{0, 0, 0}))
+    ASSERT_EQ(PlayInTurn({"route.trms", "positions.trms"}, trm::kInventorHost, "leaderrefused.trmdoc", nullptr),
+              (std::vector<int>{0, 0}))
+        << m_err.str();
+    NewProcess();
+    ASSERT_EQ(PlayTyped("leaderrefused.txt", trm::kInventorHost, "leaderrefused.trmdoc"), trm::host::kExitFailed)
         << m_err.str();
     // The properties as the script's last "property last" listed them.
     const std::vector<std::string> listed = EventsOf("properties");

@@ -1073,4 +1073,79 @@ TEST_F(FilesSession, TwoSessionsOnOneSettingsFolderAndDocumentLoseNothing) {
     EXPECT_EQ(designation, told == 1 ? u"A" : u"B") << "the saving session's designation";
 }
 
+// Names that are no UTF-8 text (Latin-1 bytes here): the document, the script and the file it
+// plays are the files of those very bytes. A file whose name reads the same once its stray byte
+// is replaced (U+FFFD) is another file, and stays as it was.
+TEST_F(FilesSession, ANameInAnotherEncodingIsTheFileOfThoseBytes) {
+    const std::string latin = "caf\xE9.trmdoc", replaced = "caf\xEF\xBF\xBD.trmdoc";
+    const std::string decoy = "a file of the name with the byte replaced";
+    std::ofstream(TempDir() + "/" + replaced) << decoy;
+    ASSERT_EQ(PlayText("command insertPart 19075000000001.0 0,0,0\n", trm::kDwgHost, latin), trm::host::kExitOk)
+        << m_err.str();
+    ASSERT_TRUE(fs::exists(TempDir() + "/" + latin));
+
+    // Played from a folder of such a name, the script plays a file beside it by a relative name.
+    const std::string folder = TempDir() + "/sc\xE8nes";
+    fs::create_directory(folder);
+    std::ofstream(folder + "/objects.trms") << "command objects\n";
+    NewProcess();
+    m_out.str("");
+    EXPECT_EQ(PlayText("play \"objects.trms\"\n", trm::kDwgHost, latin, nullptr, std::nullopt, "sc\xE8nes/s\xE9ance"),
+              trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_NE(m_out.str().find("the document holds 1 objects"), std::string::npos) << m_out.str();
+    EXPECT_EQ(m_err.str().find("a new document"), std::string::npos) << m_err.str();
+    EXPECT_EQ(FileText(TempDir() + "/" + replaced), decoy);
+    EXPECT_FALSE(fs::exists(TempDir() + "/" + latin + ".partial"));
+}
+
+// Reading is no change: a writable document that a session only looks at is not written at all
+// (its time of last write stays), whether its reader repaired something in it or not; the
+// unsaved repair is noted. A session that changes it names what the reader repaired before the
+// save writes that too.
+TEST_F(FilesSession, ADocumentASessionOnlyLookedAtIsNotWritten) {
+    struct Case {
+        const char* name;
+        const char* resource;  // a document of the test resources, else the repaired example
+        const char* script;
+        bool written;
+        const char* said;  // "%P" stands for the document; empty: nothing is said
+    };
+    const Case cases[] = {
+        {"a sound document looked at", "hostdocument-route-small.trmdoc", "command objects\n", false, ""},
+        {"a repaired document looked at (the demo's example)", nullptr,
+         "play \"" TRM_EXAMPLES_DIR "/docrepairedlooked.trms\"\n", false,
+         "trmhost: the document %P was repaired as it was read, and the repair is not saved: this session changed "
+         "nothing in it\n"},
+        {"a repaired document changed (the demo's example)", nullptr,
+         "play \"" TRM_EXAMPLES_DIR "/docrepairedchanged.trms\"\n", true,
+         "trmhost: the reader repaired what was damaged in the document %P: objects 1 (Route); the save writes them as "
+         "they were read\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = TempDir() + "/looked.trmdoc";
+        fs::remove(path);
+        if (c.resource)
+            Copy(c.resource, "looked.trmdoc");
+        else
+            fs::copy_file(TRM_EXAMPLES_DIR "/routerepaired.trmdoc", path);
+        const std::string before = FileText(path);
+        struct stat stamp {};
+        ASSERT_EQ(stat(path.c_str(), &stamp), 0);
+        NewProcess();
+        EXPECT_EQ(PlayText(c.script, trm::kInventorHost, "looked.trmdoc"), trm::host::kExitOk) << m_err.str();
+        std::string said = c.said;
+        if (const std::size_t at = said.find("%P"); at != std::string::npos)
+            said.replace(at, 2, path);
+        EXPECT_EQ(m_err.str(), said);
+        struct stat after {};
+        ASSERT_EQ(stat(path.c_str(), &after), 0);
+        EXPECT_EQ(FileText(path) != before, c.written);
+        if (!c.written)
+            EXPECT_TRUE(after.st_mtim.tv_sec == stamp.st_mtim.tv_sec && after.st_mtim.tv_nsec == stamp.st_mtim.tv_nsec)
+                << "the file was written again";
+    }
+}
+
 }  // namespace

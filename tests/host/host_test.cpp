@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -134,6 +135,8 @@ public:
         languages.push_back(trm::UiLanguage());
         if (name == u"broken")
             return E_FAIL;
+        if (name == u"exhaust")
+            throw std::bad_alloc();
         if (name == u"trace")
             SendTrace();
         // A plug-in handing its export to the system to open.
@@ -198,6 +201,47 @@ TEST_F(HostTest, LoadsThePluginsRunsTheCommandsAndUnloadsInReverse) {
     EXPECT_EQ(m_dispatcher.languages[0], 0x0419);
     EXPECT_EQ(EntryPointLines(), kLoadAndUnload);
     EXPECT_EQ(m_err.str(), "");
+}
+
+// A document that only counts its saves.
+class CountedDocument : public trm::host::IDocumentSession {
+public:
+    bool Open(const std::string&, std::string&) override { return true; }
+    bool Save(std::string&) override {
+        ++saves;
+        return true;
+    }
+    int saves = 0;
+};
+
+// Memory that runs out in the middle of a script, or at the terminal, ends the session in words
+// with 1: nothing is saved, and the plug-ins are unloaded as at any end.
+TEST_F(HostTest, MemoryRunningOutIsSaidAndSavesNothing) {
+    for (const bool script : {true, false}) {
+        SCOPED_TRACE(script ? "a script" : "the terminal");
+        CountedDocument document;
+        HostOptions options;
+        options.document = TempDir() + "/counted.trmdoc";
+        const std::string text = "command route 1\ncommand exhaust\ncommand route 2\n";
+        if (script) {
+            options.script = TempDir() + "/session.trms";
+            std::ofstream(options.script) << text;
+        }
+        m_in.clear();
+        m_in.str(text);
+        m_out.str("");
+        m_err.str("");
+        m_dispatcher.calls.clear();
+        trm::ClearEvents();
+        trm::host::Host host(options, m_in, m_out, m_err);
+        host.AddDispatcher(m_dispatcher);
+        host.SetDocumentSession(document);
+        EXPECT_EQ(host.Run(), trm::host::kExitFailed);
+        EXPECT_EQ(m_err.str(), "trmhost: the memory ran out: the session ends, and the document is not saved\n");
+        EXPECT_EQ(document.saves, 0);
+        EXPECT_EQ(m_dispatcher.calls, (Strings{"route 1", "exhaust"}));
+        EXPECT_EQ(EntryPointLines(), kLoadAndUnload);
+    }
 }
 
 TEST_F(HostTest, UnknownCommandStopsTheSessionWithAMessage) {

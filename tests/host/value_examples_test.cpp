@@ -57,9 +57,9 @@ TEST_F(ValueExamples, ValuesTheRouteOwnsAndMistypedNamesAreRefusedByName) {
         parameters = ParametersOf(*tubes.front());
     };
     NewProcess();
-    ASSERT_EQ(Play("tubevalues.trms", trm::kInventorHost, "routevalues.trmdoc",
-                   [&](ITmDocument& document) { tubeOf(document, after); }),
-              trm::host::kExitOk)
+    ASSERT_EQ(PlayTyped("tubevalues.txt", trm::kInventorHost, "routevalues.trmdoc",
+                        [&](ITmDocument& document) { tubeOf(document, after); }),
+              trm::host::kExitFailed)
         << m_err.str();
     const Strings refused = Refused();
     ASSERT_EQ(refused.size(), 5u);
@@ -131,7 +131,7 @@ TEST_F(ValueExamples, ALeaderRefusesValuesItCannotBeDrawnWith) {
     ASSERT_EQ(Play("positions.trms", trm::kInventorHost, "leadervalues.trmdoc"), trm::host::kExitOk) << m_err.str();
     NewProcess();
     std::string height, oblique, style;
-    ASSERT_EQ(Play("leadervalues.trms", trm::kInventorHost, "leadervalues.trmdoc",
+    ASSERT_EQ(PlayTyped("leadervalues.txt", trm::kInventorHost, "leadervalues.trmdoc",
                    [&](ITmDocument& document) {
                        auto* leader = dynamic_cast<ITmEntity*>(document.objectAt(document.objectCount() - 1));
                        ASSERT_NE(leader, nullptr);
@@ -142,7 +142,7 @@ TEST_F(ValueExamples, ALeaderRefusesValuesItCannotBeDrawnWith) {
                            *text = trm::ToUtf8(trm::View(value.ToText().GetString()));
                        }
                    }),
-              trm::host::kExitOk)
+              trm::host::kExitFailed)
         << m_err.str();
     EXPECT_EQ(height, "5");
     EXPECT_EQ(oblique, "0");
@@ -168,7 +168,8 @@ TEST_F(ValueExamples, APipeRefusesSizesNoPipeCanHave) {
                 sizes += trm::ToUtf8(name) + "=" + std::to_string(Number(*part, name)) + " ";
         }
     };
-    ASSERT_EQ(Play("pipevalues.trms", trm::kDwgHost, "pipevalues.trmdoc", sizesOf), trm::host::kExitOk) << m_err.str();
+    ASSERT_EQ(PlayTyped("pipevalues.txt", trm::kDwgHost, "pipevalues.trmdoc", sizesOf), trm::host::kExitFailed)
+        << m_err.str();
     EXPECT_EQ(sizes, "Dn=16.000000 s=2.000000 B=20.000000 D=20.000000 rDn=12.000000 rW=2.000000 rD=20.000000 ");
     const Strings refused = Refused();
     ASSERT_EQ(refused.size(), 9u);
@@ -184,7 +185,8 @@ TEST_F(ValueExamples, APipeRefusesSizesNoPipeCanHave) {
 
     NewProcess();
     m_language = trm::host::Language::Russian;
-    ASSERT_EQ(Play("pipevalues_ru.trms", trm::kDwgHost, "pipevalues.trmdoc", sizesOf), trm::host::kExitOk) << m_err.str();
+    ASSERT_EQ(PlayTyped("pipevalues_ru.txt", trm::kDwgHost, "pipevalues.trmdoc", sizesOf), trm::host::kExitFailed)
+        << m_err.str();
     EXPECT_EQ(sizes, "Dn=16.000000 s=2.000000 B=20.000000 D=20.000000 rDn=12.000000 rW=2.000000 rD=20.000000 ");
 }
 
@@ -204,7 +206,7 @@ TEST_F(ValueExamples, AJoinedPipesPartsAndItsFittingsSizesAreKept) {
     };
     ASSERT_EQ(Play("pipe3d.trms", trm::kInventorHost, "pipe3d.trmdoc", valuesOf(before)), trm::host::kExitOk) << m_err.str();
     NewProcess();
-    ASSERT_EQ(Play("pipe3dvalues.trms", trm::kInventorHost, "pipe3d.trmdoc", valuesOf(after)), trm::host::kExitOk)
+    ASSERT_EQ(PlayTyped("pipe3dvalues.txt", trm::kInventorHost, "pipe3d.trmdoc", valuesOf(after)), trm::host::kExitFailed)
         << m_err.str();
     EXPECT_EQ(after, before);
     const Strings refused = Refused();

@@ -55,6 +55,9 @@ public:
     // What the person is told once the document is open: why it cannot be saved, what of it
     // was kept without being read.
     virtual std::vector<std::string> Notices() const { return {}; }
+    // What the reader repaired as it read the document that a save of the person's changes
+    // would write: told before the save.
+    virtual std::vector<std::string> RepairsSaved() const { return {}; }
     // Writes the document back to its file; false with the reason. True with a text in `error`:
     // nothing of the person's was lost, but not all was saved; the text is the person's note.
     virtual bool Save(std::string& error) = 0;
@@ -87,6 +90,7 @@ public:
     int Run();
 
 private:
+    int RunSession();
     struct Plugin {
         std::u16string name;
         HMODULE module = nullptr;

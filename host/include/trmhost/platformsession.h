@@ -30,6 +30,7 @@ public:
     std::string Refusal() const override;
     bool Open(const std::string& path, std::string& error) override;
     std::vector<std::string> Notices() const override;
+    std::vector<std::string> RepairsSaved() const override;
     bool Save(std::string& error) override;
     void Close() override;
 

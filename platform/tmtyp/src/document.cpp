@@ -229,6 +229,20 @@ HRESULT SaveObjectData(ITmObject* object, TComPtr<ITrmStream>& scratch, ITrmStre
     return result == E_NOTIMPL ? S_OK : result;
 }
 
+// FNV-1a: tells one saved form from another without keeping it.
+std::uint64_t DigestOf(std::span<const BYTE> bytes) {
+    std::uint64_t hash = 0xCBF29CE484222325ull;
+    for (const BYTE byte : bytes)
+        hash = (hash ^ byte) * 0x100000001B3ull;
+    return hash;
+}
+
+// The digest of a stream's whole content; 0 for a stream that is not held in memory.
+std::uint64_t DigestOf(ITrmStream* data) {
+    const TrmMemStream* memory = data ? TrmMemStream::Of(data) : nullptr;
+    return memory ? DigestOf(memory->Bytes()) : 0;
+}
+
 // Whether all of `data` has been read.
 bool ReadToEnd(ITrmStream* data) {
     ULONGLONG position = 0;
@@ -700,6 +714,7 @@ HRESULT ITmDocument::LoadObjects(ITrmStream* stream, WORD minor) {
             result = STG_E_INVALIDHEADER;
         if (FAILED(result))
             break;
+        m_storedForms.emplace_back(id, DigestOf(data.Get()));
         TComPtr<ITmObject> object;
         bool unread = false;
         result = LoadObject(classId, data.Get(), object, *this, id, unread);
@@ -712,6 +727,17 @@ HRESULT ITmDocument::LoadObjects(ITrmStream* stream, WORD minor) {
             result = LoadEntityParams(stream, object->platformPart()->params());
     }
     return result;
+}
+
+void ITmDocument::noteRepairs() {
+    TComPtr<ITrmStream> scratch;
+    for (const auto& [id, stored] : m_storedForms) {
+        ITmObject* object = findObject(id);
+        ITrmStream* data = nullptr;
+        if (object && SUCCEEDED(SaveObjectData(object, scratch, data)) && DigestOf(data) != stored)
+            m_repaired.push_back(id);
+    }
+    m_storedForms = {};
 }
 
 HRESULT ITmDocument::LoadItems(ITrmStream* stream) {
@@ -818,13 +844,12 @@ public:
         m_loading = document.Get();
         TmFireObjectAppended(document.Get());
         m_loading = nullptr;
-        // What a save would write now, for a document whose own file it may not write: a save
-        // of the same tells that the person changed nothing.
-        if (access != TmDocumentAccess::Writable) {
-            std::vector<BYTE> bytes;
-            if (SavedBytes(*document.Get(), bytes))
-                m_asRead[document.Get()] = Digest(bytes);
-        }
+        // What a save would write now, repairs of the reader and all: a save of the same tells
+        // that the person changed nothing.
+        document->noteRepairs();
+        std::vector<BYTE> bytes;
+        if (SavedBytes(*document.Get(), bytes))
+            m_asRead[document.Get()] = Digest(bytes);
         return S_OK;
     }
 
@@ -1022,6 +1047,11 @@ private:
                 return Refuse(path, kTmRepairNotSaved, std::string(refusal.reason) + "; unchanged since the open");
             return Refuse(path, refusal.status, refusal.reason);
         }
+        // A session that changed nothing writes nothing: a damaged file keeps its bytes, and a
+        // repair the reader made is no change of the person's.
+        std::uint64_t digest = 0;
+        if (ownFile && !ChangedSinceRead(document, digest))
+            return document.repairedObjects().empty() ? S_FALSE : kTmRepairNotSaved;
         // What another program wrote to the file meanwhile is its work too: kept, not saved over.
         std::string changed;
         if (ownFile && ChangedMeanwhile(document, target) && !KeepChanged(target, changed))
@@ -1033,6 +1063,9 @@ private:
         const HRESULT result = WriteFile(document, target, locked, kept);
         if (SUCCEEDED(result))
             m_stamps[&document] = StampOf(target);
+        // What the file holds now is what a later save compares with.
+        if (SUCCEEDED(result) && digest != 0)
+            m_asRead[&document] = digest;
         // A file saved in place stays the one whose lock the session holds.
         if (SUCCEEDED(result) && locked >= 0)
             held.Adopt(locked);
@@ -1046,6 +1079,22 @@ private:
             return result;
         m_keptAside[&document] = kept;
         return kTmPartialKeptAside;
+    }
+
+    bool changedSinceOpen(ITmDocument* document) override {
+        std::uint64_t digest = 0;
+        return !document || ChangedSinceRead(*document, digest);
+    }
+
+    // Whether a save would write other than what the open read (or the last save wrote); the
+    // digest of what it would write in `digest` (0 when it is not known).
+    bool ChangedSinceRead(ITmDocument& document, std::uint64_t& digest) const {
+        const auto read = m_asRead.find(&document);
+        std::vector<BYTE> bytes;
+        if (read == m_asRead.end() || !SavedBytes(document, bytes))
+            return true;
+        digest = Digest(bytes);
+        return digest != read->second;
     }
 
     // What tells one content of a file from another without reading it: its identity, size and
@@ -1135,13 +1184,7 @@ private:
         return true;
     }
 
-    // FNV-1a: tells one saved form from another without keeping it.
-    static std::uint64_t Digest(const std::vector<BYTE>& bytes) {
-        std::uint64_t hash = 0xCBF29CE484222325ull;
-        for (const BYTE byte : bytes)
-            hash = (hash ^ byte) * 0x100000001B3ull;
-        return hash;
-    }
+    static std::uint64_t Digest(const std::vector<BYTE>& bytes) { return DigestOf(bytes); }
 
     // Whether the file at `target` holds `bytes`, byte for byte.
     static bool FileHolds(const std::string& target, const std::vector<BYTE>& bytes) {

@@ -8,7 +8,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
-#include <iostream>
 #include <optional>
 #include <span>
 #include <string>
@@ -62,14 +61,12 @@ std::string KeptRefusal(ITmEntity& entity, const std::u16string& name, const std
                          Kept(entity, name));
 }
 
-// In the grid a value the object turns down is what a person sees refused: the grid goes on and
-// shows the value the property keeps (standard output, and the event log under "properties").
+// A value the object turns down is a failed edit, as one it cannot take at all: the refusal is
+// the edit's failure, said by whoever typed it (and kept in the event log under "properties").
 std::string GridRefusal(HRESULT status, const std::string& refusal) {
-    if (FAILED(status) || refusal.empty())
-        return refusal;
-    trm::LogEvent("properties", refusal);
-    std::cout << refusal << "\n";
-    return "";
+    if (SUCCEEDED(status) && !refusal.empty())
+        trm::LogEvent("properties", refusal);
+    return refusal;
 }
 
 // Why the object failed to take the value, in words.
@@ -275,7 +272,8 @@ HRESULT SetTypedProperty(int object, const std::u16string& name, const std::u16s
         refusal = FailureWords(*entity, name, typed, status);
         return status;
     }
-    // The object's own refusal keeps its old value: a success, said in `refusal`.
+    // The object's own refusal keeps its old value, said in `refusal`: the edit did not do what
+    // was asked.
     if (status == S_FALSE)
         refusal = KeptRefusal(*entity, name, typed, "");
     else if (status == kTmPropertyNotTaken)

@@ -7,7 +7,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "win/eventlog.h"
 #include "win/text.h"
@@ -107,6 +114,16 @@ bool ReadValues(LineReader& reader, std::vector<std::u16string>& values) {
     return reader.Take(']');
 }
 
+// The text of a file; none when there is no such file or it cannot be read.
+std::optional<std::string> FileText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return std::nullopt;
+    std::ostringstream content;
+    content << file.rdbuf();
+    return content.str();
+}
+
 }  // namespace
 
 std::string SettingsFolder() {
@@ -121,12 +138,8 @@ bool SettingsStore::Load(const std::string& folder) {
     m_error.clear();
     m_refused = false;
     m_path = folder + "/" + kSettingsFileName;
-    std::ifstream file(m_path, std::ios::binary);
-    if (!file)
-        return true;
-    std::ostringstream content;
-    content << file.rdbuf();
-    if (Parse(content.str()))
+    const std::optional<std::string> text = FileText(m_path);
+    if (!text || Parse(*text))
         return true;
     m_sections.clear();
     m_refused = true;
@@ -212,24 +225,76 @@ std::string SettingsStore::Serialise() const {
     return text;
 }
 
-void SettingsStore::Save() {
-    if (m_refused || m_path.empty())
+namespace {
+
+// Two sessions on one settings folder take turns at its file: the lock of the folder is held from
+// reading what the file holds now to renaming the file written over it.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& folder) : m_descriptor(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        while (m_descriptor >= 0 && flock(m_descriptor, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~FolderLock() {
+        if (m_descriptor >= 0)
+            close(m_descriptor);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int m_descriptor;
+};
+
+}  // namespace
+
+// A change is made over what the file holds now, not over what this session read at its start:
+// every key another session wrote meanwhile stays, and this session sees it from then on.
+void SettingsStore::Change(std::u16string_view section, std::u16string_view key, const std::function<void(Entry&)>& change) {
+    if (m_refused || m_path.empty()) {
+        change(Obtain(section, key));
         return;
+    }
     namespace fs = std::filesystem;
     std::error_code error;
-    fs::create_directories(fs::path(m_path).parent_path(), error);
+    const fs::path folder = fs::path(m_path).parent_path();
+    fs::create_directories(folder, error);
+    const FolderLock lock(folder.string());
+    // A file removed meanwhile holds nothing: the change starts it anew.
+    const std::optional<std::string> now = FileText(m_path);
+    std::vector<Section> held = std::exchange(m_sections, {});
+    if (now && !Parse(*now)) {
+        // Damaged by another program meanwhile: it is left as it is, as one found so at the start.
+        LogEvent("context", "the settings file " + m_path + " is not written: " + m_error);
+        m_sections = std::move(held);
+        m_refused = true;
+        change(Obtain(section, key));
+        return;
+    }
+    change(Obtain(section, key));
+    Save();
+}
+
+void SettingsStore::Save() {
+    namespace fs = std::filesystem;
     const std::string temporary = m_path + ".new";
+    std::error_code error;
     {
         std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
         file << Serialise();
         if (!file.flush()) {
+            file.close();
+            // A full disk must not leave a cut copy beside the file.
+            fs::remove(temporary, error);
             LogEvent("context", "the settings file " + m_path + " cannot be written");
             return;
         }
     }
     fs::rename(temporary, m_path, error);
-    if (error)
-        LogEvent("context", "the settings file " + m_path + " cannot be written: " + error.message());
+    if (!error)
+        return;
+    LogEvent("context", "the settings file " + m_path + " cannot be written: " + error.message());
+    fs::remove(temporary, error);
 }
 
 const SettingsStore::Entry* SettingsStore::Find(std::u16string_view section, std::u16string_view key) const {
@@ -268,10 +333,10 @@ bool SettingsStore::Read(std::u16string_view section, std::u16string_view key, s
 }
 
 void SettingsStore::Write(std::u16string_view section, std::u16string_view key, std::u16string_view value) {
-    Entry& entry = Obtain(section, key);
-    entry.isList = false;
-    entry.values.assign(1, std::u16string(value));
-    Save();
+    Change(section, key, [value](Entry& entry) {
+        entry.isList = false;
+        entry.values.assign(1, std::u16string(value));
+    });
 }
 
 std::vector<std::u16string> SettingsStore::ReadList(std::u16string_view section, std::u16string_view key) const {
@@ -281,23 +346,23 @@ std::vector<std::u16string> SettingsStore::ReadList(std::u16string_view section,
 
 void SettingsStore::AddToList(std::u16string_view section, std::u16string_view key, std::u16string_view value,
                               bool unique, int limit) {
-    Entry& entry = Obtain(section, key);
-    if (!entry.isList)
-        entry.values.clear();
-    entry.isList = true;
-    if (unique)
-        std::erase(entry.values, value);
-    entry.values.insert(entry.values.begin(), std::u16string(value));
-    if (limit > 0 && entry.values.size() > static_cast<std::size_t>(limit))
-        entry.values.resize(limit);
-    Save();
+    Change(section, key, [value, unique, limit](Entry& entry) {
+        if (!entry.isList)
+            entry.values.clear();
+        entry.isList = true;
+        if (unique)
+            std::erase(entry.values, value);
+        entry.values.insert(entry.values.begin(), std::u16string(value));
+        if (limit > 0 && entry.values.size() > static_cast<std::size_t>(limit))
+            entry.values.resize(limit);
+    });
 }
 
 void SettingsStore::ClearList(std::u16string_view section, std::u16string_view key) {
-    Entry& entry = Obtain(section, key);
-    entry.isList = true;
-    entry.values.clear();
-    Save();
+    Change(section, key, [](Entry& entry) {
+        entry.isList = true;
+        entry.values.clear();
+    });
 }
 
 namespace {

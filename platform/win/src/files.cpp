@@ -63,7 +63,7 @@ char16_t DriveOf(std::u16string_view path) {
 }
 
 std::string SlashesOf(std::u16string_view windowsPath) {
-    std::string path = trm::ToUtf8(windowsPath);
+    std::string path = trm::ToFileName(windowsPath);
     for (char& c : path) {
         if (c == '\\')
             c = '/';
@@ -72,7 +72,7 @@ std::string SlashesOf(std::u16string_view windowsPath) {
 }
 
 std::u16string BackslashesOf(std::string_view posixPath) {
-    std::u16string path = trm::FromUtf8(posixPath);
+    std::u16string path = trm::FromFileName(posixPath);
     for (char16_t& c : path) {
         if (c == u'/')
             c = u'\\';

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
+#include <limits>
 #include <sstream>
 #include <string_view>
 #include <utility>
@@ -705,24 +707,45 @@ bool ReadScriptFile(const std::string& path, std::string& text, std::string& err
     return true;
 }
 
+namespace {
+
+// A script is played a part at a time, this many top-level actions each: its text is kept, and
+// only the part being played is held parsed, so that a script of a million lines costs its text.
+constexpr std::size_t kActionsParsedAtOnce = 1024;
+
+}  // namespace
+
+// Parses the lines from `cursor` on until `most` top-level actions are complete, or to the end
+// of the text; `cursor` then stands after the last line read. A part ends only between
+// top-level actions, so the next part starts a parser of its own.
+bool ParseScriptPart(const std::string& text, ScriptCursor& cursor, std::size_t most, std::vector<ScriptAction>& actions,
+                     std::string& error, const std::string& file) {
+    ScriptParser parser(true, cursor.line);
+    actions.clear();
+    while (cursor.at <= text.size() && actions.size() < most) {
+        std::size_t end = text.find('\n', cursor.at);
+        if (end == std::string::npos)
+            end = text.size();
+        if (!parser.AddLine(text.substr(cursor.at, end - cursor.at), error))
+            return false;
+        cursor.at = end + 1;
+        ++cursor.line;
+        if (!parser.InBlock()) {
+            std::vector<ScriptAction> done = parser.Take();
+            std::move(done.begin(), done.end(), std::back_inserter(actions));
+        }
+    }
+    if (cursor.AtEnd(text) && !parser.Finish(error))
+        return false;
+    MarkFile(actions, file);
+    return true;
+}
+
 bool ParseScript(const std::string& text, std::vector<ScriptAction>& actions, std::string& error,
                  const std::string& file) {
     const FileBeingParsed parsing(file);
-    ScriptParser parser;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        if (!parser.AddLine(text.substr(start, end - start), error))
-            return false;
-        start = end + 1;
-    }
-    if (!parser.Finish(error))
-        return false;
-    actions = parser.Take();
-    MarkFile(actions, file);
-    return true;
+    ScriptCursor cursor;
+    return ParseScriptPart(text, cursor, std::numeric_limits<std::size_t>::max(), actions, error, file);
 }
 
 // ---- The terminal feed ----
@@ -833,20 +856,69 @@ ScriptDriver::~ScriptDriver() {
         SetUserDriver(nullptr);
 }
 
-bool ScriptDriver::Queue(const std::string& text, const std::string& file) {
-    std::vector<ScriptAction> actions;
-    std::string error;
-    if (!ParseScript(text, actions, error, file)) {
-        ReportFailure(Said("script: ", "сценарий: ") + error);
-        return false;
+// The whole text is read through first, a part at a time, so that a mistake on its last line
+// still plays nothing; then it waits as text, parsed again a part at a time as it plays.
+bool ScriptDriver::Queue(std::string text, const std::string& file) {
+    std::size_t count = 0;
+    {
+        const FileBeingParsed parsing(file);
+        std::vector<ScriptAction> part;
+        std::string error;
+        for (ScriptCursor cursor; !cursor.AtEnd(text); count += part.size()) {
+            if (!ParseScriptPart(text, cursor, kActionsParsedAtOnce, part, error, file)) {
+                ReportFailure(Said("script: ", "сценарий: ") + error);
+                return false;
+            }
+        }
     }
-    Queue(std::move(actions));
+    if (count == 0)
+        return true;
+    Pending pending;
+    pending.text = std::move(text);
+    pending.file = file;
+    m_pending.push_back(std::move(pending));
+    TakePending();
     return true;
 }
 
 void ScriptDriver::Queue(std::vector<ScriptAction> actions) {
+    if (!m_pending.empty()) {
+        Pending pending;
+        pending.actions = std::move(actions);
+        m_pending.push_back(std::move(pending));
+        return;
+    }
     auto& queued = m_frames.front()->actions;
     std::move(actions.begin(), actions.end(), std::back_inserter(queued));
+}
+
+// The next part of what waits to be played, into the top level once it has played out; false
+// when nothing waits. The action played last stays, as the one failures are told at.
+bool ScriptDriver::TakePending() {
+    Frame& top = *m_frames.front();
+    while (!m_pending.empty() && top.Exhausted()) {
+        std::vector<ScriptAction> actions;
+        Pending& pending = m_pending.front();
+        bool whole = true;
+        if (pending.text.empty()) {
+            actions = std::move(pending.actions);
+        } else {
+            std::string error;
+            const FileBeingParsed parsing(pending.file);
+            // Read through already; a file it plays may have changed since.
+            if (!ParseScriptPart(pending.text, pending.cursor, kActionsParsedAtOnce, actions, error, pending.file))
+                ReportFailure(Said("script: ", "сценарий: ") + error);
+            whole = pending.cursor.AtEnd(pending.text) || !error.empty();
+        }
+        if (whole)
+            m_pending.pop_front();
+        if (top.next > 1) {
+            top.actions.erase(top.actions.begin(), top.actions.begin() + static_cast<std::ptrdiff_t>(top.next - 1));
+            top.next = 1;
+        }
+        std::move(actions.begin(), actions.end(), std::back_inserter(top.actions));
+    }
+    return !top.Exhausted();
 }
 
 void ScriptDriver::OnDialog(UINT templateId, std::function<void(IDriverTarget&)> fn) {
@@ -909,7 +981,7 @@ void ScriptDriver::ReportFailure(const std::string& text) {
 }
 
 bool ScriptDriver::PlayedOut() const {
-    return std::all_of(m_frames.begin(), m_frames.end(), [](const auto& frame) { return frame->Exhausted(); });
+    return m_pending.empty() && std::all_of(m_frames.begin(), m_frames.end(), [](const auto& frame) { return frame->Exhausted(); });
 }
 
 std::string ScriptDriver::Leftover() const {
@@ -917,6 +989,15 @@ std::string ScriptDriver::Leftover() const {
     for (const auto& frame : m_frames) {
         for (std::size_t i = frame->next; i < frame->actions.size(); ++i)
             text += Where(frame->actions[i]) + "\n";
+    }
+    for (const Pending& pending : m_pending) {
+        std::vector<ScriptAction> actions = pending.actions;
+        std::string error;
+        ScriptCursor cursor = pending.cursor;
+        if (!pending.text.empty())
+            ParseScriptPart(pending.text, cursor, std::numeric_limits<std::size_t>::max(), actions, error, pending.file);
+        for (const ScriptAction& action : actions)
+            text += Where(action) + "\n";
     }
     return text;
 }
@@ -997,6 +1078,8 @@ ScriptDriver::Resolution ScriptDriver::Resolve(const Wait& wait) {
         Frame& frame = *m_frames.back();
         if (frame.Exhausted()) {
             const bool topLevel = m_frames.size() == 1;
+            if (topLevel && TakePending())
+                continue;
             const bool feeding = m_feed && !m_feedEnded;
             if (feeding && wait.kind == Wait::Kind::Host && !topLevel) {
                 m_frames.pop_back();

@@ -75,6 +75,44 @@ std::string ToUtf8(std::u16string_view text) {
     return out;
 }
 
+// A byte that is no part of UTF-8 text stands for itself as a lone low surrogate, U+DC80 to U+DCFF:
+// no well-formed text holds one, so the name's bytes come back as they were.
+constexpr char16_t kByteMark = 0xDC00;
+
+std::u16string FromFileName(std::string_view bytes) {
+    std::u16string out;
+    out.reserve(bytes.size());
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        const std::size_t start = pos;
+        const char32_t code = DecodeUtf8(bytes, pos);
+        std::string again;
+        AppendUtf8(again, code);
+        if ((code >= 0xD800 && code < 0xE000) || bytes.substr(start, pos - start) != again) {
+            out += static_cast<char16_t>(kByteMark + static_cast<unsigned char>(bytes[start]));
+            pos = start + 1;
+            continue;
+        }
+        out += FromUtf8(again);
+    }
+    return out;
+}
+
+std::string ToFileName(std::u16string_view name) {
+    std::string out;
+    out.reserve(name.size());
+    std::size_t done = 0;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i];
+        const bool pairEnd = i > 0 && name[i - 1] >= 0xD800 && name[i - 1] < 0xDC00;
+        if (c < kByteMark + 0x80 || c > kByteMark + 0xFF || pairEnd)
+            continue;
+        out += ToUtf8(name.substr(done, i - done));
+        out += static_cast<char>(c - kByteMark);
+        done = i + 1;
+    }
+    return out + ToUtf8(name.substr(done));
+}
+
 std::size_t InvalidUtf8At(std::string_view text) {
     for (std::size_t pos = 0; pos < text.size();) {
         const std::size_t start = pos;

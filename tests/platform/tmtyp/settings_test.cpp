@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -13,6 +15,8 @@
 #include "win/commctrl.h"
 #include "win/text.h"
 #include "win/window.h"
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -266,6 +270,46 @@ TEST_F(SettingsTest, RuntimeSwitchesReadTheHostSettings) {
     section->Release();
     EXPECT_EQ(TrmGetIntSwitch(u"TrmPipe", u"EnableSetFittingCode", 0), 1);
     EXPECT_EQ(TrmGetIntSwitch(u"TrmPipe", u"Caption", 7), 7);
+}
+
+// Two sessions on one settings folder, each with the store it read at its start: what one writes
+// is not lost when the other writes next, and either reads the other's keys after its own write.
+TEST_F(SettingsTest, TwoSessionsOnOneFolderKeepEachOthersKeys) {
+    trm::SettingsStore first, second;
+    ASSERT_TRUE(first.Load(TempDir()));
+    ASSERT_TRUE(second.Load(TempDir()));
+    second.AddToList(u"Involca.dll", u"SetsList_bevel", u"Mine", true, 0);
+    second.Write(u"Involca.dll", u"dlgBevel", u"1 2 3 4");
+    first.AddToList(u"Involca.dll", u"SetsList_spur", u"Ours", true, 0);
+    first.Write(u"Involca.dll", u"dlgBevel", u"5 6 7 8");  // the same key: the last write holds
+    second.AddToList(u"Involca.dll", u"SetsList_spur", u"Theirs", true, 0);
+
+    trm::SettingsStore fresh;
+    ASSERT_TRUE(fresh.Load(TempDir()));
+    EXPECT_EQ(fresh.ReadList(u"Involca.dll", u"SetsList_bevel"), std::vector<std::u16string>{u"Mine"});
+    EXPECT_EQ(fresh.ReadList(u"Involca.dll", u"SetsList_spur"), (std::vector<std::u16string>{u"Theirs", u"Ours"}));
+    std::u16string placement;
+    EXPECT_TRUE(first.Read(u"Involca.dll", u"dlgBevel", placement));
+    EXPECT_EQ(placement, u"5 6 7 8");
+    EXPECT_EQ(first.ReadList(u"Involca.dll", u"SetsList_bevel"), std::vector<std::u16string>{u"Mine"});
+}
+
+// A disk that takes no more bytes (a file size limit stands in for it here): the write fails,
+// the file keeps what it held, and no cut copy is left beside it.
+TEST_F(SettingsTest, AWriteThatFailsLeavesTheFileAndNoPartialCopy) {
+    m_context.writeValueList(u"Gate", u"Names", u"first", 1, 0);
+    const std::string before = FileText();
+    struct rlimit limit {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = limit;
+    small.rlim_cur = before.size();
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    m_context.writeValueList(u"Gate", u"Names", u"a second value longer than the first", 1, 0);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(FileText(), before);
+    EXPECT_FALSE(std::filesystem::exists(FilePath() + ".new"));
 }
 
 }  // namespace

@@ -84,6 +84,33 @@ TEST_F(Files, PathMapping) {
     EXPECT_EQ(trm::ToPosixPath(u"c:"), root + "/C");
 }
 
+// A name whose bytes are no UTF-8 text goes to the file of those bytes and back to the same
+// name; well-formed names, a real U+FFFD among them, are as they were.
+TEST_F(Files, NamesKeepTheirBytesThroughTheWindowsForm) {
+    const std::string names[] = {
+        "caf\xE9.trmdoc",        // Latin-1
+        "\xCF\xF0\xE8.xls",     // Windows-1251
+        "cut\xC3",              // a sequence cut short
+        "\xED\xA0\x80.txt",     // a surrogate written as UTF-8
+        "\xC0\xAF.txt",         // an overlong form
+        "Труба.xls",
+        "\xEF\xBF\xBD.txt",     // the replacement character itself
+    };
+    for (const std::string& name : names) {
+        SCOPED_TRACE(testing::PrintToString(name));
+        const std::string posix = (m_root / "work").string() + "/" + name;
+        const std::u16string windows = trm::ToWindowsPath(posix);
+        EXPECT_EQ(trm::ToPosixPath(windows), posix);
+        HANDLE file = CreateFileW(windows.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        ASSERT_TRUE(WriteFile(file, name.data(), static_cast<DWORD>(name.size()), &written, nullptr));
+        ASSERT_TRUE(CloseHandle(file));
+        EXPECT_EQ(ReadAll(posix), name);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_root / "work"), fs::directory_iterator()), std::ssize(names));
+}
+
 TEST_F(Files, WriteThenReadBack) {
     const std::u16string name = Work(u"data.bin");
     HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,

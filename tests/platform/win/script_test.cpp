@@ -10,6 +10,13 @@
 #include "win/msgbox.h"
 #include "win/resource.h"
 #include "win/script.h"
+#include "win/text.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
+#else
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -278,6 +285,52 @@ TEST(ScriptDriver, LeftoverNamesTheActionsNotTaken) {
     ASSERT_TRUE(driver.Queue("pick 1,2,3\ndialog 5\n  click 1\nend\n"));
     EXPECT_FALSE(driver.PlayedOut());
     EXPECT_EQ(driver.Leftover(), "line 1: pick 1,2,3\nline 2: dialog 5\n");
+}
+
+// The bytes the program holds allocated now.
+std::size_t AllocatedBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
+// A long script is held as its text and a part parsed at a time: its lines cost their bytes,
+// not a parsed action each (about a kilobyte), and they all play, in order, each by its line.
+TEST_F(ScriptTest, ALongScriptIsHeldAsItsTextAndPlaysWhole) {
+    constexpr int kLines = 200000;
+    std::string text;
+    for (int i = 1; i <= kLines; ++i)
+        text += i % 1000 == 0 ? "command mark " + std::to_string(i) + "\n" : "clock +1\n";
+    const std::size_t before = AllocatedBytes();
+    ASSERT_TRUE(Driver().Queue(text, "long.trms"));
+    const std::size_t held = AllocatedBytes() - before;
+    EXPECT_LT(held, text.size() + 4 * 1024 * 1024) << "bytes held for " << kLines << " lines";
+
+    int marks = 0;
+    for (trm::HostStep step = Driver().HostIdle(); step.kind != trm::HostStep::Kind::End; step = Driver().HostIdle()) {
+        if (step.kind != trm::HostStep::Kind::Command)
+            continue;
+        ++marks;
+        ASSERT_EQ(step.args, std::vector<std::u16string>{trm::FromUtf8(std::to_string(marks * 1000))});
+        ASSERT_EQ(Driver().LastTopLevelAction()->line, marks * 1000);
+    }
+    EXPECT_EQ(marks, kLines / 1000);
+    EXPECT_EQ(trm::ClockNow(), static_cast<ULONGLONG>(kLines - kLines / 1000));
+    EXPECT_TRUE(Driver().PlayedOut());
+}
+
+// A mistake on the last line of a long script is found before any of it plays.
+TEST_F(ScriptTest, AMistakeAtTheEndOfALongScriptPlaysNothing) {
+    RecordFailures();
+    std::string text;
+    for (int i = 0; i < 5000; ++i)
+        text += "command mark\n";
+    text += "frobnicate\n";
+    EXPECT_FALSE(Driver().Queue(text));
+    EXPECT_EQ(failures, std::vector<std::string>{"script: line 5001: unknown action 'frobnicate'"});
+    EXPECT_TRUE(Driver().PlayedOut());
 }
 
 TEST_F(ScriptTest, FixtureGivesAFreshSettingsFolder) {

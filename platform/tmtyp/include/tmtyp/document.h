@@ -23,11 +23,13 @@
 // keeps the file's permissions.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "tmtyp/defparams.h"
@@ -130,6 +132,12 @@ public:
     // The objects the open kept as they were stored because their data did not read as their
     // class, in file order.
     const std::vector<trmWorkID>& unreadObjects() const { return m_unread; }
+    // Takes note of the objects read from the file whose saved form differs from how they were
+    // stored (the reader repaired them as it read), once the open has settled; the stored forms
+    // are let go.
+    void noteRepairs();
+    // Those objects, in file order.
+    const std::vector<trmWorkID>& repairedObjects() const { return m_repaired; }
 
     // Takes a reference; binds the object to this document with `id` (null: a new id).
     HRESULT addObject(ITmObject* object, const trmWorkID& id = trmWorkID::kNull);
@@ -182,6 +190,9 @@ private:
     TrmStringW m_path;
     TmDocumentAccess m_access = TmDocumentAccess::Writable;
     std::vector<trmWorkID> m_unread;
+    // Each object's data as stored in the file (its digest, in file order) until noteRepairs.
+    std::vector<std::pair<trmWorkID, std::uint64_t>> m_storedForms;
+    std::vector<trmWorkID> m_repaired;
     INT m_nextNumber = 1;
     bool m_model = false;
     bool m_acceptsRoutes = true;
@@ -238,6 +249,9 @@ public:
     // The file (a POSIX path) the document's last save kept aside (kTmPartialKeptAside,
     // kTmChangedKeptAside); empty when it kept none.
     virtual std::string keptAside(ITmDocument*) { return {}; }
+    // Whether a save of the opened document would write anything other than what the open read
+    // (repairs of the reader included): reading alone is no change. True for a new document.
+    virtual bool changedSinceOpen(ITmDocument*) { return true; }
     virtual HRESULT closeDocument(ITmDocument* document) = 0;
     virtual void setActiveDocument(ITmDocument* document) = 0;
     virtual INT documentCount() = 0;

@@ -9,9 +9,11 @@
 // Texts are quoted with the escapes \" \\ \n \r \t; blank lines and lines starting with '#'
 // are ignored. A file that does not read this way is refused whole: the settings start empty,
 // the reason is reported, and the file is never written over, so that nothing in it is lost.
-// Every change is written to the file at once (through a temporary file and a rename).
+// Every change is written to the file at once (through a temporary file and a rename), over
+// what the file holds then: two sessions sharing the folder keep each other's keys.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -95,6 +97,8 @@ private:
     Entry& Obtain(std::u16string_view section, std::u16string_view key);
     bool Parse(const std::string& text);
     std::string Serialise() const;
+    // Makes one change to the entry of `key` and writes the file (see the .cpp).
+    void Change(std::u16string_view section, std::u16string_view key, const std::function<void(Entry&)>& change);
     void Save();
 
     std::vector<Section> m_sections;  // in the order they were made, as the file keeps them

@@ -91,6 +91,7 @@
 //     edit 1699 3 2 "45"             a tree list's cell edited: row, column, text
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <istream>
 #include <memory>
@@ -165,6 +166,16 @@ bool ParseObjectNumber(const std::string& text, int& object);
 // byte order mark before the first is passed over.
 bool ParseScript(const std::string& text, std::vector<ScriptAction>& actions, std::string& error,
                  const std::string& file = "");
+// Where a script's text is read up to: the offset of the next line and its number.
+struct ScriptCursor {
+    std::size_t at = 0;
+    int line = 1;
+    bool AtEnd(const std::string& text) const { return at > text.size(); }
+};
+// Parses the script's lines from `cursor` on until `most` top-level actions are complete or the
+// text ends, moving `cursor` past them; as ParseScript otherwise (a played file is read whole).
+bool ParseScriptPart(const std::string& text, ScriptCursor& cursor, std::size_t most, std::vector<ScriptAction>& actions,
+                     std::string& error, const std::string& file);
 // The whole text of a script file; false with the reason (a folder, no file, a failed read).
 bool ReadScriptFile(const std::string& path, std::string& text, std::string& error);
 
@@ -236,7 +247,8 @@ public:
 
     // Queues the actions of a script after those already queued. A parse error is reported
     // (errors and failure handler) and queues nothing. `file` names the script's file, if any.
-    bool Queue(const std::string& text, const std::string& file = "");
+    // The text is kept and parsed a part at a time as it plays.
+    bool Queue(std::string text, const std::string& file = "");
     void Queue(std::vector<ScriptAction> actions);
 
     // Callbacks in place of actions, queued in order with the script's actions.
@@ -284,6 +296,16 @@ private:
     struct Frame;
     struct Wait;
     struct Resolution;
+    // What waits to be played after the top level: a script's text from its cursor on, or
+    // actions queued behind it (when `text` is empty).
+    struct Pending {
+        std::string text;
+        ScriptCursor cursor;
+        std::string file;
+        std::vector<ScriptAction> actions;
+    };
+
+    bool TakePending();
 
     Resolution Resolve(const Wait& wait);
     bool Take(const Wait& wait, Resolution& resolution);
@@ -299,6 +321,7 @@ private:
     IDriverTarget* OpenWindowFor(const ScriptAction& block) const;
 
     std::vector<std::unique_ptr<Frame>> m_frames;  // the top level first, then the entered blocks
+    std::deque<Pending> m_pending;
     std::vector<IDriverTarget*> m_openWindows;
     std::vector<std::string> m_errors;
     std::function<void(const std::string&)> m_onFailure;
