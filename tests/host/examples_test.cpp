@@ -478,12 +478,22 @@ TEST_F(ExampleSession, AQuestionAtTheTerminalTakesAnAnswerAndRunsNoCommand) {
     unsetenv("TRM_DOCUMENTS_DIR");
     EXPECT_EQ(exit, trm::host::kExitFailed);
     EXPECT_EQ(objects, 1);
-    EXPECT_EQ(m_err.str(), "trmhost: a new document " + TempDir() + "/answers.trmdoc is made\n"
-                           "trmhost: command \"setParameter\" failed: the platform's options have no parameter 7777: "
-                           "no plug-in reads it\n"
-                           "trmhost: command \"editParameter\" failed: parameter 16022 has no editor: type its value "
-                           "with setParameter\n");
     const std::string takesSwitch = "(it takes 0 or 1 (true or false)): it keeps 0";
+    // Each value refused is a failed command, said on standard error.
+    std::string said = "trmhost: a new document " + TempDir() + "/answers.trmdoc is made\n"
+                       "trmhost: command \"setParameter\" failed: the platform's options have no parameter 7777: "
+                       "no plug-in reads it\n";
+    for (const std::string& refused :
+         {"parameter 16022 refused 300 (it is out of its range: it takes a whole number from 1 to 255): it keeps 30",
+          "parameter 16007 refused 0.5 (it takes a whole number from 1 to 180): it keeps 15",
+          "parameter 14155 refused abc " + takesSwitch, "parameter 14155 refused 0.5 " + takesSwitch,
+          "parameter 14155 refused 1e999 " + takesSwitch,
+          "parameter 5045 refused -1 (it takes a colour word from 0 to 4294967295 (or hexadecimal, 0xFFFFFF)): it "
+          "keeps 16711680",
+          "parameter 5057 refused 2 (it is out of its range: it takes a whole number from 0 to 1): it keeps 0"})
+        said += "trmhost: command \"setParameter\" failed: " + refused + "\n";
+    said += "trmhost: command \"editParameter\" failed: parameter 16022 has no editor: type its value with setParameter\n";
+    EXPECT_EQ(m_err.str(), said);
     const Strings parameters = {
         "parameter 16022 is 30",
         "parameter 16022 refused 300 (it is out of its range: it takes a whole number from 1 to 255): it keeps 30",
@@ -522,9 +532,9 @@ TEST_F(ExampleSession, RefusalsOfARussianSessionAreInRussian) {
     int said = 0;
     for (std::string line; std::getline(lines, line); ++said)
         EXPECT_NE(line.find_first_of("\xD0\xD1"), std::string::npos) << "said in English: " << line;
-    EXPECT_EQ(said, 17) << m_err.str();
-    // What the session says besides is Russian too: a parameter refused, and a command typed into
-    // the export's file choice.
+    EXPECT_EQ(said, 20) << m_err.str();
+    // The parameters refused are among those lines, and listed in the event log in Russian too; so
+    // is what the session says of a command typed into the export's file choice.
     const Strings parameters = trm::EventsOf("parameters");
     EXPECT_NE(std::find(parameters.begin(), parameters.end(),
                         "параметр 14155: значение abc отклонено (параметр принимает 0 или 1 (true или false)); "

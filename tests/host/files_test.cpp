@@ -1089,11 +1089,11 @@ TEST_F(FilesSession, ANameInAnotherEncodingIsTheFileOfThoseBytes) {
     fs::create_directory(folder);
     std::ofstream(folder + "/objects.trms") << "command objects\n";
     NewProcess();
-    m_out.str("");
-    EXPECT_EQ(PlayText("play \"objects.trms\"\n", trm::kDwgHost, latin, nullptr, std::nullopt, "sc\xE8nes/s\xE9ance"),
+    EXPECT_EQ(PlayText("play \"objects.trms\"\n", trm::kDwgHost, latin, nullptr, std::nullopt, "sc\xE8nes/s\xE9" "ance"),
               trm::host::kExitOk)
         << m_err.str();
-    EXPECT_NE(m_out.str().find("the document holds 1 objects"), std::string::npos) << m_out.str();
+    const Strings listed = trm::EventsOf("objects");
+    EXPECT_EQ(listed.front(), "the document holds 1 objects");
     EXPECT_EQ(m_err.str().find("a new document"), std::string::npos) << m_err.str();
     EXPECT_EQ(FileText(TempDir() + "/" + replaced), decoy);
     EXPECT_FALSE(fs::exists(TempDir() + "/" + latin + ".partial"));
@@ -1142,9 +1142,10 @@ TEST_F(FilesSession, ADocumentASessionOnlyLookedAtIsNotWritten) {
         struct stat after {};
         ASSERT_EQ(stat(path.c_str(), &after), 0);
         EXPECT_EQ(FileText(path) != before, c.written);
-        if (!c.written)
+        if (!c.written) {
             EXPECT_TRUE(after.st_mtim.tv_sec == stamp.st_mtim.tv_sec && after.st_mtim.tv_nsec == stamp.st_mtim.tv_nsec)
                 << "the file was written again";
+        }
     }
 }
 

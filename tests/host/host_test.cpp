@@ -237,7 +237,8 @@ TEST_F(HostTest, MemoryRunningOutIsSaidAndSavesNothing) {
         host.AddDispatcher(m_dispatcher);
         host.SetDocumentSession(document);
         EXPECT_EQ(host.Run(), trm::host::kExitFailed);
-        EXPECT_EQ(m_err.str(), "trmhost: the memory ran out: the session ends, and the document is not saved\n");
+        EXPECT_EQ(m_err.str(), "trmhost: a new document " + options.document +
+                                   " is made\ntrmhost: the memory ran out: the session ends, and the document is not saved\n");
         EXPECT_EQ(document.saves, 0);
         EXPECT_EQ(m_dispatcher.calls, (Strings{"route 1", "exhaust"}));
         EXPECT_EQ(EntryPointLines(), kLoadAndUnload);

@@ -79,9 +79,10 @@ TEST_F(PipeValuesSession, DamagedPipesAreNamedAndNothingIsWritten) {
     const struct {
         const char* name;
         const char* shown;
-    } cases[] = {{"pipenandiameter", "The pipe's diameter is not a number"},
-                 {"pipezerodiameter", "The pipe's diameter 0 is no size a pipe can have"},
-                 {"piperecorddamaged", "so no bending data can be made of it"}};
+        bool typed;  // at the terminal: its refused values are failed lines
+    } cases[] = {{"pipenandiameter", "The pipe's diameter is not a number", false},
+                 {"pipezerodiameter", "The pipe's diameter 0 is no size a pipe can have", false},
+                 {"piperecorddamaged", "so no bending data can be made of it", true}};
     for (const auto& c : cases) {
         NewProcess();
         const std::string name = c.name;
@@ -91,9 +92,10 @@ TEST_F(PipeValuesSession, DamagedPipesAreNamedAndNothingIsWritten) {
         const char* previous = std::getenv("TMPDIR");
         const std::string kept = previous ? previous : "";
         setenv("TMPDIR", TempDir().c_str(), 1);
-        const int exit = Play(name + ".trms", trm::kDwgHost, name + ".trmdoc");
+        const int exit = c.typed ? PlayTyped(name + ".txt", trm::kDwgHost, name + ".trmdoc")
+                                 : Play(name + ".trms", trm::kDwgHost, name + ".trmdoc");
         previous ? setenv("TMPDIR", kept.c_str(), 1) : unsetenv("TMPDIR");
-        ASSERT_EQ(exit, trm::host::kExitOk) << name << m_err.str();
+        ASSERT_EQ(exit, c.typed ? trm::host::kExitFailed : trm::host::kExitOk) << name << m_err.str();
         for (const auto& entry : std::filesystem::directory_iterator(TempDir()))
             EXPECT_NE(entry.path().filename().string().rfind("BMD", 0), 0u) << entry.path();
         EXPECT_TRUE(Shown(c.shown)) << name;

@@ -144,7 +144,7 @@ TEST_F(PlatformSessionTest, HelpListsTheCommandsOfHostAndPluginsAndTheActions) {
 
 // A typed parameter value is read by the kind the parameter takes, whatever it held before and
 // the blanks around it aside; a refusal names the kind and the range, cuts a long value, and the
-// parameter keeps what it held.
+// parameter keeps what it held. Each refusal fails its line.
 TEST_F(PlatformSessionTest, AParameterValueIsReadByTheKindItTakes) {
     struct Case {
         std::string typed;
@@ -174,14 +174,17 @@ TEST_F(PlatformSessionTest, AParameterValueIsReadByTheKindItTakes) {
         {"16022 " + std::string(1000, '9'), "parameter 16022 refused " + std::string(200, '9') +
                                                 "... (1000 characters) (it takes a whole number from 1 to 255): it keeps 7"},
     };
-    std::string script;
+    std::string script, failed;
     Strings said;
     for (const Case& c : cases) {
         script += "command setParameter " + c.typed + "\n";
         said.push_back(c.said);
+        if (c.said.find(" refused ") != std::string::npos)
+            failed += "trmhost: command \"setParameter\" failed: " + c.said + "\n";
     }
-    EXPECT_EQ(RunScript(script), trm::host::kExitOk) << m_err.str();
+    EXPECT_EQ(RunScript(script), trm::host::kExitFailed);
     EXPECT_EQ(EventsOf("parameters"), said);
+    EXPECT_EQ(m_err.str().rfind(failed, 0), 0u) << m_err.str();
 }
 
 TEST_F(PlatformSessionTest, AHostCommandThatRefusesItsArgumentsSaysWhatItNeeds) {
