@@ -308,6 +308,8 @@ describe_output() {
         pipelinks.trmdoc) what="a pipe that followed the angle it is joined to, and an internal-cone pipe" ;;
         pipetyped.trmdoc) what="a 2D pipe drawn from typed values, some refused, and a double click given up" ;;
         pipetyped3d.trmdoc) what="a 3D pipe drawn after a length that is no number was refused" ;;
+        typedlimits3d.trmdoc) what="the 3D pipes' document: refused path list cells kept, a new pipe turned by 1e20 degrees (280)" ;;
+        typedlimitsdwg.trmdoc) what="a 2D pipe turned by 1e16 degrees (280) after values no pipe has were refused in words" ;;
         pipeotherhost_dwg.trmdoc) what="the DWG-type host's pipe document opened on an Inventor-type host, saved as it was read" ;;
         pipeotherhost_inv.trmdoc) what="the Inventor-type host's pipe document opened on a DWG-type host, saved as it was read" ;;
         pipevalues.trmdoc) what="a 2D pipe whose sizes typed in the property grid were refused, then a diameter of 12 taken" ;;
@@ -893,6 +895,12 @@ db.commit()' "$dir/templatedb/platform.db"
         "the working frame of both 3D pipe dialogs taken from an angle's port face and a port axis in it, a line out of the face refused"
     demo_step inventor pipetyped3d.trmdoc pipetyped3d.trms \
         "a length that is no number refused in the 3D create dialog, and a double click on the pipe given up with Escape"
+    # The same words and limits at every door of a pipe's value, on both kinds of host.
+    cp "$dir/pipe3d.trmdoc" "$dir/typedlimits3d.trmdoc"
+    demo_step inventor typedlimits3d.trmdoc typedlimits3d.trms \
+        "path list cells refused in words naming the value and what it may be, the path kept; an angle of 1e20 degrees taken as 280"
+    demo_step dwg typedlimitsdwg.trmdoc typedlimitsdwg.trms \
+        "the command line and the 2D dialog refuse empty, 1e12, -5e9 and 1e-400 in the same words; a turn of 1e16 degrees is 280"
     # Each kind of host's pipe opened on the other kind: copies of the two documents above.
     cp "$dir/pipetyped.trmdoc" "$dir/pipeotherhost_dwg.trmdoc"
     demo_step inventor pipeotherhost_dwg.trmdoc pipeotherhost.trms \

@@ -181,7 +181,7 @@ TEST_F(PipeValuesSession, ADamagedPathRecordIsNamedAndThePipesValuesKept) {
         "command pipe\npick -400,150,0\npick -300,150,0\ntype \"100\"\ntype \"-90\"\ntype \"150\"\nenter\n";
     const std::string edits = "command pipe\npick object last\nanswer 57981 ok\n"
                               "edit object last\nanswer 57981 ok\n"
-                              "command exportBendingData\npick object last\nanswer 57972 ok\n";
+                              "command exportBendingData\npick object last\nanswer \"so no bending data can be made of it\" ok\n";
     const struct {
         const char* what;
         void (*damage)(TrmArray<unsigned char>& record);

@@ -75,9 +75,9 @@ bool Foot(const TmGePoint3d& point, const TmGePoint3d& a, const TmGePoint3d& b, 
 bool CPipe2DModifyDialog::ReadEdit(INT id, double& value) const {
     WCHAR text[kEditLimit + 2] = {};
     ::GetDlgItemTextW(m_hWnd, id, text, kEditLimit + 1);
-    // An empty edit has nothing to apply; a text that is no finite number, or a length too large
-    // for the path's geometry, is named.
-    return *text && TakeTypedLength(text, value);
+    // An empty edit, a text that is no finite number, or a length too large for the path's
+    // geometry is named; the pipe's own limits raise what is taken.
+    return TakeTypedValue({TypedQuantity::kCoordinate}, text, value);
 }
 
 // Enter in the length or radius edit applies the value (raised to the limits); in the number

@@ -101,87 +101,7 @@ TmPathPointM2 EntryAt(const TmGePoint3d& p) {
     return entry;
 }
 
-// A typed turn of any size brought into one turn at once: 725 is 5 and -725 is -5, and a whole
-// number of turns beyond one stays one whole turn (which the bend then refuses).
-double OneTurn(double degrees) {
-    if (std::fabs(degrees) <= 360)
-        return degrees;
-    const double rest = std::fmod(degrees, 360.0);
-    return rest == 0 ? std::copysign(360.0, degrees) : rest;
-}
-
 }  // namespace
-
-bool ReadsAsNumber(LPCWSTR text) {
-    double value = 0;
-    return text && std::sscanf(trm::ToUtf8(text).c_str(), "%lf", &value) == 1;
-}
-
-bool ReadTypedNumber(LPCWSTR text, double& value) {
-    if (!text)
-        return false;
-    std::string narrow = trm::ToUtf8(text);
-    for (char& c : narrow) {
-        if (c == ',')
-            c = '.';
-    }
-    char* end = nullptr;
-    value = std::strtod(narrow.c_str(), &end);
-    if (end == narrow.c_str())
-        return false;
-    // strtod also reads hexadecimal ("0x10" as 16) and words ("inf"): a person types decimals.
-    for (const char* at = narrow.c_str(); at < end; ++at) {
-        if (!std::strchr(" \t+-.0123456789eE", *at))
-            return false;
-    }
-    // Blanks may follow the number, nothing else: "100abc" is no number, not 100.
-    while (*end == ' ' || *end == '\t')
-        ++end;
-    return *end == '\0';
-}
-
-// A number too small to tell from 0 ("1e-400") reads as 0 although its digits are not all 0.
-bool ReadsAsUnderflow(LPCWSTR text) {
-    double value = 0;
-    if (!ReadTypedNumber(text, value) || value != 0)
-        return false;
-    const std::string narrow = trm::ToUtf8(text);
-    const size_t exponent = narrow.find_first_of("eE");
-    return narrow.substr(0, exponent).find_first_of("123456789") != std::string::npos;
-}
-
-bool ReadFiniteNumber(LPCWSTR text, double& value) {
-    return ReadTypedNumber(text, value) && std::isfinite(value) && !ReadsAsUnderflow(text);
-}
-
-void ShowNotAFiniteNumber(LPCWSTR text, LPCWSTR field) {
-    TrmStringW message;
-    const bool named = field && *field;
-    const bool underflow = ReadsAsUnderflow(text);
-    if (named)
-        message.Format(ResString(underflow ? IDS_NOT_REPRESENTABLE : IDS_FIELD_NOT_A_FINITE_NUMBER), field, text ? text : u"");
-    else
-        message.Format(ResString(underflow ? IDS_TYPED_NOT_REPRESENTABLE : IDS_NOT_A_FINITE_NUMBER), text ? text : u"");
-    gpTmContext->showMessage(message);
-}
-
-bool TakeTypedNumber(LPCWSTR text, double& value, LPCWSTR field) {
-    if (ReadFiniteNumber(text, value))
-        return true;
-    ShowNotAFiniteNumber(text, field);
-    return false;
-}
-
-bool TakeTypedLength(LPCWSTR text, double& value, LPCWSTR field) {
-    if (!TakeTypedNumber(text, value, field))
-        return false;
-    if (std::fabs(value) <= kLargestTypedLength)
-        return true;
-    TrmStringW message;
-    message.Format(ResString(IDS_LENGTH_TOO_LARGE), text, kLargestTypedLength);
-    gpTmContext->showMessage(message);
-    return false;
-}
 
 // ---------------------------------------------------------------------------------------------
 // The run
@@ -562,6 +482,16 @@ bool RefuseTyped(UINT id, const TrmStringW& text, double limit) {
 
 }  // namespace
 
+// The quantity a prompt reads: a straight, a turn, a bend radius at the wall or a distance.
+TypedLimits trmCmd4Acad_Pipe::TypedOf(INT prompt) const {
+    switch (prompt) {
+    case kStateLength: return {TypedQuantity::kStraight, tools->m_MinStraight};
+    case kStateTurn: return {TypedQuantity::kAngle};
+    case kStateRadius: return {TypedQuantity::kRadius, tools->m_MinBendExcess};
+    default: return {TypedQuantity::kCoordinate};
+    }
+}
+
 // A typed value by state: a length, a turn angle, a radius or an alignment distance; true
 // when it was taken. Only these prompts read a value: elsewhere a typed text is passed over.
 bool trmCmd4Acad_Pipe::TypedValue(const TrmStringW& text) {
@@ -569,25 +499,21 @@ bool trmCmd4Acad_Pipe::TypedValue(const TrmStringW& text) {
         return false;
     // A turn of any size is brought into one; a length, a radius or a distance is bounded.
     double value = 0;
-    if (state == kStateTurn ? !TakeTypedNumber(text, value) : !TakeTypedLength(text, value))
+    if (!TakeTypedValue(TypedOf(state), text, value))
         return false;
     switch (state) {
     case kStateLength:
-        if (value < tools->m_MinStraight)
-            return RefuseTyped(IDS_TYPED_STRAIGHT_TOO_SHORT, text, tools->m_MinStraight);
         TrackLength(false, value);
         AcceptLength();
         interrupted = 1;
         return true;
     case kStateTurn:
-        if (TrackTurn(false, OneTurn(value)) != 0)
+        if (TrackTurn(false, value) != 0)
             return RefuseTyped(IDS_TYPED_TURN_NOT_TAKEN, text, 0);
         AcceptTurn();
         interrupted = 1;
         return true;
     case kStateRadius:
-        if (value < tools->m_MinBendExcess)
-            return RefuseTyped(IDS_TYPED_RADIUS_TOO_SMALL, text, tools->m_MinBendExcess);
         R = value + tools->m_Dn / 2;
         state = kStateTurn;
         interrupted = 1;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "pipetools.h"
+#include "route/typedvalues.h"
 #include "tmtyp/monitor.h"
 
 class CPipe2DModifyDialog;
@@ -83,6 +84,7 @@ private:
     void DropPendingBend();
     void Redraw();
     bool TypedValue(const TrmStringW& text);
+    TypedLimits TypedOf(INT prompt) const;
     INT RunDialog();
     void DropDialog();
     INT StartCommandLine(INT mode);
@@ -104,22 +106,3 @@ extern CPipe2DModifyDialog* gPipe2DDialog;
 TmPathPointM2 FilletArcEntry(const TmGeCircArc3d& arc, const TmGePoint3d& start, const TmGePoint3d& end,
                        const TmGeVector3d& normal);
 
-// Reads a typed decimal number with "." or "," as the decimal separator, blanks around it; false
-// when the text is no number, more than one ("100abc") or not decimal ("0x10").
-bool ReadTypedNumber(LPCWSTR text, double& value);
-// Whether the text reads with "%lf" at all.
-bool ReadsAsNumber(LPCWSTR text);
-// ReadTypedNumber, false as well for a value that is not finite ("nan", "inf", "1e999") and for
-// one too small to tell from 0 ("1e-400"), which is no number a double holds.
-bool ReadFiniteNumber(LPCWSTR text, double& value);
-// The message that a typed text is no finite number, naming the text and the field it was typed
-// into where the caller knows it.
-void ShowNotAFiniteNumber(LPCWSTR text, LPCWSTR field = nullptr);
-// ReadFiniteNumber; a text that it refuses is named to the person, with its field if given.
-bool TakeTypedNumber(LPCWSTR text, double& value, LPCWSTR field = nullptr);
-// TakeTypedNumber for a length, a radius or a coordinate: one beyond kLargestTypedLength in size
-// is named to the person (with its field if given) and refused as well.
-bool TakeTypedLength(LPCWSTR text, double& value, LPCWSTR field = nullptr);
-// The path's geometry squares and sums lengths and coordinates and compares them within 1e-4:
-// beyond this size nothing of that is left.
-inline constexpr double kLargestTypedLength = 1e9;

@@ -13,6 +13,7 @@
 #include "pipestartup.h"
 #include "resource.h"
 #include "route/routeobj.h"
+#include "route/typedvalues.h"
 #include "tmtyp/context.h"
 #include "win/commctrl.h"
 
@@ -67,24 +68,13 @@ void CUniCreatePipe3DDialog::AppendPoint() {
 // ---------------------------------------------------------------------------------------------
 // Helpers
 
-namespace {
-
-// An input edit's text: nothing typed is 0, a finite number is taken (a length or a coordinate
-// within the size the geometry takes), anything else is named to the person and refused.
-bool ReadInputText(LPCWSTR text, double& value, bool angle = false) {
-    value = 0;
-    const std::u16string_view typed(text);
-    if (typed.find_first_not_of(u" \t") == std::u16string_view::npos)
-        return true;
-    return angle ? TakeTypedNumber(text, value) : TakeTypedLength(text, value);
-}
-
-}  // namespace
-
+// An input edit's text: a coordinate, a length or a radius within the size the geometry takes,
+// or an angle brought into one turn in degrees; anything else, an empty edit included, is named
+// to the person and refused.
 bool CUniCreatePipe3DDialog::ReadNumber(INT id, double& value) const {
     WCHAR text[64] = {};
     ::GetDlgItemTextW(m_hWnd, id, text, 64);
-    return ReadInputText(text, value, id == IDC_PC_ANGLE);
+    return TakeTypedValue({id == IDC_PC_ANGLE ? TypedQuantity::kAngle : TypedQuantity::kCoordinate}, text, value);
 }
 
 // The committed point before the current one.
@@ -420,7 +410,7 @@ void CUniCreatePipe3DDialog::OnInsertPoint() {
     ::GetDlgItemTextW(m_hWnd, a, textA, 64);
     ::GetDlgItemTextW(m_hWnd, b, textB, 64);
     double va = 0, vb = 0;
-    if (!ReadInputText(textA, va) || !ReadInputText(textB, vb)) {
+    if (!ReadNumber(a, va) || !ReadNumber(b, vb)) {
         UpdateLimitButtons();
         return;
     }

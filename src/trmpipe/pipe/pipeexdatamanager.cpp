@@ -7,6 +7,7 @@
 
 #include "pipeexdata.h"
 #include "pipegeom.h"
+#include "route/typedvalues.h"
 #include "win/module.h"
 
 namespace {
@@ -295,16 +296,17 @@ bool TRMPipeExDataManager::EndRadiiAreZero(UINT count) {
     return IsEqualTol(start.bulge, 0.0, 1e-4) && IsEqualTol(end.bulge, 0.0, 1e-4);
 }
 
-// Every point, centre, radius and bulge a number: a bend radius that is none would be handed on
-// to the drawing and to the bending table as "nan".
+// Every point, centre, radius and bulge a number, and every radius one a bend can have: a bend
+// radius that is none, negative or beyond any size would be handed on to the drawing and to the
+// bending table as "nan", "-32.000" or a radius of 300 digits.
 bool TRMPipeExDataManager::EntriesAreFinite(UINT count) {
     for (UINT i = 0; i < count; ++i) {
         TmPathPointM1 m1;
         TmPathPointM2 m2;
-        if (GetEntryM1(i, m1) == S_OK && (!IsFinitePoint(m1.x, m1.y, m1.z) || !std::isfinite(m1.radius)))
+        if (GetEntryM1(i, m1) == S_OK && (!IsFinitePoint(m1.x, m1.y, m1.z) || !IsStoredBendRadius(m1.radius)))
             return false;
         if (GetEntryM2(i, m2) == S_OK && (!IsFinitePoint(m2.x, m2.y, m2.z) || !IsFinitePoint(m2.cx, m2.cy, m2.cz) ||
-                                          !IsFinitePoint(m2.radius, m2.bulge, 0)))
+                                          !IsStoredBendRadius(m2.radius) || !std::isfinite(m2.bulge)))
             return false;
     }
     return true;

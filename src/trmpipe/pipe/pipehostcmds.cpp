@@ -8,6 +8,7 @@
 #include "pipetools.h"
 #include "resource.h"
 #include "route/routeobj.h"
+#include "route/typedvalues.h"
 #include "tmtyp/context.h"
 #include "tmtyp/monitor.h"
 #include "tmtyp/objmanager.h"
@@ -98,6 +99,43 @@ bool DrawOrEditPipe() {
     return InsertPipe(pipe);
 }
 
+// A bend radius in the pipe's stored record that no bend can have: its point (from 1) and value.
+bool FindDamagedRadius(ITRMPipeExDataManager& record, INT& point, double& radius) {
+    UINT count = 0;
+    if (record.GetCount(count) != S_OK)
+        return false;
+    for (UINT i = 0; i < count; ++i) {
+        TmPathPointM1 m1;
+        TmPathPointM2 m2;
+        if (record.GetEntryM1(i, m1) == S_OK)
+            radius = m1.radius;
+        else if (record.GetEntryM2(i, m2) == S_OK)
+            radius = m2.radius;
+        else
+            return false;
+        if (!IsStoredBendRadius(radius)) {
+            point = static_cast<INT>(i) + 1;
+            return true;
+        }
+    }
+    return false;
+}
+
+// A damaged record is named; where a bend radius damages it, with the pipe and the value.
+void SayRecordDamaged(const ITmIfaceEB98CA4F& pipe, CManipulationTools& tools) {
+    INT point = 0;
+    double radius = 0;
+    if (!tools.m_pExDataMgr || !FindDamagedRadius(*tools.m_pExDataMgr, point, radius)) {
+        gpTmContext->showMessage(ResString(IDS_BMD_RECORD_DAMAGED));
+        return;
+    }
+    TrmStringW value, message;
+    value.Format(u"%g", radius);
+    message.Format(ResString(IDS_BMD_RECORD_VALUE_DAMAGED), pipe.name.GetString(), point, value.GetString(),
+                   kLargestTypedLength);
+    gpTmContext->showMessage(message);
+}
+
 }  // namespace
 
 // One platform transaction: a pipe given up (Cancel in its dialog, Escape in a prompt) leaves the
@@ -124,7 +162,7 @@ void RunExportBendingCommand(TRMVariant) {
     HRESULT result = OpenTools(pipe, tools);
     // A stored path that cannot be read is named, rather than that the export failed.
     if (SUCCEEDED(result) && FAILED(tools->ReadPath())) {
-        gpTmContext->showMessage(ResString(IDS_BMD_RECORD_DAMAGED));
+        SayRecordDamaged(*pipe, *tools);
         return;
     }
     // The export reads the corners of the path with their bend radii; a half turn or more has

@@ -261,11 +261,15 @@ bool CPathListCtrl::VectorsEqual(const TmGeVector3d& u, const TmGeVector3d& v, d
 // ---------------------------------------------------------------------------------------------
 // Edits
 
+// A cell's text is read as the quantity of its column; a refusal leaves the row as it was and
+// keeps the words that say why, for the editor to show.
 INT CPathListCtrl::ApplyEdit(INT row, INT column, LPCWSTR text, bool notify) {
+    m_refusal = TrmStringW();
     const INT n = Count();
+    if (row < 0 || row >= n || column < 1 || column > 7)
+        return -1;
     double g = 0.0;
-    // Column 7 is let through as it always was; it only rewrites the cell.
-    if (row < 0 || row >= n || column < 1 || column > 7 || !ReadsAsNumber(text) || !ReadFiniteNumber(text, g))
+    if (!ReadTypedValue(CellLimits(row, column), text, g, m_refusal))
         return -1;
     INT result = 1;
     if (column == kColBase)
@@ -276,8 +280,10 @@ INT CPathListCtrl::ApplyEdit(INT row, INT column, LPCWSTR text, bool notify) {
         result = ApplyDistance(row, g);
     else if (column == kColRadius)
         result = ApplyRadius(row, g);
-    if (result < 0)
+    if (result < 0) {
+        m_refusal = CellRefusal(row, column, text);
         return -1;
+    }
     if (column >= kColDx && column <= kColDz)
         Row(row).distance = RowDistance(row);
     if (column < kPathColumnCount && m_hWnd)
@@ -285,6 +291,45 @@ INT CPathListCtrl::ApplyEdit(INT row, INT column, LPCWSTR text, bool notify) {
     if (notify)
         Notify(kMsgPathChanged, row, column);
     return 1;
+}
+
+// What a cell of the column takes: a point number of the path, a distance not under the least
+// straight, a radius from the least one up to what the corner holds, or an offset.
+TypedLimits CPathListCtrl::CellLimits(INT row, INT column) const {
+    switch (column) {
+    case kColBase: return {TypedQuantity::kPointNumber, 0, static_cast<double>(Count())};
+    case kColDistance: return {TypedQuantity::kLength, minLength};
+    case kColRadius: return {TypedQuantity::kRadius, minRadius, LargestRadius(row)};
+    case kColDx:
+    case kColDy:
+    case kColDz: return {TypedQuantity::kCoordinate};
+    default: return {TypedQuantity::kNumber};
+    }
+}
+
+// The words for a value within the column's bounds that the path's geometry still refuses.
+TrmStringW CPathListCtrl::CellRefusal(INT row, INT column, LPCWSTR text) const {
+    TrmStringW words;
+    if (column == kColBase)
+        words.Format(ResString(IDS_TYPED_POINT_NUMBER), text, Count());
+    else if (column == kColRadius)
+        words.Format(ResString(IDS_BEND_RADIUS_TOO_LARGE), text, TypedLimitText(LargestRadius(row)).GetString());
+    else
+        words.Format(ResString(IDS_TYPED_POINT_NOT_FITTED), text, minLength);
+    return words;
+}
+
+// The largest radius (at the wall) the bend at the row takes: its tangents leave each straight
+// next to it its least length.
+double CPathListCtrl::LargestRadius(INT row) const {
+    if (row < 1 || row + 1 >= Count())
+        return kLargestTypedLength;
+    const TmGePoint3d pp = AbsolutePoint(row - 1), p = AbsolutePoint(row), pn = AbsolutePoint(row + 1);
+    const TmGeVector3d e = Unit(p - pp), w = Unit(p - pn);
+    const TmGePoint3d t1 = TangentPoint(row - 1, p, -e), t2 = TangentPoint(row + 1, p, -w);
+    const double room = std::min(p.distanceTo(t1), p.distanceTo(t2)) - minLength;
+    const double largest = room * std::fabs(std::tan(e.angleTo(w) / 2)) - m_dn / 2;
+    return std::clamp(largest, 0.0, kLargestTypedLength);
 }
 
 INT CPathListCtrl::ApplyBase(INT row, double value) {
@@ -443,11 +488,11 @@ void CPathListCtrl::OnDelete() {
 }
 
 void CPathListCtrl::OnSetLink() {
-    ApplyEdit(hitRow, hitColumn, FormattedInt(hitRow), true);
+    EditAndSay(hitRow, hitColumn, FormattedInt(hitRow));
 }
 
 void CPathListCtrl::OnDeleteLink() {
-    ApplyEdit(hitRow, hitColumn, u"0", true);
+    EditAndSay(hitRow, hitColumn, u"0");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -509,19 +554,26 @@ void CPathListCtrl::EndEdit() {
     delete editor;
 }
 
+// A refused value keeps the editor open with the text typed and is said in words.
 bool CPathListCtrl::OnEditorEnter() {
     WCHAR text[kEditorTextLimit + 1] = {};
     m_editor->GetWindowText(text, kEditorTextLimit + 1);
-    // A refused value keeps the editor open; a text that is no finite number, or a length too
-    // large for the path's geometry, is named.
-    double value = 0;
-    if (!TakeTypedLength(text, value))
-        return true;
-    if (ApplyEdit(hitRow, hitColumn, text, true) < 0)
+    if (!EditAndSay(hitRow, hitColumn, text))
         return true;
     EndEdit();
     SetFocus();
     return true;
+}
+
+bool CPathListCtrl::EditAndSay(INT row, INT column, LPCWSTR text) {
+    if (ApplyEdit(row, column, text, true) > 0)
+        return true;
+    if (!m_refusal.IsEmpty() && gpTmContext)
+        gpTmContext->showMessage(m_refusal);
+    // The message took the focus: the editor still open gets it back, for the next value.
+    if (m_editor && m_editor->m_hWnd)
+        m_editor->SetFocus();
+    return false;
 }
 
 BOOL CPathListCtrl::PreTranslateMessage(MSG* msg) {

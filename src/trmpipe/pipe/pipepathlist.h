@@ -5,6 +5,7 @@
 #pragma once
 
 #include "pipetools.h"
+#include "route/typedvalues.h"
 #include "win/afxcmn.h"
 
 // Messages sent to the owner.
@@ -53,7 +54,9 @@ public:
     void EndEdit();
     void SetActiveRows(INT first, INT second);
     void RewriteRow(INT row);
+    // 1 when the cell took the text, -1 when it was refused: Refusal() then says why.
     INT ApplyEdit(INT row, INT column, LPCWSTR text, bool notify);
+    const TrmStringW& Refusal() const { return m_refusal; }
 
     TmGePoint3d AbsolutePoint(INT row) const;
     double RowDistance(INT row) const;
@@ -94,6 +97,10 @@ private:
     void OnContextMenu(CPoint point);
     void OpenEditor();
     bool OnEditorEnter();
+    bool EditAndSay(INT row, INT column, LPCWSTR text);
+    TypedLimits CellLimits(INT row, INT column) const;
+    TrmStringW CellRefusal(INT row, INT column, LPCWSTR text) const;
+    double LargestRadius(INT row) const;
     INT ApplyBase(INT row, double value);
     INT ApplyDistance(INT row, double value);
     INT ApplyRadius(INT row, double value);
@@ -111,4 +118,5 @@ private:
     double m_dn = 0.0;
     double m_wall = 0.0;
     INT m_version = -1;
+    TrmStringW m_refusal;
 };

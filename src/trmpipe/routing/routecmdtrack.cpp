@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "pipe/pipeacadcmd.h"
+#include "route/typedvalues.h"
 #include "pipe/pipegeom.h"
 #include "resource.h"
 #include "route/routeobj.h"
@@ -93,13 +93,16 @@ bool trmCmdPiping::LockedValue(INT lockButton, double& value) const {
     TrmStringW text;
     if (!m_wizard || !m_wizard->LockedText(lockButton, text))
         return false;
-    // A disabled edit locks 0; a text that is no finite number ("nan", "1e999") locks nothing,
-    // so that no point is built from it: the value follows the cursor.
+    // A disabled edit locks 0; a text the edit's quantity does not take ("nan", "1e999", a
+    // coordinate beyond the geometry's size) locks nothing, so that no point is built from it:
+    // the value follows the cursor. A locked angle is brought into one turn in degrees.
     if (text.IsEmpty()) {
         value = 0.0;
         return true;
     }
-    return ReadFiniteNumber(text.GetString(), value);
+    const TypedQuantity kind = lockButton == IDC_RW_MEASURE_ANGLE ? TypedQuantity::kAngle : TypedQuantity::kCoordinate;
+    TrmStringW refusal;
+    return ReadTypedValue({kind}, text.GetString(), value, refusal);
 }
 
 // A half circle of radius 0.001 at the compass origin: no bend at that corner.

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "pipe/pipeacadcmd.h"
+#include "route/typedvalues.h"
 #include "resource.h"
 #include "route/routeobj.h"
 #include "routecmd.h"
@@ -231,8 +231,8 @@ void DesignPage::OnBendingCheck() {
 bool DesignPage::ReadRadius(double& radius) const {
     WCHAR typed[129] = {};
     GetWindowTextW(radiusEdit, typed, 128);
-    return ReadFiniteNumber(typed, radius) && std::fabs(radius) <= kLargestTypedLength &&
-           radius >= MinBendRadius() - kTolerance;
+    TrmStringW refusal;
+    return ReadTypedValue({TypedQuantity::kRadius, MinBendRadius() - kTolerance}, typed, radius, refusal);
 }
 
 // A radius is taken as it is typed, so that the next bend has it; a text on its way to one
@@ -253,11 +253,7 @@ void DesignPage::OnRadiusLeft() {
     WCHAR typed[129] = {};
     GetWindowTextW(radiusEdit, typed, 128);
     const double kept = command->m_bendRadius;
-    if (TakeTypedLength(typed, radius)) {
-        TrmStringW text;
-        text.Format(ResString(IDS_VALUE_BELOW_LIMIT), typed, MinBendRadius(), kept);
-        gpTmContext->showMessage(text.GetString());
-    }
+    TakeTypedValue({TypedQuantity::kRadius, MinBendRadius()}, typed, radius);
     SetWindowTextW(radiusEdit, Fixed(kept).GetString());
 }
 
@@ -295,15 +291,12 @@ bool DesignPage::ReadValue(INT id, double& value) const {
         ReadDialogDouble(window, id, value, id != IDC_RW_ANGLE);
         return true;
     }
+    // Coordinates and the polar length take what the value panel takes; the angle is brought
+    // into one turn in degrees before it is turned into radians.
     WCHAR typed[129] = {};
     GetWindowTextW(edit, typed, 128);
-    if (ReadFiniteNumber(typed, value))
-        return true;
-    TrmStringW text;
-    text.Format(ResString(IDS_VP_NOT_FINITE), typed);
-    if (gpTmContext)
-        gpTmContext->showMessage(text.GetString());
-    return false;
+    const TypedQuantity kind = id == IDC_RW_ANGLE ? TypedQuantity::kAngle : TypedQuantity::kCoordinate;
+    return TakeTypedValue({kind}, typed, value);
 }
 
 // Measures into the edit beside the button; the master window makes way for the pick.

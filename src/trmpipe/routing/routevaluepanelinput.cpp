@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "pipe/pipeacadcmd.h"
+#include "route/typedvalues.h"
 #include "resource.h"
 #include "route/routeobj.h"
 #include "routecmd.h"
@@ -199,13 +199,6 @@ void ValuePanel::OnTimer(UINT_PTR id) {
 
 namespace {
 
-bool IsBlank(const WCHAR* text) {
-    for (; *text; ++text)
-        if (*text != u' ' && *text != u'\t')
-            return false;
-    return true;
-}
-
 // A limit as the message shows it: with six decimals at most, rounded towards what is allowed
 // (an upper limit down, a lower one up) so that no refused value looks allowed, without trailing
 // zeros.
@@ -228,15 +221,11 @@ bool ValuePanel::TypedValue(double& value) const {
     WCHAR typed[256] = {};
     GetWindowTextW(edit, typed, 256);
     TrmStringW text;
-    if (IsBlank(typed)) {
-        text = ResString(IDS_VP_EMPTY);
-    } else if (!ReadFiniteNumber(typed, value)) {
-        text.Format(ResString(IDS_VP_NOT_FINITE), typed);
-    } else {
-        // A length or a radius beyond what the path's geometry can hold is named with the limit,
-        // not left to the route's bare refusal.
-        const INT editMode = command ? command->Route().GetEditMode() : 0;
-        const bool angular = InMode(kModeEditDimensions) && editMode >= 6 && editMode <= 11;
+    const INT editMode = command ? command->Route().GetEditMode() : 0;
+    const bool angular = InMode(kModeEditDimensions) && editMode >= 6 && editMode <= 11;
+    // A length or a radius beyond what the path's geometry can hold is named with the limit, not
+    // left to the route's bare refusal.
+    if (ReadTypedValue({angular ? TypedQuantity::kAngle : TypedQuantity::kCoordinate}, typed, value, text)) {
         // A segment's own value (no dimension picked) meets the route's least radius or length.
         TmRouteSegment segment;
         const RouteDimensionKey& picked = command ? command->EditState().previousSelection : RouteDimensionKey();
@@ -246,9 +235,7 @@ bool ValuePanel::TypedValue(double& value) const {
         const bool line = own && segment.geometry.AsLineSeg() && editMode >= 3 && editMode <= 5;
         const PipelineSettings* settings = command ? &command->Route().GetPipelineSettings() : nullptr;
         double largest = 0.0;
-        if (!angular && std::fabs(value) > kLargestTypedLength) {
-            text.Format(ResString(IDS_LENGTH_TOO_LARGE), typed, kLargestTypedLength);
-        } else if (!angular && LargestRadius(largest) && !RadiusFits(value)) {
+        if (!angular && LargestRadius(largest) && !RadiusFits(value)) {
             text.Format(ResString(IDS_BEND_RADIUS_TOO_LARGE), typed, LimitText(largest, false).GetString());
         } else if (settings && radius && IsLessTol(value, settings->minBendRadius, kTolerance)) {
             text.Format(ResString(IDS_VP_RADIUS_TOO_SMALL), typed, LimitText(settings->minBendRadius, true).GetString());

@@ -9,6 +9,7 @@
 #include "pipe/pipe2ddlg.h"
 #include "pipe/pipeacadcmd.h"
 #include "pipedlg_test_support.h"
+#include "typedvalues_table.h"
 #include "resource.h"
 #include "tmtyp/monitor.h"
 #include "tmtyp/parametricpart.h"
@@ -176,6 +177,39 @@ TEST_F(Pipe2DDialog, ATypedLengthIsTakenOrRefusedWithItsReason) {
     EXPECT_NE(std::find_if(shown.begin(), shown.end(),
                            [](const std::string& e) { return e.find("cannot be made 150.000 long") != std::string::npos; }),
               shown.end());
+}
+
+// The length and radius edits refuse the table in the words of every other door, an empty
+// edit included (it once applied nothing without a word), and keep the value shown.
+TEST_F(Pipe2DDialog, TypedEditsRefuseTheTableInTheWordsOfEveryDoor) {
+    PipePart pipe = MakePipe(P(), V(1, 0, 0), P(100 + 1e-9, 100, 0), V(0, -1, 0));
+    WritePath(pipe, 3, {{0, 0, 0, 0}, {100, 0, 0, 25}, {100 + 1e-9, 100, 0, 0}});
+    std::string length, radius;
+    const auto keep = [&](HWND d) {
+        length = ItemText(d, IDC_P2D_LENGTH);
+        radius = ItemText(d, IDC_P2D_RADIUS);
+    };
+    std::vector<DialogStep> steps{keep};
+    // The length of the first straight, then the radius of the bend after it.
+    for (const char* edit : {"1095", "1096"}) {
+        if (std::string(edit) == "1096") {
+            steps.push_back("press 1100 1599");
+            steps.push_back(keep);
+        }
+        for (const auto& row : typedtable::kRefusedLengths) {
+            std::string words = row.words;
+            for (size_t at = words.find('"'); at != std::string::npos; at = words.find('"', at + 2))
+                words.insert(at, "\\");
+            steps.push_back(std::string("focus ") + edit + "\nset " + edit + " \"" + row.text + "\"\nkey enter\nanswer \"" +
+                            words + "\" ok");
+            steps.push_back([&, row](HWND d) {
+                EXPECT_EQ(ItemText(d, IDC_P2D_LENGTH), length) << row.text;
+                EXPECT_EQ(ItemText(d, IDC_P2D_RADIUS), radius) << row.text;
+            });
+        }
+    }
+    steps.push_back("click cancel");
+    Run(pipe, steps);
 }
 
 TEST_F(Pipe2DDialog, ATypedRadiusBelowTheMinimumIsRaisedToIt) {

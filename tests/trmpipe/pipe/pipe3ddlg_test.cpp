@@ -11,6 +11,7 @@
 #include "pipe/pipeoptions.h"
 #include "pipe3d_test_support.h"
 #include "resource.h"
+#include "typedvalues_table.h"
 #include "tmtyp/objmanager.h"
 #include "trmtest/dialogpicture.h"
 #include "win/commctrl.h"
@@ -78,6 +79,81 @@ TEST_F(Pipe3DDialog, CellEditsKeepTheirLimits) {
                    EXPECT_EQ(Cell(2, kColBase), "");
                },
                "click cancel"});
+}
+
+// Every cell refuses the table's texts in the words of every other door and keeps its row; an
+// offset takes a comma and the bounds of a coordinate.
+TEST_F(Pipe3DDialog, CellsRefuseTheTableInTheWordsOfEveryDoor) {
+    PipePart pipe = LinkedPipe({{0, 0, 0, 0}, {100, 0, 0, 25}, {100, 100, 0, 25}, {100, 100, 100, 25}, {200, 100, 100, 0}},
+                               V(-1, 0, 0));
+    Run(pipe, {[](HWND) {
+                   CPathListCtrl& list = List();
+                   for (INT column : {kColDx, kColDistance, kColRadius}) {
+                       for (const auto& row : typedtable::kRefusedLengths) {
+                           const std::vector<P> before = AbsolutePoints();
+                           EXPECT_EQ(list.ApplyEdit(2, column, typedtable::Wide(row.text).c_str(), false), -1)
+                               << column << " \"" << row.text << "\"";
+                           const std::string words = trm::ToUtf8(std::u16string(list.Refusal().GetString()));
+                           EXPECT_NE(words.find(row.words), std::string::npos) << column << ": " << words;
+                           ExpectSamePoints(AbsolutePoints(), before);
+                       }
+                   }
+                   for (const auto& row : typedtable::kTakenCoordinates) {
+                       EXPECT_EQ(list.ApplyEdit(3, kColDz, typedtable::Wide(row.text).c_str(), false), 1) << row.text;
+                       EXPECT_EQ(list.AbsolutePoint(3).z, row.value) << row.text;
+                   }
+               },
+               "click cancel"});
+}
+
+// The person's path: a cell edited to a value the path cannot take is refused in words that
+// name the value and what it may be; the editor stays open with the text typed, and OK keeps the
+// value the row had. Dn 10: the least straight and the least radius at the wall are 20; the
+// bends of 45 at the axis leave the middle corner a radius of at most 80 at the wall.
+TEST_F(Pipe3DDialog, ACellValueThePathCannotTakeIsSaidAndTheOldValueKept) {
+    const struct {
+        const char* cell;  // row column
+        const char* typed;
+        const char* said;
+    } cases[] = {
+        {"1 6", "15", "The radius \"15\" is not taken: a bend of the pipe must have a radius not less than 20.0000."},
+        {"2 6", "90", "The radius \"90\" is too large for this bend: the lines next to it take a radius of at most 80, so"},
+        {"2 6", "1e6", "The radius \"1e6\" is too large for this bend"},
+        {"2 5", "10", "The length \"10\" is not taken: it must be not less than 20.0000."},
+        {"2 5", "20", "The distance \"20\" is not taken: the point would leave a straight next to it shorter than"},
+        {"2 1", "3", "The UCS \"3\" is not taken: a point is measured from the start (0) or from another point of the path (1 to 5)"},
+        {"2 1", "", "No value was typed: the field is empty. Type a number."},
+    };
+    for (const auto& c : cases) {
+        PipePart pipe = LinkedPipe({{0, 0, 0, 0}, {150, 0, 0, 45}, {150, 150, 0, 45}, {150, 150, 150, 45}, {300, 150, 150, 0}},
+                                   V(-1, 0, 0));
+        std::vector<P> before;
+        std::vector<double> radii;
+        std::string cellText;
+        trm::ClearEvents();
+        Run(pipe, {[&](HWND) { before = AbsolutePoints(); },
+                   std::string("cell 1238 ") + c.cell + "\nset 1002 \"" + c.typed + "\"\nkey enter\nanswer * ok",
+                   [&](HWND d) {
+                       const HWND editor = GetDlgItem(GetDlgItem(d, IDC_P3D_LIST), 1002);
+                       ASSERT_NE(editor, nullptr) << c.typed << ": the editor stays open";
+                       WCHAR text[64] = {};
+                       GetWindowTextW(editor, text, 64);
+                       cellText = trm::ToUtf8(std::u16string(text));
+                   },
+                   "click ok"});
+        EXPECT_EQ(cellText, c.typed);
+        const std::vector<std::string> said = EventsOf("context");
+        EXPECT_TRUE(std::any_of(said.begin(), said.end(), [&](const std::string& e) {
+            return e.find(c.said) != std::string::npos;
+        })) << c.cell << " " << c.typed;
+        EXPECT_EQ(m_tools->m_EditAction, 1);
+        std::vector<P> after;
+        for (INT i = 0; i < m_tools->m_Points.GetSize(); ++i)
+            after.push_back(m_tools->m_Points.GetData()[i]);
+        ExpectSamePoints(after, before);
+        EXPECT_EQ(m_tools->m_Rows.GetData()[1].radius, 45) << c.cell << " " << c.typed;
+        EXPECT_EQ(m_tools->m_Rows.GetData()[2].attribute, 0) << c.cell << " " << c.typed;
+    }
 }
 
 TEST_F(Pipe3DDialog, DeleteKeepsTheOtherPointsWhereTheyAre) {

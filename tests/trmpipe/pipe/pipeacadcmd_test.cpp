@@ -7,6 +7,7 @@
 
 #include "pipe/pipeacadcmd.h"
 #include "pipedlg_test_support.h"
+#include "typedvalues_table.h"
 #include "resource.h"
 #include "tmtyp/objmanager.h"
 #include "win/eventlog.h"
@@ -184,6 +185,32 @@ TEST_F(AcadPipeCommand, TypedTextsThatAreNoFiniteNumbersAreToldAndAskedAgain) {
     EXPECT_NE(std::find_if(shown.begin(), shown.end(),
                            [](const std::string& e) { return e.rfind("\"The text \"1e-400\" is too small to tell from 0", 0) == 0; }),
               shown.end());
+}
+
+// The length, radius and turn prompts refuse the table in the words of every other door and ask
+// again; the pipe is then drawn with the values typed after. A blank line is no text typed at a
+// prompt (the prompt passes it over), so the command line has no empty field to name.
+TEST_F(AcadPipeCommand, PromptsRefuseTheTableInTheWordsOfEveryDoor) {
+    const auto refusals = [](const auto& rows) {
+        std::string script;
+        for (const auto& row : rows) {
+            if (std::string(row.text).find_first_not_of(' ') == std::string::npos)
+                continue;
+            std::string words = row.words;
+            for (size_t at = words.find('"'); at != std::string::npos; at = words.find('"', at + 2))
+                words.insert(at, "\\");
+            script += std::string("type \"") + row.text + "\"\nanswer \"" + words + "\" ok\n";
+        }
+        return script;
+    };
+    PipePart pipe = NewPipe();
+    EXPECT_EQ(Run(pipe, refusals(typedtable::kRefusedLengths) + "type \"100\"\n" + refusals(typedtable::kRefusedAngles) +
+                            "keyword R\n" + refusals(typedtable::kRefusedLengths) + "type \"30\"\ntype \"1e16\"\ntype \"50\"\nenter"),
+              0);
+    const TrmArray<TmPathPointM2> path = Stored(pipe);
+    ASSERT_EQ(path.GetSize(), 4);
+    // 1e16 degrees is 280 past whole turns: a bend turning by 280.
+    EXPECT_NEAR(path.GetData()[1].bulge, std::tan(280 * kPi / 180 / 4), 1e-9);
 }
 
 // A keyword the prompt does not offer is told as a fault of the input, and the prompt asks again:

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -312,6 +313,49 @@ TEST_F(BendingExport, APipeWhoseDiameterIsNoNumberIsToldAndNothingIsWritten) {
 
 // The command on a pipe with a half turn says so, in the interface's language, before any dialog
 // opens, and writes nothing.
+// A stored path whose bend radius no bend can have (negative, beyond any size, no number) is
+// damaged: the export names the pipe and the value and writes nothing, where -40 was once
+// exported as "-32.000" and 1e300 as a radius of 300 digits.
+TEST_F(BendingExport, AStoredBendRadiusNoBendCanHaveIsNamedAndNothingIsWritten) {
+    const struct {
+        double radius;
+        const char* named;
+    } cases[] = {{-40, "-40"}, {1e300, "1e+300"}, {std::nan(""), "nan"}};
+    for (const auto& c : cases) {
+        m_pipe = MakePipe(P(0, 0, 0), V(1, 0, 0), P(100, 100, 0), V(0, -1, 0));
+        {
+            TObjPtr<CManipulationTools> tools = Open(m_pipe);
+            tools->m_Version = 3;
+            // Along X, a quarter bend of radius 50 about (50, 50), and up along Y.
+            const double entries[3][4] = {{0, 0, 0, 0}, {50, 0, std::tan(3.14159265358979323846 / 8), 50}, {100, 100, 0, 0}};
+            for (const auto& e : entries) {
+                TmPathPointM2 entry;
+                entry.x = e[0], entry.y = e[1], entry.bulge = e[2], entry.radius = e[3];
+                if (e[2] != 0)
+                    entry.cx = 50, entry.cy = 50;
+                tools->m_PathM2.Add(entry);
+            }
+            ASSERT_EQ(tools->WritePath(kWritePathM2, kFormM2), S_OK);
+        }
+        // The radius of the second entry of the bends' layout: its header of 52 bytes, entries of 68.
+        std::memcpy(m_pipe->exData.GetData() + 52 + 68 + 24, &c.radius, sizeof c.radius);
+        trm::ClearEvents();
+        Script("pick object last\nanswer \"is damaged\" ok");
+        RunExportBendingCommand(TRMVariant());
+        std::vector<std::string> shown;
+        for (const std::string& event : trm::EventsOf("context")) {
+            if (event.starts_with("showMessage"))
+                shown.push_back(event);
+        }
+        ASSERT_EQ(shown.size(), 1u) << c.named;
+        EXPECT_EQ(shown[0], std::string("showMessage \"The path record of the pipe \"") + trm::ToUtf8(std::u16string(m_pipe->name.GetString())) +
+                                "\" is damaged, so no bending data can be made of it: its point 2 has the bend radius " +
+                                c.named + ", and a bend radius is 0 or a number above 0 of at most 1000000000. Nothing was exported.\" 0");
+        EXPECT_TRUE(Written(".txt").empty());
+        EXPECT_TRUE(Written(".xlsx").empty());
+    }
+}
+
 TEST_F(BendingExport, ACommandOnAPipeBentHalfRoundSaysSo) {
     const struct {
         LANGID language;

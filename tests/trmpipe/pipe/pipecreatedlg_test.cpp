@@ -4,6 +4,7 @@
 // to a part's port and to a cylinder's axis, and the pictures in English and Russian.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -11,6 +12,7 @@
 #include "pipe/pipecreatedlg.h"
 #include "pipe/pipeoptions.h"
 #include "pipe3d_test_support.h"
+#include "typedvalues_table.h"
 #include "tmtyp/monitor.h"
 #include "tmtyp/objmanager.h"
 #include "win/commctrl.h"
@@ -170,6 +172,45 @@ TEST_F(PipeCreate, TypedPointsThatBreakALimitAreRefused) {
         EXPECT_EQ(LastMessage(), "showMessage \"" + std::string(c.message) + "\" 0") << c.steps;
         EXPECT_LE(rows, 3) << c.steps;
     }
+}
+
+// The typed fields refuse the table in the words of every other door, an empty one included
+// (it was once read as 0), and no point is added.
+TEST_F(PipeCreate, TypedFieldsRefuseTheTableInTheWordsOfEveryDoor) {
+    for (const char* field : {"1025", "1013"}) {
+        for (const auto& row : typedtable::kRefusedLengths) {
+            PipePart pipe = NewPipe(P(50, 0, 0));
+            INT rows = 0;
+            trm::ClearEvents();
+            RunCreate(pipe, {std::string("focus ") + field + "\nset " + field + " \"" + row.text +
+                                 "\"\nkey enter\nanswer * ok",
+                             [&](HWND) { rows = Rows(); }, "click cancel"});
+            EXPECT_NE(LastMessage().find(row.words), std::string::npos) << field << " \"" << row.text << "\": " << LastMessage();
+            EXPECT_EQ(rows, 2) << field << " \"" << row.text << "\"";
+        }
+    }
+}
+
+// 1e20 and 1e22 degrees are whole numbers, 280 degrees past whole turns: the second straight
+// leaves the corner as one typed with 280 does, where radians first gave unrelated directions.
+TEST_F(PipeCreate, AHugeTypedAngleTurnsAsItsRestInOneTurn) {
+    std::vector<P> ends;
+    for (const char* angle : {"280", "1e20", "1e22"}) {
+        PipePart pipe = NewPipe();
+        INT rows = 0;
+        trm::ClearEvents();
+        RunCreate(pipe, {std::string(kLength100) + "\nset 1028 \"" + angle + "\"\nset 1025 \"100\"\nkey enter",
+                         [&](HWND) {
+                             rows = Rows();
+                             ends.push_back(RowPoint(2));
+                         },
+                         "click cancel"});
+        EXPECT_EQ(rows, 4) << angle << ": " << LastMessage();
+    }
+    ASSERT_EQ(ends.size(), 3u);
+    EXPECT_NEAR(ends[0].x, 100 + 100 * std::cos(280 * 3.14159265358979323846 / 180), 1e-9);
+    for (const P& end : ends)
+        EXPECT_TRUE(end.isEqualTo(ends[0], TmGeTol(1e-9, 1e-9))) << end.x << "," << end.y << "," << end.z;
 }
 
 TEST_F(PipeCreate, TwoSegmentModeBuildsTheCornerFirst) {

@@ -192,7 +192,7 @@ TEST_F(InsertNode, PicksAndTypedDistances) {
         {"0,0,0", "20", u"PipeWithExternalCone", true, 0, "the value \\\"20\\\" is not taken, for at least 32 is needed"},
         {"0,0,0", "380", u"PipeWithExternalCone", true, 0, "the value \\\"380\\\" is not taken, for at most 368 fits"},
         {"0,0,0", "nan", u"PipeWithExternalCone", true, 0, "the text \\\"nan\\\" is not a finite number"},
-        {"0,0,0", "", u"PipeWithExternalCone", true, 0, "the text \\\"\\\" is not a finite number"},
+        {"0,0,0", "", u"PipeWithExternalCone", true, 0, "No value was typed: the field is empty."},
         {"0,0,0", "368", u"PipeWithExternalCone", true, 268},
         {"-90,0,0", nullptr, u"PipeWithExternalCone", false, 0},
         {"290,0,0", nullptr, u"PipeWithExternalCone", false, 0},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "routewiz_test_support.h"
+#include "typedvalues_table.h"
 #include "routing/routedlgtools.h"
 #include "trmwinui.h"
 #include "win/controls.h"
@@ -188,8 +189,49 @@ TEST_F(RoutingPage, EnterWithAValueThatIsNoFiniteNumberBuildsNothing) {
              "\"\n  click 1248\n  answer * ok\nend\n");
         const std::vector<std::string> asked = EventsOf("context");
         ASSERT_EQ(asked.size(), 1u);
-        EXPECT_EQ(asked[0], std::string("showMessage \"The value ") + c.named + " is not a finite number.\" 0");
+        EXPECT_EQ(asked[0], std::string("showMessage \"The text \"") + c.named + "\" is not a finite number. Type a number with a point or a comma as the decimal separator.\" 0");
         EXPECT_EQ(routetest::DescribeTables(Route()), before);
+    }
+}
+
+// The orthogonal and polar fields refuse the table in the words of every other door (those of
+// the value panel): nothing is built, where 1e300 once gave a line labelled "inf" and a tube of
+// 0, 1e12 a tube of 1e12, and -5e9 nothing without a word.
+TEST_F(RoutingPage, EnterRefusesTheTableInTheWordsOfEveryDoor) {
+    OpenOnCorner();
+    const std::string before = routetest::DescribeTables(Route());
+    for (const char* field : {"  check 1245 on\n  set 1013", "  check 1246 on\n  set 1028 \"0\"\n  set 1025"}) {
+        for (const auto& row : typedtable::kRefusedLengths) {
+            SCOPED_TRACE(std::string(field) + " " + row.text);
+            trm::ClearEvents();
+            Play(std::string("dialog 1118\n") + field + " \"" + row.text + "\"\n  click 1248\n  answer * ok\nend\n");
+            const std::vector<std::string> asked = EventsOf("context");
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_NE(asked[0].find(row.words), std::string::npos) << asked[0];
+            EXPECT_EQ(routetest::DescribeTables(Route()), before);
+        }
+    }
+}
+
+// A polar angle of 1e16 or 1e17 degrees is 280 degrees past whole turns: the line leaves along
+// 280 degrees, where turning it into radians first set it several degrees off.
+TEST_F(RoutingPage, AHugePolarAngleIsBroughtIntoOneTurnInDegrees) {
+    OpenOnCorner();
+    // Each line from the end of the one before.
+    for (const char* angle : {"1e16", "1e17"}) {
+        SCOPED_TRACE(angle);
+        Page().SetMode(kModeSerialBuilding);
+        Play("dialog 1118\n  check 1246 on\nend\n");
+        const CompassState& s = State();
+        TmGeVector3d u = s.frameDisplay.refDirection.normal();
+        u.rotateBy(280 * 3.14159265358979323846 / 180, s.frameDisplay.normal);
+        const TmGePoint3d expected = s.origin + u * 100;
+        trm::ClearEvents();
+        Play(std::string("dialog 1118\n  set 1025 \"100\"\n  set 1028 \"") + angle + "\"\n  click 1248\nend\n");
+        EXPECT_TRUE(EventsOf("context").empty());
+        EXPECT_TRUE(State().origin.isEqualTo(expected, TmGeTol(1e-6, 1e-6)))
+            << State().origin.x << "," << State().origin.y << "," << State().origin.z << " for " << expected.x << ","
+            << expected.y << "," << expected.z;
     }
 }
 

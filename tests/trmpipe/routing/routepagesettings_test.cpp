@@ -202,7 +202,8 @@ TEST_F(SettingsPageTest, TypedValuesAreTakenOnlyWithinTheirLimits) {
             Script("answer * ok");
         Type(page, c.code, c.text);
         const std::vector<std::string> shown = trm::EventsOf("context");
-        const std::string quoted = "\"" + trm::ToUtf8(std::u16string(c.text)) + "\"";
+        // An empty text is said as empty, as at every other door.
+        const std::string quoted = *c.text ? "\"" + trm::ToUtf8(std::u16string(c.text)) + "\"" : "No value was typed";
         const bool named = std::any_of(shown.begin(), shown.end(), [&](const std::string& line) {
             return line.rfind("showMessage", 0) == 0 && line.find(quoted) != std::string::npos;
         });

@@ -9,6 +9,7 @@
 
 #include "resource.h"
 #include "routewiz_test_support.h"
+#include "typedvalues_table.h"
 #include "routing/routedlgtools.h"
 #include "tmtyp/notificator.h"
 #include "win/commctrl.h"
@@ -284,24 +285,22 @@ TEST_F(ValuePanelTest, EnterAppliesTheTypedLengthAndReleasesTheLock) {
     EXPECT_FALSE(Locked());
 }
 
-// A typed text that is no number, or too large for one, is named and changes nothing: the line
-// keeps its length (a text read as 0 would have been tried as a length of 0).
+// A typed text that is no number, or too large for one, is named in the words of every other
+// door and changes nothing: the line keeps its length (a text read as 0 would have been tried as
+// a length of 0).
 TEST_F(ValuePanelTest, ATextThatIsNoFiniteNumberIsNamedAndNotApplied) {
     const Corner c = EditLine();
     ASSERT_TRUE(m_wizard->ShowValueText(TrmStringW(u"100")));
     const double before = Segment(c.first).geometry.AsLineSeg()->length();
-    for (const char16_t* typed : {u"abc", u"", u"nan", u"-inf", u"1e999"}) {
-        SCOPED_TRACE(trm::ToUtf8(std::u16string(typed)));
+    for (const auto& row : typedtable::kRefusedLengths) {
+        SCOPED_TRACE(row.text);
         trm::ClearEvents();
         Script("answer * ok");
-        SetWindowTextW(Panel().edit, typed);
+        SetWindowTextW(Panel().edit, typedtable::Wide(row.text).c_str());
         Type(Panel().edit, "enter");
         const std::vector<std::string> asked = EventsOf("context");
         ASSERT_EQ(asked.size(), 1u);
-        const std::string typedText = trm::ToUtf8(std::u16string(typed));
-        EXPECT_EQ(asked[0], typedText.empty()
-                                ? std::string("showMessage \"No value was typed: the field is empty. Type a number.\" 0")
-                                : "showMessage \"The value " + typedText + " is not a finite number.\" 0");
+        EXPECT_NE(asked[0].find(row.words), std::string::npos) << asked[0];
         EXPECT_NEAR(Segment(c.first).geometry.AsLineSeg()->length(), before, 1e-9);
     }
 }
