@@ -9,6 +9,7 @@
 #include "bomsheettest.h"
 #include "dialogtest.h"
 #include "resource.h"
+#include "specification/spcquantities.h"
 #include "styles/styledlg.h"
 #include "styles/stylestorage.h"
 #include "styles/tablectrl.h"
@@ -153,6 +154,39 @@ TEST_F(StyleDialogTest, ExportPageWritesBlockFourWordByWord) {
     EXPECT_EQ(Block(m_style, kSpcBlockSettings), Words({2, 1, 0, 0, 0, -1, 1, 2, 0, 2, 1, 1, 1, 0, 0, 0, 0}));
 }
 
+// "Number of empty lines between partitions" takes a whole number up to what a sheet holds; any
+// other text is refused in words, the editor stays open and the count kept shows again.
+TEST_F(StyleDialogTest, EmptyLinesBetweenPartitionsAreBoundedToASheet) {
+    struct Case {
+        const char16_t* typed;
+        bool taken;
+    };
+    const Case cases[] = {{u"", false},     {u" ", false},     {u"abc", false},  {u"nan", false},   {u"inf", false},
+                          {u"-inf", false}, {u"1e999", false}, {u"1e300", false}, {u"-1e300", false}, {u"1e12", false},
+                          {u"-5e9", false}, {u"1e-400", false}, {u"1,5", false},  {u"-1", false},    {u"33", false},
+                          {u"99999", false}, {u"0", true},     {u"32", true},    {u" 7 ", true}};
+    std::vector<DialogStep> steps{"tab 27708 4"};
+    for (const Case& c : cases) {
+        const SpcTypedValue read = ReadEmptyLinesText(c.typed, 3);
+        EXPECT_EQ(read.taken, c.taken) << trm::ToUtf8(c.typed);
+        if (c.taken)
+            continue;
+        steps.insert(steps.end(), {"set 27728 \"" + trm::ToUtf8(c.typed) + "\"", "click ok",
+                                   "answer \"is a whole number from 0 to 32 (a sheet holds no more)\" ok",
+                                   [](HWND window) { EXPECT_EQ(Text(Control(window, 27728)), "3"); }});
+    }
+    steps.insert(steps.end(), {"set 27728 \"32\"", "click ok"});
+    EXPECT_EQ(Run(steps), IDOK);
+    EXPECT_TRUE(Driver().PlayedOut()) << Driver().Leftover();
+    EXPECT_EQ(ReadStyleSettings(m_style).EmptyLinesBetweenPartitions, 32);
+    EXPECT_EQ(trm::ToUtf8(ReadEmptyLinesText(u"99999", 3).refusal.GetString()),
+              "The number of empty lines between partitions is a whole number from 0 to 32 (a sheet holds no more): "
+              "\"99999\" is refused, the number stays 3.");
+    // A style from elsewhere holding more reaches the export bounded.
+    EXPECT_EQ(BoundedEmptyLines(99999), 32);
+    EXPECT_EQ(BoundedEmptyLines(-4), 0);
+}
+
 TEST_F(StyleDialogTest, ExportPageLoadsCombosAndUnchecksTheBreak) {
     SpcStyleSettings settings;
     settings.MassDigits = 9;
@@ -254,6 +288,23 @@ TEST_F(StyleDialogTest, PartitionsAddedWithLeadersShowOnNumbering) {
     EXPECT_EQ(m_style->GetPartitionId(1), 102) << "after the selected row";
     EXPECT_EQ(m_style->IsPartitionNumbered(101), 1);
     EXPECT_EQ(m_style->IsPartitionNumbered(102), 1) << "'Has leader' ticked in the list";
+}
+
+// A style file read into the editor brings partition ids of its own: a user partition added
+// afterwards takes an id above them, so it is not refused as a twin of "Kits".
+TEST_F(StyleDialogTest, APartitionAddedAfterAStyleFileIsOpenedIsTaken) {
+    ISpecificationStyle* kits = NewSpcStyle();
+    kits->CreateDefault(kSpcTypeSimple);
+    ASSERT_EQ(kits->InsertPartition(99, 101, u"Kits", 1), 101);
+    const std::string path = TempDir() + "/kits.ssf";
+    ASSERT_TRUE(SaveStyleFile(trm::FromUtf8(path).c_str(), kits));
+    kits->Release();
+    Run({"tab 27708 1", "click 27710", "file \"" + path + "\"", "click 27700",
+         "dialog 27732\ncheck 27716 on\nset 30039 \"Pallets\"\nclick ok\nend", "click ok"});
+    EXPECT_TRUE(Driver().PlayedOut()) << Driver().Leftover();
+    ASSERT_GE(m_style->FindPartition(101), 0);
+    EXPECT_EQ(trm::ToUtf8(m_style->GetPartitionName(101).GetString()), "Kits");
+    EXPECT_EQ(m_style->FindPartitionByName(u"Pallets"), 102);
 }
 
 TEST_F(StyleDialogTest, PartitionDeleteKeepsItsRuleAndRenameAsksTheNameDialog) {
@@ -406,6 +457,27 @@ TEST_F(StyleDialogTest, StyleFileWrittenAndReadBack) {
 
 // A style file that cannot be read, and a save that cannot be written, are told with the file's
 // name; the style stays as it was.
+// A style file keeps its names in the ANSI code page: names with characters outside it are named
+// at the save with those characters, and the file is written only when the person agrees.
+TEST_F(StyleDialogTest, NamesAStyleFileCannotCarryAreAskedAboutAtTheSave) {
+    m_style->InsertColumn(99, 1001, u"Ø tube", 9, 0);
+    m_style->InsertPartition(99, 150, u"Ø pipes", 1);
+    m_style->InsertPartition(99, 151, u"Ω parts", 1);
+    m_style->InsertPartition(99, 152, u"Трубы", 1);
+    EXPECT_EQ(trm::ToUtf8(StyleFileLosses(m_style).GetString()), "“Ø tube”: Ø\n“Ø pipes”: Ø\n“Ω parts”: Ω\n");
+    const std::string path = TempDir() + "/symbols.ssf";
+    std::filesystem::remove(path);
+    Run({"click 27712", "file \"" + path + "\"", "answer \"code page Windows-1251\" no", "click ok"});
+    EXPECT_FALSE(std::filesystem::exists(path)) << "cancelled: nothing written";
+    Run({"click 27712", "file \"" + path + "\"", "answer \"“Ω parts”: Ω\" yes", "click ok"});
+    ASSERT_TRUE(std::filesystem::exists(path));
+    ISpecificationStyle* read = NewSpcStyle();
+    ASSERT_EQ(LoadStyleFile(trm::FromUtf8(path).c_str(), read), StyleFileRead::Loaded);
+    EXPECT_EQ(trm::ToUtf8(read->GetPartitionName(150).GetString()), "? pipes") << "the file format is kept";
+    EXPECT_EQ(trm::ToUtf8(read->GetPartitionName(152).GetString()), "Трубы");
+    read->Release();
+}
+
 TEST_F(StyleDialogTest, StyleFilesThatFailAreToldByName) {
     const std::string text = TempDir() + "/names.txt";
     const std::string magic = TempDir() + "/magic.ssf";
