@@ -11,6 +11,7 @@
 #include "resource.h"
 #include "specification/spcquantities.h"
 #include "styles/styledlg.h"
+#include "trmtest/dialogpicture.h"
 #include "styles/stylestorage.h"
 #include "styles/tablectrl.h"
 #include "tmtyp/context.h"
@@ -519,14 +520,12 @@ TEST_F(StyleDialogTest, HelpFromAnyPageAndTheToolBar) {
               (std::vector<std::string>{"TRM_HELP_SPECIFICATION_STYLE", "TRM_HELP_SPECIFICATION_STYLE"}));
 }
 
-// The Partitions and Header lists keep every column in view, in both languages: a column grows
-// towards its caption only into room the list has, and a caption it still cuts shows whole as
-// the tip of the mouse resting on it ("Show in specification" and "Show in leader" both start
-// "Sho...").
-TEST_F(StyleDialogTest, ListColumnsStayInViewAndTipTheCaptionsTheyCut) {
+// The Partitions and Header lists keep every column in view and every caption whole, in both
+// languages: the Header's check columns read "Show in specification" and "Show in leader" (not
+// both "Sho..."), the field names giving up room their caption does not need.
+TEST_F(StyleDialogTest, ListColumnsStayInViewWithTheirCaptionsWhole) {
     for (LANGID language : {LANGID(0x0409), LANGID(0x0419)}) {
         trm::SetUiLanguage(language);
-        std::vector<std::string> tips;
         std::vector<DialogStep> steps;
         for (int tab : {1, 2}) {
             steps.push_back("tab 27708 " + std::to_string(tab));
@@ -541,18 +540,12 @@ TEST_F(StyleDialogTest, ListColumnsStayInViewAndTipTheCaptionsTheyCut) {
                     total += static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, columns, 0));
                 EXPECT_GE(columns, 3) << "tab " << tab;
                 EXPECT_LE(total, client.right) << "tab " << tab;
+                EXPECT_EQ(trm::test::CutHeadingFaults(list), std::vector<std::string>()) << "tab " << tab;
+                EXPECT_EQ(trm::test::TextFitFaults(window), std::vector<std::string>()) << "tab " << tab;
             });
         }
-        for (const char* column : {"2", "3"})
-            steps.insert(steps.end(), {std::string("hover 3004 header ") + column, "clock +600",
-                                       [&tips](HWND) { tips.push_back(ShownTip()); }});
         steps.push_back("click cancel");
         Run(steps);
-        const std::vector<std::string> expected =
-            language == 0x0409 ? std::vector<std::string>{"Show in specification", "Show in leader"}
-                               : std::vector<std::string>{trm::ToUtf8(LoadModuleString(IDS_STYLE_SHOW_IN_SPECIFICATION).GetString()),
-                                                          trm::ToUtf8(LoadModuleString(IDS_STYLE_SHOW_IN_LEADER).GetString())};
-        EXPECT_EQ(tips, expected);
     }
     trm::SetUiLanguage(0x0409);
 }
