@@ -4,6 +4,7 @@
 #include <string>
 
 #include "bomsheetmodule.h"
+#include "resource.h"
 #include "specification/flatbuffer.h"
 #include "specstyle.h"
 #include "tmtyp/context.h"
@@ -283,11 +284,9 @@ void NoteLosses(const TrmStringW& name, TrmStringW& lines) {
     const std::u16string lost = CharactersLost(name);
     if (lost.empty())
         return;
-    lines += u"\u201C";
-    lines += name;
-    lines += u"\u201D: ";
-    lines += TrmStringW(lost.c_str());
-    lines += u"\n";
+    TrmStringW line;
+    line.Format(LoadModuleString(IDS_STYLE_FILE_NAME_LOSES).GetString(), name.GetString(), lost.c_str());
+    lines += line;
 }
 
 }  // namespace
