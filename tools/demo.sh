@@ -342,6 +342,9 @@ describe_output() {
         table_ru.trmdoc) what="the example document exported to drawing tables in a Russian session" ;;
         specrefused.trmdoc) what="the example document whose Count cell refused values and took 1234567" ;;
         stylebuiltin_ru.trmdoc) what="a new document of the Russian session that could not save a style under a built-in name" ;;
+        specuserfields.trmdoc) what="the example document whose user field kept its value through a rename" ;;
+        stylefiles_ru.trmdoc) what="a new Wiring document of the Russian session with partitions from a style file" ;;
+        stylefiles_ru.ssf) what="the Russian session's style file, its name outside the code page written with \"?\"" ;;
         leaderrefused.trmdoc) what="the leaders' document whose leader refused values and took a large count" ;;
         specmenus.trmdoc) what="the example document whose specification was edited through the editor's menu bar" ;;
         leadermove.trmdoc) what="the leaders' document with a leader moved, a shelf dragged and a leader copied" ;;
@@ -711,6 +714,13 @@ run_demo() {
         "counts the specification editor refuses in words (-3, a text, past the records), and a large count shown in full"
     demo_step inventor stylebuiltin_ru.trmdoc stylebuiltin_ru.trms \
         "a style saved under a built-in template's name in a Russian session is refused; a person's style is deleted" --lang ru
+    # User fields through a change of style, on another copy: renamed, their values stay.
+    cp "$dir/example.trmdoc" "$dir/specuserfields.trmdoc"
+    demo_step inventor specuserfields.trmdoc specuserfields.trms \
+        "user fields: values an Integer field cannot take refused in words, a rename keeps the values, a deletion asks how many records lose what"
+    # The style file of styleeditor.trms opened in a Russian session.
+    demo_step inventor stylefiles_ru.trmdoc stylefiles_ru.trms \
+        "a style file opened and a partition added to it, the Wiring set line in Russian, a name the file's code page lacks asked about at the save" --lang ru
     demo_step inventor templatelost.trmdoc templatelost.trms \
         "a template parameter naming a template that is gone: the new specification takes the default style and says so; the template in use deleted after a question saying what follows"
     # Leaders are placed on a copy of the route document: the position editor needs its specification.

@@ -3,6 +3,7 @@
 #include "bomsheetmodule.h"
 #include "exports/exportcommand.h"
 #include "exports/tablesink.h"
+#include "specification/fieldcarry.h"
 #include "specification/linkedfiles.h"
 #include "specification/specentity.h"
 #include "specification/specevents.h"
@@ -124,7 +125,7 @@ void OnSpecSettingsCommand(TRMVariant*) {
         const HWND parent = gpTmContext ? gpTmContext->getMainWindow() : nullptr;
         const INT result = WindowServices().editStyle(parent, style, &edited);
         style->Release();
-        if (result == IDOK && edited) {
+        if (result == IDOK && edited && AgreeToValuesLost(*specification, edited)) {
             specification->SetStyle(edited);
             const INT newType = specification->GetSpecificationType();
             if (newType != type) {

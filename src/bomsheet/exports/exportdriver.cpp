@@ -9,6 +9,7 @@
 #include "exportlines.h"
 #include "exporttitles.h"
 #include "resource.h"
+#include "specification/spcquantities.h"
 #include "specification/spcutils.h"
 #include "tmtyp/context.h"
 #include "trmspecification/specexport.h"
@@ -150,6 +151,7 @@ private:
 void ExportRun::ReadSettings() {
     m_style = m_spec.GetStyle();
     m_settings = ReadStyleSettings(m_style);
+    m_settings.EmptyLinesBetweenPartitions = BoundedEmptyLines(m_settings.EmptyLinesBetweenPartitions);
     if (HostFlavour() & kFlavourTargetsInColumns) {
         m_settings.ZoneExportTarget = 2;
         m_settings.FormatExportTarget = 2;

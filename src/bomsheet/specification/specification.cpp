@@ -3,11 +3,13 @@
 #include "trmspecification/specification.h"
 
 #include <cstring>
+#include <map>
 #include <memory>
 
 #include "bomsheetmodule.h"
 #include "resource.h"
 #include "styles/selectspectemplate.h"
+#include "fieldcarry.h"
 #include "specvalues.h"
 #include "trmspecification/spcservices.h"
 #include "styles/stylestorage.h"
@@ -19,10 +21,6 @@ namespace {
 
 constexpr INT kDefaultStyleParameter = 5042;
 const CLSID kDocumentTreeClass = {0x5BD56B97, 0x0AE9, 0x45B1, {0x8A, 0x01, 0x44, 0xF6, 0xB2, 0x2D, 0x4F, 0x04}};
-
-bool IsUserPartition(const TRMVariant& partition) {
-    return partition.GetType() == TRMVT_INT && partition.ToInt() > 99;
-}
 
 void CopyName(const TrmStringW& name, WCHAR* buffer, INT size) {
     if (!buffer || size <= 0)
@@ -116,32 +114,20 @@ ISpecificationStyle* CSpecification::GetStyle() {
     return m_style;
 }
 
+// A user field's values follow it to the new style (fieldcarry.h); the editor has asked before
+// any is dropped.
 void CSpecification::ApplyStyleToRecords(ISpecificationStyle* newStyle) {
+    const std::map<INT, INT> carry = CarryUserFields(m_style, newStyle);
     for (TrmPosition position = m_records.GetStartPosition(); position;) {
         INT* id;
         CRecord** slot;
         m_records.GetNextAssoc(position, id, slot);
         CRecord* record = *slot;
-        TRMVariant partition;
-        record->GetField(kSpcFieldPartition, partition);
-        if (IsUserPartition(partition) && newStyle->FindPartition(partition.ToInt()) < 0) {
+        if (LeavesItsPartition(record, newStyle)) {
             record->SetField(kSpcFieldPartition, TRMVariant(-1));
             continue;
         }
-        TrmArray<INT> dropped;
-        INT field = -1;
-        TRMVariant value;
-        while (record->GetNextField(field, value)) {
-            if (field < kSpcFirstUserField)
-                continue;
-            INT oldType = 0, newType = 0;
-            m_style->GetColumnType(field, oldType);
-            newStyle->GetColumnType(field, newType);
-            if (oldType != newType || m_style->GetColumnName(field) != newStyle->GetColumnName(field))
-                dropped.Add(field);
-        }
-        for (INT i = 0; i < dropped.GetSize(); ++i)
-            record->SetField(dropped.ElementAt(i), TRMVariant());
+        CarryRecordFields(record, newStyle, carry);
     }
 }
 

@@ -3,10 +3,12 @@
 #include "bomsheetmodule.h"
 #include "drawingrecord.h"
 #include "linkedfiles.h"
+#include "resource.h"
 #include "tmtyp/context.h"
 #include "tmtyp/objmanager.h"
 #include "trmspecification/spcentity.h"
 #include "trmtypes.h"
+#include "win/msgbox.h"
 
 namespace {
 
@@ -171,7 +173,25 @@ HRESULT TRM_EraseDocSpecification(ITmDocument* document) {
     return document->writeItem(kSpecificationItem, nullptr, 1);
 }
 
+namespace {
+
+// A specification the document holds but this version could not read is kept as stored: an
+// editor opened on it would show nothing and lose what is typed, so it is not opened, and the
+// person is told why.
+bool RefusedForItsData(CSpecification* specification) {
+    auto* bound = dynamic_cast<CTmSpecification*>(specification);
+    if (!bound || SUCCEEDED(bound->LoadFailure()))
+        return false;
+    const UINT words = bound->LoadFailure() == kSpcNewerVersion ? IDS_SPEC_WRITTEN_BY_NEWER : IDS_SPEC_UNREADABLE;
+    ShowSpcMessage(LoadModuleString(words), MB_ICONWARNING);
+    return true;
+}
+
+}  // namespace
+
 INT RunEditorDialog(CSpecification* specification, SpcEditorParams* params, ISpcDlgReactor* reactor, HMODULE) {
+    if (RefusedForItsData(specification))
+        return -2;
     FARPROC proc = BomsheetExport("EditBomsheet");
     if (!proc)
         return -1;

@@ -3,6 +3,7 @@
 
 #include "bomsheetmodule.h"
 #include "resource.h"
+#include "specstyle.h"
 #include "win/msgbox.h"
 
 ChangeNameDlg::ChangeNameDlg(CWnd* parent) : CDialog(IDD_CHANGENAME, parent) {}
@@ -19,7 +20,7 @@ BOOL ChangeNameDlg::OnInitDialog() {
 
 void ChangeNameDlg::OnOK() {
     m_name = DlgItemString(*this, IDC_CHANGENAME_EDIT);
-    if (m_taken.Contains(m_name)) {
+    if (m_taken.Contains(m_storedWithoutDot ? TrmStringW(StoredColumnName(m_name.GetString())) : m_name)) {
         TrmStringW message;
         message.Format(LoadModuleString(IDS_NAME_EXISTS).GetString(), m_name.GetString());
         ShowSpcMessage(message, MB_ICONWARNING);
@@ -35,6 +36,7 @@ INT_PTR RunChangeNameDialog(SpcNameRequest& request) {
     dialog.m_label = request.label;
     dialog.m_name = request.name;
     dialog.m_taken = request.taken;
+    dialog.m_storedWithoutDot = request.storedWithoutDot;
     const INT_PTR result = dialog.DoModal();
     if (result == IDOK)
         request.name = dialog.m_name;

@@ -14,6 +14,7 @@ public:
     // In: the initial text; out: the accepted name.
     TrmStringW m_name;
     TrmArray<TrmStringW> m_taken;
+    bool m_storedWithoutDot = false;
 
 protected:
     BOOL OnInitDialog() override;

@@ -169,9 +169,11 @@ void CInsertField::ChooseListed() {
     }
 }
 
+// The name is compared as the style will keep it: ".Name" is the "Name" already there.
 bool CInsertField::NameExists(LPCWSTR name) const {
+    const LPCWSTR stored = StoredColumnName(name);
     for (INT i = 0; i < m_candidates.GetSize(); ++i)
-        if (m_candidates.GetAt(i).present && trm::View(m_candidates.GetAt(i).name) == trm::View(name))
+        if (m_candidates.GetAt(i).present && trm::View(StoredColumnName(m_candidates.GetAt(i).name)) == trm::View(stored))
             return true;
     return false;
 }

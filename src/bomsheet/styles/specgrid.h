@@ -68,6 +68,8 @@ bool FormatRecordField(CSpecification* specification, IRecord* record, INT field
 // The material texts as one Name: "a|b|c", the empty ones kept as empty places.
 TrmStringW JoinMaterialName(const TrmStringW& a, const TrmStringW& b, const TrmStringW& c);
 
+struct SpcTypedValue;
+
 class CSpecificationTable : public CTableCtrl {
 public:
     CSpecificationTable();
@@ -109,6 +111,7 @@ public:
     int FindColumnByField(INT fieldId);
     INT GetColumnField(int column);
     bool TakesNumber(INT fieldId) const;
+    SpcTypedValue ReadTypedNumber(INT fieldId, const TrmStringW& text) const;
     void ShowTotalMass();
     void InitShownExecutions();
     // The leader item a row of the leader view stands for; -1 for none.

@@ -6,6 +6,7 @@
 #include "bomsheetmodule.h"
 #include "leaders/trmspcleader.h"
 #include "resource.h"
+#include "specification/fieldcarry.h"
 #include "selectspectemplate.h"
 #include "specstyle.h"
 #include "stylestorage.h"
@@ -386,9 +387,12 @@ void CSpecificationTable::OnChangeTemplate() {
         ShowSpcMessage(message, MB_ICONWARNING);
         return;
     }
-    ApplyNewStyle(style, before, typeBefore);
+    // Values the new template has no field for are dropped only when the person agrees.
+    if (AgreeToValuesLost(*m_pSpecification, style)) {
+        ApplyNewStyle(style, before, typeBefore);
+        SetViewMode(m_pSpecification->GetSpecificationType());
+    }
     style->Release();
-    SetViewMode(m_pSpecification->GetSpecificationType());
 }
 
 void CSpecificationTable::OnSpecificationSettings() {
@@ -407,7 +411,7 @@ void CSpecificationTable::OnSpecificationSettings() {
     ISpecificationStyle* edited = NewSpcStyle();
     edited->CopyFrom(style);
     style->Release();
-    if (RunStyleEditor(edited)) {
+    if (RunStyleEditor(edited) && AgreeToValuesLost(*m_pSpecification, edited)) {
         ApplyNewStyle(edited, before, typeBefore);
         const SpcStyleSettings zones = StyleSettingsOf(m_pSpecification);
         const bool zonesChanged = zones.AutofillZone != zonesBefore.AutofillZone || zones.SortZones != zonesBefore.SortZones ||

@@ -12,6 +12,7 @@
 #include "bomsheetmodule.h"
 #include "leaders/trmspcleader.h"
 #include "resource.h"
+#include "specification/spcquantities.h"
 #include "tmtyp/context.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/projectlink.h"
@@ -264,16 +265,14 @@ void CSpecificationTable::RestoreCell(int row, int column, IRecord* record, INT 
     SetItemText(row, column, text);
 }
 
-namespace {
-
-// Numbers, or nothing to clear the value. A ',' counts as the decimal separator.
-bool IsNumberOrEmpty(const TrmStringW& text) {
-    TrmStringW number(text);
-    number.Trim(u" \t");
-    return number.IsEmpty() || ReadSpecNumber(number).has_value();
+// What the text typed into a number's cell gives its field (the leader's count column has checks
+// of its own below).
+SpcTypedValue CSpecificationTable::ReadTypedNumber(INT fieldId, const TrmStringW& text) const {
+    INT type = TRMVT_DOUBLE;
+    if (fieldId != kGridLeaderCountColumn)
+        m_pSpecification->GetFieldType(fieldId, type);
+    return ReadFieldValueText(type, m_pSpecification->GetFieldName(fieldId), text);
 }
-
-}  // namespace
 
 // The columns whose text is stored as a number. Partitions and additional partitions are
 // chosen by name, positions and executions have checks of their own.
@@ -294,9 +293,10 @@ void CSpecificationTable::AfterEdit(int row, int column) {
     INT recordId = static_cast<INT>(GetItemData(row));
     const INT fieldId = GetColumnField(column);
     const TrmStringW text(GetItemText(row, column).GetString());
-    // Text typed into a number's cell is refused: the cell shows its value again.
-    if (TakesNumber(fieldId) && !IsNumberOrEmpty(text)) {
-        MessageNaming(IDS_GRID_NOT_A_NUMBER, text);
+    // Text typed into a number's cell is refused, as is a fraction or a number past 32 bits in an
+    // Integer field: the cell shows its value again.
+    if (const SpcTypedValue typed = TakesNumber(fieldId) ? ReadTypedNumber(fieldId, text) : TakenAsTyped(); !typed.taken) {
+        ShowSpcMessage(typed.refusal, MB_ICONEXCLAMATION);
         UpdateRow(row);
         return;
     }
@@ -693,15 +693,12 @@ INT CSpecificationTable::SetFieldText(CSpecification* specification, IRecord* re
     }
     INT type = TRMVT_TEXT;
     specification->GetFieldType(fieldId, type);
-    if ((type == TRMVT_INT || type == TRMVT_DOUBLE) && value.IsEmpty())
-        return record->SetField(fieldId, TRMVariant()) ? 1 : 0;
-    // "-0" is kept as 0: adding +0 turns a negative zero into a plain one.
-    if (type == TRMVT_DOUBLE)
-        return record->SetField(fieldId, TRMVariant(value.ParseDouble(u".,") + 0.0)) ? 1 : 0;
-    TRMVariant typed;
-    if (!typed.ParseText(type, value))
-        typed.SetText(value);
-    return record->SetField(fieldId, typed) ? 1 : 0;
+    // A text the field cannot hold leaves the record as it was (pasted and imported values come
+    // this way too).
+    const SpcTypedValue typed = ReadFieldValueText(type, specification->GetFieldName(fieldId), value);
+    if (!typed.taken)
+        return 0;
+    return record->SetField(fieldId, typed.value) ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "bomsheetmodule.h"
+#include "resource.h"
 #include "stylestorage.h"
 
 namespace {
@@ -50,10 +51,6 @@ struct SpecialKey {
 constexpr SpecialKey kSpecialKeys[] = {{14, u"TRMGost"}, {15, u"TRMKod"}, {16, u"TRMParam"}, {18, u"SortOrder"}, {999, u"KPXID"}};
 
 constexpr UINT kTypeCaptions[] = {57707, 57708, 57709, 0, 27};
-
-LPCWSTR WithoutLeadingDot(LPCWSTR name) {
-    return name && name[0] == u'.' ? name + 1 : (name ? name : u"");
-}
 
 // A style keeps the names of its standard fields and partitions in the language it was made
 // in (the seed's templates are English): they show in the session's language, while names the
@@ -112,6 +109,10 @@ void StoreBlock(TrmArray<BYTE>& block, const void* bytes, INT length) {
 
 }  // namespace
 
+LPCWSTR StoredColumnName(LPCWSTR name) {
+    return name && name[0] == u'.' ? name + 1 : (name ? name : u"");
+}
+
 TrmStringW GetFieldKey(INT id) {
     for (const SpecialKey& special : kSpecialKeys) {
         if (special.id == id)
@@ -160,7 +161,7 @@ void CSpecificationStyle::Clear() {
 
 void CSpecificationStyle::AppendColumn(const SpcColumn& column) {
     auto copy = std::make_unique<SpcColumn>(column);
-    copy->name = WithoutLeadingDot(column.name);
+    copy->name = StoredColumnName(column.name);
     m_columns.Add(copy.get());
     copy.release();  // the list owns it once the add went through
 }
@@ -197,6 +198,10 @@ void CSpecificationStyle::AppendStandardColumn(INT row) {
     column->shownInLeader = field.shownInLeader;
     column->widthInSpecification = field.width;
     column->widthInLeader = field.width;
+}
+
+TrmStringW CSpecificationStyle::GetReferenceText() {
+    return SessionText(m_referenceText, IDS_REFERENCE_TEXT);
 }
 
 INT CSpecificationStyle::CreateDefault(INT type) {
@@ -298,7 +303,7 @@ INT CSpecificationStyle::InsertColumn(INT position, INT id, LPCWSTR name, INT va
     }
     auto column = std::make_unique<SpcColumn>();
     column->id = id;
-    column->name = WithoutLeadingDot(name);
+    column->name = StoredColumnName(name);
     column->type = valueType;
     column->kind = kind;
     m_columns.InsertAt(ClampPosition(position, m_columns.GetSize()), column.get());
@@ -331,7 +336,7 @@ INT CSpecificationStyle::GetColumnId(INT index) {
 }
 
 INT CSpecificationStyle::FindColumnByName(LPCWSTR name) {
-    const LPCWSTR wanted = WithoutLeadingDot(name);
+    const LPCWSTR wanted = StoredColumnName(name);
     for (INT i = 0; i < m_columns.GetSize(); ++i) {
         const SpcColumn& column = *m_columns.ElementAt(i);
         if (column.name == wanted || ShownColumnName(column) == wanted)
@@ -351,7 +356,7 @@ bool CSpecificationStyle::SetColumnName(INT id, LPCWSTR name) {
     SpcColumn* column = ColumnOf(id);
     if (!column)
         return false;
-    column->name = WithoutLeadingDot(name);
+    column->name = StoredColumnName(name);
     return true;
 }
 

@@ -31,6 +31,10 @@ inline constexpr INT kStyleRuleRecordSize = 12;
 // The version the buffer form is written with; the reader takes those whose tenth is at most 1.
 inline constexpr INT kStyleBufferVersion = 10;
 
+// A column's name as the style keeps it: a leading '.' (which the captions of the standard fields
+// carry) is dropped, so ".Name" and "Name" are one name.
+LPCWSTR StoredColumnName(LPCWSTR name);
+
 class CSpecificationStyle : public ISpecificationStyle {
 public:
     CSpecificationStyle();
@@ -100,7 +104,9 @@ public:
     TrmPosition GetFirstNamedBlockPosition() override { return m_namedBlocks.GetStartPosition(); }
     void GetNextNamedBlockName(TrmPosition& position, WCHAR* name) override;
 
-    TrmStringW GetReferenceText() override { return m_referenceText; }
+    // The built-in reference text ("by XXXX.XXXXXX.XXXME") shows in the session's language, as
+    // the standard partitions do; one the person wrote shows as written.
+    TrmStringW GetReferenceText() override;
     void SetReferenceText(const TrmStringW& text) override { m_referenceText = text; }
 
     // Everything but name, type, start number and reference text.

@@ -11,6 +11,8 @@
 #include "trmtypes.h"
 #include "win/commctrl.h"
 #include "win/commdlg.h"
+#include "win/msgbox.h"
+#include "win/strings.h"
 #include "win/window.h"
 
 namespace {
@@ -248,6 +250,8 @@ void CSpcStyleDlg::OnSaveFile() {
     if (dialog.DoModal() != IDOK)
         return;
     const TrmStringW path(dialog.GetPathName().GetString());
+    if (!AgreeToCodePageLosses())
+        return;
     TrmStringW reason;
     if (SaveStyleFile(path, m_style, &reason))
         return;
@@ -255,6 +259,19 @@ void CSpcStyleDlg::OnSaveFile() {
     TrmStringW text;
     text.Format(LoadModuleString(IDS_STYLE_FILE_NOT_SAVED).GetString(), path.GetString(), reason.GetString());
     ShowSpcMessage(text, MB_ICONWARNING);
+}
+
+// The file keeps the format other installations read: names it cannot carry are named, with the
+// characters that would turn into '?', and saved so only when the person says so.
+bool CSpcStyleDlg::AgreeToCodePageLosses() {
+    const TrmStringW losses = StyleFileLosses(m_style);
+    if (losses.IsEmpty())
+        return true;
+    TrmStringW codePage;
+    codePage.Format(u"Windows-%i", static_cast<INT>(GetACP()));
+    TrmStringW question;
+    question.Format(LoadModuleString(IDS_STYLE_FILE_CODE_PAGE).GetString(), codePage.GetString(), losses.GetString());
+    return ShowSpcMessage(question, MB_YESNO | MB_ICONWARNING) == IDYES;
 }
 
 BOOL CSpcStyleDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -304,6 +321,10 @@ BOOL CSpcStyleDlg::PreTranslateMessage(MSG* msg) {
 }
 
 void CSpcStyleDlg::OnOK() {
+    // A refused value keeps the editor open, its page showing the value kept.
+    for (CSpcStylePage* page : m_pages)
+        if (page->GetSafeHwnd() && !page->TakeTypedValues())
+            return;
     ExchangeAll(1);
     CDialog::OnOK();
 }

@@ -42,6 +42,7 @@ private:
     void OnSave();
     void OnLoadFile();
     void OnSaveFile();
+    bool AgreeToCodePageLosses();
 
     CTabCtrl m_tab;
     ISpecificationStyle* m_style = nullptr;

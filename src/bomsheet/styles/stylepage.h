@@ -18,6 +18,8 @@ public:
     void SetStyle(ISpecificationStyle* style);
     // 1: controls to style, 0: style to controls.
     virtual void Exchange(int direction) = 0;
+    // False, after saying why and putting the kept value back, when a typed value is refused.
+    virtual bool TakeTypedValues() { return true; }
 
 protected:
     BOOL PreTranslateMessage(MSG* msg) override;
@@ -76,6 +78,8 @@ struct SpcNameRequest {
     TrmStringW label;
     TrmStringW name;
     TrmArray<TrmStringW> taken;
+    // A field's name loses a leading '.' when stored: it is compared with the taken ones so.
+    bool storedWithoutDot = false;
 };
 // What adding or changing an execution asks: the numbers in use (empty when one is changed), the
 // number text (in: preset, out: two digits) and the letter text.

@@ -4,7 +4,9 @@
 
 #include "bomsheetmodule.h"
 #include "resource.h"
+#include "specification/spcquantities.h"
 #include "win/controls.h"
+#include "win/msgbox.h"
 #include "win/window.h"
 
 namespace {
@@ -150,7 +152,8 @@ std::vector<SpcCheckWord> CSpcStyleExportEmb::CheckWords() {
 void CSpcStyleExportEmb::Store() {
     const std::vector<SpcCheckWord> words = CheckWords();
     StoreChecks(words.data(), words.size());
-    m_settings.EmptyLinesBetweenPartitions = ItemInt(kEmptyLines);
+    if (TakeTypedValues())
+        m_settings.EmptyLinesBetweenPartitions = ItemInt(kEmptyLines);
     m_settings.SkipLineOnNumberingBreak = Checked(kBreakCheck) ? GetComboData(kBreakCombo, 0) : 0;
     // A hidden combo keeps what the copy holds, so the variant's forced values survive an OK.
     m_settings.ZoneExportTarget = GetComboData(kZoneCombo, m_settings.ZoneExportTarget);
@@ -159,6 +162,21 @@ void CSpcStyleExportEmb::Store() {
     BYTE bytes[SpcStyleSettings::kSize];
     m_settings.ToBytes(bytes);
     WriteBlock(bytes);
+}
+
+bool CSpcStyleExportEmb::TakeTypedValues() {
+    if (!GetDlgItem(kEmptyLines))
+        return true;
+    // A style from elsewhere may hold more than a sheet: the count kept is the most a sheet holds.
+    const INT kept = BoundedEmptyLines(m_settings.EmptyLinesBetweenPartitions);
+    const SpcTypedValue typed = ReadEmptyLinesText(DlgItemString(*this, kEmptyLines), kept);
+    if (typed.taken)
+        return true;
+    ShowSpcMessage(typed.refusal, MB_ICONWARNING);
+    TrmStringW text;
+    text.Format(u"%i", kept);
+    SetDlgItemTextW(m_hWnd, kEmptyLines, text.GetString());
+    return false;
 }
 
 void CSpcStyleExportEmb::Load() {

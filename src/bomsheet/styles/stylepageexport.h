@@ -10,6 +10,7 @@ public:
     CSpcStyleExportEmb();
     void UpdateExportControls();
     const SpcStyleSettings& Settings() const { return m_settings; }
+    bool TakeTypedValues() override;
 
 protected:
     BOOL OnInitDialog() override;

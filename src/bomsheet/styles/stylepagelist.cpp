@@ -67,9 +67,22 @@ void CSpcStyleListPage::FitCaptions(const std::vector<TrmStringW>& captions, std
     int spare = client.Width();
     for (int width : widths)
         spare -= width;
+    std::vector<int> needed;
+    int missing = 0;
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+        needed.push_back(CaptionWidth(m_list.GetSafeHwnd(), CString(captions[i].GetString())));
+        missing += std::max(needed[i] - widths[i], 0);
+    }
+    // Short of room, a column wider than its caption gives up what its caption does not need
+    // (its cells show cut texts whole as tips), so the captions of narrow check columns read
+    // whole.
+    for (std::size_t i = 0; i < widths.size() && missing > spare; ++i) {
+        const int given = std::clamp(widths[i] - needed[i], 0, missing - spare);
+        widths[i] -= given;
+        spare += given;
+    }
     for (std::size_t i = 0; i < widths.size() && spare > 0; ++i) {
-        const int wanted = CaptionWidth(m_list.GetSafeHwnd(), CString(captions[i].GetString())) - widths[i];
-        const int grown = std::clamp(wanted, 0, spare);
+        const int grown = std::clamp(needed[i] - widths[i], 0, spare);
         widths[i] += grown;
         spare -= grown;
     }

@@ -77,10 +77,22 @@ void CSpcStylePartitionsEmb::OnAdd() {
         return;
     INT id = dialog.GetPartitionId();
     if (id == kUserPartition)
-        id = ++m_maxUserPartitionId;
-    if (m_style->InsertPartition(position + 1, id, dialog.GetPartitionName(), dialog.GetHasLeaders()) == -1)
+        id = NextUserPartitionId();
+    if (m_style->InsertPartition(position + 1, id, dialog.GetPartitionName(), dialog.GetHasLeaders()) == -1) {
+        TrmStringW message;
+        message.Format(LoadModuleString(IDS_STYLE_PARTITION_NOT_ADDED).GetString(), dialog.GetPartitionName());
+        ShowSpcMessage(message, MB_ICONWARNING);
         return;
+    }
     InsertRow(position + 1, id);
+}
+
+// Above every id the style holds now (a style file may have been read into it since it was
+// set) and above every one given out on this page, so a removed partition's id is not reused.
+INT CSpcStylePartitionsEmb::NextUserPartitionId() {
+    for (INT i = 0; i < m_style->GetPartitionCount(); ++i)
+        m_maxUserPartitionId = std::max(m_maxUserPartitionId, m_style->GetPartitionId(i));
+    return ++m_maxUserPartitionId;
 }
 
 void CSpcStylePartitionsEmb::OnChangeName() {

@@ -22,6 +22,7 @@ protected:
 
 private:
     void InsertRow(INT index, INT id);
+    INT NextUserPartitionId();
 
     INT m_maxUserPartitionId = 100;
 };

@@ -1,8 +1,10 @@
 #include "stylestorage.h"
 
 #include <cstring>
+#include <string>
 
 #include "bomsheetmodule.h"
+#include "resource.h"
 #include "specification/flatbuffer.h"
 #include "specstyle.h"
 #include "tmtyp/context.h"
@@ -10,6 +12,7 @@
 #include "trmtypes.h"
 #include "win/files.h"
 #include "win/replacefile.h"
+#include "win/strings.h"
 #include "win/text.h"
 
 namespace {
@@ -261,6 +264,48 @@ StyleFileRead LoadStyleFile(LPCWSTR path, ISpecificationStyle* style) {
     CloseHandle(file);
     bytes.resize(read);
     return ok ? ReadStyleFileBytes(bytes, style) : StyleFileRead::Unreadable;
+}
+
+namespace {
+
+// The characters of `text` the ANSI code page has no place for, each once, in their order.
+std::u16string CharactersLost(const TrmStringW& text) {
+    std::u16string lost;
+    for (INT i = 0; i < text.GetLength(); ++i) {
+        const char16_t character = text.GetString()[i];
+        const std::u16string one(1, character);
+        if (trm::FromCodePage(CP_ACP, trm::ToCodePage(CP_ACP, one)) != one && lost.find(character) == std::u16string::npos)
+            lost += character;
+    }
+    return lost;
+}
+
+void NoteLosses(const TrmStringW& name, TrmStringW& lines) {
+    const std::u16string lost = CharactersLost(name);
+    if (lost.empty())
+        return;
+    TrmStringW line;
+    line.Format(LoadModuleString(IDS_STYLE_FILE_NAME_LOSES).GetString(), name.GetString(), lost.c_str());
+    lines += line;
+}
+
+}  // namespace
+
+TrmStringW StyleFileLosses(ISpecificationStyle* style) {
+    TrmStringW lines;
+    auto* source = dynamic_cast<CSpecificationStyle*>(style);
+    if (!source)
+        return lines;
+    NoteLosses(source->GetName(), lines);
+    for (INT i = 0; i < source->Columns().GetSize(); ++i)
+        NoteLosses(source->Columns().ElementAt(i)->name, lines);
+    for (INT i = 0; i < source->Partitions().GetSize(); ++i)
+        NoteLosses(source->Partitions().ElementAt(i)->name, lines);
+    for (INT i = 0; i < source->Executions().GetSize(); ++i) {
+        const WCHAR letter[2] = {source->Executions().ElementAt(i).letter, 0};
+        NoteLosses(TrmStringW(letter), lines);
+    }
+    return lines;
 }
 
 bool SaveStyleFile(LPCWSTR path, ISpecificationStyle* style, TrmStringW* reason) {

@@ -37,6 +37,10 @@ enum class StyleFileRead { Loaded, Unreadable, NotStyleFile, Damaged, Newer };
 StyleFileRead ReadStyleFileBytes(const std::vector<BYTE>& file, ISpecificationStyle* style);
 std::vector<BYTE> MakeStyleFileBytes(ISpecificationStyle* style);
 StyleFileRead LoadStyleFile(LPCWSTR path, ISpecificationStyle* style);
+// The names a style file cannot carry: it keeps them in the system's ANSI code page, which turns
+// any other character into '?'. One line per name, quoted, with the characters it would lose;
+// empty when every name fits.
+TrmStringW StyleFileLosses(ISpecificationStyle* style);
 // Replaces the file whole or not at all (see trm::FileReplacement): a read-only file, a folder,
 // a pipe or a device is never written over, through a link or not. False when the file was
 // not written, with the reason in words of the session's language in `reason` when given.

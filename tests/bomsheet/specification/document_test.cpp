@@ -7,6 +7,7 @@
 #include "specification/linkedfiles.h"
 #include "specification/tmspecification.h"
 #include "win/hostidentity.h"
+#include "win/resource.h"
 #include "win/text.h"
 
 namespace bomsheet::test {
@@ -99,6 +100,45 @@ TEST_F(DocumentSpecTest, AnUnreadableItemIsNeverOverwritten) {
     EXPECT_EQ(ItemSize(), stored);
     specification->Release();
     EXPECT_EQ(TRM_GetDocSpecificationWithoutCreate(nullptr), nullptr);
+}
+
+// The editor is not opened on a specification this version could not read: an empty editor
+// would drop what is typed at its close. The person is told why, in the session's language.
+TEST_F(DocumentSpecTest, AnUnreadableItemIsNotEditedAndTheOpeningSaysWhy) {
+    struct Case {
+        LANGID language;
+        WORD major;  // 8: written by a newer version; 7: this version, cut short
+        const char* words;
+    };
+    const Case cases[] = {
+        {0x0409, 8, "written by a newer version of the program and cannot be edited here"},
+        {0x0419, 8, "записана более новой версией программы, и здесь её нельзя редактировать"},
+        {0x0409, 7, "cannot be read (its data is damaged)"},
+        {0x0419, 7, "не удалось прочитать"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words);
+        ResetDocumentSpecifications();
+        trm::SetUiLanguage(c.language);
+        WriteItem([&](ITrmStream* stream) {
+            stream->beginBlock(c.major, 0, 0);
+            stream->writeInt(1234);
+            stream->endBlock();
+        });
+        CTmSpecification* specification = TRM_GetDocSpecification(nullptr);
+        ASSERT_NE(specification, nullptr);
+        bool opened = false;
+        gEditBomsheet = [&](CSpecification*, SpcEditorParams*, ISpcDlgReactor*) {
+            opened = true;
+            return 1;
+        };
+        Script(std::string("answer \"") + c.words + "\" ok\n");
+        EXPECT_EQ(specification->ShowEditor(TRMVariant(), 0), 1);
+        EXPECT_FALSE(opened);
+        EXPECT_TRUE(Driver().PlayedOut()) << Driver().Leftover();
+        specification->Release();
+    }
+    trm::SetUiLanguage(0x0409);
 }
 
 TEST_F(DocumentSpecTest, EditorThroughTheLibraryExport) {

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "bomsheettest.h"
+#include "specification/fieldcarry.h"
 #include "win/text.h"
 
 namespace bomsheet::test {
@@ -160,23 +161,61 @@ TEST_F(RecordTest, CopyFieldsAcrossStyles) {
     style->Release();
 }
 
-TEST_F(RecordTest, SetStyleKeepsOrDropsUserValues) {
-    CSpecification* spec = NewSpec();
-    ISpecificationStyle* style = spec->GetStyle();
-    style->InsertColumn(99, 1001, u"Coating", 9, 0);
-    style->InsertPartition(99, 150, u"Kits", 1);
-    const INT known = Add(spec, {{0, TRMVariant(3)}, {1001, TRMVariant(u"Zn")}});
-    const INT inKits = Add(spec, {{0, TRMVariant(150)}, {1001, TRMVariant(u"Cr")}});
-    auto* renamed = new CSpecificationStyle;
-    renamed->CreateDefault(kSpcTypeSimple);
-    renamed->InsertColumn(99, 1001, u"Finish", 9, 0);
-    spec->SetStyle(renamed);
-    TRMVariant value;
-    EXPECT_FALSE(spec->GetRecord(known)->GetField(1001, value));
-    EXPECT_EQ(Get(spec, inKits, kSpcFieldPartition).ToInt(), -1);
-    EXPECT_TRUE(spec->GetRecord(inKits)->GetField(1001, value));
-    renamed->Release();
-    style->Release();
+// A user field's values follow it to another style: by its id when the id is kept with its type
+// (a rename), else to the field of the same name and type; only what finds neither is dropped,
+// and it is counted before. A record in a user partition the new style lacks keeps its fields.
+TEST_F(RecordTest, SetStyleCarriesUserValuesByIdElseByNameAndType) {
+    struct Column {
+        INT id;
+        const char16_t* name;
+        INT type;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Column> columns;
+        INT coatingField;  // where "Zn" is found after the change, -1: dropped
+        INT pricesLost;    // records whose "Price" value the change counts as lost
+    };
+    const Case cases[] = {
+        {"renamed in place", {{1001, u"Finish", 9}, {1002, u"Price", 3}}, 1001, 0},
+        {"same name under another id", {{1007, u"Coating", 9}, {1001, u"Price", 3}}, 1007, 0},
+        {"retyped, no field of its name", {{1001, u"Coating", 3}, {1002, u"Price", 3}}, -1, 0},
+        {"gone", {{1002, u"Cost", 9}}, -1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CSpecification* spec = NewSpec();
+        ISpecificationStyle* style = spec->GetStyle();
+        style->InsertColumn(99, 1001, u"Coating", 9, 0);
+        style->InsertColumn(99, 1002, u"Price", 3, 0);
+        style->InsertPartition(99, 150, u"Kits", 1);
+        const INT known = Add(spec, {{0, TRMVariant(3)}, {1001, TRMVariant(u"Zn")}, {1002, TRMVariant(2.5)}});
+        Add(spec, {{0, TRMVariant(3)}, {1002, TRMVariant(4.0)}});
+        const INT inKits = Add(spec, {{0, TRMVariant(150)}, {1001, TRMVariant(u"Cr")}});
+        auto* changed = new CSpecificationStyle;
+        changed->CreateDefault(kSpcTypeSimple);
+        for (const Column& column : c.columns)
+            changed->InsertColumn(99, column.id, column.name, column.type, 0);
+        std::vector<std::string> lost;
+        for (const SpcLostValues& field : ValuesLostWithStyle(*spec, changed))
+            lost.push_back(Utf8(field.field) + " " + std::to_string(field.records));
+        std::vector<std::string> expected;
+        if (c.coatingField < 0)
+            expected.push_back("Coating 1");
+        if (c.pricesLost > 0)
+            expected.push_back("Price " + std::to_string(c.pricesLost));
+        EXPECT_EQ(lost, expected);
+        spec->SetStyle(changed);
+        TRMVariant value;
+        for (INT field : {1001, 1002, 1007}) {
+            const bool held = spec->GetRecord(known)->GetField(field, value);
+            EXPECT_EQ(held && value.ToText() == TrmStringW(u"Zn"), field == c.coatingField) << field;
+        }
+        EXPECT_EQ(Get(spec, inKits, kSpcFieldPartition).ToInt(), -1);
+        EXPECT_EQ(Get(spec, inKits, 1001).ToText(), TrmStringW(u"Cr"));
+        changed->Release();
+        style->Release();
+    }
 }
 
 TEST_F(RecordTest, TitleFieldsLinkEntriesAndContents) {

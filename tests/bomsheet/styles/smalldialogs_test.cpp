@@ -148,6 +148,8 @@ TEST_F(SmallDialogTest, AddFieldRefusesAUserFieldWithoutTypeOrWithATakenName) {
     const INT_PTR result = Run(dialog, IDD_INSERTFIELD,
                                {"check 27716 on", "set 30039 \"Supplier\"", "click ok", "answer \"Set field type\" ok",
                                 "choose 30038 \"Real\"", "click ok", "answer \"Field already exist\" ok",
+                                // Stored without its leading dot, ".Supplier" would be a second "Supplier".
+                                "set 30039 \".Supplier\"", "click ok", "answer \"Field already exist\" ok",
                                 "set 30039 \"Price\"", "click ok"});
     ASSERT_EQ(result, IDOK);
     ASSERT_EQ(dialog.GetChosenCount(), 1);

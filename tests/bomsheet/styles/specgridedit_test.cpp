@@ -3,7 +3,11 @@
 // cut, copy and paste, moves between partitions and the two per-record switches.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <optional>
+
 #include "gridtest.h"
+#include "specification/spcquantities.h"
 #include "styles/ipcomboedit.h"
 #include "tmtyp/context.h"
 #include "win/text.h"
@@ -11,6 +15,17 @@
 
 namespace bomsheet::test {
 namespace {
+
+// A text as the script quotes it: its own quotes escaped.
+std::string Escaped(const std::string& text) {
+    std::string quoted;
+    for (char c : text) {
+        if (c == '"' || c == '\\')
+            quoted += '\\';
+        quoted += c;
+    }
+    return quoted;
+}
 
 class GridEditTest : public GridTest {
 protected:
@@ -120,6 +135,62 @@ TEST_F(GridEditTest, CountsAndPositionsOutOfRangeAreRefusedInWords) {
         EXPECT_EQ(GridText(grid.GetItemText(RowOf(grid, "Bolt"), grid.FindColumnByField(kSpcFieldCount))), "1234567");
     })});
     EXPECT_EQ(Get(m_spec, m_bolt, kSpcFieldCount).ToDouble(), 1234567.0);
+}
+
+// An Integer user field takes a whole number of 32 bits and nothing else, through the cell and
+// through a pasted or imported text alike: what it refuses is said in the same words (naming the
+// field and what was typed) and the old value stays; an empty text clears it.
+TEST_F(GridEditTest, AnIntegerFieldTakesOnlyWholeNumbersOfItsRangeAtEveryDoor) {
+    ISpecificationStyle* style = m_spec->GetStyle();
+    style->InsertColumn(99, 1001, u"Pieces", TRMVT_INT, 0);
+    style->SetColumnShown(1001, kSpcInSpecification, 1);
+    style->Release();
+    constexpr INT kOld = 5;
+    struct Case {
+        const char16_t* typed;
+        std::optional<INT> taken;  // nothing: refused; kCleared: the field is emptied
+    };
+    constexpr INT kCleared = INT_MIN + 1;
+    const Case cases[] = {
+        {u"", kCleared}, {u"  ", kCleared}, {u"abc", {}}, {u"nan", {}}, {u"inf", {}}, {u"-inf", {}},
+        {u"1e999", {}}, {u"1e300", {}}, {u"-1e300", {}}, {u"1e12", {}}, {u"-5e9", {}}, {u"1e-400", {}},
+        {u"1,5", {}}, {u"99999999999", {}}, {u"2147483648", {}}, {u"-2147483649", {}},
+        {u"2147483647", 2147483647}, {u"-2147483648", INT_MIN}, {u" 12 ", 12}, {u"3,0", 3},
+    };
+    auto check = [&](const Case& c) {
+        TRMVariant value;
+        const bool held = m_spec->GetRecord(m_bolt)->GetField(1001, value);
+        if (c.taken == kCleared) {
+            EXPECT_FALSE(held);
+        } else {
+            EXPECT_EQ(value.GetType(), TRMVT_INT);
+            EXPECT_EQ(value.ToInt(), c.taken.value_or(kOld));
+        }
+        m_spec->GetRecord(m_bolt)->SetField(1001, TRMVariant(kOld));
+    };
+    std::vector<DialogStep> steps{Check([](CSpecificationTable& grid) { OpenAll(grid); })};
+    for (const Case& c : cases) {
+        const TrmStringW refusal = ReadFieldValueText(TRMVT_INT, u"Pieces", c.typed).refusal;
+        EXPECT_EQ(refusal.IsEmpty(), c.taken.has_value()) << trm::ToUtf8(c.typed);
+        steps.push_back(Check([&, c](CSpecificationTable& grid) {
+            m_spec->GetRecord(m_bolt)->SetField(1001, TRMVariant(kOld));
+            Edit(grid, RowOf(grid, "Bolt"), 1001, c.typed);
+        }));
+        if (!c.taken)
+            steps.push_back("answer \"" + Escaped(trm::ToUtf8(refusal.GetString())) + "\" ok");
+        steps.push_back(Check([&, c](CSpecificationTable& grid) {
+            SCOPED_TRACE("cell: " + trm::ToUtf8(c.typed));
+            check(c);
+            // The paste and the attribute import store a text through the same reader.
+            EXPECT_EQ(grid.SetFieldText(m_spec, m_spec->GetRecord(m_bolt), 1001, c.typed), c.taken ? 1 : 0);
+            SCOPED_TRACE("stored text: " + trm::ToUtf8(c.typed));
+            check(c);
+        }));
+    }
+    Run(steps);
+    EXPECT_EQ(trm::ToUtf8(ReadFieldValueText(TRMVT_INT, u"Pieces", u"1,5").refusal.GetString()),
+              "The field \"Pieces\" takes a whole number from -2147483648 to 2147483647: \"1,5\" is refused, the cell "
+              "keeps its value");
 }
 
 TEST_F(GridEditTest, SwitchingToTheMainPerformanceAsksFirst) {

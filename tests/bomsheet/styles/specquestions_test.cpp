@@ -90,6 +90,17 @@ TEST_F(SpecQuestionTest, NameInputRefusesATakenNameButNotOneDifferingInCase) {
     PlayDialog(Driver(), IDD_CHANGENAME, {"set 30039 \"typed\"", "click cancel"});
     EXPECT_EQ(RunChangeNameDialog(request), IDCANCEL);
     EXPECT_EQ(Utf8(request.name), "kept");
+
+    // A field's name is stored without a leading dot: ".Name" is the "Name" already there.
+    SpcNameRequest field;
+    field.name = u"Supplier";
+    field.taken.Add(u"Name");
+    field.storedWithoutDot = true;
+    PlayDialog(Driver(), IDD_CHANGENAME,
+               {"set 30039 \".Name\"", "click ok", "answer \"\\\".Name\\\" already exist\" ok", "set 30039 \".Vendor\"",
+                "click ok"});
+    EXPECT_EQ(RunChangeNameDialog(field), IDOK);
+    EXPECT_EQ(Utf8(field.name), ".Vendor");
 }
 
 TEST_F(SpecQuestionTest, NewPerformanceOffersFreeNumbersAndChecksTheTypedOne) {

@@ -524,6 +524,27 @@ TEST_F(StyleTest, StandardNamesShowInTheSessionsLanguage) {
     EXPECT_EQ(Utf8(style->GetPartitionName(3)), "Parts");
 }
 
+// The seed's templates are stored in English: the reference text a Wiring specification's set
+// line shows ("Set by XXXX...") is the session's, as the standard names are; one the person
+// wrote stays as written.
+TEST_F(StyleTest, TheBuiltInReferenceTextShowsInTheSessionsLanguage) {
+    trm::SetUiLanguage(0x0419);
+    auto* specification = new CSpecification;
+    specification->InitializeStyle();
+    specification->SetSpecificationType(kSpcTypeWiring);
+    ISpecificationStyle* style = specification->GetStyle();
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(Utf8(style->GetReferenceText()), "по XXXX.XXXXXX.XXXЭ");
+    trm::SetUiLanguage(0x0409);
+    EXPECT_EQ(Utf8(style->GetReferenceText()), "by XXXX.XXXXXX.XXXME");
+    style->SetReferenceText(TrmStringW(u"per AB.01"));
+    trm::SetUiLanguage(0x0419);
+    EXPECT_EQ(Utf8(style->GetReferenceText()), "per AB.01");
+    trm::SetUiLanguage(0x0409);
+    style->Release();
+    specification->Release();
+}
+
 // A name passes for a built-in one as it reads: surrounding blanks and Cyrillic letters that
 // look like Latin ones do not make it another name; the Russian names themselves read right.
 TEST_F(StyleTest, NamesThatReadAsBuiltInOnesAreBuiltIn) {

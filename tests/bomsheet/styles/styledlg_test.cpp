@@ -9,7 +9,9 @@
 #include "bomsheettest.h"
 #include "dialogtest.h"
 #include "resource.h"
+#include "specification/spcquantities.h"
 #include "styles/styledlg.h"
+#include "trmtest/dialogpicture.h"
 #include "styles/stylestorage.h"
 #include "styles/tablectrl.h"
 #include "tmtyp/context.h"
@@ -153,6 +155,39 @@ TEST_F(StyleDialogTest, ExportPageWritesBlockFourWordByWord) {
     EXPECT_EQ(Block(m_style, kSpcBlockSettings), Words({2, 1, 0, 0, 0, -1, 1, 2, 0, 2, 1, 1, 1, 0, 0, 0, 0}));
 }
 
+// "Number of empty lines between partitions" takes a whole number up to what a sheet holds; any
+// other text is refused in words, the editor stays open and the count kept shows again.
+TEST_F(StyleDialogTest, EmptyLinesBetweenPartitionsAreBoundedToASheet) {
+    struct Case {
+        const char16_t* typed;
+        bool taken;
+    };
+    const Case cases[] = {{u"", false},     {u" ", false},     {u"abc", false},  {u"nan", false},   {u"inf", false},
+                          {u"-inf", false}, {u"1e999", false}, {u"1e300", false}, {u"-1e300", false}, {u"1e12", false},
+                          {u"-5e9", false}, {u"1e-400", false}, {u"1,5", false},  {u"-1", false},    {u"33", false},
+                          {u"99999", false}, {u"0", true},     {u"32", true},    {u" 7 ", true}};
+    std::vector<DialogStep> steps{"tab 27708 4"};
+    for (const Case& c : cases) {
+        const SpcTypedValue read = ReadEmptyLinesText(c.typed, 3);
+        EXPECT_EQ(read.taken, c.taken) << trm::ToUtf8(c.typed);
+        if (c.taken)
+            continue;
+        steps.insert(steps.end(), {"set 27728 \"" + trm::ToUtf8(c.typed) + "\"", "click ok",
+                                   "answer \"is a whole number from 0 to 32 (a sheet holds no more)\" ok",
+                                   [](HWND window) { EXPECT_EQ(Text(Control(window, 27728)), "3"); }});
+    }
+    steps.insert(steps.end(), {"set 27728 \"32\"", "click ok"});
+    EXPECT_EQ(Run(steps), IDOK);
+    EXPECT_TRUE(Driver().PlayedOut()) << Driver().Leftover();
+    EXPECT_EQ(ReadStyleSettings(m_style).EmptyLinesBetweenPartitions, 32);
+    EXPECT_EQ(trm::ToUtf8(ReadEmptyLinesText(u"99999", 3).refusal.GetString()),
+              "The number of empty lines between partitions is a whole number from 0 to 32 (a sheet holds no more): "
+              "\"99999\" is refused, the number stays 3.");
+    // A style from elsewhere holding more reaches the export bounded.
+    EXPECT_EQ(BoundedEmptyLines(99999), 32);
+    EXPECT_EQ(BoundedEmptyLines(-4), 0);
+}
+
 TEST_F(StyleDialogTest, ExportPageLoadsCombosAndUnchecksTheBreak) {
     SpcStyleSettings settings;
     settings.MassDigits = 9;
@@ -254,6 +289,23 @@ TEST_F(StyleDialogTest, PartitionsAddedWithLeadersShowOnNumbering) {
     EXPECT_EQ(m_style->GetPartitionId(1), 102) << "after the selected row";
     EXPECT_EQ(m_style->IsPartitionNumbered(101), 1);
     EXPECT_EQ(m_style->IsPartitionNumbered(102), 1) << "'Has leader' ticked in the list";
+}
+
+// A style file read into the editor brings partition ids of its own: a user partition added
+// afterwards takes an id above them, so it is not refused as a twin of "Kits".
+TEST_F(StyleDialogTest, APartitionAddedAfterAStyleFileIsOpenedIsTaken) {
+    ISpecificationStyle* kits = NewSpcStyle();
+    kits->CreateDefault(kSpcTypeSimple);
+    ASSERT_EQ(kits->InsertPartition(99, 101, u"Kits", 1), 101);
+    const std::string path = TempDir() + "/kits.ssf";
+    ASSERT_TRUE(SaveStyleFile(trm::FromUtf8(path).c_str(), kits));
+    kits->Release();
+    Run({"tab 27708 1", "click 27710", "file \"" + path + "\"", "click 27700",
+         "dialog 27732\ncheck 27716 on\nset 30039 \"Pallets\"\nclick ok\nend", "click ok"});
+    EXPECT_TRUE(Driver().PlayedOut()) << Driver().Leftover();
+    ASSERT_GE(m_style->FindPartition(101), 0);
+    EXPECT_EQ(trm::ToUtf8(m_style->GetPartitionName(101).GetString()), "Kits");
+    EXPECT_EQ(m_style->FindPartitionByName(u"Pallets"), 102);
 }
 
 TEST_F(StyleDialogTest, PartitionDeleteKeepsItsRuleAndRenameAsksTheNameDialog) {
@@ -406,6 +458,27 @@ TEST_F(StyleDialogTest, StyleFileWrittenAndReadBack) {
 
 // A style file that cannot be read, and a save that cannot be written, are told with the file's
 // name; the style stays as it was.
+// A style file keeps its names in the ANSI code page: names with characters outside it are named
+// at the save with those characters, and the file is written only when the person agrees.
+TEST_F(StyleDialogTest, NamesAStyleFileCannotCarryAreAskedAboutAtTheSave) {
+    m_style->InsertColumn(99, 1001, u"Ø tube", 9, 0);
+    m_style->InsertPartition(99, 150, u"Ø pipes", 1);
+    m_style->InsertPartition(99, 151, u"Ω parts", 1);
+    m_style->InsertPartition(99, 152, u"Трубы", 1);
+    EXPECT_EQ(trm::ToUtf8(StyleFileLosses(m_style).GetString()), "“Ø tube”: Ø\n“Ø pipes”: Ø\n“Ω parts”: Ω\n");
+    const std::string path = TempDir() + "/symbols.ssf";
+    std::filesystem::remove(path);
+    Run({"click 27712", "file \"" + path + "\"", "answer \"code page Windows-1251\" no", "click ok"});
+    EXPECT_FALSE(std::filesystem::exists(path)) << "cancelled: nothing written";
+    Run({"click 27712", "file \"" + path + "\"", "answer \"“Ω parts”: Ω\" yes", "click ok"});
+    ASSERT_TRUE(std::filesystem::exists(path));
+    ISpecificationStyle* read = NewSpcStyle();
+    ASSERT_EQ(LoadStyleFile(trm::FromUtf8(path).c_str(), read), StyleFileRead::Loaded);
+    EXPECT_EQ(trm::ToUtf8(read->GetPartitionName(150).GetString()), "? pipes") << "the file format is kept";
+    EXPECT_EQ(trm::ToUtf8(read->GetPartitionName(152).GetString()), "Трубы");
+    read->Release();
+}
+
 TEST_F(StyleDialogTest, StyleFilesThatFailAreToldByName) {
     const std::string text = TempDir() + "/names.txt";
     const std::string magic = TempDir() + "/magic.ssf";
@@ -447,14 +520,12 @@ TEST_F(StyleDialogTest, HelpFromAnyPageAndTheToolBar) {
               (std::vector<std::string>{"TRM_HELP_SPECIFICATION_STYLE", "TRM_HELP_SPECIFICATION_STYLE"}));
 }
 
-// The Partitions and Header lists keep every column in view, in both languages: a column grows
-// towards its caption only into room the list has, and a caption it still cuts shows whole as
-// the tip of the mouse resting on it ("Show in specification" and "Show in leader" both start
-// "Sho...").
-TEST_F(StyleDialogTest, ListColumnsStayInViewAndTipTheCaptionsTheyCut) {
+// The Partitions and Header lists keep every column in view and every caption whole, in both
+// languages: the Header's check columns read "Show in specification" and "Show in leader" (not
+// both "Sho..."), the field names giving up room their caption does not need.
+TEST_F(StyleDialogTest, ListColumnsStayInViewWithTheirCaptionsWhole) {
     for (LANGID language : {LANGID(0x0409), LANGID(0x0419)}) {
         trm::SetUiLanguage(language);
-        std::vector<std::string> tips;
         std::vector<DialogStep> steps;
         for (int tab : {1, 2}) {
             steps.push_back("tab 27708 " + std::to_string(tab));
@@ -469,18 +540,12 @@ TEST_F(StyleDialogTest, ListColumnsStayInViewAndTipTheCaptionsTheyCut) {
                     total += static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, columns, 0));
                 EXPECT_GE(columns, 3) << "tab " << tab;
                 EXPECT_LE(total, client.right) << "tab " << tab;
+                EXPECT_EQ(trm::test::CutHeadingFaults(list), std::vector<std::string>()) << "tab " << tab;
+                EXPECT_EQ(trm::test::TextFitFaults(window), std::vector<std::string>()) << "tab " << tab;
             });
         }
-        for (const char* column : {"2", "3"})
-            steps.insert(steps.end(), {std::string("hover 3004 header ") + column, "clock +600",
-                                       [&tips](HWND) { tips.push_back(ShownTip()); }});
         steps.push_back("click cancel");
         Run(steps);
-        const std::vector<std::string> expected =
-            language == 0x0409 ? std::vector<std::string>{"Show in specification", "Show in leader"}
-                               : std::vector<std::string>{trm::ToUtf8(LoadModuleString(IDS_STYLE_SHOW_IN_SPECIFICATION).GetString()),
-                                                          trm::ToUtf8(LoadModuleString(IDS_STYLE_SHOW_IN_LEADER).GetString())};
-        EXPECT_EQ(tips, expected);
     }
     trm::SetUiLanguage(0x0409);
 }
