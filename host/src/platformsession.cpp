@@ -978,7 +978,6 @@ std::optional<HRESULT> PlatformSession::Run(const std::u16string& name, const st
             return Refuse(NoObjectRefusal(args[1], kEdit));
     }
     ITmDocument* document = gpTmDocManager->getActiveDocument();
-    const std::optional<std::string> before = trmSavedForm(document);
     gpTmTransManager->beginCommand();
     trmDatabaseCommandBegins();
     const std::optional<HRESULT> status = own != commands.end() ? own->run(args) : RunRegisteredCommand(name, args);
@@ -988,7 +987,7 @@ std::optional<HRESULT> PlatformSession::Run(const std::u16string& name, const st
     // A command that changed nothing, as one whose dialog was cancelled or whose question was
     // answered No (whatever status it ends with), is no step of the undo: the person's undo
     // reaches the command before it. (One that failed after changes is rolled back by the host.)
-    if (before && document == gpTmDocManager->getActiveDocument() && trmSavedForm(document) == before)
+    if (document && document == gpTmDocManager->getActiveDocument() && gpTmTransManager->commandChangedNothing())
         gpTmTransManager->discardCommand();
     return status;
 }
