@@ -118,7 +118,7 @@ MonitorAnswer GoneAnswer() {
 std::string DescribeWindow(const IDriverTarget& window) {
     std::string text = Said("dialog", "диалог");
     if (window.TemplateId() != 0)
-        text += " " + std::to_string(window.TemplateId());
+        text += " ", text += std::to_string(window.TemplateId());
     return text + " " + Quoted(window.Caption());
 }
 

@@ -138,12 +138,12 @@ TEST_F(TransactionTest, ACommandChangedNothingExactlyWhenTheDocumentWouldSaveThe
     const Change kNoChanges[] = {
         {"nothing", [](ITmDocument&, const Part&, const Part&) {}},
         {"objects looked up", [](ITmDocument& document, const Part& first, const Part& second) {
-             Held(document, first);
-             Held(document, second);
+             ::Held(document, first);
+             ::Held(document, second);
          }},
         {"the placement changed and put back", [](ITmDocument& document, const Part&, const Part& second) {
-             Held(document, second)->origin.x = 5;
-             Held(document, second)->origin.x = 2;
+             ::Held(document, second)->origin.x = 5;
+             ::Held(document, second)->origin.x = 2;
          }},
         {"an object made and erased", [](ITmDocument&, const Part&, const Part&) {
              gpTmObjManager->removeObject(NewPart(3)->getWorkID());
