@@ -53,10 +53,15 @@ HOST_EMPTY_COMMAND_LIMIT_MS = 0.3
 INSERT_LINE = "command insertPart 19075000000001.0 {x},{y},0\n"
 
 
-def run_json(program, arguments):
+def one_core():
+    """What pins a child process to one core (the last this one may run on)."""
     core = max(os.sched_getaffinity(0))
+    return lambda: os.sched_setaffinity(0, {core})
+
+
+def run_json(program, arguments):
     out = subprocess.run([str(program), "--benchmark_format=json", *arguments], check=True, capture_output=True,
-                         text=True, preexec_fn=lambda: os.sched_setaffinity(0, {core})).stdout
+                         text=True, preexec_fn=one_core()).stdout
     return json.loads(out)["benchmarks"]
 
 
@@ -113,11 +118,6 @@ def first_builds(bindir):
     return times
 
 
-def one_core():
-    core = max(os.sched_getaffinity(0))
-    return lambda: os.sched_setaffinity(0, {core})
-
-
 def host_session_ms(trmhost, folder, name, lines):
     """The CPU time of one Inventor-type trmhost session playing `lines` on a new document."""
     script = folder / f"{name}.trms"
@@ -126,7 +126,7 @@ def host_session_ms(trmhost, folder, name, lines):
     document.unlink(missing_ok=True)
     before = resource.getrusage(resource.RUSAGE_CHILDREN)
     subprocess.run([str(trmhost), "--host", "inventor", "--doc", str(document), "--script", str(script)],
-                   check=True, stdout=subprocess.DEVNULL, preexec_fn=one_core())
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, preexec_fn=one_core())
     after = resource.getrusage(resource.RUSAGE_CHILDREN)
     return 1e3 * (after.ru_utime + after.ru_stime - before.ru_utime - before.ru_stime)
 
