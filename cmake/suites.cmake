@@ -1,6 +1,6 @@
 # Run after a test program is linked: lists its tests and writes the program's ctest entry (see
 # below). Suites named *Child run only inside a copy of the program that another test starts.
-#   cmake -D EXE=... -D NAME=... -D OUT=... -D MODULE_DIR=... -P suites.cmake
+#   cmake -D EXE=... -D NAME=... -D OUT=... -D MODULE_DIR=... [-D PARTS=N] -P suites.cmake
 execute_process(COMMAND ${EXE} --gtest_list_tests
   OUTPUT_VARIABLE listing RESULT_VARIABLE status ERROR_VARIABLE errors
   TIMEOUT 120)
@@ -38,11 +38,32 @@ set(count 0)
 foreach(suite IN LISTS suites)
   math(EXPR count "${count} + ${count_${suite}}")
 endforeach()
-# (No semicolons in the command: CMake would take them for list separators.)
-set(run "seed=$(( $(date +%s) % 100000 + 1 )) && echo \"${NAME}: --gtest_shuffle --gtest_random_seed=$seed\" && "
-        "exec '${EXE}' '--gtest_filter=-*Child.*' --gtest_shuffle --gtest_random_seed=$seed --gtest_brief=1")
-string(JOIN "" run ${run})
-file(WRITE "${OUT}"
-  "add_test([==[${NAME}]==] sh -c [==[${run}]==])\n"
-  "set_tests_properties([==[${NAME}]==] PROPERTIES ENVIRONMENT [==[TRM_MODULE_DIR=${MODULE_DIR}]==]"
-  " COST ${count})\n")
+#
+# A program of PARTS > 1 is as many entries, NAME_1 .. NAME_N, each one process running every
+# Nth test (GoogleTest's sharding, which deals the tests out in their listed order, so that each
+# part gets a share of every suite), its share shuffled as a whole program's tests are. The
+# order of a part is played again with the same sharding variables and seed. Each part keeps
+# the whole program's cost: its tests are the slow ones, and they start first.
+if(NOT PARTS OR PARTS LESS 1)
+  set(PARTS 1)
+endif()
+file(WRITE "${OUT}" "")
+foreach(index RANGE 1 ${PARTS})
+  set(entry "${NAME}")
+  set(environment "TRM_MODULE_DIR=${MODULE_DIR}")
+  set(shard "")
+  if(PARTS GREATER 1)
+    set(entry "${NAME}_${index}")
+    math(EXPR shard_index "${index} - 1")
+    set(shard "GTEST_TOTAL_SHARDS=${PARTS} GTEST_SHARD_INDEX=${shard_index} ")
+    string(APPEND environment ";GTEST_TOTAL_SHARDS=${PARTS};GTEST_SHARD_INDEX=${shard_index}")
+  endif()
+  # (No semicolons in the command: CMake would take them for list separators.)
+  set(run "seed=$(( $(date +%s) % 100000 + 1 )) && echo \"${entry}: ${shard}--gtest_shuffle --gtest_random_seed=$seed\" && "
+          "exec '${EXE}' '--gtest_filter=-*Child.*' --gtest_shuffle --gtest_random_seed=$seed --gtest_brief=1")
+  string(JOIN "" run ${run})
+  file(APPEND "${OUT}"
+    "add_test([==[${entry}]==] sh -c [==[${run}]==])\n"
+    "set_tests_properties([==[${entry}]==] PROPERTIES ENVIRONMENT [==[${environment}]==]"
+    " COST ${count})\n")
+endforeach()

@@ -49,8 +49,13 @@ function(trm_precompile target)
 endfunction()
 
 # One GoogleTest executable per area: every .cpp of the calling folder (recursively).
+# trm_test(NAME [PARTS N] [DEPS ...]): a program whose tests take much longer than the others' is
+# run as N entries, each a share of its tests, so that ctest runs them side by side.
 function(trm_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PARTS" "DEPS" ${ARGN})
+  if(NOT ARG_PARTS)
+    set(ARG_PARTS 1)
+  endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${sources})
   # Tests sit in folders mirroring the sources'; helpers shared across them are named from here.
@@ -67,7 +72,7 @@ function(trm_test name)
   # The program's ctest entry (see suites.cmake), written when the program is linked.
   set(entries ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
   add_custom_command(TARGET ${name} POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -D EXE=$<TARGET_FILE:${name}> -D NAME=${name} -D OUT=${entries}
+    COMMAND ${CMAKE_COMMAND} -D EXE=$<TARGET_FILE:${name}> -D NAME=${name} -D OUT=${entries} -D PARTS=${ARG_PARTS}
       -D MODULE_DIR=${TRM_MODULE_DIR} -P ${PROJECT_SOURCE_DIR}/cmake/suites.cmake
     VERBATIM)
   # Until the program is built, ctest shows one entry that says so.

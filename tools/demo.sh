@@ -386,6 +386,19 @@ describe_output() {
         geartables.trmdoc) what="a new document on which the gear tables were asked for before their analyses: empty" ;;
         gearlimits.trmdoc) what="a gear analysis and gear parts whose out-of-range numbers were refused" ;;
         specification.dbf) what="the specification exported to DBF" ;;
+        linked) what="the folder of the route document reached through a symbolic link" ;;
+        everyone) what="a folder shared as /tmp is, holding another person's route document" ;;
+        titles) what="the folder of the workbook exported with the title fields asked for" ;;
+        shared) what="the settings folder two sessions added their steels to at once" ;;
+        keyed) what="the settings folder of the materials list held open while another session changed its steels" ;;
+        readonlydb) what="a settings folder whose database is read-only" ;;
+        templatedb) what="the settings folder of a person's two templates, its database made read-only" ;;
+        refuseddb) what="a settings folder whose database is cut short" ;;
+        asfile) what="the folder of the file named as a settings folder" ;;
+        busydb) what="a settings folder whose database another program held locked" ;;
+        workbooks) what="the folder of the workbook exports that met a file of their name" ;;
+        exportundo) what="the folder of the exports undone after them" ;;
+        answers) what="the folder of the exports of the typed answers" ;;
         example_style.ssf) what="the specification style saved as a style file" ;;
         *.trmdoc) what="a document" ;;
         *.png) what="a picture" ;;
@@ -393,13 +406,28 @@ describe_output() {
         *.txt) what="a text file" ;;
         *) what="a file" ;;
     esac
+    if [ -L "$file" ]; then
+        [ "$what" = "a file" ] && what="a link"
+        what="$what, leading to $(readlink "$file")"
+    elif [ -p "$file" ]; then
+        [ "$what" = "a file" ] && what="a named pipe"
+    elif [ -d "$file" ]; then
+        [ "$what" = "a file" ] && what="a folder"
+        what="$what, $(find "$file" -type f | wc -l) files"
+    else
+        describe_size
+    fi
+    echo "${file#"$top"/}: $what"
+}
+
+# Appends to `what` what can be read off the regular file `file` cheaply.
+describe_size() {
     case "$name" in
         *.dbf) what="$what, $(dbf_rows "$file") rows" ;;
         *.png) what="$what, $(png_size "$file")" ;;
         *.txt) what="$what, $(wc -l <"$file") lines" ;;
         *) what="$what, $(stat -c %s "$file") bytes" ;;
     esac
-    echo "${file#"$top"/}: $what"
 }
 
 # The record count of a dBASE file: a 32-bit little-endian number at offset 4 of its header.
@@ -416,7 +444,8 @@ png_size() {
 list_outputs() {
     local stamp=$1
     echo "== files written to build/demo:"
-    find "$(demo_dir)" -maxdepth 1 -type f -newer "$stamp" ! -name '.demo-start' | sort |
+    # Every name the demo left: files, and the folders, named pipes and links its steps made.
+    find "$(demo_dir)" -mindepth 1 -maxdepth 1 -newer "$stamp" ! -name '.demo-start' | sort |
         while read -r file; do describe_output "$file"; done
 }
 
@@ -870,8 +899,9 @@ db.commit()' "$dir/templatedb/platform.db"
     demo_database_held "$dir/busydb" dbbusy.trms dbbusytyped.txt build/demo/gear_db_busy_open.png \
         build/demo/gear_db_busy_refused.png \
         "a settings folder whose database another program holds locked: after a wait of 5 seconds the session says the database is busy, a steel added in the materials list is refused in words that say why, and an analysis started again while it is held says it too"
-    # Files written to the temporary folder (bending-machine data) go beside the others.
-    TMPDIR="$dir" demo_step dwg example.trmdoc demo.trms \
+    # The bending-machine data are temporary files: they stay in the system's temporary folder,
+    # where the session names them as it opens them.
+    demo_step dwg example.trmdoc demo.trms \
         "gears, 2D pipes, bending data, the specification's exports and a node inserted into a pipe (DWG-type host)" \
         "$@"
     demo_step dwg pipetyped.trmdoc pipetyped.trms \

@@ -11,17 +11,27 @@ largest, and the first build at most 40 ms. Beside
 them, each platform stream path may take at most 2 x the byte vector's time, and the PDMS
 import's parse at most 3 x pugixml's parse of the same file.
 
+The host's own path is timed on trmhost (built beside the benchmarks): a script inserting
+1,000, 4,000 and 16,000 parts one command a line (ScaleHostInsert, each step at most 1.25 x
+linear per doubling, 10,000 parts within 10 s), and a command that does almost nothing played
+2,000 times on a one-part document (HostEmptyCommand, at most 0.3 ms a command). Each is the
+session's CPU time less that of the same session without those lines.
+
 On a shared machine one core can run at half the speed of another for minutes, and a ratio is
 only fair when both of its sizes met the same machine: every program runs on one core, and
 the repetitions of the sizes are interleaved in a random order. Exits with 1 when a limit is
 passed."""
 
 import json
+import math
 import os
+import random
 import re
+import resource
 import statistics
 import subprocess
 import sys
+import tempfile
 from pathlib import Path
 
 PROGRAMS = ["bench_pipebuild", "bench_routewizard", "bench_trmpipe", "bench_pdms", "bench_specexport"]
@@ -34,12 +44,24 @@ STEP_LIMIT = 12.5
 FLAT = {"ScaleRouteUpdate": 3.0, "ScaleWizardEdit": 3.0}
 FIRST_BUILD_LIMIT_MS = 40.0
 FIRST_BUILD_PROCESSES = 5
+HOST_INSERT_SIZES = (1000, 4000, 16000)
+# How much steeper than linear each doubling of the parts may be.
+HOST_INSERT_DOUBLING_LIMIT = 1.25
+HOST_INSERT_PER_PART_LIMIT_MS = 10000.0 / 10000
+HOST_EMPTY_COMMANDS = 2000
+HOST_EMPTY_COMMAND_LIMIT_MS = 0.3
+INSERT_LINE = "command insertPart 19075000000001.0 {x},{y},0\n"
+
+
+def one_core():
+    """What pins a child process to one core (the last this one may run on)."""
+    core = max(os.sched_getaffinity(0))
+    return lambda: os.sched_setaffinity(0, {core})
 
 
 def run_json(program, arguments):
-    core = max(os.sched_getaffinity(0))
     out = subprocess.run([str(program), "--benchmark_format=json", *arguments], check=True, capture_output=True,
-                         text=True, preexec_fn=lambda: os.sched_setaffinity(0, {core})).stdout
+                         text=True, preexec_fn=one_core()).stdout
     return json.loads(out)["benchmarks"]
 
 
@@ -96,6 +118,64 @@ def first_builds(bindir):
     return times
 
 
+def host_session_ms(trmhost, folder, name, lines):
+    """The CPU time of one Inventor-type trmhost session playing `lines` on a new document."""
+    script = folder / f"{name}.trms"
+    script.write_text("".join(lines) or "clock +1\n")
+    document = folder / f"{name}.trmdoc"
+    document.unlink(missing_ok=True)
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    subprocess.run([str(trmhost), "--host", "inventor", "--doc", str(document), "--script", str(script)],
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, preexec_fn=one_core())
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return 1e3 * (after.ru_utime + after.ru_stime - before.ru_utime - before.ru_stime)
+
+
+def host_medians(bindir, repetitions):
+    """{what: {size: median CPU ms}} of the host's own path, each less its session without the
+    lines measured, the sizes interleaved in a random order."""
+    trmhost = program_at(bindir, "trmhost")
+    inserts = {n: [INSERT_LINE.format(x=100 * (i % 100), y=100 * (i // 100)) for i in range(n)]
+               for n in HOST_INSERT_SIZES}
+    one_part = [INSERT_LINE.format(x=0, y=0)]
+    runs = {("ScaleHostInsert", 0): [], ("HostEmptyCommand", 0): one_part,
+            ("HostEmptyCommand", HOST_EMPTY_COMMANDS): one_part + ["command objects\n"] * HOST_EMPTY_COMMANDS}
+    runs.update({("ScaleHostInsert", n): lines for n, lines in inserts.items()})
+    order = [key for key in runs for _ in range(repetitions)]
+    random.shuffle(order)
+    times = {}
+    with tempfile.TemporaryDirectory(prefix="trm-scale-") as folder:
+        for key in order:
+            times.setdefault(key, []).append(host_session_ms(trmhost, Path(folder), f"{key[0]}{key[1]}", runs[key]))
+    base = {what: statistics.median(times[(what, 0)]) for what in ("ScaleHostInsert", "HostEmptyCommand")}
+    return {what: {n: statistics.median(t) - base[what] for (w, n), t in times.items() if w == what and n}
+            for what in base}
+
+
+def check_host(host):
+    inserts = host["ScaleHostInsert"]
+    failed = False
+    for small, large in zip(HOST_INSERT_SIZES, HOST_INSERT_SIZES[1:]):
+        ratio = inserts[large] / inserts[small]
+        limit = (large / small) * HOST_INSERT_DOUBLING_LIMIT ** math.log2(large / small)
+        verdict = "ok" if ratio <= limit else "TOO STEEP"
+        failed |= ratio > limit
+        print(f"{'ScaleHostInsert':18} {small:>6} -> {large:<6} {ratio:5.2f} x (limit {limit:.3g})  {verdict}")
+    print(f"{'':18} " + ", ".join(f"{n}: {inserts[n]:.4g} ms" for n in HOST_INSERT_SIZES))
+    largest = HOST_INSERT_SIZES[-1]
+    per_part = inserts[largest] / largest
+    verdict = "ok" if per_part <= HOST_INSERT_PER_PART_LIMIT_MS else "TOO SLOW"
+    failed |= per_part > HOST_INSERT_PER_PART_LIMIT_MS
+    print(f"{'ScaleHostInsert':18} {per_part:.3g} ms a part at {largest} (limit {HOST_INSERT_PER_PART_LIMIT_MS:g}: "
+          f"10,000 parts within 10 s)  {verdict}")
+    each = host["HostEmptyCommand"][HOST_EMPTY_COMMANDS] / HOST_EMPTY_COMMANDS
+    verdict = "ok" if each <= HOST_EMPTY_COMMAND_LIMIT_MS else "TOO SLOW"
+    failed |= each > HOST_EMPTY_COMMAND_LIMIT_MS
+    print(f"{'HostEmptyCommand':18} {each:.3g} ms a command over {HOST_EMPTY_COMMANDS} "
+          f"(limit {HOST_EMPTY_COMMAND_LIMIT_MS:g})  {verdict}")
+    return not failed
+
+
 def check(medians, first, baselines):
     failed = False
     for what, sizes in sorted(medians.items()):
@@ -129,6 +209,7 @@ def main():
     bindir = Path(sys.argv[1])
     repetitions = int(sys.argv[2]) if len(sys.argv) == 3 else 5
     ok = check(scale_medians(bindir, repetitions), first_builds(bindir), baseline_ratios(bindir, repetitions))
+    ok = check_host(host_medians(bindir, repetitions)) and ok
     sys.exit(0 if ok else 1)
 
 

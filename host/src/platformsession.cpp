@@ -822,6 +822,12 @@ struct HostCommand {
     bool undoStep = true;
 };
 
+// What a command needs, in words. The analyses are named from the calculation catalogue only
+// when they are said: reading it makes each calculator, which every command would pay for.
+std::string Needs(const HostCommand& command) {
+    return command.name == "analysis" ? command.help.needs + AnalysisNames() : command.help.needs;
+}
+
 std::vector<HostCommand> HostCommands() {
     return {
         {"insertPart",
@@ -835,7 +841,7 @@ std::vector<HostCommand> HostCommands() {
          DrawingPicture, false},
         {"analysis",
          {"analysis NAME", "a gear calculation of the calculation catalogue run through its dialogs",
-          "the name of a gear analysis: " + AnalysisNames()}},
+          "the name of a gear analysis: "}},
         {"editParameter",
          {"editParameter ID", "a platform parameter edited as its parameter list does", "the id of a platform parameter"},
          EditParameter},
@@ -931,15 +937,17 @@ std::string ArgumentsRefusal(const std::vector<HostCommand>& commands, const std
                                                // The names are read now: the table is made once, in any language.
                                                : name == "analysis" ? russian->second + AnalysisNames() : russian->second);
     }
-    return "its arguments are not what it takes (" + found->help.form + "): " + name + " needs " + found->help.needs;
+    return "its arguments are not what it takes (" + found->help.form + "): " + name + " needs " + Needs(*found);
 }
 
 }  // namespace
 
 std::vector<std::pair<std::string, CommandHelp>> PlatformSession::Commands() const {
     std::vector<std::pair<std::string, CommandHelp>> list;
-    for (HostCommand& command : HostCommands())
+    for (HostCommand& command : HostCommands()) {
+        command.help.needs = Needs(command);
         list.push_back({std::move(command.name), std::move(command.help)});
+    }
     for (const RegisteredCommand& command : RegisteredCommands()) {
         const std::string name = ToUtf8(command.name);
         const std::string module = command.module.empty() ? "a plug-in" : ToUtf8(command.module);
@@ -981,7 +989,6 @@ std::optional<HRESULT> PlatformSession::Run(const std::u16string& name, const st
             return Refuse(NoObjectRefusal(args[1], kEdit));
     }
     ITmDocument* document = gpTmDocManager->getActiveDocument();
-    const std::optional<std::string> before = trmSavedForm(document);
     gpTmTransManager->beginCommand();
     trmDatabaseCommandBegins();
     const std::optional<HRESULT> status = own != commands.end() ? own->run(args) : RunRegisteredCommand(name, args);
@@ -991,7 +998,7 @@ std::optional<HRESULT> PlatformSession::Run(const std::u16string& name, const st
     // A command that changed nothing, as one whose dialog was cancelled or whose question was
     // answered No (whatever status it ends with), is no step of the undo: the person's undo
     // reaches the command before it. (One that failed after changes is rolled back by the host.)
-    if (before && document == gpTmDocManager->getActiveDocument() && trmSavedForm(document) == before)
+    if (document && document == gpTmDocManager->getActiveDocument() && gpTmTransManager->commandChangedNothing())
         gpTmTransManager->discardCommand();
     return status;
 }

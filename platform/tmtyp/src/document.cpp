@@ -1123,11 +1123,23 @@ private:
         return stamp != m_stamps.end() && stamp->second != FileStamp{} && now != FileStamp{} && now != stamp->second;
     }
 
+    // NAME.SUFFIX for the first try, NAME.SUFFIX-2 and on after it. Appended piece by piece: a
+    // sum of temporaries inlined here makes g++ 12 warn of an overflow it cannot see through.
+    static std::string NumberedName(const std::string& name, const char* suffix, int number) {
+        std::string numbered = name;
+        numbered += suffix;
+        if (number > 1) {
+            numbered += '-';
+            numbered += std::to_string(number);
+        }
+        return numbered;
+    }
+
     // Copies the file to a name of its own beside it that no file has yet: NAME.changed, then
     // NAME.changed-2 and on (`changed` names it). False when it could not be copied.
     static bool KeepChanged(const std::string& target, std::string& changed) {
         for (int number = 1; number < 1000; ++number) {
-            changed = target + ".changed" + (number == 1 ? std::string() : "-" + std::to_string(number));
+            changed = NumberedName(target, ".changed", number);
             std::error_code error;
             if (std::filesystem::copy_file(target, changed, std::filesystem::copy_options::none, error)) {
                 trm::LogEvent("document", "changed meanwhile: " + target + " kept as " + changed);
@@ -1239,7 +1251,7 @@ private:
     // NAME.kept-2 and on. False when it could not be given one; the file keeps its name then.
     static bool KeepAside(const std::string& partial, std::string& kept) {
         for (int number = 1; number < 1000; ++number) {
-            kept = partial + ".kept" + (number == 1 ? std::string() : "-" + std::to_string(number));
+            kept = NumberedName(partial, ".kept", number);
             if (link(partial.c_str(), kept.c_str()) != 0) {
                 if (errno != EEXIST)
                     break;

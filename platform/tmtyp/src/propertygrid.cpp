@@ -118,12 +118,10 @@ public:
         // as the host's property command is; one that changed nothing leaves the step before.
         if (gpTmTransManager->commandOpen())
             return GridRefusal(trm::SetTypedProperty(object, name, value, refusal), refusal);
-        ITmDocument* document = gpTmDocManager ? gpTmDocManager->getActiveDocument() : nullptr;
-        const std::optional<std::string> before = trmSavedForm(document);
         gpTmTransManager->beginCommand();
         const HRESULT status = trm::SetTypedProperty(object, name, value, refusal);
         gpTmTransManager->endCommand();
-        if (before && trmSavedForm(document) == before)
+        if (gpTmTransManager->commandChangedNothing())
             gpTmTransManager->discardCommand();
         return GridRefusal(status, refusal);
     }

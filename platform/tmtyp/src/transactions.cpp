@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -33,6 +34,7 @@ struct TmUndoSnapshot {
     ~TmUndoSnapshot();
 
     HRESULT Restore();
+    bool Unchanged() const;
     void StopWatching();
     void RestoreObjects();
     HRESULT ReloadObjects();
@@ -97,6 +99,52 @@ INT NumberOf(const TComPtr<ITmObject>& object) {
     return object->platformPart()->number();
 }
 
+// The bytes `write` puts into a fresh memory stream; none when it fails.
+template <class Write>
+std::optional<std::string> Written(Write write) {
+    TObjPtr<ITrmStream> stream;
+    if (FAILED(trmCreateStream(&stream.p, 0)) || !stream || FAILED(write(stream.p)))
+        return std::nullopt;
+    const std::span<const BYTE> bytes = TrmMemStream::Of(stream)->Bytes();
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// What a stream holds; none for a stream the platform did not make.
+std::optional<std::string> BytesOf(ITrmStream* stream) {
+    const TrmMemStream* memory = TrmMemStream::Of(stream);
+    if (!memory)
+        return std::nullopt;
+    return std::string(memory->Bytes().begin(), memory->Bytes().end());
+}
+
+// Values compare as the file holds them: a NaN stored twice is the same value.
+template <class Key>
+bool SameValues(const std::map<Key, TRMVariant>& a, const std::map<Key, TRMVariant>& b) {
+    const auto same = [](const auto& x, const auto& y) {
+        const auto bytes = [](const TRMVariant& value) {
+            return Written([&](ITrmStream* stream) { return stream->writeVariant(value); });
+        };
+        if (x.first != y.first)
+            return false;
+        const std::optional<std::string> mine = bytes(x.second);
+        return mine && mine == bytes(y.second);
+    };
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), same);
+}
+
+bool SameItems(const std::map<std::u16string, TComPtr<ITrmStream>>& a,
+               const std::map<std::u16string, TComPtr<ITrmStream>>& b) {
+    const auto same = [](const auto& x, const auto& y) {
+        if (x.first != y.first)
+            return false;
+        if (x.second.Get() == y.second.Get())
+            return true;
+        const std::optional<std::string> bytes = BytesOf(x.second.Get());
+        return bytes && bytes == BytesOf(y.second.Get());
+    };
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), same);
+}
+
 HRESULT CreateUndoGroup(ITmObject** out) {
     *out = new ITmIface00000013;
     return S_OK;
@@ -143,6 +191,32 @@ TmUndoSnapshot::TmUndoSnapshot(ITmDocument& watched)
 
 TmUndoSnapshot::~TmUndoSnapshot() {
     StopWatching();
+}
+
+// Whether the document would be saved as it would have been when the snapshot opened: no object
+// made since stays, and each object handed out since (every way to change one passes there),
+// the items and the values are as they were. Costs what was touched, not the document.
+bool TmUndoSnapshot::Unchanged() const {
+    const ITmDocument& doc = *document;
+    // Numbers are given in append order, and a rollback sorts the objects back by them.
+    if (!doc.m_objects.empty() && NumberOf(doc.m_objects.back()) >= nextNumber)
+        return false;
+    if (!SameItems(doc.m_items, items) || !SameValues(doc.m_properties, properties) ||
+        !SameValues(doc.m_params.values(), values))
+        return false;
+    return std::all_of(objects.begin(), objects.end(), [&](const auto& kept) {
+        const auto& [object, entry] = kept;
+        TmObjectPart* part = object->platformPart();
+        const auto held = part ? doc.m_index.find(part->id()) : doc.m_index.end();
+        if (held == doc.m_index.end() || held->second != object ||
+            !SameValues(part->params().values(), entry->part->params().values()))
+            return false;
+        auto* entity = dynamic_cast<ITmEntity*>(object);
+        if (!entity || !entry->data)
+            return true;
+        const std::optional<std::string> now = Written([&](ITrmStream* stream) { return entity->Save(stream); });
+        return now && now == BytesOf(entry->data.Get());
+    });
 }
 
 // What the document does from now on is no longer kept; what was kept stays.
@@ -319,13 +393,10 @@ void ITmTransManager::forgetCommandOf(ITmDocument* document) {
     }
 }
 
-std::optional<std::string> trmSavedForm(ITmDocument* document) {
-    TObjPtr<ITrmStream> stream;
-    if (!document || FAILED(trmCreateStream(&stream.p, 0)) || !stream || FAILED(document->save(stream)))
-        return std::nullopt;
-    const std::span<const BYTE> bytes = TrmMemStream::Of(stream)->Bytes();
-    return std::string(bytes.begin(), bytes.end());
+bool ITmTransManager::commandChangedNothing() const {
+    return m_command && !m_commandOpen && IsOpenDocument(m_command->document.Get()) && m_command->Unchanged();
 }
+
 
 // ---------------------------------------------------------------------------------------------
 // The undo group

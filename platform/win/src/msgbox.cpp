@@ -50,8 +50,17 @@ int ShowMessageBox(HWND, std::u16string_view text, const WCHAR* caption, UINT ty
     }
     char style[16];
     std::snprintf(style, sizeof style, "0x%X", type);
-    LogEvent("msgbox", "\"" + ToUtf8(wait.text) + "\" caption \"" + ToUtf8(wait.caption) + "\" style " + style +
-                           " -> " + ButtonName(answer));
+    // Appended piece by piece: "\"" + a temporary, inlined, makes g++ 12 warn of an overflow
+    // that cannot happen.
+    std::string line = "\"";
+    line += ToUtf8(wait.text);
+    line += "\" caption \"";
+    line += ToUtf8(wait.caption);
+    line += "\" style ";
+    line += style;
+    line += " -> ";
+    line += ButtonName(answer);
+    LogEvent("msgbox", line);
     return answer;
 }
 

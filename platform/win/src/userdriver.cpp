@@ -18,8 +18,13 @@ std::string Said(const char* english, const char* russian) {
     return PRIMARYLANGID(UiLanguage()) == LANG_RUSSIAN ? russian : english;
 }
 
+// Appended piece by piece: "\"" + a temporary, inlined, makes g++ 12 warn of an overflow that
+// cannot happen.
 std::string Quoted(std::u16string_view text) {
-    return "\"" + ToUtf8(text) + "\"";
+    std::string quoted = "\"";
+    quoted += ToUtf8(text);
+    quoted += '"';
+    return quoted;
 }
 
 // Until a driver is installed nobody can answer: every wait is a fault, given its cancelling
@@ -113,7 +118,7 @@ MonitorAnswer GoneAnswer() {
 std::string DescribeWindow(const IDriverTarget& window) {
     std::string text = Said("dialog", "диалог");
     if (window.TemplateId() != 0)
-        text += " " + std::to_string(window.TemplateId());
+        text += " ", text += std::to_string(window.TemplateId());
     return text + " " + Quoted(window.Caption());
 }
 

@@ -5,12 +5,14 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tmtyp/document.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/parametricpart.h"
 #include "tmtyp/testfixture.h"
 #include "tmtyp/transactions.h"
+#include "testentity.h"
 #include "win/text.h"
 
 namespace {
@@ -128,6 +130,82 @@ TEST_F(TransactionTest, AnAbortPutsTheDocumentBackAndAnEndKeepsTheChange) {
         TearDown();
         SetUp();
     }
+}
+
+// The host asks after each command whether it changed the document, to leave a command that
+// changed nothing out of its undo: the answer is whether the file would hold the same.
+TEST_F(TransactionTest, ACommandChangedNothingExactlyWhenTheDocumentWouldSaveTheSame) {
+    const Change kNoChanges[] = {
+        {"nothing", [](ITmDocument&, const Part&, const Part&) {}},
+        {"objects looked up", [](ITmDocument& document, const Part& first, const Part& second) {
+             ::Held(document, first);
+             ::Held(document, second);
+         }},
+        {"the placement changed and put back", [](ITmDocument& document, const Part&, const Part& second) {
+             ::Held(document, second)->origin.x = 5;
+             ::Held(document, second)->origin.x = 2;
+         }},
+        {"an object made and erased", [](ITmDocument&, const Part&, const Part&) {
+             gpTmObjManager->removeObject(NewPart(3)->getWorkID());
+         }},
+        {"a property set as it was", [](ITmDocument& document, const Part&, const Part&) {
+             document.setProperty(u"Title", TRMVariant(u"before"));
+         }},
+        {"an object made in a transaction aborted", [](ITmDocument&, const Part&, const Part&) {
+             gpTmTransManager->startTransaction();
+             NewPart(3);
+             gpTmTransManager->abortTransaction();
+         }},
+    };
+    const auto changedNothing = [&](const Change& change) {
+        gpTmTransManager->beginCommand();
+        change.apply(*Document(), m_first, m_second);
+        gpTmTransManager->endCommand();
+        return gpTmTransManager->commandChangedNothing();
+    };
+    for (const Change& change : kNoChanges) {
+        const std::string before = Saved();
+        EXPECT_TRUE(changedNothing(change)) << change.what;
+        EXPECT_EQ(Saved(), before) << change.what;
+    }
+    for (const Change& change : kChanges) {
+        EXPECT_FALSE(changedNothing(change)) << change.what;
+        TearDown();
+        SetUp();
+    }
+    // Asked while the command runs, or with no command, nothing is known to be unchanged.
+    gpTmTransManager->beginCommand();
+    EXPECT_FALSE(gpTmTransManager->commandChangedNothing());
+    gpTmTransManager->endCommand();
+    gpTmDocManager->closeDocument(Document());
+    EXPECT_FALSE(gpTmTransManager->commandChangedNothing());
+}
+
+// An entity that counts how often it is written.
+class CountedEntity : public TestEntity {
+public:
+    HRESULT Save(ITrmStream* stream) override {
+        ++saves;
+        return TestEntity::Save(stream);
+    }
+    static inline int saves = 0;
+};
+
+// The answer costs what the command touched, not the document: a command on one object of
+// many writes that object alone (once as it was, once as it is).
+TEST_F(TransactionTest, TellingACommandChangedNothingWritesOnlyWhatItTouched) {
+    std::vector<TComPtr<CountedEntity>> entities;
+    for (int i = 0; i < 50; ++i) {
+        entities.emplace_back(new CountedEntity);
+        entities.back()->Release();
+        ASSERT_EQ(gpTmObjManager->appendObject(entities.back().Get()), S_OK);
+    }
+    CountedEntity::saves = 0;
+    gpTmTransManager->beginCommand();
+    dynamic_cast<CountedEntity&>(*Document()->findObject(entities[7]->getWorkID())).number = 7;
+    gpTmTransManager->endCommand();
+    EXPECT_FALSE(gpTmTransManager->commandChangedNothing());
+    EXPECT_EQ(CountedEntity::saves, 2);
 }
 
 TEST_F(TransactionTest, NestedTransactionsRollBackToTheirOwnStart) {

@@ -583,8 +583,9 @@ TEST_F(PipeBuildTest, AJointTheLegsOfADivisionCannotHoldIsNamedAndTheTubesStillE
     for (INT c = 0; c < categories.GetSize(); ++c) {
         FittingCategory& category = categories.ElementAt(c);
         for (INT r = 0; r < category.references.GetSize() && category.code == kCategoryTubeJoints; ++r) {
-            if (category.references.GetAt(r).kind == 1)
+            if (category.references.GetAt(r).kind == 1) {
                 ASSERT_EQ(TubeJointParams::WriteToStream(chosen, category.references.ElementAt(r).data), S_OK);
+            }
         }
     }
     Polyline({P(0, 0, 0), P(2500, 0, 0)});

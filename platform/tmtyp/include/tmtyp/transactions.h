@@ -43,6 +43,9 @@ public:
     // the last command again. Commands begun so far tell the host whether the one it ran began.
     void discardCommand();
     INT commandsBegun() const { return m_begun; }
+    // Whether the last command, ended, left its document as the file would hold it before: one
+    // that changed nothing is no step of the undo. Costs what the command touched.
+    bool commandChangedNothing() const;
     // Between beginCommand and endCommand: what happens now belongs to that command.
     bool commandOpen() const { return m_commandOpen; }
 
@@ -60,10 +63,6 @@ private:
 };
 
 extern ITmTransManager* gpTmTransManager;
-
-// The document as its file would hold it, to tell whether an edit changed it; none without a
-// document, or when it cannot be written.
-std::optional<std::string> trmSavedForm(ITmDocument* document);
 
 // The undo group, class and interface {00000013-0001}, made through the object manager: it
 // brackets the document changes of one command.
