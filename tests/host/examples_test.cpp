@@ -483,8 +483,8 @@ TEST_F(ExampleSession, AQuestionAtTheTerminalTakesAnAnswerAndRunsNoCommand) {
     std::string said = "trmhost: a new document " + TempDir() + "/answers.trmdoc is made\n"
                        "trmhost: command \"setParameter\" failed: the platform's options have no parameter 7777: "
                        "no plug-in reads it\n";
-    for (const std::string& refused :
-         {"parameter 16022 refused 300 (it is out of its range: it takes a whole number from 1 to 255): it keeps 30",
+    for (const std::string& refused : Strings{
+             "parameter 16022 refused 300 (it is out of its range: it takes a whole number from 1 to 255): it keeps 30",
           "parameter 16007 refused 0.5 (it takes a whole number from 1 to 180): it keeps 15",
           "parameter 14155 refused abc " + takesSwitch, "parameter 14155 refused 0.5 " + takesSwitch,
           "parameter 14155 refused 1e999 " + takesSwitch,

@@ -418,12 +418,18 @@ TEST_F(LeaderPropertiesTest, TheHostsPropertyGridListsAndSets) {
     const INT record = Add(m_spec, {{kSpcFieldPosition, TRMVariant(3)}});
     CTmSpcLeader* leader = Showing({record});
     const std::string position = Utf8(PositionName(record));
-    // A height of 0 is refused by the leader, with its message: the height stays 4.5 and the
-    // script goes on.
+    // A height of 0 is refused by the leader, with its message: the height stays 4.5, the line
+    // fails in those words and the script goes on.
+    std::vector<std::string> failures;
+    Driver().SetFailureHandler([&failures](const std::string& text) { failures.push_back(text); });
     Script("property last\nproperty last \"" + position + "\" \"5(2)\"\nproperty last \"Text height\" \"4.5\"\n"
            "property last \"Text height\" \"0\"\nanswer \"The text height must be a number above 0\" ok\n");
     while (Driver().HostIdle().kind == trm::HostStep::Kind::Pumped) {
     }
+    Driver().SetFailureHandler([](const std::string& text) { ADD_FAILURE() << "user driver: " << text; });
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].rfind("line 4: property last \"Text height\" \"0\": property Text height refused \"0\"", 0), 0u)
+        << failures[0];
     const std::vector<std::string> listed = EventsOf("properties");
     EXPECT_NE(std::find(listed.begin(), listed.end(), position + " = 3"), listed.end());
     EXPECT_NE(std::find(listed.begin(), listed.end(), "Baloon orientation = Horizontal"), listed.end());
