@@ -182,7 +182,9 @@ TEST_F(RouteExampleSession, AnAngleTypedInTheValuePanel) {
     ASSERT_EQ(exit, trm::host::kExitOk) << m_err.str();
     const Strings asked = trm::EventsOf("context");
     for (const char* typed : {"abc", "1e999"}) {
-        const std::string named = std::string("showMessage \"The text \"") + typed + "\" is not a finite number. Type a number with a point or a comma as the decimal separator.\" 0";
+        const std::string named = std::string("showMessage \"The text \"") + typed +
+                                  "\" is not a finite number. Type a number with a point or a comma as the decimal "
+                                  "separator.\" 0";
         EXPECT_NE(std::find(asked.begin(), asked.end(), named), asked.end()) << typed;
     }
     // The first line stays; the second leaves its far end at 60 degrees to it.
@@ -265,7 +267,10 @@ TEST_F(RouteExampleSession, ALengthTypedAgainAndAgainMovesOneCornerEachTime) {
                           [&](ITmDocument& document) { lines = RouteLines(document); });
     ASSERT_EQ(exit, trm::host::kExitOk) << m_err.str();
     const Strings asked = trm::EventsOf("context");
-    EXPECT_EQ(std::count(asked.begin(), asked.end(), "showMessage \"The text \"1e999\" is not a finite number. Type a number with a point or a comma as the decimal separator.\" 0"), 1);
+    EXPECT_EQ(std::count(asked.begin(), asked.end(),
+                         "showMessage \"The text \"1e999\" is not a finite number. Type a number with a point or a "
+                         "comma as the decimal separator.\" 0"),
+              1);
     EXPECT_TRUE(HasLine(lines, P(0, 0, 0), P(300, 0, 0)));
     EXPECT_TRUE(HasLine(lines, P(300, 0, 0), P(300, 320, 0)));
     EXPECT_TRUE(HasLine(lines, P(300, 320, 0), P(600, 320, 0)));

@@ -3,7 +3,6 @@
 #include "typedvalues.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -142,11 +141,6 @@ bool TakeTypedValue(const TypedLimits& limits, LPCWSTR text, double& value) {
     if (gpTmContext)
         gpTmContext->showMessage(refusal);
     return false;
-}
-
-bool ReadsAsNumber(LPCWSTR text) {
-    double value = 0;
-    return text && std::sscanf(trm::ToUtf8(text).c_str(), "%lf", &value) == 1;
 }
 
 bool ReadTypedNumber(LPCWSTR text, double& value) {

@@ -48,8 +48,6 @@ double OneTurn(double degrees);
 // Reads a typed decimal number with "." or "," as the decimal separator, blanks around it; false
 // when the text is no number, more than one ("100abc") or not decimal ("0x10").
 bool ReadTypedNumber(LPCWSTR text, double& value);
-// Whether the text reads with "%lf" at all.
-bool ReadsAsNumber(LPCWSTR text);
 // ReadTypedNumber, false as well for a value that is not finite ("nan", "inf", "1e999") and for
 // one too small to tell from 0 ("1e-400"), which is no number a double holds.
 bool ReadFiniteNumber(LPCWSTR text, double& value);

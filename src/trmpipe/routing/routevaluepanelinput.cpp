@@ -215,8 +215,8 @@ TrmStringW LimitText(double limit, bool lower) {
 
 }  // namespace
 
-// A typed text that is no number ("abc", "nan") or too large for one ("1e999") is named to the
-// user and applied nowhere.
+// A typed text that is no number ("abc", "nan", "1e999"), none of a size the geometry holds or
+// none at all is named to the user in the words of every door, and applied nowhere.
 bool ValuePanel::TypedValue(double& value) const {
     WCHAR typed[256] = {};
     GetWindowTextW(edit, typed, 256);

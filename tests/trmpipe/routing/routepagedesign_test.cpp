@@ -189,7 +189,9 @@ TEST_F(RoutingPage, EnterWithAValueThatIsNoFiniteNumberBuildsNothing) {
              "\"\n  click 1248\n  answer * ok\nend\n");
         const std::vector<std::string> asked = EventsOf("context");
         ASSERT_EQ(asked.size(), 1u);
-        EXPECT_EQ(asked[0], std::string("showMessage \"The text \"") + c.named + "\" is not a finite number. Type a number with a point or a comma as the decimal separator.\" 0");
+        EXPECT_EQ(asked[0], std::string("showMessage \"The text \"") + c.named +
+                                "\" is not a finite number. Type a number with a point or a comma as the decimal "
+                                "separator.\" 0");
         EXPECT_EQ(routetest::DescribeTables(Route()), before);
     }
 }
