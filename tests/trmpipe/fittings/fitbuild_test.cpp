@@ -583,8 +583,9 @@ TEST_F(PipeBuildTest, AJointTheLegsOfADivisionCannotHoldIsNamedAndTheTubesStillE
     for (INT c = 0; c < categories.GetSize(); ++c) {
         FittingCategory& category = categories.ElementAt(c);
         for (INT r = 0; r < category.references.GetSize() && category.code == kCategoryTubeJoints; ++r) {
-            if (category.references.GetAt(r).kind == 1)
+            if (category.references.GetAt(r).kind == 1) {
                 ASSERT_EQ(TubeJointParams::WriteToStream(chosen, category.references.ElementAt(r).data), S_OK);
+            }
         }
     }
     Polyline({P(0, 0, 0), P(2500, 0, 0)});
@@ -674,6 +675,60 @@ TEST_F(PipeBuildTest, TheWholeBuildIsKeptByTheSavedDocument) {
         EXPECT_EQ(tubes, 4);
     }
     opened->Release();
+}
+
+// A corner beside a bend, the straight between them of every length from none to past what an
+// elbow's leg and Lmin take: the elbow stands only where its leg leaves the straight a tube; else
+// it is named in the notification list with its leg and the straight, and the corner is built
+// another way. Either way every segment of the route, the bend's among them, lies in a tube.
+TEST_F(PipeBuildTest, AnElbowThatWouldReachIntoTheNextBendIsNamedAndNoRunLosesItsTube) {
+    Route().GetHeader().state &= ~kDivide;
+    const double r = 50;
+    for (const double straight : {0.0, 10.0, 35.0, 50.0, 84.0, 86.0, 100.0, 120.0, 200.0}) {
+        SCOPED_TRACE(straight);
+        Route().GetGeometry().points.RemoveAll();
+        Route().GetGeometry().segments.RemoveAll();
+        Route().GetReferences().tubes.RemoveAll();
+        gpTmNotificator->clear();
+        // Along X into a quarter bend up Y, the straight up to the corner, then along X again.
+        const std::vector<INT> first = Polyline({P(0, 0, 0), P(300 - r, 0, 0)});
+        const INT bendEnd = Point(300, r, 0);
+        const INT bend = Arc(first[1], bendEnd, P(300 - r + r * std::sin(M_PI / 4), r - r * std::cos(M_PI / 4), 0));
+        const INT corner = straight > 0 ? Point(300, r + straight, 0) : bendEnd;
+        if (straight > 0)
+            Line(bendEnd, corner);
+        Line(corner, Point(600, r + straight, 0));
+        Command().BuildPipes();
+
+        TrmArray<INT> segmentIds;
+        Route().GetSegmentIds(segmentIds);
+        std::vector<INT> covered;
+        ForEachEntry(Route().GetReferences().tubes, [&](const TrmStringW&, const RouteTube& tube) {
+            for (INT i = 0; i < tube.path.segmentIds.GetSize(); ++i)
+                covered.push_back(tube.path.segmentIds.GetAt(i));
+        });
+        std::vector<std::string> texts;
+        for (const TmNotificationLine& line : gpTmNotificator->lines())
+            texts.push_back(trm::ToUtf8(trm::View(line.text)));
+        const bool named = std::find(texts.begin(), texts.end(),
+                                     "Fittings not placed, for a leg of theirs would leave a segment without its tube:") !=
+                           texts.end();
+        // A corner at the bend's very end has no straight for any tube: that run alone is said.
+        if (straight == 0) {
+            EXPECT_NE(std::find(texts.begin(), texts.end(), "Segments of the route left without a tube:"), texts.end());
+            continue;
+        }
+        for (INT i = 0; i < segmentIds.GetSize(); ++i) {
+            EXPECT_NE(std::find(covered.begin(), covered.end(), segmentIds.GetAt(i)), covered.end())
+                << "segment " << segmentIds.GetAt(i) << (segmentIds.GetAt(i) == bend ? " (the bend)" : "");
+        }
+        FittingPlacement elbow;
+        const bool placed = Route().GetFittingPlacement(corner, elbow) && !elbow.objectId.IsNull();
+        EXPECT_NE(placed, named);
+        if (named) {
+            EXPECT_NE(texts.at(1).find(std::to_string(static_cast<int>(straight))), std::string::npos) << texts.at(1);
+        }
+    }
 }
 
 }  // namespace
