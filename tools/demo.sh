@@ -350,6 +350,7 @@ describe_output() {
         jointdiameter.trmdoc) what="a route of 57 tubes whose joint kept its butt strap through the change of size" ;;
         flangediameter.trmdoc) what="a route with a flange joint given 57 in the property list, then 32 on its settings page: its flanges of 32" ;;
         jointgap.trmdoc) what="a run divided at 1000 whose flared joint's gap of 2000 no division's legs hold: the joints named, the tubes end there" ;;
+        longradius.trmdoc) what="a route divided at 250 around a bend of radius 100 after a line of 100" ;;
         elbowbend.trmdoc) what="a route whose elbow beside a bend was not placed, every run with its tube" ;;
         pdmsparts.trmdoc) what="the routes of the PDMS branches of mixed sizes and beginning with a bend; the incomplete ones refused" ;;
         pdmsparts_ru.trmdoc) what="the same PDMS routes imported in a Russian session" ;;
@@ -578,6 +579,9 @@ run_demo() {
         "a straight run just past twice the maximal pipe length: no last tube shorter than the least straight, the last two share; with Lmax under twice Lmin, the run divided evenly"
     demo_step inventor jointelbow.trmdoc jointelbow.trms \
         "a backward flared joint beside an elbow: a gap the elbow leaves no room for refused naming the limit, or reported when the elbow comes after the joint"
+    # A limit inside a bend of radius 100 after a short line: the run divided, not left whole.
+    demo_step inventor longradius.trmdoc longradius.trms \
+        "a line of 100 into a bend of radius 100 and a line of 2000, divided at 250: a tube of 80, the bend's of 250, the rest at most 250"
     # An elbow that would reach into the bend beside it is named and the corner built without it.
     demo_step inventor elbowbend.trmdoc elbowbend.trms \
         "an elbow whose leg would reach into the bend 50 away is not placed but named with its leg and the straight, and every run keeps its tube"

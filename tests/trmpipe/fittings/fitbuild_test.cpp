@@ -731,4 +731,60 @@ TEST_F(PipeBuildTest, AnElbowThatWouldReachIntoTheNextBendIsNamedAndNoRunLosesIt
     }
 }
 
+// A line of `lead` along X, a quarter bend of radius r, a line of 2000 along Y; Lmax 250, Lmin 20,
+// a simple joint. Wherever the run can be divided into tubes within the limits, it is; it is
+// reported too long only where no division exists. None exists when the run begins with the
+// bend (a tube begins straight), when the bend alone is not shorter than Lmax, or when the lead
+// and the bend together reach Lmax while the lead is too short for a joint on it that leaves a
+// first tube of Lmin.
+TEST_F(PipeBuildTest, ARunIsDividedAroundItsBendWheneverADivisionExists) {
+    Route().GetPipelineSettings().Lmax = 250;
+    Route().GetPipelineSettings().minSegmentLength = 20;
+    ChooseSimpleJoint();
+    const double lmax = 250, lmin = 20, after = 2000;
+    for (const double r : {10.0, 20.0, 40.0, 60.0, 80.0, 100.0, 120.0, 140.0, 150.0, 155.0, 160.0, 200.0}) {
+        for (const double lead : {0.0, 5.0, 10.0, 19.0, 21.0, 30.0, 50.0, 80.0, 100.0, 150.0, 200.0, 249.0, 250.0}) {
+            SCOPED_TRACE("radius " + std::to_string(r) + ", lead " + std::to_string(lead));
+            Route().GetGeometry().points.RemoveAll();
+            Route().GetGeometry().segments.RemoveAll();
+            Route().GetReferences().tubes.RemoveAll();
+            Route().GetReferences().joints.RemoveAll();
+            gpTmNotificator->clear();
+            const double arc = M_PI * r / 2;
+            const INT start = Point(0, 0, 0);
+            const INT bendStart = lead > 0 ? Point(lead, 0, 0) : start;
+            if (lead > 0)
+                Line(start, bendStart);
+            const INT bendEnd = Point(lead + r, r, 0);
+            Arc(bendStart, bendEnd, P(lead + r * std::sin(M_PI / 4), r - r * std::cos(M_PI / 4), 0));
+            Line(bendEnd, Point(lead + r, r + after, 0));
+            const bool exists = lead > 0 && arc < lmax - 1e-3 && (lead + arc < lmax - 1e-3 || lead > lmin + 1e-3);
+            const bool built = Command().BuildPipes();
+            const TubeLengths tubes = Tubes(-1);
+            if (lead == 0) {
+                // No tube starts at the bend: it is named, with the rest built around it.
+                bool named = false;
+                for (const TmNotificationLine& line : gpTmNotificator->lines())
+                    named = named || trm::ToUtf8(trm::View(line.text)).rfind("the bend from (0, 0, 0)", 0) == 0;
+                EXPECT_TRUE(named);
+                continue;
+            }
+            if (!exists) {
+                EXPECT_FALSE(built);
+                EXPECT_GT(Route().GetProblemParts().longPaths.GetSize(), 0);
+                continue;
+            }
+            EXPECT_TRUE(built);
+            EXPECT_EQ(Route().GetProblemParts().longPaths.GetSize(), 0);
+            double total = 0;
+            for (const double length : tubes.lengths) {
+                EXPECT_LE(length, lmax + 1e-4);
+                EXPECT_GE(length, lmin - 1e-4);
+                total += length;
+            }
+            EXPECT_NEAR(total, lead + arc + after, 1e-3);
+        }
+    }
+}
+
 }  // namespace
