@@ -664,13 +664,15 @@ void trmCmdPiping::ReportSegmentsWithoutTube() {
         covered.insert(covered.end(), tube.path.segmentIds.GetData(),
                        tube.path.segmentIds.GetData() + tube.path.segmentIds.GetSize());
     });
+    // Sorted: a large imported route has tens of thousands of segments.
+    std::sort(covered.begin(), covered.end());
     TrmArray<INT> segmentIds;
     m_route.GetSegmentIds(segmentIds);
     ULONGLONG header = 0;
     for (INT i = 0; i < segmentIds.GetSize(); ++i) {
         TmRouteSegment segment;
         TmRoutePoint first, last;
-        if (std::find(covered.begin(), covered.end(), segmentIds.GetAt(i)) != covered.end() ||
+        if (std::binary_search(covered.begin(), covered.end(), segmentIds.GetAt(i)) ||
             !m_route.GetSegment(segmentIds.GetAt(i), segment) || !m_route.GetPoint(segment.startPointId, first) ||
             !m_route.GetPoint(segment.endPointId, last))
             continue;
