@@ -373,6 +373,10 @@ describe_output() {
         jointdiameter.trmdoc) what="a route of 57 tubes whose joint kept its butt strap through the change of size" ;;
         flangediameter.trmdoc) what="a route with a flange joint given 57 in the property list, then 32 on its settings page: its flanges of 32" ;;
         jointgap.trmdoc) what="a run divided at 1000 whose flared joint's gap of 2000 no division's legs hold: the joints named, the tubes end there" ;;
+        longradius.trmdoc) what="a route divided at 250 around a bend of radius 100 after a line of 100" ;;
+        elbowbend.trmdoc) what="a route whose elbow beside a bend was not placed, every run with its tube" ;;
+        pdmsparts.trmdoc) what="the routes of the PDMS branches of mixed sizes and beginning with a bend; the incomplete ones refused" ;;
+        pdmsparts_ru.trmdoc) what="the same PDMS routes imported in a Russian session" ;;
         jointelbow.trmdoc) what="routes with an elbow and a backward flared joint whose gap the elbow's leg could not hold, refused or reported" ;;
         gearparts.trmdoc) what="gear parts with their analyses and tables" ;;
         gearinputs.trmdoc) what="gear analyses made with a new steel, recalculated from typed values and with a corrected distance" ;;
@@ -640,6 +644,12 @@ run_demo() {
         "a straight run just past twice the maximal pipe length: no last tube shorter than the least straight, the last two share; with Lmax under twice Lmin, the run divided evenly"
     demo_step inventor jointelbow.trmdoc jointelbow.trms \
         "a backward flared joint beside an elbow: a gap the elbow leaves no room for refused naming the limit, or reported when the elbow comes after the joint"
+    # A limit inside a bend of radius 100 after a short line: the run divided, not left whole.
+    demo_step inventor longradius.trmdoc longradius.trms \
+        "a line of 100 into a bend of radius 100 and a line of 2000, divided at 250: a tube of 80, the bend's of 250, the rest at most 250"
+    # An elbow that would reach into the bend beside it is named and the corner built without it.
+    demo_step inventor elbowbend.trmdoc elbowbend.trms \
+        "an elbow whose leg would reach into the bend 50 away is not placed but named with its leg and the straight, and every run keeps its tube"
     demo_step inventor jointgap.trmdoc jointgap.trms \
         "a run divided at 1000 whose chosen joint's gap of 2000 its legs cannot hold: no joint built, both named, the tubes still end at the division"
     demo_step inventor jointdiameter.trmdoc jointdiameter.trms \
@@ -818,6 +828,11 @@ run_demo() {
     demo_step dwg pdmscut.trmdoc pdmscut.trms "a PDMS file cut short refused as such, naming the element left open"
     demo_step dwg pdmscut.trmdoc pdmscut_ru.trms \
         "the same PDMS file cut short refused in a Russian session" --lang ru
+    # PDMS parts incomplete, of no length, of mixed sizes or beginning with a bend: refused or said.
+    demo_step dwg pdmsparts.trmdoc pdmsparts.trms \
+        "PDMS branches with a part lacking a child or a value, or a tube of no length, refused in words; mixed sizes and a bend without a tube said in the notification list"
+    demo_step dwg pdmsparts_ru.trmdoc pdmsparts_ru.trms \
+        "the same PDMS branches refused and said in a Russian session" --lang ru
     rm -f "$dir/pdms-pipe.xml"
     mkfifo "$dir/pdms-pipe.xml"
     demo_step dwg pdmsrefused.trmdoc pdmsrefused.trms \

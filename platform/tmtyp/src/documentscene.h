@@ -19,6 +19,10 @@ struct SceneBody {
     double diameter = 0.0;
     COLORREF fill = 0;
     COLORREF outline = 0;
+    // A mitred end: from the axis at the path's first (last) point to where the cut meets one
+    // side; zero for an end cut square.
+    TmGeVector3d startCut{0, 0, 0};
+    TmGeVector3d endCut{0, 0, 0};
 };
 
 // A curve drawn through its points, `weight` pixels wide; part of the frame of balloon

@@ -217,9 +217,20 @@ double MeanDepth(const Frame& frame, const std::vector<TmGePoint3d>& path) {
     return path.empty() ? 0 : sum / static_cast<double>(path.size());
 }
 
+// A band's end across its axis in pixels: along the mitre `cut` (seen in the picture) where the
+// view shows it, so far that it reaches `half` to the side `nx`, `ny` of the axis; else square.
+std::pair<double, double> BandEnd(const Frame& frame, const TmGeVector3d& cut, double nx, double ny, double half) {
+    const double cx = cut.dotProduct(frame.axes.right), cy = -cut.dotProduct(frame.axes.up);
+    const double across = (cx * nx + cy * ny) / half;
+    if (std::fabs(across) < 1e-6 * (std::hypot(cx, cy) + kTinyExtent))
+        return {nx, ny};
+    return {cx * half / across, cy * half / across};
+}
+
 // The band of a run as a polygon per piece and a disc at each inner corner, `half` pixels to
-// each side of its axis.
-void PaintBand(HDC dc, const std::vector<POINT>& run, double half) {
+// each side of its axis; its first and last ends along the body's mitres.
+void PaintBand(HDC dc, const Frame& frame, const trm::detail::SceneBody& body, const std::vector<POINT>& run,
+               double half) {
     for (std::size_t i = 0; i + 1 < run.size(); ++i) {
         const double dx = run[i + 1].x - run[i].x, dy = run[i + 1].y - run[i].y, length = std::hypot(dx, dy);
         if (length < 0.5)
@@ -228,7 +239,9 @@ void PaintBand(HDC dc, const std::vector<POINT>& run, double half) {
         auto at = [](POINT p, double x, double y) {
             return POINT{static_cast<LONG>(std::lround(p.x + x)), static_cast<LONG>(std::lround(p.y + y))};
         };
-        const POINT quad[4] = {at(run[i], nx, ny), at(run[i + 1], nx, ny), at(run[i + 1], -nx, -ny), at(run[i], -nx, -ny)};
+        const auto [sx, sy] = i == 0 ? BandEnd(frame, body.startCut, nx, ny, half) : std::pair{nx, ny};
+        const auto [ex, ey] = i + 2 == run.size() ? BandEnd(frame, body.endCut, nx, ny, half) : std::pair{nx, ny};
+        const POINT quad[4] = {at(run[i], sx, sy), at(run[i + 1], ex, ey), at(run[i + 1], -ex, -ey), at(run[i], -sx, -sy)};
         Polygon(dc, quad, 4);
     }
     const LONG r = static_cast<LONG>(std::lround(half));
@@ -242,10 +255,10 @@ void PaintBody(HDC dc, const Frame& frame, const trm::detail::SceneBody& body) {
     HPEN outline = CreatePen(PS_SOLID, 1, body.outline);
     HBRUSH outlineBrush = CreateSolidBrush(body.outline), fill = CreateSolidBrush(body.fill);
     HGDIOBJ oldPen = SelectObject(dc, outline), oldBrush = SelectObject(dc, outlineBrush);
-    PaintBand(dc, run, half + 1);
+    PaintBand(dc, frame, body, run, half + 1);
     SelectObject(dc, GetStockObject(NULL_PEN));
     SelectObject(dc, fill);
-    PaintBand(dc, run, half);
+    PaintBand(dc, frame, body, run, half);
     SelectObject(dc, oldPen);
     SelectObject(dc, oldBrush);
     DeleteObject(outline);

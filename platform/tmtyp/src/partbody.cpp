@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "partsketch.h"
 #include "win/gdi.h"
@@ -230,17 +231,25 @@ bool AddTube(const ITmIfaceEB98CA4F& part, const TmGePoint3d& end, const trm::de
 
 // A section of an assembled bend: a tube cut at both ends ("ang1", "ang2", in degrees), its
 // origin at the far side of its first cut, its shorter side "H" long: drawn as the run of its axis
-// from cut to cut.
+// from cut to cut, each end mitred as cut, so that it meets the tube or the section beside it
+// without a gap. Its Y axis points away from the bend's centre, to its longer side.
 bool AddSection(const ITmIfaceEB98CA4F& part, trm::detail::DocumentScene& scene) {
     const double diameter = trm::detail::PartDiameter(part.parameters);
     const double side = Number(part.parameters, u"H");
     if (diameter <= 0.0 || side <= 0.0)
         return false;
     const double degree = 3.14159265358979323846 / 180.0;
+    const double half = diameter / 2;
+    const double lead = half * std::tan(Number(part.parameters, u"ang1") * degree);
+    const double tail = half * std::tan(Number(part.parameters, u"ang2") * degree);
     const TmGeVector3d axis = part.xAxis.normal();
-    const TmGePoint3d start = part.origin + axis * (diameter / 2 * std::tan(Number(part.parameters, u"ang1") * degree));
-    const double length = side + diameter / 2 * std::tan(Number(part.parameters, u"ang2") * degree);
-    scene.bodies.push_back({{start, start + axis * length}, diameter, kSectionFill, kSectionOutline});
+    const TmGeVector3d outward = (part.yAxis - axis * part.yAxis.dotProduct(axis)).normal();
+    const TmGePoint3d start = part.origin + axis * lead;
+    trm::detail::SceneBody body{{start, start + axis * (side + tail)}, diameter, kSectionFill, kSectionOutline};
+    // The longer, outer side reaches past the axis at either cut.
+    body.startCut = outward * half - axis * lead;
+    body.endCut = outward * half + axis * tail;
+    scene.bodies.push_back(std::move(body));
     return true;
 }
 

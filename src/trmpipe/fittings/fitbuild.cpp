@@ -8,7 +8,10 @@
 
 #include "fitcatalog.h"
 #include "fitrunjoints.h"
+#include "resource.h"
+#include "route/routeobj.h"
 #include "routing/routecmd.h"
+#include "tmtyp/notificator.h"
 #include "tmtyp/objmanager.h"
 
 namespace {
@@ -133,6 +136,7 @@ bool trmCmdPiping::BuildPipes() {
     ReportJointGapsTheLegsCannotHold();
     BuildPortAccessories();
     BuildTubes();
+    ReportSegmentsWithoutTube();
     BuildTubeEndAccessories();
     gpTmObjManager->regenAll();
     LinkTubes();
@@ -155,8 +159,10 @@ bool trmCmdPiping::PlacePointFittings() {
     TrmArray<INT> pointIds;
     if (!m_route.CollectFittingPoints(pointIds))
         return true;
+    m_fittingsRefused.clear();
     for (INT i = 0; i < pointIds.GetSize(); ++i)
         PlaceFittingAt(pointIds.GetAt(i));
+    ReportFittingsRefused();
     return true;
 }
 
@@ -174,18 +180,26 @@ bool trmCmdPiping::PlaceFittingAt(INT pointId) {
     m_catalogue.CollectValues(settings, category, kMarkFurther, &further);
     for (INT i = 0; i < further.GetSize(); ++i)
         candidates.Add(further.GetAt(i));
+    m_fittingRefused.pointId = -1;
     for (INT i = 0; i < candidates.GetSize(); ++i) {
         const double id = candidates.GetAt(i);
         if (FitsPoint(category, pointId, id) && PlaceStandardFitting(id, category, pointId, false))
             return true;
     }
+    // A fitting refused for its legs is named with what stands in its place.
+    FittingRefusal refused = m_fittingRefused;
     INT found = -1;
+    bool built = false;
     if (point.partNumbers.Find(static_cast<UINT>(kCategoryAssembledBend), found)) {
         AssembledBendSettings bend;
         bend.bendType = kTrimmingOfTubes;
-        return BuildAssembledBend(pointId, nullptr, &bend, true);
+        built = refused.mitred = BuildAssembledBend(pointId, nullptr, &bend, true);
     }
-    return PlaceStandardFitting(0.0, kCategoryVirtual, pointId, false);
+    if (!built)
+        built = PlaceStandardFitting(0.0, kCategoryVirtual, pointId, false);
+    if (refused.pointId == pointId)
+        m_fittingsRefused.push_back(refused);
+    return built;
 }
 
 bool trmCmdPiping::SplitLongTubePaths(INT& cuts) {
@@ -623,4 +637,51 @@ bool trmCmdPiping::BuildJointsAtCuts() {
     }
     ReportJointsNotBuiltAtCuts(refused, joint);
     return true;
+}
+
+void trmCmdPiping::ReportFittingsRefused() {
+    ULONGLONG header = 0;
+    for (const FittingRefusal& refused : m_fittingsRefused) {
+        TmRoutePoint point;
+        if (!m_route.GetPoint(refused.pointId, point))
+            continue;
+        if (header == 0)
+            header = Notify(ResString(IDS_FITTINGS_NOT_FITTED), kNotifyError, 0);
+        const TmGePoint3d at = point.Position();
+        TrmStringW line;
+        line.Format(ResString(refused.mitred ? IDS_FITTING_NOT_FITTED_MITRED : IDS_FITTING_NOT_FITTED_BREAK),
+                    refused.name.GetString(), at.x, at.y, at.z, refused.reach, refused.room);
+        Notify(line, kNotifyError, header);
+    }
+}
+
+// A segment the tube build left without a tube is named with its ends and its length, so that no
+// length of the route goes without a word: most often a bend that begins or ends its run, where
+// no tube can start or end.
+void trmCmdPiping::ReportSegmentsWithoutTube() {
+    std::vector<INT> covered;
+    ForEachEntry(m_route.GetReferences().tubes, [&](const TrmStringW&, const RouteTube& tube) {
+        covered.insert(covered.end(), tube.path.segmentIds.GetData(),
+                       tube.path.segmentIds.GetData() + tube.path.segmentIds.GetSize());
+    });
+    // Sorted: a large imported route has tens of thousands of segments.
+    std::sort(covered.begin(), covered.end());
+    TrmArray<INT> segmentIds;
+    m_route.GetSegmentIds(segmentIds);
+    ULONGLONG header = 0;
+    for (INT i = 0; i < segmentIds.GetSize(); ++i) {
+        TmRouteSegment segment;
+        TmRoutePoint first, last;
+        if (std::binary_search(covered.begin(), covered.end(), segmentIds.GetAt(i)) ||
+            !m_route.GetSegment(segmentIds.GetAt(i), segment) || !m_route.GetPoint(segment.startPointId, first) ||
+            !m_route.GetPoint(segment.endPointId, last))
+            continue;
+        if (header == 0)
+            header = Notify(ResString(IDS_SEGMENTS_WITHOUT_TUBE), kNotifyError, 0);
+        const TmGePoint3d a = first.Position(), b = last.Position();
+        TrmStringW line;
+        line.Format(ResString(segment.geometry.AsLineSeg() ? IDS_SEGMENT_WITHOUT_TUBE : IDS_BEND_WITHOUT_TUBE), a.x,
+                    a.y, a.z, b.x, b.y, b.z, SegmentLength(segment));
+        Notify(line, kNotifyError, header);
+    }
 }

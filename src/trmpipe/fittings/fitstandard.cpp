@@ -27,6 +27,8 @@ constexpr UINT kPointVirtualFitting = 0x40;
 constexpr DWORD kChangedPartFlags = 0x2003;
 constexpr INT kTrimmingOfTubes = 3;
 constexpr double kAnyAngle = 360.0;
+// A tube shorter than this between a port and the next fitting is none.
+constexpr double kPortTol = 1e-4;
 
 void Trace(LPCWSTR text, INT line) {
     TrmTraceW(text, kTrmKindError, kTrmColourError, __FILE__, line);
@@ -242,6 +244,8 @@ bool trmCmdPiping::PlaceStandardFitting(double partId, INT category, INT pointId
     if (placed)
         m_route.GetHeader().state |= kRouteStatePartsChanged;
     placed = placed && FillPlacement(part, category, point, segments, placement);
+    // An automatic placement takes no part whose legs leave a segment at the point without its tube.
+    placed = placed && (interactive || LegsHoldFitting(point, segments, placement, choice));
     if (!placed) {
         // A half-made part is never left behind: nothing would record it, interactive or not.
         if (part)
@@ -254,6 +258,50 @@ bool trmCmdPiping::PlaceStandardFitting(double partId, INT category, INT pointId
     if (interactive) {
         m_route.RefreshPointMarkers(true, true, 1);
         RemoveTubesAtPoint(pointId);
+    }
+    return true;
+}
+
+// Whether every segment at the point keeps a tube beside the placed part: a port serves it, and
+// the port lies short of the fitting at the segment's far end. A port reaching past its line into
+// the bend beyond serves no segment, and the run through that bend would be left without a tube.
+// The first leg that does not hold the part is kept in `m_fittingRefused`.
+bool trmCmdPiping::LegsHoldFitting(const TmRoutePoint& point, const TrmArray<TmRouteSegment>& segments,
+                                   const FittingPlacement& placement, const PartChoice& choice) {
+    if (segments.GetSize() < 2)
+        return true;
+    Legs legs;
+    const bool twoLegs = ReadLegs(m_route, point.id, legs) && legs.count == 2;
+    const TmGePoint3d at = point.Position();
+    for (INT s = 0; s < segments.GetSize(); ++s) {
+        const TmRouteSegment& segment = segments.GetAt(s);
+        TmGePoint3d start, end;
+        if (!segment.geometry.AsLineSeg() || !CurveEnds(segment.geometry, start, end))
+            continue;
+        const TmGePoint3d far = start.isEqualTo(at, kModuleTol) ? end : start;
+        const TmGeVector3d along = (far - at).normal();
+        double room = far.distanceTo(at);
+        if (twoLegs)
+            room = legs.ids[0] == segment.id ? legs.free[0] : legs.free[1];
+        // The port that serves the segment, else the one facing along it.
+        double reach = -1;
+        bool served = false;
+        for (const RoutePort& port : placement.ports) {
+            const double ahead = (port.position - at).dotProduct(along);
+            if (port.portSegmentId == segment.id) {
+                reach = ahead;
+                served = true;
+                break;
+            }
+            if (port.portSegmentId < 0 && port.direction.dotProduct(along) > 0.99 && ahead > reach)
+                reach = ahead;
+        }
+        if (served && reach < room - kPortTol)
+            continue;
+        TrmStringW name;
+        choice.element->getName(name);
+        m_fittingRefused = FittingRefusal{point.id, name, std::max(reach, 0.0), room, false};
+        return false;
     }
     return true;
 }

@@ -63,6 +63,10 @@ struct PdmsBranchSizes {
     double diameter = 0;
     double wall = 0;
     bool uniform = false;
+    // A size of another part, the first that differs (its diameter and wall, each the branch's
+    // own where that one is the same).
+    double otherDiameter = 0;
+    double otherWall = 0;
 };
 PdmsBranchSizes CheckTubeSizes(const PdmsBranch& branch);
 

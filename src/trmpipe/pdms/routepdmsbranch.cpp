@@ -64,6 +64,8 @@ PdmsBranchSizes CheckTubeSizes(const PdmsBranch& branch) {
     if (!walls.empty())
         result.wall = walls.front();
     result.uniform = diameters.size() == 1 && walls.size() == 1;
+    result.otherDiameter = diameters.size() > 1 ? diameters[1] : result.diameter;
+    result.otherWall = walls.size() > 1 ? walls[1] : result.wall;
     return result;
 }
 

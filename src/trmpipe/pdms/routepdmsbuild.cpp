@@ -5,9 +5,11 @@
 #include "routepdms.h"
 
 #include "pipe/pipetools.h"
+#include "resource.h"
 #include "route/routecheck.h"
 #include "route/routeobj.h"
 #include "routing/routecmd.h"
+#include "tmtyp/notificator.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/transactions.h"
 
@@ -30,6 +32,17 @@ void TraceBranch(LPCWSTR format, const TrmStringW& name, INT kind, INT colour, I
     TrmStringW text;
     text.Format(format, u"Branch", name.GetString());
     TrmTraceW(text, kind, colour, __FILE__, line);
+}
+
+// A branch of parts of more than one size is built at its first: the person is told which sizes
+// met and which was taken, for a route of the wrong size otherwise looks right.
+void NotifyMixedSizes(const PdmsBranch& branch, const PdmsBranchSizes& sizes) {
+    if (!gpTmNotificator)
+        return;
+    TrmStringW text;
+    text.Format(ResString(IDS_PDMS_MIXED_SIZES), branch.name.GetString(), sizes.diameter, sizes.wall,
+                sizes.otherDiameter, sizes.otherWall, sizes.diameter, sizes.wall);
+    gpTmNotificator->notify(text, kNotifyError, 0, nullptr, 0);
 }
 
 // The row of the element becomes the category's only default; nothing changes without it.
@@ -95,9 +108,11 @@ HRESULT BuildBranchRoute(PdmsBranch& branch, const TmGeTol& tolerance) {
         return S_FALSE;
     }
     const PdmsBranchSizes sizes = CheckTubeSizes(branch);
-    if (!sizes.uniform)
+    if (!sizes.uniform) {
         TraceBranch(u"%s <%s> contains fittings with different Diameter\\Thickness of tubes!", branch.name,
                     kTraceKindBranchWarning, kTraceColourBranchWarning, __LINE__);
+        NotifyMixedSizes(branch, sizes);
+    }
     trmCmdPiping command;
     if (!TakeWeldJointSettings(command)) {
         TrmTraceW(u"WeldJoint Pipeline is not found in database!", kTrmKindError, kTrmColourError, __FILE__, __LINE__);

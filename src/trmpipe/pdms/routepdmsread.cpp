@@ -183,6 +183,23 @@ enum PartChild : int {
 constexpr std::string_view kChildNames[kChildCount] = {"start",  "end",    "Pos",   "PosOut", "dia",   "thk",
                                                        "radi",   "diaOut", "thkOut", "india", "inthk", "outthk"};
 
+// The children each kind of part is made of, in the order the file's layout lists them.
+std::span<const PartChild> NeededChildren(INT kind) {
+    static constexpr PartChild kSized[] = {kChildStart, kChildEnd, kChildDia, kChildThk};
+    static constexpr PartChild kBend[] = {kChildStart, kChildEnd, kChildPos, kChildDia, kChildThk, kChildRadi};
+    static constexpr PartChild kTee[] = {kChildStart, kChildEnd, kChildDia, kChildThk, kChildDiaOut, kChildThkOut,
+                                         kChildPosOut};
+    static constexpr PartChild kCap[] = {kChildStart, kChildEnd, kChildDia};
+    static constexpr PartChild kRedu[] = {kChildStart, kChildEnd, kChildIndia, kChildInthk, kChildOutthk};
+    switch (kind) {
+    case kPdmsBend: return kBend;
+    case kPdmsTee: return kTee;
+    case kPdmsCap: return kCap;
+    case kPdmsRedu: return kRedu;
+    default: return kSized;
+    }
+}
+
 // The names are short: compared here rather than by a call per name.
 bool SameName(std::string_view name, std::string_view wanted) {
     if (name.size() != wanted.size())
@@ -271,6 +288,7 @@ struct PartChildren {
         std::fill(std::begin(read), std::end(read), false);
         badName.clear();
         badText.clear();
+        std::fill(std::begin(absent), std::end(absent), '\0');
         bigName.clear();
         bigText.clear();
         radiusText.clear();
@@ -282,6 +300,8 @@ struct PartChildren {
         read[child] = ReadNumbers(attributes, ChildNumberNames(child), values[child]);
         if (!read[child] && badName.empty())
             NoteNoNumber(child, attributes);
+        if (!read[child])
+            NoteAbsentValue(child, attributes);
         if (read[child] && bigName.empty())
             NoteBeyondReach(child, attributes);
         if (child == kChildRadi)
@@ -316,6 +336,16 @@ struct PartChildren {
         }
         return -1;
     }
+    // The first child the part of `kind` needs that the element lacks, or holds without one of its
+    // values (`letter` names it, else it is 0); -1 when every child is there whole.
+    int FirstAbsent(INT kind, char& letter) const {
+        for (const PartChild child : NeededChildren(kind)) {
+            letter = seen[child] ? absent[child] : '\0';
+            if (!seen[child] || letter != '\0')
+                return child;
+        }
+        return -1;
+    }
     // The size child's name as the file writes it ("dia d") and its value.
     static std::string SizeName(int child) { return std::string(kChildNames[child]) + " " + ChildNumberNames(child)[0]; }
     std::string SizeText(int child) const {
@@ -326,6 +356,7 @@ struct PartChildren {
 
     bool seen[kChildCount] = {};
     bool read[kChildCount] = {};  // the child is there and holds its numbers
+    char absent[kChildCount] = {};  // the first of the child's values it lacks
     double values[kChildCount][3];
     // The first attribute of the part that is there but holds no finite number ("start X").
     std::string badName, badText;
@@ -347,6 +378,18 @@ private:
                     break;
                 }
             return;
+        }
+    }
+
+    void NoteAbsentValue(int child, std::span<const XmlAttribute> attributes) {
+        for (const char letter : ChildNumberNames(child)) {
+            const bool there = std::any_of(attributes.begin(), attributes.end(), [&](const XmlAttribute& attribute) {
+                return attribute.name.size() == 1 && attribute.name[0] == letter;
+            });
+            if (!there) {
+                absent[child] = letter;
+                return;
+            }
         }
     }
 
@@ -713,8 +756,12 @@ private:
                 RefuseBranch(IDS_PDMS_SIZE_NOT_POSITIVE, PartChildren::SizeName(size), m_children.SizeText(size));
             else if (m_kind == kPdmsBend && m_children.HoldsBend())
                 RefuseBranch(IDS_PDMS_BEND_NOT_BETWEEN_ENDS, "radi R", RadiusText());
+            else
+                RefuseIncompletePart();
             return;
         }
+        if (m_kind == kPdmsTubi && OnePlace(head.start, head.end))
+            RefuseBranch(IDS_PDMS_TUBE_NO_LENGTH, PointText(head.start), "");
         NoteValueBeyondReach();
         NoteWallWithoutBore();
         const double length = head.start.distanceTo(head.end);
@@ -741,6 +788,33 @@ private:
         const int wall = m_children.FirstWallTooThick(diameter);
         if (wall >= 0)
             RefuseBranch(IDS_PDMS_WALL_TOO_THICK, PartChildren::SizeName(wall), m_children.SizeText(wall), diameter);
+    }
+
+    // A part that lacks a child or a value of one would leave a gap in its branch.
+    void RefuseIncompletePart() {
+        char letter = '\0';
+        const int child = m_children.FirstAbsent(m_kind, letter);
+        if (child < 0)
+            return;
+        const std::string name(kChildNames[child]);
+        if (letter == '\0')
+            RefuseBranch(IDS_PDMS_PART_NO_CHILD, name, "");
+        else
+            RefuseBranch(IDS_PDMS_PART_NO_VALUE, name, std::string(1, letter));
+    }
+
+    // Two ends one node would take: a tube between them has no length.
+    static bool OnePlace(const TmGePoint3d& a, const TmGePoint3d& b) {
+        PdmsNode start, end;
+        start.point = a;
+        end.point = b;
+        return start == end;
+    }
+
+    static std::string PointText(const TmGePoint3d& point) {
+        char text[96];
+        std::snprintf(text, sizeof text, "%g, %g, %g", point.x, point.y, point.z);
+        return text;
     }
 
     std::string RadiusText() const {

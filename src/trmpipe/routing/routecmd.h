@@ -966,9 +966,25 @@ private:
                        bool& cut);
     bool JoinNearest(const RoutePath& run, const RunJoints& joints, double from, double wanted);
     bool PlaceFittingAt(INT pointId);
+    // A fitting the automatic placement refused at a point, for a leg of it would reach `reach`
+    // along a segment that has `room` of straight beside the point; and what stands there instead.
+    struct FittingRefusal {
+        INT pointId = -1;
+        TrmStringW name;
+        double reach = 0.0;
+        double room = 0.0;
+        bool mitred = false;  // the tubes trimmed to each other, else they end there without a part
+    };
+    bool LegsHoldFitting(const TmRoutePoint& point, const TrmArray<TmRouteSegment>& segments,
+                         const FittingPlacement& placement, const PartChoice& choice);
+    void ReportFittingsRefused();
+    void ReportSegmentsWithoutTube();
 
     // The runs of the last tube build.
     TrmArray<RoutePath> m_tubeRuns;
+    // The last fitting refused for its legs, and those of the last placement of point fittings.
+    FittingRefusal m_fittingRefused;
+    std::vector<FittingRefusal> m_fittingsRefused;
 
 public:
 

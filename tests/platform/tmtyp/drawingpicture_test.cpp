@@ -169,6 +169,34 @@ TEST_F(DrawingPictureTest, PartsAreDrawnAtTheirSizeAlongTheRoute) {
     EXPECT_NEAR(width(valve[0]), 76 * picture.scale, 1.5);
 }
 
+// A section of an assembled bend is cut at a slant at both ends: it is drawn so, its outer side
+// (along its Y axis) longer than its axis and its inner side shorter, so that it meets the
+// mitred tube beside it without a gap; a square-cut band would leave a wedge of white there.
+TEST_F(DrawingPictureTest, ASectionIsDrawnMitredAsItIsCut) {
+    const double half = 57.0 / 2, cut = half * std::tan(M_PI / 8);
+    ITmIfaceEB98CA4F* section = AddPart(TmGePoint3d(0, 0, 0), TmGeVector3d(1, 0, 0));
+    section->yAxis = TmGeVector3d(0, -1, 0);
+    for (const auto& [name, value] : {std::pair{u"Dn", 57.0}, std::pair{u"H", 37.5}, std::pair{u"ang1", 22.5},
+                                      std::pair{u"ang2", 22.5}})
+        section->setParam(Item(name, value));
+    const trm::DrawingPicture picture = trm::PaintDocumentPicture(Document(), TmPictureView::Plan);
+    const std::vector<std::vector<POINT>> bands = Bands(picture, RGB(235, 175, 70));
+    ASSERT_EQ(bands.size(), 1u);
+    // Corners: the start and the end on one side, then the end and the start on the other.
+    std::vector<POINT> band = bands.front();
+    if (band[0].y < band[3].y)
+        band = {band[3], band[2], band[1], band[0]};
+    // band[0], band[1]: the outer side (model Y below the axis, lower in the picture).
+    const double outer = std::hypot(band[1].x - band[0].x, band[1].y - band[0].y) / picture.scale;
+    const double inner = std::hypot(band[2].x - band[3].x, band[2].y - band[3].y) / picture.scale;
+    // The axis runs from the first cut 37.5 and the second cut's lead on; each side differs from
+    // it by the cuts' leads, longer outside, shorter inside.
+    EXPECT_NEAR(inner, 37.5 + cut - 2 * cut, 1.0);
+    EXPECT_NEAR(outer, 37.5 + cut + 2 * cut, 1.0);
+    EXPECT_NEAR((band[3].x - band[0].x) / picture.scale, 2 * cut, 1.0) << "the start cut at a slant";
+    EXPECT_NEAR((band[1].x - band[2].x) / picture.scale, 2 * cut, 1.0) << "the end cut at a slant";
+}
+
 // A sheet drawn at more pixels to the unit than a screen holds is made smaller: its longer side
 // fills a screenful (2,400 pixels) with the margins, no more.
 TEST_F(DrawingPictureTest, ASheetTooLargeForItsScaleFitsAScreenful) {

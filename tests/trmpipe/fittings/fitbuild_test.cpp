@@ -677,4 +677,114 @@ TEST_F(PipeBuildTest, TheWholeBuildIsKeptByTheSavedDocument) {
     opened->Release();
 }
 
+// A corner beside a bend, the straight between them of every length from none to past what an
+// elbow's leg and Lmin take: the elbow stands only where its leg leaves the straight a tube; else
+// it is named in the notification list with its leg and the straight, and the corner is built
+// another way. Either way every segment of the route, the bend's among them, lies in a tube.
+TEST_F(PipeBuildTest, AnElbowThatWouldReachIntoTheNextBendIsNamedAndNoRunLosesItsTube) {
+    Route().GetHeader().state &= ~kDivide;
+    const double r = 50;
+    for (const double straight : {0.0, 10.0, 35.0, 50.0, 84.0, 86.0, 100.0, 120.0, 200.0}) {
+        SCOPED_TRACE(straight);
+        Route().GetGeometry().points.RemoveAll();
+        Route().GetGeometry().segments.RemoveAll();
+        Route().GetReferences().tubes.RemoveAll();
+        gpTmNotificator->clear();
+        // Along X into a quarter bend up Y, the straight up to the corner, then along X again.
+        const std::vector<INT> first = Polyline({P(0, 0, 0), P(300 - r, 0, 0)});
+        const INT bendEnd = Point(300, r, 0);
+        const INT bend = Arc(first[1], bendEnd, P(300 - r + r * std::sin(M_PI / 4), r - r * std::cos(M_PI / 4), 0));
+        const INT corner = straight > 0 ? Point(300, r + straight, 0) : bendEnd;
+        if (straight > 0)
+            Line(bendEnd, corner);
+        Line(corner, Point(600, r + straight, 0));
+        Command().BuildPipes();
+
+        TrmArray<INT> segmentIds;
+        Route().GetSegmentIds(segmentIds);
+        std::vector<INT> covered;
+        ForEachEntry(Route().GetReferences().tubes, [&](const TrmStringW&, const RouteTube& tube) {
+            for (INT i = 0; i < tube.path.segmentIds.GetSize(); ++i)
+                covered.push_back(tube.path.segmentIds.GetAt(i));
+        });
+        std::vector<std::string> texts;
+        for (const TmNotificationLine& line : gpTmNotificator->lines())
+            texts.push_back(trm::ToUtf8(trm::View(line.text)));
+        const bool named = std::find(texts.begin(), texts.end(),
+                                     "Fittings not placed, for a leg of theirs would leave a segment without its tube:") !=
+                           texts.end();
+        // A corner at the bend's very end has no straight for any tube: that run alone is said.
+        if (straight == 0) {
+            EXPECT_NE(std::find(texts.begin(), texts.end(), "Segments of the route left without a tube:"), texts.end());
+            continue;
+        }
+        for (INT i = 0; i < segmentIds.GetSize(); ++i) {
+            EXPECT_NE(std::find(covered.begin(), covered.end(), segmentIds.GetAt(i)), covered.end())
+                << "segment " << segmentIds.GetAt(i) << (segmentIds.GetAt(i) == bend ? " (the bend)" : "");
+        }
+        FittingPlacement elbow;
+        const bool placed = Route().GetFittingPlacement(corner, elbow) && !elbow.objectId.IsNull();
+        EXPECT_NE(placed, named);
+        if (named) {
+            EXPECT_NE(texts.at(1).find(std::to_string(static_cast<int>(straight))), std::string::npos) << texts.at(1);
+        }
+    }
+}
+
+// A line of `lead` along X, a quarter bend of radius r, a line of 2000 along Y; Lmax 250, Lmin 20,
+// a simple joint. Wherever the run can be divided into tubes within the limits, it is; it is
+// reported too long only where no division exists. None exists when the run begins with the
+// bend (a tube begins straight), when the bend alone is not shorter than Lmax, or when the lead
+// and the bend together reach Lmax while the lead is too short for a joint on it that leaves a
+// first tube of Lmin.
+TEST_F(PipeBuildTest, ARunIsDividedAroundItsBendWheneverADivisionExists) {
+    Route().GetPipelineSettings().Lmax = 250;
+    Route().GetPipelineSettings().minSegmentLength = 20;
+    ChooseSimpleJoint();
+    const double lmax = 250, lmin = 20, after = 2000;
+    for (const double r : {10.0, 20.0, 40.0, 60.0, 80.0, 100.0, 120.0, 140.0, 150.0, 155.0, 160.0, 200.0}) {
+        for (const double lead : {0.0, 5.0, 10.0, 19.0, 21.0, 30.0, 50.0, 80.0, 100.0, 150.0, 200.0, 249.0, 250.0}) {
+            SCOPED_TRACE("radius " + std::to_string(r) + ", lead " + std::to_string(lead));
+            Route().GetGeometry().points.RemoveAll();
+            Route().GetGeometry().segments.RemoveAll();
+            Route().GetReferences().tubes.RemoveAll();
+            Route().GetReferences().joints.RemoveAll();
+            gpTmNotificator->clear();
+            const double arc = M_PI * r / 2;
+            const INT start = Point(0, 0, 0);
+            const INT bendStart = lead > 0 ? Point(lead, 0, 0) : start;
+            if (lead > 0)
+                Line(start, bendStart);
+            const INT bendEnd = Point(lead + r, r, 0);
+            Arc(bendStart, bendEnd, P(lead + r * std::sin(M_PI / 4), r - r * std::cos(M_PI / 4), 0));
+            Line(bendEnd, Point(lead + r, r + after, 0));
+            const bool exists = lead > 0 && arc < lmax - 1e-3 && (lead + arc < lmax - 1e-3 || lead > lmin + 1e-3);
+            const bool built = Command().BuildPipes();
+            const TubeLengths tubes = Tubes(-1);
+            if (lead == 0) {
+                // No tube starts at the bend: it is named, with the rest built around it.
+                bool named = false;
+                for (const TmNotificationLine& line : gpTmNotificator->lines())
+                    named = named || trm::ToUtf8(trm::View(line.text)).rfind("the bend from (0, 0, 0)", 0) == 0;
+                EXPECT_TRUE(named);
+                continue;
+            }
+            if (!exists) {
+                EXPECT_FALSE(built);
+                EXPECT_GT(Route().GetProblemParts().longPaths.GetSize(), 0);
+                continue;
+            }
+            EXPECT_TRUE(built);
+            EXPECT_EQ(Route().GetProblemParts().longPaths.GetSize(), 0);
+            double total = 0;
+            for (const double length : tubes.lengths) {
+                EXPECT_LE(length, lmax + 1e-4);
+                EXPECT_GE(length, lmin - 1e-4);
+                total += length;
+            }
+            EXPECT_NEAR(total, lead + arc + after, 1e-3);
+        }
+    }
+}
+
 }  // namespace

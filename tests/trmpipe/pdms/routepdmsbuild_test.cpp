@@ -9,6 +9,7 @@
 #include "route/routeobj.h"
 #include "pdms/routepdms.h"
 #include "pipestartup.h"
+#include "tmtyp/notificator.h"
 #include "tmtyp/objmanager.h"
 #include "win/files.h"
 
@@ -311,6 +312,105 @@ TEST_F(PdmsBuild, RefusedFilesAreShownAndLeaveTheDocumentAlone) {
         EXPECT_EQ(RouteIds().GetSize(), 0);
     }
     trm::SetUiLanguage(0x0409);
+}
+
+// Every part of a branch comes in as written or the branch is refused in words: a part missing a
+// child or a value of one, and a tube of no length, refuse their branch naming the part and what
+// it lacks (in the session's language); a branch of mixed sizes is built at its first size and
+// says so in the notification list; a branch that starts or ends with a bend is built, and the
+// bend's length, which no tube takes, is named there.
+TEST_F(PdmsBuild, IncompleteDegenerateAndMixedPartsAreRefusedOrSaid) {
+    const auto tube = [](double x0, double x1, const std::string& end = "", const std::string& sizes = "") {
+        return "<element type=\"TUBI\"><start X=\"" + std::to_string(x0) + "\" Y=\"0\" Z=\"0\"/>" +
+               (end.empty() ? "<end X=\"" + std::to_string(x1) + "\" Y=\"0\" Z=\"0\"/>" : end) +
+               (sizes.empty() ? std::string("<dia d=\"57\"/><thk s=\"3\"/>") : sizes) + "</element>";
+    };
+    // A quarter bend of radius 85.5 from (1000,0,0) up to (1085.5,85.5,0); `drop` leaves a child out.
+    const auto bend = [](const std::string& drop = "") {
+        std::string children = "<start X=\"1000\" Y=\"0\" Z=\"0\"/><end X=\"1085.5\" Y=\"85.5\" Z=\"0\"/>"
+                               "<Pos X=\"1085.5\" Y=\"0\" Z=\"0\"/><dia d=\"57\"/><thk s=\"3\"/><radi R=\"85.5\"/>";
+        if (!drop.empty()) {
+            const size_t at = children.find("<" + drop + " ");
+            children.erase(at, children.find("/>", at) + 2 - at);
+        }
+        return "<element type=\"BEND\">" + children + "</element>";
+    };
+    const std::string up = "<element type=\"TUBI\"><start X=\"1085.5\" Y=\"85.5\" Z=\"0\"/><end X=\"1085.5\" "
+                           "Y=\"685.5\" Z=\"0\"/><dia d=\"57\"/><thk s=\"3\"/></element>";
+    const struct {
+        const char* name;
+        std::string parts;
+        const char* shown;  // the refusal; empty for a branch built
+    } cases[] = {
+        {"NoRadius", tube(0, 1000) + bend("radi") + up, "BEND (element 2) has no child <radi>"},
+        {"NoCorner", tube(0, 1000) + bend("Pos") + up, "BEND (element 2) has no child <Pos>"},
+        {"NoWallOfBend", tube(0, 1000) + bend("thk") + up, "BEND (element 2) has no child <thk>"},
+        {"NoY", tube(0, 1000) + tube(1000, 0, "<end X=\"1600\" Z=\"0\"/>"),
+         "TUBI (element 2) has its child <end> without the value Y"},
+        {"NoWall", tube(0, 1000) + tube(1000, 1600, "", "<dia d=\"57\"/>"), "TUBI (element 2) has no child <thk>"},
+        {"NoStart", "<element type=\"TUBI\"><end X=\"10\" Y=\"0\" Z=\"0\"/><dia d=\"57\"/><thk s=\"3\"/></element>",
+         "TUBI (element 1) has no child <start>"},
+        {"NoCapSize", tube(0, 1000) + "<element type=\"CAP\"><start X=\"1000\" Y=\"0\" Z=\"0\"/><end X=\"1010\" "
+                                      "Y=\"0\" Z=\"0\"/></element>",
+         "CAP (element 2) has no child <dia>"},
+        {"Zero", tube(0, 1000) + tube(1000, 1000) + tube(1000, 1600),
+         "TUBI (element 2) ends where it starts (1000, 0, 0), so it has no length."},
+        {"Tiny", tube(0, 1000) + tube(1000, 0, "<end X=\"1000\" Y=\"1e-400\" Z=\"0\"/>") + tube(1000, 1600),
+         "TUBI (element 2) ends where it starts"},
+        {"Mixed", tube(0, 1000) + tube(1000, 1600, "", "<dia d=\"89\"/><thk s=\"4\"/>"), ""},
+        {"BendFirst", bend() + up, ""},
+        {"BendLast", tube(400, 1000) + bend(), ""},
+    };
+    std::string file = "<?xml version=\"1.0\"?><Pipe>";
+    std::string script = "file \"" + TempDir() + "/parts.xml\"";
+    for (const auto& c : cases) {
+        file += std::string("<Branch name=\"") + c.name + "\">" + c.parts + "</Branch>";
+        if (*c.shown)
+            script += std::string("\nanswer \"The branch ") + c.name + " was not imported: its part " + c.shown + "\" ok";
+    }
+    std::ofstream(TempDir() + "/parts.xml", std::ios::binary) << file + "</Pipe>";
+    Script(script);
+    RunImportPdms(TRMVariant());
+    std::vector<std::string> built;
+    const trmWorkIDArray ids = RouteIds();
+    for (INT i = 0; i < ids.GetSize(); ++i) {
+        TmRouteManager route;
+        TrmStringW name;
+        LoadStored(ids.GetAt(i), route, name);
+        built.push_back(trm::ToUtf8(name.GetString()));
+    }
+    std::sort(built.begin(), built.end());
+    EXPECT_EQ(built, (std::vector<std::string>{"BendFirst", "BendLast", "Mixed"}));
+    std::vector<std::string> texts;
+    for (const TmNotificationLine& line : gpTmNotificator->lines())
+        texts.push_back(trm::ToUtf8(trm::View(line.text)));
+    const auto said = [&](const std::string& text) {
+        return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.find(text) != std::string::npos; });
+    };
+    EXPECT_TRUE(said("The branch Mixed holds parts of more than one size (57 x 3 and 89 x 4); its route was built at 57 x 3 "
+                     "throughout."));
+    // The bend at either end: its quarter of radius 85.5, which no tube takes, is named.
+    const std::string bendSaid =
+        "the bend from (1000, 0, 0) to (1085.5, 85.5, 0), 134.303 long: it begins or ends its run, and a tube begins "
+        "and ends straight";
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), bendSaid), 2) << "BendFirst and BendLast";
+}
+
+// The same refusal of a part that lacks a child, in a Russian session.
+TEST_F(PdmsBuild, AnIncompletePartIsRefusedInRussian) {
+    trm::SetUiLanguage(0x0419);
+    std::ofstream(TempDir() + "/ru.xml", std::ios::binary)
+        << "<Pipe><Branch name=\"B\"><element type=\"TUBI\"><start X=\"0\" Y=\"0\" Z=\"0\"/><end X=\"10\" Y=\"0\" "
+           "Z=\"0\"/><dia d=\"57\"/></element></Branch></Pipe>";
+    // "Ветвь B не импортирована: у её детали TUBI (элемент 1) нет дочернего элемента <thk>"
+    Script("file \"" + TempDir() + "/ru.xml\"\nanswer \"\xD0\x92\xD0\xB5\xD1\x82\xD0\xB2\xD1\x8C B \xD0\xBD\xD0\xB5 "
+           "\xD0\xB8\xD0\xBC\xD0\xBF\xD0\xBE\xD1\x80\xD1\x82\xD0\xB8\xD1\x80\xD0\xBE\xD0\xB2\xD0\xB0\xD0\xBD\xD0\xB0: "
+           "\xD1\x83 \xD0\xB5\xD1\x91 \xD0\xB4\xD0\xB5\xD1\x82\xD0\xB0\xD0\xBB\xD0\xB8 TUBI (\xD1\x8D\xD0\xBB\xD0\xB5"
+           "\xD0\xBC\xD0\xB5\xD0\xBD\xD1\x82 1) \xD0\xBD\xD0\xB5\xD1\x82 \xD0\xB4\xD0\xBE\xD1\x87\xD0\xB5\xD1\x80\xD0"
+           "\xBD\xD0\xB5\xD0\xB3\xD0\xBE \xD1\x8D\xD0\xBB\xD0\xB5\xD0\xBC\xD0\xB5\xD0\xBD\xD1\x82\xD0\xB0 <thk>\" ok");
+    RunImportPdms(TRMVariant());
+    trm::SetUiLanguage(0x0409);
+    EXPECT_EQ(RouteIds().GetSize(), 0);
 }
 
 }  // namespace
