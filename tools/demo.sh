@@ -771,6 +771,8 @@ run_demo() {
     # Gear pairs that cannot mesh and gear part values no wheel has: refused in words, both languages.
     demo_step dwg gearmesh.trmdoc gearmesh.trms \
         "a spur design of one tooth, checked pairs with pointed teeth or helical teeth without an angle, a bevel grade of degree 99, a gear part's module, teeth and width typed in the property grid and a steel's commentary too long to store: each refused naming the value"
+    demo_step dwg gearmesh.trmdoc gearmeshreopen.trms \
+        "the gear part read back keeps the values the grid took and none it refused; the grid refuses them again alike"
     demo_step dwg gearmesh_ru.trmdoc gearmesh_ru.trms \
         "the same refusals in a Russian session, each named in Russian" --lang ru
     # Two sessions at once on one settings folder, each adding a steel: both steels are stored.
