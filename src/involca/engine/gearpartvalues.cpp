@@ -3,7 +3,7 @@
 #include "gearpartvalues.h"
 
 #include <cmath>
-#include <iterator>
+#include <string_view>
 
 #include "gearservices.h"
 #include "resource.h"
