@@ -389,6 +389,8 @@ describe_output() {
         gearname_ru.trmdoc) what="a gear analysis started by its name typed in small letters in a Russian session" ;;
         geartables.trmdoc) what="a new document on which the gear tables were asked for before their analyses: empty" ;;
         gearlimits.trmdoc) what="a gear analysis and gear parts whose out-of-range numbers were refused" ;;
+        gearmesh.trmdoc) what="a gear part whose values typed in the property grid were refused, beside a spur analysis" ;;
+        gearmesh_ru.trmdoc) what="the same in a Russian session" ;;
         specification.dbf) what="the specification exported to DBF" ;;
         linked) what="the folder of the route document reached through a symbolic link" ;;
         everyone) what="a folder shared as /tmp is, holding another person's route document" ;;
@@ -853,6 +855,13 @@ run_demo() {
         "the spur and bevel gear tables asked for on a new document, before their analyses: each says which analysis to run first"
     demo_step dwg gearlimits.trmdoc gearlimits.trms \
         "numbers no wheel, steel or shaft has, and degrees of accuracy no tolerance is given for, typed in the spur analysis, its results' parameter editor, the materials list, the material properties and the spur and bevel gear parts: each refused naming its field and range, the value before kept"
+    # Gear pairs that cannot mesh and gear part values no wheel has: refused in words, both languages.
+    demo_step dwg gearmesh.trmdoc gearmesh.trms \
+        "a spur design of one tooth, checked pairs with pointed teeth or helical teeth without an angle, a bevel grade of degree 99, a gear part's module, teeth and width typed in the property grid and a steel's commentary too long to store: each refused naming the value"
+    demo_step dwg gearmesh.trmdoc gearmeshreopen.trms \
+        "the gear part read back keeps the values the grid took and none it refused; the grid refuses them again alike"
+    demo_step dwg gearmesh_ru.trmdoc gearmesh_ru.trms \
+        "the same refusals in a Russian session, each named in Russian" --lang ru
     # Two sessions at once on one settings folder, each adding a steel: both steels are stored.
     mkdir -p "$dir/everyone"
     demo_together sharedsteel_a.trmdoc sharedsteel_a.trms sharedsteel_b.trmdoc sharedsteel_b.trms "$dir/shared" \

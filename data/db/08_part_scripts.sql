@@ -80,11 +80,13 @@ end' WHERE id = 0x568D865CF0A2F1FF;
 -- Gear parts: a spur and a bevel wheel whose edit opens the gear part dialog on their values
 -- (the first items in the dialog's order, then value-name pairs of further parameters). After
 -- the dialog the part takes what it asked: the gear part "Remove gearing" named is unlinked
--- and the side OK linked it with becomes its pinion flag.
+-- and the side OK linked it with becomes its pinion flag. Their behaviour "gear" holds a value
+-- set from the property grid to the range the dialog takes.
 INSERT INTO elements (id, position, name, text2, text3, script, picture) VALUES
     (0x42B1800000000100, 4, 'Spur gear', 'GOST 13755-81', 'Cylindrical gear wheel',
 'text strTheName SpurGear
 text strTheType Gear
+event gear
 number m 2
 number b 20
 number z 20
@@ -102,6 +104,7 @@ end', trm_picture(32, 32, 0x6699CC)),
     (0x42B1800000000200, 5, 'Bevel gear', 'GOST 19325-73', 'Bevel gear wheel',
 'text strTheName BevelGear
 text strTheType Gear
+event gear
 number rForm 1
 number sigma 90
 number beta 0

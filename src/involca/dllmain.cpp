@@ -8,6 +8,7 @@
 #include "dialogs/dlgspurgear.h"
 #include "dialogs/gearpartdlg.h"
 #include "engine/gearcalc.h"
+#include "engine/gearpartvalues.h"
 #include "dialogs/geartablecmd.h"
 #include "engine/gearservices.h"
 #include "resource.h"
@@ -115,6 +116,7 @@ extern "C" TRM_EXPORT void TRMInit() {
     RegisterCalculators();
     DefineUndefinedConstant();
     RegisterGearTableCommands();
+    RegisterGearPartBehaviour(true);
 }
 
 // The gear part dialogs the parts' scripts call through the expression parser.
@@ -132,4 +134,6 @@ extern "C" TRM_EXPORT int TRMGearPartRequests(int* count, TmParamItem** items, c
 }
 
 // What TRMInit registered stays registered.
-extern "C" TRM_EXPORT void TRMUnInit() {}
+extern "C" TRM_EXPORT void TRMUnInit() {
+    RegisterGearPartBehaviour(false);
+}

@@ -26,7 +26,7 @@ constexpr GearPartKind kBevel = {
     {u"TRM_HELP_GEARS_BEVELGEAR", kTips, static_cast<int>(std::size(kTips))}, 12, 11,
     IDC_BP_LIST, IDC_BP_ANALYSIS, IDC_BP_PITCH, IDC_BP_PINION, IDC_BP_GEAR, IDC_BP_TABLE,
     {CLSID_TmBevelGearCalc, CLSID_TmBevelGearGeom},
-    u"da", kWidthBounds, IDS_OWN_TIP_NAME,
+    u"da", GearPartType::Bevel, IDS_OWN_TIP_NAME,
 };
 
 // Items 1 to 8 and their fields.
@@ -38,17 +38,15 @@ constexpr int kFormTwo = 1;
 
 constexpr double kDegree = std::numbers::pi / 180;
 
-// The shaft angle of a bevel pair lies between parallel and opposed axes; the head angle
-// coefficient and the cutting head's diameter of form II are kept to what tools are made.
+// The head angle coefficient and the cutting head's diameter count only for form II.
 constexpr BoundedField kBounded[] = {
-    {IDC_BP_AXES, 1, 1799, kAxesBounds},          {IDC_BP_HELIX, 2, 1800, kHelixBounds},
-    {IDC_BP_PITCH, 3, 1801, kModuleBounds},    {IDC_BP_TEETH, 4, 1802, kTeethBounds},
-    {IDC_BP_WIDTH, 5, 1803, kWidthBounds},     {IDC_BP_SHIFT, 6, 1804, kShiftBounds},
-    {IDC_BP_MATE_TEETH, 7, 1805, kTeethBounds}, {IDC_BP_MATE_SHIFT, 8, 1806, kShiftBounds},
+    {IDC_BP_AXES, 1, u"sigma"}, {IDC_BP_HELIX, 2, u"beta"},    {IDC_BP_PITCH, 3, u"m"},
+    {IDC_BP_TEETH, 4, u"z"},    {IDC_BP_WIDTH, 5, u"b"},       {IDC_BP_SHIFT, 6, u"x"},
+    {IDC_BP_MATE_TEETH, 7, u"z2"}, {IDC_BP_MATE_SHIFT, 8, u"x2"},
 };
 constexpr BoundedField kFormTwoBounded[] = {
-    {IDC_BP_HEAD_ANGLE, kHeadAngleItem, 1807, {0.1, 10}},
-    {IDC_BP_CUTTER, kCutterItem, 1808, kCutterBounds},
+    {IDC_BP_HEAD_ANGLE, kHeadAngleItem, u"rHeadAngle"},
+    {IDC_BP_CUTTER, kCutterItem, u"dCutter"},
 };
 
 bool IsStrength(ITmCalculator& analysis) {
@@ -149,8 +147,7 @@ bool CdlgBevelGear::CheckFields() {
     if (AxialFormCode() == 2 &&
         !(CheckNumberField(IDC_BP_HEAD_ANGLE, kHeadAngleItem) && CheckNumberField(IDC_BP_CUTTER, kCutterItem)))
         return false;
-    if (!(CheckSizeField(IDC_BP_PITCH, 3) && CheckSizeField(IDC_BP_WIDTH, 5) &&
-          CheckBoundsFields(kBounded, static_cast<int>(std::size(kBounded)))))
+    if (!CheckBoundsFields(kBounded, static_cast<int>(std::size(kBounded))))
         return false;
     return AxialFormCode() != 2 || CheckBoundsFields(kFormTwoBounded, static_cast<int>(std::size(kFormTwoBounded)));
 }

@@ -488,6 +488,10 @@ bool CdlgBevelGeom::CheckInputs() {
         GearMessageBox(this, IDS_BAD_ACCURACY, MB_OK | MB_ICONERROR);
         return false;
     }
+    if (!CheckAccuracyDegrees(this, LoadResourceText(IDS_TR_ACCURACY), grade)) {
+        GotoDlgCtrl(GetDlgItem(IDC_BG_ACCURACY));
+        return false;
+    }
     return true;
 }
 

@@ -55,6 +55,7 @@ BEGIN_MESSAGE_MAP(CdlgMatProp, CDialog)
     ON_BN_CLICKED(IDC_MP_SELECT, OnSelect)
     ON_BN_CLICKED(IDC_MP_NO_GRINDING, OnNoGrinding)
     ON_BN_CLICKED(IDC_MP_NO_TREATMENT, OnNoTreatment)
+    ON_CONTROL(EN_MAXTEXT, IDC_MP_COMMENT, OnCommentFull)
     ON_EN_CHANGE(IDC_MP_H0, OnDescribedChange)
     ON_EN_CHANGE(IDC_MP_HK, OnDescribedChange)
     ON_CBN_SELCHANGE(IDC_MP_TT, OnDescribedChange)
@@ -78,6 +79,7 @@ BOOL CdlgMatProp::OnInitDialog() {
     m_pAutoBar = NewDialogToolBar(*this, IDC_MP_AUTOBAR, kAutomaticImage, ID_GEAR_AUTOMATIC, "dlgmatprop", __LINE__);
     OpenGearDialog(*this, u"MatProp", IDD_MATPROP);
     FillCombos();
+    SendDlgItemMessage(IDC_MP_COMMENT, EM_LIMITTEXT, kMostMaterialComment);
     FillFields(*m_pMaterial);
     return TRUE;
 }
@@ -253,19 +255,41 @@ bool CdlgMatProp::CheckValues() {
 // A comment that says no more than a generated description is not kept, also when it was
 // generated for values changed since (a copied steel's): the description follows the values.
 // Text pasted past the typing filter that is no number, a value out of its range and an empty
-// steel sort are refused, the record untouched.
+// steel sort are refused, the record untouched; so is a commentary longer than the table
+// stores (set whole rather than typed), which would otherwise be cut.
 void CdlgMatProp::OnOK() {
     const int numbers[] = {IDC_MP_H0,     IDC_MP_HK,     IDC_MP_SIGFLIMB, IDC_MP_SF,
                            IDC_MP_SIGFST, IDC_MP_SIGT,   IDC_MP_YG,       IDC_MP_YD};
     if (!CheckNumberItems(*this, numbers, static_cast<int>(std::size(numbers))) || !CheckValues())
         return;
-    ReadFields(*m_pMaterial);
+    GearMaterial typed = *m_pMaterial;
+    ReadFields(typed);
     TrmStringW generated;
-    DescribeGearMaterial(*m_pMaterial, generated, true);
-    if (generated == m_pMaterial->Comment || (!m_generated.IsEmpty() && m_generated == m_pMaterial->Comment))
-        m_pMaterial->Comment.Empty();
+    DescribeGearMaterial(typed, generated, true);
+    if (generated == typed.Comment || (!m_generated.IsEmpty() && m_generated == typed.Comment))
+        typed.Comment.Empty();
+    if (!CheckCommentLength(typed.Comment))
+        return;
+    *m_pMaterial = typed;
     SaveLayout();
     EndDialog(IDOK);
+}
+
+// Typing or pasting past the stored length is stopped at it, and the person told so.
+void CdlgMatProp::OnCommentFull() {
+    TrmStringW message;
+    message.Format(LoadResourceText(IDS_COMMENT_FULL), kMostMaterialComment);
+    GearMessageBoxText(this, message, MB_OK | MB_ICONWARNING, IDS_COMMENT_FULL);
+}
+
+bool CdlgMatProp::CheckCommentLength(const TrmStringW& comment) {
+    if (comment.GetLength() <= kMostMaterialComment)
+        return true;
+    TrmStringW message;
+    message.Format(LoadResourceText(IDS_COMMENT_TOO_LONG), kMostMaterialComment, comment.GetLength());
+    GearMessageBoxText(this, message, MB_OK | MB_ICONERROR, IDS_COMMENT_TOO_LONG);
+    GotoDlgCtrl(GetDlgItem(IDC_MP_COMMENT));
+    return false;
 }
 
 void CdlgMatProp::OnCancel() {

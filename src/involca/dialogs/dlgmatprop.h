@@ -35,6 +35,9 @@ protected:
 
 private:
     bool CheckValues();
+    // A commentary longer than the material table stores is refused naming both lengths: false.
+    bool CheckCommentLength(const TrmStringW& comment);
+    void OnCommentFull();
     void FillCombos();
     void FillFields(const GearMaterial& material);
     void ReadFields(GearMaterial& material) const;

@@ -417,15 +417,9 @@ void SayNotANumber(CWnd* owner, LPCWSTR text) {
     GearMessageBoxText(owner, message, MB_OK | MB_ICONERROR, IDS_NOT_A_NUMBER);
 }
 
-bool IsInBounds(double value, const NumberBounds& bounds) {
-    return value >= bounds.low && value <= bounds.high && (!bounds.whole || value == std::floor(value));
-}
-
 void SayOutOfBounds(CWnd* owner, LPCWSTR name, LPCWSTR text, const NumberBounds& bounds) {
-    const UINT textId = bounds.whole ? IDS_WHOLE_OUT_OF_BOUNDS : IDS_OUT_OF_BOUNDS;
-    TrmStringW message;
-    message.Format(LoadResourceText(textId), name ? name : u"", text ? text : u"", FormatDouble(bounds.low).GetString(),
-                   FormatDouble(bounds.high).GetString());
+    UINT textId = 0;
+    const TrmStringW message = OutOfBoundsText(name, text, bounds, textId);
     GearMessageBoxText(owner, message, MB_OK | MB_ICONERROR, textId);
 }
 

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "engine/gearpartvalues.h"
 #include "win/types.h"
 
 class CDialog;
@@ -133,12 +134,6 @@ bool CheckNumberItems(CDialog& dialog, const int* ids, int count);
 // The message naming a text typed where a number belongs.
 void SayNotANumber(CWnd* owner, LPCWSTR text);
 
-// The closed range a typed number must lie in, and whether it must be whole.
-struct NumberBounds {
-    double low, high;
-    bool whole = false;
-};
-bool IsInBounds(double value, const NumberBounds& bounds);
 // The message that the field `name` cannot take `text`, with the range it takes.
 void SayOutOfBounds(CWnd* owner, LPCWSTR name, LPCWSTR text, const NumberBounds& bounds);
 // The degrees of accuracy whose tolerances the strength steps read: another degree would be

@@ -27,7 +27,7 @@ constexpr GearPartKind kSpur = {
     {u"TRM_HELP_GEARS_SPURGEAR", kTips, static_cast<int>(std::size(kTips))}, 8, 7,
     IDC_SG_LIST, IDC_SG_ANALYSIS, IDC_SG_MODULE, IDC_SG_PINION, IDC_SG_GEAR, IDC_SG_TABLE,
     {CLSID_TmSpurGearCalc, CLSID_TmSpurGearTest},
-    u"x", kShiftBounds, IDS_OWN_SHIFT_NAME,
+    u"x", GearPartType::Spur, IDS_OWN_SHIFT_NAME,
 };
 
 // Items 0 to 6 and their fields.
@@ -35,10 +35,9 @@ constexpr int kFields[] = {IDC_SG_MODULE, IDC_SG_WIDTH, IDC_SG_TEETH, IDC_SG_HEL
                            IDC_SG_MATE_SHIFT, IDC_SG_MATE_TEETH};
 
 constexpr BoundedField kBounded[] = {
-    {IDC_SG_MODULE, 0, 1898, kModuleBounds},    {IDC_SG_WIDTH, 1, 1899, kWidthBounds},
-    {IDC_SG_TEETH, 2, 1900, kTeethBounds},      {IDC_SG_HELIX, 3, 1901, kHelixBounds},
-    {IDC_SG_PRESSURE, 4, 1902, kPressureBounds}, {IDC_SG_MATE_SHIFT, 5, 1903, kShiftBounds},
-    {IDC_SG_MATE_TEETH, 6, 1904, kTeethBounds},
+    {IDC_SG_MODULE, 0, u"m"},     {IDC_SG_WIDTH, 1, u"b"},       {IDC_SG_TEETH, 2, u"z"},
+    {IDC_SG_HELIX, 3, u"beta"},   {IDC_SG_PRESSURE, 4, u"alpha"}, {IDC_SG_MATE_SHIFT, 5, u"x2"},
+    {IDC_SG_MATE_TEETH, 6, u"z2"},
 };
 
 // The analysis parameters of each field: design pinion, design gear, check pinion, check gear.
@@ -85,8 +84,7 @@ bool CdlgSpurGear::CheckFields() {
         if (!CheckNumberField(kFields[item], item))
             return false;
     }
-    return CheckSizeField(IDC_SG_MODULE, 0) && CheckSizeField(IDC_SG_WIDTH, 1) &&
-           CheckBoundsFields(kBounded, static_cast<int>(std::size(kBounded)));
+    return CheckBoundsFields(kBounded, static_cast<int>(std::size(kBounded)));
 }
 
 void CdlgSpurGear::WriteFields() {

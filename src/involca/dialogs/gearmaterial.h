@@ -23,6 +23,9 @@ struct GearMaterial {
     TrmStringW Comment;
 };
 
+// The longest commentary the material table stores (five columns of 49 characters).
+inline constexpr INT kMostMaterialComment = 245;
+
 // How many codes each coded field has; the text of code c is the first text id + c.
 inline constexpr INT kHalfProductCount = 4;
 inline constexpr INT kHeatTreatmentCount = 7;

@@ -38,6 +38,7 @@ enum MaterialColumn : LONG {
 };
 constexpr LONG kCommentColumns = 5;
 constexpr INT kCommentChunk = 49;
+static_assert(kCommentColumns * kCommentChunk == kMostMaterialComment);
 
 // The number columns in the order a record is written.
 struct NumberColumn {

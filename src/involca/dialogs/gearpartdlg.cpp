@@ -148,28 +148,21 @@ bool CGearPartDlg::CheckNumberField(int control, int item) {
     return m_pItems[item].kind != kTmParamNumber || CheckNumberItems(*this, &control, 1);
 }
 
-// A pitch or a width of 0 or less makes no wheel: refused by its text. Numbers of teeth are kept
-// to their range with the others (CheckBoundsField), which names the field.
-bool CGearPartDlg::CheckSizeField(int control, int item) {
-    if (m_pItems[item].kind != kTmParamNumber)
-        return true;
-    const TrmStringW text = DialogItemText(*this, control);
-    const double value = ParseDouble(text);
-    if (value > 0)
-        return true;
-    TrmStringW message;
-    message.Format(LoadResourceText(IDS_NO_GEAR_SIZE), text.GetString());
-    GearMessageBoxText(this, message, MB_OK | MB_ICONERROR, IDS_NO_GEAR_SIZE);
-    if (CWnd* field = GetDlgItem(control))
-        GotoDlgCtrl(field);
-    return false;
-}
-
-// Beyond 0, a whole number and a finite one, a wheel's size is kept to what is made: a module
-// of the standard series' span, teeth and widths no drawing of a wheel goes beyond, angles
-// the tooth forms take.
+// A field's number is held to the range of its part value and refused in that value's words
+// (gearpartvalues.h), as the property grid refuses it; the field gets the focus.
 bool CGearPartDlg::CheckBoundsField(const BoundedField& field) {
-    return m_pItems[field.item].kind != kTmParamNumber || CheckBoundsItem(*this, field.control, field.label, field.bounds);
+    const GearPartValue* value = FindGearPartValue(m_kind.type, field.parameter);
+    if (m_pItems[field.item].kind != kTmParamNumber || !value)
+        return true;
+    const TrmStringW text = DialogItemText(*this, field.control);
+    TrmStringW message;
+    UINT textId = 0;
+    if (!GearPartValueRefused(*value, ParseDouble(text), text, message, textId))
+        return true;
+    GearMessageBoxText(this, message, MB_OK | MB_ICONERROR, textId);
+    if (CWnd* item = GetDlgItem(field.control))
+        GotoDlgCtrl(item);
+    return false;
 }
 
 bool CGearPartDlg::CheckBoundsFields(const BoundedField* fields, int count) {
@@ -326,7 +319,7 @@ bool CGearPartDlg::ChangedCell(LPCWSTR text, int item) const {
 
 // The further parameters' value cells of number items: the first that holds no number, or the
 // kind's own parameter typed outside its range, is selected and named: false. A value the
-// part holds already stays as it is (the bevel part's tip diameter of 0 means "not given").
+// part holds already stays as it is.
 bool CGearPartDlg::CheckListNumbers() {
     int i = m_kind.minItems;
     for (HTREEITEM row = m_list.GetChildItem(TVI_ROOT); row && i < m_nItems - 1; row = m_list.GetNextSiblingItem(row), i += 2) {
@@ -334,13 +327,16 @@ bool CGearPartDlg::CheckListNumbers() {
         if (m_pItems[i].kind != kTmParamNumber)
             continue;
         const bool number = IsNumberText(text);
-        const bool own = m_pItems[i].name == TrmStringW(m_kind.ownListItem);
-        if (number && (!own || !ChangedCell(text, i) || IsInBounds(ParseDouble(text), m_kind.ownListBounds)))
+        const GearPartValue* own =
+            m_pItems[i].name == TrmStringW(m_kind.ownListItem) ? FindGearPartValue(m_kind.type, m_kind.ownListItem) : nullptr;
+        TrmStringW message;
+        UINT textId = 0;
+        if (number && (!own || !ChangedCell(text, i) || !GearPartValueRefused(*own, ParseDouble(text), text, message, textId)))
             continue;
         m_list.SelectItem(row);
         m_list.EnsureVisible(row);
         if (number)
-            SayOutOfBounds(this, m_list.GetItemText(row, kColName), text, m_kind.ownListBounds);
+            GearMessageBoxText(this, message, MB_OK | MB_ICONERROR, textId);
         else
             SayNotANumber(this, text);
         return false;

@@ -19,25 +19,12 @@ class ITmIfaceEB98CA4F;
 class ITmObject;
 struct TmParamItem;
 
-// A number field of a part dialog, its item, the label that names it and the range it takes.
+// A number field of a part dialog, its item and the part parameter whose range and name it
+// takes (gearpartvalues.h).
 struct BoundedField {
-    int control, item, label;
-    NumberBounds bounds;
+    int control, item;
+    LPCWSTR parameter;
 };
-
-// The ranges of a wheel's values as typed in the part dialogs: a module of the standard
-// series' span, at most 1000 teeth, a ring width up to 10 m, helix angles to 45 degrees,
-// pressure angles from 5 to 45 degrees, displacement coefficients within +-3, a bevel pair's
-// angle between the axes from 1 to 179 degrees.
-inline constexpr NumberBounds kModuleBounds{0.05, 100};
-inline constexpr NumberBounds kWidthBounds{0.1, 10000};
-inline constexpr NumberBounds kTeethBounds{1, 1000, true};
-inline constexpr NumberBounds kHelixBounds{0, 45};
-inline constexpr NumberBounds kPressureBounds{5, 45};
-inline constexpr NumberBounds kShiftBounds{-3, 3};
-inline constexpr NumberBounds kAxesBounds{1, 179};
-// The nominal diameter of a cutting head, in mm.
-inline constexpr NumberBounds kCutterBounds{1, 5000};
 
 struct GearPartKind {
     UINT templateId, titleId;
@@ -47,10 +34,10 @@ struct GearPartKind {
     int pinionItem;   // the pinion flag: 1.0 is the pinion
     int list, analyses, pitch, pinion, gear, table;
     CLSID analysisClasses[2];
-    // The further parameter every part of the kind has, by its item's name, and its range (the
-    // spur part's own displacement coefficient, the bevel part's outer tip diameter).
+    // The further parameter every part of the kind has, by its item's name (the spur part's own
+    // displacement coefficient, the bevel part's outer tip diameter); the type its values are of.
     LPCWSTR ownListItem;
-    NumberBounds ownListBounds;
+    GearPartType type;
     UINT ownListName;  // the name the dialog gives it in the session's language
 };
 
@@ -100,10 +87,8 @@ protected:
     // The field of a number item refuses a text that is no number: the person is told, the
     // field gets the focus: false.
     bool CheckNumberField(int control, int item);
-    // The field of a number item that sizes the wheel (its pitch or width, or teeth when
-    // `teeth`) refuses a value no wheel can have: the person is told, the field gets the focus.
-    bool CheckSizeField(int control, int item);
-    // The field of a number item outside its range is refused the same way, named by its label.
+    // The field of a number item outside the range of its part value is refused in that value's
+    // words: the person is told, the field gets the focus.
     bool CheckBoundsField(const BoundedField& field);
     bool CheckBoundsFields(const BoundedField* fields, int count);
     // The part of the dialog with one reference; null when it has no part interface.

@@ -98,10 +98,6 @@ double SpeedFactor(const G& g, int i) {
     return std::max(z, 1.0);
 }
 
-double SizeFactor(double d) {
-    return d < 700 ? 1.0 : std::sqrt(1.07 - 0.0001 * d);
-}
-
 double BendingStress(const G& g, double yFS) {
     return 2000 * g[81] * g[147] * yFS / (Sq(1 - 0.5 * g[76]) * g[53] * g[50] * g[73] * g[148]);
 }
@@ -278,7 +274,7 @@ const Step kChain[] = {
      }},
     {{{129, 129}}, [](G& g) { g[130] = g[93] <= 7 ? 1.0 : (g[93] <= 8 ? 0.95 : 0.9); }},
     {{{130, 130}}, [](G& g) { Both(g, 131, [&](int i) { return SpeedFactor(g, i); }); }},
-    {{{131, 132}}, [](G& g) { Both(g, 133, [&](int i) { return SizeFactor(g[78 + i]); }); }},
+    {{{131, 132}}, [](G& g) { Both(g, 133, [&](int i) { return ContactSizeFactor(g[78 + i]); }); }},
     {{{133, 134}}, [](G& g) {
          Both(g, 135, [&](int i) { return g[3 + i] * g[23 + i] * g[130] * g[131 + i] * g[133 + i] / g[25 + i]; });
      }},
@@ -316,7 +312,7 @@ const Step kChain[] = {
     {{{155, 156}}, [](G& g) {
          Both(g, 157, [&](int i) { return RootSurfaceFactor(TT(g, i), g.Flag(kPolished + i), g.Flag(kSweep + i)); });
      }},
-    {{{157, 158}}, [](G& g) { Both(g, 159, [&](int i) { return 1.05 - 0.000125 * g[78 + i]; }); }},
+    {{{157, 158}}, [](G& g) { Both(g, 159, [&](int i) { return BendingSizeFactor(g[78 + i]); }); }},
     {{{159, 160}}, [](G& g) {
          Both(g, 161, [&](int i) {
              return g[kSigFlimb + i] / g[kSF + i] * g[30 + i] * g[151 + i] * g[kYg + i] * g[kYd + i] * g[153 + i] *

@@ -121,7 +121,17 @@ HRESULT CTmBevelGearGeom::RunCalculation(INT fromId) {
     const INT status = Straight() ? CalcStraight(fromId) : CalcCircular(fromId);
     if (status != 0)
         return status;
+    m_meshFault = FindBevelMeshFault(m_values);
+    if (m_meshFault.kind != GearMeshFaultKind::None)
+        return TRM_E_CANNOT_MESH;
     return CheckResults();
+}
+
+bool CTmBevelGearGeom::GetErrorText(TrmStringW& text, HRESULT status) {
+    if (status != TRM_E_CANNOT_MESH)
+        return CTmGearCalculator::GetErrorText(text, status);
+    text = GearMeshFaultText(m_meshFault);
+    return true;
 }
 
 bool CTmBevelGearGeom::CanRecalculateFrom(INT) {

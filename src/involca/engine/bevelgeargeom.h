@@ -2,6 +2,7 @@
 #pragma once
 
 #include "bevelgeomchains.h"
+#include "gearmesh.h"
 #include "gearcalculator.h"
 
 class CTmBevelGearGeom : public ITmBevelGearGeom, public CTmGearCalculator {
@@ -21,6 +22,7 @@ public:
     bool SetDisplayValue(const TRMVariant& value, INT id) override;
     bool GetParamDescription(TrmStringW& text, INT id) override;
     bool CanRecalculateFrom(INT id) override;
+    bool GetErrorText(TrmStringW& text, HRESULT status) override;
 
     const BevelGeomValues& Values() const { return m_values; }
 
@@ -34,4 +36,5 @@ private:
     void AddReportValues(ITmReportDictionary& report) override;
 
     BevelGeomValues m_values;
+    GearMeshFault m_meshFault;
 };

@@ -24,6 +24,8 @@ inline constexpr HRESULT TRM_E_TOOTH_SUM_CHANGE = static_cast<HRESULT>(0x8004BA1
 inline constexpr HRESULT TRM_E_TOOTH_SUM_KEPT = static_cast<HRESULT>(0x8004BA1A);
 inline constexpr HRESULT TRM_E_SHIFT_SUM_KEPT = static_cast<HRESULT>(0x8004BA1B);
 inline constexpr HRESULT TRM_E_NO_TOOTH_SUM = static_cast<HRESULT>(0x8004BA22);
+// A spur pair no wheel maker could cut or run: its text names the value (gearmesh.h).
+inline constexpr HRESULT TRM_E_CANNOT_MESH = static_cast<HRESULT>(0x8004BA30);
 // A gear dialog's answer that sends its caller back one dialog.
 inline constexpr INT kGearDialogBack = 0x4BA04;
 

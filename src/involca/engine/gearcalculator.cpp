@@ -219,12 +219,15 @@ HRESULT CTmGearCalculator::GetParamByKey(TRMVariant& value, LPCWSTR key) {
 HRESULT CTmGearCalculator::CheckResults() {
     TrmArray<INT> results;
     GetParamIds(results, kGearParamsResults);
+    m_notFinite = 0;
     // One value serves the whole walk: GetParam sets it for every result id.
     TRMVariant value;
     for (INT i = 0; i < results.GetSize(); ++i) {
         GetParam(value, results.GetAt(i));
-        if (value.GetType() == TRMVT_DOUBLE && !std::isfinite(value.ToDouble()))
+        if (value.GetType() == TRMVT_DOUBLE && !std::isfinite(value.ToDouble())) {
+            m_notFinite = results.GetAt(i);
             return E_INVALIDARG;
+        }
     }
     return S_OK;
 }
@@ -318,10 +321,22 @@ bool CTmGearCalculator::GetErrorText(TrmStringW& text, HRESULT status) {
     if (status == TRM_E_NEWER_VERSION)
         text = LoadResourceText(IDS_GEAR_NEWER_VERSION);
     else if (status == E_INVALIDARG)
-        text = LoadResourceText(IDS_GEAR_INCORRECT_DATA);
+        IncorrectDataText(text);
     else
         text = LoadResourceText(IDS_GEAR_CHECK_DATA);
     return true;
+}
+
+// After a run whose results came out not finite, the first of them is named.
+void CTmGearCalculator::IncorrectDataText(TrmStringW& text) {
+    text = LoadResourceText(IDS_GEAR_INCORRECT_DATA);
+    TrmStringW description;
+    if (!m_notFinite || !GetParamDescription(description, m_notFinite))
+        return;
+    TrmStringW named;
+    named.Format(LoadResourceText(IDS_GEAR_NOT_COMPUTED), description.GetString());
+    text += u" ";
+    text += named;
 }
 
 bool DisplayUndefinedOrError(TRMVariant& value) {

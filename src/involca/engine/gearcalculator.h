@@ -91,6 +91,9 @@ protected:
 
 private:
     std::vector<bool> m_catalogued;
+    // The first result of the last run that came out not finite (0: none).
+    INT m_notFinite = 0;
+    void IncorrectDataText(TrmStringW& text);
 
     void ShowFailure(HWND parent, HRESULT status);
     HRESULT RestoreSnapshot(ITrmStream* snapshot, HRESULT status);

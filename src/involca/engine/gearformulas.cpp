@@ -341,6 +341,14 @@ double RootSurfaceFactor(INT tt, bool polished, bool sweep) {
     return 1.2;
 }
 
+double BendingSizeFactor(double d) {
+    return 1.05 - 0.000125 * std::min(d, kLargestSizeFactorDiameter);
+}
+
+double ContactSizeFactor(double d) {
+    return d < 700 ? 1.0 : std::sqrt(1.07 - 0.0001 * std::min(d, kLargestSizeFactorDiameter));
+}
+
 double MaxContactStressLimit(INT tt, double hrc, double sigmaT) {
     if (tt >= 0 && tt <= kTtVolumeHardening)
         return 2.8 * sigmaT;

@@ -73,6 +73,12 @@ double HalfProductFactor(INT bm);
 double ReverseLoadFactor(bool reversing, INT tt, double hrc, double t, double yN, double tR, double yNR);
 double StressGradientFactor(INT tt, bool sweep, double m, double x, double z, double hrc, double sigmaT);
 double RootSurfaceFactor(INT tt, bool polished, bool sweep);
+// The size factors of bending (Y_X) and of contact (Z_X, bevel pairs) of a wheel of pitch
+// diameter d. Their linear fits hold for wheels up to kLargestSizeFactorDiameter; a larger
+// wheel takes the factor of that diameter, so that no allowable stress goes to 0 or below.
+inline constexpr double kLargestSizeFactorDiameter = 2000;
+double BendingSizeFactor(double d);
+double ContactSizeFactor(double d);
 double MaxContactStressLimit(INT tt, double hrc, double sigmaT);
 double StaticRootTreatmentFactor(INT tt, double yG, bool cleaned, double m);
 

@@ -240,11 +240,7 @@ const Step kSizing[] = {
     {{{72, 73}}, [](G& g) { Both(g, 74, [&](int i) { return g[69 + i] * std::cos(g[56]); }); }},
     {{{74, 75}}, [](G& g) { Both(g, 76, [&](int i) { return std::acos(g[74 + i] / g[72 + i]); }); }},
     {{{76, 77}}, [](G& g) {
-         const double invAt = InvoluteFunction(g[56]);
-         Both(g, 78, [&](int i) {
-             return g[72 + i] * (invAt + (kPi / 2 + 2 * g[49 + i] * std::tan(g[220])) / g[54 + i] -
-                                 InvoluteFunction(g[76 + i]));
-         });
+         Both(g, 78, [&](int i) { return SpurTipThickness(g[72 + i], g[54 + i], g[49 + i], g[220], g[56], g[76 + i]); });
      }},
     {{{78, 79}}, [](G& g) {
          const double t = std::tan(g[48]);
@@ -416,6 +412,9 @@ HRESULT CTmSpurGearCalc::RunCalculation(INT fromId) {
     RunChains<SpurValues>({std::span<const Step>(kSizing), SpurStrengthSteps()}, m_values, fromId);
     if (FAILED(m_values.status))
         return m_values.status;
+    m_meshFault = FindSpurMeshFault(m_values, false);
+    if (m_meshFault.kind != GearMeshFaultKind::None)
+        return TRM_E_CANNOT_MESH;
     return CheckResults();
 }
 
@@ -527,6 +526,10 @@ bool CTmSpurGearCalc::GetErrorText(TrmStringW& text, HRESULT status) {
     const double wanted = m_values[40];
     if (status == TRM_E_NO_HELIX_ANGLE && wanted > 0 && wanted < NearestStandardModule(0)) {
         text.Format(LoadResourceText(IDS_LOAD_TOO_SMALL), FormatDouble(m_values[45]).GetString());
+        return true;
+    }
+    if (status == TRM_E_CANNOT_MESH) {
+        text = GearMeshFaultText(m_meshFault);
         return true;
     }
     UINT id = 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "gearcalculator.h"
+#include "gearmesh.h"
 #include "spurvalues.h"
 
 class CTmSpurGearCalc : public ITmSpurGearCalc, public CTmGearCalculator {
@@ -34,6 +35,7 @@ private:
     void AddReportValues(ITmReportDictionary& report) override;
 
     SpurValues m_values;
+    GearMeshFault m_meshFault;
 };
 
 // The display and storage rules the two spur calculators share.

@@ -156,6 +156,9 @@ HRESULT CTmSpurGearTest::RunCalculation(INT fromId) {
     RunChains<SpurValues>({std::span<const Step>(kGeometry), SpurStrengthSteps(), std::span<const Step>(kAddendum),
                            SpurTestControlSteps()},
                           m_values, fromId);
+    m_meshFault = FindSpurMeshFault(m_values, true);
+    if (m_meshFault.kind != GearMeshFaultKind::None)
+        return TRM_E_CANNOT_MESH;
     return CheckResults();
 }
 
@@ -215,6 +218,13 @@ bool CTmSpurGearTest::SetDisplayValue(const TRMVariant& value, INT id) {
     if (IsAngleId(id))
         return SetParam(TRMVariant(value.ToDouble() * kPi / 180), id) >= 0;
     return SetParam(value, id) >= 0;
+}
+
+bool CTmSpurGearTest::GetErrorText(TrmStringW& text, HRESULT status) {
+    if (status != TRM_E_CANNOT_MESH)
+        return CTmGearCalculator::GetErrorText(text, status);
+    text = GearMeshFaultText(m_meshFault);
+    return true;
 }
 
 void CTmSpurGearTest::AddReportValues(ITmReportDictionary& report) {

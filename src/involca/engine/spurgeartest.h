@@ -3,6 +3,7 @@
 #pragma once
 
 #include "gearcalculator.h"
+#include "gearmesh.h"
 #include "spurvalues.h"
 
 class CTmSpurGearTest : public ITmSpurGearTest, public CTmGearCalculator {
@@ -18,6 +19,7 @@ public:
     bool GetParamIds(TrmArray<INT>& ids, INT category) override;
     bool SetDisplayValue(const TRMVariant& value, INT id) override;
     bool CanRecalculateFrom(INT id) override;
+    bool GetErrorText(TrmStringW& text, HRESULT status) override;
 
     const SpurValues& Values() const { return m_values; }
 
@@ -26,6 +28,7 @@ private:
     void AddReportValues(ITmReportDictionary& report) override;
 
     SpurValues m_values;
+    GearMeshFault m_meshFault;
 };
 
 // The steps of the check: geometry and strength of the given pair, then tooth thickness and

@@ -77,7 +77,7 @@ const Step kStrength[] = {
          });
      }},
     {{{109, 110}}, [](G& g) {
-         Both(g, 111, [&](int i) { return g[69 + i] < 700 ? 1.0 : std::sqrt(1.07 - 0.0001 * g[69 + i]); });
+         Both(g, 111, [&](int i) { return ContactSizeFactor(g[69 + i]); });
      }},
     {{{111, 112}}, [](G& g) {
          Both(g, 113, [&](int i) { return g[3 + i] * g[21 + i] * g[108] * g[109 + i] * g[111 + i] / g[23 + i]; });
@@ -132,7 +132,7 @@ const Step kStrength[] = {
     {{{133, 134}}, [](G& g) {
          Both(g, 135, [&](int i) { return RootSurfaceFactor(g.TT(i), g.Flag(kSpPolished + i), g.Flag(kSpSweep + i)); });
      }},
-    {{{135, 136}}, [](G& g) { Both(g, 137, [&](int i) { return 1.05 - 0.000125 * g[69 + i]; }); }},
+    {{{135, 136}}, [](G& g) { Both(g, 137, [&](int i) { return BendingSizeFactor(g[69 + i]); }); }},
     {{{137, 138}}, [](G& g) {
          Both(g, 139, [&](int i) {
              return g.Mat(kSpSigFlimb, i) / g.Mat(kSpSF, i) * g[28 + i] * g[129 + i] * g.Mat(kSpYg, i) *

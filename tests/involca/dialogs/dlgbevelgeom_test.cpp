@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -140,6 +141,25 @@ TEST_F(BevelGeomDialog, TeethAndAccuracyChecks) {
     EXPECT_EQ(Number(m_calc, kGeoZ1), 30);
     EXPECT_EQ(Number(m_calc, kGeoZ2), 30);
     EXPECT_EQ(Display(m_calc, kGeoAcc), "9-Ab");
+}
+
+// Degrees of accuracy the tolerance tables do not hold are refused naming the degree and the
+// range, as the spur check refuses them; the analysis keeps its grade.
+TEST_F(BevelGeomDialog, AccuracyDegreesOutsideTheTablesAreRefusedByName) {
+    const std::string kept = Display(m_calc, kGeoAcc);
+    for (const char* grade : {"99-B", "0-B", "3-H", "7-12-8-B"}) {
+        std::string told;
+        PlayDialog(IDD_BEVEL_GEOM, {std::string("set 1579 \"") + grade + "\"", "click ok"});
+        Driver().OnMessageBox([&told](const trm::MessageBoxWait& wait) {
+            told = trm::ToUtf8(wait.text);
+            return IDOK;
+        });
+        PlayDialog(IDD_BEVEL_GEOM, {"click cancel"});
+        EXPECT_EQ(Run(), 1) << grade;
+        EXPECT_NE(told.find("cannot take"), std::string::npos) << grade << ": " << told;
+        EXPECT_NE(told.find("from 4 to 11"), std::string::npos) << grade << ": " << told;
+        EXPECT_EQ(Display(m_calc, kGeoAcc), kept) << grade;
+    }
 }
 
 // The standard contour is told by exact values; circular teeth take 0.25 as their gap.

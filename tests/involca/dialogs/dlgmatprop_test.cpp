@@ -10,6 +10,7 @@
 #include "involcatest.h"
 #include "resource.h"
 #include "tmtyp/context.h"
+#include "win/controls.h"
 
 namespace involca::test {
 namespace {
@@ -116,6 +117,35 @@ TEST_F(MatPropDialog, AGeneratedDescriptionIsNotStoredAsAComment) {
     });
     ASSERT_EQ(Run(material), IDOK);
     EXPECT_TRUE(material.Comment.IsEmpty());
+}
+
+// The commentary takes as much as the materials table stores: text typed past 245 characters
+// is not taken and the person is told; one of 245 characters is kept whole. A longer one that
+// came in whole (a generated description edited) is refused on OK naming both lengths, the
+// record keeping its comment.
+TEST_F(MatPropDialog, ACommentaryLongerThanTheTableStoresIsSaidNotCut) {
+    GearMaterial material = Steel40X();
+    material.Comment = u"old comment";
+    const std::string longest(kMostMaterialComment, 'w');
+    PlayDialog(IDD_MATPROP, {
+        "set 1356 \"" + longest + "xyz\"",
+        "answer 46085 ok",
+        [&longest](HWND dialog) { EXPECT_EQ(ItemText(dialog, IDC_MP_COMMENT), longest); },
+        "click ok",
+    });
+    ASSERT_EQ(Run(material), IDOK);
+    EXPECT_EQ(Utf8(material.Comment), longest);
+
+    PlayDialog(IDD_MATPROP, {
+        [&longest](HWND dialog) {
+            SetDlgItemTextW(dialog, IDC_MP_COMMENT, trm::FromUtf8(longest + "w").c_str());
+        },
+        "click ok",
+        "answer 46084 ok",
+        "click cancel",
+    });
+    ASSERT_EQ(Run(material), IDCANCEL);
+    EXPECT_EQ(Utf8(material.Comment), longest);
 }
 
 // A copied steel shows the description of the values it was copied with; the values changed,

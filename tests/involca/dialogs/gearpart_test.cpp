@@ -8,16 +8,19 @@
 #include <functional>
 #include <iterator>
 #include <numbers>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "engine/gearcalc.h"
+#include "engine/gearpartvalues.h"
 #include "involcatest.h"
 #include "resource.h"
 #include "tmtyp/calccatalog.h"
 #include "tmtyp/document.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/parametricpart.h"
+#include "tmtyp/propertygrid.h"
 #include "trmparser/parser.h"
 #include "win/afxwin.h"
 #include "win/commctrl.h"
@@ -663,6 +666,113 @@ TEST_F(GearPart, CatalogueSpurPartKeepsItsGearingAndLetsTheRemovedGearGo) {
     EXPECT_FALSE(pinion->parameters.Find(u"isGear", item));
     ASSERT_TRUE(pinion->parameters.Find(u"rPinion", item));
     EXPECT_EQ(item.number, 0);  // linked as the gear of the pair
+}
+
+// ---------------------------------------------------------------------------------------------
+// One range and one set of words per value, at every door.
+
+// The words of a refusal without the text typed: the grid names the number it read, the dialog
+// the text as typed.
+std::string Words(const std::string& told) {
+    return std::regex_replace(told, std::regex("take \"[^\"]*\""), "take \"\"");
+}
+
+// One table of typed texts through each door of a gear part's values: the host's property
+// grid, the part dialog's field and a value read back from a stored document into the dialog.
+// Each door takes what the value's range takes and refuses the rest in the same words, the
+// part keeping its value.
+TEST_F(GearPart, EveryDoorOfAGearValueTakesAndRefusesAlike) {
+    const struct {
+        ULONGLONG element;
+        GearPartType type;
+        const char16_t* parameter;
+        UINT dialog;
+        int field;
+        std::vector<const char*> bounds;  // the range's ends and just past them
+    } values[] = {
+        {0x42B1800000000100, GearPartType::Spur, u"m", IDD_SPUR_GEAR, IDC_SG_MODULE, {"0.05", "0.049", "100", "100.5", "-2", "0"}},
+        {0x42B1800000000100, GearPartType::Spur, u"z", IDD_SPUR_GEAR, IDC_SG_TEETH, {"1", "0", "1000", "1001", "-5", "20.5"}},
+        {0x42B1800000000100, GearPartType::Spur, u"b", IDD_SPUR_GEAR, IDC_SG_WIDTH, {"0.1", "0.09", "10000", "1e308"}},
+        {0x42B1800000000100, GearPartType::Spur, u"alpha", IDD_SPUR_GEAR, IDC_SG_PRESSURE, {"5", "4.9", "45", "45.1"}},
+        {0x42B1800000000200, GearPartType::Bevel, u"sigma", IDD_BEVEL_GEAR, IDC_BP_AXES, {"1", "0.9", "179", "179.1"}},
+        {0x42B1800000000200, GearPartType::Bevel, u"x2", IDD_BEVEL_GEAR, IDC_BP_MATE_SHIFT, {"-3", "-3.01", "3", "3.01"}},
+    };
+    const std::vector<const char*> common = {"", " ", "abc", "nan", "inf", "-inf", "1e999", "1e300", "-1e300",
+                                             "1e12", "-5e9", "1e-400", "1,5"};
+    std::string told;
+    const auto answer = [this, &told] {
+        told.clear();
+        Driver().OnMessageBox([&told](const trm::MessageBoxWait& wait) {
+            told = trm::ToUtf8(wait.text);
+            return IDOK;
+        });
+    };
+    for (const auto& value : values) {
+        const GearPartValue* home = FindGearPartValue(value.type, value.parameter);
+        ASSERT_NE(home, nullptr);
+        ITmIfaceEB98CA4F* part = NewCataloguePart(value.element);
+        ASSERT_NE(part, nullptr);
+        const auto held = [&] {
+            TmParamItem item;
+            part->parameters.Find(value.parameter, item);
+            return item.number;
+        };
+        std::vector<const char*> rows = common;
+        rows.insert(rows.end(), value.bounds.begin(), value.bounds.end());
+        for (const char* typed : rows) {
+            const std::u16string text = trm::FromUtf8(typed);
+            TrmStringW why;
+            UINT whyId = 0;
+            const double number = ParseDouble(text.c_str());
+            const bool takes = IsNumberText(text.c_str()) && !GearPartValueRefused(*home, number, text.c_str(), why, whyId);
+            const std::string name = trm::ToUtf8(value.parameter) + " = \"" + typed + "\"";
+
+            // The grid.
+            const double before = held();
+            const bool isNumber = IsNumberText(text.c_str());
+            told.clear();
+            if (!takes && isNumber)
+                answer();
+            std::string refusal;
+            trm::SetTypedProperty(trm::MonitorAnswer::kLastObject, value.parameter, text, refusal);
+            EXPECT_EQ(held(), takes ? number : before) << "grid " << name;
+            const std::string grid = told;
+            if (!takes) {
+                EXPECT_FALSE(grid.empty() && refusal.empty()) << "grid " << name;
+            }
+
+            // The dialog, on the value the part holds.
+            const double kept = held();
+            told.clear();
+            PlayDialog(value.dialog, {"set " + std::to_string(value.field) + " \"" + typed + "\"", "click ok"});
+            if (!takes) {
+                answer();
+                PlayDialog(value.dialog, {"click cancel"});
+            }
+            dynamic_cast<ITmEntity*>(part)->onEdit(TmGePoint3d(), 0);
+            EXPECT_EQ(held(), takes ? number : kept) << "dialog " << name;
+            EXPECT_EQ(told.empty(), takes) << "dialog " << name << ": " << told;
+            if (!takes && isNumber) {
+                EXPECT_EQ(Words(grid), Words(told)) << name;
+                EXPECT_EQ(Words(told), Words(trm::ToUtf8(why.GetString()))) << name;
+            }
+
+            // A number no wheel has, read back into the part: its dialog refuses it alike.
+            if (takes || !isNumber)
+                continue;
+            TmParamItem stored;
+            stored.SetName(value.parameter);
+            stored.SetDouble(number);
+            part->parameters.SetItem(value.parameter, stored);
+            PlayDialog(value.dialog, {"click ok"});
+            answer();
+            PlayDialog(value.dialog, {"click cancel"});
+            dynamic_cast<ITmEntity*>(part)->onEdit(TmGePoint3d(), 0);
+            EXPECT_EQ(Words(told), Words(trm::ToUtf8(why.GetString()))) << "read back " << name;
+            stored.SetDouble(kept);
+            part->parameters.SetItem(value.parameter, stored);
+        }
+    }
 }
 
 }  // namespace

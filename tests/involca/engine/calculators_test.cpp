@@ -440,7 +440,11 @@ TEST_F(Calculators, BevelGeometryDefaultsAndCategories) {
 TEST_F(Calculators, BevelGeometryReportsModuleVariants) {
     ITmGearCalculator* calculator = Make(CreateBevelGearGeom);
     Set(calculator, kGeoGearType, 3);
-    Set(calculator, kGeoFinishing, 1);
+    // Shifts that leave the pinion's teeth a tip at the outer end; rotary finishing, as the
+    // default saw setting of two-side finishing leaves the gear's teeth none.
+    Set(calculator, kGeoX1, 0.1);
+    Set(calculator, kGeoX2, -0.1);
+    Set(calculator, kGeoFinishing, 2);
     ASSERT_EQ(calculator->Calculate(0), S_OK);
     ITmReportDictionary* report = nullptr;
     calculator->GetReportValues(&report);
@@ -732,10 +736,10 @@ TEST_F(Calculators, SpurCheckRestartEntries) {
     EXPECT_EQ(Number(calculator, 108), 1.0);
     EXPECT_EQ(Display(calculator, kSpFullAcc), fullGrade);
 
-    // An input id runs no step.
+    // An input id runs no step; a pinion of no teeth is refused all the same.
     Set(calculator, kSpZ1, 0.0);
-    EXPECT_EQ(calculator->Calculate(kSpZ1), S_OK);
-    EXPECT_EQ(calculator->Calculate(0), E_INVALIDARG);
+    EXPECT_EQ(calculator->Calculate(kSpZ1), TRM_E_CANNOT_MESH);
+    EXPECT_EQ(calculator->Calculate(0), TRM_E_CANNOT_MESH);
     EXPECT_NE(Snapshot(calculator), full);
 }
 

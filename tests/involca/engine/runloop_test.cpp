@@ -198,6 +198,7 @@ TEST_F(StartUp, RegistersClassesCalculatorsAndTheConstant) {
 TEST_F(StartUp, WithoutTheParserOnlyTheParserStepsAreSkipped) {
     ASSERT_TRUE(trm::HideModule(u"trmparser.dll"));
     CallExport(m_module, "TRMInit");
+    m_started = true;  // what the start-up registered goes while the plug-in's code is loaded
     trm::RestoreModule(u"trmparser.dll");
     EXPECT_TRUE(EventsOf("trmparser").empty());
     EXPECT_EQ(trm::CalculatorEntries().size(), 4u);

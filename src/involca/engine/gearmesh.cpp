@@ -1,0 +1,101 @@
+// The checks that a computed gear pair is one that can mesh, and their words.
+#include "gearmesh.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "bevelgeomchains.h"
+#include "gearcalc.h"
+#include "gearformulas.h"
+#include "gearservices.h"
+#include "resource.h"
+
+namespace {
+
+using Kind = GearMeshFaultKind;
+
+// Values left undefined or not finite are not judged here.
+bool Below(double value, double least) { return std::isfinite(value) && value != TRMCLC_UNDEFINED && value < least; }
+
+GearMeshFault GearFault(const SpurValues& g, bool check, int i) {
+    const double z = g[g.geo.z1 + i];
+    const double x = g[g.geo.x1 + i];
+    if (Below(z, kLeastSpurTeeth))
+        return {Kind::FewTeeth, i, z};
+    const double tip = SpurTipThickness(g[72 + i], z, x, g[220], g[56], g[76 + i]);
+    if (Below(tip, 0) || tip == 0)
+        return {Kind::PointedTip, i, tip};
+    if (check && Below(g[318 + i], 0))
+        return {Kind::Interference, i, g[318 + i]};
+    return {};
+}
+
+// The span the check settled on: over one tooth a caliper measures a thickness, not a normal.
+GearMeshFault NormalFault(const SpurValues& g, int i) {
+    if (g[346 + i] == 1)
+        return {Kind::OneToothNormal, i, g[346 + i]};
+    return {};
+}
+
+}  // namespace
+
+double SpurTipThickness(double tipDiameter, double z, double x, double alpha, double alphaT, double alphaA) {
+    return tipDiameter *
+           (InvoluteFunction(alphaT) + (std::numbers::pi / 2 + 2 * x * std::tan(alpha)) / z - InvoluteFunction(alphaA));
+}
+
+GearMeshFault FindSpurMeshFault(const SpurValues& g, bool check) {
+    if (check && g.Helical() && std::sin(g[kSpBeta]) == 0)
+        return {Kind::FlatHelix, 0, g[kSpBeta] * 180 / std::numbers::pi};
+    for (int i = 0; i < 2; ++i) {
+        if (const GearMeshFault fault = GearFault(g, check, i); fault.kind != Kind::None)
+            return fault;
+    }
+    // Helical teeth overlap along the face as well: the total contact ratio is what must reach 1.
+    constexpr INT kTotalContactRatio = 81;
+    if (Below(g[kTotalContactRatio], 1))
+        return {Kind::ContactRatio, 0, g[kTotalContactRatio]};
+    for (int i = 0; check && i < 2; ++i) {
+        if (const GearMeshFault fault = NormalFault(g, i); fault.kind != Kind::None)
+            return fault;
+    }
+    return {};
+}
+
+GearMeshFault FindBevelMeshFault(const BevelGeomValues& g) {
+    // The outer and inner normal thickness on the tip surface of the pinion and the gear.
+    constexpr INT kTips[][2] = {{187, 189}, {188, 190}};
+    constexpr INT kFaceContactRatio = 198;
+    for (int i = 0; i < 2; ++i) {
+        for (const INT id : kTips[i]) {
+            if (Below(g[id], 0) || g[id] == 0)
+                return {Kind::PointedTip, i, g[id]};
+        }
+    }
+    if (Below(g[kFaceContactRatio], 1))
+        return {Kind::ContactRatio, 0, g[kFaceContactRatio]};
+    return {};
+}
+
+TrmStringW GearMeshFaultText(const GearMeshFault& fault) {
+    const TrmStringW gear = LoadResourceText(fault.gear == 0 ? IDS_WHEEL_PINION : IDS_WHEEL_GEAR);
+    const TrmStringW value = FormatDouble(fault.value);
+    TrmStringW text;
+    switch (fault.kind) {
+    case Kind::FlatHelix: text.Format(LoadResourceText(IDS_MESH_FLAT_HELIX), value.GetString()); break;
+    case Kind::FewTeeth:
+        text.Format(LoadResourceText(IDS_MESH_FEW_TEETH), gear.GetString(), value.GetString(),
+                    FormatDouble(kLeastSpurTeeth).GetString());
+        break;
+    case Kind::PointedTip: text.Format(LoadResourceText(IDS_MESH_POINTED_TIP), gear.GetString(), value.GetString()); break;
+    case Kind::ContactRatio: text.Format(LoadResourceText(IDS_MESH_CONTACT_RATIO), value.GetString()); break;
+    case Kind::Interference:
+        text.Format(LoadResourceText(IDS_MESH_INTERFERENCE), gear.GetString(), value.GetString());
+        break;
+    case Kind::OneToothNormal:
+        text.Format(LoadResourceText(IDS_MESH_ONE_TOOTH_NORMAL), gear.GetString(), value.GetString());
+        break;
+    case Kind::None: break;
+    }
+    return text;
+}

@@ -1,0 +1,66 @@
+// The values a person or a file gives a gear part (module, teeth, widths, angles, displacement
+// coefficients, ...): each with its part parameter, its name in words and the range it takes,
+// and the one refusal text for a value outside it. The gear part dialogs, the host's property
+// grid (through the part behaviour "gear" that the parts' scripts name) and a part's values
+// read back all check here.
+#pragma once
+
+#include <span>
+
+#include "utb/trmstring.h"
+#include "win/types.h"
+
+class ITmIfaceEB98CA4F;
+class TmParamList;
+
+// The closed range a typed number must lie in, and whether it must be whole.
+struct NumberBounds {
+    double low, high;
+    bool whole = false;
+};
+bool IsInBounds(double value, const NumberBounds& bounds);
+// "The field "name" cannot take "text": enter a (whole) number from low to high."; `textId`
+// names the string it was made from.
+TrmStringW OutOfBoundsText(LPCWSTR name, LPCWSTR text, const NumberBounds& bounds, UINT& textId);
+
+// The ranges of a wheel's values: a module of the standard series' span, at most 1000 teeth, a
+// ring width up to 10 m, helix angles to 45 degrees, pressure angles from 5 to 45 degrees,
+// displacement coefficients within +-3, a bevel pair's angle between the axes from 1 to 179
+// degrees, the nominal diameter of a cutting head in mm.
+inline constexpr NumberBounds kModuleBounds{0.05, 100};
+inline constexpr NumberBounds kWidthBounds{0.1, 10000};
+inline constexpr NumberBounds kTeethBounds{1, 1000, true};
+inline constexpr NumberBounds kHelixBounds{0, 45};
+inline constexpr NumberBounds kPressureBounds{5, 45};
+inline constexpr NumberBounds kShiftBounds{-3, 3};
+inline constexpr NumberBounds kAxesBounds{1, 179};
+inline constexpr NumberBounds kCutterBounds{1, 5000};
+inline constexpr NumberBounds kHeadAngleBounds{0.1, 10};
+
+enum class GearPartValueKind {
+    Plain,
+    Size,     // a pitch or a width: 0 or less makes no wheel, said in its own words
+    Unset,    // 0 means "not given" (the bevel part's outer tip diameter)
+    FormTwo,  // counts only for the bevel part's axial tooth form II
+};
+
+struct GearPartValue {
+    LPCWSTR parameter;
+    UINT nameId;
+    NumberBounds bounds;
+    GearPartValueKind kind = GearPartValueKind::Plain;
+};
+
+enum class GearPartType { Spur, Bevel };
+std::span<const GearPartValue> GearPartValues(GearPartType type);
+// The value of the part type named `parameter`; null for a parameter the part keeps unchecked
+// (its side flag, its form list, its names).
+const GearPartValue* FindGearPartValue(GearPartType type, LPCWSTR parameter);
+
+// Why `value` (typed as `typed`) is no value of `part`; false, with no text, when it is one.
+bool GearPartValueRefused(const GearPartValue& part, double value, LPCWSTR typed, TrmStringW& text, UINT& textId);
+
+// The part behaviour "gear": a parameter set (the property grid's, a script's) holding a value
+// outside its range is refused, the person told why, and the part keeps its values.
+HRESULT GearPartBehaviour(ITmIfaceEB98CA4F& part, LPCWSTR event, TmParamList* list);
+void RegisterGearPartBehaviour(bool on);
