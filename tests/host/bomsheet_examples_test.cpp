@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -455,6 +456,43 @@ TEST_F(BomsheetExamples, TheEditorRefusesCountsInWordsAndShowsLargeOnesInFull) {
     EXPECT_NE(tables.find("1234567\n"), std::string::npos) << tables;
     EXPECT_NE(tables.find("2147483647\n"), std::string::npos) << tables;
     EXPECT_EQ(tables.find("e+"), std::string::npos) << tables;
+}
+
+// A user field renamed in the style editor keeps its values in the saved document; the deletion
+// answered No and the refused texts of the Integer field leave nothing behind.
+TEST_F(BomsheetExamples, AUserFieldKeepsItsValuesThroughARename) {
+    ASSERT_EQ(PlayInTurn({"speceditor.trms", "specuserfields.trms"}, trm::kInventorHost, "specuserfields.trmdoc", nullptr),
+              (std::vector<int>{0, 0}))
+        << m_err.str();
+    std::ifstream file(TempDir() + "/specuserfields.trmdoc", std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(file), {}};
+    const auto utf16 = [](const char* text) {
+        std::string wide;
+        for (const char* c = text; *c; ++c)
+            wide += std::string{*c, '\0'};
+        return wide;
+    };
+    for (const char* kept : {"Acme Steel", "Vendor", "Pieces"})
+        EXPECT_NE(bytes.find(utf16(kept)), std::string::npos) << kept;
+    for (const char* gone : {"Supplier", "1,5", "2147483648"})
+        EXPECT_EQ(bytes.find(utf16(gone)), std::string::npos) << gone;
+}
+
+// A Russian session opens a style file and adds a partition to it; the save of a name the file's
+// code page lacks is asked about, and the file keeps its format: "?" in the name's place.
+TEST_F(BomsheetExamples, AStyleFileSaysWhatItsCodePageCannotCarry) {
+    // The style file styleeditor.trms writes, in an English session of its own.
+    ASSERT_EQ(PlayInTurn({"styleeditor.trms"}, trm::kInventorHost, "style.trmdoc", nullptr), std::vector<int>{0})
+        << m_err.str();
+    m_language = trm::host::Language::Russian;
+    ASSERT_EQ(PlayInTurn({"stylefiles_ru.trms"}, trm::kInventorHost, "stylefiles_ru.trmdoc", nullptr), std::vector<int>{0})
+        << m_err.str();
+    std::ifstream file(TempDir() + "/build/demo/stylefiles_ru.ssf", std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(file), {}};
+    EXPECT_EQ(bytes.substr(0, 5), "SSF!@");
+    EXPECT_NE(bytes.find("? \xF2\xF0\xF3\xE1\xFB"), std::string::npos) << "\"Ø трубы\" in Windows-1251";
+    EXPECT_NE(bytes.find("\xCF\xEE\xE4\xE4\xEE\xED\xFB"), std::string::npos) << "\"Поддоны\" beside Kits";
+    EXPECT_NE(bytes.find("Kits"), std::string::npos);
 }
 
 // A leader's oblique, heights and positions it cannot take, typed in the property grid at the

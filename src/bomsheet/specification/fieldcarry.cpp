@@ -7,6 +7,7 @@
 #include "resource.h"
 #include "trmspecification/specification.h"
 #include "trmspecification/specstyle.h"
+#include "win/msgbox.h"
 
 namespace {
 
@@ -32,10 +33,6 @@ bool LeavesItsPartition(IRecord* record, ISpecificationStyle* to) {
     return partition.GetType() == TRMVT_INT && partition.ToInt() >= kSpcFirstUserPartition &&
            to->FindPartition(partition.ToInt()) < 0;
 }
-
-namespace {
-
-}  // namespace
 
 std::map<INT, INT> CarryUserFields(ISpecificationStyle* from, ISpecificationStyle* to) {
     std::map<INT, INT> carry;

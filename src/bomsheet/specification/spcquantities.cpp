@@ -61,10 +61,6 @@ SpcTypedValue ReadFieldValueText(INT type, const TrmStringW& fieldName, const Tr
     return Taken(typed);
 }
 
-bool EmptyLinesWithinBounds(INT lines) {
-    return lines >= 0 && lines <= kMostEmptyLinesBetweenPartitions;
-}
-
 SpcTypedValue ReadEmptyLinesText(const TrmStringW& text, INT current) {
     const std::optional<INT> lines = WholeNumber(text, 0, kMostEmptyLinesBetweenPartitions);
     if (lines)

@@ -31,7 +31,6 @@ SpcTypedValue ReadFieldValueText(INT type, const TrmStringW& fieldName, const Tr
 // A sheet of the specification form holds 32 lines: more empty lines between two partitions
 // would only print blank sheets (and make an export run for minutes).
 inline constexpr INT kMostEmptyLinesBetweenPartitions = 32;
-bool EmptyLinesWithinBounds(INT lines);
 // The text typed for "Number of empty lines between partitions"; `current` is named as kept.
 SpcTypedValue ReadEmptyLinesText(const TrmStringW& text, INT current);
 // The count an export uses: a stored style from elsewhere may hold any number.

@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "bomsheetmodule.h"
-#include "resource.h"
-#include "styles/selectspectemplate.h"
 #include "fieldcarry.h"
+#include "resource.h"
 #include "specvalues.h"
+#include "styles/selectspectemplate.h"
 #include "trmspecification/spcservices.h"
 #include "styles/stylestorage.h"
 #include "tmtyp/defparams.h"
