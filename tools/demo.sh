@@ -290,6 +290,7 @@ describe_output() {
         newpipe.trmdoc) what="a new document saved past a pipe another program left where the save writes first" ;;
         newpipe.trmdoc.partial.kept) what="that pipe, kept under a name of its own" ;;
         routeundo.trmdoc) what="the route document after an edit undone by the host: as route.trms left it" ;;
+        routereopen.trmdoc) what="the route committed from its routing page, opened again and its rising line made longer twice: its tube along it" ;;
         routebend.trmdoc) what="a route whose rising bend was made larger, its tube built again along it" ;;
         routeerase.trmdoc) what="a route whose first line was erased, its tube gone with it" ;;
         routeerasecancel.trmdoc) what="the route document after an erase given up: as route.trms left it" ;;
@@ -310,6 +311,8 @@ describe_output() {
         pipetyped3d.trmdoc) what="a 3D pipe drawn after a length that is no number was refused" ;;
         typedlimits3d.trmdoc) what="the 3D pipes' document: refused path list cells kept, a new pipe turned by 1e20 degrees (280)" ;;
         typedlimitsdwg.trmdoc) what="a 2D pipe turned by 1e16 degrees (280) after values no pipe has were refused in words" ;;
+        pipeshape.trmdoc) what="a 2D pipe finished with Enter and dragged by a grip (undone), and a pipe that followed its angle" ;;
+        pipeshape3d.trmdoc) what="a 3D pipe of three points whose bending data was exported from the create dialog" ;;
         pipeotherhost_dwg.trmdoc) what="the DWG-type host's pipe document opened on an Inventor-type host, saved as it was read" ;;
         pipeotherhost_inv.trmdoc) what="the Inventor-type host's pipe document opened on a DWG-type host, saved as it was read" ;;
         pipevalues.trmdoc) what="a 2D pipe whose sizes typed in the property grid were refused, then a diameter of 12 taken" ;;
@@ -503,6 +506,12 @@ run_demo() {
     demo_step inventor routesecondname.trmdoc doclink.trms \
         "the route document opened by a second name of its file: the save writes the one file both names hold"
     # A length edit committed without a new build, then undone by the host, on another copy.
+    # The route committed as it was from its routing page, then opened again, on another copy.
+    cp "$dir/route.trmdoc" "$dir/routereopen.trmdoc"
+    demo_step inventor routereopen.trmdoc routecommit.trms \
+        "the saved route committed from its routing page with nothing changed: its next run opens there"
+    demo_step inventor routereopen.trmdoc routereopen.trms \
+        "the route opened again on its routing page, its sketch lost: each length edit, finished from either step, leaves its tube along the line"
     cp "$dir/route.trmdoc" "$dir/routeundo.trmdoc"
     demo_step inventor routeundo.trmdoc routeundo.trms \
         "a route's line made longer and committed: its tube follows the route; the host's undo takes the edit back, and an undo after a cancelled edit changes nothing"
@@ -965,6 +974,11 @@ db.commit()' "$dir/templatedb/platform.db"
         "path list cells refused in words naming the value and what it may be, the path kept; an angle of 1e20 degrees taken as 280"
     demo_step dwg typedlimitsdwg.trmdoc typedlimitsdwg.trms \
         "the command line and the 2D dialog refuse empty, 1e12, -5e9 and 1e-400 in the same words; a turn of 1e16 degrees is 280"
+    # A pipe's stored end direction and length follow its shape on either kind of host.
+    demo_step dwg pipeshape.trmdoc pipeshape.trms \
+        "a pipe finished with Enter gives the same bending data from its end before and after its dialog's OK; its length follows a grip, the undo and a joined part moved"
+    demo_step inventor pipeshape3d.trmdoc pipeshape3d.trms \
+        "the create dialog's bending export lists the three points the pipe has, not the point still being drawn"
     # Each kind of host's pipe opened on the other kind: copies of the two documents above.
     cp "$dir/pipetyped.trmdoc" "$dir/pipeotherhost_dwg.trmdoc"
     demo_step inventor pipeotherhost_dwg.trmdoc pipeotherhost.trms \

@@ -102,6 +102,23 @@ TEST_F(RouteExampleSession, ARouteEditKeepsItsTubeAndTheHostUndoesIt) {
     EXPECT_TRUE(FileText(TempDir() + "/routeundo.trmdoc") == built);
 }
 
+// A route committed unchanged from its routing page opens there in the next session, with its
+// sketch lost: the first commit writes it into a new sketch, and the tube follows the edit made
+// before it, as it follows a second edit committed from the routing page.
+TEST_F(RouteExampleSession, TheTubeFollowsEachEditAfterARouteIsOpenedAgain) {
+    Strings lengths;
+    for (const char* example : {"route.trms", "routecommit.trms", "routereopen.trms"}) {
+        if (example != std::string("route.trms"))
+            NewProcess();
+        ASSERT_EQ(Play(example, trm::kInventorHost, "routereopen.trmdoc"), trm::host::kExitOk) << example << m_err.str();
+        for (const std::string& line : trm::EventsOf("properties")) {
+            if (line.rfind("rPipeLen", 0) == 0)
+                lengths.push_back(line);
+        }
+    }
+    EXPECT_EQ(lengths, (Strings{"rPipeLen = 1061.37", "rPipeLen = 1091.37", "rPipeLen = 1111.37"}));
+}
+
 // A bend made larger keeps the route's tube, built again along the run; the first line erased
 // takes the tube with it, and the notification list names it (the script clicks that line).
 TEST_F(RouteExampleSession, ATubeFollowsABendAndIsNamedWhenItsLineIsErased) {

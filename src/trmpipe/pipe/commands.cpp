@@ -122,7 +122,7 @@ int PipeResetPathEnd(int* count, TmParamItem** items, const trmWorkID* objectId,
     }
     if (IsDwgHost())
         tools->BuildGraphics(0);
-    return 1;
+    return HandledOr(tools->StoreEndAndLength());
 }
 
 int PipeGetEnd(int* count, TmParamItem** items, const trmWorkID* objectId, void*) {
@@ -177,6 +177,8 @@ int PipeMovePathPoint(int* count, TmParamItem** items, const trmWorkID* objectId
         result = tools->BuildPathFromPlan();
     if (SUCCEEDED(result))
         result = tools->WritePath(kWritePathM2, kFormM2);
+    if (SUCCEEDED(result))
+        result = tools->StoreEndAndLength();
     return HandledOr(result);
 }
 

@@ -353,13 +353,8 @@ bool CPipe2DModifyDialog::AcceptSteps() {
     tools.m_SelIndex = -1;
     Rebuild(false);
     HRESULT result = tools.BuildPathFromPlan();
-    const TrmArray<TmPathPointM2>& full = tools.m_PathM2;
-    if (SUCCEEDED(result) && full.GetSize() > 0) {
-        const INT n = full.GetSize();
-        tools.m_Ends.endPoint = PointOf(full.GetData()[n - 1]);
-        if (n > 1)
-            tools.m_Ends.endDir = (PointOf(full.GetData()[n - 2]) - tools.m_Ends.endPoint).normal();
-    }
+    if (SUCCEEDED(result))
+        tools.TakeEndFromPath();
     if (SUCCEEDED(result))
         result = tools.CalcPlaneNormal();
     if (SUCCEEDED(result))

@@ -201,6 +201,9 @@ HRESULT trmCmd4Acad_Pipe::FinishRun(INT loopResult) {
     }
     tools->m_EditAction = 1;
     HRESULT result = tools->BuildPathFromPlan();
+    // The tracked end direction runs on out of the pipe; the stored one points back into it.
+    if (SUCCEEDED(result))
+        tools->TakeEndFromPath();
     if (SUCCEEDED(result))
         result = tools->CalcPlaneNormal();
     if (SUCCEEDED(result))

@@ -4,6 +4,7 @@
 // pipecreatepoint.cpp, the joins to parts and axes in pipecreatejoin.cpp.
 #include "pipecreatedlg.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -597,13 +598,16 @@ BOOL CUniCreatePipe3DDialog::PreTranslateMessage(MSG* msg) {
 
 // The tentative rows go and the path is written. A path that cannot be written keeps the
 // dialog open with its rows as they were.
+INT CUniCreatePipe3DDialog::PlacedRows() const {
+    const INT placed = std::max<INT>(Rows() - 1, 0);
+    return TwoSegmentMode() && placed > 1 ? placed - 1 : placed;
+}
+
 bool CUniCreatePipe3DDialog::Commit() {
     CManipulationTools& tools = Tools();
     const TrmArray<PathSectionRow> kept = tools.m_Rows;
     const INT keptCount = PointCount;
-    tools.m_Rows.RemoveAt(Rows() - 1);
-    if (TwoSegmentMode() && Rows() > 1)
-        tools.m_Rows.RemoveAt(Rows() - 1);
+    tools.m_Rows.SetSize(PlacedRows());
     PointCount = Rows();
     if (PointCount <= 1) {
         Abandon();
@@ -648,14 +652,22 @@ void CUniCreatePipe3DDialog::OnCancel() {
     CDialog::OnCancel();
 }
 
+// A bending machine gets the points the pipe has: the point still being drawn is no corner of
+// it, and would end the table with a straight of no length.
 void CUniCreatePipe3DDialog::OnTools() {
     CManipulationTools& tools = Tools();
     tools.m_PathM1.RemoveAll();
-    for (INT i = 0; i < Rows(); ++i) {
+    const INT placed = PlacedRows();
+    if (placed < 2) {
+        gpTmContext->showMessage(ResString(IDS_BMD_NO_STRAIGHT));
+        return;
+    }
+    for (INT i = 0; i < placed; ++i) {
         const PathSectionRow& row = RowAt(i);
         TmPathPointM1 entry;
         entry.x = row.point.x, entry.y = row.point.y, entry.z = row.point.z;
-        entry.radius = row.radius;
+        // The pipe's ends have no bend.
+        entry.radius = i == 0 || i == placed - 1 ? 0.0 : row.radius;
         entry.attribute = row.attribute;
         tools.m_PathM1.Add(entry);
     }

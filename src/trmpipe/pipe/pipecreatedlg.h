@@ -62,6 +62,9 @@ protected:
 
 private:
     INT Rows() const { return Tools().m_Rows.GetSize(); }
+    // The rows the pipe has: the last row (two in the two-segment modes) is the point still
+    // being drawn.
+    INT PlacedRows() const;
     PathSectionRow& RowAt(INT i) const { return Tools().m_Rows.ElementAt(i); }
     bool TwoSegmentMode() const { return ConstructionMode >= 4 && ConstructionMode <= 6; }
     void CreateToolbars();

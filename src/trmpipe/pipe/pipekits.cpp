@@ -421,3 +421,18 @@ HRESULT CManipulationTools::MakeUrpParameters(TmGePoint3d& endPoint, TmGeVector3
     }
     return S_OK;
 }
+
+HRESULT CManipulationTools::StoreEndAndLength() {
+    TmGePoint3d end;
+    TmGeVector3d direction;
+    double length = 0.0;
+    const HRESULT made = MakeUrpParameters(end, direction, length);
+    if (FAILED(made))
+        return made;
+    SetPipeEndParams(*m_pObject, end, direction);
+    TmParamItem item;
+    item.SetName(u"rPipeLen");
+    item.SetDouble(length);
+    m_pObject->setParam(item);
+    return S_OK;
+}

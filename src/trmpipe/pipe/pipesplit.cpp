@@ -502,12 +502,7 @@ HRESULT trmCmd_InsertNodeIntoPipe::BuildSecondPipeFittings() {
 void trmCmd_InsertNodeIntoPipe::WritePipeLengths() {
     for (const trmWorkID& id : {pipeId, secondPipeId}) {
         TObjPtr<CManipulationTools> pipeTools;
-        TmGePoint3d end;
-        TmGeVector3d direction;
-        double length = 0.0;
-        if (FAILED(OpenTools(id, pipeTools)) || FAILED(pipeTools->MakeUrpParameters(end, direction, length)))
-            continue;
-        SetPipeEndParams(*pipeTools->m_pObject, end, direction);
-        SetNumber(*pipeTools->m_pObject, u"rPipeLen", length);
+        if (SUCCEEDED(OpenTools(id, pipeTools)))
+            pipeTools->StoreEndAndLength();
     }
 }

@@ -422,7 +422,10 @@ HRESULT CManipulationTools::ReadPath() {
     m_pExDataMgr->GetHeaderInt(1, m_StartKind);
     m_pExDataMgr->GetHeaderInt(2, m_EndKind);
     m_pExDataMgr->GetCount(count);
-    return m_Version == 3 ? ReadEntriesM2(count) : ReadEntriesM1(count);
+    const HRESULT read = m_Version == 3 ? ReadEntriesM2(count) : ReadEntriesM1(count);
+    if (SUCCEEDED(read))
+        TurnEndDirInward();
+    return read;
 }
 
 // The entries to write, in local coordinates, and their count. Version 3 takes the M2 path
@@ -517,27 +520,54 @@ HRESULT CManipulationTools::WritePath(INT source, INT form) {
     return m_pExDataMgr->SetExDataPtr(m_pObject->exData, m_Version);
 }
 
+// The last two points of the path as read: of the full path for version 3, else of the points.
+bool CManipulationTools::ReadPathEnd(TmGePoint3d& last, TmGePoint3d& before) const {
+    if (m_Version == 3) {
+        const INT n = m_PathM2.GetSize();
+        if (n < 2)
+            return false;
+        last = PointOf(m_PathM2.GetData()[n - 1]);
+        before = PointOf(m_PathM2.GetData()[n - 2]);
+        return true;
+    }
+    const INT n = m_Points.GetSize();
+    if (n < 2)
+        return false;
+    last = m_Points.GetData()[n - 1];
+    before = m_Points.GetData()[n - 2];
+    return true;
+}
+
 HRESULT CManipulationTools::GetPathEnd(TmGePoint3d& point, TmGeVector3d& direction) {
     const HRESULT read = ReadPath();
     if (FAILED(read))
         return read;
     TmGePoint3d last, before;
-    if (m_Version == 3) {
-        const INT n = m_PathM2.GetSize();
-        if (n < 2)
-            return E_FAIL;
-        last = PointOf(m_PathM2.GetData()[n - 1]);
-        before = PointOf(m_PathM2.GetData()[n - 2]);
-    } else {
-        const INT n = m_Points.GetSize();
-        if (n < 2)
-            return E_FAIL;
-        last = m_Points.GetData()[n - 1];
-        before = m_Points.GetData()[n - 2];
-    }
+    if (!ReadPathEnd(last, before))
+        return E_FAIL;
     point = last;
     direction = (before - last).normal(TmGeContext::gTol);
     return S_OK;
+}
+
+void CManipulationTools::TakeEndFromPath() {
+    const INT n = m_PathM2.GetSize();
+    if (n == 0)
+        return;
+    m_Ends.endPoint = PointOf(m_PathM2.GetData()[n - 1]);
+    if (n > 1)
+        m_Ends.endDir = (PointOf(m_PathM2.GetData()[n - 2]) - m_Ends.endPoint).normal();
+}
+
+// A pipe's end direction points back into it. Documents written by a command-line run that was
+// finished with Enter hold it pointing out of the last straight: read, it is turned round, so
+// that such a pipe is the pipe its path draws.
+void CManipulationTools::TurnEndDirInward() {
+    TmGePoint3d last, before;
+    if (!ReadPathEnd(last, before) || before.isEqualTo(last))
+        return;
+    if (m_Ends.endDir.isCodirectionalTo(last - before, gPipeTol))
+        m_Ends.endDir = -m_Ends.endDir;
 }
 
 // The plan path drops the end risers (7 entries at a vertical end, 9 at a raised in-plane end)

@@ -104,6 +104,8 @@ public:
     // valid: a failure keeps the old record.
     HRESULT WritePath(INT source, INT form);
     HRESULT GetPathEnd(TmGePoint3d& point, TmGeVector3d& direction);
+    // The end point and the direction from it back into the pipe become those of the full path.
+    void TakeEndFromPath();
     HRESULT BuildPlanPath();
     double WeightedSum() const { return 2 * m_MinStraight + 3 * m_MinBendRadius; }
     double WeightedSumPlus() const { return WeightedSum() + m_MinStraight + m_MinBendRadius; }
@@ -145,6 +147,9 @@ public:
     // The pipe's end point, the direction from it back into the pipe and the developed length
     // of its axis (pipekits.cpp).
     HRESULT MakeUrpParameters(TmGePoint3d& endPoint, TmGeVector3d& endDir, double& length);
+    // The part's end parameters and its read-only axis length rPipeLen follow the stored path:
+    // called after each change of the path that no dialog of the pipe finishes.
+    HRESULT StoreEndAndLength();
 
     // Bending-machine data of the point path, written where the user chooses (pipebendexport.cpp):
     // 1 when the dialog is cancelled (or the workbook has no driver, which the user is told),
@@ -210,6 +215,8 @@ private:
     INT EndKindFor(const TmGeVector3d& direction, bool cone) const;
     HRESULT ReadEntriesM1(UINT count);
     HRESULT ReadEntriesM2(UINT count);
+    bool ReadPathEnd(TmGePoint3d& last, TmGePoint3d& before) const;
+    void TurnEndDirInward();
     HRESULT FillRecord(TrmArray<unsigned char>& bytes, INT count, INT form);
     void PrepareEntriesForWrite(INT source, INT form, INT& count);
 };

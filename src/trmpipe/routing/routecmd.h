@@ -661,6 +661,7 @@ private:
     void WriteEditedRecords(const SketchEdits& edits);
     void KeepMarkedIds();
     void WriteAllRecords();
+    void DiffAgainstWrittenRecords();
     void CheckEditedRecords();
     void StoreAddedSketchIds();
     // A commit moves the new records into the written ones rather than copying them; before

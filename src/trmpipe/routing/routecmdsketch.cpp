@@ -478,6 +478,7 @@ HRESULT trmCmdPiping::CommitToSketch() {
         PrepareSketchRecords(ScaleMatrix(), m_sketchDiff.newPoints, m_sketchDiff.newSegments);
         DiffSketchRecords(m_sketchDiff, nullptr);
     }
+    const bool newSketch = m_route.GetHeader().objectId.IsNull();
     TmGePoint3d origin;
     TmGeVector3d x, y, z;
     m_route.GetCoordinateSystem(origin, x, y, z);
@@ -496,6 +497,8 @@ HRESULT trmCmdPiping::CommitToSketch() {
         return status;
     }
     StoreAddedSketchIds();
+    if (newSketch)
+        DiffAgainstWrittenRecords();
     // Built fittings and tubes follow the changed points and segments; a route may have tubes alone.
     const SketchDiff& diff = m_sketchDiff;
     const bool changed = diff.removedPoints.GetSize() || diff.changedPoints.GetSize() || diff.addedPoints.GetSize() ||
@@ -512,6 +515,16 @@ HRESULT trmCmdPiping::CommitToSketch() {
         WriteAllRecords();
     }
     return status;
+}
+
+// A new sketch is sent the whole route, every element as added. The parts were built along the
+// route as the written records hold it (as it was stored, when its sketch was lost), so they
+// follow what changed since then, not the whole route as new: an element added is one the parts
+// never saw and is left to the next build.
+void trmCmdPiping::DiffAgainstWrittenRecords() {
+    DropAllMarks(m_sketchDiff.newPoints);
+    DropAllMarks(m_sketchDiff.newSegments);
+    DiffSketchRecords(m_sketchDiff, nullptr);
 }
 
 // The last commit left the written records standing for the route as it was when the route's

@@ -200,6 +200,27 @@ TEST_F(UpdateTest, EachCommitSendsWhatMovedSinceTheLastAndTheTubeFollows) {
     EXPECT_TRUE(HasFitting(c.at));
 }
 
+// A route whose sketch was lost (the host keeps none from one session to the next) is written
+// whole into a new sketch by its first commit; the tube built along the route as it was stored
+// follows the edit made before that commit all the same.
+TEST_F(UpdateTest, TheTubeFollowsAnEditCommittedIntoANewSketch) {
+    const CatalogueBuilders builders;
+    const Corner c = ElbowCorner(0, {26, 3});
+    ASSERT_EQ(Command().CommitToSketch(), S_OK);
+    const trmWorkID lost = Route().GetHeader().objectId;
+    Route().GetHeader().objectId = trmWorkID();
+    MovePoint(c.end, P(100, 250, 0));
+    ASSERT_EQ(Command().CommitToSketch(), S_OK);
+    EXPECT_FALSE(Route().GetHeader().objectId.IsNull());
+    EXPECT_FALSE(Route().GetHeader().objectId == lost) << "a new sketch";
+    TmParamList params;
+    TubePart(c.tube)->getParameters(params, 1);
+    TmParamItem end;
+    ASSERT_TRUE(params.Find(u"pntEnd", end));
+    EXPECT_TRUE(end.point.isEqualTo(P(100, 250, 0)));
+    EXPECT_TRUE(HasFitting(c.at));
+}
+
 // A commit after an edit looks at the edited elements alone (debug builds compare it with the
 // whole diff on every commit); whatever the edit, the host sketch ends holding the route.
 TEST_F(UpdateTest, EditsCommittedOneByOneLeaveTheSketchHoldingTheRoute) {

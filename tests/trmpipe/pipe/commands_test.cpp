@@ -97,6 +97,49 @@ TEST_F(PipeCommands, ResetPipePathEndMovesOnlyLinkedEnds) {
     EXPECT_EQ(Call(PipeResetPathEnd, items, part->getWorkID()), 0);
 }
 
+// A grip dragged and an end moved with its joined part change the path outside the pipe's
+// dialogs: the read-only length and the end the part shows follow the path as stored.
+TEST_F(PipeCommands, TheStoredLengthAndEndFollowAChangedPath) {
+    struct Case {
+        const char* what;
+        PipeParserFunction function;
+        double which;
+        TmParamItem drag;
+    };
+    TmParamItem grip, moved;
+    grip.vector = V(-10, 0, 0);
+    moved.point = P(0, 20, 0);
+    moved.vector = V(1, 0, 0);
+    for (const Case& c : {Case{"grip", PipeMovePathPoint, 0, grip}, Case{"joined part moved", PipeResetPathEnd, 1, moved}}) {
+        PipePart part = MakePipe(P(), V(1, 0, 0), P(200, 200, 0), V(0, -1, 0));
+        part->links.Add(trmWorkID(5, 5));
+        WritePath(part, 3, {{0, 0, 0, 0}, {200, 0, 0, 30}, {200, 200, 0, 0}});
+        TmParamItem stale;
+        stale.SetName(u"rPipeLen");
+        stale.SetDouble(1.0);
+        part->setParam(stale);
+        std::vector<TmParamItem> items = Items(3);
+        items[0].number = c.which;
+        items[1] = c.drag;
+        items[2].vector = c.drag.vector;
+        items[2].number = 0;
+        ASSERT_EQ(Call(c.function, items, part->getWorkID()), 1) << c.what;
+        TObjPtr<CManipulationTools> tools = Open(part);
+        P end;
+        V direction;
+        double length = 0.0;
+        ASSERT_EQ(tools->MakeUrpParameters(end, direction, length), S_OK) << c.what;
+        TmParamList params;
+        ASSERT_EQ(part->getParameters(params, 1), S_OK);
+        TmParamItem item;
+        ASSERT_TRUE(params.Find(u"rPipeLen", item)) << c.what;
+        EXPECT_GT(length, 300.0) << c.what;
+        EXPECT_NEAR(item.number, length, 1e-9) << c.what;
+        ASSERT_TRUE(params.Find(u"pntEnd", item)) << c.what;
+        EXPECT_TRUE(item.point.isEqualTo(end)) << c.what;
+    }
+}
+
 TEST_F(PipeCommands, KitChoiceCancelledOrTaken) {
     // Without a chooser the choice is cancelled; a test that loaded the library leaves the
     // library's dialog installed.

@@ -124,6 +124,22 @@ TEST_F(AcadPipeCommand, EnterAtLengthEndsWithTheMinimumStraight) {
     ExpectPoint(path.GetData()[1], 30, 10, "Lmin ahead");
 }
 
+// A run finished with Enter stores its end direction back into the pipe, as the 2D dialog's OK
+// does; a document that holds it pointing out of the pipe reads as the same pipe.
+TEST_F(AcadPipeCommand, TheEndDirectionPointsBackIntoThePipe) {
+    PipePart pipe = NewPipe();
+    EXPECT_EQ(Run(pipe, "type \"200\"\ntype \"-90\"\ntype \"150\"\nenter"), 0);
+    const TrmArray<TmPathPointM2> path = Stored(pipe);
+    ASSERT_GE(path.GetSize(), 2);
+    const TmPathPointM2* e = path.GetData() + path.GetSize() - 2;
+    const V inward = P(e[0].x, e[0].y, e[0].z) - P(e[1].x, e[1].y, e[1].z);
+    EXPECT_TRUE(m_tools->m_Ends.endDir.isCodirectionalTo(inward)) << "as the run stores it";
+    SetPipeEndParams(*pipe, m_tools->m_Ends.endPoint, -inward);
+    TObjPtr<CManipulationTools> reopened = Open(pipe);
+    ASSERT_EQ(reopened->ReadPath(), S_OK);
+    EXPECT_TRUE(reopened->m_Ends.endDir.isCodirectionalTo(inward)) << "a reversed one read back";
+}
+
 TEST_F(AcadPipeCommand, EscapeCancelsAndLeavesThePipeUnwritten) {
     for (const char* script : {"esc", "type \"100\"\nesc"}) {
         PipePart pipe = NewPipe();

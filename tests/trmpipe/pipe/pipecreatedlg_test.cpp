@@ -102,6 +102,24 @@ TEST_F(PipeCreate, TypedPointsBuildThePathAndOkWritesIt) {
     EXPECT_TRUE(stored->m_Rows.GetData()[2].point.isEqualTo(P(100, 100, 0), TmGeTol(1e-6, 1e-6)));
 }
 
+// The bending export of Tools lists the points the pipe has, not the point still being drawn:
+// a three-point pipe gives three points, the ends without a bend, and no straight of no length.
+TEST_F(PipeCreate, TheBendingExportListsThePointsThePipeHas) {
+    PipePart pipe = NewPipe();
+    RunCreate(pipe, {kLength100, "press 1005 1064\npress 1005 1065\nset 1031 \"30\"\n" + std::string(kLength100),
+                     "press 1034 1617\ndialog 1102\n  click cancel\nend",
+                     [](HWND) {
+                         const TrmArray<TmPathPointM1>& exported = gInvPipeCommand.tools->m_PathM1;
+                         ASSERT_EQ(exported.GetSize(), 3);
+                         const TmPathPointM1* p = exported.GetData();
+                         EXPECT_TRUE(P(p[2].x, p[2].y, p[2].z).isEqualTo(P(100, 100, 0), TmGeTol(1e-6, 1e-6)));
+                         EXPECT_EQ(+p[2].radius, 0.0);
+                         for (INT i = 0; i + 1 < exported.GetSize(); ++i)
+                             EXPECT_GT(P(p[i].x, p[i].y, p[i].z).distanceTo(P(p[i + 1].x, p[i + 1].y, p[i + 1].z)), 1.0);
+                     },
+                     "click cancel"});
+}
+
 // A path that cannot be stored keeps the dialog open with its rows, writes nothing and does not
 // count as accepted; the message names the cause when it is the pipe's own diameter.
 TEST_F(PipeCreate, AFailedStoreKeepsTheDialogOpen) {
