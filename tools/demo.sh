@@ -307,10 +307,13 @@ describe_output() {
         links.trmdoc) what="the leaders' document whose record lost its linked drawing" ;;
         lost.trmdoc) what="the leaders' document whose erased part's record was removed" ;;
         titles.trmdoc) what="the example document exported with its title block asked for" ;;
+        groupbbook.trmdoc) what="a grouped specification with executions 0 to 12, exported to its workbook" ;;
+        spc_groupb1.xlsx) what="the Group type B workbook, its count columns headed by executions 0 to 12" ;;
         executions.trmdoc) what="a document whose grouped specification got its executions" ;;
         positionadd.trmdoc) what="the leaders' document with a record added to its first leader" ;;
         positionshared.trmdoc) what="the leaders' document whose first leader gave up the record the second still uses" ;;
         positionroom.trmdoc) what="the leaders' document whose first chain grew onto a balloon nudged off the row" ;;
+        leaderzero.trmdoc) what="the leaders' document whose last leader's record lost its position number" ;;
         leadervalues.trmdoc) what="the leaders' document whose last leader refused values it cannot be drawn with" ;;
         routevalues.trmdoc) what="the route document after values and names typed wrong at the terminal: as route.trms left it" ;;
         titles.dbf) what="the specification exported to DBF with its title rows" ;;
@@ -631,6 +634,15 @@ run_demo() {
     cp "$dir/example.trmdoc" "$dir/groupbcounts.trmdoc"
     demo_step inventor groupbcounts.trmdoc groupbcounts.trms \
         "Group type B: counts typed under two executions stay in their own columns"
+    # Group type B with executions past ten, exported to its workbook form on another copy; the
+    # headings over the count columns are read back with openpyxl.
+    cp "$dir/example.trmdoc" "$dir/groupbbook.trmdoc"
+    demo_step inventor groupbbook.trmdoc groupbbook.trms \
+        "Group type B with executions 0 to 12 in its workbook: each sheet heads its count columns with their executions, none where no execution is"
+    if ! /usr/bin/python3 "$top/tests/bomsheet/groupbheadings.py" "$dir/spc_groupb1.xlsx" 12; then
+        echo "demo: the Group type B workbook's headings do not name its executions" >&2
+        exit 1
+    fi
     # The PDM exports run on a copy: the drawing's own record they add stays out of the DWG-type
     # session's sheets.
     cp "$dir/example.trmdoc" "$dir/pdm.trmdoc"
@@ -690,6 +702,10 @@ run_demo() {
     cp "$dir/positions.trmdoc" "$dir/leaderrefused.trmdoc"
     demo_step inventor leaderrefused.trmdoc leaderrefused.trms \
         "a leader's oblique, heights and positions it cannot take refused with the reason; a large count shown in full"
+    # A leader's record numbered, then given 0 in the property grid, on another copy.
+    cp "$dir/positions.trmdoc" "$dir/leaderzero.trmdoc"
+    demo_step inventor leaderzero.trmdoc leaderzero.trms \
+        "a leader's position typed as 7, then 0: the record loses its number and the balloon reads x"
     # Leaders moved and copied on copies of the leaders' document, on both host kinds.
     # Link file in the position editor on a copy of the leaders' document.
     cp "$dir/positions.trmdoc" "$dir/linkinv.trmdoc"

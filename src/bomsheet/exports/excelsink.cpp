@@ -13,7 +13,9 @@
 namespace {
 
 constexpr UINT kMessageStyle = 48;
-constexpr INT kExecutionRow = 5;
+// The form's execution headings are cells merged over rows 4 to 6 holding the labels 0 .. 9; a
+// merged range shows the value of its first cell only, so the numbers go into row 4.
+constexpr INT kExecutionRow = 4;
 constexpr INT kNameIndex = 5;
 constexpr INT kFirstExecutionIndex = 6;
 constexpr INT kCellDesignation = 0, kCellDrawingName = 1, kCellFirstSheet = 2, kCellSheetNumber = 3, kCellSheetCount = 4;
@@ -182,9 +184,10 @@ void CExcelSpecificationExport::WriteExecutionNumbers() {
             text.Replace(u"00", u"-");
             if (m_maxExecution >= 0 && m_maxExecution < value)
                 text.Empty();
+            // A column past the last execution loses the form's label: it counts no execution.
             Excel::Range cell = m_excel->Cell(kExecutionRow, m_layout.columns[kFirstExecutionIndex + i]);
             cell.SetNumberFormat(COleVariant(u"@"));
-            cell.SetValue2(COleVariant(text.GetString()));
+            cell.SetValue2(text.IsEmpty() ? COleVariant() : COleVariant(text.GetString()));
         }
     } catch (COleDispatchException* error) {
         error->Delete();

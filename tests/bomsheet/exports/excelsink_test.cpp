@@ -3,6 +3,11 @@
 // before Excel starts, and the export driver's run into a workbook.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
 #include "bomsheettest.h"
 #include "exports/excelsink.h"
 #include "office/office.h"
@@ -90,6 +95,40 @@ TEST_F(ExcelSinkTest, GroupTypeBColumnsExecutionNumbersAndHeadings) {
     EXPECT_NE(font.begin()->find("|single"), std::string::npos);
     // A position beginning with 0 is not written.
     EXPECT_TRUE(read.Starting("cell Лист1!E7 ").empty());
+}
+
+// The form shows its execution headings in cells merged over rows 4 to 6: the numbers of the
+// group's executions stand there, and a column past the last execution carries no label.
+TEST_F(ExcelSinkTest, GroupTypeBHeadingsNameTheExecutionsOfTheirColumns) {
+    const char* const columns[] = {"AT", "AW", "AZ", "BC", "BF", "BI", "BL", "BO", "BR", "BU"};
+    const struct {
+        INT group;
+        INT largest;
+        std::vector<std::string> labels;
+    } cases[] = {
+        {0, 3, {"-", "01", "02", "03"}},
+        {1, 12, {"10", "11", "12"}},
+        {0, 9, {"-", "01", "02", "03", "04", "05", "06", "07", "08", "09"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.largest);
+        CExcelSpecificationExport sink;
+        SpcStyleSettings style;
+        sink.SetExecutionGroup(&style, c.group);
+        sink.SetMaxExecution(c.largest);
+        Begin(sink, 3);
+        ASSERT_EQ(sink.EndExport(), 0);
+        const trm::test::ReadBack read = Read("spc_groupb1.xlsx");
+        EXPECT_TRUE(read.Has("merged Лист1!AT4:AV6")) << "the form keeps its merged headings";
+        for (size_t i = 0; i < 10; ++i) {
+            const std::set<std::string> shown = read.Starting(std::string("cell Лист1!") + columns[i] + "4 ");
+            if (i < c.labels.size())
+                EXPECT_EQ(shown, (std::set<std::string>{std::string("cell Лист1!") + columns[i] + "4 s " + c.labels[i]}));
+            else
+                EXPECT_TRUE(shown.empty()) << columns[i] << " is labelled past the last execution";
+        }
+        std::filesystem::remove(TempDir() + "/spc_groupb1.xlsx");
+    }
 }
 
 TEST_F(ExcelSinkTest, PlazFormNumbersItsFirstSheetBesideTheTitleBlock) {
