@@ -11,6 +11,7 @@
 #include "tablesink.h"
 #include "tmtyp/format.h"
 #include "tmtyp/monitor.h"
+#include "tmtyp/table.h"
 #include "win/files.h"
 #include "win/module.h"
 

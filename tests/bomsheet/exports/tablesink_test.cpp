@@ -682,8 +682,9 @@ TEST_F(SheetPlacementTest, SheetsPastTheFormatsColumnsStandApart) {
         }
         EXPECT_GT(boxes[1].first.x, 210) << "the second sheet stands right of the A4 format";
         EXPECT_DOUBLE_EQ(boxes[1].second.y, 292) << "level with the top of the format's column";
-        if (c.thirdLeft >= 0)
+        if (c.thirdLeft >= 0) {
             EXPECT_DOUBLE_EQ(boxes[2].first.x, c.thirdLeft) << "where the person picked";
+        }
         for (INT i = 0; i < sink->GetSheetCount(); ++i)
             gpTmObjManager->removeObject(sink->GetSheetTable(i)->getWorkID());
     }
