@@ -532,6 +532,16 @@ void TRMTableSpcExport::RemoveSurplusSheets() {
     gpTmObjManager->regenAll();
 }
 
+// The last sheet leaves the export with the cells that count and number it: they would be
+// written into a table that is gone.
+void TRMTableSpcExport::DropLastSheet() {
+    ITmTable* table = GetSheetTable(GetSheetCount() - 1);
+    std::erase_if(m_sheetCountCells, [&](const TemplateCell& cell) { return cell.table == table; });
+    m_sheets.pop_back();
+    m_sheetNumberCells.resize(std::min(m_sheetNumberCells.size(), m_sheets.size()));
+    m_sheet = GetSheetCount() - 1;
+}
+
 // Escape at a later sheet's place keeps the sheets placed before it: the sheets without a place
 // leave the drawing (they would all stand on one spot), the sheets are counted anew, and the
 // person is told from which sheet on the table is left out. Without any sheet placed the export
@@ -546,13 +556,10 @@ void TRMTableSpcExport::KeepPlacedSheets() {
     while (GetSheetCount() > m_placedSheets) {
         ITmTable* table = GetSheetTable(GetSheetCount() - 1);
         const trmWorkID id = table ? table->getWorkID() : trmWorkID();
-        std::erase_if(m_sheetCountCells, [&](const TemplateCell& cell) { return cell.table == table; });
         if (gpTmObjManager && !id.IsNull() && gpTmObjManager->getObject(id))
             gpTmObjManager->removeObject(id);
-        m_sheets.pop_back();
+        DropLastSheet();
     }
-    m_sheetNumberCells.resize(std::min(m_sheetNumberCells.size(), m_sheets.size()));
-    m_sheet = GetSheetCount() - 1;
     NumberSheets();
     TrmStringW text;
     text.Format(LoadModuleString(IDS_SHEETS_NOT_PLACED).GetString(), firstLeftOut);
@@ -565,9 +572,7 @@ INT TRMTableSpcExport::EndExport() {
     if (m_sheet == GetSheetCount() - 1) {
         WriteTitleFields();
         if (m_sheetEmpty && m_sheet > 0) {
-            m_sheets.pop_back();
-            m_sheetNumberCells.resize(std::min(m_sheetNumberCells.size(), m_sheets.size()));
-            --m_sheet;
+            DropLastSheet();
             dropped = true;
         } else if (m_repeatRow >= 0) {
             CurrentSheet()->deleteRow(m_repeatRow);

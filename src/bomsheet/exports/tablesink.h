@@ -147,6 +147,7 @@ private:
     void NumberSheets();
     void RemoveSurplusSheets();
     void KeepPlacedSheets();
+    void DropLastSheet();
 
     std::vector<ExportedSheetInfo> m_exported;
     INT m_sheet = 0;

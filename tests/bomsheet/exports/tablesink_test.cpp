@@ -656,7 +656,7 @@ TEST_F(SheetPlacementTest, SheetsPastTheFormatsColumnsStandApart) {
         double thirdLeft;  // where the third sheet's left edge stands
     } cases[] = {
         {"keyword Auto\n", -1},
-        {"keyword TopPoint\npick 0,250,0\nenter\npick 900,100,0\n", 900},
+        {"keyword TopPoint\npick 0,250,0\nenter\npick 900,100,0\nenter\n", 900},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);

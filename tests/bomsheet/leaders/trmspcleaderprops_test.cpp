@@ -373,8 +373,12 @@ TEST_F(LeaderPropertiesTest, EveryTypedPositionIsTakenOrRefusedAlike) {
         SCOPED_TRACE(trm::ToUtf8(c.typed));
         EXPECT_EQ(ReadPositionNumber(c.typed), c.taken);
         m_spec->SetRecordField(record, kSpcFieldPosition, TRMVariant(5));
-        if (!c.taken)
-            Script("answer \"" + trm::ToUtf8(PositionRefusal(c.typed).GetString()) + "\" ok\n");
+        if (!c.taken) {
+            std::string words = trm::ToUtf8(PositionRefusal(c.typed).GetString());
+            for (size_t at = words.find('"'); at != std::string::npos; at = words.find('"', at + 2))
+                words.insert(at, "\\");
+            Script("answer \"" + words + "\" ok\n");
+        }
         EXPECT_EQ(leader->SetProperty(PositionName(record), TRMVariant(c.typed)), c.taken ? S_OK : S_FALSE);
         EXPECT_TRUE(Driver().PlayedOut());
         EXPECT_EQ(Get(m_spec, record, kSpcFieldPosition).ToInt(), c.taken.value_or(5));
