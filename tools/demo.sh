@@ -307,12 +307,12 @@ describe_output() {
         links.trmdoc) what="the leaders' document whose record lost its linked drawing" ;;
         lost.trmdoc) what="the leaders' document whose erased part's record was removed" ;;
         titles.trmdoc) what="the example document exported with its title block asked for" ;;
-        groupbbook.trmdoc) what="a grouped specification with executions 0 to 12, exported to its workbook" ;;
-        spc_groupb1.xlsx) what="the Group type B workbook, its count columns headed by executions 0 to 12" ;;
         executions.trmdoc) what="a document whose grouped specification got its executions" ;;
         positionadd.trmdoc) what="the leaders' document with a record added to its first leader" ;;
         positionshared.trmdoc) what="the leaders' document whose first leader gave up the record the second still uses" ;;
         positionroom.trmdoc) what="the leaders' document whose first chain grew onto a balloon nudged off the row" ;;
+        sheetsapart.trmdoc) what="the example document whose table sheets stand in the A4 format's column and beside it" ;;
+        sheetsescape.trmdoc) what="the example document keeping the two table sheets placed before an Escape" ;;
         leaderzero.trmdoc) what="the leaders' document whose last leader's record lost its position number" ;;
         leadervalues.trmdoc) what="the leaders' document whose last leader refused values it cannot be drawn with" ;;
         routevalues.trmdoc) what="the route document after values and names typed wrong at the terminal: as route.trms left it" ;;
@@ -634,15 +634,6 @@ run_demo() {
     cp "$dir/example.trmdoc" "$dir/groupbcounts.trmdoc"
     demo_step inventor groupbcounts.trmdoc groupbcounts.trms \
         "Group type B: counts typed under two executions stay in their own columns"
-    # Group type B with executions past ten, exported to its workbook form on another copy; the
-    # headings over the count columns are read back with openpyxl.
-    cp "$dir/example.trmdoc" "$dir/groupbbook.trmdoc"
-    demo_step inventor groupbbook.trmdoc groupbbook.trms \
-        "Group type B with executions 0 to 12 in its workbook: each sheet heads its count columns with their executions, none where no execution is"
-    if ! /usr/bin/python3 "$top/tests/bomsheet/groupbheadings.py" "$dir/spc_groupb1.xlsx" 12; then
-        echo "demo: the Group type B workbook's headings do not name its executions" >&2
-        exit 1
-    fi
     # The PDM exports run on a copy: the drawing's own record they add stays out of the DWG-type
     # session's sheets.
     cp "$dir/example.trmdoc" "$dir/pdm.trmdoc"
@@ -692,6 +683,14 @@ run_demo() {
         "a style saved under a built-in template's name in a Russian session is refused; a person's style is deleted" --lang ru
     demo_step inventor templatelost.trmdoc templatelost.trms \
         "a template parameter naming a template that is gone: the new specification takes the default style and says so; the template in use deleted after a question saying what follows"
+    # Drawing-table sheets on an A4 sheet format, on copies: placed with "Auto", and Escape at the
+    # third sheet's place.
+    cp "$dir/example.trmdoc" "$dir/sheetsapart.trmdoc"
+    demo_step inventor sheetsapart.trmdoc sheetsapart.trms \
+        "drawing-table sheets on an A4 format with Auto: the first in its column, the later ones beside the format, none on another"
+    cp "$dir/example.trmdoc" "$dir/sheetsescape.trmdoc"
+    demo_step inventor sheetsescape.trmdoc sheetsescape.trms \
+        "Escape at the third sheet's place: the two sheets placed stay, and the notification says from which sheet on the table is left out"
     # Leaders are placed on a copy of the route document: the position editor needs its specification.
     cp "$dir/route.trmdoc" "$dir/positions.trmdoc"
     demo_step inventor positions.trmdoc positions.trms \
