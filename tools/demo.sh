@@ -314,6 +314,7 @@ describe_output() {
         sheetsapart.trmdoc) what="the example document whose table sheets stand in the A4 format's column and beside it" ;;
         sheetsescape.trmdoc) what="the example document keeping the two table sheets placed before an Escape" ;;
         leaderzero.trmdoc) what="the leaders' document whose last leader's record lost its position number" ;;
+        leaderzone.trmdoc) what="a new document whose leader on an A4 sheet gave its record the zone D4" ;;
         leadervalues.trmdoc) what="the leaders' document whose last leader refused values it cannot be drawn with" ;;
         routevalues.trmdoc) what="the route document after values and names typed wrong at the terminal: as route.trms left it" ;;
         titles.dbf) what="the specification exported to DBF with its title rows" ;;
@@ -705,6 +706,10 @@ run_demo() {
     cp "$dir/positions.trmdoc" "$dir/leaderzero.trmdoc"
     demo_step inventor leaderzero.trmdoc leaderzero.trms \
         "a leader's position typed as 7, then 0: the record loses its number and the balloon reads x"
+    # A leader placed on an A4 sheet format in a new document: its record shows the leader's zone.
+    rm -f "$dir/leaderzone.trmdoc"
+    demo_step inventor leaderzone.trmdoc leaderzone.trms \
+        "a leader placed in zone D4 of an A4 sheet: the record typed for it shows D4 in the specification editor"
     # Leaders moved and copied on copies of the leaders' document, on both host kinds.
     # Link file in the position editor on a copy of the leaders' document.
     cp "$dir/positions.trmdoc" "$dir/linkinv.trmdoc"
