@@ -315,6 +315,8 @@ describe_output() {
         sheetsescape.trmdoc) what="the example document keeping the two table sheets placed before an Escape" ;;
         leaderzero.trmdoc) what="the leaders' document whose last leader's record lost its position number" ;;
         leaderzone.trmdoc) what="a new document whose leader on an A4 sheet gave its record the zone D4" ;;
+        groupbbook.trmdoc) what="the example document as a Group type B specification with executions to 14" ;;
+        spc_groupb1.xlsx) what="the Group type B workbook, its count columns headed by their executions" ;;
         leadervalues.trmdoc) what="the leaders' document whose last leader refused values it cannot be drawn with" ;;
         routevalues.trmdoc) what="the route document after values and names typed wrong at the terminal: as route.trms left it" ;;
         titles.dbf) what="the specification exported to DBF with its title rows" ;;
@@ -635,6 +637,17 @@ run_demo() {
     cp "$dir/example.trmdoc" "$dir/groupbcounts.trmdoc"
     demo_step inventor groupbcounts.trmdoc groupbcounts.trms \
         "Group type B: counts typed under two executions stay in their own columns"
+    # A Group type B workbook past ten executions, on a copy; its count column headings and its
+    # sheets are read back with openpyxl.
+    cp "$dir/example.trmdoc" "$dir/groupbbook.trmdoc"
+    demo_step inventor groupbbook.trmdoc groupbbook.trms \
+        "Group type B with executions to 14 in a workbook: the count columns headed by their executions, no blank sheet at the end"
+    /usr/bin/python3 -c 'import openpyxl, sys
+book = openpyxl.load_workbook(sys.argv[1])
+for sheet in book.worksheets:
+    heads = [sheet[column + "4"].value or "." for column in ("AT", "AW", "AZ", "BC", "BF", "BI", "BL", "BO", "BR", "BU")]
+    print("   %s: count columns headed %s" % (sheet.title, " ".join(heads)))' "$dir/spc_groupb1.xlsx" ||
+        { echo "demo: openpyxl could not read spc_groupb1.xlsx" >&2; exit 1; }
     # The PDM exports run on a copy: the drawing's own record they add stays out of the DWG-type
     # session's sheets.
     cp "$dir/example.trmdoc" "$dir/pdm.trmdoc"

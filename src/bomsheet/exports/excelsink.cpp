@@ -204,6 +204,7 @@ void CExcelSpecificationExport::TurnSheetIfFull() {
     if (!Started() || m_line <= LastLine())
         return;
     ++m_sheet;
+    m_sheetBlank = true;
     m_excel->Activate(m_sheet);
     m_excel->sheet.Copy(nullptr, &m_excel->sheet);
     m_excel->Activate(m_sheet);
@@ -220,6 +221,11 @@ INT CExcelSpecificationExport::EndExport() {
         const BOOL alerts = excel.GetDisplayAlerts();
         excel.SetDisplayAlerts(FALSE);
         m_excel->book.GetWorksheets().GetItem(Number(m_sheet + 1)).Delete();
+        // A sheet turned to after the last line and never written is no sheet of the form.
+        if (m_sheetBlank && m_sheet > 1) {
+            m_excel->book.GetWorksheets().GetItem(Number(m_sheet)).Delete();
+            --m_sheet;
+        }
         excel.SetDisplayAlerts(alerts);
         m_excel->Activate(1);
         if (m_sheet > 1)
@@ -271,6 +277,7 @@ INT CExcelSpecificationExport::ColumnIndexOf(const TrmStringW& key, bool& asText
 }
 
 void CExcelSpecificationExport::WriteAt(INT index, const TrmStringW& text, bool asText, INT alignment) {
+    m_sheetBlank = false;
     Excel::Range cell = m_excel->Cell(m_layout.firstRow + 2 * (m_line - 1), m_layout.columns[index]);
     if (asText)
         cell.SetNumberFormat(COleVariant(u"@"));

@@ -70,6 +70,32 @@ TEST_F(ExcelSinkTest, TwentySevenLinesOfTheSimpleFormTakeTwoSheets) {
         EXPECT_TRUE(read.Has(expected)) << expected;
 }
 
+// A sheet filled to its last line turns to the next one at once; when nothing follows, that
+// blank sheet is not left in the workbook nor counted.
+TEST_F(ExcelSinkTest, ASheetFilledToItsLastLineLeavesNoBlankSheet) {
+    const struct {
+        int lines;
+        std::set<std::string> sheets;
+        const char* count;
+    } cases[] = {
+        {26, {"sheet Лист1"}, "cell Лист1!BD62 n 1.0"},
+        {26 + 28, {"sheet Лист1", "sheet Лист2"}, "cell Лист1!BD62 n 2.0"},
+        {27, {"sheet Лист1", "sheet Лист2"}, "cell Лист1!BD62 n 2.0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        CExcelSpecificationExport sink;
+        Begin(sink, 1);
+        for (int i = 1; i <= c.lines; ++i)
+            Line(sink, u"Line " + trm::FromUtf8(std::to_string(i)));
+        ASSERT_EQ(sink.EndExport(), 0);
+        const trm::test::ReadBack read = Read("spc_simple1.xlsx");
+        EXPECT_EQ(read.Starting("sheet "), c.sheets);
+        EXPECT_TRUE(read.Has(c.count)) << c.count;
+        std::filesystem::remove(TempDir() + "/spc_simple1.xlsx");
+    }
+}
+
 TEST_F(ExcelSinkTest, GroupTypeBColumnsExecutionNumbersAndHeadings) {
     CExcelSpecificationExport sink;
     SpcStyleSettings style;
