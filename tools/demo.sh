@@ -331,6 +331,12 @@ describe_output() {
         positionadd.trmdoc) what="the leaders' document with a record added to its first leader" ;;
         positionshared.trmdoc) what="the leaders' document whose first leader gave up the record the second still uses" ;;
         positionroom.trmdoc) what="the leaders' document whose first chain grew onto a balloon nudged off the row" ;;
+        sheetsapart.trmdoc) what="the example document whose table sheets stand in the A4 format's column and beside it" ;;
+        sheetsescape.trmdoc) what="the example document keeping the two table sheets placed before an Escape" ;;
+        leaderzero.trmdoc) what="the leaders' document whose last leader's record lost its position number" ;;
+        leaderzone.trmdoc) what="a new document whose leader on an A4 sheet gave its record the zone D4" ;;
+        groupbbook.trmdoc) what="the example document as a Group type B specification with executions to 14" ;;
+        spc_groupb1.xlsx) what="the Group type B workbook, its count columns headed by their executions" ;;
         leadervalues.trmdoc) what="the leaders' document whose last leader refused values it cannot be drawn with" ;;
         routevalues.trmdoc) what="the route document after values and names typed wrong at the terminal: as route.trms left it" ;;
         titles.dbf) what="the specification exported to DBF with its title rows" ;;
@@ -717,6 +723,17 @@ run_demo() {
     cp "$dir/example.trmdoc" "$dir/groupbcounts.trmdoc"
     demo_step inventor groupbcounts.trmdoc groupbcounts.trms \
         "Group type B: counts typed under two executions stay in their own columns"
+    # A Group type B workbook past ten executions, on a copy; its count column headings and its
+    # sheets are read back with openpyxl.
+    cp "$dir/example.trmdoc" "$dir/groupbbook.trmdoc"
+    demo_step inventor groupbbook.trmdoc groupbbook.trms \
+        "Group type B with executions to 14 in a workbook: the count columns headed by their executions, no blank sheet at the end"
+    /usr/bin/python3 -c 'import openpyxl, sys
+book = openpyxl.load_workbook(sys.argv[1])
+for sheet in book.worksheets:
+    heads = [sheet[column + "4"].value or "." for column in ("AT", "AW", "AZ", "BC", "BF", "BI", "BL", "BO", "BR", "BU")]
+    print("   %s: count columns headed %s" % (sheet.title, " ".join(heads)))' "$dir/spc_groupb1.xlsx" ||
+        { echo "demo: openpyxl could not read spc_groupb1.xlsx" >&2; exit 1; }
     # The PDM exports run on a copy: the drawing's own record they add stays out of the DWG-type
     # session's sheets.
     cp "$dir/example.trmdoc" "$dir/pdm.trmdoc"
@@ -773,6 +790,14 @@ run_demo() {
         "a style file opened and a partition added to it, the Wiring set line in Russian, a name the file's code page lacks asked about at the save" --lang ru
     demo_step inventor templatelost.trmdoc templatelost.trms \
         "a template parameter naming a template that is gone: the new specification takes the default style and says so; the template in use deleted after a question saying what follows"
+    # Drawing-table sheets on an A4 sheet format, on copies: placed with "Auto", and Escape at the
+    # third sheet's place.
+    cp "$dir/example.trmdoc" "$dir/sheetsapart.trmdoc"
+    demo_step inventor sheetsapart.trmdoc sheetsapart.trms \
+        "drawing-table sheets on an A4 format with Auto: the first in its column, the later ones beside the format, none on another"
+    cp "$dir/example.trmdoc" "$dir/sheetsescape.trmdoc"
+    demo_step inventor sheetsescape.trmdoc sheetsescape.trms \
+        "Escape at the third sheet's place: the two sheets placed stay, and the notification says from which sheet on the table is left out"
     # Leaders are placed on a copy of the route document: the position editor needs its specification.
     cp "$dir/route.trmdoc" "$dir/positions.trmdoc"
     demo_step inventor positions.trmdoc positions.trms \
@@ -783,6 +808,14 @@ run_demo() {
     cp "$dir/positions.trmdoc" "$dir/leaderrefused.trmdoc"
     demo_typed inventor leaderrefused.trmdoc leaderrefused.txt \
         "a leader's oblique, heights and positions it cannot take refused with the reason; a large count shown in full"
+    # A leader's record numbered, then given 0 in the property grid, on another copy.
+    cp "$dir/positions.trmdoc" "$dir/leaderzero.trmdoc"
+    demo_step inventor leaderzero.trmdoc leaderzero.trms \
+        "a leader's position typed as 7, then 0: the record loses its number and the balloon reads x"
+    # A leader placed on an A4 sheet format in a new document: its record shows the leader's zone.
+    rm -f "$dir/leaderzone.trmdoc"
+    demo_step inventor leaderzone.trmdoc leaderzone.trms \
+        "a leader placed in zone D4 of an A4 sheet: the record typed for it shows D4 in the specification editor"
     # Leaders moved and copied on copies of the leaders' document, on both host kinds.
     # Link file in the position editor on a copy of the leaders' document.
     cp "$dir/positions.trmdoc" "$dir/linkinv.trmdoc"

@@ -13,7 +13,9 @@
 namespace {
 
 constexpr UINT kMessageStyle = 48;
-constexpr INT kExecutionRow = 5;
+// The form's execution headings are cells merged over rows 4 to 6 holding the labels 0 .. 9; a
+// merged range shows the value of its first cell only, so the numbers go into row 4.
+constexpr INT kExecutionRow = 4;
 constexpr INT kNameIndex = 5;
 constexpr INT kFirstExecutionIndex = 6;
 constexpr INT kCellDesignation = 0, kCellDrawingName = 1, kCellFirstSheet = 2, kCellSheetNumber = 3, kCellSheetCount = 4;
@@ -182,9 +184,10 @@ void CExcelSpecificationExport::WriteExecutionNumbers() {
             text.Replace(u"00", u"-");
             if (m_maxExecution >= 0 && m_maxExecution < value)
                 text.Empty();
+            // A column past the last execution loses the form's label: it counts no execution.
             Excel::Range cell = m_excel->Cell(kExecutionRow, m_layout.columns[kFirstExecutionIndex + i]);
             cell.SetNumberFormat(COleVariant(u"@"));
-            cell.SetValue2(COleVariant(text.GetString()));
+            cell.SetValue2(text.IsEmpty() ? COleVariant() : COleVariant(text.GetString()));
         }
     } catch (COleDispatchException* error) {
         error->Delete();
@@ -201,6 +204,7 @@ void CExcelSpecificationExport::TurnSheetIfFull() {
     if (!Started() || m_line <= LastLine())
         return;
     ++m_sheet;
+    m_sheetBlank = true;
     m_excel->Activate(m_sheet);
     m_excel->sheet.Copy(nullptr, &m_excel->sheet);
     m_excel->Activate(m_sheet);
@@ -217,6 +221,11 @@ INT CExcelSpecificationExport::EndExport() {
         const BOOL alerts = excel.GetDisplayAlerts();
         excel.SetDisplayAlerts(FALSE);
         m_excel->book.GetWorksheets().GetItem(Number(m_sheet + 1)).Delete();
+        // A sheet turned to after the last line and never written is no sheet of the form.
+        if (m_sheetBlank && m_sheet > 1) {
+            m_excel->book.GetWorksheets().GetItem(Number(m_sheet)).Delete();
+            --m_sheet;
+        }
         excel.SetDisplayAlerts(alerts);
         m_excel->Activate(1);
         if (m_sheet > 1)
@@ -268,6 +277,7 @@ INT CExcelSpecificationExport::ColumnIndexOf(const TrmStringW& key, bool& asText
 }
 
 void CExcelSpecificationExport::WriteAt(INT index, const TrmStringW& text, bool asText, INT alignment) {
+    m_sheetBlank = false;
     Excel::Range cell = m_excel->Cell(m_layout.firstRow + 2 * (m_line - 1), m_layout.columns[index]);
     if (asText)
         cell.SetNumberFormat(COleVariant(u"@"));

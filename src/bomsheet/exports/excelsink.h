@@ -56,6 +56,9 @@ private:
     INT m_widths[18] = {};
     INT m_line = 0;
     INT m_sheet = 1;
+    // The sheet turned to holds nothing yet: the export may end right after the line that
+    // filled the sheet before it.
+    bool m_sheetBlank = false;
     SpcTableExportSettings m_settings;
     INT m_group = -1;
     INT m_maxExecution = -1;

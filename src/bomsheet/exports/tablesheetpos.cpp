@@ -1,6 +1,7 @@
 // Where the person wants the sheets of a drawing-table export: the column areas of the main
 // sheet format (their free part above the technical requirements, or from a top point picked)
 // or rectangles shown with two corners.
+#include <algorithm>
 #include <cmath>
 
 #include "bomsheetmodule.h"
@@ -10,6 +11,7 @@
 #include "tablesink.h"
 #include "tmtyp/format.h"
 #include "tmtyp/monitor.h"
+#include "tmtyp/table.h"
 #include "win/files.h"
 #include "win/module.h"
 
@@ -22,6 +24,8 @@ constexpr INT kModeNotChosen = 3;
 constexpr double kUnlimitedHeight = 10000000.0;
 constexpr INT kCancelled = -2;
 constexpr INT kNoFurtherArea = -3;
+// Between the format (or the sheet right of it) and a sheet placed beside it.
+constexpr double kBesideGap = 20.0;
 
 using GetMainFormatProc = ITmFormat* (*)();
 
@@ -112,6 +116,41 @@ INT TRMTableSpcExport::AskRectangle(ITmDrawContext* context, TrmBoxSink& sink, S
     return 0;
 }
 
+// The top left corner of a sheet that the format's column areas no longer hold: right of the
+// format and of every sheet placed so far, level with the format's top.
+TmGePoint3d TRMTableSpcExport::CornerBesideFormat(INT index) {
+    TmGePoint3d lower, upper;
+    const bool hasFormat = GetFormatColumnArea(0, lower, upper) == 0;
+    double right = hasFormat ? upper.x : m_corner1.x;
+    for (INT i = 0; i < index && i < GetSheetCount(); ++i) {
+        TmGePoint3d sheetLower, sheetUpper;
+        if (ITmTable* sheet = GetSheetTable(i)) {
+            sheet->getExtents(sheetLower, sheetUpper);
+            right = std::max(right, sheetUpper.x);
+        }
+    }
+    return TmGePoint3d(right + kBesideGap, hasFormat ? upper.y : m_corner1.y, m_corner1.z);
+}
+
+// A sheet past the format's column areas goes where the person picks its top left corner, or
+// beside the format (at once with "Auto", on Enter otherwise): never onto a sheet placed before.
+INT TRMTableSpcExport::AskCornerBeyondFormat(INT index, ITmDrawContext* context, SpcPickContext& pick) {
+    TmGePoint3d corner = CornerBesideFormat(index);
+    if (m_placementMode != kModeAuto) {
+        TrmStringW prompt;
+        prompt.Format(LoadModuleString(IDS_SHEET_CORNER_BESIDE).GetString(), index + 1);
+        const INT answer = context->getPoint(prompt, 1, &pick, 0, 0);
+        if (answer == kTmInputPicked)
+            corner = pick.point;
+        else if (answer != kTmInputFinished)
+            return kCancelled;
+    }
+    m_corner1 = corner;
+    m_corner2 = corner;
+    m_heightLimit = kUnlimitedHeight;
+    return kNoFurtherArea;
+}
+
 // The column area of the sheet up to the top that "Auto" or the person gives; the last area of
 // the format takes the rest of the export (unlimited height).
 INT TRMTableSpcExport::AskColumnTop(INT index, ITmDrawContext* context, SpcPickContext& pick, bool picked) {
@@ -120,6 +159,8 @@ INT TRMTableSpcExport::AskColumnTop(INT index, ITmDrawContext* context, SpcPickC
     if (hasArea) {
         m_corner1 = lower;
         m_corner2 = upper;
+    } else if (index > 0) {
+        return AskCornerBeyondFormat(index, context, pick);
     }
     TmGePoint3d next, nextUpper;
     const bool last = !hasArea || GetFormatColumnArea(index + 1, next, nextUpper) != 0;

@@ -405,6 +405,7 @@ INT TRMTableSpcExport::PlaceSheet(INT index, bool last) {
     WriteSheetProperties(table, index, height);
     if (gpTmObjManager)
         gpTmObjManager->updateObject(table);
+    m_placedSheets = std::max(m_placedSheets, index + 1);
     // The next sheet's place is asked for as soon as this one stands.
     if (m_placeByRectangle && !last && !recordedNext && !IsPositionChosen(AskSheetPosition(m_sheet)))
         m_placementCancelled = true;
@@ -425,6 +426,7 @@ INT TRMTableSpcExport::BeginExport(LPCWSTR, LPCWSTR, INT, LPCWSTR) {
     m_line = 1;
     m_repeatRow = -1;
     m_placementCancelled = false;
+    m_placedSheets = 0;
     m_sheetLost = false;
     m_sheetEmpty = true;
     m_oldFirstSheet = false;
@@ -530,14 +532,47 @@ void TRMTableSpcExport::RemoveSurplusSheets() {
     gpTmObjManager->regenAll();
 }
 
+// The last sheet leaves the export with the cells that count and number it: they would be
+// written into a table that is gone.
+void TRMTableSpcExport::DropLastSheet() {
+    ITmTable* table = GetSheetTable(GetSheetCount() - 1);
+    std::erase_if(m_sheetCountCells, [&](const TemplateCell& cell) { return cell.table == table; });
+    m_sheets.pop_back();
+    m_sheetNumberCells.resize(std::min(m_sheetNumberCells.size(), m_sheets.size()));
+    m_sheet = GetSheetCount() - 1;
+}
+
+// Escape at a later sheet's place keeps the sheets placed before it: the sheets without a place
+// leave the drawing (they would all stand on one spot), the sheets are counted anew, and the
+// person is told from which sheet on the table is left out. Without any sheet placed the export
+// stays cancelled.
+void TRMTableSpcExport::KeepPlacedSheets() {
+    if (!m_placementCancelled || m_placedSheets == 0)
+        return;
+    m_placementCancelled = false;
+    if (m_placedSheets >= GetSheetCount())
+        return;
+    const INT firstLeftOut = m_placedSheets + 1;
+    while (GetSheetCount() > m_placedSheets) {
+        ITmTable* table = GetSheetTable(GetSheetCount() - 1);
+        const trmWorkID id = table ? table->getWorkID() : trmWorkID();
+        if (gpTmObjManager && !id.IsNull() && gpTmObjManager->getObject(id))
+            gpTmObjManager->removeObject(id);
+        DropLastSheet();
+    }
+    NumberSheets();
+    TrmStringW text;
+    text.Format(LoadModuleString(IDS_SHEETS_NOT_PLACED).GetString(), firstLeftOut);
+    if (gpTmNotificator)
+        gpTmNotificator->notify(text, 1, 0, nullptr, 0);
+}
+
 INT TRMTableSpcExport::EndExport() {
     bool dropped = false;
     if (m_sheet == GetSheetCount() - 1) {
         WriteTitleFields();
         if (m_sheetEmpty && m_sheet > 0) {
-            m_sheets.pop_back();
-            m_sheetNumberCells.resize(std::min(m_sheetNumberCells.size(), m_sheets.size()));
-            --m_sheet;
+            DropLastSheet();
             dropped = true;
         } else if (m_repeatRow >= 0) {
             CurrentSheet()->deleteRow(m_repeatRow);
@@ -552,12 +587,13 @@ INT TRMTableSpcExport::EndExport() {
     } else if (!dropped) {
         PlaceSheet(GetSheetCount() - 1, true);
     }
+    KeepPlacedSheets();
     RemoveSurplusSheets();
     for (INT i = 0; i < GetSheetCount() && gpTmObjManager; ++i)
         gpTmObjManager->updateObject(GetSheetTable(i));
     if (m_sheetLost)
         return kSpcExportFailed;
-    // A sheet's place not given cancels the whole export: the drawing is put back as it was.
+    // The first sheet's place not given cancels the whole export: the drawing is put back as it was.
     return m_placementCancelled ? kSpcExportCancelled : kSpcExportOk;
 }
 

@@ -138,12 +138,16 @@ private:
     INT AskPlacementMode(ITmDrawContext* context, SpcPickContext& pick, bool& picked);
     INT AskRectangle(ITmDrawContext* context, TrmBoxSink& sink, SpcPickContext& pick);
     INT AskColumnTop(INT index, ITmDrawContext* context, SpcPickContext& pick, bool picked);
+    INT AskCornerBeyondFormat(INT index, ITmDrawContext* context, SpcPickContext& pick);
+    TmGePoint3d CornerBesideFormat(INT index);
     void WriteSheetProperties(ITmTable* table, INT index, double height);
     void ClearMarkers(ITmTable* table);
     void WriteExecutionSheetList();
     TrmStringW SheetListLine(INT group, INT firstSheet, INT lastSheet) const;
     void NumberSheets();
     void RemoveSurplusSheets();
+    void KeepPlacedSheets();
+    void DropLastSheet();
 
     std::vector<ExportedSheetInfo> m_exported;
     INT m_sheet = 0;
@@ -155,6 +159,8 @@ private:
     bool m_update = false;
     bool m_placeByRectangle = false;
     bool m_placementCancelled = false;
+    // How many sheets, from the first, stand in the drawing where they belong.
+    INT m_placedSheets = 0;
     // A later sheet's table could not be made: nothing more is written.
     bool m_sheetLost = false;
     INT m_recreate = 0;

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "bomsheetmodule.h"
+#include "positionnumber.h"
 #include "resource.h"
 #include "specification/tmspecification.h"
 #include "startup.h"
@@ -100,27 +101,21 @@ TRMVariant ChoiceList(std::initializer_list<Choice> choices) {
 // Why a typed position is refused.
 enum class PositionText { Read, NotPosition, OutOfRange, BadCount, Taken };
 
-// A position typed as "P" or "P(C)": P, and C (-1 when none was given).
+// A position typed as "P" or "P(C)": P, and C (-1 when none was given). P is a position number
+// as every door reads it: 0 takes the number off the record.
 PositionText ParsePosition(const TrmStringW& text, INT& position, double& count, bool& hasCount) {
     LPCWSTR open = std::char_traits<WCHAR>::find(text, text.GetLength(), u'(');
     LPCWSTR close = std::char_traits<WCHAR>::find(text, text.GetLength(), u')');
     const bool plain = !open && !close;
     if (!plain && !(open && close && open != text.GetString() && open < close))
         return PositionText::NotPosition;
-    const std::vector<TrmStringW> parts = text.Split(u"()");
-    const std::optional<double> read = parts.empty() ? std::nullopt : ReadSpecNumber(parts[0]);
-    if (parts.size() > 2 || !read)
+    const std::vector<TrmStringW> parts = plain ? std::vector<TrmStringW>{text} : text.Split(u"()");
+    if (parts.empty() || parts.size() > 2)
         return PositionText::NotPosition;
-    // A position is a whole number and a count one the records' whole numbers can hold: "2.5"
-    // is no position, and a count past them would be cut to another number.
-    constexpr double kLargest = std::numeric_limits<INT>::max();
-    const double number = *read;
-    if (number != std::floor(number))
-        return PositionText::NotPosition;
-    // A position is a positive number, as the specification editor takes it: 0 numbers nothing.
-    if (number < 1 || number > kLargest)
+    const std::optional<INT> number = ReadPositionNumber(parts[0]);
+    if (!number)
         return PositionText::OutOfRange;
-    position = static_cast<INT>(number);
+    position = *number;
     hasCount = parts.size() == 2;
     count = hasCount ? ReadSpecNumber(parts[1]).value_or(-1) : -1;
     return !hasCount || CountWithinBounds(count) ? PositionText::Read : PositionText::BadCount;
@@ -216,10 +211,9 @@ UINT RefusalMessage(PositionText refusal) {
     switch (refusal) {
     case PositionText::NotPosition:
         return IDS_LEADER_POSITION_NOT_WHOLE;
-    case PositionText::OutOfRange:
-        return IDS_LEADER_POSITION_RANGE;
     case PositionText::BadCount:
         return IDS_LEADER_POSITION_BAD_COUNT;
+    case PositionText::OutOfRange:
     case PositionText::Read:
     case PositionText::Taken:
         break;
@@ -229,7 +223,10 @@ UINT RefusalMessage(PositionText refusal) {
 
 // A typed position the leader does not take: the message names it and says why.
 HRESULT RefusePosition(const TrmStringW& text, PositionText refusal) {
-    RefuseValue(TRMVariant(text), RefusalMessage(refusal));
+    if (refusal == PositionText::OutOfRange)
+        ShowSpcMessage(PositionRefusal(text), MB_ICONWARNING);
+    else
+        RefuseValue(TRMVariant(text), RefusalMessage(refusal));
     return S_FALSE;
 }
 

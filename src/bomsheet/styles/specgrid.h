@@ -243,6 +243,8 @@ private:
     int AddLeaderItemRow(INT recordId);
     bool AddFreeExecution(SpcIdList& free);
     void AddChosenToLeader(INT recordId);
+    // The item of a record added to the leader, with the leader's zone; returns its index.
+    INT AppendLeaderItem(SpcRecordContent& content, INT recordId);
 
     // Command helpers.
     void RefreshPositions();

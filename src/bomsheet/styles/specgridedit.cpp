@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bomsheetmodule.h"
+#include "leaders/positionnumber.h"
 #include "leaders/trmspcleader.h"
 #include "resource.h"
 #include "specification/spcquantities.h"
@@ -53,10 +54,6 @@ void MessageNaming(UINT id, const TrmStringW& typed) {
     message.Format(LoadModuleString(id).GetString(), typed.GetString());
     ShowSpcMessage(message, MB_ICONEXCLAMATION);
 }
-
-// Counts and positions are kept as 32-bit whole numbers where the leaders keep them: a larger one
-// would be cut to another number.
-constexpr double kLargestWhole = 2147483647.0;
 
 // The number a cell's text holds ("," as the decimal point), or nothing for a text that is none.
 std::optional<double> CellNumber(const TrmStringW& text) {
@@ -355,21 +352,16 @@ bool CSpecificationTable::ApplyLeaderCount(int row, int column) {
 
 bool CSpecificationTable::ApplyPosition(int row, int column, IRecord* record, SpcIdList& changed) {
     const TrmStringW typed(GetItemText(row, column).GetString());
-    const std::optional<double> read = CellNumber(typed);
     const INT old = IntField(record, kSpcFieldPosition, -1);
-    // "2.5" or a number past the whole numbers is no position: it is not cut to another one.
-    if (read && (*read != std::floor(*read) || *read > kLargestWhole)) {
-        MessageNaming(IDS_GRID_POSITION_NOT_WHOLE, typed);
+    // A blank cell is no number: the editor asks for a positive one, as it does for 0.
+    const bool blank = TrmStringW(typed).Trim(u" \t").IsEmpty();
+    const std::optional<INT> read = blank ? std::optional<INT>(0) : ReadPositionNumber(typed);
+    if (!read) {
+        ShowSpcMessage(PositionRefusal(typed), MB_ICONEXCLAMATION);
         RestoreCell(row, column, record, kSpcFieldPosition);
         return false;
     }
-    // A text that is no number is named, as the other cells name it.
-    if (!read && !TrmStringW(typed).Trim(u" \t").IsEmpty()) {
-        MessageNaming(IDS_GRID_POSITION_NOT_WHOLE, typed);
-        RestoreCell(row, column, record, kSpcFieldPosition);
-        return false;
-    }
-    const INT number = read ? static_cast<INT>(*read) : 0;
+    const INT number = *read;
     if (number <= 0) {
         Message(IDS_GRID_POSITIVE_POSITION);
         RestoreCell(row, column, record, kSpcFieldPosition);

@@ -99,12 +99,8 @@ int CSpecificationTable::AddLeaderItemRow(INT recordId) {
     m_nInsertedRecord = id;
     SpcRecordContent content;
     INT item = -1;
-    if (EnsureLeaderContent(content)) {
-        SpcLeaderItem leaderItem;
-        leaderItem.RecordId = id;
-        item = content.Items.Add(leaderItem);
-        m_pSpecification->SetRecordContent(content);
-    }
+    if (EnsureLeaderContent(content))
+        item = AppendLeaderItem(content, id);
     Notify(kMsgRecordAdded, static_cast<WPARAM>(id));
     const int row = CTableCtrl::OnInsertRecord();
     if (row >= 0) {
@@ -113,6 +109,24 @@ int CSpecificationTable::AddLeaderItemRow(INT recordId) {
         UpdateRow(row);
     }
     return row;
+}
+
+// The leader writes its zones only for the items it already has: a record added here would
+// stand without one until the leader is drawn again, so its item takes the leader's zone now.
+INT CSpecificationTable::AppendLeaderItem(SpcRecordContent& content, INT recordId) {
+    SpcLeaderItem item;
+    item.RecordId = recordId;
+    const INT index = content.Items.Add(item);
+    ITmSpcLeader* leader = content.LeaderId.GetType() == TRMVT_WORKID ? GetSpcLeader(content.LeaderId.ToWorkID()) : nullptr;
+    if (leader) {
+        TrmStringW format, zone;
+        INT number = 0;
+        if (leader->GetZone(format, zone, number))
+            content.SetZone(index, zone);
+        leader->Release();
+    }
+    m_pSpecification->SetRecordContent(content);
+    return index;
 }
 
 bool CSpecificationTable::EnsureLeaderContent(SpcRecordContent& content) {
@@ -608,10 +622,7 @@ void CSpecificationTable::AddChosenToLeader(INT recordId) {
         UpdateRow(row);
         return;
     }
-    SpcLeaderItem item;
-    item.RecordId = recordId;
-    const INT index = content.Items.Add(item);
-    m_pSpecification->SetRecordContent(content);
+    const INT index = AppendLeaderItem(content, recordId);
     const int inserted = InsertRecord(1);
     if (inserted < 0)
         return;

@@ -3,6 +3,11 @@
 // before Excel starts, and the export driver's run into a workbook.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
 #include "bomsheettest.h"
 #include "exports/excelsink.h"
 #include "office/office.h"
@@ -65,6 +70,32 @@ TEST_F(ExcelSinkTest, TwentySevenLinesOfTheSimpleFormTakeTwoSheets) {
         EXPECT_TRUE(read.Has(expected)) << expected;
 }
 
+// A sheet filled to its last line turns to the next one at once; when nothing follows, that
+// blank sheet is not left in the workbook nor counted.
+TEST_F(ExcelSinkTest, ASheetFilledToItsLastLineLeavesNoBlankSheet) {
+    const struct {
+        int lines;
+        std::set<std::string> sheets;
+        const char* count;
+    } cases[] = {
+        {26, {"sheet Лист1"}, "cell Лист1!BD62 n 1.0"},
+        {26 + 28, {"sheet Лист1", "sheet Лист2"}, "cell Лист1!BD62 n 2.0"},
+        {27, {"sheet Лист1", "sheet Лист2"}, "cell Лист1!BD62 n 2.0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        CExcelSpecificationExport sink;
+        Begin(sink, 1);
+        for (int i = 1; i <= c.lines; ++i)
+            Line(sink, u"Line " + trm::FromUtf8(std::to_string(i)));
+        ASSERT_EQ(sink.EndExport(), 0);
+        const trm::test::ReadBack read = Read("spc_simple1.xlsx");
+        EXPECT_EQ(read.Starting("sheet "), c.sheets);
+        EXPECT_TRUE(read.Has(c.count)) << c.count;
+        std::filesystem::remove(TempDir() + "/spc_simple1.xlsx");
+    }
+}
+
 TEST_F(ExcelSinkTest, GroupTypeBColumnsExecutionNumbersAndHeadings) {
     CExcelSpecificationExport sink;
     SpcStyleSettings style;
@@ -90,6 +121,40 @@ TEST_F(ExcelSinkTest, GroupTypeBColumnsExecutionNumbersAndHeadings) {
     EXPECT_NE(font.begin()->find("|single"), std::string::npos);
     // A position beginning with 0 is not written.
     EXPECT_TRUE(read.Starting("cell Лист1!E7 ").empty());
+}
+
+// The form shows its execution headings in cells merged over rows 4 to 6: the numbers of the
+// group's executions stand there, and a column past the last execution carries no label.
+TEST_F(ExcelSinkTest, GroupTypeBHeadingsNameTheExecutionsOfTheirColumns) {
+    const char* const columns[] = {"AT", "AW", "AZ", "BC", "BF", "BI", "BL", "BO", "BR", "BU"};
+    const struct {
+        INT group;
+        INT largest;
+        std::vector<std::string> labels;
+    } cases[] = {
+        {0, 3, {"-", "01", "02", "03"}},
+        {1, 12, {"10", "11", "12"}},
+        {0, 9, {"-", "01", "02", "03", "04", "05", "06", "07", "08", "09"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.largest);
+        CExcelSpecificationExport sink;
+        SpcStyleSettings style;
+        sink.SetExecutionGroup(&style, c.group);
+        sink.SetMaxExecution(c.largest);
+        Begin(sink, 3);
+        ASSERT_EQ(sink.EndExport(), 0);
+        const trm::test::ReadBack read = Read("spc_groupb1.xlsx");
+        EXPECT_TRUE(read.Has("merged Лист1!AT4:AV6")) << "the form keeps its merged headings";
+        for (size_t i = 0; i < 10; ++i) {
+            const std::set<std::string> shown = read.Starting(std::string("cell Лист1!") + columns[i] + "4 ");
+            if (i < c.labels.size())
+                EXPECT_EQ(shown, (std::set<std::string>{std::string("cell Лист1!") + columns[i] + "4 s " + c.labels[i]}));
+            else
+                EXPECT_TRUE(shown.empty()) << columns[i] << " is labelled past the last execution";
+        }
+        std::filesystem::remove(TempDir() + "/spc_groupb1.xlsx");
+    }
 }
 
 TEST_F(ExcelSinkTest, PlazFormNumbersItsFirstSheetBesideTheTitleBlock) {

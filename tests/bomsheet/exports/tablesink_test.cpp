@@ -646,6 +646,68 @@ TEST_F(SheetPlacementTest, ColumnAreasOfTheMainFormatTakeTheSheets) {
     }
 }
 
+// An A4 sheet has one column area: the sheets after it stand beside the format, with "Auto" at
+// once, with a top point where the person picks each or, on Enter, beside it; no two sheets
+// cover each other.
+TEST_F(SheetPlacementTest, SheetsPastTheFormatsColumnsStandApart) {
+    trm::AddFormat(Document(), u"A4", 1, u"A4", TmGePoint3d());
+    const struct {
+        const char* script;
+        double thirdLeft;  // where the third sheet's left edge stands
+    } cases[] = {
+        {"keyword Auto\n", -1},
+        {"keyword TopPoint\npick 0,250,0\nenter\npick 900,100,0\nenter\n", 900},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        Script(c.script);
+        TRMTableSpcExport* sink = PlacingSink();
+        ASSERT_EQ(sink->BeginExport(u"", u"", 0, nullptr), 0);
+        Lines(sink, 12);
+        ASSERT_EQ(sink->EndExport(), 0);
+        EXPECT_TRUE(Driver().PlayedOut());
+        ASSERT_GE(sink->GetSheetCount(), 3);
+        std::vector<std::pair<TmGePoint3d, TmGePoint3d>> boxes;
+        for (INT i = 0; i < sink->GetSheetCount(); ++i) {
+            TmGePoint3d lower, upper;
+            sink->GetSheetTable(i)->getExtents(lower, upper);
+            boxes.emplace_back(lower, upper);
+        }
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            for (size_t j = i + 1; j < boxes.size(); ++j) {
+                const bool apart = boxes[i].second.x <= boxes[j].first.x || boxes[j].second.x <= boxes[i].first.x ||
+                                   boxes[i].second.y <= boxes[j].first.y || boxes[j].second.y <= boxes[i].first.y;
+                EXPECT_TRUE(apart) << "sheets " << i + 1 << " and " << j + 1 << " cover each other";
+            }
+        }
+        EXPECT_GT(boxes[1].first.x, 210) << "the second sheet stands right of the A4 format";
+        EXPECT_DOUBLE_EQ(boxes[1].second.y, 292) << "level with the top of the format's column";
+        if (c.thirdLeft >= 0) {
+            EXPECT_DOUBLE_EQ(boxes[2].first.x, c.thirdLeft) << "where the person picked";
+        }
+        for (INT i = 0; i < sink->GetSheetCount(); ++i)
+            gpTmObjManager->removeObject(sink->GetSheetTable(i)->getWorkID());
+    }
+}
+
+// Escape at a later sheet's place keeps the sheets placed before it; the sheets left out are said
+// in the notification list, and the sheet count the table shows is theirs.
+TEST_F(SheetPlacementTest, EscapeAtALaterSheetKeepsTheSheetsPlaced) {
+    Script("pick 10,200,0\npick 100,150,0\npick 300,200,0\npick 400,150,0\nesc\n");
+    TRMTableSpcExport* sink = PlacingSink();
+    ASSERT_EQ(sink->BeginExport(u"", u"", 0, nullptr), 0);
+    Lines(sink, 12);
+    EXPECT_EQ(sink->EndExport(), kSpcExportOk);
+    EXPECT_TRUE(Driver().PlayedOut());
+    ASSERT_EQ(sink->GetSheetCount(), 2);
+    EXPECT_EQ(TableIds().size(), 2u) << "no sheet without a place is left in the drawing";
+    EXPECT_EQ(Corner(sink->GetSheetTable(0), true), TmGePoint3d(10, 200, 0));
+    EXPECT_EQ(Corner(sink->GetSheetTable(1), true), TmGePoint3d(300, 200, 0));
+    const std::vector<TmNotificationLine>& lines = gpTmNotificator->lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(trm::ToUtf8(trm::View(lines[0].text)).find("from sheet 3 on are left out"), std::string::npos);
+}
+
 TEST_F(SheetPlacementTest, SheetsThePersonPlacesDoNotCoverEachOther) {
     TRMTableSpcExport* sink = Sink(kShortForm);
     ASSERT_EQ(sink->BeginExport(u"", u"", 0, nullptr), 0);

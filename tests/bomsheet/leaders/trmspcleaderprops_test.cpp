@@ -5,15 +5,18 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "leadertest.h"
+#include "leaders/positionnumber.h"
 #include "specification/tmspecification.h"
 #include "tmtyp/stylemanager.h"
 #include "tmtyp/propertygrid.h"
 #include "win/hostidentity.h"
 #include "win/oleauto.h"
 #include "win/resource.h"
+#include "win/text.h"
 #include "win/userdriver.h"
 
 namespace bomsheet::test {
@@ -308,15 +311,15 @@ TEST_F(LeaderPropertiesTest, PositionEdit) {
         {u"(3)", S_FALSE, 14, 3, false, "14", "\\\"(3)\\\" is no position: type a whole number"},
         {u"15)(2", S_FALSE, 14, 3, false, "14", "is no position"},
         {u"15(-2)", S_FALSE, 14, 3, false, "14", "The count in \\\"15(-2)\\\" is refused"},
-        {u"a", S_FALSE, 14, 3, false, "14", "is no position"},
+        {u"a", S_FALSE, 14, 3, false, "14", "The position \\\"a\\\" is refused"},
         {u"16\x0E", S_FALSE, 14, 3, false, "14", nullptr},
-        {u"2.5", S_FALSE, 14, 3, false, "14", "\\\"2.5\\\" is no position"},
-        {u"99999999999", S_FALSE, 14, 3, false, "14", "The position \\\"99999999999\\\" is out of range"},
-        {u"-3", S_FALSE, 14, 3, false, "14", "is out of range"},
+        {u"2.5", S_FALSE, 14, 3, false, "14", "The position \\\"2.5\\\" is refused: a position is a whole number"},
+        {u"99999999999", S_FALSE, 14, 3, false, "14", "The position \\\"99999999999\\\" is refused"},
+        {u"-3", S_FALSE, 14, 3, false, "14", "\\\"-3\\\" is refused: a position is a whole number from 1 to 2147483647"},
         {u"17(99999999999)", S_FALSE, 14, 3, false, "14", "The count in"},
-        // A position is positive, as the specification editor takes it: 0 is refused by name.
-        {u"0", S_FALSE, 14, 3, false, "14", "The position \\\"0\\\" is out of range: a position is a whole number from 1"},
-        {u"0(2)", S_FALSE, 14, 3, false, "14", "The position \\\"0(2)\\\" is out of range"},
+        // 0 takes the number off the record: the balloon shows no number.
+        {u"0", S_OK, 0, 3, false, "", nullptr},
+        {u"0(2)", S_OK, 0, 2, true, "", nullptr},
         // Blanks around and a decimal comma read as the editor's cells read them.
         {u" 15(2)", S_OK, 15, 2, true, "15(2)", nullptr},
         {u"15(0.0000001)", S_FALSE, 15, 2, true, "15(2)", "The count in \\\"15(0.0000001)\\\" is refused"},
@@ -333,6 +336,7 @@ TEST_F(LeaderPropertiesTest, PositionEdit) {
         SpcLeaderItem item;
         leader->GetItem(0, item);
         EXPECT_EQ(Utf8(item.Label), c.shown);
+        EXPECT_EQ(Position(leader, record), *c.shown ? c.shown : "x") << "the grid reads a balloon without a number as x";
     }
     EXPECT_EQ(Get(m_spec, other, kSpcFieldPosition).ToInt(), 13);
     EXPECT_EQ(leader->SetProperty(name, TRMVariant(u"15(2.5)")), S_OK);
@@ -348,6 +352,37 @@ TEST_F(LeaderPropertiesTest, PositionEdit) {
     // A count is shown in full, however large.
     EXPECT_EQ(leader->SetProperty(name, TRMVariant(u"9(1234567)")), S_OK);
     EXPECT_EQ(Position(leader, record), "9(1234567)");
+}
+
+// One table of typed positions through the position's own reading and the leader's property: a
+// whole number from 0 (no number) to the largest the records hold is taken, anything else refused
+// in the same words, the old number kept.
+TEST_F(LeaderPropertiesTest, EveryTypedPositionIsTakenOrRefusedAlike) {
+    const INT record = Add(m_spec, {{kSpcFieldPosition, TRMVariant(5)}});
+    CTmSpcLeader* leader = Showing({record});
+    const struct {
+        const char16_t* typed;
+        std::optional<INT> taken;
+    } cases[] = {
+        {u"", {}},          {u" ", {}},         {u"abc", {}},        {u"nan", {}},       {u"inf", {}},
+        {u"-inf", {}},      {u"1e999", {}},     {u"1e300", {}},      {u"-1e300", {}},    {u"1e12", {}},
+        {u"-5e9", {}},      {u"1e-400", {}},    {u"1,5", {}},        {u"-1", {}},        {u"2147483648", {}},
+        {u"0", 0},          {u"1", 1},          {u" 7 ", 7},         {u"2147483647", 2147483647},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(trm::ToUtf8(c.typed));
+        EXPECT_EQ(ReadPositionNumber(c.typed), c.taken);
+        m_spec->SetRecordField(record, kSpcFieldPosition, TRMVariant(5));
+        if (!c.taken) {
+            std::string words = trm::ToUtf8(PositionRefusal(c.typed).GetString());
+            for (size_t at = words.find('"'); at != std::string::npos; at = words.find('"', at + 2))
+                words.insert(at, "\\");
+            Script("answer \"" + words + "\" ok\n");
+        }
+        EXPECT_EQ(leader->SetProperty(PositionName(record), TRMVariant(c.typed)), c.taken ? S_OK : S_FALSE);
+        EXPECT_TRUE(Driver().PlayedOut());
+        EXPECT_EQ(Get(m_spec, record, kSpcFieldPosition).ToInt(), c.taken.value_or(5));
+    }
 }
 
 // The document keeps its specification once the last user lets it go: a position typed in the

@@ -110,10 +110,11 @@ TEST_F(GridEditTest, CountsAndPositionsOutOfRangeAreRefusedInWords) {
     const Case cases[] = {
         {kSpcFieldCount, u"-3", "The count must be 0 or a number from 0.001 to 2147483647: \\\"-3\\\" is refused"},
         {kSpcFieldCount, u"0.0000001", "0.001 to 2147483647: \\\"0.0000001\\\" is refused"},
-        {kSpcFieldPosition, u"abc", "whole number from 1 to 2147483647: \\\"abc\\\""},
+        {kSpcFieldPosition, u"abc", "The position \\\"abc\\\" is refused: a position is a whole number from 1 to 2147483647"},
         {kSpcFieldCount, u"99999999999", "\\\"99999999999\\\" is refused"},
-        {kSpcFieldPosition, u"2.5", "The position must be a whole number from 1 to 2147483647: \\\"2.5\\\""},
-        {kSpcFieldPosition, u"99999999999", "whole number from 1 to 2147483647: \\\"99999999999\\\""},
+        {kSpcFieldPosition, u"2.5", "The position \\\"2.5\\\" is refused"},
+        {kSpcFieldPosition, u"99999999999", "The position \\\"99999999999\\\" is refused"},
+        {kSpcFieldPosition, u"-3", "The position \\\"-3\\\" is refused"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(trm::ToUtf8(c.typed));

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "gridtest.h"
+#include "leaders/trmspcleader.h"
+#include "tmtyp/format.h"
+#include "tmtyp/objmanager.h"
 
 namespace bomsheet::test {
 namespace {
@@ -157,6 +160,44 @@ TEST_F(LeaderViewTest, RebindingANameMovesTheItemNotTheSharedRecord) {
         if (c.keptRecord) {
             EXPECT_EQ(trm::ToUtf8(Get(m_spec, bolt, kSpcFieldName).ToText().GetString()), c.editedName);
         }
+    }
+}
+
+// A leader placed on a sheet format gets its first records in the position dialog, a new one and
+// one taken from the specification: each item takes the leader's zone, so the records show it
+// once the editor updates from the drawing.
+TEST_F(LeaderViewTest, RecordsAddedToALeaderTakeItsZone) {
+    Spec(kSpcTypeSimple);
+    trm::AddFormat(Document(), u"Sheet 1", 1, u"A4", TmGePoint3d());
+    ITmObject* object = nullptr;
+    CreateSpcLeaderObject(&object);
+    auto* leader = dynamic_cast<CTmSpcLeader*>(object);
+    leader->SetOriginPoint(TmGePoint3d(50, 100, 0));
+    leader->SetShelfPoint(TmGePoint3d(80, 150, 0));
+    gpTmObjManager->appendObject(object);
+    object->Release();
+    m_params.LeaderId = TRMVariant(leader->getWorkID());
+    const INT taken = Named(u"Taken");
+    gSelectPositionRecord = [&](CSpecification*, INT* record, INT* performance) {
+        *record = taken;
+        *performance = -1;
+        return TRUE;
+    };
+    Run({LeaderView(), Check([&](CSpecificationTable& grid) {
+        ASSERT_GE(grid.InsertNewRecord(), 0);
+        m_spec->GetRecord(grid.GetInsertedRecord())->SetField(kSpcFieldName, TRMVariant(u"Typed"));
+        grid.SelectItem(0, 2);
+        grid.AddPositionOrPerformance();
+    })});
+    const SpcRecordContent content = Content();
+    ASSERT_EQ(content.Items.GetSize(), 2);
+    m_spec->UpdateFromDrawing(1);
+    for (INT i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        TrmStringW zone;
+        EXPECT_TRUE(content.GetZone(i, zone));
+        EXPECT_EQ(Utf8(zone), "D4");
+        EXPECT_EQ(Utf8(Get(m_spec, content.Items.GetAt(i).RecordId, kSpcFieldZone).ToText()), "D4");
     }
 }
 
