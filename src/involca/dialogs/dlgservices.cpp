@@ -435,14 +435,6 @@ bool CheckAccuracyDegrees(CWnd* owner, LPCWSTR name, const AccuracyGrade& grade)
     return true;
 }
 
-TrmStringW LabelName(CWnd& dialog, int labelId) {
-    TrmStringW name = DialogItemText(dialog, labelId);
-    name.Replace(u"&", u"");
-    name.Trim(u" \t\r\n");
-    name.TrimRight(u": ");
-    return name;
-}
-
 const MaterialBound* MaterialBoundOf(double GearMaterial::*field) {
     static constexpr MaterialBound kBounds[] = {
         {&GearMaterial::H_0, 40028, {1, 1500}},       {&GearMaterial::H_K, 40030, {1, 1500}},
@@ -557,10 +549,6 @@ bool CheckItemInBounds(CDialog& dialog, int id, const NumberBounds& bounds, Name
     SayOutOfBounds(&dialog, name(), text, bounds);
     FocusRefusedItem(dialog, id);
     return false;
-}
-
-bool CheckBoundsItem(CDialog& dialog, int id, int labelId, const NumberBounds& bounds) {
-    return CheckItemInBounds(dialog, id, bounds, [&] { return LabelName(dialog, labelId); });
 }
 
 bool CheckNamedBoundsItem(CDialog& dialog, int id, UINT nameId, const NumberBounds& bounds) {

@@ -142,8 +142,6 @@ inline constexpr NumberBounds kAccuracyDegreeBounds{4, 11, true};
 // A grade with a degree outside kAccuracyDegreeBounds is refused naming the field `name` and
 // that degree: false.
 bool CheckAccuracyDegrees(CWnd* owner, LPCWSTR name, const AccuracyGrade& grade);
-// The text of a field's label as a name: without its mnemonic "&" and a closing colon.
-TrmStringW LabelName(CWnd& dialog, int labelId);
 // The range of each number of a steel as it is typed, named by its column's header text:
 // hardness from 1 to 1500 (HV of nitrided cases), stresses from 1 to 10000 MPa, the safety factor
 // S_F from 1 to 10, the factors Y_g and Y_d from 0.1 to 5.
@@ -172,10 +170,8 @@ bool CheckTorqueItem(CDialog& dialog, int id, UINT nameId = 0);
 // (string `nameId`); false.
 // With a least value above 0, a positive number outside [least, most] is refused with that range.
 bool CheckPositiveItem(CDialog& dialog, int id, UINT nameId, double most = HUGE_VAL, double least = 0);
-// An edit holding a number (see CheckNumberItems) outside `bounds`: the person is told, named
-// by the label `labelId`, and the edit gets the focus: false.
-bool CheckBoundsItem(CDialog& dialog, int id, int labelId, const NumberBounds& bounds);
-// The same, the field named by the string `nameId`.
+// An edit holding a number (see CheckNumberItems) outside `bounds`: the person is told, the
+// field named by the string `nameId` (or `name`), and the edit gets the focus: false.
 bool CheckNamedBoundsItem(CDialog& dialog, int id, UINT nameId, const NumberBounds& bounds);
 bool CheckNamedBoundsItem(CDialog& dialog, int id, LPCWSTR name, const NumberBounds& bounds);
 // The load of an analysis: the driven shaft's torque, speed and life, the ratio of the motor's
