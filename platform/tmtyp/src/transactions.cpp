@@ -28,6 +28,9 @@ struct TmUndoSnapshot {
         TComPtr<ITmObject> object;
         std::unique_ptr<TmObjectPart> part;
         TComPtr<ITrmStream> data;
+        // Its Save failed (other than by writing nothing of its own): what the file would hold
+        // then is not known, so no command that reached it is known to have changed nothing.
+        bool unwritten = false;
     };
 
     explicit TmUndoSnapshot(ITmDocument& watched);
@@ -90,8 +93,10 @@ std::shared_ptr<const TmUndoSnapshot::Entry> KeepObject(ITmObject* object) {
         return entry;
     entry->data = stream;
     stream->Release();
-    if (FAILED(entity->Save(stream)))
+    const HRESULT saved = entity->Save(stream);
+    if (FAILED(saved))
         entry->data.Release();
+    entry->unwritten = FAILED(saved) && saved != E_NOTIMPL;
     return entry;
 }
 
@@ -212,6 +217,8 @@ bool TmUndoSnapshot::Unchanged() const {
             !SameValues(part->params().values(), entry->part->params().values()))
             return false;
         auto* entity = dynamic_cast<ITmEntity*>(object);
+        if (entity && entry->unwritten)
+            return false;
         if (!entity || !entry->data)
             return true;
         const std::optional<std::string> now = Written([&](ITrmStream* stream) { return entity->Save(stream); });

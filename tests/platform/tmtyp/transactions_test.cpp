@@ -208,6 +208,28 @@ TEST_F(TransactionTest, TellingACommandChangedNothingWritesOnlyWhatItTouched) {
     EXPECT_EQ(CountedEntity::saves, 2);
 }
 
+// An entity that cannot be written while it is broken, as a specification that cannot be.
+class BrokenEntity : public TestEntity {
+public:
+    HRESULT Save(ITrmStream* stream) override { return broken ? E_FAIL : TestEntity::Save(stream); }
+    bool broken = true;
+};
+
+// A document that could not be written before the command is not known to be unchanged: the
+// command that mends the entity is a step of the undo, as is one that leaves it broken.
+TEST_F(TransactionTest, ACommandOnAnEntityThatCouldNotBeWrittenIsNoCommandThatChangedNothing) {
+    for (const bool mended : {true, false}) {
+        TComPtr<BrokenEntity> entity(new BrokenEntity);
+        entity->Release();
+        ASSERT_EQ(gpTmObjManager->appendObject(entity.Get()), S_OK);
+        gpTmTransManager->beginCommand();
+        dynamic_cast<BrokenEntity&>(*Document()->findObject(entity->getWorkID())).broken = !mended;
+        gpTmTransManager->endCommand();
+        EXPECT_FALSE(gpTmTransManager->commandChangedNothing()) << "mended " << mended;
+        gpTmObjManager->removeObject(entity->getWorkID());
+    }
+}
+
 TEST_F(TransactionTest, NestedTransactionsRollBackToTheirOwnStart) {
     const std::string start = Saved();
     gpTmTransManager->startTransaction();
