@@ -91,6 +91,7 @@ BOOL CdlgGearsResult::OnInitDialog() {
     m_sets.push_back(base);
     TrmStringW active;
     LoadParamSets(*m_pCalc->getClassID(), m_sets, active);
+    m_setsRead.assign(m_sets.begin() + 1, m_sets.end());
     FillSetCombo(active);
     OnSetSelChange();
     if (m_pSetBar)
@@ -359,7 +360,7 @@ BOOL CdlgGearsResult::OnToolTipText(UINT, NMHDR* header, LRESULT* result) {
 void CdlgGearsResult::SaveSets() {
     const int active = SelectedSet();
     const TrmStringW* name = active >= 0 ? &m_sets[active].name : nullptr;
-    SaveParamSets(*m_pCalc->getClassID(), m_sets, 1, name);
+    SaveParamSets(*m_pCalc->getClassID(), m_setsRead, m_sets, 1, name);
 }
 
 void CdlgGearsResult::SaveLayout() {

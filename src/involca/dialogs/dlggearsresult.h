@@ -66,6 +66,8 @@ private:
     VxTreeListCtrl m_list;
     // Index 0 is the base set of every result; the stored sets follow.
     std::vector<ParamSet> m_sets;
+    // The stored sets as the dialog read them: a save writes only what changed since.
+    std::vector<ParamSet> m_setsRead;
     CImageList m_imgSymbols;
     CToolBar* m_pSetBar = nullptr;
     CToolBar* m_pHelpBar = nullptr;

@@ -1,6 +1,7 @@
 // The stored form of parameter sets and their reading and writing through the value lists.
 #include "paramsets.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "tmtyp/objmanager.h"
@@ -89,13 +90,58 @@ void LoadParamSets(REFCLSID classId, std::vector<ParamSet>& sets, TrmStringW& ac
         active = names.GetAt(0);
 }
 
-void SaveParamSets(REFCLSID classId, const std::vector<ParamSet>& sets, size_t first, const TrmStringW* active) {
+namespace {
+
+bool HoldsText(const std::vector<ParamSet>& sets, size_t first, const TrmStringW& text) {
+    for (size_t i = first; i < sets.size(); ++i) {
+        if (ParamSetText(sets[i]) == text)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// Another session on the same settings folder may have stored or deleted sets since this one
+// read them: only this session's own changes are written, over what the store holds now. New
+// sets alone are added to the list; when a set went (deleted, or replaced by its edit) the list
+// is written anew: this session's sets in its order, then those another session stored meanwhile.
+void SaveParamSets(REFCLSID classId, const std::vector<ParamSet>& read, const std::vector<ParamSet>& sets, size_t first,
+                   const TrmStringW* active) {
     ITmValueListStore* store = OpenStoreKey(ClassKey(u"SetsList_", classId));
     if (!store)
         return;
-    store->clearValues(0);
-    for (size_t i = first; i < sets.size(); ++i)
-        store->addValue(ParamSetText(sets[i]), 0);
+    const bool anyGone = std::any_of(read.begin(), read.end(),
+                                     [&](const ParamSet& set) { return !HoldsText(sets, first, ParamSetText(set)); });
+    if (!anyGone) {
+        for (size_t i = first; i < sets.size(); ++i) {
+            if (!HoldsText(read, 0, ParamSetText(sets[i])))
+                store->addValue(ParamSetText(sets[i]), 0);
+        }
+    } else {
+        TrmArray<TrmStringW> stored;
+        store->readValues(stored, -1, 0);
+        const auto storedNow = [&](const TrmStringW& text) {
+            for (INT i = 0; i < stored.GetSize(); ++i) {
+                if (stored.GetAt(i) == text)
+                    return true;
+            }
+            return false;
+        };
+        store->clearValues(0);
+        // A set this session read and kept unchanged that is no longer stored was deleted by
+        // another session: it stays deleted.
+        for (size_t i = first; i < sets.size(); ++i) {
+            const TrmStringW text = ParamSetText(sets[i]);
+            if (!HoldsText(read, 0, text) || storedNow(text))
+                store->addValue(text, 0);
+        }
+        // The store gives the last added first: walked backwards, the others' sets keep their order.
+        for (INT i = stored.GetSize() - 1; i >= 0; --i) {
+            if (!HoldsText(read, 0, stored.GetAt(i)) && !HoldsText(sets, first, stored.GetAt(i)))
+                store->addValue(stored.GetAt(i), 0);
+        }
+    }
     store->Release();
     if (!active)
         return;

@@ -24,6 +24,9 @@ bool IsStorableSetName(LPCWSTR name);
 // Appends the stored sets of the class in the order they were written and gives the active
 // set's name (empty when none is stored). Without a store or key nothing is read.
 void LoadParamSets(REFCLSID classId, std::vector<ParamSet>& sets, TrmStringW& active);
-// Replaces the stored sets of the class by sets[first..]; stores `active` as the active set
-// when given. Without a store or key nothing is written.
-void SaveParamSets(REFCLSID classId, const std::vector<ParamSet>& sets, size_t first, const TrmStringW* active);
+// Writes the change from `read` (the class's sets as this session read them) to sets[first..]
+// over the sets stored now: those it no longer holds are taken out, its new ones added after the
+// stored ones, and sets stored meanwhile by another session stay. Stores `active` as the active
+// set when given. Without a store or key nothing is written.
+void SaveParamSets(REFCLSID classId, const std::vector<ParamSet>& read, const std::vector<ParamSet>& sets, size_t first,
+                   const TrmStringW* active);

@@ -109,7 +109,7 @@ protected:
         std::vector<ParamSet> all = {MakeSet(u"base", {})};
         all.insert(all.end(), sets.begin(), sets.end());
         const TrmStringW name(active);
-        SaveParamSets(CLSID_TmSpurGearCalc, all, 1, &name);
+        SaveParamSets(CLSID_TmSpurGearCalc, Stored(), all, 1, &name);
     }
 
     ITmGearCalculator* m_calc = nullptr;
@@ -335,6 +335,27 @@ TEST_F(GearsResult, OnlyTheBaseSetIsProtected) {
     });
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(Names(Stored()), (std::vector<std::string>{"Kept"}));
+}
+
+// Another session on the same settings folder stores a set while this one's results are open:
+// this one's save writes its own changes (a set deleted, one added) over what is stored then,
+// and the other's set stays.
+TEST_F(GearsResult, ASaveKeepsTheSetsAnotherSessionStoredMeanwhile) {
+    Store({MakeSet(u"Old", {kModule}), MakeSet(u"Gone", {kZ1, kZ2})}, u"Old");
+    PlayDialog(IDD_GEARS_RESULT, {
+        [this](HWND) { Store({MakeSet(u"Old", {kModule}), MakeSet(u"Gone", {kZ1, kZ2}), MakeSet(u"Theirs", {kZ1})}, u"Theirs"); },
+        "choose 1317 1",  // the list is sorted: "Gone" after the base set
+        "press 1318 35007",
+        "press 1318 35003",
+        "dialog 106\n choose 1321 0\n press 1320 36001\n click ok\nend",
+        "click ok",
+    });
+    EXPECT_EQ(Run(), 0);
+    TrmStringW active;
+    const std::vector<ParamSet> sets = Stored(&active);
+    EXPECT_EQ(Names(sets), (std::vector<std::string>{"Old", "New set", "Theirs"}));
+    EXPECT_EQ(sets[2].ids, (std::vector<INT>{kZ1}));
+    EXPECT_EQ(Utf8(active), "New set");
 }
 
 // A recalculation that fails gives the calculator back from the snapshot outside debug mode;
