@@ -80,7 +80,8 @@ bool WithinBounds(const TypedLimits& limits, LPCWSTR text, double value, TrmStri
         refusal.Format(ResString(IDS_BEND_RADIUS_TOO_LARGE), text, TypedLimitText(limits.most).GetString());
         return false;
     case TypedQuantity::kPointNumber:
-        if (value >= limits.least && value < limits.most + 1)
+        // A row is whole: "1,5" is no row, not the row below it.
+        if (value >= limits.least && value <= limits.most && value == std::floor(value))
             return true;
         refusal.Format(ResString(IDS_TYPED_POINT_NUMBER), text, static_cast<INT>(limits.most));
         return false;

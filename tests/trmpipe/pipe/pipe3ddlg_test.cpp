@@ -123,6 +123,7 @@ TEST_F(Pipe3DDialog, ACellValueThePathCannotTakeIsSaidAndTheOldValueKept) {
         {"2 5", "20", "The distance \"20\" is not taken: the point would leave a straight next to it shorter than"},
         {"2 1", "3", "The UCS \"3\" is not taken: a point is measured from the start (0) or from another point of the path (1 to 5)"},
         {"2 1", "", "No value was typed: the field is empty. Type a number."},
+        {"2 1", "1,5", "The UCS \"1,5\" is not taken: a point is measured from the start (0) or from another point"},
     };
     for (const auto& c : cases) {
         PipePart pipe = LinkedPipe({{0, 0, 0, 0}, {150, 0, 0, 45}, {150, 150, 0, 45}, {150, 150, 150, 45}, {300, 150, 150, 0}},

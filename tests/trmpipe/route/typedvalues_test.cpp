@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "route/typedvalues.h"
+#include "route_test_support.h"
 #include "trmtest/fixture.h"
 #include "typedvalues_table.h"
 #include "win/resource.h"
@@ -18,6 +19,12 @@ using typedtable::Wide;
 
 class TypedValues : public trm::test::PlatformTest {
 protected:
+    // The words are the plug-in's own string tables, whichever test ran before.
+    void SetUp() override {
+        PlatformTest::SetUp();
+        routetest::RegisterTrmPipeModule();
+    }
+
     // The refusal's words, or "" when the text was taken (its value in `value`).
     static std::string Read(const TypedLimits& limits, const char* text, double& value) {
         TrmStringW refusal;
@@ -82,6 +89,10 @@ TEST_F(TypedValues, TheBoundsOfAQuantityAreTakenAndJustPastThemRefused) {
         {{TypedQuantity::kPointNumber, 0, 5}, "6", "The UCS \"6\" is not taken: a point is measured from the start (0) or from another point of the path (1 to 5)"},
         {{TypedQuantity::kPointNumber, 0, 5}, "-1", "The UCS \"-1\" is not taken"},
         {{TypedQuantity::kPointNumber, 0, 5}, "1e300", "The UCS \"1e300\" is not taken"},
+        // A point is a whole row: a fraction is no row at all, not the row below it.
+        {{TypedQuantity::kPointNumber, 0, 5}, "1,5", "The UCS \"1,5\" is not taken"},
+        {{TypedQuantity::kPointNumber, 0, 5}, "0.5", "The UCS \"0.5\" is not taken"},
+        {{TypedQuantity::kPointNumber, 0, 5}, "5.5", "The UCS \"5.5\" is not taken"},
     };
     for (const auto& c : cases) {
         double value = 0;
