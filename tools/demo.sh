@@ -290,7 +290,7 @@ describe_output() {
         newpipe.trmdoc) what="a new document saved past a pipe another program left where the save writes first" ;;
         newpipe.trmdoc.partial.kept) what="that pipe, kept under a name of its own" ;;
         routeundo.trmdoc) what="the route document after an edit undone by the host: as route.trms left it" ;;
-        routereopen.trmdoc) what="the route committed from its routing page, opened again and its rising line made longer twice: its tube along it" ;;
+        routereopen.trmdoc) what="the route committed from its routing page, opened again and its rising line made longer three times: its tube along it" ;;
         routebend.trmdoc) what="a route whose rising bend was made larger, its tube built again along it" ;;
         routeerase.trmdoc) what="a route whose first line was erased, its tube gone with it" ;;
         routeerasecancel.trmdoc) what="the route document after an erase given up: as route.trms left it" ;;
@@ -518,6 +518,8 @@ run_demo() {
         "the saved route committed from its routing page with nothing changed: its next run opens there"
     demo_step inventor routereopen.trmdoc routereopen.trms \
         "the route opened again on its routing page, its sketch lost: each length edit, finished from either step, leaves its tube along the line"
+    demo_step inventor routereopen.trmdoc routereopenok.trms \
+        "the route opened in a third session and its edit finished with OK on the routing page alone: its tube along the line"
     cp "$dir/route.trmdoc" "$dir/routeundo.trmdoc"
     demo_step inventor routeundo.trmdoc routeundo.trms \
         "a route's line made longer and committed: its tube follows the route; the host's undo takes the edit back, and an undo after a cancelled edit changes nothing"

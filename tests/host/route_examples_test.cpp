@@ -104,10 +104,11 @@ TEST_F(RouteExampleSession, ARouteEditKeepsItsTubeAndTheHostUndoesIt) {
 
 // A route committed unchanged from its routing page opens there in the next session, with its
 // sketch lost: the first commit writes it into a new sketch, and the tube follows the edit made
-// before it, as it follows a second edit committed from the routing page.
+// before it, as it follows a second edit committed from the routing page, and an edit of a third
+// session finished with OK on the routing page alone.
 TEST_F(RouteExampleSession, TheTubeFollowsEachEditAfterARouteIsOpenedAgain) {
     Strings lengths;
-    for (const char* example : {"route.trms", "routecommit.trms", "routereopen.trms"}) {
+    for (const char* example : {"route.trms", "routecommit.trms", "routereopen.trms", "routereopenok.trms"}) {
         if (example != std::string("route.trms"))
             NewProcess();
         ASSERT_EQ(Play(example, trm::kInventorHost, "routereopen.trmdoc"), trm::host::kExitOk) << example << m_err.str();
@@ -116,7 +117,8 @@ TEST_F(RouteExampleSession, TheTubeFollowsEachEditAfterARouteIsOpenedAgain) {
                 lengths.push_back(line);
         }
     }
-    EXPECT_EQ(lengths, (Strings{"rPipeLen = 1061.37", "rPipeLen = 1091.37", "rPipeLen = 1111.37"}));
+    EXPECT_EQ(lengths,
+              (Strings{"rPipeLen = 1061.37", "rPipeLen = 1091.37", "rPipeLen = 1111.37", "rPipeLen = 1131.37"}));
 }
 
 // A bend made larger keeps the route's tube, built again along the run; the first line erased

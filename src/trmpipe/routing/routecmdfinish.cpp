@@ -163,7 +163,10 @@ bool trmCmdPiping::RebuildChangedRoute(bool force) {
     const bool stored = !m_route.GetHeader().objectId.IsNull();
     if (!changed && (!force || stored))
         return true;
-    if (force || stored) {
+    // A route opened in another session has lost its sketch but not its parts: the change goes
+    // into a new sketch, so that they follow it.
+    const bool built = m_route.HasReferences() || m_route.HasLinks();
+    if (force || stored || built) {
         m_route.ResetPendingLists(m_selectionLists);
         if (FAILED(CommitToSketch()))
             return false;

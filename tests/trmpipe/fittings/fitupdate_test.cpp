@@ -221,6 +221,26 @@ TEST_F(UpdateTest, TheTubeFollowsAnEditCommittedIntoANewSketch) {
     EXPECT_TRUE(HasFitting(c.at));
 }
 
+// OK on the routing page finishes an edit without a Next: a route whose sketch was lost (opened
+// in another session) has its parts built along it all the same, and the edit goes into a new
+// sketch that they follow.
+TEST_F(UpdateTest, TheTubeFollowsAnEditFinishedWhileTheSketchIsLost) {
+    const CatalogueBuilders builders;
+    const Corner c = ElbowCorner(0, {26, 3});
+    ASSERT_TRUE(Command().SaveSettingsSnapshot()) << "as the wizard opens";
+    ASSERT_EQ(Command().CommitToSketch(), S_OK);
+    Route().GetHeader().objectId = trmWorkID();
+    MovePoint(c.end, P(100, 250, 0));
+    Route().GetHeader().state |= kRouteStateGeometryChanged;
+    ASSERT_TRUE(Command().FinishEditing());
+    EXPECT_FALSE(Route().GetHeader().objectId.IsNull()) << "the edit is written into a new sketch";
+    TmParamList params;
+    TubePart(c.tube)->getParameters(params, 1);
+    TmParamItem end;
+    ASSERT_TRUE(params.Find(u"pntEnd", end));
+    EXPECT_TRUE(end.point.isEqualTo(P(100, 250, 0)));
+}
+
 // A commit after an edit looks at the edited elements alone (debug builds compare it with the
 // whole diff on every commit); whatever the edit, the host sketch ends holding the route.
 TEST_F(UpdateTest, EditsCommittedOneByOneLeaveTheSketchHoldingTheRoute) {
