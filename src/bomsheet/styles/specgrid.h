@@ -121,7 +121,10 @@ public:
     int BeforeEdit(int row, int column) override;
     void AfterEdit(int row, int column) override;
     virtual INT RebindLeaderItem(INT& recordId, INT fieldId, LPCWSTR text, int row);
-    INT SetFieldText(CSpecification* specification, IRecord* record, INT fieldId, LPCWSTR text);
+    // Stores `text` in the field; a text the field refuses leaves it as it was and, with
+    // `refusals`, adds the words that say why as a line of their own.
+    INT SetFieldText(CSpecification* specification, IRecord* record, INT fieldId, LPCWSTR text,
+                     TrmStringW* refusals = nullptr);
     static INT CanEditStandardName(IRecord* record, INT fieldId);
     static void RegisterDocumentNames();
 
@@ -238,6 +241,8 @@ private:
     void AskDelete(int row, bool& go);
     void RemoveDeletedRecord(INT recordId);
     void PasteClipboardFields(INT recordId);
+    // The values a paste or an import could not store, said in one message.
+    static void TellRefusals(TrmStringW refusals);
     void PasteCutRecord(int row);
     void MoveIntoHeader(int from, int header, INT partition, INT execution);
     int AddLeaderItemRow(INT recordId);

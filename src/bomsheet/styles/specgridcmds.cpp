@@ -250,6 +250,7 @@ void CSpecificationTable::OnSelectFromKpx() {
         return;
     TrmArray<TrmStringW> names;
     selection.getAttributeNames(names);
+    TrmStringW refusals;
     for (INT i = 0; i < names.GetSize(); ++i) {
         TrmStringW value;
         TrmStringW descriptor;
@@ -257,11 +258,12 @@ void CSpecificationTable::OnSelectFromKpx() {
         selection.getDescriptorName(names.ElementAt(i), descriptor);
         const INT fieldId = m_pSpecification->FindFieldByName(descriptor);
         if (fieldId >= 0)
-            SetFieldText(m_pSpecification, target, fieldId, value);
+            SetFieldText(m_pSpecification, target, fieldId, value, &refusals);
     }
     SetFieldText(m_pSpecification, target, kSpcFieldName, selection.getItemName());
     SetFieldText(m_pSpecification, target, kSpcFieldMark, selection.getDesignation());
     UpdateRow(GetSelectedItem());
+    TellRefusals(refusals);
 }
 
 // The chooser is found beside this library by its full path: never through the current

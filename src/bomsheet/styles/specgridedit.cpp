@@ -659,7 +659,14 @@ INT CSpecificationTable::RebindLeaderItem(INT& recordId, INT fieldId, LPCWSTR te
 // ---------------------------------------------------------------------------------------------
 // Storing a text
 
-INT CSpecificationTable::SetFieldText(CSpecification* specification, IRecord* record, INT fieldId, LPCWSTR text) {
+void CSpecificationTable::TellRefusals(TrmStringW refusals) {
+    refusals.TrimRight(u"\n");
+    if (!refusals.IsEmpty())
+        ShowSpcMessage(refusals, MB_ICONEXCLAMATION);
+}
+
+INT CSpecificationTable::SetFieldText(CSpecification* specification, IRecord* record, INT fieldId, LPCWSTR text,
+                                      TrmStringW* refusals) {
     if (!specification || !record)
         return 0;
     const TrmStringW value(text ? text : u"");
@@ -688,8 +695,13 @@ INT CSpecificationTable::SetFieldText(CSpecification* specification, IRecord* re
     // A text the field cannot hold leaves the record as it was (pasted and imported values come
     // this way too).
     const SpcTypedValue typed = ReadFieldValueText(type, specification->GetFieldName(fieldId), value);
-    if (!typed.taken)
+    if (!typed.taken) {
+        if (refusals) {
+            *refusals += typed.refusal;
+            *refusals += u"\n";
+        }
         return 0;
+    }
     return record->SetField(fieldId, typed.value) ? 1 : 0;
 }
 

@@ -287,6 +287,7 @@ void CSpecificationTable::PasteClipboardFields(INT recordId) {
     IRecord* record = m_pSpecification->GetRecord(recordId);
     if (!record)
         return;
+    TrmStringW refusals;
     for (int column = 0; column < GetClipboardColumnCount() && column < CountColumns(); ++column) {
         const INT fieldId = GetColumnField(column);
         const TrmStringW text = GetClipboardText(column);
@@ -294,8 +295,9 @@ void CSpecificationTable::PasteClipboardFields(INT recordId) {
         const bool carried = (fieldId >= 0 && fieldId <= 10 && fieldId != kSpcFieldPosition) || fieldId > kSpcFieldFile;
         if (!carried || fieldId >= kGridHideColumn || text.IsEmpty() || !m_pSpecification->GetFieldType(fieldId, type))
             continue;
-        SetFieldText(m_pSpecification, record, fieldId, text);
+        SetFieldText(m_pSpecification, record, fieldId, text, &refusals);
     }
+    TellRefusals(refusals);
 }
 
 void CSpecificationTable::PasteCutRecord(int row) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "bomsheetmodule.h"
 #include "resource.h"
@@ -268,14 +269,25 @@ StyleFileRead LoadStyleFile(LPCWSTR path, ISpecificationStyle* style) {
 
 namespace {
 
-// The characters of `text` the ANSI code page has no place for, each once, in their order.
+bool HighSurrogate(char16_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool LowSurrogate(char16_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+// The characters of `text` the ANSI code page has no place for, each once, in their order; a
+// character beyond 16 bits is taken whole (both halves of its pair).
 std::u16string CharactersLost(const TrmStringW& text) {
     std::u16string lost;
-    for (INT i = 0; i < text.GetLength(); ++i) {
-        const char16_t character = text.GetString()[i];
-        const std::u16string one(1, character);
-        if (trm::FromCodePage(CP_ACP, trm::ToCodePage(CP_ACP, one)) != one && lost.find(character) == std::u16string::npos)
-            lost += character;
+    const std::u16string_view all(text.GetString(), static_cast<std::size_t>(text.GetLength()));
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const std::size_t length = HighSurrogate(all[i]) && i + 1 < all.size() && LowSurrogate(all[i + 1]) ? 2 : 1;
+        const std::u16string one(all.substr(i, length));
+        i += length - 1;
+        if (trm::FromCodePage(CP_ACP, trm::ToCodePage(CP_ACP, one)) != one && lost.find(one) == std::u16string::npos)
+            lost += one;
     }
     return lost;
 }

@@ -10,6 +10,7 @@
 #include "specification/spcquantities.h"
 #include "styles/ipcomboedit.h"
 #include "tmtyp/context.h"
+#include "tmtyp/kpx.h"
 #include "win/text.h"
 #include "win/window.h"
 
@@ -192,6 +193,57 @@ TEST_F(GridEditTest, AnIntegerFieldTakesOnlyWholeNumbersOfItsRangeAtEveryDoor) {
     EXPECT_EQ(trm::ToUtf8(ReadFieldValueText(TRMVT_INT, u"Pieces", u"1,5").refusal.GetString()),
               "The field \"Pieces\" takes a whole number from -2147483648 to 2147483647: \"1,5\" is refused, the cell "
               "keeps its value");
+}
+
+// A pasted record and a part taken from the PDM store bring values the Integer field may refuse
+// (a text an older file left in it, a fraction among the store's attributes): each refusal is said
+// in the words of the cell, the rest of the record is taken, and the record copied from keeps its
+// stored text.
+TEST_F(GridEditTest, PastedAndImportedValuesAnIntegerFieldRefusesAreSaidInWords) {
+    ISpecificationStyle* style = m_spec->GetStyle();
+    style->InsertColumn(99, 1001, u"Pieces", TRMVT_INT, 0);
+    style->SetColumnShown(1001, kSpcInSpecification, 1);
+    style->Release();
+    m_spec->GetRecord(m_bolt)->SetField(1001, TRMVariant(u"abc"));
+    TmPdmSelection clamp;
+    clamp.set(u"Clamp", u"C-1");
+    clamp.addAttribute(u"Pieces", u"1,5", u"Pieces");
+    gpKpxGate->addPdmItem(clamp);
+    auto refusal = [](const char16_t* typed) {
+        return "answer \"" + Escaped(trm::ToUtf8(ReadFieldValueText(TRMVT_INT, u"Pieces", typed).refusal.GetString())) +
+               "\" ok";
+    };
+    INT pasted = -1;
+    Run({Check([&](CSpecificationTable& grid) {
+             OpenAll(grid);
+             grid.SelectItem(RowOf(grid, "Bolt"), 1);
+             EXPECT_NE(GridText(grid.GetItemText(RowOf(grid, "Bolt"), grid.FindColumnByField(1001))).find("abc"),
+                       std::string::npos);
+             grid.OnCopyRecord();
+             grid.OnPasteRecord();
+             pasted = grid.GetInsertedRecord();
+         }),
+         refusal(u"abc"),
+         Check([&](CSpecificationTable& grid) {
+             grid.SelectItem(RowOf(grid, "Bolt"), 1);
+             grid.OnSelectFromKpx();
+         }),
+         "menu 1", refusal(u"1,5")});
+    ASSERT_GE(pasted, 0);
+    TRMVariant value;
+    EXPECT_EQ(Get(m_spec, pasted, kSpcFieldName).ToText(), TrmStringW(u"Bolt"));
+    EXPECT_FALSE(m_spec->GetRecord(pasted)->GetField(1001, value));
+    EXPECT_EQ(Get(m_spec, m_bolt, 1001).ToText(), TrmStringW(u"abc"));
+    int clamps = 0;
+    for (TrmPosition position = m_spec->GetFirstRecordPosition(); position;) {
+        IRecord* record = nullptr;
+        m_spec->GetNextRecord(position, record);
+        if (record && record->GetField(kSpcFieldName, value) && value.ToText() == TrmStringW(u"Clamp")) {
+            ++clamps;
+            EXPECT_FALSE(record->GetField(1001, value));
+        }
+    }
+    EXPECT_EQ(clamps, 1);
 }
 
 TEST_F(GridEditTest, SwitchingToTheMainPerformanceAsksFirst) {

@@ -456,16 +456,17 @@ TEST_F(StyleDialogTest, StyleFileWrittenAndReadBack) {
     EXPECT_TRUE(std::filesystem::exists(path));
 }
 
-// A style file that cannot be read, and a save that cannot be written, are told with the file's
-// name; the style stays as it was.
 // A style file keeps its names in the ANSI code page: names with characters outside it are named
-// at the save with those characters, and the file is written only when the person agrees.
+// at the save with those characters (a symbol beyond the 16-bit range named whole), and the file
+// is written only when the person agrees.
 TEST_F(StyleDialogTest, NamesAStyleFileCannotCarryAreAskedAboutAtTheSave) {
     m_style->InsertColumn(99, 1001, u"Ø tube", 9, 0);
     m_style->InsertPartition(99, 150, u"Ø pipes", 1);
     m_style->InsertPartition(99, 151, u"Ω parts", 1);
     m_style->InsertPartition(99, 152, u"Трубы", 1);
-    EXPECT_EQ(trm::ToUtf8(StyleFileLosses(m_style).GetString()), "“Ø tube”: Ø\n“Ø pipes”: Ø\n“Ω parts”: Ω\n");
+    m_style->InsertPartition(99, 153, u"⚙ 😀😁 kits", 1);
+    EXPECT_EQ(trm::ToUtf8(StyleFileLosses(m_style).GetString()),
+              "“Ø tube”: Ø\n“Ø pipes”: Ø\n“Ω parts”: Ω\n“⚙ 😀😁 kits”: ⚙😀😁\n");
     const std::string path = TempDir() + "/symbols.ssf";
     std::filesystem::remove(path);
     Run({"click 27712", "file \"" + path + "\"", "answer \"code page Windows-1251\" no", "click ok"});
@@ -479,6 +480,8 @@ TEST_F(StyleDialogTest, NamesAStyleFileCannotCarryAreAskedAboutAtTheSave) {
     read->Release();
 }
 
+// A style file that cannot be read, and a save that cannot be written, are told with the file's
+// name; the style stays as it was.
 TEST_F(StyleDialogTest, StyleFilesThatFailAreToldByName) {
     const std::string text = TempDir() + "/names.txt";
     const std::string magic = TempDir() + "/magic.ssf";
