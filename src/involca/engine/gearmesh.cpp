@@ -65,11 +65,13 @@ GearMeshFault FindSpurMeshFault(const SpurValues& g, bool check) {
 GearMeshFault FindBevelMeshFault(const BevelGeomValues& g) {
     // The outer and inner normal thickness on the tip surface of the pinion and the gear.
     constexpr INT kTips[][2] = {{187, 189}, {188, 190}};
+    constexpr Kind kEnds[] = {Kind::PointedOuterEnd, Kind::PointedInnerEnd};
     constexpr INT kFaceContactRatio = 198;
     for (int i = 0; i < 2; ++i) {
-        for (const INT id : kTips[i]) {
-            if (Below(g[id], 0) || g[id] == 0)
-                return {Kind::PointedTip, i, g[id]};
+        for (int end = 0; end < 2; ++end) {
+            const double tip = g[kTips[i][end]];
+            if (Below(tip, 0) || tip == 0)
+                return {kEnds[end], i, tip};
         }
     }
     if (Below(g[kFaceContactRatio], 1))
@@ -88,6 +90,15 @@ TrmStringW GearMeshFaultText(const GearMeshFault& fault) {
                     FormatDouble(kLeastSpurTeeth).GetString());
         break;
     case Kind::PointedTip: text.Format(LoadResourceText(IDS_MESH_POINTED_TIP), gear.GetString(), value.GetString()); break;
+    case Kind::PointedOuterEnd:
+    case Kind::PointedInnerEnd: {
+        // A cutter head small beside the cone turns the teeth steeply at the outer end: the
+        // head's size is the first thing to change there.
+        const TrmStringW end =
+            LoadResourceText(fault.kind == Kind::PointedOuterEnd ? IDS_MESH_OUTER_END : IDS_MESH_INNER_END);
+        text.Format(LoadResourceText(IDS_MESH_POINTED_CONE_TIP), gear.GetString(), end.GetString(), value.GetString());
+        break;
+    }
     case Kind::ContactRatio: text.Format(LoadResourceText(IDS_MESH_CONTACT_RATIO), value.GetString()); break;
     case Kind::Interference:
         text.Format(LoadResourceText(IDS_MESH_INTERFERENCE), gear.GetString(), value.GetString());

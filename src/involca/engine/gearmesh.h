@@ -7,7 +7,17 @@
 #include "spurvalues.h"
 #include "utb/trmstring.h"
 
-enum class GearMeshFaultKind { None, FlatHelix, FewTeeth, PointedTip, ContactRatio, Interference, OneToothNormal };
+enum class GearMeshFaultKind {
+    None,
+    FlatHelix,
+    FewTeeth,
+    PointedTip,
+    PointedOuterEnd,  // a bevel tooth pointed on its tip surface at the outer end
+    PointedInnerEnd,  // ... at the inner end
+    ContactRatio,
+    Interference,
+    OneToothNormal
+};
 
 struct GearMeshFault {
     GearMeshFaultKind kind = GearMeshFaultKind::None;

@@ -196,6 +196,13 @@ TEST_F(Extremes, PairsThatCannotMeshAreRefusedNamingTheValue) {
              Set(c, kSpGearType, 1), Set(c, kSpBeta, 0.0), Set(c, kSpAw, CheckDistance(21, 42, 3, 0.17, 0));
          },
          0, 0, "the angle is 0 degrees"},
+        // The analysis's own circular pair: a cutter head of 100 mm on a cone of about 200 mm
+        // turns the teeth to 64 degrees at the outer end, where the pinion's come to a point.
+        {"the default circular bevel pair", CreateBevelGearGeom,
+         [](ITmGearCalculator* c) { Set(c, kGeoGearType, 3); }, 0, 0,
+         "the pinion come to a point at their outer end, their normal thickness on the tip would be -0.02"},
+        {"the default circular bevel pair", CreateBevelGearGeom,
+         [](ITmGearCalculator* c) { Set(c, kGeoGearType, 3); }, 0, 0, "a cutter head of a larger nominal diameter"},
     };
     for (const auto& c : cases) {
         ITmGearCalculator* calculator = Make(c.factory);
