@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,7 +11,6 @@
 #include <iostream>
 #include <iterator>
 #include <limits>
-#include <sstream>
 #include <string_view>
 #include <utility>
 
@@ -697,13 +697,21 @@ bool ReadScriptFile(const std::string& path, std::string& text, std::string& err
         error = Said("no such file, or it may not be read", "такого файла нет, или его нельзя прочитать");
         return false;
     }
-    std::ostringstream content;
-    content << in.rdbuf();
+    // Read straight into one text of the file's size: a copy through a string stream would need
+    // twice the memory, and a stream that cannot grow stops quietly, leaving the script cut short.
+    // Memory running out here is thrown on, for the caller to say.
+    std::string content;
+    std::error_code sizeError;
+    if (const std::uintmax_t size = std::filesystem::file_size(path, sizeError); !sizeError)
+        content.reserve(static_cast<std::size_t>(size));
+    char buffer[64 * 1024];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+        content.append(buffer, static_cast<std::size_t>(in.gcount()));
     if (in.bad()) {
         error = Said("reading it failed", "его чтение не удалось");
         return false;
     }
-    text = content.str();
+    text = std::move(content);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <sstream>
 
 #include "fakedialog.h"
@@ -11,6 +12,9 @@
 #include "win/resource.h"
 #include "win/script.h"
 #include "win/text.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer's runtime keeps its own count (its header is not always installed).
@@ -332,6 +336,43 @@ TEST_F(ScriptTest, AMistakeAtTheEndOfALongScriptPlaysNothing) {
     EXPECT_FALSE(Driver().Queue(text));
     EXPECT_EQ(failures, std::vector<std::string>{"script: line 5001: unknown action 'frobnicate'"});
     EXPECT_TRUE(Driver().PlayedOut());
+}
+
+// A script file larger than the memory left is never taken cut short: it is read whole, or the
+// read runs out of memory, which its caller says in words.
+TEST_F(ScriptTest, AScriptFileLargerThanTheMemoryLeftIsNeverReadCut) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's runtime reserves more address space than a limit leaves";
+#else
+    constexpr std::size_t kBytes = 40u << 20;
+    const std::string path = TempDir() + "/large.trms";
+    {
+        std::ofstream out(path, std::ios::binary);
+        const std::string block(1u << 20, '\n');
+        for (std::size_t written = 0; written < kBytes; written += block.size())
+            out << block;
+    }
+    // In a child: the limit leaves room for the file's bytes and a little more, not for two copies.
+    const auto readUnderLimit = [&path] {
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        struct rlimit limit {};
+        getrlimit(RLIMIT_AS, &limit);
+        limit.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + kBytes + (8u << 20);
+        setrlimit(RLIMIT_AS, &limit);
+        std::string text;
+        std::string error;
+        bool read = false;
+        try {
+            read = trm::ReadScriptFile(path, text, error);
+        } catch (const std::bad_alloc&) {
+            std::_Exit(0);
+        }
+        std::_Exit(read && text.size() != kBytes ? 1 : 0);
+    };
+    EXPECT_EXIT(readUnderLimit(),
+        testing::ExitedWithCode(0), "");
+#endif
 }
 
 TEST_F(ScriptTest, FixtureGivesAFreshSettingsFolder) {
