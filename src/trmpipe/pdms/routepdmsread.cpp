@@ -717,8 +717,12 @@ private:
             return;
         ++m_element;
         const XmlAttribute* type = RequiredAttribute(attributes, "type");
-        if (!type)
+        if (!type || type->value.empty()) {
+            // What the part is cannot be told, and its length would be missing from the branch.
+            m_type.clear();
+            RefuseBranch(IDS_PDMS_PART_NO_TYPE, "type", "");
             return;
+        }
         m_type = type->value;
         const INT kind = CreatePdmsPart(type->value);
         if (kind == kPdmsUnknown) {

@@ -4,6 +4,7 @@
 // route's points, and the whole build of a small route kept by the document it is saved in.
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -784,6 +785,96 @@ TEST_F(PipeBuildTest, ARunIsDividedAroundItsBendWheneverADivisionExists) {
             }
             EXPECT_NEAR(total, lead + arc + after, 1e-3);
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Random staircases of sharp corners and quarter bends of radius 50, the straight between two
+// corners of every length from none to 4R + 2 Lmin, built with a weld and a simple joint at two
+// maximal lengths: after the build every segment lies in exactly one tube or is named in the
+// notification list, so that the tubes and the named segments make up the whole route.
+TEST_F(PipeBuildTest, RandomStaircasesLeaveNoSegmentWithoutATubeOrAWord) {
+    Route().GetPipelineSettings().minSegmentLength = 20;
+    const double r = 50, s = r * std::sin(M_PI / 4), lmin = 20;
+    std::mt19937 random(88);
+    std::uniform_int_distribution<int> spacing(0, static_cast<int>((4 * r + 2 * lmin) / 5));
+    std::uniform_int_distribution<int> coin(0, 1), count(2, 5);
+    for (int round = 0; round < 80; ++round) {
+        const bool simple = round >= 40;
+        if (round == 40)
+            ChooseSimpleJoint();
+        Route().GetPipelineSettings().Lmax = round % 4 < 2 ? 1000 : 200;
+        Route().GetGeometry().points.RemoveAll();
+        Route().GetGeometry().segments.RemoveAll();
+        Route().GetReferences().tubes.RemoveAll();
+        Route().GetReferences().joints.RemoveAll();
+        Route().GetReferences().fittings.RemoveAll();
+        Route().GetReferences().bends.RemoveAll();
+        gpTmNotificator->clear();
+        std::string shape;
+        P at(0, 0, 0);
+        INT last = Point(0, 0, 0);
+        double total = 0;
+        const int corners = count(random);
+        bool lastSharp = true;  // the route's start: no corner may stand on it
+        for (int k = 0; k <= corners; ++k) {
+            const bool alongX = k % 2 == 0;
+            double straight = k == 0 || k == corners ? 300 : 5.0 * spacing(random);
+            const bool bend = k < corners && coin(random) == 1;
+            if (straight == 0 && lastSharp && !bend)
+                straight = 5;
+            shape += std::to_string(static_cast<int>(straight)) + (k == corners ? "" : bend ? " bend " : " corner ");
+            if (straight > 0) {
+                at = alongX ? P(at.x + straight, at.y, 0) : P(at.x, at.y + straight, 0);
+                const INT end = Point(at.x, at.y, 0);
+                Line(last, end);
+                last = end;
+                total += straight;
+            }
+            lastSharp = !bend;
+            if (!bend)
+                continue;
+            const P mid = alongX ? P(at.x + s, at.y + r - s, 0) : P(at.x + r - s, at.y + s, 0);
+            at = P(at.x + r, at.y + r, 0);
+            const INT to = Point(at.x, at.y, 0);
+            Arc(last, to, mid);
+            last = to;
+            total += M_PI * r / 2;
+        }
+        SCOPED_TRACE(shape + (simple ? ", simple joint" : ", weld") + ", Lmax " +
+                     std::to_string(Route().GetPipelineSettings().Lmax));
+        Command().BuildPipes();
+        std::vector<INT> covered;
+        ForEachEntry(Route().GetReferences().tubes, [&](const TrmStringW&, const RouteTube& tube) {
+            for (INT i = 0; i < tube.path.segmentIds.GetSize(); ++i)
+                covered.push_back(tube.path.segmentIds.GetAt(i));
+        });
+        int named = 0;
+        std::string texts;
+        for (const TmNotificationLine& line : gpTmNotificator->lines()) {
+            const std::string text = trm::ToUtf8(trm::View(line.text));
+            texts += text + "\n";
+            named += text.rfind("the bend from", 0) == 0 || text.rfind("the line from", 0) == 0;
+        }
+        TrmArray<INT> segmentIds;
+        Route().GetSegmentIds(segmentIds);
+        int uncovered = 0;
+        double routeLength = 0;
+        for (INT i = 0; i < segmentIds.GetSize(); ++i) {
+            const auto times = std::count(covered.begin(), covered.end(), segmentIds.GetAt(i));
+            EXPECT_LE(times, 1) << "segment " << segmentIds.GetAt(i) << " in two tubes\n" << texts;
+            uncovered += times == 0;
+            TmRouteSegment segment;
+            ASSERT_TRUE(Route().GetSegment(segmentIds.GetAt(i), segment));
+            const TmGeCircArc3d* arc = segment.geometry.AsArc();
+            routeLength += arc ? arc->radius() * std::fabs(arc->endAng() - arc->startAng())
+                               : Position(segment.startPointId).distanceTo(Position(segment.endPointId));
+        }
+        EXPECT_EQ(uncovered, named) << texts;
+        EXPECT_NEAR(routeLength, total, 1e-6);
     }
 }
 

@@ -353,6 +353,13 @@ TEST_F(PdmsBuild, IncompleteDegenerateAndMixedPartsAreRefusedOrSaid) {
         {"NoCapSize", tube(0, 1000) + "<element type=\"CAP\"><start X=\"1000\" Y=\"0\" Z=\"0\"/><end X=\"1010\" "
                                       "Y=\"0\" Z=\"0\"/></element>",
          "CAP (element 2) has no child <dia>"},
+        // An element that does not say what part it is would leave its length out of the branch.
+        {"NoType", "<element><start X=\"0\" Y=\"0\" Z=\"0\"/><end X=\"1000\" Y=\"0\" Z=\"0\"/></element>" +
+                       tube(1000, 1600),
+         "(element 1) has no attribute type"},
+        {"BlankType", tube(0, 1000) + "<element type=\"\"><start X=\"1000\" Y=\"0\" Z=\"0\"/><end X=\"1600\" "
+                                       "Y=\"0\" Z=\"0\"/><dia d=\"57\"/><thk s=\"3\"/></element>",
+         "(element 2) has no attribute type"},
         {"Zero", tube(0, 1000) + tube(1000, 1000) + tube(1000, 1600),
          "TUBI (element 2) ends where it starts (1000, 0, 0), so it has no length."},
         {"Tiny", tube(0, 1000) + tube(1000, 0, "<end X=\"1000\" Y=\"1e-400\" Z=\"0\"/>") + tube(1000, 1600),
