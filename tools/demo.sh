@@ -386,7 +386,7 @@ describe_output() {
         elbowbend.trmdoc) what="a route whose elbow beside a bend was not placed, every run with its tube" ;;
         pdmsparts.trmdoc) what="the routes of the PDMS branches of mixed sizes and beginning with a bend; the incomplete ones refused" ;;
         pdmsparts_ru.trmdoc) what="the same PDMS routes imported in a Russian session" ;;
-        jointelbow.trmdoc) what="routes with an elbow and a backward flared joint whose gap the elbow's leg could not hold, refused or reported" ;;
+        jointelbow.trmdoc) what="routes with an elbow and a backward flared joint whose gap the elbow's leg could not hold, the gap or the elbow refused and named" ;;
         gearparts.trmdoc) what="gear parts with their analyses and tables" ;;
         gearinputs.trmdoc) what="gear analyses made with a new steel, recalculated from typed values and with a corrected distance" ;;
         gearsteel.trmdoc) what="a gear analysis made with the steel corrected in the materials list" ;;
@@ -662,7 +662,7 @@ run_demo() {
     demo_step inventor shortend.trmdoc shortend.trms \
         "a straight run just past twice the maximal pipe length: no last tube shorter than the least straight, the last two share; with Lmax under twice Lmin, the run divided evenly"
     demo_step inventor jointelbow.trmdoc jointelbow.trms \
-        "a backward flared joint beside an elbow: a gap the elbow leaves no room for refused naming the limit, or reported when the elbow comes after the joint"
+        "a backward flared joint beside an elbow: a gap the elbow leaves no room for refused naming the limit, or, when the elbow would come after the joint, the elbow refused and named"
     # A limit inside a bend of radius 100 after a short line: the run divided, not left whole.
     demo_step inventor longradius.trmdoc longradius.trms \
         "a line of 100 into a bend of radius 100 and a line of 2000, divided at 250: a tube of 80, the bend's of 250, the rest at most 250"

@@ -232,14 +232,15 @@ TEST_F(ExampleSession, TheLimitInsideABendCutsTheLineLminShortOfTheBend) {
 // name them (the script answers each message, which fails the play when there is none): a
 // negative, hexadecimal or too wide gap of a flared joint, a radius of 1e9 or a negative one of a
 // bend. The joint is built with the gap then typed, the bend with the radius it had. A backward
-// flared joint's gap next to an elbow is held to what the elbow leaves of the leg, also when the
-// elbow is placed after the joint.
+// flared joint's gap next to an elbow is held to what the elbow leaves of the leg; an elbow that
+// would come after the joint and leave its leg no tube is not placed, and said.
 TEST_F(ExampleSession, ValuesNoFittingCanTakeAreRefusedInWords) {
     ASSERT_EQ(Play("fitvalues.trms", trm::kInventorHost, "fitvalues.trmdoc"), trm::host::kExitOk) << m_err.str();
     ASSERT_EQ(Play("jointelbow.trms", trm::kInventorHost, "jointelbow.trmdoc"), trm::host::kExitOk) << m_err.str();
-    // A gap taken before the elbow was placed and no longer held by the leg is reported.
-    EXPECT_NE(m_out.str().find("trmhost: notification:   the joint at (300, 300, 0): its gap 250 is wider than the "
-                               "194 its legs hold"),
+    // A gap taken before any elbow leaves the corner too little of the leg for one: the elbow is
+    // not placed but named, and the tubes end at the corner.
+    EXPECT_NE(m_out.str().find("trmhost: notification:   <Elbow 90> at (600, 300, 0): its leg reaches 86 along a "
+                               "segment that has 50 of straight beside the point"),
               std::string::npos)
         << m_out.str();
 }

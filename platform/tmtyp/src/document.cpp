@@ -1048,9 +1048,10 @@ private:
             return Refuse(path, refusal.status, refusal.reason);
         }
         // A session that changed nothing writes nothing: a damaged file keeps its bytes, and a
-        // repair the reader made is no change of the person's.
+        // repair the reader made is no change of the person's. A file removed meanwhile is
+        // written again: the document is all that holds it now.
         std::uint64_t digest = 0;
-        if (ownFile && !ChangedSinceRead(document, digest))
+        if (ownFile && StampOf(target) != FileStamp{} && !ChangedSinceRead(document, digest))
             return document.repairedObjects().empty() ? S_FALSE : kTmRepairNotSaved;
         // What another program wrote to the file meanwhile is its work too: kept, not saved over.
         std::string changed;
