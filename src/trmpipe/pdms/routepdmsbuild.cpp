@@ -45,6 +45,16 @@ void NotifyMixedSizes(const PdmsBranch& branch, const PdmsBranchSizes& sizes) {
     gpTmNotificator->notify(text, kNotifyError, 0, nullptr, 0);
 }
 
+// A branch without tubes makes no route; bends in it are pipe all the same, which the person is
+// told goes missing.
+void NotifyBendsWithoutTube(const PdmsBranch& branch) {
+    if (!gpTmNotificator || branch.bends.GetSize() == 0)
+        return;
+    TrmStringW text;
+    text.Format(ResString(IDS_PDMS_BENDS_WITHOUT_TUBE), branch.name.GetString(), branch.bends.GetSize());
+    gpTmNotificator->notify(text, kNotifyError, 0, nullptr, 0);
+}
+
 // The row of the element becomes the category's only default; nothing changes without it.
 bool MarkDefaultRow(FittingCategory& category, double element) {
     INT row = -1;
@@ -105,6 +115,7 @@ HRESULT SavePdmsRoute(trmCmdPiping& command) {
 HRESULT BuildBranchRoute(PdmsBranch& branch, const TmGeTol& tolerance) {
     if (branch.tubes.GetSize() == 0) {
         TraceBranch(u"%s <%s> hasn't tubes!", branch.name, kTrmKindError, kTrmColourError, __LINE__);
+        NotifyBendsWithoutTube(branch);
         return S_FALSE;
     }
     const PdmsBranchSizes sizes = CheckTubeSizes(branch);

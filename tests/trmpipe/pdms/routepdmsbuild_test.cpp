@@ -367,6 +367,7 @@ TEST_F(PdmsBuild, IncompleteDegenerateAndMixedPartsAreRefusedOrSaid) {
         {"Mixed", tube(0, 1000) + tube(1000, 1600, "", "<dia d=\"89\"/><thk s=\"4\"/>"), ""},
         {"BendFirst", bend() + up, ""},
         {"BendLast", tube(400, 1000) + bend(), ""},
+        {"BendOnly", bend(), ""},
     };
     std::string file = "<?xml version=\"1.0\"?><Pipe>";
     std::string script = "file \"" + TempDir() + "/parts.xml\"";
@@ -396,6 +397,8 @@ TEST_F(PdmsBuild, IncompleteDegenerateAndMixedPartsAreRefusedOrSaid) {
     };
     EXPECT_TRUE(said("The branch Mixed holds parts of more than one size (57 x 3 and 89 x 4); its route was built at 57 x 3 "
                      "throughout."));
+    // A branch of a bend alone is no route, but its pipe is not lost without a word.
+    EXPECT_TRUE(said("The branch BendOnly holds no tube, only 1 bend(s): it was not imported"));
     // The bend at either end: its quarter of radius 85.5, which no tube takes, is named.
     const std::string bendSaid =
         "the bend from (1000, 0, 0) to (1085.5, 85.5, 0), 134.303 long: it begins or ends its run, and a tube begins "
