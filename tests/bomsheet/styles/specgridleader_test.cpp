@@ -196,8 +196,8 @@ TEST_F(LeaderViewTest, RecordsAddedToALeaderTakeItsZone) {
         SCOPED_TRACE(i);
         TrmStringW zone;
         EXPECT_TRUE(content.GetZone(i, zone));
-        EXPECT_EQ(Utf8(zone), "D4");
-        EXPECT_EQ(Utf8(Get(m_spec, content.Items.GetAt(i).RecordId, kSpcFieldZone).ToText()), "D4");
+        EXPECT_EQ(trm::ToUtf8(zone.GetString()), "D4");
+        EXPECT_EQ(trm::ToUtf8(Get(m_spec, content.Items.GetAt(i).RecordId, kSpcFieldZone).ToText().GetString()), "D4");
     }
 }
 
