@@ -901,11 +901,15 @@ for sheet in book.worksheets:
         "numbers no wheel, steel or shaft has, and degrees of accuracy no tolerance is given for, typed in the spur analysis, its results' parameter editor, the materials list, the material properties and the spur and bevel gear parts: each refused naming its field and range, the value before kept"
     # Gear pairs that cannot mesh and gear part values no wheel has: refused in words, both languages.
     demo_step dwg gearmesh.trmdoc gearmesh.trms \
-        "a spur design of one tooth, checked pairs with pointed teeth or helical teeth without an angle, a bevel grade of degree 99, a gear part's module, teeth and width typed in the property grid and a steel's commentary too long to store: each refused naming the value"
-    demo_step dwg gearmesh.trmdoc gearmeshreopen.trms \
+        "a spur design of one tooth, checked pairs with pointed teeth or helical teeth without an angle, a bevel grade of degree 99 and a steel's commentary too long to store: each refused naming the value"
+    demo_typed dwg gearmesh.trmdoc gearmeshgrid.txt \
+        "a gear part's module, teeth and width typed in the property grid: each refused naming the value, the part keeping its own"
+    demo_typed dwg gearmesh.trmdoc gearmeshreopen.txt \
         "the gear part read back keeps the values the grid took and none it refused; the grid refuses them again alike"
     demo_step dwg gearmesh_ru.trmdoc gearmesh_ru.trms \
         "the same refusals in a Russian session, each named in Russian" --lang ru
+    demo_typed dwg gearmesh_ru.trmdoc gearmeshgrid_ru.txt \
+        "the gear part's values refused in the property grid of a Russian session" --lang ru
     # Two sessions at once on one settings folder, each adding a steel: both steels are stored.
     mkdir -p "$dir/everyone"
     demo_together sharedsteel_a.trmdoc sharedsteel_a.trms sharedsteel_b.trmdoc sharedsteel_b.trms "$dir/shared" \
