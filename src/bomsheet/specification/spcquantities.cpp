@@ -17,13 +17,6 @@ bool Blank(const TrmStringW& text) {
     return trimmed.IsEmpty();
 }
 
-std::optional<INT> WholeNumber(const TrmStringW& text, double least, double most) {
-    const std::optional<double> read = ReadSpecNumber(text);
-    if (!read || *read != std::floor(*read) || *read < least || *read > most)
-        return std::nullopt;
-    return static_cast<INT>(*read);
-}
-
 SpcTypedValue Refused(UINT id, const TrmStringW& first, const TrmStringW& typed) {
     SpcTypedValue result;
     result.refusal.Format(LoadModuleString(id).GetString(), first.GetString(), typed.GetString());
@@ -39,11 +32,18 @@ SpcTypedValue Taken(const TRMVariant& value) {
 
 }  // namespace
 
+std::optional<INT> ReadWholeSpecNumber(const TrmStringW& text, double least, double most) {
+    const std::optional<double> read = ReadSpecNumber(text);
+    if (!read || *read != std::floor(*read) || *read < least || *read > most)
+        return std::nullopt;
+    return static_cast<INT>(*read);
+}
+
 SpcTypedValue ReadFieldValueText(INT type, const TrmStringW& fieldName, const TrmStringW& text) {
     if ((type == TRMVT_INT || type == TRMVT_DOUBLE) && Blank(text))
         return Taken(TRMVariant());
     if (type == TRMVT_INT) {
-        const std::optional<INT> whole = WholeNumber(text, INT_MIN, INT_MAX);
+        const std::optional<INT> whole = ReadWholeSpecNumber(text, INT_MIN, INT_MAX);
         return whole ? Taken(TRMVariant(*whole)) : Refused(IDS_FIELD_NOT_WHOLE, fieldName, text);
     }
     if (type == TRMVT_DOUBLE) {
@@ -62,7 +62,7 @@ SpcTypedValue ReadFieldValueText(INT type, const TrmStringW& fieldName, const Tr
 }
 
 SpcTypedValue ReadEmptyLinesText(const TrmStringW& text, INT current) {
-    const std::optional<INT> lines = WholeNumber(text, 0, kMostEmptyLinesBetweenPartitions);
+    const std::optional<INT> lines = ReadWholeSpecNumber(text, 0, kMostEmptyLinesBetweenPartitions);
     if (lines)
         return Taken(TRMVariant(*lines));
     SpcTypedValue result;

@@ -4,6 +4,8 @@
 // editor's page, a style read back for an export) reads through these.
 #pragma once
 
+#include <optional>
+
 #include "tmtyp/values.h"
 #include "utb/trmstring.h"
 #include "win/types.h"
@@ -22,6 +24,10 @@ inline SpcTypedValue TakenAsTyped() {
     taken.taken = true;
     return taken;
 }
+
+// A typed whole number from `least` to `most` ("." or "," allowed, as ReadSpecNumber reads);
+// "2.5" or one past the bounds is none: it is never cut to another number.
+std::optional<INT> ReadWholeSpecNumber(const TrmStringW& text, double least, double most);
 
 // The text typed for field `fieldName` of value type `type`. An Integer field takes a whole
 // number of 32 bits only ("1,5" and 2147483648 are refused); a Real one a finite number with
