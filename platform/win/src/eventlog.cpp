@@ -1,7 +1,9 @@
 #include "win/eventlog.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -14,24 +16,61 @@ namespace trm {
 
 namespace {
 
-// The events' texts follow each other in one buffer: a host session logs an event for each
-// object it shows or hides, and a text apiece would leave the allocator a piece to sort for each
-// when the list is emptied. Emptying keeps the buffers for the events to come.
+// The events' texts follow each other in blocks of a fixed size: a host session logs an event
+// for each object it shows or hides, and a text apiece would leave the allocator a piece to sort
+// for each when the list is emptied. A block, once filled, is never moved: one growing buffer
+// would copy every text logged so far each time it grows, a pause of a second in a long session
+// of a large route, in the middle of whatever command logged next. Emptying keeps the blocks for
+// the events to come.
 struct EventLog {
+    static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+
     struct Entry {
-        std::size_t source;  // where the source starts in `texts`; the text follows it
+        std::size_t block;
+        std::size_t source;  // where the source starts in its block; the text follows it
         std::size_t sourceLength;
         std::size_t textLength;
-
-        std::string_view Source(const std::string& texts) const { return {texts.data() + source, sourceLength}; }
-        std::string_view Text(const std::string& texts) const {
-            return {texts.data() + source + sourceLength, textLength};
-        }
     };
 
+    std::string_view Source(const Entry& entry) const {
+        return {blocks[entry.block].data() + entry.source, entry.sourceLength};
+    }
+    std::string_view Text(const Entry& entry) const {
+        return {blocks[entry.block].data() + entry.source + entry.sourceLength, entry.textLength};
+    }
+
+    // The block the next `size` bytes go to: the current one while they fit, else the next one
+    // kept from before the last emptying, else a new one (larger when one event needs it).
+    std::string& BlockFor(std::size_t size) {
+        if (!blocks.empty() && blocks[used - 1].capacity() - blocks[used - 1].size() >= size)
+            return blocks[used - 1];
+        if (used < blocks.size() && blocks[used].capacity() >= size)
+            return blocks[used++];
+        blocks.insert(blocks.begin() + static_cast<std::ptrdiff_t>(used), std::string());
+        blocks[used].reserve(std::max(kBlockSize, size));
+        return blocks[used++];
+    }
+
+    void Append(std::string_view source, std::string_view text) {
+        std::string& block = BlockFor(source.size() + text.size());
+        entries.push_back({used - 1, block.size(), source.size(), text.size()});
+        block.append(source);
+        block.append(text);
+    }
+
+    void Clear() {
+        entries.clear();
+        for (std::string& block : blocks)
+            block.clear();
+        used = blocks.empty() ? 0 : 1;
+    }
+
     std::mutex lock;
-    std::string texts;
-    std::vector<Entry> entries;
+    // Blocks [0, used) hold events; those after are empty, kept for reuse.
+    std::vector<std::string> blocks;
+    std::size_t used = 0;
+    // A deque: a long session's list grows without copying the entries logged before.
+    std::deque<Entry> entries;
 };
 
 // Function-local statics: modules add hooks and log events while their libraries load,
@@ -56,9 +95,7 @@ ResetHooks& Hooks() {
 void LogEvent(std::string_view source, std::string text) {
     auto& log = Log();
     std::lock_guard guard(log.lock);
-    log.entries.push_back({log.texts.size(), source.size(), text.size()});
-    log.texts.append(source);
-    log.texts.append(text);
+    log.Append(source, text);
 }
 
 void LogEvent(std::u16string_view source, std::u16string_view text) {
@@ -71,7 +108,7 @@ std::vector<Event> Events() {
     std::vector<Event> events;
     events.reserve(log.entries.size());
     for (const EventLog::Entry& entry : log.entries)
-        events.push_back({std::string(entry.Source(log.texts)), std::string(entry.Text(log.texts))});
+        events.push_back({std::string(log.Source(entry)), std::string(log.Text(entry))});
     return events;
 }
 
@@ -80,8 +117,8 @@ std::vector<std::string> EventsOf(std::string_view source) {
     std::lock_guard guard(log.lock);
     std::vector<std::string> texts;
     for (const EventLog::Entry& entry : log.entries) {
-        if (entry.Source(log.texts) == source)
-            texts.emplace_back(entry.Text(log.texts));
+        if (log.Source(entry) == source)
+            texts.emplace_back(log.Text(entry));
     }
     return texts;
 }
@@ -96,8 +133,7 @@ std::vector<std::u16string> EventsOf(std::u16string_view source) {
 void ClearEvents() {
     auto& log = Log();
     std::lock_guard guard(log.lock);
-    log.entries.clear();
-    log.texts.clear();
+    log.Clear();
 }
 
 void AddResetHook(std::function<void()> hook) {

@@ -140,6 +140,12 @@ bool trmCmdPiping::BuildPipes() {
     BuildTubeEndAccessories();
     gpTmObjManager->regenAll();
     LinkTubes();
+    // The points' categories and the route's sketch catch up with the marks the build left on
+    // nearly every point: left to the next commit, they would make a person's first edit after
+    // the build walk the whole of a large route.
+    m_route.RebuildPointLinks();
+    if (!m_route.GetHeader().objectId.IsNull() && FAILED(CommitToSketch()))
+        return false;
     if (longRuns) {
         state |= kRouteStateLongPaths;
         ReportBuildProblems();

@@ -170,6 +170,9 @@ bool TmRouteManager::RebuildPointLinks() {
     const bool segmentsKnown = AddSegmentEnds(ids);
     // The working lists are reused, and only a point whose list comes out otherwise is written,
     // so that a large route costs no allocation a point.
+    // A point's categories are read by neither the sketch nor this rebuild: writing them is no
+    // edit, or the first rebuild of a large route would leave both to walk it again.
+    UnnotedRouteWrites unnoted(geometry);
     TrmArray<TmGeVector3d> lines;
     TrmArray<UINT> codes;
     const auto relink = [&](INT id, const TmRoutePoint& point) {

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -17,13 +19,45 @@
 #include "tmtyp/parametricpart.h"
 #include "tmtyp/tempdisplay.h"
 
+// Where the record of `id` is, or would go, among records sorted by id (taken as unsigned). The
+// route deals out its ids in order, so that in a long list a record's place is first guessed
+// from its id and then found by galloping from the guess: a few reads near one place instead of
+// the cache misses of a binary search over the whole list.
+template <class Record>
+const Record* LowerBoundOfId(const Record* first, const Record* last, INT id) {
+    const auto key = static_cast<UINT>(id);
+    const auto idAt = [&](std::ptrdiff_t i) { return static_cast<UINT>(first[i].elementId); };
+    const auto before = [&](const Record& record, UINT value) { return static_cast<UINT>(record.elementId) < value; };
+    const std::ptrdiff_t size = last - first;
+    if (size == 0 || key <= idAt(0))
+        return first;
+    if (key > idAt(size - 1))
+        return last;
+    // idAt(0) < key <= idAt(size - 1): the guess lies within the list.
+    const std::uint64_t span = idAt(size - 1) - idAt(0);
+    const auto guess = static_cast<std::ptrdiff_t>((key - idAt(0)) * static_cast<std::uint64_t>(size - 1) / span);
+    std::ptrdiff_t low = guess, high = guess, step = 1;
+    if (idAt(guess) < key) {
+        while (high < size - 1 && idAt(high) < key) {
+            low = high;
+            high = std::min(size - 1, high + step);
+            step *= 2;
+        }
+    } else {
+        while (low > 0 && idAt(low) >= key) {
+            high = low;
+            low = std::max<std::ptrdiff_t>(0, low - step);
+            step *= 2;
+        }
+    }
+    return std::lower_bound(first + low, first + high + 1, key, before);
+}
+
 // The record of `id` among sketch records sorted by id; none when there is none.
 template <class Record>
 const Record* FindSketchRecord(const TrmArray<Record>& records, INT id) {
-    Record key;
-    key.elementId = id;
     const Record* end = records.GetData() + records.GetSize();
-    const Record* found = std::lower_bound(records.GetData(), end, key);
+    const Record* found = LowerBoundOfId(records.GetData(), end, id);
     return found != end && found->elementId == id ? found : nullptr;
 }
 

@@ -103,9 +103,7 @@ void ForEachPair(TrmArray<Record>& from, TrmArray<Record>& other, const std::vec
 // when there is none.
 template <class Record>
 void PutRecord(TrmArray<Record>& records, INT id, const Record* record) {
-    Record key;
-    key.elementId = id;
-    const INT at = static_cast<INT>(std::lower_bound(records.GetData(), records.GetData() + records.GetSize(), key) -
+    const INT at = static_cast<INT>(LowerBoundOfId(records.GetData(), records.GetData() + records.GetSize(), id) -
                                     records.GetData());
     const bool held = at < records.GetSize() && records.GetData()[at].elementId == id;
     if (record && held)

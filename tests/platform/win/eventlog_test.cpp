@@ -25,6 +25,27 @@ TEST(EventLog, KeepsOrderAndFiltersBySource) {
     trm::ClearEvents();
 }
 
+// A long session's log runs over many blocks of text, an event larger than a block among them;
+// each reads back whole and in order, before and after the log is emptied and filled again.
+TEST(EventLog, ALongLogReadsBackWholeAcrossItsBlocks) {
+    const auto fill = [](std::size_t events, std::size_t large) {
+        std::vector<trm::Event> logged;
+        for (std::size_t i = 0; i < events; ++i) {
+            logged.push_back({i % 2 ? "shell" : "com", std::string(i == events / 2 ? large : 300 + i % 7, 'a' + i % 26)});
+            trm::LogEvent(logged.back().source, logged.back().text);
+        }
+        return logged;
+    };
+    trm::ClearEvents();
+    const std::vector<trm::Event> first = fill(10000, 3u << 20);
+    EXPECT_EQ(trm::Events(), first);
+    EXPECT_EQ(trm::EventsOf("shell").size(), 5000u);
+    trm::ClearEvents();
+    const std::vector<trm::Event> second = fill(5001, 2u << 20);
+    EXPECT_EQ(trm::Events(), second);
+    trm::ClearEvents();
+}
+
 TEST(EventLog, ResetRunsEveryHookInOrderThenEmptiesTheLog) {
     static std::vector<int> calls;
     // Hooks stay for the life of the process: add them once however often the test runs.

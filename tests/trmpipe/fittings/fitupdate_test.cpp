@@ -302,6 +302,25 @@ TEST_F(UpdateTest, EditsCommittedOneByOneLeaveTheSketchHoldingTheRoute) {
     EXPECT_TRUE(HasFitting(c.at));
 }
 
+// Building the parts of a route in a sketch marks most of its points (their categories, their
+// fittings); the build leaves the route and its sketch caught up with them, so that a person's
+// first edit afterwards costs what it changes and not a walk of every point.
+TEST_F(UpdateTest, TheFirstEditAfterABuildIsCommittedFromTheEditedElementsAlone) {
+    const CatalogueBuilders builders;
+    Route().GetPipelineSettings().Lmax = 100000;
+    std::vector<INT> points{Point(0, 0)};
+    for (INT i = 1; i < 200; ++i) {
+        points.push_back(Point(100.0 * ((i + 1) / 2), 100.0 * (i / 2)));
+        Line(points[points.size() - 2], points.back());
+    }
+    ASSERT_EQ(Command().CommitToSketch(), S_OK);
+    ASSERT_TRUE(Command().BuildPipes());
+    MovePoint(points.back(), P(10050, 9900, 0));
+    ASSERT_EQ(Command().CommitToSketch(), S_OK);
+    EXPECT_TRUE(Command().CommittedEditsAlone());
+    EXPECT_TRUE(Route().RelinkedEditsAlone());
+}
+
 TEST_F(UpdateTest, AddedOrRemovedSegmentErasesTheFitting) {
     const std::string kinds[] = {"added", "removed"};
     for (INT i = 0; i < 2; ++i) {

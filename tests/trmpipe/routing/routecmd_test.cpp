@@ -510,6 +510,34 @@ protected:
     }
 };
 
+// A record is found from a guess of its place by id, in lists of any spread of ids: dense, with
+// gaps, bunched at either end, and ids that count as large unsigned numbers (below zero); every
+// id present is found, and one absent is not.
+TEST(SketchRecordLookUp, EveryHeldIdIsFoundAndNoOtherWhateverTheSpread) {
+    const std::vector<std::vector<INT>> lists = {
+        {}, {7}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {2, 3, 5, 8, 13, 21, 34, 55, 89, 144, 233, 377, 610, 987},
+        {1, 2, 3, 4, 5, 6, 100000}, {1, 99990, 99991, 99992, 99993, 99994, 99995, 99996},
+        {0, 10, 20, 30, 0x7FFFFFFF, -5, -1}};
+    for (const std::vector<INT>& ids : lists) {
+        TrmArray<RouteSketchPoint> records;
+        for (const INT id : ids) {
+            RouteSketchPoint record;
+            record.elementId = id;
+            records.Add(record);
+        }
+        for (const INT id : ids) {
+            const RouteSketchPoint* found = FindSketchRecord(records, id);
+            ASSERT_NE(found, nullptr) << id;
+            EXPECT_EQ(found->elementId, id);
+        }
+        for (const INT absent : {-2, 4, 11, 50, 99989, 99997, 100001, 0x7FFFFFFE}) {
+            if (std::find(ids.begin(), ids.end(), absent) == ids.end()) {
+                EXPECT_EQ(FindSketchRecord(records, absent), nullptr) << absent;
+            }
+        }
+    }
+}
+
 TEST_F(SketchDiffTest, WithoutWrittenRecordsOrSketchEverythingIsAdded) {
     SketchDiff& diff = Command().Sketch();
     diff.newPoints.Add(SketchPoint(0, 0));
