@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -109,12 +108,46 @@ protected:
     }
 };
 
-TEST_F(CancelSession, ACancelledCommandLeavesTheDocumentAsItWas) {
-    // The document an example made (each example is played on one host kind), played once: the
-    // plug-in keeps the pipeline settings of one route run for the next route of the test's
-    // process, where route.trms would meet another least bend radius than in a trmhost of its own.
-    std::map<std::string, std::string> made;
+// The cases are played in groups, each on the documents of one example or on new ones, on one
+// host kind: a group makes its example's document once, and the groups run side by side.
+struct CancelGroup {
+    const char* name;
+    const char* example;
+    trm::HostIdentity host;
+};
+
+const CancelGroup kGroups[] = {
+    {"RouteExample", "route.trms", trm::kInventorHost},
+    {"Pipe3dExample", "pipe3d.trms", trm::kInventorHost},
+    {"GearPartsExample", "gearparts.trms", trm::kDwgHost},
+    {"NewDocumentsOnTheInventorHost", nullptr, trm::kInventorHost},
+    {"NewDocumentsOnTheDwgHost", nullptr, trm::kDwgHost},
+};
+
+bool SameExample(const char* a, const char* b) {
+    return a == b || (a && b && std::string(a) == b);
+}
+
+bool InGroup(const CancelCase& cancel, const CancelGroup& group) {
+    return cancel.host == group.host && SameExample(cancel.example, group.example);
+}
+
+class CancelGroupSession : public CancelSession, public testing::WithParamInterface<CancelGroup> {};
+
+TEST_P(CancelGroupSession, ACancelledCommandLeavesTheDocumentAsItWas) {
+    const CancelGroup& group = GetParam();
+    // The document the group's example made, played once: the plug-in keeps the pipeline
+    // settings of one route run for the next route of the test's process, where route.trms would
+    // meet another least bend radius than in a trmhost of its own.
+    std::string made;
+    int played = 0;
     for (const CancelCase& cancel : kCases) {
+        ASSERT_TRUE(std::any_of(std::begin(kGroups), std::end(kGroups),
+                                [&](const CancelGroup& any) { return InGroup(cancel, any); }))
+            << cancel.what << " is in no group";
+        if (!InGroup(cancel, group))
+            continue;
+        ++played;
         std::filesystem::remove(Document());
         std::string prepare = cancel.prepare;
         if (cancel.example)
@@ -122,20 +155,24 @@ TEST_F(CancelSession, ACancelledCommandLeavesTheDocumentAsItWas) {
         // An empty script saves nothing: a new document is stored by a session that only waits.
         if (prepare.empty())
             prepare = "clock +1\n";
-        const std::string key = cancel.example && !*cancel.prepare ? cancel.example : "";
-        if (!key.empty() && made.count(key)) {
-            std::ofstream(Document(), std::ios::binary) << made[key];
+        const bool exampleAlone = cancel.example && !*cancel.prepare;
+        if (exampleAlone && !made.empty()) {
+            std::ofstream(Document(), std::ios::binary) << made;
         } else {
             ASSERT_EQ(Play(prepare, cancel.host), trm::host::kExitOk) << cancel.what << "\n" << m_err.str();
-            if (!key.empty())
-                made[key] = Saved();
+            if (exampleAlone)
+                made = Saved();
         }
         const std::string before = Saved();
         ASSERT_EQ(Play(cancel.cancelled, cancel.host), trm::host::kExitOk) << cancel.what << "\n" << m_err.str();
         EXPECT_EQ(Saved().size(), before.size()) << cancel.what;
         EXPECT_TRUE(Saved() == before) << cancel.what;
     }
+    EXPECT_GT(played, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Groups, CancelGroupSession, testing::ValuesIn(kGroups),
+                         [](const testing::TestParamInfo<CancelGroup>& info) { return std::string(info.param.name); });
 
 // The example's three listings of the document (before, after the cancelled edit, after the
 // cancelled new route) are the same: the route and its tube.

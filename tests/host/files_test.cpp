@@ -99,6 +99,13 @@ protected:
     int PlayResource(const char* script, trm::HostIdentity host, const std::string& document) {
         return PlayText("play \"" + Resource(script) + "\"\n", host, document);
     }
+
+    // NewProcess, its database files waiting a second for another program's hold rather than the
+    // product's few: a test of a hold kept past the wait need not sit through the whole of it.
+    void NewProcessWaitingLess() {
+        NewProcess();
+        trm::SetDatabaseBusyWait(1000);
+    }
 };
 
 // A read-only document is opened read-only, said so at the start, and its save is refused in
@@ -499,7 +506,7 @@ TEST_F(FilesSession, ADatabaseRefusedAtTheStartRefusesEveryChangeInWords) {
         fs::remove(TempDir() + "/loop.db");
         c.make();
         const std::string before = held();
-        NewProcess();
+        NewProcessWaitingLess();
         EXPECT_EQ(PlayText(FileText(Resource("trmhost-database-readonly-steel.trms")), trm::kDwgHost, "seed.trmdoc",
                            nullptr, c.language),
                   trm::host::kExitFailed);
@@ -944,13 +951,13 @@ TEST_F(FilesSession, ADatabaseAnotherProgramLocksIsSaidToBeBusy) {
     const auto lock = [&] { return sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK; };
     const auto unlock = [&] { sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr); };
     ASSERT_TRUE(lock());
-    NewProcess();
+    NewProcessWaitingLess();
     EXPECT_EQ(Play("dbbusy.trms", trm::kDwgHost, "busy.trmdoc"), trm::host::kExitOk) << m_err.str();
     EXPECT_NE(m_err.str().find("refused: another session kept it busy for more than 5 seconds"), std::string::npos)
         << m_err.str();
     unlock();
 
-    NewProcess();
+    NewProcessWaitingLess();
     bool locked = false;
     std::u16string pinionSteel, gearSteel;
     const auto description = [](HWND dialog, int id) {

@@ -244,12 +244,19 @@ namespace {
 // The person's commands begun in this process: a hold met in one is told again in the next.
 unsigned gCommandsBegun = 0;
 
+int gBusyWaitMs = kBusyWaitMs;
+const bool gBusyWaitResetHooked = (trm::AddResetHook([] { gBusyWaitMs = kBusyWaitMs; }), true);
+
 }  // namespace
+
+int BusyWaitMs() {
+    return gBusyWaitMs;
+}
 
 void Connection::Resume() {
     if (m_heldOff && m_heldIn != gCommandsBegun) {
         m_heldOff = false;
-        sqlite3_busy_timeout(m_handle, kBusyWaitMs);
+        sqlite3_busy_timeout(m_handle, BusyWaitMs());
     }
 }
 
@@ -259,7 +266,7 @@ void Connection::NoteRead(int code) {
         return;
     if (!held) {
         if (std::exchange(m_heldOff, false))
-            sqlite3_busy_timeout(m_handle, kBusyWaitMs);
+            sqlite3_busy_timeout(m_handle, BusyWaitMs());
         return;
     }
     if (!m_opened || m_heldOff)
@@ -692,7 +699,7 @@ HRESULT Open(const std::string& posixPath, const std::string& shown, ITmDatabase
     }
     auto connection = std::make_shared<Connection>(handle);
     connection->Describe(shown, readOnly || sqlite3_db_readonly(handle, "main") == 1);
-    sqlite3_busy_timeout(handle, kBusyWaitMs);
+    sqlite3_busy_timeout(handle, BusyWaitMs());
     RegisterFunctions(handle);
     OpenFailure failure{S_OK, {}};
     if (!Prepare(connection, !memory, failure))
@@ -936,6 +943,11 @@ const bool gResetHooked = (trm::AddResetHook(ResetPlatformDatabase), true);
 
 }  // namespace
 }  // namespace trm::db
+
+void trm::SetDatabaseBusyWait(int milliseconds) {
+    if (milliseconds > 0)
+        trm::db::gBusyWaitMs = milliseconds;
+}
 
 void trmDatabaseCommandBegins() {
     ++trm::db::gCommandsBegun;

@@ -1062,6 +1062,9 @@ TEST_F(DatabaseTest, AFileAnotherSessionHoldsForAMomentIsWaitedFor) {
 // and why, and an open one reads nothing, says so once, and does not wait again for each read
 // while the file stays held; once it is let go, reads work again and wait as before.
 TEST_F(DatabaseTest, AFileAnotherSessionKeepsIsRefusedInWordsAfterTheWait) {
+    // A shorter wait than the product's, still long past the moment a hold of the test lasts.
+    constexpr auto kWait = std::chrono::milliseconds(2000);
+    trm::SetDatabaseBusyWait(static_cast<int>(kWait.count()));
     const std::string path = Path("kept.db");
     TObjPtr<ITmDatabase> file = OpenFile(path);
     ASSERT_TRUE(file.Get());
@@ -1085,7 +1088,9 @@ TEST_F(DatabaseTest, AFileAnotherSessionKeepsIsRefusedInWordsAfterTheWait) {
     EXPECT_EQ(NameOf(file, Key(kWeldTube)), std::nullopt);
     EXPECT_EQ(NameOf(file, Key(kWeldTube)), std::nullopt);
     EXPECT_EQ(NameOf(file, Key(kMaterials)), std::nullopt);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8)) << "one wait, not one for each read";
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, kWait) << "the read waits before it gives up";
+    EXPECT_LT(waited, kWait * 8 / 5) << "one wait, not one for each read";
     EXPECT_EQ(told, std::vector<std::u16string>{u"The database \"" + trm::FromUtf8(path) + u"\" could not be read: " +
                                                 trm::FromUtf8(busy) + u"."});
 

@@ -269,3 +269,13 @@ void trmSetPlatformDatabase(ITmDatabase* database);
 constexpr const char* kTrmSettingsDatabaseName = "platform.db";
 std::string trmSettingsDatabasePath();
 HRESULT trmUseSettingsDatabase(TrmStringW* error = nullptr);
+
+namespace trm {
+
+// Test hook, cleared by ResetPlatform: database files opened from now on wait `milliseconds`
+// (more than 0) for another session's hold instead of the product's few seconds, so that a test
+// of a hold kept past the wait does not sit through it. The words that tell of such a hold keep
+// the product's wait: they are what a person meets.
+void SetDatabaseBusyWait(int milliseconds);
+
+}  // namespace trm
