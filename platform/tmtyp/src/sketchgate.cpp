@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -33,10 +34,15 @@ IdKey KeyOf(const trmWorkID& id) {
     return {part1, part2};
 }
 
+// The sketch's records by element id, unordered: a large sketch takes a small difference in
+// what the difference holds, and only a full read sorts them.
+template <class Record>
+using HeldRecords = std::unordered_map<INT, Record>;
+
 struct Sketch {
     trm::HostSketchState head;
-    std::map<INT, RouteSketchPoint> points;
-    std::map<INT, RouteSketchSegment> segments;
+    HeldRecords<RouteSketchPoint> points;
+    HeldRecords<RouteSketchSegment> segments;
 };
 
 struct Face {
@@ -152,7 +158,7 @@ std::vector<Listing> ListedRecords(const TrmArray<Record>& now, const TrmArray<I
 // record, added ones come in with host ids of their own (written back into the difference).
 // Only the listed records are looked at, so that a small edit of a large sketch costs little.
 template <class Record>
-void ApplyRecords(std::map<INT, Record>& held, TrmArray<Record>& now, const TrmArray<INT>& removed,
+void ApplyRecords(HeldRecords<Record>& held, TrmArray<Record>& now, const TrmArray<INT>& removed,
                   const TrmArray<INT>& changed, const TrmArray<INT>& added) {
     for (INT i = 0; i < removed.GetSize(); ++i)
         held.erase(removed.GetAt(i));
@@ -173,10 +179,15 @@ Sketch& SketchOfHeader(trmWorkID& header) {
 }
 
 template <class Record>
-void CopyOut(const std::map<INT, Record>& held, TrmArray<Record>& records) {
-    records.RemoveAll();
+void CopyOut(const HeldRecords<Record>& held, TrmArray<Record>& records) {
+    std::vector<const Record*> sorted;
+    sorted.reserve(held.size());
     for (const auto& entry : held)
-        records.Add(entry.second);
+        sorted.push_back(&entry.second);
+    std::sort(sorted.begin(), sorted.end(), [](const Record* a, const Record* b) { return a->elementId < b->elementId; });
+    records.RemoveAll();
+    for (const Record* record : sorted)
+        records.Add(*record);
 }
 
 // ---------------------------------------------------------------------------------------------
