@@ -22,6 +22,7 @@
 #include "pdms/routepdms.h"
 #include "trmstdfunc.h"
 #include "tmtyp/document.h"
+#include "tmtyp/notificator.h"
 #include "tmtyp/objmanager.h"
 #include "win/hostidentity.h"
 #include "win/module.h"
@@ -211,6 +212,12 @@ void ScaleRouteUpdate(benchmark::State& state) {
     const INT branchEnd = PointAt(command->Route(), TmGePoint3d(x, 300.0, 0.0));
     double y = 300.0;
     for (auto _ : state) {
+        // The host's route reactor withdraws the route's problem lines at each commit; without
+        // one here they would pile up, and each commit would look for its header behind all
+        // the lines of the commits before: a cost of the number of iterations, not of the route.
+        state.PauseTiming();
+        gpTmNotificator->clear();
+        state.ResumeTiming();
         y = y == 300.0 ? 450.0 : 300.0;
         if (!ready || !MovePoint(command->Route(), branchEnd, TmGePoint3d(x, y, 0.0)) ||
             command->CommitToSketch() != S_OK) {

@@ -7,7 +7,10 @@
 // destroying releases them, and only EraseDrawnObjects takes them out of the document.
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <new>
+#include <utility>
 
 #include <routetypes.h>  // the core's share of the route records (TubeJointParams, tube keys)
 
@@ -608,8 +611,11 @@ void* Take();
 void Give(void* block);
 }  // namespace RouteRecordBlocks
 
-// A list of change records kept in fixed blocks; an element never moves while it is listed.
-// Bitwise movable, as the route's arrays are.
+// A list of change records kept in blocks; an element never moves while it is listed. The first
+// blocks are small and each twice the one before, up to the shared blocks' size: a step of an
+// undo history holds a few records, and a route drawn point by point keeps thousands of steps,
+// which whole shared blocks apiece would take gigabytes for. Bitwise movable, as the route's
+// arrays are.
 template <class T>
 class RouteRecordList {
 public:
@@ -626,14 +632,20 @@ public:
     ~RouteRecordList() { RemoveAll(); }
 
     INT GetSize() const { return m_size; }
-    T& ElementAt(INT index) { return m_blocks.GetData()[index / kPerBlock][index % kPerBlock]; }
-    const T& ElementAt(INT index) const { return m_blocks.GetData()[index / kPerBlock][index % kPerBlock]; }
+    T& ElementAt(INT index) { return const_cast<T&>(std::as_const(*this).ElementAt(index)); }
+    const T& ElementAt(INT index) const {
+        if (index >= kGrownRecords)
+            return m_blocks.GetData()[kGrownBlocks + (index - kGrownRecords) / kPerBlock][(index - kGrownRecords) % kPerBlock];
+        // Grown block b starts at kFirstBlock * (2^b - 1).
+        const INT block = static_cast<INT>(std::bit_width(static_cast<unsigned>(index / kFirstBlock + 1))) - 1;
+        return m_blocks.GetData()[block][index - kFirstBlock * ((1 << block) - 1)];
+    }
     T GetAt(INT index) const { return index >= 0 && index < m_size ? ElementAt(index) : T(); }
 
     // Appends a default record and returns it.
     T& AddNew() {
-        if (m_size == m_blocks.GetSize() * kPerBlock)
-            m_blocks.Add(static_cast<T*>(RouteRecordBlocks::Take()));
+        if (m_size == Capacity(m_blocks.GetSize()))
+            m_blocks.Add(TakeBlock(m_blocks.GetSize()));
         T* slot = &ElementAt(m_size++);
         TrmConstructElements(slot, 1);
         return *slot;
@@ -652,8 +664,12 @@ public:
     void RemoveAll() {
         for (INT i = 0; i < m_size; ++i)
             TrmDestructElements(&ElementAt(i), 1);
-        for (INT i = 0; i < m_blocks.GetSize(); ++i)
-            RouteRecordBlocks::Give(m_blocks.GetData()[i]);
+        for (INT i = 0; i < m_blocks.GetSize(); ++i) {
+            if (i < kGrownBlocks)
+                ::operator delete(m_blocks.GetData()[i]);
+            else
+                RouteRecordBlocks::Give(m_blocks.GetData()[i]);
+        }
         m_blocks.RemoveAll();
         m_size = 0;
     }
@@ -661,6 +677,27 @@ public:
 private:
     static constexpr INT kPerBlock = static_cast<INT>(RouteRecordBlocks::kBytes / sizeof(T));
     static_assert(kPerBlock > 0 && alignof(T) <= alignof(std::max_align_t));
+    static constexpr INT kFirstBlock = 4;
+    // The grown blocks: as many as stay smaller than a shared block.
+    static constexpr INT GrownBlocks() {
+        INT blocks = 0;
+        while (kFirstBlock << blocks < kPerBlock)
+            ++blocks;
+        return blocks;
+    }
+    static constexpr INT kGrownBlocks = GrownBlocks();
+    static constexpr INT kGrownRecords = kFirstBlock * ((1 << kGrownBlocks) - 1);
+
+    // The records the first `blocks` blocks hold.
+    static INT Capacity(INT blocks) {
+        return blocks <= kGrownBlocks ? kFirstBlock * ((1 << blocks) - 1)
+                                      : kGrownRecords + (blocks - kGrownBlocks) * kPerBlock;
+    }
+    static T* TakeBlock(INT block) {
+        if (block >= kGrownBlocks)
+            return static_cast<T*>(RouteRecordBlocks::Take());
+        return static_cast<T*>(::operator new(sizeof(T) * static_cast<std::size_t>(kFirstBlock << block)));
+    }
 
     TrmArray<T*> m_blocks;
     INT m_size = 0;

@@ -1,8 +1,11 @@
 // Route records, their containers, the pipeline settings and the edit-state records.
 #include <algorithm>
 #include <clocale>
+#include <cstdio>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 #include "utb/memtracker.h"
 
@@ -261,6 +264,37 @@ TEST_F(RouteRecordsTest, ChangeRecordsStayInPlaceAcrossBlocks) {
     taken.Reset();
     EXPECT_FALSE(taken.HasChanges());
     EXPECT_EQ(taken.pointGeometry.AddNew().elementId, -1);
+}
+
+// The process's mapped memory, in bytes.
+std::size_t MappedBytes() {
+    std::size_t pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%zu", &pages) != 1)
+            pages = 0;
+        std::fclose(statm);
+    }
+    return pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// A route drawn point by point keeps a step of its undo history for each point, each of a few
+// records: thousands of such steps take memory in step with their records, not a whole block of
+// a long route's records apiece (which came to gigabytes for a route of a few thousand points).
+TEST_F(RouteRecordsTest, SmallChangeSetsTakeMemoryInStepWithTheirRecords) {
+    constexpr INT kSteps = 2000;
+    std::vector<RouteChangeSet> history(kSteps);
+    const std::size_t before = MappedBytes();
+    for (INT i = 0; i < kSteps; ++i) {
+        RouteChangeSet& step = history[static_cast<std::size_t>(i)];
+        step.points.AddNew().id = i;
+        step.pointsBefore.AddNew().id = i;
+        step.segments.AddNew().id = i;
+        step.pointGeometry.AddNew().elementId = i;
+    }
+    const std::size_t grown = MappedBytes() - std::min(before, MappedBytes());
+    EXPECT_LT(grown, std::size_t{64} << 20) << "bytes mapped for " << kSteps << " steps of four records";
+    EXPECT_EQ(history.back().points.ElementAt(0).id, kSteps - 1);
+    EXPECT_EQ(history.front().pointGeometry.GetAt(0).elementId, 0);
 }
 
 // Ids in sequence are kept by position, ids far beyond them aside; an id kept aside is still
