@@ -3,6 +3,14 @@
 #include <cstdlib>
 #include <string>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitize build traps on undefined behaviour: AddressSanitizer then prints the trap's stack,
+// which names the file and line.
+extern "C" const char* __asan_default_options() {
+    return "handle_sigill=1";
+}
+#endif
+
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     // A copy of the program that a test starts to run a Child suite (its filter names that suite)
