@@ -244,19 +244,16 @@ namespace {
 // The person's commands begun in this process: a hold met in one is told again in the next.
 unsigned gCommandsBegun = 0;
 
+// The wait the files opened now take: kBusyWaitMs unless a test set another.
 int gBusyWaitMs = kBusyWaitMs;
 const bool gBusyWaitResetHooked = (trm::AddResetHook([] { gBusyWaitMs = kBusyWaitMs; }), true);
 
 }  // namespace
 
-int BusyWaitMs() {
-    return gBusyWaitMs;
-}
-
 void Connection::Resume() {
     if (m_heldOff && m_heldIn != gCommandsBegun) {
         m_heldOff = false;
-        sqlite3_busy_timeout(m_handle, BusyWaitMs());
+        sqlite3_busy_timeout(m_handle, gBusyWaitMs);
     }
 }
 
@@ -266,7 +263,7 @@ void Connection::NoteRead(int code) {
         return;
     if (!held) {
         if (std::exchange(m_heldOff, false))
-            sqlite3_busy_timeout(m_handle, BusyWaitMs());
+            sqlite3_busy_timeout(m_handle, gBusyWaitMs);
         return;
     }
     if (!m_opened || m_heldOff)
@@ -699,7 +696,7 @@ HRESULT Open(const std::string& posixPath, const std::string& shown, ITmDatabase
     }
     auto connection = std::make_shared<Connection>(handle);
     connection->Describe(shown, readOnly || sqlite3_db_readonly(handle, "main") == 1);
-    sqlite3_busy_timeout(handle, BusyWaitMs());
+    sqlite3_busy_timeout(handle, gBusyWaitMs);
     RegisterFunctions(handle);
     OpenFailure failure{S_OK, {}};
     if (!Prepare(connection, !memory, failure))

@@ -31,8 +31,6 @@ std::string KeyText(double key);  // the 64-bit pattern in hexadecimal, as the l
 inline constexpr LONGLONG kPersonIdsFirst = 1000000000;
 // How long a change or a read waits for another session's hold on the same file to end.
 inline constexpr int kBusyWaitMs = 5000;
-// The wait the files opened now take: kBusyWaitMs unless a test set another.
-int BusyWaitMs();
 
 // One open SQLite database, shared by every object handed out from it.
 class Connection {
