@@ -43,6 +43,11 @@ const char gAnchor = 0;
 // A request the allocator serves from its own heap after sorting the memory freed before it.
 constexpr std::size_t kSortingRequest = 64 * 1024;
 
+void SortFreedMemory() {
+    void* volatile sorting = std::malloc(kSortingRequest);
+    std::free(sorting);
+}
+
 // The plug-in started up as the host's loading of it does, on the host of 3D sketches, with an
 // empty settings folder of its own.
 void StartInventorHost(const std::string& settings) {
@@ -115,8 +120,10 @@ public:
             return "pick object " + std::to_string(LabelNumber());
         case Mark::kPause: Pause(); break;
         case Mark::kResume:
-            if (m_timing)
+            if (m_timing) {
+                SortFreedMemory();
                 m_state.ResumeTiming();
+            }
             break;
         case Mark::kCommitted:
             Pause();
@@ -154,8 +161,7 @@ private:
         // What the stand-in host logs of the drawing would pile up over the edits; and the
         // allocator sorts what was freed untimed now, not in the next timed allocation.
         trm::ClearEvents();
-        void* volatile sorting = std::malloc(kSortingRequest);
-        std::free(sorting);
+        SortFreedMemory();
         m_long = !m_long;
         Add({"dialog 1118", "  press 1257 1657", "end"});
         Add({"pick"}, Mark::kPick);

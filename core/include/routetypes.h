@@ -256,6 +256,12 @@ public:
         return position >= 0 && position < m_entries.GetSize() ? position : -1;
     }
 
+    // The entry held under `key`, read in place; none for a key not held.
+    const ENTRY* Find(double key) {
+        const INT position = IndexOf(key);
+        return position >= 0 ? &m_entries.GetData()[position] : nullptr;
+    }
+
     bool GetAt(INT position, ENTRY& entry) const {
         if (position < 0 || position >= m_entries.GetSize())
             return false;

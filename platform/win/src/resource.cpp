@@ -9,6 +9,9 @@
 #include <bit>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <unordered_map>
+#include <vector>
 
 #include "win/eventlog.h"
 #include "win/module.h"
@@ -87,22 +90,6 @@ bool SameTextName(const char16_t* stored, LPCWSTR asked) {
     }
 }
 
-// A type or name asked for: an integer resource, "#123" (the same integer) or a name.
-bool Matches(const char16_t* storedName, WORD storedId, LPCWSTR asked) {
-    if (!asked)
-        return false;
-    if (IS_INTRESOURCE(asked))
-        return !storedName && storedId == LOWORD(reinterpret_cast<ULONG_PTR>(asked));
-    if (asked[0] == u'#') {
-        unsigned value = 0;
-        const WCHAR* p = asked + 1;
-        for (; *p >= u'0' && *p <= u'9' && value <= 0xFFFF; ++p)
-            value = value * 10 + (*p - u'0');
-        return *p == 0 && p != asked + 1 && !storedName && storedId == value;
-    }
-    return storedName && SameTextName(storedName, asked);
-}
-
 // Lower is better: the language asked for, its family, neutral, US English, any English, any.
 int LanguageRank(LANGID language, LANGID preferred) {
     if (language == preferred)
@@ -118,16 +105,87 @@ int LanguageRank(LANGID language, LANGID preferred) {
     return 5;
 }
 
+// The number an integer resource or "#123" asks for (beyond a WORD when it names no resource);
+// none for a name.
+std::optional<std::uint32_t> AskedNumber(LPCWSTR asked) {
+    if (IS_INTRESOURCE(asked))
+        return LOWORD(reinterpret_cast<ULONG_PTR>(asked));
+    if (asked[0] != u'#')
+        return std::nullopt;
+    constexpr std::uint32_t kNoResource = 0x10000;
+    std::uint32_t value = 0;
+    const WCHAR* p = asked + 1;
+    for (; *p >= u'0' && *p <= u'9' && value <= 0xFFFF; ++p)
+        value = value * 10 + (*p - u'0');
+    return *p == 0 && p != asked + 1 ? std::min(value, kNoResource) : kNoResource;
+}
+
+// A type or name asked for: an integer resource, "#123" (the same integer) or a name.
+bool Matches(const char16_t* storedName, WORD storedId, LPCWSTR asked) {
+    if (!asked)
+        return false;
+    if (const std::optional<std::uint32_t> number = AskedNumber(asked))
+        return !storedName && storedId == *number;
+    return storedName && SameTextName(storedName, asked);
+}
+
+constexpr std::uint32_t NumberKey(std::uint32_t type, std::uint32_t name) {
+    return type << 16 | name;
+}
+
+// The entries of a table with a numbered type and name, by both numbers, in the table's order.
+using NumberedEntries = std::unordered_map<std::uint32_t, std::vector<const trm::ResourceEntry*>>;
+
+NumberedEntries IndexNumbered(const trm::ResourceTable& table) {
+    NumberedEntries index;
+    for (std::uint32_t i = 0; i < table.count; ++i) {
+        const trm::ResourceEntry& e = table.entries[i];
+        if (!e.typeName && !e.name)
+            index[NumberKey(e.typeId, e.nameId)].push_back(&e);
+    }
+    return index;
+}
+
+// A dialog's controls and a loader's texts ask for numbered resources again and again: each
+// table's numbered entries are indexed once, per thread, until a table is registered or removed
+// or a library unloads (after which an address may hold another table).
+const NumberedEntries& NumberedEntriesOf(const trm::ResourceTable& table) {
+    struct Indexes {
+        std::map<const trm::ResourceTable*, NumberedEntries> byTable;
+        std::uint64_t unloads = 0;
+        std::uint64_t tableChanges = 0;
+    };
+    thread_local Indexes indexes;
+    const std::uint64_t unloads = trm::ModuleUnloadCount().load(std::memory_order_acquire);
+    const std::uint64_t tableChanges = gTableChanges.load(std::memory_order_acquire);
+    if (indexes.unloads != unloads || indexes.tableChanges != tableChanges)
+        indexes = {{}, unloads, tableChanges};
+    auto found = indexes.byTable.find(&table);
+    if (found == indexes.byTable.end())
+        found = indexes.byTable.emplace(&table, IndexNumbered(table)).first;
+    return found->second;
+}
+
 // Every entry of the type and name, best language first.
 std::vector<const trm::ResourceEntry*> Candidates(HMODULE module, LPCWSTR type, LPCWSTR name, LANGID preferred) {
     std::vector<const trm::ResourceEntry*> found;
     const trm::ResourceTable* table = TableOf(module);
-    if (!table)
+    if (!table || !type || !name)
         return found;
-    for (std::uint32_t i = 0; i < table->count; ++i) {
-        const trm::ResourceEntry& e = table->entries[i];
-        if (Matches(e.typeName, e.typeId, type) && Matches(e.name, e.nameId, name))
-            found.push_back(&e);
+    const std::optional<std::uint32_t> typeNumber = AskedNumber(type), nameNumber = AskedNumber(name);
+    if (typeNumber && nameNumber) {
+        if (*typeNumber > 0xFFFF || *nameNumber > 0xFFFF)
+            return found;
+        const NumberedEntries& numbered = NumberedEntriesOf(*table);
+        const auto entries = numbered.find(NumberKey(*typeNumber, *nameNumber));
+        if (entries != numbered.end())
+            found = entries->second;
+    } else {
+        for (std::uint32_t i = 0; i < table->count; ++i) {
+            const trm::ResourceEntry& e = table->entries[i];
+            if (Matches(e.typeName, e.typeId, type) && Matches(e.name, e.nameId, name))
+                found.push_back(&e);
+        }
     }
     std::stable_sort(found.begin(), found.end(), [preferred](const auto* a, const auto* b) {
         return LanguageRank(a->language, preferred) < LanguageRank(b->language, preferred);

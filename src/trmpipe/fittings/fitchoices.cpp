@@ -169,10 +169,10 @@ bool trmCmdPiping::SelectCategoryDefault(FittingCategory& category) {
     FittingReference* fallback = nullptr;
     for (INT r = 0; r < category.references.GetSize(); ++r) {
         FittingReference& row = category.references.ElementAt(r);
-        PartChoice choice;
-        if (!m_partChoices.GetAt(m_partChoices.IndexOf(row.value), choice))
+        const PartChoice* choice = m_partChoices.Find(row.value);
+        if (!choice)
             continue;
-        if (!choice.fits) {
+        if (!choice->fits) {
             row.kind = kMarkUnfit;
             continue;
         }

@@ -3,6 +3,7 @@
 
 #include <sys/mman.h>
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -298,12 +299,22 @@ PipingStartArgs& PipingStartArgs::operator=(const PipingStartArgs& source) {
 // ---------------------------------------------------------------------------------------------
 // Edit state and dimensions
 
+// Ids of up to 11 bits (and a third of up to 10, or none) keep the packed hash a route of a few
+// thousand elements always had, and so the order its labels are walked and drawn in. Beyond, the
+// packed fields overlap and whole runs of keys would share one hash: such keys are mixed.
 UINT TrmHashKey(const RouteDimensionKey& key) {
     UINT first = static_cast<UINT>(key.k0);
     UINT second = static_cast<UINT>(key.k1);
+    const auto third = static_cast<UINT>(key.k2);
     if (second < first)
         std::swap(first, second);
-    return (static_cast<UINT>(key.k2) << 22) | (second << 11) | first;
+    constexpr UINT kPackedIds = 1u << 11, kPackedThird = 1u << 10;
+    if (second < kPackedIds && (third < kPackedThird || key.k2 == -1))
+        return (third << 22) | (second << 11) | first;
+    UINT mixed = first * 0x9E3779B1u ^ std::rotl(second * 0x85EBCA77u, 11) ^ std::rotl(third * 0xC2B2AE3Du, 22);
+    mixed ^= mixed >> 16;
+    mixed *= 0x7FEB352Du;
+    return mixed ^ (mixed >> 15);
 }
 
 CompassState& CompassState::operator=(const CompassState& source) {

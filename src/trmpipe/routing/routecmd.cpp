@@ -214,7 +214,7 @@ HRESULT trmCmdPiping::PrepareExistingRoute(bool& sketchHidden) {
     PipelineSettings& settings = m_route.GetPipelineSettings();
     bool known = false;
     for (INT i = 0; i < m_pipelineTypes.GetSize() && !known; ++i)
-        known = m_pipelineTypes.GetAt(i).kind == settings.kind;
+        known = m_pipelineTypes.GetData()[i].kind == settings.kind;
     if (!known) {
         TrmStringW question;
         LoadResString(question, IDS_UNKNOWN_PIPELINE_TYPE);

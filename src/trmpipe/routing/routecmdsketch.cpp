@@ -376,7 +376,7 @@ bool trmCmdPiping::SyncPipelineType() {
         return false;
     m_route.GetHeader().state |= kRouteStateSettingsRefreshed;
     for (INT i = 0; i < m_pipelineTypes.GetSize(); ++i) {
-        if (m_pipelineTypes.GetAt(i).kind != settings.kind)
+        if (m_pipelineTypes.GetData()[i].kind != settings.kind)
             continue;
         const PipelineSettings& type = m_pipelineTypes.GetData()[i];
         settings.allowedCategories = type.allowedCategories;

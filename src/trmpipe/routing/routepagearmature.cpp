@@ -295,7 +295,7 @@ void ArmaturePage::OnSelectionChanged(HTREEITEM item) {
     INT categoryIndex = -1, referenceIndex = -1;
     const bool known = ItemIndices(item, categoryIndex, referenceIndex);
     const bool category = known && referenceIndex < 0, reference = known && referenceIndex >= 0;
-    const bool joints = known && Settings().categories.GetAt(categoryIndex).code == kCategoryTubeJoints;
+    const bool joints = known && Settings().categories.GetData()[categoryIndex].code == kCategoryTubeJoints;
     EnableToolbarButton(toolBar, ID_PS_ADD_REFERENCE, category && !joints);
     EnableToolbarButton(toolBar, ID_PS_ERASE_REFERENCE, reference && !joints);
     EnableToolbarButton(toolBar, ID_PS_EDIT_PARAMETERS, reference);
@@ -336,7 +336,7 @@ bool ArmaturePage::ItemIndices(HTREEITEM item, INT& categoryIndex, INT& referenc
     const TrmArray<FittingCategory>& categories = Settings().categories;
     if (categoryIndex >= categories.GetSize())
         return false;
-    return referenceIndex < categories.GetAt(categoryIndex).references.GetSize();
+    return referenceIndex < categories.GetData()[categoryIndex].references.GetSize();
 }
 
 void ArmaturePage::Reload() {
@@ -443,14 +443,14 @@ void ArmaturePage::AddChoiceRows() {
         return;
     const FittingReference& reference = Settings().categories.GetData()[categoryIndex].references.GetData()[referenceIndex];
     PartChoiceTable& choices = command->PartChoices();
-    PartChoice choice;
-    if (!choices.GetAt(choices.IndexOf(reference.value), choice) || !choice.part)
+    const PartChoice* choice = choices.Find(reference.value);
+    if (!choice || !choice->part)
         return;
-    TComQIPtr<ITmIfaceEB98CA4F> part(static_cast<IUnknown*>(choice.part.p));
+    TComQIPtr<ITmIfaceEB98CA4F> part(static_cast<IUnknown*>(choice->part.p));
     AddParameterRow(0, 0, TrmStringW());
     AddParameterRow(0, IDS_RW_SPECIFICATION, part ? part->designation : TrmStringW());
-    if (reference.categoryCode == kCategoryBends && choice.angles.GetSize() > 0)
-        AddParameterRow(0x200, IDS_RW_PARAM_BEND_ANGLES, AnglesText(choice.angles));
+    if (reference.categoryCode == kCategoryBends && choice->angles.GetSize() > 0)
+        AddParameterRow(0x200, IDS_RW_PARAM_BEND_ANGLES, AnglesText(choice->angles));
 }
 
 bool ArmaturePage::UpdateBendAngles() {
@@ -459,7 +459,7 @@ bool ArmaturePage::UpdateBendAngles() {
         return false;
     const FittingCategory* bends = nullptr;
     for (INT i = 0; i < settings.categories.GetSize() && !bends; ++i)
-        if (settings.categories.GetAt(i).code == kCategoryBends)
+        if (settings.categories.GetData()[i].code == kCategoryBends)
             bends = &settings.categories.ElementAt(i);
     if (!bends)
         return false;
@@ -467,12 +467,12 @@ bool ArmaturePage::UpdateBendAngles() {
     PartChoiceTable& choices = command->PartChoices();
     for (INT r = 0; r < bends->references.GetSize(); ++r) {
         const FittingReference& reference = bends->references.GetData()[r];
-        PartChoice choice;
-        if ((reference.kind != kStatusDefault && reference.kind != kStatusExchange) ||
-            !choices.GetAt(choices.IndexOf(reference.value), choice))
+        const PartChoice* choice =
+            reference.kind == kStatusDefault || reference.kind == kStatusExchange ? choices.Find(reference.value) : nullptr;
+        if (!choice)
             continue;
-        for (INT a = 0; a < choice.angles.GetSize(); ++a)
-            angles.AddUnique(choice.angles.GetAt(a));
+        for (INT a = 0; a < choice->angles.GetSize(); ++a)
+            angles.AddUnique(choice->angles.GetAt(a));
     }
     if (SameAngles(angles, settings.bendAngles))
         return false;
@@ -489,7 +489,7 @@ void ArmaturePage::ChooseStatus(HTREEITEM item) {
     if (!ItemIndices(item, categoryIndex, referenceIndex) || referenceIndex < 0)
         return;
     const FittingCategory& category = Settings().categories.GetData()[categoryIndex];
-    const INT icon = StatusIcon(category.references.GetAt(referenceIndex).kind);
+    const INT icon = StatusIcon(category.references.GetData()[referenceIndex].kind);
     if (category.references.GetSize() < 2 || icon == kIconDefault || icon == kIconUnusable)
         return;
     const HMENU menu = CreatePopupMenu();
@@ -514,7 +514,7 @@ void ArmaturePage::ApplyStatus(INT categoryIndex, INT referenceIndex, INT icon) 
     const HTREEITEM node = FindTreeItemByParam(tree, NextItem(tree, nullptr, TVGN_ROOT), CategoryData(categoryIndex), 0);
     if (status == kStatusDefault) {
         for (INT j = 0; j < category.references.GetSize(); ++j) {
-            if (j == referenceIndex || category.references.GetAt(j).kind != kStatusDefault)
+            if (j == referenceIndex || category.references.GetData()[j].kind != kStatusDefault)
                 continue;
             category.references.ElementAt(j).kind = kStatusReserved;
             SetItemImage(tree, FindTreeItemByParam(tree, node, ReferenceData(categoryIndex, j), 1), kIconReserved);
@@ -522,7 +522,7 @@ void ArmaturePage::ApplyStatus(INT categoryIndex, INT referenceIndex, INT icon) 
     }
     bool hasDefault = false;
     for (INT j = 0; j < category.references.GetSize(); ++j)
-        hasDefault |= category.references.GetAt(j).kind == kStatusDefault;
+        hasDefault |= category.references.GetData()[j].kind == kStatusDefault;
     SetItemImage(tree, node, hasDefault ? kIconCategory : kIconCategoryNoDefault);
     if (category.code == kCategoryBends && UpdateBendAngles())
         FillParameters();
@@ -607,7 +607,7 @@ void ArmaturePage::RefreshPreview() {
     INT categoryIndex = -1, referenceIndex = -1;
     VxImage empty;
     if (ItemIndices(selectedItem, categoryIndex, referenceIndex) && referenceIndex >= 0)
-        preview.SetPicture(Settings().categories.GetAt(categoryIndex).references.GetAt(referenceIndex).previewImage);
+        preview.SetPicture(Settings().categories.GetData()[categoryIndex].references.GetData()[referenceIndex].previewImage);
     else
         preview.SetPicture(empty);
     if (!IsWindowVisible(preview.window))

@@ -295,9 +295,11 @@ void PipelineTypePage::FillTypes() {
     PipelineSettings& settings = command->Route().GetPipelineSettings();
     typeIndex = -1;
     for (INT i = 0; i < types.GetSize(); ++i) {
-        const INT at = static_cast<INT>(SendMessageW(typeCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(types.GetAt(i).name.GetString())));
-        SendMessageW(typeCombo, CB_SETITEMDATA, static_cast<WPARAM>(at), types.GetAt(i).kind);
-        if (typeIndex < 0 && settings.kind != 0 && types.GetAt(i).kind == settings.kind)
+        const PipelineSettings& type = types.GetData()[i];
+        const INT at =
+            static_cast<INT>(SendMessageW(typeCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(type.name.GetString())));
+        SendMessageW(typeCombo, CB_SETITEMDATA, static_cast<WPARAM>(at), type.kind);
+        if (typeIndex < 0 && settings.kind != 0 && type.kind == settings.kind)
             typeIndex = i;
     }
     if (typeIndex < 0 && types.GetSize() > 0) {
@@ -401,12 +403,12 @@ INT PipelineTypePage::FillTubes() {
     TrmArray<FittingCategory>& categories = Categories();
     INT row = 0, currentRow = -1, widest = 0;
     for (INT c = 0; c < categories.GetSize(); ++c) {
-        if (categories.GetAt(c).code != kCategoryPipes)
+        if (categories.GetData()[c].code != kCategoryPipes)
             continue;
         tubeCategoryIndex = c;
-        const TrmArray<FittingReference>& references = categories.GetAt(c).references;
+        const TrmArray<FittingReference>& references = categories.GetData()[c].references;
         for (INT r = 0; r < references.GetSize(); ++r, ++row) {
-            const FittingReference& reference = references.GetAt(r);
+            const FittingReference& reference = references.GetData()[r];
             const INT image = reference.kind == 1 ? kCurrentImage : reference.kind == 2 ? kExchangeImage : kReservedImage;
             // A tube's standard goes under "GOST" and the catalogue's words on it under "Comment".
             AddRow(tubeList, row, reference.secondText, static_cast<LPARAM>(c) * 0x10000 + r, image);

@@ -548,7 +548,7 @@ bool RouteWizard::EnterArmatureStep() {
     const INT kind = command.Route().GetPipelineSettings().kind;
     m_armaturePage.typeIndex = -1;
     for (INT i = 0; i < command.m_pipelineTypes.GetSize() && m_armaturePage.typeIndex < 0; ++i)
-        if (command.m_pipelineTypes.GetAt(i).kind == kind)
+        if (command.m_pipelineTypes.GetData()[i].kind == kind)
             m_armaturePage.typeIndex = i;
     if (m_armaturePage.typeIndex < 0)
         return false;

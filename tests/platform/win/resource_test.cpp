@@ -128,6 +128,13 @@ TEST_F(ResourceTest, FindsResourcesByIdNameAndLanguage) {
     trm::SetUiLanguage(kRussian);
     EXPECT_EQ(FindResourceW(m_module, MAKEINTRESOURCEW(IDD_SETTINGS), RT_DIALOG), russian);
 
+    // A number may come as "#N" in either place, and only a number within a WORD names anything.
+    const std::string settings = "#" + std::to_string(IDD_SETTINGS);
+    const std::u16string asked(settings.begin(), settings.end());
+    EXPECT_EQ(FindResourceW(m_module, asked.c_str(), u"#5"), russian);
+    EXPECT_EQ(FindResourceW(m_module, asked.c_str(), u"#65541"), nullptr);
+    EXPECT_EQ(FindResourceW(m_module, u"#65536", u"GIF"), nullptr);
+
     EXPECT_EQ(FindResourceW(m_module, MAKEINTRESOURCEW(IDB_DIAGONAL), RT_DIALOG), nullptr);
     EXPECT_EQ(FindResourceW(m_module, u"#30x", u"GIF"), nullptr);
     EXPECT_EQ(FindResourceW(nullptr, MAKEINTRESOURCEW(IDD_SETTINGS), RT_DIALOG), nullptr);

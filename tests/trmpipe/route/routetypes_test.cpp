@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -130,6 +131,28 @@ TEST_F(RouteRecordsTest, EqualitiesOfLinksEntriesAndDimensionKeys) {
         EXPECT_TRUE(table.Lookup(RouteDimensionKey{k + 100, k, k + 5}, value));
         EXPECT_EQ(value, k);
     }
+}
+
+// The keys of a long route's length and angle labels (neighbouring segments, their point or no
+// anchor) hash apart, so that a look-up walks a chain of a few whatever the route's size; a key of
+// small ids keeps the hash its labels were always walked in.
+TEST_F(RouteRecordsTest, DimensionKeysOfALongRouteHashApart) {
+    EXPECT_EQ(TrmHashKey(RouteDimensionKey{3, 7, 12}), (12u << 22) | (7u << 11) | 3u);
+    EXPECT_EQ(TrmHashKey(RouteDimensionKey{2047, 5, -1}), (0xFFFFFFFFu << 22) | (2047u << 11) | 5u);
+    std::unordered_map<UINT, INT> sharing;
+    INT keys = 0;
+    for (INT segment = 0; segment < 300000; segment += 3) {
+        for (const RouteDimensionKey& key : {RouteDimensionKey{segment, segment + 3, segment + 1},
+                                             RouteDimensionKey{segment, segment + 3, -1}}) {
+            ++sharing[TrmHashKey(key)];
+            ++keys;
+        }
+    }
+    INT most = 0;
+    for (const auto& [hash, count] : sharing)
+        most = std::max(most, count);
+    EXPECT_LE(most, 2);
+    EXPECT_GE(static_cast<INT>(sharing.size()), keys - keys / 1000);
 }
 
 TEST_F(RouteRecordsTest, TablesWalkByBucketWithTheirDocumentedSizes) {
