@@ -172,8 +172,8 @@ TmRouteManager::DrawnView TmRouteManager::ViewToDraw(bool shown) const {
     return DrawnView{shown, compass.ShowsPointAxes(), compass.ShowsSegmentDimensions()};
 }
 
-// A segment shows in the angles at its ends and in the bends beside it: its end points, and
-// every segment at a point drawn, are drawn again with it.
+// A point's angles follow from the lines at it, and a bend's from the lines at its ends: a
+// written segment's end points, and every segment at a point drawn, are drawn again with it.
 void TmRouteManager::AddDrawingNeighbours(std::vector<INT>& pointIds, std::vector<INT>& segmentIds) const {
     for (const INT id : segmentIds) {
         if (const TmRouteSegment* segment = FindSegment(id)) {
