@@ -486,9 +486,10 @@ TEST_F(RouteExampleSession, ARouteDrawnPointByPointHoldsEachLineLeftPicked) {
                    [&](ITmDocument& document) { lines = RouteLines(document); }),
               trm::host::kExitOk)
         << m_err.str();
-    const auto corner = [](int i) { return P(300.0 * i, i >= 2 && i % 2 ? 1500.0 : 0.0, 0); };
-    EXPECT_EQ(lines.size(), 40u);
-    for (int i = 0; i < 40; ++i)
+    // A staircase of stairs 300 wide and 300 high from the origin: along X, then up along Y.
+    const auto corner = [](int i) { return P(300.0 * ((i + 1) / 2), 300.0 * (i / 2), 0); };
+    EXPECT_EQ(lines.size(), 30u);
+    for (int i = 0; i < 30; ++i)
         EXPECT_TRUE(HasLine(lines, corner(i), corner(i + 1))) << i;
 }
 
