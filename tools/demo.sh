@@ -289,6 +289,7 @@ describe_output() {
         routechanged.trmdoc.changed) what="what the other program wrote, kept under a name of its own" ;;
         newpipe.trmdoc) what="a new document saved past a pipe another program left where the save writes first" ;;
         newpipe.trmdoc.partial.kept) what="that pipe, kept under a name of its own" ;;
+        routesteps.trmdoc) what="a route of 30 lines drawn point by point on the routing page and committed" ;;
         routeundo.trmdoc) what="the route document after an edit undone by the host: as route.trms left it" ;;
         routereopen.trmdoc) what="the route committed from its routing page, opened again and its rising line made longer three times: its tube along it" ;;
         routebend.trmdoc) what="a route whose rising bend was made larger, its tube built again along it" ;;
@@ -536,6 +537,9 @@ run_demo() {
     cp "$dir/route.trmdoc" "$dir/routeeraseundo.trmdoc"
     demo_step inventor routeeraseundo.trmdoc routeeraseundo.trms \
         "the same erase committed, then undone by the host: the route and its tube back, and the lines that named the tube as removed gone with the erase"
+    # A route drawn point by point: each step draws what it changed, not the whole route again.
+    demo_step inventor routesteps.trmdoc routesteps.trms \
+        "a staircase route of 30 lines drawn point by point, two steps undone and one redone and the wizard's Back and Next midway, then committed"
     demo_step inventor routeangle.trmdoc routeangle.trms \
         "a corner angle typed in the value panel opened on the angle: abc and 1e999 refused by name, 1e17 and 420 degrees read as the part beyond whole half turns"
     demo_step inventor routeanglebranch.trmdoc routeanglebranch.trms \

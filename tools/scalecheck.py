@@ -7,7 +7,8 @@ Runs the `Scale<What>/<N>` benchmarks of the bench_* programs in BINDIR (a Relea
 TRM_BENCH=ON) and the process's first route build, and compares the CPU-time medians of
 consecutive sizes: t(10N) may be at most 12.5 x t(N), the update of one point in a route (and
 the same edit played through the route wizard) at most 3 x from the smallest route to the
-largest, and the first build at most 40 ms. Beside
+largest, a step of a route drawn point by point at most 1.7 x from 1,000 to 4,000 points (1.3 x
+a doubling), and the first build at most 40 ms. Beside
 them, each platform stream path may take at most 2 x the byte vector's time, and the PDMS
 import's parse at most 3 x pugixml's parse of the same file.
 
@@ -34,14 +35,15 @@ import sys
 import tempfile
 from pathlib import Path
 
-PROGRAMS = ["bench_pipebuild", "bench_routewizard", "bench_trmpipe", "bench_pdms", "bench_specexport"]
+PROGRAMS = ["bench_pipebuild", "bench_routewizard", "bench_routedrawing", "bench_trmpipe", "bench_pdms", "bench_specexport"]
 # (program, benchmark, the baseline it is measured against, limit)
 BASELINES = [("bench_tmtyp", f"{op}{kind}{via}Stream", f"{op}{kind}Vector", 2.0)
              for op in ("Write", "Read") for kind in ("Doubles", "Texts")
              for via in (("", "Platform") if op == "Read" else ("",))]
 BASELINES.append(("bench_pdms", "ImportParse", "PugixmlAlone", 3.0))
 STEP_LIMIT = 12.5
-FLAT = {"ScaleRouteUpdate": 3.0, "ScaleWizardEdit": 3.0}
+# A route drawn point by point: a step may cost at most 1.3 x more for each doubling of the route.
+FLAT = {"ScaleRouteUpdate": 3.0, "ScaleWizardEdit": 3.0, "ScaleRouteDrawing": 1.7}
 FIRST_BUILD_LIMIT_MS = 40.0
 FIRST_BUILD_PROCESSES = 5
 HOST_INSERT_SIZES = (1000, 4000, 16000)

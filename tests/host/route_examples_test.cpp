@@ -1,6 +1,6 @@
 // The route examples that reach the routing modes through what the host offers a person: a
 // length edit whose tube follows the route, the host's undo after it and after a cancel, a typed
-// angle of the value panel, refused values that give way to the values kept, and the modes that pick the route's lines and the guide lines.
+// angle of the value panel, refused values that give way to the values kept, the modes that pick the route's lines and the guide lines, and a route drawn point by point.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -475,6 +475,22 @@ TEST_F(RouteExampleSession, ARaisedLeastBendRadiusReachesTheRoutingPage) {
     EXPECT_EQ(named("60", ""), 0);
     EXPECT_TRUE(Touches(lines, P(300, 0, 0)));
     EXPECT_TRUE(Touches(lines, P(400, 100, 0)));
+}
+
+// A route drawn point by point, with steps undone and redone and the wizard's Back and Next
+// midway, holds every line the person left picked once the wizard commits it: the drawing of
+// what each step changed missed none of them.
+TEST_F(RouteExampleSession, ARouteDrawnPointByPointHoldsEachLineLeftPicked) {
+    std::vector<TmDrawnItem> lines;
+    ASSERT_EQ(Play("routesteps.trms", trm::kInventorHost, "routesteps.trmdoc",
+                   [&](ITmDocument& document) { lines = RouteLines(document); }),
+              trm::host::kExitOk)
+        << m_err.str();
+    // A staircase of stairs 300 wide and 300 high from the origin: along X, then up along Y.
+    const auto corner = [](int i) { return P(300.0 * ((i + 1) / 2), 300.0 * (i / 2), 0); };
+    EXPECT_EQ(lines.size(), 30u);
+    for (int i = 0; i < 30; ++i)
+        EXPECT_TRUE(HasLine(lines, corner(i), corner(i + 1))) << i;
 }
 
 }  // namespace

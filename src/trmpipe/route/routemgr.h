@@ -9,6 +9,8 @@
 // piping command's code and are declared here so that the manager keeps one shape.
 #pragma once
 
+#include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "3droute/3droute.h"
@@ -26,8 +28,8 @@ struct RouteHeader {
 };
 
 // The readers of a route that follow its edits element by element instead of reading it whole.
-enum class RouteReader { kSketch, kPointLinks };
-inline constexpr INT kRouteReaderCount = 2;
+enum class RouteReader { kSketch, kPointLinks, kDrawing };
+inline constexpr INT kRouteReaderCount = 3;
 
 // A route's table of points or of segments. It notes, for each reader, the id of every element
 // that may have been written since the reader last asked: whatever hands out a writable element
@@ -119,6 +121,36 @@ public:
     template <class Fn>
     void ForEachToDraw(Fn&& fn) {
         ForEachEntry(map, fn);
+    }
+
+    // Keeps of `ids` those of stored elements, each once, in the order ForEach walks them:
+    // buckets in index order, in a bucket the node linked last first. It walks the chains of the
+    // ids given, which a drawing of the few elements an edit touched can afford.
+    void KeepStoredInWalkOrder(std::vector<INT>& ids) {
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        struct Place {
+            UINT bucket;
+            INT following;
+            INT id;
+        };
+        std::vector<Place> places;
+        for (const INT id : ids) {
+            UINT bucket = 0;
+            const auto* node = map.GetAssocAt(id, bucket, false);
+            if (!node)
+                continue;
+            INT following = 0;
+            for (const auto* next = node->next; next; next = next->next)
+                ++following;
+            places.push_back({bucket, following, id});
+        }
+        std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) {
+            return a.bucket != b.bucket ? a.bucket < b.bucket : a.following > b.following;
+        });
+        ids.clear();
+        for (const Place& place : places)
+            ids.push_back(place.id);
     }
 
     // The ids noted for `reader` since it last took them (unordered, maybe repeated) into
@@ -441,6 +473,10 @@ public:
     bool AttachDrawContext(IUnknown* context);
     bool EraseAllDrawnObjects();
     bool RedrawAllPoints(bool shown);
+    // Draws what changed since the route was last drawn, as RedrawAllPoints would draw it: the
+    // points and segments written since and those whose looks follow from theirs. The whole
+    // route is drawn where what changed is not known, or where it was last shown otherwise.
+    bool RedrawChangedElements(bool shown);
     bool ShowPointAxes(bool shown, bool refresh);
     bool ShowAnnotations(bool shown, bool refresh);
     bool RefreshPointMarkers(bool state, bool refresh, INT mode);
@@ -666,6 +702,17 @@ private:
     void AddSegmentToPoint(TmRoutePoint& point, INT segmentId, bool atStart);
     void ForgetDrawn(TmRouteObject& element);
     void RedrawDimensionsOf(INT segmentId);
+    // How the route is shown when drawn so; a drawing of what changed stands for a whole one
+    // only while the route is shown as it was last drawn.
+    struct DrawnView {
+        bool shown = false;
+        bool pointAxes = false;
+        bool segmentDimensions = false;
+        bool operator==(const DrawnView&) const = default;
+    };
+    DrawnView ViewToDraw(bool shown) const;
+    void AddDrawingNeighbours(std::vector<INT>& pointIds, std::vector<INT>& segmentIds) const;
+    void CheckDrawnElements(bool shown) const;
     void ApplyStep(const RouteChangeSet& step, bool forward);
     void ResetCurrent();
     bool InsertAppliedPoint(const TmRoutePoint& point);
@@ -818,6 +865,9 @@ private:
     // The categories the pipeline knew at the last rebuild of the points' categories.
     TrmArray<INT> linkedCategories;
     bool relinkedEditsAlone = false;
+    // The view of the last drawing; none when the route was shown otherwise since (a new drawing
+    // context, axes or labels shown or hidden all at once) or never drawn.
+    std::optional<DrawnView> drawnView;
 
     friend class TmRouteManagerInspector;
 };

@@ -4,6 +4,7 @@
 #include "routemgr.h"
 
 #include <initializer_list>
+#include <vector>
 
 #include "tmtyp/objmanager.h"
 #include "trmtypes.h"
@@ -62,6 +63,7 @@ void FindAgain(IRouteDrawContext* context, std::initializer_list<DrawnLink> link
 bool TmRouteManager::SetDrawContext(IUnknown* context) {
     if (!context)
         return false;
+    drawnView.reset();
     drawContext = context;
     if (!drawContext)
         return false;
@@ -80,6 +82,7 @@ bool TmRouteManager::SetDrawContext(IUnknown* context) {
 bool TmRouteManager::AttachDrawContext(IUnknown* context) {
     if (!context)
         return false;
+    drawnView.reset();
     drawContext = context;
     if (!drawContext)
         return false;
@@ -95,6 +98,7 @@ bool TmRouteManager::AttachDrawContext(IUnknown* context) {
 }
 
 bool TmRouteManager::EraseAllDrawnObjects() {
+    drawnView.reset();
     const UnnotedRouteWrites drawing(geometry);
     geometry.points.ForEachToDraw([](INT, TmRoutePoint& point) { point.EraseDrawnObjects(); });
     geometry.segments.ForEachToDraw([](INT, TmRouteSegment& segment) { segment.EraseDrawnObjects(); });
@@ -127,6 +131,11 @@ bool TmRouteManager::RedrawAllPoints(bool shown) {
     if (!drawContext)
         return false;
     const UnnotedRouteWrites drawing(geometry);
+    // What changed up to now is drawn with the rest.
+    std::vector<INT> changed;
+    geometry.points.TakeTouched(RouteReader::kDrawing, changed);
+    geometry.segments.TakeTouched(RouteReader::kDrawing, changed);
+    drawnView = ViewToDraw(shown);
     TrmArray<INT> ids;
     GetPointIds(ids);
     for (INT i = 0; i < ids.GetSize(); ++i)
@@ -137,9 +146,68 @@ bool TmRouteManager::RedrawAllPoints(bool shown) {
     return true;
 }
 
+bool TmRouteManager::RedrawChangedElements(bool shown) {
+    if (!drawContext)
+        return false;
+    std::vector<INT> pointIds, segmentIds;
+    const bool pointsKnown = geometry.points.TakeTouched(RouteReader::kDrawing, pointIds);
+    const bool segmentsKnown = geometry.segments.TakeTouched(RouteReader::kDrawing, segmentIds);
+    if (!pointsKnown || !segmentsKnown || drawnView != ViewToDraw(shown))
+        return RedrawAllPoints(shown);
+    const UnnotedRouteWrites drawing(geometry);
+    AddDrawingNeighbours(pointIds, segmentIds);
+    // In the whole drawing's order: the objects made for new elements take the same numbers.
+    geometry.points.KeepStoredInWalkOrder(pointIds);
+    geometry.segments.KeepStoredInWalkOrder(segmentIds);
+    for (const INT id : pointIds)
+        RedrawPoint(id, shown);
+    for (const INT id : segmentIds)
+        RedrawSegment(id, shown);
+    if constexpr (kCheckRouteUpdates)
+        CheckDrawnElements(shown);
+    return true;
+}
+
+TmRouteManager::DrawnView TmRouteManager::ViewToDraw(bool shown) const {
+    return DrawnView{shown, compass.ShowsPointAxes(), compass.ShowsSegmentDimensions()};
+}
+
+// A point's angles follow from the lines at it, and a bend's from the lines at its ends: a
+// written segment's end points, and every segment at a point drawn, are drawn again with it.
+void TmRouteManager::AddDrawingNeighbours(std::vector<INT>& pointIds, std::vector<INT>& segmentIds) const {
+    for (const INT id : segmentIds) {
+        if (const TmRouteSegment* segment = FindSegment(id)) {
+            pointIds.push_back(segment->startPointId);
+            pointIds.push_back(segment->endPointId);
+        }
+    }
+    for (const INT id : pointIds) {
+        const TmRoutePoint* point = FindPoint(id);
+        if (!point)
+            continue;
+        for (const TrmArray<INT>* list : {&point->startingSegments, &point->endingSegments})
+            segmentIds.insert(segmentIds.end(), list->GetData(), list->GetData() + list->GetSize());
+    }
+}
+
+// What a whole drawing would have made is there: every element's curve, and each segment's
+// length label where lengths are shown.
+void TmRouteManager::CheckDrawnElements(bool shown) const {
+    const bool labels = shown && compass.ShowsSegmentDimensions();
+    ForEachEntry(geometry.points, [](INT, const TmRoutePoint& point) {
+        if (!point.drawnObject)
+            RouteUpdateMismatch("the drawn object of a point");
+    });
+    ForEachEntry(geometry.segments, [&](INT, const TmRouteSegment& segment) {
+        if (!segment.drawnObject || (labels && !segment.dimensionArrows))
+            RouteUpdateMismatch("the drawn objects of a segment");
+    });
+}
+
 bool TmRouteManager::ShowPointAxes(bool shown, bool refresh) {
     if (!drawContext)
         return false;
+    drawnView.reset();
     const UnnotedRouteWrites drawing(geometry);
     geometry.points.ForEachToDraw([&](INT, TmRoutePoint& point) { ShowAxesObject(point, shown); });
     if (refresh)
@@ -151,6 +219,7 @@ bool TmRouteManager::ShowAnnotations(bool shown, bool refresh) {
     if (!drawContext)
         return false;
     const UnnotedRouteWrites drawing(geometry);
+    drawnView.reset();
     annotationsShown = shown;
     if (dimensions.IsEmpty() && shown)
         UpdateAllDimensions();
@@ -194,6 +263,7 @@ bool TmRouteManager::RefreshAnnotations() {
             drawn->setColor(colour);
     };
     const UnnotedRouteWrites drawing(geometry);
+    drawnView.reset();
     geometry.points.ForEachToDraw([&](INT, TmRoutePoint& point) {
         recolour(point.drawnObject, ElementColour(point.flags));
         recolour(point.labelObject, ElementColour(point.flags));

@@ -505,7 +505,7 @@ bool trmCmdPiping::FinishAppliedPreview() {
         m_editState.origin = last.Position();
     StoreCurrentAxes();
     UpdateSegmentPreview();
-    m_route.RedrawAllPoints(true);
+    m_route.RedrawChangedElements(true);
     if (m_wizard)
         m_wizard->RefreshRoutingPage(m_editState.mode);
     return true;

@@ -34,10 +34,12 @@ public:
     }
     HRESULT show(bool shown) override {
         visible = shown;
+        ++shows;
         return S_OK;
     }
     HRESULT setGeometry(const trmGeomEntArray& geometry) override {
         shape = geometry;
+        ++reshapes;
         return S_OK;
     }
     INT getEntityCount() override { return entities; }
@@ -54,6 +56,9 @@ public:
     int detaches = 0;
     bool visible = false;
     bool highlighted = false;
+    // The calls of show and setGeometry, for tests of what a drawing touches.
+    int shows = 0;
+    int reshapes = 0;
     INT entities = 1;
     UINT color = 0;
     trmGeomEntArray shape;

@@ -3,7 +3,9 @@
 // applying the preview to the route; the mode switch and the straight route.
 #include "routecmd_test_support.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "tmtyp/defparams.h"
 #include "win/eventlog.h"
@@ -326,6 +328,115 @@ TEST_F(PipingTrackTest, OneShotModesReturnToTheModeBeforeThem) {
     EXPECT_EQ(State().nextMode, kModeSerialBuilding);
     Command().SwitchMode(kModeContinueFromPoint);
     EXPECT_EQ(State().nextMode, kModeBranchSegment);
+}
+
+// Drawing a route step by step, as a person draws it on the routing page: a staircase of lines
+// whose corners take bends.
+class PipingDrawingTest : public PipingTrackTest {
+protected:
+    void SetUp() override {
+        PipingTrackTest::SetUp();
+        State().options[kBendingEnabled] = 1;
+        Command().SetBendRadius(20.0);
+        Compass(kModeSerialBuilding, 0, 1);
+    }
+    // The step to the staircase's n-th corner, one stair 100 wide and 100 high.
+    void Stair(int n) { Step(100.0 * ((n + 1) / 2), 100.0 * (n / 2)); }
+    void Step(double x, double y) {
+        ASSERT_TRUE(Track(TmGePoint3d(x, y, 0)));
+        ASSERT_TRUE(Command().ApplyTrackedStep());
+    }
+    int Shows() const {
+        int shows = 0;
+        for (const auto& drawable : m_context.drawables)
+            shows += drawable->shows;
+        return shows;
+    }
+
+    // What a drawn object shows, less its shape, which only a call of setGeometry changes.
+    struct Look {
+        bool visible, highlighted;
+        UINT color;
+        int reshapes;
+        bool operator==(const Look&) const = default;
+    };
+    std::vector<Look> Looks() const {
+        std::vector<Look> looks;
+        for (const auto& drawable : m_context.drawables)
+            looks.push_back({drawable->visible, drawable->highlighted, drawable->color, drawable->reshapes});
+        return looks;
+    }
+    // Where the element's curve stands among the drawn objects made so far; -1 for none.
+    INT DrawnAt(const TmRouteObject& element) const {
+        for (std::size_t i = 0; i < m_context.drawables.size(); ++i)
+            if (element.drawnObject.p == m_context.drawables[i].get())
+                return static_cast<INT>(i);
+        return -1;
+    }
+    // The drawn objects made for the elements that were not there before, in the order a whole
+    // redraw walks the route (points, then segments): their object numbers follow that order.
+    void ExpectDrawnInWalkOrder(std::size_t madeBefore) {
+        std::vector<INT> made;
+        const auto collect = [&](INT, const TmRouteObject& element) {
+            const INT at = DrawnAt(element);
+            if (at >= static_cast<INT>(madeBefore))
+                made.push_back(at);
+        };
+        ForEachEntry(Route().GetGeometry().points, collect);
+        ForEachEntry(Route().GetGeometry().segments, collect);
+        EXPECT_TRUE(std::is_sorted(made.begin(), made.end())) << testing::PrintToString(made);
+    }
+};
+
+TEST_F(PipingDrawingTest, AStepDrawsWhatItChangedNotTheWholeRoute) {
+    std::vector<int> shows;
+    for (int n = 1; n <= 200; ++n) {
+        const int before = Shows();
+        Stair(n);
+        shows.push_back(Shows() - before);
+    }
+    ASSERT_EQ(Route().GetGeometry().points.GetCount(), 400);
+    // From a few stairs on a step changes the same few elements however long the route is.
+    EXPECT_LE(shows.back(), shows[10]);
+    EXPECT_LT(shows.back(), 40);
+}
+
+// Steps, undone and redone steps and a point taken out mid-route leave shown what a whole
+// redraw shows: the redraw after them makes no object and changes none.
+TEST_F(PipingDrawingTest, WhatTheStepsDrewIsWhatAWholeRedrawShows) {
+    // Ids from just below the tables' 1999 buckets: the ids past them start the buckets over,
+    // where the tables' walk no longer follows the ids.
+    Route().GetGeometry().nextId = 1990;
+    int n = 1;
+    for (; n <= 12; ++n) {
+        const std::size_t made = m_context.drawables.size();
+        Stair(n);
+        ExpectDrawnInWalkOrder(made);
+    }
+    ASSERT_TRUE(Command().Undo());
+    ASSERT_TRUE(Command().Undo());
+    ASSERT_TRUE(Command().Redo());
+    // The compass as the person leaves it, and the preview from the route's end again.
+    Compass(kModeSerialBuilding, 0, 1);
+    Stair(n - 1);
+    Stair(n++);
+    // Straight on twice: the point between is taken out, its two lines made one.
+    const TmGePoint3d end = Position(State().currentIds[kCurrentPoint]);
+    Step(end.x, end.y + 100.0);
+    const INT straight = State().currentIds[kCurrentPoint];
+    Step(end.x, end.y + 200.0);
+    const INT points = Route().GetGeometry().points.GetCount();
+    ASSERT_TRUE(Command().CombineCollinearSegments(straight));
+    EXPECT_EQ(Route().GetGeometry().points.GetCount(), points - 1);
+    for (int k = 0; k < 4; ++k) {
+        const std::size_t made = m_context.drawables.size();
+        Step(end.x + 100.0 * (k + 1), end.y + 200.0 + 100.0 * ((k + 1) / 2));
+        ExpectDrawnInWalkOrder(made);
+    }
+    const std::vector<Look> drawn = Looks();
+    ASSERT_TRUE(Route().RedrawAllPoints(true));
+    EXPECT_EQ(m_context.drawables.size(), drawn.size());
+    EXPECT_TRUE(Looks() == drawn);
 }
 
 }  // namespace
