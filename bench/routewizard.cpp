@@ -43,11 +43,6 @@ const char gAnchor = 0;
 // A request the allocator serves from its own heap after sorting the memory freed before it.
 constexpr std::size_t kSortingRequest = 64 * 1024;
 
-void SortFreedMemory() {
-    void* volatile sorting = std::malloc(kSortingRequest);
-    std::free(sorting);
-}
-
 // The plug-in started up as the host's loading of it does, on the host of 3D sketches, with an
 // empty settings folder of its own.
 void StartInventorHost(const std::string& settings) {
@@ -120,10 +115,8 @@ public:
             return "pick object " + std::to_string(LabelNumber());
         case Mark::kPause: Pause(); break;
         case Mark::kResume:
-            if (m_timing) {
-                SortFreedMemory();
+            if (m_timing)
                 m_state.ResumeTiming();
-            }
             break;
         case Mark::kCommitted:
             Pause();
@@ -161,7 +154,8 @@ private:
         // What the stand-in host logs of the drawing would pile up over the edits; and the
         // allocator sorts what was freed untimed now, not in the next timed allocation.
         trm::ClearEvents();
-        SortFreedMemory();
+        void* volatile sorting = std::malloc(kSortingRequest);
+        std::free(sorting);
         m_long = !m_long;
         Add({"dialog 1118", "  press 1257 1657", "end"});
         Add({"pick"}, Mark::kPick);
