@@ -6,6 +6,12 @@
 // Next commits the change into the sketch; Back returns to the routing page. What a person waits
 // for is timed: from the pick to the end of Next. A person moves one point, so the time should
 // hardly grow with the route.
+//
+// Each timed part starts after other work has filled the processor's caches, at every size alike.
+// Between two edits the wizard shows, hides and redraws the whole route: on a large route that
+// work alone evicts what the edit reads, on a small one it does not, so without this the small
+// route's edit ran warm and the large one's cold, and their ratio measured the caches, not the
+// route (the instructions an edit executes are the same at every size).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -15,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "comb.h"
 #include "fittings/fitcatalog.h"
@@ -42,6 +49,18 @@ namespace {
 const char gAnchor = 0;
 // A request the allocator serves from its own heap after sorting the memory freed before it.
 constexpr std::size_t kSortingRequest = 64 * 1024;
+// Other work between two edits: more than a processor's last-level cache holds.
+constexpr std::size_t kOtherWorkBytes = 64u << 20;
+constexpr std::size_t kCacheLine = 64;
+
+// Reads and writes a buffer the size of kOtherWorkBytes, as a person's other work between two
+// edits would, so that no size's edit starts with a warm cache.
+void DoOtherWork() {
+    static std::vector<unsigned char> work(kOtherWorkBytes);
+    for (std::size_t i = 0; i < work.size(); i += kCacheLine)
+        work[i] = static_cast<unsigned char>(work[i] + 1);
+    benchmark::DoNotOptimize(work.data());
+}
 
 // The plug-in started up as the host's loading of it does, on the host of 3D sketches, with an
 // empty settings folder of its own.
@@ -115,8 +134,10 @@ public:
             return "pick object " + std::to_string(LabelNumber());
         case Mark::kPause: Pause(); break;
         case Mark::kResume:
-            if (m_timing)
+            if (m_timing) {
+                DoOtherWork();
                 m_state.ResumeTiming();
+            }
             break;
         case Mark::kCommitted:
             Pause();
@@ -169,6 +190,7 @@ private:
     bool StartEdit() {
         if (m_failed)
             return false;
+        DoOtherWork();
         if (m_started)
             m_state.ResumeTiming();
         m_started = true;
