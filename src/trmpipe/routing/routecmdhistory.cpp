@@ -161,6 +161,8 @@ bool trmCmdPiping::ApplyEditState() {
         m_route.ShowPointAxes(m_editState.options[kShowAllUcs] != 0, false);
     NoteShownSwitches();
     StoreCurrentAxes();
+    // The next step starts at the restored compass, not where the preview last started.
+    UpdateSegmentPreview();
     m_wizard->RefreshRoutingPage(m_editState.mode);
     if (m_editState.mode == kModeBranchDirection)
         BuildDial();

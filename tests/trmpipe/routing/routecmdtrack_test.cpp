@@ -439,4 +439,58 @@ TEST_F(PipingDrawingTest, WhatTheStepsDrewIsWhatAWholeRedrawShows) {
     EXPECT_TRUE(Looks() == drawn);
 }
 
+// Undo and Redo put the compass back on a point the route had: the next step starts there, and
+// the least length of a line holds for the line it makes, not for one from where the compass
+// stood before. A step to the restored point itself made a line of no length.
+class PipingStepAfterHistoryTest : public PipingTrackTest {
+protected:
+    void SetUp() override {
+        PipingTrackTest::SetUp();
+        Compass(kModeSerialBuilding, 0, 1);
+        for (const TmGePoint3d& corner : {TmGePoint3d(100, 0, 0), TmGePoint3d(100, 100, 0), TmGePoint3d(200, 100, 0)}) {
+            ASSERT_TRUE(Track(corner));
+            ASSERT_TRUE(Command().ApplyTrackedStep());
+        }
+    }
+    // Steps to the restored point (100, 100) and 3 from it are refused; one of 100 goes from it.
+    void ExpectStepsFromTheRestoredPoint() {
+        const TmGePoint3d restored(100, 100, 0);
+        ASSERT_TRUE(Position(State().currentIds[kCurrentPoint]).isEqualTo(restored));
+        const INT segments = Route().GetGeometry().segments.GetCount();
+        trm::ClearEvents();
+        Script("answer * ok\nanswer * ok");
+        for (const TmGePoint3d& refused : {restored, TmGePoint3d(97, 100, 0)}) {
+            if (Track(refused)) {
+                EXPECT_FALSE(Command().ApplyTrackedStep()) << refused.x;
+            }
+            EXPECT_EQ(Route().GetGeometry().segments.GetCount(), segments) << refused.x;
+        }
+        std::vector<std::string> said = trm::EventsOf("context");
+        std::erase_if(said, [](const std::string& event) { return !event.starts_with("showMessage"); });
+        EXPECT_EQ(said,
+                  (std::vector<std::string>{
+                      "showMessage \"The line drawn is 0.0000 long: a line of the route must be not less than 5.0000 long.\" 0",
+                      "showMessage \"The line drawn is 3.0000 long: a line of the route must be not less than 5.0000 long.\" 0"}));
+        ASSERT_TRUE(Track(TmGePoint3d(0, 100, 0)));
+        EXPECT_TRUE(Command().PreviewLines().GetAt(0).AsLineSeg()->startPoint().isEqualTo(restored));
+        ASSERT_TRUE(Command().ApplyTrackedStep());
+        ForEachEntry(Route().GetGeometry().segments, [](INT id, const TmRouteSegment& segment) {
+            const TmGeLineSeg3d* line = segment.geometry.AsLineSeg();
+            EXPECT_TRUE(!line || line->length() >= 5.0) << "line " << id << " is " << line->length() << " long";
+        });
+    }
+};
+
+TEST_F(PipingStepAfterHistoryTest, AfterUndo) {
+    ASSERT_TRUE(Command().Undo());
+    ExpectStepsFromTheRestoredPoint();
+}
+
+TEST_F(PipingStepAfterHistoryTest, AfterRedo) {
+    ASSERT_TRUE(Command().Undo());
+    ASSERT_TRUE(Command().Undo());
+    ASSERT_TRUE(Command().Redo());
+    ExpectStepsFromTheRestoredPoint();
+}
+
 }  // namespace
