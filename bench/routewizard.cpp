@@ -34,7 +34,6 @@
 #include "tmtyp/context.h"
 #include "tmtyp/document.h"
 #include "tmtyp/objmanager.h"
-#include "tmtyp/tempdisplay.h"
 #include "win/eventlog.h"
 #include "win/hostidentity.h"
 #include "win/module.h"
@@ -210,22 +209,9 @@ private:
 
     std::optional<std::string> Finish() {
         m_finished = true;
-        GiveBackDrawnObjects();
         m_lines.clear();
         Add({"  press 1266 1674", "end"});  // Cancel
         return "dialog 1118";
-    }
-
-    // Cancel erases the route's drawn objects, each from the stand-in host's list of objects,
-    // which gives up an object at once only from its end. They are given back from the end
-    // first: that cost is the stand-in's, and no part of the edit.
-    static void GiveBackDrawnObjects() {
-        ITmDocument* document = gpTmDocManager->getActiveDocument();
-        for (INT i = document ? document->objectCount() - 1 : -1; i >= 0; --i) {
-            ITmObject* object = document->objectAt(i);
-            if (TComQIPtr<ITmTempDisplayItem>(static_cast<IUnknown*>(object)))
-                gpTmObjManager->removeObject(object->getWorkID());
-        }
     }
 
     // The document's number of the length label of the middle branch's line.

@@ -43,16 +43,6 @@ std::string IdText(const trmWorkID& id) {
     return trm::ToUtf8(trm::View(id.ToString().GetString()));
 }
 
-// The object of `number`, or the end: the objects lie in the order of their numbers, which grow
-// with each one appended (an undo puts them back in that order), and a plant holds thousands.
-template <class Objects>
-auto FindByNumber(Objects& objects, INT number) {
-    const auto found = std::lower_bound(
-        objects.begin(), objects.end(), number,
-        [](const TComPtr<ITmObject>& object, INT wanted) { return object->platformPart()->number() < wanted; });
-    return found != objects.end() && (*found)->platformPart()->number() == number ? found : objects.end();
-}
-
 void LogDocument(const std::string& text) {
     trm::LogEvent("document", text);
 }
@@ -312,8 +302,34 @@ ITmDocument::ITmDocument(const trmWorkID& id) : m_params(gpTmDefParamManager) {
 }
 
 ITmDocument::~ITmDocument() {
+    CloseHoles();
     for (auto& object : m_objects)
         object->detachPart();
+}
+
+void ITmDocument::CloseHoles() const {
+    if (m_holes == 0)
+        return;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < m_objects.size(); ++i) {
+        if (!m_objects[i])
+            continue;
+        if (kept != i) {
+            m_objects[kept] = m_objects[i];
+            m_objects[i].Release();
+        }
+        m_numbers[kept++] = m_numbers[i];
+    }
+    m_objects.resize(kept);
+    m_numbers.resize(kept);
+    m_holes = 0;
+}
+
+// The objects lie in the order of their numbers, which grow with each one appended (an undo puts
+// them back in that order), and a plant holds thousands.
+INT ITmDocument::PlaceOfNumber(INT number) const {
+    const auto found = std::lower_bound(m_numbers.begin(), m_numbers.end(), number);
+    return found != m_numbers.end() && *found == number ? static_cast<INT>(found - m_numbers.begin()) : -1;
 }
 
 HRESULT ITmDocument::QueryInterface(REFIID iid, void** object) {
@@ -433,8 +449,9 @@ HRESULT ITmDocument::addObject(ITmObject* object, const trmWorkID& id) {
         newId.Generate();
     if (m_index.count(newId))
         return E_INVALIDARG;
-    object->attachPart(new TmObjectPart(*object, newId, this, m_nextNumber++));
+    object->attachPart(new TmObjectPart(*object, newId, this, m_nextNumber));
     m_objects.emplace_back(object);
+    m_numbers.push_back(m_nextNumber++);
     m_index.emplace(newId, object);
     return S_OK;
 }
@@ -443,13 +460,20 @@ bool ITmDocument::dropObject(const trmWorkID& id) {
     const auto held = m_index.find(id);
     if (held == m_index.end())
         return false;
-    const auto found = FindByNumber(m_objects, held->second->platformPart()->number());
-    if (found == m_objects.end())
+    const INT place = PlaceOfNumber(held->second->platformPart()->number());
+    if (place < 0 || !m_objects[static_cast<std::size_t>(place)])
         return false;
     // The object may live on in other holders: it leaves the document with its part.
-    TComPtr<ITmObject> keep = *found;
+    TComPtr<ITmObject> keep = m_objects[static_cast<std::size_t>(place)];
+    m_objects[static_cast<std::size_t>(place)].Release();
     Note(keep.Get());
-    m_objects.erase(found);
+    ++m_holes;
+    // The last object, and the holes it leaves last, go at once.
+    while (!m_objects.empty() && !m_objects.back()) {
+        m_objects.pop_back();
+        m_numbers.pop_back();
+        --m_holes;
+    }
     m_index.erase(id);
     keep->detachPart();
     return true;
@@ -476,18 +500,18 @@ ITmObject* ITmDocument::objectAt(INT index) const {
 ITmObject* ITmDocument::objectByNumber(INT number) const {
     // A script's "last" and "last-N" count back from the object appended last.
     if (number <= trm::MonitorAnswer::kLastObject) {
-        const INT index = static_cast<INT>(m_objects.size()) - 1 - (trm::MonitorAnswer::kLastObject - number);
+        const INT index = objectCount() - 1 - (trm::MonitorAnswer::kLastObject - number);
         return objectAt(index);
     }
-    const auto found = FindByNumber(m_objects, number);
-    if (found == m_objects.end())
-        return nullptr;
-    Note(found->Get());
-    return found->Get();
+    const INT place = PlaceOfNumber(number);
+    ITmObject* object = place < 0 ? nullptr : m_objects[static_cast<std::size_t>(place)].Get();
+    Note(object);
+    return object;
 }
 
 trmWorkIDArray ITmDocument::objectIds() const {
     trmWorkIDArray ids;
+    CloseHoles();
     for (const auto& object : m_objects)
         ids.Add(object->platformPart()->id());
     return ids;
@@ -543,7 +567,7 @@ HRESULT ITmDocument::SaveContent(ITrmStream* stream, std::FILE* file) {
 }
 
 HRESULT ITmDocument::SaveObjects(ITrmStream* stream, std::FILE* file) {
-    HRESULT result = stream->writeInt(static_cast<INT>(m_objects.size()));
+    HRESULT result = stream->writeInt(objectCount());
     TComPtr<ITrmStream> scratch;
     for (auto& object : m_objects) {
         ITrmStream* data = nullptr;
@@ -693,6 +717,7 @@ void ITmDocument::ReserveObjects(ITrmStream* stream, INT count) {
     const ULONGLONG room = (size - position) / kLeastObjectBytes;
     const auto fits = static_cast<std::size_t>(std::min(static_cast<ULONGLONG>(count), room));
     m_objects.reserve(m_objects.size() + fits);
+    m_numbers.reserve(m_numbers.size() + fits);
     m_index.reserve(m_index.size() + fits);
 }
 

@@ -203,8 +203,9 @@ TmUndoSnapshot::~TmUndoSnapshot() {
 // the items and the values are as they were. Costs what was touched, not the document.
 bool TmUndoSnapshot::Unchanged() const {
     const ITmDocument& doc = *document;
+    doc.CloseHoles();
     // Numbers are given in append order, and a rollback sorts the objects back by them.
-    if (!doc.m_objects.empty() && NumberOf(doc.m_objects.back()) >= nextNumber)
+    if (!doc.m_numbers.empty() && doc.m_numbers.back() >= nextNumber)
         return false;
     if (!SameItems(doc.m_items, items) || !SameValues(doc.m_properties, properties) ||
         !SameValues(doc.m_params.values(), values))
@@ -246,6 +247,7 @@ HRESULT TmUndoSnapshot::Restore() {
 // every part kept takes its values back.
 void TmUndoSnapshot::RestoreObjects() {
     ITmDocument& doc = *document;
+    doc.CloseHoles();
     std::vector<TComPtr<ITmObject>> kept;
     for (TComPtr<ITmObject>& object : doc.m_objects) {
         if (NumberOf(object) < nextNumber) {
@@ -266,6 +268,9 @@ void TmUndoSnapshot::RestoreObjects() {
     }
     std::sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return NumberOf(a) < NumberOf(b); });
     doc.m_objects = std::move(kept);
+    doc.m_numbers.clear();
+    for (const TComPtr<ITmObject>& object : doc.m_objects)
+        doc.m_numbers.push_back(NumberOf(object));
     doc.m_nextNumber = nextNumber;
 }
 

@@ -1,6 +1,7 @@
 // Base objects, event sinks and the object manager.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "tmtyp/transactions.h"
 #include "utb/memtracker.h"
 #include "win/text.h"
+#include "win/userdriver.h"
 
 namespace {
 
@@ -333,6 +335,56 @@ TEST_F(EventsTest, DroppedObjectsLeaveTheOthersFoundByNumberAndInOrder) {
         EXPECT_EQ(Document()->findObject(ids[dropped]), nullptr) << dropped;
         EXPECT_EQ(Document()->objectByNumber(numbers[dropped]), nullptr) << dropped;
     }
+}
+
+// A large route's drawn objects are erased one by one in no order of the list: the list keeps its
+// order through every mix of drops, reads, appends and a rollback between them.
+TEST_F(EventsTest, ObjectsDroppedInAnyOrderLeaveTheListWhole) {
+    constexpr INT kCount = 600;
+    std::vector<trmWorkID> ids;
+    std::vector<INT> numbers;
+    for (INT i = 0; i < kCount; ++i) {
+        const TComPtr<ITmObject> object = AppendTestEntity(i, u"o");
+        ids.push_back(object->getWorkID());
+        numbers.push_back(object->platformPart()->number());
+    }
+    // Every third object from the middle outwards; the last one of all, and those before it.
+    std::vector<INT> dropped;
+    for (INT step = 0; step < kCount / 2; step += 3)
+        dropped.insert(dropped.end(), {kCount / 2 + step, kCount / 2 - 1 - step});
+    dropped.insert(dropped.end(), {kCount - 1, kCount - 2, kCount - 4});
+    const auto isDropped = [&](INT i) { return std::find(dropped.begin(), dropped.end(), i) != dropped.end(); };
+
+    gpTmTransManager->startTransaction();
+    for (size_t d = 0; d < dropped.size(); ++d) {
+        EXPECT_TRUE(Document()->dropObject(ids[dropped[d]]));
+        if (d == dropped.size() / 2) {
+            EXPECT_EQ(Document()->objectByNumber(numbers[dropped[d]]), nullptr);
+        }
+    }
+    gpTmTransManager->abortTransaction();
+    ASSERT_EQ(Document()->objectCount(), kCount);
+
+    for (const INT d : dropped)
+        EXPECT_TRUE(Document()->dropObject(ids[d]));
+    const TComPtr<ITmObject> appended = AppendTestEntity(kCount, u"o");
+    std::vector<trmWorkID> expected;
+    for (INT i = 0; i < kCount; ++i)
+        if (!isDropped(i))
+            expected.push_back(ids[i]);
+    expected.push_back(appended->getWorkID());
+    ASSERT_EQ(Document()->objectCount(), static_cast<INT>(expected.size()));
+    const trmWorkIDArray listed = Document()->objectIds();
+    ASSERT_EQ(listed.GetSize(), static_cast<INT>(expected.size()));
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(listed.GetAt(static_cast<INT>(i)), expected[i]) << i;
+        EXPECT_EQ(Document()->objectAt(static_cast<INT>(i))->getWorkID(), expected[i]) << i;
+    }
+    for (INT i = 0; i < kCount; ++i) {
+        ITmObject* found = Document()->objectByNumber(numbers[i]);
+        EXPECT_EQ(found ? found->getWorkID() : trmWorkID(), isDropped(i) ? trmWorkID() : ids[i]) << i;
+    }
+    EXPECT_EQ(Document()->objectByNumber(trm::MonitorAnswer::kLastObject - 1)->getWorkID(), expected[expected.size() - 2]);
 }
 
 TEST_F(EventsTest, CreationFailures) {

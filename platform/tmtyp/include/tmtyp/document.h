@@ -151,7 +151,10 @@ public:
     ITmObject* objectByNumber(INT number) const;
     // The ids in append order.
     trmWorkIDArray objectIds() const;
-    INT objectCount() const { return static_cast<INT>(m_objects.size()); }
+    INT objectCount() const {
+        CloseHoles();
+        return static_cast<INT>(m_objects.size());
+    }
 
     // The whole document into `stream` / a new document from `stream` (the format above).
     HRESULT save(ITrmStream* stream);
@@ -167,6 +170,11 @@ private:
             trmNoteObject(m_watchers, object);
     }
 
+    // Closes the holes dropped objects left in the list (see m_objects).
+    void CloseHoles() const;
+    // The place of the object of `number` in the list, hole or not; -1 for none.
+    INT PlaceOfNumber(INT number) const;
+
     friend struct TmUndoSnapshot;
 
     HRESULT SaveContent(ITrmStream* stream, std::FILE* file);
@@ -178,7 +186,13 @@ private:
     HRESULT LoadItems(ITrmStream* stream);
     HRESULT LoadValues(ITrmStream* stream);
 
-    std::vector<TComPtr<ITmObject>> m_objects;
+    // The objects in append order, each one's number beside it. A dropped object leaves a hole (a
+    // null object under its number) that the next read of the list closes: erasing the thousands
+    // of objects a large route draws, one by one, then costs what is erased, not the whole list
+    // moved once per object.
+    mutable std::vector<TComPtr<ITmObject>> m_objects;
+    mutable std::vector<INT> m_numbers;
+    mutable std::size_t m_holes = 0;
     // The objects by id: every lookup of an object goes through here, and a plant's document
     // holds thousands of them.
     std::unordered_map<trmWorkID, ITmObject*> m_index;
