@@ -274,8 +274,9 @@ TEST_F(DocumentFileTest, TruncatedCorruptAndNewerFilesAreRefusedAndLoseNothing) 
     constexpr std::size_t kObjectCountAt = 8 + 4 + 6 * 2 + 20;  // block header, magic text, id
     ASSERT_EQ(good[kObjectCountAt], 2);
     std::vector<char> countless = good;
-    for (std::size_t i = 0; i < 4; ++i)
-        countless[kObjectCountAt + i] = static_cast<char>(i < 3 ? 0xFF : 0x7F);
+    const char count[] = {'\xFF', '\xFF', '\xFF', '\x7F'};
+    ASSERT_GE(countless.size(), kObjectCountAt + sizeof count);
+    std::copy(std::begin(count), std::end(count), countless.begin() + kObjectCountAt);
     WriteBytes(countless);
     ExpectRefused(S_OK);
 
