@@ -4,12 +4,10 @@
 // elements and those beside them), so its time should hardly grow with the route.
 #include <benchmark/benchmark.h>
 
-#include <memory>
-#include <vector>
 
 #include "routing/routecmd.h"
 #include "routing/routewiz.h"
-#include "tmtyp/drawable.h"
+#include "support/drawstubs.h"
 
 namespace {
 
@@ -29,51 +27,6 @@ public:
     void Destroy() override {}
 };
 
-// A drawn object that keeps nothing: what is timed is the route's drawing, not a display's.
-class BareDrawable : public ITmDrawable {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** object) override {
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    trmWorkID getId() override { return m_id; }
-    bool isAppended() override { return false; }
-    HRESULT detach() override { return S_OK; }
-    HRESULT show(bool) override { return S_OK; }
-    HRESULT setGeometry(const trmGeomEntArray&) override { return S_OK; }
-    INT getEntityCount() override { return 2; }
-    HRESULT setColor(UINT) override { return S_OK; }
-    HRESULT setHighlight(INT, bool) override { return S_OK; }
-
-private:
-    trmWorkID m_id = trmWorkID().Generate();
-};
-
-class BareDrawContext : public IRouteDrawContext {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-        *object = GuidEquals(iid, IID_IRouteDrawContext) || GuidEquals(iid, IID_IUnknown) ? this : nullptr;
-        return *object ? S_OK : E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    HRESULT createDrawable(const trmGeomEntArray&, bool, ITmDrawable** out) override {
-        m_drawables.push_back(std::make_unique<BareDrawable>());
-        *out = m_drawables.back().get();
-        return S_OK;
-    }
-    HRESULT findDrawable(const trmWorkID&, ITmDrawable** out) override {
-        *out = nullptr;
-        return E_FAIL;
-    }
-    HRESULT refreshView() override { return S_OK; }
-
-private:
-    std::vector<std::unique_ptr<BareDrawable>> m_drawables;
-};
-
 // The step to the staircase's n-th corner, one stair 100 wide and 100 high.
 bool Stair(trmCmdPiping& command, int n) {
     const TmGePoint3d corner(100.0 * ((n + 1) / 2), 100.0 * (n / 2), 0.0);
@@ -81,7 +34,7 @@ bool Stair(trmCmdPiping& command, int n) {
 }
 
 void ScaleRouteDrawing(benchmark::State& state) {
-    BareDrawContext context;
+    benchsupport::BareDrawContext context;
     RoutingPageWizard wizard;
     trmCmdPiping command;
     command.SetWizard(&wizard);

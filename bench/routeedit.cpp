@@ -3,53 +3,16 @@
 // that is rolled back), and finding and labelling all angle dimensions of the route.
 #include <benchmark/benchmark.h>
 
-#include <memory>
+#include <vector>
 
 #include "pipe/pipegeom.h"
 #include "route/routegeom.h"
 #include "route/routemgr.h"
+#include "support/drawstubs.h"
 
 namespace {
 
 constexpr int kCorners = 666;
-
-// A drawn object that only counts as there.
-class NullDrawable : public ITmDrawable {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** object) override {
-        *object = this;
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    trmWorkID getId() override { return trmWorkID(); }
-    bool isAppended() override { return false; }
-    HRESULT detach() override { return S_OK; }
-    HRESULT show(bool) override { return S_OK; }
-    HRESULT setGeometry(const trmGeomEntArray&) override { return S_OK; }
-    INT getEntityCount() override { return 2; }
-    HRESULT setColor(UINT) override { return S_OK; }
-    HRESULT setHighlight(INT, bool) override { return S_OK; }
-};
-
-class NullDrawContext : public IRouteDrawContext {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** object) override {
-        *object = this;
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    HRESULT createDrawable(const trmGeomEntArray&, bool, ITmDrawable** out) override {
-        *out = &m_drawable;
-        return S_OK;
-    }
-    HRESULT findDrawable(const trmWorkID&, ITmDrawable**) override { return E_FAIL; }
-    HRESULT refreshView() override { return S_OK; }
-
-private:
-    NullDrawable m_drawable;
-};
 
 INT AddPoint(TmRouteManager& route, const TmGePoint3d& position) {
     TmRoutePoint point;
@@ -104,7 +67,7 @@ INT BuildStaircase(TmRouteManager& route) {
 
 void BM_RefitWholeBranch(benchmark::State& state) {
     TmRouteManager route;
-    NullDrawContext context;
+    benchsupport::BareDrawContext context;
     route.SetDrawContext(&context);
     const INT first = BuildStaircase(route);
     route.SetEditMode(5, first);
@@ -123,7 +86,7 @@ BENCHMARK(BM_RefitWholeBranch)->Unit(benchmark::kMillisecond);
 
 void BM_UpdateAllDimensions(benchmark::State& state) {
     TmRouteManager route;
-    NullDrawContext context;
+    benchsupport::BareDrawContext context;
     route.SetDrawContext(&context);
     BuildStaircase(route);
     TrmArray<INT> points, erased;
