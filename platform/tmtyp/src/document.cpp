@@ -460,13 +460,15 @@ bool ITmDocument::dropObject(const trmWorkID& id) {
     const auto held = m_index.find(id);
     if (held == m_index.end())
         return false;
-    const INT place = PlaceOfNumber(held->second->platformPart()->number());
+    // The object may live on in other holders: it leaves the document with its part.
+    TComPtr<ITmObject> keep = held->second;
+    // Kept for an undo while it is still in the list: keeping it writes it, and what it writes
+    // may read the list, which closes the holes and so moves the places.
+    Note(keep.Get());
+    const INT place = PlaceOfNumber(keep->platformPart()->number());
     if (place < 0 || !m_objects[static_cast<std::size_t>(place)])
         return false;
-    // The object may live on in other holders: it leaves the document with its part.
-    TComPtr<ITmObject> keep = m_objects[static_cast<std::size_t>(place)];
     m_objects[static_cast<std::size_t>(place)].Release();
-    Note(keep.Get());
     ++m_holes;
     // The last object, and the holes it leaves last, go at once.
     while (!m_objects.empty() && !m_objects.back()) {

@@ -387,6 +387,56 @@ TEST_F(EventsTest, ObjectsDroppedInAnyOrderLeaveTheListWhole) {
     EXPECT_EQ(Document()->objectByNumber(trm::MonitorAnswer::kLastObject - 1)->getWorkID(), expected[expected.size() - 2]);
 }
 
+// An entity whose record names the objects of its document beside it, as a list of what it
+// shows would: kept for an undo as it is dropped, it reads the list in the midst of the drop.
+class ListingEntity : public TestEntity {
+public:
+    HRESULT Save(ITrmStream* stream) override {
+        listed.clear();
+        const trmWorkIDArray ids = platformPart()->getDocument()->objectIds();
+        for (INT i = 0; i < ids.GetSize(); ++i)
+            listed.push_back(ids.GetAt(i));
+        return TestEntity::Save(stream);
+    }
+    std::vector<trmWorkID> listed;
+};
+
+// The list read while an object is being dropped is the whole list of before, with no gap, and
+// the drop takes the object it was asked for, whether or not an earlier drop left a hole.
+TEST_F(EventsTest, ListReadWhileAnObjectIsDroppedIsWhole) {
+    for (const bool earlierHole : {false, true}) {
+        SCOPED_TRACE(earlierHole ? "after a hole" : "no hole");
+        std::vector<TComPtr<ITmObject>> others;
+        for (INT i = 0; i < 4; ++i)
+            others.push_back(AppendTestEntity(i, u"o"));
+        TComPtr<ListingEntity> listing(new ListingEntity);
+        listing->Release();
+        ASSERT_EQ(gpTmObjManager->appendObject(listing.Get()), S_OK);
+        const TComPtr<ITmObject> after = AppendTestEntity(9, u"after");
+        if (earlierHole)
+            EXPECT_TRUE(Document()->dropObject(others[1]->getWorkID()));
+        const trmWorkIDArray before = Document()->objectIds();
+
+        gpTmTransManager->startTransaction();
+        ASSERT_TRUE(Document()->dropObject(listing->getWorkID()));
+        const std::vector<trmWorkID>& seen = listing->listed;
+        ASSERT_EQ(static_cast<INT>(seen.size()), before.GetSize());
+        for (INT i = 0; i < before.GetSize(); ++i)
+            EXPECT_EQ(seen[static_cast<size_t>(i)], before.GetAt(i)) << i;
+        EXPECT_EQ(Document()->findObject(listing->getWorkID()), nullptr);
+        EXPECT_EQ(Document()->objectCount(), before.GetSize() - 1);
+        EXPECT_EQ(Document()->objectAt(Document()->objectCount() - 1), after.Get());
+        gpTmTransManager->abortTransaction();
+
+        const trmWorkIDArray restored = Document()->objectIds();
+        ASSERT_EQ(restored.GetSize(), before.GetSize());
+        for (INT i = 0; i < before.GetSize(); ++i)
+            EXPECT_EQ(restored.GetAt(i), before.GetAt(i)) << i;
+        for (INT i = Document()->objectCount(); i > 0; --i)
+            Document()->dropObject(Document()->objectAt(i - 1)->getWorkID());
+    }
+}
+
 TEST_F(EventsTest, CreationFailures) {
     ITmObject* raw = reinterpret_cast<ITmObject*>(1);
     EXPECT_EQ(gpTmObjManager->createObject(&raw, trmMakeClassId(0x1234, 0x0099), 0), REGDB_E_CLASSNOTREG);
