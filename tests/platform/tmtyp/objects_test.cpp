@@ -413,8 +413,9 @@ TEST_F(EventsTest, ListReadWhileAnObjectIsDroppedIsWhole) {
         listing->Release();
         ASSERT_EQ(gpTmObjManager->appendObject(listing.Get()), S_OK);
         const TComPtr<ITmObject> after = AppendTestEntity(9, u"after");
-        if (earlierHole)
+        if (earlierHole) {
             EXPECT_TRUE(Document()->dropObject(others[1]->getWorkID()));
+        }
         const trmWorkIDArray before = Document()->objectIds();
 
         gpTmTransManager->startTransaction();
