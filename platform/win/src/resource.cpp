@@ -60,21 +60,31 @@ const trm::ResourceTable* LookUpTable(HMODULE module) {
     return name.empty() ? nullptr : RegisteredTable(name);
 }
 
+// What is remembered of the tables holds until a table is registered or removed or a library
+// unloads (after which an address may hold another table).
+struct TablesState {
+    std::uint64_t unloads = 0;
+    std::uint64_t tableChanges = 0;
+    bool operator==(const TablesState&) const = default;
+};
+
+TablesState CurrentTablesState() {
+    return {trm::ModuleUnloadCount().load(std::memory_order_acquire), gTableChanges.load(std::memory_order_acquire)};
+}
+
 // Look-ups come in runs from one module (a dialog's controls, a loader's captions): the table
-// found last is kept, per thread, until a table is registered or removed or a library unloads.
+// found last is kept, per thread, while the tables stay as they were.
 const trm::ResourceTable* TableOf(HMODULE module) {
     struct Found {
         HMODULE module = nullptr;
         const trm::ResourceTable* table = nullptr;
-        std::uint64_t unloads = 0;
-        std::uint64_t tableChanges = 0;
+        TablesState state;
         bool known = false;
     };
     thread_local Found found;
-    const std::uint64_t unloads = trm::ModuleUnloadCount().load(std::memory_order_acquire);
-    const std::uint64_t tableChanges = gTableChanges.load(std::memory_order_acquire);
-    if (!found.known || found.module != module || found.unloads != unloads || found.tableChanges != tableChanges)
-        found = {module, LookUpTable(module), unloads, tableChanges, true};
+    const TablesState state = CurrentTablesState();
+    if (!found.known || found.module != module || found.state != state)
+        found = {module, LookUpTable(module), state, true};
     return found.table;
 }
 
@@ -147,19 +157,16 @@ NumberedEntries IndexNumbered(const trm::ResourceTable& table) {
 }
 
 // A dialog's controls and a loader's texts ask for numbered resources again and again: each
-// table's numbered entries are indexed once, per thread, until a table is registered or removed
-// or a library unloads (after which an address may hold another table).
+// table's numbered entries are indexed once, per thread, while the tables stay as they were.
 const NumberedEntries& NumberedEntriesOf(const trm::ResourceTable& table) {
     struct Indexes {
         std::map<const trm::ResourceTable*, NumberedEntries> byTable;
-        std::uint64_t unloads = 0;
-        std::uint64_t tableChanges = 0;
+        TablesState state;
     };
     thread_local Indexes indexes;
-    const std::uint64_t unloads = trm::ModuleUnloadCount().load(std::memory_order_acquire);
-    const std::uint64_t tableChanges = gTableChanges.load(std::memory_order_acquire);
-    if (indexes.unloads != unloads || indexes.tableChanges != tableChanges)
-        indexes = {{}, unloads, tableChanges};
+    const TablesState state = CurrentTablesState();
+    if (indexes.state != state)
+        indexes = {{}, state};
     auto found = indexes.byTable.find(&table);
     if (found == indexes.byTable.end())
         found = indexes.byTable.emplace(&table, IndexNumbered(table)).first;

@@ -143,6 +143,13 @@ HRESULT trmCmdPiping::LoadPipelineTables() {
     return S_OK;
 }
 
+INT trmCmdPiping::PipelineTypeIndex(INT kind) const {
+    for (INT i = 0; i < m_pipelineTypes.GetSize(); ++i)
+        if (m_pipelineTypes.GetData()[i].kind == kind)
+            return i;
+    return -1;
+}
+
 bool trmCmdPiping::LoadPipelineParameters(double diameter, INT kind, ITmIfaceEB98CA4F* part, TmParamList& target) {
     if (!part)
         return false;
@@ -212,10 +219,7 @@ HRESULT trmCmdPiping::PrepareExistingRoute(bool& sketchHidden) {
         return S_OK;
     m_suppressedAtStart = m_route.GetReferences().fittingsSuppressed ? 1 : 0;
     PipelineSettings& settings = m_route.GetPipelineSettings();
-    bool known = false;
-    for (INT i = 0; i < m_pipelineTypes.GetSize() && !known; ++i)
-        known = m_pipelineTypes.GetData()[i].kind == settings.kind;
-    if (!known) {
+    if (PipelineTypeIndex(settings.kind) < 0) {
         TrmStringW question;
         LoadResString(question, IDS_UNKNOWN_PIPELINE_TYPE);
         if (gpTmContext->askUser(question, kQuestionYesNoWarning) != kAnswerYes)

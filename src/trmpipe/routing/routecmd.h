@@ -397,6 +397,8 @@ public:
     ITmObject* RouteEntityObject() const { return m_entityObject; }
     // The pipeline types LoadPipelineTables read, and the caption a commit names the entity by.
     const TrmArray<PipelineSettings>& PipelineTypes() const { return m_pipelineTypes; }
+    // The place of the pipeline type of `kind` among them; -1 for none.
+    INT PipelineTypeIndex(INT kind) const;
     void SetCaption(const TrmStringW& caption) { m_caption = caption; }
 
     // IUniEntMonitorSink: the cursor tracked in the current mode.

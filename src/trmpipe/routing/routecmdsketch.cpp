@@ -375,10 +375,8 @@ bool trmCmdPiping::SyncPipelineType() {
     if (settings.kind == 0)
         return false;
     m_route.GetHeader().state |= kRouteStateSettingsRefreshed;
-    for (INT i = 0; i < m_pipelineTypes.GetSize(); ++i) {
-        if (m_pipelineTypes.GetData()[i].kind != settings.kind)
-            continue;
-        const PipelineSettings& type = m_pipelineTypes.GetData()[i];
+    if (const INT index = PipelineTypeIndex(settings.kind); index >= 0) {
+        const PipelineSettings& type = m_pipelineTypes.GetData()[index];
         settings.allowedCategories = type.allowedCategories;
         settings.sizeRanges = type.sizeRanges;
         settings.name = type.name;
@@ -387,7 +385,6 @@ bool trmCmdPiping::SyncPipelineType() {
         const TrmArray<FittingCategory> old = settings.categories;
         settings.categories = type.categories;
         CarryChoices(old, settings.categories);
-        break;
     }
     m_route.UpdateProblemFlags();
     if (m_route.GetHeader().state & kRouteStateSelectionStale) {
@@ -405,7 +402,7 @@ void trmCmdPiping::CarryChoices(const TrmArray<FittingCategory>& old, TrmArray<F
         FittingCategory& category = fresh.ElementAt(c);
         const FittingCategory* previous = nullptr;
         for (INT k = 0; k < old.GetSize() && !previous; ++k)
-            if (old.GetAt(k).code == category.code)
+            if (old.GetData()[k].code == category.code)
                 previous = &old.GetData()[k];
         if (!previous)
             continue;

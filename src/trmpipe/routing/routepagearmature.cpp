@@ -460,7 +460,7 @@ bool ArmaturePage::UpdateBendAngles() {
     const FittingCategory* bends = nullptr;
     for (INT i = 0; i < settings.categories.GetSize() && !bends; ++i)
         if (settings.categories.GetData()[i].code == kCategoryBends)
-            bends = &settings.categories.ElementAt(i);
+            bends = &settings.categories.GetData()[i];
     if (!bends)
         return false;
     TrmArray<double> angles;

@@ -535,8 +535,9 @@ TrmArray<TrmArray<FittingCategory>*> PipelineTypePage::CategoryLists(bool shared
     if (typeIndex < 0 || typeIndex >= types.GetSize())
         return lists;
     lists.Add(&types.ElementAt(typeIndex).categories);
+    const INT kind = types.GetData()[typeIndex].kind;
     for (INT i = 0; shared && gConnectionTypes && i < gConnectionTypes->GetSize(); ++i)
-        if (gConnectionTypes->GetAt(i).kind == types.GetAt(typeIndex).kind)
+        if (gConnectionTypes->GetData()[i].kind == kind)
             lists.Add(&gConnectionTypes->ElementAt(i).categories);
     return lists;
 }

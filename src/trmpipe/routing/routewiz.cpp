@@ -545,11 +545,7 @@ bool RouteWizard::EnterStep(INT step) {
 
 bool RouteWizard::EnterArmatureStep() {
     trmCmdPiping& command = *m_command;
-    const INT kind = command.Route().GetPipelineSettings().kind;
-    m_armaturePage.typeIndex = -1;
-    for (INT i = 0; i < command.m_pipelineTypes.GetSize() && m_armaturePage.typeIndex < 0; ++i)
-        if (command.m_pipelineTypes.GetData()[i].kind == kind)
-            m_armaturePage.typeIndex = i;
+    m_armaturePage.typeIndex = command.PipelineTypeIndex(command.Route().GetPipelineSettings().kind);
     if (m_armaturePage.typeIndex < 0)
         return false;
     // The page lists the fittings of the pipeline kind and size chosen since it was last shown;
