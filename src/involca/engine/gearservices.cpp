@@ -28,7 +28,10 @@ INT RunDialog(GearDialogRunner runner, GearDialogRunner dialog, ITmGearCalculato
         return E_POINTER;
     if (!runner)
         runner = dialog;
-    return runner ? runner(calculator, parent) : 1;
+    // A copy of the library whose dialogs were never installed must not pass for a cancel.
+    if (!runner)
+        ERRRET(1);
+    return runner(calculator, parent);
 }
 
 }  // namespace
