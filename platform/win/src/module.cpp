@@ -8,6 +8,7 @@
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -190,10 +191,14 @@ HMODULE LoadPlugin(const std::u16string& requested) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
+    errno = 0;
     void* library = dlopen(file->c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {
+        // The loader maps the library's segments: under a limit of memory that fails for want of
+        // it, which is no missing library.
+        const bool noMemory = errno == ENOMEM;
         trm::LogEvent("loader", dlerror());
-        SetLastError(ERROR_MOD_NOT_FOUND);
+        SetLastError(noMemory ? ERROR_NOT_ENOUGH_MEMORY : ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
     auto module = std::make_unique<Module>();
