@@ -89,7 +89,7 @@ TEST_F(LimitsTest, MemoryRunningOutAnywhereIsCalledThat) {
     std::ofstream(options.script) << "command insertPart 19075000000001.0 100,0,0\ncommand objects\n";
     int ranOut = 0;
     const rlim_t base = AddressSpace();
-    for (rlim_t more = 0; more <= (rlim_t{400} << 20); more += rlim_t{4} << 20) {
+    for (rlim_t more = 0; more <= (rlim_t{400} << 20); more += rlim_t{1} << 20) {
         SCOPED_TRACE(std::to_string(more >> 20) + " MB more");
         const int exit = PlayLimited(options, RLIMIT_AS, base + more, error);
         if (exit == trm::host::kExitOk)
