@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -675,10 +675,12 @@ TEST_F(ExampleSession, TheGettingStartedJobsPlayAsTheReadmeSays) {
         const char* example;
         trm::HostIdentity host;
         trm::host::Language language;
-        const char* output;  // a file the job names on standard output
+        std::string output;  // a file the job names on standard output
     };
+    const char* const tmpdir = std::getenv("TMPDIR");
+    const std::string temporary = tmpdir && *tmpdir ? tmpdir : "/tmp";
     const Job jobs[] = {
-        {"pipe2d.trms", trm::kDwgHost, trm::host::Language::English, "a text file to look at: "},
+        {"pipe2d.trms", trm::kDwgHost, trm::host::Language::English, "a text file to look at: " + temporary + "/BMD"},
         {"specexecutions.trms", trm::kInventorHost, trm::host::Language::English, ""},
         {"gears.trms", trm::kDwgHost, trm::host::Language::English, ""},
         {"gearmesh_ru.trms", trm::kDwgHost, trm::host::Language::Russian, ""},
