@@ -4,8 +4,8 @@
 
 #include "support/bomsheetbench.h"
 #include "bomsheetmodule.h"
-#include "styles/specstyle.h"
-#include "styles/stylestorage.h"
+#include "specification/specstyle.h"
+#include "specification/stylestorage.h"
 #include "trmspecification/specification.h"
 #include "win/module.h"
 

@@ -2,8 +2,8 @@
 // its path, converting it to the point-and-radius form, re-fitting its end and drawing it.
 #include <benchmark/benchmark.h>
 
-#include "pipe/pipeoptions.h"
 #include "pipe/pipetools.h"
+#include "route/pipeoptions.h"
 #include "tmtyp/objmanager.h"
 #include "win/module.h"
 

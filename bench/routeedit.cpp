@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "pipe/pipegeom.h"
+#include "route/pipegeom.h"
 #include "route/routegeom.h"
 #include "route/routemgr.h"
 #include "support/drawstubs.h"

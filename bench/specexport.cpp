@@ -5,8 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include "support/bomsheetbench.h"
-#include "styles/specstyle.h"
-#include "styles/stylestorage.h"
+#include "specification/specstyle.h"
+#include "specification/stylestorage.h"
 #include "trmspecification/specexport.h"
 #include "trmspecification/specification.h"
 #include "win/module.h"

@@ -4,8 +4,8 @@
 
 #include "support/bomsheetbench.h"
 #include "styles/specgrid.h"
-#include "styles/specstyle.h"
-#include "styles/stylestorage.h"
+#include "specification/specstyle.h"
+#include "specification/stylestorage.h"
 #include "win/module.h"
 #include "win/window.h"
 

@@ -2,8 +2,8 @@
 // whose style exports the specification model reaches.
 #pragma once
 
-#include "styles/specstyle.h"
-#include "styles/stylestorage.h"
+#include "specification/specstyle.h"
+#include "specification/stylestorage.h"
 #include "win/module.h"
 
 namespace benchsupport {

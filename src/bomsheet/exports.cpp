@@ -2,10 +2,10 @@
 #include "exports/exportlines.h"
 #include "specification/drawingrecord.h"
 #include "specification/mainformat.h"
+#include "specification/specstyle.h"
+#include "specification/stylestorage.h"
 #include "specification/tmspecification.h"
 #include "styles/editbomsheet.h"
-#include "styles/specstyle.h"
-#include "styles/stylestorage.h"
 
 // The exported names are those of the model's own functions; the C forms live apart from them.
 namespace exported {

@@ -6,6 +6,8 @@
 #include "exports/exportkinds.h"
 #include "leaders/posalign.h"
 #include "leaders/poscmd.h"
+#include "leaders/positioneditdlg.h"
+#include "leaders/trmspcleader.h"
 #include "styles/breakedlinkdlg.h"
 #include "styles/removespcitemdlg.h"
 #include "styles/selectspectemplate.h"
@@ -46,6 +48,17 @@ std::vector<TrmStringW> MarkedParts(const TrmStringW& name) {
 }
 
 }  // namespace
+
+// What the specification and its editor ask of the leaders above them.
+
+trmWorkID PlaceNewLeader() {
+    CSpcLeaderMaker maker{trmWorkID()};
+    return maker.PlaceLeader(1) ? maker.GetLeaderId() : trmWorkID();
+}
+
+IPositionDialog* CreateModulePositionDialog(CWnd* parent) {
+    return CreatePositionEditDlg(parent);
+}
 
 SpcPositionServices& PositionServices() {
     static SpcPositionServices services = kDefaults;

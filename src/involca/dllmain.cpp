@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "dialogs/dlgbevelgear.h"
+#include "dialogs/dlgservices.h"
 #include "dialogs/dlgspurgear.h"
 #include "dialogs/gearpartdlg.h"
 #include "engine/gearcalc.h"
@@ -101,6 +102,7 @@ void DefineUndefinedConstant() {
 extern "C" TRM_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) {
         gInvolcaModule = module;
+        InstallGearDialogs();
         OutputDebugStringW(u"INVOLCA.DLL process attach\n");
     } else if (reason == DLL_PROCESS_DETACH) {
         OutputDebugStringW(u"INVOLCA.DLL process detach\n");

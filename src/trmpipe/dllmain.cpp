@@ -3,7 +3,7 @@
 #include "pipe/commands.h"
 #include "pipe/pipeexdata.h"
 #include "pipestartup.h"
-#include "route/routeparser.h"
+#include "routing/routeparser.h"
 #include "win/debug.h"
 #include "win/module.h"
 

@@ -49,8 +49,8 @@ inline constexpr LPCWSTR kDwgPipeParserFunctions[] = {u"UpdatePipeDraw", u"MoveP
 inline constexpr LPCWSTR kRouteParserFunctions[] = {u"URP_ChangeParametersEx", u"URP_MakeParameters",
                                                     u"URP_IsExternalCone", u"URP_ModifyRoute"};
 
-// The command callbacks of the start-up whose bodies belong to other parts of the module (the
-// route side's in routehostcmds.cpp).
+// The command callbacks of the start-up whose bodies belong to other parts of the module
+// (pipeinsnode.cpp, the route side's routehostcmds.cpp, the PDMS import's routepdmscmd.cpp).
 void RunInsertNodeCommand(TRMVariant argument);
 void RunTestStartPL(TRMVariant argument);
 void RunImportPdms(TRMVariant argument);

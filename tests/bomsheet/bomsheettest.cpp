@@ -1,7 +1,7 @@
 #include "bomsheettest.h"
 
 #include "specification/mainformat.h"
-#include "styles/stylestorage.h"
+#include "specification/stylestorage.h"
 #include "win/module.h"
 #include "win/resource.h"
 

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "styles/specstyle.h"
+#include "specification/specstyle.h"
 #include "trmspecification/spcservices.h"
 #include "tmtyp/testfixture.h"
 #include "trmspecification/specification.h"

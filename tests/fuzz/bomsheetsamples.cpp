@@ -2,8 +2,8 @@
 #include "bomsheetsamples.h"
 
 #include "specification/flatbuffer.h"
+#include "specification/specstyle.h"
 #include "specification/specvalues.h"
-#include "styles/specstyle.h"
 
 namespace trm::fuzz {
 

@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "bomsheetmodule.h"
-#include "styles/specstyle.h"
-#include "styles/stylestorage.h"
+#include "specification/specstyle.h"
+#include "specification/stylestorage.h"
 #include "tmtyp/document.h"
 #include "trmspecification/specification.h"
 #include "win/eventlog.h"

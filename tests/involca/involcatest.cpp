@@ -2,7 +2,8 @@
 #include "involcatest.h"
 
 
-#include "dialogs/gearmaterialmanager.h"
+#include "dialogs/dlgservices.h"
+#include "engine/gearmaterialmanager.h"
 #include "resource.h"
 #include "tmtyp/objmanager.h"
 #include "win/controls.h"
@@ -38,6 +39,7 @@ void InvolcaTest::SetUp() {
     m_module = LoadLibraryW(u"Involca.dll");
     ASSERT_NE(m_module, nullptr);
     gInvolcaModule = m_module;
+    InstallGearDialogs();
 }
 
 void InvolcaTest::TearDown() {

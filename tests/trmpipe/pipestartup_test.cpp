@@ -5,8 +5,8 @@
 
 #include "pipe/commands.h"
 #include "pipe/pipe_test_support.h"
-#include "pipe/pipeoptions.h"
 #include "pipestartup.h"
+#include "route/pipeoptions.h"
 #include "tmtyp/events.h"
 #include "trmparser/parser.h"
 #include "win/hostidentity.h"

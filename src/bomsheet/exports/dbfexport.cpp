@@ -12,6 +12,7 @@
 #include "exporttitles.h"
 #include "resource.h"
 #include "specification/specvalues.h"
+#include "specification/titlefields.h"
 #include "tmtyp/kpx.h"
 #include "tmtyp/objmanager.h"
 #include "trmspecification/specstyle.h"

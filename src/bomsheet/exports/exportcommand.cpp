@@ -8,8 +8,8 @@
 
 #include "exportcommand.h"
 #include "exportlines.h"
+#include "specification/specstyle.h"
 #include "specification/tmspecification.h"
-#include "styles/specstyle.h"
 #include "win/text.h"
 
 namespace {

@@ -253,14 +253,6 @@ void CopyLineRecord(CSpecification* specification, CRecord* line, IRecord* sourc
     line->SetId(source->GetId());
 }
 
-CRecord* CreateSpcRecord() {
-    // The record's allocator answers null when it has no memory.
-    auto* record = new CRecord;
-    if (record)
-        record->ReserveFields(kSpcLineFields);
-    return record;
-}
-
 void ReleaseLines(TrmArray<CRecord*>& lines) {
     for (INT i = 0; i < lines.GetSize(); ++i)
         lines.GetAt(i)->Release();

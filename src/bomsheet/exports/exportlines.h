@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "specification/specrecord.h"
 #include "trmspecification/specification.h"
 
 class ISpecificationExport;
@@ -11,13 +12,6 @@ class ISpecificationExport;
 // A record never yields more lines than this.
 inline constexpr INT kSpcMaxRecordLines = 40;
 
-// The fields a line record makes room for at once: a model record's fields and those the
-// export adds (footnotes, wrapped texts) fit in them.
-inline constexpr INT kSpcLineFields = 16;
-
-// A new empty record (no fields, id -1) with room for kSpcLineFields fields; null when no
-// memory is given.
-CRecord* CreateSpcRecord();
 // Releases every line record and empties the list, which keeps its room.
 void ReleaseLines(TrmArray<CRecord*>& lines);
 // The record as a model record (the specification's own type); null for any other record.

@@ -1,5 +1,5 @@
-// The parts of a specification export that deal with names: title-field captions and the
-// title-block dialog seam, the '$' groups of names, and the order of standard designations.
+// The parts of a specification export that deal with names: the title-block dialog seam, the
+// '$' groups of names, and the order of standard designations.
 #pragma once
 
 #include "trmspecification/specification.h"
@@ -23,12 +23,6 @@ public:
 // their own in its place).
 using SpcTitleDialogMaker = ISpcTitleDialog* (*)();
 SpcTitleDialogMaker& TitleDialogMaker();
-
-TrmStringW TitleFieldCaption(LPCWSTR name);
-TrmStringW TitleFieldAltCaption(LPCWSTR name);
-SpcTitleField MakeTitleField(LPCWSTR name, LPCWSTR value);
-// The name whose first caption is `caption` (older documents store captions); empty when none.
-TrmStringW TitleFieldNameFromCaption(LPCWSTR caption);
 
 // A name with '$' marks: the text before the variable part, the variable part, the text after.
 bool SplitGroupName(LPCWSTR text, TrmStringW& prefix, TrmStringW& variable, TrmStringW& suffix);

@@ -1,22 +1,18 @@
 // The drawing-table sink: the '$' markers of a sheet template, the lines of a sheet, values and
-// headings written into their cells, rows that grow by copies of a repeat row, text fitting and
-// the formatted texts of stacked and underlined cells.
+// headings written into their cells, rows that grow by copies of a repeat row and text fitting.
 #include "tablesink.h"
 
 #include <cmath>
-#include <memory>
-#include <utility>
 
 #include "bomsheetmodule.h"
 #include "resource.h"
-#include "styles/specstyle.h"
+#include "specification/specstyle.h"
 #include "tmtyp/context.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/stylemanager.h"
 #include "tmtyp/table.h"
 #include "trmspecification/specification.h"
 #include "trmspecification/specstyle.h"
-#include "uxctl/vxftedit.h"
 #include "win/gdi.h"
 #include "win/window.h"
 
@@ -26,7 +22,6 @@ constexpr INT kUnlimitedLines = 0x3FFFFFFF;
 constexpr INT kRepeatLines = 2147483647;
 constexpr DWORD kFlagsFixedTextHeight = 0x400000;
 constexpr INT kAlignCentre = 5;
-constexpr UINT kFtEditId = 0xFFFF;
 constexpr int kEstimateFontHeight = 100;
 
 TrmStringW Joined(LPCWSTR a, LPCWSTR b) {
@@ -51,22 +46,6 @@ ITmTableCellFormat* CellFormat(ITmTable* table) {
     return format;
 }
 
-// The hidden formatted-text edit, made on first use and kept until the library unloads. Not a
-// static object: its destructor would run after the platform's window tables are gone.
-VxFtEdit* gFormattedTextEdit = nullptr;
-
-VxFtEdit* FormattedTextEdit() {
-    if (gFormattedTextEdit)
-        return gFormattedTextEdit;
-    const HWND parent = gpTmContext ? gpTmContext->getMainWindow() : nullptr;
-    auto made = std::make_unique<VxFtEdit>();
-    const RECT offScreen{10000, 10000, 1000, 200};
-    if (!made->Create(ES_MULTILINE, offScreen, parent, kFtEditId))
-        return nullptr;
-    gFormattedTextEdit = made.release();
-    return gFormattedTextEdit;
-}
-
 bool ReadDouble(ITmTable* table, LPCWSTR name, double& value) {
     TRMVariant held;
     if (FAILED(table->getObjectProperty(name, held, kTableAccess)) || held.GetType() != TRMVT_DOUBLE)
@@ -76,79 +55,6 @@ bool ReadDouble(ITmTable* table, LPCWSTR name, double& value) {
 }
 
 }  // namespace
-
-// "A|B|C|D" (and further "|B|C|D" groups): A and D plain, B stacked over C; an empty B or C
-// leaves both plain, each after a blank when A is not empty.
-TrmStringW MarkupToFormattedText(const TrmStringW& text) {
-    VxFtEdit* edit = FormattedTextEdit();
-    if (!edit)
-        return text;
-    edit->Reset();
-    std::vector<TrmStringW> pieces;
-    const WCHAR* start = text.GetString();
-    for (const WCHAR* c = start;; ++c) {
-        if (*c == u'|' || !*c) {
-            pieces.emplace_back(start, static_cast<int>(c - start));
-            if (!*c)
-                break;
-            start = c + 1;
-        }
-    }
-    edit->InsertText(pieces[0]);
-    for (size_t i = 1; i + 1 < pieces.size(); i += 3) {
-        const TrmStringW& upper = pieces[i];
-        const TrmStringW& lower = pieces[i + 1];
-        if (!upper.IsEmpty() && !lower.IsEmpty()) {
-            edit->InsertStacked(upper, lower);
-        } else {
-            for (const TrmStringW* part : {&upper, &lower}) {
-                if (part->IsEmpty())
-                    continue;
-                if (!pieces[0].IsEmpty())
-                    edit->InsertText(u" ");
-                edit->InsertText(*part);
-            }
-        }
-        if (i + 2 < pieces.size())
-            edit->InsertText(pieces[i + 2]);
-    }
-    return edit->GetFormattedText();
-}
-
-TrmStringW UnderlinedFormattedText(const TrmStringW& text) {
-    VxFtEdit* edit = FormattedTextEdit();
-    if (!edit)
-        return text;
-    edit->Reset();
-    edit->InsertText(text, TRUE);
-    return edit->GetFormattedText();
-}
-
-bool FormattedTextToMarkup(LPCWSTR formatted, TrmStringW& markup) {
-    VxFtEdit* edit = FormattedTextEdit();
-    if (!edit || !formatted)
-        return false;
-    edit->Reset();
-    TrmStringW before, upper, lower;
-    if (!edit->LoadFormattedText(formatted) || !edit->FindStacked(before, upper, lower))
-        return false;
-    if (upper.IsEmpty() || lower.IsEmpty()) {
-        markup = edit->GetPlainText();
-    } else {
-        markup = before;
-        markup += u"|";
-        markup += upper;
-        markup += u"|";
-        markup += lower;
-    }
-    markup.Replace(u"\r", u"");
-    markup.Replace(u"\n", u"");
-    return true;
-}
-
-void ReleaseFormattedTextEdit() {
-    delete std::exchange(gFormattedTextEdit, nullptr);
-}
 
 TRMTableSpcExport::TRMTableSpcExport(const trmWorkID& specificationId, INT recreate)
     : m_recreate(recreate), m_specificationId(specificationId) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "specification/formattedtext.h"
 #include "tmtyp/ids.h"
 #include "tmtyp/objbase.h"
 #include "trmgeometry.h"
@@ -42,17 +43,6 @@ struct ExportedSheetInfo {
     INT intAttribute = 0;        // given to the table that takes the sheet's place
     INT marked = 0;
 };
-
-// Cell texts are the platform's formatted texts. Markup "A|B|C|D" (further "|B|C|D" groups may
-// follow) reads A and D as plain text and B stacked over C; an empty B or C leaves both plain.
-TrmStringW MarkupToFormattedText(const TrmStringW& text);
-TrmStringW UnderlinedFormattedText(const TrmStringW& text);
-// The markup of a formatted text that holds a stacked element: the text ahead of it, '|', the
-// upper part, '|', the lower part (the plain text when a part is empty), without line breaks.
-// False without a stacked element or without the hidden edit control.
-bool FormattedTextToMarkup(LPCWSTR formatted, TrmStringW& markup);
-// Destroys the hidden edit control (the library unloads); the next formatted text makes a new one.
-void ReleaseFormattedTextEdit();
 
 class TRMTableSpcExport : public ISpecificationExport {
 public:

@@ -96,14 +96,6 @@ HRESULT CreateSpcLeaderObject(ITmObject** out) {
     return S_OK;
 }
 
-ITmSpcLeader* GetSpcLeader(const trmWorkID& id) {
-    ITmObject* object = gpTmObjManager && !id.IsNull() ? gpTmObjManager->getObject(id) : nullptr;
-    ITmSpcLeader* leader = nullptr;
-    if (object && FAILED(object->QueryInterface(IID_ITmSpcLeader, reinterpret_cast<void**>(&leader))))
-        leader = nullptr;
-    return leader;
-}
-
 void ReportLeaderError(LPCWSTR text, INT line) {
     TrmReportHResult(0xCCCCCCCC, text, "trmspcleader", line);
 }

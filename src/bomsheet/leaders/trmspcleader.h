@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 
+#include "specification/spcleaders.h"
 #include "tmtyp/monitor.h"
 #include "trmtypes.h"
 #include "trmspecification/spcleader.h"
@@ -280,8 +281,6 @@ private:
 // The owner's specification when the owner entity exists, else the specification of the
 // document (null: the active one); with a reference, null when there is none.
 CSpecification* LeaderSpecification(CTmSpcLeader& leader, ITmDocument* document);
-// The leader of an object id as its interface, with a reference; null for another object.
-ITmSpcLeader* GetSpcLeader(const trmWorkID& id);
 // Trace of a leader failure that the user does not see.
 void ReportLeaderError(LPCWSTR text, INT line);
 // The in-place edit list that a position text typed in the property grid fills.

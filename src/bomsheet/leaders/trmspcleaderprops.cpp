@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "bomsheetmodule.h"
-#include "positionnumber.h"
 #include "resource.h"
+#include "specification/positionnumber.h"
 #include "specification/tmspecification.h"
 #include "startup.h"
 #include "tmtyp/defparams.h"

@@ -7,7 +7,7 @@
 #include "linkedfiles.h"
 #include "spcutils.h"
 #include "specvalues.h"
-#include "exports/exporttitles.h"
+#include "titlefields.h"
 #include "tmtyp/context.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/threed.h"

@@ -1,17 +1,15 @@
 #include "linkedfiles.h"
 
-#include "leaders/trmspcleader.h"
-
 #include "bomsheetmodule.h"
-#include "resource.h"
+#include "formattedtext.h"
 #include "mainformat.h"
-#include "exports/tablesink.h"
+#include "resource.h"
+#include "spcleaders.h"
 #include "tmtyp/nativegate.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/parametricpart.h"
 #include "tmtyp/stylemanager.h"
 #include "tmtyp/textconverter.h"
-#include "leaders/trmspcleader.h"
 #include "trmspecification/spcleader.h"
 #include "trmtypes.h"
 #include "win/files.h"
@@ -426,10 +424,9 @@ INT CSpcDlgReactor::PickLeader(CSpecification* specification, INT, TRMVariant& l
 // A new leader placed by the user, or an existing one picked, that gets a record content in
 // the specification when it has none yet.
 INT CSpcDlgReactor::PlaceLeaderForRecord(CSpecification* specification, TRMVariant& leaderId) {
-    CSpcLeaderMaker maker{trmWorkID()};
-    if (!maker.PlaceLeader(1) || maker.GetLeaderId().IsNull())
+    const trmWorkID id = PlaceNewLeader();
+    if (id.IsNull())
         return -1;
-    const trmWorkID id = maker.GetLeaderId();
     SpcRecordContent content;
     if (specification && !specification->GetRecordContent(TRMVariant(id), content)) {
         ITmSpcLeader* leader = GetSpcLeader(id);

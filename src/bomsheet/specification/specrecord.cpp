@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "exports/exportlines.h"
+#include "specrecord.h"
 
 namespace {
 
@@ -93,6 +93,14 @@ bool CRecord::GetNextField(INT& id, TRMVariant& value) {
     id = m_fields.ElementAt(next).id;
     value = m_fields.ElementAt(next).value;
     return true;
+}
+
+CRecord* CreateSpcRecord() {
+    // The record's allocator answers null when it has no memory.
+    auto* record = new CRecord;
+    if (record)
+        record->ReserveFields(kSpcLineFields);
+    return record;
 }
 
 // A stored record grows eight fields at a time: exports walk records by the thousand, and the

@@ -7,11 +7,11 @@
 
 #include "bomsheetmodule.h"
 #include "trmspecification/spcleader.h"
-#include "exports/exporttitles.h"
 #include "flatbuffer.h"
 #include "specvalues.h"
 #include "streamio.h"
-#include "styles/stylestorage.h"
+#include "stylestorage.h"
+#include "titlefields.h"
 #include "tmtyp/document.h"
 #include "trmspecification/specification.h"
 #include "trmtypes.h"

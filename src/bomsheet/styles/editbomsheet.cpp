@@ -6,8 +6,7 @@
 
 #include "bomsheetmodule.h"
 #include "editorwnd.h"
-#include "leaders/positioneditdlg.h"
-#include "leaders/trmspcleader.h"
+#include "specification/spcleaders.h"
 #include "tmtyp/context.h"
 #include "trmspecification/spcentity.h"
 #include "trmspecification/spcservices.h"
@@ -18,7 +17,7 @@ constexpr INT kEditedOk = 1;
 constexpr INT kUpdateCancelled = 2;
 constexpr DWORD kDraftingFlags = 0x400000;
 
-PositionDialogFactory gPositionDialogFactory = CreatePositionEditDlg;
+PositionDialogFactory gPositionDialogFactory = CreateModulePositionDialog;
 
 CWnd* MainWindow() {
     return gpTmContext ? CWnd::FromHandle(gpTmContext->getMainWindow()) : nullptr;
@@ -99,7 +98,7 @@ void SyncEditedLeader(CSpecification* specification, const TRMVariant& leaderId)
 }  // namespace
 
 void SetPositionDialogFactory(PositionDialogFactory factory) {
-    gPositionDialogFactory = factory ? factory : CreatePositionEditDlg;
+    gPositionDialogFactory = factory ? factory : CreateModulePositionDialog;
 }
 
 INT EditBomsheet(CSpecification* specification, SpcEditorParams* params, ISpcDlgReactor* reactor) {

@@ -19,6 +19,9 @@ public:
     virtual TRMVariant ContentLeaderId() = 0;
 };
 using PositionDialogFactory = IPositionDialog* (*)(CWnd* parent);
+// The position dialog of the leaders (`CPositionEditDlg`), which the module's services provide:
+// the factory `EditBomsheet` uses unless another is set.
+IPositionDialog* CreateModulePositionDialog(CWnd* parent);
 // Null puts back `CPositionEditDlg`.
 void SetPositionDialogFactory(PositionDialogFactory factory);
 

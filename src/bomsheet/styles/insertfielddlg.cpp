@@ -4,7 +4,7 @@
 #include "bomsheetmodule.h"
 #include "insertpartitiondlg.h"
 #include "resource.h"
-#include "specstyle.h"
+#include "specification/specstyle.h"
 #include "win/controls.h"
 #include "win/msgbox.h"
 #include "win/text.h"

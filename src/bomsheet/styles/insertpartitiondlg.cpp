@@ -3,7 +3,7 @@
 
 #include "bomsheetmodule.h"
 #include "resource.h"
-#include "specstyle.h"
+#include "specification/specstyle.h"
 #include "win/controls.h"
 #include "win/msgbox.h"
 #include "win/text.h"

@@ -2,7 +2,6 @@
 // with the stored styles edited or deleted on the way.
 #pragma once
 
-#include <string>
 #include <vector>
 
 #include "uxctl/vxtoolbar.h"
@@ -46,12 +45,3 @@ private:
     std::vector<TrmStringW> m_listed;
     VxToolBar m_toolBar;
 };
-
-// The names of the built-in styles, in any language, under which no style is saved.
-bool IsBuiltInStyleName(const TrmStringW& name);
-TrmStringW TrimmedStyleName(const TrmStringW& name);
-std::u16string LookAlikeFolded(const TrmStringW& name);
-// Whether the style stored under that name is a built-in one, which cannot be deleted.
-bool IsBuiltInStyle(const TrmStringW& storedName);
-// A stored style's name as the list shows it: a built-in one in the session's language.
-TrmStringW ShownStyleName(const TrmStringW& name);

@@ -11,7 +11,6 @@
 #include "trmspecification/specification.h"
 
 class ITmSpcProjectInteract;
-class CTmSpcLeader;
 
 // Messages the grid sends its parent besides those of the table control.
 inline constexpr UINT kMsgRecordRemovedFromTree = WM_USER + 10;  // record id

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "bomsheetmodule.h"
-#include "leaders/positionnumber.h"
-#include "leaders/trmspcleader.h"
 #include "resource.h"
+#include "specification/positionnumber.h"
+#include "specification/spcleaders.h"
 #include "specification/spcquantities.h"
 #include "tmtyp/context.h"
 #include "tmtyp/objmanager.h"

@@ -5,8 +5,8 @@
 #include "specgrid.h"
 
 #include "bomsheetmodule.h"
-#include "leaders/trmspcleader.h"
 #include "resource.h"
+#include "specification/spcleaders.h"
 #include "tmtyp/context.h"
 #include "tmtyp/projectlink.h"
 #include "win/module.h"

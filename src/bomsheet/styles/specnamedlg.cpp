@@ -2,8 +2,8 @@
 // written out and an edit box for its value.
 #include "specnamedlg.h"
 
-#include "exports/exporttitles.h"
 #include "resource.h"
+#include "specification/titlefields.h"
 #include "utb/dlgcenter.h"
 #include "win/window.h"
 

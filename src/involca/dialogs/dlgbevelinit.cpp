@@ -6,7 +6,7 @@
 #include "dlgservices.h"
 #include "dlgtoolbar.h"
 #include "engine/gearservices.h"
-#include "gearmaterialmanager.h"
+#include "engine/gearmaterialmanager.h"
 #include "gearpartdlg.h"
 #include "resource.h"
 

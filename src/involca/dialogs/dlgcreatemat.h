@@ -3,7 +3,7 @@
 // values of its edits into the caller's record on OK.
 #pragma once
 
-#include "gearmaterial.h"
+#include "engine/gearmaterial.h"
 #include "trmtypes.h"
 #include "win/afxwin.h"
 

@@ -3,7 +3,7 @@
 
 #include "dlgservices.h"
 #include "engine/gearservices.h"
-#include "gearmaterialmanager.h"
+#include "engine/gearmaterialmanager.h"
 #include "resource.h"
 #include "tmtyp/context.h"
 #include "tmtyp/database.h"

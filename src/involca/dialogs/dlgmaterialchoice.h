@@ -4,7 +4,7 @@
 // wheel's grinding list; and the calculator parameters that carry a material record.
 #pragma once
 
-#include "gearmaterial.h"
+#include "engine/gearmaterial.h"
 #include "win/types.h"
 
 class CDialog;

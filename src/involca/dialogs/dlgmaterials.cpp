@@ -10,7 +10,7 @@
 #include "dlgmatprop.h"
 #include "dlgservices.h"
 #include "engine/gearservices.h"
-#include "gearmaterialmanager.h"
+#include "engine/gearmaterialmanager.h"
 #include "resource.h"
 #include "tmtyp/context.h"
 #include "utb/services.h"

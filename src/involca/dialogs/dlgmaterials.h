@@ -2,7 +2,7 @@
 // material properties dialog, extended and shortened; OK hands the chosen row back.
 #pragma once
 
-#include "gearmaterial.h"
+#include "engine/gearmaterial.h"
 #include "trmtypes.h"
 #include "uxctl/vxtreelistctrl.h"
 #include "win/afxwin.h"

@@ -2,7 +2,7 @@
 // changes only on OK.
 #pragma once
 
-#include "gearmaterial.h"
+#include "engine/gearmaterial.h"
 #include "trmtypes.h"
 #include "win/afxwin.h"
 

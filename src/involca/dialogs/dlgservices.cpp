@@ -7,8 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "dlgbevelgeom.h"
+#include "dlgbevelinit.h"
+#include "dlggearsresult.h"
+#include "dlgspurcalc.h"
+#include "dlgspurtest.h"
 #include "engine/gearaccuracy.h"
-#include "gearmaterial.h"
+#include "engine/gearmaterial.h"
 #include "engine/gearservices.h"
 #include "resource.h"
 #include "trmdialog.h"
@@ -608,4 +613,14 @@ CToolBar* NewSchemeToolBar(CDialog& dialog, UINT placeholderId, CImageList& imag
     dialog.ScreenToClient(&place);
     placeholder->SetWindowPos(nullptr, 0, 0, place.Width() + 2, place.Height() + 2, SWP_NOMOVE | SWP_NOZORDER);
     return bar;
+}
+
+void InstallGearDialogs() {
+    GearDialogRunners dialogs;
+    dialogs.bevelInit = RunBevelInitDialog;
+    dialogs.bevelGeom = RunBevelGeomDialog;
+    dialogs.spurCalcInput = RunSpurCalcInputDialog;
+    dialogs.spurTestInput = RunSpurTestInputDialog;
+    dialogs.results = RunGearsResultDialog;
+    SetLibraryGearDialogs(dialogs);
 }

@@ -204,3 +204,7 @@ int ToolBarImage(CToolBar* bar, UINT command);
 // each way around it. Null when it could not be made.
 CToolBar* NewSchemeToolBar(CDialog& dialog, UINT placeholderId, CImageList& images, UINT bitmapId, int width,
                            UINT command, const char* file, int line);
+
+// Hands the library's input and result dialogs down to the calculators, which open them
+// (SetLibraryGearDialogs); called when the library is attached.
+void InstallGearDialogs();

@@ -6,7 +6,7 @@
 #include "dlgservices.h"
 #include "dlgtoolbar.h"
 #include "engine/gearservices.h"
-#include "gearmaterialmanager.h"
+#include "engine/gearmaterialmanager.h"
 #include "gearseries.h"
 #include "resource.h"
 #include "spurdialogs.h"

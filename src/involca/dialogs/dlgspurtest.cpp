@@ -10,7 +10,7 @@
 #include "dlgtoolbar.h"
 #include "engine/gearaccuracy.h"
 #include "engine/gearservices.h"
-#include "gearmaterialmanager.h"
+#include "engine/gearmaterialmanager.h"
 #include "gearpartdlg.h"
 #include "gearseries.h"
 #include "resource.h"

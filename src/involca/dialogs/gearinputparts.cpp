@@ -8,7 +8,7 @@
 #include "dlgservices.h"
 #include "engine/gearcalc.h"
 #include "engine/gearservices.h"
-#include "gearmaterialmanager.h"
+#include "engine/gearmaterialmanager.h"
 #include "resource.h"
 #include "tmtyp/calccatalog.h"
 #include "tmtyp/objmanager.h"

@@ -1,7 +1,7 @@
 // The gear material database over the platform database's material table. Columns: 0 grade,
 // 1 TT, 2 H_0, 3 H_K, 4 SIG_Flimb, 5 Y_g, 6 Y_d, 7 S_F, 8 SIG_FSt, 9 BM, 10 SIG_T, 11-15 the
 // comment in pieces of 49 characters, 16 H_0U, 17 H_KU; codes are kept as doubles.
-#include "gearmaterialmanager.h"
+#include "engine/gearmaterialmanager.h"
 
 #include <cstdint>
 #include <cstdio>

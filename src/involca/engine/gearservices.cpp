@@ -3,12 +3,6 @@
 
 #include <cmath>
 
-#include "dialogs/dlgbevelgeom.h"
-#include "dialogs/dlgbevelinit.h"
-#include "dialogs/dlggearsresult.h"
-#include "dialogs/dlgspurcalc.h"
-#include "dialogs/dlgspurtest.h"
-
 #include "tmtyp/context.h"
 #include "tmtyp/objmanager.h"
 #include "trmgeometry.h"
@@ -23,39 +17,50 @@ GearDialogRunners& Runners() {
     return runners;
 }
 
+GearDialogRunners& LibraryDialogs() {
+    static GearDialogRunners dialogs;
+    return dialogs;
+}
+
 // A runner left unset is the library's own dialog.
 INT RunDialog(GearDialogRunner runner, GearDialogRunner dialog, ITmGearCalculator* calculator, HWND parent) {
     if (!calculator)
         return E_POINTER;
-    return (runner ? runner : dialog)(calculator, parent);
+    if (!runner)
+        runner = dialog;
+    return runner ? runner(calculator, parent) : 1;
 }
 
 }  // namespace
 
 INT ShowBevelInitDialog(ITmGearCalculator* calculator, HWND parent) {
-    return RunDialog(Runners().bevelInit, RunBevelInitDialog, calculator, parent);
+    return RunDialog(Runners().bevelInit, LibraryDialogs().bevelInit, calculator, parent);
 }
 
 INT ShowBevelGeomDialog(ITmGearCalculator* calculator, HWND parent) {
-    return RunDialog(Runners().bevelGeom, RunBevelGeomDialog, calculator, parent);
+    return RunDialog(Runners().bevelGeom, LibraryDialogs().bevelGeom, calculator, parent);
 }
 
 INT ShowSpurCalcInputDialog(ITmGearCalculator* calculator, HWND parent) {
-    return RunDialog(Runners().spurCalcInput, RunSpurCalcInputDialog, calculator, parent);
+    return RunDialog(Runners().spurCalcInput, LibraryDialogs().spurCalcInput, calculator, parent);
 }
 
 INT ShowSpurTestInputDialog(ITmGearCalculator* calculator, HWND parent) {
-    return RunDialog(Runners().spurTestInput, RunSpurTestInputDialog, calculator, parent);
+    return RunDialog(Runners().spurTestInput, LibraryDialogs().spurTestInput, calculator, parent);
 }
 
 INT ShowGearsResultDialog(ITmGearCalculator* calculator, HWND parent) {
-    return RunDialog(Runners().results, RunGearsResultDialog, calculator, parent);
+    return RunDialog(Runners().results, LibraryDialogs().results, calculator, parent);
 }
 
 GearDialogRunners SetGearDialogRunners(const GearDialogRunners& runners) {
     const GearDialogRunners previous = Runners();
     Runners() = runners;
     return previous;
+}
+
+void SetLibraryGearDialogs(const GearDialogRunners& dialogs) {
+    LibraryDialogs() = dialogs;
 }
 
 bool IsCalculatorDebugMode() {

@@ -3,7 +3,7 @@
 // decimal separators, parser items as texts, and the material records with their database.
 #pragma once
 
-#include "dialogs/gearmaterialmanager.h"
+#include "gearmaterialmanager.h"
 #include "gearcalc.h"
 #include "utb/trmstring.h"
 #include "win/types.h"
@@ -31,6 +31,10 @@ struct GearDialogRunners {
 };
 // Replaces the runners; answers the previous ones.
 GearDialogRunners SetGearDialogRunners(const GearDialogRunners& runners);
+// The library's own dialogs, which the calculators open but which live above them: the dialogs
+// hand them down when the library is attached (InstallGearDialogs). Without them an entry point
+// whose runner is not set answers 1, as a dialog the user did not confirm.
+void SetLibraryGearDialogs(const GearDialogRunners& dialogs);
 
 // "CalculatorDebugMode" of the settings section "Involca.dll"; written as 0 when absent.
 bool IsCalculatorDebugMode();

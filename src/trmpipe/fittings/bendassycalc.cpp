@@ -8,8 +8,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "pipe/pipegeom.h"
 #include "resource.h"
+#include "route/pipegeom.h"
 #include "route/routeobj.h"
 #include "tmtyp/database.h"
 #include "tmtyp/context.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "fitcatalog.h"
-#include "pipe/pipegeom.h"
+#include "route/pipegeom.h"
 #include "route/routegeom.h"
 #include "routing/routecmd.h"
 

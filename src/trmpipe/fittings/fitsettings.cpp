@@ -2,7 +2,7 @@
 // names of bend sub-assemblies, and the frame, edge and list-cell routines of the dialogs.
 #include "fitsettings.h"
 
-#include "pipe/pipeoptions.h"
+#include "route/pipeoptions.h"
 #include "tmtyp/document.h"
 #include "win/commctrl.h"
 #include "win/errors.h"

@@ -5,8 +5,8 @@
 
 #include "pipe2ddlg.h"
 #include "pipeacadcmd.h"
-#include "pipeoptions.h"
 #include "resource.h"
+#include "route/pipeoptions.h"
 #include "route/routeobj.h"
 #include "tmtyp/context.h"
 #include "tmtyp/objmanager.h"

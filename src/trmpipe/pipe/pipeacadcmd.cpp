@@ -10,9 +10,9 @@
 
 #include "pipe2ddlg.h"
 #include "pipedialogs.h"
-#include "pipeoptions.h"
 #include "pipestartup.h"
 #include "resource.h"
+#include "route/pipeoptions.h"
 #include "route/routeobj.h"
 #include "tmtyp/context.h"
 #include "tmtyp/nativegate.h"

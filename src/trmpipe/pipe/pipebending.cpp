@@ -1,7 +1,7 @@
 // The straights of a pipe's point path for the bending machine: their lengths between the
 // tangent points, the rotations of the bending planes and the bend angles.
 #include "pipebending.h"
-#include "pipegeom.h"
+#include "route/pipegeom.h"
 
 #include <cmath>
 

@@ -3,8 +3,8 @@
 // points, stored on the pipe part as its drawable geometry.
 #include <cmath>
 
-#include "pipeoptions.h"
 #include "pipetools.h"
+#include "route/pipeoptions.h"
 #include "tmtyp/objmanager.h"
 
 namespace {

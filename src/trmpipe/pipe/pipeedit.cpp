@@ -3,8 +3,8 @@
 // plan path exactly as it was.
 #include <cmath>
 
-#include "pipeoptions.h"
 #include "pipetools.h"
+#include "route/pipeoptions.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "pipeexdata.h"
-#include "pipegeom.h"
+#include "route/pipegeom.h"
 #include "route/typedvalues.h"
 #include "win/module.h"
 

@@ -9,9 +9,9 @@
 
 #include "pipeacadcmd.h"
 #include "pipeinvcmd.h"
-#include "pipeoptions.h"
 #include "pipestartup.h"
 #include "resource.h"
+#include "route/pipeoptions.h"
 #include "route/routeobj.h"
 #include "tmtyp/context.h"
 #include "win/commctrl.h"

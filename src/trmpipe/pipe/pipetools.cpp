@@ -6,7 +6,7 @@
 #include <ctime>
 #include <sys/time.h>
 
-#include "pipeoptions.h"
+#include "route/pipeoptions.h"
 #include "tmtyp/context.h"
 #include "tmtyp/nativegate.h"
 #include "tmtyp/objmanager.h"

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "pipeexdata.h"
-#include "pipegeom.h"
+#include "route/pipegeom.h"
 #include "tmtyp/parametricpart.h"
 #include "trmgeometry.h"
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "pipe/pipegeom.h"
+#include "pipegeom.h"
 #include "routegeom.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "pipe/pipegeom.h"
+#include "pipegeom.h"
 #include "routegeom.h"
 
 struct RouteDimensionCandidate {

@@ -1,7 +1,7 @@
 // Plane geometry of the route editing: rays, reversed arcs, curve ends and straight angles.
 #include "routegeom.h"
 
-#include "pipe/pipegeom.h"
+#include "pipegeom.h"
 
 namespace routegeom {
 

@@ -1,14 +1,10 @@
-// The host commands of the route side besides "route" (routestart.cpp): "testStartPL", which
-// asks the pipeline commander for a fixed test pipeline, and "ImportPDMStubes", the import of
-// welded pipelines from a PDMS XML file.
+// The host command of the route side besides "route" (routestart.cpp): "testStartPL", which
+// asks the pipeline commander for a fixed test pipeline. The import of welded pipelines from a
+// PDMS XML file, "ImportPDMStubes", is the PDMS import's own (pdms/routepdmscmd.cpp).
 #include "pipestartup.h"
-#include "resource.h"
 #include "routeobj.h"
 #include "route.h"
-#include "pdms/routepdms.h"
-#include "tmtyp/context.h"
 #include "tmtyp/objmanager.h"
-#include "win/msgbox.h"
 
 namespace {
 
@@ -34,22 +30,4 @@ void RunTestStartPL(TRMVariant) {
     TComQIPtr<ITmPipelineCommander> commander(static_cast<IUnknown*>(object.p));
     if (commander)
         commander->NewPipeline(TestPipelineParams());
-}
-
-void RunImportPdms(TRMVariant) {
-    CTmPDMSTool tool;
-    if (!tool.ChooseFile(gpTmContext->getMainWindow()))
-        return;
-    // A file that is refused, or that holds no pipeline, would otherwise end the command as if
-    // it had been imported.
-    if (tool.Parse() < 0 || !tool.errorText.IsEmpty()) {
-        TrmStringW text;
-        text.Format(ResString(IDS_PDMS_NOT_IMPORTED), tool.fileName.GetString(), tool.errorText.GetString());
-        gpTmContext->showMessage(text, MB_ICONWARNING);
-        return;
-    }
-    tool.BuildRoutes();
-    for (const TrmStringW& refusal : tool.branchRefusals)
-        if (!refusal.IsEmpty())
-            gpTmContext->showMessage(refusal, MB_ICONWARNING);
 }

@@ -5,8 +5,8 @@
 
 #include <limits>
 
+#include "pipegeom.h"
 #include "resource.h"
-#include "pipe/pipegeom.h"
 #include "routegeom.h"
 #include "routeobj.h"
 #include "tmtyp/context.h"

@@ -3,7 +3,7 @@
 // from the route display settings.
 #include "routemgr.h"
 
-#include "pipe/pipeoptions.h"
+#include "pipeoptions.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 // `text` the letters of the segments ("L" line, "B" bend, "T" bend of half a turn).
 #include "routemgr.h"
 
+#include "pipegeom.h"
 #include "resource.h"
-#include "pipe/pipegeom.h"
 #include "routegeom.h"
 #include "routeobj.h"
 #include "tmtyp/context.h"

@@ -3,7 +3,7 @@
 // and joining two collinear lines into one.
 #include <cmath>
 
-#include "pipe/pipegeom.h"
+#include "route/pipegeom.h"
 #include "routecmd.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "resource.h"
 #include "routecmd.h"
 #include "route/routeobj.h"
-#include "route/routesink.h"
 #include "pipestartup.h"
+#include "routesink.h"
 #include "tmtyp/notificator.h"
 #include "tmtyp/objmanager.h"
 

@@ -4,8 +4,8 @@
 // the display outlives a run.
 #include <cmath>
 
-#include "pipe/pipegeom.h"
-#include "pipe/pipeoptions.h"
+#include "route/pipegeom.h"
+#include "route/pipeoptions.h"
 #include "route/routecheck.h"
 #include "routecmd.h"
 #include "tmtyp/context.h"

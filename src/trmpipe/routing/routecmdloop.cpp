@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "fittings/fitcatalog.h"
-#include "pipe/pipegeom.h"
 #include "resource.h"
+#include "route/pipegeom.h"
 #include "route/routecheck.h"
 #include "route/routeobj.h"
 #include "routecmd.h"

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "pipe/pipegeom.h"
-#include "pipe/pipeoptions.h"
+#include "route/pipegeom.h"
 #include "resource.h"
+#include "route/pipeoptions.h"
 #include "route/routegeom.h"
 #include "route/routeobj.h"
 #include "routecmd.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "fittings/fitsettings.h"
-#include "pipe/pipeoptions.h"
+#include "route/pipeoptions.h"
 #include "routecmd.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "route/pipegeom.h"
 #include "route/typedvalues.h"
-#include "pipe/pipegeom.h"
 #include "resource.h"
 #include "route/routeobj.h"
 #include "routecmd.h"

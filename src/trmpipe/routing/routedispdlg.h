@@ -3,7 +3,7 @@
 // platform's settings store.
 #pragma once
 
-#include "pipe/pipeoptions.h"
+#include "route/pipeoptions.h"
 #include "win/afxwin.h"
 
 class CRouteDisplayDlg : public CDialog {

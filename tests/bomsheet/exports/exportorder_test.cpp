@@ -6,6 +6,7 @@
 #include "exportsink.h"
 #include "dialogtest.h"
 #include "exports/exporttitles.h"
+#include "specification/titlefields.h"
 #include "resource.h"
 #include "trmspecification/spcservices.h"
 #include "win/dialog.h"

@@ -9,7 +9,7 @@
 
 #include "bomsheettest.h"
 #include "startup.h"
-#include "styles/stylestorage.h"
+#include "specification/stylestorage.h"
 #include "exports/tablesink.h"
 #include "tmtyp/context.h"
 #include "tmtyp/drawcontext.h"

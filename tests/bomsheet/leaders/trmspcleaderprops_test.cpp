@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "leadertest.h"
-#include "leaders/positionnumber.h"
+#include "specification/positionnumber.h"
 #include "specification/tmspecification.h"
 #include "tmtyp/stylemanager.h"
 #include "tmtyp/propertygrid.h"

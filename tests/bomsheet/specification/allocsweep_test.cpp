@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "bomsheettest.h"
-#include "styles/stylestorage.h"
+#include "specification/stylestorage.h"
 #include "trmtest/allocsweep.h"
 #include "win/files.h"
 #include "win/text.h"

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "gridtest.h"
-#include "styles/specstyle.h"
-#include "styles/stylestorage.h"
+#include "specification/specstyle.h"
+#include "specification/stylestorage.h"
 #include "tmtyp/context.h"
 #include "tmtyp/database.h"
 

@@ -7,12 +7,12 @@
 #include "bomsheettest.h"
 #include "dialogtest.h"
 #include "resource.h"
+#include "specification/stylestorage.h"
 #include "styles/breakedlinkdlg.h"
 #include "styles/changenamedlg.h"
 #include "styles/insertperformancedlg.h"
 #include "styles/removespcitemdlg.h"
 #include "styles/styledlg.h"
-#include "styles/stylestorage.h"
 #include "win/resource.h"
 #include "win/text.h"
 

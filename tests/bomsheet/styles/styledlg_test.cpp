@@ -12,7 +12,7 @@
 #include "specification/spcquantities.h"
 #include "styles/styledlg.h"
 #include "trmtest/dialogpicture.h"
-#include "styles/stylestorage.h"
+#include "specification/stylestorage.h"
 #include "styles/tablectrl.h"
 #include "tmtyp/context.h"
 #include "tmtyp/settings.h"

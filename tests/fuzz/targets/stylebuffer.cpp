@@ -1,7 +1,7 @@
 // The buffer form of a style: a refused buffer leaves the style as it was; a loaded one writes a
 // buffer that loads back and writes the same bytes.
 #include "../bomsheetsamples.h"
-#include "styles/specstyle.h"
+#include "specification/specstyle.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Style files: a refused file leaves the style as it was; a loaded one writes a file that loads
 // back and writes the same bytes.
 #include "../bomsheetsamples.h"
-#include "styles/stylestorage.h"
+#include "specification/stylestorage.h"
 
 TRM_FUZZ_TARGET(stylefile) {
     trm::fuzz::EnsurePlatform();

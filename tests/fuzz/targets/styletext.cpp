@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "../bomsheetsamples.h"
-#include "styles/specstyle.h"
-#include "styles/stylestorage.h"
+#include "specification/specstyle.h"
+#include "specification/stylestorage.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "dialogs/dlgmatprop.h"
 #include "dialogs/dlgservices.h"
 #include "dialogs/dlgtoolbar.h"
-#include "dialogs/gearmaterialmanager.h"
+#include "engine/gearmaterialmanager.h"
 #include "involcatest.h"
 #include "resource.h"
 #include "win/resource.h"

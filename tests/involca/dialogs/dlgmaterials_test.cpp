@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/gearmaterialmanager.h"
+#include "engine/gearmaterialmanager.h"
 #include "involcatest.h"
 #include "resource.h"
 #include "tmtyp/database.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dialogs/dlgmaterialchoice.h"
-#include "dialogs/gearmaterialmanager.h"
+#include "engine/gearmaterialmanager.h"
 #include "involcatest.h"
 #include "resource.h"
 #include "win/controls.h"

@@ -10,7 +10,7 @@
 #include "dialogs/dlgmaterialchoice.h"
 #include "dialogs/dlgservices.h"
 #include "dialogs/dlgspurinittest.h"
-#include "dialogs/gearmaterialmanager.h"
+#include "engine/gearmaterialmanager.h"
 #include "involcatest.h"
 #include "resource.h"
 #include "win/controls.h"

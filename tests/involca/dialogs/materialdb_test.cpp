@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "dialogs/gearmaterialmanager.h"
+#include "engine/gearmaterialmanager.h"
 #include "involcatest.h"
 #include "tmtyp/database.h"
 

@@ -6,7 +6,7 @@
 
 #include "fittings/fitsettings.h"
 #include "pipe/pipe_test_support.h"
-#include "pipe/pipeoptions.h"
+#include "route/pipeoptions.h"
 #include "tmtyp/defparams.h"
 #include "win/files.h"
 

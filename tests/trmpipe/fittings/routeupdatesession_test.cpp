@@ -11,8 +11,8 @@
 #include <sstream>
 
 #include "fit_test_support.h"
-#include "route/routesink.h"
 #include "route/routestart.h"
+#include "routing/routesink.h"
 #include "tmtyp/document.h"
 #include "tmtyp/drawcontext.h"
 #include "tmtyp/drawingpicture.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "pipe/pipeoptions.h"
 #include "pipe3d_test_support.h"
 #include "resource.h"
+#include "route/pipeoptions.h"
 #include "typedvalues_table.h"
 #include "tmtyp/objmanager.h"
 #include "trmtest/dialogpicture.h"

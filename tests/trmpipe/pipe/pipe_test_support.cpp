@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "pipe/pipeoptions.h"
+#include "route/pipeoptions.h"
 #include "tmtyp/objmanager.h"
 #include "win/hostidentity.h"
 #include "win/module.h"

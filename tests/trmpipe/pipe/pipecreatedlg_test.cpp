@@ -10,8 +10,8 @@
 #include <limits>
 
 #include "pipe/pipecreatedlg.h"
-#include "pipe/pipeoptions.h"
 #include "pipe3d_test_support.h"
+#include "route/pipeoptions.h"
 #include "typedvalues_table.h"
 #include "tmtyp/monitor.h"
 #include "tmtyp/objmanager.h"

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "pipe/pipeoptions.h"
 #include "pipe3d_test_support.h"
+#include "route/pipeoptions.h"
 #include "tmtyp/document.h"
 #include "tmtyp/threed.h"
 #include "utb/memtracker.h"

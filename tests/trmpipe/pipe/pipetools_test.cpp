@@ -4,8 +4,8 @@
 #include <cmath>
 #include <thread>
 
-#include "pipe/pipeoptions.h"
 #include "pipe_test_support.h"
+#include "route/pipeoptions.h"
 #include "tmtyp/nativegate.h"
 #include "win/hostidentity.h"
 

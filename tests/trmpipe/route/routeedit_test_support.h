@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "route/pipegeom.h"
 #include "route_test_support.h"
-#include "pipe/pipegeom.h"
 #include "route/routegeom.h"
 #include "win/module.h"
 #include "win/resource.h"

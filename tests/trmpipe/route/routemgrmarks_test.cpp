@@ -1,7 +1,7 @@
 // Tests of the markers route elements carry: the lock glyph (its text, place and visibility),
 // the colours of curves, glyphs and fitting markers, and when a fitting marker is shown.
 #include "fittings/fitsettings.h"
-#include "pipe/pipeoptions.h"
+#include "route/pipeoptions.h"
 #include "routeedit_test_support.h"
 #include "tmtyp/defparams.h"
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "route/routeedit_test_support.h"
-#include "route/routeparser.h"
 #include "routing/routecmd.h"
+#include "routing/routeparser.h"
 #include "tmtyp/drawcontext.h"
 #include "tmtyp/objmanager.h"
 #include "trmstdfunc.h"

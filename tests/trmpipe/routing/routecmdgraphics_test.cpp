@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "fittings/fitsettings.h"
-#include "pipe/pipeoptions.h"
+#include "route/pipeoptions.h"
 #include "tmtyp/defparams.h"
 #include "tmtyp/threed.h"
 #include "win/eventlog.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "pipe/pipeoptions.h"
+#include "route/pipeoptions.h"
 #include "win/text.h"
 
 namespace {

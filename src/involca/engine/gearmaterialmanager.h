@@ -2,7 +2,7 @@
 // row by row as GearMaterial records, through the platform object of class 4 of the gear group.
 #pragma once
 
-#include "engine/gearcalc.h"
+#include "gearcalc.h"
 #include "gearmaterial.h"
 #include "tmtyp/objbase.h"
 

@@ -3,7 +3,7 @@
 
 #include "bomsheetmodule.h"
 #include "resource.h"
-#include "specification/spcquantities.h"
+#include "spcquantities.h"
 
 std::optional<INT> ReadPositionNumber(const TrmStringW& text) {
     return ReadWholeSpecNumber(text, 0, kLargestPosition);

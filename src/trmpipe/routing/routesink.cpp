@@ -4,8 +4,8 @@
 #include "routesink.h"
 
 #include "pipestartup.h"
-#include "routestart.h"
-#include "routing/routecmd.h"
+#include "route/routestart.h"
+#include "routecmd.h"
 #include "tmtyp/context.h"
 #include "tmtyp/document.h"
 #include "tmtyp/objmanager.h"

@@ -2,8 +2,8 @@
 // the validation of the route annotation text height and of the length options.
 #include <limits>
 
-#include "pipe/pipeoptions.h"
-#include "pipe_test_support.h"
+#include "pipe/pipe_test_support.h"
+#include "route/pipeoptions.h"
 #include "tmtyp/defparams.h"
 #include "tmtyp/events.h"
 

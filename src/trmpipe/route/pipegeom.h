@@ -1,7 +1,8 @@
 // The plane-geometry building blocks of pipe paths: line intersections and projections, the
 // tangent length and points of a bend at a corner, corner-angle checks, the two-bend path
 // search between two pipe ends, common tangents of circles, tangents from a point, the turning
-// sense of a three-segment path and tolerance comparisons of points and vectors.
+// sense of a three-segment path and tolerance comparisons of points and vectors. They sit with
+// the route model, the lowest part of the module that uses them.
 #pragma once
 
 #include "tmgel/tmgel.h"

@@ -10,10 +10,10 @@
 #include "pipe/pipeexdata.h"
 #include "pipe/pipetools.h"
 #include "resource.h"
-#include "routeobj.h"
+#include "route/routeobj.h"
+#include "route/routestart.h"
+#include "routecmd.h"
 #include "routesink.h"
-#include "routestart.h"
-#include "routing/routecmd.h"
 #include "tmtyp/context.h"
 #include "tmtyp/objmanager.h"
 

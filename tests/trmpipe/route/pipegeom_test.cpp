@@ -2,7 +2,7 @@
 // turning senses and the two-bend path search.
 #include <cmath>
 
-#include "pipe/pipegeom.h"
+#include "route/pipegeom.h"
 #include "tmtyp/parametricpart.h"
 #include "trmtest/fixture.h"
 

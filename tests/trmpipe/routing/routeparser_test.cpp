@@ -2,9 +2,9 @@
 // connection-type test, and outside changes of a tube's sizes and ends, queued per tube while no
 // piping command runs or applied to the running command's own route.
 #include "fittings/fit_test_support.h"
-#include "route/routeparser.h"
-#include "route/routesink.h"
+#include "routing/routeparser.h"
 #include "route/routestart.h"
+#include "routing/routesink.h"
 #include "tmtyp/document.h"
 #include "tmtyp/objmanager.h"
 

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "bomsheetmodule.h"
+#include "flatbuffer.h"
 #include "resource.h"
-#include "specification/flatbuffer.h"
 #include "specstyle.h"
 #include "tmtyp/context.h"
 #include "tmtyp/stylemanager.h"

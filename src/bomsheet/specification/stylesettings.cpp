@@ -1,5 +1,5 @@
 // The settings blocks a style keeps as raw bytes, written and read word by word.
-#include "specification/flatbuffer.h"
+#include "flatbuffer.h"
 #include "trmspecification/specstyle.h"
 
 namespace {

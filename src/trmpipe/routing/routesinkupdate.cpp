@@ -3,9 +3,9 @@
 // again; a route whose constraints changed gets its model stream back.
 #include "routesink.h"
 
-#include "routecheck.h"
-#include "routeobj.h"
-#include "routing/routecmd.h"
+#include "route/routecheck.h"
+#include "route/routeobj.h"
+#include "routecmd.h"
 #include "tmtyp/document.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/sketchgate.h"

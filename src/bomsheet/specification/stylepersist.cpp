@@ -3,9 +3,9 @@
 #include <type_traits>
 #include <utility>
 
-#include "specification/flatbuffer.h"
-#include "specification/streamio.h"
+#include "flatbuffer.h"
 #include "specstyle.h"
+#include "streamio.h"
 
 namespace {
 

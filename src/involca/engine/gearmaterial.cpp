@@ -1,7 +1,7 @@
 // The texts of a gear material: its coded fields and the description generated from it.
 #include "gearmaterial.h"
 
-#include "engine/gearservices.h"
+#include "gearservices.h"
 
 namespace {
 

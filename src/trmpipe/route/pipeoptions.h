@@ -1,5 +1,6 @@
 // The module-wide pipe options and route display settings with their parameter ids, and the
-// reactor that keeps them in step with the platform's default-parameter store.
+// reactor that keeps them in step with the platform's default-parameter store. They sit with the
+// route model, which draws in the route display colours, so that every part above may read them.
 #pragma once
 
 #include "tmtyp/objbase.h"
