@@ -389,6 +389,7 @@ describe_output() {
         pdmsparts_ru.trmdoc) what="the same PDMS routes imported in a Russian session" ;;
         jointelbow.trmdoc) what="routes with an elbow and a backward flared joint whose gap the elbow's leg could not hold, the gap or the elbow refused and named" ;;
         gearparts.trmdoc) what="gear parts with their analyses and tables" ;;
+        gearpicture.trmdoc) what="a spur gear part and a pipe part beside it, pictured once the pipe draws" ;;
         gearinputs.trmdoc) what="gear analyses made with a new steel, recalculated from typed values and with a corrected distance" ;;
         gearsteel.trmdoc) what="a gear analysis made with the steel corrected in the materials list" ;;
         gearsteelwide.trmdoc) what="a gear analysis made with a steel named at length" ;;
@@ -1039,6 +1040,16 @@ db.commit()' "$dir/templatedb/platform.db"
     cp "$dir/mistakes.trmdoc" "$dir/refusedline.trmdoc"
     demo_refused dwg refusedline.trmdoc refusedline.trms \
         "a part placed, then a value refused: the script names the refused line, saves nothing and ends with 1"
+    # A command mistyped on the last line is found before anything plays.
+    cp "$dir/mistakes.trmdoc" "$dir/mistypedlast.trmdoc"
+    demo_refused dwg mistypedlast.trmdoc mistypedlast.trms \
+        "a part placed, then \"undoo\" on the last line: found before anything plays and named with \"undo\", the part not placed, nothing saved"
+    # A window the script names that is gone is said, as an unanswered message box is.
+    cp "$dir/groupbcounts.trmdoc" "$dir/windowgone.trmdoc"
+    demo_refused inventor windowgone.trmdoc windowgone.trms \
+        "the style editor cancelled, a message box left unanswered, then a block for a window that is not open: each said with its line, nothing saved"
+    demo_typed dwg gearpicture.trmdoc gearpicture.txt \
+        "a picture of a drawing holding only a gear part: nothing to draw, said so; a pipe part placed beside it, and the picture is written"
     demo_typed dwg typed.trmdoc typedmistakes.txt \
         "commands typed wrong at the terminal refused in words, one by one, the session going on; the two parts placed around them saved"
     demo_typed dwg typedrefusals.trmdoc typedrefusals.txt \

@@ -29,6 +29,8 @@
 #include "tmtyp/transactions.h"
 
 #include "win/debug.h"
+#include "win/errors.h"
+#include "win/hostidentity.h"
 #include "win/module.h"
 #include "win/oleauto.h"
 #include "win/resource.h"
@@ -110,6 +112,15 @@ public:
     ~OpenedFilesTold() { SetOpenedFileListener(nullptr); }
     OpenedFilesTold(const OpenedFilesTold&) = delete;
     OpenedFilesTold& operator=(const OpenedFilesTold&) = delete;
+};
+
+// While the session runs, a change of the settings that a failed write did not keep is told.
+class SettingsNotKeptTold {
+public:
+    explicit SettingsNotKeptTold(std::function<void(const std::string&)> tell) { SetSettingsNotKeptListener(std::move(tell)); }
+    ~SettingsNotKeptTold() { SetSettingsNotKeptListener(nullptr); }
+    SettingsNotKeptTold(const SettingsNotKeptTold&) = delete;
+    SettingsNotKeptTold& operator=(const SettingsNotKeptTold&) = delete;
 };
 
 // The terminal: prompts go to standard output; a typed line that does not read as an action is
@@ -217,6 +228,10 @@ constexpr HostText kOfFile{" of %1", " файла %1"};
 constexpr HostText kCannotSave{"cannot save the document %1: %2", "не удалось сохранить документ %1: %2"};
 constexpr HostText kUnknownCommand{"unknown command \"%1\" (\"command help\" lists the commands)",
                                    "неизвестная команда \"%1\" (\"command help\" перечисляет команды)"};
+constexpr HostText kUnknownCommandMeant{"unknown command \"%1\" (did you mean \"%2\"? \"command help\" lists the commands)",
+                                        "неизвестная команда \"%1\" (может быть, имелась в виду \"%2\"? \"command help\" "
+                                        "перечисляет команды)"};
+constexpr HostText kOnlyOnHost{" (on the %1 host only: --host %2)", " (только на хосте %1: --host %2)"};
 constexpr HostText kCommandFailed{"command \"%1\" failed", "команда \"%1\" не выполнена"};
 constexpr HostText kCommandNeeds{"%1 needs %2", "%1 требует: %2"};
 constexpr HostText kNotOffered{"the %1 host, or what the command works on, does not offer what it needs",
@@ -390,11 +405,15 @@ int Host::RunSession() {
     OpenPlatformDatabase(settingsFault);
     if (m_options.help) {
         const bool loaded = LoadPlugins();
-        PrintHelp();
+        std::map<std::string, CommandHelp> commands = CommandList();
         UnloadPlugins();
+        if (loaded)
+            AddOtherHostCommands(commands);
+        PrintHelp(commands);
         return loaded ? kExitOk : kExitFailed;
     }
-    if (!LoadPlugins() || !OpenDocument()) {
+    const SettingsNotKeptTold notKept([this](const std::string& text) { NotKept(text); });
+    if (!LoadPlugins() || !CommandsKnown(driver) || !OpenDocument()) {
         UnloadPlugins();
         return kExitFailed;
     }
@@ -458,6 +477,9 @@ void Host::ReportReadOnlyDatabase() {
 bool Host::LoadPlugins() {
     for (const PluginModule& plugin : kPlugins) {
         const HMODULE module = LoadLibraryW(plugin.name);
+        // Said as memory running out wherever it does, not as a library that is missing.
+        if (!module && GetLastError() == ERROR_NOT_ENOUGH_MEMORY)
+            throw std::bad_alloc();
         if (!module) {
             Say(kCannotLoad, {ToUtf8(plugin.name), ModuleFolder()});
             return false;
@@ -560,7 +582,7 @@ bool Host::RunStep(const HostStep& step) {
 
 bool Host::RunCommand(const std::u16string& name, const std::vector<std::u16string>& args) {
     if (name == u"help") {
-        PrintHelp();
+        PrintHelp(CommandList());
         return true;
     }
     const auto notifications = NotificationLines();
@@ -573,8 +595,46 @@ bool Host::RunCommand(const std::u16string& name, const std::vector<std::u16stri
             ReportFailure(name, *status, dispatcher->Refusal());
         return true;
     }
-    Fail(Words(kUnknownCommand, {Shortened(ToUtf8(name))}));
+    Fail(UnknownCommand(name));
     return false;
+}
+
+// The commands a script names are known before any plays: a mistyped one on its last line plays
+// nothing. The plug-ins are loaded by now, and their commands registered.
+bool Host::CommandsKnown(ScriptDriver& driver) {
+    if (AtTerminal())
+        return true;
+    return driver.ReadThroughCommands([this](const ScriptAction& action) -> std::string {
+        if (action.text == u"help")
+            return "";
+        for (const ICommandDispatcher* dispatcher : m_dispatchers) {
+            if (dispatcher->Runs(action.text))
+                return "";
+        }
+        return UnknownCommand(action.text);
+    });
+}
+
+// Names the command a mistyped one most likely meant.
+std::string Host::UnknownCommand(const std::u16string& name) const {
+    const std::string typed = ToUtf8(name);
+    std::vector<std::string> names;
+    for (const auto& [known, help] : CommandList())
+        names.push_back(known);
+    if (const std::string meant = LikelyMeant(typed, names); !meant.empty())
+        return Words(kUnknownCommandMeant, {Shortened(typed), meant});
+    return Words(kUnknownCommand, {Shortened(typed)});
+}
+
+// A change of the settings that was not kept is lost work: a script so played failed, and a
+// session at the terminal ends with 1, though the command that made it keeps what it did.
+void Host::NotKept(const std::string& text) {
+    if (!AtTerminal()) {
+        Fail(text);
+        return;
+    }
+    m_err << "trmhost: " << text << "\n";
+    m_failed = true;
 }
 
 // The refusal in words when the command gave them; else the status by name, and for a command
@@ -615,18 +675,24 @@ void Host::ReportEndSignal(int number) {
     m_stoppedBy = name;
 }
 
-// Every failure is said on standard error; the first one's line is kept for the last word.
+// Every failure is said on standard error; the first one's line is kept for the last word: the
+// line the failure was told at (an action inside a dialog block), else the top-level action.
 void Host::Fail(const std::string& text) {
     m_err << "trmhost: " << text << "\n";
-    if (!m_failed)
-        m_failedAt = PlaceOfLastAction();
+    if (!m_failed) {
+        const ScriptAction* failing = m_driver ? m_driver->FailingAction() : nullptr;
+        m_failedAt = failing ? PlaceOf(failing) : PlaceOfLastAction();
+    }
     m_failed = true;
     ++m_failures;
 }
 
-// "line 3" of the script, or "line 3 of FILE" of a script it played.
 std::string Host::PlaceOfLastAction() const {
-    const ScriptAction* action = m_driver ? m_driver->LastTopLevelAction() : nullptr;
+    return PlaceOf(m_driver ? m_driver->LastTopLevelAction() : nullptr);
+}
+
+// "line 3" of the script, or "line 3 of FILE" of a script it played.
+std::string Host::PlaceOf(const ScriptAction* action) const {
     if (!action || action->line <= 0)
         return "";
     std::string place = Words(kLinePlace, {std::to_string(action->line)});
@@ -672,13 +738,35 @@ std::string Host::SettingsFolderFault() const {
     return {};
 }
 
-void Host::PrintHelp() const {
+std::map<std::string, CommandHelp> Host::CommandList() const {
     std::map<std::string, CommandHelp> commands;
     commands["help"] = {"help", "list the commands and the script actions (also trmhost --help)", ""};
     for (const ICommandDispatcher* dispatcher : m_dispatchers) {
         for (const auto& [name, help] : dispatcher->Commands())
             commands.emplace(name, help);
     }
+    return commands;
+}
+
+// The plug-ins register some commands on one host kind only (the specification's settings on the
+// Inventor-type host): they are listed too, with the host they need.
+void Host::AddOtherHostCommands(std::map<std::string, CommandHelp>& commands) {
+    const bool inventor = m_options.host == kInventorHost;
+    SetCurrentHost(inventor ? kDwgHost : kInventorHost);
+    const bool loaded = LoadPlugins();
+    const std::map<std::string, CommandHelp> other = CommandList();
+    UnloadPlugins();
+    SetCurrentHost(m_options.host);
+    if (!loaded)
+        return;
+    const std::string only = Words(kOnlyOnHost, {Words(inventor ? kDwgKind : kInventorKind), inventor ? "dwg" : "inventor"});
+    for (auto [name, help] : other) {
+        help.text += only;
+        commands.emplace(name, std::move(help));
+    }
+}
+
+void Host::PrintHelp(const std::map<std::string, CommandHelp>& commands) const {
     m_out << "Commands (\"command NAME ARGS\" in a script or at the prompt):\n";
     for (const auto& [name, help] : commands)
         m_out << "  " << help.form << "\n      " << help.text << "\n";

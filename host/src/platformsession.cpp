@@ -33,6 +33,7 @@
 #include "win/errors.h"
 #include "win/eventlog.h"
 #include "win/files.h"
+#include "win/gdi.h"
 #include "win/hostidentity.h"
 #include "win/oleauto.h"
 #include "win/resource.h"
@@ -133,6 +134,8 @@ constexpr HostText kPictureNameFirst{"%1 is no file name: the picture's file nam
 constexpr HostText kPictureSecondLast{"last is given twice", "last указан дважды"};
 constexpr HostText kPictureLastDrawsNothing{"the last object of the document draws nothing: there is nothing to draw",
                                             "последний объект документа ничего не рисует: рисовать нечего"};
+constexpr HostText kPictureObjectsDrawNothing{"the objects of the document draw nothing: there is nothing to draw",
+                                              "объекты документа ничего не рисуют: рисовать нечего"};
 constexpr HostText kPictureReadOnly{"%1 is read-only: the picture would take its place",
                                     "%1 только для чтения: рисунок занял бы его место"};
 constexpr HostText kNeedsDocument{"it needs a document, and none is open (start trmhost with --doc FILE)",
@@ -511,8 +514,13 @@ HRESULT DrawingPicture(const std::vector<std::u16string>& args) {
     const std::string path = ToUtf8(args[0]);
     if (const std::string refused = PictureRefusal(*document, path); !refused.empty())
         return Refuse(refused);
-    if (!last)
-        return WriteDocumentPicturePng(document, path, view) ? S_OK : Refuse(Said(kPictureNotWritten, {Quoted(args[0])}));
+    if (!last) {
+        // Parts of a gear analysis, say, are objects that draw nothing.
+        const auto picture = PaintDocumentPicture(document, view);
+        if (picture.image.width == 0)
+            return Refuse(Said(kPictureObjectsDrawNothing));
+        return WritePng(picture.image, path) ? S_OK : Refuse(Said(kPictureNotWritten, {Quoted(args[0])}));
+    }
     const trmWorkIDArray ids = document->objectIds();
     auto* entity = ids.GetSize() > 0 ? dynamic_cast<ITmEntity*>(document->findObject(ids.GetAt(ids.GetSize() - 1))) : nullptr;
     ITmGraphics* graphics = nullptr;
@@ -954,6 +962,16 @@ std::vector<std::pair<std::string, CommandHelp>> PlatformSession::Commands() con
         list.push_back({name, {name, "registered by " + module, ""}});
     }
     return list;
+}
+
+// The host's own commands and those registered now; the analyses are not read for it.
+bool PlatformSession::Runs(const std::u16string& name) const {
+    const std::string wanted = ToUtf8(name);
+    const std::vector<HostCommand> own = HostCommands();
+    const std::vector<RegisteredCommand> registered = RegisteredCommands();
+    return std::any_of(own.begin(), own.end(), [&](const HostCommand& command) { return command.name == wanted; }) ||
+           std::any_of(registered.begin(), registered.end(),
+                       [&](const RegisteredCommand& command) { return command.name == name; });
 }
 
 PlatformSession::~PlatformSession() {

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -313,7 +313,7 @@ TEST_F(ExampleSession, MistakesTypedAtTheTerminalAreRefusedAndTheWorkIsKept) {
         "trmhost: command \"grip\" failed: \"1e99\" is out of range: a grip's index is a whole number, and the "
         "object's grips are numbered 0 or more\n"
         "trmhost: command \"sheetFormat\" failed: \"A9\" is not a sheet size: A0, A1, A2, A3 or A4\n"
-        "trmhost: line 20: unknown action 'comand'\n";
+        "trmhost: line 20: unknown action 'comand' (did you mean 'command'?)\n";
     EXPECT_EQ(m_err.str(), expected);
 
     // Saved with both parts, as a later session finds it.
@@ -344,7 +344,7 @@ TEST_F(ExampleSession, CommandsThatCannotRunOnThisHostSayWhy) {
                            "trmhost: command \"specexport\" failed: \"zzz\" is not a kind of export: " + kinds +
                            "trmhost: command \"notification\" failed: no line of the notification list holds \"no "
                            "such line\"\n"
-                           "trmhost: line 15: unknown action 'comand'\n"
+                           "trmhost: line 15: unknown action 'comand' (did you mean 'command'?)\n"
                            "trmhost: command \"analysis\" failed: its arguments are not what it takes (analysis NAME): "
                            "analysis needs the name of a gear analysis: \"One-stage bevel gear transmission strength "
                            "analysis\", \"One-stage bevel gear transmission geometric analysis\", \"One-stage spur gear "
@@ -622,6 +622,79 @@ TEST_F(ExampleSession, AWorkbookExportAsksBeforeItReplacesAFile) {
     unsetenv("TRM_DOCUMENTS_DIR");
     std::ifstream kept(own);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "the person's own");
+}
+
+// No script crashes the driver: the style editor's pages go with it when it is cancelled, and a
+// later block naming a window that is not open is said with its line, after the message box left
+// unanswered; nothing is saved (the export had written its file). Played again with the boxes
+// answered and no such block, it goes through.
+TEST_F(ExampleSession, AWindowTheScriptNamesThatIsGoneIsSaid) {
+    EXPECT_EQ(Play("windowgone.trms", trm::kInventorHost, "gone.trmdoc"), trm::host::kExitFailed);
+    const std::string error = m_err.str();
+    EXPECT_NE(error.find("unanswered: "), std::string::npos) << error;
+    EXPECT_NE(error.find("line 11: dialog 3001: nothing waits for this action"), std::string::npos) << error;
+    EXPECT_FALSE(std::filesystem::exists(TempDir() + "/gone.trmdoc"));
+
+    NewProcess();
+    EXPECT_EQ(PlayText("command specsettings\ndialog 27718\n  click cancel\nend\ncommand specexport 3\n"
+                       "file \"build/demo/windowgone.dbf\"\nanswer \"replace it\" yes\nanswer * ok\n",
+                       trm::kInventorHost, "gone.trmdoc"),
+              trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_TRUE(std::filesystem::exists(TempDir() + "/build/demo/windowgone.dbf"));
+}
+
+// A command mistyped on the last line of a played example is found before anything plays.
+TEST_F(ExampleSession, AMistypedLastCommandIsFoundBeforeAnythingPlays) {
+    EXPECT_EQ(Play("mistypedlast.trms", trm::kDwgHost, "mistyped.trmdoc"), trm::host::kExitFailed);
+    EXPECT_EQ(m_err.str(), "trmhost: line 6 of " + std::string(TRM_EXAMPLES_DIR) +
+                               "/mistypedlast.trms: unknown command \"undoo\" (did you mean \"undo\"? \"command help\" "
+                               "lists the commands)\n");
+    EXPECT_FALSE(std::filesystem::exists(TempDir() + "/mistyped.trmdoc"));
+}
+
+// Typed at the terminal: the gear part alone draws nothing and is said so; beside a pipe part the
+// picture is written, and both parts are saved.
+TEST_F(ExampleSession, APictureOfAGearPartAloneSaysThereIsNothingToDraw) {
+    INT objects = 0;
+    EXPECT_EQ(PlayTyped("gearpicture.txt", trm::kDwgHost, "gearpicture.trmdoc",
+                        [&](ITmDocument& document) { objects = document.objectCount(); }),
+              trm::host::kExitFailed);
+    EXPECT_NE(m_err.str().find("command \"drawingPicture\" failed: the objects of the document draw nothing: there is "
+                               "nothing to draw\n"),
+              std::string::npos)
+        << m_err.str();
+    EXPECT_EQ(objects, 2);
+    EXPECT_TRUE(std::filesystem::exists(TempDir() + "/build/demo/gearpicture.png"));
+}
+
+// The README's getting-started jobs, each as it says: its example on a new document, on the host
+// kind it names, in the language it names; each output named on standard output.
+TEST_F(ExampleSession, TheGettingStartedJobsPlayAsTheReadmeSays) {
+    struct Job {
+        const char* example;
+        trm::HostIdentity host;
+        trm::host::Language language;
+        std::string output;  // a file the job names on standard output
+    };
+    const char* const tmpdir = std::getenv("TMPDIR");
+    const std::string temporary = tmpdir && *tmpdir ? tmpdir : "/tmp";
+    const Job jobs[] = {
+        {"pipe2d.trms", trm::kDwgHost, trm::host::Language::English, "a text file to look at: " + temporary + "/BMD"},
+        {"specexecutions.trms", trm::kInventorHost, trm::host::Language::English, ""},
+        {"gears.trms", trm::kDwgHost, trm::host::Language::English, ""},
+        {"gearmesh_ru.trms", trm::kDwgHost, trm::host::Language::Russian, ""},
+    };
+    for (const Job& job : jobs) {
+        SCOPED_TRACE(job.example);
+        NewProcess();
+        m_out.str("");
+        EXPECT_EQ(PlayText("play \"" + std::string(TRM_EXAMPLES_DIR) + "/" + job.example + "\"\n", job.host,
+                           std::string(job.example) + ".trmdoc", nullptr, job.language),
+                  trm::host::kExitOk)
+            << m_err.str();
+        EXPECT_NE(m_out.str().find(job.output), std::string::npos) << m_out.str();
+    }
 }
 
 }  // namespace

@@ -419,7 +419,7 @@ TEST_F(HostTest, AtTheTerminalAFailedCommandIsReportedAndTheSessionGoesOn) {
     EXPECT_EQ(RunHost(HostOptions()), trm::host::kExitFailed);
     EXPECT_EQ(m_dispatcher.calls, (Strings{"broken", "nosuch", "route"}));
     EXPECT_EQ(m_err.str(), "trmhost: command \"broken\" failed (E_FAIL, 0x80004005)\n"
-                           "trmhost: line 2: unknown action 'comand'\n"
+                           "trmhost: line 2: unknown action 'comand' (did you mean 'command'?)\n"
                            "trmhost: unknown command \"nosuch\" (\"command help\" lists the commands)\n");
     EXPECT_EQ(m_out.str().find("unknown"), std::string::npos) << m_out.str();
 
@@ -428,7 +428,7 @@ TEST_F(HostTest, AtTheTerminalAFailedCommandIsReportedAndTheSessionGoesOn) {
     m_in.str("comand route\n");
     m_err.str("");
     EXPECT_EQ(RunHost(HostOptions()), trm::host::kExitFailed);
-    EXPECT_EQ(m_err.str(), "trmhost: line 1: unknown action 'comand'\n");
+    EXPECT_EQ(m_err.str(), "trmhost: line 1: unknown action 'comand' (did you mean 'command'?)\n");
 }
 
 // A file a plug-in hands to the system to open is named, with what it is, on standard output.

@@ -128,8 +128,9 @@ TEST_F(PlatformSessionTest, ScriptCommandsRunTheRegisteredCommands) {
         << m_err.str();
     EXPECT_EQ(gCalls, (Strings{"(none)", "12", "no"}));
 
-    EXPECT_EQ(RunScript("command nosuch\ncommand record\n"), trm::host::kExitFailed);
-    EXPECT_EQ(m_err.str(), "trmhost: unknown command \"nosuch\" (\"command help\" lists the commands)\n");
+    // A name nothing registers is found before anything plays.
+    EXPECT_EQ(RunScript("command record\ncommand nosuch\n"), trm::host::kExitFailed);
+    EXPECT_EQ(m_err.str(), "trmhost: line 2: unknown command \"nosuch\" (\"command help\" lists the commands)\n");
     EXPECT_EQ(gCalls.size(), 3u);
 }
 
@@ -677,7 +678,8 @@ TEST_F(PlatformSessionTest, AFailedScriptSaysTheDocumentWasNotSaved) {
         {"command insertPart 19075000000001.0 0,0,0\ncommand erase 99\ncommand objects\n",
          "trmhost: the document was not saved: line 2 failed\n"},
         {"command objects\nplay \"inner.trms\"\n", "trmhost: the document was not saved: line 2 of " + inner + " failed\n"},
-        {"command objects\ncommand nosuch\n", "trmhost: the document was not saved: line 2 failed\n"},
+        // Found before anything plays: the document is not even opened.
+        {"command objects\ncommand nosuch\n", "trmhost: line 2: unknown command \"nosuch\" (\"command help\" lists the commands)\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
@@ -835,7 +837,7 @@ TEST_F(PlatformSessionTest, ADocumentThisUserMayNotReadIsSaidSo) {
 TEST_F(PlatformSessionTest, AnUnknownCommandIsNamedByItsStart) {
     EXPECT_EQ(RunScript("command " + std::string(1 << 20, 'y') + "\n"), trm::host::kExitFailed);
     EXPECT_LT(m_err.str().size(), 400u) << m_err.str().substr(0, 400);
-    EXPECT_EQ(m_err.str().rfind("trmhost: unknown command \"yyy", 0), 0u) << m_err.str().substr(0, 400);
+    EXPECT_EQ(m_err.str().rfind("trmhost: line 1: unknown command \"yyy", 0), 0u) << m_err.str().substr(0, 400);
     EXPECT_NE(m_err.str().find("... (1048576 characters)\""), std::string::npos) << m_err.str().substr(0, 400);
 }
 
@@ -989,6 +991,90 @@ TEST_F(PlatformSessionTest, ValuesThatCannotBeTakenAreRefusedInWords) {
                                    "\ntrmhost: the document was not saved: line 1 failed\n");
         EXPECT_EQ(FileText(c.document), saved);
     }
+}
+
+// A command name nothing registers is found when the script is read through, once the plug-ins
+// are loaded and before anything plays: a mistake on the last line leaves no document made and no
+// export written, and names the command likely meant. The script mended plays.
+TEST_F(PlatformSessionTest, AMistypedCommandOnTheLastLinePlaysNothing) {
+    struct Case {
+        const char* last;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"command undoo", "line 2: unknown command \"undoo\" (did you mean \"undo\"? \"command help\" lists the commands)"},
+        {"command specexprot 1", "line 2: unknown command \"specexprot\" (did you mean \"specexport\"? \"command help\" "
+                                 "lists the commands)"},
+        {"command frobnicate", "line 2: unknown command \"frobnicate\" (\"command help\" lists the commands)"},
+    };
+    const std::string document = TempDir() + "/made.trmdoc";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.last);
+        m_err.str("");
+        EXPECT_EQ(RunScript("command insertPart 19075000000001.0 0,0,0\n" + std::string(c.last) + "\n", document),
+                  trm::host::kExitFailed);
+        EXPECT_EQ(m_err.str(), "trmhost: " + std::string(c.said) + "\n");
+        EXPECT_FALSE(std::filesystem::exists(document));
+    }
+    m_err.str("");
+    EXPECT_EQ(RunScript("command insertPart 19075000000001.0 0,0,0\ncommand undo\n", document), trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_EQ(ObjectsIn(document, trm::kDwgHost), 0);
+}
+
+// A failure inside a dialog block is told at its own line, and the last word names that line,
+// not the block's.
+TEST_F(PlatformSessionTest, AFailureInADialogBlockIsNamedByOneLine) {
+    const std::string document = TempDir() + "/gear.trmdoc";
+    EXPECT_EQ(RunScript("command analysis 44F3F69FF83E4F54\ndialog 211\n  set 9999 \"x\"\n  click cancel\nend\n", document),
+              trm::host::kExitFailed);
+    const std::string error = m_err.str();
+    EXPECT_NE(error.find("trmhost: line 3: set 9999 \"x\": "), std::string::npos) << error;
+    EXPECT_NE(error.find("trmhost: the document was not saved: line 3 failed\n"), std::string::npos) << error;
+    EXPECT_EQ(error.find("line 2"), std::string::npos) << error;
+}
+
+// The plug-ins' commands are all listed by --help, those of one host kind only with the host they
+// need: the specification's settings on the Inventor-type host.
+TEST_F(PlatformSessionTest, HelpListsTheCommandsOfEitherHostKind) {
+    for (const trm::HostIdentity kind : {trm::kDwgHost, trm::kInventorHost}) {
+        HostOptions options;
+        options.help = true;
+        options.host = kind;
+        m_out.str("");
+        EXPECT_EQ(RunHost(options), trm::host::kExitOk) << m_err.str();
+        const std::string help = m_out.str();
+        for (const char* command : {"Specification", "specexport", "specsettings", "Position", "route", "analysis"})
+            EXPECT_NE(help.find("\n  " + std::string(command)), std::string::npos) << command << " in\n" << help;
+        const bool marked = help.find("registered by Bomsheet.dll (on the Inventor-type host only: --host inventor)") !=
+                            std::string::npos;
+        EXPECT_EQ(marked, kind == trm::kDwgHost) << help;
+    }
+}
+
+// A drawing of objects that draw nothing (a gear part) has no picture, said as for an empty
+// document, in either language; a part that draws placed beside it is pictured.
+TEST_F(PlatformSessionTest, APictureOfObjectsThatDrawNothingSaysSo) {
+    const std::string document = TempDir() + "/gear.trmdoc";
+    const std::string picture = TempDir() + "/F.png";
+    const std::string script = "command insertPart 19241453486081.0 0,0,0\ncommand drawingPicture \"" + picture + "\"\n";
+    EXPECT_EQ(RunScript(script, document), trm::host::kExitFailed);
+    EXPECT_NE(m_err.str().find("the objects of the document draw nothing: there is nothing to draw"), std::string::npos)
+        << m_err.str();
+    m_err.str("");
+    const std::string file = TempDir() + "/session.trms";
+    std::ofstream(file) << script;
+    EXPECT_EQ(RunScriptFile(file, document, trm::kDwgHost, trm::host::Language::Russian), trm::host::kExitFailed);
+    EXPECT_NE(m_err.str().find("объекты документа ничего не рисуют: рисовать нечего"), std::string::npos) << m_err.str();
+    EXPECT_FALSE(std::filesystem::exists(picture));
+
+    m_err.str("");
+    EXPECT_EQ(RunScript("command insertPart 19241453486081.0 0,0,0\ncommand insertPart 19075000000001.0 200,0,0\n"
+                        "command drawingPicture \"" + picture + "\"\n",
+                        document),
+              trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_TRUE(std::filesystem::exists(picture));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 namespace trm {
 class ScriptDriver;
 struct HostStep;
+struct ScriptAction;
 }
 
 namespace trm::host {
@@ -35,6 +37,9 @@ public:
     virtual std::optional<HRESULT> Run(const std::u16string& name, const std::vector<std::u16string>& args) = 0;
     // The commands it runs now, keyed by name.
     virtual std::vector<std::pair<std::string, CommandHelp>> Commands() const { return {}; }
+    // False for a name it surely does not run, so that a script naming it is refused before it
+    // plays; one that cannot tell before it is asked answers true.
+    virtual bool Runs(const std::u16string&) const { return true; }
     // Why the command it ran last failed, in words that name the value refused and what was
     // wanted; empty when its status says it all.
     virtual std::string Refusal() const { return {}; }
@@ -109,6 +114,7 @@ private:
     void ReportEndSignal(int number);
     void Fail(const std::string& text);
     std::string PlaceOfLastAction() const;
+    std::string PlaceOf(const ScriptAction* action) const;
     bool AtTerminal() const;
     bool Russian() const;
     // trmhost's own words in the session's language; Say puts them on standard error.
@@ -117,7 +123,12 @@ private:
     std::string HostKindName() const;
     std::string OtherHostHint() const;
     std::string SettingsFolderFault() const;
-    void PrintHelp() const;
+    std::map<std::string, CommandHelp> CommandList() const;
+    void AddOtherHostCommands(std::map<std::string, CommandHelp>& commands);
+    void PrintHelp(const std::map<std::string, CommandHelp>& commands) const;
+    bool CommandsKnown(ScriptDriver& driver);
+    std::string UnknownCommand(const std::u16string& name) const;
+    void NotKept(const std::string& text);
     bool OpenDocument();
     void SaveDocument();
 

@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <filesystem>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -571,8 +572,15 @@ bool TakeGrownSeed(const ConnectionPtr& connection, std::string& error) {
 }
 
 // Why the file could not be read: another session holding it past the wait is no damage.
+// Memory running out is said as such by the session, not as a damaged file.
+void ThrowIfNoMemory(int code) {
+    if ((code & 0xFF) == SQLITE_NOMEM)
+        throw std::bad_alloc();
+}
+
 OpenFailure ReadFailure(const ConnectionPtr& connection) {
     const int code = sqlite3_errcode(connection->Handle());
+    ThrowIfNoMemory(code);
     if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
         return {STG_E_LOCKVIOLATION, "another session kept it busy for more than " + std::to_string(kBusyWaitMs / 1000) +
                                          " seconds"};
@@ -692,6 +700,7 @@ HRESULT Open(const std::string& posixPath, const std::string& shown, ITmDatabase
     if (result != SQLITE_OK) {
         const std::string reason = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(result);
         sqlite3_close_v2(handle);
+        ThrowIfNoMemory(result);
         return Refuse(shown, {STG_E_FILENOTFOUND, "cannot be opened: " + reason}, error, refused);
     }
     auto connection = std::make_shared<Connection>(handle);
@@ -699,8 +708,10 @@ HRESULT Open(const std::string& posixPath, const std::string& shown, ITmDatabase
     sqlite3_busy_timeout(handle, gBusyWaitMs);
     RegisterFunctions(handle);
     OpenFailure failure{S_OK, {}};
-    if (!Prepare(connection, !memory, failure))
+    if (!Prepare(connection, !memory, failure)) {
+        ThrowIfNoMemory(sqlite3_errcode(handle));
         return Refuse(shown, failure, error, refused);
+    }
     const bool onlyRead = connection->ReadOnly();
     connection->Opened();
     Log("open " + shown + (onlyRead ? " read-only" : ""));

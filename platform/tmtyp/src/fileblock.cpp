@@ -62,14 +62,15 @@ void GiveBack(Mapping block) {
 namespace trm::detail {
 
 FileBlock NewFileBlock(std::size_t count) {
+    // Memory running out is said as such, not as a file that could not be read.
     if (count < kOwnBlockFrom) {
-        std::shared_ptr<BYTE[]> block(new (std::nothrow) BYTE[count]);
+        std::shared_ptr<BYTE[]> block(new BYTE[count]);
         BYTE* bytes = block.get();
         return {bytes, std::move(block)};
     }
     const Mapping block = TakeBlock(count);
     if (!block.start)
-        return {};
+        throw std::bad_alloc();
     auto* bytes = static_cast<BYTE*>(block.start);
     return {bytes, std::shared_ptr<const void>(bytes, [block](const void*) { GiveBack(block); })};
 }

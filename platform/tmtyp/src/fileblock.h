@@ -10,7 +10,7 @@
 namespace trm::detail {
 
 // `bytes` has room for the count asked for, to be filled before it is shared; the block goes back
-// when the last holder of `keeper` lets go. Null bytes when no memory is left.
+// when the last holder of `keeper` lets go. Throws std::bad_alloc when no memory is left.
 struct FileBlock {
     BYTE* bytes = nullptr;
     std::shared_ptr<const void> keeper;

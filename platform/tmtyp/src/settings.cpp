@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,6 +18,8 @@
 #include <unistd.h>
 
 #include "win/eventlog.h"
+#include "win/replacefile.h"
+#include "win/resource.h"
 #include "win/text.h"
 #include "windowstate.h"
 
@@ -25,6 +28,34 @@ namespace trm {
 namespace {
 
 constexpr const char* kHeader = "# TRM settings 1";
+
+std::function<void(const std::string&)>& NotKeptListener() {
+    static std::function<void(const std::string&)> listener;
+    return listener;
+}
+
+bool SaidInRussian() {
+    return PRIMARYLANGID(UiLanguage()) == LANG_RUSSIAN;
+}
+
+// Why the file could not be put in place, in the session's language.
+std::string ReplaceFaultWords(const FileReplacement& file) {
+    const bool russian = SaidInRussian();
+    switch (file.Fault()) {
+    case ReplaceFault::DiskFull:
+        return russian ? "диск заполнен" : "the disk is full";
+    case ReplaceFault::TooLarge:
+        return russian ? "файл больше, чем этому сеансу разрешено записать" : "the file is larger than this session may write";
+    case ReplaceFault::ReadOnly:
+        return russian ? "файл только для чтения" : "the file is read-only";
+    case ReplaceFault::FolderDenied:
+        return russian ? "в его папку нельзя записывать" : "its folder cannot be written";
+    case ReplaceFault::NoFolder:
+        return russian ? "его папки нет" : "its folder does not exist";
+    default:
+        return russian ? "система отказала: " + std::string(std::strerror(file.Error())) : file.Reason();
+    }
+}
 
 // Reads one line of the settings file: a section head, an entry, or nothing.
 class LineReader {
@@ -272,29 +303,34 @@ void SettingsStore::Change(std::u16string_view section, std::u16string_view key,
         return;
     }
     change(Obtain(section, key));
-    Save();
+    std::string reason;
+    if (!Save(reason))
+        TellNotKept(section, key, reason);
 }
 
-void SettingsStore::Save() {
-    namespace fs = std::filesystem;
-    const std::string temporary = m_path + ".new";
-    std::error_code error;
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        file << Serialise();
-        if (!file.flush()) {
-            file.close();
-            // A full disk must not leave a cut copy beside the file.
-            fs::remove(temporary, error);
-            LogEvent("context", "the settings file " + m_path + " cannot be written");
-            return;
-        }
-    }
-    fs::rename(temporary, m_path, error);
-    if (!error)
+// The file is replaced whole or not at all: a full disk leaves it as it was, and no cut copy
+// beside it.
+bool SettingsStore::Save(std::string& reason) {
+    const std::string text = Serialise();
+    FileReplacement file;
+    if (file.Begin(m_path) && file.Write(text.data(), text.size()) && file.Commit())
+        return true;
+    LogEvent("context", "the settings file " + m_path + " cannot be written: " + file.Reason());
+    reason = ReplaceFaultWords(file);
+    return false;
+}
+
+// The change is held in this session, but the next one will not find it: the person is told
+// what was lost and why.
+void SettingsStore::TellNotKept(std::u16string_view section, std::u16string_view key, const std::string& reason) const {
+    if (!NotKeptListener())
         return;
-    LogEvent("context", "the settings file " + m_path + " cannot be written: " + error.message());
-    fs::remove(temporary, error);
+    const std::string value = "\"" + ToUtf8(std::u16string(key)) + "\"";
+    const std::string group = "\"" + ToUtf8(std::u16string(section)) + "\"";
+    NotKeptListener()(SaidInRussian() ? "не удалось записать файл настроек " + m_path + " (" + reason + "): значение " + value +
+                                      " раздела " + group + " не сохранено"
+                                : "the settings file " + m_path + " could not be written (" + reason + "): the value " +
+                                      value + " of the section " + group + " is not kept");
 }
 
 const SettingsStore::Entry* SettingsStore::Find(std::u16string_view section, std::u16string_view key) const {
@@ -444,6 +480,10 @@ private:
 
 ITmSettingsSection* NewSettingsSection(std::shared_ptr<SettingsStore> store, std::u16string name) {
     return new SettingsSection(std::move(store), std::move(name));
+}
+
+void SetSettingsNotKeptListener(std::function<void(const std::string&)> listener) {
+    NotKeptListener() = std::move(listener);
 }
 
 }  // namespace trm

@@ -5,13 +5,17 @@
 
 #include <dlfcn.h>
 #include <link.h>
+#include <sys/mman.h>
 
 #include <array>
 #include <atomic>
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "win/debug.h"
 #include "win/eventlog.h"
@@ -182,6 +186,26 @@ BOOL CallEntryPoint(const Module& module, DWORD reason) {
     return entry ? entry(HandleOf(&module), reason, nullptr) : TRUE;
 }
 
+// Whether a library failed to load for want of memory, which is no missing library. The loader
+// says only that a segment did not map, and sets no errno: when the address space the library
+// spans (its file's size, twice for what it reserves beyond) is not to be had either, memory
+// ran out.
+bool MemoryRanOut(const std::string& reason, const fs::path& file) {
+    if (reason.find("annot allocate memory") != std::string::npos)
+        return true;
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(file, error);
+    if (error || reason.find("failed to map segment") == std::string::npos)
+        return false;
+    const auto span = static_cast<std::size_t>(2 * size);
+    void* probe = mmap(nullptr, span, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (probe != MAP_FAILED) {
+        munmap(probe, span);
+        return false;
+    }
+    return errno == ENOMEM;
+}
+
 HMODULE LoadPlugin(const std::u16string& requested) {
     const std::u16string_view stem = Stem(requested);
     const std::string folder = fs::absolute(trm::ModuleFolder()).lexically_normal().string();
@@ -192,8 +216,9 @@ HMODULE LoadPlugin(const std::u16string& requested) {
     }
     void* library = dlopen(file->c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {
-        trm::LogEvent("loader", dlerror());
-        SetLastError(ERROR_MOD_NOT_FOUND);
+        const std::string reason = dlerror();
+        trm::LogEvent("loader", reason);
+        SetLastError(MemoryRanOut(reason, *file) ? ERROR_NOT_ENOUGH_MEMORY : ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
     auto module = std::make_unique<Module>();

@@ -63,6 +63,55 @@ std::string Shortened(const std::string& text) {
     return text.substr(0, cut) + Said("... (" + count + " characters)", "... (символов: " + count + ")");
 }
 
+namespace {
+
+char LowerLetter(char c) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
+// A line of megabytes is no word mistyped: nothing is guessed for it.
+constexpr std::size_t kLongestMistypedWord = 64;
+
+// Letters left out, added, changed or two swapped, each one step, as one mistypes.
+std::size_t TypingDistance(const std::string& a, const std::string& b) {
+    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i)
+        d[i][0] = i;
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        d[0][j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t changed = LowerLetter(a[i - 1]) == LowerLetter(b[j - 1]) ? 0 : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + changed});
+            if (i > 1 && j > 1 && LowerLetter(a[i - 1]) == LowerLetter(b[j - 2]) && LowerLetter(a[i - 2]) == LowerLetter(b[j - 1]))
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    }
+    return d[a.size()][b.size()];
+}
+
+}  // namespace
+
+// A short word is a letter away from many others ("pipe" and "pick"): it is taken to mean
+// another only one letter off.
+std::string LikelyMeant(const std::string& word, const std::vector<std::string>& names) {
+    constexpr std::size_t kLongWord = 6;
+    if (word.size() > kLongestMistypedWord)
+        return "";
+    std::size_t nearest = word.size() >= kLongWord ? 2 : 1;
+    std::string meant;
+    for (const std::string& name : names) {
+        if (name.size() > word.size() + nearest || word.size() > name.size() + nearest)
+            continue;
+        const std::size_t distance = TypingDistance(word, name);
+        if (distance == 0 || distance > nearest || (distance == nearest && !meant.empty()))
+            continue;
+        nearest = distance;
+        meant = name;
+    }
+    return meant;
+}
+
 // ---- Parsing ----
 
 namespace {
@@ -196,6 +245,30 @@ std::vector<DriverArg> ToArgs(const std::vector<Token>& tokens) {
 }
 
 using Kind = ScriptAction::Kind;
+
+// The first words of the language's actions.
+const std::vector<std::string>& ActionWords() {
+    static const std::vector<std::string> words = {
+        "command", "play",   "edit",  "property", "picture", "dialog", "end",      "answer",  "file",  "menu",
+        "page",    "pick",   "move",  "keyword",  "type",    "enter",  "esc",      "clock",   "close", "key",
+        "focus",   "set",    "choose", "check",   "click",   "dblclick", "rclick", "cell",    "tick",  "expand",
+        "tab",     "spin",   "scroll", "press",   "dropdown", "menubar", "hover",  "drag",    "rdrag", "wheel",
+        "choice"};
+    return words;
+}
+
+// What a line that begins with no action most likely meant: a value typed without "type", an
+// action mistyped, else a command without "command".
+std::string WhatWasMeant(const std::string& verb, const std::string& line) {
+    if (verb.size() > kLongestMistypedWord)
+        return "";
+    double value = 0;
+    if (ParseFiniteNumber(verb, value))
+        return Said(" (a value is typed as: type \"", " (значение вводится так: type \"") + Shortened(line) + "\")";
+    if (const std::string meant = LikelyMeant(verb, ActionWords()); !meant.empty())
+        return Said(" (did you mean '", " (может быть, имелось в виду '") + meant + "'?)";
+    return Said(" (a command is run as: command ", " (команда запускается так: command ") + Shortened(line) + ")";
+}
 
 // Fills `action` from the words of one line other than `end`; returns the reason of a refusal.
 std::string ParseAction(const std::vector<Token>& t, bool inBlock, ScriptAction& action) {
@@ -349,7 +422,7 @@ std::string ParseAction(const std::vector<Token>& t, bool inBlock, ScriptAction&
             return needs(count);
     }
     if (!inBlock)
-        return Said("unknown action '", "неизвестное действие '") + Shortened(verb) + "'";
+        return Said("unknown action '", "неизвестное действие '") + Shortened(verb) + "'" + WhatWasMeant(verb, action.source);
     action.kind = Kind::Window;
     action.window = {verb, ToArgs(t)};
     if (verb == "check" && !IsWord(t[2], "on") && !IsWord(t[2], "off"))
@@ -881,6 +954,8 @@ bool ScriptDriver::Queue(std::string text, const std::string& file) {
     }
     if (count == 0)
         return true;
+    if (m_scriptFile.empty())
+        m_scriptFile = file;
     Pending pending;
     pending.text = std::move(text);
     pending.file = file;
@@ -986,6 +1061,52 @@ void ScriptDriver::ReportFailure(const std::string& text) {
     m_errors.push_back(text);
     if (m_onFailure)
         m_onFailure(text);
+}
+
+void ScriptDriver::ReportFailureAt(const ScriptAction& action, const std::string& text) {
+    m_failingAction = &action;
+    ReportFailure(text);
+    m_failingAction = nullptr;
+}
+
+bool ScriptDriver::ReadThroughCommands(const std::function<std::string(const ScriptAction&)>& refusal) {
+    const auto refused = [&](const std::vector<ScriptAction>& actions, std::size_t from, const std::string& script) {
+        for (std::size_t i = from; i < actions.size(); ++i) {
+            const ScriptAction& action = actions[i];
+            if (action.kind != Kind::Command)
+                continue;
+            const std::string reason = refusal(action);
+            if (reason.empty())
+                continue;
+            const bool played = !action.file.empty() && action.file != script;
+            ReportFailureAt(action, LineWord(action.line) + (played ? Said(" of ", " файла ") + action.file : "") + ": " + reason);
+            return true;
+        }
+        return false;
+    };
+    const Frame& top = *m_frames.front();
+    if (refused(top.actions, top.next, m_scriptFile))
+        return false;
+    for (const Pending& pending : m_pending) {
+        if (pending.text.empty()) {
+            if (refused(pending.actions, 0, m_scriptFile))
+                return false;
+            continue;
+        }
+        const FileBeingParsed parsing(pending.file);
+        std::vector<ScriptAction> part;
+        std::string error;
+        for (ScriptCursor cursor = pending.cursor; !cursor.AtEnd(pending.text);) {
+            // Read through once already as it was queued.
+            if (!ParseScriptPart(pending.text, cursor, kActionsParsedAtOnce, part, error, pending.file)) {
+                ReportFailure(Said("script: ", "сценарий: ") + error);
+                return false;
+            }
+            if (refused(part, 0, pending.file))
+                return false;
+        }
+    }
+    return true;
 }
 
 bool ScriptDriver::PlayedOut() const {
@@ -1242,7 +1363,7 @@ void ScriptDriver::Perform(const ScriptAction& action, IDriverTarget& window) {
     const std::string target = DescribeWindow(window);
     std::string error;
     if (!window.Perform(action.window, error))
-        ReportFailure(Where(action) + ": " + target + Said(" refused: ", " отказал: ") + error);
+        ReportFailureAt(action, Where(action) + ": " + target + Said(" refused: ", " отказал: ") + error);
 }
 
 namespace {
@@ -1270,12 +1391,12 @@ void ScriptDriver::TakePicture(const ScriptAction& action) {
     HMODULE module = GetModuleHandleW(action.text.c_str());
     const std::string path = ToUtf8(action.args.front());
     if (!module) {
-        ReportFailure(Where(action) + Said(": no module ", ": модуль ") + ToUtf8(action.text) +
+        ReportFailureAt(action, Where(action) + Said(": no module ", ": модуль ") + ToUtf8(action.text) +
                       Said(" is loaded", " не загружен"));
         return;
     }
     if (!FindResourceW(module, MAKEINTRESOURCEW(action.number), RT_DIALOG)) {
-        ReportFailure(Where(action) + ": " + ToUtf8(action.text) + Said(" has no dialog ", " не содержит диалога ") +
+        ReportFailureAt(action, Where(action) + ": " + ToUtf8(action.text) + Said(" has no dialog ", " не содержит диалога ") +
                       std::to_string(action.number));
         return;
     }
@@ -1287,7 +1408,7 @@ void ScriptDriver::TakePicture(const ScriptAction& action) {
     const bool written = PictureOfTemplate(module, action.number, path);
     SetUiLanguage(language);
     if (!written)
-        ReportFailure(Where(action) + Said(": no picture of dialog ", ": рисунок диалога ") + std::to_string(action.number) +
+        ReportFailureAt(action, Where(action) + Said(": no picture of dialog ", ": рисунок диалога ") + std::to_string(action.number) +
                       Said(" written to ", " не записан в ") + path + ": " + PictureFileFault(path));
 }
 
@@ -1306,17 +1427,17 @@ IPropertyGrid* GetPropertyGrid() {
 void ScriptDriver::UseProperty(const ScriptAction& action) {
     IPropertyGrid* grid = GetPropertyGrid();
     if (!grid) {
-        ReportFailure(Where(action) + Said(": the platform has no property grid", ": у платформы нет списка свойств"));
+        ReportFailureAt(action, Where(action) + Said(": the platform has no property grid", ": у платформы нет списка свойств"));
         return;
     }
     if (!action.args.empty()) {
         if (const std::string refused = grid->Set(action.monitor.object, action.text, action.args.front()); !refused.empty())
-            ReportFailure(Where(action) + ": " + refused);
+            ReportFailureAt(action, Where(action) + ": " + refused);
         return;
     }
     std::vector<std::u16string> lines;
     if (!grid->List(action.monitor.object, lines)) {
-        ReportFailure(Where(action) + ": " + grid->Missing(action.monitor.object));
+        ReportFailureAt(action, Where(action) + ": " + grid->Missing(action.monitor.object));
         return;
     }
     for (const std::u16string& line : lines) {
@@ -1445,7 +1566,7 @@ int ScriptDriver::MessageBox(const MessageBoxWait& box) {
     const std::vector<int> offered = MessageBoxButtons(box.style);
     if (std::find(offered.begin(), offered.end(), action.button) != offered.end())
         return action.button;
-    ReportFailure(Where(action) + Said(": the " + wait.description + " has no " + ButtonName(action.button) + " button",
+    ReportFailureAt(action, Where(action) + Said(": the " + wait.description + " has no " + ButtonName(action.button) + " button",
                                        ": у " + wait.description + " нет кнопки " + ButtonName(action.button)));
     return CancellingButton(box.style);
 }
@@ -1477,7 +1598,7 @@ UINT ScriptDriver::PopupMenu(const MenuWait& menu) {
         if (action.text.empty() ? item.id == action.number : PlainMenuText(item.text) == action.text)
             return item.id;
     }
-    ReportFailure(Where(action) + Said(": the " + wait.description + " has no such item", ": в " + wait.description + " нет такого пункта"));
+    ReportFailureAt(action, Where(action) + Said(": the " + wait.description + " has no such item", ": в " + wait.description + " нет такого пункта"));
     return 0;
 }
 
@@ -1522,7 +1643,7 @@ MonitorAnswer ScriptDriver::MonitorInput(const MonitorWait& input) {
     if (m_feed && !m_feedEnded && m_frames.size() == 1)
         m_feed->Note(told);
     else
-        ReportFailure(told);
+        ReportFailureAt(action, told);
     return PumpedAnswer();
 }
 
@@ -1545,7 +1666,7 @@ HostStep ScriptDriver::HostIdle() {
             return {};
         // Passed first, so that the failure is told at the stray action's line.
         ++m_frames.back()->next;
-        ReportFailure(Where(resolution.action) + Said(": nothing waits for this action", ": этого действия ничто не ждёт"));
+        ReportFailureAt(resolution.action, Where(resolution.action) + Said(": nothing waits for this action", ": этого действия ничто не ждёт"));
     }
 }
 

@@ -164,10 +164,13 @@ void DestroyTree(HWND window, bool ncDestroy) {
     KillTimer(window, 0);
 }
 
+// A child dialog shown to the user driver goes with its parent: the driver is told, or it would
+// keep a target that is freed with the window.
 void Forget(HWND window) {
     std::shared_ptr<Window> keep = Find(window);
     if (!keep)
         return;
+    ForgetDriverWindow(*keep);
     for (HWND child : std::vector<HWND>(keep->children))
         Forget(child);
     if (R().capture == window)

@@ -8,6 +8,7 @@
 #include "win/menu.h"
 #include "win/msgbox.h"
 #include "win/resource.h"
+#include "win/script.h"
 #include "win/text.h"
 #include "win/userdriver.h"
 
@@ -187,6 +188,28 @@ TEST_F(DialogTest, TimerFiresWhenTheScriptAdvancesTheClock) {
     )");
     EXPECT_EQ(RunSample(), IDOK);
     EXPECT_EQ(Sample().timers, std::vector<int>{7});
+}
+
+// A page shown inside a dialog (a child dialog of its own template) goes with the dialog: a
+// later block for the page finds no window and is said as an action nothing waits for, never
+// played on the freed page.
+TEST_F(DialogTest, AChildDialogGoneWithItsParentIsNoLongerReached) {
+    std::vector<std::string> failures;
+    Driver().SetFailureHandler([&](const std::string& text) { failures.push_back(text); });
+    trm::DialogTemplate frame;
+    frame.style = WS_POPUP | WS_CAPTION | WS_VISIBLE;
+    frame.cx = 200;
+    frame.cy = 100;
+    trm::DialogTemplate page = frame;
+    page.style = WS_CHILD | WS_VISIBLE;
+    HWND dialog = trm::CreateDialogFromTemplate(nullptr, frame, nullptr, nullptr, 0, 3000);
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(trm::CreateDialogFromTemplate(nullptr, page, dialog, nullptr, 0, 3001));
+    Script("dialog 3001\n  click 1\nend\n");
+    EXPECT_TRUE(DestroyWindow(dialog));
+
+    EXPECT_EQ(Driver().HostIdle().kind, trm::HostStep::Kind::End);
+    EXPECT_EQ(failures, std::vector<std::string>{"line 1: dialog 3001: nothing waits for this action"});
 }
 
 // Modeless dialogs: created at once (WM_INITDIALOG done), reached by their controls, and

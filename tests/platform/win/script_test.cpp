@@ -48,7 +48,12 @@ struct Malformed {
     const char* error;
 };
 const Malformed kMalformed[] = {
-    {"command route\nfrobnicate 3", "line 2: unknown action 'frobnicate'"},
+    {"command route\nfrobnicate 3", "line 2: unknown action 'frobnicate' (a command is run as: command frobnicate 3)"},
+    // What was likely meant: a value without "type", a command without "command", an action mistyped.
+    {"100", "line 1: unknown action '100' (a value is typed as: type \"100\")"},
+    {"pipe", "line 1: unknown action 'pipe' (a command is run as: command pipe)"},
+    {"dialgo 5", "line 1: unknown action 'dialgo' (did you mean 'dialog'?)"},
+    {"Comand route", "line 1: unknown action 'Comand' (did you mean 'command'?)"},
     {"click 1", "line 1: click belongs in a dialog block"},
     {"# comment\n\nend", "line 3: end without a dialog block"},
     {"pick 1,2,3\ndialog 1118\n  click 1\n", "line 2: the dialog block has no end"},
@@ -334,7 +339,7 @@ TEST_F(ScriptTest, AMistakeAtTheEndOfALongScriptPlaysNothing) {
         text += "command mark\n";
     text += "frobnicate\n";
     EXPECT_FALSE(Driver().Queue(text));
-    EXPECT_EQ(failures, std::vector<std::string>{"script: line 5001: unknown action 'frobnicate'"});
+    EXPECT_EQ(failures, std::vector<std::string>{"script: line 5001: unknown action 'frobnicate' (a command is run as: command frobnicate)"});
     EXPECT_TRUE(Driver().PlayedOut());
 }
 

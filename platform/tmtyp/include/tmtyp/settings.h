@@ -10,7 +10,8 @@
 // are ignored. A file that does not read this way is refused whole: the settings start empty,
 // the reason is reported, and the file is never written over, so that nothing in it is lost.
 // Every change is written to the file at once (through a temporary file and a rename), over
-// what the file holds then: two sessions sharing the folder keep each other's keys.
+// what the file holds then: two sessions sharing the folder keep each other's keys. A change the
+// write could not keep is told (see SetSettingsNotKeptListener).
 #pragma once
 
 #include <functional>
@@ -99,7 +100,9 @@ private:
     std::string Serialise() const;
     // Makes one change to the entry of `key` and writes the file (see the .cpp).
     void Change(std::u16string_view section, std::u16string_view key, const std::function<void(Entry&)>& change);
-    void Save();
+    // False when the file was not written, with the reason in the session's language.
+    bool Save(std::string& reason);
+    void TellNotKept(std::u16string_view section, std::u16string_view key, const std::string& reason) const;
 
     std::vector<Section> m_sections;  // in the order they were made, as the file keeps them
     std::string m_path;
@@ -111,6 +114,10 @@ private:
 std::string SettingsFolder();
 // The file name inside that folder.
 constexpr const char* kSettingsFileName = "settings.trm";
+
+// Told of each change a failed write of the settings file did not keep, in words that name the
+// value, the file and why (the session's language); the host says it. None by default.
+void SetSettingsNotKeptListener(std::function<void(const std::string&)> listener);
 
 // The store of the host context, read from the settings file on first use after each reset.
 std::shared_ptr<SettingsStore> PlatformSettings();

@@ -143,6 +143,10 @@ struct ScriptAction {
 // A text for a message, cut to its start when it is long (a line of megabytes).
 std::string Shortened(const std::string& text);
 
+// The name of `names` a mistyped `word` most likely meant: the one a letter or two away (one
+// left out, added, changed or two swapped), the nearest first; empty when none is that near.
+std::string LikelyMeant(const std::string& word, const std::vector<std::string>& names);
+
 // A number as a person types it: one finite decimal number and nothing more ("2.5", "-1e3");
 // false for "nan", "inf", "" or "2.5mm".
 bool ParseFiniteNumber(const std::string& text, double& value);
@@ -281,6 +285,12 @@ public:
     std::string Leftover() const;
     // The top-level action taken last (a command, a dialog block), or none before the first.
     const ScriptAction* LastTopLevelAction() const;
+    // While a failure is reported: the action it is told at (an action inside a block, say),
+    // or none when the failure is no one action's.
+    const ScriptAction* FailingAction() const { return m_failingAction; }
+    // Reads through the top-level commands still to play, a part at a time, and asks `refusal`
+    // of each; the first refused is reported ("line N: " and the reason) and false answered.
+    bool ReadThroughCommands(const std::function<std::string(const ScriptAction&)>& refusal);
 
     void WindowOpened(IDriverTarget& window) override;
     void WindowClosed(IDriverTarget& window) override;
@@ -306,6 +316,7 @@ private:
     };
 
     bool TakePending();
+    void ReportFailureAt(const ScriptAction& action, const std::string& text);
 
     Resolution Resolve(const Wait& wait);
     bool Take(const Wait& wait, Resolution& resolution);
@@ -329,6 +340,8 @@ private:
     bool m_feedEnded = false;
     int m_feedLine = 1;
     std::string m_fedLine;  // the last line typed at the terminal, as typed
+    const ScriptAction* m_failingAction = nullptr;
+    std::string m_scriptFile;  // of the first script queued
 };
 
 }  // namespace trm
