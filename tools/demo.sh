@@ -353,6 +353,8 @@ describe_output() {
         specrefused.trmdoc) what="the example document whose Count cell refused values and took 1234567" ;;
         stylebuiltin_ru.trmdoc) what="a new document of the Russian session that could not save a style under a built-in name" ;;
         specuserfields.trmdoc) what="the example document whose user field kept its value through a rename" ;;
+        specfieldnew.trmdoc) what="the example document whose Supplier kept its value through a field deleted and another added, and a template" ;;
+        specnewer.trmdoc) what="the document whose specification a newer version wrote, refused at every door and kept byte for byte" ;;
         stylefiles_ru.trmdoc) what="a new Wiring document of the Russian session with partitions from a style file" ;;
         stylefiles_ru.ssf) what="the Russian session's style file, its name outside the code page written with \"?\"" ;;
         leaderrefused.trmdoc) what="the leaders' document whose leader refused values and took a large count" ;;
@@ -792,6 +794,20 @@ for sheet in book.worksheets:
     cp "$dir/example.trmdoc" "$dir/specuserfields.trmdoc"
     demo_step inventor specuserfields.trmdoc specuserfields.trms \
         "user fields: values an Integer field cannot take refused in words, a rename keeps the values, a deletion asks how many records lose what"
+    # A field deleted and another added in the style editor, and a template numbered apart, on
+    # another copy: the value stays with its field.
+    cp "$dir/example.trmdoc" "$dir/specfieldnew.trmdoc"
+    demo_step inventor specfieldnew.trmdoc specfieldnew.trms \
+        "a field deleted and another added is no rename: the question names the value; a template's field of the same name takes it"
+    # A specification a newer version wrote: each door refuses, nothing is written or saved.
+    cp "$top/data/examples/specnewer.trmdoc" "$dir/specnewer.trmdoc"
+    chmod u+w "$dir/specnewer.trmdoc"
+    demo_step inventor specnewer.trmdoc specnewer.trms \
+        "a specification written by a newer version: the style settings, the editor and every export refuse in the editor's words"
+    if ! cmp -s "$top/data/examples/specnewer.trmdoc" "$dir/specnewer.trmdoc"; then
+        echo "demo: data/examples/specnewer.trms changed its document" >&2
+        exit 1
+    fi
     # The style file of styleeditor.trms opened in a Russian session.
     demo_step inventor stylefiles_ru.trmdoc stylefiles_ru.trms \
         "a style file opened and a partition added to it, the Wiring set line in Russian, a name the file's code page lacks asked about at the save" --lang ru

@@ -64,6 +64,8 @@ inline constexpr DWORD kSpcErrorNoNumbering = 0x10000010;
 inline constexpr DWORD kSpcErrorMissingArgument = 0x10000011;
 inline constexpr DWORD kSpcErrorUnsupportedKind = 0x10000014;
 inline constexpr DWORD kSpcErrorFieldTwice = 0x1000001B;
+// A text the field's type does not take ("1,5" for an Integer field); the value stays.
+inline constexpr DWORD kSpcErrorValueRefused = 0x1000001C;
 
 // Status codes of the specification stream.
 inline constexpr HRESULT kSpcNewerVersion = static_cast<HRESULT>(0x8004BA1C);

@@ -117,7 +117,13 @@ void OnSpecSettingsCommand(TRMVariant*) {
     CTmSpecification* specification = TRM_GetDocSpecification(nullptr);
     if (!specification)
         return;
+    // A style edited over a specification that could not be read would be stored nowhere.
+    if (RefusedForItsData(specification)) {
+        specification->Release();
+        return;
+    }
     specification->InitializeStyle();
+    ReserveRecordFieldIds(*specification);
     ISpecificationStyle* style = specification->GetStyle();
     if (style) {
         const INT type = specification->GetSpecificationType();

@@ -212,6 +212,68 @@ TEST_F(StartupTest, SpecSettingsReplacesTheStyle) {
     specification->Release();
 }
 
+// A specification the document holds but this version cannot read (written by a newer version,
+// or damaged) is refused at each door in the words of the specification editor, in either
+// language: the editor, the style editor and every export. Nothing opens, nothing is written:
+// an export that began would ask for its file or its place, which the script leaves unanswered.
+TEST_F(StartupTest, AnUnreadableSpecificationIsRefusedAtEveryDoor) {
+    struct Case {
+        LANGID language;
+        WORD major;  // 8: written by a newer version; 7: this version, cut short
+        const char* words;
+    };
+    const Case cases[] = {
+        {0x0409, 8, "written by a newer version of the program and cannot be edited here"},
+        {0x0419, 8, "записана более новой версией программы, и здесь её нельзя редактировать"},
+        {0x0409, 7, "cannot be read (its data is damaged)"},
+        {0x0419, 7, "не удалось прочитать"},
+    };
+    const std::vector<std::vector<std::u16string>> doors = {
+        {u"Specification"}, {u"specsettings"}, {u"specexport", u"0"}, {u"specexport", u"1"}, {u"specexport", u"3"}};
+    trm::SetCurrentHost(trm::kInventorHost);
+    BomsheetInit();
+    static bool opened;
+    gEditBomsheet = [](CSpecification*, SpcEditorParams*, ISpcDlgReactor*) {
+        opened = true;
+        return 1;
+    };
+    WindowServices().editStyle = [](HWND, ISpecificationStyle*, ISpecificationStyle** edited) {
+        opened = true;
+        *edited = nullptr;
+        return IDCANCEL;
+    };
+    for (const Case& c : cases) {
+        for (const std::vector<std::u16string>& door : doors) {
+            SCOPED_TRACE(trm::ToUtf8(door.back().c_str()) + " " + c.words);
+            ResetDocumentSpecifications();
+            trm::SetUiLanguage(c.language);
+            TObjPtr<ITrmStream> stream;
+            trmCreateStream(&stream.p, 0);
+            stream->beginBlock(c.major, 0, 0);
+            stream->writeInt(1234);
+            stream->endBlock();
+            ULONGLONG written = 0;
+            stream->getSize(written);
+            ASSERT_EQ(Document()->writeItem(kSpecificationItem, stream, 1), S_OK);
+            const INT objects = Document()->objectCount();
+            opened = false;
+            Script(std::string("answer \"") + c.words + "\" ok\n");
+            const std::vector<std::u16string> args(door.begin() + 1, door.end());
+            EXPECT_EQ(trm::RunRegisteredCommand(door.front(), args), S_OK);
+            EXPECT_TRUE(Driver().PlayedOut()) << Driver().Leftover();
+            EXPECT_FALSE(opened);
+            EXPECT_EQ(Document()->objectCount(), objects) << "no table placed";
+            TObjPtr<ITrmStream> kept;
+            trmCreateStream(&kept.p, 0);
+            Document()->readItem(kSpecificationItem, kept, 1);
+            ULONGLONG size = 0;
+            kept->getSize(size);
+            EXPECT_EQ(size, written) << "the stored item as it was";
+        }
+    }
+    trm::SetUiLanguage(0x0409);
+}
+
 TEST_F(StartupTest, ErasingALeaderOutsideDocumentMode) {
     CTmSpecificationObject* entity = NewEntity();
     CSpecification* specification = entity->GetSpecification();

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -476,6 +477,83 @@ TEST_F(BomsheetExamples, AUserFieldKeepsItsValuesThroughARename) {
         EXPECT_NE(bytes.find(utf16(kept)), std::string::npos) << kept;
     for (const char* gone : {"Supplier", "1,5", "2147483648"})
         EXPECT_EQ(bytes.find(utf16(gone)), std::string::npos) << gone;
+}
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+std::string Utf16(const std::string& text) {
+    std::string wide;
+    for (char c : text)
+        wide += std::string{c, '\0'};
+    return wide;
+}
+
+std::int32_t Int32At(const std::string& bytes, std::size_t at) {
+    std::int32_t value = 0;
+    std::memcpy(&value, bytes.data() + at, sizeof value);
+    return value;
+}
+
+// The id of the column that the saved specification's style names `name`: the stream writes a
+// column's id, then its name as a count of UTF-16 units and the units. -1 when there is none.
+int ColumnId(const std::string& bytes, const std::string& name) {
+    const std::string wide = Utf16(name);
+    for (std::size_t at = bytes.find(wide); at != std::string::npos; at = bytes.find(wide, at + 1)) {
+        if (at >= 8 && Int32At(bytes, at - 4) == static_cast<std::int32_t>(name.size()))
+            return Int32At(bytes, at - 8);
+    }
+    return -1;
+}
+
+// The field id a record of the saved specification holds the text value under: the stream
+// writes the field's id, the value's type and the text as a count and its UTF-16 units.
+int FieldIdOfText(const std::string& bytes, const std::string& text) {
+    const std::size_t at = bytes.find(Utf16(text));
+    return at == std::string::npos || at < 12 ? -1 : Int32At(bytes, at - 12);
+}
+
+// A user field deleted and another added in one visit of the style editor is no rename: the
+// question names the value the deleted field would lose (answered No, nothing changes), where
+// the new field would have taken the deleted one's id and its value. A template whose ids name
+// other fields takes the value into its field of the same name. Reopened by a session of its
+// own, the document holds the value under Supplier, Origin being another field.
+TEST_F(BomsheetExamples, AValueStaysWithItsFieldWhenOneIsDeletedAndAnotherAdded) {
+    ASSERT_EQ(PlayInTurn({"speceditor.trms", "specfieldnew.trms"}, trm::kInventorHost, "specfieldnew.trmdoc", nullptr),
+              (std::vector<int>{0, 0}))
+        << m_err.str();
+    NewProcess();
+    ASSERT_EQ(PlayText("", trm::kInventorHost, "specfieldnew.trmdoc"), trm::host::kExitOk) << m_err.str();
+    const std::string bytes = FileBytes(TempDir() + "/specfieldnew.trmdoc");
+    const int supplier = ColumnId(bytes, "Supplier");
+    EXPECT_GE(supplier, 1000);
+    EXPECT_NE(ColumnId(bytes, "Origin"), supplier);
+    EXPECT_EQ(FieldIdOfText(bytes, "Acme Steel"), supplier);
+}
+
+// A document whose specification a newer version wrote: the style settings, the editor and
+// every export refuse at their start in the editor's words, nothing is written and the document
+// keeps its bytes. Reopened on the DWG-type host in a Russian session, the exports refuse alike.
+TEST_F(BomsheetExamples, ANewerSpecificationIsRefusedAtEveryDoor) {
+    const std::string document = TempDir() + "/specnewer.trmdoc";
+    std::filesystem::copy_file(TRM_EXAMPLES_DIR "/specnewer.trmdoc", document,
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::permissions(document, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    const std::string before = FileBytes(document);
+    EXPECT_EQ(Play("specnewer.trms", trm::kInventorHost, "specnewer.trmdoc"), trm::host::kExitOk) << m_err.str();
+    EXPECT_EQ(FileBytes(document), before);
+    NewProcess();
+    m_language = trm::host::Language::Russian;
+    EXPECT_EQ(PlayText("command specexport 3\nanswer 58905 ok\ncommand specexport 1\nanswer 58905 ok\n"
+                       "command specexport 0\nanswer 58905 ok\n",
+                       trm::kDwgHost, "specnewer.trmdoc"),
+              trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_EQ(FileBytes(document), before);
+    for (const auto& entry : std::filesystem::directory_iterator(TempDir() + "/build/demo"))
+        ADD_FAILURE() << "written: " << entry.path();
 }
 
 // A Russian session opens a style file and adds a partition to it; the save of a name the file's

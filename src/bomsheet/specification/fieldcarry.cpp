@@ -5,8 +5,8 @@
 
 #include "bomsheetmodule.h"
 #include "resource.h"
+#include "specstyle.h"
 #include "trmspecification/specification.h"
-#include "trmspecification/specstyle.h"
 #include "win/msgbox.h"
 
 namespace {
@@ -25,6 +25,13 @@ bool Claimed(const std::map<INT, INT>& carry, INT target) {
     return false;
 }
 
+// Between styles numbered apart the same id may name two different fields.
+bool NumberedAlike(ISpecificationStyle* from, ISpecificationStyle* to) {
+    auto* a = dynamic_cast<CSpecificationStyle*>(from);
+    auto* b = dynamic_cast<CSpecificationStyle*>(to);
+    return a && b && a->NumbersFieldsAs(*b);
+}
+
 }  // namespace
 
 bool LeavesItsPartition(IRecord* record, ISpecificationStyle* to) {
@@ -39,10 +46,11 @@ std::map<INT, INT> CarryUserFields(ISpecificationStyle* from, ISpecificationStyl
     if (!from || !to)
         return carry;
     // The id first, so a field renamed in place keeps its values before any name is matched.
+    const bool byId = NumberedAlike(from, to);
     for (INT i = 0; i < from->GetColumnCount(); ++i) {
         const INT id = from->GetColumnId(i);
         if (id >= kSpcFirstUserField)
-            carry[id] = to->FindColumn(id) >= 0 && SameType(from, id, to, id) ? id : -1;
+            carry[id] = byId && to->FindColumn(id) >= 0 && SameType(from, id, to, id) ? id : -1;
     }
     for (auto& [id, target] : carry) {
         if (target >= 0)
@@ -52,6 +60,23 @@ std::map<INT, INT> CarryUserFields(ISpecificationStyle* from, ISpecificationStyl
             target = candidate;
     }
     return carry;
+}
+
+void ReserveRecordFieldIds(CSpecification& specification) {
+    ISpecificationStyle* held = specification.GetStyle();
+    auto* style = dynamic_cast<CSpecificationStyle*>(held);
+    for (TrmPosition position = specification.GetFirstRecordPosition(); style && position;) {
+        IRecord* record = nullptr;
+        specification.GetNextRecord(position, record);
+        INT field = -1;
+        TRMVariant value;
+        while (record && record->GetNextField(field, value)) {
+            if (field >= kSpcFirstUserField && !value.IsEmpty())
+                style->ReserveFieldId(field);
+        }
+    }
+    if (held)
+        held->Release();
 }
 
 void CarryRecordFields(IRecord* record, ISpecificationStyle* to, const std::map<INT, INT>& carry) {
@@ -94,7 +119,7 @@ std::vector<SpcLostValues> ValuesLostWithStyle(CSpecification& specification, IS
             IRecord* record = nullptr;
             specification.GetNextRecord(position, record);
             TRMVariant value;
-            if (record && !LeavesItsPartition(record, to) && record->GetField(id, value) && !value.IsEmpty())
+            if (record && record->GetField(id, value) && !value.IsEmpty())
                 ++records;
         }
         if (records > 0)

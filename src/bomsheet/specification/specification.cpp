@@ -9,9 +9,11 @@
 #include "bomsheetmodule.h"
 #include "fieldcarry.h"
 #include "resource.h"
+#include "spcquantities.h"
 #include "specvalues.h"
 #include "stylenames.h"
 #include "stylestorage.h"
+#include "tmspecification.h"
 #include "trmspecification/spcservices.h"
 #include "tmtyp/defparams.h"
 #include "tmtyp/objmanager.h"
@@ -114,8 +116,9 @@ ISpecificationStyle* CSpecification::GetStyle() {
     return m_style;
 }
 
-// A user field's values follow it to the new style (fieldcarry.h); the editor has asked before
-// any is dropped.
+// A user field's values follow it to the new style (fieldcarry.h), in every record: one whose
+// user partition is gone too, for a value kept under its old id could show in another field of
+// a style numbered apart. The editor has asked before any is dropped.
 void CSpecification::ApplyStyleToRecords(ISpecificationStyle* newStyle) {
     const std::map<INT, INT> carry = CarryUserFields(m_style, newStyle);
     for (TrmPosition position = m_records.GetStartPosition(); position;) {
@@ -123,10 +126,8 @@ void CSpecification::ApplyStyleToRecords(ISpecificationStyle* newStyle) {
         CRecord** slot;
         m_records.GetNextAssoc(position, id, slot);
         CRecord* record = *slot;
-        if (LeavesItsPartition(record, newStyle)) {
+        if (LeavesItsPartition(record, newStyle))
             record->SetField(kSpcFieldPartition, TRMVariant(-1));
-            continue;
-        }
         CarryRecordFields(record, newStyle, carry);
     }
 }
@@ -443,9 +444,14 @@ INT CSpecification::SetRecordFieldText(INT id, LPCWSTR columnName, LPCWSTR text)
     CRecord* record = Find(id);
     if (field == -1 || !record)
         return 0;
-    TRMVariant value;
-    value.ParseText(GetFieldType(field), text);
-    record->SetField(field, value);
+    // The text is read as a person's typing is: "1,5" is no Integer, and the value stays.
+    const SpcTypedValue typed = ReadFieldValueText(GetFieldType(field), GetFieldName(field), TrmStringW(text));
+    if (!typed.taken) {
+        TrmReportWarning(kSpcErrorValueRefused, typed.refusal.GetString(), __FILE__, __LINE__);
+        SetLastError(kSpcErrorValueRefused);
+        return 0;
+    }
+    record->SetField(field, typed.value);
     return 1;
 }
 
@@ -732,6 +738,8 @@ INT CSpecification::Export(INT kind) {
         SetLastError(kSpcErrorUnsupportedKind);
         return 0;
     }
+    if (RefusedForItsData(this))
+        return 0;
     return PositionServices().exportSpecification(this, kind);
 }
 

@@ -52,6 +52,12 @@ constexpr SpecialKey kSpecialKeys[] = {{14, u"TRMGost"}, {15, u"TRMKod"}, {16, u
 
 constexpr UINT kTypeCaptions[] = {57707, 57708, 57709, 0, 27};
 
+// Each style made or read numbers its fields on its own; copies share the number.
+ULONGLONG NewFieldNumbering() {
+    static ULONGLONG last = 0;
+    return ++last;
+}
+
 // A style keeps the names of its standard fields and partitions in the language it was made
 // in (the seed's templates are English): they show in the session's language, while names the
 // person gave show as given.
@@ -140,13 +146,16 @@ ISpecificationStyle* NewSpcStyle() {
 }
 
 CSpecificationStyle::CSpecificationStyle()
-    : m_startNumber((PlatformFlagsWord() & 0x20000000u) ? 3 : 1), m_referenceText(LoadModuleString(23)) {}
+    : m_startNumber((PlatformFlagsWord() & 0x20000000u) ? 3 : 1),
+      m_referenceText(LoadModuleString(23)),
+      m_numbering(NewFieldNumbering()) {}
 
 CSpecificationStyle::~CSpecificationStyle() {
     Clear();
 }
 
 void CSpecificationStyle::Clear() {
+    ReserveColumnIds();
     for (INT i = 0; i < m_columns.GetSize(); ++i)
         delete m_columns.ElementAt(i);
     m_columns.RemoveAll();
@@ -157,6 +166,15 @@ void CSpecificationStyle::Clear() {
     m_dataBlocks.RemoveAll();
     m_namedBlocks.RemoveAll();
     m_rules.RemoveAll();
+}
+
+void CSpecificationStyle::ReserveFieldId(INT id) {
+    m_largestFieldId = id > m_largestFieldId ? id : m_largestFieldId;
+}
+
+void CSpecificationStyle::ReserveColumnIds() {
+    for (INT i = 0; i < m_columns.GetSize(); ++i)
+        ReserveFieldId(m_columns.ElementAt(i)->id);
 }
 
 void CSpecificationStyle::AppendColumn(const SpcColumn& column) {
@@ -243,6 +261,8 @@ INT CSpecificationStyle::CopyFrom(ISpecificationStyle* other) {
     if (!source || source == this)
         return 1;
     Clear();
+    m_numbering = source->m_numbering;
+    ReserveFieldId(source->m_largestFieldId);
     m_name = source->m_name;
     m_type = source->m_type;
     m_referenceText = source->m_referenceText;
@@ -294,10 +314,8 @@ SpcPartition* CSpecificationStyle::PartitionOf(INT id) {
 
 INT CSpecificationStyle::InsertColumn(INT position, INT id, LPCWSTR name, INT valueType, INT kind) {
     if (id == -1) {
-        INT largest = 1000;
-        for (INT i = 0; i < m_columns.GetSize(); ++i)
-            largest = m_columns.ElementAt(i)->id > largest ? m_columns.ElementAt(i)->id : largest;
-        id = largest + 1;
+        ReserveColumnIds();
+        id = m_largestFieldId + 1;
     } else if (FindColumn(id) >= 0) {
         return -1;
     }
@@ -314,6 +332,7 @@ INT CSpecificationStyle::InsertColumn(INT position, INT id, LPCWSTR name, INT va
 bool CSpecificationStyle::RemoveColumn(INT index) {
     if (index < 0 || index >= m_columns.GetSize())
         return false;
+    ReserveFieldId(m_columns.ElementAt(index)->id);
     delete m_columns.ElementAt(index);
     m_columns.RemoveAt(index);
     return true;
@@ -336,13 +355,58 @@ INT CSpecificationStyle::GetColumnId(INT index) {
 }
 
 INT CSpecificationStyle::FindColumnByName(LPCWSTR name) {
+    return FindOtherColumnByName(name, -1);
+}
+
+INT CSpecificationStyle::FindOtherColumnByName(LPCWSTR name, INT except) {
     const LPCWSTR wanted = StoredColumnName(name);
     for (INT i = 0; i < m_columns.GetSize(); ++i) {
         const SpcColumn& column = *m_columns.ElementAt(i);
-        if (column.name == wanted || ShownColumnName(column) == wanted)
+        if (column.id != except && (column.name == wanted || ShownColumnName(column) == wanted))
             return column.id;
     }
     return -1;
+}
+
+bool ColumnNameTaken(ISpecificationStyle* style, LPCWSTR name, INT except) {
+    auto* columns = dynamic_cast<CSpecificationStyle*>(style);
+    return columns && columns->FindOtherColumnByName(name, except) >= 0;
+}
+
+namespace {
+
+TrmStringW FreeColumnName(ISpecificationStyle* style, const TrmStringW& name, INT id) {
+    for (INT number = 2;; ++number) {
+        TrmStringW candidate;
+        candidate.Format(u"%s (%i)", name.GetString(), number);
+        if (!ColumnNameTaken(style, candidate.GetString(), id))
+            return candidate;
+    }
+}
+
+}  // namespace
+
+std::vector<SpcRenamedColumn> RenameTwinColumns(ISpecificationStyle* style) {
+    std::vector<SpcRenamedColumn> renamed;
+    if (!style)
+        return renamed;
+    // The columns that give way first: user fields, then standard ones, each from the last.
+    std::vector<INT> order;
+    for (bool user : {true, false}) {
+        for (INT i = style->GetColumnCount() - 1; i >= 0; --i) {
+            if ((style->GetColumnId(i) >= 1000) == user)
+                order.push_back(style->GetColumnId(i));
+        }
+    }
+    for (INT id : order) {
+        const TrmStringW name = style->GetColumnName(id);
+        if (name.IsEmpty() || !ColumnNameTaken(style, name.GetString(), id))
+            continue;
+        const TrmStringW free = FreeColumnName(style, name, id);
+        style->SetColumnName(id, free.GetString());
+        renamed.push_back({name, free});
+    }
+    return renamed;
 }
 
 TrmStringW CSpecificationStyle::GetColumnName(INT id) {

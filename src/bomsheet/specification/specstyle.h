@@ -2,6 +2,8 @@
 // that lay out a specification, with its two persisted forms (stream and flat buffer).
 #pragma once
 
+#include <vector>
+
 #include "trmmap.h"
 #include "trmspecification/specstyle.h"
 
@@ -57,6 +59,8 @@ public:
     INT FindColumn(INT id) override;
     INT GetColumnId(INT index) override;
     INT FindColumnByName(LPCWSTR name) override;
+    // The first column other than the one of id `except` (-1: none) that `name` names, or -1.
+    INT FindOtherColumnByName(LPCWSTR name, INT except);
     TrmStringW GetColumnName(INT id) override;
     bool SetColumnName(INT id, LPCWSTR name) override;
     TrmStringW GetColumnKey(INT id) override;
@@ -123,6 +127,13 @@ public:
     void AppendPartition(const SpcPartition& partition);
     void AppendExecution(const SpcExecution& execution) { m_executions.Add(execution); }
 
+    // Styles copied from one another number their user fields alike: there one id is one field,
+    // renamed or not. A style read from storage or from a file numbers its fields on its own.
+    bool NumbersFieldsAs(const CSpecificationStyle& other) const { return m_numbering == other.m_numbering; }
+    // A user field this style adds from now on takes an id above `id`, so that values held
+    // under `id` never show as the new field's.
+    void ReserveFieldId(INT id);
+
 private:
     // The loads read into a staged style seeded with what a read keeps (name, type, start number
     // and reference text, which older layouts do not all carry) and adopt it only when the read
@@ -130,6 +141,8 @@ private:
     void SeedStaged(CSpecificationStyle& staged) const;
     // Takes the read content of `staged` in exchange for its own, without allocating.
     void Adopt(CSpecificationStyle& staged);
+    // Keeps the ids of the columns about to go as ids a new field never takes.
+    void ReserveColumnIds();
     HRESULT ReadStream(ITrmStream* stream);
     // The content of a stream block of that version, read into this style from scratch.
     HRESULT ReadStreamBlock(ITrmStream* stream, WORD major, WORD minor);
@@ -149,6 +162,10 @@ private:
     TrmMapEx<TrmStringW, const TrmStringW&, TrmArray<BYTE>, const TrmArray<BYTE>&> m_namedBlocks;
     TrmMapEx<INT, INT, TrmArray<BYTE>, const TrmArray<BYTE>&> m_dataBlocks;
     TrmStringW m_referenceText;
+    ULONGLONG m_numbering;
+    // The largest user-field id this style or a style it was copied from held or reserved: a
+    // field deleted in the editor leaves its id to the values records still hold under it.
+    INT m_largestFieldId = 1000;
 };
 
 // The standard fields and partitions a style is made of, in table order.
@@ -170,6 +187,21 @@ INT GetStandardFieldCount();
 SpcStandardField GetStandardField(INT index);
 INT GetStandardPartitionCount();
 SpcStandardPartition GetStandardPartition(INT index);
+
+// Whether `name` names a column of `style` other than the one of id `except` (-1: none),
+// compared as the style keeps names (".Name" is "Name") and as they show in the session. Each
+// door that names a column asks this: the editor's Add and Change name, and a style file.
+bool ColumnNameTaken(ISpecificationStyle* style, LPCWSTR name, INT except);
+
+// A column that came named as another, and the name it is given.
+struct SpcRenamedColumn {
+    TrmStringW from;
+    TrmStringW to;
+};
+// Gives each column whose name another column has a name of its own, the first free of
+// "Name (2)", "Name (3)" ...: a user field gives way to a standard one, a later column to an
+// earlier one. What was renamed, in that order.
+std::vector<SpcRenamedColumn> RenameTwinColumns(ISpecificationStyle* style);
 
 // Field keys and captions of the standard and special field ids.
 TrmStringW GetFieldKey(INT id);

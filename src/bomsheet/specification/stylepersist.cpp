@@ -228,6 +228,9 @@ INT CSpecificationStyle::LoadFromBuffer(const BYTE* buffer, INT size) {
 }
 
 void CSpecificationStyle::Adopt(CSpecificationStyle& staged) {
+    // The ids read are the input's own numbering, not those of the style this was copied from.
+    ReserveColumnIds();
+    m_numbering = staged.m_numbering;
     std::swap(m_name, staged.m_name);
     m_type = staged.m_type;
     m_columns.Swap(staged.m_columns);

@@ -173,11 +173,9 @@ HRESULT TRM_EraseDocSpecification(ITmDocument* document) {
     return document->writeItem(kSpecificationItem, nullptr, 1);
 }
 
-namespace {
-
 // A specification the document holds but this version could not read is kept as stored: an
-// editor opened on it would show nothing and lose what is typed, so it is not opened, and the
-// person is told why.
+// editor opened on it would show nothing and lose what is typed, an export would write an empty
+// list as if it were the specification; so neither is begun, and the person is told why.
 bool RefusedForItsData(CSpecification* specification) {
     auto* bound = dynamic_cast<CTmSpecification*>(specification);
     if (!bound || SUCCEEDED(bound->LoadFailure()))
@@ -186,8 +184,6 @@ bool RefusedForItsData(CSpecification* specification) {
     ShowSpcMessage(LoadModuleString(words), MB_ICONWARNING);
     return true;
 }
-
-}  // namespace
 
 INT RunEditorDialog(CSpecification* specification, SpcEditorParams* params, ISpcDlgReactor* reactor, HMODULE) {
     if (RefusedForItsData(specification))

@@ -34,6 +34,10 @@ CTmSpecification* TRM_GetDocSpecification(ITmDocument* document);
 CTmSpecification* TRM_GetDocSpecificationWithoutCreate(ITmDocument* document);
 HRESULT TRM_EraseDocSpecification(ITmDocument* document);
 
+// True, after telling the person why, for a document's specification this version could not
+// read (written by a newer version, or damaged): the editor, the style editor and the exports
+// are not begun on it.
+bool RefusedForItsData(CSpecification* specification);
 // The editor through the library's export "EditBomsheet": 0 OK, -2 cancelled, -1 not reachable.
 INT RunEditorDialog(CSpecification* specification, SpcEditorParams* params, ISpcDlgReactor* reactor, HMODULE module);
 CRecord* CreateSpcRecordThroughLibrary(HMODULE module);

@@ -18,9 +18,13 @@ BOOL ChangeNameDlg::OnInitDialog() {
     return TRUE;
 }
 
+bool ChangeNameDlg::Taken() const {
+    return m_columns ? ColumnNameTaken(m_columns, m_name.GetString(), m_column) : m_taken.Contains(m_name);
+}
+
 void ChangeNameDlg::OnOK() {
     m_name = DlgItemString(*this, IDC_CHANGENAME_EDIT);
-    if (m_taken.Contains(m_storedWithoutDot ? TrmStringW(StoredColumnName(m_name.GetString())) : m_name)) {
+    if (Taken()) {
         TrmStringW message;
         message.Format(LoadModuleString(IDS_NAME_EXISTS).GetString(), m_name.GetString());
         ShowSpcMessage(message, MB_ICONWARNING);
@@ -36,7 +40,8 @@ INT_PTR RunChangeNameDialog(SpcNameRequest& request) {
     dialog.m_label = request.label;
     dialog.m_name = request.name;
     dialog.m_taken = request.taken;
-    dialog.m_storedWithoutDot = request.storedWithoutDot;
+    dialog.m_columns = request.columns;
+    dialog.m_column = request.column;
     const INT_PTR result = dialog.DoModal();
     if (result == IDOK)
         request.name = dialog.m_name;

@@ -14,11 +14,16 @@ public:
     // In: the initial text; out: the accepted name.
     TrmStringW m_name;
     TrmArray<TrmStringW> m_taken;
-    bool m_storedWithoutDot = false;
+    // Set for a column's name (see SpcNameRequest).
+    ISpecificationStyle* m_columns = nullptr;
+    INT m_column = -1;
 
 protected:
     BOOL OnInitDialog() override;
     void OnOK() override;
+
+private:
+    bool Taken() const;
 };
 
 // The style editor's name runner: the dialog filled from `request`, the name written back on IDOK.

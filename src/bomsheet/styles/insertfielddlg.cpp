@@ -53,6 +53,7 @@ CInsertField::CInsertField(CWnd* parent) : CDialog(IDD_INSERTFIELD, parent) {
 }
 
 void CInsertField::AddExisting(INT id, LPCWSTR name, INT type, INT kind) {
+    m_existing.InsertColumn(m_existing.GetColumnCount(), id, name, type, kind);
     for (INT i = 0; i < m_candidates.GetSize(); ++i) {
         FieldEx candidate = m_candidates.GetAt(i);
         if (candidate.id != id)
@@ -170,12 +171,8 @@ void CInsertField::ChooseListed() {
 }
 
 // The name is compared as the style will keep it: ".Name" is the "Name" already there.
-bool CInsertField::NameExists(LPCWSTR name) const {
-    const LPCWSTR stored = StoredColumnName(name);
-    for (INT i = 0; i < m_candidates.GetSize(); ++i)
-        if (m_candidates.GetAt(i).present && trm::View(StoredColumnName(m_candidates.GetAt(i).name)) == trm::View(stored))
-            return true;
-    return false;
+bool CInsertField::NameExists(LPCWSTR name) {
+    return ColumnNameTaken(&m_existing, name, -1);
 }
 
 void CInsertField::OnOK() {

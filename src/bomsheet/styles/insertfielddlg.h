@@ -2,6 +2,7 @@
 // with a name and a value type.
 #pragma once
 
+#include "specification/specstyle.h"
 #include "trmtempl.h"
 #include "win/afxwin.h"
 
@@ -45,8 +46,10 @@ private:
     // False (after a warning) when the user field lacks a name or a type.
     bool ChooseUserField();
     void ChooseListed();
-    bool NameExists(LPCWSTR name) const;
+    bool NameExists(LPCWSTR name);
 
     TrmArray<FieldEx> m_candidates;
+    // The style's columns as AddExisting gave them: a name is checked as the editor checks it.
+    CSpecificationStyle m_existing;
     TrmArray<FieldEx> m_chosen;
 };

@@ -410,6 +410,7 @@ void CSpecificationTable::OnSpecificationSettings() {
     SpcTableExportSettings before;
     ReadTemplates(m_pSpecification, before);
     const INT typeBefore = m_pSpecification->GetSpecificationType();
+    ReserveRecordFieldIds(*m_pSpecification);
     // The editor works on a copy; the specification takes it only after OK.
     ISpecificationStyle* edited = NewSpcStyle();
     edited->CopyFrom(style);

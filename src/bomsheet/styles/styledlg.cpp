@@ -6,6 +6,7 @@
 #include "resource.h"
 #include "selectspectemplate.h"
 #include "spctooltips.h"
+#include "specification/specstyle.h"
 #include "specification/stylenames.h"
 #include "specification/stylestorage.h"
 #include "tmtyp/context.h"
@@ -46,6 +47,23 @@ Variant CurrentVariant() {
 void TellAboutFile(UINT message, const TrmStringW& path) {
     TrmStringW text;
     text.Format(LoadModuleString(message).GetString(), path.GetString());
+    ShowSpcMessage(text, MB_ICONWARNING);
+}
+
+// A file from elsewhere may name two fields alike (".Name" beside "Name"): each column is given a
+// name of its own, as the editor would have it, and the person is told which.
+void KeepColumnNamesApart(ISpecificationStyle* style) {
+    const std::vector<SpcRenamedColumn> renamed = RenameTwinColumns(style);
+    if (renamed.empty())
+        return;
+    TrmStringW lines;
+    for (const SpcRenamedColumn& column : renamed) {
+        TrmStringW line;
+        line.Format(LoadModuleString(IDS_STYLE_FILE_TWIN_LINE).GetString(), column.from.GetString(), column.to.GetString());
+        lines += line;
+    }
+    TrmStringW text;
+    text.Format(LoadModuleString(IDS_STYLE_FILE_TWINS).GetString(), lines.GetString());
     ShowSpcMessage(text, MB_ICONWARNING);
 }
 
@@ -225,6 +243,7 @@ void CSpcStyleDlg::OnLoadFile() {
     UINT message = 0;
     switch (LoadStyleFile(path, m_style)) {
     case StyleFileRead::Loaded:
+        KeepColumnNamesApart(m_style);
         ExchangeAll(0);
         return;
     case StyleFileRead::Unreadable:

@@ -78,8 +78,10 @@ struct SpcNameRequest {
     TrmStringW label;
     TrmStringW name;
     TrmArray<TrmStringW> taken;
-    // A field's name loses a leading '.' when stored: it is compared with the taken ones so.
-    bool storedWithoutDot = false;
+    // For a field's name: the style whose column of id `column` is named. A name is then taken
+    // as ColumnNameTaken says, as every door that names a column asks.
+    ISpecificationStyle* columns = nullptr;
+    INT column = -1;
 };
 // What adding or changing an execution asks: the numbers in use (empty when one is changed), the
 // number text (in: preset, out: two digits) and the letter text.

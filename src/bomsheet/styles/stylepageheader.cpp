@@ -91,10 +91,8 @@ void CSpcStyleHeaderEmb::OnChangeName() {
     request.caption = LoadModuleString(IDS_STYLE_CHANGE_FIELD_NAME);
     request.label = LoadModuleString(IDS_STYLE_FIELD_NAME);
     request.name = m_style->GetColumnName(id);
-    request.storedWithoutDot = true;
-    for (INT i = 0; i < m_style->GetColumnCount(); ++i)
-        if (i != index)
-            request.taken.Add(m_style->GetColumnName(m_style->GetColumnId(i)));
+    request.columns = m_style;
+    request.column = id;
     const TrmStringW old = request.name;
     if (RunNameDialog(request) != IDOK || request.name == old)
         return;

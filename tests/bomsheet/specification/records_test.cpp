@@ -133,10 +133,48 @@ TEST_F(RecordTest, PartitionFieldAndFieldsByKeyAndText) {
     EXPECT_EQ(spec->SetRecordFieldByKey(id, u"Mass", TRMVariant(1.0)), 0);
     EXPECT_EQ(spec->SetRecordFieldText(id, u"Count", u"2,5"), 1);
     EXPECT_EQ(Get(spec, id, kSpcFieldCount).ToDouble(), 2.5);
+    EXPECT_EQ(spec->SetRecordFieldText(id, u"Count", u"many"), 0);
+    EXPECT_EQ(Get(spec, id, kSpcFieldCount).ToDouble(), 2.5);
     WCHAR buffer[4];
     EXPECT_EQ(spec->GetRecordFieldText(id, u"Mark", buffer, 4), 1);
     EXPECT_EQ(trm::ToUtf8(buffer), "AB.");
     EXPECT_EQ(spec->GetRecordFieldText(id, u"Nothing", buffer, 4), 0);
+}
+
+// A text is read through the field's one reader, as a cell typed by a person is: a whole number
+// of 32 bits for an Integer field, whose value stays, and is read back, when the text is refused.
+TEST_F(RecordTest, FieldTextIsReadAsTheFieldsTypeTakesIt) {
+    struct Case {
+        const char16_t* text;
+        INT result;
+        const char* kept;  // the value read back and reloaded
+    };
+    const Case cases[] = {
+        {u"1,5", 0, "12"}, {u"2147483648", 0, "12"}, {u"abc", 0, "12"}, {u" 7 ", 1, "7"}, {u"-3", 1, "-3"}, {u"", 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf8(c.text));
+        CSpecification* spec = NewSpec();
+        ISpecificationStyle* style = spec->GetStyle();
+        style->InsertColumn(99, 1001, u"Pieces", TRMVT_INT, 0);
+        style->Release();
+        const INT id = Add(spec, {{1001, TRMVariant(12)}});
+        SetLastError(0);
+        EXPECT_EQ(spec->SetRecordFieldText(id, u"Pieces", c.text), c.result);
+        EXPECT_EQ(GetLastError(), c.result ? 0u : kSpcErrorValueRefused);
+        WCHAR buffer[16];
+        ASSERT_EQ(spec->GetRecordFieldText(id, u"Pieces", buffer, 16), 1);
+        EXPECT_EQ(trm::ToUtf8(buffer), c.kept);
+        TObjPtr<ITrmStream> stream;
+        trmCreateStream(&stream.p, 0);
+        ASSERT_EQ(spec->Save(stream), S_OK);
+        stream->seek(0, kTrmSeekStart);
+        CSpecification* reopened = NewSpec();
+        ASSERT_EQ(reopened->Load(stream), S_OK);
+        const TRMVariant value = Get(reopened, id, 1001);
+        EXPECT_EQ(Utf8(value.ToText()), c.kept);
+        EXPECT_TRUE(value.IsEmpty() || value.GetType() == TRMVT_INT);
+    }
 }
 
 TEST_F(RecordTest, CopyFieldsAcrossStyles) {
@@ -161,61 +199,107 @@ TEST_F(RecordTest, CopyFieldsAcrossStyles) {
     style->Release();
 }
 
-// A user field's values follow it to another style: by its id when the id is kept with its type
-// (a rename), else to the field of the same name and type; only what finds neither is dropped,
-// and it is counted before. A record in a user partition the new style lacks keeps its fields.
-TEST_F(RecordTest, SetStyleCarriesUserValuesByIdElseByNameAndType) {
+// A user field's values stay with the field that is the same field to the person. After the
+// style editor (a copy of the style) that is the field of the same id, renamed or not: a field
+// deleted and another added is no rename, the new one never takes the deleted one's id. Between
+// a style and a stored template, numbered apart, only the name and type tell. What finds neither
+// is dropped, and counted before, in a record that leaves a user partition the new style lacks
+// too. The values come back as they went from a save and a reload.
+TEST_F(RecordTest, SetStyleKeepsAValueWithTheSameFieldToThePerson) {
     struct Column {
-        INT id;
+        INT id;  // -1: added in the editor, numbered by the style
         const char16_t* name;
         INT type;
     };
     struct Case {
         const char* what;
-        std::vector<Column> columns;
-        INT coatingField;  // where "Zn" is found after the change, -1: dropped
-        INT pricesLost;    // records whose "Price" value the change counts as lost
+        bool edited;  // a copy changed in the editor, else a template made apart
+        std::vector<INT> deleted;
+        std::vector<std::pair<INT, const char16_t*>> renamed;
+        std::vector<Column> added;
+        const char* coatingField;  // the field "Zn" and "Cr" are found under after the change, "": dropped
+        INT pricesLost;            // records whose "Price" value the change counts as lost
     };
     const Case cases[] = {
-        {"renamed in place", {{1001, u"Finish", 9}, {1002, u"Price", 3}}, 1001, 0},
-        {"same name under another id", {{1007, u"Coating", 9}, {1001, u"Price", 3}}, 1007, 0},
-        {"retyped, no field of its name", {{1001, u"Coating", 3}, {1002, u"Price", 3}}, -1, 0},
-        {"gone", {{1002, u"Cost", 9}}, -1, 2},
+        {"renamed in the editor", true, {}, {{1002, u"Finish"}}, {}, "Finish", 0},
+        {"deleted and another added in the editor", true, {1002}, {}, {{-1, u"Origin", 9}}, "", 0},
+        {"deleted and one of its name added in the editor", true, {1002}, {}, {{-1, u"Coating", 9}}, "Coating", 0},
+        {"a template with the field under another id", false, {}, {}, {{1007, u"Coating", 9}, {1002, u"Price", 3}},
+         "Coating", 0},
+        {"a template whose ids name other fields", false, {}, {},
+         {{1002, u"Origin", 9}, {1001, u"Coating", 9}, {1003, u"Price", 3}}, "Coating", 0},
+        {"a template with the field retyped", false, {}, {}, {{1002, u"Coating", 3}, {1001, u"Price", 3}}, "", 0},
+        {"a template without either", false, {}, {}, {{1001, u"Cost", 9}}, "", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CSpecification* spec = NewSpec();
         ISpecificationStyle* style = spec->GetStyle();
-        style->InsertColumn(99, 1001, u"Coating", 9, 0);
-        style->InsertColumn(99, 1002, u"Price", 3, 0);
+        style->InsertColumn(99, 1001, u"Price", 3, 0);
+        style->InsertColumn(99, 1002, u"Coating", 9, 0);
         style->InsertPartition(99, 150, u"Kits", 1);
-        const INT known = Add(spec, {{0, TRMVariant(3)}, {1001, TRMVariant(u"Zn")}, {1002, TRMVariant(2.5)}});
-        Add(spec, {{0, TRMVariant(3)}, {1002, TRMVariant(4.0)}});
-        const INT inKits = Add(spec, {{0, TRMVariant(150)}, {1001, TRMVariant(u"Cr")}});
+        const INT known = Add(spec, {{0, TRMVariant(3)}, {1002, TRMVariant(u"Zn")}, {1001, TRMVariant(2.5)}});
+        Add(spec, {{0, TRMVariant(3)}, {1001, TRMVariant(4.0)}});
+        const INT inKits = Add(spec, {{0, TRMVariant(150)}, {1002, TRMVariant(u"Cr")}});
         auto* changed = new CSpecificationStyle;
-        changed->CreateDefault(kSpcTypeSimple);
-        for (const Column& column : c.columns)
+        if (c.edited)
+            changed->CopyFrom(style);
+        else
+            changed->CreateDefault(kSpcTypeSimple);
+        for (INT id : c.deleted)
+            changed->RemoveColumn(changed->FindColumn(id));
+        for (const auto& [id, name] : c.renamed)
+            changed->SetColumnName(id, name);
+        for (const Column& column : c.added)
             changed->InsertColumn(99, column.id, column.name, column.type, 0);
         std::vector<std::string> lost;
         for (const SpcLostValues& field : ValuesLostWithStyle(*spec, changed))
             lost.push_back(Utf8(field.field) + " " + std::to_string(field.records));
         std::vector<std::string> expected;
-        if (c.coatingField < 0)
-            expected.push_back("Coating 1");
         if (c.pricesLost > 0)
             expected.push_back("Price " + std::to_string(c.pricesLost));
+        if (!*c.coatingField)
+            expected.push_back("Coating 2");
         EXPECT_EQ(lost, expected);
         spec->SetStyle(changed);
-        TRMVariant value;
-        for (INT field : {1001, 1002, 1007}) {
-            const bool held = spec->GetRecord(known)->GetField(field, value);
-            EXPECT_EQ(held && value.ToText() == TrmStringW(u"Zn"), field == c.coatingField) << field;
-        }
-        EXPECT_EQ(Get(spec, inKits, kSpcFieldPartition).ToInt(), -1);
-        EXPECT_EQ(Get(spec, inKits, 1001).ToText(), TrmStringW(u"Cr"));
         changed->Release();
         style->Release();
+
+        CSpecification* reopened = NewSpec();
+        TObjPtr<ITrmStream> stream;
+        trmCreateStream(&stream.p, 0);
+        ASSERT_EQ(spec->Save(stream), S_OK);
+        stream->seek(0, kTrmSeekStart);
+        ASSERT_EQ(reopened->Load(stream), S_OK);
+        for (const auto& [record, value] : {std::pair{known, u"Zn"}, std::pair{inKits, u"Cr"}}) {
+            std::string holding;
+            for (INT i = 0; i < reopened->GetFieldCount(); ++i) {
+                const INT field = reopened->GetFieldId(i);
+                if (Get(reopened, record, field).ToText() == TrmStringW(value))
+                    holding += Utf8(reopened->GetFieldName(field));
+            }
+            EXPECT_EQ(holding, c.coatingField) << Utf8(value);
+        }
+        EXPECT_EQ(Get(reopened, inKits, kSpcFieldPartition).ToInt(), c.edited ? 150 : -1) << "a template lacks Kits";
     }
+}
+
+// A field the editor adds never takes an id a record still holds a value under, as one whose
+// field was deleted earlier while the record stood in a partition the style no longer has.
+TEST_F(RecordTest, AFieldAddedInTheEditorTakesNoIdARecordHolds) {
+    CSpecification* spec = NewSpec();
+    const INT kept = Add(spec, {{1001, TRMVariant(u"Cr")}});
+    ReserveRecordFieldIds(*spec);
+    ISpecificationStyle* style = spec->GetStyle();
+    auto* edited = new CSpecificationStyle;
+    edited->CopyFrom(style);
+    const INT origin = edited->InsertColumn(99, -1, u"Origin", 9, 0);
+    EXPECT_EQ(origin, 1002) << "above 1001, which the record holds";
+    spec->SetStyle(edited);
+    EXPECT_EQ(Get(spec, kept, origin).ToText(), TrmStringW());
+    EXPECT_EQ(Get(spec, kept, 1001).ToText(), TrmStringW(u"Cr"));
+    edited->Release();
+    style->Release();
 }
 
 TEST_F(RecordTest, TitleFieldsLinkEntriesAndContents) {

@@ -7,6 +7,7 @@
 #include "bomsheettest.h"
 #include "dialogtest.h"
 #include "resource.h"
+#include "specification/specstyle.h"
 #include "specification/stylestorage.h"
 #include "styles/breakedlinkdlg.h"
 #include "styles/changenamedlg.h"
@@ -91,14 +92,21 @@ TEST_F(SpecQuestionTest, NameInputRefusesATakenNameButNotOneDifferingInCase) {
     EXPECT_EQ(RunChangeNameDialog(request), IDCANCEL);
     EXPECT_EQ(Utf8(request.name), "kept");
 
-    // A field's name is stored without a leading dot: ".Name" is the "Name" already there.
+    // A field's name is checked against the other columns of its style as the style keeps names:
+    // ".Name" is the "Name" already there, while the field's own name is no other's.
+    CSpecificationStyle style;
+    style.InsertColumn(0, kSpcFieldName, u"Name", TRMVT_TEXT, 0);
+    style.InsertColumn(1, 1001, u"Supplier", TRMVT_TEXT, 0);
     SpcNameRequest field;
     field.name = u"Supplier";
-    field.taken.Add(u"Name");
-    field.storedWithoutDot = true;
+    field.columns = &style;
+    field.column = 1001;
     PlayDialog(Driver(), IDD_CHANGENAME,
-               {"set 30039 \".Name\"", "click ok", "answer \"\\\".Name\\\" already exist\" ok", "set 30039 \".Vendor\"",
+               {"set 30039 \".Name\"", "click ok", "answer \"\\\".Name\\\" already exist\" ok", "set 30039 \"Supplier\"",
                 "click ok"});
+    EXPECT_EQ(RunChangeNameDialog(field), IDOK);
+    EXPECT_EQ(Utf8(field.name), "Supplier");
+    PlayDialog(Driver(), IDD_CHANGENAME, {"set 30039 \".Vendor\"", "click ok"});
     EXPECT_EQ(RunChangeNameDialog(field), IDOK);
     EXPECT_EQ(Utf8(field.name), ".Vendor");
 }

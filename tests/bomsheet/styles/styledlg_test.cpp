@@ -480,6 +480,37 @@ TEST_F(StyleDialogTest, NamesAStyleFileCannotCarryAreAskedAboutAtTheSave) {
     read->Release();
 }
 
+// A style file from elsewhere may name fields alike: a user field ".Name" (kept as "Name") beside
+// the standard Name, two "Supplier"s. Each is given a name of its own, as the editor would not
+// take a second one, and the person is told which; the field dialog then refuses the new name
+// as taken. Saved again and read back, the file has no twins left: nothing more is said.
+TEST_F(StyleDialogTest, AStyleFilesTwinFieldNamesAreGivenNamesOfTheirOwn) {
+    ISpecificationStyle* foreign = NewSpcStyle();
+    foreign->CreateDefault(kSpcTypeSimple);
+    foreign->InsertColumn(99, 1001, u"Supplier", 9, 0);
+    foreign->InsertColumn(99, 1002, u"Supplier", 9, 0);
+    foreign->InsertColumn(99, 1003, u".Name", 9, 0);
+    const std::string path = TempDir() + "/twins.ssf";
+    const std::string again = TempDir() + "/twins-again.ssf";
+    ASSERT_TRUE(SaveStyleFile(trm::FromUtf8(path).c_str(), foreign));
+    foreign->Release();
+    Run({"click 27710", "file \"" + path + "\"", "answer \"“Name” as “Name (2)”\" ok", "tab 27708 2", "click 27700",
+         "dialog 27734\ncheck 27716 on\nset 30039 \"Name (2)\"\nchoose 30038 \"String\"\nclick ok\n"
+         "answer \"Field already exist\" ok\nclick cancel\nend",
+         "click 27712", "file \"" + again + "\"", "click 27710", "file \"" + again + "\"", "click ok"});
+    EXPECT_TRUE(Driver().PlayedOut()) << Driver().Leftover();
+    std::vector<std::string> names;
+    for (INT id : {kSpcFieldName, 1001, 1002, 1003})
+        names.push_back(trm::ToUtf8(m_style->GetColumnName(id).GetString()));
+    EXPECT_EQ(names, (std::vector<std::string>{"Name", "Supplier", "Supplier (2)", "Name (2)"}));
+
+    // A Russian session says it in its words.
+    trm::SetUiLanguage(0x0419);
+    Run({"click 27710", "file \"" + path + "\"", "answer \"«Supplier» как «Supplier (2)»\" ok", "click ok"});
+    trm::SetUiLanguage(0x0409);
+    EXPECT_TRUE(Driver().PlayedOut()) << Driver().Leftover();
+}
+
 // A style file that cannot be read, and a save that cannot be written, are told with the file's
 // name; the style stays as it was.
 TEST_F(StyleDialogTest, StyleFilesThatFailAreToldByName) {
