@@ -187,8 +187,8 @@ def example_lines(name, typed=False):
 
 @dataclass
 class Help:
-    commands: set
-    verbs: set
+    commands: dict      # name -> its form, "move OBJECT DX,DY,DZ"
+    verbs: dict         # the script actions, the same way
     check: bool
 
 
@@ -197,7 +197,7 @@ def read_help(trmhost):
     done = subprocess.run([trmhost, "--help"], capture_output=True, text=True, timeout=300,
                           env=session_environment(tempfile.gettempdir()))
     text = done.stdout + done.stderr
-    commands, verbs, section = set(), set(), None
+    commands, verbs, section = {}, {}, None
     for line in text.splitlines():
         if line.startswith("Commands"):
             section = commands
@@ -206,11 +206,11 @@ def read_help(trmhost):
         elif section is not None and line.startswith("  ") and not line.startswith("      "):
             for form in line.strip().split(" | "):
                 if form.split():
-                    section.add(form.split()[0])
+                    section.setdefault(form.split()[0], form)
     if not commands or not verbs:
         sys.exit(f"sessions: {trmhost} --help lists no commands or no script actions:\n{text}")
     # A dialog block's last line.
-    verbs.add("end")
+    verbs["end"] = "end"
     return Help(commands, verbs, "--check" in text)
 
 
@@ -236,6 +236,11 @@ def gather_vocabulary(help_, hosts):
             if first[0] == "command" and (len(first) < 2 or first[1] not in help_.commands):
                 continue
             steps.append(Step(path.name, absolute_plays(lines), hosts.get(path.name, "")))
+    # A command the help lists that no example runs, run bare: its prompts and dialogs go unanswered.
+    used = {step.lines[0].split()[1] for step in steps if verb_of(step.lines[0]) == "command"}
+    for name, form in sorted(help_.commands.items()):
+        if name not in used and name != "help" and form == name:
+            steps.append(Step("trmhost --help", [f"command {name}"], ""))
     return steps
 
 
@@ -412,7 +417,8 @@ def run_process(command, folder, timeout, feed=None):
                 kill_group(process)
                 process.communicate()
                 return "hang", "", ""
-            feed(process)
+            if out.endswith(PROMPT):
+                feed(process)
             process.stdin.close()
             process.stdin = None
         more, err = process.communicate(timeout=timeout)
@@ -478,23 +484,25 @@ class Player:
         """The document opened at the terminal and, unchanged, forced to save: its file is moved
         aside once the session waits for its first command, so the end of the input writes it."""
         aside = doc.with_name(doc.name + ".read")
+        moved = []
 
         def move_aside(_process):
             os.replace(doc, aside)
+            moved.append(True)
 
         status, out, err = run_process(self.options(run, doc), folder, self.timeout, feed=move_aside)
         after = doc.read_bytes() if doc.exists() else None
         if aside.exists():
             aside.unlink()
-        if before is not None and not doc.exists():
+        if not doc.exists():
             doc.write_bytes(before)
         outcome = Outcome(run, status, out, err, False)
         outcome.finding = self.judge(outcome, trusted)
-        if outcome.finding is None and status == 0 and before is not None and after != before:
+        if outcome.finding is None and status == 0 and moved and after != before:
             outcome.finding = ("resave", "opened and saved again, other bytes",
                                f"saved unchanged, the document gives other bytes: {len(before)} read, "
                                f"{len(after or b'')} written, first difference at byte {first_difference(before, after or b'')}")
-        if before is not None and after is not None and after != before:
+        if after is not None and after != before:
             doc.write_bytes(before)
         return outcome
 
@@ -1052,7 +1060,7 @@ class Sessions:
 
     def found(self, trace, outcome):
         # The trace ends with the run that showed it.
-        del trace.runs[trace.runs.index(outcome.run) + 1:]
+        del trace.runs[next(i for i, run in enumerate(trace.runs) if run is outcome.run) + 1:]
         with self.lock:
             fresh = outcome.finding[:2] not in self.signatures
             self.signatures.add(outcome.finding[:2])
