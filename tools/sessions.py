@@ -96,6 +96,13 @@ BLOCK_ONLY = {"close", "key", "focus", "set", "choose", "check", "click", "dblcl
 
 def strip_comment(line):
     """The line without its comment (a # outside quotes) and trailing blanks."""
+    end = comment_start(line)
+    return (line if end < 0 else line[:end]).rstrip()
+
+
+def comment_start(line):
+    """Where the comment of the line begins: its length when it has none, -1 when a quoted text
+    is not closed (a typed mistake)."""
     quoted = False
     escaped = False
     for i, c in enumerate(line):
@@ -106,8 +113,8 @@ def strip_comment(line):
         elif c == '"':
             quoted = not quoted
         elif c == "#" and not quoted:
-            return line[:i].rstrip()
-    return line.rstrip()
+            return i
+    return -1 if quoted else len(line)
 
 
 def verb_of(line):
@@ -230,7 +237,7 @@ def gather_vocabulary(help_, hosts):
             continue
         raw = path.read_text(encoding="utf-8", errors="replace").splitlines()
         for lines in split_steps(raw, typed):
-            if not all(verb_of(line) in help_.verbs for line in lines):
+            if not all(verb_of(line) in help_.verbs and comment_start(line) >= 0 for line in lines):
                 continue
             first = lines[0].split()
             if first[0] == "command" and (len(first) < 2 or first[1] not in help_.commands):
@@ -942,7 +949,8 @@ def write_finding(out_dir, trace, finding, cut, tries, whole, check):
                 f'ln -s "{TOP / "data"}" "$work/data"',
                 'mkdir -p "$work/build/demo" "$work/settings"',
                 'export TRM_DOCUMENTS_DIR="$work/build/demo" TRM_SETTINGS_DIR="$work/settings"',
-                'cd "$work"']
+                'cd "$work"',
+                'echo "the sessions play in $work"']
     if cut.scene.start:
         shutil.copyfile(EXAMPLES / cut.scene.start, folder / "start.trmdoc")
         commands.append('cp "$here/start.trmdoc" doc.trmdoc')
@@ -1055,8 +1063,10 @@ class Sessions:
             self.count["refused"] += outcome.status == 1 and not outcome.finding
             if outcome.status == 2:
                 self.count["unreadable"] += 1
-                first = outcome.err.strip().splitlines()[:1]
-                self.unreadable.add(first[0] if first else "exit 2")
+                said = (outcome.err.strip().splitlines() or ["exit 2"])[0]
+                named = re.search(r"line (\d+):", said)
+                line = int(named.group(1)) - 1 if named else -1
+                self.unreadable.add(said + (f" ({outcome.run.lines[line]!r})" if 0 <= line < len(outcome.run.lines) else ""))
 
     def found(self, trace, outcome):
         # The trace ends with the run that showed it.
