@@ -886,6 +886,8 @@ def cut_down(player, memo, trace, finding, folder, seconds):
     tries = [0]
 
     def reproduces(candidate):
+        if time.monotonic() >= deadline:
+            return False
         tries[0] += 1
         work = Path(folder) / f"try-{tries[0]}"
         try:
