@@ -973,11 +973,12 @@ def write_finding(out_dir, trace, finding, cut, tries, whole, check):
                         'echo "exit $?"')
     (folder / "replay.sh").write_text("\n".join(commands) + "\n", encoding="utf-8")
     (folder / "replay.sh").chmod(0o755)
+    size = f"{total} lines in {len(cut.runs)} sessions"
+    cutting = (f"cut down from {sum(len(r.lines) for r in trace.runs)} lines in {len(trace.runs)} sessions to {size} "
+               f"({tries} tries{'' if whole else ', stopped by the time limit'})") if tries else f"not cut down: {size}"
     (folder / "finding.txt").write_text(
         f"seed {trace.seed}\nkind: {finding[0]}\nsignature: {finding[1]}\nstarts from: {cut.scene.name}\n"
-        f"cut down from {sum(len(r.lines) for r in trace.runs)} lines in {len(trace.runs)} sessions to {total} lines "
-        f"in {len(cut.runs)} sessions ({tries} tries{'' if whole else ', stopped by the time limit'})\n\n"
-        f"{finding[2]}\n", encoding="utf-8")
+        f"{cutting}\n\n{finding[2]}\n", encoding="utf-8")
     return folder, total
 
 
@@ -1126,7 +1127,9 @@ class Sessions:
         for trace, outcome, fresh in self.findings:
             kind, signature, text = outcome.finding
             if not fresh:
-                print(f"\nfinding: seed {trace.seed}: {kind}: {signature} (as above)")
+                # Kept whole: the same words may come of another fault.
+                folder, _ = write_finding(self.args.out, trace, outcome.finding, trace, 0, False, self.help.check)
+                print(f"\nfinding: seed {trace.seed}: {kind}: {signature} (as above; not cut down: {folder})")
                 continue
             work = Path(self.args.out) / "work" / f"cut-{trace.seed}"
             started = time.monotonic()
