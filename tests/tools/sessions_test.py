@@ -89,7 +89,9 @@ def main():
             done = subprocess.run([sys.executable, sessions, str(host), "6", "7", "--jobs", "2", "--cut-seconds", "20",
                                    "--out", str(out)], capture_output=True, text=True,
                                   env=dict(os.environ, FAKE_FAULT=fault), timeout=300)
-            found = sorted(out.glob(f"seed-*-{kind}"))
+            # The first of its kind is cut down; the others are kept whole.
+            found = [f for f in sorted(out.glob(f"seed-*-{kind}"))
+                     if "cut down from" in (f / "finding.txt").read_text(encoding="utf-8")]
             scripts = sorted(found[0].glob("run-*.trms")) if found else []
             cut_lines = scripts[-1].read_text(encoding="utf-8").splitlines() if scripts else []
             if done.returncode != 1 or said not in done.stdout or not found:
