@@ -1,0 +1,110 @@
+#!/usr/bin/env python3
+"""Plays tools/sessions.py on a stand-in trmhost with one fault planted at a time: the driver must
+find it within seconds, name its kind, and cut its sessions down to the line that shows it.
+
+usage: sessions_test.py SESSIONS
+"""
+import os
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+# A trmhost that plays any script by adding its lines to the document, lists the objects its
+# document's insertPart lines made, and has the fault FAULT planted:
+#   crash      a script that erases an object ends by SIGSEGV;
+#   invariant  a copy breaks an invariant, said as trmhost --check says it;
+#   resave     the document saved unchanged at the terminal gains a byte;
+#   refused    a move is refused in words, yet the document is saved.
+FAKE_HOST = r'''#!/usr/bin/env python3
+import os, signal, sys
+fault = os.environ["FAKE_FAULT"]
+args = sys.argv[1:]
+if "--help" in args:
+    print("usage: trmhost [--check] [--help]")
+    print("Commands (\"command NAME ARGS\" in a script or at the prompt):")
+    for name in ["analysis", "copy", "drawingPicture", "erase", "grip", "insertPart", "move", "objects", "pipe",
+                 "Position", "property", "route", "Specification", "specexport", "undo", "update"]:
+        print(f"  {name} ARGS\n      text")
+    print("Script actions:")
+    for form in ["command NAME", "play \"FILE\"", "edit object N", "property N", "picture \"MODULE\" ID \"FILE\"",
+                 "dialog ID ... end", "answer ID BUTTON", "file \"PATH\"", "menu ID", "page ok", "pick X,Y,Z",
+                 "move X,Y,Z", "keyword K", "type \"VALUE\"", "enter | esc", "clock +MS", "close", "key KEY",
+                 "focus ID", "set ID \"text\"", "choose ID ITEM", "check ID on", "click ID | dblclick | rclick",
+                 "cell ID ROW COLUMN", "tick ID ROW on", "expand ID ITEM", "tab ID INDEX", "press ID COMMAND",
+                 "menubar ID", "hover ID", "drag ID FROM TO | rdrag", "wheel ID NOTCHES", "choice ID ROW COLUMN \"t\"",
+                 "spin ID up", "scroll ID POSITION"]:
+        print(f"  {form}\n      text")
+    sys.exit(0)
+doc = args[args.index("--doc") + 1]
+held = open(doc, "rb").read() if os.path.exists(doc) else b""
+if "--script" not in args:
+    sys.stdout.write("[the host's next command] > ")
+    sys.stdout.flush()
+    sys.stdin.read()
+    if not os.path.exists(doc):
+        open(doc, "wb").write(held + (b"!" if fault == "resave" else b""))
+    sys.exit(0)
+lines = open(args[args.index("--script") + 1], encoding="utf-8").read().splitlines()
+parts = held.decode(errors="replace").count("insertPart")
+for number, line in enumerate(lines, 1):
+    words = line.split()
+    parts += "insertPart" in line
+    if fault == "crash" and words[:2] == ["command", "erase"]:
+        os.kill(os.getpid(), signal.SIGSEGV)
+    if fault == "invariant" and words[:2] == ["command", "copy"]:
+        print('trmhost: command "copy" broke an invariant of the document: object 2 (Pipe): its drawing is its '
+              'path (drawn 10, its path 12)', file=sys.stderr)
+        print(f"trmhost: the document was not saved: line {number} failed", file=sys.stderr)
+        sys.exit(1)
+    if fault == "refused" and words[:2] == ["command", "move"]:
+        open(doc, "wb").write(held + b"moved\n")
+        print(f"trmhost: the document was not saved: line {number} failed", file=sys.stderr)
+        sys.exit(1)
+    if words[:2] == ["command", "objects"]:
+        print(f"the document holds {parts} objects")
+        for n in range(1, parts + 1):
+            print(f"  {n} Part")
+open(doc, "wb").write(held + "\n".join(lines).encode() + b"\n")
+'''
+
+CASES = {
+    # fault: (what the driver must say, its folder's name, a line the cut-down last script must hold)
+    "crash": ("crash: SIGSEGV", "crash", "command erase"),
+    "invariant": ("invariant: (Pipe): its drawing is its path", "invariant", "command copy"),
+    "resave": ("resave: opened and saved again, other bytes", "resave", None),
+    "refused": ("saved after a refusal", "saved-after-a-refusal", "command move"),
+}
+
+
+def main():
+    sessions = sys.argv[1]
+    failures = []
+    with tempfile.TemporaryDirectory() as folder:
+        host = Path(folder) / "trmhost"
+        host.write_text(FAKE_HOST, encoding="utf-8")
+        host.chmod(0o755)
+        for fault, (said, kind, line) in CASES.items():
+            out = Path(folder) / fault
+            done = subprocess.run([sys.executable, sessions, str(host), "6", "7", "--jobs", "2", "--cut-seconds", "20",
+                                   "--out", str(out)], capture_output=True, text=True,
+                                  env=dict(os.environ, FAKE_FAULT=fault), timeout=300)
+            # The first of its kind is cut down; the others are kept whole.
+            found = [f for f in sorted(out.glob(f"seed-*-{kind}"))
+                     if "cut down from" in (f / "finding.txt").read_text(encoding="utf-8")]
+            scripts = sorted(found[0].glob("run-*.trms")) if found else []
+            cut_lines = scripts[-1].read_text(encoding="utf-8").splitlines() if scripts else []
+            if done.returncode != 1 or said not in done.stdout or not found:
+                failures.append(f"{fault}: not found as \"{said}\" (exit {done.returncode})\n{done.stdout}\n{done.stderr}")
+            elif line and not (len(cut_lines) <= 2 and any(l.startswith(line) for l in cut_lines)):
+                failures.append(f"{fault}: its last script not cut down to \"{line}\":\n" + "\n".join(cut_lines))
+            elif not (found[0] / "replay.sh").is_file():
+                failures.append(f"{fault}: no replay.sh in {found[0]}")
+    for failure in failures:
+        print(failure)
+    print(f"{len(CASES) - len(failures)} of {len(CASES)} planted faults found and cut down")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
