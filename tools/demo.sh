@@ -314,6 +314,9 @@ describe_output() {
         typedlimitsdwg.trmdoc) what="a 2D pipe turned by 1e16 degrees (280) after values no pipe has were refused in words" ;;
         pipeshape.trmdoc) what="a 2D pipe finished with Enter and dragged by a grip (undone), and a pipe that followed its angle" ;;
         pipeshape3d.trmdoc) what="a 3D pipe of three points whose bending data was exported from the create dialog" ;;
+        pipejoined.trmdoc) what="two 2D pipes, one joined to an angle, opened again: drawn as their paths after each move, drag and radius undone" ;;
+        pipejoined3d.trmdoc) what="a 3D pipe joined to an angle, opened again: it followed the angle's move, which was undone" ;;
+        pipebendaxis.trmdoc) what="two 2D pipes whose bending data give the bend radii at their axes, before and after a reopen" ;;
         pipeotherhost_dwg.trmdoc) what="the DWG-type host's pipe document opened on an Inventor-type host, saved as it was read" ;;
         pipeotherhost_inv.trmdoc) what="the Inventor-type host's pipe document opened on a DWG-type host, saved as it was read" ;;
         pipevalues.trmdoc) what="a 2D pipe whose sizes typed in the property grid were refused, then a diameter of 12 taken" ;;
@@ -1039,6 +1042,19 @@ db.commit()' "$dir/templatedb/platform.db"
         "a pipe finished with Enter gives the same bending data from its end before and after its dialog's OK; its length follows a grip, the undo and a joined part moved"
     demo_step inventor pipeshape3d.trmdoc pipeshape3d.trms \
         "the create dialog's bending export lists the three points the pipe has, not the point still being drawn"
+    # A pipe's drawing and joins in the document opened again, and its bending data's radius.
+    demo_step dwg pipejoined.trmdoc pipejoined.trms \
+        "a 2D pipe joined to an angle and one on its own, drawn for the next session"
+    demo_step dwg pipejoined.trmdoc pipejoinedreopen.trms \
+        "opened again, both pipes are drawn as their paths are; the joined pipe follows the angle's move; each move, drag and radius undone leaves the pipes drawn as before"
+    demo_step inventor pipejoined3d.trmdoc pipejoined3d.trms \
+        "a 3D pipe joined to an angle, drawn for the next session"
+    demo_step inventor pipejoined3d.trmdoc pipejoined3dreopen.trms \
+        "opened again, the 3D pipe follows the angle's move as in the session that drew it; the undo takes it back"
+    demo_step dwg pipebendaxis.trmdoc pipebendaxis.trms \
+        "bending data whose radius column gives each bend's radius at the pipe's axis, 40 at the least radius and 68 for 60 typed, in both formats and destinations"
+    demo_step dwg pipebendaxis.trmdoc pipebendaxisreopen.trms \
+        "the same radii in the bending data of the pipes opened again"
     # Each kind of host's pipe opened on the other kind: copies of the two documents above.
     cp "$dir/pipetyped.trmdoc" "$dir/pipeotherhost_dwg.trmdoc"
     demo_step inventor pipeotherhost_dwg.trmdoc pipeotherhost.trms \

@@ -3,7 +3,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "examplesession.h"
 #include "tmtyp/occurrence.h"
@@ -551,6 +554,198 @@ TEST_F(ExampleSession, FlangesTakeTheRoutesNewSize) {
               trm::host::kExitOk)
         << m_err.str();
     EXPECT_EQ(settings, (std::vector<double>{32, 32}));
+}
+
+}  // namespace
+
+namespace {
+
+using Drawings = std::vector<Strings>;
+
+// A pipe's drawing as the host shows it: each line and arc with its ends, each other element by
+// its kind, to a thousandth.
+Strings DrawingOf(const ITmIfaceEB98CA4F& pipe) {
+    const auto text = [](const TmGePoint3d& p) {
+        char written[64];
+        std::snprintf(written, sizeof written, "(%.3f,%.3f)", std::round(p.x * 1000) / 1000 + 0.0,
+                      std::round(p.y * 1000) / 1000 + 0.0);
+        return std::string(written);
+    };
+    Strings drawing;
+    for (INT i = 0; i < pipe.drawGeometry.GetSize(); ++i) {
+        const trmGeomEnt& element = pipe.drawGeometry.GetData()[i];
+        if (const TmGeLineSeg3d* line = element.AsLineSeg())
+            drawing.push_back("line " + text(line->startPoint()) + text(line->endPoint()));
+        else if (const TmGeCircArc3d* arc = element.AsArc())
+            drawing.push_back("arc " + text(arc->startPoint()) + text(arc->endPoint()));
+        else
+            drawing.push_back("kind " + std::to_string(element.GetKind()));
+    }
+    return drawing;
+}
+
+std::function<void(ITmDocument&)> DrawingsInto(Drawings& drawings) {
+    return [&drawings](ITmDocument& document) {
+        drawings.clear();
+        for (ITmIfaceEB98CA4F* pipe : PartsOfKind(document, u"PipeWithExternalCone"))
+            drawings.push_back(DrawingOf(*pipe));
+    };
+}
+
+// On the DWG-type host a pipe's drawing is made of its path and is not saved with it: opened
+// again, each pipe is drawn as it was drawn, not as the two stubs of its axis sketch; and each
+// change of a path the host's undo takes back (the joined angle moved, a grip dragged, a bend's
+// radius set in the 2D dialog) leaves the pipe drawn as its path is again, not as the change
+// drew it. The example plays them one after the other on the reopened document.
+TEST_F(ExampleSession, A2dPipeIsDrawnAsItsPathAfterAReopenAndAfterEachUndo) {
+    Drawings drawn, played;
+    ASSERT_EQ(Play("pipejoined.trms", trm::kDwgHost, "pipejoined.trmdoc", DrawingsInto(drawn)), trm::host::kExitOk)
+        << m_err.str();
+    ASSERT_EQ(drawn.size(), 2u);
+    for (const Strings& drawing : drawn)
+        EXPECT_GT(drawing.size(), 6u);
+    const std::string radius = "edit object 5\ndialog 1090\n  press 1100 1599\n  focus 1096\n  set 1096 \"80\"\n"
+                               "  key enter\n  click ok\nend\n";
+    const struct {
+        std::string steps;
+        bool asDrawn;
+    } cases[] = {
+        {"", true},
+        {"command move 1 0,40,0\n", false},
+        {"command move 1 0,40,0\ncommand undo\n", true},
+        {"command grip 5 1 0,5,0\ncommand undo\n", true},
+        {radius, false},
+        {radius + "command undo\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.steps);
+        std::filesystem::copy_file(TempDir() + "/pipejoined.trmdoc", TempDir() + "/reopened.trmdoc",
+                                   std::filesystem::copy_options::overwrite_existing);
+        NewProcess();
+        ASSERT_EQ(PlayText(c.steps, trm::kDwgHost, "reopened.trmdoc", DrawingsInto(played)), trm::host::kExitOk)
+            << m_err.str();
+        EXPECT_EQ(played == drawn, c.asDrawn);
+    }
+    NewProcess();
+    ASSERT_EQ(Play("pipejoinedreopen.trms", trm::kDwgHost, "pipejoined.trmdoc", DrawingsInto(played)),
+              trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_EQ(played, drawn);
+}
+
+// A pipe joined to an angle's port follows the angle moved after the document was opened again
+// as it follows it in the session that drew it, on both kinds of host: its path is refitted to
+// the port and its rPipeLen with it (the pipe's links are saved, the angle's list of the parts
+// to tell is made again from them as the document is read). The example then undoes the move.
+TEST_F(ExampleSession, AJoinedPipeFollowsItsPartAfterAReopenOnBothHosts) {
+    const struct {
+        trm::HostIdentity host;
+        const char* drawn;
+        const char* reopened;
+        std::string document;
+    } cases[] = {
+        {trm::kDwgHost, "pipejoined.trms", "pipejoinedreopen.trms", "pipejoined"},
+        {trm::kInventorHost, "pipejoined3d.trms", "pipejoined3dreopen.trms", "pipejoined3d"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.drawn);
+        double length = -1;
+        TmGePoint3d end;
+        const auto joined = [&](ITmDocument& document) {
+            const auto pipes = PartsOfKind(document, u"PipeWithExternalCone");
+            ASSERT_FALSE(pipes.empty());
+            length = Number(*pipes[0], u"rPipeLen");
+            end = PointOf(*pipes[0], u"pntEnd");
+        };
+        const std::string move = "command move 1 0,40,0\n";
+        NewProcess();
+        ASSERT_EQ(PlayText("play \"" + std::string(TRM_EXAMPLES_DIR) + "/" + c.drawn + "\"\n" + move, c.host,
+                           c.document + "-live.trmdoc", joined),
+                  trm::host::kExitOk)
+            << m_err.str();
+        const double live = length;
+        const TmGePoint3d liveEnd = end;
+        NewProcess();
+        ASSERT_EQ(Play(c.drawn, c.host, c.document + ".trmdoc", joined), trm::host::kExitOk) << m_err.str();
+        const double drawn = length;
+        EXPECT_GT(std::fabs(live - drawn), 1);
+        std::filesystem::copy_file(TempDir() + "/" + c.document + ".trmdoc",
+                                   TempDir() + "/" + c.document + "-moved.trmdoc");
+        NewProcess();
+        ASSERT_EQ(PlayText(move, c.host, c.document + "-moved.trmdoc", joined), trm::host::kExitOk) << m_err.str();
+        EXPECT_NEAR(length, live, 1e-6);
+        EXPECT_NEAR(end.distanceTo(liveEnd), 0, 1e-6) << end.x << "," << end.y;
+        NewProcess();
+        ASSERT_EQ(Play(c.reopened, c.host, c.document + ".trmdoc", joined), trm::host::kExitOk) << m_err.str();
+        EXPECT_NEAR(length, drawn, 1e-6);
+    }
+}
+
+// The radius column of each bending table read from a UTF-16 text file the export wrote, and
+// its end-to-end length.
+struct BendTableRead {
+    std::vector<double> radii;
+    double endToEnd = -1;
+};
+
+BendTableRead ReadBendTable(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+        text += bytes[i];
+    BendTableRead table;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("End to End Length = ", 0) == 0)
+            table.endToEnd = std::stod(line.substr(20));
+        else if (line.rfind("  ", 0) == 0 && line.find('\t') != std::string::npos)
+            table.radii.push_back(std::stod(line.substr(line.rfind('\t') + 1)));
+    }
+    return table;
+}
+
+// The text files the session handed to the system to open, in their order.
+std::vector<BendTableRead> TextTablesSaid(const std::string& out) {
+    std::vector<BendTableRead> tables;
+    const std::string told = "trmhost: a text file to look at: ";
+    for (std::size_t at = out.find(told); at != std::string::npos; at = out.find(told, at + 1)) {
+        const std::size_t end = out.find('\n', at);
+        tables.push_back(ReadBendTable(out.substr(at + told.size(), end - at - told.size())));
+    }
+    return tables;
+}
+
+// The bending data's radius column gives the radius at the axis that the pipe is built with and
+// its points and lengths are measured with: 40 for a pipe of diameter 16 at the least radius, 68
+// for 60 typed over its half diameter, where half the diameter was once added again (48, 76). So
+// in both formats, in the text file and the workbook alike, and again after a reopen.
+TEST_F(ExampleSession, TheBendingDataGivesTheRadiusAtThePipesAxis) {
+    const char* previous = std::getenv("TMPDIR");
+    const std::string kept = previous ? previous : "";
+    setenv("TMPDIR", TempDir().c_str(), 1);
+    const int drawn = Play("pipebendaxis.trms", trm::kDwgHost, "pipebendaxis.trmdoc");
+    const std::vector<BendTableRead> first = TextTablesSaid(m_out.str());
+    EXPECT_NE(m_out.str().find("trmhost: a workbook to look at: "), std::string::npos) << m_out.str();
+    NewProcess();
+    m_out.str("");
+    const int reopened = Play("pipebendaxisreopen.trms", trm::kDwgHost, "pipebendaxis.trmdoc");
+    const std::vector<BendTableRead> again = TextTablesSaid(m_out.str());
+    previous ? setenv("TMPDIR", kept.c_str(), 1) : unsetenv("TMPDIR");
+    ASSERT_EQ(drawn, trm::host::kExitOk) << m_err.str();
+    ASSERT_EQ(reopened, trm::host::kExitOk) << m_err.str();
+    const double pi = 3.14159265358979323846;
+    ASSERT_EQ(first.size(), 2u);
+    // The points of the first pipe, from the start; the straights of the second, each with the
+    // radius of the point it starts at.
+    EXPECT_EQ(first[0].radii, (std::vector<double>{0, 40, 40, 0}));
+    EXPECT_NEAR(first[0].endToEnd, 550 + 40 * pi, 1e-3);
+    EXPECT_EQ(first[1].radii, (std::vector<double>{0, 68}));
+    EXPECT_NEAR(first[1].endToEnd, 350 + 34 * pi, 1e-3);
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(again[0].radii, (std::vector<double>{0, 40, 40, 0}));
+    EXPECT_EQ(again[1].radii, (std::vector<double>{0, 68}));
+    EXPECT_NEAR(again[1].endToEnd, 350 + 34 * pi, 1e-3);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 
 #include "tmtyp/events.h"
 #include "tmtyp/objmanager.h"
+#include "tmtyp/parametricpart.h"
 #include "tmtyp/tempdisplay.h"
 #include "documentlock.h"
 #include "tmtyp/transactions.h"
@@ -695,6 +696,9 @@ HRESULT ITmDocument::load(ITrmStream* stream, TComPtr<ITmDocument>& document) {
     made = fresh;
     fresh->Release();
     result = made->LoadObjects(stream, minor);
+    // Once every object is in: a part's links name objects read after it too.
+    if (SUCCEEDED(result))
+        trm::RestorePartDependents(*made.Get());
     if (SUCCEEDED(result))
         result = made->LoadItems(stream);
     if (SUCCEEDED(result))

@@ -12,6 +12,7 @@
 
 #include "tmtyp/context.h"
 #include "tmtyp/database.h"
+#include "tmtyp/document.h"
 #include "tmtyp/notificator.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/partscript.h"
@@ -681,6 +682,13 @@ public:
         if (FAILED(result))
             return result;
         TakeFields(read);
+        // The display arrays are not saved: those held drew the part as it was before this load
+        // (an undo reloads a part in place). The behaviour draws it again from what was read; a
+        // part it cannot draw shows its axis sketch, and is read all the same.
+        drawGeometry.RemoveAll();
+        ownGeometry.RemoveAll();
+        outline.RemoveAll();
+        RunBehaviour(u"Loaded", nullptr);
         return S_OK;
     }
 
@@ -1025,6 +1033,20 @@ namespace trm {
 void RegisterPartBehaviour(LPCWSTR name, TmPartBehaviour behaviour) {
     if (name)
         Behaviours()[name] = std::move(behaviour);
+}
+
+void RestorePartDependents(ITmDocument& document) {
+    for (INT i = 0; i < document.objectCount(); ++i) {
+        auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(document.objectAt(i));
+        if (!part || !part->platformPart())
+            continue;
+        for (INT k = 0; k < part->links.GetSize(); ++k) {
+            const trmWorkID& id = part->links.GetAt(k);
+            ITmObject* leader = id.IsNull() ? nullptr : document.findObject(id);
+            if (leader && leader->platformPart())
+                leader->platformPart()->addDependent(part->getWorkID(), 1);
+        }
+    }
 }
 
 bool ParsePartScript(LPCWSTR script, TmParamList& parameters, TrmStringW& behaviour) {

@@ -207,6 +207,29 @@ int PipeUpdateDraw(int*, TmParamItem**, const trmWorkID* objectId, void*) {
     return HandledOr(result);
 }
 
+HRESULT DrawLoadedPipe(ITmIfaceEB98CA4F& part) {
+    if (!IsDwgHost() || part.exData.GetSize() == 0)
+        return S_FALSE;
+    // Opening the toolkit may mark the part (an older view name, a vertical end's view
+    // direction); a load changes nothing the part saves, so what it marked is put back.
+    const DWORD flags = part.flags;
+    const INT viewDirection = part.viewDirection;
+    const TrmStringW viewName = part.viewName;
+    TObjPtr<CManipulationTools> tools;
+    tools.Attach(new CManipulationTools(PipePart(&part)));
+    tools->InitCoordSystem();
+    // Only a record of the plan path's form (version 3) holds what the drawing is made of. A pipe
+    // whose sizes or path do not read (a damaged document's) keeps its axis sketch; it is named
+    // when it is edited.
+    if (tools->m_Version == 3 && SUCCEEDED(tools->LoadPipeParameters()) && PathSizeFault(*tools).IsEmpty() &&
+        SUCCEEDED(tools->ReadPath()))
+        tools->RestoreDrawing();
+    part.flags = flags;
+    part.viewDirection = viewDirection;
+    part.viewName = viewName;
+    return S_OK;
+}
+
 int PipeChooseICEquipmentKit(int* count, TmParamItem** items, const trmWorkID* objectId, void*) {
     if (!objectId || IsNullObjectId(*objectId) || *count != 4)
         return 0;

@@ -3,6 +3,7 @@
 // status on failure.
 #pragma once
 
+#include "tmtyp/parametricpart.h"
 #include "trmgeometry.h"
 
 using PipeParserFunction = int (*)(int* count, TmParamItem** items, const trmWorkID* objectId, void* extra);
@@ -13,6 +14,11 @@ int PipeMovePathPoint(int* count, TmParamItem** items, const trmWorkID* objectId
 int PipeUpdateDraw(int* count, TmParamItem** items, const trmWorkID* objectId, void* extra);
 int PipeChooseICEquipmentKit(int* count, TmParamItem** items, const trmWorkID* objectId, void* extra);
 int PipeExecuteCreateDialog(int* count, TmParamItem** items, const trmWorkID* objectId, void* extra);
+
+// A pipe part read from a document or an undo snapshot, drawn again on DWG-type hosts from the
+// path it read, as its redraw draws it (the drawing is not saved with the part). S_FALSE where
+// the host draws no pipe drawing or the part has no path.
+HRESULT DrawLoadedPipe(ITmIfaceEB98CA4F& part);
 
 // The kit chooser's outcome: the dialog result (IDOK 1) and, on OK, its three choices.
 struct KitChoice {

@@ -211,7 +211,12 @@ HRESULT trmCmd4Acad_Pipe::FinishRun(INT loopResult) {
     if (FAILED(result)) {
         tools->m_EditAction = 2;
         ShowPathNotStored(*tools);
+        return result;
     }
+    // The pipe is drawn as it was stored: an end joined on the way is stored with its cone, which
+    // the drawing made while the run was tracked does not show. A drawing that cannot be made
+    // leaves the last one; the path is stored all the same.
+    tools->BuildGraphics(0);
     return result;
 }
 

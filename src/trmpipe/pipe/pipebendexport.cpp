@@ -26,10 +26,9 @@ struct BendTable {
     TrmArray<TmPathPointM1> path;
     TrmArray<BendStraight> straights;
     double sum = 0.0;
-    double outerDiameter = 0.0;
 
     // The radius column of path point i.
-    double Radius(INT i) const { return BendRadiusColumn(path.GetData()[i].radius, outerDiameter); }
+    double Radius(INT i) const { return BendRadiusColumn(path.GetData()[i].radius); }
 };
 
 UINT SystemTextId(INT system) {
@@ -266,9 +265,9 @@ INT_PTR RunExportDialog(HWND parent, CExportBendindDataDialog*& dialog) {
 }  // namespace
 
 HRESULT CManipulationTools::ExportBendingData(HWND parent, INT) {
-    // Every radius cell is the diameter's half plus the bend: a diameter no pipe can have gives
-    // no table a machine can be given. The person is told so, and nothing is written (1, as
-    // for a cancelled dialog, so that no second message follows).
+    // The pipe's bends are built around half its diameter: a diameter no pipe can have gives no
+    // table a machine can be given. The person is told so, and nothing is written (1, as for a
+    // cancelled dialog, so that no second message follows).
     if (const TrmStringW fault = DiameterFault(*this); !fault.IsEmpty()) {
         gpTmContext->showMessage(fault);
         return S_FALSE;
@@ -283,7 +282,6 @@ HRESULT CManipulationTools::ExportBendingData(HWND parent, INT) {
     if (answer != IDOK)
         return S_FALSE;
     table.path = m_PathM1;
-    table.outerDiameter = m_Dn;
     BuildBendStraights(table.path, table.straights, table.sum);
     ToLocalPoints(*this, table);
     TrmStringW folder, file;

@@ -90,7 +90,6 @@ void BuildBendStraights(const TrmArray<TmPathPointM1>& path, TrmArray<BendStraig
     SetPlaneAngles(straights);
 }
 
-double BendRadiusColumn(double radius, double outerDiameter) {
-    const double atAxis = outerDiameter * 0.5 + radius;
-    return IsEqualTol(atAxis, outerDiameter * 0.5, 1e-4) ? 0.0 : atAxis;
+double BendRadiusColumn(double radius) {
+    return IsEqualTol(radius, 0.0, 1e-4) ? 0.0 : radius;
 }

@@ -24,9 +24,10 @@ struct BendStraight {
 // The straights of a point-and-radius path and the developed length of its axis (`sum`).
 void BuildBendStraights(const TrmArray<TmPathPointM1>& path, TrmArray<BendStraight>& straights, double& sum);
 
-// The value of a path point's radius column: the point's bend radius plus half the pipe's outer
-// diameter, 0 where the path does not bend.
-double BendRadiusColumn(double radius, double outerDiameter);
+// The value of a path point's radius column: the point's bend radius, 0 where the path does not
+// bend. The path's radius is the radius at the pipe's axis that the pipe is built with and the
+// table's lengths are measured on, so it is written as it is, with no half diameter added.
+double BendRadiusColumn(double radius);
 
 // A table of a new workbook written through the module's ADO connection. Names and values are
 // quoted as SQL literals and identifiers, so no text changes what a statement does.

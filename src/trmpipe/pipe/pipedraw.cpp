@@ -554,7 +554,7 @@ HRESULT CManipulationTools::BuildSectionBoundary(INT side, const trmGeomEntArray
     return S_OK;
 }
 
-HRESULT CManipulationTools::BuildGraphics(INT) {
+HRESULT CManipulationTools::MakeDrawing(trmGeomEntArray& drawing, trmPline3d& outline, TrmArray<TmGePoint3d>& grips) {
     if (!m_pObject)
         return E_POINTER;
     trmGeomEntArray axis;
@@ -583,7 +583,7 @@ HRESULT CManipulationTools::BuildGraphics(INT) {
     if (FAILED(result = BuildEndCaps(1, 0, axis, startCap)) || FAILED(result = BuildEndCaps(0, 0, axis, endCap)))
         ERRRET(result);
     // The axis is not needed on its own any more: its elements move into the drawing uncopied.
-    trmGeomEntArray drawing;
+    drawing.RemoveAll();
     drawing.Swap(axis);
     for (const trmGeomEntArray* part : {&walls[0], &walls[1], &startCap, &endCap})
         drawing.InsertAt(drawing.GetSize(), *part, 0, part->GetSize());
@@ -597,24 +597,46 @@ HRESULT CManipulationTools::BuildGraphics(INT) {
         drawing.InsertAt(0, Hatch(second, kSectionHatchSecond, true));
         drawing.InsertAt(0, Hatch(first, kSectionHatchFirst, true));
     }
-    trmPline3d outline;
     if (FAILED(result = BuildOutline(walls[0], walls[1], outline)))
         ERRRET(result);
     if (m_ViewMode == 2)
         drawing.InsertAt(0, Hatch(outline, kFillHatch, false));
     if ((result = CheckDrawing(drawing)) != S_OK)
         return result;
-    TrmArray<TmGePoint3d> grips;
     if (FAILED(result = BuildGripPoints(grips)))
         ERRRET(result);
-    m_pObject->gripPoints = grips;
+    return S_OK;
+}
+
+void CManipulationTools::StoreDrawing(trmGeomEntArray& drawing, const trmPline3d& outline) {
     m_pObject->drawGeometry = drawing;
     m_pObject->ownGeometry.Swap(drawing);
     m_pObject->outline.RemoveAll();
     m_pObject->outline.Add(trmGeomEnt(outline));
+}
+
+HRESULT CManipulationTools::BuildGraphics(INT) {
+    trmGeomEntArray drawing;
+    trmPline3d outline;
+    TrmArray<TmGePoint3d> grips;
+    const HRESULT result = MakeDrawing(drawing, outline, grips);
+    if (result != S_OK)
+        return result;
+    m_pObject->gripPoints = grips;
+    StoreDrawing(drawing, outline);
     m_pObject->invalidate(-1);
     if (!IsNullObjectId(m_pObject->getWorkID()))
         gpTmObjManager->updateObject(m_pObject, 0);
     m_pObject->flags |= kDrawingStored;
     return S_OK;
+}
+
+HRESULT CManipulationTools::RestoreDrawing() {
+    trmGeomEntArray drawing;
+    trmPline3d outline;
+    TrmArray<TmGePoint3d> grips;
+    const HRESULT result = MakeDrawing(drawing, outline, grips);
+    if (result == S_OK)
+        StoreDrawing(drawing, outline);
+    return result;
 }

@@ -121,8 +121,12 @@ public:
     // Path rebuild (piperebuild.cpp).
     HRESULT RebuildPath(INT kind, const TmGePoint3d& point, const TmGeVector3d& direction);
 
-    // Drawing geometry (pipedraw.cpp).
+    // Drawing geometry (pipedraw.cpp). BuildGraphics stores the drawing of the plan path, its
+    // outline and grip points on the part and tells the host the part changed; RestoreDrawing
+    // stores only what the part does not save (the drawing and the outline), as a load of the
+    // part wants it, which changes nothing the part saves.
     HRESULT BuildGraphics(INT mode);
+    HRESULT RestoreDrawing();
     HRESULT BuildAxis(trmGeomEntArray& axis);
     HRESULT OffsetContour(const double* angle, const double* distance, const trmGeomEntArray& axis,
                           trmGeomEntArray& out);
@@ -208,6 +212,8 @@ public:
     INT m_Version = -1;
 
 private:
+    HRESULT MakeDrawing(trmGeomEntArray& drawing, trmPline3d& outline, TrmArray<TmGePoint3d>& grips);
+    void StoreDrawing(trmGeomEntArray& drawing, const trmPline3d& outline);
     HRESULT ReadSizes();
     void ReadViewMode();
     void CalcExtConeSizes();

@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 
+#include "commands.h"
 #include "pipeexdata.h"
 #include "pipetools.h"
 #include "resource.h"
@@ -259,8 +260,14 @@ HRESULT PipeSizeBehaviour(ITmIfaceEB98CA4F& part, LPCWSTR event, TmParamList* li
     return ChangesOwnValue(part, *list) ? kTmPropertyNotTaken : S_FALSE;
 }
 
+HRESULT PipeBehaviour(ITmIfaceEB98CA4F& part, LPCWSTR event, TmParamList* list) {
+    if (event && Is(event, u"Loaded"))
+        return IsSinglePipe(part) ? DrawLoadedPipe(part) : S_FALSE;
+    return PipeSizeBehaviour(part, event, list);
+}
+
 void RegisterPipeSizeCheck(bool on) {
-    trm::RegisterPartBehaviour(u"pipe", on ? TmPartBehaviour(PipeSizeBehaviour) : TmPartBehaviour());
+    trm::RegisterPartBehaviour(u"pipe", on ? TmPartBehaviour(PipeBehaviour) : TmPartBehaviour());
     for (LPCWSTR fitting : {u"node", u"kit"})
         trm::RegisterPartBehaviour(fitting, on ? TmPartBehaviour(FittingSizeBehaviour) : TmPartBehaviour());
 }

@@ -12,8 +12,12 @@
 // kTmPropertyNotTaken. Every other event, and every part that is not such a pipe, is left to the
 // part (S_FALSE).
 HRESULT PipeSizeBehaviour(ITmIfaceEB98CA4F& part, LPCWSTR event, TmParamList* list);
+// The pipe parts' behaviour as registered: a single pipe read from a document or an undo
+// snapshot ("Loaded") is drawn again (DrawLoadedPipe); every other event goes to PipeSizeBehaviour.
+HRESULT PipeBehaviour(ITmIfaceEB98CA4F& part, LPCWSTR event, TmParamList* list);
 // The fittings' behaviour: on "SetParameters" a diameter or length of a fitting (rDn, rDnE1..,
 // rLE1..) that is no number, 0 or below, or beyond 10 m is refused in words (E_INVALIDARG).
 HRESULT FittingSizeBehaviour(ITmIfaceEB98CA4F& part, LPCWSTR event, TmParamList* list);
-// Registers them under the pipe parts' and the fittings' behaviour names, or takes them back.
+// Registers PipeBehaviour and FittingSizeBehaviour under the pipe parts' and the fittings'
+// behaviour names, or takes them back.
 void RegisterPipeSizeCheck(bool on);

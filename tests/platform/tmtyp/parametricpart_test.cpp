@@ -265,6 +265,65 @@ TEST_F(ParametricPartTest, LinksMakeThePartADependentOfItsObjects) {
     EXPECT_NE(std::find(log.begin(), log.end(), "linkTo 3 0 rPart"), log.end());
 }
 
+// The links are saved, the dependents they made are not: the document read again makes each part
+// a dependent of what its links name, objects read after it included, and a moved end part
+// tells the pipe joined to it, as before the save.
+TEST_F(ParametricPartTest, ADocumentReadAgainMakesEachPartADependentOfItsLinks) {
+    ITmIfaceEB98CA4F* start = NewPart(k2ExtCone);
+    ITmIfaceEB98CA4F* pipe = NewPart(kPipe);
+    ITmIfaceEB98CA4F* end = NewPart(k2ExtCone);
+    ASSERT_TRUE(pipe && start && end);
+    trmWorkIDArray ids;
+    ids.Add(start->getWorkID());
+    ids.Add(end->getWorkID());
+    ASSERT_EQ(pipe->linkTo(ids, 0, nullptr), S_OK);
+
+    TComPtr<ITmDocument> loaded;
+    ASSERT_EQ(ReloadDocument(Document(), loaded), S_OK);
+    for (ITmIfaceEB98CA4F* leader : {start, end}) {
+        ITmObject* read = loaded->findObject(leader->getWorkID());
+        ASSERT_NE(read, nullptr);
+        ASSERT_EQ(read->platformPart()->dependents().GetSize(), 1);
+        EXPECT_EQ(read->platformPart()->dependents().ElementAt(0), pipe->getWorkID());
+    }
+    ITmObject* readPipe = loaded->findObject(pipe->getWorkID());
+    ASSERT_NE(readPipe, nullptr);
+    EXPECT_EQ(readPipe->platformPart()->dependents().GetSize(), 0);
+}
+
+// The display arrays are not saved: a part read in place, as an undo reads it, drops the drawing
+// it held and its behaviour is asked to draw it again ("Loaded") from what was read.
+TEST_F(ParametricPartTest, APartReadInPlaceDropsItsDrawingAndItsBehaviourDrawsItAgain) {
+    size_t heldWhenAsked = 99;
+    std::vector<std::u16string> heard;
+    trm::RegisterPartBehaviour(u"node", [&](ITmIfaceEB98CA4F& part, LPCWSTR event, TmParamList*) -> HRESULT {
+        heard.emplace_back(event);
+        heldWhenAsked = static_cast<size_t>(part.drawGeometry.GetSize() + part.ownGeometry.GetSize() +
+                                            part.outline.GetSize());
+        part.drawGeometry.Add(trmGeomEnt(TmGeLineSeg3d(TmGePoint3d(0, 0, 0), TmGePoint3d(part.origin.x, 0, 0))));
+        return S_OK;
+    });
+    ITmIfaceEB98CA4F* part = NewPart(k2ExtCone);
+    ASSERT_NE(part, nullptr);
+    part->origin = TmGePoint3d(5, 0, 0);
+    ITrmStream* made = nullptr;
+    ASSERT_EQ(trmCreateStream(&made, 0), S_OK);
+    TComPtr<ITrmStream> stream(made);
+    made->Release();
+    ASSERT_EQ(part->Save(stream.Get()), S_OK);
+    part->origin = TmGePoint3d(9, 0, 0);
+    for (trmGeomEntArray* held : {&part->drawGeometry, &part->ownGeometry, &part->outline})
+        held->Add(trmGeomEnt(TmGeLineSeg3d(TmGePoint3d(0, 0, 0), TmGePoint3d(9, 0, 0))));
+
+    stream->seek(0, kTrmSeekStart);
+    ASSERT_EQ(part->Load(stream.Get()), S_OK);
+    EXPECT_EQ(heard, std::vector<std::u16string>{u"Loaded"});
+    EXPECT_EQ(heldWhenAsked, 0u);
+    ASSERT_EQ(part->drawGeometry.GetSize(), 1);
+    EXPECT_DOUBLE_EQ(part->drawGeometry.GetData()[0].AsLineSeg()->endPoint().x, 5);
+    EXPECT_EQ(part->ownGeometry.GetSize() + part->outline.GetSize(), 0);
+}
+
 TEST_F(ParametricPartTest, APartMovesAndTravelsWithItsDocument) {
     ITmIfaceEB98CA4F* part = NewPart(k2ExtCone);
     ASSERT_NE(part, nullptr);

@@ -62,6 +62,58 @@ TEST_F(PipeCommands, UpdatePipeDrawRedrawsAndRewrites) {
               damaged);
 }
 
+// A pipe read from a document or an undo snapshot is drawn again as its redraw draws it, from
+// the path it read, and nothing it saves changes: its record, grips, flags and an older view
+// name stay as they were read. A record of no plan path, or an Inventor-type host, draws nothing.
+TEST_F(PipeCommands, ALoadedPipeIsDrawnAgainAndKeepsWhatItSaves) {
+    PipePart part = MakePipe(P(), V(1, 0, 0), P(100, 100, 0), V(0, -1, 0));
+    WritePath(part, 3, {{0, 0, 0, 0}, {100, 0, 0, 30}, {100, 100, 0, 0}});
+    std::vector<TmParamItem> none;
+    ASSERT_EQ(Call(PipeUpdateDraw, none, part->getWorkID()), 1);
+    const auto ends = [](const trmGeomEntArray& drawing) {
+        std::vector<P> points;
+        for (INT i = 0; i < drawing.GetSize(); ++i) {
+            const trmGeomEnt& element = drawing.GetData()[i];
+            if (const TmGeLineSeg3d* line = element.AsLineSeg())
+                points.insert(points.end(), {line->startPoint(), line->endPoint()});
+            else if (const TmGeCircArc3d* arc = element.AsArc())
+                points.insert(points.end(), {arc->startPoint(), arc->endPoint()});
+        }
+        return points;
+    };
+    const std::vector<P> drawn = ends(part->drawGeometry);
+    ASSERT_EQ(drawn.size(), 2u * (3 + 6));
+    for (trmGeomEntArray* held : {&part->drawGeometry, &part->ownGeometry, &part->outline})
+        held->RemoveAll();
+    part->gripPoints.RemoveAll();
+    part->viewName = u"V-";  // an older document's name of the front view, which opening rewrites
+    part->flags = 0x40;
+    const std::vector<unsigned char> record(part->exData.GetData(), part->exData.GetData() + part->exData.GetSize());
+
+    EXPECT_EQ(DrawLoadedPipe(*part), S_OK);
+    const std::vector<P> again = ends(part->drawGeometry);
+    ASSERT_EQ(again.size(), drawn.size());
+    for (size_t i = 0; i < drawn.size(); ++i)
+        EXPECT_TRUE(again[i].isEqualTo(drawn[i])) << i;
+    EXPECT_EQ(part->ownGeometry.GetSize(), part->drawGeometry.GetSize());
+    EXPECT_EQ(part->outline.GetSize(), 1);
+    EXPECT_EQ(part->gripPoints.GetSize(), 0);
+    EXPECT_EQ(part->viewName, u"V-");
+    EXPECT_EQ(part->flags, 0x40u);
+    EXPECT_EQ(std::vector<unsigned char>(part->exData.GetData(), part->exData.GetData() + part->exData.GetSize()),
+              record);
+
+    PipePart older = MakePipe(P(), V(1, 0, 0), P(100, 100, 0), V(0, -1, 0));
+    WritePath(older, 2, {{0, 0, 0, 0}, {100, 0, 0, 30}, {100, 100, 0, 0}});
+    EXPECT_EQ(DrawLoadedPipe(*older), S_OK);
+    EXPECT_EQ(older->drawGeometry.GetSize(), 0);
+    trm::SetCurrentHost(trm::kInventorHost);
+    gHostFlavour = 0x2000;
+    part->drawGeometry.RemoveAll();
+    EXPECT_EQ(DrawLoadedPipe(*part), S_FALSE);
+    EXPECT_EQ(part->drawGeometry.GetSize(), 0);
+}
+
 TEST_F(PipeCommands, MovePipePathPointDragsAGrip) {
     PipePart part = MakePipe(P(), V(1, 0, 0), P(200, 200, 0), V(0, -1, 0));
     WritePath(part, 3, {{0, 0, 0, 0}, {200, 0, 0, 30}, {200, 200, 0, 0}});

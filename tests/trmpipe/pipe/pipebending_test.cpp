@@ -80,13 +80,15 @@ TEST(BendStraights, ThirdBendOutOfThePlaneRotatesIt) {
     EXPECT_NEAR(straights.GetData()[1].planeRotation, 90, 1e-9);
 }
 
-TEST(BendStraights, RadiusColumnIsHalfTheDiameterPlusTheBendOrNothing) {
+// The path's radius is the one at the pipe's axis that the pipe is built with: written as it is,
+// where once half the diameter was added to it (a bend of 40 on a pipe of 16 said 48).
+TEST(BendStraights, RadiusColumnIsTheBendRadiusAtTheAxisOrNothing) {
     struct Case {
-        double radius, diameter, column;
+        double radius, column;
     };
-    const Case cases[] = {{20, 10, 25}, {40, 16, 48}, {0, 16, 0}, {5e-5, 16, 0}, {2e-4, 0, 2e-4}};
+    const Case cases[] = {{20, 20}, {40, 40}, {68, 68}, {0, 0}, {5e-5, 0}, {2e-4, 2e-4}};
     for (const Case& c : cases)
-        EXPECT_NEAR(BendRadiusColumn(c.radius, c.diameter), c.column, 1e-12) << c.radius << " " << c.diameter;
+        EXPECT_NEAR(BendRadiusColumn(c.radius), c.column, 1e-12) << c.radius;
 }
 
 class BendingExport : public PipeDialogTest {
@@ -171,19 +173,20 @@ TEST_F(BendingExport, TextFileOfPointsInEachSystemByteByByte) {
         const char16_t* system;
         const char16_t* rows;
     };
-    // The radius column holds the bend radius plus half the diameter; the end system starts at the end.
+    // The radius column holds the bend radius at the axis, 20, as the lengths are measured (the
+    // pipe's diameter, 10, adds nothing to it); the end system starts at the end.
     const Case cases[] = {
         {"", u"WCS\r\n",
          u"  1\t      10.000\t      20.000\t       0.000\t       0.000\r\n"
-         u"  2\t     110.000\t      20.000\t       0.000\t      25.000\r\n"
+         u"  2\t     110.000\t      20.000\t       0.000\t      20.000\r\n"
          u"  3\t     110.000\t     120.000\t       0.000\t       0.000\r\n"},
         {"click 1202", u"Local UCS from Pipe Start\r\n",
          u"  1\t       0.000\t       0.000\t       0.000\t       0.000\r\n"
-         u"  2\t     100.000\t       0.000\t       0.000\t      25.000\r\n"
+         u"  2\t     100.000\t       0.000\t       0.000\t      20.000\r\n"
          u"  3\t     100.000\t     100.000\t       0.000\t       0.000\r\n"},
         {"click 1203", u"Local UCS from Pipe End\r\n",
          u"  1\t       0.000\t       0.000\t       0.000\t       0.000\r\n"
-         u"  2\t     100.000\t       0.000\t       0.000\t      25.000\r\n"
+         u"  2\t     100.000\t       0.000\t       0.000\t      20.000\r\n"
          u"  3\t     100.000\t    -100.000\t       0.000\t       0.000\r\n"},
     };
     for (const Case& c : cases) {
@@ -214,7 +217,7 @@ TEST_F(BendingExport, TextFileOfStraights) {
               u"Unit of Length = mm\r\nUnit of Angle = degree\r\n\r\n"
               u"Point      Length         Angle RofBP     Angle RinBP          Radius\r\n\r\n"
               u"  1\t      80.000\t       0.000\t      90.000\t       0.000\r\n"
-              u"  2\t      80.000\t       0.000\t       0.000\t      25.000\r\n"
+              u"  2\t      80.000\t       0.000\t       0.000\t      20.000\r\n"
               u"\r\nNumber of points = 3\r\nNumber of straights = 2\r\nEnd to End Length = 191.416\r\n");
 }
 
@@ -230,7 +233,7 @@ TEST_F(BendingExport, WorkbookReadBackCellByCell) {
         s + "A1 s Point", s + "B1 s Length", s + "C1 s Angle RofBP", s + "D1 s Angle RinBP", s + "E1 s Radius",
         s + "A2 s  ", s + "E2 s  ",
         s + "A3 s 1", s + "B3 s 80.000", s + "C3 s 0.000", s + "D3 s 90.000", s + "E3 s 0.000",
-        s + "A4 s 2", s + "B4 s 80.000", s + "C4 s 0.000", s + "D4 s 0.000", s + "E4 s 25.000",
+        s + "A4 s 2", s + "B4 s 80.000", s + "C4 s 0.000", s + "D4 s 0.000", s + "E4 s 20.000",
         s + "A5 s  ",
         s + "A6 s Format",
         s + "B6 s Length (of Linear Segment) + Angle (of Rotation of Plane) + Angle  (of Rotation in Plane) + Bend "

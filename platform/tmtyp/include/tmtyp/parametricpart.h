@@ -22,8 +22,10 @@
 // `ITmIface00000012` as well.
 //
 // Links: linking to objects makes the part their dependent (when both are in a document), so
-// that the part hears of their changes. The part's properties are its parameters. Saving keeps
-// everything but the display arrays, which the part's behaviour rebuilds. Transforming the part
+// that the part hears of their changes; a document read from a file makes them so again. The
+// part's properties are its parameters. Saving keeps everything but the display arrays: a load
+// (a reopen, an undo) drops those held and asks the behaviour ("Loaded") to draw the part again
+// from what was read. Transforming the part
 // moves its work planes (the plane parameters, its connection ports) with it. Every event,
 // function, link and parameter write is logged under the source "part".
 #pragma once
@@ -164,6 +166,9 @@ namespace trm {
 // Registers the behaviour under the name a part script's "event" statement gives; a reset of
 // the platform forgets every behaviour.
 void RegisterPartBehaviour(LPCWSTR name, TmPartBehaviour behaviour);
+// Makes each part of the document a dependent of the objects its links name, as linking made it:
+// the links are saved with the parts, the dependents are not.
+void RestorePartDependents(ITmDocument& document);
 // Parses part-script text into parameters and the behaviour name; false (nothing changed) at
 // the first statement that cannot be read.
 bool ParsePartScript(LPCWSTR script, TmParamList& parameters, TrmStringW& behaviour);
