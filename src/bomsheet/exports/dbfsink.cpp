@@ -381,7 +381,7 @@ void CExportSpcDbf::NameRowLosses() {
         return;
     TrmStringW line;
     line.Format(LoadModuleString(IDS_DBF_ROW_LOSES).GetString(), name.GetString(), lost.c_str());
-    if (std::find(m_lossLines.begin(), m_lossLines.end(), line) == m_lossLines.end())
+    if (m_lossLinesSeen.insert(std::u16string(line.GetString())).second)
         m_lossLines.push_back(line);
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "trmspecification/specexport.h"
@@ -75,4 +76,5 @@ private:
     std::u16string m_rowTexts;
     TrmStringW m_rowNames[3];
     std::vector<TrmStringW> m_lossLines;
+    std::unordered_set<std::u16string> m_lossLinesSeen;
 };
