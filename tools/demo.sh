@@ -420,6 +420,10 @@ describe_output() {
         busydb) what="a settings folder whose database another program held locked" ;;
         workbooks) what="the folder of the workbook exports that met a file of their name" ;;
         exportundo) what="the folder of the exports undone after them" ;;
+        leaderzonemove) what="the folder of the workbooks of the moved leader's record, zone B1" ;;
+        dbfcodepage.trmdoc) what="the example document whose record was renamed with characters the DBF cannot hold" ;;
+        leaderzonemove.trmdoc) what="the leader document whose leader was moved from zone D4 to B1, its record's zone with it" ;;
+        posalignshort.trmdoc) what="the leaders' document whose balloons were aligned along a line and a rectangle too short for them" ;;
         answers) what="the folder of the exports of the typed answers" ;;
         example_style.ssf) what="the specification style saved as a style file" ;;
         *.trmdoc) what="a document" ;;
@@ -732,6 +736,14 @@ run_demo() {
     # DWG-type session at the end exports it.
     demo_step inventor example.trmdoc speceditor.trms \
         "the specification editor: records typed into the example document's specification"
+    # A record renamed with characters the DBF's code page lacks, on a copy, and the copy opened
+    # again in a Russian session.
+    cp "$dir/example.trmdoc" "$dir/dbfcodepage.trmdoc"
+    rm -f "$dir/dbfcodepage.dbf"
+    demo_step inventor dbfcodepage.trmdoc dbfcodepage.trms \
+        "a DBF export names the record and the characters its code page cannot hold: No writes nothing and is no undo step, Yes writes them as ?"
+    demo_step inventor dbfcodepage.trmdoc dbfcodepage_ru.trms \
+        "the same question in a Russian session, answered Yes" --lang ru
     cp "$dir/example.trmdoc" "$dir/groupbcounts.trmdoc"
     demo_step inventor groupbcounts.trmdoc groupbcounts.trms \
         "Group type B: counts typed under two executions stay in their own columns"
@@ -830,6 +842,10 @@ for sheet in book.worksheets:
         "position leaders placed on the route's parts, numbered, edited and aligned"
     demo_step inventor positions.trmdoc positionsreopen.trms \
         "the position leaders back from the saved document, one renumbered in the host's property grid"
+    # Balloons aligned along a line and a rectangle too short for them, on a copy.
+    cp "$dir/positions.trmdoc" "$dir/posalignshort.trmdoc"
+    demo_step inventor posalignshort.trmdoc posalignshort.trms \
+        "PosAlign along a line 10 long and a 10 x 10 rectangle: the three balloons stay a diameter apart, past the line's end"
     # Values a leader cannot take, typed in the property grid on a copy of the leaders' document.
     cp "$dir/positions.trmdoc" "$dir/leaderrefused.trmdoc"
     demo_typed inventor leaderrefused.trmdoc leaderrefused.txt \
@@ -842,6 +858,26 @@ for sheet in book.worksheets:
     rm -f "$dir/leaderzone.trmdoc"
     demo_step inventor leaderzone.trmdoc leaderzone.trms \
         "a leader placed in zone D4 of an A4 sheet: the record typed for it shows D4 in the specification editor"
+    # Drawn only, on a read-only copy: the session changed nothing and ends well.
+    cp "$dir/leaderzone.trmdoc" "$dir/leaderzonereadonly.trmdoc"
+    chmod a-w "$dir/leaderzonereadonly.trmdoc"
+    demo_step inventor leaderzonereadonly.trmdoc leaderzonepicture.trms \
+        "a read-only copy of the leader document only drawn: nothing in it changed, so nothing is saved and the session ends well"
+    chmod u+w "$dir/leaderzonereadonly.trmdoc"
+    # The leader moved on a copy, its workbooks in a folder of their own, read back with openpyxl.
+    cp "$dir/leaderzone.trmdoc" "$dir/leaderzonemove.trmdoc"
+    rm -rf "$dir/leaderzonemove"
+    mkdir -p "$dir/leaderzonemove"
+    TRM_DOCUMENTS_DIR="$dir/leaderzonemove" demo_step inventor leaderzonemove.trmdoc leaderzonemove.trms \
+        "the leader moved from zone D4 by 120,120: its record's zone is B1 in the editor and the workbook"
+    TRM_DOCUMENTS_DIR="$dir/leaderzonemove" demo_step inventor leaderzonemove.trmdoc leaderzonereopen.trms \
+        "opened again, the leader moved back and the move undone: the record's zone stays B1"
+    /usr/bin/python3 -c 'import openpyxl, sys
+zones = sorted({str(cell.value) for sheet in openpyxl.load_workbook(sys.argv[1]) for row in sheet.iter_rows()
+                for cell in row if cell.value in ("B1", "D4")})
+print("   the moved leader'"'"'s record in the workbook: zone %s" % ", ".join(zones))
+sys.exit(zones != ["B1"])' "$dir/leaderzonemove/spc_simple1.xlsx" ||
+        { echo "demo: the workbook of the moved leader does not say B1" >&2; exit 1; }
     # Leaders moved and copied on copies of the leaders' document, on both host kinds.
     # Link file in the position editor on a copy of the leaders' document.
     cp "$dir/positions.trmdoc" "$dir/linkinv.trmdoc"

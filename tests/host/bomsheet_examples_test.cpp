@@ -20,6 +20,7 @@
 #include "tmtyp/context.h"
 #include "tmtyp/document.h"
 #include "tmtyp/drawcontext.h"
+#include "tmtyp/format.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/table.h"
 #include "trmhost/host.h"
@@ -614,6 +615,124 @@ TEST_F(BomsheetExamples, ExecutionsAreAddedThroughTheirDialog) {
         PlayInTurn({"specexecutions.trms"}, trm::kInventorHost, "executions.trmdoc", nullptr);
     ASSERT_EQ(codes, std::vector<int>{0}) << m_err.str();
     EXPECT_TRUE(std::filesystem::exists(TempDir() + "/build/demo/specexecutions.png"));
+}
+
+// A name the DBF's code page cannot hold, as the demo plays it: No writes nothing and is no step
+// of the undo, so undo takes back the rename and the next export asks nothing; renamed again,
+// Yes writes "? tube ?". Opened again in a Russian session, the question is asked in Russian.
+TEST_F(BomsheetExamples, ADbfExportNamesWhatItsCodePageCannotHoldFirst) {
+    ASSERT_EQ(PlayInTurn({"speceditor.trms", "dbfcodepage.trms"}, trm::kInventorHost, "dbfcodepage.trmdoc", nullptr),
+              (std::vector<int>{0, 0}))
+        << m_err.str();
+    const auto rows = [&](const char* file) {
+        return Output("/usr/bin/python3 '" DBFREAD_SCRIPT "' '" + TempDir() + "/build/demo/" + file + "'");
+    };
+    EXPECT_NE(rows("dbfcodepage.dbf").find("|? tube ?|"), std::string::npos) << rows("dbfcodepage.dbf");
+    m_language = trm::host::Language::Russian;
+    NewProcess();
+    ASSERT_EQ(Play("dbfcodepage_ru.trms", trm::kInventorHost, "dbfcodepage.trmdoc"), 0) << m_err.str();
+    EXPECT_NE(rows("dbfcodepage_ru.dbf").find("|? tube ?|"), std::string::npos) << rows("dbfcodepage_ru.dbf");
+}
+
+// Every value of the document's workbook (the one xlsx file of the test's folder), one a line,
+// as openpyxl reads them.
+std::string WorkbookValues(const std::string& folder) {
+    std::string workbook;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() == ".xlsx")
+            workbook = entry.path().string();
+    }
+    if (workbook.empty())
+        return "no workbook";
+    return Output("/usr/bin/python3 -c \"import openpyxl, sys\n"
+                  "for sheet in openpyxl.load_workbook(sys.argv[1]):\n"
+                  "    for row in sheet.iter_rows():\n"
+                  "        for cell in row:\n"
+                  "            if cell.value is not None: print(cell.value)\" '" +
+                  workbook + "'");
+}
+
+// A leader moved where the document keeps the specification: its record's zone follows it to
+// the zone a leader placed fresh there gets (B1, from D4), in the workbook read back with
+// openpyxl, after the document is opened again, and through the undo of a move back.
+TEST_F(BomsheetExamples, AMovedLeadersRecordTakesTheZoneOfItsNewPlace) {
+    ASSERT_EQ(PlayInTurn({"leaderzone.trms", "leaderzonemove.trms"}, trm::kInventorHost, "leaderzone.trmdoc", nullptr),
+              (std::vector<int>{0, 0}))
+        << m_err.str();
+    for (const char* played : {"moved", "reopened, moved back and undone"}) {
+        SCOPED_TRACE(played);
+        if (std::string(played) != "moved") {
+            NewProcess();
+            ASSERT_EQ(Play("leaderzonereopen.trms", trm::kInventorHost, "leaderzone.trmdoc"), 0) << m_err.str();
+        }
+        const std::string values = WorkbookValues(TempDir());
+        EXPECT_NE(values.find("\nB1\n"), std::string::npos) << values;
+        EXPECT_EQ(values.find("D4"), std::string::npos) << values;
+    }
+    // Where the leader stands now, a leader placed fresh gets B1 too.
+    std::string fresh;
+    NewProcess();
+    ASSERT_EQ(PlayText("command sheetFormat A4\n", trm::kInventorHost, "fresh.trmdoc",
+                       [&](ITmDocument& document) {
+                           TrmStringW zone;
+                           gpTmFormatManager->getFormatAtPoint(TmGePoint3d(170, 220, 0), zone, &document, 0);
+                           fresh = trm::ToUtf8(zone.GetString());
+                       }),
+              0)
+        << m_err.str();
+    EXPECT_EQ(fresh, "B1");
+}
+
+// A session that only draws a leader document changes nothing in it: the leaders' stored sizes
+// are those they are drawn with, so the file keeps its bytes, and a read-only copy is no failure.
+TEST_F(BomsheetExamples, DrawingALeaderDocumentChangesNothing) {
+    ASSERT_EQ(PlayInTurn({"leaderzone.trms"}, trm::kInventorHost, "leaderzone.trmdoc", nullptr), std::vector<int>{0})
+        << m_err.str();
+    const auto bytes = [&](const std::string& name) {
+        std::ifstream file(TempDir() + "/" + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    const std::string before = bytes("leaderzone.trmdoc");
+    std::filesystem::copy_file(TempDir() + "/leaderzone.trmdoc", TempDir() + "/readonly.trmdoc");
+    std::filesystem::permissions(TempDir() + "/readonly.trmdoc", std::filesystem::perms::owner_read);
+    for (const char* document : {"leaderzone.trmdoc", "readonly.trmdoc"}) {
+        SCOPED_TRACE(document);
+        NewProcess();
+        EXPECT_EQ(Play("leaderzonepicture.trms", trm::kInventorHost, document), 0) << m_err.str();
+        EXPECT_EQ(bytes(document), before);
+    }
+    EXPECT_TRUE(std::filesystem::exists(TempDir() + "/build/demo/leaderzonepicture.png"));
+    std::filesystem::permissions(TempDir() + "/readonly.trmdoc", std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+}
+
+// "PosAlign" along a line and around a rectangle shorter than the balloons: the balloons stand
+// apart; aligned again along a line of no length and undone, they are back where they stood.
+TEST_F(BomsheetExamples, BalloonsAlignedAlongAShortLineStandApart) {
+    ASSERT_EQ(PlayInTurn({"route.trms", "positions.trms"}, trm::kInventorHost, "posalignshort.trmdoc", nullptr),
+              (std::vector<int>{0, 0}))
+        << m_err.str();
+    std::vector<Box> aligned, undone;
+    NewProcess();
+    ASSERT_EQ(Play("posalignshort.trms", trm::kInventorHost, "posalignshort.trmdoc",
+                   [&](ITmDocument& document) { aligned = LeaderBalloons(document); }),
+              0)
+        << m_err.str();
+    ASSERT_EQ(aligned.size(), 3u);
+    for (std::size_t a = 0; a < aligned.size(); ++a) {
+        for (std::size_t b = a + 1; b < aligned.size(); ++b)
+            EXPECT_FALSE(aligned[a].Overlaps(aligned[b])) << "the balloons of leaders " << a << " and " << b;
+    }
+    NewProcess();
+    ASSERT_EQ(PlayText("command PosAlign\npick object last-2\npick object last-1\npick object last\nenter\n"
+                       "keyword Line\npick 0,300,0\npick 0,300,0\ncommand undo\n",
+                       trm::kInventorHost, "posalignshort.trmdoc",
+                       [&](ITmDocument& document) { undone = LeaderBalloons(document); }),
+              0)
+        << m_err.str();
+    ASSERT_EQ(undone.size(), 3u);
+    for (std::size_t i = 0; i < undone.size(); ++i)
+        EXPECT_EQ(undone[i].left, aligned[i].left) << i;
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include "tmtyp/kpx.h"
 #include "tmtyp/objmanager.h"
 #include "trmspecification/specstyle.h"
+#include "win/msgbox.h"
+#include "win/strings.h"
 
 namespace {
 
@@ -94,6 +96,8 @@ private:
     void PartitionDone();
     void Write(IRecord* record, INT partitionId);
     INT Finish();
+    INT FinishDbf();
+    bool AgreeToLosses();
     INT Cancelled();
 
     INT Single();
@@ -235,6 +239,28 @@ INT RawExportRun::Finish() {
     return m_failures ? 0 : 1;
 }
 
+// The file keeps the format the importing systems read: texts its code page cannot carry are
+// named before it is written, and written with '?' only when the person says so; No leaves the
+// chosen file as it was.
+bool RawExportRun::AgreeToLosses() {
+    const TrmStringW losses = m_exporter->Losses();
+    if (losses.IsEmpty())
+        return true;
+    TrmStringW codePage;
+    codePage.Format(u"CP%i", static_cast<INT>(GetOEMCP()));
+    TrmStringW question;
+    question.Format(LoadModuleString(IDS_DBF_CODE_PAGE).GetString(), codePage.GetString(), losses.GetString());
+    return ShowSpcMessage(question, MB_YESNO | MB_ICONWARNING) == IDYES;
+}
+
+INT RawExportRun::FinishDbf() {
+    if (!AgreeToLosses())
+        return Cancelled();
+    if (m_exporter->EndExport() != kSpcExportOk)
+        ++m_failures;
+    return Finish();
+}
+
 INT RawExportRun::Cancelled() {
     Close();
     return 0;
@@ -266,9 +292,7 @@ INT RawExportRun::Single() {
         PartitionDone();
     }
     EndDocument();
-    if (m_dbf && m_exporter->EndExport() != kSpcExportOk)
-        ++m_failures;
-    return Finish();
+    return m_dbf ? FinishDbf() : Finish();
 }
 
 INT RawExportRun::Run() {
@@ -422,9 +446,7 @@ INT RawExportRun::PerExecution() {
         return Cancelled();
     if (m_dbf && m_type == kSpcTypeGroupB)
         SummaryDocument();
-    if (m_dbf && m_exporter->EndExport() != kSpcExportOk)
-        ++m_failures;
-    return Finish();
+    return m_dbf ? FinishDbf() : Finish();
 }
 
 // ---------------------------------------------------------------------------------------------

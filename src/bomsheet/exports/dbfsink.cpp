@@ -10,6 +10,7 @@
 
 #include "bomsheetmodule.h"
 #include "resource.h"
+#include "specification/spcutils.h"
 #include "win/afxwin.h"
 #include "win/files.h"
 #include "win/strings.h"
@@ -48,22 +49,28 @@ const std::array<char, 256>& AnsiToOem() {
 }
 
 // Text goes to the host's ANSI page first and from there to the OEM page, as the importing
-// systems expect it: what neither page holds is lost on purpose. Plain ASCII is the same in
-// every page.
-std::string OemBytes(LPCWSTR text) {
-    if (!text)
-        return std::string();
+// systems expect it: what neither page holds turns into '?', which the export asks about first.
+// Plain ASCII is the same in every page.
+std::string OemBytes(std::u16string_view text) {
     std::string bytes;
-    const WCHAR* c = text;
-    for (; *c && *c < 0x80; ++c)
-        bytes += static_cast<char>(*c);
-    if (!*c)
+    std::size_t ascii = 0;
+    for (; ascii < text.size() && text[ascii] < 0x80; ++ascii)
+        bytes += static_cast<char>(text[ascii]);
+    if (ascii == text.size())
         return bytes;
     std::string ansi = trm::ToCodePage(GetACP(), text);
     for (char& byte : ansi)
         byte = AnsiToOem()[static_cast<unsigned char>(byte)];
     return ansi;
 }
+
+// Whether the file gives `text` back as it was.
+bool DbfKeeps(std::u16string_view text) {
+    return trm::FromCodePage(GetOEMCP(), OemBytes(text)) == text;
+}
+
+// At most this many rows are named in the question; the others are counted.
+constexpr INT kLossLinesShown = 20;
 
 struct KindCode {
     UINT partition;
@@ -346,7 +353,49 @@ bool CExportSpcDbf::RowStarted() const {
 }
 
 INT CExportSpcDbf::CloseRow() {
+    NameRowLosses();
     return ++m_count;
+}
+
+// The row is named by its name (a record's Name, the drawing's name, a title field's value),
+// else its designation or mark, else its position.
+void CExportSpcDbf::NoteLosses(INT field, std::u16string_view text) {
+    if (field == S5 || field == S6 || field == S7)
+        m_rowNames[field - S5] = TrmStringW(std::u16string(text).c_str());
+    // A line break between the fields keeps a character of one from pairing with the next's.
+    m_rowTexts.append(text);
+    m_rowTexts += u'\n';
+}
+
+// A row that lost characters is named once, with them; the same line of a later document of
+// the run is not named again.
+void CExportSpcDbf::NameRowLosses() {
+    const std::u16string lost = CharactersLost(m_rowTexts, DbfKeeps);
+    TrmStringW name;
+    for (INT i = 2; i >= 0 && name.IsEmpty(); --i)
+        name = m_rowNames[i];
+    m_rowTexts.clear();
+    for (TrmStringW& rowName : m_rowNames)
+        rowName.Empty();
+    if (lost.empty())
+        return;
+    TrmStringW line;
+    line.Format(LoadModuleString(IDS_DBF_ROW_LOSES).GetString(), name.GetString(), lost.c_str());
+    if (m_lossLinesSeen.insert(std::u16string(line.GetString())).second)
+        m_lossLines.push_back(line);
+}
+
+TrmStringW CExportSpcDbf::Losses() const {
+    TrmStringW lines;
+    const INT count = static_cast<INT>(m_lossLines.size());
+    for (INT i = 0; i < count && i < kLossLinesShown; ++i)
+        lines += m_lossLines[static_cast<size_t>(i)];
+    if (count > kLossLinesShown) {
+        TrmStringW more;
+        more.Format(LoadModuleString(IDS_DBF_MORE_LOSSES).GetString(), count - kLossLinesShown);
+        lines += more;
+    }
+    return lines;
 }
 
 // Blank-padded and cut at the field's width in bytes of the OEM page.
@@ -354,7 +403,9 @@ void CExportSpcDbf::Put(INT field, LPCWSTR text) {
     BYTE* at = CurrentRow() + kFieldOffset[field];
     const INT width = kFieldLength[field];
     std::memset(at, ' ', static_cast<size_t>(width));
-    const std::string bytes = OemBytes(text);
+    const std::u16string_view value = text ? trm::View(text) : std::u16string_view();
+    NoteLosses(field, value);
+    const std::string bytes = OemBytes(value);
     const size_t length = std::min(bytes.size(), std::min(static_cast<size_t>(width), std::strlen(bytes.c_str())));
     std::memcpy(at, bytes.data(), length);
 }

@@ -5,6 +5,10 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
 
 #include "trmspecification/specexport.h"
 #include "utb/trmstring.h"
@@ -37,6 +41,9 @@ public:
     // Why the last run's file was not written, naming it, in the session's language; empty
     // after a run that wrote it.
     TrmStringW FailureText() const;
+    // The rows whose characters the file's code page has no place for, one line each naming the
+    // row and those characters (written as '?'); empty when the file keeps every text.
+    TrmStringW Losses() const;
 
 private:
     bool AskForFile();
@@ -46,6 +53,8 @@ private:
     bool RowStarted() const;
     INT CloseRow();
     void Put(INT field, LPCWSTR text);
+    void NoteLosses(INT field, std::u16string_view text);
+    void NameRowLosses();
     void WriteReferenceRows();
     void ForgetReferences();
     void OpenPartFile();
@@ -63,4 +72,9 @@ private:
     TrmStringW m_documentKind;
     TrmStringW m_gost, m_code, m_param;
     bool m_askForFile = true;
+    // The texts of the current row, and its Position, Mark and Name to name it by.
+    std::u16string m_rowTexts;
+    TrmStringW m_rowNames[3];
+    std::vector<TrmStringW> m_lossLines;
+    std::unordered_set<std::u16string> m_lossLinesSeen;
 };

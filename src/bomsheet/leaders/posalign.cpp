@@ -96,6 +96,15 @@ double LargestTextHeight(const AlignLeaders& leaders) {
     return largest;
 }
 
+// How close the neighbouring balloon groups of a Line or a Rectangle's side may stand: the largest
+// diameter among them. A line too short for them is extended rather than piling them up.
+double SmallestGap(const AlignLeaders& leaders, const AlignOrder& order) {
+    double largest = 0;
+    for (int index : order)
+        largest = std::max(largest, leaders[static_cast<size_t>(index)]->GetHeadDiameter());
+    return largest;
+}
+
 // The segment from origin to shelf point of each leader meets the other's, ends included.
 bool LinesCross(ITmSpcLeader* first, ITmSpcLeader* second) {
     const TmGePoint3d a1 = OriginOf(first), a2 = ShelfOf(first);
@@ -217,6 +226,8 @@ private:
     void Line();
     void Rectangle();
     void Side(const std::vector<int>& members, bool byY, const Box& box, int side);
+    double NeededAlong(const std::vector<int>& members, bool byY) const;
+    void GrowToHold(Box& box, const std::vector<int> (&sides)[4]) const;
 
     trmWorkIDArray m_selection;
     AlignLeaders m_leaders;
@@ -317,8 +328,10 @@ void PosAlignRun::Line() {
         leader->SetNumberOrder(direction ? 1 : 2);
         SetOrientation(leader, steep ? 1 : 0);
     }
-    // One leader divides by zero: its gap is never used, as it has no neighbour.
-    const double gap = extent / static_cast<double>(static_cast<INT>(order.size()) - 1);
+    // One leader has no neighbour, and no gap.
+    const double smallest = SmallestGap(m_leaders, order);
+    const double gap =
+        order.size() < 2 ? smallest : std::max(smallest, extent / static_cast<double>(order.size() - 1));
     AlignLeaderBalloons(m_leaders, order, 0, TmGePoint3d(box.left, box.top, 0), gap, steep ? 1 : 0);
     UncrossLeaders(m_leaders, order, gap);
 }
@@ -343,8 +356,33 @@ void PosAlignRun::Rectangle() {
                 sides[side].push_back(static_cast<int>(i));
         }
     }
+    GrowToHold(box, sides);
     for (int side = 0; side < 4; ++side)
         Side(sides[side], side >= 2, box, side);
+}
+
+// What the balloons of a side need along it: their own widths (heights down a left or right
+// side) and a diameter before, between and after them.
+double PosAlignRun::NeededAlong(const std::vector<int>& members, bool byY) const {
+    const AlignOrder order = OrderBy(m_leaders, members, byY);
+    double needed = static_cast<double>(order.size() + 1) * SmallestGap(m_leaders, order);
+    for (int index : order) {
+        double width = 0;
+        double height = 0;
+        ExtentsOf(m_leaders[static_cast<size_t>(index)], width, height);
+        needed += byY ? height : width;
+    }
+    return order.empty() ? 0.0 : needed;
+}
+
+// A rectangle too small for the balloons of its sides grows right and down from its top-left
+// corner until every side holds them a diameter apart: balloons of one side piled up, or of two
+// sides meeting at a corner, would cover each other.
+void PosAlignRun::GrowToHold(Box& box, const std::vector<int> (&sides)[4]) const {
+    const double width = std::max(NeededAlong(sides[0], false), NeededAlong(sides[1], false));
+    const double height = std::max(NeededAlong(sides[2], true), NeededAlong(sides[3], true));
+    box.right = std::max(box.right, box.left + width);
+    box.bottom = std::min(box.bottom, box.top - height);
 }
 
 // Side 0 top, 1 bottom, 2 left, 3 right.

@@ -415,16 +415,32 @@ CSpecification* CTmSpcLeader::GetOwnerSpecification() {
 // ---------------------------------------------------------------------------------------------
 // Geometric edits
 
-// Outside document mode the owner's links follow the leader's new place.
+// The zones and links of the leader's records follow its new place in every mode: in the owner
+// entity's specification, or in document mode in the document's, which is stored back so that
+// the move's undo takes the zones back with it.
 void CTmSpcLeader::TellOwnerOfMove() {
     if (getWorkID().IsNull())
         return;
+    if (IsDocumentSpecificationMode()) {
+        CTmSpecification* specification = TRM_GetDocSpecificationWithoutCreate(GetLeaderDocument());
+        if (!specification)
+            return;
+        SpcRecordContent content;
+        if (specification->GetRecordContent(TRMVariant(getWorkID()), content) && FollowMove(specification))
+            specification->StoreInDocument(1);
+        specification->Release();
+        return;
+    }
     CSpecification* specification = GetOwnerSpecification();
     if (!specification)
         return;
-    SyncWithSpecification(specification, 1);
-    specification->UpdateLinks(getWorkID(), m_attachedId);
+    FollowMove(specification);
     specification->Release();
+}
+
+bool CTmSpcLeader::FollowMove(CSpecification* specification) {
+    SyncWithSpecification(specification, 1);
+    return specification->UpdateLinks(getWorkID(), m_attachedId);
 }
 
 HRESULT CTmSpcLeader::TransformBy(const TmGeMatrix3d& matrix) {

@@ -164,6 +164,9 @@ public:
     bool SetupTextAttributes(ITmGraphics* graphics);
     // The text anchor of every shown item, by item index.
     void ComputeItemAnchors(std::map<INT, TmGePoint3d>& anchors);
+    // The width and height the leader is drawn with now, laid out without drawing (what `Draw`
+    // records for GetExtents); false when no text context can be made to measure with.
+    bool LaidOutSize(double& width, double& height);
 
     // The document holding the leader and its id; null when none.
     ITmDocument* GetLeaderDocument();
@@ -174,6 +177,9 @@ public:
     CSpecification* GetOwnerSpecification();
     // The zone of the sheet format at a point; empty when none.
     TrmStringW GetZoneAtPoint(const TmGePoint3d& point);
+    // The format, sheet number and per-item zones of the leader where it stands now, as the
+    // leader writes them into its record content: the zones its records must show.
+    void ComputeZones(SpcRecordContent& content);
 
     const SpcRecordSnapshots& Snapshots() const { return m_snapshots; }
     const trmWorkID& SavedDocumentId() const { return m_savedDocumentId; }
@@ -189,6 +195,7 @@ private:
     HRESULT SetParamInt(INT id, INT value);
     HRESULT SetParamDouble(INT id, double value);
     void TellOwnerOfMove();
+    bool FollowMove(CSpecification* specification);
     bool StoreRecordSnapshot(CSpecification* specification, INT recordId);
     void ComputeItemZones(SpcRecordContent& content, const TrmStringW& zone);
     void MatchPendingItem(const TrmStringW& name, const trmWorkID& id);
@@ -199,6 +206,7 @@ private:
                       TrmArray<INT>& repointed, IProjectInteraction* project, bool& matched);
     void ApplyLoaded(const LoadedBlock& block);
     void ApplyOldParameters(const LoadedBlock& block);
+    void LayHead(ChainLayout& layout);
     void DrawHead(ChainLayout& layout);
     void DrawShelves(ChainLayout& layout);
     void DrawNotchedShelf(ChainLayout& layout);

@@ -224,7 +224,7 @@ UINT RefusalMessage(PositionText refusal) {
 // A typed position the leader does not take: the message names it and says why.
 HRESULT RefusePosition(const TrmStringW& text, PositionText refusal) {
     if (refusal == PositionText::OutOfRange)
-        ShowSpcMessage(PositionRefusal(text), MB_ICONWARNING);
+        ShowSpcMessage(PositionRefusal(text, PositionDoor::ZeroTakesNumberOff), MB_ICONWARNING);
     else
         RefuseValue(TRMVariant(text), RefusalMessage(refusal));
     return S_FALSE;

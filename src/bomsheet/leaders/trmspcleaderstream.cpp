@@ -144,8 +144,12 @@ HRESULT CTmSpcLeader::Save(ITrmStream* stream) {
     out.Int(GetBalloonOrientation());
     out.Int(GetTextPosition());
     out.Double(ParamDouble(kLeaderHeadDiameter));
-    out.Double(m_drawnHeight);
-    out.Double(m_drawnWidth);
+    // The size it is drawn with now, not that of its last drawing: one whose items changed since
+    // it was drawn would otherwise be written again by a session that only draws it.
+    double drawnWidth = m_drawnWidth, drawnHeight = m_drawnHeight;
+    LaidOutSize(drawnWidth, drawnHeight);
+    out.Double(drawnHeight);
+    out.Double(drawnWidth);
     out.Guid(m_ownerId.Guid());
     WriteSnapshots(out, m_snapshots);
     out.Byte(m_newLeader);

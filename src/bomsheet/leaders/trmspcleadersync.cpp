@@ -458,6 +458,12 @@ void CTmSpcLeader::ComputeItemZones(SpcRecordContent& content, const TrmStringW&
     }
 }
 
+void CTmSpcLeader::ComputeZones(SpcRecordContent& content) {
+    TrmStringW zone;
+    GetZone(content.Text, zone, content.SheetNumber);
+    ComputeItemZones(content, zone);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Exchange with the specification
 
@@ -481,9 +487,7 @@ void CTmSpcLeader::WriteRecordContent(CSpecification* specification) {
     ResolveItemObjects(specification, 1);
     SpcRecordContent content;
     content.LeaderId = TRMVariant(getWorkID());
-    TrmStringW zone;
-    GetZone(content.Text, zone, content.SheetNumber);
-    ComputeItemZones(content, zone);
+    ComputeZones(content);
     for (INT i = 0; i < m_items.GetSize(); ++i) {
         SpcLeaderItem copy = m_items.ElementAt(i);
         const trmWorkID objectId = copy.ObjectId.GetType() == TRMVT_WORKID ? copy.ObjectId.ToWorkID() : trmWorkID();

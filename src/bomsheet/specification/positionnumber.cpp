@@ -9,8 +9,9 @@ std::optional<INT> ReadPositionNumber(const TrmStringW& text) {
     return ReadWholeSpecNumber(text, 0, kLargestPosition);
 }
 
-TrmStringW PositionRefusal(const TrmStringW& typed) {
+TrmStringW PositionRefusal(const TrmStringW& typed, PositionDoor door) {
+    const UINT words = door == PositionDoor::ZeroTakesNumberOff ? IDS_POSITION_REFUSED : IDS_POSITION_REFUSED_FROM_ONE;
     TrmStringW message;
-    message.Format(LoadModuleString(IDS_POSITION_REFUSED).GetString(), typed.GetString());
+    message.Format(LoadModuleString(words).GetString(), typed.GetString());
     return message;
 }

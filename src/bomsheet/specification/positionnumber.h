@@ -14,5 +14,9 @@ inline constexpr INT kLargestPosition = 2147483647;
 // no number at all; nothing for any other text ("2.5", "-3", "1e12", "abc", a blank).
 std::optional<INT> ReadPositionNumber(const TrmStringW& text);
 
-// The words of a refused position, naming what was typed.
-TrmStringW PositionRefusal(const TrmStringW& typed);
+// What a door takes besides the positions from 1 on: the leader's property grid takes 0 too,
+// which takes the number off a leader's record; the specification editor's cells do not.
+enum class PositionDoor { FromOne, ZeroTakesNumberOff };
+
+// The words of a refused position, naming what was typed and what the door takes.
+TrmStringW PositionRefusal(const TrmStringW& typed, PositionDoor door);

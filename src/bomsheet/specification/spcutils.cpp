@@ -394,3 +394,31 @@ TrmStringW RemoveChar(LPCWSTR text, WCHAR removed) {
     }
     return result;
 }
+
+namespace {
+
+bool HighSurrogate(char16_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool LowSurrogate(char16_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+}  // namespace
+
+std::u16string CharactersLost(std::u16string_view text, const std::function<bool(std::u16string_view)>& kept) {
+    std::u16string lost;
+    // Each character converts on its own, so a text kept whole loses none: the common case costs
+    // one conversion.
+    if (kept(text))
+        return lost;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::size_t length = HighSurrogate(text[i]) && i + 1 < text.size() && LowSurrogate(text[i + 1]) ? 2 : 1;
+        const std::u16string_view one = text.substr(i, length);
+        i += length - 1;
+        if (!kept(one) && lost.find(one) == std::u16string::npos)
+            lost += one;
+    }
+    return lost;
+}

@@ -3,6 +3,9 @@
 // the document, and the bounded readers of the flat buffers of stored styles and old documents.
 #pragma once
 
+#include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "specvalues.h"
@@ -57,3 +60,7 @@ TrmArray<TrmStringW> SplitPathParts(LPCWSTR path);
 TrmStringW ShortenPath(LPCWSTR path, INT length);
 // The text without any of its `removed` characters.
 TrmStringW RemoveChar(LPCWSTR text, WCHAR removed);
+// The characters of `text` that a file's code page has no place for (`kept` tells whether the
+// conversion gives a character back), each once, in their order; a character beyond 16 bits is
+// taken whole (both halves of its pair).
+std::u16string CharactersLost(std::u16string_view text, const std::function<bool(std::u16string_view)>& kept);

@@ -7,6 +7,7 @@
 #include "bomsheetmodule.h"
 #include "flatbuffer.h"
 #include "resource.h"
+#include "spcutils.h"
 #include "specstyle.h"
 #include "tmtyp/context.h"
 #include "tmtyp/stylemanager.h"
@@ -269,31 +270,13 @@ StyleFileRead LoadStyleFile(LPCWSTR path, ISpecificationStyle* style) {
 
 namespace {
 
-bool HighSurrogate(char16_t unit) {
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-
-bool LowSurrogate(char16_t unit) {
-    return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
-// The characters of `text` the ANSI code page has no place for, each once, in their order; a
-// character beyond 16 bits is taken whole (both halves of its pair).
-std::u16string CharactersLost(const TrmStringW& text) {
-    std::u16string lost;
-    const std::u16string_view all(text.GetString(), static_cast<std::size_t>(text.GetLength()));
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        const std::size_t length = HighSurrogate(all[i]) && i + 1 < all.size() && LowSurrogate(all[i + 1]) ? 2 : 1;
-        const std::u16string one(all.substr(i, length));
-        i += length - 1;
-        if (trm::FromCodePage(CP_ACP, trm::ToCodePage(CP_ACP, one)) != one && lost.find(one) == std::u16string::npos)
-            lost += one;
-    }
-    return lost;
+// A style file keeps its names in the ANSI code page.
+bool AnsiKeeps(std::u16string_view text) {
+    return trm::FromCodePage(CP_ACP, trm::ToCodePage(CP_ACP, text)) == text;
 }
 
 void NoteLosses(const TrmStringW& name, TrmStringW& lines) {
-    const std::u16string lost = CharactersLost(name);
+    const std::u16string lost = CharactersLost(std::u16string_view(name.GetString(), static_cast<std::size_t>(name.GetLength())), AnsiKeeps);
     if (lost.empty())
         return;
     TrmStringW line;

@@ -357,7 +357,7 @@ bool CSpecificationTable::ApplyPosition(int row, int column, IRecord* record, Sp
     const bool blank = TrmStringW(typed).Trim(u" \t").IsEmpty();
     const std::optional<INT> read = blank ? std::optional<INT>(0) : ReadPositionNumber(typed);
     if (!read) {
-        ShowSpcMessage(PositionRefusal(typed), MB_ICONEXCLAMATION);
+        ShowSpcMessage(PositionRefusal(typed, PositionDoor::FromOne), MB_ICONEXCLAMATION);
         RestoreCell(row, column, record, kSpcFieldPosition);
         return false;
     }

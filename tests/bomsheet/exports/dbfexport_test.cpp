@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "bomsheettest.h"
@@ -34,6 +36,11 @@ Lines ReadRows(const std::string& path) {
             rows.push_back(line);
     }
     return rows;
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 // The first three fields of each row (kind, document kind, format) dropped: what the tests
@@ -114,6 +121,46 @@ TEST_F(DbfExportTest, ACancelledFileChoiceSaysNothing) {
     const Lines messages = EventsOf("context");
     for (const std::string& message : messages)
         EXPECT_EQ(message.find("exporting specification"), std::string::npos) << message;
+}
+
+// What the DBF's code page (CP866, reached through Windows-1251) has no place for is named,
+// record by record with the characters, before anything is written: No leaves the chosen file
+// as it was and is no export; Yes writes them as '?'. Cyrillic and the symbols both pages hold
+// pass unasked; a character one page lacks ('±' of 1251 only, '√' of 866 only) is lost all the
+// same. A Russian session asks in Russian.
+TEST_F(DbfExportTest, CharactersTheCodePageLacksAreNamedBeforeTheFileIsWritten) {
+    const std::string path = TempDir() + "/lost.dbf";
+    const auto messages = [] {
+        std::string all;
+        for (const std::string& line : EventsOf("context"))
+            all += line + "\n";
+        return all;
+    };
+    Spec(kSpcTypeSimple);
+    Part(3, 1, u"Труба №5 °");
+    Part(3, 2, u"Ø tube α");
+    Part(3, 3, u"Ось ±√");
+    Part(3, 4, u"Σ 😀");
+    std::ofstream(path) << "kept";
+    Script("file \"" + path + "\"\nanswer \"already exists\" yes\nanswer \"“Ø tube α”: Øα\" no\n");
+    EXPECT_EQ(m_spec->Export(3), 0);
+    EXPECT_EQ(ReadText(path), "kept");
+    const std::string asked = messages();
+    for (const char* line : {"code page CP866", "“Ось ±√”: ±√", "“Σ 😀”: Σ😀", "as \"?\"?"})
+        EXPECT_NE(asked.find(line), std::string::npos) << line << "\n" << asked;
+    for (const char* absent : {"Труба", "exported successfully"})
+        EXPECT_EQ(asked.find(absent), std::string::npos) << absent << "\n" << asked;
+
+    Script("file \"" + path + "\"\nanswer \"already exists\" yes\nanswer \"“Ø tube α”: Øα\" yes\nanswer 57747 ok\n");
+    EXPECT_EQ(m_spec->Export(3), 1);
+    EXPECT_EQ(Short(ReadRows(path)), (Lines{"ZGL|||AB.001|Pump|||шт", "RZD||1||Труба №5 °", "RZD||2||? tube ?",
+                                            "RZD||3||Ось ??", "RZD||4||? ??"}));
+
+    trm::SetUiLanguage(0x0419);
+    Script("file \"" + path + "\"\nanswer \"уже существует\" yes\nanswer \"«Ø tube α»: Øα\" yes\nanswer 57747 ok\n");
+    EXPECT_EQ(m_spec->Export(3), 1);
+    EXPECT_NE(messages().find("Файл DBF хранит тексты в кодовой странице CP866"), std::string::npos) << messages();
+    trm::SetUiLanguage(0x0409);
 }
 
 // The document kind codes come from the partitions, whatever language their names were stored

@@ -3,6 +3,9 @@
 // setting of the default head shape, and the slot exchange of crossing leader lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "leaders/posalign.h"
 #include "leadertest.h"
 #include "tmtyp/defparams.h"
@@ -122,6 +125,45 @@ TEST_F(PosAlignTest, RectanglePlacesALeaderAsNearToTwoSidesOnBothEndingOnTheLate
     const double gap = (100 - kBalloon) / 2;
     EXPECT_EQ(Shelf(corner), TmGePoint3d(0, 100 - gap, 0)) << "placed on the top, then on the left";
     EXPECT_EQ(Shelf(bottom), TmGePoint3d(gap, 0, 0));
+}
+
+// A Line shorter than its balloons (a line of no length too) keeps the neighbouring balloons a
+// diameter apart along it, running on past its end, instead of piling them onto one spot; a 10 x
+// 10 Rectangle grows until its side holds them so, a diameter from its corner. Aligned again on a
+// line long enough, they spread evenly over it.
+TEST_F(PosAlignTest, ALineShorterThanTheBalloonsKeepsThemADiameterApart) {
+    struct Case {
+        const char* name;
+        const char* picks;
+        bool steep;
+        double first;  // where the first slot stands along the line
+    } cases[] = {
+        {"short line", "keyword Line\npick 0,300,0\npick 10,300,0\n", false, 0},
+        {"line of no length", "keyword Line\npick 0,300,0\npick 0,300,0\n", false, 0},
+        {"short steep line", "keyword Line\npick 0,300,0\npick 0,290,0\n", true, -300},
+        {"10 x 10 rectangle", "keyword Rectangle\npick 0,300,0\npick 10,290,0\n", false, kBalloon},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_leaders.clear();
+        for (double x : {0.0, 5.0, 8.0})
+            Leader(x, 400);
+        Align(c.picks);
+        std::vector<double> along;
+        for (CTmSpcLeader* leader : m_leaders) {
+            const TmGePoint3d shelf = Shelf(leader);
+            EXPECT_EQ(c.steep ? shelf.x : shelf.y, c.steep ? 0 : 300) << "on the line";
+            along.push_back(c.steep ? -shelf.y : shelf.x);
+        }
+        std::sort(along.begin(), along.end());
+        EXPECT_EQ(along.front(), c.first);
+        for (size_t i = 1; i < along.size(); ++i)
+            EXPECT_GE(along[i] - along[i - 1], 2 * kBalloon) << "a balloon and a diameter between slots";
+    }
+    Align("keyword Line\npick 0,300,0\npick 100,300,0\n");
+    const double gap = (100 - 3 * kBalloon) / 2;
+    for (size_t i = 0; i < m_leaders.size(); ++i)
+        EXPECT_EQ(Shelf(m_leaders[i]), TmGePoint3d(static_cast<double>(i) * (kBalloon + gap), 300, 0));
 }
 
 TEST_F(PosAlignTest, CrossingLinesExchangeTheirSlots) {

@@ -374,7 +374,7 @@ TEST_F(LeaderPropertiesTest, EveryTypedPositionIsTakenOrRefusedAlike) {
         EXPECT_EQ(ReadPositionNumber(c.typed), c.taken);
         m_spec->SetRecordField(record, kSpcFieldPosition, TRMVariant(5));
         if (!c.taken) {
-            std::string words = trm::ToUtf8(PositionRefusal(c.typed).GetString());
+            std::string words = trm::ToUtf8(PositionRefusal(c.typed, PositionDoor::ZeroTakesNumberOff).GetString());
             for (size_t at = words.find('"'); at != std::string::npos; at = words.find('"', at + 2))
                 words.insert(at, "\\");
             Script("answer \"" + words + "\" ok\n");

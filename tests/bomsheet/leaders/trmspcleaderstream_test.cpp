@@ -11,6 +11,7 @@
 #include "leadertest.h"
 #include "tmtyp/context.h"
 #include "tmtyp/document.h"
+#include "tmtyp/drawcontext.h"
 #include "tmtyp/stream.h"
 #include "trmspecification/spcleader.h"
 #include "win/text.h"
@@ -178,6 +179,46 @@ TEST_F(LeaderStreamTest, HeadDiameterIsWrittenAsStored) {
         stream->readInt(number);
     stream->readDouble(value);
     EXPECT_EQ(value, 0.0);
+}
+
+// The block holds the size the leader is drawn with now, not that of its last drawing: a leader
+// given a wider item since it was drawn (a record typed for it in the position editor) writes
+// the same block before and after it is drawn, as does the leader read back from the block.
+TEST_F(LeaderStreamTest, TheStoredSizeIsTheOneTheLeaderIsDrawnWith) {
+    const auto draw = [](CTmSpcLeader* leader) {
+        ITmGraphics* graphics = nullptr;
+        trm::CreateRecordingGraphics(&graphics);
+        leader->Draw(graphics);
+        graphics->Release();
+    };
+    const auto saved = [](CTmSpcLeader* leader) {
+        TObjPtr<ITrmStream> stream = NewStream();
+        EXPECT_EQ(leader->Save(stream.p), S_OK);
+        return Bytes(stream.p);
+    };
+    CTmSpcLeader* leader = NewLeader();
+    leader->SetHeadShape(kHeadBalloon);
+    leader->AddItem(Item(7, 1, u"1"));
+    draw(leader);
+    leader->AddItem(Item(8, 12, u"12(3)"));
+    const std::string before = saved(leader);
+    double laidWidth = 0, laidHeight = 0, width = 0, height = 0;
+    ASSERT_TRUE(leader->LaidOutSize(laidWidth, laidHeight));
+    draw(leader);
+    ASSERT_TRUE(leader->GetExtents(width, height));
+    EXPECT_EQ(width, laidWidth);
+    EXPECT_EQ(height, laidHeight);
+    EXPECT_EQ(saved(leader), before) << "drawing changes nothing of what is stored";
+
+    TObjPtr<ITrmStream> stream = NewStream();
+    leader->Save(stream.p);
+    stream->seek(0, kTrmSeekStart);
+    CTmSpcLeader* copy = NewLeader();
+    ASSERT_EQ(copy->Load(stream.p), S_OK);
+    ASSERT_TRUE(copy->GetExtents(width, height)) << "read back, it knows its size before it is drawn";
+    EXPECT_EQ(width, laidWidth);
+    draw(copy);
+    EXPECT_EQ(saved(copy), before);
 }
 
 // The versions up to 1.5 kept the display values, 1-based; 1.0 had no enumerations (they take

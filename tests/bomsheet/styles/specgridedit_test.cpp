@@ -78,6 +78,50 @@ TEST_F(GridEditTest, PositionEditsAreRefusedOrMoveTheWholePosition) {
     EXPECT_EQ(Position(m_washer), 7) << "a shared position moves as one";
 }
 
+// The Position cell takes positions from 1 on: -1 and 0 typed for a leader's record are refused
+// in words that say so, in either language, never in the property grid's words that 0 takes the
+// number off; the record keeps its number, and a number typed next is taken.
+TEST_F(GridEditTest, APositionCellSaysWhatItTakes) {
+    const struct {
+        LANGID language;
+        const char* belowOne;  // the words for -1
+        const char* zero;
+    } languages[] = {
+        {0x0409, "The position \\\"-1\\\" is refused: a position is a whole number from 1 to 2147483647",
+         "Set positive position number"},
+        {0x0419, "Номер позиции «-1» не принят: номер позиции — целое число от 1 до 2147483647",
+         "Задайте положительный номер позиции"},
+    };
+    SpcRecordContent content;
+    content.LeaderId = TRMVariant(trmWorkID().Generate());
+    SpcLeaderItem item;
+    item.RecordId = m_bolt;
+    content.Items.Add(item);
+    m_spec->SetRecordContent(content);
+    INT typed = 3;
+    for (const auto& language : languages) {
+        SCOPED_TRACE(language.language);
+        trm::SetUiLanguage(language.language);
+        const auto type = [&](const char16_t* text) {
+            return Check([&, text](CSpecificationTable& grid) {
+                OpenAll(grid);
+                Edit(grid, RowOf(grid, "Bolt"), kSpcFieldPosition, text);
+            });
+        };
+        const INT before = Position(m_bolt);
+        const std::u16string next = typed == 3 ? u"3" : u"4";
+        Run({type(u"-1"), std::string("answer \"") + language.belowOne + "\" ok", type(u"0"),
+             std::string("answer \"") + language.zero + "\" ok",
+             Check([&](CSpecificationTable&) { EXPECT_EQ(Position(m_bolt), before); }), type(next.c_str())});
+        EXPECT_EQ(Position(m_bolt), typed++);
+    }
+    trm::SetUiLanguage(0x0409);
+    for (const std::string& message : EventsOf("context")) {
+        EXPECT_EQ(message.find("takes its number off"), std::string::npos) << message;
+        EXPECT_EQ(message.find("снимает с неё номер"), std::string::npos) << message;
+    }
+}
+
 // Text typed into a number's cell is refused with its reason and the old value stays; a number,
 // also with a decimal comma, is taken.
 TEST_F(GridEditTest, TextInANumbersCellIsRefusedAndTheOldValueStays) {
