@@ -256,7 +256,7 @@ bool TakesData(ITmObject& object, ITrmStream* data, ITmDocument& document, const
         // A part read from its file, not an undo's reload, is told so: its plug-in names what
         // it holds that no part of its kind takes.
         if (auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(&object))
-            part->fireEvent(u"Read", nullptr);
+            trm::TellPartRead(*part);
         return true;
     }
     document.dropObject(id);

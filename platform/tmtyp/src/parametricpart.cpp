@@ -1027,6 +1027,15 @@ void RegisterPartBehaviour(LPCWSTR name, TmPartBehaviour behaviour) {
         Behaviours()[name] = std::move(behaviour);
 }
 
+void TellPartRead(ITmIfaceEB98CA4F& part) {
+    const auto found = Behaviours().find(std::u16string(part.behaviour.GetString()));
+    if (found == Behaviours().end() || !found->second)
+        return;
+    part.AddRef();
+    found->second(part, u"Read", nullptr);
+    part.Release();
+}
+
 bool ParsePartScript(LPCWSTR script, TmParamList& parameters, TrmStringW& behaviour) {
     if (!script)
         return false;

@@ -164,6 +164,10 @@ namespace trm {
 // Registers the behaviour under the name a part script's "event" statement gives; a reset of
 // the platform forgets every behaviour.
 void RegisterPartBehaviour(LPCWSTR name, TmPartBehaviour behaviour);
+// A part read from its file (not an undo's reload) is told so: its behaviour hears the event
+// "Read", without a list, and may name what the part holds that no part of its kind takes. The
+// part's script is not read for it.
+void TellPartRead(ITmIfaceEB98CA4F& part);
 // Parses part-script text into parameters and the behaviour name; false (nothing changed) at
 // the first statement that cannot be read.
 bool ParsePartScript(LPCWSTR script, TmParamList& parameters, TrmStringW& behaviour);
