@@ -407,6 +407,8 @@ describe_output() {
         gearlimits.trmdoc) what="a gear analysis and gear parts whose out-of-range numbers were refused" ;;
         gearmesh.trmdoc) what="a gear part whose values typed in the property grid were refused, beside a spur analysis" ;;
         gearmesh_ru.trmdoc) what="the same in a Russian session" ;;
+        gearpartstored.trmdoc) what="a gear part stored with 0 teeth, mended to 20 at the terminal" ;;
+        gearpartstored_ru.trmdoc) what="the same mended in a Russian session" ;;
         specification.dbf) what="the specification exported to DBF" ;;
         linked) what="the folder of the route document reached through a symbolic link" ;;
         everyone) what="a folder shared as /tmp is, holding another person's route document" ;;
@@ -961,7 +963,7 @@ sys.exit(zones != ["B1"])' "$dir/leaderzonemove/spc_simple1.xlsx" ||
         "numbers no wheel, steel or shaft has, and degrees of accuracy no tolerance is given for, typed in the spur analysis, its results' parameter editor, the materials list, the material properties and the spur and bevel gear parts: each refused naming its field and range, the value before kept"
     # Gear pairs that cannot mesh and gear part values no wheel has: refused in words, both languages.
     demo_step dwg gearmesh.trmdoc gearmesh.trms \
-        "a spur design of one tooth, checked pairs with pointed teeth or helical teeth without an angle, a bevel grade of degree 99 and a steel's commentary too long to store: each refused naming the value"
+        "a spur design of one tooth, checked pairs with pointed teeth or helical teeth without an angle, a bevel grade of degree 99 named in its bevel field, a steel's commentary too long to store and straight bevel teeth shifted past their height: each refused naming the value; a slow drive whose pinion takes its least shift and a spiral bevel pair judged on its total contact ratio: taken"
     demo_typed dwg gearmesh.trmdoc gearmeshgrid.txt \
         "a gear part's module, teeth and width typed in the property grid: each refused naming the value, the part keeping its own"
     demo_typed dwg gearmesh.trmdoc gearmeshreopen.txt \
@@ -970,6 +972,13 @@ sys.exit(zones != ["B1"])' "$dir/leaderzonemove/spc_simple1.xlsx" ||
         "the same refusals in a Russian session, each named in Russian" --lang ru
     demo_typed dwg gearmesh_ru.trmdoc gearmeshgrid_ru.txt \
         "the gear part's values refused in the property grid of a Russian session" --lang ru
+    # A gear part an older build stored with 0 teeth: named as it is read, kept until changed.
+    cp "$top/data/examples/gearpartstored.trmdoc" "$dir/gearpartstored.trmdoc"
+    demo_typed dwg gearpartstored.trmdoc gearpartstored.txt \
+        "a spur gear part stored with 0 teeth: named with the range as it is read and kept; the module taken, 4 teeth refused, 20 taken"
+    cp "$top/data/examples/gearpartstored.trmdoc" "$dir/gearpartstored_ru.trmdoc"
+    demo_typed dwg gearpartstored_ru.trmdoc gearpartstored_ru.txt \
+        "the same stored part read in a Russian session, named in Russian" --lang ru
     # Two sessions at once on one settings folder, each adding a steel: both steels are stored.
     mkdir -p "$dir/everyone"
     demo_together sharedsteel_a.trmdoc sharedsteel_a.trms sharedsteel_b.trmdoc sharedsteel_b.trms "$dir/shared" \

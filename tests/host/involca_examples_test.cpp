@@ -3,6 +3,7 @@
 // part dialogs and the input dialogs made, and the pictures of the dialogs they played.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -329,6 +330,53 @@ std::string InLanguage(const char* example, trm::host::Language language) {
     if (language == trm::host::Language::Russian && at != std::string::npos)
         script.replace(at, english.size(), "\"Расчёт одноступенчатой цилиндрической зубчатой передачи\"");
     return script;
+}
+
+// The pairs no maker could cut or run are refused in words, and the sound ones the refusals
+// once caught (a slow drive's pinion, a spiral bevel pair) taken, in both languages.
+TEST_F(GearExample, PairsThatCannotMeshAreRefusedAndSoundOnesTaken) {
+    for (const char* example : {"gearmesh.trms", "gearmesh_ru.trms"}) {
+        NewProcess();
+        const bool russian = std::string(example).find("_ru") != std::string::npos;
+        int analyses = 0;
+        const int exit = PlayChecked("play \"" + std::string(TRM_EXAMPLES_DIR) + "/" + example + "\"\n", example,
+                                     [&](ITmDocument&) { analyses = static_cast<int>(Analyses().names.size()); },
+                                     russian ? trm::host::Language::Russian : trm::host::Language::English);
+        EXPECT_EQ(exit, trm::host::kExitOk) << example << "\n" << m_err.str();
+        EXPECT_GE(analyses, 4) << example;
+    }
+}
+
+// A spur gear part an older build stored with 0 teeth, opened at the terminal in English and in
+// Russian: as it is read the part names its teeth with the range they must lie in and keeps
+// them; another value is taken, 4 teeth refused, 20 taken; read back again, nothing is said.
+TEST_F(GearExample, AGearPartStoredOutsideItsTableIsNamedOnReadAndKept) {
+    for (const char* typed : {"gearpartstored.txt", "gearpartstored_ru.txt"}) {
+        NewProcess();
+        const bool russian = std::string(typed).find("_ru") != std::string::npos;
+        m_language = russian ? trm::host::Language::Russian : trm::host::Language::English;
+        const std::string document = std::string(russian ? "stored_ru" : "stored") + ".trmdoc";
+        std::filesystem::remove(TempDir() + "/" + document);
+        std::filesystem::copy_file(std::string(TRM_EXAMPLES_DIR) + "/gearpartstored.trmdoc", TempDir() + "/" + document);
+        double teeth = -1, module = -1;
+        const int exit = PlayTyped(typed, trm::kDwgHost, document, [&](ITmDocument& document) {
+            const auto spur = PartsNamed(document, u"Spur gear");
+            ASSERT_EQ(spur.size(), 1u);
+            teeth = Number(*spur[0], u"z");
+            module = Number(*spur[0], u"m");
+        });
+        EXPECT_EQ(exit, trm::host::kExitFailed) << typed << "\n" << m_err.str();
+        EXPECT_EQ(teeth, 20) << typed;
+        EXPECT_EQ(module, 3) << typed;
+        const auto shown = trm::EventsOf("msgbox");
+        const char* named = russian ? "сохранённое значение z = 0 вне диапазона 5..1000" : "the stored z = 0 is outside 5..1000";
+        EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
+                                [&](const std::string& e) { return e.find(named) != std::string::npos; }),
+                  1)
+            << typed;
+        NewProcess();
+        EXPECT_EQ(PlayText("property last\n", trm::kDwgHost, document), trm::host::kExitOk) << typed << m_err.str();
+    }
 }
 
 // The gear examples' pictures in Russian, and those of the examples no other test here plays

@@ -252,8 +252,13 @@ bool TakesData(ITmObject& object, ITrmStream* data, ITmDocument& document, const
         return ReadToEnd(data);
     document.addObject(entity, id);
     const HRESULT result = entity->Load(data);
-    if ((SUCCEEDED(result) || result == E_NOTIMPL) && ReadToEnd(data))
+    if ((SUCCEEDED(result) || result == E_NOTIMPL) && ReadToEnd(data)) {
+        // A part read from its file, not an undo's reload, is told so: its plug-in names what
+        // it holds that no part of its kind takes.
+        if (auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(&object))
+            trm::TellPartRead(*part);
         return true;
+    }
     document.dropObject(id);
     LogDocument("object " + IdText(id) + " data refused " + std::to_string(result) + ", kept as read");
     return false;

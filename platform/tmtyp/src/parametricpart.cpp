@@ -1049,6 +1049,15 @@ void RestorePartDependents(ITmDocument& document) {
     }
 }
 
+void TellPartRead(ITmIfaceEB98CA4F& part) {
+    const auto found = Behaviours().find(std::u16string(part.behaviour.GetString()));
+    if (found == Behaviours().end() || !found->second)
+        return;
+    part.AddRef();
+    found->second(part, u"Read", nullptr);
+    part.Release();
+}
+
 bool ParsePartScript(LPCWSTR script, TmParamList& parameters, TrmStringW& behaviour) {
     if (!script)
         return false;

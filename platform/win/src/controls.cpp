@@ -590,6 +590,9 @@ void ReplaceSelection(HWND edit, std::u16string text, bool undoable) {
     const bool cut = text.size() > room;
     if (cut)
         text.resize(room);
+    // A cut never keeps half of a character outside the basic plane.
+    if (cut && !text.empty() && text.back() >= 0xD800 && text.back() <= 0xDBFF)
+        text.pop_back();
     if (undoable) {
         state.undoText = current;
         state.canUndo = true;

@@ -488,7 +488,7 @@ bool CdlgBevelGeom::CheckInputs() {
         GearMessageBox(this, IDS_BAD_ACCURACY, MB_OK | MB_ICONERROR);
         return false;
     }
-    if (!CheckAccuracyDegrees(this, LoadResourceText(IDS_TR_ACCURACY), grade)) {
+    if (!CheckAccuracyDegrees(this, LoadResourceText(IDS_TB_ACCURACY), grade)) {
         GotoDlgCtrl(GetDlgItem(IDC_BG_ACCURACY));
         return false;
     }

@@ -54,7 +54,7 @@ constexpr ParamBounds kParamBounds[] = {
     {u"trm_S_FSt1", kSafetyBounds},     {u"trm_S_FSt2", kSafetyBounds},    {u"trm_m", kModuleBounds},
     {u"trm_m_e", kModuleBounds},        {u"trm_m_e_f", kModuleBounds},     {u"trm_m_te_f", kModuleBounds},
     {u"trm_m_n", kModuleBounds},        {u"trm_m_n_f", kModuleBounds},     {u"trm_z1", kTeethBounds},
-    {u"trm_z2", kTeethBounds},          {u"trm_z_SUM", {2, 2000, true}},   {u"trm_x1", kShiftBounds},
+    {u"trm_z2", kTeethBounds},          {u"trm_z_SUM", {2 * kLeastSpurTeeth, 2000, true}},   {u"trm_x1", kShiftBounds},
     {u"trm_x2", kShiftBounds},          {u"trm_b1", kWidthBounds},         {u"trm_b2", kWidthBounds},
     {u"trm_b", kWidthBounds},           {u"trm_BETA_f", kHelixBounds},     {u"trm_Y_R1", kYFactorBounds},
     {u"trm_Y_R2", kYFactorBounds},      {u"trm_Y_gSt1", kYFactorBounds},   {u"trm_Y_gSt2", kYFactorBounds},

@@ -360,7 +360,13 @@ BOOL CdlgGearsResult::OnToolTipText(UINT, NMHDR* header, LRESULT* result) {
 void CdlgGearsResult::SaveSets() {
     const int active = SelectedSet();
     const TrmStringW* name = active >= 0 ? &m_sets[active].name : nullptr;
-    SaveParamSets(*m_pCalc->getClassID(), m_setsRead, m_sets, 1, name);
+    // A set another session changed meanwhile and this one changed too is this session's now:
+    // the person hears that the other change is gone.
+    for (const TrmStringW& replaced : SaveParamSets(*m_pCalc->getClassID(), m_setsRead, m_sets, 1, name)) {
+        TrmStringW message;
+        message.Format(LoadResourceText(IDS_SET_REPLACED), replaced.GetString());
+        GearMessageBoxText(this, message, MB_OK | MB_ICONINFORMATION, IDS_SET_REPLACED);
+    }
 }
 
 void CdlgGearsResult::SaveLayout() {

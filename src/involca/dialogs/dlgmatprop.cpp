@@ -283,10 +283,11 @@ void CdlgMatProp::OnCommentFull() {
 }
 
 bool CdlgMatProp::CheckCommentLength(const TrmStringW& comment) {
-    if (comment.GetLength() <= kMostMaterialComment)
+    const INT characters = CommentCharacters(comment);
+    if (characters <= kMostMaterialComment)
         return true;
     TrmStringW message;
-    message.Format(LoadResourceText(IDS_COMMENT_TOO_LONG), kMostMaterialComment, comment.GetLength());
+    message.Format(LoadResourceText(IDS_COMMENT_TOO_LONG), kMostMaterialComment, characters);
     GearMessageBoxText(this, message, MB_OK | MB_ICONERROR, IDS_COMMENT_TOO_LONG);
     GotoDlgCtrl(GetDlgItem(IDC_MP_COMMENT));
     return false;

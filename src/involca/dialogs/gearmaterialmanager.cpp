@@ -166,15 +166,15 @@ HRESULT CTmGearMaterialManager::SetRecord(const GearMaterial& material, INT inde
     return WriteComment(index, material.Comment);
 }
 
-// The comment goes in pieces of 49 characters into the five comment columns; the columns it
-// does not reach are emptied. What does not fit in five pieces is cut off, so that nothing is
-// ever written past the comment columns.
+// The comment goes in pieces of 49 characters into the five comment columns, each piece ending
+// between characters; the columns it does not reach are emptied. What does not fit in five
+// pieces is cut off, so that nothing is ever written past the comment columns.
 HRESULT CTmGearMaterialManager::WriteComment(INT row, const TrmStringW& comment) {
-    const INT length = comment.GetLength();
+    INT start = 0;
     for (LONG piece = 0; piece < kCommentColumns; ++piece) {
-        const INT start = piece * kCommentChunk;
-        const INT count = start < length ? (length - start < kCommentChunk ? length - start : kCommentChunk) : 0;
-        const TrmStringW chunk(comment.GetString() + (count ? start : 0), count);
+        const INT end = CommentCharacterOffset(comment, start, kCommentChunk);
+        const TrmStringW chunk(comment.GetString() + start, end - start);
+        start = end;
         const HRESULT status = SetText(row, kColComment + piece, chunk.GetString());
         if (FAILED(status))
             ERRRET(status);

@@ -69,17 +69,77 @@ bool IsStorableSetName(LPCWSTR name) {
     return !text.empty() && text.find(u';') == std::u16string_view::npos;
 }
 
+namespace {
+
+const ParamSet* Named(const std::vector<ParamSet>& sets, size_t first, const TrmStringW& name) {
+    for (size_t i = first; i < sets.size(); ++i) {
+        if (sets[i].name == name)
+            return &sets[i];
+    }
+    return nullptr;
+}
+
+bool Same(const ParamSet* a, const ParamSet& b) {
+    return a && ParamSetText(*a) == ParamSetText(b);
+}
+
+// The sets a store holds, one of each name: the one stored last (the store gives the last added
+// first), in the order they were written.
+std::vector<ParamSet> ReadSets(ITmValueListStore& store) {
+    TrmArray<TrmStringW> values;
+    store.readValues(values, -1, 0);
+    std::vector<ParamSet> newestFirst;
+    for (INT i = 0; i < values.GetSize(); ++i) {
+        ParamSet set = ParseParamSet(values.GetAt(i));
+        if (!Named(newestFirst, 0, set.name))
+            newestFirst.push_back(std::move(set));
+    }
+    return {newestFirst.rbegin(), newestFirst.rend()};
+}
+
+// What the store is to hold after this session's sets: each set it kept as read stays as the
+// store has it now (another session's change of it, or its deletion, stands); each it added or
+// changed is its own, replacing what another session stored under that name meanwhile (the name
+// goes into `replaced`); a set it deleted stays deleted; sets of names it never read follow.
+std::vector<ParamSet> MergedSets(const std::vector<ParamSet>& read, const std::vector<ParamSet>& mine,
+                                 const std::vector<ParamSet>& stored, std::vector<TrmStringW>& replaced) {
+    std::vector<ParamSet> merged;
+    for (const ParamSet& set : mine) {
+        const ParamSet* before = Named(read, 0, set.name);
+        const ParamSet* now = Named(stored, 0, set.name);
+        if (Same(before, set)) {
+            if (now && !Named(merged, 0, set.name))
+                merged.push_back(*now);
+            continue;
+        }
+        if (Named(merged, 0, set.name))
+            continue;
+        if (now && !Same(now, set) && !(before && Same(before, *now)))
+            replaced.push_back(set.name);
+        merged.push_back(set);
+    }
+    for (const ParamSet& set : read) {
+        const ParamSet* now = Named(stored, 0, set.name);
+        if (!Named(mine, 0, set.name) && now && !Same(now, set))
+            replaced.push_back(set.name);
+    }
+    for (const ParamSet& set : stored) {
+        if (!Named(read, 0, set.name) && !Named(merged, 0, set.name))
+            merged.push_back(set);
+    }
+    return merged;
+}
+
+}  // namespace
+
 void LoadParamSets(REFCLSID classId, std::vector<ParamSet>& sets, TrmStringW& active) {
     active.Empty();
     ITmValueListStore* store = OpenStoreKey(ClassKey(u"SetsList_", classId));
     if (!store)
         return;
-    TrmArray<TrmStringW> values;
-    store->readValues(values, -1, 0);
+    const std::vector<ParamSet> stored = ReadSets(*store);
     store->Release();
-    // The store gives the last added first: walked backwards, the sets come in written order.
-    for (INT i = values.GetSize() - 1; i >= 0; --i)
-        sets.push_back(ParseParamSet(values.GetAt(i)));
+    sets.insert(sets.end(), stored.begin(), stored.end());
     ITmValueListStore* activeStore = OpenStoreKey(ClassKey(u"Active_", classId));
     if (!activeStore)
         return;
@@ -90,65 +150,28 @@ void LoadParamSets(REFCLSID classId, std::vector<ParamSet>& sets, TrmStringW& ac
         active = names.GetAt(0);
 }
 
-namespace {
-
-bool HoldsText(const std::vector<ParamSet>& sets, size_t first, const TrmStringW& text) {
-    for (size_t i = first; i < sets.size(); ++i) {
-        if (ParamSetText(sets[i]) == text)
-            return true;
-    }
-    return false;
-}
-
-}  // namespace
-
-// Another session on the same settings folder may have stored or deleted sets since this one
-// read them: only this session's own changes are written, over what the store holds now. New
-// sets alone are added to the list; when a set went (deleted, or replaced by its edit) the list
-// is written anew: this session's sets in its order, then those another session stored meanwhile.
-void SaveParamSets(REFCLSID classId, const std::vector<ParamSet>& read, const std::vector<ParamSet>& sets, size_t first,
-                   const TrmStringW* active) {
+// Another session on the same settings folder may have stored, changed or deleted sets since
+// this one read them: only this session's own changes are written, over what the store holds
+// now, and the list is written anew: one set of each name.
+std::vector<TrmStringW> SaveParamSets(REFCLSID classId, const std::vector<ParamSet>& read,
+                                      const std::vector<ParamSet>& sets, size_t first, const TrmStringW* active) {
+    std::vector<TrmStringW> replaced;
     ITmValueListStore* store = OpenStoreKey(ClassKey(u"SetsList_", classId));
     if (!store)
-        return;
-    const bool anyGone = std::any_of(read.begin(), read.end(),
-                                     [&](const ParamSet& set) { return !HoldsText(sets, first, ParamSetText(set)); });
-    if (!anyGone) {
-        for (size_t i = first; i < sets.size(); ++i) {
-            if (!HoldsText(read, 0, ParamSetText(sets[i])))
-                store->addValue(ParamSetText(sets[i]), 0);
-        }
-    } else {
-        TrmArray<TrmStringW> stored;
-        store->readValues(stored, -1, 0);
-        const auto storedNow = [&](const TrmStringW& text) {
-            for (INT i = 0; i < stored.GetSize(); ++i) {
-                if (stored.GetAt(i) == text)
-                    return true;
-            }
-            return false;
-        };
-        store->clearValues(0);
-        // A set this session read and kept unchanged that is no longer stored was deleted by
-        // another session: it stays deleted.
-        for (size_t i = first; i < sets.size(); ++i) {
-            const TrmStringW text = ParamSetText(sets[i]);
-            if (!HoldsText(read, 0, text) || storedNow(text))
-                store->addValue(text, 0);
-        }
-        // The store gives the last added first: walked backwards, the others' sets keep their order.
-        for (INT i = stored.GetSize() - 1; i >= 0; --i) {
-            if (!HoldsText(read, 0, stored.GetAt(i)) && !HoldsText(sets, first, stored.GetAt(i)))
-                store->addValue(stored.GetAt(i), 0);
-        }
-    }
+        return replaced;
+    const std::vector<ParamSet> mine(sets.begin() + static_cast<std::ptrdiff_t>(std::min(first, sets.size())), sets.end());
+    const std::vector<ParamSet> merged = MergedSets(read, mine, ReadSets(*store), replaced);
+    store->clearValues(0);
+    for (const ParamSet& set : merged)
+        store->addValue(ParamSetText(set), 0);
     store->Release();
     if (!active)
-        return;
+        return replaced;
     ITmValueListStore* activeStore = OpenStoreKey(ClassKey(u"Active_", classId));
     if (!activeStore)
-        return;
+        return replaced;
     activeStore->clearValues(0);
     activeStore->addValue(*active, 0);
     activeStore->Release();
+    return replaced;
 }

@@ -21,12 +21,15 @@ ParamSet ParseParamSet(const TrmStringW& text);
 // A name the stored form keeps whole: not empty and without ";".
 bool IsStorableSetName(LPCWSTR name);
 
-// Appends the stored sets of the class in the order they were written and gives the active
-// set's name (empty when none is stored). Without a store or key nothing is read.
+// Appends the stored sets of the class in the order they were written, one of each name (the
+// one stored last), and gives the active set's name (empty when none is stored). Without a
+// store or key nothing is read.
 void LoadParamSets(REFCLSID classId, std::vector<ParamSet>& sets, TrmStringW& active);
 // Writes the change from `read` (the class's sets as this session read them) to sets[first..]
-// over the sets stored now: those it no longer holds are taken out, its new ones added after the
-// stored ones, and sets stored meanwhile by another session stay. Stores `active` as the active
-// set when given. Without a store or key nothing is written.
-void SaveParamSets(REFCLSID classId, const std::vector<ParamSet>& read, const std::vector<ParamSet>& sets, size_t first,
-                   const TrmStringW* active);
+// over the sets stored now, one set of each name: a set this session added, changed or deleted
+// is as this session has it, one it kept as read stays as stored now (another session's change
+// or deletion of it stands), and sets another session stored under new names stay after this
+// session's. Stores `active` as the active set when given. Answers the names of the sets whose
+// change by another session this session's replaced. Without a store or key nothing is written.
+std::vector<TrmStringW> SaveParamSets(REFCLSID classId, const std::vector<ParamSet>& read,
+                                      const std::vector<ParamSet>& sets, size_t first, const TrmStringW* active);

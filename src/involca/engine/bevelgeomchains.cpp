@@ -390,16 +390,8 @@ double SectionDistance(double lPrime, double lSecond) {
     return lPrime > lSecond ? lPrime : lSecond;
 }
 
-double ThicknessAtTip(double zv, double st, double betaN, double ha, double tanA, double betaNa, double dav,
-                      double dv, double at, double ata) {
-    if (zv > 150)
-        return st * std::cos(betaN) - 2 * ha * tanA;
-    return std::cos(betaNa) * dav * (InvoluteFunction(at) + st / dv - InvoluteFunction(ata));
-}
-
 double TransverseContact(double zv, double ha, const G& g) {
-    const double at = g[152];
-    return std::sqrt(Sq(0.5 * zv + ha * std::cos(g[85]) / g[74]) - Sq(0.5 * zv * std::cos(at))) / (kPi * std::cos(at));
+    return EquivalentGearContact(zv, ha * std::cos(g[85]) / g[74], g[152]);
 }
 
 void CircularDeviations(G& g) {
@@ -679,6 +671,44 @@ const Step kStage3[] = {
 };
 
 }  // namespace
+
+double ThicknessAtTip(double zv, double st, double betaN, double ha, double tanA, double betaNa, double dav,
+                      double dv, double at, double ata) {
+    if (zv > 150)
+        return st * std::cos(betaN) - 2 * ha * tanA;
+    return std::cos(betaNa) * dav * (InvoluteFunction(at) + st / dv - InvoluteFunction(ata));
+}
+
+double EquivalentGearContact(double zv, double haOverM, double at) {
+    return std::sqrt(Sq(0.5 * zv + haOverM) - Sq(0.5 * zv * std::cos(at))) / (kPi * std::cos(at));
+}
+
+// Straight teeth have no spiral: their equivalent spur gears are those of the circular chain
+// with the spiral angle 0, at the outer end, the inner end and (for the contact ratio) the
+// middle of the face.
+StraightBevelMesh StraightBevelMeshValues(const BevelGeomValues& g) {
+    StraightBevelMesh mesh;
+    const double alpha = g[kGeoAlpha];
+    const double tanA = std::tan(alpha);
+    const double b = g[kGeoB];
+    const double inner = (g[2] - b) / g[2];
+    double contact = 0;
+    for (int i = 0; i < 2; ++i) {
+        const double zv = g[kGeoZ1 + i] / std::cos(g[9 + i]);
+        const double dv = g[kGeoMe] * zv;
+        const double tanTip = std::tan(g[26 + i]);
+        const double ends[2][3] = {{dv, g[22 + i], g[17 + i]}, {dv * inner, g[22 + i] * inner, g[17 + i] - b * tanTip}};
+        for (int end = 0; end < 2; ++end) {
+            const auto [d, s, ha] = ends[end];
+            const double da = d + 2 * ha;
+            mesh.tip[i][end] = ThicknessAtTip(zv, s, 0, ha, tanA, 0, da, d, alpha, std::acos(d * std::cos(alpha) / da));
+        }
+        contact += EquivalentGearContact(zv, (g[17 + i] - 0.5 * b * tanTip) / g[4], alpha);
+        mesh.contactRatio -= 0.5 * zv * tanA / kPi;
+    }
+    mesh.contactRatio += contact;
+    return mesh;
+}
 
 BevelGeomValues::BevelGeomValues() {
     for (double& value : v)

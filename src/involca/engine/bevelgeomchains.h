@@ -64,3 +64,20 @@ void SetBevelGeomDefaults(BevelGeomValues& g);
 // The chains return 0; a restart id that no step lists computes nothing more.
 INT BevelCalcStraight(BevelGeomValues& g, INT fromId);
 INT BevelCalcCircular(BevelGeomValues& g, INT fromId);
+
+// The normal tooth thickness on the tip of an equivalent spur gear of `zv` teeth (a wheel of
+// more than 150 teeth taken as a rack); the circular chain's tip thicknesses are this.
+double ThicknessAtTip(double zv, double st, double betaN, double ha, double tanA, double betaNa, double dav,
+                      double dv, double at, double ata);
+// The share of the transverse contact ratio an equivalent spur gear of `zv` teeth and addendum
+// `haOverM` modules brings, at the transverse profile angle `at`.
+double EquivalentGearContact(double zv, double haOverM, double at);
+
+// What the straight chain leaves out but the mesh rule needs: the tooth thickness on the tip of
+// the pinion and the gear (0, 1) at the outer and inner end (0, 1), and the contact ratio of
+// their equivalent spur gears.
+struct StraightBevelMesh {
+    double tip[2][2] = {};
+    double contactRatio = 0;
+};
+StraightBevelMesh StraightBevelMeshValues(const BevelGeomValues& g);

@@ -66,6 +66,12 @@ void CTmGearCalculator::ShowFailure(HWND parent, HRESULT status) {
     MessageBoxW(parent, text, caption ? caption : u"Involca.dll", MB_OK | MB_ICONERROR);
 }
 
+void CTmGearCalculator::ShowFailedNotKept(HWND parent) {
+    LPCWSTR caption = gpTmContext ? gpTmContext->getHostTitle() : u"Involca.dll";
+    MessageBoxW(parent, LoadResourceText(IDS_FAILED_NOT_KEPT), caption ? caption : u"Involca.dll",
+                MB_OK | MB_ICONWARNING);
+}
+
 HRESULT CTmGearCalculator::Calculate(INT fromId) {
     try {
         return RunCalculation(fromId);
@@ -106,10 +112,17 @@ HRESULT CTmGearCalculator::Edit(HWND parent) {
     const HRESULT saved = Save(stream);
     if (FAILED(saved))
         return saved;
+    // The results go on showing a failed calculation's values, so that Back finds its data to
+    // change; they are no analysis, and OK does not keep them.
+    bool failedShown = false;
     for (;;) {
         const INT result = ShowGearsResultDialog(this, parent);
-        if (result == 0)
+        if (result == 0 && !failedShown)
             return 0;
+        if (result == 0) {
+            ShowFailedNotKept(parent);
+            continue;
+        }
         if (result != kGearDialogBack)
             return RestoreSnapshot(stream, result);
         const INT input = ShowInputDialog(parent);
@@ -118,7 +131,8 @@ HRESULT CTmGearCalculator::Edit(HWND parent) {
         if (input != 0)
             return RestoreSnapshot(stream, input);
         const HRESULT status = Calculate(0);
-        if (FAILED(status)) {
+        failedShown = FAILED(status);
+        if (failedShown) {
             ShowFailure(parent, status);
             if (IsCalculatorDebugMode())
                 return RestoreSnapshot(stream, status);

@@ -96,6 +96,8 @@ private:
     void IncorrectDataText(TrmStringW& text);
 
     void ShowFailure(HWND parent, HRESULT status);
+    // OK on the results of a failed calculation: refused, saying why and what to do instead.
+    void ShowFailedNotKept(HWND parent);
     HRESULT RestoreSnapshot(ITrmStream* snapshot, HRESULT status);
 };
 

@@ -59,3 +59,27 @@ void DescribeGearMaterial(const GearMaterial& material, TrmStringW& text, bool f
                 HardnessUnitText(material.H_0U).GetString(), FormatDouble(material.H_K).GetString(),
                 HardnessUnitText(material.H_KU).GetString(), HalfProductText(material.BM).GetString());
 }
+
+namespace {
+
+bool StartsPair(const TrmStringW& text, INT at) {
+    const char16_t unit = text.GetString()[at];
+    return unit >= 0xD800 && unit <= 0xDBFF && at + 1 < text.GetLength() && text.GetString()[at + 1] >= 0xDC00 &&
+           text.GetString()[at + 1] <= 0xDFFF;
+}
+
+}  // namespace
+
+INT CommentCharacterOffset(const TrmStringW& comment, INT start, INT count) {
+    INT at = start;
+    for (INT i = 0; i < count && at < comment.GetLength(); ++i)
+        at += StartsPair(comment, at) ? 2 : 1;
+    return at;
+}
+
+INT CommentCharacters(const TrmStringW& comment) {
+    INT characters = 0;
+    for (INT at = 0; at < comment.GetLength(); ++characters)
+        at = CommentCharacterOffset(comment, at, 1);
+    return characters;
+}

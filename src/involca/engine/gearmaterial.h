@@ -25,6 +25,12 @@ struct GearMaterial {
 
 // The longest commentary the material table stores (five columns of 49 characters).
 inline constexpr INT kMostMaterialComment = 245;
+// The characters of a commentary as a person counts them: a character outside the basic plane
+// (a formula's sigma, two UTF-16 units) is one.
+INT CommentCharacters(const TrmStringW& comment);
+// The offset in UTF-16 units `count` characters past `start` (at most the end): a piece ends
+// between characters, never inside a pair.
+INT CommentCharacterOffset(const TrmStringW& comment, INT start, INT count);
 
 // How many codes each coded field has; the text of code c is the first text id + c.
 inline constexpr INT kHalfProductCount = 4;

@@ -17,7 +17,7 @@ using Kind = GearMeshFaultKind;
 // Values left undefined or not finite are not judged here.
 bool Below(double value, double least) { return std::isfinite(value) && value != TRMCLC_UNDEFINED && value < least; }
 
-GearMeshFault GearFault(const SpurValues& g, bool check, int i) {
+GearMeshFault GearFault(const SpurValues& g, int i) {
     const double z = g[g.geo.z1 + i];
     const double x = g[g.geo.x1 + i];
     if (Below(z, kLeastSpurTeeth))
@@ -25,8 +25,8 @@ GearMeshFault GearFault(const SpurValues& g, bool check, int i) {
     const double tip = SpurTipThickness(g[72 + i], z, x, g[220], g[56], g[76 + i]);
     if (Below(tip, 0) || tip == 0)
         return {Kind::PointedTip, i, tip};
-    if (check && Below(g[318 + i], 0))
-        return {Kind::Interference, i, g[318 + i]};
+    if (const double rho = SpurLowerActivePoint(g, i); Below(rho, 0))
+        return {Kind::Interference, i, rho};
     return {};
 }
 
@@ -44,11 +44,16 @@ double SpurTipThickness(double tipDiameter, double z, double x, double alpha, do
            (InvoluteFunction(alphaT) + (std::numbers::pi / 2 + 2 * x * std::tan(alpha)) / z - InvoluteFunction(alphaA));
 }
 
+double SpurLowerActivePoint(const SpurValues& g, int gear) {
+    const int mate = 1 - gear;
+    return g[g.geo.aw] * std::sin(g[48]) - 0.5 * g[74 + mate] * std::tan(g[76 + mate]);
+}
+
 GearMeshFault FindSpurMeshFault(const SpurValues& g, bool check) {
     if (check && g.Helical() && std::sin(g[kSpBeta]) == 0)
         return {Kind::FlatHelix, 0, g[kSpBeta] * 180 / std::numbers::pi};
     for (int i = 0; i < 2; ++i) {
-        if (const GearMeshFault fault = GearFault(g, check, i); fault.kind != Kind::None)
+        if (const GearMeshFault fault = GearFault(g, i); fault.kind != Kind::None)
             return fault;
     }
     // Helical teeth overlap along the face as well: the total contact ratio is what must reach 1.
@@ -63,19 +68,49 @@ GearMeshFault FindSpurMeshFault(const SpurValues& g, bool check) {
 }
 
 GearMeshFault FindBevelMeshFault(const BevelGeomValues& g) {
-    // The outer and inner normal thickness on the tip surface of the pinion and the gear.
-    constexpr INT kTips[][2] = {{187, 189}, {188, 190}};
+    // The outer addendum and dedendum of the pinion and the gear.
+    constexpr INT kHeights[][2] = {{17, 19}, {18, 20}};
+    constexpr Kind kHeightKinds[] = {Kind::NoAddendum, Kind::NoDedendum};
+    for (int i = 0; i < 2; ++i) {
+        for (int h = 0; h < 2; ++h) {
+            const double height = g[kHeights[i][h]];
+            if (Below(height, 0) || height == 0)
+                return {kHeightKinds[h], i, height};
+        }
+    }
+    const bool straight = g.Int(kGeoGearType) == 0;
+    StraightBevelMesh mesh;
+    if (straight) {
+        mesh = StraightBevelMeshValues(g);
+    } else {
+        // The outer and inner normal thickness on the tip surface, and the face contact ratio
+        // with the overlap of the spiral along the face.
+        constexpr INT kTips[][2] = {{187, 189}, {188, 190}};
+        for (int i = 0; i < 2; ++i) {
+            for (int end = 0; end < 2; ++end)
+                mesh.tip[i][end] = g[kTips[i][end]];
+        }
+        constexpr INT kFaceContactRatio = 198;
+        constexpr INT kOverlapRatio = 199;
+        const bool known = g[kFaceContactRatio] != TRMCLC_UNDEFINED && g[kOverlapRatio] != TRMCLC_UNDEFINED;
+        mesh.contactRatio = known ? g[kFaceContactRatio] + g[kOverlapRatio] : TRMCLC_UNDEFINED;
+    }
+    // Teeth whose equivalent gears came out of no number (no teeth, no module) are the results
+    // check's to refuse, not this rule's.
+    for (const auto& ends : mesh.tip) {
+        if (!std::isfinite(ends[0]) || !std::isfinite(ends[1]))
+            return {};
+    }
     constexpr Kind kEnds[] = {Kind::PointedOuterEnd, Kind::PointedInnerEnd};
-    constexpr INT kFaceContactRatio = 198;
     for (int i = 0; i < 2; ++i) {
         for (int end = 0; end < 2; ++end) {
-            const double tip = g[kTips[i][end]];
+            const double tip = mesh.tip[i][end];
             if (Below(tip, 0) || tip == 0)
                 return {kEnds[end], i, tip};
         }
     }
-    if (Below(g[kFaceContactRatio], 1))
-        return {Kind::ContactRatio, 0, g[kFaceContactRatio]};
+    if (Below(mesh.contactRatio, 1))
+        return {Kind::ContactRatio, 0, mesh.contactRatio};
     return {};
 }
 
@@ -97,6 +132,13 @@ TrmStringW GearMeshFaultText(const GearMeshFault& fault) {
         const TrmStringW end =
             LoadResourceText(fault.kind == Kind::PointedOuterEnd ? IDS_MESH_OUTER_END : IDS_MESH_INNER_END);
         text.Format(LoadResourceText(IDS_MESH_POINTED_CONE_TIP), gear.GetString(), end.GetString(), value.GetString());
+        break;
+    }
+    case Kind::NoAddendum:
+    case Kind::NoDedendum: {
+        const TrmStringW height =
+            LoadResourceText(fault.kind == Kind::NoAddendum ? IDS_MESH_ADDENDUM : IDS_MESH_DEDENDUM);
+        text.Format(LoadResourceText(IDS_MESH_NO_HEIGHT), height.GetString(), gear.GetString(), value.GetString());
         break;
     }
     case Kind::ContactRatio: text.Format(LoadResourceText(IDS_MESH_CONTACT_RATIO), value.GetString()); break;

@@ -47,9 +47,9 @@ bool Is(LPCWSTR a, LPCWSTR b) {
 }
 
 // The part's type by the name its script gives it; false for a part of no gear type.
-bool PartType(const ITmIfaceEB98CA4F& part, GearPartType& type) {
+bool PartType(const TmParamList& parameters, GearPartType& type) {
     TmParamItem name;
-    part.parameters.Find(u"strTheName", name);
+    parameters.Find(u"strTheName", name);
     if (name.text == TrmStringW(u"SpurGear"))
         type = GearPartType::Spur;
     else if (name.text == TrmStringW(u"BevelGear"))
@@ -59,12 +59,42 @@ bool PartType(const ITmIfaceEB98CA4F& part, GearPartType& type) {
     return true;
 }
 
-// The number the set gives the parameter, else the one the part holds.
-double Proposed(const ITmIfaceEB98CA4F& part, const TmParamList& list, LPCWSTR parameter) {
+double Number(const TmParamList& values, LPCWSTR parameter) {
     TmParamItem item;
-    if (!list.Find(parameter, item))
-        part.parameters.Find(parameter, item);
+    if (!values.Find(parameter, item) || item.kind != kTmParamNumber)
+        return 0;
     return item.number;
+}
+
+// The part's values with those the set proposes over them.
+TmParamList Proposed(const TmParamList& part, const TmParamList& list) {
+    TmParamList proposed(part);
+    for (INT i = 0; i < list.items.GetSize(); ++i) {
+        const TmParamItem& item = list.items.GetData()[i];
+        if (!proposed.SetItem(item.name, item))
+            proposed.Add(item);
+    }
+    return proposed;
+}
+
+bool Holds(const TmParamList& list, LPCWSTR parameter) {
+    INT index = -1;
+    return list.FindIndex(index, parameter);
+}
+
+// A set is refused for a value it gives, or for a value joined to one it gives (the form); a
+// value it leaves as stored stays the person's to change.
+const GearPartValueFault* FirstRefused(const std::vector<GearPartValueFault>& faults, const TmParamList& list) {
+    for (const GearPartValueFault& fault : faults) {
+        if (Holds(list, fault.value->parameter) || (fault.joined && Holds(list, u"rForm")))
+            return &fault;
+    }
+    return nullptr;
+}
+
+void Tell(const TrmStringW& text) {
+    if (gpTmContext)
+        gpTmContext->showMessage(text, MB_ICONWARNING);
 }
 
 }  // namespace
@@ -109,25 +139,62 @@ bool GearPartValueRefused(const GearPartValue& part, double value, LPCWSTR typed
     return true;
 }
 
-HRESULT GearPartBehaviour(ITmIfaceEB98CA4F& part, LPCWSTR event, TmParamList* list) {
+std::vector<GearPartValueFault> GearPartValuesOutOfRange(const TmParamList& values) {
+    std::vector<GearPartValueFault> faults;
     GearPartType type = GearPartType::Spur;
-    if (!list || !Is(event, u"SetParameters") || !PartType(part, type))
-        return S_FALSE;
-    const bool formTwo = type == GearPartType::Bevel && Proposed(part, *list, u"rForm") == kFormTwo;
-    for (INT i = 0; i < list->items.GetSize(); ++i) {
-        const TmParamItem& item = list->items.GetData()[i];
-        const GearPartValue* value = FindGearPartValue(type, item.name);
-        if (!value || item.kind != kTmParamNumber || (value->kind == Kind::FormTwo && !formTwo))
+    if (!PartType(values, type))
+        return faults;
+    const bool formTwo = type == GearPartType::Bevel && Number(values, u"rForm") == kFormTwo;
+    for (const GearPartValue& value : GearPartValues(type)) {
+        const bool joined = value.kind == Kind::FormTwo;
+        if (joined && !formTwo)
             continue;
+        TmParamItem item;
+        const bool held = values.Find(value.parameter, item);
+        if ((held && item.kind != kTmParamNumber) || (!held && !joined))
+            continue;
+        const double number = Number(values, value.parameter);
         TrmStringW text;
         UINT textId = 0;
-        if (!GearPartValueRefused(*value, item.number, FormatDouble(item.number), text, textId))
-            continue;
-        if (gpTmContext)
-            gpTmContext->showMessage(text, MB_ICONWARNING);
-        return E_INVALIDARG;
+        if (GearPartValueRefused(value, number, nullptr, text, textId))
+            faults.push_back({&value, number, joined});
     }
-    return S_FALSE;
+    return faults;
+}
+
+TrmStringW StoredOutOfRangeText(const std::vector<GearPartValueFault>& faults) {
+    TrmStringW list;
+    for (const GearPartValueFault& fault : faults) {
+        TrmStringW one;
+        one.Format(LoadResourceText(IDS_STORED_OUT_OF_RANGE), fault.value->parameter,
+                   FormatDouble(fault.number).GetString(), FormatDouble(fault.value->bounds.low).GetString(),
+                   FormatDouble(fault.value->bounds.high).GetString());
+        if (!list.IsEmpty())
+            list += u"; ";
+        list += one.GetString();
+    }
+    TrmStringW text;
+    text.Format(LoadResourceText(IDS_STORED_PART_OUT_OF_RANGE), list.GetString());
+    return text;
+}
+
+HRESULT GearPartBehaviour(ITmIfaceEB98CA4F& part, LPCWSTR event, TmParamList* list) {
+    if (Is(event, u"Read")) {
+        if (const auto faults = GearPartValuesOutOfRange(part.parameters); !faults.empty())
+            Tell(StoredOutOfRangeText(faults));
+        return S_FALSE;
+    }
+    if (!list || !Is(event, u"SetParameters"))
+        return S_FALSE;
+    const auto faults = GearPartValuesOutOfRange(Proposed(part.parameters, *list));
+    const GearPartValueFault* refused = FirstRefused(faults, *list);
+    if (!refused)
+        return S_FALSE;
+    TrmStringW text;
+    UINT textId = 0;
+    GearPartValueRefused(*refused->value, refused->number, FormatDouble(refused->number), text, textId);
+    Tell(text);
+    return E_INVALIDARG;
 }
 
 void RegisterGearPartBehaviour(bool on) {

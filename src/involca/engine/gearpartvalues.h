@@ -6,7 +6,9 @@
 #pragma once
 
 #include <span>
+#include <vector>
 
+#include "gearmesh.h"
 #include "utb/trmstring.h"
 #include "win/types.h"
 
@@ -23,13 +25,14 @@ bool IsInBounds(double value, const NumberBounds& bounds);
 // names the string it was made from.
 TrmStringW OutOfBoundsText(LPCWSTR name, LPCWSTR text, const NumberBounds& bounds, UINT& textId);
 
-// The ranges of a wheel's values: a module of the standard series' span, at most 1000 teeth, a
+// The ranges of a wheel's values: a module of the standard series' span, from the least number
+// of teeth a pair meshes with to 1000 teeth, a
 // ring width up to 10 m, helix angles to 45 degrees, pressure angles from 5 to 45 degrees,
 // displacement coefficients within +-3, a bevel pair's angle between the axes from 1 to 179
 // degrees, the nominal diameter of a cutting head in mm.
 inline constexpr NumberBounds kModuleBounds{0.05, 100};
 inline constexpr NumberBounds kWidthBounds{0.1, 10000};
-inline constexpr NumberBounds kTeethBounds{1, 1000, true};
+inline constexpr NumberBounds kTeethBounds{kLeastSpurTeeth, 1000, true};
 inline constexpr NumberBounds kHelixBounds{0, 45};
 inline constexpr NumberBounds kPressureBounds{5, 45};
 inline constexpr NumberBounds kShiftBounds{-3, 3};
@@ -41,7 +44,7 @@ enum class GearPartValueKind {
     Plain,
     Size,     // a pitch or a width: 0 or less makes no wheel, said in its own words
     Unset,    // 0 means "not given" (the bevel part's outer tip diameter)
-    FormTwo,  // counts only for the bevel part's axial tooth form II
+    FormTwo,  // joins the bevel part's axial tooth form: counts, and must be set, for form II
 };
 
 struct GearPartValue {
@@ -60,7 +63,25 @@ const GearPartValue* FindGearPartValue(GearPartType type, LPCWSTR parameter);
 // Why `value` (typed as `typed`) is no value of `part`; false, with no text, when it is one.
 bool GearPartValueRefused(const GearPartValue& part, double value, LPCWSTR typed, TrmStringW& text, UINT& textId);
 
+// A value of a gear part outside its table: the parameter, the number it holds (absent: none)
+// and the range it must lie in. `joined` marks a value that counts only with another (the
+// bevel part's form-II values with its axial form).
+struct GearPartValueFault {
+    const GearPartValue* value;
+    double number;
+    bool joined;
+};
+// Every value of the gear part whose parameters are `values` (a part's list, or a list to
+// check) that lies outside its table, joint limits included, in the table's order; empty for a
+// list of no gear part (its "strTheName" names none). A value the list does not hold is not
+// judged, but for one the joint calls for, which counts as 0.
+std::vector<GearPartValueFault> GearPartValuesOutOfRange(const TmParamList& values);
+// "the stored z = 0 is outside 5..1000", said of each such value of a part read back.
+TrmStringW StoredOutOfRangeText(const std::vector<GearPartValueFault>& faults);
+
 // The part behaviour "gear": a parameter set (the property grid's, a script's) holding a value
-// outside its range is refused, the person told why, and the part keeps its values.
+// outside its range, or one that leaves a value joined to it outside its range, is refused, the
+// person told why, and the part keeps its values. A part read back with values outside their
+// ranges (event "Read") names them and keeps them until the person changes them.
 HRESULT GearPartBehaviour(ITmIfaceEB98CA4F& part, LPCWSTR event, TmParamList* list);
 void RegisterGearPartBehaviour(bool on);

@@ -10,6 +10,7 @@
 #include "gearparams.h"
 #include "gearservices.h"
 #include "resource.h"
+#include "spurgeartest.h"
 
 namespace {
 
@@ -254,6 +255,26 @@ const Step kSizing[] = {
     {{{85, 85}}, [](G& g) { g[86] = g[84] * std::tan(g[52]); }},
 };
 
+// Whether a run entered at `fromId` fitted the shifts itself, rather than taking the person's.
+bool FitsShifts(INT fromId) {
+    const int entry = FindChainEntry(kSizing, fromId);
+    return entry >= 0 && entry <= FindChainEntry(kSizing, 47);
+}
+
+// The fitting leaves all the shift on one gear and none on the other, which the teeth of a
+// small pinion cannot do without: the gear whose root the mating tip cuts into takes at least
+// the least shift that keeps its teeth from being undercut, the other the rest of the sum, as
+// the person may redistribute them. False when that gear has that much already.
+bool RaiseShiftOverUndercut(G& g, int gear) {
+    const double least = std::ceil(g[57 + gear] / 0.001 - 1e-9) * 0.001;
+    if (!(g[49 + gear] < least))
+        return false;
+    const double sum = g[51];
+    g[49 + gear] = least;
+    g[50 - gear] = Round3(sum - least);
+    return true;
+}
+
 GearValueType SpurValueType(INT id) {
     // Every flag and enumeration is an input or a check flag, none numbered below the gear type.
     if (id < kSpGearType)
@@ -413,9 +434,36 @@ HRESULT CTmSpurGearCalc::RunCalculation(INT fromId) {
     if (FAILED(m_values.status))
         return m_values.status;
     m_meshFault = FindSpurMeshFault(m_values, false);
+    if (m_meshFault.kind == GearMeshFaultKind::Interference && FitsShifts(fromId)) {
+        const GearMeshFault interference = m_meshFault;
+        const double fitted[] = {m_values[49], m_values[50]};
+        if (RaiseShiftOverUndercut(m_values, interference.gear)) {
+            m_meshFault = RunFromShifts();
+            // A pair no shift of that sum mends keeps the fit's shifts, refused for the
+            // interference they give.
+            if (m_meshFault.kind != GearMeshFaultKind::None && SUCCEEDED(m_values.status)) {
+                m_values[49] = fitted[0];
+                m_values[50] = fitted[1];
+                RunFromShifts();
+                m_meshFault = interference;
+            }
+        }
+        if (FAILED(m_values.status))
+            return m_values.status;
+    }
+    if (m_meshFault.kind == GearMeshFaultKind::None)
+        m_meshFault = SpurMeshFaultAsChecked(m_values);
     if (m_meshFault.kind != GearMeshFaultKind::None)
         return TRM_E_CANNOT_MESH;
     return CheckResults();
+}
+
+// Everything after the shifts follows them, as after the person's own redistribution.
+GearMeshFault CTmSpurGearCalc::RunFromShifts() {
+    constexpr INT kShiftsChanged = 49;
+    m_values.Start(kShiftsChanged);
+    RunChains<SpurValues>({std::span<const Step>(kSizing), SpurStrengthSteps()}, m_values, kShiftsChanged);
+    return SUCCEEDED(m_values.status) ? FindSpurMeshFault(m_values, false) : GearMeshFault{};
 }
 
 bool CTmSpurGearCalc::GetParamIds(TrmArray<INT>& ids, INT category) {

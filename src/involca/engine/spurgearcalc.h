@@ -33,6 +33,8 @@ public:
 private:
     bool DisplayById(TRMVariant& value, INT id) const override;
     void AddReportValues(ITmReportDictionary& report) override;
+    // Runs the chain again from the shifts as they stand; the mesh fault of the design then.
+    GearMeshFault RunFromShifts();
 
     SpurValues m_values;
     GearMeshFault m_meshFault;

@@ -84,11 +84,38 @@ const Step kAddendum[] = {
     {{{158, 159}}, [](G& g) { g[309] = 1; }},
 };
 
+// A new check's modification of the tooth head and accuracy grade.
+constexpr double kDefaultHg = 0.45;
+constexpr char16_t kDefaultAccuracy[] = u"7-B";
+
+void SetCheckAccuracy(G& g) {
+    ParseAccuracyGrade(kDefaultAccuracy, g.accuracy);
+    g.fullAccuracy = g.accuracy;
+    g[kSpAutoAcc] = 1;
+}
+
 bool IsAngleId(INT id) {
     return IdInList(id, {48, 53, 56, 76, 77, 166, 220, 356, 357, 359, 360});
 }
 
 }  // namespace
+
+GearMeshFault SpurMeshFaultAsChecked(const SpurValues& design) {
+    G g = design;
+    const SpurGeometryIds& from = design.geo;
+    const std::pair<INT, INT> given[] = {{kSpM, from.m},      {kSpBeta, from.beta}, {kSpAw, from.aw},
+                                         {kSpX1, from.x1},    {kSpX2, from.x1 + 1}, {kSpZ1, from.z1},
+                                         {kSpZ2, from.z1 + 1}, {kSpB1, from.b1},    {kSpB2, from.b1 + 1}};
+    for (const auto& [to, of] : given)
+        g[to] = design[of];
+    g.geo = SpurGeometryIds{kSpM, kSpBeta, kSpAw, kSpX1, kSpZ1, kSpB1};
+    g[kSpHg] = kDefaultHg;
+    SetCheckAccuracy(g);
+    g.Start(0);
+    RunChains<SpurValues>({std::span<const Step>(kGeometry), std::span<const Step>(kAddendum), SpurTestControlSteps()},
+                          g, 0);
+    return FindSpurMeshFault(g, true);
+}
 
 std::span<const GearChainStep<SpurValues>> SpurTestGeometrySteps() {
     return kGeometry;
@@ -104,7 +131,7 @@ CTmSpurGearTest::CTmSpurGearTest()
     SpurValues& g = m_values;
     g.geo = SpurGeometryIds{kSpM, kSpBeta, kSpAw, kSpX1, kSpZ1, kSpB1};
     SetSpurDefaults(g);
-    g[kSpHg] = 0.45;
+    g[kSpHg] = kDefaultHg;
     g[kSpZ1] = 21;
     g[kSpZ2] = 42;
     g[kSpB1] = 55;
@@ -112,9 +139,7 @@ CTmSpurGearTest::CTmSpurGearTest()
     g[kSpX1] = 0.17;
     g[kSpM] = 3;
     g[kSpAw] = 95;
-    ParseAccuracyGrade(u"7-B", g.accuracy);
-    g.fullAccuracy = g.accuracy;
-    g[kSpAutoAcc] = 1;
+    SetCheckAccuracy(g);
 }
 
 INT CTmSpurGearTest::ShowInputDialog(HWND parent) {

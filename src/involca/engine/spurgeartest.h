@@ -35,6 +35,10 @@ private:
 // the control dimensions.
 std::span<const GearChainStep<SpurValues>> SpurTestGeometrySteps();
 std::span<const GearChainStep<SpurValues>> SpurTestControlSteps();
+// The fault the check finds in the pair a design gave (its geometry ids in design.geo), typed
+// into a new check as it is: what the design must refuse so that no pair it gives is one the
+// check refuses.
+GearMeshFault SpurMeshFaultAsChecked(const SpurValues& design);
 // The common-normal and roller searches of one gear (0 pinion, 1 gear).
 void SpurCommonNormalSearch(SpurValues& g, int gear);
 void SpurRollerSearch(SpurValues& g, int gear);

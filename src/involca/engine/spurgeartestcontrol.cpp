@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "gearformulas.h"
+#include "gearmesh.h"
 #include "spurgeartest.h"
 
 namespace {
@@ -84,11 +85,7 @@ const Step kControl[] = {
              return 0.5 * std::sqrt(Sq(g[72 + i]) - Sq(Db(g, i)));
          });
      }},
-    {{{316, 317}}, [](G& g) {
-         const double base = g[kSpAw] * std::sin(g[48]);
-         g[318] = base - 0.5 * Db(g, 1) * std::tan(g[77]);
-         g[319] = base - 0.5 * Db(g, 0) * std::tan(g[76]);
-     }},
+    {{{316, 317}}, [](G& g) { Both(g, 318, [&](int i) { return SpurLowerActivePoint(g, i); }); }},
     {{{318, 319}}, [](G& g) { Both(g, 320, [&](int i) { return Round3(ChordThickness(g, i)); }); }},
     {{{320, 321}}, [](G& g) { ChordLimits(g, 0); }},
     {{{372, 373}}, [](G& g) { ChordLimits(g, 1); }},

@@ -143,8 +143,9 @@ TEST_F(BevelGeomDialog, TeethAndAccuracyChecks) {
     EXPECT_EQ(Display(m_calc, kGeoAcc), "9-Ab");
 }
 
-// Degrees of accuracy the tolerance tables do not hold are refused naming the degree and the
-// range, as the spur check refuses them; the analysis keeps its grade.
+// Degrees of accuracy the tolerance tables do not hold are refused naming the bevel field, the
+// degree and the range, as the spur check refuses them in its own field's name; the analysis
+// keeps its grade.
 TEST_F(BevelGeomDialog, AccuracyDegreesOutsideTheTablesAreRefusedByName) {
     const std::string kept = Display(m_calc, kGeoAcc);
     for (const char* grade : {"99-B", "0-B", "3-H", "7-12-8-B"}) {
@@ -158,6 +159,7 @@ TEST_F(BevelGeomDialog, AccuracyDegreesOutsideTheTablesAreRefusedByName) {
         EXPECT_EQ(Run(), 1) << grade;
         EXPECT_NE(told.find("cannot take"), std::string::npos) << grade << ": " << told;
         EXPECT_NE(told.find("from 4 to 11"), std::string::npos) << grade << ": " << told;
+        EXPECT_NE(told.find("\"Degree of accuracy by GOST 1758-81\""), std::string::npos) << grade << ": " << told;
         EXPECT_EQ(Display(m_calc, kGeoAcc), kept) << grade;
     }
 }

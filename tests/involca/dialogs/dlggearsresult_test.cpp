@@ -358,6 +358,41 @@ TEST_F(GearsResult, ASaveKeepsTheSetsAnotherSessionStoredMeanwhile) {
     EXPECT_EQ(Utf8(active), "New set");
 }
 
+// Two sessions change the set "Shared" at once: the one that stores last keeps its set, the only
+// one of that name, and its person is told the other change is gone; a later session reads one
+// "Shared". A set only the other session changed keeps that change.
+TEST_F(GearsResult, ASetChangedByTwoSessionsIsKeptOnceAsStoredLast) {
+    Store({MakeSet(u"Shared", {kModule}), MakeSet(u"Theirs", {kModule})}, u"Shared");
+    PlayDialog(IDD_GEARS_RESULT, {
+        [this](HWND) { Store({MakeSet(u"Shared", {kModule, kZ1}), MakeSet(u"Theirs", {kZ2})}, u"Shared"); },
+        "choose 1317 1",  // the list is sorted: "Shared" after the base set
+        "press 1318 35006",
+        "dialog 106\n choose 1321 0\n press 1320 36001\n click ok\nend",
+        "click ok",
+        "answer 46092 ok",
+    });
+    EXPECT_EQ(Run(), 0);
+    const auto boxes = EventsOf("msgbox");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("The set \"Shared\" was changed in another session"), std::string::npos) << boxes[0];
+    const std::vector<ParamSet> sets = Stored();
+    ASSERT_EQ(Names(sets), (std::vector<std::string>{"Shared", "Theirs"}));
+    EXPECT_EQ(sets[0].ids.size(), 2u);
+    EXPECT_EQ(sets[0].ids[0], kModule);
+    EXPECT_NE(sets[0].ids[1], kZ1);
+    EXPECT_EQ(sets[1].ids, (std::vector<INT>{kZ2}));
+
+    // A settings file an older build left with the name twice: the set stored last is the one.
+    LPOLESTR classText = nullptr;
+    ASSERT_EQ(StringFromCLSID(CLSID_TmSpurGearCalc, &classText), S_OK);
+    const std::u16string key = u"SetsList_" + std::u16string(classText);
+    CoTaskMemFree(classText);
+    gpTmContext->writeValueList(u"Involca.dll", key.c_str(), u"Shared;54;", 0, 0);
+    const std::vector<ParamSet> after = Stored();
+    ASSERT_EQ(Names(after), (std::vector<std::string>{"Theirs", "Shared"}));
+    EXPECT_EQ(after[1].ids, (std::vector<INT>{kZ1}));
+}
+
 // A recalculation that fails gives the calculator back from the snapshot outside debug mode;
 // in debug mode the failed values stay. The list shows what the calculator holds.
 TEST_F(GearsResult, AFailedRecalculationRestoresTheSnapshotOutsideDebugMode) {

@@ -148,6 +148,32 @@ TEST_F(MatPropDialog, ACommentaryLongerThanTheTableStoresIsSaidNotCut) {
     EXPECT_EQ(Utf8(material.Comment), longest);
 }
 
+// The length is what a person counts: a commentary of 245 characters outside the basic plane
+// (490 UTF-16 units) is taken whole, one more refused naming 246 characters.
+TEST_F(MatPropDialog, TheCommentaryIsCountedInCharacters) {
+    GearMaterial material = Steel40X();
+    std::u16string sigmas;
+    for (int i = 0; i < kMostMaterialComment; ++i)
+        sigmas += u"\U0001D70E";
+    PlayDialog(IDD_MATPROP, {
+        [&sigmas](HWND dialog) { SetDlgItemTextW(dialog, IDC_MP_COMMENT, sigmas.c_str()); },
+        "click ok",
+    });
+    ASSERT_EQ(Run(material), IDOK);
+    EXPECT_TRUE(std::u16string(material.Comment.GetString()) == sigmas);
+
+    PlayDialog(IDD_MATPROP, {
+        [&sigmas](HWND dialog) { SetDlgItemTextW(dialog, IDC_MP_COMMENT, (sigmas + u"\U0001D70E").c_str()); },
+        "click ok",
+        "answer 46084 ok",
+        "click cancel",
+    });
+    ASSERT_EQ(Run(material), IDCANCEL);
+    const auto boxes = EventsOf("msgbox");
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.back().find("and this one has 246"), std::string::npos) << boxes.back();
+}
+
 // A copied steel shows the description of the values it was copied with; the values changed,
 // that text is not kept as the new steel's comment, so its description follows its own values.
 TEST_F(MatPropDialog, ADescriptionOfTheValuesBeforeIsNotKept) {

@@ -424,9 +424,14 @@ TEST_F(SpurCalcDialog, ALoadTooSmallForHelicalTeethIsNamed) {
               "Calculation error: the load is too small for helical teeth. The module it needs is below the least "
               "module, 1 mm, and the centre distance of 5 mm it gives leaves no angle of teeth inclination from 8 to "
               "40 degrees. Enter a larger torque, or choose straight teeth.");
-    // Straight teeth take that load.
+    // Straight teeth size a pinion of 5 teeth for that load, whose roots the gear's tips cut into
+    // at any shift the design may give it: named so, where the pair was given as it was.
     Set(m_calc, kSpGearType, TRMVariant(INT(0)));
-    EXPECT_EQ(m_calc->Calculate(0), S_OK);
+    const HRESULT straight = m_calc->Calculate(0);
+    EXPECT_EQ(straight, TRM_E_CANNOT_MESH);
+    m_calc->GetErrorText(text, straight);
+    EXPECT_NE(Utf8(text).find("the teeth of the pinion cut into the roots"), std::string::npos) << Utf8(text);
+    EXPECT_EQ(Number(m_calc, 54), 5);
 }
 
 // A ratio, a speed or a life of 0 or less is refused naming the field; the analysis keeps

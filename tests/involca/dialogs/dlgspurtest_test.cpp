@@ -140,7 +140,7 @@ TEST_F(SpurTestDialog, AReverseRunOrAWheelPastThePartRangesIsRefusedNamingTheFie
         {"1669", "-5", kSpNR2, 46013, "\"Reverse transmission: rotation frequency of driven gear shaft (1/min)\""},
         {"1671", "0", kSpLhR, 46013, "\"Reverse transmission: required resource (hour)\" cannot take \"0\""},
         {"1642", "-5", kSpB1, 46008, "\"Ring width of the pinion\" cannot take \"-5\": enter a number from 0.1 to 10000"},
-        {"1639", "1200", kSpZ2, 46009, "\"Number of teeth of the gear\" cannot take \"1200\": enter a whole number from 1"},
+        {"1639", "1200", kSpZ2, 46009, "\"Number of teeth of the gear\" cannot take \"1200\": enter a whole number from 5"},
         {"1638", "20.5", kSpZ1, 46009, "\"Number of teeth of the pinion\" cannot take \"20.5\""},
         {"1640", "77", kSpX1, 46008, "\"Displacement coefficient of the pinion\" cannot take \"77\""},
         {"1657", "1e300", kSpTmaxTnom, 46017, "\"Divisibly of max moment of motor\" cannot take \"1e300\""},

@@ -25,6 +25,7 @@
 #include "win/afxwin.h"
 #include "win/commctrl.h"
 #include "win/eventlog.h"
+#include "win/files.h"
 #include "win/resource.h"
 
 namespace involca::test {
@@ -275,10 +276,10 @@ TEST_F(GearPart, ValuesPastAnyWheelAreRefusedNamingTheField) {
         {IDD_SPUR_GEAR, "set 1300 \"1e300\"", "\"Pitch\" cannot take \"1e300\""},
         {IDD_SPUR_GEAR, "set 1300 \"1e-320\"", "\"Pitch\" cannot take \"1e-320\""},
         {IDD_SPUR_GEAR, "set 1303 \"1e9\"", "\"Number of teeth\" cannot take \"1e9\": enter a whole number"},
-        {IDD_SPUR_GEAR, "set 1303 \"0\"", "\"Number of teeth\" cannot take \"0\": enter a whole number from 1 to 1000"},
+        {IDD_SPUR_GEAR, "set 1303 \"0\"", "\"Number of teeth\" cannot take \"0\": enter a whole number from 5 to 1000"},
         {IDD_SPUR_GEAR, "set 1303 \"-2147483649\"", "\"Number of teeth\" cannot take \"-2147483649\""},
-        {IDD_SPUR_GEAR, "set 1312 \"20.5\"", "cannot take \"20.5\": enter a whole number from 1 to 1000"},
-        {IDD_BEVEL_GEAR, "set 1685 \"0\"", "cannot take \"0\": enter a whole number from 1 to 1000"},
+        {IDD_SPUR_GEAR, "set 1312 \"20.5\"", "cannot take \"20.5\": enter a whole number from 5 to 1000"},
+        {IDD_BEVEL_GEAR, "set 1685 \"0\"", "cannot take \"0\": enter a whole number from 5 to 1000"},
         {IDD_BEVEL_GEAR, "set 1688 \"-3\"", "\"Number of teeth of adjacent gear\" cannot take \"-3\""},
         {IDD_SPUR_GEAR, "set 1305 \"1e300\"", "\"Ring width of pinion (gear)\" cannot take"},
         {IDD_SPUR_GEAR, "set 1309 \"1e300\"", "\"Angle of teeth inclination\" cannot take \"1e300\""},
@@ -691,7 +692,7 @@ TEST_F(GearPart, EveryDoorOfAGearValueTakesAndRefusesAlike) {
         std::vector<const char*> bounds;  // the range's ends and just past them
     } values[] = {
         {0x42B1800000000100, GearPartType::Spur, u"m", IDD_SPUR_GEAR, IDC_SG_MODULE, {"0.05", "0.049", "100", "100.5", "-2", "0"}},
-        {0x42B1800000000100, GearPartType::Spur, u"z", IDD_SPUR_GEAR, IDC_SG_TEETH, {"1", "0", "1000", "1001", "-5", "20.5"}},
+        {0x42B1800000000100, GearPartType::Spur, u"z", IDD_SPUR_GEAR, IDC_SG_TEETH, {"5", "4", "1000", "1001", "-5", "20.5"}},
         {0x42B1800000000100, GearPartType::Spur, u"b", IDD_SPUR_GEAR, IDC_SG_WIDTH, {"0.1", "0.09", "10000", "1e308"}},
         {0x42B1800000000100, GearPartType::Spur, u"alpha", IDD_SPUR_GEAR, IDC_SG_PRESSURE, {"5", "4.9", "45", "45.1"}},
         {0x42B1800000000200, GearPartType::Bevel, u"sigma", IDD_BEVEL_GEAR, IDC_BP_AXES, {"1", "0.9", "179", "179.1"}},
@@ -773,6 +774,132 @@ TEST_F(GearPart, EveryDoorOfAGearValueTakesAndRefusesAlike) {
             part->parameters.SetItem(value.parameter, stored);
         }
     }
+}
+
+// The bevel part's cutter head joins its axial form: form II wants a head of 1 to 5000 mm. A
+// form II asked for through the grid while the part has no head is refused naming the head,
+// as its dialog refuses it; with a head given first, form II is taken; the head taken away
+// again under form II is refused. The table lists the head among the part's faults alike.
+TEST_F(GearPart, AJointLimitIsKeptByEveryDoor) {
+    ITmIfaceEB98CA4F* part = NewCataloguePart(0x42B1800000000200);
+    ASSERT_NE(part, nullptr);
+    const auto held = [part](const char16_t* parameter) {
+        TmParamItem item;
+        part->parameters.Find(parameter, item);
+        return item.number;
+    };
+    std::vector<std::string> told;
+    // A refusal is said in a message box, which the next line expects.
+    const auto expectBox = [this, &told] {
+        Driver().OnMessageBox([&told](const trm::MessageBoxWait& wait) {
+            told.push_back(trm::ToUtf8(wait.text));
+            return IDOK;
+        });
+    };
+    const auto property = [](const char16_t* name, const char16_t* text) {
+        std::string refusal;
+        trm::SetTypedProperty(trm::MonitorAnswer::kLastObject, name, text, refusal);
+    };
+    property(u"dCutter", u"0");
+    property(u"beta", u"35");
+    const double form = held(u"rForm");
+    ASSERT_NE(form, 2);
+    told.clear();
+    expectBox();
+    property(u"rForm", u"2");
+    EXPECT_EQ(held(u"rForm"), form);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("\"Nominal diameter of tooth-cutting head\" cannot take \"0\": enter a number from 1 to 5000"),
+              std::string::npos)
+        << told[0];
+
+    TmParamList proposed(part->parameters);
+    TmParamItem formTwo;
+    formTwo.SetName(u"rForm");
+    formTwo.SetDouble(2);
+    proposed.SetItem(u"rForm", formTwo);
+    const std::vector<GearPartValueFault> faults = GearPartValuesOutOfRange(proposed);
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(trm::ToUtf8(faults[0].value->parameter), "dCutter");
+    EXPECT_TRUE(faults[0].joined);
+    EXPECT_EQ(faults[0].value->bounds.low, 1);
+    EXPECT_EQ(faults[0].value->bounds.high, 5000);
+
+    property(u"dCutter", u"200");
+    property(u"rForm", u"2");
+    EXPECT_EQ(held(u"rForm"), 2);
+    EXPECT_TRUE(GearPartValuesOutOfRange(part->parameters).empty());
+    told.clear();
+    expectBox();
+    property(u"dCutter", u"0");
+    EXPECT_EQ(held(u"dCutter"), 200);
+    EXPECT_EQ(told.size(), 1u);
+}
+
+// A document whose gear part holds a number of teeth no gear part takes (an older build's, or
+// patched): read back, the part names it and keeps it; a change of another value is taken
+// without a word on it, the teeth refused again when typed, and once changed to a number the
+// part takes, the document reads back without a word.
+TEST_F(GearPart, AStoredValueOutsideItsTableIsNamedOnReadAndKept) {
+    ITmIfaceEB98CA4F* part = NewCataloguePart(0x42B1800000000100);
+    ASSERT_NE(part, nullptr);
+    const trmWorkID id = dynamic_cast<ITmObject*>(part)->getWorkID();
+    TmParamItem teeth;
+    teeth.SetName(u"z");
+    teeth.SetDouble(0);
+    part->parameters.SetItem(u"z", teeth);
+    const std::u16string path = trm::ToWindowsPath(TempDir() + "/gearpart.trmdoc");
+    std::vector<std::string> told;
+    const auto expectBox = [this, &told] {
+        Driver().OnMessageBox([&told](const trm::MessageBoxWait& wait) {
+            told.push_back(trm::ToUtf8(wait.text));
+            return IDOK;
+        });
+    };
+    const auto reopen = [&](const char* what) {
+        ITmDocument* document = gpTmDocManager->getActiveDocument();
+        EXPECT_EQ(gpTmDocManager->saveDocument(document, path.c_str()), S_OK) << what;
+        EXPECT_EQ(gpTmDocManager->closeDocument(document), S_OK) << what;
+        told.clear();
+        ITmDocument* opened = nullptr;
+        EXPECT_EQ(gpTmDocManager->openDocument(&opened, path.c_str(), 0, 1), S_OK) << what;
+        if (opened)
+            opened->Release();
+        return dynamic_cast<ITmIfaceEB98CA4F*>(gpTmObjManager->getObject(id));
+    };
+    expectBox();
+    part = reopen("z = 0");
+    ASSERT_NE(part, nullptr);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("the stored z = 0 is outside 5..1000"), std::string::npos) << told[0];
+    TmParamItem item;
+    part->parameters.Find(u"z", item);
+    EXPECT_EQ(item.number, 0);
+
+    told.clear();
+    std::string refusal;
+    trm::SetTypedProperty(trm::MonitorAnswer::kLastObject, u"m", u"3", refusal);
+    part->parameters.Find(u"m", item);
+    EXPECT_EQ(item.number, 3);
+    EXPECT_TRUE(told.empty()) << told[0];
+    expectBox();
+    trm::SetTypedProperty(trm::MonitorAnswer::kLastObject, u"z", u"4", refusal);
+    part->parameters.Find(u"z", item);
+    EXPECT_EQ(item.number, 0);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("from 5 to 1000"), std::string::npos) << told[0];
+    trm::SetTypedProperty(trm::MonitorAnswer::kLastObject, u"z", u"20", refusal);
+
+    trm::SetUiLanguage(0x0419);
+    told.clear();
+    teeth.SetDouble(1001);
+    reopen("z = 20")->parameters.SetItem(u"z", teeth);
+    EXPECT_TRUE(told.empty()) << told[0];
+    expectBox();
+    reopen("z = 1001 in Russian");
+    trm::SetUiLanguage(0x0409);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("сохранённое значение z = 1001 вне диапазона 5..1000"), std::string::npos) << told[0];
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/gearmaterial.h"
 #include "engine/gearmaterialmanager.h"
 #include "involcatest.h"
 #include "tmtyp/database.h"
@@ -146,6 +147,42 @@ TEST_F(MaterialDatabase, CommentsAreKeptInPiecesOf49Characters) {
         EXPECT_EQ(back.Comment.GetLength(), c.stored) << c.length;
         EXPECT_EQ(back.H_0U, 2) << c.length;
         EXPECT_EQ(back.H_KU, 1) << c.length;
+    }
+}
+
+// A character outside the basic plane (a formula's sigma, two UTF-16 units) where a piece ends
+// goes whole into that piece: the commentary reads back as written, and the pieces and the
+// length that fits are counted in characters.
+TEST_F(MaterialDatabase, ACharacterOutsideTheBasicPlaneIsNeverCutInTwo) {
+    ITmGearMaterialManager* manager = Opened();
+    const std::u16string sigma = u"\U0001D70E";
+    std::u16string allSigmas;
+    for (int i = 0; i < 246; ++i)
+        allSigmas += sigma;
+    const struct {
+        std::u16string comment;
+        std::u16string back;
+        const char* units;  // UTF-16 units in columns 11 to 15
+    } cases[] = {
+        {Repeat(u'a', 48) + sigma + u"bcd", Repeat(u'a', 48) + sigma + u"bcd", "50 3 0 0 0"},
+        {Repeat(u'a', 244) + sigma, Repeat(u'a', 244) + sigma, "49 49 49 49 50"},
+        {allSigmas, allSigmas.substr(0, 490), "98 98 98 98 98"},
+    };
+    for (const auto& c : cases) {
+        GearMaterial material = Sample();
+        material.Comment = c.comment.c_str();
+        ASSERT_EQ(manager->SetRecord(material, 0), S_OK);
+        std::string units;
+        for (LONG column = 11; column <= 15; ++column) {
+            TrmStringW text;
+            Table()->getText(0, column, text);
+            units += (column > 11 ? " " : "") + std::to_string(text.GetLength());
+        }
+        EXPECT_EQ(units, c.units) << c.back.size();
+        GearMaterial back;
+        manager->GetRecord(back, 0);
+        EXPECT_TRUE(std::u16string(back.Comment.GetString()) == c.back) << Utf8(back.Comment);
+        EXPECT_LE(CommentCharacters(back.Comment), kMostMaterialComment);
     }
 }
 

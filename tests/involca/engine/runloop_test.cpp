@@ -141,6 +141,29 @@ TEST_F(RunLoop, EditKeepsAcceptedChangesAndRestoresCancelledOnes) {
     EXPECT_EQ(Number(m_calculator, kGeoZ1), 33.0);
 }
 
+// Back from a reopened analysis to a calculation that fails: the results show the failed values
+// so that Back finds the data to change, but OK on them is refused in words; Cancel keeps the
+// analysis as it was, and reopened again it shows and keeps that.
+TEST_F(RunLoop, OkOnTheValuesOfAFailedCalculationIsRefused) {
+    Script("answer \"Incorrect data.\" ok\nanswer \"those of a calculation that failed\" ok");
+    m_script.inputs = {0};
+    m_script.results = {kGearDialogBack, 0, 1};
+    m_script.z1Entered = {0.0};
+    EXPECT_EQ(m_calculator->Edit(nullptr), 1);
+    EXPECT_EQ(m_script.calls, (Calls{"results", "input", "results", "results"}));
+    EXPECT_EQ(m_script.z1Shown, (std::vector<double>{52.0, 0.0, 0.0}));
+    const auto boxes = EventsOf("msgbox");
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[1].find("a calculation that failed"), std::string::npos) << boxes[1];
+    EXPECT_EQ(Number(m_calculator, kGeoZ1), 52.0);
+
+    m_script = {};
+    m_script.results = {0};
+    EXPECT_EQ(m_calculator->Edit(nullptr), 0);
+    EXPECT_EQ(m_script.z1Shown, (std::vector<double>{52.0}));
+    EXPECT_EQ(Number(m_calculator, kGeoZ1), 52.0);
+}
+
 TEST_F(RunLoop, EditWithoutAStreamFails) {
     trm::FailNthStreamCreation(1);
     EXPECT_EQ(m_calculator->Edit(nullptr), E_FAIL);

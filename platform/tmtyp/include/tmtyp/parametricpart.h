@@ -169,6 +169,10 @@ void RegisterPartBehaviour(LPCWSTR name, TmPartBehaviour behaviour);
 // Makes each part of the document a dependent of the objects its links name, as linking made it:
 // the links are saved with the parts, the dependents are not.
 void RestorePartDependents(ITmDocument& document);
+// A part read from its file (not an undo's reload) is told so: its behaviour hears the event
+// "Read", without a list, and may name what the part holds that no part of its kind takes. The
+// part's script is not read for it.
+void TellPartRead(ITmIfaceEB98CA4F& part);
 // Parses part-script text into parameters and the behaviour name; false (nothing changed) at
 // the first statement that cannot be read.
 bool ParsePartScript(LPCWSTR script, TmParamList& parameters, TrmStringW& behaviour);

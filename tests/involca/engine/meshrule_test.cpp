@@ -1,0 +1,216 @@
+// The one rule for a pair that meshes: every pair the spur design gives passes the spur check,
+// straight and circular bevel pairs are judged by it alike, and textbook pairs pass.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "engine/bevelgeargeom.h"
+#include "engine/bevelgeomchains.h"
+#include "engine/gearmesh.h"
+#include "engine/spurgearcalc.h"
+#include "engine/spurgeartest.h"
+#include "involcatest.h"
+#include "tmtyp/stream.h"
+#include "win/resource.h"
+
+namespace involca::test {
+namespace {
+
+constexpr double kDeg = std::numbers::pi / 180;
+
+// Design result ids: module, centre distance, shifts, helix angle, teeth, face widths.
+constexpr INT kModule = 41, kDistance = 45, kX1 = 49, kX2 = 50, kBeta = 52, kZ1 = 54, kZ2 = 55, kB1 = 67,
+              kB2 = 68, kXMin1 = 57;
+
+std::string Refusal(ITmGearCalculator* calculator, HRESULT status) {
+    TrmStringW text;
+    calculator->GetErrorText(text, status);
+    return Utf8(text);
+}
+
+class MeshRule : public InvolcaTest {
+protected:
+    // A design as its dialog starts one (a life of 20000 hours), of the ratio, speed, torque and teeth given.
+    ITmGearCalculator* Design(double u, double n2, double t2, int type) {
+        ITmGearCalculator* design = Make(CreateSpurGearCalc);
+        Set(design, kSpU, u), Set(design, kSpN2, n2), Set(design, kSpT2, t2), Set(design, kSpGearType, type);
+        Set(design, kSpLh, 20000.0);
+        return design;
+    }
+    // The spur check of the pair a design gave, as the person types it into the check.
+    ITmGearCalculator* CheckOf(ITmGearCalculator* design) {
+        ITmGearCalculator* check = Make(CreateSpurGearTest);
+        Set(check, kSpGearType, static_cast<INT>(Number(design, kSpGearType)));
+        Set(check, kSpBeta, Number(design, kBeta));
+        const std::pair<INT, INT> copied[] = {{kSpZ1, kZ1}, {kSpZ2, kZ2}, {kSpM, kModule}, {kSpAw, kDistance},
+                                              {kSpX1, kX1}, {kSpX2, kX2}, {kSpB1, kB1},    {kSpB2, kB2},
+                                              {kSpN2, kSpN2}, {kSpT2, kSpT2}};
+        for (const auto& [to, from] : copied)
+            Set(check, to, Number(design, from));
+        return check;
+    }
+    ITmGearCalculator* Bevel(double z1, double z2, double m, double b, double x, int type) {
+        ITmGearCalculator* bevel = Make(CreateBevelGearGeom);
+        Set(bevel, kGeoGearType, type), Set(bevel, kGeoZ1, z1), Set(bevel, kGeoZ2, z2), Set(bevel, kGeoMe, m);
+        Set(bevel, kGeoMn, m), Set(bevel, kGeoB, b), Set(bevel, kGeoX1, x), Set(bevel, kGeoX2, -x);
+        return bevel;
+    }
+};
+
+// Slow drives of few teeth were given with no shift on the pinion, whose root the gear's tip
+// then cut into: the design now gives each such pinion at least its least shift, and whatever
+// it gives the check passes. Every design is refused in words or passed by the check.
+TEST_F(MeshRule, EveryPairTheSpurDesignGivesPassesTheSpurCheck) {
+    int given = 0;
+    for (double u : {1.0, 2.0, 3.15, 5.0, 8.0})
+        for (double n2 : {1.0, 10.0, 100.0, 1000.0})
+            for (double t2 : {10.0, 500.0, 5000.0})
+                for (int type : {0, 1}) {
+                    const std::string what = "u " + std::to_string(u) + " n " + std::to_string(n2) + " T " +
+                                             std::to_string(t2) + " type " + std::to_string(type);
+                    ITmGearCalculator* design = Design(u, n2, t2, type);
+                    const HRESULT designed = design->Calculate(0);
+                    if (FAILED(designed)) {
+                        EXPECT_FALSE(Refusal(design, designed).empty()) << what;
+                        continue;
+                    }
+                    ++given;
+                    ITmGearCalculator* check = CheckOf(design);
+                    const HRESULT checked = check->Calculate(0);
+                    EXPECT_EQ(checked, S_OK) << what << ": " << Refusal(check, checked);
+                }
+    EXPECT_GT(given, 60);
+}
+
+// A slow drive of helical teeth whose fit leaves the shifts as given (0 and 0) on a pinion of 9
+// teeth, whose root the gear's tip then cut into: the pinion takes its least shift from the
+// gear, the sum and centre distance kept, and the check passes the pair. Reopened, the design
+// holds those shifts; the person's own shifts typed back are judged by the same rule and
+// refused naming the interference.
+TEST_F(MeshRule, ASlowDriveShiftsItsPinionAndThePersonsShiftsAreJudged) {
+    ITmGearCalculator* design = Design(2, 10, 500, 1);
+    ASSERT_EQ(design->Calculate(0), S_OK);
+    EXPECT_EQ(Number(design, kZ1), 9);
+    EXPECT_NEAR(Number(design, kX1), std::ceil(Number(design, kXMin1) * 1000) / 1000, 1e-9);
+    EXPECT_NEAR(Number(design, kX1), 0.42, 1e-9);
+    EXPECT_NEAR(Number(design, kX1) + Number(design, kX2), 0, 1e-9);
+    EXPECT_EQ(CheckOf(design)->Calculate(0), S_OK);
+
+    TComPtr<ITrmStream> stream;
+    ASSERT_EQ(trmCreateStream(&stream.p, 0), S_OK);
+    ASSERT_EQ(design->Save(stream), S_OK);
+    ITmGearCalculator* reopened = Make(CreateSpurGearCalc);
+    stream->seek(0, kTrmSeekStart);
+    ASSERT_EQ(reopened->Load(stream), S_OK);
+    EXPECT_EQ(Number(reopened, kX1), Number(design, kX1));
+    EXPECT_EQ(Number(reopened, kX2), Number(design, kX2));
+
+    Set(reopened, kX1, 0.0), Set(reopened, kX2, 0.0);
+    const HRESULT status = reopened->Calculate(kX1);
+    EXPECT_EQ(status, TRM_E_CANNOT_MESH);
+    EXPECT_NE(Refusal(reopened, status).find("cut into the roots"), std::string::npos) << Refusal(reopened, status);
+    EXPECT_EQ(Number(reopened, kX1), 0.0);
+}
+
+// Textbook pairs pass the check, pinions of 17 teeth unshifted among them (their slight
+// undercut leaves the mesh sound).
+TEST_F(MeshRule, TextbookPairsPass) {
+    const struct {
+        double z1, z2, m, aw, x1, x2;
+    } pairs[] = {{21, 42, 3, 95, 0.17, 0}, {20, 40, 2, 60, 0, 0}, {17, 34, 2, 51, 0, 0}, {18, 36, 2, 54, 0, 0}};
+    for (const auto& p : pairs) {
+        ITmGearCalculator* check = Make(CreateSpurGearTest);
+        Set(check, kSpGearType, 0), Set(check, kSpBeta, 0.0), Set(check, kSpZ1, p.z1), Set(check, kSpZ2, p.z2);
+        Set(check, kSpM, p.m), Set(check, kSpAw, p.aw), Set(check, kSpX1, p.x1), Set(check, kSpX2, p.x2);
+        const HRESULT status = check->Calculate(0);
+        EXPECT_EQ(status, S_OK) << p.z1 << "/" << p.z2 << ": " << Refusal(check, status);
+    }
+}
+
+// Bevel pairs of straight and circular teeth over a grid: each is refused in words, or has
+// teeth of some height that do not come to a point and a contact ratio of at least 1, judged
+// by the one rule (for straight teeth through their equivalent spur gears).
+TEST_F(MeshRule, EveryBevelPairIsRefusedInWordsOrMeshes) {
+    int passed = 0, refused = 0;
+    for (int type : {0, 3})
+        for (double z1 : {8.0, 12.0, 20.0})
+            for (double z2 : {13.0, 40.0})
+                for (double x : {0.0, 0.6, 1.5})
+                    for (double m : {2.0, 5.0}) {
+                        const std::string what = "type " + std::to_string(type) + " z " + std::to_string(z1) + "/" +
+                                                 std::to_string(z2) + " x " + std::to_string(x) + " m " +
+                                                 std::to_string(m);
+                        ITmGearCalculator* bevel = Bevel(z1, z2, m, 4 * m, x, type);
+                        if (type)
+                            Set(bevel, kGeoD0, 400.0);
+                        const HRESULT status = bevel->Calculate(0);
+                        if (FAILED(status)) {
+                            EXPECT_FALSE(Refusal(bevel, status).empty()) << what;
+                            ++refused;
+                            continue;
+                        }
+                        ++passed;
+                        const BevelGeomValues& g = dynamic_cast<CTmBevelGearGeom*>(bevel)->Values();
+                        for (INT height : {17, 18, 19, 20})
+                            EXPECT_GT(g[height], 0) << what << " height " << height;
+                        if (type == 0) {
+                            const StraightBevelMesh mesh = StraightBevelMeshValues(g);
+                            for (const auto& ends : mesh.tip)
+                                EXPECT_TRUE(ends[0] > 0 && ends[1] > 0) << what;
+                            EXPECT_GE(mesh.contactRatio, 1) << what;
+                        } else {
+                            for (INT tip : {187, 188, 189, 190})
+                                EXPECT_GT(g[tip], 0) << what << " tip " << tip;
+                            EXPECT_GE(g[198] + g[199], 1) << what;
+                        }
+                    }
+    EXPECT_GT(passed, 0);
+    EXPECT_GT(refused, 0);
+}
+
+// Straight teeth shifted past their height are refused naming the height, in either language;
+// spiral teeth are judged with their overlap along the face, so the sound spiral and stub pairs
+// pass while their face contact ratio alone is under 1.
+TEST_F(MeshRule, BevelPairsAreJudgedByHeightTipAndTotalContactRatio) {
+    const struct {
+        double z1, z2, m, b, x;
+        const char* named;
+        const char* russian;
+    } refusedPairs[] = {
+        {12, 13, 5, 20, 1.5, "the dedendum of the teeth of the pinion at the outer end would be -1.5 mm",
+         "высота ножки зубьев шестерни на внешнем торце была бы -1.5 мм"},
+        {15, 15, 4, 20, 1.2, "the addendum of the teeth of the gear at the outer end would be -0.8 mm",
+         "высота головки зубьев колеса на внешнем торце была бы -0.8 мм"},
+    };
+    for (const auto& p : refusedPairs) {
+        ITmGearCalculator* bevel = Bevel(p.z1, p.z2, p.m, p.b, p.x, 0);
+        const HRESULT status = bevel->Calculate(0);
+        ASSERT_EQ(status, TRM_E_CANNOT_MESH) << p.named;
+        EXPECT_NE(Refusal(bevel, status).find(p.named), std::string::npos) << Refusal(bevel, status);
+        trm::SetUiLanguage(0x0419);
+        EXPECT_NE(Refusal(bevel, status).find(p.russian), std::string::npos) << Refusal(bevel, status);
+        trm::SetUiLanguage(0x0409);
+    }
+
+    const struct {
+        const char* what;
+        double z1, z2, m, b, x, beta, ha;
+    } soundPairs[] = {
+        {"spiral 12/40 at 45 degrees", 12, 40, 3, 23, 0.3, 45, 1},
+        {"stub teeth at 40 degrees", 12, 40, 3, 23, 0.3, 40, 0.8},
+    };
+    for (const auto& p : soundPairs) {
+        ITmGearCalculator* bevel = Bevel(p.z1, p.z2, p.m, p.b, p.x, 3);
+        Set(bevel, kGeoBetaN, p.beta * kDeg), Set(bevel, kGeoD0, 200.0), Set(bevel, kGeoHa, p.ha);
+        const HRESULT status = bevel->Calculate(0);
+        EXPECT_EQ(status, S_OK) << p.what << ": " << Refusal(bevel, status);
+        EXPECT_LT(Number(bevel, 198), 1) << p.what << ": the face contact ratio alone would refuse it";
+    }
+    // A straight textbook pair.
+    EXPECT_EQ(Bevel(20, 40, 4, 25, 0.3, 0)->Calculate(0), S_OK);
+}
+
+}  // namespace
+}  // namespace involca::test
