@@ -412,7 +412,12 @@ int Host::RunSession() {
         PrintHelp(commands);
         return loaded ? kExitOk : kExitFailed;
     }
-    const SettingsNotKeptTold notKept([this](const std::string& text) { NotKept(text); });
+    // A settings folder of no use was said at the start: none of its writes was to be kept.
+    const bool settingsUseless = !settingsFault.empty();
+    const SettingsNotKeptTold notKept([this, settingsUseless](const std::string& text) {
+        if (!settingsUseless)
+            NotKept(text);
+    });
     if (!LoadPlugins() || !CommandsKnown(driver) || !OpenDocument()) {
         UnloadPlugins();
         return kExitFailed;
