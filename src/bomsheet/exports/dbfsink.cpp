@@ -48,6 +48,20 @@ const std::array<char, 256>& AnsiToOem() {
     return table;
 }
 
+// A character outside the basic plane is one '?' in the file, as the question names it once:
+// its two UTF-16 halves become one unit that no code page holds.
+std::u16string OneUnitACharacter(std::u16string_view text) {
+    std::u16string units;
+    units.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool pair = text[i] >= 0xD800 && text[i] < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+                          text[i + 1] < 0xE000;
+        units += pair ? u'?' : text[i];
+        i += pair ? 1 : 0;
+    }
+    return units;
+}
+
 // Text goes to the host's ANSI page first and from there to the OEM page, as the importing
 // systems expect it: what neither page holds turns into '?', which the export asks about first.
 // Plain ASCII is the same in every page.
@@ -58,7 +72,7 @@ std::string OemBytes(std::u16string_view text) {
         bytes += static_cast<char>(text[ascii]);
     if (ascii == text.size())
         return bytes;
-    std::string ansi = trm::ToCodePage(GetACP(), text);
+    std::string ansi = trm::ToCodePage(GetACP(), OneUnitACharacter(text));
     for (char& byte : ansi)
         byte = AnsiToOem()[static_cast<unsigned char>(byte)];
     return ansi;

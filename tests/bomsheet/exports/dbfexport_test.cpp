@@ -154,7 +154,7 @@ TEST_F(DbfExportTest, CharactersTheCodePageLacksAreNamedBeforeTheFileIsWritten) 
     Script("file \"" + path + "\"\nanswer \"already exists\" yes\nanswer \"“Ø tube α”: Øα\" yes\nanswer 57747 ok\n");
     EXPECT_EQ(m_spec->Export(3), 1);
     EXPECT_EQ(Short(ReadRows(path)), (Lines{"ZGL|||AB.001|Pump|||шт", "RZD||1||Труба №5 °", "RZD||2||? tube ?",
-                                            "RZD||3||Ось ??", "RZD||4||? ??"}));
+                                            "RZD||3||Ось ??", "RZD||4||? ?"}));
 
     trm::SetUiLanguage(0x0419);
     Script("file \"" + path + "\"\nanswer \"уже существует\" yes\nanswer \"«Ø tube α»: Øα\" yes\nanswer 57747 ok\n");
