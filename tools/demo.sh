@@ -249,6 +249,9 @@ describe_output() {
         longpaths.trmdoc) what="a weld-joint route whose bend is longer than a pipe may be" ;;
         longbend.trmdoc) what="a weld-joint route divided around its bend into tubes of at most 1000" ;;
         longedit.trmdoc) what="that route, its last tube made 2500 long by a length edit and reported too long" ;;
+        weldelbows.trmdoc) what="weld-joint routes with elbows at their corners, one elbow refused and named where two would leave a sliver of a tube" ;;
+        weldedit.trmdoc) what="that document after its middle line was edited twice and the second edit undone: tubes from port to port" ;;
+        typedbehind.trmdoc) what="a route of one line, after a line typed behind its start and OK on no line were refused" ;;
         bends.trmdoc) what="a route with an assembled welded bend, a joint of tubes and a flange joint" ;;
         bendsreopen.trmdoc) what="the bends' route opened again: its bend edited, then erased, an elbow in its place" ;;
         bendsmove.trmdoc) what="the bends' route opened again, its corner moved, its fittings erased and its tubes laid anew" ;;
@@ -662,6 +665,11 @@ run_demo() {
         "a bend longer than the maximal pipe length: the automatic build reports too long tube paths and builds the rest"
     demo_step inventor longbend.trmdoc longbend.trms \
         "a line of the maximal pipe length into a bend: the line cut just short of the bend, four tubes none longer than a pipe may be"
+    demo_step inventor weldelbows.trmdoc weldelbows.trms \
+        "elbows at a weld-joint route's corners and the tubes between their ports; corners too close for two elbows: the second named"
+    cp "$dir/weldelbows.trmdoc" "$dir/weldedit.trmdoc"
+    demo_step inventor weldedit.trmdoc weldedit.trms \
+        "that route opened again and its middle line edited: the tubes end at the elbows' ports; made too short for two elbows, both named and the tubes end at the corners; undone"
     cp "$dir/longbend.trmdoc" "$dir/longedit.trmdoc"
     demo_step inventor longedit.trmdoc longedit.trms \
         "that route's last tube made longer than a pipe may be by a length edit: it follows its line and is reported as a too long tube path"
@@ -709,6 +717,8 @@ run_demo() {
         "the angle a route is tied to erased, then the host's update: the route written without the link, the nipple and sleeve nut with it"
     demo_step inventor backwards.trmdoc routebackwards.trms \
         "a route's first line picked behind its start: refused naming the length drawn and the least a line takes"
+    demo_step inventor typedbehind.trmdoc routetypedbehind.trms \
+        "a route's line typed behind its start and OK on a route of no line: each refused in words, the line typed next drawn"
     demo_step inventor partlinknear.trmdoc routepartlinknear.trms \
         "a route started near an angle's port: the start snapped onto the port and tied to it, the nipple and sleeve nut placed there"
     demo_step inventor routevalues.trmdoc routevalues.trms \

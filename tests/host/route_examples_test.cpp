@@ -420,6 +420,64 @@ TEST_F(RouteExampleSession, ALineDrawnBehindTheStartIsRefusedNamingItsLengthAndT
         << m_err.str();
 }
 
+// A line typed behind its start is refused in the words a pick there gets, as is one typed back
+// along the first line from its end, and OK on a route that has no line yet is refused in words:
+// the route stays open and the line typed next is drawn and committed, in both languages. The
+// Russian session cancels the route it could not commit: the document holds nothing.
+TEST_F(RouteExampleSession, ALineTypedBehindItsStartAndOkOnARouteOfNoLineAreRefusedInWords) {
+    std::vector<TmDrawnItem> lines;
+    ASSERT_EQ(Play("routetypedbehind.trms", trm::kInventorHost, "typedbehind.trmdoc",
+                   [&](ITmDocument& document) { lines = RouteLines(document); }),
+              trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_TRUE(HasLine(lines, P(0, 0, 0), P(300, 0, 0)));
+    EXPECT_FALSE(Touches(lines, P(-300, 0, 0)));
+    EXPECT_FALSE(Touches(lines, P(200, 0, 0)));
+
+    trm::ClearEvents();
+    const std::string russian = "command route\npick 0,0,0\ndialog 1118\n  press 1266 1671\n  set 1013 \"-300\"\n"
+                                "  key enter\n  answer * ok\n  press 1266 1675\n  answer * ok\n  press 1266 1674\nend\n";
+    int objects = -1;
+    PlayText(russian, trm::kInventorHost, "typedbehindru.trmdoc",
+             [&](ITmDocument& document) { objects = document.objectCount(); }, trm::host::Language::Russian);
+    const Strings said = trm::EventsOf("context");
+    for (const char* words : {"showMessage \"Длина проведённой прямой 0.0000: прямая трассы должна быть длиной не "
+                              "меньше 20.0000.\" 0",
+                              "showMessage \"У трассы ещё нет ни одной прямой: проведите первую прямую или отмените "
+                              "трассу.\" 0"})
+        EXPECT_EQ(std::count(said.begin(), said.end(), words), 1) << words << m_err.str();
+    EXPECT_EQ(objects, 0);
+}
+
+// Elbows at a weld-joint route's corners and the tubes between their ports, in the next sessions:
+// the middle line edited after a reopen moves the elbow and the tubes end at the elbows' ports
+// (214, 78, 214, none through an elbow); edited too short for either elbow's leg to leave the
+// least straight, both elbows give way, are named, and the tubes end at the corners; the host's
+// undo brings the elbows and their tubes back. Corners a sliver more than two legs apart get one
+// elbow, the other named.
+TEST_F(RouteExampleSession, ElbowsFollowAnEditOrGiveWayNamedAndTheUndoBringsThemBack) {
+    ASSERT_EQ(Play("weldelbows.trms", trm::kInventorHost, "weld.trmdoc"), trm::host::kExitOk) << m_err.str();
+    const std::string built = m_out.str();
+    EXPECT_NE(built.find("<Elbow 90> at (300, 972.001, 0): its leg reaches 86 along a segment that has 86.001 of "
+                         "straight beside the point"),
+              std::string::npos)
+        << built;
+    NewProcess();
+    ASSERT_EQ(Play("weldedit.trms", trm::kInventorHost, "weld.trmdoc"), trm::host::kExitOk) << m_err.str();
+    Strings lengths;
+    for (const std::string& line : trm::EventsOf("properties"))
+        if (line.rfind("rPipeLen", 0) == 0)
+            lengths.push_back(line);
+    EXPECT_EQ(lengths, (Strings{"rPipeLen = 214", "rPipeLen = 78", "rPipeLen = 214", "rPipeLen = 300",
+                                "rPipeLen = 100", "rPipeLen = 300", "rPipeLen = 78"}));
+    const std::string said = m_out.str();
+    for (const char* corner : {"(300, 0, 0)", "(300, 100, 0)"})
+        EXPECT_NE(said.find(std::string("<Elbow 90> at ") + corner + ": its leg reaches 86 along a segment that has "
+                                                                     "100 of straight beside the point"),
+                  std::string::npos)
+            << corner << said;
+}
+
 // A route started near the angle's port snaps onto it and is tied to it as a pick on the port
 // is: the nipple and sleeve nut are placed at that end.
 TEST_F(RouteExampleSession, ARouteStartSnappedOntoAPortIsTiedToIt) {

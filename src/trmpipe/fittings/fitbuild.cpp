@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fitcatalog.h"
+#include "fitpoint.h"
 #include "fitrunjoints.h"
 #include "resource.h"
 #include "route/routeobj.h"
@@ -113,10 +114,12 @@ bool trmCmdPiping::BuildPipes() {
         state &= ~kRouteStateLongPaths;
         INT cuts = 0, total = 0;
         bool divided = true;
+        MeasureFittingLegs();
         do {
             divided = SplitLongTubePaths(cuts);
             total += cuts;
         } while (cuts > 0);
+        m_fittingLegs.clear();
         // A run no cut can bring within Lmax (a bend longer than a pipe may be) is reported, and
         // the rest of the route is built all the same; a division that failed otherwise builds
         // nothing.
@@ -178,6 +181,20 @@ bool trmCmdPiping::PlaceFittingAt(INT pointId) {
     TmRoutePoint point;
     if (!m_route.GetPoint(pointId, point) || point.partNumbers.GetSize() == 0)
         return false;
+    m_fittingRefused.pointId = -1;
+    if (PlaceCatalogueFitting(point))
+        return true;
+    // A fitting refused for its legs is named with what stands in its place.
+    FittingRefusal refused = m_fittingRefused;
+    const bool built = PlaceFittingInstead(point, refused);
+    if (refused.pointId == pointId)
+        m_fittingsRefused.push_back(refused);
+    return built;
+}
+
+// The first candidate of the point's first category, those marked for use first, that fits the
+// point and is placed there.
+bool trmCmdPiping::PlaceCatalogueFitting(const TmRoutePoint& point) {
     const INT category = static_cast<INT>(point.partNumbers.GetAt(0));
     TrmArray<double> candidates;
     const PipelineSettings& settings = m_route.GetPipelineSettings();
@@ -186,26 +203,90 @@ bool trmCmdPiping::PlaceFittingAt(INT pointId) {
     m_catalogue.CollectValues(settings, category, kMarkFurther, &further);
     for (INT i = 0; i < further.GetSize(); ++i)
         candidates.Add(further.GetAt(i));
-    m_fittingRefused.pointId = -1;
     for (INT i = 0; i < candidates.GetSize(); ++i) {
         const double id = candidates.GetAt(i);
-        if (FitsPoint(category, pointId, id) && PlaceStandardFitting(id, category, pointId, false))
+        if (FitsPoint(category, point.id, id) && PlaceStandardFitting(id, category, point.id, false))
             return true;
     }
-    // A fitting refused for its legs is named with what stands in its place.
-    FittingRefusal refused = m_fittingRefused;
+    return false;
+}
+
+// The legs of the catalogue fittings the build will place, measured by placing them and taking
+// them away again: the division counts the tubes from their ports, so that no cut takes the straight
+// a corner's fitting needs where a division without it keeps every tube within Lmax.
+void trmCmdPiping::MeasureFittingLegs() {
+    m_fittingLegs.clear();
+    // The choices of the catalogue as the placement after the division finds them.
+    if (m_wizard)
+        UpdateFittingParameters();
+    m_route.RebuildPointLinks();
+    TrmArray<INT> pointIds;
+    if (!m_route.CollectFittingPoints(pointIds))
+        return;
+    std::vector<INT> placed;
+    for (INT i = 0; i < pointIds.GetSize(); ++i) {
+        TmRoutePoint point;
+        if (m_route.GetPoint(pointIds.GetAt(i), point) && point.partNumbers.GetSize() > 0 &&
+            PlaceCatalogueFitting(point))
+            placed.push_back(point.id);
+    }
+    for (const INT id : placed) {
+        FittingPlacement placement;
+        TmRoutePoint point;
+        if (!m_route.GetFittingPlacement(id, placement) || !m_route.GetPoint(id, point))
+            continue;
+        for (const RoutePort& port : placement.ports)
+            if (port.portSegmentId >= 0)
+                m_fittingLegs[id].push_back({(port.position - point.Position()).normal(),
+                                             port.position.distanceTo(point.Position())});
+        if (m_sketchGate && placement.objectIds.GetSize() > 0)
+            m_sketchGate->deleteConstraints(placement.objectIds);
+        m_route.RemoveFittingPlacement(id);
+        fitpoint::SetPointBits(m_route, id, 0);
+    }
+}
+
+// How far the leg of the fitting at the point reaches towards `toward`: of the one placed there,
+// else of the one measured for it; 0 without either.
+double trmCmdPiping::FittingLegTowards(INT pointId, const TmGePoint3d& toward) const {
+    TmRoutePoint point;
+    if (!m_route.GetPoint(pointId, point))
+        return 0.0;
+    const TmGePoint3d at = point.Position();
+    const TmGeVector3d along = (toward - at).normal();
+    const auto alongLeg = [&](const TmGeVector3d& direction) { return direction.dotProduct(along) > 1.0 - 1e-9; };
+    FittingPlacement placement;
+    if (m_route.GetFittingPlacement(pointId, placement)) {
+        for (const RoutePort& port : placement.ports)
+            if (port.portSegmentId >= 0 && alongLeg((port.position - at).normal()))
+                return port.position.distanceTo(at);
+        return 0.0;
+    }
+    const auto legs = m_fittingLegs.find(pointId);
+    if (legs == m_fittingLegs.end())
+        return 0.0;
+    for (const auto& [direction, length] : legs->second)
+        if (alongLeg(direction))
+            return length;
+    return 0.0;
+}
+
+// What stands at a point no catalogue fitting holds: the tubes mitred to each other where an
+// assembled bend is allowed, else they end there at a virtual fitting. `refused` learns which.
+bool trmCmdPiping::PlaceFittingInstead(const TmRoutePoint& point, FittingRefusal& refused) {
     INT found = -1;
-    bool built = false;
     if (point.partNumbers.Find(static_cast<UINT>(kCategoryAssembledBend), found)) {
         AssembledBendSettings bend;
         bend.bendType = kTrimmingOfTubes;
-        built = refused.mitred = BuildAssembledBend(pointId, nullptr, &bend, true);
+        refused.mitred = BuildAssembledBend(point.id, nullptr, &bend, true);
+        if (refused.mitred)
+            return true;
     }
-    if (!built)
-        built = PlaceStandardFitting(0.0, kCategoryVirtual, pointId, false);
-    if (refused.pointId == pointId)
-        m_fittingsRefused.push_back(refused);
-    return built;
+    TmRoutePoint stored;
+    if (!m_route.GetPoint(point.id, stored))
+        return false;
+    fitpoint::SetPointBits(m_route, point.id, kPointVirtualFitting);
+    return true;
 }
 
 bool trmCmdPiping::SplitLongTubePaths(INT& cuts) {
@@ -259,6 +340,17 @@ bool trmCmdPiping::ReadRunStep(const RoutePath& run, INT i, TmRouteSegment& segm
            m_route.GetPoint(run.pointIds.GetAt(i + 1), to);
 }
 
+// The legs of the fittings measured at the run's two ends, along its end lines.
+void trmCmdPiping::RunEndLegs(const RoutePath& run, double& lead, double& trail) const {
+    const INT last = run.pointIds.GetSize() - 1;
+    TmRoutePoint second, beforeLast;
+    if (last < 1 || !m_route.GetPoint(run.pointIds.GetAt(1), second) ||
+        !m_route.GetPoint(run.pointIds.GetAt(last - 1), beforeLast))
+        return;
+    lead = FittingLegTowards(run.pointIds.GetAt(0), second.Position());
+    trail = FittingLegTowards(run.pointIds.GetAt(last), beforeLast.Position());
+}
+
 bool trmCmdPiping::CutRun(const RoutePath& run, bool& cut) {
     const PipelineSettings& settings = m_route.GetPipelineSettings();
     const double lmax = settings.Lmax;
@@ -267,9 +359,12 @@ bool trmCmdPiping::CutRun(const RoutePath& run, bool& cut) {
     const bool bendTooLong = std::any_of(steps.begin(), steps.end(), [&](const RunJoints::Step& step) {
         return !step.line && step.length + kLengthTol >= lmax;
     });
-    const RunJoints places(steps, lmin, lmax);
+    // The first and last tubes end at the ports of the fittings the build places at the run's ends.
+    double lead = 0.0, trail = 0.0;
+    RunEndLegs(run, lead, trail);
+    const RunJoints places(steps, lmin, lmax, lead, trail);
     const bool whole = steps.size() == static_cast<size_t>(run.segmentIds.GetSize());
-    const bool divides = whole && places.Offset(static_cast<INT>(steps.size())) > lmax + kLengthTol;
+    const bool divides = whole && places.End() > lmax + kLengthTol;
     // A run no joints divide into tubes within Lmin and Lmax is left whole and reported; where a
     // bend alone is too long, it keeps a tube of its own and the rest is divided as far as it goes.
     if (divides && !bendTooLong && !places.Divisible(0.0)) {
@@ -277,7 +372,7 @@ bool trmCmdPiping::CutRun(const RoutePath& run, bool& cut) {
         return false;
     }
     const RunJoints* joints = divides && !bendTooLong ? &places : nullptr;
-    double length = 0.0;  // since the run's start or its last joint
+    double length = -lead;  // since the run's first tube's start or its last joint
     RunLine previous;
     bool previousIsLine = false;
     bool tooLong = false;  // the tube holds a bend no cut brings within Lmax
@@ -323,7 +418,8 @@ bool trmCmdPiping::CutRun(const RoutePath& run, bool& cut) {
             }
         }
         // Twice at most: a joint at the line's start leaves a line longer than Lmax to cut.
-        while (isLine && !tooLong && length - kLengthTol > lmax) {
+        const double beyondEnd = i + 1 == run.segmentIds.GetSize() ? trail : 0.0;
+        while (isLine && !tooLong && length - beyondEnd - kLengthTol > lmax) {
             double v = std::max(u - (length - lmax), 0.0);
             if (lmin > 0 && NextIsBend(run, i))
                 v = CutAheadOfBend(run, i, length - u, u, v);
@@ -331,7 +427,7 @@ bool trmCmdPiping::CutRun(const RoutePath& run, bool& cut) {
             // or, where two shares may still be short, all tubes left share the run evenly.
             if (lmin > 0) {
                 const double lowest = i > 0 && !previousIsLine ? std::min(lmin, v) : 0.0;
-                const double whole = length - u + RunLengthFrom(m_route, run, i);
+                const double whole = length - u + RunLengthFrom(m_route, run, i) - trail;
                 if (lmax >= 2 * lmin - kLengthTol) {
                     v = SharedCut(v, length - u, whole, lowest, lmin);
                 } else if (const std::optional<double> even = EvenCut(v, length - u, whole, lowest, lmin, lmax)) {

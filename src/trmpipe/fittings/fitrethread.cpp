@@ -8,6 +8,7 @@
 #include "pipe/pipeexdata.h"
 #include "pipe/pipetools.h"
 #include "route/routegeom.h"
+#include "route/routerules.h"
 #include "routing/routecmd.h"
 #include "tmtyp/objmanager.h"
 
@@ -18,8 +19,8 @@ using routegeom::CurveEnds;
 
 using FitPart = trmCmdPiping::FitPart;
 
-// A point whose fitting receives the tube in one of its ports.
-constexpr UINT kPortFittingBits = 0x3700;
+// A point whose fitting receives the tube in one of its ports, a catalogue fitting (0x800) among them.
+constexpr UINT kPortFittingBits = 0x3f00;
 constexpr DWORD kPathChangedFlags = 0x2001;
 constexpr double kHalfTurnTol = 1e-4;
 // The half turn is split where its two inner points lie at least this far apart.
@@ -178,9 +179,9 @@ bool trmCmdPiping::UpdateTubePath(const TrmStringW& key) {
     const TmGeVector3d startDir = RunDirection(firstSegment, first.id);
     const TmGeVector3d endDir = RunDirection(lastSegment, last.id);
     if (first.flags & kPortFittingBits)
-        GetFittingPortPoint(first.id, firstSegment.id, start);
+        start = TubeEndPlace(m_route, first, firstSegment);
     if (last.flags & kPortFittingBits)
-        GetFittingPortPoint(last.id, lastSegment.id, end);
+        end = TubeEndPlace(m_route, last, lastSegment);
 
     TObjPtr<CManipulationTools> tools;
     tools.Attach(new CManipulationTools(part));

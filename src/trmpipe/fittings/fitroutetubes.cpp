@@ -2,6 +2,7 @@
 // run's lines and arcs, its ends moved onto the ports of the fittings there and bound to them,
 // its end kinds and thread or flare lengths following the joints; and the removal of the host
 // constraints of every placement and tube.
+#include <algorithm>
 #include <cmath>
 
 #include "fitcatalog.h"
@@ -161,17 +162,39 @@ HRESULT OpenTubeTools(FitPart& part, TObjPtr<CManipulationTools>& tools, const T
 }
 
 bool trmCmdPiping::BuildTubes(const TrmArray<TrmStringW>* keys) {
+    TubeBuild build;
+    if (!StartTubeBuild(build))
+        return false;
+    for (INT i = 0; i < m_tubeRuns.GetSize(); ++i)
+        BuildRunTube(build, m_tubeRuns.GetAt(i), keys);
+    return true;
+}
+
+// The tubes of the runs that begin or end at one of the points, where they have none.
+bool trmCmdPiping::BuildTubesAtPoints(const std::vector<INT>& pointIds) {
+    TubeBuild build;
+    if (!StartTubeBuild(build))
+        return false;
+    const auto listed = [&](INT id) { return std::find(pointIds.begin(), pointIds.end(), id) != pointIds.end(); };
+    for (INT i = 0; i < m_tubeRuns.GetSize(); ++i) {
+        const RoutePath& run = m_tubeRuns.GetAt(i);
+        const INT last = run.pointIds.GetSize() - 1;
+        if (last > 0 && (listed(run.pointIds.GetAt(0)) || listed(run.pointIds.GetAt(last))))
+            BuildRunTube(build, run, nullptr);
+    }
+    return true;
+}
+
+// What every tube of one build shares, and the route's runs as they are now.
+bool trmCmdPiping::StartTubeBuild(TubeBuild& build) {
     INT before = 0, after = 0;
     if (!GetNeighbourCategories(m_catalogue, m_route.GetPipelineSettings(), kCategoryPipes, &before, &after))
         return false;
-    TubeBuild build;
     build.direct = IsPassThroughCategory(m_catalogue, before);
     build.before = before;
     m_route.CollectTubePaths(m_tubeRuns);
     if (m_entityObject)
         build.routeId = m_entityObject->getWorkID().ToString();
-    for (INT i = 0; i < m_tubeRuns.GetSize(); ++i)
-        BuildRunTube(build, m_tubeRuns.GetAt(i), keys);
     return true;
 }
 

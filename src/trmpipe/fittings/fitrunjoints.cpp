@@ -35,8 +35,8 @@ std::vector<Span> Merged(std::vector<Span> spans) {
 
 }  // namespace
 
-RunJoints::RunJoints(const std::vector<Step>& steps, double lmin, double lmax)
-    : m_lmin(std::max(lmin, 0.0)), m_lmax(lmax) {
+RunJoints::RunJoints(const std::vector<Step>& steps, double lmin, double lmax, double lead, double trail)
+    : m_end(-lead), m_lmin(std::max(lmin, 0.0)), m_lmax(lmax) {
     for (size_t i = 0; i < steps.size(); ++i) {
         m_offsets.push_back(m_end);
         const double start = m_end;
@@ -50,6 +50,7 @@ RunJoints::RunJoints(const std::vector<Step>& steps, double lmin, double lmax)
             m_places.emplace_back(low, high);
     }
     m_offsets.push_back(m_end);
+    m_end -= trail;
     m_places = Merged(m_places);
     Reach();
 }

@@ -16,7 +16,9 @@ public:
         bool line = false;
     };
 
-    RunJoints(const std::vector<Step>& steps, double lmin, double lmax);
+    // `lead` and `trail`: the legs of the fittings at the run's start and end, which its first and
+    // last tubes do not take; places are then counted from where the first tube starts.
+    RunJoints(const std::vector<Step>& steps, double lmin, double lmax, double lead = 0.0, double trail = 0.0);
 
     // Whether tubes within the limits reach from a joint at `from` (0: the run's start) to the
     // run's end.
@@ -26,6 +28,8 @@ public:
     std::optional<double> Nearest(double from, double at) const;
     // Where the run's i-th segment starts; the run's length for i the count of its segments.
     double Offset(int i) const { return m_offsets[static_cast<size_t>(i)]; }
+    // Where the run's last tube ends: its length less the legs at its ends.
+    double End() const { return m_end; }
 
 private:
     using Span = std::pair<double, double>;

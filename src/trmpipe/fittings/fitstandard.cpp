@@ -173,6 +173,12 @@ bool trmCmdPiping::FillPlacement(const FitPart& part, INT category, const TmRout
                                                   placement.objectIds) != 0)
             Trace(u"Building constraints failed...", __LINE__);
     }
+    return FillPorts(part, category, segments, placement);
+}
+
+// The ports of the part as it stands, each with the segment it serves.
+bool trmCmdPiping::FillPorts(const FitPart& part, INT category, const TrmArray<TmRouteSegment>& segments,
+                             FittingPlacement& placement) {
     TmParamList params;
     part->getParameters(params, 1);
     TrmArray<TmGePoint3d> points;
@@ -245,7 +251,9 @@ bool trmCmdPiping::PlaceStandardFitting(double partId, INT category, INT pointId
         m_route.GetHeader().state |= kRouteStatePartsChanged;
     placed = placed && FillPlacement(part, category, point, segments, placement);
     // An automatic placement takes no part whose legs leave a segment at the point without its tube.
-    placed = placed && (interactive || LegsHoldFitting(point, segments, placement, choice));
+    placed = placed && (interactive || LegsHoldFitting(point, segments, placement));
+    if (!placed && m_fittingRefused.pointId == pointId && m_fittingRefused.name.IsEmpty())
+        choice.element->getName(m_fittingRefused.name);
     if (!placed) {
         // A half-made part is never left behind: nothing would record it, interactive or not.
         if (part)
@@ -263,13 +271,18 @@ bool trmCmdPiping::PlaceStandardFitting(double partId, INT category, INT pointId
 }
 
 // Whether every segment at the point keeps a tube beside the placed part: a port serves it, and
-// the port lies short of the fitting at the segment's far end. A port reaching past its line into
-// the bend beyond serves no segment, and the run through that bend would be left without a tube.
-// The first leg that does not hold the part is kept in `m_fittingRefused`.
+// the port leaves at least the least straight (Lmin) before the fitting at the segment's far end
+// or the segment's end. A port reaching past its line into the bend beyond serves no segment, and
+// the run through that bend would be left without a tube; a port that leaves less would leave a
+// sliver of a tube. The build and the update after an edit both judge a fitting by this rule. The
+// first leg that does not hold the part is kept in `m_fittingRefused`, its name left to the caller.
 bool trmCmdPiping::LegsHoldFitting(const TmRoutePoint& point, const TrmArray<TmRouteSegment>& segments,
-                                   const FittingPlacement& placement, const PartChoice& choice) {
+                                   const FittingPlacement& placement) {
     if (segments.GetSize() < 2)
         return true;
+    // A tube of Lmin within the tolerance is taken; without a least straight, any tube longer than it.
+    const double lmin = m_route.GetPipelineSettings().minSegmentLength;
+    const double least = lmin > 2 * kPortTol ? lmin - kPortTol : kPortTol;
     Legs legs;
     const bool twoLegs = ReadLegs(m_route, point.id, legs) && legs.count == 2;
     const TmGePoint3d at = point.Position();
@@ -296,11 +309,9 @@ bool trmCmdPiping::LegsHoldFitting(const TmRoutePoint& point, const TrmArray<TmR
             if (port.portSegmentId < 0 && port.direction.dotProduct(along) > 0.99 && ahead > reach)
                 reach = ahead;
         }
-        if (served && reach < room - kPortTol)
+        if (served && reach < room - least)
             continue;
-        TrmStringW name;
-        choice.element->getName(name);
-        m_fittingRefused = FittingRefusal{point.id, name, std::max(reach, 0.0), room, false};
+        m_fittingRefused = FittingRefusal{point.id, TrmStringW(), std::max(reach, 0.0), room, false};
         return false;
     }
     return true;

@@ -133,6 +133,8 @@ struct FittingUpdateReport {
     ULONGLONG dropped = 0;
     TrmArray<INT> bendLegs;
     std::vector<DroppedTube> droppedTubes;
+    // Points whose fitting's legs left no tube beside it after the edit, with what was refused.
+    std::vector<trmCmdPiping::FittingRefusal> givenWay;
 };
 
 void trmCmdPiping::ReportChangedFitting(FittingUpdateReport& report, const TrmStringW& was, const TrmStringW& now) {
@@ -313,9 +315,13 @@ static INT ChooseCategory(const FittingCatalogue& catalogue, const TmRoutePoint&
 }
 
 // Tries the catalogue rows of the category (those marked 1, then those marked 2) until one can
-// be copied to the point, sized and turned onto its segments.
-bool trmCmdPiping::FindReplacementPart(INT category, const TmRoutePoint& point, const TrmArray<trmGeomEnt>& curves,
-                                       FitPart& found) {
+// be copied to the point, sized and turned onto its segments, with legs that leave each segment
+// its tube as the build requires; a part refused for its legs is kept in `m_fittingRefused`.
+bool trmCmdPiping::FindReplacementPart(INT category, const TmRoutePoint& point,
+                                       const TrmArray<TmRouteSegment>& segments, FitPart& found) {
+    TrmArray<trmGeomEnt> curves;
+    for (INT i = 0; i < segments.GetSize(); ++i)
+        curves.Add(segments.GetAt(i).geometry);
     const TmGeVector3d x = routegeom::CurveDirection(curves.GetAt(0));
     const TmGeVector3d y = curves.GetSize() > 1 ? routegeom::CurveDirection(curves.GetAt(1)) : x.perpVector();
     TrmArray<double> values;
@@ -337,8 +343,12 @@ bool trmCmdPiping::FindReplacementPart(INT category, const TmRoutePoint& point, 
         TmParamList params;
         if (ApplyPipelineParameters(copy, params, category, 1) && ApplyPipelineParameters(copy, params, category, 2) &&
             OrientFitting(copy, params, category, curves, point.Position())) {
-            found = copy;
-            return true;
+            FittingPlacement trial;
+            if (!FillPorts(copy, category, segments, trial) || LegsHoldFitting(point, segments, trial)) {
+                found = copy;
+                return true;
+            }
+            choice.element->getName(m_fittingRefused.name);
         }
         gpTmObjManager->removeObject(copy->getWorkID());
     }
@@ -366,24 +376,20 @@ void trmCmdPiping::ReplaceStandardFitting(const FittingPlacement& placement, con
     const INT n = segments.GetSize();
     if (n < 1 || n > 4 || point.partNumbers.GetSize() < 2)
         return KeepMisplaced(placement, old, oldName, report);
-    TrmArray<trmGeomEnt> curves;
-    for (INT i = 0; i < n; ++i)
-        curves.Add(segments.GetAt(i).geometry);
     const INT category = ChooseCategory(m_catalogue, point, placement.category, n);
-    if (category == placement.category) {
-        TmParamList params;
-        old->getParameters(params, 1);
-        if (category == kCategoryBends && n == 2 && SetBendAngle(old, params, curves, point.Position())) {
-            old->RefreshGeometry();
-            params.items.RemoveAll();
-            old->getParameters(params, 1);
-        }
-        if (OrientFitting(old, params, category, curves, point.Position()))
-            return;
-    }
+    m_fittingRefused.pointId = -1;
+    if (category == placement.category && MoveFittingInPlace(placement, old, point, segments))
+        return;
+    if (m_fittingRefused.pointId == point.id)
+        m_fittingRefused.name = oldName;
     FitPart fresh;
-    if (!FindReplacementPart(category, point, curves, fresh))
+    if (!FindReplacementPart(category, point, segments, fresh)) {
+        // A fitting that turns onto the corner but whose legs leave a segment no tube gives way as
+        // the build's does; one that no longer turns onto it stays, misplaced.
+        if (m_fittingRefused.pointId == point.id)
+            return GiveWay(placement, point, report);
         return KeepMisplaced(placement, old, oldName, report);
+    }
     if (FAILED(gpTmObjManager->updateObject(fresh)) || FAILED(fresh->RefreshGeometry()) ||
         !HasAllPorts(fresh, category)) {
         TraceContinue(__LINE__);
@@ -394,6 +400,70 @@ void trmCmdPiping::ReplaceStandardFitting(const FittingPlacement& placement, con
     TrmStringW newName;
     GetObjectName(fresh, newName);
     ReportChangedFitting(report, oldName, newName);
+}
+
+// The part turned onto its point again, a bend's angle following the corner. It stays when its
+// legs leave each segment its tube, its ports recorded where they now stand, so that the tubes
+// re-threaded after it end on them.
+bool trmCmdPiping::MoveFittingInPlace(const FittingPlacement& placement, FitPart& part, const TmRoutePoint& point,
+                                      const TrmArray<TmRouteSegment>& segments) {
+    TrmArray<trmGeomEnt> curves;
+    for (INT i = 0; i < segments.GetSize(); ++i)
+        curves.Add(segments.GetAt(i).geometry);
+    TmParamList params;
+    part->getParameters(params, 1);
+    if (placement.category == kCategoryBends && curves.GetSize() == 2 &&
+        SetBendAngle(part, params, curves, point.Position())) {
+        part->RefreshGeometry();
+        params.items.RemoveAll();
+        part->getParameters(params, 1);
+    }
+    if (!OrientFitting(part, params, placement.category, curves, point.Position()))
+        return false;
+    FittingPlacement moved = placement;
+    if (!FillPorts(part, placement.category, segments, moved))
+        return true;
+    if (!LegsHoldFitting(point, segments, moved))
+        return false;
+    InheritPortObjects(placement, moved);
+    m_route.SetFittingPlacement(point.id, moved);
+    return true;
+}
+
+// The new ports take the tubes and accessories of the old ports that served the same segments.
+void trmCmdPiping::InheritPortObjects(const FittingPlacement& old, FittingPlacement& made) {
+    const INT oldPorts = std::min(FittingPortCount(m_catalogue, old.category), kFittingPortSlots);
+    for (RoutePort& port : made.ports) {
+        port.tubeObjectId = trmWorkID();
+        port.attachedObjects.RemoveAll();
+        for (INT k = 0; k < oldPorts && port.portSegmentId != -1; ++k) {
+            if (old.ports[k].portSegmentId != port.portSegmentId)
+                continue;
+            port.tubeObjectId = old.ports[k].tubeObjectId;
+            port.attachedObjects = old.ports[k].attachedObjects;
+            break;
+        }
+    }
+}
+
+// A fitting whose legs leave a segment at its point without a tube after the edit: it leaves the
+// document and the route with its tubes, and what the build places where it refuses a fitting
+// stands there instead; the tubes of the runs through the point are made again afterwards.
+void trmCmdPiping::GiveWay(const FittingPlacement& placement, const TmRoutePoint& point, FittingUpdateReport& report) {
+    FittingRefusal refused = m_fittingRefused;
+    TrmArray<INT> ids;
+    SegmentIdsAt(point, ids);
+    RemoveTubesAlong(ids);
+    if (m_sketchGate && placement.objectIds.GetSize() > 0)
+        m_sketchGate->deleteConstraints(placement.objectIds);
+    if (FitPart old = PartOf(placement.objectId))
+        old->releaseConnections();
+    m_route.RemoveFittingPlacement(point.id);
+    m_route.GetHeader().state |= kRouteStatePartsChanged;
+    TmRoutePoint cleared;
+    if (m_route.GetPoint(point.id, cleared))
+        PlaceFittingInstead(cleared, refused);
+    report.givenWay.push_back(refused);
 }
 
 void trmCmdPiping::KeepMisplaced(const FittingPlacement& placement, FitPart& old, const TrmStringW& name,
@@ -425,16 +495,7 @@ void trmCmdPiping::TakeReplacement(const FittingPlacement& placement, FitPart& o
     m_route.RemoveAssembledBend(point.id);
     FittingPlacement made;
     FillPlacement(fresh, category, point, segments, made);
-    const INT oldPorts = std::min(FittingPortCount(m_catalogue, placement.category), kFittingPortSlots);
-    for (RoutePort& port : made.ports) {
-        for (INT k = 0; k < oldPorts && port.portSegmentId != -1; ++k) {
-            if (placement.ports[k].portSegmentId != port.portSegmentId)
-                continue;
-            port.tubeObjectId = placement.ports[k].tubeObjectId;
-            port.attachedObjects = placement.ports[k].attachedObjects;
-            break;
-        }
-    }
+    InheritPortObjects(placement, made);
     for (INT i = 0; i < partners.GetSize(); ++i)
         ReconnectPartner(partners.GetAt(i), made, fresh);
     m_route.AddFittingPlacement(made);
@@ -509,6 +570,7 @@ bool trmCmdPiping::UpdateAfterChange() {
         if (point && !(point->flags & kSketchItemAdded) && !(point->pointFlags & kPointLeftAlone))
             UpdateTouchedPoint(*point, report);
     }
+    TubesWhereFittingsGaveWay(report);
     RethreadChangedTubes(report.bendLegs);
     ThreadDroppedTubes(report);
     if (m_wizard && m_wizard->Window() && m_wizard->UpdateWarningButton())
@@ -516,6 +578,19 @@ bool trmCmdPiping::UpdateAfterChange() {
     gpTmObjManager->regenAll();
     LinkTubes();
     return true;
+}
+
+// Where a fitting gave way the runs through its point get their tubes again, ending there, and the
+// notification list names the fitting with what stands in its place, as the build does.
+void trmCmdPiping::TubesWhereFittingsGaveWay(FittingUpdateReport& report) {
+    if (report.givenWay.empty())
+        return;
+    std::vector<INT> points;
+    for (const FittingRefusal& refused : report.givenWay)
+        points.push_back(refused.pointId);
+    BuildTubesAtPoints(points);
+    m_fittingsRefused = report.givenWay;
+    ReportFittingsRefused();
 }
 
 // The tubes taken away at touched points are built again where the route still holds their

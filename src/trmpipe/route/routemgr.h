@@ -376,8 +376,11 @@ public:
     const RouteHeader& GetHeader() const { return header; }
     RouteGeometry& GetGeometry() { return geometry; }
     PipelineSettings& GetPipelineSettings() { return settings; }
+    const PipelineSettings& GetPipelineSettings() const { return settings; }
     RouteReferences& GetReferences() { return references; }
+    const RouteReferences& GetReferences() const { return references; }
     RouteProblemLists& GetProblemParts() { return problems; }
+    const RouteProblemLists& GetProblemParts() const { return problems; }
     CompassState& GetCompass() { return compass; }
 
     // Frame and conversion.

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -418,6 +419,7 @@ public:
     bool EditedValueText(TrmStringW& text);
 
     // Finishing.
+    bool RefusesRouteOfNoLine();
     bool FinishEditing();
     HRESULT CancelEditing();
     bool ApplySettingChanges();
@@ -644,6 +646,8 @@ private:
     bool FitBend(const TmGePoint3d& a, const TmGePoint3d& corner, const TmGePoint3d& b, bool atLeast,
                  trmGeomEnt& bend);
     bool RefusesDirection(const TmGeVector3d& d, const TmGePoint3d& p, TmGePoint3d& q);
+    bool RunsBackAlongRoute(const TmGeVector3d& d) const;
+    bool BuildTypedStep(const TmGePoint3d& point);
     bool BuildTwoLinePreview(const TmGePoint3d& p, TmGePoint3d& q);
     bool BuildOneLinePreview(const TmGePoint3d& p);
     bool RefuseLimit(UINT textId, double value, double limit);
@@ -921,6 +925,7 @@ public:
     bool BuildJointsAtCuts();
     // Only the runs whose tube would have one of `keys` when they are given.
     bool BuildTubes(const TrmArray<TrmStringW>* keys = nullptr);
+    bool BuildTubesAtPoints(const std::vector<INT>& pointIds);
     bool DeleteRouteConstraints();
     bool FindEndConnections();
     bool BuildPortAccessories();
@@ -960,6 +965,7 @@ private:
     };
     bool ReadRun(const RoutePath& run, TrmArray<TmRoutePoint>& points, TrmArray<TmRouteSegment>& segments);
     void BuildRunTube(const TubeBuild& build, const RoutePath& run, const TrmArray<TrmStringW>* keys);
+    bool StartTubeBuild(TubeBuild& build);
     bool ResolveTubeEnd(const TubeBuild& build, const TmRoutePoint& point, const TmRouteSegment& segment,
                         TubeEnd& end);
     bool ResolvePlacementEnd(const TubeBuild& build, const TmRoutePoint& point, const TmRouteSegment& segment,
@@ -1013,7 +1019,12 @@ private:
         bool mitred = false;  // the tubes trimmed to each other, else they end there without a part
     };
     bool LegsHoldFitting(const TmRoutePoint& point, const TrmArray<TmRouteSegment>& segments,
-                         const FittingPlacement& placement, const PartChoice& choice);
+                         const FittingPlacement& placement);
+    bool PlaceFittingInstead(const TmRoutePoint& point, FittingRefusal& refused);
+    bool PlaceCatalogueFitting(const TmRoutePoint& point);
+    void MeasureFittingLegs();
+    double FittingLegTowards(INT pointId, const TmGePoint3d& toward) const;
+    void RunEndLegs(const RoutePath& run, double& lead, double& trail) const;
     void ReportFittingsRefused();
     void ReportSegmentsWithoutTube();
 
@@ -1022,6 +1033,9 @@ private:
     // The last fitting refused for its legs, and those of the last placement of point fittings.
     FittingRefusal m_fittingRefused;
     std::vector<FittingRefusal> m_fittingsRefused;
+    // The legs of the fittings the build will place, by point, while the long runs are divided:
+    // each leg's direction from its point and its length.
+    std::map<INT, std::vector<std::pair<TmGeVector3d, double>>> m_fittingLegs;
 
 public:
 
@@ -1033,6 +1047,8 @@ private:
     bool AdoptCachedChoice(double key, INT category, INT& index);
     bool FillPlacement(const FitPart& part, INT category, const TmRoutePoint& point,
                        const TrmArray<TmRouteSegment>& segments, FittingPlacement& placement);
+    bool FillPorts(const FitPart& part, INT category, const TrmArray<TmRouteSegment>& segments,
+                   FittingPlacement& placement);
     bool CreateJointLining(const TmGePoint3d& at, const TmGeVector3d& d0, TubeJointParams& joint);
     bool AskJointParameters(TubeJointParams& joint, const TmGePoint3d& at, const TmGeVector3d& d0, bool silent);
     bool ChooseBendConstruction(AssembledBendSettings& bend, const TmGePoint3d& corner, const TmGeVector3d& a,
@@ -1110,8 +1126,13 @@ private:
                               FittingUpdateReport& report);
     void ReplaceStandardFitting(const FittingPlacement& placement, const TmRoutePoint& point,
                                 const TrmArray<TmRouteSegment>& segments, FittingUpdateReport& report);
-    bool FindReplacementPart(INT category, const TmRoutePoint& point, const TrmArray<trmGeomEnt>& curves,
+    bool FindReplacementPart(INT category, const TmRoutePoint& point, const TrmArray<TmRouteSegment>& segments,
                              FitPart& found);
+    bool MoveFittingInPlace(const FittingPlacement& placement, FitPart& part, const TmRoutePoint& point,
+                            const TrmArray<TmRouteSegment>& segments);
+    void InheritPortObjects(const FittingPlacement& old, FittingPlacement& made);
+    void GiveWay(const FittingPlacement& placement, const TmRoutePoint& point, FittingUpdateReport& report);
+    void TubesWhereFittingsGaveWay(FittingUpdateReport& report);
     bool HasAllPorts(FitPart& part, INT category);
     void KeepMisplaced(const FittingPlacement& placement, FitPart& old, const TrmStringW& name,
                        FittingUpdateReport& report);
@@ -1124,6 +1145,7 @@ private:
     RoutePartRef m_currentPart;
 
     friend class PipingCommandInspector;
+    friend struct FittingUpdateReport;
     friend class RouteWizard;
     friend struct ValuePanel;
     friend struct PipelineTypePage;

@@ -12,6 +12,7 @@
 #include "route/routeobj.h"
 #include "pipestartup.h"
 #include "routesink.h"
+#include "tmtyp/context.h"
 #include "tmtyp/notificator.h"
 #include "tmtyp/objmanager.h"
 
@@ -53,6 +54,17 @@ bool Differs(double a, double b) {
 }
 
 }  // namespace
+
+// A route of no line is no route: the wizard's OK is refused in words and the wizard stays, for
+// the person to draw a line or to cancel. Stored, it would be a route nothing draws.
+bool trmCmdPiping::RefusesRouteOfNoLine() {
+    if (!m_route.GetGeometry().segments.IsEmpty())
+        return false;
+    TrmStringW text;
+    LoadResString(text, IDS_ROUTE_HAS_NO_LINE);
+    gpTmContext->showMessage(text);
+    return true;
+}
 
 bool trmCmdPiping::FinishEditing() {
     bool ok = ApplySettingChanges();

@@ -829,9 +829,8 @@ bool trmCmdPiping::ApplyTypedValue(double value) {
 // the preview comes back as it was when the step fails.
 void trmCmdPiping::ApplyTypedMove(double value) {
     const TrmArray<trmGeomEnt> lines = m_previewLines, arcs = m_previewArcs;
-    TmGePoint3d q;
     const TmGePoint3d point = m_targetPoint + m_moveDirection * value;
-    const bool applied = BuildSegmentPreview(point, q) && ApplyTrackedStep();
+    const bool applied = BuildTypedStep(point);
     if (!applied) {
         m_previewLines = lines;
         m_previewArcs = arcs;

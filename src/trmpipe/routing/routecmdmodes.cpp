@@ -863,8 +863,7 @@ bool trmCmdPiping::ApplyTypedCoordinates(double x, double y, double z, double di
         return false;
     }
     const TrmArray<trmGeomEnt> lines = m_previewLines, arcs = m_previewArcs;
-    TmGePoint3d q;
-    const bool applied = BuildSegmentPreview(point, q) && ApplyTrackedStep();
+    const bool applied = BuildTypedStep(point);
     if (!applied) {
         m_previewLines = lines;
         m_previewArcs = arcs;

@@ -204,17 +204,28 @@ bool trmCmdPiping::BuildSegmentPreview(const TmGePoint3d& p, TmGePoint3d& q) {
     return true;
 }
 
-// False when the move would run straight back along the route.
-bool trmCmdPiping::RefusesDirection(const TmGeVector3d& d, const TmGePoint3d& p, TmGePoint3d& q) {
+// Whether a move along `d` would run straight back along the route (behind the first line's
+// start while the route is empty).
+bool trmCmdPiping::RunsBackAlongRoute(const TmGeVector3d& d) const {
     if (m_route.IsEmpty())
-        return !IsStraightAngle(d, m_editState.direction);
+        return IsStraightAngle(d, m_editState.direction);
     TmGePoint3d end;
     TmGeVector3d e;
     GetSegmentEnd(end, e);
     const bool backAllowed = m_editState.mode == kModeBranchDirection ||
                              (m_editState.mode == kModeSerialBuilding && m_editState.nextMode == kModeBranchDirection);
-    if (IsStraightAngle(d, e) && !backAllowed)
+    return IsStraightAngle(d, e) && !backAllowed;
+}
+
+// False when the move would run straight back along the route.
+bool trmCmdPiping::RefusesDirection(const TmGeVector3d& d, const TmGePoint3d& p, TmGePoint3d& q) {
+    if (RunsBackAlongRoute(d))
         return false;
+    if (m_route.IsEmpty())
+        return true;
+    TmGePoint3d end;
+    TmGeVector3d e;
+    GetSegmentEnd(end, e);
     if (m_editState.state2 >= 4 && m_editState.state2 <= 6 && IsParallelOrAnti((q - m_editState.origin).normal(), e))
         ProjectOnConstraint(false, p, q);
     return true;
@@ -509,6 +520,18 @@ bool trmCmdPiping::FinishAppliedPreview() {
     if (m_wizard)
         m_wizard->RefreshRoutingPage(m_editState.mode);
     return true;
+}
+
+// A typed point is built as a pick there is. A pick behind the line's start is held to the line's
+// direction and draws a line of no length, which is refused in words: a typed point there is
+// refused in the same words, not dropped unsaid.
+bool trmCmdPiping::BuildTypedStep(const TmGePoint3d& point) {
+    TmGePoint3d q;
+    if (BuildSegmentPreview(point, q))
+        return ApplyTrackedStep();
+    if (RunsBackAlongRoute((point - m_editState.origin).normal()))
+        RefuseLimit(IDS_ROUTE_LINE_TOO_SHORT, 0.0, m_route.GetPipelineSettings().minSegmentLength);
+    return false;
 }
 
 bool trmCmdPiping::ApplyTrackedStep() {

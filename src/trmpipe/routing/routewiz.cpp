@@ -270,7 +270,10 @@ void RouteWizard::OnCommand(INT id) {
     switch (id) {
     case ID_RW_NEXT: GoNext(); break;
     case ID_RW_BACK: GoBack(); break;
-    case ID_RW_OK: m_command->FinishEditing(); break;
+    case ID_RW_OK:
+        if (!m_command->RefusesRouteOfNoLine())
+            m_command->FinishEditing();
+        break;
     case ID_RW_CANCEL: m_command->CancelEditing(); break;
     case ID_RW_WARNING: m_command->ReportBuildProblems(); break;
     case kHelpCommand: ShowHelp(); break;

@@ -189,10 +189,13 @@ TEST_F(DrawingPictureTest, ASectionIsDrawnMitredAsItIsCut) {
     // band[0], band[1]: the outer side (model Y below the axis, lower in the picture).
     const double outer = std::hypot(band[1].x - band[0].x, band[1].y - band[0].y) / picture.scale;
     const double inner = std::hypot(band[2].x - band[3].x, band[2].y - band[3].y) / picture.scale;
-    // The axis runs from the first cut 37.5 and the second cut's lead on; each side differs from
-    // it by the cuts' leads, longer outside, shorter inside.
-    EXPECT_NEAR(inner, 37.5 + cut - 2 * cut, 1.0);
-    EXPECT_NEAR(outer, 37.5 + cut + 2 * cut, 1.0);
+    // The axis runs from the origin through the first cut's lead, the shorter side of 37.5 and the
+    // second cut's tail; each side differs from it by the cuts' leads, longer outside, shorter
+    // inside, where it is the section's 37.5.
+    EXPECT_NEAR(inner, 37.5, 1.0);
+    EXPECT_NEAR(outer, 37.5 + 4 * cut, 1.0);
+    const double axisStart = (band[0].x + band[3].x) / 2.0, axisEnd = (band[1].x + band[2].x) / 2.0;
+    EXPECT_NEAR((axisEnd - axisStart) / picture.scale, 37.5 + 2 * cut, 1.0) << "lead + side + tail";
     EXPECT_NEAR((band[3].x - band[0].x) / picture.scale, 2 * cut, 1.0) << "the start cut at a slant";
     EXPECT_NEAR((band[1].x - band[2].x) / picture.scale, 2 * cut, 1.0) << "the end cut at a slant";
 }

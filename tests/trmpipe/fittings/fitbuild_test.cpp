@@ -10,6 +10,7 @@
 
 #include "fit_test_support.h"
 #include "fittings/jointdlg.h"
+#include "route/routerules.h"
 #include "route/routestart.h"
 #include "tmtyp/document.h"
 #include "tmtyp/notificator.h"
@@ -728,6 +729,68 @@ TEST_F(PipeBuildTest, AnElbowThatWouldReachIntoTheNextBendIsNamedAndNoRunLosesIt
         EXPECT_NE(placed, named);
         if (named) {
             EXPECT_NE(texts.at(1).find(std::to_string(static_cast<int>(straight))), std::string::npos) << texts.at(1);
+        }
+    }
+}
+
+// Corners of sharp turns whose elbows (legs of 86, Lmin 20) stand at the ends of their lines: the
+// division counts the legs, so a line whose tubes fit within Lmax once the elbows take their legs
+// is not cut, and no cut takes the straight an elbow needs; where two corners stand closer than
+// two legs and Lmin, the second elbow is not placed (no sliver of a tube between them) but named.
+// Auto build all pressed again keeps what the first made. The route keeps every rule either way.
+TEST_F(PipeBuildTest, TheDivisionAndTheElbowsCountEachOthersLegs) {
+    Route().GetPipelineSettings().minSegmentLength = 20;
+    struct Case {
+        const char* name;
+        std::vector<P> points;
+        double lmax;
+        INT elbows;
+        INT joints;
+    };
+    const Case cases[] = {
+        {"a line of 1050 into a corner at Lmax 1000", {P(0, 0, 0), P(1050, 0, 0), P(1050, 500, 0), P(1550, 500, 0)},
+         1000, 2, 0},
+        {"a line of 1200 into a corner at Lmax 1000", {P(0, 0, 0), P(1200, 0, 0), P(1200, 500, 0), P(1700, 500, 0)},
+         1000, 2, 1},
+        {"a staircase of 300 at Lmax 250", {P(0, 0, 0), P(300, 0, 0), P(300, 300, 0), P(600, 300, 0), P(600, 600, 0)},
+         250, 3, 0},
+        {"corners 172.001 apart", {P(0, 0, 0), P(300, 0, 0), P(300, 172.001, 0), P(600, 172.001, 0)}, 1000, 1, 0},
+        {"corners 172.01 apart", {P(0, 0, 0), P(300, 0, 0), P(300, 172.01, 0), P(600, 172.01, 0)}, 1000, 1, 0},
+        {"corners 192 apart", {P(0, 0, 0), P(300, 0, 0), P(300, 192, 0), P(600, 192, 0)}, 1000, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Route().GetGeometry().points.RemoveAll();
+        Route().GetGeometry().segments.RemoveAll();
+        Route().GetReferences().tubes.RemoveAll();
+        Route().GetReferences().fittings.RemoveAll();
+        Route().GetReferences().joints.RemoveAll();
+        Route().GetPipelineSettings().Lmax = c.lmax;
+        std::vector<INT> ids;
+        for (const P& at : c.points) {
+            ids.push_back(Point(at.x, at.y, at.z));
+            if (ids.size() > 1)
+                Line(ids[ids.size() - 2], ids.back());
+        }
+        for (int build = 0; build < 2; ++build) {
+            gpTmNotificator->clear();
+            Command().BuildPipes();
+            INT elbows = 0;
+            for (size_t i = 1; i + 1 < ids.size(); ++i) {
+                FittingPlacement placement;
+                elbows += Route().GetFittingPlacement(ids[i], placement) && !placement.objectId.IsNull() ? 1 : 0;
+            }
+            EXPECT_EQ(elbows, c.elbows) << "build " << build;
+            // Each cut made a point of its own.
+            EXPECT_EQ(Route().GetGeometry().points.GetCount() - static_cast<INT>(ids.size()), c.joints)
+                << "build " << build;
+            INT named = 0;
+            for (const TmNotificationLine& line : gpTmNotificator->lines())
+                named += trm::ToUtf8(trm::View(line.text)).find("its leg reaches 86") != std::string::npos ? 1 : 0;
+            EXPECT_EQ(named, build == 0 ? static_cast<INT>(ids.size()) - 2 - c.elbows : 0) << "build " << build;
+            for (const RouteRuleBreach& breach : CheckRouteRules(Route()))
+                ADD_FAILURE() << "build " << build << ": rule " << static_cast<int>(breach.rule) << " at segment "
+                              << breach.segmentId << ": " << breach.value << " against " << breach.limit;
         }
     }
 }

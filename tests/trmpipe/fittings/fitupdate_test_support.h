@@ -32,6 +32,9 @@ protected:
         PipelineSettings& settings = Route().GetPipelineSettings();
         settings.B = 57;
         settings.s = 3.5;
+        // The corners' legs of 100 leave 14 beside an elbow's leg of 86: a tube the least straight
+        // allows here.
+        settings.minSegmentLength = 10;
         ASSERT_GE(Command().FindPipelineEntry(kWeldTube), 0);
     }
 
