@@ -464,6 +464,29 @@ TEST_F(HostTest, BadScriptIsRefusedBeforeAnythingLoads) {
     EXPECT_TRUE(EntryPointLines().empty());
 }
 
+// A verb mistyped inside a dialog block is no window's verb: found as the script is read, at its
+// line, with the action likely meant, before any plug-in loads or any command plays.
+TEST_F(HostTest, AnActionMistypedInADialogBlockPlaysNothing) {
+    const struct {
+        const char* script;
+        const char* said;
+    } cases[] = {
+        {"command route\ndialog 1118\n  cilck 1\nend\n", "line 3: unknown action 'cilck' (did you mean 'click'?)"},
+        {"command route\ndialog 1118\n  click 1\nendd\n", "line 4: unknown action 'endd' (did you mean 'end'?)"},
+        {"command route\ndialog 1118\n  dilaog 6\n    click 1\n  end\nend\n",
+         "line 3: unknown action 'dilaog' (did you mean 'dialog'?)"},
+        {"command route\ndialog 1118\n  frobnicate 3\nend\n", "line 3: unknown action 'frobnicate'"},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.script);
+        m_err.str("");
+        EXPECT_EQ(RunScript(each.script), trm::host::kExitUsage);
+        EXPECT_EQ(m_err.str(), std::string("trmhost: script: ") + each.said + "\n");
+    }
+    EXPECT_TRUE(m_dispatcher.calls.empty());
+    EXPECT_TRUE(EntryPointLines().empty());
+}
+
 TEST_F(HostTest, DebugShowsThePluginsTraceReportsOnStandardError) {
     EXPECT_EQ(RunScript("command trace\n"), 0);
     EXPECT_EQ(m_err.str(), "");

@@ -246,20 +246,30 @@ std::vector<DriverArg> ToArgs(const std::vector<Token>& tokens) {
 
 using Kind = ScriptAction::Kind;
 
+// The verbs a window of a dialog block knows; which of them a control takes, it tells when the
+// action is performed.
+const std::vector<std::string>& WindowVerbs() {
+    static const std::vector<std::string> verbs = {"set",    "choose", "check",  "click", "dblclick", "rclick", "key",
+                                                   "focus",  "close",  "picture", "menubar", "cell",   "tick",   "edit",
+                                                   "choice", "expand", "tab",    "spin",  "scroll",   "press",  "dropdown",
+                                                   "hover",  "drag",   "rdrag",  "wheel"};
+    return verbs;
+}
+
 // The first words of the language's actions.
 const std::vector<std::string>& ActionWords() {
-    static const std::vector<std::string> words = {
-        "command", "play",   "edit",  "property", "picture", "dialog", "end",      "answer",  "file",  "menu",
-        "page",    "pick",   "move",  "keyword",  "type",    "enter",  "esc",      "clock",   "close", "key",
-        "focus",   "set",    "choose", "check",   "click",   "dblclick", "rclick", "cell",    "tick",  "expand",
-        "tab",     "spin",   "scroll", "press",   "dropdown", "menubar", "hover",  "drag",    "rdrag", "wheel",
-        "choice"};
+    static const std::vector<std::string> words = [] {
+        std::vector<std::string> all = {"command", "play", "property", "dialog", "end",   "answer", "file", "menu",
+                                        "page",    "pick", "move",     "keyword", "type", "enter",  "esc",  "clock"};
+        all.insert(all.end(), WindowVerbs().begin(), WindowVerbs().end());
+        return all;
+    }();
     return words;
 }
 
 // What a line that begins with no action most likely meant: a value typed without "type", an
-// action mistyped, else a command without "command".
-std::string WhatWasMeant(const std::string& verb, const std::string& line) {
+// action mistyped, else (at the top level) a command without "command".
+std::string WhatWasMeant(const std::string& verb, const std::string& line, bool inBlock) {
     if (verb.size() > kLongestMistypedWord)
         return "";
     double value = 0;
@@ -267,7 +277,13 @@ std::string WhatWasMeant(const std::string& verb, const std::string& line) {
         return Said(" (a value is typed as: type \"", " (значение вводится так: type \"") + Shortened(line) + "\")";
     if (const std::string meant = LikelyMeant(verb, ActionWords()); !meant.empty())
         return Said(" (did you mean '", " (может быть, имелось в виду '") + meant + "'?)";
+    if (inBlock)
+        return "";
     return Said(" (a command is run as: command ", " (команда запускается так: command ") + Shortened(line) + ")";
+}
+
+std::string UnknownAction(const std::string& verb, const std::string& line, bool inBlock) {
+    return Said("unknown action '", "неизвестное действие '") + Shortened(verb) + "'" + WhatWasMeant(verb, line, inBlock);
 }
 
 // Fills `action` from the words of one line other than `end`; returns the reason of a refusal.
@@ -405,8 +421,7 @@ std::string ParseAction(const std::vector<Token>& t, bool inBlock, ScriptAction&
         return argc == 1 && ParseNumber(amount, action.number) ? "" : Said("clock takes +milliseconds", "clock нужно +миллисекунды");
     }
 
-    // Everything else acts on the window of the enclosing dialog block; the window tells
-    // which verbs it knows when the action is performed.
+    // Everything else acts on the window of the enclosing dialog block.
     static const std::pair<const char*, std::size_t> counted[] = {
         {"set", 2}, {"choose", 2}, {"check", 2}, {"click", 1}, {"key", 1}, {"drag", 3}, {"rdrag", 3}, {"wheel", 2}};
     for (const auto& [name, count] : counted) {
@@ -421,8 +436,10 @@ std::string ParseAction(const std::vector<Token>& t, bool inBlock, ScriptAction&
         if (argc != count && !dropHalf && !itemClick)
             return needs(count);
     }
-    if (!inBlock)
-        return Said("unknown action '", "неизвестное действие '") + Shortened(verb) + "'" + WhatWasMeant(verb, action.source);
+    // A verb no window knows is a mistake found as the script is read, before anything plays.
+    const std::vector<std::string>& windowVerbs = WindowVerbs();
+    if (!inBlock || std::find(windowVerbs.begin(), windowVerbs.end(), verb) == windowVerbs.end())
+        return UnknownAction(verb, action.source, inBlock);
     action.kind = Kind::Window;
     action.window = {verb, ToArgs(t)};
     if (verb == "check" && !IsWord(t[2], "on") && !IsWord(t[2], "off"))

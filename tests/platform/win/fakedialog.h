@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "win/text.h"
@@ -14,6 +15,9 @@ namespace trm::test {
 
 class FakeDialog : public IDriverTarget {
 public:
+    // The control a click on is refused.
+    static constexpr std::u16string_view kNoSuchControl = u"404";
+
     FakeDialog(UINT templateId, std::u16string caption) : m_templateId(templateId), m_caption(std::move(caption)) {}
 
     UINT TemplateId() const override { return m_templateId; }
@@ -24,7 +28,7 @@ public:
         for (const DriverArg& arg : action.args)
             line += " " + std::string(arg.quoted ? "\"" : "") + ToUtf8(arg.text) + (arg.quoted ? "\"" : "");
         performed.push_back(line);
-        if (action.verb == "refuse") {
+        if (action.verb == "click" && action.args[0].text == kNoSuchControl) {
             error = "no such control";
             return false;
         }

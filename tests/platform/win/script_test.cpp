@@ -454,10 +454,10 @@ TEST_F(ScriptTest, AWindowNobodyScriptedIsGivenUpNamingTheNextAction) {
 TEST_F(ScriptTest, ARefusedActionIsReported) {
     RecordFailures();
     FakeDialog pipe(1118, u"Pipe");
-    Script("dialog 1118\n  refuse 3\n  click 2\nend");
+    Script("dialog 1118\n  click 404\n  click 2\nend");
 
     EXPECT_EQ(pipe.RunModal(), 2);
-    EXPECT_EQ(failures, (std::vector<std::string>{"line 2: refuse 3: dialog 1118 \"Pipe\" refused: no such control"}));
+    EXPECT_EQ(failures, (std::vector<std::string>{"line 2: click 404: dialog 1118 \"Pipe\" refused: no such control"}));
 }
 
 // The route wizard's way: a modeless window stays open while a pick loop runs; its buttons
