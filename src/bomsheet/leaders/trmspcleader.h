@@ -15,6 +15,7 @@
 #include "trmspecification/specification.h"
 
 struct IProjectInteraction;
+class TmInvariantReport;
 class ITmSpecificationObject;
 
 // Platform parameters of the leader.
@@ -176,6 +177,13 @@ public:
     TrmStringW GetZoneAtPoint(const TmGePoint3d& point);
 
     const SpcRecordSnapshots& Snapshots() const { return m_snapshots; }
+
+    // The size a drawing now would give the leader, nothing drawn and nothing stored; false when
+    // it cannot be measured.
+    bool MeasureDrawnSize(double& width, double& height);
+    // What the leader must be (trmspcleadercheck.cpp): its record's zones are the zones at its
+    // points, and the size it stores is the size it draws.
+    void CheckInvariants(TmInvariantReport& report);
     const trmWorkID& SavedDocumentId() const { return m_savedDocumentId; }
 
 private:
@@ -199,6 +207,7 @@ private:
                       TrmArray<INT>& repointed, IProjectInteraction* project, bool& matched);
     void ApplyLoaded(const LoadedBlock& block);
     void ApplyOldParameters(const LoadedBlock& block);
+    void LayHead(ChainLayout& layout);
     void DrawHead(ChainLayout& layout);
     void DrawShelves(ChainLayout& layout);
     void DrawNotchedShelf(ChainLayout& layout);
@@ -285,3 +294,5 @@ CSpecification* LeaderSpecification(CTmSpcLeader& leader, ITmDocument* document)
 void ReportLeaderError(LPCWSTR text, INT line);
 // The in-place edit list that a position text typed in the property grid fills.
 TrmArray<SpcLeaderItem>& InPlaceEditItems();
+// Registers the check of the leaders (trmspcleadercheck.cpp), or takes it back.
+void RegisterLeaderCheck(bool on);

@@ -173,16 +173,35 @@ HRESULT CTmSpcLeader::Draw(ITmGraphics* graphics) {
         graphics->drawLeader(layout.origin, layout.start, 2, GetOriginPointSize() * layout.s, 0.0, -1, 0);
     else if (mark == 3)
         graphics->drawLeader(layout.origin, layout.start, 1, ParamDouble(kLeaderMarkSize) * layout.s, 0.0, -1, 0);
-    layout.width = 2 * layout.mx * layout.s + layout.wmax;
-    DrawHead(layout);
-    if (!layout.anyDrawn) {
-        // Nothing to show: a short stroke marks the head.
+    LayHead(layout);
+    // Nothing to show: a short stroke marks the head.
+    if (!layout.anyDrawn)
         graphics->drawLine(layout.start, layout.start + kY * ((2 * layout.mx + layout.th) * layout.s), 0.0, -1);
-        layout.height = (2 * layout.my + layout.th) * layout.s;
-    }
     m_drawnWidth = layout.width;
     m_drawnHeight = layout.height;
     return S_OK;
+}
+
+// The head laid out, drawn when the layout draws: its width and height in the layout.
+void CTmSpcLeader::LayHead(ChainLayout& layout) {
+    layout.width = 2 * layout.mx * layout.s + layout.wmax;
+    DrawHead(layout);
+    if (!layout.anyDrawn)
+        layout.height = (2 * layout.my + layout.th) * layout.s;
+}
+
+bool CTmSpcLeader::MeasureDrawnSize(double& width, double& height) {
+    TComPtr<ITmObject> context;
+    std::map<INT, TmGePoint3d> anchors;
+    ChainLayout layout;
+    ITmGraphics* measure = MeasureChain(context, layout, anchors);
+    if (!measure)
+        return false;
+    LayHead(layout);
+    measure->Release();
+    width = layout.width;
+    height = layout.height;
+    return true;
 }
 
 void CTmSpcLeader::DrawHead(ChainLayout& layout) {

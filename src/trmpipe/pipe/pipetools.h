@@ -53,6 +53,8 @@ inline constexpr INT kEndPlainUpZ = 7;
 
 // Bits of the part's flags and view directions the toolkit writes.
 inline constexpr DWORD kPartChanged = 0x2000;
+// The flags of a pipe whose drawing the pipe tools built from its path.
+inline constexpr DWORD kDrawingStored = 0x2041;
 inline constexpr INT kViewAlongPlusZ = 0x40000;
 inline constexpr INT kViewAlongMinusZ = 0x80000;
 
