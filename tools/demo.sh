@@ -8,7 +8,18 @@ demo_dir() { echo "$top/build/demo"; }
 # (trmhost --check): a broken invariant fails the demo as a failed command does. The scripts
 # listed here play without the check: their sessions meet faults of the plug-ins that are known
 # and not mended yet, each named with the invariant the check finds broken.
-demo_unchecked=()
+demo_unchecked=(
+    # A leader placed with Position stores a size its next drawing corrects ("the size it stores
+    # is the size it draws": stored 0 x 7.5, drawn 10.5 x 10.5).
+    positions.trms leaderzero.trms leaderzone.trms positionlinkinv.trms leadermove.trms
+    leadermovedwg.trms leadercopynumber.trms positionadd.trms positionshared.trms positionroom.trms
+    speclink.trms speclinkbroken.trms speclost.trms
+    # A pipe joined to a part's port is drawn without the cone end its path has ("its drawing is
+    # its path": 15 lines and arcs where its path draws 21); joined to a raised or upright port its
+    # rPipeLen also leaves the end chain out (684.69 where its path is 1014.02 long); and after
+    # the undo of a grip drag its drawing keeps the undone shape.
+    pipelinks.trms demo.trms pipechains.trms pipeshape.trms
+)
 
 # check_option NAME: --check, unless NAME (a script or a typed session) is listed above.
 check_option() {

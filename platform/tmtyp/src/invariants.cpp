@@ -168,7 +168,9 @@ std::string InvariantNumber(double value) {
 }
 
 std::string InvariantPoint(const TmGePoint3d& point) {
-    return "(" + InvariantNumber(point.x) + ", " + InvariantNumber(point.y) + ", " + InvariantNumber(point.z) + ")";
+    char text[96];
+    std::snprintf(text, sizeof text, "(%.6g, %.6g, %.6g)", point.x, point.y, point.z);
+    return text;
 }
 
 }  // namespace trm

@@ -161,7 +161,8 @@ void CheckPipe(ITmObject& object, TmInvariantReport& report) {
     const TComPtr<ITmObject> made = CopyOutside(*part);
     auto* copy = dynamic_cast<ITmIfaceEB98CA4F*>(made.Get());
     TObjPtr<CManipulationTools> tools = copy ? ToolsOn(*copy) : TObjPtr<CManipulationTools>();
-    if (!tools)
+    // A path the other kind of host stored is not this host's to read: nothing of it to judge.
+    if (!tools || StoredByOtherHostKind(tools->m_Version))
         return;
     CheckLength(*copy, *tools, report);
     CheckJoinedEnds(*copy, *tools, report);

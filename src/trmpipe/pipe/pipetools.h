@@ -228,6 +228,9 @@ extern LONG gHostKind;
 extern LONG gHostFlavour;
 bool IsDwgHost();
 bool IsInventorHost();
+// Whether a path record of that version was stored by the other kind of host (pipecreatefn.cpp),
+// whose form of the path this host neither draws nor edits.
+bool StoredByOtherHostKind(INT version);
 
 // No pipe of these joints is wider, or has a thicker wall, than 10 m.
 constexpr double kLargestPipeSize = 10000.0;
