@@ -4,13 +4,34 @@
 
 demo_dir() { echo "$top/build/demo"; }
 
+# Every session of the demo checks, after each command, what the document's objects must be
+# (trmhost --check): a broken invariant fails the demo as a failed command does. The scripts
+# listed here play without the check: their sessions meet faults of the plug-ins that are known
+# and not mended yet, each named with the invariant the check finds broken.
+demo_unchecked=(
+    # A pipe joined to a part's port is drawn without the cone end its path has ("its drawing is
+    # its path": 15 lines and arcs where its path draws 21); joined to a raised or upright port its
+    # rPipeLen also leaves the end chain out (684.69 where its path is 1014.02 long); and after
+    # the undo of a grip drag its drawing keeps the undone shape.
+    pipelinks.trms demo.trms pipechains.trms pipeshape.trms
+)
+
+# check_option NAME: --check, unless NAME (a script or a typed session) is listed above.
+check_option() {
+    local name=$1 each
+    for each in "${demo_unchecked[@]}"; do
+        [ "$each" = "$name" ] && return 0
+    done
+    echo --check
+}
+
 # demo_step HOST DOC SCRIPT "what it shows" [trmhost options...]
 # Plays data/examples/SCRIPT on the document build/demo/DOC; a failing script ends the demo.
 demo_step() {
     local host=$1 doc=$2 script=$3 what=$4
     shift 4
     echo "== $script: $what"
-    if ! "$top/build/release/bin/trmhost" --host "$host" --doc "$(demo_dir)/$doc" \
+    if ! "$top/build/release/bin/trmhost" --host "$host" --doc "$(demo_dir)/$doc" $(check_option "$script") \
             --script "$top/data/examples/$script" "$@"; then
         echo "demo: data/examples/$script failed (its line and reason are above)" >&2
         exit 1
@@ -24,7 +45,7 @@ demo_refused() {
     local host=$1 doc=$2 script=$3 what=$4 status=0 before
     echo "== $script (refused on purpose): $what"
     before=$(cksum < "$(demo_dir)/$doc")
-    "$top/build/release/bin/trmhost" --host "$host" --doc "$(demo_dir)/$doc" \
+    "$top/build/release/bin/trmhost" --host "$host" --doc "$(demo_dir)/$doc" $(check_option "$script") \
         --script "$top/data/examples/$script" || status=$?
     if [ "$status" -ne 1 ] || [ "$(cksum < "$(demo_dir)/$doc")" != "$before" ]; then
         echo "demo: data/examples/$script ended with $status, or its document was saved" >&2
@@ -41,7 +62,7 @@ demo_typed() {
     echo "== $typed (typed at the terminal): $what"
     local status=0
     TRM_SETTINGS_DIR="$(demo_dir)/typed-settings" "$top/build/release/bin/trmhost" --host "$host" \
-        --doc "$(demo_dir)/$doc" "$@" < "$top/data/examples/$typed" > /dev/null || status=$?
+        --doc "$(demo_dir)/$doc" $(check_option "$typed") "$@" < "$top/data/examples/$typed" > /dev/null || status=$?
     rm -rf "$(demo_dir)/typed-settings"
     if [ "$status" -gt 1 ] || [ ! -f "$(demo_dir)/$doc" ]; then
         echo "demo: data/examples/$typed typed at the terminal ended with $status and no document" >&2
@@ -62,7 +83,7 @@ demo_held() {
     # A new document's file is held through the partial file its save will write.
     held="$file"
     [ -e "$file" ] || held="$file.partial"
-    "$top/build/release/bin/trmhost" --host inventor --doc "$file" <"$terminal" >/dev/null &
+    "$top/build/release/bin/trmhost" --host inventor --doc "$file" $(check_option "$script") <"$terminal" >/dev/null &
     first=$!
     exec 9>"$terminal"
     # The first session holds the file by an advisory lock, which /proc/locks lists by its inode.
@@ -99,7 +120,7 @@ demo_meanwhile() {
     mkfifo "$terminal"
     echo "== $script (typed at the terminal), $other played meanwhile: $what"
     TRM_SETTINGS_DIR="$settings" "$top/build/release/bin/trmhost" --host dwg --doc "$(demo_dir)/$doc" \
-        <"$terminal" >/dev/null &
+        $(check_option "$script") <"$terminal" >/dev/null &
     first=$!
     exec 9>"$terminal"
     head -n "$mark" "$file" >&9
@@ -128,7 +149,7 @@ demo_changed() {
     mkfifo "$terminal"
     echo "== $typed (typed at the terminal), its document written meanwhile by another program: $what"
     TRM_SETTINGS_DIR="$(demo_dir)/typed-settings" "$top/build/release/bin/trmhost" --host inventor \
-        --doc "$(demo_dir)/$doc" <"$terminal" >/dev/null &
+        --doc "$(demo_dir)/$doc" $(check_option "$typed") <"$terminal" >/dev/null &
     first=$!
     exec 9>"$terminal"
     head -n "$mark" "$file" >&9
@@ -204,7 +225,7 @@ demo_database_held() {
     mkfifo "$terminal"
     echo "== $typed (typed at the terminal), the database locked in its middle: $what (locked during the session)"
     TRM_SETTINGS_DIR="$settings" "$top/build/release/bin/trmhost" --host dwg --doc "$(demo_dir)/dbbusytyped.trmdoc" \
-        <"$terminal" >/dev/null &
+        $(check_option "$typed") <"$terminal" >/dev/null &
     first=$!
     exec 9>"$terminal"
     for picture in "$from" "$to"; do
@@ -612,7 +633,8 @@ run_demo() {
         chmod 666 "$dir/everyone/routeshared.trmdoc"
         echo "== docshared.trms (played as another person): another person's route document that everyone may write, in a shared folder, saved: written in place, it stays its owner's with its mode"
         if ! setpriv --reuid=65534 --regid=65534 --clear-groups "$top/build/release/bin/trmhost" --host inventor \
-                --doc "$dir/everyone/routeshared.trmdoc" --script "$top/data/examples/docshared.trms" ||
+                --doc "$dir/everyone/routeshared.trmdoc" $(check_option docshared.trms) \
+                --script "$top/data/examples/docshared.trms" ||
             [ "$(stat -c %U:%a "$dir/everyone/routeshared.trmdoc")" != "root:666" ]; then
             echo "demo: data/examples/docshared.trms failed, or the document did not stay its owner's" >&2
             exit 1

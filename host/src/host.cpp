@@ -233,6 +233,8 @@ constexpr HostText kUnknownCommandMeant{"unknown command \"%1\" (did you mean \"
                                         "перечисляет команды)"};
 constexpr HostText kOnlyOnHost{" (on the %1 host only: --host %2)", " (только на хосте %1: --host %2)"};
 constexpr HostText kCommandFailed{"command \"%1\" failed", "команда \"%1\" не выполнена"};
+constexpr HostText kBrokeInvariant{"command \"%1\" broke an invariant of the document: %2",
+                                   "команда \"%1\" нарушила правило документа: %2"};
 constexpr HostText kCommandNeeds{"%1 needs %2", "%1 требует: %2"};
 constexpr HostText kNotOffered{"the %1 host, or what the command works on, does not offer what it needs",
                                "хост %1 или то, с чем работает команда, не даёт ей нужного"};
@@ -519,6 +521,8 @@ bool Host::OpenDocument() {
     }
     if (made)
         Say(kNewDocument, {m_options.document});
+    if (m_options.check)
+        m_document->WatchInvariants();
     for (const std::string& notice : m_document->Notices())
         m_err << "trmhost: " << notice << "\n";
     return true;
@@ -579,6 +583,10 @@ bool Host::RunStep(const HostStep& step) {
         return true;
     }
     gpTmTransManager->abortTransaction();
+    // What the mistake broke went with it: the next command is judged against the document as
+    // it stands again.
+    if (m_options.check && m_document)
+        m_document->NewBreaks();
     // Nor does the mistake take the undo of the command before it.
     if (gpTmTransManager->commandsBegun() != begun)
         gpTmTransManager->discardCommand();
@@ -598,6 +606,7 @@ bool Host::RunCommand(const std::u16string& name, const std::vector<std::u16stri
         TellNewNotifications(notifications, m_out);
         if (FAILED(*status))
             ReportFailure(name, *status, dispatcher->Refusal());
+        ReportBreaks(name);
         return true;
     }
     Fail(UnknownCommand(name));
@@ -661,6 +670,14 @@ void Host::ReportFailure(const std::u16string& name, HRESULT status, const std::
     if (status == E_NOTIMPL)
         text += ": " + Words(kNotOffered, {HostKindName()}) + OtherHostHint();
     Fail(text);
+}
+
+// What the command broke of what the document's objects must be fails it, as a refusal does.
+void Host::ReportBreaks(const std::u16string& name) {
+    if (!m_options.check || !m_document)
+        return;
+    for (const std::string& broken : m_document->NewBreaks())
+        Fail(Words(kBrokeInvariant, {ToUtf8(name), broken}));
 }
 
 // A session ended by a signal ends as its input would: at the terminal the document keeps what

@@ -56,6 +56,10 @@ bool ParseArguments(const std::vector<std::string>& args, HostOptions& options, 
             options.debug = true;
             continue;
         }
+        if (option == "--check") {
+            options.check = true;
+            continue;
+        }
         if (option == "--help") {
             options.help = true;
             continue;
@@ -92,7 +96,7 @@ namespace {
 
 constexpr HostText kUsage{
     "usage: trmhost [--host dwg|inventor] [--lang en|ru] [--doc FILE] [--script FILE] [--settings DIR] [--debug]\n"
-    "               [--help]\n"
+    "               [--check] [--help]\n"
     "Without --script the actions are read from the terminal; --help (or the action \"command help\")\n"
     "lists the commands of the host and of the loaded plug-ins and the script actions.\n"
     "Document: --doc FILE opens FILE and saves it at the end; a FILE that does not exist is made new\n"
@@ -107,9 +111,13 @@ constexpr HostText kUsage{
     "terminal, in the current folder).\n"
     "Settings: a script runs on an empty settings folder of its own, removed when it ends, so that\n"
     "values remembered by another run do not change what it meets; --settings DIR runs it on DIR\n"
-    "instead. From the terminal the settings are those of TRM_SETTINGS_DIR, else ~/.config/trm.\n",
+    "instead. From the terminal the settings are those of TRM_SETTINGS_DIR, else ~/.config/trm.\n"
+    "--check: after every command what each object of the document must be is checked (a pipe is drawn\n"
+    "as its path, an undo gives back the document as it was, ...); a broken invariant fails the command,\n"
+    "naming the object, the invariant and the values. What the document breaks as it is opened is said\n"
+    "at the start. Debug builds check without the option.\n",
     "использование: trmhost [--host dwg|inventor] [--lang en|ru] [--doc ФАЙЛ] [--script ФАЙЛ] [--settings ПАПКА]\n"
-    "                       [--debug] [--help]\n"
+    "                       [--debug] [--check] [--help]\n"
     "Без --script действия читаются с терминала; --help (или действие \"command help\") перечисляет\n"
     "команды хоста и загруженных модулей и действия сценария.\n"
     "Документ: --doc ФАЙЛ открывает ФАЙЛ и сохраняет его в конце; ФАЙЛ, которого нет, создаётся новым\n"
@@ -127,7 +135,11 @@ constexpr HostText kUsage{
     "Настройки: сценарий выполняется на собственной пустой папке настроек, удаляемой по его окончании,\n"
     "чтобы значения, запомненные другим запуском, не меняли того, что он встречает; --settings ПАПКА\n"
     "выполняет его на этой папке. С терминала действуют настройки из TRM_SETTINGS_DIR, иначе\n"
-    "из ~/.config/trm.\n"};
+    "из ~/.config/trm.\n"
+    "--check: после каждой команды проверяется, каким должен быть каждый объект документа (труба\n"
+    "нарисована по своему пути, отмена возвращает документ таким, каким он был, ...); нарушение\n"
+    "проваливает команду с указанием объекта, правила и значений. Нарушения документа, найденные при\n"
+    "открытии, сообщаются в начале. Отладочные сборки проверяют и без этого параметра.\n"};
 
 }  // namespace
 

@@ -993,6 +993,12 @@ std::optional<HRESULT> PlatformSession::Run(const std::u16string& name, const st
     const std::vector<HostCommand> commands = HostCommands();
     const auto own = std::find_if(commands.begin(), commands.end(),
                                   [&](const HostCommand& command) { return command.run && command.name == wanted; });
+    if (own != commands.end() && !own->undoStep && wanted == "undo" && m_watching) {
+        const INT undone = gpTmTransManager->canUndo() ? gpTmTransManager->commandsBegun() : 0;
+        const HRESULT status = own->run(args);
+        JudgeUndo(gpTmDocManager->getActiveDocument(), undone);
+        return status;
+    }
     if (own != commands.end() && !own->undoStep)
         return own->run(args);
     if (const std::string refused = PluginCommandRefusal(wanted, args); !refused.empty())
@@ -1007,6 +1013,7 @@ std::optional<HRESULT> PlatformSession::Run(const std::u16string& name, const st
             return Refuse(NoObjectRefusal(args[1], kEdit));
     }
     ITmDocument* document = gpTmDocManager->getActiveDocument();
+    KeepBytesBeforeCommand(document);
     gpTmTransManager->beginCommand();
     trmDatabaseCommandBegins();
     const std::optional<HRESULT> status = own != commands.end() ? own->run(args) : RunRegisteredCommand(name, args);
@@ -1023,6 +1030,61 @@ std::optional<HRESULT> PlatformSession::Run(const std::u16string& name, const st
 
 std::string PlatformSession::Refusal() const {
     return gRefusal;
+}
+
+// Only the last command can be undone, and the one before it becomes the last again when the
+// last is discarded: the bytes of those two are kept.
+void PlatformSession::KeepBytesBeforeCommand(ITmDocument* document) {
+    if (!m_watching || !document)
+        return;
+    const INT next = gpTmTransManager->commandsBegun() + 1;
+    m_bytesBefore.erase(m_bytesBefore.begin(), m_bytesBefore.lower_bound(next - 1));
+    if (std::optional<std::string> bytes = trm::DocumentBytes(*document))
+        m_bytesBefore[next] = std::move(*bytes);
+    else
+        m_bytesBefore.erase(next);
+}
+
+void PlatformSession::JudgeUndo(ITmDocument* document, INT undone) {
+    const auto before = m_bytesBefore.find(undone);
+    if (!document || undone == 0 || before == m_bytesBefore.end())
+        return;
+    m_undoBroken = trm::UndoBreak(*document, before->second);
+}
+
+namespace {
+
+constexpr HostText kBrokenAtOpen{"the document %1 breaks, as it was opened, what its objects must be: %2; this is said "
+                                 "once, and only what a command breaks anew fails it",
+                                 "документ %1 при открытии нарушает то, каким должны быть его объекты: %2; это "
+                                 "сообщается один раз, и команду проваливает только новое нарушение"};
+
+}  // namespace
+
+void PlatformSession::WatchInvariants() {
+    if (!m_document)
+        return;
+    m_watching = true;
+    m_broken = trm::CheckDocumentInvariants(*m_document);
+    m_brokenAtOpen.clear();
+    for (const TmBrokenInvariant& broken : m_broken)
+        m_brokenAtOpen.push_back(Said(kBrokenAtOpen, {ToPosixPath(m_path), broken.Text()}));
+}
+
+std::vector<std::string> PlatformSession::NewBreaks() {
+    if (!m_watching || !m_document)
+        return {};
+    std::vector<TmBrokenInvariant> now = trm::CheckDocumentInvariants(*m_document);
+    std::vector<std::string> fresh;
+    for (const TmBrokenInvariant& broken : now) {
+        if (std::none_of(m_broken.begin(), m_broken.end(), [&](const TmBrokenInvariant& was) { return was.SameAs(broken); }))
+            fresh.push_back(broken.Text());
+    }
+    if (m_undoBroken)
+        fresh.push_back(m_undoBroken->Text());
+    m_undoBroken.reset();
+    m_broken = std::move(now);
+    return fresh;
 }
 
 namespace {
@@ -1182,6 +1244,7 @@ std::vector<std::string> PlatformSession::Notices() const {
                                   : "object " + number + " of " + named + " (" + ObjectName(object) +
                                         ") does not read as its class: it is kept as it was stored and saved back unchanged");
     }
+    notices.insert(notices.end(), m_brokenAtOpen.begin(), m_brokenAtOpen.end());
     return notices;
 }
 

@@ -4,7 +4,9 @@
 #include "exports/exportcommand.h"
 #include "exports/tablesink.h"
 #include "specification/fieldcarry.h"
+#include "leaders/trmspcleader.h"
 #include "specification/linkedfiles.h"
+#include "specification/speccheck.h"
 #include "specification/specentity.h"
 #include "specification/specevents.h"
 #include "specification/tmspecification.h"
@@ -75,11 +77,15 @@ HRESULT BomsheetInit() {
         const trmCmd exports(OnSpecExportCommand, u"specexport", kCommandFlags);
         gpTmContext->registerCommand(exports);
     }
+    RegisterSpecificationCheck(true);
+    RegisterLeaderCheck(true);
     return gpTmContext->addEventsSink(&EventsSink(), 0, TrmAllEventsMask(0));
 }
 
 HRESULT BomsheetUnInit() {
     ReleaseFormattedTextEdit();
+    RegisterSpecificationCheck(false);
+    RegisterLeaderCheck(false);
     if (!gpTmContext)
         return E_FAIL;
     gpTmContext->removeEventsSink(&ParamEvents(), 0);

@@ -9,6 +9,7 @@
 #include "dialogs/dlgspurgear.h"
 #include "dialogs/gearpartdlg.h"
 #include "engine/gearcalc.h"
+#include "engine/gearpartcheck.h"
 #include "engine/gearpartvalues.h"
 #include "dialogs/geartablecmd.h"
 #include "engine/gearservices.h"
@@ -119,6 +120,7 @@ extern "C" TRM_EXPORT void TRMInit() {
     DefineUndefinedConstant();
     RegisterGearTableCommands();
     RegisterGearPartBehaviour(true);
+    RegisterGearPartCheck(true);
 }
 
 // The gear part dialogs the parts' scripts call through the expression parser.
@@ -138,4 +140,5 @@ extern "C" TRM_EXPORT int TRMGearPartRequests(int* count, TmParamItem** items, c
 // What TRMInit registered stays registered.
 extern "C" TRM_EXPORT void TRMUnInit() {
     RegisterGearPartBehaviour(false);
+    RegisterGearPartCheck(false);
 }

@@ -5,6 +5,7 @@
 
 #include "3droute/3droute.h"
 #include "pipe/commands.h"
+#include "pipe/pipecheck.h"
 #include "pipe/pipehostcmds.h"
 #include "pipe/pipeinvcmd.h"
 #include "pipe/pipekitdlg.h"
@@ -13,6 +14,7 @@
 #include "route/pipeoptions.h"
 #include "routing/routecmd.h"
 #include "routing/routedispdlg.h"
+#include "route/routeinvariants.h"
 #include "route/routeobj.h"
 #include "route/routestart.h"
 #include "resource.h"
@@ -104,6 +106,8 @@ void PipeModuleInit() {
     gHostFlavour = gpTmContext->getHostFlavour();
     RegisterFunctions(kPipeParserFunctions, std::size(kPipeParserFunctions));
     RegisterPipeSizeCheck(true);
+    RegisterPipeCheck(true);
+    RegisterRouteCheck(true);
     if (IsDwgHost())
         RegisterFunctions(kDwgPipeParserFunctions, std::size(kDwgPipeParserFunctions));
     InitPipeOptions();
@@ -142,6 +146,8 @@ void PipeModuleUnInit() {
     trm::SetSettingsPage(u"15003", nullptr);
     SetKitChooserRunner(nullptr);
     RegisterPipeSizeCheck(false);
+    RegisterPipeCheck(false);
+    RegisterRouteCheck(false);
     gpTmContext->removeEventsSink(&gInvPipeCommandSink, 0);
     gCommandSinkRegistered = false;
     delete gConnectionTypes;

@@ -71,6 +71,7 @@ protected:
         options.language = language.value_or(m_language);
         options.document = TempDir() + "/" + document;
         options.script = TempDir() + "/" + script + ".trms";
+        options.check = m_check;
         std::ofstream(options.script) << text << "command inspect\n";
         m_err.str("");
         trm::host::Host session(options, m_in, m_out, m_err);
@@ -92,6 +93,7 @@ protected:
         options.host = host;
         options.language = m_language;
         options.document = TempDir() + "/" + document;
+        options.check = m_check;
         m_err.str("");
         trm::host::Host session(options, m_in, m_out, m_err);
         trm::host::PlatformSession platform;
@@ -121,6 +123,9 @@ protected:
     std::ostringstream m_err;
     // The language the sessions speak (--lang) unless one is given.
     trm::host::Language m_language = trm::host::Language::English;
+    // Whether the sessions check what the document's objects must be after every command: on
+    // as in the build's trmhost, off only for a session that meets a fault not mended yet.
+    bool m_check = trm::host::kCheckByDefault;
 
 private:
     std::filesystem::path m_previous;

@@ -60,6 +60,7 @@ protected:
         options.document = document;
         options.host = kind;
         options.language = language;
+        options.check = m_check;
         return RunHost(options);
     }
     // The actions typed at the terminal.
@@ -69,8 +70,12 @@ protected:
         HostOptions options;
         options.document = document;
         options.host = kind;
+        options.check = m_check;
         return RunHost(options);
     }
+    // Whether the sessions check what the document's objects must be, as the build's trmhost does.
+    bool m_check = trm::host::kCheckByDefault;
+
     int RunHost(const HostOptions& options) {
         trm::host::Host host(options, m_in, m_out, m_err);
         trm::host::PlatformSession platform;

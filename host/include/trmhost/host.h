@@ -68,6 +68,12 @@ public:
     virtual bool Save(std::string& error) = 0;
     // Closes the document while the plug-ins whose objects it holds are still loaded.
     virtual void Close() {}
+    // From now on each command is followed by the check of what the document's objects must be:
+    // what the open document breaks already is among the Notices, said once and not failed.
+    virtual void WatchInvariants() {}
+    // What the document breaks now that it did not break after the command before, in words
+    // naming the object, the invariant and the values; empty while invariants are not watched.
+    virtual std::vector<std::string> NewBreaks() { return {}; }
 };
 
 // How a plug-in declares TRMInit and TRMUnInit: void, or answering a status. A call through
@@ -111,6 +117,7 @@ private:
     bool RunStep(const HostStep& step);
     bool RunCommand(const std::u16string& name, const std::vector<std::u16string>& args);
     void ReportFailure(const std::u16string& name, HRESULT status, const std::string& refusal);
+    void ReportBreaks(const std::u16string& name);
     void ReportEndSignal(int number);
     void Fail(const std::string& text);
     std::string PlaceOfLastAction() const;

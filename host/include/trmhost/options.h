@@ -10,6 +10,15 @@ namespace trm::host {
 
 enum class Language { English, Russian };
 
+// The check of what the document's objects must be runs after every command in Debug builds (the
+// sanitize build and the tests among them); a Release session runs it with --check only, and
+// pays nothing for it otherwise.
+#ifdef NDEBUG
+inline constexpr bool kCheckByDefault = false;
+#else
+inline constexpr bool kCheckByDefault = true;
+#endif
+
 struct HostOptions {
     HostIdentity host = kDwgHost;
     Language language = Language::English;
@@ -18,6 +27,7 @@ struct HostOptions {
     std::string settings;  // the settings folder; empty: see SessionSettings
     bool debug = false;    // echo the debug output and the plug-ins' trace reports to stderr
     bool help = false;     // list the commands and script actions, then end
+    bool check = kCheckByDefault;  // check what the document's objects must be after every command
 };
 
 // Reads the arguments after the program name. On a fault answers false with the reason.

@@ -9,6 +9,10 @@
 // document back as it was before the last one.
 #pragma once
 
+#include <map>
+#include <optional>
+
+#include "tmtyp/invariants.h"
 #include "trmhost/host.h"
 
 class ITmDocument;
@@ -34,11 +38,23 @@ public:
     std::vector<std::string> RepairsSaved() const override;
     bool Save(std::string& error) override;
     void Close() override;
+    void WatchInvariants() override;
+    std::vector<std::string> NewBreaks() override;
 
 private:
+    // The document's bytes before each command that may change it, by the count of commands
+    // begun: the undo of a command is judged against the bytes from before it.
+    void KeepBytesBeforeCommand(ITmDocument* document);
+    void JudgeUndo(ITmDocument* document, INT undone);
+
     ITmDocument* m_document = nullptr;  // one reference held
     std::u16string m_path;              // Windows form
     bool m_new = false;                 // made for a file that was not there, and not saved yet
+    bool m_watching = false;            // invariants checked after every command
+    std::vector<TmBrokenInvariant> m_broken;  // what the document broke after the last command
+    std::vector<std::string> m_brokenAtOpen;  // said among the notices
+    std::map<INT, std::string> m_bytesBefore;
+    std::optional<TmBrokenInvariant> m_undoBroken;  // what the last undo did not give back
 };
 
 }  // namespace trm::host

@@ -15,6 +15,7 @@
 #include "trmspecification/specification.h"
 
 struct IProjectInteraction;
+class TmInvariantReport;
 class ITmSpecificationObject;
 
 // Platform parameters of the leader.
@@ -167,6 +168,8 @@ public:
     // The width and height the leader is drawn with now, laid out without drawing (what `Draw`
     // records for GetExtents); false when no text context can be made to measure with.
     bool LaidOutSize(double& width, double& height);
+    // The size the leader writes into the document: the laid-out size, else its last drawing's.
+    void StoredSize(double& width, double& height);
 
     // The document holding the leader and its id; null when none.
     ITmDocument* GetLeaderDocument();
@@ -182,6 +185,10 @@ public:
     void ComputeZones(SpcRecordContent& content);
 
     const SpcRecordSnapshots& Snapshots() const { return m_snapshots; }
+
+    // What the leader must be (trmspcleadercheck.cpp): its record's zones are the zones at its
+    // points, and the size it stores is the size it draws.
+    void CheckInvariants(TmInvariantReport& report);
     const trmWorkID& SavedDocumentId() const { return m_savedDocumentId; }
 
 private:
@@ -293,3 +300,5 @@ CSpecification* LeaderSpecification(CTmSpcLeader& leader, ITmDocument* document)
 void ReportLeaderError(LPCWSTR text, INT line);
 // The in-place edit list that a position text typed in the property grid fills.
 TrmArray<SpcLeaderItem>& InPlaceEditItems();
+// Registers the check of the leaders (trmspcleadercheck.cpp), or takes it back.
+void RegisterLeaderCheck(bool on);

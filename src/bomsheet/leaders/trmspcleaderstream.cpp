@@ -120,6 +120,14 @@ struct CTmSpcLeader::LoadedBlock {
     bool Registers() const { return major >= 2 && minor >= 7 && minor <= 11; }
 };
 
+// The size it is drawn with now, not that of its last drawing: one whose items changed since it
+// was drawn would otherwise be written again by a session that only draws it.
+void CTmSpcLeader::StoredSize(double& width, double& height) {
+    width = m_drawnWidth;
+    height = m_drawnHeight;
+    LaidOutSize(width, height);
+}
+
 HRESULT CTmSpcLeader::Save(ITrmStream* stream) {
     if (!stream)
         return E_POINTER;
@@ -144,10 +152,8 @@ HRESULT CTmSpcLeader::Save(ITrmStream* stream) {
     out.Int(GetBalloonOrientation());
     out.Int(GetTextPosition());
     out.Double(ParamDouble(kLeaderHeadDiameter));
-    // The size it is drawn with now, not that of its last drawing: one whose items changed since
-    // it was drawn would otherwise be written again by a session that only draws it.
-    double drawnWidth = m_drawnWidth, drawnHeight = m_drawnHeight;
-    LaidOutSize(drawnWidth, drawnHeight);
+    double drawnWidth = 0, drawnHeight = 0;
+    StoredSize(drawnWidth, drawnHeight);
     out.Double(drawnHeight);
     out.Double(drawnWidth);
     out.Guid(m_ownerId.Guid());

@@ -98,12 +98,16 @@ LinkCheck Refuse(TmParamItem* item, UINT textId) {
     return LinkCheck::kRefused;
 }
 
+}  // namespace
+
 // A path stored by the other kind of host: a DWG-type host keeps the pipe's plan polyline
 // (version 3), an Inventor-type host its corners (2, 4). Neither host's dialogs draw the other
 // form: opened there, the pipe would be edited on an empty path and written back so.
 bool StoredByOtherHostKind(INT version) {
     return version > 1 && ((version == 3 && IsInventorHost()) || (version != 3 && IsDwgHost()));
 }
+
+namespace {
 
 // A stored path that cannot be read: the record is damaged. Read once here, so that no host
 // command opens the pipe on a path it does not have and writes back an empty one.

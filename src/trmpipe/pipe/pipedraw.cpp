@@ -17,7 +17,6 @@ constexpr INT kStyleWall = 1;
 constexpr INT kSectionHatchFirst = 101;
 constexpr INT kSectionHatchSecond = 102;
 constexpr INT kFillHatch = 103;
-constexpr DWORD kDrawingStored = 0x2041;
 
 void Trace(const WCHAR* text, INT line) {
     TrmTraceW(text, kTrmKindError, kTrmColourError, __FILE__, line);

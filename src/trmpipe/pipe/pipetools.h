@@ -53,6 +53,8 @@ inline constexpr INT kEndPlainUpZ = 7;
 
 // Bits of the part's flags and view directions the toolkit writes.
 inline constexpr DWORD kPartChanged = 0x2000;
+// The flags of a pipe whose drawing the pipe tools built from its path.
+inline constexpr DWORD kDrawingStored = 0x2041;
 inline constexpr INT kViewAlongPlusZ = 0x40000;
 inline constexpr INT kViewAlongMinusZ = 0x80000;
 
@@ -232,6 +234,9 @@ extern LONG gHostKind;
 extern LONG gHostFlavour;
 bool IsDwgHost();
 bool IsInventorHost();
+// Whether a path record of that version was stored by the other kind of host (pipecreatefn.cpp),
+// whose form of the path this host neither draws nor edits.
+bool StoredByOtherHostKind(INT version);
 
 // No pipe of these joints is wider, or has a thicker wall, than 10 m.
 constexpr double kLargestPipeSize = 10000.0;

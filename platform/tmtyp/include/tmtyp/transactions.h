@@ -38,6 +38,8 @@ public:
     HRESULT beginCommand();
     HRESULT endCommand();
     HRESULT undoCommand();
+    // Whether undoCommand has a command to undo.
+    bool canUndo() const { return m_command != nullptr; }
     void forgetCommandOf(ITmDocument* document);
     // A command that failed and was rolled back is no step of the undo: the one before it is
     // the last command again. Commands begun so far tell the host whether the one it ran began.

@@ -1,0 +1,7 @@
+// What a gear part must be: every value within its part's table, the limits that join two
+// values included (a cutting head's size counts while the bevel part's tooth form is II).
+#pragma once
+
+// Registers the check of the gear parts (the parts whose scripts name the behaviour "gear"), or
+// takes it back.
+void RegisterGearPartCheck(bool on);

@@ -1,0 +1,176 @@
+#include "pipecheck.h"
+
+#include <cmath>
+#include <string>
+
+#include "pipedialogs.h"
+#include "pipetools.h"
+#include "tmtyp/invariants.h"
+#include "tmtyp/objmanager.h"
+#include "tmtyp/parametricpart.h"
+
+namespace {
+
+// Lengths and points agree to a ten-thousandth of a millimetre, as the path record keeps them.
+constexpr double kSame = 1e-4;
+
+using trm::InvariantNumber;
+using trm::InvariantPoint;
+
+TObjPtr<CManipulationTools> ToolsOn(ITmIfaceEB98CA4F& part) {
+    TObjPtr<CManipulationTools> tools;
+    tools.Attach(new CManipulationTools(PipePart(&part)));
+    tools->InitCoordSystem();
+    if (FAILED(tools->LoadPipeParameters()) || !PathSizeFault(*tools).IsEmpty() || FAILED(tools->ReadPath()))
+        return {};
+    return tools;
+}
+
+TmGePoint3d PathPoint(const CManipulationTools& tools, bool atEnd) {
+    if (tools.m_PathM2.GetSize() > 0) {
+        const TmPathPointM2& e = tools.m_PathM2.GetData()[atEnd ? tools.m_PathM2.GetSize() - 1 : 0];
+        return TmGePoint3d(e.x, e.y, e.z);
+    }
+    const TmPathPointM1& e = tools.m_PathM1.GetData()[atEnd ? tools.m_PathM1.GetSize() - 1 : 0];
+    return TmGePoint3d(e.x, e.y, e.z);
+}
+
+void CheckLength(ITmIfaceEB98CA4F& part, CManipulationTools& tools, TmInvariantReport& report) {
+    TmParamItem stored;
+    TmGePoint3d end;
+    TmGeVector3d direction;
+    double length = 0;
+    if (!part.parameters.Find(u"rPipeLen", stored) || stored.kind != kTmParamNumber ||
+        FAILED(tools.MakeUrpParameters(end, direction, length)))
+        return;
+    if (std::fabs(stored.number - length) > kSame)
+        report.Broken("its rPipeLen is its path's length",
+                      "rPipeLen " + InvariantNumber(stored.number) + ", its path " + InvariantNumber(length) + " long");
+}
+
+// The work point ("WP<n>") of the part the pipe's end was joined at: its point and its axis.
+bool Port(const ITmIfaceEB98CA4F& pipe, bool atEnd, TmParamItem& work, trmWorkID& partId) {
+    TmParamItem port;
+    const INT link = atEnd ? 1 : 0;
+    if (!pipe.parameters.Find(atEnd ? u"rIOitem2" : u"rIOitem1", port) || pipe.links.GetSize() <= link)
+        return false;
+    partId = pipe.links.GetData()[link];
+    auto* part = partId.IsNull() ? nullptr : dynamic_cast<ITmIfaceEB98CA4F*>(gpTmObjManager->getObject(partId));
+    TrmStringW name;
+    name.Format(u"WP%d", static_cast<INT>(port.number));
+    return part && part->parameters.Find(name, work) && work.kind == kTmParamPointVector;
+}
+
+// How far the point lies off the port's axis: a pipe's end may be set into the port along it (a
+// cone's inset), never beside it.
+double OffAxis(const TmGePoint3d& point, const TmParamItem& port) {
+    const TmGeVector3d offset = point - port.point;
+    if (port.vector.isZeroLength())
+        return offset.length();
+    const TmGeVector3d axis = port.vector.normal();
+    return (offset - axis * offset.dotProduct(axis)).length();
+}
+
+void CheckJoinedEnds(ITmIfaceEB98CA4F& part, const CManipulationTools& tools, TmInvariantReport& report) {
+    if (tools.m_PathM2.GetSize() == 0 && tools.m_PathM1.GetSize() == 0)
+        return;
+    for (const bool atEnd : {false, true}) {
+        TmParamItem port;
+        trmWorkID partId;
+        if (!Port(part, atEnd, port, partId))
+            continue;
+        const TmGePoint3d end = PathPoint(tools, atEnd);
+        const double off = OffAxis(end, port);
+        if (off <= kSame)
+            continue;
+        const TmObjectPart* joined = gpTmObjManager->getObject(partId)->platformPart();
+        report.Broken("a joined end lies on its part's port",
+                      std::string(atEnd ? "its end " : "its start ") + InvariantPoint(end) + " lies " +
+                          InvariantNumber(off) + " off the axis of the port of object " +
+                          std::to_string(joined ? joined->number() : 0) + " at " + InvariantPoint(port.point));
+    }
+}
+
+// Lines and arcs, the pieces a pipe's drawing is made of, with their ends.
+bool PieceEnds(const trmGeomEnt& piece, TmGePoint3d& start, TmGePoint3d& end) {
+    if (const TmGeLineSeg3d* line = piece.AsLineSeg()) {
+        start = line->startPoint();
+        end = line->endPoint();
+        return true;
+    }
+    if (const TmGeCircArc3d* arc = piece.AsArc()) {
+        start = arc->startPoint();
+        end = arc->endPoint();
+        return true;
+    }
+    return false;
+}
+
+struct Piece {
+    TmGePoint3d start, end;
+};
+
+std::vector<Piece> Pieces(const trmGeomEntArray& drawing) {
+    std::vector<Piece> pieces;
+    for (INT i = 0; i < drawing.GetSize(); ++i) {
+        Piece piece;
+        if (PieceEnds(drawing.GetData()[i], piece.start, piece.end))
+            pieces.push_back(piece);
+    }
+    return pieces;
+}
+
+// A copy of the pipe outside the document: the tools read and draw it as they would the pipe,
+// while the pipe itself and the parts that hear of its changes are left as they are.
+TComPtr<ITmObject> CopyOutside(ITmIfaceEB98CA4F& part) {
+    TComPtr<ITmObject> made = gpTmObjManager->createObject(CLSID_TmParametricPart);
+    auto* copy = dynamic_cast<ITmIfaceEB98CA4F*>(made.Get());
+    TObjPtr<ITrmStream> stream;
+    if (!copy || FAILED(trmCreateStream(&stream.p, 0)) || !stream || FAILED(part.Save(stream)))
+        return {};
+    stream->seek(0, kTrmSeekStart);
+    return SUCCEEDED(copy->Load(stream)) ? made : TComPtr<ITmObject>();
+}
+
+// Only a pipe the tools drew carries a drawing to judge (a tube a route import placed has none);
+// the flags say so after a reopen too, while the drawing itself is not kept in the file.
+void CheckDrawing(ITmIfaceEB98CA4F& part, ITmIfaceEB98CA4F& copy, CManipulationTools& tools, TmInvariantReport& report) {
+    if (!IsDwgHost() || (part.flags & kDrawingStored) != kDrawingStored || FAILED(tools.BuildGraphics(0)))
+        return;
+    const std::vector<Piece> drawn = Pieces(part.ownGeometry), path = Pieces(copy.ownGeometry);
+    if (drawn.size() != path.size()) {
+        report.Broken("its drawing is its path", "drawn in " + std::to_string(drawn.size()) + " lines and arcs, its path in " +
+                                                     std::to_string(path.size()));
+        return;
+    }
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        if (drawn[i].start.distanceTo(path[i].start) <= kSame && drawn[i].end.distanceTo(path[i].end) <= kSame)
+            continue;
+        report.Broken("its drawing is its path", "piece " + std::to_string(i + 1) + " drawn from " +
+                                                     InvariantPoint(drawn[i].start) + " to " + InvariantPoint(drawn[i].end) +
+                                                     ", its path draws it from " + InvariantPoint(path[i].start) + " to " +
+                                                     InvariantPoint(path[i].end));
+        return;
+    }
+}
+
+void CheckPipe(ITmObject& object, TmInvariantReport& report) {
+    auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(&object);
+    if (!part || part->exData.GetSize() == 0)
+        return;
+    const TComPtr<ITmObject> made = CopyOutside(*part);
+    auto* copy = dynamic_cast<ITmIfaceEB98CA4F*>(made.Get());
+    TObjPtr<CManipulationTools> tools = copy ? ToolsOn(*copy) : TObjPtr<CManipulationTools>();
+    // A path the other kind of host stored is not this host's to read: nothing of it to judge.
+    if (!tools || StoredByOtherHostKind(tools->m_Version))
+        return;
+    CheckLength(*copy, *tools, report);
+    CheckJoinedEnds(*copy, *tools, report);
+    CheckDrawing(*part, *copy, *tools, report);
+}
+
+}  // namespace
+
+void RegisterPipeCheck(bool on) {
+    trm::RegisterPartCheck(u"pipe", on ? TmObjectCheck(CheckPipe) : TmObjectCheck());
+}

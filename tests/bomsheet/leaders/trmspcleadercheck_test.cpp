@@ -1,0 +1,78 @@
+// What a position leader must be: the zone its record keeps is the zone at its point, and the size
+// it stores is the size a drawing gives it. The broken state is planted as the fault leaves it: a
+// record that keeps the zone its leader left.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "leadertest.h"
+#include "specification/tmspecification.h"
+#include "tmtyp/drawcontext.h"
+#include "tmtyp/invariants.h"
+
+namespace bomsheet::test {
+namespace {
+
+class LeaderCheckTest : public LeaderTest {
+protected:
+    CTmSpcLeader* DrawnLeader() {
+        CTmSpcLeader* leader = NewLeader();
+        leader->AddItem(Item(1, 0, u"1"));
+        leader->SetHeadShape(kHeadBalloon);
+        leader->SetOriginPoint(TmGePoint3d(50, 100, 0));
+        leader->SetShelfPoint(TmGePoint3d(70, 120, 0));
+        ITmGraphics* graphics = nullptr;
+        trm::CreateRecordingGraphics(&graphics);
+        EXPECT_EQ(leader->Draw(graphics), S_OK);
+        graphics->Release();
+        return leader;
+    }
+
+    static std::vector<std::string> Breaks(CTmSpcLeader* leader) {
+        std::vector<TmBrokenInvariant> found;
+        TmInvariantReport report(found, 1, leader->getWorkID(), "leader");
+        leader->CheckInvariants(report);
+        std::vector<std::string> texts;
+        for (const TmBrokenInvariant& broken : found)
+            texts.push_back(broken.invariant + ": " + broken.values);
+        return texts;
+    }
+
+    // The leader's record in the document's specification keeps `zone` for its item.
+    static void KeepZone(CTmSpcLeader* leader, LPCWSTR zone) {
+        CTmSpecification* specification = TRM_GetDocSpecification(nullptr);
+        ASSERT_NE(specification, nullptr);
+        leader->SyncWithSpecification(specification, 1);
+        SpcRecordContent content;
+        ASSERT_TRUE(specification->GetRecordContent(TRMVariant(leader->getWorkID()), content));
+        content.SetZone(0, zone);
+        specification->SetRecordContent(content);
+        specification->StoreInDocument(1);
+        specification->Release();
+    }
+};
+
+TEST_F(LeaderCheckTest, ALeaderDrawnAndRecordedWhereItStandsBreaksNothing) {
+    CTmSpcLeader* leader = DrawnLeader();
+    KeepZone(leader, u"");
+    EXPECT_TRUE(Breaks(leader).empty());
+}
+
+TEST_F(LeaderCheckTest, ARecordKeepingTheZoneItsLeaderLeftIsNamed) {
+    CTmSpcLeader* leader = DrawnLeader();
+    KeepZone(leader, u"D4");
+    EXPECT_EQ(Breaks(leader), std::vector<std::string>{"its record's zone is the zone at its point: item 1: the record "
+                                                       "keeps \"D4\", its point is in \"\""});
+}
+
+// An item added since the leader was drawn used to leave the stored size of the last drawing,
+// which the next drawing corrected; what it stores now is the size it draws.
+TEST_F(LeaderCheckTest, ALeaderWhoseItemsGrewSinceItWasDrawnStoresTheSizeItDraws) {
+    CTmSpcLeader* leader = DrawnLeader();
+    leader->AddItem(Item(2, 0, u"12345"));
+    EXPECT_EQ(Breaks(leader), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace bomsheet::test
