@@ -65,6 +65,9 @@ BAD_VALUE_TABLE = TOP / "tests" / "trmpipe" / "typedvalues_table.h"
 # What trmhost says, in both languages.
 NOT_SAVED_AT_LINE = re.compile(r"the document was not saved: line (\d+)( of (\S+))? failed"
                                r"|документ не сохранён: сбой — строка (\d+)( файла (\S+))?")
+# A script refused as it is read through, before anything plays (a command no plug-in knows):
+# its line is named at the start, and no document is opened.
+REFUSED_AT_READ = re.compile(r"^trmhost: (line|строка) \d+( of \S+| файла \S+)?: ", re.M)
 BROKE_INVARIANT = re.compile(r"broke an invariant of the document: (.*)|нарушила правило документа: (.*)")
 BROKEN_AT_OPEN = re.compile(r"breaks, as it was opened, what its objects must be: (.*?); this is said once"
                             r"|при открытии нарушает то, каким должны быть его объекты: (.*?); это сообщается")
@@ -541,7 +544,7 @@ class Player:
         if status == 2:
             return None     # the script does not read: the vocabulary's fault, said by the caller
         if status == 1 and outcome.run.kind == "script":
-            if not NOT_SAVED_AT_LINE.search(err):
+            if not NOT_SAVED_AT_LINE.search(err) and not (REFUSED_AT_READ.search(err) and not outcome.saved):
                 return ("failure without its line", "no line named", tail(err))
             if outcome.saved:
                 return ("saved after a refusal", "a refused script saved", tail(err))
