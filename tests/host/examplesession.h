@@ -123,9 +123,9 @@ protected:
     std::ostringstream m_err;
     // The language the sessions speak (--lang) unless one is given.
     trm::host::Language m_language = trm::host::Language::English;
-    // Whether the sessions check what the document's objects must be after every command: on
-    // as in the build's trmhost, off only for a session that meets a fault not mended yet.
-    bool m_check = trm::host::kCheckByDefault;
+    // Whether the sessions check what the document's objects must be after every command: on in
+    // every build, off only for a session that meets a fault not mended yet.
+    bool m_check = true;
 
 private:
     std::filesystem::path m_previous;

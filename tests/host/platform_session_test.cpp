@@ -73,8 +73,8 @@ protected:
         options.check = m_check;
         return RunHost(options);
     }
-    // Whether the sessions check what the document's objects must be, as the build's trmhost does.
-    bool m_check = trm::host::kCheckByDefault;
+    // Whether the sessions check what the document's objects must be: on in every build.
+    bool m_check = true;
 
     int RunHost(const HostOptions& options) {
         trm::host::Host host(options, m_in, m_out, m_err);
