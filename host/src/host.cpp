@@ -231,6 +231,11 @@ constexpr HostText kUnknownCommand{"unknown command \"%1\" (\"command help\" lis
 constexpr HostText kUnknownCommandMeant{"unknown command \"%1\" (did you mean \"%2\"? \"command help\" lists the commands)",
                                         "неизвестная команда \"%1\" (может быть, имелась в виду \"%2\"? \"command help\" "
                                         "перечисляет команды)"};
+constexpr HostText kCommandsHeading{"Commands (\"command NAME ARGS\" in a script or at the prompt):",
+                                    "Команды (\"command ИМЯ АРГУМЕНТЫ\" в сценарии или в приглашении):"};
+constexpr HostText kScriptActionsHeading{"Script actions:", "Действия сценария:"};
+constexpr HostText kHelpCommand{"list the commands and the script actions (also trmhost --help)",
+                                "перечислить команды и действия сценария (также trmhost --help)"};
 constexpr HostText kOnlyOnHost{" (on the %1 host only: --host %2)", " (только на хосте %1: --host %2)"};
 constexpr HostText kCommandFailed{"command \"%1\" failed", "команда \"%1\" не выполнена"};
 constexpr HostText kBrokeInvariant{"command \"%1\" broke an invariant of the document: %2",
@@ -762,7 +767,7 @@ std::string Host::SettingsFolderFault() const {
 
 std::map<std::string, CommandHelp> Host::CommandList() const {
     std::map<std::string, CommandHelp> commands;
-    commands["help"] = {"help", "list the commands and the script actions (also trmhost --help)", ""};
+    commands["help"] = {"help", Words(kHelpCommand), ""};
     for (const ICommandDispatcher* dispatcher : m_dispatchers) {
         for (const auto& [name, help] : dispatcher->Commands())
             commands.emplace(name, help);
@@ -781,20 +786,24 @@ void Host::AddOtherHostCommands(std::map<std::string, CommandHelp>& commands) {
     SetCurrentHost(m_options.host);
     if (!loaded)
         return;
-    const std::string only = Words(kOnlyOnHost, {Words(inventor ? kDwgKind : kInventorKind), inventor ? "dwg" : "inventor"});
     for (auto [name, help] : other) {
-        help.text += only;
+        help.onlyOn = inventor ? "dwg" : "inventor";
         commands.emplace(name, std::move(help));
     }
 }
 
 void Host::PrintHelp(const std::map<std::string, CommandHelp>& commands) const {
-    m_out << "Commands (\"command NAME ARGS\" in a script or at the prompt):\n";
-    for (const auto& [name, help] : commands)
-        m_out << "  " << help.form << "\n      " << help.text << "\n";
-    m_out << "Script actions:\n";
+    m_out << Words(kCommandsHeading) << "\n";
+    const std::string here = m_options.host == kInventorHost ? "inventor" : "dwg";
+    for (const auto& [name, help] : commands) {
+        m_out << "  " << help.form << "\n      " << help.text;
+        if (!help.onlyOn.empty() && help.onlyOn != here)
+            m_out << Words(kOnlyOnHost, {Words(help.onlyOn == "inventor" ? kInventorKind : kDwgKind), help.onlyOn});
+        m_out << "\n";
+    }
+    m_out << Words(kScriptActionsHeading) << "\n";
     for (const ScriptVerbHelp& verb : ScriptVerbs())
-        m_out << "  " << verb.form << "\n      " << verb.text << "\n";
+        m_out << "  " << verb.form << "\n      " << verb.Text() << "\n";
 }
 
 }  // namespace trm::host

@@ -192,19 +192,26 @@ bool NeedsDocument(const std::string& name, const std::vector<std::u16string>& a
     });
 }
 
+// The plug-in commands one host kind alone offers: a route is laid out in the 3D model of the
+// Inventor-type host, the bending data are written for a pipe of the DWG-type host's drawing.
+std::string OnlyHostOf(const std::string& name) {
+    if (name == "route" || name == "testStartPL")
+        return "inventor";
+    return name == "exportBendingData" ? "dwg" : "";
+}
+
 // What a plug-in's command needs that the command itself does not say when it lacks it (it ends
 // without a word): the host kind that offers it, the argument it takes. Empty when nothing
 // stands in its way.
 std::string PluginCommandRefusal(const std::string& name, const std::vector<std::u16string>& args) {
     const bool russian = RussianSession();
-    // A route is laid out in the 3D model of the Inventor-type host only.
-    if ((name == "route" || name == "testStartPL") && CurrentHost() != kInventorHost)
+    const std::string onlyOn = OnlyHostOf(name);
+    if (onlyOn == "inventor" && CurrentHost() != kInventorHost)
         return russian ? "\"" + name + "\" — не команда хоста типа DWG: она прокладывает трассу в 3D-модели, которая есть "
                                        "только у хоста типа Inventor (--host inventor)"
                        : "\"" + name + "\" is no command of the DWG-type host: it lays out a route in a 3D model, which "
                                        "only the Inventor-type host offers (--host inventor)";
-    // The bending data are written for a pipe of the DWG-type host's drawing only.
-    if (name == "exportBendingData" && CurrentHost() != kDwgHost)
+    if (onlyOn == "dwg" && name == "exportBendingData" && CurrentHost() != kDwgHost)
         return russian ? "\"exportBendingData\" — не команда хоста типа Inventor: она записывает данные гибки трубы "
                          "чертежа хоста типа DWG (--host dwg)"
                        : "\"exportBendingData\" is no command of the Inventor-type host: it writes the bending data of a "
@@ -950,16 +957,50 @@ std::string ArgumentsRefusal(const std::vector<HostCommand>& commands, const std
 
 }  // namespace
 
+// What each host command does, for a Russian session's help.
+const std::map<std::string, std::string>& RussianCommandTexts() {
+    static const std::map<std::string, std::string> texts = {
+        {"insertPart", "деталь библиотеки деталей, помещённая в документ вместе со своими портами"},
+        {"drawingPicture", "то, что рисует документ (или его последний объект), записанное в PNG в заданном виде"},
+        {"analysis", "расчёт зубчатой передачи из каталога расчётов, проведённый через его диалоги"},
+        {"editParameter", "параметр платформы, изменённый так, как его меняет список параметров"},
+        {"setParameter", "параметр платформы, набранный в настройках платформы; номер, который не читает ни один "
+                         "модуль, отклоняется, а значение не того вида или вне диапазона, или отклонённое модулями, "
+                         "оставляет прежнее"},
+        {"grip", "ручка объекта, сдвинутая мышью (OBJECT: номер, last, last-N)"},
+        {"move", "объект, перенесённый на вектор командой переноса хоста (OBJECT: номер, last, last-N)"},
+        {"copy", "объект, скопированный на вектор командой копирования хоста (OBJECT: номер, last, last-N)"},
+        {"property", "свойство объекта, заданное в списке свойств хоста"},
+        {"sheetFormat", "формат листа (A0-A4), помещённый в чертёж, с заполненной основной надписью"},
+        {"erase", "объект, удалённый командой удаления хоста (OBJECT: номер, last, last-N)"},
+        {"documentProperty", "свойство документа, заданное в свойствах документа хоста"},
+        {"draftingMode", "стандарт оформления, выбранный в стилях оформления хоста"},
+        {"objects", "объекты документа по номерам: то, что в нём оставила команда"},
+        {"undo", "отмена хоста: документ таким, каким он был до последней команды, которая могла его изменить"},
+        {"notification", "щелчок по первой строке списка уведомлений, содержащей TEXT"},
+        {"update", "команда обновления хоста: о ней узнают обработчики событий модулей"},
+        {"edit", "команда редактирования хоста (о ней узнают обработчики); с объектом — этот объект выбран и "
+                 "редактируется"},
+        {"matchProperties", "команда копирования свойств хоста: о ней узнают обработчики событий"},
+    };
+    return texts;
+}
+
 std::vector<std::pair<std::string, CommandHelp>> PlatformSession::Commands() const {
     std::vector<std::pair<std::string, CommandHelp>> list;
+    const bool russian = RussianSession();
     for (HostCommand& command : HostCommands()) {
         command.help.needs = Needs(command);
+        if (const auto text = RussianCommandTexts().find(command.name); russian && text != RussianCommandTexts().end())
+            command.help.text = text->second;
         list.push_back({std::move(command.name), std::move(command.help)});
     }
     for (const RegisteredCommand& command : RegisteredCommands()) {
         const std::string name = ToUtf8(command.name);
-        const std::string module = command.module.empty() ? "a plug-in" : ToUtf8(command.module);
-        list.push_back({name, {name, "registered by " + module, ""}});
+        const std::string module = ToUtf8(command.module);
+        const std::string text = russian ? "зарегистрирована модулем" + (module.empty() ? "" : " " + module)
+                                         : "registered by " + (module.empty() ? "a plug-in" : module);
+        list.push_back({name, {name, text, "", OnlyHostOf(name)}});
     }
     return list;
 }

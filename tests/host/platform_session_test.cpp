@@ -142,7 +142,7 @@ TEST_F(PlatformSessionTest, ScriptCommandsRunTheRegisteredCommands) {
 TEST_F(PlatformSessionTest, HelpListsTheCommandsOfHostAndPluginsAndTheActions) {
     EXPECT_EQ(RunScript("command help\n"), trm::host::kExitOk) << m_err.str();
     const std::string help = m_out.str();
-    for (const char* expected : {"  insertPart KEY [X,Y,Z [XAXIS YAXIS]]\n", "  analysis NAME\n", "  route\n      registered by TrmPipe.dll\n",
+    for (const char* expected : {"  insertPart KEY [X,Y,Z [XAXIS YAXIS]]\n", "  analysis NAME\n", "  route\n      registered by TrmPipe.dll (on the Inventor-type host only: --host inventor)\n",
                                  "  Specification\n      registered by Bomsheet.dll\n", "  pick object N|last|last-N",
                                  "  dialog ID|\"Caption\" ... end\n"})
         EXPECT_NE(help.find(expected), std::string::npos) << expected << " missing from\n" << help;
@@ -1040,7 +1040,8 @@ TEST_F(PlatformSessionTest, AFailureInADialogBlockIsNamedByOneLine) {
 }
 
 // The plug-ins' commands are all listed by --help, those of one host kind only with the host they
-// need: the specification's settings on the Inventor-type host.
+// need: the specification's settings and the route on the Inventor-type host, the bending data on
+// the DWG-type host; a Russian session's help is in Russian.
 TEST_F(PlatformSessionTest, HelpListsTheCommandsOfEitherHostKind) {
     for (const trm::HostIdentity kind : {trm::kDwgHost, trm::kInventorHost}) {
         HostOptions options;
@@ -1051,10 +1052,25 @@ TEST_F(PlatformSessionTest, HelpListsTheCommandsOfEitherHostKind) {
         const std::string help = m_out.str();
         for (const char* command : {"Specification", "specexport", "specsettings", "Position", "route", "analysis"})
             EXPECT_NE(help.find("\n  " + std::string(command)), std::string::npos) << command << " in\n" << help;
-        const bool marked = help.find("registered by Bomsheet.dll (on the Inventor-type host only: --host inventor)") !=
-                            std::string::npos;
-        EXPECT_EQ(marked, kind == trm::kDwgHost) << help;
+        const bool dwg = kind == trm::kDwgHost;
+        for (const char* marked : {"  specsettings\n      registered by Bomsheet.dll (on the Inventor-type host only: --host inventor)",
+                                   "  route\n      registered by TrmPipe.dll (on the Inventor-type host only: --host inventor)"})
+            EXPECT_EQ(help.find(marked) != std::string::npos, dwg) << marked << " in\n" << help;
+        EXPECT_EQ(help.find("exportBendingData\n      registered by TrmPipe.dll (on the DWG-type host only: --host dwg)") !=
+                      std::string::npos,
+                  !dwg)
+            << help;
     }
+    HostOptions options;
+    options.help = true;
+    options.language = trm::host::Language::Russian;
+    m_out.str("");
+    EXPECT_EQ(RunHost(options), trm::host::kExitOk) << m_err.str();
+    const std::string help = m_out.str();
+    for (const char* said : {"Команды (", "  undo\n      отмена хоста", "  route\n      зарегистрирована модулем TrmPipe.dll",
+                             "Действия сценария:\n  command NAME [ARGS]\n      выполнить команду хоста"})
+        EXPECT_NE(help.find(said), std::string::npos) << said << " in\n" << help;
+    EXPECT_EQ(help.find("registered by"), std::string::npos) << help;
 }
 
 // A drawing of objects that draw nothing (a gear part) has no picture, said as for an empty

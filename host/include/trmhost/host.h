@@ -27,6 +27,8 @@ struct CommandHelp {
     std::string form;
     std::string text;
     std::string needs;
+    // The host kind that alone offers the command ("inventor", "dwg"); empty for both.
+    std::string onlyOn = {};
 };
 
 // Runs host commands by name. The platform's command registry plugs in here.

@@ -183,10 +183,14 @@ bool ParseScriptPart(const std::string& text, ScriptCursor& cursor, std::size_t 
 // The whole text of a script file; false with the reason (a folder, no file, a failed read).
 bool ReadScriptFile(const std::string& path, std::string& text, std::string& error);
 
-// One line of help per action of the language: its form and what it does (the host's "help").
+// One line of help per action of the language: its form and what it does, in English and in
+// Russian (the host's "help").
 struct ScriptVerbHelp {
     const char* form;
     const char* text;
+    const char* russian;
+    // What it does in the user interface's language.
+    const char* Text() const;
 };
 const std::vector<ScriptVerbHelp>& ScriptVerbs();
 
