@@ -1004,6 +1004,9 @@ sys.exit(zones != ["B1"])' "$dir/leaderzonemove/spc_simple1.xlsx" ||
         "the same refusals in a Russian session, each named in Russian" --lang ru
     demo_typed dwg gearmesh_ru.trmdoc gearmeshgrid_ru.txt \
         "the gear part's values refused in the property grid of a Russian session" --lang ru
+    # The English gear analyses read in a Russian session on the other host kind: as written.
+    demo_step inventor gearmesh.trmdoc gearlanguage_ru.trms \
+        "the gear analyses an English session made, read in a Russian session on the Inventor-type host: none repaired, each saved back as it was written, and a bevel geometry added under a Russian name" --lang ru
     # A gear part an older build stored with 0 teeth: named as it is read, kept until changed.
     cp "$top/data/examples/gearpartstored.trmdoc" "$dir/gearpartstored.trmdoc"
     demo_typed dwg gearpartstored.trmdoc gearpartstored.txt \
