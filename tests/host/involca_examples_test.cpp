@@ -379,6 +379,34 @@ TEST_F(GearExample, AGearPartStoredOutsideItsTableIsNamedOnReadAndKept) {
     }
 }
 
+// A failed calculation is not kept over the sound analysis it was asked of: OK on its values is
+// refused in words (the example answers the refusal, so an OK taken silently fails it), Cancel
+// keeps the design, and the document read back in Russian still holds the sound design.
+TEST_F(GearExample, AFailedCalculationIsNotKeptOverASoundOne) {
+    double teeth = 0, ratio = 0, torque = 0;
+    const auto look = [&](ITmDocument&) {
+        const Analyses all;
+        ITmCalculator* design = all.Named("Mixer drive");
+        ASSERT_NE(design, nullptr);
+        teeth = Param(*design, 54);
+        ratio = Param(*design, 167);
+        torque = Param(*design, 173);
+    };
+    const auto expectSound = [&](const char* what) {
+        EXPECT_GE(teeth, 5) << what;
+        EXPECT_EQ(ratio, 3.15) << what;
+        EXPECT_EQ(torque, 250) << what;
+        teeth = ratio = torque = 0;
+    };
+    ASSERT_EQ(Play("gearfailedkept.trms", "", look), trm::host::kExitOk) << m_err.str();
+    EXPECT_TRUE(Pictured("gear_failed_not_kept.png"));
+    expectSound("as played");
+    NewProcess();
+    ASSERT_EQ(PlayText("", trm::kDwgHost, "gears.trmdoc", look, trm::host::Language::Russian), trm::host::kExitOk)
+        << m_err.str();
+    expectSound("read back in Russian");
+}
+
 // The four gear analyses, each with the values of the example, kept under their own names.
 const char* const kFourAnalyses = R"(command analysis 44F3F69FF83E4F54
 dialog 211
