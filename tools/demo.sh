@@ -431,6 +431,8 @@ describe_output() {
         gearlimits.trmdoc) what="a gear analysis and gear parts whose out-of-range numbers were refused" ;;
         gearmesh.trmdoc) what="a gear part whose values typed in the property grid were refused, beside a spur analysis" ;;
         gearmesh_ru.trmdoc) what="the same in a Russian session" ;;
+        gearfailedkept.trmdoc) what="a spur design opened again from a gear part, a failed calculation of it not kept" ;;
+        gearfailedkept_ru.trmdoc) what="the same in a Russian session" ;;
         gearpartstored.trmdoc) what="a gear part stored with 0 teeth, mended to 20 at the terminal" ;;
         gearpartstored_ru.trmdoc) what="the same mended in a Russian session" ;;
         specification.dbf) what="the specification exported to DBF" ;;
@@ -1004,6 +1006,14 @@ sys.exit(zones != ["B1"])' "$dir/leaderzonemove/spc_simple1.xlsx" ||
         "the same refusals in a Russian session, each named in Russian" --lang ru
     demo_typed dwg gearmesh_ru.trmdoc gearmeshgrid_ru.txt \
         "the gear part's values refused in the property grid of a Russian session" --lang ru
+    # The English gear analyses read in a Russian session on the other host kind: as written.
+    demo_step inventor gearmesh.trmdoc gearlanguage_ru.trms \
+        "the gear analyses an English session made, read in a Russian session on the Inventor-type host: none repaired, each saved back as it was written, and a bevel geometry added under a Russian name" --lang ru
+    # A failed calculation asked of a sound analysis through a gear part: OK on it refused, both languages.
+    demo_step dwg gearfailedkept.trmdoc gearfailedkept.trms \
+        "a spur design opened again through a gear part's analysis wizard: a ratio of 12,5 on the least load refused, OK on the failed calculation's values refused in words, Cancel keeping the design, which the wizard then shows again"
+    demo_step dwg gearfailedkept_ru.trmdoc gearfailedkept_ru.trms \
+        "the same in a Russian session, the refusals said in Russian" --lang ru
     # A gear part an older build stored with 0 teeth: named as it is read, kept until changed.
     cp "$top/data/examples/gearpartstored.trmdoc" "$dir/gearpartstored.trmdoc"
     demo_typed dwg gearpartstored.trmdoc gearpartstored.txt \

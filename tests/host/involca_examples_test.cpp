@@ -379,6 +379,127 @@ TEST_F(GearExample, AGearPartStoredOutsideItsTableIsNamedOnReadAndKept) {
     }
 }
 
+// A failed calculation is not kept over the sound analysis it was asked of: OK on its values is
+// refused in words (the example answers the refusal, so an OK taken silently fails it), Cancel
+// keeps the design, and the document read back in Russian still holds the sound design.
+TEST_F(GearExample, AFailedCalculationIsNotKeptOverASoundOne) {
+    double teeth = 0, ratio = 0, torque = 0;
+    const auto look = [&](ITmDocument&) {
+        const Analyses all;
+        ITmCalculator* design = all.Named("Mixer drive");
+        ASSERT_NE(design, nullptr);
+        teeth = Param(*design, 54);
+        ratio = Param(*design, 167);
+        torque = Param(*design, 173);
+    };
+    const auto expectSound = [&](const char* what) {
+        EXPECT_GE(teeth, 5) << what;
+        EXPECT_EQ(ratio, 3.15) << what;
+        EXPECT_EQ(torque, 250) << what;
+        teeth = ratio = torque = 0;
+    };
+    ASSERT_EQ(Play("gearfailedkept.trms", "", look), trm::host::kExitOk) << m_err.str();
+    EXPECT_TRUE(Pictured("gear_failed_not_kept.png"));
+    expectSound("as played");
+    NewProcess();
+    ASSERT_EQ(PlayText("", trm::kDwgHost, "gears.trmdoc", look, trm::host::Language::Russian), trm::host::kExitOk)
+        << m_err.str();
+    expectSound("read back in Russian");
+}
+
+// The four gear analyses, each with the values of the example, kept under their own names.
+const char* const kFourAnalyses = R"(command analysis 44F3F69FF83E4F54
+dialog 211
+  set 1608 "3,15"
+  set 1609 "120"
+  set 1610 "250"
+  click ok
+end
+dialog 105
+  click ok
+end
+command analysis 49850EA56175CFFD
+dialog 193
+  click ok
+end
+dialog 105
+  click ok
+end
+command analysis 52DDAFC1E7D12E47
+dialog 213
+  choose 1646 0
+  set 1638 "20"
+  set 1639 "40"
+  set 1649 "2"
+  set 1648 "60"
+  set 1640 "0"
+  set 1641 "0"
+  click ok
+end
+dialog 105
+  click ok
+end
+command analysis 4B63948888925199
+dialog 199
+  click ok
+end
+dialog 105
+  click ok
+end
+)";
+
+// Gear analyses and tables made in one language read in the other as they were written: the
+// reader repairs none of them, and saved again they give the bytes read (an analysis's kind was
+// stored by its name in the writer's language, which a reader's save wrote in its own). Both
+// ways, each on either host kind; an analysis the reader adds reads back alike in the first
+// language.
+TEST_F(GearExample, GearObjectsMadeInOneLanguageReadAsWrittenInTheOther) {
+    using trm::host::Language;
+    const std::string gears = "play \"" + std::string(TRM_EXAMPLES_DIR) + "/gears.trms\"\n";
+    const struct {
+        const char* what;
+        std::string script;
+        trm::HostIdentity writer, reader;
+        Language written, read;
+    } cases[] = {
+        {"gears.trms in English, read in Russian", gears, trm::kDwgHost, trm::kDwgHost, Language::English,
+         Language::Russian},
+        {"gears.trms in Russian, read in English by the other host kind", gears, trm::kDwgHost, trm::kInventorHost,
+         Language::Russian, Language::English},
+        {"the analyses in English on the other host kind, read in Russian", kFourAnalyses, trm::kInventorHost,
+         trm::kDwgHost, Language::English, Language::Russian},
+    };
+    const std::string document = "language.trmdoc";
+    for (const auto& c : cases) {
+        NewProcess();
+        std::filesystem::remove(TempDir() + "/" + document);
+        ASSERT_EQ(PlayText(c.script, c.writer, document, nullptr, c.written), trm::host::kExitOk) << c.what << "\n"
+                                                                                                  << m_err.str();
+        // Read in the other language: as written; then a new analysis is added there, and the
+        // document read once more in the first language.
+        const std::string added = "command analysis 4B63948888925199\ndialog 199\n  click ok\nend\ndialog 105\n  click ok\nend\n";
+        const std::pair<std::string, Language> reads[] = {{"", c.read}, {added, c.read}, {"", c.written}};
+        std::size_t count = 0;
+        for (const auto& [script, language] : reads) {
+            ++count;
+            NewProcess();
+            std::vector<trmWorkID> repaired{trmWorkID::kNull};
+            bool changed = true;
+            int analyses = 0;
+            const int exit = PlayText(script, c.reader, document, [&](ITmDocument& read) {
+                repaired = read.repairedObjects();
+                changed = script.empty() && gpTmDocManager->changedSinceOpen(&read);
+                analyses = static_cast<int>(Analyses().names.size());
+            }, language);
+            ASSERT_EQ(exit, trm::host::kExitOk) << c.what << " (read " << count << ")\n" << m_err.str();
+            EXPECT_TRUE(repaired.empty()) << c.what << " (read " << count << "): " << repaired.size() << " repaired";
+            EXPECT_FALSE(changed) << c.what << " (read " << count << ")";
+            EXPECT_GE(analyses, 4) << c.what;
+            EXPECT_EQ(m_err.str().find("repaired"), std::string::npos) << c.what << "\n" << m_err.str();
+        }
+    }
+}
+
 // The gear examples' pictures in Russian, and those of the examples no other test here plays
 // in English, each example by a session of its own that remembers nothing of the one before
 // (the parameter sets it stored).

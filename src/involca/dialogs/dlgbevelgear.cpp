@@ -38,15 +38,13 @@ constexpr int kFormTwo = 1;
 
 constexpr double kDegree = std::numbers::pi / 180;
 
-// The head angle coefficient and the cutting head's diameter count only for form II.
+// The head angle coefficient and the cutting head's diameter count only for form II: the
+// part's table joins them to the form.
 constexpr BoundedField kBounded[] = {
-    {IDC_BP_AXES, 1, u"sigma"}, {IDC_BP_HELIX, 2, u"beta"},    {IDC_BP_PITCH, 3, u"m"},
-    {IDC_BP_TEETH, 4, u"z"},    {IDC_BP_WIDTH, 5, u"b"},       {IDC_BP_SHIFT, 6, u"x"},
-    {IDC_BP_MATE_TEETH, 7, u"z2"}, {IDC_BP_MATE_SHIFT, 8, u"x2"},
-};
-constexpr BoundedField kFormTwoBounded[] = {
-    {IDC_BP_HEAD_ANGLE, kHeadAngleItem, u"rHeadAngle"},
-    {IDC_BP_CUTTER, kCutterItem, u"dCutter"},
+    {IDC_BP_AXES, 1, u"sigma"},     {IDC_BP_HELIX, 2, u"beta"},         {IDC_BP_PITCH, 3, u"m"},
+    {IDC_BP_TEETH, 4, u"z"},        {IDC_BP_WIDTH, 5, u"b"},            {IDC_BP_SHIFT, 6, u"x"},
+    {IDC_BP_MATE_TEETH, 7, u"z2"},  {IDC_BP_MATE_SHIFT, 8, u"x2"},
+    {IDC_BP_HEAD_ANGLE, kHeadAngleItem, u"rHeadAngle"}, {IDC_BP_CUTTER, kCutterItem, u"dCutter"},
 };
 
 bool IsStrength(ITmCalculator& analysis) {
@@ -147,9 +145,12 @@ bool CdlgBevelGear::CheckFields() {
     if (AxialFormCode() == 2 &&
         !(CheckNumberField(IDC_BP_HEAD_ANGLE, kHeadAngleItem) && CheckNumberField(IDC_BP_CUTTER, kCutterItem)))
         return false;
-    if (!CheckBoundsFields(kBounded, static_cast<int>(std::size(kBounded))))
-        return false;
-    return AxialFormCode() != 2 || CheckBoundsFields(kFormTwoBounded, static_cast<int>(std::size(kFormTwoBounded)));
+    TmParamList form;
+    TmParamItem code;
+    code.name = u"rForm";
+    code.SetDouble(AxialFormCode());
+    form.Add(code);
+    return CheckBoundsFields(kBounded, static_cast<int>(std::size(kBounded)), &form);
 }
 
 // The form-II values are written only for form II. The form item keeps its kind.

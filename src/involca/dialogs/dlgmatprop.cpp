@@ -55,7 +55,7 @@ BEGIN_MESSAGE_MAP(CdlgMatProp, CDialog)
     ON_BN_CLICKED(IDC_MP_SELECT, OnSelect)
     ON_BN_CLICKED(IDC_MP_NO_GRINDING, OnNoGrinding)
     ON_BN_CLICKED(IDC_MP_NO_TREATMENT, OnNoTreatment)
-    ON_CONTROL(EN_MAXTEXT, IDC_MP_COMMENT, OnCommentFull)
+    ON_EN_CHANGE(IDC_MP_COMMENT, OnCommentChange)
     ON_EN_CHANGE(IDC_MP_H0, OnDescribedChange)
     ON_EN_CHANGE(IDC_MP_HK, OnDescribedChange)
     ON_CBN_SELCHANGE(IDC_MP_TT, OnDescribedChange)
@@ -79,7 +79,6 @@ BOOL CdlgMatProp::OnInitDialog() {
     m_pAutoBar = NewDialogToolBar(*this, IDC_MP_AUTOBAR, kAutomaticImage, ID_GEAR_AUTOMATIC, "dlgmatprop", __LINE__);
     OpenGearDialog(*this, u"MatProp", IDD_MATPROP);
     FillCombos();
-    SendDlgItemMessage(IDC_MP_COMMENT, EM_LIMITTEXT, kMostMaterialComment);
     FillFields(*m_pMaterial);
     return TRUE;
 }
@@ -275,7 +274,23 @@ void CdlgMatProp::OnOK() {
     EndDialog(IDOK);
 }
 
-// Typing or pasting past the stored length is stopped at it, and the person told so.
+// Typing or pasting past the stored length is stopped at it, counted in characters as the
+// table's cut counts them (an edit's own limit counts UTF-16 units), and the person told so.
+// What the dialog puts there itself (a generated description) is not the person's typing: the
+// edit marks it unmodified, and it is left to OK to judge.
+void CdlgMatProp::OnCommentChange() {
+    const TrmStringW comment = DialogItemText(*this, IDC_MP_COMMENT);
+    INT start = 0, count = 0;
+    if (!SendDlgItemMessage(IDC_MP_COMMENT, EM_GETMODIFY) || !CommentOverflow(m_comment, comment, start, count)) {
+        m_comment = comment;
+        return;
+    }
+    // Taking the part that does not fit away changes the text again, which then fits.
+    SendDlgItemMessage(IDC_MP_COMMENT, EM_SETSEL, static_cast<WPARAM>(start), start + count);
+    SendDlgItemMessage(IDC_MP_COMMENT, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(u""));
+    OnCommentFull();
+}
+
 void CdlgMatProp::OnCommentFull() {
     TrmStringW message;
     message.Format(LoadResourceText(IDS_COMMENT_FULL), kMostMaterialComment);

@@ -37,6 +37,7 @@ private:
     bool CheckValues();
     // A commentary longer than the material table stores is refused naming both lengths: false.
     bool CheckCommentLength(const TrmStringW& comment);
+    void OnCommentChange();
     void OnCommentFull();
     void FillCombos();
     void FillFields(const GearMaterial& material);
@@ -51,6 +52,8 @@ private:
     // The description last generated into the commentary: while it stands there untouched it
     // describes values, not a comment, and is not kept when the values change.
     TrmStringW m_generated;
+    // The commentary as it stood before the last change, to tell what the change inserted.
+    TrmStringW m_comment;
     CToolBar* m_pAutoBar = nullptr;
     CToolBar* m_pHelpBar = nullptr;
 };

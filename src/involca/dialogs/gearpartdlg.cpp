@@ -148,29 +148,39 @@ bool CGearPartDlg::CheckNumberField(int control, int item) {
     return m_pItems[item].kind != kTmParamNumber || CheckNumberItems(*this, &control, 1);
 }
 
-// A field's number is held to the range of its part value and refused in that value's words
-// (gearpartvalues.h), as the property grid refuses it; the field gets the focus.
-bool CGearPartDlg::CheckBoundsField(const BoundedField& field) {
-    const GearPartValue* value = FindGearPartValue(m_kind.type, field.parameter);
-    if (m_pItems[field.item].kind != kTmParamNumber || !value)
-        return true;
-    const TrmStringW text = DialogItemText(*this, field.control);
-    TrmStringW message;
-    UINT textId = 0;
-    if (!GearPartValueRefused(*value, ParseDouble(text), text, message, textId))
-        return true;
-    GearMessageBoxText(this, message, MB_OK | MB_ICONERROR, textId);
-    if (CWnd* item = GetDlgItem(field.control))
-        GotoDlgCtrl(item);
-    return false;
-}
-
-bool CGearPartDlg::CheckBoundsFields(const BoundedField* fields, int count) {
+// The fields' numbers are judged by the part's own table (gearpartvalues.h), joint limits
+// included, as the property grid and a part read back are judged: the first value outside it
+// is refused in that value's words, its field getting the focus. `joined` holds what the
+// fields' limits depend on beside them (the bevel part's axial form). A field of an item that
+// is no number is not judged: the part keeps what it holds.
+bool CGearPartDlg::CheckBoundsFields(const BoundedField* fields, int count, const TmParamList* joined) {
+    TmParamList values;
+    if (joined)
+        values = *joined;
     for (int i = 0; i < count; ++i) {
-        if (!CheckBoundsField(fields[i]))
-            return false;
+        TmParamItem item = m_pItems[fields[i].item];
+        item.name = fields[i].parameter;
+        if (item.kind == kTmParamNumber)
+            item.SetDouble(ParseDouble(DialogItemText(*this, fields[i].control)));
+        values.Add(item);
     }
-    return true;
+    const auto faults = GearPartValuesOutOfRange(m_kind.type, values);
+    if (faults.empty())
+        return true;
+    const GearPartValueFault& fault = faults.front();
+    for (int i = 0; i < count; ++i) {
+        if (TrmStringW(fields[i].parameter) != fault.value->parameter)
+            continue;
+        TrmStringW message;
+        UINT textId = 0;
+        const TrmStringW text = DialogItemText(*this, fields[i].control);
+        GearPartValueRefused(*fault.value, fault.number, text, message, textId);
+        GearMessageBoxText(this, message, MB_OK | MB_ICONERROR, textId);
+        if (CWnd* item = GetDlgItem(fields[i].control))
+            GotoDlgCtrl(item);
+        break;
+    }
+    return false;
 }
 
 void CGearPartDlg::SetReadOnly(int control, bool readOnly) {

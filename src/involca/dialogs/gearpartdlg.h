@@ -18,6 +18,7 @@ class ITmCalculator;
 class ITmIfaceEB98CA4F;
 class ITmObject;
 struct TmParamItem;
+class TmParamList;
 
 // A number field of a part dialog, its item and the part parameter whose range and name it
 // takes (gearpartvalues.h).
@@ -87,10 +88,10 @@ protected:
     // The field of a number item refuses a text that is no number: the person is told, the
     // field gets the focus: false.
     bool CheckNumberField(int control, int item);
-    // The field of a number item outside the range of its part value is refused in that value's
-    // words: the person is told, the field gets the focus.
-    bool CheckBoundsField(const BoundedField& field);
-    bool CheckBoundsFields(const BoundedField* fields, int count);
+    // The fields' values judged as the part's values are (gearpartvalues.h), with `joined` (the
+    // values their limits depend on, if any): the first refused is told in its words, its field
+    // gets the focus.
+    bool CheckBoundsFields(const BoundedField* fields, int count, const TmParamList* joined = nullptr);
     // The part of the dialog with one reference; null when it has no part interface.
     ITmIfaceEB98CA4F* Part();
     void SetReadOnly(int control, bool readOnly);

@@ -154,7 +154,10 @@ HRESULT CTmGearCalculator::Save(ITrmStream* stream) {
         status = stream->writeInt(ids.GetSize());
     for (INT i = 0; i < ids.GetSize() && SUCCEEDED(status); ++i) {
         TRMVariant value;
-        GetParam(value, ids.GetAt(i));
+        if (ids.GetAt(i) == kParamStringType && m_typeStored)
+            value = m_storedType;
+        else
+            GetParam(value, ids.GetAt(i));
         status = stream->writeInt(ids.GetAt(i));
         if (SUCCEEDED(status))
             status = stream->writeVariant(value);
@@ -197,8 +200,13 @@ HRESULT CTmGearCalculator::Load(ITrmStream* stream) {
         ids.Add(id);
         values.Add(value);
     }
-    for (INT i = 0; i < ids.GetSize(); ++i)
+    for (INT i = 0; i < ids.GetSize(); ++i) {
+        if (ids.GetAt(i) == kParamStringType) {
+            m_storedType = values.GetAt(i);
+            m_typeStored = true;
+        }
         SetParam(values.GetAt(i), ids.GetAt(i));
+    }
     stream->seek(0, kTrmSeekBlockEnd);
     return S_OK;
 }

@@ -91,6 +91,11 @@ protected:
 
 private:
     std::vector<bool> m_catalogued;
+    // The kind's name as the document stored it, written back as it was read: the name is the
+    // session's language's, and a document read in the other language must save the bytes it
+    // was read from. An analysis no document has stored yet takes the session's.
+    TRMVariant m_storedType;
+    bool m_typeStored = false;
     // The first result of the last run that came out not finite (0: none).
     INT m_notFinite = 0;
     void IncorrectDataText(TrmStringW& text);

@@ -1,6 +1,8 @@
 // The texts of a gear material: its coded fields and the description generated from it.
 #include "gearmaterial.h"
 
+#include <algorithm>
+
 #include "gearservices.h"
 
 namespace {
@@ -82,4 +84,40 @@ INT CommentCharacters(const TrmStringW& comment) {
     for (INT at = 0; at < comment.GetLength(); ++characters)
         at = CommentCharacterOffset(comment, at, 1);
     return characters;
+}
+
+namespace {
+
+bool IsLowHalf(const TrmStringW& text, INT at) {
+    const char16_t unit = text.GetString()[at];
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+}  // namespace
+
+bool CommentOverflow(const TrmStringW& before, const TrmStringW& after, INT& start, INT& count) {
+    start = count = 0;
+    if (CommentCharacters(after) <= kMostMaterialComment)
+        return false;
+    // What the edit inserted lies between the text it kept in front and the text it kept behind,
+    // each ended between characters.
+    const INT shorter = std::min(before.GetLength(), after.GetLength());
+    INT front = 0;
+    while (front < shorter && before.GetString()[front] == after.GetString()[front])
+        ++front;
+    if (front < after.GetLength() && IsLowHalf(after, front))
+        front = std::max(0, front - 1);
+    INT back = 0;
+    while (front + back < shorter &&
+           before.GetString()[before.GetLength() - 1 - back] == after.GetString()[after.GetLength() - 1 - back])
+        ++back;
+    if (back > 0 && IsLowHalf(after, after.GetLength() - back))
+        --back;
+    const INT insertedEnd = after.GetLength() - back;
+    const TrmStringW inserted(after.GetString() + front, insertedEnd - front);
+    const INT kept = CommentCharacters(after) - CommentCharacters(inserted);
+    const INT room = std::max(0, kMostMaterialComment - kept);
+    start = front + CommentCharacterOffset(inserted, 0, room);
+    count = insertedEnd - start;
+    return count > 0;
 }

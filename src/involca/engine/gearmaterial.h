@@ -31,6 +31,12 @@ INT CommentCharacters(const TrmStringW& comment);
 // The offset in UTF-16 units `count` characters past `start` (at most the end): a piece ends
 // between characters, never inside a pair.
 INT CommentCharacterOffset(const TrmStringW& comment, INT start, INT count);
+// The commentary edit's limit, counted as the table's cut counts: an edit that turned `before`
+// into `after` and left it past the longest commentary inserted characters that do not fit;
+// those are [start, start + count) of `after` in UTF-16 units, the insertion kept up to the
+// characters that still fit, between characters (into a text too long already, none). False
+// when `after` fits, or when the edit inserted nothing.
+bool CommentOverflow(const TrmStringW& before, const TrmStringW& after, INT& start, INT& count);
 
 // How many codes each coded field has; the text of code c is the first text id + c.
 inline constexpr INT kHalfProductCount = 4;

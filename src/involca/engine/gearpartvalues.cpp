@@ -140,10 +140,14 @@ bool GearPartValueRefused(const GearPartValue& part, double value, LPCWSTR typed
 }
 
 std::vector<GearPartValueFault> GearPartValuesOutOfRange(const TmParamList& values) {
-    std::vector<GearPartValueFault> faults;
     GearPartType type = GearPartType::Spur;
     if (!PartType(values, type))
-        return faults;
+        return {};
+    return GearPartValuesOutOfRange(type, values);
+}
+
+std::vector<GearPartValueFault> GearPartValuesOutOfRange(GearPartType type, const TmParamList& values) {
+    std::vector<GearPartValueFault> faults;
     const bool formTwo = type == GearPartType::Bevel && Number(values, u"rForm") == kFormTwo;
     for (const GearPartValue& value : GearPartValues(type)) {
         const bool joined = value.kind == Kind::FormTwo;

@@ -76,6 +76,9 @@ struct GearPartValueFault {
 // list of no gear part (its "strTheName" names none). A value the list does not hold is not
 // judged, but for one the joint calls for, which counts as 0.
 std::vector<GearPartValueFault> GearPartValuesOutOfRange(const TmParamList& values);
+// The same for values of a part of `type` (a part dialog's fields, named by their parameters,
+// the bevel part's axial form "rForm" among them).
+std::vector<GearPartValueFault> GearPartValuesOutOfRange(GearPartType type, const TmParamList& values);
 // "the stored z = 0 is outside 5..1000", said of each such value of a part read back.
 TrmStringW StoredOutOfRangeText(const std::vector<GearPartValueFault>& faults);
 

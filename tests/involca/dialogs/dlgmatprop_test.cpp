@@ -174,6 +174,57 @@ TEST_F(MatPropDialog, TheCommentaryIsCountedInCharacters) {
     EXPECT_NE(boxes.back().find("and this one has 246"), std::string::npos) << boxes.back();
 }
 
+// The edit stops typing where the table's cut stops, both counting characters: 245 characters
+// outside the basic plane (490 UTF-16 units) are typed whole without a word, one more is not
+// taken; a Russian commentary stops at 245 letters; a paste past the limit keeps what fits,
+// never half a character; an insertion in the middle of a full commentary is not taken, the
+// text around it kept. Opened again, the commentary stands whole and takes nothing more.
+TEST_F(MatPropDialog, TheCommentaryEditStopsAtTheCharactersTheTableStores) {
+    std::string sigmas, letters;
+    for (int i = 0; i < kMostMaterialComment; ++i) {
+        sigmas += "\U0001D70E";
+        letters += "ж";
+    }
+    const std::string full = "answer 46085 ok";
+    const struct {
+        std::string typed, kept;
+        bool told;
+    } cases[] = {
+        {sigmas, sigmas, false},
+        {sigmas + "\U0001D70E", sigmas, true},
+        {letters + "жж", letters, true},
+        {letters.substr(0, 2 * (kMostMaterialComment - 1)) + "\U0001D70E\U0001D70E",
+         letters.substr(0, 2 * (kMostMaterialComment - 1)) + "\U0001D70E", true},
+    };
+    for (const auto& c : cases) {
+        GearMaterial material = Steel40X();
+        std::vector<DialogStep> steps = {"set 1356 \"" + c.typed + "\""};
+        if (c.told)
+            steps.push_back(full);
+        steps.push_back("click ok");
+        PlayDialog(IDD_MATPROP, steps);
+        ASSERT_EQ(Run(material), IDOK) << c.kept.size();
+        EXPECT_EQ(Utf8(material.Comment), c.kept);
+    }
+
+    GearMaterial material = Steel40X();
+    material.Comment = trm::FromUtf8(sigmas).c_str();
+    PlayDialog(IDD_MATPROP, {
+        [](HWND dialog) {
+            HWND edit = GetDlgItem(dialog, IDC_MP_COMMENT);
+            SendMessageW(edit, EM_SETSEL, 10, 10);
+            SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(u"ab"));
+        },
+        full,
+        [&sigmas](HWND dialog) { EXPECT_EQ(ItemText(dialog, IDC_MP_COMMENT), sigmas); },
+        "set 1356 \"" + sigmas + "w\"",
+        full,
+        "click ok",
+    });
+    ASSERT_EQ(Run(material), IDOK);
+    EXPECT_EQ(Utf8(material.Comment), sigmas);
+}
+
 // A copied steel shows the description of the values it was copied with; the values changed,
 // that text is not kept as the new steel's comment, so its description follows its own values.
 TEST_F(MatPropDialog, ADescriptionOfTheValuesBeforeIsNotKept) {

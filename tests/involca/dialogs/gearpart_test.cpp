@@ -825,6 +825,49 @@ TEST_F(GearPart, AJointLimitIsKeptByEveryDoor) {
     EXPECT_EQ(faults[0].value->bounds.low, 1);
     EXPECT_EQ(faults[0].value->bounds.high, 5000);
 
+
+    // The part's dialog judges its fields by the same table: form II chosen there without a
+    // head (or with a head angle past its range) is refused in the grid's words, each value kept;
+    // the head typed and form I chosen after, it is not judged (nor written). In Russian the
+    // refusal is said in Russian.
+    const struct {
+        const char* form;
+        int field;
+        const char* typed;
+        const char* words;  // empty: taken
+        WORD language = 0x0409;
+    } dialogCases[] = {
+        {"II", IDC_BP_CUTTER, "0", "\"Nominal diameter of tooth-cutting head\" cannot take \"0\": enter a number from 1 to 5000"},
+        {"II", IDC_BP_HEAD_ANGLE, "20", "cannot take \"20\": enter a number from 0.1 to 10"},
+        {"II", IDC_BP_CUTTER, "0", "не может принять \"0\": введите число от 1 до 5000", 0x0419},
+        {"I", IDC_BP_CUTTER, "0", ""},
+    };
+    for (const auto& c : dialogCases) {
+        trm::SetUiLanguage(c.language);
+        told.clear();
+        const std::string what = std::string(c.form) + " " + std::to_string(c.field) + " " + c.typed;
+        std::vector<DialogStep> steps = {"choose 1682 \"II\"", "set 1690 \"150\"",
+                                         "set " + std::to_string(c.field) + " \"" + c.typed + "\""};
+        if (std::string(c.form) != "II")
+            steps.push_back("choose 1682 \"" + std::string(c.form) + "\"");
+        steps.push_back("click ok");
+        PlayDialog(IDD_BEVEL_GEAR, steps);
+        if (*c.words) {
+            expectBox();
+            PlayDialog(IDD_BEVEL_GEAR, {"click cancel"});
+        }
+        dynamic_cast<ITmEntity*>(part)->onEdit(TmGePoint3d(), 0);
+        trm::SetUiLanguage(0x0409);
+        EXPECT_EQ(held(u"rForm"), *c.words ? form : 1) << what;
+        EXPECT_EQ(held(u"dCutter"), 0) << what;
+        if (!*c.words) {
+            EXPECT_TRUE(told.empty()) << what << ": " << told[0];
+            continue;
+        }
+        ASSERT_EQ(told.size(), 1u) << what;
+        EXPECT_NE(told[0].find(c.words), std::string::npos) << what << ": " << told[0];
+    }
+
     property(u"dCutter", u"200");
     property(u"rForm", u"2");
     EXPECT_EQ(held(u"rForm"), 2);
