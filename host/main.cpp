@@ -4,11 +4,14 @@
 
 #include "trmhost/host.h"
 #include "trmhost/platformsession.h"
+#include "win/eventlog.h"
 
 int main(int argc, char** argv) {
     // A file that grows past the session's size limit is refused with its reason; the signal
     // would end the session instead.
     std::signal(SIGXFSZ, SIG_IGN);
+    // The event list is the tests' view of the platform, and no test reads this process's.
+    trm::KeepEvents(false);
     trm::host::HostOptions options;
     std::string error;
     if (!trm::host::ParseArguments({argv + 1, argv + argc}, options, error)) {

@@ -16,7 +16,10 @@ The host's own path is timed on trmhost (built beside the benchmarks): a script 
 1,000, 4,000 and 16,000 parts one command a line (ScaleHostInsert, each step at most 1.25 x
 linear per doubling, 10,000 parts within 10 s), and a command that does almost nothing played
 2,000 times on a one-part document (HostEmptyCommand, at most 0.3 ms a command). Each is the
-session's CPU time less that of the same session without those lines.
+session's CPU time less that of the same session without those lines. Beside the times, the peak
+memory of a staircase drawn point by point on the routing page and committed with OK
+(ScaleSessionMemory, 2,000 and 8,000 points): at most 2 KB for each point past the 2,000th, and
+80 MB at 8,000.
 
 On a shared machine one core can run at half the speed of another for minutes, and a ratio is
 only fair when both of its sizes met the same machine: every program runs on one core, and
@@ -53,6 +56,10 @@ HOST_INSERT_PER_PART_LIMIT_MS = 10000.0 / 10000
 HOST_EMPTY_COMMANDS = 2000
 HOST_EMPTY_COMMAND_LIMIT_MS = 0.3
 INSERT_LINE = "command insertPart 19075000000001.0 {x},{y},0\n"
+SESSION_MEMORY_SIZES = (2000, 8000)
+# Peak resident memory in KB (as the kernel counts it: 1,024 bytes), and MB of 1,000 of them.
+SESSION_MEMORY_PER_POINT_LIMIT_KB = 2.0
+SESSION_MEMORY_PEAK_LIMIT_MB = 80.0
 
 
 def one_core():
@@ -178,6 +185,68 @@ def check_host(host):
     return not failed
 
 
+def staircase(points):
+    """The lines of a session drawing a staircase of `points` points one pick after another on the
+    routing page, as data/examples/routesteps.trms does, and committing it with OK."""
+    lines = ["command route\n", "pick 0,0,0\n", "dialog 1118\n  press 1266 1671\nend\n"]
+    for n in range(1, points + 1):
+        # After a line along X the next is freed from the direction to rise along Y.
+        if n % 2 == 0:
+            lines.append("dialog 1118\n  press 1005 1064\nend\n")
+        lines.append(f"pick {300 * ((n + 1) // 2)},{300 * (n // 2)},0\n")
+    lines.append("dialog 1118\n  press 1266 1675\nend\n")
+    return lines
+
+
+def host_session_peak_kb(trmhost, folder, name, lines):
+    """The peak resident memory (KB) of one Inventor-type trmhost session playing `lines` on a new
+    document, and the size of the document it saved."""
+    script = folder / f"{name}.trms"
+    script.write_text("".join(lines))
+    document = folder / f"{name}.trmdoc"
+    document.unlink(missing_ok=True)
+    process = subprocess.Popen([str(trmhost), "--host", "inventor", "--doc", str(document), "--script", str(script)],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, preexec_fn=one_core())
+    # The process's own peak: the children's summed usage keeps the largest child's so far.
+    _, status, usage = os.wait4(process.pid, 0)
+    process.returncode = os.waitstatus_to_exitcode(status)
+    if process.returncode != 0:
+        sys.exit(f"{trmhost} ended with {process.returncode} on the staircase of {name}")
+    return usage.ru_maxrss, document.stat().st_size
+
+
+def session_memory(bindir, repetitions):
+    """{points: (median peak KB, document bytes)} of the staircase drawn point by point, the sizes
+    interleaved in a random order."""
+    trmhost = program_at(bindir, "trmhost")
+    order = [n for n in SESSION_MEMORY_SIZES for _ in range(repetitions)]
+    random.shuffle(order)
+    peaks = {}
+    with tempfile.TemporaryDirectory(prefix="trm-scale-") as folder:
+        for n in order:
+            peaks.setdefault(n, []).append(host_session_peak_kb(trmhost, Path(folder), f"ScaleSessionMemory{n}",
+                                                                staircase(n)))
+    return {n: (statistics.median(kb for kb, _ in runs), runs[0][1]) for n, runs in peaks.items()}
+
+
+def check_session_memory(memory):
+    failed = False
+    small, large = SESSION_MEMORY_SIZES
+    per_point = (memory[large][0] - memory[small][0]) / (large - small)
+    verdict = "ok" if per_point <= SESSION_MEMORY_PER_POINT_LIMIT_KB else "TOO MUCH"
+    failed |= per_point > SESSION_MEMORY_PER_POINT_LIMIT_KB
+    print(f"{'ScaleSessionMemory':18} {small:>6} -> {large:<6} {per_point:.3g} KB a point "
+          f"(limit {SESSION_MEMORY_PER_POINT_LIMIT_KB:g})  {verdict}")
+    peak = memory[large][0] / 1000
+    verdict = "ok" if peak <= SESSION_MEMORY_PEAK_LIMIT_MB else "TOO MUCH"
+    failed |= peak > SESSION_MEMORY_PEAK_LIMIT_MB
+    print(f"{'ScaleSessionMemory':18} {peak:.4g} MB peak at {large} points (limit {SESSION_MEMORY_PEAK_LIMIT_MB:g})  "
+          f"{verdict}")
+    print(f"{'':18} " + ", ".join(f"{n}: {kb / 1000:.4g} MB peak, document {size / 1e6:.3g} MB"
+                                  for n, (kb, size) in sorted(memory.items())))
+    return not failed
+
+
 def check(medians, first, baselines):
     failed = False
     for what, sizes in sorted(medians.items()):
@@ -212,6 +281,7 @@ def main():
     repetitions = int(sys.argv[2]) if len(sys.argv) == 3 else 5
     ok = check(scale_medians(bindir, repetitions), first_builds(bindir), baseline_ratios(bindir, repetitions))
     ok = check_host(host_medians(bindir, repetitions)) and ok
+    ok = check_session_memory(session_memory(bindir, repetitions)) and ok
     sys.exit(0 if ok else 1)
 
 

@@ -614,8 +614,10 @@ void Give(void* block);
 // A list of change records kept in blocks; an element never moves while it is listed. The first
 // blocks are small and each twice the one before, up to the shared blocks' size: a step of an
 // undo history holds a few records, and a route drawn point by point keeps thousands of steps,
-// which whole shared blocks apiece would take gigabytes for. Bitwise movable, as the route's
-// arrays are.
+// which whole shared blocks apiece would take gigabytes for. The first block holds one record: a
+// step of such a drawing records one or two of each kind, and room for four of each (nearly
+// 2 KB a point of records never written) was most of what the history held. Bitwise
+// movable, as the route's arrays are.
 template <class T>
 class RouteRecordList {
 public:
@@ -677,7 +679,7 @@ public:
 private:
     static constexpr INT kPerBlock = static_cast<INT>(RouteRecordBlocks::kBytes / sizeof(T));
     static_assert(kPerBlock > 0 && alignof(T) <= alignof(std::max_align_t));
-    static constexpr INT kFirstBlock = 4;
+    static constexpr INT kFirstBlock = 1;
     // The grown blocks: as many as stay smaller than a shared block.
     static constexpr INT GrownBlocks() {
         INT blocks = 0;

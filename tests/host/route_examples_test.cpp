@@ -551,4 +551,38 @@ TEST_F(RouteExampleSession, ARouteDrawnPointByPointHoldsEachLineLeftPicked) {
         EXPECT_TRUE(HasLine(lines, corner(i), corner(i + 1))) << i;
 }
 
+// Turns the keeping of events off for its scope, as trmhost does for its whole process.
+struct NoEventsKept {
+    NoEventsKept() { trm::KeepEvents(false); }
+    ~NoEventsKept() { trm::KeepEvents(true); }
+};
+
+// trmhost keeps no events: the drawing point by point, which logs hundreds of calls a point,
+// holds none of them, and the route it commits is the one a session that keeps them commits.
+// The reopening in a Russian session, whose events are kept again, lists and draws it whole.
+TEST_F(RouteExampleSession, ARouteDrawnOnAHostThatKeepsNoEventsHoldsNoneAndReopensWhole) {
+    std::vector<TmDrawnItem> lines;
+    {
+        const NoEventsKept host;
+        ASSERT_EQ(Play("routesteps.trms", trm::kInventorHost, "routesteps.trmdoc",
+                       [&](ITmDocument& document) { lines = RouteLines(document); }),
+                  trm::host::kExitOk)
+            << m_err.str();
+        EXPECT_TRUE(trm::Events().empty());
+    }
+    EXPECT_EQ(lines.size(), 30u);
+
+    NewProcess();
+    m_language = trm::host::Language::Russian;
+    std::vector<TmDrawnItem> reopened;
+    ASSERT_EQ(PlayText("command objects\n", trm::kInventorHost, "routesteps.trmdoc",
+                       [&](ITmDocument& document) { reopened = RouteLines(document); }),
+              trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_EQ(trm::EventsOf("objects"), (Strings{"объектов в документе: 1", "  1 Трасса"}));
+    EXPECT_EQ(reopened.size(), 30u);
+    for (const TmDrawnItem& line : lines)
+        EXPECT_TRUE(HasLine(reopened, line.points[0], line.points[1]));
+}
+
 }  // namespace

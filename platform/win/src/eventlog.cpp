@@ -65,12 +65,21 @@ struct EventLog {
         used = blocks.empty() ? 0 : 1;
     }
 
+    // Empties the list and gives its blocks and entries back to the allocator.
+    void Release() {
+        entries = {};
+        blocks = {};
+        used = 0;
+    }
+
     std::mutex lock;
     // Blocks [0, used) hold events; those after are empty, kept for reuse.
     std::vector<std::string> blocks;
     std::size_t used = 0;
     // A deque: a long session's list grows without copying the entries logged before.
     std::deque<Entry> entries;
+    // Read without the lock by every LogEvent: a log that keeps nothing costs no lock.
+    std::atomic<bool> keeping{true};
 };
 
 // Function-local statics: modules add hooks and log events while their libraries load,
@@ -94,11 +103,15 @@ ResetHooks& Hooks() {
 
 void LogEvent(std::string_view source, std::string text) {
     auto& log = Log();
+    if (!log.keeping.load(std::memory_order_relaxed))
+        return;
     std::lock_guard guard(log.lock);
     log.Append(source, text);
 }
 
 void LogEvent(std::u16string_view source, std::u16string_view text) {
+    if (!Log().keeping.load(std::memory_order_relaxed))
+        return;
     LogEvent(ToUtf8(source), ToUtf8(text));
 }
 
@@ -134,6 +147,14 @@ void ClearEvents() {
     auto& log = Log();
     std::lock_guard guard(log.lock);
     log.Clear();
+}
+
+void KeepEvents(bool keep) {
+    auto& log = Log();
+    std::lock_guard guard(log.lock);
+    log.keeping.store(keep, std::memory_order_relaxed);
+    if (!keep)
+        log.Release();
 }
 
 void AddResetHook(std::function<void()> hook) {

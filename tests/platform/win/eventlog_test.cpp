@@ -46,6 +46,25 @@ TEST(EventLog, ALongLogReadsBackWholeAcrossItsBlocks) {
     trm::ClearEvents();
 }
 
+// A log that keeps nothing drops what it held and each event logged after, in either text; kept
+// again, it reads what is logged from then on.
+TEST(EventLog, KeptNoLongerItHoldsNothingUntilKeptAgain) {
+    trm::ClearEvents();
+    trm::LogEvent("shell", "kept");
+    trm::KeepEvents(false);
+    EXPECT_TRUE(trm::Events().empty());
+    trm::LogEvent("shell", "dropped");
+    trm::LogEvent(u"com", u"отброшено");
+    EXPECT_TRUE(trm::Events().empty());
+    EXPECT_TRUE(trm::EventsOf("shell").empty());
+
+    trm::KeepEvents(true);
+    trm::LogEvent(u"com", u"снова");
+    trm::LogEvent("shell", "again");
+    EXPECT_EQ(trm::Events(), (std::vector<trm::Event>{{"com", "снова"}, {"shell", "again"}}));
+    trm::ClearEvents();
+}
+
 TEST(EventLog, ResetRunsEveryHookInOrderThenEmptiesTheLog) {
     static std::vector<int> calls;
     // Hooks stay for the life of the process: add them once however often the test runs.

@@ -27,6 +27,12 @@ std::vector<std::string> EventsOf(std::string_view source);
 std::vector<std::u16string> EventsOf(std::u16string_view source);
 void ClearEvents();
 
+// Whether logged events are kept, as they are from the start. The list is read by tests; a
+// program that none reads (the host a person runs) keeps nothing, or a long session would hold
+// every call it made: a route drawn point by point logs hundreds of calls a point. Turning the
+// keeping off empties the list and gives back its memory.
+void KeepEvents(bool keep);
+
 // Hooks run in the order they were added, each time ResetPlatform is called; a module adds
 // its hook once, usually while its library loads.
 void AddResetHook(std::function<void()> hook);
