@@ -106,7 +106,7 @@ def median_error(samples):
     """How far the median of `samples` may be from that of many more, as a part of it."""
     if len(samples) < STEADY_LEAST:
         return math.inf
-    low, median, high = statistics.quantiles(samples, n=4, method="inclusive")
+    low, median, high = statistics.quantiles(samples, n=4)
     return (high - low) / (math.sqrt(len(samples)) * abs(median)) if median else math.inf
 
 
