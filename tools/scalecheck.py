@@ -88,12 +88,30 @@ def busy_cores(seconds=0.5):
             for core in os.sched_getaffinity(0) if core in before and core in after}
 
 
+def pinned_runners():
+    """{core: how many running processes are pinned to it alone}: another check's benchmarks."""
+    pinned = {}
+    for status in Path("/proc").glob("[0-9]*/status"):
+        try:
+            text = status.read_text()
+        except OSError:
+            continue
+        core = re.search(r"^Cpus_allowed_list:\s*(\d+)$", text, re.M)
+        if core and re.search(r"^State:\s*R", text, re.M):
+            pinned[int(core.group(1))] = pinned.get(int(core.group(1)), 0) + 1
+    return pinned
+
+
 @functools.cache
 def measuring_core():
-    """The core every program measured runs on: the least busy at the start, so that two checks
-    run side by side are not pinned to one core. The last core when none can be told apart."""
+    """The core every program measured runs on: the one fewest running processes are pinned to,
+    the least busy of those at the start, so that two checks run side by side are not pinned to
+    one core (on a machine busy on every core, how busy a core is tells them apart no longer).
+    The last core when none can be told apart."""
     busy = busy_cores()
-    return min(sorted(busy, reverse=True), key=busy.get) if busy else max(os.sched_getaffinity(0))
+    pinned = pinned_runners()
+    return min(sorted(busy, reverse=True), key=lambda core: (pinned.get(core, 0), busy[core])) if busy \
+        else max(os.sched_getaffinity(0))
 
 
 def one_core():
