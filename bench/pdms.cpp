@@ -34,6 +34,7 @@
 #include "win/resourcetable.h"
 #include "win/script.h"
 #include "win/userdriver.h"
+#include "support/steady.h"
 
 extern "C" const trm::ResourceTable* TrmModuleResources();
 
@@ -234,6 +235,15 @@ ITmDocument* ImportIntoNewDocument(benchmark::State& state, trm::ScriptDriver& d
     return document;
 }
 
+// The plant imported once into a fresh document, which is closed: the warm-up, untimed.
+void ImportUntimed(trm::ScriptDriver& driver, const std::string& plant) {
+    ITmDocument* document = gpTmDocManager->newDocument();
+    driver.Queue("file \"" + plant + "\"\n");
+    RunImportPdms(TRMVariant());
+    gpTmDocManager->closeDocument(document);
+    trm::ClearEvents();
+}
+
 // The import's phases per round, of `whole` CPU seconds spent in all rounds.
 void CountPhases(benchmark::State& state, double whole) {
     const double rounds = static_cast<double>(state.iterations());
@@ -246,15 +256,18 @@ void CountPhases(benchmark::State& state, double whole) {
 // The host's "ImportPDMStubes" of `plant` (`branches` branches) on a fresh document each round,
 // its file dialog answered with the plant file. The counters split the round's CPU time: reading
 // the file, loading the catalogue, building the pipes; the rest of the route build is what remains
-// of the whole.
+// of the whole. The plant is imported once untimed, and each round starts after other work, as
+// closing the round before evicts more of the caches the larger the plant (support/steady.h).
 void ImportRounds(benchmark::State& state, const std::string& plant, INT branches) {
     StartDwgHost();
     trm::ScriptDriver driver;
     trm::SetUserDriver(&driver);
+    ImportUntimed(driver, plant);
     gPhases = PhaseTimes();
     double whole = 0;
     INT routes = 0;
     for (auto _ : state) {
+        benchsupport::OtherWorkUntimed(state);
         ITmDocument* document = ImportIntoNewDocument(state, driver, whole, plant);
         state.PauseTiming();
         routes = CountRoutes();
@@ -382,10 +395,12 @@ struct ImportedPlant {
     ITmDocument* document = nullptr;
 };
 
+// The plant is saved once untimed (support/steady.h); the timed saves follow one another.
 void ScaleDocumentSave(benchmark::State& state) {
     ImportedPlant plant(state);
     if (CountRoutes() != plant.branches)
         state.SkipWithError("not every branch became a route");
+    gpTmDocManager->saveDocument(plant.document, plant.windowsPath);
     for (auto _ : state)
         if (gpTmDocManager->saveDocument(plant.document, plant.windowsPath) != S_OK)
             state.SkipWithError("the plant was not saved");
@@ -393,13 +408,19 @@ void ScaleDocumentSave(benchmark::State& state) {
 }
 BENCHMARK(ScaleDocumentSave)->Arg(150)->Arg(1500)->Unit(benchmark::kMillisecond);
 
+// The plant is opened once untimed, and each open starts after other work, as closing the open
+// before evicts more of the caches the larger the plant (support/steady.h).
 void ScaleDocumentOpen(benchmark::State& state) {
     ImportedPlant plant(state);
     HRESULT saved = gpTmDocManager->saveDocument(plant.document, plant.windowsPath);
     gpTmDocManager->closeDocument(plant.document);
     plant.document = nullptr;
+    ITmDocument* warmUp = nullptr;
+    gpTmDocManager->openDocument(&warmUp, plant.windowsPath, 0, 1);
+    CloseReopened(warmUp, false);
     INT routes = 0;
     for (auto _ : state) {
+        benchsupport::OtherWorkUntimed(state);
         ITmDocument* opened = nullptr;
         const HRESULT reopened = gpTmDocManager->openDocument(&opened, plant.windowsPath, 0, 1);
         state.PauseTiming();

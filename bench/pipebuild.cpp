@@ -199,7 +199,8 @@ void UpdateAfterMovingOnePoint(benchmark::State& state) {
 BENCHMARK(UpdateAfterMovingOnePoint)->Unit(benchmark::kMillisecond);
 
 // The same update on combs of `range(0)` points, built once: the branch's end moves up and back
-// down in turns. A person moves one point, so the time should hardly grow with the route.
+// down in turns. A person moves one point, so the time should hardly grow with the route. Each
+// size updates twice untimed (support/steady.h); the timed updates follow one another.
 void ScaleRouteUpdate(benchmark::State& state) {
     const int mainPoints = static_cast<int>(state.range(0) / 2);
     StartPlatform();
@@ -211,6 +212,15 @@ void ScaleRouteUpdate(benchmark::State& state) {
     const bool ready = BuildAndCommit(*command, mainPoints);
     const INT branchEnd = PointAt(command->Route(), TmGePoint3d(x, 300.0, 0.0));
     double y = 300.0;
+    const auto update = [&] {
+        y = y == 300.0 ? 450.0 : 300.0;
+        return ready && MovePoint(command->Route(), branchEnd, TmGePoint3d(x, y, 0.0)) &&
+               command->CommitToSketch() == S_OK;
+    };
+    for (int warmUp = 0; warmUp < 2; ++warmUp) {
+        update();
+        gpTmNotificator->clear();
+    }
     for (auto _ : state) {
         // The host's route reactor withdraws the route's problem lines at each commit; without
         // one here they would pile up, and each commit would look for its header behind all
@@ -218,9 +228,7 @@ void ScaleRouteUpdate(benchmark::State& state) {
         state.PauseTiming();
         gpTmNotificator->clear();
         state.ResumeTiming();
-        y = y == 300.0 ? 450.0 : 300.0;
-        if (!ready || !MovePoint(command->Route(), branchEnd, TmGePoint3d(x, y, 0.0)) ||
-            command->CommitToSketch() != S_OK) {
+        if (!update()) {
             state.SkipWithError("the route was not updated");
             break;
         }

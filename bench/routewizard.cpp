@@ -21,7 +21,6 @@
 #include <optional>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "comb.h"
 #include "fittings/fitcatalog.h"
@@ -31,6 +30,7 @@
 #include "routing/routecmd.h"
 #include "routing/routeparser.h"
 #include "routing/routewiz.h"
+#include "support/steady.h"
 #include "tmtyp/context.h"
 #include "tmtyp/document.h"
 #include "tmtyp/objmanager.h"
@@ -48,19 +48,6 @@ namespace {
 const char gAnchor = 0;
 // A request the allocator serves from its own heap after sorting the memory freed before it.
 constexpr std::size_t kSortingRequest = 64 * 1024;
-// Other work between two edits: more than a processor's last-level cache holds.
-constexpr std::size_t kOtherWorkBytes = 64u << 20;
-constexpr std::size_t kCacheLine = 64;
-
-// Reads and writes a buffer the size of kOtherWorkBytes, as a person's other work between two
-// edits would, so that no size's edit starts with a warm cache.
-void DoOtherWork() {
-    static std::vector<unsigned char> work(kOtherWorkBytes);
-    for (std::size_t i = 0; i < work.size(); i += kCacheLine)
-        work[i] = static_cast<unsigned char>(work[i] + 1);
-    benchmark::DoNotOptimize(work.data());
-}
-
 // The plug-in started up as the host's loading of it does, on the host of 3D sketches, with an
 // empty settings folder of its own.
 void StartInventorHost(const std::string& settings) {
@@ -134,7 +121,7 @@ public:
         case Mark::kPause: Pause(); break;
         case Mark::kResume:
             if (m_timing) {
-                DoOtherWork();
+                benchsupport::DoOtherWork();
                 m_state.ResumeTiming();
             }
             break;
@@ -189,7 +176,7 @@ private:
     bool StartEdit() {
         if (m_failed)
             return false;
-        DoOtherWork();
+        benchsupport::DoOtherWork();
         if (m_started)
             m_state.ResumeTiming();
         m_started = true;

@@ -82,8 +82,11 @@ void LayOut(benchmark::State& state) {
 }
 BENCHMARK(LayOut)->Unit(benchmark::kMillisecond);
 
+// Each size lays out once untimed (support/steady.h); the timed layouts follow one another.
 void ScaleSpecExport(benchmark::State& state) {
     CSpecification* specification = Filled(static_cast<int>(state.range(0)));
+    CountingExport warmUp;
+    specification->ExportTo(&warmUp);
     for (auto _ : state) {
         CountingExport sink;
         benchmark::DoNotOptimize(specification->ExportTo(&sink));

@@ -7,6 +7,7 @@
 
 #include "route/routemgr.h"
 #include "route/routeobj.h"
+#include "support/steady.h"
 
 namespace {
 
@@ -118,16 +119,20 @@ void LoadFiveStreams(benchmark::State& state) {
 }
 BENCHMARK(LoadFiveStreams)->Unit(benchmark::kMillisecond);
 
+// Each size builds once untimed, and each timed build starts after other work (support/steady.h).
 void ScaleRouteBuild(benchmark::State& state) {
+    const int points = static_cast<int>(state.range(0));
+    BuildRoute(*std::make_unique<TmRouteManager>(), points);  // the warm-up, untimed
     for (auto _ : state) {
+        benchsupport::OtherWorkUntimed(state);
         auto route = std::make_unique<TmRouteManager>();
-        BuildRoute(*route, static_cast<int>(state.range(0)));
+        BuildRoute(*route, points);
         benchmark::DoNotOptimize(route->GetHistorySize());
         state.PauseTiming();
         route.reset();
         state.ResumeTiming();
     }
 }
-BENCHMARK(ScaleRouteBuild)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScaleRouteBuild)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -16,16 +16,22 @@ The host's own path is timed on trmhost (built beside the benchmarks): a script 
 1,000, 4,000 and 16,000 parts one command a line (ScaleHostInsert, each step at most 1.25 x
 linear per doubling, 10,000 parts within 10 s), and a command that does almost nothing played
 2,000 times on a one-part document (HostEmptyCommand, at most 0.3 ms a command). Each is the
-session's CPU time less that of the same session without those lines. Beside the times, the peak
-memory of a staircase drawn point by point on the routing page and committed with OK
-(ScaleSessionMemory, 2,000 and 8,000 points): at most 2 KB for each point past the 2,000th, and
-80 MB at 8,000.
+session's CPU time less that of the same session without those lines, played in the same round.
+A ratio of sizes is also printed as a multiple of linear (1.00 x linear: in step with the size).
+Beside the times, the peak memory of a staircase drawn point by point on the routing page and
+committed with OK (ScaleSessionMemory, 2,000 and 8,000 points): at most 2 KB for each point past
+the 2,000th, and 80 MB at 8,000.
 
 On a shared machine one core can run at half the speed of another for minutes, and a ratio is
-only fair when both of its sizes met the same machine: every program runs on one core, and
-the repetitions of the sizes are interleaved in a random order. Exits with 1 when a limit is
-passed."""
+only fair when both of its sizes met the same machine: every program runs on one core (the one
+least busy when the check starts, not one another check is pinned to), and the repetitions of
+the sizes are interleaved in a random order. Every size warms up alike: a program's first
+repetition of each size is not counted (the benchmarks warm up and start each timed part alike
+within a repetition: bench/support/steady.h). REPETITIONS is the least number of samples a
+figure takes: more are taken, round after round, until each median is steady (`steady`, which
+every series calls), at most STEADY_MOST times as many. Exits with 1 when a limit is passed."""
 
+import functools
 import json
 import math
 import os
@@ -36,6 +42,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import time
 from pathlib import Path
 
 PROGRAMS = ["bench_pipebuild", "bench_routewizard", "bench_routedrawing", "bench_trmpipe", "bench_pdms", "bench_specexport"]
@@ -60,12 +67,107 @@ SESSION_MEMORY_SIZES = (2000, 8000)
 # Peak resident memory in KB (as the kernel counts it: 1,024 bytes), and MB of 1,000 of them.
 SESSION_MEMORY_PER_POINT_LIMIT_KB = 2.0
 SESSION_MEMORY_PEAK_LIMIT_MB = 80.0
+# A median is steady when it is known to within this part of itself: the spread of the middle half
+# of its samples over the root of their number. Three runs then give a ratio of two medians within
+# about 0.1 x of each other.
+STEADY_ERROR = 0.015
+# The fewest samples whose spread tells how steady their median is.
+STEADY_LEAST = 4
+# A figure that is not steady by then takes at most this many times the repetitions asked for.
+STEADY_MOST = 4
+
+
+def busy_cores(seconds=0.5):
+    """{core: the part of `seconds` it was busy} of the cores this process may run on."""
+    def counts():
+        found = {}
+        with open("/proc/stat") as stat:
+            for line in stat:
+                name, *fields = line.split()
+                if name.startswith("cpu") and name[3:].isdigit():
+                    ticks = [int(field) for field in fields[:8]]
+                    found[int(name[3:])] = (ticks[3] + ticks[4], sum(ticks))
+        return found
+    before = counts()
+    time.sleep(seconds)
+    after = counts()
+    return {core: 1 - (after[core][0] - before[core][0]) / max(1, after[core][1] - before[core][1])
+            for core in os.sched_getaffinity(0) if core in before and core in after}
+
+
+def pinned_runners():
+    """{core: how many running processes are pinned to it alone}: another check's benchmarks."""
+    pinned = {}
+    for status in Path("/proc").glob("[0-9]*/status"):
+        try:
+            text = status.read_text()
+        except OSError:
+            continue
+        core = re.search(r"^Cpus_allowed_list:\s*(\d+)$", text, re.M)
+        if core and re.search(r"^State:\s*R", text, re.M):
+            pinned[int(core.group(1))] = pinned.get(int(core.group(1)), 0) + 1
+    return pinned
+
+
+@functools.cache
+def measuring_core():
+    """The core every program measured runs on: the one fewest running processes are pinned to,
+    the least busy of those at the start, so that two checks run side by side are not pinned to
+    one core (on a machine busy on every core, how busy a core is tells them apart no longer).
+    The last core when none can be told apart."""
+    busy = busy_cores()
+    pinned = pinned_runners()
+    return min(sorted(busy, reverse=True), key=lambda core: (pinned.get(core, 0), busy[core])) if busy \
+        else max(os.sched_getaffinity(0))
 
 
 def one_core():
-    """What pins a child process to one core (the last this one may run on)."""
-    core = max(os.sched_getaffinity(0))
+    """What pins a child process to the measuring core."""
+    core = measuring_core()
     return lambda: os.sched_setaffinity(0, {core})
+
+
+def median_error(samples):
+    """How far the median of `samples` may be from that of many more, as a part of it."""
+    if len(samples) < STEADY_LEAST:
+        return math.inf
+    low, median, high = statistics.quantiles(samples, n=4)
+    return (high - low) / (math.sqrt(len(samples)) * abs(median)) if median else math.inf
+
+
+def steady(take, least):
+    """{key: [samples]} taken by rounds of `take(count)`, which returns {key: [count samples]} of
+    every key, the keys interleaved in a random order: `least` samples first (STEADY_LEAST at the
+    fewest), then rounds of as many more as the least steady median needs (its error falls with
+    the root of the number of samples) until the median of every key is steady, or STEADY_MOST
+    times `least` are taken."""
+    samples = {}
+    count = max(least, STEADY_LEAST)
+    while count:
+        for key, values in take(count).items():
+            samples.setdefault(key, []).extend(values)
+        taken = min(len(values) for values in samples.values())
+        error = max(median_error(values) for values in samples.values())
+        if error <= STEADY_ERROR:
+            break
+        needed = taken * (error / STEADY_ERROR) ** 2 - taken if error < math.inf else least
+        count = max(0, min(max(math.ceil(needed), least), STEADY_MOST * least - taken))
+    return samples
+
+
+# {part of the check: wall-clock seconds it took}, for the closing line.
+SPENT = {}
+
+
+def timed(part, measure):
+    start = time.monotonic()
+    result = measure()
+    SPENT[part] = time.monotonic() - start
+    return result
+
+
+def medians(samples):
+    return {key: statistics.median(values) for key, values in samples.items()}
 
 
 def run_json(program, arguments):
@@ -78,16 +180,21 @@ def cpu_ms(entry):
     return entry["cpu_time"] * {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[entry["time_unit"]]
 
 
-def medians_of(program, pattern, repetitions):
-    """{run name: median CPU ms} of the benchmarks matching `pattern`, sizes interleaved."""
-    medians = {}
+def samples_of(program, pattern, repetitions):
+    """{run name: [CPU ms of each repetition]} of the benchmarks matching `pattern`, the sizes
+    interleaved; the first repetition of each, which warms it up, is not counted."""
+    samples = {}
     for entry in run_json(program, [f"--benchmark_filter={pattern}",
-                                    f"--benchmark_repetitions={repetitions}",
-                                    "--benchmark_enable_random_interleaving=true",
-                                    "--benchmark_report_aggregates_only=true"]):
-        if entry.get("aggregate_name") == "median":
-            medians[entry["run_name"]] = cpu_ms(entry)
-    return medians
+                                    f"--benchmark_repetitions={repetitions + 1}",
+                                    "--benchmark_enable_random_interleaving=true"]):
+        if entry.get("run_type") == "iteration" and entry.get("repetition_index", 0) > 0:
+            samples.setdefault(entry["run_name"], []).append(cpu_ms(entry))
+    return samples
+
+
+def steady_medians_of(program, pattern, least):
+    """{run name: median CPU ms} of the benchmarks matching `pattern`, repeated until steady."""
+    return medians(steady(lambda count: samples_of(program, pattern, count), least))
 
 
 def program_at(bindir, name):
@@ -99,12 +206,13 @@ def program_at(bindir, name):
 
 def scale_medians(bindir, repetitions):
     """{what: {size: median CPU ms}} over every program that has Scale benchmarks."""
-    medians = {}
+    found = {}
     for name in PROGRAMS:
-        for run_name, time in medians_of(program_at(bindir, name), "^Scale", repetitions).items():
+        program = program_at(bindir, name)
+        for run_name, ms in timed(name, lambda: steady_medians_of(program, "^Scale", repetitions)).items():
             what, size = re.match(r"(Scale\w+)/(\d+)", run_name).groups()
-            medians.setdefault(what, {})[int(size)] = time
-    return medians
+            found.setdefault(what, {})[int(size)] = ms
+    return found
 
 
 def baseline_ratios(bindir, repetitions):
@@ -113,18 +221,18 @@ def baseline_ratios(bindir, repetitions):
     for name in sorted({program for program, *_ in BASELINES}):
         pairs = [(bench, base, limit) for program, bench, base, limit in BASELINES if program == name]
         names = sorted({n for bench, base, _ in pairs for n in (bench, base)})
-        medians = medians_of(program_at(bindir, name), "^(" + "|".join(names) + ")$", repetitions)
-        ratios += [(bench, base, medians[bench] / medians[base], limit) for bench, base, limit in pairs]
+        times = steady_medians_of(program_at(bindir, name), "^(" + "|".join(names) + ")$", repetitions)
+        ratios += [(bench, base, times[bench] / times[base], limit) for bench, base, limit in pairs]
     return ratios
 
 
 def first_builds(bindir):
-    """The first route build of fresh processes, in ms: it runs once per process."""
-    times = []
-    for _ in range(FIRST_BUILD_PROCESSES):
-        entry = run_json(bindir / "bench_trmpipe", ["--benchmark_filter=^FirstRouteBuild"])[0]
-        times.append(cpu_ms(entry))
-    return times
+    """The first route build of fresh processes, in ms: it runs once per process, and is cold by
+    design."""
+    def take(count):
+        return {"FirstRouteBuild": [cpu_ms(run_json(bindir / "bench_trmpipe", ["--benchmark_filter=^FirstRouteBuild"])[0])
+                                    for _ in range(count)]}
+    return steady(take, FIRST_BUILD_PROCESSES)["FirstRouteBuild"]
 
 
 def host_session_ms(trmhost, folder, name, lines):
@@ -140,9 +248,24 @@ def host_session_ms(trmhost, folder, name, lines):
     return 1e3 * (after.ru_utime + after.ru_stime - before.ru_utime - before.ru_stime)
 
 
+def host_differences(trmhost, folder, runs, count):
+    """{(what, size): [CPU ms]} of `count` rounds of the sessions `runs` ({(what, size): lines}),
+    each played once a round in a random order: a sized session less the session of the same
+    round without the lines measured, (what, 0), so that both met the same machine."""
+    differences = {}
+    for _ in range(count):
+        order = list(runs)
+        random.shuffle(order)
+        times = {key: host_session_ms(trmhost, folder, f"{key[0]}{key[1]}", runs[key]) for key in order}
+        for (what, size), ms in times.items():
+            if size:
+                differences.setdefault((what, size), []).append(ms - times[(what, 0)])
+    return differences
+
+
 def host_medians(bindir, repetitions):
     """{what: {size: median CPU ms}} of the host's own path, each less its session without the
-    lines measured, the sizes interleaved in a random order."""
+    lines measured, the sizes interleaved in a random order and repeated until steady."""
     trmhost = program_at(bindir, "trmhost")
     inserts = {n: [INSERT_LINE.format(x=100 * (i % 100), y=100 * (i // 100)) for i in range(n)]
                for n in HOST_INSERT_SIZES}
@@ -150,15 +273,12 @@ def host_medians(bindir, repetitions):
     runs = {("ScaleHostInsert", 0): [], ("HostEmptyCommand", 0): one_part,
             ("HostEmptyCommand", HOST_EMPTY_COMMANDS): one_part + ["command objects\n"] * HOST_EMPTY_COMMANDS}
     runs.update({("ScaleHostInsert", n): lines for n, lines in inserts.items()})
-    order = [key for key in runs for _ in range(repetitions)]
-    random.shuffle(order)
-    times = {}
     with tempfile.TemporaryDirectory(prefix="trm-scale-") as folder:
-        for key in order:
-            times.setdefault(key, []).append(host_session_ms(trmhost, Path(folder), f"{key[0]}{key[1]}", runs[key]))
-    base = {what: statistics.median(times[(what, 0)]) for what in ("ScaleHostInsert", "HostEmptyCommand")}
-    return {what: {n: statistics.median(t) - base[what] for (w, n), t in times.items() if w == what and n}
-            for what in base}
+        times = medians(steady(lambda count: host_differences(trmhost, Path(folder), runs, count), repetitions))
+    found = {}
+    for (what, size), ms in times.items():
+        found.setdefault(what, {})[size] = ms
+    return found
 
 
 def check_host(host):
@@ -169,7 +289,8 @@ def check_host(host):
         limit = (large / small) * HOST_INSERT_DOUBLING_LIMIT ** math.log2(large / small)
         verdict = "ok" if ratio <= limit else "TOO STEEP"
         failed |= ratio > limit
-        print(f"{'ScaleHostInsert':18} {small:>6} -> {large:<6} {ratio:5.2f} x (limit {limit:.3g})  {verdict}")
+        print(f"{'ScaleHostInsert':18} {small:>6} -> {large:<6} {ratio:5.2f} x = {ratio * small / large:4.2f} x linear "
+              f"(limit {limit:.3g})  {verdict}")
     print(f"{'':18} " + ", ".join(f"{n}: {inserts[n]:.4g} ms" for n in HOST_INSERT_SIZES))
     largest = HOST_INSERT_SIZES[-1]
     per_part = inserts[largest] / largest
@@ -260,7 +381,8 @@ def check(medians, first, baselines):
             ratio = sizes[large] / sizes[small]
             verdict = "ok" if ratio <= limit else "TOO STEEP"
             failed |= ratio > limit
-            print(f"{what:18} {small:>6} -> {large:<6} {ratio:5.2f} x (limit {limit:g})  {verdict}")
+            linear = "" if what in FLAT else f" = {ratio * small / large:4.2f} x linear"
+            print(f"{what:18} {small:>6} -> {large:<6} {ratio:5.2f} x{linear} (limit {limit:g})  {verdict}")
         print(f"{'':18} {figures}")
     for bench, base, ratio, limit in baselines:
         verdict = "ok" if ratio <= limit else "TOO SLOW"
@@ -279,9 +401,15 @@ def main():
         sys.exit(__doc__)
     bindir = Path(sys.argv[1])
     repetitions = int(sys.argv[2]) if len(sys.argv) == 3 else 5
-    ok = check(scale_medians(bindir, repetitions), first_builds(bindir), baseline_ratios(bindir, repetitions))
-    ok = check_host(host_medians(bindir, repetitions)) and ok
-    ok = check_session_memory(session_memory(bindir, repetitions)) and ok
+    scale = scale_medians(bindir, repetitions)
+    first = timed("FirstRouteBuild", lambda: first_builds(bindir))
+    baselines = timed("baselines", lambda: baseline_ratios(bindir, repetitions))
+    host = timed("host", lambda: host_medians(bindir, repetitions))
+    memory = timed("ScaleSessionMemory", lambda: session_memory(bindir, repetitions))
+    ok = check(scale, first, baselines)
+    ok = check_host(host) and ok
+    ok = check_session_memory(memory) and ok
+    print(f"measured on core {measuring_core()}: " + ", ".join(f"{part} {seconds:.0f} s" for part, seconds in SPENT.items()))
     sys.exit(0 if ok else 1)
 
 
