@@ -272,6 +272,8 @@ describe_output() {
         longedit.trmdoc) what="that route, its last tube made 2500 long by a length edit and reported too long" ;;
         weldelbows.trmdoc) what="weld-joint routes with elbows at their corners, one elbow refused and named where two would leave a sliver of a tube" ;;
         weldedit.trmdoc) what="that document after its middle line was edited twice and the second edit undone: tubes from port to port" ;;
+        weldpartmove.trmdoc) what="that document again: the tube and the elbow moved by hand were refused and kept their places" ;;
+        weldparts.trmdoc) what="that document after the host erased a tube and an elbow of its route, opened again and built anew" ;;
         typedbehind.trmdoc) what="a route of one line, after a line typed behind its start and OK on no line were refused" ;;
         bends.trmdoc) what="a route with an assembled welded bend, a joint of tubes and a flange joint" ;;
         bendsreopen.trmdoc) what="the bends' route opened again: its bend edited, then erased, an elbow in its place" ;;
@@ -399,6 +401,7 @@ describe_output() {
         templatelost.trmdoc) what="a new document whose specification took the default style for a template that is gone" ;;
         pdm.trmdoc) what="the example document with its designation, exported to Kordapex and the document tree" ;;
         pdmsimport.trmdoc) what="the routes imported from the PDMS file" ;;
+        routetubeotherhost.trmdoc) what="those routes after a tube's edit opened its route on the Inventor-type host: the tube as it was" ;;
         pdmsvalues.trmdoc) what="the one route of the PDMS file whose other branches hold values no pipe can have" ;;
         pdmscut.trmdoc) what="a document into which the PDMS file cut short brought nothing" ;;
         pdmsrefused.trmdoc) what="a document into which PDMS files of an unknown encoding, of two documents run together or with a 0 character brought nothing" ;;
@@ -694,6 +697,14 @@ run_demo() {
     cp "$dir/weldelbows.trmdoc" "$dir/weldedit.trmdoc"
     demo_step inventor weldedit.trmdoc weldedit.trms \
         "that route opened again and its middle line edited: the tubes end at the elbows' ports; made too short for two elbows, both named and the tubes end at the corners; undone"
+    cp "$dir/weldelbows.trmdoc" "$dir/weldpartmove.trmdoc"
+    demo_refused inventor weldpartmove.trmdoc weldpartmove.trms \
+        "a tube and an elbow of that route moved by hand with the host's move: refused in words, each keeps its place"
+    cp "$dir/weldelbows.trmdoc" "$dir/weldparts.trmdoc"
+    demo_step inventor weldparts.trmdoc weldparterase.trms \
+        "a tube and an elbow of that route erased by the host (the tube's erase undone and done again): the route keeps their records"
+    demo_step inventor weldparts.trmdoc weldpartrebuild.trms \
+        "that route opened again in a new session and built anew: the elbow and the tube laid again, from port to port"
     cp "$dir/longbend.trmdoc" "$dir/longedit.trmdoc"
     demo_step inventor longedit.trmdoc longedit.trms \
         "that route's last tube made longer than a pipe may be by a length edit: it follows its line and is reported as a too long tube path"
@@ -965,6 +976,9 @@ sys.exit(zones != ["B1"])' "$dir/leaderzonemove/spc_simple1.xlsx" ||
     demo_step dwg pipelinks.trmdoc pipelinks.trms \
         "a pipe joined to an angle follows the angle when it moves; an internal-cone pipe drawn after its kit is chosen"
     demo_step dwg pdmsimport.trmdoc pdmsimport.trms "the branches of a PDMS XML file imported as routes"
+    cp "$dir/pdmsimport.trmdoc" "$dir/routetubeotherhost.trmdoc"
+    demo_step inventor routetubeotherhost.trmdoc routetubeotherhost.trms \
+        "a tube of those routes opened on the Inventor-type host: its route opens, the tube keeps its end and length"
     demo_step dwg pdmsvalues.trmdoc pdmsvalues.trms \
         "PDMS branches with a value no pipe can have (no finite number, a size not above 0, a wall leaving no bore) named and left out; a file whose UTF-8 mark and declared encoding disagree refused, and one naming an attribute twice"
     demo_step dwg pdmscut.trmdoc pdmscut.trms "a PDMS file cut short refused as such, naming the element left open"

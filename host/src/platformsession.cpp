@@ -330,6 +330,11 @@ HRESULT ObjectFailure(ITmEntity& entity, HRESULT status, const std::string& deed
     if (status == E_NOTIMPL)
         return Refuse(russian ? "объект «" + named + "» не допускает " + deed + values
                               : named + " does not offer " + deed + values);
+    // The object said why it keeps its place.
+    if (status == E_ACCESSDENIED)
+        return Refuse(russian ? "объект «" + named + "» отклонил " + deed + values +
+                                    ": он остаётся как был, по причине, которую назвал"
+                              : named + " refused " + deed + values + ": it stays as it was, for the reason it gave");
     return Refuse(russian ? "объект «" + named + "» не смог выполнить " + deed + values
                           : named + " refused " + deed + values + ": the object could not carry it out");
 }

@@ -478,6 +478,127 @@ TEST_F(RouteExampleSession, ElbowsFollowAnEditOrGiveWayNamedAndTheUndoBringsThem
             << corner << said;
 }
 
+// Where each part of the document is: its origin, or the origin's place for an object that is no
+// part.
+std::vector<P> PartOrigins(ITmDocument& document) {
+    std::vector<P> origins;
+    for (INT i = 0; i < document.objectCount(); ++i) {
+        auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(document.objectAt(i));
+        origins.push_back(part ? part->origin : P());
+    }
+    return origins;
+}
+
+// The names of the document's parts in its order ("not a part" for the route).
+Strings PartNames(ITmDocument& document) {
+    Strings names;
+    for (INT i = 0; i < document.objectCount(); ++i) {
+        auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(document.objectAt(i));
+        names.push_back(part ? trm::ToUtf8(part->name.GetString()) : "not a part");
+    }
+    return names;
+}
+
+// A tube and an elbow of a route keep their places against the host's move, on either host kind
+// and in Russian: each move is refused in words that name the part and its route, and the script's
+// line fails instead of the route's checks; the document is left as it was.
+TEST_F(RouteExampleSession, APartOfARouteKeepsItsPlaceAgainstTheHostsMove) {
+    ASSERT_EQ(Play("weldelbows.trms", trm::kInventorHost, "move.trmdoc"), trm::host::kExitOk) << m_err.str();
+    std::vector<P> before, after;
+    NewProcess();
+    ASSERT_EQ(PlayText("command objects\n", trm::kInventorHost, "move.trmdoc",
+                       [&](ITmDocument& document) { before = PartOrigins(document); }),
+              trm::host::kExitOk)
+        << m_err.str();
+    const struct {
+        trm::HostIdentity host;
+        trm::host::Language language;
+        const char* tube;
+        const char* elbow;
+    } sessions[] = {
+        {trm::kInventorHost, trm::host::Language::English, "Pipe 5 is a part of route 1, which lays it",
+         "Elbow 90 2 is a part of route 1, which lays it"},
+        {trm::kDwgHost, trm::host::Language::English, "Pipe 5 is a part of route 1", "Elbow 90 2 is a part of route 1"},
+        {trm::kInventorHost, trm::host::Language::Russian, "Pipe 5 — деталь трассы 1", "Elbow 90 2 — деталь трассы 1"},
+    };
+    for (const auto& session : sessions) {
+        SCOPED_TRACE(session.tube);
+        NewProcess();
+        const int exit = PlayText("play \"" + std::string(TRM_EXAMPLES_DIR) + "/weldpartmove.trms\"\n", session.host,
+                                  "move.trmdoc", [&](ITmDocument& document) { after = PartOrigins(document); },
+                                  session.language);
+        EXPECT_EQ(exit, trm::host::kExitFailed) << m_err.str();
+        EXPECT_EQ(m_err.str().find("invariant"), std::string::npos) << m_err.str();
+        EXPECT_EQ(m_err.str().find("правило"), std::string::npos) << m_err.str();
+        const Strings said = trm::EventsOf("context");
+        for (const char* words : {session.tube, session.elbow})
+            EXPECT_EQ(std::count_if(said.begin(), said.end(),
+                                    [&](const std::string& line) { return line.find(words) != std::string::npos; }),
+                      1)
+                << words;
+        ASSERT_EQ(after.size(), before.size());
+        for (std::size_t i = 0; i < before.size(); ++i)
+            EXPECT_TRUE(after[i].isEqualTo(before[i])) << i;
+    }
+}
+
+// A tube and an elbow the host erased leave their records in the route: the erase, its undo and
+// the erase again keep the route's checks, and so does the document opened again on either host
+// kind; the route opened in a new session and built anew lays both parts again.
+TEST_F(RouteExampleSession, TheRouteKeepsTheRecordsOfPartsTheHostErasedUntilItIsBuiltAgain) {
+    ASSERT_EQ(Play("weldelbows.trms", trm::kInventorHost, "erase.trmdoc"), trm::host::kExitOk) << m_err.str();
+    NewProcess();
+    Strings names;
+    const auto named = [&](ITmDocument& document) { names = PartNames(document); };
+    ASSERT_EQ(Play("weldparterase.trms", trm::kInventorHost, "erase.trmdoc", named), trm::host::kExitOk) << m_err.str();
+    ASSERT_GE(names.size(), 4u);
+    EXPECT_EQ(Strings(names.begin(), names.begin() + 4), (Strings{"not a part", "Elbow 90", "Pipe", "Pipe"}));
+    for (const trm::HostIdentity host : {trm::kDwgHost, trm::kInventorHost}) {
+        NewProcess();
+        ASSERT_EQ(PlayText("command objects\n", host, "erase.trmdoc"), trm::host::kExitOk) << m_err.str();
+        EXPECT_EQ(m_err.str().find("breaks, as it was opened"), std::string::npos) << m_err.str();
+    }
+    NewProcess();
+    ASSERT_EQ(Play("weldpartrebuild.trms", trm::kInventorHost, "erase.trmdoc", named), trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Elbow 90"), 3) << m_err.str();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Pipe"), 6) << m_err.str();
+}
+
+// A route tube whose path the other kind of host stored (routes imported from a PDMS file, as
+// pdmsimport.trms imports them) keeps the end and length its route wrote when its edit opens the
+// route there: read in a form this host does not read, they were another
+// tube's, off its route's point. The document opens again on the first host kind as it was.
+TEST_F(RouteExampleSession, ARouteTubeOpenedOnTheOtherHostKindKeepsItsEndAndLength) {
+    ASSERT_EQ(PlayText("command ImportPDMStubes\nfile \"" + std::string(TRM_EXAMPLES_DIR) + "/pdms_small.xml\"\n",
+                       trm::kDwgHost, "otherhost.trmdoc"),
+              trm::host::kExitOk)
+        << m_err.str();
+    const auto tubeEnd = [](ITmDocument& document, TmParamItem& end, TmParamItem& length) {
+        auto* tube = dynamic_cast<ITmIfaceEB98CA4F*>(document.objectByNumber(4));
+        ASSERT_NE(tube, nullptr);
+        EXPECT_TRUE(tube->parameters.Find(u"pntEnd", end));
+        EXPECT_TRUE(tube->parameters.Find(u"rPipeLen", length));
+    };
+    TmParamItem end, length, endAfter, lengthAfter;
+    NewProcess();
+    ASSERT_EQ(Play("routetubeotherhost.trms", trm::kInventorHost, "otherhost.trmdoc",
+                   [&](ITmDocument& document) { tubeEnd(document, endAfter, lengthAfter); }),
+              trm::host::kExitOk)
+        << m_err.str();
+    NewProcess();
+    ASSERT_EQ(PlayText("command objects\n", trm::kDwgHost, "otherhost.trmdoc",
+                       [&](ITmDocument& document) { tubeEnd(document, end, length); }),
+              trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_EQ(m_err.str().find("breaks, as it was opened"), std::string::npos) << m_err.str();
+    EXPECT_TRUE(endAfter.point.isEqualTo(P(1085.5, 1935.5, 0)))
+        << endAfter.point.x << " " << endAfter.point.y << " " << endAfter.point.z;
+    EXPECT_DOUBLE_EQ(lengthAfter.number, 500);
+    EXPECT_TRUE(end.point.isEqualTo(endAfter.point));
+    EXPECT_DOUBLE_EQ(length.number, lengthAfter.number);
+}
+
 // A route started near the angle's port snaps onto it and is tied to it as a pick on the port
 // is: the nipple and sleeve nut are placed at that end.
 TEST_F(RouteExampleSession, ARouteStartSnappedOntoAPortIsTiedToIt) {

@@ -543,6 +543,13 @@ public:
 
     HRESULT TransformBy(const TmGeMatrix3d& matrix) override {
         Log("transformBy");
+        // A part in a document asks its behaviour first: a plug-in keeps in place a part that an
+        // object of its own places, and has said why.
+        if (platformPart()) {
+            const HRESULT asked = RunBehaviour(u"Transform", nullptr);
+            if (FAILED(asked))
+                return asked;
+        }
         origin.transformBy(matrix);
         xAxis.transformBy(matrix);
         yAxis.transformBy(matrix);

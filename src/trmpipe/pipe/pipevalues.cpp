@@ -11,6 +11,7 @@
 #include "pipetools.h"
 #include "resource.h"
 #include "route/routeobj.h"
+#include "route/routestart.h"
 #include "tmtyp/context.h"
 
 namespace {
@@ -220,9 +221,33 @@ HRESULT RefuseFittingSize(const ITmIfaceEB98CA4F& part, const TmParamItem& item)
     return E_INVALIDARG;
 }
 
+// A part a route lays along its lines (a tube, a fitting) keeps its place: moved by hand it
+// would no longer meet the route's other parts, while the route still holds it where it was.
+// The piping command places the parts of its own route.
+HRESULT KeepRoutePartInPlace(ITmIfaceEB98CA4F& part) {
+    if (IsPipingCommandRunning())
+        return S_FALSE;
+    ITmObject* route = RouteLayingPart(part.getWorkID());
+    if (!route)
+        return S_FALSE;
+    const TmObjectPart* own = part.platformPart();
+    const TmObjectPart* routes = route->platformPart();
+    TrmStringW message;
+    message.Format(ResString(IDS_ROUTE_PART_KEEPS_PLACE), part.name.GetString(), own ? own->number() : 0,
+                   routes ? routes->number() : 0);
+    gpTmContext->showMessage(message, MB_ICONWARNING);
+    return E_ACCESSDENIED;
+}
+
+bool IsTransform(LPCWSTR event) {
+    return event && Is(event, u"Transform");
+}
+
 }  // namespace
 
 HRESULT FittingSizeBehaviour(ITmIfaceEB98CA4F& part, LPCWSTR event, TmParamList* list) {
+    if (IsTransform(event))
+        return KeepRoutePartInPlace(part);
     if (!event || !list || !Is(event, u"SetParameters"))
         return S_FALSE;
     for (INT i = 0; i < list->items.GetSize(); ++i) {
@@ -261,6 +286,8 @@ HRESULT PipeSizeBehaviour(ITmIfaceEB98CA4F& part, LPCWSTR event, TmParamList* li
 }
 
 HRESULT PipeBehaviour(ITmIfaceEB98CA4F& part, LPCWSTR event, TmParamList* list) {
+    if (IsTransform(event))
+        return KeepRoutePartInPlace(part);
     if (event && Is(event, u"Loaded"))
         return IsSinglePipe(part) ? DrawLoadedPipe(part) : S_FALSE;
     return PipeSizeBehaviour(part, event, list);

@@ -129,17 +129,8 @@ std::string BreachValues(const TmRouteManager& route, const RouteRuleBreach& bre
 // it: the route itself is left as it is.
 void CheckRoute(ITmObject& object, TmInvariantReport& report) {
     auto* entity = dynamic_cast<ITmRouteEntity*>(&object);
-    if (!entity)
-        return;
-    TmStreamHolder header, geometry, settings, model, references;
-    entity->GetHeaderStream(header);
-    entity->GetGeometryStream(geometry);
-    entity->GetSettingsStream(settings);
-    entity->GetModelStream(model);
-    entity->GetReferencesStream(references);
     TmRouteManager route;
-    if (FAILED(route.LoadHeader(header)) || FAILED(route.LoadGeometry(geometry)) || FAILED(route.LoadSettings(settings)) ||
-        FAILED(route.LoadReferences(references)) || FAILED(route.LoadModel(model)))
+    if (!entity || !ReadRouteEntity(*entity, route))
         return;
     for (RouteRuleBreak& broken : JudgeRouteRules(route))
         report.Broken(broken.rule, std::move(broken.values));

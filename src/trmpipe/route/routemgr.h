@@ -292,6 +292,12 @@ struct RouteReferences {
     TrmMapEx<INT, INT, TubeJointParams, const TubeJointParams&> joints{10};
     TrmMapEx<INT, INT, RoutePartPlacement, const RoutePartPlacement&> partPlacements{10};
     RouteTubeTable tubes;
+    // The placements of fittings the host erased outside the route, by point, kept with the
+    // route's fittings: the tubes laid to their ports end there until a build places a fitting.
+    TrmMapEx<INT, INT, FittingPlacement, const FittingPlacement&> erasedFittings{10};
+    // The records of tubes the host erased outside the route, kept with the route's tubes: their
+    // runs have no tube until a build lays one there, and the route keeps saying so.
+    TrmArray<RouteTube> erasedTubes;
     TrmMapEx<trmWorkID, const trmWorkID&, TrmStringW, const TrmStringW&> tubeKeys{10};
     TrmArray<RouteConnectionLink> links;
     TrmMapEx<INT, INT, RoutePartData, const RoutePartData&> partData{10};
@@ -549,6 +555,8 @@ public:
     bool ClearPointFittingStates() { return ClearPointPartBits(); }
     bool AddFittingPlacement(FittingPlacement& placement);
     bool GetFittingPlacement(INT pointId, FittingPlacement& placement) const;
+    // The placement of the fitting the host erased at the point, its ports in world coordinates.
+    bool GetErasedFittingPlacement(INT pointId, FittingPlacement& placement) const;
     bool SetFittingPlacement(INT pointId, const FittingPlacement& placement);
     bool AddAssembledBend(const AssembledBendSettings& bend);
     bool GetAssembledBend(INT pointId, AssembledBendSettings& bend) const;

@@ -3,6 +3,7 @@
 #include "routemgr.h"
 
 #include <optional>
+#include <vector>
 
 #include "routecheck.h"
 #include "tmtyp/objmanager.h"
@@ -444,8 +445,10 @@ HRESULT TmRouteManager::SaveModel(ITrmStream* stream) {
     return S_OK;
 }
 
+// The route's fittings in point order, then the placements of those the host erased at points
+// that still stand without a fitting.
 HRESULT TmRouteManager::WriteFittings(ITrmStream* s) {
-    return WriteTable(s, references.fittings, [&](const FittingPlacement& fitting) -> HRESULT {
+    const auto write = [&](const FittingPlacement& fitting) -> HRESULT {
         ROUTE_CHECK(WriteId(s, fitting.objectId));
         ROUTE_CHECK(s->writeInt(fitting.pointId));
         ROUTE_CHECK(s->writeInt(fitting.category));
@@ -456,16 +459,42 @@ HRESULT TmRouteManager::WriteFittings(ITrmStream* s) {
         for (INT i = 0; i < ports; ++i)
             ROUTE_CHECK(WritePort(s, fitting.ports[i], true));
         return s->writeWorkIDArray(fitting.objectIds);
-    });
+    };
+    std::vector<const FittingPlacement*> erased;
+    for (const auto& [pointId, fitting] : TrmSortedEntries(references.erasedFittings)) {
+        if (FindPoint(*pointId) && !references.fittings.Contains(*pointId))
+            erased.push_back(fitting);
+    }
+    ROUTE_CHECK(s->writeInt(references.fittings.GetCount() + static_cast<INT>(erased.size())));
+    for (const auto& [pointId, fitting] : TrmSortedEntries(references.fittings))
+        ROUTE_CHECK(write(*fitting));
+    for (const FittingPlacement* fitting : erased)
+        ROUTE_CHECK(write(*fitting));
+    return S_OK;
 }
 
+// The route's tubes in key order, then the records of those the host erased whose runs still
+// stand.
 HRESULT TmRouteManager::WriteTubes(ITrmStream* s) {
-    return WriteTable(s, references.tubes, [&](const RouteTube& tube) -> HRESULT {
+    const auto write = [&](const RouteTube& tube) -> HRESULT {
         ROUTE_CHECK(WriteId(s, tube.objectId));
         for (const INT value : tube.key.values)
             ROUTE_CHECK(s->writeInt(value));
         return s->writeWorkIDArray(tube.partIds);
-    });
+    };
+    std::vector<const RouteTube*> erased;
+    for (INT i = 0; i < references.erasedTubes.GetSize(); ++i) {
+        const RouteTube& record = references.erasedTubes.ElementAt(i);
+        RouteTube run = record;
+        if (RebuildTubePath(run))
+            erased.push_back(&record);
+    }
+    ROUTE_CHECK(s->writeInt(references.tubes.GetCount() + static_cast<INT>(erased.size())));
+    for (const auto& [key, tube] : TrmSortedEntries(references.tubes))
+        ROUTE_CHECK(write(*tube));
+    for (const RouteTube* tube : erased)
+        ROUTE_CHECK(write(*tube));
+    return S_OK;
 }
 
 HRESULT TmRouteManager::WriteLinks(ITrmStream* s) {
@@ -567,7 +596,9 @@ HRESULT TmRouteManager::LoadModel(ITrmStream* stream) {
     RouteReferences& r = references;
     r.parts.RemoveAll();
     r.fittings.RemoveAll();
+    r.erasedFittings.RemoveAll();
     r.tubes.RemoveAll();
+    r.erasedTubes.RemoveAll();
     r.tubeKeys.RemoveAll();
     r.links.RemoveAll();
     m_linksToGoneEquipment.RemoveAll();
@@ -644,12 +675,13 @@ HRESULT TmRouteManager::ReadFittings(ITrmStream* s) {
             ROUTE_CHECK(ReadPort(s, p < kFittingPortSlots ? fitting.ports[p] : spare, true));
         }
         ROUTE_CHECK(s->readWorkIDArray(fitting.objectIds));
-        if (!fitting.objectId.IsNull() && !ObjectExists(fitting.objectId)) {
-            DropFittingBits(fitting.pointId);
-            continue;
-        }
         for (INT p = 0; p < std::min(ports, kFittingPortSlots); ++p)
             CleanPort(fitting.ports[p]);
+        if (!fitting.objectId.IsNull() && !ObjectExists(fitting.objectId)) {
+            DropFittingBits(fitting.pointId);
+            references.erasedFittings.SetAt(fitting.pointId, fitting);
+            continue;
+        }
         RoutePartRef part;
         part.objectId = fitting.objectId;
         part.category = fitting.category;
@@ -674,6 +706,8 @@ HRESULT TmRouteManager::ReadTubes(ITrmStream* s) {
             ends.Add(tube.key.values[0]);
             ends.Add(tube.key.values[1]);
             SyncSketchPoints(ends);
+            RebuildTubePath(tube);
+            references.erasedTubes.Add(tube);
             continue;
         }
         RebuildTubePath(tube);

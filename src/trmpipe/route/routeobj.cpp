@@ -6,6 +6,7 @@
 #include "routestart.h"
 #include "resource.h"
 #include "tmtyp/context.h"
+#include "tmtyp/document.h"
 #include "tmtyp/threed.h"
 #include "win/module.h"
 
@@ -232,6 +233,35 @@ HRESULT CTmRouteEntity::SetProperty(LPCWSTR propertyName, const TRMVariant& valu
         return E_NOTIMPL;
     name = value.ToText();
     return S_OK;
+}
+
+bool ReadRouteEntity(ITmRouteEntity& entity, TmRouteManager& route) {
+    TmStreamHolder header, geometry, settings, model, references;
+    entity.GetHeaderStream(header);
+    entity.GetGeometryStream(geometry);
+    entity.GetSettingsStream(settings);
+    entity.GetModelStream(model);
+    entity.GetReferencesStream(references);
+    return SUCCEEDED(route.LoadHeader(header)) && SUCCEEDED(route.LoadGeometry(geometry)) &&
+           SUCCEEDED(route.LoadSettings(settings)) && SUCCEEDED(route.LoadReferences(references)) &&
+           SUCCEEDED(route.LoadModel(model));
+}
+
+ITmObject* RouteLayingPart(const trmWorkID& partId) {
+    ITmDocument* document = gpTmDocManager ? gpTmDocManager->getActiveDocument() : nullptr;
+    if (!document || partId.IsNull())
+        return nullptr;
+    for (INT i = 0; i < document->objectCount(); ++i) {
+        ITmObject* object = document->objectAt(i);
+        auto* entity = dynamic_cast<ITmRouteEntity*>(object);
+        TmRouteManager route;
+        RoutePartRef part;
+        TrmStringW key;
+        if (entity && ReadRouteEntity(*entity, route) &&
+            (route.LookupPart(partId, part) || route.GetTubeKey(partId, key)))
+            return object;
+    }
+    return nullptr;
 }
 
 HRESULT CreateRouteEntity(ITmObject** out) {

@@ -65,6 +65,15 @@ void LoadResString(TrmStringW& text, UINT id);
 // The same string as a value.
 TrmStringW ResString(UINT id);
 
+class TmRouteManager;
+
+// The route the entity stores, read into the manager as the piping command reads it (the parts
+// gone from the document left out); false when a stream does not read.
+bool ReadRouteEntity(ITmRouteEntity& entity, TmRouteManager& route);
+// The route of the active document that lays the part as one of its tubes or fittings; null
+// when none does.
+ITmObject* RouteLayingPart(const trmWorkID& partId);
+
 // A new empty memory stream; empty when none can be made.
 TmStreamHolder NewRouteStream();
 

@@ -9,6 +9,16 @@
 
 namespace {
 
+bool SharesSegment(const RoutePath& a, const RoutePath& b) {
+    const INT* first = b.segmentIds.GetData();
+    const INT* last = first + b.segmentIds.GetSize();
+    for (INT i = 0; i < a.segmentIds.GetSize(); ++i) {
+        if (std::find(first, last, a.segmentIds.GetAt(i)) != last)
+            return true;
+    }
+    return false;
+}
+
 void RemoveFromDocument(const trmWorkID& id) {
     if (!id.IsNull() && gpTmObjManager)
         gpTmObjManager->removeObject(id);
@@ -117,14 +127,23 @@ void TmRouteManager::ConvertPorts(FittingPlacement& placement, INT direction) co
     }
 }
 
+// A fitting placed at a point takes the place of the one the host erased there.
 bool TmRouteManager::AddFittingPlacement(FittingPlacement& placement) {
     ConvertPorts(placement, kWorldToRoute);
     references.fittings.SetAt(placement.pointId, placement);
+    references.erasedFittings.RemoveKey(placement.pointId);
     return true;
 }
 
 bool TmRouteManager::GetFittingPlacement(INT pointId, FittingPlacement& placement) const {
     if (!CopyRecord(references.fittings, pointId, placement))
+        return false;
+    ConvertPorts(placement, kRouteToWorld);
+    return true;
+}
+
+bool TmRouteManager::GetErasedFittingPlacement(INT pointId, FittingPlacement& placement) const {
+    if (!CopyRecord(references.erasedFittings, pointId, placement))
         return false;
     ConvertPorts(placement, kRouteToWorld);
     return true;
@@ -285,8 +304,14 @@ bool TmRouteManager::RemoveFittingPlacement(INT pointId) {
 // ---------------------------------------------------------------------------------------------
 // Tubes
 
+// A tube laid on a run takes the place of the records of erased tubes that shared a segment with it.
 bool TmRouteManager::AddTube(const TrmStringW& key, const RouteTube& tube) {
     references.tubes.SetAt(key, tube);
+    TrmArray<RouteTube>& erased = references.erasedTubes;
+    for (INT i = erased.GetSize() - 1; i >= 0; --i) {
+        if (SharesSegment(erased.ElementAt(i).path, tube.path))
+            erased.RemoveAt(i);
+    }
     return true;
 }
 

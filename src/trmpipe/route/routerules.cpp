@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 
 #include "routemgr.h"
 #include "tmtyp/objmanager.h"
@@ -32,11 +33,17 @@ const RoutePort* ServingPort(const FittingPlacement& placement, INT segmentId) {
     return nullptr;
 }
 
+// The placement of the fitting at the point, or of the one the host erased there, whose ports
+// the tubes were laid to.
+bool RecordedPlacement(const TmRouteManager& route, INT pointId, FittingPlacement& placement) {
+    return route.GetFittingPlacement(pointId, placement) || route.GetErasedFittingPlacement(pointId, placement);
+}
+
 // How far the leg of the fitting at the point reaches along the segment; 0 without one.
 double LegAlong(const TmRouteManager& route, INT pointId, const TmRouteSegment& segment) {
     FittingPlacement placement;
     TmRoutePoint point;
-    if (!route.GetFittingPlacement(pointId, placement) || !route.GetPoint(pointId, point))
+    if (!RecordedPlacement(route, pointId, placement) || !route.GetPoint(pointId, point))
         return 0.0;
     const RoutePort* port = ServingPort(placement, segment.id);
     return port ? port->position.distanceTo(point.Position()) : 0.0;
@@ -65,8 +72,21 @@ bool ReadTubeEnds(const trmWorkID& id, TubeEnds& ends) {
     return true;
 }
 
+// The segments of the runs whose tubes the host erased outside the route: the route's record
+// keeps them, and they wait for the build to lay a tube again.
+std::set<INT> ErasedRuns(const TmRouteManager& route) {
+    std::set<INT> segments;
+    const TrmArray<RouteTube>& erased = route.GetReferences().erasedTubes;
+    for (INT i = 0; i < erased.GetSize(); ++i) {
+        const TrmArray<INT>& run = erased.ElementAt(i).path.segmentIds;
+        segments.insert(run.GetData(), run.GetData() + run.GetSize());
+    }
+    return segments;
+}
+
 void CheckSegments(const TmRouteManager& route, const std::map<INT, INT>& tubesOver,
                    std::vector<RouteRuleBreach>& breaches) {
+    const std::set<INT> erased = ErasedRuns(route);
     TrmArray<INT> ids;
     route.GetSegmentIds(ids);
     std::sort(ids.GetData(), ids.GetData() + ids.GetSize());
@@ -81,7 +101,7 @@ void CheckSegments(const TmRouteManager& route, const std::map<INT, INT>& tubesO
             breaches.push_back({RouteRule::kLegsOverlap, segment.id, segment.startPointId, trmWorkID(), legs, length});
         const auto found = tubesOver.find(segment.id);
         const INT tubes = found == tubesOver.end() ? 0 : found->second;
-        const bool covered = std::fabs(legs - length) <= kRuleTol;
+        const bool covered = std::fabs(legs - length) <= kRuleTol || erased.count(segment.id) > 0;
         if (tubes > 1 || (tubes == 0 && !covered))
             breaches.push_back({RouteRule::kSegmentTubes, segment.id, -1, trmWorkID(), double(tubes), 1.0});
     }
@@ -130,7 +150,7 @@ void CheckTube(const TmRouteManager& route, const RouteTube& tube, double lmin, 
 
 TmGePoint3d TubeEndPlace(const TmRouteManager& route, const TmRoutePoint& point, const TmRouteSegment& segment) {
     FittingPlacement placement;
-    if (!route.GetFittingPlacement(point.id, placement) || Misplaced(route, placement.objectId))
+    if (!RecordedPlacement(route, point.id, placement) || Misplaced(route, placement.objectId))
         return point.Position();
     const RoutePort* port = ServingPort(placement, segment.id);
     return port ? port->position : point.Position();

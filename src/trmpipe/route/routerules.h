@@ -1,5 +1,6 @@
 // The rules a built route keeps between its fittings and tubes, judged on the route as it stands
-// (after a build, an edit, an undo or a reopen alike): every segment lies in one tube, every tube
+// (after a build, an edit, an undo or a reopen alike): every segment lies in one tube (or in the
+// run of a tube the host erased, which the route's record keeps until a build lays one), every tube
 // end meets the port of the fitting at its point or the point itself, no two fittings' legs
 // overlap on a segment, and no tube is shorter than the least straight (Lmin).
 #pragma once
@@ -29,7 +30,8 @@ struct RouteRuleBreach {
 
 // Where a tube along the segment ends at the route point: on the port of the point's fitting that
 // serves the segment, else on the point itself; a fitting an edit left misplaced, which the route
-// names in its problem list, no longer receives the tube.
+// names in its problem list, no longer receives the tube. Where the host erased the point's
+// fitting, the tube still ends at the port it was laid to, as the route's record keeps it.
 // The re-threading of tubes after an edit and the rules below both place tube ends by it.
 TmGePoint3d TubeEndPlace(const TmRouteManager& route, const TmRoutePoint& point, const TmRouteSegment& segment);
 

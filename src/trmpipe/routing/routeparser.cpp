@@ -60,9 +60,9 @@ void WriteEnd(ITmIfaceEB98CA4F& part, const TmGePoint3d& point, const TmGeVector
     part.setParam(item);
 }
 
-// The pipe toolkit on a tube's path record, ready to read or move the path; null (traced) when
-// a step fails.
-TObjPtr<CManipulationTools> OpenPath(PipePart part) {
+// The pipe toolkit on a tube's path record, ready to read or move the path, and the record's
+// version; null (traced) when a step fails.
+TObjPtr<CManipulationTools> OpenPath(PipePart part, INT* stored = nullptr) {
     TObjPtr<CManipulationTools> tools;
     tools.Attach(new CManipulationTools(part));
     INT version = -1;
@@ -72,6 +72,8 @@ TObjPtr<CManipulationTools> OpenPath(PipePart part) {
         TraceBreak(__LINE__);
         return TObjPtr<CManipulationTools>();
     }
+    if (stored)
+        *stored = version;
     tools->InitCoordSystem();
     if (FAILED(tools->LoadPipeParameters())) {
         TraceBreak(__LINE__);
@@ -412,9 +414,14 @@ int RouteMakeParameters(int*, TmParamItem**, const trmWorkID* objectId, void* ex
         return -1;
     if (part->exData.GetSize() == 0)
         return 0;
-    TObjPtr<CManipulationTools> tools = OpenPath(part);
+    INT version = -1;
+    TObjPtr<CManipulationTools> tools = OpenPath(part, &version);
     if (!tools)
         return -1;
+    // A path the other kind of host stored is not in the form this host reads: an end and a
+    // length read from it would be another tube's. The tube keeps those its route wrote.
+    if (StoredByOtherHostKind(version))
+        return 0;
     TmGePoint3d end;
     TmGeVector3d direction;
     double length = 0.0;

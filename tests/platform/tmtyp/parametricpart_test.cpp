@@ -355,6 +355,38 @@ TEST_F(ParametricPartTest, APartMovesAndTravelsWithItsDocument) {
     EXPECT_EQ(copy->elementKey, ElementKey(k2ExtCone));
 }
 
+// A part in a document asks its behaviour before it moves: a refusal is the move's answer and the
+// part stays where it was. A part outside a document (a copy being made) is not asked.
+TEST_F(ParametricPartTest, AMoveIsPutToTheBehaviourFirst) {
+    bool refuse = true;
+    int asked = 0;
+    trm::RegisterPartBehaviour(u"node", [&](ITmIfaceEB98CA4F&, LPCWSTR event, TmParamList*) -> HRESULT {
+        if (std::u16string_view(event) != u"Transform")
+            return S_FALSE;
+        ++asked;
+        return refuse ? E_ACCESSDENIED : S_FALSE;
+    });
+    ITmIfaceEB98CA4F* part = NewPart(k2ExtCone);
+    ASSERT_NE(part, nullptr);
+    const double x = part->origin.x;
+    const TmGeMatrix3d move = TmGeMatrix3d::translation(TmGeVector3d(10, 0, 0));
+    EXPECT_EQ(part->TransformBy(move), E_ACCESSDENIED);
+    EXPECT_DOUBLE_EQ(part->origin.x, x);
+    refuse = false;
+    EXPECT_EQ(part->TransformBy(move), S_OK);
+    EXPECT_DOUBLE_EQ(part->origin.x, x + 10);
+    EXPECT_EQ(asked, 2);
+
+    refuse = true;
+    TComPtr<ITmObject> made = gpTmObjManager->createObject(CLSID_TmParametricPart);
+    auto* loose = dynamic_cast<ITmIfaceEB98CA4F*>(made.Get());
+    ASSERT_NE(loose, nullptr);
+    ASSERT_EQ(loose->setElementKey(ElementKey(k2ExtCone)), S_OK);
+    EXPECT_EQ(loose->TransformBy(move), S_OK);
+    EXPECT_EQ(asked, 2);
+    trm::RegisterPartBehaviour(u"node", nullptr);
+}
+
 TEST_F(ParametricPartTest, ComponentsTakeLeadersAsDependentsAndHoldersKeepTheirOrigin) {
     ITmIfaceEB98CA4F* section = NewPart(kPipe);
     ITmIfaceEB98CA4F* leader = NewPart(k2ExtCone);

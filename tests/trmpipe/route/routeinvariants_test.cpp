@@ -2,7 +2,8 @@
 // (300,300,0) -> (600,300,0) built whole keeps every rule; each fault of a build or an edit is
 // planted into it as that fault leaves the route (a tube threaded to the corner instead of the
 // elbow's port, elbows whose legs cross, a segment without its tube or in two, a tube under the
-// least straight) and the judge names the rule and the values.
+// least straight) and the judge names the rule and the values. Parts the host erased leave records
+// the route keeps, and the rules read them.
 #include <functional>
 #include <string>
 #include <vector>
@@ -39,6 +40,8 @@ protected:
         Route().GetGeometry().segments.RemoveAll();
         Route().GetReferences().tubes.RemoveAll();
         Route().GetReferences().fittings.RemoveAll();
+        Route().GetReferences().erasedTubes.RemoveAll();
+        Route().GetReferences().erasedFittings.RemoveAll();
         m_points = {Point(0, 0, 0), Point(300, 0, 0), Point(300, 300, 0), Point(600, 300, 0)};
         m_segments.clear();
         for (std::size_t i = 1; i < m_points.size(); ++i)
@@ -128,6 +131,49 @@ TEST_F(RouteRulesTest, EachPlantedFaultIsNamedByItsRule) {
         SCOPED_TRACE(each.fault);
         Build();
         each.plant();
+        const std::vector<std::string> rules = Rules();
+        ASSERT_FALSE(rules.empty());
+        EXPECT_EQ(rules.front().rfind(each.rule, 0), 0u) << rules.front();
+    }
+}
+
+// The middle tube and the second elbow erased by the host, as the route reads itself after that:
+// it keeps their records, so every segment still lies in a tube or in the run of the tube erased,
+// and the last tube ends where the erased elbow's port was; written back and read again (a commit,
+// a reopen) the records stay. Without them the same route breaks the rules.
+TEST_F(RouteRulesTest, PartsTheHostErasedKeepTheirRecordsInTheRoute) {
+    const auto reread = [&] {
+        TmStreamHolder saved;
+        ASSERT_EQ(trmCreateStream(&saved.p, 0), S_OK);
+        ASSERT_EQ(Route().SaveModel(saved), S_OK);
+        ASSERT_EQ(Route().LoadModel(saved), S_OK);
+    };
+    const struct {
+        const char* dropped;
+        std::function<void()> drop;
+        const char* rule;
+    } cases[] = {
+        {"the erased tube's record", [&] { Route().GetReferences().erasedTubes.RemoveAll(); },
+         "every segment lies in exactly one tube or is named: segment "},
+        {"the erased elbow's record", [&] { Route().GetReferences().erasedFittings.RemoveAll(); },
+         "every tube end meets a fitting's port or a route end: tube "},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.dropped);
+        Build();
+        RouteTube tube;
+        TubeOver(m_segments[1], tube);
+        FittingPlacement elbow;
+        ASSERT_TRUE(Route().GetFittingPlacement(m_points[2], elbow));
+        ASSERT_EQ(gpTmObjManager->eraseObject(gpTmObjManager->getObject(tube.objectId)), S_OK);
+        ASSERT_EQ(gpTmObjManager->eraseObject(gpTmObjManager->getObject(elbow.objectId)), S_OK);
+        reread();
+        EXPECT_EQ(Route().GetReferences().erasedTubes.GetSize(), 1);
+        EXPECT_EQ(Route().GetReferences().erasedFittings.GetCount(), 1);
+        EXPECT_EQ(Rules(), std::vector<std::string>{});
+        reread();
+        EXPECT_EQ(Rules(), std::vector<std::string>{});
+        each.drop();
         const std::vector<std::string> rules = Rules();
         ASSERT_FALSE(rules.empty());
         EXPECT_EQ(rules.front().rfind(each.rule, 0), 0u) << rules.front();

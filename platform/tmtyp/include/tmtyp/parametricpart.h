@@ -26,7 +26,9 @@
 // part's properties are its parameters. Saving keeps everything but the display arrays: a load
 // (a reopen, an undo) drops those held and asks the behaviour ("Loaded") to draw the part again
 // from what was read. Transforming the part
-// moves its work planes (the plane parameters, its connection ports) with it. Every event,
+// moves its work planes (the plane parameters, its connection ports) with it; a part in a
+// document asks its behaviour first ("Transform", without a list), and a failure the behaviour
+// answers leaves the part where it is and is the transform's answer. Every event,
 // function, link and parameter write is logged under the source "part".
 #pragma once
 
